@@ -1,0 +1,38 @@
+#include "platform/PlatformMemory.h"
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// The value of a "Name:   1234 kB" line of a /proc file, in bytes.
+uint64_t ReadProcKilobytes(const char* path, const char* name) {
+  FILE* f = std::fopen(path, "re");
+  if (!f) return 0;
+  char line[256];
+  uint64_t value = 0;
+  const size_t nameLen = std::strlen(name);
+  while (std::fgets(line, sizeof line, f)) {
+    if (std::strncmp(line, name, nameLen) == 0 && line[nameLen] == ':') {
+      unsigned long long kb = 0;
+      if (std::sscanf(line + nameLen + 1, "%llu", &kb) == 1) value = kb * 1024;
+      break;
+    }
+  }
+  std::fclose(f);
+  return value;
+}
+
+}  // namespace
+
+uint64_t PlatformFreeMemory() { return ReadProcKilobytes("/proc/meminfo", "MemAvailable"); }
+
+uint64_t PlatformDataLimit() {
+  struct rlimit rl;
+  if (getrlimit(RLIMIT_DATA, &rl) != 0 || rl.rlim_cur == RLIM_INFINITY) return UINT64_MAX;
+  return rl.rlim_cur;
+}
+
+uint64_t PlatformVirtualSize() { return ReadProcKilobytes("/proc/self/status", "VmData"); }

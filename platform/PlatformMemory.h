@@ -1,0 +1,12 @@
+// Memory figures of the machine and the process.
+#pragma once
+
+#include <cstdint>
+
+// Bytes the kernel reports as available to new allocations (MemAvailable),
+// or 0 when they cannot be read.
+uint64_t PlatformFreeMemory();
+// The process's data-size limit in bytes; UINT64_MAX when unlimited or unknown.
+uint64_t PlatformDataLimit();
+// The process's data size in bytes (what the data-size limit counts), or 0 when it cannot be read.
+uint64_t PlatformVirtualSize();

@@ -1,0 +1,180 @@
+#include "tests/support/TestHome.h"
+
+#include <fcntl.h>
+#include <ftw.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace pwtest {
+namespace {
+
+int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) {
+  ::remove(path);
+  return 0;
+}
+
+struct HomeFolder {
+  std::string path;
+  HomeFolder() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/pw-test-XXXXXX";
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    if (!::mkdtemp(buf.data())) {
+      std::perror("mkdtemp");
+      std::abort();
+    }
+    path = buf.data();
+    const struct {
+      const char* var;
+      const char* sub;
+    } vars[] = {{"HOME", ""},
+                {"XDG_DATA_HOME", "/.local/share"},
+                {"XDG_CONFIG_HOME", "/.config"},
+                {"XDG_CACHE_HOME", "/.cache"},
+                {"XDG_STATE_HOME", "/.local/state"}};
+    for (const auto& v : vars) {
+      std::string dir = path + v.sub;
+      ::setenv(v.var, dir.c_str(), 1);
+    }
+    ::unsetenv("XDG_DATA_DIRS");
+    ::unsetenv("XDG_CONFIG_DIRS");
+  }
+  ~HomeFolder() {
+    if (!std::getenv("PW_KEEP_TEST_HOME"))
+      ::nftw(path.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+  }
+};
+
+HomeFolder& Home() {
+  static HomeFolder home;
+  return home;
+}
+
+}  // namespace
+
+const std::string& TestHome() { return Home().path; }
+
+std::string MakeTempDir(const char* prefix) {
+  std::string pattern = TestHome() + "/" + prefix + "-XXXXXX";
+  std::vector<char> buf(pattern.begin(), pattern.end());
+  buf.push_back('\0');
+  if (!::mkdtemp(buf.data())) return std::string();
+  return buf.data();
+}
+
+std::string ReadFileText(const std::string& path) {
+  std::string out;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return out;
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    out.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return out;
+}
+
+bool WriteFileText(const std::string& path, const std::string& data) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  size_t done = 0;
+  while (done < data.size()) {
+    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ::close(fd);
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return ::close(fd) == 0;
+}
+
+std::string RunProgram(const std::vector<std::string>& argv, int* status,
+                       const std::string& input) {
+  if (status) *status = -1;
+  int in[2], out[2];
+  if (::pipe2(in, O_CLOEXEC) != 0) return std::string();
+  if (::pipe2(out, O_CLOEXEC) != 0) {
+    ::close(in[0]);
+    ::close(in[1]);
+    return std::string();
+  }
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_adddup2(&fa, in[0], 0);
+  posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = -1;
+  int rc = ::posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&fa);
+  ::close(in[0]);
+  ::close(out[1]);
+  std::string result;
+  if (rc != 0) {
+    ::close(in[1]);
+    ::close(out[0]);
+    return result;
+  }
+  size_t written = 0;
+  int inFd = in[1];
+  if (input.empty()) {
+    ::close(inFd);
+    inFd = -1;
+  }
+  int outFd = out[0];
+  while (outFd >= 0) {
+    struct pollfd fds[2];
+    int n = 0;
+    fds[n++] = {outFd, POLLIN, 0};
+    if (inFd >= 0) fds[n++] = {inFd, POLLOUT, 0};
+    if (::poll(fds, static_cast<nfds_t>(n), -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    if (inFd >= 0 && (fds[1].revents & (POLLOUT | POLLERR | POLLHUP))) {
+      ssize_t w = ::write(inFd, input.data() + written, input.size() - written);
+      if (w > 0) written += static_cast<size_t>(w);
+      if (w < 0 || written == input.size()) {
+        ::close(inFd);
+        inFd = -1;
+      }
+    }
+    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+      char buf[65536];
+      ssize_t r = ::read(outFd, buf, sizeof buf);
+      if (r > 0) {
+        result.append(buf, static_cast<size_t>(r));
+      } else if (r == 0 || errno != EINTR) {
+        ::close(outFd);
+        outFd = -1;
+      }
+    }
+  }
+  if (inFd >= 0) ::close(inFd);
+  int st = 0;
+  while (::waitpid(pid, &st, 0) < 0 && errno == EINTR) {
+  }
+  if (status) *status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+  return result;
+}
+
+}  // namespace pwtest

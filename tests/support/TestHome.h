@@ -1,0 +1,27 @@
+// A temporary home folder for the test process, so that nothing a test does
+// reaches the real user's files.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace pwtest {
+
+// The temporary home of this test process ($HOME and every $XDG_* folder
+// point into it while the tests run).
+const std::string& TestHome();
+
+// A new empty folder inside the test home.
+std::string MakeTempDir(const char* prefix = "t");
+
+// Whole content of a file, or "" when it cannot be read.
+std::string ReadFileText(const std::string& path);
+
+// Writes bytes to a file (created 0600, truncated); false on failure.
+bool WriteFileText(const std::string& path, const std::string& data);
+
+// Runs a program from an argument vector and returns its standard output;
+// the exit status goes to *status when given (-1 when it could not start).
+std::string RunProgram(const std::vector<std::string>& argv, int* status = nullptr,
+                       const std::string& input = std::string());
+
+}  // namespace pwtest
