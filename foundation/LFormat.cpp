@@ -108,112 +108,112 @@ int ArgumentInt(ArgCursor& args) {
 
 // Parses the directive after '%'. Returns the character after the directive,
 // or null when the format ends before the conversion character.
-const char* ParseFormatDirective(const char* p, LFormatSpec& spec, ArgCursor& args) {
+const char* ParseFormatDirective(const char* p, LFormatSpec& dir, ArgCursor& args) {
   for (;; ++p) {
     if (*p == '-')
-      spec.flags |= kFlagMinus;
+      dir.flags |= kFlagMinus;
     else if (*p == '+')
-      spec.flags |= kFlagPlus;
+      dir.flags |= kFlagPlus;
     else if (*p == ' ')
-      spec.flags |= kFlagSpace;
+      dir.flags |= kFlagSpace;
     else if (*p == '#')
-      spec.flags |= kFlagHash;
+      dir.flags |= kFlagHash;
     else if (*p == '0')
-      spec.flags |= kFlagZero;
+      dir.flags |= kFlagZero;
     else
       break;
   }
   if (*p == '*') {
-    spec.widthFromArg = true;
+    dir.widthFromArg = true;
     ++p;
   } else {
     while (*p >= '0' && *p <= '9') {
-      spec.width = spec.width * 10 + (*p - '0');
-      if (spec.width > kMaxWidth) spec.width = kMaxWidth;
+      dir.width = dir.width * 10 + (*p - '0');
+      if (dir.width > kMaxWidth) dir.width = kMaxWidth;
       ++p;
     }
   }
   if (*p == '.') {
     ++p;
-    spec.precision = 0;
+    dir.precision = 0;
     if (*p == '*') {
-      spec.precisionFromArg = true;
+      dir.precisionFromArg = true;
       ++p;
     } else {
       while (*p >= '0' && *p <= '9') {
-        spec.precision = spec.precision * 10 + (*p - '0');
-        if (spec.precision > kMaxWidth) spec.precision = kMaxWidth;
+        dir.precision = dir.precision * 10 + (*p - '0');
+        if (dir.precision > kMaxWidth) dir.precision = kMaxWidth;
         ++p;
       }
     }
   }
-  spec.lengthBegin = p;
+  dir.lengthBegin = p;
   switch (*p) {
     case 'h':
       if (p[1] == 'h') {
-        spec.length = 'c';
+        dir.length = 'c';
         p += 2;
       } else {
-        spec.length = 'h';
+        dir.length = 'h';
         ++p;
       }
       break;
     case 'l':
       if (p[1] == 'l') {
-        spec.length = 'q';
+        dir.length = 'q';
         p += 2;
       } else {
-        spec.length = 'l';
+        dir.length = 'l';
         ++p;
       }
       break;
     case 'L':
-      spec.length = 'L';
+      dir.length = 'L';
       ++p;
       break;
     case 'I':
       if (p[1] == '3' && p[2] == '2') {
         p += 3;
       } else if (p[1] == '6' && p[2] == '4') {
-        spec.length = 'q';
+        dir.length = 'q';
         p += 3;
       } else {
-        spec.length = 'q';
+        dir.length = 'q';
         ++p;
       }
       break;
     case 'j':
     case 't':
     case 'z':
-      spec.length = 'q';
+      dir.length = 'q';
       ++p;
       break;
     case 'w':
-      spec.length = 'w';
+      dir.length = 'w';
       ++p;
       break;
     default:
       break;
   }
-  spec.lengthEnd = p;
+  dir.lengthEnd = p;
   if (*p == '\0') return nullptr;
-  spec.conversion = *p;
+  dir.conversion = *p;
 
-  if (spec.widthFromArg && !args.AtEnd()) {
+  if (dir.widthFromArg && !args.AtEnd()) {
     int v = ArgumentInt(args);
     if (v < 0) {
-      spec.flags |= kFlagMinus;
-      spec.width = v < -kMaxWidth ? kMaxWidth : -v;
+      dir.flags |= kFlagMinus;
+      dir.width = v < -kMaxWidth ? kMaxWidth : -v;
     } else {
-      spec.width = v > kMaxWidth - 1 ? kMaxWidth : v;
+      dir.width = v > kMaxWidth - 1 ? kMaxWidth : v;
     }
   }
-  if (spec.precisionFromArg) {
+  if (dir.precisionFromArg) {
     if (args.AtEnd()) {
-      spec.precision = 0;
+      dir.precision = 0;
     } else {
       int v = ArgumentInt(args);
-      spec.precision = v < 0 ? -1 : (v > kMaxWidth ? kMaxWidth : v);
+      dir.precision = v < 0 ? -1 : (v > kMaxWidth ? kMaxWidth : v);
     }
   }
   return p + 1;
@@ -245,11 +245,11 @@ char* DecimalDigits(uint64_t v, char* end) {
 }
 
 template <class Sink>
-void FormatIntegerArg(Sink& out, uint64_t magnitude, bool negative, const LFormatSpec& spec) {
-  unsigned flags = spec.flags;
-  const char conv = spec.conversion;
+void FormatIntegerArg(Sink& out, uint64_t magnitude, bool negative, const LFormatSpec& dir) {
+  unsigned flags = dir.flags;
+  const char conv = dir.conversion;
   int minDigits = 1;
-  int precision = conv == 'p' ? 16 : spec.precision;
+  int precision = conv == 'p' ? 16 : dir.precision;
   if (precision >= 0) {
     minDigits = precision > kMaxIntegerDigits ? kMaxIntegerDigits : precision;
     flags &= ~kFlagZero;
@@ -282,7 +282,7 @@ void FormatIntegerArg(Sink& out, uint64_t magnitude, bool negative, const LForma
     prefix = conv == 'x' ? "0x" : "0X";
   }
   const int prefixLen = static_cast<int>(std::strlen(prefix));
-  const int64_t pad = static_cast<int64_t>(spec.width) - (prefixLen + zeros + ndigits);
+  const int64_t pad = static_cast<int64_t>(dir.width) - (prefixLen + zeros + ndigits);
   const bool left = flags & kFlagMinus;
   const bool zeroPad = (flags & kFlagZero) && !left;
   if (!left && !zeroPad) out.Repeat(' ', pad);
@@ -294,18 +294,18 @@ void FormatIntegerArg(Sink& out, uint64_t magnitude, bool negative, const LForma
 }
 
 template <class Sink>
-void FormatPaddedText(Sink& out, const char* text, const LFormatSpec& spec) {
+void FormatPaddedText(Sink& out, const char* text, const LFormatSpec& dir) {
   uint64_t len;
-  if (spec.precision >= 0) {
-    const void* nul = std::memchr(text, '\0', static_cast<size_t>(spec.precision));
+  if (dir.precision >= 0) {
+    const void* nul = std::memchr(text, '\0', static_cast<size_t>(dir.precision));
     len = nul ? static_cast<uint64_t>(static_cast<const char*>(nul) - text)
-              : static_cast<uint64_t>(spec.precision);
+              : static_cast<uint64_t>(dir.precision);
   } else {
     len = std::strlen(text);
   }
-  const int64_t pad = static_cast<int64_t>(spec.width) - static_cast<int64_t>(len);
-  const bool left = spec.flags & kFlagMinus;
-  if (!left) out.Repeat((spec.flags & kFlagZero) ? '0' : ' ', pad);
+  const int64_t pad = static_cast<int64_t>(dir.width) - static_cast<int64_t>(len);
+  const bool left = dir.flags & kFlagMinus;
+  if (!left) out.Repeat((dir.flags & kFlagZero) ? '0' : ' ', pad);
   out.Put(text, len);
   if (left) out.Repeat(' ', pad);
 }
@@ -326,50 +326,50 @@ void WriteWithCRuntime(Sink& out, const char* directive, V value, size_t scratch
 }
 
 // Rebuilds the directive text for the C library.
-void RebuildDirective(char* d, const LFormatSpec& spec, bool withLength, bool withFlagsAndWidth) {
+void RebuildDirective(char* d, const LFormatSpec& dir, bool withLength, bool withFlagsAndWidth) {
   char* p = d;
   *p++ = '%';
   if (withFlagsAndWidth) {
-    if (spec.flags & kFlagMinus) *p++ = '-';
-    if (spec.flags & kFlagPlus) *p++ = '+';
-    if (spec.flags & kFlagSpace) *p++ = ' ';
-    if (spec.flags & kFlagHash) *p++ = '#';
-    if (spec.flags & kFlagZero) *p++ = '0';
-    if (spec.width > 0) p += std::sprintf(p, "%d", spec.width);
+    if (dir.flags & kFlagMinus) *p++ = '-';
+    if (dir.flags & kFlagPlus) *p++ = '+';
+    if (dir.flags & kFlagSpace) *p++ = ' ';
+    if (dir.flags & kFlagHash) *p++ = '#';
+    if (dir.flags & kFlagZero) *p++ = '0';
+    if (dir.width > 0) p += std::sprintf(p, "%d", dir.width);
   }
-  if (spec.precision != -1) p += std::sprintf(p, ".%d", spec.precision);
+  if (dir.precision != -1) p += std::sprintf(p, ".%d", dir.precision);
   if (withLength) {
-    for (const char* l = spec.lengthBegin; l < spec.lengthEnd; ++l) *p++ = *l;
+    for (const char* l = dir.lengthBegin; l < dir.lengthEnd; ++l) *p++ = *l;
   }
-  *p++ = spec.conversion;
+  *p++ = dir.conversion;
   *p = '\0';
 }
 
 template <class Sink, class V>
-void FormatWithCRuntime(Sink& out, const LFormatSpec& spec, V value, bool withFlagsAndWidth = true) {
+void FormatWithCRuntime(Sink& out, const LFormatSpec& dir, V value, bool withFlagsAndWidth = true) {
   char directive[64];
-  RebuildDirective(directive, spec, true, withFlagsAndWidth);
+  RebuildDirective(directive, dir, true, withFlagsAndWidth);
   WriteWithCRuntime(out, directive, value, 260);
 }
 
 template <class Sink>
-void FormatFloatArg(Sink& out, const LFormatSpec& spec, double value) {
+void FormatFloatArg(Sink& out, const LFormatSpec& dir, double value) {
   char directive[64];
-  RebuildDirective(directive, spec, false, true);
+  RebuildDirective(directive, dir, false, true);
   WriteWithCRuntime(out, directive, value, 128);
 }
 
 template <class Sink>
-void FormatCharArg(Sink& out, const LFormatSpec& spec, int64_t value) {
-  const bool narrow = spec.length == 0 || spec.length == 'h';
-  const int64_t pad = static_cast<int64_t>(spec.width) - 1;
-  const bool left = spec.flags & kFlagMinus;
-  if (!left) out.Repeat((spec.flags & kFlagZero) ? '0' : ' ', pad);
+void FormatCharArg(Sink& out, const LFormatSpec& dir, int64_t value) {
+  const bool narrow = dir.length == 0 || dir.length == 'h';
+  const int64_t pad = static_cast<int64_t>(dir.width) - 1;
+  const bool left = dir.flags & kFlagMinus;
+  if (!left) out.Repeat((dir.flags & kFlagZero) ? '0' : ' ', pad);
   if (value != 0) {
     if (narrow) {
       out.Put(static_cast<char>(value));
     } else {
-      LFormatSpec plain = spec;
+      LFormatSpec plain = dir;
       plain.precision = -1;
       FormatWithCRuntime(out, plain, static_cast<wint_t>(value), false);
     }
@@ -394,20 +394,20 @@ bool TakesInteger(char c) {
 }
 
 // The value of an integer conversion narrowed by its length modifier.
-void IntegerValue(const LFormatArg* a, const LFormatSpec& spec, uint64_t& magnitude, bool& negative) {
+void IntegerValue(const LFormatArg* a, const LFormatSpec& dir, uint64_t& magnitude, bool& negative) {
   const int64_t raw = RecordAsInteger(a);
-  const bool isSigned = spec.conversion == 'd' || spec.conversion == 'i';
+  const bool isSigned = dir.conversion == 'd' || dir.conversion == 'i';
   int64_t v;
-  if (spec.conversion == 'p' || spec.length == 'l' || spec.length == 'q') {
+  if (dir.conversion == 'p' || dir.length == 'l' || dir.length == 'q') {
     v = raw;
     if (!isSigned) {
       negative = false;
       magnitude = static_cast<uint64_t>(raw);
       return;
     }
-  } else if (spec.length == 'c') {
+  } else if (dir.length == 'c') {
     v = isSigned ? static_cast<int8_t>(raw) : static_cast<uint8_t>(raw);
-  } else if (spec.length == 'h') {
+  } else if (dir.length == 'h') {
     v = isSigned ? static_cast<int16_t>(raw) : static_cast<uint16_t>(raw);
   } else {
     v = isSigned ? static_cast<int64_t>(static_cast<int32_t>(raw))
@@ -418,36 +418,36 @@ void IntegerValue(const LFormatArg* a, const LFormatSpec& spec, uint64_t& magnit
 }
 
 template <class Sink>
-void FormatOther(Sink& out, const LFormatSpec& spec, const LFormatArg* a) {
-  const char c = spec.conversion;
+void FormatOther(Sink& out, const LFormatSpec& dir, const LFormatArg* a) {
+  const char c = dir.conversion;
   const uint8_t type = a ? a->nType : uint8_t{kFormatArgEnd};
   if (!std::isalpha(static_cast<unsigned char>(c))) {
     // Not a conversion the C library knows ('$' would even select another
     // argument): the directive is written as it stands.
     char directive[64];
-    RebuildDirective(directive, spec, true, true);
+    RebuildDirective(directive, dir, true, true);
     out.Put(directive, std::strlen(directive));
     return;
   }
   if (c == 'S') {
     // %hS is a narrow text. The C library would read it as a wide text, so it
     // is padded here instead.
-    if (spec.length == 'h') {
+    if (dir.length == 'h') {
       if (type == kFormatArgString && a->value.pValue)
-        FormatPaddedText(out, static_cast<const char*>(a->value.pValue), spec);
+        FormatPaddedText(out, static_cast<const char*>(a->value.pValue), dir);
       else if (type != kFormatArgNullPointer)
-        FormatPaddedText(out, "", spec);
+        FormatPaddedText(out, "", dir);
     } else if (type == kFormatArgWideString && a->value.pValue) {
-      FormatWithCRuntime(out, spec, static_cast<const wchar_t*>(a->value.pValue));
+      FormatWithCRuntime(out, dir, static_cast<const wchar_t*>(a->value.pValue));
     } else if (type == kFormatArgNullPointer) {
-      FormatWithCRuntime(out, spec, static_cast<const wchar_t*>(nullptr));
+      FormatWithCRuntime(out, dir, static_cast<const wchar_t*>(nullptr));
     } else {
-      FormatWithCRuntime(out, spec, L"");
+      FormatWithCRuntime(out, dir, L"");
     }
     return;
   }
   if (c == 'C') {
-    FormatWithCRuntime(out, spec, static_cast<wint_t>(type == kFormatArgDouble ? TruncateDouble(a->value.dValue)
+    FormatWithCRuntime(out, dir, static_cast<wint_t>(type == kFormatArgDouble ? TruncateDouble(a->value.dValue)
                                                                                 : (a ? a->value.nValue : 0)));
     return;
   }
@@ -458,7 +458,7 @@ void FormatOther(Sink& out, const LFormatSpec& spec, const LFormatArg* a) {
     v = TruncateDouble(a->value.dValue);
   else
     v = a ? a->value.nValue : 0;
-  FormatWithCRuntime(out, spec, v);
+  FormatWithCRuntime(out, dir, v);
 }
 
 template <class Sink>
@@ -475,12 +475,12 @@ uint64_t RunFormat(Sink& out, const char* format, const LFormatArg* records) {
     p = pct + 1;
     if (*p == 'd') {
       ++p;
-      LFormatSpec spec;
-      spec.conversion = 'd';
+      LFormatSpec dir;
+      dir.conversion = 'd';
       uint64_t magnitude;
       bool negative;
-      IntegerValue(args.Next(), spec, magnitude, negative);
-      FormatIntegerArg(out, magnitude, negative, spec);
+      IntegerValue(args.Next(), dir, magnitude, negative);
+      FormatIntegerArg(out, magnitude, negative, dir);
       continue;
     }
     if (*p == 's') {
@@ -495,36 +495,36 @@ uint64_t RunFormat(Sink& out, const char* format, const LFormatArg* records) {
       }
       continue;
     }
-    LFormatSpec spec;
-    const char* next = ParseFormatDirective(p, spec, args);
+    LFormatSpec dir;
+    const char* next = ParseFormatDirective(p, dir, args);
     if (!next) break;
     p = next;
-    const char c = spec.conversion;
+    const char c = dir.conversion;
     if (c == '%') {
       out.Put('%');
     } else if (TakesInteger(c)) {
       uint64_t magnitude;
       bool negative;
-      IntegerValue(args.Next(), spec, magnitude, negative);
-      FormatIntegerArg(out, magnitude, negative, spec);
+      IntegerValue(args.Next(), dir, magnitude, negative);
+      FormatIntegerArg(out, magnitude, negative, dir);
     } else if (c == 'c') {
-      FormatCharArg(out, spec, RecordAsInteger(args.Next()));
+      FormatCharArg(out, dir, RecordAsInteger(args.Next()));
     } else if (c == 's') {
       const LFormatArg* a = args.Next();
       const uint8_t type = a ? a->nType : uint8_t{kFormatArgEnd};
-      const bool narrow = spec.length == 0 || spec.length == 'h';
+      const bool narrow = dir.length == 0 || dir.length == 'h';
       if (narrow) {
         if (type == kFormatArgString) {
-          if (a->value.pValue) FormatPaddedText(out, static_cast<const char*>(a->value.pValue), spec);
+          if (a->value.pValue) FormatPaddedText(out, static_cast<const char*>(a->value.pValue), dir);
         } else if (type != kFormatArgNullPointer) {
-          FormatPaddedText(out, "", spec);
+          FormatPaddedText(out, "", dir);
         }
       } else if (type == kFormatArgWideString && a->value.pValue) {
-        FormatWithCRuntime(out, spec, static_cast<const wchar_t*>(a->value.pValue));
+        FormatWithCRuntime(out, dir, static_cast<const wchar_t*>(a->value.pValue));
       } else if (type == kFormatArgNullPointer) {
-        FormatWithCRuntime(out, spec, static_cast<const wchar_t*>(nullptr));
+        FormatWithCRuntime(out, dir, static_cast<const wchar_t*>(nullptr));
       } else {
-        FormatWithCRuntime(out, spec, L"");
+        FormatWithCRuntime(out, dir, L"");
       }
     } else if (c == 'Q') {
       const LFormatArg* a = args.Next();
@@ -532,11 +532,11 @@ uint64_t RunFormat(Sink& out, const char* format, const LFormatArg* records) {
         AppendSQLQuoted(out, static_cast<const char*>(a->value.pValue));
     } else if (c == 'a' || c == 'A' || c == 'e' || c == 'E' || c == 'f' || c == 'F' || c == 'g' ||
                c == 'G') {
-      FormatFloatArg(out, spec, RecordAsDouble(args.Next()));
+      FormatFloatArg(out, dir, RecordAsDouble(args.Next()));
     } else if (c == 'n') {
       args.Next();
     } else {
-      FormatOther(out, spec, args.Next());
+      FormatOther(out, dir, args.Next());
     }
   }
   return out.Length();
