@@ -327,19 +327,19 @@ size_t CopyWord(const char* text, char out[kShortTextSize]) {
   return i;
 }
 
+int HexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
 uint32_t ParseHex(const char* text) {
   uint32_t v = 0;
   for (const char* p = text; *p; ++p) {
-    unsigned d;
-    if (*p >= '0' && *p <= '9')
-      d = static_cast<unsigned>(*p - '0');
-    else if (*p >= 'a' && *p <= 'f')
-      d = static_cast<unsigned>(*p - 'a' + 10);
-    else if (*p >= 'A' && *p <= 'F')
-      d = static_cast<unsigned>(*p - 'A' + 10);
-    else
-      break;
-    v = v * 16 + d;
+    int d = HexDigitValue(*p);
+    if (d < 0) break;
+    v = v * 16 + static_cast<uint32_t>(d);
   }
   return v;
 }

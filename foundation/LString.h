@@ -266,6 +266,8 @@ size_t CopyUntilDelimiter(const char* text, const char* delimiters, char out[kSh
 // Copies the leading run of characters above the space character; returns
 // the index of the next character above the space after that run.
 size_t CopyWord(const char* text, char out[kShortTextSize]);
+// Value of one hexadecimal digit (either case), or -1 for any other character.
+int HexDigitValue(char c);
 // Hexadecimal digits from the start of the text (overflow wraps).
 uint32_t ParseHex(const char* text);
 // Copies up to the delimiter into a heap string; returns the number of
