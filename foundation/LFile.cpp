@@ -1,0 +1,424 @@
+#include "foundation/LFile.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <ctime>
+#include <vector>
+
+#include "foundation/LFormat.h"
+#include "foundation/LUnicode.h"
+#include "platform/PlatformFiles.h"
+
+namespace {
+
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+bool IsDotEntry(const char* name) { return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0; }
+
+// The last component of a path (after its last separator).
+const char* LastComponent(const char* path) {
+  const char* name = path;
+  for (const char* p = path; *p; ++p)
+    if (IsSeparator(*p)) name = p + 1;
+  return name;
+}
+
+void SleepMs(int ms) {
+  struct timespec left = {ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
+  while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
+}
+
+// PathJoin for the recursive operations: false, and nothing to use, when the
+// joined path would be cut (a cut path names another entry, or the folder
+// itself).
+bool JoinWhole(char out[kShortTextSize], const char* folder, const char* name) {
+  const size_t folderLength = std::strlen(folder);
+  const bool separator = folderLength > 0 && !IsSeparator(folder[folderLength - 1]);
+  if (folderLength + (separator ? 1 : 0) + std::strlen(name) > kShortTextSize - 1) return false;
+  PathJoin(out, folder, name);
+  return true;
+}
+
+// Reads one byte; false at the end of the file or on an error.
+bool ReadByte(int fd, char* c) {
+  for (;;) {
+    ssize_t n = ::read(fd, c, 1);
+    if (n == 1) return true;
+    if (n < 0 && errno == EINTR) continue;
+    return false;
+  }
+}
+
+// Reads one line a byte at a time, handing each byte of its text to keep.
+// Returns whether a line end was read (at the end of the file: false).
+template <class Keep>
+bool ReadLineBytes(int fd, Keep keep) {
+  char c;
+  while (fd != -1 && ReadByte(fd, &c)) {
+    if (c == '\r' || c == '\n') {
+      // CR LF and LF CR are one line end; anything else is read again.
+      char next;
+      if (ReadByte(fd, &next) && ((next != '\r' && next != '\n') || next == c))
+        ::lseek(fd, -1, SEEK_CUR);
+      return true;
+    }
+    keep(c);
+  }
+  return false;
+}
+
+}  // namespace
+
+// ---- Locks ----
+
+int FlockWithRetry(int fd, int operation, int maxMs) {
+  int wait = maxMs / 32 + 1;
+  for (;;) {
+    if (::flock(fd, operation) == 0) return 0;
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) return -1;
+    SleepMs(wait);
+    wait *= 2;
+    if (wait >= maxMs) return -1;
+  }
+}
+
+int OpenWithLock(const char* path, int flags, unsigned mode, bool exclusive) {
+  return PlatformOpenLocked(path, flags, mode, exclusive);
+}
+
+bool IsFileLocked(const char* path) {
+  int fd = OpenWithLock(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0, true);
+  if (fd >= 0) {
+    ::close(fd);
+    return false;
+  }
+  return errno == EWOULDBLOCK;
+}
+
+// ---- Files and folders ----
+
+bool FileExists(const char* path) {
+  if (!path) return false;
+  if (::access(path, F_OK) == 0) return true;
+  return *path && PlatformPathReachable(path);
+}
+
+bool MakeDirectoryPath(const char* path) {
+  if (!path || !*path) return false;
+  char target[kShortTextSize];
+  CopyStringBounded(target, path, sizeof target);
+  // "a/b/" names the folder "a/b".
+  for (size_t n = std::strlen(target); n > 1 && IsSeparator(target[n - 1]); --n) target[n - 1] = '\0';
+  char parent[kShortTextSize];
+  PathGetFolder(parent, target);
+  if (*parent && !FileExists(parent)) {
+    // A parent that another process makes meanwhile is as good as our own.
+    struct stat st;
+    if (!MakeDirectoryPath(parent) && !(::stat(parent, &st) == 0 && S_ISDIR(st.st_mode)))
+      return false;
+  }
+  return ::mkdir(target, kPrivateFolderMode) == 0;
+}
+
+void ChmodRecursive(const char* path) {
+  struct stat st;
+  if (!path || ::lstat(path, &st) != 0 || S_ISLNK(st.st_mode)) return;
+  if (!S_ISDIR(st.st_mode)) {
+    ::chmod(path, kPrivateFileMode | (st.st_mode & S_IXUSR));
+    return;
+  }
+  ::chmod(path, kPrivateFolderMode);
+  LDirAllEntriesEnumerator e;
+  char child[kShortTextSize];
+  for (bool more = e.OpenPattern(path, "*"); more; more = e.NextMatch()) {
+    if (!IsDotEntry(e.GetName()) && JoinWhole(child, path, e.GetName())) ChmodRecursive(child);
+  }
+}
+
+bool DeleteFolderRecursive(const char* path) {
+  if (!path || !*path) return false;
+  LDirAllEntriesEnumerator e;
+  char child[kShortTextSize];
+  for (bool more = e.OpenPattern(path, "*"); more; more = e.NextMatch()) {
+    const char* name = e.GetName();
+    if (IsDotEntry(name) || !JoinWhole(child, path, name)) continue;
+    // lstat: a link to a folder is removed as a link, never followed.
+    struct stat st;
+    if (::lstat(child, &st) == 0 && S_ISDIR(st.st_mode))
+      DeleteFolderRecursive(child);
+    else
+      ::unlink(child);
+  }
+  return ::rmdir(path) == 0;
+}
+
+bool IsFolderEmpty(const char* path) {
+  LDirEnumerator e;
+  return !e.Open(path);
+}
+
+bool CopyFileSafely(const char* source, const char* target) {
+  return PlatformCopyFileAtomic(source, target);
+}
+
+bool WriteFileSafely(const char* path, const void* data, size_t size) {
+  return PlatformWriteFileAtomic(path, data, size);
+}
+
+// ---- Reading and writing ----
+
+bool ReadWholeFile(const char* path, LString& out) {
+  if (!path) return false;
+  int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  uint64_t size = 0;
+  bool ok = FlockWithRetry(fd, LOCK_SH | LOCK_NB, 5000) == 0;
+  if (ok) {
+    size = ::fstat(fd, &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+    ok = size <= kMaxWholeFileSize && out.Reserve(size + 1);
+  }
+  uint64_t got = 0;
+  while (ok && got < size) {
+    ssize_t n = ::read(fd, out.pBuffer + got, size - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;  // a read error is not an empty file
+    if (n <= 0) break;      // the file shrank: keep what is there
+    got += static_cast<uint64_t>(n);
+  }
+  ::close(fd);
+  if (!ok) return false;
+  out.pBuffer[got] = '\0';
+  out.nLength = got;
+  return true;
+}
+
+bool ReadTextFile(const char* path, LString& out) {
+  LString raw;
+  if (!ReadWholeFile(path, raw)) return false;
+  const unsigned char* b = reinterpret_cast<const unsigned char*>(raw.pBuffer);
+  const uint64_t n = raw.nLength;
+  if (n >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF))) {
+    const bool bigEndian = b[0] == 0xFE;
+    // An odd last byte is completed with a zero byte.
+    const uint64_t units = (n - 1) / 2;
+    std::vector<uint16_t> text(units + 1);
+    for (uint64_t i = 0; i < units; ++i) {
+      const unsigned first = b[2 + 2 * i];
+      const unsigned second = 3 + 2 * i < n ? b[3 + 2 * i] : 0;
+      text[i] = static_cast<uint16_t>(bigEndian ? (first << 8) | second : (second << 8) | first);
+    }
+    text[units] = 0;
+    AssignUTF16(out, text.data());
+    return true;
+  }
+  if (n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
+    out.AssignSubstring(raw.pBuffer, n, 3, n - 3);
+    return true;
+  }
+  out = std::move(raw);
+  return true;
+}
+
+bool ReadFdLine(int* fd, char* buffer, size_t size) {
+  if (size == 0) return false;
+  size_t kept = 0;
+  bool lineEnd = ReadLineBytes(fd ? *fd : -1, [&](char c) {
+    if (kept < size - 1) buffer[kept++] = c;
+  });
+  buffer[kept] = '\0';
+  return lineEnd || kept > 0;
+}
+
+bool ReadFileLine(int fd, LString& out) {
+  out.Clear();
+  out.BoundedBegin();
+  bool any = false;
+  bool lineEnd = ReadLineBytes(fd, [&](char c) {
+    any = true;
+    out.BoundedAppendByte(c);
+  });
+  out.BoundedEnd();
+  return lineEnd || any;
+}
+
+bool WriteTextToFd(int* fd, const char* text) {
+  const char* p = text ? text : "";
+  size_t left = std::strlen(p);
+  if (!fd || *fd == -1) return left == 0;
+  while (left > 0) {
+    ssize_t n = ::write(*fd, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// ---- Paths ----
+
+void PathGetFolder(char out[kShortTextSize], const char* path) {
+  char copy[kShortTextSize];
+  CopyStringBounded(copy, path, sizeof copy);
+  char* last = nullptr;
+  for (char* p = copy; *p; ++p)
+    if (IsSeparator(*p)) last = p;
+  if (!last || last == copy) {
+    CopyStringBounded(out, copy[0] == '/' ? "/" : "", kShortTextSize);
+    return;
+  }
+  *last = '\0';
+  CopyStringBounded(out, copy, kShortTextSize);
+}
+
+void PathGetTopFolder(char out[kShortTextSize], const char* path) {
+  char copy[kShortTextSize];
+  CopyStringBounded(copy, path, sizeof copy);
+  size_t length = std::strlen(copy);
+  for (size_t i = 2; i < length; ++i) {
+    if (IsSeparator(copy[i])) {
+      copy[i + 1] = '\0';
+      length = i + 1;
+      break;
+    }
+  }
+  if (length > 1 && IsSeparator(copy[length - 1])) copy[length - 1] = '\0';
+  CopyStringBounded(out, copy, kShortTextSize);
+}
+
+int PathGetExtension(char out[kShortTextSize], const char* path) {
+  const char* dot = std::strrchr(LastComponent(path ? path : ""), '.');
+  if (!dot) {
+    out[0] = '\0';
+    return -1;
+  }
+  char copy[kShortTextSize];
+  CopyStringBounded(copy, dot, sizeof copy);
+  CopyStringBounded(out, copy, kShortTextSize);
+  return static_cast<int>(std::strlen(out));
+}
+
+void PathGetFileTitle(char out[kShortTextSize], const char* path) {
+  char copy[kShortTextSize];
+  CopyStringBounded(copy, LastComponent(path ? path : ""), sizeof copy);
+  char* dot = std::strrchr(copy, '.');
+  if (dot && dot != copy) *dot = '\0';
+  CopyStringBounded(out, copy, kShortTextSize);
+}
+
+void PathJoin(char out[kShortTextSize], const char* folder, const char* name, const char* suffix) {
+  char joined[kShortTextSize];
+  size_t length = std::min<size_t>(StringLength(folder), kShortTextSize - 2);
+  if (length) std::memcpy(joined, folder, length);
+  if (length > 0 && !IsSeparator(joined[length - 1])) joined[length++] = '/';
+  joined[length] = '\0';
+  SNPrintf(joined + length, static_cast<int64_t>(kShortTextSize - length), "%s%s", name ? name : "",
+           suffix ? suffix : "");
+  CopyStringBounded(out, joined, kShortTextSize);
+}
+
+// ---- Folder enumerator ----
+
+bool IsSkippedDirEntry(const char* name) {
+  return IsDotEntry(name) || std::strncmp(name, "__MACOSX", 8) == 0;
+}
+
+bool WildcardMatch(const char* pattern, const char* text) {
+  while (*pattern && *text && (*pattern == '?' || *pattern == *text)) {
+    ++pattern;
+    ++text;
+  }
+  if (!*pattern) return !*text;
+  if (!*text) {
+    while (*pattern == '*') ++pattern;
+    return !*pattern;
+  }
+  if (*pattern != '*') return false;
+  ++pattern;
+  if (!*pattern) return true;
+  for (; *text; ++text)
+    if (WildcardMatch(pattern, text)) return true;
+  return false;
+}
+
+LDirEnumerator::LDirEnumerator() {
+  std::memset(&entry, 0, sizeof entry);
+  szFolder[0] = '\0';
+  szPattern[0] = '\0';
+}
+
+LDirEnumerator::~LDirEnumerator() { Close(); }
+
+void LDirEnumerator::Close() {
+  if (pDir) ::closedir(pDir);
+  pDir = nullptr;
+}
+
+bool LDirEnumerator::MatchesPattern(const char* name) {
+  if (IsSkippedDirEntry(name)) return false;
+  char lowerName[kShortTextSize];
+  char lowerPattern[kShortTextSize];
+  CopyStringBounded(lowerName, name, sizeof lowerName);
+  CopyStringBounded(lowerPattern, szPattern, sizeof lowerPattern);
+  for (char* p = lowerName; *p; ++p) *p = static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+  for (char* p = lowerPattern; *p; ++p)
+    *p = static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+  return WildcardMatch(lowerPattern, lowerName);
+}
+
+bool LDirAllEntriesEnumerator::MatchesPattern(const char*) { return true; }
+
+bool LDirEnumerator::OpenPattern(const char* folder, const char* pattern) {
+  Close();
+  struct stat st;
+  if (!FileExists(folder) || ::stat(folder, &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  int fd = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC | (bNoFollow ? O_NOFOLLOW : 0));
+  if (fd < 0) return false;
+  pDir = ::fdopendir(fd);
+  if (!pDir) {
+    ::close(fd);
+    return false;
+  }
+  CopyStringBounded(szFolder, folder, sizeof szFolder);
+  CopyStringBounded(szPattern, pattern ? pattern : "", sizeof szPattern);
+  return NextMatch();
+}
+
+bool LDirEnumerator::Open(const char* path) {
+  struct stat st;
+  if (path && ::stat(path, &st) == 0 && S_ISREG(st.st_mode)) {
+    char folder[kShortTextSize];
+    PathGetFolder(folder, path);
+    const char* name = LastComponent(path);
+    return OpenPattern(folder, *name ? name : "*");
+  }
+  return OpenPattern(path, "*");
+}
+
+bool LDirEnumerator::ReadNext() {
+  entry.d_name[0] = '\0';
+  if (!pDir) return false;
+  const struct dirent* next = ::readdir(pDir);
+  if (!next) {
+    Close();
+    return false;
+  }
+  entry.d_ino = next->d_ino;
+  entry.d_type = next->d_type;
+  CopyStringBounded(entry.d_name, next->d_name, sizeof entry.d_name);
+  return true;
+}
+
+bool LDirEnumerator::NextMatch() {
+  while (ReadNext())
+    if (MatchesPattern(entry.d_name)) return true;
+  return false;
+}

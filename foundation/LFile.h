@@ -1,0 +1,154 @@
+// The file-system layer: paths in 260-byte buffers (split, joined, extension
+// and title; both '/' and '\' count as separators), whole-file locks with a
+// bounded back-off, folder creation, recursive delete and permission change,
+// the safe copy that replaces a file atomically, whole-file and line reading,
+// text files with byte-order marks, and the folder enumerator with
+// case-insensitive wildcards.
+//
+// What the program creates is private to the user: folders 0700, files
+// 0600. Recursive operations never follow a symbolic link.
+#pragma once
+
+#include <dirent.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "foundation/LString.h"
+
+// Files above this size are refused by ReadWholeFile.
+constexpr uint64_t kMaxWholeFileSize = 3000000000ULL;
+
+// Mode of the folders and files the program creates.
+constexpr unsigned kPrivateFolderMode = 0700;
+constexpr unsigned kPrivateFileMode = 0600;
+
+// ---- Locks ----
+
+// Takes a flock (callers pass LOCK_SH or LOCK_EX with LOCK_NB). While the
+// lock is taken by someone else it sleeps and tries again, the first sleep
+// being maxMs / 32 + 1 ms and each next one twice as long; it gives up when
+// the next sleep would reach maxMs. 0 locked, -1 refused or failed.
+int FlockWithRetry(int fd, int operation, int maxMs);
+// True when another descriptor holds a lock on the file that keeps an
+// exclusive lock out (a missing file gives false).
+bool IsFileLocked(const char* path);
+// Opens and locks in one step: the stand-in for opening with an exclusive
+// (or shared) lock flag. With O_NONBLOCK a lock that is taken makes the open
+// fail at once with EWOULDBLOCK; O_TRUNC empties the file only after the
+// lock is held. Returns the descriptor or -1.
+int OpenWithLock(const char* path, int flags, unsigned mode, bool exclusive);
+
+// ---- Files and folders ----
+
+// True when something is at the path.
+bool FileExists(const char* path);
+// Creates the folder and its missing parents (mode 0700). True when the last
+// folder was created by this call (an existing folder gives false).
+bool MakeDirectoryPath(const char* path);
+// Makes a tree private to its owner: folders 0700, files 0600 (0700 when
+// their owner could run them). Symbolic links are left as they are and not
+// followed.
+void ChmodRecursive(const char* path);
+// Deletes a folder tree; a link inside it is removed, never followed. True
+// when the folder is gone.
+bool DeleteFolderRecursive(const char* path);
+// True when the folder shows no entry (or cannot be opened).
+bool IsFolderEmpty(const char* path);
+// Makes the target a copy of the source, data and times. The target is
+// either its old self or the whole copy at every moment, even when the
+// program is killed during the copy. Links are not followed on either side.
+bool CopyFileSafely(const char* source, const char* target);
+// Replaces the file's content with the bytes, atomically as CopyFileSafely;
+// the file is private to its owner.
+bool WriteFileSafely(const char* path, const void* data, size_t size);
+
+// ---- Reading and writing ----
+
+// The file's bytes, NUL-terminated, under a shared lock taken within 5000 ms.
+bool ReadWholeFile(const char* path, LString& out);
+// ReadWholeFile, then: UTF-16 with a byte-order mark (either order) becomes
+// UTF-8, a UTF-8 byte-order mark is dropped.
+bool ReadTextFile(const char* path, LString& out);
+// One line from the descriptor, read a byte at a time: CR, LF, CR LF and LF
+// CR end a line (CR CR and LF LF are two). At most size - 1 bytes are kept,
+// the rest of a long line is skipped. False at the end of the file when
+// nothing was read.
+bool ReadFdLine(int* fd, char* buffer, size_t size);
+// The same without a length limit.
+bool ReadFileLine(int fd, LString& out);
+// Writes the whole text; true when every byte was written (descriptor -1:
+// true only for the empty text).
+bool WriteTextToFd(int* fd, const char* text);
+
+// ---- Paths (every output at most 259 characters) ----
+
+// The folder part: "" without a separator, "/" for "/name", "/a/b" for "/a/b/".
+void PathGetFolder(char out[kShortTextSize], const char* path);
+// The first component: /Volumes/Disk/file gives /Volumes.
+void PathGetTopFolder(char out[kShortTextSize], const char* path);
+// The extension of the last component with its dot; its length, or -1 and
+// the empty text.
+int PathGetExtension(char out[kShortTextSize], const char* path);
+// The last component without its extension (.profile stays whole).
+void PathGetFileTitle(char out[kShortTextSize], const char* path);
+// folder + '/' + name + suffix; no '/' after an empty folder or one that ends
+// in a separator. out may be the folder's own buffer.
+void PathJoin(char out[kShortTextSize], const char* folder, const char* name,
+              const char* suffix = "");
+
+// ---- Folder enumerator ----
+
+// True for ".", ".." and names beginning with "__MACOSX".
+bool IsSkippedDirEntry(const char* name);
+// '*' matches any run of characters, '?' any one; everything else matches
+// itself (case counts).
+bool WildcardMatch(const char* pattern, const char* text);
+
+// Walks a folder's entries whose names match a pattern, ignoring case:
+//
+//   LDirEnumerator e;
+//   for (bool more = e.OpenPattern(folder, "*.csv"); more; more = e.NextMatch())
+//     use(e.GetName());
+class LDirEnumerator {
+ public:
+  DIR* pDir = nullptr;
+  struct dirent entry;
+  char szFolder[kShortTextSize];
+  char szPattern[kShortTextSize];
+
+  LDirEnumerator();
+  virtual ~LDirEnumerator();
+  LDirEnumerator(const LDirEnumerator&) = delete;
+  LDirEnumerator& operator=(const LDirEnumerator&) = delete;
+
+  // Whether an entry is one to show: not a skipped name, and matching the
+  // pattern without regard to ASCII case.
+  virtual bool MatchesPattern(const char* name);
+
+  // A folder (pattern "*"), or the folder of an existing file with the
+  // file's name as pattern. True when an entry was found.
+  bool Open(const char* path);
+  // Positions on the first entry that MatchesPattern accepts; false when
+  // there is none (the folder is then closed).
+  bool OpenPattern(const char* folder, const char* pattern);
+  // The next raw entry; false at the end (the folder is then closed).
+  bool ReadNext();
+  // The next entry that MatchesPattern accepts; false at the end.
+  bool NextMatch();
+  void Close();
+  const char* GetName() const { return entry.d_name; }
+
+ protected:
+  // Recursive operations open folders without following a link.
+  bool bNoFollow = false;
+};
+
+// Accepts every entry, "." and ".." included, and never follows a link to
+// open a folder; the recursive operations use it and skip "." and ".."
+// themselves.
+class LDirAllEntriesEnumerator : public LDirEnumerator {
+ public:
+  LDirAllEntriesEnumerator() { bNoFollow = true; }
+  bool MatchesPattern(const char* name) override;
+};

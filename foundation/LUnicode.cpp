@@ -1,0 +1,163 @@
+#include "foundation/LUnicode.h"
+
+#include <vector>
+
+namespace {
+
+bool IsSurrogate(uint32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+bool IsHighSurrogate(uint32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(uint32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// A code point that no Unicode form may carry becomes the replacement
+// character; *invalid is set when that happened.
+uint32_t CheckedCodePoint(uint32_t c, bool* invalid) {
+  if (c > 0x10FFFF || IsSurrogate(c)) {
+    *invalid = true;
+    return kReplacementChar;
+  }
+  return c;
+}
+
+// Length of the UTF-8 sequence a lead byte announces.
+int SequenceLength(unsigned char lead) {
+  if (lead < 0xC0) return 1;
+  if (lead < 0xE0) return 2;
+  if (lead < 0xF0) return 3;
+  if (lead < 0xF8) return 4;
+  if (lead < 0xFC) return 5;
+  return 6;
+}
+
+size_t Length16(const uint16_t* text) {
+  size_t n = 0;
+  while (text[n]) ++n;
+  return n;
+}
+
+}  // namespace
+
+bool IsLegalUTF8(const unsigned char* lead, int length) {
+  if (length < 1 || length > 4) return false;
+  const unsigned char first = lead[0];
+  if ((first >= 0x80 && first < 0xC2) || first > 0xF4) return false;
+  // The continuation bytes are checked in order, so a NUL ends the check
+  // before anything behind it is read.
+  for (int i = 1; i < length; ++i) {
+    const unsigned char b = lead[i];
+    if (b < 0x80 || b > 0xBF) return false;
+    if (i == 1) {
+      if (first == 0xE0 && b < 0xA0) return false;  // overlong
+      if (first == 0xED && b > 0x9F) return false;  // surrogate
+      if (first == 0xF0 && b < 0x90) return false;  // overlong
+      if (first == 0xF4 && b > 0x8F) return false;  // beyond U+10FFFF
+    }
+  }
+  return true;
+}
+
+int UTF8ToUTF32(uint32_t* out, const char* in, size_t capacity) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(in);
+  if (capacity == 0) return *p ? kUnicodeOutputFull : kUnicodeOK;
+  int result = kUnicodeOK;
+  size_t n = 0;
+  while (*p) {
+    if (n == capacity - 1) {
+      result = kUnicodeOutputFull;
+      break;
+    }
+    const int length = SequenceLength(*p);
+    if (!IsLegalUTF8(p, length)) {
+      result = kUnicodeInvalid;
+      break;
+    }
+    uint32_t c = length == 1 ? p[0] : p[0] & (0x7F >> length);
+    for (int i = 1; i < length; ++i) c = (c << 6) | (p[i] & 0x3F);
+    bool invalid = false;
+    out[n++] = CheckedCodePoint(c, &invalid);
+    if (invalid) result = kUnicodeInvalid;
+    p += length;
+  }
+  out[n] = 0;
+  return result;
+}
+
+int UTF32ToUTF8(char* out, const uint32_t* in, size_t budget) {
+  int result = kUnicodeOK;
+  size_t used = 0;
+  for (; *in; ++in) {
+    bool invalid = false;
+    const uint32_t c = CheckedCodePoint(*in, &invalid);
+    const size_t need = c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+    if (budget - used < need) break;
+    if (invalid) result = kUnicodeInvalid;
+    if (need == 1) {
+      out[used++] = static_cast<char>(c);
+      continue;
+    }
+    static const unsigned char kLeadMark[5] = {0, 0, 0xC0, 0xE0, 0xF0};
+    out[used] = static_cast<char>(kLeadMark[need] | (c >> (6 * (need - 1))));
+    for (size_t i = 1; i < need; ++i)
+      out[used + i] = static_cast<char>(0x80 | ((c >> (6 * (need - 1 - i))) & 0x3F));
+    used += need;
+  }
+  out[used] = '\0';
+  return result;
+}
+
+void UTF32ToUTF16(uint16_t* out, const uint32_t* in, size_t capacity) {
+  if (capacity == 0) return;
+  size_t n = 0;
+  for (; *in; ++in) {
+    bool invalid = false;
+    const uint32_t c = CheckedCodePoint(*in, &invalid);
+    if (c >= 0x10000) {
+      if (n + 2 > capacity - 1) break;
+      out[n++] = static_cast<uint16_t>(0xD800 + ((c - 0x10000) >> 10));
+      out[n++] = static_cast<uint16_t>(0xDC00 + (c & 0x3FF));
+    } else {
+      if (n + 1 > capacity - 1) break;
+      out[n++] = static_cast<uint16_t>(c);
+    }
+  }
+  out[n] = 0;
+}
+
+void UTF16ToUTF32(uint32_t* out, const uint16_t* in, size_t capacity) {
+  if (capacity == 0) return;
+  size_t n = 0;
+  while (*in && n < capacity - 1) {
+    uint32_t c = *in++;
+    if (IsHighSurrogate(c) && IsLowSurrogate(*in))
+      c = ((c - 0xD800) << 10) + (*in++ - 0xDC00) + 0x10000;
+    else if (IsSurrogate(c))
+      c = kReplacementChar;  // a lone half: the next unit stands on its own
+    out[n++] = c;
+  }
+  out[n] = 0;
+}
+
+void UTF8ToUTF16(uint16_t* out, const char* in, size_t capacity) {
+  if (capacity == 0) return;
+  std::vector<uint32_t> wide(capacity);
+  UTF8ToUTF32(wide.data(), in, capacity);
+  wide[capacity - 1] = 0;
+  UTF32ToUTF16(out, wide.data(), capacity);
+}
+
+void UTF16ToUTF8(char* out, const uint16_t* in, size_t count) {
+  if (count == 0) return;
+  const size_t units = Length16(in);
+  std::vector<uint32_t> wide(units + 1);
+  UTF16ToUTF32(wide.data(), in, units + 1);
+  UTF32ToUTF8(out, wide.data(), count - 1);
+  out[count - 1] = '\0';
+}
+
+void AssignUTF16(LString& out, const uint16_t* in) {
+  out.Clear();
+  // A unit gives at most three bytes (a pair of units four).
+  const uint64_t size = 3 * static_cast<uint64_t>(Length16(in)) + 1;
+  if (!out.Reserve(size)) return;
+  UTF16ToUTF8(out.pBuffer, in, size);
+  out.nLength = std::strlen(out.pBuffer);
+}

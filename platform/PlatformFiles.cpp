@@ -1,0 +1,219 @@
+#include "platform/PlatformFiles.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::atomic<void (*)()> g_copyStepHook{nullptr};
+
+// Runs a system call again while a signal interrupts it.
+template <class F>
+auto RetryOnSignal(F call) {
+  decltype(call()) rc;
+  do {
+    rc = call();
+  } while (rc == -1 && errno == EINTR);
+  return rc;
+}
+
+// Closes a descriptor without changing errno.
+void CloseKeepingErrno(int fd) {
+  int saved = errno;
+  ::close(fd);
+  errno = saved;
+}
+
+// The folder part of a path ("." when it has none).
+std::string FolderOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// Pattern for a new file beside the target: "<folder>/.<name>.XXXXXX", the
+// name shortened so the whole stays a legal file name.
+std::string TempPatternFor(const std::string& target) {
+  size_t slash = target.find_last_of('/');
+  std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  if (name.size() > 200) name.resize(200);
+  std::string folder = FolderOf(target);
+  if (folder != "/") folder += '/';
+  return folder + "." + name + ".XXXXXX";
+}
+
+// Creates a new empty file (mode 0600) with a unique name beside the target.
+int CreateTempBeside(const std::string& target, std::string* tempPath) {
+  std::string pattern = TempPatternFor(target);
+  std::vector<char> buf(pattern.begin(), pattern.end());
+  buf.push_back('\0');
+  int fd = ::mkostemp(buf.data(), O_CLOEXEC);
+  if (fd >= 0) *tempPath = buf.data();
+  return fd;
+}
+
+bool WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = RetryOnSignal([&] { return ::write(fd, data, size); });
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+void CallCopyStepHook() {
+  if (void (*hook)() = g_copyStepHook.load()) hook();
+}
+
+// Copies every byte from one descriptor to the other, a piece at a time.
+bool CopyData(int in, int out) {
+  constexpr size_t kPiece = 1 << 20;
+  bool kernelCopy = true;
+  std::vector<char> buf;
+  for (;;) {
+    ssize_t n = -1;
+    if (kernelCopy) {
+      n = RetryOnSignal([&] { return ::copy_file_range(in, nullptr, out, nullptr, kPiece, 0); });
+      if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP ||
+                    errno == EPERM)) {
+        kernelCopy = false;  // nothing was copied by the failed call
+        continue;
+      }
+      if (n < 0) return false;
+    } else {
+      if (buf.empty()) buf.resize(kPiece);
+      n = RetryOnSignal([&] { return ::read(in, buf.data(), buf.size()); });
+      if (n < 0) return false;
+      if (n > 0 && !WriteAll(out, buf.data(), static_cast<size_t>(n))) return false;
+    }
+    if (n == 0) return true;
+    CallCopyStepHook();
+  }
+}
+
+// Makes the rename of a new entry in the folder survive a crash.
+void SyncFolderOf(const std::string& path) {
+  int dir = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return;
+  ::fsync(dir);
+  ::close(dir);
+}
+
+// Finishes a new file written beside the target: flushed, closed and
+// renamed over the target. On failure the new file is removed.
+bool CommitTemp(int fd, const std::string& tempPath, const std::string& target) {
+  bool ok = ::fsync(fd) == 0;
+  ok = (::close(fd) == 0) && ok;
+  if (ok) ok = ::rename(tempPath.c_str(), target.c_str()) == 0;
+  if (!ok) {
+    int saved = errno;
+    ::unlink(tempPath.c_str());
+    errno = saved;
+    return false;
+  }
+  SyncFolderOf(target);
+  return true;
+}
+
+bool CopyLinkAtomic(const char* source, const std::string& target) {
+  std::vector<char> dest(PATH_MAX + 1);
+  ssize_t n = ::readlink(source, dest.data(), dest.size() - 1);
+  if (n < 0 || static_cast<size_t>(n) >= dest.size() - 1) return false;
+  dest[static_cast<size_t>(n)] = '\0';
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string tempPath;
+    int fd = CreateTempBeside(target, &tempPath);  // reserves a unique name
+    if (fd < 0) return false;
+    ::close(fd);
+    ::unlink(tempPath.c_str());
+    if (::symlink(dest.data(), tempPath.c_str()) != 0) {
+      if (errno == EEXIST) continue;
+      return false;
+    }
+    if (::rename(tempPath.c_str(), target.c_str()) != 0) {
+      ::unlink(tempPath.c_str());
+      return false;
+    }
+    SyncFolderOf(target);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int PlatformOpenLocked(const char* path, int flags, unsigned mode, bool exclusive) {
+  int fd = RetryOnSignal([&] { return ::open(path, flags & ~O_TRUNC, static_cast<mode_t>(mode)); });
+  if (fd < 0) return -1;
+  int op = (exclusive ? LOCK_EX : LOCK_SH) | ((flags & O_NONBLOCK) ? LOCK_NB : 0);
+  if (RetryOnSignal([&] { return ::flock(fd, op); }) != 0 ||
+      ((flags & O_TRUNC) && ::ftruncate(fd, 0) != 0)) {
+    CloseKeepingErrno(fd);
+    return -1;
+  }
+  return fd;
+}
+
+bool PlatformPathReachable(const char* path) {
+  struct stat st;
+  return path && *path && ::lstat(path, &st) == 0;
+}
+
+bool PlatformCopyFileAtomic(const char* source, const char* target) {
+  if (!source || !target || !*source || !*target) return false;
+  struct stat st;
+  if (::lstat(source, &st) != 0) return false;
+  if (S_ISLNK(st.st_mode)) return CopyLinkAtomic(source, target);
+  if (!S_ISREG(st.st_mode)) return false;
+
+  // O_NOFOLLOW and the second look make sure the file read is the regular
+  // file examined, even when the path changes meanwhile.
+  int in = ::open(source, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (in < 0) return false;
+  if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(in);
+    return false;
+  }
+  std::string tempPath;
+  int out = CreateTempBeside(target, &tempPath);
+  if (out < 0) {
+    ::close(in);
+    return false;
+  }
+  const struct timespec times[2] = {st.st_atim, st.st_mtim};
+  bool ok = CopyData(in, out) && ::fchmod(out, st.st_mode & 0700) == 0 &&
+            ::futimens(out, times) == 0;
+  ::close(in);
+  if (!ok) {
+    ::close(out);
+    ::unlink(tempPath.c_str());
+    return false;
+  }
+  return CommitTemp(out, tempPath, target);
+}
+
+bool PlatformWriteFileAtomic(const char* target, const void* data, size_t size) {
+  if (!target || !*target) return false;
+  std::string tempPath;
+  int out = CreateTempBeside(target, &tempPath);
+  if (out < 0) return false;
+  if (!WriteAll(out, static_cast<const char*>(data), size)) {
+    ::close(out);
+    ::unlink(tempPath.c_str());
+    return false;
+  }
+  return CommitTemp(out, tempPath, target);
+}
+
+void PlatformSetCopyStepHookForTesting(void (*hook)()) { g_copyStepHook.store(hook); }
