@@ -1,0 +1,245 @@
+#include "foundation/LThread.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sched.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "platform/PlatformProcess.h"
+#include "platform/PlatformThread.h"
+
+void DrainPipe(int readFd) {
+  if (readFd < 0) return;
+  char buf[64];
+  for (;;) {
+    ssize_t n = ::read(readFd, buf, sizeof buf);
+    if (n > 0) continue;
+    if (n < 0 && errno == EINTR) continue;
+    return;
+  }
+}
+
+namespace {
+
+// Input pending on the descriptor (data, its end or an error), without
+// waiting.
+bool Readable(short revents) { return (revents & (POLLIN | POLLHUP | POLLERR)) != 0; }
+
+bool PollReadable(int fd, int ms) {
+  pollfd p{fd, POLLIN, 0};
+  return PollRestarting(&p, 1, ms) > 0 && Readable(p.revents);
+}
+
+}  // namespace
+
+// ---- LSignalObject ----
+
+LSignalObject::LSignalObject() {
+  if (::pipe2(filedes, O_NONBLOCK | O_CLOEXEC) != 0) filedes[0] = filedes[1] = -1;
+}
+
+void LSignalObject::Signal() const {
+  if (filedes[1] < 0) return;
+  const char byte = 1;
+  // A full pipe is signalled already.
+  while (::write(filedes[1], &byte, 1) < 0 && errno == EINTR) {
+  }
+}
+
+bool LSignalObject::IsSignalled() const { return filedes[0] >= 0 && PollReadable(filedes[0], 0); }
+
+void LSignalObject::Close() {
+  for (int& fd : filedes) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
+}
+
+// ---- LLockObject ----
+
+LLockObject::LLockObject() {
+  pthread_mutexattr_t attr;
+  pthread_mutexattr_init(&attr);
+  pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
+  pthread_mutex_init(&mutex, &attr);
+  pthread_mutexattr_destroy(&attr);
+}
+
+LLockObject::~LLockObject() { pthread_mutex_destroy(&mutex); }
+
+// ---- Priorities ----
+
+int GetThreadPriority(pthread_t thread) {
+  if (PlatformHasRealTimeScheduling(thread)) return kRealTimePriority;
+  int policy = 0;
+  sched_param param{};
+  if (pthread_getschedparam(thread, &policy, &param) != 0) return 20;
+  return param.sched_priority;
+}
+
+// ---- LThreadOwner ----
+
+LThreadOwner::~LThreadOwner() { StopAndWait(); }
+
+void LThreadOwner::Start(int priority) {
+  {
+    LAutoLock guard(lock);
+    if (thread != pthread_t{}) {
+      if (bRunning) return;
+      pthread_join(thread, nullptr);
+      thread = pthread_t{};
+      nPort = -1;
+    }
+    stop.Drain();
+    finished.Drain();
+    started.Drain();
+    bRunning = true;
+    nPriority = priority;
+    pthread_t t{};
+    if (pthread_create(&t, nullptr, ThreadStartRoutine, this) == 0) {
+      thread = t;
+      // A stop request ends this wait early; the thread still signals its
+      // start at once, and StopAndWait relies on that signal, so it is
+      // awaited in any case.
+      if (WaitForFdForever(started) != kWaitReady) PollReadable(started.ReadFd(), -1);
+    } else {
+      bRunning = false;
+    }
+  }
+  SetPriority(priority);
+}
+
+void LThreadOwner::SetPriority(int priority) {
+  LAutoLock guard(lock);
+  if (thread == pthread_t{}) return;
+  if (priority == kRealTimePriority) {
+    PlatformSetRealTimeScheduling(thread, true);
+    return;
+  }
+  PlatformSetRealTimeScheduling(thread, false);
+  sched_param param{};
+  param.sched_priority = priority;
+  pthread_setschedparam(thread, SCHED_OTHER, &param);  // a refusal is ignored
+}
+
+void LThreadOwner::StopAndWait() {
+  stop.Signal();
+  if (started.IsSignalled()) PollReadable(finished.ReadFd(), -1);
+}
+
+void* LThreadOwner::ThreadStartRoutine(void* owner) {
+  LThreadOwner* self = static_cast<LThreadOwner*>(owner);
+  self->ThreadEntry();
+  // The owner may be destroyed as soon as this byte is written.
+  const int fd = self->finished.filedes[1];
+  const char byte = 1;
+  while (::write(fd, &byte, 1) < 0 && errno == EINTR) {
+  }
+  return nullptr;
+}
+
+void LThreadOwner::ThreadEntry() {
+  nPort = PlatformCurrentThreadId();
+  started.Signal();
+  Run();
+  LAutoLock guard(lock);
+  PlatformSetRealTimeScheduling(pthread_self(), false);
+  pthread_detach(pthread_self());
+  bRunning = false;
+  thread = pthread_t{};
+  nPort = -1;
+}
+
+bool LThreadOwner::IsStopRequested() { return PollReadable(stop.ReadFd(), 0); }
+
+bool LThreadOwner::Wait(uint32_t ms) { return PollReadable(stop.ReadFd(), PollTimeout(ms)); }
+
+int LThreadOwner::WaitForFd(LFdRecord d, int32_t ms) {
+  pollfd p[2] = {{stop.ReadFd(), POLLIN, 0}, {d.fd, POLLIN, 0}};
+  if (PollRestarting(p, 2, PollTimeout(ms)) <= 0) return kWaitTimedOut;
+  if (Readable(p[0].revents)) return kWaitStopped;
+  return Readable(p[1].revents) ? kWaitReady : kWaitTimedOut;
+}
+
+int LThreadOwner::WaitForFds(LPollSet* set, int32_t ms) {
+  LPollSet empty;
+  if (!set) set = &empty;
+  const int stopFd = stop.ReadFd();
+  for (uint64_t i = 0; i < set->nCount; ++i) set->fds[i].events = POLLIN;
+  if (set->nCount == 0 || set->fds[set->nCount - 1].fd != stopFd) {
+    if (set->nCount < kPollSetCapacity) {
+      set->Add(stopFd);
+    } else {
+      // A full set has no room for the stop pipe: wait on a copy that has it.
+      std::vector<pollfd> all(set->fds, set->fds + set->nCount);
+      all.push_back({stopFd, POLLIN, 0});
+      if (PollRestarting(all.data(), all.size(), PollTimeout(ms)) <= 0) return kWaitTimedOut;
+      for (uint64_t i = 0; i < set->nCount; ++i) set->fds[i].revents = all[i].revents;
+      if (Readable(all.back().revents)) return kWaitStopped;
+      for (uint64_t i = 0; i < set->nCount; ++i)
+        if (Readable(all[i].revents)) return kWaitReady;
+      return kWaitTimedOut;
+    }
+  }
+  if (PollRestarting(set->fds, static_cast<nfds_t>(set->nCount), PollTimeout(ms)) <= 0)
+    return kWaitTimedOut;
+  if (Readable(set->fds[set->nCount - 1].revents)) return kWaitStopped;
+  for (uint64_t i = 0; i + 1 < set->nCount; ++i)
+    if (Readable(set->fds[i].revents)) return kWaitReady;
+  return kWaitTimedOut;
+}
+
+// ---- Detached commands ----
+
+LDetachedCommand::LDetachedCommand() {
+  finished.Drain();
+  acknowledged.Drain();
+}
+
+void* DetachedCommandThread(void* record) {
+  LDetachedCommand* cmd = static_cast<LDetachedCommand*>(record);
+  cmd->nStatus = 0;
+  cmd->nExitCode = -1;
+  const char* const* argv = cmd->arguments.ppItems;
+  int pid = PlatformSpawn(argv ? argv[0] : nullptr, argv, true, kSpawnNullInput, kSpawnInherit);
+  if (pid < 0) {
+    cmd->nStatus = 2;
+  } else {
+    int code = -1;
+    if (PlatformWaitForExit(pid, &code))
+      cmd->nExitCode = code;
+    else if (errno != ECHILD)
+      cmd->nStatus = 2;
+  }
+  cmd->finished.Signal();
+  PollReadable(cmd->acknowledged.ReadFd(), -1);
+  delete cmd;
+  return nullptr;
+}
+
+int RunShellCommand(LTaskContext* ctx, const char* const argv[], int32_t ms, int* exitCode) {
+  if (exitCode) *exitCode = -1;
+  LDetachedCommand* cmd = new LDetachedCommand;
+  for (const char* const* a = argv; a && *a; ++a) cmd->arguments.Add(*a);
+
+  pthread_t thread;
+  if (pthread_create(&thread, nullptr, DetachedCommandThread, cmd) != 0) {
+    delete cmd;
+    return kWaitTimedOut;
+  }
+  int r = kWaitReady;
+  if (ms != 0) {
+    r = ctx->WaitForFd(cmd->finished, ms);
+    if (r == kWaitReady) {
+      r = cmd->nStatus;
+      if (exitCode && r == 0) *exitCode = cmd->nExitCode;
+    }
+  }
+  // From here on the thread owns the record.
+  cmd->acknowledged.Signal();
+  pthread_detach(thread);
+  return r;
+}
