@@ -34,17 +34,6 @@ void SleepMs(int ms) {
   }
 }
 
-// PathJoin for the recursive operations: false, and nothing to use, when the
-// joined path would be cut (a cut path names another entry, or the folder
-// itself).
-bool JoinWhole(char out[kShortTextSize], const char* folder, const char* name) {
-  const size_t folderLength = std::strlen(folder);
-  const bool separator = folderLength > 0 && !IsSeparator(folder[folderLength - 1]);
-  if (folderLength + (separator ? 1 : 0) + std::strlen(name) > kShortTextSize - 1) return false;
-  PathJoin(out, folder, name);
-  return true;
-}
-
 // Reads one byte; false at the end of the file or on an error.
 bool ReadByte(int fd, char* c) {
   for (;;) {
@@ -138,7 +127,7 @@ void ChmodRecursive(const char* path) {
   LDirAllEntriesEnumerator e;
   char child[kShortTextSize];
   for (bool more = e.OpenPattern(path, "*"); more; more = e.NextMatch()) {
-    if (!IsDotEntry(e.GetName()) && JoinWhole(child, path, e.GetName())) ChmodRecursive(child);
+    if (!IsDotEntry(e.GetName()) && PathJoinWhole(child, path, e.GetName())) ChmodRecursive(child);
   }
 }
 
@@ -148,7 +137,7 @@ bool DeleteFolderRecursive(const char* path) {
   char child[kShortTextSize];
   for (bool more = e.OpenPattern(path, "*"); more; more = e.NextMatch()) {
     const char* name = e.GetName();
-    if (IsDotEntry(name) || !JoinWhole(child, path, name)) continue;
+    if (IsDotEntry(name) || !PathJoinWhole(child, path, name)) continue;
     // lstat: a link to a folder is removed as a link, never followed.
     struct stat st;
     if (::lstat(child, &st) == 0 && S_ISDIR(st.st_mode))
@@ -323,6 +312,14 @@ void PathJoin(char out[kShortTextSize], const char* folder, const char* name, co
   SNPrintf(joined + length, static_cast<int64_t>(kShortTextSize - length), "%s%s", name ? name : "",
            suffix ? suffix : "");
   CopyStringBounded(out, joined, kShortTextSize);
+}
+
+bool PathJoinWhole(char out[kShortTextSize], const char* folder, const char* name) {
+  const size_t folderLength = StringLength(folder);
+  const bool separator = folderLength > 0 && !IsSeparator(folder[folderLength - 1]);
+  if (folderLength + (separator ? 1 : 0) + StringLength(name) > kShortTextSize - 1) return false;
+  PathJoin(out, folder, name);
+  return true;
 }
 
 // ---- Folder enumerator ----

@@ -22,15 +22,8 @@ using pwtest::MakeTempDir;
 using pwtest::ReadFileText;
 using pwtest::WriteFileText;
 
-unsigned ModeOf(const std::string& path) {
-  struct stat st;
-  return ::lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0xFFFF;
-}
-
-bool IsLink(const std::string& path) {
-  struct stat st;
-  return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-}
+unsigned ModeOf(const std::string& path) { return pwtest::PathMode(path) & 07777; }
+bool IsLink(const std::string& path) { return S_ISLNK(pwtest::PathMode(path)); }
 
 long ElapsedMs(std::chrono::steady_clock::time_point since) {
   return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(

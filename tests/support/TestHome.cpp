@@ -106,6 +106,11 @@ bool WriteFileText(const std::string& path, const std::string& data) {
   return ::close(fd) == 0;
 }
 
+unsigned PathMode(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0 ? st.st_mode : 0;
+}
+
 std::string RunProgram(const std::vector<std::string>& argv, int* status,
                        const std::string& input) {
   if (status) *status = -1;

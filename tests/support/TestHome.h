@@ -19,6 +19,9 @@ std::string ReadFileText(const std::string& path);
 // Writes bytes to a file (created 0600, truncated); false on failure.
 bool WriteFileText(const std::string& path, const std::string& data);
 
+// st_mode of the entry at the path, links not followed; 0 when there is none.
+unsigned PathMode(const std::string& path);
+
 // Runs a program from an argument vector and returns its standard output;
 // the exit status goes to *status when given (-1 when it could not start).
 std::string RunProgram(const std::vector<std::string>& argv, int* status = nullptr,

@@ -1,0 +1,39 @@
+// The places where the program keeps the user's files: the program's data
+// folder with its subfolders ("Shared", "Logs"), the caches folder, the
+// Documents folder as the default place for files the user picks, and the
+// help pages among the installed resources. Every result is a path in a
+// 260-byte buffer, cut at 259 characters. On Linux the folders follow HOME
+// and the XDG base folders (see platform/PlatformFolders.h).
+#pragma once
+
+#include "foundation/LString.h"
+
+// Kinds of standard folders.
+enum LStandardFolderKind {
+  kFolderApplications = 1,
+  kFolderDocuments = 9,
+  kFolderCaches = 13,
+  kFolderApplicationSupport = 14,
+  kFolderDownloads = 15,
+};
+
+// The installed help pages: the resources folder followed by "/help".
+void GetHelpFolder(char out[kShortTextSize]);
+// The user's folder of that kind as the system names it (not created); when
+// it names none, the home folder joined with the fallback, created (one
+// level) when missing.
+void GetStandardFolder(char out[kShortTextSize], int kind, const char* fallback);
+// The user's Documents folder.
+void GetDocumentsFolder(char out[kShortTextSize]);
+// The program's data folder "Pursewell" in the user's data folder, created
+// when missing.
+void GetAppDataFolder(char out[kShortTextSize]);
+// A subfolder of the program's data folder, created when missing.
+void GetAppDataSubfolder(const char* name, char out[kShortTextSize]);
+// The user's caches folder, created when missing.
+void GetCachesFolder(char out[kShortTextSize]);
+// Copies everything below the source folder into the target folder (made
+// when missing): files are copied safely, replacing files of the same name;
+// the target's other files stay. Links are copied as links, never followed.
+// What cannot be copied is skipped.
+void CopyFolderTree(const char* source, const char* target);
