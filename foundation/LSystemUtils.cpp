@@ -1,12 +1,103 @@
 #include "foundation/LSystemUtils.h"
 
-#include <atomic>
+#include <unistd.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+
+#include "foundation/LCodecs.h"
+#include "foundation/LFormat.h"
 #include "platform/PlatformMemory.h"
+#include "platform/PlatformSystem.h"
 
 namespace {
+
 std::atomic<uint64_t> g_availableOverride{0};
+
+// The system version, computed once; a major of 0 means not yet.
+int g_nOSVersionMajor = 0;
+int g_nOSVersionMinor = 0;
+int g_nOSVersionPatch = 0;
+
+// Appends the text with every character that a URL cannot hold
+// percent-escaped; characters with a meaning in URLs ('/', '?', '#', '%' ...)
+// are kept.
+void AppendEscapedURL(LString& out, const char* text) {
+  for (const char* p = text; *p; ++p) {
+    const auto u = static_cast<unsigned char>(*p);
+    if (u > 0x20 && u < 0x7F && !std::strchr("\"<>\\^`{|}", *p))
+      out.BoundedAppendByte(*p);
+    else
+      AppendURLEncodedChar(out, *p);
+  }
+  out.BoundedEnd();
 }
+
+// "file://" and the path percent-encoded (a relative path is taken from the
+// working folder); a folder's URL ends in '/'.
+void MakeFileURL(LString& out, const char* path, bool folder) {
+  auto appendPath = [&out](const char* p) {
+    for (; *p; ++p) {
+      if (*p == '/')
+        out.BoundedAppendByte('/');
+      else
+        AppendURLEncodedChar(out, *p);
+    }
+  };
+  out.Clear();
+  out.BoundedAppend("file://", 7);
+  char cwd[4096];
+  if (path[0] != '/' && ::getcwd(cwd, sizeof cwd)) {
+    appendPath(cwd);
+    out.BoundedAppendByte('/');
+  }
+  appendPath(path);
+  if (folder && out.pBuffer[out.nLength - 1] != '/') out.BoundedAppendByte('/');
+  out.BoundedEnd();
+}
+
+}  // namespace
+
+// ---- System version and permissions ----
+
+void GetOSVersion(uint8_t* major, uint8_t* minor, uint8_t* patch) {
+  if (g_nOSVersionMajor < 1)
+    PlatformSystemVersion(&g_nOSVersionMajor, &g_nOSVersionMinor, &g_nOSVersionPatch);
+  *major = static_cast<uint8_t>(g_nOSVersionMajor);
+  *minor = static_cast<uint8_t>(g_nOSVersionMinor);
+  *patch = static_cast<uint8_t>(g_nOSVersionPatch);
+}
+
+bool PromptAccessibilityTrust() { return PlatformAccessibilityTrusted(); }
+
+bool IsAccessibilityTrusted() {
+  uint8_t major, minor, patch;
+  GetOSVersion(&major, &minor, &patch);
+  if (major > 10 || (major == 10 && minor > 13)) return PromptAccessibilityTrust();
+  return true;
+}
+
+// ---- Opening things ----
+
+bool OpenURL(const char* text) {
+  if (!text || !*text) return false;
+  LString url;
+  if (std::strstr(text, "file://")) {
+    MakeFileURL(url, text + 7, false);
+  } else if (text[0] == '/') {
+    MakeFileURL(url, text, false);
+  } else if (!std::strstr(text, "://")) {
+    char address[8193];
+    SNPrintf(address, sizeof address, "http://%s", text);
+    AppendEscapedURL(url, address);
+  } else {
+    AppendEscapedURL(url, text);
+  }
+  return PlatformOpenWithDefaultApplication(url.c_str());
+}
+
+// ---- Memory ----
 
 uint64_t GetFreeMemory() { return PlatformFreeMemory(); }
 
@@ -20,3 +111,115 @@ uint64_t GetAvailableMemory() {
 }
 
 void SetAvailableMemoryForTesting(uint64_t bytes) { g_availableOverride.store(bytes); }
+
+// ---- Texts ----
+
+uint64_t StrlcpyUTF8(char* buffer, const char* text, uint64_t size) {
+  if (!text) text = "";
+  const uint64_t length = std::strlen(text);
+  if (size == 0) return length;
+  if (length < size) {
+    std::memcpy(buffer, text, length + 1);
+    return length;
+  }
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+  const uint64_t fit = size - 1;  // bytes that fit before the NUL
+  auto isContinuation = [](unsigned char c) { return (c >= 0x80 && c <= 0xBF) || c >= 0xFE; };
+  uint64_t keep = 0;
+  uint64_t j = fit;
+  while (j > 0 && isContinuation(bytes[j - 1])) --j;
+  if (j > 0) {
+    const unsigned char lead = bytes[j - 1];
+    if (lead < 0x80) {
+      keep = j;
+    } else {
+      const uint64_t sequence = lead <= 0xDF ? 2 : lead <= 0xEF ? 3 : lead <= 0xF7 ? 4 : lead <= 0xFB ? 5 : 6;
+      keep = (j - 1) + sequence <= fit ? (j - 1) + sequence : j - 1;
+    }
+  }
+  std::memcpy(buffer, text, keep);
+  buffer[keep] = '\0';
+  return length;
+}
+
+bool SkipPastPattern(const char** cursor, const char* pattern) {
+  const char* found = std::strstr(*cursor, pattern);
+  if (!found) {
+    *cursor += std::strlen(*cursor);
+    return false;
+  }
+  *cursor = found + std::strlen(pattern);
+  return true;
+}
+
+uint64_t SplitURL(const char* url, char host[kShortTextSize], char* path, uint64_t pathSize) {
+  uint64_t i = 0, h = 0;
+  while (url[i]) {
+    if (url[i] == '/' && url[i + 1] == '/') {
+      h = 0;
+      i += 2;
+      continue;
+    }
+    if (url[i] == '/') break;
+    if (h < kShortTextSize - 1) host[h++] = url[i];
+    ++i;
+  }
+  host[h] = '\0';
+  return CopyStringBounded(path, url + i, pathSize);
+}
+
+void StripMenuMnemonics(char out[kShortTextSize], const char* caption) {
+  size_t o = 0;
+  for (const char* p = caption; *p && o < kShortTextSize - 1; ++p) {
+    if (*p == '&') {
+      if (p[1] != '&') continue;
+      ++p;
+    }
+    out[o++] = *p;
+  }
+  out[o] = '\0';
+  if (char* tab = std::strchr(out, '\t')) *tab = '\0';
+}
+
+void JoinTextLists(const LList<LTextPair>& list, LString& a, LString& b) {
+  static const char kSeparator[] = "\r\n\r\n===================\r\n\r\n";
+  auto add = [](LString& to, const LString& text) {
+    if (text.IsEmpty()) return;
+    if (!to.IsEmpty()) to.Append(kSeparator);
+    to.AppendString(text);
+  };
+  for (const LTextPair* node = list.pHead; node; node = node->pNext) {
+    add(a, node->strText);
+    add(b, node->strSecondText);
+  }
+}
+
+void SetNamedValue(LList<LNamedValue>& list, const char* name, int32_t value) {
+  for (LNamedValue* node = list.pHead; node; node = node->pNext) {
+    if (std::strcmp(node->szName, name) == 0) {
+      node->nValue = value;
+      return;
+    }
+  }
+  auto* node = new LNamedValue;
+  CopyStringBounded(node->szName, name, sizeof node->szName);
+  node->nValue = value;
+  list.AddHead(node);
+}
+
+void MakeRandomLetters(char* buffer, uint64_t n) {
+  if (!g_bRandomSeeded) SeedRandom();
+  for (uint64_t i = 0; i < n; ++i) buffer[i] = static_cast<char>('a' + std::rand() % 26);
+  buffer[n] = '\0';
+}
+
+// ---- Hardware ----
+
+void ListDisplayAdapters(LStringList& list) {
+  list.RemoveAll();
+  for (const std::string& model : PlatformDisplayAdapters()) {
+    char name[kShortTextSize];
+    StrlcpyUTF8(name, model.c_str(), sizeof name);
+    list.Add(name);
+  }
+}
