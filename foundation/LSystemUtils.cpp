@@ -6,8 +6,18 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "LBuildSettings.h"
 #include "foundation/LCodecs.h"
+#include "foundation/LFile.h"
 #include "foundation/LFormat.h"
+#include "foundation/LStandardFolders.h"
+#include "foundation/LUnicode.h"
+#include "platform/PlatformFolders.h"
 #include "platform/PlatformMemory.h"
 #include "platform/PlatformSystem.h"
 
@@ -57,6 +67,34 @@ void MakeFileURL(LString& out, const char* path, bool folder) {
   out.BoundedEnd();
 }
 
+// The UTF-16 form of UTF-8 text up to its first invalid sequence; *valid
+// tells whether the whole text was taken.
+std::u16string ToUTF16(const char* text, bool* valid = nullptr) {
+  const size_t length = std::strlen(text);
+  std::vector<uint32_t> points(length + 1);
+  const int result = UTF8ToUTF32(points.data(), text, points.size());
+  if (valid) *valid = result != kUnicodeInvalid;
+  std::vector<uint16_t> units(2 * length + 1);
+  UTF32ToUTF16(units.data(), points.data(), units.size());
+  std::u16string out;
+  for (const uint16_t* u = units.data(); *u; ++u) out += static_cast<char16_t>(*u);
+  return out;
+}
+
+// A new URL value for a path ("" gives null).
+void SetFileURL(PlatformValue*& url, const LString& path, bool folder) {
+  ReleaseValue(url);
+  if (path.IsEmpty()) return;
+  LString text;
+  MakeFileURL(text, path.c_str(), folder);
+  url = PlatformValue::NewText(PlatformValue::kURL, ToUTF16(text.c_str()));
+}
+
+bool IsFolder(const char* path) {
+  struct stat st;
+  return ::stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 }  // namespace
 
 // ---- System version and permissions ----
@@ -95,6 +133,170 @@ bool OpenURL(const char* text) {
     AppendEscapedURL(url, text);
   }
   return PlatformOpenWithDefaultApplication(url.c_str());
+}
+
+bool RevealInFinder(const char* path) {
+  if (!path || !*path) return false;
+  // A folder that holds a plain file is shown itself (its first such file is
+  // what would be selected); anything else is shown in its own folder.
+  char shown[kShortTextSize] = "";
+  if (IsFolder(path)) {
+    LDirEnumerator e;
+    for (bool more = e.Open(path); more && !*shown; more = e.NextMatch()) {
+      char entry[kShortTextSize];
+      PathJoin(entry, path, e.GetName());
+      struct stat st;
+      if (::lstat(entry, &st) == 0 && !S_ISDIR(st.st_mode) && !S_ISLNK(st.st_mode))
+        CopyStringBounded(shown, path, sizeof shown);
+    }
+  }
+  if (!*shown) PathGetFolder(shown, path);
+  if (!*shown) return false;
+  LString url;
+  MakeFileURL(url, shown, true);
+  return PlatformOpenWithDefaultApplication(url.c_str());
+}
+
+// ---- The application bundle ----
+
+const LBundle* GetMainBundle() {
+  static const LBundle* const bundle = [] {
+    auto* b = new LBundle;
+    b->strBundlePath = PlatformBundleFolder().c_str();
+    b->strExecutablePath = PlatformExecutablePath().c_str();
+    b->strResourcesPath = PlatformResourceFolder().c_str();
+    b->strIdentifier = PW_BUNDLE_IDENTIFIER;
+    b->strVersion = PW_BUNDLE_VERSION;
+    return b;
+  }();
+  return bundle;
+}
+
+void CopyExecutableURL(PlatformValue*& url) { SetFileURL(url, GetMainBundle()->strExecutablePath, false); }
+void CopyBundleURL(PlatformValue*& url) { SetFileURL(url, GetMainBundle()->strBundlePath, true); }
+void CopyResourcesURL(PlatformValue*& url) { SetFileURL(url, GetMainBundle()->strResourcesPath, true); }
+
+uint64_t GetResourcesFolder(char* buffer, uint64_t size) {
+  return StrlcpyUTF8(buffer, GetMainBundle()->strResourcesPath.c_str(), size);
+}
+
+void GetFirstExecutableInBundle(char out[kShortTextSize], const char* application) {
+  out[0] = '\0';
+  char folder[kShortTextSize];
+  SNPrintf(folder, sizeof folder, "%s/bin", application);
+  LDirEnumerator e;
+  if (e.Open(folder)) PathJoin(out, folder, e.GetName());
+}
+
+void GetApplicationsFolder(char out[kShortTextSize]) {
+  CopyStringBounded(out, PlatformLocalApplicationsFolder().c_str(), kShortTextSize);
+}
+
+bool FindApplicationBundle(char out[kShortTextSize], const char* name) {
+  char folder[kShortTextSize], bin[kShortTextSize];
+  // An installed tree in the user's folder counts when it has its programs.
+  GetStandardFolder(folder, kFolderApplications, "Applications");
+  PathJoin(out, folder, name);
+  PathJoin(bin, out, "bin");
+  if (::access(out, F_OK) == 0 && IsFolder(bin)) return true;
+  GetApplicationsFolder(folder);
+  PathJoin(out, folder, name);
+  return ::access(out, F_OK) == 0;
+}
+
+bool GetBundleVersion(const LBundle* bundle, int* major, int* minor) {
+  if (!bundle || bundle->strVersion.IsEmpty()) return false;
+  char text[kShortTextSize];
+  CopyStringBounded(text, bundle->strVersion.c_str(), sizeof text);
+  const char* p = text;
+  if (*p == 'V') {
+    const char* blank = std::strchr(p, ' ');
+    p = blank ? blank + 1 : p + std::strlen(p);
+  }
+  *major = static_cast<int>(std::strtol(p, nullptr, 10));
+  const char* dot = std::strchr(p, '.');
+  *minor = dot ? static_cast<int>(std::strtol(dot + 1, nullptr, 10)) : 0;
+  return true;
+}
+
+// ---- Property lists and texts of the system ----
+
+void ReleaseValue(PlatformValue*& ref) {
+  if (ref) ref->Release();
+  ref = nullptr;
+}
+
+bool LoadPlistFile(PlatformValue*& list, const char* path) {
+  ReleaseValue(list);
+  LString bytes;
+  if (!path || !ReadWholeFile(path, bytes)) return false;
+  return PlatformParsePropertyList(bytes.c_str(), bytes.nLength, &list);
+}
+
+bool LoadPlistAsMutable(PlatformValue*& dictionary, const char* path) {
+  PlatformValue* loaded = nullptr;
+  if (!LoadPlistFile(loaded, path)) return false;
+  const bool ok = loaded->nKind == PlatformValue::kDictionary;
+  if (ok) {
+    ReleaseValue(dictionary);
+    dictionary = loaded->DeepCopy();
+  }
+  ReleaseValue(loaded);
+  return ok;
+}
+
+bool GetDictionaryValue(const PlatformValue* dictionary, const char* key, PlatformValue** value) {
+  if (!dictionary || !key) return false;
+  PlatformValue* found = dictionary->Find(ToUTF16(key));
+  if (!found) return false;
+  *value = found;
+  return true;
+}
+
+bool DictionaryHasKey(const PlatformValue* dictionary, const char* key) {
+  PlatformValue* value = nullptr;
+  return GetDictionaryValue(dictionary, key, &value);
+}
+
+void CFStringToHeapString(const PlatformValue* string, LString& out) {
+  out.Clear();
+  if (!string) return;
+  if (!out.Reserve(6 * string->text.size() + 1)) return;
+  UTF16ToUTF8(out.pBuffer, reinterpret_cast<const uint16_t*>(string->text.c_str()), out.nCapacity);
+  out.nLength = std::strlen(out.pBuffer);
+}
+
+uint64_t CFStringToUTF8(const PlatformValue* string, char* buffer, uint64_t size) {
+  LString text;
+  CFStringToHeapString(string, text);
+  return StrlcpyUTF8(buffer, text.c_str(), size);
+}
+
+void CFStringFromUTF8(PlatformValue*& string, const char* text) {
+  ReleaseValue(string);
+  string = PlatformValue::NewText(PlatformValue::kString, ToUTF16(text ? text : ""));
+}
+
+bool CreateCFString(const char* text, PlatformValue** string) {
+  bool valid = false;
+  std::u16string units = ToUTF16(text ? text : "", &valid);
+  if (!valid) return false;
+  *string = PlatformValue::NewText(PlatformValue::kString, std::move(units));
+  return true;
+}
+
+bool CFStringValueToHeapString(LString& out, const PlatformValue* value) {
+  if (!value || value->nKind != PlatformValue::kString) return false;
+  CFStringToHeapString(value, out);
+  return true;
+}
+
+bool CFStringValueToCString(char out[kShortTextSize], const PlatformValue* value) {
+  out[0] = '\0';
+  LString text;
+  if (!CFStringValueToHeapString(text, value)) return false;
+  StrlcpyUTF8(out, text.c_str(), kShortTextSize);
+  return true;
 }
 
 // ---- Memory ----

@@ -33,6 +33,73 @@ bool OpenURL(const char* text);
 // folder; otherwise the folder that holds the path.
 bool RevealInFinder(const char* path);
 
+// ---- The application bundle ----
+//
+// The program's bundle is its installed tree: the executable in bin/, the
+// resources in share/pursewell/ (see PlatformBundleFolder).
+
+struct LBundle {
+  LString strBundlePath;      // the tree's top folder
+  LString strExecutablePath;  // the running executable
+  LString strResourcesPath;   // share/pursewell in the tree
+  LString strIdentifier;      // the bundle identifier
+  LString strVersion;         // the version text, such as "7.00"
+};
+
+// The application's bundle, computed once.
+const LBundle* GetMainBundle();
+// File URLs of the bundle's executable, its top folder and its resources
+// folder (folders end in '/'); the reference's old value is released first,
+// and it stays null when the bundle has no such path.
+void CopyExecutableURL(PlatformValue*& url);
+void CopyBundleURL(PlatformValue*& url);
+void CopyResourcesURL(PlatformValue*& url);
+// The resources folder's path, cut before an incomplete UTF-8 character to
+// fit size bytes ("" when unknown). Returns the full length.
+uint64_t GetResourcesFolder(char* buffer, uint64_t size);
+// The first entry of the application tree's bin folder, joined to it; ""
+// when there is none.
+void GetFirstExecutableInBundle(char out[kShortTextSize], const char* application);
+// True and the path when the named application tree is installed: first in
+// the user's applications folder, then in the system-wide one (out keeps the
+// last path tried).
+bool FindApplicationBundle(char out[kShortTextSize], const char* name);
+// The system-wide applications folder (see PlatformLocalApplicationsFolder).
+void GetApplicationsFolder(char out[kShortTextSize]);
+// The two numbers of the bundle's version text ("7.00" or "Version 7.00"
+// give 7 and 0); false when it has none.
+bool GetBundleVersion(const LBundle* bundle, int* major, int* minor);
+
+// ---- Property lists and texts of the system ----
+//
+// References are PlatformValue pointers owned by the caller: an operation that
+// fills one first releases what it held; ReleaseValue releases and clears.
+
+void ReleaseValue(PlatformValue*& ref);
+// True when the file was read and parsed as an XML property list.
+bool LoadPlistFile(PlatformValue*& list, const char* path);
+// True and an independent copy of the file's dictionary.
+bool LoadPlistAsMutable(PlatformValue*& dictionary, const char* path);
+bool DictionaryHasKey(const PlatformValue* dictionary, const char* key);
+// True and the key's value (not retained: it lives as long as the dictionary).
+bool GetDictionaryValue(const PlatformValue* dictionary, const char* key, PlatformValue** value);
+// The UTF-8 form of a string; "" for a null reference.
+void CFStringToHeapString(const PlatformValue* string, LString& out);
+// The UTF-8 form cut with StrlcpyUTF8; "" for a null reference. Returns the
+// full length.
+uint64_t CFStringToUTF8(const PlatformValue* string, char* buffer, uint64_t size);
+// Replaces the reference with a new string of the text; damaged UTF-8 gives
+// the text up to its first invalid sequence.
+void CFStringFromUTF8(PlatformValue*& string, const char* text);
+// True and a new string (for the caller to release); false for damaged UTF-8.
+bool CreateCFString(const char* text, PlatformValue** string);
+// True and the UTF-8 form when the value is a string; otherwise false and the
+// output as it was.
+bool CFStringValueToHeapString(LString& out, const PlatformValue* value);
+// The same into 260 bytes ("" when not a string): a longer text is cut before
+// an incomplete character.
+bool CFStringValueToCString(char out[kShortTextSize], const PlatformValue* value);
+
 // ---- Memory ----
 
 // Bytes of memory the machine has free (0 when it cannot be read).

@@ -92,16 +92,26 @@ std::string PlatformUserFolder(int kind) {
   }
 }
 
-std::string PlatformResourceFolder() {
+std::string PlatformExecutablePath() {
   std::vector<char> buf(PATH_MAX + 1);
   ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size() - 1);
   if (n <= 0) return std::string();
-  std::string exe(buf.data(), static_cast<size_t>(n));
+  return std::string(buf.data(), static_cast<size_t>(n));
+}
+
+std::string PlatformBundleFolder() {
+  if (const char* dir = std::getenv("PW_BUNDLE_DIR"); dir && *dir) return dir;
+  std::string path = PlatformExecutablePath();
   // <prefix>/bin/<name>: drop the name, then the bin folder.
   for (int level = 0; level < 2; ++level) {
-    size_t slash = exe.find_last_of('/');
+    size_t slash = path.find_last_of('/');
     if (slash == std::string::npos) return std::string();
-    exe.resize(slash);
+    path.resize(slash);
   }
-  return exe + "/share/pursewell";
+  return path;
+}
+
+std::string PlatformResourceFolder() {
+  std::string bundle = PlatformBundleFolder();
+  return bundle.empty() ? bundle : bundle + "/share/pursewell";
 }

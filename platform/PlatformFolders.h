@@ -27,7 +27,16 @@ std::string PlatformUserFolder(int kind);
 // The user's configuration folder: $XDG_CONFIG_HOME, else ~/.config.
 std::string PlatformConfigFolder();
 
-// The program's installed resources: "<prefix>/share/pursewell", where the
-// running executable is "<prefix>/bin/<name>" (the build tree has the same
-// layout). "" when the executable's path cannot be read.
+// The running executable's path (from /proc/self/exe), or "".
+std::string PlatformExecutablePath();
+
+// The program's installed tree, which stands in for its application bundle:
+// "<prefix>" where the running executable is "<prefix>/bin/<name>" (the build
+// tree has the same layout), or the folder named by the environment variable
+// PW_BUNDLE_DIR when that is set (tests point it at a tree of their own).
+// "" when neither can be had.
+std::string PlatformBundleFolder();
+
+// The program's installed resources: "share/pursewell" in the bundle folder,
+// or "" without one.
 std::string PlatformResourceFolder();

@@ -1,19 +1,15 @@
 #include "platform/PlatformSystem.h"
 
 #include <dirent.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <thread>
 
-extern char** environ;
+#include "platform/PlatformProcess.h"
 
 namespace {
 
@@ -68,16 +64,10 @@ bool PlatformAccessibilityTrusted() { return true; }
 
 bool PlatformOpenWithDefaultApplication(const char* address) {
   if (!address || !*address) return false;
-  char program[] = "xdg-open";
-  std::string arg(address);
-  char* argv[] = {program, arg.data(), nullptr};
-  pid_t pid = -1;
-  if (::posix_spawnp(&pid, program, nullptr, nullptr, argv, environ) != 0) return false;
-  std::thread([pid] {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-  }).detach();
+  const char* const argv[] = {"xdg-open", address, nullptr};
+  const int pid = PlatformSpawn("xdg-open", argv, true, kSpawnNullInput, kSpawnInherit);
+  if (pid < 0) return false;
+  PlatformReapInBackground(pid);
   return true;
 }
 
@@ -103,4 +93,13 @@ std::vector<std::string> PlatformDisplayAdapters(const char* sysRoot, const char
     models.push_back(model.empty() ? vendor + ":" + device : model);
   }
   return models;
+}
+
+std::string PlatformLocalApplicationsFolder() {
+  std::string first;
+  if (const char* dirs = std::getenv("XDG_DATA_DIRS"); dirs && *dirs == '/')
+    first.assign(dirs, std::strcspn(dirs, ":"));
+  if (first.empty()) first = "/usr/local/share";
+  if (first.back() == '/') first.pop_back();
+  return first + "/applications";
 }

@@ -28,3 +28,8 @@ bool PlatformOpenWithDefaultApplication(const char* address);
 // pciIdsPath default to /sys and the system's list.
 std::vector<std::string> PlatformDisplayAdapters(const char* sysRoot = nullptr,
                                                  const char* pciIdsPath = nullptr);
+
+// The system-wide folder where applications other than the user's own are
+// installed: "applications" in the first folder of XDG_DATA_DIRS
+// (/usr/local/share when it is unset).
+std::string PlatformLocalApplicationsFolder();

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -161,6 +162,164 @@ TEST(SystemHardware, DisplayAdaptersListIsRefilled) {
   ListDisplayAdapters(list);
   for (uint64_t i = 0; i < list.Count(); ++i) EXPECT_STRNE(list[i], "stale");
   EXPECT_EQ(list.ppItems[list.Count()], nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Bundle ----
+
+TEST(Bundle, TheBuildTreeIsTheBundle) {
+  const LBundle* bundle = GetMainBundle();
+  ASSERT_NE(bundle, nullptr);
+  EXPECT_EQ(bundle, GetMainBundle());
+  const char* build = std::getenv("PW_BUILD_DIR");
+  ASSERT_NE(build, nullptr);
+  char real[PATH_MAX];
+  ASSERT_NE(::realpath(build, real), nullptr);
+  EXPECT_EQ(std::string(bundle->strBundlePath.c_str()), real);
+  EXPECT_EQ(std::string(bundle->strResourcesPath.c_str()), std::string(real) + "/share/pursewell");
+  char folder[kShortTextSize];
+  GetResourcesFolder(folder, sizeof folder);
+  EXPECT_STREQ(folder, bundle->strResourcesPath.c_str());
+  EXPECT_STREQ(bundle->strIdentifier.c_str(), "com.qxvsoftware.pursewell");
+  int major = 0, minor = -1;
+  ASSERT_TRUE(GetBundleVersion(bundle, &major, &minor));
+  EXPECT_EQ(major, 7);
+  EXPECT_EQ(minor, 0);
+
+  PlatformValue* url = nullptr;
+  CopyResourcesURL(url);
+  ASSERT_NE(url, nullptr);
+  char text[kShortTextSize];
+  CFStringToUTF8(url, text, sizeof text);
+  EXPECT_EQ(std::string(text), "file://" + std::string(real) + "/share/pursewell/");
+  CopyExecutableURL(url);  // releases the old value
+  CFStringToUTF8(url, text, sizeof text);
+  EXPECT_EQ(std::string(text).substr(0, 8), "file:///");
+  EXPECT_EQ(std::string(text).back(), 's');  // .../foundation_tests
+  ReleaseValue(url);
+  EXPECT_EQ(url, nullptr);
+}
+
+TEST(Bundle, EnvironmentNamesAnotherTree) {
+  const std::string tree = pwtest::MakeTempDir("tree");
+  ::setenv("PW_BUNDLE_DIR", tree.c_str(), 1);
+  EXPECT_STREQ(GetMainBundle()->strResourcesPath.c_str(), (tree + "/share/pursewell").c_str());
+  ::unsetenv("PW_BUNDLE_DIR");
+}
+
+TEST(Bundle, VersionTextsAndApplicationLookup) {
+  const struct {
+    const char* text;
+    bool ok;
+    int major, minor;
+  } cases[] = {{"7.00", true, 7, 0}, {"Version 7.00", true, 7, 0}, {"12.5", true, 12, 5},
+               {"3", true, 3, 0}, {"", false, 0, 0}};
+  for (const auto& c : cases) {
+    LBundle b;
+    b.strVersion = c.text;
+    int major = -1, minor = -1;
+    EXPECT_EQ(GetBundleVersion(&b, &major, &minor), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(major, c.major) << c.text;
+      EXPECT_EQ(minor, c.minor) << c.text;
+    }
+  }
+
+  // An application tree in the user's applications folder, with its program.
+  const std::string apps = pwtest::TestHome() + "/.local/share/applications";
+  const std::string tree = apps + "/Ledger.app";
+  pwtest::RunProgram({"mkdir", "-p", tree + "/bin"});
+  ASSERT_TRUE(pwtest::WriteFileText(tree + "/bin/ledger", "#!/bin/sh\n"));
+  char path[kShortTextSize];
+  EXPECT_TRUE(FindApplicationBundle(path, "Ledger.app"));
+  EXPECT_EQ(std::string(path), tree);
+  GetFirstExecutableInBundle(path, tree.c_str());
+  EXPECT_EQ(std::string(path), tree + "/bin/ledger");
+  GetFirstExecutableInBundle(path, apps.c_str());
+  EXPECT_STREQ(path, "");
+
+  // Only the system-wide folder holds it: that path, and true.
+  const std::string shared = pwtest::MakeTempDir("share");
+  ::setenv("XDG_DATA_DIRS", (shared + ":/usr/share").c_str(), 1);
+  pwtest::RunProgram({"mkdir", "-p", shared + "/applications/Other.app"});
+  EXPECT_TRUE(FindApplicationBundle(path, "Other.app"));
+  EXPECT_EQ(std::string(path), shared + "/applications/Other.app");
+  EXPECT_FALSE(FindApplicationBundle(path, "Missing.app"));
+  EXPECT_EQ(std::string(path), shared + "/applications/Missing.app");
+  ::unsetenv("XDG_DATA_DIRS");
+  GetApplicationsFolder(path);
+  EXPECT_STREQ(path, "/usr/local/share/applications");
+}
+
+// ---- Property lists and strings ----
+
+TEST(SystemValues, PlistFilesAndDictionaryLookups) {
+  const std::string file = pwtest::MakeTempDir("plist") + "/Version.plist";
+  ASSERT_TRUE(pwtest::WriteFileText(
+      file, "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>"
+            "<key>ProductVersion</key><string>14.0</string><key>Build</key><integer>7</integer>"
+            "</dict></plist>"));
+  PlatformValue* dict = nullptr;
+  ASSERT_TRUE(LoadPlistAsMutable(dict, file.c_str()));
+  EXPECT_TRUE(DictionaryHasKey(dict, "ProductVersion"));
+  EXPECT_FALSE(DictionaryHasKey(dict, "productversion"));
+  PlatformValue* value = nullptr;
+  ASSERT_TRUE(GetDictionaryValue(dict, "ProductVersion", &value));
+  char text[kShortTextSize];
+  EXPECT_TRUE(CFStringValueToCString(text, value));
+  EXPECT_STREQ(text, "14.0");
+  ASSERT_TRUE(GetDictionaryValue(dict, "Build", &value));
+  EXPECT_FALSE(CFStringValueToCString(text, value));  // a number is not a text
+  EXPECT_STREQ(text, "");
+  LString heap("kept");
+  EXPECT_FALSE(CFStringValueToHeapString(heap, value));
+  EXPECT_STREQ(heap.c_str(), "kept");
+
+  PlatformValue* list = nullptr;
+  ASSERT_TRUE(LoadPlistFile(list, file.c_str()));
+  EXPECT_FALSE(LoadPlistFile(list, (file + ".missing").c_str()));
+  EXPECT_EQ(list, nullptr);  // the old value was released
+  ASSERT_TRUE(pwtest::WriteFileText(file, "<plist><array/></plist>"));
+  EXPECT_FALSE(LoadPlistAsMutable(dict, file.c_str()));  // not a dictionary: dict kept
+  EXPECT_TRUE(DictionaryHasKey(dict, "Build"));
+  ReleaseValue(dict);
+}
+
+TEST(SystemValues, StringsConvertBetweenUtf8AndTheSystemForm) {
+  PlatformValue* s = nullptr;
+  CFStringFromUTF8(s, "caf\xC3\xA9 \xF0\x9F\x98\x80");
+  EXPECT_EQ(s->text.size(), 7u);  // UTF-16 units: the emoji is a pair
+  LString heap;
+  CFStringToHeapString(s, heap);
+  EXPECT_STREQ(heap.c_str(), "caf\xC3\xA9 \xF0\x9F\x98\x80");
+  char small[5];
+  EXPECT_EQ(CFStringToUTF8(s, small, sizeof small), 10u);
+  EXPECT_STREQ(small, "caf");  // the two-byte character does not fit
+
+  CFStringFromUTF8(s, "ok\xFFrest");  // damaged: up to the invalid byte
+  CFStringToHeapString(s, heap);
+  EXPECT_STREQ(heap.c_str(), "ok");
+  ReleaseValue(s);
+
+  EXPECT_FALSE(CreateCFString("bad\xC3", &s));
+  ASSERT_TRUE(CreateCFString("good", &s));
+  char text[kShortTextSize];
+  EXPECT_TRUE(CFStringValueToCString(text, s));
+  EXPECT_STREQ(text, "good");
+  ReleaseValue(s);
+
+  CFStringToHeapString(nullptr, heap);
+  EXPECT_STREQ(heap.c_str(), "");
+  EXPECT_EQ(CFStringToUTF8(nullptr, text, sizeof text), 0u);
+  EXPECT_STREQ(text, "");
+
+  CFStringFromUTF8(s, std::string(300, 'x').c_str());
+  EXPECT_TRUE(CFStringValueToCString(text, s));
+  EXPECT_EQ(std::strlen(text), kShortTextSize - 1);
+  ReleaseValue(s);
 }
 
 }  // namespace
