@@ -7,24 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/foundation/TestHelpers.h"
+
 namespace {
-
-// A context that records what reaches it.
-class RecordingContext : public LSimpleTaskContext {
- public:
-  std::vector<std::string> errors;
-  std::vector<std::pair<std::string, int>> status;
-  std::vector<double> progress;
-  int indeterminate = 0;
-  bool stop = false;
-
-  bool IsStopRequested() override { return stop; }
-  void ReportError(const char* text) override { errors.push_back(text); }
-  void SetStatusText(const char* text, int line) override { status.emplace_back(text, line); }
-  void SetProgress(double fraction) override { progress.push_back(fraction); }
-  void BeginIndeterminate() override { ++indeterminate; }
-  void EndIndeterminate() override { --indeterminate; }
-};
 
 struct Pipe {
   int fd[2] = {-1, -1};

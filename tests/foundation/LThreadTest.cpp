@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/PlatformThread.h"
+#include "tests/foundation/TestHelpers.h"
 #include "tests/support/TestHome.h"
 
 namespace {
@@ -41,19 +42,6 @@ class FunctionWorker : public LThreadOwner {
     ASSERT_EQ(plain.WaitForFdForever(entered), kWaitReady);
   }
 };
-
-std::string MakeFifo() {
-  std::string path = pwtest::MakeTempDir("fifo") + "/f";
-  EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
-  return path;
-}
-
-// Lets a reader blocked on the fifo finish: opens it for writing and closes.
-void ReleaseFifoReader(const std::string& fifo) {
-  int fd = ::open(fifo.c_str(), O_WRONLY);
-  ASSERT_GE(fd, 0);
-  ::close(fd);
-}
 
 struct WaitKind {
   const char* name;
