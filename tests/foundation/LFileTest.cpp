@@ -18,6 +18,7 @@
 
 namespace {
 
+using pwtest::LockHolder;
 using pwtest::MakeTempDir;
 using pwtest::ReadFileText;
 using pwtest::WriteFileText;
@@ -30,50 +31,6 @@ long ElapsedMs(std::chrono::steady_clock::time_point since) {
                                std::chrono::steady_clock::now() - since)
                                .count());
 }
-
-// A second process that holds a flock on a file until it is released (or,
-// with releaseAfterMs >= 0, until that time has passed).
-class LockHolder {
- public:
-  LockHolder(const std::string& path, int operation, int releaseAfterMs = -1) {
-    int ready[2], release[2];
-    if (::pipe(ready) != 0 || ::pipe(release) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::close(ready[0]);
-      ::close(release[1]);
-      int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-      char ok = (fd >= 0 && ::flock(fd, operation) == 0) ? 'y' : 'n';
-      (void)!::write(ready[1], &ok, 1);
-      if (releaseAfterMs >= 0) {
-        ::usleep(static_cast<useconds_t>(releaseAfterMs) * 1000);
-      } else {
-        char c;
-        (void)!::read(release[0], &c, 1);  // returns when the parent closes its end
-      }
-      ::_exit(0);
-    }
-    ::close(ready[1]);
-    ::close(release[0]);
-    releaseFd_ = release[1];
-    char ok = 'n';
-    locked_ = ::read(ready[0], &ok, 1) == 1 && ok == 'y';
-    ::close(ready[0]);
-  }
-  ~LockHolder() { Release(); }
-  bool Locked() const { return locked_; }
-  void Release() {
-    if (releaseFd_ >= 0) ::close(releaseFd_);
-    releaseFd_ = -1;
-    if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int releaseFd_ = -1;
-  bool locked_ = false;
-};
 
 // ---- Paths ----
 

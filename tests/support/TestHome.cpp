@@ -4,6 +4,7 @@
 #include <ftw.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -180,6 +181,47 @@ std::string RunProgram(const std::vector<std::string>& argv, int* status,
   }
   if (status) *status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
   return result;
+}
+
+LockHolder::LockHolder(const std::string& path, int operation, int releaseAfterMs) {
+  int ready[2], release[2];
+  if (::pipe2(ready, O_CLOEXEC) != 0) return;
+  if (::pipe2(release, O_CLOEXEC) != 0) {
+    ::close(ready[0]);
+    ::close(ready[1]);
+    return;
+  }
+  pid_ = ::fork();
+  if (pid_ == 0) {
+    ::close(ready[0]);
+    ::close(release[1]);
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    char ok = (fd >= 0 && ::flock(fd, operation) == 0) ? 'y' : 'n';
+    (void)!::write(ready[1], &ok, 1);
+    if (releaseAfterMs >= 0) {
+      ::usleep(static_cast<useconds_t>(releaseAfterMs) * 1000);
+    } else {
+      char c;
+      (void)!::read(release[0], &c, 1);  // returns when the parent closes its end
+    }
+    ::_exit(0);
+  }
+  ::close(ready[1]);
+  ::close(release[0]);
+  releaseFd_ = release[1];
+  char ok = 'n';
+  locked_ = pid_ > 0 && ::read(ready[0], &ok, 1) == 1 && ok == 'y';
+  ::close(ready[0]);
+}
+
+void LockHolder::Release() {
+  if (releaseFd_ >= 0) ::close(releaseFd_);
+  releaseFd_ = -1;
+  if (pid_ > 0) {
+    while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }
+  pid_ = -1;
 }
 
 }  // namespace pwtest

@@ -27,4 +27,24 @@ unsigned PathMode(const std::string& path);
 std::string RunProgram(const std::vector<std::string>& argv, int* status = nullptr,
                        const std::string& input = std::string());
 
+// A second process that holds a flock (LOCK_SH or LOCK_EX) on a file until
+// Release() or destruction, or, with releaseAfterMs >= 0, until that time has
+// passed.
+class LockHolder {
+ public:
+  LockHolder(const std::string& path, int operation, int releaseAfterMs = -1);
+  ~LockHolder() { Release(); }
+  LockHolder(const LockHolder&) = delete;
+  LockHolder& operator=(const LockHolder&) = delete;
+  // Whether the process got the lock.
+  bool Locked() const { return locked_; }
+  // Ends the process (and so its lock) and waits for it.
+  void Release();
+
+ private:
+  int pid_ = -1;
+  int releaseFd_ = -1;
+  bool locked_ = false;
+};
+
 }  // namespace pwtest
