@@ -1,0 +1,404 @@
+#include "foundation/LLocaleFormat.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "foundation/LDateTime.h"
+#include "foundation/LFormat.h"
+#include "foundation/LSystemUtils.h"
+#include "platform/PlatformLocale.h"
+
+namespace {
+
+// Separators and currency symbols taken from the locale are cut to this
+// many bytes of UTF-8 (plus the NUL).
+constexpr size_t kLocaleSymbolSize = 6;
+
+// Digits of a whole part that are looked at.
+constexpr size_t kMaxWholeDigits = kShortTextSize - 1;
+
+// ---- Money ----
+
+void AppendGrouped(LString& out, const char* digits, size_t count, const char* separator) {
+  for (size_t i = 0; i < count; ++i) {
+    if (i > 0 && (count - i) % 3 == 0) out.Append(separator);
+    out.Append(digits + i, 1);
+  }
+}
+
+void FormatMoneyText(const LRegionalOptions& options, int64_t amount, char out[kShortTextSize],
+                     const char* suffix, bool parentheses, bool withSymbol) {
+  LString text;
+  text.Reserve(kShortTextSize);
+  const bool negative = amount < 0;
+  // The magnitude as unsigned, so that the most negative amount has one.
+  const uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(amount) : static_cast<uint64_t>(amount);
+  if (negative) text.Append(parentheses ? "(" : "-");
+  if (withSymbol && options.nCurrencyOrder == kCurrencySymbolBefore) text.Append(options.szCurrencySymbol);
+
+  // The digits of the magnitude, with leading zeros so that the whole part
+  // has at least one digit and the fraction exactly d digits.
+  const size_t fractionDigits =
+      options.nCurrencyDigits > 0 ? std::min<size_t>(options.nCurrencyDigits, kShortTextSize) : 0;
+  std::string digits = std::to_string(magnitude);
+  if (digits.size() < fractionDigits + 1) digits.insert(0, fractionDigits + 1 - digits.size(), '0');
+  const size_t wholeDigits = digits.size() - fractionDigits;
+  AppendGrouped(text, digits.c_str(), wholeDigits, options.szThousandsSymbol);
+  if (fractionDigits > 0) {
+    text.Append(options.szDecimalSymbol);
+    text.Append(digits.c_str() + wholeDigits, fractionDigits);
+  }
+
+  if (withSymbol && options.nCurrencyOrder == kCurrencySymbolAfter) text.Append(options.szCurrencySymbol);
+  if (negative && parentheses) text.Append(")");
+  if (suffix && *suffix) text.Append(suffix);
+  CopyStringBounded(out, text.c_str(), kShortTextSize);
+}
+
+// Decimal digits of the money limit.
+constexpr int kMoneyDigits = 14;
+
+// a * 10 + digit, held at the money limit: every step only grows, so a
+// value held there stays above the limit of the final amount.
+int64_t GrowHeld(int64_t a, int digit) {
+  return a >= kMoneyLimit ? kMoneyLimit : std::min(a * 10 + digit, kMoneyLimit);
+}
+
+// ---- Plain numbers ----
+
+const char* LibraryDecimalPoint() {
+  const lconv* lc = std::localeconv();
+  return lc && lc->decimal_point && *lc->decimal_point ? lc->decimal_point : ".";
+}
+
+// The exact powers of ten of a double.
+constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr int kMaxExactPower = 22;
+constexpr uint64_t kMaxExactInteger = uint64_t{1} << 53;
+constexpr int kMaxFastDigits = 19;
+constexpr int64_t kExponentLimit = 100000000;
+
+// ---- The locale ----
+
+// Where the locale's currency symbol is taken: a country and the range of
+// its offsets from UTC, in minutes west (a time zone east of Greenwich is
+// negative). Elsewhere the symbol is left empty.
+struct LCurrencyCountry {
+  char szCode[3];
+  int nLowestMinutesWest;
+  int nHighestMinutesWest;
+};
+
+constexpr LCurrencyCountry kCurrencyCountries[] = {
+    {"AR", 180, 180},   {"AU", -660, -480}, {"BR", 120, 300},   {"CA", 150, 480},
+    {"CR", 360, 360},   {"DK", -120, -60},  {"EG", -120, -120}, {"GR", -180, -120},
+    {"IN", -330, -330}, {"ID", -540, -420}, {"IE", -120, -60},  {"IL", -180, -120},
+    {"KR", -540, -540}, {"MY", -480, -480}, {"NZ", -825, -720}, {"PA", 300, 300},
+    {"PH", -480, -480}, {"SG", -480, -480}, {"ZA", -180, -120}, {"LK", -330, -330},
+    {"TH", -420, -420}, {"GB", -60, 0},     {"US", 180, 600},   {"VN", -420, -420},
+};
+
+int CurrentMinutesWest() {
+  const time_t now = std::time(nullptr);
+  struct tm local {};
+  if (!localtime_r(&now, &local)) return 0;
+  return static_cast<int>(-local.tm_gmtoff / 60);
+}
+
+std::atomic<int> g_localeDateOrder{-1};
+
+}  // namespace
+
+void FormatMoney(const LRegionalOptions& options, int64_t amount, char out[kShortTextSize],
+                 const char* suffix, bool parentheses) {
+  FormatMoneyText(options, amount, out, suffix, parentheses, true);
+}
+
+void FormatMoneyNoSymbol(const LRegionalOptions& options, int64_t amount,
+                         char out[kShortTextSize], const char* suffix, bool parentheses) {
+  FormatMoneyText(options, amount, out, suffix, parentheses, false);
+}
+
+int64_t ParseMoney(const LRegionalOptions& options, const char* text) {
+  const char decimal = options.szDecimalSymbol[0];
+  const int fractionLimit = options.nCurrencyDigits > 0 ? options.nCurrencyDigits : 0;
+  const char* symbol = options.szCurrencySymbol;
+  char whole[kShortTextSize];
+  size_t wholeCount = 0;
+  int64_t fraction = 0;
+  int fractionCount = 0;
+  bool negative = false;
+  bool inFraction = false;
+
+  const char* p = text ? text : "";
+  while (*p) {
+    if (inFraction && fractionCount >= fractionLimit) break;
+    if (*symbol && *p == symbol[0]) {
+      // Skip what matches of the currency symbol; the first character
+      // that differs is read as usual.
+      ++p;
+      for (const char* s = symbol + 1; *s && *p == *s; ++s) ++p;
+      continue;
+    }
+    const char c = *p++;
+    if (c >= '0' && c <= '9') {
+      if (inFraction) {
+        fraction = GrowHeld(fraction, c - '0');
+        ++fractionCount;
+      } else if ((wholeCount > 0 || c != '0') && wholeCount < kMaxWholeDigits) {
+        // Leading zeros carry no value and do not count.
+        whole[wholeCount++] = c;
+      }
+    } else if (c == '-') {
+      negative = true;
+    } else if (c == decimal) {
+      inFraction = true;
+    }
+  }
+  whole[wholeCount] = '\0';
+
+  int64_t amount = wholeCount > kMoneyDigits ? kMoneyLimit : std::min(ParseInt64(whole), kMoneyLimit);
+  if (fractionLimit > 0) {
+    // Past kMoneyDigits steps every value but 0 is held at the limit.
+    for (int i = 0; i < std::min(fractionLimit, kMoneyDigits); ++i) amount = GrowHeld(amount, 0);
+    for (int i = 0; i < std::min(fractionLimit - fractionCount, kMoneyDigits); ++i)
+      fraction = GrowHeld(fraction, 0);
+    amount = std::min(amount + fraction, kMoneyLimit);
+  }
+  return negative ? -amount : amount;
+}
+
+void FormatNumberDouble(const LNumberFormat& options, char out[kShortTextSize], bool force, double x) {
+  const int decimals = (force || x != std::trunc(x)) ? std::max(options.nNumberDigits, 0) : 0;
+  char directive[32];
+  SNPrintf(directive, sizeof directive, "%%.%df", decimals);
+  LString text;
+  FormatString(text, directive, x);
+  text.ReplaceAll(LibraryDecimalPoint(), options.szDecimalSymbol);
+  if (text.Length() < kShortTextSize) {
+    CopyStringBounded(out, text.c_str(), kShortTextSize);
+    return;
+  }
+  char shortest[kShortTextSize];
+  FormatDouble(shortest, 17, 'g', false, x);
+  text = shortest;
+  text.ReplaceAll(".", options.szDecimalSymbol);
+  CopyStringBounded(out, text.Length() < kShortTextSize ? text.c_str() : "", kShortTextSize);
+}
+
+int64_t ParseInt64(const char* text) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text ? text : "");
+  while (*p >= 1 && *p <= ' ') ++p;
+  bool negative = false;
+  if (*p == '+' || *p == '-') negative = *p++ == '-';
+  uint64_t value = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    const unsigned digit = *p - '0';
+    if (value > (static_cast<uint64_t>(INT64_MAX) - digit) / 10)
+      value = INT64_MAX;
+    else
+      value = value * 10 + digit;
+  }
+  return negative ? -static_cast<int64_t>(value) : static_cast<int64_t>(value);
+}
+
+double ParseDecimalText(const char* text) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text ? text : "");
+  while (*p >= 1 && *p <= ' ') ++p;
+  char whole[kShortTextSize];
+  size_t wholeCount = 0;
+  int64_t fraction = 0;
+  int fractionCount = 0;
+  bool negative = false;
+  bool inFraction = false;
+  for (; *p > ' '; ++p) {
+    const unsigned char c = *p;
+    if (c >= '0' && c <= '9') {
+      if (!inFraction) {
+        if (wholeCount < kMaxWholeDigits) whole[wholeCount++] = static_cast<char>(c);
+      } else {
+        fraction = fraction * 10 + (c - '0');
+        if (++fractionCount == 6) break;
+      }
+    } else if (c == '-') {
+      negative = true;
+    } else if (c == '.') {
+      inFraction = true;
+    }
+  }
+  whole[wholeCount] = '\0';
+  // The digits alone: no decimal point, so the C library's locale does not
+  // matter here.
+  double value = wholeCount ? std::strtod(whole, nullptr) : 0.0;
+  if (fractionCount) value += static_cast<double>(fraction) / kExactPowers[fractionCount];
+  return negative ? -value : value;
+}
+
+bool ParseDouble(const char* text, double* out) {
+  const char* p = text;
+  bool negative = false;
+  if (*p == '+' || *p == '-') negative = *p++ == '-';
+  uint64_t mantissa = 0;
+  int significant = 0;
+  int64_t exponent = 0;
+  bool point = false;
+  bool digits = false;
+  for (;; ++p) {
+    const char c = *p;
+    if (c >= '0' && c <= '9') {
+      digits = true;
+      if (mantissa != 0 || c != '0') {
+        if (++significant > kMaxFastDigits) return ParseDoubleStrtod(text, out);
+        mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
+      }
+      if (point) --exponent;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (!digits) return ParseDoubleStrtod(text, out);
+  const char* libraryPoint = LibraryDecimalPoint();
+  if (!point && std::strncmp(p, libraryPoint, std::strlen(libraryPoint)) == 0)
+    return ParseDoubleStrtod(text, out);
+  if (*p == 'x' || *p == 'X') return ParseDoubleStrtod(text, out);
+  if (*p == 'e' || *p == 'E') {
+    ++p;
+    bool exponentNegative = false;
+    if (*p == '+' || *p == '-') exponentNegative = *p++ == '-';
+    int64_t e = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+      if (e < kExponentLimit) e = e * 10 + (*p - '0');
+    }
+    exponent += exponentNegative ? -e : e;
+  }
+  if (mantissa > kMaxExactInteger || exponent < -kMaxExactPower || exponent > kMaxExactPower)
+    return ParseDoubleStrtod(text, out);
+  // Both the integer and the power are exact doubles, so one operation
+  // gives the nearest double.
+  double value = static_cast<double>(mantissa);
+  if (exponent >= 0)
+    value *= kExactPowers[exponent];
+  else
+    value /= kExactPowers[-exponent];
+  *out = negative ? -value : value;
+  return true;
+}
+
+bool ParseDoubleCommaOrPoint(const char* text, double* out) {
+  if (std::strchr(text, ',') && !std::strchr(text, '.')) {
+    LString copy(text);
+    ReplaceChar(copy.pBuffer, ',', '.');
+    return ParseDouble(copy.c_str(), out);
+  }
+  return ParseDouble(text, out);
+}
+
+bool ParseDoubleStrtod(const char* text, double* out) {
+  const char* libraryPoint = LibraryDecimalPoint();
+  LString copy;
+  const char* source = text;
+  if (std::strcmp(libraryPoint, ".") != 0) {
+    // strtod reads the C library's decimal point: write every '.' as that.
+    const size_t pointLength = std::strlen(libraryPoint);
+    copy.Reserve(std::strlen(text) * pointLength + 1);
+    for (const char* p = text; *p;) {
+      if (std::strncmp(p, libraryPoint, pointLength) == 0) {
+        copy.Append(libraryPoint);
+        p += pointLength;
+      } else if (*p == '.') {
+        copy.Append(libraryPoint);
+        ++p;
+      } else if (static_cast<unsigned char>(*p) >= 0x80 || *p == libraryPoint[0]) {
+        break;
+      } else {
+        copy.Append(p, 1);
+        ++p;
+      }
+    }
+    source = copy.c_str();
+  }
+  char* end = nullptr;
+  const double value = std::strtod(source, &end);
+  if (end == source) {
+    *out = 0;
+    return false;
+  }
+  *out = value;
+  return true;
+}
+
+void LoadLocaleSeparators(LNumberFormat& options) {
+  const std::string decimal = PlatformLocaleDecimalSeparator();
+  const std::string group = PlatformLocaleGroupSeparator();
+  StrlcpyUTF8(options.szDecimalSymbol, decimal.empty() ? "." : decimal.c_str(), kLocaleSymbolSize);
+  StrlcpyUTF8(options.szThousandsSymbol, group.empty() ? "," : group.c_str(), kLocaleSymbolSize);
+  options.nNumberDigits = 2;
+}
+
+void LoadLocaleNumberFormat(LRegionalOptions& options) {
+  LoadLocaleSeparators(options);
+  options.szCurrencySymbol[0] = '\0';
+  std::string country = PlatformLocaleCountryCode();
+  if (country.empty()) country = "US";
+  const int minutesWest = CurrentMinutesWest();
+  for (const LCurrencyCountry& row : kCurrencyCountries) {
+    if (country != row.szCode || minutesWest < row.nLowestMinutesWest ||
+        minutesWest > row.nHighestMinutesWest)
+      continue;
+    const std::string symbol = PlatformLocaleCurrencySymbol();
+    StrlcpyUTF8(options.szCurrencySymbol, symbol.empty() ? "$" : symbol.c_str(), kLocaleSymbolSize);
+    break;
+  }
+  options.nCurrencyOrder = kCurrencySymbolBefore;
+  const int digits = PlatformLocaleCurrencyDigits();
+  options.nCurrencyDigits = digits > 0 ? digits : 0;
+}
+
+int ReadLocaleDateOrder() {
+  const std::string format = PlatformLocaleShortDateFormat();
+  bool quoted = false;
+  for (char c : format) {
+    if (c == '\'') {
+      quoted = !quoted;
+    } else if (quoted) {
+      continue;
+    } else if (c == 'L' || c == 'M') {
+      return kDateOrderMonthDayYear;
+    } else if (c == 'd') {
+      return kDateOrderDayMonthYear;
+    } else if (c == 'u' || c == 'y') {
+      return kDateOrderYearMonthDay;
+    }
+  }
+  return kDateOrderDayMonthYear;
+}
+
+int GetLocaleDateOrder() {
+  int order = g_localeDateOrder.load();
+  if (order < 0) {
+    order = ReadLocaleDateOrder();
+    g_localeDateOrder.store(order);
+  }
+  return order;
+}
+
+void InitDateOrder(int32_t* order) { *order = ReadLocaleDateOrder(); }
+
+void ConvertLocaleDateToISO(const LRegionalOptions* /*options*/, const char* text, char* out) {
+  time_t t = 0;
+  ParseLocaleDate(&t, text);
+  FormatDate(t, out);
+}
+
+void SetLocaleDateOrderForTesting(int order) { g_localeDateOrder.store(order); }
