@@ -228,8 +228,8 @@ time_t AddMonths(const time_t* t, int n) {
   }
   if (year - 1900 > INT_MAX || year - 1900 < INT_MIN) return *t;
   const int day = std::min<int64_t>(local.tm_mday, MonthLength(year, month0 + 1));
-  time_t result = LocalFieldsToTime(year - 1900, month0, day, local.tm_hour, local.tm_min,
-                                    local.tm_sec);
+  time_t result =
+      LocalFieldsToTime(year - 1900, month0, day, local.tm_hour, local.tm_min, local.tm_sec);
   return result == -1 ? *t : result;
 }
 

@@ -39,9 +39,11 @@ void FormatMoneyText(const LRegionalOptions& options, int64_t amount, char out[k
   text.Reserve(kShortTextSize);
   const bool negative = amount < 0;
   // The magnitude as unsigned, so that the most negative amount has one.
-  const uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(amount) : static_cast<uint64_t>(amount);
+  const uint64_t magnitude =
+      negative ? 0 - static_cast<uint64_t>(amount) : static_cast<uint64_t>(amount);
   if (negative) text.Append(parentheses ? "(" : "-");
-  if (withSymbol && options.nCurrencyOrder == kCurrencySymbolBefore) text.Append(options.szCurrencySymbol);
+  if (withSymbol && options.nCurrencyOrder == kCurrencySymbolBefore)
+    text.Append(options.szCurrencySymbol);
 
   // The digits of the magnitude, with leading zeros so that the whole part
   // has at least one digit and the fraction exactly d digits.
@@ -56,7 +58,8 @@ void FormatMoneyText(const LRegionalOptions& options, int64_t amount, char out[k
     text.Append(digits.c_str() + wholeDigits, fractionDigits);
   }
 
-  if (withSymbol && options.nCurrencyOrder == kCurrencySymbolAfter) text.Append(options.szCurrencySymbol);
+  if (withSymbol && options.nCurrencyOrder == kCurrencySymbolAfter)
+    text.Append(options.szCurrencySymbol);
   if (negative && parentheses) text.Append(")");
   if (suffix && *suffix) text.Append(suffix);
   CopyStringBounded(out, text.c_str(), kShortTextSize);
@@ -70,6 +73,26 @@ constexpr int kMoneyDigits = 14;
 int64_t GrowHeld(int64_t a, int digit) {
   return a >= kMoneyLimit ? kMoneyLimit : std::min(a * 10 + digit, kMoneyLimit);
 }
+
+// What the lenient readers of money and record fields have taken of a
+// number: the whole part's digits (the first 259), the fraction, and
+// whether a '-' was seen.
+struct NumberReading {
+  char whole[kShortTextSize];
+  size_t wholeCount = 0;
+  int64_t fraction = 0;
+  int fractionCount = 0;
+  bool negative = false;
+  bool inFraction = false;
+
+  void AddWholeDigit(char c) {
+    if (wholeCount < kMaxWholeDigits) whole[wholeCount++] = c;
+  }
+  const char* Whole() {
+    whole[wholeCount] = '\0';
+    return whole;
+  }
+};
 
 // ---- Plain numbers ----
 
@@ -123,25 +146,22 @@ void FormatMoney(const LRegionalOptions& options, int64_t amount, char out[kShor
   FormatMoneyText(options, amount, out, suffix, parentheses, true);
 }
 
-void FormatMoneyNoSymbol(const LRegionalOptions& options, int64_t amount,
-                         char out[kShortTextSize], const char* suffix, bool parentheses) {
+void FormatMoneyNoSymbol(const LRegionalOptions& options, int64_t amount, char out[kShortTextSize],
+                         const char* suffix, bool parentheses) {
   FormatMoneyText(options, amount, out, suffix, parentheses, false);
 }
 
 int64_t ParseMoney(const LRegionalOptions& options, const char* text) {
-  const char decimal = options.szDecimalSymbol[0];
+  // The decimal symbol is matched whole: the first byte of a symbol of
+  // several bytes ("٫") can begin other characters too (the grouping "٬").
+  const char* decimal = options.szDecimalSymbol;
+  const size_t decimalLength = std::strlen(decimal);
   const int fractionLimit = options.nCurrencyDigits > 0 ? options.nCurrencyDigits : 0;
   const char* symbol = options.szCurrencySymbol;
-  char whole[kShortTextSize];
-  size_t wholeCount = 0;
-  int64_t fraction = 0;
-  int fractionCount = 0;
-  bool negative = false;
-  bool inFraction = false;
-
+  NumberReading r;
   const char* p = text ? text : "";
   while (*p) {
-    if (inFraction && fractionCount >= fractionLimit) break;
+    if (r.inFraction && r.fractionCount >= fractionLimit) break;
     if (*symbol && *p == symbol[0]) {
       // Skip what matches of the currency symbol; the first character
       // that differs is read as usual.
@@ -149,35 +169,40 @@ int64_t ParseMoney(const LRegionalOptions& options, const char* text) {
       for (const char* s = symbol + 1; *s && *p == *s; ++s) ++p;
       continue;
     }
+    if (decimalLength && std::strncmp(p, decimal, decimalLength) == 0) {
+      r.inFraction = true;
+      p += decimalLength;
+      continue;
+    }
     const char c = *p++;
     if (c >= '0' && c <= '9') {
-      if (inFraction) {
-        fraction = GrowHeld(fraction, c - '0');
-        ++fractionCount;
-      } else if ((wholeCount > 0 || c != '0') && wholeCount < kMaxWholeDigits) {
+      if (r.inFraction) {
+        r.fraction = GrowHeld(r.fraction, c - '0');
+        ++r.fractionCount;
+      } else if (r.wholeCount > 0 || c != '0') {
         // Leading zeros carry no value and do not count.
-        whole[wholeCount++] = c;
+        r.AddWholeDigit(c);
       }
     } else if (c == '-') {
-      negative = true;
-    } else if (c == decimal) {
-      inFraction = true;
+      r.negative = true;
     }
   }
-  whole[wholeCount] = '\0';
 
-  int64_t amount = wholeCount > kMoneyDigits ? kMoneyLimit : std::min(ParseInt64(whole), kMoneyLimit);
+  int64_t amount =
+      r.wholeCount > kMoneyDigits ? kMoneyLimit : std::min(ParseInt64(r.Whole()), kMoneyLimit);
   if (fractionLimit > 0) {
     // Past kMoneyDigits steps every value but 0 is held at the limit.
     for (int i = 0; i < std::min(fractionLimit, kMoneyDigits); ++i) amount = GrowHeld(amount, 0);
-    for (int i = 0; i < std::min(fractionLimit - fractionCount, kMoneyDigits); ++i)
+    int64_t fraction = r.fraction;
+    for (int i = 0; i < std::min(fractionLimit - r.fractionCount, kMoneyDigits); ++i)
       fraction = GrowHeld(fraction, 0);
     amount = std::min(amount + fraction, kMoneyLimit);
   }
-  return negative ? -amount : amount;
+  return r.negative ? -amount : amount;
 }
 
-void FormatNumberDouble(const LNumberFormat& options, char out[kShortTextSize], bool force, double x) {
+void FormatNumberDouble(const LNumberFormat& options, char out[kShortTextSize], bool force,
+                        double x) {
   const int decimals = (force || x != std::trunc(x)) ? std::max(options.nNumberDigits, 0) : 0;
   char directive[32];
   SNPrintf(directive, sizeof directive, "%%.%df", decimals);
@@ -214,33 +239,27 @@ int64_t ParseInt64(const char* text) {
 double ParseDecimalText(const char* text) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(text ? text : "");
   while (*p >= 1 && *p <= ' ') ++p;
-  char whole[kShortTextSize];
-  size_t wholeCount = 0;
-  int64_t fraction = 0;
-  int fractionCount = 0;
-  bool negative = false;
-  bool inFraction = false;
+  NumberReading r;
   for (; *p > ' '; ++p) {
     const unsigned char c = *p;
     if (c >= '0' && c <= '9') {
-      if (!inFraction) {
-        if (wholeCount < kMaxWholeDigits) whole[wholeCount++] = static_cast<char>(c);
+      if (!r.inFraction) {
+        r.AddWholeDigit(static_cast<char>(c));
       } else {
-        fraction = fraction * 10 + (c - '0');
-        if (++fractionCount == 6) break;
+        r.fraction = r.fraction * 10 + (c - '0');
+        if (++r.fractionCount == 6) break;
       }
     } else if (c == '-') {
-      negative = true;
+      r.negative = true;
     } else if (c == '.') {
-      inFraction = true;
+      r.inFraction = true;
     }
   }
-  whole[wholeCount] = '\0';
   // The digits alone: no decimal point, so the C library's locale does not
   // matter here.
-  double value = wholeCount ? std::strtod(whole, nullptr) : 0.0;
-  if (fractionCount) value += static_cast<double>(fraction) / kExactPowers[fractionCount];
-  return negative ? -value : value;
+  double value = r.wholeCount ? std::strtod(r.Whole(), nullptr) : 0.0;
+  if (r.fractionCount) value += static_cast<double>(r.fraction) / kExactPowers[r.fractionCount];
+  return r.negative ? -value : value;
 }
 
 bool ParseDouble(const char* text, double* out) {

@@ -27,7 +27,7 @@ constexpr int kDateOrderYearMonthDay = 2;
 
 // The number-format record: what LoadLocaleSeparators fills.
 struct LNumberFormat {
-  char szDecimalSymbol[kShortTextSize] = ".";  // its first byte is the decimal character of money
+  char szDecimalSymbol[kShortTextSize] = ".";
   char szThousandsSymbol[kShortTextSize] = ",";
   int32_t nNumberDigits = 2;  // decimal places of plain numbers
 };
@@ -51,8 +51,8 @@ struct LRegionalOptions : LNumberFormat {
 void FormatMoney(const LRegionalOptions& options, int64_t amount, char out[kShortTextSize],
                  const char* suffix, bool parentheses);
 // The same text without the currency symbol.
-void FormatMoneyNoSymbol(const LRegionalOptions& options, int64_t amount,
-                         char out[kShortTextSize], const char* suffix, bool parentheses);
+void FormatMoneyNoSymbol(const LRegionalOptions& options, int64_t amount, char out[kShortTextSize],
+                         const char* suffix, bool parentheses);
 // A typed amount in minor units, within plus or minus kMoneyLimit. The
 // currency symbol, grouping symbols, blanks and letters are skipped; a '-'
 // anywhere before the last fraction digit makes it negative; the fraction

@@ -1,5 +1,3 @@
-#include "foundation/LDateTime.h"
-
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -7,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "foundation/LDateTime.h"
 #include "foundation/LLocaleFormat.h"
 #include "tests/support/ScopedEnv.h"
 
@@ -43,19 +42,19 @@ TEST_F(DateTimeTest, ParseDateTimeReadsFieldsWithTheYearRule) {
     const char* time;
     time_t expected;
   } cases[] = {
-      {"24-3-7", "", 1709787600},               // 2024-03-07 00:00
-      {"2024-03-07", nullptr, 1709787600},      // no time text
-      {"1999-12-31", "23:59:59", 946702799},    // last second of 1999
-      {"85-1-1", "", 473403600},                // 1985-01-01
-      {"124-3-7", "", 1709787600},              // years since 1900
-      {"abc", "", 946702800},                   // nothing read: 1 January 2000
-      {"2024", "", 1704085200},                 // the other fields keep 1 January
-      {"2024 -3-7", "", 1704085200},            // the '-' must follow the number
-      {" 2024- 3-7", "", 1709787600},           // blanks before a number are skipped
-      {"2024-3-7", "6", 1709787600 + 6 * 3600}, // hours only
-      {"2024-02-30", "", 1709269200},           // carried over into March
-      {"2024-03-10", "2:30:00", 1710055800},    // clocks go forward: 03:30 EDT
-      {"2024-11-03", "1:30:00", 1730611800},    // clocks go back: the first 01:30
+      {"24-3-7", "", 1709787600},                // 2024-03-07 00:00
+      {"2024-03-07", nullptr, 1709787600},       // no time text
+      {"1999-12-31", "23:59:59", 946702799},     // last second of 1999
+      {"85-1-1", "", 473403600},                 // 1985-01-01
+      {"124-3-7", "", 1709787600},               // years since 1900
+      {"abc", "", 946702800},                    // nothing read: 1 January 2000
+      {"2024", "", 1704085200},                  // the other fields keep 1 January
+      {"2024 -3-7", "", 1704085200},             // the '-' must follow the number
+      {" 2024- 3-7", "", 1709787600},            // blanks before a number are skipped
+      {"2024-3-7", "6", 1709787600 + 6 * 3600},  // hours only
+      {"2024-02-30", "", 1709269200},            // carried over into March
+      {"2024-03-10", "2:30:00", 1710055800},     // clocks go forward: 03:30 EDT
+      {"2024-11-03", "1:30:00", 1730611800},     // clocks go back: the first 01:30
   };
   for (const auto& c : cases) {
     time_t t = 12345;
@@ -95,10 +94,22 @@ TEST(DateText, IsValidDateString) {
     const char* text;
     bool valid;
   } cases[] = {
-      {"", true},          {"2024-02-29", true}, {"2023-02-29", false}, {"1969-12-31", false},
-      {"1970-01-01", true}, {"2999-12-31", true}, {"3000-01-01", false}, {"2024-1-5", true},
-      {"2024-13-01", false}, {"2024-00-10", false}, {"2024-04-31", false}, {"2024-04", false},
-      {"24-3-7", false},   {"2000-02-29", true}, {"2100-02-29", false}, {"abc", false},
+      {"", true},
+      {"2024-02-29", true},
+      {"2023-02-29", false},
+      {"1969-12-31", false},
+      {"1970-01-01", true},
+      {"2999-12-31", true},
+      {"3000-01-01", false},
+      {"2024-1-5", true},
+      {"2024-13-01", false},
+      {"2024-00-10", false},
+      {"2024-04-31", false},
+      {"2024-04", false},
+      {"24-3-7", false},
+      {"2000-02-29", true},
+      {"2100-02-29", false},
+      {"abc", false},
   };
   for (const auto& c : cases) EXPECT_EQ(IsValidDateString(c.text), c.valid) << c.text;
   EXPECT_TRUE(IsValidDateString(nullptr));
@@ -108,18 +119,20 @@ TEST(DateText, DaysInMonthFollowsTheCalendar) {
   const struct {
     int year, month, days;
   } cases[] = {
-      {1900, 2, 28}, {2000, 2, 29}, {2024, 2, 29}, {2023, 2, 28}, {2100, 2, 28}, {2400, 2, 29},
-      {2024, 1, 31}, {2024, 4, 30}, {2024, 6, 30}, {2024, 9, 30}, {2024, 11, 30}, {2024, 12, 31},
-      {2024, 13, 0}, {2024, 0, 0},  {2024, -1, 0},
+      {1900, 2, 28},  {2000, 2, 29},  {2024, 2, 29}, {2023, 2, 28}, {2100, 2, 28},
+      {2400, 2, 29},  {2024, 1, 31},  {2024, 4, 30}, {2024, 6, 30}, {2024, 9, 30},
+      {2024, 11, 30}, {2024, 12, 31}, {2024, 13, 0}, {2024, 0, 0},  {2024, -1, 0},
   };
-  for (const auto& c : cases) EXPECT_EQ(DaysInMonth(c.year, c.month), c.days) << c.year << "-" << c.month;
+  for (const auto& c : cases)
+    EXPECT_EQ(DaysInMonth(c.year, c.month), c.days) << c.year << "-" << c.month;
 }
 
 TEST_F(DateTimeTest, MakeTimeAppliesTheYearRule) {
   const struct {
     int year;
     time_t expected;
-  } cases[] = {{24, 1709787600}, {124, 1709787600}, {2024, 1709787600}, {99, 920782800}, {1999, 920782800}};
+  } cases[] = {
+      {24, 1709787600}, {124, 1709787600}, {2024, 1709787600}, {99, 920782800}, {1999, 920782800}};
   for (const auto& c : cases) {
     time_t t = 0;
     EXPECT_EQ(MakeTime(&t, c.year, 3, 7, 0, 0, 0), c.expected) << c.year;
@@ -148,15 +161,15 @@ TEST_F(DateTimeTest, AddMonthsClampsTheDayAndKeepsTheTimeOfDay) {
     int months;
     time_t expected;
   } cases[] = {
-      {1675184400, 1, 1677603600},     // 2023-01-31 12:00 -> 2023-02-28
-      {1706720400, 1, 1709226000},     // 2024-01-31 12:00 -> 2024-02-29
-      {949328100, 1, 951833700},       // 2000-01-31 09:15 -> 2000-02-29
-      {4105054800, 1, 4107474000},     // 2100-01-31 -> 2100-02-28
-      {1710475200, -15, 1671080400},   // 2024-03-15 -> 2022-12-15
-      {1717128000, -1, 1714449600},    // 2024-05-31 -> 2024-04-30
-      {1705323600, -1, 1702645200},    // 2024-01-15 08:00 -> 2023-12-15
-      {1705323600, -13, 1671109200},   // -> 2022-12-15
-      {1705323600, -12, 1673787600},   // -> 2023-01-15
+      {1675184400, 1, 1677603600},    // 2023-01-31 12:00 -> 2023-02-28
+      {1706720400, 1, 1709226000},    // 2024-01-31 12:00 -> 2024-02-29
+      {949328100, 1, 951833700},      // 2000-01-31 09:15 -> 2000-02-29
+      {4105054800, 1, 4107474000},    // 2100-01-31 -> 2100-02-28
+      {1710475200, -15, 1671080400},  // 2024-03-15 -> 2022-12-15
+      {1717128000, -1, 1714449600},   // 2024-05-31 -> 2024-04-30
+      {1705323600, -1, 1702645200},   // 2024-01-15 08:00 -> 2023-12-15
+      {1705323600, -13, 1671109200},  // -> 2022-12-15
+      {1705323600, -12, 1673787600},  // -> 2023-01-15
       {1705323600, 0, 1705323600},
       {1735707599, 2, 1740805199},     // 2024-12-31 23:59:59 -> 2025-02-28
       {1725076800, 1, 1727668800},     // 2024-08-31 -> 2024-09-30
@@ -180,12 +193,12 @@ TEST_F(DateTimeTest, AddMonthsClampsTheDayAndKeepsTheTimeOfDay) {
 TEST(AddMonthsElsewhere, BerlinAndBeforeNineteenSeventy) {
   pwtest::ScopedEnv env;
   env.Set("TZ", kBerlin);
-  time_t t = 1727397000;  // 2024-09-27 02:30 CEST
+  time_t t = 1727397000;                    // 2024-09-27 02:30 CEST
   EXPECT_EQ(AddMonths(&t, 1), 1729989000);  // 2024-10-27 02:30, the first of the two
-  t = 1709170200;  // 2024-02-29 02:30 CET
+  t = 1709170200;                           // 2024-02-29 02:30 CET
   EXPECT_EQ(AddMonths(&t, 1), 1711675800);
   env.Set("TZ", "UTC0");
-  t = -142171200;  // 1965-06-30 12:00
+  t = -142171200;                           // 1965-06-30 12:00
   EXPECT_EQ(AddMonths(&t, 8), -121176000);  // 1966-02-28 12:00
 }
 
@@ -236,7 +249,7 @@ TEST_F(DateTimeTest, BuildDateIsLocalMidnightOfTheBuildDay) {
   // The library was compiled in the same build as this test: on the same
   // day, give or take the build running over midnight.
   static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   const char* date = __DATE__;
   int month = 0;
   for (int i = 0; i < 12; ++i)
