@@ -263,6 +263,7 @@ double ParseDecimalText(const char* text) {
 }
 
 bool ParseDouble(const char* text, double* out) {
+  if (!text) return ParseDoubleStrtod("", out);
   const char* p = text;
   bool negative = false;
   if (*p == '+' || *p == '-') negative = *p++ == '-';
@@ -315,7 +316,7 @@ bool ParseDouble(const char* text, double* out) {
 }
 
 bool ParseDoubleCommaOrPoint(const char* text, double* out) {
-  if (std::strchr(text, ',') && !std::strchr(text, '.')) {
+  if (text && std::strchr(text, ',') && !std::strchr(text, '.')) {
     LString copy(text);
     ReplaceChar(copy.pBuffer, ',', '.');
     return ParseDouble(copy.c_str(), out);
@@ -324,6 +325,7 @@ bool ParseDoubleCommaOrPoint(const char* text, double* out) {
 }
 
 bool ParseDoubleStrtod(const char* text, double* out) {
+  if (!text) text = "";
   const char* libraryPoint = LibraryDecimalPoint();
   LString copy;
   const char* source = text;

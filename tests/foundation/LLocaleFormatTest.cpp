@@ -433,6 +433,9 @@ TEST(Numbers, ParseDoubleCommaOrPoint) {
   EXPECT_TRUE(ParseDoubleCommaOrPoint("7.25", &v));
   EXPECT_EQ(v, 7.25);
   EXPECT_FALSE(ParseDoubleCommaOrPoint(",", &v));
+  EXPECT_FALSE(ParseDoubleCommaOrPoint(nullptr, &v));
+  EXPECT_FALSE(ParseDouble(nullptr, &v));
+  EXPECT_EQ(v, 0.0);
 }
 
 TEST(Numbers, FormatNumberDouble) {
