@@ -1,0 +1,189 @@
+#include "datastore/LSQLDatabase.h"
+
+#include <sqlite3.h>
+
+#include <cstring>
+
+namespace {
+
+// Time SQLite waits for a database that another connection has locked.
+constexpr int kBusyTimeoutMs = 20000;
+
+}  // namespace
+
+// ---- LAppSQLDatabase ----
+
+LAppSQLDatabase::~LAppSQLDatabase() { Close(); }
+
+void LAppSQLDatabase::Close() {
+  if (hDb) sqlite3_close_v2(hDb);
+  hDb = nullptr;
+}
+
+bool LAppSQLDatabase::OpenWithFlags(const char* path, int flags) {
+  Close();
+  if (!path) return false;
+  const bool opened = sqlite3_open_v2(path, &hDb, flags, nullptr) == SQLITE_OK &&
+                      sqlite3_busy_timeout(hDb, kBusyTimeoutMs) == SQLITE_OK;
+  if (!opened) Close();
+  return opened;
+}
+
+bool LAppSQLDatabase::Open(const char* path, bool readOnly) {
+  return OpenWithFlags(path,
+                       readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+}
+
+bool LAppSQLDatabase::OpenExisting(const char* path) {
+  return OpenWithFlags(path, SQLITE_OPEN_READWRITE);
+}
+
+int LAppSQLDatabase::Prepare(const char* sql, sqlite3_stmt** statement) {
+  return sqlite3_prepare_v2(hDb, sql, static_cast<int>(std::strlen(sql)), statement, nullptr);
+}
+
+bool LAppSQLDatabase::Exec(const char* sql) {
+  if (!hDb) return false;
+  return sqlite3_exec(hDb, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+bool LAppSQLDatabase::ExecWithBlob(const char* sql, const LBlob& blob) {
+  if (!hDb) return false;
+  sqlite3_stmt* statement = nullptr;
+  if (Prepare(sql, &statement) != SQLITE_OK) {
+    sqlite3_finalize(statement);
+    return false;
+  }
+  const bool bound = sqlite3_bind_blob64(statement, 1, blob.pData, blob.nLength, SQLITE_STATIC) ==
+                     SQLITE_OK;
+  const int step = sqlite3_step(statement);
+  const bool finalized = sqlite3_finalize(statement) == SQLITE_OK;
+  return bound && (step == SQLITE_ROW || step == SQLITE_DONE) && finalized;
+}
+
+bool LAppSQLDatabase::QueryInt(const char* sql, int* out) {
+  if (!hDb) return false;
+  sqlite3_stmt* statement = nullptr;
+  if (Prepare(sql, &statement) != SQLITE_OK) {
+    sqlite3_finalize(statement);
+    return false;
+  }
+  const int step = sqlite3_step(statement);
+  const int value = step == SQLITE_ROW ? sqlite3_column_int(statement, 0) : 0;
+  const bool finalized = sqlite3_finalize(statement) == SQLITE_OK;
+  const bool ok = (step == SQLITE_ROW || step == SQLITE_DONE) && finalized;
+  if (ok && out) *out = value;
+  return ok;
+}
+
+// ---- LSQLQuery ----
+
+LSQLQuery::~LSQLQuery() { Finalize(); }
+
+void LSQLQuery::Finalize() {
+  if (pStmt) sqlite3_finalize(pStmt);
+  pStmt = nullptr;
+  nColumns = 0;
+  delete[] pColumns;
+  pColumns = nullptr;
+}
+
+void LSQLQuery::Execute(LAppSQLDatabase* store, const char* sql) {
+  if (!store || !store->hDb) return;
+  Finalize();
+  if (store->Prepare(sql, &pStmt) != SQLITE_OK) {
+    sqlite3_finalize(pStmt);
+    pStmt = nullptr;
+    return;
+  }
+  nColumns = static_cast<uint64_t>(sqlite3_column_count(pStmt));
+  if (sqlite3_step(pStmt) != SQLITE_ROW) nColumns = 0;
+  if (nColumns == 0) return;
+  pColumns = new LSQLColumn[nColumns];
+  for (uint64_t i = 0; i < nColumns; ++i) {
+    const int n = static_cast<int>(i);
+    CopyStringBounded(pColumns[i].szName, sqlite3_column_name(pStmt, n), kShortTextSize);
+    pColumns[i].nType = sqlite3_column_type(pStmt, n);
+  }
+}
+
+void LSQLQuery::Next() {
+  if (pStmt && sqlite3_step(pStmt) != SQLITE_ROW) nColumns = 0;
+}
+
+size_t LSQLQuery::GetText(uint64_t n, const char* defaultText, char out[kShortTextSize],
+                          bool* isNull) {
+  if (isNull) *isNull = false;
+  const char* text = defaultText;
+  if (n < nColumns) {
+    const unsigned char* value = sqlite3_column_text(pStmt, static_cast<int>(n));
+    if (value) {
+      text = reinterpret_cast<const char*>(value);
+    } else if (isNull) {
+      *isNull = true;
+    }
+  }
+  return CopyStringBounded(out, text, kShortTextSize);
+}
+
+void LSQLQuery::GetString(uint64_t n, const char* defaultText, LString& out, bool* isNull) {
+  if (isNull) *isNull = false;
+  if (n < nColumns) {
+    const int column = static_cast<int>(n);
+    const unsigned char* value = sqlite3_column_text(pStmt, column);
+    if (value) {
+      out.AssignSubstring(reinterpret_cast<const char*>(value),
+                          static_cast<uint64_t>(sqlite3_column_bytes(pStmt, column)), 0,
+                          UINT64_MAX);
+      return;
+    }
+    if (isNull) *isNull = true;
+  }
+  out.Assign(defaultText);
+}
+
+void LSQLQuery::GetBlob(uint64_t n, LDataBuffer& out) {
+  delete[] out.pData;
+  out.pData = nullptr;
+  out.nSize = 0;
+  if (n >= nColumns) return;
+  const int column = static_cast<int>(n);
+  const void* bytes = sqlite3_column_blob(pStmt, column);
+  const int size = sqlite3_column_bytes(pStmt, column);
+  if (!bytes || size <= 0) return;
+  if (!out.Allocate(static_cast<uint64_t>(size))) return;
+  std::memcpy(out.pData, bytes, static_cast<size_t>(size));
+  out.nSize = static_cast<uint64_t>(size);
+}
+
+// ---- LSQLWriteTransaction ----
+
+LSQLWriteTransaction::LSQLWriteTransaction(LAppSQLDatabase* store) : pStore(store) {
+  if (!store || !store->hDb) return;
+  bNested = sqlite3_get_autocommit(store->hDb) == 0;
+  bActive = store->Exec(bNested ? "SAVEPOINT pw_write" : "BEGIN IMMEDIATE");
+}
+
+LSQLWriteTransaction::~LSQLWriteTransaction() {
+  if (bActive) Rollback();
+}
+
+bool LSQLWriteTransaction::Commit() {
+  if (!bActive) return false;
+  if (pStore->Exec(bNested ? "RELEASE pw_write" : "COMMIT")) {
+    bActive = false;
+    return true;
+  }
+  Rollback();
+  return false;
+}
+
+void LSQLWriteTransaction::Rollback() {
+  bActive = false;
+  if (bNested) {
+    pStore->Exec("ROLLBACK TO pw_write");
+    pStore->Exec("RELEASE pw_write");
+  } else if (sqlite3_get_autocommit(pStore->hDb) == 0) {
+    pStore->Exec("ROLLBACK");
+  }
+}

@@ -1,0 +1,183 @@
+// The thin layer between the program and SQLite: the connection
+// (LAppSQLDatabase), its store form that opens a data file of the program
+// (LSQLDataStore<LAppSQLDatabase>), the forward-only query that reads the
+// columns of its current row by position (LSQLQuery), the write transaction
+// used by operations that must change several rows at once or not at all,
+// and where the data files live.
+//
+// Everything here runs on the thread that owns the connection. Failures are
+// quiet: a connection without a handle behaves as a database without rows,
+// every statement on it fails and every query has no row.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "foundation/LContainers.h"
+#include "foundation/LString.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// The bytes bound to the one parameter of ExecWithBlob.
+struct LBlob {
+  const void* pData;
+  uint64_t nLength;
+};
+
+class LAppSQLDatabase {
+ public:
+  sqlite3* hDb = nullptr;  // the open connection; null when none
+  int32_t nReserved = 0;
+
+  LAppSQLDatabase() = default;
+  // Closes the handle when there is one.
+  ~LAppSQLDatabase();
+  LAppSQLDatabase(const LAppSQLDatabase&) = delete;
+  LAppSQLDatabase& operator=(const LAppSQLDatabase&) = delete;
+
+  // Opens the file read-only, or read-write and created when missing; waits
+  // up to 20 seconds for a database that another connection has locked.
+  // True on success; on failure there is no handle. A handle already open
+  // is closed first.
+  bool Open(const char* path, bool readOnly);
+  // Opens an existing file read-write; a missing file is not created.
+  bool OpenExisting(const char* path);
+  // Closes the handle (statements still alive finish first).
+  void Close();
+
+  // sqlite3_prepare_v2 of the whole text; the SQLite result code.
+  int Prepare(const char* sql, sqlite3_stmt** statement);
+  // Runs the statements of the text; true on success.
+  bool Exec(const char* sql);
+  // Runs one statement with the bytes bound to its parameter 1 (not copied);
+  // true when binding, stepping and finalizing succeeded.
+  bool ExecWithBlob(const char* sql, const LBlob& blob);
+  // Column 0 of the first row as an int (0 when the statement yields no
+  // row); the out value is written only on success.
+  bool QueryInt(const char* sql, int* out);
+
+ private:
+  bool OpenWithFlags(const char* path, int flags);
+};
+
+template <class T>
+class LSQLDataStore;
+
+// Asks a store constructor to open nothing.
+enum LNoOpenTag { kNoOpen };
+
+// The connection as the program holds it: created with new, opened on a data
+// file of the program, deleted to close. The data file must exist: a store
+// never creates an empty database in place of a missing data file (new data
+// files come from the template). A store whose open failed has no handle.
+template <>
+class LSQLDataStore<LAppSQLDatabase> : public LAppSQLDatabase {
+ public:
+  // The default data file "database.db" in the Shared folder.
+  LSQLDataStore();
+  // The named data file (see GetNamedDatabasePath), after the one-time move
+  // of a legacy file of that name.
+  explicit LSQLDataStore(const char* name);
+  // Opens nothing; the caller opens a path of its choice.
+  explicit LSQLDataStore(LNoOpenTag) {}
+};
+
+using LDataStore = LSQLDataStore<LAppSQLDatabase>;
+
+// One column of a query's current row: its name (cut at 259 characters) and
+// the SQLite type of its value in the first row (1 integer, 2 float, 3 text,
+// 4 blob, 5 null).
+struct LSQLColumn {
+  char szName[kShortTextSize];
+  int32_t nType;
+};
+
+// One statement and its current row; the query has a row exactly when
+// nColumns is not 0. The usual form lives on the stack for one statement:
+//
+//   for (LSQLQuery q(store, "SELECT ID, Amount FROM ..."); q.nColumns; q.Next())
+//     q.GetText(0, "", key);
+class LSQLQuery {
+ public:
+  sqlite3_stmt* pStmt = nullptr;
+  uint64_t nColumns = 0;
+  LSQLColumn* pColumns = nullptr;
+
+  LSQLQuery() = default;
+  LSQLQuery(LAppSQLDatabase* store, const char* sql) { Execute(store, sql); }
+  ~LSQLQuery();
+  LSQLQuery(const LSQLQuery&) = delete;
+  LSQLQuery& operator=(const LSQLQuery&) = delete;
+
+  // Prepares the statement and steps to its first row. Nothing happens
+  // without a handle. A failed prepare, a failed step or a statement without
+  // rows leaves the query without a row.
+  void Execute(LAppSQLDatabase* store, const char* sql);
+  // Steps to the next row; anything but a row ends the query.
+  void Next();
+  // Finalizes the statement; the query has no row afterwards.
+  void Finalize();
+
+  // Column n of the current row, bounded to 259 characters: the default for
+  // a NULL value (isNull then true) or a column out of range (isNull false).
+  // Returns the length of the text it was copied from.
+  size_t GetText(uint64_t n, const char* defaultText, char out[kShortTextSize],
+                 bool* isNull = nullptr);
+  // The same into a heap string, whole.
+  void GetString(uint64_t n, const char* defaultText, LString& out, bool* isNull = nullptr);
+  // The bytes of a non-NULL blob of at least one byte; otherwise the buffer
+  // is left empty.
+  void GetBlob(uint64_t n, LDataBuffer& out);
+};
+
+// A write transaction: every change made on the connection while it lives is
+// kept only when Commit succeeds; otherwise all of them are undone when it
+// goes out of scope. Outside another transaction it takes the database's
+// write lock at once (BEGIN IMMEDIATE), so that reading a value and writing
+// what follows from it is one step for every connection; inside another one
+// it is a savepoint of it.
+class LSQLWriteTransaction {
+ public:
+  explicit LSQLWriteTransaction(LAppSQLDatabase* store);
+  ~LSQLWriteTransaction();
+  LSQLWriteTransaction(const LSQLWriteTransaction&) = delete;
+  LSQLWriteTransaction& operator=(const LSQLWriteTransaction&) = delete;
+
+  // Whether the transaction could be started.
+  bool IsActive() const { return bActive; }
+  // Keeps the changes; false (and everything undone) when that fails or the
+  // transaction never started.
+  bool Commit();
+
+ private:
+  void Rollback();
+
+  LAppSQLDatabase* pStore;
+  bool bActive = false;
+  bool bNested = false;
+};
+
+// ---- Data files ----
+//
+// All of them live in the Shared subfolder of the program's data folder:
+// the user data file "pursewell.vdb", the template "pursewell-0.vdb" beside
+// it, and the default data file "database.db" of earlier versions. Named
+// data files are spelled in lower case, so that the document's name
+// "Pursewell" and the user data file name one file.
+
+// The program's data folder and its Shared subfolder, created when missing.
+void GetSharedDataFolder(char out[kShortTextSize]);
+// "%s/Shared/pursewell.vdb" with the program's data folder.
+void GetUserDatabasePath(char out[kShortTextSize]);
+// The legacy move of the name, then the name in lower case with ".vdb"
+// behind it, in the Shared folder.
+void GetNamedDatabasePath(char out[kShortTextSize], const char* name);
+
+// One-time moves of data files from the folder layout of earlier versions:
+// "database.db" from the program's data folder into the Shared folder (at
+// start-up), and a named data file likewise (at every named open; one flag
+// for all names). A move copies, leaves the old file in place and never
+// replaces a data file that already exists.
+void MigrateLegacyDatabaseFile();
+void MigrateLegacyInstanceFile(const char* name);

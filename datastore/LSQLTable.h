@@ -1,0 +1,95 @@
+// The generic table accessor: finds a row by its key and loads it into a
+// record object, walks a table with a cursor, tests for a key, starts new
+// records under keys allocated from the RecordKeys table, and writes records
+// back as an UPDATE of their changed fields or an INSERT of a new row. Every
+// value is written as quoted text; the column types of the data file decide
+// what is stored.
+#pragma once
+
+#include "datastore/LRecord.h"
+#include "datastore/LSQLDatabase.h"
+#include "foundation/LFormat.h"
+
+class LSQLTable;
+
+// A record's link to its table. Created by the accessor, owned by the record.
+class LRecordStore {
+ public:
+  LSQLTable* pTable;  // not owned; must outlive the record
+
+  explicit LRecordStore(LSQLTable* table) : pTable(table) {}
+  virtual ~LRecordStore() = default;
+  virtual bool Write(LTransaction& record);
+};
+
+class LSQLTable {
+ public:
+  LDataStore* pStore;        // not owned
+  const char* szTable;       // a literal
+  const char* szKeyColumn;   // "ID" for every table of the program
+  char szKeyWhere[kShortTextSize] = {};       // appended to statements by key
+  char szSelectWhere[kShortTextSize] = {};    // appended to the cursor's SELECT
+  char szInsertColumns[kShortTextSize] = {};  // extra INSERT columns
+  char szInsertValues[kShortTextSize] = {};   // their values, in that order
+
+  LSQLTable(LDataStore* store, const char* table, const char* keyColumn = "ID")
+      : pStore(store), szTable(table), szKeyColumn(keyColumn) {}
+  virtual ~LSQLTable() = default;
+  LSQLTable(const LSQLTable&) = delete;
+  LSQLTable& operator=(const LSQLTable&) = delete;
+
+  // The next key of this table from RecordKeys ("1" for the first), or the
+  // empty text when it could not be allocated. A key is handed out only once
+  // RecordKeys holds the next one, so no two rows ever get the same key.
+  virtual void AllocateKey(char out[kShortTextSize]);
+
+  // Resets the record, then loads the row with the key and links the record
+  // to this table. False (record empty, no link) when there is no such row.
+  bool FindByKey(LTransaction& record, const char* key);
+  // As FindByKey; without a row the record is linked with the key and no
+  // stored key, so that setting a field and writing inserts a row with it.
+  void FindOrCreate(LTransaction& record, const char* key);
+  // Resets the record, links it and gives it a newly allocated key; the row
+  // is inserted when the record is written (also with no field set). With
+  // no key allocated the record stays unmodified and nothing is inserted.
+  void NewRecord(LTransaction& record);
+  bool KeyExists(const char* key);
+  // UPDATE of the changed fields of a stored row, or INSERT of a new one.
+  // The changed flags are cleared; the result is the statement's.
+  bool Write(LTransaction& record);
+  // Fills the record from the query's current row: the key column gives the
+  // key and stored key, every other column a field at the head of the list.
+  void LoadRow(LSQLQuery& query, LTransaction& record);
+};
+
+// Forward cursor over all rows of a table:
+//
+//   LTransaction record;
+//   LRecordCursor* cursor = new LRecordCursor(&accounts.table, record);
+//   while (record.pStore) { ...; cursor->Next(record); }
+//   delete cursor;
+//
+// A record changed in the loop is written when the cursor moves on.
+class LRecordCursor {
+ public:
+  LSQLTable* pTable;
+  LSQLQuery query;
+
+  LRecordCursor(LSQLTable* table, LTransaction& record);
+  virtual ~LRecordCursor() = default;
+  LRecordCursor(const LRecordCursor&) = delete;
+  LRecordCursor& operator=(const LRecordCursor&) = delete;
+
+  // Saves the record, then loads the next row into it; after the last row
+  // the record is reset (no link), which ends the loop.
+  virtual void Next(LTransaction& record);
+};
+
+// Formats a statement with the typed formatter (values through %Q) and runs
+// it; true on success.
+bool ExecFormattedSQL(LAppSQLDatabase* store, const char* format, const LFormatArg* args);
+template <LFormatValue... A>
+inline bool ExecFormattedSQL(LAppSQLDatabase* store, const char* format, const A&... args) {
+  auto a = MakeFormatArgs(args...);
+  return ExecFormattedSQL(store, format, a.data());
+}

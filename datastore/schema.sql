@@ -1,0 +1,293 @@
+-- The schema of a Pursewell data file and the rows every new data file starts
+-- with. The build turns this file into the template data file
+-- "pursewell-0.vdb" (share/pursewell/), which becomes a user's data file on
+-- the first start and against which older data files are upgraded (missing
+-- tables created, missing columns added).
+--
+-- Conventions the program relies on:
+-- * Every value is written as quoted text; the declared type decides what
+--   SQLite stores. ID columns of the finance tables have INTEGER affinity and
+--   are unique, so MAX(ID) and ORDER BY ID compare numbers. Flags ("1"/"0"),
+--   references to other rows and money amounts (64-bit minor units) are
+--   INTEGER too, so that Deleted = 0 matches the stored text '0'. Dates are
+--   "YYYY-MM-DD" texts.
+-- * No column has a default: a value the program did not write reads as
+--   empty, and each table decides what an empty Deleted flag means.
+-- * Some readers take columns by position ("SELECT *"). The column order of
+--   Transactions and Investments below is fixed; new columns go at the end of
+--   a table only.
+-- * The CREATE statements hold no comments: the schema upgrade reads their
+--   text back from the data file, column by column.
+-- * Keys come from RecordKeys: one row per table, NextKey the next key to
+--   hand out. Tables that ship rows here have their RecordKeys row set past
+--   them.
+
+BEGIN;
+
+-- Bank, card and investment accounts. AcctType is an AccountTypes ID (4 the
+-- investment account). Protected texts: AcctDescription, AcctNotes,
+-- AcctNumber, AcctUserID, RoutingNumber, FinancialInstitution; AcctUserPass
+-- is enciphered. Once an account's online-banking values moved into the
+-- Variables table, those five online columns hold decoys. LastReconciled is
+-- a date ("0" or empty: never reconciled), LastRetrieved the date of the
+-- last statement import; EnableOnlineAccess 1 on, 2 off. An empty Deleted
+-- counts as deleted.
+CREATE TABLE Accounts (
+  ID INTEGER UNIQUE,
+  AcctName VARCHAR(255),
+  AcctType INTEGER,
+  AcctStartingBal INTEGER,
+  AcctCurrentBal INTEGER,
+  AcctDescription VARCHAR(255),
+  AcctNotes TEXT,
+  AcctNumber VARCHAR(255),
+  AcctUserID VARCHAR(255),
+  AcctUserPass VARCHAR(255),
+  RoutingNumber VARCHAR(255),
+  FinancialInstitution VARCHAR(255),
+  AcctCurrentCheckNum INTEGER,
+  LastReconciled VARCHAR(32),
+  LastRetrieved VARCHAR(32),
+  EnableOnlineAccess INTEGER,
+  Deleted INTEGER
+);
+
+CREATE TABLE AccountTypes (
+  ID INTEGER UNIQUE,
+  AccountTypeName VARCHAR(255),
+  Asset INTEGER
+);
+
+-- One row per transaction line. Readers of "SELECT *" rows rely on the
+-- positions: 0 ID, 1 Account, 2 Amount, 3 PayAccount, 4 ReferencedAccount,
+-- 5 ReferencedID, 6 Description (protected text), 7 Note, 8 Category,
+-- 9 TransactionDate, 10 TransactionNumber (the check number as typed),
+-- 11 TaxDeductible, 12 Reserved (unused: it only keeps the positions),
+-- 13 Cleared, 14 Deleted (set: the row counts in no balance), 15 Void,
+-- 16 TransactionType, 17 Reconciled, 18 SplitTransaction.
+CREATE TABLE Transactions (
+  ID INTEGER UNIQUE,
+  Account INTEGER,
+  Amount INTEGER,
+  PayAccount INTEGER,
+  ReferencedAccount INTEGER,
+  ReferencedID INTEGER,
+  Description VARCHAR(255),
+  Note TEXT,
+  Category INTEGER,
+  TransactionDate VARCHAR(32),
+  TransactionNumber VARCHAR(32),
+  TaxDeductible INTEGER,
+  Reserved VARCHAR(255),
+  Cleared INTEGER,
+  Deleted INTEGER,
+  Void INTEGER,
+  TransactionType INTEGER,
+  Reconciled INTEGER,
+  SplitTransaction INTEGER
+);
+
+CREATE TABLE SplitTransactions (
+  ID INTEGER UNIQUE,
+  TransactionID INTEGER,
+  Amount INTEGER,
+  Category INTEGER,
+  Note TEXT,
+  Deleted INTEGER
+);
+
+CREATE TABLE Categories (
+  ID INTEGER UNIQUE,
+  PayCategory VARCHAR(255),
+  Parent INTEGER,
+  Header INTEGER,
+  Expense INTEGER,
+  DefaultTaxDeductible INTEGER,
+  TaxCode VARCHAR(255),
+  Deleted INTEGER
+);
+
+-- Payees; Category is the payee's default category.
+CREATE TABLE PayAccounts (
+  ID INTEGER UNIQUE,
+  PayName VARCHAR(255),
+  Notes VARCHAR(255),
+  Category INTEGER,
+  Deleted INTEGER
+);
+
+CREATE TABLE Securities (
+  ID INTEGER UNIQUE,
+  SecurityName VARCHAR(255),
+  Symbol VARCHAR(255),
+  Price INTEGER,
+  Deleted INTEGER
+);
+
+-- Investment transactions. Readers of "SELECT *" rows rely on the column
+-- order: 0 ID to 12 Deleted as below.
+CREATE TABLE Investments (
+  ID INTEGER UNIQUE,
+  Account INTEGER,
+  Amount INTEGER,
+  Note TEXT,
+  TransactionDate VARCHAR(32),
+  Cleared INTEGER,
+  InvestmentType INTEGER,
+  Security INTEGER,
+  NumberOfShares INTEGER,
+  PricePaid INTEGER,
+  Commission INTEGER,
+  TotalCost INTEGER,
+  Deleted INTEGER
+);
+
+-- Recurring transactions. NextTransactionDate is a date or "Completed";
+-- SplitTransaction is the Transactions ID whose split lines each posting
+-- copies (0: none).
+CREATE TABLE ScheduledTransactions (
+  ID INTEGER UNIQUE,
+  Account INTEGER,
+  Amount INTEGER,
+  PayAccount INTEGER,
+  ReferencedAccount INTEGER,
+  Category INTEGER,
+  TaxDeductible INTEGER,
+  TransactionType INTEGER,
+  NextTransactionDate VARCHAR(32),
+  EndTransactionDate VARCHAR(32),
+  TimePeriod INTEGER,
+  TimePeriodType INTEGER,
+  NumberOfRecurringTransactionsLeft INTEGER,
+  Reminders INTEGER,
+  SplitTransaction INTEGER,
+  Deleted INTEGER
+);
+
+CREATE TABLE ScheduledInvestments (
+  ID INTEGER UNIQUE,
+  Account INTEGER,
+  ActionType INTEGER,
+  SecurityAccount INTEGER,
+  Shares INTEGER,
+  PricePaid INTEGER,
+  Commission INTEGER,
+  Cost INTEGER,
+  ReferencedAccount INTEGER,
+  NextTransactionDate VARCHAR(32),
+  EndTransactionDate VARCHAR(32),
+  TimePeriod INTEGER,
+  TimePeriodType INTEGER,
+  NumberOfRecurringTransactionsLeft INTEGER,
+  Reminders INTEGER,
+  SplitTransaction INTEGER,
+  Deleted INTEGER
+);
+
+CREATE TABLE Budgets (
+  ID INTEGER UNIQUE,
+  BudgetName VARCHAR(255),
+  OverBudgetWarning INTEGER,
+  Deleted INTEGER
+);
+
+CREATE TABLE BudgetAccounts (
+  ID INTEGER UNIQUE,
+  BudgetID INTEGER,
+  AccountID INTEGER
+);
+
+CREATE TABLE BudgetCategories (
+  ID INTEGER UNIQUE,
+  BudgetID INTEGER,
+  CategoryID INTEGER,
+  Amount INTEGER
+);
+
+-- Balance and reconciled balance of each account at the end of each month
+-- (TimeStamp = year * 12 + month - 1); a cache rebuilt from Transactions.
+CREATE TABLE MonthlyBalances (
+  ID INTEGER UNIQUE,
+  Account INTEGER,
+  TimeStamp INTEGER,
+  Balance INTEGER,
+  BalanceReconciled INTEGER
+);
+
+-- FIName, FIId, FIOrg and FIUrl are protected texts. An empty Deleted counts
+-- as live.
+CREATE TABLE FinancialInstitutions (
+  ID INTEGER UNIQUE,
+  FIName VARCHAR(255),
+  FIId VARCHAR(255),
+  FIOrg VARCHAR(255),
+  FIUrl VARCHAR(255),
+  BankID VARCHAR(255),
+  FIPort INTEGER,
+  OFXVersion INTEGER,
+  Deleted INTEGER
+);
+
+-- Document settings; the program only updates the row "Options". Password
+-- and Email are enciphered, PasswordHint is protected text; the margins are
+-- in inches.
+CREATE TABLE Misc (
+  ID VARCHAR(255) UNIQUE,
+  Init INTEGER,
+  CurrencyOrder INTEGER,
+  CurrencyDigits INTEGER,
+  DecimalSymbol VARCHAR(32),
+  ThousandsSymbol VARCHAR(32),
+  CurrencySymbol VARCHAR(32),
+  CurrencyName VARCHAR(255),
+  PaperSize INTEGER,
+  Password VARCHAR(255),
+  Email VARCHAR(255),
+  PasswordHint VARCHAR(255),
+  ReplyToEmail VARCHAR(255),
+  PrintedDateFormat INTEGER,
+  PrintedDateOrder INTEGER,
+  PrintedDateSeparator VARCHAR(8),
+  MarginTopBottom VARCHAR(32),
+  MarginSides VARCHAR(32),
+  CSVBOMInclued INTEGER
+);
+
+-- Named values: plain ones (IACKV, HSFIUL) and the enciphered online-banking
+-- values of each account (SSACFI<account> ...).
+CREATE TABLE Variables (
+  ID VARCHAR(255) UNIQUE,
+  Value TEXT
+);
+
+CREATE TABLE RecordKeys (
+  ListName VARCHAR(255),
+  NextKey VARCHAR(255)
+);
+
+-- ---- Rows of a new data file ----
+
+-- Not initialised: the first use fills the regional options from the locale.
+INSERT INTO Misc (ID) VALUES ('Options');
+
+INSERT INTO AccountTypes (ID, AccountTypeName, Asset) VALUES
+  ('1', 'Checking', '1'),
+  ('2', 'Savings', '1'),
+  ('3', 'Credit Card', '0'),
+  ('4', 'Investment', '1'),
+  ('5', 'Cash', '1'),
+  ('6', 'Loan', '0');
+
+-- The accounts the first-run set-up offers to fill in.
+INSERT INTO Accounts (ID, AcctName, AcctType, AcctStartingBal, AcctCurrentBal,
+                      AcctDescription, AcctNotes, AcctCurrentCheckNum,
+                      LastReconciled, LastRetrieved, EnableOnlineAccess, Deleted) VALUES
+  ('1', 'Checking Account', '1', '0', '0', '', '', '0', '0', '', '2', '0'),
+  ('2', 'Savings Account', '2', '0', '0', '', '', '0', '0', '', '2', '0'),
+  ('3', 'Credit Card', '3', '0', '0', '', '', '0', '0', '', '2', '0');
+
+INSERT INTO RecordKeys (ListName, NextKey) VALUES
+  ('Accounts', '4'),
+  ('AccountTypes', '7');
+
+COMMIT;
