@@ -192,14 +192,18 @@ void LTransaction::SetProtectedText(const char* name, const char* text) {
   }
 }
 
-void LTransaction::DecryptProtectedField(const char* name, LString& out) {
+void LTransaction::DecipherField(const char* name, size_t markerLength, LString& out) {
   LString stored;
   GetLongString(name, "", stored);
   if (stored.IsEmpty()) {
     out.Assign("");
     return;
   }
-  DecipherText(stored.c_str() + 1, out);
+  DecipherText(stored.c_str() + markerLength, out);
+}
+
+void LTransaction::DecryptProtectedField(const char* name, LString& out) {
+  DecipherField(name, 1, out);
 }
 
 void LTransaction::ReadProtectedText(const char* name, LString& out) {
@@ -224,11 +228,5 @@ void LTransaction::SetEncryptedField(const char* name, const char* text) {
 }
 
 void LTransaction::GetEncryptedField(const char* name, LString& out) {
-  LString stored;
-  GetLongString(name, "", stored);
-  if (stored.IsEmpty()) {
-    out.Assign("");
-    return;
-  }
-  DecipherText(stored.c_str(), out);
+  DecipherField(name, 0, out);
 }

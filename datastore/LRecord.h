@@ -139,4 +139,7 @@ class LTransaction {
   void EncipherText(const char* text, LString& out);
   // Deciphers base64 cipher text; the empty text when nothing decodes.
   void DecipherText(const char* base64, LString& out);
+  // Deciphers a field's text after its marker; the empty text for an empty
+  // field.
+  void DecipherField(const char* name, size_t markerLength, LString& out);
 };

@@ -1,0 +1,104 @@
+// The connection and the query cursor against databases made with the
+// sqlite3 tool.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "datastore/LSQLDatabase.h"
+#include "foundation/LFile.h"
+#include "tests/datastore/DataStoreTestUtil.h"
+
+namespace {
+
+using pwtest::Sql;
+
+class SQLDatabase : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    path = pwtest::MakeTempDir("q") + "/q.db";
+    Sql(path,
+        "CREATE TABLE T (ID INTEGER, Name TEXT, Data BLOB);"
+        "INSERT INTO T VALUES (1, NULL, x'');"
+        "INSERT INTO T VALUES (2, '" + std::string(300, 'x') + "', x'00ff10');");
+    store = pwtest::OpenStore(path);
+    ASSERT_NE(store->hDb, nullptr);
+  }
+  std::string path;
+  std::unique_ptr<LDataStore> store;
+};
+
+TEST_F(SQLDatabase, StatementWithoutRows) {
+  LSQLQuery query(store.get(), "SELECT Name FROM T WHERE ID = 99");
+  EXPECT_EQ(query.nColumns, 0u);
+  char text[kShortTextSize];
+  bool isNull = true;
+  query.GetText(0, "none", text, &isNull);
+  EXPECT_STREQ(text, "none");
+  EXPECT_FALSE(isNull);
+  int value = -1;
+  EXPECT_TRUE(store->QueryInt("SELECT ID FROM T WHERE ID = 99", &value));
+  EXPECT_EQ(value, 0);
+}
+
+TEST_F(SQLDatabase, ReadsColumnsByPosition) {
+  LSQLQuery query(store.get(), "SELECT ID, Name, Data FROM T ORDER BY ID");
+  ASSERT_EQ(query.nColumns, 3u);
+  EXPECT_STREQ(query.pColumns[1].szName, "Name");
+  EXPECT_EQ(query.pColumns[1].nType, 5);  // NULL in the first row
+  char text[kShortTextSize];
+  bool isNull = false;
+  query.GetText(1, "dflt", text, &isNull);
+  EXPECT_STREQ(text, "dflt");
+  EXPECT_TRUE(isNull);
+  query.GetText(7, "out", text, &isNull);
+  EXPECT_STREQ(text, "out");
+  EXPECT_FALSE(isNull);
+  LDataBuffer blob;
+  query.GetBlob(2, blob);
+  EXPECT_EQ(blob.nSize, 0u);
+
+  query.Next();
+  ASSERT_EQ(query.nColumns, 3u);
+  EXPECT_EQ(query.GetText(1, "", text), 300u);
+  EXPECT_EQ(std::strlen(text), 259u);
+  LString whole;
+  query.GetString(1, "", whole);
+  EXPECT_EQ(whole.Length(), 300u);
+  query.GetBlob(2, blob);
+  ASSERT_EQ(blob.nSize, 3u);
+  EXPECT_EQ(blob.pData[1], 0xff);
+
+  query.Next();
+  EXPECT_EQ(query.nColumns, 0u);
+}
+
+TEST_F(SQLDatabase, ExecAndBlob) {
+  EXPECT_TRUE(store->Exec("INSERT INTO T (ID, Name) VALUES (3, 'c')"));
+  EXPECT_FALSE(store->Exec("INSERT INTO Missing VALUES (1)"));
+  const unsigned char bytes[] = {1, 0, 2};
+  EXPECT_TRUE(store->ExecWithBlob("UPDATE T SET Data = ? WHERE ID = 3", LBlob{bytes, 3}));
+  EXPECT_EQ(Sql(path, "SELECT hex(Data) FROM T WHERE ID = 3"), "010002");
+  EXPECT_FALSE(store->ExecWithBlob("UPDATE Missing SET Data = ?", LBlob{bytes, 3}));
+  int value = 0;
+  EXPECT_FALSE(store->QueryInt("SELECT nonsense FROM", &value));
+}
+
+TEST(SQLDatabaseWithoutHandle, BehavesAsEmpty) {
+  LDataStore store(kNoOpen);
+  EXPECT_FALSE(store.Exec("SELECT 1"));
+  int value = 7;
+  EXPECT_FALSE(store.QueryInt("SELECT 1", &value));
+  EXPECT_EQ(value, 7);
+  EXPECT_FALSE(store.ExecWithBlob("SELECT ?", LBlob{"", 0}));
+  LSQLQuery query(&store, "SELECT 1");
+  EXPECT_EQ(query.nColumns, 0u);
+  // A missing file is not created by OpenExisting.
+  const std::string missing = pwtest::MakeTempDir("m") + "/none.vdb";
+  EXPECT_FALSE(store.OpenExisting(missing.c_str()));
+  EXPECT_EQ(store.hDb, nullptr);
+  EXPECT_TRUE(pwtest::ReadFileText(missing).empty());
+  EXPECT_FALSE(FileExists(missing.c_str()));
+}
+
+}  // namespace

@@ -1,0 +1,188 @@
+// Table accessor, records written back, cursors and key allocation, read
+// back with the sqlite3 tool.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "datastore/LAppTables.h"
+#include "tests/datastore/DataStoreTestUtil.h"
+
+namespace {
+
+using pwtest::Sql;
+using pwtest::StatementLog;
+
+class SQLTable : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    path = pwtest::MakeTempDir("t") + "/t.db";
+    Sql(path, "CREATE TABLE T (ID INTEGER UNIQUE, B BLOB, G TEXT, F TEXT);"
+              "INSERT INTO T (ID, F, G) VALUES (5, 'f', 'g');");
+    store = pwtest::OpenStore(path);
+  }
+  std::string path;
+  std::unique_ptr<LDataStore> store;
+};
+
+TEST_F(SQLTable, FirstKeysAndRecordKeys) {
+  LSQLTable table(store.get(), "T");
+  char key[kShortTextSize];
+  table.AllocateKey(key);
+  EXPECT_STREQ(key, "1");
+  table.AllocateKey(key);
+  EXPECT_STREQ(key, "2");
+  EXPECT_EQ(Sql(path, "SELECT ListName, NextKey FROM RecordKeys"), "T|3");
+  // A NextKey that is not a number counts as 0; the text itself is handed out.
+  Sql(path, "UPDATE RecordKeys SET NextKey = 'abc'");
+  table.AllocateKey(key);
+  EXPECT_STREQ(key, "abc");
+  EXPECT_EQ(Sql(path, "SELECT NextKey FROM RecordKeys"), "1");
+}
+
+TEST_F(SQLTable, UpdateStatements) {
+  LSQLTable table(store.get(), "T");
+  LTransaction record;
+  ASSERT_TRUE(table.FindByKey(record, "5"));
+  StatementLog log(store.get());
+  record.SetString("F", "v");
+  EXPECT_TRUE(record.Save());
+  record.SetString("F", "v2");
+  record.SetString("G", "w");
+  EXPECT_TRUE(record.Save());
+  record.SetKey("new");
+  record.SetString("F", "O'Brien");
+  EXPECT_TRUE(record.Save());
+  ASSERT_EQ(log.statements.size(), 3u);
+  EXPECT_EQ(log.statements[0], "UPDATE T SET F = 'v' WHERE ID = '5'");
+  EXPECT_EQ(log.statements[1], "UPDATE T SET F = 'v2',G = 'w' WHERE ID = '5'");
+  EXPECT_EQ(log.statements[2], "UPDATE T SET ID = 'new',F = 'O''Brien' WHERE ID = '5'");
+  EXPECT_STREQ(record.szStoredKey, "new");
+  EXPECT_EQ(Sql(path, "SELECT ID, F, G FROM T"), "new|O'Brien|w");
+}
+
+TEST_F(SQLTable, InsertStatementAndFindOrCreate) {
+  LSQLTable table(store.get(), "T");
+  {
+    LTransaction record;
+    table.NewRecord(record);
+    StatementLog log(store.get());
+    record.SetString("F", "a");
+    record.SetString("G", "b");
+    EXPECT_TRUE(record.Save());
+    ASSERT_FALSE(log.statements.empty());
+    EXPECT_EQ(log.statements.back(), "INSERT INTO T (ID, F, G) VALUES ('1', 'a', 'b')");
+  }
+  {
+    LTransaction record;
+    table.FindOrCreate(record, "77");
+    EXPECT_FALSE(record.bModified);
+    record.SetString("F", "x");
+  }  // inserted when it goes out of scope
+  EXPECT_EQ(Sql(path, "SELECT ID, F FROM T ORDER BY ID"), "1|a\n5|f\n77|x");
+  EXPECT_TRUE(table.KeyExists("77"));
+  EXPECT_FALSE(table.KeyExists("78"));
+  LSQLTable missing(store.get(), "Missing");
+  EXPECT_FALSE(missing.KeyExists("1"));
+}
+
+TEST_F(SQLTable, RecordDestroyedWhileModifiedIsWritten) {
+  LSQLTable table(store.get(), "T");
+  {
+    LTransaction record;
+    ASSERT_TRUE(table.FindByKey(record, "5"));
+    record.SetString("G", "changed");
+    // Setting the same text again changes nothing.
+    EXPECT_EQ(record.SetString("G", "changed"), 0);
+  }
+  EXPECT_EQ(Sql(path, "SELECT G FROM T WHERE ID = 5"), "changed");
+  {
+    LTransaction record;
+    ASSERT_TRUE(table.FindByKey(record, "5"));
+    EXPECT_EQ(record.SetString("F", "f"), 0);  // the text it already holds
+    Sql(path, "UPDATE T SET F = 'elsewhere'");
+  }
+  EXPECT_EQ(Sql(path, "SELECT F FROM T WHERE ID = 5"), "elsewhere");
+}
+
+TEST_F(SQLTable, Cursor) {
+  Sql(path, "INSERT INTO T (ID, F) VALUES (6, 'six')");
+  LSQLTable table(store.get(), "T");
+  LTransaction record;
+  auto* cursor = new LRecordCursor(&table, record);
+  int rows = 0;
+  while (record.pStore) {
+    ++rows;
+    record.SetString("G", "seen");
+    cursor->Next(record);
+  }
+  delete cursor;
+  EXPECT_EQ(rows, 2);
+  EXPECT_EQ(Sql(path, "SELECT count(*) FROM T WHERE G = 'seen'"), "2");
+
+  Sql(path, "CREATE TABLE E (ID INTEGER)");
+  LSQLTable empty(store.get(), "E");
+  LTransaction none;
+  cursor = new LRecordCursor(&empty, none);
+  EXPECT_EQ(none.pStore, nullptr);
+  EXPECT_EQ(none.lstFields.pHead, nullptr);
+  delete cursor;
+}
+
+TEST_F(SQLTable, BlobFieldsAreWrittenWhole) {
+  Sql(path, "UPDATE T SET B = x'00ff7f' WHERE ID = 5");
+  LSQLTable table(store.get(), "T");
+  LTransaction record;
+  ASSERT_TRUE(table.FindByKey(record, "5"));
+  // Stored again as a new row under another key: every field is inserted.
+  record.SetKey("9");
+  record.szStoredKey[0] = '\0';
+  EXPECT_TRUE(record.Save());
+  EXPECT_EQ(Sql(path, "SELECT F, G, hex(B) FROM T WHERE ID = 9"), "f|g|00FF7F");
+}
+
+// A write that fails is reported and keeps the record a new row, so that the
+// next write inserts it instead of updating a row that is not there.
+TEST_F(SQLTable, FailedInsertIsReported) {
+  LSQLTable table(store.get(), "T");
+  LTransaction record;
+  table.FindOrCreate(record, "5x");
+  record.SetString("Nope", "1");
+  EXPECT_FALSE(record.Save());
+  EXPECT_STREQ(record.szStoredKey, "");
+}
+
+// Key allocation whose write to RecordKeys fails hands out no key, and the
+// new record then inserts nothing.
+TEST_F(SQLTable, FailedAllocationGivesNoKey) {
+  LSQLTable table(store.get(), "T");
+  char key[kShortTextSize];
+  table.AllocateKey(key);
+  ASSERT_STREQ(key, "1");
+  Sql(path,
+      "CREATE TRIGGER NoKeys BEFORE UPDATE ON RecordKeys BEGIN SELECT RAISE(ABORT, 'no'); END");
+  table.AllocateKey(key);
+  EXPECT_STREQ(key, "");
+  {
+    LTransaction record;
+    table.NewRecord(record);
+    EXPECT_FALSE(record.bModified);
+  }
+  EXPECT_EQ(Sql(path, "SELECT NextKey FROM RecordKeys"), "2");
+  EXPECT_EQ(Sql(path, "SELECT count(*) FROM T"), "1");
+}
+
+TEST_F(SQLTable, LiveRecords) {
+  const std::string data = pwtest::NewDataFile();
+  Sql(data, "UPDATE Accounts SET Deleted = '' WHERE ID = 2; UPDATE Accounts SET Deleted = 1 WHERE ID = 3");
+  auto dataStore = pwtest::OpenStore(data);
+  LAccountsTable accounts(dataStore.get());
+  LTransaction record;
+  EXPECT_TRUE(accounts.GetLiveRecord(record, "1"));
+  EXPECT_FALSE(accounts.GetLiveRecord(record, "2"));  // an empty Deleted counts as deleted
+  EXPECT_EQ(record.lstFields.pHead, nullptr);
+  EXPECT_NE(record.pStore, nullptr);  // emptied in place, link kept
+  EXPECT_FALSE(accounts.GetLiveRecord(record, "3"));
+  EXPECT_TRUE(accounts.GetLiveRecord(record, "3", true));
+}
+
+}  // namespace
