@@ -6,6 +6,7 @@
 #include "datastore/LAppTables.h"
 #include "foundation/LFile.h"
 #include "foundation/LFormat.h"
+#include "foundation/LSystemUtils.h"
 #include "platform/PlatformLocale.h"
 
 namespace {
@@ -13,13 +14,9 @@ namespace {
 // Symbols loaded from the data file are cut to this many bytes.
 constexpr size_t kMaxSymbolLength = 10;
 
-// Copies a symbol cut at 10 bytes, never inside a UTF-8 sequence.
+// Copies a symbol cut at 10 bytes, never inside a UTF-8 character.
 void CopySymbol(char out[kShortTextSize], const char* symbol) {
-  size_t n = std::min(std::strlen(symbol), kMaxSymbolLength);
-  if (n < std::strlen(symbol))
-    while (n > 0 && (static_cast<unsigned char>(symbol[n]) & 0xC0) == 0x80) --n;
-  std::memcpy(out, symbol, n);
-  out[n] = '\0';
+  StrlcpyUTF8(out, symbol, kMaxSymbolLength + 1);
 }
 
 bool StartsWith(const char* text, const char* prefix, size_t length) {

@@ -115,7 +115,7 @@ bool LSQLTable::KeyExists(const char* key) {
   FormatString(sql, "SELECT COUNT(*) FROM %s WHERE %s = '%Q'%s", szTable, szKeyColumn, key,
                szKeyWhere);
   int count = 0;
-  return pStore->QueryInt(sql.c_str(), &count) && count > 0;
+  return pStore && pStore->QueryInt(sql.c_str(), &count) && count > 0;
 }
 
 void LSQLTable::LoadRow(LSQLQuery& query, LTransaction& record) {
@@ -147,7 +147,8 @@ void LSQLTable::LoadRow(LSQLQuery& query, LTransaction& record) {
 bool LSQLTable::Write(LTransaction& record) {
   LString sql;
   const LRecordField* blobField = nullptr;
-  const bool keyChanged = record.szStoredKey[0] && std::strcmp(record.szKey, record.szStoredKey) != 0;
+  const bool keyChanged =
+      record.szStoredKey[0] && std::strcmp(record.szKey, record.szStoredKey) != 0;
 
   if (record.szStoredKey[0]) {
     FormatString(sql, "UPDATE %s SET", szTable);
@@ -204,8 +205,9 @@ bool LSQLTable::Write(LTransaction& record) {
   }
 
   const bool written =
-      blobField ? pStore->ExecWithBlob(sql.c_str(), LBlob{blobField->blob.pData, blobField->blob.nLength})
-                : pStore->Exec(sql.c_str());
+      pStore && (blobField ? pStore->ExecWithBlob(sql.c_str(), LBlob{blobField->blob.pData,
+                                                                    blobField->blob.nLength})
+                           : pStore->Exec(sql.c_str()));
   // The stored key follows the key only when the row really is stored under
   // it, so that a failed INSERT is tried again by the next write instead of
   // turning into an UPDATE of a row that does not exist.

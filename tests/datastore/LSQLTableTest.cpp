@@ -119,6 +119,20 @@ TEST_F(SQLTable, Cursor) {
   EXPECT_EQ(rows, 2);
   EXPECT_EQ(Sql(path, "SELECT count(*) FROM T WHERE G = 'seen'"), "2");
 
+  // New keys can be allocated and rows added while a cursor is open.
+  LSQLTable other(store.get(), "U");
+  Sql(path, "CREATE TABLE U (ID INTEGER UNIQUE, F TEXT)");
+  cursor = new LRecordCursor(&table, record);
+  while (record.pStore) {
+    LTransaction added;
+    other.NewRecord(added);
+    added.SetString("F", record.szKey);
+    EXPECT_TRUE(added.Save());
+    cursor->Next(record);
+  }
+  delete cursor;
+  EXPECT_EQ(Sql(path, "SELECT group_concat(ID || ':' || F) FROM U"), "1:5,2:6");
+
   Sql(path, "CREATE TABLE E (ID INTEGER)");
   LSQLTable empty(store.get(), "E");
   LTransaction none;
