@@ -1,0 +1,210 @@
+#include "foundation/LSGML.h"
+
+#include <climits>
+#include <cstdlib>
+
+#include "foundation/LFormat.h"
+#include "foundation/LMarkup.h"
+
+namespace {
+
+LSGMLNode* NewValueNode(const LString& text) {
+  LSGMLNode* node = new LSGMLNode;
+  node->szValue = MarkupDuplicate(text.c_str(), text.nLength);
+  return node;
+}
+
+// True when the text at the parser's position is "/name>": the end tag of
+// the leaf whose text just ended at '<'.
+bool IsOwnEndTag(const LSGMLParser& parser, const char* name) {
+  const char* p = parser.pText + parser.nPos;
+  if (*p != '/') return false;
+  const size_t n = std::strlen(name);
+  return std::strncmp(p + 1, name, n) == 0 && p[1 + n] == '>';
+}
+
+}  // namespace
+
+// ---- Parser ----
+
+char LSGMLParser::NextChar() { return MarkupNextChar(pText, nPos, nLine, nColumn); }
+
+void LSGMLParser::PutBack() {
+  if (nPos == 0) return;
+  --nPos;
+  if (nColumn > 1) --nColumn;
+}
+
+void LSGMLParser::SetError(const char* message) {
+  MarkupRecordError(szError, nLine, nColumn, message);
+}
+
+char LSGMLParser::ReadEntity() {
+  char name[kMaxEntityName + 1];
+  if (!MarkupReadEntityName([this] { return NextChar(); }, name)) {
+    SetError(kEntitySemicolonMessage);
+    return '\0';
+  }
+  // Character references give the code cut to one byte.
+  if (name[0] == '#') return static_cast<char>(CharacterReferenceCode(name) & 0xFF);
+  const char c = PredefinedEntityChar(name);
+  if (c) return c;
+  SetError("Invalid escaped ampersand character. Make sure you use &amp; in place of any & characters!");
+  return '&';
+}
+
+char LSGMLParser::ReadToken(char token[kShortTextSize]) {
+  size_t n = 0;
+  char quote = '\0';
+  token[0] = '\0';
+  for (;;) {
+    char c = NextChar();
+    if (c == '\0') return c;
+    if (quote) {
+      if (c == quote) {
+        quote = '\0';
+        continue;
+      }
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+      continue;
+    } else if (c == '\t' || c == '\n' || c == ' ' || c == '/' || c == '=' || c == '>') {
+      return c;
+    }
+    if (c == '&') c = ReadEntity();
+    if (n < kShortTextSize - 1) {
+      token[n++] = c;
+      token[n] = '\0';
+    }
+  }
+}
+
+// ---- Nodes ----
+
+LSGMLNode::~LSGMLNode() {
+  FreeSGMLNodeList(&pFirstChild);
+  delete[] szName;
+  delete[] szValue;
+}
+
+void FreeSGMLNodeList(LSGMLNode** head) { MarkupFreeList(head); }
+
+void LSGMLNode::ParseTag(const char* name, char c, LSGMLParser& parser) {
+  FreeSGMLNodeList(&pFirstChild);
+  mapAttributes.Clear();
+  delete[] szName;
+  delete[] szValue;
+  szValue = nullptr;
+  szName = MarkupDuplicate(name);
+
+  bool empty = false;
+  while (c != '>') {
+    if (c == '/') empty = true;
+    if (c == '\0') {
+      char message[kShortTextSize];
+      SNPrintf(message, kShortTextSize, "Tag <%s> does not have a closing '>'", name);
+      parser.SetError(message);
+      return;
+    }
+    char attribute[kShortTextSize];
+    char value[kShortTextSize] = "";
+    c = parser.ReadToken(attribute);
+    if (c == '=') c = parser.ReadToken(value);
+    if (attribute[0] != '\0') mapAttributes.Set(attribute, new LString(value));
+  }
+  if (empty || name[0] == '!' || name[0] == '?') return;
+  ParseContent(parser);
+}
+
+void LSGMLNode::ParseContent(LSGMLParser& parser) {
+  FreeSGMLNodeList(&pFirstChild);
+  if (parser.nDepth >= kMaxMarkupDepth) {
+    parser.SetError(kMarkupTooDeepMessage);
+    parser.bAborted = true;
+    return;
+  }
+  ++parser.nDepth;
+  MarkupListTail<LSGMLNode> tail(&pFirstChild);
+  LString pending;
+  pending.Reserve(32);
+  for (;;) {
+    if (parser.bAborted) break;
+    char c = parser.NextChar();
+    if (c == '\0') break;
+    if (c == '\n') {
+      // A text never goes on past a line break: skip to the next tag.
+      do c = parser.NextChar();
+      while (c != '\0' && c != '<');
+      if (c == '\0') break;
+    }
+    if (c == '\t') continue;
+    if (c == '&') {
+      pending.AppendChar(parser.ReadEntity());
+      continue;
+    }
+    if (c != '<') {
+      pending.AppendChar(c);
+      continue;
+    }
+    if (pending.nLength) {
+      // The next tag closes a leaf. Its own end tag right here is consumed
+      // with it, so that "<NAME>x</NAME>" does not close the parent too.
+      if (szName && IsOwnEndTag(parser, szName)) {
+        while ((c = parser.NextChar()) != '>' && c != '\0') {
+        }
+      } else {
+        parser.PutBack();
+      }
+      break;
+    }
+    char token[kShortTextSize];
+    const char end = parser.ReadToken(token);
+    if (token[0] != '\0') {
+      LSGMLNode* child = new LSGMLNode;
+      tail.Append(child);
+      child->ParseTag(token, end, parser);
+      continue;
+    }
+    if (end == '/') {
+      // An end tag closes this element whatever its name.
+      c = parser.ReadToken(token);
+      while (c != '>' && c != '\0') c = parser.NextChar();
+    }
+    break;
+  }
+  if (pending.nLength) tail.Append(NewValueNode(pending));
+  --parser.nDepth;
+}
+
+LSGMLNode* LSGMLNode::FindChild(const char* name) const { return MarkupFindChild(this, name); }
+
+void LSGMLNode::GetChildText(const char* name, const char* def, char out[kShortTextSize]) const {
+  MarkupChildText(this, &LSGMLNode::szValue, name, def, out);
+}
+
+int LSGMLNode::GetChildInt(const char* name, int def) const {
+  if (!FindChild(name)) return def;
+  char text[kShortTextSize];
+  GetChildText(name, "", text);
+  const long value = std::strtol(text, nullptr, 10);
+  return value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : static_cast<int>(value);
+}
+
+double LSGMLNode::GetChildDouble(const char* name, double def) const {
+  char text[kShortTextSize];
+  GetChildText(name, "", text);
+  return MarkupTextToDouble(text, def);
+}
+
+// ---- Child iterator ----
+
+bool LSGMLChildIterator::Start(const LSGMLNode* node, const char* name) {
+  szName = name;
+  pCur = MarkupNextNamed(node->pFirstChild, name);
+  return pCur != nullptr;
+}
+
+bool LSGMLChildIterator::Next() {
+  if (pCur) pCur = MarkupNextNamed(pCur->pNext, szName);
+  return pCur != nullptr;
+}
