@@ -1,6 +1,7 @@
 #include "foundation/LXML.h"
 
 #include <strings.h>
+#include <sys/stat.h>
 
 #include "foundation/LFile.h"
 #include "foundation/LFormat.h"
@@ -391,7 +392,7 @@ int LoadXMLFile(LXMLNode* root, LTaskContext* context, const char* path,
   }
   const uint64_t size = static_cast<uint64_t>(info.st_size);
   const uint64_t available = GetAvailableMemory();
-  if (size >= available / 20) {
+  if (size > UINT64_MAX / 20 || size * 20 >= available) {
     SNPrintf(error, kShortTextSize, "%s",
              "Conversion failed. Low memory. The file is too large to convert.");
     return 2;

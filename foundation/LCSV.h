@@ -1,0 +1,107 @@
+// Comma-separated text in and out.
+//
+// LCSVFileReader gives a file one record at a time: a line, joined with the
+// following lines while a quoted field is still open, at most 7999
+// characters. A UTF-8 byte-order mark is skipped; a UTF-16LE file (mark FF
+// FE) is first converted into a temporary UTF-8 copy in the caches folder.
+// LCSVTokenizer splits a record into fields; LCSVWriter builds one line of
+// quoted fields at a time:
+//
+//   LCSVFileReader reader(path, 5000);
+//   for (; reader.HasRecord(); reader.ReadRecord())
+//     for (LCSVTokenizer t(reader.GetRecord()); !t.bEnd; t.NextField())
+//       use(t.strField.c_str());
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "foundation/LString.h"
+
+// Bytes of a record with its NUL: records hold at most 7999 characters.
+constexpr size_t kCSVRecordSize = 8000;
+// Bytes of the read-ahead buffer.
+constexpr size_t kCSVBufferSize = 8192;
+
+class LCSVFileReader {
+ public:
+  int nFd = -1;
+  uint8_t arrBuffer[kCSVBufferSize];
+  uint64_t nPosition = 0;  // the next unread byte of the buffer
+  uint64_t nCount = 0;     // bytes in the buffer
+  char szRecord[kCSVRecordSize];
+  char szTempPath[kShortTextSize];  // the UTF-8 copy of a UTF-16 file, or ""
+
+  // Opens the file (see Open).
+  LCSVFileReader(const char* path, int lockTimeoutMs);
+  ~LCSVFileReader();
+  LCSVFileReader(const LCSVFileReader&) = delete;
+  LCSVFileReader& operator=(const LCSVFileReader&) = delete;
+
+  // Opens the file read-only under a shared lock taken within the time-out,
+  // handles the byte-order mark and reads the first record. Without the file
+  // or the lock the reader has no descriptor and its record is empty.
+  void Open(const char* path, int lockTimeoutMs);
+  // Reads the next record: the next non-empty line, joined with the lines
+  // after it while a quoted field is open. Empty at the end of the file.
+  void ReadRecord();
+  const char* GetRecord() const { return szRecord; }
+  bool HasRecord() const { return szRecord[0] != '\0'; }
+  bool IsEmpty() const { return szRecord[0] == '\0'; }
+  // Closes the file; a temporary UTF-8 copy is closed and deleted.
+  void Close();
+
+  // One line of at most size - 1 characters (the rest of a longer line is
+  // dropped): LF, CR and CR LF end it. False at the end of the file when
+  // nothing was read.
+  bool ReadLine(char* buffer, size_t size);
+  // Reads up to n bytes through the read-ahead buffer; returns the number
+  // read (0 at the end or on an error).
+  size_t Read(void* buffer, size_t n);
+  // Joins the following lines to the record while its quoted field is open.
+  void JoinQuotedLines();
+  // The line ending that ended the last line read ("\r", "\n" or "\r\n")
+  // into out; returns its length, 0 when the line had none.
+  int GetPreviousLineEnd(char out[3]);
+
+ private:
+  void HandleByteOrderMark();
+  // Converts the UTF-16LE rest of the file into a temporary UTF-8 copy and
+  // reads from that from now on. False when the copy could not be made.
+  bool ConvertUTF16ToTemporaryFile();
+};
+
+// True when the text ends inside a quoted field; inside tells whether it
+// starts inside one.
+bool HasOpenQuote(const char* text, bool inside);
+
+// Splits a record into fields. The constructor reads the first field;
+// NextField reads the next one into strField. At the end of the record the
+// field is empty and bEnd is set (a trailing empty field is not reported).
+class LCSVTokenizer {
+ public:
+  const char* pCur;
+  LString strField;
+  bool bEnd = false;
+
+  explicit LCSVTokenizer(const char* record);
+  void NextField();
+};
+
+// Builds one line of fields: each in double quotes with inner double quotes
+// doubled and the bytes 1 to 32 written as blanks, separated by commas.
+// EndLine writes the line; the line is not emptied, so callers use one writer
+// per line.
+class LCSVWriter {
+ public:
+  LString strLine;
+  LString* pLine;
+
+  LCSVWriter();
+  LCSVWriter(const LCSVWriter&) = delete;
+  LCSVWriter& operator=(const LCSVWriter&) = delete;
+
+  void AddField(const char* text);
+  // Adds CR LF and writes the whole line to the descriptor (nothing for -1).
+  void EndLine(int fd);
+};
