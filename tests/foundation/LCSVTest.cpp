@@ -1,0 +1,294 @@
+#include "foundation/LCSV.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/LStandardFolders.h"
+#include "tests/support/TestHome.h"
+
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+// Every record of a file split into fields by our reader and tokenizer.
+Rows ReadWithReader(const std::string& path, int timeoutMs = 5000) {
+  Rows rows;
+  LCSVFileReader reader(path.c_str(), timeoutMs);
+  for (; reader.HasRecord(); reader.ReadRecord()) {
+    std::vector<std::string> fields;
+    for (LCSVTokenizer t(reader.GetRecord()); !t.bEnd; t.NextField()) fields.push_back(t.strField.c_str());
+    rows.push_back(fields);
+  }
+  return rows;
+}
+
+std::vector<std::string> Tokenize(const char* record) {
+  std::vector<std::string> fields;
+  for (LCSVTokenizer t(record); !t.bEnd; t.NextField()) fields.push_back(t.strField.c_str());
+  return fields;
+}
+
+// The rows Python's csv module reads from the file (empty lines left out).
+Rows ReadWithPython(const std::string& path, const char* encoding) {
+  static const char kScript[] =
+      "import csv, sys\n"
+      "with open(sys.argv[1], newline='', encoding=sys.argv[2]) as f:\n"
+      "    rows = [r for r in csv.reader(f) if r]\n"
+      "sys.stdout.buffer.write('\\x1e'.join('\\x1f'.join(r) for r in rows).encode('utf-8'))\n";
+  int status = -1;
+  const std::string out = pwtest::RunProgram({"/usr/bin/python3", "-c", kScript, path, encoding}, &status);
+  EXPECT_EQ(status, 0);
+  Rows rows;
+  if (out.empty()) return rows;
+  size_t start = 0;
+  for (;;) {
+    size_t end = out.find('\x1e', start);
+    std::string row = out.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    std::vector<std::string> fields;
+    size_t fs = 0;
+    for (;;) {
+      size_t fe = row.find('\x1f', fs);
+      fields.push_back(row.substr(fs, fe == std::string::npos ? std::string::npos : fe - fs));
+      if (fe == std::string::npos) break;
+      fs = fe + 1;
+    }
+    rows.push_back(fields);
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return rows;
+}
+
+// UTF-16LE with its byte-order mark, from UTF-8 text.
+std::string ToUTF16LE(const std::string& utf8) {
+  std::string out = "\xFF\xFE";
+  for (size_t i = 0; i < utf8.size();) {
+    unsigned char c = static_cast<unsigned char>(utf8[i]);
+    uint32_t code;
+    int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    code = n == 1 ? c : n == 2 ? c & 0x1F : n == 3 ? c & 0x0F : c & 0x07;
+    for (int k = 1; k < n; ++k) code = code << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    i += static_cast<size_t>(n);
+    auto unit = [&out](uint32_t u) {
+      out += static_cast<char>(u & 0xFF);
+      out += static_cast<char>(u >> 8);
+    };
+    if (code >= 0x10000) {
+      unit(0xD800 + ((code - 0x10000) >> 10));
+      unit(0xDC00 + (code & 0x3FF));
+    } else {
+      unit(code);
+    }
+  }
+  return out;
+}
+
+std::string Write(const std::string& name, const std::string& bytes) {
+  static const std::string dir = pwtest::MakeTempDir("csv");
+  const std::string path = dir + "/" + name;
+  EXPECT_TRUE(pwtest::WriteFileText(path, bytes));
+  return path;
+}
+
+int CountCachedCopies() {
+  char folder[kShortTextSize];
+  GetCachesFolder(folder);
+  int n = 0;
+  if (DIR* d = opendir(folder)) {
+    while (dirent* e = readdir(d))
+      if (e->d_name[0] == '0') ++n;
+    closedir(d);
+  }
+  return n;
+}
+
+}  // namespace
+
+TEST(CSVReader, FieldsAgreeWithPythonsCsvModule) {
+  const std::string memo = "\"2024-01-03\",\"Grocery\",\"Memo line one\nline two, with a comma\",-42.50\n";
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      // RFC 4180, section 2.
+      {"rfc1", "aaa,bbb,ccc\r\nzzz,yyy,xxx\r\n"},
+      {"rfc2", "aaa,bbb,ccc\r\nzzz,yyy,xxx"},
+      {"rfc3", "field_name,field_name,field_name\r\naaa,bbb,ccc\r\nzzz,yyy,xxx\r\n"},
+      {"rfc5", "\"aaa\",\"bbb\",\"ccc\"\r\nzzz,yyy,xxx\r\n"},
+      {"rfc6", "\"aaa\",\"b\r\nbb\",\"ccc\"\r\nzzz,yyy,xxx\r\n"},
+      {"rfc7", "\"aaa\",\"b\"\"bb\",\"ccc\"\r\n"},
+      // A memo over two lines keeps its own line break; empty lines between
+      // records are skipped; LF, CR and CR LF all end lines.
+      {"memo", "Date,Payee,Memo,Amount\n" + memo + "\n\n2024-01-04,Cafe,,-3.20\n"},
+      {"cr", "a,b\r\"c\rd\",e\rf,g\r"},
+      {"quotes", "1,\"Smith, John\",\"say \"\"hi\"\"\",\"\"\r\n\"\"\"\",x\r\n"},
+      {"utf8", "Caf\xC3\xA9,\xE2\x82\xAC 12,\"\xF0\x9F\x98\x80\"\n"},
+      {"bom", "\xEF\xBB\xBF\"aaa\",\"b\r\nbb\",ccc\r\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string path = Write(std::string(c.name) + ".csv", c.text);
+    const Rows ours = ReadWithReader(path);
+    EXPECT_FALSE(ours.empty()) << c.name;
+    EXPECT_EQ(ours, ReadWithPython(path, "utf-8-sig")) << c.name;
+    // The same text in UTF-16LE gives the same records.
+    if (c.text.rfind("\xEF\xBB\xBF", 0) == 0) continue;
+    const std::string wide = Write(std::string(c.name) + "-16.csv", ToUTF16LE(c.text));
+    EXPECT_EQ(ReadWithReader(wide), ours) << c.name;
+    EXPECT_EQ(ReadWithPython(wide, "utf-16"), ours) << c.name;
+  }
+}
+
+TEST(CSVReader, ConvertsUTF16InPiecesWithoutBreakingCharactersAndDeletesTheCopy) {
+  // An emoji whose two UTF-16 units fall into two pieces of the conversion,
+  // and an odd byte count at the end.
+  std::string text = std::string(1023, 'a') + "\xF0\x9F\x98\x80," + std::string(3000, 'b') + "\n\xC3\xA9";
+  const std::string path = Write("pieces.csv", ToUTF16LE(text) + "x");
+  const int before = CountCachedCopies();
+  {
+    LCSVFileReader reader(path.c_str(), 1000);
+    ASSERT_NE(reader.szTempPath[0], '\0');
+    struct stat info;
+    ASSERT_EQ(stat(reader.szTempPath, &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(CountCachedCopies(), before + 1);
+    std::vector<std::string> fields = Tokenize(reader.GetRecord());
+    ASSERT_EQ(fields.size(), 2u);
+    EXPECT_EQ(fields[0], std::string(1023, 'a') + "\xF0\x9F\x98\x80");
+    EXPECT_EQ(fields[1], std::string(3000, 'b'));
+    reader.ReadRecord();
+    EXPECT_STREQ(reader.GetRecord(), "\xC3\xA9");
+    reader.ReadRecord();
+    EXPECT_TRUE(reader.IsEmpty());
+  }
+  EXPECT_EQ(CountCachedCopies(), before);
+}
+
+TEST(CSVReader, RecordsAreCutAt7999CharactersAndOpenQuotesJoinLinesUpToThatLimit) {
+  const std::string path = Write("long.csv", std::string(9000, 'x') + "\nnext\n");
+  LCSVFileReader reader(path.c_str(), 1000);
+  EXPECT_EQ(std::string(reader.GetRecord()), std::string(7999, 'x'));
+  reader.ReadRecord();
+  EXPECT_STREQ(reader.GetRecord(), "next");
+
+  std::string lines = "a,\"never closed\n";
+  for (int i = 0; i < 2000; ++i) lines += "line " + std::to_string(i) + "\n";
+  const std::string open = Write("open.csv", lines);
+  LCSVFileReader r2(open.c_str(), 1000);
+  const std::string record = r2.GetRecord();
+  EXPECT_GT(record.size(), 7990u);
+  EXPECT_LE(record.size(), 7999u);
+  EXPECT_EQ(record.rfind("a,\"never closed\nline 0\nline 1\n", 0), 0u);
+  r2.ReadRecord();
+  EXPECT_TRUE(r2.HasRecord());  // the reader goes on after the limit
+}
+
+TEST(CSVReader, AFileThatCannotBeOpenedOrLockedReadsAsEmpty) {
+  LCSVFileReader missing("/nonexistent/file.csv", 100);
+  EXPECT_TRUE(missing.IsEmpty());
+  EXPECT_EQ(missing.nFd, -1);
+
+  const std::string path = Write("locked.csv", "a,b\n");
+  int holder = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(flock(holder, LOCK_EX), 0);
+  LCSVFileReader locked(path.c_str(), 100);
+  EXPECT_TRUE(locked.IsEmpty());
+  close(holder);
+  LCSVFileReader unlocked(path.c_str(), 100);
+  EXPECT_STREQ(unlocked.GetRecord(), "a,b");
+
+  const std::string empty = Write("empty.csv", "");
+  EXPECT_TRUE(ReadWithReader(empty).empty());
+  const std::string marks = Write("marks.csv", "\xFF\xFE");
+  EXPECT_TRUE(ReadWithReader(marks).empty());
+}
+
+TEST(CSVReader, ReadLineAndPreviousLineEnd) {
+  const std::string path = Write("lines.csv", "ab\r\ncd\n\nef\rgh");
+  LCSVFileReader reader(path.c_str(), 100);
+  EXPECT_STREQ(reader.GetRecord(), "ab");
+  char end[3];
+  EXPECT_EQ(reader.GetPreviousLineEnd(end), 2);
+  EXPECT_STREQ(end, "\r\n");
+  char line[3];
+  ASSERT_TRUE(reader.ReadLine(line, sizeof line));
+  EXPECT_STREQ(line, "cd");
+  EXPECT_STREQ((reader.GetPreviousLineEnd(end), end), "\n");
+  ASSERT_TRUE(reader.ReadLine(line, sizeof line));
+  EXPECT_STREQ(line, "");
+  ASSERT_TRUE(reader.ReadLine(line, 2));
+  EXPECT_STREQ(line, "e");  // cut to size - 1
+  EXPECT_STREQ((reader.GetPreviousLineEnd(end), end), "\r");
+  ASSERT_TRUE(reader.ReadLine(line, sizeof line));
+  EXPECT_STREQ(line, "gh");
+  EXPECT_EQ(reader.GetPreviousLineEnd(end), 0);
+  EXPECT_FALSE(reader.ReadLine(line, sizeof line));
+}
+
+TEST(CSVTokenizer, SplitsFieldsAsDescribed) {
+  const struct {
+    const char* record;
+    std::vector<std::string> fields;
+  } cases[] = {
+      {"a,\"b \"\"c\"\"\",  d  ", {"a", "b \"c\"", "d"}},
+      {"a,", {"a"}},
+      {"a,,b", {"a", "", "b"}},
+      {"  \t x , y", {"x", "y"}},
+      {"\"q\" junk ,z", {"q", "z"}},
+      {"\"open, to the end", {"open, to the end"}},
+      {"\"\"", {""}},
+      {"", {}},
+      {",", {""}},
+      {"\xC3\xA9\xC2\xA0,b", {"\xC3\xA9\xC2\xA0", "b"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Tokenize(c.record), c.fields) << c.record;
+  LCSVTokenizer t("x");
+  t.NextField();
+  EXPECT_TRUE(t.bEnd);
+  EXPECT_TRUE(t.strField.IsEmpty());
+}
+
+TEST(CSVTokenizer, HasOpenQuoteFollowsQuotedFields) {
+  EXPECT_TRUE(HasOpenQuote("a,\"b", false));
+  EXPECT_FALSE(HasOpenQuote("a,\"b\"", false));
+  EXPECT_TRUE(HasOpenQuote("a,\"b\"\"", false));
+  EXPECT_FALSE(HasOpenQuote("a,b\"c", false));
+  EXPECT_TRUE(HasOpenQuote("  \"x", false));
+  EXPECT_FALSE(HasOpenQuote("\nend\",x", true));
+  EXPECT_TRUE(HasOpenQuote("\nend\",\"x", true));
+}
+
+TEST(CSVWriter, QuotesEveryFieldAndReadsBackTheSame) {
+  LCSVWriter line;
+  line.AddField("x");
+  line.AddField("say \"hi\"");
+  line.AddField("");
+  line.AddField("tab\there\r\nnew line");
+  line.EndLine(-1);
+  EXPECT_STREQ(line.strLine.c_str(), "\"x\",\"say \"\"hi\"\"\",\"\",\"tab here  new line\"\r\n");
+
+  const Rows rows = {{"Date", "Payee", "Amount"},
+                     {"2024-01-03", "Smith, John", "-42.50"},
+                     {"2024-01-04", "\"Quoted\" & <odd>", ""},
+                     {"2024-01-05", "Caf\xC3\xA9 \xE2\x82\xAC", "1,200.00"}};
+  static const std::string dir = pwtest::MakeTempDir("writer");
+  const std::string path = dir + "/out.csv";
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  ASSERT_GE(fd, 0);
+  for (const auto& row : rows) {
+    LCSVWriter w;
+    for (const auto& f : row) w.AddField(f.c_str());
+    w.EndLine(fd);
+  }
+  close(fd);
+  EXPECT_EQ(ReadWithReader(path), rows);
+  EXPECT_EQ(ReadWithPython(path, "utf-8"), rows);
+}
