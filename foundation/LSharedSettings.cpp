@@ -1,0 +1,63 @@
+#include "foundation/LSharedSettings.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "foundation/LFile.h"
+#include "foundation/LStandardFolders.h"
+#include "foundation/LTaskContext.h"
+#include "foundation/LXML.h"
+
+void GetSharedSettingsPath(char out[kShortTextSize]) {
+  char folder[kShortTextSize];
+  GetAppDataSubfolder("Shared", folder);
+  if (!FileExists(folder)) MakeDirectoryPath(folder);
+  PathJoin(out, folder, "SharedSettings.xml");
+}
+
+bool LoadSharedSettings(LXMLNode* root) {
+  char path[kShortTextSize];
+  GetSharedSettingsPath(path);
+  root->bPreserveSpace = true;
+  LSimpleTaskContext context;
+  char error[kShortTextSize] = "";
+  // A file that exists but cannot be read must not be replaced by the few
+  // settings a writer is about to add.
+  return LoadXMLFile(root, &context, path, error) != 2 || !FileExists(path);
+}
+
+bool SaveSharedSettings(const LXMLNode* root) {
+  char path[kShortTextSize];
+  GetSharedSettingsPath(path);
+  // The lock is taken on the file as it is; the new text replaces it whole
+  // while the lock is held.
+  int fd = OpenWithLock(path, O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC, kPrivateFileMode, true);
+  LString text;
+  text.BoundedBegin();
+  for (const LXMLNode* node = root->pFirstChild; node; node = node->pNext) WriteXML(node, text, 0);
+  if (fd < 0) return false;
+  const bool written = WriteFileSafely(path, text.c_str(), text.nLength);
+  ::close(fd);
+  return written;
+}
+
+void GetSharedSetting(const char* section, const char* key, const char* def, char out[kShortTextSize]) {
+  LXMLNode root;
+  LoadSharedSettings(&root);
+  const char* value = def;
+  const LXMLNode* sectionNode = root.FindChild(section);
+  const LXMLNode* keyNode = sectionNode ? sectionNode->FindChild(key) : nullptr;
+  if (keyNode) value = GetXMLAttributeText(keyNode->mapAttributes, "value", def);
+  CopyStringBounded(out, value, kShortTextSize);
+}
+
+bool SetSharedSetting(const char* section, const char* key, const char* value) {
+  LXMLNode root;
+  if (!LoadSharedSettings(&root)) return false;
+  LXMLNode* sectionNode = root.FindChild(section);
+  if (!sectionNode) sectionNode = root.AppendElement(section);
+  LXMLNode* keyNode = sectionNode->FindChild(key);
+  if (!keyNode) keyNode = sectionNode->AppendElement(key);
+  keyNode->SetAttribute("value", value);
+  return SaveSharedSettings(&root);
+}
