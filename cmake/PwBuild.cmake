@@ -22,6 +22,14 @@ if(PW_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+if(PW_FUZZ)
+  # Every object carries libFuzzer's coverage; the fuzz programs link its
+  # driver (fuzz/CMakeLists.txt).
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 # pw_add_library(<name> <sources...>): one static library of the project.
 function(pw_add_library name)
   add_library(${name} STATIC ${ARGN})

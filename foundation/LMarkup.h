@@ -65,6 +65,32 @@ bool MarkupReadEntityName(NextFn next, char name[kMaxEntityName + 1]) {
   return true;
 }
 
+// Reads a name or value with next(): quotes toggle and are not stored (a
+// quote of the other kind inside quotes is stored); outside quotes TAB, line
+// break, blank, '/', '=' and '>' end the word and are returned, and so does
+// the end of the text (0). Every other character goes to take(c), which
+// returns true when the word ends with it.
+template <class NextFn, class TakeFn>
+char MarkupReadWord(NextFn next, TakeFn take) {
+  char quote = '\0';
+  for (;;) {
+    const char c = next();
+    if (c == '\0') return c;
+    if (quote) {
+      if (c == quote) {
+        quote = '\0';
+        continue;
+      }
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+      continue;
+    } else if (c == '\t' || c == '\n' || c == ' ' || c == '/' || c == '=' || c == '>') {
+      return c;
+    }
+    if (take(c)) return c;
+  }
+}
+
 // The character of one of the five predefined entities ("amp", "lt", "gt",
 // "quot", "apos"), or 0 for any other name.
 char PredefinedEntityChar(const char* name);

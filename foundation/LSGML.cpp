@@ -55,28 +55,16 @@ char LSGMLParser::ReadEntity() {
 
 char LSGMLParser::ReadToken(char token[kShortTextSize]) {
   size_t n = 0;
-  char quote = '\0';
   token[0] = '\0';
-  for (;;) {
-    char c = NextChar();
-    if (c == '\0') return c;
-    if (quote) {
-      if (c == quote) {
-        quote = '\0';
-        continue;
-      }
-    } else if (c == '"' || c == '\'') {
-      quote = c;
-      continue;
-    } else if (c == '\t' || c == '\n' || c == ' ' || c == '/' || c == '=' || c == '>') {
-      return c;
-    }
-    if (c == '&') c = ReadEntity();
-    if (n < kShortTextSize - 1) {
-      token[n++] = c;
-      token[n] = '\0';
-    }
-  }
+  return MarkupReadWord([this] { return NextChar(); },
+                        [this, token, &n](char c) {
+                          if (c == '&') c = ReadEntity();
+                          if (n < kShortTextSize - 1) {
+                            token[n++] = c;
+                            token[n] = '\0';
+                          }
+                          return false;
+                        });
 }
 
 // ---- Nodes ----

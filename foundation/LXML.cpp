@@ -27,35 +27,16 @@ void RecordErrorF(LXMLParseState* state, const char* format, const char* a, cons
   MarkupRecordErrorF(state->szError, state->nLine, state->nColumn, format, a, b, c);
 }
 
-bool IsNameEnd(char c) {
-  return c == '\t' || c == '\n' || c == ' ' || c == '/' || c == '=' || c == '>';
-}
-
-// Reads a name or an attribute value: quotes toggle and are not stored,
-// entities are decoded, outside quotes TAB, LF, blank, '/', '=' and '>' end
-// it. store(bytes, n) keeps the bytes and returns true when the word ends
-// there (the special names).
+// Reads a name or an attribute value; entities are decoded. store(bytes, n)
+// keeps the bytes and returns true when the word ends there.
 template <class StoreFn>
 char ReadMarkupWord(LXMLParseState* state, StoreFn store) {
-  char quote = '\0';
-  for (;;) {
-    const char c = XMLNextChar(state);
-    if (c == '\0') return c;
-    if (quote) {
-      if (c == quote) {
-        quote = '\0';
-        continue;
-      }
-    } else if (c == '"' || c == '\'') {
-      quote = c;
-      continue;
-    } else if (IsNameEnd(c)) {
-      return c;
-    }
-    char bytes[4] = {c};
-    const int n = c == '&' ? XMLParseEntity(state, bytes) : 1;
-    if (store(bytes, n)) return c;
-  }
+  return MarkupReadWord([state] { return XMLNextChar(state); },
+                        [state, &store](char c) {
+                          char bytes[4] = {c};
+                          const int n = c == '&' ? XMLParseEntity(state, bytes) : 1;
+                          return store(bytes, n);
+                        });
 }
 
 LXMLNode* NewTextNode(const char* text, uint64_t length, bool preserveSpace) {

@@ -1,0 +1,11 @@
+#include "fuzz/FuzzSupport.h"
+
+#include <cstdlib>
+
+#include "tests/support/TestHome.h"
+
+std::string WriteFuzzFile(const char* name, const uint8_t* data, size_t size) {
+  const std::string path = pwtest::TestHome() + "/" + name;
+  if (!pwtest::WriteFileText(path, std::string(reinterpret_cast<const char*>(data), size))) std::abort();
+  return path;
+}
