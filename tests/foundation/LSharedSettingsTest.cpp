@@ -82,8 +82,9 @@ TEST(SharedSettings, AWriterGivesUpOnALockedFileAndNeverWipesAnUnreadableOne) {
   ASSERT_TRUE(SetSharedSetting("Settings", "RelatedRuns", "1"));
   const std::string before = pwtest::ReadFileText(SettingsPath());
 
+  // A reader holds the file: the writer can read it but not lock it.
   int holder = open(SettingsPath().c_str(), O_RDONLY | O_CLOEXEC);
-  ASSERT_EQ(flock(holder, LOCK_EX), 0);
+  ASSERT_EQ(flock(holder, LOCK_SH), 0);
   EXPECT_FALSE(SetSharedSetting("Settings", "RelatedRuns", "2"));
   close(holder);
   EXPECT_EQ(pwtest::ReadFileText(SettingsPath()), before);
