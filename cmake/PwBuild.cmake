@@ -35,3 +35,15 @@ function(pw_add_library name)
   add_library(${name} STATIC ${ARGN})
   target_link_libraries(${name} PUBLIC pw_options)
 endfunction()
+
+# pw_add_gui_part(<name>): the sources of one folder of the GUI library as an
+# object library. The folders of subsystems 3 to 6 call each other in both
+# directions, so they are compiled as object libraries and archived together
+# as the one static library pw_gui (toolkit/CMakeLists.txt). Qt is private to
+# them: pw_gui hands no Qt include path on to the code that uses it.
+function(pw_add_gui_part name)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(${name} OBJECT ${sources})
+  target_link_libraries(${name} PRIVATE pw_options pw_foundation Qt6::Widgets Qt6::Gui)
+  set_property(GLOBAL APPEND PROPERTY PW_GUI_PARTS ${name})
+endfunction()

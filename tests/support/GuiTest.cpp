@@ -1,0 +1,113 @@
+#include "tests/support/GuiTest.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QPointer>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <cstdlib>
+
+#include "toolkit/LWindow.h"
+#include "toolkit/cocoa/LCocoaWindowImpl.h"
+
+namespace pwtest {
+
+QWidget* Control(LWindow* window, int id) { return window ? FindControlById(window->hView, id) : nullptr; }
+
+double Scale() {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  return screen ? screen->devicePixelRatio() : 1.0;
+}
+
+Step Do(std::function<void()> action) { return Step{[] { return true; }, std::move(action)}; }
+
+Step When(std::function<bool()> ready, std::function<void()> action) {
+  return Step{std::move(ready), std::move(action)};
+}
+
+Step WhenModal(LWindow* window, std::function<void()> action) {
+  return When(
+      [window] {
+        LCocoaWindowBase* modal = LCocoaWindowBase::currentModalWindow();
+        return modal && window->hWindow == modal && modal->isVisible();
+      },
+      std::move(action));
+}
+
+bool RunModalWith(const std::function<bool()>& run, std::vector<Step> steps) {
+  size_t next = 0;
+  size_t started = 0;
+  bool waitingForStart = false;
+  QElapsedTimer sinceProgress;
+  sinceProgress.start();
+  QTimer poll;
+  poll.setInterval(1);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (waitingForStart) return;
+    if (next >= steps.size()) {
+      poll.stop();
+      return;
+    }
+    if (!steps[next].ready()) {
+      if (sinceProgress.elapsed() > 20000) {
+        ADD_FAILURE() << "modal run stalled before step " << next;
+        poll.stop();
+        while (LCocoaWindowBase* modal = LCocoaWindowBase::currentModalWindow()) {
+          modal->stopModal(0);
+          if (LCocoaWindowBase::currentModalWindow() == modal) break;
+        }
+      }
+      return;
+    }
+    // The action runs from a timer of its own: it may start a modal loop,
+    // inside which this poll goes on with the next step.
+    size_t index = next++;
+    waitingForStart = true;
+    QTimer::singleShot(0, &poll, [&, index] {
+      waitingForStart = false;
+      ++started;
+      sinceProgress.restart();
+      steps[index].action();
+    });
+  });
+  poll.start();
+  bool result = run();
+  poll.stop();
+  EXPECT_EQ(started, steps.size()) << "not every step of the modal run was reached";
+  return result;
+}
+
+void TypeText(QWidget* control, const char* text) {
+  ASSERT_NE(control, nullptr);
+  control->setFocus(Qt::MouseFocusReason);
+  QTest::keyClicks(control, QString::fromUtf8(text));
+}
+
+void Click(QWidget* control) {
+  ASSERT_NE(control, nullptr);
+  QTest::mouseClick(control, Qt::LeftButton, Qt::NoModifier, control->rect().center());
+}
+
+void PressKey(QWidget* widget, int qtKey, Qt::KeyboardModifiers modifiers) {
+  ASSERT_NE(widget, nullptr);
+  QTest::keyClick(widget, static_cast<Qt::Key>(qtKey), modifiers);
+}
+
+std::string SaveScreenshot(LWindow* window, const char* name) {
+  if (!window || !window->hWindow) return std::string();
+  const char* buildDir = std::getenv("PW_BUILD_DIR");
+  QDir dir(QString::fromUtf8(buildDir ? buildDir : ".") + QStringLiteral("/screenshots"));
+  if (!dir.mkpath(QStringLiteral("."))) return std::string();
+  QString file = QString::fromUtf8(name) + (Scale() > 1 ? QStringLiteral("@2x.png") : QStringLiteral(".png"));
+  QString path = dir.filePath(file);
+  QPixmap picture = window->hWindow->grab();
+  if (picture.isNull() || !picture.save(path, "PNG")) return std::string();
+  return path.toStdString();
+}
+
+}  // namespace pwtest

@@ -1,0 +1,145 @@
+// Dialogs: creation from a descriptor, modal running, the way a dialog ends,
+// and the default command handler every window falls back to.
+#include "toolkit/LDialog.h"
+
+#include <QGuiApplication>
+#include <algorithm>
+
+#include "toolkit/cocoa/LAssociatedData.h"
+#include "toolkit/cocoa/LCocoaView.h"
+#include "toolkit/cocoa/LCocoaWindowImpl.h"
+#include "toolkit/cocoa/LMacWindowManager.h"
+
+void LDialogGenData::Init(const char* title, int width, int height, LayoutCallback callback,
+                          bool closable) {
+  nWidth = width;
+  nHeight = height;
+  CopyStringBounded(szTitle, title ? title : "", sizeof(szTitle));
+  bClosable = closable;
+  pfnLayout = callback;
+}
+
+LDialog::LDialog() = default;
+
+LDialog::~LDialog() {
+  if (bCreateAsPanel && IsLive()) Destroy();
+}
+
+bool LDialog::DoModal(LWindow* parent, int placement) { return RunModal(parent, placement); }
+
+void LDialog::OnLayout(int, int, int, int) {}
+
+bool LDialog::DoModalFromGenData(LNativeView parentView, const LDialogGenData* data) {
+  CreateFromGenData(data);
+  return DoModal(GetViewWindow(parentView), kPlacementCenterOnScreen);
+}
+
+bool LDialog::CreateFromGenData(const LDialogGenData* data) {
+  bFromDescriptor = true;
+  if (IsLive()) {
+    CenterOnParent();
+    Show(true);
+    return true;
+  }
+  int buttonRow = GetControlHeight();
+  double s = GetBackingScaleFactor();
+  int width = std::max(0, static_cast<int>(data->nWidth * s));
+  int height = std::max(buttonRow, static_cast<int>(data->nHeight * s));
+  CreateNativeWindow(width, height, kWindowStyleTitled | kWindowStyleClosable, bCreateAsPanel, nullptr);
+  unsigned mask = hWindow->styleMask();
+  hWindow->setStyleMask(data->bClosable ? (mask | kWindowStyleClosable) : (mask & ~kWindowStyleClosable));
+  if (data->pfnLayout) data->pfnLayout(this, 0, 0, true);
+  SetTitle(data->szTitle);
+  PlaceStandardButtons(0, 0, width, height);
+  return true;
+}
+
+bool LDialog::RunModal(LWindow* parent, int placement) {
+  SetParentWindow(parent);
+  if (hWindow) hWindow->setLevel(kModalPanelWindowLevel);
+  ShowWindow(placement, true);
+  bool attached = false;
+  if (parent && hWindow) {
+    if (!parent->IsEnabled() || !parent->IsVisible()) parent->Show(true);
+    if (parent->hWindow && !LMacRemoteViewCrashGuard::shouldAvoidChildWindowOrdering()) {
+      parent->hWindow->addChildWindow(hWindow);
+      attached = true;
+    }
+  }
+  if (hWindowManager) hWindowManager->setCloseWindowByEsc(true);
+  int result = kCmdCancel;
+  // A dialog ended while it was being shown never enters its loop.
+  if (hWindow && !bDestroying) {
+    bInModalLoop = true;
+    EnterModalState();
+    result = hWindow->runModal();
+    bInModalLoop = false;
+    LeaveModalState();
+  }
+  if (attached && parent->hWindow && hWindow) parent->hWindow->removeChildWindow(hWindow);
+  Destroy();
+  return result == kCmdOK;
+}
+
+bool LDialog::DoModalWithSize(LNativeView parentView, int width, int height) {
+  double s = GetBackingScaleFactor();
+  CreateNativeWindow(static_cast<int>(width * 2 * s), static_cast<int>(height * 2 * s),
+                     kWindowStyleTitled | kWindowStyleClosable, bCreateAsPanel, nullptr);
+  return DoModal(GetViewWindow(parentView), kPlacementCenterOnScreen);
+}
+
+bool LDialog::DoModalWithCharSize(LNativeView parentView, double columns, double rows) {
+  CreateNativeWindow(static_cast<int>(columns * fCharWidthPixels + 0.5),
+                     static_cast<int>(rows * fCharHeightPixels + 0.5),
+                     kWindowStyleTitled | kWindowStyleClosable, bCreateAsPanel, nullptr);
+  return DoModal(GetViewWindow(parentView), kPlacementCenterOnScreen);
+}
+
+void LWindow::EndDialog(int code) {
+  bDestroying = true;
+  LWindow* loopWindow = bTopLevel ? this : GetTopLevelWindow();
+  if (loopWindow && loopWindow->bInModalLoop && loopWindow->hWindow) {
+    // Ends the loop of that window only; its RunModal destroys the window.
+    loopWindow->hWindow->stopModal(code);
+    bInModalLoop = false;
+    loopWindow->bInModalLoop = false;
+    return;
+  }
+  Destroy();
+}
+
+void LWindow::Close() { EndDialog(kCmdCancel); }
+
+void LWindow::OnCommand(int command, int) {
+  switch (command) {
+    case kCmdToggleToolbar:
+      if (hWindow && hWindow->toolbar()) hWindow->setToolbarVisible(!hWindow->isToolbarVisible());
+      break;
+    case kCmdHelp:
+      OnHelp();
+      return;
+    case kCmdCancel:
+      if (OnCancel()) EndDialog(kCmdCancel);
+      break;
+    case kCmdOK:
+      // Ends any editing, so that the last typed value reaches its control.
+      if (hWindow) hWindow->makeFirstResponder(nullptr);
+      if (OnOK()) EndDialog(kCmdOK);
+      break;
+    case kCmdWindowReady:
+      OnWindowReady();
+      break;
+    default:
+      break;
+  }
+  if (IsLive() && IsVisible()) OnUpdateControls();
+}
+
+void LWindow::OnHelp() {
+  // The help pages open through the product services, which come with the
+  // application.
+}
+
+void LWindow::SaveWindowPlacement(const char*) {
+  // Window placement is stored with the screen geometry services.
+}

@@ -1,0 +1,16 @@
+// Native handles as the portable toolkit holds them: opaque pointers to the
+// objects of the native side. Code outside the GUI library can store and pass
+// them on but cannot use them; only the library's own sources see the classes.
+#pragma once
+
+class QObject;
+class QWidget;
+class LCocoaWindowBase;
+class LMacWindowManager;
+
+// Any native view: a window's content view or one of its controls.
+using LNativeView = QWidget*;
+// Any native object that can carry associated data (views, windows, menus).
+using LNativeObject = QObject*;
+// A top-level native window: an LCocoaWindowImpl or an LCocoaPanelImpl.
+using LNativeWindow = LCocoaWindowBase*;

@@ -1,0 +1,255 @@
+// The object behind every window of the program: top-level windows and
+// dialogs, panels, embedded windows and the control holders inside them.
+// LMacWindow holds the window's native objects, its owned objects and its
+// character cell; LWindow adds the window and control API. Controls are found
+// again by their control id for every operation; the window keeps no table of
+// them. Sizes are in pixels (points times the backing scale) unless a comment
+// says points. Main thread only.
+#pragma once
+#include <cstdint>
+
+#include "foundation/LString.h"
+#include "toolkit/LNativeHandles.h"
+
+class LWindow;
+class LScrollView;
+class LResizable;
+class LPaintControl;
+
+// Standard command ids, four-character codes.
+constexpr int kCmdOK = 0x6F6B2020;           // 'ok  '
+constexpr int kCmdCancel = 0x6E6F7421;       // 'not!'
+constexpr int kCmdHelp = 0x61686C70;         // 'ahlp'
+constexpr int kCmdWindowReady = 0x77726479;  // 'wrdy', posted once the window is shown
+// Toggles the toolbar of the window.
+constexpr int kCmdToggleToolbar = 9500;
+// Control ids the toolkit gives its own controls.
+constexpr int kIdButtonSeparator = 9501;  // the line above the standard buttons
+constexpr int kIdStatusBar = 800;
+
+// How ShowWindow places a window that OnInitDialog did not place.
+constexpr int kPlacementNone = 0;
+constexpr int kPlacementCenterOnParent = 1;
+constexpr int kPlacementCenterOnScreen = 2;
+constexpr int kPlacementExplicit = 3;
+
+// An object owned by a window: deleted, first to last, when the window ends.
+struct LWindowDeleteChildSafeListItemBase {
+  LWindowDeleteChildSafeListItemBase* pNext = nullptr;
+  virtual ~LWindowDeleteChildSafeListItemBase() = default;
+};
+
+// The balloon tip shown on one of the window's controls.
+struct BubbleTip {
+  LNativeView hTipWindow = nullptr;  // the tip's own window
+  LNativeView hTarget = nullptr;     // the control it points at
+};
+
+// Button look of the button factories.
+struct LButtonStyle {
+  int nImageKind = 0;  // 0 no image; 1 or 2 a button that shows an image
+  bool bFlags[4] = {};  // [2]: the check-button look
+  int nUnused = 0;
+  int nTextPosition = 1;  // 0 left-aligned, 1 default, 2 below the image
+};
+
+// Static text style.
+struct LStaticStyle {
+  int nEllipsis = 0;   // 0 none, 1 truncate in the middle, 2 truncate at the tail
+  int nAlignment = 0;  // 0 left, 1 centre, 2 right, other values keep it
+};
+
+// Text input flags.
+struct LInputFlags {
+  bool bFlags[12] = {};  // [1] password, [4] digits only, [5] read-only
+  int nAlignment = 0;    // as LStaticStyle
+};
+
+class LMacWindow {
+ public:
+  LMacWindow();
+  virtual ~LMacWindow();
+  LMacWindow(const LMacWindow&) = delete;
+  LMacWindow& operator=(const LMacWindow&) = delete;
+
+  // The first step of ShowWindow.
+  virtual void OnInitDialog() {}
+  // The command 'wrdy' arrived: the window has appeared.
+  virtual void OnWindowReady() {}
+  // Destroy runs, before the native window goes.
+  virtual void OnDestroy() {}
+  // Command 'ok  '; true ends the dialog with 'ok  '.
+  virtual bool OnOK() { return true; }
+  // Command 'not!' and the close box; false vetoes closing.
+  virtual bool OnCancel() { return true; }
+  // After every command, on activation and deactivation, and at ShowWindow.
+  virtual void OnUpdateControls() {}
+  virtual void EndDialog(int code);
+  virtual void Close();
+
+  LNativeView hView = nullptr;
+  bool bDestroying = false;
+  LList<LWindowDeleteChildSafeListItemBase> lstDeleteWithWindow;
+  BubbleTip bubbleTip;
+  LNativeWindow hWindow = nullptr;
+  LMacWindowManager* hWindowManager = nullptr;
+  bool bIsPanel = false;
+  bool bTopLevel = false;
+  bool bHScroll = false;
+  bool bVScroll = false;
+  LScrollView* pScrollView = nullptr;
+  bool bShown = false;
+  float fCharWidthPixels = 8;
+  float fCharHeightPixels = 17;
+  float fCharWidthPoints = 8;
+  float fCharHeightPoints = 17;
+  int nPlacement = kPlacementNone;
+  bool bFromDescriptor = false;
+  bool bNotRescaling = true;
+  bool bInModalLoop = false;
+};
+
+class LWindow : public LMacWindow {
+ public:
+  LWindow() = default;
+  ~LWindow() override;
+
+  // Ends the window with the code: stops its modal loop, or destroys it at
+  // once when no modal loop runs.
+  void EndDialog(int code) override;
+  // EndDialog('not!').
+  void Close() override;
+  // Every command for the window; the default handles the standard commands
+  // and then updates the controls.
+  virtual void OnCommand(int command, int extraDetail);
+  // Command 'ahlp'.
+  virtual void OnHelp();
+  virtual void OnDeminiaturize() {}
+  virtual void OnMiniaturize() {}
+  virtual void OnActivate() {}
+  virtual void OnDeactivate() {}
+  // The window closes for good: its placement is saved under the section.
+  virtual void SaveWindowPlacement(const char* sectionName);
+  // Main-menu operations; the main window forwards them to its menu.
+  virtual void EnableMenuItem(int command, bool enable);
+  virtual void EnableMenuItems(const int* commands, bool enable);  // list ended by 0
+  virtual void EnableMenuItemRange(int firstCommand, int lastCommand, bool enable);
+  virtual void CheckMenuItem(int command, bool check);
+  virtual void CheckMenuItemRange(int firstCommand, int lastCommand, int commandToCheck);
+  virtual void SetMenuItemTitle(int command, const char* title);
+  virtual void SetMenuItemText(int command, const char* text);
+  virtual void SetMenuItemTitleAndKey(int command, const char* title, int key, int modifiers);
+  virtual void RemoveMenuItem(int command);
+  virtual void InsertMenuItem(int beforeCommand, int command, const char* title);
+  virtual void InsertMenuSeparator(int command);
+  virtual void InsertMenuSeparatorBefore(int command, int separatorCommand);
+
+  // Life cycle.
+  // Makes the window top-level with a native window of the size in pixels,
+  // centred on the screen of the reference view (else the main screen).
+  void CreateNativeWindow(int width, int height, unsigned styleMask, bool asPanel,
+                          LNativeView referenceView);
+  void ShowWindow(int placement, bool show);
+  void Show(bool show);
+  void Destroy();
+  void SetParentWindow(LWindow* parent);
+  void SetTitle(const char* text);
+
+  // Commands: synchronous delivery (OnCommand, then OnUpdateControls), and
+  // posting for delivery on a later turn of the main event loop.
+  void SendCommand(int command);
+  void PostCommand(int command);
+  // Runs the event loop until the time is spent or the window has closed;
+  // true when the window is still open.
+  bool WaitWhileOpen(int milliseconds);
+
+  // Queries.
+  bool IsVisible();
+  bool IsEnabled();
+  bool IsLive();
+  LWindow* GetTopLevelWindow();
+  bool HasMouseCapture();
+  bool IsFirstResponder(LNativeView view);
+  LNativeView GetActiveFieldEditor(int id);
+  LNativeView GetControlContentView(int id);
+  LNativeWindow GetNativeWindow() { return hWindow; }
+  void SetResizableHandler(LResizable* handler);
+  void HideBubbleTip(BubbleTip* tip);
+  void Invalidate();
+
+  // Geometry (pixels).
+  double GetBackingScaleFactor();
+  void GetClientSize(int* width, int* height);
+  void GetWindowSize(int* width, int* height);
+  void ResizeWindow(int width, int height, bool animate);
+  void CenterOnScreen();
+  void CenterOnParent();
+  void SetControlFrame(LNativeView view, int x, int y, int width, int height);
+  void MoveControl(int id, int x, int y, int width, int height);
+
+  // Controls by id.
+  LNativeView CreateButtonWithStyle(int id, const char* text, const LButtonStyle* style);
+  LNativeView CreateButton(int id, const char* text);
+  LNativeView CreateButtonNoText(int id);
+  LNativeView CreatePushButton(int id, const char* title);
+  LNativeView AddButton(int id, const char* text, const LButtonStyle* style, int x, int y,
+                        int width, int height);
+  LNativeView AddPushButton(int id, const char* text, int x, int y, int width, int height);
+  LNativeView AddOkButton(int x, int y, int width);
+  LNativeView AddOkButtonWithText(int x, int y, int width, const char* text);
+  LNativeView AddCancelButton(int x, int y, int width);
+  LNativeView AddHelpButton(int x, int y);
+  void CreateOkCancelButtons(const char* okText);
+  void CreateOkCancelHelpButtons();
+  void SetButtonText(int id, const char* text);
+  void SetDefaultButton(int id);
+  void SetCancelButton(int id);
+  void SetButtonState(int id, int state);
+  int GetButtonWidth(int id);
+  LNativeView CreateCheckBox(int id, const char* text);
+  LNativeView AddCheckBox(int id, const char* text, int x, int y, int width, int height);
+  bool GetCheck(int id);
+  bool IsChecked(int id);
+  void SetCheck(int id, int state);
+  LNativeView CreateStaticText(int id, const char* text);
+  LNativeView CreateStaticTextWithStyle(int id, const char* text, const LStaticStyle* style);
+  LNativeView CreateEmptyStaticText(int id);
+  LNativeView AddStaticText(int id, const char* text, const LStaticStyle* style, int x, int y,
+                            int width, int height);
+  void SetStaticText(int id, const char* text);
+  void GetStaticText(int id, char* buffer);
+  LNativeView CreateTextInput(int id, const LInputFlags* flags);
+  LNativeView AddTextInput(int id, const LInputFlags* flags, int x, int y, int width);
+  void SetControlText(int id, const char* text);
+  // The text of an input or static text; NULL (and an empty buffer) when the
+  // control is missing.
+  char* GetControlText(int id, char* buffer, int size);
+  void GetControlTextLong(int id, LString* text);
+  void GetItemText(int id, char* buffer);
+  void SetItemText(int id, const char* text);
+  void SetItemInt(int id, int value);
+  int GetItemInt(int id);
+  void SetTextChangedCommand(int id, int command);
+  void SetKillFocusCommand(int id, int command);
+  void SetRightClickCommand(int id, int command);
+  void FocusControl(int id);
+  bool HasFocus(int id);
+};
+
+// Free functions of the window core.
+LWindow* GetViewWindow(LNativeView view);  // the LWindow that owns a view
+bool IsViewWindowVisible(LNativeView view);
+bool IsViewOnScreen(LNativeView view);
+LNativeView GetKeyWindowFocusView();
+LPaintControl* GetPaintControlOfView(LNativeView view);
+void DetachPaintControlsOfView(LNativeView view);
+void EnableView(LNativeView view, bool enable);
+void ResetToolTips(LNativeView view);
+void ActivateWindowOfView(LNativeView view);
+void BringWindowOfViewToFront(LNativeView view);
+// The control with the id among the direct subviews of the view; NULL when
+// none.
+LNativeView FindControlById(LNativeView view, int id);
+double GetBackingScaleFactor(LNativeView view);
+int GetToolbarHeight(LNativeView view);
+int GetTitleBarHeight(LNativeView view);

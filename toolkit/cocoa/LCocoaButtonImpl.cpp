@@ -1,0 +1,283 @@
+#include "toolkit/cocoa/LCocoaButtonImpl.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionButton>
+
+#include "toolkit/LWindow.h"
+#include "toolkit/cocoa/LCocoaNotificationCenter.h"
+#include "toolkit/cocoa/LCocoaString.h"
+#include "toolkit/cocoa/LCocoaView.h"
+#include "toolkit/cocoa/LCocoaViewCommands.h"
+
+LCocoaButtonImpl::LCocoaButtonImpl(const QRect& frame, LWindow* window) : pWindow(window) {
+  setGeometry(frame);
+  if (window && window->hView)
+    LCocoaNotificationCenter::addObserver(this, kLMacWindowDestroyNotification, window->hView,
+                                          [this](QObject*) { windowDestroyed(); });
+}
+
+LCocoaButtonImpl::~LCocoaButtonImpl() { LCocoaNotificationCenter::removeObserver(this); }
+
+LCocoaButtonImpl* LCocoaButtonImpl::coolButtonWithID(int id, LWindow* window) {
+  auto* button = new LCocoaButtonImpl(QRect(0, -300, 500, 30), window);
+  button->setID(id);
+  button->setTypeCoolButton();
+  return button;
+}
+
+LCocoaButtonImpl* LCocoaButtonImpl::checkButtonWithID(int id, LWindow* window) {
+  auto* button = new LCocoaButtonImpl(QRect(0, -300, 500, 30), window);
+  button->setID(id);
+  button->setTypeCheckButton();
+  return button;
+}
+
+void LCocoaButtonImpl::setID(int id) {
+  SetViewTag(this, id);
+  setCommandUp(id);
+  if (!clickAction) clickAction = connect(this, &QAbstractButton::clicked, [this] { handleClick(); });
+}
+
+void LCocoaButtonImpl::setCommandUp(int command) {
+  // -1 clears nothing while the button has no down command.
+  if (command == -1 && LWindowSpecific::getCommandId(this, &kButtonDownCommandKey) == -1) return;
+  LWindowSpecific::setCommandId(this, command, &kButtonUpCommandKey);
+}
+
+void LCocoaButtonImpl::setCommandDown(int command) {
+  LWindowSpecific::setCommandId(this, command, &kButtonDownCommandKey);
+}
+
+void LCocoaButtonImpl::windowDestroyed() {
+  pWindow = nullptr;
+  QObject::disconnect(clickAction);
+  setEnabled(false);
+  LCocoaNotificationCenter::removeObserver(this, kLMacWindowDestroyNotification);
+}
+
+void LCocoaButtonImpl::setText(const char* text) {
+  QAbstractButton::setText(MakeNSString(text));
+  updateGeometry();
+}
+
+void LCocoaButtonImpl::getText(char* buffer) const { CopyNSStringToBuffer(text(), buffer, 260); }
+
+void LCocoaButtonImpl::setTextAlignmentLeft() {
+  bAlignLeft = true;
+  update();
+}
+
+void LCocoaButtonImpl::setTextColor(const QColor& color) {
+  QPalette pal = palette();
+  pal.setColor(QPalette::ButtonText, color);
+  pal.setColor(QPalette::WindowText, color);
+  setPalette(pal);
+}
+
+void LCocoaButtonImpl::updateCheckTypeTextColor() {
+  if (state() == 1) {
+    setTextColor(QColor(0, 0, 255));
+  } else {
+    setPalette(QPalette());
+  }
+}
+
+void LCocoaButtonImpl::setButtonTypeInt(unsigned type) {
+  _buttonType = type;
+  bool stateful = type == kButtonTypePushOnPushOff || type == kButtonTypeSwitch ||
+                  type == kButtonTypeRadio || type == kButtonTypeOnOff;
+  setCheckable(stateful);
+  setAutoExclusive(false);
+  updateGeometry();
+  update();
+}
+
+void LCocoaButtonImpl::setTypeCheckBox() { setButtonTypeInt(kButtonTypeSwitch); }
+
+void LCocoaButtonImpl::setTypeCheckButton() {
+  setButtonTypeInt(kButtonTypePushOnPushOff);
+  setBezelStyle(kBezelRegularSquare);
+}
+
+void LCocoaButtonImpl::setTypeCoolButton() {
+  setButtonTypeInt(kButtonTypeMomentaryPushIn);
+  setBezelStyle(kBezelRegularSquare);
+}
+
+void LCocoaButtonImpl::setTypePushButton() {
+  setButtonTypeInt(kButtonTypeMomentaryLight);
+  setBezelStyle(kBezelRounded);
+}
+
+void LCocoaButtonImpl::setTypeRadioButton() { setButtonTypeInt(kButtonTypeRadio); }
+
+void LCocoaButtonImpl::setTypeHelpButton() {
+  setButtonTypeInt(kButtonTypeMomentaryLight);
+  setBezelStyle(kBezelHelpButton);
+}
+
+void LCocoaButtonImpl::setTypeDisclosureTriangle() {
+  setButtonTypeInt(kButtonTypeOnOff);
+  setBezelStyle(kBezelDisclosure);
+}
+
+bool LCocoaButtonImpl::isTypeCheckBox() const { return _buttonType == kButtonTypeSwitch; }
+bool LCocoaButtonImpl::isTypeCheckButton() const { return _buttonType == kButtonTypePushOnPushOff; }
+bool LCocoaButtonImpl::isTypeCoolButton() const { return _buttonType == kButtonTypeMomentaryPushIn; }
+bool LCocoaButtonImpl::isTypePushButton() const {
+  return _buttonType == kButtonTypeMomentaryLight && nBezelStyle == kBezelRounded;
+}
+bool LCocoaButtonImpl::isTypeRadioButton() const { return _buttonType == kButtonTypeRadio; }
+bool LCocoaButtonImpl::isTypeHelpButton() const {
+  return _buttonType == kButtonTypeMomentaryLight && nBezelStyle == kBezelHelpButton &&
+         GetViewTag(const_cast<LCocoaButtonImpl*>(this)) == kCmdHelp;
+}
+bool LCocoaButtonImpl::isTypeDisclosureTriangle() const {
+  return _buttonType == kButtonTypeOnOff && nBezelStyle == kBezelDisclosure;
+}
+
+void LCocoaButtonImpl::setState(int state) {
+  if (isCheckable()) setChecked(state != 0);
+  update();
+}
+
+bool LCocoaButtonImpl::performKeyEquivalent(QKeyEvent* event) {
+  if (sKeyEquivalent.isEmpty() || !isEnabled() || !isVisible()) return false;
+  Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+  if (mods != Qt::NoModifier) return false;
+  bool match = false;
+  if (sKeyEquivalent == QLatin1String("\r"))
+    match = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  else if (sKeyEquivalent == QLatin1String("\x1b"))
+    match = event->key() == Qt::Key_Escape;
+  else
+    match = event->text() == sKeyEquivalent;
+  if (!match) return false;
+  click();
+  return true;
+}
+
+void LCocoaButtonImpl::handleCustomDrawWith(LCoolButtonContainer* container) {
+  pCoolButtonContainer = container;
+  bCustomDraw = true;
+  update();
+}
+
+bool LCocoaButtonImpl::bezelPadding(int* horizontal, int* vertical) const {
+  if (bCustomDraw || isTypeRadioButton() || nBezelStyle == kBezelShadowlessSquare) return false;
+  *horizontal = (isTypeCoolButton() || isTypeCheckButton() || isTypeCheckBox()) ? 4 : 12;
+  *vertical = isTypeCoolButton() ? 4 : 3;
+  return true;
+}
+
+QRect LCocoaButtonImpl::bezelRect() const {
+  int pw = 0, ph = 0;
+  if (!bezelPadding(&pw, &ph)) return rect();
+  return rect().adjusted(pw / 2, ph / 2, -(pw - pw / 2), -(ph - ph / 2));
+}
+
+void LCocoaButtonImpl::sendCommandDown() {
+  if (!isEnabled()) return;
+  LWindowSpecific::sendCommandWithKey(this, &kButtonDownCommandKey, pWindow);
+}
+
+void LCocoaButtonImpl::sendCommandUp() {
+  if (!isEnabled()) return;
+  int up = LWindowSpecific::getCommandId(this, &kButtonUpCommandKey);
+  int down = LWindowSpecific::getCommandId(this, &kButtonDownCommandKey);
+  LWindowSpecific::sendCommandWithKey(this, &kButtonUpCommandKey, pWindow);
+  int tag = GetViewTag(this);
+  if (tag != up && tag != down) LWindowSpecific::sendCommand(this, tag, pWindow);
+}
+
+void LCocoaButtonImpl::handleClick() {
+  bClickHandled = true;
+  if (LWindowSpecific::getCommandId(this, &kButtonDownCommandKey) == -1) sendCommandUp();
+  if (isTypeCheckButton()) updateCheckTypeTextColor();
+}
+
+void LCocoaButtonImpl::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) {
+    bClickHandled = false;
+    sendCommandDown();
+    if (bCustomDraw) update();
+  }
+  QAbstractButton::mousePressEvent(event);
+}
+
+void LCocoaButtonImpl::mouseReleaseEvent(QMouseEvent* event) {
+  bool left = event->button() == Qt::LeftButton;
+  QAbstractButton::mouseReleaseEvent(event);
+  // A button with a down command sends its up command once the mouse is
+  // released, inside the button or not.
+  if (left && LWindowSpecific::getCommandId(this, &kButtonDownCommandKey) != -1) sendCommandUp();
+}
+
+QSize LCocoaButtonImpl::sizeHint() const {
+  QStyleOptionButton opt;
+  opt.initFrom(this);
+  opt.text = text();
+  QSize textSize = fontMetrics().size(Qt::TextShowMnemonic, text());
+  QSize size;
+  if (isTypeHelpButton() || nBezelStyle == kBezelHelpButton) {
+    size = QSize(21, 21);
+  } else if (isTypeCheckBox()) {
+    size = style()->sizeFromContents(QStyle::CT_CheckBox, &opt, textSize, this);
+  } else if (isTypeRadioButton()) {
+    size = style()->sizeFromContents(QStyle::CT_RadioButton, &opt, textSize, this);
+  } else if (isTypeDisclosureTriangle()) {
+    size = QSize(13, 13);
+  } else {
+    size = style()->sizeFromContents(QStyle::CT_PushButton, &opt, textSize, this);
+  }
+  int pw = 0, ph = 0;
+  if (bezelPadding(&pw, &ph)) size += QSize(pw, ph);
+  return size;
+}
+
+void LCocoaButtonImpl::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  QStyleOptionButton opt;
+  opt.initFrom(this);
+  opt.rect = bezelRect();
+  opt.text = text();
+  if (QAbstractButton::isDown()) opt.state |= QStyle::State_Sunken;
+  opt.state |= isChecked() ? QStyle::State_On : QStyle::State_Off;
+  if (isTypeCheckBox()) {
+    style()->drawControl(QStyle::CE_CheckBox, &opt, &painter, this);
+  } else if (isTypeRadioButton()) {
+    style()->drawControl(QStyle::CE_RadioButton, &opt, &painter, this);
+  } else if (isTypeDisclosureTriangle()) {
+    style()->drawPrimitive(isChecked() ? QStyle::PE_IndicatorArrowDown : QStyle::PE_IndicatorArrowRight,
+                           &opt, &painter, this);
+  } else if (nBezelStyle == kBezelHelpButton) {
+    QRect box = opt.rect;
+    int side = qMin(box.width(), box.height()) - 1;
+    QRect circle(box.center().x() - side / 2, box.center().y() - side / 2, side, side);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(palette().color(QPalette::Mid));
+    painter.setBrush(QAbstractButton::isDown() ? palette().color(QPalette::Mid)
+                                               : palette().color(QPalette::Button));
+    painter.drawEllipse(circle);
+    QFont font = painter.font();
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(palette().color(QPalette::ButtonText));
+    painter.drawText(circle, Qt::AlignCenter, QStringLiteral("?"));
+  } else {
+    if (sKeyEquivalent == QLatin1String("\r")) opt.features |= QStyleOptionButton::DefaultButton;
+    if (bAlignLeft) {
+      QString label = opt.text;
+      opt.text.clear();
+      style()->drawControl(QStyle::CE_PushButton, &opt, &painter, this);
+      QRect textRect = opt.rect.adjusted(6, 0, -6, 0);
+      style()->drawItemText(&painter, textRect, Qt::AlignLeft | Qt::AlignVCenter, palette(),
+                            isEnabled(), label, QPalette::ButtonText);
+    } else {
+      style()->drawControl(QStyle::CE_PushButton, &opt, &painter, this);
+    }
+  }
+}

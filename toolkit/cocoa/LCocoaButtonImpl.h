@@ -1,0 +1,127 @@
+// Every button of the program is one class whatever it looks like: push
+// buttons, check boxes, check buttons (toggles that stay pressed), "cool"
+// buttons, radio buttons, the round help button and the disclosure triangle.
+// A button carries its control id as its view tag and turns a click into a
+// command of its LWindow: the button-down command when the mouse goes down,
+// the button-up command (the control id unless changed) for a click.
+#pragma once
+#include <QAbstractButton>
+#include <QString>
+
+class LWindow;
+class LCoolButtonContainer;
+
+// Button types and bezel styles of the kinds.
+constexpr unsigned kButtonTypeMomentaryLight = 0;
+constexpr unsigned kButtonTypePushOnPushOff = 1;
+constexpr unsigned kButtonTypeSwitch = 3;
+constexpr unsigned kButtonTypeRadio = 4;
+constexpr unsigned kButtonTypeOnOff = 6;
+constexpr unsigned kButtonTypeMomentaryPushIn = 7;
+constexpr int kBezelRounded = 1;
+constexpr int kBezelRegularSquare = 2;
+constexpr int kBezelDisclosure = 5;
+constexpr int kBezelShadowlessSquare = 6;
+constexpr int kBezelHelpButton = 9;
+
+// Image positions.
+constexpr int kNoImage = 0;
+constexpr int kImageOnly = 1;
+constexpr int kImageLeft = 2;
+constexpr int kImageRight = 3;
+constexpr int kImageAbove = 5;
+
+class LCocoaButtonImpl : public QAbstractButton {
+ public:
+  // A button at the frame (points) that sends its commands to the window.
+  LCocoaButtonImpl(const QRect& frame, LWindow* window);
+  ~LCocoaButtonImpl() override;
+
+  static LCocoaButtonImpl* coolButtonWithID(int id, LWindow* window);
+  static LCocoaButtonImpl* checkButtonWithID(int id, LWindow* window);
+
+  // View tag = id, button-up command = id, click action = handleClick.
+  void setID(int id);
+  void setCommandUp(int command);
+  void setCommandDown(int command);
+  // The window was destroyed: the button detaches for good.
+  void windowDestroyed();
+  LWindow* llibWindow() const { return pWindow; }
+
+  void setText(const char* text);
+  // Copies the title into a 260-byte buffer (at most 259 bytes and a NUL).
+  void getText(char* buffer) const;
+  void setTextAlignmentLeft();
+  void setTextBelowImage() { nImagePosition = kImageAbove; update(); }
+  void setTextLeftOfImage() { nImagePosition = kImageRight; update(); }
+  void setImagePosition(int position) { nImagePosition = position; update(); }
+  int imagePosition() const { return nImagePosition; }
+  void setTextColor(const QColor& color);
+  void updateCheckTypeTextColor();
+
+  void setButtonTypeInt(unsigned type);
+  unsigned buttonType() const { return _buttonType; }
+  int bezelStyle() const { return nBezelStyle; }
+  void setBezelStyle(int style) { nBezelStyle = style; update(); }
+
+  void setTypeCheckBox();
+  void setTypeCheckButton();
+  void setTypeCoolButton();
+  void setTypePushButton();
+  void setTypeRadioButton();
+  void setTypeHelpButton();
+  void setTypeDisclosureTriangle();
+  bool isTypeCheckBox() const;
+  bool isTypeCheckButton() const;
+  bool isTypeCoolButton() const;
+  bool isTypePushButton() const;
+  bool isTypeRadioButton() const;
+  bool isTypeHelpButton() const;
+  bool isTypeDisclosureTriangle() const;
+
+  // 1 on, 0 off.
+  int state() const { return isChecked() ? 1 : 0; }
+  void setState(int state);
+  bool isDown() const { return _down && isTypeCheckButton(); }
+  void setDown(bool down) { _down = down; }
+
+  // The key that clicks the button: "\r" (Return) or "\x1b" (Escape).
+  const QString& keyEquivalent() const { return sKeyEquivalent; }
+  void setKeyEquivalent(const QString& key) { sKeyEquivalent = key; }
+  // Clicks the button when the key is its key equivalent.
+  bool performKeyEquivalent(QKeyEvent* event);
+
+  void handleCustomDrawWith(LCoolButtonContainer* container);
+  bool isCustomDraw() const { return bCustomDraw; }
+
+  // The margin the button's bezel needs outside its visible frame, in
+  // points (horizontal and vertical sum); false when it draws to its edges.
+  bool bezelPadding(int* horizontal, int* vertical) const;
+
+  void sendCommandUp();
+  void sendCommandDown();
+  void handleClick();
+
+  QSize sizeHint() const override;
+  bool isFlipped() const { return true; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  QRect bezelRect() const;
+
+  LWindow* pWindow;
+  LCoolButtonContainer* pCoolButtonContainer = nullptr;
+  bool bCustomDraw = false;
+  bool bClickHandled = false;
+  bool _down = false;
+  unsigned _buttonType = kButtonTypeMomentaryLight;
+  int nBezelStyle = kBezelRounded;
+  int nImagePosition = kNoImage;
+  bool bAlignLeft = false;
+  QString sKeyEquivalent;
+  QMetaObject::Connection clickAction;
+};

@@ -1,0 +1,143 @@
+#include "toolkit/cocoa/LCocoaTextInputImpl.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <cmath>
+
+#include "toolkit/LWindow.h"
+#include "toolkit/cocoa/LCocoaNotificationCenter.h"
+#include "toolkit/cocoa/LCocoaView.h"
+#include "toolkit/cocoa/LCocoaViewCommands.h"
+#include "toolkit/views/LGuiFont.h"
+
+LCocoaTextInputBase::LCocoaTextInputBase(const QRect& rect, LWindow* window)
+    : QLineEdit(nullptr), pWindow(window) {
+  setGeometry(rect);
+  setInput();
+  setContextMenuPolicy(Qt::PreventContextMenu);
+  setFont(QApplication::font());
+  connect(this, &QLineEdit::textEdited, [this] { textDidChange(); });
+  // A window object that goes away detaches its controls first.
+  if (window && window->hView)
+    LCocoaNotificationCenter::addObserver(this, kLMacWindowDestroyNotification, window->hView,
+                                          [this](QObject*) { pWindow = nullptr; });
+}
+
+LCocoaTextInputBase::~LCocoaTextInputBase() { LCocoaNotificationCenter::removeObserver(this); }
+
+void LCocoaTextInputBase::setInput() {
+  setTextAlignmentLeft();
+  setFrame(false);
+  setAutoFillBackground(true);
+  QLineEdit::setReadOnly(false);
+}
+
+void LCocoaTextInputBase::sendKeyedCommand(const void* key, bool idWhenNone) {
+  int command = LWindowSpecific::getCommandId(this, key);
+  if (command < 0 && idWhenNone) command = GetViewTag(this);
+  LWindowSpecific::sendCommand(this, command, pWindow);
+}
+
+void LCocoaTextInputBase::rightMouseDown() { sendKeyedCommand(&kRightClickCommandKey, false); }
+
+void LCocoaTextInputBase::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::EnabledChange) QLineEdit::setReadOnly(!isEnabled() || bReadOnlyFlag);
+  QLineEdit::changeEvent(event);
+}
+
+void LCocoaTextInputBase::focusOutEvent(QFocusEvent* event) {
+  // Editing ends when the focus goes to another control or is taken away,
+  // not when the window or a menu takes it for a while.
+  Qt::FocusReason reason = event->reason();
+  if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) textDidEndEditing();
+  QLineEdit::focusOutEvent(event);
+}
+
+void LCocoaTextInputBase::keyPressEvent(QKeyEvent* event) {
+  if ((event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
+      LWindowSpecific::performKeyEquivalentCommon(this, event)) {
+    event->accept();
+    return;
+  }
+  QLineEdit::keyPressEvent(event);
+}
+
+void LCocoaTextInputBase::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::RightButton) {
+    rightMouseDown();
+    event->accept();
+    return;
+  }
+  QLineEdit::mousePressEvent(event);
+}
+
+LCocoaTextInputImpl* LCocoaTextInputImpl::inputWithRect(const QRect& rect, LWindow* window) {
+  return new LCocoaTextInputImpl(rect, window);
+}
+
+LCocoaTextInputImpl::LCocoaTextInputImpl(const QRect& rect, LWindow* window)
+    : LCocoaTextInputBase(rect, window) {
+  LCocoaNotificationCenter::addObserver(this, kLCocoaTextInputSetText, this,
+                                        [this](QObject*) { textDidChange(); });
+}
+
+LCocoaTextInputImpl::~LCocoaTextInputImpl() = default;
+
+void LCocoaTextInputImpl::textDidChange() {
+  if (pWindow && pWindow->bubbleTip.hTarget != this) pWindow->HideBubbleTip(&pWindow->bubbleTip);
+  _textChanged = true;
+  sendKeyedCommand(&kTextChangedCommandKey, true);
+  LCocoaNotificationCenter::postNotificationName(kLCocoaTextInputChanged, this);
+}
+
+void LCocoaTextInputImpl::textDidEndEditing() {
+  sendKeyedCommand(&kKillFocusCommandKey, true);
+  LCocoaNotificationCenter::postNotificationName(kTextDidEndEditingNotification, this);
+}
+
+void LCocoaTextInputImpl::setAcceptsFirstResponder(bool flag) {
+  _acceptsFirstResponder = flag;
+  setFocusPolicy(flag ? Qt::StrongFocus : Qt::NoFocus);
+}
+
+void LCocoaTextInputImpl::setPrompt(const QString& prompt) {
+  _prompt = prompt;
+  update();
+}
+
+void LCocoaTextInputImpl::paintEvent(QPaintEvent* event) {
+  QLineEdit::paintEvent(event);
+  QPainter painter(this);
+  painter.setPen(palette().color(QPalette::Mid));
+  painter.drawRect(rect().adjusted(0, 0, -1, -1));
+  if (text().isEmpty() && !_prompt.isEmpty()) {
+    int h = static_cast<int>(std::lround(font().pointSizeF() * GetFontHeightScale()));
+    QRect box(7, (height() - h) / 2, width(), height());
+    painter.setPen(QColor(Qt::lightGray));
+    painter.drawText(box, Qt::AlignLeft | Qt::AlignTop, _prompt);
+  }
+}
+
+LCocoaTextInputPasswdImpl* LCocoaTextInputPasswdImpl::inputWithRect(const QRect& rect, LWindow* window) {
+  return new LCocoaTextInputPasswdImpl(rect, window);
+}
+
+LCocoaTextInputPasswdImpl::LCocoaTextInputPasswdImpl(const QRect& rect, LWindow* window)
+    : LCocoaTextInputBase(rect, window) {
+  setEchoMode(QLineEdit::Password);
+  LCocoaNotificationCenter::addObserver(this, kTextDidEndEditingNotification, this,
+                                        [this](QObject* object) { handleEndEditing(object); });
+}
+
+LCocoaTextInputPasswdImpl::~LCocoaTextInputPasswdImpl() = default;
+
+void LCocoaTextInputPasswdImpl::textDidChange() { sendKeyedCommand(&kTextChangedCommandKey, false); }
+
+void LCocoaTextInputPasswdImpl::textDidEndEditing() { sendKeyedCommand(&kKillFocusCommandKey, false); }
+
+void LCocoaTextInputPasswdImpl::handleEndEditing(QObject* object) {
+  if (auto* field = AsTextField(dynamic_cast<QWidget*>(object))) setStringValue(field->stringValue());
+}

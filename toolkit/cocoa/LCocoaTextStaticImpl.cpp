@@ -1,0 +1,144 @@
+#include "toolkit/cocoa/LCocoaTextStaticImpl.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QPainter>
+#include <cstdlib>
+
+#include "toolkit/cocoa/LCocoaNotificationCenter.h"
+#include "toolkit/cocoa/LCocoaString.h"
+#include "toolkit/cocoa/LCocoaTextInputImpl.h"
+#include "toolkit/cocoa/LCocoaView.h"
+
+LTextFieldAdditions* AsTextField(QWidget* view) { return dynamic_cast<LTextFieldAdditions*>(view); }
+
+void LTextFieldAdditions::setID(int id) { SetViewTag(fieldWidget(), id); }
+
+void LTextFieldAdditions::setText(const char* text) {
+  setStringValue(MakeNSString(text));
+  if (dynamic_cast<LCocoaTextInputImpl*>(this))
+    LCocoaNotificationCenter::postNotificationName(kLCocoaTextInputSetText, fieldWidget());
+}
+
+void LTextFieldAdditions::getText(char* buffer, int size) const {
+  CopyNSStringToBuffer(stringValue(), buffer, size);
+}
+
+void LTextFieldAdditions::getTextLong(LString* text) const { AssignNSString(stringValue(), text); }
+
+int LTextFieldAdditions::getTextLength() const {
+  return static_cast<int>(stringValue().toUtf8().size());
+}
+
+int LTextFieldAdditions::getInt() const {
+  return static_cast<int>(std::strtol(stringValue().toUtf8().constData(), nullptr, 10));
+}
+
+void LTextFieldAdditions::setTextAlignment(int alignment) {
+  nAlignment = alignment;
+  Qt::Alignment a = Qt::AlignLeft;
+  if (alignment == kTextAlignmentRight) a = Qt::AlignRight;
+  if (alignment == kTextAlignmentCenter) a = Qt::AlignHCenter;
+  applyAlignment(a);
+}
+
+LCocoaTextStaticImpl::LCocoaTextStaticImpl(const QRect& rect, LWindow* window)
+    : QLabel(nullptr), pWindow(window), cTextColor(standardTextColor()) {
+  setGeometry(rect);
+  setFont(QApplication::font());
+  setStatic();
+}
+
+LCocoaTextStaticImpl* LCocoaTextStaticImpl::staticWithStringandRect(const QString& text,
+                                                                    const QRect& rect,
+                                                                    LWindow* window) {
+  auto* field = new LCocoaTextStaticImpl(rect, window);
+  field->setStringValue(text);
+  return field;
+}
+
+void LCocoaTextStaticImpl::setStatic() {
+  setTextAlignmentLeft();
+  setFrameShape(QFrame::NoFrame);
+  setAutoFillBackground(false);
+  setTextInteractionFlags(Qt::NoTextInteraction);
+}
+
+void LCocoaTextStaticImpl::setStringValue(const QString& text) {
+  QLabel::setText(text);
+  update();
+}
+
+void LCocoaTextStaticImpl::applyAlignment(Qt::Alignment alignment) {
+  QLabel::setAlignment(alignment | Qt::AlignVCenter);
+  update();
+}
+
+void LCocoaTextStaticImpl::setStaticText(const char* text) { setStringValue(MakeNSString(text)); }
+
+void LCocoaTextStaticImpl::setLineBreakMode(int mode) {
+  nLineBreakMode = mode;
+  update();
+}
+
+void LCocoaTextStaticImpl::setTextColor(const QColor& color) {
+  cTextColor = color;
+  update();
+}
+
+void LCocoaTextStaticImpl::setDrawsBackground(bool flag, const QColor& color) {
+  bDrawsBackground = flag;
+  cBackground = color;
+  update();
+}
+
+QColor LCocoaTextStaticImpl::standardTextColor() {
+  return QApplication::palette().color(QPalette::Active, QPalette::WindowText);
+}
+
+QColor LCocoaTextStaticImpl::disabledTextColor() { return QColor(160, 160, 160); }
+
+void LCocoaTextStaticImpl::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::EnabledChange &&
+      (cTextColor == standardTextColor() || cTextColor == disabledTextColor())) {
+    cTextColor = isEnabled() ? standardTextColor() : disabledTextColor();
+    update();
+  }
+  QLabel::changeEvent(event);
+}
+
+void LCocoaTextStaticImpl::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  drawStatic(&painter);
+}
+
+void LCocoaTextStaticImpl::drawStatic(QPainter* painter) {
+  if (visibleRegion().isEmpty()) return;
+  if (bDrawsBackground && cBackground.isValid() && cBackground.alpha() > 0)
+    painter->fillRect(rect(), cBackground);
+  QRect title = contentsRect();
+  QString label = text();
+  if (label.isEmpty()) return;
+  painter->setPen(cTextColor);
+  QFontMetrics metrics(font());
+  int textWidth = metrics.horizontalAdvance(label);
+  int textHeight = metrics.height();
+  Qt::Alignment horizontal = alignment() & Qt::AlignHorizontal_Mask;
+  if (textWidth <= title.width() && title.height() <= 24) {
+    // One line that fits: placed by the alignment, centred vertically.
+    int x = title.x();
+    if (horizontal & Qt::AlignHCenter) x += (title.width() - textWidth) / 2;
+    if (horizontal & Qt::AlignRight) x += title.width() - textWidth;
+    int y = title.y() + (title.height() - textHeight) / 2;
+    painter->drawText(QPoint(x, y + metrics.ascent()), label);
+    return;
+  }
+  if (title.height() <= 24 && (nLineBreakMode == kLineBreakByTruncatingTail ||
+                               nLineBreakMode == kLineBreakByTruncatingMiddle)) {
+    Qt::TextElideMode mode = nLineBreakMode == kLineBreakByTruncatingTail ? Qt::ElideRight : Qt::ElideMiddle;
+    painter->drawText(title, static_cast<int>(horizontal | Qt::AlignVCenter),
+                      metrics.elidedText(label, mode, title.width()));
+    return;
+  }
+  painter->drawText(title, static_cast<int>(horizontal | Qt::AlignTop | Qt::TextWordWrap), label);
+}

@@ -1,0 +1,30 @@
+// Services every native view of the toolkit shares: the view tag that carries
+// a control id, the link from a view to the LWindow that owns it, backing
+// scale and point alignment.
+#pragma once
+#include <QRect>
+#include <QWidget>
+
+class LWindow;
+
+// The control id of a view. A view that never got a tag answers -1 and is
+// never found by id.
+void SetViewTag(QWidget* view, int tag);
+int GetViewTag(QWidget* view);
+bool HasViewTag(QWidget* view);
+
+// The LWindow that owns a view (a window's view or one of its controls).
+LWindow* GetViewLWindow(QObject* view);
+void SetViewLWindow(QObject* view, LWindow* window);
+
+// True when the view sits in a superview (the native window counts as the
+// superview of its content view).
+bool IsViewInSuperview(QWidget* view);
+
+// Backing scale factor of a view's screen (the primary screen when the view
+// or its screen is missing), never below 1. Points are Qt's device-independent
+// pixels; a toolkit pixel is a device pixel.
+double GetViewBackingScale(QWidget* view);
+
+// A rectangle in points aligned to whole points, every edge to the nearest.
+QRect AlignRectToPoints(const QRectF& rect);

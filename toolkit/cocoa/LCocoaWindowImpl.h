@@ -1,0 +1,190 @@
+// Native windows: the top-level Qt widgets that hold a window's content view.
+// LCocoaWindowBase carries what every native window offers the toolkit (style
+// mask, level, key state, child windows, content view, modal loop); its two
+// kinds are LCocoaWindowImpl for windows and LCocoaPanelImpl for panels. Sizes
+// and positions are in points (Qt's device-independent pixels); the window's
+// delegate is an LMacWindowManager, which watches the window's events.
+#pragma once
+#include <QList>
+#include <QPointer>
+#include <QRect>
+#include <QWidget>
+#include <functional>
+
+#include "toolkit/cocoa/LMacWindowManager.h"
+
+class LWindow;
+class QEventLoop;
+
+// Style mask bits.
+constexpr unsigned kWindowStyleBorderless = 0;
+constexpr unsigned kWindowStyleTitled = 1;
+constexpr unsigned kWindowStyleClosable = 2;
+constexpr unsigned kWindowStyleMiniaturizable = 4;
+constexpr unsigned kWindowStyleResizable = 8;
+constexpr unsigned kWindowStyleFullScreen = 1u << 14;
+
+// Window levels.
+constexpr int kNormalWindowLevel = 0;
+constexpr int kFloatingWindowLevel = 3;
+constexpr int kModalPanelWindowLevel = 8;
+constexpr int kPopUpMenuWindowLevel = 101;
+
+// Collection behaviour bits (kept for the callers; window managers on this
+// platform have no spaces to move windows between).
+constexpr unsigned kCollectionMoveToActiveSpace = 1u << 1;
+constexpr unsigned kCollectionManaged = 1u << 2;
+constexpr unsigned kCollectionFullScreenPrimary = 1u << 7;
+constexpr unsigned kCollectionFullScreenAuxiliary = 1u << 8;
+
+class LCocoaWindowBase : public QWidget {
+ public:
+  LCocoaWindowBase(const QRect& contentRect, unsigned styleMask, bool isPanel);
+  ~LCocoaWindowBase() override;
+
+  bool isPanel() const { return bPanel; }
+
+  // The delegate sees the window's events through an event filter.
+  LMacWindowManager* delegate() const { return pDelegate.data(); }
+  void setDelegate(LMacWindowManager* manager);
+
+  QWidget* contentView() const { return pContentView.data(); }
+  // Makes the view the content view (below the toolbar, filling the window).
+  // A null view takes the current one out of the window; it is deleted later.
+  void setContentView(QWidget* view);
+  // The toolbar shown above the content view, null when the window has none.
+  QWidget* toolbar() const { return pToolbar.data(); }
+  void setToolbar(QWidget* toolbar);
+  bool isToolbarVisible() const;
+  void setToolbarVisible(bool visible);
+  int toolbarHeight() const;
+
+  unsigned styleMask() const;
+  void setStyleMask(unsigned mask);
+  int level() const { return nLevel; }
+  void setLevel(int level);
+  unsigned collectionBehavior() const { return uCollectionBehavior; }
+  void setCollectionBehavior(unsigned behavior) { uCollectionBehavior = behavior; }
+
+  // A disabled window refuses to become key or main.
+  bool enabled() const { return bEnabled; }
+  void setWindowEnabled(bool enabled) { bEnabled = enabled; }
+  virtual bool canBecomeKeyWindow() const;
+  virtual bool canBecomeMainWindow() const;
+  bool isOpaque() const { return true; }
+  bool isKeyWindow() const { return isActiveWindow(); }
+
+  void makeKeyAndOrderFront();
+  void orderOut() { hide(); }
+  // Closes the window without asking its delegate (windowShouldClose), tells
+  // the delegate it will close, and releases it.
+  void closeWindowNow();
+
+  // Child windows stay above their parent; a window has at most one parent.
+  void addChildWindow(LCocoaWindowBase* child);
+  void removeChildWindow(LCocoaWindowBase* child);
+  QList<LCocoaWindowBase*> childWindows() const;
+  LCocoaWindowBase* parentWindow() const { return pParentWindow.data(); }
+
+  double backingScaleFactor() const;
+  // Frame (title bar included) and content size in points.
+  QRect frameRect() const { return frameGeometry(); }
+  void setContentSize(const QSize& size);
+  bool isMiniaturized() const { return isMinimized(); }
+  bool isZoomed() const { return isMaximized(); }
+  void zoom();
+  void toggleFullScreen();
+  // Occlusion: the window is exposed on a screen.
+  bool isOccluded() const;
+
+  QWidget* firstResponder() const { return focusWidget(); }
+  // Null takes the focus from the focused control (ends its editing).
+  void makeFirstResponder(QWidget* view);
+  void selectNextKeyView();
+
+  // The modal loop of this window: runModal returns the code given to
+  // stopModal; the loop of another window is not touched.
+  int runModal();
+  void stopModal(int code);
+  bool isRunningModal() const { return pModalLoop != nullptr; }
+  static LCocoaWindowBase* currentModalWindow();
+
+  // Key equivalents of the window's buttons (Return for the default button,
+  // Escape for the cancel button); true when a button took the key.
+  virtual bool performKeyEquivalent(QKeyEvent* event);
+  virtual void keyDown(QKeyEvent* event);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void layoutChildren();
+
+ private:
+  void applyFlags();
+
+  QPointer<LMacWindowManager> pDelegate;
+  QPointer<QWidget> pContentView;
+  QPointer<QWidget> pToolbar;
+  QPointer<LCocoaWindowBase> pParentWindow;
+  QList<QPointer<LCocoaWindowBase>> lstChildWindows;
+  unsigned uStyleMask = 0;
+  unsigned uCollectionBehavior = 0;
+  int nLevel = kNormalWindowLevel;
+  bool bPanel = false;
+  bool bEnabled = false;
+  bool bClosingNow = false;
+  QEventLoop* pModalLoop = nullptr;
+};
+
+class LCocoaWindowImpl : public LCocoaWindowBase {
+ public:
+  LCocoaWindowImpl(const QRect& contentRect, unsigned styleMask);
+};
+
+class LCocoaPanelImpl : public LCocoaWindowBase {
+ public:
+  LCocoaPanelImpl(const QRect& contentRect, unsigned styleMask);
+  ~LCocoaPanelImpl() override;
+
+  bool canBecomeKeyWindow() const override;
+  bool canBecomeMainWindow() const override;
+  // True when the panel's parent is the window of the running modal loop, or
+  // when the panel closes itself on losing focus.
+  bool worksWhenModal() const;
+  bool performKeyEquivalent(QKeyEvent* event) override;
+
+  bool isAutoCloseOnFocusLost() const { return bAutoCloseOnFocusLost; }
+  void setAutoCloseOnFocusLost(bool flag);
+  // A floating panel stays above other windows while the application is
+  // active; it drops to the normal order while another application is.
+  bool isFloatingPanel() const { return bFloatingPanel; }
+  void setFloatingPanel(bool flag);
+  bool isTopMost() const { return bIsTopMost; }
+  void setIsTopMost(bool flag) { bIsTopMost = flag; }
+
+ private:
+  void applyFloating(bool flag);
+
+  bool wasVisible = false;
+  QMetaObject::Connection appActivationObserver;
+  bool bAutoCloseOnFocusLost = false;
+  int iNonAutoCloseLevel = 0;
+  bool bFloatingPanel = false;
+  bool bIsTopMost = false;
+};
+
+// The content view of a top-level window (and the view of an embedded
+// window): the parent of the window's controls.
+class LCocoaWindowContentView : public QWidget {
+ public:
+  LCocoaWindowContentView(const QRect& rect, LWindow* window);
+
+  LWindow* llibWindow() const { return pWindow; }
+  void setLlibWindow(LWindow* window) { pWindow = window; }
+  bool isFlipped() const { return true; }
+
+ private:
+  LWindow* pWindow;
+};

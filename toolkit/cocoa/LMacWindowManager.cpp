@@ -1,0 +1,359 @@
+#include "toolkit/cocoa/LMacWindowManager.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QTimer>
+#include <QWindow>
+#include <QWindowStateChangeEvent>
+#include <cmath>
+
+#include "toolkit/LWindow.h"
+#include "toolkit/cocoa/LAssociatedData.h"
+#include "toolkit/cocoa/LCocoaMouseCaptureImpl.h"
+#include "toolkit/cocoa/LCocoaNotificationCenter.h"
+#include "toolkit/cocoa/LCocoaView.h"
+#include "toolkit/cocoa/LCocoaWindowImpl.h"
+
+namespace {
+
+const char kAppActivationCommandKey = 0;
+const char kAppDeactivationCommandKey = 0;
+
+float gTestCharWidth = 0;
+float gTestCharHeight = 0;
+
+}  // namespace
+
+void GetSystemFontCharSize(float* width, float* height) {
+  if (gTestCharWidth > 0) {
+    *width = gTestCharWidth;
+    *height = gTestCharHeight;
+    return;
+  }
+  static const char kSample[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  QFontMetricsF metrics(QApplication::font());
+  *width = static_cast<float>(metrics.horizontalAdvance(QString::fromLatin1(kSample)) /
+                              (sizeof(kSample) - 1));
+  *height = static_cast<float>(metrics.height());
+}
+
+void SetSystemFontCharSizeForTesting(float width, float height) {
+  gTestCharWidth = width;
+  gTestCharHeight = height;
+}
+
+LMacWindowManager::LMacWindowManager(LCocoaWindowBase* window, LWindow* llibWindow)
+    : QObject(window), pWindow(llibWindow), hWindow(window) {
+  if (window) dLastBackingScale = window->backingScaleFactor();
+  updateCharacterSize();
+  rcFrameAfterFullScreenExiting = QRect();
+}
+
+LMacWindowManager::~LMacWindowManager() { LCocoaNotificationCenter::removeObserver(this); }
+
+LCocoaWindowBase* LMacWindowManager::window() const { return hWindow.data(); }
+
+bool LMacWindowManager::isAttached() const {
+  return pWindow && IsViewInSuperview(pWindow->hView) && !pWindow->bDestroying;
+}
+
+void LMacWindowManager::showWindow() {
+  if (hWindow) hWindow->makeKeyAndOrderFront();
+}
+
+void LMacWindowManager::closeWindow() {
+  pWindow = nullptr;
+  pResizableHandler = nullptr;
+  LCocoaWindowBase* window = hWindow.data();
+  if (!window) return;
+  for (LCocoaWindowBase* child : window->childWindows()) window->removeChildWindow(child);
+  if (LCocoaWindowBase* parent = window->parentWindow()) parent->removeChildWindow(window);
+  if (bTogglingFullScreenOut) {
+    closeWindowOnExitingFullScreen();
+    return;
+  }
+  if (isWindowInFullScreen()) {
+    closeWindowOnExitingFullScreen();
+    window->toggleFullScreen();
+    return;
+  }
+  if (auto* panel = dynamic_cast<LCocoaPanelImpl*>(window))
+    if (panel->isFloatingPanel()) panel->setFloatingPanel(false);
+  applyTahoeMouseEventWorkaroundIfNeeded();
+  window->setContentView(nullptr);
+  window->closeWindowNow();
+}
+
+void LMacWindowManager::relayoutControls() {
+  // The resize handler re-lays the window out; windows without one keep
+  // their layout.
+}
+
+void LMacWindowManager::updateCharacterSize() {
+  if (!pWindow) return;
+  float width = 0, height = 0;
+  GetSystemFontCharSize(&width, &height);
+  fCharWidthPoints = std::roundf(width);
+  fCharHeightPoints = std::roundf(height);
+  if (hWindow && hWindow->screen()) {
+    auto scale = static_cast<float>(hWindow->backingScaleFactor());
+    fCharWidthPixels = fCharWidthPoints * scale;
+    fCharHeightPixels = fCharHeightPoints * scale;
+  }
+  auto copyCell = [this](LWindow* w) {
+    w->fCharWidthPixels = fCharWidthPixels;
+    w->fCharHeightPixels = fCharHeightPixels;
+    w->fCharWidthPoints = fCharWidthPoints;
+    w->fCharHeightPoints = fCharHeightPoints;
+  };
+  copyCell(pWindow);
+  for (LWindow* embedded : arrEmbeddedWindows)
+    if (embedded) copyCell(embedded);
+}
+
+void LMacWindowManager::addEmbeddedWindow(LWindow* window) { arrEmbeddedWindows.push_back(window); }
+
+void LMacWindowManager::removeEmbeddedWindow(LWindow* window) {
+  for (auto it = arrEmbeddedWindows.begin(); it != arrEmbeddedWindows.end(); ++it)
+    if (*it == window) {
+      arrEmbeddedWindows.erase(it);
+      return;
+    }
+}
+
+void LMacWindowManager::applyTahoeMouseEventWorkaroundIfNeeded() {
+  // Only one version of the desktop system needs its panels parked off screen
+  // when they close; windows here close normally.
+}
+
+void LMacWindowManager::notifySubviewsOfView(QObject* view, const char* notification) {
+  if (!view) return;
+  for (QObject* child : view->children()) {
+    auto* widget = dynamic_cast<QWidget*>(child);
+    if (!widget || widget->isWindow()) continue;
+    LCocoaNotificationCenter::postNotificationName(notification, widget);
+    notifySubviewsOfView(widget, notification);
+  }
+}
+
+bool LMacWindowManager::isWindowInFullScreen() const {
+  return hWindow && (hWindow->styleMask() & kWindowStyleFullScreen);
+}
+
+bool LMacWindowManager::windowShouldClose() {
+  if (!pWindow) return true;
+  if (hWindow) hWindow->makeKeyAndOrderFront();
+  if (!pWindow->OnCancel()) return false;
+  if (isWindowInFullScreen()) {
+    closeWindowOnExitingFullScreen();
+    hWindow->toggleFullScreen();
+    return false;
+  }
+  if (!pWindow) return true;  // OnCancel destroyed the window
+  pWindow->Close();
+  return false;
+}
+
+void LMacWindowManager::windowWillClose() {
+  if (hWindow) hWindow->setDelegate(nullptr);
+  pResizableHandler = nullptr;
+  LCocoaNotificationCenter::removeObserver(this);
+  QObject::disconnect(appActivationConnection);
+  QObject::disconnect(appDeactivationConnection);
+  if (hWatchedPlatformWindow) hWatchedPlatformWindow->removeEventFilter(this);
+  applyTahoeMouseEventWorkaroundIfNeeded();
+}
+
+void LMacWindowManager::windowDidBecomeKey() {
+  if (!pWindow) return;
+  pWindow->HideBubbleTip(&pWindow->bubbleTip);
+  if (pWindow && pWindow->bShown) {
+    pWindow->OnUpdateControls();
+    if (pWindow) pWindow->Invalidate();
+  }
+  if (pWindow) pWindow->OnActivate();
+}
+
+void LMacWindowManager::windowDidResignKey() {
+  if (pWindow) {
+    pWindow->HideBubbleTip(&pWindow->bubbleTip);
+    if (pWindow && pWindow->bShown && !(hWindow && hWindow->isMiniaturized())) {
+      pWindow->OnUpdateControls();
+      if (pWindow) pWindow->Invalidate();
+    }
+    if (pWindow) pWindow->OnDeactivate();
+  }
+  LCocoaMouseCaptureImpl::sharedMouseCapture()->releaseCapture();
+}
+
+void LMacWindowManager::windowWillMiniaturize() {
+  if (!pWindow) return;
+  pWindow->HideBubbleTip(&pWindow->bubbleTip);
+  if (pWindow) pWindow->OnMiniaturize();
+}
+
+void LMacWindowManager::windowDidDeminiaturize() {
+  if (pWindow) pWindow->OnDeminiaturize();
+}
+
+bool LMacWindowManager::windowShouldZoom() {
+  // Without a resize handler the window zooms as the system does it.
+  return true;
+}
+
+void LMacWindowManager::windowDidResize() {
+  // Windows without a resize handler are laid out once, when they are built.
+  if (!pResizableHandler) return;
+}
+
+void LMacWindowManager::windowDidChangeBackingProperties(double oldScaleFactor) {
+  if (!hWindow) return;
+  if (static_cast<int>(oldScaleFactor) == static_cast<int>(hWindow->backingScaleFactor())) return;
+  if (!pWindow) return;
+  updateCharacterSize();
+  notifySubviewsOfView(hWindow->contentView(), kViewFrameDidChangeNotification);
+  if (pWindow) pWindow->Invalidate();
+}
+
+void LMacWindowManager::windowDidChangeOcclusionState() {
+  if (pWindow && IsViewOnScreen(pWindow->hView)) pWindow->Invalidate();
+}
+
+void LMacWindowManager::windowDidEnterFullScreen() {
+  QTimer::singleShot(0, this, [this] { relayoutControls(); });
+}
+
+void LMacWindowManager::windowDidExitFullScreen() {
+  bTogglingFullScreenOut = false;
+  QTimer::singleShot(0, this, [this] { runFullScreenExitAction(); });
+}
+
+void LMacWindowManager::runFullScreenExitAction() {
+  LCocoaWindowBase* window = hWindow.data();
+  if (!window) return;
+  if (bCloseOnExitingFromFullScreen) {
+    bCloseOnExitingFromFullScreen = false;
+    if (pWindow && pWindow->IsLive()) {
+      pWindow->Close();
+    } else {
+      window->setContentView(nullptr);
+      window->closeWindowNow();
+    }
+  } else if (bHideOnExitingFromFullScreen) {
+    bHideOnExitingFromFullScreen = false;
+    window->orderOut();
+  } else if (!rcFrameAfterFullScreenExiting.isNull()) {
+    window->move(rcFrameAfterFullScreenExiting.topLeft());
+    window->setContentSize(rcFrameAfterFullScreenExiting.size());
+    rcFrameAfterFullScreenExiting = QRect();
+  } else if (bRedrawOnExitingFromFullScreen) {
+    bRedrawOnExitingFromFullScreen = false;
+    if (pWindow && IsViewOnScreen(pWindow->hView)) pWindow->Invalidate();
+  }
+}
+
+void LMacWindowManager::cancel(QKeyEvent*) {
+  if (_closeWindowByEsc && pWindow) pWindow->SendCommand(kCmdCancel);
+}
+
+void LMacWindowManager::handleAppActivation(int command) {
+  LAssociatedData::setData(static_cast<uint64_t>(static_cast<int64_t>(command)), this,
+                           &kAppActivationCommandKey);
+  if (!appActivationConnection)
+    appActivationConnection = QObject::connect(
+        qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+          if (state == Qt::ApplicationActive) handleAppDidBecomeActive();
+        });
+}
+
+void LMacWindowManager::handleAppDeactivation(int command) {
+  LAssociatedData::setData(static_cast<uint64_t>(static_cast<int64_t>(command)), this,
+                           &kAppDeactivationCommandKey);
+  if (!appDeactivationConnection)
+    appDeactivationConnection = QObject::connect(
+        qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+          if (state != Qt::ApplicationActive) handleAppDidResignActive();
+        });
+}
+
+void LMacWindowManager::handleAppDidBecomeActive() {
+  auto command = static_cast<int>(LAssociatedData::getDataForObject(this, &kAppActivationCommandKey));
+  if (command != 0 && pWindow) pWindow->SendCommand(command);
+}
+
+void LMacWindowManager::handleAppDidResignActive() {
+  auto command = static_cast<int>(LAssociatedData::getDataForObject(this, &kAppDeactivationCommandKey));
+  if (command != 0 && pWindow) pWindow->SendCommand(command);
+}
+
+void LMacWindowManager::watchPlatformWindow() {
+  QWindow* handle = hWindow ? hWindow->windowHandle() : nullptr;
+  if (!handle || handle == hWatchedPlatformWindow) return;
+  if (hWatchedPlatformWindow) hWatchedPlatformWindow->removeEventFilter(this);
+  hWatchedPlatformWindow = handle;
+  handle->installEventFilter(this);
+  QObject::connect(handle, &QWindow::screenChanged, this, [this] {
+    if (!hWindow) return;
+    double old = dLastBackingScale;
+    dLastBackingScale = hWindow->backingScaleFactor();
+    windowDidChangeBackingProperties(old);
+  });
+}
+
+bool LMacWindowManager::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == hWatchedPlatformWindow) {
+    if (event->type() == QEvent::Expose) windowDidChangeOcclusionState();
+    return false;
+  }
+  if (watched != hWindow) return false;
+  switch (event->type()) {
+    case QEvent::Close:
+      if (!windowShouldClose()) {
+        event->ignore();
+        return true;
+      }
+      return false;
+    case QEvent::WindowActivate:
+      windowDidBecomeKey();
+      break;
+    case QEvent::WindowDeactivate:
+      windowDidResignKey();
+      break;
+    case QEvent::WindowStateChange: {
+      Qt::WindowStates before = static_cast<QWindowStateChangeEvent*>(event)->oldState();
+      Qt::WindowStates now = hWindow->windowState();
+      if (!(before & Qt::WindowMinimized) && (now & Qt::WindowMinimized)) windowWillMiniaturize();
+      if ((before & Qt::WindowMinimized) && !(now & Qt::WindowMinimized)) windowDidDeminiaturize();
+      // The window manager changes full screen at once: the transition has
+      // no phases of its own, so each change is reported as begun and done.
+      if (!(before & Qt::WindowFullScreen) && (now & Qt::WindowFullScreen)) {
+        windowWillEnterFullScreen();
+        windowDidEnterFullScreen();
+      }
+      if ((before & Qt::WindowFullScreen) && !(now & Qt::WindowFullScreen)) {
+        windowWillExitFullScreen();
+        windowDidExitFullScreen();
+      }
+      break;
+    }
+    case QEvent::Resize:
+      windowDidResize();
+      break;
+    case QEvent::Show:
+      watchPlatformWindow();
+      break;
+    default:
+      break;
+  }
+  return false;
+}
+
+void LMacRemoteViewCrashGuard::install() {}
+
+bool LMacRemoteViewCrashGuard::installGuardForSelector(const char*, const char*) { return false; }
+
+bool LMacRemoteViewCrashGuard::shouldAvoidChildWindowOrdering() { return false; }
+
+bool LMacDocument::readFromData(const void*, size_t, const char*) { return true; }

@@ -1,0 +1,138 @@
+// The controller of every top-level native window. It is the window's delegate:
+// an event filter on the window (and on its platform window) turns the native
+// events into the delegate calls below, which call the LWindow's virtual
+// operations and send commands. It also keeps the window's character cell.
+#pragma once
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <vector>
+
+class LCocoaWindowBase;
+class LResizable;
+class LWindow;
+class QKeyEvent;
+class QWindow;
+
+// Full-screen presentation: full screen, hide the Dock, auto-hide the menu bar.
+constexpr unsigned kFullScreenPresentationOptions = 1030;
+
+class LMacWindowManager : public QObject {
+ public:
+  LMacWindowManager(LCocoaWindowBase* window, LWindow* llibWindow);
+  ~LMacWindowManager() override;
+
+  LCocoaWindowBase* window() const;
+  LWindow* llibWindow() const { return pWindow; }
+  void setLlibWindow(LWindow* window) { pWindow = window; }
+  LResizable* resizableHandler() const { return pResizableHandler; }
+  void setResizableHandler(LResizable* handler) { pResizableHandler = handler; }
+  float charWidthPixels() const { return fCharWidthPixels; }
+  float charHeightPixels() const { return fCharHeightPixels; }
+  float charWidthPoints() const { return fCharWidthPoints; }
+  float charHeightPoints() const { return fCharHeightPoints; }
+  bool closeWindowByEsc() const { return _closeWindowByEsc; }
+  void setCloseWindowByEsc(bool flag) { _closeWindowByEsc = flag; }
+
+  // Shows the window, makes it key and orders it front.
+  void showWindow();
+  // Detaches from the LWindow and closes the native window (later, when a
+  // full-screen exit is still to come).
+  void closeWindow();
+  void relayoutControls();
+  void updateCharacterSize();
+  // Embedded windows of this window receive its character cell.
+  void addEmbeddedWindow(LWindow* window);
+  void removeEmbeddedWindow(LWindow* window);
+  void applyTahoeMouseEventWorkaroundIfNeeded();
+  // Posts the notification for every view under the view, recursively.
+  static void notifySubviewsOfView(QObject* view, const char* notification);
+
+  bool isWindowInFullScreen() const;
+  bool isWindowTogglingFullScreen() const { return bTogglingFullScreenOut; }
+  void hideWindowOnExitingFullScreen() { bHideOnExitingFromFullScreen = true; }
+  void closeWindowOnExitingFullScreen() { bCloseOnExitingFromFullScreen = true; }
+  void redrawWindowOnExitingFullScreen() { bRedrawOnExitingFromFullScreen = true; }
+  void setWindowFrameOnExitingFullScreen(const QRect& frame) { rcFrameAfterFullScreenExiting = frame; }
+
+  // Delegate calls.
+  bool windowShouldClose();
+  void windowWillClose();
+  void windowDidBecomeKey();
+  void windowDidResignKey();
+  void windowWillMiniaturize();
+  void windowDidDeminiaturize();
+  bool windowShouldZoom();
+  void windowWillResize(const QRect& currentFrame);
+  void windowDidResize();
+  void windowDidChangeBackingProperties(double oldScaleFactor);
+  void windowDidChangeOcclusionState();
+  void windowWillEnterFullScreen() {}
+  void windowWillExitFullScreen() { bTogglingFullScreenOut = true; }
+  void windowDidEnterFullScreen();
+  void windowDidExitFullScreen();
+  unsigned willUseFullScreenPresentationOptions() const { return kFullScreenPresentationOptions; }
+  // The Escape key when no control took it.
+  void cancel(QKeyEvent* event);
+
+  // The command sent when the application becomes active (inactive); 0 sends
+  // nothing.
+  void handleAppActivation(int command);
+  void handleAppDeactivation(int command);
+  void handleAppDidBecomeActive();
+  void handleAppDidResignActive();
+
+  // Runs the pending full-screen exit action (what windowDidExitFullScreen
+  // queues for the next turn of the event loop).
+  void runFullScreenExitAction();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void watchPlatformWindow();
+  bool isAttached() const;
+
+  LWindow* pWindow;
+  LResizable* pResizableHandler = nullptr;
+  float fCharWidthPixels = 0;
+  float fCharHeightPixels = 0;
+  float fCharWidthPoints = 0;
+  float fCharHeightPoints = 0;
+  std::vector<LWindow*> arrEmbeddedWindows;
+  QRect rcPreviousFrame;
+  bool bTogglingFullScreenOut = false;
+  bool bCloseOnExitingFromFullScreen = false;
+  bool bHideOnExitingFromFullScreen = false;
+  bool bRedrawOnExitingFromFullScreen = false;
+  QRect rcFrameAfterFullScreenExiting;
+  bool _closeWindowByEsc = false;
+
+  QPointer<LCocoaWindowBase> hWindow;
+  QPointer<QWindow> hWatchedPlatformWindow;
+  double dLastBackingScale = 1.0;
+  QMetaObject::Connection appActivationConnection;
+  QMetaObject::Connection appDeactivationConnection;
+};
+
+// Average character width and line height of the system font, in points.
+void GetSystemFontCharSize(float* width, float* height);
+// Tests fix the character cell so that sizes do not follow the fonts
+// installed; width 0 returns to measuring.
+void SetSystemFontCharSizeForTesting(float width, float height);
+
+// Guards against faults of native window ordering on particular versions of
+// the desktop system. This platform has none of them: nothing is installed and
+// child-window ordering is always allowed.
+class LMacRemoteViewCrashGuard {
+ public:
+  static void install();
+  static bool installGuardForSelector(const char* selector, const char* className);
+  static bool shouldAvoidChildWindowOrdering();
+};
+
+// Document class of the application: accepts whatever data it is given.
+class LMacDocument {
+ public:
+  bool readFromData(const void* data, size_t size, const char* type);
+};
