@@ -15,6 +15,15 @@
 
 namespace {
 
+// The headless platform reports each window operation it cannot carry out
+// (raising, size hints); those notes say nothing about the code under test.
+QtMessageHandler gPreviousHandler = nullptr;
+
+void FilterMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (message.startsWith(QLatin1String("This plugin does not support"))) return;
+  if (gPreviousHandler) gPreviousHandler(type, context, message);
+}
+
 class DeferredDeletions : public ::testing::EmptyTestEventListener {
   void OnTestEnd(const ::testing::TestInfo&) override {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -31,6 +40,7 @@ int main(int argc, char** argv) {
   ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
   if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
 
+  gPreviousHandler = qInstallMessageHandler(FilterMessages);
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
   QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));

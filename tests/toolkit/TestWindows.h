@@ -2,10 +2,12 @@
 #pragma once
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "toolkit/LDialog.h"
+#include "toolkit/cocoa/LCocoaWindowImpl.h"
 
 namespace pwtest {
 
@@ -24,6 +26,10 @@ inline std::string CommandName(int command) {
 class LogDialog : public LDialog {
  public:
   std::vector<std::string> log;
+
+  ~LogDialog() override {
+    if (hView) Destroy();
+  }
 
   void OnInitDialog() override { log.push_back("init"); }
   void OnWindowReady() override { log.push_back(IsVisible() ? "ready (shown)" : "ready (not shown)"); }
@@ -56,6 +62,16 @@ class LogDialog : public LDialog {
 // Lets queued work of the event loop run.
 inline void ProcessEvents() {
   for (int i = 0; i < 3; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+// A titled window of the size in pixels, shown, with an empty log.
+inline std::unique_ptr<LogDialog> MakeShownWindow(int width = 300, int height = 200) {
+  auto w = std::make_unique<LogDialog>();
+  w->CreateNativeWindow(width, height, kWindowStyleTitled, false, nullptr);
+  w->ShowWindow(kPlacementCenterOnScreen, true);
+  ProcessEvents();
+  w->log.clear();
+  return w;
 }
 
 }  // namespace pwtest
