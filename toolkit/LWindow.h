@@ -159,8 +159,8 @@ class LWindow : public LMacWindow {
   // posting for delivery on a later turn of the main event loop.
   void SendCommand(int command);
   void PostCommand(int command);
-  // Runs the event loop until the time is spent or the window has closed;
-  // true when the window is still open.
+  // Runs the event loop until the time is spent (no limit when negative) or
+  // the window has closed; true when the window is still open.
   bool WaitWhileOpen(int milliseconds);
 
   // Queries.

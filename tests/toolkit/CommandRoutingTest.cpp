@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QThread>
+#include <QTimer>
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -31,6 +32,15 @@ TEST(CommandRouting, PostedCommandsArriveLaterOrNotAtAll) {
   w->Destroy();
   ProcessEvents();
   EXPECT_EQ(w->Count("cmd 5"), 0u);
+}
+
+TEST(CommandRouting, WaitWhileOpenRunsTheLoopUntilTheWindowCloses) {
+  auto w = MakeShownWindow();
+  EXPECT_TRUE(w->WaitWhileOpen(5));
+  w->PostCommand(8);
+  QTimer::singleShot(10, [&] { w->Destroy(); });
+  EXPECT_FALSE(w->WaitWhileOpen(-1));
+  EXPECT_EQ(w->Commands(), std::vector<std::string>{"8"});
 }
 
 TEST(CommandRouting, SendsAnswerWhetherACommandWasDelivered) {

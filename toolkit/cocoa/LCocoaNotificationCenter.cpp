@@ -2,7 +2,6 @@
 
 #include <QObject>
 #include <QPointer>
-#include <cstring>
 #include <string>
 #include <vector>
 

@@ -8,6 +8,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include "foundation/LQueuedNotify.h"
 #include "toolkit/LWindow.h"
 #include "toolkit/cocoa/LAssociatedData.h"
 #include "toolkit/cocoa/LCocoaView.h"
@@ -112,19 +113,25 @@ bool LWindowSpecific::postCommand(QWidget*, int command, LWindow* window) {
   return true;
 }
 
+namespace {
+
+// Queues the delivery on the view, so that a command for a view that is
+// deleted before the event loop turns again is dropped with it.
+void PostToView(QWidget* view, int command, int extraDetail) {
+  if (!view) return;
+  LCommandData data{command, extraDetail, view};
+  QMetaObject::invokeMethod(view, [data] { LWindowSpecific::handlePostCommand(data); }, Qt::QueuedConnection);
+}
+
+}  // namespace
+
 void LWindowSpecific::postCommandExtraDetail(QWidget*, int command, int extraDetail, LWindow* window) {
-  if (!window || !window->hView) return;
-  LCommandData data{command, extraDetail, window->hView};
-  // Queued on the view, so that a command for a view that is deleted before
-  // the event loop turns again is dropped with it.
-  QMetaObject::invokeMethod(window->hView, [data] { handlePostCommand(data); }, Qt::QueuedConnection);
+  if (window) PostToView(window->hView, command, extraDetail);
 }
 
 void LWindowSpecific::postCommandToPaintControl(QWidget*, int command, int extraDetail,
                                                 LPaintControl* control) {
-  if (!control || !control->hView) return;
-  LCommandData data{command, extraDetail, control->hView};
-  QMetaObject::invokeMethod(control->hView, [data] { handlePostCommand(data); }, Qt::QueuedConnection);
+  if (control) PostToView(control->hView, command, extraDetail);
 }
 
 void LWindowSpecific::handlePostCommand(const LCommandData& data) {
@@ -371,4 +378,11 @@ void LWindow::SendCommand(int command) {
 void LWindow::PostCommand(int command) {
   LWindow* window = GetViewLWindow(hView);
   if (hView && window) LWindowSpecific::postCommandExtraDetail(hView, command, 0, window);
+}
+
+bool LWindow::WaitWhileOpen(int milliseconds) {
+  auto closed = [this] { return !IsViewInSuperview(hView) || bDestroying; };
+  // A negative time waits without limit.
+  RunLoopUntil(closed, milliseconds >= 0, static_cast<uint32_t>(milliseconds < 0 ? 0 : milliseconds));
+  return !closed();
 }

@@ -300,8 +300,6 @@ void LCocoaWindowBase::keyPressEvent(QKeyEvent* event) {
   keyDown(event);
 }
 
-void LCocoaWindowBase::keyReleaseEvent(QKeyEvent* event) { QWidget::keyReleaseEvent(event); }
-
 LCocoaWindowImpl::LCocoaWindowImpl(const QRect& contentRect, unsigned styleMask)
     : LCocoaWindowBase(contentRect, styleMask, false) {}
 

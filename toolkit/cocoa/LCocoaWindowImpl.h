@@ -9,7 +9,6 @@
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
-#include <functional>
 
 #include "toolkit/cocoa/LMacWindowManager.h"
 
@@ -116,7 +115,6 @@ class LCocoaWindowBase : public QWidget {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
-  void keyReleaseEvent(QKeyEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void layoutChildren();

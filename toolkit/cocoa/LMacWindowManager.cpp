@@ -160,8 +160,7 @@ void LMacWindowManager::windowWillClose() {
   if (hWindow) hWindow->setDelegate(nullptr);
   pResizableHandler = nullptr;
   LCocoaNotificationCenter::removeObserver(this);
-  QObject::disconnect(appActivationConnection);
-  QObject::disconnect(appDeactivationConnection);
+  QObject::disconnect(appStateConnection);
   if (hWatchedPlatformWindow) hWatchedPlatformWindow->removeEventFilter(this);
   applyTahoeMouseEventWorkaroundIfNeeded();
 }
@@ -261,21 +260,24 @@ void LMacWindowManager::cancel(QKeyEvent*) {
 void LMacWindowManager::handleAppActivation(int command) {
   LAssociatedData::setData(static_cast<uint64_t>(static_cast<int64_t>(command)), this,
                            &kAppActivationCommandKey);
-  if (!appActivationConnection)
-    appActivationConnection = QObject::connect(
-        qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-          if (state == Qt::ApplicationActive) handleAppDidBecomeActive();
-        });
+  watchApplicationState();
 }
 
 void LMacWindowManager::handleAppDeactivation(int command) {
   LAssociatedData::setData(static_cast<uint64_t>(static_cast<int64_t>(command)), this,
                            &kAppDeactivationCommandKey);
-  if (!appDeactivationConnection)
-    appDeactivationConnection = QObject::connect(
-        qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-          if (state != Qt::ApplicationActive) handleAppDidResignActive();
-        });
+  watchApplicationState();
+}
+
+void LMacWindowManager::watchApplicationState() {
+  if (appStateConnection) return;
+  appStateConnection = QObject::connect(
+      qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+          handleAppDidBecomeActive();
+        else
+          handleAppDidResignActive();
+      });
 }
 
 void LMacWindowManager::handleAppDidBecomeActive() {

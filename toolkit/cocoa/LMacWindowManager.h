@@ -91,6 +91,7 @@ class LMacWindowManager : public QObject {
 
  private:
   void watchPlatformWindow();
+  void watchApplicationState();
   bool isAttached() const;
 
   LWindow* pWindow;
@@ -111,8 +112,7 @@ class LMacWindowManager : public QObject {
   QPointer<LCocoaWindowBase> hWindow;
   QPointer<QWindow> hWatchedPlatformWindow;
   double dLastBackingScale = 1.0;
-  QMetaObject::Connection appActivationConnection;
-  QMetaObject::Connection appDeactivationConnection;
+  QMetaObject::Connection appStateConnection;
 };
 
 // Average character width and line height of the system font, in points.
