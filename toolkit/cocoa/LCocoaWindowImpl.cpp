@@ -259,7 +259,7 @@ int LCocoaWindowBase::runModal() {
   QPointer<LCocoaWindowBase> self(this);
   pModalLoop = &loop;
   ModalWindows().append(self);
-  if (!isVisible()) show();
+  makeKeyAndOrderFront();
   int code = loop.exec(QEventLoop::DialogExec);
   ModalWindows().removeAll(self);
   ModalWindows().removeAll(nullptr);
