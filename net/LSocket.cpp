@@ -1,0 +1,229 @@
+#include "net/LSocket.h"
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "net/LSocketInternal.h"
+
+namespace pwnet {
+
+namespace {
+
+constexpr int kSendBufferSize = 262144;
+constexpr int kLargeReceiveBufferSize = 524288;
+
+}  // namespace
+
+int OpenStreamSocket(bool largeReceiveBuffer) {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  int size = kSendBufferSize;
+  ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
+  if (largeReceiveBuffer) {
+    size = kLargeReceiveBufferSize;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+  }
+  return fd;
+}
+
+int PollOnce(int fd, short events, int ms) {
+  pollfd p{fd, events, 0};
+  int r = PollRestarting(&p, 1, ms);
+  if (r < 0) return -1;
+  return r == 0 ? 0 : p.revents;
+}
+
+int WaitConnected(LTaskContext& task, int fd, const sockaddr_in& address, uint32_t budget) {
+  // What a failed dotted-text conversion gives: never a server.
+  if (address.sin_addr.s_addr == INADDR_BROADCAST) return kNetFailed;
+  int r;
+  do {
+    r = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  } while (r != 0 && errno == EINTR);
+  if (r == 0) return kNetDone;
+  if (errno != EINPROGRESS) return kNetFailed;
+  for (;;) {
+    int events = PollOnce(fd, POLLOUT, static_cast<int>(kSocketSliceMs));
+    if (events < 0) return kNetFailed;
+    if (events != 0) {
+      if (events != POLLOUT) return kNetFailed;
+      int error = 0;
+      socklen_t length = sizeof error;
+      if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0)
+        return kNetFailed;
+      return kNetDone;
+    }
+    if (task.IsStopRequested()) return kNetStopped;
+    if (budget <= kSocketSliceMs) return kNetFailed;
+    budget -= kSocketSliceMs;
+  }
+}
+
+int ReceivePeekedUntil(int fd, char* buffer, uint64_t size, uint64_t* length,
+                       const char* delimiters) {
+  *length = 0;
+  for (;;) {
+    ssize_t n = ::recv(fd, buffer, size, MSG_PEEK);
+    if (n > 0) {
+      uint64_t take = static_cast<uint64_t>(n);
+      for (uint64_t i = 0; i < take; ++i) {
+        if (buffer[i] != '\0' && std::strchr(delimiters, buffer[i])) {
+          take = i + 1;
+          break;
+        }
+      }
+      ssize_t got;
+      do {
+        got = ::recv(fd, buffer, take, 0);
+      } while (got < 0 && errno == EINTR);
+      if (got <= 0) return kNetFailed;
+      *length = static_cast<uint64_t>(got);
+      return kNetDone;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    return kNetFailed;
+  }
+}
+
+}  // namespace pwnet
+
+using namespace pwnet;
+
+void CloseSocket(int* fd) {
+  if (*fd >= 0) ::close(*fd);
+  *fd = -1;
+}
+
+int SocketConnectAddress(LTaskContext& task, int* fd, const sockaddr_in& address, uint32_t budget) {
+  CloseSocket(fd);
+  if (task.IsStopRequested()) return kNetStopped;
+  int s = OpenStreamSocket(true);
+  if (s < 0) return kNetFailed;
+  int r = WaitConnected(task, s, address, budget);
+  if (r != kNetDone) {
+    ::close(s);
+    return r;
+  }
+  *fd = s;
+  return kNetDone;
+}
+
+int SocketConnectResolved(LTaskContext& task, int* fd, const LHostAddressList& list, uint32_t budget) {
+  for (uint32_t i = 0; i < list.nCount && i < kMaxHostAddresses; ++i) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(list.nPort);
+    address.sin_addr.s_addr = list.arrAddresses[i];
+    int r = SocketConnectAddress(task, fd, address, budget);
+    if (r != kNetFailed) return r;
+  }
+  return kNetFailed;
+}
+
+int SocketConnect(LTaskContext& task, int* fd, const char* hostText, uint32_t budget) {
+  char host[kShortTextSize];
+  LHostAddressList list;
+  list.nPort = SplitHostPort(hostText, host, 80);
+  ResolveHostAddresses(task, &list, host);
+  if (list.nCount == 0) {
+    CloseSocket(fd);
+    return task.IsStopRequested() ? kNetStopped : kNetFailed;
+  }
+  return SocketConnectResolved(task, fd, list, budget);
+}
+
+int SocketSendAll(LTaskContext& task, int fd, const void* bytes, uint64_t length, uint32_t budget) {
+  if (task.IsStopRequested()) return kNetStopped;
+  const char* p = static_cast<const char*>(bytes);
+  for (;;) {
+    while (length > 0) {
+      ssize_t n = ::send(fd, p, length, MSG_NOSIGNAL);
+      if (n > 0) {
+        p += n;
+        length -= static_cast<uint64_t>(n);
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+      return kNetFailed;
+    }
+    if (length == 0) return kNetDone;
+    int events = PollOnce(fd, POLLOUT, static_cast<int>(kSocketSliceMs));
+    if (events <= 0) {
+      if (events < 0 || budget <= kSocketSliceMs) return kNetFailed;
+      budget -= kSocketSliceMs;
+    }
+    if (task.IsStopRequested()) return kNetStopped;
+  }
+}
+
+int WaitSocketReadable(LTaskContext& task, int fd, uint32_t budget) {
+  if (task.IsStopRequested()) return kNetStopped;
+  for (;;) {
+    if (fd < 0) return kNetFailed;
+    if (PollOnce(fd, POLLIN, static_cast<int>(kSocketSliceMs)) != 0) return kNetDone;
+    if (budget <= kSocketSliceMs) return kNetFailed;
+    if (task.IsStopRequested()) return kNetStopped;
+    budget -= kSocketSliceMs;
+  }
+}
+
+int SocketReceive(LTaskContext& task, int fd, void* buffer, uint64_t size, uint64_t* received,
+                  uint32_t budget) {
+  *received = 0;
+  if (size == 0) return kNetDone;
+  for (;;) {
+    int r = WaitSocketReadable(task, fd, budget);
+    if (r != kNetDone) return r;
+    ssize_t n = ::recv(fd, buffer, size, 0);
+    if (n > 0) {
+      *received = static_cast<uint64_t>(n);
+      return kNetDone;
+    }
+    // Readable with nothing to read is a spurious wake-up: wait again.
+    if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+    return kNetFailed;
+  }
+}
+
+int SocketReceiveExact(LTaskContext& task, int fd, void* buffer, uint64_t size, uint64_t* received,
+                       uint32_t budget) {
+  *received = 0;
+  char* p = static_cast<char*>(buffer);
+  while (*received < size) {
+    uint64_t n = 0;
+    int r = SocketReceive(task, fd, p + *received, size - *received, &n, budget);
+    *received += n;
+    if (r != kNetDone) return r;
+  }
+  return kNetDone;
+}
+
+int SocketReceiveUntil(LTaskContext& task, int fd, char* buffer, uint64_t size, uint64_t* length,
+                       const char* delimiters, uint32_t budget) {
+  *length = 0;
+  if (size == 0) return kNetDone;
+  int r = WaitSocketReadable(task, fd, budget);
+  if (r != kNetDone) return r;
+  return ReceivePeekedUntil(fd, buffer, size, length, delimiters);
+}
+
+int ReadHTTPHeaderLinePlain(LTaskContext& task, int fd, LString& line, uint32_t budget) {
+  return ReadLineInPieces(
+      [&](char* piece, uint64_t size, uint64_t* n) {
+        return SocketReceiveUntil(task, fd, piece, size, n, "\n", budget);
+      },
+      &line, nullptr);
+}
+
+int ReadHTTPHeaderLineFixedPlain(LTaskContext& task, int fd, LFormatBuffer& line, uint32_t budget) {
+  return ReadLineInPieces(
+      [&](char* piece, uint64_t size, uint64_t* n) {
+        return SocketReceiveUntil(task, fd, piece, size, n, "\n", budget);
+      },
+      nullptr, &line);
+}

@@ -1,0 +1,333 @@
+#include "net/LSocketConnection.h"
+
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+#include "net/LSocketInternal.h"
+#include "net/LTLSClient.h"
+
+using namespace pwnet;
+
+namespace {
+
+// The largest piece handed to one TLS call (its lengths are int).
+constexpr uint64_t kMaxTLSPiece = INT_MAX;
+
+bool BudgetSpent(uint32_t start, uint32_t budget) {
+  return budget != kWaitForever && TaskClockMs() - start > budget;
+}
+
+}  // namespace
+
+void LSocketConnection::SetPeerHost(const char* hostText) { SplitHostPort(hostText, szPeerHost, 0); }
+
+int LSocketConnection::Connect(LTaskContext& task, const char* hostText, const LHostAddressList& list,
+                               uint32_t budget) {
+  if (!IsOpen()) SetPeerHost(hostText);
+  for (uint32_t i = 0; i < list.nCount && i < kMaxHostAddresses; ++i) {
+    if (task.IsStopRequested()) return kNetStopped;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(list.nPort);
+    address.sin_addr.s_addr = list.arrAddresses[i];
+    int r = ConnectAddress(task, hostText, address, budget);
+    if (r != kNetFailed) return r;
+  }
+  return kNetFailed;
+}
+
+int LSocketConnection::ConnectAddress(LTaskContext& task, const char* hostText,
+                                      const sockaddr_in& address, uint32_t budget) {
+  if (IsOpen() || pTLS) Reset();
+  SetPeerHost(hostText);
+  nSocket = OpenStreamSocket(false);
+  if (nSocket < 0) return kNetFailed;
+  int r = WaitConnected(task, nSocket, address, budget);
+  if (r != kNetDone) Reset();
+  return r;
+}
+
+bool LSocketConnection::CreateTLSContext() {
+  if (!IsOpen() || pTLS) return false;
+  // Without a name there is nothing to check the certificate against.
+  pTLS = NewTLSClientSession(nSocket, szPeerHost);
+  return pTLS != nullptr;
+}
+
+int LSocketConnection::Handshake(uint32_t budget, LTaskContext* task) {
+  if (!pTLS) return kNetFailed;
+  const uint32_t start = TaskClockMs();
+  for (;;) {
+    int r = SSL_connect(pTLS);
+    if (r == 1) {
+      if (SSL_get_verify_result(pTLS) != X509_V_OK || !SSL_get0_peer_certificate(pTLS))
+        return kNetFailed;
+      bTLSConnected = true;
+      return kNetDone;
+    }
+    short events;
+    switch (SSL_get_error(pTLS, r)) {
+      case SSL_ERROR_WANT_READ:
+        events = POLLIN;
+        break;
+      case SSL_ERROR_WANT_WRITE:
+        events = POLLOUT;
+        break;
+      default:
+        ERR_clear_error();
+        return kNetFailed;
+    }
+    const uint32_t elapsed = TaskClockMs() - start;
+    if (elapsed >= budget) return kNetFailed;
+    const int slice = static_cast<int>(std::min(kSocketSliceMs, budget - elapsed));
+    if (PollOnce(nSocket, events, slice) < 0) return kNetFailed;
+    if (task && task->IsStopRequested()) return kNetStopped;
+  }
+}
+
+int LSocketConnection::StartTLSStatus(uint32_t budget, LTaskContext* task) {
+  if (budget == kWaitForever) budget = kTLSHandshakeLimitMs;
+  const uint32_t start = TaskClockMs();
+  if (!CreateTLSContext()) return kNetFailed;
+  const uint32_t elapsed = TaskClockMs() - start;
+  if (elapsed >= budget) return kNetFailed;
+  return Handshake(budget - elapsed, task);
+}
+
+bool LSocketConnection::StartTLS(uint32_t budget, LTaskContext* task) {
+  return StartTLSStatus(budget, task) == kNetDone;
+}
+
+int LSocketConnection::TLSStatusFor(int result) {
+  switch (SSL_get_error(pTLS, result)) {
+    case SSL_ERROR_WANT_READ:
+    case SSL_ERROR_WANT_WRITE:
+      return kTLSWouldBlock;
+    case SSL_ERROR_ZERO_RETURN:
+      bTLSConnected = false;
+      return kTLSClosedGraceful;
+    case SSL_ERROR_SYSCALL:
+      bTLSConnected = false;
+      ERR_clear_error();
+      return kTLSClosedAbort;
+    default:
+      bTLSConnected = false;
+      ERR_clear_error();
+      return kTLSIOError;
+  }
+}
+
+int LSocketConnection::TLSRead(void* bytes, uint64_t length) {
+  if (!pTLS) return kTLSIOError;
+  int r = SSL_read(pTLS, bytes, static_cast<int>(std::min(length, kMaxTLSPiece)));
+  return r > 0 ? r : TLSStatusFor(r);
+}
+
+int LSocketConnection::TLSWrite(const void* bytes, uint64_t length) {
+  if (!pTLS) return kTLSIOError;
+  int r = SSL_write(pTLS, bytes, static_cast<int>(std::min(length, kMaxTLSPiece)));
+  return r > 0 ? r : TLSStatusFor(r);
+}
+
+int LSocketConnection::Send(LTaskContext& task, const void* bytes, uint64_t length, uint32_t budget) {
+  const uint32_t start = TaskClockMs();
+  if (task.IsStopRequested()) return kNetStopped;
+  const int slice = static_cast<int>(std::min(budget, kSocketSliceMs));
+  const char* p = static_cast<const char*>(bytes);
+  while (length > 0) {
+    short events = POLLOUT;
+    if (pTLS) {
+      int n = SSL_write(pTLS, p, static_cast<int>(std::min(length, kMaxTLSPiece)));
+      if (n > 0) {
+        p += n;
+        length -= static_cast<uint64_t>(n);
+        continue;
+      }
+      // A write that must wait is repeated with the same bytes.
+      int error = SSL_get_error(pTLS, n);
+      if (error == SSL_ERROR_WANT_READ) {
+        events = POLLIN;
+      } else if (error != SSL_ERROR_WANT_WRITE) {
+        TLSStatusFor(n);
+        return kNetFailed;
+      }
+    } else {
+      ssize_t n = ::send(nSocket, p, length, MSG_NOSIGNAL);
+      if (n > 0) {
+        p += n;
+        length -= static_cast<uint64_t>(n);
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return kNetFailed;
+    }
+    if (PollOnce(nSocket, events, slice) < 0) return kNetFailed;
+    if (BudgetSpent(start, budget)) return kNetFailed;
+    if (task.IsStopRequested()) return kNetStopped;
+  }
+  return kNetDone;
+}
+
+uint64_t LSocketConnection::GetBufferedSize() const {
+  if (pTLS) {
+    if (!bTLSConnected) return 0;
+    int pending = SSL_pending(pTLS);
+    if (pending > 0) return static_cast<uint64_t>(pending);
+  }
+  if (nSocket < 0) return 0;
+  int count = 0;
+  if (::ioctl(nSocket, FIONREAD, &count) != 0 || count < 0) return 0;
+  return static_cast<uint64_t>(count);
+}
+
+bool LSocketConnection::IsClosedByPeer() const {
+  if (nSocket < 0) return true;
+  if (PollOnce(nSocket, POLLIN, 0) <= 0) return false;
+  char byte;
+  ssize_t n;
+  do {
+    n = ::recv(nSocket, &byte, 1, MSG_PEEK);
+  } while (n < 0 && errno == EINTR);
+  return n == 0;
+}
+
+int LSocketConnection::WaitReadable(LTaskContext& task, uint32_t budget) {
+  if (pTLS && SSL_pending(pTLS) > 0) return kNetDone;
+  if (nSocket < 0) return kNetFailed;
+  return WaitSocketReadable(task, nSocket, budget);
+}
+
+int LSocketConnection::Receive(LTaskContext& task, void* buffer, uint64_t size, uint64_t* length,
+                               uint32_t budget) {
+  *length = 0;
+  if (size == 0) return kNetDone;
+  for (;;) {
+    int r = WaitReadable(task, budget);
+    if (r != kNetDone) return r;
+    // Readable with nothing to read: the peer has closed.
+    const uint64_t ready = GetBufferedSize();
+    if (ready == 0) return kNetFailed;
+    const uint64_t want = std::min(ready, size);
+    if (pTLS) {
+      int n = TLSRead(buffer, want);
+      if (n > 0) {
+        *length = static_cast<uint64_t>(n);
+        return kNetDone;
+      }
+      // Only part of a record, or a record without data: wait for more.
+      if (!bTLSConnected) return kNetFailed;
+      continue;
+    }
+    ssize_t n = ::recv(nSocket, buffer, want, 0);
+    if (n > 0) {
+      *length = static_cast<uint64_t>(n);
+      return kNetDone;
+    }
+    if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+    return kNetFailed;
+  }
+}
+
+int LSocketConnection::ReceiveExact(LTaskContext& task, void* buffer, uint64_t size, uint64_t* length,
+                                    uint32_t budget) {
+  *length = 0;
+  char* p = static_cast<char*>(buffer);
+  while (*length < size) {
+    uint64_t n = 0;
+    int r = Receive(task, p + *length, size - *length, &n, budget);
+    *length += n;
+    if (r != kNetDone) return r;
+  }
+  return kNetDone;
+}
+
+int64_t LSocketConnection::ReadUntilAny(char* buffer, uint64_t size, const char* delimiters) {
+  uint64_t got = 0;
+  int status = kTLSWouldBlock;
+  while (got < size) {
+    int n = TLSRead(buffer + got, 1);
+    if (n == 1) {
+      ++got;
+      const char c = buffer[got - 1];
+      if (c != '\0' && std::strchr(delimiters, c)) break;
+      continue;
+    }
+    status = n;
+    // Bytes still waiting in the socket: the record is being completed.
+    if (n == kTLSWouldBlock && GetBufferedSize() != 0) continue;
+    break;
+  }
+  return got > 0 ? static_cast<int64_t>(got) : status;
+}
+
+int LSocketConnection::ReadUntil(LTaskContext& task, char* buffer, uint64_t size, uint64_t* length,
+                                 const char* delimiters, uint32_t budget) {
+  *length = 0;
+  if (size == 0) return kNetDone;
+  for (;;) {
+    int r = WaitReadable(task, budget);
+    if (r != kNetDone) return r;
+    if (!pTLS) return ReceivePeekedUntil(nSocket, buffer, size, length, delimiters);
+    int64_t n = ReadUntilAny(buffer, size, delimiters);
+    if (n > 0) {
+      *length = static_cast<uint64_t>(n);
+      return kNetDone;
+    }
+    if (!bTLSConnected) return kNetFailed;
+  }
+}
+
+int LSocketConnection::ReadHeaderLine(LTaskContext& task, LString& line, uint32_t budget) {
+  return ReadLineInPieces(
+      [&](char* piece, uint64_t size, uint64_t* n) {
+        return ReadUntil(task, piece, size, n, "\n", budget);
+      },
+      &line, nullptr);
+}
+
+int LSocketConnection::ReadHeaderLineFixed(LTaskContext& task, LFormatBuffer& line, uint32_t budget) {
+  return ReadLineInPieces(
+      [&](char* piece, uint64_t size, uint64_t* n) {
+        return ReadUntil(task, piece, size, n, "\n", budget);
+      },
+      nullptr, &line);
+}
+
+void LSocketConnection::Reset() {
+  if (pTLS) {
+    // A close notice when the session is up; the socket is non-blocking, so
+    // this never waits for the peer.
+    if (bTLSConnected) SSL_shutdown(pTLS);
+    SSL_free(pTLS);
+    ERR_clear_error();
+    pTLS = nullptr;
+  }
+  bTLSConnected = false;
+  CloseSocket(&nSocket);
+  szPeerHost[0] = '\0';
+}
+
+void LSocketConnection::Close() {
+  Reset();
+  CloseSocket(&nSocket);
+}
+
+int ConnectTLS(LTaskContext& task, LSocketConnection& connection, const char* hostText, uint32_t budget) {
+  if (!connection.IsOpen()) SplitHostPort(hostText, connection.szPeerHost, 0);
+  char host[kShortTextSize];
+  LHostAddressList list;
+  list.nPort = SplitHostPort(hostText, host, 443);
+  ResolveHostAddresses(task, &list, host);
+  if (list.nCount == 0) return task.IsStopRequested() ? kNetStopped : kNetFailed;
+  int r = connection.Connect(task, hostText, list, budget);
+  if (r != kNetDone) return r;
+  return connection.StartTLSStatus(kWaitForever, &task);
+}
