@@ -3,7 +3,7 @@
 Listens on 127.0.0.1 on a free port, prints "PORT <n>" and answers each
 connection by the path of its request line:
 
-  /echo         200 whose body is the request exactly as it arrived
+  / and /echo   200 whose body is the request exactly as it arrived
   /redirect     302 to /echo
   /short        Content-Length 100, then 10 bytes and the close
   /nohttp       an HTML page without a status line
@@ -18,6 +18,8 @@ connection by the path of its request line:
   /stall        Content-Length 1000000, 9000 bytes, then silence
 
 A request with a body (Content-Length) is read whole before the answer.
+Each request line is printed as "REQUEST <line>"; a TLS handshake is
+printed as "TLS HELLO" and the connection closed at once.
 """
 import socket
 import threading
@@ -36,6 +38,8 @@ def read_request(conn):
         if not chunk:
             return data
         data += chunk
+        if data.startswith(b"\x16"):
+            return None
     head, _, rest = data.partition(b"\r\n\r\n")
     length = 0
     for line in head.split(b"\r\n")[1:]:
@@ -52,7 +56,7 @@ def read_request(conn):
 
 def reply(path, request):
     ok = b"HTTP/1.0 200 OK\r\n"
-    if path == "/echo":
+    if path == "/" or path.startswith("/echo"):
         return ok + b"Content-Length: %d\r\n\r\n" % len(request) + request
     if path == "/redirect":
         return b"HTTP/1.0 302 Found\r\nLocation: /echo\r\nContent-Length: 5\r\n\r\nmoved"
@@ -82,6 +86,10 @@ def reply(path, request):
 def serve(conn):
     try:
         request = read_request(conn)
+        if request is None:
+            print("TLS HELLO", flush=True)
+            return
+        print("REQUEST %r" % request.split(b"\r\n")[0], flush=True)
         words = request.split(b" ")
         path = words[1].decode("latin-1") if len(words) > 2 else ""
         if path == "/stall":

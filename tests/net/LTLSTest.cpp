@@ -1,0 +1,165 @@
+// TLS against openssl s_server on loopback, with certificates made by the
+// test run and the test CA handed to the client through its test seam.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "net/LHTTPClient.h"
+#include "net/LSocketConnection.h"
+#include "net/LTLSClient.h"
+#include "tests/net/NetTestSupport.h"
+#include "tests/support/TestHome.h"
+
+namespace {
+
+using pwtest::Certificates;
+using pwtest::ChildProcess;
+using pwtest::StopContext;
+
+class TLSTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (Certificates().ok) SetTLSTrustFileForTesting(Certificates().caCert.c_str());
+  }
+  static void TearDownTestSuite() { SetTLSTrustFileForTesting(nullptr); }
+  void SetUp() override { ASSERT_TRUE(Certificates().ok) << "the openssl tool made no certificates"; }
+};
+
+std::string URL(const char* host, int port, const char* path) {
+  return std::string("https://") + host + ":" + std::to_string(port) + path;
+}
+
+TEST_F(TLSTest, TrustedCertificateServesByNameAndByAddress) {
+  const auto& certs = Certificates();
+  const std::string folder = pwtest::MakeTempDir("www");
+  const std::string content = "Statement list\n" + pwtest::PatternBytes(20000);
+  ASSERT_TRUE(pwtest::WriteFileText(folder + "/list.bin", content));
+  ChildProcess server;
+  int port = pwtest::StartTLSServer(server, certs.leafCert, certs.leafKey, {"-WWW"}, folder);
+  ASSERT_NE(port, 0) << server.Output();
+
+  for (const char* host : {"localhost", "127.0.0.1"}) {
+    StopContext task;
+    std::string buffer(65536, '\0');
+    EXPECT_EQ(HTTPSGetToBuffer(task, URL(host, port, "/list.bin").c_str(), buffer.data(), buffer.size(), 20000),
+              kNetDone)
+        << host;
+    EXPECT_EQ(GetHTTPStatusCode(buffer.c_str()), 200) << host;
+    const std::string reply(buffer.c_str());
+    EXPECT_NE(reply.find("\r\n\r\nStatement list\n"), std::string::npos) << host;
+
+    const std::string path = pwtest::MakeTempDir("dl") + "/list.bin";
+    EXPECT_EQ(DownloadURLToFile(task, URL(host, port, "/list.bin").c_str(), path.c_str()), kNetDone) << host;
+    EXPECT_TRUE(pwtest::ReadFileText(path) == content) << host;
+  }
+}
+
+// An echoing server shows whether a request reached it.
+TEST_F(TLSTest, UntrustedOrMisnamedServersFailBeforeTheRequest) {
+  const auto& certs = Certificates();
+  const std::vector<std::string> oldProtocol{"-tls1_1", "-cipher", "DEFAULT@SECLEVEL=0"};
+  struct Case {
+    const char* name;
+    std::string cert, key;
+    const char* host;
+    std::vector<std::string> extra;
+    bool trusted;
+  } cases[] = {
+      {"trusted", certs.leafCert, certs.leafKey, "localhost", {}, true},
+      {"other name", certs.otherCert, certs.otherKey, "localhost", {}, false},
+      {"other name, by address", certs.otherCert, certs.otherKey, "127.0.0.1", {}, false},
+      {"self-signed", certs.selfCert, certs.selfKey, "localhost", {}, false},
+      {"expired", certs.expiredCert, certs.expiredKey, "localhost", {}, false},
+      {"TLS 1.1 only", certs.leafCert, certs.leafKey, "localhost", oldProtocol, false},
+  };
+  for (const auto& c : cases) {
+    ChildProcess server;
+    int port = pwtest::StartTLSServer(server, c.cert, c.key, c.extra);
+    ASSERT_NE(port, 0) << c.name << ": " << server.Output();
+    StopContext task;
+    char buffer[4096];
+    const std::string url = URL(c.host, port, "/secret-request");
+    EXPECT_EQ(HTTPSGetToBuffer(task, url.c_str(), buffer, sizeof buffer, 1500), c.trusted ? kNetDone : kNetFailed)
+        << c.name;
+    if (!c.trusted) {
+      const std::string path = pwtest::MakeTempDir("dl") + "/reply";
+      EXPECT_EQ(DownloadURLToFile(task, url.c_str(), path.c_str()), kNetFailed) << c.name;
+      EXPECT_NE(::access(path.c_str(), F_OK), 0) << c.name;
+    }
+    server.Stop();
+    EXPECT_EQ(server.Output().find("GET /secret-request") != std::string::npos, c.trusted)
+        << c.name << ": " << server.Output();
+  }
+}
+
+TEST_F(TLSTest, ServerNameGoesWithNamesOnly) {
+  const auto& certs = Certificates();
+  for (const char* host : {"localhost", "127.0.0.1"}) {
+    ChildProcess server;
+    int port = pwtest::StartTLSServer(
+        server, certs.leafCert, certs.leafKey,
+        {"-servername", "localhost", "-cert2", certs.leafCert, "-key2", certs.leafKey, "-naccept", "1"});
+    ASSERT_NE(port, 0) << server.Output();
+    StopContext task;
+    LSocketConnection connection;
+    ASSERT_EQ(ConnectTLS(task, connection, (std::string(host) + ":" + std::to_string(port)).c_str(), 10000),
+              kNetDone)
+        << host;
+    EXPECT_EQ(connection.Send(task, "done\n", 5, 5000), kNetDone);
+    connection.Close();
+    server.WaitForLine("CONNECTION CLOSED", 30000);
+    server.Stop();
+    const bool named = server.Output().find("Hostname in TLS extension: \"localhost\"") != std::string::npos;
+    EXPECT_EQ(named, std::string(host) == "localhost") << server.Output();
+  }
+}
+
+TEST_F(TLSTest, HandshakeThatNeverCompletesIsAbandoned) {
+  int listener = -1;
+  const int port = pwtest::ListenWithoutAccepting(&listener);
+  ASSERT_NE(port, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+
+  // Within its own budget.
+  StopContext task;
+  LSocketConnection connection;
+  ASSERT_EQ(connection.ConnectAddress(task, "localhost", address, 5000), kNetDone);
+  EXPECT_FALSE(connection.StartTLS(1000));
+  connection.Close();
+
+  // Given no limit, a stop still ends it.
+  const std::string hostText = "localhost:" + std::to_string(port);
+  StopContext stopping;
+  stopping.nStopAfterMs = 1000;
+  EXPECT_EQ(ConnectTLS(stopping, connection, hostText.c_str(), 5000), kNetStopped);
+  connection.Close();
+  StopContext stopping2;
+  stopping2.nStopAfterMs = 1000;
+  char buffer[256];
+  EXPECT_EQ(HTTPSGetToBuffer(stopping2, ("https://" + hostText + "/").c_str(), buffer, sizeof buffer, 5000),
+            kNetStopped);
+  ::close(listener);
+}
+
+TEST_F(TLSTest, ConnectionWithoutAPeerNameIsNotSecured) {
+  int listener = -1;
+  const int port = pwtest::ListenWithoutAccepting(&listener);
+  ASSERT_NE(port, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  StopContext task;
+  LSocketConnection connection;
+  ASSERT_EQ(connection.ConnectAddress(task, "", address, 5000), kNetDone);
+  EXPECT_FALSE(connection.StartTLS(1000));
+  EXPECT_EQ(connection.pTLS, nullptr);
+  ::close(listener);
+}
+
+}  // namespace
