@@ -114,22 +114,15 @@ int SocketConnectAddress(LTaskContext& task, int* fd, const sockaddr_in& address
 
 int SocketConnectResolved(LTaskContext& task, int* fd, const LHostAddressList& list, uint32_t budget) {
   for (uint32_t i = 0; i < list.nCount && i < kMaxHostAddresses; ++i) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(list.nPort);
-    address.sin_addr.s_addr = list.arrAddresses[i];
-    int r = SocketConnectAddress(task, fd, address, budget);
+    int r = SocketConnectAddress(task, fd, ListAddress(list, i), budget);
     if (r != kNetFailed) return r;
   }
   return kNetFailed;
 }
 
 int SocketConnect(LTaskContext& task, int* fd, const char* hostText, uint32_t budget) {
-  char host[kShortTextSize];
   LHostAddressList list;
-  list.nPort = SplitHostPort(hostText, host, 80);
-  ResolveHostAddresses(task, &list, host);
-  if (list.nCount == 0) {
+  if (ResolveHostText(task, hostText, 80, &list) == 0) {
     CloseSocket(fd);
     return task.IsStopRequested() ? kNetStopped : kNetFailed;
   }

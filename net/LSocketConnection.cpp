@@ -34,11 +34,7 @@ int LSocketConnection::Connect(LTaskContext& task, const char* hostText, const L
   if (!IsOpen()) SetPeerHost(hostText);
   for (uint32_t i = 0; i < list.nCount && i < kMaxHostAddresses; ++i) {
     if (task.IsStopRequested()) return kNetStopped;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(list.nPort);
-    address.sin_addr.s_addr = list.arrAddresses[i];
-    int r = ConnectAddress(task, hostText, address, budget);
+    int r = ConnectAddress(task, hostText, ListAddress(list, i), budget);
     if (r != kNetFailed) return r;
   }
   return kNetFailed;
@@ -322,11 +318,8 @@ void LSocketConnection::Close() {
 
 int ConnectTLS(LTaskContext& task, LSocketConnection& connection, const char* hostText, uint32_t budget) {
   if (!connection.IsOpen()) SplitHostPort(hostText, connection.szPeerHost, 0);
-  char host[kShortTextSize];
   LHostAddressList list;
-  list.nPort = SplitHostPort(hostText, host, 443);
-  ResolveHostAddresses(task, &list, host);
-  if (list.nCount == 0) return task.IsStopRequested() ? kNetStopped : kNetFailed;
+  if (ResolveHostText(task, hostText, 443, &list) == 0) return task.IsStopRequested() ? kNetStopped : kNetFailed;
   int r = connection.Connect(task, hostText, list, budget);
   if (r != kNetDone) return r;
   return connection.StartTLSStatus(kWaitForever, &task);

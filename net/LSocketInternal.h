@@ -1,6 +1,7 @@
 // Steps shared by the bare-descriptor functions and LSocketConnection.
 #pragma once
 
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 
@@ -10,6 +11,7 @@
 #include "foundation/LFormat.h"
 #include "foundation/LString.h"
 #include "foundation/LTaskContext.h"
+#include "net/LNetAddress.h"
 #include "net/LSocket.h"
 
 namespace pwnet {
@@ -21,6 +23,23 @@ int OpenStreamSocket(bool largeReceiveBuffer);
 // Connects the fresh socket in slices of 200 ms (see SocketConnectAddress);
 // 0, 1 or 2. The socket is left open whatever the result.
 int WaitConnected(LTaskContext& task, int fd, const sockaddr_in& address, uint32_t budget);
+
+// The list's address i with its port.
+inline sockaddr_in ListAddress(const LHostAddressList& list, uint32_t i) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(list.nPort);
+  address.sin_addr.s_addr = list.arrAddresses[i];
+  return address;
+}
+
+// Resolves "name[:port]" into the list, the port defaulting; the count.
+inline uint32_t ResolveHostText(LTaskContext& task, const char* hostText, uint16_t defaultPort,
+                                LHostAddressList* list) {
+  char host[kShortTextSize];
+  list->nPort = SplitHostPort(hostText, host, defaultPort);
+  return ResolveHostAddresses(task, list, host);
+}
 
 // One poll of one descriptor for at most ms: the returned events, 0 when
 // nothing came, -1 when the poll failed.

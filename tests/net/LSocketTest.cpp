@@ -16,6 +16,7 @@
 
 namespace {
 
+using pwtest::LoopbackAddress;
 using pwtest::StopContext;
 
 // Both ends of a connected pair; the test writes into peer.
@@ -41,14 +42,6 @@ struct SocketPair {
     peer = -1;
   }
 };
-
-sockaddr_in LoopbackAddress(int port) {
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(static_cast<uint16_t>(port));
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  return a;
-}
 
 // Every member of the line-reader family reads the same lines.
 enum class Reader { kPlainHeap, kPlainFixed, kConnectionHeap, kConnectionFixed };

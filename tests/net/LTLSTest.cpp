@@ -1,6 +1,5 @@
 // TLS against openssl s_server on loopback, with certificates made by the
 // test run and the test CA handed to the client through its test seam.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -116,20 +115,23 @@ TEST_F(TLSTest, ServerNameGoesWithNamesOnly) {
   }
 }
 
-TEST_F(TLSTest, HandshakeThatNeverCompletesIsAbandoned) {
+TEST_F(TLSTest, HandshakeThatCannotCompleteIsAbandoned) {
   int listener = -1;
   const int port = pwtest::ListenWithoutAccepting(&listener);
   ASSERT_NE(port, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const sockaddr_in address = pwtest::LoopbackAddress(port);
 
   // Within its own budget.
   StopContext task;
   LSocketConnection connection;
   ASSERT_EQ(connection.ConnectAddress(task, "localhost", address, 5000), kNetDone);
   EXPECT_FALSE(connection.StartTLS(1000));
+  connection.Close();
+
+  // Without a peer name there is nothing to check a certificate against.
+  ASSERT_EQ(connection.ConnectAddress(task, "", address, 5000), kNetDone);
+  EXPECT_FALSE(connection.StartTLS(1000));
+  EXPECT_EQ(connection.pTLS, nullptr);
   connection.Close();
 
   // Given no limit, a stop still ends it.
@@ -143,22 +145,6 @@ TEST_F(TLSTest, HandshakeThatNeverCompletesIsAbandoned) {
   char buffer[256];
   EXPECT_EQ(HTTPSGetToBuffer(stopping2, ("https://" + hostText + "/").c_str(), buffer, sizeof buffer, 5000),
             kNetStopped);
-  ::close(listener);
-}
-
-TEST_F(TLSTest, ConnectionWithoutAPeerNameIsNotSecured) {
-  int listener = -1;
-  const int port = pwtest::ListenWithoutAccepting(&listener);
-  ASSERT_NE(port, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  StopContext task;
-  LSocketConnection connection;
-  ASSERT_EQ(connection.ConnectAddress(task, "", address, 5000), kNetDone);
-  EXPECT_FALSE(connection.StartTLS(1000));
-  EXPECT_EQ(connection.pTLS, nullptr);
   ::close(listener);
 }
 

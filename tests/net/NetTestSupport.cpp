@@ -140,6 +140,14 @@ std::string PatternBytes(size_t n) {
   return s;
 }
 
+sockaddr_in LoopbackAddress(int port) {
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  return a;
+}
+
 int ListenWithoutAccepting(int* fd, int backlog) {
   *fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (*fd < 0) return 0;

@@ -3,6 +3,8 @@
 // fixture, openssl s_server) with certificates made by the test run.
 #pragma once
 
+#include <netinet/in.h>
+
 #include <atomic>
 #include <string>
 #include <vector>
@@ -64,6 +66,9 @@ int StartTLSServer(ChildProcess& peer, const std::string& cert, const std::strin
 
 // A file of n bytes that differ from one position to the next.
 std::string PatternBytes(size_t n);
+
+// 127.0.0.1 with the port.
+sockaddr_in LoopbackAddress(int port);
 
 // A listening socket on 127.0.0.1 that never accepts; its port (and fd).
 int ListenWithoutAccepting(int* fd, int backlog = 16);
