@@ -1,6 +1,7 @@
 #include "foundation/LProcess.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -188,6 +189,44 @@ bool StartShellCommand(int* pid, int* readFd, int* writeFd, const char* const ar
   else
     ::close(in[1]);
   return true;
+}
+
+bool StartProgramWithInput(int* pid, int* writeFd, const char* const argv[]) {
+  *pid = -1;
+  *writeFd = -1;
+  int in[2];
+  if (::pipe2(in, O_CLOEXEC) != 0) return false;
+  const int child = PlatformSpawn(argv ? argv[0] : nullptr, argv, true, in[0], kSpawnInherit);
+  ::close(in[0]);
+  if (child < 0) {
+    ::close(in[1]);
+    return false;
+  }
+  *pid = child;
+  *writeFd = in[1];
+  return true;
+}
+
+int WaitForChildExit(LTaskContext* ctx, int pid, int* exitCode) {
+  if (exitCode) *exitCode = -1;
+  if (pid <= 0) return 2;
+  const int exitFd = PlatformOpenProcessExitFd(pid);
+  if (exitFd >= 0) {
+    const int r = ctx->WaitForFdForever(LFdRecord(exitFd));
+    ::close(exitFd);
+    if (r == kWaitStopped) {
+      KillChildProcess(pid);
+      return 1;
+    }
+  }
+  // Ended (or not watchable: then this waits until it ends).
+  return PlatformWaitForExit(pid, exitCode) ? 0 : 2;
+}
+
+void KillChildProcess(int pid) {
+  if (pid <= 0) return;
+  ::kill(pid, SIGKILL);
+  PlatformWaitForExit(pid, nullptr);
 }
 
 void RunShellOutput(LString& out, const char* const argv[]) {

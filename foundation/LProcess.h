@@ -63,6 +63,18 @@ void ResolveProgramPath(char out[kShortTextSize], const char* name);
 // write end of the input pipe; both close-on-exec. *pid is the child, -1 when
 // it could not be started (false). The caller reaps the child.
 bool StartShellCommand(int* pid, int* readFd, int* writeFd, const char* const argv[]);
+// Starts a program (argv[0] looked up on PATH) with a pipe to its standard
+// input; its standard output is the program's own. *writeFd receives the
+// write end (close-on-exec) and *pid the child; false (and -1) when it could
+// not be started. The caller reaps the child.
+bool StartProgramWithInput(int* pid, int* writeFd, const char* const argv[]);
+// Waits through the context for a child started by StartShellCommand or
+// StartProgramWithInput to end, and reaps it. 0 ended (*exitCode its exit
+// status, -1 when it did not exit normally), 1 stop requested (the child is
+// killed and reaped first), 2 it cannot be waited for.
+int WaitForChildExit(LTaskContext* ctx, int pid, int* exitCode);
+// Ends a started child at once (SIGKILL) and reaps it.
+void KillChildProcess(int pid);
 // The standard output of a program, collected until it ends; its standard
 // input is at its end from the start.
 void RunShellOutput(LString& out, const char* const argv[]);

@@ -1,0 +1,51 @@
+// The one way the program sends an e-mail: SendEmail picks, from the Email
+// preferences, the desktop's mail program, the sendmail tool or the
+// program's own SMTP client.
+//
+// The desktop's mail program (xdg-email) only opens the message for the
+// user, who sends it from there: SendEmail then answers 0 and marks the
+// request as opened, so callers say that the message was opened in the mail
+// program, never that it was sent.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/LString.h"
+#include "foundation/LTaskContext.h"
+#include "net/LMailMessage.h"
+
+// What SendEmail sends.
+struct LEmailRequest {
+  LString strRecipients;  // addresses separated by commas
+  LString strSubject;
+  LString strBody;
+  const char* const* ppAttachments = nullptr;  // file paths, may be null
+  uint32_t nAttachmentCount = 0;
+  char szSender[kShortTextSize] = "";  // from the preference Email/ReplyToEmail
+  // Set by SendEmail: the message was opened in the desktop's mail program
+  // for the user to send, not sent.
+  bool bOpenedInMailProgram = false;
+};
+
+// Sends the request the way the Email preferences say: 0 sent (or opened in
+// the mail program), 1 stopped, 2 failed (the failure reported through the
+// task).
+int SendEmail(LTaskContext& task, LEmailRequest& request);
+
+// Opens the message in the desktop's mail program. 0 when the program took
+// it, else 2 with a reported text. With send set the recipients must not be
+// empty; the program still only opens the message.
+int SendMailWithAppleMail(LTaskContext& task, const char* recipients, const char* subject, const char* body,
+                          const char* const* attachments, uint32_t attachmentCount, bool send);
+
+// Hands the message to the sendmail tool found on PATH ("-f <sender> -oi
+// -t", the sendmail form on its standard input). 0 when the tool took it and
+// ended with status 0; 1 stopped (the tool is killed before its input is
+// closed, so no partial message goes out); 2 when it could not be started,
+// did not take the whole message or ended with another status.
+int SendMailWithSendmail(LTaskContext& task, const LMailMessage& message);
+
+// The system's Internet mail settings (SMTP host and mail account), from
+// which first-run defaults were once taken. This system keeps none: false,
+// both buffers empty.
+bool GetSystemMailSettings(char host[kShortTextSize], char account[kShortTextSize]);

@@ -1,0 +1,534 @@
+#include "net/LSMTPClient.h"
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "foundation/LFormat.h"
+#include "foundation/LSystemUtils.h"
+#include "net/LMailExchanger.h"
+#include "net/LNetAddress.h"
+
+namespace {
+
+constexpr uint32_t kConnectBudgetMs = 60000;
+constexpr uint32_t kCommandBudgetMs = 20000;
+constexpr uint32_t kReplyBudgetMs = 90000;
+constexpr uint32_t kEHLOReplyBudgetMs = 40000;
+constexpr uint32_t kDirectRetryPauseMs = 5000;
+constexpr uint64_t kReplyChunk = 512;
+constexpr uint64_t kReplyLineKept = 258;
+constexpr uint64_t kReplyTextKept = 8192;
+
+constexpr const char* kProductName = "Pursewell";
+constexpr const char* kSecureConnectionFailed = "Could not create secure connection to server.";
+constexpr const char* kInvalidAddress = "Invalid email address to send to: %s";
+
+bool IsAddressEnd(char c) { return c == '\0' || c == ' ' || c == '\t' || c == ','; }
+bool IsSkippedBlank(char c) { return c != '\0' && static_cast<unsigned char>(c) <= 32; }
+
+// Copies the address at the cursor and moves past it and the blanks after it.
+void TakeAddress(LAddressListCursor* cursor) {
+  const char* p = cursor->pCursor;
+  uint64_t n = 0;
+  while (!IsAddressEnd(p[n])) ++n;
+  const uint64_t kept = n < kShortTextSize - 1 ? n : kShortTextSize - 1;
+  std::memcpy(cursor->szAddress, p, kept);
+  cursor->szAddress[kept] = '\0';
+  p += n;
+  while (IsSkippedBlank(*p)) ++p;
+  cursor->pCursor = p;
+}
+
+// Reads a reply line by line. Everything after the reply's last line is
+// dropped, so nothing a server sends ahead (before TLS starts, say) is ever
+// taken for a later reply.
+int ReadReply(LTaskContext& task, LSocketConnection& connection, uint32_t budget, int* code, char* text,
+              bool* startTLS) {
+  *code = 0;
+  if (text) text[0] = '\0';
+  if (startTLS) *startTLS = false;
+  char line[kReplyLineKept + 1];
+  uint64_t lineLength = 0;
+  LString all;  // every line's text, for the reply text
+  char chunk[kReplyChunk];
+  for (;;) {
+    uint64_t got = 0;
+    const int r = connection.Receive(task, chunk, sizeof chunk, &got, budget);
+    if (r != 0) return r;
+    for (uint64_t i = 0; i < got; ++i) {
+      const char c = chunk[i];
+      if (c != '\n') {
+        if (c != '\r' && lineLength < kReplyLineKept) line[lineLength++] = c;
+        continue;
+      }
+      line[lineLength] = '\0';
+      if (all.Length() < kReplyTextKept) all.Append(line);
+      if (startTLS && lineLength >= 12 && std::strncmp(line, "250", 3) == 0 &&
+          (line[3] == '-' || line[3] == ' ') && std::strncmp(line + 4, "STARTTLS", 8) == 0 &&
+          (line[12] == '\0' || line[12] == ' '))
+        *startTLS = true;
+      if (lineLength < 4 || line[3] != '-') {
+        *code = std::atoi(line);
+        if (text) {
+          const char* colon = std::strchr(all.c_str(), ':');
+          const char* from = colon ? colon + 1 : all.c_str() + (all.Length() > 4 ? 4 : all.Length());
+          CopyStringBounded(text, from, kShortTextSize);
+        }
+        return 0;
+      }
+      lineLength = 0;
+    }
+  }
+}
+
+// The envelope sender: the message's, else "Pursewell@" with the configured
+// host text or the recipient's domain. False when there is neither.
+bool GetEnvelopeSender(const LSMTPMessage& message, char out[kShortTextSize]) {
+  if (message.pSender && message.pSender[0]) {
+    CopyStringBounded(out, message.pSender, kShortTextSize);
+    return true;
+  }
+  char domain[kShortTextSize];
+  if (message.pHost && message.pHost[0])
+    CopyStringBounded(domain, message.pHost, sizeof domain);
+  else if (!GetAddressDomain(message.pRecipients, domain))
+    return false;
+  SNPrintf(out, kShortTextSize, "%s@%s", kProductName, domain);
+  return true;
+}
+
+// Holds the task in its indeterminate state until the message goes out or
+// the send ends.
+class LIndeterminateScope {
+ public:
+  explicit LIndeterminateScope(LTaskContext& task) : task_(task) { task_.BeginIndeterminate(); }
+  ~LIndeterminateScope() { End(); }
+  LIndeterminateScope(const LIndeterminateScope&) = delete;
+  LIndeterminateScope& operator=(const LIndeterminateScope&) = delete;
+  void End() {
+    if (active_) task_.EndIndeterminate();
+    active_ = false;
+  }
+
+ private:
+  LTaskContext& task_;
+  bool active_ = true;
+};
+
+// One conversation on a connected session.
+class LSMTPConversation {
+ public:
+  LSMTPConversation(LTaskContext& task, const LSMTPMessage& message, LSocketConnection& connection,
+                    const char* envelopeSender, LIndeterminateScope& indeterminate)
+      : task_(task), message_(message), connection_(connection), sender_(envelopeSender),
+        indeterminate_(indeterminate) {}
+
+  int Run(bool implicitTLS, bool authAllowed);
+
+ private:
+  int Send(const char* command) { return connection_.Send(task_, command, std::strlen(command), kCommandBudgetMs); }
+  // Sends the command and reads the reply: 0 with the code, else the status.
+  int Exchange(const char* command, int* code, char* text = nullptr) {
+    const int r = Send(command);
+    return r != 0 ? r : ReadSMTPReply(task_, connection_, code, text);
+  }
+  int Fail(const char* text) {
+    task_.ReportError(text);
+    return 2;
+  }
+  int StartTLS() {
+    const int r = connection_.StartTLSStatus(kWaitForever, &task_);
+    return r == 2 ? Fail(kSecureConnectionFailed) : r;
+  }
+  int Authenticate();
+  int Deliver();
+
+  LTaskContext& task_;
+  const LSMTPMessage& message_;
+  LSocketConnection& connection_;
+  const char* sender_;
+  LIndeterminateScope& indeterminate_;
+  char greeting_[kShortTextSize + 8] = "";
+};
+
+int LSMTPConversation::Run(bool implicitTLS, bool authAllowed) {
+  task_.SetProgress(0.1);
+  task_.SetStatusText("Connected to server", 1);
+  if (implicitTLS) {
+    const int r = StartTLS();
+    if (r != 0) return r;
+  }
+  const char* recipients = message_.pRecipients;
+  int code = 0;
+  int r = ReadSMTPReply(task_, connection_, &code);
+  if (r == 1) return 1;
+  if (code != 220) {
+    task_.ReportErrorF("Mail server not responding: %s (%d)", recipients, code);
+    return 2;
+  }
+
+  // The session must be encrypted when the user asked for it, and before a
+  // user name and password go out; EHLO tells whether the server can.
+  const bool sendsCredentials = authAllowed && message_.pUserName[0];
+  const bool needsTLS = message_.bSSL || sendsCredentials;
+  const bool ehlo = message_.pUserName[0] || needsTLS;
+  char hostName[kShortTextSize];
+  GetLocalHostName(hostName);
+  SNPrintf(greeting_, sizeof greeting_, "%s%s\r\n", ehlo ? "EHLO " : "HELO ", hostName);
+  bool startTLSOffered = false;
+  r = Send(greeting_);
+  if (r != 0) return r;
+  r = ehlo ? ReadEHLOReply(task_, connection_, &startTLSOffered, &code) : ReadSMTPReply(task_, connection_, &code);
+  if (r == 1) return 1;
+  if (code == 504) {
+    task_.ReportErrorF(
+        "Mail host server error (HELO not accepted, error code 504) for destination email %s - usually this "
+        "means the email address is not valid.",
+        recipients);
+    return 2;
+  }
+  if (code != 250) {
+    task_.ReportErrorF("Mail host server error (HELO not accepted): %d emailto: %s", code, recipients);
+    return 2;
+  }
+
+  if (needsTLS && !implicitTLS) {
+    // Not offered (or the offer was taken out on the way) or refused: the
+    // session never goes on in clear text.
+    if (!startTLSOffered) return Fail(kSecureConnectionFailed);
+    r = Exchange("STARTTLS\r\n", &code);
+    if (r == 1) return 1;
+    if (r != 0 || code != 220) return Fail(kSecureConnectionFailed);
+    r = StartTLS();
+    if (r == 0) r = Exchange(greeting_, &code);
+    if (r != 0) return r;
+  }
+
+  if (sendsCredentials) {
+    r = Authenticate();
+    if (r != 0) return r;
+  }
+  return Deliver();
+}
+
+int LSMTPConversation::Authenticate() {
+  int code = 0;
+  int r = Exchange("AUTH LOGIN\r\n", &code);
+  if (r == 1) return 1;
+  if (code == 503) {
+    r = Exchange(greeting_, &code);
+    if (r == 1) return 1;
+    if (code == 250) {
+      r = Exchange("AUTH LOGIN\r\n", &code);
+      if (r == 1) return 1;
+    }
+  }
+  if (code == 530) return Fail("Encryption required for requested Email server. Please check your Email Settings.");
+  if (code != 334) return 0;  // go on without authentication
+  LConnectionMailOutput out(connection_);
+  r = SendBase64Lines(task_, out, message_.pUserName, std::strlen(message_.pUserName));
+  if (r == 0) r = ReadSMTPReply(task_, connection_, &code);
+  if (r == 1) return 1;
+  if (code != 334) return 0;
+  r = SendBase64Lines(task_, out, message_.pPassword, std::strlen(message_.pPassword));
+  if (r == 0) r = ReadSMTPReply(task_, connection_, &code);
+  if (r == 1) return 1;
+  if (code != 235) {
+    task_.ReportErrorF("Email authentication username or password not accepted (%d): %s", code,
+                       message_.pRecipients);
+    return 2;
+  }
+  return 0;
+}
+
+int LSMTPConversation::Deliver() {
+  const char* recipients = message_.pRecipients;
+  int code = 0;
+  char text[kShortTextSize];
+  LString command;
+  FormatString(command, "MAIL FROM:<%s>\r\n", sender_);
+  int r = Exchange(command.c_str(), &code, text);
+  if (r == 1) return 1;
+  if (code != 250) {
+    task_.ReportErrorF(
+        "Mail host server error (MAIL FROM not accepted). Please check your Email Settings. %s - (%d - %s)",
+        sender_, code, text);
+    return 2;
+  }
+
+  int accepted = 0;
+  LString refused;  // the addresses the server would not take
+  int refusedCode = 0;
+  char refusedText[kShortTextSize] = "";
+  LAddressListCursor cursor;
+  for (bool more = AddressListFirst(&cursor, recipients); more; more = AddressListNext(&cursor)) {
+    FormatString(command, "RCPT TO:<%s>\r\n", cursor.szAddress);
+    r = Exchange(command.c_str(), &code, text);
+    if (r != 0) return r;
+    if (code == 250 || code == 251) {
+      ++accepted;
+      continue;
+    }
+    if (!refused.IsEmpty()) refused.Append(", ");
+    refused.Append(cursor.szAddress);
+    refusedCode = code;
+    CopyStringBounded(refusedText, text, sizeof refusedText);
+  }
+  if (accepted == 0) {
+    if (task_.IsStopRequested()) return 1;
+    task_.ReportErrorF(
+        "Error while trying to send email. Email address may be wrong or your SMTP server may require a username "
+        "or password. Please check address again and see Email Settings. (%d): %s",
+        code, recipients);
+    return 2;
+  }
+
+  indeterminate_.End();
+  r = Exchange("DATA\r\n", &code);
+  if (r == 1) return 1;
+  if (code != 354) return Fail("Mail host server error (DATA not accepted)");
+  r = SendMIMEMessage(task_, message_, connection_, sender_);
+  if (r != 0) return r;
+  // Stopped: the message is left without its end, so the server drops it.
+  if (task_.IsStopRequested()) return 1;
+  r = Exchange("\r\n.\r\n", &code, text);
+  if (r == 1) return 1;
+  if (code == 250) {
+    task_.SetProgress(0.95);
+    task_.SetStatusText("Email sent", 1);
+    r = Send("QUIT\r\n");
+    if (r != 0) return r;
+    int quitCode = 0;
+    if (ReadSMTPReply(task_, connection_, &quitCode) == 1) return 1;
+    if (!refused.IsEmpty()) {
+      task_.ReportErrorF("The email was sent, but the mail server did not accept these addresses: %s (%d - %s)",
+                         refused, refusedCode, refusedText);
+      return 2;
+    }
+    return 0;
+  }
+  if (task_.IsStopRequested()) return 1;
+  const char* host = message_.pHost;
+  if (code == 554)
+    task_.ReportError(
+        "The recipient's email server rejected this email because of an unspecified reason.  Try using an SMTP "
+        "account for sending email to this address.");
+  else if (code == 552)
+    task_.ReportErrorF("The email exceeds the size limits set for this account. (Subject %s)", message_.pSubject);
+  else if (code == 550)
+    task_.ReportErrorF(
+        "The recipient's email server does not allow email to be received in this manner.  Please use an SMTP "
+        "account for sending email to this address. emailto: %s mailhost: %s error: %s",
+        recipients, host, text);
+  else
+    task_.ReportErrorF("Mail host server error (data terminator not accepted) emailto: %s mailhost: %s error: %d",
+                       recipients, host, code);
+  return 2;
+}
+
+// Connects to the configured server: 0 connected, 1 stopped, 2 not.
+int ConnectConfiguredHost(LTaskContext& task, const char* hostText, LSocketConnection& connection,
+                          bool* implicitTLS) {
+  char host[kShortTextSize];
+  LHostAddressList list;
+  list.nPort = SplitHostPort(hostText, host, kSMTPSubmissionPort);
+  *implicitTLS = list.nPort == kSMTPImplicitTLSPort;
+  ResolveHostAddresses(task, &list, host);
+  if (task.IsStopRequested()) return 1;
+  int r = connection.Connect(task, hostText, list, kConnectBudgetMs);
+  if (r == 2 && list.nPort == kSMTPSubmissionPort) {
+    list.nPort = SplitHostPort(hostText, host, kSMTPPort);
+    *implicitTLS = false;
+    r = connection.Connect(task, hostText, list, kConnectBudgetMs);
+  }
+  return r;
+}
+
+// Connects to the mail exchangers of the domain, a second time after a
+// pause: 0 connected, 1 stopped, 2 not.
+int ConnectMailExchanger(LTaskContext& task, const char* domain, LSocketConnection& connection) {
+  LHostAddressList list;
+  ResolveMailExchangers(task, &list, domain);
+  if (task.IsStopRequested()) return 1;
+  int r = connection.Connect(task, domain, list, kConnectBudgetMs);
+  if (r != 2) return r;
+  if (task.Wait(kDirectRetryPauseMs)) return 1;
+  return connection.Connect(task, domain, list, kConnectBudgetMs);
+}
+
+// Direct delivery to each of several recipients alone. Any failure makes the
+// result a failure.
+int SendToEachRecipient(LTaskContext& task, const LSMTPMessage& message) {
+  int result = 0;
+  LAddressListCursor cursor;
+  for (bool more = AddressListFirst(&cursor, message.pRecipients); more; more = AddressListNext(&cursor)) {
+    LSMTPMessage single = message;
+    single.pRecipients = cursor.szAddress;
+    const int r = SendSMTPMail(task, single);
+    if (r == 1) return 1;
+    if (r != 0) result = 2;
+  }
+  return result;
+}
+
+}  // namespace
+
+bool AddressListFirst(LAddressListCursor* cursor, const char* list) {
+  cursor->pCursor = list ? list : "";
+  while (IsSkippedBlank(*cursor->pCursor)) ++cursor->pCursor;
+  cursor->szAddress[0] = '\0';
+  if (!*cursor->pCursor) return false;
+  TakeAddress(cursor);
+  return cursor->szAddress[0] ? true : AddressListNext(cursor);
+}
+
+bool AddressListNext(LAddressListCursor* cursor) {
+  while (*cursor->pCursor == ',') {
+    ++cursor->pCursor;
+    while (IsSkippedBlank(*cursor->pCursor)) ++cursor->pCursor;
+    TakeAddress(cursor);
+    if (cursor->szAddress[0]) return true;
+  }
+  cursor->szAddress[0] = '\0';
+  return false;
+}
+
+bool IsSafeMailAddress(const char* address) {
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(address ? address : ""); *p; ++p)
+    if (*p < 32 || *p == 127) return false;
+  return true;
+}
+
+bool CheckMailAddresses(LTaskContext& task, const char* recipients, const char* sender) {
+  LAddressListCursor cursor;
+  for (bool more = AddressListFirst(&cursor, recipients); more; more = AddressListNext(&cursor))
+    if (!IsSafeMailAddress(cursor.szAddress)) {
+      task.ReportErrorF(kInvalidAddress, cursor.szAddress);
+      return false;
+    }
+  if (IsSafeMailAddress(sender)) return true;
+  task.ReportErrorF(kInvalidAddress, sender);
+  return false;
+}
+
+bool GetAddressDomain(const char* address, char out[kShortTextSize]) {
+  out[0] = '\0';
+  const char* at = address ? std::strrchr(address, '@') : nullptr;
+  if (!at) return false;
+  CopyStringBounded(out, at + 1, kShortTextSize);
+  return true;
+}
+
+void GetLocalHostName(char out[kShortTextSize]) {
+  uint32_t address = 0;
+  if (GetPrivateIPv4Address(&address)) {
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = address;
+    char name[NI_MAXHOST];
+    if (getnameinfo(reinterpret_cast<sockaddr*>(&sa), sizeof sa, name, sizeof name, nullptr, 0, NI_NAMEREQD) == 0) {
+      CopyStringBounded(out, name, kShortTextSize);
+      return;
+    }
+  }
+  char host[kShortTextSize];
+  if (gethostname(host, sizeof host) == 0) {
+    host[sizeof host - 1] = '\0';
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_flags = AI_CANONNAME;
+    addrinfo* result = nullptr;
+    if (getaddrinfo(host, nullptr, &hints, &result) == 0) {
+      const bool named = result && result->ai_canonname && result->ai_canonname[0];
+      if (named) CopyStringBounded(out, result->ai_canonname, kShortTextSize);
+      freeaddrinfo(result);
+      if (named) return;
+    }
+  }
+  CopyStringBounded(out, "127.0.0.1", kShortTextSize);
+}
+
+int ReadSMTPReply(LTaskContext& task, LSocketConnection& connection, int* code, char* text) {
+  return ReadReply(task, connection, kReplyBudgetMs, code, text, nullptr);
+}
+
+int ReadEHLOReply(LTaskContext& task, LSocketConnection& connection, bool* startTLS, int* code) {
+  return ReadReply(task, connection, kEHLOReplyBudgetMs, code, nullptr, startTLS);
+}
+
+int SendMIMEMessage(LTaskContext& task, const LSMTPMessage& message, LSocketConnection& connection,
+                    const char* envelopeSender) {
+  LConnectionMailOutput out(connection);
+  return WriteSMTPMessage(task, message, out, envelopeSender);
+}
+
+int SendSMTPMail(LTaskContext& task, const LSMTPMessage& message) {
+  LIndeterminateScope indeterminate(task);
+  const char* recipients = message.pRecipients ? message.pRecipients : "";
+  if (!recipients[0]) {
+    task.ReportError("No recipients listed to receive email.");
+    return 2;
+  }
+  const char* host = message.pHost ? message.pHost : "";
+  char sender[kShortTextSize];
+  if (!GetEnvelopeSender(message, sender)) {
+    task.ReportErrorF(kInvalidAddress, recipients);
+    return 2;
+  }
+  if (!CheckMailAddresses(task, recipients, sender)) return 2;
+  char shown[kShortTextSize];
+  StrlcpyUTF8(shown, recipients, sizeof shown);
+  task.SetStatusTextF(0, "To: %s", shown);
+  task.SetStatusText("Connecting to server", 1);
+  task.SetProgress(0);
+
+  LSocketConnection connection;
+  bool implicitTLS = false;
+  bool authAllowed = false;
+  if (host[0]) {
+    const int r = ConnectConfiguredHost(task, host, connection, &implicitTLS);
+    if (r == 1) return 1;
+    if (r == 0) {
+      authAllowed = true;
+    } else if (!message.bSendDirectly) {
+      task.ReportErrorF("Unable to connect to mail server \"%s\" when sending an email to \"%s\".", host,
+                        recipients);
+      return 2;
+    }
+  }
+  if (!authAllowed) {
+    // Direct delivery: several recipients are sent to one at a time.
+    LAddressListCursor cursor;
+    AddressListFirst(&cursor, recipients);
+    char address[kShortTextSize];
+    CopyStringBounded(address, cursor.szAddress, sizeof address);
+    if (AddressListNext(&cursor)) {
+      indeterminate.End();
+      return SendToEachRecipient(task, message);
+    }
+    char domain[kShortTextSize];
+    if (!GetAddressDomain(address, domain)) {
+      task.ReportErrorF(kInvalidAddress, address);
+      return 2;
+    }
+    implicitTLS = false;
+    const int r = ConnectMailExchanger(task, domain, connection);
+    if (r == 1) return 1;
+    if (r != 0) {
+      if (host[0])
+        task.ReportErrorF("Unable to connect to either mail server \"%s\" or the mail server at \"%s\".", host,
+                          domain);
+      else
+        task.ReportErrorF("Unable to connect to mail server \"%s\".", domain);
+      return 2;
+    }
+  }
+  LSMTPConversation conversation(task, message, connection, sender, indeterminate);
+  const int r = conversation.Run(implicitTLS, authAllowed);
+  connection.Close();
+  return r;
+}

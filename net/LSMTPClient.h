@@ -1,0 +1,93 @@
+// The SMTP client: delivers one message through the mail server the user
+// configured (port 587 falling back to 25, implicit TLS on 465, STARTTLS,
+// AUTH LOGIN) or directly to the mail exchangers of each recipient's domain.
+// Every failure is reported as a text through the task; the result is 0
+// sent, 1 stopped, 2 failed.
+//
+// The conversation is strictly sequential (no pipelining) and the
+// connection is never reused for a second message. Addresses holding a
+// control character are refused before anything connects, so no text of a
+// message can add a command or a header. With the SSL flag on, and whenever
+// a user name is to be sent, the session is encrypted (implicit TLS or
+// STARTTLS with a verified certificate) before any credential or message
+// goes out; a server that does not offer it, or refuses it, ends the send.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/LString.h"
+#include "foundation/LTaskContext.h"
+#include "net/LMailMessage.h"
+#include "net/LSocketConnection.h"
+
+// Ports of the configured server and of direct delivery.
+constexpr uint16_t kSMTPSubmissionPort = 587;
+constexpr uint16_t kSMTPPort = 25;
+constexpr uint16_t kSMTPImplicitTLSPort = 465;
+
+// What SendSMTPMail sends: the message, then how it goes.
+struct LSMTPMessage : LMailMessage {
+  const char* pHost = "";      // "name[:port]" of the configured server; "" for none
+  const char* pUserName = "";  // "" for no authentication
+  const char* pPassword = "";
+  bool bSendDirectly = false;  // deliver directly when the configured server fails
+  bool bSSL = false;           // use implicit TLS or STARTTLS
+};
+
+// Walks the addresses of a recipients text: an address runs to the next
+// blank, tab or comma; after it blanks are skipped, and a further address
+// follows only after a comma (so "a@x.com, b@y.com,c@z.com" gives three and
+// "a@x.com b@y.com" one). Empty addresses (as after a last comma) are
+// skipped.
+struct LAddressListCursor {
+  const char* pCursor = "";
+  char szAddress[kShortTextSize] = "";
+};
+// True and the first address; false when the text has none.
+bool AddressListFirst(LAddressListCursor* cursor, const char* list);
+// True and the next address; false at the end.
+bool AddressListNext(LAddressListCursor* cursor);
+
+// True when the address can go into a command or a header: no control
+// character (CR and LF included).
+bool IsSafeMailAddress(const char* address);
+
+// True when every address of the recipients text and the sender are safe;
+// otherwise reports "Invalid email address to send to: %s" with the first
+// address that is not.
+bool CheckMailAddresses(LTaskContext& task, const char* recipients, const char* sender);
+
+// The text after the last '@' (at most 259 characters); false and "" when
+// the address has no '@'.
+bool GetAddressDomain(const char* address, char out[kShortTextSize]);
+
+// The name this machine gives in EHLO and HELO: the name of its private
+// address, else of its host name, else "127.0.0.1".
+void GetLocalHostName(char out[kShortTextSize]);
+
+// Delivers the message. The connection is its own and closed on every path.
+int SendSMTPMail(LTaskContext& task, const LSMTPMessage& message);
+
+// Reads one reply, all its lines: 0 with the code of its last line, 1 or 2
+// from the receive (the code then 0). With text (260 bytes), the reply's
+// text after its first ':' (else after the code), without line ends.
+int ReadSMTPReply(LTaskContext& task, LSocketConnection& connection, int* code, char* text = nullptr);
+// The same for the reply to EHLO, noting whether it offers STARTTLS.
+int ReadEHLOReply(LTaskContext& task, LSocketConnection& connection, bool* startTLS, int* code);
+
+// Writes onto a connection.
+class LConnectionMailOutput final : public LMailOutput {
+ public:
+  explicit LConnectionMailOutput(LSocketConnection& connection) : connection_(connection) {}
+  int Write(LTaskContext& task, const void* bytes, uint64_t length, uint32_t budget) override {
+    return connection_.Send(task, bytes, length, budget);
+  }
+
+ private:
+  LSocketConnection& connection_;
+};
+
+// The whole message in the SMTP form onto the connection, after the reply
+// 354 to DATA; the caller sends the terminator.
+int SendMIMEMessage(LTaskContext& task, const LSMTPMessage& message, LSocketConnection& connection,
+                    const char* envelopeSender);
