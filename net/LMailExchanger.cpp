@@ -70,7 +70,7 @@ class LResolver {
   }
 
  private:
-  __res_state state_;
+  struct __res_state state_;
   bool ok_ = false;
 };
 
