@@ -27,8 +27,7 @@ constexpr const char* kEmailSection = "Email";
 // foreground while the message is open; the message counts as opened then.
 constexpr int32_t kComposerWaitMs = 30000;
 constexpr uint32_t kPipeSliceMs = 200;
-constexpr const char* kSendmailAdvice =
-    "We suggest you try selecting the SMTP email option using Email Settings.";
+constexpr const char* kSendmailAdvice = "We suggest you try selecting the SMTP email option using Email Settings.";
 
 // A flag of the Email preferences: set when its text is not empty and does
 // not start with '0'.
@@ -225,8 +224,7 @@ int SendEmail(LTaskContext& task, LEmailRequest& request) {
   GetCurrentUserProfileString(kEmailSection, "UseAppleMail", "", value);
   if (value[0] != '0') {
     const int r = SendMailWithAppleMail(task, request.strRecipients.c_str(), request.strSubject.c_str(),
-                                        request.strBody.c_str(), request.ppAttachments, request.nAttachmentCount,
-                                        true);
+                                        request.strBody.c_str(), request.ppAttachments, request.nAttachmentCount, true);
     if (r == 0) {
       request.bOpenedInMailProgram = true;
       task.SetStatusText("The message was opened in your mail program, to be sent from there.", 1);

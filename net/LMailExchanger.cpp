@@ -123,6 +123,21 @@ void LookUpDomain(const LResolverSettings& settings, const char* domain, bool lo
   AddHostAddresses(resolver, settings, domain, list);
 }
 
+// Calls fn(message, record) for each record of the type (class IN) in the
+// answer section, while fn answers true. Nothing for an answer that cannot
+// be read.
+template <class F>
+void ForEachAnswerRecord(const uint8_t* answer, int length, ns_type type, F fn) {
+  ns_msg message;
+  if (!answer || length <= 0 || ns_initparse(answer, length, &message) != 0) return;
+  const int total = ns_msg_count(message, ns_s_an);
+  for (int i = 0; i < total; ++i) {
+    ns_rr rr;
+    if (ns_parserr(&message, ns_s_an, i, &rr) != 0) return;
+    if (ns_rr_type(rr) == type && ns_rr_class(rr) == ns_c_in && !fn(message, rr)) return;
+  }
+}
+
 // A lookup shared by the waiting task and the helper thread that runs it;
 // whichever finishes last frees it.
 struct LPendingMailLookup {
@@ -136,23 +151,19 @@ struct LPendingMailLookup {
 }  // namespace
 
 int ParseMailExchangerAnswer(const uint8_t* answer, int length, LMailExchangerRecord* records, int max) {
-  ns_msg message;
-  if (!answer || length <= 0 || max <= 0 || ns_initparse(answer, length, &message) != 0) return 0;
-  const int total = ns_msg_count(message, ns_s_an);
   int count = 0;
-  for (int i = 0; i < total && count < max; ++i) {
-    ns_rr rr;
-    if (ns_parserr(&message, ns_s_an, i, &rr) != 0) break;
-    if (ns_rr_type(rr) != ns_t_mx || ns_rr_class(rr) != ns_c_in || ns_rr_rdlen(rr) < 3) continue;
-    LMailExchangerRecord& record = records[count];
-    record.nPreference = ns_get16(ns_rr_rdata(rr));
+  if (max <= 0) return 0;
+  ForEachAnswerRecord(answer, length, ns_t_mx, [&](const ns_msg& message, const ns_rr& rr) {
     char name[NS_MAXDNAME];
-    if (dn_expand(ns_msg_base(message), ns_msg_end(message), ns_rr_rdata(rr) + 2, name, sizeof name) < 0)
-      continue;
-    // "." expands to "": no host.
-    CopyStringBounded(record.szHost, std::strcmp(name, ".") == 0 ? "" : name, sizeof record.szHost);
-    ++count;
-  }
+    if (ns_rr_rdlen(rr) >= 3 &&
+        dn_expand(ns_msg_base(message), ns_msg_end(message), ns_rr_rdata(rr) + 2, name, sizeof name) >= 0) {
+      LMailExchangerRecord& record = records[count++];
+      record.nPreference = ns_get16(ns_rr_rdata(rr));
+      // "." expands to "": no host.
+      CopyStringBounded(record.szHost, std::strcmp(name, ".") == 0 ? "" : name, sizeof record.szHost);
+    }
+    return count < max;
+  });
   std::stable_sort(records, records + count, [](const LMailExchangerRecord& a, const LMailExchangerRecord& b) {
     return a.nPreference < b.nPreference;
   });
@@ -160,16 +171,12 @@ int ParseMailExchangerAnswer(const uint8_t* answer, int length, LMailExchangerRe
 }
 
 int ParseAddressAnswer(const uint8_t* answer, int length, uint32_t* addresses, int max) {
-  ns_msg message;
-  if (!answer || length <= 0 || max <= 0 || ns_initparse(answer, length, &message) != 0) return 0;
-  const int total = ns_msg_count(message, ns_s_an);
   int count = 0;
-  for (int i = 0; i < total && count < max; ++i) {
-    ns_rr rr;
-    if (ns_parserr(&message, ns_s_an, i, &rr) != 0) break;
-    if (ns_rr_type(rr) != ns_t_a || ns_rr_class(rr) != ns_c_in || ns_rr_rdlen(rr) != 4) continue;
-    std::memcpy(&addresses[count++], ns_rr_rdata(rr), 4);
-  }
+  if (max <= 0) return 0;
+  ForEachAnswerRecord(answer, length, ns_t_a, [&](const ns_msg&, const ns_rr& rr) {
+    if (ns_rr_rdlen(rr) == 4) std::memcpy(&addresses[count++], ns_rr_rdata(rr), 4);
+    return count < max;
+  });
   return count;
 }
 

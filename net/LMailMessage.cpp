@@ -212,9 +212,9 @@ void FormatMailDate(char* out, time_t when) {
   }
   const long offset = t.tm_gmtoff;  // seconds east of UTC
   const long magnitude = offset < 0 ? -offset : offset;
-  SNPrintf(out, kShortTextSize, "%s, %.2d %s 20%.2d %.2d:%.2d:%.2d %s%.2d%.2d", kDays[t.tm_wday % 7],
-           t.tm_mday, kMonths[t.tm_mon % 12], t.tm_year % 100, t.tm_hour, t.tm_min, t.tm_sec,
-           offset < 0 ? "-" : "+", static_cast<int>(magnitude / 3600), static_cast<int>(magnitude % 3600 / 60));
+  SNPrintf(out, kShortTextSize, "%s, %.2d %s 20%.2d %.2d:%.2d:%.2d %s%.2d%.2d", kDays[t.tm_wday % 7], t.tm_mday,
+           kMonths[t.tm_mon % 12], t.tm_year % 100, t.tm_hour, t.tm_min, t.tm_sec, offset < 0 ? "-" : "+",
+           static_cast<int>(magnitude / 3600), static_cast<int>(magnitude % 3600 / 60));
 }
 
 void MakeUniqueBoundary(const char* text, LString& boundary) {
@@ -307,8 +307,7 @@ int SendTextPart(LTaskContext& task, LMailOutput& out, const char* body) {
   return r != 0 ? r : SendBodyText(task, out, body);
 }
 
-int WriteSMTPMessage(LTaskContext& task, const LMailMessage& message, LMailOutput& out,
-                     const char* envelopeSender) {
+int WriteSMTPMessage(LTaskContext& task, const LMailMessage& message, LMailOutput& out, const char* envelopeSender) {
   task.SetProgress(0.2);
   task.SetStatusText("Sending Message Text", 1);
   char sender[kShortTextSize], recipients[kShortTextSize], subject[kShortTextSize];

@@ -16,8 +16,8 @@
 // ends the message with its status).
 #pragma once
 
-#include <ctime>
 #include <cstdint>
+#include <ctime>
 
 #include "foundation/LString.h"
 #include "foundation/LTaskContext.h"
@@ -41,7 +41,7 @@ struct LMailMessage {
   const char* pRecipients = "";  // addresses separated by commas
   const char* pSender = "";      // address
   const char* pSubject = "";
-  const char* pBody = "";        // UTF-8 text
+  const char* pBody = "";                      // UTF-8 text
   const char* const* ppAttachments = nullptr;  // file paths
   uint32_t nAttachmentCount = 0;
 
@@ -95,8 +95,7 @@ void CopyHeaderValue(char out[kShortTextSize], const char* text);
 // The whole message in the SMTP form (the caller has had the reply 354 to
 // DATA and sends the terminator afterwards). envelopeSender is the address
 // given in MAIL FROM. A stop seen after an attachment answers 1.
-int WriteSMTPMessage(LTaskContext& task, const LMailMessage& message, LMailOutput& out,
-                     const char* envelopeSender);
+int WriteSMTPMessage(LTaskContext& task, const LMailMessage& message, LMailOutput& out, const char* envelopeSender);
 
 // The text part: its Content-Type header and the body text.
 int SendTextPart(LTaskContext& task, LMailOutput& out, const char* body);

@@ -67,9 +67,8 @@ int ReadReply(LTaskContext& task, LSocketConnection& connection, uint32_t budget
       }
       line[lineLength] = '\0';
       if (all.Length() < kReplyTextKept) all.Append(line);
-      if (startTLS && lineLength >= 12 && std::strncmp(line, "250", 3) == 0 &&
-          (line[3] == '-' || line[3] == ' ') && std::strncmp(line + 4, "STARTTLS", 8) == 0 &&
-          (line[12] == '\0' || line[12] == ' '))
+      if (startTLS && lineLength >= 12 && std::strncmp(line, "250", 3) == 0 && (line[3] == '-' || line[3] == ' ') &&
+          std::strncmp(line + 4, "STARTTLS", 8) == 0 && (line[12] == '\0' || line[12] == ' '))
         *startTLS = true;
       if (lineLength < 4 || line[3] != '-') {
         *code = std::atoi(line);
@@ -124,7 +123,10 @@ class LSMTPConversation {
  public:
   LSMTPConversation(LTaskContext& task, const LSMTPMessage& message, LSocketConnection& connection,
                     const char* envelopeSender, LIndeterminateScope& indeterminate)
-      : task_(task), message_(message), connection_(connection), sender_(envelopeSender),
+      : task_(task),
+        message_(message),
+        connection_(connection),
+        sender_(envelopeSender),
         indeterminate_(indeterminate) {}
 
   int Run(bool implicitTLS, bool authAllowed);
@@ -238,8 +240,7 @@ int LSMTPConversation::Authenticate() {
   if (r == 0) r = ReadSMTPReply(task_, connection_, &code);
   if (r == 1) return 1;
   if (code != 235) {
-    task_.ReportErrorF("Email authentication username or password not accepted (%d): %s", code,
-                       message_.pRecipients);
+    task_.ReportErrorF("Email authentication username or password not accepted (%d): %s", code, message_.pRecipients);
     return 2;
   }
   return 0;
@@ -255,8 +256,8 @@ int LSMTPConversation::Deliver() {
   if (r == 1) return 1;
   if (code != 250) {
     task_.ReportErrorF(
-        "Mail host server error (MAIL FROM not accepted). Please check your Email Settings. %s - (%d - %s)",
-        sender_, code, text);
+        "Mail host server error (MAIL FROM not accepted). Please check your Email Settings. %s - (%d - %s)", sender_,
+        code, text);
     return 2;
   }
 
@@ -331,8 +332,7 @@ int LSMTPConversation::Deliver() {
 }
 
 // Connects to the configured server: 0 connected, 1 stopped, 2 not.
-int ConnectConfiguredHost(LTaskContext& task, const char* hostText, LSocketConnection& connection,
-                          bool* implicitTLS) {
+int ConnectConfiguredHost(LTaskContext& task, const char* hostText, LSocketConnection& connection, bool* implicitTLS) {
   char host[kShortTextSize];
   LHostAddressList list;
   list.nPort = SplitHostPort(hostText, host, kSMTPSubmissionPort);
@@ -495,8 +495,7 @@ int SendSMTPMail(LTaskContext& task, const LSMTPMessage& message) {
     if (r == 0) {
       authAllowed = true;
     } else if (!message.bSendDirectly) {
-      task.ReportErrorF("Unable to connect to mail server \"%s\" when sending an email to \"%s\".", host,
-                        recipients);
+      task.ReportErrorF("Unable to connect to mail server \"%s\" when sending an email to \"%s\".", host, recipients);
       return 2;
     }
   }
@@ -520,8 +519,7 @@ int SendSMTPMail(LTaskContext& task, const LSMTPMessage& message) {
     if (r == 1) return 1;
     if (r != 0) {
       if (host[0])
-        task.ReportErrorF("Unable to connect to either mail server \"%s\" or the mail server at \"%s\".", host,
-                          domain);
+        task.ReportErrorF("Unable to connect to either mail server \"%s\" or the mail server at \"%s\".", host, domain);
       else
         task.ReportErrorF("Unable to connect to mail server \"%s\".", domain);
       return 2;

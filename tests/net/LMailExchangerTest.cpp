@@ -123,10 +123,11 @@ class DirectDeliveryTest : public ::testing::Test {
   // The name server with two exchangers for mail.test, the preferred one
   // listed last, and a domain with only an address.
   void StartNameServer() {
-    const int port = pwtest::StartNameServer(
-        names, dnsmasqPath, {"--mx-host=mail.test,mx2.mail.test,20", "--mx-host=mail.test,mx1.mail.test,10",
-                             "--host-record=mx1.mail.test,127.0.0.2", "--host-record=mx2.mail.test,127.0.0.3",
-                             "--host-record=plain.test,127.0.0.3"});
+    const int port =
+        pwtest::StartNameServer(names, dnsmasqPath,
+                                {"--mx-host=mail.test,mx2.mail.test,20", "--mx-host=mail.test,mx1.mail.test,10",
+                                 "--host-record=mx1.mail.test,127.0.0.2", "--host-record=mx2.mail.test,127.0.0.3",
+                                 "--host-record=plain.test,127.0.0.3"});
     ASSERT_NE(port, 0) << names.Output();
     dnsPort = port;
   }
@@ -181,7 +182,7 @@ TEST_F(DirectDeliveryTest, ThePreferredExchangerGetsTheMessage) {
   StartNameServer();
   StartMailServers({"127.0.0.2", "127.0.0.3"});
   RecordingContext task;
-  ASSERT_EQ(Send("ann@mail.test", task), 0) << (task.errors.empty() ? "" : task.errors[0]);
+  ASSERT_EQ(Send("ann@mail.test", task), 0) << pwtest::FirstError(task);
   MailSummary summary;
   ASSERT_TRUE(pwtest::WaitForMessage(mail, &summary)) << mail.Output();
   EXPECT_EQ(EventLines(mail, "MESSAGE 127.0.0.2").size(), 1u);
@@ -194,7 +195,7 @@ TEST_F(DirectDeliveryTest, TheNextExchangerTakesOverWhenThePreferredOneIsDown) {
   StartNameServer();
   StartMailServers({"127.0.0.3"});
   RecordingContext task;
-  ASSERT_EQ(Send("ann@mail.test", task), 0) << (task.errors.empty() ? "" : task.errors[0]);
+  ASSERT_EQ(Send("ann@mail.test", task), 0) << pwtest::FirstError(task);
   MailSummary summary;
   ASSERT_TRUE(pwtest::WaitForMessage(mail, &summary)) << mail.Output();
   EXPECT_EQ(EventLines(mail, "MESSAGE 127.0.0.3").size(), 1u);
@@ -204,7 +205,7 @@ TEST_F(DirectDeliveryTest, ADomainWithoutExchangerGetsItsMailItselfAndAnUnknownO
   StartNameServer();
   StartMailServers({"127.0.0.3"});
   RecordingContext task;
-  ASSERT_EQ(Send("ann@plain.test", task), 0) << (task.errors.empty() ? "" : task.errors[0]);
+  ASSERT_EQ(Send("ann@plain.test", task), 0) << pwtest::FirstError(task);
   MailSummary summary;
   ASSERT_TRUE(pwtest::WaitForMessage(mail, &summary)) << mail.Output();
 

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "foundation/LContainers.h"
 #include "tests/net/MailTestSupport.h"
 #include "tests/net/NetTestSupport.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TestHome.h"
 
 namespace {
@@ -45,26 +45,6 @@ std::string Decoded(const std::string& base64) {
   const uint64_t n = Base64Decode(base64.data(), base64.size(), buffer);
   return std::string(reinterpret_cast<const char*>(buffer.pData), n);
 }
-
-// Sets the time zone for the life of the scope.
-struct ZoneGuard {
-  std::string old;
-  bool had;
-  explicit ZoneGuard(const char* zone) {
-    const char* v = std::getenv("TZ");
-    had = v != nullptr;
-    if (had) old = v;
-    ::setenv("TZ", zone, 1);
-    tzset();
-  }
-  ~ZoneGuard() {
-    if (had)
-      ::setenv("TZ", old.c_str(), 1);
-    else
-      ::unsetenv("TZ");
-    tzset();
-  }
-};
 
 TEST(EncodeHeaderWord, PlainTextStaysAndOtherTextBecomesOneQWord) {
   const struct {
@@ -103,7 +83,8 @@ TEST(FormatMailDate, NamesTheDayMonthAndZoneOffset) {
       {"<+1345>-13:45", "Wed, 15 Nov 2023 11:58:20 +1345"},
   };
   for (const auto& c : cases) {
-    ZoneGuard zone(c.zone);
+    pwtest::ScopedEnv env;
+    env.Set("TZ", c.zone);
     char out[kShortTextSize];
     FormatMailDate(out, when);
     EXPECT_STREQ(out, c.expected) << c.zone;

@@ -34,8 +34,8 @@ std::vector<Attachment> MakeAttachments() {
   const struct {
     const char* name;
     size_t size;
-  } list[] = {{"empty.bin", 0}, {"fifty-seven.bin", 57}, {"fifty-eight.bin", 58}, {"large.pdf", 300000},
-              {"Sound.WAV", 1000}};
+  } list[] = {
+      {"empty.bin", 0}, {"fifty-seven.bin", 57}, {"fifty-eight.bin", 58}, {"large.pdf", 300000}, {"Sound.WAV", 1000}};
   for (const auto& f : list) {
     Attachment a{folder + "/" + f.name, f.name, pwtest::PatternBytes(f.size)};
     EXPECT_TRUE(pwtest::WriteFileText(a.path, a.bytes));
@@ -92,7 +92,7 @@ TEST_F(SMTPTest, DeliversAMessageThatParsesBackExactly) {
   message.ppAttachments = paths.data();
   message.nAttachmentCount = static_cast<uint32_t>(paths.size());
   RecordingContext task;
-  ASSERT_EQ(SendSMTPMail(task, message), 0) << (task.errors.empty() ? "" : task.errors[0]);
+  ASSERT_EQ(SendSMTPMail(task, message), 0) << pwtest::FirstError(task);
   EXPECT_TRUE(task.errors.empty());
   EXPECT_EQ(task.indeterminate, 0);
 
@@ -121,6 +121,7 @@ TEST_F(SMTPTest, DeliversAMessageThatParsesBackExactly) {
   }
   EXPECT_LE(std::stoi(mail.Get("max_line")), 998);
   EXPECT_EQ(mail.Get("bare_lf"), "0");
+  EXPECT_EQ(mail.Get("stray_cr"), "0");
   EXPECT_EQ(mail.Get("defects"), "0");
   // No user name: HELO, and nothing about TLS or authentication.
   WaitUntilClosed();
@@ -136,7 +137,7 @@ TEST_F(SMTPTest, StartTLSThenAuthLoginWithAVerifiedCertificate) {
   message.pPassword = "s3cret pass";
   message.bSSL = true;
   RecordingContext task;
-  ASSERT_EQ(SendSMTPMail(task, message), 0) << (task.errors.empty() ? "" : task.errors[0]);
+  ASSERT_EQ(SendSMTPMail(task, message), 0) << pwtest::FirstError(task);
   MailSummary mail;
   ASSERT_TRUE(pwtest::WaitForMessage(server, &mail)) << server.Output();
   WaitUntilClosed();
@@ -154,7 +155,7 @@ TEST_F(SMTPTest, Port465UsesImplicitTLS) {
   message.pUserName = "ann";
   message.pPassword = "pw";
   RecordingContext task;
-  ASSERT_EQ(SendSMTPMail(task, message), 0) << (task.errors.empty() ? "" : task.errors[0]);
+  ASSERT_EQ(SendSMTPMail(task, message), 0) << pwtest::FirstError(task);
   MailSummary mail;
   ASSERT_TRUE(pwtest::WaitForMessage(server, &mail)) << server.Output();
   WaitUntilClosed();
@@ -166,8 +167,8 @@ TEST_F(SMTPTest, NoCredentialOrMessageGoesOutWithoutAVerifiedSecureSession) {
   const std::vector<std::string> plainAuth{"--auth", "--auth-plain-ok"};
   std::vector<std::string> refused = TLSOptions();
   refused.insert(refused.end(), {"--refuse-starttls", "--auth", "--auth-plain-ok"});
-  const std::vector<std::string> selfSigned{"--cert", pwtest::Certificates().selfCert, "--key",
-                                            pwtest::Certificates().selfKey, "--auth", "--auth-plain-ok"};
+  const std::vector<std::string> selfSigned{
+      "--cert", pwtest::Certificates().selfCert, "--key", pwtest::Certificates().selfKey, "--auth", "--auth-plain-ok"};
   const struct {
     const char* what;
     std::vector<std::string> options;
@@ -206,25 +207,33 @@ TEST_F(SMTPTest, ServerRefusalsGiveTheirTexts) {
     bool authenticate;
     std::string expected;  // "%h" stands for the host text
   } cases[] = {
-      {{"--ehlo-code", "504"}, false,
+      {{"--ehlo-code", "504"},
+       false,
        "Mail host server error (HELO not accepted, error code 504) for destination email ann@example.com - "
        "usually this means the email address is not valid."},
       {{"--ehlo-code", "421"}, false, "Mail host server error (HELO not accepted): 421 emailto: ann@example.com"},
-      {{"--mail-code", "553"}, false,
+      {{"--mail-code", "553"},
+       false,
        "Mail host server error (MAIL FROM not accepted). Please check your Email Settings. me@example.com - "
        "(553 -  Sender refused)"},
-      {{"--refuse", "ann@example.com"}, false,
+      {{"--refuse", "ann@example.com"},
+       false,
        "Error while trying to send email. Email address may be wrong or your SMTP server may require a username "
        "or password. Please check address again and see Email Settings. (550): ann@example.com"},
       {{"--data-code", "554"}, false, "Mail host server error (DATA not accepted)"},
-      {{"--end-code", "554"}, false,
+      {{"--end-code", "554"},
+       false,
        "The recipient's email server rejected this email because of an unspecified reason.  Try using an SMTP "
        "account for sending email to this address."},
-      {{"--end-code", "552"}, false, "The email exceeds the size limits set for this account. (Subject Monthly report)"},
-      {{"--end-code", "550"}, false,
+      {{"--end-code", "552"},
+       false,
+       "The email exceeds the size limits set for this account. (Subject Monthly report)"},
+      {{"--end-code", "550"},
+       false,
        "The recipient's email server does not allow email to be received in this manner.  Please use an SMTP "
        "account for sending email to this address. emailto: ann@example.com mailhost: %h error:  policy"},
-      {{"--end-code", "451"}, false,
+      {{"--end-code", "451"},
+       false,
        "Mail host server error (data terminator not accepted) emailto: ann@example.com mailhost: %h error: 451"},
       {badPassword, true, "Email authentication username or password not accepted (535): ann@example.com"},
       {authRefused, true, "Encryption required for requested Email server. Please check your Email Settings."},
@@ -252,9 +261,9 @@ TEST_F(SMTPTest, ARefusedRecipientIsReportedEvenWhenOthersGetTheMessage) {
   message.pRecipients = "ann@example.com, bob@example.com,cat@example.com";
   RecordingContext task;
   EXPECT_EQ(SendSMTPMail(task, message), 2);
-  EXPECT_EQ(task.errors, (std::vector<std::string>{
-                             "The email was sent, but the mail server did not accept these addresses: "
-                             "bob@example.com (550 -  Recipient address rejected: User unknown)"}));
+  EXPECT_EQ(task.errors,
+            (std::vector<std::string>{"The email was sent, but the mail server did not accept these addresses: "
+                                      "bob@example.com (550 -  Recipient address rejected: User unknown)"}));
   MailSummary mail;
   ASSERT_TRUE(pwtest::WaitForMessage(server, &mail)) << server.Output();
   EXPECT_EQ(mail.All("rcpt"), (std::vector<std::string>{"ann@example.com", "cat@example.com"}));
@@ -310,7 +319,7 @@ TEST_F(SMTPTest, AnUnreachableServerFailsOrFallsBackToDirectDelivery) {
   message.pPassword = "pw";
   message.bSendDirectly = true;
   RecordingContext task;
-  ASSERT_EQ(SendSMTPMail(task, message), 0) << (task.errors.empty() ? "" : task.errors[0]);
+  ASSERT_EQ(SendSMTPMail(task, message), 0) << pwtest::FirstError(task);
   MailSummary mail;
   ASSERT_TRUE(pwtest::WaitForMessage(server, &mail)) << server.Output();
   // The envelope sender names the configured host; the exchanger gets no

@@ -76,7 +76,8 @@ std::vector<std::string> EventLines(const ChildProcess& server, const std::strin
 
 std::string FromHex(const std::string& hex) {
   std::string out;
-  for (size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  for (size_t i = 0; i + 1 < hex.size(); i += 2)
+    out.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
   return out;
 }
 
@@ -120,9 +121,16 @@ int StartNameServer(ChildProcess& server, const std::string& program, const std:
   for (int attempt = 0; attempt < 5; ++attempt) {
     const int port = FreeUdpPort();
     if (port == 0) continue;
-    std::vector<std::string> argv{program,        "--keep-in-foreground", "--log-facility=-", "--conf-file=/dev/null",
-                                  "--pid-file=",     "--no-resolv",          "--no-hosts",       "--bind-interfaces",
-                                  "--listen-address=127.0.0.1", "--port=" + std::to_string(port)};
+    std::vector<std::string> argv{program,
+                                  "--keep-in-foreground",
+                                  "--log-facility=-",
+                                  "--conf-file=/dev/null",
+                                  "--pid-file=",
+                                  "--no-resolv",
+                                  "--no-hosts",
+                                  "--bind-interfaces",
+                                  "--listen-address=127.0.0.1",
+                                  "--port=" + std::to_string(port)};
     if (getuid() == 0) argv.push_back("--user=root");
     argv.insert(argv.end(), records.begin(), records.end());
     if (!server.Start(argv)) return 0;

@@ -32,6 +32,11 @@ class StopAtProgressContext : public RecordingContext {
   }
 };
 
+// The first error the task reported, "" for none.
+inline std::string FirstError(const RecordingContext& task) {
+  return task.errors.empty() ? std::string() : task.errors.front();
+}
+
 // The scripted mail server with the options; its port, 0 when it did not
 // come up. Its summaries go to a new folder.
 int StartSMTPFixture(ChildProcess& server, const std::vector<std::string>& options);

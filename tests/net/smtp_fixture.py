@@ -43,7 +43,7 @@ def summarize(envelope, raw, path):
         lines.append("rcpt " + rcpt)
     for name in ("From", "To", "Date", "X-Mailer", "MIME-Version"):
         lines.append("header_%s %s" % (name.lower(), message.get(name, "")))
-    lines.append("subject_hex " + str(message.get("Subject", "")).encode("utf-8").hex())
+    lines.append("subject_hex " + str(message.get("Subject", "")).encode("utf-8", "surrogateescape").hex())
     body = message.get_body(preferencelist=("plain",))
     text = body.get_payload(decode=True) if body is not None else b""
     lines.append("body_hex " + text.hex())
@@ -51,11 +51,12 @@ def summarize(envelope, raw, path):
     for part in message.iter_attachments():
         data = part.get_payload(decode=True) or b""
         lines.append("attachment %s %s %d %s" % (
-            (part.get_filename() or "").encode("utf-8").hex(), part.get_content_type(), len(data),
+            (part.get_filename() or "").encode("utf-8", "surrogateescape").hex(), part.get_content_type(), len(data),
             hashlib.sha256(data).hexdigest()))
     raw_lines = raw.split(b"\r\n")
     lines.append("max_line %d" % max(len(l) for l in raw_lines))
     lines.append("bare_lf %d" % sum(l.count(b"\n") for l in raw_lines))
+    lines.append("stray_cr %d" % sum(l.count(b"\r") for l in raw_lines))
     lines.append("defects %d" % sum(len(p.defects) for p in message.walk()))
     with open(path + ".eml", "wb") as f:
         f.write(raw)
