@@ -9,6 +9,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <ctime>
 
 #include "datastore/LRecord.h"
 #include "datastore/LSQLTable.h"
@@ -36,6 +38,12 @@ class LAppTable {
   // Reads the columns of every row with GetProtectedField, so that plain
   // values are written back in protected form; true when every write did.
   bool ProtectTextColumns(const char* const* columns, size_t count);
+  // NewRecord; false (and the record reset) when no key could be allocated,
+  // so that nothing is ever inserted without a key.
+  bool StartNewRecord(LTransaction& record);
+  // Saves a new record and copies its key to keyOut (the empty text when the
+  // write failed); the write's result.
+  bool SaveNewRecord(LTransaction& record, char keyOut[kShortTextSize]);
 };
 
 class LVariablesTable;
@@ -56,6 +64,27 @@ class LAccountsTable : public LAppTable {
   // The account row unless it is deleted (an empty Deleted counts as
   // deleted).
   bool GetLiveRecord(LTransaction& record, const char* key, bool includeDeleted = false);
+
+  // The key of the first live account of that name; the empty text when
+  // there is none.
+  void FindIdByName(const char* name, char out[kShortTextSize]);
+  // LastReconciled of the live account becomes the date of its latest live
+  // balancing entry of a reconciliation ("0" when it has none).
+  void ResetLastReconciled(const char* accountKey);
+
+  // ---- Balances ----
+
+  // Whether the live account counts its amounts as they are (an asset) or
+  // negated (a liability): the Asset flag of its AccountTypes row (AcctType
+  // 0 reads as 1, a missing flag as an asset). False for a missing account
+  // or type.
+  bool IsAssetAccount(const char* accountKey);
+  // The live account's AcctType is 4.
+  bool IsInvestmentAccount(const char* accountKey);
+  // AcctCurrentBal of the live account: the balance at its last transaction,
+  // or its starting balance when it has none.
+  void UpdateCurrentBalance(const char* accountKey);
+  void UpdateAllCurrentBalances();
 
   // ---- Online-banking values ----
   //
@@ -104,63 +133,193 @@ class LAccountsTable : public LAppTable {
   bool ProtectAccountTextFields();
 };
 
+// The Note of the balancing entries a reconciliation writes.
+constexpr const char* kBalancingEntryNote = "Balancing entry for reconciliation";
+
 class LTransactionsTable : public LAppTable {
  public:
-  LBalanceBatch* pBalanceBatch = nullptr;  // the open balance batch; null when none
+  // The open balance batch; null when none. While one is open, the writers
+  // below record the accounts to rebuild in it instead of rebuilding at
+  // once; its opener rebuilds them when it closes the batch.
+  LBalanceBatch* pBalanceBatch = nullptr;
 
   explicit LTransactionsTable(LDataStore* store) : LAppTable(store, "Transactions") {}
+  // Frees a batch that is still open (nothing is rebuilt).
+  ~LTransactionsTable();
+
+  // A transaction counts as live unless its Deleted flag is set (an empty
+  // Deleted counts as live).
+  bool GetLiveRecord(LTransaction& record, const char* key, bool includeDeleted = false);
+
+  // ---- Simple changes of a live transaction (false when it is missing) ----
+
+  bool SetCleared(const char* key, bool cleared);
+  bool SetCategory(const char* key, int categoryId);
+  // The category that LCategoriesTable::FindId gives for the names (-1 when
+  // there is none).
+  bool SetCategoryByName(const char* key, const char* name, const char* childName);
+  // PayAccount becomes the first live payee of exactly that name, added
+  // when there is none.
+  bool SetPayee(const char* key, const char* payeeName);
+  // "Transfer to %s" / "Transfer from %s" with the other account's name for
+  // a transfer, else the payee's name (deleted payees included); empty when
+  // the transaction is missing or has neither.
+  void GetPayeeText(const char* key, char out[kShortTextSize]);
+
+  // ---- Dates (true when a date was found) ----
+
+  bool GetFirstTransactionDate(int account, char out[kShortTextSize]);
+  bool GetLastTransactionDate(int account, char out[kShortTextSize]);
+  // The highest key of the account's live transactions on the latest date
+  // not after the date; false for an empty date or none.
+  bool GetLastTransactionIdOnOrBefore(int account, const char* date, char out[kShortTextSize]);
+
+  // ---- Balances and the writers that keep them current ----
+
+  // The account's balance after the transaction (its live, non-void
+  // transactions up to its date, and those of its date with a key not
+  // above its own); with reconciledOnly only reconciled amounts. 0 when the
+  // transaction is missing.
+  int64_t GetBalanceAtTransaction(const char* key, bool reconciledOnly);
+  // Writes a new transaction (amount in minor units; a payee and a transfer
+  // account together are refused) and, for a transfer, its mirrored row in
+  // the other account with the negated amount, both or neither. The new key
+  // goes to keyOut. Balances are the caller's to refresh.
+  bool InsertTransaction(char keyOut[kShortTextSize], int account, int64_t amount, int payee,
+                         int transferAccount, const char* description, const char* note,
+                         int category, const char* date, const char* number, int taxDeductible,
+                         bool cleared, int type, bool reconciled, bool split);
+  // Changes the amount (a transfer's mirror gets the negated amount) and
+  // refreshes the balances of the accounts concerned.
+  bool SetAmount(const char* key, int64_t amount);
+  // Marks a live, unreconciled transaction deleted with its split lines and
+  // its transfer mirror, and refreshes the balances of the accounts
+  // concerned.
+  bool DeleteTransaction(const char* key);
+  // Records (account, date) in the open batch, keeping the earliest date of
+  // an account; nothing without a batch.
+  void AddPendingBalanceUpdate(int account, const char* date);
+
+ private:
+  // Rebuilds the account's monthly balances from the date, or records it in
+  // the open batch.
+  void RefreshBalances(int account, const char* date);
 };
 
 class LSplitTransactionsTable : public LAppTable {
  public:
   explicit LSplitTransactionsTable(LDataStore* store) : LAppTable(store, "SplitTransactions") {}
+
+  // A split line counts as live unless its Deleted flag is set.
+  bool GetLiveRecord(LTransaction& record, const char* key);
+  // Sets the live line's Deleted flag; false when it is missing.
+  bool MarkDeleted(const char* key);
 };
 
 class LCategoriesTable : public LAppTable {
  public:
   explicit LCategoriesTable(LDataStore* store) : LAppTable(store, "Categories") {}
+
+  // A category counts as live unless its Deleted flag is set.
+  bool GetLiveRecord(LTransaction& record, const char* key, bool includeDeleted = false);
+  // "Not categorized" for "0", "Parent | Child" for a child category, else
+  // its name; false (and the empty text) when the category is not live.
+  bool GetDisplayName(const char* key, char out[kShortTextSize]);
+  // The key of the first live category of that name, or with a child name
+  // of its live child of that name; -1 when there is none.
+  int FindId(const char* name, const char* childName);
+  // FindId of "Name | Child" or of "Name".
+  int FindIdByDisplayName(const char* displayName);
+  // Whether a live category of that name exists under that parent, other
+  // than the excluded key (none when null or empty).
+  bool NameExists(const char* name, int parent, const char* excludedKey);
+  // Adds a live category unless NameExists(name, parent).
+  bool AddCategory(const char* name, bool header, int parent, bool defaultTaxDeductible,
+                   const char* taxCode, bool expense);
+  // Whether the live header category has live children.
+  bool HasChildCategories(const char* key);
 };
 
 class LPayAccountsTable : public LAppTable {
  public:
   explicit LPayAccountsTable(LDataStore* store) : LAppTable(store, "PayAccounts") {}
+
+  // The payee unless it is deleted (an empty Deleted counts as deleted).
+  bool GetLiveRecord(LTransaction& record, const char* key, bool includeDeleted = false);
+  // Adds a payee unless a live payee has that name (then false and an empty
+  // key); the new key goes to keyOut.
+  bool AddPayee(char keyOut[kShortTextSize], const char* name, const char* notes, bool deleted);
 };
 
 class LSecuritiesTable : public LAppTable {
  public:
   explicit LSecuritiesTable(LDataStore* store) : LAppTable(store, "Securities") {}
+
+  // The security unless it is deleted (an empty Deleted counts as deleted).
+  bool GetLiveRecord(LTransaction& record, const char* key, bool includeDeleted = false);
 };
 
 class LInvestmentsTable : public LAppTable {
  public:
   explicit LInvestmentsTable(LDataStore* store) : LAppTable(store, "Investments") {}
+
+  // Writes a new live investment row (amounts in minor units); the new key
+  // goes to keyOut.
+  bool AddInvestment(char keyOut[kShortTextSize], int account, int64_t amount, const char* note,
+                     const char* date, bool cleared, int investmentType, int security,
+                     int numberOfShares, int64_t pricePaid, int64_t commission,
+                     int64_t totalCost);
+  bool GetFirstInvestmentDate(int account, char out[kShortTextSize]);
+  bool GetLastInvestmentDate(int account, char out[kShortTextSize]);
+  // The TotalCost of the account's live investments from 1980-01-01 to the
+  // date, less its starting balance; negated, the account's cash.
+  int64_t GetCashBalanceNegated(int account, const char* date);
 };
 
-class LScheduledTransactionsTable : public LAppTable {
+// The operations both scheduled tables share.
+class LScheduleTable : public LAppTable {
+ public:
+  LScheduleTable(LDataStore* store, const char* tableName) : LAppTable(store, tableName) {}
+
+  // A schedule counts as live unless its Deleted flag is set.
+  bool GetLiveRecord(LTransaction& record, const char* key);
+  // NumberOfRecurringTransactionsLeft of the live schedule less n, never
+  // below 0; false when the schedule is missing.
+  bool DecrementRemaining(const char* key, int n);
+};
+
+class LScheduledTransactionsTable : public LScheduleTable {
  public:
   explicit LScheduledTransactionsTable(LDataStore* store)
-      : LAppTable(store, "ScheduledTransactions") {}
+      : LScheduleTable(store, "ScheduledTransactions") {}
 };
 
-class LScheduledInvestmentsTable : public LAppTable {
+class LScheduledInvestmentsTable : public LScheduleTable {
  public:
   explicit LScheduledInvestmentsTable(LDataStore* store)
-      : LAppTable(store, "ScheduledInvestments") {}
+      : LScheduleTable(store, "ScheduledInvestments") {}
 };
 
 class LBudgetsTable : public LAppTable {
  public:
   explicit LBudgetsTable(LDataStore* store) : LAppTable(store, "Budgets") {}
+
+  // A budget counts as live unless its Deleted flag is set.
+  bool GetLiveRecord(LTransaction& record, const char* key);
 };
 
+// The rows of these two tables belong to one budget each and are removed
+// with it.
 class LBudgetAccountsTable : public LAppTable {
  public:
   explicit LBudgetAccountsTable(LDataStore* store) : LAppTable(store, "BudgetAccounts") {}
+  bool DeleteByBudget(int budgetId);
 };
 
 class LBudgetCategoriesTable : public LAppTable {
  public:
   explicit LBudgetCategoriesTable(LDataStore* store) : LAppTable(store, "BudgetCategories") {}
+  bool DeleteByBudget(int budgetId);
 };
 
 class LFinancialInstitutionsTable : public LAppTable {
@@ -171,11 +330,54 @@ class LFinancialInstitutionsTable : public LAppTable {
   // Once: stores the plain texts of FIName, FIId, FIOrg and FIUrl in
   // protected form.
   bool ProtectInstitutionTextFields();
+
+  // An institution counts as live unless its Deleted flag is set.
+  bool GetLiveRecord(LTransaction& record, const char* key);
+  // Writes a new institution (the four texts protected when not empty) and,
+  // unless skipDigest is set, stores the URL digest. The new key goes to
+  // keyOut.
+  bool AddInstitution(char keyOut[kShortTextSize], const char* name, const char* fiId,
+                      const char* fiOrg, const char* url, const char* bankId, int port,
+                      bool skipDigest, int ofxVersion);
+  // Marks the live institution deleted and, unless skipDigest is set, stores
+  // the URL digest; false when it is not live.
+  bool DeleteInstitution(const char* key, bool skipDigest);
+
+  // The integrity digest of the live institutions' URLs: 64 lower-case
+  // hexadecimal digits, or the empty text when no live institution has a
+  // URL. out holds at least 65 bytes.
+  void ComputeUrlDigest(char* out);
+  // Stores the digest as the Variables value "HSFIUL".
+  bool StoreUrlDigest();
+  // Whether the digest differs from the stored one (empty when absent).
+  bool IsUrlDigestChanged();
 };
 
+// The balance of each account at the end of each month (TimeStamp = year *
+// 12 + month - 1), and the same for its reconciled transactions: a cache of
+// the Transactions table that Rebuild keeps current.
 class LMonthlyBalancesTable : public LAppTable {
  public:
   explicit LMonthlyBalancesTable(LDataStore* store) : LAppTable(store, "MonthlyBalances") {}
+
+  bool AddRow(int year, int month, int account, int64_t balance, int64_t reconciled);
+  bool UpdateRow(const char* key, int year, int month, int account, int64_t balance,
+                 int64_t reconciled);
+  // The key of the account's row of the month; the empty text when none.
+  void FindRowId(int year, int month, int account, char out[kShortTextSize]);
+  // The balances of the row; false (and both 0) when there is none.
+  bool GetRow(int account, int year, int month, int64_t* balance, int64_t* reconciled);
+  // The balances at the start of t's month: the latest row of a month
+  // before it, from the month of the account's first transaction on, or the
+  // account's starting balance. False when the account is missing.
+  bool GetOpeningBalance(int account, time_t t, int64_t* balance, int64_t* reconciled);
+  // Recomputes the account's rows from the month of the date on.
+  void Rebuild(int account, const char* fromDate);
+
+ private:
+  // AddRow, or UpdateRow of the existing row of the month (year * 12 +
+  // month - 1).
+  void WriteMonth(int monthIndex, int account, int64_t balance, int64_t reconciled);
 };
 
 // Named values: plain ones and the enciphered ("secure") values of the

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "foundation/LLocaleFormat.h"
+
 namespace {
 
 // Time SQLite waits for a database that another connection has locked.
@@ -140,6 +142,19 @@ void LSQLQuery::GetString(uint64_t n, const char* defaultText, LString& out, boo
     if (isNull) *isNull = true;
   }
   out.Assign(defaultText);
+}
+
+int64_t LSQLQuery::GetInt64(uint64_t n, int64_t defaultValue) {
+  if (n >= nColumns) return defaultValue;
+  const int column = static_cast<int>(n);
+  switch (sqlite3_column_type(pStmt, column)) {
+    case SQLITE_NULL:
+      return defaultValue;
+    case SQLITE_INTEGER:
+      return sqlite3_column_int64(pStmt, column);
+    default:
+      return ParseInt64(reinterpret_cast<const char*>(sqlite3_column_text(pStmt, column)));
+  }
 }
 
 void LSQLQuery::GetBlob(uint64_t n, LDataBuffer& out) {

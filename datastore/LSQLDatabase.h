@@ -126,6 +126,10 @@ class LSQLQuery {
                  bool* isNull = nullptr);
   // The same into a heap string, whole.
   void GetString(uint64_t n, const char* defaultText, LString& out, bool* isNull = nullptr);
+  // Column n as a 64-bit integer: an integer value as it is, any other value
+  // read from its text as ParseInt64 reads it; the default for a NULL value
+  // or a column out of range.
+  int64_t GetInt64(uint64_t n, int64_t defaultValue);
   // The bytes of a non-NULL blob of at least one byte; otherwise the buffer
   // is left empty.
   void GetBlob(uint64_t n, LDataBuffer& out);

@@ -1,0 +1,108 @@
+// The finance helpers beside the per-table routines (LAppTables.h): the
+// balance batch, the cursors over an account's transactions, investments
+// and split lines, and small helpers of the schedules and the reports.
+//
+// Amounts are 64-bit integers in minor units everywhere; dates are
+// "YYYY-MM-DD" texts.
+#pragma once
+
+#include <cstdint>
+
+#include "datastore/LAppTables.h"
+#include "datastore/LDocument.h"
+#include "datastore/LSQLDatabase.h"
+
+// ---- Balance batch ----
+
+// One account to rebuild when the batch closes, from its earliest date.
+struct LBalanceBatchNode {
+  LBalanceBatchNode* pNext = nullptr;
+  int nAccount = 0;
+  char szDate[kShortTextSize] = {};
+};
+
+// The refreshes collected while a batch is open on an LTransactionsTable;
+// each account at most once, the account recorded last at the head.
+struct LBalanceBatch {
+  LList<LBalanceBatchNode> lstAccounts;
+};
+
+// ---- Cursors ----
+//
+// Each runs its statement when it is made; a row is current while bHasRow
+// is set, its columns read by position from query ("SELECT *" order of the
+// template: Transactions 0 ID, 2 Amount, 9 TransactionDate, 14 Deleted,
+// 15 Void, 17 Reconciled; Investments 0 ID to 12 Deleted). Next steps on.
+
+// The live transactions of one account (or of one account and payee, or of
+// one payee in every account) dated from `from` to `to`, by date and key.
+class LTransactionRangeCursor {
+ public:
+  int nAccount;     // -1: any account
+  int nPayAccount;  // -1: any payee
+  bool bHasRow = false;
+  bool bAscending;
+  char szFrom[kShortTextSize];
+  char szTo[kShortTextSize];
+  LDataStore* pStore;
+  LSQLQuery query;
+
+  LTransactionRangeCursor(LDataStore* store, int account, const char* from, const char* to,
+                          bool ascending);
+  LTransactionRangeCursor(LDataStore* store, int account, int payee, const char* from,
+                          const char* to, bool ascending);
+  void Next();
+
+ private:
+  void Run(const char* condition);
+};
+
+// The live investment rows of one account dated from `from` to `to`.
+class LInvestmentRangeCursor {
+ public:
+  bool bHasRow = false;
+  LDataStore* pStore;
+  int nAccount;
+  char szFrom[kShortTextSize];
+  char szTo[kShortTextSize];
+  LSQLQuery query;
+
+  LInvestmentRangeCursor(LProfile* profile, int account, const char* from, const char* to)
+      : LInvestmentRangeCursor(profile->pStore, account, from, to) {}
+  LInvestmentRangeCursor(LDataStore* store, int account, const char* from, const char* to);
+  void Next();
+};
+
+// The live split lines of one transaction: columns 0 ID, 1 Amount,
+// 2 Category.
+class LSplitLineCursor {
+ public:
+  bool bHasRow = false;
+  LProfile* pProfile;
+  int nTransactionID;
+  LTransaction record;
+  LSQLQuery query;
+
+  LSplitLineCursor(LProfile* profile, int transactionId);
+  void Next();
+};
+
+// ---- Helpers ----
+
+// The name of the account at the other end of a live transfer (deleted
+// accounts included); the empty text when the transaction or the account is
+// missing.
+void GetTransferAccountName(LDataStore* store, const char* transactionKey,
+                            char out[kShortTextSize]);
+
+// The next date of a schedule from a "YYYY-MM-DD" date: period type 0 count
+// days later, 1 count weeks later, 2 count months later (the day cut to the
+// month's length), 3 one month later on day `count` of the month (or its
+// last day when the month is shorter); any other type keeps the date.
+// Steps are calendar days, so a change of daylight saving time never moves
+// the date. An unreadable date gives the empty text.
+void StepScheduledDate(char out[kShortTextSize], const char* from, int count, int periodType);
+
+// The text with its commas turned into blanks and its trailing blanks
+// removed: how a list of report settings is shown.
+void CommasToBlanks(const char* text, LString& out);

@@ -1,0 +1,406 @@
+// The finance routines of the per-table objects: live-record lookups with
+// deleted rows hidden, accounts and categories by name, the small changes of
+// a transaction, payees, split lines, investments, budgets and schedules.
+#include <climits>
+#include <cstring>
+
+#include "datastore/LAppTables.h"
+#include "datastore/LFinance.h"
+#include "foundation/LDateTime.h"
+#include "foundation/LFormat.h"
+
+namespace {
+
+// The text of a category of no category.
+constexpr const char* kNotCategorized = "Not categorized";
+
+// Live rows in SQL. Tables whose empty Deleted counts as deleted take live
+// rows as "Deleted = 0"; the others read the flag as a number the way
+// LTransaction::GetBool does, an empty or missing flag being 0.
+constexpr const char* kLiveWhenZero = "Deleted = 0";
+constexpr const char* kLiveUnlessSet = "IFNULL(CAST(Deleted AS INTEGER), 0) = 0";
+
+// Column 0 of the statement's first row as text; the default without a row
+// or for NULL.
+void QueryText(LDataStore* store, const LString& sql, const char* defaultText,
+               char out[kShortTextSize]) {
+  LSQLQuery query(store, sql.c_str());
+  if (query.nColumns) {
+    query.GetText(0, defaultText, out);
+  } else {
+    CopyStringBounded(out, defaultText, kShortTextSize);
+  }
+}
+
+// Column 0 of the statement's first row as a number; the default without a
+// row or for NULL.
+int64_t QueryInt64(LDataStore* store, const LString& sql, int64_t defaultValue) {
+  LSQLQuery query(store, sql.c_str());
+  return query.nColumns ? query.GetInt64(0, defaultValue) : defaultValue;
+}
+
+// A key number as an int, or -1 when it does not fit.
+int KeyToInt(int64_t key) { return key > INT_MAX || key < INT_MIN ? -1 : static_cast<int>(key); }
+
+}  // namespace
+
+// ---- New records ----
+
+bool LAppTable::StartNewRecord(LTransaction& record) {
+  table.NewRecord(record);
+  if (record.szKey[0]) return true;
+  record.Reset();
+  return false;
+}
+
+bool LAppTable::SaveNewRecord(LTransaction& record, char keyOut[kShortTextSize]) {
+  const bool saved = record.Save();
+  CopyStringBounded(keyOut, saved ? record.szKey : "", kShortTextSize);
+  return saved;
+}
+
+// ---- Live-record lookups ----
+
+bool LTransactionsTable::GetLiveRecord(LTransaction& record, const char* key,
+                                       bool includeDeleted) {
+  return GetLiveRecordOf(record, key, false, includeDeleted);
+}
+
+bool LSplitTransactionsTable::GetLiveRecord(LTransaction& record, const char* key) {
+  return GetLiveRecordOf(record, key, false, false);
+}
+
+bool LCategoriesTable::GetLiveRecord(LTransaction& record, const char* key, bool includeDeleted) {
+  return GetLiveRecordOf(record, key, false, includeDeleted);
+}
+
+bool LPayAccountsTable::GetLiveRecord(LTransaction& record, const char* key,
+                                      bool includeDeleted) {
+  return GetLiveRecordOf(record, key, true, includeDeleted);
+}
+
+bool LSecuritiesTable::GetLiveRecord(LTransaction& record, const char* key, bool includeDeleted) {
+  return GetLiveRecordOf(record, key, true, includeDeleted);
+}
+
+bool LBudgetsTable::GetLiveRecord(LTransaction& record, const char* key) {
+  return GetLiveRecordOf(record, key, false, false);
+}
+
+bool LScheduleTable::GetLiveRecord(LTransaction& record, const char* key) {
+  return GetLiveRecordOf(record, key, false, false);
+}
+
+bool LFinancialInstitutionsTable::GetLiveRecord(LTransaction& record, const char* key) {
+  return GetLiveRecordOf(record, key, false, false);
+}
+
+// ---- Accounts ----
+
+void LAccountsTable::FindIdByName(const char* name, char out[kShortTextSize]) {
+  QueryText(pStore,
+            StringPrintf("SELECT ID FROM Accounts WHERE AcctName = '%Q' AND %s LIMIT 1", name,
+                         kLiveWhenZero),
+            "", out);
+}
+
+void LAccountsTable::ResetLastReconciled(const char* accountKey) {
+  char date[kShortTextSize];
+  QueryText(pStore,
+            StringPrintf("SELECT MAX(DATE(TransactionDate)) FROM Transactions WHERE Account = '%Q' "
+                         "AND Note = '%Q' AND Deleted = 0",
+                         accountKey, kBalancingEntryNote),
+            "0", date);
+  LTransaction account;
+  if (GetLiveRecord(account, accountKey)) account.SetString("LastReconciled", date);
+}
+
+// ---- Categories ----
+
+bool LCategoriesTable::GetDisplayName(const char* key, char out[kShortTextSize]) {
+  if (std::strcmp(key, "0") == 0) {
+    CopyStringBounded(out, kNotCategorized, kShortTextSize);
+    return true;
+  }
+  out[0] = '\0';
+  LTransaction category;
+  if (!GetLiveRecord(category, key)) return false;
+  char name[kShortTextSize];
+  category.GetString("PayCategory", "", name);
+  const int parent = category.GetInt("Parent", 0);
+  if (parent == 0) {
+    CopyStringBounded(out, name, kShortTextSize);
+    return true;
+  }
+  char parentKey[kShortTextSize], parentName[kShortTextSize] = "";
+  SNPrintf(parentKey, sizeof parentKey, "%d", parent);
+  LTransaction parentRecord;
+  if (GetLiveRecord(parentRecord, parentKey)) parentRecord.GetString("PayCategory", "", parentName);
+  SNPrintf(out, kShortTextSize, "%s | %s", parentName, name);
+  return true;
+}
+
+int LCategoriesTable::FindId(const char* name, const char* childName) {
+  const int64_t id = QueryInt64(
+      pStore,
+      StringPrintf("SELECT ID FROM Categories WHERE PayCategory = '%Q' AND %s LIMIT 1", name,
+                   kLiveUnlessSet),
+      -1);
+  if (id < 0 || !childName || !*childName) return KeyToInt(id);
+  return KeyToInt(QueryInt64(pStore,
+                             StringPrintf("SELECT ID FROM Categories WHERE PayCategory = '%Q' AND "
+                                          "Parent = %lld AND %s LIMIT 1",
+                                          childName, id, kLiveUnlessSet),
+                             -1));
+}
+
+int LCategoriesTable::FindIdByDisplayName(const char* displayName) {
+  const char* cursor = displayName;
+  char name[kShortTextSize], childName[kShortTextSize];
+  TakeUntilPattern(&cursor, " | ", name);
+  CopyStringBounded(childName, cursor, sizeof childName);
+  return FindId(name, childName);
+}
+
+bool LCategoriesTable::NameExists(const char* name, int parent, const char* excludedKey) {
+  LString sql = StringPrintf(
+      "SELECT COUNT(*) FROM Categories WHERE PayCategory = '%Q' AND Parent = %d AND %s", name,
+      parent, kLiveUnlessSet);
+  if (excludedKey && *excludedKey) AppendFormat(sql, " AND ID != '%Q'", excludedKey);
+  return QueryInt64(pStore, sql, 0) > 0;
+}
+
+bool LCategoriesTable::AddCategory(const char* name, bool header, int parent,
+                                   bool defaultTaxDeductible, const char* taxCode, bool expense) {
+  if (NameExists(name, parent, nullptr)) return false;
+  LTransaction category;
+  if (!StartNewRecord(category)) return false;
+  category.SetString("PayCategory", name);
+  category.SetString("Header", header ? "1" : "0");
+  category.SetInt("Parent", parent);
+  category.SetString("DefaultTaxDeductible", defaultTaxDeductible ? "1" : "0");
+  category.SetString("TaxCode", taxCode);
+  category.SetString("Expense", expense ? "1" : "0");
+  category.SetString("Deleted", "0");
+  return category.Save();
+}
+
+bool LCategoriesTable::HasChildCategories(const char* key) {
+  char header[kShortTextSize];
+  QueryText(pStore,
+            StringPrintf("SELECT Header FROM Categories WHERE ID = '%Q' AND Deleted = 0", key), "",
+            header);
+  if (std::strcmp(header, "1") != 0) return false;
+  char count[kShortTextSize];
+  QueryText(pStore,
+            StringPrintf("SELECT COUNT(*) as Cnt FROM Categories WHERE Parent = '%Q' AND Deleted = 0",
+                         key),
+            "", count);
+  return count[0] && std::strcmp(count, "0") != 0;
+}
+
+// ---- Transactions: simple changes ----
+
+bool LTransactionsTable::SetCleared(const char* key, bool cleared) {
+  LTransaction record;
+  if (!GetLiveRecord(record, key)) return false;
+  record.SetString("Cleared", cleared ? "1" : "0");
+  return record.Save();
+}
+
+bool LTransactionsTable::SetCategory(const char* key, int categoryId) {
+  LTransaction record;
+  if (!GetLiveRecord(record, key)) return false;
+  record.SetInt("Category", categoryId);
+  return record.Save();
+}
+
+bool LTransactionsTable::SetCategoryByName(const char* key, const char* name,
+                                           const char* childName) {
+  LCategoriesTable categories(pStore);
+  return SetCategory(key, categories.FindId(name, childName));
+}
+
+bool LTransactionsTable::SetPayee(const char* key, const char* payeeName) {
+  LTransaction record;
+  if (!GetLiveRecord(record, key)) return false;
+  char payeeKey[kShortTextSize];
+  QueryText(pStore,
+            StringPrintf("SELECT ID FROM PayAccounts WHERE PayName = '%Q' AND %s LIMIT 1",
+                         payeeName, kLiveWhenZero),
+            "", payeeKey);
+  if (!payeeKey[0]) {
+    LPayAccountsTable payees(pStore);
+    if (!payees.AddPayee(payeeKey, payeeName, "", false)) return false;
+  }
+  record.SetString("PayAccount", payeeKey);
+  return record.Save();
+}
+
+void LTransactionsTable::GetPayeeText(const char* key, char out[kShortTextSize]) {
+  out[0] = '\0';
+  LTransaction record;
+  if (!GetLiveRecord(record, key)) return;
+  const int payee = record.GetInt("PayAccount", 0);
+  const int transferAccount = record.GetInt("ReferencedAccount", 0);
+  if (transferAccount != 0) {
+    char name[kShortTextSize];
+    GetTransferAccountName(pStore, key, name);
+    SNPrintf(out, kShortTextSize,
+             record.GetInt64("Amount", 0) <= 0 ? "Transfer to %s" : "Transfer from %s", name);
+    return;
+  }
+  if (payee == 0) return;
+  char payeeKey[kShortTextSize];
+  SNPrintf(payeeKey, sizeof payeeKey, "%d", payee);
+  LPayAccountsTable payees(pStore);
+  LTransaction payeeRecord;
+  if (payees.GetLiveRecord(payeeRecord, payeeKey, true))
+    payeeRecord.GetString("PayName", "", out);
+}
+
+void GetTransferAccountName(LDataStore* store, const char* transactionKey,
+                            char out[kShortTextSize]) {
+  out[0] = '\0';
+  LTransactionsTable transactions(store);
+  LTransaction record;
+  if (!transactions.GetLiveRecord(record, transactionKey)) return;
+  char accountKey[kShortTextSize];
+  record.GetString("ReferencedAccount", "", accountKey);
+  LAccountsTable accounts(store);
+  LTransaction account;
+  if (accountKey[0] && accounts.GetLiveRecord(account, accountKey, true))
+    account.GetString("AcctName", "", out);
+}
+
+// ---- Payees ----
+
+bool LPayAccountsTable::AddPayee(char keyOut[kShortTextSize], const char* name,
+                                 const char* notes, bool deleted) {
+  keyOut[0] = '\0';
+  const int64_t existing = QueryInt64(
+      pStore,
+      StringPrintf("SELECT COUNT(*) FROM PayAccounts WHERE PayName = '%Q' AND %s", name,
+                   kLiveWhenZero),
+      0);
+  if (existing > 0) return false;
+  LTransaction payee;
+  if (!StartNewRecord(payee)) return false;
+  payee.SetString("PayName", name);
+  payee.SetString("Notes", notes);
+  payee.SetString("Deleted", deleted ? "1" : "0");
+  return SaveNewRecord(payee, keyOut);
+}
+
+// ---- Split lines ----
+
+bool LSplitTransactionsTable::MarkDeleted(const char* key) {
+  LTransaction line;
+  if (!GetLiveRecord(line, key)) return false;
+  line.SetString("Deleted", "1");
+  return line.Save();
+}
+
+LSplitLineCursor::LSplitLineCursor(LProfile* profile, int transactionId)
+    : pProfile(profile), nTransactionID(transactionId) {
+  query.Execute(profile->pStore,
+                StringPrintf("SELECT ID, Amount, Category FROM SplitTransactions where "
+                             "TransactionID = %d AND Deleted != 1",
+                             transactionId)
+                    .c_str());
+  bHasRow = query.nColumns != 0;
+}
+
+void LSplitLineCursor::Next() {
+  query.Next();
+  bHasRow = query.nColumns != 0;
+}
+
+// ---- Investments ----
+
+bool LInvestmentsTable::AddInvestment(char keyOut[kShortTextSize], int account, int64_t amount,
+                                      const char* note, const char* date, bool cleared,
+                                      int investmentType, int security, int numberOfShares,
+                                      int64_t pricePaid, int64_t commission, int64_t totalCost) {
+  keyOut[0] = '\0';
+  LTransaction row;
+  if (!StartNewRecord(row)) return false;
+  row.SetInt("Account", account);
+  row.SetInt64("Amount", amount);
+  row.SetString("Note", note);
+  row.SetString("TransactionDate", date);
+  row.SetString("Cleared", cleared ? "1" : "0");
+  row.SetInt("InvestmentType", investmentType);
+  row.SetInt("Security", security);
+  row.SetInt("NumberOfShares", numberOfShares);
+  row.SetInt64("PricePaid", pricePaid);
+  row.SetInt64("Commission", commission);
+  row.SetInt64("TotalCost", totalCost);
+  row.SetString("Deleted", "0");
+  return SaveNewRecord(row, keyOut);
+}
+
+// ---- Budgets ----
+
+bool LBudgetAccountsTable::DeleteByBudget(int budgetId) {
+  return ExecFormattedSQL(pStore, "DELETE FROM BudgetAccounts WHERE BudgetID = %d", budgetId);
+}
+
+bool LBudgetCategoriesTable::DeleteByBudget(int budgetId) {
+  return ExecFormattedSQL(pStore, "DELETE FROM BudgetCategories WHERE BudgetID = %d", budgetId);
+}
+
+// ---- Schedules ----
+
+bool LScheduleTable::DecrementRemaining(const char* key, int n) {
+  LTransaction schedule;
+  if (!GetLiveRecord(schedule, key)) return false;
+  const int64_t left =
+      static_cast<int64_t>(schedule.GetInt("NumberOfRecurringTransactionsLeft", 0)) - n;
+  schedule.SetInt("NumberOfRecurringTransactionsLeft",
+                  left < 0 ? 0 : static_cast<int>(left > INT_MAX ? INT_MAX : left));
+  schedule.Save();
+  return true;
+}
+
+void StepScheduledDate(char out[kShortTextSize], const char* from, int count, int periodType) {
+  out[0] = '\0';
+  if (periodType < 0 || periodType > 3) {
+    CopyStringBounded(out, from, kShortTextSize);
+    return;
+  }
+  if (!from || !*from || !IsValidDateString(from)) return;
+  time_t t = 0;
+  ParseDateTime(&t, from, "00:00:00");
+  struct tm day {};
+  if (t == 0 || !localtime_r(&t, &day)) return;
+
+  time_t next = -1;
+  if (periodType == 0 || periodType == 1) {
+    const int64_t days = static_cast<int64_t>(count) * (periodType == 0 ? 1 : 7) + day.tm_mday;
+    if (days < INT_MIN || days > INT_MAX) return;
+    next = MakeTime(&next, day.tm_year + 1900, day.tm_mon + 1, static_cast<int>(days), 0, 0, 0);
+  } else if (periodType == 2) {
+    next = AddMonths(&t, count);
+  } else {
+    next = AddMonths(&t, 1);
+    struct tm stepped {};
+    if (localtime_r(&next, &stepped) && stepped.tm_mday < count) {
+      const int last = DaysInMonth(stepped.tm_year + 1900, stepped.tm_mon + 1);
+      MakeTime(&next, stepped.tm_year + 1900, stepped.tm_mon + 1, count < last ? count : last, 0,
+               0, 0);
+    }
+  }
+  if (next > 0) FormatDate(next, out);
+}
+
+// ---- Text ----
+
+void CommasToBlanks(const char* text, LString& out) {
+  out.Assign(text);
+  if (out.IsEmpty()) return;
+  for (uint64_t i = 0; i < out.nLength; ++i)
+    if (out.pBuffer[i] == ',') out.pBuffer[i] = ' ';
+  while (out.nLength > 0 && static_cast<unsigned char>(out.pBuffer[out.nLength - 1]) < '!')
+    out.pBuffer[--out.nLength] = '\0';
+}

@@ -1,0 +1,346 @@
+#include "datastore/LInstall.h"
+
+#include <strings.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "datastore/LAppTables.h"
+#include "datastore/LDocument.h"
+#include "datastore/LSQLDatabase.h"
+#include "foundation/LFile.h"
+#include "foundation/LFormat.h"
+
+namespace {
+
+constexpr const char* kTemplateFileName = "pursewell-0.vdb";
+constexpr const char* kDocumentName = "Pursewell";
+
+// Institutions of the template with an older OFX version are not copied.
+constexpr int kMinimumOfxVersion = 20;
+constexpr int kDefaultOfxVersion = 443;
+constexpr int kDefaultPort = 443;
+
+// Words that open a table constraint rather than a column.
+constexpr const char* kConstraintWords[] = {"CONSTRAINT", "PRIMARY", "UNIQUE", "CHECK",
+                                            "FOREIGN"};
+
+std::atomic<LInstallMessageHandler> g_messageHandler{nullptr};
+
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' ' && c != '\0'; }
+
+const char* SkipBlanks(const char* p) {
+  while (IsBlank(*p)) ++p;
+  return p;
+}
+
+// Past a quoted text that starts at p (its closing quote included; a
+// doubled quote inside reads as two texts side by side, which come out the
+// same).
+const char* SkipQuoted(const char* p) {
+  const char* close = std::strchr(p + 1, '\'');
+  return close ? close + 1 : p + std::strlen(p);
+}
+
+// Past the parenthesised text that starts at p, nested parentheses and
+// quoted texts included.
+const char* SkipParenthesised(const char* p) {
+  int depth = 0;
+  while (*p) {
+    if (*p == '\'') {
+      p = SkipQuoted(p);
+      continue;
+    }
+    if (*p == '(') ++depth;
+    if (*p == ')' && --depth == 0) return p + 1;
+    ++p;
+  }
+  return p;
+}
+
+LSchemaTable* FindTableByName(LSchemaList& list, const char* name) {
+  for (LSchemaTable* t = list.lstTables.pHead; t; t = t->pNext)
+    if (strcasecmp(t->szName, name) == 0) return t;
+  return nullptr;
+}
+
+bool HasStatement(LSchemaList& list, const LString& statement) {
+  for (LSchemaTable* t = list.lstTables.pHead; t; t = t->pNext)
+    if (strcasecmp(t->strCreate.c_str(), statement.c_str()) == 0) return true;
+  return false;
+}
+
+bool HasColumn(LSchemaTable& table, const char* name) {
+  for (LSchemaColumn* c = table.lstColumns.pHead; c; c = c->pNext)
+    if (strcasecmp(c->szName, name) == 0) return true;
+  return false;
+}
+
+// The identity of an institution: its FI id, organisation and URL.
+std::string InstitutionIdentity(LTransaction& row) {
+  LString id, org, url;
+  row.ReadProtectedText("FIId", id);
+  row.ReadProtectedText("FIOrg", org);
+  row.ReadProtectedText("FIUrl", url);
+  std::string identity = id.c_str();
+  identity.append(1, '\n').append(org.c_str()).append(1, '\n').append(url.c_str());
+  return identity;
+}
+
+void ShowInstallFailure() {
+  const LInstallMessage message{
+      2, "Pursewell has failed to install correctly. Failed to update/copy database.",
+      "Install program", "OK"};
+  if (LInstallMessageHandler handler = g_messageHandler.load()) {
+    handler(message);
+  } else {
+    std::fprintf(stderr, "%s: %s\n", message.szHeading, message.szText);
+  }
+}
+
+// Whether the file is an SQLite database without any table: a data file
+// that holds no data.
+bool IsEmptyDatabase(const char* path) {
+  LAppSQLDatabase db;
+  int tables = -1;
+  return db.Open(path, true) &&
+         db.QueryInt("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'", &tables) &&
+         tables == 0;
+}
+
+// Puts the template in the user data file's place: a rename, or on another
+// volume a safe copy (the target is whole or absent at every moment) and
+// the removal of the template.
+bool PlaceTemplate(const char* templatePath, const char* userPath) {
+  if (std::rename(templatePath, userPath) == 0) return true;
+  if (errno != EXDEV || !CopyFileSafely(templatePath, userPath)) return false;
+  unlink(templatePath);
+  return true;
+}
+
+}  // namespace
+
+// ---- Schemas ----
+
+void ParseSchemaColumns(LSchemaTable& table) {
+  table.lstColumns.RemoveAll();
+  const char* p = std::strchr(table.strCreate.c_str(), '(');
+  if (!p) return;
+  ++p;
+  for (;;) {
+    p = SkipBlanks(p);
+    if (!*p || *p == ')') return;
+    // The name: a word, ended by a blank or by a comma or parenthesis.
+    const size_t nameLength = std::strcspn(p, " \t\r\n,()");
+    if (nameLength == 0) {
+      ++p;  // a stray comma
+      continue;
+    }
+    auto* column = new LSchemaColumn;
+    CopyStringBounded(column->szName, p, std::min(nameLength + 1, sizeof column->szName));
+    p = SkipBlanks(p + nameLength);
+    // The definition, up to a comma or the closing parenthesis of the list.
+    LString definition;
+    bool listEnds = false;
+    for (;;) {
+      const size_t run = std::strcspn(p, ",()'");
+      definition.Append(p, run);
+      p += run;
+      if (*p == '\'' || *p == '(') {
+        const char* after = *p == '\'' ? SkipQuoted(p) : SkipParenthesised(p);
+        definition.Append(p, static_cast<uint64_t>(after - p));
+        p = after;
+        continue;
+      }
+      if (*p == ',') ++p;
+      if (*p == ')') listEnds = true;
+      break;
+    }
+    while (definition.nLength > 0 && IsBlank(definition.pBuffer[definition.nLength - 1]))
+      definition.pBuffer[--definition.nLength] = '\0';
+    CopyStringBounded(column->szDefinition, definition.c_str(), sizeof column->szDefinition);
+    bool constraint = false;
+    for (const char* word : kConstraintWords)
+      constraint = constraint || strcasecmp(column->szName, word) == 0;
+    if (constraint) {
+      delete column;
+    } else {
+      table.lstColumns.AddTail(column);
+    }
+    if (listEnds) return;
+  }
+}
+
+bool ReadSchema(LSchemaList& list) {
+  if (!FileExists(list.szPath)) return false;
+  LAppSQLDatabase db;
+  if (!db.Open(list.szPath, true)) return false;
+  LSQLQuery query(&db, "SELECT tbl_name, sql FROM sqlite_master WHERE type='table'");
+  if (!query.nColumns) return false;
+  list.lstTables.RemoveAll();
+  for (; query.nColumns; query.Next()) {
+    auto* table = new LSchemaTable;
+    query.GetText(0, "", table->szName);
+    query.GetString(1, "", table->strCreate);
+    ParseSchemaColumns(*table);
+    list.lstTables.AddHead(table);
+  }
+  return true;
+}
+
+bool ExecOnDataFile(LSchemaList& list, const char* sql) {
+  if (!FileExists(list.szPath)) return false;
+  LAppSQLDatabase db;
+  return db.OpenExisting(list.szPath) && db.Exec(sql);
+}
+
+bool UpgradeSchema(LSchemaList& user, LSchemaList& templateList) {
+  for (LSchemaTable* t = templateList.lstTables.pHead; t; t = t->pNext) {
+    // SQLite's own tables come with the features that need them.
+    if (strncasecmp(t->szName, "sqlite_", 7) == 0) continue;
+    if (HasStatement(user, t->strCreate)) continue;
+    LSchemaTable* existing = FindTableByName(user, t->szName);
+    if (!existing) {
+      if (!ExecOnDataFile(user, t->strCreate.c_str())) return false;
+      continue;
+    }
+    for (LSchemaColumn* c = t->lstColumns.pHead; c; c = c->pNext) {
+      if (HasColumn(*existing, c->szName)) continue;
+      const LString sql =
+          StringPrintf("ALTER TABLE %s ADD COLUMN %s %s", t->szName, c->szName, c->szDefinition);
+      if (!ExecOnDataFile(user, sql.c_str())) return false;
+    }
+  }
+  return true;
+}
+
+void RefreshInstitutions(LSchemaList& user, LSchemaList& templateList) {
+  LDataStore templateStore(kNoOpen), userStore(kNoOpen);
+  if (!FileExists(templateList.szPath) || !FileExists(user.szPath) ||
+      !templateStore.Open(templateList.szPath, true) || !userStore.OpenExisting(user.szPath))
+    return;
+
+  // What the user's file has.
+  std::set<std::string> present;
+  LFinancialInstitutionsTable userInstitutions(&userStore);
+  {
+    LTransaction row;
+    auto* cursor = new LRecordCursor(&userInstitutions.table, row);
+    while (row.pStore) {
+      if (!row.GetBool("Deleted", false)) present.insert(InstitutionIdentity(row));
+      cursor->Next(row);
+    }
+    delete cursor;
+  }
+
+  LSQLWriteTransaction transaction(&userStore);
+  LFinancialInstitutionsTable templateInstitutions(&templateStore);
+  LTransaction row;
+  auto* cursor = new LRecordCursor(&templateInstitutions.table, row);
+  while (row.pStore) {
+    const int version = row.GetInt("OFXVersion", kDefaultOfxVersion);
+    const std::string identity = InstitutionIdentity(row);
+    if (!row.GetBool("Deleted", false) && version >= kMinimumOfxVersion &&
+        present.insert(identity).second) {
+      LString name, id, org, url;
+      row.ReadProtectedText("FIName", name);
+      row.ReadProtectedText("FIId", id);
+      row.ReadProtectedText("FIOrg", org);
+      row.ReadProtectedText("FIUrl", url);
+      char bankId[kShortTextSize], key[kShortTextSize];
+      row.GetString("BankID", "", bankId);
+      userInstitutions.AddInstitution(key, name.c_str(), id.c_str(), org.c_str(), url.c_str(),
+                                      bankId, row.GetInt("FIPort", kDefaultPort), true, version);
+    }
+    cursor->Next(row);
+  }
+  delete cursor;
+  if (transaction.IsActive()) transaction.Commit();
+}
+
+bool UpgradeDataFile(LSchemaList& user, const char* templatePath) {
+  LSchemaList templateList;
+  CopyStringBounded(templateList.szPath, templatePath, sizeof templateList.szPath);
+  ReadSchema(templateList);
+  const bool upgraded = UpgradeSchema(user, templateList);
+  if (upgraded) RefreshInstitutions(user, templateList);
+  templateList.lstTables.RemoveAll();
+  user.lstTables.RemoveAll();
+  return upgraded;
+}
+
+// ---- Data steps ----
+
+void RefreshInstitutionDigest() {
+  LProfile profile;
+  if (!profile.OpenDatabase(kDocumentName)) return;
+  LFinancialInstitutionsTable institutions(profile.pStore);
+  if (institutions.IsUrlDigestChanged()) institutions.StoreUrlDigest();
+}
+
+void MoveCredentialsOnce() {
+  LProfile profile;
+  if (!profile.OpenDatabase(kDocumentName)) return;
+  LVariablesTable variables(profile.pStore);
+  if (variables.GetIntValue("IACKV", 0) != 0) return;
+  LAccountsTable accounts(profile.pStore);
+  accounts.MoveOnlineCredentials();
+}
+
+void RebuildAllMonthlyBalances() {
+  LProfile profile;
+  if (!profile.OpenDatabase(kDocumentName)) return;
+  std::vector<int> live;
+  {
+    LAccountsTable accounts(profile.pStore);
+    LTransaction account;
+    auto* cursor = new LRecordCursor(&accounts.table, account);
+    while (account.pStore) {
+      if (!account.GetBool("Deleted", true)) live.push_back(static_cast<int>(ParseInt64(account.szKey)));
+      cursor->Next(account);
+    }
+    delete cursor;
+  }
+  LTransactionsTable transactions(profile.pStore);
+  LMonthlyBalancesTable months(profile.pStore);
+  for (int account : live) {
+    char first[kShortTextSize];
+    if (transactions.GetFirstTransactionDate(account, first)) months.Rebuild(account, first);
+  }
+}
+
+// ---- Installation ----
+
+void SetInstallMessageHandler(LInstallMessageHandler handler) { g_messageHandler.store(handler); }
+
+void InstallOrUpgradeDataFile() {
+  char userPath[kShortTextSize], folder[kShortTextSize], templatePath[kShortTextSize];
+  GetUserDatabasePath(userPath);
+  PathGetFolder(folder, userPath);
+  PathJoin(templatePath, folder, kTemplateFileName);
+
+  const bool exists = FileExists(userPath) && !IsEmptyDatabase(userPath);
+  if (exists) {
+    LSchemaList user;
+    CopyStringBounded(user.szPath, userPath, sizeof user.szPath);
+    ReadSchema(user);
+    if (UpgradeDataFile(user, templatePath)) {
+      RefreshInstitutionDigest();
+      MoveCredentialsOnce();
+      RebuildAllMonthlyBalances();
+      return;
+    }
+  } else if (PlaceTemplate(templatePath, userPath)) {
+    RebuildAllMonthlyBalances();
+    return;
+  }
+  ShowInstallFailure();
+  RebuildAllMonthlyBalances();
+}

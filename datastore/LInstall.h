@@ -1,0 +1,99 @@
+// Installing the user data file from the template data file
+// "pursewell-0.vdb", and bringing an older data file up to the template's
+// schema: missing tables are created and missing columns added, nothing is
+// ever dropped, renamed or retyped. The data steps that follow an upgrade
+// complete the template's institutions, refresh their digest, move the
+// online-banking values into the secure variables once, and rebuild every
+// account's monthly balances.
+#pragma once
+
+#include "foundation/LString.h"
+
+// ---- Schemas ----
+
+// One column of a CREATE TABLE statement: its name and the text after the
+// name up to the next comma or closing parenthesis at the top level (the
+// type and constraints).
+struct LSchemaColumn {
+  LSchemaColumn* pNext = nullptr;
+  char szName[kShortTextSize] = {};
+  char szDefinition[kShortTextSize] = {};
+};
+
+// One table of a data file: its name, its CREATE statement and its columns
+// in the statement's order.
+struct LSchemaTable {
+  LSchemaTable* pNext = nullptr;
+  LList<LSchemaColumn> lstColumns;
+  char szName[kShortTextSize] = {};
+  LString strCreate;
+};
+
+// The tables of the data file at szPath (each read table goes to the head).
+struct LSchemaList {
+  LList<LSchemaTable> lstTables;
+  char szPath[kShortTextSize] = {};
+};
+
+// Fills the list from its file's sqlite_master. False when the file does
+// not exist or shows no table (the list is then left as it was).
+bool ReadSchema(LSchemaList& list);
+// The column entries of a CREATE TABLE statement (table constraints are not
+// columns).
+void ParseSchemaColumns(LSchemaTable& table);
+// Brings the user's file up to the template's tables: each template table
+// whose statement the user file lacks (names and statements compared
+// without regard to case) is created, or gets the columns it lacks added,
+// one statement at a time. The first failing statement ends the upgrade
+// with false; what ran before it stays. True when every statement ran
+// (also when none was needed).
+bool UpgradeSchema(LSchemaList& user, LSchemaList& templateList);
+// Reads the template's schema, runs UpgradeSchema and, when that succeeded,
+// RefreshInstitutions; the result of the schema upgrade. Both lists are
+// emptied.
+bool UpgradeDataFile(LSchemaList& user, const char* templatePath);
+// Runs one statement on the list's file over a connection of its own;
+// false when the file does not exist (it is never created) or the
+// statement fails.
+bool ExecOnDataFile(LSchemaList& list, const char* sql);
+// Adds to the user's file each live institution of the template with an
+// OFX version of 20 or more (443 when empty) that the user's file has no
+// live institution for (same FI id, organisation and URL). The user's own
+// institutions are left as they are. The digest is not stored here.
+void RefreshInstitutions(LSchemaList& user, LSchemaList& templateList);
+
+// ---- Data steps on the user data file ----
+
+// Stores the institutions' URL digest when it differs from the stored one.
+void RefreshInstitutionDigest();
+// While the Variables value "IACKV" is 0, moves the online-banking values
+// of every live account into the secure variables.
+void MoveCredentialsOnce();
+// Rebuilds the monthly balances of every live account from its first
+// transaction.
+void RebuildAllMonthlyBalances();
+
+// ---- Installation ----
+
+// The message box of a failed installation: no owner window, the critical
+// style (2), one button.
+struct LInstallMessage {
+  int nStyle;
+  const char* szText;
+  const char* szHeading;
+  const char* szButton;
+};
+using LInstallMessageHandler = void (*)(const LInstallMessage& message);
+
+// Who shows the message of a failed installation; set before the
+// installation runs. The handler is called on the installing thread.
+// Without one the text goes to standard error.
+void SetInstallMessageHandler(LInstallMessageHandler handler);
+
+// Installs the user data file from the template beside it, or upgrades an
+// existing one and runs the data steps; then rebuilds the monthly
+// balances. A failure is shown through the handler and leaves the user's
+// file as the statements that ran made it; a failed installation leaves no
+// data file behind. A data file that holds no table holds no data: the
+// template takes its place.
+void InstallOrUpgradeDataFile();

@@ -1,0 +1,85 @@
+// The financial institutions as the data store keeps them: adding and
+// deleting rows, and the integrity digest over their URLs that shows when
+// they were changed outside the program.
+#include <cstring>
+
+#include "LBuildSettings.h"
+#include "datastore/LAppTables.h"
+#include "foundation/LCodecs.h"
+
+namespace {
+
+// The Variables value that holds the digest.
+constexpr const char* kDigestName = "HSFIUL";
+// The digest's text and its NUL.
+constexpr size_t kDigestTextSize = 65;
+
+}  // namespace
+
+bool LFinancialInstitutionsTable::AddInstitution(char keyOut[kShortTextSize], const char* name,
+                                                 const char* fiId, const char* fiOrg,
+                                                 const char* url, const char* bankId, int port,
+                                                 bool skipDigest, int ofxVersion) {
+  keyOut[0] = '\0';
+  LTransaction row;
+  if (!StartNewRecord(row)) return false;
+  row.SetFINameField(name);
+  row.SetFIIdField(fiId);
+  row.SetFIOrgField(fiOrg);
+  row.SetFIUrlField(url);
+  row.SetString("BankID", bankId);
+  row.SetInt("FIPort", port);
+  row.SetInt("OFXVersion", ofxVersion);
+  if (!SaveNewRecord(row, keyOut)) return false;
+  if (!skipDigest) StoreUrlDigest();
+  return true;
+}
+
+bool LFinancialInstitutionsTable::DeleteInstitution(const char* key, bool skipDigest) {
+  LTransaction row;
+  if (!GetLiveRecord(row, key)) return false;
+  row.SetString("Deleted", "1");
+  // Written before the digest is taken, so that the digest leaves it out.
+  const bool written = row.Save();
+  if (!skipDigest) StoreUrlDigest();
+  return written;
+}
+
+void LFinancialInstitutionsTable::ComputeUrlDigest(char* out) {
+  out[0] = '\0';
+  LSHA256 hash;
+  hash.Init();
+  bool any = false;
+  LTransaction row;
+  auto* cursor = new LRecordCursor(&table, row);
+  while (row.pStore) {
+    if (!row.GetBool("Deleted", false)) {
+      LString url;
+      row.ReadProtectedText("FIUrl", url);
+      if (!url.IsEmpty()) {
+        hash.Update(url.c_str(), url.Length());
+        hash.Update(PW_INSTITUTION_DIGEST_SALT, std::strlen(PW_INSTITUTION_DIGEST_SALT));
+        any = true;
+      }
+    }
+    cursor->Next(row);
+  }
+  delete cursor;
+  uint32_t words[8];
+  if (any && hash.Finish(words, sizeof words)) WordsToHex(out, words, sizeof words);
+}
+
+bool LFinancialInstitutionsTable::StoreUrlDigest() {
+  char digest[kDigestTextSize];
+  ComputeUrlDigest(digest);
+  LVariablesTable variables(pStore);
+  return variables.SetValue(kDigestName, digest);
+}
+
+bool LFinancialInstitutionsTable::IsUrlDigestChanged() {
+  char digest[kDigestTextSize], stored[kShortTextSize];
+  ComputeUrlDigest(digest);
+  LVariablesTable variables(pStore);
+  variables.GetValue(kDigestName, "", stored);
+  return std::strcmp(digest, stored) != 0;
+}
