@@ -170,13 +170,7 @@ void FormatDateForPrint(int format, int order, char separator, const char* date,
       SNPrintf(year, sizeof year, "%02d", year4 % 100);
       break;
   }
-  const char* parts[3] = {month, day, year};
-  if (order == 1) {
-    parts[0] = day;
-    parts[1] = month;
-  } else if (order == 2) {
-    parts[0] = year;
-    parts[2] = day;
-  }
+  const char* const kOrders[3][3] = {{month, day, year}, {day, month, year}, {year, month, day}};
+  const char* const* parts = kOrders[order == 1 || order == 2 ? order : 0];
   SNPrintf(out, kShortTextSize, "%s%c%s%c%s", parts[0], separator, parts[1], separator, parts[2]);
 }

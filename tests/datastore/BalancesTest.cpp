@@ -1,0 +1,431 @@
+// Account balances and monthly balances, checked against the same sums
+// computed by the sqlite3 tool on random books, and the writers that keep
+// them current.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "datastore/LAppTables.h"
+#include "datastore/LFinance.h"
+#include "tests/datastore/BookGenerator.h"
+#include "tests/datastore/DataStoreTestUtil.h"
+
+namespace {
+
+using pwtest::Sql;
+
+// The sign and starting balance of every live account, as the balance
+// routines read them, and the counted transactions with their months.
+const char* const kOracleViews =
+    "WITH acct AS (SELECT a.ID AS id, IFNULL(a.AcctStartingBal, 0) AS start, "
+    "  CASE WHEN t.ID IS NULL THEN -1 WHEN IFNULL(t.Asset, '') = '' OR t.Asset != 0 THEN 1 "
+    "  ELSE -1 END AS sign "
+    "  FROM Accounts a LEFT JOIN AccountTypes t "
+    "  ON t.ID = CASE WHEN IFNULL(a.AcctType, 0) = 0 THEN 1 ELSE a.AcctType END "
+    "  WHERE a.Deleted = 0), "
+    "tx AS (SELECT ID AS key, Account AS id, Amount AS amount, TransactionDate AS date, "
+    "  IFNULL(Reconciled, 0) != 0 AS rec, "
+    "  CAST(substr(TransactionDate, 1, 4) AS INTEGER) * 12 + "
+    "  CAST(substr(TransactionDate, 6, 2) AS INTEGER) - 1 AS m "
+    "  FROM Transactions WHERE Deleted = 0 AND IFNULL(Void, 0) = 0) ";
+
+// Every MonthlyBalances row of a live account with the balances the oracle
+// gives for its month.
+std::string OracleMonths(const std::string& path) {
+  return Sql(path, std::string(kOracleViews) +
+                       "SELECT mb.Account, mb.TimeStamp, "
+                       "acct.start + acct.sign * (SELECT IFNULL(SUM(amount), 0) FROM tx "
+                       "  WHERE tx.id = mb.Account AND tx.m <= mb.TimeStamp), "
+                       "acct.start + acct.sign * (SELECT IFNULL(SUM(amount), 0) FROM tx "
+                       "  WHERE tx.id = mb.Account AND rec AND tx.m <= mb.TimeStamp) "
+                       "FROM MonthlyBalances mb JOIN acct ON acct.id = mb.Account ORDER BY 1, 2");
+}
+
+std::string StoredMonths(const std::string& path) {
+  return Sql(path,
+             "SELECT Account, TimeStamp, Balance, BalanceReconciled FROM MonthlyBalances "
+             "WHERE Account IN (SELECT ID FROM Accounts WHERE Deleted = 0) ORDER BY 1, 2");
+}
+
+// Months from each live account's first to its last live transaction that
+// do not have exactly one row.
+std::string MissingMonths(const std::string& path) {
+  return Sql(path,
+             "WITH RECURSIVE span AS (SELECT Account AS id, "
+             "  MIN(CAST(substr(TransactionDate, 1, 4) AS INTEGER) * 12 + "
+             "      CAST(substr(TransactionDate, 6, 2) AS INTEGER) - 1) AS lo, "
+             "  MAX(CAST(substr(TransactionDate, 1, 4) AS INTEGER) * 12 + "
+             "      CAST(substr(TransactionDate, 6, 2) AS INTEGER) - 1) AS hi "
+             "  FROM Transactions WHERE Deleted = 0 AND Account IN "
+             "  (SELECT ID FROM Accounts WHERE Deleted = 0) GROUP BY Account), "
+             "months(id, m, hi) AS (SELECT id, lo, hi FROM span "
+             "  UNION ALL SELECT id, m + 1, hi FROM months WHERE m < hi) "
+             "SELECT id, m FROM months WHERE (SELECT COUNT(*) FROM MonthlyBalances "
+             "  WHERE Account = months.id AND TimeStamp = months.m) != 1");
+}
+
+// The balance after each live transaction: all counted rows of its account
+// dated before it, and those of its date with a key not above its own.
+std::string OracleBalanceAt(const std::string& path, bool reconciledOnly) {
+  return Sql(path, std::string(kOracleViews) +
+                       "SELECT t.ID, acct.start + acct.sign * (SELECT IFNULL(SUM(amount), 0) "
+                       "FROM tx WHERE tx.id = t.Account " +
+                       (reconciledOnly ? "AND rec " : "") +
+                       "AND (tx.date < t.TransactionDate OR (tx.date = t.TransactionDate AND "
+                       "tx.key <= t.ID))) FROM Transactions t JOIN acct ON acct.id = t.Account "
+                       "WHERE t.Deleted = 0 ORDER BY t.ID");
+}
+
+std::string OracleCurrentBalances(const std::string& path) {
+  return Sql(path, std::string(kOracleViews) +
+                       "SELECT acct.id, acct.start + acct.sign * (SELECT IFNULL(SUM(amount), 0) "
+                       "FROM tx WHERE tx.id = acct.id) FROM acct ORDER BY 1");
+}
+
+std::string BalanceAtEachTransaction(LDataStore* store, bool reconciledOnly) {
+  std::vector<LShortString> keys;
+  for (LSQLQuery q(store,
+                   "SELECT Transactions.ID FROM Transactions JOIN Accounts ON Accounts.ID = "
+                   "Transactions.Account WHERE Transactions.Deleted = 0 AND Accounts.Deleted = 0 "
+                   "ORDER BY Transactions.ID");
+       q.nColumns; q.Next()) {
+    keys.emplace_back();
+    q.GetText(0, "", keys.back().szBuffer);
+  }
+  LTransactionsTable transactions(store);
+  std::ostringstream out;
+  for (const LShortString& key : keys)
+    out << (out.tellp() ? "\n" : "") << key.c_str() << "|"
+        << transactions.GetBalanceAtTransaction(key, reconciledOnly);
+  return out.str();
+}
+
+void RebuildEveryAccount(LDataStore* store) {
+  LTransactionsTable transactions(store);
+  LMonthlyBalancesTable months(store);
+  for (LSQLQuery q(store, "SELECT ID FROM Accounts WHERE Deleted = 0"); q.nColumns; q.Next()) {
+    const int account = static_cast<int>(q.GetInt64(0, 0));
+    char first[kShortTextSize];
+    if (transactions.GetFirstTransactionDate(account, first)) months.Rebuild(account, first);
+  }
+}
+
+// Every balance the routines give equals the oracle's.
+void ExpectBalancesMatchOracle(LDataStore* store, const std::string& path) {
+  EXPECT_EQ(MissingMonths(path), "");
+  const std::string stored = StoredMonths(path);
+  EXPECT_FALSE(stored.empty());
+  EXPECT_EQ(stored, OracleMonths(path));
+  EXPECT_EQ(BalanceAtEachTransaction(store, false), OracleBalanceAt(path, false));
+  EXPECT_EQ(BalanceAtEachTransaction(store, true), OracleBalanceAt(path, true));
+  LAccountsTable accounts(store);
+  accounts.UpdateAllCurrentBalances();
+  EXPECT_EQ(Sql(path, "SELECT ID, AcctCurrentBal FROM Accounts WHERE Deleted = 0 ORDER BY 1"),
+            OracleCurrentBalances(path));
+}
+
+TEST(Balances, RandomBooksMatchTheOracle) {
+  for (uint32_t seed : {1u, 2u, 3u}) {
+    SCOPED_TRACE(seed);
+    const std::string path = pwtest::NewDataFile();
+    auto store = pwtest::OpenStore(path);
+    pwtest::BookOptions options;
+    options.transactions = 250;
+    options.accounts = 6;
+    options.years = 3;
+    options.seed = seed;
+    const pwtest::Book book = pwtest::GenerateBook(store.get(), options);
+    ASSERT_GT(book.transactions.size(), 200u);
+    RebuildEveryAccount(store.get());
+    ExpectBalancesMatchOracle(store.get(), path);
+
+    // Changes through the writers, which refresh the balances themselves,
+    // and by hand followed by a rebuild from the earliest date touched: new
+    // amounts, deletions, voids, and dates moved to other months.
+    std::mt19937 random(seed);
+    LTransactionsTable transactions(store.get());
+    LMonthlyBalancesTable months(store.get());
+    for (int i = 0; i < 40; ++i) {
+      const std::string& key = book.transactions[random() % book.transactions.size()];
+      LTransaction record;
+      if (!transactions.GetLiveRecord(record, key.c_str())) continue;
+      const int account = record.GetInt("Account", 0);
+      char date[kShortTextSize];
+      record.GetString("TransactionDate", "", date);
+      switch (i % 4) {
+        case 0:
+          record.Reset();
+          EXPECT_TRUE(transactions.SetAmount(key.c_str(), static_cast<int64_t>(random() % 90000) -
+                                                              45000));
+          break;
+        case 1: {
+          const bool reconciled = record.GetBool("Reconciled", false);
+          record.Reset();
+          EXPECT_EQ(transactions.DeleteTransaction(key.c_str()), !reconciled);
+          break;
+        }
+        case 2:
+          record.SetString("Void", record.GetBool("Void", false) ? "0" : "1");
+          record.Reset();
+          months.Rebuild(account, date);
+          break;
+        default: {
+          // Earlier or later, often out of the last month of the account.
+          char moved[32];
+          std::snprintf(moved, sizeof moved, "%.4d-%.2d-%.2d", 2004 + static_cast<int>(random() % 5),
+                        1 + static_cast<int>(random() % 12), 1 + static_cast<int>(random() % 28));
+          record.SetString("TransactionDate", moved);
+          record.Reset();
+          months.Rebuild(account, std::string(moved) < date ? moved : date);
+          break;
+        }
+      }
+    }
+    ExpectBalancesMatchOracle(store.get(), path);
+  }
+}
+
+// A small book on a fresh data file, with accounts of the given types.
+class SmallBook : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    path_ = pwtest::NewDataFile();
+    store_ = pwtest::OpenStore(path_);
+  }
+
+  int AddAccount(int type, int64_t startingBalance) {
+    LAccountsTable accounts(store_.get());
+    LTransaction account;
+    accounts.table.NewRecord(account);
+    account.SetString("AcctName", "Account");
+    account.SetInt("AcctType", type);
+    account.SetInt64("AcctStartingBal", startingBalance);
+    account.SetString("Deleted", "0");
+    account.Save();
+    return std::stoi(account.szKey);
+  }
+
+  std::string Insert(int account, int64_t amount, const char* date, int transfer = 0,
+                     bool reconciled = false, const char* note = "") {
+    LTransactionsTable transactions(store_.get());
+    char key[kShortTextSize];
+    EXPECT_TRUE(transactions.InsertTransaction(key, account, amount, 0, transfer, "", note, 0,
+                                               date, "", 0, false, transfer ? 5 : 0, reconciled,
+                                               false));
+    return key;
+  }
+
+  std::string Months(int account) {
+    return Sql(path_, "SELECT TimeStamp, Balance, BalanceReconciled FROM MonthlyBalances WHERE "
+                      "Account = " + std::to_string(account) + " ORDER BY TimeStamp");
+  }
+
+  std::string Column(const std::string& key, const char* column) {
+    return Sql(path_, std::string("SELECT ") + column + " FROM Transactions WHERE ID = " + key);
+  }
+
+  static constexpr int kChecking = 1, kCreditCard = 3, kInvestment = 4;
+  std::string path_;
+  std::unique_ptr<LDataStore> store_;
+};
+
+TEST_F(SmallBook, AccountWithoutTransactions) {
+  const int account = AddAccount(kChecking, 1234);
+  LMonthlyBalancesTable months(store_.get());
+  months.Rebuild(account, "2024-05-17");
+  EXPECT_EQ(Months(account), std::to_string(2024 * 12 + 4) + "|1234|1234");
+  LAccountsTable accounts(store_.get());
+  accounts.UpdateCurrentBalance(std::to_string(account).c_str());
+  EXPECT_EQ(Sql(path_, "SELECT AcctCurrentBal FROM Accounts WHERE ID = " + std::to_string(account)),
+            "1234");
+}
+
+TEST_F(SmallBook, LiabilityCountsAmountsNegated) {
+  const int card = AddAccount(kCreditCard, 10000);
+  Insert(card, 5000, "2024-03-02");
+  const std::string last = Insert(card, -2000, "2024-03-09");
+  LTransactionsTable transactions(store_.get());
+  EXPECT_EQ(transactions.GetBalanceAtTransaction(last.c_str(), false), 10000 - 3000);
+}
+
+TEST_F(SmallBook, QuietMonthsCarryTheBalanceAndSameDayRowsFollowTheirKeys) {
+  const int account = AddAccount(kChecking, 0);
+  const std::string first = Insert(account, 100, "2024-01-15", 0, true);
+  const std::string second = Insert(account, 20, "2024-01-15");
+  Insert(account, 3, "2024-04-01");
+  LMonthlyBalancesTable months(store_.get());
+  months.Rebuild(account, "2024-01-15");
+  const int january = 2024 * 12;
+  std::ostringstream expected;
+  expected << january << "|120|100\n"
+           << january + 1 << "|120|100\n"
+           << january + 2 << "|120|100\n"
+           << january + 3 << "|123|100";
+  EXPECT_EQ(Months(account), expected.str());
+  LTransactionsTable transactions(store_.get());
+  EXPECT_EQ(transactions.GetBalanceAtTransaction(first.c_str(), false), 100);
+  EXPECT_EQ(transactions.GetBalanceAtTransaction(second.c_str(), false), 120);
+  EXPECT_EQ(transactions.GetBalanceAtTransaction(second.c_str(), true), 100);
+}
+
+TEST_F(SmallBook, AmountsBeyondThirtyTwoBitsAddUpExactly) {
+  const int account = AddAccount(kChecking, INT64_C(1) << 40);
+  Insert(account, INT64_C(2147483648), "2024-01-01");
+  const std::string last = Insert(account, INT64_C(2147483649), "2024-01-02");
+  LTransactionsTable transactions(store_.get());
+  EXPECT_EQ(transactions.GetBalanceAtTransaction(last.c_str(), false),
+            (INT64_C(1) << 40) + INT64_C(4294967297));
+  LMonthlyBalancesTable months(store_.get());
+  months.Rebuild(account, "2024-01-01");
+  EXPECT_EQ(Months(account), std::to_string(2024 * 12) + "|1103806595073|1099511627776");
+}
+
+TEST_F(SmallBook, VoidRowsStayButDoNotCount) {
+  const int account = AddAccount(kChecking, 0);
+  Insert(account, 50, "2024-02-01");
+  const std::string voided = Insert(account, 7, "2024-02-02");
+  Sql(path_, "UPDATE Transactions SET Void = 1 WHERE ID = " + voided);
+  LMonthlyBalancesTable months(store_.get());
+  months.Rebuild(account, "2024-02-01");
+  EXPECT_EQ(Months(account), std::to_string(2024 * 12 + 1) + "|50|0");
+  LTransactionsTable transactions(store_.get());
+  EXPECT_EQ(transactions.GetBalanceAtTransaction(voided.c_str(), false), 50);
+  EXPECT_EQ(Column(voided, "Deleted"), "0");
+}
+
+TEST_F(SmallBook, TransfersAreWrittenAndChangedAndDeletedInPairs) {
+  const int checking = AddAccount(kChecking, 0);
+  const int card = AddAccount(kCreditCard, 0);
+  LTransactionsTable transactions(store_.get());
+  char key[kShortTextSize];
+  EXPECT_FALSE(transactions.InsertTransaction(key, checking, -100, 9, card, "", "", 0,
+                                              "2024-01-05", "", 0, false, 5, false, false));
+  EXPECT_STREQ(key, "");
+
+  const std::string paid = Insert(checking, -5000, "2024-01-05", card);
+  const std::string mirror = Column(paid, "ReferencedID");
+  EXPECT_EQ(Column(mirror, "Account || '|' || Amount || '|' || ReferencedAccount || '|' || "
+                           "ReferencedID || '|' || TransactionType"),
+            std::to_string(card) + "|5000|" + std::to_string(checking) + "|" + paid + "|0");
+
+  EXPECT_TRUE(transactions.SetAmount(paid.c_str(), -7000));
+  EXPECT_EQ(Column(mirror, "Amount"), "7000");
+  const int january = 2024 * 12;
+  EXPECT_EQ(Months(checking), std::to_string(january) + "|-7000|0");
+  EXPECT_EQ(Months(card), std::to_string(january) + "|-7000|0");  // the debt went down
+
+  EXPECT_TRUE(transactions.DeleteTransaction(mirror.c_str()));
+  EXPECT_EQ(Column(paid, "Deleted") + Column(mirror, "Deleted"), "11");
+  EXPECT_EQ(Months(checking), std::to_string(january) + "|0|0");
+  EXPECT_EQ(Months(card), std::to_string(january) + "|0|0");
+  EXPECT_FALSE(transactions.DeleteTransaction(paid.c_str()));  // already gone
+}
+
+TEST_F(SmallBook, DeletingMarksSplitLinesAndKeepsReconciledRows) {
+  const int account = AddAccount(kChecking, 0);
+  const std::string reconciled = Insert(account, 10, "2024-06-01", 0, true);
+  LTransactionsTable transactions(store_.get());
+  EXPECT_FALSE(transactions.DeleteTransaction(reconciled.c_str()));
+  EXPECT_EQ(Column(reconciled, "Deleted"), "0");
+
+  char key[kShortTextSize];
+  ASSERT_TRUE(transactions.InsertTransaction(key, account, -30, 0, 0, "", "", 0, "2024-06-02", "",
+                                             0, false, 4, false, true));
+  Sql(path_, std::string("INSERT INTO SplitTransactions (ID, TransactionID, Amount, Deleted) "
+                         "VALUES (1, ") + key + ", -10, 0), (2, " + key + ", -20, 0), (3, 999, -5, 0)");
+  EXPECT_TRUE(transactions.DeleteTransaction(key));
+  EXPECT_EQ(Sql(path_, "SELECT ID, Deleted FROM SplitTransactions ORDER BY ID"), "1|1\n2|1\n3|0");
+}
+
+TEST_F(SmallBook, DeletingABalancingEntryResetsLastReconciled) {
+  const int account = AddAccount(kChecking, 0);
+  Insert(account, 1, "2024-01-31", 0, false, kBalancingEntryNote);
+  const std::string latest = Insert(account, 1, "2024-02-29", 0, false, kBalancingEntryNote);
+  LTransactionsTable transactions(store_.get());
+  EXPECT_TRUE(transactions.DeleteTransaction(latest.c_str()));
+  const std::string where = " FROM Accounts WHERE ID = " + std::to_string(account);
+  EXPECT_EQ(Sql(path_, "SELECT LastReconciled" + where), "2024-01-31");
+}
+
+TEST_F(SmallBook, BatchCollectsTheEarliestDatePerAccount) {
+  const int account = AddAccount(kChecking, 0);
+  const int other = AddAccount(kChecking, 0);
+  const std::string a = Insert(account, 1, "2024-03-10");
+  const std::string b = Insert(account, 1, "2024-01-05");
+  const std::string c = Insert(account, 1, "2024-02-20");
+  LTransactionsTable transactions(store_.get());
+  transactions.pBalanceBatch = new LBalanceBatch;
+  for (const std::string& key : {a, b, c}) EXPECT_TRUE(transactions.SetAmount(key.c_str(), 2));
+  transactions.AddPendingBalanceUpdate(other, "2024-05-01");
+  // Nothing was rebuilt; the accounts wait in the batch, the latest first.
+  EXPECT_EQ(Months(account), "");
+  const LBalanceBatchNode* node = transactions.pBalanceBatch->lstAccounts.pHead;
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(node->nAccount, other);
+  ASSERT_NE(node->pNext, nullptr);
+  EXPECT_EQ(node->pNext->nAccount, account);
+  EXPECT_STREQ(node->pNext->szDate, "2024-01-05");
+  EXPECT_EQ(node->pNext->pNext, nullptr);
+}
+
+TEST_F(SmallBook, AccountKinds) {
+  LAccountsTable accounts(store_.get());
+  const int untyped = AddAccount(0, 0);     // type 0 reads as checking
+  const int unknown = AddAccount(77, 0);    // no such type
+  const int investment = AddAccount(kInvestment, 0);
+  const int card = AddAccount(kCreditCard, 0);
+  EXPECT_TRUE(accounts.IsAssetAccount(std::to_string(untyped).c_str()));
+  EXPECT_FALSE(accounts.IsAssetAccount(std::to_string(unknown).c_str()));
+  EXPECT_FALSE(accounts.IsAssetAccount(std::to_string(card).c_str()));
+  EXPECT_FALSE(accounts.IsAssetAccount("9999"));
+  EXPECT_TRUE(accounts.IsInvestmentAccount(std::to_string(investment).c_str()));
+  EXPECT_FALSE(accounts.IsInvestmentAccount(std::to_string(card).c_str()));
+}
+
+TEST_F(SmallBook, DateQueries) {
+  const int account = AddAccount(kChecking, 0);
+  LTransactionsTable transactions(store_.get());
+  char out[kShortTextSize];
+  EXPECT_FALSE(transactions.GetFirstTransactionDate(account, out));
+  Insert(account, 1, "2023-12-31");
+  const std::string a = Insert(account, 1, "2024-02-10");
+  const std::string b = Insert(account, 1, "2024-02-10");
+  Insert(account, 1, "2024-03-01");
+  EXPECT_TRUE(transactions.GetFirstTransactionDate(account, out));
+  EXPECT_STREQ(out, "2023-12-31");
+  EXPECT_TRUE(transactions.GetLastTransactionDate(account, out));
+  EXPECT_STREQ(out, "2024-03-01");
+  EXPECT_TRUE(transactions.GetLastTransactionIdOnOrBefore(account, "2024-02-28", out));
+  EXPECT_EQ(out, b);
+  EXPECT_FALSE(transactions.GetLastTransactionIdOnOrBefore(account, "", out));
+  // A date is a quoted value, never a part of the statement.
+  EXPECT_FALSE(transactions.GetLastTransactionIdOnOrBefore(account, "2024-02-28') OR ('1'='1",
+                                                           out));
+}
+
+TEST_F(SmallBook, InvestmentCash) {
+  const int account = AddAccount(kInvestment, 300);
+  LInvestmentsTable investments(store_.get());
+  char key[kShortTextSize];
+  ASSERT_TRUE(investments.AddInvestment(key, account, 0, "buy", "2024-01-10", false, 1, 1, 10,
+                                        100, 5, 1005));
+  ASSERT_TRUE(investments.AddInvestment(key, account, 0, "sell", "2024-03-10", false, 2, 1, -5,
+                                        120, 5, -595));
+  ASSERT_TRUE(investments.AddInvestment(key, account, 0, "old", "1979-12-31", false, 1, 1, 1, 1,
+                                        0, 1));
+  EXPECT_EQ(investments.GetCashBalanceNegated(account, "2024-02-01"), 1005 - 300);
+  EXPECT_EQ(investments.GetCashBalanceNegated(account, "2024-12-31"), 1005 - 595 - 300);
+  EXPECT_TRUE(investments.GetFirstInvestmentDate(account, key));
+  EXPECT_STREQ(key, "1979-12-31");
+  EXPECT_TRUE(investments.GetLastInvestmentDate(account, key));
+  EXPECT_STREQ(key, "2024-03-10");
+  EXPECT_EQ(Sql(path_, "SELECT Amount, Cleared, NumberOfShares, TotalCost, Deleted FROM "
+                       "Investments WHERE Note = 'sell'"),
+            "0|0|-5|-595|0");
+}
+
+}  // namespace
