@@ -1,0 +1,382 @@
+// Installing the user data file from the template and upgrading older data
+// files to the template's schema, read back with the sqlite3 tool.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "datastore/LAppTables.h"
+#include "datastore/LDocument.h"
+#include "datastore/LInstall.h"
+#include "foundation/LFile.h"
+#include "tests/datastore/DataStoreTestUtil.h"
+
+namespace {
+
+using pwtest::Sql;
+
+std::string MakeDatabase(const std::string& statements) {
+  const std::string path = pwtest::MakeTempDir("schema") + "/file.vdb";
+  int status = -1;
+  Sql(path, statements, &status);
+  EXPECT_EQ(status, 0) << statements;
+  return path;
+}
+
+std::string Columns(const std::string& path, const std::string& table) {
+  return Sql(path, "SELECT group_concat(name, ',') FROM pragma_table_info('" + table + "')");
+}
+
+std::string Statement(const std::string& path, const std::string& table) {
+  return Sql(path, "SELECT sql FROM sqlite_master WHERE name = '" + table + "'");
+}
+
+bool Upgrade(const std::string& userPath, const std::string& templatePath) {
+  LSchemaList user;
+  CopyStringBounded(user.szPath, userPath.c_str(), sizeof user.szPath);
+  ReadSchema(user);
+  return UpgradeDataFile(user, templatePath.c_str());
+}
+
+// ---- Reading schemas ----
+
+TEST(Schemas, ColumnsOfAStatement) {
+  LSchemaTable table;
+  table.strCreate.Assign(
+      "CREATE TABLE T (\n  ID INTEGER UNIQUE,\n  Note VARCHAR(255) DEFAULT 'x, (y)',\n"
+      "  Amt NUMERIC(10, 2) NOT NULL DEFAULT ((1) + 2) ,Bare,\"Quoted\" TEXT,\n"
+      "  Last TEXT\n, PRIMARY KEY (ID, Amt), CHECK (Amt > 0)) WITHOUT ROWID");
+  ParseSchemaColumns(table);
+  std::string columns;
+  for (LSchemaColumn* c = table.lstColumns.pHead; c; c = c->pNext)
+    columns += std::string(c->szName) + "=" + c->szDefinition + ";";
+  EXPECT_EQ(columns,
+            "ID=INTEGER UNIQUE;Note=VARCHAR(255) DEFAULT 'x, (y)';"
+            "Amt=NUMERIC(10, 2) NOT NULL DEFAULT ((1) + 2);Bare=;\"Quoted\"=TEXT;Last=TEXT;");
+}
+
+TEST(Schemas, ReadTheTemplate) {
+  LSchemaList list;
+  CopyStringBounded(list.szPath, pwtest::TemplatePath().c_str(), sizeof list.szPath);
+  ASSERT_TRUE(ReadSchema(list));
+  EXPECT_EQ(list.lstTables.Count(), 18u);
+  LSchemaTable* transactions = nullptr;
+  for (LSchemaTable* t = list.lstTables.pHead; t; t = t->pNext)
+    if (std::string(t->szName) == "Transactions") transactions = t;
+  ASSERT_NE(transactions, nullptr);
+  std::string names;
+  for (LSchemaColumn* c = transactions->lstColumns.pHead; c; c = c->pNext)
+    names += std::string(names.empty() ? "" : ",") + c->szName;
+  EXPECT_EQ(names, Columns(pwtest::TemplatePath(), "Transactions"));
+  EXPECT_STREQ(transactions->lstColumns.pHead->szDefinition, "INTEGER UNIQUE");
+}
+
+TEST(Schemas, NothingToReadLeavesTheListAlone) {
+  LSchemaList list;
+  list.lstTables.AddHead(new LSchemaTable);
+  const std::string folder = pwtest::MakeTempDir("none");
+  CopyStringBounded(list.szPath, (folder + "/missing.vdb").c_str(), sizeof list.szPath);
+  EXPECT_FALSE(ReadSchema(list));
+  EXPECT_FALSE(FileExists(list.szPath));  // never created
+  ASSERT_TRUE(pwtest::WriteFileText(folder + "/empty.vdb", ""));
+  CopyStringBounded(list.szPath, (folder + "/empty.vdb").c_str(), sizeof list.szPath);
+  EXPECT_FALSE(ReadSchema(list));
+  EXPECT_EQ(list.lstTables.Count(), 1u);
+  CopyStringBounded(list.szPath, (folder + "/missing.vdb").c_str(), sizeof list.szPath);
+  EXPECT_FALSE(ExecOnDataFile(list, "CREATE TABLE X (A)"));
+  EXPECT_FALSE(FileExists(list.szPath));
+}
+
+// ---- Upgrading ----
+
+TEST(Upgrade, AddsTablesAndColumnsAndKeepsTheUsersOwn) {
+  const std::string user = MakeDatabase(
+      "CREATE TABLE T (ID INTEGER UNIQUE, Amount INTEGER, Extra TEXT);"
+      "INSERT INTO T VALUES (1, 5, 'keep');"
+      "CREATE TABLE lower_case (id INTEGER, note TEXT);"
+      "CREATE TABLE Mine (A TEXT); INSERT INTO Mine VALUES ('mine');");
+  const std::string templ = MakeDatabase(
+      "CREATE TABLE T (ID INTEGER UNIQUE, Amount INTEGER, Note VARCHAR(255) DEFAULT 'x', "
+      "Flag INTEGER DEFAULT 0);"
+      "CREATE TABLE Lower_Case (ID INTEGER, Note TEXT);"
+      "CREATE TABLE Fresh (ID INTEGER UNIQUE, Name VARCHAR(255));");
+  ASSERT_TRUE(Upgrade(user, templ));
+
+  EXPECT_EQ(Statement(user, "T"),
+            "CREATE TABLE T (ID INTEGER UNIQUE, Amount INTEGER, Extra TEXT, "
+            "Note VARCHAR(255) DEFAULT 'x', Flag INTEGER DEFAULT 0)");
+  EXPECT_EQ(Sql(user, "SELECT * FROM T"), "1|5|keep|x|0");
+  // Same names in another case: nothing to add.
+  EXPECT_EQ(Statement(user, "lower_case"), "CREATE TABLE lower_case (id INTEGER, note TEXT)");
+  EXPECT_EQ(Statement(user, "Fresh"), Statement(templ, "Fresh"));
+  EXPECT_EQ(Sql(user, "SELECT * FROM Mine"), "mine");
+  EXPECT_EQ(Sql(user, "PRAGMA integrity_check"), "ok");
+
+  // Up to date: a second upgrade runs nothing.
+  const std::string before = Sql(user, "SELECT sql FROM sqlite_master ORDER BY name");
+  ASSERT_TRUE(Upgrade(user, templ));
+  EXPECT_EQ(Sql(user, "SELECT sql FROM sqlite_master ORDER BY name"), before);
+}
+
+TEST(Upgrade, OlderDataFileGetsTheTemplatesSchema) {
+  const std::string user = pwtest::NewDataFile();
+  Sql(user,
+      "DROP TABLE Budgets; ALTER TABLE Accounts DROP COLUMN LastRetrieved;"
+      "ALTER TABLE Misc ADD COLUMN UserSetting TEXT;");
+  ASSERT_TRUE(Upgrade(user, pwtest::TemplatePath()));
+  EXPECT_EQ(Statement(user, "Budgets"), Statement(pwtest::TemplatePath(), "Budgets"));
+  EXPECT_NE(Columns(user, "Accounts").find("LastRetrieved"), std::string::npos);
+  EXPECT_NE(Columns(user, "Misc").find("UserSetting"), std::string::npos);
+}
+
+TEST(Upgrade, AFailedStatementStopsAndLeavesAUsableFile) {
+  const std::string user = MakeDatabase(
+      "CREATE TABLE Zeta (Name TEXT); INSERT INTO Zeta VALUES ('kept');");
+  // Zeta's ID cannot be added to an existing table (UNIQUE).
+  const std::string templ = MakeDatabase(
+      "CREATE TABLE Zeta (Name TEXT, Score INTEGER DEFAULT 1, ID INTEGER UNIQUE, After TEXT);");
+  EXPECT_FALSE(Upgrade(user, templ));
+  // What ran before the failure stays; nothing after it ran.
+  EXPECT_EQ(Columns(user, "Zeta"), "Name,Score");
+  EXPECT_EQ(Sql(user, "PRAGMA integrity_check"), "ok");
+  EXPECT_EQ(Sql(user, "SELECT * FROM Zeta"), "kept|1");
+}
+
+TEST(Upgrade, MissingTemplateChangesNothing) {
+  const std::string user = pwtest::NewDataFile();
+  const std::string before = Sql(user, "SELECT sql FROM sqlite_master ORDER BY name");
+  EXPECT_TRUE(Upgrade(user, pwtest::MakeTempDir("none") + "/pursewell-0.vdb"));
+  EXPECT_EQ(Sql(user, "SELECT sql FROM sqlite_master ORDER BY name"), before);
+}
+
+// The process doing the upgrade dies at a random moment: the file is never
+// damaged, and the next upgrade completes it.
+TEST(Upgrade, KilledUpgradeLeavesAWholeFile) {
+  std::string columns;
+  for (int i = 0; i < 150; ++i) columns += ", C" + std::to_string(i) + " INTEGER DEFAULT " + std::to_string(i);
+  const std::string templ = MakeDatabase("CREATE TABLE T (ID INTEGER" + columns + ");"
+                                         "CREATE TABLE U (ID INTEGER" + columns + ");");
+  const std::string original = MakeDatabase(
+      "CREATE TABLE T (ID INTEGER); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+      "FROM n WHERE i < 2000) INSERT INTO T SELECT i FROM n;");
+  const std::string user = pwtest::MakeTempDir("killed") + "/user.vdb";
+
+  auto runChild = [&](int killAfterMicroseconds) {
+    pwtest::WriteFileText(user, pwtest::ReadFileText(original));
+    const pid_t child = fork();
+    if (child == 0) {
+      Upgrade(user, templ);
+      _exit(0);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    if (killAfterMicroseconds >= 0) {
+      std::this_thread::sleep_for(std::chrono::microseconds(killAfterMicroseconds));
+      kill(child, SIGKILL);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
+                                                                 start)
+        .count();
+  };
+  const long whole = runChild(-1);
+  ASSERT_EQ(Sql(user, "SELECT COUNT(*) FROM pragma_table_info('U')"), "151");
+
+  std::mt19937 random(7);
+  int partial = 0;
+  for (int attempt = 0; attempt < 40 && partial < 4; ++attempt) {
+    runChild(static_cast<int>(random() % static_cast<unsigned>(whole + 1)));
+    SCOPED_TRACE(attempt);
+    ASSERT_EQ(Sql(user, "PRAGMA integrity_check"), "ok");
+    const int t = std::stoi(Sql(user, "SELECT COUNT(*) FROM pragma_table_info('T')"));
+    const std::string u = Sql(user, "SELECT COUNT(*) FROM pragma_table_info('U')");
+    if (t < 151 || u != "151") ++partial;
+    EXPECT_EQ(Sql(user, "SELECT COUNT(*), SUM(ID) FROM T"), "2000|2001000");
+    {
+      auto store = pwtest::OpenStore(user);
+      LSQLQuery query(store.get(), "SELECT COUNT(*) FROM T");
+      EXPECT_NE(query.nColumns, 0u);
+    }
+    // The next upgrade finishes the work.
+    EXPECT_TRUE(Upgrade(user, templ));
+    EXPECT_EQ(Sql(user, "SELECT COUNT(*) FROM pragma_table_info('T') UNION ALL "
+                        "SELECT COUNT(*) FROM pragma_table_info('U')"),
+              "151\n151");
+  }
+  EXPECT_GT(partial, 0);
+}
+
+// ---- Institutions ----
+
+TEST(Upgrade, InstitutionsOfTheUserStayAndTheTemplatesNewOnesJoin) {
+  const std::string templ = pwtest::NewDataFile("pursewell-0.vdb");
+  {
+    auto store = pwtest::OpenStore(templ);
+    LFinancialInstitutionsTable institutions(store.get());
+    char key[kShortTextSize];
+    institutions.AddInstitution(key, "New Bank", "10", "NB", "https://new.example/", "", 443,
+                                true, 22);
+    institutions.AddInstitution(key, "Old Bank", "11", "OB", "https://old.example/", "", 443,
+                                true, 10);
+    institutions.AddInstitution(key, "Same Bank", "12", "SB", "https://same.example/", "", 443,
+                                true, 22);
+    institutions.AddInstitution(key, "Gone Bank", "13", "GB", "https://gone.example/", "", 443,
+                                true, 22);
+    institutions.DeleteInstitution(key, true);
+    institutions.AddInstitution(key, "Plain Bank", "14", "PB", "https://plain.example/", "7",
+                                8443, true, 0);
+  }
+  // An institution written before versions were recorded, in plain text.
+  Sql(templ, "UPDATE FinancialInstitutions SET OFXVersion = NULL, FIName = 'Plain Bank', "
+             "FIUrl = 'https://plain.example/' WHERE FIId LIKE '.%' AND BankID = '7'");
+
+  const std::string user = pwtest::NewDataFile();
+  {
+    auto store = pwtest::OpenStore(user);
+    LFinancialInstitutionsTable institutions(store.get());
+    char key[kShortTextSize];
+    institutions.AddInstitution(key, "Same Bank", "12", "SB", "https://same.example/", "", 443,
+                                true, 22);
+    institutions.AddInstitution(key, "My Credit Union", "99", "CU", "https://cu.example/", "",
+                                443, false, 22);
+  }
+  ASSERT_TRUE(Upgrade(user, templ));
+
+  auto store = pwtest::OpenStore(user);
+  std::string rows;
+  for (LSQLQuery q(store.get(), "SELECT ID FROM FinancialInstitutions ORDER BY ID"); q.nColumns;
+       q.Next()) {
+    char key[kShortTextSize];
+    q.GetText(0, "", key);
+    LFinancialInstitutionsTable institutions(store.get());
+    LTransaction row;
+    ASSERT_TRUE(institutions.GetLiveRecord(row, key)) << key;
+    char name[kShortTextSize], url[kShortTextSize], bankId[kShortTextSize];
+    row.GetProtectedField("FIName", name);
+    row.GetProtectedField("FIUrl", url);
+    row.GetString("BankID", "", bankId);
+    rows += std::string(key) + " " + name + " " + url + " " + bankId + " " +
+            std::to_string(row.GetInt("FIPort", 0)) + " " +
+            std::to_string(row.GetInt("OFXVersion", 0)) + "\n";
+  }
+  EXPECT_EQ(rows,
+            "1 Same Bank https://same.example/  443 22\n"
+            "2 My Credit Union https://cu.example/  443 22\n"
+            "3 New Bank https://new.example/  443 22\n"
+            "4 Plain Bank https://plain.example/ 7 8443 443\n");
+}
+
+// ---- Installing ----
+
+class Install : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char folder[kShortTextSize];
+    GetSharedDataFolder(folder);
+    shared_ = folder;
+    userPath_ = shared_ + "/pursewell.vdb";
+    templatePath_ = shared_ + "/pursewell-0.vdb";
+    unlink(userPath_.c_str());
+    unlink(templatePath_.c_str());
+    messages_.clear();
+    SetInstallMessageHandler([](const LInstallMessage& message) {
+      messages_.push_back(std::to_string(message.nStyle) + "|" + message.szText + "|" +
+                          message.szHeading + "|" + message.szButton);
+    });
+  }
+  void TearDown() override { SetInstallMessageHandler(nullptr); }
+
+  void PlaceTemplate() {
+    ASSERT_TRUE(pwtest::WriteFileText(templatePath_, pwtest::ReadFileText(pwtest::TemplatePath())));
+  }
+
+  static inline std::vector<std::string> messages_;
+  static constexpr const char* kFailure =
+      "2|Pursewell has failed to install correctly. Failed to update/copy database.|"
+      "Install program|OK";
+  std::string shared_, userPath_, templatePath_;
+};
+
+TEST_F(Install, FreshInstallMovesTheTemplateIntoPlace) {
+  PlaceTemplate();
+  InstallOrUpgradeDataFile();
+  EXPECT_TRUE(messages_.empty());
+  EXPECT_FALSE(FileExists(templatePath_.c_str()));
+  EXPECT_EQ(Sql(userPath_, "SELECT count(*) FROM sqlite_master WHERE type = 'table'"), "18");
+  LProfile profile;
+  EXPECT_TRUE(profile.OpenDatabase("Pursewell")) << profile.szOpenError;
+}
+
+TEST_F(Install, WithoutTemplateNothingIsCreated) {
+  InstallOrUpgradeDataFile();
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0], kFailure);
+  EXPECT_FALSE(FileExists(userPath_.c_str()));
+}
+
+TEST_F(Install, AnEmptyDataFileGivesWayToTheTemplate) {
+  PlaceTemplate();
+  ASSERT_TRUE(pwtest::WriteFileText(userPath_, ""));
+  InstallOrUpgradeDataFile();
+  EXPECT_TRUE(messages_.empty());
+  EXPECT_EQ(Sql(userPath_, "SELECT ID FROM Misc"), "Options");
+}
+
+TEST_F(Install, AFileThatIsNoDatabaseIsLeftAlone) {
+  PlaceTemplate();
+  ASSERT_TRUE(pwtest::WriteFileText(userPath_, std::string(4096, 'x')));
+  InstallOrUpgradeDataFile();
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(pwtest::ReadFileText(userPath_), std::string(4096, 'x'));
+  EXPECT_TRUE(FileExists(templatePath_.c_str()));
+}
+
+TEST_F(Install, UpgradeRunsTheDataSteps) {
+  PlaceTemplate();
+  ASSERT_TRUE(pwtest::WriteFileText(userPath_, pwtest::ReadFileText(pwtest::TemplatePath())));
+  Sql(userPath_,
+      "DROP TABLE Budgets;"
+      "UPDATE Accounts SET RoutingNumber = '021000021', AcctNumber = '12345678' WHERE ID = 1;"
+      "INSERT INTO FinancialInstitutions (ID, FIName, FIUrl, Deleted) VALUES "
+      "(1, 'Bank', 'https://bank.example/', 0);"
+      "INSERT INTO Transactions (ID, Account, Amount, TransactionDate, Deleted, Void) VALUES "
+      "(1, 1, 500, '2024-01-10', 0, 0), (2, 1, -200, '2024-03-05', 0, 0);");
+  InstallOrUpgradeDataFile();
+  EXPECT_TRUE(messages_.empty());
+  EXPECT_TRUE(FileExists(templatePath_.c_str()));  // an upgrade keeps the template
+  EXPECT_EQ(Statement(userPath_, "Budgets"), Statement(pwtest::TemplatePath(), "Budgets"));
+  EXPECT_EQ(Sql(userPath_, "SELECT length(Value) FROM Variables WHERE ID = 'HSFIUL'"), "64");
+  EXPECT_EQ(Sql(userPath_, "SELECT Value FROM Variables WHERE ID = 'IACKV'"), "1");
+  EXPECT_EQ(Sql(userPath_, "SELECT COUNT(*) FROM Variables WHERE ID LIKE 'SSAC%1'"), "5");
+  EXPECT_EQ(Sql(userPath_, "SELECT Deleted FROM FinancialInstitutions"), "0");
+  const int january = 2024 * 12;
+  EXPECT_EQ(Sql(userPath_, "SELECT TimeStamp, Balance FROM MonthlyBalances WHERE Account = 1 "
+                           "ORDER BY TimeStamp"),
+            std::to_string(january) + "|500\n" + std::to_string(january + 1) + "|500\n" +
+                std::to_string(january + 2) + "|300");
+}
+
+TEST_F(Install, AFailedUpgradeIsReportedAndTheBalancesStillRebuilt) {
+  ASSERT_TRUE(pwtest::WriteFileText(templatePath_, pwtest::ReadFileText(pwtest::TemplatePath())));
+  Sql(templatePath_, "CREATE TABLE Zeta (ID INTEGER UNIQUE)");
+  ASSERT_TRUE(pwtest::WriteFileText(userPath_, pwtest::ReadFileText(pwtest::TemplatePath())));
+  Sql(userPath_,
+      "CREATE TABLE Zeta (Name TEXT);"
+      "INSERT INTO Transactions (ID, Account, Amount, TransactionDate, Deleted) VALUES "
+      "(1, 2, 70, '2024-02-10', 0);");
+  InstallOrUpgradeDataFile();
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0], kFailure);
+  EXPECT_EQ(Sql(userPath_, "PRAGMA integrity_check"), "ok");
+  EXPECT_EQ(Sql(userPath_, "SELECT Balance FROM MonthlyBalances WHERE Account = 2"), "70");
+  LProfile profile;
+  EXPECT_TRUE(profile.OpenDatabase("Pursewell")) << profile.szOpenError;
+}
+
+}  // namespace
