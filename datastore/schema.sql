@@ -265,6 +265,14 @@ CREATE TABLE RecordKeys (
   NextKey VARCHAR(255)
 );
 
+-- Lookups by account and date, by month and by transaction: the balance
+-- routines read one account's transactions of a date range and one
+-- MonthlyBalances row at a time.
+CREATE INDEX TransactionsByAccountDate ON Transactions (Account, Deleted, TransactionDate);
+CREATE INDEX InvestmentsByAccountDate ON Investments (Account, Deleted, TransactionDate);
+CREATE INDEX MonthlyBalancesByAccountMonth ON MonthlyBalances (Account, TimeStamp);
+CREATE INDEX SplitTransactionsByTransaction ON SplitTransactions (TransactionID);
+
 -- ---- Rows of a new data file ----
 
 -- Not initialised: the first use fills the regional options from the locale.
