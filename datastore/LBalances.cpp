@@ -87,9 +87,7 @@ void KeyText(int key, char out[kShortTextSize]) { SNPrintf(out, kShortTextSize, 
 
 // Column 0 of the first row into out; true when it is not empty.
 bool QueryDate(LDataStore* store, const LString& sql, char out[kShortTextSize]) {
-  LSQLQuery query(store, sql.c_str());
-  out[0] = '\0';
-  if (query.nColumns) query.GetText(0, "", out);
+  QueryFirstText(store, sql.c_str(), "", out);
   return out[0] != '\0';
 }
 

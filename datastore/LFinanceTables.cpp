@@ -20,23 +20,13 @@ constexpr const char* kNotCategorized = "Not categorized";
 constexpr const char* kLiveWhenZero = "Deleted = 0";
 constexpr const char* kLiveUnlessSet = "IFNULL(CAST(Deleted AS INTEGER), 0) = 0";
 
-// Column 0 of the statement's first row as text; the default without a row
-// or for NULL.
 void QueryText(LDataStore* store, const LString& sql, const char* defaultText,
                char out[kShortTextSize]) {
-  LSQLQuery query(store, sql.c_str());
-  if (query.nColumns) {
-    query.GetText(0, defaultText, out);
-  } else {
-    CopyStringBounded(out, defaultText, kShortTextSize);
-  }
+  QueryFirstText(store, sql.c_str(), defaultText, out);
 }
 
-// Column 0 of the statement's first row as a number; the default without a
-// row or for NULL.
 int64_t QueryInt64(LDataStore* store, const LString& sql, int64_t defaultValue) {
-  LSQLQuery query(store, sql.c_str());
-  return query.nColumns ? query.GetInt64(0, defaultValue) : defaultValue;
+  return QueryFirstInt64(store, sql.c_str(), defaultValue);
 }
 
 // A key number as an int, or -1 when it does not fit.

@@ -171,6 +171,21 @@ void LSQLQuery::GetBlob(uint64_t n, LDataBuffer& out) {
   out.nSize = static_cast<uint64_t>(size);
 }
 
+void QueryFirstText(LAppSQLDatabase* store, const char* sql, const char* defaultText,
+                    char out[kShortTextSize]) {
+  LSQLQuery query(store, sql);
+  if (query.nColumns) {
+    query.GetText(0, defaultText, out);
+  } else {
+    CopyStringBounded(out, defaultText, kShortTextSize);
+  }
+}
+
+int64_t QueryFirstInt64(LAppSQLDatabase* store, const char* sql, int64_t defaultValue) {
+  LSQLQuery query(store, sql);
+  return query.nColumns ? query.GetInt64(0, defaultValue) : defaultValue;
+}
+
 // ---- LSQLWriteTransaction ----
 
 LSQLWriteTransaction::LSQLWriteTransaction(LAppSQLDatabase* store) : pStore(store) {

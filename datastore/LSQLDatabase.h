@@ -135,6 +135,14 @@ class LSQLQuery {
   void GetBlob(uint64_t n, LDataBuffer& out);
 };
 
+// Column 0 of the statement's first row as text (cut at 259 characters),
+// or the default without a row or for NULL.
+void QueryFirstText(LAppSQLDatabase* store, const char* sql, const char* defaultText,
+                    char out[kShortTextSize]);
+// Column 0 of the statement's first row as LSQLQuery::GetInt64 reads it,
+// or the default without a row or for NULL.
+int64_t QueryFirstInt64(LAppSQLDatabase* store, const char* sql, int64_t defaultValue);
+
 // A write transaction: every change made on the connection while it lives is
 // kept only when Commit succeeds; otherwise all of them are undone when it
 // goes out of scope. Outside another transaction it takes the database's
