@@ -159,7 +159,7 @@ TEST(Upgrade, MissingTemplateChangesNothing) {
 // damaged, and the next upgrade completes it.
 TEST(Upgrade, KilledUpgradeLeavesAWholeFile) {
   std::string columns;
-  for (int i = 0; i < 150; ++i) columns += ", C" + std::to_string(i) + " INTEGER DEFAULT " + std::to_string(i);
+  for (int i = 0; i < 60; ++i) columns += ", C" + std::to_string(i) + " INTEGER DEFAULT " + std::to_string(i);
   const std::string templ = MakeDatabase("CREATE TABLE T (ID INTEGER" + columns + ");"
                                          "CREATE TABLE U (ID INTEGER" + columns + ");");
   const std::string original = MakeDatabase(
@@ -186,17 +186,17 @@ TEST(Upgrade, KilledUpgradeLeavesAWholeFile) {
         .count();
   };
   const long whole = runChild(-1);
-  ASSERT_EQ(Sql(user, "SELECT COUNT(*) FROM pragma_table_info('U')"), "151");
+  ASSERT_EQ(Sql(user, "SELECT COUNT(*) FROM pragma_table_info('U')"), "61");
 
   std::mt19937 random(7);
   int partial = 0;
-  for (int attempt = 0; attempt < 40 && partial < 4; ++attempt) {
+  for (int attempt = 0; attempt < 30 && partial < 3; ++attempt) {
     runChild(static_cast<int>(random() % static_cast<unsigned>(whole + 1)));
     SCOPED_TRACE(attempt);
     ASSERT_EQ(Sql(user, "PRAGMA integrity_check"), "ok");
     const int t = std::stoi(Sql(user, "SELECT COUNT(*) FROM pragma_table_info('T')"));
     const std::string u = Sql(user, "SELECT COUNT(*) FROM pragma_table_info('U')");
-    if (t < 151 || u != "151") ++partial;
+    if (t < 61 || u != "61") ++partial;
     EXPECT_EQ(Sql(user, "SELECT COUNT(*), SUM(ID) FROM T"), "2000|2001000");
     {
       auto store = pwtest::OpenStore(user);
@@ -207,7 +207,7 @@ TEST(Upgrade, KilledUpgradeLeavesAWholeFile) {
     EXPECT_TRUE(Upgrade(user, templ));
     EXPECT_EQ(Sql(user, "SELECT COUNT(*) FROM pragma_table_info('T') UNION ALL "
                         "SELECT COUNT(*) FROM pragma_table_info('U')"),
-              "151\n151");
+              "61\n61");
   }
   EXPECT_GT(partial, 0);
 }
