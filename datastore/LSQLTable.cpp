@@ -90,16 +90,9 @@ bool LSQLTable::FindByKey(LTransaction& record, const char* key) {
 }
 
 void LSQLTable::FindOrCreate(LTransaction& record, const char* key) {
-  record.Reset();
+  if (FindByKey(record, key)) return;
   record.pStore = new LRecordStore(this);
-  LString sql;
-  FormatString(sql, "SELECT * FROM %s WHERE %s = '%Q'%s", szTable, szKeyColumn, key, szKeyWhere);
-  LSQLQuery query(pStore, sql.c_str());
-  if (query.nColumns) {
-    LoadRow(query, record);
-  } else {
-    CopyStringBounded(record.szKey, key, sizeof record.szKey);
-  }
+  CopyStringBounded(record.szKey, key, sizeof record.szKey);
 }
 
 void LSQLTable::NewRecord(LTransaction& record) {
