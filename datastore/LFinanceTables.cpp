@@ -20,15 +20,6 @@ constexpr const char* kNotCategorized = "Not categorized";
 constexpr const char* kLiveWhenZero = "Deleted = 0";
 constexpr const char* kLiveUnlessSet = "IFNULL(CAST(Deleted AS INTEGER), 0) = 0";
 
-void QueryText(LDataStore* store, const LString& sql, const char* defaultText,
-               char out[kShortTextSize]) {
-  QueryFirstText(store, sql.c_str(), defaultText, out);
-}
-
-int64_t QueryInt64(LDataStore* store, const LString& sql, int64_t defaultValue) {
-  return QueryFirstInt64(store, sql.c_str(), defaultValue);
-}
-
 // A key number as an int, or -1 when it does not fit.
 int KeyToInt(int64_t key) { return key > INT_MAX || key < INT_MIN ? -1 : static_cast<int>(key); }
 
@@ -88,19 +79,18 @@ bool LFinancialInstitutionsTable::GetLiveRecord(LTransaction& record, const char
 // ---- Accounts ----
 
 void LAccountsTable::FindIdByName(const char* name, char out[kShortTextSize]) {
-  QueryText(pStore,
-            StringPrintf("SELECT ID FROM Accounts WHERE AcctName = '%Q' AND %s LIMIT 1", name,
-                         kLiveWhenZero),
-            "", out);
+  const LString sql = StringPrintf(
+      "SELECT ID FROM Accounts WHERE AcctName = '%Q' AND %s LIMIT 1", name, kLiveWhenZero);
+  QueryFirstText(pStore, sql.c_str(), "", out);
 }
 
 void LAccountsTable::ResetLastReconciled(const char* accountKey) {
+  const LString sql =
+      StringPrintf("SELECT MAX(DATE(TransactionDate)) FROM Transactions WHERE Account = '%Q' "
+                   "AND Note = '%Q' AND Deleted = 0",
+                   accountKey, kBalancingEntryNote);
   char date[kShortTextSize];
-  QueryText(pStore,
-            StringPrintf("SELECT MAX(DATE(TransactionDate)) FROM Transactions WHERE Account = '%Q' "
-                         "AND Note = '%Q' AND Deleted = 0",
-                         accountKey, kBalancingEntryNote),
-            "0", date);
+  QueryFirstText(pStore, sql.c_str(), "0", date);
   LTransaction account;
   if (GetLiveRecord(account, accountKey)) account.SetString("LastReconciled", date);
 }
@@ -131,17 +121,14 @@ bool LCategoriesTable::GetDisplayName(const char* key, char out[kShortTextSize])
 }
 
 int LCategoriesTable::FindId(const char* name, const char* childName) {
-  const int64_t id = QueryInt64(
-      pStore,
-      StringPrintf("SELECT ID FROM Categories WHERE PayCategory = '%Q' AND %s LIMIT 1", name,
-                   kLiveUnlessSet),
-      -1);
+  LString sql = StringPrintf(
+      "SELECT ID FROM Categories WHERE PayCategory = '%Q' AND %s LIMIT 1", name, kLiveUnlessSet);
+  const int64_t id = QueryFirstInt64(pStore, sql.c_str(), -1);
   if (id < 0 || !childName || !*childName) return KeyToInt(id);
-  return KeyToInt(QueryInt64(pStore,
-                             StringPrintf("SELECT ID FROM Categories WHERE PayCategory = '%Q' AND "
-                                          "Parent = %lld AND %s LIMIT 1",
-                                          childName, id, kLiveUnlessSet),
-                             -1));
+  sql = StringPrintf(
+      "SELECT ID FROM Categories WHERE PayCategory = '%Q' AND Parent = %lld AND %s LIMIT 1",
+      childName, id, kLiveUnlessSet);
+  return KeyToInt(QueryFirstInt64(pStore, sql.c_str(), -1));
 }
 
 int LCategoriesTable::FindIdByDisplayName(const char* displayName) {
@@ -157,7 +144,7 @@ bool LCategoriesTable::NameExists(const char* name, int parent, const char* excl
       "SELECT COUNT(*) FROM Categories WHERE PayCategory = '%Q' AND Parent = %d AND %s", name,
       parent, kLiveUnlessSet);
   if (excludedKey && *excludedKey) AppendFormat(sql, " AND ID != '%Q'", excludedKey);
-  return QueryInt64(pStore, sql, 0) > 0;
+  return QueryFirstInt64(pStore, sql.c_str(), 0) > 0;
 }
 
 bool LCategoriesTable::AddCategory(const char* name, bool header, int parent,
@@ -176,17 +163,14 @@ bool LCategoriesTable::AddCategory(const char* name, bool header, int parent,
 }
 
 bool LCategoriesTable::HasChildCategories(const char* key) {
+  LString sql =
+      StringPrintf("SELECT Header FROM Categories WHERE ID = '%Q' AND Deleted = 0", key);
   char header[kShortTextSize];
-  QueryText(pStore,
-            StringPrintf("SELECT Header FROM Categories WHERE ID = '%Q' AND Deleted = 0", key), "",
-            header);
+  QueryFirstText(pStore, sql.c_str(), "", header);
   if (std::strcmp(header, "1") != 0) return false;
-  char count[kShortTextSize];
-  QueryText(pStore,
-            StringPrintf("SELECT COUNT(*) as Cnt FROM Categories WHERE Parent = '%Q' AND Deleted = 0",
-                         key),
-            "", count);
-  return count[0] && std::strcmp(count, "0") != 0;
+  sql = StringPrintf(
+      "SELECT COUNT(*) as Cnt FROM Categories WHERE Parent = '%Q' AND Deleted = 0", key);
+  return QueryFirstInt64(pStore, sql.c_str(), 0) > 0;
 }
 
 // ---- Transactions: simple changes ----
@@ -214,11 +198,10 @@ bool LTransactionsTable::SetCategoryByName(const char* key, const char* name,
 bool LTransactionsTable::SetPayee(const char* key, const char* payeeName) {
   LTransaction record;
   if (!GetLiveRecord(record, key)) return false;
+  const LString sql = StringPrintf(
+      "SELECT ID FROM PayAccounts WHERE PayName = '%Q' AND %s LIMIT 1", payeeName, kLiveWhenZero);
   char payeeKey[kShortTextSize];
-  QueryText(pStore,
-            StringPrintf("SELECT ID FROM PayAccounts WHERE PayName = '%Q' AND %s LIMIT 1",
-                         payeeName, kLiveWhenZero),
-            "", payeeKey);
+  QueryFirstText(pStore, sql.c_str(), "", payeeKey);
   if (!payeeKey[0]) {
     LPayAccountsTable payees(pStore);
     if (!payees.AddPayee(payeeKey, payeeName, "", false)) return false;
@@ -268,12 +251,9 @@ void GetTransferAccountName(LDataStore* store, const char* transactionKey,
 bool LPayAccountsTable::AddPayee(char keyOut[kShortTextSize], const char* name,
                                  const char* notes, bool deleted) {
   keyOut[0] = '\0';
-  const int64_t existing = QueryInt64(
-      pStore,
-      StringPrintf("SELECT COUNT(*) FROM PayAccounts WHERE PayName = '%Q' AND %s", name,
-                   kLiveWhenZero),
-      0);
-  if (existing > 0) return false;
+  const LString sql = StringPrintf("SELECT COUNT(*) FROM PayAccounts WHERE PayName = '%Q' AND %s",
+                                   name, kLiveWhenZero);
+  if (QueryFirstInt64(pStore, sql.c_str(), 0) > 0) return false;
   LTransaction payee;
   if (!StartNewRecord(payee)) return false;
   payee.SetString("PayName", name);
