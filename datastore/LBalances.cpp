@@ -83,6 +83,16 @@ void FormatMonthStart(int index, char out[kShortTextSize]) {
   SNPrintf(out, kShortTextSize, "%.4d-%.2d-%.2d", index / 12, index % 12 + 1, 1);
 }
 
+// Sets the fields of a MonthlyBalances row and writes it.
+bool SaveMonthRow(LTransaction& row, int year, int month, int account, int64_t balance,
+                  int64_t reconciled) {
+  row.SetInt("TimeStamp", MonthIndex(year, month));
+  row.SetInt("Account", account);
+  row.SetInt64("Balance", balance);
+  row.SetInt64("BalanceReconciled", reconciled);
+  return row.Save();
+}
+
 void KeyText(int key, char out[kShortTextSize]) { SNPrintf(out, kShortTextSize, "%d", key); }
 
 // Column 0 of the first row into out; true when it is not empty.
@@ -219,23 +229,13 @@ void LInvestmentRangeCursor::Next() {
 bool LMonthlyBalancesTable::AddRow(int year, int month, int account, int64_t balance,
                                    int64_t reconciled) {
   LTransaction row;
-  if (!StartNewRecord(row)) return false;
-  row.SetInt("TimeStamp", MonthIndex(year, month));
-  row.SetInt("Account", account);
-  row.SetInt64("Balance", balance);
-  row.SetInt64("BalanceReconciled", reconciled);
-  return row.Save();
+  return StartNewRecord(row) && SaveMonthRow(row, year, month, account, balance, reconciled);
 }
 
 bool LMonthlyBalancesTable::UpdateRow(const char* key, int year, int month, int account,
                                       int64_t balance, int64_t reconciled) {
   LTransaction row;
-  if (!table.FindByKey(row, key)) return false;
-  row.SetInt("TimeStamp", MonthIndex(year, month));
-  row.SetInt("Account", account);
-  row.SetInt64("Balance", balance);
-  row.SetInt64("BalanceReconciled", reconciled);
-  return row.Save();
+  return table.FindByKey(row, key) && SaveMonthRow(row, year, month, account, balance, reconciled);
 }
 
 void LMonthlyBalancesTable::FindRowId(int year, int month, int account, char out[kShortTextSize]) {
