@@ -394,11 +394,7 @@ void LAccountsTable::UpdateCurrentBalance(const char* accountKey) {
 }
 
 void LAccountsTable::UpdateAllCurrentBalances() {
-  std::vector<LShortString> keys;
-  for (LSQLQuery query(pStore, "SELECT ID FROM Accounts"); query.nColumns; query.Next()) {
-    keys.emplace_back();
-    query.GetText(0, "", keys.back().szBuffer);
-  }
+  const std::vector<LShortString> keys = QueryColumnTexts(pStore, "SELECT ID FROM Accounts");
   LSQLWriteTransaction transaction(pStore);
   for (const LShortString& key : keys) UpdateCurrentBalance(key);
   if (transaction.IsActive()) transaction.Commit();
@@ -537,17 +533,11 @@ bool LTransactionsTable::DeleteTransaction(const char* key) {
     LSQLWriteTransaction transaction(pStore);
     if (!transaction.IsActive()) return false;
     if (record.GetBool("SplitTransaction", false)) {
-      std::vector<LShortString> lines;
-      for (LSQLQuery query(pStore, StringPrintf("SELECT ID FROM SplitTransactions WHERE "
-                                                "TransactionID = '%Q'",
-                                                key)
-                                       .c_str());
-           query.nColumns; query.Next()) {
-        lines.emplace_back();
-        query.GetText(0, "", lines.back().szBuffer);
-      }
+      const LString sql =
+          StringPrintf("SELECT ID FROM SplitTransactions WHERE TransactionID = '%Q'", key);
       LSplitTransactionsTable splits(pStore);
-      for (const LShortString& line : lines) splits.MarkDeleted(line);
+      for (const LShortString& line : QueryColumnTexts(pStore, sql.c_str()))
+        splits.MarkDeleted(line);
     }
     if (transferAccount != 0) {
       char mirrorKey[kShortTextSize];

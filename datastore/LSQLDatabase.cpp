@@ -186,6 +186,15 @@ int64_t QueryFirstInt64(LAppSQLDatabase* store, const char* sql, int64_t default
   return query.nColumns ? query.GetInt64(0, defaultValue) : defaultValue;
 }
 
+std::vector<LShortString> QueryColumnTexts(LAppSQLDatabase* store, const char* sql) {
+  std::vector<LShortString> texts;
+  for (LSQLQuery query(store, sql); query.nColumns; query.Next()) {
+    texts.emplace_back();
+    query.GetText(0, "", texts.back().szBuffer);
+  }
+  return texts;
+}
+
 // ---- LSQLWriteTransaction ----
 
 LSQLWriteTransaction::LSQLWriteTransaction(LAppSQLDatabase* store) : pStore(store) {

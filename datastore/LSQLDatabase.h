@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "foundation/LContainers.h"
 #include "foundation/LString.h"
@@ -142,6 +143,9 @@ void QueryFirstText(LAppSQLDatabase* store, const char* sql, const char* default
 // Column 0 of the statement's first row as LSQLQuery::GetInt64 reads it,
 // or the default without a row or for NULL.
 int64_t QueryFirstInt64(LAppSQLDatabase* store, const char* sql, int64_t defaultValue);
+// Column 0 of every row of the statement as text (each cut at 259
+// characters); NULL reads as the empty text.
+std::vector<LShortString> QueryColumnTexts(LAppSQLDatabase* store, const char* sql);
 
 // A write transaction: every change made on the connection while it lives is
 // kept only when Commit succeeds; otherwise all of them are undone when it

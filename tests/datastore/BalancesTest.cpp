@@ -87,15 +87,11 @@ std::string OracleCurrentBalances(const std::string& path) {
 }
 
 std::string BalanceAtEachTransaction(LDataStore* store, bool reconciledOnly) {
-  std::vector<LShortString> keys;
-  for (LSQLQuery q(store,
-                   "SELECT Transactions.ID FROM Transactions JOIN Accounts ON Accounts.ID = "
-                   "Transactions.Account WHERE Transactions.Deleted = 0 AND Accounts.Deleted = 0 "
-                   "ORDER BY Transactions.ID");
-       q.nColumns; q.Next()) {
-    keys.emplace_back();
-    q.GetText(0, "", keys.back().szBuffer);
-  }
+  const std::vector<LShortString> keys = QueryColumnTexts(
+      store,
+      "SELECT Transactions.ID FROM Transactions JOIN Accounts ON Accounts.ID = "
+      "Transactions.Account WHERE Transactions.Deleted = 0 AND Accounts.Deleted = 0 "
+      "ORDER BY Transactions.ID");
   LTransactionsTable transactions(store);
   std::ostringstream out;
   for (const LShortString& key : keys)
