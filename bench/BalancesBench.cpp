@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "datastore/LAppTables.h"
+#include "datastore/LFinance.h"
 #include "datastore/LSQLDatabase.h"
 #include "foundation/LFile.h"
 #include "foundation/LFormat.h"
@@ -57,17 +58,8 @@ struct BenchBook {
 
 BenchBook g_book;
 
-void RebuildAll(LDataStore* store, const std::vector<int>& accounts) {
-  LTransactionsTable transactions(store);
-  LMonthlyBalancesTable months(store);
-  for (int account : accounts) {
-    char first[kShortTextSize];
-    if (transactions.GetFirstTransactionDate(account, first)) months.Rebuild(account, first);
-  }
-}
-
 void BM_RebuildMonthlyBalances(benchmark::State& state) {
-  for (auto _ : state) RebuildAll(g_book.store, g_book.book.accounts);
+  for (auto _ : state) RebuildAllMonthlyBalances(g_book.store);
 }
 
 void BM_RawMonthSums(benchmark::State& state) {
@@ -223,7 +215,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  RebuildAll(g_book.store, g_book.book.accounts);
+  RebuildAllMonthlyBalances(g_book.store);
   const bool matches = RebuiltRowsMatchTheSums();
   std::printf("rebuilt monthly balances %s the plain SQL's month sums\n",
               matches ? "match" : "DO NOT MATCH");

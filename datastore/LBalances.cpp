@@ -343,6 +343,27 @@ void LMonthlyBalancesTable::Rebuild(int account, const char* fromDate) {
   if (transaction.IsActive()) transaction.Commit();
 }
 
+void RebuildAllMonthlyBalances(LDataStore* store) {
+  std::vector<int> live;
+  {
+    LAccountsTable accounts(store);
+    LTransaction account;
+    auto* cursor = new LRecordCursor(&accounts.table, account);
+    while (account.pStore) {
+      if (!account.GetBool("Deleted", true))
+        live.push_back(static_cast<int>(ParseInt64(account.szKey)));
+      cursor->Next(account);
+    }
+    delete cursor;
+  }
+  LTransactionsTable transactions(store);
+  LMonthlyBalancesTable months(store);
+  for (int account : live) {
+    char first[kShortTextSize];
+    if (transactions.GetFirstTransactionDate(account, first)) months.Rebuild(account, first);
+  }
+}
+
 // ---- Balances ----
 
 int64_t LTransactionsTable::GetBalanceAtTransaction(const char* key, bool reconciledOnly) {

@@ -87,6 +87,10 @@ class LSplitLineCursor {
   void Next();
 };
 
+// Rebuilds the monthly balances of every live account of the store from its
+// first transaction.
+void RebuildAllMonthlyBalances(LDataStore* store);
+
 // ---- Helpers ----
 
 // The name of the account at the other end of a live transfer (deleted

@@ -10,10 +10,10 @@
 #include <cstring>
 #include <set>
 #include <string>
-#include <vector>
 
 #include "datastore/LAppTables.h"
 #include "datastore/LDocument.h"
+#include "datastore/LFinance.h"
 #include "datastore/LSQLDatabase.h"
 #include "foundation/LFile.h"
 #include "foundation/LFormat.h"
@@ -296,24 +296,7 @@ void MoveCredentialsOnce() {
 
 void RebuildAllMonthlyBalances() {
   LProfile profile;
-  if (!profile.OpenDatabase(kDocumentName)) return;
-  std::vector<int> live;
-  {
-    LAccountsTable accounts(profile.pStore);
-    LTransaction account;
-    auto* cursor = new LRecordCursor(&accounts.table, account);
-    while (account.pStore) {
-      if (!account.GetBool("Deleted", true)) live.push_back(static_cast<int>(ParseInt64(account.szKey)));
-      cursor->Next(account);
-    }
-    delete cursor;
-  }
-  LTransactionsTable transactions(profile.pStore);
-  LMonthlyBalancesTable months(profile.pStore);
-  for (int account : live) {
-    char first[kShortTextSize];
-    if (transactions.GetFirstTransactionDate(account, first)) months.Rebuild(account, first);
-  }
+  if (profile.OpenDatabase(kDocumentName)) RebuildAllMonthlyBalances(profile.pStore);
 }
 
 // ---- Installation ----

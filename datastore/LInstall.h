@@ -69,8 +69,8 @@ void RefreshInstitutionDigest();
 // While the Variables value "IACKV" is 0, moves the online-banking values
 // of every live account into the secure variables.
 void MoveCredentialsOnce();
-// Rebuilds the monthly balances of every live account from its first
-// transaction.
+// Rebuilds the monthly balances of every live account of the user data file
+// from its first transaction.
 void RebuildAllMonthlyBalances();
 
 // ---- Installation ----

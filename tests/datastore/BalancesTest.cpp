@@ -100,16 +100,6 @@ std::string BalanceAtEachTransaction(LDataStore* store, bool reconciledOnly) {
   return out.str();
 }
 
-void RebuildEveryAccount(LDataStore* store) {
-  LTransactionsTable transactions(store);
-  LMonthlyBalancesTable months(store);
-  for (LSQLQuery q(store, "SELECT ID FROM Accounts WHERE Deleted = 0"); q.nColumns; q.Next()) {
-    const int account = static_cast<int>(q.GetInt64(0, 0));
-    char first[kShortTextSize];
-    if (transactions.GetFirstTransactionDate(account, first)) months.Rebuild(account, first);
-  }
-}
-
 // Every balance the routines give equals the oracle's.
 void ExpectBalancesMatchOracle(LDataStore* store, const std::string& path) {
   EXPECT_EQ(MissingMonths(path), "");
@@ -136,7 +126,7 @@ TEST(Balances, RandomBooksMatchTheOracle) {
     options.seed = seed;
     const pwtest::Book book = pwtest::GenerateBook(store.get(), options);
     ASSERT_GT(book.transactions.size(), 200u);
-    RebuildEveryAccount(store.get());
+    RebuildAllMonthlyBalances(store.get());
     ExpectBalancesMatchOracle(store.get(), path);
 
     // Changes through the writers, which refresh the balances themselves,
