@@ -27,31 +27,12 @@ int* GuardedNewIntArray(uint64_t n) {
 // ---- LStringMap ----
 
 void LStringMap::Set(const char* key, LString* value) {
-  Node* parent = nullptr;
-  Node* cur = pRoot;
-  bool left = false;
-  while (cur) {
-    int c = CompareKeys(cur->key, key);
-    if (c == 0) {
-      delete cur->value;
-      cur->value = value;
-      return;
-    }
-    parent = cur;
-    left = c > 0;
-    cur = left ? cur->left : cur->right;
+  if (Node* existing = Find(key)) {
+    delete existing->value;
+    existing->value = value;
+    return;
   }
-  Node* node = new Node;
-  node->key.Assign(key);
-  node->value = value;
-  node->parent = parent;
-  if (!parent)
-    pRoot = node;
-  else if (left)
-    parent->left = node;
-  else
-    parent->right = node;
-  InsertFixup(node);
+  Add(key, value);
 }
 
 void LStringMap::Add(const char* key, LString* value) {
