@@ -100,10 +100,6 @@ char PredefinedEntityChar(const char* name);
 // beyond 0x10FFFF come back as 0x110000.
 uint32_t CharacterReferenceCode(const char* name);
 
-// Appends the UTF-8 form of a code point up to 0x10FFFF; returns the bytes
-// written into out (1 to 4).
-int EncodeUTF8(uint32_t code, char out[4]);
-
 // True for the bytes 1 to 31: the control characters.
 inline bool IsControlByte(char c) { return c != '\0' && static_cast<unsigned char>(c) < 32; }
 // True for the blank and the control characters.

@@ -1,5 +1,6 @@
 #include "foundation/LUnicode.h"
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -55,6 +56,29 @@ bool IsLegalUTF8(const unsigned char* lead, int length) {
   return true;
 }
 
+int EncodeUTF8(uint32_t code, char out[4]) {
+  if (code < 0x80) {
+    out[0] = static_cast<char>(code);
+    return 1;
+  }
+  if (code < 0x800) {
+    out[0] = static_cast<char>(0xC0 | (code >> 6));
+    out[1] = static_cast<char>(0x80 | (code & 0x3F));
+    return 2;
+  }
+  if (code < 0x10000) {
+    out[0] = static_cast<char>(0xE0 | (code >> 12));
+    out[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (code & 0x3F));
+    return 3;
+  }
+  out[0] = static_cast<char>(0xF0 | (code >> 18));
+  out[1] = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+  out[2] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+  out[3] = static_cast<char>(0x80 | (code & 0x3F));
+  return 4;
+}
+
 int UTF8ToUTF32(uint32_t* out, const char* in, size_t capacity) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(in);
   if (capacity == 0) return *p ? kUnicodeOutputFull : kUnicodeOK;
@@ -86,18 +110,11 @@ int UTF32ToUTF8(char* out, const uint32_t* in, size_t budget) {
   size_t used = 0;
   for (; *in; ++in) {
     bool invalid = false;
-    const uint32_t c = CheckedCodePoint(*in, &invalid);
-    const size_t need = c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+    char bytes[4];
+    const size_t need = static_cast<size_t>(EncodeUTF8(CheckedCodePoint(*in, &invalid), bytes));
     if (budget - used < need) break;
     if (invalid) result = kUnicodeInvalid;
-    if (need == 1) {
-      out[used++] = static_cast<char>(c);
-      continue;
-    }
-    static const unsigned char kLeadMark[5] = {0, 0, 0xC0, 0xE0, 0xF0};
-    out[used] = static_cast<char>(kLeadMark[need] | (c >> (6 * (need - 1))));
-    for (size_t i = 1; i < need; ++i)
-      out[used + i] = static_cast<char>(0x80 | ((c >> (6 * (need - 1 - i))) & 0x3F));
+    std::memcpy(out + used, bytes, need);
     used += need;
   }
   out[used] = '\0';

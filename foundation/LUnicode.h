@@ -23,6 +23,10 @@ constexpr uint32_t kReplacementChar = 0xFFFD;
 // (lengths 5 and 6 never do).
 bool IsLegalUTF8(const unsigned char* lead, int length);
 
+// The UTF-8 form of one code point up to U+10FFFF into out; returns the
+// number of bytes written (1 to 4).
+int EncodeUTF8(uint32_t code, char out[4]);
+
 // UTF-8 to UTF-32; capacity counts code points with the closing zero. An
 // ill-formed sequence ends the conversion there with kUnicodeInvalid.
 int UTF8ToUTF32(uint32_t* out, const char* in, size_t capacity);

@@ -8,6 +8,7 @@
 #include "foundation/LMarkup.h"
 #include "foundation/LSystemUtils.h"
 #include "foundation/LTaskContext.h"
+#include "foundation/LUnicode.h"
 
 namespace {
 
