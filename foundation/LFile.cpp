@@ -99,6 +99,11 @@ bool FileExists(const char* path) {
   return *path && PlatformPathReachable(path);
 }
 
+bool IsFolder(const char* path) {
+  struct stat st;
+  return path && ::stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 bool MakeDirectoryPath(const char* path) {
   if (!path || !*path) return false;
   char target[kShortTextSize];
@@ -109,9 +114,7 @@ bool MakeDirectoryPath(const char* path) {
   PathGetFolder(parent, target);
   if (*parent && !FileExists(parent)) {
     // A parent that another process makes meanwhile is as good as our own.
-    struct stat st;
-    if (!MakeDirectoryPath(parent) && !(::stat(parent, &st) == 0 && S_ISDIR(st.st_mode)))
-      return false;
+    if (!MakeDirectoryPath(parent) && !IsFolder(parent)) return false;
   }
   return ::mkdir(target, kPrivateFolderMode) == 0;
 }
@@ -375,8 +378,7 @@ bool LDirAllEntriesEnumerator::MatchesPattern(const char*) { return true; }
 
 bool LDirEnumerator::OpenPattern(const char* folder, const char* pattern) {
   Close();
-  struct stat st;
-  if (!FileExists(folder) || ::stat(folder, &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  if (!IsFolder(folder)) return false;
   int fd = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC | (bNoFollow ? O_NOFOLLOW : 0));
   if (fd < 0) return false;
   pDir = ::fdopendir(fd);

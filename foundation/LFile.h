@@ -43,6 +43,8 @@ int OpenWithLock(const char* path, int flags, unsigned mode, bool exclusive);
 
 // True when something is at the path.
 bool FileExists(const char* path);
+// True when the path names a folder (or a link to one).
+bool IsFolder(const char* path);
 // Creates the folder and its missing parents (mode 0700). True when the last
 // folder was created by this call (an existing folder gives false).
 bool MakeDirectoryPath(const char* path);

@@ -8,11 +8,6 @@
 
 namespace {
 
-bool IsFolder(const char* path) {
-  struct stat st;
-  return ::stat(path, &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 // Creates a folder the program keeps its files in. The user's base folders
 // may be missing on a fresh account, so an absolute path gets its parents
 // too; a relative one (no home folder known) only its last level.

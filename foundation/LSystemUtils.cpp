@@ -90,11 +90,6 @@ void SetFileURL(PlatformValue*& url, const LString& path, bool folder) {
   url = PlatformValue::NewText(PlatformValue::kURL, ToUTF16(text.c_str()));
 }
 
-bool IsFolder(const char* path) {
-  struct stat st;
-  return ::stat(path, &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 }  // namespace
 
 // ---- System version and permissions ----
