@@ -93,11 +93,7 @@ bool IsFileLocked(const char* path) {
 
 // ---- Files and folders ----
 
-bool FileExists(const char* path) {
-  if (!path) return false;
-  if (::access(path, F_OK) == 0) return true;
-  return *path && PlatformPathReachable(path);
-}
+bool FileExists(const char* path) { return PlatformPathReachable(path); }
 
 bool IsFolder(const char* path) {
   struct stat st;
