@@ -34,6 +34,11 @@ int PollRestarting(pollfd* fds, nfds_t count, int ms) {
   }
 }
 
+bool PollReadable(int fd, int ms) {
+  pollfd p{fd, POLLIN, 0};
+  return PollRestarting(&p, 1, ms) > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+}
+
 // ---- LTaskContext ----
 
 void LTaskContext::ReportErrorArgs(const char* format, const LFormatArg* args) {
@@ -79,12 +84,6 @@ constexpr uint32_t kProgressInterval = 250;
 constexpr uint32_t kStdioSlice = 300;
 constexpr size_t kMaxRecordText = 65535;
 
-// Whether the descriptor has input (or its end) pending, without waiting.
-bool HasInput(int fd, int ms) {
-  pollfd p{fd, POLLIN, 0};
-  return PollRestarting(&p, 1, ms) > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
-}
-
 }  // namespace
 
 LStdioTaskContext::LStdioTaskContext(FILE* output, FILE* input) : pOutput(output), pInput(input) {
@@ -112,7 +111,7 @@ bool LStdioTaskContext::IsStopRequested() {
     WriteRecord(&keepAlive, 1);
     nLastKeepAlive = now;
   }
-  return pInput && HasInput(fileno(pInput), 0);
+  return pInput && PollReadable(fileno(pInput), 0);
 }
 
 bool LStdioTaskContext::Wait(uint32_t ms) {

@@ -210,6 +210,9 @@ uint32_t TaskClockMs();
 // A poll that resumes after an interruption by a signal with the time that
 // is left; ms < 0 waits without limit. Returns poll's answer.
 int PollRestarting(pollfd* fds, nfds_t count, int ms);
+// True when the descriptor has input pending (data, its end or an error)
+// within ms milliseconds (ms < 0: no limit; 0: without waiting).
+bool PollReadable(int fd, int ms);
 // The poll timeout for a limit in milliseconds: -1 (or the unsigned -1) for
 // no limit, else the value capped to what poll accepts.
 int PollTimeout(int64_t ms);

@@ -24,14 +24,8 @@ void DrainPipe(int readFd) {
 
 namespace {
 
-// Input pending on the descriptor (data, its end or an error), without
-// waiting.
+// Input pending on a polled descriptor: data, its end or an error.
 bool Readable(short revents) { return (revents & (POLLIN | POLLHUP | POLLERR)) != 0; }
-
-bool PollReadable(int fd, int ms) {
-  pollfd p{fd, POLLIN, 0};
-  return PollRestarting(&p, 1, ms) > 0 && Readable(p.revents);
-}
 
 }  // namespace
 
