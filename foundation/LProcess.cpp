@@ -333,9 +333,7 @@ LWaitApplicationToLaunch::~LWaitApplicationToLaunch() {
 
 void LWaitApplicationToLaunch::handleLaunch(const char* launchedPath) {
   if (!launchedPath || !SamePath(launchedPath, appBundlePath.c_str())) return;
-  const char byte = 1;
-  while (::write(soLaunched[1], &byte, 1) < 0 && errno == EINTR) {
-  }
+  SignalPipe(soLaunched[1]);
 }
 
 int LaunchApplication(LTaskContext* ctx, const char* path, const char* argumentText, bool /*newInstance*/) {

@@ -22,6 +22,13 @@ void DrainPipe(int readFd) {
   }
 }
 
+void SignalPipe(int writeFd) {
+  if (writeFd < 0) return;
+  const char byte = 1;
+  while (::write(writeFd, &byte, 1) < 0 && errno == EINTR) {
+  }
+}
+
 namespace {
 
 // Input pending on a polled descriptor: data, its end or an error.
@@ -35,13 +42,7 @@ LSignalObject::LSignalObject() {
   if (::pipe2(filedes, O_NONBLOCK | O_CLOEXEC) != 0) filedes[0] = filedes[1] = -1;
 }
 
-void LSignalObject::Signal() const {
-  if (filedes[1] < 0) return;
-  const char byte = 1;
-  // A full pipe is signalled already.
-  while (::write(filedes[1], &byte, 1) < 0 && errno == EINTR) {
-  }
-}
+void LSignalObject::Signal() const { SignalPipe(filedes[1]); }
 
 bool LSignalObject::IsSignalled() const { return filedes[0] >= 0 && PollReadable(filedes[0], 0); }
 
@@ -128,10 +129,7 @@ void* LThreadOwner::ThreadStartRoutine(void* owner) {
   LThreadOwner* self = static_cast<LThreadOwner*>(owner);
   self->ThreadEntry();
   // The owner may be destroyed as soon as this byte is written.
-  const int fd = self->finished.filedes[1];
-  const char byte = 1;
-  while (::write(fd, &byte, 1) < 0 && errno == EINTR) {
-  }
+  SignalPipe(self->finished.filedes[1]);
   return nullptr;
 }
 

@@ -23,6 +23,9 @@
 
 // Empties a signalled non-blocking pipe by reading what is pending.
 void DrainPipe(int readFd);
+// Signals a pipe by writing one byte to its write end (nothing for -1); a
+// full pipe is signalled already.
+void SignalPipe(int writeFd);
 
 // A pipe used as an event: signalled by one byte written, it stays set (its
 // read end readable) until drained, and can be waited on through a task
