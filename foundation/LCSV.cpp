@@ -30,17 +30,6 @@ ssize_t ReadRetrying(int fd, void* buffer, size_t n) {
   return r;
 }
 
-bool WriteAll(int fd, const char* data, size_t n) {
-  while (n > 0) {
-    ssize_t w = ::write(fd, data, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
-    data += w;
-    n -= static_cast<size_t>(w);
-  }
-  return true;
-}
-
 // Converts UTF-16 units to UTF-8 and appends them to the file. A zero unit
 // (no character of a text file) is dropped rather than ending the text.
 bool WriteUnitsAsUTF8(int fd, uint16_t* units, size_t count) {
@@ -54,7 +43,7 @@ bool WriteUnitsAsUTF8(int fd, uint16_t* units, size_t count) {
       units[end] = 0;
       UTF16ToUTF8(utf8, units + start, sizeof utf8);
       units[end] = saved;
-      if (!WriteAll(fd, utf8, std::strlen(utf8))) return false;
+      if (!WriteAllToFd(fd, utf8, std::strlen(utf8))) return false;
     }
     start = end + 1;
   }

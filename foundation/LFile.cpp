@@ -239,14 +239,19 @@ bool ReadFileLine(int fd, LString& out) {
 
 bool WriteTextToFd(int* fd, const char* text) {
   const char* p = text ? text : "";
-  size_t left = std::strlen(p);
-  if (!fd || *fd == -1) return left == 0;
-  while (left > 0) {
-    ssize_t n = ::write(*fd, p, left);
+  const size_t length = std::strlen(p);
+  if (!fd || *fd == -1) return length == 0;
+  return WriteAllToFd(*fd, p, length);
+}
+
+bool WriteAllToFd(int fd, const void* data, size_t size) {
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t n = ::write(fd, p, size);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     p += n;
-    left -= static_cast<size_t>(n);
+    size -= static_cast<size_t>(n);
   }
   return true;
 }

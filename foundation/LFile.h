@@ -82,6 +82,9 @@ bool ReadFileLine(int fd, LString& out);
 // Writes the whole text; true when every byte was written (descriptor -1:
 // true only for the empty text).
 bool WriteTextToFd(int* fd, const char* text);
+// Writes all size bytes, resuming after signals; false when the descriptor
+// refuses them.
+bool WriteAllToFd(int fd, const void* data, size_t size);
 
 // ---- Paths (every output at most 259 characters) ----
 
