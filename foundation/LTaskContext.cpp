@@ -126,35 +126,30 @@ bool LStdioTaskContext::Wait(uint32_t ms) {
   }
 }
 
-int LStdioTaskContext::WaitForFd(LFdRecord d, int32_t ms) {
+int LStdioTaskContext::PollInSlices(pollfd* fds, nfds_t count, int32_t ms) {
   const uint32_t limit = static_cast<uint32_t>(ms);
   const uint32_t start = TaskClockMs();
   for (;;) {
     if (IsStopRequested()) return kWaitStopped;
     const uint32_t elapsed = TaskClockMs() - start;
     const uint32_t slice = elapsed >= limit ? 0 : std::min(limit - elapsed, kStdioSlice);
-    pollfd p{d.fd, POLLIN, 0};
-    if (PollRestarting(&p, 1, static_cast<int>(slice)) > 0) return kWaitReady;
+    if (PollRestarting(fds, count, static_cast<int>(slice)) > 0) return kWaitReady;
     if (TaskClockMs() - start >= limit) return kWaitTimedOut;
   }
 }
 
+int LStdioTaskContext::WaitForFd(LFdRecord d, int32_t ms) {
+  pollfd p{d.fd, POLLIN, 0};
+  return PollInSlices(&p, 1, ms);
+}
+
 int LStdioTaskContext::WaitForFds(LPollSet* set, int32_t ms) {
-  const uint32_t limit = static_cast<uint32_t>(ms);
-  const uint32_t start = TaskClockMs();
   if (!set || set->nCount == 0) {
     // Nothing to watch: the time runs out at once, without sleeping.
     return IsStopRequested() ? kWaitStopped : kWaitTimedOut;
   }
   for (uint64_t i = 0; i < set->nCount; ++i) set->fds[i].events = POLLIN;
-  for (;;) {
-    if (IsStopRequested()) return kWaitStopped;
-    const uint32_t elapsed = TaskClockMs() - start;
-    const uint32_t slice = elapsed >= limit ? 0 : std::min(limit - elapsed, kStdioSlice);
-    if (PollRestarting(set->fds, static_cast<nfds_t>(set->nCount), static_cast<int>(slice)) > 0)
-      return kWaitReady;
-    if (TaskClockMs() - start >= limit) return kWaitTimedOut;
-  }
+  return PollInSlices(set->fds, static_cast<nfds_t>(set->nCount), ms);
 }
 
 void LStdioTaskContext::ReportError(const char* text) { WriteTextRecord(kStdioError, text); }

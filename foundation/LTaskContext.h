@@ -200,6 +200,9 @@ class LStdioTaskContext : public LTaskContext {
  private:
   void WriteRecord(const void* bytes, size_t length);
   void WriteTextRecord(uint8_t type, const char* text);
+  // Polls the descriptors for input in 300 ms slices, asking for a stop
+  // before each slice, until one is readable or ms have passed.
+  int PollInSlices(pollfd* fds, nfds_t count, int32_t ms);
 };
 
 // ---- Time and poll helpers shared by the contexts ----
