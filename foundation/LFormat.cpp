@@ -377,6 +377,19 @@ void FormatCharArg(Sink& out, const LFormatSpec& dir, int64_t value) {
   if (left) out.Repeat(' ', pad);
 }
 
+// A wide text, written by the C library: the record's text, a null pointer
+// as the C library shows one, and the empty text for any other record.
+template <class Sink>
+void FormatWideTextArg(Sink& out, const LFormatSpec& dir, const LFormatArg* a) {
+  const uint8_t type = a ? a->nType : uint8_t{kFormatArgEnd};
+  if (type == kFormatArgWideString && a->value.pValue)
+    FormatWithCRuntime(out, dir, static_cast<const wchar_t*>(a->value.pValue));
+  else if (type == kFormatArgNullPointer)
+    FormatWithCRuntime(out, dir, static_cast<const wchar_t*>(nullptr));
+  else
+    FormatWithCRuntime(out, dir, L"");
+}
+
 template <class Sink>
 void AppendSQLQuoted(Sink& out, const char* text) {
   const char* run = text;
@@ -437,12 +450,8 @@ void FormatOther(Sink& out, const LFormatSpec& dir, const LFormatArg* a) {
         FormatPaddedText(out, static_cast<const char*>(a->value.pValue), dir);
       else if (type != kFormatArgNullPointer)
         FormatPaddedText(out, "", dir);
-    } else if (type == kFormatArgWideString && a->value.pValue) {
-      FormatWithCRuntime(out, dir, static_cast<const wchar_t*>(a->value.pValue));
-    } else if (type == kFormatArgNullPointer) {
-      FormatWithCRuntime(out, dir, static_cast<const wchar_t*>(nullptr));
     } else {
-      FormatWithCRuntime(out, dir, L"");
+      FormatWideTextArg(out, dir, a);
     }
     return;
   }
@@ -519,12 +528,8 @@ uint64_t RunFormat(Sink& out, const char* format, const LFormatArg* records) {
         } else if (type != kFormatArgNullPointer) {
           FormatPaddedText(out, "", dir);
         }
-      } else if (type == kFormatArgWideString && a->value.pValue) {
-        FormatWithCRuntime(out, dir, static_cast<const wchar_t*>(a->value.pValue));
-      } else if (type == kFormatArgNullPointer) {
-        FormatWithCRuntime(out, dir, static_cast<const wchar_t*>(nullptr));
       } else {
-        FormatWithCRuntime(out, dir, L"");
+        FormatWideTextArg(out, dir, a);
       }
     } else if (c == 'Q') {
       const LFormatArg* a = args.Next();
