@@ -99,13 +99,7 @@ class LVector {
   // A new array of n elements holding the first min(count, n) of the old.
   void SetCapacity(uint64_t n) {
     if (n == nCapacity) return;
-    T* data = n ? reinterpret_cast<T*>(new uint8_t[n * sizeof(T)]) : nullptr;
-    uint64_t keep = nCount < n ? nCount : n;
-    if (keep) std::memcpy(static_cast<void*>(data), pData, keep * sizeof(T));
-    Free(pData);
-    pData = data;
-    nCapacity = n;
-    nCount = keep;
+    Adopt(n ? reinterpret_cast<T*>(new uint8_t[n * sizeof(T)]) : nullptr, n);
   }
 
   // As SetCount, but the memory comes from the guarded allocation: when it
@@ -120,11 +114,7 @@ class LVector {
     if (n == nCapacity) return;
     T* data = nullptr;
     if (n) {
-      if (n > UINT64_MAX / sizeof(T)) {
-        data = nullptr;
-      } else {
-        data = reinterpret_cast<T*>(GuardedNewArray(n * sizeof(T)));
-      }
+      if (n <= UINT64_MAX / sizeof(T)) data = reinterpret_cast<T*>(GuardedNewArray(n * sizeof(T)));
       if (!data) {
         Free(pData);
         pData = nullptr;
@@ -132,12 +122,7 @@ class LVector {
         return;
       }
     }
-    uint64_t keep = nCount < n ? nCount : n;
-    if (keep) std::memcpy(static_cast<void*>(data), pData, keep * sizeof(T));
-    Free(pData);
-    pData = data;
-    nCapacity = n;
-    nCount = keep;
+    Adopt(data, n);
   }
 
   void Append(const T& v) {
@@ -159,6 +144,17 @@ class LVector {
 
  private:
   static void Free(T* p) { delete[] reinterpret_cast<uint8_t*>(p); }
+
+  // Moves the first min(count, n) elements into the new array of n
+  // elements, which replaces the old one.
+  void Adopt(T* data, uint64_t n) {
+    const uint64_t keep = nCount < n ? nCount : n;
+    if (keep) std::memcpy(static_cast<void*>(data), pData, keep * sizeof(T));
+    Free(pData);
+    pData = data;
+    nCapacity = n;
+    nCount = keep;
+  }
 };
 
 // A new array of n null pointers for the vector; its count becomes n.
