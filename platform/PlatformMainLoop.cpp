@@ -1,6 +1,5 @@
 #include "platform/PlatformMainLoop.h"
 
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -13,6 +12,8 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
+
+#include "platform/PlatformThread.h"
 
 void PlatformEnsureApplication() {
   if (QCoreApplication::instance()) return;
@@ -29,7 +30,7 @@ bool PlatformHasApplication() { return QCoreApplication::instance() != nullptr; 
 bool PlatformIsMainThread() {
   if (QCoreApplication* app = QCoreApplication::instance())
     return QThread::currentThread() == app->thread();
-  return ::syscall(SYS_gettid) == ::getpid();
+  return PlatformCurrentThreadId() == ::getpid();
 }
 
 bool PlatformPostToMainThread(std::function<void()> fn) {
