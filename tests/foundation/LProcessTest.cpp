@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/foundation/TestHelpers.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TestHome.h"
 
 namespace {
@@ -36,24 +37,6 @@ std::string WriteEchoScript(const std::string& path, const std::string& out) {
   return WriteScript(path, "printf '%s\\n' ran \"$@\" > '" + out + "'\n");
 }
 
-// Restores an environment variable when the scope ends.
-struct EnvGuard {
-  std::string name, old;
-  bool had;
-  EnvGuard(const char* n, const char* value) : name(n) {
-    const char* v = std::getenv(n);
-    had = v != nullptr;
-    if (had) old = v;
-    ::setenv(n, value, 1);
-  }
-  ~EnvGuard() {
-    if (had)
-      ::setenv(name.c_str(), old.c_str(), 1);
-    else
-      ::unsetenv(name.c_str());
-  }
-};
-
 TEST(StoreProgramArguments, DropsOnlyAProcessSerialNumberInSecondPlace) {
   char prog[] = "prog", psn[] = "-psn_0_12345", x[] = "-x";
   char* first[] = {prog, psn, x, nullptr};
@@ -72,10 +55,12 @@ TEST(StoreProgramArguments, DropsOnlyAProcessSerialNumberInSecondPlace) {
 
 TEST(IsRunningAsRoot, FollowsTheUserIdAndTheUserName) {
   {
-    EnvGuard user("USER", "root");
+    pwtest::ScopedEnv env;
+    env.Set("USER", "root");
     EXPECT_TRUE(IsRunningAsRoot());
   }
-  EnvGuard user("USER", "somebody");
+  pwtest::ScopedEnv env;
+  env.Set("USER", "somebody");
   EXPECT_EQ(IsRunningAsRoot(), ::getuid() == 0);
 }
 
@@ -129,7 +114,8 @@ TEST(ResolveProgramPath, SearchesPathForAnExecutableFile) {
   std::string a = pwtest::MakeTempDir("a"), b = pwtest::MakeTempDir("b");
   ASSERT_TRUE(pwtest::WriteFileText(a + "/tool", "not executable"));
   WriteScript(b + "/tool", "exit 0\n");
-  EnvGuard path("PATH", (a + ":" + b).c_str());
+  pwtest::ScopedEnv env;
+  env.Set("PATH", (a + ":" + b).c_str());
   char out[kShortTextSize];
   ResolveProgramPath(out, "tool");
   EXPECT_EQ(std::string(out), b + "/tool");

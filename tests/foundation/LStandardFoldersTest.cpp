@@ -6,11 +6,11 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <map>
 #include <set>
 #include <string>
 
 #include "foundation/LFile.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TestHome.h"
 
 namespace {
@@ -27,26 +27,11 @@ bool IsFolderPath(const std::string& path) { return S_ISDIR(pwtest::PathMode(pat
 class StandardFolders : public testing::Test {
  protected:
   void SetUp() override {
-    for (const char* name : kVariables) {
-      const char* value = std::getenv(name);
-      if (value) saved_[name] = value;
-      ::unsetenv(name);
-    }
+    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) env_.Set(name, nullptr);
     home_ = MakeTempDir("home");
-    ::setenv("HOME", home_.c_str(), 1);
+    env_.Set("HOME", home_.c_str());
   }
-  void TearDown() override {
-    for (const char* name : kVariables) {
-      auto it = saved_.find(name);
-      if (it != saved_.end())
-        ::setenv(name, it->second.c_str(), 1);
-      else
-        ::unsetenv(name);
-    }
-  }
-  static constexpr const char* kVariables[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME",
-                                               "XDG_CACHE_HOME"};
-  std::map<std::string, std::string> saved_;
+  pwtest::ScopedEnv env_;
   std::string home_;
 };
 

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "foundation/LCodecs.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TestHome.h"
 
 namespace {
@@ -37,10 +38,9 @@ class OpenURLTest : public ::testing::Test {
     const std::string script = dir_ + "/xdg-open";
     ASSERT_TRUE(pwtest::WriteFileText(script, "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" + log_ + "'\n"));
     ASSERT_EQ(::chmod(script.c_str(), 0755), 0);
-    oldPath_ = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
-    ::setenv("PATH", (dir_ + ":" + oldPath_).c_str(), 1);
+    const char* path = std::getenv("PATH");
+    env_.Set("PATH", (dir_ + ":" + (path ? path : "/usr/bin:/bin")).c_str());
   }
-  void TearDown() override { ::setenv("PATH", oldPath_.c_str(), 1); }
 
   // Opens the text and returns what the opener was given.
   std::string Open(const char* text) {
@@ -54,7 +54,8 @@ class OpenURLTest : public ::testing::Test {
     return "(not opened)";
   }
 
-  std::string dir_, log_, oldPath_;
+  std::string dir_, log_;
+  pwtest::ScopedEnv env_;
 };
 
 TEST_F(OpenURLTest, AddressesAndFilesReachTheOpenerAsOneArgument) {
@@ -205,9 +206,9 @@ TEST(Bundle, TheBuildTreeIsTheBundle) {
 
 TEST(Bundle, EnvironmentNamesAnotherTree) {
   const std::string tree = pwtest::MakeTempDir("tree");
-  ::setenv("PW_BUNDLE_DIR", tree.c_str(), 1);
+  pwtest::ScopedEnv env;
+  env.Set("PW_BUNDLE_DIR", tree.c_str());
   EXPECT_STREQ(GetMainBundle()->strResourcesPath.c_str(), (tree + "/share/pursewell").c_str());
-  ::unsetenv("PW_BUNDLE_DIR");
 }
 
 TEST(Bundle, VersionTextsAndApplicationLookup) {
@@ -243,13 +244,14 @@ TEST(Bundle, VersionTextsAndApplicationLookup) {
 
   // Only the system-wide folder holds it: that path, and true.
   const std::string shared = pwtest::MakeTempDir("share");
-  ::setenv("XDG_DATA_DIRS", (shared + ":/usr/share").c_str(), 1);
+  pwtest::ScopedEnv env;
+  env.Set("XDG_DATA_DIRS", (shared + ":/usr/share").c_str());
   pwtest::RunProgram({"mkdir", "-p", shared + "/applications/Other.app"});
   EXPECT_TRUE(FindApplicationBundle(path, "Other.app"));
   EXPECT_EQ(std::string(path), shared + "/applications/Other.app");
   EXPECT_FALSE(FindApplicationBundle(path, "Missing.app"));
   EXPECT_EQ(std::string(path), shared + "/applications/Missing.app");
-  ::unsetenv("XDG_DATA_DIRS");
+  env.Set("XDG_DATA_DIRS", nullptr);
   GetApplicationsFolder(path);
   EXPECT_STREQ(path, "/usr/local/share/applications");
 }
