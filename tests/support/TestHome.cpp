@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <ftw.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -112,41 +113,59 @@ unsigned PathMode(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0 ? st.st_mode : 0;
 }
 
-std::string RunProgram(const std::vector<std::string>& argv, int* status,
-                       const std::string& input) {
-  if (status) *status = -1;
+pid_t SpawnWithPipes(const std::vector<std::string>& argv, int* inFd, int* outFd, bool withErrors,
+                     const std::string& folder) {
   int in[2], out[2];
-  if (::pipe2(in, O_CLOEXEC) != 0) return std::string();
+  if (::pipe2(in, O_CLOEXEC) != 0) return -1;
   if (::pipe2(out, O_CLOEXEC) != 0) {
     ::close(in[0]);
     ::close(in[1]);
-    return std::string();
+    return -1;
   }
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_adddup2(&fa, in[0], 0);
-  posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  if (withErrors) posix_spawn_file_actions_adddup2(&actions, out[1], 2);
+  if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   std::vector<char*> args;
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   pid_t pid = -1;
-  int rc = ::posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&fa);
+  int rc = ::posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
   ::close(in[0]);
   ::close(out[1]);
-  std::string result;
   if (rc != 0) {
     ::close(in[1]);
     ::close(out[0]);
-    return result;
+    return -1;
   }
+  *inFd = in[1];
+  *outFd = out[0];
+  return pid;
+}
+
+std::string RunProgram(const std::vector<std::string>& argv, int* status,
+                       const std::string& input) {
+  if (status) *status = -1;
+  std::string result;
+  int inFd = -1, outFd = -1;
+  const pid_t pid = SpawnWithPipes(argv, &inFd, &outFd);
+  if (pid < 0) return result;
   size_t written = 0;
-  int inFd = in[1];
   if (input.empty()) {
     ::close(inFd);
     inFd = -1;
   }
-  int outFd = out[0];
   while (outFd >= 0) {
     struct pollfd fds[2];
     int n = 0;

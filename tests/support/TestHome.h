@@ -1,6 +1,8 @@
 // A temporary home folder for the test process, so that nothing a test does
 // reaches the real user's files.
 #pragma once
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -21,6 +23,15 @@ bool WriteFileText(const std::string& path, const std::string& data);
 
 // st_mode of the entry at the path, links not followed; 0 when there is none.
 unsigned PathMode(const std::string& path);
+
+// Starts a program from an argument vector (found on PATH when the name has
+// no '/') with its standard input and output on new pipes, its standard
+// error too when withErrors is set, and SIGPIPE at its default whatever the
+// test set; in the folder, or the current one when it is empty. Returns the
+// process id and the test's ends of the pipes in *inFd and *outFd
+// (close-on-exec), or -1 (the descriptors untouched) when it cannot start.
+pid_t SpawnWithPipes(const std::vector<std::string>& argv, int* inFd, int* outFd,
+                     bool withErrors = false, const std::string& folder = std::string());
 
 // Runs a program from an argument vector and returns its standard output;
 // the exit status goes to *status when given (-1 when it could not start).
