@@ -185,7 +185,7 @@ void LWindow::Destroy() {
   hWindow = nullptr;
   hWindowManager = nullptr;
   bDestroying = false;
-  if (parent && IsViewInSuperview(parent->hView) && !parent->bDestroying && parent->hWindow)
+  if (parent && parent->IsLive() && parent->hWindow)
     parent->hWindow->setWindowEnabled(true);
 }
 

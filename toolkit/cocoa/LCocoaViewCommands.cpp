@@ -34,9 +34,7 @@ namespace {
 const char kIsWindowViewKey = 0;
 const char kCanRouteCommandsKey = 0;
 
-bool IsAttached(LWindow* window) {
-  return window && IsViewInSuperview(window->hView) && !window->bDestroying;
-}
+bool IsAttached(LWindow* window) { return window && window->IsLive(); }
 
 // After a handler ran: the window is still the owner of its view, attached
 // and visible. A window object deleted by its handler cleared the view's link
@@ -381,7 +379,7 @@ void LWindow::PostCommand(int command) {
 }
 
 bool LWindow::WaitWhileOpen(int milliseconds) {
-  auto closed = [this] { return !IsViewInSuperview(hView) || bDestroying; };
+  auto closed = [this] { return !IsLive(); };
   // A negative time waits without limit.
   RunLoopUntil(closed, milliseconds >= 0, static_cast<uint32_t>(milliseconds < 0 ? 0 : milliseconds));
   return !closed();

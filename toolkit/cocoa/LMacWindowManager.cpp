@@ -13,7 +13,6 @@
 #include "toolkit/cocoa/LAssociatedData.h"
 #include "toolkit/cocoa/LCocoaMouseCaptureImpl.h"
 #include "toolkit/cocoa/LCocoaNotificationCenter.h"
-#include "toolkit/cocoa/LCocoaView.h"
 #include "toolkit/cocoa/LCocoaWindowImpl.h"
 
 namespace {
@@ -54,10 +53,6 @@ LMacWindowManager::LMacWindowManager(LCocoaWindowBase* window, LWindow* llibWind
 LMacWindowManager::~LMacWindowManager() { LCocoaNotificationCenter::removeObserver(this); }
 
 LCocoaWindowBase* LMacWindowManager::window() const { return hWindow.data(); }
-
-bool LMacWindowManager::isAttached() const {
-  return pWindow && IsViewInSuperview(pWindow->hView) && !pWindow->bDestroying;
-}
 
 void LMacWindowManager::showWindow() {
   if (hWindow) hWindow->makeKeyAndOrderFront();

@@ -92,7 +92,6 @@ class LMacWindowManager : public QObject {
  private:
   void watchPlatformWindow();
   void watchApplicationState();
-  bool isAttached() const;
 
   LWindow* pWindow;
   LResizable* pResizableHandler = nullptr;
