@@ -299,10 +299,7 @@ LPaintControl* GetPaintControlOfView(LNativeView view) {
 }
 
 void DetachPaintControlsOfView(LNativeView view) {
-  if (!view) return;
-  for (QObject* child : view->children()) {
-    auto* widget = dynamic_cast<QWidget*>(child);
-    if (!widget || widget->isWindow()) continue;
+  for (QWidget* widget : Subviews(view)) {
     if (LPaintControl* control = GetPaintControlOfView(widget)) control->Detach();
     DetachPaintControlsOfView(widget);
   }
@@ -315,10 +312,7 @@ void EnableView(LNativeView view, bool enable) {
 }
 
 void ResetToolTips(LNativeView view) {
-  if (!view) return;
-  for (QObject* child : view->children()) {
-    auto* widget = dynamic_cast<QWidget*>(child);
-    if (!widget || widget->isWindow()) continue;
+  for (QWidget* widget : Subviews(view)) {
     QString tip = widget->toolTip();
     if (!tip.isEmpty()) {
       widget->setToolTip(QString());

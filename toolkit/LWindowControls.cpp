@@ -87,12 +87,8 @@ T* ControlOf(LWindow* window, int id) {
 }  // namespace
 
 LNativeView FindControlById(LNativeView view, int id) {
-  if (!view) return nullptr;
-  for (QObject* child : view->children()) {
-    auto* widget = dynamic_cast<QWidget*>(child);
-    if (!widget || widget->isWindow()) continue;
+  for (QWidget* widget : Subviews(view))
     if (HasViewTag(widget) && GetViewTag(widget) == id) return widget;
-  }
   return nullptr;
 }
 

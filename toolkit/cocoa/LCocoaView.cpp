@@ -28,6 +28,16 @@ void SetViewLWindow(QObject* view, LWindow* window) {
 
 bool IsViewInSuperview(QWidget* view) { return view && view->parentWidget() != nullptr; }
 
+QList<QWidget*> Subviews(QWidget* view) {
+  QList<QWidget*> subviews;
+  if (!view) return subviews;
+  for (QObject* child : view->children()) {
+    auto* widget = dynamic_cast<QWidget*>(child);
+    if (widget && !widget->isWindow()) subviews.append(widget);
+  }
+  return subviews;
+}
+
 double GetViewBackingScale(QWidget* view) {
   QScreen* screen = view ? view->screen() : nullptr;
   if (!screen && qGuiApp) screen = QGuiApplication::primaryScreen();

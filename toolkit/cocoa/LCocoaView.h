@@ -2,6 +2,7 @@
 // a control id, the link from a view to the LWindow that owns it, backing
 // scale and point alignment.
 #pragma once
+#include <QList>
 #include <QRect>
 #include <QWidget>
 
@@ -20,6 +21,10 @@ void SetViewLWindow(QObject* view, LWindow* window);
 // True when the view sits in a superview (the native window counts as the
 // superview of its content view).
 bool IsViewInSuperview(QWidget* view);
+
+// The direct subviews of a view, in order: its child widgets that are not
+// windows of their own. None for a null view.
+QList<QWidget*> Subviews(QWidget* view);
 
 // Backing scale factor of a view's screen (the primary screen when the view
 // or its screen is missing), never below 1. Points are Qt's device-independent

@@ -9,6 +9,7 @@
 #include <QWindow>
 
 #include "toolkit/cocoa/LCocoaButtonImpl.h"
+#include "toolkit/cocoa/LCocoaView.h"
 #include "toolkit/cocoa/LMacWindowManager.h"
 
 namespace {
@@ -21,10 +22,7 @@ QList<QPointer<LCocoaWindowBase>>& ModalWindows() {
 
 // Offers a key equivalent to the buttons under a view, in subview order.
 bool OfferKeyEquivalent(QWidget* view, QKeyEvent* event) {
-  if (!view) return false;
-  for (QObject* child : view->children()) {
-    auto* widget = dynamic_cast<QWidget*>(child);
-    if (!widget || widget->isWindow()) continue;
+  for (QWidget* widget : Subviews(view)) {
     if (auto* button = dynamic_cast<LCocoaButtonImpl*>(widget))
       if (button->performKeyEquivalent(event)) return true;
     if (OfferKeyEquivalent(widget, event)) return true;

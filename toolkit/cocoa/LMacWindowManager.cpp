@@ -13,6 +13,7 @@
 #include "toolkit/cocoa/LAssociatedData.h"
 #include "toolkit/cocoa/LCocoaMouseCaptureImpl.h"
 #include "toolkit/cocoa/LCocoaNotificationCenter.h"
+#include "toolkit/cocoa/LCocoaView.h"
 #include "toolkit/cocoa/LCocoaWindowImpl.h"
 
 namespace {
@@ -124,10 +125,7 @@ void LMacWindowManager::applyTahoeMouseEventWorkaroundIfNeeded() {
 }
 
 void LMacWindowManager::notifySubviewsOfView(QObject* view, const char* notification) {
-  if (!view) return;
-  for (QObject* child : view->children()) {
-    auto* widget = dynamic_cast<QWidget*>(child);
-    if (!widget || widget->isWindow()) continue;
+  for (QWidget* widget : Subviews(dynamic_cast<QWidget*>(view))) {
     LCocoaNotificationCenter::postNotificationName(notification, widget);
     notifySubviewsOfView(widget, notification);
   }
