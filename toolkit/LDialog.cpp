@@ -89,8 +89,7 @@ bool LDialog::DoModalWithSize(LNativeView parentView, int width, int height) {
 }
 
 bool LDialog::DoModalWithCharSize(LNativeView parentView, double columns, double rows) {
-  CreateNativeWindow(static_cast<int>(columns * fCharWidthPixels + 0.5),
-                     static_cast<int>(rows * fCharHeightPixels + 0.5),
+  CreateNativeWindow(RoundPixels(columns * fCharWidthPixels), RoundPixels(rows * fCharHeightPixels),
                      kWindowStyleTitled | kWindowStyleClosable, bCreateAsPanel, nullptr);
   return DoModal(GetViewWindow(parentView), kPlacementCenterOnScreen);
 }

@@ -18,8 +18,6 @@
 
 namespace {
 
-int RoundPixels(double value) { return static_cast<int>(value + 0.5); }
-
 // Placeholders outside the visible area, for the layout to move (points).
 const QRect kButtonPlaceholder(0, -300, 500, 30);
 const QRect kInputPlaceholder(0, -300, 500, 21);

@@ -15,8 +15,6 @@
 
 namespace {
 
-int RoundPixels(double value) { return static_cast<int>(value + 0.5); }
-
 QRect VisibleFrameOf(QWidget* window) {
   QScreen* screen = window ? window->screen() : nullptr;
   return screen ? screen->availableGeometry() : QRect();

@@ -1,6 +1,6 @@
 // Services every native view of the toolkit shares: the view tag that carries
 // a control id, the link from a view to the LWindow that owns it, backing
-// scale and point alignment.
+// scale, point alignment and pixel rounding.
 #pragma once
 #include <QList>
 #include <QRect>
@@ -33,3 +33,6 @@ double GetViewBackingScale(QWidget* view);
 
 // A rectangle in points aligned to whole points, every edge to the nearest.
 QRect AlignRectToPoints(const QRectF& rect);
+
+// A size or position in pixels rounded to a whole pixel (halves up).
+inline int RoundPixels(double value) { return static_cast<int>(value + 0.5); }
