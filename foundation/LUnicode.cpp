@@ -79,6 +79,16 @@ int EncodeUTF8(uint32_t code, char out[4]) {
   return 4;
 }
 
+bool IsValidUTF8(const char* text, size_t length) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+  for (size_t i = 0; i < length;) {
+    const int sequence = SequenceLength(p[i]);
+    if (static_cast<size_t>(sequence) > length - i || !IsLegalUTF8(p + i, sequence)) return false;
+    i += static_cast<size_t>(sequence);
+  }
+  return true;
+}
+
 int UTF8ToUTF32(uint32_t* out, const char* in, size_t capacity) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(in);
   if (capacity == 0) return *p ? kUnicodeOutputFull : kUnicodeOK;

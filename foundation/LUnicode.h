@@ -22,6 +22,9 @@ constexpr uint32_t kReplacementChar = 0xFFFD;
 // True when the length bytes from lead form one well-formed UTF-8 sequence
 // (lengths 5 and 6 never do).
 bool IsLegalUTF8(const unsigned char* lead, int length);
+// True when the first length bytes of the text are well-formed UTF-8 from
+// end to end: every sequence legal as IsLegalUTF8 says, none cut off.
+bool IsValidUTF8(const char* text, size_t length);
 
 // The UTF-8 form of one code point up to U+10FFFF into out; returns the
 // number of bytes written (1 to 4).

@@ -215,4 +215,22 @@ TEST(Unicode, LegalSequences) {
         << testing::PrintToString(c.bytes);
 }
 
+TEST(Unicode, ValidTexts) {
+  struct Case {
+    std::string text;
+    bool valid;
+  } cases[] = {
+      {"", true},
+      {"Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x92\xB6", true},
+      {"Caf\xC3", false},  // cut inside a character
+      {"\xC3\xA9\x80", false},  // a stray continuation byte
+      {"a\xC0\xAFz", false},  // overlong
+      {"a\xED\xA0\x80z", false},  // surrogate
+      {"a\xF4\x90\x80\x80z", false},  // beyond U+10FFFF
+      {std::string("a\0b", 3), true},  // a NUL is a character like any other
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(IsValidUTF8(c.text.data(), c.text.size()), c.valid) << testing::PrintToString(c.text);
+}
+
 }  // namespace

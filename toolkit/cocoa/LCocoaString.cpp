@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "foundation/LUnicode.h"
+
 namespace {
 
 // Mac OS Roman, bytes 0x80 to 0xFF.
@@ -24,41 +26,6 @@ const char16_t kMacRoman[128] = {
     0x00AF, 0x02D8, 0x02D9, 0x02DA, 0x00B8, 0x02DD, 0x02DB, 0x02C7,  // F8
 };
 
-// Strict UTF-8 check: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool IsValidUtf8(const unsigned char* s, size_t n) {
-  size_t i = 0;
-  while (i < n) {
-    unsigned char c = s[i];
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    size_t len;
-    uint32_t cp;
-    if ((c & 0xE0) == 0xC0) {
-      len = 2;
-      cp = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-      len = 3;
-      cp = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-      len = 4;
-      cp = c & 0x07;
-    } else {
-      return false;
-    }
-    if (i + len > n) return false;
-    for (size_t k = 1; k < len; ++k) {
-      if ((s[i + k] & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (s[i + k] & 0x3F);
-    }
-    static const uint32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += len;
-  }
-  return true;
-}
-
 QString FromMacRoman(const unsigned char* s, size_t n) {
   QString out;
   out.reserve(static_cast<qsizetype>(n));
@@ -73,14 +40,14 @@ QString MakeNSString(const char* text) {
   if (!text) return QString();
   const auto* bytes = reinterpret_cast<const unsigned char*>(text);
   size_t n = std::strlen(text);
-  if (IsValidUtf8(bytes, n)) return QString::fromUtf8(text, static_cast<qsizetype>(n));
+  if (IsValidUTF8(text, n)) return QString::fromUtf8(text, static_cast<qsizetype>(n));
   // A text cut inside a multi-byte character: drop the trailing run of bytes
   // from 0x80 up together with the byte before it.
   size_t copyLength = n < 259 ? n : 259;
   size_t end = copyLength;
   while (end > 0 && bytes[end - 1] >= 0x80) --end;
   if (end > 0) --end;
-  if (end > 0 && IsValidUtf8(bytes, end))
+  if (end > 0 && IsValidUTF8(text, end))
     return QString::fromUtf8(text, static_cast<qsizetype>(end));
   // Mac OS Roman reads every byte sequence.
   return FromMacRoman(bytes, n);
