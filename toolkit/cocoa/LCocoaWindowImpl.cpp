@@ -155,11 +155,16 @@ void LCocoaWindowBase::makeKeyAndOrderFront() {
   if (canBecomeKeyWindow()) activateWindow();
 }
 
-void LCocoaWindowBase::closeWindowNow() {
-  if (bClosingNow) return;
+bool LCocoaWindowBase::beginClosing() {
+  if (bClosingNow) return false;
   bClosingNow = true;
   if (pModalLoop) pModalLoop->exit(0);
   if (pDelegate) pDelegate->windowWillClose();
+  return true;
+}
+
+void LCocoaWindowBase::closeWindowNow() {
+  if (!beginClosing()) return;
   hide();
   deleteLater();
 }
@@ -167,12 +172,7 @@ void LCocoaWindowBase::closeWindowNow() {
 void LCocoaWindowBase::closeEvent(QCloseEvent* event) {
   // The delegate let the close happen (it vetoes through its event filter):
   // the window closes by itself and is released.
-  if (!bClosingNow) {
-    bClosingNow = true;
-    if (pModalLoop) pModalLoop->exit(0);
-    if (pDelegate) pDelegate->windowWillClose();
-    deleteLater();
-  }
+  if (beginClosing()) deleteLater();
   event->accept();
 }
 

@@ -121,6 +121,10 @@ class LCocoaWindowBase : public QWidget {
 
  private:
   void applyFlags();
+  // The first step of a close, whichever way it comes: ends the window's
+  // modal loop and tells the delegate. False when the window is already
+  // closing.
+  bool beginClosing();
 
   QPointer<LMacWindowManager> pDelegate;
   QPointer<QWidget> pContentView;
