@@ -151,9 +151,7 @@ sockaddr_in LoopbackAddress(int port) {
 int ListenWithoutAccepting(int* fd, int backlog) {
   *fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (*fd < 0) return 0;
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  sockaddr_in a = LoopbackAddress(0);
   socklen_t length = sizeof a;
   if (::bind(*fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(*fd, backlog) != 0 ||
       ::getsockname(*fd, reinterpret_cast<sockaddr*>(&a), &length) != 0) {
