@@ -20,14 +20,6 @@ bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
 bool IsDotEntry(const char* name) { return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0; }
 
-// The last component of a path (after its last separator).
-const char* LastComponent(const char* path) {
-  const char* name = path;
-  for (const char* p = path; *p; ++p)
-    if (IsSeparator(*p)) name = p + 1;
-  return name;
-}
-
 void SleepMs(int ms) {
   struct timespec left = {ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
   while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
@@ -258,6 +250,13 @@ bool WriteAllToFd(int fd, const void* data, size_t size) {
 
 // ---- Paths ----
 
+const char* PathLastComponent(const char* path) {
+  const char* name = path;
+  for (const char* p = path; *p; ++p)
+    if (IsSeparator(*p)) name = p + 1;
+  return name;
+}
+
 void PathGetFolder(char out[kShortTextSize], const char* path) {
   char copy[kShortTextSize];
   CopyStringBounded(copy, path, sizeof copy);
@@ -288,7 +287,7 @@ void PathGetTopFolder(char out[kShortTextSize], const char* path) {
 }
 
 int PathGetExtension(char out[kShortTextSize], const char* path) {
-  const char* dot = std::strrchr(LastComponent(path ? path : ""), '.');
+  const char* dot = std::strrchr(PathLastComponent(path ? path : ""), '.');
   if (!dot) {
     out[0] = '\0';
     return -1;
@@ -301,7 +300,7 @@ int PathGetExtension(char out[kShortTextSize], const char* path) {
 
 void PathGetFileTitle(char out[kShortTextSize], const char* path) {
   char copy[kShortTextSize];
-  CopyStringBounded(copy, LastComponent(path ? path : ""), sizeof copy);
+  CopyStringBounded(copy, PathLastComponent(path ? path : ""), sizeof copy);
   char* dot = std::strrchr(copy, '.');
   if (dot && dot != copy) *dot = '\0';
   CopyStringBounded(out, copy, kShortTextSize);
@@ -397,7 +396,7 @@ bool LDirEnumerator::Open(const char* path) {
   if (path && ::stat(path, &st) == 0 && S_ISREG(st.st_mode)) {
     char folder[kShortTextSize];
     PathGetFolder(folder, path);
-    const char* name = LastComponent(path);
+    const char* name = PathLastComponent(path);
     return OpenPattern(folder, *name ? name : "*");
   }
   return OpenPattern(path, "*");

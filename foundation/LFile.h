@@ -88,6 +88,9 @@ bool WriteAllToFd(int fd, const void* data, size_t size);
 
 // ---- Paths (every output at most 259 characters) ----
 
+// The last component: the text after the last separator (the whole path
+// without one), inside the path itself.
+const char* PathLastComponent(const char* path);
 // The folder part: "" without a separator, "/" for "/name", "/a/b" for "/a/b/".
 void PathGetFolder(char out[kShortTextSize], const char* path);
 // The first component: /Volumes/Disk/file gives /Volumes.

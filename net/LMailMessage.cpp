@@ -46,14 +46,6 @@ uint64_t SequenceLength(const unsigned char* p) {
 
 bool IsContinuationByte(unsigned char c) { return (c & 0xC0) == 0x80; }
 
-// The last path component, after the last '/' or '\'.
-const char* LastPathComponent(const char* path) {
-  const char* name = path;
-  for (const char* p = path; *p; ++p)
-    if (*p == '/' || *p == '\\') name = p + 1;
-  return name;
-}
-
 // A file opened for streaming as base64, under a shared lock.
 class LAttachmentFile {
  public:
@@ -338,7 +330,7 @@ int WriteSMTPMessage(LTaskContext& task, const LMailMessage& message, LMailOutpu
   for (uint32_t i = 0; i < n; ++i) {
     const char* path = message.ppAttachments[i] ? message.ppAttachments[i] : "";
     char name[kShortTextSize], encodedName[kEncodedWordSize];
-    StrlcpyUTF8(name, LastPathComponent(path), sizeof name);
+    StrlcpyUTF8(name, PathLastComponent(path), sizeof name);
     EncodeHeaderWord(encodedName, name, sizeof encodedName);
     r = WriteFormatted(task, out, kPieceBudgetMs,
                        "\r\n--%s\r\nContent-Type: %s; name=\"%s\"\r\nContent-Transfer-Encoding: "
@@ -388,7 +380,7 @@ int WriteSendmailMessage(LTaskContext& task, const LMailMessage& message, LMailO
   for (uint32_t i = 0; i < n; ++i) {
     const char* path = message.ppAttachments[i] ? message.ppAttachments[i] : "";
     char name[kShortTextSize];
-    CopyHeaderValue(name, LastPathComponent(path));
+    CopyHeaderValue(name, PathLastComponent(path));
     r = WriteFormatted(task, out, kPieceBudgetMs,
                        "\n--%s\nContent-Type: application/octet-stream; name=\"%s\"\nContent-Transfer-Encoding: "
                        "base64\nContent-Disposition: attachment; filename=\"%s\"\n\n",

@@ -42,19 +42,20 @@ TEST(Paths, SplittingTable) {
     const char* extension;
     int extensionLength;
     const char* title;
+    const char* last;
   } cases[] = {
-      {"file", "", "file", "", -1, "file"},
-      {"/file", "/", "/file", "", -1, "file"},
-      {"/a/b/", "/a/b", "/a", "", -1, ""},
-      {"/Volumes/Disk/file", "/Volumes/Disk", "/Volumes", "", -1, "file"},
-      {"/a.dir/file", "/a.dir", "/a.dir", "", -1, "file"},
-      {"x.tar.gz", "", "x.tar.gz", ".gz", 3, "x.tar"},
-      {"a.b/c.tar", "a.b", "a.b", ".tar", 4, "c"},
-      {"/home/u/.profile", "/home/u", "/home", ".profile", 8, ".profile"},
-      {"C:\\dir\\report.csv", "C:\\dir", "C:", ".csv", 4, "report"},
-      {"a/", "a", "a", "", -1, ""},
-      {"/", "/", "/", "", -1, ""},
-      {"", "", "", "", -1, ""},
+      {"file", "", "file", "", -1, "file", "file"},
+      {"/file", "/", "/file", "", -1, "file", "file"},
+      {"/a/b/", "/a/b", "/a", "", -1, "", ""},
+      {"/Volumes/Disk/file", "/Volumes/Disk", "/Volumes", "", -1, "file", "file"},
+      {"/a.dir/file", "/a.dir", "/a.dir", "", -1, "file", "file"},
+      {"x.tar.gz", "", "x.tar.gz", ".gz", 3, "x.tar", "x.tar.gz"},
+      {"a.b/c.tar", "a.b", "a.b", ".tar", 4, "c", "c.tar"},
+      {"/home/u/.profile", "/home/u", "/home", ".profile", 8, ".profile", ".profile"},
+      {"C:\\dir\\report.csv", "C:\\dir", "C:", ".csv", 4, "report", "report.csv"},
+      {"a/", "a", "a", "", -1, "", ""},
+      {"/", "/", "/", "", -1, "", ""},
+      {"", "", "", "", -1, "", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
@@ -67,6 +68,7 @@ TEST(Paths, SplittingTable) {
     EXPECT_STREQ(out, c.extension);
     PathGetFileTitle(out, c.path);
     EXPECT_STREQ(out, c.title);
+    EXPECT_STREQ(PathLastComponent(c.path), c.last);
   }
 }
 
