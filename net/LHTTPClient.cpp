@@ -5,7 +5,6 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -99,17 +98,6 @@ class LHTTPStream {
 
 void FormatGetRequest(LString& out, const LHTTPTarget& target) {
   FormatString(out, "GET %s HTTP/1.0\r\nHost: %s\r\n\r\n", target.szPath, target.szHost);
-}
-
-bool WriteBytes(int fd, const char* data, uint64_t count) {
-  while (count > 0) {
-    ssize_t n = ::write(fd, data, count);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    count -= static_cast<uint64_t>(n);
-  }
-  return true;
 }
 
 // The value of a Content-Length header: decimal digits and nothing else
@@ -225,7 +213,7 @@ int HTTPGetToFile(LTaskContext& task, LHTTPStream& stream, const LHTTPTarget& ta
     if (r != kNetDone && !last) return r;
     total += got;
     if (total > maxBytes) return kNetFailed;
-    if (!WriteBytes(file.fd, piece, got)) return kNetFailed;
+    if (!WriteAllToFd(file.fd, piece, got)) return kNetFailed;
     progress += step;
     task.SetProgress(progress);
     if (last) return file.Finish();
