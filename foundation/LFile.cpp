@@ -152,6 +152,29 @@ bool WriteFileSafely(const char* path, const void* data, size_t size) {
   return PlatformWriteFileAtomic(path, data, size);
 }
 
+bool ReplaceFileLocked(const char* path, const void* data, size_t size, int maxMs) {
+  // Each replacement gives the path a new file; a few rounds are enough for
+  // writers that follow each other closely.
+  for (int round = 0; round < 8; ++round) {
+    int fd = ::open(path, O_RDWR | O_CREAT | O_CLOEXEC, kPrivateFileMode);
+    if (fd < 0) return false;
+    if (FlockWithRetry(fd, LOCK_EX | LOCK_NB, maxMs) != 0) {
+      ::close(fd);
+      return false;
+    }
+    struct stat held, current;
+    const bool stillThere = ::fstat(fd, &held) == 0 && ::stat(path, &current) == 0 &&
+                            held.st_dev == current.st_dev && held.st_ino == current.st_ino;
+    if (stillThere) {
+      const bool written = WriteFileSafely(path, data, size);
+      ::close(fd);
+      return written;
+    }
+    ::close(fd);
+  }
+  return false;
+}
+
 // ---- Reading and writing ----
 
 bool ReadWholeFile(const char* path, LString& out) {

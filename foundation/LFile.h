@@ -64,6 +64,12 @@ bool CopyFileSafely(const char* source, const char* target);
 // Replaces the file's content with the bytes, atomically as CopyFileSafely;
 // the file is private to its owner.
 bool WriteFileSafely(const char* path, const void* data, size_t size);
+// WriteFileSafely under an exclusive lock on the file as it stands, for files
+// that several writers share. A writer that waited for the lock while another
+// one replaced the file holds a lock on a file that is gone: it locks the new
+// file instead. maxMs is the lock's back-off as in FlockWithRetry. False when
+// the lock could not be had or the write failed.
+bool ReplaceFileLocked(const char* path, const void* data, size_t size, int maxMs);
 
 // ---- Reading and writing ----
 

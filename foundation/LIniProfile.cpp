@@ -1,9 +1,6 @@
 #include "foundation/LIniProfile.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "foundation/LFile.h"
 #include "foundation/LFormat.h"
@@ -26,12 +23,6 @@ void AppendLine(LString& text, const char* format, const A&... args) {
 }  // namespace
 
 bool FlushIniProfileFile(LIniProfileFile* file) {
-  int fd = ::open(file->szPath, O_RDWR | O_CREAT | O_CLOEXEC, kPrivateFileMode);
-  if (fd < 0) return false;
-  if (FlockWithRetry(fd, LOCK_EX | LOCK_NB, kIniLockTimeoutMs) != 0) {
-    ::close(fd);
-    return false;
-  }
   LString text;
   for (const LIniProfileSection* s = file->pFirstSection; s; s = s->pNext) {
     AppendLine(text, "[%s]", s->szName);
@@ -39,10 +30,7 @@ bool FlushIniProfileFile(LIniProfileFile* file) {
       AppendLine(text, "%s=%s", k->szName, k->strValue.c_str());
     text.Append("\r\n");
   }
-  // The new text replaces the file whole while the lock is held.
-  const bool written = WriteFileSafely(file->szPath, text.c_str(), text.nLength);
-  ::close(fd);
-  if (!written) return false;
+  if (!ReplaceFileLocked(file->szPath, text.c_str(), text.nLength, kIniLockTimeoutMs)) return false;
   struct stat info;
   const bool known = ::stat(file->szPath, &info) == 0;
   file->tModified = known ? info.st_mtime : 0;

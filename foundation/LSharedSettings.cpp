@@ -1,8 +1,5 @@
 #include "foundation/LSharedSettings.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "foundation/LFile.h"
 #include "foundation/LStandardFolders.h"
 #include "foundation/LTaskContext.h"
@@ -29,16 +26,11 @@ bool LoadSharedSettings(LXMLNode* root) {
 bool SaveSharedSettings(const LXMLNode* root) {
   char path[kShortTextSize];
   GetSharedSettingsPath(path);
-  // The lock is taken on the file as it is; the new text replaces it whole
-  // while the lock is held.
-  int fd = OpenWithLock(path, O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC, kPrivateFileMode, true);
   LString text;
   text.BoundedBegin();
   for (const LXMLNode* node = root->pFirstChild; node; node = node->pNext) WriteXML(node, text, 0);
-  if (fd < 0) return false;
-  const bool written = WriteFileSafely(path, text.c_str(), text.nLength);
-  ::close(fd);
-  return written;
+  // The lock is taken without waiting: a file another writer holds is left to it.
+  return ReplaceFileLocked(path, text.c_str(), text.nLength, 0);
 }
 
 void GetSharedSetting(const char* section, const char* key, const char* def, char out[kShortTextSize]) {

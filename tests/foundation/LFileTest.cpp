@@ -8,9 +8,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/PlatformFiles.h"
@@ -558,6 +561,72 @@ TEST(SafeCopy, WriteFileSafelyReplacesContentPrivately) {
   EXPECT_EQ(ModeOf(path), 0600u);
   EXPECT_FALSE(WriteFileSafely((path + "/under/a/file").c_str(), "x", 1));
   EXPECT_EQ(ReadFileText(path), "new\n");
+}
+
+ino_t InodeOf(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// How many of this process's descriptors are open on the file.
+int DescriptorsOn(ino_t inode) {
+  int count = 0;
+  for (int fd = 0; fd < 1024; ++fd) {
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_ino == inode) ++count;
+  }
+  return count;
+}
+
+bool WaitUntil(const std::function<bool()>& done) {
+  for (int i = 0; i < 6000; ++i) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
+TEST(SafeCopy, ReplaceFileLockedFollowsAFileReplacedWhileItWaited) {
+  const std::string path = MakeTempDir() + "/shared.xml";
+  ASSERT_TRUE(WriteFileText(path, "first"));
+  const ino_t first = InodeOf(path);
+  int holdFirst = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_EQ(::flock(holdFirst, LOCK_EX), 0);
+
+  std::atomic<int> result{-1};
+  std::thread writer([&] { result = ReplaceFileLocked(path.c_str(), "mine", 4, 8000) ? 1 : 0; });
+  // The writer has opened the file and waits for its lock.
+  EXPECT_TRUE(WaitUntil([&] { return DescriptorsOn(first) >= 2; }));
+
+  // Meanwhile another writer replaces the file and keeps the new one locked.
+  EXPECT_TRUE(WriteFileSafely(path.c_str(), "second", 6));
+  const ino_t second = InodeOf(path);
+  int holdSecond = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  EXPECT_EQ(::flock(holdSecond, LOCK_EX), 0);
+  ::close(holdFirst);
+
+  // The waiting writer now waits for the new file instead of writing over it.
+  EXPECT_TRUE(WaitUntil([&] { return DescriptorsOn(second) >= 2 || result != -1; }));
+  EXPECT_EQ(result.load(), -1);
+  EXPECT_EQ(ReadFileText(path), "second");
+
+  ::close(holdSecond);
+  writer.join();
+  EXPECT_EQ(result.load(), 1);
+  EXPECT_EQ(ReadFileText(path), "mine");
+  EXPECT_EQ(ModeOf(path), 0600u);
+}
+
+TEST(SafeCopy, ReplaceFileLockedGivesUpOnAHeldFile) {
+  const std::string path = MakeTempDir() + "/held";
+  ASSERT_TRUE(WriteFileText(path, "theirs"));
+  LockHolder holder(path, LOCK_EX);
+  ASSERT_TRUE(holder.Locked());
+  EXPECT_FALSE(ReplaceFileLocked(path.c_str(), "mine", 4, 0));
+  EXPECT_EQ(ReadFileText(path), "theirs");
+  holder.Release();
+  EXPECT_TRUE(ReplaceFileLocked(path.c_str(), "mine", 4, 0));
+  EXPECT_EQ(ReadFileText(path), "mine");
 }
 
 }  // namespace
