@@ -109,11 +109,9 @@ int MonthLength(int64_t year, int64_t month) {
 
 // The build day as the compiler writes it: "Mmm dd yyyy".
 time_t ParseCompilerDate(const char* text) {
-  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   int month = 0;
   for (int i = 0; i < 12; ++i) {
-    if (std::strncmp(text, kMonths[i], 3) == 0) month = i + 1;
+    if (std::strncmp(text, kMonthAbbreviations[i], 3) == 0) month = i + 1;
   }
   const char* p = std::strchr(text, ' ');
   char* end = nullptr;

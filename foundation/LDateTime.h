@@ -18,6 +18,11 @@ constexpr size_t kDateTextSize = 11;
 // Size a buffer needs for FormatTimeOfDay's text and its NUL.
 constexpr size_t kTimeOfDayTextSize = 9;
 
+// The English three-letter month names ("Jan" to "Dec") that fixed-format
+// texts use: mail dates, printed dates, the compiler's build date.
+inline constexpr const char* kMonthAbbreviations[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
 // The largest time: answers "no date known" where a date lies beyond every
 // known one.
 constexpr time_t kFarFutureTime = INT64_MAX;

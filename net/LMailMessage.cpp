@@ -10,6 +10,7 @@
 
 #include "LBuildSettings.h"
 #include "foundation/LCodecs.h"
+#include "foundation/LDateTime.h"
 #include "foundation/LFile.h"
 #include "foundation/LFormat.h"
 #include "foundation/LSystemUtils.h"
@@ -195,8 +196,6 @@ void EncodeHeaderWord(char* out, const char* text, uint64_t size) {
 
 void FormatMailDate(char* out, time_t when) {
   static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   struct tm t;
   if (!localtime_r(&when, &t)) {
     out[0] = '\0';
@@ -205,7 +204,7 @@ void FormatMailDate(char* out, time_t when) {
   const long offset = t.tm_gmtoff;  // seconds east of UTC
   const long magnitude = offset < 0 ? -offset : offset;
   SNPrintf(out, kShortTextSize, "%s, %.2d %s 20%.2d %.2d:%.2d:%.2d %s%.2d%.2d", kDays[t.tm_wday % 7], t.tm_mday,
-           kMonths[t.tm_mon % 12], t.tm_year % 100, t.tm_hour, t.tm_min, t.tm_sec, offset < 0 ? "-" : "+",
+           kMonthAbbreviations[t.tm_mon % 12], t.tm_year % 100, t.tm_hour, t.tm_min, t.tm_sec, offset < 0 ? "-" : "+",
            static_cast<int>(magnitude / 3600), static_cast<int>(magnitude % 3600 / 60));
 }
 
