@@ -47,3 +47,18 @@ function(pw_add_gui_part name)
   target_link_libraries(${name} PRIVATE pw_options pw_foundation Qt6::Widgets Qt6::Gui)
   set_property(GLOBAL APPEND PROPERTY PW_GUI_PARTS ${name})
 endfunction()
+
+# pw_add_folder_library(<name> LINKS <libs...>): the library of one folder,
+# made of every .cpp file in it. A folder with no sources yet gives an
+# interface library, so the libraries that use it already link.
+function(pw_add_folder_library name)
+  cmake_parse_arguments(L "" "" "LINKS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(sources)
+    pw_add_library(${name} ${sources})
+    target_link_libraries(${name} PUBLIC ${L_LINKS})
+  else()
+    add_library(${name} INTERFACE)
+    target_link_libraries(${name} INTERFACE pw_options ${L_LINKS})
+  endif()
+endfunction()
