@@ -127,7 +127,7 @@ class LAccountsTable : public LAppTable {
   bool RekeyOnlineCredentials();
   // Once: moves the plain online columns of every live account into the
   // secure values, checks each by reading it back, and scrubs the columns.
-  bool MoveOnlineCredentials();
+  bool MoveCredentialsToVariables();
   // Once: stores the plain texts of the protected Accounts columns in
   // protected form.
   bool ProtectAccountTextFields();

@@ -193,7 +193,7 @@ bool LAccountsTable::RekeyOnlineCredentials() {
   return ok;
 }
 
-bool LAccountsTable::MoveOnlineCredentials() {
+bool LAccountsTable::MoveCredentialsToVariables() {
   // All accounts move or none: a move that stops half-way would leave the
   // scheme marked as moved with some accounts' values still in the columns.
   LSQLWriteTransaction transaction(pStore);

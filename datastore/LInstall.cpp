@@ -291,7 +291,7 @@ void MoveCredentialsOnce() {
   LVariablesTable variables(profile.pStore);
   if (variables.GetIntValue("IACKV", 0) != 0) return;
   LAccountsTable accounts(profile.pStore);
-  accounts.MoveOnlineCredentials();
+  accounts.MoveCredentialsToVariables();
 }
 
 void RebuildAllMonthlyBalances() {

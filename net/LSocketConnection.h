@@ -76,6 +76,12 @@ class LSocketConnection {
   int Receive(LTaskContext& task, void* buffer, uint64_t size, uint64_t* length, uint32_t budget);
   // Receives until size bytes have arrived, or the first failure.
   int ReceiveExact(LTaskContext& task, void* buffer, uint64_t size, uint64_t* length, uint32_t budget);
+  // The same when only the whole count matters: 0 when every byte arrived,
+  // else the failing receive's status.
+  int ReceiveAll(LTaskContext& task, void* buffer, uint64_t size, uint32_t budget) {
+    uint64_t length = 0;
+    return ReceiveExact(task, buffer, size, &length, budget);
+  }
   // Reads up to size bytes ending with the first byte of the delimiter set.
   int ReadUntil(LTaskContext& task, char* buffer, uint64_t size, uint64_t* length,
                 const char* delimiters, uint32_t budget);

@@ -186,7 +186,7 @@ TEST_F(Credentials, MovedOnceFromThePlainColumns) {
     ASSERT_TRUE(record.Save());
   }
   LAccountsTable accounts(store.get());
-  ASSERT_TRUE(accounts.MoveOnlineCredentials());
+  ASSERT_TRUE(accounts.MoveCredentialsToVariables());
   Values values;
   ASSERT_TRUE(Load("1", values));
   EXPECT_STREQ(values.v[0], "7");

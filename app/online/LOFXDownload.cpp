@@ -1,0 +1,202 @@
+// The statement download's transport: one POST over TLS, the reply's head
+// read line by line, its body by its Content-Length, the sign-on status read
+// from the body.
+#include "app/online/LOFXDownload.h"
+
+#include <strings.h>
+
+#include <cstring>
+
+#include "foundation/LFormat.h"
+#include "foundation/LSGML.h"
+#include "foundation/LSystemUtils.h"
+#include "net/LHTTPClient.h"
+#include "net/LNetAddress.h"
+#include "net/LSocket.h"
+#include "net/LSocketConnection.h"
+
+namespace {
+
+// Time limits of the transport.
+constexpr uint32_t kOFXConnectMs = 10000;
+constexpr uint32_t kOFXSendMs = 120000;
+constexpr uint32_t kOFXHeaderLineMs = 20000;
+constexpr uint32_t kOFXReceiveMs = 40000;
+constexpr uint64_t kOFXChunkSize = 8192;
+
+constexpr const char* kContentLength = "Content-Length: ";
+constexpr size_t kContentLengthSize = 16;
+
+// A Content-Length value: decimal digits only, at most the cap. False for
+// an empty, negative, non-numeric or larger value.
+bool ParseReplyLength(const char* text, uint64_t* value) {
+  uint64_t v = 0;
+  const char* p = text;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    v = v * 10 + static_cast<uint64_t>(*p - '0');
+    if (v > kMaxOFXReplyBytes) return false;
+  }
+  if (p == text) return false;
+  while (*p == ' ' || *p == '\t') ++p;
+  if (*p) return false;
+  *value = v;
+  return true;
+}
+
+// True when the text holds a blank or a control character.
+bool HasBlankOrControl(const char* text) {
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
+    if (*p <= 0x20 || *p == 0x7F) return true;
+  return false;
+}
+
+// Reads the status line and the header lines; the body's length, or a
+// failure status.
+int ReadReplyHead(LTaskContext& task, LSocketConnection& socket, uint64_t* length) {
+  char text[kShortTextSize];
+  LFormatBuffer line{text, 0, kShortTextSize - 1};
+  int r = socket.ReadHeaderLineFixed(task, line, kOFXHeaderLineMs);
+  if (r != kNetDone) return r;
+  // Only a 200 carries a statement; an error page is no reply.
+  const bool ok = GetHTTPStatusCode(text) == 200;
+  char lengthText[kShortTextSize] = "";
+  for (;;) {
+    line.nLength = 0;
+    text[0] = '\0';
+    r = socket.ReadHeaderLineFixed(task, line, kOFXHeaderLineMs);
+    if (r != kNetDone) return r;
+    if (line.nLength == 0) break;
+    // A later Content-Length replaces an earlier one.
+    if (strncasecmp(text, kContentLength, kContentLengthSize) == 0)
+      CopyStringBounded(lengthText, text + kContentLengthSize, sizeof lengthText);
+  }
+  if (!ok || !ParseReplyLength(lengthText, length)) return kNetFailed;
+  return kNetDone;
+}
+
+// Reads the body in chunks, each received whole; a NUL inside a chunk ends
+// what is kept of it.
+int ReadReplyBody(LTaskContext& task, LSocketConnection& socket, uint64_t length, LString& out) {
+  char chunk[kOFXChunkSize + 1];
+  for (uint64_t remaining = length; remaining > 0;) {
+    const uint64_t size = remaining < kOFXChunkSize ? remaining : kOFXChunkSize;
+    int r = socket.ReceiveAll(task, chunk, size, kOFXReceiveMs);
+    if (r != kNetDone) return r;
+    chunk[size] = '\0';
+    out.Append(chunk);
+    remaining -= size;
+  }
+  return kNetDone;
+}
+
+int Post(LTaskContext& task, LOFXConnection& connection) {
+  const LOFXConnectionInfo& info = connection.info;
+  // The request carries the password: it goes only to an https address
+  // that reads cleanly, and only to that address's host.
+  char urlHost[kShortTextSize], urlPath[kShortTextSize];
+  if (!IsAcceptableOFXServerURL(info.szFIUrl)) return kNetFailed;
+  SplitURL(info.szFIUrl, urlHost, urlPath, sizeof urlPath);
+  if (std::strcmp(urlHost, info.szHost) != 0 || HasBlankOrControl(info.szPath)) return kNetFailed;
+
+  LSocketConnection socket;
+  int r = ConnectTLS(task, socket, info.szHost, kOFXConnectMs);
+  if (r != kNetDone) return r;
+  r = socket.Send(task, connection.strRequest.c_str(), connection.strRequest.Length(), kOFXSendMs);
+  if (r != kNetDone) return r;
+  uint64_t length = 0;
+  r = ReadReplyHead(task, socket, &length);
+  if (r != kNetDone) return r;
+  r = ReadReplyBody(task, socket, length, connection.strResponse);
+  if (r != kNetDone) return r;
+  ReadOFXSignonStatus(connection);
+  socket.Reset();
+  return kNetDone;
+}
+
+}  // namespace
+
+bool IsAcceptableOFXServerURL(const char* url) {
+  if (!url || !IsValidURL(url) || strncasecmp(url, "https://", 8) != 0) return false;
+  // The syntax test leaves the host's characters alone: a blank, a '@' or
+  // another character no host has would name some other server.
+  char host[kShortTextSize], path[kShortTextSize];
+  SplitURL(url, host, path, sizeof path);
+  return IsValidHostText(host);
+}
+
+int PostOFXRequest(LTaskContext& task, LOFXConnection& connection) {
+  task.SetStatusText("Retrieving transactions", 0);
+  task.BeginIndeterminate();
+  connection.strResponse.Clear();
+  const int r = Post(task, connection);
+  task.EndIndeterminate();
+  if (r == kNetDone) {
+    task.SetProgress(1.0);
+  } else {
+    // Nothing of a failed or stopped reply is handed on.
+    connection.strResponse.Clear();
+  }
+  return r;
+}
+
+void ReadOFXSignonStatus(LOFXConnection& connection) {
+  connection.szStatusMessage[0] = '\0';
+  connection.nStatusCode = 0;
+  const char* text = connection.strResponse.c_str();
+  const char* start = text ? std::strstr(text, "<OFX>") : nullptr;
+  if (!start) return;
+  LSGMLNode root;
+  LSGMLParser parser(start);
+  root.ParseContent(parser);
+  CopyStringBounded(connection.szStatusMessage, parser.szError, sizeof connection.szStatusMessage);
+  const LSGMLNode* ofx = root.FindChild("OFX");
+  if (!ofx) return;
+  const LSGMLNode* signon = nullptr;
+  for (const LSGMLNode* child = ofx->pFirstChild; child && !signon; child = child->pNext)
+    if (child->szName && std::strncmp(child->szName, "SIGNONMSGSRSV1", 14) == 0) signon = child;
+  const LSGMLNode* response = signon ? signon->FindChild("SONRS") : nullptr;
+  const LSGMLNode* status = response ? response->FindChild("STATUS") : nullptr;
+  if (!status) return;
+  connection.nStatusCode = status->GetChildInt("CODE", 0);
+  status->GetChildText("MESSAGE", "", connection.szStatusMessage);
+}
+
+void GetOFXSignonErrorText(const LOFXConnection& connection, char out[kShortTextSize]) {
+  if (connection.szStatusMessage[0]) {
+    SNPrintf(out, kShortTextSize,
+             "Your financial institution returned an error upon attempting to connect:\n %s",
+             connection.szStatusMessage);
+    return;
+  }
+  const char* text;
+  switch (connection.nStatusCode) {
+    case 15000:
+      text =
+          "Your financial institution returned an error upon attempting to connect:\n Must change "
+          "USERPASS (INFO)\nContact your financial institution to change your password.";
+      break;
+    case 15500:
+      text =
+          "Your financial institution returned an error upon attempting to connect:\n Signon invalid "
+          "(ERROR)\nYour sign on information is invalid.  Check your routing number, account "
+          "number, user ID and password under the account information dialog.";
+      break;
+    case 15501:
+      text =
+          "Your financial institution returned an error upon attempting to connect:\n Customer "
+          "account already in use (ERROR)";
+      break;
+    case 15502:
+      text =
+          "Your financial institution returned an error upon attempting to connect:\n USERPASS "
+          "Lockout (ERROR)\nContact your financial institution regarding the status of your "
+          "account.";
+      break;
+    default:
+      text =
+          "Your financial institution returned an error upon attempting to connect.\nContact your "
+          "financial institution for more information.";
+      break;
+  }
+  CopyStringBounded(out, text, kShortTextSize);
+}

@@ -1,0 +1,33 @@
+// The statement download's transport and data: the OFX request posted over
+// TLS to the institution's server, the reply read whole, its sign-on status,
+// and the texts that explain a refused sign-on. Statuses are those of the
+// network layer: 0 done, 1 stopped, 2 failed.
+#pragma once
+
+#include "app/online/LOFXRequest.h"
+#include "foundation/LTaskContext.h"
+
+// Largest reply body the transport accepts.
+constexpr uint64_t kMaxOFXReplyBytes = 32ULL << 20;
+
+// Whether a server may receive a request with the bank password: the
+// address passes the URL syntax test, its scheme is https and its host is a
+// host name or address with an optional port.
+bool IsAcceptableOFXServerURL(const char* url);
+
+// Posts the connection's request to the host of its info over TLS and reads
+// the reply's body into the response text, then its sign-on status. An
+// address that is not https, a server whose certificate does not verify,
+// a reply other than 200, a reply without a plain decimal Content-Length or
+// with one above kMaxOFXReplyBytes fail (2) with the response empty; the
+// request is only sent once the TLS session stands.
+int PostOFXRequest(LTaskContext& task, LOFXConnection& connection);
+
+// Fills the status code and message from the response text: the STATUS of
+// the first sign-on response set (code 0 when there is none); a parse error
+// of the reply goes to the message.
+void ReadOFXSignonStatus(LOFXConnection& connection);
+
+// The text shown for a refused sign-on (status code other than 0): the
+// server's message when it gave one, else the text for the code.
+void GetOFXSignonErrorText(const LOFXConnection& connection, char out[kShortTextSize]);

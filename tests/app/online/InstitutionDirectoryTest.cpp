@@ -1,0 +1,180 @@
+// The institution directory downloaded from an https server of our own on
+// loopback: the institutions it lists added as the directory gives them,
+// the restore that replaces every institution, and the addresses that are
+// refused (a plain-HTTP directory, a server address that is not https).
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "app/online/LInstitutionDirectory.h"
+#include "net/LSocket.h"
+#include "tests/app/online/OFXFixture.h"
+#include "tests/datastore/DataStoreTestUtil.h"
+
+namespace {
+
+using pwtest::ChildProcess;
+
+std::string Record(const char* name, const char* url) {
+  return std::string("<?xml version=\"1.0\"?>\n<institution>\n<name>") + name +
+         "</name>\n<fid>77</fid>\n<org>ORG77</org>\n<url>" + url + "</url>\n</institution>\n";
+}
+
+class InstitutionDirectory : public pwtest::OFXServerTest {
+ protected:
+  void SetUp() override {
+    OFXServerTest::SetUp();
+    path = pwtest::NewDataFile();
+    store = pwtest::OpenStore(path);
+  }
+
+  void Write(const std::string& name, const std::string& text) {
+    ASSERT_TRUE(pwtest::WriteFileText(folder + "/" + name, text));
+  }
+
+
+ public:
+  // The live institutions as "name|fid|org|url|port|bank id|version" lines.
+  std::string LiveRows() {
+    LFinancialInstitutionsTable table(store.get());
+    std::string rows;
+    LTransaction row;
+    auto cursor = std::make_unique<LRecordCursor>(&table.table, row);
+    while (row.pStore) {
+      if (!row.GetBool("Deleted", false)) {
+        LString text;
+        for (const char* column : {"FIName", "FIId", "FIOrg", "FIUrl"}) {
+          row.ReadProtectedText(column, text);
+          rows += std::string(text.c_str()) + "|";
+        }
+        char bankId[kShortTextSize];
+        row.GetString("BankID", "", bankId);
+        rows += std::to_string(row.GetInt("FIPort", 0)) + "|" + bankId + "|" +
+                std::to_string(row.GetInt("OFXVersion", 0)) + "\n";
+      }
+      cursor->Next(row);
+    }
+    return rows;
+  }
+
+ protected:
+  std::string path;
+  std::unique_ptr<LDataStore> store;
+};
+
+TEST_F(InstitutionDirectory, RestoreReplacesEveryInstitutionByTheDirectorys) {
+  Write("all=yes.xml",
+        "<?xml version=\"1.0\"?>\n<institutionlist>\n"
+        "<institutionid id=\"1001\" name=\"First Bank\"/>\n"
+        "<institutionid id=\"\" name=\"No id\"/>\n"
+        "<institutionid id=\"a/b&#13;&#10;\" name=\"Odd id\"/>\n"
+        "<institutionid id=\"2002\" name=\"Plain bank\"/>\n"
+        "<institutionid id=\"3003\" name=\"Missing\"/>\n"
+        "<institutionid id=\"4004\" name=\"Broken\"/>\n"
+        "<institutionid id=\"5005\" name=\"Blank\"/>\n"
+        "</institutionlist>\n");
+  Write("lookup=1001.xml", Record("First Bank", "https://ofx.first.example/ofx"));
+  Write("lookup=a%2Fb%0D%0A.xml", Record("Odd Bank", "https://odd.example:8443/cgi/ofx"));
+  Write("lookup=2002.xml", Record("Plain Bank", "http://plain.example/ofx"));
+  Write("lookup=4004.xml", "<institution><name>Broken");
+  Write("lookup=5005.xml", Record("Blank Bank", "https://blank example/ofx"));
+
+  LFinancialInstitutionsTable table(store.get());
+  char key[kShortTextSize];
+  ASSERT_TRUE(table.AddInstitution(key, "Old Bank", "1", "OLD", "https://old.example/", "", 443, false, 22));
+
+  ChildProcess server;
+  const int port = Start(server);
+  ASSERT_NE(port, 0);
+  pwtest::RecordingContext task;
+  EXPECT_EQ(RestoreFinancialInstitutions(task, table, Address(port, "/dir").c_str()), kNetDone);
+  EXPECT_EQ(task.strErrors, "");
+  EXPECT_EQ(LiveRows(),
+            "First Bank|77|ORG77|https://ofx.first.example/ofx|443||22\n"
+            "Odd Bank|77|ORG77|https://odd.example:8443/cgi/ofx|443||22\n");
+  EXPECT_FALSE(table.IsUrlDigestChanged());
+  // The odd id went out percent-encoded, inside the request line.
+  EXPECT_NE(server.WaitForLine("REQUEST GET /dir/api.php?lookup=a%2Fb%0D%0A HTTP/1.0", 10000), "");
+  // The old row stays in the file, deleted.
+  EXPECT_EQ(pwtest::Sql(path, "SELECT Deleted FROM FinancialInstitutions WHERE ID = " + std::string(key)),
+            "1");
+}
+
+TEST_F(InstitutionDirectory, BadListsAndAddressesAddNothing) {
+  struct Case {
+    const char* list;     // the list file's text; null for none
+    const char* base;     // the directory address; null for the server's
+    int result;
+    const char* error;
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, kNetFailed, "Financial institution list could not be downloaded.\n"},
+      {"<institutionlist><institutionid id=\"1\"", nullptr, kNetFailed,
+       "XML Parsing Error in list: "},
+      {"<?xml version=\"1.0\"?>\n<banks/>\n", nullptr, kNetFailed,
+       "Could not find institutionlist element.\n"},
+      {"<institutionlist><institutionid name=\"A\"/><institutionid id=\"\"/></institutionlist>",
+       nullptr, kNetDone, ""},
+      // Plain HTTP, or no address at all: nothing is asked of any server.
+      {"<institutionlist/>", "http", kNetFailed, "Financial institution list could not be downloaded.\n"},
+      {"<institutionlist/>", "", kNetFailed, "Financial institution list could not be downloaded.\n"},
+  };
+  ChildProcess server;
+  const int port = Start(server);
+  ASSERT_NE(port, 0);
+  LFinancialInstitutionsTable table(store.get());
+  const std::string before = LiveRows();
+  for (const Case& c : cases) {
+    std::remove((folder + "/all=yes.xml").c_str());
+    if (c.list) Write("all=yes.xml", c.list);
+    const std::string base = !c.base ? Address(port, "/dir/")
+                             : *c.base ? Address(port, "/dir/", c.base)
+                                       : std::string();
+    pwtest::RecordingContext task;
+    EXPECT_EQ(DownloadInstitutionDirectoryFrom(task, table, base.c_str()), c.result) << base;
+    EXPECT_EQ(task.strErrors.rfind(c.error, 0), 0u) << task.strErrors;
+    EXPECT_EQ(LiveRows(), before);
+  }
+  server.Stop();
+  // Four list requests reached the server; the refused addresses sent none.
+  size_t requests = 0;
+  for (size_t at = 0; (at = server.Output().find("REQUEST GET", at)) != std::string::npos; ++at)
+    ++requests;
+  EXPECT_EQ(requests, 4u);
+  // The program's own directory address is empty unless the build names one:
+  // then nothing is downloaded.
+  if (!*GetInstitutionDirectoryURL()) {
+    pwtest::RecordingContext task;
+    EXPECT_EQ(DownloadInstitutionDirectory(task, table), kNetFailed);
+  }
+}
+
+TEST_F(InstitutionDirectory, StopKeepsTheInstitutionsAddedSoFar) {
+  Write("all=yes.xml",
+        "<institutionlist><institutionid id=\"1\" name=\"A\"/><institutionid id=\"2\" name=\"B\"/>"
+        "</institutionlist>");
+  Write("lookup=1.xml", Record("A Bank", "https://a.example/ofx"));
+  Write("lookup=2.xml", Record("B Bank", "https://b.example/ofx"));
+  ChildProcess server;
+  const int port = Start(server);
+  ASSERT_NE(port, 0);
+  LFinancialInstitutionsTable table(store.get());
+  const std::string before = LiveRows();
+
+  // A context that asks to stop once the first institution was added.
+  class StopAfterFirst : public pwtest::RecordingContext {
+   public:
+    InstitutionDirectory* pTest = nullptr;
+    std::string strBefore;
+    bool IsStopRequested() override {
+      return pTest->LiveRows() != strBefore || pwtest::RecordingContext::IsStopRequested();
+    }
+  } task;
+  task.pTest = this;
+  task.strBefore = before;
+  EXPECT_EQ(DownloadInstitutionDirectoryFrom(task, table, Address(port, "/").c_str()), kNetStopped);
+  EXPECT_EQ(LiveRows(), before + "A Bank|77|ORG77|https://a.example/ofx|443||22\n");
+}
+
+}  // namespace
