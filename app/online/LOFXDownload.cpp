@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+#include "datastore/LAppTables.h"
+#include "foundation/LDateTime.h"
 #include "foundation/LFormat.h"
 #include "foundation/LSGML.h"
 #include "foundation/LSystemUtils.h"
@@ -199,4 +201,52 @@ void GetOFXSignonErrorText(const LOFXConnection& connection, char out[kShortText
       break;
   }
   CopyStringBounded(out, text, kShortTextSize);
+}
+
+int PrepareOFXDownload(LDataStore* store, const char* accountKey, const char* typedPassword,
+                       time_t now, LOFXConnection& out) {
+  out = LOFXConnection();
+  LAccountsTable accounts(store);
+  char lastRetrieved[kShortTextSize];
+  {
+    LTransaction account;
+    if (!accounts.GetLiveRecord(account, accountKey)) return kOFXSetupNoAccount;
+    account.GetString("LastRetrieved", "", lastRetrieved);
+  }
+  // Missing values read as empty texts and are asked for below.
+  char institution[kShortTextSize], routingNumber[kShortTextSize], accountNumber[kShortTextSize],
+      userId[kShortTextSize], password[kShortTextSize];
+  accounts.LoadOnlineCredentials(accountKey, institution, routingNumber, accountNumber, userId,
+                                 password, "");
+  LFinancialInstitutionsTable institutions(store);
+  LTransaction row;
+  if (!institution[0] || !institutions.GetLiveRecord(row, institution)) return kOFXSetupNoInstitution;
+  if (!userId[0]) return kOFXSetupNoUserId;
+  if (!accountNumber[0]) return kOFXSetupNoAccountNumber;
+  if (!routingNumber[0]) return kOFXSetupNoRoutingNumber;
+  if (!password[0] && typedPassword) CopyStringBounded(password, typedPassword, sizeof password);
+  if (!password[0]) return kOFXSetupNoPassword;
+
+  const bool bank = accounts.IsAssetAccount(accountKey);
+  LOFXBankStatementRequest bankRequest;
+  LOFXCreditCardStatementRequest cardRequest;
+  LOFXRequest& request = bank ? static_cast<LOFXRequest&>(bankRequest) : cardRequest;
+  LOFXConnectionInfo& info = request.connection.info;
+  row.GetProtectedField("FIUrl", info.szFIUrl);
+  row.GetProtectedField("FIName", info.szFIName);
+  row.GetProtectedField("FIId", info.szFIId);
+  row.GetProtectedField("FIOrg", info.szFIOrg);
+  CopyStringBounded(info.szUserId, userId, sizeof info.szUserId);
+  CopyStringBounded(info.szPassword, password, sizeof info.szPassword);
+  CopyStringBounded(info.szBankId, routingNumber, sizeof info.szBankId);
+  CopyStringBounded(info.szAccountId, accountNumber, sizeof info.szAccountId);
+  SetOFXConnectionDefaults(info);
+
+  time_t start = AddMonths(&now, -2);
+  if (lastRetrieved[0]) ParseDateTime(&start, lastRetrieved, "00:00:00");
+  FormatOFXDateTime(start, request.szDTStart);
+  FormatOFXDateTime(now, request.szDTEnd);
+  request.BuildRequest();
+  out = request.connection;
+  return kOFXSetupReady;
 }

@@ -4,7 +4,10 @@
 // network layer: 0 done, 1 stopped, 2 failed.
 #pragma once
 
+#include <ctime>
+
 #include "app/online/LOFXRequest.h"
+#include "datastore/LSQLDatabase.h"
 #include "foundation/LTaskContext.h"
 
 // Largest reply body the transport accepts.
@@ -31,3 +34,24 @@ void ReadOFXSignonStatus(LOFXConnection& connection);
 // The text shown for a refused sign-on (status code other than 0): the
 // server's message when it gave one, else the text for the code.
 void GetOFXSignonErrorText(const LOFXConnection& connection, char out[kShortTextSize]);
+
+// What keeps a download from being asked for, found before anything is
+// sent; the window asks the user to set up the missing value.
+enum LOFXSetupResult : int {
+  kOFXSetupReady = 0,
+  kOFXSetupNoAccount,        // the account is deleted or missing
+  kOFXSetupNoInstitution,    // no live institution: "Financial institution"
+  kOFXSetupNoUserId,         // "User ID"
+  kOFXSetupNoAccountNumber,  // "Account Number"
+  kOFXSetupNoRoutingNumber,  // "Routing Number" (cards need one too)
+  kOFXSetupNoPassword,       // none stored and none typed: ask for it
+};
+
+// Fills a fresh connection for the live account's statement download at
+// the time now: the account's online-banking values read from their
+// protected store, its institution's server, and the request for an asset
+// account (bank) or any other (card) from 00:00 of LastRetrieved, or from
+// two months before now when it was never retrieved, up to now. A password
+// typed for this download only is used when none is stored.
+int PrepareOFXDownload(LDataStore* store, const char* accountKey, const char* typedPassword,
+                       time_t now, LOFXConnection& out);
