@@ -8,6 +8,8 @@
 
 #include "app/online/LOFXRequest.h"
 #include "foundation/LString.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TestHome.h"
 
 namespace {
 
@@ -85,6 +87,27 @@ TEST(OFXRequest, BankAndCardRequestsAreWrittenExactly) {
     EXPECT_EQ(text, Head("/cgi/ofx.dll", "ofx.example.com", sentBodyLength) + body);
     // The card request never sends the bank id.
     EXPECT_EQ(text.find("BANKID") != std::string::npos, c.bank);
+  }
+}
+
+// libofx reads both request bodies against its OFX DTD without an error.
+TEST(OFXRequest, BodiesPassLibofxsReader) {
+  const std::string folder = pwtest::MakeTempDir("ofxdump");
+  for (bool bank : {true, false}) {
+    LOFXBankStatementRequest bankRequest;
+    LOFXCreditCardStatementRequest cardRequest;
+    LOFXRequest& request = bank ? static_cast<LOFXRequest&>(bankRequest) : cardRequest;
+    Build(request, "https://ofx.example.com/ofx");
+    const std::string text = request.connection.strRequest.c_str();
+    const std::string path = folder + (bank ? "/bank.ofx" : "/card.ofx");
+    ASSERT_TRUE(pwtest::WriteFileText(path, text.substr(text.find("\r\n\r\n") + 4)));
+    pwtest::ChildProcess dump;
+    ASSERT_TRUE(dump.Start({"ofxdump", path}));
+    // Everything it writes, on both outputs, until it ends.
+    dump.WaitForLine("\x01", 30000);
+    const std::string& out = dump.Output();
+    EXPECT_NE(out.find(bank ? "BANKMSGSRQV1" : "CREDITCARDMSGSRQV1"), std::string::npos) << out;
+    EXPECT_EQ(out.find("ERROR"), std::string::npos) << out;
   }
 }
 
