@@ -10,7 +10,6 @@
 #include "app/online/LInstitutionDirectory.h"
 #include "net/LSocket.h"
 #include "tests/app/online/OFXFixture.h"
-#include "tests/datastore/DataStoreTestUtil.h"
 
 namespace {
 
@@ -21,13 +20,8 @@ std::string Record(const char* name, const char* url) {
          "</name>\n<fid>77</fid>\n<org>ORG77</org>\n<url>" + url + "</url>\n</institution>\n";
 }
 
-class InstitutionDirectory : public pwtest::OFXServerTest {
+class InstitutionDirectory : public pwtest::OFXDataTest {
  protected:
-  void SetUp() override {
-    OFXServerTest::SetUp();
-    path = pwtest::NewDataFile();
-    store = pwtest::OpenStore(path);
-  }
 
   void Write(const std::string& name, const std::string& text) {
     ASSERT_TRUE(pwtest::WriteFileText(folder + "/" + name, text));
@@ -57,10 +51,6 @@ class InstitutionDirectory : public pwtest::OFXServerTest {
     }
     return rows;
   }
-
- protected:
-  std::string path;
-  std::unique_ptr<LDataStore> store;
 };
 
 TEST_F(InstitutionDirectory, RestoreReplacesEveryInstitutionByTheDirectorys) {

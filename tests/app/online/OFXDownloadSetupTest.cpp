@@ -12,7 +12,6 @@
 #include "foundation/LDateTime.h"
 #include "net/LSocket.h"
 #include "tests/app/online/OFXFixture.h"
-#include "tests/datastore/DataStoreTestUtil.h"
 
 namespace {
 
@@ -21,13 +20,8 @@ using pwtest::ChildProcess;
 constexpr const char* kChecking = "1";    // an asset account of the template
 constexpr const char* kCreditCard = "3";  // a liability account
 
-class OFXDownloadSetup : public pwtest::OFXServerTest {
+class OFXDownloadSetup : public pwtest::OFXDataTest {
  protected:
-  void SetUp() override {
-    OFXServerTest::SetUp();
-    path = pwtest::NewDataFile();
-    store = pwtest::OpenStore(path);
-  }
   // An institution with the address; its key.
   std::string AddInstitution(const std::string& url) {
     LFinancialInstitutionsTable table(store.get());
@@ -46,9 +40,6 @@ class OFXDownloadSetup : public pwtest::OFXServerTest {
     MakeTime(&t, year, month, day, hour, 0, 0);
     return t;
   }
-
-  std::string path;
-  std::unique_ptr<LDataStore> store;
 };
 
 TEST_F(OFXDownloadSetup, StoredValuesReachTheServer) {

@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "foundation/LTaskContext.h"
+#include "datastore/LSQLDatabase.h"
 #include "net/LTLSClient.h"
+#include "tests/datastore/DataStoreTestUtil.h"
 #include "tests/net/NetTestSupport.h"
 #include "tests/support/TestHome.h"
 
@@ -48,6 +51,19 @@ class OFXServerTest : public ::testing::Test {
   }
 
   std::string folder;
+};
+
+// The same with a fresh data file open.
+class OFXDataTest : public OFXServerTest {
+ protected:
+  void SetUp() override {
+    OFXServerTest::SetUp();
+    path = NewDataFile();
+    store = OpenStore(path);
+  }
+
+  std::string path;
+  std::unique_ptr<LDataStore> store;
 };
 
 }  // namespace pwtest
