@@ -45,13 +45,6 @@ bool ParseReplyLength(const char* text, uint64_t* value) {
   return true;
 }
 
-// True when the text holds a blank or a control character.
-bool HasBlankOrControl(const char* text) {
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
-    if (*p <= 0x20 || *p == 0x7F) return true;
-  return false;
-}
-
 // Reads the status line and the header lines; the body's length, or a
 // failure status.
 int ReadReplyHead(LTaskContext& task, LSocketConnection& socket, uint64_t* length) {
@@ -94,11 +87,13 @@ int ReadReplyBody(LTaskContext& task, LSocketConnection& socket, uint64_t length
 int Post(LTaskContext& task, LOFXConnection& connection) {
   const LOFXConnectionInfo& info = connection.info;
   // The request carries the password: it goes only to an https address
-  // that reads cleanly, and only to that address's host.
-  char urlHost[kShortTextSize], urlPath[kShortTextSize];
+  // that reads cleanly, and only to that address's host and path.
   if (!IsAcceptableOFXServerURL(info.szFIUrl)) return kNetFailed;
-  SplitURL(info.szFIUrl, urlHost, urlPath, sizeof urlPath);
-  if (std::strcmp(urlHost, info.szHost) != 0 || HasBlankOrControl(info.szPath)) return kNetFailed;
+  LOFXConnectionInfo expected;
+  CopyStringBounded(expected.szFIUrl, info.szFIUrl, sizeof expected.szFIUrl);
+  SetOFXConnectionDefaults(expected);
+  if (std::strcmp(expected.szHost, info.szHost) != 0 || std::strcmp(expected.szPath, info.szPath) != 0)
+    return kNetFailed;
 
   LSocketConnection socket;
   int r = ConnectTLS(task, socket, info.szHost, kOFXConnectMs);

@@ -196,12 +196,16 @@ TEST_F(OFXDownload, RefusedServersNeverSeeThePassword) {
     LOFXBankStatementRequest request;
     EXPECT_EQ(Post(request, url), kNetFailed) << url;
   }
-  // A host field that is not the address's host is refused too.
+  // A host or path field that is not the address's is refused too.
   {
     LOFXBankStatementRequest request;
     Post(request, Address(port, "/ok"));
-    CopyStringBounded(request.connection.info.szHost, "127.0.0.1:1", sizeof request.connection.info.szHost);
+    LOFXConnectionInfo& info = request.connection.info;
+    CopyStringBounded(info.szHost, "127.0.0.1:1", sizeof info.szHost);
     pwtest::StopContext task;
+    EXPECT_EQ(PostOFXRequest(task, request.connection), kNetFailed);
+    SetOFXConnectionDefaults(info);
+    CopyStringBounded(info.szPath, "/ok HTTP/1.0\r\nX: y", sizeof info.szPath);
     EXPECT_EQ(PostOFXRequest(task, request.connection), kNetFailed);
   }
   good.Stop();
