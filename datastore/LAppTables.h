@@ -17,6 +17,14 @@
 
 struct LBalanceBatch;
 
+// Live rows in SQL conditions. The tables whose empty Deleted flag counts as
+// deleted (Accounts, PayAccounts, Securities) take live rows as
+// "Deleted = 0"; the others (Transactions, Categories, Budgets, ...) read the
+// flag as a number the way LTransaction::GetBool does, an empty or missing
+// flag being 0.
+constexpr const char* kLiveWhenZero = "Deleted = 0";
+constexpr const char* kLiveUnlessSet = "IFNULL(CAST(Deleted AS INTEGER), 0) = 0";
+
 class LAppTable {
  public:
   LDataStore* pOwnedStore = nullptr;  // closed and deleted with the object; usually null

@@ -14,12 +14,6 @@ namespace {
 // The text of a category of no category.
 constexpr const char* kNotCategorized = "Not categorized";
 
-// Live rows in SQL. Tables whose empty Deleted counts as deleted take live
-// rows as "Deleted = 0"; the others read the flag as a number the way
-// LTransaction::GetBool does, an empty or missing flag being 0.
-constexpr const char* kLiveWhenZero = "Deleted = 0";
-constexpr const char* kLiveUnlessSet = "IFNULL(CAST(Deleted AS INTEGER), 0) = 0";
-
 // A key number as an int, or -1 when it does not fit.
 int KeyToInt(int64_t key) { return key > INT_MAX || key < INT_MIN ? -1 : static_cast<int>(key); }
 

@@ -1,0 +1,156 @@
+// The payee operations beyond the data store's lookups: by name, update,
+// delete, find, default category, moves and merges, the list and the
+// Add/Edit Payee rules.
+#include "app/transactions/LPayees.h"
+
+#include <cstring>
+
+#include "app/transactions/LTransactionCodes.h"
+#include "foundation/LFormat.h"
+#include "foundation/LLocaleFormat.h"
+
+namespace {
+
+// The text without leading and trailing blanks.
+void TrimmedCopy(const char* text, char out[kShortTextSize]) {
+  CopyStringBounded(out, text, kShortTextSize);
+  TrimBlanks(out);
+}
+
+}  // namespace
+
+int FindIdByName(LPayAccountsTable& table, const char* name, bool includeDeleted) {
+  if (std::strcmp(name, kUnassignedPayeeName) == 0) return 0;
+  LString sql =
+      StringPrintf("SELECT ID FROM PayAccounts WHERE PayName = '%Q' AND %s ORDER BY rowid LIMIT 1",
+                   name, kLiveWhenZero);
+  int64_t id = QueryFirstInt64(table.pStore, sql.c_str(), -1);
+  if (id < 0 && includeDeleted) {
+    sql = StringPrintf("SELECT ID FROM PayAccounts WHERE PayName = '%Q' ORDER BY rowid LIMIT 1",
+                       name);
+    id = QueryFirstInt64(table.pStore, sql.c_str(), -1);
+  }
+  return id < 0 || id > INT32_MAX ? -1 : static_cast<int>(id);
+}
+
+bool UpdatePayee(LPayAccountsTable& table, const char* key, const char* name, const char* notes,
+                 bool deleted) {
+  LTransaction payee;
+  if (!table.GetLiveRecord(payee, key)) return false;
+  const int other = FindIdByName(table, name, false);
+  if (other > 0 && other != ParseInt64(payee.szKey)) return false;
+  payee.SetString("PayName", name);
+  payee.SetString("Notes", notes);
+  payee.SetString("Deleted", deleted ? "1" : "0");
+  return payee.Save();
+}
+
+bool DeletePayee(LPayAccountsTable& table, const char* key) {
+  LTransaction payee;
+  if (!table.GetLiveRecord(payee, key)) return false;
+  payee.SetString("Deleted", "1");
+  return payee.Save();
+}
+
+bool NameOrNotesContain(LPayAccountsTable& table, const char* text, const char* key) {
+  LTransaction payee;
+  if (!table.GetLiveRecord(payee, key)) return false;
+  char wanted[kShortTextSize], field[kShortTextSize];
+  CopyStringBounded(wanted, text, sizeof wanted);
+  MakeLowerInPlace(wanted);
+  for (const char* column : {"PayName", "Notes"}) {
+    payee.GetString(column, "", field);
+    if (std::strstr(MakeLowerInPlace(field), wanted)) return true;
+  }
+  return false;
+}
+
+bool GetDefaultCategory(LPayAccountsTable& table, const char* key, int* top, int* child) {
+  *top = *child = 0;
+  LTransaction payee;
+  if (!table.GetLiveRecord(payee, key)) return false;
+  char categoryKey[kShortTextSize];
+  payee.GetString("Category", "0", categoryKey);
+  const int categoryId = static_cast<int>(ParseInt64(categoryKey));
+  if (categoryId == 0) return false;
+  LCategoriesTable categories(table.pStore);
+  LTransaction category;
+  if (!categories.GetLiveRecord(category, categoryKey)) return false;
+  const int parent = category.GetInt("Parent", 0);
+  if (parent != 0) {
+    *top = parent;
+    *child = categoryId;
+  } else {
+    *top = categoryId;
+  }
+  return true;
+}
+
+bool MovePayee(LTransactionsTable& table, int oldKey, int newKey) {
+  return ExecFormattedSQL(table.pStore,
+                          "UPDATE Transactions SET PayAccount = %d WHERE PayAccount = %d AND "
+                          "IFNULL(TransactionType, -1) != %d",
+                          newKey, oldKey, static_cast<int>(kTransactionTransfer));
+}
+
+bool MergePayee(LPayAccountsTable& table, const char* key, const char* otherKey, const char* name,
+                const char* notes) {
+  LTransaction payee;
+  if (!table.GetLiveRecord(payee, key)) return false;
+  const int oldId = static_cast<int>(ParseInt64(payee.szKey));
+  const int newId = static_cast<int>(ParseInt64(otherKey));
+  if (oldId == newId) return false;
+  LSQLWriteTransaction transaction(table.pStore);
+  if (!transaction.IsActive()) return false;
+  LTransactionsTable transactions(table.pStore);
+  if (!UpdatePayee(table, otherKey, name, notes, false) || !DeletePayee(table, key) ||
+      !MovePayee(transactions, oldId, newId) ||
+      !ExecFormattedSQL(table.pStore,
+                        "UPDATE ScheduledTransactions SET PayAccount = %d WHERE PayAccount = %d",
+                        newId, oldId))
+    return false;
+  return transaction.Commit();
+}
+
+std::vector<LPayeeRow> ListPayees(LPayAccountsTable& table) {
+  std::vector<LPayeeRow> rows;
+  const LString sql = StringPrintf(
+      "SELECT ID, PayName FROM PayAccounts WHERE %s AND IFNULL(PayName, '') != '%Q' ORDER BY "
+      "rowid",
+      kLiveWhenZero, kBalancingEntryPayeeName);
+  for (LSQLQuery q(table.pStore, sql.c_str()); q.nColumns; q.Next()) {
+    LPayeeRow row;
+    q.GetText(0, "", row.szKey);
+    q.GetText(1, "", row.szName);
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+LFormResult SavePayee(LPayAccountsTable& table, const char* key, const char* name,
+                      const char* notes, bool replace, char keyOut[kShortTextSize],
+                      LFormProblem* problem) {
+  keyOut[0] = '\0';
+  char trimmedName[kShortTextSize], trimmedNotes[kShortTextSize];
+  TrimmedCopy(name, trimmedName);
+  TrimmedCopy(notes, trimmedNotes);
+  if (!trimmedName[0])
+    return problem->Set(kPayeeNameControl, "Please enter a name for this payee.");
+  const bool adding = IsNewRecordKey(key);
+  const int other = FindIdByName(table, trimmedName, false);
+  const bool clash = other >= 1 && (adding || other != ParseInt64(key));
+  bool written = false;
+  if (!clash) {
+    written = adding ? table.AddPayee(keyOut, trimmedName, trimmedNotes, false)
+                     : UpdatePayee(table, key, trimmedName, trimmedNotes, false);
+  } else if (!replace) {
+    return kFormNeedsConfirm;
+  } else {
+    char otherKey[kShortTextSize];
+    SNPrintf(otherKey, sizeof otherKey, "%d", other);
+    written = adding ? UpdatePayee(table, otherKey, trimmedName, trimmedNotes, false)
+                     : MergePayee(table, key, otherKey, trimmedName, trimmedNotes);
+    if (written && adding) CopyStringBounded(keyOut, otherKey, kShortTextSize);
+  }
+  return written ? kFormSaved : kFormNotWritten;
+}

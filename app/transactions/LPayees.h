@@ -1,0 +1,80 @@
+// The payee operations beyond the data store's GetLiveRecord and AddPayee
+// (LPayAccountsTable in datastore/LAppTables.h): lookup by name, update,
+// delete, the find test, the default category, moving transactions to
+// another payee, merging one payee into another, the rows of the payee list
+// and the Add/Edit Payee rules.
+//
+// Each takes the table object first, as the data store's routines take
+// their object. A payee whose Deleted flag is missing or empty counts as
+// deleted. Names are unique among live payees and compare exactly.
+#pragma once
+
+#include <vector>
+
+#include "app/transactions/LFormProblem.h"
+#include "datastore/LAppTables.h"
+
+// The name that stands for no payee: it looks up as key 0.
+constexpr const char* kUnassignedPayeeName = "Unassigned";
+// The payee of reconciliation's balancing entries, left out of the list.
+constexpr const char* kBalancingEntryPayeeName = "Balance Adjusting Entry";
+
+// The name box of the Add/Edit Payee dialog.
+constexpr int kPayeeNameControl = 102;
+
+// The key of the live payee of exactly that name (the first in table order);
+// with includeDeleted, of any row of that name when no live one has it. 0
+// for "Unassigned" (no query is run), -1 when there is none.
+int FindIdByName(LPayAccountsTable& table, const char* name, bool includeDeleted);
+
+// Rewrites the live payee's name, notes and Deleted flag. False when another
+// live payee has the name, when the payee is not live, or when the write
+// failed.
+bool UpdatePayee(LPayAccountsTable& table, const char* key, const char* name, const char* notes,
+                 bool deleted);
+
+// Marks the live payee deleted; false when it is not live or the write
+// failed. Its transactions keep its key.
+bool DeletePayee(LPayAccountsTable& table, const char* key);
+
+// Whether the live payee's name, or else its notes, contains the text, all
+// lower-cased (ASCII letters).
+bool NameOrNotesContain(LPayAccountsTable& table, const char* text, const char* key);
+
+// The live payee's default category as the category boxes show it: a child
+// gives its parent as *top and itself as *child, a top-level category gives
+// itself as *top and 0. False (both 0) when the payee is not live, has no
+// default or its default is not a live category.
+bool GetDefaultCategory(LPayAccountsTable& table, const char* key, int* top, int* child);
+
+// In one statement: every transaction of the old payee that is not a
+// transfer line takes the new payee.
+bool MovePayee(LTransactionsTable& table, int oldKey, int newKey);
+
+// Merges the payee into the other one, in one write transaction: the other
+// payee takes the name and notes, the payee is marked deleted, and its
+// transactions (not transfer lines) and its scheduled transactions move to
+// the other payee. False, with nothing changed, when a step fails.
+bool MergePayee(LPayAccountsTable& table, const char* key, const char* otherKey, const char* name,
+                const char* notes);
+
+// One row of the payee list.
+struct LPayeeRow {
+  char szKey[kShortTextSize] = {};
+  char szName[kShortTextSize] = {};
+};
+
+// The live payees in table order, without the balancing-entry payee.
+std::vector<LPayeeRow> ListPayees(LPayAccountsTable& table);
+
+// The Add/Edit Payee dialog's OK for the payee of the key (empty or "0": a
+// new one) with the typed name and notes (trimmed here). kFormInvalid for
+// an empty name; kFormNeedsConfirm when the name is another live payee's
+// and replace is clear: the dialog asks "The payee exists. Do you want to
+// replace the existing payee?" and calls again with replace set, which
+// rewrites the other payee with the name and notes and, for an edited
+// payee, merges it into the other (MergePayee). The new payee's key goes to
+// keyOut. kFormNotWritten when the table refused or a write failed.
+LFormResult SavePayee(LPayAccountsTable& table, const char* key, const char* name,
+                      const char* notes, bool replace, char keyOut[kShortTextSize],
+                      LFormProblem* problem);
