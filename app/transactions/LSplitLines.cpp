@@ -1,0 +1,171 @@
+// The split-line writers and the Split Transactions window's rules.
+#include "app/transactions/LSplitLines.h"
+
+#include "datastore/LFinance.h"
+#include "foundation/LFormat.h"
+#include "foundation/LLocaleFormat.h"
+
+namespace {
+
+// Sets a line's fields.
+void SetLineFields(LTransaction& line, const char* transactionKey, int64_t amount, int category,
+                   const char* note) {
+  line.SetString("TransactionID", transactionKey);
+  line.SetInt64("Amount", amount);
+  line.SetInt("Category", category);
+  line.SetString("Note", note);
+  line.SetString("Deleted", "0");
+}
+
+// The display text of a category key; a negative key counts as 0.
+void CategoryText(LCategoriesTable& categories, int64_t category, char out[kShortTextSize]) {
+  char key[kShortTextSize];
+  SNPrintf(key, sizeof key, "%lld", static_cast<long long>(category < 0 ? 0 : category));
+  categories.GetDisplayName(key, out);
+}
+
+// Whether the line is live.
+bool IsLiveLine(LSplitTransactionsTable& table, const char* key) {
+  LTransaction line;
+  return table.GetLiveRecord(line, key);
+}
+
+}  // namespace
+
+bool AddSplitLine(LSplitTransactionsTable& table, char keyOut[kShortTextSize],
+                  const char* transactionKey, int64_t amount, int category, const char* note) {
+  keyOut[0] = '\0';
+  LTransaction line;
+  table.table.NewRecord(line);
+  if (!line.szKey[0]) return false;
+  SetLineFields(line, transactionKey, amount, category, note);
+  if (!line.Save()) return false;
+  CopyStringBounded(keyOut, line.szKey, kShortTextSize);
+  return true;
+}
+
+bool UpdateSplitLine(LSplitTransactionsTable& table, const char* key, const char* transactionKey,
+                     int64_t amount, int category, const char* note) {
+  LTransaction line;
+  if (!table.GetLiveRecord(line, key)) return false;
+  SetLineFields(line, transactionKey, amount, category, note);
+  return line.Save();
+}
+
+bool DeleteSplitLine(LSplitTransactionsTable& table, const char* key) {
+  return table.MarkDeleted(key);
+}
+
+bool SetSplitFlag(LTransactionsTable& table, const char* transactionKey, bool split) {
+  LTransaction row;
+  if (!table.GetLiveRecord(row, transactionKey)) return false;
+  row.SetString("SplitTransaction", split ? "1" : "0");
+  return row.Save();
+}
+
+std::vector<LSplitRow> ReadSplitRows(LProfile* profile, const char* transactionKey) {
+  std::vector<LSplitRow> rows;
+  LTransactionsTable transactions(profile->pStore);
+  LTransaction transaction;
+  if (!transactions.GetLiveRecord(transaction, transactionKey)) return rows;
+  LCategoriesTable categories(profile->pStore);
+  LSplitTransactionsTable lines(profile->pStore);
+  for (LSplitLineCursor cursor(profile, static_cast<int>(ParseInt64(transaction.szKey)));
+       cursor.bHasRow; cursor.Next()) {
+    char key[kShortTextSize];
+    cursor.query.GetText(0, "", key);
+    LTransaction line;
+    if (!lines.GetLiveRecord(line, key)) continue;
+    LSplitRow row;
+    CopyStringBounded(row.szKey, key, sizeof row.szKey);
+    CategoryText(categories, line.GetInt64("Category", 0), row.szCategory);
+    LString note;
+    line.GetLongString("Note", "", note);
+    row.strNote = note.c_str();
+    row.nAmount = line.GetInt64("Amount", 0);
+    rows.push_back(row);
+  }
+  if (!rows.empty()) return rows;
+
+  LSplitRow whole;
+  CategoryText(categories, transaction.GetInt64("Category", 0), whole.szCategory);
+  LString note;
+  transaction.GetLongString("Note", "", note);
+  for (const char* p = note.c_str(); *p; ++p)
+    if (*p != '\n') whole.strNote += *p == '\r' ? ' ' : *p;
+  whole.nAmount = transaction.GetInt64("Amount", 0);
+  rows.push_back(whole);
+  return rows;
+}
+
+int64_t GetSplitRowAmount(const LRegionalOptions& options, const char* payment,
+                          const char* deposit) {
+  if (payment && *payment) return -ParseMoney(options, payment);
+  return ParseMoney(options, deposit ? deposit : "");
+}
+
+LSplitRemainder GetSplitRemainder(int64_t transactionAmount, int64_t otherRowsSum) {
+  LSplitRemainder remainder;
+  int64_t left = 0;
+  if (__builtin_sub_overflow(transactionAmount, otherRowsSum, &left) || left < 0) {
+    remainder.nAmount = left < 0 ? -left : 0;
+  } else if (transactionAmount < 0) {
+    remainder.nAmount = 0;
+  } else {
+    remainder.bPayment = false;
+    remainder.nAmount = left;
+  }
+  return remainder;
+}
+
+bool SplitRowsAddUp(int64_t transactionAmount, const std::vector<LSplitRow>& rows) {
+  if (rows.empty()) return true;
+  int64_t sum = 0;
+  for (const LSplitRow& row : rows)
+    if (__builtin_add_overflow(sum, row.nAmount, &sum)) return false;
+  return sum == transactionAmount;
+}
+
+LFormResult SaveSplitRows(LProfile* profile, const char* transactionKey,
+                          const std::vector<LSplitRow>& rows,
+                          const std::vector<std::string>& removedKeys, LFormProblem* problem) {
+  LDataStore* store = profile->pStore;
+  LTransactionsTable transactions(store);
+  LTransaction transaction;
+  if (!transactions.GetLiveRecord(transaction, transactionKey)) return kFormNotWritten;
+  const int64_t amount = transaction.GetInt64("Amount", 0);
+  transaction.Reset();
+  if (!SplitRowsAddUp(amount, rows)) {
+    char total[kShortTextSize], message[kShortTextSize];
+    FormatMoney(*profile, amount < 0 ? -amount : amount, total, "", false);
+    SNPrintf(message, sizeof message,
+             "The split transactions must sum to the original transaction amount of %s.", total);
+    return problem->Set(kSplitListControl, message);
+  }
+
+  LSQLWriteTransaction write(store);
+  if (!write.IsActive()) return kFormNotWritten;
+  LSplitTransactionsTable lines(store);
+  LCategoriesTable categories(store);
+  // Lines that are no longer live are passed over.
+  for (const std::string& key : removedKeys)
+    if (IsLiveLine(lines, key.c_str()) && !DeleteSplitLine(lines, key.c_str()))
+      return kFormNotWritten;
+  for (const LSplitRow& row : rows) {
+    int category = categories.FindIdByDisplayName(row.szCategory);
+    if (category < 0) category = 0;
+    if (row.szKey[0]) {
+      if (IsLiveLine(lines, row.szKey) &&
+          !UpdateSplitLine(lines, row.szKey, transactionKey, row.nAmount, category,
+                           row.strNote.c_str()))
+        return kFormNotWritten;
+    } else {
+      char key[kShortTextSize];
+      if (!AddSplitLine(lines, key, transactionKey, row.nAmount, category, row.strNote.c_str()))
+        return kFormNotWritten;
+    }
+  }
+  if (!SetSplitFlag(transactions, transactionKey, !rows.empty()) || !write.Commit())
+    return kFormNotWritten;
+  return kFormSaved;
+}

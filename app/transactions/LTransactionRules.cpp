@@ -1,0 +1,435 @@
+// The balance batch, the insert and rewrite of transactions with their
+// transfer counterparts, the check-number test and the save rules of the
+// Add/Edit Transaction dialog.
+#include "app/transactions/LTransactionRules.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "app/transactions/LCategories.h"
+#include "app/transactions/LTransactionCodes.h"
+#include "datastore/LFinance.h"
+#include "foundation/LDateTime.h"
+#include "foundation/LFormat.h"
+#include "foundation/LLocaleFormat.h"
+#include "foundation/LSystemUtils.h"
+
+namespace {
+
+// Check numbers have at most this many digits.
+constexpr size_t kMaxCheckDigits = 6;
+// The over-budget warning is cut to this many bytes.
+constexpr size_t kWarningSize = 520;
+
+void KeyText(int key, char out[kShortTextSize]) { SNPrintf(out, kShortTextSize, "%d", key); }
+
+// Refreshes the account from the date: recorded in the open batch, or
+// rebuilt at once.
+void RefreshAccount(LTransactionsTable& table, int account, const char* date) {
+  if (table.pBalanceBatch) {
+    table.AddPendingBalanceUpdate(account, date);
+  } else {
+    LMonthlyBalancesTable months(table.pStore);
+    months.Rebuild(account, date);
+  }
+}
+
+// The time of a date text at 00:00:00; 0 for an empty or unreadable one.
+time_t DateTime(const char* date) {
+  time_t t = 0;
+  ParseDateTime(&t, date, "00:00:00");
+  return t;
+}
+
+// Sets the fields a transfer counterpart shares with its transfer line.
+void SetSharedFields(LTransaction& row, int64_t amount, int payee, const char* description,
+                     const char* note, int category, const char* date, const char* number,
+                     int taxCode) {
+  row.SetInt64("Amount", amount);
+  row.SetInt("PayAccount", payee);
+  row.SetDescriptionField(description);
+  row.SetString("Note", note);
+  row.SetInt("Category", category);
+  row.SetString("TransactionDate", date);
+  row.SetString("TransactionNumber", number);
+  row.SetInt("TaxDeductible", taxCode);
+}
+
+// The live counterpart of a stored transfer line; false when it is missing.
+bool LoadCounterpart(LTransactionsTable& table, LTransaction& row, LTransaction& counterpart) {
+  char key[kShortTextSize];
+  KeyText(row.GetInt("ReferencedID", 0), key);
+  return table.GetLiveRecord(counterpart, key);
+}
+
+bool AllDigits(const char* text) {
+  if (!*text) return false;
+  for (const char* p = text; *p; ++p)
+    if (!std::isdigit(static_cast<unsigned char>(*p))) return false;
+  return true;
+}
+
+// The text without leading and trailing blanks.
+void TrimmedCopy(const char* text, char out[kShortTextSize]) {
+  CopyStringBounded(out, text, kShortTextSize);
+  TrimBlanks(out);
+}
+
+// The over-budget warning for the category and the budget list.
+void FormatOverBudgetWarning(LDataStore* store, int category, const char* budgets,
+                             std::string* warning) {
+  char key[kShortTextSize], name[kShortTextSize];
+  KeyText(category, key);
+  LCategoriesTable categories(store);
+  categories.GetDisplayName(key, name);
+  const LString text = StringPrintf(
+      "Warning: This transaction exceeds the monthly budgeted spending amount for category "
+      "\"%s\" in the following budgets: %s",
+      name, budgets);
+  char cut[kWarningSize];
+  StrlcpyUTF8(cut, text.c_str(), sizeof cut);
+  warning->assign(cut);
+}
+
+// Why a stored transfer may not change as asked: its counterpart is
+// reconciled and the change would move or delete it or change its amount
+// or date. The control concerned, or 0 when the change is allowed.
+int ReconciledCounterpartConflict(LTransactionsTable& table, LTransaction& row, int64_t amount,
+                                  int transferAccount, const char* date) {
+  if (row.GetInt("TransactionType", -1) != kTransactionTransfer) return 0;
+  LTransaction counterpart;
+  if (!LoadCounterpart(table, row, counterpart) || !counterpart.GetBool("Reconciled", false))
+    return 0;
+  char storedDate[kShortTextSize];
+  counterpart.GetString("TransactionDate", "", storedDate);
+  if (transferAccount == 0 || transferAccount != counterpart.GetInt("Account", 0))
+    return kTransactionPayeeControl;
+  if (counterpart.GetInt64("Amount", 0) != -amount) return kTransactionAmountControl;
+  if (std::strcmp(storedDate, date) != 0) return kTransactionDateControl;
+  return 0;
+}
+
+}  // namespace
+
+// ---- Balance refresh ----
+
+void BeginBalanceBatch(LTransactionsTable& table) {
+  if (!table.pBalanceBatch) table.pBalanceBatch = new LBalanceBatch;
+}
+
+void EndBalanceBatch(LTransactionsTable& table) {
+  LBalanceBatch* batch = table.pBalanceBatch;
+  if (!batch) return;
+  table.pBalanceBatch = nullptr;
+  LMonthlyBalancesTable months(table.pStore);
+  for (LBalanceBatchNode* node = batch->lstAccounts.pHead; node; node = node->pNext)
+    months.Rebuild(node->nAccount, node->szDate);
+  delete batch;
+}
+
+bool InsertTransactionAndRefresh(LTransactionsTable& table, char keyOut[kShortTextSize],
+                                 int account, int64_t amount, int payee, int transferAccount,
+                                 const char* description, const char* note, int category,
+                                 const char* date, const char* number, int taxCode, bool cleared,
+                                 int type, bool reconciled, bool split) {
+  const bool inserted =
+      table.InsertTransaction(keyOut, account, amount, payee, transferAccount, description, note,
+                              category, date, number, taxCode, cleared, type, reconciled, split);
+  RefreshAccount(table, account, date);
+  if (transferAccount != 0) RefreshAccount(table, transferAccount, date);
+  return inserted;
+}
+
+// ---- Stored transactions ----
+
+bool UpdateTransaction(LTransactionsTable& table, const char* key, int account, int64_t amount,
+                       int payee, int transferAccount, const char* description, const char* note,
+                       int category, const char* date, const char* number, int taxCode,
+                       bool cleared, int type) {
+  LTransaction row;
+  if (!table.GetLiveRecord(row, key)) return false;
+  const bool wasTransfer = row.GetInt("TransactionType", -1) == kTransactionTransfer;
+  char oldDate[kShortTextSize];
+  row.GetString("TransactionDate", "", oldDate);
+  const int64_t oldAmount = row.GetInt64("Amount", 0);
+  const int oldAccount = row.GetInt("Account", 0);
+  const int oldTransferAccount = row.GetInt("ReferencedAccount", 0);
+  const bool refresh = oldAmount != amount || oldAccount != account ||
+                       oldTransferAccount != transferAccount || std::strncmp(oldDate, date, 7) != 0;
+  if (ReconciledCounterpartConflict(table, row, amount, transferAccount, date) != 0) return false;
+
+  {
+    LSQLWriteTransaction transaction(table.pStore);
+    if (!transaction.IsActive()) return false;
+    if (transferAccount != 0) {
+      LTransaction counterpart;
+      if (wasTransfer) {
+        if (!LoadCounterpart(table, row, counterpart)) return false;
+      } else {
+        table.table.NewRecord(counterpart);
+        if (!counterpart.szKey[0]) return false;
+        counterpart.SetString("Deleted", "0");
+        counterpart.SetString("Reconciled", "0");
+        counterpart.SetString("SplitTransaction", "0");
+        counterpart.SetString("Cleared", cleared ? "1" : "0");
+      }
+      counterpart.SetInt("Account", transferAccount);
+      SetSharedFields(counterpart, -amount, payee, description, note, category, date, number,
+                      taxCode);
+      counterpart.SetInt("ReferencedAccount", account);
+      counterpart.SetString("ReferencedID", row.szKey);
+      counterpart.SetInt("TransactionType", kTransactionDeposit);
+      if (!counterpart.Save()) return false;
+      row.SetString("ReferencedID", counterpart.szKey);
+    } else if (wasTransfer) {
+      LTransaction counterpart;
+      if (!LoadCounterpart(table, row, counterpart)) return false;
+      counterpart.SetString("Deleted", "1");
+      if (!counterpart.Save()) return false;
+      row.SetString("ReferencedID", "0");
+    }
+    row.SetInt("Account", account);
+    SetSharedFields(row, amount, payee, description, note, category, date, number, taxCode);
+    row.SetInt("ReferencedAccount", transferAccount);
+    row.SetInt("TransactionType", type);
+    row.SetString("Cleared", cleared ? "1" : "0");
+    if (!row.Save() || !transaction.Commit()) return false;
+  }
+
+  if (refresh) {
+    const bool opened = !table.pBalanceBatch;
+    BeginBalanceBatch(table);
+    table.AddPendingBalanceUpdate(oldAccount, oldDate);
+    table.AddPendingBalanceUpdate(account, date);
+    if (oldTransferAccount != 0) table.AddPendingBalanceUpdate(oldTransferAccount, oldDate);
+    if (transferAccount != 0) table.AddPendingBalanceUpdate(transferAccount, date);
+    if (opened) EndBalanceBatch(table);
+  }
+  return true;
+}
+
+bool IsCheckNumberFree(LTransactionsTable& table, int account, const char* number) {
+  const LString sql = StringPrintf(
+      "SELECT count(*) FROM Transactions WHERE Account = %d AND %s AND "
+      "IFNULL(TransactionNumber, '') != '' AND LTRIM(TransactionNumber, '0') = LTRIM('%Q', '0')",
+      account, kLiveUnlessSet, number);
+  return QueryFirstInt64(table.pStore, sql.c_str(), 0) == 0;
+}
+
+// ---- The Add/Edit Transaction dialog's save rules ----
+
+bool LoadTransactionForm(LProfile* profile, const char* key, LTransactionForm* form) {
+  LTransactionsTable table(profile->pStore);
+  LTransaction row;
+  if (!table.GetLiveRecord(row, key)) return false;
+  LTransactionForm filled;
+  CopyStringBounded(filled.szKey, row.szKey, sizeof filled.szKey);
+  filled.nAccount = row.GetInt("Account", 0);
+  filled.nType = row.GetInt("TransactionType", kTransactionDeposit);
+  row.GetString("TransactionDate", "", filled.szDate);
+  row.GetString("TransactionNumber", "", filled.szCheckNumber);
+  CopyStringBounded(filled.szAcceptedCheckNumber, filled.szCheckNumber, kShortTextSize);
+  filled.nPayeeOrAccount =
+      row.GetInt(filled.nType == kTransactionTransfer ? "ReferencedAccount" : "PayAccount", 0);
+
+  CopyStringBounded(filled.szCategoryText, kNotCategorizedName, kShortTextSize);
+  char categoryKey[kShortTextSize];
+  row.GetString("Category", "0", categoryKey);
+  LCategoriesTable categories(profile->pStore);
+  LTransaction category;
+  if (ParseInt64(categoryKey) != 0 && categories.GetLiveRecord(category, categoryKey)) {
+    const int id = static_cast<int>(ParseInt64(categoryKey));
+    const int parent = category.GetInt("Parent", 0);
+    char parentKey[kShortTextSize];
+    KeyText(parent, parentKey);
+    LTransaction parentRecord;
+    if (parent != 0 && categories.GetLiveRecord(parentRecord, parentKey)) {
+      filled.nCategory = parent;
+      filled.nSubCategory = id;
+      parentRecord.GetString("PayCategory", "", filled.szCategoryText);
+      category.GetString("PayCategory", "", filled.szSubCategoryText);
+    } else {
+      filled.nCategory = id;
+      category.GetString("PayCategory", "", filled.szCategoryText);
+    }
+  }
+  LString note;
+  row.GetLongString("Note", "", note);
+  filled.strNote = note.c_str();
+  const int64_t amount = row.GetInt64("Amount", 0);
+  filled.nOpenedAmount = filled.nType == kTransactionDeposit ? amount : -amount;
+  FormatMoney(*profile, filled.nOpenedAmount, filled.szAmountText, "", false);
+  const int tax = row.GetInt("TaxDeductible", kTaxNotDeductible);
+  CopyStringBounded(filled.szTaxText,
+                    kTaxCodeNames[tax >= 0 && tax <= kTaxUseCategory ? tax : 0].szName,
+                    kShortTextSize);
+  filled.bReconciled = row.GetBool("Reconciled", false);
+  *form = filled;
+  return true;
+}
+
+LFormResult SaveTransaction(LProfile* profile, LTransactionForm* form, LOverBudgetTest overBudget,
+                            LFormProblem* problem, std::string* warning) {
+  warning->clear();
+  LDataStore* store = profile->pStore;
+  LTransactionsTable transactions(store);
+
+  // A sub-category needs its category.
+  char categoryText[kShortTextSize], subCategoryText[kShortTextSize];
+  TrimmedCopy(form->szCategoryText, categoryText);
+  TrimmedCopy(form->szSubCategoryText, subCategoryText);
+  if ((!categoryText[0] || std::strcmp(categoryText, kNotCategorizedName) == 0) &&
+      subCategoryText[0])
+    return problem->Set(kTransactionCategoryControl, "Please provide a valid name for Category.");
+
+  const int type = form->nType;
+  const char* date = form->szDate;
+
+  // A reconciled transaction stays on or before the account's last
+  // reconciliation.
+  char accountKey[kShortTextSize], lastReconciled[kShortTextSize] = "";
+  KeyText(form->nAccount, accountKey);
+  LAccountsTable accounts(store);
+  LTransaction account;
+  if (accounts.GetLiveRecord(account, accountKey))
+    account.GetString("LastReconciled", "", lastReconciled);
+  if (std::strcmp(lastReconciled, "0") == 0) lastReconciled[0] = '\0';
+  if (lastReconciled[0] && form->bReconciled && !form->bReconciledEntry &&
+      DateTime(date) > DateTime(lastReconciled))
+    return problem->Set(kTransactionDateControl,
+                        "A reconciled transaction can not have a date past the last reconciled "
+                        "date.");
+
+  char number[kShortTextSize] = "";
+  if (type == kTransactionCheck) {
+    TrimmedCopy(form->szCheckNumber, number);
+    if (!AllDigits(number))
+      return problem->Set(kTransactionCheckNumberControl,
+                          "Please enter only numbers as the check number.");
+    if (std::strlen(number) > kMaxCheckDigits)
+      return problem->Set(kTransactionCheckNumberControl,
+                          "Check number should contain no more than six numbers.");
+    if (!IsCheckNumberFree(transactions, form->nAccount, number) &&
+        std::strcmp(number, form->szAcceptedCheckNumber) != 0)
+      return problem->Set(kTransactionCheckNumberControl,
+                          "This check number has already been used.");
+  }
+
+  int payee = 0, transferAccount = 0;
+  if (type == kTransactionTransfer) {
+    transferAccount = form->nPayeeOrAccount;
+    if (transferAccount == 0)
+      return problem->Set(kTransactionPayeeControl, "Select a valid account for this transfer.");
+  } else {
+    payee = form->nPayeeOrAccount;
+  }
+
+  int category = form->nSubCategory != 0 ? form->nSubCategory : form->nCategory;
+  if (category == 0) {
+    LCategoriesTable categories(store);
+    category = categories.FindId(kNotCategorizedName, nullptr);
+    // A book without that category stores "no category", never -1.
+    if (category < 0) category = 0;
+  }
+
+  char note[kShortTextSize], amountText[kShortTextSize];
+  StrlcpyUTF8(note, form->strNote.c_str(), sizeof note);
+  TrimBlanks(note);
+  TrimmedCopy(form->szAmountText, amountText);
+  if (!profile->IsValidAmount(amountText))
+    return problem->Set(kTransactionAmountControl, "Please enter a valid transaction amount.");
+  const int64_t amount = ParseMoney(*profile, amountText);
+  // The limit holds for the magnitude: a payment of the limit is as refused
+  // as a deposit of it.
+  if (amount >= kMoneyLimit || amount <= -kMoneyLimit) {
+    char limit[kShortTextSize], message[kShortTextSize];
+    FormatMoney(*profile, kMoneyLimit, limit, "", false);
+    SNPrintf(message, sizeof message, "The amount must be less than %s.", limit);
+    return problem->Set(kTransactionAmountControl, message);
+  }
+  const bool stored = !IsNewRecordKey(form->szKey);
+  // A negative deposit is refused unless it is the amount the stored
+  // transaction already had (schedules may post such deposits).
+  if (type == kTransactionDeposit && amount < 0 && (!stored || amount != form->nOpenedAmount))
+    return problem->Set(kTransactionAmountControl,
+                        "Enter positive amount for Deposit Transaction.");
+  const int taxCode = TaxCodeFromName(form->szTaxText);
+  const int64_t storedAmount = type == kTransactionDeposit ? amount : -amount;
+
+  LTransaction row;
+  if (stored) {
+    if (!transactions.GetLiveRecord(row, form->szKey))
+      return problem->Set(0, "Cannot open transaction and save changes.", "Edit Transaction");
+    // The split lines add up to the stored amount: the amount changes only
+    // after the split is removed.
+    if (row.GetBool("SplitTransaction", false) && row.GetInt64("Amount", 0) != storedAmount)
+      return problem->Set(kTransactionAmountControl,
+                          "This transaction is split. Remove its split lines before changing "
+                          "its amount.");
+    const int conflict =
+        ReconciledCounterpartConflict(transactions, row, storedAmount, transferAccount, date);
+    if (conflict != 0)
+      return problem->Set(conflict,
+                          "The other side of this transfer is reconciled. Its account, amount "
+                          "and date cannot be changed.");
+  }
+
+  if (overBudget && type != kTransactionDeposit && category != 0 && storedAmount < 0) {
+    char budgets[kShortTextSize];
+    if (overBudget(transactions, stored ? form->szKey : "", form->nAccount, category, -storedAmount,
+                   budgets))
+      FormatOverBudgetWarning(store, category, budgets, warning);
+  }
+
+  // The rows, the check counter and the payee's default go together; the
+  // balances are rebuilt once, after the commit.
+  BeginBalanceBatch(transactions);
+  bool written = false;
+  {
+    LSQLWriteTransaction transaction(store);
+    char key[kShortTextSize] = "";
+    if (transaction.IsActive()) {
+      if (stored) {
+        const bool cleared = row.GetBool("Cleared", false);
+        row.Reset();
+        written = UpdateTransaction(transactions, form->szKey, form->nAccount, storedAmount, payee,
+                                    transferAccount, "", note, category, date, number, taxCode,
+                                    cleared, type);
+        CopyStringBounded(key, form->szKey, sizeof key);
+      } else {
+        written = InsertTransactionAndRefresh(transactions, key, form->nAccount, storedAmount,
+                                              payee, transferAccount, "", note, category, date,
+                                              number, taxCode, form->bReconciledEntry, type,
+                                              form->bReconciledEntry, false);
+      }
+    }
+    if (written && type == kTransactionCheck) {
+      LTransaction checkAccount;
+      written = accounts.GetLiveRecord(checkAccount, accountKey);
+      const int64_t highest = checkAccount.GetInt64("AcctCurrentCheckNum", 0);
+      const int64_t typed = ParseInt64(number);
+      if (written && typed > highest) {
+        checkAccount.SetInt64("AcctCurrentCheckNum", typed);
+        written = checkAccount.Save();
+      }
+    }
+    if (written && payee != 0 && type != kTransactionTransfer) {
+      char payeeKey[kShortTextSize];
+      KeyText(payee, payeeKey);
+      LPayAccountsTable payees(store);
+      LTransaction payeeRecord;
+      if (payees.GetLiveRecord(payeeRecord, payeeKey)) {
+        payeeRecord.SetInt("Category", category);
+        written = payeeRecord.Save();
+      }
+    }
+    written = written && transaction.Commit();
+    if (written) {
+      CopyStringBounded(form->szKey, key, sizeof form->szKey);
+      if (type == kTransactionCheck)
+        CopyStringBounded(form->szAcceptedCheckNumber, number, sizeof form->szAcceptedCheckNumber);
+    }
+  }
+  EndBalanceBatch(transactions);
+  return written ? kFormSaved : kFormNotWritten;
+}

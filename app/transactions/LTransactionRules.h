@@ -1,0 +1,116 @@
+// The rules by which entered values become Transactions rows: the balance
+// batch and the refresh of the monthly balances after a change, the insert
+// and the rewrite of a transaction with its transfer counterpart, the
+// check-number test, and the save rules of the Add/Edit Transaction dialog
+// as functions over the values the dialog collects (LTransactionForm): the
+// dialog fills the form (LoadTransactionForm for a stored transaction),
+// calls SaveTransaction and shows what it hands back.
+//
+// Each operation takes the table object first, as the data store's routines
+// take their object.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "app/transactions/LFormProblem.h"
+#include "datastore/LAppTables.h"
+#include "datastore/LDocument.h"
+
+// ---- Balance refresh ----
+
+// Opens a balance batch on the table object; nothing when one is open.
+// While it is open, the writers of this object record (account, earliest
+// date) instead of rebuilding the monthly balances at once.
+void BeginBalanceBatch(LTransactionsTable& table);
+// Rebuilds each recorded account once from its earliest date (the account
+// recorded last first) and closes the batch; nothing when none is open.
+void EndBalanceBatch(LTransactionsTable& table);
+
+// LTransactionsTable::InsertTransaction with the same arguments and result;
+// then, with a batch open, records the account and the transfer account
+// with the date, and without one rebuilds their monthly balances from the
+// date (also when the insert was refused).
+bool InsertTransactionAndRefresh(LTransactionsTable& table, char keyOut[kShortTextSize],
+                                 int account, int64_t amount, int payee, int transferAccount,
+                                 const char* description, const char* note, int category,
+                                 const char* date, const char* number, int taxCode, bool cleared,
+                                 int type, bool reconciled, bool split);
+
+// ---- Stored transactions ----
+
+// Rewrites the live transaction with the values, in one write transaction
+// with its transfer counterpart: a transfer account given makes (or moves,
+// or rewrites) the counterpart there with the negated amount; none given
+// deletes the counterpart of a former transfer. The counterpart keeps its
+// own Cleared; the row keeps Reconciled, Void and SplitTransaction; a
+// non-empty description is stored protected. The monthly balances of the
+// accounts concerned are refreshed unless only texts, flags or the day
+// within the month changed. False, with nothing written, when the
+// transaction or its counterpart is not live, when the change would alter
+// the amount, date or account of a reconciled counterpart or delete it, or
+// when a write failed.
+bool UpdateTransaction(LTransactionsTable& table, const char* key, int account, int64_t amount,
+                       int payee, int transferAccount, const char* description, const char* note,
+                       int category, const char* date, const char* number, int taxCode,
+                       bool cleared, int type);
+
+// Whether no live transaction of the account carries the check number,
+// leading zeros ignored on both sides (rows without a number do not
+// count).
+bool IsCheckNumberFree(LTransactionsTable& table, int account, const char* number);
+
+// ---- The Add/Edit Transaction dialog's save rules ----
+
+// Controls of the dialog that the rules name; 0 stands for a message box.
+constexpr int kTransactionDateControl = 104;
+constexpr int kTransactionCheckNumberControl = 109;
+constexpr int kTransactionPayeeControl = 111;
+constexpr int kTransactionCategoryControl = 118;
+constexpr int kTransactionAmountControl = 123;
+
+// What the dialog collected.
+struct LTransactionForm {
+  char szKey[kShortTextSize] = {};   // the stored transaction; empty for a new one (gets its key)
+  int nAccount = 0;                  // the chosen account
+  int nType = 4;                     // the chosen type code (LTransactionType)
+  char szDate[kShortTextSize] = {};  // the chosen date, "YYYY-MM-DD"
+  char szCheckNumber[kShortTextSize] = {};  // the check-number box
+  // The number the transaction had when the form was filled, then the one
+  // last accepted by a save.
+  char szAcceptedCheckNumber[kShortTextSize] = {};
+  int nPayeeOrAccount = 0;  // the chosen payee, or the other account of a transfer; 0 none
+  char szCategoryText[kShortTextSize] = {};     // the category box's text
+  char szSubCategoryText[kShortTextSize] = {};  // the sub-category box's text
+  int nCategory = 0;                            // key of the chosen category item; 0 none
+  int nSubCategory = 0;                         // key of the chosen sub-category item; 0 none
+  std::string strNote;                          // the note box
+  char szAmountText[kShortTextSize] = {};       // the amount box
+  char szTaxText[kShortTextSize] = {};          // the chosen tax option's name
+  bool bReconciled = false;                     // the stored transaction is reconciled
+  bool bReconciledEntry = false;  // the transaction is entered as reconciled (journals)
+  int64_t nOpenedAmount = 0;      // the amount the form showed when it was filled
+};
+
+// Fills the form from the live stored transaction: its values, the amount
+// shown as Amount for a Deposit and minus Amount for the other types (so
+// that saving unchanged values stores the same amount), a child category as
+// category and sub-category. False (form untouched) when it is not live.
+bool LoadTransactionForm(LProfile* profile, const char* key, LTransactionForm* form);
+
+// The over-budget test the save asks (FindExceededBudgets of the budgets):
+// the names of the budgets the payment exceeds into out; true when any.
+using LOverBudgetTest = bool (*)(LTransactionsTable& table, const char* key, int account,
+                                 int category, int64_t amount, char out[kShortTextSize]);
+
+// The dialog's OK and Split: checks the form in the dialog's order, then
+// writes the transaction (insert or rewrite with its counterpart, the
+// account's check counter, the payee's default category) in one write
+// transaction and refreshes the monthly balances. kFormSaved (the form's
+// key and accepted check number updated), kFormInvalid with the problem
+// (control 0: a message box titled by the problem's title), or
+// kFormNotWritten when a write failed. When overBudget is given and the
+// payment exceeds budgets, *warning receives the warning the dialog shows
+// (cut at 519 bytes) before it closes; otherwise it is emptied.
+LFormResult SaveTransaction(LProfile* profile, LTransactionForm* form, LOverBudgetTest overBudget,
+                            LFormProblem* problem, std::string* warning);
