@@ -18,7 +18,7 @@
 struct LBalanceBatch;
 
 // Live rows in SQL conditions. The tables whose empty Deleted flag counts as
-// deleted (Accounts, PayAccounts, Securities) take live rows as
+// deleted (Accounts, PayAccounts, Securities, Investments) take live rows as
 // "Deleted = 0"; the others (Transactions, Categories, Budgets, ...) read the
 // flag as a number the way LTransaction::GetBool does, an empty or missing
 // flag being 0.
@@ -244,6 +244,10 @@ class LCategoriesTable : public LAppTable {
   // Adds a live category unless NameExists(name, parent).
   bool AddCategory(const char* name, bool header, int parent, bool defaultTaxDeductible,
                    const char* taxCode, bool expense);
+  // Sets a category record's name, header flag ("1"/"0"), parent, tax flag,
+  // tax code and type: the columns the category dialog edits.
+  static void SetCategoryFields(LTransaction& category, const char* name, bool header, int parent,
+                                bool defaultTaxDeductible, const char* taxCode, bool expense);
   // Whether the live header category has live children.
   bool HasChildCategories(const char* key);
 };

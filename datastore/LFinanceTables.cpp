@@ -146,14 +146,20 @@ bool LCategoriesTable::AddCategory(const char* name, bool header, int parent,
   if (NameExists(name, parent, nullptr)) return false;
   LTransaction category;
   if (!StartNewRecord(category)) return false;
+  SetCategoryFields(category, name, header, parent, defaultTaxDeductible, taxCode, expense);
+  category.SetString("Deleted", "0");
+  return category.Save();
+}
+
+void LCategoriesTable::SetCategoryFields(LTransaction& category, const char* name, bool header,
+                                         int parent, bool defaultTaxDeductible,
+                                         const char* taxCode, bool expense) {
   category.SetString("PayCategory", name);
   category.SetString("Header", header ? "1" : "0");
   category.SetInt("Parent", parent);
   category.SetString("DefaultTaxDeductible", defaultTaxDeductible ? "1" : "0");
   category.SetString("TaxCode", taxCode);
   category.SetString("Expense", expense ? "1" : "0");
-  category.SetString("Deleted", "0");
-  return category.Save();
 }
 
 bool LCategoriesTable::HasChildCategories(const char* key) {

@@ -85,12 +85,8 @@ bool UpdateCategory(LCategoriesTable& table, const char* key, const char* name, 
   if (table.NameExists(name, parent, key)) return false;
   LTransaction category;
   if (!table.GetLiveRecord(category, key)) return false;
-  category.SetString("PayCategory", name);
-  category.SetString("Header", header ? "1" : "0");
-  category.SetInt("Parent", parent);
-  category.SetString("DefaultTaxDeductible", taxDeductible ? "1" : "0");
-  category.SetString("TaxCode", taxCode);
-  category.SetString("Expense", expense ? "1" : "0");
+  LCategoriesTable::SetCategoryFields(category, name, header, parent, taxDeductible, taxCode,
+                                      expense);
   return category.Save();
 }
 

@@ -403,12 +403,11 @@ LFormResult SaveTransaction(LProfile* profile, LTransactionForm* form, LOverBudg
                                               form->bReconciledEntry, false);
       }
     }
-    if (written && type == kTransactionCheck) {
-      LTransaction checkAccount;
-      written = accounts.GetLiveRecord(checkAccount, accountKey);
+    LTransaction checkAccount;
+    if (written && type == kTransactionCheck && accounts.GetLiveRecord(checkAccount, accountKey)) {
       const int64_t highest = checkAccount.GetInt64("AcctCurrentCheckNum", 0);
       const int64_t typed = ParseInt64(number);
-      if (written && typed > highest) {
+      if (typed > highest) {
         checkAccount.SetInt64("AcctCurrentCheckNum", typed);
         written = checkAccount.Save();
       }
