@@ -396,6 +396,24 @@ TEST_F(TransactionRules, AFailedWriteLeavesNothingHalfDone) {
   EXPECT_EQ(Query("SELECT AcctCurrentCheckNum FROM Accounts WHERE ID = 1"), "0");
 }
 
+// Turning a purchase into a transfer writes the counterpart and the row
+// together: a failed counterpart leaves the purchase as it was.
+TEST_F(TransactionRules, AFailedCounterpartLeavesTheEditedRowAlone) {
+  LTransactionForm form = Form(4, "8.00");
+  ASSERT_EQ(Save(form), kFormSaved);
+  Query("CREATE TRIGGER NoCounterpart BEFORE INSERT ON Transactions BEGIN "
+        "SELECT RAISE(ABORT, 'injected'); END");
+  const std::string before = Query(".dump Transactions");
+  form.nType = 5;
+  form.nPayeeOrAccount = 2;
+  EXPECT_EQ(Save(form), kFormNotWritten);
+  EXPECT_EQ(Query(".dump Transactions"), before);
+  Query("DROP TRIGGER NoCounterpart");
+  ASSERT_EQ(Save(form), kFormSaved);
+  EXPECT_EQ(BrokenPairs(), "0");
+  EXPECT_EQ(Balances(), "1:-800=-800\n2:800=800");
+}
+
 // ---- The balance batch ----
 
 TEST_F(TransactionRules, ABatchRebuildsEachAccountOnceFromItsEarliestDate) {
