@@ -269,11 +269,39 @@ class LSecuritiesTable : public LAppTable {
 
   // The security unless it is deleted (an empty Deleted counts as deleted).
   bool GetLiveRecord(LTransaction& record, const char* key, bool includeDeleted = false);
+
+  // Names are compared exactly (letter case counts) and are unique among
+  // live securities.
+
+  // The key of the live security of exactly that name; 0 when there is none.
+  int FindIdByName(const char* name);
+  // Adds a live security unless a live one has that name (then false,
+  // nothing written and an empty key); the new key goes to keyOut.
+  bool AddSecurity(char keyOut[kShortTextSize], const char* name, const char* symbol,
+                   int64_t price);
+  // Rewrites the live security's name, symbol and price; false when it is
+  // missing or another live security has that name.
+  bool UpdateSecurity(const char* key, const char* name, const char* symbol, int64_t price);
+  // Marks the live security deleted; the investments keep its key.
+  bool DeleteSecurity(const char* key);
+  // Whether the live security's name, or else its symbol, contains the text,
+  // letter case ignored.
+  bool NameOrSymbolContains(const char* key, const char* text);
 };
 
 class LInvestmentsTable : public LAppTable {
  public:
   explicit LInvestmentsTable(LDataStore* store) : LAppTable(store, "Investments") {}
+
+  // The investment unless it is deleted (an empty Deleted counts as
+  // deleted).
+  bool GetLiveRecord(LTransaction& record, const char* key, bool includeDeleted = false);
+  // Rewrites every column of the live investment (Deleted "0"); false when
+  // it is missing or the write fails.
+  bool UpdateInvestment(const char* key, int account, int64_t amount, const char* note,
+                        const char* date, bool cleared, int investmentType, int security,
+                        int numberOfShares, int64_t pricePaid, int64_t commission,
+                        int64_t totalCost);
 
   // Writes a new live investment row (amounts in minor units); the new key
   // goes to keyOut.
@@ -296,20 +324,77 @@ class LScheduleTable : public LAppTable {
   // A schedule counts as live unless its Deleted flag is set.
   bool GetLiveRecord(LTransaction& record, const char* key);
   // NumberOfRecurringTransactionsLeft of the live schedule less n, never
-  // below 0; false when the schedule is missing.
+  // below 0; false when the schedule is missing or the write fails.
   bool DecrementRemaining(const char* key, int n);
+  // Sets Deleted on the live schedule; false when there is none.
+  bool SoftDelete(const char* key);
+  // Steps the live schedule from its next date `current` by its period
+  // (StepScheduledDate) and stores the new date, or "Completed" when the
+  // new date lies after EndTransactionDate (a step onto the end date stays
+  // active); counts one occurrence off the remaining ones. The new next
+  // date also goes to nextOut. False, and nothing written, when the
+  // schedule is missing, the step gives no date later than `current` (an
+  // unreadable date, a count below 1, an unknown period type) or a write
+  // fails.
+  bool AdvanceSchedule(char nextOut[kShortTextSize], const char* key, const char* current,
+                       int count, int periodType);
 };
+
+// A schedule's next date once its last occurrence has passed.
+constexpr const char* kScheduleCompleted = "Completed";
 
 class LScheduledTransactionsTable : public LScheduleTable {
  public:
   explicit LScheduledTransactionsTable(LDataStore* store)
       : LScheduleTable(store, "ScheduledTransactions") {}
+
+  // Sets the columns of the live schedule (amount with the sign the posted
+  // transaction gets; dates "YYYY-MM-DD", the end date empty for none);
+  // false when it is missing or the write fails.
+  bool UpdateSchedule(const char* key, int account, int64_t amount, int payee,
+                      int transferAccount, int category, int taxCode, int type,
+                      const char* nextDate, const char* endDate, int occurrencesLeft,
+                      bool reminders, int periodCount, int periodType, int splitKey);
+  // Inserts a live schedule with the same values; the new key goes to
+  // keyOut. False when nothing was written.
+  bool AddSchedule(char keyOut[kShortTextSize], int account, int64_t amount, int payee,
+                   int transferAccount, int category, int taxCode, int type,
+                   const char* nextDate, const char* endDate, int occurrencesLeft,
+                   bool reminders, int periodCount, int periodType, int splitKey);
+
+ private:
+  static void SetColumns(LTransaction& row, int account, int64_t amount, int payee,
+                         int transferAccount, int category, int taxCode, int type,
+                         const char* nextDate, const char* endDate, int occurrencesLeft,
+                         bool reminders, int periodCount, int periodType, int splitKey);
 };
 
 class LScheduledInvestmentsTable : public LScheduleTable {
  public:
   explicit LScheduledInvestmentsTable(LDataStore* store)
       : LScheduleTable(store, "ScheduledInvestments") {}
+
+  // Sets the columns of the live schedule (shares, price and total with
+  // their stored signs); false when it is missing or the write fails.
+  bool UpdateSchedule(const char* key, int account, int shares, int64_t pricePaid,
+                      int64_t commission, int64_t cost, int security, int actionType,
+                      int referencedAccount, const char* nextDate, const char* endDate,
+                      int occurrencesLeft, bool reminders, int periodCount, int periodType,
+                      int splitKey);
+  // Inserts a live schedule with the same values; the new key goes to
+  // keyOut. False when nothing was written.
+  bool AddSchedule(char keyOut[kShortTextSize], int account, int shares, int64_t pricePaid,
+                   int64_t commission, int64_t cost, int security, int actionType,
+                   int referencedAccount, const char* nextDate, const char* endDate,
+                   int occurrencesLeft, bool reminders, int periodCount, int periodType,
+                   int splitKey);
+
+ private:
+  static void SetColumns(LTransaction& row, int account, int shares, int64_t pricePaid,
+                         int64_t commission, int64_t cost, int security, int actionType,
+                         int referencedAccount, const char* nextDate, const char* endDate,
+                         int occurrencesLeft, bool reminders, int periodCount, int periodType,
+                         int splitKey);
 };
 
 class LBudgetsTable : public LAppTable {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 
 #include "datastore/LAppTables.h"
 #include "datastore/LDocument.h"
@@ -106,6 +107,17 @@ void GetTransferAccountName(LDataStore* store, const char* transactionKey,
 // Steps are calendar days, so a change of daylight saving time never moves
 // the date. An unreadable date gives the empty text.
 void StepScheduledDate(char out[kShortTextSize], const char* from, int count, int periodType);
+// A schedule's "Y-M-D" date at 00:00:00 local time, the moment every
+// comparison of schedule dates uses; false for the empty text, "Completed"
+// and anything else that is not a real date from 1970 to 2999.
+bool ReadScheduleDate(const char* text, time_t* out);
+// StepScheduledDate when it gives a date after `from`; otherwise false and
+// the empty text: an unreadable date, a count that does not move the date
+// on (below 1 for the first three period types) or an unknown period type.
+// Every step a schedule takes goes through this test, so that no schedule
+// can stay on one date or go back.
+bool StepScheduledDateForward(char out[kShortTextSize], const char* from, int count,
+                              int periodType);
 
 // The text with its commas turned into blanks and its trailing blanks
 // removed: how a list of report settings is shown.

@@ -329,8 +329,7 @@ bool LScheduleTable::DecrementRemaining(const char* key, int n) {
       static_cast<int64_t>(schedule.GetInt("NumberOfRecurringTransactionsLeft", 0)) - n;
   schedule.SetInt("NumberOfRecurringTransactionsLeft",
                   left < 0 ? 0 : static_cast<int>(left > INT_MAX ? INT_MAX : left));
-  schedule.Save();
-  return true;
+  return schedule.Save();
 }
 
 void StepScheduledDate(char out[kShortTextSize], const char* from, int count, int periodType) {
