@@ -1,0 +1,70 @@
+// Helpers of the planning tests: a book made from a copy of the template
+// data file, opened as the document, with fixed regional options, a fixed
+// clock for the schedules and the sqlite3 tool as the independent reader.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <string>
+
+#include "app/planning/LSchedules.h"
+#include "datastore/LDocument.h"
+#include "foundation/LDateTime.h"
+#include "tests/datastore/DataStoreTestUtil.h"
+#include "tests/support/ScopedEnv.h"
+
+namespace pwtest {
+
+// The schedules' "now" while a test runs.
+inline time_t g_planningNow = 0;
+inline time_t PlanningNow() { return g_planningNow; }
+
+// Local noon of the date.
+inline time_t NoonOf(const char* date) {
+  time_t t = 0;
+  ParseDateTime(&t, date, "12:00:00");
+  return t;
+}
+
+class PlanningBook : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    env_.Set("TZ", "UTC");
+    path_ = NewDataFile();
+    profile_.pStore = OpenStore(path_).release();
+    // A process that dies still leaves a whole file without the waits for
+    // the disk; only a machine that stops would need them.
+    profile_.pStore->Exec("PRAGMA synchronous = OFF");
+    // Dollars and cents whatever the machine's locale.
+    CopyStringBounded(profile_.szCurrencySymbol, "$", sizeof profile_.szCurrencySymbol);
+    CopyStringBounded(profile_.szDecimalSymbol, ".", sizeof profile_.szDecimalSymbol);
+    CopyStringBounded(profile_.szThousandsSymbol, ",", sizeof profile_.szThousandsSymbol);
+    profile_.nCurrencyDigits = 2;
+    profile_.nCurrencyOrder = kCurrencySymbolBefore;
+    SetToday("2024-06-15");
+    SetScheduleClockForTesting(PlanningNow);
+  }
+  void TearDown() override { SetScheduleClockForTesting(nullptr); }
+
+  void SetToday(const char* date) { g_planningNow = NoonOf(date); }
+  std::string Query(const std::string& sql) { return Sql(path_, sql); }
+  LDataStore* Store() { return profile_.pStore; }
+
+  // An account with that type and starting balance, under a key of its own.
+  int AddAccount(int type, long long startingBalance = 0) {
+    const int key = nextAccount_++;
+    Query("INSERT INTO Accounts (ID, AcctName, AcctType, AcctStartingBal, AcctCurrentCheckNum, "
+          "LastReconciled, Deleted) VALUES (" +
+          std::to_string(key) + ", 'Account " + std::to_string(key) + "', " +
+          std::to_string(type) + ", " + std::to_string(startingBalance) + ", 0, '0', 0)");
+    return key;
+  }
+
+  ScopedEnv env_;
+  std::string path_;
+  LProfile profile_;
+  int nextAccount_ = 50;
+};
+
+}  // namespace pwtest
