@@ -91,16 +91,14 @@ bool LSecuritiesTable::NameOrSymbolContains(const char* key, const char* text) {
 
 // ---- Investments ----
 
-bool LInvestmentsTable::GetLiveRecord(LTransaction& record, const char* key,
-                                      bool includeDeleted) {
+bool LInvestmentsTable::GetLiveRecord(LTransaction& record, const char* key, bool includeDeleted) {
   return GetLiveRecordOf(record, key, true, includeDeleted);
 }
 
 bool LInvestmentsTable::UpdateInvestment(const char* key, int account, int64_t amount,
                                          const char* note, const char* date, bool cleared,
                                          int investmentType, int security, int numberOfShares,
-                                         int64_t pricePaid, int64_t commission,
-                                         int64_t totalCost) {
+                                         int64_t pricePaid, int64_t commission, int64_t totalCost) {
   LTransaction row;
   if (!GetLiveRecord(row, key)) return false;
   row.SetInt("Account", account);
@@ -132,7 +130,8 @@ bool StepScheduledDateForward(char out[kShortTextSize], const char* from, int co
   time_t start = 0, next = 0;
   char stepped[kShortTextSize];
   StepScheduledDate(stepped, from, count, periodType);
-  const bool forward = ReadScheduleDate(from, &start) && ReadScheduleDate(stepped, &next) && next > start;
+  const bool forward =
+      ReadScheduleDate(from, &start) && ReadScheduleDate(stepped, &next) && next > start;
   CopyStringBounded(out, forward ? stepped : "", kShortTextSize);
   return forward;
 }
@@ -156,7 +155,8 @@ bool LScheduleTable::AdvanceSchedule(char nextOut[kShortTextSize], const char* k
   if (!GetLiveRecord(row, key)) return false;
   row.GetString("EndTransactionDate", "", end);
   time_t endTime = 0, nextTime = 0;
-  if (end[0] && ReadScheduleDate(end, &endTime) && ReadScheduleDate(next, &nextTime) && endTime < nextTime)
+  if (end[0] && ReadScheduleDate(end, &endTime) && ReadScheduleDate(next, &nextTime) &&
+      endTime < nextTime)
     CopyStringBounded(next, kScheduleCompleted, sizeof next);
   row.SetString("NextTransactionDate", next);
   if (!row.Save() || !DecrementRemaining(key, 1) || !transaction.Commit()) return false;
@@ -181,8 +181,8 @@ bool LScheduledTransactionsTable::AddSchedule(char keyOut[kShortTextSize], int a
                                               int64_t amount, int payee, int transferAccount,
                                               int category, int taxCode, int type,
                                               const char* nextDate, const char* endDate,
-                                              int occurrencesLeft, bool reminders,
-                                              int periodCount, int periodType, int splitKey) {
+                                              int occurrencesLeft, bool reminders, int periodCount,
+                                              int periodType, int splitKey) {
   keyOut[0] = '\0';
   LTransaction row;
   if (!StartNewRecord(row)) return false;
@@ -210,12 +210,11 @@ void LScheduledTransactionsTable::SetColumns(LTransaction& row, int account, int
 }
 
 bool LScheduledInvestmentsTable::UpdateSchedule(const char* key, int account, int shares,
-                                                int64_t pricePaid, int64_t commission,
-                                                int64_t cost, int security, int actionType,
-                                                int referencedAccount, const char* nextDate,
-                                                const char* endDate, int occurrencesLeft,
-                                                bool reminders, int periodCount, int periodType,
-                                                int splitKey) {
+                                                int64_t pricePaid, int64_t commission, int64_t cost,
+                                                int security, int actionType, int referencedAccount,
+                                                const char* nextDate, const char* endDate,
+                                                int occurrencesLeft, bool reminders,
+                                                int periodCount, int periodType, int splitKey) {
   LTransaction row;
   if (!GetLiveRecord(row, key)) return false;
   SetColumns(row, account, shares, pricePaid, commission, cost, security, actionType,
@@ -224,13 +223,12 @@ bool LScheduledInvestmentsTable::UpdateSchedule(const char* key, int account, in
   return row.Save();
 }
 
-bool LScheduledInvestmentsTable::AddSchedule(char keyOut[kShortTextSize], int account,
-                                             int shares, int64_t pricePaid, int64_t commission,
-                                             int64_t cost, int security, int actionType,
-                                             int referencedAccount, const char* nextDate,
-                                             const char* endDate, int occurrencesLeft,
-                                             bool reminders, int periodCount, int periodType,
-                                             int splitKey) {
+bool LScheduledInvestmentsTable::AddSchedule(char keyOut[kShortTextSize], int account, int shares,
+                                             int64_t pricePaid, int64_t commission, int64_t cost,
+                                             int security, int actionType, int referencedAccount,
+                                             const char* nextDate, const char* endDate,
+                                             int occurrencesLeft, bool reminders, int periodCount,
+                                             int periodType, int splitKey) {
   keyOut[0] = '\0';
   LTransaction row;
   if (!StartNewRecord(row)) return false;
@@ -245,8 +243,8 @@ void LScheduledInvestmentsTable::SetColumns(LTransaction& row, int account, int 
                                             int64_t pricePaid, int64_t commission, int64_t cost,
                                             int security, int actionType, int referencedAccount,
                                             const char* nextDate, const char* endDate,
-                                            int occurrencesLeft, bool reminders,
-                                            int periodCount, int periodType, int splitKey) {
+                                            int occurrencesLeft, bool reminders, int periodCount,
+                                            int periodType, int splitKey) {
   row.SetInt("Account", account);
   row.SetInt("ActionType", actionType);
   row.SetInt("SecurityAccount", security);

@@ -63,8 +63,7 @@ bool IsEditing(const char* key) { return key[0] && std::strcmp(key, "0") != 0; }
 // day of the month, which must be the next date's day).
 bool ReadPeriod(const char* nextDate, bool noEndDate, const char* endDate, bool every,
                 const char* countText, int unit, const char* dayText,
-                const LPeriodControls& controls, LSchedulePeriod* period,
-                LFormRefusal* refusal) {
+                const LPeriodControls& controls, LSchedulePeriod* period, LFormRefusal* refusal) {
   time_t next = 0, end = 0;
   if (!ReadScheduleDate(nextDate, &next))
     return Refuse(refusal, controls.nNextDate, "Please choose a valid next date.");
@@ -94,8 +93,8 @@ bool ReadPeriod(const char* nextDate, bool noEndDate, const char* endDate, bool 
 
 // The key of the live payee of exactly that name; 0 when there is none.
 int FindPayee(LDataStore* store, const char* name) {
-  const LString sql = StringPrintf(
-      "SELECT ID FROM PayAccounts WHERE PayName = '%Q' AND Deleted = 0 LIMIT 1", name);
+  const LString sql =
+      StringPrintf("SELECT ID FROM PayAccounts WHERE PayName = '%Q' AND Deleted = 0 LIMIT 1", name);
   const int64_t key = QueryFirstInt64(store, sql.c_str(), 0);
   return key > 0 && key <= INT_MAX ? static_cast<int>(key) : 0;
 }
@@ -108,8 +107,8 @@ int KeyNumber(const char* key) {
 // The amount boxes of the investment form: a negative value (read as a
 // whole number, or as the amount it parses to) and a text that is no
 // amount are refused.
-bool CheckAmountBox(const LProfile& profile, const char* text, int control,
-                    const char* negative, const char* invalid, LFormRefusal* refusal) {
+bool CheckAmountBox(const LProfile& profile, const char* text, int control, const char* negative,
+                    const char* invalid, LFormRefusal* refusal) {
   const bool valid = profile.IsValidAmount(text);
   if (ParseInt64(text) < 0 || (valid && ParseMoney(profile, text) < 0))
     return Refuse(refusal, control, negative);
@@ -176,9 +175,8 @@ bool SaveScheduledTransactionForm(LProfile* profile, const LScheduledTransaction
   const int64_t stored = form.nType == kDepositType ? amount : -amount;
 
   LSchedulePeriod period;
-  if (!ReadPeriod(form.szNextDate, form.bNoEndDate, form.szEndDate, form.bEvery,
-                  form.szCountText, form.nUnit, form.szDayText, {114, 116, 124, 125}, &period,
-                  refusal))
+  if (!ReadPeriod(form.szNextDate, form.bNoEndDate, form.szEndDate, form.bEvery, form.szCountText,
+                  form.nUnit, form.szDayText, {114, 116, 124, 125}, &period, refusal))
     return false;
 
   // The writes: a new payee, the schedule and the payee's default category.
@@ -193,9 +191,8 @@ bool SaveScheduledTransactionForm(LProfile* profile, const LScheduledTransaction
   LScheduledTransactionsTable schedules(store);
   if (IsEditing(form.szScheduleKey)) {
     if (!schedules.UpdateSchedule(form.szScheduleKey, form.nAccount, stored, payee, target,
-                                  categoryKey, 0, form.nType, period.szNextDate,
-                                  period.szEndDate, 0, form.bReminders, period.nCount,
-                                  period.nType, 0))
+                                  categoryKey, 0, form.nType, period.szNextDate, period.szEndDate,
+                                  0, form.bReminders, period.nCount, period.nType, 0))
       return false;
   } else {
     int splitKey = 0;
@@ -206,8 +203,8 @@ bool SaveScheduledTransactionForm(LProfile* profile, const LScheduledTransaction
       splitKey = KeyNumber(form.szSourceKey);
     char key[kShortTextSize];
     if (!schedules.AddSchedule(key, form.nAccount, stored, payee, target, categoryKey, 0,
-                               form.nType, period.szNextDate, period.szEndDate, 0,
-                               form.bReminders, period.nCount, period.nType, splitKey))
+                               form.nType, period.szNextDate, period.szEndDate, 0, form.bReminders,
+                               period.nCount, period.nType, splitKey))
       return false;
   }
   if (payee != 0 && !transfer) {
@@ -250,18 +247,16 @@ bool SaveScheduledInvestmentForm(LProfile* profile, const LScheduledInvestmentFo
   const int security = form.nSecurityItem > 0 ? form.nSecurityItem : 0;
 
   LSchedulePeriod period;
-  if (!ReadPeriod(form.szNextDate, form.bNoEndDate, form.szEndDate, form.bEvery,
-                  form.szCountText, form.nUnit, form.szDayText, {116, 118, 126, 127}, &period,
-                  refusal))
+  if (!ReadPeriod(form.szNextDate, form.bNoEndDate, form.szEndDate, form.bEvery, form.szCountText,
+                  form.nUnit, form.szDayText, {116, 118, 126, 127}, &period, refusal))
     return false;
 
   LScheduledInvestmentsTable schedules(profile->pStore);
   if (IsEditing(form.szScheduleKey))
     return schedules.UpdateSchedule(form.szScheduleKey, form.nAccount, amounts.nShares,
-                                    amounts.nPrice, amounts.nCommission, amounts.nTotal,
-                                    security, form.nAction, 0, period.szNextDate,
-                                    period.szEndDate, 0, form.bReminders, period.nCount,
-                                    period.nType, 0);
+                                    amounts.nPrice, amounts.nCommission, amounts.nTotal, security,
+                                    form.nAction, 0, period.szNextDate, period.szEndDate, 0,
+                                    form.bReminders, period.nCount, period.nType, 0);
   char key[kShortTextSize];
   return schedules.AddSchedule(key, form.nAccount, amounts.nShares, amounts.nPrice,
                                amounts.nCommission, amounts.nTotal, security, form.nAction, 0,

@@ -33,16 +33,16 @@ struct LScheduledTransactionForm {
   char szAmountText[kShortTextSize] = {};   // 108
   int nCategoryItem = -1;                   // selected category (110)
   char szCategoryText[kShortTextSize] = {};
-  int nSubCategoryItem = -1;                // selected sub-category (112)
+  int nSubCategoryItem = -1;  // selected sub-category (112)
   char szSubCategoryText[kShortTextSize] = {};
-  char szNextDate[kShortTextSize] = {};     // next date picker (114), "YYYY-MM-DD"
-  char szEndDate[kShortTextSize] = {};      // end date picker (116)
-  bool bNoEndDate = true;                   // "No end date" (120)
-  bool bEvery = false;                      // "Every" (123) rather than a day of the month (128)
-  char szCountText[kShortTextSize] = {};    // count (124)
-  int nUnit = 1;                            // unit (125): days, weeks or months
-  char szDayText[kShortTextSize] = {};      // day of the month (129), "1" to "31"
-  bool bReminders = false;                  // reminder check box (131)
+  char szNextDate[kShortTextSize] = {};   // next date picker (114), "YYYY-MM-DD"
+  char szEndDate[kShortTextSize] = {};    // end date picker (116)
+  bool bNoEndDate = true;                 // "No end date" (120)
+  bool bEvery = false;                    // "Every" (123) rather than a day of the month (128)
+  char szCountText[kShortTextSize] = {};  // count (124)
+  int nUnit = 1;                          // unit (125): days, weeks or months
+  char szDayText[kShortTextSize] = {};    // day of the month (129), "1" to "31"
+  bool bReminders = false;                // reminder check box (131)
 };
 
 // The dialog's OK: true when the schedule was written. False with
@@ -53,22 +53,22 @@ bool SaveScheduledTransactionForm(LProfile* profile, const LScheduledTransaction
 
 // The values of the Add/Edit Investment Scheduled Transaction dialog.
 struct LScheduledInvestmentForm {
-  char szScheduleKey[kShortTextSize] = {};    // the schedule edited; empty or "0": a new one
-  int nAccount = 0;                           // selected investment account (102)
-  int nAction = 0;                            // selected action (104)
-  char szSharesText[kShortTextSize] = {};     // 106
-  char szPriceText[kShortTextSize] = {};      // 108
+  char szScheduleKey[kShortTextSize] = {};     // the schedule edited; empty or "0": a new one
+  int nAccount = 0;                            // selected investment account (102)
+  int nAction = 0;                             // selected action (104)
+  char szSharesText[kShortTextSize] = {};      // 106
+  char szPriceText[kShortTextSize] = {};       // 108
   char szCommissionText[kShortTextSize] = {};  // 110
-  char szTotalText[kShortTextSize] = {};      // 112
-  int nSecurityItem = -1;                     // selected security (114)
-  char szNextDate[kShortTextSize] = {};       // 116
-  char szEndDate[kShortTextSize] = {};        // 118
-  bool bNoEndDate = true;                     // 122
-  bool bEvery = false;                        // 125 rather than 130
-  char szCountText[kShortTextSize] = {};      // 126
-  int nUnit = 1;                              // 127
-  char szDayText[kShortTextSize] = {};        // 131
-  bool bReminders = false;                    // 133
+  char szTotalText[kShortTextSize] = {};       // 112
+  int nSecurityItem = -1;                      // selected security (114)
+  char szNextDate[kShortTextSize] = {};        // 116
+  char szEndDate[kShortTextSize] = {};         // 118
+  bool bNoEndDate = true;                      // 122
+  bool bEvery = false;                         // 125 rather than 130
+  char szCountText[kShortTextSize] = {};       // 126
+  int nUnit = 1;                               // 127
+  char szDayText[kShortTextSize] = {};         // 131
+  bool bReminders = false;                     // 133
 };
 
 // The dialog's OK, with the same results.

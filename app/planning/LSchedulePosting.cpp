@@ -45,8 +45,7 @@ bool ReadNextDate(LScheduleTable& schedules, const char* key, char out[kShortTex
 // Posts every due occurrence of one schedule, each through post (one of the
 // posting routines), until its next date lies after today or it completes.
 template <class Post>
-void PostDueOccurrences(LScheduleTable& schedules, const char* kind, const char* key,
-                        Post post) {
+void PostDueOccurrences(LScheduleTable& schedules, const char* kind, const char* key, Post post) {
   char next[kShortTextSize];
   if (!ReadNextDate(schedules, key, next)) return;
   const time_t today = ScheduleToday();
@@ -55,9 +54,10 @@ void PostDueOccurrences(LScheduleTable& schedules, const char* kind, const char*
     if (ReadScheduleDate(next, &due) && due > today) return;
     const int status = post(next);
     if (status == kScheduleBadStep) {
-      LogPrintf("%s %s is not posted: its next date \"%s\" or its period does not give a later "
-                "date",
-                kLogError, kind, key, next);
+      LogPrintf(
+          "%s %s is not posted: its next date \"%s\" or its period does not give a later "
+          "date",
+          kLogError, kind, key, next);
       return;
     }
     if (status != kSchedulePosted) {
@@ -101,8 +101,8 @@ void PostDueScheduledInvestments(LProfile* profile) {
 
 void OpenPostingBatch(LTransactionsTable& transactions) {
   if (!transactions.pBalanceBatch) transactions.pBalanceBatch = new LBalanceBatch;
-  const LString sql = StringPrintf("SELECT ID, Value FROM Variables WHERE ID LIKE '%s%%'",
-                                   kPendingRebuildPrefix);
+  const LString sql =
+      StringPrintf("SELECT ID, Value FROM Variables WHERE ID LIKE '%s%%'", kPendingRebuildPrefix);
   for (LSQLQuery query(transactions.pStore, sql.c_str()); query.nColumns; query.Next()) {
     char name[kShortTextSize], date[kShortTextSize];
     query.GetText(0, "", name);

@@ -98,7 +98,7 @@ int CheckStep(const char* next, int count, int periodType) {
   if (std::strcmp(next, kScheduleCompleted) == 0) return kScheduleFinished;
   char stepped[kShortTextSize];
   return StepScheduledDateForward(stepped, next, count, periodType) ? kSchedulePosted
-                                                                     : kScheduleBadStep;
+                                                                    : kScheduleBadStep;
 }
 
 // The occurrence date written "YYYY-MM-DD" (a stored "2024-3-5" included);
@@ -131,8 +131,8 @@ bool IsScheduleOverdue(const char* next, const char* end) {
   return today >= nextTime;
 }
 
-int PostScheduledTransaction(LProfile* profile, LTransactionsTable& transactions,
-                             const char* key, const char* occurrence) {
+int PostScheduledTransaction(LProfile* profile, LTransactionsTable& transactions, const char* key,
+                             const char* occurrence) {
   LDataStore* store = profile->pStore;
   char date[kShortTextSize];
   if (!NormalizeDate(occurrence, date)) return kScheduleBadStep;
@@ -162,27 +162,27 @@ int PostScheduledTransaction(LProfile* profile, LTransactionsTable& transactions
       return step;
     if (s.nPayee != 0 && s.nTransferAccount != 0) return kScheduleRefused;
 
-    const std::vector<LSplitCopy> lines =
-        s.nSplitKey != 0 ? SplitLinesToCopy(profile, s.nSplitKey, s.nAmount)
-                         : std::vector<LSplitCopy>();
+    const std::vector<LSplitCopy> lines = s.nSplitKey != 0
+                                              ? SplitLinesToCopy(profile, s.nSplitKey, s.nAmount)
+                                              : std::vector<LSplitCopy>();
     if (s.nSplitKey != 0 && lines.empty())
-      LogPrintf("Scheduled transaction %s is posted unsplit: the split lines of transaction %d "
-                "do not add up to its amount",
-                kLogNormal, key, s.nSplitKey);
+      LogPrintf(
+          "Scheduled transaction %s is posted unsplit: the split lines of transaction %d "
+          "do not add up to its amount",
+          kLogNormal, key, s.nSplitKey);
     char number[kShortTextSize] = "";
     if (s.nType == kCheckType && !UseNextCheckNumber(store, s.nAccount, number))
       return kScheduleWriteFailed;
     char posted[kShortTextSize], next[kShortTextSize];
-    if (!transactions.InsertTransaction(posted, s.nAccount, s.nAmount, s.nPayee,
-                                        s.nTransferAccount, "", "", s.nCategory, date, number,
-                                        s.nTaxCode, false, s.nType, false, !lines.empty()))
+    if (!transactions.InsertTransaction(posted, s.nAccount, s.nAmount, s.nPayee, s.nTransferAccount,
+                                        "", "", s.nCategory, date, number, s.nTaxCode, false,
+                                        s.nType, false, !lines.empty()))
       return kScheduleWriteFailed;
     for (const LSplitCopy& line : lines)
       if (!AddSplitCopy(store, posted, line)) return kScheduleWriteFailed;
     if (!schedules.AdvanceSchedule(next, key, s.szNext, s.nCount, s.nPeriodType) ||
         !NotePostedBalance(transactions, s.nAccount, date) ||
-        (s.nTransferAccount != 0 &&
-         !NotePostedBalance(transactions, s.nTransferAccount, date)) ||
+        (s.nTransferAccount != 0 && !NotePostedBalance(transactions, s.nTransferAccount, date)) ||
         !transaction.Commit())
       return kScheduleWriteFailed;
   }

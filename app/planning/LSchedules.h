@@ -42,8 +42,8 @@ bool IsScheduleOverdue(const char* next, const char* end);
 // Check, and the step of the schedule from its stored next date. The
 // monthly balances of the accounts concerned are rebuilt after the commit,
 // or left to the balance batch open on `transactions`.
-int PostScheduledTransaction(LProfile* profile, LTransactionsTable& transactions,
-                             const char* key, const char* date);
+int PostScheduledTransaction(LProfile* profile, LTransactionsTable& transactions, const char* key,
+                             const char* date);
 
 // Posts one occurrence of the scheduled investment transaction on the date:
 // an Investments row with the schedule's stored amounts and the step of the

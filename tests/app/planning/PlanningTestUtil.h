@@ -54,10 +54,11 @@ class PlanningBook : public ::testing::Test {
   // An account with that type and starting balance, under a key of its own.
   int AddAccount(int type, long long startingBalance = 0) {
     const int key = nextAccount_++;
-    Query("INSERT INTO Accounts (ID, AcctName, AcctType, AcctStartingBal, AcctCurrentCheckNum, "
-          "LastReconciled, Deleted) VALUES (" +
-          std::to_string(key) + ", 'Account " + std::to_string(key) + "', " +
-          std::to_string(type) + ", " + std::to_string(startingBalance) + ", 0, '0', 0)");
+    Query(
+        "INSERT INTO Accounts (ID, AcctName, AcctType, AcctStartingBal, AcctCurrentCheckNum, "
+        "LastReconciled, Deleted) VALUES (" +
+        std::to_string(key) + ", 'Account " + std::to_string(key) + "', " + std::to_string(type) +
+        ", " + std::to_string(startingBalance) + ", 0, '0', 0)");
     return key;
   }
 

@@ -19,8 +19,8 @@ constexpr int kDeposit = 0, kCheck = 3, kPurchase = 4, kTransfer = 5;
 class Schedules : public pwtest::PlanningBook {
  protected:
   std::string AddTransactionSchedule(int account, long long amount, int type, const char* next,
-                                     int count, int periodType, const char* end = "",
-                                     int payee = 0, int transferAccount = 0, int split = 0) {
+                                     int count, int periodType, const char* end = "", int payee = 0,
+                                     int transferAccount = 0, int split = 0) {
     LScheduledTransactionsTable schedules(Store());
     char key[kShortTextSize];
     EXPECT_TRUE(schedules.AddSchedule(key, account, amount, payee, transferAccount, 0, 0, type,
@@ -29,10 +29,10 @@ class Schedules : public pwtest::PlanningBook {
   }
   std::string Next(const std::string& key) {
     char next[kShortTextSize];
-    QueryFirstText(Store(),
-                   ("SELECT NextTransactionDate FROM ScheduledTransactions WHERE ID = " + key)
-                       .c_str(),
-                   "", next);
+    QueryFirstText(
+        Store(),
+        ("SELECT NextTransactionDate FROM ScheduledTransactions WHERE ID = " + key).c_str(), "",
+        next);
     return next;
   }
   std::string Dump() { return Query(".dump"); }
@@ -54,7 +54,11 @@ TEST_F(Schedules, AdvanceStepsAndCompletes) {
     const char* end;
     std::vector<std::string> steps;
   } kCases[] = {
-      {"2024-01-31", 31, 3, "", {"2024-02-29", "2024-03-31", "2024-04-30", "2024-05-31", "2024-06-30", "2024-07-31"}},
+      {"2024-01-31",
+       31,
+       3,
+       "",
+       {"2024-02-29", "2024-03-31", "2024-04-30", "2024-05-31", "2024-06-30", "2024-07-31"}},
       {"2023-01-30", 30, 3, "", {"2023-02-28", "2023-03-30", "2023-04-30"}},
       {"2024-01-31", 1, 2, "", {"2024-02-29", "2024-03-29", "2024-04-29"}},
       {"2024-02-29", 12, 2, "", {"2025-02-28", "2026-02-28", "2027-02-28", "2028-02-28"}},
@@ -73,14 +77,13 @@ TEST_F(Schedules, AdvanceStepsAndCompletes) {
     for (const auto& c : kCases) {
       SCOPED_TRACE(std::string(zone) + " " + c.from + " " + std::to_string(c.count) + "/" +
                    std::to_string(c.type));
-      const std::string key = AddTransactionSchedule(1, -100, kPurchase, c.from, c.count, c.type,
-                                                     c.end);
+      const std::string key =
+          AddTransactionSchedule(1, -100, kPurchase, c.from, c.count, c.type, c.end);
       LScheduledTransactionsTable schedules(Store());
       std::string current = c.from;
       for (const std::string& expected : c.steps) {
         char next[kShortTextSize];
-        ASSERT_TRUE(schedules.AdvanceSchedule(next, key.c_str(), current.c_str(), c.count,
-                                              c.type));
+        ASSERT_TRUE(schedules.AdvanceSchedule(next, key.c_str(), current.c_str(), c.count, c.type));
         EXPECT_EQ(next, expected);
         EXPECT_EQ(Next(key), expected);
         current = next;
@@ -101,10 +104,10 @@ TEST_F(Schedules, StepsThatDoNotMoveForwardAreRefused) {
     const char* from;
     int count;
     int type;
-  } kCases[] = {{"2024-05-01", 0, 0},  {"2024-05-01", 0, 1},   {"2024-05-01", 0, 2},
-                {"2024-05-01", -3, 0}, {"2024-05-01", -1, 2},  {"2024-05-01", 1, 4},
-                {"2024-05-01", 1, -1}, {"Completed", 1, 0},    {"", 1, 1},
-                {"garbage", 1, 2},     {"2024-02-30", 1, 0},   {"2999-12-31", 1, 0}};
+  } kCases[] = {{"2024-05-01", 0, 0},  {"2024-05-01", 0, 1},  {"2024-05-01", 0, 2},
+                {"2024-05-01", -3, 0}, {"2024-05-01", -1, 2}, {"2024-05-01", 1, 4},
+                {"2024-05-01", 1, -1}, {"Completed", 1, 0},   {"", 1, 1},
+                {"garbage", 1, 2},     {"2024-02-30", 1, 0},  {"2999-12-31", 1, 0}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(std::string(c.from) + " " + std::to_string(c.count) + "/" +
                  std::to_string(c.type));
@@ -115,8 +118,8 @@ TEST_F(Schedules, StepsThatDoNotMoveForwardAreRefused) {
     EXPECT_FALSE(schedules.AdvanceSchedule(next, key.c_str(), c.from, c.count, c.type));
     EXPECT_STREQ(next, "");
     EXPECT_FALSE(SkipSchedule(schedules, key.c_str()));
-    EXPECT_EQ(Post(key, "2024-05-01"), std::string(c.from) == "Completed" ? kScheduleFinished
-                                                                         : kScheduleBadStep);
+    EXPECT_EQ(Post(key, "2024-05-01"),
+              std::string(c.from) == "Completed" ? kScheduleFinished : kScheduleBadStep);
     EXPECT_EQ(Dump(), before);
   }
 }
@@ -127,10 +130,14 @@ TEST_F(Schedules, OverdueTest) {
     const char* next;
     const char* end;
     bool overdue;
-  } kCases[] = {{"2024-06-15", "", true},           {"2024-06-16", "", false},
-                {"2021-01-01", "", true},           {"2024-06-01", "2024-06-14", false},
-                {"2024-06-01", "2024-06-15", true}, {"Completed", "", false},
-                {"", "", false},                    {"2024-6-15", "", true}};
+  } kCases[] = {{"2024-06-15", "", true},
+                {"2024-06-16", "", false},
+                {"2021-01-01", "", true},
+                {"2024-06-01", "2024-06-14", false},
+                {"2024-06-01", "2024-06-15", true},
+                {"Completed", "", false},
+                {"", "", false},
+                {"2024-6-15", "", true}};
   for (const auto& c : kCases)
     EXPECT_EQ(IsScheduleOverdue(c.next, c.end), c.overdue) << c.next << " " << c.end;
   // The test follows the clock, at any hour of the day.
@@ -141,8 +148,8 @@ TEST_F(Schedules, OverdueTest) {
 }
 
 TEST_F(Schedules, SkipStepsWithoutPostingAndCompletes) {
-  const std::string key = AddTransactionSchedule(1, -100, kPurchase, "2024-01-01", 1, 1,
-                                                 "2024-01-08");
+  const std::string key =
+      AddTransactionSchedule(1, -100, kPurchase, "2024-01-01", 1, 1, "2024-01-08");
   LScheduledTransactionsTable schedules(Store());
   EXPECT_TRUE(SkipSchedule(schedules, key.c_str()));
   EXPECT_EQ(Next(key), "2024-01-08");
@@ -165,16 +172,14 @@ TEST_F(Schedules, ChecksUseConsecutiveNumbers) {
   EXPECT_EQ(Query("SELECT TransactionNumber, TransactionDate, Amount, TransactionType, Cleared, "
                   "Reconciled, SplitTransaction FROM Transactions ORDER BY ID"),
             "101|2024-01-05|-2500|3|0|0|0\n102|2024-02-05|-2500|3|0|0|0");
-  EXPECT_EQ(Query("SELECT AcctCurrentCheckNum FROM Accounts WHERE ID = " +
-                  std::to_string(account)),
+  EXPECT_EQ(Query("SELECT AcctCurrentCheckNum FROM Accounts WHERE ID = " + std::to_string(account)),
             "102");
   EXPECT_EQ(Next(key), "2024-03-05");
 }
 
 TEST_F(Schedules, TransferPostsBothSidesAndRebuildsTheirMonths) {
   const int x = AddAccount(kChecking, 10000), y = AddAccount(kChecking, 0);
-  const std::string key = AddTransactionSchedule(x, -5000, kTransfer, "2024-03-10", 1, 2, "",
-                                                 0, y);
+  const std::string key = AddTransactionSchedule(x, -5000, kTransfer, "2024-03-10", 1, 2, "", 0, y);
   EXPECT_EQ(Post(key, "2024-03-10"), kSchedulePosted);
   EXPECT_EQ(Query("SELECT Account, Amount, TransactionType, ReferencedAccount FROM Transactions "
                   "ORDER BY ID"),
@@ -190,8 +195,7 @@ TEST_F(Schedules, TransferPostsBothSidesAndRebuildsTheirMonths) {
 
 TEST_F(Schedules, RefusedTransactionLeavesEverything) {
   const int x = AddAccount(kChecking), y = AddAccount(kChecking);
-  const std::string key = AddTransactionSchedule(x, -5000, kTransfer, "2024-03-10", 1, 2, "", 7,
-                                                 y);
+  const std::string key = AddTransactionSchedule(x, -5000, kTransfer, "2024-03-10", 1, 2, "", 7, y);
   const std::string before = Dump();
   EXPECT_EQ(Post(key, "2024-03-10"), kScheduleRefused);
   EXPECT_EQ(Dump(), before);
@@ -201,20 +205,24 @@ TEST_F(Schedules, RefusedTransactionLeavesEverything) {
 // otherwise the occurrence is posted without a split.
 TEST_F(Schedules, SplitLinesAreCopiedOnlyWhenTheyAddUp) {
   const int account = AddAccount(kChecking);
-  Query("INSERT INTO Transactions (ID, Account, Amount, TransactionDate, Deleted, "
-        "SplitTransaction) VALUES (900, " + std::to_string(account) + ", -3000, '2024-01-01', 0, "
-        "1), (901, " + std::to_string(account) + ", -3000, '2024-01-01', 0, 1); "
-        "INSERT INTO SplitTransactions (ID, TransactionID, Amount, Category, Note, Deleted) "
-        "VALUES (900, 900, -1000, 4, 'food', 0), (901, 900, -2000, 5, 'it''s fuel', 0), "
-        "(902, 900, -999, 6, 'gone', 1), (903, 901, -1000, 4, 'short', 0)");
+  Query(
+      "INSERT INTO Transactions (ID, Account, Amount, TransactionDate, Deleted, "
+      "SplitTransaction) VALUES (900, " +
+      std::to_string(account) +
+      ", -3000, '2024-01-01', 0, "
+      "1), (901, " +
+      std::to_string(account) +
+      ", -3000, '2024-01-01', 0, 1); "
+      "INSERT INTO SplitTransactions (ID, TransactionID, Amount, Category, Note, Deleted) "
+      "VALUES (900, 900, -1000, 4, 'food', 0), (901, 900, -2000, 5, 'it''s fuel', 0), "
+      "(902, 900, -999, 6, 'gone', 1), (903, 901, -1000, 4, 'short', 0)");
   const std::string whole =
       AddTransactionSchedule(account, -3000, kPurchase, "2024-02-01", 1, 2, "", 0, 0, 900);
   const std::string partial =
       AddTransactionSchedule(account, -3000, kPurchase, "2024-02-01", 1, 2, "", 0, 0, 901);
   EXPECT_EQ(Post(whole, "2024-02-01"), kSchedulePosted);
   EXPECT_EQ(Post(partial, "2024-02-01"), kSchedulePosted);
-  EXPECT_EQ(Query("SELECT SplitTransaction FROM Transactions WHERE ID < 900 ORDER BY ID"),
-            "1\n0");
+  EXPECT_EQ(Query("SELECT SplitTransaction FROM Transactions WHERE ID < 900 ORDER BY ID"), "1\n0");
   EXPECT_EQ(Query("SELECT t.ID, s.Amount, s.Category, s.Note, s.Deleted FROM SplitTransactions s "
                   "JOIN Transactions t ON t.ID = s.TransactionID WHERE t.ID < 900 ORDER BY s.ID"),
             "1|-1000|4|food|0\n1|-2000|5|it's fuel|0");
@@ -226,10 +234,13 @@ TEST_F(Schedules, SplitLinesAreCopiedOnlyWhenTheyAddUp) {
 TEST_F(Schedules, FailedWriteUndoesTheWholeOccurrence) {
   const int x = AddAccount(kChecking), y = AddAccount(kChecking);
   Query("UPDATE Accounts SET AcctCurrentCheckNum = 7");
-  Query("INSERT INTO Transactions (ID, Account, Amount, TransactionDate, Deleted, "
-        "SplitTransaction) VALUES (900, " + std::to_string(x) + ", -3000, '2024-01-01', 0, 1); "
-        "INSERT INTO SplitTransactions (ID, TransactionID, Amount, Category, Deleted) VALUES "
-        "(900, 900, -1000, 4, 0), (901, 900, -2000, 5, 0)");
+  Query(
+      "INSERT INTO Transactions (ID, Account, Amount, TransactionDate, Deleted, "
+      "SplitTransaction) VALUES (900, " +
+      std::to_string(x) +
+      ", -3000, '2024-01-01', 0, 1); "
+      "INSERT INTO SplitTransactions (ID, TransactionID, Amount, Category, Deleted) VALUES "
+      "(900, 900, -1000, 4, 0), (901, 900, -2000, 5, 0)");
   const std::string check =
       AddTransactionSchedule(x, -3000, kCheck, "2024-02-01", 1, 2, "", 0, 0, 900);
   const std::string transfer =
@@ -268,8 +279,8 @@ TEST_F(Schedules, InvestmentOccurrenceCopiesTheStoredValues) {
   const int account = AddAccount(kInvestment, 0);
   LScheduledInvestmentsTable schedules(Store());
   char key[kShortTextSize];
-  ASSERT_TRUE(schedules.AddSchedule(key, account, 10, -2500, 500, -25500, 3, 0, 0, "2024-04-30",
-                                    "", 0, false, 1, 2, 0));
+  ASSERT_TRUE(schedules.AddSchedule(key, account, 10, -2500, 500, -25500, 3, 0, 0, "2024-04-30", "",
+                                    0, false, 1, 2, 0));
   EXPECT_EQ(PostScheduledInvestment(Store(), key, "2024-04-30"), kSchedulePosted);
   EXPECT_EQ(Query("SELECT Account, Amount, Note, TransactionDate, Cleared, InvestmentType, "
                   "Security, NumberOfShares, PricePaid, Commission, TotalCost, Deleted FROM "
