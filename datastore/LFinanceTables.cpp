@@ -58,6 +58,11 @@ bool LSecuritiesTable::GetLiveRecord(LTransaction& record, const char* key, bool
   return GetLiveRecordOf(record, key, true, includeDeleted);
 }
 
+bool LInvestmentsTable::GetLiveRecord(LTransaction& record, const char* key,
+                                      bool includeDeleted) {
+  return GetLiveRecordOf(record, key, true, includeDeleted);
+}
+
 bool LBudgetsTable::GetLiveRecord(LTransaction& record, const char* key) {
   return GetLiveRecordOf(record, key, false, false);
 }
@@ -288,13 +293,13 @@ void LSplitLineCursor::Next() {
 
 // ---- Investments ----
 
-bool LInvestmentsTable::AddInvestment(char keyOut[kShortTextSize], int account, int64_t amount,
-                                      const char* note, const char* date, bool cleared,
-                                      int investmentType, int security, int numberOfShares,
-                                      int64_t pricePaid, int64_t commission, int64_t totalCost) {
-  keyOut[0] = '\0';
-  LTransaction row;
-  if (!StartNewRecord(row)) return false;
+namespace {
+
+// Sets every column of an investment row (Deleted "0").
+void SetInvestmentColumns(LTransaction& row, int account, int64_t amount, const char* note,
+                          const char* date, bool cleared, int investmentType, int security,
+                          int numberOfShares, int64_t pricePaid, int64_t commission,
+                          int64_t totalCost) {
   row.SetInt("Account", account);
   row.SetInt64("Amount", amount);
   row.SetString("Note", note);
@@ -307,7 +312,32 @@ bool LInvestmentsTable::AddInvestment(char keyOut[kShortTextSize], int account, 
   row.SetInt64("Commission", commission);
   row.SetInt64("TotalCost", totalCost);
   row.SetString("Deleted", "0");
+}
+
+}  // namespace
+
+bool LInvestmentsTable::AddInvestment(char keyOut[kShortTextSize], int account, int64_t amount,
+                                      const char* note, const char* date, bool cleared,
+                                      int investmentType, int security, int numberOfShares,
+                                      int64_t pricePaid, int64_t commission, int64_t totalCost) {
+  keyOut[0] = '\0';
+  LTransaction row;
+  if (!StartNewRecord(row)) return false;
+  SetInvestmentColumns(row, account, amount, note, date, cleared, investmentType, security,
+                       numberOfShares, pricePaid, commission, totalCost);
   return SaveNewRecord(row, keyOut);
+}
+
+bool LInvestmentsTable::UpdateInvestment(const char* key, int account, int64_t amount,
+                                         const char* note, const char* date, bool cleared,
+                                         int investmentType, int security, int numberOfShares,
+                                         int64_t pricePaid, int64_t commission,
+                                         int64_t totalCost) {
+  LTransaction row;
+  if (!GetLiveRecord(row, key)) return false;
+  SetInvestmentColumns(row, account, amount, note, date, cleared, investmentType, security,
+                       numberOfShares, pricePaid, commission, totalCost);
+  return row.Save();
 }
 
 // ---- Budgets ----

@@ -1,6 +1,6 @@
-// The routines of the securities, investments and schedule tables: securities
-// by name, investment rows, and the schedules' writes (the step to the next
-// date with completion at the end date, soft delete, new and changed rows).
+// The routines of the securities and schedule tables: securities by name,
+// and the schedules' writes (the step to the next date with completion at
+// the end date, soft delete, new and changed rows).
 #include <cstdint>
 #include <cstring>
 
@@ -87,33 +87,6 @@ bool LSecuritiesTable::NameOrSymbolContains(const char* key, const char* text) {
     if (std::strstr(MakeLowerInPlace(value), wanted)) return true;
   }
   return false;
-}
-
-// ---- Investments ----
-
-bool LInvestmentsTable::GetLiveRecord(LTransaction& record, const char* key, bool includeDeleted) {
-  return GetLiveRecordOf(record, key, true, includeDeleted);
-}
-
-bool LInvestmentsTable::UpdateInvestment(const char* key, int account, int64_t amount,
-                                         const char* note, const char* date, bool cleared,
-                                         int investmentType, int security, int numberOfShares,
-                                         int64_t pricePaid, int64_t commission, int64_t totalCost) {
-  LTransaction row;
-  if (!GetLiveRecord(row, key)) return false;
-  row.SetInt("Account", account);
-  row.SetInt64("Amount", amount);
-  row.SetString("Note", note);
-  row.SetString("TransactionDate", date);
-  row.SetString("Cleared", cleared ? "1" : "0");
-  row.SetInt("InvestmentType", investmentType);
-  row.SetInt("Security", security);
-  row.SetInt("NumberOfShares", numberOfShares);
-  row.SetInt64("PricePaid", pricePaid);
-  row.SetInt64("Commission", commission);
-  row.SetInt64("TotalCost", totalCost);
-  row.SetString("Deleted", "0");
-  return row.Save();
 }
 
 // ---- Schedules ----

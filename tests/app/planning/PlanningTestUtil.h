@@ -62,6 +62,21 @@ class PlanningBook : public ::testing::Test {
     return key;
   }
 
+  // A split transaction of the account under the key (high keys, clear of
+  // those the tests allocate) with split lines given as "(ID, Amount,
+  // Category, Note, Deleted)" value lists.
+  void AddSplitTemplate(int key, int account, long long amount, const std::string& lines) {
+    const std::string k = std::to_string(key);
+    Query(
+        "INSERT INTO Transactions (ID, Account, Amount, TransactionDate, Deleted, "
+        "SplitTransaction) VALUES (" +
+        k + ", " + std::to_string(account) + ", " + std::to_string(amount) +
+        ", '2021-01-01', 0, 1); INSERT INTO SplitTransactions (ID, "
+        "Amount, Category, Note, Deleted) VALUES " +
+        lines + "; UPDATE SplitTransactions SET TransactionID = " + k +
+        " WHERE TransactionID IS NULL");
+  }
+
   ScopedEnv env_;
   std::string path_;
   LProfile profile_;

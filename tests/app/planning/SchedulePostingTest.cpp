@@ -12,6 +12,7 @@
 #include "app/planning/LSchedulePosting.h"
 #include "app/planning/LSchedules.h"
 #include "datastore/LAppTables.h"
+#include "datastore/LFinance.h"
 #include "foundation/LLogFile.h"
 #include "tests/app/planning/PlanningTestUtil.h"
 
@@ -61,13 +62,7 @@ class StartupPosting : public pwtest::PlanningBook {
     card_ = AddAccount(kCard, 0);
     broker_ = AddAccount(kInvestment, 0);
     Query("UPDATE Accounts SET AcctCurrentCheckNum = 1000 WHERE ID = " + std::to_string(checking_));
-    Query(
-        "INSERT INTO Transactions (ID, Account, Amount, TransactionDate, Deleted, "
-        "SplitTransaction) VALUES (900, " +
-        std::to_string(card_) +
-        ", -4500, '2021-01-01', 1, "
-        "1); INSERT INTO SplitTransactions (ID, TransactionID, Amount, Category, Deleted) VALUES "
-        "(900, 900, -4000, 4, 0), (901, 900, -500, 5, 0)");
+    AddSplitTemplate(900, card_, -4500, "(900, -4000, 4, '', 0), (901, -500, 5, '', 0)");
     const struct {
       int account;
       long long amount;
@@ -98,6 +93,8 @@ class StartupPosting : public pwtest::PlanningBook {
                                         "", 0, false, 1, 2, 0));  // 37
     ASSERT_TRUE(investments.AddSchedule(key, broker_, 0, 0, 0, -4000, 1, 2, 0, "2024-05-18", "", 0,
                                         false, 1, 1, 0));  // weekly: 5
+    // The book's months agree with its transactions before the start.
+    RebuildAllMonthlyBalances(Store());
   }
 
   void RunStartup() {
@@ -163,7 +160,7 @@ TEST_F(StartupPosting, ThreeYearsBehindPostsEveryOccurrenceOnce) {
   EXPECT_EQ(Query(kWrongMonths), "0");
   EXPECT_EQ(Query("SELECT Account, COUNT(*) FROM MonthlyBalances GROUP BY Account ORDER BY 1"),
             std::to_string(checking_) + "|38\n" + std::to_string(savings_) + "|36\n" +
-                std::to_string(card_) + "|9");
+                std::to_string(card_) + "|10");
   // One SQL transaction per occurrence (plus the rebuilds'), one rebuild
   // per account, and no note left behind.
   EXPECT_EQ(begins, 36 + 157 + 37 + 110 + 19 + 37 + 5 + 3);

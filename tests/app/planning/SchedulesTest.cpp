@@ -205,17 +205,10 @@ TEST_F(Schedules, RefusedTransactionLeavesEverything) {
 // otherwise the occurrence is posted without a split.
 TEST_F(Schedules, SplitLinesAreCopiedOnlyWhenTheyAddUp) {
   const int account = AddAccount(kChecking);
-  Query(
-      "INSERT INTO Transactions (ID, Account, Amount, TransactionDate, Deleted, "
-      "SplitTransaction) VALUES (900, " +
-      std::to_string(account) +
-      ", -3000, '2024-01-01', 0, "
-      "1), (901, " +
-      std::to_string(account) +
-      ", -3000, '2024-01-01', 0, 1); "
-      "INSERT INTO SplitTransactions (ID, TransactionID, Amount, Category, Note, Deleted) "
-      "VALUES (900, 900, -1000, 4, 'food', 0), (901, 900, -2000, 5, 'it''s fuel', 0), "
-      "(902, 900, -999, 6, 'gone', 1), (903, 901, -1000, 4, 'short', 0)");
+  AddSplitTemplate(900, account, -3000,
+                   "(900, -1000, 4, 'food', 0), (901, -2000, 5, 'it''s fuel', 0), "
+                   "(902, -999, 6, 'gone', 1)");
+  AddSplitTemplate(901, account, -3000, "(903, -1000, 4, 'short', 0)");
   const std::string whole =
       AddTransactionSchedule(account, -3000, kPurchase, "2024-02-01", 1, 2, "", 0, 0, 900);
   const std::string partial =
@@ -234,13 +227,7 @@ TEST_F(Schedules, SplitLinesAreCopiedOnlyWhenTheyAddUp) {
 TEST_F(Schedules, FailedWriteUndoesTheWholeOccurrence) {
   const int x = AddAccount(kChecking), y = AddAccount(kChecking);
   Query("UPDATE Accounts SET AcctCurrentCheckNum = 7");
-  Query(
-      "INSERT INTO Transactions (ID, Account, Amount, TransactionDate, Deleted, "
-      "SplitTransaction) VALUES (900, " +
-      std::to_string(x) +
-      ", -3000, '2024-01-01', 0, 1); "
-      "INSERT INTO SplitTransactions (ID, TransactionID, Amount, Category, Deleted) VALUES "
-      "(900, 900, -1000, 4, 0), (901, 900, -2000, 5, 0)");
+  AddSplitTemplate(900, x, -3000, "(900, -1000, 4, '', 0), (901, -2000, 5, '', 0)");
   const std::string check =
       AddTransactionSchedule(x, -3000, kCheck, "2024-02-01", 1, 2, "", 0, 0, 900);
   const std::string transfer =
