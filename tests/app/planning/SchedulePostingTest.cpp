@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "app/planning/LSchedulePosting.h"
@@ -187,6 +188,8 @@ struct KillPoint {
   const char* event;
   int nth;
 };
+
+void PrintTo(const KillPoint& point, std::ostream* out) { *out << point.name; }
 
 class KilledStartup : public StartupPosting, public ::testing::WithParamInterface<KillPoint> {};
 
