@@ -108,15 +108,18 @@ class StartupPosting : public pwtest::PlanningBook {
 
 TEST_F(StartupPosting, ThreeYearsBehindPostsEveryOccurrenceOnce) {
   MakeOverdueBook();
-  int begins = 0, rebuilds = 0;
+  // Every write of a month row is counted (on this connection only).
+  ASSERT_TRUE(Store()->Exec(
+      "CREATE TEMP TABLE MonthWrites (Account INTEGER); "
+      "CREATE TEMP TRIGGER MonthInserted AFTER INSERT ON MonthlyBalances BEGIN INSERT INTO "
+      "MonthWrites VALUES (NEW.Account); END; "
+      "CREATE TEMP TRIGGER MonthUpdated AFTER UPDATE ON MonthlyBalances BEGIN INSERT INTO "
+      "MonthWrites VALUES (NEW.Account); END"));
+  int begins = 0;
   {
     pwtest::StatementLog log(Store());
     RunStartup();
-    for (const std::string& s : log.statements) {
-      begins += s.rfind("BEGIN", 0) == 0;
-      rebuilds += s.find("FROM MonthlyBalances WHERE Account = ") != std::string::npos &&
-                  s.find("ORDER BY TimeStamp DESC") != std::string::npos;
-    }
+    for (const std::string& s : log.statements) begins += s.rfind("BEGIN", 0) == 0;
   }
   // Occurrences by schedule, each date once, and the dates each period
   // gives (checked with SQLite's own date arithmetic).
@@ -162,10 +165,11 @@ TEST_F(StartupPosting, ThreeYearsBehindPostsEveryOccurrenceOnce) {
   EXPECT_EQ(Query("SELECT Account, COUNT(*) FROM MonthlyBalances GROUP BY Account ORDER BY 1"),
             std::to_string(checking_) + "|38\n" + std::to_string(savings_) + "|36\n" +
                 std::to_string(card_) + "|10");
-  // One SQL transaction per occurrence (plus the rebuilds'), one rebuild
-  // per account, and no note left behind.
+  // One SQL transaction per occurrence (plus the rebuilds'), each month of
+  // each account written once (a rebuild per occurrence would write them
+  // again and again), and no note left behind.
   EXPECT_EQ(begins, 36 + 157 + 37 + 110 + 19 + 37 + 5 + 3);
-  EXPECT_EQ(rebuilds, 3);
+  EXPECT_EQ(QueryFirstInt64(Store(), "SELECT COUNT(*) FROM MonthWrites", -1), 38 + 36 + 9);
   EXPECT_EQ(Query("SELECT COUNT(*) FROM Variables WHERE ID LIKE 'PendingBalanceRebuild%'"), "0");
 
   // A second start on the same day posts nothing.
