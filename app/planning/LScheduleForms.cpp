@@ -7,6 +7,8 @@
 
 #include "app/planning/LInvestments.h"
 #include "app/planning/LSchedules.h"
+#include "app/transactions/LPayees.h"
+#include "app/transactions/LTransactionCodes.h"
 #include "datastore/LAppTables.h"
 #include "datastore/LFinance.h"
 #include "foundation/LDateTime.h"
@@ -15,8 +17,6 @@
 
 namespace {
 
-constexpr int kDepositType = 0;
-constexpr int kTransferType = 5;
 constexpr const char* kNotCategorized = "Not categorized";
 constexpr const char* kPeriodCountMessage =
     "Please enter a whole number from 1 to 999 for the period.";
@@ -37,18 +37,12 @@ struct LSchedulePeriod {
   int nType = 0;
 };
 
-bool Refuse(LFormRefusal* refusal, int control, const char* message) {
-  refusal->nControl = control;
-  CopyStringBounded(refusal->szMessage, message, sizeof refusal->szMessage);
-  return false;
-}
-
-bool RefuseAmountLimit(const LProfile& profile, LFormRefusal* refusal, int control) {
+LFormResult RefuseAmountLimit(const LProfile& profile, LFormProblem* problem, int control) {
   char limit[kShortTextSize];
   FormatMoney(profile, kMoneyLimit, limit, "", false);
   char message[kShortTextSize];
   SNPrintf(message, sizeof message, "The amount must be less than %s.", limit);
-  return Refuse(refusal, control, message);
+  return problem->Set(control, message);
 }
 
 void Trimmed(const char* text, char out[kShortTextSize]) {
@@ -56,47 +50,39 @@ void Trimmed(const char* text, char out[kShortTextSize]) {
   TrimBlanks(out);
 }
 
-bool IsEditing(const char* key) { return key[0] && std::strcmp(key, "0") != 0; }
-
 // Next date, end date and period, in the dialogs' order: the end date not
 // before the next date, then the period ("Every" count and unit, or the
-// day of the month, which must be the next date's day).
-bool ReadPeriod(const char* nextDate, bool noEndDate, const char* endDate, bool every,
-                const char* countText, int unit, const char* dayText,
-                const LPeriodControls& controls, LSchedulePeriod* period, LFormRefusal* refusal) {
+// day of the month, which must be the next date's day). kFormSaved when
+// they pass.
+LFormResult ReadPeriod(const char* nextDate, bool noEndDate, const char* endDate, bool every,
+                       const char* countText, int unit, const char* dayText,
+                       const LPeriodControls& controls, LSchedulePeriod* period,
+                       LFormProblem* problem) {
   time_t next = 0, end = 0;
   if (!ReadScheduleDate(nextDate, &next))
-    return Refuse(refusal, controls.nNextDate, "Please choose a valid next date.");
+    return problem->Set(controls.nNextDate, "Please choose a valid next date.");
   FormatDate(next, period->szNextDate);
   if (!noEndDate) {
     if (!ReadScheduleDate(endDate, &end) || end < next)
-      return Refuse(refusal, controls.nEndDate, "End date must be after next date.");
+      return problem->Set(controls.nEndDate, "End date must be after next date.");
     FormatDate(end, period->szEndDate);
   }
   if (every) {
     if (!ReadPeriodCount(countText, &period->nCount))
-      return Refuse(refusal, controls.nCount, kPeriodCountMessage);
+      return problem->Set(controls.nCount, kPeriodCountMessage);
     if (unit < kPeriodDays || unit > kPeriodMonths)
-      return Refuse(refusal, controls.nUnit, kPeriodCountMessage);
+      return problem->Set(controls.nUnit, kPeriodCountMessage);
     period->nType = unit;
-    return true;
+    return kFormSaved;
   }
   const int day = static_cast<int>(ParseInt64(dayText));
   struct tm local {};
   if (day < 1 || day > 31 || !localtime_r(&next, &local) || local.tm_mday != day)
-    return Refuse(refusal, controls.nNextDate,
-                  "Next Date should be the same as Schedule day of month.");
+    return problem->Set(controls.nNextDate,
+                        "Next Date should be the same as Schedule day of month.");
   period->nCount = day;
   period->nType = kPeriodDayOfMonth;
-  return true;
-}
-
-// The key of the live payee of exactly that name; 0 when there is none.
-int FindPayee(LDataStore* store, const char* name) {
-  const LString sql =
-      StringPrintf("SELECT ID FROM PayAccounts WHERE PayName = '%Q' AND Deleted = 0 LIMIT 1", name);
-  const int64_t key = QueryFirstInt64(store, sql.c_str(), 0);
-  return key > 0 && key <= INT_MAX ? static_cast<int>(key) : 0;
+  return kFormSaved;
 }
 
 int KeyNumber(const char* key) {
@@ -107,13 +93,13 @@ int KeyNumber(const char* key) {
 // The amount boxes of the investment form: a negative value (read as a
 // whole number, or as the amount it parses to) and a text that is no
 // amount are refused.
-bool CheckAmountBox(const LProfile& profile, const char* text, int control, const char* negative,
-                    const char* invalid, LFormRefusal* refusal) {
+LFormResult CheckAmountBox(const LProfile& profile, const char* text, int control,
+                           const char* negative, const char* invalid, LFormProblem* problem) {
   const bool valid = profile.IsValidAmount(text);
   if (ParseInt64(text) < 0 || (valid && ParseMoney(profile, text) < 0))
-    return Refuse(refusal, control, negative);
-  if (text[0] && !valid) return Refuse(refusal, control, invalid);
-  return true;
+    return problem->Set(control, negative);
+  if (text[0] && !valid) return problem->Set(control, invalid);
+  return kFormSaved;
 }
 
 }  // namespace
@@ -131,16 +117,17 @@ bool ReadPeriodCount(const char* text, int* count) {
   return true;
 }
 
-bool SaveScheduledTransactionForm(LProfile* profile, const LScheduledTransactionForm& form,
-                                  LFormRefusal* refusal) {
-  *refusal = LFormRefusal();
+LFormResult SaveScheduledTransactionForm(LProfile* profile, const LScheduledTransactionForm& form,
+                                         LFormProblem* problem) {
+  *problem = LFormProblem();
   LDataStore* store = profile->pStore;
-  const bool transfer = form.nType == kTransferType;
+  const bool transfer = form.nType == kTransactionTransfer;
   char party[kShortTextSize], amountText[kShortTextSize];
   Trimmed(form.szPartyText, party);
 
   // The payee, or the account a transfer goes to.
   int payee = 0, target = 0;
+  bool newPayee = false;
   if (transfer) {
     target = form.nPartyItem;
     if (target < 0) {
@@ -150,50 +137,54 @@ bool SaveScheduledTransactionForm(LProfile* profile, const LScheduledTransaction
       target = KeyNumber(key);
     }
     if (target <= 0 || target == form.nAccount)
-      return Refuse(refusal, 106, "Select a valid account for this transfer.");
+      return problem->Set(106, "Select a valid account for this transfer.");
   } else if (form.nPartyItem >= 0) {
     payee = form.nPartyItem;
   } else if (party[0]) {
-    payee = FindPayee(store, party);
+    // A name without a live payee is added below; "Unassigned" means none.
+    LPayAccountsTable payees(store);
+    const int found = FindIdByName(payees, party, false);
+    payee = found > 0 ? found : 0;
+    newPayee = found < 0;
   }
 
   Trimmed(form.szAmountText, amountText);
   if (!profile->IsValidAmount(amountText))
-    return Refuse(refusal, 108, "Please enter a valid transaction amount.");
+    return problem->Set(108, "Please enter a valid transaction amount.");
   const int64_t amount = ParseMoney(*profile, amountText);
   if (amount >= kMoneyLimit || amount <= -kMoneyLimit)
-    return RefuseAmountLimit(*profile, refusal, 108);
+    return RefuseAmountLimit(*profile, problem, 108);
 
   char category[kShortTextSize], subCategory[kShortTextSize];
   Trimmed(form.szCategoryText, category);
   Trimmed(form.szSubCategoryText, subCategory);
   const bool categoryGiven = category[0] && std::strcmp(category, kNotCategorized) != 0;
   if (!categoryGiven && subCategory[0])
-    return Refuse(refusal, 110, "Please provide a valid name for Category.");
+    return problem->Set(110, "Please provide a valid name for Category.");
   int categoryKey = form.nSubCategoryItem > 0 ? form.nSubCategoryItem : 0;
   if (categoryKey == 0 && form.nCategoryItem > 0) categoryKey = form.nCategoryItem;
-  const int64_t stored = form.nType == kDepositType ? amount : -amount;
+  const int64_t stored = form.nType == kTransactionDeposit ? amount : -amount;
 
   LSchedulePeriod period;
-  if (!ReadPeriod(form.szNextDate, form.bNoEndDate, form.szEndDate, form.bEvery, form.szCountText,
-                  form.nUnit, form.szDayText, {114, 116, 124, 125}, &period, refusal))
-    return false;
+  if (ReadPeriod(form.szNextDate, form.bNoEndDate, form.szEndDate, form.bEvery, form.szCountText,
+                 form.nUnit, form.szDayText, {114, 116, 124, 125}, &period, problem) != kFormSaved)
+    return kFormInvalid;
 
   // The writes: a new payee, the schedule and the payee's default category.
   LSQLWriteTransaction transaction(store);
-  if (!transaction.IsActive()) return false;
+  if (!transaction.IsActive()) return kFormNotWritten;
   LPayAccountsTable payees(store);
-  if (payee == 0 && !transfer && party[0]) {
+  if (newPayee) {
     char key[kShortTextSize];
-    if (!payees.AddPayee(key, party, "", false)) return false;
+    if (!payees.AddPayee(key, party, "", false)) return kFormNotWritten;
     payee = KeyNumber(key);
   }
   LScheduledTransactionsTable schedules(store);
-  if (IsEditing(form.szScheduleKey)) {
+  if (!IsNewRecordKey(form.szScheduleKey)) {
     if (!schedules.UpdateSchedule(form.szScheduleKey, form.nAccount, stored, payee, target,
                                   categoryKey, 0, form.nType, period.szNextDate, period.szEndDate,
                                   0, form.bReminders, period.nCount, period.nType, 0))
-      return false;
+      return kFormNotWritten;
   } else {
     int splitKey = 0;
     LTransactionsTable transactions(store);
@@ -205,7 +196,7 @@ bool SaveScheduledTransactionForm(LProfile* profile, const LScheduledTransaction
     if (!schedules.AddSchedule(key, form.nAccount, stored, payee, target, categoryKey, 0,
                                form.nType, period.szNextDate, period.szEndDate, 0, form.bReminders,
                                period.nCount, period.nType, splitKey))
-      return false;
+      return kFormNotWritten;
   }
   if (payee != 0 && !transfer) {
     char key[kShortTextSize];
@@ -213,29 +204,29 @@ bool SaveScheduledTransactionForm(LProfile* profile, const LScheduledTransaction
     LTransaction record;
     if (payees.GetLiveRecord(record, key)) {
       record.SetInt("Category", categoryKey);
-      if (!record.Save()) return false;
+      if (!record.Save()) return kFormNotWritten;
     }
   }
-  return transaction.Commit();
+  return transaction.Commit() ? kFormSaved : kFormNotWritten;
 }
 
-bool SaveScheduledInvestmentForm(LProfile* profile, const LScheduledInvestmentForm& form,
-                                 LFormRefusal* refusal) {
-  *refusal = LFormRefusal();
+LFormResult SaveScheduledInvestmentForm(LProfile* profile, const LScheduledInvestmentForm& form,
+                                        LFormProblem* problem) {
+  *problem = LFormProblem();
   const char* shares = form.szSharesText;
-  if (ParseInt64(shares) < 0) return Refuse(refusal, 106, "Number of Shares should be positive.");
+  if (ParseInt64(shares) < 0) return problem->Set(106, "Number of Shares should be positive.");
   for (const char* c = shares; *c; ++c)
     if (!std::isdigit(static_cast<unsigned char>(*c)))
-      return Refuse(refusal, 106, "Please enter only numbers for shares.");
+      return problem->Set(106, "Please enter only numbers for shares.");
   if (ParseInt64(shares) > INT_MAX)
-    return Refuse(refusal, 106, "Please enter a smaller number of shares.");
-  if (!CheckAmountBox(*profile, form.szPriceText, 108, "Price Paid for Share should be positive.",
-                      "Please enter a valid price paid.", refusal) ||
-      !CheckAmountBox(*profile, form.szCommissionText, 110, "Commission should be positive.",
-                      "Please enter a valid commission price.", refusal) ||
-      !CheckAmountBox(*profile, form.szTotalText, 112, "Total Cost should be positive.",
-                      "Please enter a valid total cost.", refusal))
-    return false;
+    return problem->Set(106, "Please enter a smaller number of shares.");
+  if (CheckAmountBox(*profile, form.szPriceText, 108, "Price Paid for Share should be positive.",
+                     "Please enter a valid price paid.", problem) != kFormSaved ||
+      CheckAmountBox(*profile, form.szCommissionText, 110, "Commission should be positive.",
+                     "Please enter a valid commission price.", problem) != kFormSaved ||
+      CheckAmountBox(*profile, form.szTotalText, 112, "Total Cost should be positive.",
+                     "Please enter a valid total cost.", problem) != kFormSaved)
+    return kFormInvalid;
 
   LInvestmentAmounts amounts;
   amounts.nShares = static_cast<int>(ParseInt64(shares));
@@ -243,23 +234,25 @@ bool SaveScheduledInvestmentForm(LProfile* profile, const LScheduledInvestmentFo
   amounts.nCommission = ParseMoney(*profile, form.szCommissionText);
   amounts.nTotal = ParseMoney(*profile, form.szTotalText);
   if (!PrepareInvestmentAmounts(form.nAction, amounts))
-    return RefuseAmountLimit(*profile, refusal, 112);
+    return RefuseAmountLimit(*profile, problem, 112);
   const int security = form.nSecurityItem > 0 ? form.nSecurityItem : 0;
 
   LSchedulePeriod period;
-  if (!ReadPeriod(form.szNextDate, form.bNoEndDate, form.szEndDate, form.bEvery, form.szCountText,
-                  form.nUnit, form.szDayText, {116, 118, 126, 127}, &period, refusal))
-    return false;
+  if (ReadPeriod(form.szNextDate, form.bNoEndDate, form.szEndDate, form.bEvery, form.szCountText,
+                 form.nUnit, form.szDayText, {116, 118, 126, 127}, &period, problem) != kFormSaved)
+    return kFormInvalid;
 
   LScheduledInvestmentsTable schedules(profile->pStore);
-  if (IsEditing(form.szScheduleKey))
-    return schedules.UpdateSchedule(form.szScheduleKey, form.nAccount, amounts.nShares,
-                                    amounts.nPrice, amounts.nCommission, amounts.nTotal, security,
-                                    form.nAction, 0, period.szNextDate, period.szEndDate, 0,
-                                    form.bReminders, period.nCount, period.nType, 0);
   char key[kShortTextSize];
-  return schedules.AddSchedule(key, form.nAccount, amounts.nShares, amounts.nPrice,
-                               amounts.nCommission, amounts.nTotal, security, form.nAction, 0,
-                               period.szNextDate, period.szEndDate, 0, form.bReminders,
-                               period.nCount, period.nType, 0);
+  const bool written =
+      !IsNewRecordKey(form.szScheduleKey)
+          ? schedules.UpdateSchedule(form.szScheduleKey, form.nAccount, amounts.nShares,
+                                     amounts.nPrice, amounts.nCommission, amounts.nTotal, security,
+                                     form.nAction, 0, period.szNextDate, period.szEndDate, 0,
+                                     form.bReminders, period.nCount, period.nType, 0)
+          : schedules.AddSchedule(key, form.nAccount, amounts.nShares, amounts.nPrice,
+                                  amounts.nCommission, amounts.nTotal, security, form.nAction, 0,
+                                  period.szNextDate, period.szEndDate, 0, form.bReminders,
+                                  period.nCount, period.nType, 0);
+  return written ? kFormSaved : kFormNotWritten;
 }

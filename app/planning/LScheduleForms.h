@@ -1,18 +1,14 @@
 // The OK rules of the two schedule dialogs (a scheduled transaction and a
 // scheduled investment transaction) as functions over the values the dialog
 // holds: each checks the form in the dialog's order, stops at the first
-// fault with the control and the message for the bubble tip, and otherwise
-// writes the schedule (with any payee it creates) in one SQL transaction.
+// fault with the control and the message for the bubble tip (LFormProblem),
+// and otherwise writes the schedule (with any payee it creates) in one SQL
+// transaction.
 #pragma once
 
+#include "app/transactions/LFormProblem.h"
 #include "datastore/LDocument.h"
 #include "foundation/LString.h"
-
-// Why OK was refused: the control to show the message at, and the message.
-struct LFormRefusal {
-  int nControl = 0;  // 0: nothing refused
-  char szMessage[kShortTextSize] = {};
-};
 
 // The largest count of an "Every N days, weeks or months" period.
 constexpr int kMaxPeriodCount = 999;
@@ -45,11 +41,11 @@ struct LScheduledTransactionForm {
   bool bReminders = false;                // reminder check box (131)
 };
 
-// The dialog's OK: true when the schedule was written. False with
-// refusal->nControl set when the form was refused; false without it when
-// the schedule edited is gone or a write failed (nothing is kept).
-bool SaveScheduledTransactionForm(LProfile* profile, const LScheduledTransactionForm& form,
-                                  LFormRefusal* refusal);
+// The dialog's OK: kFormSaved when the schedule was written; kFormInvalid
+// with the problem when the form was refused; kFormNotWritten when the
+// schedule edited is gone or a write failed (nothing is kept).
+LFormResult SaveScheduledTransactionForm(LProfile* profile, const LScheduledTransactionForm& form,
+                                         LFormProblem* problem);
 
 // The values of the Add/Edit Investment Scheduled Transaction dialog.
 struct LScheduledInvestmentForm {
@@ -72,5 +68,5 @@ struct LScheduledInvestmentForm {
 };
 
 // The dialog's OK, with the same results.
-bool SaveScheduledInvestmentForm(LProfile* profile, const LScheduledInvestmentForm& form,
-                                 LFormRefusal* refusal);
+LFormResult SaveScheduledInvestmentForm(LProfile* profile, const LScheduledInvestmentForm& form,
+                                        LFormProblem* problem);

@@ -3,9 +3,10 @@
 #include "app/planning/LSchedulePosting.h"
 
 #include <cstring>
-#include <type_traits>
+#include <vector>
 
 #include "app/planning/LSchedules.h"
+#include "app/transactions/LTransactionRules.h"
 #include "datastore/LFinance.h"
 #include "foundation/LFormat.h"
 #include "foundation/LLocaleFormat.h"
@@ -20,18 +21,6 @@ constexpr const char* kPendingRebuildPrefix = "PendingBalanceRebuild";
 
 void PendingRebuildName(int account, char out[kShortTextSize]) {
   SNPrintf(out, kShortTextSize, "%s%d", kPendingRebuildPrefix, account);
-}
-
-// Rebuilds the account's monthly balances from the date; false only when
-// the rebuild reports a failure.
-template <class Months>
-bool RebuildMonths(Months& months, int account, const char* date) {
-  if constexpr (std::is_void_v<decltype(months.Rebuild(account, date))>) {
-    months.Rebuild(account, date);
-    return true;
-  } else {
-    return months.Rebuild(account, date);
-  }
 }
 
 // The schedule's stored next date; false when it is not live.
@@ -100,7 +89,7 @@ void PostDueScheduledInvestments(LProfile* profile) {
 // ---- Balance batch ----
 
 void OpenPostingBatch(LTransactionsTable& transactions) {
-  if (!transactions.pBalanceBatch) transactions.pBalanceBatch = new LBalanceBatch;
+  BeginBalanceBatch(transactions);
   const LString sql =
       StringPrintf("SELECT ID, Value FROM Variables WHERE ID LIKE '%s%%'", kPendingRebuildPrefix);
   for (LSQLQuery query(transactions.pStore, sql.c_str()); query.nColumns; query.Next()) {
@@ -130,17 +119,17 @@ bool NotePostedBalance(LTransactionsTable& transactions, int account, const char
 
 void ClosePostingBatch(LTransactionsTable& transactions) {
   if (!transactions.pBalanceBatch) return;
-  LMonthlyBalancesTable months(transactions.pStore);
-  for (LBalanceBatchNode* node = transactions.pBalanceBatch->lstAccounts.pHead; node;
-       node = node->pNext) {
-    if (!RebuildMonths(months, node->nAccount, node->szDate)) continue;
+  std::vector<int> accounts;
+  for (const LBalanceBatchNode* node = transactions.pBalanceBatch->lstAccounts.pHead; node;
+       node = node->pNext)
+    accounts.push_back(node->nAccount);
+  EndBalanceBatch(transactions);
+  for (int account : accounts) {
     char name[kShortTextSize];
-    PendingRebuildName(node->nAccount, name);
+    PendingRebuildName(account, name);
     // A note left behind only costs the next start another rebuild.
     if (!ExecFormattedSQL(transactions.pStore, "DELETE FROM Variables WHERE ID = '%Q'", name))
       LogPrintf("The note of account %d's balance rebuild could not be removed", kLogError,
-                node->nAccount);
+                account);
   }
-  delete transactions.pBalanceBatch;
-  transactions.pBalanceBatch = nullptr;
 }

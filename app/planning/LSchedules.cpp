@@ -7,15 +7,15 @@
 #include <vector>
 
 #include "app/planning/LSchedulePosting.h"
+#include "app/transactions/LSplitLines.h"
+#include "app/transactions/LTransactionCodes.h"
+#include "app/transactions/LTransactionRules.h"
 #include "datastore/LFinance.h"
 #include "foundation/LDateTime.h"
 #include "foundation/LFormat.h"
 #include "foundation/LLogFile.h"
 
 namespace {
-
-// Transaction type codes the posting treats apart.
-constexpr int kCheckType = 3;
 
 time_t (*g_scheduleClock)() = nullptr;
 
@@ -60,20 +60,6 @@ std::vector<LSplitCopy> SplitLinesToCopy(LProfile* profile, int transactionKey, 
   }
   if (overflow || sum != amount) lines.clear();
   return lines;
-}
-
-// Adds a live copy of a split line to the transaction.
-bool AddSplitCopy(LDataStore* store, const char* transactionKey, const LSplitCopy& copy) {
-  LSplitTransactionsTable splits(store);
-  LTransaction line;
-  splits.table.NewRecord(line);
-  if (!line.szKey[0]) return false;
-  line.SetString("TransactionID", transactionKey);
-  line.SetInt64("Amount", copy.nAmount);
-  line.SetInt("Category", copy.nCategory);
-  line.SetString("Note", copy.strNote.c_str());
-  line.SetString("Deleted", "0");
-  return line.Save();
 }
 
 // Uses the account's next check number: AcctCurrentCheckNum + 1 as text into
@@ -171,25 +157,25 @@ int PostScheduledTransaction(LProfile* profile, LTransactionsTable& transactions
           "do not add up to its amount",
           kLogNormal, key, s.nSplitKey);
     char number[kShortTextSize] = "";
-    if (s.nType == kCheckType && !UseNextCheckNumber(store, s.nAccount, number))
+    if (s.nType == kTransactionCheck && !UseNextCheckNumber(store, s.nAccount, number))
       return kScheduleWriteFailed;
     char posted[kShortTextSize], next[kShortTextSize];
-    if (!transactions.InsertTransaction(posted, s.nAccount, s.nAmount, s.nPayee, s.nTransferAccount,
-                                        "", "", s.nCategory, date, number, s.nTaxCode, false,
-                                        s.nType, false, !lines.empty()))
+    if (!InsertTransactionAndRefresh(transactions, posted, s.nAccount, s.nAmount, s.nPayee,
+                                     s.nTransferAccount, "", "", s.nCategory, date, number,
+                                     s.nTaxCode, false, s.nType, false, !lines.empty()))
       return kScheduleWriteFailed;
-    for (const LSplitCopy& line : lines)
-      if (!AddSplitCopy(store, posted, line)) return kScheduleWriteFailed;
+    LSplitTransactionsTable splits(store);
+    for (const LSplitCopy& line : lines) {
+      char lineKey[kShortTextSize];
+      if (!AddSplitLine(splits, lineKey, posted, line.nAmount, line.nCategory,
+                        line.strNote.c_str()))
+        return kScheduleWriteFailed;
+    }
     if (!schedules.AdvanceSchedule(next, key, s.szNext, s.nCount, s.nPeriodType) ||
         !NotePostedBalance(transactions, s.nAccount, date) ||
         (s.nTransferAccount != 0 && !NotePostedBalance(transactions, s.nTransferAccount, date)) ||
         !transaction.Commit())
       return kScheduleWriteFailed;
-  }
-  if (!transactions.pBalanceBatch) {
-    LMonthlyBalancesTable months(store);
-    months.Rebuild(s.nAccount, date);
-    if (s.nTransferAccount != 0) months.Rebuild(s.nTransferAccount, date);
   }
   return kSchedulePosted;
 }

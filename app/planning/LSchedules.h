@@ -40,8 +40,8 @@ bool IsScheduleOverdue(const char* next, const char* end);
 // template transaction when they add up to its amount exactly (otherwise
 // the occurrence is posted unsplit), the account's next check number for a
 // Check, and the step of the schedule from its stored next date. The
-// monthly balances of the accounts concerned are rebuilt after the commit,
-// or left to the balance batch open on `transactions`.
+// monthly balances of the accounts concerned are rebuilt at once, or left
+// to the balance batch open on `transactions`.
 int PostScheduledTransaction(LProfile* profile, LTransactionsTable& transactions, const char* key,
                              const char* date);
 

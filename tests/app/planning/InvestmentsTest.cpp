@@ -87,7 +87,7 @@ TEST(InvestmentSigns, TotalsBeyondTheLimitAreRefused) {
 }
 
 TEST_F(Investments, LiveRowsAndUpdates) {
-  LInvestmentsTable investments(Store());
+  LInvestmentsTable investments(store());
   char key[kShortTextSize];
   ASSERT_TRUE(investments.AddInvestment(key, 60, 0, "first", "2024-01-10", true, 0, 3, 10, -1250,
                                         500, -13000));
@@ -109,7 +109,7 @@ TEST_F(Investments, LiveRowsAndUpdates) {
 }
 
 TEST_F(Investments, SecuritiesByExactName) {
-  LSecuritiesTable securities(Store());
+  LSecuritiesTable securities(store());
   char acme[kShortTextSize], quote[kShortTextSize], other[kShortTextSize];
   ASSERT_TRUE(securities.AddSecurity(acme, "Acme", "ACM", 1234));
   ASSERT_TRUE(securities.AddSecurity(quote, "O'Brien's Fund", "", 0));
@@ -138,19 +138,19 @@ TEST_F(Investments, SecuritiesByExactName) {
   EXPECT_FALSE(securities.UpdateSecurity(acme, "Acme", "", 0));
   EXPECT_EQ(securities.FindIdByName("Acme"), 0);
   bool created = false;
-  const int again = FindOrCreateSecurity(Store(), "  Acme ", 999, &created);
+  const int again = FindOrCreateSecurity(store(), "  Acme ", 999, &created);
   EXPECT_TRUE(created);
   EXPECT_NE(again, std::stoi(acme));
-  EXPECT_EQ(FindOrCreateSecurity(Store(), "Acme", 1, &created), again);
+  EXPECT_EQ(FindOrCreateSecurity(store(), "Acme", 1, &created), again);
   EXPECT_FALSE(created);
-  EXPECT_EQ(FindOrCreateSecurity(Store(), "   ", 1, &created), 0);
+  EXPECT_EQ(FindOrCreateSecurity(store(), "   ", 1, &created), 0);
   EXPECT_FALSE(created);
   EXPECT_EQ(Query("SELECT Price FROM Securities WHERE SecurityName = 'Acme' AND Deleted = 0"),
             "999");
 }
 
 TEST_F(Investments, NameOrSymbolSearch) {
-  LSecuritiesTable securities(Store());
+  LSecuritiesTable securities(store());
   char key[kShortTextSize];
   ASSERT_TRUE(securities.AddSecurity(key, "Vanguard Total", "VTSAX", 0));
   const struct {

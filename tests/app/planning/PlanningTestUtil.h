@@ -1,6 +1,5 @@
-// Helpers of the planning tests: a book made from a copy of the template
-// data file, opened as the document, with fixed regional options, a fixed
-// clock for the schedules and the sqlite3 tool as the independent reader.
+// Helpers of the planning tests: the book fixture in UTC with a fixed clock
+// for the schedules, accounts of each type and split templates.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,7 +10,7 @@
 #include "app/planning/LSchedules.h"
 #include "datastore/LDocument.h"
 #include "foundation/LDateTime.h"
-#include "tests/datastore/DataStoreTestUtil.h"
+#include "tests/app/BookFixture.h"
 #include "tests/support/ScopedEnv.h"
 
 namespace pwtest {
@@ -27,29 +26,20 @@ inline time_t NoonOf(const char* date) {
   return t;
 }
 
-class PlanningBook : public ::testing::Test {
+class PlanningBook : public BookFixture {
  protected:
   void SetUp() override {
     env_.Set("TZ", "UTC");
-    path_ = NewDataFile();
-    profile_.pStore = OpenStore(path_).release();
+    BookFixture::SetUp();
     // A process that dies still leaves a whole file without the waits for
     // the disk; only a machine that stops would need them.
     profile_.pStore->Exec("PRAGMA synchronous = OFF");
-    // Dollars and cents whatever the machine's locale.
-    CopyStringBounded(profile_.szCurrencySymbol, "$", sizeof profile_.szCurrencySymbol);
-    CopyStringBounded(profile_.szDecimalSymbol, ".", sizeof profile_.szDecimalSymbol);
-    CopyStringBounded(profile_.szThousandsSymbol, ",", sizeof profile_.szThousandsSymbol);
-    profile_.nCurrencyDigits = 2;
-    profile_.nCurrencyOrder = kCurrencySymbolBefore;
     SetToday("2024-06-15");
     SetScheduleClockForTesting(PlanningNow);
   }
   void TearDown() override { SetScheduleClockForTesting(nullptr); }
 
   void SetToday(const char* date) { g_planningNow = NoonOf(date); }
-  std::string Query(const std::string& sql) { return Sql(path_, sql); }
-  LDataStore* Store() { return profile_.pStore; }
 
   // An account with that type and starting balance, under a key of its own.
   int AddAccount(int type, long long startingBalance = 0) {
@@ -78,8 +68,6 @@ class PlanningBook : public ::testing::Test {
   }
 
   ScopedEnv env_;
-  std::string path_;
-  LProfile profile_;
   int nextAccount_ = 50;
 };
 

@@ -5,14 +5,14 @@
 #include <functional>
 #include <string>
 
+#include "app/planning/LInvestments.h"
 #include "app/planning/LScheduleForms.h"
+#include "app/transactions/LTransactionCodes.h"
 #include "datastore/LAppTables.h"
 #include "tests/app/planning/PlanningTestUtil.h"
 
 namespace {
 
-constexpr int kDeposit = 0, kPurchase = 4, kTransfer = 5;
-constexpr int kBuy = 0, kSell = 1, kDividend = 2;
 constexpr const char* kCountMessage = "Please enter a whole number from 1 to 999 for the period.";
 constexpr const char* kLimitMessage = "The amount must be less than $100,000,000,000.00.";
 
@@ -24,7 +24,7 @@ class ScheduleForms : public pwtest::PlanningBook {
   static LScheduledTransactionForm PurchaseForm() {
     LScheduledTransactionForm form;
     form.nAccount = 1;
-    form.nType = kPurchase;
+    form.nType = kTransactionPurchase;
     Set(form.szAmountText, "12.34");
     Set(form.szNextDate, "2024-06-15");
     form.bEvery = true;
@@ -36,7 +36,7 @@ class ScheduleForms : public pwtest::PlanningBook {
   static LScheduledInvestmentForm BuyForm() {
     LScheduledInvestmentForm form;
     form.nAccount = 60;
-    form.nAction = kBuy;
+    form.nAction = kInvestmentBuy;
     Set(form.szSharesText, "10");
     Set(form.szPriceText, "25.00");
     Set(form.szCommissionText, "5.00");
@@ -72,13 +72,13 @@ TEST_F(ScheduleForms, TransactionRefusals) {
   } kCases[] = {
       {"transfer to nothing",
        [](auto& f) {
-         f.nType = kTransfer;
+         f.nType = kTransactionTransfer;
          Set(f.szPartyText, "Nowhere");
        },
        106, "Select a valid account for this transfer."},
       {"transfer to itself",
        [](auto& f) {
-         f.nType = kTransfer;
+         f.nType = kTransactionTransfer;
          Set(f.szPartyText, " Checking Account ");
        },
        106, "Select a valid account for this transfer."},
@@ -119,10 +119,10 @@ TEST_F(ScheduleForms, TransactionRefusals) {
     LScheduledTransactionForm form = PurchaseForm();
     Set(form.szPartyText, "New Payee");
     c.change(form);
-    LFormRefusal refusal;
-    EXPECT_FALSE(SaveScheduledTransactionForm(&profile_, form, &refusal)) << c.what;
-    EXPECT_EQ(refusal.nControl, c.control) << c.what;
-    EXPECT_STREQ(refusal.szMessage, c.message) << c.what;
+    LFormProblem problem;
+    EXPECT_EQ(SaveScheduledTransactionForm(&profile_, form, &problem), kFormInvalid) << c.what;
+    EXPECT_EQ(problem.nControl, c.control) << c.what;
+    EXPECT_STREQ(problem.szMessage, c.message) << c.what;
   }
   // Nothing was written, the typed payee not either.
   EXPECT_EQ(Schedules(), "");
@@ -134,7 +134,7 @@ TEST_F(ScheduleForms, TransactionValuesWritten) {
       "INSERT INTO Accounts (ID, AcctName, AcctType, Deleted) VALUES (60, 'Savings ''60''', 2, "
       "0); INSERT INTO Transactions (ID, Account, Amount, TransactionDate, Deleted, "
       "SplitTransaction) VALUES (900, 1, -1234, '2024-01-01', 0, 1)");
-  LFormRefusal refusal;
+  LFormProblem problem;
   // A purchase to a typed new payee: stored negative, the payee created
   // with the category as its default; " 12 " days; the end date on the
   // next date is allowed; made from a split transaction.
@@ -148,22 +148,25 @@ TEST_F(ScheduleForms, TransactionValuesWritten) {
   Set(purchase.szEndDate, "2024-06-15");
   purchase.bReminders = true;
   Set(purchase.szSourceKey, "900");
-  ASSERT_TRUE(SaveScheduledTransactionForm(&profile_, purchase, &refusal)) << refusal.szMessage;
+  ASSERT_EQ(SaveScheduledTransactionForm(&profile_, purchase, &problem), kFormSaved)
+      << problem.szMessage;
   EXPECT_EQ(Query("SELECT ID, PayName, Category FROM PayAccounts"), "1|Joe's Garage|8");
   // A deposit typed negative stays negative; monthly on day 31.
   LScheduledTransactionForm deposit = PurchaseForm();
-  deposit.nType = kDeposit;
+  deposit.nType = kTransactionDeposit;
   Set(deposit.szAmountText, "-5.00");
   deposit.bEvery = false;
   Set(deposit.szDayText, "31");
   Set(deposit.szNextDate, "2024-05-31");
-  ASSERT_TRUE(SaveScheduledTransactionForm(&profile_, deposit, &refusal)) << refusal.szMessage;
+  ASSERT_EQ(SaveScheduledTransactionForm(&profile_, deposit, &problem), kFormSaved)
+      << problem.szMessage;
   // A transfer by the other account's name leaves the payees alone.
   LScheduledTransactionForm transfer = PurchaseForm();
-  transfer.nType = kTransfer;
+  transfer.nType = kTransactionTransfer;
   Set(transfer.szPartyText, "Savings '60'");
   transfer.nCategoryItem = 7;
-  ASSERT_TRUE(SaveScheduledTransactionForm(&profile_, transfer, &refusal)) << refusal.szMessage;
+  ASSERT_EQ(SaveScheduledTransactionForm(&profile_, transfer, &problem), kFormSaved)
+      << problem.szMessage;
   EXPECT_EQ(Schedules(),
             "1|-1234|1|0|8|0|4|2024-06-15|2024-06-15|12|0|0|1|900|0\n"
             "1|-500|0|0|0|0|0|2024-05-31||31|3|0|0|0|0\n"
@@ -176,7 +179,8 @@ TEST_F(ScheduleForms, TransactionValuesWritten) {
   Set(edit.szScheduleKey, "1");
   Set(edit.szAmountText, "1.00");
   edit.nPartyItem = 1;
-  ASSERT_TRUE(SaveScheduledTransactionForm(&profile_, edit, &refusal)) << refusal.szMessage;
+  ASSERT_EQ(SaveScheduledTransactionForm(&profile_, edit, &problem), kFormSaved)
+      << problem.szMessage;
   EXPECT_EQ(Query("SELECT Amount, PayAccount, SplitTransaction FROM ScheduledTransactions WHERE "
                   "ID = 1"),
             "-100|1|0");
@@ -185,8 +189,8 @@ TEST_F(ScheduleForms, TransactionValuesWritten) {
   Set(edit.szScheduleKey, "2");
   edit.nPartyItem = -1;
   Set(edit.szPartyText, "Brand New");
-  EXPECT_FALSE(SaveScheduledTransactionForm(&profile_, edit, &refusal));
-  EXPECT_EQ(refusal.nControl, 0);
+  EXPECT_EQ(SaveScheduledTransactionForm(&profile_, edit, &problem), kFormNotWritten);
+  EXPECT_EQ(problem.nControl, 0);
   EXPECT_EQ(Query(".dump"), before);
 }
 
@@ -250,24 +254,25 @@ TEST_F(ScheduleForms, InvestmentRefusals) {
   for (const auto& c : kCases) {
     LScheduledInvestmentForm form = BuyForm();
     c.change(form);
-    LFormRefusal refusal;
-    EXPECT_FALSE(SaveScheduledInvestmentForm(&profile_, form, &refusal)) << c.what;
-    EXPECT_EQ(refusal.nControl, c.control) << c.what;
-    EXPECT_STREQ(refusal.szMessage, c.message) << c.what;
+    LFormProblem problem;
+    EXPECT_EQ(SaveScheduledInvestmentForm(&profile_, form, &problem), kFormInvalid) << c.what;
+    EXPECT_EQ(problem.nControl, c.control) << c.what;
+    EXPECT_STREQ(problem.szMessage, c.message) << c.what;
   }
   EXPECT_EQ(InvestmentSchedules(), "");
 }
 
 TEST_F(ScheduleForms, InvestmentValuesWritten) {
-  LFormRefusal refusal;
+  LFormProblem problem;
   // A buy with an empty total: price x shares + commission, negated.
-  ASSERT_TRUE(SaveScheduledInvestmentForm(&profile_, BuyForm(), &refusal)) << refusal.szMessage;
+  ASSERT_EQ(SaveScheduledInvestmentForm(&profile_, BuyForm(), &problem), kFormSaved)
+      << problem.szMessage;
   // A sell of 10 shares; a dividend typed and one worked out; empty shares.
   LScheduledInvestmentForm sell = BuyForm();
-  sell.nAction = kSell;
+  sell.nAction = kInvestmentSell;
   Set(sell.szTotalText, "300.00");
   LScheduledInvestmentForm typed = BuyForm();
-  typed.nAction = kDividend;
+  typed.nAction = kInvestmentDividend;
   Set(typed.szPriceText, "");
   Set(typed.szCommissionText, "");
   Set(typed.szTotalText, "40.00");
@@ -282,7 +287,8 @@ TEST_F(ScheduleForms, InvestmentValuesWritten) {
   Set(computed.szEndDate, "2025-06-15");
   computed.nSecurityItem = -1;
   for (const auto* form : {&sell, &typed, &computed})
-    ASSERT_TRUE(SaveScheduledInvestmentForm(&profile_, *form, &refusal)) << refusal.szMessage;
+    ASSERT_EQ(SaveScheduledInvestmentForm(&profile_, *form, &problem), kFormSaved)
+        << problem.szMessage;
   EXPECT_EQ(InvestmentSchedules(),
             "60|0|3|10|-2500|500|-25500|0|2024-06-15||15|3|0|0|0\n"
             "60|1|3|-10|2500|500|30000|0|2024-06-15||15|3|0|0|0\n"
@@ -292,12 +298,12 @@ TEST_F(ScheduleForms, InvestmentValuesWritten) {
   LScheduledInvestmentForm edit = BuyForm();
   Set(edit.szScheduleKey, "2");
   Set(edit.szSharesText, "4");
-  ASSERT_TRUE(SaveScheduledInvestmentForm(&profile_, edit, &refusal));
+  ASSERT_EQ(SaveScheduledInvestmentForm(&profile_, edit, &problem), kFormSaved);
   EXPECT_EQ(Query("SELECT ActionType, Shares, Cost FROM ScheduledInvestments WHERE ID = 2"),
             "0|4|-10500");
   Set(edit.szScheduleKey, "9");
-  EXPECT_FALSE(SaveScheduledInvestmentForm(&profile_, edit, &refusal));
-  EXPECT_EQ(refusal.nControl, 0);
+  EXPECT_EQ(SaveScheduledInvestmentForm(&profile_, edit, &problem), kFormNotWritten);
+  EXPECT_EQ(problem.nControl, 0);
 }
 
 TEST(PeriodCount, WholeNumbersFromOneTo999) {

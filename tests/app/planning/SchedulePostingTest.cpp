@@ -12,6 +12,7 @@
 
 #include "app/planning/LSchedulePosting.h"
 #include "app/planning/LSchedules.h"
+#include "app/transactions/LTransactionCodes.h"
 #include "datastore/LAppTables.h"
 #include "datastore/LFinance.h"
 #include "foundation/LLogFile.h"
@@ -20,7 +21,6 @@
 namespace {
 
 constexpr int kChecking = 1, kSavings = 2, kCard = 3, kInvestment = 4;
-constexpr int kDeposit = 0, kCheck = 3, kPurchase = 4, kTransfer = 5;
 
 // The months of MonthlyBalances whose balance differs from the starting
 // balance plus every live, non-void amount dated before the month's end,
@@ -72,30 +72,33 @@ class StartupPosting : public pwtest::PlanningBook {
       const char* end;
       int count, periodType, split;
     } kSchedules[] = {
-        {checking_, 250000, 3, 0, kDeposit, "2021-06-15", "", 1, 1, 0},          // weekly: 157
-        {checking_, -120000, 4, 0, kPurchase, "2021-05-31", "", 31, 3, 0},       // on the 31st: 37
-        {checking_, -5000, 0, savings_, kTransfer, "2021-07-01", "", 1, 2, 0},   // monthly: 36
-        {checking_, -2000, 5, 0, kCheck, "2021-06-20", "", 10, 0, 0},            // 10 days: 110
-        {card_, -4500, 6, 0, kPurchase, "2021-06-17", "2022-02-28", 2, 1, 900},  // ends: 19
-        {card_, -100, 6, 0, kPurchase, "2024-06-16", "", 1, 0, 0},               // tomorrow
-        {card_, -100, 6, 0, kPurchase, "Completed", "", 1, 0, 0},                // completed
-        {card_, -100, 6, 0, kPurchase, "2021-01-01", "", 1, 0, 0},               // deleted below
+        {checking_, 250000, 3, 0, kTransactionDeposit, "2021-06-15", "", 1, 1, 0},  // weekly: 157
+        {checking_, -120000, 4, 0, kTransactionPurchase, "2021-05-31", "", 31, 3,
+         0},  // on the 31st: 37
+        {checking_, -5000, 0, savings_, kTransactionTransfer, "2021-07-01", "", 1, 2,
+         0},                                                                      // monthly: 36
+        {checking_, -2000, 5, 0, kTransactionCheck, "2021-06-20", "", 10, 0, 0},  // 10 days: 110
+        {card_, -4500, 6, 0, kTransactionPurchase, "2021-06-17", "2022-02-28", 2, 1,
+         900},                                                                 // ends: 19
+        {card_, -100, 6, 0, kTransactionPurchase, "2024-06-16", "", 1, 0, 0},  // tomorrow
+        {card_, -100, 6, 0, kTransactionPurchase, "Completed", "", 1, 0, 0},   // completed
+        {card_, -100, 6, 0, kTransactionPurchase, "2021-01-01", "", 1, 0, 0},  // deleted below
     };
-    LScheduledTransactionsTable schedules(Store());
+    LScheduledTransactionsTable schedules(store());
     for (const auto& s : kSchedules) {
       char key[kShortTextSize];
       ASSERT_TRUE(schedules.AddSchedule(key, s.account, s.amount, s.payee, s.transfer, 0, 0, s.type,
                                         s.next, s.end, 400, false, s.count, s.periodType, s.split));
     }
     ASSERT_TRUE(schedules.SoftDelete("8"));
-    LScheduledInvestmentsTable investments(Store());
+    LScheduledInvestmentsTable investments(store());
     char key[kShortTextSize];
     ASSERT_TRUE(investments.AddSchedule(key, broker_, 10, -2500, 500, -25500, 1, 0, 0, "2021-06-15",
                                         "", 0, false, 1, 2, 0));  // 37
     ASSERT_TRUE(investments.AddSchedule(key, broker_, 0, 0, 0, -4000, 1, 2, 0, "2024-05-18", "", 0,
                                         false, 1, 1, 0));  // weekly: 5
     // The book's months agree with its transactions before the start.
-    RebuildAllMonthlyBalances(Store());
+    RebuildAllMonthlyBalances(store());
   }
 
   void RunStartup() {
@@ -109,7 +112,7 @@ class StartupPosting : public pwtest::PlanningBook {
 TEST_F(StartupPosting, ThreeYearsBehindPostsEveryOccurrenceOnce) {
   MakeOverdueBook();
   // Every write of a month row is counted (on this connection only).
-  ASSERT_TRUE(Store()->Exec(
+  ASSERT_TRUE(store()->Exec(
       "CREATE TEMP TABLE MonthWrites (Account INTEGER); "
       "CREATE TEMP TRIGGER MonthInserted AFTER INSERT ON MonthlyBalances BEGIN INSERT INTO "
       "MonthWrites VALUES (NEW.Account); END; "
@@ -117,7 +120,7 @@ TEST_F(StartupPosting, ThreeYearsBehindPostsEveryOccurrenceOnce) {
       "MonthWrites VALUES (NEW.Account); END"));
   int begins = 0;
   {
-    pwtest::StatementLog log(Store());
+    pwtest::StatementLog log(store());
     RunStartup();
     for (const std::string& s : log.statements) begins += s.rfind("BEGIN", 0) == 0;
   }
@@ -169,7 +172,7 @@ TEST_F(StartupPosting, ThreeYearsBehindPostsEveryOccurrenceOnce) {
   // each account written once (a rebuild per occurrence would write them
   // again and again), and no note left behind.
   EXPECT_EQ(begins, 36 + 157 + 37 + 110 + 19 + 37 + 5 + 3);
-  EXPECT_EQ(QueryFirstInt64(Store(), "SELECT COUNT(*) FROM MonthWrites", -1), 38 + 36 + 9);
+  EXPECT_EQ(QueryFirstInt64(store(), "SELECT COUNT(*) FROM MonthWrites", -1), 38 + 36 + 9);
   EXPECT_EQ(Query("SELECT COUNT(*) FROM Variables WHERE ID LIKE 'PendingBalanceRebuild%'"), "0");
 
   // A second start on the same day posts nothing.

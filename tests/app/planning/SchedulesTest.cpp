@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/planning/LSchedules.h"
+#include "app/transactions/LTransactionCodes.h"
 #include "datastore/LAppTables.h"
 #include "datastore/LFinance.h"
 #include "tests/app/planning/PlanningTestUtil.h"
@@ -14,14 +15,13 @@ namespace {
 
 constexpr int kChecking = 1;
 constexpr int kInvestment = 4;
-constexpr int kDeposit = 0, kCheck = 3, kPurchase = 4, kTransfer = 5;
 
 class Schedules : public pwtest::PlanningBook {
  protected:
   std::string AddTransactionSchedule(int account, long long amount, int type, const char* next,
                                      int count, int periodType, const char* end = "", int payee = 0,
                                      int transferAccount = 0, int split = 0) {
-    LScheduledTransactionsTable schedules(Store());
+    LScheduledTransactionsTable schedules(store());
     char key[kShortTextSize];
     EXPECT_TRUE(schedules.AddSchedule(key, account, amount, payee, transferAccount, 0, 0, type,
                                       next, end, 5, false, count, periodType, split));
@@ -30,14 +30,14 @@ class Schedules : public pwtest::PlanningBook {
   std::string Next(const std::string& key) {
     char next[kShortTextSize];
     QueryFirstText(
-        Store(),
+        store(),
         ("SELECT NextTransactionDate FROM ScheduledTransactions WHERE ID = " + key).c_str(), "",
         next);
     return next;
   }
   std::string Dump() { return Query(".dump"); }
   int Post(const std::string& key, const char* date) {
-    LTransactionsTable transactions(Store());
+    LTransactionsTable transactions(store());
     return PostScheduledTransaction(&profile_, transactions, key.c_str(), date);
   }
 };
@@ -78,8 +78,8 @@ TEST_F(Schedules, AdvanceStepsAndCompletes) {
       SCOPED_TRACE(std::string(zone) + " " + c.from + " " + std::to_string(c.count) + "/" +
                    std::to_string(c.type));
       const std::string key =
-          AddTransactionSchedule(1, -100, kPurchase, c.from, c.count, c.type, c.end);
-      LScheduledTransactionsTable schedules(Store());
+          AddTransactionSchedule(1, -100, kTransactionPurchase, c.from, c.count, c.type, c.end);
+      LScheduledTransactionsTable schedules(store());
       std::string current = c.from;
       for (const std::string& expected : c.steps) {
         char next[kShortTextSize];
@@ -111,9 +111,10 @@ TEST_F(Schedules, StepsThatDoNotMoveForwardAreRefused) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(std::string(c.from) + " " + std::to_string(c.count) + "/" +
                  std::to_string(c.type));
-    const std::string key = AddTransactionSchedule(1, -100, kPurchase, c.from, c.count, c.type);
+    const std::string key =
+        AddTransactionSchedule(1, -100, kTransactionPurchase, c.from, c.count, c.type);
     const std::string before = Dump();
-    LScheduledTransactionsTable schedules(Store());
+    LScheduledTransactionsTable schedules(store());
     char next[kShortTextSize] = "stale";
     EXPECT_FALSE(schedules.AdvanceSchedule(next, key.c_str(), c.from, c.count, c.type));
     EXPECT_STREQ(next, "");
@@ -149,8 +150,8 @@ TEST_F(Schedules, OverdueTest) {
 
 TEST_F(Schedules, SkipStepsWithoutPostingAndCompletes) {
   const std::string key =
-      AddTransactionSchedule(1, -100, kPurchase, "2024-01-01", 1, 1, "2024-01-08");
-  LScheduledTransactionsTable schedules(Store());
+      AddTransactionSchedule(1, -100, kTransactionPurchase, "2024-01-01", 1, 1, "2024-01-08");
+  LScheduledTransactionsTable schedules(store());
   EXPECT_TRUE(SkipSchedule(schedules, key.c_str()));
   EXPECT_EQ(Next(key), "2024-01-08");
   EXPECT_TRUE(SkipSchedule(schedules, key.c_str()));
@@ -166,7 +167,8 @@ TEST_F(Schedules, SkipStepsWithoutPostingAndCompletes) {
 TEST_F(Schedules, ChecksUseConsecutiveNumbers) {
   const int account = AddAccount(kChecking);
   Query("UPDATE Accounts SET AcctCurrentCheckNum = 100 WHERE ID = " + std::to_string(account));
-  const std::string key = AddTransactionSchedule(account, -2500, kCheck, "2024-01-05", 1, 2);
+  const std::string key =
+      AddTransactionSchedule(account, -2500, kTransactionCheck, "2024-01-05", 1, 2);
   EXPECT_EQ(Post(key, "2024-01-05"), kSchedulePosted);
   EXPECT_EQ(Post(key, "2024-02-05"), kSchedulePosted);
   EXPECT_EQ(Query("SELECT TransactionNumber, TransactionDate, Amount, TransactionType, Cleared, "
@@ -179,7 +181,8 @@ TEST_F(Schedules, ChecksUseConsecutiveNumbers) {
 
 TEST_F(Schedules, TransferPostsBothSidesAndRebuildsTheirMonths) {
   const int x = AddAccount(kChecking, 10000), y = AddAccount(kChecking, 0);
-  const std::string key = AddTransactionSchedule(x, -5000, kTransfer, "2024-03-10", 1, 2, "", 0, y);
+  const std::string key =
+      AddTransactionSchedule(x, -5000, kTransactionTransfer, "2024-03-10", 1, 2, "", 0, y);
   EXPECT_EQ(Post(key, "2024-03-10"), kSchedulePosted);
   EXPECT_EQ(Query("SELECT Account, Amount, TransactionType, ReferencedAccount FROM Transactions "
                   "ORDER BY ID"),
@@ -195,7 +198,8 @@ TEST_F(Schedules, TransferPostsBothSidesAndRebuildsTheirMonths) {
 
 TEST_F(Schedules, RefusedTransactionLeavesEverything) {
   const int x = AddAccount(kChecking), y = AddAccount(kChecking);
-  const std::string key = AddTransactionSchedule(x, -5000, kTransfer, "2024-03-10", 1, 2, "", 7, y);
+  const std::string key =
+      AddTransactionSchedule(x, -5000, kTransactionTransfer, "2024-03-10", 1, 2, "", 7, y);
   const std::string before = Dump();
   EXPECT_EQ(Post(key, "2024-03-10"), kScheduleRefused);
   EXPECT_EQ(Dump(), before);
@@ -209,10 +213,10 @@ TEST_F(Schedules, SplitLinesAreCopiedOnlyWhenTheyAddUp) {
                    "(900, -1000, 4, 'food', 0), (901, -2000, 5, 'it''s fuel', 0), "
                    "(902, -999, 6, 'gone', 1)");
   AddSplitTemplate(901, account, -3000, "(903, -1000, 4, 'short', 0)");
-  const std::string whole =
-      AddTransactionSchedule(account, -3000, kPurchase, "2024-02-01", 1, 2, "", 0, 0, 900);
-  const std::string partial =
-      AddTransactionSchedule(account, -3000, kPurchase, "2024-02-01", 1, 2, "", 0, 0, 901);
+  const std::string whole = AddTransactionSchedule(account, -3000, kTransactionPurchase,
+                                                   "2024-02-01", 1, 2, "", 0, 0, 900);
+  const std::string partial = AddTransactionSchedule(account, -3000, kTransactionPurchase,
+                                                     "2024-02-01", 1, 2, "", 0, 0, 901);
   EXPECT_EQ(Post(whole, "2024-02-01"), kSchedulePosted);
   EXPECT_EQ(Post(partial, "2024-02-01"), kSchedulePosted);
   EXPECT_EQ(Query("SELECT SplitTransaction FROM Transactions WHERE ID < 900 ORDER BY ID"), "1\n0");
@@ -229,9 +233,9 @@ TEST_F(Schedules, FailedWriteUndoesTheWholeOccurrence) {
   Query("UPDATE Accounts SET AcctCurrentCheckNum = 7");
   AddSplitTemplate(900, x, -3000, "(900, -1000, 4, '', 0), (901, -2000, 5, '', 0)");
   const std::string check =
-      AddTransactionSchedule(x, -3000, kCheck, "2024-02-01", 1, 2, "", 0, 0, 900);
+      AddTransactionSchedule(x, -3000, kTransactionCheck, "2024-02-01", 1, 2, "", 0, 0, 900);
   const std::string transfer =
-      AddTransactionSchedule(x, -3000, kTransfer, "2024-02-01", 1, 2, "", 0, y);
+      AddTransactionSchedule(x, -3000, kTransactionTransfer, "2024-02-01", 1, 2, "", 0, y);
   const struct {
     const char* trigger;
     const char* schedule;
@@ -249,7 +253,7 @@ TEST_F(Schedules, FailedWriteUndoesTheWholeOccurrence) {
           " BEGIN SELECT RAISE(ABORT, 'injected'); END");
     const std::string before = Dump();
     const std::string& key = std::string(f.schedule) == "1" ? check : transfer;
-    LTransactionsTable transactions(Store());
+    LTransactionsTable transactions(store());
     // The last case fails on the note of the batch.
     if (std::string(f.trigger).find("Variables") != std::string::npos)
       transactions.pBalanceBatch = new LBalanceBatch;
@@ -264,11 +268,11 @@ TEST_F(Schedules, FailedWriteUndoesTheWholeOccurrence) {
 
 TEST_F(Schedules, InvestmentOccurrenceCopiesTheStoredValues) {
   const int account = AddAccount(kInvestment, 0);
-  LScheduledInvestmentsTable schedules(Store());
+  LScheduledInvestmentsTable schedules(store());
   char key[kShortTextSize];
   ASSERT_TRUE(schedules.AddSchedule(key, account, 10, -2500, 500, -25500, 3, 0, 0, "2024-04-30", "",
                                     0, false, 1, 2, 0));
-  EXPECT_EQ(PostScheduledInvestment(Store(), key, "2024-04-30"), kSchedulePosted);
+  EXPECT_EQ(PostScheduledInvestment(store(), key, "2024-04-30"), kSchedulePosted);
   EXPECT_EQ(Query("SELECT Account, Amount, Note, TransactionDate, Cleared, InvestmentType, "
                   "Security, NumberOfShares, PricePaid, Commission, TotalCost, Deleted FROM "
                   "Investments"),
