@@ -36,16 +36,39 @@ function(pw_add_library name)
   target_link_libraries(${name} PUBLIC pw_options)
 endfunction()
 
-# pw_add_gui_part(<name>): the sources of one folder of the GUI library as an
-# object library. The folders of subsystems 3 to 6 call each other in both
-# directions, so they are compiled as object libraries and archived together
-# as the one static library pw_gui (toolkit/CMakeLists.txt). Qt is private to
-# them: pw_gui hands no Qt include path on to the code that uses it.
+# pw_add_gui_part(<name> [NATIVE]): the sources of one folder of the GUI
+# library as object libraries. The folders of subsystems 3 to 6 call each
+# other in both directions, so they are compiled as object libraries and
+# archived together as the one static library pw_gui (toolkit/CMakeLists.txt).
+# Qt belongs to the native side only: the files of a NATIVE folder
+# (toolkit/cocoa/) and the files whose names begin with LCocoa or LMac. Every
+# other file is portable and is compiled without Qt's include path, so a
+# portable file that includes a Qt header, or a native header that does,
+# fails the build. Qt is private to the parts: pw_gui hands no Qt include path
+# on to the code that uses it.
 function(pw_add_gui_part name)
+  cmake_parse_arguments(P "NATIVE" "" "" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  add_library(${name} OBJECT ${sources})
-  target_link_libraries(${name} PRIVATE pw_options pw_foundation Qt6::Widgets Qt6::Gui)
-  set_property(GLOBAL APPEND PROPERTY PW_GUI_PARTS ${name})
+  set(native "")
+  set(portable "")
+  foreach(source IN LISTS sources)
+    get_filename_component(file ${source} NAME)
+    if(P_NATIVE OR file MATCHES "^(LCocoa|LMac)")
+      list(APPEND native ${source})
+    else()
+      list(APPEND portable ${source})
+    endif()
+  endforeach()
+  if(native)
+    add_library(${name}_native OBJECT ${native})
+    target_link_libraries(${name}_native PRIVATE pw_options pw_foundation Qt6::Widgets Qt6::Gui)
+    set_property(GLOBAL APPEND PROPERTY PW_GUI_PARTS ${name}_native)
+  endif()
+  if(portable)
+    add_library(${name} OBJECT ${portable})
+    target_link_libraries(${name} PRIVATE pw_options pw_foundation)
+    set_property(GLOBAL APPEND PROPERTY PW_GUI_PARTS ${name})
+  endif()
 endfunction()
 
 # pw_add_folder_library(<name> LINKS <libs...>): the library of one folder,

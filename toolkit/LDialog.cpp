@@ -2,13 +2,10 @@
 // and the default command handler every window falls back to.
 #include "toolkit/LDialog.h"
 
-#include <QGuiApplication>
 #include <algorithm>
 
-#include "toolkit/cocoa/LAssociatedData.h"
-#include "toolkit/cocoa/LCocoaView.h"
-#include "toolkit/cocoa/LCocoaWindowImpl.h"
-#include "toolkit/cocoa/LMacWindowManager.h"
+#include "toolkit/cocoa/LCocoaViewServices.h"
+#include "toolkit/cocoa/LMacWindowServices.h"
 
 void LDialogGenData::Init(const char* title, int width, int height, LayoutCallback callback,
                           bool closable) {
@@ -46,8 +43,8 @@ bool LDialog::CreateFromGenData(const LDialogGenData* data) {
   int width = std::max(0, static_cast<int>(data->nWidth * s));
   int height = std::max(buttonRow, static_cast<int>(data->nHeight * s));
   CreateNativeWindow(width, height, kWindowStyleTitled | kWindowStyleClosable, bCreateAsPanel, nullptr);
-  unsigned mask = hWindow->styleMask();
-  hWindow->setStyleMask(data->bClosable ? (mask | kWindowStyleClosable) : (mask & ~kWindowStyleClosable));
+  unsigned mask = GetNativeWindowStyleMask(hWindow);
+  SetNativeWindowStyleMask(hWindow, data->bClosable ? (mask | kWindowStyleClosable) : (mask & ~kWindowStyleClosable));
   if (data->pfnLayout) data->pfnLayout(this, 0, 0, true);
   SetTitle(data->szTitle);
   PlaceStandardButtons(0, 0, width, height);
@@ -56,27 +53,27 @@ bool LDialog::CreateFromGenData(const LDialogGenData* data) {
 
 bool LDialog::RunModal(LWindow* parent, int placement) {
   SetParentWindow(parent);
-  if (hWindow) hWindow->setLevel(kModalPanelWindowLevel);
+  if (hWindow) SetNativeWindowLevel(hWindow, kModalPanelWindowLevel);
   ShowWindow(placement, true);
   bool attached = false;
   if (parent && hWindow) {
     if (!parent->IsEnabled() || !parent->IsVisible()) parent->Show(true);
     if (parent->hWindow && !LMacRemoteViewCrashGuard::shouldAvoidChildWindowOrdering()) {
-      parent->hWindow->addChildWindow(hWindow);
+      AttachChildWindow(parent->hWindow, hWindow);
       attached = true;
     }
   }
-  if (hWindowManager) hWindowManager->setCloseWindowByEsc(true);
+  if (hWindowManager) SetWindowClosesByEscape(hWindowManager, true);
   int result = kCmdCancel;
   // A dialog ended while it was being shown never enters its loop.
   if (hWindow && !bDestroying) {
     bInModalLoop = true;
     EnterModalState();
-    result = hWindow->runModal();
+    result = RunNativeWindowModal(hWindow);
     bInModalLoop = false;
     LeaveModalState();
   }
-  if (attached && parent->hWindow && hWindow) parent->hWindow->removeChildWindow(hWindow);
+  if (attached && parent->hWindow && hWindow) DetachChildWindow(parent->hWindow, hWindow);
   Destroy();
   return result == kCmdOK;
 }
@@ -99,7 +96,7 @@ void LWindow::EndDialog(int code) {
   LWindow* loopWindow = bTopLevel ? this : GetTopLevelWindow();
   if (loopWindow && loopWindow->bInModalLoop && loopWindow->hWindow) {
     // Ends the loop of that window only; its RunModal destroys the window.
-    loopWindow->hWindow->stopModal(code);
+    StopNativeWindowModal(loopWindow->hWindow, code);
     bInModalLoop = false;
     loopWindow->bInModalLoop = false;
     return;
@@ -112,7 +109,8 @@ void LWindow::Close() { EndDialog(kCmdCancel); }
 void LWindow::OnCommand(int command, int) {
   switch (command) {
     case kCmdToggleToolbar:
-      if (hWindow && hWindow->toolbar()) hWindow->setToolbarVisible(!hWindow->isToolbarVisible());
+      if (hWindow && HasNativeWindowToolbar(hWindow))
+        SetNativeWindowToolbarVisible(hWindow, !IsNativeWindowToolbarVisible(hWindow));
       break;
     case kCmdHelp:
       OnHelp();
@@ -122,7 +120,7 @@ void LWindow::OnCommand(int command, int) {
       break;
     case kCmdOK:
       // Ends any editing, so that the last typed value reaches its control.
-      if (hWindow) hWindow->makeFirstResponder(nullptr);
+      if (hWindow) SetNativeWindowFirstResponder(hWindow, nullptr);
       if (OnOK()) EndDialog(kCmdOK);
       break;
     case kCmdWindowReady:

@@ -10,13 +10,13 @@ unsigned gModalDepth = 0;
 }  // namespace
 
 void EnterModalState() {
-  QWidget* menu = LCocoaMenuImpl::mainMenu();
+  LNativeView menu = LCocoaMenuImpl::mainMenu();
   if (!menu) return;
   if (++gModalDepth == 1) LCocoaMenuImpl::enableItems(menu, false);
 }
 
 void LeaveModalState() {
-  QWidget* menu = LCocoaMenuImpl::mainMenu();
+  LNativeView menu = LCocoaMenuImpl::mainMenu();
   if (!menu || gModalDepth == 0) return;
   if (--gModalDepth == 0) LCocoaMenuImpl::enableItems(menu, true);
 }

@@ -1,49 +1,33 @@
 // Window and control geometry in pixels: backing scale, client and window
 // sizes, centring, resizing, and control frames. A pixel is a device pixel: a
-// point (Qt's device-independent pixel) times the backing scale.
-#include <QGuiApplication>
-#include <QScreen>
+// point (the native side's device-independent pixel) times the backing scale.
 #include <algorithm>
-#include <cmath>
 
 #include "toolkit/LWindow.h"
-#include "toolkit/cocoa/LCocoaButtonImpl.h"
-#include "toolkit/cocoa/LCocoaView.h"
-#include "toolkit/cocoa/LCocoaWindowImpl.h"
+#include "toolkit/cocoa/LCocoaViewServices.h"
 #include "toolkit/cocoa/LCommandRouting.h"
-#include "toolkit/cocoa/LMacWindowManager.h"
-
-namespace {
-
-QRect VisibleFrameOf(QWidget* window) {
-  QScreen* screen = window ? window->screen() : nullptr;
-  return screen ? screen->availableGeometry() : QRect();
-}
-
-}  // namespace
+#include "toolkit/cocoa/LMacWindowServices.h"
 
 double GetBackingScaleFactor(LNativeView view) { return GetViewBackingScale(view); }
 
 double LWindow::GetBackingScaleFactor() { return GetViewBackingScale(hView); }
 
-int GetToolbarHeight(LNativeView view) {
-  auto* window = view ? dynamic_cast<LCocoaWindowBase*>(view->window()) : nullptr;
-  if (!window || window->contentView() != view || !window->isToolbarVisible()) return 0;
-  return static_cast<int>(window->toolbarHeight() * window->backingScaleFactor());
-}
+int GetToolbarHeight(LNativeView view) { return GetContentViewToolbarHeight(view); }
 
 int GetTitleBarHeight(LNativeView view) {
   LWindow* owner = GetViewWindow(view);
   if (!owner || !(owner->bTopLevel || !owner->pScrollView) || !owner->hWindow) return 0;
-  LCocoaWindowBase* window = owner->hWindow;
-  double s = window->backingScaleFactor();
-  return RoundPixels(s * window->frameGeometry().height()) - RoundPixels(s * window->geometry().height());
+  return GetNativeWindowTitleBarHeight(owner->hWindow);
 }
 
 void LWindow::GetClientSize(int* width, int* height) {
   double s = GetBackingScaleFactor();
-  int w = hView ? RoundPixels(hView->width() * s) : 0;
-  int h = hView ? RoundPixels(hView->height() * s) : 0;
+  int w = 0, h = 0;
+  if (hView) {
+    GetViewSize(hView, &w, &h);
+    w = RoundPixels(w * s);
+    h = RoundPixels(h * s);
+  }
   if (bTopLevel) h += GetToolbarHeight(hView);
   if (width) *width = w;
   if (height) *height = h;
@@ -53,93 +37,61 @@ void LWindow::GetWindowSize(int* width, int* height) {
   double s = GetBackingScaleFactor();
   int w = 0, h = 0;
   if (bTopLevel && hWindow) {
-    w = RoundPixels(hWindow->frameGeometry().width() * s);
-    h = RoundPixels(hWindow->frameGeometry().height() * s);
+    GetNativeWindowFrameSize(hWindow, &w, &h);
+    w = RoundPixels(w * s);
+    h = RoundPixels(h * s);
   } else if (hView) {
-    w = static_cast<int>(hView->width() * s);
-    h = static_cast<int>(hView->height() * s);
+    GetViewSize(hView, &w, &h);
+    w = static_cast<int>(w * s);
+    h = static_cast<int>(h * s);
   }
   if (width) *width = w;
   if (height) *height = h;
 }
 
 void LWindow::ResizeWindow(int width, int height, bool) {
-  LCocoaWindowBase* window = hWindow;
-  if (!window) return;
-  if (window->isFullScreen()) window->toggleFullScreen();
-  double s = window->backingScaleFactor();
-  QPoint topLeft = window->frameGeometry().topLeft();
-  // The client area (toolbar and content) gets the size; the title bar is
-  // the window manager's and comes on top.
-  QSize client(std::max(1, static_cast<int>(std::lround((width > 0 ? width : 1) / s))),
-               std::max(1, static_cast<int>(std::lround((height > 0 ? height : 1) / s))));
-  if (hWindowManager && hWindowManager->isWindowTogglingFullScreen()) {
-    hWindowManager->setWindowFrameOnExitingFullScreen(
-        QRect(topLeft, QSize(client.width(), client.height() - window->toolbarHeight())));
-    return;
-  }
-  window->setContentSize(QSize(client.width(), client.height() - window->toolbarHeight()));
-  window->move(topLeft);
+  if (hWindow) ResizeNativeWindow(hWindow, hWindowManager, width, height);
 }
 
 void LWindow::CenterOnScreen() {
-  LCocoaWindowBase* window = hWindow;
-  if (!window) return;
+  if (!hWindow) return;
   nPlacement = kPlacementCenterOnScreen;
-  QRect visible = VisibleFrameOf(window);
-  QSize size = window->frameGeometry().size();
-  int x = static_cast<int>(std::lround(visible.x() + visible.width() / 2.0 - size.width() / 2.0));
-  int y = static_cast<int>(std::lround(visible.y() + visible.height() / 2.0 - size.height() / 2.0));
-  window->move(x, y);
+  CenterNativeWindowOnScreen(hWindow);
 }
 
 void LWindow::CenterOnParent() {
-  LCocoaWindowBase* window = hWindow;
-  if (!window) return;
-  QWidget* target = FindCommandTargetView(hView);
-  auto* parent = target ? dynamic_cast<LCocoaWindowBase*>(target->window()) : nullptr;
-  if (!parent || parent == window) {
+  if (!hWindow) return;
+  LNativeView target = FindCommandTargetView(hView);
+  LNativeWindow parent = GetNativeWindowOfView(target);
+  if (!parent || parent == hWindow) {
     CenterOnScreen();
     return;
   }
-  if (parent->isMiniaturized()) BringWindowOfViewToFront(target);
+  if (IsNativeWindowMiniaturized(parent)) BringWindowOfViewToFront(target);
   nPlacement = kPlacementCenterOnParent;
-  QRect parentFrame = parent->frameGeometry();
-  QSize size = window->frameGeometry().size();
-  QRect visible = VisibleFrameOf(window);
-  auto place = [](double origin, int visibleOrigin, int visibleSize, int size) {
-    int o = static_cast<int>(std::lround(origin));
-    return o > visibleOrigin ? std::min(o, visibleOrigin + visibleSize - size) : visibleOrigin;
-  };
-  int x = place(parentFrame.x() + parentFrame.width() / 2.0 - size.width() / 2.0, visible.x(),
-                visible.width(), size.width());
-  int y = place(parentFrame.y() + parentFrame.height() / 2.0 - size.height() / 2.0, visible.y(),
-                visible.height(), size.height());
-  window->move(x, y);
+  CenterNativeWindowOnWindow(hWindow, parent);
 }
 
 void LWindow::SetControlFrame(LNativeView view, int x, int y, int width, int height) {
   if (!view) return;
   if (bTopLevel) y -= GetToolbarHeight(hView);
   double s = GetBackingScaleFactor();
-  view->setGeometry(AlignRectToPoints(QRectF(x / s, y / s, width / s, height / s)));
-  view->update();
+  SetViewFrame(view, x / s, y / s, width / s, height / s);
+  RedrawView(view);
 }
 
 void LWindow::MoveControl(int id, int x, int y, int width, int height) {
-  QWidget* control = FindControlById(hView, id);
+  LNativeView control = FindControlById(hView, id);
   if (!control) return;
   double s = GetBackingScaleFactor();
-  if (auto* button = dynamic_cast<LCocoaButtonImpl*>(control)) {
-    // Widen the frame by the bezel the button draws inside it, so that
-    // controls of different kinds at the same rectangle look aligned.
-    int pw = 0, ph = 0;
-    if (button->bezelPadding(&pw, &ph)) {
-      width += static_cast<int>(s * pw);
-      height += static_cast<int>(s * ph);
-      x -= static_cast<int>(s * (pw / 2));
-      y -= static_cast<int>(s * (ph / 2));
-    }
+  // Widen the frame by the bezel a button draws inside it, so that controls
+  // of different kinds at the same rectangle look aligned.
+  int pw = 0, ph = 0;
+  if (GetButtonViewBezelPadding(control, &pw, &ph)) {
+    width += static_cast<int>(s * pw);
+    height += static_cast<int>(s * ph);
+    x -= static_cast<int>(s * (pw / 2));
+    y -= static_cast<int>(s * (ph / 2));
   }
   SetControlFrame(control, x, y, width, height);
 }

@@ -281,3 +281,108 @@ void LCocoaButtonImpl::paintEvent(QPaintEvent*) {
     }
   }
 }
+
+namespace {
+
+LCocoaButtonImpl* AsButton(QWidget* view) { return dynamic_cast<LCocoaButtonImpl*>(view); }
+
+}  // namespace
+
+QWidget* NewButtonView(LWindow* window, int x, int y, int width, int height, int id, const char* text) {
+  auto* button = new LCocoaButtonImpl(QRect(x, y, width, height), window);
+  button->setID(id);
+  button->setText(text);
+  return button;
+}
+
+QWidget* NewCheckBoxView(LWindow* window, int x, int y, int width, int height, int id, const char* text) {
+  auto* button = new LCocoaButtonImpl(QRect(x, y, width, height), window);
+  button->setID(id);
+  button->setText(text);
+  button->setTypeCheckBox();
+  button->setTextAlignmentLeft();
+  return button;
+}
+
+void ApplyButtonStyle(QWidget* view, const LButtonStyle* style) {
+  LCocoaButtonImpl* button = AsButton(view);
+  if (!button) return;
+  LButtonStyle plain;
+  if (!style) style = &plain;
+  if (GetViewTag(button) == kCmdHelp)
+    button->setTypeHelpButton();
+  else if (style->bFlags[2])
+    button->setTypeCheckButton();
+  else
+    button->setTypeCoolButton();
+  if (style->nImageKind != 1 && style->nImageKind != 2) {
+    if (style->nTextPosition == 0)
+      button->setTextAlignmentLeft();
+    else
+      button->setImagePosition(kNoImage);
+    return;
+  }
+  if (button->text().isEmpty()) {
+    button->setImagePosition(kImageOnly);
+  } else if (style->nTextPosition == 0) {
+    button->setTextAlignmentLeft();
+    button->setImagePosition(kImageLeft);
+  } else if (style->nTextPosition == 2) {
+    button->setTextBelowImage();
+  } else {
+    button->setImagePosition(kImageLeft);
+  }
+}
+
+bool IsButtonView(QWidget* view) { return AsButton(view) != nullptr; }
+
+bool IsCoolButtonView(QWidget* view) {
+  LCocoaButtonImpl* button = AsButton(view);
+  return button && button->isTypeCoolButton();
+}
+
+void SetButtonViewPushType(QWidget* view) {
+  if (LCocoaButtonImpl* button = AsButton(view)) button->setTypePushButton();
+}
+
+void SetButtonViewTitle(QWidget* view, const char* text) {
+  if (LCocoaButtonImpl* button = AsButton(view)) button->setText(text);
+}
+
+void GetButtonViewTitle(QWidget* view, char* buffer) {
+  if (LCocoaButtonImpl* button = AsButton(view)) button->getText(buffer);
+}
+
+void SetButtonViewKeyEquivalent(QWidget* view, const char* key) {
+  if (LCocoaButtonImpl* button = AsButton(view)) button->setKeyEquivalent(QString::fromUtf8(key));
+}
+
+int GetButtonViewState(QWidget* view) {
+  LCocoaButtonImpl* button = AsButton(view);
+  return button ? button->state() : 0;
+}
+
+void SetButtonViewState(QWidget* view, int state) {
+  if (LCocoaButtonImpl* button = AsButton(view)) button->setState(state);
+}
+
+void SetCheckViewState(QWidget* view, int state) {
+  LCocoaButtonImpl* button = AsButton(view);
+  if (!button) return;
+  if (button->isTypeRadioButton()) {
+    button->setState(state & 0xFF);
+    return;
+  }
+  button->setState(state);
+  if (button->isTypeCheckButton()) button->updateCheckTypeTextColor();
+}
+
+int GetButtonViewPreferredWidth(QWidget* view) {
+  LCocoaButtonImpl* button = AsButton(view);
+  return button ? button->sizeHint().width() : 0;
+}
+
+bool GetButtonViewBezelPadding(QWidget* view, int* horizontal, int* vertical) {
+  LCocoaButtonImpl* button = AsButton(view);
+  return button && button->bezelPadding(horizontal, vertical);
+}

@@ -1,3 +1,5 @@
+// Static texts, what every single-line text field shares, and the text
+// services the portable toolkit calls (LCocoaViewServices.h).
 #include "toolkit/cocoa/LCocoaTextStaticImpl.h"
 
 #include <QApplication>
@@ -5,6 +7,7 @@
 #include <QPainter>
 #include <cstdlib>
 
+#include "toolkit/LWindow.h"
 #include "toolkit/cocoa/LCocoaNotificationCenter.h"
 #include "toolkit/cocoa/LCocoaString.h"
 #include "toolkit/cocoa/LCocoaTextInputImpl.h"
@@ -141,4 +144,77 @@ void LCocoaTextStaticImpl::drawStatic(QPainter* painter) {
     return;
   }
   painter->drawText(title, static_cast<int>(horizontal | Qt::AlignTop | Qt::TextWordWrap), label);
+}
+
+namespace {
+
+// Toolkit alignment (0 left, 1 centre, 2 right) as a native one; -1 keeps
+// the alignment.
+int NativeAlignment(int alignment) {
+  switch (alignment) {
+    case 0:
+      return kTextAlignmentLeft;
+    case 1:
+      return kTextAlignmentCenter;
+    case 2:
+      return kTextAlignmentRight;
+    default:
+      return -1;
+  }
+}
+
+}  // namespace
+
+QWidget* NewStaticTextView(LWindow* window, int x, int y, int width, int height, int id, const char* text,
+                           const LStaticStyle* style) {
+  auto* field = LCocoaTextStaticImpl::staticWithStringandRect(MakeNSString(text), QRect(x, y, width, height),
+                                                              window);
+  field->setID(id);
+  if (style) {
+    int alignment = NativeAlignment(style->nAlignment);
+    if (alignment >= 0) field->setTextAlignment(alignment);
+    if (style->nEllipsis == 1) field->setLineBreakMode(kLineBreakByTruncatingMiddle);
+    if (style->nEllipsis == 2) field->setLineBreakMode(kLineBreakByTruncatingTail);
+  }
+  return field;
+}
+
+bool IsStaticTextView(QWidget* view) { return dynamic_cast<LCocoaTextStaticImpl*>(view) != nullptr; }
+
+void SetStaticTextViewText(QWidget* view, const char* text) {
+  if (auto* field = dynamic_cast<LCocoaTextStaticImpl*>(view)) field->setStaticText(text);
+}
+
+QWidget* NewTextInputView(LWindow* window, int x, int y, int width, int height, int id,
+                          const LInputFlags* flags) {
+  LInputFlags plain;
+  if (!flags) flags = &plain;
+  QRect rect(x, y, width, height);
+  LCocoaTextInputBase* input;
+  if (flags->bFlags[1])
+    input = LCocoaTextInputPasswdImpl::inputWithRect(rect, window);
+  else
+    input = LCocoaTextInputImpl::inputWithRect(rect, window);
+  input->setID(id);
+  int alignment = NativeAlignment(flags->nAlignment);
+  if (alignment >= 0) input->setTextAlignment(alignment);
+  if (flags->bFlags[5]) {
+    input->setEditable(false);
+    input->setReadOnlyFlag(true);
+  }
+  return input;
+}
+
+bool IsTextFieldView(QWidget* view) { return AsTextField(view) != nullptr; }
+
+void SetTextFieldViewText(QWidget* view, const char* text) {
+  if (LTextFieldAdditions* field = AsTextField(view)) field->setText(text);
+}
+
+void GetTextFieldViewText(QWidget* view, char* buffer, int size) {
+  if (LTextFieldAdditions* field = AsTextField(view)) field->getText(buffer, size);
+}
+
+void GetTextFieldViewTextLong(QWidget* view, LString* text) {
+  if (LTextFieldAdditions* field = AsTextField(view)) field->getTextLong(text);
 }

@@ -1,10 +1,17 @@
+// Services of every native view: the ones the portable toolkit calls
+// (LCocoaViewServices.h) and those in Qt's own types.
 #include "toolkit/cocoa/LCocoaView.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <cmath>
 
+#include "toolkit/LWindow.h"
 #include "toolkit/cocoa/LAssociatedData.h"
+#include "toolkit/cocoa/LCocoaMouseCaptureImpl.h"
+#include "toolkit/cocoa/LCocoaNotificationCenter.h"
+#include "toolkit/cocoa/LCocoaViewCommands.h"
+#include "toolkit/views/LPaintControl.h"
 
 void SetViewTag(QWidget* view, int tag) {
   LAssociatedData::setData(static_cast<uint64_t>(static_cast<int64_t>(tag)), view, &kAssocViewTagKey);
@@ -17,12 +24,12 @@ int GetViewTag(QWidget* view) {
 
 bool HasViewTag(QWidget* view) { return LAssociatedData::hasData(view, &kAssocViewTagKey); }
 
-LWindow* GetViewLWindow(QObject* view) {
+LWindow* GetViewLWindow(QWidget* view) {
   return reinterpret_cast<LWindow*>(
       static_cast<uintptr_t>(LAssociatedData::getDataForObject(view, &kAssocViewToWindowKey)));
 }
 
-void SetViewLWindow(QObject* view, LWindow* window) {
+void SetViewLWindow(QWidget* view, LWindow* window) {
   LAssociatedData::setData(reinterpret_cast<uintptr_t>(window), view, &kAssocViewToWindowKey);
 }
 
@@ -51,4 +58,104 @@ QRect AlignRectToPoints(const QRectF& rect) {
   int right = static_cast<int>(std::lround(rect.left() + rect.width()));
   int bottom = static_cast<int>(std::lround(rect.top() + rect.height()));
   return QRect(left, top, right - left, bottom - top);
+}
+
+LWindow* GetViewParentWindow(QWidget* view) {
+  return reinterpret_cast<LWindow*>(
+      static_cast<uintptr_t>(LAssociatedData::getDataForObject(view, &kAssocParentWindowKey)));
+}
+
+void SetViewParentWindow(QWidget* view, LWindow* parent) {
+  LAssociatedData::setData(reinterpret_cast<uintptr_t>(parent), view, &kAssocParentWindowKey);
+}
+
+void SetViewParentView(QWidget* view, QWidget* parentView) {
+  LAssociatedData::setDataDirect(parentView, view, &kAssocParentViewKey);
+}
+
+void SetViewSeenOnScreen(QWidget* view) { LAssociatedData::setData(1, view, &kAssocOnScreenSeenKey); }
+
+bool WasViewSeenOnScreen(QWidget* view) {
+  return LAssociatedData::getDataForObject(view, &kAssocOnScreenSeenKey) != 0;
+}
+
+void SetViewPaintControl(QWidget* view, LPaintControl* control) {
+  LAssociatedData::setData(reinterpret_cast<uintptr_t>(control), view, &kAssocPaintControlKey);
+}
+
+LPaintControl* GetPaintControlOfView(QWidget* view) {
+  return reinterpret_cast<LPaintControl*>(
+      static_cast<uintptr_t>(LAssociatedData::getDataForObject(view, &kAssocPaintControlKey)));
+}
+
+void DetachPaintControlsOfView(QWidget* view) {
+  for (QWidget* widget : Subviews(view)) {
+    if (LPaintControl* control = GetPaintControlOfView(widget)) control->Detach();
+    DetachPaintControlsOfView(widget);
+  }
+}
+
+bool IsViewShownInWindow(QWidget* view) {
+  if (!IsViewInSuperview(view)) return false;
+  for (QWidget* w = view; w && !w->isWindow(); w = w->parentWidget())
+    if (w->isHidden()) return false;
+  return true;
+}
+
+bool IsViewHidden(QWidget* view) { return view->isHidden(); }
+
+void SetViewVisible(QWidget* view, bool visible) { view->setVisible(visible); }
+
+bool IsViewEnabled(QWidget* view) { return view->isEnabled(); }
+
+void SetViewEnabled(QWidget* view, bool enabled) { view->setEnabled(enabled); }
+
+void RedrawView(QWidget* view) { view->update(); }
+
+bool ViewAcceptsFocus(QWidget* view) { return view->focusPolicy() != Qt::NoFocus; }
+
+void AddSubview(QWidget* parent, QWidget* child) {
+  child->setParent(parent);
+  child->show();
+}
+
+void GetViewSize(QWidget* view, int* width, int* height) {
+  *width = view->width();
+  *height = view->height();
+}
+
+void SetViewFrame(QWidget* view, double x, double y, double width, double height) {
+  view->setGeometry(AlignRectToPoints(QRectF(x, y, width, height)));
+}
+
+void ResetToolTips(QWidget* view) {
+  for (QWidget* widget : Subviews(view)) {
+    QString tip = widget->toolTip();
+    if (!tip.isEmpty()) {
+      widget->setToolTip(QString());
+      widget->setToolTip(tip);
+    }
+    ResetToolTips(widget);
+  }
+}
+
+QWidget* FindControlById(QWidget* view, int id) {
+  for (QWidget* widget : Subviews(view))
+    if (HasViewTag(widget) && GetViewTag(widget) == id) return widget;
+  return nullptr;
+}
+
+void PostWindowDestroyNotification(QWidget* view) {
+  LCocoaNotificationCenter::postNotificationName(kLMacWindowDestroyNotification, view);
+}
+
+bool ViewHasMouseCapture(QWidget* view) {
+  LCocoaMouseCaptureImpl* capture = LCocoaMouseCaptureImpl::sharedMouseCapture();
+  return capture->getCapture() && capture->captureView() == view;
+}
+
+void ReleaseMouseCapture() { LCocoaMouseCaptureImpl::sharedMouseCapture()->releaseCapture(); }
+
+void SetViewCommandId(QWidget* view, int command, const void* key) {
+  LWindowSpecific::setCommandId(view, command, key);
 }

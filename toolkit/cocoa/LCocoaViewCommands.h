@@ -7,23 +7,11 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "toolkit/cocoa/LCocoaViewServices.h"
+
 class LWindow;
 class LPaintControl;
 class QKeyEvent;
-
-// Keys of the commands a control keeps.
-extern const char kButtonDownCommandKey;
-extern const char kButtonUpCommandKey;
-extern const char kTextChangedCommandKey;
-extern const char kKillFocusCommandKey;
-extern const char kRightClickCommandKey;
-extern const char kDateChangedCommandKey;
-extern const char kMenuOpenCommandKey;
-extern const char kMenuCloseCommandKey;
-extern const char kFocusCommandKey;
-extern const char kTrackBarChangedCommandKey;
-extern const char kPasteCommandKey;
-extern const char kMouseDownCommandKey;
 
 // A posted command on its way to the main thread.
 struct LCommandData {

@@ -1,6 +1,10 @@
+// Native windows and panels, and the window services the portable toolkit
+// calls (LMacWindowServices.h).
 #include "toolkit/cocoa/LCocoaWindowImpl.h"
 
 #include <QApplication>
+#include <QScreen>
+#include <cmath>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
@@ -8,7 +12,10 @@
 #include <QTextEdit>
 #include <QWindow>
 
+#include "toolkit/LWindow.h"
+#include "toolkit/cocoa/LAssociatedData.h"
 #include "toolkit/cocoa/LCocoaButtonImpl.h"
+#include "toolkit/cocoa/LCocoaString.h"
 #include "toolkit/cocoa/LCocoaView.h"
 #include "toolkit/cocoa/LMacWindowManager.h"
 
@@ -366,4 +373,197 @@ void LCocoaPanelImpl::setFloatingPanel(bool flag) {
 LCocoaWindowContentView::LCocoaWindowContentView(const QRect& rect, LWindow* window)
     : QWidget(nullptr), pWindow(window) {
   setGeometry(rect);
+}
+
+namespace {
+
+QRect VisibleFrameOf(QWidget* window) {
+  QScreen* screen = window ? window->screen() : nullptr;
+  return screen ? screen->availableGeometry() : QRect();
+}
+
+}  // namespace
+
+LNativeWindowParts MakeNativeWindow(LWindow* owner, int width, int height, unsigned styleMask, bool asPanel,
+                                    QWidget* referenceView) {
+  QScreen* screen = referenceView ? referenceView->window()->screen() : nullptr;
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  double scale = screen ? screen->devicePixelRatio() : 1.0;
+  if (scale <= 0) scale = 1.0;
+  QSizeF size((width > 0 ? width : 1) / scale, (height > 0 ? height : 1) / scale);
+  QRectF visible = screen ? QRectF(screen->availableGeometry()) : QRectF(0, 0, 800, 600);
+  QRectF frame(visible.x() + (visible.width() - size.width()) / 2,
+               visible.y() + (visible.height() - size.height()) / 2, size.width(), size.height());
+  QRect rect = AlignRectToPoints(frame);
+  if (rect.width() < 1) rect.setWidth(1);
+  if (rect.height() < 1) rect.setHeight(1);
+
+  LCocoaWindowBase* window = asPanel ? static_cast<LCocoaWindowBase*>(new LCocoaPanelImpl(rect, styleMask))
+                                     : new LCocoaWindowImpl(rect, styleMask);
+  window->setWindowEnabled(true);
+  auto* manager = new LMacWindowManager(window, owner);
+  window->setDelegate(manager);
+  auto* view = new LCocoaWindowContentView(QRect(QPoint(0, 0), rect.size()), owner);
+  window->setContentView(view);
+  window->setCollectionBehavior((window->collectionBehavior() & ~kCollectionFullScreenPrimary) |
+                                kCollectionFullScreenAuxiliary);
+  return {window, manager, view};
+}
+
+LCocoaWindowBase* GetNativeWindowOfView(QWidget* view) {
+  return view ? dynamic_cast<LCocoaWindowBase*>(view->window()) : nullptr;
+}
+
+QWidget* GetNativeWindowContentView(LCocoaWindowBase* window) { return window->contentView(); }
+
+unsigned GetNativeWindowStyleMask(LCocoaWindowBase* window) { return window->styleMask(); }
+
+void SetNativeWindowStyleMask(LCocoaWindowBase* window, unsigned mask) { window->setStyleMask(mask); }
+
+void AddNativeWindowCollectionBehavior(LCocoaWindowBase* window, unsigned behavior) {
+  window->setCollectionBehavior(window->collectionBehavior() | behavior);
+}
+
+void SetNativeWindowLevel(LCocoaWindowBase* window, int level) { window->setLevel(level); }
+
+void SetNativeWindowTitle(LCocoaWindowBase* window, const char* text) {
+  window->setWindowTitle(MakeNSString(text));
+}
+
+void SetNativeWindowEnabled(LCocoaWindowBase* window, bool enabled) { window->setWindowEnabled(enabled); }
+
+bool IsNativeWindowEnabled(LCocoaWindowBase* window) {
+  if (!window->enabled()) return false;
+  if (QGuiApplication::applicationState() == Qt::ApplicationActive) return window->isKeyWindow();
+  return window->childWindows().isEmpty();
+}
+
+bool IsNativeWindowVisible(LCocoaWindowBase* window) { return window->isVisible(); }
+
+bool IsNativeWindowMiniaturized(LCocoaWindowBase* window) { return window->isMiniaturized(); }
+
+bool IsNativeWindowOccluded(LCocoaWindowBase* window) { return window->isOccluded(); }
+
+void ShowNativeWindow(LCocoaWindowBase* window, LMacWindowManager* manager) {
+  auto* parent =
+      dynamic_cast<LCocoaWindowBase*>(LAssociatedData::getDataDirect(window, &kAssocRememberedParentKey));
+  if (parent) {
+    LAssociatedData::setDataDirect(nullptr, window, &kAssocRememberedParentKey);
+    if (!LMacRemoteViewCrashGuard::shouldAvoidChildWindowOrdering()) parent->addChildWindow(window);
+  }
+  if (manager) manager->showWindow();
+}
+
+void HideNativeWindow(LCocoaWindowBase* window, LMacWindowManager* manager) {
+  if (window->isFullScreen()) window->toggleFullScreen();
+  if (manager && manager->isWindowTogglingFullScreen()) {
+    manager->hideWindowOnExitingFullScreen();
+    return;
+  }
+  LAssociatedData::setDataDirect(nullptr, window, &kAssocRememberedParentKey);
+  if (LCocoaWindowBase* parent = window->parentWindow()) {
+    LAssociatedData::setDataDirect(parent, window, &kAssocRememberedParentKey);
+    parent->removeChildWindow(window);
+  }
+  window->orderOut();
+}
+
+void ForgetRememberedParent(LCocoaWindowBase* window) {
+  LAssociatedData::setDataDirect(nullptr, window, &kAssocRememberedParentKey);
+}
+
+void ActivateParentPanel(LCocoaWindowBase* window) {
+  auto* panel = dynamic_cast<LCocoaPanelImpl*>(window);
+  auto* parentPanel = dynamic_cast<LCocoaPanelImpl*>(window->parentWindow());
+  if (panel && parentPanel && !panel->isAutoCloseOnFocusLost()) parentPanel->activateWindow();
+}
+
+void BringNativeWindowToFront(LCocoaWindowBase* window) {
+  if (auto* panel = dynamic_cast<LCocoaPanelImpl*>(window)) {
+    if (panel->isTopMost()) {
+      panel->setLevel(kNormalWindowLevel);
+      panel->setIsTopMost(false);
+    }
+  } else {
+    window->setLevel(kNormalWindowLevel);
+  }
+  window->makeKeyAndOrderFront();
+}
+
+void MakeNativeWindowKey(LCocoaWindowBase* window) { window->makeKeyAndOrderFront(); }
+
+QWidget* GetNativeWindowFirstResponder(LCocoaWindowBase* window) { return window->firstResponder(); }
+
+void SetNativeWindowFirstResponder(LCocoaWindowBase* window, QWidget* view) { window->makeFirstResponder(view); }
+
+void SelectNextKeyView(LCocoaWindowBase* window) { window->selectNextKeyView(); }
+
+void AttachChildWindow(LCocoaWindowBase* parent, LCocoaWindowBase* child) { parent->addChildWindow(child); }
+
+void DetachChildWindow(LCocoaWindowBase* parent, LCocoaWindowBase* child) { parent->removeChildWindow(child); }
+
+int RunNativeWindowModal(LCocoaWindowBase* window) { return window->runModal(); }
+
+void StopNativeWindowModal(LCocoaWindowBase* window, int code) { window->stopModal(code); }
+
+bool HasNativeWindowToolbar(LCocoaWindowBase* window) { return window->toolbar() != nullptr; }
+
+bool IsNativeWindowToolbarVisible(LCocoaWindowBase* window) { return window->isToolbarVisible(); }
+
+void SetNativeWindowToolbarVisible(LCocoaWindowBase* window, bool visible) { window->setToolbarVisible(visible); }
+
+int GetContentViewToolbarHeight(QWidget* view) {
+  LCocoaWindowBase* window = GetNativeWindowOfView(view);
+  if (!window || window->contentView() != view || !window->isToolbarVisible()) return 0;
+  return static_cast<int>(window->toolbarHeight() * window->backingScaleFactor());
+}
+
+int GetNativeWindowTitleBarHeight(LCocoaWindowBase* window) {
+  double s = window->backingScaleFactor();
+  return RoundPixels(s * window->frameGeometry().height()) - RoundPixels(s * window->geometry().height());
+}
+
+void GetNativeWindowFrameSize(LCocoaWindowBase* window, int* width, int* height) {
+  *width = window->frameGeometry().width();
+  *height = window->frameGeometry().height();
+}
+
+void ResizeNativeWindow(LCocoaWindowBase* window, LMacWindowManager* manager, int width, int height) {
+  if (window->isFullScreen()) window->toggleFullScreen();
+  double s = window->backingScaleFactor();
+  QPoint topLeft = window->frameGeometry().topLeft();
+  // The client area (toolbar and content) gets the size; the title bar is
+  // the window manager's and comes on top.
+  QSize client(std::max(1, static_cast<int>(std::lround((width > 0 ? width : 1) / s))),
+               std::max(1, static_cast<int>(std::lround((height > 0 ? height : 1) / s))));
+  if (manager && manager->isWindowTogglingFullScreen()) {
+    manager->setWindowFrameOnExitingFullScreen(
+        QRect(topLeft, QSize(client.width(), client.height() - window->toolbarHeight())));
+    return;
+  }
+  window->setContentSize(QSize(client.width(), client.height() - window->toolbarHeight()));
+  window->move(topLeft);
+}
+
+void CenterNativeWindowOnScreen(LCocoaWindowBase* window) {
+  QRect visible = VisibleFrameOf(window);
+  QSize size = window->frameGeometry().size();
+  int x = static_cast<int>(std::lround(visible.x() + visible.width() / 2.0 - size.width() / 2.0));
+  int y = static_cast<int>(std::lround(visible.y() + visible.height() / 2.0 - size.height() / 2.0));
+  window->move(x, y);
+}
+
+void CenterNativeWindowOnWindow(LCocoaWindowBase* window, LCocoaWindowBase* parent) {
+  QRect parentFrame = parent->frameGeometry();
+  QSize size = window->frameGeometry().size();
+  QRect visible = VisibleFrameOf(window);
+  auto place = [](double origin, int visibleOrigin, int visibleSize, int size) {
+    int o = static_cast<int>(std::lround(origin));
+    return o > visibleOrigin ? std::min(o, visibleOrigin + visibleSize - size) : visibleOrigin;
+  };
+  int x = place(parentFrame.x() + parentFrame.width() / 2.0 - size.width() / 2.0, visible.x(),
+                visible.width(), size.width());
+  int y = place(parentFrame.y() + parentFrame.height() / 2.0 - size.height() / 2.0, visible.y(),
+                visible.height(), size.height());
+  window->move(x, y);
 }

@@ -11,30 +11,10 @@
 #include <QWidget>
 
 #include "toolkit/cocoa/LMacWindowManager.h"
+#include "toolkit/cocoa/LMacWindowServices.h"
 
 class LWindow;
 class QEventLoop;
-
-// Style mask bits.
-constexpr unsigned kWindowStyleBorderless = 0;
-constexpr unsigned kWindowStyleTitled = 1;
-constexpr unsigned kWindowStyleClosable = 2;
-constexpr unsigned kWindowStyleMiniaturizable = 4;
-constexpr unsigned kWindowStyleResizable = 8;
-constexpr unsigned kWindowStyleFullScreen = 1u << 14;
-
-// Window levels.
-constexpr int kNormalWindowLevel = 0;
-constexpr int kFloatingWindowLevel = 3;
-constexpr int kModalPanelWindowLevel = 8;
-constexpr int kPopUpMenuWindowLevel = 101;
-
-// Collection behaviour bits (kept for the callers; window managers on this
-// platform have no spaces to move windows between).
-constexpr unsigned kCollectionMoveToActiveSpace = 1u << 1;
-constexpr unsigned kCollectionManaged = 1u << 2;
-constexpr unsigned kCollectionFullScreenPrimary = 1u << 7;
-constexpr unsigned kCollectionFullScreenAuxiliary = 1u << 8;
 
 class LCocoaWindowBase : public QWidget {
  public:

@@ -1,9 +1,12 @@
+// The window manager of every top-level window, the services of it the
+// portable toolkit calls, and the system font and screen measures.
 #include "toolkit/cocoa/LMacWindowManager.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 #include <QWindowStateChangeEvent>
@@ -43,6 +46,33 @@ void SetSystemFontCharSizeForTesting(float width, float height) {
   gTestCharWidth = width;
   gTestCharHeight = height;
 }
+
+float GetSystemFontPointSize() { return static_cast<float>(QApplication::font().pointSizeF()); }
+
+double GetPrimaryScreenScale() {
+  if (!qGuiApp || !QGuiApplication::primaryScreen()) return 0;
+  return QGuiApplication::primaryScreen()->devicePixelRatio();
+}
+
+QWidget* GetApplicationFocusView() { return QApplication::focusWidget(); }
+
+void UpdateWindowCharacterSize(LMacWindowManager* manager) { manager->updateCharacterSize(); }
+
+void DetachWindowManager(LMacWindowManager* manager) { manager->setLlibWindow(nullptr); }
+
+void RelayoutWindowControls(LMacWindowManager* manager) { manager->relayoutControls(); }
+
+void SetWindowResizableHandler(LMacWindowManager* manager, LResizable* handler) {
+  manager->setResizableHandler(handler);
+}
+
+void SetWindowClosesByEscape(LMacWindowManager* manager, bool flag) { manager->setCloseWindowByEsc(flag); }
+
+bool IsWindowTogglingFullScreen(LMacWindowManager* manager) { return manager->isWindowTogglingFullScreen(); }
+
+void RedrawWindowOnExitingFullScreen(LMacWindowManager* manager) { manager->redrawWindowOnExitingFullScreen(); }
+
+void CloseManagedWindow(LMacWindowManager* manager) { manager->closeWindow(); }
 
 LMacWindowManager::LMacWindowManager(LCocoaWindowBase* window, LWindow* llibWindow)
     : QObject(window), pWindow(llibWindow), hWindow(window) {

@@ -8,6 +8,8 @@
 #include <QRect>
 #include <vector>
 
+#include "toolkit/cocoa/LMacWindowServices.h"
+
 class LCocoaWindowBase;
 class LResizable;
 class LWindow;
@@ -112,26 +114,4 @@ class LMacWindowManager : public QObject {
   QPointer<QWindow> hWatchedPlatformWindow;
   double dLastBackingScale = 1.0;
   QMetaObject::Connection appStateConnection;
-};
-
-// Average character width and line height of the system font, in points.
-void GetSystemFontCharSize(float* width, float* height);
-// Tests fix the character cell so that sizes do not follow the fonts
-// installed; width 0 returns to measuring.
-void SetSystemFontCharSizeForTesting(float width, float height);
-
-// Guards against faults of native window ordering on particular versions of
-// the desktop system. This platform has none of them: nothing is installed and
-// child-window ordering is always allowed.
-class LMacRemoteViewCrashGuard {
- public:
-  static void install();
-  static bool installGuardForSelector(const char* selector, const char* className);
-  static bool shouldAvoidChildWindowOrdering();
-};
-
-// Document class of the application: accepts whatever data it is given.
-class LMacDocument {
- public:
-  bool readFromData(const void* data, size_t size, const char* type);
 };

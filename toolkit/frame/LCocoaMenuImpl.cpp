@@ -1,6 +1,8 @@
 #include "toolkit/frame/LCocoaMenuImpl.h"
 
 #include <QAction>
+#include <QPointer>
+#include <QWidget>
 #include <QMenu>
 #include <QVariant>
 
@@ -22,11 +24,11 @@ void EnableActions(const QList<QAction*>& actions, bool enable) {
 
 }  // namespace
 
-QWidget* LCocoaMenuImpl::mainMenu() { return MainMenuHolder().data(); }
+LNativeView LCocoaMenuImpl::mainMenu() { return MainMenuHolder().data(); }
 
-void LCocoaMenuImpl::setMainMenu(QWidget* menu) { MainMenuHolder() = menu; }
+void LCocoaMenuImpl::setMainMenu(LNativeView menu) { MainMenuHolder() = menu; }
 
-void LCocoaMenuImpl::enableItems(QWidget* menu, bool enable) {
+void LCocoaMenuImpl::enableItems(LNativeView menu, bool enable) {
   if (menu) EnableActions(menu->actions(), enable);
 }
 

@@ -1,8 +1,8 @@
+// Owner-drawn controls: the tie between a paint control and its view.
 #include "toolkit/views/LPaintControl.h"
 
-#include <QWidget>
-
-#include "toolkit/cocoa/LAssociatedData.h"
+#include "toolkit/LWindow.h"
+#include "toolkit/cocoa/LCocoaViewServices.h"
 
 LPaintControl::~LPaintControl() { Detach(); }
 
@@ -13,13 +13,12 @@ void LPaintControl::AttachToView(LWindow* window, LNativeView view) {
   if (!view) return;
   hView = view;
   pWindow = window;
-  LAssociatedData::setData(reinterpret_cast<uintptr_t>(this), view, &kAssocPaintControlKey);
+  SetViewPaintControl(view, this);
 }
 
 void LPaintControl::Detach() {
   if (!hView) return;
-  if (LAssociatedData::getDataForObject(hView, &kAssocPaintControlKey) == reinterpret_cast<uintptr_t>(this))
-    LAssociatedData::setData(0, hView, &kAssocPaintControlKey);
+  if (GetPaintControlOfView(hView) == this) SetViewPaintControl(hView, nullptr);
   hView = nullptr;
   pWindow = nullptr;
 }
