@@ -27,7 +27,7 @@
 #include "foundation/LFile.h"
 #include "foundation/LFormat.h"
 #include "foundation/LSystemUtils.h"
-#include "tests/datastore/BookGenerator.h"
+#include "testsupport/BookGenerator.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "foundation/LCSV.h"
 #include "fuzz/FuzzSupport.h"
-#include "tests/support/TestHome.h"
+#include "testsupport/TestHome.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   pwtest::TestHome();

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "tests/support/TestHome.h"
+#include "testsupport/TestHome.h"
 
 std::string WriteFuzzFile(const char* name, const uint8_t* data, size_t size) {
   const std::string path = pwtest::TestHome() + "/" + name;

@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 // Targets that write files keep them in the tests' temporary home
-// (tests/support/TestHome.h), which HOME and the XDG folders point into.
+// (testsupport/TestHome.h), which HOME and the XDG folders point into.
 
 // The bytes as a NUL-terminated text (a NUL inside ends the text there).
 inline std::string FuzzText(const uint8_t* data, size_t size) {

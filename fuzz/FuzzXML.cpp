@@ -6,7 +6,7 @@
 #include "foundation/LTaskContext.h"
 #include "foundation/LXML.h"
 #include "fuzz/FuzzSupport.h"
-#include "tests/support/TestHome.h"
+#include "testsupport/TestHome.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "datastore/LAppTables.h"
 #include "datastore/LFinance.h"
-#include "tests/datastore/BookGenerator.h"
+#include "testsupport/BookGenerator.h"
 #include "tests/datastore/DataStoreTestUtil.h"
 
 namespace {

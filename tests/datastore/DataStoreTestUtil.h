@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "datastore/LSQLDatabase.h"
-#include "tests/support/TestHome.h"
+#include "testsupport/TestHome.h"
 
 namespace pwtest {
 

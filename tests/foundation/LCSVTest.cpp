@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "foundation/LStandardFolders.h"
-#include "tests/support/TestHome.h"
+#include "testsupport/TestHome.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "tests/support/TestHome.h"
+#include "testsupport/TestHome.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "foundation/LFile.h"
-#include "tests/support/TestHome.h"
+#include "testsupport/TestHome.h"
 
 namespace {
 

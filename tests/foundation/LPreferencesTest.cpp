@@ -11,7 +11,7 @@
 
 #include "foundation/LPreferenceDomain.h"
 #include "foundation/LSystemUtils.h"
-#include "tests/support/TestHome.h"
+#include "testsupport/TestHome.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "tests/foundation/TestHelpers.h"
 #include "tests/support/ScopedEnv.h"
-#include "tests/support/TestHome.h"
+#include "testsupport/TestHome.h"
 
 namespace {
 

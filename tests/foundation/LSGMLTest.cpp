@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/TestHome.h"
+#include "testsupport/TestHome.h"
 
 namespace {
 

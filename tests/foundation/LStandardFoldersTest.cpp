@@ -11,7 +11,7 @@
 
 #include "foundation/LFile.h"
 #include "tests/support/ScopedEnv.h"
-#include "tests/support/TestHome.h"
+#include "testsupport/TestHome.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "foundation/LCodecs.h"
 #include "tests/support/ScopedEnv.h"
-#include "tests/support/TestHome.h"
+#include "testsupport/TestHome.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "platform/PlatformThread.h"
 #include "tests/foundation/TestHelpers.h"
-#include "tests/support/TestHome.h"
+#include "testsupport/TestHome.h"
 
 namespace {
 

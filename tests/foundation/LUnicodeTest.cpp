@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/TestHome.h"
+#include "testsupport/TestHome.h"
 
 namespace {
 

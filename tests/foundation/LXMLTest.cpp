@@ -9,7 +9,7 @@
 #include "foundation/LMarkup.h"
 #include "foundation/LSystemUtils.h"
 #include "foundation/LTaskContext.h"
-#include "tests/support/TestHome.h"
+#include "testsupport/TestHome.h"
 
 namespace {
 

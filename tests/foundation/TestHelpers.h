@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "foundation/LTaskContext.h"
-#include "tests/support/TestHome.h"
+#include "testsupport/TestHome.h"
 
 // A task context that records every report and stops when told.
 class RecordingContext : public LSimpleTaskContext {

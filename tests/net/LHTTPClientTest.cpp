@@ -14,7 +14,7 @@
 
 #include "net/LSocket.h"
 #include "tests/net/NetTestSupport.h"
-#include "tests/support/TestHome.h"
+#include "testsupport/TestHome.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "tests/net/MailTestSupport.h"
 #include "tests/net/NetTestSupport.h"
 #include "tests/support/ScopedEnv.h"
-#include "tests/support/TestHome.h"
+#include "testsupport/TestHome.h"
 
 namespace {
 

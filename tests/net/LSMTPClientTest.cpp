@@ -13,7 +13,7 @@
 #include "net/LTLSClient.h"
 #include "tests/net/MailTestSupport.h"
 #include "tests/net/NetTestSupport.h"
-#include "tests/support/TestHome.h"
+#include "testsupport/TestHome.h"
 
 namespace {
 

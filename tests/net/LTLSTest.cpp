@@ -9,7 +9,7 @@
 #include "net/LSocketConnection.h"
 #include "net/LTLSClient.h"
 #include "tests/net/NetTestSupport.h"
-#include "tests/support/TestHome.h"
+#include "testsupport/TestHome.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "foundation/LCodecs.h"
 #include "tests/net/NetTestSupport.h"
-#include "tests/support/TestHome.h"
+#include "testsupport/TestHome.h"
 
 namespace pwtest {
 

@@ -7,7 +7,7 @@
 
 #include <cstdlib>
 
-#include "tests/support/TestHome.h"
+#include "testsupport/TestHome.h"
 
 namespace pwtest {
 

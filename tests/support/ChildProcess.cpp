@@ -8,7 +8,7 @@
 
 #include <cerrno>
 
-#include "tests/support/TestHome.h"
+#include "testsupport/TestHome.h"
 
 namespace pwtest {
 namespace {

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "tests/support/TestHome.h"
+#include "testsupport/TestHome.h"
 #include "toolkit/cocoa/LMacWindowManager.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <csignal>
 
-#include "tests/support/TestHome.h"
+#include "testsupport/TestHome.h"
 
 int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tests/support/TestHome.h"
+#include "testsupport/TestHome.h"
 #include "toolkit/cocoa/LCocoaString.h"
 
 namespace pwtest {

@@ -1,4 +1,4 @@
-#include "tests/support/TestHome.h"
+#include "testsupport/TestHome.h"
 
 #include <fcntl.h>
 #include <ftw.h>
