@@ -201,7 +201,20 @@ bool ExecOnDataFile(LSchemaList& list, const char* sql) {
   return db.OpenExisting(list.szPath) && db.Exec(sql);
 }
 
+namespace {
+
+std::atomic<void (*)(int)> g_upgradeStepHook{nullptr};
+
+void CallUpgradeStepHook(int step) {
+  if (auto hook = g_upgradeStepHook.load()) hook(step);
+}
+
+}  // namespace
+
+void SetUpgradeStepHookForTesting(void (*hook)(int step)) { g_upgradeStepHook.store(hook); }
+
 bool UpgradeSchema(LSchemaList& user, LSchemaList& templateList) {
+  int steps = 0;
   for (LSchemaTable* t = templateList.lstTables.pHead; t; t = t->pNext) {
     // SQLite's own tables come with the features that need them.
     if (strncasecmp(t->szName, "sqlite_", 7) == 0) continue;
@@ -209,6 +222,7 @@ bool UpgradeSchema(LSchemaList& user, LSchemaList& templateList) {
     LSchemaTable* existing = FindTableByName(user, t->szName);
     if (!existing) {
       if (!ExecOnDataFile(user, t->strCreate.c_str())) return false;
+      CallUpgradeStepHook(++steps);
       continue;
     }
     for (LSchemaColumn* c = t->lstColumns.pHead; c; c = c->pNext) {
@@ -216,6 +230,7 @@ bool UpgradeSchema(LSchemaList& user, LSchemaList& templateList) {
       const LString sql =
           StringPrintf("ALTER TABLE %s ADD COLUMN %s %s", t->szName, c->szName, c->szDefinition);
       if (!ExecOnDataFile(user, sql.c_str())) return false;
+      CallUpgradeStepHook(++steps);
     }
   }
   return true;

@@ -48,6 +48,9 @@ void ParseSchemaColumns(LSchemaTable& table);
 // with false; what ran before it stays. True when every statement ran
 // (also when none was needed).
 bool UpgradeSchema(LSchemaList& user, LSchemaList& templateList);
+// Tests only: a function UpgradeSchema calls after each statement it ran,
+// with the number of statements run so far (null: none).
+void SetUpgradeStepHookForTesting(void (*hook)(int step));
 // Reads the template's schema, runs UpgradeSchema and, when that succeeded,
 // RefreshInstitutions; the result of the schema upgrade. Both lists are
 // emptied.

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <atomic>
 #include <cerrno>
 #include <ctime>
 #include <vector>
@@ -177,13 +178,22 @@ bool ReplaceFileLocked(const char* path, const void* data, size_t size, int maxM
 
 // ---- Reading and writing ----
 
+namespace {
+
+std::atomic<int> g_wholeFileLockBudgetMs{0};
+
+}  // namespace
+
+void SetWholeFileLockBudgetForTesting(int ms) { g_wholeFileLockBudgetMs.store(ms); }
+
 bool ReadWholeFile(const char* path, LString& out) {
   if (!path) return false;
   int fd = ::open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st;
   uint64_t size = 0;
-  bool ok = FlockWithRetry(fd, LOCK_SH | LOCK_NB, 5000) == 0;
+  const int budget = g_wholeFileLockBudgetMs.load();
+  bool ok = FlockWithRetry(fd, LOCK_SH | LOCK_NB, budget > 0 ? budget : kWholeFileLockBudgetMs) == 0;
   if (ok) {
     size = ::fstat(fd, &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
     ok = size <= kMaxWholeFileSize && out.Reserve(size + 1);

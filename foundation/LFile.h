@@ -73,8 +73,12 @@ bool ReplaceFileLocked(const char* path, const void* data, size_t size, int maxM
 
 // ---- Reading and writing ----
 
-// The file's bytes, NUL-terminated, under a shared lock taken within 5000 ms.
+// The file's bytes, NUL-terminated, under a shared lock taken within
+// kWholeFileLockBudgetMs.
+constexpr int kWholeFileLockBudgetMs = 5000;
 bool ReadWholeFile(const char* path, LString& out);
+// Tests only: the lock budget of ReadWholeFile in ms (0: kWholeFileLockBudgetMs).
+void SetWholeFileLockBudgetForTesting(int ms);
 // ReadWholeFile, then: UTF-16 with a byte-order mark (either order) becomes
 // UTF-8, a UTF-8 byte-order mark is dropped.
 bool ReadTextFile(const char* path, LString& out);

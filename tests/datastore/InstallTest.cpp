@@ -5,10 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "datastore/LAppTables.h"
@@ -155,11 +152,24 @@ TEST(Upgrade, MissingTemplateChangesNothing) {
   EXPECT_EQ(Sql(user, "SELECT sql FROM sqlite_master ORDER BY name"), before);
 }
 
-// The process doing the upgrade dies at a random moment: the file is never
-// damaged, and the next upgrade completes it.
+int g_upgradeKillStep = 0;
+int g_upgradeProgressFd = -1;
+
+// At the chosen step of the upgrade, tells the parent and waits to be killed.
+void SignalStepAndWait(int step) {
+  if (step != g_upgradeKillStep) return;
+  char c = 's';
+  (void)!::write(g_upgradeProgressFd, &c, 1);
+  for (;;) ::pause();
+}
+
+// The process doing the upgrade dies between two of its statements: the file
+// is never damaged (its table keeps a leading run of the new columns, whole),
+// and the next upgrade completes it.
 TEST(Upgrade, KilledUpgradeLeavesAWholeFile) {
   std::string columns;
-  for (int i = 0; i < 60; ++i) columns += ", C" + std::to_string(i) + " INTEGER DEFAULT " + std::to_string(i);
+  for (int i = 0; i < 6; ++i) columns += ", C" + std::to_string(i) + " INTEGER DEFAULT " + std::to_string(i);
+  // U created and 6 columns added to T: 7 steps.
   const std::string templ = MakeDatabase("CREATE TABLE T (ID INTEGER" + columns + ");"
                                          "CREATE TABLE U (ID INTEGER" + columns + ");");
   const std::string original = MakeDatabase(
@@ -167,36 +177,41 @@ TEST(Upgrade, KilledUpgradeLeavesAWholeFile) {
       "FROM n WHERE i < 2000) INSERT INTO T SELECT i FROM n;");
   const std::string user = pwtest::MakeTempDir("killed") + "/user.vdb";
 
-  auto runChild = [&](int killAfterMicroseconds) {
+  for (int step : {1, 2, 5}) {
+    SCOPED_TRACE(step);
     pwtest::WriteFileText(user, pwtest::ReadFileText(original));
+    int progress[2];
+    ASSERT_EQ(::pipe(progress), 0);
     const pid_t child = fork();
+    ASSERT_GE(child, 0);
     if (child == 0) {
+      ::close(progress[0]);
+      g_upgradeKillStep = step;
+      g_upgradeProgressFd = progress[1];
+      SetUpgradeStepHookForTesting(SignalStepAndWait);
       Upgrade(user, templ);
       _exit(0);
     }
-    const auto start = std::chrono::steady_clock::now();
-    if (killAfterMicroseconds >= 0) {
-      std::this_thread::sleep_for(std::chrono::microseconds(killAfterMicroseconds));
-      kill(child, SIGKILL);
-    }
+    ::close(progress[1]);
+    char c = 0;
+    const bool reached = ::read(progress[0], &c, 1) == 1;  // the upgrade is at the step
+    ::close(progress[0]);
+    kill(child, SIGKILL);
     int status = 0;
     waitpid(child, &status, 0);
-    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
-                                                                 start)
-        .count();
-  };
-  const long whole = runChild(-1);
-  ASSERT_EQ(Sql(user, "SELECT COUNT(*) FROM pragma_table_info('U')"), "61");
+    ASSERT_TRUE(reached) << "the upgrade ended before the step";
+    ASSERT_TRUE(WIFSIGNALED(status));
 
-  std::mt19937 random(7);
-  int partial = 0;
-  for (int attempt = 0; attempt < 30 && partial < 3; ++attempt) {
-    runChild(static_cast<int>(random() % static_cast<unsigned>(whole + 1)));
-    SCOPED_TRACE(attempt);
     ASSERT_EQ(Sql(user, "PRAGMA integrity_check"), "ok");
-    const int t = std::stoi(Sql(user, "SELECT COUNT(*) FROM pragma_table_info('T')"));
-    const std::string u = Sql(user, "SELECT COUNT(*) FROM pragma_table_info('U')");
-    if (t < 61 || u != "61") ++partial;
+    // Killed mid-upgrade: T has its first new columns, at most as many as
+    // steps ran (never all of them), and U is missing or whole.
+    const std::string t = Columns(user, "T");
+    std::string prefix = "ID";
+    bool isPrefix = t == prefix;
+    for (int i = 0; i < step && !isPrefix; ++i) isPrefix = t == (prefix += ",C" + std::to_string(i));
+    EXPECT_TRUE(isPrefix) << t;
+    const std::string u = Columns(user, "U");
+    EXPECT_TRUE(u.empty() || u == "ID,C0,C1,C2,C3,C4,C5") << u;
     EXPECT_EQ(Sql(user, "SELECT COUNT(*), SUM(ID) FROM T"), "2000|2001000");
     {
       auto store = pwtest::OpenStore(user);
@@ -207,9 +222,8 @@ TEST(Upgrade, KilledUpgradeLeavesAWholeFile) {
     EXPECT_TRUE(Upgrade(user, templ));
     EXPECT_EQ(Sql(user, "SELECT COUNT(*) FROM pragma_table_info('T') UNION ALL "
                         "SELECT COUNT(*) FROM pragma_table_info('U')"),
-              "61\n61");
+              "7\n7");
   }
-  EXPECT_GT(partial, 0);
 }
 
 // ---- Institutions ----

@@ -227,6 +227,8 @@ TEST(Locks, WholeFileReadWaitsForAWriterAndThenGivesUp) {
   const std::string path = MakeTempDir() + "/data";
   ASSERT_TRUE(WriteFileText(path, "content"));
   LString text;
+  // A budget shorter than the program's, longer than the writer's lock.
+  SetWholeFileLockBudgetForTesting(1000);
   {
     LockHolder briefly(path, LOCK_EX, 300);
     ASSERT_TRUE(briefly.Locked());
@@ -236,6 +238,7 @@ TEST(Locks, WholeFileReadWaitsForAWriterAndThenGivesUp) {
   LockHolder holder(path, LOCK_EX);
   ASSERT_TRUE(holder.Locked());
   EXPECT_FALSE(ReadWholeFile(path.c_str(), text));
+  SetWholeFileLockBudgetForTesting(0);
 }
 
 // ---- Reading and writing ----

@@ -1,5 +1,6 @@
 #include "foundation/LThread.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -148,15 +149,42 @@ TEST(LThreadOwner, RecordsThreadIdAndRemembersRealTimePriority) {
   EXPECT_EQ(GetThreadPriority(pthread_self()), 0);
 }
 
+namespace {
+
+// The number of entries of a folder of /proc/self: open descriptors ("fd") or
+// threads ("task").
+int ProcEntries(const char* folder) {
+  std::string path = std::string("/proc/self/") + folder;
+  DIR* dir = opendir(path.c_str());
+  if (!dir) return -1;
+  int count = 0;
+  while (dirent* entry = readdir(dir))
+    if (entry->d_name[0] != '.') ++count;
+  closedir(dir);
+  return count - (std::string(folder) == "fd" ? 1 : 0);  // the folder's own descriptor
+}
+
+}  // namespace
+
 TEST(LThreadOwner, WorkersStartedStoppedAndDestroyedLeaveNothingBehind) {
-  // Runs under the leak checker: every record, pipe and thread is released.
+  // Every pipe and thread is released (records too: the leak checker of the
+  // sanitizer build sees them).
+  const int descriptors = ProcEntries("fd");
+  const int threads = ProcEntries("task");
+  ASSERT_GT(descriptors, 0);
+  ASSERT_GT(threads, 0);
   for (int i = 0; i < 20; ++i) {
-    auto* w = new FunctionWorker([](FunctionWorker& self) { self.Wait(kWaitForever); });
-    w->Start(kWorkerPriority);
-    if (i % 2) w->AwaitEntered();
-    delete w;  // stops and waits
-  }
-  FunctionWorker never(nullptr);  // destroyed without a start: returns at once
+    FunctionWorker w([](FunctionWorker& self) { self.Wait(kWaitForever); });
+    w.Start(kWorkerPriority);
+    if (i % 2) w.AwaitEntered();
+    EXPECT_GT(ProcEntries("fd"), descriptors) << "the worker's pipes are open";
+  }  // each destructor stops the worker and waits for its thread
+  { FunctionWorker never(nullptr); }  // destroyed without a start: returns at once
+  EXPECT_EQ(ProcEntries("fd"), descriptors);
+  // A joined thread leaves the task list as the kernel reaps it, which may
+  // trail the join by a moment.
+  for (int tries = 0; tries < 200 && ProcEntries("task") != threads; ++tries) usleep(10000);
+  EXPECT_EQ(ProcEntries("task"), threads);
 }
 
 TEST(LThreadOwner, WaitsSeeTheStopBeforeAReadyDescriptor) {

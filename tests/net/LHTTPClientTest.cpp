@@ -7,10 +7,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstring>
 #include <string>
-#include <thread>
 
 #include "net/LSocket.h"
 #include "tests/net/NetTestSupport.h"
@@ -131,20 +129,23 @@ TEST_F(HTTPFixtureTest, RepliesAreSavedOrRefused) {
   }
 }
 
+// Asks to stop at the second stop test after the first part of the body
+// arrived: the client is then waiting for the rest of it.
+class StopInTheBodyContext : public StopContext {
+ public:
+  void SetProgress(double fraction) override {
+    StopContext::SetProgress(fraction);
+    if (nStopAfterChecks < 0) nStopAfterChecks = nChecks + 1;
+  }
+};
+
 TEST_F(HTTPFixtureTest, StopDuringTheBodyGivesOneAndNoFile) {
-  StopContext task;
-  std::thread stopper([&task] {
-    for (int i = 0; i < 3000 && task.nProgressCalls == 0; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    // By now the client waits for the rest of the body.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    task.Stop();
-  });
+  StopInTheBodyContext task;
   const std::string file = folder + "/stalled";
   // The server stays silent for longer than any receive budget: only the
   // stop can end the download with 1.
   EXPECT_EQ(DownloadURLToFile(task, (Base(port) + "/stall").c_str(), file.c_str()), kNetStopped);
-  stopper.join();
+  EXPECT_GT(task.nProgressCalls, 0);
   EXPECT_FALSE(Exists(file));
 }
 

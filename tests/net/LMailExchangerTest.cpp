@@ -209,9 +209,11 @@ TEST_F(DirectDeliveryTest, ADomainWithoutExchangerGetsItsMailItselfAndAnUnknownO
   MailSummary summary;
   ASSERT_TRUE(pwtest::WaitForMessage(mail, &summary)) << mail.Output();
 
-  RecordingContext unknown;
+  // Tried twice, five seconds apart.
+  pwtest::NoPauseContext unknown;
   EXPECT_EQ(Send("ann@nowhere.test", unknown), 2);
   EXPECT_EQ(unknown.errors, std::vector<std::string>{"Unable to connect to mail server \"nowhere.test\"."});
+  EXPECT_EQ(unknown.pauses, std::vector<uint32_t>{5000});
 }
 
 }  // namespace

@@ -22,6 +22,17 @@ class MemoryMailOutput final : public LMailOutput {
   int Write(LTaskContext& task, const void* bytes, uint64_t length, uint32_t budget) override;
 };
 
+// A recording context whose timed waits (the pause before direct delivery
+// tries a domain again) return at once; it keeps the times they asked for.
+class NoPauseContext : public RecordingContext {
+ public:
+  std::vector<uint32_t> pauses;
+  bool Wait(uint32_t ms) override {
+    pauses.push_back(ms);
+    return IsStopRequested();
+  }
+};
+
 // A recording context that asks to stop once the progress reaches a value.
 class StopAtProgressContext : public RecordingContext {
  public:

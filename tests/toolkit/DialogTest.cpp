@@ -3,14 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <algorithm>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QImage>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <algorithm>
+#include <vector>
 
 #include "tests/support/GuiTest.h"
 #include "tests/toolkit/TestWindows.h"
+#include "toolkit/cocoa/LCocoaButtonImpl.h"
+#include "toolkit/cocoa/LCocoaView.h"
 #include "toolkit/cocoa/LCocoaWindowImpl.h"
 #include "toolkit/frame/LCocoaMenuImpl.h"
 
@@ -258,6 +263,69 @@ TEST(Dialog, DescriptorSizeIsInPoints) {
   EXPECT_TRUE(closable);
 }
 
+// A control's visible rectangle in points: its frame without the bezel
+// margin that a button draws inside it.
+QRect VisibleRect(QWidget* control) {
+  QRect frame = control->geometry();
+  auto* button = dynamic_cast<LCocoaButtonImpl*>(control);
+  int pw = 0, ph = 0;
+  if (!button || !button->bezelPadding(&pw, &ph)) return frame;
+  return frame.adjusted(pw / 2, ph / 2, -(pw - pw / 2), -(ph - ph / 2));
+}
+
+// The controls stand where the layout put them, inside the window, apart
+// from each other, each wide and tall enough for its text.
+TEST(Dialog, LaidOutControlsAreWholeAndApart) {
+  PayeeDialog dlg;
+  LDialogGenData data = PayeeData();
+  RunModalWith([&] { return dlg.DoModalFromGenData(nullptr, &data); },
+               {WhenReady(dlg, [&] {
+                 const double s = Scale();
+                 const int cw = static_cast<int>(dlg.fCharWidthPixels);
+                 const int ch = static_cast<int>(dlg.fCharHeightPixels);
+                 const int row = static_cast<int>(1.23 * ch + 0.5);
+                 auto points = [s](int x, int y, int width, int height) {
+                   return AlignRectToPoints(QRectF(x / s, y / s, width / s, height / s));
+                 };
+                 // The layout's rectangles (pixels), as PayeeLayout gives them.
+                 const struct {
+                   int id;
+                   QRect expected;
+                 } placed[] = {{kIdLabel, points(2 * cw, ch, 12 * cw, row)},
+                               {kIdName, points(15 * cw, ch, 21 * cw, row)},
+                               {kIdRemember, points(15 * cw, 3 * ch, 21 * cw, row)},
+                               {kIdAsk, points(15 * cw, 5 * ch, 12 * cw, row)}};
+                 for (const auto& p : placed)
+                   EXPECT_EQ(VisibleRect(Control(&dlg, p.id)), p.expected) << "control " << p.id;
+
+                 const QRect client = dlg.hView->rect();
+                 std::vector<QWidget*> controls;
+                 for (int id : {kIdLabel, kIdName, kIdRemember, kIdAsk, kCmdOK, kCmdCancel, kCmdHelp})
+                   controls.push_back(Control(&dlg, id));
+                 for (size_t i = 0; i < controls.size(); ++i) {
+                   QWidget* c = controls[i];
+                   ASSERT_NE(c, nullptr);
+                   SCOPED_TRACE(GetViewTag(c));
+                   EXPECT_TRUE(client.contains(c->geometry())) << "cut by the window's edge";
+                   for (size_t j = i + 1; j < controls.size(); ++j)
+                     EXPECT_FALSE(VisibleRect(c).intersects(VisibleRect(controls[j])))
+                         << "overlaps control " << GetViewTag(controls[j]);
+                   // Nothing clipped: the text fits.
+                   QFontMetrics metrics(c->font());
+                   EXPECT_GE(c->height(), metrics.height());
+                   if (auto* label = dynamic_cast<QLabel*>(c)) {
+                     EXPECT_GE(c->width(), metrics.horizontalAdvance(label->text()));
+                   }
+                   if (auto* button = dynamic_cast<LCocoaButtonImpl*>(c)) {
+                     EXPECT_GE(c->width(), button->sizeHint().width());
+                   }
+                 }
+                 Click(Control(&dlg, kCmdCancel));
+               })});
+}
+
+// The picture of the dialog as the user sees it (screenshots/payee-dialog.png);
+// the placement is checked by the test above.
 TEST(Dialog, ScreenshotOfTheDialog) {
   PayeeDialog dlg;
   LDialogGenData data = PayeeData();
