@@ -22,15 +22,16 @@ bool LAppTable::GetLiveRecordOf(LTransaction& record, const char* key, bool dele
 
 bool LAppTable::ProtectTextColumns(const char* const* columns, size_t count) {
   bool written = true;
-  LTransaction record;
-  auto* cursor = new LRecordCursor(&table, record);
-  while (record.pStore) {
-    char text[kShortTextSize];
-    for (size_t i = 0; i < count; ++i) record.GetProtectedField(columns[i], text);
-    if (!record.Save()) written = false;
-    cursor->Next(record);
+  {
+    LTransaction record;
+    LRecordCursor cursor(&table, record);
+    while (record.pStore) {
+      char text[kShortTextSize];
+      for (size_t i = 0; i < count; ++i) record.GetProtectedField(columns[i], text);
+      if (!record.Save()) written = false;
+      cursor.Next(record);
+    }
   }
-  delete cursor;
   return written;
 }
 

@@ -119,9 +119,10 @@ class LAccountsTable : public LAppTable {
                              const char* userId, const char* password);
   // Reads the five values with the given per-account key (derived when
   // empty); true when all five could be read (a missing value reads as the
-  // empty text). Each out is a 260-byte buffer.
-  bool LoadOnlineCredentials(const char* accountKey, char* institution, char* routingNumber,
-                             char* accountNumber, char* userId, char* password,
+  // empty text).
+  bool LoadOnlineCredentials(const char* accountKey, char institution[kShortTextSize],
+                             char routingNumber[kShortTextSize], char accountNumber[kShortTextSize],
+                             char userId[kShortTextSize], char password[kShortTextSize],
                              const char* givenKey);
   // Overwrites the live account's five online columns with decoys (a
   // backslash and random letters).

@@ -348,13 +348,12 @@ void RebuildAllMonthlyBalances(LDataStore* store) {
   {
     LAccountsTable accounts(store);
     LTransaction account;
-    auto* cursor = new LRecordCursor(&accounts.table, account);
+    LRecordCursor cursor(&accounts.table, account);
     while (account.pStore) {
       if (!account.GetBool("Deleted", true))
         live.push_back(static_cast<int>(ParseInt64(account.szKey)));
-      cursor->Next(account);
+      cursor.Next(account);
     }
-    delete cursor;
   }
   LTransactionsTable transactions(store);
   LMonthlyBalancesTable months(store);

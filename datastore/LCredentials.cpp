@@ -104,9 +104,10 @@ bool LAccountsTable::SaveOnlineCredentials(const char* accountKey, const char* i
   return transaction.Commit();
 }
 
-bool LAccountsTable::LoadOnlineCredentials(const char* accountKey, char* institution,
-                                           char* routingNumber, char* accountNumber, char* userId,
-                                           char* password, const char* givenKey) {
+bool LAccountsTable::LoadOnlineCredentials(const char* accountKey, char institution[kShortTextSize],
+                                           char routingNumber[kShortTextSize],
+                                           char accountNumber[kShortTextSize], char userId[kShortTextSize],
+                                           char password[kShortTextSize], const char* givenKey) {
   char* values[5] = {institution, routingNumber, accountNumber, userId, password};
   for (char* value : values) value[0] = '\0';
   LVariablesTable variables(pStore);
@@ -157,7 +158,7 @@ void LAccountsTable::CollectCredentialKeys() {
   lstCredentialKeys.RemoveAll();
   LVariablesTable variables(pStore);
   LTransaction record;
-  auto* cursor = new LRecordCursor(&table, record);
+  LRecordCursor cursor(&table, record);
   while (record.pStore) {
     if (!record.GetBool("Deleted", true)) {
       auto* node = new LCredentialKeyNode;
@@ -165,9 +166,8 @@ void LAccountsTable::CollectCredentialKeys() {
       GetCredentialKey(variables, record.szKey, node->szCredentialKey);
       lstCredentialKeys.AddHead(node);
     }
-    cursor->Next(record);
+    cursor.Next(record);
   }
-  delete cursor;
 }
 
 bool LAccountsTable::RekeyOnlineCredentials() {
@@ -198,53 +198,55 @@ bool LAccountsTable::MoveCredentialsToVariables() {
   // scheme marked as moved with some accounts' values still in the columns.
   LSQLWriteTransaction transaction(pStore);
   if (!transaction.IsActive()) return false;
-  LTransaction record;
-  auto* cursor = new LRecordCursor(&table, record);
   bool matched = true;
-  while (matched && record.pStore) {
-    if (!record.GetBool("Deleted", true)) {
-      char values[5][kShortTextSize];
-      record.GetProtectedField("FinancialInstitution", values[0]);
-      record.GetProtectedField("RoutingNumber", values[1]);
-      record.GetProtectedField("AcctNumber", values[2]);
-      record.GetProtectedField("AcctUserID", values[3]);
-      LString password;
-      record.GetEncryptedField("AcctUserPass", password);
-      CopyStringBounded(values[4], password.c_str(), sizeof values[4]);
-      // A decoy in any column means the values were moved before.
-      bool decoy = false;
-      for (auto& value : values) decoy = decoy || value[0] == '\\';
-      if (decoy)
-        for (auto& value : values) value[0] = '\0';
+  {
+    LTransaction record;
+    LRecordCursor cursor(&table, record);
+    while (matched && record.pStore) {
+      if (!record.GetBool("Deleted", true)) {
+        char values[5][kShortTextSize];
+        record.GetProtectedField("FinancialInstitution", values[0]);
+        record.GetProtectedField("RoutingNumber", values[1]);
+        record.GetProtectedField("AcctNumber", values[2]);
+        record.GetProtectedField("AcctUserID", values[3]);
+        LString password;
+        record.GetEncryptedField("AcctUserPass", password);
+        CopyStringBounded(values[4], password.c_str(), sizeof values[4]);
+        // A decoy in any column means the values were moved before.
+        bool decoy = false;
+        for (auto& value : values) decoy = decoy || value[0] == '\\';
+        if (decoy)
+          for (auto& value : values) value[0] = '\0';
 
-      char key[kShortTextSize];
-      CopyStringBounded(key, record.szKey, sizeof key);
-      char back[5][kShortTextSize];
-      matched = SaveOnlineCredentials(key, values[0], values[1], values[2], values[3], values[4]) &&
-                LoadOnlineCredentials(key, back[0], back[1], back[2], back[3], back[4], "");
-      for (int i = 0; matched && i < 5; ++i) matched = std::strcmp(values[i], back[i]) == 0;
-      // The record still holds the plain values: they must not be written
-      // back over the decoys.
-      record.bModified = false;
-      for (LRecordField* f = record.lstFields.pHead; f; f = f->pNext) f->bChanged = false;
+        char key[kShortTextSize];
+        CopyStringBounded(key, record.szKey, sizeof key);
+        char back[5][kShortTextSize];
+        matched = SaveOnlineCredentials(key, values[0], values[1], values[2], values[3], values[4]) &&
+                  LoadOnlineCredentials(key, back[0], back[1], back[2], back[3], back[4], "");
+        for (int i = 0; matched && i < 5; ++i) matched = std::strcmp(values[i], back[i]) == 0;
+        // The record still holds the plain values: they must not be written
+        // back over the decoys.
+        record.bModified = false;
+        for (LRecordField* f = record.lstFields.pHead; f; f = f->pNext) f->bChanged = false;
+      }
+      if (matched) cursor.Next(record);
     }
-    if (matched) cursor->Next(record);
   }
-  delete cursor;
   if (!matched) return false;
 
   // Scrub every live account once more.
-  LTransaction account;
-  cursor = new LRecordCursor(&table, account);
   bool scrubbed = true;
-  while (account.pStore) {
-    char key[kShortTextSize];
-    CopyStringBounded(key, account.szKey, sizeof key);
-    const bool live = !account.GetBool("Deleted", true);
-    cursor->Next(account);
-    if (live && !ScrubPlainCredentials(key)) scrubbed = false;
+  {
+    LTransaction account;
+    LRecordCursor cursor(&table, account);
+    while (account.pStore) {
+      char key[kShortTextSize];
+      CopyStringBounded(key, account.szKey, sizeof key);
+      const bool live = !account.GetBool("Deleted", true);
+      cursor.Next(account);
+      if (live && !ScrubPlainCredentials(key)) scrubbed = false;
+    }
   }
-  delete cursor;
   return scrubbed && transaction.Commit();
 }
 

@@ -144,7 +144,7 @@ bool LProfile::IsValidAmount(const char* text) const {
   return haveDigit;
 }
 
-void GetCurrencyUnitNames(const char* symbol, char* mainName, char* minorName) {
+void GetCurrencyUnitNames(const char* symbol, char mainName[kShortTextSize], char minorName[kShortTextSize]) {
   struct UnitNames {
     const char* symbol;
     const char* mainName;

@@ -39,7 +39,7 @@ class LProfile : public LRegionalOptions {
 };
 
 // The names of the currency's main and minor units ("Dollar" and "Cent")
-// for a currency symbol. Each out is a 260-byte buffer.
-void GetCurrencyUnitNames(const char* symbol, char* mainName, char* minorName);
+// for a currency symbol.
+void GetCurrencyUnitNames(const char* symbol, char mainName[kShortTextSize], char minorName[kShortTextSize]);
 // The locale's two-letter country code; "US" when it has none.
 void GetLocaleCountryCode(char out[kShortTextSize]);

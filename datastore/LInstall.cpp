@@ -247,36 +247,36 @@ void RefreshInstitutions(LSchemaList& user, LSchemaList& templateList) {
   LFinancialInstitutionsTable userInstitutions(&userStore);
   {
     LTransaction row;
-    auto* cursor = new LRecordCursor(&userInstitutions.table, row);
+    LRecordCursor cursor(&userInstitutions.table, row);
     while (row.pStore) {
       if (!row.GetBool("Deleted", false)) present.insert(InstitutionIdentity(row));
-      cursor->Next(row);
+      cursor.Next(row);
     }
-    delete cursor;
   }
 
   LSQLWriteTransaction transaction(&userStore);
   LFinancialInstitutionsTable templateInstitutions(&templateStore);
-  LTransaction row;
-  auto* cursor = new LRecordCursor(&templateInstitutions.table, row);
-  while (row.pStore) {
-    const int version = row.GetInt("OFXVersion", kDefaultOfxVersion);
-    const std::string identity = InstitutionIdentity(row);
-    if (!row.GetBool("Deleted", false) && version >= kMinimumOfxVersion &&
-        present.insert(identity).second) {
-      LString name, id, org, url;
-      row.ReadProtectedText("FIName", name);
-      row.ReadProtectedText("FIId", id);
-      row.ReadProtectedText("FIOrg", org);
-      row.ReadProtectedText("FIUrl", url);
-      char bankId[kShortTextSize], key[kShortTextSize];
-      row.GetString("BankID", "", bankId);
-      userInstitutions.AddInstitution(key, name.c_str(), id.c_str(), org.c_str(), url.c_str(),
-                                      bankId, row.GetInt("FIPort", kDefaultPort), true, version);
+  {
+    LTransaction row;
+    LRecordCursor cursor(&templateInstitutions.table, row);
+    while (row.pStore) {
+      const int version = row.GetInt("OFXVersion", kDefaultOfxVersion);
+      const std::string identity = InstitutionIdentity(row);
+      if (!row.GetBool("Deleted", false) && version >= kMinimumOfxVersion &&
+          present.insert(identity).second) {
+        LString name, id, org, url;
+        row.ReadProtectedText("FIName", name);
+        row.ReadProtectedText("FIId", id);
+        row.ReadProtectedText("FIOrg", org);
+        row.ReadProtectedText("FIUrl", url);
+        char bankId[kShortTextSize], key[kShortTextSize];
+        row.GetString("BankID", "", bankId);
+        userInstitutions.AddInstitution(key, name.c_str(), id.c_str(), org.c_str(), url.c_str(),
+                                        bankId, row.GetInt("FIPort", kDefaultPort), true, version);
+      }
+      cursor.Next(row);
     }
-    cursor->Next(row);
   }
-  delete cursor;
   if (transaction.IsActive()) transaction.Commit();
 }
 

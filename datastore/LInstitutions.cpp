@@ -50,21 +50,22 @@ void LFinancialInstitutionsTable::ComputeUrlDigest(char* out) {
   LSHA256 hash;
   hash.Init();
   bool any = false;
-  LTransaction row;
-  auto* cursor = new LRecordCursor(&table, row);
-  while (row.pStore) {
-    if (!row.GetBool("Deleted", false)) {
-      LString url;
-      row.ReadProtectedText("FIUrl", url);
-      if (!url.IsEmpty()) {
-        hash.Update(url.c_str(), url.Length());
-        hash.Update(PW_INSTITUTION_DIGEST_SALT, std::strlen(PW_INSTITUTION_DIGEST_SALT));
-        any = true;
+  {
+    LTransaction row;
+    LRecordCursor cursor(&table, row);
+    while (row.pStore) {
+      if (!row.GetBool("Deleted", false)) {
+        LString url;
+        row.ReadProtectedText("FIUrl", url);
+        if (!url.IsEmpty()) {
+          hash.Update(url.c_str(), url.Length());
+          hash.Update(PW_INSTITUTION_DIGEST_SALT, std::strlen(PW_INSTITUTION_DIGEST_SALT));
+          any = true;
+        }
       }
+      cursor.Next(row);
     }
-    cursor->Next(row);
   }
-  delete cursor;
   uint32_t words[8];
   if (any && hash.Finish(words, sizeof words)) WordsToHex(out, words, sizeof words);
 }

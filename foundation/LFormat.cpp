@@ -313,7 +313,7 @@ void FormatPaddedText(Sink& out, const char* text, const LFormatSpec& dir) {
 // Writes the C library's formatting of one value with the rebuilt directive.
 template <class Sink, class V>
 void WriteWithCRuntime(Sink& out, const char* directive, V value, size_t scratchSize) {
-  char scratch[260];
+  char scratch[kShortTextSize];
   int n = std::snprintf(scratch, scratchSize, directive, value);
   if (n < 0) return;
   if (static_cast<size_t>(n) < scratchSize) {
@@ -349,7 +349,7 @@ template <class Sink, class V>
 void FormatWithCRuntime(Sink& out, const LFormatSpec& dir, V value, bool withFlagsAndWidth = true) {
   char directive[64];
   RebuildDirective(directive, dir, true, withFlagsAndWidth);
-  WriteWithCRuntime(out, directive, value, 260);
+  WriteWithCRuntime(out, directive, value, kShortTextSize);
 }
 
 template <class Sink>

@@ -209,18 +209,18 @@ bool StartProgramWithInput(int* pid, int* writeFd, const char* const argv[]) {
 
 int WaitForChildExit(LTaskContext* ctx, int pid, int* exitCode) {
   if (exitCode) *exitCode = -1;
-  if (pid <= 0) return 2;
+  if (pid <= 0) return kTaskFailed;
   const int exitFd = PlatformOpenProcessExitFd(pid);
   if (exitFd >= 0) {
     const int r = ctx->WaitForFdForever(LFdRecord(exitFd));
     ::close(exitFd);
     if (r == kWaitStopped) {
       KillChildProcess(pid);
-      return 1;
+      return kTaskStopped;
     }
   }
   // Ended (or not watchable: then this waits until it ends).
-  return PlatformWaitForExit(pid, exitCode) ? 0 : 2;
+  return PlatformWaitForExit(pid, exitCode) ? kTaskDone : kTaskFailed;
 }
 
 void KillChildProcess(int pid) {
@@ -311,7 +311,7 @@ void NotifyApplicationLaunched(const char* path) {
 int LaunchProgram(const char* path) {
   char program[kShortTextSize];
   ApplicationExecutable(program, path);
-  return ForkExec(program, nullptr) ? 0 : 2;
+  return ForkExec(program, nullptr) ? kTaskDone : kTaskFailed;
 }
 
 LWaitApplicationToLaunch::LWaitApplicationToLaunch(const char* path, const LSignalObject& signal)
@@ -407,21 +407,21 @@ int RunApplicationTree(LTaskContext* ctx, const char* program, const LString& ar
   LString id;
   if (!GetApplicationIdentifier(program, id)) {
     ctx->ReportErrorF("Failed to get bundle identifier for application \"%s\"", program);
-    return 2;
+    return kTaskFailed;
   }
   // The maker's own applications start as a new instance.
   const bool newInstance = std::strstr(id.c_str(), "com.qxvsoftware.") || std::strstr(id.c_str(), "com.QXV Software.");
   int r = LaunchApplication(ctx, program, args.c_str(), newInstance);
-  if (r != 0 || !wait) return r;
+  if (r != kTaskDone || !wait) return r;
 
   char title[kShortTextSize];
   PathGetFileTitle(title, program);
   ctx->SetStatusTextF(0, "Waiting for %s", title);
   ctx->SetStatusTextF(1, "%s will resume when %s has exited.", "Pursewell", title);
   LProcessSerialNumber psn;
-  if (!FindProcessByBundlePath(ctx, &psn, program) || psn.lowLongOfPSN == 0) return 2;
+  if (!FindProcessByBundlePath(ctx, &psn, program) || psn.lowLongOfPSN == 0) return kTaskFailed;
   LProcessExitWatcher watcher;
-  if (!watcher.Init(ctx, program, psn)) return 2;
+  if (!watcher.Init(ctx, program, psn)) return kTaskFailed;
   r = ctx->WaitForFdForever(watcher.Exited()) == kWaitStopped ? kWaitStopped : kWaitReady;
   watcher.Close();
   return r;
@@ -437,7 +437,7 @@ int RunProgram(LTaskContext* ctx, LRunProgramRequest* request) {
   if (SplitProgramAndArgs(program, args, commandLine.c_str())) {
     if (!FileExists(program)) {
       ctx->ReportErrorF("%s doesn't exist", program);
-      return 2;
+      return kTaskFailed;
     }
     if (IsApplicationTree(program)) return RunApplicationTree(ctx, program, args, request->wait);
     argv.Add(program);
@@ -445,7 +445,7 @@ int RunProgram(LTaskContext* ctx, LRunProgramRequest* request) {
   } else {
     SplitCommandLine(commandLine.c_str(), argv);
   }
-  if (argv.Count() == 0) return 2;  // nothing to run
+  if (argv.Count() == 0) return kTaskFailed;  // nothing to run
   std::vector<const char*> vector = ArgumentVector(argv);
   int exitCode = -1;
   return RunShellCommand(ctx, vector.data(), request->wait ? kRunProgramLimitMs : 0, &exitCode);
@@ -468,7 +468,7 @@ int RunWithAuthorization(LAuthorizationRef auth, LTaskContext* ctx, const char* 
   for (uint64_t i = 1; i < tokens.Count(); ++i) argv.push_back(tokens[i]);
   argv.push_back(nullptr);
   const int r = ExecuteWithPrivileges(auth, program, argv.data(), wait, prompt, exitStatus);
-  if (r == 2 && ctx)
+  if (r == kTaskFailed && ctx)
     ctx->ReportErrorF("%s could not be run: running programs with administrator rights is not supported.",
                       *program ? program : "The command");
   return r;
@@ -477,5 +477,5 @@ int RunWithAuthorization(LAuthorizationRef auth, LTaskContext* ctx, const char* 
 int ExecuteWithPrivileges(LAuthorizationRef, const char*, const char* const*, bool, const char*, int* exitStatus) {
   if (exitStatus) *exitStatus = -1;
   // No means of raising the rights is offered.
-  return 2;
+  return kTaskFailed;
 }

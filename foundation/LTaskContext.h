@@ -37,6 +37,15 @@ enum LWaitResult : int {
   kWaitTimedOut = 2,
 };
 
+// The result of every task the program runs under a task context (network
+// transfers, mail, installers): done, stopped by the user, or failed (the
+// failure reported through the context).
+enum LTaskResult : int {
+  kTaskDone = 0,
+  kTaskStopped = 1,
+  kTaskFailed = 2,
+};
+
 // The record a descriptor wait is given: 8 bytes whose first field is the
 // descriptor watched for input; the waits read only that field. A signal
 // object (its read end first) and a bare socket descriptor both convert to it.

@@ -147,9 +147,9 @@ class LDownloadFile {
     fd = -1;
     if (r != 0) {
       ::unlink(pPath);
-      return kNetFailed;
+      return kTaskFailed;
     }
-    return kNetDone;
+    return kTaskDone;
   }
   // Deletes the file (still locked) and closes it.
   void Discard() {
@@ -166,20 +166,20 @@ int HTTPGetToFile(LTaskContext& task, LHTTPStream& stream, const LHTTPTarget& ta
   LString request;
   FormatGetRequest(request, target);
   int r = stream.Send(task, request, kDownloadRequestMs);
-  if (r != kNetDone) return r;
+  if (r != kTaskDone) return r;
 
   char statusLine[kShortTextSize];
   LFormatBuffer status{statusLine, 0, kShortTextSize - 1};
   r = stream.ReadLine(task, status, kDownloadStatusLineMs);
-  if (r != kNetDone) return r;
-  if (strncasecmp(statusLine, "HTTP", 4) != 0) return kNetFailed;
+  if (r != kTaskDone) return r;
+  if (strncasecmp(statusLine, "HTTP", 4) != 0) return kTaskFailed;
   char codeText[4] = "";
   if (status.nLength > 9) CopyStringBounded(codeText, statusLine + 9, sizeof codeText);
   const int code = std::atoi(codeText);
-  if (code < 200 || code > 299) return kNetFailed;
+  if (code < 200 || code > 299) return kTaskFailed;
 
   LDownloadFile file(path);
-  if (!file.Open()) return kNetFailed;
+  if (!file.Open()) return kTaskFailed;
 
   bool lengthKnown = false;
   uint64_t length = 0;
@@ -188,14 +188,14 @@ int HTTPGetToFile(LTaskContext& task, LHTTPStream& stream, const LHTTPTarget& ta
     LFormatBuffer header{headerLine, 0, kShortTextSize - 1};
     r = stream.ReadLine(task, header, kDownloadReceiveMs);
     // A reply cut off inside its headers is no reply.
-    if (r != kNetDone) return r;
+    if (r != kTaskDone) return r;
     if (header.nLength == 0) break;
     if (std::strncmp(headerLine, "Content-Length: ", 16) == 0) {
-      if (!ParseContentLength(headerLine + 16, &length)) return kNetFailed;
+      if (!ParseContentLength(headerLine + 16, &length)) return kTaskFailed;
       lengthKnown = true;
     }
   }
-  if (lengthKnown && length > maxBytes) return kNetFailed;
+  if (lengthKnown && length > maxBytes) return kTaskFailed;
   if (lengthKnown && length == 0) return file.Finish();
 
   const double step = 1.0 / static_cast<double>((lengthKnown ? length : kUnknownLengthSteps) / kBodyPieceSize + 1);
@@ -204,16 +204,16 @@ int HTTPGetToFile(LTaskContext& task, LHTTPStream& stream, const LHTTPTarget& ta
   uint64_t total = 0;
   char piece[kBodyPieceSize];
   for (;;) {
-    if (task.IsStopRequested()) return kNetStopped;
+    if (task.IsStopRequested()) return kTaskStopped;
     const uint64_t want = lengthKnown && remaining < kBodyPieceSize ? remaining : kBodyPieceSize;
     uint64_t got = 0;
     r = stream.ReceiveExact(task, piece, want, &got, kDownloadReceiveMs);
     // Without a length, the server's close ends the body.
-    const bool last = r == kNetFailed && !lengthKnown;
-    if (r != kNetDone && !last) return r;
+    const bool last = r == kTaskFailed && !lengthKnown;
+    if (r != kTaskDone && !last) return r;
     total += got;
-    if (total > maxBytes) return kNetFailed;
-    if (!WriteAllToFd(file.fd, piece, got)) return kNetFailed;
+    if (total > maxBytes) return kTaskFailed;
+    if (!WriteAllToFd(file.fd, piece, got)) return kTaskFailed;
     progress += step;
     task.SetProgress(progress);
     if (last) return file.Finish();
@@ -232,23 +232,23 @@ int HTTPGetRaw(LTaskContext& task, LHTTPStream& stream, const LHTTPTarget& targe
   const uint32_t sendBudget =
       budget >= kWaitForever - kBufferRequestExtraMs ? kWaitForever : budget + kBufferRequestExtraMs;
   int r = stream.Send(task, request, sendBudget);
-  if (r != kNetDone) return r;
+  if (r != kTaskDone) return r;
   uint64_t got = 0;
   // The server's close (or the budget) ends the reply; neither is an error.
   r = stream.ReceiveExact(task, buffer, size - 1, &got, budget);
   buffer[got] = '\0';
-  return r == kNetStopped ? kNetStopped : kNetDone;
+  return r == kTaskStopped ? kTaskStopped : kTaskDone;
 }
 
 int GetToBuffer(LTaskContext& task, const char* url, bool alwaysTLS, char* buffer, uint64_t size,
                 uint32_t budget) {
-  if (!buffer || size == 0) return kNetFailed;
+  if (!buffer || size == 0) return kTaskFailed;
   buffer[0] = '\0';
   LHTTPTarget target;
-  if (!ParseTarget(url, alwaysTLS, &target)) return kNetFailed;
+  if (!ParseTarget(url, alwaysTLS, &target)) return kTaskFailed;
   LHTTPStream stream(target.bTLS);
   int r = stream.Connect(task, target.szHost, target.bTLS ? kBufferTLSConnectMs : budget);
-  if (r != kNetDone) return r;
+  if (r != kTaskDone) return r;
   return HTTPGetRaw(task, stream, target, buffer, size, budget);
 }
 
@@ -256,10 +256,10 @@ int GetToBuffer(LTaskContext& task, const char* url, bool alwaysTLS, char* buffe
 
 int DownloadURLToFile(LTaskContext& task, const char* url, const char* path, uint64_t maxBytes) {
   LHTTPTarget target;
-  if (!path || !*path || !ParseTarget(url, false, &target)) return kNetFailed;
+  if (!path || !*path || !ParseTarget(url, false, &target)) return kTaskFailed;
   LHTTPStream stream(target.bTLS);
   int r = stream.Connect(task, target.szHost, kDownloadConnectMs);
-  if (r != kNetDone) return r;
+  if (r != kTaskDone) return r;
   return HTTPGetToFile(task, stream, target, path, maxBytes);
 }
 
@@ -273,9 +273,9 @@ int HTTPSGetToBuffer(LTaskContext& task, const char* url, char* buffer, uint64_t
 
 int SocketHTTPPostForm(LTaskContext& task, int fd, const char* hostText, const char* path,
                        const char* body, uint32_t budget) {
-  if (fd == -1) return kNetDone;
+  if (fd == -1) return kTaskDone;
   if (!path || !*path) path = "/";
-  if (!IsValidHostText(hostText) || !IsValidRequestPath(path)) return kNetFailed;
+  if (!IsValidHostText(hostText) || !IsValidRequestPath(path)) return kTaskFailed;
   if (!body) body = "";
   const uint64_t bodyLength = std::strlen(body);
   LString head;
@@ -284,7 +284,7 @@ int SocketHTTPPostForm(LTaskContext& task, int fd, const char* hostText, const c
                "Content-Length: %llu\r\n\r\n",
                path, hostText, static_cast<unsigned long long>(bodyLength));
   int r = SocketSendAll(task, fd, head.c_str(), head.Length(), budget);
-  if (r != kNetDone) return r;
+  if (r != kTaskDone) return r;
   return SocketSendAll(task, fd, body, bodyLength, budget);
 }
 

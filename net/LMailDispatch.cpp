@@ -79,7 +79,7 @@ class LSendmailInput final : public LMailOutput {
   LSendmailInput& operator=(const LSendmailInput&) = delete;
 
   int Write(LTaskContext& task, const void* bytes, uint64_t length, uint32_t budget) override {
-    if (task.IsStopRequested()) return 1;
+    if (task.IsStopRequested()) return kTaskStopped;
     LBrokenPipeGuard guard;
     const char* p = static_cast<const char*>(bytes);
     uint32_t lastProgress = TaskClockMs();
@@ -92,14 +92,14 @@ class LSendmailInput final : public LMailOutput {
         continue;
       }
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && errno != EAGAIN) return 2;  // the tool has gone
+      if (n < 0 && errno != EAGAIN) return kTaskFailed;  // the tool has gone
       pollfd room{fd_, POLLOUT, 0};
       PollRestarting(&room, 1, static_cast<int>(kPipeSliceMs));
-      if (room.revents & (POLLERR | POLLHUP)) return 2;
-      if (task.IsStopRequested()) return 1;
-      if (TaskClockMs() - lastProgress > budget) return 2;
+      if (room.revents & (POLLERR | POLLHUP)) return kTaskFailed;
+      if (task.IsStopRequested()) return kTaskStopped;
+      if (TaskClockMs() - lastProgress > budget) return kTaskFailed;
     }
-    return 0;
+    return kTaskDone;
   }
 
   void Close() {
@@ -119,10 +119,10 @@ int SendMailWithAppleMail(LTaskContext& task, const char* recipients, const char
   subject = subject ? subject : "";
   body = body ? body : "";
   // Accessibility needs no permission on this system.
-  if (!IsAccessibilityTrusted()) return 2;
+  if (!IsAccessibilityTrusted()) return kTaskFailed;
   if (!subject[0]) {
     task.ReportError("Subject must not be empty");
-    return 2;
+    return kTaskFailed;
   }
   std::vector<std::string> files;
   const bool withAttachments = attachments && attachmentCount > 0;
@@ -133,24 +133,24 @@ int SendMailWithAppleMail(LTaskContext& task, const char* recipients, const char
         char text[kShortTextSize];
         SNPrintf(text, sizeof text, "The attachment \"%s\" does not exist", path);
         task.ReportError(text);
-        return 2;
+        return kTaskFailed;
       }
       files.emplace_back(path);
     }
     if (!recipients[0]) {
       task.ReportError("Email address must not be empty");
-      return 2;
+      return kTaskFailed;
     }
   } else if (send && !recipients[0]) {
     task.ReportError("Email address must not be empty when we are using the send action");
-    return 2;
+    return kTaskFailed;
   }
-  if (!CheckMailAddresses(task, recipients, "")) return 2;
+  if (!CheckMailAddresses(task, recipients, "")) return kTaskFailed;
   char composer[kShortTextSize];
   ResolveProgramPath(composer, kPlatformMailComposer);
   if (!composer[0]) {
     task.ReportError("The script for sending the email was not found in the application bundle");
-    return 2;
+    return kTaskFailed;
   }
   std::vector<std::string> to;
   LAddressListCursor cursor;
@@ -163,12 +163,12 @@ int SendMailWithAppleMail(LTaskContext& task, const char* recipients, const char
   argv.push_back(nullptr);
   int exitCode = -1;
   const int r = RunShellCommand(&task, argv.data(), kComposerWaitMs, &exitCode);
-  if (r == 1) return 1;
+  if (r == kTaskStopped) return kTaskStopped;
   // Still running after the wait (2): the mail program holds the message
   // open in the foreground.
-  if (r == 2 || exitCode == 0) return 0;
+  if (r == kTaskFailed || exitCode == 0) return kTaskDone;
   task.ReportError("There was a problem running the script");
-  return 2;
+  return kTaskFailed;
 }
 
 int SendMailWithSendmail(LTaskContext& task, const LMailMessage& message) {
@@ -176,35 +176,35 @@ int SendMailWithSendmail(LTaskContext& task, const LMailMessage& message) {
   const char* sender = message.pSender ? message.pSender : "";
   task.SetStatusText("Sending Email", 0);
   task.SetStatusText(recipients, 1);
-  if (!CheckMailAddresses(task, recipients, sender)) return 2;
+  if (!CheckMailAddresses(task, recipients, sender)) return kTaskFailed;
   const char* argv[] = {"sendmail", "-f", sender, "-oi", "-t", nullptr};
   int pid = -1, inputFd = -1;
   if (!StartProgramWithInput(&pid, &inputFd, argv)) {
     task.ReportError(
         "Unable to run the unix \"sendmail\" tool to send the email. We suggest you try selecting the SMTP email "
         "option using Email Settings.");
-    return 2;
+    return kTaskFailed;
   }
   LSendmailInput input(inputFd);
   const int r = WriteSendmailMessage(task, message, input);
-  if (r != 0) {
+  if (r != kTaskDone) {
     // Killed before its input ends, the tool never sends what it has.
     KillChildProcess(pid);
-    if (r == 1) return 1;
+    if (r == kTaskStopped) return kTaskStopped;
     task.ReportErrorF("The unix \"sendmail\" tool did not take the whole email, so it was not sent. %s",
                       kSendmailAdvice);
-    return 2;
+    return kTaskFailed;
   }
   input.Close();
   int exitCode = -1;
   const int w = WaitForChildExit(&task, pid, &exitCode);
-  if (w == 1) return 1;
-  if (w != 0 || exitCode != 0) {
+  if (w == kTaskStopped) return kTaskStopped;
+  if (w != kTaskDone || exitCode != 0) {
     task.ReportErrorF("The unix \"sendmail\" tool could not send the email (exit status %d). %s", exitCode,
                       kSendmailAdvice);
-    return 2;
+    return kTaskFailed;
   }
-  return 0;
+  return kTaskDone;
 }
 
 bool GetSystemMailSettings(char host[kShortTextSize], char account[kShortTextSize]) {
@@ -225,7 +225,7 @@ int SendEmail(LTaskContext& task, LEmailRequest& request) {
   if (value[0] != '0') {
     const int r = SendMailWithAppleMail(task, request.strRecipients.c_str(), request.strSubject.c_str(),
                                         request.strBody.c_str(), request.ppAttachments, request.nAttachmentCount, true);
-    if (r == 0) {
+    if (r == kTaskDone) {
       request.bOpenedInMailProgram = true;
       task.SetStatusText("The message was opened in your mail program, to be sent from there.", 1);
     }

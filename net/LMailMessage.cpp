@@ -112,7 +112,7 @@ enum class LStopRule {
 int StreamFileBase64(LTaskContext& task, LMailOutput& out, const char* path, double start, double span,
                      LStopRule stopRule, uint32_t progressIntervalMs) {
   LAttachmentFile file(path);
-  if (!file.HasContent()) return 0;
+  if (!file.HasContent()) return kTaskDone;
   task.SetProgress(start);
   uint8_t block[kBase64LineBytes * kBase64LinesPerWrite];
   LString lines;
@@ -124,8 +124,8 @@ int StreamFileBase64(LTaskContext& task, LMailOutput& out, const char* path, dou
     position += static_cast<uint64_t>(n);
     EncodeBase64Lines(block, static_cast<uint64_t>(n), lines);
     const int r = out.Write(task, lines.c_str(), lines.Length(), kPieceBudgetMs);
-    if (r != 0) return r;
-    if (task.IsStopRequested()) return stopRule == LStopRule::kAnswerStop ? 1 : 0;
+    if (r != kTaskDone) return r;
+    if (task.IsStopRequested()) return stopRule == LStopRule::kAnswerStop ? kTaskStopped : kTaskDone;
     const uint32_t now = TaskClockMs();
     if (progressIntervalMs == 0 || now - lastProgress >= progressIntervalMs) {
       lastProgress = now;
@@ -133,7 +133,7 @@ int StreamFileBase64(LTaskContext& task, LMailOutput& out, const char* path, dou
     }
     if (static_cast<uint64_t>(n) < sizeof block) break;
   }
-  return 0;
+  return kTaskDone;
 }
 
 // Appends "=XX" for the byte.
@@ -194,7 +194,7 @@ void EncodeHeaderWord(char* out, const char* text, uint64_t size) {
   std::memcpy(out + length, kClose, sizeof kClose);  // with the NUL
 }
 
-void FormatMailDate(char* out, time_t when) {
+void FormatMailDate(char out[kShortTextSize], time_t when) {
   static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
   struct tm t;
   if (!localtime_r(&when, &t)) {
@@ -252,7 +252,7 @@ int SendFileBase64(LTaskContext& task, LMailOutput& out, const char* path, doubl
 }
 
 int SendBodyText(LTaskContext& task, LMailOutput& out, const char* text) {
-  if (!text) return 0;
+  if (!text) return kTaskDone;
   const char* p = text;
   for (;;) {
     // One line: up to CR LF, or a lone LF or CR.
@@ -271,23 +271,23 @@ int SendBodyText(LTaskContext& task, LMailOutput& out, const char* text) {
         while (piece > 0 && IsContinuationByte(static_cast<unsigned char>(p[piece]))) --piece;
         if (piece == 0) piece = kMailBodyLineMax;  // no character start at all: damaged text
       }
-      int r = p[0] == '.' ? out.Write(task, ".", 1, kBodyBudgetMs) : 0;
-      if (r == 0) r = out.Write(task, p, piece, kBodyBudgetMs);
-      if (r == 0) r = out.Write(task, "\r\n", 2, kBodyBudgetMs);
-      if (r != 0) return r;
+      int r = p[0] == '.' ? out.Write(task, ".", 1, kBodyBudgetMs) : kTaskDone;
+      if (r == kTaskDone) r = out.Write(task, p, piece, kBodyBudgetMs);
+      if (r == kTaskDone) r = out.Write(task, "\r\n", 2, kBodyBudgetMs);
+      if (r != kTaskDone) return r;
       p += piece;
       length -= piece;
     }
     if (length > 0 || ended) {
       if (p[0] == '.') {
         const int r = out.Write(task, ".", 1, kBodyBudgetMs);
-        if (r != 0) return r;
+        if (r != kTaskDone) return r;
       }
       int r = out.Write(task, p, length, kBodyBudgetMs);
-      if (r == 0 && ended) r = out.Write(task, "\r\n", 2, kBodyBudgetMs);
-      if (r != 0) return r;
+      if (r == kTaskDone && ended) r = out.Write(task, "\r\n", 2, kBodyBudgetMs);
+      if (r != kTaskDone) return r;
     }
-    if (!ended) return 0;
+    if (!ended) return kTaskDone;
     p += length;
     p += (p[0] == '\r' && p[1] == '\n') ? 2 : 1;
   }
@@ -295,7 +295,7 @@ int SendBodyText(LTaskContext& task, LMailOutput& out, const char* text) {
 
 int SendTextPart(LTaskContext& task, LMailOutput& out, const char* body) {
   const int r = out.WriteText(task, "Content-Type: text/plain; charset=\"utf-8\"\r\n\r\n", kPieceBudgetMs);
-  return r != 0 ? r : SendBodyText(task, out, body);
+  return r != kTaskDone ? r : SendBodyText(task, out, body);
 }
 
 int WriteSMTPMessage(LTaskContext& task, const LMailMessage& message, LMailOutput& out, const char* envelopeSender) {
@@ -314,15 +314,15 @@ int WriteSMTPMessage(LTaskContext& task, const LMailMessage& message, LMailOutpu
            "MIME-Version: 1.0\r\nFrom: %s\r\nTo: %s\r\nSubject: %s\r\nDate: %s\r\nX-Mailer: %s %s\r\n", sender,
            recipients, encodedSubject, date, "Pursewell", PW_COMPANY_WEB_HOST);
   int r = out.WriteText(task, header, kPieceBudgetMs);
-  if (r != 0) return r;
+  if (r != kTaskDone) return r;
   if (!message.HasAttachments()) return SendTextPart(task, out, message.pBody);
 
   LString boundary(kInitialMailBoundary);
   MakeUniqueBoundary(message.pBody, boundary);
   r = WriteFormatted(task, out, kPieceBudgetMs, "Content-Type: %s; boundary=%s\r\n\r\n--%s\r\n", "multipart/mixed",
                      boundary, boundary);
-  if (r == 0) r = SendTextPart(task, out, message.pBody);
-  if (r != 0) return r;
+  if (r == kTaskDone) r = SendTextPart(task, out, message.pBody);
+  if (r != kTaskDone) return r;
   task.SetProgress(0.3);
   task.SetStatusText("Sending Message Attachment(s)", 1);
   const uint32_t n = message.nAttachmentCount;
@@ -335,9 +335,9 @@ int WriteSMTPMessage(LTaskContext& task, const LMailMessage& message, LMailOutpu
                        "\r\n--%s\r\nContent-Type: %s; name=\"%s\"\r\nContent-Transfer-Encoding: "
                        "base64\r\nContent-Disposition: attachment; filename=\"%s\"\r\n\r\n",
                        boundary, GetAttachmentContentType(path), encodedName, encodedName);
-    if (r == 0) r = SendFileBase64(task, out, path, 0.3 + 0.6 * i / n, 0.6 / n);
-    if (r != 0) return r;
-    if (task.IsStopRequested()) return 1;
+    if (r == kTaskDone) r = SendFileBase64(task, out, path, 0.3 + 0.6 * i / n, 0.6 / n);
+    if (r != kTaskDone) return r;
+    if (task.IsStopRequested()) return kTaskStopped;
   }
   return WriteFormatted(task, out, kPieceBudgetMs, "\r\n--%s--\r\n", boundary);
 }
@@ -360,7 +360,7 @@ int WriteSendmailMessage(LTaskContext& task, const LMailMessage& message, LMailO
   const char* body = message.pBody ? message.pBody : "";
   int r = WriteFormatted(task, out, kPieceBudgetMs, "Mime-Version: 1.0\nFrom: %s\nTo: %s\nSubject: %s\n", sender,
                          recipients, subject);
-  if (r != 0) return r;
+  if (r != kTaskDone) return r;
   char boundary[kShortTextSize] = "";
   for (int k = 0; k < kSendmailBoundaryVariants; ++k) {
     SNPrintf(boundary, sizeof boundary, "%s%d", kInitialMailBoundary, k);
@@ -370,11 +370,11 @@ int WriteSendmailMessage(LTaskContext& task, const LMailMessage& message, LMailO
   if (multipart) {
     r = WriteFormatted(task, out, kPieceBudgetMs, "Content-Type: multipart/mixed; boundary=%s\n\n--%s\n", boundary,
                        boundary);
-    if (r != 0) return r;
+    if (r != kTaskDone) return r;
   }
   r = out.WriteText(task, "Content-Type: text/plain; charset=\"utf-8\"\n\n", kPieceBudgetMs);
-  if (r == 0) r = out.WriteText(task, body, kBodyBudgetMs);
-  if (r != 0 || !multipart) return r;
+  if (r == kTaskDone) r = out.WriteText(task, body, kBodyBudgetMs);
+  if (r != kTaskDone || !multipart) return r;
   const uint32_t n = message.nAttachmentCount;
   for (uint32_t i = 0; i < n; ++i) {
     const char* path = message.ppAttachments[i] ? message.ppAttachments[i] : "";
@@ -384,8 +384,8 @@ int WriteSendmailMessage(LTaskContext& task, const LMailMessage& message, LMailO
                        "\n--%s\nContent-Type: application/octet-stream; name=\"%s\"\nContent-Transfer-Encoding: "
                        "base64\nContent-Disposition: attachment; filename=\"%s\"\n\n",
                        boundary, name, name);
-    if (r == 0) r = WriteFileBase64(task, out, path, 0.3 + 0.6 * i / n, 0.6 / n);
-    if (r != 0) return r;
+    if (r == kTaskDone) r = WriteFileBase64(task, out, path, 0.3 + 0.6 * i / n, 0.6 / n);
+    if (r != kTaskDone) return r;
   }
   return WriteFormatted(task, out, kPieceBudgetMs, "\n--%s--\n", boundary);
 }

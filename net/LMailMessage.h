@@ -73,8 +73,8 @@ class LMailOutput {
 void EncodeHeaderWord(char* out, const char* text, uint64_t size);
 
 // The Date header's value for the time, in the local zone:
-// "Tue, 04 Mar 2025 09:05:00 +0100". out holds at least 260 bytes.
-void FormatMailDate(char* out, time_t when);
+// "Tue, 04 Mar 2025 09:05:00 +0100".
+void FormatMailDate(char out[kShortTextSize], time_t when);
 
 // Makes the boundary unique against the message text: a boundary of 70 or
 // more characters, or one that does not occur in the text, stays. Otherwise

@@ -58,7 +58,7 @@ int ReadReply(LTaskContext& task, LSocketConnection& connection, uint32_t budget
   for (;;) {
     uint64_t got = 0;
     const int r = connection.Receive(task, chunk, sizeof chunk, &got, budget);
-    if (r != 0) return r;
+    if (r != kTaskDone) return r;
     for (uint64_t i = 0; i < got; ++i) {
       const char c = chunk[i];
       if (c != '\n') {
@@ -77,7 +77,7 @@ int ReadReply(LTaskContext& task, LSocketConnection& connection, uint32_t budget
           const char* from = colon ? colon + 1 : all.c_str() + (all.Length() > 4 ? 4 : all.Length());
           CopyStringBounded(text, from, kShortTextSize);
         }
-        return 0;
+        return kTaskDone;
       }
       lineLength = 0;
     }
@@ -136,15 +136,15 @@ class LSMTPConversation {
   // Sends the command and reads the reply: 0 with the code, else the status.
   int Exchange(const char* command, int* code, char* text = nullptr) {
     const int r = Send(command);
-    return r != 0 ? r : ReadSMTPReply(task_, connection_, code, text);
+    return r != kTaskDone ? r : ReadSMTPReply(task_, connection_, code, text);
   }
   int Fail(const char* text) {
     task_.ReportError(text);
-    return 2;
+    return kTaskFailed;
   }
   int StartTLS() {
     const int r = connection_.StartTLSStatus(kWaitForever, &task_);
-    return r == 2 ? Fail(kSecureConnectionFailed) : r;
+    return r == kTaskFailed ? Fail(kSecureConnectionFailed) : r;
   }
   int Authenticate();
   int Deliver();
@@ -162,15 +162,15 @@ int LSMTPConversation::Run(bool implicitTLS, bool authAllowed) {
   task_.SetStatusText("Connected to server", 1);
   if (implicitTLS) {
     const int r = StartTLS();
-    if (r != 0) return r;
+    if (r != kTaskDone) return r;
   }
   const char* recipients = message_.pRecipients;
   int code = 0;
   int r = ReadSMTPReply(task_, connection_, &code);
-  if (r == 1) return 1;
+  if (r == kTaskStopped) return kTaskStopped;
   if (code != 220) {
     task_.ReportErrorF("Mail server not responding: %s (%d)", recipients, code);
-    return 2;
+    return kTaskFailed;
   }
 
   // The session must be encrypted when the user asked for it, and before a
@@ -183,19 +183,19 @@ int LSMTPConversation::Run(bool implicitTLS, bool authAllowed) {
   SNPrintf(greeting_, sizeof greeting_, "%s%s\r\n", ehlo ? "EHLO " : "HELO ", hostName);
   bool startTLSOffered = false;
   r = Send(greeting_);
-  if (r != 0) return r;
+  if (r != kTaskDone) return r;
   r = ehlo ? ReadEHLOReply(task_, connection_, &startTLSOffered, &code) : ReadSMTPReply(task_, connection_, &code);
-  if (r == 1) return 1;
+  if (r == kTaskStopped) return kTaskStopped;
   if (code == 504) {
     task_.ReportErrorF(
         "Mail host server error (HELO not accepted, error code 504) for destination email %s - usually this "
         "means the email address is not valid.",
         recipients);
-    return 2;
+    return kTaskFailed;
   }
   if (code != 250) {
     task_.ReportErrorF("Mail host server error (HELO not accepted): %d emailto: %s", code, recipients);
-    return 2;
+    return kTaskFailed;
   }
 
   if (needsTLS && !implicitTLS) {
@@ -203,16 +203,16 @@ int LSMTPConversation::Run(bool implicitTLS, bool authAllowed) {
     // session never goes on in clear text.
     if (!startTLSOffered) return Fail(kSecureConnectionFailed);
     r = Exchange("STARTTLS\r\n", &code);
-    if (r == 1) return 1;
-    if (r != 0 || code != 220) return Fail(kSecureConnectionFailed);
+    if (r == kTaskStopped) return kTaskStopped;
+    if (r != kTaskDone || code != 220) return Fail(kSecureConnectionFailed);
     r = StartTLS();
-    if (r == 0) r = Exchange(greeting_, &code);
-    if (r != 0) return r;
+    if (r == kTaskDone) r = Exchange(greeting_, &code);
+    if (r != kTaskDone) return r;
   }
 
   if (sendsCredentials) {
     r = Authenticate();
-    if (r != 0) return r;
+    if (r != kTaskDone) return r;
   }
   return Deliver();
 }
@@ -220,30 +220,30 @@ int LSMTPConversation::Run(bool implicitTLS, bool authAllowed) {
 int LSMTPConversation::Authenticate() {
   int code = 0;
   int r = Exchange("AUTH LOGIN\r\n", &code);
-  if (r == 1) return 1;
+  if (r == kTaskStopped) return kTaskStopped;
   if (code == 503) {
     r = Exchange(greeting_, &code);
-    if (r == 1) return 1;
+    if (r == kTaskStopped) return kTaskStopped;
     if (code == 250) {
       r = Exchange("AUTH LOGIN\r\n", &code);
-      if (r == 1) return 1;
+      if (r == kTaskStopped) return kTaskStopped;
     }
   }
   if (code == 530) return Fail("Encryption required for requested Email server. Please check your Email Settings.");
-  if (code != 334) return 0;  // go on without authentication
+  if (code != 334) return kTaskDone;  // go on without authentication
   LConnectionMailOutput out(connection_);
   r = SendBase64Lines(task_, out, message_.pUserName, std::strlen(message_.pUserName));
-  if (r == 0) r = ReadSMTPReply(task_, connection_, &code);
-  if (r == 1) return 1;
-  if (code != 334) return 0;
+  if (r == kTaskDone) r = ReadSMTPReply(task_, connection_, &code);
+  if (r == kTaskStopped) return kTaskStopped;
+  if (code != 334) return kTaskDone;
   r = SendBase64Lines(task_, out, message_.pPassword, std::strlen(message_.pPassword));
-  if (r == 0) r = ReadSMTPReply(task_, connection_, &code);
-  if (r == 1) return 1;
+  if (r == kTaskDone) r = ReadSMTPReply(task_, connection_, &code);
+  if (r == kTaskStopped) return kTaskStopped;
   if (code != 235) {
     task_.ReportErrorF("Email authentication username or password not accepted (%d): %s", code, message_.pRecipients);
-    return 2;
+    return kTaskFailed;
   }
-  return 0;
+  return kTaskDone;
 }
 
 int LSMTPConversation::Deliver() {
@@ -253,12 +253,12 @@ int LSMTPConversation::Deliver() {
   LString command;
   FormatString(command, "MAIL FROM:<%s>\r\n", sender_);
   int r = Exchange(command.c_str(), &code, text);
-  if (r == 1) return 1;
+  if (r == kTaskStopped) return kTaskStopped;
   if (code != 250) {
     task_.ReportErrorF(
         "Mail host server error (MAIL FROM not accepted). Please check your Email Settings. %s - (%d - %s)", sender_,
         code, text);
-    return 2;
+    return kTaskFailed;
   }
 
   int accepted = 0;
@@ -269,7 +269,7 @@ int LSMTPConversation::Deliver() {
   for (bool more = AddressListFirst(&cursor, recipients); more; more = AddressListNext(&cursor)) {
     FormatString(command, "RCPT TO:<%s>\r\n", cursor.szAddress);
     r = Exchange(command.c_str(), &code, text);
-    if (r != 0) return r;
+    if (r != kTaskDone) return r;
     if (code == 250 || code == 251) {
       ++accepted;
       continue;
@@ -280,39 +280,39 @@ int LSMTPConversation::Deliver() {
     CopyStringBounded(refusedText, text, sizeof refusedText);
   }
   if (accepted == 0) {
-    if (task_.IsStopRequested()) return 1;
+    if (task_.IsStopRequested()) return kTaskStopped;
     task_.ReportErrorF(
         "Error while trying to send email. Email address may be wrong or your SMTP server may require a username "
         "or password. Please check address again and see Email Settings. (%d): %s",
         code, recipients);
-    return 2;
+    return kTaskFailed;
   }
 
   indeterminate_.End();
   r = Exchange("DATA\r\n", &code);
-  if (r == 1) return 1;
+  if (r == kTaskStopped) return kTaskStopped;
   if (code != 354) return Fail("Mail host server error (DATA not accepted)");
   r = SendMIMEMessage(task_, message_, connection_, sender_);
-  if (r != 0) return r;
+  if (r != kTaskDone) return r;
   // Stopped: the message is left without its end, so the server drops it.
-  if (task_.IsStopRequested()) return 1;
+  if (task_.IsStopRequested()) return kTaskStopped;
   r = Exchange("\r\n.\r\n", &code, text);
-  if (r == 1) return 1;
+  if (r == kTaskStopped) return kTaskStopped;
   if (code == 250) {
     task_.SetProgress(0.95);
     task_.SetStatusText("Email sent", 1);
     r = Send("QUIT\r\n");
-    if (r != 0) return r;
+    if (r != kTaskDone) return r;
     int quitCode = 0;
-    if (ReadSMTPReply(task_, connection_, &quitCode) == 1) return 1;
+    if (ReadSMTPReply(task_, connection_, &quitCode) == kTaskStopped) return kTaskStopped;
     if (!refused.IsEmpty()) {
       task_.ReportErrorF("The email was sent, but the mail server did not accept these addresses: %s (%d - %s)",
                          refused, refusedCode, refusedText);
-      return 2;
+      return kTaskFailed;
     }
-    return 0;
+    return kTaskDone;
   }
-  if (task_.IsStopRequested()) return 1;
+  if (task_.IsStopRequested()) return kTaskStopped;
   const char* host = message_.pHost;
   if (code == 554)
     task_.ReportError(
@@ -328,7 +328,7 @@ int LSMTPConversation::Deliver() {
   else
     task_.ReportErrorF("Mail host server error (data terminator not accepted) emailto: %s mailhost: %s error: %d",
                        recipients, host, code);
-  return 2;
+  return kTaskFailed;
 }
 
 // Connects to the configured server: 0 connected, 1 stopped, 2 not.
@@ -338,9 +338,9 @@ int ConnectConfiguredHost(LTaskContext& task, const char* hostText, LSocketConne
   list.nPort = SplitHostPort(hostText, host, kSMTPSubmissionPort);
   *implicitTLS = list.nPort == kSMTPImplicitTLSPort;
   ResolveHostAddresses(task, &list, host);
-  if (task.IsStopRequested()) return 1;
+  if (task.IsStopRequested()) return kTaskStopped;
   int r = connection.Connect(task, hostText, list, kConnectBudgetMs);
-  if (r == 2 && list.nPort == kSMTPSubmissionPort) {
+  if (r == kTaskFailed && list.nPort == kSMTPSubmissionPort) {
     list.nPort = SplitHostPort(hostText, host, kSMTPPort);
     *implicitTLS = false;
     r = connection.Connect(task, hostText, list, kConnectBudgetMs);
@@ -353,24 +353,24 @@ int ConnectConfiguredHost(LTaskContext& task, const char* hostText, LSocketConne
 int ConnectMailExchanger(LTaskContext& task, const char* domain, LSocketConnection& connection) {
   LHostAddressList list;
   ResolveMailExchangers(task, &list, domain);
-  if (task.IsStopRequested()) return 1;
+  if (task.IsStopRequested()) return kTaskStopped;
   int r = connection.Connect(task, domain, list, kConnectBudgetMs);
-  if (r != 2) return r;
-  if (task.Wait(kDirectRetryPauseMs)) return 1;
+  if (r != kTaskFailed) return r;
+  if (task.Wait(kDirectRetryPauseMs)) return kTaskStopped;
   return connection.Connect(task, domain, list, kConnectBudgetMs);
 }
 
 // Direct delivery to each of several recipients alone. Any failure makes the
 // result a failure.
 int SendToEachRecipient(LTaskContext& task, const LSMTPMessage& message) {
-  int result = 0;
+  int result = kTaskDone;
   LAddressListCursor cursor;
   for (bool more = AddressListFirst(&cursor, message.pRecipients); more; more = AddressListNext(&cursor)) {
     LSMTPMessage single = message;
     single.pRecipients = cursor.szAddress;
     const int r = SendSMTPMail(task, single);
-    if (r == 1) return 1;
-    if (r != 0) result = 2;
+    if (r == kTaskStopped) return kTaskStopped;
+    if (r != kTaskDone) result = kTaskFailed;
   }
   return result;
 }
@@ -452,7 +452,7 @@ void GetLocalHostName(char out[kShortTextSize]) {
   CopyStringBounded(out, "127.0.0.1", kShortTextSize);
 }
 
-int ReadSMTPReply(LTaskContext& task, LSocketConnection& connection, int* code, char* text) {
+int ReadSMTPReply(LTaskContext& task, LSocketConnection& connection, int* code, char text[kShortTextSize]) {
   return ReadReply(task, connection, kReplyBudgetMs, code, text, nullptr);
 }
 
@@ -471,15 +471,15 @@ int SendSMTPMail(LTaskContext& task, const LSMTPMessage& message) {
   const char* recipients = message.pRecipients ? message.pRecipients : "";
   if (!recipients[0]) {
     task.ReportError("No recipients listed to receive email.");
-    return 2;
+    return kTaskFailed;
   }
   const char* host = message.pHost ? message.pHost : "";
   char sender[kShortTextSize];
   if (!GetEnvelopeSender(message, sender)) {
     task.ReportErrorF(kInvalidAddress, recipients);
-    return 2;
+    return kTaskFailed;
   }
-  if (!CheckMailAddresses(task, recipients, sender)) return 2;
+  if (!CheckMailAddresses(task, recipients, sender)) return kTaskFailed;
   char shown[kShortTextSize];
   StrlcpyUTF8(shown, recipients, sizeof shown);
   task.SetStatusTextF(0, "To: %s", shown);
@@ -491,12 +491,12 @@ int SendSMTPMail(LTaskContext& task, const LSMTPMessage& message) {
   bool authAllowed = false;
   if (host[0]) {
     const int r = ConnectConfiguredHost(task, host, connection, &implicitTLS);
-    if (r == 1) return 1;
-    if (r == 0) {
+    if (r == kTaskStopped) return kTaskStopped;
+    if (r == kTaskDone) {
       authAllowed = true;
     } else if (!message.bSendDirectly) {
       task.ReportErrorF("Unable to connect to mail server \"%s\" when sending an email to \"%s\".", host, recipients);
-      return 2;
+      return kTaskFailed;
     }
   }
   if (!authAllowed) {
@@ -512,17 +512,17 @@ int SendSMTPMail(LTaskContext& task, const LSMTPMessage& message) {
     char domain[kShortTextSize];
     if (!GetAddressDomain(address, domain)) {
       task.ReportErrorF(kInvalidAddress, address);
-      return 2;
+      return kTaskFailed;
     }
     implicitTLS = false;
     const int r = ConnectMailExchanger(task, domain, connection);
-    if (r == 1) return 1;
-    if (r != 0) {
+    if (r == kTaskStopped) return kTaskStopped;
+    if (r != kTaskDone) {
       if (host[0])
         task.ReportErrorF("Unable to connect to either mail server \"%s\" or the mail server at \"%s\".", host, domain);
       else
         task.ReportErrorF("Unable to connect to mail server \"%s\".", domain);
-      return 2;
+      return kTaskFailed;
     }
   }
   LSMTPConversation conversation(task, message, connection, sender, indeterminate);

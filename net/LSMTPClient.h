@@ -71,7 +71,8 @@ int SendSMTPMail(LTaskContext& task, const LSMTPMessage& message);
 // Reads one reply, all its lines: 0 with the code of its last line, 1 or 2
 // from the receive (the code then 0). With text (260 bytes), the reply's
 // text after its first ':' (else after the code), without line ends.
-int ReadSMTPReply(LTaskContext& task, LSocketConnection& connection, int* code, char* text = nullptr);
+int ReadSMTPReply(LTaskContext& task, LSocketConnection& connection, int* code,
+                  char text[kShortTextSize] = nullptr);
 // The same for the reply to EHLO, noting whether it offers STARTTLS.
 int ReadEHLOReply(LTaskContext& task, LSocketConnection& connection, bool* startTLS, int* code);
 

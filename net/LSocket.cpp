@@ -39,26 +39,26 @@ int PollOnce(int fd, short events, int ms) {
 
 int WaitConnected(LTaskContext& task, int fd, const sockaddr_in& address, uint32_t budget) {
   // What a failed dotted-text conversion gives: never a server.
-  if (address.sin_addr.s_addr == INADDR_BROADCAST) return kNetFailed;
+  if (address.sin_addr.s_addr == INADDR_BROADCAST) return kTaskFailed;
   int r;
   do {
     r = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
   } while (r != 0 && errno == EINTR);
-  if (r == 0) return kNetDone;
-  if (errno != EINPROGRESS) return kNetFailed;
+  if (r == 0) return kTaskDone;
+  if (errno != EINPROGRESS) return kTaskFailed;
   for (;;) {
     int events = PollOnce(fd, POLLOUT, static_cast<int>(kSocketSliceMs));
-    if (events < 0) return kNetFailed;
+    if (events < 0) return kTaskFailed;
     if (events != 0) {
-      if (events != POLLOUT) return kNetFailed;
+      if (events != POLLOUT) return kTaskFailed;
       int error = 0;
       socklen_t length = sizeof error;
       if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0)
-        return kNetFailed;
-      return kNetDone;
+        return kTaskFailed;
+      return kTaskDone;
     }
-    if (task.IsStopRequested()) return kNetStopped;
-    if (budget <= kSocketSliceMs) return kNetFailed;
+    if (task.IsStopRequested()) return kTaskStopped;
+    if (budget <= kSocketSliceMs) return kTaskFailed;
     budget -= kSocketSliceMs;
   }
 }
@@ -80,12 +80,12 @@ int ReceivePeekedUntil(int fd, char* buffer, uint64_t size, uint64_t* length,
       do {
         got = ::recv(fd, buffer, take, 0);
       } while (got < 0 && errno == EINTR);
-      if (got <= 0) return kNetFailed;
+      if (got <= 0) return kTaskFailed;
       *length = static_cast<uint64_t>(got);
-      return kNetDone;
+      return kTaskDone;
     }
     if (n < 0 && errno == EINTR) continue;
-    return kNetFailed;
+    return kTaskFailed;
   }
 }
 
@@ -100,37 +100,37 @@ void CloseSocket(int* fd) {
 
 int SocketConnectAddress(LTaskContext& task, int* fd, const sockaddr_in& address, uint32_t budget) {
   CloseSocket(fd);
-  if (task.IsStopRequested()) return kNetStopped;
+  if (task.IsStopRequested()) return kTaskStopped;
   int s = OpenStreamSocket(true);
-  if (s < 0) return kNetFailed;
+  if (s < 0) return kTaskFailed;
   int r = WaitConnected(task, s, address, budget);
-  if (r != kNetDone) {
+  if (r != kTaskDone) {
     ::close(s);
     return r;
   }
   *fd = s;
-  return kNetDone;
+  return kTaskDone;
 }
 
 int SocketConnectResolved(LTaskContext& task, int* fd, const LHostAddressList& list, uint32_t budget) {
   for (uint32_t i = 0; i < list.nCount && i < kMaxHostAddresses; ++i) {
     int r = SocketConnectAddress(task, fd, ListAddress(list, i), budget);
-    if (r != kNetFailed) return r;
+    if (r != kTaskFailed) return r;
   }
-  return kNetFailed;
+  return kTaskFailed;
 }
 
 int SocketConnect(LTaskContext& task, int* fd, const char* hostText, uint32_t budget) {
   LHostAddressList list;
   if (ResolveHostText(task, hostText, 80, &list) == 0) {
     CloseSocket(fd);
-    return task.IsStopRequested() ? kNetStopped : kNetFailed;
+    return task.IsStopRequested() ? kTaskStopped : kTaskFailed;
   }
   return SocketConnectResolved(task, fd, list, budget);
 }
 
 int SocketSendAll(LTaskContext& task, int fd, const void* bytes, uint64_t length, uint32_t budget) {
-  if (task.IsStopRequested()) return kNetStopped;
+  if (task.IsStopRequested()) return kTaskStopped;
   const char* p = static_cast<const char*>(bytes);
   for (;;) {
     while (length > 0) {
@@ -142,25 +142,25 @@ int SocketSendAll(LTaskContext& task, int fd, const void* bytes, uint64_t length
       }
       if (n < 0 && errno == EINTR) continue;
       if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-      return kNetFailed;
+      return kTaskFailed;
     }
-    if (length == 0) return kNetDone;
+    if (length == 0) return kTaskDone;
     int events = PollOnce(fd, POLLOUT, static_cast<int>(kSocketSliceMs));
     if (events <= 0) {
-      if (events < 0 || budget <= kSocketSliceMs) return kNetFailed;
+      if (events < 0 || budget <= kSocketSliceMs) return kTaskFailed;
       budget -= kSocketSliceMs;
     }
-    if (task.IsStopRequested()) return kNetStopped;
+    if (task.IsStopRequested()) return kTaskStopped;
   }
 }
 
 int WaitSocketReadable(LTaskContext& task, int fd, uint32_t budget) {
-  if (task.IsStopRequested()) return kNetStopped;
+  if (task.IsStopRequested()) return kTaskStopped;
   for (;;) {
-    if (fd < 0) return kNetFailed;
-    if (PollOnce(fd, POLLIN, static_cast<int>(kSocketSliceMs)) != 0) return kNetDone;
-    if (budget <= kSocketSliceMs) return kNetFailed;
-    if (task.IsStopRequested()) return kNetStopped;
+    if (fd < 0) return kTaskFailed;
+    if (PollOnce(fd, POLLIN, static_cast<int>(kSocketSliceMs)) != 0) return kTaskDone;
+    if (budget <= kSocketSliceMs) return kTaskFailed;
+    if (task.IsStopRequested()) return kTaskStopped;
     budget -= kSocketSliceMs;
   }
 }
@@ -168,18 +168,18 @@ int WaitSocketReadable(LTaskContext& task, int fd, uint32_t budget) {
 int SocketReceive(LTaskContext& task, int fd, void* buffer, uint64_t size, uint64_t* received,
                   uint32_t budget) {
   *received = 0;
-  if (size == 0) return kNetDone;
+  if (size == 0) return kTaskDone;
   for (;;) {
     int r = WaitSocketReadable(task, fd, budget);
-    if (r != kNetDone) return r;
+    if (r != kTaskDone) return r;
     ssize_t n = ::recv(fd, buffer, size, 0);
     if (n > 0) {
       *received = static_cast<uint64_t>(n);
-      return kNetDone;
+      return kTaskDone;
     }
     // Readable with nothing to read is a spurious wake-up: wait again.
     if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
-    return kNetFailed;
+    return kTaskFailed;
   }
 }
 
@@ -191,17 +191,17 @@ int SocketReceiveExact(LTaskContext& task, int fd, void* buffer, uint64_t size, 
     uint64_t n = 0;
     int r = SocketReceive(task, fd, p + *received, size - *received, &n, budget);
     *received += n;
-    if (r != kNetDone) return r;
+    if (r != kTaskDone) return r;
   }
-  return kNetDone;
+  return kTaskDone;
 }
 
 int SocketReceiveUntil(LTaskContext& task, int fd, char* buffer, uint64_t size, uint64_t* length,
                        const char* delimiters, uint32_t budget) {
   *length = 0;
-  if (size == 0) return kNetDone;
+  if (size == 0) return kTaskDone;
   int r = WaitSocketReadable(task, fd, budget);
-  if (r != kNetDone) return r;
+  if (r != kTaskDone) return r;
   return ReceivePeekedUntil(fd, buffer, size, length, delimiters);
 }
 

@@ -20,12 +20,6 @@
 #include "foundation/LTaskContext.h"
 #include "net/LNetAddress.h"
 
-enum LNetStatus : int {
-  kNetDone = 0,
-  kNetStopped = 1,
-  kNetFailed = 2,
-};
-
 // Longest single blocking step.
 constexpr uint32_t kSocketSliceMs = 200;
 

@@ -33,11 +33,11 @@ int LSocketConnection::Connect(LTaskContext& task, const char* hostText, const L
                                uint32_t budget) {
   if (!IsOpen()) SetPeerHost(hostText);
   for (uint32_t i = 0; i < list.nCount && i < kMaxHostAddresses; ++i) {
-    if (task.IsStopRequested()) return kNetStopped;
+    if (task.IsStopRequested()) return kTaskStopped;
     int r = ConnectAddress(task, hostText, ListAddress(list, i), budget);
-    if (r != kNetFailed) return r;
+    if (r != kTaskFailed) return r;
   }
-  return kNetFailed;
+  return kTaskFailed;
 }
 
 int LSocketConnection::ConnectAddress(LTaskContext& task, const char* hostText,
@@ -45,9 +45,9 @@ int LSocketConnection::ConnectAddress(LTaskContext& task, const char* hostText,
   if (IsOpen() || pTLS) Reset();
   SetPeerHost(hostText);
   nSocket = OpenStreamSocket(false);
-  if (nSocket < 0) return kNetFailed;
+  if (nSocket < 0) return kTaskFailed;
   int r = WaitConnected(task, nSocket, address, budget);
-  if (r != kNetDone) Reset();
+  if (r != kTaskDone) Reset();
   return r;
 }
 
@@ -59,15 +59,15 @@ bool LSocketConnection::CreateTLSContext() {
 }
 
 int LSocketConnection::Handshake(uint32_t budget, LTaskContext* task) {
-  if (!pTLS) return kNetFailed;
+  if (!pTLS) return kTaskFailed;
   const uint32_t start = TaskClockMs();
   for (;;) {
     int r = SSL_connect(pTLS);
     if (r == 1) {
       if (SSL_get_verify_result(pTLS) != X509_V_OK || !SSL_get0_peer_certificate(pTLS))
-        return kNetFailed;
+        return kTaskFailed;
       bTLSConnected = true;
-      return kNetDone;
+      return kTaskDone;
     }
     short events;
     switch (SSL_get_error(pTLS, r)) {
@@ -79,27 +79,27 @@ int LSocketConnection::Handshake(uint32_t budget, LTaskContext* task) {
         break;
       default:
         ERR_clear_error();
-        return kNetFailed;
+        return kTaskFailed;
     }
     const uint32_t elapsed = TaskClockMs() - start;
-    if (elapsed >= budget) return kNetFailed;
+    if (elapsed >= budget) return kTaskFailed;
     const int slice = static_cast<int>(std::min(kSocketSliceMs, budget - elapsed));
-    if (PollOnce(nSocket, events, slice) < 0) return kNetFailed;
-    if (task && task->IsStopRequested()) return kNetStopped;
+    if (PollOnce(nSocket, events, slice) < 0) return kTaskFailed;
+    if (task && task->IsStopRequested()) return kTaskStopped;
   }
 }
 
 int LSocketConnection::StartTLSStatus(uint32_t budget, LTaskContext* task) {
   if (budget == kWaitForever) budget = kTLSHandshakeLimitMs;
   const uint32_t start = TaskClockMs();
-  if (!CreateTLSContext()) return kNetFailed;
+  if (!CreateTLSContext()) return kTaskFailed;
   const uint32_t elapsed = TaskClockMs() - start;
-  if (elapsed >= budget) return kNetFailed;
+  if (elapsed >= budget) return kTaskFailed;
   return Handshake(budget - elapsed, task);
 }
 
 bool LSocketConnection::StartTLS(uint32_t budget, LTaskContext* task) {
-  return StartTLSStatus(budget, task) == kNetDone;
+  return StartTLSStatus(budget, task) == kTaskDone;
 }
 
 int LSocketConnection::TLSStatusFor(int result) {
@@ -135,7 +135,7 @@ int LSocketConnection::TLSWrite(const void* bytes, uint64_t length) {
 
 int LSocketConnection::Send(LTaskContext& task, const void* bytes, uint64_t length, uint32_t budget) {
   const uint32_t start = TaskClockMs();
-  if (task.IsStopRequested()) return kNetStopped;
+  if (task.IsStopRequested()) return kTaskStopped;
   const int slice = static_cast<int>(std::min(budget, kSocketSliceMs));
   const char* p = static_cast<const char*>(bytes);
   while (length > 0) {
@@ -153,7 +153,7 @@ int LSocketConnection::Send(LTaskContext& task, const void* bytes, uint64_t leng
         events = POLLIN;
       } else if (error != SSL_ERROR_WANT_WRITE) {
         TLSStatusFor(n);
-        return kNetFailed;
+        return kTaskFailed;
       }
     } else {
       ssize_t n = ::send(nSocket, p, length, MSG_NOSIGNAL);
@@ -163,13 +163,13 @@ int LSocketConnection::Send(LTaskContext& task, const void* bytes, uint64_t leng
         continue;
       }
       if (n < 0 && errno == EINTR) continue;
-      if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return kNetFailed;
+      if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return kTaskFailed;
     }
-    if (PollOnce(nSocket, events, slice) < 0) return kNetFailed;
-    if (BudgetSpent(start, budget)) return kNetFailed;
-    if (task.IsStopRequested()) return kNetStopped;
+    if (PollOnce(nSocket, events, slice) < 0) return kTaskFailed;
+    if (BudgetSpent(start, budget)) return kTaskFailed;
+    if (task.IsStopRequested()) return kTaskStopped;
   }
-  return kNetDone;
+  return kTaskDone;
 }
 
 uint64_t LSocketConnection::GetBufferedSize() const {
@@ -196,39 +196,39 @@ bool LSocketConnection::IsClosedByPeer() const {
 }
 
 int LSocketConnection::WaitReadable(LTaskContext& task, uint32_t budget) {
-  if (pTLS && SSL_pending(pTLS) > 0) return kNetDone;
-  if (nSocket < 0) return kNetFailed;
+  if (pTLS && SSL_pending(pTLS) > 0) return kTaskDone;
+  if (nSocket < 0) return kTaskFailed;
   return WaitSocketReadable(task, nSocket, budget);
 }
 
 int LSocketConnection::Receive(LTaskContext& task, void* buffer, uint64_t size, uint64_t* length,
                                uint32_t budget) {
   *length = 0;
-  if (size == 0) return kNetDone;
+  if (size == 0) return kTaskDone;
   for (;;) {
     int r = WaitReadable(task, budget);
-    if (r != kNetDone) return r;
+    if (r != kTaskDone) return r;
     // Readable with nothing to read: the peer has closed.
     const uint64_t ready = GetBufferedSize();
-    if (ready == 0) return kNetFailed;
+    if (ready == 0) return kTaskFailed;
     const uint64_t want = std::min(ready, size);
     if (pTLS) {
       int n = TLSRead(buffer, want);
       if (n > 0) {
         *length = static_cast<uint64_t>(n);
-        return kNetDone;
+        return kTaskDone;
       }
       // Only part of a record, or a record without data: wait for more.
-      if (!bTLSConnected) return kNetFailed;
+      if (!bTLSConnected) return kTaskFailed;
       continue;
     }
     ssize_t n = ::recv(nSocket, buffer, want, 0);
     if (n > 0) {
       *length = static_cast<uint64_t>(n);
-      return kNetDone;
+      return kTaskDone;
     }
     if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
-    return kNetFailed;
+    return kTaskFailed;
   }
 }
 
@@ -240,9 +240,9 @@ int LSocketConnection::ReceiveExact(LTaskContext& task, void* buffer, uint64_t s
     uint64_t n = 0;
     int r = Receive(task, p + *length, size - *length, &n, budget);
     *length += n;
-    if (r != kNetDone) return r;
+    if (r != kTaskDone) return r;
   }
-  return kNetDone;
+  return kTaskDone;
 }
 
 int64_t LSocketConnection::ReadUntilAny(char* buffer, uint64_t size, const char* delimiters) {
@@ -267,17 +267,17 @@ int64_t LSocketConnection::ReadUntilAny(char* buffer, uint64_t size, const char*
 int LSocketConnection::ReadUntil(LTaskContext& task, char* buffer, uint64_t size, uint64_t* length,
                                  const char* delimiters, uint32_t budget) {
   *length = 0;
-  if (size == 0) return kNetDone;
+  if (size == 0) return kTaskDone;
   for (;;) {
     int r = WaitReadable(task, budget);
-    if (r != kNetDone) return r;
+    if (r != kTaskDone) return r;
     if (!pTLS) return ReceivePeekedUntil(nSocket, buffer, size, length, delimiters);
     int64_t n = ReadUntilAny(buffer, size, delimiters);
     if (n > 0) {
       *length = static_cast<uint64_t>(n);
-      return kNetDone;
+      return kTaskDone;
     }
-    if (!bTLSConnected) return kNetFailed;
+    if (!bTLSConnected) return kTaskFailed;
   }
 }
 
@@ -319,8 +319,8 @@ void LSocketConnection::Close() {
 int ConnectTLS(LTaskContext& task, LSocketConnection& connection, const char* hostText, uint32_t budget) {
   if (!connection.IsOpen()) SplitHostPort(hostText, connection.szPeerHost, 0);
   LHostAddressList list;
-  if (ResolveHostText(task, hostText, 443, &list) == 0) return task.IsStopRequested() ? kNetStopped : kNetFailed;
+  if (ResolveHostText(task, hostText, 443, &list) == 0) return task.IsStopRequested() ? kTaskStopped : kTaskFailed;
   int r = connection.Connect(task, hostText, list, budget);
-  if (r != kNetDone) return r;
+  if (r != kTaskDone) return r;
   return connection.StartTLSStatus(kWaitForever, &task);
 }

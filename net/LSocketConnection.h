@@ -3,7 +3,7 @@
 // budgets and 200 ms slices are those of net/LSocket.h.
 //
 //   LSocketConnection c;
-//   if (ConnectTLS(task, c, "bank.example:443", 22000) == kNetDone)
+//   if (ConnectTLS(task, c, "bank.example:443", 22000) == kTaskDone)
 //     c.Send(task, request, length, 120000);
 //   c.Close();
 //

@@ -75,8 +75,8 @@ int ReadLineInPieces(ReadPiece&& readPiece, LString* heap, LFormatBuffer* fixed)
     char piece[kLinePieceSize];
     uint64_t n = 0;
     int status = readPiece(piece, kLinePieceSize, &n);
-    if (status == kNetStopped) return kNetStopped;
-    if (status != kNetDone || n == 0) return first ? kNetFailed : kNetDone;
+    if (status == kTaskStopped) return kTaskStopped;
+    if (status != kTaskDone || n == 0) return first ? kTaskFailed : kTaskDone;
     first = false;
     bool endOfLine = false;
     if (piece[n - 1] == '\n') {
@@ -92,7 +92,7 @@ int ReadLineInPieces(ReadPiece&& readPiece, LString* heap, LFormatBuffer* fixed)
     } else {
       AppendBounded(*fixed, piece, n);
     }
-    if (endOfLine) return kNetDone;
+    if (endOfLine) return kTaskDone;
   }
 }
 

@@ -14,7 +14,7 @@ struct LDialogGenData {
 
   int nWidth = 0;   // client width in points
   int nHeight = 0;  // client height in points
-  char szTitle[260] = {};
+  char szTitle[kShortTextSize] = {};
   bool bClosable = false;
   LayoutCallback pfnLayout = nullptr;
 

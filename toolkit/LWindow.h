@@ -217,7 +217,7 @@ class LWindow : public LMacWindow {
   LNativeView AddStaticText(int id, const char* text, const LStaticStyle* style, int x, int y,
                             int width, int height);
   void SetStaticText(int id, const char* text);
-  void GetStaticText(int id, char* buffer);
+  void GetStaticText(int id, char buffer[kShortTextSize]);
   LNativeView CreateTextInput(int id, const LInputFlags* flags);
   LNativeView AddTextInput(int id, const LInputFlags* flags, int x, int y, int width);
   void SetControlText(int id, const char* text);
@@ -225,7 +225,7 @@ class LWindow : public LMacWindow {
   // control is missing.
   char* GetControlText(int id, char* buffer, int size);
   void GetControlTextLong(int id, LString* text);
-  void GetItemText(int id, char* buffer);
+  void GetItemText(int id, char buffer[kShortTextSize]);
   void SetItemText(int id, const char* text);
   void SetItemInt(int id, int value);
   int GetItemInt(int id);

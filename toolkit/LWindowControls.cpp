@@ -177,7 +177,7 @@ void LWindow::SetStaticText(int id, const char* text) {
   if (field && IsStaticTextView(field)) SetStaticTextViewText(field, text);
 }
 
-void LWindow::GetStaticText(int id, char* buffer) {
+void LWindow::GetStaticText(int id, char buffer[kShortTextSize]) {
   if (!buffer) return;
   buffer[0] = '\0';
   LNativeView control = FindControlById(hView, id);
@@ -222,7 +222,7 @@ void LWindow::GetControlTextLong(int id, LString* text) {
   if (LNativeView field = TextFieldOf(this, id)) GetTextFieldViewTextLong(field, text);
 }
 
-void LWindow::GetItemText(int id, char* buffer) { GetControlText(id, buffer, kShortTextSize); }
+void LWindow::GetItemText(int id, char buffer[kShortTextSize]) { GetControlText(id, buffer, kShortTextSize); }
 
 void LWindow::SetItemText(int id, const char* text) { SetControlText(id, text); }
 

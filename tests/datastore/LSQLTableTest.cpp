@@ -108,38 +108,39 @@ TEST_F(SQLTable, Cursor) {
   Sql(path, "INSERT INTO T (ID, F) VALUES (6, 'six')");
   LSQLTable table(store.get(), "T");
   LTransaction record;
-  auto* cursor = new LRecordCursor(&table, record);
   int rows = 0;
-  while (record.pStore) {
-    ++rows;
-    record.SetString("G", "seen");
-    cursor->Next(record);
+  {
+    LRecordCursor cursor(&table, record);
+    while (record.pStore) {
+      ++rows;
+      record.SetString("G", "seen");
+      cursor.Next(record);
+    }
   }
-  delete cursor;
   EXPECT_EQ(rows, 2);
   EXPECT_EQ(Sql(path, "SELECT count(*) FROM T WHERE G = 'seen'"), "2");
 
   // New keys can be allocated and rows added while a cursor is open.
   LSQLTable other(store.get(), "U");
   Sql(path, "CREATE TABLE U (ID INTEGER UNIQUE, F TEXT)");
-  cursor = new LRecordCursor(&table, record);
-  while (record.pStore) {
-    LTransaction added;
-    other.NewRecord(added);
-    added.SetString("F", record.szKey);
-    EXPECT_TRUE(added.Save());
-    cursor->Next(record);
+  {
+    LRecordCursor cursor(&table, record);
+    while (record.pStore) {
+      LTransaction added;
+      other.NewRecord(added);
+      added.SetString("F", record.szKey);
+      EXPECT_TRUE(added.Save());
+      cursor.Next(record);
+    }
   }
-  delete cursor;
   EXPECT_EQ(Sql(path, "SELECT group_concat(ID || ':' || F) FROM U"), "1:5,2:6");
 
   Sql(path, "CREATE TABLE E (ID INTEGER)");
   LSQLTable empty(store.get(), "E");
   LTransaction none;
-  cursor = new LRecordCursor(&empty, none);
+  LRecordCursor cursor(&empty, none);
   EXPECT_EQ(none.pStore, nullptr);
   EXPECT_EQ(none.lstFields.pHead, nullptr);
-  delete cursor;
 }
 
 TEST_F(SQLTable, BlobFieldsAreWrittenWhole) {

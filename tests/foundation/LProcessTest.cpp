@@ -211,16 +211,16 @@ TEST(LaunchProgram, RunsAnApplicationTreeOrThePathItself) {
   std::string fifo = MakeFifo();
   // Only an extension of exactly ".app" names an application tree.
   WriteEchoScript(dir + "/tool.APP", fifo);
-  EXPECT_EQ(LaunchProgram((dir + "/tool.APP").c_str()), 0);
+  EXPECT_EQ(LaunchProgram((dir + "/tool.APP").c_str()), kTaskDone);
   EXPECT_EQ(pwtest::ReadFileText(fifo), "ran\n");
 
   ASSERT_EQ(::mkdir((dir + "/My Tool.app").c_str(), 0700), 0);
   ASSERT_EQ(::mkdir((dir + "/My Tool.app/bin").c_str(), 0700), 0);
   WriteScript(dir + "/My Tool.app/bin/run", "printf '%s\\n' tree > '" + fifo + "'\n");
-  EXPECT_EQ(LaunchProgram((dir + "/My Tool.app").c_str()), 0);
+  EXPECT_EQ(LaunchProgram((dir + "/My Tool.app").c_str()), kTaskDone);
   EXPECT_EQ(pwtest::ReadFileText(fifo), "tree\n");
 
-  EXPECT_EQ(LaunchProgram((dir + "/missing").c_str()), 2);
+  EXPECT_EQ(LaunchProgram((dir + "/missing").c_str()), kTaskFailed);
 }
 
 TEST(RunProgram, ReportsAMissingProgramAndStartsNothing) {
@@ -228,7 +228,7 @@ TEST(RunProgram, ReportsAMissingProgramAndStartsNothing) {
   std::string missing = pwtest::MakeTempDir("m") + "/no such tool";
   std::string line = Quoted(missing) + " -x";
   LRunProgramRequest request{line.data(), true};
-  EXPECT_EQ(RunProgram(&ctx, &request), 2);
+  EXPECT_EQ(RunProgram(&ctx, &request), kTaskFailed);
   EXPECT_EQ(ctx.errors, std::vector<std::string>{missing + " doesn't exist"});
 }
 
@@ -240,14 +240,14 @@ TEST(RunProgram, RunsAQuotedProgramWithItsArgumentsWaitingOrNot) {
   RecordingContext ctx;
   std::string line = Quoted(program) + " -x \"y z\" a\\ b";
   LRunProgramRequest request{line.data(), true};
-  EXPECT_EQ(RunProgram(&ctx, &request), 0);
+  EXPECT_EQ(RunProgram(&ctx, &request), kTaskDone);
   EXPECT_EQ(pwtest::ReadFileText(out), "ran\n-x\ny z\na b\n") << "waited until it had run";
 
   std::string fifo = MakeFifo();
   WriteEchoScript(program, fifo);
   line = Quoted(program) + " later";
   request = {line.data(), false};
-  EXPECT_EQ(RunProgram(&ctx, &request), 0);
+  EXPECT_EQ(RunProgram(&ctx, &request), kTaskDone);
   EXPECT_EQ(pwtest::ReadFileText(fifo), "ran\nlater\n");
   EXPECT_TRUE(ctx.errors.empty());
 }
@@ -257,7 +257,7 @@ TEST(RunProgram, AnotherApplicationTreeHasNoIdentifier) {
   ASSERT_EQ(::mkdir(app.c_str(), 0700), 0);
   RecordingContext ctx;
   LRunProgramRequest request{app.data(), false};
-  EXPECT_EQ(RunProgram(&ctx, &request), 2);
+  EXPECT_EQ(RunProgram(&ctx, &request), kTaskFailed);
   EXPECT_EQ(ctx.errors,
             std::vector<std::string>{"Failed to get bundle identifier for application \"" + app + "\""});
 }
@@ -299,7 +299,7 @@ TEST(LProcessExitWatcher, SignalsWhenTheProcessHasEnded) {
 
 TEST(RunAsAdministrator, IsNotOfferedAndSaysSo) {
   RecordingContext ctx;
-  EXPECT_EQ(RunAsAdministrator(&ctx, "\"/usr/bin/install tool\" -m 755", true), 2);
+  EXPECT_EQ(RunAsAdministrator(&ctx, "\"/usr/bin/install tool\" -m 755", true), kTaskFailed);
   ASSERT_EQ(ctx.errors.size(), 1u);
   EXPECT_NE(ctx.errors[0].find("administrator rights"), std::string::npos);
   int status = 0;

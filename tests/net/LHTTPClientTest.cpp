@@ -48,7 +48,7 @@ TEST(HTTPClient, FilesFromPythonServerArriveWhole) {
   for (size_t n : sizes) {
     const std::string name = "/f" + std::to_string(n);
     StopContext task;
-    EXPECT_EQ(DownloadURLToFile(task, (Base(port) + name).c_str(), (saved + name).c_str()), kNetDone) << n;
+    EXPECT_EQ(DownloadURLToFile(task, (Base(port) + name).c_str(), (saved + name).c_str()), kTaskDone) << n;
     EXPECT_TRUE(pwtest::ReadFileText(saved + name) == pwtest::PatternBytes(n)) << n;
     if (n > 0) {
       EXPECT_GT(task.nProgressCalls, 0) << n;
@@ -56,11 +56,11 @@ TEST(HTTPClient, FilesFromPythonServerArriveWhole) {
   }
 
   StopContext task;
-  EXPECT_EQ(DownloadURLToFile(task, (Base(port) + "/missing").c_str(), (saved + "/missing").c_str()), kNetFailed);
+  EXPECT_EQ(DownloadURLToFile(task, (Base(port) + "/missing").c_str(), (saved + "/missing").c_str()), kTaskFailed);
   EXPECT_FALSE(Exists(saved + "/missing"));
 
   std::string buffer(20000, 'x');
-  EXPECT_EQ(HTTPGetToBuffer(task, (Base(port) + "/f8193").c_str(), buffer.data(), buffer.size(), 20000), kNetDone);
+  EXPECT_EQ(HTTPGetToBuffer(task, (Base(port) + "/f8193").c_str(), buffer.data(), buffer.size(), 20000), kTaskDone);
   EXPECT_EQ(GetHTTPStatusCode(buffer.c_str()), 200);
   const std::string reply(buffer.c_str(), std::strlen(buffer.c_str()));
   EXPECT_NE(reply.find("Content-Length: 8193\r\n"), std::string::npos);
@@ -72,7 +72,7 @@ TEST(HTTPClient, FilesFromPythonServerArriveWhole) {
 
   // A reply larger than the buffer fills it and is cut there.
   char small[16];
-  EXPECT_EQ(HTTPGetToBuffer(task, (Base(port) + "/f8193").c_str(), small, sizeof small, 20000), kNetDone);
+  EXPECT_EQ(HTTPGetToBuffer(task, (Base(port) + "/f8193").c_str(), small, sizeof small, 20000), kTaskDone);
   EXPECT_STREQ(small, "HTTP/1.0 200 OK");
 }
 
@@ -88,7 +88,7 @@ TEST_F(HTTPFixtureTest, RequestBytesAreExact) {
   for (const auto& c : cases) {
     StopContext task;
     const std::string path = folder + "/echo";
-    EXPECT_EQ(DownloadURLToFile(task, c.url.c_str(), path.c_str()), kNetDone) << c.url;
+    EXPECT_EQ(DownloadURLToFile(task, c.url.c_str(), path.c_str()), kTaskDone) << c.url;
     EXPECT_EQ(pwtest::ReadFileText(path), c.expected) << c.url;
   }
 }
@@ -100,19 +100,19 @@ TEST_F(HTTPFixtureTest, RepliesAreSavedOrRefused) {
     int status;
     size_t savedBytes;  // the fixture's pattern of that many bytes
   } cases[] = {
-      {"/redirect", kDefaultDownloadLimit, kNetFailed, 0},
-      {"/short", kDefaultDownloadLimit, kNetFailed, 0},
-      {"/nohttp", kDefaultDownloadLimit, kNetFailed, 0},
-      {"/negative", kDefaultDownloadLimit, kNetFailed, 0},
-      {"/junk", kDefaultDownloadLimit, kNetFailed, 0},
-      {"/cuthead", kDefaultDownloadLimit, kNetFailed, 0},
-      {"/big", 4999, kNetFailed, 0},
-      {"/bignolength", 4999, kNetFailed, 0},
-      {"/big", 5000, kNetDone, 5000},
-      {"/bignolength", 5000, kNetDone, 5000},
-      {"/nolength", kDefaultDownloadLimit, kNetDone, 20000},
-      {"/zero", kDefaultDownloadLimit, kNetDone, 0},
-      {"/lower", kDefaultDownloadLimit, kNetDone, 10},  // length not recognised: read to the close
+      {"/redirect", kDefaultDownloadLimit, kTaskFailed, 0},
+      {"/short", kDefaultDownloadLimit, kTaskFailed, 0},
+      {"/nohttp", kDefaultDownloadLimit, kTaskFailed, 0},
+      {"/negative", kDefaultDownloadLimit, kTaskFailed, 0},
+      {"/junk", kDefaultDownloadLimit, kTaskFailed, 0},
+      {"/cuthead", kDefaultDownloadLimit, kTaskFailed, 0},
+      {"/big", 4999, kTaskFailed, 0},
+      {"/bignolength", 4999, kTaskFailed, 0},
+      {"/big", 5000, kTaskDone, 5000},
+      {"/bignolength", 5000, kTaskDone, 5000},
+      {"/nolength", kDefaultDownloadLimit, kTaskDone, 20000},
+      {"/zero", kDefaultDownloadLimit, kTaskDone, 0},
+      {"/lower", kDefaultDownloadLimit, kTaskDone, 10},  // length not recognised: read to the close
   };
   std::string pattern;
   for (int i = 0; i < 20000; ++i) pattern.push_back(static_cast<char>(i & 0xFF));
@@ -120,7 +120,7 @@ TEST_F(HTTPFixtureTest, RepliesAreSavedOrRefused) {
     StopContext task;
     const std::string file = folder + "/reply";
     EXPECT_EQ(DownloadURLToFile(task, (Base(port) + c.path).c_str(), file.c_str(), c.limit), c.status) << c.path;
-    if (c.status == kNetDone) {
+    if (c.status == kTaskDone) {
       EXPECT_TRUE(pwtest::ReadFileText(file) == pattern.substr(0, c.savedBytes)) << c.path;
     } else {
       EXPECT_FALSE(Exists(file)) << c.path;
@@ -144,7 +144,7 @@ TEST_F(HTTPFixtureTest, StopDuringTheBodyGivesOneAndNoFile) {
   const std::string file = folder + "/stalled";
   // The server stays silent for longer than any receive budget: only the
   // stop can end the download with 1.
-  EXPECT_EQ(DownloadURLToFile(task, (Base(port) + "/stall").c_str(), file.c_str()), kNetStopped);
+  EXPECT_EQ(DownloadURLToFile(task, (Base(port) + "/stall").c_str(), file.c_str()), kTaskStopped);
   EXPECT_GT(task.nProgressCalls, 0);
   EXPECT_FALSE(Exists(file));
 }
@@ -153,10 +153,10 @@ TEST_F(HTTPFixtureTest, HttpsAddressNeverGoesOverPlainHTTP) {
   const std::string url = "https://127.0.0.1:" + std::to_string(port) + "/echo";
   StopContext task;
   const std::string file = folder + "/secure";
-  EXPECT_EQ(DownloadURLToFile(task, url.c_str(), file.c_str()), kNetFailed);
+  EXPECT_EQ(DownloadURLToFile(task, url.c_str(), file.c_str()), kTaskFailed);
   EXPECT_FALSE(Exists(file));
   char buffer[256];
-  EXPECT_EQ(HTTPGetToBuffer(task, url.c_str(), buffer, sizeof buffer, 5000), kNetFailed);
+  EXPECT_EQ(HTTPGetToBuffer(task, url.c_str(), buffer, sizeof buffer, 5000), kTaskFailed);
   EXPECT_STREQ(buffer, "");
   fixture.Stop();
   EXPECT_NE(fixture.Output().find("TLS HELLO"), std::string::npos) << fixture.Output();
@@ -167,13 +167,13 @@ TEST_F(HTTPFixtureTest, PostFormSendsExactBytes) {
   StopContext task;
   int fd = -1;
   const std::string host = "127.0.0.1:" + std::to_string(port);
-  ASSERT_EQ(SocketConnect(task, &fd, host.c_str(), 10000), kNetDone);
+  ASSERT_EQ(SocketConnect(task, &fd, host.c_str(), 10000), kTaskDone);
   const std::string body = "name=caf%C3%A9&id=7";
-  ASSERT_EQ(SocketHTTPPostForm(task, fd, host.c_str(), "/echo", body.c_str(), 10000), kNetDone);
+  ASSERT_EQ(SocketHTTPPostForm(task, fd, host.c_str(), "/echo", body.c_str(), 10000), kTaskDone);
   std::string reply;
   char piece[1024];
   uint64_t n = 0;
-  while (SocketReceive(task, fd, piece, sizeof piece, &n, 10000) == kNetDone) reply.append(piece, n);
+  while (SocketReceive(task, fd, piece, sizeof piece, &n, 10000) == kTaskDone) reply.append(piece, n);
   CloseSocket(&fd);
   const std::string sent = "POST /echo HTTP/1.0\r\nHost: " + host +
                            "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
@@ -181,7 +181,7 @@ TEST_F(HTTPFixtureTest, PostFormSendsExactBytes) {
   ASSERT_GE(reply.size(), sent.size());
   EXPECT_EQ(reply.substr(reply.size() - sent.size()), sent);
 
-  EXPECT_EQ(SocketHTTPPostForm(task, -1, host.c_str(), "/echo", "a=1", 1000), kNetDone);
+  EXPECT_EQ(SocketHTTPPostForm(task, -1, host.c_str(), "/echo", "a=1", 1000), kTaskDone);
 }
 
 // Nothing reaches the server: the listener never sees a connection.
@@ -204,15 +204,15 @@ TEST(HTTPClient, MalformedRequestsAreRefusedBeforeConnecting) {
   const std::string folder = pwtest::MakeTempDir("dl");
   for (const auto& url : urls) {
     StopContext task;
-    EXPECT_EQ(DownloadURLToFile(task, url.c_str(), (folder + "/x").c_str()), kNetFailed) << url;
+    EXPECT_EQ(DownloadURLToFile(task, url.c_str(), (folder + "/x").c_str()), kTaskFailed) << url;
     char buffer[64];
-    EXPECT_EQ(HTTPGetToBuffer(task, url.c_str(), buffer, sizeof buffer, 1000), kNetFailed) << url;
+    EXPECT_EQ(HTTPGetToBuffer(task, url.c_str(), buffer, sizeof buffer, 1000), kTaskFailed) << url;
   }
   StopContext task;
   int fd = -1;
-  ASSERT_EQ(SocketConnect(task, &fd, ("127.0.0.1:" + std::to_string(port)).c_str(), 5000), kNetDone);
-  EXPECT_EQ(SocketHTTPPostForm(task, fd, "127.0.0.1", "/a b", "x=1", 1000), kNetFailed);
-  EXPECT_EQ(SocketHTTPPostForm(task, fd, "h:1:2", "/a", "x=1", 1000), kNetFailed);
+  ASSERT_EQ(SocketConnect(task, &fd, ("127.0.0.1:" + std::to_string(port)).c_str(), 5000), kTaskDone);
+  EXPECT_EQ(SocketHTTPPostForm(task, fd, "127.0.0.1", "/a b", "x=1", 1000), kTaskFailed);
+  EXPECT_EQ(SocketHTTPPostForm(task, fd, "h:1:2", "/a", "x=1", 1000), kTaskFailed);
   // The one connection made by hand, with nothing sent on it.
   ::fcntl(listener, F_SETFL, O_NONBLOCK);
   int accepted = ::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
@@ -232,7 +232,7 @@ TEST(HTTPClient, FailedConnectionEmptiesTheBuffer) {
   ::close(listener);  // nothing listens there now
   StopContext task;
   char buffer[32] = "stale";
-  EXPECT_EQ(HTTPGetToBuffer(task, (Base(port) + "/").c_str(), buffer, sizeof buffer, 2000), kNetFailed);
+  EXPECT_EQ(HTTPGetToBuffer(task, (Base(port) + "/").c_str(), buffer, sizeof buffer, 2000), kTaskFailed);
   EXPECT_STREQ(buffer, "");
 }
 

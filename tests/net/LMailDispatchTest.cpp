@@ -115,7 +115,7 @@ TEST_F(DispatchTest, WithoutPreferencesTheMessageOpensInTheMailProgram) {
   request.ppAttachments = files;
   request.nAttachmentCount = 2;
   RecordingContext task;
-  ASSERT_EQ(SendEmail(task, request), 0) << pwtest::FirstError(task);
+  ASSERT_EQ(SendEmail(task, request), kTaskDone) << pwtest::FirstError(task);
   EXPECT_TRUE(request.bOpenedInMailProgram);
   EXPECT_EQ(
       tools.Arguments("xdg-email"),
@@ -148,7 +148,7 @@ TEST_F(DispatchTest, TheMailProgramIsNotStartedForAnIncompleteMessage) {
   };
   for (const auto& c : cases) {
     RecordingContext task;
-    EXPECT_EQ(SendMailWithAppleMail(task, c.recipients, c.subject, "Body", c.files, c.files ? 1 : 0, true), 2);
+    EXPECT_EQ(SendMailWithAppleMail(task, c.recipients, c.subject, "Body", c.files, c.files ? 1 : 0, true), kTaskFailed);
     EXPECT_EQ(task.errors, std::vector<std::string>{c.expected});
   }
   EXPECT_FALSE(tools.Ran("xdg-email"));
@@ -159,7 +159,7 @@ TEST_F(DispatchTest, AMissingOrFailingMailProgramIsReported) {
     pwtest::ScopedEnv env;
     env.Set("PATH", pwtest::MakeTempDir("empty").c_str());
     RecordingContext task;
-    EXPECT_EQ(SendMailWithAppleMail(task, "ann@example.com", "Report", "", nullptr, 0, true), 2);
+    EXPECT_EQ(SendMailWithAppleMail(task, "ann@example.com", "Report", "", nullptr, 0, true), kTaskFailed);
     EXPECT_EQ(task.errors,
               std::vector<std::string>{"The script for sending the email was not found in the application bundle"});
   }
@@ -167,7 +167,7 @@ TEST_F(DispatchTest, AMissingOrFailingMailProgramIsReported) {
   tools.AddRecorder("xdg-email");
   tools.SetExitCode(3);
   RecordingContext task;
-  EXPECT_EQ(SendMailWithAppleMail(task, "ann@example.com", "Report", "", nullptr, 0, false), 2);
+  EXPECT_EQ(SendMailWithAppleMail(task, "ann@example.com", "Report", "", nullptr, 0, false), kTaskFailed);
   EXPECT_EQ(task.errors, std::vector<std::string>{"There was a problem running the script"});
   // An empty body is left out.
   EXPECT_EQ(tools.Arguments("xdg-email"),
@@ -190,7 +190,7 @@ TEST_F(DispatchTest, SendmailGetsTheSenderAsOneArgumentAndTheMessageOnItsInput) 
   request.ppAttachments = files;
   request.nAttachmentCount = 1;
   RecordingContext task;
-  ASSERT_EQ(SendEmail(task, request), 0) << pwtest::FirstError(task);
+  ASSERT_EQ(SendEmail(task, request), kTaskDone) << pwtest::FirstError(task);
   EXPECT_FALSE(request.bOpenedInMailProgram);
   EXPECT_EQ(tools.Arguments("sendmail"), (std::vector<std::string>{"-f", sender, "-oi", "-t"}));
   EXPECT_NE(::access(canary.c_str(), F_OK), 0) << "the sender ran a command";
@@ -204,7 +204,7 @@ TEST_F(DispatchTest, SendmailGetsTheSenderAsOneArgumentAndTheMessageOnItsInput) 
   message.nAttachmentCount = 1;
   pwtest::MemoryMailOutput expected;
   RecordingContext quiet;
-  ASSERT_EQ(WriteSendmailMessage(quiet, message, expected), 0);
+  ASSERT_EQ(WriteSendmailMessage(quiet, message, expected), kTaskDone);
   EXPECT_EQ(tools.Input("sendmail"), expected.text);
 }
 
@@ -218,7 +218,7 @@ TEST_F(DispatchTest, SendmailFailuresAreReported) {
     pwtest::ScopedEnv env;
     env.Set("PATH", pwtest::MakeTempDir("empty").c_str());
     RecordingContext task;
-    EXPECT_EQ(SendMailWithSendmail(task, message), 2);
+    EXPECT_EQ(SendMailWithSendmail(task, message), kTaskFailed);
     EXPECT_EQ(task.errors, std::vector<std::string>{"Unable to run the unix \"sendmail\" tool to send the email. We "
                                                     "suggest you try selecting the SMTP email option using Email "
                                                     "Settings."});
@@ -227,7 +227,7 @@ TEST_F(DispatchTest, SendmailFailuresAreReported) {
   tools.AddRecorder("sendmail");
   tools.SetExitCode(75);
   RecordingContext task;
-  EXPECT_EQ(SendMailWithSendmail(task, message), 2);
+  EXPECT_EQ(SendMailWithSendmail(task, message), kTaskFailed);
   EXPECT_EQ(task.errors, std::vector<std::string>{"The unix \"sendmail\" tool could not send the email (exit status "
                                                   "75). We suggest you try selecting the SMTP email option using "
                                                   "Email Settings."});
@@ -246,7 +246,7 @@ TEST_F(DispatchTest, AStopKillsSendmailBeforeItsInputEnds) {
   message.nAttachmentCount = 1;
   pwtest::StopAtProgressContext task;
   task.dStopAt = 0.4;
-  EXPECT_EQ(SendMailWithSendmail(task, message), 1);
+  EXPECT_EQ(SendMailWithSendmail(task, message), kTaskStopped);
   EXPECT_TRUE(task.errors.empty());
   EXPECT_TRUE(tools.Ran("sendmail"));
   EXPECT_FALSE(tools.Finished("sendmail"));
@@ -294,7 +294,7 @@ TEST_F(MsmtpTest, DeliversTheSendmailFormToAMailServer) {
   message.ppAttachments = files.data();
   message.nAttachmentCount = static_cast<uint32_t>(files.size());
   RecordingContext task;
-  ASSERT_EQ(SendMailWithSendmail(task, message), 0) << pwtest::FirstError(task);
+  ASSERT_EQ(SendMailWithSendmail(task, message), kTaskDone) << pwtest::FirstError(task);
   MailSummary mail;
   ASSERT_TRUE(pwtest::WaitForMessage(server, &mail)) << server.Output();
   EXPECT_EQ(mail.Get("mail_from"), "me@example.com");
@@ -323,7 +323,7 @@ TEST_F(MsmtpTest, AStopDeliversNothing) {
   message.nAttachmentCount = 1;
   pwtest::StopAtProgressContext task;
   task.dStopAt = 0.4;
-  EXPECT_EQ(SendMailWithSendmail(task, message), 1);
+  EXPECT_EQ(SendMailWithSendmail(task, message), kTaskStopped);
   // The tool is gone; whatever it had sent lacks the message's end.
   EXPECT_TRUE(EventLines(server, "MESSAGE").empty()) << server.Output();
 }
@@ -334,7 +334,7 @@ TEST_F(MsmtpTest, ARefusedRecipientIsReported) {
   Configure(port);
   LMailMessage message = Message();
   RecordingContext task;
-  EXPECT_EQ(SendMailWithSendmail(task, message), 2);
+  EXPECT_EQ(SendMailWithSendmail(task, message), kTaskFailed);
   ASSERT_EQ(task.errors.size(), 1u);
   EXPECT_EQ(task.errors[0].rfind("The unix \"sendmail\" tool could not send the email (exit status ", 0), 0u)
       << task.errors[0];
@@ -358,7 +358,7 @@ TEST_F(DispatchTest, TheConfiguredServerIsUsedWithTheStoredAccount) {
   SetProfileString("Email", "UseSSL", "1");
   LEmailRequest request = Request();
   RecordingContext task;
-  ASSERT_EQ(SendEmail(task, request), 0) << pwtest::FirstError(task);
+  ASSERT_EQ(SendEmail(task, request), kTaskDone) << pwtest::FirstError(task);
   MailSummary mail;
   ASSERT_TRUE(pwtest::WaitForMessage(server, &mail)) << server.Output();
   EXPECT_EQ(EventLines(server, "AUTH"), std::vector<std::string>{"AUTH ann pass word"});
@@ -382,7 +382,7 @@ TEST_F(DispatchTest, DirectSendingIgnoresTheServerAndADownServerIsNotBypassedUnl
   {
     LEmailRequest request = Request(recipient.c_str());
     RecordingContext task;
-    EXPECT_EQ(SendEmail(task, request), 2);
+    EXPECT_EQ(SendEmail(task, request), kTaskFailed);
     EXPECT_EQ(task.errors, std::vector<std::string>{"Unable to connect to mail server \"" + dead +
                                                     "\" when sending an email to \"" + recipient + "\"."});
   }
@@ -390,7 +390,7 @@ TEST_F(DispatchTest, DirectSendingIgnoresTheServerAndADownServerIsNotBypassedUnl
   SetProfileString("Email", "UseSMTPHost", "0");
   LEmailRequest request = Request(recipient.c_str());
   RecordingContext task;
-  ASSERT_EQ(SendEmail(task, request), 0) << pwtest::FirstError(task);
+  ASSERT_EQ(SendEmail(task, request), kTaskDone) << pwtest::FirstError(task);
   MailSummary mail;
   ASSERT_TRUE(pwtest::WaitForMessage(server, &mail)) << server.Output();
   EXPECT_TRUE(EventLines(server, "AUTH").empty());

@@ -182,7 +182,7 @@ TEST_F(DirectDeliveryTest, ThePreferredExchangerGetsTheMessage) {
   StartNameServer();
   StartMailServers({"127.0.0.2", "127.0.0.3"});
   RecordingContext task;
-  ASSERT_EQ(Send("ann@mail.test", task), 0) << pwtest::FirstError(task);
+  ASSERT_EQ(Send("ann@mail.test", task), kTaskDone) << pwtest::FirstError(task);
   MailSummary summary;
   ASSERT_TRUE(pwtest::WaitForMessage(mail, &summary)) << mail.Output();
   EXPECT_EQ(EventLines(mail, "MESSAGE 127.0.0.2").size(), 1u);
@@ -195,7 +195,7 @@ TEST_F(DirectDeliveryTest, TheNextExchangerTakesOverWhenThePreferredOneIsDown) {
   StartNameServer();
   StartMailServers({"127.0.0.3"});
   RecordingContext task;
-  ASSERT_EQ(Send("ann@mail.test", task), 0) << pwtest::FirstError(task);
+  ASSERT_EQ(Send("ann@mail.test", task), kTaskDone) << pwtest::FirstError(task);
   MailSummary summary;
   ASSERT_TRUE(pwtest::WaitForMessage(mail, &summary)) << mail.Output();
   EXPECT_EQ(EventLines(mail, "MESSAGE 127.0.0.3").size(), 1u);
@@ -205,13 +205,13 @@ TEST_F(DirectDeliveryTest, ADomainWithoutExchangerGetsItsMailItselfAndAnUnknownO
   StartNameServer();
   StartMailServers({"127.0.0.3"});
   RecordingContext task;
-  ASSERT_EQ(Send("ann@plain.test", task), 0) << pwtest::FirstError(task);
+  ASSERT_EQ(Send("ann@plain.test", task), kTaskDone) << pwtest::FirstError(task);
   MailSummary summary;
   ASSERT_TRUE(pwtest::WaitForMessage(mail, &summary)) << mail.Output();
 
   // Tried twice, five seconds apart.
   pwtest::NoPauseContext unknown;
-  EXPECT_EQ(Send("ann@nowhere.test", unknown), 2);
+  EXPECT_EQ(Send("ann@nowhere.test", unknown), kTaskFailed);
   EXPECT_EQ(unknown.errors, std::vector<std::string>{"Unable to connect to mail server \"nowhere.test\"."});
   EXPECT_EQ(unknown.pauses, std::vector<uint32_t>{5000});
 }

@@ -198,7 +198,7 @@ TEST(WriteSMTPMessage, WritesTheHeaderBlockAndAPlainTextPart) {
   message.pBody = "Line one\r\n.\r\nLine three";
   RecordingContext task;
   MemoryMailOutput out;
-  ASSERT_EQ(WriteSMTPMessage(task, message, out, "me@example.com"), 0);
+  ASSERT_EQ(WriteSMTPMessage(task, message, out, "me@example.com"), kTaskDone);
   const std::vector<std::string> lines = Lines(out.text);
   ASSERT_GE(lines.size(), 10u);
   EXPECT_EQ(lines[0], "MIME-Version: 1.0");
@@ -228,7 +228,7 @@ TEST(WriteSMTPMessage, AStopDuringAnAttachmentEndsTheMessageWithoutItsEnd) {
   pwtest::StopAtProgressContext task;
   task.dStopAt = 0.3;
   MemoryMailOutput out;
-  EXPECT_EQ(WriteSMTPMessage(task, message, out, "me@example.com"), 1);
+  EXPECT_EQ(WriteSMTPMessage(task, message, out, "me@example.com"), kTaskStopped);
   EXPECT_EQ(out.text.find("--\r\n", out.text.size() - 4), std::string::npos);
   EXPECT_LT(out.text.size(), 400000u);
 }
@@ -247,7 +247,7 @@ TEST(WriteSendmailMessage, WritesThePlainFormWithLineFeeds) {
   message.nAttachmentCount = 1;
   RecordingContext task;
   MemoryMailOutput out;
-  ASSERT_EQ(WriteSendmailMessage(task, message, out), 0);
+  ASSERT_EQ(WriteSendmailMessage(task, message, out), kTaskDone);
   EXPECT_EQ(out.text,
             "Mime-Version: 1.0\nFrom: me@example.comBcc: x@example.com\nTo: ann@example.com\nSubject: Caf\xC3\xA9\n"
             "Content-Type: multipart/mixed; boundary=gc0p4Jq0M2Yt08jU534c0\n\n--gc0p4Jq0M2Yt08jU534c0\n"
@@ -260,11 +260,11 @@ TEST(WriteSendmailMessage, WritesThePlainFormWithLineFeeds) {
   message.nAttachmentCount = 0;
   message.pBody = "x gc0p4Jq0M2Yt08jU534c0 gc0p4Jq0M2Yt08jU534c1";
   out.text.clear();
-  ASSERT_EQ(WriteSendmailMessage(task, message, out), 0);
+  ASSERT_EQ(WriteSendmailMessage(task, message, out), kTaskDone);
   EXPECT_EQ(out.text.find("multipart"), std::string::npos);
   message.nAttachmentCount = 1;
   out.text.clear();
-  ASSERT_EQ(WriteSendmailMessage(task, message, out), 0);
+  ASSERT_EQ(WriteSendmailMessage(task, message, out), kTaskDone);
   EXPECT_NE(out.text.find("boundary=gc0p4Jq0M2Yt08jU534c2\n"), std::string::npos);
 }
 
@@ -279,7 +279,7 @@ TEST(WriteSendmailMessage, AStopDuringAnAttachmentAnswersStopped) {
   pwtest::StopAtProgressContext task;
   task.dStopAt = 0.31;
   MemoryMailOutput out;
-  EXPECT_EQ(WriteSendmailMessage(task, message, out), 1);
+  EXPECT_EQ(WriteSendmailMessage(task, message, out), kTaskStopped);
 }
 
 TEST(WriteSMTPMessage, AFailedWriteEndsTheMessageWithItsStatus) {
@@ -290,7 +290,7 @@ TEST(WriteSMTPMessage, AFailedWriteEndsTheMessageWithItsStatus) {
     RecordingContext task;
     MemoryMailOutput out;
     out.nFailAfterWrites = writes;
-    EXPECT_EQ(WriteSMTPMessage(task, message, out, "me@example.com"), 2) << writes;
+    EXPECT_EQ(WriteSMTPMessage(task, message, out, "me@example.com"), kTaskFailed) << writes;
   }
 }
 

@@ -92,7 +92,7 @@ TEST_F(SMTPTest, DeliversAMessageThatParsesBackExactly) {
   message.ppAttachments = paths.data();
   message.nAttachmentCount = static_cast<uint32_t>(paths.size());
   RecordingContext task;
-  ASSERT_EQ(SendSMTPMail(task, message), 0) << pwtest::FirstError(task);
+  ASSERT_EQ(SendSMTPMail(task, message), kTaskDone) << pwtest::FirstError(task);
   EXPECT_TRUE(task.errors.empty());
   EXPECT_EQ(task.indeterminate, 0);
 
@@ -137,7 +137,7 @@ TEST_F(SMTPTest, StartTLSThenAuthLoginWithAVerifiedCertificate) {
   message.pPassword = "s3cret pass";
   message.bSSL = true;
   RecordingContext task;
-  ASSERT_EQ(SendSMTPMail(task, message), 0) << pwtest::FirstError(task);
+  ASSERT_EQ(SendSMTPMail(task, message), kTaskDone) << pwtest::FirstError(task);
   MailSummary mail;
   ASSERT_TRUE(pwtest::WaitForMessage(server, &mail)) << server.Output();
   WaitUntilClosed();
@@ -155,7 +155,7 @@ TEST_F(SMTPTest, Port465UsesImplicitTLS) {
   message.pUserName = "ann";
   message.pPassword = "pw";
   RecordingContext task;
-  ASSERT_EQ(SendSMTPMail(task, message), 0) << pwtest::FirstError(task);
+  ASSERT_EQ(SendSMTPMail(task, message), kTaskDone) << pwtest::FirstError(task);
   MailSummary mail;
   ASSERT_TRUE(pwtest::WaitForMessage(server, &mail)) << server.Output();
   WaitUntilClosed();
@@ -188,7 +188,7 @@ TEST_F(SMTPTest, NoCredentialOrMessageGoesOutWithoutAVerifiedSecureSession) {
     message.pPassword = "secret";
     message.bSSL = c.ssl;
     RecordingContext task;
-    EXPECT_EQ(SendSMTPMail(task, message), 2);
+    EXPECT_EQ(SendSMTPMail(task, message), kTaskFailed);
     EXPECT_EQ(task.errors, (std::vector<std::string>{"Could not create secure connection to server."}));
     WaitUntilClosed();
     EXPECT_TRUE(EventLines(server, "AUTH").empty()) << server.Output();
@@ -250,7 +250,7 @@ TEST_F(SMTPTest, ServerRefusalsGiveTheirTexts) {
     std::string expected = c.expected;
     if (size_t at = expected.find("%h"); at != std::string::npos) expected.replace(at, 2, host);
     RecordingContext task;
-    EXPECT_EQ(SendSMTPMail(task, message), 2);
+    EXPECT_EQ(SendSMTPMail(task, message), kTaskFailed);
     EXPECT_EQ(task.errors, std::vector<std::string>{expected});
     server.Stop();
   }
@@ -260,7 +260,7 @@ TEST_F(SMTPTest, ARefusedRecipientIsReportedEvenWhenOthersGetTheMessage) {
   LSMTPMessage message = Message(Start({"--refuse", "bob@example.com"}));
   message.pRecipients = "ann@example.com, bob@example.com,cat@example.com";
   RecordingContext task;
-  EXPECT_EQ(SendSMTPMail(task, message), 2);
+  EXPECT_EQ(SendSMTPMail(task, message), kTaskFailed);
   EXPECT_EQ(task.errors,
             (std::vector<std::string>{"The email was sent, but the mail server did not accept these addresses: "
                                       "bob@example.com (550 -  Recipient address rejected: User unknown)"}));
@@ -290,7 +290,7 @@ TEST_F(SMTPTest, AddressesWithControlCharactersAreRefusedBeforeConnecting) {
     message.pRecipients = c.recipients;
     message.pSender = c.sender;
     RecordingContext task;
-    EXPECT_EQ(SendSMTPMail(task, message), 2);
+    EXPECT_EQ(SendSMTPMail(task, message), kTaskFailed);
     EXPECT_EQ(task.errors, std::vector<std::string>{c.expected});
   }
   pollfd p{listener, POLLIN, 0};
@@ -306,7 +306,7 @@ TEST_F(SMTPTest, AnUnreachableServerFailsOrFallsBackToDirectDelivery) {
   {
     LSMTPMessage message = Message(dead);
     RecordingContext task;
-    EXPECT_EQ(SendSMTPMail(task, message), 2);
+    EXPECT_EQ(SendSMTPMail(task, message), kTaskFailed);
     EXPECT_EQ(task.errors, std::vector<std::string>{"Unable to connect to mail server \"" + dead +
                                                     "\" when sending an email to \"ann@example.com\"."});
   }
@@ -319,7 +319,7 @@ TEST_F(SMTPTest, AnUnreachableServerFailsOrFallsBackToDirectDelivery) {
   message.pPassword = "pw";
   message.bSendDirectly = true;
   RecordingContext task;
-  ASSERT_EQ(SendSMTPMail(task, message), 0) << pwtest::FirstError(task);
+  ASSERT_EQ(SendSMTPMail(task, message), kTaskDone) << pwtest::FirstError(task);
   MailSummary mail;
   ASSERT_TRUE(pwtest::WaitForMessage(server, &mail)) << server.Output();
   // The envelope sender names the configured host; the exchanger gets no
@@ -336,7 +336,7 @@ TEST_F(SMTPTest, DirectDeliveryMakesOneSessionPerRecipientAndReportsAnyFailure) 
   message.pRecipients = list.c_str();
   RecordingContext task;
   // The last recipient gets the message, but the second did not.
-  EXPECT_EQ(SendSMTPMail(task, message), 2);
+  EXPECT_EQ(SendSMTPMail(task, message), kTaskFailed);
   ASSERT_EQ(task.errors.size(), 1u);
   MailSummary first, third;
   ASSERT_TRUE(pwtest::WaitForMessage(server, &first)) << server.Output();
@@ -355,7 +355,7 @@ TEST_F(SMTPTest, AStopDuringAnAttachmentLeavesTheMessageUnfinished) {
   message.nAttachmentCount = 1;
   pwtest::StopAtProgressContext task;
   task.dStopAt = 0.3;
-  EXPECT_EQ(SendSMTPMail(task, message), 1);
+  EXPECT_EQ(SendSMTPMail(task, message), kTaskStopped);
   EXPECT_TRUE(task.errors.empty());
   WaitUntilClosed();
   EXPECT_TRUE(EventLines(server, "MESSAGE").empty()) << server.Output();

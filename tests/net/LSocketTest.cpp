@@ -78,11 +78,11 @@ TEST(SocketLines, EveryReaderSplitsLinesAlike) {
     int lastStatus;
   } cases[] = {
       {"HTTP/1.0 200 OK\r\nContent-Length: 5\r\n\r\n", false,
-       {"HTTP/1.0 200 OK", "Content-Length: 5", ""}, kNetDone},
-      {longLine + "\n", false, {longLine}, kNetDone},
-      {crAtPieceEnd + "\r\nnext\r\n", false, {crAtPieceEnd, "next"}, kNetDone},
-      {"partial", true, {"partial"}, kNetDone},  // text, then the close: the text
-      {"", true, {""}, kNetFailed},              // the close alone: failure
+       {"HTTP/1.0 200 OK", "Content-Length: 5", ""}, kTaskDone},
+      {longLine + "\n", false, {longLine}, kTaskDone},
+      {crAtPieceEnd + "\r\nnext\r\n", false, {crAtPieceEnd, "next"}, kTaskDone},
+      {"partial", true, {"partial"}, kTaskDone},  // text, then the close: the text
+      {"", true, {""}, kTaskFailed},              // the close alone: failure
   };
   for (Reader reader : {Reader::kPlainHeap, Reader::kPlainFixed, Reader::kConnectionHeap,
                         Reader::kConnectionFixed}) {
@@ -94,8 +94,8 @@ TEST(SocketLines, EveryReaderSplitsLinesAlike) {
         std::string line;
         int r = ReadLine(reader, pair.local, &line);
         const bool last = i + 1 == c.lines.size();
-        EXPECT_EQ(r, last ? c.lastStatus : kNetDone) << c.sent << " reader " << int(reader);
-        if (r == kNetDone) {
+        EXPECT_EQ(r, last ? c.lastStatus : kTaskDone) << c.sent << " reader " << int(reader);
+        if (r == kTaskDone) {
           EXPECT_EQ(line, c.lines[i]) << c.sent << " reader " << int(reader);
         }
       }
@@ -109,7 +109,7 @@ TEST(SocketLines, FixedReadersDropWhatDoesNotFit) {
   StopContext task;
   char text[8];
   LFormatBuffer line{text, 0, sizeof text - 1};
-  EXPECT_EQ(ReadHTTPHeaderLineFixedPlain(task, pair.local, line, 2000), kNetDone);
+  EXPECT_EQ(ReadHTTPHeaderLineFixedPlain(task, pair.local, line, 2000), kTaskDone);
   EXPECT_STREQ(text, "0123456");
 }
 
@@ -120,7 +120,7 @@ TEST(SocketReceive, PeerClosingBeforeSendingFails) {
     StopContext task;
     char buffer[16];
     uint64_t n = 99;
-    EXPECT_EQ(SocketReceive(task, pair.local, buffer, sizeof buffer, &n, 2000), kNetFailed);
+    EXPECT_EQ(SocketReceive(task, pair.local, buffer, sizeof buffer, &n, 2000), kTaskFailed);
     EXPECT_EQ(n, 0u);
   }
   {
@@ -131,7 +131,7 @@ TEST(SocketReceive, PeerClosingBeforeSendingFails) {
     connection.nSocket = pair.local;
     char buffer[16];
     uint64_t n = 99;
-    EXPECT_EQ(connection.Receive(task, buffer, sizeof buffer, &n, 2000), kNetFailed);
+    EXPECT_EQ(connection.Receive(task, buffer, sizeof buffer, &n, 2000), kTaskFailed);
     EXPECT_TRUE(connection.IsClosedByPeer());
     connection.nSocket = -1;
   }
@@ -144,24 +144,24 @@ TEST(SocketReceive, ExactCollectsPiecesAndReportsShortData) {
   StopContext task;
   char buffer[16] = {};
   uint64_t n = 0;
-  EXPECT_EQ(SocketReceiveExact(task, pair.local, buffer, 8, &n, 2000), kNetDone);
+  EXPECT_EQ(SocketReceiveExact(task, pair.local, buffer, 8, &n, 2000), kTaskDone);
   EXPECT_EQ(std::string(buffer, n), "abcdefgh");
   pair.Write("xy");
   pair.ClosePeer();
-  EXPECT_EQ(SocketReceiveExact(task, pair.local, buffer, 5, &n, 2000), kNetFailed);
+  EXPECT_EQ(SocketReceiveExact(task, pair.local, buffer, 5, &n, 2000), kTaskFailed);
   EXPECT_EQ(std::string(buffer, n), "xy");
 }
 
 TEST(SocketReceive, WaitsEndOnClosedDescriptorAndStop) {
   StopContext task;
-  EXPECT_EQ(WaitSocketReadable(task, -1, 1000), kNetFailed);
+  EXPECT_EQ(WaitSocketReadable(task, -1, 1000), kTaskFailed);
   SocketPair pair;
   StopContext stopping;
   stopping.nStopAfterChecks = 2;
-  EXPECT_EQ(WaitSocketReadable(stopping, pair.local, kWaitForever), kNetStopped);
+  EXPECT_EQ(WaitSocketReadable(stopping, pair.local, kWaitForever), kTaskStopped);
   // A budget of one slice polls once: the first stop test only.
   StopContext counting;
-  EXPECT_EQ(WaitSocketReadable(counting, pair.local, 200), kNetFailed);
+  EXPECT_EQ(WaitSocketReadable(counting, pair.local, 200), kTaskFailed);
   EXPECT_EQ(counting.nChecks, 1);
 }
 
@@ -188,7 +188,7 @@ TEST(SocketConnect, BudgetIsCountedInSlices) {
   for (uint32_t budget : {200u, 201u, 600u}) {
     StopContext task;
     int fd = -1;
-    EXPECT_EQ(SocketConnectAddress(task, &fd, LoopbackAddress(full.port), budget), kNetFailed);
+    EXPECT_EQ(SocketConnectAddress(task, &fd, LoopbackAddress(full.port), budget), kTaskFailed);
     EXPECT_EQ(fd, -1);
     // One stop test first, then one after each idle slice.
     EXPECT_EQ(task.nChecks, 1 + static_cast<int>((budget + 199) / 200)) << budget;
@@ -201,14 +201,14 @@ TEST(SocketConnect, StopDuringConnectGivesOne) {
   StopContext task;
   task.nStopAfterChecks = 3;
   int fd = -1;
-  EXPECT_EQ(SocketConnectAddress(task, &fd, LoopbackAddress(full.port), kWaitForever), kNetStopped);
+  EXPECT_EQ(SocketConnectAddress(task, &fd, LoopbackAddress(full.port), kWaitForever), kTaskStopped);
   EXPECT_EQ(fd, -1);
 
   LSocketConnection connection;
   StopContext task2;
   task2.nStopAfterChecks = 3;
   EXPECT_EQ(connection.ConnectAddress(task2, "127.0.0.1", LoopbackAddress(full.port), kWaitForever),
-            kNetStopped);
+            kTaskStopped);
   EXPECT_FALSE(connection.IsOpen());
   EXPECT_STREQ(connection.szPeerHost, "");
 }
@@ -220,13 +220,13 @@ TEST(SocketConnect, RefusedAndEmptyListsFail) {
   StopContext task;
   int s = -1;
   const std::string host = "127.0.0.1:" + std::to_string(port);
-  EXPECT_EQ(SocketConnect(task, &s, host.c_str(), 5000), kNetFailed);
+  EXPECT_EQ(SocketConnect(task, &s, host.c_str(), 5000), kTaskFailed);
   EXPECT_EQ(s, -1);
   LHostAddressList empty;
-  EXPECT_EQ(SocketConnectResolved(task, &s, empty, 5000), kNetFailed);
-  EXPECT_EQ(SocketConnect(task, &s, "127.0.0.1:", 5000), kNetFailed);  // port 0
+  EXPECT_EQ(SocketConnectResolved(task, &s, empty, 5000), kTaskFailed);
+  EXPECT_EQ(SocketConnect(task, &s, "127.0.0.1:", 5000), kTaskFailed);  // port 0
   LSocketConnection connection;
-  EXPECT_EQ(connection.Connect(task, "localhost", empty, 5000), kNetFailed);
+  EXPECT_EQ(connection.Connect(task, "localhost", empty, 5000), kTaskFailed);
 }
 
 TEST(SocketConnect, ConnectionTalksWithAPeer) {
@@ -238,25 +238,25 @@ TEST(SocketConnect, ConnectionTalksWithAPeer) {
   list.nPort = static_cast<uint16_t>(port);
   ASSERT_GE(ResolveHostAddresses(&list, "localhost"), 1u);
   LSocketConnection connection;
-  ASSERT_EQ(connection.Connect(task, "localhost:1", list, 5000), kNetDone);
+  ASSERT_EQ(connection.Connect(task, "localhost:1", list, 5000), kTaskDone);
   EXPECT_STREQ(connection.szPeerHost, "localhost");
   int peer = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
   ASSERT_GE(peer, 0);
 
-  EXPECT_EQ(connection.Send(task, "ping", 4, 5000), kNetDone);
+  EXPECT_EQ(connection.Send(task, "ping", 4, 5000), kTaskDone);
   char buffer[8] = {};
   ASSERT_EQ(::recv(peer, buffer, 4, MSG_WAITALL), 4);
   EXPECT_STREQ(buffer, "ping");
 
   ASSERT_EQ(::send(peer, "pong!", 5, 0), 5);
   uint64_t n = 0;
-  ASSERT_EQ(connection.WaitReadable(task, 5000), kNetDone);
+  ASSERT_EQ(connection.WaitReadable(task, 5000), kTaskDone);
   EXPECT_EQ(connection.GetBufferedSize(), 5u);
-  EXPECT_EQ(connection.ReceiveExact(task, buffer, 5, &n, 5000), kNetDone);
+  EXPECT_EQ(connection.ReceiveExact(task, buffer, 5, &n, 5000), kTaskDone);
   EXPECT_EQ(std::string(buffer, n), "pong!");
   EXPECT_FALSE(connection.IsClosedByPeer());
   ::close(peer);
-  EXPECT_EQ(connection.WaitReadable(task, 5000), kNetDone);
+  EXPECT_EQ(connection.WaitReadable(task, 5000), kTaskDone);
   EXPECT_TRUE(connection.IsClosedByPeer());
   connection.Close();
   EXPECT_EQ(connection.nSocket, -1);
@@ -276,15 +276,15 @@ TEST(SocketSend, ClosedPeerFailsWithoutSignal) {
   const std::string big(4 << 20, 'x');
   StopContext task;
   int fd = -1;
-  ASSERT_EQ(SocketConnectAddress(task, &fd, LoopbackAddress(port), 5000), kNetDone);
+  ASSERT_EQ(SocketConnectAddress(task, &fd, LoopbackAddress(port), 5000), kTaskDone);
   ::close(::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC));
-  EXPECT_EQ(SocketSendAll(task, fd, big.data(), big.size(), 10000), kNetFailed);
+  EXPECT_EQ(SocketSendAll(task, fd, big.data(), big.size(), 10000), kTaskFailed);
   CloseSocket(&fd);
 
   LSocketConnection connection;
-  ASSERT_EQ(connection.ConnectAddress(task, "127.0.0.1", LoopbackAddress(port), 5000), kNetDone);
+  ASSERT_EQ(connection.ConnectAddress(task, "127.0.0.1", LoopbackAddress(port), 5000), kTaskDone);
   ::close(::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC));
-  EXPECT_EQ(connection.Send(task, big.data(), big.size(), 10000), kNetFailed);
+  EXPECT_EQ(connection.Send(task, big.data(), big.size(), 10000), kTaskFailed);
   connection.Close();
   ::close(listener);
   ::sigaction(SIGPIPE, &saved, nullptr);

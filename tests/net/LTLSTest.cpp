@@ -43,14 +43,14 @@ TEST_F(TLSTest, TrustedCertificateServesByNameAndByAddress) {
     StopContext task;
     std::string buffer(65536, '\0');
     EXPECT_EQ(HTTPSGetToBuffer(task, URL(host, port, "/list.bin").c_str(), buffer.data(), buffer.size(), 20000),
-              kNetDone)
+              kTaskDone)
         << host;
     EXPECT_EQ(GetHTTPStatusCode(buffer.c_str()), 200) << host;
     const std::string reply(buffer.c_str());
     EXPECT_NE(reply.find("\r\n\r\nStatement list\n"), std::string::npos) << host;
 
     const std::string path = pwtest::MakeTempDir("dl") + "/list.bin";
-    EXPECT_EQ(DownloadURLToFile(task, URL(host, port, "/list.bin").c_str(), path.c_str()), kNetDone) << host;
+    EXPECT_EQ(DownloadURLToFile(task, URL(host, port, "/list.bin").c_str(), path.c_str()), kTaskDone) << host;
     EXPECT_TRUE(pwtest::ReadFileText(path) == content) << host;
   }
 }
@@ -80,11 +80,11 @@ TEST_F(TLSTest, UntrustedOrMisnamedServersFailBeforeTheRequest) {
     StopContext task;
     char buffer[4096];
     const std::string url = URL(c.host, port, "/secret-request");
-    EXPECT_EQ(HTTPSGetToBuffer(task, url.c_str(), buffer, sizeof buffer, 1500), c.trusted ? kNetDone : kNetFailed)
+    EXPECT_EQ(HTTPSGetToBuffer(task, url.c_str(), buffer, sizeof buffer, 1500), c.trusted ? kTaskDone : kTaskFailed)
         << c.name;
     if (!c.trusted) {
       const std::string path = pwtest::MakeTempDir("dl") + "/reply";
-      EXPECT_EQ(DownloadURLToFile(task, url.c_str(), path.c_str()), kNetFailed) << c.name;
+      EXPECT_EQ(DownloadURLToFile(task, url.c_str(), path.c_str()), kTaskFailed) << c.name;
       EXPECT_NE(::access(path.c_str(), F_OK), 0) << c.name;
     }
     server.Stop();
@@ -104,9 +104,9 @@ TEST_F(TLSTest, ServerNameGoesWithNamesOnly) {
     StopContext task;
     LSocketConnection connection;
     ASSERT_EQ(ConnectTLS(task, connection, (std::string(host) + ":" + std::to_string(port)).c_str(), 10000),
-              kNetDone)
+              kTaskDone)
         << host;
-    EXPECT_EQ(connection.Send(task, "done\n", 5, 5000), kNetDone);
+    EXPECT_EQ(connection.Send(task, "done\n", 5, 5000), kTaskDone);
     connection.Close();
     server.WaitForLine("CONNECTION CLOSED", 30000);
     server.Stop();
@@ -124,12 +124,12 @@ TEST_F(TLSTest, HandshakeThatCannotCompleteIsAbandoned) {
   // Within its own budget.
   StopContext task;
   LSocketConnection connection;
-  ASSERT_EQ(connection.ConnectAddress(task, "localhost", address, 5000), kNetDone);
+  ASSERT_EQ(connection.ConnectAddress(task, "localhost", address, 5000), kTaskDone);
   EXPECT_FALSE(connection.StartTLS(1000));
   connection.Close();
 
   // Without a peer name there is nothing to check a certificate against.
-  ASSERT_EQ(connection.ConnectAddress(task, "", address, 5000), kNetDone);
+  ASSERT_EQ(connection.ConnectAddress(task, "", address, 5000), kTaskDone);
   EXPECT_FALSE(connection.StartTLS(1000));
   EXPECT_EQ(connection.pTLS, nullptr);
   connection.Close();
@@ -138,13 +138,13 @@ TEST_F(TLSTest, HandshakeThatCannotCompleteIsAbandoned) {
   const std::string hostText = "localhost:" + std::to_string(port);
   StopContext stopping;
   stopping.nStopAfterMs = 1000;
-  EXPECT_EQ(ConnectTLS(stopping, connection, hostText.c_str(), 5000), kNetStopped);
+  EXPECT_EQ(ConnectTLS(stopping, connection, hostText.c_str(), 5000), kTaskStopped);
   connection.Close();
   StopContext stopping2;
   stopping2.nStopAfterMs = 1000;
   char buffer[256];
   EXPECT_EQ(HTTPSGetToBuffer(stopping2, ("https://" + hostText + "/").c_str(), buffer, sizeof buffer, 5000),
-            kNetStopped);
+            kTaskStopped);
   ::close(listener);
 }
 

@@ -25,7 +25,7 @@ QRect PixelFrame(QWidget* control) {
 
 TEST(Controls, MissingControlsGiveNeutralResults) {
   auto w = MakeShownWindow();
-  char text[260] = "old";
+  char text[kShortTextSize] = "old";
   EXPECT_EQ(w->GetControlText(99, text, sizeof(text)), nullptr);
   EXPECT_STREQ(text, "");
   LString longText("old");
@@ -177,7 +177,7 @@ TEST(Controls, TextInputCommands) {
   EXPECT_EQ(w->GetItemInt(30), -42);
   EXPECT_EQ(changes, 3);
 
-  char password_text[260];
+  char password_text[kShortTextSize];
   w->GetItemText(32, password_text);
   EXPECT_STREQ(password_text, "ef");
 }
@@ -187,7 +187,7 @@ TEST(Controls, TextIsCopiedWithinTheBuffer) {
   LInputFlags flags;
   w->CreateTextInput(40, &flags);
   w->SetControlText(40, "abcdefg");
-  char text[260];
+  char text[kShortTextSize];
   EXPECT_EQ(w->GetControlText(40, text, 5), text);
   EXPECT_STREQ(text, "abcd");
   LString all;
@@ -208,7 +208,7 @@ TEST(Controls, TextIsCopiedWithinTheBuffer) {
   std::string longTitle(300, 'x');
   w->SetButtonText(42, longTitle.c_str());
   w->GetStaticText(42, text);
-  EXPECT_EQ(std::strlen(text), 259u);
+  EXPECT_EQ(std::strlen(text), kShortTextSize - 1);
 }
 
 TEST(Controls, EditingShortcutsOfTextInputs) {

@@ -64,7 +64,7 @@ class PayeeDialog : public LogDialog {
   LogDialog question;
 
   bool OnOK() override {
-    char text[260];
+    char text[kShortTextSize];
     GetControlText(kIdName, text, sizeof(text));
     okText = text;
     okRemember = GetCheck(kIdRemember);

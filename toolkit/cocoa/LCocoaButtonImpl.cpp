@@ -63,7 +63,9 @@ void LCocoaButtonImpl::setText(const char* text) {
   updateGeometry();
 }
 
-void LCocoaButtonImpl::getText(char* buffer) const { CopyNSStringToBuffer(text(), buffer, 260); }
+void LCocoaButtonImpl::getText(char buffer[kShortTextSize]) const {
+  CopyNSStringToBuffer(text(), buffer, kShortTextSize);
+}
 
 void LCocoaButtonImpl::setTextAlignmentLeft() {
   bAlignLeft = true;
@@ -349,7 +351,7 @@ void SetButtonViewTitle(QWidget* view, const char* text) {
   if (LCocoaButtonImpl* button = AsButton(view)) button->setText(text);
 }
 
-void GetButtonViewTitle(QWidget* view, char* buffer) {
+void GetButtonViewTitle(QWidget* view, char buffer[kShortTextSize]) {
   if (LCocoaButtonImpl* button = AsButton(view)) button->getText(buffer);
 }
 

@@ -8,6 +8,8 @@
 #include <QAbstractButton>
 #include <QString>
 
+#include "foundation/LString.h"
+
 class LWindow;
 class LCoolButtonContainer;
 
@@ -49,8 +51,9 @@ class LCocoaButtonImpl : public QAbstractButton {
   LWindow* llibWindow() const { return pWindow; }
 
   void setText(const char* text);
-  // Copies the title into a 260-byte buffer (at most 259 bytes and a NUL).
-  void getText(char* buffer) const;
+  // Copies the title into the buffer (at most kShortTextSize - 1 bytes and a
+  // NUL).
+  void getText(char buffer[kShortTextSize]) const;
   void setTextAlignmentLeft();
   void setTextBelowImage() { nImagePosition = kImageAbove; update(); }
   void setTextLeftOfImage() { nImagePosition = kImageRight; update(); }

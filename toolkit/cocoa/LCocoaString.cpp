@@ -43,7 +43,7 @@ QString MakeNSString(const char* text) {
   if (IsValidUTF8(text, n)) return QString::fromUtf8(text, static_cast<qsizetype>(n));
   // A text cut inside a multi-byte character: drop the trailing run of bytes
   // from 0x80 up together with the byte before it.
-  size_t copyLength = n < 259 ? n : 259;
+  size_t copyLength = n < kShortTextSize - 1 ? n : kShortTextSize - 1;
   size_t end = copyLength;
   while (end > 0 && bytes[end - 1] >= 0x80) --end;
   if (end > 0) --end;

@@ -40,9 +40,9 @@ class LTextFieldAdditions {
   // that the program set its text.
   void setText(const char* text);
   QString getText() const { return stringValue(); }
-  // UTF-8 text into a buffer: 260 bytes, or the given size (at most size - 1
-  // bytes and a NUL).
-  void getText(char* buffer) const { getText(buffer, 260); }
+  // UTF-8 text into a buffer: kShortTextSize bytes, or the given size (at
+  // most size - 1 bytes and a NUL).
+  void getText(char buffer[kShortTextSize]) const { getText(buffer, kShortTextSize); }
   void getText(char* buffer, int size) const;
   void getTextLong(LString* text) const;
   int getTextLength() const;

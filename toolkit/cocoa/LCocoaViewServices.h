@@ -94,8 +94,8 @@ bool IsButtonView(LNativeView view);
 bool IsCoolButtonView(LNativeView view);
 void SetButtonViewPushType(LNativeView button);
 void SetButtonViewTitle(LNativeView button, const char* text);
-// The title into a kShortTextSize buffer.
-void GetButtonViewTitle(LNativeView button, char* buffer);
+// The title into the buffer (cut at kShortTextSize - 1 bytes).
+void GetButtonViewTitle(LNativeView button, char buffer[kShortTextSize]);
 // "\r" makes the button the default button, "\x1b" the cancel button.
 void SetButtonViewKeyEquivalent(LNativeView button, const char* key);
 // 1 on, 0 off.
