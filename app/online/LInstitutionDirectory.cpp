@@ -50,7 +50,7 @@ void ImportInstitution(LTaskContext& task, LFinancialInstitutionsTable& table, c
   DirectoryURL(url, base, request.c_str());
   char path[kShortTextSize];
   SharedFilePath(path, kRecordFileName);
-  if (DownloadURLToFile(task, url.c_str(), path) != kNetDone) return;
+  if (DownloadURLToFile(task, url.c_str(), path) != kTaskDone) return;
 
   task.SetStatusTextF(1, "Institution id %s -- Parsing data...", id);
   LXMLNode root;
@@ -85,36 +85,36 @@ int DownloadInstitutionDirectoryFrom(LTaskContext& task, LFinancialInstitutionsT
   LString url;
   DirectoryURL(url, baseURL ? baseURL : "", "api.php?all=yes");
   if (!baseURL || !IsValidURL(baseURL) || strncasecmp(baseURL, "https://", 8) != 0 ||
-      DownloadURLToFile(task, url.c_str(), listPath) != kNetDone) {
+      DownloadURLToFile(task, url.c_str(), listPath) != kTaskDone) {
     task.ReportError("Financial institution list could not be downloaded.");
-    return kNetFailed;
+    return kTaskFailed;
   }
 
   task.SetStatusText("Parsing financial institution list...", 1);
   LXMLNode root;
   char error[kShortTextSize] = "";
   const int loaded = LoadXMLFile(&root, &task, listPath, error);
-  if (loaded == kNetStopped) return kNetStopped;
+  if (loaded == kTaskStopped) return kTaskStopped;
   if (loaded != 0 || error[0]) {
     task.ReportErrorF("XML Parsing Error in list: %s", error);
-    return kNetFailed;
+    return kTaskFailed;
   }
   const LXMLNode* list = root.FindChild("institutionlist");
   if (!list) {
     task.ReportError("Could not find institutionlist element.");
-    return kNetFailed;
+    return kTaskFailed;
   }
 
   int count = 0;
   LXMLChildIterator it;
   for (bool more = it.Start(list, "institutionid"); more; more = it.Next())
     if (*GetXMLAttributeText(it.pPosition->mapAttributes, "id", "")) ++count;
-  if (count == 0) return kNetDone;
+  if (count == 0) return kTaskDone;
 
   task.SetStatusText("Downloading data for institution:", 0);
   double progress = 0.0;
   for (bool more = it.Start(list, "institutionid"); more; more = it.Next()) {
-    if (task.IsStopRequested()) return kNetStopped;
+    if (task.IsStopRequested()) return kTaskStopped;
     const LStringMap& attributes = it.pPosition->mapAttributes;
     const char* id = GetXMLAttributeText(attributes, "id", "");
     if (!*id) continue;
@@ -123,7 +123,7 @@ int DownloadInstitutionDirectoryFrom(LTaskContext& task, LFinancialInstitutionsT
     task.SetProgress(progress);
     ImportInstitution(task, table, baseURL, id);
   }
-  return kNetDone;
+  return kTaskDone;
 }
 
 int RestoreFinancialInstitutions(LTaskContext& task, LFinancialInstitutionsTable& table,
@@ -134,7 +134,7 @@ int RestoreFinancialInstitutions(LTaskContext& task, LFinancialInstitutionsTable
         !ExecFormattedSQL(table.pStore, "UPDATE FinancialInstitutions SET Deleted = 1") ||
         !ExecFormattedSQL(table.pStore, "DELETE FROM Variables WHERE ID = 'HSFIUL'") ||
         !transaction.Commit())
-      return kNetFailed;
+      return kTaskFailed;
   }
   const int result = DownloadInstitutionDirectoryFrom(task, table, baseURL);
   table.StoreUrlDigest();

@@ -51,7 +51,7 @@ int ReadReplyHead(LTaskContext& task, LSocketConnection& socket, uint64_t* lengt
   char text[kShortTextSize];
   LFormatBuffer line{text, 0, kShortTextSize - 1};
   int r = socket.ReadHeaderLineFixed(task, line, kOFXHeaderLineMs);
-  if (r != kNetDone) return r;
+  if (r != kTaskDone) return r;
   // Only a 200 carries a statement; an error page is no reply.
   const bool ok = GetHTTPStatusCode(text) == 200;
   char lengthText[kShortTextSize] = "";
@@ -59,14 +59,14 @@ int ReadReplyHead(LTaskContext& task, LSocketConnection& socket, uint64_t* lengt
     line.nLength = 0;
     text[0] = '\0';
     r = socket.ReadHeaderLineFixed(task, line, kOFXHeaderLineMs);
-    if (r != kNetDone) return r;
+    if (r != kTaskDone) return r;
     if (line.nLength == 0) break;
     // A later Content-Length replaces an earlier one.
     if (strncasecmp(text, kContentLength, kContentLengthSize) == 0)
       CopyStringBounded(lengthText, text + kContentLengthSize, sizeof lengthText);
   }
-  if (!ok || !ParseReplyLength(lengthText, length)) return kNetFailed;
-  return kNetDone;
+  if (!ok || !ParseReplyLength(lengthText, length)) return kTaskFailed;
+  return kTaskDone;
 }
 
 // Reads the body in chunks, each received whole; a NUL inside a chunk ends
@@ -76,38 +76,38 @@ int ReadReplyBody(LTaskContext& task, LSocketConnection& socket, uint64_t length
   for (uint64_t remaining = length; remaining > 0;) {
     const uint64_t size = remaining < kOFXChunkSize ? remaining : kOFXChunkSize;
     int r = socket.ReceiveAll(task, chunk, size, kOFXReceiveMs);
-    if (r != kNetDone) return r;
+    if (r != kTaskDone) return r;
     chunk[size] = '\0';
     out.Append(chunk);
     remaining -= size;
   }
-  return kNetDone;
+  return kTaskDone;
 }
 
 int Post(LTaskContext& task, LOFXConnection& connection) {
   const LOFXConnectionInfo& info = connection.info;
   // The request carries the password: it goes only to an https address
   // that reads cleanly, and only to that address's host and path.
-  if (!IsAcceptableOFXServerURL(info.szFIUrl)) return kNetFailed;
+  if (!IsAcceptableOFXServerURL(info.szFIUrl)) return kTaskFailed;
   LOFXConnectionInfo expected;
   CopyStringBounded(expected.szFIUrl, info.szFIUrl, sizeof expected.szFIUrl);
   SetOFXConnectionDefaults(expected);
   if (std::strcmp(expected.szHost, info.szHost) != 0 || std::strcmp(expected.szPath, info.szPath) != 0)
-    return kNetFailed;
+    return kTaskFailed;
 
   LSocketConnection socket;
   int r = ConnectTLS(task, socket, info.szHost, kOFXConnectMs);
-  if (r != kNetDone) return r;
+  if (r != kTaskDone) return r;
   r = socket.Send(task, connection.strRequest.c_str(), connection.strRequest.Length(), kOFXSendMs);
-  if (r != kNetDone) return r;
+  if (r != kTaskDone) return r;
   uint64_t length = 0;
   r = ReadReplyHead(task, socket, &length);
-  if (r != kNetDone) return r;
+  if (r != kTaskDone) return r;
   r = ReadReplyBody(task, socket, length, connection.strResponse);
-  if (r != kNetDone) return r;
+  if (r != kTaskDone) return r;
   ReadOFXSignonStatus(connection);
   socket.Reset();
-  return kNetDone;
+  return kTaskDone;
 }
 
 }  // namespace
@@ -127,7 +127,7 @@ int PostOFXRequest(LTaskContext& task, LOFXConnection& connection) {
   connection.strResponse.Clear();
   const int r = Post(task, connection);
   task.EndIndeterminate();
-  if (r == kNetDone) {
+  if (r == kTaskDone) {
     task.SetProgress(1.0);
   } else {
     // Nothing of a failed or stopped reply is handed on.

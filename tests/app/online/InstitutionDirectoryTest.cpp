@@ -78,7 +78,7 @@ TEST_F(InstitutionDirectory, RestoreReplacesEveryInstitutionByTheDirectorys) {
   const int port = Start(server);
   ASSERT_NE(port, 0);
   pwtest::RecordingContext task;
-  EXPECT_EQ(RestoreFinancialInstitutions(task, table, Address(port, "/dir").c_str()), kNetDone);
+  EXPECT_EQ(RestoreFinancialInstitutions(task, table, Address(port, "/dir").c_str()), kTaskDone);
   EXPECT_EQ(task.strErrors, "");
   EXPECT_EQ(LiveRows(),
             "First Bank|77|ORG77|https://ofx.first.example/ofx|443||22\n"
@@ -99,16 +99,16 @@ TEST_F(InstitutionDirectory, BadListsAndAddressesAddNothing) {
     const char* error;
   };
   const Case cases[] = {
-      {nullptr, nullptr, kNetFailed, "Financial institution list could not be downloaded.\n"},
-      {"<institutionlist><institutionid id=\"1\"", nullptr, kNetFailed,
+      {nullptr, nullptr, kTaskFailed, "Financial institution list could not be downloaded.\n"},
+      {"<institutionlist><institutionid id=\"1\"", nullptr, kTaskFailed,
        "XML Parsing Error in list: "},
-      {"<?xml version=\"1.0\"?>\n<banks/>\n", nullptr, kNetFailed,
+      {"<?xml version=\"1.0\"?>\n<banks/>\n", nullptr, kTaskFailed,
        "Could not find institutionlist element.\n"},
       {"<institutionlist><institutionid name=\"A\"/><institutionid id=\"\"/></institutionlist>",
-       nullptr, kNetDone, ""},
+       nullptr, kTaskDone, ""},
       // Plain HTTP, or no address at all: nothing is asked of any server.
-      {"<institutionlist/>", "http", kNetFailed, "Financial institution list could not be downloaded.\n"},
-      {"<institutionlist/>", "", kNetFailed, "Financial institution list could not be downloaded.\n"},
+      {"<institutionlist/>", "http", kTaskFailed, "Financial institution list could not be downloaded.\n"},
+      {"<institutionlist/>", "", kTaskFailed, "Financial institution list could not be downloaded.\n"},
   };
   ChildProcess server;
   const int port = Start(server);
@@ -136,7 +136,7 @@ TEST_F(InstitutionDirectory, BadListsAndAddressesAddNothing) {
   // then nothing is downloaded.
   if (!*GetInstitutionDirectoryURL()) {
     pwtest::RecordingContext task;
-    EXPECT_EQ(DownloadInstitutionDirectory(task, table), kNetFailed);
+    EXPECT_EQ(DownloadInstitutionDirectory(task, table), kTaskFailed);
   }
 }
 
@@ -163,7 +163,7 @@ TEST_F(InstitutionDirectory, StopKeepsTheInstitutionsAddedSoFar) {
   } task;
   task.pTest = this;
   task.strBefore = before;
-  EXPECT_EQ(DownloadInstitutionDirectoryFrom(task, table, Address(port, "/").c_str()), kNetStopped);
+  EXPECT_EQ(DownloadInstitutionDirectoryFrom(task, table, Address(port, "/").c_str()), kTaskStopped);
   EXPECT_EQ(LiveRows(), before + "A Bank|77|ORG77|https://a.example/ofx|443||22\n");
 }
 

@@ -75,7 +75,7 @@ TEST_F(OFXDownloadSetup, StoredValuesReachTheServer) {
     ASSERT_EQ(PrepareOFXDownload(store.get(), c.account, c.typed, Local(2026, 4, 30, 12), connection),
               kOFXSetupReady);
     pwtest::StopContext task;
-    ASSERT_EQ(PostOFXRequest(task, connection), kNetDone);
+    ASSERT_EQ(PostOFXRequest(task, connection), kTaskDone);
     const std::string sent = pwtest::ReadFileText(folder + "/request-" + std::to_string(++n) + ".bin");
     EXPECT_EQ(sent, connection.strRequest.c_str());
     std::string expected = c.expected;

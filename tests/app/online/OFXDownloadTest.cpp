@@ -78,7 +78,7 @@ TEST_F(OFXDownload, GoodReplyGivesStatusAndStatement) {
     LOFXBankStatementRequest bankRequest;
     LOFXCreditCardStatementRequest cardRequest;
     LOFXRequest& request = bank ? static_cast<LOFXRequest&>(bankRequest) : cardRequest;
-    ASSERT_EQ(Post(request, Address(port, "/ok")), kNetDone);
+    ASSERT_EQ(Post(request, Address(port, "/ok")), kTaskDone);
     const LOFXConnection& c = request.connection;
     // The server received exactly the request that was written.
     server.WaitForLine("REQUEST POST /ok", 10000);
@@ -135,7 +135,7 @@ TEST_F(OFXDownload, RefusedSignonGivesItsMessage) {
   for (const Case& c : cases) {
     pwtest::WriteFileText(folder + "/" + c.file, SignonReply(c.code, c.message));
     LOFXBankStatementRequest request;
-    ASSERT_EQ(Post(request, Address(port, std::string("/reply/") + c.file)), kNetDone) << c.file;
+    ASSERT_EQ(Post(request, Address(port, std::string("/reply/") + c.file)), kTaskDone) << c.file;
     EXPECT_EQ(request.connection.nStatusCode, c.code);
     EXPECT_STREQ(request.connection.szStatusMessage, c.message ? c.message : "");
     char shown[kShortTextSize];
@@ -150,13 +150,13 @@ TEST_F(OFXDownload, BadRepliesFailWithNothingHandedOn) {
     int result;
   };
   const Case cases[] = {
-      {"/status500", kNetFailed},  // an error status, even with a statement
-      {"/negative", kNetFailed},   // a negative length
-      {"/junk", kNetFailed},       // a length that is no number
-      {"/chunked", kNetFailed},    // no length at all
-      {"/huge", kNetFailed},       // 40 MB: above the cap, refused from the head
-      {"/missing", kNetFailed},    // 404
-      {"/lower", kNetDone},        // a lower-case length of 0: an empty reply
+      {"/status500", kTaskFailed},  // an error status, even with a statement
+      {"/negative", kTaskFailed},   // a negative length
+      {"/junk", kTaskFailed},       // a length that is no number
+      {"/chunked", kTaskFailed},    // no length at all
+      {"/huge", kTaskFailed},       // 40 MB: above the cap, refused from the head
+      {"/missing", kTaskFailed},    // 404
+      {"/lower", kTaskDone},        // a lower-case length of 0: an empty reply
   };
   ChildProcess server;
   const int port = Start(server);
@@ -178,7 +178,7 @@ TEST_F(OFXDownload, RefusedServersNeverSeeThePassword) {
   ASSERT_NE(port, 0);
   {
     LOFXBankStatementRequest request;
-    EXPECT_EQ(Post(request, Address(otherPort, "/ok")), kNetFailed);
+    EXPECT_EQ(Post(request, Address(otherPort, "/ok")), kTaskFailed);
     EXPECT_TRUE(request.connection.strResponse.IsEmpty());
     EXPECT_NE(wrongName.WaitForLine("TLS FAILED", 10000), "");
   }
@@ -194,7 +194,7 @@ TEST_F(OFXDownload, RefusedServersNeverSeeThePassword) {
   };
   for (const std::string& url : refused) {
     LOFXBankStatementRequest request;
-    EXPECT_EQ(Post(request, url), kNetFailed) << url;
+    EXPECT_EQ(Post(request, url), kTaskFailed) << url;
   }
   // A host or path field that is not the address's is refused too.
   {
@@ -203,10 +203,10 @@ TEST_F(OFXDownload, RefusedServersNeverSeeThePassword) {
     LOFXConnectionInfo& info = request.connection.info;
     CopyStringBounded(info.szHost, "127.0.0.1:1", sizeof info.szHost);
     pwtest::StopContext task;
-    EXPECT_EQ(PostOFXRequest(task, request.connection), kNetFailed);
+    EXPECT_EQ(PostOFXRequest(task, request.connection), kTaskFailed);
     SetOFXConnectionDefaults(info);
     CopyStringBounded(info.szPath, "/ok HTTP/1.0\r\nX: y", sizeof info.szPath);
-    EXPECT_EQ(PostOFXRequest(task, request.connection), kNetFailed);
+    EXPECT_EQ(PostOFXRequest(task, request.connection), kTaskFailed);
   }
   good.Stop();
   wrongName.Stop();
@@ -226,7 +226,7 @@ TEST_F(OFXDownload, StalledServerEndsOnStopWithNothingKept) {
   task.nStopAfterMs = 1500;
   LOFXBankStatementRequest request;
   const uint32_t start = TaskClockMs();
-  EXPECT_EQ(Post(request, Address(port, "/stall"), &task), kNetStopped);
+  EXPECT_EQ(Post(request, Address(port, "/stall"), &task), kTaskStopped);
   EXPECT_LT(TaskClockMs() - start, 10000u);
   EXPECT_TRUE(request.connection.strResponse.IsEmpty());
 }

@@ -14,7 +14,7 @@
 #include "net/LTLSClient.h"
 #include "tests/datastore/DataStoreTestUtil.h"
 #include "tests/net/NetTestSupport.h"
-#include "tests/support/TestHome.h"
+#include "testsupport/TestHome.h"
 
 namespace pwtest {
 

@@ -9,7 +9,7 @@
 #include "app/online/LOFXRequest.h"
 #include "foundation/LString.h"
 #include "tests/support/ChildProcess.h"
-#include "tests/support/TestHome.h"
+#include "testsupport/TestHome.h"
 
 namespace {
 
