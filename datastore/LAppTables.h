@@ -174,6 +174,10 @@ class LTransactionsTable : public LAppTable {
   // a transfer, else the payee's name (deleted payees included); empty when
   // the transaction is missing or has neither.
   void GetPayeeText(const char* key, char out[kShortTextSize]);
+  // "Not categorized" when the live transaction's Category is 0, else the
+  // live category's own name (not the "Parent | Child" display name); empty
+  // when the transaction or the category is missing.
+  void GetCategoryName(const char* key, char out[kShortTextSize]);
 
   // ---- Dates (true when a date was found) ----
 
@@ -310,6 +314,9 @@ class LInvestmentsTable : public LAppTable {
                      const char* date, bool cleared, int investmentType, int security,
                      int numberOfShares, int64_t pricePaid, int64_t commission,
                      int64_t totalCost);
+  // The live investment's Security becomes the live security of that name,
+  // created (empty symbol, price 0) when there is none.
+  bool SetSecurityByName(const char* investmentKey, const char* securityName);
   bool GetFirstInvestmentDate(int account, char out[kShortTextSize]);
   bool GetLastInvestmentDate(int account, char out[kShortTextSize]);
   // The TotalCost of the account's live investments from 1980-01-01 to the

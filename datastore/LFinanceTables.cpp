@@ -237,6 +237,22 @@ void LTransactionsTable::GetPayeeText(const char* key, char out[kShortTextSize])
     payeeRecord.GetString("PayName", "", out);
 }
 
+void LTransactionsTable::GetCategoryName(const char* key, char out[kShortTextSize]) {
+  out[0] = '\0';
+  LTransaction record;
+  if (!GetLiveRecord(record, key)) return;
+  char category[kShortTextSize];
+  record.GetString("Category", "0", category);
+  if (ParseInt64(category) == 0) {
+    CopyStringBounded(out, kNotCategorized, kShortTextSize);
+    return;
+  }
+  LCategoriesTable categories(pStore);
+  LTransaction categoryRecord;
+  if (categories.GetLiveRecord(categoryRecord, category))
+    categoryRecord.GetString("PayCategory", "", out);
+}
+
 void GetTransferAccountName(LDataStore* store, const char* transactionKey,
                             char out[kShortTextSize]) {
   out[0] = '\0';
@@ -338,6 +354,20 @@ bool LInvestmentsTable::UpdateInvestment(const char* key, int account, int64_t a
   SetInvestmentColumns(row, account, amount, note, date, cleared, investmentType, security,
                        numberOfShares, pricePaid, commission, totalCost);
   return row.Save();
+}
+
+bool LInvestmentsTable::SetSecurityByName(const char* investmentKey, const char* securityName) {
+  LTransaction investment;
+  if (!GetLiveRecord(investment, investmentKey)) return false;
+  LSecuritiesTable securities(pStore);
+  int security = securities.FindIdByName(securityName);
+  if (security == 0) {
+    char key[kShortTextSize];
+    if (!securities.AddSecurity(key, securityName, "", 0)) return false;
+    security = static_cast<int>(ParseInt64(key));
+  }
+  investment.SetInt("Security", security);
+  return investment.Save();
 }
 
 // ---- Budgets ----

@@ -64,7 +64,9 @@ CREATE TABLE AccountTypes (
 -- 9 TransactionDate, 10 TransactionNumber (the check number as typed),
 -- 11 TaxDeductible, 12 Reserved (unused: it only keeps the positions),
 -- 13 Cleared, 14 Deleted (set: the row counts in no balance), 15 Void,
--- 16 TransactionType, 17 Reconciled, 18 SplitTransaction.
+-- 16 TransactionType, 17 Reconciled, 18 SplitTransaction. FITID is the
+-- bank's id of a line imported from a statement (empty for others), so that
+-- a statement imported again adds nothing.
 CREATE TABLE Transactions (
   ID INTEGER UNIQUE,
   Account INTEGER,
@@ -84,7 +86,8 @@ CREATE TABLE Transactions (
   Void INTEGER,
   TransactionType INTEGER,
   Reconciled INTEGER,
-  SplitTransaction INTEGER
+  SplitTransaction INTEGER,
+  FITID VARCHAR(255)
 );
 
 CREATE TABLE SplitTransactions (

@@ -1,0 +1,117 @@
+// The import of comma-separated files, without its windows: the program's
+// fields of a transaction or an investment, the map from the file's columns
+// to those fields that the user builds from the first line, and the line
+// import that writes one row per data line, all lines in one write
+// transaction. Lines whose date, amount or number of shares cannot be read
+// exactly are skipped and reported, never stored with a guessed value.
+//
+//   LStringList headings;
+//   if (!ReadCSVFirstRecord(path, headings)) ... "Error opening file"
+//   LCSVFieldMap map;
+//   BuildCSVFieldMap(headings, assigned, kCSVTransactionFieldCount, map);
+//   LCSVImportResult result;
+//   ImportCSVTransactions(profile, accountKey, path, map, 1, result);
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "datastore/LDocument.h"
+#include "foundation/LString.h"
+
+// The text of a field that no column of the file is assigned to.
+constexpr const char* kCSVUnassigned = "Click to assign";
+
+// The program's fields of a transaction line, in the order of the field list.
+enum LCSVTransactionField {
+  kCSVAmount = 0,
+  kCSVTransactionDate,
+  kCSVPayee,
+  kCSVNote,
+  kCSVCategoryName,
+  kCSVTransactionNumber,
+  kCSVTransactionFieldCount
+};
+// The same for an investment line.
+enum LCSVInvestmentField {
+  kCSVTotalCost = 0,
+  kCSVInvestmentDate,
+  kCSVInvestmentType,
+  kCSVSecurityName,
+  kCSVNumberOfShares,
+  kCSVPricePaid,
+  kCSVCommission,
+  kCSVInvestmentNote,
+  kCSVInvestmentFieldCount
+};
+
+// The field names the user sees.
+extern const char* const kCSVTransactionFieldNames[kCSVTransactionFieldCount];
+extern const char* const kCSVInvestmentFieldNames[kCSVInvestmentFieldCount];
+
+// Messages of the field matching.
+extern const char kCSVOpenErrorMessage[];
+extern const char kCSVRequiredTransactionFieldsMessage[];
+extern const char kCSVRequiredInvestmentFieldsMessage[];
+extern const char kCSVInvestmentTypeMessage[];
+extern const char kCSVDateErrorsMessage[];
+extern const char kCSVSuccessMessage[];
+
+// Which program field each column of the file feeds.
+struct LCSVFieldMap {
+  // One entry per field of the file's first line: the program field, or -1.
+  std::vector<int> arrFieldOfColumn;
+  // Whether a column is assigned to the field.
+  bool HasField(int field) const;
+};
+
+// One data line that was not imported, and why.
+struct LCSVSkippedLine {
+  int nRecord = 0;  // the record's number in the file, from 1
+  char szReason[kShortTextSize] = {};
+};
+
+// What a line import did.
+struct LCSVImportResult {
+  int nImported = 0;
+  std::vector<LCSVSkippedLine> arrSkipped;
+  char szError[kShortTextSize] = {};  // why nothing was imported; empty on success
+};
+
+// The fields of the file's first record (the preview); false when the file
+// is missing, locked for 5000 ms, unreadable or empty.
+bool ReadCSVFirstRecord(const char* path, LStringList& fields);
+// The map from the texts assigned to each program field (kCSVUnassigned or
+// one of the headings): each field goes to the first heading with its
+// text; a heading chosen for two fields keeps the later one.
+void BuildCSVFieldMap(const LStringList& headings, const char* const* assigned, int fieldCount,
+                      LCSVFieldMap& map);
+
+// A date field as "YYYY-MM-DD": "%d-%d-%d" dates as written, else three
+// numbers separated by '.', '/' or '\' in the system's date order, a
+// two-digit year by the two-digit rule; a time after a blank is ignored.
+// False (and the empty text) for any other text and for dates outside 1970
+// to 2999.
+bool ConvertCSVDate(const char* text, char out[kShortTextSize]);
+// The investment type code of a name ("Buy" 0 ... "Withdraw" 6, without
+// regard to case); 0 for any other text.
+int InvestmentTypeFromName(const char* name);
+// Whether the text is one of the seven investment type names.
+bool IsInvestmentTypeName(const char* name);
+
+// Imports every data line after the first skipLines records as a cleared
+// transaction of the account (its payee created when new, its category
+// created as a top-level expense category when no category has that name),
+// then rebuilds the account's monthly balances, all in one write
+// transaction. Lines without a readable date or amount are skipped and
+// listed. False with szError when the required fields are not assigned or a
+// write failed: then nothing is written.
+bool ImportCSVTransactions(LProfile* profile, const char* accountKey, const char* path,
+                           const LCSVFieldMap& map, int skipLines, LCSVImportResult& result);
+// The same for investment lines: every line's type is checked first (a
+// line with another type refuses the whole file); lines without a readable
+// date, amount or whole number of shares are skipped and listed. The signs
+// are those the investment dialog stores; the security is found or created
+// by name.
+bool ImportCSVInvestments(LProfile* profile, const char* accountKey, const char* path,
+                          const LCSVFieldMap& map, int skipLines, LCSVImportResult& result);

@@ -1,0 +1,88 @@
+// Reading bank and credit-card statements from OFX text: OFX 1.x (SGML, as
+// in OFX and QFX files and the replies of bank servers) and OFX 2.x (XML).
+// The text is first made UTF-8 from the character set its header declares
+// and cut at its first "<OFX>" (PrepareStatementText); ReadOFXStatement then
+// turns it into statement lines (date, text, amount, the bank's id):
+//
+//   LString text;
+//   PrepareStatementText(fileBytes, text);
+//   LOFXStatement statement;
+//   char error[kShortTextSize];
+//   ReadOFXStatement(profile, text.c_str(), statement, error);
+//
+// Statement files come from outside: a line whose amount or date cannot be
+// read exactly is kept with an error text naming it, never with a guessed
+// value.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+
+#include "foundation/LLocaleFormat.h"
+#include "foundation/LString.h"
+
+struct LSGMLNode;
+struct LXMLNode;
+
+// One transaction of a statement.
+struct LOFXStatementLine {
+  LOFXStatementLine* pNext = nullptr;
+  char szDate[kShortTextSize] = {};  // posted date "YYYY-MM-DD" of the local calendar
+  // NAME, or MEMO when NAME is empty, or NAME + "; " + MEMO when both are there.
+  LString strText;
+  int64_t nAmount = 0;                // minor units; negative: money out
+  char szFITID[kShortTextSize] = {};  // the bank's id of the transaction, or ""
+  int nNumber = 0;                    // 1 for the first transaction of the text, and so on
+  // Why the amount or the date could not be read; empty for a sound line.
+  char szError[kShortTextSize] = {};
+};
+
+// The result of one reading: the lines in the reverse of their order in the
+// text (each new line goes to the head).
+struct LOFXStatement {
+  LList<LOFXStatementLine> lstLines;
+  int nLines = 0;  // lines read so far; numbers the next line
+};
+
+// ---- Text ----
+
+// The statement text as the readers take it: the bytes made UTF-8 (the
+// character set of an OFX 1.x header "CHARSET:1252" or "CHARSET:ISO-8859-1",
+// or of the XML declaration; text that is not valid UTF-8 is read as
+// Windows-1252), then cut to start at the first "<OFX>" (case matters; a
+// text without one becomes empty).
+void PrepareStatementText(const char* bytes, uint64_t length, LString& out);
+// Bytes of Windows-1252 (or ISO-8859-1 with latin1 set) as UTF-8.
+void ConvertSingleByteToUTF8(const char* bytes, uint64_t length, bool latin1, LString& out);
+
+// ---- Values ----
+
+// An OFX amount: an optional sign, digits and at most one '.' or ',' as the
+// decimal point, with no grouping; blanks around it are allowed. Scaled to
+// minor units of `digits` fraction digits exactly: extra fraction digits
+// must be zeros. False (and *out 0) for any other text and for a magnitude
+// at or above kMoneyLimit.
+bool ParseOFXAmount(const char* text, int digits, int64_t* out);
+// An OFX date and time "YYYYMMDD[HHMMSS[.XXX]][[offset[:zone]]]" as a time.
+// With a zone bracket the time is that instant (written time less the
+// offset in hours); without one the written time is local time, and a date
+// alone is 11:59:00 local time. Years follow the two-digit rule of
+// MakeTime. 0 for a text that is not such a date.
+time_t ParseOFXDateTime(const char* text);
+
+// ---- Statements ----
+
+// Fills the statement from the text (cut at "<OFX>"): the SGML reader
+// first; when that gives no line, the XML reader. The options give the
+// currency digits of the amounts. The error buffer gets the first parse
+// error of the reader that was used last ("Ln %d, Col %d: %s"), else "".
+void ReadOFXStatement(const LRegionalOptions& options, const char* text, LOFXStatement& statement,
+                      char error[kShortTextSize]);
+// The walk over the children of an "OFX" element: every bank and
+// credit-card message set in document order, its first statement response
+// and the STMTTRN elements of its BANKTRANLIST. A message set without those
+// ends the walk.
+void WalkOFXStatementTree(const LRegionalOptions& options, const LSGMLNode* ofx,
+                          LOFXStatement& statement);
+void WalkOFXStatementTree(const LRegionalOptions& options, const LXMLNode* ofx,
+                          LOFXStatement& statement);

@@ -1,0 +1,352 @@
+// The import review without its windows: statement rows, existing
+// transactions, one-to-one matching, the balance after import and the
+// all-or-nothing import.
+#include "app/transactions/LStatementImport.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+
+#include "app/transactions/LOFXStatement.h"
+#include "datastore/LAppTables.h"
+#include "datastore/LFinance.h"
+#include "foundation/LFile.h"
+#include "foundation/LFormat.h"
+
+namespace {
+
+constexpr const char* kNotCategorized = "Not categorized";
+// The payee name that stands for no payee: it proposes no category.
+constexpr const char* kUnassignedPayee = "Unassigned";
+
+int64_t WrappingAdd(int64_t a, int64_t b) {
+  return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
+}
+
+// One transaction of the account as the matching and the existing list see
+// it.
+struct LAccountTransaction {
+  int64_t nKey = 0;
+  int64_t nAmount = 0;
+  char szDate[kShortTextSize] = {};
+  bool bCleared = false;
+  bool bInRange = false;  // dated within the review's range
+  LString strFITID;
+  LString strPayee;     // as LTransactionsTable::GetPayeeText gives it
+  LString strCategory;  // as LTransactionsTable::GetCategoryName gives it
+  LString strNote;
+};
+
+// The account's live transactions dated within the range, and those with a
+// bank id at any date, by date and key; payee and category texts joined in.
+std::vector<LAccountTransaction> LoadAccountTransactions(LDataStore* store, int account,
+                                                         const char* from, const char* to,
+                                                         bool withFITID) {
+  std::vector<LAccountTransaction> rows;
+  const LString sql = StringPrintf(
+      "SELECT t.ID, t.Amount, t.TransactionDate, t.Cleared, t.Category, t.ReferencedAccount, "
+      "t.Note, t.FITID, p.PayName, a.AcctName, "
+      "CASE WHEN IFNULL(CAST(c.Deleted AS INTEGER), 0) = 0 THEN c.PayCategory END, "
+      "t.TransactionDate >= DATE('%Q') AND t.TransactionDate <= DATE('%Q') "
+      "FROM Transactions t "
+      "LEFT JOIN PayAccounts p ON t.PayAccount != 0 AND p.ID = t.PayAccount "
+      "LEFT JOIN Accounts a ON t.ReferencedAccount != 0 AND a.ID = t.ReferencedAccount "
+      "LEFT JOIN Categories c ON c.ID = t.Category "
+      "WHERE t.Account = %d AND t.Deleted = 0 AND ((t.TransactionDate >= DATE('%Q') AND "
+      "t.TransactionDate <= DATE('%Q'))%s) ORDER BY t.TransactionDate, t.ID",
+      from, to, account, from, to, withFITID ? " OR IFNULL(t.FITID, '') != ''" : "");
+  char text[kShortTextSize];
+  for (LSQLQuery q(store, sql.c_str()); q.nColumns; q.Next()) {
+    LAccountTransaction& row = rows.emplace_back();
+    row.nKey = q.GetInt64(0, 0);
+    row.nAmount = q.GetInt64(1, 0);
+    q.GetText(2, "", row.szDate);
+    row.bCleared = q.GetInt64(3, 0) != 0;
+    const int64_t category = q.GetInt64(4, 0);
+    const bool transfer = q.GetInt64(5, 0) != 0;
+    q.GetString(6, "", row.strNote);
+    q.GetString(7, "", row.strFITID);
+    if (transfer) {
+      q.GetText(9, "", text);
+      row.strPayee = StringPrintf(row.nAmount <= 0 ? "Transfer to %s" : "Transfer from %s", text);
+    } else {
+      q.GetString(8, "", row.strPayee);
+    }
+    if (category == 0) {
+      row.strCategory = kNotCategorized;
+    } else {
+      q.GetString(10, "", row.strCategory);
+    }
+    row.bInRange = q.GetInt64(11, 0) != 0;
+  }
+  return rows;
+}
+
+// The category key of a row's category text: "Name" or "Name | Child" (the
+// child ending at a line break), else the category "Not categorized", else
+// -1.
+int CategoryKeyOfText(LCategoriesTable& categories, const char* text) {
+  const char* cursor = text;
+  char name[kShortTextSize], child[kShortTextSize];
+  TakeUntilPattern(&cursor, " | ", name);
+  CopyStringBounded(child, cursor, sizeof child);
+  child[std::strcspn(child, "\r\n")] = '\0';
+  const int key = categories.FindId(name, child);
+  return key != -1 ? key : categories.FindId(kNotCategorized, "");
+}
+
+// The key of the first live payee of exactly that name; 0 for
+// "Unassigned", -1 when there is none.
+int64_t FindPayeeByName(LDataStore* store, const char* name) {
+  if (std::strcmp(name, kUnassignedPayee) == 0) return 0;
+  const LString sql = StringPrintf(
+      "SELECT ID FROM PayAccounts WHERE PayName = '%Q' AND Deleted = 0 LIMIT 1", name);
+  return QueryFirstInt64(store, sql.c_str(), -1);
+}
+
+void KeyText(int64_t key, char out[kShortTextSize]) {
+  SNPrintf(out, kShortTextSize, "%lld", static_cast<long long>(key));
+}
+
+}  // namespace
+
+LStatementImport::LStatementImport(LProfile* profile, const char* accountKey,
+                                   const char* startDate, const char* endDate)
+    : pProfile(profile), nAccount(static_cast<int>(ParseInt64(accountKey))) {
+  CopyStringBounded(szAccountKey, accountKey, sizeof szAccountKey);
+  CopyStringBounded(szStartDate, startDate, sizeof szStartDate);
+  CopyStringBounded(szEndDate, endDate, sizeof szEndDate);
+}
+
+int LStatementImport::FillFromStatement(const char* text) {
+  arrRows.clear();
+  LOFXStatement statement;
+  ReadOFXStatement(*pProfile, text, statement, szReadError);
+  LPayAccountsTable payees(pProfile->pStore);
+  LCategoriesTable categories(pProfile->pStore);
+  // The proposed category of each payee name, looked up once.
+  std::unordered_map<std::string, std::string> proposals;
+  for (const LOFXStatementLine* line = statement.lstLines.pHead; line; line = line->pNext) {
+    LImportRow& row = arrRows.emplace_back();
+    CopyStringBounded(row.szDate, line->szDate, sizeof row.szDate);
+    char payee[kShortTextSize];
+    CopyStringBounded(payee, line->strText.c_str(), sizeof payee);
+    row.strPayee = payee;
+    row.nAmount = line->nAmount;
+    row.strFITID = line->szFITID;
+    row.nNumber = line->nNumber;
+    row.strError = line->szError;
+
+    auto found = proposals.find(payee);
+    if (found == proposals.end()) {
+      char category[kShortTextSize] = "";
+      const int64_t payeeKey = FindPayeeByName(pProfile->pStore, payee);
+      char key[kShortTextSize];
+      KeyText(payeeKey, key);
+      LTransaction record;
+      if (payeeKey > 0 && payees.GetLiveRecord(record, key)) {
+        record.GetString("Category", "0", key);
+        if (!key[0]) CopyStringBounded(key, "0", sizeof key);
+        categories.GetDisplayName(key, category);
+      }
+      found = proposals.emplace(payee, category).first;
+    }
+    row.strCategory = found->second.c_str();
+  }
+  std::stable_sort(arrRows.begin(), arrRows.end(), [](const LImportRow& a, const LImportRow& b) {
+    return std::strcmp(a.szDate, b.szDate) < 0;
+  });
+  return static_cast<int>(arrRows.size());
+}
+
+void LStatementImport::FillExisting() {
+  arrExisting.clear();
+  for (LAccountTransaction& t :
+       LoadAccountTransactions(pProfile->pStore, nAccount, szStartDate, szEndDate, false)) {
+    if (t.bCleared) continue;
+    LExistingTransaction& row = arrExisting.emplace_back();
+    row.nKey = t.nKey;
+    CopyStringBounded(row.szDate, t.szDate, sizeof row.szDate);
+    row.strPayee = std::move(t.strPayee);
+    row.strDescription = std::move(t.strNote);
+    row.strDescription.ReplaceAll("\n", "");
+    row.strDescription.ReplaceAll("\r", " ");
+    row.nAmount = t.nAmount;
+  }
+}
+
+void LStatementImport::MatchExisting() {
+  for (LImportRow& row : arrRows) row.nMatchedKey = 0;
+  std::vector<LAccountTransaction> existing =
+      LoadAccountTransactions(pProfile->pStore, nAccount, szStartDate, szEndDate, true);
+
+  auto pair = [](LImportRow& row, const LAccountTransaction& t) {
+    row.nMatchedKey = t.nKey;
+    row.bChecked = false;
+    row.strPayee = t.strPayee;
+    row.strCategory = t.strCategory;
+  };
+
+  // The bank's ids first: a transaction imported before carries the id of
+  // its statement line.
+  std::unordered_map<std::string, size_t> rowOfFITID;
+  for (size_t i = 0; i < arrRows.size(); ++i)
+    if (!arrRows[i].strFITID.IsEmpty()) rowOfFITID.emplace(arrRows[i].strFITID.c_str(), i);
+  std::vector<bool> paired(existing.size(), false);
+  for (size_t k = 0; k < existing.size(); ++k) {
+    if (existing[k].strFITID.IsEmpty()) continue;
+    auto found = rowOfFITID.find(existing[k].strFITID.c_str());
+    if (found == rowOfFITID.end() || arrRows[found->second].nMatchedKey != 0) continue;
+    pair(arrRows[found->second], existing[k]);
+    paired[k] = true;
+  }
+
+  // Then equal date and amount: each transaction takes the first row of its
+  // date and amount that no other transaction took. Rows and transactions
+  // that both carry bank ids, different ones, are different transactions.
+  std::unordered_map<std::string, std::vector<size_t>> rowsOfDateAmount;
+  for (size_t i = 0; i < arrRows.size(); ++i) {
+    if (arrRows[i].nMatchedKey != 0 || !arrRows[i].strError.IsEmpty()) continue;
+    rowsOfDateAmount[std::string(arrRows[i].szDate) + "/" + std::to_string(arrRows[i].nAmount)]
+        .push_back(i);
+  }
+  for (size_t k = 0; k < existing.size(); ++k) {
+    const LAccountTransaction& t = existing[k];
+    if (paired[k] || !t.bInRange) continue;
+    auto found = rowsOfDateAmount.find(std::string(t.szDate) + "/" + std::to_string(t.nAmount));
+    if (found == rowsOfDateAmount.end()) continue;
+    for (size_t i : found->second) {
+      LImportRow& row = arrRows[i];
+      if (row.nMatchedKey != 0) continue;
+      if (!row.strFITID.IsEmpty() && !t.strFITID.IsEmpty()) continue;
+      pair(row, t);
+      break;
+    }
+  }
+}
+
+int64_t LStatementImport::GetBalanceAfterImport() {
+  LAccountsTable accounts(pProfile->pStore);
+  LTransaction account;
+  int64_t balance = 0;
+  if (accounts.GetLiveRecord(account, szAccountKey))
+    balance = account.GetInt64("AcctCurrentBal", 0);
+  const bool asset = accounts.IsAssetAccount(szAccountKey);
+  for (const LImportRow& row : arrRows) {
+    if (!row.bChecked) continue;
+    balance = WrappingAdd(balance, asset ? row.nAmount : -row.nAmount);
+  }
+  return balance;
+}
+
+bool LStatementImport::ImportCheckedRows(char error[kShortTextSize]) {
+  error[0] = '\0';
+  LDataStore* store = pProfile->pStore;
+  // Every checked row is checked before anything is written.
+  for (const LImportRow& row : arrRows) {
+    if (!row.bChecked) continue;
+    if (!row.strError.IsEmpty()) {
+      CopyStringBounded(error, row.strError.c_str(), kShortTextSize);
+      return false;
+    }
+    if (row.nAmount >= kMoneyLimit || row.nAmount <= -kMoneyLimit) {
+      char limit[kShortTextSize];
+      FormatMoney(*pProfile, kMoneyLimit, limit, "", false);
+      SNPrintf(error, kShortTextSize, "Transaction %d of the statement: the amount must be less than %s.",
+               row.nNumber, limit);
+      return false;
+    }
+    if (!row.szDate[0] || !IsValidDateString(row.szDate)) {
+      SNPrintf(error, kShortTextSize, "Transaction %d of the statement has no valid date.",
+               row.nNumber);
+      return false;
+    }
+  }
+
+  LSQLWriteTransaction transaction(store);
+  auto fail = [error](const char* message) {
+    CopyStringBounded(error, message, kShortTextSize);
+    return false;
+  };
+  if (!transaction.IsActive()) return fail("The data file could not be written.");
+  LTransactionsTable transactions(store);
+  LCategoriesTable categories(store);
+  LPayAccountsTable payees(store);
+  char key[kShortTextSize], payeeKey[kShortTextSize], payee[kShortTextSize],
+      category[kShortTextSize];
+  for (const LImportRow& row : arrRows) {
+    if (!row.bChecked) {
+      if (row.nMatchedKey == 0) continue;
+      // A paired row: the transaction it stands for is now cleared, and
+      // carries the bank's id for the next import.
+      KeyText(row.nMatchedKey, key);
+      LTransaction existing;
+      if (!transactions.GetLiveRecord(existing, key)) continue;
+      existing.SetString("Cleared", "1");
+      char fitid[kShortTextSize];
+      existing.GetString("FITID", "", fitid);
+      if (!fitid[0] && !row.strFITID.IsEmpty()) existing.SetString("FITID", row.strFITID.c_str());
+      if (!existing.Save()) return fail("The data file could not be written.");
+      continue;
+    }
+    CopyStringBounded(payee, row.strPayee.c_str(), sizeof payee);
+    CopyStringBounded(category, row.strCategory.c_str(), sizeof category);
+    const int categoryKey = CategoryKeyOfText(categories, category);
+    const bool payment = row.nAmount < 0;
+    if (!transactions.InsertTransaction(key, nAccount, row.nAmount, 0, 0, payee, "", categoryKey,
+                                        row.szDate, "", 2, true, payment ? 4 : 0, false, false) ||
+        !transactions.SetPayee(key, payee))
+      return fail("The data file could not be written.");
+    if (!row.strFITID.IsEmpty()) {
+      LTransaction written;
+      if (!transactions.GetLiveRecord(written, key)) return fail("The data file could not be written.");
+      written.SetString("FITID", row.strFITID.c_str());
+      if (!written.Save()) return fail("The data file could not be written.");
+    }
+    // The payee proposes this category next time.
+    KeyText(FindPayeeByName(store, payee), payeeKey);
+    LTransaction payeeRecord;
+    if (payees.GetLiveRecord(payeeRecord, payeeKey)) {
+      payeeRecord.SetInt("Category", categoryKey);
+      if (!payeeRecord.Save()) return fail("The data file could not be written.");
+    }
+  }
+  char first[kShortTextSize];
+  if (transactions.GetFirstTransactionDate(nAccount, first)) {
+    LMonthlyBalancesTable months(store);
+    months.Rebuild(nAccount, first);
+  }
+  if (!transaction.Commit()) return fail("The data file could not be written.");
+  return true;
+}
+
+void GetStatementImportRange(LDataStore* store, const char* accountKey, char start[kShortTextSize],
+                             char end[kShortTextSize]) {
+  FormatDate(time(nullptr), end);
+  LTransactionsTable transactions(store);
+  if (!transactions.GetFirstTransactionDate(static_cast<int>(ParseInt64(accountKey)), start))
+    CopyStringBounded(start, end, kShortTextSize);
+}
+
+bool FinishStatementImport(LDataStore* store, const char* accountKey) {
+  LAccountsTable accounts(store);
+  {
+    LTransaction account;
+    if (!accounts.GetLiveRecord(account, accountKey)) return false;
+    char today[kShortTextSize];
+    FormatDate(time(nullptr), today);
+    account.SetString("LastRetrieved", today);
+    if (!account.Save()) return false;
+  }
+  accounts.UpdateAllCurrentBalances();
+  return true;
+}
+
+bool ReadStatementFile(const char* path, LString& out) {
+  out.Clear();
+  LString bytes;
+  if (!ReadWholeFile(path, bytes)) return false;
+  PrepareStatementText(bytes.c_str(), bytes.nLength, out);
+  return true;
+}

@@ -1,0 +1,95 @@
+// The import review of one bank or credit-card statement, without its
+// windows: the statement's rows as the user checks and edits them, the
+// account's existing uncleared transactions beside them, the matching that
+// pairs statement rows with transactions already in the account (one row
+// with one transaction), the balance after import, and the import that
+// writes every checked row as a new cleared transaction, all or nothing.
+//
+//   LStatementImport review(profile, accountKey, start, end);
+//   review.FillFromStatement(text);   // text from PrepareStatementText
+//   review.FillExisting();
+//   review.MatchExisting();
+//   ... the user checks rows, edits payees and categories ...
+//   if (review.ImportCheckedRows(error)) FinishStatementImport(store, accountKey);
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "datastore/LDocument.h"
+#include "foundation/LDateTime.h"
+#include "foundation/LString.h"
+
+// One statement row of the review.
+struct LImportRow {
+  bool bChecked = true;  // written by the import
+  char szDate[kDateTextSize] = {};  // "YYYY-MM-DD"; empty when the statement's date is unreadable
+  LString strPayee;                 // the statement text; the user may edit it
+  LString strCategory;  // "Not categorized", a category or "Parent | Child", or empty
+  int64_t nAmount = 0;  // minor units; negative: a payment
+  LString strFITID;     // the bank's id of the transaction, or empty
+  int nNumber = 0;      // place of the transaction in the statement text, from 1
+  LString strError;     // why the row's amount or date could not be read; empty when sound
+  // Key of the existing transaction the row was paired with; 0 when none.
+  int64_t nMatchedKey = 0;
+};
+
+// One existing uncleared transaction shown beside the statement.
+struct LExistingTransaction {
+  int64_t nKey = 0;
+  char szDate[kDateTextSize] = {};
+  LString strPayee;        // payee name, or "Transfer to %s" / "Transfer from %s"
+  LString strDescription;  // the Note, line feeds removed, carriage returns made blanks
+  int64_t nAmount = 0;
+};
+
+class LStatementImport {
+ public:
+  LProfile* pProfile;
+  int nAccount;
+  char szAccountKey[kShortTextSize];
+  char szStartDate[kShortTextSize];  // the range of existing transactions shown and matched
+  char szEndDate[kShortTextSize];
+  std::vector<LImportRow> arrRows;  // by date, ascending
+  std::vector<LExistingTransaction> arrExisting;
+  char szReadError[kShortTextSize] = {};  // first parse error of the statement text (not shown)
+
+  LStatementImport(LProfile* profile, const char* accountKey, const char* startDate,
+                   const char* endDate);
+
+  // Reads the statement and fills the rows, each checked, with the default
+  // category of the payee of the same name proposed; sorts them by date.
+  // The number of rows.
+  int FillFromStatement(const char* text);
+  // The account's live uncleared transactions of the date range.
+  void FillExisting();
+  // Pairs rows with the account's live transactions: first by the bank's
+  // id of the transaction, then (within the date range) by equal date and
+  // amount, each transaction with the first row not yet paired. A paired
+  // row is unchecked and shows the transaction's payee and category.
+  void MatchExisting();
+  // The account's current balance with every checked row added (asset
+  // accounts) or subtracted (liabilities).
+  int64_t GetBalanceAfterImport();
+  // Checks every checked row, then writes them in one write transaction:
+  // each as a cleared transaction with its payee (created when new), its
+  // category (or "Not categorized"), made its payee's default category, and
+  // the bank's id; paired rows mark their transaction cleared. Rebuilds the
+  // account's monthly balances in the same transaction. False with the
+  // reason in error when a row is refused or a write failed: then nothing is
+  // written.
+  bool ImportCheckedRows(char error[kShortTextSize]);
+};
+
+// The dates the review covers for an account: its earliest live
+// transaction (today when it has none) to today, "YYYY-MM-DD".
+void GetStatementImportRange(LDataStore* store, const char* accountKey, char start[kShortTextSize],
+                             char end[kShortTextSize]);
+// After an import: the account's LastRetrieved becomes today and every
+// account's current balance is recomputed. False when the account is not
+// live or the write failed.
+bool FinishStatementImport(LDataStore* store, const char* accountKey);
+// Reads an OFX or QFX file (shared lock) into statement text as
+// PrepareStatementText makes it; false (and the empty text) when the file
+// cannot be read.
+bool ReadStatementFile(const char* path, LString& out);

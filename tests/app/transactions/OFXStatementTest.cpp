@@ -1,0 +1,248 @@
+// The OFX statement reader: exact amounts and dates, character sets, the
+// cut at "<OFX>", the walk over bank and card message sets, and the lines
+// of our own statement files compared with libofx's ofxdump.
+#include "app/transactions/LOFXStatement.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/transactions/LStatementImport.h"
+#include "foundation/LDateTime.h"
+#include "tests/app/transactions/ImportTestUtil.h"
+#include "tests/support/ScopedEnv.h"
+
+namespace {
+
+// The local date and time of t as "YYYY-MM-DD HH:MM:SS".
+std::string LocalText(time_t t) {
+  struct tm local {};
+  if (t == 0 || !localtime_r(&t, &local)) return "";
+  char text[96];
+  std::snprintf(text, sizeof text, "%.4d-%.2d-%.2d %.2d:%.2d:%.2d", local.tm_year + 1900,
+                local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+  return text;
+}
+
+std::vector<const LOFXStatementLine*> LinesInTextOrder(const LOFXStatement& statement) {
+  std::vector<const LOFXStatementLine*> lines;
+  for (const LOFXStatementLine* l = statement.lstLines.pHead; l; l = l->pNext)
+    lines.insert(lines.begin(), l);
+  return lines;
+}
+
+std::string Trim(const std::string& s) {
+  const size_t b = s.find_first_not_of(' '), e = s.find_last_not_of(' ');
+  return b == std::string::npos ? "" : s.substr(b, e - b + 1);
+}
+
+// One transaction as ofxdump prints it: "date amount text fitid", the date
+// "YYYY-MM-DD" of its UTC time, the amount in cents.
+std::vector<std::string> OfxdumpTransactions(const std::string& path) {
+  int status = -1;
+  const std::string out =
+      pwtest::RunProgram({"sh", "-c", "TZ=UTC exec ofxdump \"$0\" 2>/dev/null", path}, &status);
+  EXPECT_EQ(status, 0) << path;
+  std::vector<std::string> rows;
+  std::string date, amount, name, memo, fitid;
+  bool inTransaction = false;
+  auto flush = [&] {
+    if (inTransaction) {
+      const std::string text = name.empty() ? memo : memo.empty() ? name : name + "; " + memo;
+      rows.push_back(date + " " + amount + " " + text + " " + fitid);
+    }
+    date = amount = name = memo = fitid = "";
+  };
+  std::istringstream lines(out);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.rfind("ofx_proc_", 0) == 0) {
+      flush();
+      inTransaction = line == "ofx_proc_transaction():";
+      continue;
+    }
+    const size_t colon = line.find(':');
+    if (colon == std::string::npos) continue;
+    const std::string key = Trim(line.substr(0, colon)), value = Trim(line.substr(colon + 1));
+    if (key == "Date posted") {
+      // "Sat Feb  3 10:59:00 2024 UTC"
+      std::istringstream in(value);
+      std::string weekday, month, time, year;
+      int day = 0;
+      in >> weekday >> month >> day >> time >> year;
+      int m = 0;
+      while (m < 12 && month != kMonthAbbreviations[m]) ++m;
+      char text[64];
+      std::snprintf(text, sizeof text, "%s-%.2d-%.2d", year.c_str(), m + 1, day);
+      date = text;
+    } else if (key == "Total money amount") {
+      std::string digits;
+      for (char c : value)
+        if (c != '.') digits += c;
+      amount = std::to_string(std::stoll(digits));
+    } else if (key == "Name of payee or transaction description") {
+      name = value;
+    } else if (key == "Extra transaction information (memo)") {
+      memo = value;
+    } else if (key == "Financial institution's ID for this transaction") {
+      fitid = value;
+    }
+  }
+  flush();
+  return rows;
+}
+
+}  // namespace
+
+TEST(OFXAmount, ReadsSignDigitsAndOneRadixExactly) {
+  const struct {
+    const char* text;
+    int digits;
+    bool ok;
+    int64_t amount;
+  } cases[] = {
+      {"-12.50", 2, true, -1250},   {"-12,50", 2, true, -1250},   {"-12.5", 2, true, -1250},
+      {"+3", 2, true, 300},         {" 7.00\t", 2, true, 700},    {".5", 2, true, 50},
+      {"5.", 2, true, 500},         {"-0.01", 2, true, -1},       {"12.500", 2, true, 1250},
+      {"12", 0, true, 12},          {"12.00", 0, true, 12},       {"0.125", 3, true, 125},
+      {"99999999999.99", 2, true, 9999999999999},
+      {"100000000000.00", 2, false, 0},                           {"99999999999999999999999", 2, false, 0},
+      {"1,234.56", 2, false, 0},    {"1.234,56", 2, false, 0},    {"12.5.0", 2, false, 0},
+      {"12.505", 2, false, 0},      {"12.5", 0, false, 0},        {"", 2, false, 0},
+      {"-", 2, false, 0},           {".", 2, false, 0},           {"abc", 2, false, 0},
+      {"1 000", 2, false, 0},       {"1e3", 2, false, 0},         {"--1", 2, false, 0},
+      {"$5", 2, false, 0},          {"5-", 2, false, 0},
+  };
+  for (const auto& c : cases) {
+    int64_t amount = -7;
+    EXPECT_EQ(ParseOFXAmount(c.text, c.digits, &amount), c.ok) << c.text;
+    EXPECT_EQ(amount, c.amount) << c.text;
+  }
+}
+
+TEST(OFXDate, UsesThePostingInstantAndItsOwnOffset) {
+  pwtest::ScopedEnv env;
+  env.Set("TZ", "America/New_York");
+  const struct {
+    const char* text;
+    const char* local;
+  } cases[] = {
+      {"20240103", "2024-01-03 11:59:00"},
+      {"20240103101500", "2024-01-03 10:15:00"},
+      {"202401031015", "2024-01-03 10:15:00"},
+      {"20240103101500.000[-5:EST]", "2024-01-03 10:15:00"},
+      // Without the fractional seconds, and without the zone's name.
+      {"20240103101500[-5:EST]", "2024-01-03 10:15:00"},
+      {"20240103101500.000[-5]", "2024-01-03 10:15:00"},
+      // July is summer time here: the instant's own offset, not today's.
+      {"20240703101500.000[-5:EST]", "2024-07-03 11:15:00"},
+      {"20240103230000.000[+1:CET]", "2024-01-03 17:00:00"},
+      {"20240103230000.123456[+5.5:IST]", "2024-01-03 12:30:00"},
+      {"20240104010000[0:GMT]", "2024-01-03 20:00:00"},
+      {"00050103", "2005-01-03 11:59:00"},
+      {"00990103", "1999-01-03 11:59:00"},
+      {"20240229", "2024-02-29 11:59:00"},
+      // Not dates.
+      {"", ""},
+      {"2024", ""},
+      {"20241301", ""},
+      {"20230229", ""},
+      {"20240103106000", ""},
+      {"2024010310", ""},
+      {"20240103x", ""},
+      {"20240103101500.[-5:EST]", ""},
+      {"20240103101500.000[-5:EST", ""},
+      {"20240103101500.000[-25:X]", ""},
+      {"20240103101500.000[:EST]", ""},
+      {"20240103101500.000[-5:EASTERN STANDARD TIME]", ""},
+      {"20240103101500.000[-5:ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOP]", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LocalText(ParseOFXDateTime(c.text)), c.local) << c.text;
+}
+
+TEST(OFXText, IsMadeUTF8AndCutAtTheOFXTag) {
+  const struct {
+    std::string bytes;
+    std::string text;
+  } cases[] = {
+      {"OFXHEADER:100\r\nCHARSET:1252\r\n\r\n<OFX><NAME>Caf\xe9 \x80\x81", "<OFX><NAME>Caf\xc3\xa9 \xe2\x82\xac\xef\xbf\xbd"},
+      {"OFXHEADER:100\nCHARSET:ISO-8859-1\n<OFX>\xe9\x80", "<OFX>\xc3\xa9\xc2\x80"},
+      // UTF-8 declared or valid stays as it is; bytes that are not UTF-8 are
+      // read as Windows-1252.
+      {"ENCODING:UTF-8\nCHARSET:NONE\n<OFX>M\xc3\xbcller", "<OFX>M\xc3\xbcller"},
+      {"<?xml version=\"1.0\" encoding=\"UTF-8\"?><OFX>\xc3\xbc", "<OFX>\xc3\xbc"},
+      {"<?xml version=\"1.0\" encoding=\"windows-1252\"?><OFX>\xfc", "<OFX>\xc3\xbc"},
+      {"CHARSET:NONE\n<OFX>\xfc\xc3", "<OFX>\xc3\xbc\xc3\x83"},
+      {std::string("<OFX>a\0b", 8), "<OFX>a b"},
+      {"no statement here", ""},
+      {"<ofx><STMTTRN>", ""},
+  };
+  for (const auto& c : cases) {
+    LString out;
+    PrepareStatementText(c.bytes.data(), c.bytes.size(), out);
+    EXPECT_EQ(std::string(out.c_str()), c.text) << c.bytes;
+  }
+}
+
+TEST(OFXStatement, WalksBankAndCardSetsAndKeepsBadRowsWithTheirError) {
+  pwtest::TestDocument doc;
+  // A comma-decimal user: statement amounts do not depend on it.
+  CopyStringBounded(doc.profile.szDecimalSymbol, ",", kShortTextSize);
+  CopyStringBounded(doc.profile.szThousandsSymbol, ".", kShortTextSize);
+  const char* text =
+      "<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS><BANKTRANLIST>"
+      "<STMTTRN><DTPOSTED>20240105<TRNAMT>-12.50<FITID>1<NAME>ACME<MEMO>Ref 12</STMTTRN>"
+      "<STMTTRN><DTPOSTED>20240106<TRNAMT>1.234,5<FITID>2<MEMO>Only memo</STMTTRN>"
+      "<STMTTRN><DTPOSTED>2024-01-07<TRNAMT>3<FITID>3<NAME>Bad date</STMTTRN>"
+      "</BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1>"
+      "<CREDITCARDMSGSRSV1><CCSTMTTRNRS><CCSTMTRS><BANKTRANLIST>"
+      "<STMTTRN><DTPOSTED>20240108<TRNAMT>-1<NAME>Card</STMTTRN>"
+      "</BANKTRANLIST></CCSTMTRS></CCSTMTTRNRS></CREDITCARDMSGSRSV1>"
+      "<BANKMSGSRSV1><STMTRS></STMTRS></BANKMSGSRSV1>"
+      "<CREDITCARDMSGSRSV1><CCSTMTTRNRS><CCSTMTRS><BANKTRANLIST>"
+      "<STMTTRN><DTPOSTED>20240109<TRNAMT>-2<NAME>Never read</STMTTRN>"
+      "</BANKTRANLIST></CCSTMTRS></CCSTMTTRNRS></CREDITCARDMSGSRSV1></OFX>";
+  LOFXStatement statement;
+  char error[kShortTextSize];
+  ReadOFXStatement(doc.profile, text, statement, error);
+  ASSERT_EQ(statement.lstLines.pHead->strText.c_str(), std::string("Card"));
+  const std::vector<const LOFXStatementLine*> lines = LinesInTextOrder(statement);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_STREQ(lines[0]->szDate, "2024-01-05");
+  EXPECT_EQ(lines[0]->nAmount, -1250);
+  EXPECT_STREQ(lines[0]->strText.c_str(), "ACME; Ref 12");
+  EXPECT_STREQ(lines[0]->szFITID, "1");
+  EXPECT_STREQ(lines[0]->szError, "");
+  EXPECT_STREQ(lines[1]->strText.c_str(), "Only memo");
+  EXPECT_STREQ(lines[1]->szError, "Transaction 2 of the statement: the amount \"1.234,5\" cannot be read.");
+  EXPECT_STREQ(lines[2]->szError, "Transaction 3 of the statement: the date \"2024-01-07\" cannot be read.");
+  EXPECT_EQ(lines[3]->nAmount, -100);
+  EXPECT_EQ(lines[3]->nNumber, 4);
+}
+
+TEST(OFXStatement, LinesAgreeWithOfxdump) {
+  pwtest::ScopedEnv env;
+  env.Set("TZ", "UTC");
+  const char* const files[] = {"import-bank-1252.ofx", "import-card.qfx", "import-savings-v2.ofx",
+                               "bank-crlf.ofx",        "card-lf.ofx",     "card-oneline.ofx",
+                               "bank-closed-leaves.ofx"};
+  for (const char* name : files) {
+    const std::string path = pwtest::OfxDataPath(name);
+    pwtest::TestDocument doc;
+    LString text;
+    ASSERT_TRUE(ReadStatementFile(path.c_str(), text)) << path;
+    LOFXStatement statement;
+    char error[kShortTextSize];
+    ReadOFXStatement(doc.profile, text.c_str(), statement, error);
+    std::vector<std::string> ours;
+    for (const LOFXStatementLine* l : LinesInTextOrder(statement)) {
+      EXPECT_STREQ(l->szError, "") << name;
+      ours.push_back(std::string(l->szDate) + " " + std::to_string(l->nAmount) + " " +
+                     l->strText.c_str() + " " + l->szFITID);
+    }
+    EXPECT_GE(ours.size(), 2u) << name;
+    EXPECT_EQ(ours, OfxdumpTransactions(path)) << name;
+  }
+}
