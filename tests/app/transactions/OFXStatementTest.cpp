@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,67 +30,6 @@ std::vector<const LOFXStatementLine*> LinesInTextOrder(const LOFXStatement& stat
   for (const LOFXStatementLine* l = statement.lstLines.pHead; l; l = l->pNext)
     lines.insert(lines.begin(), l);
   return lines;
-}
-
-std::string Trim(const std::string& s) {
-  const size_t b = s.find_first_not_of(' '), e = s.find_last_not_of(' ');
-  return b == std::string::npos ? "" : s.substr(b, e - b + 1);
-}
-
-// One transaction as ofxdump prints it: "date amount text fitid", the date
-// "YYYY-MM-DD" of its UTC time, the amount in cents.
-std::vector<std::string> OfxdumpTransactions(const std::string& path) {
-  int status = -1;
-  const std::string out =
-      pwtest::RunProgram({"sh", "-c", "TZ=UTC exec ofxdump \"$0\" 2>/dev/null", path}, &status);
-  EXPECT_EQ(status, 0) << path;
-  std::vector<std::string> rows;
-  std::string date, amount, name, memo, fitid;
-  bool inTransaction = false;
-  auto flush = [&] {
-    if (inTransaction) {
-      const std::string text = name.empty() ? memo : memo.empty() ? name : name + "; " + memo;
-      rows.push_back(date + " " + amount + " " + text + " " + fitid);
-    }
-    date = amount = name = memo = fitid = "";
-  };
-  std::istringstream lines(out);
-  std::string line;
-  while (std::getline(lines, line)) {
-    if (line.rfind("ofx_proc_", 0) == 0) {
-      flush();
-      inTransaction = line == "ofx_proc_transaction():";
-      continue;
-    }
-    const size_t colon = line.find(':');
-    if (colon == std::string::npos) continue;
-    const std::string key = Trim(line.substr(0, colon)), value = Trim(line.substr(colon + 1));
-    if (key == "Date posted") {
-      // "Sat Feb  3 10:59:00 2024 UTC"
-      std::istringstream in(value);
-      std::string weekday, month, time, year;
-      int day = 0;
-      in >> weekday >> month >> day >> time >> year;
-      int m = 0;
-      while (m < 12 && month != kMonthAbbreviations[m]) ++m;
-      char text[64];
-      std::snprintf(text, sizeof text, "%s-%.2d-%.2d", year.c_str(), m + 1, day);
-      date = text;
-    } else if (key == "Total money amount") {
-      std::string digits;
-      for (char c : value)
-        if (c != '.') digits += c;
-      amount = std::to_string(std::stoll(digits));
-    } else if (key == "Name of payee or transaction description") {
-      name = value;
-    } else if (key == "Extra transaction information (memo)") {
-      memo = value;
-    } else if (key == "Financial institution's ID for this transaction") {
-      fitid = value;
-    }
-  }
-  flush();
-  return rows;
 }
 
 }  // namespace
@@ -243,6 +181,9 @@ TEST(OFXStatement, LinesAgreeWithOfxdump) {
                      l->strText.c_str() + " " + l->szFITID);
     }
     EXPECT_GE(ours.size(), 2u) << name;
-    EXPECT_EQ(ours, OfxdumpTransactions(path)) << name;
+    std::vector<std::string> reference;
+    for (const pwtest::DumpedTransaction& t : pwtest::OfxdumpTransactions(path))
+      reference.push_back(t.date + " " + std::to_string(t.amount) + " " + t.text + " " + t.fitid);
+    EXPECT_EQ(ours, reference) << name;
   }
 }
