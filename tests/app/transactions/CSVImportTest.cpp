@@ -1,0 +1,235 @@
+// The CSV import without its windows: the field map, the date rule in both
+// date orders, transaction and investment lines with what is skipped and
+// reported, UTF-16 files, and the import as one write.
+#include "app/transactions/LCSVImport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "datastore/LAppTables.h"
+#include "foundation/LLocaleFormat.h"
+#include "tests/app/transactions/ImportTestUtil.h"
+
+namespace {
+
+std::string WriteCSV(const std::string& text, const char* name = "in.csv") {
+  const std::string path = pwtest::MakeTempDir("csv") + "/" + name;
+  EXPECT_TRUE(pwtest::WriteFileText(path, text));
+  return path;
+}
+
+// The map for the headings with the given assignments (null: unassigned).
+LCSVFieldMap MapOf(const std::vector<const char*>& headings, const std::vector<const char*>& assigned) {
+  LStringList list;
+  for (const char* h : headings) list.Add(h);
+  std::vector<const char*> texts = assigned;
+  for (const char*& t : texts)
+    if (!t) t = kCSVUnassigned;
+  LCSVFieldMap map;
+  BuildCSVFieldMap(list, texts.data(), static_cast<int>(texts.size()), map);
+  return map;
+}
+
+std::string Skipped(const LCSVImportResult& result) {
+  std::string s;
+  for (const LCSVSkippedLine& line : result.arrSkipped)
+    s += std::to_string(line.nRecord) + ": " + line.szReason + "\n";
+  return s;
+}
+
+struct DateOrder {
+  explicit DateOrder(int order) { SetLocaleDateOrderForTesting(order); }
+  ~DateOrder() { SetLocaleDateOrderForTesting(-1); }
+};
+
+}  // namespace
+
+TEST(CSVFieldMap, SendsEachFieldToTheFirstColumnOfItsHeading) {
+  const struct {
+    std::vector<const char*> assigned;
+    std::vector<int> map;
+  } cases[] = {
+      {{"Amount", "Date", "Description"}, {1, 2, 0, -1}},
+      // One column chosen for two fields keeps the later field.
+      {{"Amount", "Date", "Description", "Description"}, {1, 3, 0, -1}},
+      {{"Amount", "Date", nullptr, nullptr, nullptr, "Amount"}, {1, -1, 5, -1}},
+      {{nullptr, "Nowhere"}, {-1, -1, -1, -1}},
+  };
+  for (const auto& c : cases) {
+    const LCSVFieldMap map = MapOf({"Date", "Description", "Amount", "Date"}, c.assigned);
+    EXPECT_EQ(map.arrFieldOfColumn, c.map);
+  }
+  LStringList fields;
+  EXPECT_TRUE(ReadCSVFirstRecord(WriteCSV("Date,\"Desc, long\",Amount\n1,2,3\n").c_str(), fields));
+  ASSERT_EQ(fields.Count(), 3u);
+  EXPECT_STREQ(fields[1], "Desc, long");
+  EXPECT_FALSE(ReadCSVFirstRecord(WriteCSV("").c_str(), fields));
+  EXPECT_FALSE(ReadCSVFirstRecord("/nonexistent/file.csv", fields));
+}
+
+TEST(CSVDate, IsAlwaysStoredPaddedInEitherDateOrder) {
+  const struct {
+    const char* text;
+    const char* us;
+    const char* european;
+  } cases[] = {
+      {"2024-1-5", "2024-01-05", "2024-01-05"},
+      {"2024-01-05", "2024-01-05", "2024-01-05"},
+      {"01/05/2024", "2024-01-05", "2024-05-01"},
+      {"13/05/2024", "", "2024-05-13"},
+      {"5.1.24", "2024-05-01", "2024-01-05"},
+      {"1\\2\\99", "1999-01-02", "1999-02-01"},
+      {" 01/05/2024 10:30 ", "2024-01-05", "2024-05-01"},
+      {"2024-02-30", "", ""},
+      {"02/30/2024", "", ""},
+      {"1969-12-31", "", ""},
+      {"Date", "", ""},
+      {"", "", ""},
+      {"1/2", "", ""},
+      {"01/05-2024", "", ""},
+      {"01//2024", "", ""},
+      {"1/2/3/4", "", ""},
+      {"123456/1/1", "", ""},
+  };
+  for (int order : {kDateOrderMonthDayYear, kDateOrderDayMonthYear}) {
+    DateOrder scoped(order);
+    for (const auto& c : cases) {
+      char out[kShortTextSize] = "x";
+      const char* expected = order == kDateOrderMonthDayYear ? c.us : c.european;
+      EXPECT_EQ(ConvertCSVDate(c.text, out), *expected != '\0') << c.text;
+      EXPECT_STREQ(out, expected) << c.text << " order " << order;
+    }
+  }
+}
+
+TEST(CSVImport, WritesTransactionLinesAndReportsTheLinesItSkips) {
+  DateOrder us(kDateOrderMonthDayYear);
+  pwtest::TestDocument doc;
+  const std::string path = WriteCSV(
+      "Date,Description,Amount,Category,Memo,Number\r\n"
+      "01/05/2024,\"Smith, \"\"Jr\"\"\",-25.00,Groceries,a note,101\r\n"
+      "2024-1-6,Employer,100.00,Salary,,\r\n"
+      "not a date,Nobody,1.00,,,\r\n"
+      "01/08/2024,Shop,n/a,,,\r\n"
+      "01/09/2024,Shop,\"1,234.50\",Groceries,,\r\n"
+      "01/10/2024,,-0.50,,,\r\n");
+  const LCSVFieldMap map =
+      MapOf({"Date", "Description", "Amount", "Category", "Memo", "Number"},
+            {"Amount", "Date", "Description", "Memo", "Category", "Number"});
+  for (const char* account : {"1", "3"}) {
+    LCSVImportResult result;
+    ASSERT_TRUE(ImportCSVTransactions(&doc.profile, account, path.c_str(), map, 1, result)) << result.szError;
+    EXPECT_EQ(result.nImported, 4);
+    EXPECT_EQ(Skipped(result),
+              "4: The date \"not a date\" cannot be read.\n5: The amount \"n/a\" cannot be read.\n");
+  }
+  // Asset account: money in is a Deposit, out a Purchase; the card the other
+  // way round. Categories are made once and reused.
+  EXPECT_EQ(doc.Query("SELECT t.Account, t.TransactionDate, t.Amount, t.TransactionType, p.PayName, "
+                      "c.PayCategory, t.Note, t.TransactionNumber, t.Cleared, t.TaxDeductible "
+                      "FROM Transactions t JOIN PayAccounts p ON p.ID = t.PayAccount "
+                      "LEFT JOIN Categories c ON c.ID = t.Category WHERE t.Account = 1 ORDER BY t.ID"),
+            "1|2024-01-05|-2500|4|Smith, \"Jr\"|Groceries|a note|101|1|2\n"
+            "1|2024-01-06|10000|0|Employer|Salary|||1|2\n"
+            "1|2024-01-09|123450|0|Shop|Groceries|||1|2\n"
+            "1|2024-01-10|-50|4|||||1|2");
+  EXPECT_EQ(doc.Query("SELECT GROUP_CONCAT(TransactionType) FROM Transactions WHERE Account = 3"), "0,4,4,0");
+  EXPECT_EQ(doc.Query("SELECT COUNT(*) FROM Categories WHERE PayCategory = 'Groceries'"), "1");
+  EXPECT_EQ(doc.Query("SELECT Balance FROM MonthlyBalances WHERE Account = 1"), "130900");
+
+  // With no line skipped, the heading line itself is read and reported.
+  LCSVImportResult result;
+  const std::string one = WriteCSV("Date,Amount\n01/05/2024,1.00\n");
+  ASSERT_TRUE(ImportCSVTransactions(&doc.profile, "2", one.c_str(), MapOf({"Date", "Amount"}, {"Amount", "Date"}), 0,
+                                    result));
+  EXPECT_EQ(result.nImported, 1);
+  EXPECT_EQ(Skipped(result), "1: The date \"Date\" cannot be read.\n");
+  // Without the required fields nothing is read.
+  EXPECT_FALSE(ImportCSVTransactions(&doc.profile, "2", one.c_str(), MapOf({"Date", "Amount"}, {"Amount"}), 1,
+                                     result));
+  EXPECT_STREQ(result.szError, kCSVRequiredTransactionFieldsMessage);
+}
+
+TEST(CSVImport, ReadsUTF16FilesAndEuropeanDates) {
+  DateOrder european(kDateOrderDayMonthYear);
+  pwtest::TestDocument doc;
+  const std::u16string text = u"\uFEFFDatum,Empf\u00e4nger,Betrag\r\n05.01.2024,M\u00fcller,-12.50\r\n";
+  std::string bytes;
+  for (char16_t c : text) {
+    bytes += static_cast<char>(c & 0xFF);
+    bytes += static_cast<char>(c >> 8);
+  }
+  const std::string path = WriteCSV(bytes);
+  LStringList headings;
+  ASSERT_TRUE(ReadCSVFirstRecord(path.c_str(), headings));
+  EXPECT_STREQ(headings[1], "Empf\xc3\xa4nger");
+  const char* assigned[] = {"Betrag", "Datum", "Empf\xc3\xa4nger"};
+  LCSVFieldMap map;
+  BuildCSVFieldMap(headings, assigned, 3, map);
+  LCSVImportResult result;
+  ASSERT_TRUE(ImportCSVTransactions(&doc.profile, "1", path.c_str(), map, 1, result));
+  EXPECT_EQ(doc.Query("SELECT t.TransactionDate, t.Amount, p.PayName FROM Transactions t JOIN PayAccounts p "
+                      "ON p.ID = t.PayAccount"),
+            "2024-01-05|-1250|M\xc3\xbcller");
+}
+
+TEST(CSVImport, AFailedWriteLeavesNothing) {
+  pwtest::TestDocument doc;
+  const std::string path = WriteCSV("Date,Amount,Payee\n2024-01-05,1.00,A\n2024-01-06,2.00,B\n");
+  const LCSVFieldMap map = MapOf({"Date", "Amount", "Payee"}, {"Amount", "Date", "Payee"});
+  doc.Query("CREATE TRIGGER fail BEFORE INSERT ON PayAccounts WHEN NEW.PayName = 'B' "
+            "BEGIN SELECT RAISE(ABORT, 'injected'); END;");
+  LCSVImportResult result;
+  EXPECT_FALSE(ImportCSVTransactions(&doc.profile, "1", path.c_str(), map, 1, result));
+  EXPECT_STREQ(result.szError, "The data file could not be written.");
+  EXPECT_EQ(result.nImported, 0);
+  EXPECT_EQ(doc.Query("SELECT COUNT(*) FROM Transactions; SELECT COUNT(*) FROM PayAccounts"), "0\n0");
+}
+
+TEST(CSVImport, WritesInvestmentLinesWithTheirSigns) {
+  pwtest::TestDocument doc;
+  const std::vector<const char*> headings = {"Type", "Date", "Security", "Shares", "Price", "Fee", "Total", "Memo"};
+  const LCSVFieldMap map =
+      MapOf(headings, {"Total", "Date", "Type", "Security", "Shares", "Price", "Fee", "Memo"});
+  const std::string path = WriteCSV(
+      "Type,Date,Security,Shares,Price,Fee,Total,Memo\n"
+      "Buy,2024-01-05,ACME,10,12.50,5.00,,first\n"
+      "sell,2024-02-05,ACME,4,15.00,,60.00,\n"
+      "DIVIDEND,2024-03-05,Other Fund,,,,7.25,\n"
+      "Buy,2024-03-06,ACME,10.5,1.00,,,\n"
+      "Buy,,ACME,1,1.00,,,\n"
+      "Withdraw,2024-03-07,,,,,100.00,\n"
+      "Buy,2024-03-08,ACME,10.000,1.00,,,\n");
+  LCSVImportResult result;
+  ASSERT_TRUE(ImportCSVInvestments(&doc.profile, "1", path.c_str(), map, 1, result)) << result.szError;
+  EXPECT_EQ(result.nImported, 5);
+  EXPECT_EQ(Skipped(result),
+            "5: The number of shares \"10.5\" is not a whole number.\n6: The date \"\" cannot be read.\n");
+  EXPECT_EQ(doc.Query("SELECT i.TransactionDate, i.InvestmentType, s.SecurityName, i.NumberOfShares, i.PricePaid, "
+                      "i.Commission, i.TotalCost, i.Note, i.Cleared, i.Amount FROM Investments i "
+                      "JOIN Securities s ON s.ID = i.Security ORDER BY i.ID"),
+            "2024-01-05|0|ACME|10|-1250|500|-13000|first|0|0\n"
+            "2024-02-05|1|ACME|-4|1500|0|6000||0|0\n"
+            "2024-03-05|2|Other Fund|0|0|0|-725||0|0\n"
+            "2024-03-07|6||0|0|0|-10000||0|0\n"
+            "2024-03-08|0|ACME|10|-100|0|-1000||0|0");
+  EXPECT_EQ(doc.Query("SELECT COUNT(*) FROM Securities"), "3");
+
+  // A type that is none of the seven refuses the whole file.
+  const std::string bad = WriteCSV("Type,Date,Security,Shares,Price,Fee,Total,Memo\n"
+                                   "Buy,2024-01-05,ACME,1,1.00,,,\nReinvest,2024-01-06,ACME,1,1.00,,,\n");
+  EXPECT_FALSE(ImportCSVInvestments(&doc.profile, "1", bad.c_str(), map, 1, result));
+  EXPECT_STREQ(result.szError, kCSVInvestmentTypeMessage);
+  EXPECT_EQ(doc.Query("SELECT COUNT(*) FROM Investments"), "5");
+  EXPECT_FALSE(ImportCSVInvestments(&doc.profile, "1", bad.c_str(), MapOf(headings, {"Total"}), 1, result));
+  EXPECT_STREQ(result.szError, kCSVRequiredInvestmentFieldsMessage);
+
+  const struct {
+    const char* name;
+    int code;
+  } types[] = {{"Buy", 0}, {"sell", 1}, {"Dividend", 2}, {"INCOME", 3}, {"MiscExpense", 4},
+               {"Deposit", 5}, {"withdraw", 6}, {"Reinvest", 0}, {"", 0}};
+  for (const auto& t : types) EXPECT_EQ(InvestmentTypeFromName(t.name), t.code) << t.name;
+}
