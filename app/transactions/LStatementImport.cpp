@@ -123,10 +123,19 @@ int LStatementImport::FillFromStatement(const char* text) {
   arrRows.clear();
   LOFXStatement statement;
   ReadOFXStatement(*pProfile, text, statement, szReadError);
-  LPayAccountsTable payees(pProfile->pStore);
+  // The default category of every live payee, the first of each name, and
+  // the display name of each category, read once.
+  std::unordered_map<std::string, int64_t> categoryOfPayee;
+  for (LSQLQuery q(pProfile->pStore,
+                   "SELECT PayName, Category FROM PayAccounts WHERE Deleted = 0 ORDER BY ID");
+       q.nColumns; q.Next()) {
+    LString name;
+    q.GetString(0, "", name);
+    categoryOfPayee.emplace(name.c_str(), q.GetInt64(1, 0));
+  }
+  categoryOfPayee.erase(kUnassignedPayee);
   LCategoriesTable categories(pProfile->pStore);
-  // The proposed category of each payee name, looked up once.
-  std::unordered_map<std::string, std::string> proposals;
+  std::unordered_map<int64_t, std::string> displayNames;
   for (const LOFXStatementLine* line = statement.lstLines.pHead; line; line = line->pNext) {
     LImportRow& row = arrRows.emplace_back();
     CopyStringBounded(row.szDate, line->szDate, sizeof row.szDate);
@@ -138,19 +147,14 @@ int LStatementImport::FillFromStatement(const char* text) {
     row.nNumber = line->nNumber;
     row.strError = line->szError;
 
-    auto found = proposals.find(payee);
-    if (found == proposals.end()) {
-      char category[kShortTextSize] = "";
-      const int64_t payeeKey = FindPayeeByName(pProfile->pStore, payee);
-      char key[kShortTextSize];
-      KeyText(payeeKey, key);
-      LTransaction record;
-      if (payeeKey > 0 && payees.GetLiveRecord(record, key)) {
-        record.GetString("Category", "0", key);
-        if (!key[0]) CopyStringBounded(key, "0", sizeof key);
-        categories.GetDisplayName(key, category);
-      }
-      found = proposals.emplace(payee, category).first;
+    const auto payeeFound = categoryOfPayee.find(payee);
+    if (payeeFound == categoryOfPayee.end()) continue;
+    auto found = displayNames.find(payeeFound->second);
+    if (found == displayNames.end()) {
+      char key[kShortTextSize], category[kShortTextSize];
+      KeyText(payeeFound->second, key);
+      categories.GetDisplayName(key, category);
+      found = displayNames.emplace(payeeFound->second, category).first;
     }
     row.strCategory = found->second.c_str();
   }
