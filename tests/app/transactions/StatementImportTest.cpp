@@ -258,6 +258,18 @@ TEST(StatementImport, ThePayeeRemembersTheCategoryAndTheAccountItsRetrieval) {
   EXPECT_EQ(doc.Query("SELECT p.PayName, t.Category, p.Category FROM Transactions t JOIN PayAccounts p ON "
                       "p.ID = t.PayAccount ORDER BY t.ID"),
             "Deli|" + std::to_string(lunch) + "|" + std::to_string(lunch) + "\nKiosk|-1|-1");
+  // The category's own name, not its display name; "" for none that lives.
+  LTransactionsTable transactions(doc.profile.pStore);
+  const std::string uncategorized = Insert(doc, "2024-01-04", -1);
+  char name[kShortTextSize];
+  for (const auto& [key, expected] : std::vector<std::pair<std::string, std::string>>{
+           {doc.Query("SELECT ID FROM Transactions WHERE Category = " + std::to_string(lunch)), "Lunch"},
+           {doc.Query("SELECT ID FROM Transactions WHERE Category = -1"), ""},
+           {uncategorized, "Not categorized"},
+           {"999", ""}}) {
+    transactions.GetCategoryName(key.c_str(), name);
+    EXPECT_EQ(std::string(name), expected) << key;
+  }
   Review again(doc, Statement(Line("20240301", "-9.00", "Deli")));
   EXPECT_EQ(again.review.arrRows[0].strCategory.c_str(), std::string("Food | Lunch"));
 
@@ -265,6 +277,6 @@ TEST(StatementImport, ThePayeeRemembersTheCategoryAndTheAccountItsRetrieval) {
   char today[kShortTextSize];
   FormatDate(time(nullptr), today);
   EXPECT_EQ(doc.Query("SELECT LastRetrieved, AcctCurrentBal FROM Accounts WHERE ID = 1"),
-            std::string(today) + "|-1350");
+            std::string(today) + "|-1351");
   EXPECT_FALSE(FinishStatementImport(doc.profile.pStore, "99"));
 }
