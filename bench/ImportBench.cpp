@@ -8,9 +8,11 @@
 // date and amount), the other half new ones dated before the book. Before
 // the runs the reader's lines are checked against ofxdump's count and
 // amount sum, and the matching must pair exactly the lines taken from the
-// book. After the runs the ratio of the medians is printed.
+// book. After the runs the ratios of the medians (real and processor time)
+// are printed.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -95,8 +97,20 @@ void BM_ReadAndMatch(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(ReadAndMatch());
 }
 
+// Processor time of the finished child processes so far, in milliseconds.
+double ChildrenCPUMs() {
+  struct rusage usage {};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  return (static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
+}
+
+// ofxdump runs in a child process: its processor time is reported as the
+// counter "cpu_ms", since the benchmark's own CPU time does not see it.
 void BM_Ofxdump(benchmark::State& state) {
+  const double before = ChildrenCPUMs();
   for (auto _ : state) benchmark::DoNotOptimize(RunOfxdump(g_bench.statementPath, nullptr));
+  state.counters["cpu_ms"] = benchmark::Counter((ChildrenCPUMs() - before) / static_cast<double>(state.iterations()));
 }
 
 // Writes the statement: lines from the account's transactions and new ones.
@@ -218,20 +232,21 @@ bool MakeBook(int transactions) {
   return rows > 0;
 }
 
-// Keeps the median real time of each benchmark (the time of its only run
-// when it is not repeated) for the ratio.
+// Keeps the medians of each benchmark's real time and processor time (the
+// "cpu_ms" counter where there is one) for the ratios.
 class MedianReporter : public benchmark::ConsoleReporter {
  public:
-  std::map<std::string, double> medians;
+  std::map<std::string, std::pair<double, double>> medians;  // real, processor
 
   void ReportRuns(const std::vector<Run>& reports) override {
     ConsoleReporter::ReportRuns(reports);
     for (const Run& run : reports) {
-      if (run.error_occurred) continue;
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-        medians[run.run_name.function_name] = run.GetAdjustedRealTime();
-      else if (run.run_type == Run::RT_Iteration && !medians.count(run.run_name.function_name))
-        medians[run.run_name.function_name] = run.GetAdjustedRealTime();
+      if (run.error_occurred || run.run_type != Run::RT_Aggregate || run.aggregate_name != "median")
+        continue;
+      const auto counter = run.counters.find("cpu_ms");
+      medians[run.run_name.function_name] = {
+          run.GetAdjustedRealTime(),
+          counter != run.counters.end() ? counter->second.value : run.GetAdjustedCPUTime()};
     }
   }
 };
@@ -266,10 +281,13 @@ int main(int argc, char** argv) {
         ->Repetitions(5);
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double ours = reporter.medians["ReadAndMatch"], theirs = reporter.medians["Ofxdump"];
-    if (ours > 0 && theirs > 0)
-      std::printf("ratio of medians, read and match / ofxdump: %.2f (%.0f ms / %.0f ms)\n", ours / theirs,
-                  ours, theirs);
+    const auto ours = reporter.medians["ReadAndMatch"], theirs = reporter.medians["Ofxdump"];
+    if (theirs.first > 0 && theirs.second > 0) {
+      std::printf("ratio of medians, read and match / ofxdump, real time: %.2f (%.0f ms / %.0f ms)\n",
+                  ours.first / theirs.first, ours.first, theirs.first);
+      std::printf("ratio of medians, read and match / ofxdump, processor time: %.2f (%.0f ms / %.0f ms)\n",
+                  ours.second / theirs.second, ours.second, theirs.second);
+    }
   }
   benchmark::Shutdown();
   g_bench.profile.CloseDatabase();
