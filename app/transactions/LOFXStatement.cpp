@@ -126,6 +126,31 @@ bool ReadZoneOffset(const char** cursor, int* seconds) {
   return true;
 }
 
+// The text with every byte that does not start a well-formed UTF-8 sequence
+// taken as the Latin-1 character of that code: the SGML reader gives a
+// character reference such as "&#233;" as one byte of its code.
+void MakeValidUTF8(char text[kShortTextSize]) {
+  const size_t length = std::strlen(text);
+  if (IsValidUTF8(text, length)) return;
+  // A text of the readers' full length may end in a character cut off.
+  const bool full = length == kShortTextSize - 1;
+  LString out;
+  char encoded[4];
+  for (const auto* p = reinterpret_cast<const unsigned char*>(text); *p;) {
+    const int bytes = *p < 0x80 ? 1 : *p < 0xE0 ? 2 : *p < 0xF0 ? 3 : 4;
+    bool whole = true;
+    for (int i = 1; i < bytes && whole; ++i) whole = p[i] != 0;
+    if (!whole && full && *p >= 0xC2 && *p <= 0xF4) break;
+    if (whole && IsLegalUTF8(p, bytes)) {
+      out.Append(reinterpret_cast<const char*>(p), static_cast<uint64_t>(bytes));
+      p += bytes;
+    } else {
+      out.Append(encoded, static_cast<uint64_t>(EncodeUTF8(*p++, encoded)));
+    }
+  }
+  CopyUTF8Bounded(text, out.c_str(), kShortTextSize);
+}
+
 // The statement line's texts from one STMTTRN element of either tree.
 template <class Node>
 void ReadTransaction(const LRegionalOptions& options, const Node* transaction,
@@ -136,11 +161,14 @@ void ReadTransaction(const LRegionalOptions& options, const Node* transaction,
   MarkupChildText(transaction, text, "TRNAMT", "", amount);
   MarkupChildText(transaction, text, "NAME", "", name);
   MarkupChildText(transaction, text, "MEMO", "", memo);
+  MakeValidUTF8(name);
+  MakeValidUTF8(memo);
 
   auto* line = new LOFXStatementLine;
   line->nNumber = ++statement.nLines;
   MarkupChildText(transaction, text, "FITID", "", line->szFITID);
   TrimBlanks(line->szFITID);
+  MakeValidUTF8(line->szFITID);
   const time_t t = ParseOFXDateTime(posted);
   if (t != 0) FormatDate(t, line->szDate);
   const bool amountRead = ParseOFXAmount(amount, options.nCurrencyDigits, &line->nAmount);
@@ -192,6 +220,13 @@ void WalkTree(const LRegionalOptions& options, const Node* ofx, char* Node::*tex
 }  // namespace
 
 // ---- Text ----
+
+void CopyUTF8Bounded(char* dest, const char* source, size_t size) {
+  if (CopyStringBounded(dest, source, size) < size) return;
+  size_t n = size - 1;
+  while (n > 0 && (static_cast<unsigned char>(source[n]) & 0xC0) == 0x80) --n;
+  dest[n] = '\0';
+}
 
 void ConvertSingleByteToUTF8(const char* bytes, uint64_t length, bool latin1, LString& out) {
   out.Clear();

@@ -52,6 +52,9 @@ struct LOFXStatement {
 // Windows-1252), then cut to start at the first "<OFX>" (case matters; a
 // text without one becomes empty).
 void PrepareStatementText(const char* bytes, uint64_t length, LString& out);
+// Copies at most size - 1 bytes of UTF-8 text, cut before a character that
+// would not fit whole.
+void CopyUTF8Bounded(char* dest, const char* source, size_t size);
 // Bytes of Windows-1252 (or ISO-8859-1 with latin1 set) as UTF-8.
 void ConvertSingleByteToUTF8(const char* bytes, uint64_t length, bool latin1, LString& out);
 

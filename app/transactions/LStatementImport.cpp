@@ -140,7 +140,7 @@ int LStatementImport::FillFromStatement(const char* text) {
     LImportRow& row = arrRows.emplace_back();
     CopyStringBounded(row.szDate, line->szDate, sizeof row.szDate);
     char payee[kShortTextSize];
-    CopyStringBounded(payee, line->strText.c_str(), sizeof payee);
+    CopyUTF8Bounded(payee, line->strText.c_str(), sizeof payee);
     row.strPayee = payee;
     row.nAmount = line->nAmount;
     row.strFITID = line->szFITID;
@@ -294,7 +294,7 @@ bool LStatementImport::ImportCheckedRows(char error[kShortTextSize]) {
       if (!existing.Save()) return fail("The data file could not be written.");
       continue;
     }
-    CopyStringBounded(payee, row.strPayee.c_str(), sizeof payee);
+    CopyUTF8Bounded(payee, row.strPayee.c_str(), sizeof payee);
     CopyStringBounded(category, row.strCategory.c_str(), sizeof category);
     const int categoryKey = CategoryKeyOfText(categories, category);
     const bool payment = row.nAmount < 0;

@@ -83,7 +83,9 @@ TEST(Schema, EveryNamedColumnExists) {
 // Readers of "SELECT *" rows take these columns by position.
 TEST(Schema, PositionalColumns) {
   const std::vector<std::string> transactions = Lines(Columns("Transactions"));
-  ASSERT_EQ(transactions.size(), 19u);
+  // Later columns (FITID) follow the positional ones.
+  ASSERT_EQ(transactions.size(), 20u);
+  EXPECT_EQ(transactions[19], "FITID");
   const std::pair<int, const char*> kTransactionPositions[] = {
       {0, "ID"},       {2, "Amount"},           {4, "ReferencedAccount"}, {7, "Note"},
       {8, "Category"}, {9, "TransactionDate"},  {10, "TransactionNumber"}, {13, "Cleared"},

@@ -145,7 +145,7 @@ TEST(OFXStatement, WalksBankAndCardSetsAndKeepsBadRowsWithTheirError) {
   LOFXStatement statement;
   char error[kShortTextSize];
   ReadOFXStatement(doc.profile, text, statement, error);
-  ASSERT_EQ(statement.lstLines.pHead->strText.c_str(), std::string("Card"));
+  ASSERT_STREQ(statement.lstLines.pHead->strText.c_str(), "Card");
   const std::vector<const LOFXStatementLine*> lines = LinesInTextOrder(statement);
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_STREQ(lines[0]->szDate, "2024-01-05");
@@ -158,6 +158,44 @@ TEST(OFXStatement, WalksBankAndCardSetsAndKeepsBadRowsWithTheirError) {
   EXPECT_STREQ(lines[2]->szError, "Transaction 3 of the statement: the date \"2024-01-07\" cannot be read.");
   EXPECT_EQ(lines[3]->nAmount, -100);
   EXPECT_EQ(lines[3]->nNumber, 4);
+}
+
+// Payee texts are always whole UTF-8: character references and long texts.
+TEST(OFXStatement, KeepsPayeeTextsValidUTF8) {
+  pwtest::TestDocument doc;
+  std::string longName;
+  for (int i = 0; i < 200; ++i) longName += "\xc3\xa9";
+  const std::string text =
+      "<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS><BANKTRANLIST>"
+      "<STMTTRN><DTPOSTED>20240105<TRNAMT>1<NAME>Caf&#233; \xe2\x82\xac<MEMO>&#252;ber &#233;</STMTTRN>"
+      "<STMTTRN><DTPOSTED>20240105<TRNAMT>1<NAME>" + longName + "</STMTTRN>"
+      "</BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>";
+  LOFXStatement statement;
+  char error[kShortTextSize];
+  ReadOFXStatement(doc.profile, text.c_str(), statement, error);
+  const std::vector<const LOFXStatementLine*> lines = LinesInTextOrder(statement);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_STREQ(lines[0]->strText.c_str(), "Caf\xc3\xa9 \xe2\x82\xac; \xc3\xbc" "ber \xc3\xa9");
+  EXPECT_EQ(lines[1]->strText.c_str(), longName.substr(0, 258));
+}
+
+// OFX 2.x written with indentation and closed leaves reads as the same lines.
+TEST(OFXStatement, ReadsIndentedXMLStatements) {
+  pwtest::TestDocument doc;
+  const char* text =
+      "<OFX>\n  <CREDITCARDMSGSRSV1>\n    <CCSTMTTRNRS>\n      <CCSTMTRS>\n        <BANKTRANLIST>\n"
+      "          <STMTTRN>\n            <DTPOSTED>20240105</DTPOSTED>\n            <TRNAMT>-7.5</TRNAMT>\n"
+      "            <NAME>Caf&#233;</NAME>\n          </STMTTRN>\n"
+      "          <STMTTRN>\n            <DTPOSTED>20240106</DTPOSTED>\n            <TRNAMT>2</TRNAMT>\n"
+      "            <MEMO>Refund</MEMO>\n          </STMTTRN>\n"
+      "        </BANKTRANLIST>\n      </CCSTMTRS>\n    </CCSTMTTRNRS>\n  </CREDITCARDMSGSRSV1>\n</OFX>\n";
+  LOFXStatement statement;
+  char error[kShortTextSize];
+  ReadOFXStatement(doc.profile, text, statement, error);
+  std::vector<std::string> lines;
+  for (const LOFXStatementLine* l : LinesInTextOrder(statement))
+    lines.push_back(std::string(l->szDate) + " " + std::to_string(l->nAmount) + " " + l->strText.c_str());
+  EXPECT_EQ(lines, (std::vector<std::string>{"2024-01-05 -750 Caf\xc3\xa9", "2024-01-06 200 Refund"}));
 }
 
 TEST(OFXStatement, LinesAgreeWithOfxdump) {
