@@ -8,6 +8,8 @@
 #include <climits>
 #include <cstring>
 
+#include "app/transactions/LCategories.h"
+#include "app/transactions/LTransactionCodes.h"
 #include "datastore/LAppTables.h"
 #include "datastore/LFinance.h"
 #include "foundation/LCSV.h"
@@ -39,7 +41,6 @@ const char kCSVSuccessMessage[] = "CSV file was imported successfully.";
 
 namespace {
 
-constexpr const char* kNotCategorized = "Not categorized";
 constexpr const char* kWriteFailed = "The data file could not be written.";
 constexpr int kLockTimeoutMs = 5000;
 
@@ -143,7 +144,7 @@ bool CategoryOfText(LCategoriesTable& categories, const char* text, int* key) {
       *key = categories.FindIdByDisplayName(text);
     }
   }
-  if (*key == -1) *key = categories.FindId(kNotCategorized, "");
+  if (*key == -1) *key = categories.FindId(kNotCategorizedName, "");
   return true;
 }
 
@@ -270,11 +271,11 @@ bool ImportCSVTransactions(LProfile* profile, const char* accountKey, const char
     if (!CategoryOfText(categories, categoryMapped ? line.arrFields[kCSVCategoryName].c_str() : "",
                         &category))
       return written = false;
-    const int type = (amount >= 0) == asset ? 0 : 4;
+    const int type = (amount >= 0) == asset ? kTransactionDeposit : kTransactionPurchase;
     char key[kShortTextSize];
     written = transactions.InsertTransaction(key, account, amount, 0, 0, "",
                                              line.arrFields[kCSVNote], category, date,
-                                             line.arrFields[kCSVTransactionNumber], 2, true, type,
+                                             line.arrFields[kCSVTransactionNumber], kTaxUseCategory, true, type,
                                              false, false) &&
               transactions.SetPayee(key, line.arrFields[kCSVPayee].c_str());
     if (written) ++result.nImported;

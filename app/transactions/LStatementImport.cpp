@@ -8,17 +8,16 @@
 #include <string>
 #include <unordered_map>
 
+#include "app/transactions/LCategories.h"
 #include "app/transactions/LOFXStatement.h"
+#include "app/transactions/LPayees.h"
+#include "app/transactions/LTransactionCodes.h"
 #include "datastore/LAppTables.h"
 #include "datastore/LFinance.h"
 #include "foundation/LFile.h"
 #include "foundation/LFormat.h"
 
 namespace {
-
-constexpr const char* kNotCategorized = "Not categorized";
-// The payee name that stands for no payee: it proposes no category.
-constexpr const char* kUnassignedPayee = "Unassigned";
 
 int64_t WrappingAdd(int64_t a, int64_t b) {
   return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
@@ -74,7 +73,7 @@ std::vector<LAccountTransaction> LoadAccountTransactions(LDataStore* store, int 
       q.GetString(8, "", row.strPayee);
     }
     if (category == 0) {
-      row.strCategory = kNotCategorized;
+      row.strCategory = kNotCategorizedName;
     } else {
       q.GetString(10, "", row.strCategory);
     }
@@ -93,16 +92,7 @@ int CategoryKeyOfText(LCategoriesTable& categories, const char* text) {
   CopyStringBounded(child, cursor, sizeof child);
   child[std::strcspn(child, "\r\n")] = '\0';
   const int key = categories.FindId(name, child);
-  return key != -1 ? key : categories.FindId(kNotCategorized, "");
-}
-
-// The key of the first live payee of exactly that name; 0 for
-// "Unassigned", -1 when there is none.
-int64_t FindPayeeByName(LDataStore* store, const char* name) {
-  if (std::strcmp(name, kUnassignedPayee) == 0) return 0;
-  const LString sql = StringPrintf(
-      "SELECT ID FROM PayAccounts WHERE PayName = '%Q' AND Deleted = 0 LIMIT 1", name);
-  return QueryFirstInt64(store, sql.c_str(), -1);
+  return key != -1 ? key : categories.FindId(kNotCategorizedName, "");
 }
 
 void KeyText(int64_t key, char out[kShortTextSize]) {
@@ -126,14 +116,14 @@ int LStatementImport::FillFromStatement(const char* text) {
   // The default category of every live payee, the first of each name, and
   // the display name of each category, read once.
   std::unordered_map<std::string, int64_t> categoryOfPayee;
-  for (LSQLQuery q(pProfile->pStore,
-                   "SELECT PayName, Category FROM PayAccounts WHERE Deleted = 0 ORDER BY ID");
-       q.nColumns; q.Next()) {
+  const LString payeesSql =
+      StringPrintf("SELECT PayName, Category FROM PayAccounts WHERE %s ORDER BY ID", kLiveWhenZero);
+  for (LSQLQuery q(pProfile->pStore, payeesSql.c_str()); q.nColumns; q.Next()) {
     LString name;
     q.GetString(0, "", name);
     categoryOfPayee.emplace(name.c_str(), q.GetInt64(1, 0));
   }
-  categoryOfPayee.erase(kUnassignedPayee);
+  categoryOfPayee.erase(kUnassignedPayeeName);
   LCategoriesTable categories(pProfile->pStore);
   std::unordered_map<int64_t, std::string> displayNames;
   for (const LOFXStatementLine* line = statement.lstLines.pHead; line; line = line->pNext) {
@@ -299,7 +289,9 @@ bool LStatementImport::ImportCheckedRows(char error[kShortTextSize]) {
     const int categoryKey = CategoryKeyOfText(categories, category);
     const bool payment = row.nAmount < 0;
     if (!transactions.InsertTransaction(key, nAccount, row.nAmount, 0, 0, payee, "", categoryKey,
-                                        row.szDate, "", 2, true, payment ? 4 : 0, false, false) ||
+                                        row.szDate, "", kTaxUseCategory, true,
+                                        payment ? kTransactionPurchase : kTransactionDeposit, false,
+                                        false) ||
         !transactions.SetPayee(key, payee))
       return fail("The data file could not be written.");
     if (!row.strFITID.IsEmpty()) {
@@ -309,7 +301,7 @@ bool LStatementImport::ImportCheckedRows(char error[kShortTextSize]) {
       if (!written.Save()) return fail("The data file could not be written.");
     }
     // The payee proposes this category next time.
-    KeyText(FindPayeeByName(store, payee), payeeKey);
+    KeyText(FindIdByName(payees, payee, false), payeeKey);
     LTransaction payeeRecord;
     if (payees.GetLiveRecord(payeeRecord, payeeKey)) {
       payeeRecord.SetInt("Category", categoryKey);
