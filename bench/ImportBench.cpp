@@ -32,7 +32,7 @@
 #include "datastore/LDocument.h"
 #include "foundation/LFile.h"
 #include "foundation/LSystemUtils.h"
-#include "tests/datastore/BookGenerator.h"
+#include "testsupport/BookGenerator.h"
 
 namespace {
 
