@@ -23,6 +23,35 @@ bool IsOwnEndTag(const LSGMLParser& parser, const char* name) {
   return std::strncmp(p + 1, name, n) == 0 && p[1 + n] == '>';
 }
 
+constexpr char kCDATAStart[] = "![CDATA[";
+constexpr char kCDATAEnd[] = "]]>";
+
+// True when the text after a '<' opens a CDATA section.
+bool AtCDATA(const LSGMLParser& parser) {
+  return std::strncmp(parser.pText + parser.nPos, kCDATAStart, sizeof kCDATAStart - 1) == 0;
+}
+
+// Reads a CDATA section after its "<![CDATA[" into the text as it stands,
+// up to its "]]>" (or the end of the text).
+void ReadCDATA(LSGMLParser& parser, LString& text) {
+  for (size_t i = 0; i < sizeof kCDATAStart - 1; ++i) parser.NextChar();
+  for (;;) {
+    if (std::strncmp(parser.pText + parser.nPos, kCDATAEnd, sizeof kCDATAEnd - 1) == 0) {
+      for (size_t i = 0; i < sizeof kCDATAEnd - 1; ++i) parser.NextChar();
+      return;
+    }
+    const char c = parser.NextChar();
+    if (c == '\0') return;
+    text.AppendChar(c);
+  }
+}
+
+bool IsBlanksOnly(const LString& text) {
+  for (uint64_t i = 0; i < text.nLength; ++i)
+    if (text.pBuffer[i] != ' ') return false;
+  return true;
+}
+
 }  // namespace
 
 // ---- Parser ----
@@ -40,17 +69,24 @@ void LSGMLParser::SetError(const char* message) {
 }
 
 char LSGMLParser::ReadEntity() {
+  // A '&' that starts no known entity is text: what follows it is read
+  // again from here.
+  const uint64_t pos = nPos;
+  const int line = nLine, column = nColumn;
+  auto asText = [&](const char* message) {
+    SetError(message);
+    nPos = pos;
+    nLine = line;
+    nColumn = column;
+    return '&';
+  };
   char name[kMaxEntityName + 1];
-  if (!MarkupReadEntityName([this] { return NextChar(); }, name)) {
-    SetError(kEntitySemicolonMessage);
-    return '\0';
-  }
+  if (!MarkupReadEntityName([this] { return NextChar(); }, name)) return asText(kEntitySemicolonMessage);
   // Character references give the code cut to one byte.
   if (name[0] == '#') return static_cast<char>(CharacterReferenceCode(name) & 0xFF);
   const char c = PredefinedEntityChar(name);
   if (c) return c;
-  SetError("Invalid escaped ampersand character. Make sure you use &amp; in place of any & characters!");
-  return '&';
+  return asText("Invalid escaped ampersand character. Make sure you use &amp; in place of any & characters!");
 }
 
 char LSGMLParser::ReadToken(char token[kShortTextSize]) {
@@ -111,7 +147,8 @@ void LSGMLNode::ParseContent(LSGMLParser& parser) {
     parser.bAborted = true;
     return;
   }
-  ++parser.nDepth;
+  const int depth = parser.nDepth++;
+  parser.aOpenNames[depth] = szName;
   MarkupListTail<LSGMLNode> tail(&pFirstChild);
   LString pending;
   pending.Reserve(32);
@@ -134,6 +171,12 @@ void LSGMLNode::ParseContent(LSGMLParser& parser) {
       pending.AppendChar(c);
       continue;
     }
+    if (AtCDATA(parser)) {
+      ReadCDATA(parser, pending);
+      continue;
+    }
+    // Blanks after a tag are no text.
+    if (IsBlanksOnly(pending)) pending.Clear();
     if (pending.nLength) {
       // The next tag closes a leaf. Its own end tag right here is consumed
       // with it, so that "<NAME>x</NAME>" does not close the parent too.
@@ -151,16 +194,27 @@ void LSGMLNode::ParseContent(LSGMLParser& parser) {
       LSGMLNode* child = new LSGMLNode;
       tail.Append(child);
       child->ParseTag(token, end, parser);
+      // An end tag inside it closed this element or one around it.
+      if (parser.nClosingDepth >= 0) {
+        if (parser.nClosingDepth == depth) parser.nClosingDepth = -1;
+        break;
+      }
       continue;
     }
-    if (end == '/') {
-      // An end tag closes this element whatever its name.
-      c = parser.ReadToken(token);
-      while (c != '>' && c != '\0') c = parser.NextChar();
-    }
+    if (end != '/') break;  // a '<' without a name ends the element
+    // An end tag closes the innermost open element of its name, and with
+    // it the leaves still open inside; one that matches none is ignored.
+    c = parser.ReadToken(token);
+    while (c != '>' && c != '\0') c = parser.NextChar();
+    int match = depth;
+    while (match >= 0 && !(parser.aOpenNames[match] && std::strcmp(parser.aOpenNames[match], token) == 0))
+      --match;
+    if (match < 0) continue;
+    if (match < depth) parser.nClosingDepth = match;
     break;
   }
-  if (pending.nLength) tail.Append(NewValueNode(pending));
+  if (pending.nLength && !IsBlanksOnly(pending)) tail.Append(NewValueNode(pending));
+  parser.aOpenNames[depth] = nullptr;
   --parser.nDepth;
 }
 

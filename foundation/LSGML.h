@@ -1,10 +1,15 @@
 // The reader of OFX 1.x SGML: statement files and replies of bank servers.
 // Leaf elements have no end tag there ("<CODE>0<SEVERITY>INFO"), aggregates
-// do. The rules are simple and forgiving:
+// do. The rules are simple and forgiving, as real bank files need:
 //   - a leaf's text ends at the next '<', which closes the leaf (an end tag
 //     of the leaf's own name right there is taken as the leaf's own);
-//   - any other end tag closes the element that is open, whatever its name;
-//   - a line break ends a text; TABs are skipped;
+//   - an end tag closes the innermost open element of its name, with the
+//     unclosed leaves inside it; an end tag that matches no open element is
+//     ignored, so leaves closed in any order lose nothing;
+//   - a line break ends a text; TABs are skipped; a text of blanks only is
+//     no text (it neither ends an element nor becomes a child);
+//   - a '&' that does not start a known entity is text; a CDATA section is
+//     text, taken as it stands;
 //   - errors are only recorded (the first one, "Ln %d, Col %d: %s").
 // Callers cut the text at the first "<OFX>" so the header lines are not
 // parsed, then walk the tree by element name:
@@ -18,6 +23,7 @@
 #include <cstdint>
 
 #include "foundation/LContainers.h"
+#include "foundation/LMarkup.h"
 #include "foundation/LString.h"
 
 struct LSGMLParser;
@@ -67,6 +73,11 @@ struct LSGMLParser {
 
   int nDepth = 0;
   bool bAborted = false;  // the elements nested too deeply
+  // Names of the open elements by depth (the document's root at 0 has none).
+  const char* aOpenNames[kMaxMarkupDepth] = {};
+  // Depth of the element an end tag closed while the elements inside it
+  // still return; -1 when none.
+  int nClosingDepth = -1;
 
   LSGMLParser() = default;
   explicit LSGMLParser(const char* text) : pText(text ? text : "") {}
@@ -77,8 +88,9 @@ struct LSGMLParser {
   // Reads a name or value into a 260-byte buffer (at most 259 characters
   // kept); returns the character that ended it.
   char ReadToken(char token[kShortTextSize]);
-  // Decodes an entity after '&' into one character (0 for a broken one,
-  // which cuts the text being read).
+  // Decodes an entity after '&' into one character. A '&' that starts no
+  // known entity is the character '&' itself: the error is recorded and the
+  // characters after it are read again as text.
   char ReadEntity();
   // Records "Ln %d, Col %d: %s" when no error is recorded yet.
   void SetError(const char* message);

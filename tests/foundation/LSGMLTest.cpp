@@ -138,11 +138,12 @@ std::string DumpDate(const std::string& text) {
   return out;
 }
 
-// The same facts as libofx's ofxdump prints them.
+// The same facts as libofx's ofxdump prints them. It exits with 1 when its
+// parser reported errors it recovered from (end tags of closed leaves).
 std::vector<std::string> OfxdumpFacts(const std::string& path) {
   int status = -1;
   const std::string out = pwtest::RunProgram({"sh", "-c", "TZ=UTC exec ofxdump \"$0\" 2>/dev/null", path}, &status);
-  EXPECT_EQ(status, 0) << path;
+  EXPECT_TRUE(status == 0 || status == 1) << path << ": " << status;
   std::vector<std::string> facts;
   std::vector<std::pair<std::string, std::string>> block;
   std::string kind;
@@ -203,7 +204,7 @@ std::vector<std::string> OfxdumpFacts(const std::string& path) {
 
 }  // namespace
 
-TEST(SGMLReader, LeavesAreClosedByTheNextTagAndAnyEndTagClosesTheElement) {
+TEST(SGMLReader, LeavesAreClosedByTheNextTagAndEndTagsByTheirName) {
   const struct {
     const char* text;
     const char* tree;
@@ -216,10 +217,21 @@ TEST(SGMLReader, LeavesAreClosedByTheNextTagAndAnyEndTagClosesTheElement) {
        "OFX(STATUS(CODE(\"0\"),SEVERITY(\"INFO\")),DTSERVER(\"20240101\"))"},
       // A text ends at a line break; TABs are skipped.
       {"<A>\n\t<NAME>first line\nsecond line\n\t<B>x\n</A>", "A(NAME(\"first line\"),B(\"x\"))"},
-      // A blank between two tags is a text that ends the open element.
-      {"<A><B> <C>1</A>", "A(B(\" \"),C(\"1\"))"},
-      // A wrong end tag closes the open element without a message.
-      {"<A><B><C>1</X>2</A>", "A(B(C(\"1\")),\"2\")"},
+      // Blanks after a tag are no text and end nothing.
+      {"<A><B> <C>1</A>", "A(B(C(\"1\")))"},
+      {"<OFX> \r\n<S>  <CODE>0 \r\n</S> \r\n<T>1</OFX>", "OFX(S(CODE(\"0 \")),T(\"1\"))"},
+      // An end tag that matches no open element is ignored, without a message.
+      {"<A><B><C>1</X>2</A>", "A(B(C(\"1\"),\"2\"))"},
+      {"</X><A>1", "A(\"1\")"},
+      // Leaves closed in another order than they were opened.
+      {"<L><S><A>1<B>2</B></A><C>3</S><S><A>4</S></L>", "L(S(A(\"1\"),B(\"2\"),C(\"3\")),S(A(\"4\")))"},
+      // An end tag closes the innermost open element of its name and the
+      // leaves still open inside it: an empty leaf does not eat it.
+      {"<L><S><NAME></S><S><NAME>x</S></L>", "L(S(NAME),S(NAME(\"x\")))"},
+      {"<A><B><A><C>1</A><D>2</B><E>3", "A(B(A(C(\"1\")),D(\"2\")),E(\"3\"))"},
+      // CDATA is text as it stands.
+      {"<NAME><![CDATA[A & B <x>]]></NAME><MEMO>m", "NAME(\"A & B <x>\"),MEMO(\"m\")"},
+      {"<NAME>a <![CDATA[b]]> c<MEMO><![CDATA[open", "NAME(\"a b c\"),MEMO(\"open\")"},
       // A leaf's own end tag closes the leaf, not its parent.
       {"<S><CODE>0</CODE><SEVERITY>INFO</SEVERITY></S><T>1", "S(CODE(\"0\"),SEVERITY(\"INFO\")),T(\"1\")"},
       {"<S><MEMO></MEMO><NAME>n</S>", "S(MEMO,NAME(\"n\"))"},
@@ -241,10 +253,14 @@ TEST(SGMLReader, RecordsTheFirstErrorAndGoesOn) {
     const char* tree;
     const char* error;
   } cases[] = {
-      {"<NAME>A&B C<X>", "NAME(\"A\"),X",
+      // A '&' that starts no known entity is text.
+      {"<NAME>A&B C<X>", "NAME(\"A&B C\"),X",
        "Ln 1, Col 11: Strings starting with an ampersand (&) must end with a semicolon (;). "
        "Either replace the '&' with '&amp;' or add a ';' at the end of the control string."},
-      {"<A>\n<NAME>a &nbsp; b", "A(NAME(\"a & b\"))",
+      {"<NAME>1&1</NAME><MEMO>Web hosting</MEMO><FITID>9", "NAME(\"1&1\"),MEMO(\"Web hosting\"),FITID(\"9\")",
+       "Ln 1, Col 27: Strings starting with an ampersand (&) must end with a semicolon (;). "
+       "Either replace the '&' with '&amp;' or add a ';' at the end of the control string."},
+      {"<A>\n<NAME>a &nbsp; b", "A(NAME(\"a &nbsp; b\"))",
        "Ln 2, Col 15: Invalid escaped ampersand character. Make sure you use &amp; in place of any "
        "& characters!"},
       {"<A>\n<B x=\"1\"", "A(B{x=1;})", "Ln 2, Col 9: Tag <B> does not have a closing '>'"},
@@ -289,14 +305,16 @@ TEST(SGMLNode, ReadsChildTextsAsTextsAndNumbers) {
 }
 
 TEST(SGMLReader, StatementValuesAgreeWithOfxdump) {
-  const char* const files[] = {"bank-crlf.ofx", "bank-closed-leaves.ofx", "card-lf.ofx", "card-oneline.ofx"};
+  const char* const files[] = {"bank-crlf.ofx",          "bank-closed-leaves.ofx",   "card-lf.ofx",
+                               "card-oneline.ofx",       "bank-reversed-leaves.ofx", "bank-trailing-blanks.ofx",
+                               "bank-empty-leaf.ofx",    "card-ampersand.ofx",       "card-ampersand-oneline.ofx"};
   for (const char* name : files) {
     const std::string path = SourceDir() + "/tests/data/ofx/" + name;
     const std::string text = pwtest::ReadFileText(path);
     ASSERT_FALSE(text.empty()) << path;
     const std::vector<std::string> ours = OurFacts(text);
     const std::vector<std::string> reference = OfxdumpFacts(path);
-    EXPECT_GE(ours.size(), 5u) << name;
+    EXPECT_GE(reference.size(), 5u) << name;
     EXPECT_EQ(ours, reference) << name;
   }
 }
