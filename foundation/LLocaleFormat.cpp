@@ -1,5 +1,8 @@
 #include "foundation/LLocaleFormat.h"
 
+#include <locale.h>
+#include <stdlib.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -288,9 +291,6 @@ bool ParseDouble(const char* text, double* out) {
     }
   }
   if (!digits) return ParseDoubleStrtod(text, out);
-  const char* libraryPoint = LibraryDecimalPoint();
-  if (!point && std::strncmp(p, libraryPoint, std::strlen(libraryPoint)) == 0)
-    return ParseDoubleStrtod(text, out);
   if (*p == 'x' || *p == 'X') return ParseDoubleStrtod(text, out);
   if (*p == 'e' || *p == 'E') {
     ++p;
@@ -325,33 +325,13 @@ bool ParseDoubleCommaOrPoint(const char* text, double* out) {
 }
 
 bool ParseDoubleStrtod(const char* text, double* out) {
+  // The C locale's own reader: '.' is the decimal point whatever locale
+  // the program's windows set for the C library.
+  static const locale_t cLocale = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
   if (!text) text = "";
-  const char* libraryPoint = LibraryDecimalPoint();
-  LString copy;
-  const char* source = text;
-  if (std::strcmp(libraryPoint, ".") != 0) {
-    // strtod reads the C library's decimal point: write every '.' as that.
-    const size_t pointLength = std::strlen(libraryPoint);
-    copy.Reserve(std::strlen(text) * pointLength + 1);
-    for (const char* p = text; *p;) {
-      if (std::strncmp(p, libraryPoint, pointLength) == 0) {
-        copy.Append(libraryPoint);
-        p += pointLength;
-      } else if (*p == '.') {
-        copy.Append(libraryPoint);
-        ++p;
-      } else if (static_cast<unsigned char>(*p) >= 0x80 || *p == libraryPoint[0]) {
-        break;
-      } else {
-        copy.Append(p, 1);
-        ++p;
-      }
-    }
-    source = copy.c_str();
-  }
   char* end = nullptr;
-  const double value = std::strtod(source, &end);
-  if (end == source) {
+  const double value = cLocale ? ::strtod_l(text, &end, cLocale) : std::strtod(text, &end);
+  if (end == text) {
     *out = 0;
     return false;
   }

@@ -6,7 +6,7 @@
 // system locale on first use (LoadLocaleNumberFormat) and kept by the
 // document, whose first fields they are. Plain decimal numbers of record
 // fields, settings and server replies are read with ParseDouble, which does
-// not depend on the C library's locale for ordinary texts.
+// not depend on the C library's locale.
 #pragma once
 
 #include <cstdint>
@@ -78,14 +78,15 @@ double ParseDecimalText(const char* text);
 // A decimal number with '.' as the decimal point (an optional sign,
 // digits, an optional exponent; trailing characters are ignored). True
 // when a number was read; *out is then the nearest double, exactly as
-// strtod gives it. Ordinary texts are read without strtod.
+// strtod gives it in the C locale. The C library's current locale does not
+// matter. Ordinary texts are read without strtod.
 bool ParseDouble(const char* text, double* out);
 // As ParseDouble, but a text with a ',' and no '.' is read with the comma
 // as the decimal point.
 bool ParseDoubleCommaOrPoint(const char* text, double* out);
-// The general path of ParseDouble: strtod, with '.' read as the decimal
-// point whatever the C library's locale. False (and *out 0) when strtod
-// read nothing.
+// The general path of ParseDouble: strtod of the C locale, so '.' is the
+// decimal point whatever the C library's current locale. False (and *out 0)
+// when strtod read nothing.
 bool ParseDoubleStrtod(const char* text, double* out);
 
 // ---- The locale ----

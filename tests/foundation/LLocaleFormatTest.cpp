@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <locale.h>
+#include <stdlib.h>
+
 #include <clocale>
 #include <cmath>
 #include <cstdint>
@@ -286,12 +289,32 @@ TEST(Numbers, ParseDecimalText) {
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(ParseDecimalText(c.text), c.value) << c.text;
 }
 
-// ParseDouble must give exactly what strtod gives in the C locale.
+// The numeric locales the readers are tried under: the C locale and one
+// whose decimal point is a comma.
+const char* const kNumericLocales[] = {"C", "de_DE.UTF-8"};
+
+// Sets the C library's numeric locale for a scope, back to "C" after it.
+class NumericLocale {
+ public:
+  explicit NumericLocale(const char* name) {
+    ok_ = std::setlocale(LC_NUMERIC, name) != nullptr;
+    EXPECT_TRUE(ok_) << name << ": locales-all is needed";
+  }
+  ~NumericLocale() { std::setlocale(LC_NUMERIC, "C"); }
+  bool ok() const { return ok_; }
+
+ private:
+  bool ok_ = false;
+};
+
+// ParseDouble must give exactly what strtod gives in the C locale, whatever
+// locale the C library is in.
 void ExpectSameAsStrtod(const std::string& text) {
+  static const locale_t cLocale = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
   double fast = 12345.0;
   const bool ok = ParseDouble(text.c_str(), &fast);
   char* end = nullptr;
-  const double reference = std::strtod(text.c_str(), &end);
+  const double reference = ::strtod_l(text.c_str(), &end, cLocale);
   ASSERT_EQ(ok, end != text.c_str()) << text;
   if (!ok) {
     EXPECT_EQ(fast, 0.0) << text;
@@ -304,8 +327,7 @@ void ExpectSameAsStrtod(const std::string& text) {
   EXPECT_EQ(a, b) << text << ": " << fast << " vs " << reference;
 }
 
-TEST(Numbers, ParseDoubleAgreesWithStrtodBitForBit) {
-  ASSERT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+void ExpectSameAsStrtodForAll() {
   const char* cases[] = {
       "0.1",
       "1e23",
@@ -404,38 +426,62 @@ TEST(Numbers, ParseDoubleAgreesWithStrtodBitForBit) {
   }
 }
 
-TEST(Numbers, ParseDoubleUnderACommaLocale) {
-  // The program's windows put the C library into the user's locale; '.'
-  // stays the decimal point of the texts read here.
-  ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr) << "locales-all is needed";
-  double v = 0;
-  EXPECT_TRUE(ParseDouble("2.5", &v));
-  EXPECT_EQ(v, 2.5);
-  EXPECT_TRUE(ParseDouble("1e23", &v));
-  EXPECT_EQ(v, 1e23);
-  EXPECT_TRUE(ParseDouble("12345678901234567890.5", &v));
-  EXPECT_EQ(v, 12345678901234567890.5);
-  EXPECT_TRUE(ParseDouble("2,5", &v));  // the library's own point reaches strtod
-  EXPECT_EQ(v, 2.5);
-  EXPECT_TRUE(ParseDoubleStrtod("-0.125e1", &v));
-  EXPECT_EQ(v, -1.25);
-  EXPECT_FALSE(ParseDoubleStrtod("x", &v));
-  EXPECT_EQ(v, 0.0);
-  std::setlocale(LC_NUMERIC, "C");
+TEST(Numbers, ParseDoubleAgreesWithStrtodBitForBit) {
+  ASSERT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+  for (const char* locale : kNumericLocales) {
+    SCOPED_TRACE(locale);
+    NumericLocale numeric(locale);
+    ASSERT_TRUE(numeric.ok());
+    ExpectSameAsStrtodForAll();
+  }
 }
 
-TEST(Numbers, ParseDoubleCommaOrPoint) {
-  double v = 0;
-  EXPECT_TRUE(ParseDoubleCommaOrPoint("3,5", &v));
-  EXPECT_EQ(v, 3.5);
-  EXPECT_TRUE(ParseDoubleCommaOrPoint("1,234.5", &v));
-  EXPECT_EQ(v, 1.0);
-  EXPECT_TRUE(ParseDoubleCommaOrPoint("7.25", &v));
-  EXPECT_EQ(v, 7.25);
-  EXPECT_FALSE(ParseDoubleCommaOrPoint(",", &v));
-  EXPECT_FALSE(ParseDoubleCommaOrPoint(nullptr, &v));
-  EXPECT_FALSE(ParseDouble(nullptr, &v));
-  EXPECT_EQ(v, 0.0);
+TEST(Numbers, ParseDoubleEdgeCasesUnderCAndACommaLocale) {
+  // The program's windows put the C library into the user's locale; '.'
+  // stays the decimal point of the texts read here, and a ',' ends the
+  // number unless ParseDoubleCommaOrPoint takes it as the point.
+  const struct {
+    const char* text;
+    bool ok;
+    double value;
+    bool commaOk;  // ParseDoubleCommaOrPoint
+    double commaValue;
+  } cases[] = {
+      {"0.1", true, 0.1, true, 0.1},
+      {"2.5", true, 2.5, true, 2.5},
+      {"1e23", true, 1e23, true, 1e23},
+      {"12345678901234567890.5", true, 12345678901234567890.5, true, 12345678901234567890.5},
+      {"-0.125e1", true, -1.25, true, -1.25},
+      {"12abc", true, 12, true, 12},
+      {"abc", false, 0, false, 0},
+      {"2,5", true, 2, true, 2.5},
+      {"3,5", true, 3, true, 3.5},
+      {"1,234.5", true, 1, true, 1},
+      {"1,5e30", true, 1, true, 1.5e30},
+      {"1.234,5", true, 1.234, true, 1.234},
+      {",", false, 0, false, 0},
+      {"", false, 0, false, 0},
+  };
+  for (const char* locale : kNumericLocales) {
+    NumericLocale numeric(locale);
+    ASSERT_TRUE(numeric.ok());
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(locale) + " " + c.text);
+      double v = -1;
+      EXPECT_EQ(ParseDouble(c.text, &v), c.ok);
+      EXPECT_EQ(v, c.value);
+      v = -1;
+      EXPECT_EQ(ParseDoubleStrtod(c.text, &v), c.ok);
+      EXPECT_EQ(v, c.value);
+      v = -1;
+      EXPECT_EQ(ParseDoubleCommaOrPoint(c.text, &v), c.commaOk);
+      EXPECT_EQ(v, c.commaValue);
+    }
+    double v = -1;
+    EXPECT_FALSE(ParseDoubleCommaOrPoint(nullptr, &v));
+    EXPECT_FALSE(ParseDouble(nullptr, &v));
+    EXPECT_EQ(v, 0.0);
+  }
 }
 
 TEST(Numbers, FormatNumberDouble) {
