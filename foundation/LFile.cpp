@@ -153,6 +153,28 @@ bool WriteFileSafely(const char* path, const void* data, size_t size) {
   return PlatformWriteFileAtomic(path, data, size);
 }
 
+bool LReplacementFile::Create(const char* target) {
+  Discard();
+  if (!target) return false;
+  fd = PlatformCreateReplacement(target, &strTempPath);
+  if (fd < 0) return false;
+  strTarget = target;
+  return true;
+}
+
+bool LReplacementFile::Commit() {
+  if (fd < 0) return false;
+  const int committing = fd;
+  fd = -1;
+  return PlatformCommitReplacement(committing, strTempPath, strTarget.c_str());
+}
+
+void LReplacementFile::Discard() {
+  if (fd < 0) return;
+  PlatformDiscardReplacement(fd, strTempPath);
+  fd = -1;
+}
+
 bool ReplaceFileLocked(const char* path, const void* data, size_t size, int maxMs) {
   // Each replacement gives the path a new file; a few rounds are enough for
   // writers that follow each other closely.

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "foundation/LString.h"
 
@@ -64,6 +65,39 @@ bool CopyFileSafely(const char* source, const char* target);
 // Replaces the file's content with the bytes, atomically as CopyFileSafely;
 // the file is private to its owner.
 bool WriteFileSafely(const char* path, const void* data, size_t size);
+// A new file written beside a target that takes the target's place only when
+// it is complete, for writers that produce the data a piece at a time:
+//
+//   LReplacementFile file;
+//   if (!file.Create(path)) return false;
+//   ... WriteAllToFd(file.fd, ...) ...
+//   return file.Commit();
+//
+// Until Commit the target stays as it was. A file that is not committed is
+// removed when the object goes; one that a killed process left is removed
+// by the next replacement of the same target (as for CopyFileSafely).
+class LReplacementFile {
+ public:
+  int fd = -1;  // the new file, created 0600; -1 when none is open
+
+  LReplacementFile() = default;
+  ~LReplacementFile() { Discard(); }
+  LReplacementFile(const LReplacementFile&) = delete;
+  LReplacementFile& operator=(const LReplacementFile&) = delete;
+
+  // Creates the new file beside the target. False when it cannot be made.
+  bool Create(const char* target);
+  // Flushes the new file and renames it over the target. True when the
+  // target now holds it; on failure the target stays as it was.
+  bool Commit();
+  // Removes the new file; the target stays as it was.
+  void Discard();
+
+ private:
+  std::string strTarget;
+  std::string strTempPath;  // the new file beside the target
+};
+
 // WriteFileSafely under an exclusive lock on the file as it stands, for files
 // that several writers share. A writer that waited for the lock while another
 // one replaced the file holds a lock on a file that is gone: it locks the new

@@ -1,14 +1,17 @@
 #include "platform/PlatformFiles.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -41,25 +44,87 @@ std::string FolderOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
-// Pattern for a new file beside the target: "<folder>/.<name>.XXXXXX", the
+// The new file that replaces a target is "<folder>/.<name>.XXXXXX.tmp", the
 // name shortened so the whole stays a legal file name.
-std::string TempPatternFor(const std::string& target) {
+constexpr size_t kTempNameMax = 200;
+constexpr char kTempSuffix[] = ".tmp";
+constexpr size_t kTempSuffixLength = sizeof kTempSuffix - 1;
+constexpr size_t kTempRandomLength = 6;
+
+// ".<name>." of the target's new files.
+std::string TempPrefixFor(const std::string& target) {
   size_t slash = target.find_last_of('/');
   std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-  if (name.size() > 200) name.resize(200);
-  std::string folder = FolderOf(target);
-  if (folder != "/") folder += '/';
-  return folder + "." + name + ".XXXXXX";
+  if (name.size() > kTempNameMax) name.resize(kTempNameMax);
+  return "." + name + ".";
 }
 
-// Creates a new empty file (mode 0600) with a unique name beside the target.
+std::string TempPatternFor(const std::string& target) {
+  std::string folder = FolderOf(target);
+  if (folder != "/") folder += '/';
+  return folder + TempPrefixFor(target) + std::string(kTempRandomLength, 'X') + kTempSuffix;
+}
+
+// True for a name the target's new files can have: the prefix, six letters
+// or digits, the suffix.
+bool IsTempNameOf(const char* name, const std::string& prefix) {
+  const size_t length = std::strlen(name);
+  if (length != prefix.size() + kTempRandomLength + kTempSuffixLength) return false;
+  if (prefix.compare(0, prefix.size(), name, prefix.size()) != 0) return false;
+  for (size_t i = prefix.size(); i < prefix.size() + kTempRandomLength; ++i)
+    if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+  return std::strcmp(name + prefix.size() + kTempRandomLength, kTempSuffix) == 0;
+}
+
+// Removes the new files of the target that writers killed before their
+// rename left behind. A writer holds an exclusive lock on its new file
+// until the rename, so a file that can be locked has no writer any more.
+void RemoveLeftoverTemps(const std::string& target) {
+  const std::string prefix = TempPrefixFor(target);
+  int folderFd = ::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folderFd < 0) return;
+  DIR* dir = ::fdopendir(folderFd);
+  if (!dir) {
+    ::close(folderFd);
+    return;
+  }
+  while (const struct dirent* entry = ::readdir(dir)) {
+    if (!IsTempNameOf(entry->d_name, prefix)) continue;
+    int fd = ::openat(folderFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat held, named;
+    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid() &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::fstatat(folderFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+      ::unlinkat(folderFd, entry->d_name, 0);
+    ::close(fd);
+  }
+  ::closedir(dir);
+}
+
+// Creates a new empty file (mode 0600) with a unique name beside the
+// target, locked exclusively until it is renamed or removed. Leftovers of
+// earlier writers of the target that were killed are removed first.
 int CreateTempBeside(const std::string& target, std::string* tempPath) {
-  std::string pattern = TempPatternFor(target);
-  std::vector<char> buf(pattern.begin(), pattern.end());
-  buf.push_back('\0');
-  int fd = ::mkostemp(buf.data(), O_CLOEXEC);
-  if (fd >= 0) *tempPath = buf.data();
-  return fd;
+  RemoveLeftoverTemps(target);
+  const std::string pattern = TempPatternFor(target);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    int fd = ::mkostemps(buf.data(), static_cast<int>(kTempSuffixLength), O_CLOEXEC);
+    if (fd < 0) return -1;
+    // Another writer's clean-up may have taken the new file before the
+    // lock: then it is gone, and another name is tried.
+    struct stat held, named;
+    if (RetryOnSignal([&] { return ::flock(fd, LOCK_EX); }) == 0 && ::fstat(fd, &held) == 0 &&
+        ::lstat(buf.data(), &named) == 0 && held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+      *tempPath = buf.data();
+      return fd;
+    }
+    ::close(fd);
+  }
+  return -1;
 }
 
 bool WriteAll(int fd, const char* data, size_t size) {
@@ -110,18 +175,16 @@ void SyncFolderOf(const std::string& path) {
   ::close(dir);
 }
 
-// Finishes a new file written beside the target: flushed, closed and
-// renamed over the target. On failure the new file is removed.
+// Finishes a new file written beside the target: flushed, renamed over
+// the target (still locked, so that no clean-up takes it) and closed. On
+// failure the new file is removed.
 bool CommitTemp(int fd, const std::string& tempPath, const std::string& target) {
-  bool ok = ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  if (ok) ok = ::rename(tempPath.c_str(), target.c_str()) == 0;
-  if (!ok) {
-    int saved = errno;
-    ::unlink(tempPath.c_str());
-    errno = saved;
-    return false;
-  }
+  bool ok = ::fsync(fd) == 0 && ::rename(tempPath.c_str(), target.c_str()) == 0;
+  const int saved = errno;
+  if (!ok) ::unlink(tempPath.c_str());
+  ok = ::close(fd) == 0 && ok;
+  errno = saved;
+  if (!ok) return false;
   SyncFolderOf(target);
   return true;
 }
@@ -196,8 +259,7 @@ bool PlatformCopyFileAtomic(const char* source, const char* target) {
             ::futimens(out, times) == 0;
   ::close(in);
   if (!ok) {
-    ::close(out);
-    ::unlink(tempPath.c_str());
+    PlatformDiscardReplacement(out, tempPath);
     return false;
   }
   return CommitTemp(out, tempPath, target);
@@ -209,11 +271,25 @@ bool PlatformWriteFileAtomic(const char* target, const void* data, size_t size) 
   int out = CreateTempBeside(target, &tempPath);
   if (out < 0) return false;
   if (!WriteAll(out, static_cast<const char*>(data), size)) {
-    ::close(out);
-    ::unlink(tempPath.c_str());
+    PlatformDiscardReplacement(out, tempPath);
     return false;
   }
+  CallCopyStepHook();
   return CommitTemp(out, tempPath, target);
+}
+
+int PlatformCreateReplacement(const char* target, std::string* tempPath) {
+  if (!target || !*target) return -1;
+  return CreateTempBeside(target, tempPath);
+}
+
+bool PlatformCommitReplacement(int fd, const std::string& tempPath, const char* target) {
+  return CommitTemp(fd, tempPath, target);
+}
+
+void PlatformDiscardReplacement(int fd, const std::string& tempPath) {
+  ::unlink(tempPath.c_str());
+  ::close(fd);
 }
 
 void PlatformSetCopyStepHookForTesting(void (*hook)()) { g_copyStepHook.store(hook); }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 // Opens like open(2) and takes a whole-file flock before the descriptor is
 // handed out: exclusive or shared, without waiting when flags hold
@@ -18,7 +19,10 @@ bool PlatformPathReachable(const char* path);
 
 // Copies the source over the target so that the target is, at every moment,
 // either its old self or the complete copy: the data goes into a new file
-// beside the target, is flushed to disk, and is renamed into place. Links are
+// beside the target, is flushed to disk, and is renamed into place. The new
+// files of a target are hidden (".<name>.XXXXXX.tmp") and locked by their
+// writer until the rename; the next writer of the same target removes those
+// that writers killed before their rename left behind. Links are
 // not followed on either side: a source link is copied as a link, a target
 // link is replaced, not written through. The copy keeps the source's
 // modification and access times and its owner permission bits (nobody else
@@ -29,6 +33,16 @@ bool PlatformCopyFileAtomic(const char* source, const char* target);
 // is readable and writable by its owner only.
 bool PlatformWriteFileAtomic(const char* target, const void* data, size_t size);
 
-// Tests only: a function called after each piece of data a copy has written
-// (null: none).
+// The new file that is to replace the target, created beside it (mode
+// 0600) and locked: its descriptor, and its path in *tempPath; -1 when it
+// cannot be created. The caller writes it and then commits or discards it.
+int PlatformCreateReplacement(const char* target, std::string* tempPath);
+// Flushes the new file, renames it over the target and closes it; on
+// failure it is removed. True when the target is the new file.
+bool PlatformCommitReplacement(int fd, const std::string& tempPath, const char* target);
+// Removes and closes a new file that is not to replace its target.
+void PlatformDiscardReplacement(int fd, const std::string& tempPath);
+
+// Tests only: a function called after each piece of data a copy has written,
+// and after a rewrite's data is written (null: none).
 void PlatformSetCopyStepHookForTesting(void (*hook)());

@@ -1,5 +1,6 @@
 #include "testsupport/TestHome.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
 #include <poll.h>
@@ -111,6 +112,16 @@ bool WriteFileText(const std::string& path, const std::string& data) {
 unsigned PathMode(const std::string& path) {
   struct stat st;
   return ::lstat(path.c_str(), &st) == 0 ? st.st_mode : 0;
+}
+
+std::set<std::string> FolderNames(const std::string& folder) {
+  std::set<std::string> names;
+  if (DIR* dir = ::opendir(folder.c_str())) {
+    while (const struct dirent* e = ::readdir(dir))
+      if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.insert(e->d_name);
+    ::closedir(dir);
+  }
+  return names;
 }
 
 pid_t SpawnWithPipes(const std::vector<std::string>& argv, int* inFd, int* outFd, bool withErrors,

@@ -3,6 +3,7 @@
 #pragma once
 #include <sys/types.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@ bool WriteFileText(const std::string& path, const std::string& data);
 
 // st_mode of the entry at the path, links not followed; 0 when there is none.
 unsigned PathMode(const std::string& path);
+
+// The names in a folder, "." and ".." left out (hidden names included).
+std::set<std::string> FolderNames(const std::string& folder);
 
 // Starts a program from an argument vector (found on PATH when the name has
 // no '/') with its standard input and output on new pipes, its standard

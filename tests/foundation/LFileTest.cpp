@@ -550,9 +550,35 @@ TEST(SafeCopy, KilledCopyLeavesTheOldFileWhole) {
       EXPECT_EQ(name.rfind(".data.vdb.", 0), 0u) << name;
     }
 
-  // A later copy succeeds.
+  // A later copy succeeds and removes what the killed one left.
   EXPECT_TRUE(CopyFileSafely(source.c_str(), target.c_str()));
   EXPECT_EQ(ReadFileText(target).size(), 4u << 20);
+  EXPECT_EQ(Names(e, e.Open(dir.c_str())), (std::set<std::string>{"new", "data.vdb"}));
+}
+
+TEST(SafeCopy, LeftoversAreRemovedOnlyWhenNoWriterHoldsThem) {
+  const std::string dir = MakeTempDir();
+  const std::string target = dir + "/prefs.conf";
+  // Names a killed writer of the target leaves, and others that must stay:
+  // another file's, a name of another shape, a link.
+  const char* const leftovers[] = {".prefs.conf.a1B2c3.tmp", ".prefs.conf.ZZZZZZ.tmp"};
+  const char* const others[] = {".other.conf.a1B2c3.tmp", ".prefs.conf.backup", ".prefs.conf.a1B2c.tmp",
+                                ".prefs.conf.a1-2c3.tmp", "prefs.conf.a1B2c3.tmp"};
+  for (const char* name : leftovers) ASSERT_TRUE(WriteFileText(dir + "/" + name, "old"));
+  for (const char* name : others) ASSERT_TRUE(WriteFileText(dir + "/" + name, "keep"));
+  ASSERT_EQ(::symlink("prefs.conf", (dir + "/.prefs.conf.LiNk00.tmp").c_str()), 0);
+  // A writer still at work holds its new file locked.
+  const std::string busy = dir + "/.prefs.conf.busy00.tmp";
+  ASSERT_TRUE(WriteFileText(busy, "busy"));
+  LockHolder writer(busy, LOCK_EX);
+  ASSERT_TRUE(writer.Locked());
+
+  EXPECT_TRUE(WriteFileSafely(target.c_str(), "new", 3));
+  LDirEnumerator e;
+  std::set<std::string> expected(std::begin(others), std::end(others));
+  expected.insert({"prefs.conf", ".prefs.conf.LiNk00.tmp", ".prefs.conf.busy00.tmp"});
+  EXPECT_EQ(Names(e, e.Open(dir.c_str())), expected);
+  EXPECT_EQ(ReadFileText(busy), "busy");
 }
 
 TEST(SafeCopy, WriteFileSafelyReplacesContentPrivately) {

@@ -1,16 +1,20 @@
 #include "foundation/LPreferences.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
+#include <cstring>
+#include <set>
 #include <string>
 
 #include "foundation/LPreferenceDomain.h"
 #include "foundation/LSystemUtils.h"
+#include "platform/PlatformFiles.h"
 #include "testsupport/TestHome.h"
 
 namespace {
@@ -251,6 +255,46 @@ TEST_F(Preferences, WritersInTwoProcessesLoseNothing) {
   LStringList keys;
   ASSERT_TRUE(PreferenceGetKeyList(kDomain, keys));
   EXPECT_EQ(keys.Count(), 2u * kKeys);
+}
+
+int g_writtenFd = -1;
+
+// Tells the parent that the new file is written, then waits to be killed.
+void SignalWrittenAndWait() {
+  char c = 'w';
+  (void)!::write(g_writtenFd, &c, 1);
+  for (;;) ::pause();
+}
+
+TEST_F(Preferences, AKilledWriteKeepsTheOldFileAndTheNextWriteRemovesItsLeftover) {
+  ASSERT_TRUE(SetProfileString("S", "K", "old"));
+  int written[2];
+  ASSERT_EQ(::pipe(written), 0);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::close(written[0]);
+    g_writtenFd = written[1];
+    PlatformSetCopyStepHookForTesting(SignalWrittenAndWait);
+    SetProfileString("S", "K", std::string(100000, 'n').c_str());
+    ::_exit(0);
+  }
+  ::close(written[1]);
+  char c = 0;
+  ASSERT_EQ(::read(written[0], &c, 1), 1);  // the new file is written, not yet renamed
+  ::close(written[0]);
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+
+  const std::string file = DomainFile();
+  const std::string name = file.substr(file.rfind('/') + 1);
+  EXPECT_EQ(pwtest::ReadFileText(file), "S/K=old\n");
+  EXPECT_EQ(pwtest::FolderNames(config_).size(), 3u);  // the file, its lock file and the leftover
+  EXPECT_TRUE(SetProfileString("S", "K", "newer"));
+  EXPECT_EQ(pwtest::ReadFileText(file), "S/K=newer\n");
+  EXPECT_EQ(pwtest::FolderNames(config_), (std::set<std::string>{name, name + ".lock"}));
 }
 
 TEST_F(Preferences, AWriteThatCannotBeStoredSaysSoAndChangesNothing) {
