@@ -1,9 +1,6 @@
 #include "net/LHTTPClient.h"
 
-#include <fcntl.h>
 #include <strings.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -28,7 +25,6 @@ constexpr uint32_t kBufferTLSConnectMs = 22000;
 constexpr uint32_t kBufferRequestExtraMs = 15025;
 
 constexpr uint64_t kBodyPieceSize = 8192;
-constexpr int kFileLockWaitMs = 200;
 // Unknown content length, for the progress step.
 constexpr uint64_t kUnknownLengthSteps = 4294967295ULL;
 
@@ -116,49 +112,18 @@ bool ParseContentLength(const char* text, uint64_t* value) {
   return true;
 }
 
-// The file a download writes: created private, locked, emptied; deleted
-// unless the download completes.
-class LDownloadFile {
- public:
-  int fd = -1;
-  const char* pPath;
-
-  explicit LDownloadFile(const char* path) : pPath(path) {}
-  ~LDownloadFile() { Discard(); }
-
-  bool Open() {
-    fd = ::open(pPath, O_RDWR | O_CREAT | O_CLOEXEC, kPrivateFileMode);
-    if (fd < 0) return false;
-    // A file another download holds is left to it.
-    if (FlockWithRetry(fd, LOCK_EX | LOCK_NB, kFileLockWaitMs) != 0) {
-      ::close(fd);
-      fd = -1;
-      return false;
-    }
-    if (::ftruncate(fd, 0) != 0) {
-      Discard();
-      return false;
-    }
-    return true;
-  }
-  // Closes the completed file: 0, or 2 when the close failed.
-  int Finish() {
-    int r = ::close(fd);
-    fd = -1;
-    if (r != 0) {
-      ::unlink(pPath);
-      return kTaskFailed;
-    }
-    return kTaskDone;
-  }
-  // Deletes the file (still locked) and closes it.
-  void Discard() {
-    if (fd < 0) return;
-    ::unlink(pPath);
-    ::close(fd);
-    fd = -1;
-  }
-};
+// The value of a Content-Length header line, whose name may come in any
+// letter case, with or without blanks after the colon. False when the line
+// is another header.
+bool IsContentLengthHeader(const char* line, const char** value) {
+  static constexpr char kName[] = "Content-Length:";
+  constexpr size_t kNameLength = sizeof kName - 1;
+  if (strncasecmp(line, kName, kNameLength) != 0) return false;
+  const char* p = line + kNameLength;
+  while (*p == ' ' || *p == '\t') ++p;
+  *value = p;
+  return true;
+}
 
 // Reads the status line, headers and body of a GET into the file.
 int HTTPGetToFile(LTaskContext& task, LHTTPStream& stream, const LHTTPTarget& target, const char* path,
@@ -178,8 +143,11 @@ int HTTPGetToFile(LTaskContext& task, LHTTPStream& stream, const LHTTPTarget& ta
   const int code = std::atoi(codeText);
   if (code < 200 || code > 299) return kTaskFailed;
 
-  LDownloadFile file(path);
-  if (!file.Open()) return kTaskFailed;
+  // The body goes into a new file beside the target, which takes the
+  // target's place only when the whole body is in it.
+  LReplacementFile file;
+  if (!file.Create(path)) return kTaskFailed;
+  auto finish = [&file] { return file.Commit() ? kTaskDone : kTaskFailed; };
 
   bool lengthKnown = false;
   uint64_t length = 0;
@@ -190,13 +158,14 @@ int HTTPGetToFile(LTaskContext& task, LHTTPStream& stream, const LHTTPTarget& ta
     // A reply cut off inside its headers is no reply.
     if (r != kTaskDone) return r;
     if (header.nLength == 0) break;
-    if (std::strncmp(headerLine, "Content-Length: ", 16) == 0) {
-      if (!ParseContentLength(headerLine + 16, &length)) return kTaskFailed;
+    const char* value = nullptr;
+    if (IsContentLengthHeader(headerLine, &value)) {
+      if (!ParseContentLength(value, &length)) return kTaskFailed;
       lengthKnown = true;
     }
   }
   if (lengthKnown && length > maxBytes) return kTaskFailed;
-  if (lengthKnown && length == 0) return file.Finish();
+  if (lengthKnown && length == 0) return finish();
 
   const double step = 1.0 / static_cast<double>((lengthKnown ? length : kUnknownLengthSteps) / kBodyPieceSize + 1);
   double progress = 0.0;
@@ -216,10 +185,10 @@ int HTTPGetToFile(LTaskContext& task, LHTTPStream& stream, const LHTTPTarget& ta
     if (!WriteAllToFd(file.fd, piece, got)) return kTaskFailed;
     progress += step;
     task.SetProgress(progress);
-    if (last) return file.Finish();
+    if (last) return finish();
     if (lengthKnown) {
       remaining -= got;
-      if (remaining == 0) return file.Finish();
+      if (remaining == 0) return finish();
     }
   }
 }

@@ -19,11 +19,12 @@ constexpr uint64_t kMaxURLPathLength = 1023;
 // Largest body DownloadURLToFile saves unless the caller gives a limit.
 constexpr uint64_t kDefaultDownloadLimit = 1ULL << 30;
 
-// Saves the body of a 2xx reply into the file (created 0600, locked and
-// emptied first). Redirects are not followed. A body longer than maxBytes
-// (by its Content-Length, or as it arrives), a reply cut short, or a
-// malformed reply fails; on every failure or stop after the file was opened
-// the file is deleted.
+// Saves the body of a 2xx reply into the file: it is written into a new
+// file beside the path (0600) that is renamed into place once the whole body
+// is in it, so the path never holds part of a body and a failed download
+// leaves an earlier file there as it was. Redirects are not followed. A body
+// longer than maxBytes (by its Content-Length, or as it arrives), a reply cut
+// short, or a malformed reply fails.
 int DownloadURLToFile(LTaskContext& task, const char* url, const char* path,
                       uint64_t maxBytes = kDefaultDownloadLimit);
 

@@ -4,11 +4,16 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
+#include <set>
 #include <string>
+#include <thread>
 
 #include "net/LSocket.h"
 #include "tests/net/NetTestSupport.h"
@@ -112,20 +117,36 @@ TEST_F(HTTPFixtureTest, RepliesAreSavedOrRefused) {
       {"/bignolength", 5000, kTaskDone, 5000},
       {"/nolength", kDefaultDownloadLimit, kTaskDone, 20000},
       {"/zero", kDefaultDownloadLimit, kTaskDone, 0},
-      {"/lower", kDefaultDownloadLimit, kTaskDone, 10},  // length not recognised: read to the close
+      // Header names in any letter case, with or without the blank.
+      {"/lower", kDefaultDownloadLimit, kTaskFailed, 0},
+      {"/lowerneg", kDefaultDownloadLimit, kTaskFailed, 0},
+      {"/upper", kDefaultDownloadLimit, kTaskDone, 5},
   };
   std::string pattern;
   for (int i = 0; i < 20000; ++i) pattern.push_back(static_cast<char>(i & 0xFF));
   for (const auto& c : cases) {
     StopContext task;
     const std::string file = folder + "/reply";
-    EXPECT_EQ(DownloadURLToFile(task, (Base(port) + c.path).c_str(), file.c_str(), c.limit), c.status) << c.path;
-    if (c.status == kTaskDone) {
-      EXPECT_TRUE(pwtest::ReadFileText(file) == pattern.substr(0, c.savedBytes)) << c.path;
-    } else {
-      EXPECT_FALSE(Exists(file)) << c.path;
+    // No file, and an earlier file at the path: a failure leaves either as
+    // it was, and nothing else behind.
+    for (bool earlier : {false, true}) {
+      ::unlink(file.c_str());
+      if (earlier) {
+        ASSERT_TRUE(pwtest::WriteFileText(file, "earlier"));
+      }
+      EXPECT_EQ(DownloadURLToFile(task, (Base(port) + c.path).c_str(), file.c_str(), c.limit), c.status) << c.path;
+      if (c.status == kTaskDone) {
+        EXPECT_TRUE(pwtest::ReadFileText(file) == pattern.substr(0, c.savedBytes)) << c.path;
+        EXPECT_EQ(pwtest::PathMode(file) & 0777, 0600u) << c.path;
+      } else if (earlier) {
+        EXPECT_EQ(pwtest::ReadFileText(file), "earlier") << c.path;
+      } else {
+        EXPECT_FALSE(Exists(file)) << c.path;
+      }
+      EXPECT_EQ(pwtest::FolderNames(folder), (earlier || c.status == kTaskDone ? std::set<std::string>{"reply"}
+                                                                  : std::set<std::string>{}))
+          << c.path;
     }
-    ::unlink(file.c_str());
   }
 }
 
@@ -142,11 +163,47 @@ class StopInTheBodyContext : public StopContext {
 TEST_F(HTTPFixtureTest, StopDuringTheBodyGivesOneAndNoFile) {
   StopInTheBodyContext task;
   const std::string file = folder + "/stalled";
+  ASSERT_TRUE(pwtest::WriteFileText(file, "earlier"));
   // The server stays silent for longer than any receive budget: only the
   // stop can end the download with 1.
   EXPECT_EQ(DownloadURLToFile(task, (Base(port) + "/stall").c_str(), file.c_str()), kTaskStopped);
   EXPECT_GT(task.nProgressCalls, 0);
-  EXPECT_FALSE(Exists(file));
+  EXPECT_EQ(pwtest::ReadFileText(file), "earlier");
+  EXPECT_EQ(pwtest::FolderNames(folder), std::set<std::string>{"stalled"});
+}
+
+TEST_F(HTTPFixtureTest, KilledDownloadLeavesNoPartialFileUnderItsName) {
+  const std::string file = folder + "/feed.xml";
+  ASSERT_TRUE(pwtest::WriteFileText(file, "earlier"));
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    StopContext task;
+    DownloadURLToFile(task, (Base(port) + "/stall").c_str(), file.c_str());
+    ::_exit(0);
+  }
+  // Wait until the first piece of the body is on disk, then kill.
+  auto bodyOnDisk = [&] {
+    for (const std::string& name : pwtest::FolderNames(folder))
+      if (pwtest::ReadFileText(folder + "/" + name).size() >= 8192) return true;
+    return false;
+  };
+  bool arrived = false;
+  for (int i = 0; i < 3000 && !(arrived = bodyOnDisk()); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(arrived);
+  EXPECT_EQ(pwtest::ReadFileText(file), "earlier");
+
+  // The next download of the same file replaces it and removes what the
+  // killed one left.
+  StopContext task;
+  EXPECT_EQ(DownloadURLToFile(task, (Base(port) + "/big").c_str(), file.c_str()), kTaskDone);
+  EXPECT_EQ(pwtest::ReadFileText(file).size(), 5000u);
+  EXPECT_EQ(pwtest::FolderNames(folder), std::set<std::string>{"feed.xml"});
+>>>>>>> 1112304 (Write downloads beside the target and rename them into place; read Content-Length in any letter case)
 }
 
 TEST_F(HTTPFixtureTest, HttpsAddressNeverGoesOverPlainHTTP) {

@@ -9,7 +9,9 @@ connection by the path of its request line:
   /nohttp       an HTML page without a status line
   /nolength     20000 bytes without Content-Length, ended by the close
   /zero         Content-Length: 0
-  /lower        a lower-case content-length of 5 before 10 bytes
+  /lower        a lower-case content-length of 100 before 50 bytes
+  /upper        an upper-case CONTENT-LENGTH:5 without a blank before 10 bytes
+  /lowerneg     a lower-case content-length of -1 before 10 bytes
   /negative     Content-Length: -5
   /junk         Content-Length: 12abc
   /big          Content-Length 5000 and its 5000 bytes
@@ -69,7 +71,11 @@ def reply(path, request):
     if path == "/zero":
         return ok + b"Content-Length: 0\r\n\r\n"
     if path == "/lower":
-        return ok + b"content-length: 5\r\n\r\n" + body(10)
+        return ok + b"content-length: 100\r\n\r\n" + body(50)
+    if path == "/upper":
+        return ok + b"CONTENT-LENGTH:5\r\n\r\n" + body(10)
+    if path == "/lowerneg":
+        return ok + b"content-length: -1\r\n\r\n" + body(10)
     if path == "/negative":
         return ok + b"Content-Length: -5\r\n\r\n" + body(10)
     if path == "/junk":
