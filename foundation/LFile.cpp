@@ -108,35 +108,74 @@ bool MakeDirectoryPath(const char* path) {
   return ::mkdir(target, kPrivateFolderMode) == 0;
 }
 
-void ChmodRecursive(const char* path) {
+namespace {
+
+// Opens the folder name inside an open folder (or at a path, with
+// AT_FDCWD) without following a link, so a folder swapped for a link is
+// refused, and calls visit(folderFd, entry) for each of its entries other
+// than "." and "..". False when the folder could not be opened.
+template <class Visit>
+bool ForEachEntryAt(int parentFd, const char* name, Visit visit) {
+  const int fd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  DIR* dir = ::fdopendir(fd);
+  if (!dir) {
+    ::close(fd);
+    return false;
+  }
+  while (const struct dirent* entry = ::readdir(dir))
+    if (!IsDotEntry(entry->d_name)) visit(::dirfd(dir), entry->d_name);
+  ::closedir(dir);
+  return true;
+}
+
+// The recursive walks act on each entry through the descriptor of the
+// folder they opened, never through its path text, so a folder swapped for
+// a link during the walk is not followed. Entries whose full path would not
+// fit a path buffer are left, as everywhere else in the program.
+bool FitsPath(size_t folderPathLength, const char* name) {
+  return folderPathLength + 1 + std::strlen(name) <= kShortTextSize - 1;
+}
+
+void ChmodEntryAt(int folderFd, const char* name, size_t pathLength) {
   struct stat st;
-  if (!path || ::lstat(path, &st) != 0 || S_ISLNK(st.st_mode)) return;
+  if (::fstatat(folderFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(st.st_mode)) return;
   if (!S_ISDIR(st.st_mode)) {
-    ::chmod(path, kPrivateFileMode | (st.st_mode & S_IXUSR));
+    ::fchmodat(folderFd, name, kPrivateFileMode | (st.st_mode & S_IXUSR), AT_SYMLINK_NOFOLLOW);
     return;
   }
-  ::chmod(path, kPrivateFolderMode);
-  LDirAllEntriesEnumerator e;
-  char child[kShortTextSize];
-  for (bool more = e.OpenPattern(path, "*"); more; more = e.NextMatch()) {
-    if (!IsDotEntry(e.GetName()) && PathJoinWhole(child, path, e.GetName())) ChmodRecursive(child);
-  }
+  ::fchmodat(folderFd, name, kPrivateFolderMode, AT_SYMLINK_NOFOLLOW);
+  ForEachEntryAt(folderFd, name, [&](int fd, const char* child) {
+    if (FitsPath(pathLength, child)) ChmodEntryAt(fd, child, pathLength + 1 + std::strlen(child));
+  });
+}
+
+// Deletes what the folder name inside an open folder holds; a link is
+// removed, never followed.
+void DeleteContentsAt(int parentFd, const char* name, size_t pathLength) {
+  ForEachEntryAt(parentFd, name, [&](int fd, const char* child) {
+    if (!FitsPath(pathLength, child)) return;
+    struct stat st;
+    if (::fstatat(fd, child, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode)) {
+      ::unlinkat(fd, child, 0);
+      return;
+    }
+    DeleteContentsAt(fd, child, pathLength + 1 + std::strlen(child));
+    // A folder swapped for a link meanwhile: the link goes.
+    if (::unlinkat(fd, child, AT_REMOVEDIR) != 0 && errno == ENOTDIR) ::unlinkat(fd, child, 0);
+  });
+}
+
+}  // namespace
+
+void ChmodRecursive(const char* path) {
+  if (!path || !*path) return;
+  ChmodEntryAt(AT_FDCWD, path, std::strlen(path));
 }
 
 bool DeleteFolderRecursive(const char* path) {
   if (!path || !*path) return false;
-  LDirAllEntriesEnumerator e;
-  char child[kShortTextSize];
-  for (bool more = e.OpenPattern(path, "*"); more; more = e.NextMatch()) {
-    const char* name = e.GetName();
-    if (IsDotEntry(name) || !PathJoinWhole(child, path, name)) continue;
-    // lstat: a link to a folder is removed as a link, never followed.
-    struct stat st;
-    if (::lstat(child, &st) == 0 && S_ISDIR(st.st_mode))
-      DeleteFolderRecursive(child);
-    else
-      ::unlink(child);
-  }
+  DeleteContentsAt(AT_FDCWD, path, std::strlen(path));
   return ::rmdir(path) == 0;
 }
 

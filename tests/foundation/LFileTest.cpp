@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <poll.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -453,6 +455,85 @@ TEST(Folders, ChmodRecursiveMakesTheTreePrivateAndSkipsLinks) {
   EXPECT_EQ(ModeOf(t.tree + "/sub/deeper/run.sh"), 0700u);
   EXPECT_EQ(ModeOf(t.outside), 0755u);
   EXPECT_EQ(ModeOf(t.outside + "/precious"), 0644u);
+}
+
+// A folder full of files, and a folder outside the tree with files of the
+// same names; when the walk has acted on the folder's first file, another
+// thread moves the folder away and puts a link to the outside folder in
+// its place.
+struct FolderSwappedMidWalk {
+  static constexpr int kFiles = 2000;
+  std::string root, tree, sub, away, outside;
+  int notify = -1;
+  std::thread swapper;
+  bool swapped = false;
+
+  explicit FolderSwappedMidWalk(uint32_t eventMask) {
+    root = MakeTempDir();
+    tree = root + "/tree";
+    sub = tree + "/sub";
+    away = root + "/away";
+    outside = root + "/outside";
+    MakeDirectoryPath(sub.c_str());
+    MakeDirectoryPath(outside.c_str());
+    for (int i = 0; i < kFiles; ++i) {
+      const std::string name = "/f" + std::to_string(i);
+      WriteFileText(sub + name, "mine");
+      WriteFileText(outside + name, "theirs");
+      ::chmod((outside + name).c_str(), 0644);
+    }
+    notify = ::inotify_init1(IN_CLOEXEC);
+    EXPECT_GE(::inotify_add_watch(notify, sub.c_str(), eventMask), 0);
+    swapper = std::thread([this] {
+      alignas(struct inotify_event) char buffer[4096];
+      struct pollfd p = {notify, POLLIN, 0};
+      while (::poll(&p, 1, 10000) == 1) {
+        const ssize_t n = ::read(notify, buffer, sizeof buffer);
+        if (n <= 0) return;
+        for (ssize_t at = 0; at < n;) {
+          const auto* event = reinterpret_cast<const struct inotify_event*>(buffer + at);
+          at += static_cast<ssize_t>(sizeof *event + event->len);
+          if (event->len == 0) continue;  // the folder itself, not yet a file in it
+          swapped = ::rename(sub.c_str(), away.c_str()) == 0 && ::symlink(outside.c_str(), sub.c_str()) == 0;
+          return;
+        }
+      }
+    });
+  }
+  ~FolderSwappedMidWalk() {
+    if (swapper.joinable()) swapper.join();
+    ::close(notify);
+  }
+  // Waits for the swap; true when it happened.
+  bool Swapped() {
+    swapper.join();
+    return swapped;
+  }
+  // How many outside files were changed: removed, or not 0644 any more.
+  int OutsideFilesTouched() const {
+    int touched = 0;
+    for (int i = 0; i < kFiles; ++i) {
+      const std::string path = outside + "/f" + std::to_string(i);
+      if (ReadFileText(path) != "theirs" || ModeOf(path) != 0644u) ++touched;
+    }
+    return touched;
+  }
+};
+
+TEST(Folders, DeleteFolderRecursiveDoesNotFollowAFolderSwappedForALinkMidWalk) {
+  FolderSwappedMidWalk t(IN_DELETE);
+  DeleteFolderRecursive(t.tree.c_str());
+  if (!t.Swapped()) GTEST_SKIP() << "the walk ended before the folder was swapped";
+  EXPECT_EQ(t.OutsideFilesTouched(), 0);
+  // The link that took the folder's place is removed, not followed.
+  EXPECT_FALSE(FileExists(t.sub.c_str()));
+}
+
+TEST(Folders, ChmodRecursiveDoesNotFollowAFolderSwappedForALinkMidWalk) {
+  FolderSwappedMidWalk t(IN_ATTRIB);
+  ChmodRecursive(t.tree.c_str());
+  if (!t.Swapped()) GTEST_SKIP() << "the walk ended before the folder was swapped";
+  EXPECT_EQ(t.OutsideFilesTouched(), 0);
 }
 
 // ---- Safe copy ----
