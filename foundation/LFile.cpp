@@ -214,9 +214,15 @@ void LReplacementFile::Discard() {
   fd = -1;
 }
 
-bool ReplaceFileLocked(const char* path, const void* data, size_t size, int maxMs) {
-  // Each replacement gives the path a new file; a few rounds are enough for
-  // writers that follow each other closely.
+namespace {
+
+// Runs write(fd) under an exclusive lock on the file at the path as it
+// stands. Each replacement gives the path a new file, so a writer that
+// waited for the lock while another one replaced the file holds a lock on a
+// file that is gone: it locks the new file instead.
+template <class Write>
+bool WithFileLocked(const char* path, int maxMs, Write write) {
+  // A few rounds are enough for writers that follow each other closely.
   for (int round = 0; round < 8; ++round) {
     int fd = ::open(path, O_RDWR | O_CREAT | O_CLOEXEC, kPrivateFileMode);
     if (fd < 0) return false;
@@ -228,13 +234,27 @@ bool ReplaceFileLocked(const char* path, const void* data, size_t size, int maxM
     const bool stillThere = ::fstat(fd, &held) == 0 && ::stat(path, &current) == 0 &&
                             held.st_dev == current.st_dev && held.st_ino == current.st_ino;
     if (stillThere) {
-      const bool written = WriteFileSafely(path, data, size);
+      const bool written = write(fd);
       ::close(fd);
       return written;
     }
     ::close(fd);
   }
   return false;
+}
+
+}  // namespace
+
+bool ReplaceFileLocked(const char* path, const void* data, size_t size, int maxMs) {
+  return WithFileLocked(path, maxMs, [&](int) { return WriteFileSafely(path, data, size); });
+}
+
+bool UpdateFileLocked(const char* path, int maxMs, const std::function<bool(LString& content)>& change) {
+  return WithFileLocked(path, maxMs, [&](int fd) {
+    LString content;
+    return ReadOpenFile(fd, content) && change(content) &&
+           WriteFileSafely(path, content.c_str(), content.nLength);
+  });
 }
 
 // ---- Reading and writing ----
@@ -247,38 +267,37 @@ std::atomic<int> g_wholeFileLockBudgetMs{0};
 
 void SetWholeFileLockBudgetForTesting(int ms) { g_wholeFileLockBudgetMs.store(ms); }
 
-bool ReadWholeFile(const char* path, LString& out) {
-  if (!path) return false;
-  int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+bool ReadOpenFile(int fd, LString& out) {
   struct stat st;
-  uint64_t size = 0;
-  const int budget = g_wholeFileLockBudgetMs.load();
-  bool ok = FlockWithRetry(fd, LOCK_SH | LOCK_NB, budget > 0 ? budget : kWholeFileLockBudgetMs) == 0;
-  if (ok) {
-    size = ::fstat(fd, &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
-    ok = size <= kMaxWholeFileSize && out.Reserve(size + 1);
-  }
+  const uint64_t size = ::fstat(fd, &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+  if (size > kMaxWholeFileSize || !out.Reserve(size + 1)) return false;
   uint64_t got = 0;
-  while (ok && got < size) {
+  while (got < size) {
     ssize_t n = ::read(fd, out.pBuffer + got, size - got);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ok = false;  // a read error is not an empty file
-    if (n <= 0) break;      // the file shrank: keep what is there
+    if (n < 0) return false;  // a read error is not an empty file
+    if (n == 0) break;        // the file shrank: keep what is there
     got += static_cast<uint64_t>(n);
   }
-  ::close(fd);
-  if (!ok) return false;
   out.pBuffer[got] = '\0';
   out.nLength = got;
   return true;
 }
 
-bool ReadTextFile(const char* path, LString& out) {
-  LString raw;
-  if (!ReadWholeFile(path, raw)) return false;
-  const unsigned char* b = reinterpret_cast<const unsigned char*>(raw.pBuffer);
-  const uint64_t n = raw.nLength;
+bool ReadWholeFile(const char* path, LString& out) {
+  if (!path) return false;
+  int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const int budget = g_wholeFileLockBudgetMs.load();
+  const bool ok =
+      FlockWithRetry(fd, LOCK_SH | LOCK_NB, budget > 0 ? budget : kWholeFileLockBudgetMs) == 0 && ReadOpenFile(fd, out);
+  ::close(fd);
+  return ok;
+}
+
+void DecodeFileText(LString& bytes, LString& out) {
+  const unsigned char* b = reinterpret_cast<const unsigned char*>(bytes.pBuffer);
+  const uint64_t n = bytes.nLength;
   if (n >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF))) {
     const bool bigEndian = b[0] == 0xFE;
     // An odd last byte is completed with a zero byte.
@@ -291,13 +310,19 @@ bool ReadTextFile(const char* path, LString& out) {
     }
     text[units] = 0;
     AssignUTF16(out, text.data());
-    return true;
+    return;
   }
   if (n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
-    out.AssignSubstring(raw.pBuffer, n, 3, n - 3);
-    return true;
+    out.AssignSubstring(bytes.pBuffer, n, 3, n - 3);
+    return;
   }
-  out = std::move(raw);
+  out = std::move(bytes);
+}
+
+bool ReadTextFile(const char* path, LString& out) {
+  LString raw;
+  if (!ReadWholeFile(path, raw)) return false;
+  DecodeFileText(raw, out);
   return true;
 }
 

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "foundation/LString.h"
@@ -104,6 +105,14 @@ class LReplacementFile {
 // file instead. maxMs is the lock's back-off as in FlockWithRetry. False when
 // the lock could not be had or the write failed.
 bool ReplaceFileLocked(const char* path, const void* data, size_t size, int maxMs);
+// Changes a file that several writers share: under the exclusive lock of
+// ReplaceFileLocked, change gets the file's bytes (none for a new file) and
+// turns them into the new content, and the file is replaced whole. The lock
+// is held from the reading to the replacement, so a change another writer
+// made meanwhile is never lost. False when the lock could not be had, the
+// file could not be read, change refused (returned false) or the write
+// failed; the file is then as it was.
+bool UpdateFileLocked(const char* path, int maxMs, const std::function<bool(LString& content)>& change);
 
 // ---- Reading and writing ----
 
@@ -113,9 +122,15 @@ constexpr int kWholeFileLockBudgetMs = 5000;
 bool ReadWholeFile(const char* path, LString& out);
 // Tests only: the lock budget of ReadWholeFile in ms (0: kWholeFileLockBudgetMs).
 void SetWholeFileLockBudgetForTesting(int ms);
+// The bytes of an open file from its current position, NUL-terminated
+// (files above kMaxWholeFileSize are refused).
+bool ReadOpenFile(int fd, LString& out);
 // ReadWholeFile, then: UTF-16 with a byte-order mark (either order) becomes
 // UTF-8, a UTF-8 byte-order mark is dropped.
 bool ReadTextFile(const char* path, LString& out);
+// The text of a file's bytes as ReadTextFile gives it; the bytes are
+// taken over.
+void DecodeFileText(LString& bytes, LString& out);
 // One line from the descriptor, read a byte at a time: CR, LF, CR LF and LF
 // CR end a line (CR CR and LF LF are two). At most size - 1 bytes are kept,
 // the rest of a long line is skipped. False at the end of the file when

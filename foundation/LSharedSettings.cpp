@@ -23,12 +23,22 @@ bool LoadSharedSettings(LXMLNode* root) {
   return LoadXMLFile(root, &context, path, error) != 2 || !FileExists(path);
 }
 
+namespace {
+
+// The file's text: every top-level node in order.
+void SharedSettingsText(const LXMLNode* root, LString& text) {
+  text.Clear();
+  text.BoundedBegin();
+  for (const LXMLNode* node = root->pFirstChild; node; node = node->pNext) WriteXML(node, text, 0);
+}
+
+}  // namespace
+
 bool SaveSharedSettings(const LXMLNode* root) {
   char path[kShortTextSize];
   GetSharedSettingsPath(path);
   LString text;
-  text.BoundedBegin();
-  for (const LXMLNode* node = root->pFirstChild; node; node = node->pNext) WriteXML(node, text, 0);
+  SharedSettingsText(root, text);
   // The lock is taken without waiting: a file another writer holds is left to it.
   return ReplaceFileLocked(path, text.c_str(), text.nLength, 0);
 }
@@ -44,12 +54,25 @@ void GetSharedSetting(const char* section, const char* key, const char* def, cha
 }
 
 bool SetSharedSetting(const char* section, const char* key, const char* value) {
-  LXMLNode root;
-  if (!LoadSharedSettings(&root)) return false;
-  LXMLNode* sectionNode = root.FindChild(section);
-  if (!sectionNode) sectionNode = root.AppendElement(section);
-  LXMLNode* keyNode = sectionNode->FindChild(key);
-  if (!keyNode) keyNode = sectionNode->AppendElement(key);
-  keyNode->SetAttribute("value", value);
-  return SaveSharedSettings(&root);
+  char path[kShortTextSize];
+  GetSharedSettingsPath(path);
+  // The file is read, changed and replaced under one lock, so that a change
+  // another writer makes meanwhile is not lost; the lock is taken without
+  // waiting, as for SaveSharedSettings.
+  return UpdateFileLocked(path, 0, [&](LString& content) {
+    LXMLNode root;
+    root.bPreserveSpace = true;
+    LSimpleTaskContext context;
+    char error[kShortTextSize] = "";
+    // A file that cannot be read must not be replaced by the few settings
+    // a writer is about to add.
+    if (ParseXMLFileBytes(&root, &context, content, error) == 2) return false;
+    LXMLNode* sectionNode = root.FindChild(section);
+    if (!sectionNode) sectionNode = root.AppendElement(section);
+    LXMLNode* keyNode = sectionNode->FindChild(key);
+    if (!keyNode) keyNode = sectionNode->AppendElement(key);
+    keyNode->SetAttribute("value", value);
+    SharedSettingsText(&root, content);
+    return true;
+  });
 }

@@ -9,9 +9,11 @@
 //
 // There is no cache: a lookup loads the whole file, and a change loads,
 // changes and rewrites it, so every lookup sees what the last writer saved.
-// Writers take an exclusive lock without waiting; a writer that finds the
-// file locked gives up. The file is replaced whole (a temporary copy renamed
-// into place), so no reader ever sees half a file.
+// A change holds an exclusive lock on the file from its load to its
+// rewrite, so two writers never lose each other's changes; the lock is
+// taken without waiting, and a writer that finds the file locked gives up.
+// The file is replaced whole (a temporary copy renamed into place), so no
+// reader ever sees half a file.
 #pragma once
 
 #include "foundation/LString.h"
@@ -36,5 +38,6 @@ bool SaveSharedSettings(const LXMLNode* root);
 void GetSharedSetting(const char* section, const char* key, const char* def, char out[kShortTextSize]);
 // Sets the "value" attribute of the key element, adding the section at the
 // end of the file and the key at the end of its section when missing, and
-// saves the file. False when nothing was saved.
+// saves the file, all under the file's lock. False when nothing was saved
+// (the file is locked by another writer, or exists and cannot be read).
 bool SetSharedSetting(const char* section, const char* key, const char* value);

@@ -365,26 +365,18 @@ void ParseXMLString(LXMLNode* root, const char* text, char error[kShortTextSize]
   CopyStringBounded(error, state.szError, kShortTextSize);
 }
 
-int LoadXMLFile(LXMLNode* root, LTaskContext* context, const char* path,
-                char error[kShortTextSize]) {
-  struct stat info;
-  if (!FileExists(path) || stat(path, &info) != 0) {
-    SNPrintf(error, kShortTextSize, "File does not exist: %s", path);
-    return 2;
-  }
-  const uint64_t size = static_cast<uint64_t>(info.st_size);
+namespace {
+
+// A file whose tree would not fit the memory left is refused (true, with
+// the message in the error buffer).
+bool RefuseTooLargeFile(uint64_t size, char error[kShortTextSize]) {
   const uint64_t available = GetAvailableMemory();
-  if (size > UINT64_MAX / 20 || size * 20 >= available) {
-    SNPrintf(error, kShortTextSize, "%s",
-             "Conversion failed. Low memory. The file is too large to convert.");
-    return 2;
-  }
-  if (context && context->IsStopRequested()) return 1;
-  LString text;
-  if (!ReadTextFile(path, text)) {
-    SNPrintf(error, kShortTextSize, "Cannot open xml file: %s", path);
-    return 2;
-  }
+  if (size <= UINT64_MAX / 20 && size * 20 < available) return false;
+  SNPrintf(error, kShortTextSize, "%s", "Conversion failed. Low memory. The file is too large to convert.");
+  return true;
+}
+
+int ParseFileText(LXMLNode* root, LTaskContext* context, const LString& text, char error[kShortTextSize]) {
   LXMLParseState state;
   state.pText = text.c_str();
   CopyStringBounded(state.szError, error, kShortTextSize);
@@ -392,6 +384,33 @@ int LoadXMLFile(LXMLNode* root, LTaskContext* context, const char* path,
   ParseXMLContent(root, &state);
   CopyStringBounded(error, state.szError, kShortTextSize);
   return state.bStopped || (context && context->IsStopRequested()) ? 1 : 0;
+}
+
+}  // namespace
+
+int LoadXMLFile(LXMLNode* root, LTaskContext* context, const char* path,
+                char error[kShortTextSize]) {
+  struct stat info;
+  if (!FileExists(path) || stat(path, &info) != 0) {
+    SNPrintf(error, kShortTextSize, "File does not exist: %s", path);
+    return 2;
+  }
+  if (RefuseTooLargeFile(static_cast<uint64_t>(info.st_size), error)) return 2;
+  if (context && context->IsStopRequested()) return 1;
+  LString text;
+  if (!ReadTextFile(path, text)) {
+    SNPrintf(error, kShortTextSize, "Cannot open xml file: %s", path);
+    return 2;
+  }
+  return ParseFileText(root, context, text, error);
+}
+
+int ParseXMLFileBytes(LXMLNode* root, LTaskContext* context, LString& bytes, char error[kShortTextSize]) {
+  if (RefuseTooLargeFile(bytes.nLength, error)) return 2;
+  if (context && context->IsStopRequested()) return 1;
+  LString text;
+  DecodeFileText(bytes, text);
+  return ParseFileText(root, context, text, error);
 }
 
 // ---- Writing ----

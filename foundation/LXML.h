@@ -80,6 +80,9 @@ struct LXMLParseState {
 // read (the message is in the error buffer).
 int LoadXMLFile(LXMLNode* root, LTaskContext* context, const char* path,
                 char error[kShortTextSize]);
+// The same for a file's bytes read elsewhere (for example under a lock);
+// the bytes are taken over. 2 when the tree would not fit the memory left.
+int ParseXMLFileBytes(LXMLNode* root, LTaskContext* context, LString& bytes, char error[kShortTextSize]);
 // Parses text from memory into the root's children; the error buffer gets
 // the first error or stays as it was (callers empty it first).
 void ParseXMLString(LXMLNode* root, const char* text, char error[kShortTextSize]);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -96,6 +97,40 @@ TEST(SharedSettings, AWriterGivesUpOnALockedFileAndNeverWipesAnUnreadableOne) {
   SetAvailableMemoryForTesting(0);
   EXPECT_EQ(pwtest::ReadFileText(SettingsPath()), before);
   EXPECT_TRUE(SetSharedSetting("Software", "Ref", "x"));
+}
+
+TEST(SharedSettings, WritersInSeveralProcessesLoseNoChange) {
+  // Each process sets keys of its own in the same section. A writer that
+  // finds the file locked gives up and says so; the processes try again
+  // until each change is reported saved, and then every one is in the file.
+  constexpr int kProcesses = 3;
+  constexpr int kKeys = 20;
+  pid_t children[kProcesses];
+  for (int c = 0; c < kProcesses; ++c) {
+    children[c] = fork();
+    ASSERT_GE(children[c], 0);
+    if (children[c] == 0) {
+      for (int i = 0; i < kKeys; ++i) {
+        const std::string key = "P" + std::to_string(c) + "K" + std::to_string(i);
+        int attempts = 0;
+        while (!SetSharedSetting("Runs", key.c_str(), std::to_string(i).c_str())) {
+          if (++attempts == 5000) _exit(1);
+          usleep(200);
+        }
+      }
+      _exit(0);
+    }
+  }
+  for (pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  int found = 0;
+  for (int c = 0; c < kProcesses; ++c)
+    for (int i = 0; i < kKeys; ++i)
+      if (Get("Runs", ("P" + std::to_string(c) + "K" + std::to_string(i)).c_str()) == std::to_string(i)) ++found;
+  EXPECT_EQ(found, kProcesses * kKeys);
 }
 
 TEST(IniProfile, FlushesSectionsAndKeysWithCrLfLines) {
