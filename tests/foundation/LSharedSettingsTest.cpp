@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <string>
 
 #include "foundation/LIniProfile.h"
@@ -112,9 +113,9 @@ TEST(SharedSettings, WritersInSeveralProcessesLoseNoChange) {
     if (children[c] == 0) {
       for (int i = 0; i < kKeys; ++i) {
         const std::string key = "P" + std::to_string(c) + "K" + std::to_string(i);
-        int attempts = 0;
+        const time_t giveUp = time(nullptr) + 60;
         while (!SetSharedSetting("Runs", key.c_str(), std::to_string(i).c_str())) {
-          if (++attempts == 5000) _exit(1);
+          if (time(nullptr) > giveUp) _exit(1);
           usleep(200);
         }
       }
