@@ -203,7 +203,6 @@ TEST_F(HTTPFixtureTest, KilledDownloadLeavesNoPartialFileUnderItsName) {
   EXPECT_EQ(DownloadURLToFile(task, (Base(port) + "/big").c_str(), file.c_str()), kTaskDone);
   EXPECT_EQ(pwtest::ReadFileText(file).size(), 5000u);
   EXPECT_EQ(pwtest::FolderNames(folder), std::set<std::string>{"feed.xml"});
->>>>>>> 1112304 (Write downloads beside the target and rename them into place; read Content-Length in any letter case)
 }
 
 TEST_F(HTTPFixtureTest, HttpsAddressNeverGoesOverPlainHTTP) {
