@@ -34,12 +34,6 @@ constexpr const char* kFirstInvestmentDate = "1980-01-01";
 // The investment account type.
 constexpr int kInvestmentAccountType = 4;
 
-int64_t AddAmounts(int64_t a, int64_t b) {
-  return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
-}
-
-int64_t NegateAmount(int64_t a) { return static_cast<int64_t>(0 - static_cast<uint64_t>(a)); }
-
 // The amount counted with the sign of the account: as it is for an asset,
 // negated for a liability.
 int64_t SignedAmount(bool asset, int64_t amount) { return asset ? amount : NegateAmount(amount); }

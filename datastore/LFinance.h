@@ -13,6 +13,17 @@
 #include "datastore/LDocument.h"
 #include "datastore/LSQLDatabase.h"
 
+// ---- Amounts ----
+
+// Sums and negations of amounts wrap instead of overflowing, so that even a
+// damaged file cannot make them undefined.
+inline int64_t AddAmounts(int64_t a, int64_t b) {
+  return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
+}
+inline int64_t NegateAmount(int64_t a) {
+  return static_cast<int64_t>(0 - static_cast<uint64_t>(a));
+}
+
 // ---- Balance batch ----
 
 // One account to rebuild when the batch closes, from its earliest date.

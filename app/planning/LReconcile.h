@@ -1,0 +1,169 @@
+// Reconciling an account with a bank statement, without its windows: the
+// values of the start dialog, the rows the "Reconcile with Statement" window
+// lists, the opening, reconciled and closing balances with their difference,
+// the rules of its amount cells, and what its OK writes (the ticked rows,
+// the balancing entry, the last reconciled date). The windows show what the
+// model holds and hand it the user's actions; the questions of OK go to the
+// caller's message handler.
+//
+// Amounts are 64-bit integers in minor units, kept as integers from the
+// database to the difference; the cell texts only show them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <vector>
+
+#include "datastore/LDocument.h"
+#include "foundation/LString.h"
+
+class LTransactionsTable;
+
+// ---- Start dialog ----
+
+// What the start dialog shows when it opens.
+struct LReconcileStart {
+  char szTitle[kShortTextSize] = {};  // "Reconcile Transactions (<account name>)"
+  time_t tLastReconciled = 0;         // the last reconciled date picker
+  time_t tStatementDate = 0;          // the bank statement date picker
+};
+
+// The account's LastReconciled, or the date of its first live transaction
+// when it was never reconciled ("0"), as a time at 00:00:00 (0 for no
+// date); the statement date is now.
+void InitReconcileStart(LProfile* profile, const char* accountKey, time_t now,
+                        LReconcileStart& out);
+
+// Marks the live payee of the balancing entries deleted, so that it shows
+// in no payee list; false when there is none.
+bool HideBalancingPayee(LDataStore* store);
+
+// ---- The window's rows ----
+
+// Columns of the list; the key and split columns are hidden.
+enum LReconcileColumn {
+  kReconcileColumnKey = 0,
+  kReconcileColumnSplit = 1,
+  kReconcileColumnCleared = 2,
+  kReconcileColumnDate = 3,
+  kReconcileColumnPayee = 4,
+  kReconcileColumnDescription = 5,
+  kReconcileColumnPayment = 6,  // "Charge" for an account that is not an asset
+  kReconcileColumnDeposit = 7,
+};
+
+// One listed transaction.
+struct LReconcileRow {
+  char szKey[kShortTextSize] = {};
+  bool bSplit = false;    // a split transaction: its amount cannot be edited
+  bool bCleared = false;  // shown as "C"
+  char szDate[kShortTextSize] = {};
+  char szPayee[kShortTextSize] = {};        // payee, or "Transfer to/from <account>"
+  char szDescription[kShortTextSize] = {};  // the Note
+  char szPayment[kShortTextSize] = {};      // the amount negated, or empty
+  char szDeposit[kShortTextSize] = {};      // the amount, or empty
+  int64_t nAmount = 0;                      // as shown: deposit minus payment
+  bool bChecked = false;                    // ticked: on the statement
+  bool bEdited = false;                     // the user changed the amount
+};
+
+// ---- Messages of OK ----
+
+// A message box: heading, text, style (0 warning, 1 informational,
+// 2 critical) and its buttons; the handler returns the index of the button
+// chosen.
+struct LReconcileMessage {
+  int nStyle = 0;
+  const char* szHeading = "";
+  const char* szText = "";
+  std::vector<const char*> buttons;
+};
+using LReconcileMessageHandler = std::function<size_t(const LReconcileMessage& message)>;
+
+// The buttons of the balancing question, by index.
+enum LReconcileAnswer {
+  kReconcileAnswerReconcile = 0,
+  kReconcileAnswerCancel = 1,
+  kReconcileAnswerFinishLater = 2,
+};
+
+// The texts of the six balance labels.
+struct LReconcileTotals {
+  char szOpeningDate[kShortTextSize] = {};  // "-" when never reconciled
+  char szOpeningBalance[kShortTextSize] = {};
+  char szReconciledDate[kShortTextSize] = {};
+  char szReconciledBalance[kShortTextSize] = {};
+  char szClosingBalance[kShortTextSize] = {};
+  char szDifference[kShortTextSize] = {};
+};
+
+// ---- The reconciliation ----
+
+class LReconcileModel {
+ public:
+  LProfile* pProfile;
+  char szAccountKey[kShortTextSize] = {};
+  int64_t nClosingBalance = 0;     // from the statement
+  int64_t nOpeningBalance = 0;     // starting balance and every reconciled amount
+  int64_t nReconciledBalance = 0;  // the opening balance and the ticked rows
+  char szStatementDate[kShortTextSize] = {};
+  // The last reconciled date confirmed in the start dialog (shown as the
+  // opening date); empty for never.
+  char szLastReconciled[kShortTextSize] = {};
+  bool bAsset = true;               // amounts count as they are (else negated)
+  bool bShowAll = false;            // "Show all unreconciled transactions"
+  bool bFilling = false;            // the list is being filled: check changes wait
+  std::vector<LReconcileRow> rows;  // in date order, then by key
+
+  LReconcileModel(LProfile* profile, const char* accountKey);
+
+  // The start dialog's OK: the statement and last reconciled dates from its
+  // pickers, the closing balance from the typed text (blanks trimmed), then
+  // the list and its balances. Writes nothing. False when the account is
+  // not live: no window opens.
+  bool Begin(time_t lastReconciled, time_t statementDate, const char* closingBalanceText);
+
+  // Lists every live, non-void, unreconciled transaction of the account
+  // from its first one up to the statement date (with show-all, up to its
+  // last one), unticked, and reads the opening balance.
+  void FillList();
+  // The opening balance plus the amounts of the ticked rows.
+  void ComputeReconciledBalance();
+  // Closing balance minus reconciled balance.
+  int64_t GetDifference() const;
+  void ShowTotals(LReconcileTotals& out) const;
+
+  // Ticks or unticks a row and, unless the list is being filled, computes
+  // the balance again.
+  void OnCheckChanged(size_t row, bool checked);
+  // Refills the list with or without the rows after the statement date,
+  // keeping the ticks of rows that stay listed.
+  void OnShowAllChanged(bool showAll);
+  // An in-place edit of a cell. The payment and deposit cells of a split
+  // transaction are refused with a tip for the list; the empty cell of a
+  // row is refused silently (a payment stays a payment); otherwise the text
+  // is read as an amount, shown formatted and kept for OK. True when the
+  // edit is accepted; the tip text (empty for none) goes to tip.
+  bool OnCellEdited(size_t row, int column, const char* text, char tip[kShortTextSize]);
+
+  // OK of the window. With a difference, asks whether to reconcile with a
+  // balancing entry, cancel or finish later. Then, in one write
+  // transaction: the balancing entry (with its hidden payee), the ticked
+  // rows marked cleared and reconciled (unless finishing later) with their
+  // edited amounts, the balances rebuilt once per account, and the account's
+  // LastReconciled moved forward to the statement date. True when the
+  // window closes; false when the user cancelled or the writes failed (then
+  // nothing is written and the user is told).
+  bool OnOK(const LReconcileMessageHandler& handler);
+
+ private:
+  void ReadOpeningBalance();
+  void FormatAmount(int64_t amount, char out[kShortTextSize]) const;
+  // Writes what OK writes; false when any write failed.
+  bool WriteReconciliation(bool reconcile, int64_t balancingAmount);
+  // The balancing entry of the statement date, its balances recorded in
+  // the open batch, with the payee kept hidden.
+  bool InsertBalancingEntry(LTransactionsTable& transactions, int64_t amount);
+};
