@@ -155,7 +155,7 @@ size_t ShowServiceMessage(const LServiceMessage& message) {
 
 // ---- Run lock file ----
 
-LRunLockFile::~LRunLockFile() {
+void LRunLockFile::Remove() {
   if (nFd < 0) return;
   ::unlink(szPath);
   ::close(nFd);
@@ -176,8 +176,7 @@ LRunLockFile& GetRunLockFile() {
 }
 
 void RemoveRunLockFile() {
-  LRunLockFile& lock = GetRunLockFile();
-  lock.~LRunLockFile();
+  GetRunLockFile().Remove();
 }
 
 bool CheckAbnormalTermination(LRunLockFile& lock) {

@@ -50,7 +50,8 @@ struct LRunLockFile {
   char szPath[kShortTextSize] = {};  // in the caches folder
   int nFd = -1;                      // held with an exclusive lock; -1 when none
   // Closes and removes the file when this run holds it.
-  ~LRunLockFile();
+  void Remove();
+  ~LRunLockFile() { Remove(); }
 };
 
 // The process's lock file, its path set on first use.

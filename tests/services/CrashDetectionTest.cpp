@@ -102,6 +102,7 @@ TEST(CrashDetection, LockedOrDamagedLockFiles) {
   ASSERT_FALSE(CheckAbnormalTermination(lock));  // this run's lock
   const std::string content = pwtest::ReadFileText(lock.szPath);
   ASSERT_EQ(content.size(), 16u);
+  EXPECT_EQ(pwtest::PathMode(lock.szPath) & 0777, 0600u);
   {
     close(lock.nFd);  // another copy of the program holds the file
     lock.nFd = -1;
