@@ -285,51 +285,51 @@ bool FindLatestCrashReport(char out[kShortTextSize]) {
 int PostMultipartFile(LTaskContext& task, const char* url, const char* path, const char* uploadName,
                       const char* contentType, int* status, uint32_t timeLimit) {
   *status = 0;
-  if (task.IsStopRequested()) return kNetStopped;
+  if (task.IsStopRequested()) return kTaskStopped;
   const int fd = OpenWithLock(path, O_RDONLY | O_NONBLOCK, 0, false);
-  if (fd < 0) return kNetFailed;
+  if (fd < 0) return kTaskFailed;
   struct stat st {};
   LSocketConnection connection;
   char host[kShortTextSize], target[kShortTextSize];
   int r = ::fstat(fd, &st) == 0 ? ConnectToService(task, url, connection, host, target, timeLimit)
-                                : kNetFailed;
+                                : kTaskFailed;
   const LString part = StringPrintf(
       "--%s\r\nContent-Disposition: form-data; name=\"file\"; filename=\"%s\"\r\nContent-Type: "
       "%s\r\n\r\n",
       kBoundary, uploadName, contentType);
   const auto size = static_cast<uint64_t>(st.st_size);
   const uint64_t length = size + part.Length() + 35;
-  if (r == kNetDone && length > 4294967294ULL) r = kNetFailed;
-  if (r == kNetDone) {
+  if (r == kTaskDone && length > 4294967294ULL) r = kTaskFailed;
+  if (r == kTaskDone) {
     const LString head = StringPrintf(
         "POST %s HTTP/1.0\r\nHost: %s\r\nContent-Type: multipart/form-data; boundary=%s\r\n"
         "Content-Length: %u\r\n\r\n",
         target, host, kBoundary, static_cast<unsigned>(length));
     r = connection.Send(task, head.c_str(), head.Length(), timeLimit);
-    if (r == kNetDone) r = connection.Send(task, part.c_str(), part.Length(), timeLimit);
+    if (r == kTaskDone) r = connection.Send(task, part.c_str(), part.Length(), timeLimit);
   }
   uint64_t sent = 0;
   char piece[kUploadPiece];
-  while (r == kNetDone && sent < size) {
+  while (r == kTaskDone && sent < size) {
     if (task.IsStopRequested()) {
-      r = kNetStopped;
+      r = kTaskStopped;
       break;
     }
     const ssize_t n = ::read(fd, piece, size - sent < sizeof piece ? size - sent : sizeof piece);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      r = kNetFailed;
+      r = kTaskFailed;
       break;
     }
     r = connection.Send(task, piece, static_cast<uint64_t>(n), timeLimit);
     sent += static_cast<uint64_t>(n);
     task.SetProgress(static_cast<double>(sent) / static_cast<double>(size));
   }
-  if (r == kNetDone) {
+  if (r == kTaskDone) {
     const LString trailer = StringPrintf("\r\n--%s--\r\n", kBoundary);
     r = connection.Send(task, trailer.c_str(), trailer.Length(), timeLimit);
   }
-  if (r == kNetDone) r = ReadServiceStatus(task, connection, status, kStatusLineMs);
+  if (r == kTaskDone) r = ReadServiceStatus(task, connection, status, kStatusLineMs);
   ::close(fd);
   return r;
 }
@@ -361,7 +361,7 @@ int SendCrashReport(LTaskContext& task, bool withDump) {
     AppendFormat(url, "&data=%s&rdf=%s", data.c_str(), thread);
     OpenURL(url.c_str());
   }
-  if (!record[0]) return kNetFailed;
+  if (!record[0]) return kTaskFailed;
 
   // The user sees what would be sent before anything leaves the machine.
   LString text;
@@ -372,15 +372,15 @@ int SendCrashReport(LTaskContext& task, bool withDump) {
   if (!MakeServiceURL(kServiceCrashReport, kCrashUploadPath, url) ||
       ShowServiceMessage(LServiceMessage{
           1, "Send Crash Report", question.c_str(), {"Send Report", "Don't Send"}}) != 0)
-    return kNetFailed;
+    return kTaskFailed;
   task.SetStatusText("Uploading crash dump file", 0);
   int status = 0;
   const int r = PostMultipartFile(task, url, record, uploadName, "application/octet-stream",
                                   &status, kUploadTimeLimitMs);
-  if (r != kNetDone) return r;
-  if (status < 200 || status > 299) return kNetFailed;
+  if (r != kTaskDone) return r;
+  if (status < 200 || status > 299) return kTaskFailed;
   ::unlink(record);
-  return kNetDone;
+  return kTaskDone;
 }
 
 // ---- Thread names ----

@@ -70,12 +70,12 @@ bool IsConfiguredServiceURL(const char* url) {
 int ConnectToService(LTaskContext& task, const char* url, LSocketConnection& connection,
                      char hostText[kShortTextSize], char path[kShortTextSize], uint32_t budget) {
   hostText[0] = path[0] = '\0';
-  if (!IsConfiguredServiceURL(url)) return kNetFailed;
+  if (!IsConfiguredServiceURL(url)) return kTaskFailed;
   SplitURL(url, hostText, path, kShortTextSize);
   if (!path[0]) CopyStringBounded(path, "/", kShortTextSize);
   // A blank or a control character would end the request line early.
   for (const char* p = path; *p; ++p)
-    if (static_cast<unsigned char>(*p) <= ' ' || *p == 0x7F) return kNetFailed;
+    if (static_cast<unsigned char>(*p) <= ' ' || *p == 0x7F) return kTaskFailed;
   return ConnectTLS(task, connection, hostText, budget);
 }
 
@@ -84,7 +84,7 @@ int ReadServiceStatus(LTaskContext& task, LSocketConnection& connection, int* st
   *status = 0;
   LString line;
   const int r = connection.ReadHeaderLine(task, line, budget);
-  if (r != kNetDone) return r;
+  if (r != kTaskDone) return r;
   *status = GetHTTPStatusCode(line.c_str());
-  return *status > 0 ? kNetDone : kNetFailed;
+  return *status > 0 ? kTaskDone : kTaskFailed;
 }

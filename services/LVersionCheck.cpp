@@ -38,12 +38,12 @@ int ParseVersionInfo(const char* reply, LVersionInfo& info) {
   info = LVersionInfo{};
   const char* cursor = reply;
   char value[kShortTextSize];
-  if (!ReadValue(&cursor, "version=", value)) return kNetFailed;
+  if (!ReadValue(&cursor, "version=", value)) return kTaskFailed;
   ParseDouble(value, &info.dVersion);
-  if (!ReadValue(&cursor, "info=", info.szInfoURL)) return kNetFailed;
+  if (!ReadValue(&cursor, "info=", info.szInfoURL)) return kTaskFailed;
   if (!IsHttpsURL(info.szInfoURL)) info.szInfoURL[0] = '\0';
-  if (!ReadValue(&cursor, "download=", info.szDownload)) return kNetFailed;
-  return kNetDone;
+  if (!ReadValue(&cursor, "download=", info.szDownload)) return kTaskFailed;
+  return kTaskDone;
 }
 
 int FetchVersionInfo(LTaskContext& task, LVersionInfo& info) {
@@ -51,15 +51,15 @@ int FetchVersionInfo(LTaskContext& task, LVersionInfo& info) {
   task.SetStatusText("Checking for updated version...", 0);
   task.SetStatusText("This should be quick. Please wait a moment...", 1);
   task.SetProgress(0);
-  if (task.IsStopRequested()) return kNetStopped;
+  if (task.IsStopRequested()) return kTaskStopped;
   char url[kShortTextSize];
-  if (!MakeServiceURL(kServiceVersion, kVersionFilePath, url)) return kNetFailed;
+  if (!MakeServiceURL(kServiceVersion, kVersionFilePath, url)) return kTaskFailed;
   char reply[kReplySize];
   const int r = HTTPSGetToBuffer(task, url, reply, sizeof reply, kFetchBudgetMs);
-  if (r != kNetDone) return r;
-  if (ParseVersionInfo(reply, info) != kNetDone) return kNetFailed;
+  if (r != kTaskDone) return r;
+  if (ParseVersionInfo(reply, info) != kTaskDone) return kTaskFailed;
   task.SetProgress(1.0);
-  return kNetDone;
+  return kTaskDone;
 }
 
 int GetLatestVersion(LTaskContext& task, double* version, bool useCached) {
@@ -68,15 +68,15 @@ int GetLatestVersion(LTaskContext& task, double* version, bool useCached) {
     const int cached = GetProfileInt(kSettings, "NewerVersion", 0);
     if (cached != 0) {
       *version = cached / 100.0;
-      if (*version > kOwnVersionNumber) return kNetDone;
+      if (*version > kOwnVersionNumber) return kTaskDone;
     }
   }
   LVersionInfo info;
   const int r = FetchVersionInfo(task, info);
-  if (r != kNetDone) return r;
+  if (r != kTaskDone) return r;
   SetProfileInt(kSettings, "NewerVersion", static_cast<int>(info.dVersion * 100 + 0.5));
   *version = info.dVersion;
-  return kNetDone;
+  return kTaskDone;
 }
 
 void UpdateDaysUsed(time_t now) {

@@ -153,16 +153,16 @@ int PostFormToURL(LTaskContext& task, const char* url, const char* form, uint32_
   LSocketConnection connection;
   char host[kShortTextSize], path[kShortTextSize];
   int r = ConnectToService(task, url, connection, host, path, timeout);
-  if (r != kNetDone) return r;
+  if (r != kTaskDone) return r;
   const uint64_t length = std::strlen(form);
   const LString head = StringPrintf(
       "POST %s HTTP/1.0\r\nHost: %s\r\nContent-Type: application/x-www-form-urlencoded\r\n"
       "Content-Length: %llu\r\n\r\n",
       path, host, static_cast<unsigned long long>(length));
   r = connection.Send(task, head.c_str(), head.Length(), timeout);
-  if (r == kNetDone) r = connection.Send(task, form, length, timeout);
+  if (r == kTaskDone) r = connection.Send(task, form, length, timeout);
   int status = 0;
-  if (r == kNetDone) r = ReadServiceStatus(task, connection, &status, timeout);
-  if (r == kNetDone && (status < 200 || status > 299)) r = kNetFailed;
+  if (r == kTaskDone) r = ReadServiceStatus(task, connection, &status, timeout);
+  if (r == kTaskDone && (status < 200 || status > 299)) r = kTaskFailed;
   return r;
 }

@@ -9,7 +9,7 @@
 #include "net/LTLSClient.h"
 #include "services/LServiceEndpoints.h"
 #include "tests/net/NetTestSupport.h"
-#include "tests/support/TestHome.h"
+#include "testsupport/TestHome.h"
 
 namespace pwtest {
 

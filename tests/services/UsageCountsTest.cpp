@@ -8,7 +8,7 @@
 
 #include "foundation/LPreferences.h"
 #include "services/LUsageCounts.h"
-#include "tests/support/TestHome.h"
+#include "testsupport/TestHome.h"
 
 namespace {
 
