@@ -65,6 +65,15 @@ void LProfileKey::OpenSubKey(const char* name, LProfileKey* out) const {
            name);
 }
 
+void LProfileKey::FindFreeNumberedSubKey(LProfileKey* out) const {
+  for (unsigned n = 1;; ++n) {
+    char name[kShortTextSize];
+    SNPrintf(name, sizeof name, "%u", n);
+    OpenSubKey(name, out);
+    if (!ProfileKeyExists(nUser, out->szPath) && !HasSubKey(name)) return;
+  }
+}
+
 bool LProfileKey::HasSubKey(const char* name) const {
   char entry[kShortTextSize];
   uint64_t index = 0;

@@ -30,6 +30,9 @@ struct LProfileKey {
   // The handle of the subkey: the same user, the name (at most 259
   // characters) and the path "<path>/<name>/" (one '/' between them).
   void OpenSubKey(const char* name, LProfileKey* out) const;
+  // The first subkey named 1, 2, 3, ... that holds nothing yet: neither a
+  // value at its path nor entries below it.
+  void FindFreeNumberedSubKey(LProfileKey* out) const;
 };
 
 // section + "/" + key, or section + key when the section ends in '/' (at

@@ -5,10 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace {
-
-// The value of a "Name:   1234 kB" line of a /proc file, in bytes.
-uint64_t ReadProcKilobytes(const char* path, const char* name) {
+uint64_t PlatformProcKilobytes(const char* path, const char* name) {
   FILE* f = std::fopen(path, "re");
   if (!f) return 0;
   char line[256];
@@ -25,9 +22,7 @@ uint64_t ReadProcKilobytes(const char* path, const char* name) {
   return value;
 }
 
-}  // namespace
-
-uint64_t PlatformFreeMemory() { return ReadProcKilobytes("/proc/meminfo", "MemAvailable"); }
+uint64_t PlatformFreeMemory() { return PlatformProcKilobytes("/proc/meminfo", "MemAvailable"); }
 
 uint64_t PlatformDataLimit() {
   struct rlimit rl;
@@ -35,4 +30,4 @@ uint64_t PlatformDataLimit() {
   return rl.rlim_cur;
 }
 
-uint64_t PlatformVirtualSize() { return ReadProcKilobytes("/proc/self/status", "VmData"); }
+uint64_t PlatformVirtualSize() { return PlatformProcKilobytes("/proc/self/status", "VmData"); }

@@ -3,6 +3,9 @@
 
 #include <cstdint>
 
+// The value of a "Name:   1234 kB" line of a /proc file (such as
+// "/proc/meminfo"), in bytes; 0 when it cannot be read.
+uint64_t PlatformProcKilobytes(const char* path, const char* name);
 // Bytes the kernel reports as available to new allocations (MemAvailable),
 // or 0 when they cannot be read.
 uint64_t PlatformFreeMemory();

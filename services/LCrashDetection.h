@@ -1,0 +1,114 @@
+// Noticing that the previous run ended abnormally and helping the user
+// report it.
+//
+// The run lock file "_pursewell_rl_<user>" in the caches folder exists,
+// exclusively locked, while the program runs and is removed at a normal
+// exit; finding it unlocked at the next start means the last run did not
+// end normally. A crash (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT) is caught
+// on an alternate stack, where only signal-safe calls write the crash
+// record "pursewell-crash.txt" in the caches folder before the crash goes
+// on; the next start finds the record and offers it.
+//
+// A report opens the maker's bug page with the product, installation and
+// system facts, and uploads the crash record over https to the configured
+// crash-report host only after the user saw it and agreed; the record is
+// deleted only after a 2xx reply. Questions go to the service message
+// handler.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "foundation/LString.h"
+#include "foundation/LTaskContext.h"
+
+// ---- Messages ----
+
+// A message box: style (0 warning, 1 informational, 2 critical), heading,
+// text and buttons; the handler returns the index of the button chosen.
+struct LServiceMessage {
+  int nStyle = 0;
+  const char* szHeading = "";
+  const char* szText = "";
+  std::vector<const char*> buttons;
+};
+using LServiceMessageHandler = std::function<size_t(const LServiceMessage& message)>;
+
+// Who shows the messages of the product services. Without a handler the
+// text goes to standard error and the last button (the one that does
+// nothing) is taken.
+void SetServiceMessageHandler(LServiceMessageHandler handler);
+size_t ShowServiceMessage(const LServiceMessage& message);
+
+// ---- Run lock file ----
+
+struct LRunLockFile {
+  char szPath[kShortTextSize] = {};  // in the caches folder
+  int nFd = -1;                      // held with an exclusive lock; -1 when none
+  // Closes and removes the file when this run holds it.
+  void Remove();
+  ~LRunLockFile() { Remove(); }
+};
+
+// The process's lock file, its path set on first use.
+LRunLockFile& GetRunLockFile();
+// At a normal exit: closes and removes the file this run holds.
+void RemoveRunLockFile();
+// The start check: creates and holds the lock file, or finds the file of a
+// run that ended abnormally (not held by a running copy), removes it and,
+// when its record is sound, asks the user and offers a report. True when an
+// abnormal end was found and reported to the user.
+bool CheckAbnormalTermination(LRunLockFile& lock);
+
+// ---- Crash records ----
+
+// The crash record's path (the caches folder is created when missing).
+void GetCrashRecordPath(char out[kShortTextSize]);
+// Catches crashes: an alternate signal stack and handlers that write the
+// crash record and let the crash proceed. True when installed.
+bool InstallCrashHandler();
+// Puts the previous handlers back.
+void UninstallCrashHandler();
+// True and the record's path when a crash record of this version exists.
+bool FindLatestCrashReport(char out[kShortTextSize]);
+// Opens the bug page (when the company web host is configured) and, with a
+// dump and a crash record, shows the record, asks, and uploads it to the
+// crash-report host. 0 when the record was uploaded (and deleted), 1
+// stopped, 2 when nothing was uploaded.
+int SendCrashReport(LTaskContext& task, bool withDump);
+// Uploads the file as multipart/form-data over TLS to a configured service
+// address; *status gets the HTTP status code. 0 done, 1 stopped, 2 failed.
+int PostMultipartFile(LTaskContext& task, const char* url, const char* path, const char* uploadName,
+                      const char* contentType, int* status, uint32_t timeLimit);
+
+// ---- Thread names ----
+
+constexpr int kMaxThreadNames = 64;
+// Names the calling thread (at most 4 characters; without a name its
+// number "%.4d" of its id modulo 10000) in the first free entry.
+void RegisterThreadName(const char* name);
+// Renames the calling thread's entry when it has one.
+void SetThreadName(const char* name);
+// The name of the thread with this id; false when it is not registered.
+bool GetThreadName(pid_t thread, char out[8]);
+
+// ---- System facts and queries ----
+
+// Bytes of free memory, and of free and inactive memory (0 when unknown).
+uint64_t GetFreeAndInactiveMemory();
+// "&memphys=%lu&cpu=%s&disp=%s": physical memory in MB, the processor's
+// model with " (%d CPUs)", the display adapters as "GPU%zu:%s".
+void AppendSystemFacts(LString& out);
+// The system facts percent-encoded, cut at 8192 characters; out holds at
+// least 8193 bytes.
+void GetSystemInfoQuery(char* out);
+// The percent-encoded "id=..&th=..&cs=" of the preferences RDF/ID and
+// RDF/Thread when RDF/Time is set; else empty.
+void GetBugReportThreadQuery(char out[kShortTextSize]);
+// The data of the bug page: "dump=<name>&" (with an upload name), the
+// available and free memory in MB and the system facts, percent-encoded.
+void BuildCrashReportQuery(LString& out, const char* uploadName);

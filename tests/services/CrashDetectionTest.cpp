@@ -1,0 +1,199 @@
+// Crash detection: a child that crashes leaves a crash record and its run
+// lock file, the next start reports the abnormal end once; the upload of
+// the record to a local https stand-in; thread names and system facts.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "foundation/LFile.h"
+#include "foundation/LPreferences.h"
+#include "services/LCrashDetection.h"
+#include "tests/services/ServiceTestSupport.h"
+
+namespace {
+
+// Answers the service messages in order and keeps their headings; a
+// message nobody expected fails the test.
+struct Answers {
+  std::vector<size_t> answers;
+  std::vector<std::string> seen;
+
+  Answers() {
+    SetServiceMessageHandler([this](const LServiceMessage& m) -> size_t {
+      seen.push_back(std::string(m.szHeading) + "|" + m.szText);
+      if (answers.empty()) {
+        ADD_FAILURE() << "unexpected message: " << m.szHeading;
+        return m.buttons.size() - 1;
+      }
+      const size_t answer = answers.front();
+      answers.erase(answers.begin());
+      return answer;
+    });
+  }
+  ~Answers() { SetServiceMessageHandler(nullptr); }
+};
+
+std::string RecordPath() {
+  char path[kShortTextSize];
+  GetCrashRecordPath(path);
+  return path;
+}
+
+// Runs a child that starts as the program does and then crashes.
+int CrashChild(int signal) {
+  const pid_t child = fork();
+  if (child == 0) {
+    InstallCrashHandler();
+    RegisterThreadName("main");
+    CheckAbnormalTermination(GetRunLockFile());
+    if (signal == SIGABRT) abort();
+    raise(signal);
+    _exit(99);  // not reached when the crash went on
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFSIGNALED(status) ? WTERMSIG(status) : -1;
+}
+
+TEST(CrashDetection, CrashLeavesARecordAndTheNextStartReportsOnce) {
+  for (int signal : {SIGSEGV, SIGABRT}) {
+    SCOPED_TRACE(signal);
+    unlink(RecordPath().c_str());
+    RemoveRunLockFile();
+    ASSERT_EQ(CrashChild(signal), signal);
+    const std::string record = pwtest::ReadFileText(RecordPath());
+    EXPECT_NE(record.find("Version: 7.00\nSignal: " + std::to_string(signal) + "\n"),
+              std::string::npos)
+        << record;
+    EXPECT_NE(record.find(" main\nBacktrace:\n"), std::string::npos) << record;
+    EXPECT_EQ(pwtest::PathMode(RecordPath()) & 0777, 0600u);
+    char found[kShortTextSize];
+    EXPECT_TRUE(FindLatestCrashReport(found));
+
+    {
+      Answers answers;
+      answers.answers = {0, 1};  // It Crashed, then no report
+      EXPECT_TRUE(CheckAbnormalTermination(GetRunLockFile()));
+      ASSERT_EQ(answers.seen.size(), 2u);
+      EXPECT_EQ(answers.seen[0].rfind("Abnormal Termination Detected|Did Pursewell hang", 0), 0u);
+      EXPECT_EQ(answers.seen[1].rfind("Abnormal Termination Detected|Oops!", 0), 0u);
+    }
+    Answers none;
+    EXPECT_FALSE(CheckAbnormalTermination(GetRunLockFile()));  // holds a new lock
+    RemoveRunLockFile();                                       // a normal exit
+    EXPECT_FALSE(FileExists(GetRunLockFile().szPath));
+    EXPECT_FALSE(CheckAbnormalTermination(GetRunLockFile()));
+    RemoveRunLockFile();
+  }
+}
+
+// A running copy holds the lock: nothing is asked and its file stays; a
+// record whose times disagree is removed without a question.
+TEST(CrashDetection, LockedOrDamagedLockFiles) {
+  Answers none;
+  LRunLockFile& lock = GetRunLockFile();
+  RemoveRunLockFile();
+  ASSERT_FALSE(CheckAbnormalTermination(lock));  // this run's lock
+  const std::string content = pwtest::ReadFileText(lock.szPath);
+  ASSERT_EQ(content.size(), 16u);
+  EXPECT_EQ(pwtest::PathMode(lock.szPath) & 0777, 0600u);
+  {
+    close(lock.nFd);  // another copy of the program holds the file
+    lock.nFd = -1;
+    pwtest::LockHolder other(lock.szPath, LOCK_EX);
+    ASSERT_TRUE(other.Locked());
+    EXPECT_FALSE(CheckAbnormalTermination(lock));
+    EXPECT_EQ(pwtest::ReadFileText(lock.szPath), content);
+  }
+  std::string damaged = content;
+  damaged[8] = static_cast<char>(damaged[8] + 100);
+  damaged[9] = static_cast<char>(damaged[9] + 100);
+  ASSERT_TRUE(pwtest::WriteFileText(lock.szPath, damaged));
+  EXPECT_FALSE(CheckAbnormalTermination(lock));
+  EXPECT_TRUE(none.seen.empty());
+  RemoveRunLockFile();
+}
+
+// The record goes only to the configured host, after the user agreed, and
+// is deleted only after a 2xx reply.
+TEST(CrashDetection, UploadAfterConsentDeletesOnlyOn2xx) {
+  struct Case {
+    int status;
+    size_t consent;  // 0 send, 1 don't
+    int result;
+    bool kept;
+  };
+  for (const Case& c : {Case{200, 0, 0, false}, Case{500, 0, 2, true}, Case{200, 1, 2, true}}) {
+    SCOPED_TRACE(c.status);
+    pwtest::ServiceFixture site(c.status);
+    ASSERT_NE(site.port, 0);
+    pwtest::ClearServiceHosts();
+    site.Serve(kServiceCrashReport);
+    const std::string record = "Process: Pursewell\nVersion: 7.00\nSignal: 11\n";
+    ASSERT_TRUE(pwtest::WriteFileText(RecordPath(), record));
+    Answers answers;
+    answers.answers = {c.consent};
+    pwtest::StopContext task;
+    EXPECT_EQ(SendCrashReport(task, true), c.result);
+    ASSERT_EQ(answers.seen.size(), 1u);
+    EXPECT_NE(answers.seen[0].find(record), std::string::npos);  // shown before sending
+    EXPECT_EQ(FileExists(RecordPath().c_str()), c.kept);
+    if (c.consent == 0) {
+      const std::string posted = site.Posted(1);
+      EXPECT_EQ(posted.rfind("POST /minidumpupload HTTP/1.0\r\n", 0), 0u);
+      const std::string trailer = "\r\n--Tq7Rm3Yb4Al9Wp8Hg2Co1Bj5Nv6--\r\n";
+      ASSERT_GT(posted.size(), trailer.size());
+      EXPECT_EQ(posted.substr(posted.size() - trailer.size() - record.size()), record + trailer);
+      EXPECT_NE(posted.find("filename=\"Mac_Pursewell_"), std::string::npos);
+    } else {
+      EXPECT_EQ(site.Requests(), 0u);
+    }
+    pwtest::ClearServiceHosts();
+  }
+  unlink(RecordPath().c_str());
+}
+
+TEST(CrashDetection, ThreadNames) {
+  RegisterThreadName(nullptr);
+  char name[8];
+  ASSERT_TRUE(GetThreadName(gettid(), name));
+  char expected[8];
+  snprintf(expected, sizeof expected, "%.4d", static_cast<int>(gettid() % 10000));
+  EXPECT_STREQ(name, expected);
+  SetThreadName("longname");
+  ASSERT_TRUE(GetThreadName(gettid(), name));
+  EXPECT_STREQ(name, "long");
+  EXPECT_FALSE(GetThreadName(-5, name));
+}
+
+TEST(CrashDetection, SystemFactsAndQueries) {
+  LString facts;
+  AppendSystemFacts(facts);
+  EXPECT_EQ(std::string(facts.c_str()).rfind("&memphys=", 0), 0u) << facts.c_str();
+  EXPECT_NE(std::string(facts.c_str()).find(" CPUs)&disp="), std::string::npos);
+  std::vector<char> query(8193);
+  GetSystemInfoQuery(query.data());
+  EXPECT_EQ(std::strpbrk(query.data(), "& ="), nullptr);
+
+  char thread[kShortTextSize];
+  DeleteProfileValue(kPreferenceCurrentUser, "RDF", "Time");
+  GetBugReportThreadQuery(thread);
+  EXPECT_STREQ(thread, "");
+  SetProfileString("RDF", "Time", "1700000000");
+  SetProfileString("RDF", "ID", "a b");
+  SetProfileString("RDF", "Thread", "t&1");
+  GetBugReportThreadQuery(thread);
+  EXPECT_STREQ(thread, "id%3Da%2520b%26th%3Dt%25261%26cs%3D");
+
+  LString data;
+  BuildCrashReportQuery(data, "Mac_x.crash");
+  EXPECT_EQ(std::string(data.c_str()).rfind("dump%3DMac_x.crash%26memfrhp%3D", 0), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,108 @@
+// The version file from a local https stand-in of the version host, the
+// newer-version cache and the days-used counter.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "foundation/LDateTime.h"
+#include "foundation/LPreferences.h"
+#include "services/LVersionCheck.h"
+#include "tests/services/ServiceTestSupport.h"
+
+namespace {
+
+TEST(VersionCheck, ParsesTheThreeValuesInOrder) {
+  struct Case {
+    const char* reply;
+    int result;
+    double version;
+    const char* info;
+  };
+  const Case kCases[] = {
+      {"HTTP/1.0 200 OK\r\n\r\nversion=7.01&info=https://example.com/new&download=yes", 0, 7.01,
+       "https://example.com/new"},
+      {"version=7.00&info=&download=x", 2, 7.00, ""},
+      {"version=7.5&info=http://example.com/new&download=x", 0, 7.5, ""},  // not https: dropped
+      {"version=7.5&info=file:///etc/passwd&download=x", 0, 7.5, ""},
+      {"info=https://example.com/&version=7.01&download=x", 2, 7.01, ""},  // out of order
+      {"version=&info=a&download=x", 2, 0, ""},
+      {"version=7.01&info=https://example.com/", 2, 7.01, "https://example.com/"},
+      {"<html>Not found</html>", 2, 0, ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.reply);
+    LVersionInfo info;
+    EXPECT_EQ(ParseVersionInfo(c.reply, info), c.result);
+    EXPECT_DOUBLE_EQ(info.dVersion, c.version);
+    EXPECT_STREQ(info.szInfoURL, c.info);
+  }
+}
+
+class VersionFetch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(site_.port, 0);
+    pwtest::ClearServiceHosts();
+    site_.Serve(kServiceVersion);
+    mkdir((site_.folder + "/versions").c_str(), 0700);
+    DeleteProfileValue(kPreferenceCurrentUser, "Settings", "NewerVersion");
+  }
+  void TearDown() override { pwtest::ClearServiceHosts(); }
+  void Publish(const std::string& text) {
+    ASSERT_TRUE(pwtest::WriteFileText(site_.folder + "/versions/pursewell_mac.txt", text));
+  }
+
+  pwtest::ServiceFixture site_;
+  pwtest::StopContext task_;
+};
+
+TEST_F(VersionFetch, NewerVersionIsFetchedAndCached) {
+  Publish("version=7.01&info=https://example.com/701&download=yes");
+  double version = 0;
+  EXPECT_EQ(GetLatestVersion(task_, &version, true), 0);
+  EXPECT_DOUBLE_EQ(version, 7.01);
+  EXPECT_EQ(GetProfileInt("Settings", "NewerVersion", 0), 701);
+  EXPECT_EQ(site_.Requests(), 1u);
+  // From the cache now: no request.
+  EXPECT_EQ(GetLatestVersion(task_, &version, true), 0);
+  EXPECT_DOUBLE_EQ(version, 7.01);
+  EXPECT_EQ(site_.Requests(), 1u);
+  // Without the cache it asks again.
+  Publish("version=7.00&info=https://example.com/700&download=yes");
+  EXPECT_EQ(GetLatestVersion(task_, &version, false), 0);
+  EXPECT_DOUBLE_EQ(version, 7.00);
+  EXPECT_EQ(GetProfileInt("Settings", "NewerVersion", 0), 700);
+  // A cached 7.00 is not newer: the server is asked.
+  EXPECT_EQ(GetLatestVersion(task_, &version, true), 0);
+  EXPECT_EQ(site_.Requests(), 3u);
+}
+
+TEST_F(VersionFetch, MalformedFileGivesNoAnswer) {
+  Publish("<html>version 7.01 is out</html>");
+  double version = -1;
+  EXPECT_EQ(GetLatestVersion(task_, &version, false), 2);
+  EXPECT_DOUBLE_EQ(version, 0);
+  EXPECT_FALSE(ProfileValueExists("Settings", "NewerVersion"));
+  LVersionInfo info;
+  EXPECT_EQ(FetchVersionInfo(task_, info), 2);
+}
+
+TEST(DaysUsed, CountsEachLocalDateOnce) {
+  DeleteProfileValue(kPreferenceCurrentUser, "Settings", "DayFirstRunDate");
+  DeleteProfileValue(kPreferenceCurrentUser, "Settings", "DaysUsedProgram");
+  time_t morning = 0, evening = 0, nextDay = 0;
+  MakeTime(&morning, 2024, 3, 10, 8, 0, 0);
+  MakeTime(&evening, 2024, 3, 10, 23, 0, 0);
+  MakeTime(&nextDay, 2024, 3, 11, 0, 30, 0);
+  struct Step {
+    time_t now;
+    int days;
+  };
+  for (const Step& s : {Step{morning, 1}, Step{evening, 1}, Step{nextDay, 2}, Step{nextDay, 2}}) {
+    UpdateDaysUsed(s.now);
+    EXPECT_EQ(GetProfileInt("Settings", "DaysUsedProgram", 0), s.days);
+  }
+}
+
+}  // namespace
