@@ -1,0 +1,495 @@
+// The four reports. Each reads its figures with one SQL statement over the
+// period (sums grouped by category, payee and account, or the rows of one
+// account with their running balance) and lays the rows out from them, so
+// that a report over many years costs about as much as the statement.
+//
+// Rules shared by the statements: a transaction reaches a report when its
+// Deleted is 0 and its date lies in the period; a void one (Void set) counts
+// in no sum; a split transaction counts by its live split lines.
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <strings.h>
+#include <unordered_map>
+#include <vector>
+
+#include "app/online/LReport.h"
+#include "datastore/LAppTables.h"
+#include "foundation/LDateTime.h"
+#include "foundation/LFormat.h"
+#include "foundation/LLocaleFormat.h"
+
+namespace {
+
+constexpr const char* kNotCategorized = "Not categorized";
+constexpr int kIndentItem = 5;
+
+// A flag column read as the record readers read it: NULL and empty are 0.
+#define PW_FLAG(column) "IFNULL(CAST(" column " AS INTEGER), 0)"
+
+// The transactions of the period that count in sums: live and not void.
+#define PW_COUNTED_IN_PERIOD                                                   \
+  "t.Deleted = 0 AND t.TransactionDate >= DATE('%Q') AND t.TransactionDate <= " \
+  "DATE('%Q') AND " PW_FLAG("t.Void") " = 0"
+
+// Every contribution of the period: the transaction's own category and
+// amount, or those of each live split line of a split transaction.
+#define PW_CONTRIBUTIONS(condition)                                                       \
+  "SELECT t.Account AS Account, IFNULL(t.Category, 0) AS Category, t.TransactionType = 0 " \
+  "AS Deposit, t.Amount AS Amount FROM Transactions t WHERE " PW_COUNTED_IN_PERIOD        \
+  " AND " PW_FLAG("t.SplitTransaction") " = 0" condition                                   \
+  " UNION ALL SELECT t.Account, IFNULL(s.Category, 0), t.TransactionType = 0, s.Amount "  \
+  "FROM Transactions t JOIN SplitTransactions s ON s.TransactionID = t.ID WHERE "          \
+  PW_COUNTED_IN_PERIOD " AND " PW_FLAG("t.SplitTransaction") " != 0 AND "                 \
+  PW_FLAG("s.Deleted") " = 0" condition
+
+// By category: the sums of every live account, category and kind (deposit or
+// not), with the number of contributions.
+constexpr const char* kCategorySums =
+    "SELECT c.Account, c.Category, c.Deposit, SUM(c.Amount), COUNT(*) FROM (" PW_CONTRIBUTIONS(
+        "") ") c JOIN Accounts a ON a.ID = c.Account AND a.Deleted = 0 "
+            "GROUP BY c.Account, c.Category, c.Deposit";
+
+// By payee: incoming and outgoing sums of every payee and account, transfers
+// left out.
+constexpr const char* kPayeeSums =
+    "SELECT t.PayAccount, t.Account, SUM(CASE WHEN t.Amount > 0 THEN t.Amount ELSE 0 END), "
+    "SUM(CASE WHEN t.Amount < 0 THEN -t.Amount ELSE 0 END) FROM Transactions t WHERE "
+    PW_COUNTED_IN_PERIOD " AND " PW_FLAG("t.ReferencedAccount") " = 0 AND typeof(t.PayAccount) = "
+    "'integer' GROUP BY t.PayAccount, t.Account";
+
+// Account activity: the account's rows of the period, each with the sum of
+// the account's non-void amounts up to and including it, and the texts of
+// its payee, transfer account and category.
+constexpr const char* kActivityRows =
+    "SELECT r.ID, r.TransactionDate, " PW_FLAG("r.Reconciled") ", " PW_FLAG("r.Void") ", "
+    "r.Amount, CASE WHEN r.TransactionType IS NULL OR r.TransactionType = '' THEN -1 ELSE "
+    "CAST(r.TransactionType AS INTEGER) END, " PW_FLAG("r.ReferencedAccount") ", "
+    PW_FLAG("r.SplitTransaction") ", r.Running, "
+    "CASE WHEN " PW_FLAG("r.Category") " = 0 THEN 'Not categorized' ELSE c.PayCategory END, "
+    "CASE WHEN " PW_FLAG("r.PayAccount") " = 0 THEN '' ELSE p.PayName END, x.AcctName "
+    "FROM (SELECT t.*, SUM(CASE WHEN " PW_FLAG("t.Void") " = 0 THEN t.Amount ELSE 0 END) "
+    "OVER (ORDER BY t.TransactionDate, t.ID) AS Running FROM Transactions t WHERE t.Account = %d "
+    "AND t.Deleted = 0 AND t.TransactionDate <= DATE('%Q')) r "
+    "LEFT JOIN Categories c ON c.ID = r.Category AND " PW_FLAG("c.Deleted") " = 0 "
+    "LEFT JOIN PayAccounts p ON p.ID = r.PayAccount "
+    "LEFT JOIN Accounts x ON x.ID = r.ReferencedAccount "
+    "WHERE r.TransactionDate >= DATE('%Q') ORDER BY r.TransactionDate, r.ID";
+
+constexpr const char* kInvestmentRows =
+    "SELECT i.TransactionDate, i.InvestmentType, s.SecurityName, i.NumberOfShares, i.PricePaid "
+    "FROM Investments i LEFT JOIN Securities s ON s.ID = i.Security AND s.Deleted = 0 "
+    "WHERE i.Account = %d AND i.TransactionDate >= DATE('%Q') AND i.TransactionDate <= "
+    "DATE('%Q') AND i.Deleted = 0 ORDER BY i.TransactionDate, i.rowid";
+
+// Budget against actual: each category row of the budget in table order with
+// its category (deleted ones included) and the sum of its contributions in
+// the budget's accounts; transfers count in no budget.
+constexpr const char* kBudgetRows =
+    "SELECT b.CategoryID, b.Amount, c.ID IS NOT NULL, c.PayCategory, c.Expense, "
+    "IFNULL(s.Actual, 0) FROM BudgetCategories b "
+    "LEFT JOIN Categories c ON c.ID = b.CategoryID "
+    "LEFT JOIN (SELECT Category, SUM(Amount) AS Actual FROM (" PW_CONTRIBUTIONS(
+        " AND t.Account IN (SELECT AccountID FROM BudgetAccounts WHERE BudgetID = %d) AND " PW_FLAG(
+            "t.ReferencedAccount") " = 0") ") GROUP BY Category) s ON s.Category = b.CategoryID "
+                                           "WHERE b.BudgetID = %d ORDER BY b.rowid";
+
+#undef PW_CONTRIBUTIONS
+#undef PW_COUNTED_IN_PERIOD
+#undef PW_FLAG
+
+void DateText(time_t t, char out[kShortTextSize]) { FormatDate(t, out); }
+
+// The name of a drilled-down row: its first cell must begin with a blank;
+// the characters below '!' are skipped and at most 259 kept. False for no
+// name and for the totals rows.
+bool GetDetailName(const LStringList& cells, char out[kShortTextSize]) {
+  out[0] = '\0';
+  if (cells.Count() == 0 || !cells[0] || cells[0][0] != ' ') return false;
+  const char* text = cells[0];
+  while (*text && static_cast<unsigned char>(*text) < '!') ++text;
+  CopyStringBounded(out, text, kShortTextSize);
+  return out[0] && std::strcmp(out, "Income Total:") != 0 && std::strcmp(out, "Expense Total:") != 0;
+}
+
+}  // namespace
+
+// ---- By category ----
+
+LCategoryReport::LCategoryReport(LProfile* profile, const LReportPeriod* period)
+    : LReport(profile, kCategoryReportColumns), pPeriod(period) {
+  CopyStringBounded(szTitle, "Income/Expenses Report By Category", sizeof szTitle);
+  char from[kShortTextSize], to[kShortTextSize];
+  DateText(period->tStart, from);
+  DateText(period->tEnd, to);
+  SetPeriodSubtitle(from, to);
+}
+
+void LCategoryReport::ClassifyAmount(LCategoryTotal& total, bool deposit, bool assetAccount,
+                                     int64_t amount) {
+  if (!deposit) {
+    total.nExpense -= amount;
+  } else if (assetAccount) {
+    total.nIncome += amount;
+  }
+}
+
+void LCategoryReport::AddAmount(int category, bool deposit, bool assetAccount, int64_t amount) {
+  LCategoryTotal* total = lstTotals.pHead;
+  while (total && total->nCategory != category) total = total->pNext;
+  if (!total) {
+    total = new LCategoryTotal;
+    total->nCategory = category;
+    char key[kShortTextSize];
+    SNPrintf(key, sizeof key, "%d", category);
+    LCategoriesTable categories(pProfile->pStore);
+    categories.GetDisplayName(key, total->szName);
+    if (total->szName[0]) {
+      InsertCategoryTotal(lstTotals, total);
+    } else {
+      CopyStringBounded(total->szName, kNotCategorized, sizeof total->szName);
+      lstTotals.AddTail(total);
+    }
+  }
+  ClassifyAmount(*total, deposit, assetAccount, amount);
+}
+
+void LCategoryReport::GenerateRows() {
+  FreeTotals();
+  nCount = 0;
+  char from[kShortTextSize], to[kShortTextSize];
+  DateText(pPeriod->tStart, from);
+  DateText(pPeriod->tEnd, to);
+
+  // The sums by category key first: the names are looked up once each, in
+  // key order, so that equal names keep the order of their keys.
+  struct Sum {
+    int category;
+    int account;
+    bool deposit;
+    int64_t amount;
+  };
+  std::vector<Sum> sums;
+  const LString sql = StringPrintf(kCategorySums, from, to, from, to);
+  for (LSQLQuery q(pProfile->pStore, sql.c_str()); q.nColumns; q.Next()) {
+    sums.push_back({static_cast<int>(q.GetInt64(1, 0)), static_cast<int>(q.GetInt64(0, 0)),
+                    q.GetInt64(2, 0) != 0, q.GetInt64(3, 0)});
+    nCount += static_cast<int>(q.GetInt64(4, 0));
+  }
+  std::stable_sort(sums.begin(), sums.end(),
+                   [](const Sum& a, const Sum& b) { return a.category < b.category; });
+  std::unordered_map<int, bool> assets;
+  LAccountsTable accounts(pProfile->pStore);
+  for (const Sum& sum : sums) {
+    auto asset = assets.find(sum.account);
+    if (asset == assets.end()) {
+      char key[kShortTextSize];
+      SNPrintf(key, sizeof key, "%d", sum.account);
+      asset = assets.emplace(sum.account, accounts.IsAssetAccount(key)).first;
+    }
+    AddAmount(sum.category, sum.deposit, asset->second, sum.amount);
+  }
+
+  char money[kShortTextSize];
+  int64_t income = 0, expense = 0;
+  AddRow(2, kReportRowPlain, 0, 0, false, {"Income", ""});
+  for (const LCategoryTotal* total = lstTotals.pHead; total; total = total->pNext) {
+    if (total->nIncome == 0) continue;
+    income += total->nIncome;
+    Money(total->nIncome, money);
+    AddRow(3, kReportRowPlain, kIndentItem, 0, false, {total->szName, "", money});
+  }
+  Money(income, money);
+  AddRow(3, kReportRowPlain, kIndentItem, 0, false, {"Income Total:", "", money})
+      ->SetCellStyle(2, kCellRuleAbove);
+  AddRow(2, kReportRowPlain, 0, 0, false, {"Expense", ""});
+  for (const LCategoryTotal* total = lstTotals.pHead; total; total = total->pNext) {
+    if (total->nExpense == 0) continue;
+    expense += total->nExpense;
+    Money(total->nExpense, money);
+    AddRow(3, kReportRowPlain, kIndentItem, 0, false, {total->szName, money, ""});
+  }
+  Money(expense, money);
+  AddRow(3, kReportRowPlain, kIndentItem, 0, false, {"Expense Total:", money, ""})
+      ->SetCellStyle(1, kCellRuleAbove);
+}
+
+bool LCategoryReport::OpenRowDetail(void*, const LStringList& cells) {
+  char name[kShortTextSize];
+  if (!GetDetailName(cells, name)) return false;
+  LCategoriesTable categories(pProfile->pStore);
+  if (categories.FindIdByDisplayName(name) == -1) return false;
+  // The category's journal opens here once the journal window exists.
+  return bDataChanged;
+}
+
+// ---- By payee ----
+
+LPayeeReport::LPayeeReport(LProfile* profile, const LReportPeriod* period, bool expandByAccounts)
+    : LReport(profile, kPayeeReportColumns), pPeriod(period), bExpandByAccounts(expandByAccounts) {
+  CopyStringBounded(szTitle, "Expense Report By Payee", sizeof szTitle);
+  char from[kShortTextSize], to[kShortTextSize];
+  DateText(period->tStart, from);
+  DateText(period->tEnd, to);
+  SetPeriodSubtitle(from, to);
+}
+
+void LPayeeReport::GenerateRows() {
+  nCount = 0;
+  char from[kShortTextSize], to[kShortTextSize];
+  DateText(pPeriod->tStart, from);
+  DateText(pPeriod->tEnd, to);
+
+  // Income [0] and expense [1] sums of each payee, in total and by account.
+  struct Sums {
+    int64_t total[2] = {0, 0};
+    std::vector<std::pair<int, std::array<int64_t, 2>>> accounts;
+  };
+  std::unordered_map<int64_t, Sums> payees;
+  const LString sql = StringPrintf(kPayeeSums, from, to);
+  for (LSQLQuery q(pProfile->pStore, sql.c_str()); q.nColumns; q.Next()) {
+    Sums& sums = payees[q.GetInt64(0, 0)];
+    const std::array<int64_t, 2> amounts = {q.GetInt64(2, 0), q.GetInt64(3, 0)};
+    sums.total[0] += amounts[0];
+    sums.total[1] += amounts[1];
+    sums.accounts.emplace_back(static_cast<int>(q.GetInt64(1, 0)), amounts);
+  }
+
+  // Every payee row in table order (deleted ones too), then the live
+  // accounts, each list in case-insensitive name order.
+  struct Named {
+    int64_t key;
+    LShortString name;
+  };
+  std::vector<Named> payeeRows, accountRows;
+  for (LSQLQuery q(pProfile->pStore, "SELECT ID, PayName FROM PayAccounts WHERE ID IS NOT NULL "
+                                     "ORDER BY rowid");
+       q.nColumns; q.Next()) {
+    Named row{q.GetInt64(0, 0), {}};
+    q.GetText(1, "", row.name.szBuffer);
+    payeeRows.push_back(row);
+  }
+  if (bExpandByAccounts) {
+    for (LSQLQuery q(pProfile->pStore,
+                     "SELECT ID, AcctName FROM Accounts WHERE Deleted = 0 ORDER BY rowid");
+         q.nColumns; q.Next()) {
+      Named row{q.GetInt64(0, 0), {}};
+      q.GetText(1, "", row.name.szBuffer);
+      accountRows.push_back(row);
+    }
+  }
+  auto byName = [](const Named& a, const Named& b) {
+    return strcasecmp(a.name.szBuffer, b.name.szBuffer) < 0;
+  };
+  std::stable_sort(payeeRows.begin(), payeeRows.end(), byName);
+  std::stable_sort(accountRows.begin(), accountRows.end(), byName);
+
+  char money[kShortTextSize];
+  auto addAccountRows = [&](const Sums& sums, int mode) {
+    for (const Named& account : accountRows) {
+      int64_t amount = 0;
+      for (const auto& [key, amounts] : sums.accounts)
+        if (key == account.key) amount += amounts[static_cast<size_t>(mode)];
+      if (amount <= 0) continue;
+      Money(amount, money);
+      AddRow(3, kReportRowPlain, 0, 0, false, {"", account.name.szBuffer, money});
+    }
+  };
+  for (int mode = 0; mode < 2; ++mode) {
+    if (mode == 1) AddRow(3, kReportRowPlain, 0, 0, false, {"", "", ""});
+    AddRow(3, kReportRowPlain, 0, 0, false, {mode == 0 ? "Income Payees" : "Expense Payees", "", ""});
+    for (const Named& payee : payeeRows) {
+      const auto sums = payees.find(payee.key);
+      if (payee.key == 0 || sums == payees.end() || sums->second.total[mode] <= 0) continue;
+      ++nCount;
+      Money(sums->second.total[mode], money);
+      AddRow(3, kReportRowPlain, kIndentItem, 0, false,
+             {payee.name.szBuffer, "", bExpandByAccounts ? "" : money});
+      if (bExpandByAccounts) addAccountRows(sums->second, mode);
+    }
+    const auto unassigned = payees.find(0);
+    if (unassigned != payees.end() && unassigned->second.total[mode] > 0) {
+      ++nCount;
+      Money(unassigned->second.total[mode], money);
+      AddRow(3, kReportRowPlain, kIndentItem, 0, false, {"Unassigned", "", money});
+      if (bExpandByAccounts) addAccountRows(unassigned->second, mode);
+    }
+  }
+}
+
+bool LPayeeReport::OpenRowDetail(void*, const LStringList& cells) {
+  char name[kShortTextSize];
+  if (!GetDetailName(cells, name)) return false;
+  if (std::strcmp(name, "Unassigned") != 0) {
+    // A live payee of the name first, else a deleted one.
+    const LString sql = StringPrintf(
+        "SELECT ID FROM PayAccounts WHERE PayName = '%Q' ORDER BY Deleted = 0 DESC, rowid LIMIT 1",
+        name);
+    if (QueryFirstInt64(pProfile->pStore, sql.c_str(), -1) == -1) return false;
+  }
+  // The payee's journal opens here once the journal window exists.
+  return bDataChanged;
+}
+
+// ---- Account activity ----
+
+LAccountActivityReport::LAccountActivityReport(LProfile* profile, const LReportPeriod* period,
+                                               int account)
+    : LReport(profile, kAssetActivityColumns), pPeriod(period), nAccount(account) {
+  char key[kShortTextSize], name[kShortTextSize] = "";
+  SNPrintf(key, sizeof key, "%d", account);
+  LAccountsTable accounts(profile->pStore);
+  LTransaction record;
+  if (accounts.GetLiveRecord(record, key)) record.GetString("AcctName", "", name);
+  SNPrintf(szTitle, sizeof szTitle, "%s Transactions", name);
+  bInvestment = accounts.IsInvestmentAccount(key);
+  bAsset = accounts.IsAssetAccount(key);
+  pColumns = bInvestment ? kInvestmentActivityColumns
+                         : (bAsset ? kAssetActivityColumns : kLiabilityActivityColumns);
+  char from[kShortTextSize], to[kShortTextSize];
+  DateText(period->tStart, from);
+  DateText(period->tEnd, to);
+  SetPeriodSubtitle(from, to);
+}
+
+void LAccountActivityReport::GenerateRows() {
+  nCount = 0;
+  char from[kShortTextSize], to[kShortTextSize];
+  DateText(pPeriod->tStart, from);
+  DateText(pPeriod->tEnd, to);
+  char date[kShortTextSize], text[kShortTextSize], money[kShortTextSize], other[kShortTextSize];
+
+  if (bInvestment) {
+    static constexpr const char* kActions[] = {"Buy",    "Sell",         "Dividend", "Income",
+                                               "Misc Expense", "Deposit", "Withdraw"};
+    const LString sql = StringPrintf(kInvestmentRows, nAccount, from, to);
+    for (LSQLQuery q(pProfile->pStore, sql.c_str()); q.nColumns; q.Next()) {
+      ++nCount;
+      q.GetText(0, "", date);
+      const int64_t type = q.GetInt64(1, -1);
+      const char* action = type >= 0 && type <= 6 ? kActions[type] : "";
+      char security[kShortTextSize], shares[kShortTextSize] = "";
+      q.GetText(2, "", security);
+      const int64_t count = q.GetInt64(3, 0);
+      if (type >= 0 && type <= 2) SNPrintf(shares, sizeof shares, "%d", static_cast<int>(count));
+      money[0] = '\0';
+      if (type == 0 || type == 1) Money(-(q.GetInt64(4, 0) * count), money);
+      AddRow(5, kReportRowActivity, 0, 0, false, {date, action, security, shares, money});
+    }
+    return;
+  }
+
+  int64_t start = 0;
+  {
+    char key[kShortTextSize];
+    SNPrintf(key, sizeof key, "%d", nAccount);
+    LAccountsTable accounts(pProfile->pStore);
+    LTransaction record;
+    if (accounts.GetLiveRecord(record, key)) start = record.GetInt64("AcctStartingBal", 0);
+  }
+  const LString sql = StringPrintf(kActivityRows, nAccount, to, from);
+  for (LSQLQuery q(pProfile->pStore, sql.c_str()); q.nColumns; q.Next()) {
+    ++nCount;
+    q.GetText(1, "", date);
+    const bool isVoid = q.GetInt64(3, 0) != 0;
+    const int64_t amount = q.GetInt64(4, 0);
+    const bool transfer = q.GetInt64(6, 0) != 0;
+    if (isVoid) {
+      CopyStringBounded(text, "VOID*VOID*VOID", sizeof text);
+    } else if (transfer) {
+      q.GetText(11, "", other);
+      SNPrintf(text, sizeof text, amount <= 0 ? "Transfer to %s" : "Transfer from %s", other);
+    } else {
+      q.GetText(10, "", text);
+    }
+    char category[kShortTextSize];
+    if (q.GetInt64(7, 0) != 0) {
+      CopyStringBounded(category, "-split-", sizeof category);
+    } else {
+      q.GetText(9, "", category);
+    }
+    char payment[kShortTextSize] = "", deposit[kShortTextSize] = "";
+    if (transfer ? amount > 0 : q.GetInt64(5, -1) == 0) {
+      Money(amount, deposit);
+    } else {
+      Money(-amount, payment);
+    }
+    const int64_t running = q.GetInt64(8, 0);
+    Money(start + (bAsset ? running : -running), money);
+    AddRow(7, kReportRowActivity, 0, 0, false,
+           {q.GetInt64(2, 0) != 0 ? "R" : "", date, text, category, payment, deposit, money});
+  }
+}
+
+// ---- Budget against actual ----
+
+LBudgetReport::LBudgetReport(LProfile* profile, int budget, const LReportPeriod* period,
+                             int sections, int periodType)
+    : LReport(profile, kBudgetReportColumns),
+      nBudget(budget),
+      tStart(period->tStart),
+      tEnd(period->tEnd),
+      nSections(sections),
+      nPeriodType(periodType) {
+  char key[kShortTextSize], name[kShortTextSize] = "";
+  SNPrintf(key, sizeof key, "%d", budget);
+  LBudgetsTable budgets(profile->pStore);
+  LTransaction record;
+  if (budgets.GetLiveRecord(record, key)) record.GetString("BudgetName", "", name);
+  SNPrintf(szTitle, sizeof szTitle, "%s Report", name);
+  DateText(tStart, szStartDate);
+  DateText(tEnd, szEndDate);
+  SetPeriodSubtitle(szStartDate, szEndDate);
+}
+
+void LBudgetReport::GenerateRows() {
+  nCount = 0;
+  struct Line {
+    bool expense;
+    LShortString name;
+    int64_t budget;
+    int64_t sum;
+  };
+  std::vector<Line> lines;
+  const LString sql =
+      StringPrintf(kBudgetRows, szStartDate, szEndDate, nBudget, szStartDate, szEndDate, nBudget,
+                   nBudget);
+  for (LSQLQuery q(pProfile->pStore, sql.c_str()); q.nColumns; q.Next()) {
+    Line line{true, {}, q.GetInt64(1, 0), q.GetInt64(5, 0)};
+    if (q.GetInt64(2, 0) != 0) {
+      q.GetText(3, "", line.name.szBuffer);
+      char flag[kShortTextSize];
+      q.GetText(4, "", flag);
+      line.expense = !flag[0] || ParseInt64(flag) != 0;
+    }
+    if (nPeriodType == kBudgetPeriodYearly) line.budget *= 12;
+    lines.push_back(line);
+  }
+
+  char budget[kShortTextSize], actual[kShortTextSize], variance[kShortTextSize],
+      percent[kShortTextSize];
+  for (const bool expense : {true, false}) {
+    if (nSections == (expense ? kBudgetSectionsIncomes : kBudgetSectionsExpenses)) continue;
+    AddRow(5, kReportRowPlain, 0, 0, false, {expense ? "Expenses" : "Income", "", "", "", ""});
+    for (const Line& line : lines) {
+      if (line.expense != expense) continue;
+      const int64_t actualAmount = expense ? -line.sum : line.sum;
+      const int64_t varianceAmount = expense ? line.budget + line.sum : line.sum - line.budget;
+      Money(line.budget, budget);
+      Money(actualAmount, actual);
+      Money(varianceAmount, variance);
+      if (line.budget != 0) {
+        char number[kShortTextSize];
+        FormatNumberDouble(*pProfile, number, false,
+                           (static_cast<double>(actualAmount) / static_cast<double>(line.budget) -
+                            1.0) * 100.0);
+        SNPrintf(percent, sizeof percent, "%s%%", number);
+      } else {
+        CopyStringBounded(percent, "+", sizeof percent);
+      }
+      AddRow(5, kReportRowPlain, kIndentItem, 0, false,
+             {line.name.szBuffer, budget, actual, variance, percent});
+      ++nCount;
+    }
+  }
+}
