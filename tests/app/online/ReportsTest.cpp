@@ -155,6 +155,7 @@ class Reports : public ::testing::Test {
   }
 
   void WriteBook() {
+    LSQLWriteTransaction transaction(store());
     LCategoriesTable categories(store());
     ASSERT_TRUE(categories.AddCategory("Groceries", false, 0, false, "", true));
     ASSERT_TRUE(categories.AddCategory("Fuel", false, 0, false, "", true));
@@ -239,6 +240,7 @@ class Reports : public ::testing::Test {
                          Inv{"2024-05-05", 9, acmeCorp, 1, 1}})
       ASSERT_TRUE(investments.AddInvestment(key, brokerage, 0, "", i.date, false, i.type,
                                             std::stoi(i.security), i.shares, i.price, 0, 0));
+    ASSERT_TRUE(transaction.Commit());
     RebuildAllMonthlyBalances(store());
   }
 
