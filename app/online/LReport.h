@@ -142,9 +142,11 @@ class LCategoryReport : public LReport {
   void GenerateRows() override;
   bool OpenRowDetail(void* ownerView, const LStringList& cells) override;
 
-  // Adds an amount of the category (a sum of contributions of one account
-  // and one kind) to its total, making the total when it is new.
-  void AddAmount(int category, bool deposit, bool assetAccount, int64_t amount);
+  // Adds an amount of the category (a sum of contributions of one kind) to
+  // its total, making the total under the display name when it is new (an
+  // empty name: "Not categorized", at the end of the list).
+  void AddAmount(int category, const char* displayName, bool deposit, bool assetAccount,
+                 int64_t amount);
   // A deposit into an asset account is income; any other kind is expense,
   // negated; a deposit into a liability account counts nowhere.
   static void ClassifyAmount(LCategoryTotal& total, bool deposit, bool assetAccount,

@@ -43,20 +43,31 @@ constexpr int kIndentItem = 5;
   PW_COUNTED_IN_PERIOD " AND " PW_FLAG("t.SplitTransaction") " != 0 AND "                 \
   PW_FLAG("s.Deleted") " = 0" condition
 
-// By category: the sums of every live account, category and kind (deposit or
-// not), with the number of contributions.
+// By category: the sums of every category and kind (deposit or not) over
+// the live accounts, split by the accounts' asset flag, with the number of
+// contributions and the category's display name ("Not categorized" for key
+// 0, "Parent | Child" for a child, the empty text for a category that is not
+// live). An account's asset flag is that of its AccountTypes row (AcctType 0
+// reading as 1, an empty flag as set); a missing type is no asset.
 constexpr const char* kCategorySums =
-    "SELECT c.Account, c.Category, c.Deposit, SUM(c.Amount), COUNT(*) FROM (" PW_CONTRIBUTIONS(
-        "") ") c JOIN Accounts a ON a.ID = c.Account AND a.Deleted = 0 "
-            "GROUP BY c.Account, c.Category, c.Deposit";
+    "SELECT c.Category, c.Deposit, y.ID IS NOT NULL AND (y.Asset IS NULL OR y.Asset = '' OR "
+    "CAST(y.Asset AS INTEGER) != 0), SUM(c.Amount), COUNT(*), CASE WHEN " PW_FLAG("c.Category")
+    " = 0 THEN 'Not categorized' WHEN k.ID IS NULL THEN '' WHEN " PW_FLAG("k.Parent") " = 0 "
+    "THEN k.PayCategory ELSE IFNULL(p.PayCategory, '') || ' | ' || k.PayCategory END FROM ("
+    PW_CONTRIBUTIONS("") ") c JOIN Accounts a ON a.ID = c.Account AND a.Deleted = 0 "
+    "LEFT JOIN AccountTypes y ON y.ID = CASE WHEN " PW_FLAG("a.AcctType") " = 0 THEN 1 ELSE "
+    "a.AcctType END "
+    "LEFT JOIN Categories k ON k.ID = c.Category AND " PW_FLAG("k.Deleted") " = 0 "
+    "LEFT JOIN Categories p ON p.ID = k.Parent AND " PW_FLAG("p.Deleted") " = 0 "
+    "GROUP BY c.Category, c.Deposit, 3 ORDER BY " PW_FLAG("c.Category");
 
-// By payee: incoming and outgoing sums of every payee and account, transfers
-// left out.
+// By payee: incoming and outgoing sums of every payee, or of every payee and
+// account (the text given for %s), transfers left out.
 constexpr const char* kPayeeSums =
-    "SELECT t.PayAccount, t.Account, SUM(CASE WHEN t.Amount > 0 THEN t.Amount ELSE 0 END), "
+    "SELECT t.PayAccount, %s, SUM(CASE WHEN t.Amount > 0 THEN t.Amount ELSE 0 END), "
     "SUM(CASE WHEN t.Amount < 0 THEN -t.Amount ELSE 0 END) FROM Transactions t WHERE "
     PW_COUNTED_IN_PERIOD " AND " PW_FLAG("t.ReferencedAccount") " = 0 AND typeof(t.PayAccount) = "
-    "'integer' GROUP BY t.PayAccount, t.Account";
+    "'integer' GROUP BY t.PayAccount, 2";
 
 // Account activity: the account's rows of the period, each with the sum of
 // the account's non-void amounts up to and including it, and the texts of
@@ -134,16 +145,14 @@ void LCategoryReport::ClassifyAmount(LCategoryTotal& total, bool deposit, bool a
   }
 }
 
-void LCategoryReport::AddAmount(int category, bool deposit, bool assetAccount, int64_t amount) {
+void LCategoryReport::AddAmount(int category, const char* displayName, bool deposit,
+                                bool assetAccount, int64_t amount) {
   LCategoryTotal* total = lstTotals.pHead;
   while (total && total->nCategory != category) total = total->pNext;
   if (!total) {
     total = new LCategoryTotal;
     total->nCategory = category;
-    char key[kShortTextSize];
-    SNPrintf(key, sizeof key, "%d", category);
-    LCategoriesTable categories(pProfile->pStore);
-    categories.GetDisplayName(key, total->szName);
+    CopyStringBounded(total->szName, displayName, sizeof total->szName);
     if (total->szName[0]) {
       InsertCategoryTotal(lstTotals, total);
     } else {
@@ -161,33 +170,15 @@ void LCategoryReport::GenerateRows() {
   DateText(pPeriod->tStart, from);
   DateText(pPeriod->tEnd, to);
 
-  // The sums by category key first: the names are looked up once each, in
-  // key order, so that equal names keep the order of their keys.
-  struct Sum {
-    int category;
-    int account;
-    bool deposit;
-    int64_t amount;
-  };
-  std::vector<Sum> sums;
+  // The sums come in category key order, so that equal names keep the
+  // order of their keys.
   const LString sql = StringPrintf(kCategorySums, from, to, from, to);
+  char name[kShortTextSize];
   for (LSQLQuery q(pProfile->pStore, sql.c_str()); q.nColumns; q.Next()) {
-    sums.push_back({static_cast<int>(q.GetInt64(1, 0)), static_cast<int>(q.GetInt64(0, 0)),
-                    q.GetInt64(2, 0) != 0, q.GetInt64(3, 0)});
+    q.GetText(5, "", name);
+    AddAmount(static_cast<int>(q.GetInt64(0, 0)), name, q.GetInt64(1, 0) != 0,
+              q.GetInt64(2, 0) != 0, q.GetInt64(3, 0));
     nCount += static_cast<int>(q.GetInt64(4, 0));
-  }
-  std::stable_sort(sums.begin(), sums.end(),
-                   [](const Sum& a, const Sum& b) { return a.category < b.category; });
-  std::unordered_map<int, bool> assets;
-  LAccountsTable accounts(pProfile->pStore);
-  for (const Sum& sum : sums) {
-    auto asset = assets.find(sum.account);
-    if (asset == assets.end()) {
-      char key[kShortTextSize];
-      SNPrintf(key, sizeof key, "%d", sum.account);
-      asset = assets.emplace(sum.account, accounts.IsAssetAccount(key)).first;
-    }
-    AddAmount(sum.category, sum.deposit, asset->second, sum.amount);
   }
 
   char money[kShortTextSize];
@@ -246,7 +237,7 @@ void LPayeeReport::GenerateRows() {
     std::vector<std::pair<int, std::array<int64_t, 2>>> accounts;
   };
   std::unordered_map<int64_t, Sums> payees;
-  const LString sql = StringPrintf(kPayeeSums, from, to);
+  const LString sql = StringPrintf(kPayeeSums, bExpandByAccounts ? "t.Account" : "0", from, to);
   for (LSQLQuery q(pProfile->pStore, sql.c_str()); q.nColumns; q.Next()) {
     Sums& sums = payees[q.GetInt64(0, 0)];
     const std::array<int64_t, 2> amounts = {q.GetInt64(2, 0), q.GetInt64(3, 0)};
