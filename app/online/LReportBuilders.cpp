@@ -70,15 +70,17 @@ constexpr const char* kPayeeSums =
     "'integer' GROUP BY t.PayAccount, 2";
 
 // Account activity: the account's rows of the period, each with the sum of
-// the account's non-void amounts up to and including it, and the texts of
-// its payee, transfer account and category.
+// the account's non-void amounts up to and including it, the texts of its
+// payee, transfer account and category, and the live account's starting
+// balance.
 constexpr const char* kActivityRows =
     "SELECT r.ID, r.TransactionDate, " PW_FLAG("r.Reconciled") ", " PW_FLAG("r.Void") ", "
     "r.Amount, CASE WHEN r.TransactionType IS NULL OR r.TransactionType = '' THEN -1 ELSE "
     "CAST(r.TransactionType AS INTEGER) END, " PW_FLAG("r.ReferencedAccount") ", "
     PW_FLAG("r.SplitTransaction") ", r.Running, "
     "CASE WHEN " PW_FLAG("r.Category") " = 0 THEN 'Not categorized' ELSE c.PayCategory END, "
-    "CASE WHEN " PW_FLAG("r.PayAccount") " = 0 THEN '' ELSE p.PayName END, x.AcctName "
+    "CASE WHEN " PW_FLAG("r.PayAccount") " = 0 THEN '' ELSE p.PayName END, x.AcctName, "
+    "(SELECT AcctStartingBal FROM Accounts WHERE ID = %d AND Deleted = 0) "
     "FROM (SELECT t.*, SUM(CASE WHEN " PW_FLAG("t.Void") " = 0 THEN t.Amount ELSE 0 END) "
     "OVER (ORDER BY t.TransactionDate, t.ID) AS Running FROM Transactions t WHERE t.Account = %d "
     "AND t.Deleted = 0 AND t.TransactionDate <= DATE('%Q')) r "
@@ -370,15 +372,7 @@ void LAccountActivityReport::GenerateRows() {
     return;
   }
 
-  int64_t start = 0;
-  {
-    char key[kShortTextSize];
-    SNPrintf(key, sizeof key, "%d", nAccount);
-    LAccountsTable accounts(pProfile->pStore);
-    LTransaction record;
-    if (accounts.GetLiveRecord(record, key)) start = record.GetInt64("AcctStartingBal", 0);
-  }
-  const LString sql = StringPrintf(kActivityRows, nAccount, to, from);
+  const LString sql = StringPrintf(kActivityRows, nAccount, nAccount, to, from);
   for (LSQLQuery q(pProfile->pStore, sql.c_str()); q.nColumns; q.Next()) {
     ++nCount;
     q.GetText(1, "", date);
@@ -406,7 +400,7 @@ void LAccountActivityReport::GenerateRows() {
       Money(-amount, payment);
     }
     const int64_t running = q.GetInt64(8, 0);
-    Money(start + (bAsset ? running : -running), money);
+    Money(q.GetInt64(12, 0) + (bAsset ? running : -running), money);
     AddRow(7, kReportRowActivity, 0, 0, false,
            {q.GetInt64(2, 0) != 0 ? "R" : "", date, text, category, payment, deposit, money});
   }
