@@ -14,6 +14,9 @@
 #include <vector>
 
 #include "app/online/LReport.h"
+#include "app/planning/LBudgets.h"
+#include "app/transactions/LCategories.h"
+#include "app/transactions/LPayees.h"
 #include "datastore/LAppTables.h"
 #include "foundation/LDateTime.h"
 #include "foundation/LFormat.h"
@@ -21,7 +24,6 @@
 
 namespace {
 
-constexpr const char* kNotCategorized = "Not categorized";
 constexpr int kIndentItem = 5;
 
 // A flag column read as the record readers read it: NULL and empty are 0.
@@ -99,7 +101,7 @@ constexpr const char* kInvestmentRows =
 // its category (deleted ones included) and the sum of its contributions in
 // the budget's accounts; transfers count in no budget.
 constexpr const char* kBudgetRows =
-    "SELECT b.CategoryID, b.Amount, c.ID IS NOT NULL, c.PayCategory, c.Expense, "
+    "SELECT b.CategoryID, b.Amount, c.ID IS NOT NULL, c.PayCategory, "
     "IFNULL(s.Actual, 0) FROM BudgetCategories b "
     "LEFT JOIN Categories c ON c.ID = b.CategoryID "
     "LEFT JOIN (SELECT Category, SUM(Amount) AS Actual FROM (" PW_CONTRIBUTIONS(
@@ -158,7 +160,7 @@ void LCategoryReport::AddAmount(int category, const char* displayName, bool depo
     if (total->szName[0]) {
       InsertCategoryTotal(lstTotals, total);
     } else {
-      CopyStringBounded(total->szName, kNotCategorized, sizeof total->szName);
+      CopyStringBounded(total->szName, kNotCategorizedName, sizeof total->szName);
       lstTotals.AddTail(total);
     }
   }
@@ -313,13 +315,8 @@ void LPayeeReport::GenerateRows() {
 bool LPayeeReport::OpenRowDetail(void*, const LStringList& cells) {
   char name[kShortTextSize];
   if (!GetDetailName(cells, name)) return false;
-  if (std::strcmp(name, "Unassigned") != 0) {
-    // A live payee of the name first, else a deleted one.
-    const LString sql = StringPrintf(
-        "SELECT ID FROM PayAccounts WHERE PayName = '%Q' ORDER BY Deleted = 0 DESC, rowid LIMIT 1",
-        name);
-    if (QueryFirstInt64(pProfile->pStore, sql.c_str(), -1) == -1) return false;
-  }
+  LPayAccountsTable payees(pProfile->pStore);
+  if (FindIdByName(payees, name, true) == -1) return false;
   // The payee's journal opens here once the journal window exists.
   return bDataChanged;
 }
@@ -436,16 +433,17 @@ void LBudgetReport::GenerateRows() {
     int64_t sum;
   };
   std::vector<Line> lines;
+  LCategoriesTable categories(pProfile->pStore);
   const LString sql =
       StringPrintf(kBudgetRows, szStartDate, szEndDate, nBudget, szStartDate, szEndDate, nBudget,
                    nBudget);
   for (LSQLQuery q(pProfile->pStore, sql.c_str()); q.nColumns; q.Next()) {
-    Line line{true, {}, q.GetInt64(1, 0), q.GetInt64(5, 0)};
+    Line line{true, {}, q.GetInt64(1, 0), q.GetInt64(4, 0)};
     if (q.GetInt64(2, 0) != 0) {
       q.GetText(3, "", line.name.szBuffer);
-      char flag[kShortTextSize];
-      q.GetText(4, "", flag);
-      line.expense = !flag[0] || ParseInt64(flag) != 0;
+      char key[kShortTextSize];
+      q.GetText(0, "", key);
+      line.expense = IsExpense(categories, key);
     }
     if (nPeriodType == kBudgetPeriodYearly) line.budget *= 12;
     lines.push_back(line);
