@@ -113,7 +113,15 @@ constexpr const char* kBudgetRows =
 #undef PW_COUNTED_IN_PERIOD
 #undef PW_FLAG
 
-void DateText(time_t t, char out[kShortTextSize]) { FormatDate(t, out); }
+// The period's first and last dates as "YYYY-MM-DD".
+struct PeriodDates {
+  char szFrom[kShortTextSize];
+  char szTo[kShortTextSize];
+  explicit PeriodDates(const LReportPeriod& period) {
+    FormatDate(period.tStart, szFrom);
+    FormatDate(period.tEnd, szTo);
+  }
+};
 
 // The name of a drilled-down row: its first cell must begin with a blank;
 // the characters below '!' are skipped and at most 259 kept. False for no
@@ -134,10 +142,8 @@ bool GetDetailName(const LStringList& cells, char out[kShortTextSize]) {
 LCategoryReport::LCategoryReport(LProfile* profile, const LReportPeriod* period)
     : LReport(profile, kCategoryReportColumns), pPeriod(period) {
   CopyStringBounded(szTitle, "Income/Expenses Report By Category", sizeof szTitle);
-  char from[kShortTextSize], to[kShortTextSize];
-  DateText(period->tStart, from);
-  DateText(period->tEnd, to);
-  SetPeriodSubtitle(from, to);
+  const PeriodDates dates(*period);
+  SetPeriodSubtitle(dates.szFrom, dates.szTo);
 }
 
 void LCategoryReport::ClassifyAmount(LCategoryTotal& total, bool deposit, bool assetAccount,
@@ -170,13 +176,11 @@ void LCategoryReport::AddAmount(int category, const char* displayName, bool depo
 void LCategoryReport::GenerateRows() {
   FreeTotals();
   nCount = 0;
-  char from[kShortTextSize], to[kShortTextSize];
-  DateText(pPeriod->tStart, from);
-  DateText(pPeriod->tEnd, to);
+  const PeriodDates dates(*pPeriod);
 
   // The sums come in category key order, so that equal names keep the
   // order of their keys.
-  const LString sql = StringPrintf(kCategorySums, from, to, from, to);
+  const LString sql = StringPrintf(kCategorySums, dates.szFrom, dates.szTo, dates.szFrom, dates.szTo);
   char name[kShortTextSize];
   for (LSQLQuery q(pProfile->pStore, sql.c_str()); q.nColumns; q.Next()) {
     q.GetText(5, "", name);
@@ -223,17 +227,13 @@ bool LCategoryReport::OpenRowDetail(void*, const LStringList& cells) {
 LPayeeReport::LPayeeReport(LProfile* profile, const LReportPeriod* period, bool expandByAccounts)
     : LReport(profile, kPayeeReportColumns), pPeriod(period), bExpandByAccounts(expandByAccounts) {
   CopyStringBounded(szTitle, "Expense Report By Payee", sizeof szTitle);
-  char from[kShortTextSize], to[kShortTextSize];
-  DateText(period->tStart, from);
-  DateText(period->tEnd, to);
-  SetPeriodSubtitle(from, to);
+  const PeriodDates dates(*period);
+  SetPeriodSubtitle(dates.szFrom, dates.szTo);
 }
 
 void LPayeeReport::GenerateRows() {
   nCount = 0;
-  char from[kShortTextSize], to[kShortTextSize];
-  DateText(pPeriod->tStart, from);
-  DateText(pPeriod->tEnd, to);
+  const PeriodDates dates(*pPeriod);
 
   // Income [0] and expense [1] sums of each payee, in total and by account.
   struct Sums {
@@ -241,7 +241,8 @@ void LPayeeReport::GenerateRows() {
     std::vector<std::pair<int, std::array<int64_t, 2>>> accounts;
   };
   std::unordered_map<int64_t, Sums> payees;
-  const LString sql = StringPrintf(kPayeeSums, bExpandByAccounts ? "t.Account" : "0", from, to);
+  const LString sql = StringPrintf(kPayeeSums, bExpandByAccounts ? "t.Account" : "0",
+                                   dates.szFrom, dates.szTo);
   for (LSQLQuery q(pProfile->pStore, sql.c_str()); q.nColumns; q.Next()) {
     Sums& sums = payees[q.GetInt64(0, 0)];
     const std::array<int64_t, 2> amounts = {q.GetInt64(2, 0), q.GetInt64(3, 0)};
@@ -336,23 +337,19 @@ LAccountActivityReport::LAccountActivityReport(LProfile* profile, const LReportP
   bAsset = accounts.IsAssetAccount(key);
   pColumns = bInvestment ? kInvestmentActivityColumns
                          : (bAsset ? kAssetActivityColumns : kLiabilityActivityColumns);
-  char from[kShortTextSize], to[kShortTextSize];
-  DateText(period->tStart, from);
-  DateText(period->tEnd, to);
-  SetPeriodSubtitle(from, to);
+  const PeriodDates dates(*period);
+  SetPeriodSubtitle(dates.szFrom, dates.szTo);
 }
 
 void LAccountActivityReport::GenerateRows() {
   nCount = 0;
-  char from[kShortTextSize], to[kShortTextSize];
-  DateText(pPeriod->tStart, from);
-  DateText(pPeriod->tEnd, to);
+  const PeriodDates dates(*pPeriod);
   char date[kShortTextSize], text[kShortTextSize], money[kShortTextSize], other[kShortTextSize];
 
   if (bInvestment) {
     static constexpr const char* kActions[] = {"Buy",    "Sell",         "Dividend", "Income",
                                                "Misc Expense", "Deposit", "Withdraw"};
-    const LString sql = StringPrintf(kInvestmentRows, nAccount, from, to);
+    const LString sql = StringPrintf(kInvestmentRows, nAccount, dates.szFrom, dates.szTo);
     for (LSQLQuery q(pProfile->pStore, sql.c_str()); q.nColumns; q.Next()) {
       ++nCount;
       q.GetText(0, "", date);
@@ -369,7 +366,7 @@ void LAccountActivityReport::GenerateRows() {
     return;
   }
 
-  const LString sql = StringPrintf(kActivityRows, nAccount, nAccount, to, from);
+  const LString sql = StringPrintf(kActivityRows, nAccount, nAccount, dates.szTo, dates.szFrom);
   for (LSQLQuery q(pProfile->pStore, sql.c_str()); q.nColumns; q.Next()) {
     ++nCount;
     q.GetText(1, "", date);
@@ -419,8 +416,8 @@ LBudgetReport::LBudgetReport(LProfile* profile, int budget, const LReportPeriod*
   LTransaction record;
   if (budgets.GetLiveRecord(record, key)) record.GetString("BudgetName", "", name);
   SNPrintf(szTitle, sizeof szTitle, "%s Report", name);
-  DateText(tStart, szStartDate);
-  DateText(tEnd, szEndDate);
+  FormatDate(tStart, szStartDate);
+  FormatDate(tEnd, szEndDate);
   SetPeriodSubtitle(szStartDate, szEndDate);
 }
 
