@@ -97,17 +97,16 @@ constexpr const char* kInvestmentRows =
     "WHERE i.Account = %d AND i.TransactionDate >= DATE('%Q') AND i.TransactionDate <= "
     "DATE('%Q') AND i.Deleted = 0 ORDER BY i.TransactionDate, i.rowid";
 
-// Budget against actual: each category row of the budget in table order with
-// its category (deleted ones included) and the sum of its contributions in
-// the budget's accounts; transfers count in no budget.
-constexpr const char* kBudgetRows =
-    "SELECT b.CategoryID, b.Amount, c.ID IS NOT NULL, c.PayCategory, "
-    "IFNULL(s.Actual, 0) FROM BudgetCategories b "
-    "LEFT JOIN Categories c ON c.ID = b.CategoryID "
-    "LEFT JOIN (SELECT Category, SUM(Amount) AS Actual FROM (" PW_CONTRIBUTIONS(
+// Budget against actual: the sum of each category's contributions in the
+// budget's accounts, transfers left out; then each category row of the
+// budget in table order with its category (deleted ones included).
+constexpr const char* kBudgetSums =
+    "SELECT Category, SUM(Amount) FROM (" PW_CONTRIBUTIONS(
         " AND t.Account IN (SELECT AccountID FROM BudgetAccounts WHERE BudgetID = %d) AND " PW_FLAG(
-            "t.ReferencedAccount") " = 0") ") GROUP BY Category) s ON s.Category = b.CategoryID "
-                                           "WHERE b.BudgetID = %d ORDER BY b.rowid";
+            "t.ReferencedAccount") " = 0") ") GROUP BY Category";
+constexpr const char* kBudgetRows =
+    "SELECT b.CategoryID, b.Amount, c.ID IS NOT NULL, c.PayCategory FROM BudgetCategories b "
+    "LEFT JOIN Categories c ON c.ID = b.CategoryID WHERE b.BudgetID = %d ORDER BY b.rowid";
 
 #undef PW_CONTRIBUTIONS
 #undef PW_COUNTED_IN_PERIOD
@@ -429,13 +428,18 @@ void LBudgetReport::GenerateRows() {
     int64_t budget;
     int64_t sum;
   };
+  std::unordered_map<int64_t, int64_t> sums;
+  const LString sumsSql = StringPrintf(kBudgetSums, szStartDate, szEndDate, nBudget, szStartDate,
+                                       szEndDate, nBudget);
+  for (LSQLQuery q(pProfile->pStore, sumsSql.c_str()); q.nColumns; q.Next())
+    sums[q.GetInt64(0, 0)] += q.GetInt64(1, 0);
+
   std::vector<Line> lines;
   LCategoriesTable categories(pProfile->pStore);
-  const LString sql =
-      StringPrintf(kBudgetRows, szStartDate, szEndDate, nBudget, szStartDate, szEndDate, nBudget,
-                   nBudget);
-  for (LSQLQuery q(pProfile->pStore, sql.c_str()); q.nColumns; q.Next()) {
-    Line line{true, {}, q.GetInt64(1, 0), q.GetInt64(4, 0)};
+  for (LSQLQuery q(pProfile->pStore, StringPrintf(kBudgetRows, nBudget).c_str()); q.nColumns;
+       q.Next()) {
+    const auto sum = sums.find(q.GetInt64(0, 0));
+    Line line{true, {}, q.GetInt64(1, 0), sum == sums.end() ? 0 : sum->second};
     if (q.GetInt64(2, 0) != 0) {
       q.GetText(3, "", line.name.szBuffer);
       char key[kShortTextSize];
