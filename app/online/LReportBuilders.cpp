@@ -98,11 +98,14 @@ constexpr const char* kInvestmentRows =
     "DATE('%Q') AND i.Deleted = 0 ORDER BY i.TransactionDate, i.rowid";
 
 // Budget against actual: the sum of each category's contributions in the
-// budget's accounts, transfers left out; then each category row of the
-// budget in table order with its category (deleted ones included).
+// budget's accounts, transfers left out, read in one pass over the table
+// (through the account index SQLite fetches the rows one by one, several
+// times slower when the budget covers many accounts); then each category
+// row of the budget in table order with its category (deleted ones
+// included).
 constexpr const char* kBudgetSums =
     "SELECT Category, SUM(Amount) FROM (" PW_CONTRIBUTIONS(
-        " AND t.Account IN (SELECT AccountID FROM BudgetAccounts WHERE BudgetID = %d) AND " PW_FLAG(
+        " AND +t.Account IN (SELECT AccountID FROM BudgetAccounts WHERE BudgetID = %d) AND " PW_FLAG(
             "t.ReferencedAccount") " = 0") ") GROUP BY Category";
 constexpr const char* kBudgetRows =
     "SELECT b.CategoryID, b.Amount, c.ID IS NOT NULL, c.PayCategory FROM BudgetCategories b "
