@@ -1,7 +1,8 @@
 // The four reports. Each reads its figures with one SQL statement over the
 // period (sums grouped by category, payee and account, or the rows of one
-// account with their running balance) and lays the rows out from them, so
-// that a report over many years costs about as much as the statement.
+// account with their running balance; the budget report adds a small query
+// of its category rows) and lays the rows out from them, so that a report
+// over many years costs about as much as the statement.
 //
 // Rules shared by the statements: a transaction reaches a report when its
 // Deleted is 0 and its date lies in the period; a void one (Void set) counts
