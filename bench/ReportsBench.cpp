@@ -217,12 +217,15 @@ std::vector<std::string> PlainBudgetRows() {
 
 // ---- The timed runs ----
 
+// The rows generated and freed again, as the report view regenerates them;
+// the report (its title, subtitle and column set) is made once.
 template <class Report, class... Args>
 void BM_Report(benchmark::State& state, Args... args) {
+  Report report(&g_book->profile, args...);
   for (auto _ : state) {
-    Report report(&g_book->profile, args...);
     report.GenerateRows();
     benchmark::DoNotOptimize(report.lstRows.pHead);
+    FreeReportRows(report.lstRows);
   }
 }
 
