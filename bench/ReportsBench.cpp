@@ -31,7 +31,7 @@
 #include "foundation/LFormat.h"
 #include "foundation/LLocaleFormat.h"
 #include "foundation/LSystemUtils.h"
-#include "tests/datastore/BookGenerator.h"
+#include "testsupport/BookGenerator.h"
 
 namespace {
 
