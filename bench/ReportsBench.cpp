@@ -1,0 +1,423 @@
+// The reports on a realistic book: each report's GenerateRows against the one
+// plain SQL statement that gives the same figures, with a check that both
+// give the same rows.
+//
+//   pw_bench_reports [--transactions=N] [benchmark flags]
+//
+// The book (N transactions, 100,000 unless given, over 20 years and 50
+// accounts, with transfers, splits and voids) is written through the data
+// store into a copy of the template data file in a temporary folder, with
+// named categories (parents and children, income and expense), payees and a
+// budget over every account. Every report covers all the years (the account
+// activity one account). After the runs the ratios of the medians of the
+// reports' times to the plain SQL's are printed.
+#include <benchmark/benchmark.h>
+#include <strings.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/online/LReport.h"
+#include "datastore/LAppTables.h"
+#include "datastore/LFinance.h"
+#include "foundation/LDateTime.h"
+#include "foundation/LFile.h"
+#include "foundation/LFormat.h"
+#include "foundation/LLocaleFormat.h"
+#include "foundation/LSystemUtils.h"
+#include "testsupport/BookGenerator.h"
+
+namespace {
+
+constexpr int kDefaultTransactions = 100000;
+constexpr int kAccounts = 50;
+constexpr int kYears = 20;
+constexpr int kFirstYear = 2005;
+constexpr int kBudget = 1;
+
+// The contributions of the period: live, not void, a split transaction by
+// its live split lines.
+#define PW_PLAIN_CONTRIBUTIONS                                                                    \
+  "WITH t AS (SELECT ID, Account, Category, TransactionType, Amount, SplitTransaction, "         \
+  "ReferencedAccount FROM Transactions WHERE Deleted = 0 AND IFNULL(Void, 0) = 0 AND "           \
+  "TransactionDate BETWEEN '%Q' AND '%Q'), c AS (SELECT Account, Category, TransactionType, "    \
+  "Amount, ReferencedAccount FROM t WHERE IFNULL(SplitTransaction, 0) = 0 UNION ALL SELECT "     \
+  "t.Account, s.Category, t.TransactionType, s.Amount, t.ReferencedAccount FROM t JOIN "         \
+  "SplitTransactions s ON s.TransactionID = t.ID WHERE t.SplitTransaction = 1 AND "              \
+  "IFNULL(s.Deleted, 0) = 0) "
+
+// Each category's name, income and expense over the live accounts, in the
+// report's order.
+constexpr const char* kPlainCategories =
+    PW_PLAIN_CONTRIBUTIONS
+    "SELECT CASE WHEN c.Category = 0 THEN 'Not categorized' WHEN k.Parent > 0 THEN "
+    "p.PayCategory || ' | ' || k.PayCategory ELSE k.PayCategory END AS name, "
+    "SUM(CASE WHEN c.TransactionType = 0 AND y.Asset = 1 THEN c.Amount ELSE 0 END), "
+    "SUM(CASE WHEN IFNULL(c.TransactionType, -1) != 0 THEN -c.Amount ELSE 0 END) "
+    "FROM c JOIN Accounts a ON a.ID = c.Account AND a.Deleted = 0 "
+    "JOIN AccountTypes y ON y.ID = a.AcctType "
+    "LEFT JOIN Categories k ON k.ID = c.Category AND k.Deleted = 0 "
+    "LEFT JOIN Categories p ON p.ID = k.Parent GROUP BY c.Category "
+    "ORDER BY name IS NULL, name COLLATE NOCASE, c.Category";
+
+// Each payee's name, incoming and outgoing sums, transfers left out.
+constexpr const char* kPlainPayees =
+    "SELECT IFNULL(p.PayName, 'Unassigned'), SUM(CASE WHEN t.Amount > 0 THEN t.Amount ELSE 0 END), "
+    "SUM(CASE WHEN t.Amount < 0 THEN -t.Amount ELSE 0 END) FROM Transactions t "
+    "LEFT JOIN PayAccounts p ON p.ID = t.PayAccount WHERE t.Deleted = 0 AND IFNULL(t.Void, 0) = 0 "
+    "AND t.ReferencedAccount = 0 AND t.TransactionDate BETWEEN '%Q' AND '%Q' "
+    "GROUP BY t.PayAccount ORDER BY t.PayAccount = 0, p.PayName COLLATE NOCASE";
+
+// One account's rows with their texts and running balance.
+constexpr const char* kPlainActivity =
+    "SELECT t.Reconciled, t.TransactionDate, CASE WHEN t.Void = 1 THEN 'VOID*VOID*VOID' "
+    "WHEN t.ReferencedAccount != 0 THEN CASE WHEN t.Amount <= 0 THEN 'Transfer to ' ELSE "
+    "'Transfer from ' END || x.AcctName ELSE IFNULL(p.PayName, '') END, "
+    "CASE WHEN t.SplitTransaction = 1 THEN '-split-' WHEN t.Category = 0 THEN 'Not categorized' "
+    "ELSE IFNULL(k.PayCategory, '') END, t.Amount, t.TransactionType, t.ReferencedAccount, "
+    "a.AcctStartingBal + SUM(CASE WHEN IFNULL(t.Void, 0) = 0 THEN t.Amount ELSE 0 END) "
+    "OVER (ORDER BY t.TransactionDate, t.ID) "
+    "FROM Transactions t JOIN Accounts a ON a.ID = t.Account "
+    "LEFT JOIN PayAccounts p ON p.ID = t.PayAccount "
+    "LEFT JOIN Categories k ON k.ID = t.Category AND k.Deleted = 0 "
+    "LEFT JOIN Accounts x ON x.ID = t.ReferencedAccount "
+    "WHERE t.Account = %d AND t.Deleted = 0 AND t.TransactionDate BETWEEN '%Q' AND '%Q' "
+    "ORDER BY t.TransactionDate, t.ID";
+
+// Each category of the budget with its planned amount and its sum.
+constexpr const char* kPlainBudget =
+    PW_PLAIN_CONTRIBUTIONS
+    "SELECT k.PayCategory, k.Expense, b.Amount, IFNULL(s.Total, 0) FROM BudgetCategories b "
+    "LEFT JOIN Categories k ON k.ID = b.CategoryID LEFT JOIN (SELECT Category, SUM(Amount) AS "
+    "Total FROM c WHERE ReferencedAccount = 0 AND Account IN (SELECT AccountID FROM "
+    "BudgetAccounts WHERE BudgetID = %d) GROUP BY Category) s ON s.Category = b.CategoryID "
+    "WHERE b.BudgetID = %d ORDER BY b.ID";
+
+#undef PW_PLAIN_CONTRIBUTIONS
+
+struct BenchBook {
+  std::string folder;
+  LProfile profile;
+  pwtest::Book book;
+  LReportPeriod period;
+  char from[kShortTextSize] = "";
+  char to[kShortTextSize] = "";
+  int account = 0;  // the account of the activity report
+};
+
+BenchBook* g_book = nullptr;
+
+LString PlainSql(const char* which) {
+  if (which == kPlainActivity)
+    return StringPrintf(kPlainActivity, g_book->account, g_book->from, g_book->to);
+  if (which == kPlainBudget) return StringPrintf(kPlainBudget, g_book->from, g_book->to, kBudget, kBudget);
+  return StringPrintf(which, g_book->from, g_book->to);
+}
+
+std::string Money(int64_t amount) {
+  char out[kShortTextSize];
+  FormatMoney(g_book->profile, amount, out, "", false);
+  return out;
+}
+
+// The rows as "cell|cell...", one text per row.
+std::vector<std::string> RowTexts(const LReport& report) {
+  std::vector<std::string> out;
+  for (const LReportRow* row = report.lstRows.pHead; row; row = row->pNext) {
+    std::string text;
+    for (const LReportCell* cell = row->lstCells.pHead; cell; cell = cell->pNext)
+      text += std::string(cell->text.c_str()) + "|";
+    out.push_back(text);
+  }
+  return out;
+}
+
+// The rows the plain statements give, laid out as the reports lay them out.
+std::vector<std::string> PlainCategoryRows() {
+  std::vector<std::string> income{"Income||"}, expense{"Expense||"};
+  int64_t incomeTotal = 0, expenseTotal = 0;
+  for (LSQLQuery q(g_book->profile.pStore, PlainSql(kPlainCategories).c_str()); q.nColumns;
+       q.Next()) {
+    char name[kShortTextSize];
+    q.GetText(0, "Not categorized", name);
+    const int64_t in = q.GetInt64(1, 0), out = q.GetInt64(2, 0);
+    if (in) income.push_back(std::string(name) + "||" + Money(in) + "|");
+    if (out) expense.push_back(std::string(name) + "|" + Money(out) + "||");
+    incomeTotal += in;
+    expenseTotal += out;
+  }
+  income.push_back("Income Total:||" + Money(incomeTotal) + "|");
+  expense.push_back("Expense Total:|" + Money(expenseTotal) + "||");
+  income.insert(income.end(), expense.begin(), expense.end());
+  return income;
+}
+
+std::vector<std::string> PlainPayeeRows() {
+  std::vector<std::string> rows[2];
+  for (LSQLQuery q(g_book->profile.pStore, PlainSql(kPlainPayees).c_str()); q.nColumns; q.Next()) {
+    char name[kShortTextSize];
+    q.GetText(0, "", name);
+    for (int mode = 0; mode < 2; ++mode)
+      if (q.GetInt64(1 + mode, 0) > 0)
+        rows[mode].push_back(std::string(name) + "||" + Money(q.GetInt64(1 + mode, 0)) + "|");
+  }
+  std::vector<std::string> out{"Income Payees|||"};
+  out.insert(out.end(), rows[0].begin(), rows[0].end());
+  out.push_back("|||");
+  out.push_back("Expense Payees|||");
+  out.insert(out.end(), rows[1].begin(), rows[1].end());
+  return out;
+}
+
+std::vector<std::string> PlainActivityRows() {
+  std::vector<std::string> out;
+  for (LSQLQuery q(g_book->profile.pStore, PlainSql(kPlainActivity).c_str()); q.nColumns;
+       q.Next()) {
+    char date[kShortTextSize], payee[kShortTextSize], category[kShortTextSize];
+    q.GetText(1, "", date);
+    q.GetText(2, "", payee);
+    q.GetText(3, "", category);
+    const int64_t amount = q.GetInt64(4, 0);
+    const bool deposit = q.GetInt64(6, 0) != 0 ? amount > 0 : q.GetInt64(5, -1) == 0;
+    out.push_back(std::string(q.GetInt64(0, 0) ? "R" : "") + "|" + date + "|" + payee + "|" +
+                  category + "|" + (deposit ? "" : Money(-amount)) + "|" +
+                  (deposit ? Money(amount) : "") + "|" + Money(q.GetInt64(7, 0)) + "|");
+  }
+  return out;
+}
+
+std::vector<std::string> PlainBudgetRows() {
+  std::vector<std::string> sections[2] = {{"Expenses|||||"}, {"Income|||||"}};
+  for (LSQLQuery q(g_book->profile.pStore, PlainSql(kPlainBudget).c_str()); q.nColumns; q.Next()) {
+    char name[kShortTextSize], percent[kShortTextSize] = "+";
+    q.GetText(0, "", name);
+    const bool expense = q.GetInt64(1, 1) != 0;
+    const int64_t budget = q.GetInt64(2, 0), sum = q.GetInt64(3, 0);
+    const int64_t actual = expense ? -sum : sum;
+    if (budget) {
+      char number[kShortTextSize];
+      FormatNumberDouble(g_book->profile, number, false,
+                         (static_cast<double>(actual) / static_cast<double>(budget) - 1) * 100);
+      SNPrintf(percent, sizeof percent, "%s%%", number);
+    }
+    sections[expense ? 0 : 1].push_back(std::string(name) + "|" + Money(budget) + "|" +
+                                        Money(actual) + "|" +
+                                        Money(expense ? budget + sum : sum - budget) + "|" + percent +
+                                        "|");
+  }
+  sections[0].insert(sections[0].end(), sections[1].begin(), sections[1].end());
+  return sections[0];
+}
+
+// ---- The timed runs ----
+
+// The rows generated and freed again, as the report view regenerates them;
+// the report (its title, subtitle and column set) is made once.
+template <class Report, class... Args>
+void BM_Report(benchmark::State& state, Args... args) {
+  Report report(&g_book->profile, args...);
+  for (auto _ : state) {
+    report.GenerateRows();
+    benchmark::DoNotOptimize(report.lstRows.pHead);
+    FreeReportRows(report.lstRows);
+  }
+}
+
+// Steps through the plain statement's rows and reads every column, as a
+// caller laying out rows would.
+void BM_Plain(benchmark::State& state, const char* which) {
+  const LString sql = PlainSql(which);
+  for (auto _ : state) {
+    size_t bytes = 0;
+    for (LSQLQuery q(g_book->profile.pStore, sql.c_str()); q.nColumns; q.Next())
+      for (uint64_t i = 0; i < q.nColumns; ++i) {
+        char text[kShortTextSize];
+        bytes += q.GetText(i, "", text);
+      }
+    benchmark::DoNotOptimize(bytes);
+  }
+}
+
+// Keeps the median real time of each benchmark for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  std::map<std::string, double> medians;
+
+  void ReportRuns(const std::vector<Run>& reports) override {
+    ConsoleReporter::ReportRuns(reports);
+    for (const Run& run : reports)
+      if (!run.error_occurred && run.aggregate_name == "median")
+        medians[run.run_name.str()] = run.GetAdjustedRealTime();
+  }
+
+  void PrintRatio(const char* routine, const char* plain) {
+    const auto a = medians.find(routine), b = medians.find(plain);
+    if (a == medians.end() || b == medians.end() || b->second <= 0) return;
+    std::printf("ratio %-24s %8.2f  (%.2f ms / %.2f ms)\n", routine, a->second / b->second,
+                a->second, b->second);
+  }
+};
+
+// Names for the generator's category keys 1 to 29 (five parents with two
+// children each, some income), payees 1 to 50 and a budget over every
+// account.
+bool NameTheBook() {
+  LDataStore* store = g_book->profile.pStore;
+  LSQLWriteTransaction transaction(store);
+  bool ok = true;
+  for (int key = 1; key < 30; ++key) {
+    const int parent = key > 5 && key <= 15 ? (key - 6) / 2 + 1 : 0;
+    ok = ok && store->Exec(StringPrintf("INSERT INTO Categories (ID, PayCategory, Parent, Header, "
+                                        "Expense, Deleted) VALUES (%d, 'Category %d', %d, %d, "
+                                        "%d, 0)",
+                                        key, key, parent, key <= 5 ? 1 : 0, key % 4 ? 1 : 0)
+                               .c_str());
+  }
+  for (int key = 1; key <= 50; ++key)
+    ok = ok && store->Exec(StringPrintf("INSERT INTO PayAccounts (ID, PayName, Deleted) VALUES "
+                                        "(%d, '%s %d', %d)",
+                                        key, key % 2 ? "payee" : "Payee", key, key % 10 == 0 ? 1 : 0)
+                               .c_str());
+  ok = ok && store->Exec("INSERT INTO Budgets (ID, BudgetName, OverBudgetWarning, Deleted) VALUES "
+                         "(1, 'Everything', 1, 0)");
+  for (size_t i = 0; i < g_book->book.accounts.size(); ++i)
+    ok = ok && store->Exec(StringPrintf("INSERT INTO BudgetAccounts (ID, BudgetID, AccountID) "
+                                        "VALUES (%d, 1, %d)",
+                                        static_cast<int>(i + 1), g_book->book.accounts[i])
+                               .c_str());
+  for (int key = 0; key < 30; ++key)
+    ok = ok && store->Exec(StringPrintf("INSERT INTO BudgetCategories (ID, BudgetID, CategoryID, "
+                                        "Amount) VALUES (%d, 1, %d, %d)",
+                                        key + 1, key, key * 100000)
+                               .c_str());
+  return ok && transaction.Commit();
+}
+
+bool MakeBook(int transactions) {
+  char resources[kShortTextSize], templatePath[kShortTextSize];
+  GetResourcesFolder(resources, sizeof resources);
+  PathJoin(templatePath, resources, "pursewell-0.vdb");
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/pw-bench-XXXXXX";
+  if (!mkdtemp(pattern.data())) return false;
+  g_book->folder = pattern;
+  const std::string path = pattern + "/book.vdb";
+  if (!CopyFileSafely(templatePath, path.c_str())) {
+    std::fprintf(stderr, "cannot copy the template data file %s\n", templatePath);
+    return false;
+  }
+  g_book->profile.pStore = new LDataStore(kNoOpen);
+  if (!g_book->profile.pStore->OpenExisting(path.c_str())) return false;
+
+  pwtest::BookOptions options;
+  options.transactions = transactions;
+  options.accounts = kAccounts;
+  options.years = kYears;
+  options.firstYear = kFirstYear;
+  const auto start = std::chrono::steady_clock::now();
+  g_book->book = pwtest::GenerateBook(g_book->profile.pStore, options);
+  if (g_book->book.transactions.empty() || !NameTheBook()) return false;
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  int rows = 0;
+  g_book->profile.pStore->QueryInt("SELECT COUNT(*) FROM Transactions", &rows);
+  std::printf("book: %zu transactions written (%d rows with transfer mirrors), %d accounts, "
+              "%d years, in %.1f s\n",
+              g_book->book.transactions.size(), rows, kAccounts, kYears, seconds);
+
+  MakeTime(&g_book->period.tStart, kFirstYear, 1, 1, 0, 0, 0);
+  MakeTime(&g_book->period.tEnd, kFirstYear + kYears - 1, 12, 31, 23, 59, 59);
+  FormatDate(g_book->period.tStart, g_book->from);
+  FormatDate(g_book->period.tEnd, g_book->to);
+  g_book->account = g_book->book.accounts.front();  // a checking account
+  return true;
+}
+
+bool SameRows(const char* what, const LReport& report, const std::vector<std::string>& plain) {
+  const std::vector<std::string> rows = RowTexts(report);
+  const bool same = rows == plain;
+  std::printf("%-16s %zu rows, %s the plain statement's\n", what, rows.size(),
+              same ? "the same as" : "NOT THE SAME AS");
+  return same && !rows.empty();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int transactions = kDefaultTransactions;
+  // Five repetitions and their aggregates unless the flags say otherwise:
+  // the ratios are those of the medians.
+  char repetitions[] = "--benchmark_repetitions=5";
+  char aggregatesOnly[] = "--benchmark_report_aggregates_only=true";
+  std::vector<char*> args{argv[0], repetitions, aggregatesOnly};
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--transactions=", 15) == 0) {
+      transactions = std::atoi(argv[i] + 15);
+    } else {
+      args.push_back(argv[i]);
+    }
+  }
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+  BenchBook book;
+  g_book = &book;
+  CopyStringBounded(book.profile.szCurrencySymbol, "$", kShortTextSize);
+  CopyStringBounded(book.profile.szDecimalSymbol, ".", kShortTextSize);
+  CopyStringBounded(book.profile.szThousandsSymbol, ",", kShortTextSize);
+  book.profile.nCurrencyDigits = 2;
+  const bool made = transactions > 0 && MakeBook(transactions);
+  bool same = made;
+  if (made) {
+    RebuildAllMonthlyBalances(book.profile.pStore);
+    LCategoryReport category(&book.profile, &book.period);
+    category.GenerateRows();
+    same = SameRows("by category", category, PlainCategoryRows()) && same;
+    LPayeeReport payee(&book.profile, &book.period, false);
+    payee.GenerateRows();
+    same = SameRows("by payee", payee, PlainPayeeRows()) && same;
+    LAccountActivityReport activity(&book.profile, &book.period, book.account);
+    activity.GenerateRows();
+    same = SameRows("account activity", activity, PlainActivityRows()) && same;
+    LBudgetReport budget(&book.profile, kBudget, &book.period, kBudgetSectionsAll,
+                         kBudgetPeriodMonthly);
+    budget.GenerateRows();
+    same = SameRows("budget", budget, PlainBudgetRows()) && same;
+  } else {
+    std::fprintf(stderr, "cannot make the book\n");
+  }
+
+  if (made) {
+    const LReportPeriod* period = &book.period;
+    auto add = [](const char* name, auto fn, auto... args) {
+      benchmark::RegisterBenchmark(name, fn, args...)
+          ->Unit(benchmark::kMillisecond);
+    };
+    add("CategoryReport", BM_Report<LCategoryReport, const LReportPeriod*>, period);
+    add("PlainCategories", BM_Plain, kPlainCategories);
+    add("PayeeReport", BM_Report<LPayeeReport, const LReportPeriod*, bool>, period, false);
+    add("PlainPayees", BM_Plain, kPlainPayees);
+    add("ActivityReport", BM_Report<LAccountActivityReport, const LReportPeriod*, int>, period,
+        book.account);
+    add("PlainActivity", BM_Plain, kPlainActivity);
+    add("BudgetReport", BM_Report<LBudgetReport, int, const LReportPeriod*, int, int>, kBudget,
+        period, kBudgetSectionsAll, kBudgetPeriodMonthly);
+    add("PlainBudget", BM_Plain, kPlainBudget);
+
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatio("CategoryReport", "PlainCategories");
+    reporter.PrintRatio("PayeeReport", "PlainPayees");
+    reporter.PrintRatio("ActivityReport", "PlainActivity");
+    reporter.PrintRatio("BudgetReport", "PlainBudget");
+  }
+  benchmark::Shutdown();
+  book.profile.CloseDatabase();
+  if (!book.folder.empty()) DeleteFolderRecursive(book.folder.c_str());
+  return same ? 0 : 1;
+}
