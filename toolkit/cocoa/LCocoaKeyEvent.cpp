@@ -26,9 +26,20 @@ constexpr KeyCodeRow kKeyCodes[] = {
     {Qt::Key_Up, 126},
 };
 
-bool IsModifierKey(int key) {
-  return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Meta || key == Qt::Key_Alt ||
-         key == Qt::Key_AltGr || key == Qt::Key_CapsLock || key == Qt::Key_Super_L || key == Qt::Key_Super_R;
+// The modifier bit a modifier key adds to those held (Qt leaves the key's
+// own modifier out of the event); false for other keys.
+bool IsModifierKey(int key, uint32_t* bit) {
+  switch (key) {
+    case Qt::Key_Shift: *bit = kKeyShift; return true;
+    case Qt::Key_Control: *bit = kKeyCommand; return true;
+    case Qt::Key_Meta: *bit = kKeyControl; return true;
+    case Qt::Key_Alt: *bit = kKeyOption; return true;
+    case Qt::Key_AltGr:
+    case Qt::Key_CapsLock:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R: *bit = 0; return true;
+    default: return false;
+  }
 }
 
 }  // namespace
@@ -44,7 +55,8 @@ LKey GetEventKey(const QKeyEvent* event) {
   // Qt reports no Caps Lock state with the event.
   const bool capsLock = false;
   const int key = event->key();
-  if (IsModifierKey(key)) return LKey(bits, capsLock);
+  uint32_t own = 0;
+  if (IsModifierKey(key, &own)) return LKey(event->type() == QEvent::KeyPress ? bits | own : bits & ~own, capsLock);
   for (const KeyCodeRow& row : kKeyCodes)
     if (row.qtKey == key) return LKey(KeyCodeValue(row.code) | bits, capsLock);
   // A printable key: its key in the layout, unshifted and upper-cased. Qt
