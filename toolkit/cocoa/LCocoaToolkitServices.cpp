@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QLabel>
@@ -132,8 +133,9 @@ bool ViewHasFont(LNativeView view) {
 }
 
 double GetViewFontPointSize(LNativeView view) {
-  QFont font = FontOf(view);
-  return font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize();
+  // The em size in device-independent pixels, the points of this toolkit
+  // (typographic points are larger on screens of 96 dots per inch).
+  return QFontInfo(FontOf(view)).pixelSize();
 }
 
 double MeasureViewTextWidthPoints(LNativeView view, const char* text) {
@@ -204,7 +206,7 @@ void GetViewFont(LNativeView view, LGuiFont* font) {
   font->bUnderline = f.underline();
   font->bStrikeThrough = f.strikeOut();
   font->bSystem = f.family() == QApplication::font().family();
-  double points = f.pointSizeF() > 0 ? f.pointSizeF() : f.pixelSize();
+  double points = QFontInfo(f).pixelSize();
   int s = static_cast<int>(std::lround(GetFontHeightScale() * points));
   font->nPixelSize = static_cast<int>(GetViewBackingScale(view) * s);
 }
@@ -214,7 +216,8 @@ void SetViewFont(LNativeView view, const LGuiFont* font) {
   QWidget* target = FontView(view);
   QFont f = target->font();
   if (!font->bSystem && font->szFamily[0]) f.setFamily(QString::fromUtf8(font->szFamily));
-  f.setPointSizeF(font->nPixelSize / GetViewBackingScale(view) / GetFontHeightScale());
+  f.setPixelSize(std::max(1, static_cast<int>(std::lround(font->nPixelSize / GetViewBackingScale(view) /
+                                                          GetFontHeightScale()))));
   f.setBold(font->bBold);
   f.setItalic(font->bItalic);
   f.setUnderline(font->bUnderline);

@@ -33,7 +33,7 @@ uint32_t GetHeldModifierBits();
 // Text and fonts of controls. A null view means the label font.
 // The view has a font of its own (or, for a scroll view, its document view).
 bool ViewHasFont(LNativeView view);
-// Point size of the view's font.
+// Size of the view's font in points.
 double GetViewFontPointSize(LNativeView view);
 // Width of the text in the view's font.
 double MeasureViewTextWidthPoints(LNativeView view, const char* text);

@@ -227,8 +227,11 @@ bool LMacWindowManager::windowShouldZoom() {
 }
 
 void LMacWindowManager::windowDidResize() {
-  // Windows with a layout table follow their new size.
-  if (pWindow && pWindow->bShown) relayoutControls();
+  // Windows with a layout table follow their new size. The filter sees the
+  // event before the window has sized its content view.
+  if (!pWindow || !pWindow->bShown || !hWindow) return;
+  hWindow->layoutChildren();
+  relayoutControls();
 }
 
 void LMacWindowManager::windowDidChangeBackingProperties(double oldScaleFactor) {
