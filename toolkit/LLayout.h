@@ -82,6 +82,18 @@ class LGUILayoutItemTemplate {
   double nextLevel = kLayoutFullLevel;
   bool isRoot = true;    // only a root searches for its level
   bool inLayout = true;  // false: takes no space, never placed or shown
+
+ protected:
+  // The level search of a root: measures at lower levels until the minimum
+  // width fits or no lower arrangement is left.
+  void SearchLevel(W* window, int width) {
+    double level = GetLevelForWidth(window, width);
+    for (;;) {
+      double next = Measure(level);
+      if (minWidth <= width || !(next < level)) break;
+      level = next;
+    }
+  }
 };
 
 // A cell that places one control of the window.
@@ -297,11 +309,7 @@ class LGUILayoutTableTemplate : public LGUILayoutItemTemplate<W> {
     for (auto& row : AllRows())
       for (auto& item : row->items) item->CollectControlIds(ids);
   }
-  std::unique_ptr<Item> Clone() const override {
-    auto copy = std::make_unique<LGUILayoutTableTemplate>(pWindow);
-    CloneInto(*copy);
-    return copy;
-  }
+  std::unique_ptr<Item> Clone() const override { return CloneAs<LGUILayoutTableTemplate>(); }
 
   // The slots of the last measure: colCount + 1 column positions and
   // rowCount + 1 row positions.
@@ -396,15 +404,12 @@ class LGUILayoutTableTemplate : public LGUILayoutItemTemplate<W> {
       *start = slotStart;
     }
   }
-  // The level search of a root: measures at lower levels until the minimum
-  // width fits or no lower arrangement is left.
-  void SearchLevel(W* window, int width) {
-    double level = this->GetLevelForWidth(window, width);
-    for (;;) {
-      double next = Measure(level);
-      if (this->minWidth <= width || !(next < level)) break;
-      level = next;
-    }
+  // A copy of this table as the table class T.
+  template <class T>
+  std::unique_ptr<Item> CloneAs() const {
+    auto copy = std::make_unique<T>(pWindow);
+    CloneInto(*copy);
+    return copy;
   }
 };
 
@@ -426,9 +431,7 @@ class LGUILayoutRowTableTemplate : public LGUILayoutTableTemplate<W> {
   void FinishRow() override {}
   void EndBuild() override {}
   std::unique_ptr<typename Base::Item> Clone() const override {
-    auto copy = std::make_unique<LGUILayoutRowTableTemplate>(this->pWindow);
-    this->CloneInto(*copy);
-    return copy;
+    return this->template CloneAs<LGUILayoutRowTableTemplate>();
   }
 };
 
@@ -446,11 +449,7 @@ class LGUILayoutColumnTableTemplate : public LGUILayoutTableTemplate<W> {
     this->FinishRow();
     return added;
   }
-  std::unique_ptr<Item> Clone() const override {
-    auto copy = std::make_unique<LGUILayoutColumnTableTemplate>(this->pWindow);
-    this->CloneInto(*copy);
-    return copy;
-  }
+  std::unique_ptr<Item> Clone() const override { return this->template CloneAs<LGUILayoutColumnTableTemplate>(); }
 };
 
 // The table of a dialog: its level follows the window width when its
@@ -464,9 +463,7 @@ class LGUILayoutRootTableTemplate : public LGUILayoutTableTemplate<W> {
     return this->responsiveMode == 1 ? Base::GetLevelForWidth(window, width) : kLayoutFullLevel;
   }
   std::unique_ptr<typename Base::Item> Clone() const override {
-    auto copy = std::make_unique<LGUILayoutRootTableTemplate>(this->pWindow);
-    this->CloneInto(*copy);
-    return copy;
+    return this->template CloneAs<LGUILayoutRootTableTemplate>();
   }
 };
 
@@ -507,12 +504,7 @@ class LGUILayoutAlternativeTemplate : public LGUILayoutItemTemplate<W> {
   void Arrange(W* window, int x, int y, int width, int height) override {
     if (!primary || !narrow) return;
     if (this->isRoot) {
-      double level = this->GetLevelForWidth(window, width);
-      for (;;) {
-        double next = Measure(level);
-        if (this->minWidth <= width || !(next < level)) break;
-        level = next;
-      }
+      this->SearchLevel(window, width);
       DistributeWidth(width);
     }
     if (Chosen().inLayout) Chosen().Arrange(window, x, y, width, height);
@@ -772,7 +764,7 @@ void LGUILayoutTableTemplate<W>::DistributeWidth(int width) {
 template <class W>
 void LGUILayoutTableTemplate<W>::Arrange(W* window, int x, int y, int width, int height) {
   if (this->isRoot) {
-    SearchLevel(window, width);
+    this->SearchLevel(window, width);
     DistributeWidth(width);
   }
   if (!measured) return;
