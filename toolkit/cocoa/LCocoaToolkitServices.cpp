@@ -25,6 +25,7 @@
 #include "toolkit/cocoa/LCocoaTextInputImpl.h"
 #include "toolkit/cocoa/LCocoaTextStaticImpl.h"
 #include "toolkit/cocoa/LCocoaView.h"
+#include "toolkit/cocoa/LCocoaViewServices.h"
 #include "toolkit/cocoa/LCocoaWindowImpl.h"
 
 namespace {
@@ -120,12 +121,7 @@ void ShowControlView(LNativeView view, bool show) {
   view->update();
 }
 
-bool IsControlViewVisible(LNativeView view) {
-  if (!view || !IsViewInSuperview(view)) return false;
-  for (QWidget* w = view; w && !w->isWindow(); w = w->parentWidget())
-    if (w->isHidden()) return false;
-  return true;
-}
+bool IsControlViewVisible(LNativeView view) { return view && IsViewShownInWindow(view); }
 
 bool ViewHasFont(LNativeView view) {
   return view && (dynamic_cast<QLabel*>(view) || dynamic_cast<QLineEdit*>(view) ||
