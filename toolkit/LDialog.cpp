@@ -16,15 +16,45 @@ void LDialogGenData::Init(const char* title, int width, int height, LayoutCallba
   pfnLayout = callback;
 }
 
-LDialog::LDialog() = default;
+LDialog::LDialog() : layoutRoot(this) { layoutRoot.responsiveMode = 1; }
 
 LDialog::~LDialog() {
   if (bCreateAsPanel && IsLive()) Destroy();
 }
 
-bool LDialog::DoModal(LWindow* parent, int placement) { return RunModal(parent, placement); }
+bool LDialog::DoModal(LWindow* parent, int placement) {
+  bool result = RunModal(parent, placement);
+  // The next run builds the layout again.
+  layoutRoot.FreeRows();
+  return result;
+}
 
-void LDialog::OnLayout(int, int, int, int) {}
+void LDialog::OnLayout(int x, int y, int width, int height) {
+  if (layoutRoot.HasRows()) layoutRoot.Arrange(this, x, y, width, height);
+}
+
+void LDialog::LayoutControls() {
+  if (!IsLive()) return;
+  int width = 0, height = 0;
+  GetClientSize(&width, &height);
+  if (!bFromDescriptor) {
+    OnLayout(0, 0, width, height);
+    return;
+  }
+  OnLayout(0, 0, width, std::max(0, height - GetControlHeight()));
+  PlaceStandardButtons(0, 0, width, height);
+}
+
+// The smallest size of the layout table at the full level, with the width
+// shared; 0 x 0 without rows.
+static void MeasureLayoutMinimum(LGUILayoutRootTableTemplate<LWindow>& table, int* width, int* height) {
+  *width = *height = 0;
+  if (!table.HasRows()) return;
+  table.Measure(kLayoutFullLevel);
+  table.DistributeWidth(table.minWidth);
+  *width = table.minWidth;
+  *height = table.minHeight;
+}
 
 bool LDialog::DoModalFromGenData(LNativeView parentView, const LDialogGenData* data) {
   CreateFromGenData(data);
@@ -38,16 +68,26 @@ bool LDialog::CreateFromGenData(const LDialogGenData* data) {
     Show(true);
     return true;
   }
+  int minWidth = 0, minHeight = 0;
+  MeasureLayoutMinimum(layoutRoot, &minWidth, &minHeight);
   int buttonRow = GetControlHeight();
   double s = GetBackingScaleFactor();
-  int width = std::max(0, static_cast<int>(data->nWidth * s));
-  int height = std::max(buttonRow, static_cast<int>(data->nHeight * s));
+  int width = std::max(minWidth, static_cast<int>(data->nWidth * s));
+  int height = std::max(minHeight + buttonRow, static_cast<int>(data->nHeight * s));
   CreateNativeWindow(width, height, kWindowStyleTitled | kWindowStyleClosable, bCreateAsPanel, nullptr);
   unsigned mask = GetNativeWindowStyleMask(hWindow);
   SetNativeWindowStyleMask(hWindow, data->bClosable ? (mask | kWindowStyleClosable) : (mask & ~kWindowStyleClosable));
   if (data->pfnLayout) data->pfnLayout(this, 0, 0, true);
+  // A table the callback built that needs more room than the descriptor
+  // gives widens the window instead of being clipped.
+  MeasureLayoutMinimum(layoutRoot, &minWidth, &minHeight);
+  if (minWidth > width || minHeight + buttonRow > height) {
+    width = std::max(width, minWidth);
+    height = std::max(height, minHeight + buttonRow);
+    ResizeWindow(width, height, false);
+  }
   SetTitle(data->szTitle);
-  PlaceStandardButtons(0, 0, width, height);
+  LayoutControls();
   return true;
 }
 
@@ -135,8 +175,4 @@ void LWindow::OnCommand(int command, int) {
 void LWindow::OnHelp() {
   // The help pages open through the product services, which come with the
   // application.
-}
-
-void LWindow::SaveWindowPlacement(const char*) {
-  // Window placement is stored with the screen geometry services.
 }

@@ -4,6 +4,7 @@
 // modal loop of its own; OK and Cancel end it through the default command
 // handler.
 #pragma once
+#include "toolkit/LLayout.h"
 #include "toolkit/LWindow.h"
 
 class LDialog;
@@ -47,8 +48,13 @@ class LDialog : public LWindow {
   // Places separator 9501 and the Help, Cancel and OK buttons along the
   // bottom of the client rectangle (pixels).
   void PlaceStandardButtons(int x, int y, int width, int height);
+  // Lays the controls out in the client area: the layout table above the
+  // standard button row of a descriptor dialog, or over the whole area.
+  void LayoutControls();
 
   bool bCreateAsPanel = false;
+  // The layout table; a modal run frees its rows when it ends.
+  LGUILayoutRootTableTemplate<LWindow> layoutRoot;
 };
 
 // The program-wide modal section: every modal loop enters it before it runs

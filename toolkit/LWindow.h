@@ -15,6 +15,9 @@ class LWindow;
 class LScrollView;
 class LResizable;
 class LPaintControl;
+struct LKey;
+struct LAccelerator;
+struct LGuiFont;
 
 // Standard command ids, four-character codes.
 constexpr int kCmdOK = 0x6F6B2020;           // 'ok  '
@@ -124,6 +127,9 @@ class LWindow : public LMacWindow {
   virtual void OnCommand(int command, int extraDetail);
   // Command 'ahlp'.
   virtual void OnHelp();
+  // Sends the command of the key from the table, else of the standard
+  // shortcuts; true when a command was sent or the help shown.
+  static bool TranslateAccelerator(LWindow* window, const LKey& key, const LAccelerator* table, int count);
   virtual void OnDeminiaturize() {}
   virtual void OnMiniaturize() {}
   virtual void OnActivate() {}
@@ -177,6 +183,18 @@ class LWindow : public LMacWindow {
   void HideBubbleTip(BubbleTip* tip);
   void Invalidate();
 
+  // Placement (global pixels, see LScreenGeometry.h).
+  void GetWindowPosition(int* x, int* y);
+  // Moves and sizes a top-level window; keepOnScreen keeps it inside the
+  // screen that holds it.
+  void MoveWindow(int x, int y, int width, int height, bool keepOnScreen);
+  void SetMinimumSize(int width, int height);
+  // Puts the window where the section's saved placement says, inside a
+  // visible screen, at least the minimum size; maximizedDefault when none
+  // is saved.
+  void RestoreWindowPlacement(const char* sectionName, int defaultWidth, int defaultHeight, int minWidth,
+                              int minHeight, bool maximizedDefault);
+
   // Geometry (pixels).
   double GetBackingScaleFactor();
   void GetClientSize(int* width, int* height);
@@ -186,6 +204,10 @@ class LWindow : public LMacWindow {
   void CenterOnParent();
   void SetControlFrame(LNativeView view, int x, int y, int width, int height);
   void MoveControl(int id, int x, int y, int width, int height);
+  void ShowControl(int id, bool show);
+  // The control exists, sits in a superview and neither it nor an ancestor
+  // is hidden.
+  bool IsControlVisible(int id);
 
   // Controls by id.
   LNativeView CreateButtonWithStyle(int id, const char* text, const LButtonStyle* style);
@@ -218,6 +240,21 @@ class LWindow : public LMacWindow {
                             int width, int height);
   void SetStaticText(int id, const char* text);
   void GetStaticText(int id, char buffer[kShortTextSize]);
+  // The whole text of a static text.
+  void GetStaticTextLong(int id, LString* text);
+  // GetControlText into 260 bytes without leading and trailing blanks.
+  void GetTrimmedControlText(int id, char buffer[kShortTextSize]);
+  void SetInputPrompt(int id, const char* text);
+
+  // Measuring in a control's font (the label font for ids below 1), in
+  // pixels; 0 for a missing control or one without a font.
+  int MeasureTextWidth(int id, const char* text);
+  int GetControlTextWidth(int id);
+  int MeasureLabelTextHeight(const char* text, int width);
+  int MeasureTextHeightInControlFont(int id, const char* text, int width);
+  int GetStaticTextHeight(int id, int width);
+  int GetControlTextHeight(int id, int width);
+  void GetControlFontMetrics(int id, int* ascender, int* descender);
   LNativeView CreateTextInput(int id, const LInputFlags* flags);
   LNativeView AddTextInput(int id, const LInputFlags* flags, int x, int y, int width);
   void SetControlText(int id, const char* text);
@@ -251,5 +288,19 @@ void BringWindowOfViewToFront(LNativeView view);
 // none.
 LNativeView FindControlById(LNativeView view, int id);
 double GetBackingScaleFactor(LNativeView view);
+// Shows or hides a control (a radio button together with its group).
+void ShowControlView(LNativeView view, bool show);
+bool IsControlViewVisible(LNativeView view);
 int GetToolbarHeight(LNativeView view);
 int GetTitleBarHeight(LNativeView view);
+// The visible part (without panels and docks) of the screen of the view's
+// window, else of the primary screen, in global pixels.
+struct LPixelRect;
+void GetScreenWorkArea(LNativeView view, LPixelRect* rect);
+// Height of wrapped text: lines of the point size with a third of it
+// (rounded down) between and around them, in pixels rounded up; 0 for no
+// lines.
+int WrappedTextHeight(int lineCount, double pointSize, double scale);
+// The same for a text laid out at the wrap width (pixels) in the view's font
+// (the label font for a null view).
+int MeasureWrappedTextHeight(LNativeView fontView, const char* text, int wrapWidth);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "foundation/LSystemUtils.h"
 #include "foundation/LUnicode.h"
 
 namespace {
@@ -56,7 +57,9 @@ QString MakeNSString(const char* text) {
 void CopyNSStringToBuffer(const QString& text, char* buffer, int size) {
   if (!buffer || size <= 0) return;
   QByteArray utf8 = text.toUtf8();
-  CopyStringBounded(buffer, utf8.constData(), static_cast<size_t>(size));
+  // A text that does not fit is cut before the character that would cross
+  // the end, never inside one.
+  StrlcpyUTF8(buffer, utf8.constData(), static_cast<uint64_t>(size));
 }
 
 void AssignNSString(const QString& text, LString* out) {

@@ -218,6 +218,9 @@ void LCocoaWindowBase::setContentSize(const QSize& size) {
     resize(total);
   else
     setFixedSize(total);
+  // A hidden window gets its resize event only when shown: the content
+  // view takes the new size now, so that it can be laid out before.
+  layoutChildren();
 }
 
 void LCocoaWindowBase::zoom() {

@@ -92,12 +92,13 @@ class LCocoaWindowBase : public QWidget {
   // Escape for the cancel button); true when a button took the key.
   virtual bool performKeyEquivalent(QKeyEvent* event);
   virtual void keyDown(QKeyEvent* event);
+  // Sizes the toolbar and the content view to the window.
+  void layoutChildren();
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
-  void layoutChildren();
 
  private:
   void applyFlags();

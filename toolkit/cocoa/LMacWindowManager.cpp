@@ -12,6 +12,7 @@
 #include <QWindowStateChangeEvent>
 #include <cmath>
 
+#include "toolkit/LDialog.h"
 #include "toolkit/LWindow.h"
 #include "toolkit/cocoa/LAssociatedData.h"
 #include "toolkit/cocoa/LCocoaMouseCaptureImpl.h"
@@ -113,8 +114,8 @@ void LMacWindowManager::closeWindow() {
 }
 
 void LMacWindowManager::relayoutControls() {
-  // The resize handler re-lays the window out; windows without one keep
-  // their layout.
+  // Dialogs lay their controls out through their layout table.
+  if (auto* dialog = dynamic_cast<LDialog*>(pWindow)) dialog->LayoutControls();
 }
 
 void LMacWindowManager::updateCharacterSize() {
@@ -226,8 +227,11 @@ bool LMacWindowManager::windowShouldZoom() {
 }
 
 void LMacWindowManager::windowDidResize() {
-  // Windows without a resize handler are laid out once, when they are built.
-  if (!pResizableHandler) return;
+  // Windows with a layout table follow their new size. The filter sees the
+  // event before the window has sized its content view.
+  if (!pWindow || !pWindow->bShown || !hWindow) return;
+  hWindow->layoutChildren();
+  relayoutControls();
 }
 
 void LMacWindowManager::windowDidChangeBackingProperties(double oldScaleFactor) {

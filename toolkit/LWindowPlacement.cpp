@@ -1,0 +1,88 @@
+// Window position and size in global pixels, and the saving and restoring of
+// a window's placement in the preferences ("X", "Y", "Width", "Height",
+// "Maximized" in a section named after the window).
+#include <algorithm>
+
+#include "foundation/LPreferences.h"
+#include "toolkit/LScreenGeometry.h"
+#include "toolkit/LWindow.h"
+#include "toolkit/cocoa/LCocoaToolkitServices.h"
+
+void GetScreenWorkArea(LNativeView view, LPixelRect* rect) {
+  if (rect) *rect = ScreenWorkArea(GetScreenList(), GetScreenIndexOfView(view));
+}
+
+void LWindow::GetWindowPosition(int* x, int* y) {
+  LPixelRect r;
+  if (bTopLevel && hWindow)
+    r = ScreenRectToPixelRect(GetScreenList(), GetScreenIndexOfView(hView), GetNativeWindowFrame(hWindow));
+  if (x) *x = r.left;
+  if (y) *y = r.top;
+}
+
+void LWindow::MoveWindow(int x, int y, int width, int height, bool keepOnScreen) {
+  if (!hWindow) return;
+  nPlacement = kPlacementExplicit;
+  LScreenList screens = GetScreenList();
+  int screen = -1;
+  LPointRect frame = PixelRectToScreenRect(screens, {x, y, x + width, y + height}, &screen);
+  if (frame.IsEmpty()) return;
+  if (keepOnScreen && screen >= 0) {
+    const LPointRect& area = screens[static_cast<size_t>(screen)].frame;
+    if (!area.Contains(frame)) {
+      frame.width = std::min(frame.width, area.width);
+      frame.height = std::min(frame.height, area.height);
+      frame.x = std::clamp(frame.x, area.x, area.x + area.width - frame.width);
+      frame.y = std::clamp(frame.y, area.y, area.y + area.height - frame.height);
+    }
+  }
+  SetNativeWindowFrame(hWindow, frame);
+}
+
+void LWindow::SetMinimumSize(int width, int height) {
+  double s = GetBackingScaleFactor();
+  SetNativeWindowMinimumSize(hWindow, width / s, height / s);
+}
+
+void LWindow::SaveWindowPlacement(const char* sectionName) {
+  if (!hView || !sectionName) return;
+  LWindow* owner = GetViewWindow(hView);
+  bool maximized = owner && IsNativeWindowZoomable(owner->hWindow) && IsNativeWindowZoomed(owner->hWindow);
+  int x = 0, y = 0, width = 0, height = 0;
+  GetWindowPosition(&x, &y);
+  GetWindowSize(&width, &height);
+  if (ViewHasSubviewWithTag(hView, kIdStatusBar))
+    height = GetToolbarHeight(hView) + height - static_cast<int>(30 * GetBackingScaleFactor());
+  // Each key stands on its own: one that cannot be written leaves the
+  // others as they are saved.
+  SetProfileString(sectionName, "Maximized", maximized ? "1" : "0");
+  SetProfileInt(sectionName, "X", x);
+  SetProfileInt(sectionName, "Y", y);
+  SetProfileInt(sectionName, "Width", width);
+  SetProfileInt(sectionName, "Height", height);
+}
+
+void LWindow::RestoreWindowPlacement(const char* sectionName, int defaultWidth, int defaultHeight, int minWidth,
+                                     int minHeight, bool maximizedDefault) {
+  if (!IsLive() || !sectionName) return;
+  char maximized[kShortTextSize];
+  GetCurrentUserProfileString(sectionName, "Maximized", "", maximized);
+  if (maximized[0] ? maximized[0] != '0' : maximizedDefault) {
+    if (!IsNativeWindowZoomed(hWindow)) ZoomNativeWindow(hWindow);
+    return;
+  }
+  LSavedPlacement saved;
+  saved.hasX = saved.hasY = saved.hasWidth = saved.hasHeight = true;
+  saved.x = GetProfileInt(sectionName, "X", 200);
+  saved.y = GetProfileInt(sectionName, "Y", 200);
+  saved.width = GetProfileInt(sectionName, "Width", defaultWidth);
+  saved.height = GetProfileInt(sectionName, "Height", defaultHeight);
+  // The saved rectangle goes back onto the screen that holds most of it;
+  // one on no screen any more comes back on the window's own screen.
+  LScreenList screens = GetScreenList();
+  int screen = ScreenForPlacement(screens, saved, defaultWidth, defaultHeight, GetScreenIndexOfView(hView));
+  LPixelRect r = FitPlacementToWorkArea(ScreenWorkArea(screens, screen), saved, defaultWidth, defaultHeight,
+                                        minWidth, minHeight);
+  MoveWindow(r.left, r.top, r.Width(), r.Height(), false);
+  if (bShown && IsVisible()) Show(true);
+}

@@ -1,0 +1,223 @@
+// The native side of screens, window frames, held modifiers, and the text and
+// fonts of controls, over Qt: QScreen for the screen list, the window widgets
+// for frames, QFontMetricsF and QTextLayout for measuring.
+#include "toolkit/cocoa/LCocoaToolkitServices.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+#include <QTextLayout>
+#include <algorithm>
+
+#include "foundation/LSystemUtils.h"
+#include <cmath>
+
+#include "toolkit/LKey.h"
+#include "toolkit/LWindow.h"
+#include "toolkit/views/LGuiFont.h"
+#include "toolkit/cocoa/LCocoaButtonImpl.h"
+#include "toolkit/cocoa/LCocoaTextInputImpl.h"
+#include "toolkit/cocoa/LCocoaTextStaticImpl.h"
+#include "toolkit/cocoa/LCocoaView.h"
+#include "toolkit/cocoa/LCocoaViewServices.h"
+#include "toolkit/cocoa/LCocoaWindowImpl.h"
+
+namespace {
+
+LPointRect FromQRect(const QRect& r) { return {double(r.x()), double(r.y()), double(r.width()), double(r.height())}; }
+
+// The view whose font counts: a scroll view's document view.
+QWidget* FontView(QWidget* view) {
+  if (auto* scroll = dynamic_cast<QAbstractScrollArea*>(view))
+    if (scroll->viewport()) return scroll->viewport();
+  return view;
+}
+
+QFont FontOf(QWidget* view) { return view ? FontView(view)->font() : QApplication::font("QLabel"); }
+
+}  // namespace
+
+LScreenList GetScreenList() {
+  LScreenList list;
+  if (!qGuiApp) return list;
+  QList<QScreen*> screens = QGuiApplication::screens();
+  QScreen* primary = QGuiApplication::primaryScreen();
+  if (primary) screens.removeAll(primary), screens.prepend(primary);
+  for (QScreen* screen : screens)
+    list.push_back({FromQRect(screen->geometry()), FromQRect(screen->availableGeometry()),
+                    std::max(1.0, screen->devicePixelRatio())});
+  return list;
+}
+
+int GetScreenIndexOfView(LNativeView view) {
+  QScreen* screen = view && view->window() ? view->window()->screen() : nullptr;
+  if (!screen || !qGuiApp) return 0;
+  QList<QScreen*> screens = QGuiApplication::screens();
+  QScreen* primary = QGuiApplication::primaryScreen();
+  if (screen == primary) return 0;
+  int index = 1;
+  for (QScreen* s : screens) {
+    if (s == primary) continue;
+    if (s == screen) return index;
+    ++index;
+  }
+  return 0;
+}
+
+LPointRect GetNativeWindowFrame(LNativeWindow window) {
+  return window ? FromQRect(window->frameGeometry()) : LPointRect{};
+}
+
+void SetNativeWindowFrame(LNativeWindow window, const LPointRect& frame) {
+  if (!window) return;
+  // The frame includes the title bar; the widget's geometry does not.
+  QRect outer = window->frameGeometry(), inner = window->geometry();
+  int extraW = outer.width() - inner.width(), extraH = outer.height() - inner.height();
+  window->resize(std::max(1, static_cast<int>(std::lround(frame.width)) - extraW),
+                 std::max(1, static_cast<int>(std::lround(frame.height)) - extraH));
+  window->move(static_cast<int>(std::lround(frame.x)), static_cast<int>(std::lround(frame.y)));
+}
+
+bool IsNativeWindowZoomable(LNativeWindow window) {
+  return window && (window->styleMask() & kWindowStyleResizable);
+}
+
+bool IsNativeWindowZoomed(LNativeWindow window) { return window && window->isZoomed(); }
+
+void ZoomNativeWindow(LNativeWindow window) {
+  if (window) window->zoom();
+}
+
+void SetNativeWindowMinimumSize(LNativeWindow window, double width, double height) {
+  if (window) window->setMinimumSize(static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height)));
+}
+
+bool IsNativeWindowModalPanel(LNativeWindow window) { return window && window->level() == kModalPanelWindowLevel; }
+
+bool ViewHasSubviewWithTag(LNativeView view, int tag) { return FindControlById(view, tag) != nullptr; }
+
+uint32_t GetHeldModifierBits() {
+  Qt::KeyboardModifiers held = QGuiApplication::queryKeyboardModifiers();
+  uint32_t bits = 0;
+  if (held & Qt::ControlModifier) bits |= kKeyCommand;
+  if (held & Qt::ShiftModifier) bits |= kKeyShift;
+  if (held & Qt::AltModifier) bits |= kKeyOption;
+  if (held & Qt::MetaModifier) bits |= kKeyControl;
+  return bits;
+}
+
+void ShowControlView(LNativeView view, bool show) {
+  if (!view) return;
+  view->setVisible(show);
+  if (show && view->parentWidget() && dynamic_cast<LCocoaButtonImpl*>(view) &&
+      static_cast<LCocoaButtonImpl*>(view)->isTypeRadioButton() && view->parentWidget()->isHidden())
+    view->parentWidget()->setVisible(true);
+  view->update();
+}
+
+bool IsControlViewVisible(LNativeView view) { return view && IsViewShownInWindow(view); }
+
+bool ViewHasFont(LNativeView view) {
+  return view && (dynamic_cast<QLabel*>(view) || dynamic_cast<QLineEdit*>(view) ||
+                  dynamic_cast<QAbstractButton*>(view) || dynamic_cast<QAbstractScrollArea*>(view));
+}
+
+double GetViewFontPointSize(LNativeView view) {
+  // The em size in device-independent pixels, the points of this toolkit
+  // (typographic points are larger on screens of 96 dots per inch).
+  return QFontInfo(FontOf(view)).pixelSize();
+}
+
+double MeasureViewTextWidthPoints(LNativeView view, const char* text) {
+  return QFontMetricsF(FontOf(view)).horizontalAdvance(QString::fromUtf8(text ? text : ""));
+}
+
+int CountWrappedLines(LNativeView view, const char* text, double width) {
+  QString string = QString::fromUtf8(text ? text : "");
+  if (string.isEmpty()) return 0;
+  // Line breaks of the text are paragraph breaks for the layout.
+  string.replace(QLatin1Char('\n'), QChar::LineSeparator);
+  QTextLayout layout(string, FontOf(view));
+  QTextOption option;
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  int lines = 0;
+  for (;;) {
+    QTextLine line = layout.createLine();
+    if (!line.isValid()) break;
+    line.setLineWidth(std::max(1.0, width));
+    ++lines;
+  }
+  layout.endLayout();
+  return lines;
+}
+
+void GetViewFontAscentDescent(LNativeView view, double* ascent, double* descent) {
+  QFontMetricsF metrics(FontOf(view));
+  if (ascent) *ascent = std::fabs(metrics.ascent());
+  if (descent) *descent = std::fabs(metrics.descent());
+}
+
+bool GetViewDisplayText(LNativeView view, LString* text) {
+  QString string;
+  if (auto* button = dynamic_cast<QAbstractButton*>(view))
+    string = button->text();
+  else if (auto* label = dynamic_cast<QLabel*>(view))
+    string = label->text();
+  else if (auto* input = dynamic_cast<QLineEdit*>(view))
+    string = input->text();
+  else
+    return false;
+  text->Assign(string.toUtf8().constData());
+  return true;
+}
+
+bool GetStaticViewTextLong(LNativeView view, LString* text) {
+  auto* field = dynamic_cast<LCocoaTextStaticImpl*>(view);
+  if (!field) return false;
+  field->getTextLong(text);
+  return true;
+}
+
+void SetTextInputPrompt(LNativeView view, const char* text) {
+  if (auto* input = dynamic_cast<LCocoaTextInputImpl*>(view)) {
+    input->setPrompt(QString::fromUtf8(text ? text : ""));
+    input->update();
+  }
+}
+
+void GetViewFont(LNativeView view, LGuiFont* font) {
+  if (!font) return;
+  QFont f = view && ViewHasFont(view) ? FontView(view)->font() : QApplication::font("QLabel");
+  StrlcpyUTF8(font->szFamily, f.family().toUtf8().constData(), kShortTextSize);
+  font->bBold = f.bold();
+  font->bItalic = f.italic();
+  font->bUnderline = f.underline();
+  font->bStrikeThrough = f.strikeOut();
+  font->bSystem = f.family() == QApplication::font().family();
+  double points = QFontInfo(f).pixelSize();
+  int s = static_cast<int>(std::lround(GetFontHeightScale() * points));
+  font->nPixelSize = static_cast<int>(GetViewBackingScale(view) * s);
+}
+
+void SetViewFont(LNativeView view, const LGuiFont* font) {
+  if (!view || !font || font->nPixelSize <= 0 || !ViewHasFont(view)) return;
+  QWidget* target = FontView(view);
+  QFont f = target->font();
+  if (!font->bSystem && font->szFamily[0]) f.setFamily(QString::fromUtf8(font->szFamily));
+  f.setPixelSize(std::max(1, static_cast<int>(std::lround(font->nPixelSize / GetViewBackingScale(view) /
+                                                          GetFontHeightScale()))));
+  f.setBold(font->bBold);
+  f.setItalic(font->bItalic);
+  f.setUnderline(font->bUnderline);
+  f.setStrikeOut(font->bStrikeThrough);
+  target->setFont(f);
+  target->update();
+}
