@@ -277,6 +277,7 @@ bool LMonthlyBalancesTable::GetOpeningBalance(int account, time_t t, int64_t* ba
       *reconciled = query.GetInt64(1, 0);
       return true;
     }
+    if (query.Failed()) return false;
   }
   char key[kShortTextSize];
   KeyText(account, key);
@@ -287,28 +288,28 @@ bool LMonthlyBalancesTable::GetOpeningBalance(int account, time_t t, int64_t* ba
   return true;
 }
 
-void LMonthlyBalancesTable::WriteMonth(int index, int account, int64_t balance,
+bool LMonthlyBalancesTable::WriteMonth(int index, int account, int64_t balance,
                                        int64_t reconciled) {
   const int year = index / 12, month = index % 12 + 1;
   char key[kShortTextSize];
   FindRowId(year, month, account, key);
-  if (key[0]) {
-    UpdateRow(key, year, month, account, balance, reconciled);
-  } else {
-    AddRow(year, month, account, balance, reconciled);
-  }
+  if (key[0]) return UpdateRow(key, year, month, account, balance, reconciled);
+  return AddRow(year, month, account, balance, reconciled);
 }
 
-void LMonthlyBalancesTable::Rebuild(int account, const char* fromDate) {
+bool LMonthlyBalancesTable::Rebuild(int account, const char* fromDate) {
   time_t t = 0;
   ParseDateTime(&t, fromDate, "00:00:00");
   int current = 0;
-  if (!TimeMonth(t, &current)) return;
+  if (!TimeMonth(t, &current)) return false;
 
-  // One transaction: the rows change together, and quickly.
+  // One transaction: the rows change together, and quickly. Nothing is
+  // kept when a read failed on the way.
   LSQLWriteTransaction transaction(pStore);
+  if (!transaction.IsActive()) return false;
+  const uint64_t failures = pStore->nReadFailures;
   int64_t balance = 0, reconciled = 0;
-  if (!GetOpeningBalance(account, t, &balance, &reconciled)) return;
+  if (!GetOpeningBalance(account, t, &balance, &reconciled)) return false;
 
   char start[kShortTextSize], end[kShortTextSize], accountKey[kShortTextSize];
   FormatMonthStart(current, start);
@@ -319,13 +320,14 @@ void LMonthlyBalancesTable::Rebuild(int account, const char* fromDate) {
   const bool asset = accounts.IsAssetAccount(accountKey);
 
   char date[kShortTextSize];
-  for (LTransactionRangeCursor rows(pStore, account, start, end, true); rows.bHasRow;
-       rows.Next()) {
+  LTransactionRangeCursor rows(pStore, account, start, end, true);
+  for (; rows.bHasRow; rows.Next()) {
     if (rows.query.GetInt64(kTransactionVoid, 0) != 0) continue;
     rows.query.GetText(kTransactionDate, "", date);
     int month = current;
     if (DateMonth(date, &month) && month != current) {
-      for (; current < month; ++current) WriteMonth(current, account, balance, reconciled);
+      for (; current < month; ++current)
+        if (!WriteMonth(current, account, balance, reconciled)) return false;
       current = month;
     }
     const int64_t amount = SignedAmount(asset, rows.query.GetInt64(kTransactionAmount, 0));
@@ -333,17 +335,21 @@ void LMonthlyBalancesTable::Rebuild(int account, const char* fromDate) {
     if (rows.query.GetInt64(kTransactionReconciled, 0) != 0)
       reconciled = AddAmounts(reconciled, amount);
   }
-  WriteMonth(current, account, balance, reconciled);
+  // A walk cut short by an error has summed only part of the rows.
+  if (rows.query.Failed() || !WriteMonth(current, account, balance, reconciled)) return false;
   // No counted transaction lies after the last month written: rows of later
   // months, left from before a transaction moved or went, hold its balance.
-  ExecFormattedSQL(pStore,
-                   "UPDATE MonthlyBalances SET Balance = %lld, BalanceReconciled = %lld "
-                   "WHERE Account = %d AND TimeStamp > %d",
-                   balance, reconciled, account, current);
-  if (transaction.IsActive()) transaction.Commit();
+  return ExecFormattedSQL(pStore,
+                          "UPDATE MonthlyBalances SET Balance = %lld, BalanceReconciled = %lld "
+                          "WHERE Account = %d AND TimeStamp > %d",
+                          balance, reconciled, account, current) &&
+         pStore->nReadFailures == failures && transaction.Commit();
 }
 
-void RebuildAllMonthlyBalances(LDataStore* store) {
+bool RebuildAllMonthlyBalances(LDataStore* store) {
+  LSQLWriteTransaction transaction(store);
+  if (!transaction.IsActive()) return false;
+  const uint64_t failures = store->nReadFailures;
   std::vector<int> live;
   {
     LAccountsTable accounts(store);
@@ -354,13 +360,16 @@ void RebuildAllMonthlyBalances(LDataStore* store) {
         live.push_back(static_cast<int>(ParseInt64(account.szKey)));
       cursor.Next(account);
     }
+    if (cursor.query.Failed()) return false;
   }
   LTransactionsTable transactions(store);
   LMonthlyBalancesTable months(store);
   for (int account : live) {
     char first[kShortTextSize];
-    if (transactions.GetFirstTransactionDate(account, first)) months.Rebuild(account, first);
+    if (transactions.GetFirstTransactionDate(account, first) && !months.Rebuild(account, first))
+      return false;
   }
+  return store->nReadFailures == failures && transaction.Commit();
 }
 
 // ---- Balances ----
@@ -399,25 +408,33 @@ int64_t LTransactionsTable::GetBalanceAtTransaction(const char* key, bool reconc
   return total;
 }
 
-void LAccountsTable::UpdateCurrentBalance(const char* accountKey) {
+bool LAccountsTable::UpdateCurrentBalance(const char* accountKey) {
   LTransaction account;
-  if (!GetLiveRecord(account, accountKey)) return;
+  if (!GetLiveRecord(account, accountKey)) return true;
   const int accountNumber = static_cast<int>(ParseInt64(accountKey));
   LTransactionsTable transactions(pStore);
   char last[kShortTextSize], lastKey[kShortTextSize];
+  const uint64_t failures = pStore->nReadFailures;
   int64_t balance = account.GetInt64("AcctStartingBal", 0);
   if (transactions.GetLastTransactionDate(accountNumber, last) &&
       transactions.GetLastTransactionIdOnOrBefore(accountNumber, last, lastKey))
     balance = transactions.GetBalanceAtTransaction(lastKey, false);
+  // A balance from a failed read is never written.
+  if (pStore->nReadFailures != failures) return false;
   account.SetInt64("AcctCurrentBal", balance);
-  account.Save();
+  return account.Save();
 }
 
-void LAccountsTable::UpdateAllCurrentBalances() {
-  const std::vector<LShortString> keys = QueryColumnTexts(pStore, "SELECT ID FROM Accounts");
+bool LAccountsTable::UpdateAllCurrentBalances() {
   LSQLWriteTransaction transaction(pStore);
-  for (const LShortString& key : keys) UpdateCurrentBalance(key);
-  if (transaction.IsActive()) transaction.Commit();
+  if (!transaction.IsActive()) return false;
+  LSQLQuery keys(pStore, "SELECT ID FROM Accounts");
+  for (; keys.nColumns; keys.Next()) {
+    char key[kShortTextSize];
+    keys.GetText(0, "", key);
+    if (!UpdateCurrentBalance(key)) return false;
+  }
+  return !keys.Failed() && transaction.Commit();
 }
 
 int64_t LInvestmentsTable::GetCashBalanceNegated(int account, const char* date) {
@@ -452,13 +469,13 @@ void LTransactionsTable::AddPendingBalanceUpdate(int account, const char* date) 
   pBalanceBatch->lstAccounts.AddHead(node);
 }
 
-void LTransactionsTable::RefreshBalances(int account, const char* date) {
+bool LTransactionsTable::RefreshBalances(int account, const char* date) {
   if (pBalanceBatch) {
     AddPendingBalanceUpdate(account, date);
-  } else {
-    LMonthlyBalancesTable months(pStore);
-    months.Rebuild(account, date);
+    return true;
   }
+  LMonthlyBalancesTable months(pStore);
+  return months.Rebuild(account, date);
 }
 
 bool LTransactionsTable::InsertTransaction(char keyOut[kShortTextSize], int account,
@@ -521,24 +538,30 @@ bool LTransactionsTable::InsertTransaction(char keyOut[kShortTextSize], int acco
 }
 
 bool LTransactionsTable::SetAmount(const char* key, int64_t amount) {
+  // Both rows of a transfer and the balances of both accounts change
+  // together: money never appears in one account without leaving the other.
+  LSQLWriteTransaction transaction(pStore);
+  if (!transaction.IsActive()) return false;
   LTransaction record;
   if (!GetLiveRecord(record, key)) return false;
   record.SetInt64("Amount", amount);
   if (!record.Save()) return false;
   char date[kShortTextSize];
   record.GetString("TransactionDate", "", date);
-  RefreshBalances(record.GetInt("Account", 0), date);
+  const int account = record.GetInt("Account", 0);
 
   const int mirrorId = record.GetInt("ReferencedID", 0);
-  if (mirrorId == 0) return true;
-  char mirrorKey[kShortTextSize];
-  KeyText(mirrorId, mirrorKey);
-  LTransaction mirror;
-  if (!GetLiveRecord(mirror, mirrorKey)) return false;
-  mirror.SetInt64("Amount", NegateAmount(amount));
-  if (!mirror.Save()) return false;
-  RefreshBalances(record.GetInt("ReferencedAccount", 0), date);
-  return true;
+  const int mirrorAccount = record.GetInt("ReferencedAccount", 0);
+  if (mirrorId != 0) {
+    char mirrorKey[kShortTextSize];
+    KeyText(mirrorId, mirrorKey);
+    LTransaction mirror;
+    if (!GetLiveRecord(mirror, mirrorKey)) return false;
+    mirror.SetInt64("Amount", NegateAmount(amount));
+    if (!mirror.Save()) return false;
+  }
+  return RefreshBalances(account, date) &&
+         (mirrorId == 0 || RefreshBalances(mirrorAccount, date)) && transaction.Commit();
 }
 
 bool LTransactionsTable::DeleteTransaction(const char* key) {
@@ -556,8 +579,16 @@ bool LTransactionsTable::DeleteTransaction(const char* key) {
       const LString sql =
           StringPrintf("SELECT ID FROM SplitTransactions WHERE TransactionID = '%Q'", key);
       LSplitTransactionsTable splits(pStore);
-      for (const LShortString& line : QueryColumnTexts(pStore, sql.c_str()))
-        splits.MarkDeleted(line);
+      LSQLQuery lines(pStore, sql.c_str());
+      for (; lines.nColumns; lines.Next()) {
+        char line[kShortTextSize];
+        lines.GetText(0, "", line);
+        LTransaction split;
+        if (!splits.GetLiveRecord(split, line)) continue;  // deleted before
+        split.SetString("Deleted", "1");
+        if (!split.Save()) return false;
+      }
+      if (lines.Failed()) return false;
     }
     if (transferAccount != 0) {
       char mirrorKey[kShortTextSize];
@@ -576,11 +607,10 @@ bool LTransactionsTable::DeleteTransaction(const char* key) {
       char accountKey[kShortTextSize];
       KeyText(account, accountKey);
       LAccountsTable accounts(pStore);
-      accounts.ResetLastReconciled(accountKey);
+      if (!accounts.ResetLastReconciled(accountKey)) return false;
     }
-    if (!transaction.Commit()) return false;
+    return RefreshBalances(account, date) &&
+           (transferAccount == 0 || RefreshBalances(transferAccount, date)) &&
+           transaction.Commit();
   }
-  RefreshBalances(account, date);
-  if (transferAccount != 0) RefreshBalances(transferAccount, date);
-  return true;
 }

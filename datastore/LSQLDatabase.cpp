@@ -6,6 +6,8 @@
 
 #include "foundation/LLocaleFormat.h"
 
+static_assert(kSQLiteRow == SQLITE_ROW && kSQLiteDone == SQLITE_DONE);
+
 namespace {
 
 // Time SQLite waits for a database that another connection has locked.
@@ -68,6 +70,7 @@ bool LAppSQLDatabase::QueryInt(const char* sql, int* out) {
   sqlite3_stmt* statement = nullptr;
   if (Prepare(sql, &statement) != SQLITE_OK) {
     sqlite3_finalize(statement);
+    ++nReadFailures;
     return false;
   }
   const int step = sqlite3_step(statement);
@@ -75,6 +78,7 @@ bool LAppSQLDatabase::QueryInt(const char* sql, int* out) {
   const bool finalized = sqlite3_finalize(statement) == SQLITE_OK;
   const bool ok = (step == SQLITE_ROW || step == SQLITE_DONE) && finalized;
   if (ok && out) *out = value;
+  if (!ok) ++nReadFailures;
   return ok;
 }
 
@@ -93,13 +97,22 @@ void LSQLQuery::Finalize() {
 void LSQLQuery::Execute(LAppSQLDatabase* store, const char* sql) {
   if (!store || !store->hDb) return;
   Finalize();
-  if (store->Prepare(sql, &pStmt) != SQLITE_OK) {
+  pDb = store;
+  nResult = store->Prepare(sql, &pStmt);
+  if (nResult != SQLITE_OK) {
     sqlite3_finalize(pStmt);
     pStmt = nullptr;
+    ++store->nReadFailures;
+    return;
+  }
+  if (!pStmt) {  // a text without a statement
+    nResult = SQLITE_DONE;
     return;
   }
   nColumns = static_cast<uint64_t>(sqlite3_column_count(pStmt));
-  if (sqlite3_step(pStmt) != SQLITE_ROW) nColumns = 0;
+  nResult = sqlite3_step(pStmt);
+  NoteResult();
+  if (nResult != SQLITE_ROW) nColumns = 0;
   if (nColumns == 0) return;
   pColumns = new LSQLColumn[nColumns];
   for (uint64_t i = 0; i < nColumns; ++i) {
@@ -110,7 +123,14 @@ void LSQLQuery::Execute(LAppSQLDatabase* store, const char* sql) {
 }
 
 void LSQLQuery::Next() {
-  if (pStmt && sqlite3_step(pStmt) != SQLITE_ROW) nColumns = 0;
+  if (!pStmt || nResult != SQLITE_ROW) return;
+  nResult = sqlite3_step(pStmt);
+  NoteResult();
+  if (nResult != SQLITE_ROW) nColumns = 0;
+}
+
+void LSQLQuery::NoteResult() {
+  if (Failed() && pDb) ++pDb->nReadFailures;
 }
 
 size_t LSQLQuery::GetText(uint64_t n, const char* defaultText, char out[kShortTextSize],

@@ -20,6 +20,10 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
+// SQLITE_ROW and SQLITE_DONE, for the headers that do not include sqlite3.h.
+constexpr int kSQLiteRow = 100;
+constexpr int kSQLiteDone = 101;
+
 // The bytes bound to the one parameter of ExecWithBlob.
 struct LBlob {
   const void* pData;
@@ -30,6 +34,11 @@ class LAppSQLDatabase {
  public:
   sqlite3* hDb = nullptr;  // the open connection; null when none
   int32_t nReserved = 0;
+  // How many reads on this connection have failed (a prepare or step of an
+  // LSQLQuery or QueryInt that ended in an error): a routine that writes
+  // what it read compares the count before and after, so that a value lost
+  // to an error deep in a helper is never written.
+  uint64_t nReadFailures = 0;
 
   LAppSQLDatabase() = default;
   // Closes the handle when there is one.
@@ -99,11 +108,18 @@ struct LSQLColumn {
 //
 //   for (LSQLQuery q(store, "SELECT ID, Amount FROM ..."); q.nColumns; q.Next())
 //     q.GetText(0, "", key);
+//
+// The end of the rows and an error (busy after the time-out, an I/O error)
+// both end the loop; Failed tells them apart, so that a walk whose rows
+// lead to a write can refuse to write what a cut-short walk gave.
 class LSQLQuery {
  public:
   sqlite3_stmt* pStmt = nullptr;
   uint64_t nColumns = 0;
   LSQLColumn* pColumns = nullptr;
+  // The SQLite result of the last prepare or step: SQLITE_ROW while there
+  // is a row, SQLITE_DONE after the last one (and before any statement).
+  int nResult = kSQLiteDone;
 
   LSQLQuery() = default;
   LSQLQuery(LAppSQLDatabase* store, const char* sql) { Execute(store, sql); }
@@ -119,6 +135,9 @@ class LSQLQuery {
   void Next();
   // Finalizes the statement; the query has no row afterwards.
   void Finalize();
+  // Whether preparing or stepping the statement failed, so that the rows
+  // seen so far are not all of them.
+  bool Failed() const { return nResult != kSQLiteRow && nResult != kSQLiteDone; }
 
   // Column n of the current row, bounded to 259 characters: the default for
   // a NULL value (isNull then true) or a column out of range (isNull false).
@@ -134,6 +153,12 @@ class LSQLQuery {
   // The bytes of a non-NULL blob of at least one byte; otherwise the buffer
   // is left empty.
   void GetBlob(uint64_t n, LDataBuffer& out);
+
+ private:
+  // Counts a failed prepare or step on the connection.
+  void NoteResult();
+
+  LAppSQLDatabase* pDb = nullptr;  // the connection of the statement; not owned
 };
 
 // Column 0 of the statement's first row as text (cut at 259 characters),
