@@ -479,8 +479,6 @@ class LMonthlyBalancesTable : public LAppTable {
   // write transaction: false, and no row changed, when a read or a write
   // failed (a walk cut short by an error is never written).
   bool Rebuild(int account, const char* fromDate);
-
- private:
   // AddRow, or UpdateRow of the existing row of the month (year * 12 +
   // month - 1); the write's result.
   bool WriteMonth(int monthIndex, int account, int64_t balance, int64_t reconciled);

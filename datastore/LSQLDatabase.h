@@ -23,6 +23,7 @@ struct sqlite3_stmt;
 // SQLITE_ROW and SQLITE_DONE, for the headers that do not include sqlite3.h.
 constexpr int kSQLiteRow = 100;
 constexpr int kSQLiteDone = 101;
+constexpr int kSQLiteInteger = 1;  // SQLITE_INTEGER, a column type
 
 // The bytes bound to the one parameter of ExecWithBlob.
 struct LBlob {
@@ -159,6 +160,43 @@ class LSQLQuery {
   void NoteResult();
 
   LAppSQLDatabase* pDb = nullptr;  // the connection of the statement; not owned
+};
+
+// One statement prepared once and run many times with new parameters
+// (bound, stepped, reset), for routines that repeat a statement per account
+// or per month. Failed reads count on the connection as LSQLQuery's do.
+class LSQLStatement {
+ public:
+  LSQLStatement(LAppSQLDatabase* store, const char* sql);
+  ~LSQLStatement();
+  LSQLStatement(const LSQLStatement&) = delete;
+  LSQLStatement& operator=(const LSQLStatement&) = delete;
+
+  // Whether the statement could be prepared.
+  bool IsValid() const { return pStmt != nullptr; }
+  // Resets the statement for a new run; the parameters stay bound.
+  void Reset();
+  // Parameters count from 1. A null text binds NULL.
+  void BindInt64(int n, int64_t value);
+  void BindText(int n, const char* text);
+  // Steps to the next row: true with a row, false at the end or on an
+  // error (then Failed).
+  bool Step();
+  // Steps until the end: true when the statement ran through.
+  bool Run();
+  bool Failed() const { return nResult != kSQLiteRow && nResult != kSQLiteDone; }
+
+  // Columns of the current row, read as LSQLQuery reads them.
+  int64_t GetInt64(int n, int64_t defaultValue);
+  // The column's text; the empty text for NULL.
+  const char* GetText(int n);
+  // The SQLite type of the column's value (1 integer ... 5 null).
+  int GetType(int n);
+
+ private:
+  LAppSQLDatabase* pDb;  // not owned
+  sqlite3_stmt* pStmt = nullptr;
+  int nResult = kSQLiteDone;  // of the last prepare or step
 };
 
 // Column 0 of the statement's first row as text (cut at 259 characters),
