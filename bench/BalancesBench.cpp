@@ -122,38 +122,38 @@ constexpr const char* kCurrentFromScratchSQL =
     "SELECT acct.id, acct.start + acct.sign * IFNULL(sums.s, 0) FROM acct "
     "LEFT JOIN sums ON sums.id = acct.id ORDER BY 1";
 
+// Transaction %d (x: key, id, d) and its account's starting balance and
+// sign (a).
+#define PW_TRANSACTION_VIEW                                                                \
+  "WITH x AS (SELECT ID AS key, Account AS id, TransactionDate AS d FROM Transactions "    \
+  "WHERE ID = %d AND Deleted = 0), "                                                       \
+  "a AS (SELECT IFNULL(a.AcctStartingBal, 0) AS start, "                                   \
+  "CASE WHEN t.ID IS NULL THEN -1 WHEN IFNULL(t.Asset, '') = '' OR t.Asset != 0 THEN 1 "   \
+  "ELSE -1 END AS sign FROM x JOIN Accounts a ON a.ID = x.id AND a.Deleted = 0 "           \
+  "LEFT JOIN AccountTypes t "                                                              \
+  "ON t.ID = CASE WHEN IFNULL(a.AcctType, 0) = 0 THEN 1 ELSE a.AcctType END) "
+
 // The balance after transaction %d (%s: an extra condition on the counted
 // rows, for reconciled-only), from the cache: the latest month row before
 // its month, from the first transaction's month on (else the starting
 // balance), plus the counted rows of its month up to it.
 constexpr const char* kBalanceAtFromCacheSQL =
-    "WITH x AS (SELECT ID AS key, Account AS id, TransactionDate AS d FROM Transactions "
-    "  WHERE ID = %d AND Deleted = 0), "
-    "a AS (SELECT IFNULL(a.AcctStartingBal, 0) AS start, "
-    "  CASE WHEN t.ID IS NULL THEN -1 WHEN IFNULL(t.Asset, '') = '' OR t.Asset != 0 THEN 1 "
-    "  ELSE -1 END AS sign FROM x JOIN Accounts a ON a.ID = x.id AND a.Deleted = 0 "
-    "  LEFT JOIN AccountTypes t "
-    "  ON t.ID = CASE WHEN IFNULL(a.AcctType, 0) = 0 THEN 1 ELSE a.AcctType END) "
+    PW_TRANSACTION_VIEW
     "SELECT IFNULL((SELECT %s FROM MonthlyBalances WHERE Account = x.id "
     "    AND TimeStamp < " PW_MONTH("x.d") " AND TimeStamp >= " PW_MONTH(
         "(SELECT MIN(TransactionDate) FROM Transactions WHERE Account = x.id AND Deleted = 0)")
     "    ORDER BY TimeStamp DESC LIMIT 1), a.start) + "
     "  a.sign * (SELECT IFNULL(SUM(Amount), 0) FROM Transactions WHERE Account = x.id "
     "    AND Deleted = 0 AND IFNULL(Void, 0) = 0 %s AND TransactionDate >= substr(x.d, 1, 8) || '01' "
+    "    AND TransactionDate <= x.d "
     "    AND (TransactionDate < x.d OR (TransactionDate = x.d AND ID <= x.key))) "
     "FROM x, a";
 
 // The same from scratch: every counted row of the account up to it.
 constexpr const char* kBalanceAtFromScratchSQL =
-    "WITH x AS (SELECT ID AS key, Account AS id, TransactionDate AS d FROM Transactions "
-    "  WHERE ID = %d AND Deleted = 0), "
-    "a AS (SELECT IFNULL(a.AcctStartingBal, 0) AS start, "
-    "  CASE WHEN t.ID IS NULL THEN -1 WHEN IFNULL(t.Asset, '') = '' OR t.Asset != 0 THEN 1 "
-    "  ELSE -1 END AS sign FROM x JOIN Accounts a ON a.ID = x.id AND a.Deleted = 0 "
-    "  LEFT JOIN AccountTypes t "
-    "  ON t.ID = CASE WHEN IFNULL(a.AcctType, 0) = 0 THEN 1 ELSE a.AcctType END) "
+    PW_TRANSACTION_VIEW
     "SELECT a.start + a.sign * (SELECT IFNULL(SUM(Amount), 0) FROM Transactions "
-    "  WHERE Account = x.id AND Deleted = 0 AND IFNULL(Void, 0) = 0 %s "
+    "  WHERE Account = x.id AND Deleted = 0 AND IFNULL(Void, 0) = 0 %s AND TransactionDate <= x.d "
     "  AND (TransactionDate < x.d OR (TransactionDate = x.d AND ID <= x.key))) FROM x, a";
 
 constexpr const char* kReconciledOnly = "AND Reconciled != 0";
@@ -264,7 +264,10 @@ bool Fail(const char* what, const std::string& detail) {
 
 std::string RowText(const Row& row) {
   std::string text;
-  for (int64_t v : row) text += (text.empty() ? "" : "|") + std::to_string(v);
+  for (int64_t v : row) {
+    if (!text.empty()) text.push_back('|');
+    text.append(std::to_string(v));
+  }
   return text;
 }
 

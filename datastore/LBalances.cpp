@@ -239,10 +239,12 @@ class BalanceReader {
       if (first.Step() && DateMonth(first.GetText(0), &firstMonth)) {
         // The latest month before t's month, back to the first transaction's
         // month, that has a row; of several rows of one month the first.
-        LSQLStatement& row = Prepared(opening_,
-                                      "SELECT Balance, BalanceReconciled FROM MonthlyBalances "
-                                      "WHERE Account = ?1 AND TimeStamp < ?2 AND TimeStamp >= ?3 "
-                                      "ORDER BY TimeStamp DESC, rowid LIMIT 1");
+        // Both come from the (Account, TimeStamp) index without a sort.
+        LSQLStatement& row = Prepared(
+            opening_,
+            "SELECT Balance, BalanceReconciled FROM MonthlyBalances WHERE Account = ?1 AND "
+            "TimeStamp = (SELECT MAX(TimeStamp) FROM MonthlyBalances WHERE Account = ?1 AND "
+            "TimeStamp < ?2 AND TimeStamp >= ?3) ORDER BY rowid LIMIT 1");
         row.BindInt64(1, account);
         row.BindInt64(2, month);
         row.BindInt64(3, firstMonth);
