@@ -77,8 +77,9 @@ class LAccountsTable : public LAppTable {
   // there is none.
   void FindIdByName(const char* name, char out[kShortTextSize]);
   // LastReconciled of the live account becomes the date of its latest live
-  // balancing entry of a reconciliation ("0" when it has none).
-  void ResetLastReconciled(const char* accountKey);
+  // balancing entry of a reconciliation ("0" when it has none); false when
+  // the write failed.
+  bool ResetLastReconciled(const char* accountKey);
 
   // ---- Balances ----
 
@@ -90,9 +91,12 @@ class LAccountsTable : public LAppTable {
   // The live account's AcctType is 4.
   bool IsInvestmentAccount(const char* accountKey);
   // AcctCurrentBal of the live account: the balance at its last transaction,
-  // or its starting balance when it has none.
-  void UpdateCurrentBalance(const char* accountKey);
-  void UpdateAllCurrentBalances();
+  // or its starting balance when it has none. False when the write failed
+  // (a missing or deleted account is no failure).
+  bool UpdateCurrentBalance(const char* accountKey);
+  // Every account's, in one write transaction: all of them or, when one
+  // fails, none (false).
+  bool UpdateAllCurrentBalances();
 
   // ---- Online-banking values ----
   //
@@ -203,11 +207,13 @@ class LTransactionsTable : public LAppTable {
                          int category, const char* date, const char* number, int taxDeductible,
                          bool cleared, int type, bool reconciled, bool split);
   // Changes the amount (a transfer's mirror gets the negated amount) and
-  // refreshes the balances of the accounts concerned.
+  // refreshes the balances of the accounts concerned, in one write
+  // transaction: on any failure (a missing mirror, a failed write or
+  // refresh) nothing changes and the result is false.
   bool SetAmount(const char* key, int64_t amount);
   // Marks a live, unreconciled transaction deleted with its split lines and
   // its transfer mirror, and refreshes the balances of the accounts
-  // concerned.
+  // concerned, in one write transaction: all of it or nothing (false).
   bool DeleteTransaction(const char* key);
   // Records (account, date) in the open batch, keeping the earliest date of
   // an account; nothing without a batch.
@@ -215,8 +221,8 @@ class LTransactionsTable : public LAppTable {
 
  private:
   // Rebuilds the account's monthly balances from the date, or records it in
-  // the open batch.
-  void RefreshBalances(int account, const char* date);
+  // the open batch; false when the rebuild failed.
+  bool RefreshBalances(int account, const char* date);
 };
 
 class LSplitTransactionsTable : public LAppTable {
@@ -476,13 +482,13 @@ class LMonthlyBalancesTable : public LAppTable {
   // before it, from the month of the account's first transaction on, or the
   // account's starting balance. False when the account is missing.
   bool GetOpeningBalance(int account, time_t t, int64_t* balance, int64_t* reconciled);
-  // Recomputes the account's rows from the month of the date on.
-  void Rebuild(int account, const char* fromDate);
-
- private:
+  // Recomputes the account's rows from the month of the date on, in one
+  // write transaction: false, and no row changed, when a read or a write
+  // failed (a walk cut short by an error is never written).
+  bool Rebuild(int account, const char* fromDate);
   // AddRow, or UpdateRow of the existing row of the month (year * 12 +
-  // month - 1).
-  void WriteMonth(int monthIndex, int account, int64_t balance, int64_t reconciled);
+  // month - 1); the write's result.
+  bool WriteMonth(int monthIndex, int account, int64_t balance, int64_t reconciled);
 };
 
 // Named values: plain ones and the enciphered ("secure") values of the

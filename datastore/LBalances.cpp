@@ -8,7 +8,12 @@
 // sums wrap instead of overflowing, so that even a damaged file cannot make
 // them undefined.
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
+#include <map>
+#include <optional>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "datastore/LAppTables.h"
@@ -18,13 +23,7 @@
 
 namespace {
 
-// Positions of the "SELECT *" columns read here.
-constexpr uint64_t kTransactionId = 0;
-constexpr uint64_t kTransactionAmount = 2;
-constexpr uint64_t kTransactionDate = 9;
-constexpr uint64_t kTransactionDeleted = 14;
-constexpr uint64_t kTransactionVoid = 15;
-constexpr uint64_t kTransactionReconciled = 17;
+// Positions of the "SELECT *" columns of Investments read here.
 constexpr uint64_t kInvestmentTotalCost = 11;
 constexpr uint64_t kInvestmentDeleted = 12;
 
@@ -49,25 +48,29 @@ bool TimeMonth(time_t t, int* index) {
   return true;
 }
 
+// The month of a plain "YYYY-MM-DD" date of a real day (from 1900 on),
+// read from its digits; false for any other text.
+bool PlainDateMonth(const char* date, int* index);
+
 // The month of a date text as the date at 00:00:00 local time has it. A
-// plain "YYYY-MM-DD" date of a real day is read from its digits; anything
-// else goes through the time conversion, which carries days over as it
-// does everywhere.
+// plain date is read from its digits; anything else goes through the time
+// conversion, which carries days over as it does everywhere.
+bool PlainDateMonth(const char* date, int* index) {
+  if (!date || std::strlen(date) != 10 || date[4] != '-' || date[7] != '-') return false;
+  for (int i : {0, 1, 2, 3, 5, 6, 8, 9})
+    if (!std::isdigit(static_cast<unsigned char>(date[i]))) return false;
+  const int year =
+      (date[0] - '0') * 1000 + (date[1] - '0') * 100 + (date[2] - '0') * 10 + (date[3] - '0');
+  const int month = (date[5] - '0') * 10 + (date[6] - '0');
+  const int day = (date[8] - '0') * 10 + (date[9] - '0');
+  if (year < 1900 || day < 1 || day > DaysInMonth(year, month)) return false;
+  *index = MonthIndex(year, month);
+  return true;
+}
+
 bool DateMonth(const char* date, int* index) {
   if (!date || !*date) return false;
-  bool plain = std::strlen(date) == 10 && date[4] == '-' && date[7] == '-';
-  for (int i : {0, 1, 2, 3, 5, 6, 8, 9})
-    plain = plain && std::isdigit(static_cast<unsigned char>(date[i]));
-  if (plain) {
-    const int year = (date[0] - '0') * 1000 + (date[1] - '0') * 100 + (date[2] - '0') * 10 +
-                     (date[3] - '0');
-    const int month = (date[5] - '0') * 10 + (date[6] - '0');
-    const int day = (date[8] - '0') * 10 + (date[9] - '0');
-    if (year >= 1900 && day >= 1 && day <= DaysInMonth(year, month)) {
-      *index = MonthIndex(year, month);
-      return true;
-    }
-  }
+  if (PlainDateMonth(date, index)) return true;
   time_t t = 0;
   ParseDateTime(&t, date, "00:00:00");
   return t != 0 && TimeMonth(t, index);
@@ -89,6 +92,28 @@ bool SaveMonthRow(LTransaction& row, int year, int month, int account, int64_t b
 
 void KeyText(int key, char out[kShortTextSize]) { SNPrintf(out, kShortTextSize, "%d", key); }
 
+// The first and last dates of an account's live transactions. Dates are
+// stored "YYYY-MM-DD", so the earliest text is the earliest date: the
+// inner MIN and MAX are answered from the (Account, Deleted,
+// TransactionDate) index without reading the rows.
+constexpr const char* kFirstDateSQL =
+    "SELECT DATE(d) FROM (SELECT MIN(TransactionDate) AS d FROM Transactions WHERE "
+    "Account = %d AND Deleted = 0)";
+constexpr const char* kLastDateSQL =
+    "SELECT DATE(d) FROM (SELECT MAX(TransactionDate) AS d FROM Transactions WHERE "
+    "Account = %d AND Deleted = 0)";
+
+// The same with the account as parameter 1, and the last date with the
+// highest key of the account's live transactions on it.
+constexpr const char* kFirstDateBoundSQL =
+    "SELECT DATE(d) FROM (SELECT MIN(TransactionDate) AS d FROM Transactions WHERE "
+    "Account = ?1 AND Deleted = 0)";
+constexpr const char* kLastKeyBoundSQL =
+    "SELECT DATE(d), (SELECT MAX(ID) FROM Transactions WHERE TransactionDate IN (SELECT "
+    "MAX(TransactionDate) FROM Transactions WHERE Account = ?1 AND TransactionDate <= DATE(d) "
+    "AND Deleted = 0) AND Account = ?1 AND Deleted = 0) FROM (SELECT MAX(TransactionDate) AS d "
+    "FROM Transactions WHERE Account = ?1 AND Deleted = 0)";
+
 // Column 0 of the first row into out; true when it is not empty.
 bool QueryDate(LDataStore* store, const LString& sql, char out[kShortTextSize]) {
   QueryFirstText(store, sql.c_str(), "", out);
@@ -101,17 +126,13 @@ bool QueryDate(LDataStore* store, const LString& sql, char out[kShortTextSize]) 
 
 bool LTransactionsTable::GetFirstTransactionDate(int account, char out[kShortTextSize]) {
   return QueryDate(pStore,
-                   StringPrintf("SELECT MIN(DATE(TransactionDate)) from Transactions where "
-                                "Account = %d  AND Deleted = 0",
-                                account),
+                   StringPrintf(kFirstDateSQL, account),
                    out);
 }
 
 bool LTransactionsTable::GetLastTransactionDate(int account, char out[kShortTextSize]) {
   return QueryDate(pStore,
-                   StringPrintf("SELECT MAX(DATE(TransactionDate)) from Transactions where "
-                                "Account = %d AND Deleted = 0",
-                                account),
+                   StringPrintf(kLastDateSQL, account),
                    out);
 }
 
@@ -144,19 +165,206 @@ bool LInvestmentsTable::GetLastInvestmentDate(int account, char out[kShortTextSi
                    out);
 }
 
+// ---- Reads of the balance routines ----
+
+namespace {
+
+// The statements behind the balance at a transaction and the current
+// balances, each prepared on first use and kept for the life of the reader,
+// so that a run over many transactions or accounts prepares each once.
+// Values are read as the record objects read them: a number from its text
+// (NULL reads as the empty text), flags as numbers.
+class BalanceReader {
+ public:
+  explicit BalanceReader(LDataStore* store) : pStore(store) {}
+
+  // The live account's AcctType and AcctStartingBal; false when it is
+  // missing or deleted (an empty Deleted counts as deleted). Kept for the
+  // life of the reader, which changes no account but AcctCurrentBal.
+  bool ReadAccount(const char* accountKey, int* type, int64_t* startingBalance) {
+    auto known = accounts_.find(accountKey);
+    if (known == accounts_.end()) {
+      LSQLStatement& q = Prepared(account_, "SELECT Deleted, AcctType, AcctStartingBal, "
+                                            "AcctCurrentBal FROM Accounts WHERE ID = ?1");
+      q.BindText(1, accountKey);
+      AccountValues values;
+      if (q.Step() && TextInt(q.GetText(0), 1) == 0) {
+        values.bLive = true;
+        values.nType = TextInt(q.GetText(1), 0);
+        const char* start = q.GetText(2);
+        values.nStartingBalance = *start ? ParseInt64(start) : 0;
+        values.strCurrentBalance = q.GetText(3);
+      }
+      const bool failed = q.Failed();
+      q.Reset();
+      if (failed) return false;
+      known = accounts_.emplace(accountKey, values).first;
+    }
+    *type = known->second.nType;
+    *startingBalance = known->second.nStartingBalance;
+    return known->second.bLive;
+  }
+
+  // LAccountsTable::IsAssetAccount.
+  bool IsAsset(const char* accountKey) {
+    int type = 0;
+    int64_t start = 0;
+    if (!ReadAccount(accountKey, &type, &start)) return false;
+    if (type == 0) type = 1;
+    const auto known = assets_.find(type);
+    if (known != assets_.end()) return known->second;
+    char typeKey[kShortTextSize];
+    KeyText(type, typeKey);
+    LSQLStatement& q = Prepared(type_, "SELECT Asset FROM AccountTypes WHERE ID = ?1");
+    q.BindText(1, typeKey);
+    const bool asset = q.Step() && TextInt(q.GetText(0), 1) != 0;
+    if (!q.Failed()) assets_.emplace(type, asset);
+    return asset;
+  }
+
+  // LMonthlyBalancesTable::GetOpeningBalance.
+  bool OpeningBalance(int account, time_t t, int64_t* balance, int64_t* reconciled) {
+    *balance = 0;
+    *reconciled = 0;
+    int month = 0, firstMonth = 0;
+    if (t > 0 && TimeMonth(t, &month)) {
+      LSQLStatement& first = Prepared(first_, kFirstDateBoundSQL);
+      first.BindInt64(1, account);
+      if (first.Step() && DateMonth(first.GetText(0), &firstMonth)) {
+        // The latest month before t's month, back to the first transaction's
+        // month, that has a row; of several rows of one month the first.
+        // Both come from the (Account, TimeStamp) index without a sort.
+        LSQLStatement& row = Prepared(
+            opening_,
+            "SELECT Balance, BalanceReconciled FROM MonthlyBalances WHERE Account = ?1 AND "
+            "TimeStamp = (SELECT MAX(TimeStamp) FROM MonthlyBalances WHERE Account = ?1 AND "
+            "TimeStamp < ?2 AND TimeStamp >= ?3) ORDER BY rowid LIMIT 1");
+        row.BindInt64(1, account);
+        row.BindInt64(2, month);
+        row.BindInt64(3, firstMonth);
+        if (row.Step()) {
+          *balance = row.GetInt64(0, 0);
+          *reconciled = row.GetInt64(1, 0);
+          return true;
+        }
+        if (row.Failed()) return false;
+      }
+    }
+    char key[kShortTextSize];
+    KeyText(account, key);
+    int type = 0;
+    int64_t start = 0;
+    if (!ReadAccount(key, &type, &start)) return false;
+    *balance = *reconciled = start;
+    return true;
+  }
+
+  // LTransactionsTable::GetBalanceAtTransaction.
+  int64_t BalanceAt(const char* key, bool reconciledOnly) {
+    LSQLStatement& q = Prepared(transaction_, "SELECT Deleted, Account, TransactionDate FROM "
+                                              "Transactions WHERE ID = ?1");
+    q.BindText(1, key);
+    if (!q.Step() || TextInt(q.GetText(0), 0) != 0) return 0;
+    const int account = TextInt(q.GetText(1), 0);
+    char date[kShortTextSize];
+    CopyStringBounded(date, q.GetText(2), sizeof date);
+    time_t t = 0;
+    ParseDateTime(&t, date, "00:00:00");
+    int month = 0;
+    if (!TimeMonth(t, &month)) return 0;
+
+    int64_t balance = 0, reconciled = 0;
+    OpeningBalance(account, t, &balance, &reconciled);
+    int64_t total = reconciledOnly ? reconciled : balance;
+    char accountKey[kShortTextSize], start[kShortTextSize];
+    KeyText(account, accountKey);
+    const bool asset = IsAsset(accountKey);
+    FormatMonthStart(month, start);
+    const int64_t ownKey = ParseInt64(key);
+    // The order of the rows does not change the sum.
+    LSQLStatement& rows = Prepared(month_,
+                                   "SELECT ID, Amount, TransactionDate, Void, Deleted, Reconciled "
+                                   "FROM Transactions WHERE Account = ?1 AND TransactionDate >= "
+                                   "DATE(?2) AND TransactionDate <= DATE(?3) AND Deleted = 0");
+    rows.BindInt64(1, account);
+    rows.BindText(2, start);
+    rows.BindText(3, date);
+    while (rows.Step()) {
+      if (rows.GetInt64(3, 0) != 0 || rows.GetInt64(4, 0) != 0) continue;
+      if (reconciledOnly && rows.GetInt64(5, 0) == 0) continue;
+      if (std::strcmp(rows.GetText(2), date) == 0 && rows.GetInt64(0, 0) > ownKey) continue;
+      total = AddAmounts(total, SignedAmount(asset, rows.GetInt64(1, 0)));
+    }
+    return total;
+  }
+
+  // LAccountsTable::UpdateCurrentBalance: AcctCurrentBal written when its
+  // text changes, as a record writes a changed field.
+  bool UpdateCurrentBalance(const char* accountKey) {
+    const uint64_t failures = pStore->nReadFailures;
+    int type = 0;
+    int64_t balance = 0;
+    if (!ReadAccount(accountKey, &type, &balance)) return pStore->nReadFailures == failures;
+    const std::string stored = accounts_[accountKey].strCurrentBalance;
+    const int account = static_cast<int>(ParseInt64(accountKey));
+
+    // The last date and the last key on it, in one step.
+    LSQLStatement& last = Prepared(last_, kLastKeyBoundSQL);
+    last.BindInt64(1, account);
+    char lastKey[kShortTextSize] = {};
+    if (last.Step() && last.GetText(0)[0])
+      CopyStringBounded(lastKey, last.GetText(1), sizeof lastKey);
+    last.Reset();
+    if (lastKey[0]) balance = BalanceAt(lastKey, false);
+    // A balance from a failed read is never written.
+    if (pStore->nReadFailures != failures) return false;
+    char text[kShortTextSize];
+    SNPrintf(text, sizeof text, "%lld", static_cast<long long>(balance));
+    if (stored == text) return true;
+    LSQLStatement& write =
+        Prepared(write_, "UPDATE Accounts SET AcctCurrentBal = ?1 WHERE ID = ?2");
+    write.BindText(1, text);
+    write.BindText(2, accountKey);
+    if (!write.Run()) return false;
+    accounts_[accountKey].strCurrentBalance = text;
+    return true;
+  }
+
+ private:
+  // The statement, prepared on first use and reset for a new run.
+  LSQLStatement& Prepared(std::optional<LSQLStatement>& statement, const char* sql) {
+    if (!statement) statement.emplace(pStore, sql);
+    statement->Reset();
+    return *statement;
+  }
+
+  // A number field as a record reads it: the default for the empty text.
+  static int TextInt(const char* text, int defaultValue) {
+    return *text ? static_cast<int>(std::strtol(text, nullptr, 10)) : defaultValue;
+  }
+
+  // What ReadAccount read of an account.
+  struct AccountValues {
+    bool bLive = false;
+    int nType = 0;
+    int64_t nStartingBalance = 0;
+    std::string strCurrentBalance;  // AcctCurrentBal as text
+  };
+
+  LDataStore* pStore;
+  std::optional<LSQLStatement> account_, type_, first_, opening_, transaction_, month_, last_,
+      write_;
+  std::map<std::string, AccountValues> accounts_;  // by key text
+  std::map<int, bool> assets_;                     // Asset by account type
+};
+
+}  // namespace
+
 // ---- Account kind ----
 
 bool LAccountsTable::IsAssetAccount(const char* accountKey) {
-  LTransaction account;
-  if (!GetLiveRecord(account, accountKey)) return false;
-  int type = account.GetInt("AcctType", 0);
-  if (type == 0) type = 1;
-  char typeKey[kShortTextSize];
-  KeyText(type, typeKey);
-  LAppTable types(pStore, "AccountTypes");
-  LTransaction typeRecord;
-  if (!types.table.FindByKey(typeRecord, typeKey)) return false;
-  return typeRecord.GetBool("Asset", true);
+  BalanceReader reader(pStore);
+  return reader.IsAsset(accountKey);
 }
 
 bool LAccountsTable::IsInvestmentAccount(const char* accountKey) {
@@ -252,57 +460,163 @@ bool LMonthlyBalancesTable::GetRow(int account, int year, int month, int64_t* ba
 
 bool LMonthlyBalancesTable::GetOpeningBalance(int account, time_t t, int64_t* balance,
                                               int64_t* reconciled) {
-  *balance = 0;
-  *reconciled = 0;
-  LTransactionsTable transactions(pStore);
-  char first[kShortTextSize];
-  int month = 0, firstMonth = 0;
-  if (t > 0 && TimeMonth(t, &month) && transactions.GetFirstTransactionDate(account, first) &&
-      DateMonth(first, &firstMonth)) {
-    // The latest month before t's month, back to the first transaction's
-    // month, that has a row; of several rows of one month the first.
-    LSQLQuery query(pStore, StringPrintf("SELECT Balance, BalanceReconciled FROM MonthlyBalances "
-                                         "WHERE Account = %d AND TimeStamp < %d AND TimeStamp >= "
-                                         "%d ORDER BY TimeStamp DESC, rowid LIMIT 1",
-                                         account, month, firstMonth)
-                                .c_str());
-    if (query.nColumns) {
-      *balance = query.GetInt64(0, 0);
-      *reconciled = query.GetInt64(1, 0);
-      return true;
-    }
-  }
-  char key[kShortTextSize];
-  KeyText(account, key);
-  LAccountsTable accounts(pStore);
-  LTransaction record;
-  if (!accounts.GetLiveRecord(record, key)) return false;
-  *balance = *reconciled = record.GetInt64("AcctStartingBal", 0);
-  return true;
+  BalanceReader reader(pStore);
+  return reader.OpeningBalance(account, t, balance, reconciled);
 }
 
-void LMonthlyBalancesTable::WriteMonth(int index, int account, int64_t balance,
+bool LMonthlyBalancesTable::WriteMonth(int index, int account, int64_t balance,
                                        int64_t reconciled) {
   const int year = index / 12, month = index % 12 + 1;
   char key[kShortTextSize];
   FindRowId(year, month, account, key);
-  if (key[0]) {
-    UpdateRow(key, year, month, account, balance, reconciled);
-  } else {
-    AddRow(year, month, account, balance, reconciled);
-  }
+  if (key[0]) return UpdateRow(key, year, month, account, balance, reconciled);
+  return AddRow(year, month, account, balance, reconciled);
 }
 
-void LMonthlyBalancesTable::Rebuild(int account, const char* fromDate) {
+namespace {
+
+// The balances at the end of one month of an account.
+struct MonthTotal {
+  int nMonth;
+  int64_t nBalance;
+  int64_t nReconciled;
+};
+
+// The months a rebuild writes, in the order it first writes each; a later
+// write of a month replaces the balances of the earlier one.
+class MonthPlan {
+ public:
+  std::vector<MonthTotal> months;
+
+  void Write(int month, int64_t balance, int64_t reconciled) {
+    const auto [at, added] = index_.emplace(month, months.size());
+    if (added) {
+      months.push_back({month, balance, reconciled});
+    } else {
+      months[at->second] = {month, balance, reconciled};
+    }
+  }
+
+ private:
+  std::unordered_map<int, size_t> index_;  // month -> position in months
+};
+
+// The first stored row of a month of an account, as the month lookup finds
+// it, with its balances as text as a record reads them.
+struct StoredMonth {
+  std::string strKey;
+  std::string strBalance;
+  std::string strReconciled;
+};
+
+// The statements a rebuild repeats for each account and month.
+struct RebuildStatements {
+  LSQLStatement stored;
+  LSQLStatement update;
+  LSQLStatement later;
+
+  explicit RebuildStatements(LDataStore* store)
+      : stored(store,
+               "SELECT ID, TimeStamp, Balance, BalanceReconciled, typeof(TimeStamp) = 'integer' "
+               "AND typeof(Account) = 'integer' FROM MonthlyBalances WHERE Account = ?1 "
+               "ORDER BY TimeStamp, rowid"),
+        update(store,
+               "UPDATE MonthlyBalances SET Balance = ?1, BalanceReconciled = ?2 WHERE ID = ?3"),
+        // What a plain UPDATE of the later months would store, written only
+        // where it differs.
+        later(store,
+              "UPDATE MonthlyBalances SET Balance = ?1, BalanceReconciled = ?2 WHERE "
+              "Account = ?3 AND TimeStamp > ?4 AND (typeof(Balance) != 'integer' OR "
+              "Balance != ?1 OR typeof(BalanceReconciled) != 'integer' OR "
+              "BalanceReconciled != ?2)") {}
+};
+
+// Writes the planned months of an account and gives the months after
+// `last` the final balances; only rows whose stored values differ are
+// written, so that the stored values end as plain writes of every month
+// would leave them.
+bool ApplyPlan(LMonthlyBalancesTable& table, RebuildStatements& statements, int account,
+               const MonthPlan& plan, int last, int64_t balance, int64_t reconciled) {
+  // The account's rows; a TimeStamp or Account not stored as an integer
+  // (never written so by the program) takes the record path for every month.
+  std::map<int, StoredMonth> stored;
+  bool plain = true;
+  LSQLStatement& rows = statements.stored;
+  rows.Reset();
+  rows.BindInt64(1, account);
+  while (rows.Step()) {
+    if (rows.GetInt64(4, 0) == 0) {
+      plain = false;
+      continue;
+    }
+    stored.emplace(static_cast<int>(rows.GetInt64(1, 0)),
+                   StoredMonth{rows.GetText(0), rows.GetText(2), rows.GetText(3)});
+  }
+  if (rows.Failed()) return false;
+
+  for (const MonthTotal& month : plan.months) {
+    if (!plain) {
+      if (!table.WriteMonth(month.nMonth, account, month.nBalance, month.nReconciled)) return false;
+      continue;
+    }
+    const int year = month.nMonth / 12, monthOfYear = month.nMonth % 12 + 1;
+    const auto found = stored.find(month.nMonth);
+    if (found == stored.end()) {
+      if (!table.AddRow(year, monthOfYear, account, month.nBalance, month.nReconciled))
+        return false;
+      continue;
+    }
+    char balanceText[kShortTextSize], reconciledText[kShortTextSize];
+    SNPrintf(balanceText, sizeof balanceText, "%lld", static_cast<long long>(month.nBalance));
+    SNPrintf(reconciledText, sizeof reconciledText, "%lld",
+             static_cast<long long>(month.nReconciled));
+    if (found->second.strBalance == balanceText && found->second.strReconciled == reconciledText)
+      continue;
+    LSQLStatement& update = statements.update;
+    update.Reset();
+    update.BindText(1, balanceText);
+    update.BindText(2, reconciledText);
+    update.BindText(3, found->second.strKey.c_str());
+    if (!update.Run()) return false;
+  }
+  LSQLStatement& later = statements.later;
+  later.Reset();
+  later.BindInt64(1, balance);
+  later.BindInt64(2, reconciled);
+  later.BindInt64(3, account);
+  later.BindInt64(4, last);
+  return later.Run();
+}
+
+// The sums of one month of an account's live transactions.
+struct MonthSums {
+  int64_t nAmounts = 0;
+  int64_t nReconciled = 0;
+  bool bCounted = false;  // the month has a transaction that is not void
+};
+
+// What one scan of the Transactions table gathers about an account.
+struct AccountScan {
+  bool bPlain = true;        // every live transaction has a plain date
+  std::string strFirstDate;  // its earliest date
+  std::map<int, MonthSums> months;
+};
+
+}  // namespace
+
+bool LMonthlyBalancesTable::Rebuild(int account, const char* fromDate) {
   time_t t = 0;
   ParseDateTime(&t, fromDate, "00:00:00");
   int current = 0;
-  if (!TimeMonth(t, &current)) return;
+  if (!TimeMonth(t, &current)) return false;
 
-  // One transaction: the rows change together, and quickly.
+  // One transaction: the rows change together, and quickly. Nothing is
+  // kept when a read failed on the way.
   LSQLWriteTransaction transaction(pStore);
+  if (!transaction.IsActive()) return false;
+  const uint64_t failures = pStore->nReadFailures;
   int64_t balance = 0, reconciled = 0;
-  if (!GetOpeningBalance(account, t, &balance, &reconciled)) return;
+  if (!GetOpeningBalance(account, t, &balance, &reconciled)) return false;
 
   char start[kShortTextSize], end[kShortTextSize], accountKey[kShortTextSize];
   FormatMonthStart(current, start);
@@ -312,106 +626,157 @@ void LMonthlyBalancesTable::Rebuild(int account, const char* fromDate) {
   LAccountsTable accounts(pStore);
   const bool asset = accounts.IsAssetAccount(accountKey);
 
-  char date[kShortTextSize];
-  for (LTransactionRangeCursor rows(pStore, account, start, end, true); rows.bHasRow;
-       rows.Next()) {
-    if (rows.query.GetInt64(kTransactionVoid, 0) != 0) continue;
-    rows.query.GetText(kTransactionDate, "", date);
+  // Date order is all the walk needs: rows of one date fall in one month.
+  MonthPlan plan;
+  LSQLStatement rows(pStore,
+                     "SELECT TransactionDate, Amount, Void, Reconciled FROM Transactions WHERE "
+                     "Account = ?1 AND TransactionDate >= DATE(?2) AND TransactionDate <= "
+                     "DATE(?3) AND Deleted = 0 ORDER BY TransactionDate");
+  rows.BindInt64(1, account);
+  rows.BindText(2, start);
+  rows.BindText(3, end);
+  while (rows.Step()) {
+    if (rows.GetInt64(2, 0) != 0) continue;
     int month = current;
-    if (DateMonth(date, &month) && month != current) {
-      for (; current < month; ++current) WriteMonth(current, account, balance, reconciled);
+    if (DateMonth(rows.GetText(0), &month) && month != current) {
+      for (; current < month; ++current) plan.Write(current, balance, reconciled);
       current = month;
     }
-    const int64_t amount = SignedAmount(asset, rows.query.GetInt64(kTransactionAmount, 0));
+    const int64_t amount = SignedAmount(asset, rows.GetInt64(1, 0));
     balance = AddAmounts(balance, amount);
-    if (rows.query.GetInt64(kTransactionReconciled, 0) != 0)
-      reconciled = AddAmounts(reconciled, amount);
+    if (rows.GetInt64(3, 0) != 0) reconciled = AddAmounts(reconciled, amount);
   }
-  WriteMonth(current, account, balance, reconciled);
+  // A walk cut short by an error has summed only part of the rows.
+  if (rows.Failed()) return false;
+  plan.Write(current, balance, reconciled);
+  RebuildStatements statements(pStore);
   // No counted transaction lies after the last month written: rows of later
   // months, left from before a transaction moved or went, hold its balance.
-  ExecFormattedSQL(pStore,
-                   "UPDATE MonthlyBalances SET Balance = %lld, BalanceReconciled = %lld "
-                   "WHERE Account = %d AND TimeStamp > %d",
-                   balance, reconciled, account, current);
-  if (transaction.IsActive()) transaction.Commit();
+  return ApplyPlan(*this, statements, account, plan, current, balance, reconciled) &&
+         pStore->nReadFailures == failures && transaction.Commit();
 }
 
-void RebuildAllMonthlyBalances(LDataStore* store) {
-  std::vector<int> live;
+bool RebuildAllMonthlyBalances(LDataStore* store) {
+  LSQLWriteTransaction transaction(store);
+  if (!transaction.IsActive()) return false;
+  const uint64_t failures = store->nReadFailures;
+  struct LiveAccount {
+    int nId;
+    int64_t nStartingBalance;
+  };
+  std::vector<LiveAccount> live;
   {
     LAccountsTable accounts(store);
     LTransaction account;
     LRecordCursor cursor(&accounts.table, account);
     while (account.pStore) {
       if (!account.GetBool("Deleted", true))
-        live.push_back(static_cast<int>(ParseInt64(account.szKey)));
+        live.push_back({static_cast<int>(ParseInt64(account.szKey)),
+                        account.GetInt64("AcctStartingBal", 0)});
       cursor.Next(account);
     }
+    if (cursor.query.Failed()) return false;
   }
+
+  // One scan of the table gathers every account's month sums. An account
+  // with a date that is not plain, or a row whose account is not stored as
+  // an integer, is rebuilt the long way, which handles every text the way
+  // a single account's rebuild does.
+  std::unordered_map<int64_t, AccountScan> scans;
+  bool scanned = true;
+  {
+    LSQLStatement rows(store,
+                       "SELECT Account, TransactionDate, Amount, Void, Reconciled FROM "
+                       "Transactions WHERE Deleted = 0");
+    while (rows.Step()) {
+      if (rows.GetType(0) != kSQLiteInteger) {
+        scanned = false;
+        continue;
+      }
+      AccountScan& scan = scans[rows.GetInt64(0, 0)];
+      const char* date = rows.GetText(1);
+      int month = 0;
+      if (!scan.bPlain || !PlainDateMonth(date, &month)) {
+        scan.bPlain = false;
+        continue;
+      }
+      if (scan.strFirstDate.empty() || std::strcmp(date, scan.strFirstDate.c_str()) < 0)
+        scan.strFirstDate = date;
+      MonthSums& sums = scan.months[month];
+      if (rows.GetInt64(3, 0) != 0) continue;  // void: it only opens the month
+      const int64_t amount = rows.GetInt64(2, 0);
+      sums.bCounted = true;
+      sums.nAmounts = AddAmounts(sums.nAmounts, amount);
+      if (rows.GetInt64(4, 0) != 0) sums.nReconciled = AddAmounts(sums.nReconciled, amount);
+    }
+    if (rows.Failed()) return false;
+  }
+
   LTransactionsTable transactions(store);
   LMonthlyBalancesTable months(store);
-  for (int account : live) {
-    char first[kShortTextSize];
-    if (transactions.GetFirstTransactionDate(account, first)) months.Rebuild(account, first);
+  LAccountsTable accounts(store);
+  RebuildStatements statements(store);
+  for (const LiveAccount& account : live) {
+    const auto found = scans.find(account.nId);
+    if (scanned && found == scans.end()) continue;  // no live transaction
+    const AccountScan* scan = scanned && found->second.bPlain ? &found->second : nullptr;
+    // The rebuild from the first date opens with the starting balance when
+    // that date's month is the month the time conversion gives.
+    int current = 0, firstMonth = -1;
+    if (scan) {
+      time_t t = 0;
+      ParseDateTime(&t, scan->strFirstDate.c_str(), "00:00:00");
+      if (!TimeMonth(t, &current)) return false;
+      PlainDateMonth(scan->strFirstDate.c_str(), &firstMonth);
+    }
+    if (!scan || current != firstMonth) {
+      char first[kShortTextSize];
+      if (transactions.GetFirstTransactionDate(account.nId, first) &&
+          !months.Rebuild(account.nId, first))
+        return false;
+      continue;
+    }
+    char accountKey[kShortTextSize];
+    KeyText(account.nId, accountKey);
+    const bool asset = accounts.IsAssetAccount(accountKey);
+    int64_t balance = account.nStartingBalance, reconciled = account.nStartingBalance;
+    MonthPlan plan;
+    for (const auto& [month, sums] : scan->months) {
+      if (!sums.bCounted) continue;
+      for (; current < month; ++current) plan.Write(current, balance, reconciled);
+      balance = AddAmounts(balance, SignedAmount(asset, sums.nAmounts));
+      reconciled = AddAmounts(reconciled, SignedAmount(asset, sums.nReconciled));
+    }
+    plan.Write(current, balance, reconciled);
+    if (!ApplyPlan(months, statements, account.nId, plan, current, balance, reconciled))
+      return false;
   }
+  return store->nReadFailures == failures && transaction.Commit();
 }
 
 // ---- Balances ----
 
 int64_t LTransactionsTable::GetBalanceAtTransaction(const char* key, bool reconciledOnly) {
-  LTransaction record;
-  if (!GetLiveRecord(record, key)) return 0;
-  const int account = record.GetInt("Account", 0);
-  char date[kShortTextSize];
-  record.GetString("TransactionDate", "", date);
-  time_t t = 0;
-  ParseDateTime(&t, date, "00:00:00");
-  int month = 0;
-  if (!TimeMonth(t, &month)) return 0;
-
-  LMonthlyBalancesTable months(pStore);
-  int64_t balance = 0, reconciled = 0;
-  months.GetOpeningBalance(account, t, &balance, &reconciled);
-  int64_t total = reconciledOnly ? reconciled : balance;
-
-  char accountKey[kShortTextSize], start[kShortTextSize], rowDate[kShortTextSize];
-  KeyText(account, accountKey);
-  LAccountsTable accounts(pStore);
-  const bool asset = accounts.IsAssetAccount(accountKey);
-  FormatMonthStart(month, start);
-  const int64_t ownKey = ParseInt64(key);
-  for (LTransactionRangeCursor rows(pStore, account, start, date, true); rows.bHasRow;
-       rows.Next()) {
-    LSQLQuery& q = rows.query;
-    if (q.GetInt64(kTransactionVoid, 0) != 0 || q.GetInt64(kTransactionDeleted, 0) != 0) continue;
-    if (reconciledOnly && q.GetInt64(kTransactionReconciled, 0) == 0) continue;
-    q.GetText(kTransactionDate, "", rowDate);
-    if (std::strcmp(rowDate, date) == 0 && q.GetInt64(kTransactionId, 0) > ownKey) continue;
-    total = AddAmounts(total, SignedAmount(asset, q.GetInt64(kTransactionAmount, 0)));
-  }
-  return total;
+  BalanceReader reader(pStore);
+  return reader.BalanceAt(key, reconciledOnly);
 }
 
-void LAccountsTable::UpdateCurrentBalance(const char* accountKey) {
-  LTransaction account;
-  if (!GetLiveRecord(account, accountKey)) return;
-  const int accountNumber = static_cast<int>(ParseInt64(accountKey));
-  LTransactionsTable transactions(pStore);
-  char last[kShortTextSize], lastKey[kShortTextSize];
-  int64_t balance = account.GetInt64("AcctStartingBal", 0);
-  if (transactions.GetLastTransactionDate(accountNumber, last) &&
-      transactions.GetLastTransactionIdOnOrBefore(accountNumber, last, lastKey))
-    balance = transactions.GetBalanceAtTransaction(lastKey, false);
-  account.SetInt64("AcctCurrentBal", balance);
-  account.Save();
+bool LAccountsTable::UpdateCurrentBalance(const char* accountKey) {
+  BalanceReader reader(pStore);
+  return reader.UpdateCurrentBalance(accountKey);
 }
 
-void LAccountsTable::UpdateAllCurrentBalances() {
-  const std::vector<LShortString> keys = QueryColumnTexts(pStore, "SELECT ID FROM Accounts");
+bool LAccountsTable::UpdateAllCurrentBalances() {
   LSQLWriteTransaction transaction(pStore);
-  for (const LShortString& key : keys) UpdateCurrentBalance(key);
-  if (transaction.IsActive()) transaction.Commit();
+  if (!transaction.IsActive()) return false;
+  BalanceReader reader(pStore);
+  LSQLQuery keys(pStore, "SELECT ID FROM Accounts");
+  for (; keys.nColumns; keys.Next()) {
+    char key[kShortTextSize];
+    keys.GetText(0, "", key);
+    if (!reader.UpdateCurrentBalance(key)) return false;
+  }
+  return !keys.Failed() && transaction.Commit();
 }
 
 int64_t LInvestmentsTable::GetCashBalanceNegated(int account, const char* date) {
@@ -446,13 +811,13 @@ void LTransactionsTable::AddPendingBalanceUpdate(int account, const char* date) 
   pBalanceBatch->lstAccounts.AddHead(node);
 }
 
-void LTransactionsTable::RefreshBalances(int account, const char* date) {
+bool LTransactionsTable::RefreshBalances(int account, const char* date) {
   if (pBalanceBatch) {
     AddPendingBalanceUpdate(account, date);
-  } else {
-    LMonthlyBalancesTable months(pStore);
-    months.Rebuild(account, date);
+    return true;
   }
+  LMonthlyBalancesTable months(pStore);
+  return months.Rebuild(account, date);
 }
 
 bool LTransactionsTable::InsertTransaction(char keyOut[kShortTextSize], int account,
@@ -515,24 +880,30 @@ bool LTransactionsTable::InsertTransaction(char keyOut[kShortTextSize], int acco
 }
 
 bool LTransactionsTable::SetAmount(const char* key, int64_t amount) {
+  // Both rows of a transfer and the balances of both accounts change
+  // together: money never appears in one account without leaving the other.
+  LSQLWriteTransaction transaction(pStore);
+  if (!transaction.IsActive()) return false;
   LTransaction record;
   if (!GetLiveRecord(record, key)) return false;
   record.SetInt64("Amount", amount);
   if (!record.Save()) return false;
   char date[kShortTextSize];
   record.GetString("TransactionDate", "", date);
-  RefreshBalances(record.GetInt("Account", 0), date);
+  const int account = record.GetInt("Account", 0);
 
   const int mirrorId = record.GetInt("ReferencedID", 0);
-  if (mirrorId == 0) return true;
-  char mirrorKey[kShortTextSize];
-  KeyText(mirrorId, mirrorKey);
-  LTransaction mirror;
-  if (!GetLiveRecord(mirror, mirrorKey)) return false;
-  mirror.SetInt64("Amount", NegateAmount(amount));
-  if (!mirror.Save()) return false;
-  RefreshBalances(record.GetInt("ReferencedAccount", 0), date);
-  return true;
+  const int mirrorAccount = record.GetInt("ReferencedAccount", 0);
+  if (mirrorId != 0) {
+    char mirrorKey[kShortTextSize];
+    KeyText(mirrorId, mirrorKey);
+    LTransaction mirror;
+    if (!GetLiveRecord(mirror, mirrorKey)) return false;
+    mirror.SetInt64("Amount", NegateAmount(amount));
+    if (!mirror.Save()) return false;
+  }
+  return RefreshBalances(account, date) &&
+         (mirrorId == 0 || RefreshBalances(mirrorAccount, date)) && transaction.Commit();
 }
 
 bool LTransactionsTable::DeleteTransaction(const char* key) {
@@ -550,8 +921,16 @@ bool LTransactionsTable::DeleteTransaction(const char* key) {
       const LString sql =
           StringPrintf("SELECT ID FROM SplitTransactions WHERE TransactionID = '%Q'", key);
       LSplitTransactionsTable splits(pStore);
-      for (const LShortString& line : QueryColumnTexts(pStore, sql.c_str()))
-        splits.MarkDeleted(line);
+      LSQLQuery lines(pStore, sql.c_str());
+      for (; lines.nColumns; lines.Next()) {
+        char line[kShortTextSize];
+        lines.GetText(0, "", line);
+        LTransaction split;
+        if (!splits.GetLiveRecord(split, line)) continue;  // deleted before
+        split.SetString("Deleted", "1");
+        if (!split.Save()) return false;
+      }
+      if (lines.Failed()) return false;
     }
     if (transferAccount != 0) {
       char mirrorKey[kShortTextSize];
@@ -570,11 +949,10 @@ bool LTransactionsTable::DeleteTransaction(const char* key) {
       char accountKey[kShortTextSize];
       KeyText(account, accountKey);
       LAccountsTable accounts(pStore);
-      accounts.ResetLastReconciled(accountKey);
+      if (!accounts.ResetLastReconciled(accountKey)) return false;
     }
-    if (!transaction.Commit()) return false;
+    return RefreshBalances(account, date) &&
+           (transferAccount == 0 || RefreshBalances(transferAccount, date)) &&
+           transaction.Commit();
   }
-  RefreshBalances(account, date);
-  if (transferAccount != 0) RefreshBalances(transferAccount, date);
-  return true;
 }

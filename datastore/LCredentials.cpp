@@ -198,6 +198,7 @@ bool LAccountsTable::MoveCredentialsToVariables() {
   // scheme marked as moved with some accounts' values still in the columns.
   LSQLWriteTransaction transaction(pStore);
   if (!transaction.IsActive()) return false;
+  const uint64_t failures = pStore->nReadFailures;
   bool matched = true;
   {
     LTransaction record;
@@ -247,7 +248,8 @@ bool LAccountsTable::MoveCredentialsToVariables() {
       if (live && !ScrubPlainCredentials(key)) scrubbed = false;
     }
   }
-  return scrubbed && transaction.Commit();
+  // A walk cut short by an error would leave accounts unmoved.
+  return scrubbed && pStore->nReadFailures == failures && transaction.Commit();
 }
 
 bool LAccountsTable::ProtectAccountTextFields() {

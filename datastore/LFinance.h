@@ -100,8 +100,9 @@ class LSplitLineCursor {
 };
 
 // Rebuilds the monthly balances of every live account of the store from its
-// first transaction.
-void RebuildAllMonthlyBalances(LDataStore* store);
+// first transaction, in one write transaction: false, and no row changed,
+// when a rebuild or the walk over the accounts failed.
+bool RebuildAllMonthlyBalances(LDataStore* store);
 
 // ---- Helpers ----
 

@@ -83,7 +83,7 @@ void LAccountsTable::FindIdByName(const char* name, char out[kShortTextSize]) {
   QueryFirstText(pStore, sql.c_str(), "", out);
 }
 
-void LAccountsTable::ResetLastReconciled(const char* accountKey) {
+bool LAccountsTable::ResetLastReconciled(const char* accountKey) {
   const LString sql =
       StringPrintf("SELECT MAX(DATE(TransactionDate)) FROM Transactions WHERE Account = '%Q' "
                    "AND Note = '%Q' AND Deleted = 0",
@@ -91,7 +91,9 @@ void LAccountsTable::ResetLastReconciled(const char* accountKey) {
   char date[kShortTextSize];
   QueryFirstText(pStore, sql.c_str(), "0", date);
   LTransaction account;
-  if (GetLiveRecord(account, accountKey)) account.SetString("LastReconciled", date);
+  if (!GetLiveRecord(account, accountKey)) return true;
+  account.SetString("LastReconciled", date);
+  return account.Save();
 }
 
 // ---- Categories ----

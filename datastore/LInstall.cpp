@@ -1,6 +1,7 @@
 #include "datastore/LInstall.h"
 
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -119,6 +120,8 @@ bool IsEmptyDatabase(const char* path) {
 // volume a safe copy (the target is whole or absent at every moment) and
 // the removal of the template.
 bool PlaceTemplate(const char* templatePath, const char* userPath) {
+  // The template becomes the user's file: private before it takes the name.
+  if (::chmod(templatePath, kPrivateFileMode) != 0) return false;
   if (std::rename(templatePath, userPath) == 0) return true;
   if (errno != EXDEV || !CopyFileSafely(templatePath, userPath)) return false;
   unlink(templatePath);
@@ -180,23 +183,36 @@ void ParseSchemaColumns(LSchemaTable& table) {
 
 bool ReadSchema(LSchemaList& list) {
   if (!FileExists(list.szPath)) return false;
-  LAppSQLDatabase db;
-  if (!db.Open(list.szPath, true)) return false;
-  LSQLQuery query(&db, "SELECT tbl_name, sql FROM sqlite_master WHERE type='table'");
-  if (!query.nColumns) return false;
-  list.lstTables.RemoveAll();
+  LAppSQLDatabase own;
+  LAppSQLDatabase* db = list.pStore;
+  if (!db) {
+    if (!own.Open(list.szPath, true)) return false;
+    db = &own;
+  }
+  // Read whole before the list changes: an upgrade from part of the schema
+  // would add what the file already has.
+  LList<LSchemaTable> tables;
+  LSQLQuery query(db, "SELECT tbl_name, sql FROM sqlite_master WHERE type='table'");
   for (; query.nColumns; query.Next()) {
     auto* table = new LSchemaTable;
     query.GetText(0, "", table->szName);
     query.GetString(1, "", table->strCreate);
     ParseSchemaColumns(*table);
-    list.lstTables.AddHead(table);
+    tables.AddHead(table);
   }
+  if (query.Failed() || !tables.pHead) {
+    tables.RemoveAll();
+    return false;
+  }
+  list.lstTables.RemoveAll();
+  list.lstTables.pHead = tables.pHead;
+  tables.pHead = nullptr;
   return true;
 }
 
 bool ExecOnDataFile(LSchemaList& list, const char* sql) {
   if (!FileExists(list.szPath)) return false;
+  if (list.pStore) return list.pStore->Exec(sql);
   LAppSQLDatabase db;
   return db.OpenExisting(list.szPath) && db.Exec(sql);
 }
@@ -236,15 +252,19 @@ bool UpgradeSchema(LSchemaList& user, LSchemaList& templateList) {
   return true;
 }
 
-void RefreshInstitutions(LSchemaList& user, LSchemaList& templateList) {
-  LDataStore templateStore(kNoOpen), userStore(kNoOpen);
+bool RefreshInstitutions(LSchemaList& user, LSchemaList& templateList) {
+  LDataStore templateStore(kNoOpen), ownStore(kNoOpen);
+  LDataStore* userStore = user.pStore ? user.pStore : &ownStore;
   if (!FileExists(templateList.szPath) || !FileExists(user.szPath) ||
-      !templateStore.Open(templateList.szPath, true) || !userStore.OpenExisting(user.szPath))
-    return;
+      !templateStore.Open(templateList.szPath, true) ||
+      (!user.pStore && !ownStore.OpenExisting(user.szPath)))
+    return false;
 
-  // What the user's file has.
+  // What the user's file has, read inside the transaction that adds to it.
+  LSQLWriteTransaction transaction(userStore);
+  if (!transaction.IsActive()) return false;
   std::set<std::string> present;
-  LFinancialInstitutionsTable userInstitutions(&userStore);
+  LFinancialInstitutionsTable userInstitutions(userStore);
   {
     LTransaction row;
     LRecordCursor cursor(&userInstitutions.table, row);
@@ -252,9 +272,9 @@ void RefreshInstitutions(LSchemaList& user, LSchemaList& templateList) {
       if (!row.GetBool("Deleted", false)) present.insert(InstitutionIdentity(row));
       cursor.Next(row);
     }
+    if (cursor.query.Failed()) return false;
   }
 
-  LSQLWriteTransaction transaction(&userStore);
   LFinancialInstitutionsTable templateInstitutions(&templateStore);
   {
     LTransaction row;
@@ -271,21 +291,37 @@ void RefreshInstitutions(LSchemaList& user, LSchemaList& templateList) {
         row.ReadProtectedText("FIUrl", url);
         char bankId[kShortTextSize], key[kShortTextSize];
         row.GetString("BankID", "", bankId);
-        userInstitutions.AddInstitution(key, name.c_str(), id.c_str(), org.c_str(), url.c_str(),
-                                        bankId, row.GetInt("FIPort", kDefaultPort), true, version);
+        if (!userInstitutions.AddInstitution(key, name.c_str(), id.c_str(), org.c_str(),
+                                             url.c_str(), bankId,
+                                             row.GetInt("FIPort", kDefaultPort), true, version))
+          return false;
       }
       cursor.Next(row);
     }
+    if (cursor.query.Failed()) return false;
   }
-  if (transaction.IsActive()) transaction.Commit();
+  return transaction.Commit();
 }
 
 bool UpgradeDataFile(LSchemaList& user, const char* templatePath) {
   LSchemaList templateList;
   CopyStringBounded(templateList.szPath, templatePath, sizeof templateList.szPath);
   ReadSchema(templateList);
-  const bool upgraded = UpgradeSchema(user, templateList);
-  if (upgraded) RefreshInstitutions(user, templateList);
+  // One exclusive transaction over the whole upgrade: a second copy of the
+  // program upgrading the same file waits for it, then reads the upgraded
+  // schema and finds nothing left to do.
+  bool upgraded = false;
+  LDataStore store(kNoOpen);
+  if (FileExists(user.szPath) && store.OpenExisting(user.szPath) &&
+      store.Exec("BEGIN EXCLUSIVE")) {
+    user.pStore = &store;
+    upgraded = ReadSchema(user) && UpgradeSchema(user, templateList);
+    // The institutions follow the schema; a failure there undoes only them.
+    if (upgraded) RefreshInstitutions(user, templateList);
+    upgraded = upgraded && store.Exec("COMMIT");
+    if (!upgraded) store.Exec("ROLLBACK");
+    user.pStore = nullptr;
+  }
   templateList.lstTables.RemoveAll();
   user.lstTables.RemoveAll();
   return upgraded;
@@ -303,10 +339,13 @@ void RefreshInstitutionDigest() {
 void MoveCredentialsOnce() {
   LProfile profile;
   if (!profile.OpenDatabase(kDocumentName)) return;
+  // The scheme is read inside the transaction that moves the values, so
+  // that a second copy of the program never moves the decoys again.
+  LSQLWriteTransaction transaction(profile.pStore);
   LVariablesTable variables(profile.pStore);
-  if (variables.GetIntValue("IACKV", 0) != 0) return;
+  if (!transaction.IsActive() || variables.GetIntValue("IACKV", 0) != 0) return;
   LAccountsTable accounts(profile.pStore);
-  accounts.MoveCredentialsToVariables();
+  if (accounts.MoveCredentialsToVariables()) transaction.Commit();
 }
 
 void RebuildAllMonthlyBalances() {
@@ -326,6 +365,8 @@ void InstallOrUpgradeDataFile() {
 
   const bool exists = FileExists(userPath) && !IsEmptyDatabase(userPath);
   if (exists) {
+    // Files of earlier versions took the template's mode.
+    ::chmod(userPath, kPrivateFileMode);
     LSchemaList user;
     CopyStringBounded(user.szPath, userPath, sizeof user.szPath);
     ReadSchema(user);

@@ -7,6 +7,7 @@
 // account's monthly balances.
 #pragma once
 
+#include "datastore/LSQLDatabase.h"
 #include "foundation/LString.h"
 
 // ---- Schemas ----
@@ -33,10 +34,14 @@ struct LSchemaTable {
 struct LSchemaList {
   LList<LSchemaTable> lstTables;
   char szPath[kShortTextSize] = {};
+  // The connection of the upgrade in progress, inside its exclusive write
+  // transaction; null: each step opens a connection of its own.
+  LDataStore* pStore = nullptr;
 };
 
 // Fills the list from its file's sqlite_master. False when the file does
-// not exist or shows no table (the list is then left as it was).
+// not exist, shows no table or could not be read whole (the list is then
+// left as it was).
 bool ReadSchema(LSchemaList& list);
 // The column entries of a CREATE TABLE statement (table constraints are not
 // columns).
@@ -51,19 +56,22 @@ bool UpgradeSchema(LSchemaList& user, LSchemaList& templateList);
 // Tests only: a function UpgradeSchema calls after each statement it ran,
 // with the number of statements run so far (null: none).
 void SetUpgradeStepHookForTesting(void (*hook)(int step));
-// Reads the template's schema, runs UpgradeSchema and, when that succeeded,
-// RefreshInstitutions; the result of the schema upgrade. Both lists are
-// emptied.
+// Reads the template's schema, then, under one exclusive write transaction
+// on the user's file, reads the user's schema again (another copy of the
+// program may have upgraded the file meanwhile), runs UpgradeSchema and,
+// when that succeeded, RefreshInstitutions. The result of the schema
+// upgrade: on false nothing of it stays. Both lists are emptied.
 bool UpgradeDataFile(LSchemaList& user, const char* templatePath);
-// Runs one statement on the list's file over a connection of its own;
-// false when the file does not exist (it is never created) or the
-// statement fails.
+// Runs one statement on the list's file over the upgrade's connection or
+// a connection of its own; false when the file does not exist (it is never
+// created) or the statement fails.
 bool ExecOnDataFile(LSchemaList& list, const char* sql);
 // Adds to the user's file each live institution of the template with an
 // OFX version of 20 or more (443 when empty) that the user's file has no
 // live institution for (same FI id, organisation and URL). The user's own
-// institutions are left as they are. The digest is not stored here.
-void RefreshInstitutions(LSchemaList& user, LSchemaList& templateList);
+// institutions are left as they are. The digest is not stored here. All of
+// them or none: false when a walk or a write failed.
+bool RefreshInstitutions(LSchemaList& user, LSchemaList& templateList);
 
 // ---- Data steps on the user data file ----
 
@@ -95,7 +103,7 @@ void SetInstallMessageHandler(LInstallMessageHandler handler);
 
 // Installs the user data file from the template beside it, or upgrades an
 // existing one and runs the data steps; then rebuilds the monthly
-// balances. A failure is shown through the handler and leaves the user's
+// balances. The user data file is readable by its owner only (0600). A failure is shown through the handler and leaves the user's
 // file as the statements that ran made it; a failed installation leaves no
 // data file behind. A data file that holds no table holds no data: the
 // template takes its place.

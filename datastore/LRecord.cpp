@@ -18,7 +18,22 @@ void CopyFieldName(char out[kMaxFieldNameLength + 1], const char* name) {
 
 }  // namespace
 
-LTransaction::LTransaction() { cipher.SetKey(GetBuiltInRecordKey()); }
+namespace {
+
+// The cipher keyed with the built-in record key, made once: the key
+// schedule costs more than reading a row, and every record carries a copy.
+const LBlowFish& RecordKeyCipher() {
+  static const LBlowFish keyed = [] {
+    LBlowFish cipher;
+    cipher.SetKey(GetBuiltInRecordKey());
+    return cipher;
+  }();
+  return keyed;
+}
+
+}  // namespace
+
+LTransaction::LTransaction() : cipher(RecordKeyCipher()) {}
 
 LTransaction::~LTransaction() {
   if (pStore && bModified) pStore->Write(*this);

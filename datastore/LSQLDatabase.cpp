@@ -6,10 +6,16 @@
 
 #include "foundation/LLocaleFormat.h"
 
+static_assert(kSQLiteRow == SQLITE_ROW && kSQLiteDone == SQLITE_DONE &&
+              kSQLiteInteger == SQLITE_INTEGER);
+
 namespace {
 
 // Time SQLite waits for a database that another connection has locked.
 constexpr int kBusyTimeoutMs = 20000;
+
+// The most the page cache of a connection holds: 64 MiB.
+constexpr const char* kPageCacheSQL = "PRAGMA cache_size = -65536";
 
 }  // namespace
 
@@ -27,6 +33,10 @@ bool LAppSQLDatabase::OpenWithFlags(const char* path, int flags) {
   if (!path) return false;
   const bool opened = sqlite3_open_v2(path, &hDb, flags, nullptr) == SQLITE_OK &&
                       sqlite3_busy_timeout(hDb, kBusyTimeoutMs) == SQLITE_OK;
+  // A page cache that holds a whole book, so that walks over an account's
+  // rows in date order read each page from the file once (pages are taken
+  // as they are read: a small file uses little of it).
+  if (opened) sqlite3_exec(hDb, kPageCacheSQL, nullptr, nullptr, nullptr);
   if (!opened) Close();
   return opened;
 }
@@ -68,6 +78,7 @@ bool LAppSQLDatabase::QueryInt(const char* sql, int* out) {
   sqlite3_stmt* statement = nullptr;
   if (Prepare(sql, &statement) != SQLITE_OK) {
     sqlite3_finalize(statement);
+    ++nReadFailures;
     return false;
   }
   const int step = sqlite3_step(statement);
@@ -75,6 +86,7 @@ bool LAppSQLDatabase::QueryInt(const char* sql, int* out) {
   const bool finalized = sqlite3_finalize(statement) == SQLITE_OK;
   const bool ok = (step == SQLITE_ROW || step == SQLITE_DONE) && finalized;
   if (ok && out) *out = value;
+  if (!ok) ++nReadFailures;
   return ok;
 }
 
@@ -93,13 +105,22 @@ void LSQLQuery::Finalize() {
 void LSQLQuery::Execute(LAppSQLDatabase* store, const char* sql) {
   if (!store || !store->hDb) return;
   Finalize();
-  if (store->Prepare(sql, &pStmt) != SQLITE_OK) {
+  pDb = store;
+  nResult = store->Prepare(sql, &pStmt);
+  if (nResult != SQLITE_OK) {
     sqlite3_finalize(pStmt);
     pStmt = nullptr;
+    ++store->nReadFailures;
+    return;
+  }
+  if (!pStmt) {  // a text without a statement
+    nResult = SQLITE_DONE;
     return;
   }
   nColumns = static_cast<uint64_t>(sqlite3_column_count(pStmt));
-  if (sqlite3_step(pStmt) != SQLITE_ROW) nColumns = 0;
+  nResult = sqlite3_step(pStmt);
+  NoteResult();
+  if (nResult != SQLITE_ROW) nColumns = 0;
   if (nColumns == 0) return;
   pColumns = new LSQLColumn[nColumns];
   for (uint64_t i = 0; i < nColumns; ++i) {
@@ -110,7 +131,14 @@ void LSQLQuery::Execute(LAppSQLDatabase* store, const char* sql) {
 }
 
 void LSQLQuery::Next() {
-  if (pStmt && sqlite3_step(pStmt) != SQLITE_ROW) nColumns = 0;
+  if (!pStmt || nResult != SQLITE_ROW) return;
+  nResult = sqlite3_step(pStmt);
+  NoteResult();
+  if (nResult != SQLITE_ROW) nColumns = 0;
+}
+
+void LSQLQuery::NoteResult() {
+  if (Failed() && pDb) ++pDb->nReadFailures;
 }
 
 size_t LSQLQuery::GetText(uint64_t n, const char* defaultText, char out[kShortTextSize],
@@ -144,17 +172,89 @@ void LSQLQuery::GetString(uint64_t n, const char* defaultText, LString& out, boo
   out.Assign(defaultText);
 }
 
-int64_t LSQLQuery::GetInt64(uint64_t n, int64_t defaultValue) {
-  if (n >= nColumns) return defaultValue;
-  const int column = static_cast<int>(n);
-  switch (sqlite3_column_type(pStmt, column)) {
+namespace {
+
+// A column as a 64-bit integer: an integer value as it is, any other value
+// read from its text; the default for NULL.
+int64_t ColumnInt64(sqlite3_stmt* statement, int column, int64_t defaultValue) {
+  switch (sqlite3_column_type(statement, column)) {
     case SQLITE_NULL:
       return defaultValue;
     case SQLITE_INTEGER:
-      return sqlite3_column_int64(pStmt, column);
+      return sqlite3_column_int64(statement, column);
     default:
-      return ParseInt64(reinterpret_cast<const char*>(sqlite3_column_text(pStmt, column)));
+      return ParseInt64(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)));
   }
+}
+
+}  // namespace
+
+int64_t LSQLQuery::GetInt64(uint64_t n, int64_t defaultValue) {
+  if (n >= nColumns) return defaultValue;
+  return ColumnInt64(pStmt, static_cast<int>(n), defaultValue);
+}
+
+// ---- LSQLStatement ----
+
+LSQLStatement::LSQLStatement(LAppSQLDatabase* store, const char* sql) : pDb(store) {
+  if (!store || !store->hDb) return;
+  nResult = store->Prepare(sql, &pStmt);
+  if (nResult != SQLITE_OK || !pStmt) {
+    sqlite3_finalize(pStmt);
+    pStmt = nullptr;
+    ++store->nReadFailures;
+  }
+}
+
+LSQLStatement::~LSQLStatement() { sqlite3_finalize(pStmt); }
+
+void LSQLStatement::Reset() {
+  if (!pStmt) return;
+  sqlite3_reset(pStmt);
+  nResult = SQLITE_DONE;
+}
+
+void LSQLStatement::BindInt64(int n, int64_t value) {
+  if (pStmt) sqlite3_bind_int64(pStmt, n, value);
+}
+
+void LSQLStatement::BindText(int n, const char* text) {
+  if (!pStmt) return;
+  if (text) {
+    sqlite3_bind_text(pStmt, n, text, -1, SQLITE_TRANSIENT);
+  } else {
+    sqlite3_bind_null(pStmt, n);
+  }
+}
+
+bool LSQLStatement::Step() {
+  if (!pStmt) {
+    nResult = SQLITE_MISUSE;
+    if (pDb) ++pDb->nReadFailures;
+    return false;
+  }
+  nResult = sqlite3_step(pStmt);
+  if (Failed()) ++pDb->nReadFailures;
+  return nResult == SQLITE_ROW;
+}
+
+bool LSQLStatement::Run() {
+  while (Step()) {
+  }
+  return !Failed();
+}
+
+int64_t LSQLStatement::GetInt64(int n, int64_t defaultValue) {
+  return nResult == SQLITE_ROW ? ColumnInt64(pStmt, n, defaultValue) : defaultValue;
+}
+
+const char* LSQLStatement::GetText(int n) {
+  const unsigned char* text = nResult == SQLITE_ROW ? sqlite3_column_text(pStmt, n) : nullptr;
+  return text ? reinterpret_cast<const char*>(text) : "";
+}
+
+int LSQLStatement::GetType(int n) {
+  return nResult == SQLITE_ROW ? sqlite3_column_type(pStmt, n) : SQLITE_NULL;
 }
 
 void LSQLQuery::GetBlob(uint64_t n, LDataBuffer& out) {

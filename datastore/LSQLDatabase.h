@@ -20,6 +20,11 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
+// SQLITE_ROW and SQLITE_DONE, for the headers that do not include sqlite3.h.
+constexpr int kSQLiteRow = 100;
+constexpr int kSQLiteDone = 101;
+constexpr int kSQLiteInteger = 1;  // SQLITE_INTEGER, a column type
+
 // The bytes bound to the one parameter of ExecWithBlob.
 struct LBlob {
   const void* pData;
@@ -30,6 +35,11 @@ class LAppSQLDatabase {
  public:
   sqlite3* hDb = nullptr;  // the open connection; null when none
   int32_t nReserved = 0;
+  // How many reads on this connection have failed (a prepare or step of an
+  // LSQLQuery or QueryInt that ended in an error): a routine that writes
+  // what it read compares the count before and after, so that a value lost
+  // to an error deep in a helper is never written.
+  uint64_t nReadFailures = 0;
 
   LAppSQLDatabase() = default;
   // Closes the handle when there is one.
@@ -99,11 +109,18 @@ struct LSQLColumn {
 //
 //   for (LSQLQuery q(store, "SELECT ID, Amount FROM ..."); q.nColumns; q.Next())
 //     q.GetText(0, "", key);
+//
+// The end of the rows and an error (busy after the time-out, an I/O error)
+// both end the loop; Failed tells them apart, so that a walk whose rows
+// lead to a write can refuse to write what a cut-short walk gave.
 class LSQLQuery {
  public:
   sqlite3_stmt* pStmt = nullptr;
   uint64_t nColumns = 0;
   LSQLColumn* pColumns = nullptr;
+  // The SQLite result of the last prepare or step: SQLITE_ROW while there
+  // is a row, SQLITE_DONE after the last one (and before any statement).
+  int nResult = kSQLiteDone;
 
   LSQLQuery() = default;
   LSQLQuery(LAppSQLDatabase* store, const char* sql) { Execute(store, sql); }
@@ -119,6 +136,9 @@ class LSQLQuery {
   void Next();
   // Finalizes the statement; the query has no row afterwards.
   void Finalize();
+  // Whether preparing or stepping the statement failed, so that the rows
+  // seen so far are not all of them.
+  bool Failed() const { return nResult != kSQLiteRow && nResult != kSQLiteDone; }
 
   // Column n of the current row, bounded to 259 characters: the default for
   // a NULL value (isNull then true) or a column out of range (isNull false).
@@ -134,6 +154,49 @@ class LSQLQuery {
   // The bytes of a non-NULL blob of at least one byte; otherwise the buffer
   // is left empty.
   void GetBlob(uint64_t n, LDataBuffer& out);
+
+ private:
+  // Counts a failed prepare or step on the connection.
+  void NoteResult();
+
+  LAppSQLDatabase* pDb = nullptr;  // the connection of the statement; not owned
+};
+
+// One statement prepared once and run many times with new parameters
+// (bound, stepped, reset), for routines that repeat a statement per account
+// or per month. Failed reads count on the connection as LSQLQuery's do.
+class LSQLStatement {
+ public:
+  LSQLStatement(LAppSQLDatabase* store, const char* sql);
+  ~LSQLStatement();
+  LSQLStatement(const LSQLStatement&) = delete;
+  LSQLStatement& operator=(const LSQLStatement&) = delete;
+
+  // Whether the statement could be prepared.
+  bool IsValid() const { return pStmt != nullptr; }
+  // Resets the statement for a new run; the parameters stay bound.
+  void Reset();
+  // Parameters count from 1. A null text binds NULL.
+  void BindInt64(int n, int64_t value);
+  void BindText(int n, const char* text);
+  // Steps to the next row: true with a row, false at the end or on an
+  // error (then Failed).
+  bool Step();
+  // Steps until the end: true when the statement ran through.
+  bool Run();
+  bool Failed() const { return nResult != kSQLiteRow && nResult != kSQLiteDone; }
+
+  // Columns of the current row, read as LSQLQuery reads them.
+  int64_t GetInt64(int n, int64_t defaultValue);
+  // The column's text; the empty text for NULL.
+  const char* GetText(int n);
+  // The SQLite type of the column's value (1 integer ... 5 null).
+  int GetType(int n);
+
+ private:
+  LAppSQLDatabase* pDb;  // not owned
+  sqlite3_stmt* pStmt = nullptr;
+  int nResult = kSQLiteDone;  // of the last prepare or step
 };
 
 // Column 0 of the statement's first row as text (cut at 259 characters),

@@ -2,11 +2,16 @@
 // computed by the sqlite3 tool on random books, and the writers that keep
 // them current.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <climits>
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "datastore/LAppTables.h"
@@ -412,6 +417,158 @@ TEST_F(SmallBook, InvestmentCash) {
   EXPECT_EQ(Sql(path_, "SELECT Amount, Cleared, NumberOfShares, TotalCost, Deleted FROM "
                        "Investments WHERE Note = 'sell'"),
             "0|0|-5|-595|0");
+}
+
+// ---- Failures of the writers ----
+
+// A write that fails inside a writer (a trigger aborts it) leaves every row
+// and every cached balance as it was, and the writer says so.
+TEST_F(SmallBook, AFailedWriteChangesNothing) {
+  struct Case {
+    const char* name;
+    const char* trigger;  // %s: the key of the mirror row
+  };
+  const Case cases[] = {
+      {"mirror row",
+       "CREATE TRIGGER Fail BEFORE UPDATE ON Transactions WHEN NEW.ID = %s "
+       "BEGIN SELECT RAISE(ABORT, 'full'); END"},
+      {"monthly balance update",
+       "CREATE TRIGGER Fail BEFORE UPDATE ON MonthlyBalances "
+       "BEGIN SELECT RAISE(ABORT, 'full'); END"},
+      {"new monthly balance",
+       "CREATE TRIGGER Fail BEFORE INSERT ON MonthlyBalances "
+       "BEGIN SELECT RAISE(ABORT, 'full'); END"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    const int checking = AddAccount(kChecking, 0);
+    const int card = AddAccount(kCreditCard, 0);
+    const std::string paid = Insert(checking, -5000, "2024-01-05", card);
+    Insert(checking, 10, "2024-03-05");
+    const std::string mirror = Column(paid, "ReferencedID");
+    ASSERT_TRUE(RebuildAllMonthlyBalances(store_.get()));
+    // Stale rows, which a rebuild would have to write.
+    Sql(path_, "UPDATE MonthlyBalances SET Balance = Balance + 1");
+    char trigger[512];
+    std::snprintf(trigger, sizeof trigger, c.trigger, mirror.c_str());
+    Sql(path_, trigger);
+    if (std::string(c.name) == "new monthly balance")  // a month without a row yet
+      Sql(path_, "DELETE FROM MonthlyBalances WHERE TimeStamp = " + std::to_string(2024 * 12 + 1));
+    const std::string before = Sql(path_, "SELECT Amount FROM Transactions ORDER BY ID") + "\n" +
+                               Sql(path_, "SELECT * FROM MonthlyBalances ORDER BY ID");
+
+    LTransactionsTable transactions(store_.get());
+    EXPECT_FALSE(transactions.SetAmount(paid.c_str(), -7000));
+    EXPECT_FALSE(transactions.DeleteTransaction(paid.c_str()));
+    LMonthlyBalancesTable months(store_.get());
+    if (std::string(c.name) != "mirror row") {
+      EXPECT_FALSE(months.Rebuild(checking, "2024-01-05"));
+      EXPECT_FALSE(RebuildAllMonthlyBalances(store_.get()));
+    }
+    EXPECT_EQ(Sql(path_, "SELECT Amount FROM Transactions ORDER BY ID") + "\n" +
+                  Sql(path_, "SELECT * FROM MonthlyBalances ORDER BY ID"),
+              before);
+    EXPECT_EQ(Column(paid, "Deleted") + Column(mirror, "Deleted"), "00");
+  }
+}
+
+TEST_F(SmallBook, AFailedSplitLineOrAccountWriteChangesNothing) {
+  const int account = AddAccount(kChecking, 100);
+  LTransactionsTable transactions(store_.get());
+  char key[kShortTextSize];
+  ASSERT_TRUE(transactions.InsertTransaction(key, account, -30, 0, 0, "", "", 0, "2024-06-02", "",
+                                             0, false, 4, false, true));
+  Sql(path_, std::string("INSERT INTO SplitTransactions (ID, TransactionID, Amount, Deleted) "
+                         "VALUES (1, ") + key + ", -10, 0), (2, " + key + ", -20, 0);"
+             "CREATE TRIGGER Fail BEFORE UPDATE ON SplitTransactions WHEN NEW.ID = 2 "
+             "BEGIN SELECT RAISE(ABORT, 'full'); END;");
+  EXPECT_FALSE(transactions.DeleteTransaction(key));
+  EXPECT_EQ(Sql(path_, "SELECT group_concat(Deleted) FROM SplitTransactions"), "0,0");
+  EXPECT_EQ(Column(key, "Deleted"), "0");
+
+  const std::string keyText = std::to_string(account);
+  const std::string other = std::to_string(AddAccount(kChecking, 5));
+  Sql(path_, "UPDATE Accounts SET AcctCurrentBal = 0;"
+             "CREATE TRIGGER NoBalance BEFORE UPDATE OF AcctCurrentBal ON Accounts WHEN NEW.ID = " +
+                 other + " BEGIN SELECT RAISE(ABORT, 'full'); END;");
+  LAccountsTable accounts(store_.get());
+  EXPECT_FALSE(accounts.UpdateCurrentBalance(other.c_str()));
+  EXPECT_FALSE(accounts.UpdateAllCurrentBalances());
+  EXPECT_EQ(Sql(path_, "SELECT group_concat(AcctCurrentBal) FROM Accounts"), "0,0,0,0,0");
+  EXPECT_TRUE(accounts.UpdateCurrentBalance(keyText.c_str()));
+  EXPECT_EQ(Sql(path_, "SELECT AcctCurrentBal FROM Accounts WHERE ID = " + keyText), "70");
+  EXPECT_TRUE(accounts.UpdateCurrentBalance("9999"));  // no such account: nothing to write
+}
+
+// A walk over the transactions cut short by an error is not written: the
+// rows keep the balances of the last whole rebuild.
+TEST_F(SmallBook, ARebuildCutShortWritesNothing) {
+  const int account = AddAccount(kChecking, 0);
+  Sql(path_, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+             "INSERT INTO Transactions (ID, Account, Amount, TransactionDate, Deleted, Void, "
+             "Reconciled) SELECT i, " + std::to_string(account) +
+                 ", 1, '2024-03-' || printf('%02d', 1 + i % 28), 0, 0, 0 FROM n");
+  LMonthlyBalancesTable months(store_.get());
+  ASSERT_TRUE(months.Rebuild(account, "2024-03-01"));
+  ASSERT_EQ(Months(account), std::to_string(2024 * 12 + 2) + "|3000|0");
+  Sql(path_, "UPDATE Transactions SET Amount = 2");
+  {
+    pwtest::WalkInterrupter interrupter(store_.get(), "Transactions", 200);
+    EXPECT_FALSE(months.Rebuild(account, "2024-03-01"));
+    EXPECT_TRUE(interrupter.fired);
+  }
+  EXPECT_EQ(Months(account), std::to_string(2024 * 12 + 2) + "|3000|0");
+  {
+    pwtest::WalkInterrupter interrupter(store_.get(), "Accounts", 1);
+    EXPECT_FALSE(RebuildAllMonthlyBalances(store_.get()));
+  }
+  EXPECT_EQ(Months(account), std::to_string(2024 * 12 + 2) + "|3000|0");
+  EXPECT_TRUE(months.Rebuild(account, "2024-03-01"));
+  EXPECT_EQ(Months(account), std::to_string(2024 * 12 + 2) + "|6000|0");
+}
+
+// A process changing the amounts of transfers is killed at random moments:
+// the two rows of every transfer always agree, and so do the cached
+// balances.
+TEST(Balances, KilledAmountChangesLeaveTransfersWhole) {
+  const std::string path = pwtest::NewDataFile();
+  std::vector<std::string> transfers;
+  {
+    auto store = pwtest::OpenStore(path);
+    pwtest::BookOptions options;
+    options.transactions = 300;
+    options.accounts = 4;
+    options.years = 2;
+    const pwtest::Book book = pwtest::GenerateBook(store.get(), options);
+    ASSERT_TRUE(RebuildAllMonthlyBalances(store.get()));
+    for (const LShortString& key : QueryColumnTexts(
+             store.get(), "SELECT ID FROM Transactions WHERE ReferencedID != 0 AND Deleted = 0"))
+      transfers.emplace_back(key.c_str());
+    ASSERT_GT(transfers.size(), 20u);
+  }
+  std::mt19937 random(5);
+  for (int round = 0; round < 8; ++round) {
+    SCOPED_TRACE(round);
+    const pid_t child = fork();
+    if (child == 0) {
+      auto store = pwtest::OpenStore(path);
+      LTransactionsTable transactions(store.get());
+      for (uint32_t i = 0;; ++i)
+        transactions.SetAmount(transfers[i % transfers.size()].c_str(),
+                               static_cast<int64_t>(i % 1000) * 7 - 3000);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20 + random() % 80));
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_EQ(Sql(path, "PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(Sql(path, "SELECT COUNT(*) FROM Transactions a JOIN Transactions b ON "
+                        "b.ID = a.ReferencedID WHERE a.ReferencedID != 0 AND "
+                        "a.Amount != -b.Amount"),
+              "0");
+    EXPECT_EQ(StoredMonths(path), OracleMonths(path));
+  }
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 // Helpers of the data store tests: fresh data files made from the build's
-// template, the sqlite3 command-line tool as the independent reader, and a
-// recorder of the statements a connection runs.
+// template, the sqlite3 command-line tool as the independent reader, a
+// recorder of the statements a connection runs, and an error injected in the
+// middle of a walk over rows.
 #pragma once
 
 #include <sqlite3.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,6 +64,45 @@ class StatementLog {
     return 0;
   }
   sqlite3* db_;
+};
+
+// Cuts a walk short with an error, as a busy time-out or an I/O error would:
+// once a statement whose text holds `marker` has started, the connection's
+// work is interrupted (SQLITE_INTERRUPT) after about `steps` hundred
+// virtual-machine steps, once.
+class WalkInterrupter {
+ public:
+  WalkInterrupter(LAppSQLDatabase* store, const char* marker, int steps)
+      : db_(store->hDb), marker_(marker), left_(steps) {
+    sqlite3_trace_v2(db_, SQLITE_TRACE_STMT, &WalkInterrupter::Trace, this);
+    sqlite3_progress_handler(db_, 100, &WalkInterrupter::Progress, this);
+  }
+  ~WalkInterrupter() {
+    sqlite3_trace_v2(db_, 0, nullptr, nullptr);
+    sqlite3_progress_handler(db_, 0, nullptr, nullptr);
+  }
+  WalkInterrupter(const WalkInterrupter&) = delete;
+  WalkInterrupter& operator=(const WalkInterrupter&) = delete;
+
+  bool fired = false;
+
+ private:
+  static int Trace(unsigned, void* context, void* statement, void*) {
+    auto* self = static_cast<WalkInterrupter*>(context);
+    const char* text = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+    if (text && std::strstr(text, self->marker_)) self->armed_ = true;
+    return 0;
+  }
+  static int Progress(void* context) {
+    auto* self = static_cast<WalkInterrupter*>(context);
+    if (!self->armed_ || self->fired || --self->left_ > 0) return 0;
+    self->fired = true;
+    return 1;
+  }
+  sqlite3* db_;
+  const char* marker_;
+  int left_;
+  bool armed_ = false;
 };
 
 }  // namespace pwtest

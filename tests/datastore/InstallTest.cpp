@@ -2,6 +2,7 @@
 // files to the template's schema, read back with the sqlite3 tool.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -132,17 +133,80 @@ TEST(Upgrade, OlderDataFileGetsTheTemplatesSchema) {
   EXPECT_NE(Columns(user, "Misc").find("UserSetting"), std::string::npos);
 }
 
-TEST(Upgrade, AFailedStatementStopsAndLeavesAUsableFile) {
+TEST(Upgrade, AFailedStatementUndoesTheUpgrade) {
   const std::string user = MakeDatabase(
       "CREATE TABLE Zeta (Name TEXT); INSERT INTO Zeta VALUES ('kept');");
   // Zeta's ID cannot be added to an existing table (UNIQUE).
   const std::string templ = MakeDatabase(
-      "CREATE TABLE Zeta (Name TEXT, Score INTEGER DEFAULT 1, ID INTEGER UNIQUE, After TEXT);");
+      "CREATE TABLE Zeta (Name TEXT, Score INTEGER DEFAULT 1, ID INTEGER UNIQUE, After TEXT);"
+      "CREATE TABLE Alpha (A TEXT);");
   EXPECT_FALSE(Upgrade(user, templ));
-  // What ran before the failure stays; nothing after it ran.
-  EXPECT_EQ(Columns(user, "Zeta"), "Name,Score");
+  // The upgrade is one transaction: nothing of it stays.
+  EXPECT_EQ(Columns(user, "Zeta"), "Name");
+  EXPECT_EQ(Statement(user, "Alpha"), "");
   EXPECT_EQ(Sql(user, "PRAGMA integrity_check"), "ok");
-  EXPECT_EQ(Sql(user, "SELECT * FROM Zeta"), "kept|1");
+  EXPECT_EQ(Sql(user, "SELECT * FROM Zeta"), "kept");
+}
+
+// A schema read cut short by an error is no schema: an upgrade from it
+// would add what the file already has.
+TEST(Schemas, AReadCutShortLeavesTheListAlone) {
+  std::string tables = "BEGIN;";
+  for (int i = 0; i < 400; ++i) tables += "CREATE TABLE T" + std::to_string(i) + " (A, B);";
+  const std::string path = MakeDatabase(tables + "COMMIT;");
+  LSchemaList list;
+  CopyStringBounded(list.szPath, path.c_str(), sizeof list.szPath);
+  list.lstTables.AddHead(new LSchemaTable);
+  LDataStore store(kNoOpen);
+  ASSERT_TRUE(store.Open(path.c_str(), true));
+  list.pStore = &store;
+  {
+    pwtest::WalkInterrupter interrupter(&store, "sqlite_master", 3);
+    EXPECT_FALSE(ReadSchema(list));
+    EXPECT_TRUE(interrupter.fired);
+  }
+  EXPECT_EQ(list.lstTables.Count(), 1u);
+  ASSERT_TRUE(ReadSchema(list));
+  EXPECT_EQ(list.lstTables.Count(), 400u);
+  list.pStore = nullptr;
+}
+
+// Two copies of the program upgrade the same older file at once: both
+// succeed, and the file gets each column once.
+TEST(Upgrade, TwoCopiesAtOnceBothSucceed) {
+  std::string columns;
+  for (int i = 0; i < 40; ++i) columns += ", C" + std::to_string(i) + " INTEGER DEFAULT " + std::to_string(i);
+  const std::string templ = MakeDatabase("CREATE TABLE T (ID INTEGER" + columns + ");"
+                                         "CREATE TABLE U (ID INTEGER" + columns + ");");
+  const std::string original = MakeDatabase("CREATE TABLE T (ID INTEGER); INSERT INTO T VALUES (1);");
+  const std::string user = pwtest::MakeTempDir("twice") + "/user.vdb";
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE(round);
+    pwtest::WriteFileText(user, pwtest::ReadFileText(original));
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    pid_t children[2];
+    for (pid_t& child : children) {
+      child = fork();
+      if (child == 0) {
+        char byte;
+        close(go[1]);
+        const bool read = ::read(go[0], &byte, 1) == 0;  // both start when the pipe closes
+        _exit(read && Upgrade(user, templ) ? 0 : 1);
+      }
+    }
+    close(go[0]);
+    close(go[1]);
+    for (pid_t child : children) {
+      int status = -1;
+      waitpid(child, &status, 0);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(Sql(user, "SELECT COUNT(*) FROM pragma_table_info('T') UNION ALL "
+                        "SELECT COUNT(*) FROM pragma_table_info('U')"),
+              "41\n41");
+    EXPECT_EQ(Sql(user, "PRAGMA integrity_check"), "ok");
+  }
 }
 
 TEST(Upgrade, MissingTemplateChangesNothing) {
@@ -203,15 +267,9 @@ TEST(Upgrade, KilledUpgradeLeavesAWholeFile) {
     ASSERT_TRUE(WIFSIGNALED(status));
 
     ASSERT_EQ(Sql(user, "PRAGMA integrity_check"), "ok");
-    // Killed mid-upgrade: T has its first new columns, at most as many as
-    // steps ran (never all of them), and U is missing or whole.
-    const std::string t = Columns(user, "T");
-    std::string prefix = "ID";
-    bool isPrefix = t == prefix;
-    for (int i = 0; i < step && !isPrefix; ++i) isPrefix = t == (prefix += ",C" + std::to_string(i));
-    EXPECT_TRUE(isPrefix) << t;
-    const std::string u = Columns(user, "U");
-    EXPECT_TRUE(u.empty() || u == "ID,C0,C1,C2,C3,C4,C5") << u;
+    // Killed mid-upgrade: none of the upgrade stays (T as it was, no U).
+    EXPECT_EQ(Columns(user, "T"), "ID");
+    EXPECT_EQ(Columns(user, "U"), "");
     EXPECT_EQ(Sql(user, "SELECT COUNT(*), SUM(ID) FROM T"), "2000|2001000");
     {
       auto store = pwtest::OpenStore(user);
@@ -325,6 +383,25 @@ TEST_F(Install, FreshInstallMovesTheTemplateIntoPlace) {
   EXPECT_EQ(Sql(userPath_, "SELECT count(*) FROM sqlite_master WHERE type = 'table'"), "18");
   LProfile profile;
   EXPECT_TRUE(profile.OpenDatabase("Pursewell")) << profile.szOpenError;
+}
+
+// The user's data file is private whatever mode the template had, also a
+// file that an earlier version installed.
+TEST_F(Install, TheDataFileIsPrivate) {
+  PlaceTemplate();
+  ASSERT_EQ(chmod(templatePath_.c_str(), 0644), 0);
+  InstallOrUpgradeDataFile();
+  EXPECT_TRUE(messages_.empty());
+  struct stat st {};
+  ASSERT_EQ(stat(userPath_.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+
+  ASSERT_EQ(chmod(userPath_.c_str(), 0644), 0);
+  PlaceTemplate();
+  InstallOrUpgradeDataFile();
+  EXPECT_TRUE(messages_.empty());
+  ASSERT_EQ(stat(userPath_.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
 
 TEST_F(Install, WithoutTemplateNothingIsCreated) {

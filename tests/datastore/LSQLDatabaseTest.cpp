@@ -41,6 +41,30 @@ TEST_F(SQLDatabase, StatementWithoutRows) {
   EXPECT_EQ(value, 0);
 }
 
+// An error part-way through the rows ends the loop as the last row does;
+// Failed tells the two apart.
+TEST_F(SQLDatabase, AnErrorIsNotTheEndOfTheRows) {
+  const char* walk =
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10) "
+      "SELECT CASE WHEN i < 5 THEN i ELSE abs(-9223372036854775807 - 1) END FROM n";
+  int rows = 0;
+  LSQLQuery query(store.get(), walk);
+  for (; query.nColumns; query.Next()) ++rows;
+  EXPECT_EQ(rows, 4);
+  EXPECT_TRUE(query.Failed());
+  query.Next();  // stays ended
+  EXPECT_EQ(query.nColumns, 0u);
+
+  LSQLQuery whole(store.get(), "SELECT ID FROM T");
+  for (rows = 0; whole.nColumns; whole.Next()) ++rows;
+  EXPECT_EQ(rows, 2);
+  EXPECT_FALSE(whole.Failed());
+  LSQLQuery none(store.get(), "SELECT ID FROM T WHERE ID = 99");
+  EXPECT_FALSE(none.Failed());
+  LSQLQuery bad(store.get(), "SELECT Missing FROM T");
+  EXPECT_TRUE(bad.Failed());
+}
+
 TEST_F(SQLDatabase, ReadsColumnsByPosition) {
   LSQLQuery query(store.get(), "SELECT ID, Name, Data FROM T ORDER BY ID");
   ASSERT_EQ(query.nColumns, 3u);
