@@ -18,6 +18,9 @@ class LPaintControl;
 struct LKey;
 struct LAccelerator;
 struct LGuiFont;
+struct LListFlags;
+struct LVColDynamicGlobal;
+class LVSelectedRowsIterator;
 
 // Standard command ids, four-character codes.
 constexpr int kCmdOK = 0x6F6B2020;           // 'ok  '
@@ -271,6 +274,50 @@ class LWindow : public LMacWindow {
   void SetRightClickCommand(int id, int command);
   void FocusControl(int id);
   bool HasFocus(int id);
+
+  // Lists (LWindowLists.cpp). A list is a scroll view whose document is the
+  // list view; every operation finds it by id and does nothing, answering -1
+  // for rows, 0 for counts, false or an empty text, when there is none.
+  LNativeView GetListView(int id);
+  LNativeView CreateListView(int id, const LListFlags* flags);
+  LNativeView CreateListViewWithDefaults(int id);
+  LNativeView AddListView(int id, const LListFlags* flags, int x, int y, int width, int height);
+  void SetListColumns(int id, const LVColDynamicGlobal* columns);
+  void SetListColumnsSaved(int id, const LVColDynamicGlobal* columns, const char* section);
+  void AdjustListColumns(int id, const LVColDynamicGlobal* columns);
+  void AddListCheckBoxColumn(int id);
+  void SetListCheckBoxColumnTitle(int id, const char* title);
+  void ShowListColumn(int id, int column, bool show);
+  void SetListColumnTitle(int id, int column, const char* title);
+  void SetListAlternatingRows(int id);
+  void SetListBackgroundImage(int id, int resourceId);
+  void SetListDefaultText(int id, const char* text);
+  void ResizeListView(int id, int x, int y, int width, int height);
+  void ReleaseListManager(int id);
+  // Texts up to a null pointer; the new row, -1 when none was added.
+  int AddListRow(int id, const char* text, ...);
+  int AddListRowWithData(int id, const char* text, int image, uint64_t data);
+  void SetListItemText(int id, int row, int column, const char* text);
+  // The cell's text (the open editor's while the user edits that cell), cut
+  // at kShortTextSize - 1 bytes; null with the buffer emptied when none.
+  char* GetListItemText(int id, int row, int column, char* buffer);
+  void DeleteAllListRows(int id);
+  int GetListRowCount(int id);
+  int FindListRow(int id, int column, const char* text, int startRow);
+  int FindListRowAfter(int id, const char* text, int row);
+  void SelectListRow(int id, int row);
+  int GetListFirstSelectedRow(int id);
+  int GetListSelectedRow(int id);
+  int GetListSelectedCount(int id);
+  void EnsureListRowVisible(int id, int row);
+  void EditListCell(int id, int column);
+  void SetListRowChecked(int id, int row, bool checked);
+  bool IsListRowChecked(int id, int row);
+  void DeleteListRowAt(int id, LVSelectedRowsIterator* iterator);
+  void SetListSelectionCommand(int id, int command);
+  void SetListClickCommand(int id, int command);
+  void SetListDoubleClickCommand(int id, int command);
+  void SetListCheckCommand(int id, int command);
 };
 
 // Free functions of the window core.

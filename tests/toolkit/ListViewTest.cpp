@@ -1,0 +1,408 @@
+// The list view and its API: natural order, row numbering through expanded
+// rows, queued reloads, selection kept across reloads and deletions, batch
+// deletion through the selected-rows iterator, stable sorting in either
+// direction, check boxes, reading an open editor, width rules, click
+// commands, and screenshots of a list with check boxes and of an empty one.
+#include <gtest/gtest.h>
+
+#include <QHeaderView>
+#include <QPainter>
+#include <QTest>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tests/support/GuiTest.h"
+#include "tests/toolkit/TestWindows.h"
+#include "toolkit/LListView.h"
+#include "toolkit/views/LCocoaListView.h"
+
+namespace pwtest {
+namespace {
+
+constexpr int kList = 40;
+constexpr int kCmdSelection = 71;
+constexpr int kCmdCheck = 72;
+constexpr int kCmdClick = 73;
+constexpr int kCmdDoubleClick = 74;
+
+const LVColDynamicGlobal kColumns[] = {
+    {"Date", 12, 0, false}, {"Payee", 28, 0, true}, {"Amount", 14, 1, false}, {nullptr, 0, 0, false}};
+
+struct ListFixture {
+  std::unique_ptr<LogDialog> w = MakeShownWindow(700, 400);
+  LCocoaListViewImpl* view = nullptr;
+
+  explicit ListFixture(bool sortable = true, bool editable = false, bool checkboxes = false) {
+    LListFlags flags;
+    flags.bytes[0] = sortable;
+    flags.bytes[3] = editable;
+    double s = Scale();
+    view = dynamic_cast<LCocoaListViewImpl*>(
+        w->AddListView(kList, &flags, 0, 0, static_cast<int>(600 * s), static_cast<int>(300 * s)));
+    w->SetListColumns(kList, kColumns);
+    if (checkboxes) w->AddListCheckBoxColumn(kList);
+    w->SetListSelectionCommand(kList, kCmdSelection);
+    w->SetListCheckCommand(kList, kCmdCheck);
+  }
+  LCocoaListViewManager* m() { return view->manager(); }
+  std::string Text(int row, int column) {
+    char buffer[kShortTextSize];
+    return w->GetListItemText(kList, row, column, buffer) ? buffer : "<none>";
+  }
+  std::vector<std::string> Column(int column) {
+    std::vector<std::string> out;
+    for (int r = 0; r < w->GetListRowCount(kList); ++r) out.push_back(Text(r, column));
+    return out;
+  }
+  void Select(std::vector<int> rows) {
+    std::vector<LTreeNode*> nodes;
+    for (int r : rows) nodes.push_back(m()->treeNodeOfRow(r, nullptr));
+    m()->selectNodes(nodes, false);
+  }
+  std::vector<int> Selected() {
+    std::vector<int> rows;
+    for (LTreeNode* n : m()->selectedNodes()) rows.push_back(m()->indexOfNode(n));
+    return rows;
+  }
+};
+
+int Sign(int v) { return (v > 0) - (v < 0); }
+
+TEST(ListNatural, CompareNaturalOrdersDigitRunsByValueOfAnyLength) {
+  struct Case {
+    const char* a;
+    const char* b;
+    int sign;
+  } cases[] = {
+      {"item2", "item10", -1},
+      {"file9", "file10", -1},
+      {"Abc", "abc", 0},
+      {"B", "a", 1},
+      {"07", "7", 1},    // both runs end their texts: more zeros is greater
+      {"x01", "x1", 1},
+      {"7a", "07a", 0},  // the walk goes on after equal runs
+      {"01x", "1x", 0},
+      {"", "", 0},
+      {"", "a", -1},
+      {"a", "", 1},
+      // Beyond 32 and 64 bits: card and account numbers.
+      {"4111111111111111", "4111111111111112", -1},
+      {"2147483648", "2147483647", 1},
+      {"acct 12345678901234567890", "acct 12345678901234567891", -1},
+      {"acct 99999999999999999999", "acct 100000000000000000000", -1},
+      {"00000000000000000000009", "10", -1},
+      {"card 18446744073709551616 x", "card 18446744073709551615 x", 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Sign(CompareNatural(c.a, c.b)), c.sign) << c.a << " vs " << c.b;
+    EXPECT_EQ(Sign(CompareNatural(c.b, c.a)), -c.sign) << c.b << " vs " << c.a;
+  }
+}
+
+TEST(ListView, RowsAreNumberedThroughExpandedRowsOnly) {
+  ListFixture f;
+  f.view->setHierarchical(true);
+  LCocoaListViewManager* m = f.m();
+  auto add = [&](const char* text, const char* parent, bool expanded) {
+    auto row = m->createRow();
+    row->setText(text, m->nszColumn0ID);
+    row->expanded = expanded;
+    return m->assignRow(std::move(row), parent, -1);
+  };
+  LTreeNode* a = add("A", "", true);
+  LTreeNode* a1 = add("A1", "A", false);
+  LTreeNode* a2 = add("A2", "A", false);
+  LTreeNode* b = add("B", "Nobody", false);  // an unknown parent: top level
+  m->ReloadAndRestoreSelectionsNow(false);
+  EXPECT_EQ(m->rowCount(), 4u);
+  std::vector<LTreeNode*> expected = {a, a1, a2, b};
+  for (int r = 0; r < 4; ++r) {
+    EXPECT_EQ(m->treeNodeOfRow(r, nullptr), expected[r]) << r;
+    EXPECT_EQ(m->indexOfNode(expected[r]), r);
+  }
+  EXPECT_TRUE(f.view->isExpanded(m->indexOfTreeNode(a)));
+  f.view->collapse(m->indexOfTreeNode(a));
+  EXPECT_FALSE(a->representedObject->isExpanded());
+  EXPECT_EQ(m->treeNodeOfRow(1, nullptr), b);
+  EXPECT_EQ(m->indexOfNode(a1), -1);
+  EXPECT_EQ(m->treeNodeOfRow(2, nullptr), nullptr);
+  EXPECT_EQ(m->rowCount(), 4u);  // a hierarchical count holds every row
+}
+
+TEST(ListView, RowsAddedInOneTurnCostOneReload) {
+  ListFixture f;
+  ProcessEvents();
+  int before = f.m()->nReloads;
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(f.w->AddListRow(kList, "d", std::to_string(i).c_str(), "1", nullptr), i);
+  EXPECT_EQ(f.m()->nReloads, before);
+  EXPECT_EQ(f.w->GetListRowCount(kList), 10);  // the model answers at once
+  EXPECT_EQ(f.Text(9, 1), "9");
+  ProcessEvents();
+  EXPECT_EQ(f.m()->nReloads, before + 1);
+  EXPECT_EQ(f.view->model()->rowCount(QModelIndex()), 10);
+  // A flush with nothing queued does nothing; without the flag it reloads.
+  f.m()->ReloadAndRestoreSelectionsNow(true);
+  EXPECT_EQ(f.m()->nReloads, before + 1);
+  f.m()->ReloadAndRestoreSelectionsNow(false);
+  EXPECT_EQ(f.m()->nReloads, before + 2);
+}
+
+TEST(ListView, AddListRowTextsAndNeutralResults) {
+  ListFixture f;
+  EXPECT_EQ(f.w->AddListRow(kList, nullptr), -1);
+  EXPECT_EQ(f.w->AddListRow(kList, "a", "b", "c", "extra", nullptr), 0);
+  EXPECT_EQ(f.Column(0), std::vector<std::string>{"a"});
+  EXPECT_EQ(f.Text(0, 2), "c");
+  EXPECT_EQ(f.Text(0, 3), "<none>");
+  EXPECT_EQ(f.w->AddListRow(99, "a", nullptr), -1);
+  EXPECT_EQ(f.w->GetListRowCount(99), 0);
+  EXPECT_EQ(f.w->FindListRow(kList, 0, "a", -1), 0);
+  EXPECT_EQ(f.w->FindListRow(kList, 0, "a", -2), -1);
+  EXPECT_EQ(f.w->FindListRowAfter(kList, "a", 0), -1);
+  EXPECT_EQ(f.w->GetListFirstSelectedRow(kList), -1);
+  // Every cell of a row carries the value of its first cell.
+  int row = f.w->AddListRowWithData(kList, "keyed", -1, 42);
+  f.w->SetListItemText(kList, row, 2, "9.99");
+  EXPECT_EQ(f.m()->getItemData(row, 2), 42u);
+}
+
+TEST(ListView, SelectionIsKeptAcrossReloadsDeletionsAndSorts) {
+  ListFixture f;
+  for (const char* d : {"5", "4", "3", "2", "1"}) f.w->AddListRow(kList, d, "p", "1", nullptr);
+  ProcessEvents();
+  f.Select({2, 4});
+  ProcessEvents();
+  f.w->log.clear();
+  f.w->AddListRow(kList, "0", "p", "1", nullptr);
+  ProcessEvents();
+  EXPECT_EQ(f.Selected(), (std::vector<int>{2, 4}));
+  f.m()->deleteRow(0);  // a row above the selection
+  EXPECT_EQ(f.Selected(), (std::vector<int>{1, 3}));
+  EXPECT_EQ(f.Text(1, 0), "3");
+  f.w->SelectListRow(kList, 1);
+  f.w->log.clear();
+  f.w->SelectListRow(kList, 0);
+  EXPECT_EQ(f.w->Commands(), std::vector<std::string>{std::to_string(kCmdSelection)});
+  f.w->log.clear();
+  f.Select({0, 3});  // rows "4" and "1"
+  f.w->log.clear();
+  LListViewSorter sorter;
+  sorter.Attach(f.w.get(), kList);
+  sorter.SortByColumnAscending(0, true);
+  EXPECT_EQ(f.Column(0), (std::vector<std::string>{"0", "1", "2", "3", "4"}));
+  EXPECT_EQ(f.Selected(), (std::vector<int>{1, 4}));
+  EXPECT_TRUE(f.w->Commands().empty());
+}
+
+// Rows with equal sort keys keep the order they were added in, in either
+// direction, with and without the window's sorter; distinct keys follow the
+// direction asked for.
+TEST(ListView, SortIsStableAndAppliesTheDirectionOnce) {
+  for (bool withSorter : {false, true}) {
+    ListFixture f;
+    LListViewSorter sorter;
+    if (withSorter) sorter.Attach(f.w.get(), kList);
+    const char* rows[][2] = {{"2026-01-02", "a"}, {"2026-01-01", "b"}, {"2026-01-02", "c"},
+                             {"2026-01-01", "d"}, {"2026-01-10", "e"}, {"2026-01-02", "f"}};
+    for (auto& r : rows) f.w->AddListRow(kList, r[0], r[1], nullptr);
+    ProcessEvents();
+    LCocoaListViewManager* m = f.m();
+    if (!withSorter) {
+      f.view->setSortableHeader(true);
+      m->sortRowsUsingColumn(0, true);
+    } else {
+      sorter.SortByColumnAscending(0, true);
+    }
+    EXPECT_EQ(f.Column(1), (std::vector<std::string>{"b", "d", "a", "c", "f", "e"})) << withSorter;
+    EXPECT_TRUE(m->isSortAscending());
+    if (!withSorter) m->sortRowsUsingColumn(0, false);
+    else sorter.SortByColumnAscending(0, false);
+    EXPECT_EQ(f.Column(1), (std::vector<std::string>{"e", "a", "c", "f", "b", "d"})) << withSorter;
+    EXPECT_FALSE(m->isSortAscending());
+    EXPECT_EQ(m->getSortColumn(), 0);
+    EXPECT_EQ(f.view->header()->sortIndicatorOrder(), Qt::DescendingOrder);
+  }
+}
+
+TEST(ListView, SorterSeesTheRowValuesAndTheHeaderClickSorts) {
+  ListFixture f;
+  // A sorter that orders by the rows' values, descending when asked.
+  struct ByValue : LListViewSorter {
+    int Compare(const char*, const char*) override {
+      int c = nData1 < nData2 ? -1 : nData1 > nData2 ? 1 : 0;
+      return IsSortAscending() ? c : -c;
+    }
+  } sorter;
+  sorter.Attach(f.w.get(), kList);
+  f.w->AddListRowWithData(kList, "item 10", -1, 3);
+  f.w->AddListRowWithData(kList, "item 9", -1, 1);
+  f.w->AddListRowWithData(kList, "item 1", -1, 2);
+  ProcessEvents();
+  sorter.SortByColumnAscending(0, true);
+  EXPECT_EQ(f.Column(0), (std::vector<std::string>{"item 9", "item 1", "item 10"}));
+  // A click on the Payee header sorts by it, a second click reverses.
+  QHeaderView* header = f.view->header();
+  QPoint payee(header->sectionViewportPosition(1) + header->sectionSize(1) / 2, header->height() / 2);
+  QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, payee);
+  EXPECT_EQ(sorter.GetSortColumn(), 1);
+  EXPECT_TRUE(sorter.IsSortAscending());
+  QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, payee);
+  EXPECT_FALSE(sorter.IsSortAscending());
+  // Without a sortable header nothing is sorted.
+  ListFixture plain(false);
+  plain.w->AddListRow(kList, "b", nullptr);
+  plain.w->AddListRow(kList, "a", nullptr);
+  plain.m()->sortRowsUsingColumn(0, true);
+  EXPECT_EQ(plain.Column(0), (std::vector<std::string>{"b", "a"}));
+}
+
+TEST(ListView, BatchDeleteThroughTheIteratorReportsTheSelectionOnce) {
+  ListFixture f;
+  for (const char* d : {"a", "b", "c", "d", "e"}) f.w->AddListRow(kList, d, nullptr);
+  ProcessEvents();
+  f.Select({1, 2, 4});
+  ProcessEvents();
+  f.w->log.clear();
+  {
+    LVSelectedRowsIterator it(f.w.get(), kList);
+    ASSERT_TRUE(it.IsValid());
+    EXPECT_EQ(it.GetRow(), 1);
+    f.w->DeleteListRowAt(kList, &it);  // b
+    EXPECT_EQ(it.GetRow(), 1);         // c, moved up
+    it.DeleteRow();                    // c
+    EXPECT_EQ(it.GetRow(), 2);         // e
+    EXPECT_TRUE(f.w->Commands().empty());
+  }
+  EXPECT_EQ(f.Column(0), (std::vector<std::string>{"a", "d", "e"}));
+  EXPECT_EQ(f.Selected(), std::vector<int>{2});
+  EXPECT_EQ(f.w->Commands(), std::vector<std::string>{std::to_string(kCmdSelection)});
+}
+
+TEST(ListView, SelectedRowsIteratorSurvivesReloadsSortsAndDeletions) {
+  ListFixture f;
+  LListViewSorter sorter;
+  sorter.Attach(f.w.get(), kList);
+  for (const char* d : {"c", "a", "b", "d"}) f.w->AddListRow(kList, d, nullptr);
+  ProcessEvents();
+  f.Select({0, 3});  // c and d
+  LVSelectedRowsIterator it(f.w.get(), kList);
+  f.w->AddListRow(kList, "0", nullptr);
+  ProcessEvents();  // the queued reload runs
+  sorter.SortByColumnAscending(0, true);
+  ASSERT_TRUE(it.IsValid());
+  EXPECT_EQ(it.GetRow(), 3);  // c is row 3 of 0 a b c d
+  f.m()->deleteRow(3);        // deleted outside the walk
+  EXPECT_EQ(it.GetRow(), -1);
+  it.DeleteRow();  // nothing left to delete there
+  EXPECT_EQ(it.GetRow(), 3);  // d
+  it.Next();
+  EXPECT_FALSE(it.IsValid());
+  f.w->DeleteAllListRows(kList);
+  EXPECT_EQ(f.w->GetListRowCount(kList), 0);
+}
+
+TEST(ListView, CheckBoxColumnStatesAndCommands) {
+  ListFixture f(true, false, true);
+  for (const char* d : {"a", "b"}) f.w->AddListRow(kList, d, "p", nullptr);
+  f.w->SetListRowChecked(kList, 1, true);
+  EXPECT_TRUE(f.w->IsListRowChecked(kList, 1));
+  EXPECT_FALSE(f.w->IsListRowChecked(kList, 0));
+  EXPECT_EQ(f.Text(0, 0), "a");  // data columns keep their numbers
+  f.w->log.clear();
+  // A click on the check box flips the state and sends the command once.
+  QModelIndex box = f.m()->index(0, 0, QModelIndex());
+  EXPECT_TRUE(f.m()->flags(box) & Qt::ItemIsUserCheckable);
+  QRect r = f.view->visualRect(box);
+  QTest::mouseClick(f.view->viewport(), Qt::LeftButton, {}, r.center());
+  EXPECT_TRUE(f.w->IsListRowChecked(kList, 0));
+  EXPECT_EQ(f.w->Count("cmd " + std::to_string(kCmdCheck)), 1u);
+  f.m()->showCheck(0, false);
+  EXPECT_FALSE(f.m()->data(box, Qt::CheckStateRole).isValid());
+}
+
+TEST(ListView, ItemTextComesFromTheOpenEditorOfThatCellOnly) {
+  ListFixture f(true, true, true);
+  f.m()->tableColumns[2].editable = true;  // Payee
+  f.w->AddListRow(kList, "date", "stored payee", nullptr);
+  f.w->SelectListRow(kList, 0);
+  f.view->setFocus();
+  f.w->EditListCell(kList, 1);
+  ProcessEvents();
+  QWidget* editor = f.view->cellDelegate->editor;
+  ASSERT_NE(editor, nullptr);
+  editor->setFocus();
+  QTest::keyClick(editor, Qt::Key_End);
+  QTest::keyClicks(editor, " typed");
+  EXPECT_EQ(f.Text(0, 1), "stored payee typed");
+  EXPECT_EQ(f.Text(0, 0), "date");
+  // Setting the text of the edited cell puts it into the editor.
+  f.w->SetListItemText(kList, 0, 1, "changed");
+  EXPECT_EQ(static_cast<QLineEdit*>(editor)->text(), "changed");
+}
+
+TEST(ListView, StretchColumnsTakeTheWidthTheFixedColumnsLeave) {
+  ListFixture f;
+  QHeaderView* h = f.view->header();
+  h->resizeSection(0, 84);
+  h->resizeSection(2, 100);
+  f.w->AdjustListColumns(kList, kColumns);
+  int expected = std::max(212, f.view->viewport()->width() - (20 + 96 + 112) - 12);
+  EXPECT_EQ(h->sectionSize(1), expected);
+  EXPECT_EQ(f.m()->tableColumns[0].minWidth, 84);
+  EXPECT_EQ(f.m()->tableColumns[1].minWidth, 212);
+  EXPECT_EQ(f.m()->tableColumns[0].identifier, "Date_0");
+}
+
+TEST(ListView, ClicksArePostedAfterTheSelection) {
+  ListFixture f;
+  f.w->SetListClickCommand(kList, kCmdClick);
+  f.w->SetListDoubleClickCommand(kList, kCmdDoubleClick);
+  EXPECT_EQ(f.m()->clickCommand(), kCmdClick);
+  EXPECT_EQ(f.m()->rightClickCommand(), -1);
+  f.w->AddListRow(kList, "a", nullptr);
+  ProcessEvents();
+  f.w->log.clear();
+  QRect r = f.view->visualRect(f.m()->index(0, 1, QModelIndex()));
+  QTest::mouseDClick(f.view->viewport(), Qt::LeftButton, {}, r.center());
+  EXPECT_EQ(f.w->Commands(), std::vector<std::string>{std::to_string(kCmdSelection)});  // sent at once
+  ProcessEvents();
+  EXPECT_EQ(f.w->Commands(), (std::vector<std::string>{std::to_string(kCmdSelection), std::to_string(kCmdClick),
+                                                      std::to_string(kCmdDoubleClick)}));
+}
+
+// Pictures: a sorted list with check boxes, and an empty list with its
+// default text and watermark.
+TEST(ListView, Screenshots) {
+  ListFixture f(true, false, true);
+  LListViewSorter sorter;
+  sorter.Attach(f.w.get(), kList);
+  const char* rows[][3] = {{"2026-03-01", "Corner Grocery", "-42.10"}, {"2026-01-15", "Payroll", "2,400.00"},
+                           {"2026-02-03", "Electric Company", "-88.75"}, {"2026-02-28", "Rent", "-1,150.00"}};
+  for (auto& r : rows) f.w->AddListRow(kList, r[0], r[1], r[2], nullptr);
+  f.w->SetListRowChecked(kList, 1, true);
+  sorter.SortByColumnAscending(0, false);
+  f.w->SelectListRow(kList, 2);
+  ProcessEvents();
+  EXPECT_FALSE(SaveScreenshot(f.w.get(), "list-checkboxes-sorted").empty());
+
+  ListFixture empty;
+  QPixmap mark(96, 96);
+  mark.fill(Qt::transparent);
+  {
+    QPainter p(&mark);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(QColor(70, 110, 170));
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(8, 8, 80, 80);
+  }
+  empty.view->setBackgroundImage(&mark);
+  empty.w->SetListDefaultText(kList, "No transactions in this period");
+  ProcessEvents();
+  QRect at = empty.view->layoutBackgroundImage();
+  EXPECT_EQ(at.bottomRight(), empty.view->viewport()->rect().bottomRight());
+  EXPECT_FALSE(SaveScreenshot(empty.w.get(), "list-empty-watermark").empty());
+}
+
+}  // namespace
+}  // namespace pwtest

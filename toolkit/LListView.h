@@ -1,0 +1,168 @@
+// The list-view API of the toolkit: the flags and column descriptions a list
+// is made with, the row iterators, the sort comparer with its natural-order
+// comparison and the callback interfaces a window attaches to its lists.
+// The list operations themselves are members of LWindow (LWindow.h). Lists
+// are addressed by control id; the list's manager is a native object that
+// this header only names. Main thread only.
+#pragma once
+#include <cstdint>
+
+#include "toolkit/LNativeHandles.h"
+
+class LWindow;
+class LCocoaListViewManager;
+
+// The eight one-byte flags a list is created with.
+struct LListFlags {
+  // [0] sortable header, [1] set in the defaults (not read), [3] editable
+  // cells, [4] single selection, [5] no empty selection, [6] no horizontal
+  // scroller; [2] and [7] are not read.
+  uint8_t bytes[8] = {};
+};
+
+// One column description; arrays of them end with an entry whose title is
+// null (an empty title is a real column).
+struct LVColDynamicGlobal {
+  const char* title;
+  int width;           // in characters
+  uint64_t alignment;  // 0 left, 1 right, 2 centre
+  bool stretch;        // takes a share of the width the fixed columns leave
+};
+
+// Extended-column entries, ended by a negative column; kinds: 0 text,
+// 1 pull-down list, 2 combo box, 3 editable text, 4 button.
+struct LVExtCol {
+  int column;
+  int kind;
+};
+
+// Drop-down columns, ended by column -1.
+struct LVDropDownCol {
+  int column;
+  bool flag;  // written as false
+};
+
+// Walks all rows of a list: the index starts at 0 and is -1 after the last.
+class LVIterator {
+ public:
+  LVIterator(LWindow* window, int id);
+  virtual ~LVIterator() = default;
+  LVIterator(const LVIterator&) = delete;
+  LVIterator& operator=(const LVIterator&) = delete;
+
+  bool IsValid();
+  void Next();
+  // The current row; -1 without a list.
+  virtual int GetRow();
+
+  LNativeView listView = nullptr;  // null when the window has no such list
+  int index = 0;
+};
+
+// Walks the rows selected when the iterator was made. The rows are held as a
+// snapshot of row objects, so reloads and deletions during the walk are safe;
+// the selection change that deleting rows causes is reported once, when the
+// iterator ends.
+class LVSelectedRowsIterator : public LVIterator {
+ public:
+  LVSelectedRowsIterator(LWindow* window, int id);
+  ~LVSelectedRowsIterator() override;
+
+  bool IsValid();
+  void Next();
+  int GetRow() override;
+  // Deletes the current row, then moves on as Next does.
+  void DeleteRow();
+
+  void* items = nullptr;  // the native snapshot of the selected rows; owned
+};
+
+// The sort comparer of a list. Compare orders two cell texts for the list's
+// current direction; the list uses its answer as the final order.
+class LListViewSorter {
+ public:
+  LListViewSorter() = default;
+  explicit LListViewSorter(int mode) : nMode(mode) {}
+  virtual ~LListViewSorter() = default;
+
+  // Negative, 0 or positive: the natural order of the two texts, negated
+  // when the list sorts descending.
+  virtual int Compare(const char* textA, const char* textB);
+  // Called before every sort request.
+  virtual void OnSort() {}
+  virtual void Unused() {}
+
+  // Becomes the sorter of the list (which then sorts by header clicks).
+  void Attach(LWindow* window, int id);
+  void SortByColumn(int column);
+  void SortByColumnAscending(int column, bool ascending);
+  void Sort();
+  int GetSortColumn();
+  bool IsSortAscending();
+
+  LCocoaListViewManager* manager = nullptr;  // the list's manager; not owned
+  int nMode = 0;                             // for subclasses
+  uint64_t nData1 = 0;  // the 64-bit value of the first row being compared
+  uint64_t nData2 = 0;  // the 64-bit value of the second row being compared
+};
+
+// In-place edit callback of a list.
+class LListViewLabelEditHandler {
+ public:
+  virtual ~LListViewLabelEditHandler() = default;
+  // The answer is not used.
+  virtual bool OnBeginLabelEdit(int listId) {
+    (void)listId;
+    return true;
+  }
+  virtual void OnEndLabelEdit(int listId, const char* text) {
+    (void)listId;
+    (void)text;
+  }
+  // Becomes the edit handler of the list.
+  void Attach(LWindow* window, int id);
+};
+
+// A position in window pixels.
+struct LHoverPoint {
+  int x;
+  int y;
+};
+
+// Mouse hover reports of a list.
+class LListviewMouseHoverHandler {
+ public:
+  virtual ~LListviewMouseHoverHandler() = default;
+  virtual void OnHoverNone() {}
+  virtual void OnHoverExit() {}
+  virtual void OnHoverCell(int row, int column, const LHoverPoint* point) {
+    (void)row;
+    (void)column;
+    (void)point;
+  }
+};
+
+// Row drags out of a list.
+class LListViewDragHandler {
+ public:
+  virtual ~LListViewDragHandler() = default;
+  virtual void OnDragDrop(int listId, int row) {
+    (void)listId;
+    (void)row;
+  }
+  virtual void OnDragBegin(int listId) { (void)listId; }
+  virtual void OnDragEnd(int listId, int x, int y) {
+    (void)listId;
+    (void)x;
+    (void)y;
+  }
+  virtual void OnDragMove(int listId, int x, int y) {
+    (void)listId;
+    (void)x;
+    (void)y;
+  }
+};
+
+// Natural order: case-insensitive, digit runs compared by value (of any
+// length). Negative, 0 or positive.
+int CompareNatural(const char* a, const char* b);

@@ -1,0 +1,648 @@
+// The outline view, its cell editor and header, and the manager that keeps
+// the row tree behind it (see LCocoaOutlineView.h).
+#include "toolkit/views/LCocoaOutlineView.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QItemSelection>
+#include <QKeyEvent>
+#include <QMetaObject>
+#include <QScrollBar>
+#include <algorithm>
+#include <string>
+
+#include "toolkit/LListView.h"
+#include "toolkit/LWindow.h"
+#include "toolkit/cocoa/LCocoaView.h"
+#include "toolkit/cocoa/LCocoaViewCommands.h"
+
+// ---- Cell editor ----------------------------------------------------------
+
+LCocoaOutlineViewTextField::LCocoaOutlineViewTextField(QWidget* parent, LCocoaOutlineViewImpl* view,
+                                                       const QString& columnId)
+    : QLineEdit(parent), outlineView(view) {
+  setObjectName(columnId);
+  setFrame(false);
+}
+
+void LCocoaOutlineViewTextField::focusOutEvent(QFocusEvent* event) {
+  if (textColorSave) {
+    QPalette p = palette();
+    p.setColor(QPalette::Text, *textColorSave);
+    setPalette(p);
+  }
+  QLineEdit::focusOutEvent(event);
+}
+
+LCocoaOutlineViewCellDelegate::LCocoaOutlineViewCellDelegate(LCocoaOutlineViewImpl* v)
+    : QStyledItemDelegate(v), view(v) {}
+
+QWidget* LCocoaOutlineViewCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                                                     const QModelIndex& index) const {
+  LCocoaOutlineViewManager* m = view->outlineManager();
+  QString id = m && index.column() < m->tableColumnCount() ? m->tableColumns[index.column()].identifier : QString();
+  auto* field = new LCocoaOutlineViewTextField(parent, view, id);
+  editor = field;
+  editedIndex = index;
+  view->textFieldReceivedFocus(field);
+  return field;
+}
+
+void LCocoaOutlineViewCellDelegate::destroyEditor(QWidget* e, const QModelIndex& index) const {
+  if (e == editor.data()) {
+    editor = nullptr;
+    editedIndex = QPersistentModelIndex();
+  }
+  QStyledItemDelegate::destroyEditor(e, index);
+}
+
+// ---- Header ---------------------------------------------------------------
+
+LCocoaOutlineViewHeaderCell::LCocoaOutlineViewHeaderCell(LCocoaOutlineViewImpl* view)
+    : QHeaderView(Qt::Horizontal, view), outlineView(view) {
+  setSectionsClickable(true);
+  setSectionsMovable(false);
+  setHighlightSections(false);
+  QFont f = font();
+  f.setPointSizeF(std::max(6.0, f.pointSizeF() - 1));
+  setFont(f);
+}
+
+// ---- View -----------------------------------------------------------------
+
+LCocoaOutlineViewImpl::LCocoaOutlineViewImpl(const QRect& rect, LWindow* window) : pWindow(window) {
+  setGeometry(rect);
+  setHeader(new LCocoaOutlineViewHeaderCell(this));
+  setUniformRowHeights(true);
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+  setSelectionMode(QAbstractItemView::ExtendedSelection);
+  setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+  cellDelegate = new LCocoaOutlineViewCellDelegate(this);
+  setItemDelegate(cellDelegate);
+  SetViewLWindow(this, window);
+}
+
+LCocoaOutlineViewImpl::~LCocoaOutlineViewImpl() {
+  if (pManager) pManager->bAsyncValid = false;
+  setModel(nullptr);
+  pManager.reset();
+}
+
+void LCocoaOutlineViewImpl::setID(int id) { SetViewTag(this, id); }
+
+void LCocoaOutlineViewImpl::beginUpdates() {
+  if (nBeginUpdatesCntr++ == 0) {
+    ++nUpdatesSuspendedAtBase;
+    setUpdatesEnabled(false);
+  }
+}
+
+void LCocoaOutlineViewImpl::endUpdates() {
+  if (nBeginUpdatesCntr > 0 && --nBeginUpdatesCntr > 0) return;
+  setUpdatesEnabled(true);
+}
+
+void LCocoaOutlineViewImpl::runBlockEvenIfSuspended(const std::function<void()>& block) {
+  bool suspended = isRedrawSuspended();
+  if (suspended) setUpdatesEnabled(true);
+  block();
+  if (suspended) setUpdatesEnabled(false);
+}
+
+int LCocoaOutlineViewImpl::numberOfSelectedRows() {
+  return selectionModel() ? static_cast<int>(selectionModel()->selectedRows().size()) : 0;
+}
+
+int LCocoaOutlineViewImpl::firstSelectedRow() {
+  if (!pManager || !selectionModel()) return -1;
+  int first = -1;
+  for (LTreeNode* node : pManager->selectedNodes()) {
+    int row = pManager->indexOfNode(node);
+    if (row >= 0 && (first < 0 || row < first)) first = row;
+  }
+  return first;
+}
+
+int LCocoaOutlineViewImpl::rowHeight() {
+  int h = sizeHintForRow(0);
+  return h > 0 ? h : fontMetrics().height() + 4;
+}
+
+void LCocoaOutlineViewImpl::scrollByOneRow(bool down) {
+  QScrollBar* bar = verticalScrollBar();
+  bar->setValue(bar->value() + (down ? 1 : -1) * bar->singleStep());
+}
+
+void LCocoaOutlineViewImpl::scrollToRow(int row) {
+  if (!pManager) return;
+  if (LTreeNode* node = pManager->treeNodeOfRow(row, nullptr))
+    scrollTo(pManager->indexOfTreeNode(node), QAbstractItemView::PositionAtTop);
+}
+
+void LCocoaOutlineViewImpl::setSortableHeader(bool sortable) {
+  _sortableHeader = sortable;
+  header()->setSortIndicatorShown(sortable);
+  header()->setSectionsClickable(true);
+}
+
+void LCocoaOutlineViewImpl::setEnabledState(bool enabled) {
+  setEnabled(enabled);
+  if (_editable && pManager && pManager->rowCount() > 0) pManager->reloadAndRestoreSelections();
+}
+
+void LCocoaOutlineViewImpl::setOutlineManager(std::unique_ptr<LCocoaOutlineViewManager> manager) {
+  if (pManager) pManager->bAsyncValid = false;
+  setModel(manager.get());
+  pManager = std::move(manager);
+  if (!pManager) return;
+  LCocoaOutlineViewManager* m = pManager.get();
+  connect(selectionModel(), &QItemSelectionModel::selectionChanged, m,
+          [m] { m->outlineViewSelectionDidChange(); });
+  connect(this, &QTreeView::expanded, m, [m](const QModelIndex& i) { m->outlineViewItemDidExpand(i, true); });
+  connect(this, &QTreeView::collapsed, m, [m](const QModelIndex& i) { m->outlineViewItemDidExpand(i, false); });
+  connect(header(), &QHeaderView::sectionClicked, m, [this, m](int section) {
+    if (!_sortableHeader || section >= m->tableColumnCount()) return;
+    const QString& id = m->tableColumns[section].identifier;
+    bool ascending = true;
+    if (!m->viewSortDescriptors.empty() && m->viewSortDescriptors[0].key == id)
+      ascending = !m->viewSortDescriptors[0].ascending;
+    m->sortDescriptorsDidChange({id, ascending});
+  });
+}
+
+bool LCocoaOutlineViewImpl::hasFocusInside() {
+  QWidget* focus = QApplication::focusWidget();
+  return focus && (focus == this || isAncestorOf(focus));
+}
+
+void LCocoaOutlineViewImpl::keyPressEvent(QKeyEvent* event) {
+  // Keyboard search only for keys without modifiers.
+  if (event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
+    if (!event->text().isEmpty() && event->text()[0].isPrint()) {
+      event->ignore();
+      return;
+    }
+  }
+  QTreeView::keyPressEvent(event);
+}
+
+void LCocoaOutlineViewImpl::focusInEvent(QFocusEvent* event) {
+  QTreeView::focusInEvent(event);
+  LWindowSpecific::sendCommandWithKey(this, &kFocusCommandKey, pWindow);
+}
+
+// ---- Manager --------------------------------------------------------------
+
+LCocoaOutlineViewManager::LCocoaOutlineViewManager(LCocoaOutlineViewImpl* view, LWindow* window)
+    : pWindow(window), outlineView(view) {
+  rootNode.representedObject = std::make_unique<LCocoaOutlineViewRowModel>();
+  rootNode.representedObject->canHaveChildRows = true;
+  rootNode.representedObject->treeNode = &rootNode;
+}
+
+LCocoaOutlineViewManager::~LCocoaOutlineViewManager() { bAsyncValid = false; }
+
+uint64_t LCocoaOutlineViewManager::rowCountOfTree(LTreeNode* node) {
+  uint64_t n = node->children.size();
+  for (auto& child : node->children)
+    if (!child->isLeaf()) n += rowCountOfTree(child.get());
+  return n;
+}
+
+uint64_t LCocoaOutlineViewManager::rowCount() {
+  return outlineView->hierarchical() ? rowCountOfTree(&rootNode) : rootNode.children.size();
+}
+
+namespace {
+
+// The pre-order walk through expanded rows: calls visit(node, row) until it
+// answers true; the node it stopped at, or null.
+LTreeNode* WalkShown(LTreeNode* parent, int& counter, const std::function<bool(LTreeNode*, int)>& visit) {
+  for (auto& child : parent->children) {
+    ++counter;
+    if (visit(child.get(), counter)) return child.get();
+    if (!child->isLeaf() && child->representedObject->isExpanded())
+      if (LTreeNode* found = WalkShown(child.get(), counter, visit)) return found;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+LTreeNode* LCocoaOutlineViewManager::treeNodeOfRow(int row, LTreeNode* parent) {
+  if (row < 0) return nullptr;
+  if (!parent) parent = &rootNode;
+  if (!bNested || parent->children.empty())
+    return static_cast<size_t>(row) < parent->children.size() ? parent->children[row].get() : nullptr;
+  int counter = -1;
+  return WalkShown(parent, counter, [row](LTreeNode*, int n) { return n == row; });
+}
+
+LTreeNode* LCocoaOutlineViewManager::treeNodeOfRow(const QString& text, const QString& columnId,
+                                                   LTreeNode* parent) {
+  std::function<LTreeNode*(LTreeNode*)> find = [&](LTreeNode* p) -> LTreeNode* {
+    for (auto& child : p->children) {
+      if (child->representedObject->getColumnText(columnId) == text) return child.get();
+      if (!child->isLeaf())
+        if (LTreeNode* found = find(child.get())) return found;
+    }
+    return nullptr;
+  };
+  LTreeNode* found = find(parent);
+  return found ? found : parent;
+}
+
+int LCocoaOutlineViewManager::searchForTreeNode(LTreeNode* parent, int fromRow,
+                                                const std::function<bool(LTreeNode*)>& test) {
+  if (!parent) parent = &rootNode;
+  if (!bNested) {
+    for (size_t i = std::max(fromRow, 0); i < parent->children.size(); ++i)
+      if (test(parent->children[i].get())) return static_cast<int>(i);
+    return -1;
+  }
+  int counter = -1, found = -1;
+  WalkShown(parent, counter, [&](LTreeNode* node, int n) {
+    if (n >= fromRow && test(node)) {
+      found = n;
+      return true;
+    }
+    return false;
+  });
+  return found;
+}
+
+int LCocoaOutlineViewManager::indexOfNode(LTreeNode* node) {
+  if (!node) return -1;
+  if (!bNested) {
+    if (node->parent != &rootNode) return -1;
+    size_t i = node->indexInParent;
+    return i < rootNode.children.size() && rootNode.children[i].get() == node ? static_cast<int>(i) : -1;
+  }
+  return searchForTreeNode(&rootNode, 0, [node](LTreeNode* n) { return n == node; });
+}
+
+void LCocoaOutlineViewManager::renumberChildren(LTreeNode* node, size_t from) {
+  for (size_t i = from; i < node->children.size(); ++i) node->children[i]->indexInParent = static_cast<int>(i);
+}
+
+LTreeNode* LCocoaOutlineViewManager::assignRow(std::unique_ptr<LCocoaOutlineViewRowModel> row,
+                                               const char* parentKey, int index) {
+  LTreeNode* parent = &rootNode;
+  if (parentKey && *parentKey) parent = treeNodeOfRow(QString::fromUtf8(parentKey), nszColumn0ID, &rootNode);
+  if (parent != &rootNode) bNested = true;
+  auto node = std::make_unique<LTreeNode>();
+  node->parent = parent;
+  row->treeNode = node.get();
+  node->representedObject = std::move(row);
+  LTreeNode* raw = node.get();
+  size_t at = index < 0 || static_cast<size_t>(index) > parent->children.size() ? parent->children.size()
+                                                                                 : static_cast<size_t>(index);
+  parent->children.insert(parent->children.begin() + at, std::move(node));
+  renumberChildren(parent, at);
+  return raw;
+}
+
+std::vector<LTreeNode*> LCocoaOutlineViewManager::selectedNodes() {
+  std::vector<LTreeNode*> nodes;
+  if (!outlineView->selectionModel()) return nodes;
+  const QModelIndexList rows = outlineView->selectionModel()->selectedRows();
+  nodes.reserve(rows.size());
+  for (const QModelIndex& i : rows)
+    if (i.isValid() && i.internalPointer()) nodes.push_back(static_cast<LTreeNode*>(i.internalPointer()));
+  if (!bNested) {
+    std::sort(nodes.begin(), nodes.end(),
+              [](LTreeNode* a, LTreeNode* b) { return a->indexInParent < b->indexInParent; });
+  } else {
+    std::vector<std::pair<int, LTreeNode*>> order;
+    for (LTreeNode* n : nodes) order.push_back({indexOfNode(n), n});
+    std::sort(order.begin(), order.end());
+    nodes.clear();
+    for (auto& p : order) nodes.push_back(p.second);
+  }
+  return nodes;
+}
+
+void LCocoaOutlineViewManager::selectNodes(const std::vector<LTreeNode*>& nodes, bool extend) {
+  QItemSelectionModel* sm = outlineView->selectionModel();
+  if (!sm) return;
+  QItemSelection selection;
+  int lastColumn = std::max(0, tableColumnCount() - 1);
+  // Contiguous siblings become one range, so a large selection stays cheap.
+  QModelIndex start, end;
+  auto flush = [&] {
+    if (start.isValid()) selection.select(start, index(end.row(), lastColumn, end.parent()));
+  };
+  for (LTreeNode* node : nodes) {
+    if (indexOfNode(node) < 0) continue;
+    QModelIndex i = indexOfTreeNode(node);
+    if (start.isValid() && i.parent() == end.parent() && i.row() == end.row() + 1) {
+      end = i;
+      continue;
+    }
+    flush();
+    start = end = i;
+  }
+  flush();
+  sm->select(selection, (extend ? QItemSelectionModel::Select : QItemSelectionModel::ClearAndSelect) |
+                            QItemSelectionModel::Rows);
+}
+
+void LCocoaOutlineViewManager::restoreExpansion(LTreeNode* node) {
+  for (auto& child : node->children) {
+    if (child->isLeaf()) continue;
+    if (child->representedObject->isExpanded()) outlineView->setExpanded(indexOfTreeNode(child.get()), true);
+    restoreExpansion(child.get());
+  }
+}
+
+void LCocoaOutlineViewManager::reloadAndRestoreGivenSelections(const std::vector<LTreeNode*>* given) {
+  bIgnoreSelectionChangeNotification = true;
+  std::vector<LTreeNode*> nodes = given ? *given : selectedNodes();
+  endRowEditing();
+  beginResetModel();
+  endResetModel();
+  ++nReloads;
+  if (bNested) restoreExpansion(&rootNode);
+  if (!nodes.empty()) selectNodes(nodes, true);
+  bIgnoreSelectionChangeNotification = false;
+  outlineView->viewport()->update();
+}
+
+void LCocoaOutlineViewManager::queueReloadAndRestoreSelections(const std::vector<LTreeNode*>* nodes) {
+  if (nodes) {
+    arrSelectedRowsQueued = *nodes;
+    bHeldSelection = true;
+  }
+  if (bReloadQueued) return;
+  bReloadQueued = true;
+  QPointer<QWidget> windowView = pWindow ? pWindow->hView : nullptr;
+  LWindow* window = pWindow;
+  QMetaObject::invokeMethod(
+      this,
+      [this, windowView, window] {
+        if (!bReloadQueued || !bAsyncValid) return;
+        ReloadAndRestoreSelectionsNow(true);
+        if (windowView && GetViewLWindow(windowView) == window && IsViewInSuperview(windowView) &&
+            !window->bDestroying)
+          window->OnUpdateControls();
+      },
+      Qt::QueuedConnection);
+}
+
+void LCocoaOutlineViewManager::ReloadAndRestoreSelectionsNow(bool onlyWhenQueued) {
+  if (onlyWhenQueued && !bReloadQueued) return;
+  bReloadQueued = false;
+  std::vector<LTreeNode*> held;
+  bool given = bHeldSelection;
+  held.swap(arrSelectedRowsQueued);
+  bHeldSelection = false;
+  reloadAndRestoreGivenSelections(given ? &held : nullptr);
+}
+
+void LCocoaOutlineViewManager::deleteRow(int row) {
+  if (row < 0) return;
+  endRowEditing();
+  LTreeNode* node = treeNodeOfRow(row, nullptr);
+  if (!node || !node->representedObject) return;
+  std::vector<LTreeNode*> keep;
+  for (LTreeNode* n : selectedNodes())
+    if (n != node) keep.push_back(n);
+  bIgnoreSelectionChangeNotification = true;
+  removeChildNode(node);
+  bIgnoreSelectionChangeNotification = false;
+  reloadAndRestoreGivenSelections(&keep);
+}
+
+void LCocoaOutlineViewManager::removeChildNode(LTreeNode* node) {
+  nodesWillBeRemoved(node);
+  LTreeNode* parent = node->parent;
+  size_t at = static_cast<size_t>(node->indexInParent);
+  // While a queued reload is pending the view has not seen every row yet, so
+  // the model is reset instead of reporting one removal.
+  bool reset = bReloadQueued;
+  if (reset) beginResetModel();
+  else beginRemoveRows(indexOfTreeNode(parent), static_cast<int>(at), static_cast<int>(at));
+  parent->children.erase(parent->children.begin() + static_cast<std::ptrdiff_t>(at));
+  renumberChildren(parent, at);
+  if (reset) endResetModel();
+  else endRemoveRows();
+}
+
+void LCocoaOutlineViewManager::deleteAllRows() {
+  endRowEditing();
+  bIgnoreSelectionChangeNotification = true;
+  nodesWillBeRemoved(&rootNode);
+  beginResetModel();
+  rootNode.children.clear();
+  bNested = false;
+  arrSelectedRowsQueued.clear();
+  bHeldSelection = false;
+  endResetModel();
+  bIgnoreSelectionChangeNotification = false;
+  reloadAndRestoreGivenSelections(nullptr);
+}
+
+void LCocoaOutlineViewManager::endRowEditing() {
+  if (!outlineView->isEditable()) return;
+  if (outlineView->cellDelegate->editor && outlineView->hasFocusInside()) {
+    QWidget* focus = QApplication::focusWidget();
+    if (focus) focus->clearFocus();
+  }
+}
+
+void LCocoaOutlineViewManager::reloadCellPreservingFocusAtRow(int row, int column) {
+  LTreeNode* node = treeNodeOfRow(row, nullptr);
+  if (!node || column < 0 || column >= tableColumnCount()) return;
+  QModelIndex i = indexOfTreeNode(node, column);
+  // The item model's change report redraws the cell and leaves an open
+  // editor, with its focus, as it is.
+  emit dataChanged(i, i);
+}
+
+void LCocoaOutlineViewManager::sortRows() {
+  if (arrSortDesc.empty()) return;
+  viewSortDescriptors.clear();
+  sortDescriptorsDidChange(arrSortDesc[0]);
+}
+
+void LCocoaOutlineViewManager::sortChildren(LTreeNode* node, const LSortDescriptor& descriptor) {
+  // Each row's key is made once; the stable sort keeps rows with equal keys
+  // in the order they had.
+  std::vector<std::pair<std::string, std::unique_ptr<LTreeNode>>> keyed;
+  keyed.reserve(node->children.size());
+  for (auto& child : node->children)
+    keyed.emplace_back(child->representedObject->getColumnText(descriptor.key).toUtf8().toStdString(),
+                       std::move(child));
+  bool ascending = descriptor.ascending;
+  std::stable_sort(keyed.begin(), keyed.end(), [ascending](const auto& a, const auto& b) {
+    int c = CompareNatural(a.first.c_str(), b.first.c_str());
+    return ascending ? c < 0 : c > 0;
+  });
+  for (size_t i = 0; i < keyed.size(); ++i) node->children[i] = std::move(keyed[i].second);
+  renumberChildren(node);
+  for (auto& child : node->children)
+    if (!child->isLeaf()) sortChildren(child.get(), descriptor);
+}
+
+void LCocoaOutlineViewManager::sortDescriptorsDidChange(const LSortDescriptor& descriptor) {
+  viewSortDescriptors.assign(1, descriptor);
+  int section = tableColumnOfId(descriptor.key);
+  if (section >= 0) {
+    bool blocked = outlineView->header()->blockSignals(true);
+    outlineView->header()->setSortIndicator(section, descriptor.ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    outlineView->header()->blockSignals(blocked);
+  }
+  if (!outlineView->sortableHeader()) return;
+  endRowEditing();
+  if (arrSortDesc.empty()) arrSortDesc.push_back(descriptor);
+  else arrSortDesc[0] = descriptor;
+  std::vector<LTreeNode*> selected = selectedNodes();
+  bool blocked = bIgnoreSelectionChangeNotification;
+  bIgnoreSelectionChangeNotification = true;
+  sortChildren(&rootNode, descriptor);
+  bIgnoreSelectionChangeNotification = blocked;
+  reloadAndRestoreGivenSelections(&selected);
+}
+
+void LCocoaOutlineViewManager::sort(int column, Qt::SortOrder order) {
+  if (column >= 0 && column < tableColumnCount())
+    sortDescriptorsDidChange({tableColumns[column].identifier, order == Qt::AscendingOrder});
+}
+
+void LCocoaOutlineViewManager::createClickHandler() {
+  if (pWindow && !clickHandler) clickHandler.emplace();
+}
+
+void LCocoaOutlineViewManager::setClickCommand(int command) {
+  createClickHandler();
+  if (clickHandler) clickHandler->click = command;
+}
+
+void LCocoaOutlineViewManager::setDoubleClickCommand(int command) {
+  createClickHandler();
+  if (clickHandler) clickHandler->doubleClick = command;
+}
+
+void LCocoaOutlineViewManager::setRightClickCommand(int command) {
+  createClickHandler();
+  if (clickHandler) clickHandler->rightClick = command;
+}
+
+void LCocoaOutlineViewManager::sendToWindow(int command) {
+  LWindowSpecific::sendCommand(outlineView, command, pWindow);
+}
+
+void LCocoaOutlineViewManager::postToWindow(int command) {
+  LWindowSpecific::postCommand(outlineView, command, pWindow);
+}
+
+void LCocoaOutlineViewManager::outlineViewSelectionDidChange() {
+  if (bIgnoreSelectionChangeNotification) {
+    bReceivedSelectionChangeNotification = true;
+    return;
+  }
+  sendToWindow(selectionChangeCommand);
+}
+
+void LCocoaOutlineViewManager::outlineViewItemDidExpand(const QModelIndex& i, bool expanded) {
+  LTreeNode* node = nodeOfIndex(i);
+  if (node != &rootNode) node->representedObject->expanded = expanded;
+  endRowEditing();
+}
+
+LTreeNode* LCocoaOutlineViewManager::nodeOfIndex(const QModelIndex& i) const {
+  return i.isValid() ? static_cast<LTreeNode*>(i.internalPointer()) : const_cast<LTreeNode*>(&rootNode);
+}
+
+QModelIndex LCocoaOutlineViewManager::indexOfTreeNode(LTreeNode* node, int column) const {
+  if (!node || node == &rootNode) return QModelIndex();
+  return createIndex(node->indexInParent, column, node);
+}
+
+int LCocoaOutlineViewManager::tableColumnOfId(const QString& id) const {
+  for (size_t i = 0; i < tableColumns.size(); ++i)
+    if (tableColumns[i].identifier == id) return static_cast<int>(i);
+  return -1;
+}
+
+QModelIndex LCocoaOutlineViewManager::index(int row, int column, const QModelIndex& parent) const {
+  LTreeNode* p = nodeOfIndex(parent);
+  if (row < 0 || column < 0 || static_cast<size_t>(row) >= p->children.size() || column >= tableColumnCount())
+    return QModelIndex();
+  return createIndex(row, column, p->children[row].get());
+}
+
+QModelIndex LCocoaOutlineViewManager::parent(const QModelIndex& i) const {
+  if (!i.isValid()) return QModelIndex();
+  return indexOfTreeNode(static_cast<LTreeNode*>(i.internalPointer())->parent);
+}
+
+int LCocoaOutlineViewManager::rowCount(const QModelIndex& parent) const {
+  if (parent.isValid() && parent.column() != 0) return 0;
+  return static_cast<int>(nodeOfIndex(parent)->children.size());
+}
+
+int LCocoaOutlineViewManager::columnCount(const QModelIndex&) const { return tableColumnCount(); }
+
+bool LCocoaOutlineViewManager::hasChildren(const QModelIndex& parent) const {
+  LTreeNode* node = nodeOfIndex(parent);
+  return !node->isLeaf() && (!parent.isValid() || parent.column() == 0);
+}
+
+QVariant LCocoaOutlineViewManager::data(const QModelIndex& i, int role) const {
+  if (!i.isValid() || i.column() >= tableColumnCount()) return QVariant();
+  LCocoaOutlineViewRowModel* row = nodeOfIndex(i)->representedObject.get();
+  const TableColumn& column = tableColumns[i.column()];
+  LCocoaOutlineViewItemModel* item = row->getColumnItem(column.identifier);
+  switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+      return item ? item->text : QString();
+    case Qt::DecorationRole: {
+      if (!item || !item->canShowImage || arrImages.empty()) return QVariant();
+      bool selected = outlineView->selectionModel() && outlineView->selectionModel()->isRowSelected(i.row(), i.parent());
+      int image = selected && item->selectedImage >= 0 ? item->selectedImage : item->image;
+      if (image >= 0 && static_cast<size_t>(image) < arrImages.size()) return arrImages[image];
+      return QVariant();
+    }
+    case Qt::TextAlignmentRole:
+      return QVariant::fromValue(Qt::AlignVCenter | (column.alignment == 1   ? Qt::AlignRight
+                                                     : column.alignment == 2 ? Qt::AlignHCenter
+                                                                             : Qt::AlignLeft));
+    case Qt::ForegroundRole:
+      return row->textColor ? QVariant(*row->textColor) : QVariant();
+    case Qt::BackgroundRole:
+      return row->backgroundColor ? QVariant(*row->backgroundColor) : QVariant();
+    default:
+      return QVariant();
+  }
+}
+
+QVariant LCocoaOutlineViewManager::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || section < 0 || section >= tableColumnCount()) return QVariant();
+  const TableColumn& column = tableColumns[section];
+  if (role == Qt::DisplayRole) return column.title;
+  if (role == Qt::TextAlignmentRole)
+    return QVariant::fromValue(Qt::AlignVCenter | (column.alignment == 1   ? Qt::AlignRight
+                                                   : column.alignment == 2 ? Qt::AlignHCenter
+                                                                           : Qt::AlignLeft));
+  return QVariant();
+}
+
+Qt::ItemFlags LCocoaOutlineViewManager::flags(const QModelIndex& i) const {
+  if (!i.isValid()) return Qt::NoItemFlags;
+  Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+  if (!nodeOfIndex(i)->isLeaf()) f &= ~Qt::ItemNeverHasChildren;
+  if (outlineView->isEditable() && i.column() < tableColumnCount() && tableColumns[i.column()].editable)
+    f |= Qt::ItemIsEditable;
+  return f;
+}
+
+bool LCocoaOutlineViewManager::setData(const QModelIndex& i, const QVariant& value, int role) {
+  if (!i.isValid() || role != Qt::EditRole || i.column() >= tableColumnCount()) return false;
+  LCocoaOutlineViewRowModel* row = nodeOfIndex(i)->representedObject.get();
+  if (!row->delegate) return false;
+  row->delegate->setText(value.toString().toUtf8().constData(), tableColumns[i.column()].identifier);
+  emit dataChanged(i, i);
+  return true;
+}

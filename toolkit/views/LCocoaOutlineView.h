@@ -1,0 +1,288 @@
+// The outline-view family every list and tree control is shown through: the
+// cell and row models, the tree of row nodes, the view (a QTreeView over our
+// own item model), its cell editor and header, and the manager that owns the
+// rows, numbers them through the expanded rows, reloads the view once per
+// turn of the event loop keeping the selection, sorts, deletes and turns the
+// view's events into commands of the owning window. Main thread only.
+#pragma once
+#include <QAbstractItemModel>
+#include <QColor>
+#include <QHash>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPointer>
+#include <QStyledItemDelegate>
+#include <QTreeView>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class LWindow;
+class LCocoaOutlineViewManager;
+class LCocoaOutlineViewRowModel;
+
+// One cell: text, images (positions in the manager's image list) and the
+// caller's 64-bit value.
+struct LCocoaOutlineViewItemModel {
+  QString text;
+  uint64_t data = 0;
+  int image = -1;          // shown normally; -1 none
+  int selectedImage = -1;  // shown while the row is selected; -1: image
+  bool canShowImage = false;  // the cell is laid out with an image area
+  bool exists = false;        // a text, image or value was set
+};
+
+// What a row answers for its cells; a column is named by its identifier.
+class LCocoaOutlineViewRowDelegate {
+ public:
+  virtual ~LCocoaOutlineViewRowDelegate() = default;
+  virtual LCocoaOutlineViewItemModel* itemForColumn(const QString& column) = 0;
+  virtual void setText(const char* text, const QString& column) = 0;
+  virtual QString textForColumn(const QString& column) = 0;
+  virtual void setImage(int image, const QString& column) = 0;
+  virtual int imageForColumn(const QString& column) = 0;
+  virtual void setData(uint64_t data, const QString& column) = 0;
+  virtual uint64_t dataForColumn(const QString& column) = 0;
+};
+
+struct LTreeNode;
+
+// One row: its place in the tree, expansion, check box and colours.
+class LCocoaOutlineViewRowModel {
+ public:
+  virtual ~LCocoaOutlineViewRowModel() = default;
+  LCocoaOutlineViewItemModel* getColumnItem(const QString& column) {
+    return delegate ? delegate->itemForColumn(column) : nullptr;
+  }
+  QString getColumnText(const QString& column) { return delegate ? delegate->textForColumn(column) : QString(); }
+  bool isExpanded() const { return expanded; }
+
+  bool canHaveChildRows = false;
+  bool expanded = false;       // kept current from the view's expand and collapse
+  bool checkboxState = false;  // the row's check box is checked
+  bool showCheckBox = true;    // the row shows a check box where the list has them
+  LTreeNode* treeNode = nullptr;                    // the node holding this model
+  LCocoaOutlineViewRowDelegate* delegate = nullptr;  // answers for the cells
+  std::optional<QColor> textColor;        // none: the system text colour
+  std::optional<QColor> backgroundColor;  // none: the default background
+};
+
+// A node of the row tree; it owns its row model and its children.
+struct LTreeNode {
+  std::unique_ptr<LCocoaOutlineViewRowModel> representedObject;
+  LTreeNode* parent = nullptr;
+  std::vector<std::unique_ptr<LTreeNode>> children;
+  int indexInParent = 0;  // position among the parent's children
+  bool isLeaf() const { return children.empty(); }
+};
+
+// A sort descriptor: the column it is keyed by and the direction.
+struct LSortDescriptor {
+  QString key;
+  bool ascending = true;
+};
+
+// The text field of an open cell editor.
+class LCocoaOutlineViewTextField : public QLineEdit {
+ public:
+  LCocoaOutlineViewTextField(QWidget* parent, class LCocoaOutlineViewImpl* view, const QString& columnId);
+  void focusOutEvent(QFocusEvent* event) override;
+
+  LCocoaOutlineViewImpl* outlineView;    // the view it edits in; not owned
+  std::optional<QColor> textColorSave;  // put back when editing ends
+};
+
+// Makes the cell editors and remembers the one that is open.
+class LCocoaOutlineViewCellDelegate : public QStyledItemDelegate {
+ public:
+  explicit LCocoaOutlineViewCellDelegate(class LCocoaOutlineViewImpl* view);
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                        const QModelIndex& index) const override;
+  void destroyEditor(QWidget* editor, const QModelIndex& index) const override;
+
+  LCocoaOutlineViewImpl* view;                            // not owned
+  mutable QPointer<LCocoaOutlineViewTextField> editor;  // the open editor
+  mutable QPersistentModelIndex editedIndex;            // the cell it edits
+};
+
+// The column header; draws the sort indicator only for sortable lists.
+class LCocoaOutlineViewHeaderCell : public QHeaderView {
+ public:
+  LCocoaOutlineViewHeaderCell(class LCocoaOutlineViewImpl* view);
+  LCocoaOutlineViewImpl* outlineView;  // not owned
+};
+
+// The view of every list and tree control.
+class LCocoaOutlineViewImpl : public QTreeView {
+ public:
+  LCocoaOutlineViewImpl(const QRect& rect, LWindow* window);
+  ~LCocoaOutlineViewImpl() override;
+
+  void setID(int id);
+  // Nestable: only the outermost pair suspends and resumes drawing.
+  void beginUpdates();
+  void endUpdates();
+  bool isRedrawSuspended() const { return nBeginUpdatesCntr > 0; }
+  void runBlockEvenIfSuspended(const std::function<void()>& block);
+  int firstSelectedRow();
+  int numberOfSelectedRows();
+  void scrollByOneRow(bool down);
+  void scrollToRow(int row);
+  int rowHeight();
+  bool isEditable() const { return _editable; }
+  void setEditable(bool editable) { _editable = editable; }
+  bool sortableHeader() const { return _sortableHeader; }
+  void setSortableHeader(bool sortable);
+  bool hierarchical() const { return _hierarchical; }
+  void setHierarchical(bool flag) { _hierarchical = flag; }
+  void setEnabledState(bool enabled);
+  // The manager serving the view; the view owns it.
+  LCocoaOutlineViewManager* outlineManager() const { return pManager.get(); }
+  void setOutlineManager(std::unique_ptr<LCocoaOutlineViewManager> manager);
+  // The first responder lies inside the view (an open editor included).
+  bool hasFocusInside();
+  virtual void textFieldReceivedFocus(LCocoaOutlineViewTextField* field) { (void)field; }
+
+  LWindow* pWindow;                 // the window that owns the control; not owned
+  uint64_t nBeginUpdatesCntr = 0;   // nesting depth of beginUpdates
+  bool _editable = false;           // cells may be edited in place
+  bool _singleRowSelection = false;
+  bool _sortableHeader = false;     // header clicks sort the rows
+  bool _hierarchical = false;       // rows may have child rows
+  bool _hasCheckboxes = false;      // rows carry check boxes (tree view)
+  int nUpdatesSuspendedAtBase = 0;  // how often drawing was turned off
+  LCocoaOutlineViewCellDelegate* cellDelegate;  // owned by the view as child
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+
+  std::unique_ptr<LCocoaOutlineViewManager> pManager;
+};
+
+// The rows of one view, served to it as a Qt item model.
+class LCocoaOutlineViewManager : public QAbstractItemModel {
+ public:
+  LCocoaOutlineViewManager(LCocoaOutlineViewImpl* view, LWindow* window);
+  ~LCocoaOutlineViewManager() override;
+
+  // Rows.
+  uint64_t rowCount();
+  static uint64_t rowCountOfTree(LTreeNode* node);
+  LTreeNode* treeNodeOfRow(int row, LTreeNode* parent);
+  LTreeNode* treeNodeOfRow(const QString& text, const QString& columnId, LTreeNode* parent);
+  int searchForTreeNode(LTreeNode* parent, int fromRow, const std::function<bool(LTreeNode*)>& test);
+  int indexOfNode(LTreeNode* node);
+  bool isRowValid(int row) { return row >= 0 && treeNodeOfRow(row, nullptr); }
+  LTreeNode* assignRow(std::unique_ptr<LCocoaOutlineViewRowModel> row, const char* parentKey, int index);
+  void deleteRow(int row);
+  void deleteAllRows();
+
+  // Reloading keeping the selection; nodes: null for the current selection.
+  void reloadAndRestoreSelections() { reloadAndRestoreGivenSelections(nullptr); }
+  void reloadAndRestoreGivenSelections(const std::vector<LTreeNode*>* nodes);
+  void queueReloadAndRestoreSelections(const std::vector<LTreeNode*>* nodes);
+  void ReloadAndRestoreSelectionsNow(bool onlyWhenQueued = false);
+  // The nodes of the selected rows in row order.
+  std::vector<LTreeNode*> selectedNodes();
+  void selectNodes(const std::vector<LTreeNode*>& nodes, bool extend);
+
+  // Editing.
+  void endRowEditing();
+  void reloadCellPreservingFocusAtRow(int row, int column);
+
+  // Sorting by the first element of arrSortDesc.
+  void sortRows();
+  void sortDescriptorsDidChange(const LSortDescriptor& descriptor);
+  // Negative, 0 or positive for two rows under the descriptor, its
+  // direction applied once.
+  virtual void sortChildren(LTreeNode* node, const LSortDescriptor& descriptor);
+
+  // Commands: -1 for none.
+  int selectionChangeCommand = -1;
+  int checkStateChangeCommand = -1;
+  int dragStartCommand = -1;
+  void setClickCommand(int command);
+  void setDoubleClickCommand(int command);
+  void setRightClickCommand(int command);
+  int clickCommand() const { return clickHandler ? clickHandler->click : -1; }
+  int doubleClickCommand() const { return clickHandler ? clickHandler->doubleClick : -1; }
+  int rightClickCommand() const { return clickHandler ? clickHandler->rightClick : -1; }
+  void createClickHandler();
+  void destroyClickHandler() { clickHandler.reset(); }
+  // Sends a command to the owning window at once.
+  void sendToWindow(int command);
+  // Posts a command to the owning window for a later turn of the loop.
+  void postToWindow(int command);
+
+  // Hooks of the view.
+  virtual void outlineViewSelectionDidChange();
+  void outlineViewItemDidExpand(const QModelIndex& index, bool expanded);
+
+  // The node behind a model index; the root for an invalid one.
+  LTreeNode* nodeOfIndex(const QModelIndex& index) const;
+  QModelIndex indexOfTreeNode(LTreeNode* node, int column = 0) const;
+  int tableColumnCount() const { return static_cast<int>(tableColumns.size()); }
+  int tableColumnOfId(const QString& id) const;
+
+  // The item model.
+  QModelIndex index(int row, int column, const QModelIndex& parent) const override;
+  QModelIndex parent(const QModelIndex& index) const override;
+  int rowCount(const QModelIndex& parent) const override;
+  int columnCount(const QModelIndex& parent) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+  bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+  bool hasChildren(const QModelIndex& parent) const override;
+  void sort(int column, Qt::SortOrder order) override;
+
+  // A column of the view: identifier, header title, alignment, width rules.
+  struct TableColumn {
+    QString identifier;
+    QString title;
+    int alignment = 0;     // 0 left, 1 right, 2 centre
+    int minWidth = 0;      // points
+    bool editable = false;
+    bool stretch = false;
+    int kind = 0;          // column kind: 0 text, 1-4 the editor kinds
+    int width = 0;         // points, the width it starts with
+    bool sortAscending = true;  // direction of the column's sort prototype
+  };
+
+  LWindow* pWindow;                   // the owning window; not owned
+  LCocoaOutlineViewImpl* outlineView;  // the view served; not owned
+  LTreeNode rootNode;                  // invisible root of the rows
+  std::vector<TableColumn> tableColumns;  // the view's columns in model order
+  std::vector<QString> arrColumnIDs;      // data-column identifiers in order
+  std::vector<QPixmap> arrImages;         // the image list
+  std::vector<LSortDescriptor> arrSortDesc;  // the current sort descriptor
+  std::vector<LSortDescriptor> viewSortDescriptors;  // the view's own, empty until a sort
+  QString nszColumn0ID;                   // key column: parents are found by its text
+  bool bIgnoreSelectionChangeNotification = false;
+  bool bReceivedSelectionChangeNotification = false;
+  bool bReloadQueued = false;
+  std::vector<LTreeNode*> arrSelectedRowsQueued;  // the selection the queued reload restores
+  bool bHeldSelection = false;  // arrSelectedRowsQueued holds a given selection
+  bool bAsyncValid = true;      // the manager still serves a live view
+  bool bNested = false;         // some row has child rows: numbering walks the tree
+  int nReloads = 0;             // how many reloads reached the view
+
+ protected:
+  // The click commands, made on demand.
+  struct ClickHandler {
+    int click = -1;
+    int doubleClick = -1;
+    int rightClick = -1;
+  };
+  std::optional<ClickHandler> clickHandler;
+
+  void renumberChildren(LTreeNode* node, size_t from = 0);
+  // Takes the node out of the tree and out of the view's model.
+  void removeChildNode(LTreeNode* node);
+  // The node and the rows below it leave the tree.
+  virtual void nodesWillBeRemoved(LTreeNode* subtree) { (void)subtree; }
+  void restoreExpansion(LTreeNode* node);
+};
