@@ -30,7 +30,8 @@ const LVColDynamicGlobal kColumns[] = {
     {"Date", 12, 0, false}, {"Payee", 28, 0, true}, {"Amount", 14, 1, false}, {nullptr, 0, 0, false}};
 
 struct ListFixture {
-  std::unique_ptr<LogDialog> w = MakeShownWindow(700, 400);
+  std::unique_ptr<LogDialog> w =
+      MakeShownWindow(static_cast<int>(640 * Scale()), static_cast<int>(330 * Scale()));
   LCocoaListViewImpl* view = nullptr;
 
   explicit ListFixture(bool sortable = true, bool editable = false, bool checkboxes = false) {
@@ -39,7 +40,8 @@ struct ListFixture {
     flags.bytes[3] = editable;
     double s = Scale();
     view = dynamic_cast<LCocoaListViewImpl*>(
-        w->AddListView(kList, &flags, 0, 0, static_cast<int>(600 * s), static_cast<int>(300 * s)));
+        w->AddListView(kList, &flags, static_cast<int>(20 * s), static_cast<int>(15 * s), static_cast<int>(600 * s),
+                       static_cast<int>(300 * s)));
     w->SetListColumns(kList, kColumns);
     if (checkboxes) w->AddListCheckBoxColumn(kList);
     w->SetListSelectionCommand(kList, kCmdSelection);
