@@ -17,7 +17,7 @@ class LResizable;
 class LPaintControl;
 struct LKey;
 struct LAccelerator;
-struct LGuiFont;
+class LGuiFont;
 
 // Standard command ids, four-character codes.
 constexpr int kCmdOK = 0x6F6B2020;           // 'ok  '
