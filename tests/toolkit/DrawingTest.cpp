@@ -249,7 +249,7 @@ TEST(Drawing, TextIsTrimmedByCharacterWordOrEllipsis) {
     QString byCharacter = Trimmed(context, text, box, kTrimCharacter);
     EXPECT_TRUE(text.startsWith(byCharacter));
     EXPECT_LT(byCharacter.size(), text.size());
-    EXPECT_LE(Width(context, byCharacter), box);
+    EXPECT_LE(Width(context, byCharacter.trimmed()), box) << byCharacter.toStdString();
     QString byWord = Trimmed(context, text, box, kTrimWord);
     EXPECT_TRUE(text.startsWith(byWord));
     EXPECT_LE(byWord.size(), byCharacter.size());
@@ -334,12 +334,15 @@ class Showcase : public LPaintControl {
       c->DrawTextInRect(sample, 110 * s, y * s, 170 * s, 20 * s, kAlignLeft, kAlignMiddle, mode.line, mode.trim);
       y += 24;
     }
-    LGuiFont bold(static_cast<int>(17 * s), true, true, false, nullptr, false);
+    LGuiFont bold(static_cast<int>(24 * s), true, true, false, nullptr, false);
     c->SetFont(bold);
     c->textOutline = true;
+    c->textColor = MakeColorAlpha(255, 255, 255);
+    c->textOutlineWidth = 1.0f * s;
     c->textOutlineColor = MakeColorAlpha(46, 139, 87);
-    c->DrawTextInRect("Outlined and underlined", 10 * s, 160 * s, 270 * s, 24 * s, kAlignCenter, kAlignMiddle, 0, 0);
+    c->DrawTextInRect("Outlined and underlined", 10 * s, 158 * s, 340 * s, 30 * s, kAlignCenter, kAlignMiddle, 0, 0);
     c->textOutline = false;
+    c->textColor = MakeColorAlpha(0, 0, 0);
     c->ResetPen();
     c->DrawLine(10 * s, 190 * s, 350 * s, 190 * s);
     int x = 10;

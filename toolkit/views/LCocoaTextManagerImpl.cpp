@@ -94,7 +94,8 @@ void LCocoaTextManagerImpl::layout() {
     for (;;) {
       QTextLine line = textLayout->createLine();
       if (!line.isValid()) break;
-      if (wraps) line.setLineWidth(width);
+      // A line is laid out once it has a width; unwrapped lines keep their natural one.
+      line.setLineWidth(wraps ? width : std::numeric_limits<float>::max() / 4);
       line.setPosition(QPointF(0, y));
       double lineWidth = line.naturalTextWidth();
       double x = 0;
@@ -151,14 +152,14 @@ void LCocoaTextManagerImpl::trimText(int trimming) {
   if (trimming == kTrimNone || nszText.isEmpty()) return;
   layout();
   // Which characters lie outside the container: on a line below its height,
-  // or starting at or beyond its width.
+  // or reaching beyond its width.
   std::vector<bool> overflows(nszText.size(), false);
   for (const Line& line : lines) {
     QTextLine textLine = layouts[line.layout]->lineAt(line.lineIndex);
     int base = paragraphStarts[line.layout];
     for (int i = textLine.textStart(); i < textLine.textStart() + textLine.textLength(); ++i) {
       QChar ch = nszText.at(base + i);
-      bool beyond = !ch.isSpace() && textLine.cursorToX(i) + line.x >= nsSizeContainer.width();
+      bool beyond = !ch.isSpace() && textLine.cursorToX(i + 1) + line.x > nsSizeContainer.width() + 0.01;
       overflows[base + i] = !line.fits || beyond;
     }
   }
@@ -170,7 +171,8 @@ void LCocoaTextManagerImpl::trimText(int trimming) {
     cutsWord = nszText.at(index).isLetter();
   }
   if (!overflowSeen) return;
-  int cut = std::max(index, 0);
+  // The cut keeps every glyph that fits: it lies just after the last of them.
+  int cut = index + 1;
   if (trimming == kTrimWord && cutsWord) {
     while (cut > 0 && nszText.at(cut - 1).isLetter()) --cut;
   }
