@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QWidget>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "tests/support/GuiTest.h"
@@ -396,4 +397,56 @@ TEST(Drawing, PaintControlShowsGradientsTextAndImages) {
   showcase.Detach();
   showcase.Detach();
   EXPECT_EQ(GetPaintControlOfView(view), nullptr);
+}
+
+TEST(Drawing, TexturesRepeatAPictureMadeInABitmap) {
+  LGuiCocoaImage cell;
+  {
+    LBitmapPaintTarget target(&cell);
+    target.CreateBitmap(2, 1);
+    target.paintContext.FillRect(LGuiSolidBrush(kRed), 0, 0, 1, 1);
+    target.paintContext.FillRect(LGuiSolidBrush(kBlue), 1, 0, 1, 1);
+  }
+  ASSERT_EQ(cell.GetWidth(), 2);
+  LGuiTextureBrush texture;
+  texture.image = &cell;
+  QImage image = Paint(8, 4, [&](LPaintContext& c, LPaintTarget&) { c.FillRect(texture, 2, 1, 6, 2); });
+  for (int x = 2; x < 8; ++x) {
+    SCOPED_TRACE(x);
+    // The pattern starts at the origin of the context, not at the rectangle.
+    if (x % 2 == 0)
+      ExpectColor(Pixel(image, x, 1), 255, 0, 0);
+    else
+      ExpectColor(Pixel(image, x, 2), 0, 0, 255);
+  }
+  EXPECT_EQ(qAlpha(Pixel(image, 1, 1)), 0);
+  EXPECT_EQ(qAlpha(Pixel(image, 4, 0)), 0);
+}
+
+TEST(Drawing, FontsComeFromPixelSizesWithTheSystemFontAsFallback) {
+  LGuiFont unknown(17, true, true, false, "No Such Family 12345", false);
+  EXPECT_TRUE(unknown.system);
+  EXPECT_TRUE(unknown.underline);
+  EXPECT_TRUE(unknown.IsBold());
+  EXPECT_NEAR(unknown.GetPointSize(), 17 / GetFontHeightScale(), 0.01);
+  LFontDescription description{};
+  std::snprintf(description.face, sizeof description.face, "%s", "No Such Family 12345");
+  description.size = 26.7f;
+  description.flags = kFontItalic | kFontStrikeThrough;
+  LGuiFont described;
+  described.InitFromDescription(&description);
+  EXPECT_TRUE(described.IsItalic());
+  EXPECT_FALSE(described.IsBold());
+  EXPECT_TRUE(described.strikeThrough);
+  EXPECT_FALSE(described.underline);
+  EXPECT_NEAR(described.GetPointSize(), 26 / GetFontHeightScale(), 0.01);  // whole pixels
+  LGuiFont copy = described;
+  EXPECT_EQ(copy.GetPointSize(), described.GetPointSize());
+  EXPECT_TRUE(copy.strikeThrough);
+  LGuiFont fromNothing;
+  fromNothing.InitFromControl(nullptr, nullptr, 2, 0, 2, 2.0f, 1);
+  EXPECT_TRUE(fromNothing.IsBold());
+  EXPECT_FALSE(fromNothing.IsItalic());
+  EXPECT_TRUE(fromNothing.underline);
+  EXPECT_FALSE(fromNothing.strikeThrough);
 }
