@@ -19,10 +19,6 @@ namespace {
 
 constexpr float kEpsilon = 1.1920929e-7f;
 
-QColor ToQColor(const LGuiColorAlpha& color) {
-  return QColor(color.rgb.red >> 8, color.rgb.green >> 8, color.rgb.blue >> 8, color.alpha);
-}
-
 QTransform ToQTransform(const LAffineTransform& t) { return QTransform(t.a, t.b, t.c, t.d, t.tx, t.ty); }
 
 LAffineTransform FromQTransform(const QTransform& t) {

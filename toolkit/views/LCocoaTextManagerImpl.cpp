@@ -8,13 +8,9 @@
 #include <algorithm>
 #include <limits>
 
-namespace {
-
 QColor ToQColor(const LGuiColorAlpha& color) {
   return QColor(color.rgb.red >> 8, color.rgb.green >> 8, color.rgb.blue >> 8, color.alpha);
 }
-
-}  // namespace
 
 LCocoaTextManagerImpl* LCocoaTextManagerImpl::sharedTextManager() {
   static LCocoaTextManagerImpl shared;

@@ -4,6 +4,7 @@
 // by character, by word or with an ellipsis. Main-thread callers share one
 // engine; other threads make their own.
 #pragma once
+#include <QColor>
 #include <QFont>
 #include <QPointF>
 #include <QSizeF>
@@ -13,6 +14,9 @@
 #include <vector>
 
 #include "toolkit/views/LPaintContext.h"
+
+// A toolkit colour as a Qt one (the high bytes of the components).
+QColor ToQColor(const LGuiColorAlpha& color);
 
 class LCocoaTextManagerImpl {
  public:
