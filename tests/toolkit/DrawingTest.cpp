@@ -202,6 +202,13 @@ TEST(Drawing, AMissingImageKeepsTheOldOne) {
   EXPECT_FALSE(image.Resize(0, 8));
   EXPECT_EQ(image.GetWidth(), 32);
   EXPECT_EQ(LGuiIcon(99999).size, 0);
+  LGuiImageList list;
+  EXPECT_TRUE(list.AddResource(324, 16, 16));
+  EXPECT_FALSE(list.AddResource(99999, 16, 16));  // left out
+  EXPECT_TRUE(list.Add(image));
+  EXPECT_EQ(list.Count(), 2u);
+  EXPECT_EQ(list.GetImage(1)->width(), 32);
+  EXPECT_EQ(list.GetImage(2), nullptr);
   EXPECT_EQ(LGuiIcon(323).size, 64);
   image.SetCGImage(nullptr, nullptr);
   EXPECT_EQ(image.GetWidth(), 32);

@@ -154,6 +154,25 @@ bool LGuiIcon::LoadResource(const char* name) {
   return loaded;
 }
 
+bool LGuiImageList::Add(const LGuiCocoaImage& picture) {
+  if (picture.IsEmpty()) return false;
+  auto* item = new LGuiImageListItem;  // the list owns its nodes
+  item->image.reset(new QImage(*picture.GetNativeImage()));
+  items.AddTail(item);
+  return true;
+}
+
+bool LGuiImageList::AddResource(int id, int width, int height) {
+  LGuiCocoaImage picture;
+  return picture.LoadResourceSized(id, width, height) && Add(picture);
+}
+
+QImage* LGuiImageList::GetImage(uint64_t index) const {
+  for (LGuiImageListItem* item = items.pHead; item; item = item->pNext, --index)
+    if (index == 0) return item->image.get();
+  return nullptr;
+}
+
 void ShowArrowCursor() {
   if (!qApp) return;
   while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();

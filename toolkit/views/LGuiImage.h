@@ -4,6 +4,7 @@
 #pragma once
 #include <memory>
 
+#include "foundation/LString.h"
 #include "toolkit/LNativeHandles.h"
 
 // Frees a native image (the native side knows its type).
@@ -77,6 +78,27 @@ class LGuiIcon {
 class LGuiJPG {
  public:
   LGuiCocoaImage image;
+};
+
+// One picture of an image list.
+struct LGuiImageListItem {
+  LGuiImageListItem* pNext = nullptr;
+  std::unique_ptr<QImage, LNativeImageDeleter> image;  // a copy of the picture
+};
+
+// Pictures handed to list views and combo boxes, by position.
+class LGuiImageList {
+ public:
+  // Appends a copy of the holder's picture; an empty holder adds nothing.
+  bool Add(const LGuiCocoaImage& picture);
+  // Appends the picture of the resource id at the size in pixels; a missing
+  // picture is left out.
+  bool AddResource(int id, int width, int height);
+  uint64_t Count() const { return items.Count(); }
+  // The picture at the position, null beyond the end.
+  LNativeImage GetImage(uint64_t index) const;
+
+  LList<LGuiImageListItem> items;
 };
 
 // Cursors: the system arrow; the wait-cursor hooks do nothing here.
