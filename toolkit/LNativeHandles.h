@@ -3,7 +3,10 @@
 // them on but cannot use them; only the library's own sources see the classes.
 #pragma once
 
+class QFont;
+class QImage;
 class QObject;
+class QPainter;
 class QWidget;
 class LCocoaWindowBase;
 class LMacWindowManager;
@@ -14,3 +17,9 @@ using LNativeView = QWidget*;
 using LNativeObject = QObject*;
 // A top-level native window: an LCocoaWindowImpl or an LCocoaPanelImpl.
 using LNativeWindow = LCocoaWindowBase*;
+// A drawing surface's graphics context.
+using LNativeGraphicsContext = QPainter*;
+// A bitmap picture (its device pixel ratio gives its size in points).
+using LNativeImage = QImage*;
+// A native font.
+using LNativeFont = QFont*;

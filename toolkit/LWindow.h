@@ -17,7 +17,7 @@ class LResizable;
 class LPaintControl;
 struct LKey;
 struct LAccelerator;
-struct LGuiFont;
+class LGuiFont;
 struct LListFlags;
 struct LVColDynamicGlobal;
 class LVSelectedRowsIterator;

@@ -196,28 +196,18 @@ void SetTextInputPrompt(LNativeView view, const char* text) {
 void GetViewFont(LNativeView view, LGuiFont* font) {
   if (!font) return;
   QFont f = view && ViewHasFont(view) ? FontView(view)->font() : QApplication::font("QLabel");
-  StrlcpyUTF8(font->szFamily, f.family().toUtf8().constData(), kShortTextSize);
-  font->bBold = f.bold();
-  font->bItalic = f.italic();
-  font->bUnderline = f.underline();
-  font->bStrikeThrough = f.strikeOut();
-  font->bSystem = f.family() == QApplication::font().family();
-  double points = QFontInfo(f).pixelSize();
-  int s = static_cast<int>(std::lround(GetFontHeightScale() * points));
-  font->nPixelSize = static_cast<int>(GetViewBackingScale(view) * s);
+  font->font.reset(new QFont(f));
+  font->underline = f.underline();
+  font->strikeThrough = f.strikeOut();
+  font->system = f.family() == QApplication::font().family();
 }
 
 void SetViewFont(LNativeView view, const LGuiFont* font) {
-  if (!view || !font || font->nPixelSize <= 0 || !ViewHasFont(view)) return;
+  if (!view || !font || !font->font || !ViewHasFont(view)) return;
   QWidget* target = FontView(view);
-  QFont f = target->font();
-  if (!font->bSystem && font->szFamily[0]) f.setFamily(QString::fromUtf8(font->szFamily));
-  f.setPixelSize(std::max(1, static_cast<int>(std::lround(font->nPixelSize / GetViewBackingScale(view) /
-                                                          GetFontHeightScale()))));
-  f.setBold(font->bBold);
-  f.setItalic(font->bItalic);
-  f.setUnderline(font->bUnderline);
-  f.setStrikeOut(font->bStrikeThrough);
+  QFont f = *font->font;
+  f.setUnderline(font->underline);
+  f.setStrikeOut(font->strikeThrough);
   target->setFont(f);
   target->update();
 }

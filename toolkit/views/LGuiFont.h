@@ -1,27 +1,73 @@
-// Fonts of the toolkit.
+// Fonts of the toolkit: a native font with the underline and strike-through
+// flags drawing reads beside it. Sizes are character heights in pixels,
+// turned into point sizes by the font height scale.
 #pragma once
+#include <memory>
+
+#include "foundation/LString.h"
+#include "toolkit/LNativeHandles.h"
 
 // Ratio of the system font's line height to its size, measured once;
 // 1.3076923 when it cannot be measured.
 float GetFontHeightScale();
 
-#include "foundation/LString.h"
-#include "toolkit/LNativeHandles.h"
+// Frees a native font (the native side knows its type).
+struct LNativeFontDeleter {
+  void operator()(LNativeFont font) const;
+};
 
-// A font as the toolkit hands it around: a family and a size in pixels with
-// its styles; the native font is made from it where it is used.
-struct LGuiFont {
-  char szFamily[kShortTextSize] = {};
-  int nPixelSize = 0;  // line size in pixels: the point size times the height scale and the backing scale
-  bool bBold = false;
-  bool bItalic = false;
-  bool bSystem = false;  // the system font, not a family of its own
-  bool bUnderline = false;
-  bool bStrikeThrough = false;
+// A stored font description.
+struct LFontDescription {
+  char face[kShortTextSize];
+  float size;  // character height in pixels
+  int reserved1;
+  float reserved2;
+  int flags;  // kFontBold | kFontItalic | kFontUnderline | kFontStrikeThrough
+};
+constexpr int kFontBold = 1;
+constexpr int kFontItalic = 2;
+constexpr int kFontUnderline = 4;
+constexpr int kFontStrikeThrough = 8;
+
+class LGuiFont {
+ public:
+  // No font yet (the system flag set); the constructor with a size makes one.
+  LGuiFont();
+  LGuiFont(int pixelSize, bool bold, bool underline, bool italic, const char* family,
+           bool strikeThrough);
+  ~LGuiFont();
+  LGuiFont(const LGuiFont& other);
+  LGuiFont& operator=(const LGuiFont& other);
+
+  // Makes the native font of the family at the point size; an empty,
+  // unknown or null family gives the system font. Weight 100 to 900, 0 none.
+  void CreateNSFont(const char* family, bool bold, bool italic, int weight, float pointSize);
+  void InitWithWeight(int pixelSize, int weight, int unused, bool underline, bool italic,
+                      const char* family, bool strikeThrough);
+  // The system font of its size times the view's backing scale, plus extra pixels.
+  void InitSystemFont(LNativeView view, int extraPixels, bool bold, bool underline);
+  // Bold, italic, underline and strike-through: 0 keep the control's, 1 off,
+  // 2 on. The size is the control font's times the factor.
+  void InitFromControl(LNativeView control, const char* family, int bold, int italic,
+                       int underline, float sizeFactor, int strikeThrough);
+  // The control's family at its size plus extra pixels.
+  void InitFromControlFont(LNativeView control, int extraPixels, bool bold, bool underline);
+  void InitFromDescription(const LFontDescription* description);
+  void Assign(const LGuiFont& other);
+
+  // The font's point size (0 without a font).
+  float GetPointSize() const;
+  bool IsBold() const;
+  bool IsItalic() const;
+
+  std::unique_ptr<QFont, LNativeFontDeleter> font;  // null before one is made
+  bool system = true;          // the system font: asked for, or the fallback
+  bool underline = false;      // text drawn with the font is underlined
+  bool strikeThrough = false;  // text drawn with the font is struck through
 };
 
 // The font of the view (the label font when it has none).
 void GetViewFont(LNativeView view, LGuiFont* font);
-// Gives the view the font; views without a font and fonts without a size
-// are left alone.
+// Gives the view the font with its underline and strike-through; views
+// without a font and fonts without a native font are left alone.
 void SetViewFont(LNativeView view, const LGuiFont* font);
