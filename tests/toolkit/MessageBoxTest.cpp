@@ -6,10 +6,13 @@
 #include <QCheckBox>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <string>
 
 #include "tests/support/GuiTest.h"
+#include "tests/toolkit/TestWindows.h"
 #include "toolkit/LMessageBox.h"
+#include "toolkit/LTimerOwner.h"
 
 namespace pwtest {
 namespace {
@@ -93,6 +96,49 @@ TEST(MessageBox, LongHeadingIsCut) {
   EXPECT_EQ(std::string(box.heading), heading.substr(0, kShortTextSize - 1));
   EXPECT_STREQ(box.button1, "OK");
   EXPECT_EQ(box.style, kAlertStyleInformational);
+}
+
+constexpr int kIdDelete = 104;
+
+void DeleteLayout(LWindow* w, int, int, bool withButtons) {
+  int cw = static_cast<int>(w->fCharWidthPixels);
+  int ch = static_cast<int>(w->fCharHeightPixels);
+  w->CreateButton(kIdDelete, "Delete\xE2\x80\xA6");
+  w->MoveControl(kIdDelete, 2 * cw, ch, 14 * cw, static_cast<int>(1.23 * ch + 0.5));
+  if (withButtons) w->CreateOkCancelButtons("OK");
+}
+
+// A dialog whose Delete button asks with a message box, while a timer ends
+// the dialog itself.
+class AskingDialog : public LogDialog, public LTimerOwner {
+ public:
+  bool answer = false;
+  void OnCommand(int command, int detail) override {
+    LogDialog::OnCommand(command, detail);
+    if (command == kIdDelete) {
+      SetTimer(1, 1);
+      answer = AskTwoButtonsFirst(hView, "Delete the payee?", "Delete", "Delete", "Keep");
+    }
+  }
+  void OnTimer(int) override { EndDialog(kCmdOK); }
+};
+
+TEST(MessageBox, EndingTheOuterDialogWhileABoxRunsEndsTheOuterLoop) {
+  AskingDialog dlg;
+  LDialogGenData data;
+  data.Init("Payees", 240, 80, DeleteLayout, true);
+  bool ok = RunModalWith([&] { return dlg.DoModalFromGenData(nullptr, &data); },
+                         {WhenModal(&dlg, [&] { Click(Control(&dlg, kIdDelete)); }),
+                          // The timer has fired while the box runs: the box is still up.
+                          When([&] { return OpenBox() != nullptr && dlg.timers.count(1) && dlg.Count("cmd 104") == 1; },
+                               [] {
+                                 QTest::qWait(50);
+                                 ASSERT_NE(OpenBox(), nullptr);
+                                 Click(ButtonTitled(OpenBox(), "Keep"));
+                               })});
+  // The box answered, then the outer dialog ended with the timer's OK.
+  EXPECT_TRUE(ok);
+  EXPECT_FALSE(dlg.answer);
 }
 
 }  // namespace
