@@ -175,6 +175,8 @@ class LWindow : public LMacWindow {
   // Queries.
   bool IsVisible();
   bool IsEnabled();
+  // A critical box with the product name as heading and one OK button.
+  void ShowErrorMessage(const char* text);
   bool IsLive();
   LWindow* GetTopLevelWindow();
   bool HasMouseCapture();

@@ -100,12 +100,17 @@ void PressKey(QWidget* widget, int qtKey, Qt::KeyboardModifiers modifiers) {
 
 std::string SaveScreenshot(LWindow* window, const char* name) {
   if (!window || !window->hWindow) return std::string();
+  return SaveWidgetScreenshot(window->hWindow, name);
+}
+
+std::string SaveWidgetScreenshot(QWidget* widget, const char* name) {
+  if (!widget) return std::string();
   const char* buildDir = std::getenv("PW_BUILD_DIR");
   QDir dir(QString::fromUtf8(buildDir ? buildDir : ".") + QStringLiteral("/screenshots"));
   if (!dir.mkpath(QStringLiteral("."))) return std::string();
   QString file = QString::fromUtf8(name) + (Scale() > 1 ? QStringLiteral("@2x.png") : QStringLiteral(".png"));
   QString path = dir.filePath(file);
-  QPixmap picture = window->hWindow->grab();
+  QPixmap picture = widget->grab();
   if (picture.isNull() || !picture.save(path, "PNG")) return std::string();
   return path.toStdString();
 }

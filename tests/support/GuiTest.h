@@ -45,5 +45,7 @@ void PressKey(QWidget* widget, int qtKey, Qt::KeyboardModifiers modifiers = Qt::
 // ($PW_BUILD_DIR/screenshots/<name>.png, "<name>@2x.png" at scale 2); returns
 // the path, empty on failure.
 std::string SaveScreenshot(LWindow* window, const char* name);
+// The same for any native window that is not an LWindow.
+std::string SaveWidgetScreenshot(QWidget* widget, const char* name);
 
 }  // namespace pwtest

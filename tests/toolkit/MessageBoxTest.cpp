@@ -1,0 +1,145 @@
+// Message boxes answered as the user does: each of three buttons, the
+// suppression check box, Escape, and the ready-made two-button boxes.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <string>
+
+#include "tests/support/GuiTest.h"
+#include "tests/toolkit/TestWindows.h"
+#include "toolkit/LMessageBox.h"
+#include "toolkit/LTimerOwner.h"
+
+namespace pwtest {
+namespace {
+
+QMessageBox* OpenBox() { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }
+
+QPushButton* ButtonTitled(QMessageBox* box, const char* title) {
+  for (QAbstractButton* button : box->buttons()) {
+    if (button->text() == QString::fromUtf8(title)) return qobject_cast<QPushButton*>(button);
+  }
+  return nullptr;
+}
+
+// Clicks the button with the title once the box is up.
+Step ClickButton(const char* title) {
+  return When([] { return OpenBox() != nullptr; }, [title] {
+    QPushButton* button = ButtonTitled(OpenBox(), title);
+    ASSERT_NE(button, nullptr) << title;
+    Click(button);
+  });
+}
+
+TEST(MessageBox, EachButtonGivesItsNumber) {
+  struct Case {
+    const char* click;
+    int expected;
+  } cases[] = {{"Save", 1}, {"Don\xE2\x80\x99t Save", 3}, {"Cancel", 2}};
+  for (const Case& c : cases) {
+    int result = 0;
+    EXPECT_TRUE(RunModalWith(
+        [&] {
+          result = AskThreeButtons(nullptr, "Your changes to the budget will be lost if you don\xE2\x80\x99t save them.",
+                                   "Save the changes to \xE2\x80\x9CHousehold\xE2\x80\x9D?", "Save",
+                                   "Don\xE2\x80\x99t Save", "Cancel");
+          return true;
+        },
+        {ClickButton(c.click)}));
+    EXPECT_EQ(result, c.expected) << c.click;
+  }
+}
+
+TEST(MessageBox, SuppressionCheckBoxAndScreenshot) {
+  LMessageBox box(nullptr, "The statement holds 12 transactions already in the register; they were skipped.",
+                  "Some transactions were skipped");
+  box.showSuppressionCheckBox = true;
+  CopyStringBounded(box.suppressionTitle, "Do not show this message again", sizeof box.suppressionTitle);
+  CopyStringBounded(box.button2, "Show Details", sizeof box.button2);
+  int result = 0;
+  EXPECT_TRUE(RunModalWith([&] { result = box.Show(); return true; },
+                           {When([] { return OpenBox() != nullptr; },
+                                 [] {
+                                   QCheckBox* check = OpenBox()->checkBox();
+                                   ASSERT_NE(check, nullptr);
+                                   EXPECT_FALSE(check->isChecked());
+                                   Click(check);
+                                   EXPECT_FALSE(SaveWidgetScreenshot(OpenBox(), "message_box").empty());
+                                 }),
+                            ClickButton("OK")}));
+  EXPECT_EQ(result, 1);
+  EXPECT_TRUE(box.suppressionState);
+}
+
+TEST(MessageBox, TwoButtonWrappersAndEscape) {
+  bool first = false;
+  bool second = false;
+  EXPECT_TRUE(RunModalWith(
+      [&] {
+        first = AskTwoButtonsFirst(nullptr, "Delete the payee?", "Delete", "Delete", "Keep");
+        second = AskTwoButtonsSecond(nullptr, "Delete the payee?", "Delete", "Keep", "Delete");
+        return true;
+      },
+      {ClickButton("Delete"), When([] { return OpenBox() != nullptr; },
+                                   [] { PressKey(OpenBox(), Qt::Key_Escape); })}));
+  EXPECT_TRUE(first);
+  EXPECT_TRUE(second);  // Escape chooses the second button, "Keep"
+}
+
+TEST(MessageBox, LongHeadingIsCut) {
+  std::string heading(400, 'h');
+  LMessageBox box(nullptr, nullptr, heading.c_str());
+  EXPECT_EQ(std::string(box.heading), heading.substr(0, kShortTextSize - 1));
+  EXPECT_STREQ(box.button1, "OK");
+  EXPECT_EQ(box.style, kAlertStyleInformational);
+}
+
+constexpr int kIdDelete = 104;
+
+void DeleteLayout(LWindow* w, int, int, bool withButtons) {
+  int cw = static_cast<int>(w->fCharWidthPixels);
+  int ch = static_cast<int>(w->fCharHeightPixels);
+  w->CreateButton(kIdDelete, "Delete\xE2\x80\xA6");
+  w->MoveControl(kIdDelete, 2 * cw, ch, 14 * cw, static_cast<int>(1.23 * ch + 0.5));
+  if (withButtons) w->CreateOkCancelButtons("OK");
+}
+
+// A dialog whose Delete button asks with a message box, while a timer ends
+// the dialog itself.
+class AskingDialog : public LogDialog, public LTimerOwner {
+ public:
+  bool answer = false;
+  void OnCommand(int command, int detail) override {
+    LogDialog::OnCommand(command, detail);
+    if (command == kIdDelete) {
+      SetTimer(1, 1);
+      answer = AskTwoButtonsFirst(hView, "Delete the payee?", "Delete", "Delete", "Keep");
+    }
+  }
+  void OnTimer(int) override { EndDialog(kCmdOK); }
+};
+
+TEST(MessageBox, EndingTheOuterDialogWhileABoxRunsEndsTheOuterLoop) {
+  AskingDialog dlg;
+  LDialogGenData data;
+  data.Init("Payees", 240, 80, DeleteLayout, true);
+  bool ok = RunModalWith([&] { return dlg.DoModalFromGenData(nullptr, &data); },
+                         {WhenModal(&dlg, [&] { Click(Control(&dlg, kIdDelete)); }),
+                          // The timer has fired while the box runs: the box is still up.
+                          When([&] { return OpenBox() != nullptr && dlg.timers.count(1) && dlg.Count("cmd 104") == 1; },
+                               [] {
+                                 QTest::qWait(50);
+                                 ASSERT_NE(OpenBox(), nullptr);
+                                 Click(ButtonTitled(OpenBox(), "Keep"));
+                               })});
+  // The box answered, then the outer dialog ended with the timer's OK.
+  EXPECT_TRUE(ok);
+  EXPECT_FALSE(dlg.answer);
+}
+
+}  // namespace
+}  // namespace pwtest

@@ -1,0 +1,39 @@
+// Message boxes: an application-modal alert with up to three buttons and an
+// optional check box for not showing the message again, and the ready-made
+// boxes built on it. Main thread only.
+#pragma once
+#include "foundation/LString.h"
+#include "toolkit/LNativeHandles.h"
+
+// Alert styles.
+constexpr int kAlertStyleWarning = 0;
+constexpr int kAlertStyleInformational = 1;
+constexpr int kAlertStyleCritical = 2;
+
+struct LMessageBox {
+  LNativeView owner = nullptr;  // the view over whose window the box is shown; may be null
+  int style = kAlertStyleInformational;
+  bool showSuppressionCheckBox = false;
+  char suppressionTitle[kShortTextSize] = {};
+  bool suppressionState = false;  // in: the check box's initial state; out: its state at close
+  LStringLongTemplate<char> text;    // the body
+  char heading[kShortTextSize] = {};  // the bold first line
+  char button1[kShortTextSize] = {};  // the default (rightmost) button, "OK" by default
+  char button2[kShortTextSize] = {};  // empty: no second button
+  char button3[kShortTextSize] = {};  // empty: no third button
+
+  LMessageBox(LNativeView owner, const char* text, const char* heading);
+  // Shows the box modally; the number (1, 2 or 3) of the button chosen.
+  int Show();
+};
+
+void ShowMessageOk(LNativeView owner, const char* text, const char* heading);
+// True when the first button was chosen.
+bool AskTwoButtonsFirst(LNativeView owner, const char* text, const char* heading, const char* first,
+                        const char* second);
+// The same two buttons; true when the second was chosen.
+bool AskTwoButtonsSecond(LNativeView owner, const char* text, const char* heading, const char* second,
+                         const char* first);
+// The number (1, 2 or 3) of the button chosen.
+int AskThreeButtons(LNativeView owner, const char* text, const char* heading, const char* first,
+                    const char* third, const char* second);

@@ -1,0 +1,65 @@
+// The native side of the message box: a QMessageBox, application-modal, over
+// the owner view's window.
+#include <QCheckBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "toolkit/LDialog.h"
+#include "toolkit/LMessageBox.h"
+#include "toolkit/cocoa/LCocoaString.h"
+
+namespace {
+
+QMessageBox::Icon IconOfStyle(int style) {
+  switch (style) {
+    case kAlertStyleCritical:
+      return QMessageBox::Critical;
+    case kAlertStyleWarning:
+      return QMessageBox::Warning;
+    default:
+      return QMessageBox::Information;
+  }
+}
+
+}  // namespace
+
+int LMessageBox::Show() {
+  QWidget* parent = owner ? owner->window() : nullptr;
+  QMessageBox alert(parent);
+  alert.setObjectName(QStringLiteral("LMessageBox"));
+  alert.setWindowModality(Qt::ApplicationModal);
+  alert.setIcon(IconOfStyle(style));
+  alert.setText(MakeNSString(heading));
+  alert.setTextFormat(Qt::PlainText);
+  alert.setInformativeText(MakeNSString(text.pBuffer));
+  // The heading is the bold first line.
+  if (auto* headingLabel = alert.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+    QFont bold = headingLabel->font();
+    bold.setBold(true);
+    headingLabel->setFont(bold);
+  }
+  // Added from the right: the first button is the default and rightmost.
+  QPushButton* first = alert.addButton(MakeNSString(button1), QMessageBox::AcceptRole);
+  QPushButton* third = button3[0] ? alert.addButton(MakeNSString(button3), QMessageBox::DestructiveRole) : nullptr;
+  if (button2[0]) alert.addButton(MakeNSString(button2), QMessageBox::RejectRole);
+  alert.setDefaultButton(first);
+  QCheckBox* suppress = nullptr;
+  if (showSuppressionCheckBox) {
+    suppress = new QCheckBox(MakeNSString(suppressionTitle));  // owned by the alert
+    suppress->setChecked(suppressionState);
+    alert.setCheckBox(suppress);
+  }
+  if (parent && (!parent->isVisible() || !parent->isEnabled())) {
+    parent->setEnabled(true);
+    parent->show();
+  }
+  EnterModalState();
+  alert.exec();
+  LeaveModalState();
+  if (suppress) suppressionState = suppress->isChecked();
+  QAbstractButton* chosen = alert.clickedButton();
+  if (chosen == first) return 1;
+  if (third && chosen == third) return 3;
+  return 2;
+}
