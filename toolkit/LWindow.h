@@ -233,6 +233,11 @@ class LWindow : public LMacWindow {
   bool GetCheck(int id);
   bool IsChecked(int id);
   void SetCheck(int id, int state);
+  // Opens a new radio group: radio buttons added from now on form one
+  // exclusive set.
+  void StartRadioGroup();
+  // A radio button of the current group (a group is opened when there is none).
+  LNativeView AddRadioButton(int id, const char* text, int x, int y, int width, int height);
   LNativeView CreateStaticText(int id, const char* text);
   LNativeView CreateStaticTextWithStyle(int id, const char* text, const LStaticStyle* style);
   LNativeView CreateEmptyStaticText(int id);

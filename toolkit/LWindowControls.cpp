@@ -150,6 +150,16 @@ void LWindow::SetCheck(int id, int state) {
   if (LNativeView button = ButtonOf(this, id)) SetCheckViewState(button, state);
 }
 
+void LWindow::StartRadioGroup() {
+  if (hView) NewRadioGroupView(hView);
+}
+
+LNativeView LWindow::AddRadioButton(int id, const char* text, int x, int y, int width, int height) {
+  if (!hView) return nullptr;
+  if (!GetCurrentRadioGroupView(hView)) StartRadioGroup();
+  return NewRadioButtonView(this, x, y, width, height, id, text, GetCurrentRadioGroupView(hView));
+}
+
 LNativeView LWindow::CreateStaticText(int id, const char* text) {
   return CreateStaticTextWithStyle(id, text, nullptr);
 }
