@@ -1,6 +1,7 @@
 // The radio group container: enabling and disabling its buttons as a set.
 #include "toolkit/cocoa/LCocoaRadioButtonGroupImpl.h"
 
+#include <QChildEvent>
 #include <QEvent>
 #include <algorithm>
 
@@ -11,10 +12,31 @@ LCocoaRadioButtonGroupImpl::LCocoaRadioButtonGroupImpl(const QRect& frame, QWidg
   setAttribute(Qt::WA_NoSystemBackground);
   lower();
   if (parent) parent->installEventFilter(this);
+  updateMouseArea();
+}
+
+void LCocoaRadioButtonGroupImpl::updateMouseArea() {
+  QRegion area;
+  for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (!child->isHidden()) area += child->geometry();
+  setAttribute(Qt::WA_TransparentForMouseEvents, area.isEmpty());
+  if (!area.isEmpty()) setMask(area);
+}
+
+void LCocoaRadioButtonGroupImpl::childEvent(QChildEvent* event) {
+  QWidget::childEvent(event);
+  if (event->added() && event->child()->isWidgetType()) event->child()->installEventFilter(this);
+  updateMouseArea();
 }
 
 bool LCocoaRadioButtonGroupImpl::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == parentWidget() && event->type() == QEvent::Resize) resize(parentWidget()->size());
+  if (watched == parentWidget() && event->type() == QEvent::Resize) {
+    resize(parentWidget()->size());
+  } else if (watched != parentWidget()) {
+    QEvent::Type type = event->type();
+    if (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show || type == QEvent::Hide)
+      updateMouseArea();
+  }
   return false;
 }
 

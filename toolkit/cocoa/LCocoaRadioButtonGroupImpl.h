@@ -22,7 +22,16 @@ class LCocoaRadioButtonGroupImpl : public QWidget {
 
  protected:
   // Keeps the group over the whole of its parent as the parent resizes.
+  // Watches its buttons too: the group takes clicks only where they are.
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void childEvent(QChildEvent* event) override;
+
+ private:
+  // Limits the group's mouse area to its buttons, so that several groups
+  // over the same view do not hide each other's buttons.
+  void updateMouseArea();
+
+ public:
 
  private:
   // The group's enabled state (the widget itself always stays enabled).

@@ -113,6 +113,11 @@ bool IsRadioGroupView(LNativeView view);
 // A radio button with the text at the rectangle (points), inside the group.
 LNativeView NewRadioButtonView(LWindow* window, int x, int y, int width, int height, int id,
                                const char* text, LNativeView group);
+// A group box (LCocoaGroupImpl) put behind every other control of the window
+// view; a separator line (LCocoaSeparatorImpl) to be added to a view.
+LNativeView NewGroupBoxView(LNativeView windowView, int x, int y, int width, int height, int id,
+                            const char* title);
+LNativeView NewSeparatorView(int x, int y, int width, int height, int id);
 // The width the button's title needs.
 int GetButtonViewPreferredWidth(LNativeView button);
 // The margin the button's bezel needs outside its visible frame (horizontal
