@@ -238,6 +238,19 @@ class LWindow : public LMacWindow {
   bool GetCheck(int id);
   bool IsChecked(int id);
   void SetCheck(int id, int state);
+  // Opens a new radio group: radio buttons added from now on form one
+  // exclusive set.
+  void StartRadioGroup();
+  // A radio button of the current group (a group is opened when there is none).
+  LNativeView AddRadioButton(int id, const char* text, int x, int y, int width, int height);
+  // A group box behind the window's controls; radio buttons added after it
+  // form a new group. The Ex form's third argument is not used.
+  LNativeView AddGroupBox(int id, const char* title, int x, int y, int width, int height);
+  LNativeView AddGroupBoxEx(int id, const char* title, int unused, int x, int y, int width, int height);
+  // A separator line at the placeholder (for the layout) or at (x, y), width
+  // wide and one point high.
+  LNativeView CreateSeparator(int id);
+  LNativeView AddSeparator(int id, int x, int y, int width);
   LNativeView CreateStaticText(int id, const char* text);
   LNativeView CreateStaticTextWithStyle(int id, const char* text, const LStaticStyle* style);
   LNativeView CreateEmptyStaticText(int id);

@@ -150,6 +150,39 @@ void LWindow::SetCheck(int id, int state) {
   if (LNativeView button = ButtonOf(this, id)) SetCheckViewState(button, state);
 }
 
+void LWindow::StartRadioGroup() {
+  if (hView) NewRadioGroupView(hView);
+}
+
+LNativeView LWindow::AddRadioButton(int id, const char* text, int x, int y, int width, int height) {
+  if (!hView) return nullptr;
+  if (!GetCurrentRadioGroupView(hView)) StartRadioGroup();
+  return NewRadioButtonView(this, x, y, width, height, id, text, GetCurrentRadioGroupView(hView));
+}
+
+LNativeView LWindow::AddGroupBox(int id, const char* title, int x, int y, int width, int height) {
+  if (!hView) return nullptr;
+  LNativeView box = NewGroupBoxView(hView, x, y, width, height, id, title);
+  StartRadioGroup();
+  return box;
+}
+
+LNativeView LWindow::AddGroupBoxEx(int id, const char* title, int, int x, int y, int width, int height) {
+  return AddGroupBox(id, title, x, y, width, height);
+}
+
+LNativeView LWindow::CreateSeparator(int id) {
+  const PointRect& r = kButtonPlaceholder;
+  return AddSeparator(id, r.x, r.y, r.width);
+}
+
+LNativeView LWindow::AddSeparator(int id, int x, int y, int width) {
+  if (!hView) return nullptr;
+  LNativeView line = NewSeparatorView(x, y, width, 1, id);
+  AddSubview(hView, line);
+  return line;
+}
+
 LNativeView LWindow::CreateStaticText(int id, const char* text) {
   return CreateStaticTextWithStyle(id, text, nullptr);
 }

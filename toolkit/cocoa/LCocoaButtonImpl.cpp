@@ -8,6 +8,7 @@
 
 #include "toolkit/LWindow.h"
 #include "toolkit/cocoa/LCocoaNotificationCenter.h"
+#include "toolkit/cocoa/LCocoaRadioButtonGroupImpl.h"
 #include "toolkit/cocoa/LCocoaString.h"
 #include "toolkit/cocoa/LCocoaView.h"
 #include "toolkit/cocoa/LCocoaViewCommands.h"
@@ -33,6 +34,36 @@ LCocoaButtonImpl* LCocoaButtonImpl::checkButtonWithID(int id, LWindow* window) {
   button->setID(id);
   button->setTypeCheckButton();
   return button;
+}
+
+LCocoaButtonImpl* LCocoaButtonImpl::radioButtonWithID(int id, const QRect& frame, LWindow* window,
+                                                     const char* text, LCocoaRadioButtonGroupImpl* group) {
+  auto* button = new LCocoaButtonImpl(frame, window);
+  button->setID(id);
+  button->setTypeRadioButton();
+  button->setText(text);
+  if (group) {
+    button->setParent(group);
+    button->show();
+  }
+  button->setRadioButtonGroup(group);
+  button->setGeometry(frame);
+  return button;
+}
+
+void LCocoaButtonImpl::nextCheckState() {
+  if (!isTypeRadioButton()) {
+    QAbstractButton::nextCheckState();
+    return;
+  }
+  if (!radioButtonGroup_) {
+    setChecked(true);
+    return;
+  }
+  for (QObject* child : radioButtonGroup_->children()) {
+    auto* sibling = dynamic_cast<LCocoaButtonImpl*>(child);
+    if (sibling && sibling->isTypeRadioButton()) sibling->setState(sibling == this ? 1 : 0);
+  }
 }
 
 void LCocoaButtonImpl::setID(int id) {
@@ -304,6 +335,33 @@ QWidget* NewCheckBoxView(LWindow* window, int x, int y, int width, int height, i
   button->setTypeCheckBox();
   button->setTextAlignmentLeft();
   return button;
+}
+
+namespace {
+// The property of a window view that holds its current radio group.
+constexpr char kCurrentRadioGroupProperty[] = "pwCurrentRadioGroup";
+}  // namespace
+
+QWidget* NewRadioGroupView(QWidget* windowView) {
+  if (!windowView) return nullptr;
+  auto* group = new LCocoaRadioButtonGroupImpl(QRect(QPoint(0, 0), windowView->size()), windowView);
+  group->show();
+  windowView->setProperty(kCurrentRadioGroupProperty, QVariant::fromValue(static_cast<QObject*>(group)));
+  return group;
+}
+
+QWidget* GetCurrentRadioGroupView(QWidget* windowView) {
+  if (!windowView) return nullptr;
+  auto* group = windowView->property(kCurrentRadioGroupProperty).value<QObject*>();
+  return dynamic_cast<LCocoaRadioButtonGroupImpl*>(group);
+}
+
+bool IsRadioGroupView(QWidget* view) { return dynamic_cast<LCocoaRadioButtonGroupImpl*>(view) != nullptr; }
+
+QWidget* NewRadioButtonView(LWindow* window, int x, int y, int width, int height, int id, const char* text,
+                            QWidget* group) {
+  return LCocoaButtonImpl::radioButtonWithID(id, QRect(x, y, width, height), window, text,
+                                             dynamic_cast<LCocoaRadioButtonGroupImpl*>(group));
 }
 
 void ApplyButtonStyle(QWidget* view, const LButtonStyle* style) {

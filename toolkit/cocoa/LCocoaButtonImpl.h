@@ -12,6 +12,7 @@
 
 class LWindow;
 class LCoolButtonContainer;
+class LCocoaRadioButtonGroupImpl;
 
 // Button types and bezel styles of the kinds.
 constexpr unsigned kButtonTypeMomentaryLight = 0;
@@ -41,6 +42,9 @@ class LCocoaButtonImpl : public QAbstractButton {
 
   static LCocoaButtonImpl* coolButtonWithID(int id, LWindow* window);
   static LCocoaButtonImpl* checkButtonWithID(int id, LWindow* window);
+  // A radio button with the text at the frame (points), a subview of the group.
+  static LCocoaButtonImpl* radioButtonWithID(int id, const QRect& frame, LWindow* window, const char* text,
+                                             LCocoaRadioButtonGroupImpl* group);
 
   // View tag = id, button-up command = id, click action = handleClick.
   void setID(int id);
@@ -85,6 +89,8 @@ class LCocoaButtonImpl : public QAbstractButton {
   // 1 on, 0 off.
   int state() const { return isChecked() ? 1 : 0; }
   void setState(int state);
+  LCocoaRadioButtonGroupImpl* radioButtonGroup() const { return radioButtonGroup_; }
+  void setRadioButtonGroup(LCocoaRadioButtonGroupImpl* group) { radioButtonGroup_ = group; }
   bool isDown() const { return _down && isTypeCheckButton(); }
   void setDown(bool down) { _down = down; }
 
@@ -112,6 +118,9 @@ class LCocoaButtonImpl : public QAbstractButton {
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  // A radio button turns itself on and the other radio buttons of its group
+  // off; a click on a radio button that is on leaves it on.
+  void nextCheckState() override;
 
  private:
   QRect bezelRect() const;
@@ -127,4 +136,6 @@ class LCocoaButtonImpl : public QAbstractButton {
   bool bAlignLeft = false;
   QString sKeyEquivalent;
   QMetaObject::Connection clickAction;
+  // The group of a radio button (owned by the window's view); null otherwise.
+  LCocoaRadioButtonGroupImpl* radioButtonGroup_ = nullptr;
 };

@@ -140,8 +140,14 @@ void ResetToolTips(QWidget* view) {
 }
 
 QWidget* FindControlById(QWidget* view, int id) {
-  for (QWidget* widget : Subviews(view))
+  if (!view) return nullptr;
+  for (QWidget* widget : Subviews(view)) {
     if (HasViewTag(widget) && GetViewTag(widget) == id) return widget;
+    // Radio buttons sit one level down, in their group.
+    if (IsRadioGroupView(widget))
+      for (QWidget* child : Subviews(widget))
+        if (HasViewTag(child) && GetViewTag(child) == id) return child;
+  }
   return nullptr;
 }
 

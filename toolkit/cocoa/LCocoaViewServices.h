@@ -104,6 +104,20 @@ void SetButtonViewState(LNativeView button, int state);
 // A check box or check button takes the state (a check button also its text
 // colour); a radio button the low byte of it.
 void SetCheckViewState(LNativeView button, int state);
+// Radio groups (LCocoaRadioButtonGroupImpl) over the whole window view. A new
+// group becomes the view's current group.
+LNativeView NewRadioGroupView(LNativeView windowView);
+// The view's current radio group; null before the first.
+LNativeView GetCurrentRadioGroupView(LNativeView windowView);
+bool IsRadioGroupView(LNativeView view);
+// A radio button with the text at the rectangle (points), inside the group.
+LNativeView NewRadioButtonView(LWindow* window, int x, int y, int width, int height, int id,
+                               const char* text, LNativeView group);
+// A group box (LCocoaGroupImpl) put behind every other control of the window
+// view; a separator line (LCocoaSeparatorImpl) to be added to a view.
+LNativeView NewGroupBoxView(LNativeView windowView, int x, int y, int width, int height, int id,
+                            const char* title);
+LNativeView NewSeparatorView(int x, int y, int width, int height, int id);
 // The width the button's title needs.
 int GetButtonViewPreferredWidth(LNativeView button);
 // The margin the button's bezel needs outside its visible frame (horizontal
