@@ -13,6 +13,7 @@
 
 #include "datastore/LDocument.h"
 #include "foundation/LString.h"
+#include "toolkit/LListView.h"
 
 // ---- Columns ----
 
@@ -20,13 +21,8 @@ constexpr int kColumnLeft = 0;
 constexpr int kColumnRight = 1;
 constexpr int kColumnCentre = 2;
 
-// One column of a report; a table of them ends with a null title.
-struct LVColDynamicGlobal {
-  const char* pszTitle;
-  int nWidth;      // in characters
-  int nAlignment;  // kColumnLeft, kColumnRight or kColumnCentre
-  bool bStretch;   // takes a share of the width left over
-};
+// A report's columns are list columns (LVColDynamicGlobal of the list
+// view); a table of them ends with a null title.
 
 // ---- Rows and cells ----
 
