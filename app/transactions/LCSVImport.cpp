@@ -285,7 +285,7 @@ bool ImportCSVTransactions(LProfile* profile, const char* accountKey, const char
   char first[kShortTextSize];
   if (transactions.GetFirstTransactionDate(account, first)) {
     LMonthlyBalancesTable months(store);
-    months.Rebuild(account, first);
+    if (!months.Rebuild(account, first)) return Fail(result, kWriteFailed);
   }
   if (!transaction.Commit()) return Fail(result, kWriteFailed);
   return true;

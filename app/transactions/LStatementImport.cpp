@@ -311,7 +311,7 @@ bool LStatementImport::ImportCheckedRows(char error[kShortTextSize]) {
   char first[kShortTextSize];
   if (transactions.GetFirstTransactionDate(nAccount, first)) {
     LMonthlyBalancesTable months(store);
-    months.Rebuild(nAccount, first);
+    if (!months.Rebuild(nAccount, first)) return fail("The data file could not be written.");
   }
   if (!transaction.Commit()) return fail("The data file could not be written.");
   return true;

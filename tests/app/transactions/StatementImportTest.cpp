@@ -218,10 +218,8 @@ TEST(StatementImport, AFailedWriteRollsEverythingBack) {
     Review r(doc, Statement(Line("20240102", "-1.00", "One") + Line("20240103", "-2.00", "Two") +
                             Line("20240104", "-3.00", "Three") + Line("20240105", "-4.00", "Four")));
     char error[kShortTextSize];
-    // The rebuild does not report its failures yet; the other two must.
     const bool ok = r.review.ImportCheckedRows(error);
     doc.Query("DROP TRIGGER fail");
-    if (std::string(failure).find("MonthlyBalances") != std::string::npos) continue;
     EXPECT_FALSE(ok) << failure;
     EXPECT_STREQ(error, "The data file could not be written.");
     EXPECT_EQ(doc.Query(kState), before) << failure;
