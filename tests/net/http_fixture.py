@@ -56,6 +56,20 @@ def read_request(conn):
     return head + b"\r\n\r\n" + rest
 
 
+def tls_listener(cert, key):
+    """A TLS server context with the certificate and key, and a socket
+    listening on 127.0.0.1 on a free port, announced as "PORT <n>"."""
+    import ssl
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(cert, key)
+    listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    listener.bind(("127.0.0.1", 0))
+    listener.listen(16)
+    print("PORT %d" % listener.getsockname()[1], flush=True)
+    return context, listener
+
+
 def reply(path, request):
     ok = b"HTTP/1.0 200 OK\r\n"
     if path == "/" or path.startswith("/echo"):

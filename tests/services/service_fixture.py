@@ -12,14 +12,13 @@ given), prints "PORT <n>", and answers each request:
 Every request line is printed as "REQUEST <line>".
 """
 import os
-import socket
 import ssl
 import sys
 import threading
 
 # The request reader of the HTTP client's fixture, beside it in tests/net.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "net"))
-from http_fixture import read_request  # noqa: E402
+from http_fixture import read_request, tls_listener  # noqa: E402
 
 COUNTER = [0]
 LOCK = threading.Lock()
@@ -56,13 +55,7 @@ def serve(conn, folder, status):
 
 def main():
     cert, key, folder, status = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
-    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-    context.load_cert_chain(cert, key)
-    listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-    listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-    listener.bind(("127.0.0.1", 0))
-    listener.listen(16)
-    print("PORT %d" % listener.getsockname()[1], flush=True)
+    context, listener = tls_listener(cert, key)
     while True:
         conn, _ = listener.accept()
         try:

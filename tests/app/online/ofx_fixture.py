@@ -22,7 +22,6 @@ A GET of "/<anything>/api.php?<query>" is answered with the file
 FOLDER/<query>.xml (404 when there is none).
 """
 import os
-import socket
 import ssl
 import sys
 import threading
@@ -30,7 +29,7 @@ import threading
 # The request reader of the HTTP client's fixture.
 sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "net"))
-from http_fixture import read_request  # noqa: E402
+from http_fixture import read_request, tls_listener  # noqa: E402
 
 COUNT_LOCK = threading.Lock()
 COUNT = [0]
@@ -119,13 +118,7 @@ def serve(raw, context, folder):
 
 def main():
     cert, key, folder = sys.argv[1:4]
-    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-    context.load_cert_chain(cert, key)
-    listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-    listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-    listener.bind(("127.0.0.1", 0))
-    listener.listen(16)
-    print("PORT %d" % listener.getsockname()[1], flush=True)
+    context, listener = tls_listener(cert, key)
     while True:
         raw, _ = listener.accept()
         threading.Thread(target=serve, args=(raw, context, folder), daemon=True).start()
