@@ -381,18 +381,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
 };
 
 bool MakeBook(int transactions) {
-  char resources[kShortTextSize], templatePath[kShortTextSize];
-  GetResourcesFolder(resources, sizeof resources);
-  PathJoin(templatePath, resources, "pursewell-0.vdb");
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/pw-bench-XXXXXX";
-  if (!mkdtemp(pattern.data())) return false;
-  g_book.folder = pattern;
-  g_book.path = pattern + "/book.vdb";
-  if (!CopyFileSafely(templatePath, g_book.path.c_str())) {
-    std::fprintf(stderr, "cannot copy the template data file %s\n", templatePath);
-    return false;
-  }
+  g_book.path = pwtest::CopyTemplateBook(&g_book.folder);
+  if (g_book.path.empty()) return false;
   g_book.store = new LDataStore(kNoOpen);
   if (!g_book.store->OpenExisting(g_book.path.c_str())) return false;
 

@@ -200,15 +200,8 @@ bool ResultsAgree(int lines) {
 }
 
 bool MakeBook(int transactions) {
-  char resources[kShortTextSize], templatePath[kShortTextSize];
-  GetResourcesFolder(resources, sizeof resources);
-  PathJoin(templatePath, resources, "pursewell-0.vdb");
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/pw-bench-XXXXXX";
-  if (!mkdtemp(pattern.data())) return false;
-  g_bench.folder = pattern;
-  const std::string path = pattern + "/book.vdb";
-  if (!CopyFileSafely(templatePath, path.c_str())) return false;
+  const std::string path = pwtest::CopyTemplateBook(&g_bench.folder);
+  if (path.empty()) return false;
   g_bench.profile.pStore = new LDataStore(kNoOpen);
   if (!g_bench.profile.pStore->OpenExisting(path.c_str())) return false;
   CopyStringBounded(g_bench.profile.szDecimalSymbol, ".", kShortTextSize);

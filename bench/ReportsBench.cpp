@@ -300,18 +300,8 @@ bool NameTheBook() {
 }
 
 bool MakeBook(int transactions) {
-  char resources[kShortTextSize], templatePath[kShortTextSize];
-  GetResourcesFolder(resources, sizeof resources);
-  PathJoin(templatePath, resources, "pursewell-0.vdb");
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/pw-bench-XXXXXX";
-  if (!mkdtemp(pattern.data())) return false;
-  g_book->folder = pattern;
-  const std::string path = pattern + "/book.vdb";
-  if (!CopyFileSafely(templatePath, path.c_str())) {
-    std::fprintf(stderr, "cannot copy the template data file %s\n", templatePath);
-    return false;
-  }
+  const std::string path = pwtest::CopyTemplateBook(&g_book->folder);
+  if (path.empty()) return false;
   g_book->profile.pStore = new LDataStore(kNoOpen);
   if (!g_book->profile.pStore->OpenExisting(path.c_str())) return false;
 

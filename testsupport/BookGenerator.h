@@ -5,15 +5,20 @@
 // balance routines on a large one. The same seed gives the same book.
 #pragma once
 
+#include <stdlib.h>
+
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "datastore/LAppTables.h"
 #include "datastore/LSQLDatabase.h"
+#include "foundation/LFile.h"
 #include "foundation/LFormat.h"
+#include "foundation/LSystemUtils.h"
 
 namespace pwtest {
 
@@ -93,6 +98,25 @@ inline Book GenerateBook(LDataStore* store, const BookOptions& options) {
   }
   transaction.Commit();
   return book;
+}
+
+// Copies the program's template data file into a new temporary folder
+// (under TMPDIR) as "book.vdb"; the folder in *folder, the copy's path as
+// the result, empty when the folder or the copy could not be made.
+inline std::string CopyTemplateBook(std::string* folder) {
+  char resources[kShortTextSize], templatePath[kShortTextSize];
+  GetResourcesFolder(resources, sizeof resources);
+  PathJoin(templatePath, resources, "pursewell-0.vdb");
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/pw-bench-XXXXXX";
+  if (!mkdtemp(pattern.data())) return "";
+  *folder = pattern;
+  const std::string path = pattern + "/book.vdb";
+  if (!CopyFileSafely(templatePath, path.c_str())) {
+    std::fprintf(stderr, "cannot copy the template data file %s\n", templatePath);
+    return "";
+  }
+  return path;
 }
 
 }  // namespace pwtest
