@@ -283,7 +283,7 @@ bool LReconcileModel::WriteReconciliation(bool reconcile, int64_t balancingAmoun
     if (row.bEdited && row.nAmount != stored && !transactions.SetAmount(row.szKey, row.nAmount))
       return false;
   }
-  EndBalanceBatch(transactions);
+  if (!EndBalanceBatch(transactions)) return false;
 
   if (reconcile) {
     LAccountsTable accounts(store);

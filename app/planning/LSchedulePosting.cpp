@@ -123,7 +123,9 @@ void ClosePostingBatch(LTransactionsTable& transactions) {
   for (const LBalanceBatchNode* node = transactions.pBalanceBatch->lstAccounts.pHead; node;
        node = node->pNext)
     accounts.push_back(node->nAccount);
-  EndBalanceBatch(transactions);
+  // A failed rebuild keeps the notes, so that the next start rebuilds the
+  // accounts again.
+  if (!EndBalanceBatch(transactions)) return;
   for (int account : accounts) {
     char name[kShortTextSize];
     PendingRebuildName(account, name);

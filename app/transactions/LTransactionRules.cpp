@@ -12,6 +12,7 @@
 #include "foundation/LDateTime.h"
 #include "foundation/LFormat.h"
 #include "foundation/LLocaleFormat.h"
+#include "foundation/LLogFile.h"
 #include "foundation/LSystemUtils.h"
 
 namespace {
@@ -24,14 +25,17 @@ constexpr size_t kWarningSize = 520;
 void KeyText(int key, char out[kShortTextSize]) { SNPrintf(out, kShortTextSize, "%d", key); }
 
 // Refreshes the account from the date: recorded in the open batch, or
-// rebuilt at once.
-void RefreshAccount(LTransactionsTable& table, int account, const char* date) {
+// rebuilt at once. False (logged) when the rebuild failed.
+bool RefreshAccount(LTransactionsTable& table, int account, const char* date) {
   if (table.pBalanceBatch) {
     table.AddPendingBalanceUpdate(account, date);
-  } else {
-    LMonthlyBalancesTable months(table.pStore);
-    months.Rebuild(account, date);
+    return true;
   }
+  LMonthlyBalancesTable months(table.pStore);
+  if (months.Rebuild(account, date)) return true;
+  LogPrintf("The monthly balances of account %d could not be rebuilt from %s", kLogError, account,
+            date);
+  return false;
 }
 
 // The time of a date text at 00:00:00; 0 for an empty or unreadable one.
@@ -117,14 +121,15 @@ void BeginBalanceBatch(LTransactionsTable& table) {
   if (!table.pBalanceBatch) table.pBalanceBatch = new LBalanceBatch;
 }
 
-void EndBalanceBatch(LTransactionsTable& table) {
+bool EndBalanceBatch(LTransactionsTable& table) {
   LBalanceBatch* batch = table.pBalanceBatch;
-  if (!batch) return;
+  if (!batch) return true;
   table.pBalanceBatch = nullptr;
-  LMonthlyBalancesTable months(table.pStore);
+  bool rebuilt = true;
   for (LBalanceBatchNode* node = batch->lstAccounts.pHead; node; node = node->pNext)
-    months.Rebuild(node->nAccount, node->szDate);
+    rebuilt = RefreshAccount(table, node->nAccount, node->szDate) && rebuilt;
   delete batch;
+  return rebuilt;
 }
 
 bool InsertTransactionAndRefresh(LTransactionsTable& table, char keyOut[kShortTextSize],
@@ -135,9 +140,9 @@ bool InsertTransactionAndRefresh(LTransactionsTable& table, char keyOut[kShortTe
   const bool inserted =
       table.InsertTransaction(keyOut, account, amount, payee, transferAccount, description, note,
                               category, date, number, taxCode, cleared, type, reconciled, split);
-  RefreshAccount(table, account, date);
-  if (transferAccount != 0) RefreshAccount(table, transferAccount, date);
-  return inserted;
+  bool refreshed = RefreshAccount(table, account, date);
+  if (transferAccount != 0) refreshed = RefreshAccount(table, transferAccount, date) && refreshed;
+  return inserted && refreshed;
 }
 
 // ---- Stored transactions ----
@@ -193,19 +198,21 @@ bool UpdateTransaction(LTransactionsTable& table, const char* key, int account, 
     row.SetInt("ReferencedAccount", transferAccount);
     row.SetInt("TransactionType", type);
     row.SetString("Cleared", cleared ? "1" : "0");
-    if (!row.Save() || !transaction.Commit()) return false;
-  }
+    if (!row.Save()) return false;
 
-  if (refresh) {
-    const bool opened = !table.pBalanceBatch;
-    BeginBalanceBatch(table);
-    table.AddPendingBalanceUpdate(oldAccount, oldDate);
-    table.AddPendingBalanceUpdate(account, date);
-    if (oldTransferAccount != 0) table.AddPendingBalanceUpdate(oldTransferAccount, oldDate);
-    if (transferAccount != 0) table.AddPendingBalanceUpdate(transferAccount, date);
-    if (opened) EndBalanceBatch(table);
+    // The balances are rebuilt before the commit, so a failed rebuild
+    // takes the rows back with it.
+    if (refresh) {
+      const bool opened = !table.pBalanceBatch;
+      BeginBalanceBatch(table);
+      table.AddPendingBalanceUpdate(oldAccount, oldDate);
+      table.AddPendingBalanceUpdate(account, date);
+      if (oldTransferAccount != 0) table.AddPendingBalanceUpdate(oldTransferAccount, oldDate);
+      if (transferAccount != 0) table.AddPendingBalanceUpdate(transferAccount, date);
+      if (opened && !EndBalanceBatch(table)) return false;
+    }
+    return transaction.Commit();
   }
-  return true;
 }
 
 bool IsCheckNumberFree(LTransactionsTable& table, int account, const char* number) {
@@ -381,8 +388,8 @@ LFormResult SaveTransaction(LProfile* profile, LTransactionForm* form, LOverBudg
       FormatOverBudgetWarning(store, category, budgets, warning);
   }
 
-  // The rows, the check counter and the payee's default go together; the
-  // balances are rebuilt once, after the commit.
+  // The rows, the check counter, the payee's default and the rebuilt
+  // balances go together; the balances are rebuilt once, before the commit.
   BeginBalanceBatch(transactions);
   bool written = false;
   {
@@ -422,7 +429,7 @@ LFormResult SaveTransaction(LProfile* profile, LTransactionForm* form, LOverBudg
         written = payeeRecord.Save();
       }
     }
-    written = written && transaction.Commit();
+    written = written && EndBalanceBatch(transactions) && transaction.Commit();
     if (written) {
       CopyStringBounded(form->szKey, key, sizeof form->szKey);
       if (type == kTransactionCheck)

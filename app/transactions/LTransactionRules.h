@@ -25,12 +25,15 @@
 void BeginBalanceBatch(LTransactionsTable& table);
 // Rebuilds each recorded account once from its earliest date (the account
 // recorded last first) and closes the batch; nothing when none is open.
-void EndBalanceBatch(LTransactionsTable& table);
+// False (each failure logged) when a rebuild failed: run it inside the
+// write transaction of the change, so that the change goes back with it.
+bool EndBalanceBatch(LTransactionsTable& table);
 
-// LTransactionsTable::InsertTransaction with the same arguments and result;
-// then, with a batch open, records the account and the transfer account
-// with the date, and without one rebuilds their monthly balances from the
-// date (also when the insert was refused).
+// LTransactionsTable::InsertTransaction with the same arguments; then, with
+// a batch open, records the account and the transfer account with the
+// date, and without one rebuilds their monthly balances from the date (also
+// when the insert was refused). True when the row was inserted and the
+// balances recorded or rebuilt.
 bool InsertTransactionAndRefresh(LTransactionsTable& table, char keyOut[kShortTextSize],
                                  int account, int64_t amount, int payee, int transferAccount,
                                  const char* description, const char* note, int category,

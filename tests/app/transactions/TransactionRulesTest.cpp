@@ -414,6 +414,30 @@ TEST_F(TransactionRules, AFailedCounterpartLeavesTheEditedRowAlone) {
   EXPECT_EQ(Balances(), "1:-800=-800\n2:800=800");
 }
 
+// The monthly balances are rebuilt inside the save's write transaction: a
+// rebuild that fails takes the new or edited row back with it.
+TEST_F(TransactionRules, AFailedBalanceRebuildTakesTheSaveBack) {
+  LTransactionForm form = Form(4, "8.00");
+  ASSERT_EQ(Save(form), kFormSaved);
+  const std::string saved = form.szKey;
+  const std::string before = Query(".dump Transactions") + Query(".dump MonthlyBalances");
+  Query("CREATE TRIGGER NoBalance BEFORE UPDATE ON MonthlyBalances BEGIN "
+        "SELECT RAISE(ABORT, 'injected'); END");
+  Query("CREATE TRIGGER NoNewBalance BEFORE INSERT ON MonthlyBalances BEGIN "
+        "SELECT RAISE(ABORT, 'injected'); END");
+  form.nType = 5;  // purchase -> transfer to account 2: a new counterpart and two rebuilds
+  form.nPayeeOrAccount = 2;
+  EXPECT_EQ(Save(form), kFormNotWritten);
+  LTransactionForm added = Form(4, "3.00");
+  EXPECT_EQ(Save(added), kFormNotWritten);
+  EXPECT_EQ(Query(".dump Transactions") + Query(".dump MonthlyBalances"), before);
+  Query("DROP TRIGGER NoBalance");
+  Query("DROP TRIGGER NoNewBalance");
+  ASSERT_EQ(Save(form), kFormSaved);
+  EXPECT_EQ(form.szKey, saved);
+  EXPECT_EQ(Balances(), "1:-800=-800\n2:800=800");
+}
+
 // ---- The balance batch ----
 
 TEST_F(TransactionRules, ABatchRebuildsEachAccountOnceFromItsEarliestDate) {
