@@ -1,0 +1,131 @@
+// The clipboard reads over Qt's clipboard: the desktop clipboard's data is
+// the pasteboard, its formats are the flavours.
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QUrl>
+#include <cstring>
+#include <vector>
+
+#include "foundation/LUnicode.h"
+#include "toolkit/views/LClipboard.h"
+
+namespace {
+
+LClipboardRecord g_clipboard;
+
+// The number of items of a pasteboard: a drop of several files carries one
+// item per address; any other data is one item.
+uint64_t ItemCount(LPasteboardRef pasteboard) {
+  if (!pasteboard || pasteboard->formats().isEmpty()) return 0;
+  if (pasteboard->hasUrls() && pasteboard->urls().size() > 1)
+    return static_cast<uint64_t>(pasteboard->urls().size());
+  return 1;
+}
+
+bool CopyInto(LDataBuffer* buffer, const QByteArray& bytes) {
+  const uint64_t n = static_cast<uint64_t>(bytes.size());
+  if (!buffer->Allocate(n ? n : 1)) return false;
+  if (n) std::memcpy(buffer->pData, bytes.constData(), n);
+  buffer->nSize = n;
+  return true;
+}
+
+}  // namespace
+
+bool CreateClipboardRecord(LClipboardRecord* record) {
+  record->pasteboard = nullptr;
+  record->bCreated = false;
+  record->nItemCount = 0;
+  if (!QGuiApplication::instance()) return false;
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  if (!clipboard) return false;
+  record->pasteboard = clipboard->mimeData(QClipboard::Clipboard);
+  record->bCreated = true;
+  record->nItemCount = ItemCount(record->pasteboard);
+  return true;
+}
+
+LPasteboardRef GetClipboard() {
+  if (!g_clipboard.bCreated && !CreateClipboardRecord(&g_clipboard)) return nullptr;
+  // The clipboard's data object changes with every copy: take the current one.
+  if (!QGuiApplication::instance()) return nullptr;
+  g_clipboard.pasteboard = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+  return g_clipboard.pasteboard;
+}
+
+bool CopyPasteboardItemFlavorData(LPasteboardRef pasteboard, uint32_t item, const char* type,
+                                  LDataBuffer* data, bool testOnly) {
+  if (data) data->nSize = 0;
+  if (!pasteboard || !type || !*type || item < 1 || item > ItemCount(pasteboard)) return false;
+  const QString wanted = QString::fromUtf8(type);
+  for (const QString& flavor : pasteboard->formats()) {
+    if (flavor.compare(wanted, Qt::CaseInsensitive) != 0) continue;
+    if (testOnly) return true;
+    QByteArray bytes = pasteboard->data(flavor);
+    // Several addresses are several items: item n is the n-th line.
+    if (item > 1 || ItemCount(pasteboard) > 1) {
+      const QList<QUrl> urls = pasteboard->urls();
+      if (flavor.compare(QStringLiteral("text/uri-list"), Qt::CaseInsensitive) == 0 &&
+          item <= static_cast<uint32_t>(urls.size()))
+        bytes = urls[static_cast<int>(item) - 1].toEncoded();
+    }
+    return data && CopyInto(data, bytes);
+  }
+  return false;
+}
+
+bool FindPasteboardFlavorData(LPasteboardRef pasteboard, const char* type, LDataBuffer* buffer) {
+  const uint64_t count = ItemCount(pasteboard);
+  for (uint64_t item = 1; item <= count; ++item) {
+    LDataBuffer bytes;
+    if (!CopyPasteboardItemFlavorData(pasteboard, static_cast<uint32_t>(item), type,
+                                      buffer ? &bytes : nullptr, buffer == nullptr))
+      continue;
+    if (!buffer) return true;
+    if (!buffer->Allocate(bytes.nSize ? bytes.nSize : 1)) return false;
+    if (bytes.nSize) std::memcpy(buffer->pData, bytes.pData, bytes.nSize);
+    buffer->nSize = bytes.nSize;
+    return true;
+  }
+  return false;
+}
+
+bool ClipboardHasType(const char* type) {
+  return FindPasteboardFlavorData(GetClipboard(), type, nullptr);
+}
+
+bool ClipboardHasText() {
+  return ClipboardHasType(kTraditionalPlainTextType) || ClipboardHasType(kUTF8PlainTextType) ||
+         ClipboardHasType(kUTF16PlainTextType);
+}
+
+void GetClipboardText(LStringLongTemplate<char>& text) {
+  text.Assign("");
+  LPasteboardRef clipboard = GetClipboard();
+  if (!clipboard) return;
+  LDataBuffer bytes;
+  if (FindPasteboardFlavorData(clipboard, kUTF8PlainTextType, &bytes) ||
+      FindPasteboardFlavorData(clipboard, kTraditionalPlainTextType, &bytes)) {
+    // Up to the data's length or an earlier NUL.
+    const char* begin = reinterpret_cast<const char*>(bytes.pData);
+    const void* nul = bytes.nSize ? std::memchr(begin, 0, bytes.nSize) : nullptr;
+    const uint64_t n = nul ? static_cast<uint64_t>(static_cast<const char*>(nul) - begin) : bytes.nSize;
+    text.AssignSubstring(begin, n, 0, n);
+    return;
+  }
+  if (!FindPasteboardFlavorData(clipboard, kUTF16PlainTextType, &bytes)) return;
+  // Every code unit, in the byte order its mark gives (this machine's without one).
+  const size_t units = bytes.nSize / 2;
+  std::vector<uint16_t> in(units + 1, 0);
+  if (units) std::memcpy(in.data(), bytes.pData, units * 2);
+  size_t first = 0;
+  if (units && (in[0] == 0xFEFF || in[0] == 0xFFFE)) {
+    if (in[0] == 0xFFFE)
+      for (size_t i = 0; i < units; ++i) in[i] = static_cast<uint16_t>((in[i] << 8) | (in[i] >> 8));
+    first = 1;
+  }
+  std::vector<char> out(units * 3 + 1, 0);
+  UTF16ToUTF8(out.data(), in.data() + first, out.size());
+  text.Assign(out.data());
+}
