@@ -1,0 +1,182 @@
+// The tree control: items in order under their parents, the column widened
+// for deeper items, siblings, images, selection through collapsed levels,
+// bounded texts, natural sorting, check boxes and label edits.
+#include <gtest/gtest.h>
+
+#include <QHeaderView>
+#include <QPainter>
+#include <QPixmap>
+#include <string>
+#include <vector>
+
+#include "tests/support/GuiTest.h"
+#include "tests/toolkit/TestWindows.h"
+#include "toolkit/views/LCocoaTreeView.h"
+
+namespace pwtest {
+namespace {
+
+constexpr int kTree = 60;
+constexpr int kCmdCheck = 81;
+
+QPixmap Square(QColor color) {
+  QPixmap p(16, 16);
+  p.fill(Qt::transparent);
+  QPainter painter(&p);
+  painter.setBrush(color);
+  painter.setPen(color.darker());
+  painter.drawRoundedRect(1, 1, 13, 13, 3, 3);
+  return p;
+}
+
+struct TreeFixture {
+  std::unique_ptr<LogDialog> w =
+      MakeShownWindow(static_cast<int>(360 * Scale()), static_cast<int>(300 * Scale()));
+  LCocoaTreeViewImpl* view;
+
+  explicit TreeFixture(LTreeFlags flags = 0) {
+    view = new LCocoaTreeViewImpl(QRect(0, 0, 320, 260), w.get());  // the window's view owns it
+    view->setParent(w->hView);
+    view->setGeometry(20, 20, 320, 260);
+    view->setID(kTree);
+    view->setDefaultSettingsAndFlags(flags);
+    m()->arrImages = {Square(QColor(70, 130, 180)), Square(QColor(60, 160, 90)),
+                      Square(QColor(230, 160, 40))};
+    m()->checkStateChangeCommand = kCmdCheck;
+    view->show();
+  }
+  LCocoaTreeViewManager* m() { return view->manager(); }
+  std::string Text(LTreeNode* item) {
+    char buffer[kShortTextSize];
+    return m()->getText(buffer, item);
+  }
+  std::vector<std::string> Children(LTreeNode* parent) {
+    std::vector<std::string> out;
+    for (LTreeNode* n = m()->firstChildOfItem(parent); n; n = m()->nextSiblingOfItem(n))
+      out.push_back(Text(n));
+    return out;
+  }
+};
+
+class EditLog : public LTreeViewLabelEditHandler {
+ public:
+  void OnTreeViewLabelEdited(int id, LTreeNode* item, const char* text) override {
+    edits.push_back({id, item, text});
+  }
+  struct Edit {
+    int id;
+    LTreeNode* item;
+    std::string text;
+  };
+  std::vector<Edit> edits;
+};
+
+}  // namespace
+
+TEST(TreeView, ItemsGoWhereTheyAreAddedAndDeepOnesWidenTheColumn) {
+  TreeFixture t;
+  LTreeNode* bank = t.m()->addItemLast("Banking", nullptr, 0, 1);
+  LTreeNode* cards = t.m()->addItemLast("Cards", nullptr, 1, 2);
+  LTreeNode* checking = t.m()->addItemLast("Checking", bank, 2, 3);
+  EXPECT_EQ(t.m()->tableColumns[0].minWidth, 216);
+  t.m()->addItemFirst("Joint savings", checking, 0, 4);  // no widening from the first-placed item
+  EXPECT_EQ(t.m()->tableColumns[0].minWidth, 216);
+  LTreeNode* deep = t.m()->addItemLast("Sub-account", checking, 0, 5);
+  EXPECT_EQ(t.m()->tableColumns[0].minWidth, 232);
+  t.m()->addItem("Savings", bank, checking, 1, 6);
+  t.m()->addItem("Stray", bank, cards, 1, 7);  // cards is not among bank's children: appended
+  t.m()->addItemFirst("Cash", nullptr, 1, 8);
+  EXPECT_EQ(t.Children(nullptr), (std::vector<std::string>{"Cash", "Banking", "Cards"}));
+  EXPECT_EQ(t.Children(bank), (std::vector<std::string>{"Checking", "Savings", "Stray"}));
+  EXPECT_EQ(t.Children(checking), (std::vector<std::string>{"Joint savings", "Sub-account"}));
+  EXPECT_EQ(t.Text(t.m()->getRoot()), "Cash");
+  EXPECT_EQ(t.m()->previousSiblingOfItem(t.m()->firstChildOfItem(bank)), nullptr);
+  EXPECT_EQ(t.m()->nextSiblingOfItem(deep), nullptr);
+  EXPECT_EQ(t.Text(t.m()->previousSiblingOfItem(deep)), "Joint savings");
+  EXPECT_EQ(t.m()->dataForItem(deep), 5u);
+  EXPECT_EQ(t.m()->dataForItem(nullptr), 0u);
+  // Images: the index, 0 for the first image and for none; out-of-list indexes are refused.
+  EXPECT_EQ(t.m()->imageForItem(checking), 2);
+  EXPECT_EQ(t.m()->imageForItem(bank), 0);
+  LTreeNode* plain = t.m()->addItemLast("No image", nullptr, 9, 0);
+  EXPECT_EQ(t.m()->imageForItem(plain), 0);
+  t.m()->setImage(7, checking);
+  EXPECT_EQ(t.m()->imageForItem(checking), 2);
+  // Deleting an item takes its children along.
+  t.m()->deleteItem(checking);
+  EXPECT_EQ(t.Children(bank), (std::vector<std::string>{"Savings", "Stray"}));
+}
+
+TEST(TreeView, SelectingAnItemInsideCollapsedLevelsOpensThem) {
+  TreeFixture t;
+  LTreeNode* top = t.m()->addItemLast("Investments", nullptr, 0, 1);
+  LTreeNode* middle = t.m()->addItemLast("Brokerage", top, 1, 2);
+  t.m()->addItemLast("Bonds", middle, 2, 3);
+  LTreeNode* leaf = t.m()->addItemLast("Index fund", middle, 2, 4);
+  for (int i = 0; i < 20; ++i) t.m()->addItemLast(("Filler " + std::to_string(i)).c_str(), nullptr, 0, 0);
+  t.m()->collapseItem(middle);
+  t.m()->collapseItem(top);
+  EXPECT_EQ(t.m()->getItemIndex(leaf), -1);  // not shown while collapsed
+  t.m()->selectItem(leaf);
+  EXPECT_TRUE(t.view->isExpanded(t.m()->indexOfTreeNode(top)));
+  EXPECT_TRUE(t.view->isExpanded(t.m()->indexOfTreeNode(middle)));
+  EXPECT_EQ(t.m()->getSelectedItem(), leaf);
+  EXPECT_EQ(t.m()->getItemIndex(leaf), 3);
+  EXPECT_EQ(t.m()->getItem(3), leaf);
+  EXPECT_EQ(t.m()->getItem(-1), nullptr);
+  EXPECT_EQ(t.m()->getItemIndex(nullptr), -1);
+  const QRect rect = t.m()->getItemRect(leaf);
+  EXPECT_GT(rect.height(), 0);
+  EXPECT_TRUE(t.m()->getItemRect(nullptr).isNull());
+  t.m()->selectItem(nullptr);
+  EXPECT_EQ(t.m()->getSelectedItem(), nullptr);
+}
+
+TEST(TreeView, TextsAreBoundedAndSortNaturally) {
+  TreeFixture t;
+  const std::string longText(300, 'x');
+  LTreeNode* item = t.m()->addItemLast(longText.c_str(), nullptr, 0, 0);
+  EXPECT_EQ(t.Text(item), std::string(259, 'x'));
+  EXPECT_EQ(t.Text(nullptr), "");
+  t.m()->setText("Item 10", item);
+  t.m()->addItemLast("item 9", nullptr, 0, 0);
+  t.m()->addItemLast("Item 100", nullptr, 0, 0);
+  t.m()->addItemLast("apple", nullptr, 0, 0);
+  t.m()->sortRows();
+  EXPECT_EQ(t.Children(nullptr), (std::vector<std::string>{"apple", "item 9", "Item 10", "Item 100"}));
+}
+
+TEST(TreeView, CheckBoxesAndLabelEditsReachTheWindow) {
+  TreeFixture t(kTreeCheckBoxes | kTreeEditLabels);
+  EditLog edits;
+  t.m()->pEditHandler = &edits;
+  LTreeNode* bank = t.m()->addItemLast("Banking", nullptr, 0, 1);
+  LTreeNode* checking = t.m()->addItemLast("Checking", bank, 2, 2);
+  t.m()->addItemLast("Savings", bank, 1, 3);
+  t.m()->expandItem(bank);
+  // A click on the box: the row's state, the cell, and the command.
+  const QModelIndex box = t.m()->indexOfTreeNode(checking);
+  ASSERT_TRUE(t.m()->flags(box) & Qt::ItemIsUserCheckable);
+  ASSERT_TRUE(t.m()->setData(box, Qt::Checked, Qt::CheckStateRole));
+  EXPECT_TRUE(checking->representedObject->checkboxState);
+  EXPECT_TRUE(t.m()->isRowChecked(1));
+  EXPECT_EQ(t.w->Commands(), std::vector<std::string>{std::to_string(kCmdCheck)});
+  // Setting the box by code changes only what the cell shows.
+  t.m()->changeCheckState(1, false);
+  EXPECT_FALSE(t.m()->isRowChecked(1));
+  EXPECT_TRUE(checking->representedObject->checkboxState);
+  EXPECT_FALSE(t.m()->isRowChecked(-1));
+  t.m()->changeCheckState(2, true);
+  // A label edited in place.
+  ASSERT_TRUE(t.m()->flags(box) & Qt::ItemIsEditable);
+  ASSERT_TRUE(t.m()->setData(box, QString::fromUtf8("Checking \xe2\x82\xac"), Qt::EditRole));
+  ASSERT_EQ(edits.edits.size(), 1u);
+  EXPECT_EQ(edits.edits[0].id, kTree);
+  EXPECT_EQ(edits.edits[0].item, checking);
+  EXPECT_EQ(edits.edits[0].text, "Checking \xe2\x82\xac");
+  t.m()->selectItem(checking);
+  ProcessEvents();
+  SaveScreenshot(t.w.get(), "tree-view");
+}
+
+}  // namespace pwtest
