@@ -83,6 +83,15 @@ const void* GetKeyboardLayoutData() { return gNoLayout ? nullptr : kUSLayout; }
 
 void SetNoKeyboardLayoutForTesting(bool noLayout) { gNoLayout = noLayout; }
 
+const char kKeyboardInputSourceChangedNotification[] = "SelectedKeyboardInputSourceChanged";
+
+void OnKeyboardLayoutChanged(const char* notificationName) {
+  // The layout table is fixed on this platform: a new input source finds it
+  // again.
+  if (notificationName && std::strcmp(notificationName, kKeyboardInputSourceChangedNotification) == 0)
+    gNoLayout = false;
+}
+
 uint16_t KeyCodeToChar(uint32_t keyCode, int modifiers) {
   if (!GetKeyboardLayoutData() || keyCode >= kLayoutSize) return 0;
   const LayoutKey& key = kUSLayout[keyCode];
@@ -276,4 +285,20 @@ bool IsKeyDown(uint32_t keyValue) {
   if (keyValue == kKeyCommand || keyValue == kKeyShift || keyValue == kKeyOption || keyValue == kKeyControl)
     return (held & keyValue) != 0;
   return false;
+}
+
+LKeyHandler::~LKeyHandler() { Detach(); }
+
+void LKeyHandler::Attach(LWindow* window, LNativeView view) {
+  if (hHandlerView && hHandlerView != view) Detach();
+  pHandlerWindow = window;
+  hHandlerView = view;
+  SetViewKeyHandler(view, this);
+}
+
+void LKeyHandler::Detach() {
+  if (!pHandlerWindow && !hHandlerView) return;
+  if (hHandlerView) SetViewKeyHandler(hHandlerView, nullptr);
+  pHandlerWindow = nullptr;
+  hHandlerView = nullptr;
 }

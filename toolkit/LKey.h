@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "foundation/LString.h"
+#include "toolkit/LNativeHandles.h"
 
 class LWindow;
 
@@ -64,6 +65,11 @@ struct LAccelerator {
 
 // The keyboard layout: the fixed US table, or null while none is in use.
 const void* GetKeyboardLayoutData();
+// The notification the desktop sends when the user picks another keyboard
+// input source, and its handler: for exactly that name the layout is looked
+// up afresh.
+extern const char kKeyboardInputSourceChangedNotification[];
+void OnKeyboardLayoutChanged(const char* notificationName);
 // Tests switch the layout off to check the answers without one.
 void SetNoKeyboardLayoutForTesting(bool noLayout);
 // The character of a key code in a modifier state (kKeyState… bits); 0 when
@@ -92,3 +98,30 @@ void SetCurrentKey(const LKey& key);
 // True when the last key with the modifiers now held equals the value, or a
 // single modifier value is held.
 bool IsKeyDown(uint32_t keyValue);
+
+// The key handler part of a window: once attached, the view base hands the
+// key events of the window's view to it. Each operation answers true when it
+// used the key; the defaults use none.
+class LKeyHandler {
+ public:
+  LKeyHandler() = default;
+  // A handler still attached detaches itself.
+  virtual ~LKeyHandler();
+  LKeyHandler(const LKeyHandler&) = delete;
+  LKeyHandler& operator=(const LKeyHandler&) = delete;
+
+  virtual bool OnChar(const LKey&) { return false; }
+  virtual bool OnKeyDown(const LKey&) { return false; }
+  virtual bool OnKeyRepeat(const LKey&) { return false; }
+  virtual bool OnKeyUp(const LKey&) { return false; }
+
+  // Remembers the window and its view and gives the view this handler (a
+  // view keeps the first handler it is given until that one detaches).
+  void Attach(LWindow* window, LNativeView view);
+  // Takes the handler from its view and forgets both; every window class
+  // with a key handler calls it when it closes.
+  void Detach();
+
+  LWindow* pHandlerWindow = nullptr;  // the window whose keys arrive
+  LNativeView hHandlerView = nullptr;  // its view; cleared when the view goes
+};

@@ -37,6 +37,17 @@ struct LPixelRect {
   bool operator==(const LPixelRect&) const = default;
 };
 
+// A point in points, and one in pixels.
+struct LScreenPoint {
+  double x = 0;
+  double y = 0;
+};
+struct LPixelPoint {
+  int x = 0;
+  int y = 0;
+  bool operator==(const LPixelPoint&) const = default;
+};
+
 // One screen.
 struct LScreenInfo {
   LPointRect frame;         // the whole screen, in points

@@ -18,6 +18,9 @@ class LPaintControl;
 struct LKey;
 struct LAccelerator;
 class LGuiFont;
+struct LRGBColor;
+struct LScreenPoint;
+struct LPixelPoint;
 struct LListFlags;
 struct LVColDynamicGlobal;
 class LVSelectedRowsIterator;
@@ -199,6 +202,18 @@ class LWindow : public LMacWindow {
   // is saved.
   void RestoreWindowPlacement(const char* sectionName, int defaultWidth, int defaultHeight, int minWidth,
                               int minHeight, bool maximizedDefault);
+  // A point of the client area (pixels, from the top-left corner under the
+  // title bar, toolbar included) on the desktop, in points.
+  LScreenPoint ClientPointToScreen(int x, int y);
+  // A point in pixels relative to a view of this window becomes a point in
+  // global pixels; left alone while the window is not live.
+  void ClientToScreenPixels(LNativeView view, LPixelPoint* point);
+  // The top-left corner of the view in global pixels.
+  void GetViewScreenPosition(LNativeView view, int* x, int* y);
+  // The client size without the status bar, when the window has one.
+  void GetClientSizeAboveStatusBar(int* width, int* height);
+  // The client size of a top-level window; the view size of an embedded one.
+  void SetWindowSize(int width, int height);
 
   // Geometry (pixels).
   double GetBackingScaleFactor();
@@ -213,6 +228,11 @@ class LWindow : public LMacWindow {
   // The control exists, sits in a superview and neither it nor an ancestor
   // is hidden.
   bool IsControlVisible(int id);
+  // The control's frame in client pixels.
+  void GetControlRect(int id, int* x, int* y, int* width, int* height);
+  void SetControlHeight(int id, int height);
+  // The size a command-link button wants; 0 x 0 for other controls.
+  void GetCommandLinkIdealSize(int id, int* width, int* height);
 
   // Controls by id.
   LNativeView CreateButtonWithStyle(int id, const char* text, const LButtonStyle* style);
@@ -263,6 +283,14 @@ class LWindow : public LMacWindow {
   // GetControlText into 260 bytes without leading and trailing blanks.
   void GetTrimmedControlText(int id, char buffer[kShortTextSize]);
   void SetInputPrompt(int id, const char* text);
+  // The text colour of a static text (the high bytes of the components).
+  void SetStaticTextColor(int id, const LRGBColor& color);
+  // Selects the whole text of the input or edit view with the id.
+  void SelectAllText(int id);
+  // The system font times the size factor and the backing scale; bold,
+  // italic, underline and strike-through: 0 default, 1 off, 2 on.
+  void InitFontScaled(LGuiFont* font, const char* family, int bold, int italic, int underline, float size,
+                      int strikeThrough);
 
   // Measuring in a control's font (the label font for ids below 1), in
   // pixels; 0 for a missing control or one without a font.

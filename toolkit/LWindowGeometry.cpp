@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "toolkit/LWindow.h"
+#include "toolkit/cocoa/LCocoaToolkitServices.h"
 #include "toolkit/cocoa/LCocoaViewServices.h"
 #include "toolkit/cocoa/LCommandRouting.h"
 #include "toolkit/cocoa/LMacWindowServices.h"
@@ -94,4 +95,62 @@ void LWindow::MoveControl(int id, int x, int y, int width, int height) {
     y -= static_cast<int>(s * (ph / 2));
   }
   SetControlFrame(control, x, y, width, height);
+}
+
+void LWindow::GetClientSizeAboveStatusBar(int* width, int* height) {
+  double s = GetBackingScaleFactor();
+  int w = 0, h = 0;
+  if (hView) {
+    GetViewSize(hView, &w, &h);
+    w = RoundPixels(w * s);
+    h = RoundPixels(h * s);
+    if (ViewHasSubviewWithTag(hView, kIdStatusBar)) h -= static_cast<int>(30 * s);
+  }
+  if (width) *width = w;
+  if (height) *height = h;
+}
+
+void LWindow::SetWindowSize(int width, int height) {
+  if (bTopLevel) {
+    ResizeWindow(width, height, false);
+    return;
+  }
+  if (!hView) return;
+  double s = GetBackingScaleFactor();
+  LPointRect frame = GetViewFrame(hView);
+  SetViewFrame(hView, frame.x, frame.y, width / s, height / s);
+  RedrawView(hView);
+}
+
+void LWindow::GetControlRect(int id, int* x, int* y, int* width, int* height) {
+  int rx = 0, ry = 0, rw = 0, rh = 0;
+  LNativeView control = FindControlById(hView, id);
+  if (control) {
+    double s = GetBackingScaleFactor();
+    LScreenPoint corner = MapViewPointToView(control, hView, 0, 0);
+    LPointRect frame = GetViewFrame(control);
+    rx = RoundPixels(corner.x * s);
+    ry = RoundPixels(corner.y * s) + (bTopLevel ? GetToolbarHeight(hView) : 0);
+    rw = static_cast<int>(frame.width * s);
+    rh = static_cast<int>(frame.height * s);
+  }
+  if (x) *x = rx;
+  if (y) *y = ry;
+  if (width) *width = rw;
+  if (height) *height = rh;
+}
+
+void LWindow::SetControlHeight(int id, int height) {
+  LNativeView control = FindControlById(hView, id);
+  if (!control) return;
+  LPointRect frame = GetViewFrame(control);
+  SetViewFrame(control, frame.x, frame.y, frame.width, height / GetBackingScaleFactor());
+  RedrawView(control);
+}
+
+void LWindow::GetCommandLinkIdealSize(int id, int* width, int* height) {
+  double w = 0, h = 0, s = GetBackingScaleFactor();
+  bool isLink = GetCommandLinkViewIdealSize(FindControlById(hView, id), &w, &h);
+  if (width) *width = isLink ? static_cast<int>(w * s) : 0;
+  if (height) *height = isLink ? static_cast<int>(h * s) : 0;
 }

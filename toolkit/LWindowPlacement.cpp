@@ -7,14 +7,19 @@
 #include "toolkit/LScreenGeometry.h"
 #include "toolkit/LWindow.h"
 #include "toolkit/cocoa/LCocoaToolkitServices.h"
+#include "toolkit/cocoa/LCocoaViewServices.h"
 
 void GetScreenWorkArea(LNativeView view, LPixelRect* rect) {
   if (rect) *rect = ScreenWorkArea(GetScreenList(), GetScreenIndexOfView(view));
 }
 
 void LWindow::GetWindowPosition(int* x, int* y) {
+  if (!bTopLevel) {
+    GetViewScreenPosition(hView, x, y);
+    return;
+  }
   LPixelRect r;
-  if (bTopLevel && hWindow)
+  if (hWindow)
     r = ScreenRectToPixelRect(GetScreenList(), GetScreenIndexOfView(hView), GetNativeWindowFrame(hWindow));
   if (x) *x = r.left;
   if (y) *y = r.top;
@@ -85,4 +90,33 @@ void LWindow::RestoreWindowPlacement(const char* sectionName, int defaultWidth, 
                                         minWidth, minHeight);
   MoveWindow(r.left, r.top, r.Width(), r.Height(), false);
   if (bShown && IsVisible()) Show(true);
+}
+
+LScreenPoint LWindow::ClientPointToScreen(int x, int y) {
+  double s = GetBackingScaleFactor();
+  if (bTopLevel && hWindow) return MapWindowClientPointToScreen(hWindow, x / s, y / s);
+  return MapViewPointToScreen(hView, x / s, y / s);
+}
+
+void LWindow::ClientToScreenPixels(LNativeView view, LPixelPoint* point) {
+  if (!point || !view || !IsLive()) return;
+  double s = GetBackingScaleFactor();
+  LScreenPoint p = MapViewPointToScreen(view, point->x / s, point->y / s);
+  LPixelRect r = ScreenRectToPixelRect(GetScreenList(), -1, {p.x, p.y, 0, 0});
+  point->x = r.left;
+  point->y = r.top;
+}
+
+void LWindow::GetViewScreenPosition(LNativeView view, int* x, int* y) {
+  // The window view's coordinates start under the toolbar here, so the
+  // corner goes to the desktop without the toolbar's client offset.
+  LPixelPoint p;
+  if (view && hView) {
+    double s = GetBackingScaleFactor();
+    LScreenPoint corner = MapViewPointToView(view, hView, 0, 0);
+    p = {RoundPixels(corner.x * s), RoundPixels(corner.y * s)};
+    ClientToScreenPixels(hView, &p);
+  }
+  if (x) *x = p.x;
+  if (y) *y = p.y;
 }

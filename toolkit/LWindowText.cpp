@@ -4,6 +4,9 @@
 
 #include "toolkit/LWindow.h"
 #include "toolkit/cocoa/LCocoaToolkitServices.h"
+#include "toolkit/cocoa/LCocoaViewServices.h"
+#include "toolkit/views/LGuiFont.h"
+#include "toolkit/views/LPaintContext.h"
 
 namespace {
 
@@ -99,4 +102,24 @@ void LWindow::GetControlFontMetrics(int id, int* ascender, int* descender) {
   GetViewFontAscentDescent(view, &ascent, &descent);
   if (ascender) *ascender = static_cast<int>(std::ceil(scale * ascent));
   if (descender) *descender = static_cast<int>(std::ceil(scale * descent));
+}
+
+void LWindow::SetStaticTextColor(int id, const LRGBColor& color) {
+  LNativeView control = FindControlById(hView, id);
+  if (!control || !IsStaticTextView(control)) return;
+  SetStaticTextViewColor(control, (color.red >> 8) / 255.0, (color.green >> 8) / 255.0, (color.blue >> 8) / 255.0);
+}
+
+void LWindow::SelectAllText(int id) {
+  // A text field selects only while it is being edited; an edit view always.
+  LNativeView control = FindControlById(hView, id);
+  if (control && IsTextFieldView(control)) control = GetActiveFieldEditor(id);
+  SelectAllViewText(control);
+}
+
+void LWindow::InitFontScaled(LGuiFont* font, const char* family, int bold, int italic, int underline, float size,
+                             int strikeThrough) {
+  if (!font) return;
+  float factor = size * static_cast<float>(GetBackingScaleFactor());
+  font->InitFromControl(nullptr, family, bold, italic, underline, factor, strikeThrough);
 }

@@ -9,6 +9,7 @@
 #include "tests/toolkit/TestWindows.h"
 #include "toolkit/LKey.h"
 #include "toolkit/cocoa/LCocoaKeyEvent.h"
+#include "toolkit/cocoa/LCocoaToolkitServices.h"
 
 namespace pwtest {
 namespace {
@@ -173,6 +174,43 @@ TEST(Keys, TranslateAcceleratorSendsTheCommand) {
   EXPECT_EQ(dlg.Commands(), (std::vector<std::string>{"1001"}));
   EXPECT_FALSE(LWindow::TranslateAccelerator(&dlg, LKey(kEscape, false), table, 1));
   EXPECT_FALSE(LWindow::TranslateAccelerator(&dlg, LKey(0x10041, false), table, 1));
+}
+
+TEST(Keys, KeyHandlersAttachOncePerViewAndDetach) {
+  auto w = MakeShownWindow();
+  LKeyHandler first, second;
+  first.Attach(w.get(), w->hView);
+  EXPECT_EQ(GetViewKeyHandler(w->hView), &first);
+  // A second handler does not replace the first.
+  second.Attach(w.get(), w->hView);
+  EXPECT_EQ(GetViewKeyHandler(w->hView), &first);
+  first.Detach();
+  EXPECT_EQ(first.pHandlerWindow, nullptr);
+  EXPECT_EQ(first.hHandlerView, nullptr);
+  EXPECT_EQ(GetViewKeyHandler(w->hView), nullptr);
+  second.Attach(w.get(), w->hView);
+  EXPECT_EQ(GetViewKeyHandler(w->hView), &second);
+  {
+    // A handler that ends while attached leaves no pointer behind.
+    auto* child = new QWidget(w->hView);
+    LKeyHandler scoped;
+    scoped.Attach(w.get(), child);
+    EXPECT_EQ(GetViewKeyHandler(child), &scoped);
+    delete child;  // the view goes first: the handler forgets it
+    EXPECT_EQ(scoped.hHandlerView, nullptr);
+  }
+  EXPECT_FALSE(second.OnKeyDown(LKey(0x1004E, false)));
+  EXPECT_FALSE(second.OnChar(LKey('a', false)));
+}
+
+TEST(Keys, LayoutComesBackWithTheInputSourceNotification) {
+  SetNoKeyboardLayoutForTesting(true);
+  EXPECT_EQ(KeyCodeToChar(0, 0), 0);
+  OnKeyboardLayoutChanged("SomethingElse");
+  EXPECT_EQ(GetKeyboardLayoutData(), nullptr);
+  OnKeyboardLayoutChanged(kKeyboardInputSourceChangedNotification);
+  EXPECT_NE(GetKeyboardLayoutData(), nullptr);
+  EXPECT_EQ(KeyCodeToChar(0, 0), 'a');
 }
 
 }  // namespace

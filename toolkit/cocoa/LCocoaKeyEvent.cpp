@@ -1,8 +1,15 @@
 // Key events of the native side as LKey values: Qt's key and modifiers
-// through a table from Qt keys to the toolkit's key codes.
+// through a table from Qt keys to the toolkit's key codes; and the key
+// handlers of views.
 #include "toolkit/cocoa/LCocoaKeyEvent.h"
 
 #include <QKeyEvent>
+#include <QWidget>
+#include <cstdint>
+#include <map>
+
+#include "toolkit/cocoa/LAssociatedData.h"
+#include "toolkit/cocoa/LCocoaToolkitServices.h"
 
 namespace {
 
@@ -71,4 +78,41 @@ LKey GetEventKey(const QKeyEvent* event) {
   QString text = event->text();
   if (!text.isEmpty()) return LKey(text.at(0).unicode() | bits, capsLock);
   return LKey(character ? (ConvertCharCase(character, true) | bits) : bits, capsLock);
+}
+
+namespace {
+
+const char kViewKeyHandlerKey = 0;
+
+// The connections that clear a handler's view when the view is destroyed.
+std::map<LKeyHandler*, QMetaObject::Connection>& ViewGoneConnections() {
+  static std::map<LKeyHandler*, QMetaObject::Connection> connections;
+  return connections;
+}
+
+}  // namespace
+
+LKeyHandler* GetViewKeyHandler(QWidget* view) {
+  return reinterpret_cast<LKeyHandler*>(
+      static_cast<uintptr_t>(LAssociatedData::getDataForObject(view, &kViewKeyHandlerKey)));
+}
+
+void SetViewKeyHandler(QWidget* view, LKeyHandler* handler) {
+  if (!view) return;
+  LKeyHandler* current = GetViewKeyHandler(view);
+  if (handler && current && handler != current) return;
+  auto& connections = ViewGoneConnections();
+  if (current) {
+    auto found = connections.find(current);
+    if (found != connections.end()) {
+      QObject::disconnect(found->second);
+      connections.erase(found);
+    }
+  }
+  LAssociatedData::setData(reinterpret_cast<uintptr_t>(handler), view, &kViewKeyHandlerKey);
+  if (handler)
+    connections[handler] = QObject::connect(view, &QObject::destroyed, [handler] {
+      handler->hHandlerView = nullptr;
+      ViewGoneConnections().erase(handler);
+    });
 }

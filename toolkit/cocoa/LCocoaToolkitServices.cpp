@@ -5,13 +5,16 @@
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QCommandLinkButton>
 #include <QApplication>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QScreen>
+#include <QTextEdit>
 #include <QTextLayout>
 #include <algorithm>
 
@@ -210,4 +213,54 @@ void SetViewFont(LNativeView view, const LGuiFont* font) {
   f.setStrikeOut(font->strikeThrough);
   target->setFont(f);
   target->update();
+}
+
+LPointRect GetViewFrame(LNativeView view) { return view ? FromQRect(view->geometry()) : LPointRect{}; }
+
+LScreenPoint MapViewPointToScreen(LNativeView view, double x, double y) {
+  if (!view) return {};
+  QPointF p = view->mapToGlobal(QPointF(x, y));
+  return {p.x(), p.y()};
+}
+
+LScreenPoint MapViewPointToView(LNativeView from, LNativeView to, double x, double y) {
+  if (!from || !to) return {x, y};
+  QPointF p = to->mapFromGlobal(from->mapToGlobal(QPointF(x, y)));
+  return {p.x(), p.y()};
+}
+
+LScreenPoint MapWindowClientPointToScreen(LNativeWindow window, double x, double y) {
+  // The window widget's own area starts under the title bar and holds the
+  // toolbar and the content view.
+  return MapViewPointToScreen(window, x, y);
+}
+
+bool GetCommandLinkViewIdealSize(LNativeView view, double* width, double* height) {
+  auto* link = dynamic_cast<QCommandLinkButton*>(view);
+  if (!link) return false;
+  QSize size = link->sizeHint();
+  *width = size.width();
+  *height = size.height();
+  return true;
+}
+
+void SetStaticTextViewColor(LNativeView view, double red, double green, double blue) {
+  if (auto* field = dynamic_cast<LCocoaTextStaticImpl*>(view))
+    field->setTextColor(QColor::fromRgbF(float(red), float(green), float(blue), 1.0f));
+}
+
+bool SelectAllViewText(LNativeView view) {
+  if (auto* input = dynamic_cast<QLineEdit*>(view)) {
+    input->selectAll();
+    return true;
+  }
+  if (auto* edit = dynamic_cast<QTextEdit*>(view)) {
+    edit->selectAll();
+    return true;
+  }
+  if (auto* edit = dynamic_cast<QPlainTextEdit*>(view)) {
+    edit->selectAll();
+    return true;
+  }
+  return false;
 }

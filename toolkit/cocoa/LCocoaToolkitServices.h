@@ -29,6 +29,12 @@ bool ViewHasSubviewWithTag(LNativeView view, int tag);
 
 // The modifiers held now, as key value bits (kKeyCommand and the others).
 uint32_t GetHeldModifierBits();
+// The key handler of a view. A view takes a handler when it has none, or the
+// one it has, or null (which detaches it); another one is refused. A view
+// that goes away clears the view of its handler.
+class LKeyHandler;
+void SetViewKeyHandler(LNativeView view, LKeyHandler* handler);
+LKeyHandler* GetViewKeyHandler(LNativeView view);
 
 // Text and fonts of controls. A null view means the label font.
 // The view has a font of its own (or, for a scroll view, its document view).
@@ -49,3 +55,21 @@ bool GetViewDisplayText(LNativeView view, LString* text);
 bool GetStaticViewTextLong(LNativeView view, LString* text);
 // The grey prompt of a text input.
 void SetTextInputPrompt(LNativeView view, const char* text);
+
+// Geometry of views in points. The frame of the view in its superview.
+LPointRect GetViewFrame(LNativeView view);
+// A point of the view on the desktop.
+LScreenPoint MapViewPointToScreen(LNativeView view, double x, double y);
+// A point of one view in the coordinates of another of the same window.
+LScreenPoint MapViewPointToView(LNativeView from, LNativeView to, double x, double y);
+// A point of the top-level window's client area (under the title bar,
+// toolbar included) on the desktop.
+LScreenPoint MapWindowClientPointToScreen(LNativeWindow window, double x, double y);
+// The size a command-link button wants, in points; false for other views.
+bool GetCommandLinkViewIdealSize(LNativeView view, double* width, double* height);
+// The text colour of a static text (components 0 to 1); other views are
+// left alone.
+void SetStaticTextViewColor(LNativeView view, double red, double green, double blue);
+// Selects all the text of a text input or an edit view; false for other
+// views.
+bool SelectAllViewText(LNativeView view);
