@@ -1,0 +1,210 @@
+// The native views of property sheets and wizards over Qt: QTabWidget for
+// both tab views (the wizard's without its tab bar or frame), a QWidget that
+// relays its size to the embedded page's layout, and the wizard page's
+// header labels.
+#include "toolkit/frame/LCocoaPropertySheetImpl.h"
+
+#include <QProgressBar>
+#include <QSignalBlocker>
+#include <QTabBar>
+#include <algorithm>
+#include <cmath>
+
+#include "toolkit/cocoa/LCocoaString.h"
+#include "toolkit/cocoa/LCocoaViewServices.h"
+#include "toolkit/cocoa/LMacWindowManager.h"
+#include "toolkit/frame/LCocoaPageServices.h"
+#include "toolkit/frame/LPropertySheet.h"
+
+LCocoaPageTabView::LCocoaPageTabView(bool withTabs) : QTabWidget(nullptr) {
+  if (!withTabs) {
+    tabBar()->hide();
+    setDocumentMode(true);
+  }
+}
+
+void LCocoaPageTabView::selectTab(int index) {
+  if (index < 0 || index >= count()) return;
+  QSignalBlocker blocker(this);
+  setCurrentIndex(index);
+  nSelected = index;
+}
+
+void LCocoaPageTabView::addPage(QWidget* page, const QString& label) {
+  bAdding = true;
+  addTab(page, label);
+  bAdding = false;
+  // Before anything is selected Qt shows the first tab; the toolkit's
+  // selection stays where it was.
+  if (nSelected >= 0) {
+    QSignalBlocker blocker(this);
+    setCurrentIndex(nSelected);
+  }
+}
+
+LPropertyTabViewImpl::LPropertyTabViewImpl(LPropertySheet* sheet) : LCocoaPageTabView(true), pSheet(sheet) {
+  QObject::connect(this, &QTabWidget::currentChanged, this, [this](int index) {
+    if (!bAdding) changeTo(index);
+  });
+}
+
+void LPropertyTabViewImpl::selectTab(int index) {
+  if (index < 0 || index >= count()) return;
+  {
+    QSignalBlocker blocker(this);
+    setCurrentIndex(index);
+  }
+  changeTo(index);
+}
+
+void LPropertyTabViewImpl::changeTo(int index) {
+  if (index == nSelected) return;
+  if (pSheet && !pSheet->OnTabChanging(nSelected, index)) {
+    QSignalBlocker blocker(this);
+    if (nSelected >= 0) setCurrentIndex(nSelected);
+    return;
+  }
+  nSelected = index;
+  if (pSheet) pSheet->OnTabChanged(index);
+}
+
+LCocoaEmbeddedView::LCocoaEmbeddedView(QWidget* parent, LWindow* window) : QWidget(parent), pWindow(window) {}
+
+void LCocoaEmbeddedView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (auto* dialog = dynamic_cast<LDialog*>(pWindow); dialog && dialog->hView == this) RelayoutEmbeddedPage(dialog);
+}
+
+LWizardPageViewItemImpl::LWizardPageViewItemImpl(LWizardPage* page)
+    : title(new QLabel(this)), subtitle(new QLabel(this)), pWizardPage(page) {
+  QFont bold = title->font();
+  bold.setBold(true);
+  title->setFont(bold);
+  QFont small = subtitle->font();
+  small.setPointSizeF(small.pointSizeF() * 11.0 / 13.0);
+  subtitle->setFont(small);
+}
+
+void LWizardPageViewItemImpl::setTitle(const QString& text) { title->setText(text); }
+
+void LWizardPageViewItemImpl::setSubtitle(const QString& text) { subtitle->setText(text); }
+
+// Services.
+
+LNativeView NewPropertyTabView(LPropertySheet* sheet) { return new LPropertyTabViewImpl(sheet); }
+
+LNativeView NewWizardTabView() { return new LWizardTabViewImpl; }
+
+void AddTabViewPage(LNativeView tabView, LNativeView pageView, const char* label) {
+  if (auto* tabs = dynamic_cast<LCocoaPageTabView*>(tabView); tabs && pageView)
+    tabs->addPage(pageView, MakeNSString(label ? label : ""));
+}
+
+int GetTabViewPageCount(LNativeView tabView) {
+  auto* tabs = dynamic_cast<LCocoaPageTabView*>(tabView);
+  return tabs ? tabs->count() : 0;
+}
+
+LNativeView GetTabViewPageAt(LNativeView tabView, int index) {
+  auto* tabs = dynamic_cast<LCocoaPageTabView*>(tabView);
+  return tabs && index >= 0 ? tabs->pageAt(index) : nullptr;
+}
+
+int GetTabViewSelectedIndex(LNativeView tabView) {
+  auto* tabs = dynamic_cast<LCocoaPageTabView*>(tabView);
+  return tabs ? tabs->selectedIndex() : -1;
+}
+
+void ShowTabViewPage(LNativeView tabView, int index) {
+  if (auto* tabs = dynamic_cast<LCocoaPageTabView*>(tabView)) tabs->selectTab(index);
+}
+
+double MeasureTabViewLabel(LNativeView tabView, int index) {
+  auto* tabs = dynamic_cast<LCocoaPageTabView*>(tabView);
+  if (!tabs || index < 0 || index >= tabs->count()) return 0;
+  return QFontMetricsF(tabs->tabBar()->font()).horizontalAdvance(tabs->tabText(index));
+}
+
+void ReleaseView(LNativeView view, bool now) {
+  if (!view) return;
+  if (auto* tabs = dynamic_cast<LPropertyTabViewImpl*>(view)) tabs->pSheet = nullptr;
+  view->hide();
+  view->setParent(nullptr);
+  if (now)
+    delete view;
+  else
+    view->deleteLater();
+}
+
+void RemoveViewFromSuperview(LNativeView view) {
+  if (view && view->parentWidget()) {
+    view->hide();
+    view->setParent(nullptr);
+  }
+}
+
+LNativeView NewEmbeddedView(LNativeView container, LWindow* window, double width, double height) {
+  auto* view = new LCocoaEmbeddedView(container, window);
+  SetViewLWindow(view, window);
+  view->resize(std::max(1, static_cast<int>(std::lround(width))), std::max(1, static_cast<int>(std::lround(height))));
+  if (container) view->show();
+  return view;
+}
+
+void PutViewInContainer(LNativeView container, LNativeView view, double x, double y) {
+  if (!container || !view) return;
+  if (view->parentWidget() != container) view->setParent(container);
+  view->move(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)));
+  view->show();
+}
+
+void AddEmbeddedWindowToManager(LMacWindowManager* manager, LWindow* window) {
+  if (manager) manager->addEmbeddedWindow(window);
+}
+
+void RemoveEmbeddedWindowFromManager(LMacWindowManager* manager, LWindow* window) {
+  if (manager) manager->removeEmbeddedWindow(window);
+}
+
+LNativeView NewWizardPageView(LWizardPage* page, const char* title, const char* subtitle) {
+  auto* view = new LWizardPageViewItemImpl(page);
+  view->setTitle(MakeNSString(title ? title : ""));
+  view->setSubtitle(MakeNSString(subtitle ? subtitle : ""));
+  return view;
+}
+
+void PlaceWizardPageHeader(LNativeView pageView, double titleX, double titleY, double subtitleX,
+                           double subtitleY, double height) {
+  auto* item = dynamic_cast<LWizardPageViewItemImpl*>(pageView);
+  if (!item) return;
+  int h = static_cast<int>(std::lround(height));
+  item->title->setGeometry(static_cast<int>(titleX), static_cast<int>(titleY), item->width(), h);
+  item->subtitle->setGeometry(static_cast<int>(subtitleX), static_cast<int>(subtitleY), item->width(), h);
+}
+
+void GetWizardPageHeader(LNativeView pageView, LString* title, LString* subtitle) {
+  auto* item = dynamic_cast<LWizardPageViewItemImpl*>(pageView);
+  if (title) title->Assign(item ? item->title->text().toUtf8().constData() : "");
+  if (subtitle) subtitle->Assign(item ? item->subtitle->text().toUtf8().constData() : "");
+}
+
+LWizardPage* GetWizardPageOfView(LNativeView pageView) {
+  auto* item = dynamic_cast<LWizardPageViewItemImpl*>(pageView);
+  return item ? item->getWizardPage() : nullptr;
+}
+
+void SetProgressViewFraction(LNativeView view, double fraction) {
+  if (auto* bar = dynamic_cast<QProgressBar*>(view)) {
+    bar->setRange(0, 100);
+    bar->setValue(static_cast<int>(std::lround(std::clamp(fraction, 0.0, 1.0) * 100)));
+  }
+}
+
+void SetProgressViewIndeterminate(LNativeView view, bool indeterminate) {
+  if (auto* bar = dynamic_cast<QProgressBar*>(view)) {
+    if (indeterminate)
+      bar->setRange(0, 0);
+    else
+      bar->setRange(0, 100);
+  }
+}

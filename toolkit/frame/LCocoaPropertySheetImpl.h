@@ -1,0 +1,74 @@
+// The native views of property sheets and wizards: the tab views that hold
+// embedded pages (with tabs for a property sheet, without tabs or border for
+// a wizard), the plain view of an embedded page, and the view of a wizard
+// page with its header texts above the page's own view.
+#pragma once
+#include <QLabel>
+#include <QPointer>
+#include <QTabWidget>
+#include <QWidget>
+
+class LPropertySheet;
+class LWindow;
+class LWizardPage;
+
+// A tab view of pages; it remembers which page was selected through the
+// toolkit (none at first, although Qt shows the first tab).
+class LCocoaPageTabView : public QTabWidget {
+ public:
+  explicit LCocoaPageTabView(bool withTabs);
+  // Shows the page; a property sheet's tab view asks its sheet.
+  virtual void selectTab(int index);
+  int selectedIndex() const { return nSelected; }
+  void addPage(QWidget* page, const QString& label);
+  QWidget* pageAt(int index) const { return widget(index); }
+
+ protected:
+  int nSelected = -1;  // the page selected through the toolkit; -1 none
+  bool bAdding = false;  // a tab is being added: Qt's own selection is not a change
+};
+
+class LPropertyTabViewImpl : public LCocoaPageTabView {
+ public:
+  explicit LPropertyTabViewImpl(LPropertySheet* sheet);
+  void selectTab(int index) override;
+  // The selected tab item's view, and that of tab i.
+  QWidget* getWindowHandleForCurrentPage() const { return pageAt(nSelected); }
+  QWidget* getWindowHandleForPageAtIndex(int index) const { return pageAt(index); }
+
+  LPropertySheet* pSheet;  // the sheet told of page changes; null once it is gone
+
+ private:
+  // The user or the program moved to tab i: the sheet may refuse.
+  void changeTo(int index);
+};
+
+class LWizardTabViewImpl : public LCocoaPageTabView {
+ public:
+  LWizardTabViewImpl() : LCocoaPageTabView(false) {}
+};
+
+// The view of an embedded page: relays its size changes to the page's layout.
+class LCocoaEmbeddedView : public QWidget {
+ public:
+  LCocoaEmbeddedView(QWidget* parent, LWindow* window);
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  LWindow* pWindow;  // the embedded window
+};
+
+class LWizardPageViewItemImpl : public QWidget {
+ public:
+  explicit LWizardPageViewItemImpl(LWizardPage* page);
+  void setTitle(const QString& text);
+  void setSubtitle(const QString& text);
+  LWizardPage* getWizardPage() const { return pWizardPage; }
+  bool isFlipped() const { return true; }
+
+  QLabel* title;     // bold system font
+  QLabel* subtitle;  // small system font
+  LWizardPage* pWizardPage;
+};
