@@ -332,14 +332,6 @@ void LWizard::OnInitDialog() {
   }
   SetTitle(szTitle);
   WizardMeasures m(this);
-  AddSubview(hView, hTabView);
-  int tabHeight = m.header + nLargestHeight + m.gap;
-  SetControlFrame(hTabView, m.margin, m.gap, nLargestWidth, tabHeight);
-  int lineHeight = std::max(1, Round(0.11 * fCharHeightPixels));
-  CreateSeparator(kIdWizardHeaderLine);
-  MoveControl(kIdWizardHeaderLine, 0, m.header + m.gap, nWindowWidth, lineHeight);
-  CreateSeparator(kIdWizardButtonLine);
-  MoveControl(kIdWizardButtonLine, 0, tabHeight + 3 * m.gap, nWindowWidth, lineHeight);
   CreatePushButton(kCmdOK, "Next");
   SetDefaultButton(kCmdOK);
   CreatePushButton(kCmdCancel, "Cancel");
@@ -349,6 +341,25 @@ void LWizard::OnInitDialog() {
   EnableControlOf(this, kCmdWizardBack, false);
   CreatePushButton(kCmdWizardFinish, "Finish");
   SetDefaultButton(kCmdWizardFinish);
+  // A wizard narrower than its button row would put Cancel over Help: the
+  // window is widened to hold the row with a gap after Help.
+  int wide = Round(12 * fCharWidthPixels), between = Round(1.25 * fCharWidthPixels);
+  int row = 3 * m.margin + m.button + 2 * between +
+            std::max({GetButtonWidth(kCmdOK), GetButtonWidth(kCmdWizardFinish), wide}) +
+            std::max(GetButtonWidth(kCmdWizardBack), wide) +
+            std::max(GetButtonWidth(kCmdCancel), static_cast<int>(96 * GetBackingScaleFactor()));
+  if (row > nWindowWidth) {
+    nWindowWidth = row;
+    ResizeWindow(nWindowWidth, nWindowHeight, false);
+  }
+  AddSubview(hView, hTabView);
+  int tabHeight = m.header + nLargestHeight + m.gap;
+  SetControlFrame(hTabView, m.margin, m.gap, nLargestWidth, tabHeight);
+  int lineHeight = std::max(1, Round(0.11 * fCharHeightPixels));
+  CreateSeparator(kIdWizardHeaderLine);
+  MoveControl(kIdWizardHeaderLine, 0, m.header + m.gap, nWindowWidth, lineHeight);
+  CreateSeparator(kIdWizardButtonLine);
+  MoveControl(kIdWizardButtonLine, 0, tabHeight + 3 * m.gap, nWindowWidth, lineHeight);
   LayoutButtons(0, 0, nWindowWidth, nWindowHeight);
   bInitialised = true;
 }
