@@ -59,3 +59,19 @@ void SetProgressViewFraction(LNativeView view, double fraction);
 void SetProgressViewIndeterminate(LNativeView view, bool indeterminate);
 // The wizard page whose page view this is; null for other views.
 LWizardPage* GetWizardPageOfView(LNativeView pageView);
+
+// Scrolling embedded windows: a scrolling container with the id among the
+// parent window's controls, whose document is a paint view that names the
+// page as its LWindow; the document view is returned.
+LNativeView NewScrollingPageView(LWindow* parent, int id, LWindow* page);
+// The scrolling container of a document view; null for other views.
+LNativeView GetScrollingContainer(LNativeView view);
+// What shows of an embedded view: the visible part of a scrolling document,
+// else the view's own size.
+void GetEmbeddedViewVisibleSize(LNativeView view, double* width, double* height);
+void SetScrollingDocumentSize(LNativeView view, double width, double height);
+// The top of the visible part of the document, and scrolling it there.
+double GetScrollingOriginY(LNativeView view);
+void ScrollDocumentToY(LNativeView view, double y);
+// The tool tip of a view (empty: none).
+void SetViewToolTip(LNativeView view, const char* text);

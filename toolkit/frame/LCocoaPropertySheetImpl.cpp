@@ -5,6 +5,8 @@
 #include "toolkit/frame/LCocoaPropertySheetImpl.h"
 
 #include <QProgressBar>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTabBar>
 #include <algorithm>
@@ -14,7 +16,9 @@
 #include "toolkit/cocoa/LCocoaViewServices.h"
 #include "toolkit/cocoa/LMacWindowManager.h"
 #include "toolkit/frame/LCocoaPageServices.h"
+#include "toolkit/frame/LExplorerBar.h"
 #include "toolkit/frame/LPropertySheet.h"
+#include "toolkit/views/LCocoaPaintControlImpl.h"
 
 LCocoaPageTabView::LCocoaPageTabView(bool withTabs) : QTabWidget(nullptr) {
   if (!withTabs) {
@@ -207,4 +211,78 @@ void SetProgressViewIndeterminate(LNativeView view, bool indeterminate) {
     else
       bar->setRange(0, 100);
   }
+}
+
+namespace {
+
+// The scrolling container of an explorer bar or another scrolling page:
+// relays its size to the page's layout.
+class LCocoaScrollingPageContainer : public QScrollArea {
+ public:
+  explicit LCocoaScrollingPageContainer(LWindow* page) : pPage(page) {
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setWidgetResizable(false);
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QScrollArea::resizeEvent(event);
+    if (auto* bar = dynamic_cast<LExplorerBar*>(pPage); bar && bar->hView)
+      bar->Relayout();
+    else if (auto* dialog = dynamic_cast<LDialog*>(pPage))
+      RelayoutEmbeddedPage(dialog);
+  }
+
+ private:
+  LWindow* pPage;  // the scrolling page
+};
+
+QScrollArea* ContainerOf(QWidget* view) {
+  QWidget* viewport = view ? view->parentWidget() : nullptr;
+  auto* area = viewport ? dynamic_cast<QScrollArea*>(viewport->parentWidget()) : nullptr;
+  return area && area->widget() == view ? area : nullptr;
+}
+
+}  // namespace
+
+LNativeView NewScrollingPageView(LWindow* parent, int id, LWindow* page) {
+  if (!parent || !parent->hView) return nullptr;
+  auto* area = new LCocoaScrollingPageContainer(page);
+  SetViewTag(area, id);
+  auto* document = new LCocoaPaintControlImpl(QRect(0, 0, 1, 1), page);
+  SetViewLWindow(document, page);
+  area->setWidget(document);
+  AddSubview(parent->hView, area);
+  return document;
+}
+
+LNativeView GetScrollingContainer(LNativeView view) { return ContainerOf(view); }
+
+void GetEmbeddedViewVisibleSize(LNativeView view, double* width, double* height) {
+  QSize size;
+  if (QScrollArea* area = ContainerOf(view))
+    size = area->viewport()->size();
+  else if (view)
+    size = view->size();
+  *width = size.width();
+  *height = size.height();
+}
+
+void SetScrollingDocumentSize(LNativeView view, double width, double height) {
+  if (!view) return;
+  view->resize(std::max(1, static_cast<int>(std::lround(width))), std::max(1, static_cast<int>(std::lround(height))));
+}
+
+double GetScrollingOriginY(LNativeView view) {
+  QScrollArea* area = ContainerOf(view);
+  return area ? area->verticalScrollBar()->value() : 0;
+}
+
+void ScrollDocumentToY(LNativeView view, double y) {
+  if (QScrollArea* area = ContainerOf(view)) area->verticalScrollBar()->setValue(static_cast<int>(std::lround(y)));
+}
+
+void SetViewToolTip(LNativeView view, const char* text) {
+  if (view) view->setToolTip(MakeNSString(text ? text : ""));
 }

@@ -20,6 +20,11 @@ int Round(double value) { return RoundPixels(value); }
 void CreateEmbeddedPage(LWindow* page, LWindow* parent, LNativeView container, int width, int height) {
   if (!page || !parent) return;
   double s = parent->GetBackingScaleFactor();
+  AttachEmbeddedPageView(page, parent, NewEmbeddedView(container, page, width / s, height / s));
+}
+
+void AttachEmbeddedPageView(LWindow* page, LWindow* parent, LNativeView view) {
+  if (!page || !parent || !view) return;
   page->bTopLevel = false;
   page->hWindow = parent->hWindow;
   page->hWindowManager = parent->hWindowManager;
@@ -27,15 +32,15 @@ void CreateEmbeddedPage(LWindow* page, LWindow* parent, LNativeView container, i
   page->fCharHeightPixels = parent->fCharHeightPixels;
   page->fCharWidthPoints = parent->fCharWidthPoints;
   page->fCharHeightPoints = parent->fCharHeightPoints;
-  page->hView = NewEmbeddedView(container, page, width / s, height / s);
+  page->hView = view;
   if (page->hWindowManager) AddEmbeddedWindowToManager(page->hWindowManager, page);
 }
 
 void RelayoutEmbeddedPage(LDialog* page) {
   if (!page || !page->hView || page->bDestroying) return;
-  int width = 0, height = 0;
-  page->GetClientSize(&width, &height);
-  page->OnLayout(0, 0, width, height);
+  double width = 0, height = 0, s = page->GetBackingScaleFactor();
+  GetEmbeddedViewVisibleSize(page->hView, &width, &height);
+  page->OnLayout(0, 0, RoundPixels(width * s), RoundPixels(height * s));
 }
 
 void DestroyEmbeddedPage(LWindow* page) {
@@ -50,7 +55,10 @@ void DestroyEmbeddedPage(LWindow* page) {
   SetViewParentWindow(view, nullptr);
   SetViewParentView(view, nullptr);
   if (GetViewLWindow(view) == page) SetViewLWindow(view, nullptr);
+  // A scrolling page goes with its scrolling container.
+  LNativeView scroller = GetScrollingContainer(view);
   ReleaseView(view, false);
+  if (scroller) ReleaseView(scroller, false);
   if (auto* propertyPage = dynamic_cast<LPropertyPage*>(page)) propertyPage->bInitialised = false;
   page->hView = nullptr;
   page->hWindowManager = nullptr;

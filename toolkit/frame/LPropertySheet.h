@@ -12,6 +12,9 @@ class LPropertySheet;
 // Makes the page an embedded window of the parent, inside the container
 // view, of the size in pixels.
 void CreateEmbeddedPage(LWindow* page, LWindow* parent, LNativeView container, int width, int height);
+// Makes the view the page's own: the page becomes an embedded window of the
+// parent with the parent's native window and character cell.
+void AttachEmbeddedPageView(LWindow* page, LWindow* parent, LNativeView view);
 // Lays the page's controls out at the page's visible size.
 void RelayoutEmbeddedPage(LDialog* page);
 // Takes the page out of its window and clears it, so that it can be built

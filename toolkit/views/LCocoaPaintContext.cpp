@@ -40,7 +40,11 @@ auto WithTextEngine(LPaintContext* context, F&& use) {
 template <class Parameter>
 void ShadeArea(QPainter* painter, const QPainterPath& area, const QTransform& toShading,
                const LGradientStopTable& table, Parameter parameter) {
-  QTransform device = painter->deviceTransform();
+  // The device pixels of the painted surface itself: a child view's painter
+  // also holds the view's offset in its window, which is left out here (it
+  // is applied again when the shading is drawn).
+  qreal surfaceRatio = painter->device() ? painter->device()->devicePixelRatio() : 1;
+  QTransform device = painter->combinedTransform() * QTransform::fromScale(surfaceRatio, surfaceRatio);
   QRect bounds = device.map(area).boundingRect().toAlignedRect();
   if (painter->device())
     bounds &= QRect(0, 0, painter->device()->width() * painter->device()->devicePixelRatio(),
