@@ -10,13 +10,14 @@
 
 class LWindow;
 class LPropertySheet;
+class LWizard;
 class LWizardPage;
 
 // Tab views (LPropertyTabViewImpl with tabs, LWizardTabViewImpl without).
-// The property sheet hears of every change of the selected tab the user
-// makes (LPropertySheet::OnTabChanging), and may refuse it.
+// The property sheet hears of every change of the selected tab and may
+// refuse it (LPropertySheet::CanChangePage).
 LNativeView NewPropertyTabView(LPropertySheet* sheet);
-LNativeView NewWizardTabView();
+LNativeView NewWizardTabView(LWizard* wizard);
 // Adds a tab holding the page view; the label is shown only by tab views
 // with tabs.
 void AddTabViewPage(LNativeView tabView, LNativeView pageView, const char* label);
@@ -51,14 +52,13 @@ LNativeView NewWizardPageView(LWizardPage* page, const char* title, const char* 
 // Places the title and subtitle (points) as wide as the page view.
 void PlaceWizardPageHeader(LNativeView pageView, double titleX, double titleY, double subtitleX,
                            double subtitleY, double height);
-void GetWizardPageHeader(LNativeView pageView, LString* title, LString* subtitle);
 
 // Progress bars: the fraction done (0 to 1, shown as percent), and the
 // animated mode without a known end.
 void SetProgressViewFraction(LNativeView view, double fraction);
 void SetProgressViewIndeterminate(LNativeView view, bool indeterminate);
-// The wizard page whose page view this is; null for other views.
-LWizardPage* GetWizardPageOfView(LNativeView pageView);
+// The wizard page of tab i of a wizard's tab view; null when none.
+LWizardPage* GetWizardTabViewPage(LNativeView tabView, int index);
 
 // Scrolling embedded windows: a scrolling container with the id among the
 // parent window's controls, whose document is a paint view that names the

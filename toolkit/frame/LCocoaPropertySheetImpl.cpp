@@ -34,9 +34,10 @@ void LCocoaPageTabView::selectTab(int index) {
   nSelected = index;
 }
 
-void LCocoaPageTabView::addPage(QWidget* page, const QString& label) {
+void LCocoaPageTabView::addTab(const QString& label, QWidget* page) {
   bAdding = true;
-  addTab(page, label);
+  QTabWidget::addTab(page, label);
+  if (auto* item = dynamic_cast<LWizardPageViewItemImpl*>(page)) item->setTabView(this);
   bAdding = false;
   // Before anything is selected Qt shows the first tab; the toolkit's
   // selection stays where it was.
@@ -63,13 +64,29 @@ void LPropertyTabViewImpl::selectTab(int index) {
 
 void LPropertyTabViewImpl::changeTo(int index) {
   if (index == nSelected) return;
-  if (pSheet && !pSheet->OnTabChanging(nSelected, index)) {
+  if (!tabViewShouldSelectTabViewItem(index)) {
     QSignalBlocker blocker(this);
     if (nSelected >= 0) setCurrentIndex(nSelected);
     return;
   }
+  tabViewWillSelectTabViewItem(index);
   nSelected = index;
-  if (pSheet) pSheet->OnTabChanged(index);
+  tabViewDidSelectTabViewItem(index);
+}
+
+bool LPropertyTabViewImpl::tabViewShouldSelectTabViewItem(int) { return pSheet && pSheet->CanChangePage(); }
+
+void LPropertyTabViewImpl::tabViewWillSelectTabViewItem(int index) {
+  if (pSheet) pSheet->OnPageWillChange(nSelected, index);
+}
+
+void LPropertyTabViewImpl::tabViewDidSelectTabViewItem(int index) {
+  if (pSheet) pSheet->OnPageChanged(index);
+}
+
+LWizardPage* LWizardTabViewImpl::getPageOfIndex(int index) const {
+  auto* item = dynamic_cast<LWizardPageViewItemImpl*>(pageAt(index));
+  return item ? item->getWizardPage() : nullptr;
 }
 
 LCocoaEmbeddedView::LCocoaEmbeddedView(QWidget* parent, LWindow* window) : QWidget(parent), pWindow(window) {}
@@ -97,11 +114,15 @@ void LWizardPageViewItemImpl::setSubtitle(const QString& text) { subtitle->setTe
 
 LNativeView NewPropertyTabView(LPropertySheet* sheet) { return new LPropertyTabViewImpl(sheet); }
 
-LNativeView NewWizardTabView() { return new LWizardTabViewImpl; }
+LNativeView NewWizardTabView(LWizard* wizard) {
+  auto* tabs = new LWizardTabViewImpl;
+  tabs->setWizardDialog(wizard);
+  return tabs;
+}
 
 void AddTabViewPage(LNativeView tabView, LNativeView pageView, const char* label) {
   if (auto* tabs = dynamic_cast<LCocoaPageTabView*>(tabView); tabs && pageView)
-    tabs->addPage(pageView, MakeNSString(label ? label : ""));
+    tabs->addTab(MakeNSString(label ? label : ""), pageView);
 }
 
 int GetTabViewPageCount(LNativeView tabView) {
@@ -186,15 +207,9 @@ void PlaceWizardPageHeader(LNativeView pageView, double titleX, double titleY, d
   item->subtitle->setGeometry(static_cast<int>(subtitleX), static_cast<int>(subtitleY), item->width(), h);
 }
 
-void GetWizardPageHeader(LNativeView pageView, LString* title, LString* subtitle) {
-  auto* item = dynamic_cast<LWizardPageViewItemImpl*>(pageView);
-  if (title) title->Assign(item ? item->title->text().toUtf8().constData() : "");
-  if (subtitle) subtitle->Assign(item ? item->subtitle->text().toUtf8().constData() : "");
-}
-
-LWizardPage* GetWizardPageOfView(LNativeView pageView) {
-  auto* item = dynamic_cast<LWizardPageViewItemImpl*>(pageView);
-  return item ? item->getWizardPage() : nullptr;
+LWizardPage* GetWizardTabViewPage(LNativeView tabView, int index) {
+  auto* tabs = dynamic_cast<LWizardTabViewImpl*>(tabView);
+  return tabs ? tabs->getPageOfIndex(index) : nullptr;
 }
 
 void SetProgressViewFraction(LNativeView view, double fraction) {

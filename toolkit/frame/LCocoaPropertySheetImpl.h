@@ -10,6 +10,7 @@
 
 class LPropertySheet;
 class LWindow;
+class LWizard;
 class LWizardPage;
 
 // A tab view of pages; it remembers which page was selected through the
@@ -20,7 +21,8 @@ class LCocoaPageTabView : public QTabWidget {
   // Shows the page; a property sheet's tab view asks its sheet.
   virtual void selectTab(int index);
   int selectedIndex() const { return nSelected; }
-  void addPage(QWidget* page, const QString& label);
+  // addTab:withPage:
+  void addTab(const QString& label, QWidget* page);
   QWidget* pageAt(int index) const { return widget(index); }
 
  protected:
@@ -30,8 +32,13 @@ class LCocoaPageTabView : public QTabWidget {
 
 class LPropertyTabViewImpl : public LCocoaPageTabView {
  public:
+  // initWithPropertySheet:
   explicit LPropertyTabViewImpl(LPropertySheet* sheet);
   void selectTab(int index) override;
+  // The delegate steps of a change of tab.
+  bool tabViewShouldSelectTabViewItem(int index);
+  void tabViewWillSelectTabViewItem(int index);
+  void tabViewDidSelectTabViewItem(int index);
   // The selected tab item's view, and that of tab i.
   QWidget* getWindowHandleForCurrentPage() const { return pageAt(nSelected); }
   QWidget* getWindowHandleForPageAtIndex(int index) const { return pageAt(index); }
@@ -46,6 +53,13 @@ class LPropertyTabViewImpl : public LCocoaPageTabView {
 class LWizardTabViewImpl : public LCocoaPageTabView {
  public:
   LWizardTabViewImpl() : LCocoaPageTabView(false) {}
+  void setWizardDialog(LWizard* wizard) { pWizard = wizard; }
+  LWizard* wizardDialog() const { return pWizard; }
+  LWizardPage* getPageOfIndex(int index) const;
+  LWizardPage* getCurrentWizardPage() const { return getPageOfIndex(nSelected); }
+
+ private:
+  LWizard* pWizard = nullptr;  // the wizard the pages belong to
 };
 
 // The view of an embedded page: relays its size changes to the page's layout.
@@ -62,13 +76,17 @@ class LCocoaEmbeddedView : public QWidget {
 
 class LWizardPageViewItemImpl : public QWidget {
  public:
+  // initWithWizardPage:
   explicit LWizardPageViewItemImpl(LWizardPage* page);
   void setTitle(const QString& text);
   void setSubtitle(const QString& text);
   LWizardPage* getWizardPage() const { return pWizardPage; }
   bool isFlipped() const { return true; }
+  QTabWidget* tabView() const { return _tabView.data(); }
+  void setTabView(QTabWidget* tabView) { _tabView = tabView; }
 
   QLabel* title;     // bold system font
   QLabel* subtitle;  // small system font
   LWizardPage* pWizardPage;
+  QPointer<QTabWidget> _tabView;  // the tab view that holds the page view
 };

@@ -153,17 +153,17 @@ void LPropertySheet::SelectPage(int index) {
   if (hTabView) ShowTabViewPage(hTabView, index);
 }
 
-bool LPropertySheet::OnTabChanging(int from, int to) {
-  if (!hWindow || bDestroying) return false;
+bool LPropertySheet::CanChangePage() { return hWindow && !bDestroying; }
+
+void LPropertySheet::OnPageWillChange(int from, int to) {
   if (LPropertyPage* page = GetPage(from)) {
     page->OnKillActive();
     page->Show(false);
   }
   if (LPropertyPage* page = GetPage(to)) page->Show(true);
-  return true;
 }
 
-void LPropertySheet::OnTabChanged(int to) {
+void LPropertySheet::OnPageChanged(int to) {
   LPropertyPage* page = GetPage(to);
   if (!page) return;
   page->OnSetActive();

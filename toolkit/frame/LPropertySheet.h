@@ -67,10 +67,12 @@ class LPropertySheet : public LDialog {
   LPropertyPage* GetPage(int index);
   LPropertyPage* GetSelectedPage();
 
-  // The tab view asks before the selected tab changes from one index to
-  // the other (-1: none); false refuses the change. Changed follows it.
-  bool OnTabChanging(int from, int to);
-  void OnTabChanged(int to);
+  // The steps of a change of page, as the tab view reports them: pages
+  // change only while the sheet's window exists; the page left (-1: none)
+  // and the page shown; the page that is now selected.
+  bool CanChangePage();
+  void OnPageWillChange(int from, int to);
+  void OnPageChanged(int to);
 
   void OnInitDialog() override;
   void OnWindowReady() override;

@@ -145,7 +145,7 @@ void LWizardPage::CreateWithSize(int width, int height) {
 // The wizard.
 
 LWizard::LWizard() {
-  hTabView = NewWizardTabView();
+  hTabView = NewWizardTabView(this);
   CreateNativeWindow(1, 1, kWindowStyleTitled | kWindowStyleClosable, false, nullptr);
 }
 
@@ -198,7 +198,7 @@ bool LWizard::Run(LNativeView parentView, const char* title) {
 
 int LWizard::GetPageCount() { return hTabView ? GetTabViewPageCount(hTabView) : 0; }
 
-LWizardPage* LWizard::GetPage(int index) { return GetWizardPageOfView(GetTabViewPageAt(hTabView, index)); }
+LWizardPage* LWizard::GetPage(int index) { return GetWizardTabViewPage(hTabView, index); }
 
 int LWizard::GetCurrentIndex() { return hTabView ? GetTabViewSelectedIndex(hTabView) : -1; }
 
