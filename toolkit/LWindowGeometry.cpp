@@ -21,14 +21,19 @@ int GetTitleBarHeight(LNativeView view) {
   return GetNativeWindowTitleBarHeight(owner->hWindow);
 }
 
+// The size of the window's view in pixels, rounded; 0 x 0 without a view.
+static void ViewPixelSize(LWindow* window, int* width, int* height) {
+  *width = *height = 0;
+  if (!window->hView) return;
+  double s = window->GetBackingScaleFactor();
+  GetViewSize(window->hView, width, height);
+  *width = RoundPixels(*width * s);
+  *height = RoundPixels(*height * s);
+}
+
 void LWindow::GetClientSize(int* width, int* height) {
-  double s = GetBackingScaleFactor();
   int w = 0, h = 0;
-  if (hView) {
-    GetViewSize(hView, &w, &h);
-    w = RoundPixels(w * s);
-    h = RoundPixels(h * s);
-  }
+  ViewPixelSize(this, &w, &h);
   if (bTopLevel) h += GetToolbarHeight(hView);
   if (width) *width = w;
   if (height) *height = h;
@@ -98,14 +103,9 @@ void LWindow::MoveControl(int id, int x, int y, int width, int height) {
 }
 
 void LWindow::GetClientSizeAboveStatusBar(int* width, int* height) {
-  double s = GetBackingScaleFactor();
   int w = 0, h = 0;
-  if (hView) {
-    GetViewSize(hView, &w, &h);
-    w = RoundPixels(w * s);
-    h = RoundPixels(h * s);
-    if (ViewHasSubviewWithTag(hView, kIdStatusBar)) h -= static_cast<int>(30 * s);
-  }
+  ViewPixelSize(this, &w, &h);
+  if (hView && ViewHasSubviewWithTag(hView, kIdStatusBar)) h -= static_cast<int>(30 * GetBackingScaleFactor());
   if (width) *width = w;
   if (height) *height = h;
 }
