@@ -151,5 +151,23 @@ TEST(PropertySheet, SheetFitsThePageAndTheTabs) {
   }
 }
 
+TEST(PropertySheet, PageEndsTheSheet) {
+  for (int code : {kCmdOK, kCmdCancel}) {
+    std::vector<std::string> log;
+    LPropertySheet sheet;
+    LogPage page(&log, "page", false);
+    LDialogGenData data = Descriptor("Page", 200, 80);
+    sheet.AddPage(&page, &data, nullptr);
+    bool ok = RunModalWith([&] { return sheet.Run(nullptr, "Settings", 0); },
+                           {WhenModal(&sheet, [&] {
+                             if (code == kCmdOK)
+                               page.EndDialog(kCmdOK);
+                             else
+                               page.Close();
+                           })});
+    EXPECT_EQ(ok, code == kCmdOK);
+  }
+}
+
 }  // namespace
 }  // namespace pwtest

@@ -250,5 +250,35 @@ TEST(Wizard, BackStopsTheTaskAndNextStartsItAgain) {
   EXPECT_TRUE(progress.stopped);
 }
 
+TEST(Wizard, PageCloseCancelsTheWizardAndButtonsFollowThePage) {
+  std::vector<std::string> log;
+  LWizard wizard;
+  LogPage first(&log, "first"), last(&log, "last");
+  wizard.AddPage(&first, "One", "", 160, 40, false);
+  wizard.AddPage(&last, "Two", "", 160, 40, false);
+  std::string afterReset, afterFinishOnly;
+  bool nextEnabled = true, backEnabled = true;
+  bool ok = RunModalWith([&] { return wizard.Run(nullptr, "Wizard"); },
+                         {When([&] { return wizard.GetCurrentPage() == &first; },
+                               [&] {
+                                 first.ResetButtons();
+                                 nextEnabled = Control(&wizard, kCmdOK)->isEnabled();
+                                 afterReset = Buttons(wizard);
+                                 first.EnableNext(true);
+                                 backEnabled = Control(&wizard, kCmdWizardBack)->isEnabled();
+                                 first.ShowFinishOnly();
+                                 afterFinishOnly = Buttons(wizard);
+                                 first.Close();
+                               })});
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(afterReset, "next");
+  EXPECT_FALSE(nextEnabled);
+  EXPECT_TRUE(backEnabled);
+  EXPECT_EQ(afterFinishOnly, "finish");
+  // Button operations on a wizard whose window is gone do nothing.
+  first.ShowFinishOnly();
+  first.PressNextOrFinish();
+}
+
 }  // namespace
 }  // namespace pwtest
