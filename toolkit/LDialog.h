@@ -58,7 +58,9 @@ class LDialog : public LWindow {
 };
 
 // The program-wide modal section: every modal loop enters it before it runs
-// and leaves it afterwards; while any loop runs the main menu's command items
-// are disabled.
+// and leaves it afterwards; while any loop runs the main menu's top-level
+// menus are disabled.
 void EnterModalState();
 void LeaveModalState();
+// How many modal loops run (counted only while a main menu exists).
+unsigned GetModalDepth();

@@ -20,3 +20,5 @@ void LeaveModalState() {
   if (!menu || gModalDepth == 0) return;
   if (--gModalDepth == 0) LCocoaMenuImpl::enableItems(menu, true);
 }
+
+unsigned GetModalDepth() { return gModalDepth; }

@@ -3,6 +3,7 @@
 // them on but cannot use them; only the library's own sources see the classes.
 #pragma once
 
+class QAction;
 class QFont;
 class QImage;
 class QObject;
@@ -23,3 +24,7 @@ using LNativeGraphicsContext = QPainter*;
 using LNativeImage = QImage*;
 // A native font.
 using LNativeFont = QFont*;
+// A menu: a pop-up menu, or the menu bar of the main window.
+using LNativeMenu = QWidget*;
+// One item of a menu.
+using LNativeMenuItem = QAction*;

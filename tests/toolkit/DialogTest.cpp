@@ -218,8 +218,14 @@ TEST(Dialog, NestedDialogAnswersWhileTheMainMenuStaysDisabled) {
   QAction* printItem = file->addAction(QStringLiteral("Print"));
   LCocoaMenuImpl::setItemCommand(printItem, 3002);
   LCocoaMenuImpl::setMainMenu(&menuBar);
-  auto menuEnabled = [&] { return newItem->isEnabled() && printItem->isEnabled(); };
-  auto menuDisabled = [&] { return !newItem->isEnabled() && !printItem->isEnabled(); };
+  // The modal state turns the top-level items off (the File menu cannot be
+  // opened); the items inside keep their own states.
+  auto menuEnabled = [&] {
+    return newItem->isEnabled() && file->menuAction()->isEnabled() && printItem->isEnabled();
+  };
+  auto menuDisabled = [&] {
+    return !newItem->isEnabled() && !file->menuAction()->isEnabled() && printItem->isEnabled();
+  };
 
   PayeeDialog dlg;
   LDialogGenData data = PayeeData();

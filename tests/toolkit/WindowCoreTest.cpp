@@ -76,9 +76,10 @@ TEST(ModalState, MainMenuFollowsTheDepth) {
   LeaveModalState();
   EXPECT_TRUE(item->isEnabled());
 
+  // Every top-level item of the main menu goes off, commands or not.
   EnterModalState();
   EXPECT_FALSE(item->isEnabled());
-  EXPECT_TRUE(plain->isEnabled());
+  EXPECT_FALSE(plain->isEnabled());
   EnterModalState();
   LeaveModalState();
   EXPECT_FALSE(item->isEnabled());

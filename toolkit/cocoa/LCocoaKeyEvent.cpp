@@ -116,3 +116,9 @@ void SetViewKeyHandler(QWidget* view, LKeyHandler* handler) {
       ViewGoneConnections().erase(handler);
     });
 }
+
+int GetQtKeyOfKeyCode(uint32_t code) {
+  for (const KeyCodeRow& row : kKeyCodes)
+    if (row.code == code && row.qtKey != Qt::Key_Backtab) return row.qtKey;
+  return 0;
+}

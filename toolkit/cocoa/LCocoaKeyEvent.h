@@ -8,3 +8,6 @@ class QKeyEvent;
 // keys without a character give their key code, others the unshifted
 // character of their key in the keyboard layout, upper-cased.
 LKey GetEventKey(const QKeyEvent* event);
+// The Qt key of a key code without a character (the reverse of the table
+// behind GetEventKey); 0 when none.
+int GetQtKeyOfKeyCode(uint32_t code);

@@ -1,0 +1,54 @@
+// The key bindings of the application's windows: static tables of
+// accelerator entries that turn shortcuts into command ids, put the
+// shortcuts on menu items and into toolbar tool tips. Every table is filled
+// once, before main runs, by InitKeyBindingTables. Keys are written as on
+// the toolkit's keyboard: Command is Ctrl here, and a Delete row also
+// answers the Delete key of this keyboard (the toolkit's translation).
+#pragma once
+#include <cstdint>
+
+#include "toolkit/LKey.h"
+
+// Key values of the tables.
+constexpr uint32_t kKeyValueReturn = 0x24000000;
+constexpr uint32_t kKeyValueForwardDelete = 0x75000000;
+constexpr uint32_t kKeyValueCommandDelete = 0x33010000;
+
+// The main window: menu bar, toolbar tool tips, context menu and key
+// translation.
+constexpr int kMainWindowKeyCount = 10;
+extern LAccelerator gMainWindowKeys[kMainWindowKeyCount];
+
+// The list windows: a menu table (key translation and context-menu
+// shortcuts) and a toolbar table (tool tips).
+constexpr int kListMenuKeyCount = 5;
+constexpr int kListToolbarKeyCount = 3;
+extern LAccelerator gAccountsListMenuKeys[kListMenuKeyCount];
+extern LAccelerator gAccountsListToolbarKeys[kListToolbarKeyCount];
+extern LAccelerator gCategoriesListMenuKeys[kListMenuKeyCount];
+extern LAccelerator gCategoriesListToolbarKeys[kListToolbarKeyCount];
+extern LAccelerator gPayeesListMenuKeys[kListMenuKeyCount];
+extern LAccelerator gPayeesListToolbarKeys[kListToolbarKeyCount];
+extern LAccelerator gSecuritiesListMenuKeys[kListMenuKeyCount];
+extern LAccelerator gSecuritiesListToolbarKeys[kListToolbarKeyCount];
+
+// Windows with one table for everything.
+constexpr int kBudgetsListKeyCount = 3;
+extern LAccelerator gBudgetsListKeys[kBudgetsListKeyCount];
+constexpr int kScheduledListKeyCount = 3;
+extern LAccelerator gScheduledListKeys[kScheduledListKeyCount];
+extern LAccelerator gInvestmentScheduledListKeys[kScheduledListKeyCount];
+// The category and payee journal windows.
+constexpr int kJournalKeyCount = 3;
+extern LAccelerator gJournalKeys[kJournalKeyCount];
+constexpr int kSplitTransactionsKeyCount = 2;
+extern LAccelerator gSplitTransactionsKeys[kSplitTransactionsKeyCount];
+constexpr int kReportWindowKeyCount = 3;
+extern LAccelerator gReportWindowKeys[kReportWindowKeyCount];
+
+// Fills every table, entry by entry, in the order above. Runs by itself
+// before main; calling it again writes the same entries.
+void InitKeyBindingTables();
+// The key of the first entry with the command; the empty key (value 0,
+// flags false) when none has it or the count is 0.
+LKey FindKeyForCommand(int command, const LAccelerator* table, int count);

@@ -1,0 +1,397 @@
+// The native toolbar over QToolBar: item views made of a button and a label,
+// the owner-drawn drop-down button, the check-style item background, and the
+// routing of clicks to the window.
+#include "toolkit/frame/LCocoaToolbarImpl.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPalette>
+#include <QToolBar>
+#include <QToolButton>
+#include <QToolTip>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "foundation/LSystemUtils.h"
+#include "toolkit/LWindow.h"
+#include "toolkit/cocoa/LCocoaWindowImpl.h"
+#include "toolkit/frame/LCocoaMenuImpl.h"
+#include "toolkit/views/LGuiImage.h"
+
+namespace {
+
+constexpr int kButtonHeight = 42;
+constexpr int kLabelHeight = 14;
+constexpr int kPlainWidth = 48;
+constexpr int kWholeWidth = 58;
+constexpr int kSplitWidth = 65;
+constexpr int kIconSize = 32;
+
+bool IsDropDownKind(int kind) {
+  return kind == 3 || kind == 8 || kind == 9 || kind == 11 || kind == 16 || kind == 17 || kind == 18;
+}
+bool IsWholeDropDownKind(int kind) { return kind == 9 || kind == 16 || kind == 18; }
+bool IsCheckStyleKind(int kind) { return kind == 10 || kind == 15 || kind == 17 || kind == 18; }
+bool IsSelectableKind(int kind) { return kind == 7 || kind == 8 || kind == 9 || kind == 14; }
+
+QIcon IconOfId(int iconId) {
+  if (iconId <= 0) return QIcon();
+  char name[32];
+  snprintf(name, sizeof name, "%d", iconId);
+  LGuiCocoaImage image;
+  if (!image.LoadResourceAnyType(name) || !image.GetNativeImage()) return QIcon();
+  return QIcon(QPixmap::fromImage(*image.GetNativeImage()));
+}
+
+}  // namespace
+
+// The button of drop-down items: a split button whose right part is the
+// arrow, or a whole button that always opens its menu.
+class LCocoaDropDownButton : public QToolButton {
+ public:
+  LCocoaDropDownButton(QWidget* parent, bool wholeType) : QToolButton(parent), bWholeType(wholeType) {}
+
+  bool isSplitTypeArrowClicked() const { return bSplitTypeArrowClicked; }
+  bool isWholeType() const { return bWholeType; }
+  void setWholeType() { bWholeType = true; }
+  int dropDownCommand() const { return _dropDownCommand; }
+  void setDropDownCommand(int command) { _dropDownCommand = command; }
+  // Left edge of the picture.
+  int pictureLeft() const {
+    return bWholeType ? static_cast<int>(3 + (width() - 50) / 2.0) : static_cast<int>((width() - 49) / 2.0);
+  }
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override {
+    bSplitTypeArrowClicked = bWholeType || event->position().x() >= pictureLeft() + 36;
+    QToolButton::mousePressEvent(event);
+  }
+
+  void paintEvent(QPaintEvent* event) override {
+    QToolButton::paintEvent(event);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const int left = pictureLeft();
+    const QColor border = isEnabled() ? QColor(130, 130, 130) : QColor(130, 130, 130, 140);
+    const QColor arrow = isEnabled() ? QColor(25, 25, 25) : QColor(25, 25, 25, 140);
+    QPointF at = bWholeType ? QPointF(left + 35, 11) : QPointF(left + 40, 27);
+    if (!bWholeType) {
+      painter.setPen(QPen(border, 1));
+      painter.drawLine(QPointF(left + 36.5, 4), QPointF(left + 36.5, 33));
+    }
+    QPainterPath triangle;
+    triangle.moveTo(at);
+    triangle.lineTo(at.x() + 8, at.y());
+    triangle.lineTo(at.x() + 4, at.y() + 4);
+    triangle.closeSubpath();
+    painter.fillPath(triangle, arrow);
+  }
+
+ private:
+  bool bSplitTypeArrowClicked = false;  // the last press was on the arrow part
+  bool bWholeType = false;
+  int _dropDownCommand = 0;  // sent by the arrow part (or the whole button)
+};
+
+// One toolbar item: the button above, the label below; check-style kinds
+// fill their background while the button is on.
+class LCocoaToolbarItemImpl : public QWidget {
+ public:
+  LCocoaToolbarItemImpl(const LToolBar::ToolBarItem* entry, QWidget* parent) : QWidget(parent), pItem(entry) {
+    bDropDown = IsDropDownKind(entry->kind);
+    bDropDownWhole = IsWholeDropDownKind(entry->kind);
+    baseWidth = bDropDown ? (bDropDownWhole ? kWholeWidth : kSplitWidth) : kPlainWidth;
+    if (bDropDown)
+      itemButton = new LCocoaDropDownButton(this, bDropDownWhole);
+    else
+      itemButton = new QToolButton(this);
+    itemButton->setAutoRaise(true);
+    itemButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    itemButton->setIconSize(QSize(kIconSize, kIconSize));
+    itemButton->setCheckable(IsSelectableKind(entry->kind) || IsCheckStyleKind(entry->kind));
+    itemButton->setFocusPolicy(Qt::NoFocus);
+    itemLabel = new QLabel(this);
+    labelFont = itemLabel->font();
+    labelFont.setPixelSize(11);
+    itemLabel->setFont(labelFont);
+    itemLabel->setAlignment(Qt::AlignCenter);
+    setItemString(entry->label);
+  }
+
+  QToolButton* button() const { return itemButton; }
+  const LToolBar::ToolBarItem* item() const { return pItem; }
+  bool isDropDown() const { return bDropDown; }
+  bool isDropDownWhole() const { return bDropDownWhole; }
+  int commandID() const { return _commandID; }
+  void setCommandID(int command) { _commandID = command; }
+  int iconID() const { return _iconID; }
+  void setIconID(int iconId) {
+    if (iconId == 0) return;
+    _iconID = iconId;
+    QIcon icon = IconOfId(iconId);
+    if (!icon.isNull()) itemButton->setIcon(icon);
+  }
+  bool enabled() const { return bEnabled; }
+  void setItemEnabled(bool enabled) {
+    bEnabled = enabled;
+    itemButton->setEnabled(enabled);
+    itemLabel->setEnabled(enabled);
+    update();
+  }
+  QString itemString() const { return itemLabel->text(); }
+  // The label, and the width it needs: the base width or the text's width
+  // plus 8 points.
+  void setItemString(const char* label) {
+    QString text = QString::fromUtf8(label ? label : "");
+    itemLabel->setText(text);
+    int textWidth = QFontMetrics(labelFont).horizontalAdvance(text);
+    int width = std::max(baseWidth, textWidth + 8);
+    setFixedSize(width, kButtonHeight + kLabelHeight);
+    itemButton->setGeometry(0, 0, width, kButtonHeight);
+    itemLabel->setGeometry(0, kButtonHeight, width, kLabelHeight);
+  }
+  QAction* toolbarAction = nullptr;  // the item's place in the QToolBar
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    if (IsCheckStyleKind(pItem->kind) && itemButton->isChecked()) {
+      QPainter painter(this);
+      painter.fillRect(rect(), palette().color(QPalette::Highlight));
+    }
+  }
+
+ private:
+  const LToolBar::ToolBarItem* pItem;  // the table entry (the LToolBar's copy)
+  QToolButton* itemButton = nullptr;
+  QLabel* itemLabel = nullptr;
+  QFont labelFont;
+  bool bDropDown = false;       // a drop-down button (kinds 3, 8, 9, 11, 16, 17, 18)
+  bool bDropDownWhole = false;  // of the whole-button type (kinds 9, 16, 18)
+  bool bEnabled = true;
+  int baseWidth = kPlainWidth;
+  int _commandID = -1;
+  int _iconID = -1;
+};
+
+LCocoaToolbarImpl::LCocoaToolbarImpl(LWindow* window, const char* toolbarID) : pWindow(window) {
+  snprintf(szIdentifier, sizeof szIdentifier, "%s", toolbarID ? toolbarID : "");
+  tlbr = new QToolBar;
+  tlbr->setObjectName(QString::fromUtf8(szIdentifier));
+  tlbr->setMovable(false);
+  tlbr->setFloatable(false);
+  tlbr->setContextMenuPolicy(Qt::PreventContextMenu);
+  tlbr->setToolButtonStyle(Qt::ToolButtonIconOnly);
+}
+
+LCocoaToolbarImpl::~LCocoaToolbarImpl() { destroyToolbar(); }
+
+void LCocoaToolbarImpl::createItems() {
+  if (!pItems || !pWindow || !pWindow->hView || !pWindow->hWindow || pWindow->bDestroying || !tlbr) return;
+  auto* header = qobject_cast<QWidget*>(LCocoaMenuImpl::windowHeader(pWindow->hWindow));
+  if (header && tlbr->parentWidget() != header) {
+    tlbr->setParent(header);
+    if (auto* layout = qobject_cast<QVBoxLayout*>(header->layout())) layout->addWidget(tlbr);
+    tlbr->show();
+  }
+  arrItems.clear();
+  for (uint64_t i = 0; i < pItems->Count(); ++i) {
+    const LToolBar::ToolBarItem* entry = (*pItems)[i];
+    if (!entry || entry->kind == 6) continue;
+    if (entry->kind == 5) {
+      auto* space = new QWidget;
+      space->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+      tlbr->addWidget(space);
+      continue;
+    }
+    if (LCocoaToolbarItemImpl* item = createItem(static_cast<int>(i))) {
+      item->toolbarAction = tlbr->addWidget(item);
+      arrItems.push_back(item);
+    }
+  }
+  pWindow->hWindow->layoutChildren();
+}
+
+LCocoaToolbarItemImpl* LCocoaToolbarImpl::createItem(int index) {
+  if (!pItems || index < 0 || static_cast<uint64_t>(index) >= pItems->Count()) return nullptr;
+  const LToolBar::ToolBarItem* entry = (*pItems)[static_cast<uint64_t>(index)];
+  if (!entry || entry->kind == 6 || entry->kind == 5) return nullptr;
+  auto* item = new LCocoaToolbarItemImpl(entry, nullptr);
+  char identifier[kShortTextSize];
+  getItemIdentifier(index, identifier);
+  item->setObjectName(QString::fromUtf8(identifier));
+  item->setIconID(entry->iconId);
+  item->setToolTip(QString::fromUtf8(entry->toolTip ? entry->toolTip : ""));
+  item->setCommandID(entry->command);
+  QToolButton* button = item->button();
+  button->setProperty("pwCommand", entry->command);
+  QObject::connect(button, &QToolButton::clicked, item, [this, item] { handleItemClick(item); });
+  return item;
+}
+
+void LCocoaToolbarImpl::resetItems() {
+  if (!tlbr) return;
+  for (QAction* action : tlbr->actions()) {
+    tlbr->removeAction(action);
+    action->deleteLater();
+  }
+  for (LCocoaToolbarItemImpl* item : arrItems) item->deleteLater();
+  arrItems.clear();
+  // The spaces are the toolbar's other children.
+  for (QWidget* child : tlbr->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (child->sizePolicy().horizontalPolicy() == QSizePolicy::Expanding) child->deleteLater();
+}
+
+void LCocoaToolbarImpl::destroyToolbar() {
+  if (!tlbr) return;
+  resetItems();
+  QToolBar* toolbar = tlbr;
+  tlbr = nullptr;
+  // The window's header owns the toolbar once it is shown; a toolbar never
+  // put on a window is ours.
+  if (!toolbar->parentWidget()) {
+    delete toolbar;
+    return;
+  }
+  QWidget* header = toolbar->parentWidget();
+  toolbar->hide();
+  toolbar->setParent(nullptr);
+  toolbar->deleteLater();
+  if (pWindow && pWindow->hWindow && pWindow->hWindow->toolbar() == header) pWindow->hWindow->layoutChildren();
+}
+
+void LCocoaToolbarImpl::showToolbar(bool shown) {
+  if (!tlbr) return;
+  tlbr->setVisible(shown);
+  if (QWidget* header = tlbr->parentWidget(); header && header->layout()) header->layout()->activate();
+  if (pWindow && pWindow->hWindow) pWindow->hWindow->layoutChildren();
+}
+
+bool LCocoaToolbarImpl::isToolbarVisible() const { return tlbr && !tlbr->isHidden(); }
+
+LCocoaToolbarItemImpl* LCocoaToolbarImpl::findItem(int command) const {
+  for (LCocoaToolbarItemImpl* item : arrItems)
+    if (item->commandID() == command && item->toolbarAction) return item;
+  return nullptr;
+}
+
+void LCocoaToolbarImpl::enableItem(int command, bool enabled) {
+  if (LCocoaToolbarItemImpl* item = findItem(command)) item->setItemEnabled(enabled);
+}
+
+bool LCocoaToolbarImpl::isItemEnabled(int command) const {
+  LCocoaToolbarItemImpl* item = findItem(command);
+  return item && item->enabled();
+}
+
+void LCocoaToolbarImpl::showItem(int command, bool visible) {
+  if (!tlbr || !pItems) return;
+  if (!visible) {
+    if (LCocoaToolbarItemImpl* item = findItem(command)) {
+      tlbr->removeAction(item->toolbarAction);
+      item->toolbarAction = nullptr;
+      arrItems.erase(std::find(arrItems.begin(), arrItems.end(), item));
+      item->deleteLater();
+    }
+    return;
+  }
+  if (findItem(command)) return;
+  // The entry's place: the entries before it that are not separators.
+  int position = 0;
+  for (uint64_t i = 0; i < pItems->Count(); ++i) {
+    const LToolBar::ToolBarItem* entry = (*pItems)[i];
+    if (entry && entry->command == command && entry->kind != 5 && entry->kind != 6) {
+      LCocoaToolbarItemImpl* item = createItem(static_cast<int>(i));
+      if (!item) return;
+      QList<QAction*> actions = tlbr->actions();
+      if (position < actions.size())
+        item->toolbarAction = tlbr->insertWidget(actions[position], item);
+      else
+        item->toolbarAction = tlbr->addWidget(item);
+      arrItems.push_back(item);
+      return;
+    }
+    if (entry && entry->kind != 6) ++position;
+  }
+}
+
+bool LCocoaToolbarImpl::isItemVisible(int command) const { return findItem(command) != nullptr; }
+
+void LCocoaToolbarImpl::setItemLabel(int command, const char* label) {
+  if (LCocoaToolbarItemImpl* item = findItem(command)) item->setItemString(label);
+}
+
+void LCocoaToolbarImpl::setItemIcon(int command, int iconId) {
+  if (LCocoaToolbarItemImpl* item = findItem(command)) item->setIconID(iconId);
+}
+
+void LCocoaToolbarImpl::setItemTooltip(int command, const char* toolTip) {
+  if (LCocoaToolbarItemImpl* item = findItem(command)) item->setToolTip(QString::fromUtf8(toolTip ? toolTip : ""));
+}
+
+void LCocoaToolbarImpl::selectItem(int command, bool selected) {
+  LCocoaToolbarItemImpl* item = findItem(command);
+  if (!item) return;
+  nSelectedCommand = selected ? command : (nSelectedCommand == command ? 0 : nSelectedCommand);
+  item->button()->setCheckable(true);
+  item->button()->setChecked(selected);
+  item->update();
+}
+
+bool LCocoaToolbarImpl::isItemSelected(int command) const {
+  return command != 0 && nSelectedCommand == command && findItem(command);
+}
+
+void LCocoaToolbarImpl::setDropDownCommand(int command, int dropDownCommand) {
+  LCocoaToolbarItemImpl* item = findItem(command);
+  if (auto* button = item ? dynamic_cast<LCocoaDropDownButton*>(item->button()) : nullptr)
+    button->setDropDownCommand(dropDownCommand);
+}
+
+LPointRect LCocoaToolbarImpl::getDropDownItemBounds(int command) const {
+  LCocoaToolbarItemImpl* item = findItem(command);
+  if (!item || !pWindow || !pWindow->hView) return {};
+  QPoint topLeft = item->mapTo(item->window(), QPoint(0, 0)) - pWindow->hView->mapTo(item->window(), QPoint(0, 0));
+  return LPointRect{static_cast<double>(topLeft.x()), static_cast<double>(topLeft.y()),
+                    static_cast<double>(item->width()), static_cast<double>(item->height())};
+}
+
+void LCocoaToolbarImpl::getItemIdentifier(int index, char identifier[kShortTextSize]) const {
+  identifier[0] = 0;
+  if (!pItems || index < 0 || static_cast<uint64_t>(index) >= pItems->Count()) return;
+  const LToolBar::ToolBarItem* entry = (*pItems)[static_cast<uint64_t>(index)];
+  if (entry->kind == 5) {
+    snprintf(identifier, kShortTextSize, "%s", "NSToolbarFlexibleSpaceItem");
+    return;
+  }
+  if (entry->kind == 6) {
+    snprintf(identifier, kShortTextSize, "%s", "NSToolbarSeparatorItem");
+    return;
+  }
+  char full[2 * kShortTextSize + 16];
+  snprintf(full, sizeof full, "%s_%s_%d", szIdentifier, entry->label ? entry->label : "", entry->command);
+  StrlcpyUTF8(identifier, full, kShortTextSize);
+}
+
+void LCocoaToolbarImpl::handleItemClick(LCocoaToolbarItemImpl* item) {
+  if (!pWindow || !pWindow->hView || !pWindow->hWindow || pWindow->bDestroying || !item || !item->enabled())
+    return;
+  // The window takes the focus back: an edit in progress ends.
+  pWindow->hWindow->makeFirstResponder(nullptr);
+  int command = item->commandID();
+  if (auto* button = dynamic_cast<LCocoaDropDownButton*>(item->button())) {
+    if (button->isSplitTypeArrowClicked() && button->dropDownCommand() != 0) command = button->dropDownCommand();
+  }
+  if (!pWindow->hView || pWindow->bDestroying) return;
+  pWindow->SendCommand(command);
+}
+
+void LCocoaToolbarImpl::showTipAt(double x, double y, const char* text) const {
+  if (!pWindow || !pWindow->hView) return;
+  QPoint at = pWindow->hView->mapToGlobal(QPoint(static_cast<int>(x), static_cast<int>(y)));
+  QToolTip::showText(at, QString::fromUtf8(text ? text : ""), pWindow->hView);
+}
