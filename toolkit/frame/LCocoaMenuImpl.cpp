@@ -194,6 +194,27 @@ int QtKeyOfEquivalent(uint16_t c) {
   return ConvertCharCase(c, true);
 }
 
+// Lays the window out again whenever the header's own layout changes (the
+// toolbar's items settle on a later turn of the event loop).
+class HeaderWatcher : public QObject {
+ public:
+  HeaderWatcher(QWidget* header, LCocoaWindowBase* window) : QObject(header), pWindow(window) {
+    header->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::LayoutRequest && pWindow) {
+      if (auto* header = qobject_cast<QWidget*>(watched); header && header->layout()) header->layout()->activate();
+      pWindow->layoutChildren();
+    }
+    return false;
+  }
+
+ private:
+  QPointer<LCocoaWindowBase> pWindow;
+};
+
 }  // namespace
 
 LNativeView LCocoaMenuImpl::mainMenu() { return MainMenuHolder().data(); }
@@ -230,6 +251,7 @@ LNativeView LCocoaMenuImpl::windowHeader(LNativeWindow window) {
   auto* layout = new QVBoxLayout(header);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
+  new HeaderWatcher(header, window);
   window->setToolbar(header);
   header->show();
   return header;

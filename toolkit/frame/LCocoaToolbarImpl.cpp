@@ -213,7 +213,17 @@ void LCocoaToolbarImpl::createItems() {
       arrItems.push_back(item);
     }
   }
-  pWindow->hWindow->layoutChildren();
+  relayoutWindow();
+}
+
+void LCocoaToolbarImpl::relayoutWindow() {
+  if (!tlbr) return;
+  if (QLayout* own = tlbr->layout()) own->activate();
+  if (QWidget* header = tlbr->parentWidget(); header && header->layout()) {
+    header->layout()->invalidate();
+    header->layout()->activate();
+  }
+  if (pWindow && pWindow->hWindow) pWindow->hWindow->layoutChildren();
 }
 
 LCocoaToolbarItemImpl* LCocoaToolbarImpl::createItem(int index) {
@@ -267,8 +277,7 @@ void LCocoaToolbarImpl::destroyToolbar() {
 void LCocoaToolbarImpl::showToolbar(bool shown) {
   if (!tlbr) return;
   tlbr->setVisible(shown);
-  if (QWidget* header = tlbr->parentWidget(); header && header->layout()) header->layout()->activate();
-  if (pWindow && pWindow->hWindow) pWindow->hWindow->layoutChildren();
+  relayoutWindow();
 }
 
 bool LCocoaToolbarImpl::isToolbarVisible() const { return tlbr && !tlbr->isHidden(); }

@@ -60,6 +60,8 @@ class LCocoaToolbarImpl {
  private:
   LCocoaToolbarItemImpl* createItem(int index);
   LCocoaToolbarItemImpl* findItem(int command) const;
+  // The window lays out its header (menu bar and toolbar) and content again.
+  void relayoutWindow();
 
   QToolBar* tlbr = nullptr;                             // the native toolbar; the window's header owns it
   LWindow* pWindow = nullptr;
