@@ -98,11 +98,32 @@ class LCocoaDropDownButton : public QToolButton {
   int _dropDownCommand = 0;  // sent by the arrow part (or the whole button)
 };
 
-// One toolbar item: the button above, the label below; check-style kinds
-// fill their background while the button is on.
-class LCocoaToolbarItemImpl : public QWidget {
+// An item view that fills its background while its first button is on
+// (the check-style kinds); without a background colour it draws nothing.
+class LCocoaToolbarCheckItem : public QWidget {
  public:
-  LCocoaToolbarItemImpl(const LToolBar::ToolBarItem* entry, QWidget* parent) : QWidget(parent), pItem(entry) {
+  explicit LCocoaToolbarCheckItem(QWidget* parent) : QWidget(parent) {}
+  QColor backgroundColor() const { return crBackground; }
+  void setBackgroundColor(const QColor& color) {
+    crBackground = color;
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    auto* button = findChild<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly);
+    if (crBackground.isValid() && button && button->isChecked()) QPainter(this).fillRect(rect(), crBackground);
+  }
+
+ private:
+  QColor crBackground;  // the fill while the button is on; invalid for none
+};
+
+// One toolbar item: the button above, the label below.
+class LCocoaToolbarItemImpl : public LCocoaToolbarCheckItem {
+ public:
+  LCocoaToolbarItemImpl(const LToolBar::ToolBarItem* entry, QWidget* parent)
+      : LCocoaToolbarCheckItem(parent), pItem(entry) {
     bDropDown = IsDropDownKind(entry->kind);
     bDropDownWhole = IsWholeDropDownKind(entry->kind);
     baseWidth = bDropDown ? (bDropDownWhole ? kWholeWidth : kSplitWidth) : kPlainWidth;
@@ -120,6 +141,7 @@ class LCocoaToolbarItemImpl : public QWidget {
     labelFont.setPixelSize(11);
     itemLabel->setFont(labelFont);
     itemLabel->setAlignment(Qt::AlignCenter);
+    if (IsCheckStyleKind(entry->kind)) setBackgroundColor(palette().color(QPalette::Highlight));
     setItemString(entry->label);
   }
 
@@ -156,14 +178,6 @@ class LCocoaToolbarItemImpl : public QWidget {
     itemLabel->setGeometry(0, kButtonHeight, width, kLabelHeight);
   }
   QAction* toolbarAction = nullptr;  // the item's place in the QToolBar
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    if (IsCheckStyleKind(pItem->kind) && itemButton->isChecked()) {
-      QPainter painter(this);
-      painter.fillRect(rect(), palette().color(QPalette::Highlight));
-    }
-  }
 
  private:
   const LToolBar::ToolBarItem* pItem;  // the table entry (the LToolBar's copy)
