@@ -112,18 +112,21 @@ QList<QPair<QAction*, QWidget*>> FindAll(QWidget* menu, int command) {
   return found;
 }
 
+// The menu (or menu bar) a submenu hangs in; null for none.
+QWidget* ParentMenu(QWidget* menu) {
+  QMenu* asMenu = AsMenu(menu);
+  if (!asMenu) return nullptr;
+  QWidget* parent = nullptr;
+  for (QObject* holder : asMenu->menuAction()->associatedObjects())
+    if (auto* widget = qobject_cast<QWidget*>(holder); widget && widget != asMenu) parent = widget;
+  return parent;
+}
+
 // True when the menu is the main menu or hangs inside it.
 bool IsInMainMenu(QWidget* menu) {
   QWidget* main = LCocoaMenuImpl::mainMenu();
-  for (int depth = 0; menu && depth < 64; ++depth) {
+  for (int depth = 0; menu && depth < 64; ++depth, menu = ParentMenu(menu))
     if (menu == main) return true;
-    QMenu* asMenu = AsMenu(menu);
-    if (!asMenu) return false;
-    QWidget* parent = nullptr;
-    for (QObject* holder : asMenu->menuAction()->associatedObjects())
-      if (auto* widget = qobject_cast<QWidget*>(holder); widget && widget != asMenu) parent = widget;
-    menu = parent;
-  }
   return false;
 }
 
@@ -148,6 +151,16 @@ void InsertAt(QWidget* menu, int index, QAction* action) {
     menu->insertAction(actions[index], action);
   else
     menu->addAction(action);
+}
+
+// A new item of the command at the index of the container (at the end for
+// -1), owned by the container.
+QAction* PlaceNewItem(QWidget* container, int index, int command, const char* title) {
+  QAction* item = LCocoaMenuImpl::createItem(command, title);
+  item->setParent(container);
+  InsertAt(container, index, item);
+  ApplyShortcutContext(item, IsInMainMenu(container));
+  return item;
 }
 
 QAction* NewSeparator(QWidget* owner, int command) {
@@ -275,17 +288,11 @@ void LCocoaMenuImpl::setMenuOwner(LNativeMenu menu, LWindow* window) {
 }
 
 LWindow* LCocoaMenuImpl::menuOwner(LNativeMenu menu) {
-  for (int depth = 0; menu && depth < 64; ++depth) {
+  for (int depth = 0; menu && depth < 64; ++depth, menu = ParentMenu(menu)) {
     if (LAssociatedData::hasData(menu, &kAssocMenuOwnerKey)) {
       auto* view = qobject_cast<QWidget*>(LAssociatedData::getDataDirect(menu, &kAssocMenuOwnerKey));
       return view ? GetViewWindow(view) : nullptr;
     }
-    QMenu* asMenu = AsMenu(menu);
-    if (!asMenu) return nullptr;
-    QWidget* parent = nullptr;
-    for (QObject* holder : asMenu->menuAction()->associatedObjects())
-      if (auto* widget = qobject_cast<QWidget*>(holder); widget && widget != asMenu) parent = widget;
-    menu = parent;
   }
   return nullptr;
 }
@@ -299,12 +306,7 @@ LNativeMenuItem LCocoaMenuImpl::createItem(int command, const char* title) {
 }
 
 LNativeMenuItem LCocoaMenuImpl::addItem(LNativeMenu menu, int command, const char* title) {
-  if (!menu) return nullptr;
-  QAction* item = createItem(command, title);
-  item->setParent(menu);
-  menu->addAction(item);
-  ApplyShortcutContext(item, IsInMainMenu(menu));
-  return item;
+  return menu ? PlaceNewItem(menu, -1, command, title) : nullptr;
 }
 
 LNativeMenuItem LCocoaMenuImpl::addItem(LNativeMenu menu, int command, const char* title, const LKey& shortcut) {
@@ -314,12 +316,7 @@ LNativeMenuItem LCocoaMenuImpl::addItem(LNativeMenu menu, int command, const cha
 }
 
 LNativeMenuItem LCocoaMenuImpl::insertItem(LNativeMenu menu, int command, int index, const char* title) {
-  if (!menu) return nullptr;
-  QAction* item = createItem(command, title);
-  item->setParent(menu);
-  InsertAt(menu, index, item);
-  ApplyShortcutContext(item, IsInMainMenu(menu));
-  return item;
+  return menu ? PlaceNewItem(menu, index, command, title) : nullptr;
 }
 
 LNativeMenuItem LCocoaMenuImpl::insertItemBefore(LNativeMenu menu, int command, int beforeCommand,
@@ -327,11 +324,7 @@ LNativeMenuItem LCocoaMenuImpl::insertItemBefore(LNativeMenu menu, int command, 
   QWidget* container = nullptr;
   QAction* anchor = FindFirst(menu, beforeCommand, &container);
   if (!anchor) return nullptr;
-  QAction* item = createItem(command, title);
-  item->setParent(container);
-  container->insertAction(anchor, item);
-  ApplyShortcutContext(item, IsInMainMenu(container));
-  return item;
+  return PlaceNewItem(container, static_cast<int>(container->actions().indexOf(anchor)), command, title);
 }
 
 LNativeMenuItem LCocoaMenuImpl::insertItemAfter(LNativeMenu menu, int command, int afterCommand,
@@ -341,12 +334,7 @@ LNativeMenuItem LCocoaMenuImpl::insertItemAfter(LNativeMenu menu, int command, i
   if (!anchor) return nullptr;
   // An anchor at the top level of the searched menu has no parent item.
   if (container == menu) return anchor;
-  QAction* item = createItem(command, title);
-  item->setParent(container);
-  QList<QAction*> actions = container->actions();
-  int index = static_cast<int>(actions.indexOf(anchor));
-  InsertAt(container, index + 1, item);
-  ApplyShortcutContext(item, IsInMainMenu(container));
+  PlaceNewItem(container, static_cast<int>(container->actions().indexOf(anchor)) + 1, command, title);
   return anchor;
 }
 
