@@ -177,6 +177,13 @@ TEST(Menus, MainMenuOperationsByCommand) {
   EXPECT_EQ(Outline(menu), "View[Hour|Day|Fortnight|Week|Month|Year]|Edit[]");
   EXPECT_EQ(Title(menu, 2011), "Fortnight");
   EmptyMenuHook();
+  // The main menu goes with its window; its operations then do nothing.
+  main.window->Destroy();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(LCocoaMenuImpl::mainMenu(), nullptr);
+  EnableMainMenuItem(2011, false);
+  EXPECT_FALSE(IsMainMenuItemEnabled(2011));
+  EXPECT_FALSE(RemoveMainMenuItem(2011));
 }
 
 TEST(Menus, ItemsOfNegativeCommandsAndCopiedSubmenus) {

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
 #include <string>
 
 #include "foundation/LPreferences.h"
@@ -212,6 +213,39 @@ TEST(ToolBar, ItemsHideShowWidenAndHaveRectangles) {
   char identifier[kShortTextSize];
   impl.getItemIdentifier(0, identifier);
   EXPECT_EQ(std::string(identifier), std::string(toolbar.identifier) + "_New_1003");
+}
+
+TEST(ToolBar, ShareMenuHintsAndAWindowThatGoesFirst) {
+  auto window = MakeShownWindow(700, 200);
+  auto toolbar = std::make_unique<LToolBar>();
+  toolbar->SetName("Main");
+  const Item items[] = {{0, 3004, 336, "Transaction", "Transaction", "Add a transaction"}};
+  toolbar->CreateMainToolBar(window.get(), items, 1, nullptr, 0);
+  // The "Share" menu: four items with their pictures.
+  QWidget* menu = toolbar->dropDownMenu.menu;
+  ASSERT_NE(menu, nullptr);
+  QStringList titles;
+  for (QAction* action : menu->actions()) {
+    titles << action->text();
+    EXPECT_FALSE(action->icon().isNull()) << action->text().toStdString();
+  }
+  EXPECT_EQ(titles, (QStringList{"Like QXV Software on Facebook", "Share Pursewell on Facebook",
+                                 "Share Pursewell on Twitter", "Share Pursewell on LinkedIn"}));
+  toolbar->ShowItemBubbleTip(window.get(), 3004, "Start here");
+  EXPECT_EQ(QToolTip::text(), "Start here");
+  QToolTip::hideText();
+
+  // The window's native side goes before the toolbar part: nothing is
+  // touched twice.
+  window->Destroy();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(toolbar->impl->toolbar(), nullptr);
+  toolbar->EnableItem(3004, false);
+  toolbar->ShowToolBar(false);
+  LPixelRect rect;
+  EXPECT_TRUE(toolbar->GetItemRect(3004, &rect));
+  EXPECT_EQ(rect, LPixelRect{});
+  toolbar.reset();
 }
 
 TEST(ToolBar, NamesAreKeptWholeAndIdentifiersCut) {

@@ -48,8 +48,9 @@ LPaintControl* gPopupMenuPaintControl = nullptr;
 // The menus this layer created and that still exist: releaseMenu deletes
 // only these, so a menu that went with its window is not deleted twice.
 std::set<QObject*>& LiveMenus() {
-  static std::set<QObject*> menus;
-  return menus;
+  // Never destroyed: holders released at exit may still ask.
+  static auto* menus = new std::set<QObject*>;
+  return *menus;
 }
 
 void TrackMenu(QWidget* menu) {
@@ -279,7 +280,8 @@ LNativeMenu LCocoaMenuImpl::createMenu(const char* title, LWindow*) {
 }
 
 void LCocoaMenuImpl::releaseMenu(LNativeMenu menu) {
-  if (menu && LiveMenus().count(menu)) delete menu;
+  // Widgets live only as long as the application object.
+  if (menu && QCoreApplication::instance() && LiveMenus().count(menu)) delete menu;
 }
 
 void LCocoaMenuImpl::setMenuOwner(LNativeMenu menu, LWindow* window) {

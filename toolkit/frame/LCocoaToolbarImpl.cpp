@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
@@ -192,48 +193,58 @@ class LCocoaToolbarItemImpl : public LCocoaToolbarCheckItem {
   int _iconID = -1;
 };
 
-LCocoaToolbarImpl::LCocoaToolbarImpl(LWindow* window, const char* toolbarID) : pWindow(window) {
+// The native side of a toolbar, watched so that a toolbar or item that went
+// with its window is not touched again.
+struct LCocoaToolbarParts {
+  QPointer<QToolBar> tlbr;                                  // the native toolbar
+  std::vector<QPointer<LCocoaToolbarItemImpl>> arrItems;  // the created items, in toolbar order
+};
+
+LCocoaToolbarImpl::LCocoaToolbarImpl(LWindow* window, const char* toolbarID)
+    : parts(std::make_unique<LCocoaToolbarParts>()), pWindow(window) {
   snprintf(szIdentifier, sizeof szIdentifier, "%s", toolbarID ? toolbarID : "");
-  tlbr = new QToolBar;
-  tlbr->setObjectName(QString::fromUtf8(szIdentifier));
-  tlbr->setMovable(false);
-  tlbr->setFloatable(false);
-  tlbr->setContextMenuPolicy(Qt::PreventContextMenu);
-  tlbr->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  parts->tlbr = new QToolBar;
+  parts->tlbr->setObjectName(QString::fromUtf8(szIdentifier));
+  parts->tlbr->setMovable(false);
+  parts->tlbr->setFloatable(false);
+  parts->tlbr->setContextMenuPolicy(Qt::PreventContextMenu);
+  parts->tlbr->setToolButtonStyle(Qt::ToolButtonIconOnly);
 }
 
 LCocoaToolbarImpl::~LCocoaToolbarImpl() { destroyToolbar(); }
 
+QToolBar* LCocoaToolbarImpl::toolbar() const { return parts->tlbr; }
+
 void LCocoaToolbarImpl::createItems() {
-  if (!pItems || !pWindow || !pWindow->hView || !pWindow->hWindow || pWindow->bDestroying || !tlbr) return;
+  if (!pItems || !pWindow || !pWindow->hView || !pWindow->hWindow || pWindow->bDestroying || !parts->tlbr) return;
   auto* header = qobject_cast<QWidget*>(LCocoaMenuImpl::windowHeader(pWindow->hWindow));
-  if (header && tlbr->parentWidget() != header) {
-    tlbr->setParent(header);
-    if (auto* layout = qobject_cast<QVBoxLayout*>(header->layout())) layout->addWidget(tlbr);
-    tlbr->show();
+  if (header && parts->tlbr->parentWidget() != header) {
+    parts->tlbr->setParent(header);
+    if (auto* layout = qobject_cast<QVBoxLayout*>(header->layout())) layout->addWidget(parts->tlbr);
+    parts->tlbr->show();
   }
-  arrItems.clear();
+  parts->arrItems.clear();
   for (uint64_t i = 0; i < pItems->Count(); ++i) {
     const LToolBar::ToolBarItem* entry = (*pItems)[i];
     if (!entry || entry->kind == 6) continue;
     if (entry->kind == 5) {
       auto* space = new QWidget;
       space->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-      tlbr->addWidget(space);
+      parts->tlbr->addWidget(space);
       continue;
     }
     if (LCocoaToolbarItemImpl* item = createItem(static_cast<int>(i))) {
-      item->toolbarAction = tlbr->addWidget(item);
-      arrItems.push_back(item);
+      item->toolbarAction = parts->tlbr->addWidget(item);
+      parts->arrItems.push_back(item);
     }
   }
   relayoutWindow();
 }
 
 void LCocoaToolbarImpl::relayoutWindow() {
-  if (!tlbr) return;
-  if (QLayout* own = tlbr->layout()) own->activate();
-  if (QWidget* header = tlbr->parentWidget(); header && header->layout()) {
+  if (!parts->tlbr) return;
+  if (QLayout* own = parts->tlbr->layout()) own->activate();
+  if (QWidget* header = parts->tlbr->parentWidget(); header && header->layout()) {
     header->layout()->invalidate();
     header->layout()->activate();
   }
@@ -258,23 +269,24 @@ LCocoaToolbarItemImpl* LCocoaToolbarImpl::createItem(int index) {
 }
 
 void LCocoaToolbarImpl::resetItems() {
-  if (!tlbr) return;
-  for (QAction* action : tlbr->actions()) {
-    tlbr->removeAction(action);
+  if (!parts->tlbr) return;
+  for (QAction* action : parts->tlbr->actions()) {
+    parts->tlbr->removeAction(action);
     action->deleteLater();
   }
-  for (LCocoaToolbarItemImpl* item : arrItems) item->deleteLater();
-  arrItems.clear();
+  for (LCocoaToolbarItemImpl* item : parts->arrItems)
+    if (item) item->deleteLater();
+  parts->arrItems.clear();
   // The spaces are the toolbar's other children.
-  for (QWidget* child : tlbr->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+  for (QWidget* child : parts->tlbr->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
     if (child->sizePolicy().horizontalPolicy() == QSizePolicy::Expanding) child->deleteLater();
 }
 
 void LCocoaToolbarImpl::destroyToolbar() {
-  if (!tlbr) return;
+  if (!parts->tlbr) return;
   resetItems();
-  QToolBar* toolbar = tlbr;
-  tlbr = nullptr;
+  QToolBar* toolbar = parts->tlbr;
+  parts->tlbr = nullptr;
   // The window's header owns the toolbar once it is shown; a toolbar never
   // put on a window is ours.
   if (!toolbar->parentWidget()) {
@@ -289,16 +301,16 @@ void LCocoaToolbarImpl::destroyToolbar() {
 }
 
 void LCocoaToolbarImpl::showToolbar(bool shown) {
-  if (!tlbr) return;
-  tlbr->setVisible(shown);
+  if (!parts->tlbr) return;
+  parts->tlbr->setVisible(shown);
   relayoutWindow();
 }
 
-bool LCocoaToolbarImpl::isToolbarVisible() const { return tlbr && !tlbr->isHidden(); }
+bool LCocoaToolbarImpl::isToolbarVisible() const { return parts->tlbr && !parts->tlbr->isHidden(); }
 
 LCocoaToolbarItemImpl* LCocoaToolbarImpl::findItem(int command) const {
-  for (LCocoaToolbarItemImpl* item : arrItems)
-    if (item->commandID() == command && item->toolbarAction) return item;
+  for (LCocoaToolbarItemImpl* item : parts->arrItems)
+    if (item && item->commandID() == command && item->toolbarAction) return item;
   return nullptr;
 }
 
@@ -312,12 +324,12 @@ bool LCocoaToolbarImpl::isItemEnabled(int command) const {
 }
 
 void LCocoaToolbarImpl::showItem(int command, bool visible) {
-  if (!tlbr || !pItems) return;
+  if (!parts->tlbr || !pItems) return;
   if (!visible) {
     if (LCocoaToolbarItemImpl* item = findItem(command)) {
-      tlbr->removeAction(item->toolbarAction);
+      parts->tlbr->removeAction(item->toolbarAction);
       item->toolbarAction = nullptr;
-      arrItems.erase(std::find(arrItems.begin(), arrItems.end(), item));
+      parts->arrItems.erase(std::find(parts->arrItems.begin(), parts->arrItems.end(), QPointer(item)));
       item->deleteLater();
     }
     return;
@@ -330,12 +342,12 @@ void LCocoaToolbarImpl::showItem(int command, bool visible) {
     if (entry && entry->command == command && entry->kind != 5 && entry->kind != 6) {
       LCocoaToolbarItemImpl* item = createItem(static_cast<int>(i));
       if (!item) return;
-      QList<QAction*> actions = tlbr->actions();
+      QList<QAction*> actions = parts->tlbr->actions();
       if (position < actions.size())
-        item->toolbarAction = tlbr->insertWidget(actions[position], item);
+        item->toolbarAction = parts->tlbr->insertWidget(actions[position], item);
       else
-        item->toolbarAction = tlbr->addWidget(item);
-      arrItems.push_back(item);
+        item->toolbarAction = parts->tlbr->addWidget(item);
+      parts->arrItems.push_back(item);
       return;
     }
     if (entry && entry->kind != 6) ++position;

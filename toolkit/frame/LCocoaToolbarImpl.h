@@ -4,7 +4,7 @@
 // rearrange it. The header takes native objects as opaque handles only, so
 // the portable LToolBar can hold one.
 #pragma once
-#include <vector>
+#include <memory>
 
 #include "foundation/LContainers.h"
 #include "foundation/LString.h"
@@ -14,6 +14,7 @@
 class QToolBar;
 class LWindow;
 class LCocoaToolbarItemImpl;
+struct LCocoaToolbarParts;
 
 class LCocoaToolbarImpl {
  public:
@@ -55,7 +56,8 @@ class LCocoaToolbarImpl {
   void handleItemClick(LCocoaToolbarItemImpl* item);
   // Shows the text as a tip at a point of the content view (points).
   void showTipAt(double x, double y, const char* text) const;
-  QToolBar* toolbar() const { return tlbr; }
+  // The native toolbar; null once it is gone (with its window, too).
+  QToolBar* toolbar() const;
 
  private:
   LCocoaToolbarItemImpl* createItem(int index);
@@ -63,10 +65,11 @@ class LCocoaToolbarImpl {
   // The window lays out its header (menu bar and toolbar) and content again.
   void relayoutWindow();
 
-  QToolBar* tlbr = nullptr;                             // the native toolbar; the window's header owns it
+  // The native toolbar and its items, watched: the window's header owns
+  // them once shown and they go with the window.
+  std::unique_ptr<LCocoaToolbarParts> parts;
   LWindow* pWindow = nullptr;
   LVector<const LToolBar::ToolBarItem*>* pItems = nullptr;  // the LToolBar's items (not owned)
-  std::vector<LCocoaToolbarItemImpl*> arrItems;          // the created items, in toolbar order
   char szIdentifier[kShortTextSize] = {};
   int nSelectedCommand = 0;  // command of the selected item, 0 for none
 };

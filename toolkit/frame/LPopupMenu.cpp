@@ -22,7 +22,8 @@ const LAccelerator* FindKeyEntry(const LAccelerator* keys, uint64_t keyCount, in
   return nullptr;
 }
 
-LNativeMenu MainMenu() { return GetMainMenuHolder().menu; }
+// The main menu while it exists (it goes with the main window).
+LNativeMenu MainMenu() { return LCocoaMenuImpl::mainMenu(); }
 
 }  // namespace
 
