@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTest>
 #include <QTimer>
 #include <algorithm>
 #include <cstring>
@@ -235,6 +236,17 @@ TEST(Menus, ClicksGoToThePopupWindowAfterTheEditIsCommitted) {
   ASSERT_NE(sent, log.end());
   ASSERT_NE(sent + 1, log.end());
   EXPECT_EQ(*(sent + 1), "update");
+
+  // A key equivalent typed while the field is edited commits it first too.
+  LCocoaMenuImpl::setItemShortcut(GetMainMenuHolder().menu, 3004, LKey(0x1004E, false));
+  main.window->hWindow->activateWindow();
+  input->setFocus();
+  ProcessEvents();
+  main.window->log.clear();
+  QTest::keyClick(input, Qt::Key_N, Qt::ControlModifier);
+  ProcessEvents();
+  EXPECT_EQ(main.window->Commands(), (std::vector<std::string>{"61", "3004"}));
+  EXPECT_FALSE(input->hasFocus());
 
   // While another window's pop-up is shown, a chosen item goes to it.
   main.window->log.clear();

@@ -113,14 +113,19 @@ QList<QPair<QAction*, QWidget*>> FindAll(QWidget* menu, int command) {
   return found;
 }
 
-// The menu (or menu bar) a submenu hangs in; null for none.
+// The menu (or menu bar) a submenu hangs in; null for none. The menu that
+// owns it comes first: a menu bar also shows its menus in the pop-up of its
+// overflow button.
 QWidget* ParentMenu(QWidget* menu) {
   QMenu* asMenu = AsMenu(menu);
   if (!asMenu) return nullptr;
-  QWidget* parent = nullptr;
-  for (QObject* holder : asMenu->menuAction()->associatedObjects())
-    if (auto* widget = qobject_cast<QWidget*>(holder); widget && widget != asMenu) parent = widget;
-  return parent;
+  const QList<QObject*> holders = asMenu->menuAction()->associatedObjects();
+  if (QWidget* parent = asMenu->parentWidget(); parent && holders.contains(parent)) return parent;
+  for (QObject* holder : holders)
+    if (auto* bar = qobject_cast<QMenuBar*>(holder)) return bar;
+  for (QObject* holder : holders)
+    if (auto* widget = qobject_cast<QMenu*>(holder); widget && widget != asMenu) return widget;
+  return nullptr;
 }
 
 // True when the menu is the main menu or hangs inside it.
