@@ -124,7 +124,7 @@ TEST(ToolBar, ItemListAndShownStateAreStored) {
 }
 
 TEST(ToolBar, ClicksSendCommandsOnceAndDisabledItemsNothing) {
-  auto window = MakeShownWindow(600, 200);
+  auto window = MakeShownWindow(static_cast<int>(600 * Scale()), static_cast<int>(200 * Scale()));
   LInputFlags flags;
   QWidget* input = window->AddTextInput(70, &flags, 10, 10, 100);
   window->SetKillFocusCommand(70, 71);
