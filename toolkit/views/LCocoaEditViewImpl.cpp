@@ -412,16 +412,17 @@ void LCocoaEditViewImpl::setFontSize(double pointSize, LEditRange range) {
   mergeFormat(range, format, false);
 }
 
+QTextCharFormat LCocoaEditViewImpl::formatAtRangeStart(LEditRange range) {
+  if (range.length <= 0) return currentCharFormat();
+  QTextCursor first(document());
+  first.setPosition(qBound(0, range.location + 1, static_cast<int>(PlainText(this).size())));
+  return first.charFormat();
+}
+
 double LCocoaEditViewImpl::getFontSizeForRange(LEditRange range) {
-  QTextCharFormat format = currentCharFormat();
-  if (range.length > 0) {
-    QTextCursor cursor;
-    if (!rangeCursor(range, &cursor, false)) return 0;
-    QTextCursor first(document());
-    first.setPosition(range.location + 1);
-    format = first.charFormat();
-  }
-  double size = format.fontPointSize();
+  QTextCursor cursor;
+  if (range.length > 0 && !rangeCursor(range, &cursor, false)) return 0;
+  double size = formatAtRangeStart(range).fontPointSize();
   return size > 0 ? size : font().pointSizeF();
 }
 
@@ -442,10 +443,8 @@ bool LCocoaEditViewImpl::getFontForRange(LEditRange range, char family[kShortTex
   if (range.length == 0) {
     first = familyOf(currentCharFormat());
   } else {
-    QTextCursor start(document());
     if (range.location + range.length > PlainText(this).size()) return false;
-    start.setPosition(range.location + 1);
-    first = familyOf(start.charFormat());
+    first = familyOf(formatAtRangeStart(range));
     if (!allCharacters(range, [&](const QTextCharFormat& f) { return familyOf(f) == first; })) return false;
   }
   CopyNSStringToBuffer(first, family, kShortTextSize);
@@ -463,12 +462,7 @@ void LCocoaEditViewImpl::setFontColor(const QColor& color, LEditRange range) {
 }
 
 QColor LCocoaEditViewImpl::getFontColorForRange(LEditRange range) {
-  QTextCharFormat format = currentCharFormat();
-  if (range.length > 0) {
-    QTextCursor first(document());
-    first.setPosition(qMin(range.location + 1, static_cast<int>(PlainText(this).size())));
-    format = first.charFormat();
-  }
+  QTextCharFormat format = formatAtRangeStart(range);
   return format.hasProperty(QTextFormat::ForegroundBrush) ? format.foreground().color() : QColor(Qt::black);
 }
 
@@ -502,12 +496,7 @@ void LCocoaEditViewImpl::setBackColor(const QColor& color, LEditRange range) {
 }
 
 QColor LCocoaEditViewImpl::getBackColorForRange(LEditRange range) {
-  QTextCharFormat format = currentCharFormat();
-  if (range.length > 0) {
-    QTextCursor first(document());
-    first.setPosition(qMin(range.location + 1, static_cast<int>(PlainText(this).size())));
-    format = first.charFormat();
-  }
+  QTextCharFormat format = formatAtRangeStart(range);
   return format.hasProperty(QTextFormat::BackgroundBrush) ? format.background().color() : QColor();
 }
 

@@ -9,6 +9,7 @@
 #pragma once
 #include <QColor>
 #include <QString>
+#include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextEdit>
 
@@ -16,7 +17,6 @@
 #include "toolkit/views/LEditView.h"
 
 class LWindow;
-class QTextCharFormat;
 
 // A character range: location and length.
 struct LEditRange {
@@ -119,6 +119,9 @@ class LCocoaEditViewImpl : public QTextEdit {
   // empty range; false when the range ends beyond the text.
   bool rangeCursor(LEditRange range, QTextCursor* cursor, bool clampToText);
   void mergeFormat(LEditRange range, const QTextCharFormat& format, bool clampToText);
+  // The format of the range's first character (the typing format for an
+  // empty range).
+  QTextCharFormat formatAtRangeStart(LEditRange range);
   // True when every character of the range satisfies the test (the typing
   // format for an empty range).
   template <class Test>
