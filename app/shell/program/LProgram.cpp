@@ -7,7 +7,6 @@
 #include "app/shell/LProgramEntry.h"
 #include "app/shell/LShellServices.h"
 #include "foundation/LLogFile.h"
-#include "foundation/LPaperSizes.h"
 #include "foundation/LThread.h"
 #include "services/LCrashDetection.h"
 #include "services/LUsageCounts.h"
@@ -28,7 +27,7 @@ bool InitSharedGlobals() {
   done = true;
   // In this order; each teardown is registered right after its object, so
   // the exit handlers run them in reverse.
-  FillPaperSizes();
+  // The paper-size table is constant (foundation/LPaperSizes.h): nothing to fill.
   g_pQuitSignal = new LSignalObject();
   std::atexit([] {
     delete g_pQuitSignal;
