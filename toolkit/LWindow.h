@@ -368,10 +368,6 @@ class LWindow : public LMacWindow {
   LNativeView CreateEditView(int id, const LEditFlags* flags);
   // The edit view with the id; null when there is none.
   LNativeView GetEditView(int id);
-
-  // Status bar (toolkit/frame/LStatusBar.h): the client size in pixels, the
-  // height less the status bar's when the window has control 800.
-  void GetClientSizeAboveStatusBar(int* width, int* height);
 };
 
 // Free functions of the window core.

@@ -28,8 +28,21 @@ const char* const kPeriodNames[12] = {"All",       "Custom Period", "Today",    
                                       "This Week", "Last Week",     "This Month",   "Last Month",
                                       "This Quarter", "Last Quarter", "This Year", "Last Year"};
 
-const char* const kSidePanelTopics[5] = {"Banking Accounts", "Investment Accounts", "Reports", "Actions",
-                                         "Assets/Liabilities"};
+const char* const kSidePanelTopics[6] = {"Banking Accounts", "Investment Accounts", "Reports", "Actions",
+                                         "Assets/Liabilities", nullptr};
+
+const LExplorerBarItemDef kSidePanelItems[] = {
+    {2, 2008, "Income/Expenses By Category", "Income/Expenses By Category"},
+    {2, 2009, "Expenses by Payee", "Expenses by Payee"},
+    {2, 2010, "Account Activity", "Account Activity"},
+    {2, 2015, "Budget", "Budget"},
+    {3, 3009, "Retrieve Transactions", "Retrieve Transactions"},
+    {3, 2085, "Manage Scheduled Transactions", "Scheduled Transactions"},
+    {3, 2086, "Manage Scheduled Investment Transactions", "Scheduled Transactions"},
+    {3, 2082, "Reconcile Account", "Reconcile Account"},
+    {3, 2018, "Print Transactions", "Print Transactions"},
+    {3, 3006, "Find Transaction", "Find Transaction"},
+    {-1, 0, nullptr, nullptr}};
 
 const LHelpLink kMainHelpLinks[1] = {{"Video Tutorials", "+personalfinance/tutorial"}};
 
@@ -89,9 +102,13 @@ void MainDialog::OnInitDialog() {
     LFinancialInstitutionsTable(profile.pStore).ProtectInstitutionTextFields();
     SetProfileString("Settings", "UpdatePack", "4");
   }
-  // 5.-8. Toolbar, menu bar, Help links and side panel come with the
-  // main-window shell and its menus.
+  // 5.-7. Toolbar, menu bar and Help links come with the main-window shell
+  // and its menus.
   helpLinks = {kMainHelpLinks, 1};
+  // 8. The side panel with its topics, items and the two totals.
+  explorerBar.Create(this, kIdSidePanel, kSidePanelTopics, kSidePanelItems);
+  explorerBar.AddItem({4, 2083, "", "Assets"});
+  explorerBar.AddItem({4, 2084, "", "Liabilities"});
   // 9. The product line in the status bar.
   char title[kShortTextSize];
   SNPrintf(title, kShortTextSize, "Pursewell Personal Finance Software v %s", GetMainBundle()->strVersion.c_str());
@@ -133,6 +150,7 @@ void MainDialog::OnInitDialog() {
 void MainDialog::OnTimer(int) {}
 
 void MainDialog::OnDestroy() {
+  explorerBar.SaveStateAndClose();
   KillAllTimers();
   DetachWindow(this);
   statusBar.painter.Detach();
@@ -189,6 +207,7 @@ void MainDialog::Relayout(int W, int H) {
   int t = y + h + Round(0.59 * ch);
   int bottom = H - Round(0.59 * ch);
   MoveControl(kIdSidePanel, Round(2 * cw) - 10, t, Round(40 * cw) + 20, bottom - t);
+  explorerBar.ApplyContentSize();
   int lx = Round(1.25 * cw) + Round(2 * cw) + Round(40 * cw) + 10;
   ResizeListView(nListID, lx, t, W - 10 - lx, bottom - t);
 }

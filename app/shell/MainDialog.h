@@ -9,6 +9,7 @@
 #include "toolkit/LDialog.h"
 #include "toolkit/LListView.h"
 #include "toolkit/LTimerOwner.h"
+#include "toolkit/frame/LExplorerBar.h"
 #include "toolkit/frame/LInfoBar.h"
 #include "toolkit/frame/LStatusBar.h"
 
@@ -40,7 +41,8 @@ struct LHelpLinks {
 extern const LVColDynamicGlobal kRegisterColumns[];
 extern const LVColDynamicGlobal kInvestmentColumns[];
 extern const char* const kPeriodNames[12];
-extern const char* const kSidePanelTopics[5];
+extern const char* const kSidePanelTopics[6];  // ended by a null title
+extern const LExplorerBarItemDef kSidePanelItems[];
 extern const LHelpLink kMainHelpLinks[1];
 
 class MainDialog : public LDialog, public LListViewSorter, public LTimerOwner {
@@ -70,6 +72,7 @@ class MainDialog : public LDialog, public LListViewSorter, public LTimerOwner {
   int nFindRow = 0;                 // row of the last match of Find
   char szFindText[kShortTextSize] = {};  // text of the last Find
   bool bFindNext = false;                // Find Next is possible
+  LExplorerBar explorerBar;              // the side panel, control 101
   bool bOnlineAccess = false;            // online access of the selected account
   bool bShowSplits = false;              // the register shows one row per split line
   int nListID = kIdRegister;             // the visible transaction list

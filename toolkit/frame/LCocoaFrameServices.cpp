@@ -64,11 +64,6 @@ LGuiColorAlpha GetDesktopColor(int role) {
   }
 }
 
-void SetViewToolTip(QWidget* view, const char* text) {
-  if (!view) return;
-  view->setToolTip(text && *text ? MakeNSString(text) : QString());
-}
-
 bool HasViewToolTip(QWidget* view) { return view && !view->toolTip().isEmpty(); }
 
 QWidget* NewTabBarView(LWindow* window, int id, int command) {

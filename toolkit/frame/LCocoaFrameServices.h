@@ -14,8 +14,7 @@ constexpr int kDesktopColorWindowFrameText = 1;  // text on window frames
 constexpr int kDesktopColorInactiveFrame = 2;    // frame lines of inactive windows
 LGuiColorAlpha GetDesktopColor(int role);
 
-// The view's tool tip; an empty or null text removes it.
-void SetViewToolTip(LNativeView view, const char* text);
+// The view carries a tool tip (SetViewToolTip, LCocoaPageServices.h, sets it).
 bool HasViewToolTip(LNativeView view);
 
 // A tab bar with the id whose selection sends the command to the window.

@@ -8,6 +8,7 @@
 #include "toolkit/LWindow.h"
 #include "toolkit/cocoa/LCocoaViewServices.h"
 #include "toolkit/frame/LCocoaFrameServices.h"
+#include "toolkit/frame/LCocoaPageServices.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "toolkit/LWindow.h"
 #include "toolkit/cocoa/LCocoaViewServices.h"
 #include "toolkit/frame/LCocoaFrameServices.h"
+#include "toolkit/frame/LCocoaPageServices.h"
 
 namespace {
 
@@ -19,15 +20,6 @@ LWindow* AttachedWindow(const LPaintControl& painter) {
 LGuiColor Opaque(LGuiColorAlpha c) { return LGuiColor{c.rgb}; }
 
 }  // namespace
-
-void LWindow::GetClientSizeAboveStatusBar(int* width, int* height) {
-  int w = 0, h = 0;
-  GetClientSize(&w, &h);
-  if (hView && FindControlById(hView, kIdStatusBar))
-    h -= static_cast<int>(kStatusBarHeightPoints * GetBackingScaleFactor());
-  if (width) *width = w;
-  if (height) *height = h;
-}
 
 LStatusBar::~LStatusBar() {
   for (LStatusBarPart& part : parts) part.image.reset();
