@@ -24,6 +24,7 @@ struct LPixelPoint;
 struct LListFlags;
 struct LVColDynamicGlobal;
 class LVSelectedRowsIterator;
+struct LEditFlags;
 
 // Standard command ids, four-character codes.
 constexpr int kCmdOK = 0x6F6B2020;           // 'ok  '
@@ -361,6 +362,12 @@ class LWindow : public LMacWindow {
   void SetListClickCommand(int id, int command);
   void SetListDoubleClickCommand(int id, int command);
   void SetListCheckCommand(int id, int command);
+
+  // Edit views (toolkit/views/LEditView.h): multi-line text controls by id.
+  LNativeView AddEditView(int id, const LEditFlags* flags, int x, int y, int width, int height);
+  LNativeView CreateEditView(int id, const LEditFlags* flags);
+  // The edit view with the id; null when there is none.
+  LNativeView GetEditView(int id);
 };
 
 // Free functions of the window core.

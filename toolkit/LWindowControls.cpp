@@ -8,6 +8,7 @@
 
 #include "toolkit/LDialog.h"
 #include "toolkit/LWindow.h"
+#include "toolkit/views/LEditView.h"
 #include "toolkit/cocoa/LCocoaViewServices.h"
 #include "toolkit/cocoa/LMacWindowServices.h"
 
@@ -236,11 +237,16 @@ LNativeView LWindow::AddTextInput(int id, const LInputFlags* flags, int x, int y
 }
 
 void LWindow::SetControlText(int id, const char* text) {
+  if (LNativeView edit = GetEditView(id)) return SetEditViewText(edit, text);
   if (LNativeView field = TextFieldOf(this, id)) SetTextFieldViewText(field, text);
 }
 
 char* LWindow::GetControlText(int id, char* buffer, int size) {
   if (!buffer || size <= 0) return nullptr;
+  if (LNativeView edit = GetEditView(id)) {
+    GetEditViewText(edit, buffer, size);
+    return buffer;
+  }
   if (LNativeView field = TextFieldOf(this, id)) {
     GetTextFieldViewText(field, buffer, size);
     return buffer;
@@ -252,6 +258,7 @@ char* LWindow::GetControlText(int id, char* buffer, int size) {
 void LWindow::GetControlTextLong(int id, LString* text) {
   if (!text) return;
   text->Clear();
+  if (LNativeView edit = GetEditView(id)) return GetEditViewTextLong(edit, text);
   if (LNativeView field = TextFieldOf(this, id)) GetTextFieldViewTextLong(field, text);
 }
 

@@ -1,0 +1,161 @@
+// The application delegate (LAppDelegate.h).
+#include "app/shell/LAppDelegate.h"
+
+#include <cstring>
+
+#include "app/shell/MainDialog.h"
+#include "datastore/LAppTables.h"
+#include "datastore/LInstall.h"
+#include "datastore/LRecord.h"
+#include "datastore/LSQLDatabase.h"
+#include "foundation/LFile.h"
+#include "foundation/LPreferences.h"
+#include "foundation/LSystemUtils.h"
+#include "toolkit/LMessageBox.h"
+
+LAppDelegate* g_pAppDelegate = nullptr;
+
+namespace {
+
+constexpr const char* kTemplateName = "pursewell-0.vdb";
+constexpr const char* kStartFailedHeading = "Pursewell cannot start";
+constexpr const char* kPasswordRefusal =
+    "Your data file is protected by a password, and this version of Pursewell cannot ask for it. "
+    "The file has not been opened or changed.";
+
+LString* gInstallProblem = nullptr;  // where the install's message goes while it runs
+
+void NoteInstallMessage(const LInstallMessage& message) {
+  if (gInstallProblem && gInstallProblem->IsEmpty()) gInstallProblem->Assign(message.szText);
+}
+
+// A flag preference: set when not empty and not beginning with "0".
+bool IsFlagSet(const char* section, const char* key) {
+  char value[kShortTextSize];
+  GetCurrentUserProfileString(section, key, "", value);
+  return value[0] && value[0] != '0';
+}
+
+void ShowStartFailure(const char* text) {
+  LMessageBox box(nullptr, text, kStartFailedHeading);
+  box.style = kAlertStyleCritical;
+  box.Show();
+}
+
+}  // namespace
+
+bool InstallUserDataFile(LString* problem) {
+  char resources[kShortTextSize], bundled[kShortTextSize], userPath[kShortTextSize], folder[kShortTextSize],
+      placed[kShortTextSize];
+  GetResourcesFolder(resources, sizeof resources);
+  PathJoin(bundled, resources, kTemplateName);
+  GetSharedDataFolder(folder);  // made when missing
+  GetUserDatabasePath(userPath);
+  PathJoin(placed, folder, kTemplateName);
+  // The data store takes the template from beside the user's file; a copy
+  // that fails leaves the install to report the missing template.
+  if (FileExists(bundled)) CopyFileSafely(bundled, placed);
+  LString message;
+  gInstallProblem = &message;
+  SetInstallMessageHandler(NoteInstallMessage);
+  InstallOrUpgradeDataFile();
+  SetInstallMessageHandler(nullptr);
+  gInstallProblem = nullptr;
+  if (problem) problem->Assign(message.c_str());
+  return message.IsEmpty();
+}
+
+bool IsDataFilePasswordProtected(LDataStore* store) {
+  if (!store || !store->hDb) return false;
+  LAppTable misc(store, "Misc");
+  LTransaction options;
+  if (!misc.table.FindByKey(options, "Options")) return false;
+  LString password;
+  options.GetEncryptedField("Password", password);
+  return !password.IsEmpty();
+}
+
+LAppDelegate::LAppDelegate() { g_pAppDelegate = this; }
+
+LAppDelegate::~LAppDelegate() {
+  delete pMainDialog;
+  if (g_pAppDelegate == this) g_pAppDelegate = nullptr;
+}
+
+void LAppDelegate::ApplicationWillFinishLaunching() {
+  // A data file protected by a password is neither upgraded nor opened: the
+  // login that would open it is not part of this version.
+  char userPath[kShortTextSize];
+  GetUserDatabasePath(userPath);
+  bool locked = false;
+  if (FileExists(userPath)) {
+    LDataStore store("Pursewell");
+    locked = IsDataFilePasswordProtected(&store);
+  }
+  if (locked) {
+    ShowStartFailure(kPasswordRefusal);
+    TerminateApplication();
+    return;
+  }
+  LString problem;
+  bool installed = InstallUserDataFile(&problem);
+  pMainDialog = new MainDialog();
+  const char* refusal = nullptr;
+  LString text;
+  if (!pMainDialog->IsDataFileOpen()) {
+    text.Assign(pMainDialog->profile.szOpenError[0] ? pMainDialog->profile.szOpenError
+                                                    : "The data file could not be opened.");
+    if (!installed) {
+      text.Append("\n\n");
+      text.Append(problem.c_str());
+    }
+    refusal = text.c_str();
+  } else if (IsDataFilePasswordProtected(pMainDialog->profile.pStore)) {
+    refusal = kPasswordRefusal;
+  }
+  if (refusal) {
+    delete pMainDialog;
+    pMainDialog = nullptr;
+    ShowStartFailure(refusal);
+    TerminateApplication();
+    return;
+  }
+  if (!installed) ShowStartFailure(problem.c_str());
+}
+
+void LAppDelegate::ApplicationDidFinishLaunching() {
+  if (!pMainDialog) return;
+  pMainDialog->CreateAndShow();
+  pMainDialog->Show(true);
+}
+
+void LAppDelegate::ApplicationWillHide() {
+  if (pMainDialog) pMainDialog->HideBubbleTip(&pMainDialog->bubbleTip);
+}
+
+void LAppDelegate::ApplicationWillUnhide() {}
+
+bool LAppDelegate::ApplicationShouldTerminateAfterLastWindowClosed() {
+  if (!pMainDialog || !pMainDialog->hView) return true;
+  return pMainDialog->bDestroying;
+}
+
+void LAppDelegate::MainWindowClosed() {
+  if (ApplicationShouldTerminateAfterLastWindowClosed()) TerminateApplication();
+}
+
+void LAppDelegate::ApplicationWillTerminate() {
+  // There is no Dock to add the program to; the request is answered.
+  if (IsFlagSet("Settings", "ContinueInstallAtExit")) SetProfileString("Settings", "ContinueInstallAtExit", "0");
+  if (pMainDialog) {
+    if (pMainDialog->hView) pMainDialog->Destroy();
+    delete pMainDialog;
+    pMainDialog = nullptr;
+  }
+  // No launch-at-login agent is installed on this system; the request is
+  // forgotten.
+  if (IsFlagSet("Settings", "DisableLaunchAtLogin")) {
+    DeleteProfileValue(kPreferenceCurrentUser, "Settings", "DisableLaunchAtLogin");
+    DeleteProfileValue(kPreferenceCurrentUser, "Settings", "__DisableLaunchAtLogin");
+  }
+}

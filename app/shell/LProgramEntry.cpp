@@ -1,0 +1,125 @@
+// The program's entry (LProgramEntry.h).
+#include "app/shell/LProgramEntry.h"
+
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/shell/LAppDelegate.h"
+#include "app/shell/LShellServices.h"
+#include "datastore/LSQLDatabase.h"
+#include "foundation/LFile.h"
+#include "foundation/LPreferences.h"
+#include "foundation/LProcess.h"
+#include "foundation/LSystemUtils.h"
+#include "foundation/LThread.h"
+#include "toolkit/frame/LApplication.h"
+
+bool g_installerLaunchFlag = false;
+uint32_t g_relatedProgramsMask = 0;
+LShellServices g_shellServices;
+LSignalObject* g_pQuitSignal = nullptr;
+
+namespace {
+
+// Deletes a preference together with its protected twin ("__" before the
+// key name).
+void DeletePreferenceAndSecret(const char* section, const char* key) {
+  DeleteProfileValue(kPreferenceCurrentUser, section, key);
+  char secret[kShortTextSize];
+  std::snprintf(secret, sizeof secret, "__%s", key);
+  DeleteProfileValue(kPreferenceCurrentUser, section, secret);
+}
+
+}  // namespace
+
+void InitProcessEnvironment(int argc, char** argv) {
+  if (g_shellServices.registerThreadName) g_shellServices.registerThreadName("MAIN");
+  StoreProgramArguments(argc, argv);
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) == 0) {
+    rlim_t wanted = 4096;
+    if (limit.rlim_max != RLIM_INFINITY && wanted > limit.rlim_max) wanted = limit.rlim_max;
+    if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur < wanted) {
+      limit.rlim_cur = wanted;
+      setrlimit(RLIMIT_NOFILE, &limit);  // a failure is of no consequence
+    }
+  }
+}
+
+void ReconcileInstallationMarkers() {
+  char version[kShortTextSize], by[kShortTextSize];
+  GetCurrentUserProfileString("Software", "InstalledByVersion", "", version);
+  if (version[0]) {
+    if (std::strcmp(version, kProgramVersion) != 0) {
+      DeletePreferenceAndSecret("Software", "InstalledBy");
+      DeletePreferenceAndSecret("Software", "InstalledByVersion");
+    }
+    return;
+  }
+  GetCurrentUserProfileString("Software", "InstalledBy", "", by);
+  if (by[0]) SetProfileString("Software", "InstalledByVersion", kProgramVersion);
+}
+
+int RunSubProgram(const char* name) {
+  if (g_shellServices.setThreadName) g_shellServices.setThreadName(name);
+  struct sigaction none {};
+  for (int signal : {SIGQUIT, SIGILL, SIGFPE, SIGSEGV, SIGBUS}) sigaction(signal, &none, nullptr);
+  // No sub-program is registered: every name is unknown.
+  return 2;
+}
+
+void RunCrashHandler() {
+  // There are no system crash reports to wait for here: the crash record the
+  // program writes is offered for reporting at its next start.
+}
+
+void InstallBundledComponents() {
+  char resources[kShortTextSize], source[kShortTextSize];
+  GetResourcesFolder(resources, sizeof resources);
+  PathJoin(source, resources, "resources/components");
+  if (!IsFolder(source)) return;
+  // Nothing the installed tree carries is a component of this program.
+}
+
+void FixComponentPermissions() {
+  // The components folder keeps the private rights it was made with.
+}
+
+bool IsScheduledPromptLaunch() {
+  int count = GetStoredArgumentCount();
+  char** args = GetStoredArguments();
+  return count >= 2 && args && args[1] &&
+         (std::strcmp(args[1], "-sevendays") == 0 || std::strcmp(args[1], "-surveysched") == 0);
+}
+
+int PursewellMain(int argc, char** argv) {
+  InitProcessEnvironment(argc, argv);
+  ReconcileInstallationMarkers();
+  MigrateLegacyDatabaseFile();
+
+  int n = GetStoredArgumentCount();
+  char** args = GetStoredArguments();
+  const char* first = n >= 2 ? args[1] : "";
+  if (n > 2 && std::strcmp(first, "-exe") == 0) return RunSubProgram(args[2]) != 0 ? 1 : 0;
+  // The launch agents' scripts have no place on this system: nothing runs.
+  if (n > 2 && std::strcmp(first, "-call_launchctl_script") == 0) return 0;
+  if (n > 2 && std::strcmp(first, "-elevated") == 0) return 1;
+  if (n >= 2 && std::strcmp(first, "-installer") == 0) g_installerLaunchFlag = true;
+  if (n >= 2 && std::strncmp(first, "-installrelated", 15) == 0) {
+    g_relatedProgramsMask = n > 2 ? static_cast<uint32_t>(std::strtoul(args[2], nullptr, 16)) : 0;
+    // No related program is installed from here.
+    return 0;
+  }
+  if (n == 2 && std::strcmp(first, "-crashhandler") == 0) {
+    RunCrashHandler();
+    return 0;
+  }
+
+  InstallBundledComponents();
+  FixComponentPermissions();
+  LAppDelegate delegate;
+  return RunApplication(argc, argv, &delegate);
+}

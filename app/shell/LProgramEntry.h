@@ -1,0 +1,45 @@
+// The program's entry: the preparation of the process, the installation
+// markers, the move of an old data file, the job switches with which other
+// parts of the program restart the executable for one-off jobs, and then
+// the application with its delegate.
+#pragma once
+#include <cstdint>
+
+// Set by "-installer"; read by the installation step of the delegate.
+extern bool g_installerLaunchFlag;
+// Set by "-installrelated" (the leading hexadecimal digits of the argument
+// after it).
+extern uint32_t g_relatedProgramsMask;
+
+// The whole start-up; the program's exit status. The executable's main
+// calls it; tests call it in their own process (the application object is
+// then the one the process already has).
+int PursewellMain(int argc, char** argv);
+
+// Names the main thread "MAIN", stores the arguments (without a leading
+// "-psn..." one) and raises the soft limit of open files to 4096. The
+// inherited file-creation mask is kept.
+void InitProcessEnvironment(int argc, char** argv);
+// Software/InstalledByVersion and Software/InstalledBy reconciled with this
+// version.
+void ReconcileInstallationMarkers();
+// The "-exe" job: 2 when no sub-program has the name (none is registered).
+int RunSubProgram(const char* name);
+// The "-crashhandler" job.
+void RunCrashHandler();
+// Copies the components the installed tree carries (resources/components)
+// into the shared components folder; the tree carries none.
+void InstallBundledComponents();
+// Leaves the access rights of the components folder as they are.
+void FixComponentPermissions();
+// At least two stored arguments and the second is "-sevendays" or
+// "-surveysched".
+bool IsScheduledPromptLaunch();
+
+// The installed version, as the installation markers record it.
+constexpr const char* kProgramVersion = "7.00";
+
+class LSignalObject;
+// The quit signal: the main window writes one byte to it when it closes.
+// Built by the program's static initialisation; null before.
+extern LSignalObject* g_pQuitSignal;

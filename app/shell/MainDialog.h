@@ -1,0 +1,81 @@
+// The main window: the finance document, the selector row of accounts and
+// periods, the transaction register (list 1001) and the investment list
+// (list 1011), the side panel, the status bar and the info bar. Exactly one
+// object exists; the application delegate builds it (which opens the data
+// file), has the shell create and show its window, and deletes it at the end.
+#pragma once
+#include "datastore/LDocument.h"
+#include "foundation/LString.h"
+#include "toolkit/LDialog.h"
+#include "toolkit/LListView.h"
+#include "toolkit/LTimerOwner.h"
+#include "toolkit/frame/LExplorerBar.h"
+#include "toolkit/frame/LInfoBar.h"
+#include "toolkit/frame/LStatusBar.h"
+
+// Control ids.
+constexpr int kIdMainBackground = 4445;
+constexpr int kIdRegister = 1001;
+constexpr int kIdAccountSelector = 1002;
+constexpr int kIdAccountLabel = 1003;
+constexpr int kIdStartDate = 1004;
+constexpr int kIdStartDateLabel = 1005;
+constexpr int kIdEndDate = 1006;
+constexpr int kIdEndDateLabel = 1007;
+constexpr int kIdPeriodSelector = 1008;
+constexpr int kIdPeriodLabel = 1009;
+constexpr int kIdInvestmentList = 1011;
+constexpr int kIdSidePanel = 101;
+
+// Extra links of the Help menu.
+struct LHelpLink {
+  const char* szTitle;
+  const char* szTopic;
+};
+struct LHelpLinks {
+  const LHelpLink* pLinks = nullptr;
+  int nCount = 0;
+};
+
+// The static tables the window is built from.
+extern const LVColDynamicGlobal kRegisterColumns[];
+extern const LVColDynamicGlobal kInvestmentColumns[];
+extern const char* const kPeriodNames[12];
+extern const char* const kSidePanelTopics[6];  // ended by a null title
+extern const LExplorerBarItemDef kSidePanelItems[];
+extern const LHelpLink kMainHelpLinks[1];
+
+class MainDialog : public LDialog, public LListViewSorter, public LTimerOwner {
+ public:
+  MainDialog();
+  ~MainDialog() override;
+
+  // The shell's part of showing the main window: the native window at the
+  // saved "MainWindow" placement, then OnInitDialog, the first-run mark and
+  // the enable states.
+  void CreateAndShow();
+  bool IsDataFileOpen() const { return profile.pStore && profile.pStore->hDb; }
+
+  void OnInitDialog() override;
+  void OnDestroy() override;
+  bool OnCancel() override { return true; }
+  void OnLayout(int x, int y, int width, int height) override;
+  void OnTimer(int id) override;
+  // Lays the client area out at the size in pixels.
+  void Relayout(int width, int height);
+  void Relayout();
+
+  LHelpLinks helpLinks;
+  int nAccountID = 0;               // key of the selected account; 0 none
+  bool bInvestmentAccount = false;  // the selected account is an investment account
+  LProfile profile;                 // the document with the open data file
+  int nFindRow = 0;                 // row of the last match of Find
+  char szFindText[kShortTextSize] = {};  // text of the last Find
+  bool bFindNext = false;                // Find Next is possible
+  LExplorerBar explorerBar;              // the side panel, control 101
+  bool bOnlineAccess = false;            // online access of the selected account
+  bool bShowSplits = false;              // the register shows one row per split line
+  int nListID = kIdRegister;             // the visible transaction list
+  LStatusBar statusBar;
+  LInfoBar<MainDialog> infoBar{this};
+};

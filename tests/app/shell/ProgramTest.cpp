@@ -1,0 +1,192 @@
+// The program: its main routine run in the test process (the template
+// installed before the first open, the main window shown and laid out, a
+// clean end), the refusal of a damaged or password-protected data file, the
+// job switches of the executable, and the installation markers.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <string>
+#include <vector>
+
+#include "app/shell/LAppDelegate.h"
+#include "app/shell/LProgramEntry.h"
+#include "app/shell/MainDialog.h"
+#include "app/shell/program/LProgram.h"
+#include "datastore/LAppTables.h"
+#include "datastore/LRecord.h"
+#include "datastore/LSQLDatabase.h"
+#include "foundation/LFile.h"
+#include "foundation/LPreferences.h"
+#include "foundation/LProcess.h"
+#include "tests/support/GuiTest.h"
+#include "tests/support/ScopedEnv.h"
+#include "testsupport/TestHome.h"
+
+namespace pwtest {
+namespace {
+
+std::string UserDataFile() {
+  char path[kShortTextSize];
+  GetSharedDataFolder(path);
+  GetUserDatabasePath(path);
+  return path;
+}
+
+// Runs the program's main routine without arguments while the steps drive
+// it; its exit status.
+int RunMain(std::vector<Step> steps) {
+  InitProgramServices();
+  static char name[] = "pursewell";
+  static char* argv[] = {name, nullptr};
+  int status = -1;
+  EXPECT_TRUE(RunModalWith(
+      [&] {
+        status = PursewellMain(1, argv);
+        return true;
+      },
+      std::move(steps)));
+  return status;
+}
+
+QMessageBox* OpenBox() { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }
+
+// Waits for the message box, keeps its text and presses its button.
+Step AnswerBox(std::string* text) {
+  return When([] { return OpenBox() != nullptr; }, [text] {
+    *text = OpenBox()->text().toStdString() + "\n" + OpenBox()->informativeText().toStdString();
+    Click(OpenBox()->buttons().first());
+  });
+}
+
+TEST(Program, FirstStartInstallsTheTemplateAndShowsTheMainWindow) {
+  ASSERT_FALSE(FileExists(UserDataFile().c_str()));
+  int listWidthAt[2] = {};
+  int labelX = -1;
+  int status = RunMain(
+      {When([] { return g_pAppDelegate && g_pAppDelegate->pMainDialog && g_pAppDelegate->pMainDialog->IsVisible(); },
+            [&] {
+              MainDialog* main = g_pAppDelegate->pMainDialog;
+              EXPECT_TRUE(main->IsDataFileOpen());
+              EXPECT_EQ(main->nListID, kIdInvestmentList);
+              EXPECT_TRUE(Control(main, kIdInvestmentList)->isVisible());
+              EXPECT_FALSE(Control(main, kIdRegister)->isVisible());
+              EXPECT_STREQ(main->statusBar.parts[0].szText, "Pursewell Personal Finance Software v 7.00");
+              EXPECT_FALSE(SaveScreenshot(main, "main-window-empty").empty());
+              int width = 0, height = 0;
+              main->GetClientSize(&width, &height);
+              listWidthAt[0] = Control(main, kIdInvestmentList)->width();
+              labelX = Control(main, kIdAccountLabel)->x();
+              main->ResizeWindow(width + static_cast<int>(200 * Scale()), height, false);
+            }),
+       Do([&] {
+         MainDialog* main = g_pAppDelegate->pMainDialog;
+         listWidthAt[1] = Control(main, kIdInvestmentList)->width();
+         // The selector row keeps its place; the list takes the new width.
+         EXPECT_EQ(Control(main, kIdAccountLabel)->x(), labelX);
+         main->Close();
+       })});
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(listWidthAt[1] - listWidthAt[0], 200);
+  EXPECT_EQ(g_pAppDelegate, nullptr);
+  EXPECT_EQ(PathMode(UserDataFile()) & 0777, 0600u);
+  char firstRun[kShortTextSize];
+  GetCurrentUserProfileString("Settings", "FirstRun", "", firstRun);
+  EXPECT_STREQ(firstRun, "1");
+  EXPECT_EQ(GetProfileInt("Settings", "UpdatePack", 0), 4);
+}
+
+TEST(Program, DamagedDataFileIsRefusedAndLeftAsItWas) {
+  const std::string damaged = "This is not a data file, but it is the user's.\n";
+  ASSERT_TRUE(WriteFileText(UserDataFile(), damaged));
+  std::string message;
+  EXPECT_EQ(RunMain({AnswerBox(&message)}), 0);
+  EXPECT_NE(message.find("data file"), std::string::npos) << message;
+  EXPECT_TRUE(ReadFileText(UserDataFile()) == damaged);
+  EXPECT_EQ(g_pAppDelegate, nullptr);
+}
+
+TEST(Program, PasswordProtectedDataFileIsRefused) {
+  LString problem;
+  ASSERT_TRUE(InstallUserDataFile(&problem)) << problem.c_str();
+  {
+    LDataStore store("Pursewell");
+    LAppTable misc(&store, "Misc");
+    LTransaction options;
+    ASSERT_TRUE(misc.table.FindByKey(options, "Options"));
+    options.SetEncryptedField("Password", "secret");
+    ASSERT_TRUE(options.Save());
+  }
+  const std::string before = ReadFileText(UserDataFile());
+  std::string message;
+  EXPECT_EQ(RunMain({AnswerBox(&message)}), 0);
+  EXPECT_NE(message.find("password"), std::string::npos) << message;
+  EXPECT_TRUE(ReadFileText(UserDataFile()) == before);
+}
+
+TEST(Program, JobSwitchesExitWithTheirStatusAndStartNothing) {
+  const std::string program = std::string(std::getenv("PW_BUILD_DIR")) + "/bin/pursewell";
+  const std::string data = MakeTempDir("data");
+  ScopedEnv env;
+  env.Set("XDG_DATA_HOME", data.c_str());
+  const std::string marker = MakeTempDir("script") + "/ran";
+  const std::string script = MakeTempDir("script") + "/job.sh";
+  ASSERT_TRUE(WriteFileText(script, "touch " + marker + "\n"));
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+  } cases[] = {{{"-exe", "backup"}, 1},
+               {{"-elevated", "x"}, 1},
+               {{"-call_launchctl_script", script}, 0},
+               {{"-call_launchctl_script", "/nonexistent.sh"}, 0},
+               {{"-crashhandler"}, 0},
+               {{"-installrelated", "1f"}, 0}};
+  for (const Case& c : cases) {
+    std::vector<std::string> argv = {program};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    int status = -1;
+    RunProgram(argv, &status);
+    EXPECT_EQ(status, c.status) << c.args[0];
+  }
+  EXPECT_FALSE(FileExists(marker.c_str()));
+  EXPECT_EQ(FolderNames(data + "/Pursewell/Shared"), std::set<std::string>{});
+  // The process-wide objects were built: the log made its folder.
+  EXPECT_NE(PathMode(data + "/Pursewell/Logs"), 0u);
+}
+
+TEST(Program, InstallationMarkers) {
+  struct Case {
+    const char* by;
+    const char* version;
+    const char* byAfter;
+    const char* versionAfter;
+  } cases[] = {{"dl", "7.00", "dl", "7.00"}, {"dl", "6.50", "", ""}, {"dl", "", "dl", "7.00"}, {"", "", "", ""}};
+  for (const Case& c : cases) {
+    SetProfileString("Software", "InstalledBy", c.by);
+    SetProfileString("Software", "InstalledByVersion", c.version);
+    if (!*c.by) DeleteProfileValue(kPreferenceCurrentUser, "Software", "InstalledBy");
+    if (!*c.version) DeleteProfileValue(kPreferenceCurrentUser, "Software", "InstalledByVersion");
+    ReconcileInstallationMarkers();
+    char by[kShortTextSize], version[kShortTextSize];
+    GetCurrentUserProfileString("Software", "InstalledBy", "", by);
+    GetCurrentUserProfileString("Software", "InstalledByVersion", "", version);
+    EXPECT_STREQ(by, c.byAfter) << c.by << " " << c.version;
+    EXPECT_STREQ(version, c.versionAfter) << c.by << " " << c.version;
+  }
+}
+
+TEST(Program, StoredArgumentsDropTheProcessSerialNumber) {
+  static char a0[] = "pursewell", a1[] = "-psn_0_12345", a2[] = "-sevendays";
+  char* withPsn[] = {a0, a1, nullptr};
+  InitProcessEnvironment(2, withPsn);
+  EXPECT_EQ(GetStoredArgumentCount(), 1);
+  char* later[] = {a0, a2, a1, nullptr};
+  InitProcessEnvironment(3, later);
+  EXPECT_EQ(GetStoredArgumentCount(), 3);
+  EXPECT_TRUE(IsScheduledPromptLaunch());
+}
+
+}  // namespace
+}  // namespace pwtest

@@ -1,0 +1,99 @@
+// The about box: its tabs and texts, the version of the build, the
+// distributor's web address from the shared settings (only http and https
+// accepted), and a picture of each tab.
+#include <gtest/gtest.h>
+
+#include <QTabBar>
+#include <QWidget>
+#include <string>
+
+#include "LBuildSettings.h"
+#include "foundation/LSharedSettings.h"
+#include "tests/support/GuiTest.h"
+#include "tests/toolkit/TestWindows.h"
+#include "toolkit/frame/LAboutBox.h"
+#include "toolkit/frame/LCocoaFrameServices.h"
+
+namespace pwtest {
+namespace {
+
+TEST(AboutBox, DistributorAddressMustBeAWebAddress) {
+  const std::string fallback = "https://" PW_COMPANY_WEB_HOST "/personalfinance/index.html";
+  struct Case {
+    const char* stored;
+    std::string expected;
+  } cases[] = {{"https://dealer.example.com/finance", "https://dealer.example.com/finance"},
+               {"http://dealer.example.org", "http://dealer.example.org"},
+               {"dealer.example.net/pw", "http://dealer.example.net/pw"},
+               {"file:///etc/passwd", fallback},
+               {"file:///tmp/http://x", fallback},
+               {"javascript:alert(1)//http://", fallback},
+               {"http://", fallback}};
+  char out[kShortTextSize];
+  for (const Case& c : cases) {
+    ASSERT_TRUE(SetSharedSetting("Distributor", "URL", c.stored));
+    GetDistributorWebAddress(out);
+    EXPECT_EQ(out, c.expected) << c.stored;
+  }
+  ASSERT_TRUE(SetSharedSetting("Distributor", "URL", ""));
+}
+
+TEST(AboutBox, TabsVersionAndPictures) {
+  ASSERT_TRUE(SetSharedSetting("Distributor", "URL", "file:///etc/passwd"));
+  ASSERT_TRUE(SetSharedSetting("Distributor", "Name", "Example Books Ltd"));
+  auto owner = MakeShownWindow();
+  LAboutBox box;
+  auto tabs = [&] { return ControlAs<QTabBar>(&box, kIdAboutTabs); };
+  int aboutWidth = 0, aboutHeight = 0;
+  EXPECT_TRUE(RunModalWith([&] { box.Run(owner->hView); return true; },
+      {WhenModal(&box,
+                 [&] {
+                   ASSERT_NE(tabs(), nullptr);
+                   EXPECT_EQ(tabs()->count(), 3);
+                   char text[kShortTextSize];
+                   box.GetStaticText(kIdAboutVersion, text);
+                   EXPECT_EQ(std::string(text), std::string("Version ") + PW_BUNDLE_VERSION);
+                   box.GetStaticText(kIdAboutDistributor, text);
+                   EXPECT_STREQ(text, "Distributed by Example Books Ltd");
+                   GetLinkViewAddress(Control(&box, kIdAboutWebLink), text);
+                   EXPECT_EQ(std::string(text), "https://" PW_COMPANY_WEB_HOST "/personalfinance/index.html");
+                   EXPECT_TRUE(box.bAboutPageShown);
+                   EXPECT_FALSE(Control(&box, kIdAboutText)->isVisible());
+                   box.GetClientSize(&aboutWidth, &aboutHeight);
+                   EXPECT_EQ(aboutWidth, static_cast<int>(42.5 * box.fCharWidthPixels + 0.5));
+                   EXPECT_FALSE(SaveScreenshot(&box, "about-box-about").empty());
+                   tabs()->setCurrentIndex(1);
+                 }),
+       Do([&] {
+         EXPECT_FALSE(box.bAboutPageShown);
+         EXPECT_TRUE(Control(&box, kIdAboutText)->isVisible());
+         LString text;
+         box.GetControlTextLong(kIdAboutText, &text);
+         EXPECT_NE(std::string(text.c_str()).find("LICENSE AGREEMENT"), std::string::npos);
+         int width = 0, height = 0;
+         box.GetClientSize(&width, &height);
+         EXPECT_EQ(width, static_cast<int>(62.5 * box.fCharWidthPixels + 0.5));
+         EXPECT_GT(height, aboutHeight);
+         EXPECT_FALSE(SaveScreenshot(&box, "about-box-license").empty());
+         tabs()->setCurrentIndex(2);
+       }),
+       Do([&] {
+         LString text;
+         box.GetControlTextLong(kIdAboutText, &text);
+         EXPECT_NE(std::string(text.c_str()).find("SQLite"), std::string::npos);
+         EXPECT_FALSE(SaveScreenshot(&box, "about-box-credits").empty());
+         tabs()->setCurrentIndex(0);
+       }),
+       Do([&] {
+         int width = 0, height = 0;
+         box.GetClientSize(&width, &height);
+         EXPECT_EQ(width, aboutWidth);
+         EXPECT_EQ(height, aboutHeight);
+         box.EndDialog(kCmdOK);
+       })}));
+  ASSERT_TRUE(SetSharedSetting("Distributor", "Name", ""));
+  ASSERT_TRUE(SetSharedSetting("Distributor", "URL", ""));
+}
+
+}  // namespace
+}  // namespace pwtest
