@@ -108,8 +108,11 @@ QMenu* LCocoaTextInputFieldEditor::createContextMenu() {
   auto* line = dynamic_cast<QLineEdit*>(pParentView.data());
   if (!line) return nullptr;
   QMenu* menu = line->createStandardContextMenu();
+  // The Paste item is the one that shows the paste shortcut.
+  const QString pasteKey = QLatin1Char('\t') + QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
   for (QAction* action : menu->actions()) {
-    if (action->objectName() != QLatin1String("edit-paste")) continue;
+    if (action->objectName() != QLatin1String("edit-paste") && !action->text().endsWith(pasteKey)) continue;
+    action->setObjectName(QStringLiteral("edit-paste"));
     // Paste goes through the editor: the paste command when pasting is off.
     QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
     QPointer<QLineEdit> target(line);

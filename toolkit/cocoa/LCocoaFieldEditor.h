@@ -44,7 +44,8 @@ class LCocoaTextInputFieldEditor : public QObject {
   void setReadFromPasteboardDisabled(bool flag) { _readFromPasteboardDisabled = flag; }
   // A paste from any source: false when the paste command went out instead.
   bool readSelectionFromPasteboard();
-  // The input's context menu with Paste routed through the editor.
+  // The input's context menu with Paste (named "edit-paste") routed through
+  // the editor.
   QMenu* createContextMenu();
   void becomeFirstResponder();
   void resignFirstResponder();

@@ -39,11 +39,18 @@ LCustomCocoaScrollView::LCustomCocoaScrollView(const QRect& rect, int id) : QScr
 }
 
 LCustomCocoaScrollView::~LCustomCocoaScrollView() {
-  if (pScrollView) pScrollView->Release();
+  // The toolkit object outlives its views only as a detached object.
+  if (pScrollView) {
+    pScrollView->hScrollView = nullptr;
+    pScrollView->hDocumentView = nullptr;
+  }
 }
 
 void LCustomCocoaScrollView::setSubView(QWidget* view) {
   setWidget(view);
+  // The document paints its own background (or lets what is behind show).
+  if (view) view->setAutoFillBackground(false);
+  viewport()->setAutoFillBackground(false);
   _hasSubView = true;
 }
 
@@ -114,12 +121,11 @@ LCustomCocoaScrollView* ScrollOf(const LScrollView* owner) {
 
 }  // namespace
 
-LScrollView::~LScrollView() {
-  if (LCustomCocoaScrollView* scroll = ScrollOf(this))
-    if (scroll->llibScrollView() == this) scroll->setLlibScrollView(nullptr);
-}
+LScrollView::~LScrollView() { Release(); }
 
 void LScrollView::Release() {
+  if (LCustomCocoaScrollView* scroll = ScrollOf(this))
+    if (scroll->llibScrollView() == this) scroll->setLlibScrollView(nullptr);
   hScrollView = nullptr;
   hDocumentView = nullptr;
 }
