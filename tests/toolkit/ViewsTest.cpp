@@ -24,6 +24,9 @@
 #include "toolkit/LEmbeddedWindow.h"
 #include "toolkit/LKeyHandler.h"
 #include "toolkit/LMouseHandler.h"
+#include "toolkit/LResizable.h"
+#include "toolkit/LScreenGeometry.h"
+#include "toolkit/cocoa/LCommandRouting.h"
 #include "toolkit/cocoa/LCocoaFieldEditor.h"
 #include "toolkit/cocoa/LCocoaScrollView.h"
 #include "toolkit/cocoa/LCocoaTabViewImpl.h"
@@ -490,4 +493,109 @@ TEST(Views, WindowWithBackgroundEmbeddedPageAndTabs) {
   QColor top = shot.pixelColor(shot.width() - 3, 3), bottom = shot.pixelColor(shot.width() - 3, shot.height() - 3);
   EXPECT_NE(top, bottom);
   EXPECT_FALSE(pwtest::SaveScreenshot(window.get(), "views-background-page-tabs").empty());
+}
+
+namespace {
+
+// A resize handler that logs the sizes it is given and answers the sizing
+// message by rounding the width down to a multiple of 50 pixels.
+class LogResize : public LResizable, public LInterWinMessageHandler {
+ public:
+  void OnResize(int width, int height) override { sizes.push_back({width, height}); }
+  void OnMessage(int, long edge, long data) override {
+    edges.push_back(static_cast<int>(edge));
+    auto* rect = reinterpret_cast<LPixelRect*>(data);
+    rect->right = rect->left + rect->Width() / 50 * 50;
+  }
+  std::vector<std::pair<int, int>> sizes;
+  std::vector<int> edges;
+};
+
+}  // namespace
+
+TEST(Views, LiveResizeAsksTheSizingMessageAndRelaysOut) {
+  const double s = pwtest::Scale();
+  auto window = std::make_unique<pwtest::LogDialog>();
+  window->CreateNativeWindow(static_cast<int>(300 * s), static_cast<int>(200 * s),
+                             kWindowStyleTitled | kWindowStyleResizable, false, nullptr);
+  window->ShowWindow(kPlacementCenterOnScreen, true);
+  pwtest::ProcessEvents();
+  LogResize resize;
+  resize.LResizable::pWindow = window.get();
+  resize.nSizingMessage = 7001;
+  resize.Register(window.get(), 7001);
+  window->SetResizableHandler(&resize);
+  QRect frame = window->hWindow->geometry();
+  window->hWindow->resize(frame.width() + 37, frame.height() + 20);
+  pwtest::ProcessEvents();
+  ASSERT_FALSE(resize.edges.empty());
+  EXPECT_EQ(resize.edges.front(), 8);  // right and bottom edges moved
+  ASSERT_FALSE(resize.sizes.empty());
+  // The handler's answer took: the width is a multiple of 50 pixels.
+  int width = 0, height = 0;
+  window->GetClientSize(&width, &height);
+  EXPECT_EQ(width % 50, 0);
+  EXPECT_EQ(resize.sizes.back().first, width);
+  // A zoom command replaces zooming.
+  resize.nZoomCommand = 7100;
+  window->log.clear();
+  window->hWindow->zoom();
+  EXPECT_EQ(window->Commands(), std::vector<std::string>{"7100"});
+  EXPECT_FALSE(window->hWindow->isZoomed());
+  window->SetResizableHandler(nullptr);
+}
+
+TEST(Views, BackgroundPaintersFillByKindAndRebuildOnResize) {
+  const double s = pwtest::Scale();
+  auto window = pwtest::MakeShownWindow(static_cast<int>(120 * s), static_cast<int>(80 * s));
+  LWindowBackground background;
+  background.nKind = kBackgroundSolid;
+  background.solidColor = LGuiColor{MakeColorAlpha(200, 40, 40).rgb};
+  background.Attach(window.get());
+  ASSERT_EQ(GetViewWindowBackground(window->hView), &background);
+  QImage shot = window->hView->grab().toImage();
+  EXPECT_EQ(shot.pixelColor(5, 5), QColor(200, 40, 40));
+  // A gradient is kept as a bitmap of the view's size, made again when the
+  // view grows.
+  background.nKind = kBackgroundHorizontalGradient;
+  background.gradientFrom = LGuiColor{MakeColorAlpha(0, 0, 0).rgb};
+  background.gradientTo = LGuiColor{MakeColorAlpha(255, 255, 255).rgb};
+  background.bRebuild = true;
+  shot = window->hView->grab().toImage();
+  EXPECT_LT(shot.pixelColor(2, 10).red(), shot.pixelColor(shot.width() - 3, 10).red());
+  int firstWidth = background.width;
+  window->hView->resize(window->hView->width() + 40, window->hView->height());
+  EXPECT_GT(background.width, firstWidth);
+  EXPECT_EQ(background.cachedImage.GetWidth(), background.width);
+  // A stretched image without a source paints nothing over what is behind.
+  background.nKind = kBackgroundImage;
+  background.bRebuild = true;
+  background.Prepare();
+  QImage empty = background.cachedImage.GetNativeImage()->copy();
+  EXPECT_EQ(empty.pixelColor(3, 3).alpha(), 0);
+  background.Attach(nullptr);
+  EXPECT_EQ(GetViewWindowBackground(window->hView), nullptr);
+}
+
+TEST(Views, HotSpotsPostTheirCommands) {
+  auto window = pwtest::MakeShownWindow(300, 200);
+  window->AddPushButton(10, "Reports", 20, 20, 100, 30);
+  window->AddPushButton(11, "Budgets", 20, 80, 100, 30);
+  LHotSpotMouseHandler spots(window.get());
+  spots.AddHotSpot(10, 801, 901);
+  spots.AddHotSpot(11, 802, 0);
+  spots.Attach(window.get());
+  QWidget* view = window->hView;
+  QWidget* reports = FindControlById(view, 10);
+  QPoint inside = reports->geometry().center();
+  SendMouse(view, QEvent::MouseMove, inside);
+  SendMouse(view, QEvent::MouseMove, inside + QPoint(1, 0));  // the same hot spot: no second hover
+  EXPECT_EQ(view->cursor().shape(), Qt::PointingHandCursor);
+  SendMouse(view, QEvent::MouseButtonPress, inside, Qt::LeftButton);
+  SendMouse(view, QEvent::MouseButtonRelease, inside, Qt::LeftButton);
+  SendMouse(view, QEvent::MouseMove, {280, 180});
+  EXPECT_EQ(view->cursor().shape(), Qt::ArrowCursor);
+  pwtest::ProcessEvents();
+  EXPECT_EQ(window->Commands(), (std::vector<std::string>{"901", "801"}));
+  spots.Detach();
 }

@@ -227,6 +227,8 @@ void LCocoaWindowBase::setContentSize(const QSize& size) {
 }
 
 void LCocoaWindowBase::zoom() {
+  // The delegate may size the window itself (its zoom command).
+  if (pDelegate && !pDelegate->windowShouldZoom()) return;
   if (isMaximized())
     showNormal();
   else

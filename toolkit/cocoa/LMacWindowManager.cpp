@@ -6,6 +6,8 @@
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QKeyEvent>
+#include <QMoveEvent>
+#include <QResizeEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
@@ -88,7 +90,6 @@ LMacWindowManager::LMacWindowManager(LCocoaWindowBase* window, LWindow* llibWind
   if (window) dLastBackingScale = window->backingScaleFactor();
   updateCharacterSize();
   rcFrameAfterFullScreenExiting = QRect();
-  if (window) rcPreviousFrame = window->geometry();
   // A text control of the window that takes the focus gets its own editor.
   QObject::connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
     if (!now || !hWindow || now->window() != hWindow.data()) return;
@@ -495,12 +496,24 @@ bool LMacWindowManager::eventFilter(QObject* watched, QEvent* event) {
       }
       break;
     }
-    case QEvent::Resize:
-      windowWillResize(rcPreviousFrame);
+    case QEvent::Resize: {
+      // The frame before this step: the old size at the old position (the
+      // move that came with this resize, else where the window is).
+      QPoint origin = bMoveJustNow ? ptMoveOldPos : hWindow->geometry().topLeft();
+      windowWillResize(QRect(origin, static_cast<QResizeEvent*>(event)->oldSize()));
+      bMoveJustNow = false;
       windowDidResize();
       break;
+    }
     case QEvent::Show:
       watchPlatformWindow();
+      break;
+    case QEvent::Move:
+      // A resize that moves the window sends the move first, in the same
+      // turn of the event loop.
+      ptMoveOldPos = static_cast<QMoveEvent*>(event)->oldPos();
+      bMoveJustNow = true;
+      QTimer::singleShot(0, this, [this] { bMoveJustNow = false; });
       break;
     default:
       break;

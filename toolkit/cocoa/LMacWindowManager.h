@@ -108,6 +108,8 @@ class LMacWindowManager : public QObject {
   float fCharHeightPoints = 0;
   std::vector<LWindow*> arrEmbeddedWindows;
   QRect rcPreviousFrame;
+  QPoint ptMoveOldPos;        // where the window was before its last move
+  bool bMoveJustNow = false;  // that move came in this turn of the event loop
   bool bTogglingFullScreenOut = false;
   bool bCloseOnExitingFromFullScreen = false;
   bool bHideOnExitingFromFullScreen = false;
