@@ -32,10 +32,27 @@ LCustomCocoaScrollView::LCustomCocoaScrollView(const QRect& rect, int id) : QScr
   setWidgetResizable(false);
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  cornerView = new LScrollerCornerView(QRect());
-  setCornerWidget(cornerView);
   QObject::connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { boundsDidChange(); });
   QObject::connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { boundsDidChange(); });
+  QObject::connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this] { frameDidChange(); });
+  QObject::connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { frameDidChange(); });
+}
+
+void LCustomCocoaScrollView::frameDidChange() {
+  // The corner square is there only between two scrollers: a corner view
+  // would make a single scroller leave room for it.
+  auto needed = [](const QScrollBar* bar, Qt::ScrollBarPolicy policy) {
+    return policy == Qt::ScrollBarAlwaysOn || (policy == Qt::ScrollBarAsNeeded && bar->maximum() > bar->minimum());
+  };
+  bool both = needed(horizontalScrollBar(), horizontalScrollBarPolicy()) &&
+              needed(verticalScrollBar(), verticalScrollBarPolicy());
+  if (both && !cornerView) {
+    cornerView = new LScrollerCornerView(QRect());
+    setCornerWidget(cornerView);
+  } else if (!both && cornerView) {
+    cornerView = nullptr;
+    setCornerWidget(nullptr);
+  }
 }
 
 LCustomCocoaScrollView::~LCustomCocoaScrollView() {

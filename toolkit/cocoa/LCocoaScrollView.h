@@ -41,13 +41,15 @@ class LCustomCocoaScrollView : public QScrollArea {
 
   // The visible part moved.
   void boundsDidChange();
+  // The scrollers' ranges changed: the corner square comes or goes.
+  void frameDidChange();
 
  protected:
   void wheelEvent(QWheelEvent* event) override;
 
  private:
   LScrollView* pScrollView = nullptr;
-  LScrollerCornerView* cornerView;
+  LScrollerCornerView* cornerView = nullptr;  // only while both scrollers show
   bool _hasSubView = false;
   bool _ignoreScrollWheel = false;
 };
