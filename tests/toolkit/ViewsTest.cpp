@@ -96,6 +96,14 @@ class Recorder : public LPaintControl {
   std::vector<std::string> log;
 };
 
+// A painter of a vertical gradient from light to darker blue.
+void PaintBlueGradient(LWindowBackground* background, LWindow* window) {
+  background->nKind = kBackgroundVerticalGradient;
+  background->gradientFrom = LGuiColor{MakeColorAlpha(240, 244, 250).rgb};
+  background->gradientTo = LGuiColor{MakeColorAlpha(200, 214, 236).rgb};
+  background->Attach(window);
+}
+
 }  // namespace
 
 TEST(Views, PaintControlsPaintInDevicePixels) {
@@ -315,10 +323,7 @@ TEST(Views, EmbeddedScrolledPageSizesItsDocumentAndJoinsTheWindow) {
   const double s = pwtest::Scale();
   auto window = pwtest::MakeShownWindow(static_cast<int>(420 * s), static_cast<int>(260 * s));
   LWindowBackground background;
-  background.nKind = kBackgroundVerticalGradient;
-  background.gradientFrom = LGuiColor{MakeColorAlpha(236, 242, 250).rgb};
-  background.gradientTo = LGuiColor{MakeColorAlpha(196, 212, 236).rgb};
-  background.Attach(window.get());
+  PaintBlueGradient(&background, window.get());
 
   Page page(12);
   page.CreateAndInit(window.get());
@@ -466,10 +471,7 @@ TEST(Views, WindowWithBackgroundEmbeddedPageAndTabs) {
   auto window = pwtest::MakeShownWindow(static_cast<int>(520 * s), static_cast<int>(300 * s));
   window->SetTitle("Views");
   LWindowBackground background;
-  background.nKind = kBackgroundVerticalGradient;
-  background.gradientFrom = LGuiColor{MakeColorAlpha(240, 244, 250).rgb};
-  background.gradientTo = LGuiColor{MakeColorAlpha(200, 214, 236).rgb};
-  background.Attach(window.get());
+  PaintBlueGradient(&background, window.get());
   Page page(9);
   page.CreateAndInit(window.get());
   page.scrollView.MoveWindow(static_cast<int>(16 * s), static_cast<int>(16 * s), static_cast<int>(200 * s),

@@ -125,13 +125,7 @@ void LCocoaViewBase::mousePressEvent(QMouseEvent* event) {
 
 void LCocoaViewBase::mouseDoubleClickEvent(QMouseEvent* event) {
   // The second press of a double click; a third press is a plain press.
-  noteEvent(event);
-  if (event->button() == Qt::LeftButton)
-    mouseDown(event);
-  else if (event->button() == Qt::RightButton)
-    rightMouseDown(event);
-  else
-    QWidget::mouseDoubleClickEvent(event);
+  mousePressEvent(event);
 }
 
 void LCocoaViewBase::mouseDown(QMouseEvent* event) {
@@ -177,56 +171,42 @@ void LCocoaViewBase::mouseReleaseEvent(QMouseEvent* event) {
     QWidget::mouseReleaseEvent(event);
 }
 
-void LCocoaViewBase::mouseUp(QMouseEvent* event) {
-  bool controlKey = event->modifiers() & Qt::MetaModifier;
-  int x = 0, y = 0;
-  if (LMouseHandler* capture = LCocoaMouseCaptureImpl::sharedMouseCapture()->getCapture()) {
-    gDraggedView = nullptr;
-    bMouseDown = false;
-    if (Locate(capture, event, &x, &y)) {
-      if (controlKey)
-        capture->OnRButtonUp(x, y);
-      else
-        capture->OnLButtonUp(x, y);
-    }
-    return;
-  }
-  if (bMouseDown && canDeliver()) {
-    bMouseDown = false;
-    QPointer<LCocoaViewBase> self(this);
-    LMouseHandler* handler = pMouseHandler;
-    if (Locate(handler, event, &x, &y)) {
-      if (controlKey)
-        handler->OnRButtonUp(x, y);
-      else
-        handler->OnLButtonUp(x, y);
-    }
-    if (!self) return;
-    if (bMouseDragging) {
-      gDraggedView = nullptr;
-      bMouseDragging = false;
-      if (!bMouseIn && pMouseHandler) pMouseHandler->OnMouseLeave();
-    }
-    event->accept();
-    return;
-  }
-  QWidget::mouseReleaseEvent(event);
-}
+void LCocoaViewBase::mouseUp(QMouseEvent* event) { buttonUp(event, false); }
 
-void LCocoaViewBase::rightMouseUp(QMouseEvent* event) {
-  int x = 0, y = 0;
+void LCocoaViewBase::rightMouseUp(QMouseEvent* event) { buttonUp(event, true); }
+
+void LCocoaViewBase::buttonUp(QMouseEvent* event, bool rightButton) {
+  // Control with the left button is the right button.
+  bool asRight = rightButton || (event->modifiers() & Qt::MetaModifier);
+  auto deliver = [&](LMouseHandler* handler) {
+    int x = 0, y = 0;
+    if (!Locate(handler, event, &x, &y)) return;
+    if (asRight)
+      handler->OnRButtonUp(x, y);
+    else
+      handler->OnLButtonUp(x, y);
+  };
+  // The handler that holds the capture gets every release.
   if (LMouseHandler* capture = LCocoaMouseCaptureImpl::sharedMouseCapture()->getCapture()) {
+    if (!rightButton) gDraggedView = nullptr;
     bMouseDown = false;
-    if (Locate(capture, event, &x, &y)) capture->OnRButtonUp(x, y);
+    deliver(capture);
     return;
   }
-  if (bMouseDown && canDeliver()) {
-    bMouseDown = false;
-    if (Locate(pMouseHandler, event, &x, &y)) pMouseHandler->OnRButtonUp(x, y);
-    event->accept();
+  if (!bMouseDown || !canDeliver()) {
+    QWidget::mouseReleaseEvent(event);
     return;
   }
-  QWidget::mouseReleaseEvent(event);
+  bMouseDown = false;
+  QPointer<LCocoaViewBase> self(this);
+  deliver(pMouseHandler);
+  if (!self) return;
+  event->accept();
+  if (rightButton || !bMouseDragging) return;
+  // A leave during the drag is delivered now.
+  gDraggedView = nullptr;
+  bMouseDragging = false;
+  if (!bMouseIn && pMouseHandler) pMouseHandler->OnMouseLeave();
 }
 
 // Moves, drags and hovering.
@@ -322,23 +302,13 @@ void LCocoaViewBase::mouseExited() {
 
 void LCocoaViewBase::wheelEvent(QWheelEvent* event) {
   noteEvent(event);
-  if (canDeliver()) {
-    bool precise = !event->pixelDelta().isNull();
-    double dy = precise ? event->pixelDelta().y() : event->angleDelta().y() / 120.0;
-    double dx = precise ? event->pixelDelta().x() : event->angleDelta().x() / 120.0;
-    bool vertical = dy != 0;
-    double raw = vertical ? dy : dx;
-    if (raw != 0) {
-      auto delta = static_cast<int>(raw < 0 ? std::floor(raw) : std::ceil(raw));
-      if (!precise) delta *= 8;
-      int x = 0, y = 0;
-      if (Locate(pMouseHandler, event, &x, &y)) {
-        if (vertical)
-          pMouseHandler->OnMouseWheel(x, y, delta);
-        else
-          pMouseHandler->OnMouseHWheel(x, y, delta);
-      }
-    }
+  int delta = 0, x = 0, y = 0;
+  bool vertical = false;
+  if (canDeliver() && GetWheelStep(event, true, &delta, &vertical) && Locate(pMouseHandler, event, &x, &y)) {
+    if (vertical)
+      pMouseHandler->OnMouseWheel(x, y, delta);
+    else
+      pMouseHandler->OnMouseHWheel(x, y, delta);
   }
   // An enclosing scroll view scrolls as well.
   event->ignore();
@@ -466,6 +436,19 @@ void LCocoaViewBase::dropEvent(QDropEvent* event) {
   info.view = this;
   pDragDropHandler->OnDragDrop(info);
   event->acceptProposedAction();
+}
+
+bool GetWheelStep(const QWheelEvent* event, bool awayFromZero, int* delta, bool* vertical) {
+  // A wheel without precise deltas moves in lines (120 to a line).
+  bool precise = !event->pixelDelta().isNull();
+  double dy = precise ? event->pixelDelta().y() : event->angleDelta().y() / 120.0;
+  double dx = precise ? event->pixelDelta().x() : event->angleDelta().x() / 120.0;
+  *vertical = dy != 0;
+  double raw = *vertical ? dy : dx;
+  if (raw == 0) return false;
+  double whole = awayFromZero ? (raw < 0 ? std::floor(raw) : std::ceil(raw)) : std::round(raw);
+  *delta = static_cast<int>(whole) * (precise ? 1 : 8);
+  return true;
 }
 
 void SetNeedsDisplayRecursive(QWidget* view) {

@@ -84,6 +84,8 @@ class LCocoaViewBase : public QWidget {
   void rightMouseUp(QMouseEvent* event);
   void mouseMoved(QMouseEvent* event);
   bool mouseDraggedCommon(QMouseEvent* event);
+  // A release of the left (right) button.
+  void buttonUp(QMouseEvent* event, bool rightButton);
   void mouseEntered();
   void mouseExited();
 
@@ -115,6 +117,11 @@ class LDragDropHandler {
   virtual ~LDragDropHandler() = default;
   virtual void OnDragDrop(const LDragDropInfo& info) = 0;
 };
+
+// The step of a wheel event: the vertical delta, else the horizontal one,
+// made whole (away from zero, or to the nearest) and 8 per line of a wheel
+// without precise deltas; false when it moves neither way.
+bool GetWheelStep(const QWheelEvent* event, bool awayFromZero, int* delta, bool* vertical);
 
 // Marks the view and every view below it for drawing.
 void SetNeedsDisplayRecursive(QWidget* view);

@@ -86,15 +86,13 @@ bool LMouseEventMonitor::eventFilter(QObject* watched, QEvent* event) {
       pHandler->OnMouseLeave();
       break;
     case QEvent::Wheel: {
-      auto* wheel = static_cast<QWheelEvent*>(event);
-      bool precise = !wheel->pixelDelta().isNull();
-      double dy = precise ? wheel->pixelDelta().y() : wheel->angleDelta().y() / 120.0;
-      double dx = precise ? wheel->pixelDelta().x() : wheel->angleDelta().x() / 120.0;
-      int factor = precise ? 1 : 8;
-      if (dy != 0)
-        pHandler->OnMouseWheel(x, y, static_cast<int>(std::lround(dy)) * factor);
-      else if (dx != 0)
-        pHandler->OnMouseHWheel(x, y, static_cast<int>(std::lround(dx)) * factor);
+      int delta = 0;
+      bool vertical = false;
+      if (!GetWheelStep(static_cast<QWheelEvent*>(event), false, &delta, &vertical)) break;
+      if (vertical)
+        pHandler->OnMouseWheel(x, y, delta);
+      else
+        pHandler->OnMouseHWheel(x, y, delta);
       break;
     }
     default:
