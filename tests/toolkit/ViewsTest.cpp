@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
+#include <QUrl>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTabBar>
@@ -33,6 +35,7 @@
 #include "toolkit/cocoa/LCocoaViewServices.h"
 #include "toolkit/cocoa/LCocoaViewBase.h"
 #include "toolkit/cocoa/LMacWindowManager.h"
+#include "toolkit/views/LDropTarget.h"
 #include "toolkit/views/LPaintControl.h"
 #include "toolkit/views/LScrollPaintControl.h"
 #include "toolkit/views/LWindowBackground.h"
@@ -600,4 +603,31 @@ TEST(Views, HotSpotsPostTheirCommands) {
   pwtest::ProcessEvents();
   EXPECT_EQ(window->Commands(), (std::vector<std::string>{"901", "801"}));
   spots.Detach();
+}
+
+TEST(Views, DropsOfFilesReachTheDropTargetSortedByPath) {
+  auto window = pwtest::MakeShownWindow(300, 200);
+  QWidget* view = AddPaintControlView(window.get(), 33, 0, 0, 200, 100);
+  struct Target : LDropTarget {
+    using LDropTarget::LDropTarget;
+    void OnDragEnter(const LDropPoint*) override { log.push_back("enter"); }
+    void OnDrop(uint32_t flavor, LDropData** data, const LDropPoint*) override {
+      log.push_back(flavor == kFileFlavor ? "files" : "other");
+      if (auto* files = dynamic_cast<LDropFileList*>(*data))
+        for (LDroppedPath* p = files->paths.pHead; p; p = p->pNext) log.push_back(p->szPath);
+    }
+    std::vector<std::string> log;
+  } target(window.get(), view, kFileFlavor);
+  dynamic_cast<LCocoaViewBase*>(view)->setDropTarget(&target);
+  EXPECT_TRUE(view->acceptDrops());
+  QMimeData mime;
+  mime.setUrls({QUrl::fromLocalFile("/tmp/statements/march.ofx"), QUrl::fromLocalFile("/tmp/statements/April.csv")});
+  QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(view, &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(view, &drop);
+  std::vector<std::string> expected = {"enter", "files", "/tmp/statements/April.csv", "/tmp/statements/march.ofx"};
+  EXPECT_EQ(target.log, expected);
+  dynamic_cast<LCocoaViewBase*>(view)->setDropTarget(nullptr);
 }

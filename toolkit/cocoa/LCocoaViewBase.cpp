@@ -22,6 +22,7 @@
 #include "toolkit/cocoa/LCocoaMouseCaptureImpl.h"
 #include "toolkit/cocoa/LCocoaView.h"
 #include "toolkit/cocoa/LCocoaWindowImpl.h"
+#include "toolkit/views/LDropTarget.h"
 #include "toolkit/views/LPaintControl.h"
 
 namespace {
@@ -53,6 +54,8 @@ LCocoaViewBase::~LCocoaViewBase() {
     pMouseHandler->Detach();
   }
   if (gDraggedView == this) gDraggedView = nullptr;
+  pDragSource = nullptr;
+  pDropTarget = nullptr;
   pDragDropHandler = nullptr;
   pMouseHandler = nullptr;
   pKeyHandler = nullptr;
@@ -84,7 +87,12 @@ void LCocoaViewBase::setKeyHandler(LKeyHandler* handler) {
 
 void LCocoaViewBase::setDragDropHandler(LDragDropHandler* handler) {
   pDragDropHandler = handler;
-  setAcceptDrops(handler != nullptr);
+  setAcceptDrops(handler || pDropTarget);
+}
+
+void LCocoaViewBase::setDropTarget(LDropTarget* target) {
+  pDropTarget = target;
+  setAcceptDrops(target || pDragDropHandler);
 }
 
 bool LCocoaViewBase::canDeliver() const { return pMouseHandler && isViewEnabled(); }
@@ -411,16 +419,46 @@ bool LCocoaViewBase::flagsChanged(QKeyEvent* event) {
   return false;
 }
 
-// Dropped files.
+// Drops: the drop target takes drags from the program itself and, when it
+// accepts files, drags of files from other programs; otherwise a drag-drop
+// handler takes dropped files.
 
 void LCocoaViewBase::dragEnterEvent(QDragEnterEvent* event) {
-  if (pDragDropHandler && event->mimeData()->hasUrls())
+  bDropHandled = pDropTarget && (event->source() || pDropTarget->nAcceptedKind == kFileFlavor);
+  QPointF at = event->position();
+  if (bDropHandled ? DropTargetDragEnter(pDropTarget, event->mimeData(), this, at.x(), at.y())
+                   : pDragDropHandler && event->mimeData()->hasUrls())
     event->acceptProposedAction();
   else
-    QWidget::dragEnterEvent(event);
+    event->ignore();
+}
+
+void LCocoaViewBase::dragMoveEvent(QDragMoveEvent* event) {
+  if (bDropHandled) {
+    QPointF at = event->position();
+    DropTargetDragOver(pDropTarget, this, at.x(), at.y());
+  }
+  if (bDropHandled || pDragDropHandler)
+    event->acceptProposedAction();
+  else
+    event->ignore();
+}
+
+void LCocoaViewBase::dragLeaveEvent(QDragLeaveEvent* event) {
+  if (bDropHandled && pDropTarget) DropTargetDragLeave(pDropTarget);
+  bDropHandled = false;
+  QWidget::dragLeaveEvent(event);
 }
 
 void LCocoaViewBase::dropEvent(QDropEvent* event) {
+  QPointF at = event->position();
+  if (bDropHandled && pDropTarget) {
+    bDropHandled = false;
+    bool dropped = DropTargetDrop(pDropTarget, event->mimeData(), this, at.x(), at.y());
+    pDropTarget->Reset();
+    if (dropped) event->acceptProposedAction();
+    return;
+  }
   if (!pDragDropHandler) {
     QWidget::dropEvent(event);
     return;

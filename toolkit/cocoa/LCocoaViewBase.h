@@ -15,6 +15,8 @@ class LWindow;
 class LMouseHandler;
 class LKeyHandler;
 class LDragDropHandler;
+class LDragSource;
+class LDropTarget;
 class QSinglePointEvent;
 
 class LCocoaViewBase : public QWidget {
@@ -31,6 +33,11 @@ class LCocoaViewBase : public QWidget {
   LKeyHandler* keyHandler() const { return pKeyHandler; }
   // A second handler never replaces a first one: null must come between.
   void setKeyHandler(LKeyHandler* handler);
+  LDragSource* dragSource() const { return pDragSource; }
+  void setDragSource(LDragSource* source) { pDragSource = source; }
+  LDropTarget* dropTarget() const { return pDropTarget; }
+  // A target takes the drags it accepts (the program's own, or files).
+  void setDropTarget(LDropTarget* target);
   LDragDropHandler* dragDropHandler() const { return pDragDropHandler; }
   // A handler makes the view accept dropped files.
   void setDragDropHandler(LDragDropHandler* handler);
@@ -75,6 +82,8 @@ class LCocoaViewBase : public QWidget {
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dragLeaveEvent(QDragLeaveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
   // Mouse deliveries in the order of the native events.
@@ -98,7 +107,10 @@ class LCocoaViewBase : public QWidget {
   LWindow* pWindow;
   LMouseHandler* pMouseHandler = nullptr;
   LKeyHandler* pKeyHandler = nullptr;
+  LDragSource* pDragSource = nullptr;
+  LDropTarget* pDropTarget = nullptr;
   LDragDropHandler* pDragDropHandler = nullptr;
+  bool bDropHandled = false;    // the current drag goes to the drop target
   bool bMouseDown = false;      // a press was delivered and its release is due
   bool bMouseIn = false;        // the pointer is inside the view
   bool bMouseDragging = false;  // the pressed button has been dragged
