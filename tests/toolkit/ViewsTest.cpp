@@ -24,7 +24,7 @@
 #include "tests/support/GuiTest.h"
 #include "tests/toolkit/TestWindows.h"
 #include "toolkit/LEmbeddedWindow.h"
-#include "toolkit/LKeyHandler.h"
+#include "toolkit/LKey.h"
 #include "toolkit/LMouseHandler.h"
 #include "toolkit/LResizable.h"
 #include "toolkit/LScreenGeometry.h"
@@ -230,14 +230,14 @@ TEST(Views, KeysReachPaintControlsAndKeyHandlersAsKeyValues) {
       log.push_back("up " + std::to_string(key.nKey));
       return true;
     }
-    bool OnChar(char c) override {
-      log.push_back(std::string("char ") + c);
+    bool OnChar(const LKey& c) override {
+      log.push_back(std::string("char ") + static_cast<char>(c.nKey));
       return true;
     }
     std::vector<std::string> log;
   } keys, second;
-  keys.Attach(window.get());
-  second.Attach(window.get());  // a second handler leaves the first in place
+  keys.Attach(window.get(), window->hView);
+  second.Attach(window.get(), window->hView);  // a second handler leaves the first in place
   ASSERT_EQ(dynamic_cast<LCocoaViewBase*>(window->hView)->keyHandler(), &keys);
   window->hView->setFocus();
   QTest::keyPress(window->hView, Qt::Key_Shift);

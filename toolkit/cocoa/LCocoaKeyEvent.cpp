@@ -2,6 +2,7 @@
 // through a table from Qt keys to the toolkit's key codes; and the key
 // handlers of views.
 #include "toolkit/cocoa/LCocoaKeyEvent.h"
+#include "toolkit/cocoa/LCocoaViewBase.h"
 
 #include <QKeyEvent>
 #include <QWidget>
@@ -120,6 +121,8 @@ void SetViewKeyHandler(QWidget* view, LKeyHandler* handler) {
     }
   }
   LAssociatedData::setData(reinterpret_cast<uintptr_t>(handler), view, &kViewKeyHandlerKey);
+  // A view base takes the focus on a click while it has a handler.
+  if (auto* base = dynamic_cast<LCocoaViewBase*>(view)) base->updateFocusPolicy();
   if (handler)
     connections[handler] = QObject::connect(view, &QObject::destroyed, [handler] {
       handler->hHandlerView = nullptr;

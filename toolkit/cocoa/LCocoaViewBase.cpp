@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/LKeyHandler.h"
 #include "toolkit/LMouseHandler.h"
 #include "toolkit/LWindow.h"
 #include "toolkit/cocoa/LCocoaFieldEditor.h"
 #include "toolkit/cocoa/LCocoaKeyEvent.h"
 #include "toolkit/cocoa/LCocoaMouseCaptureImpl.h"
+#include "toolkit/cocoa/LCocoaToolkitServices.h"
 #include "toolkit/cocoa/LCocoaView.h"
 #include "toolkit/cocoa/LCocoaWindowImpl.h"
 #include "toolkit/views/LDropTarget.h"
@@ -58,30 +58,32 @@ LCocoaViewBase::~LCocoaViewBase() {
   pDropTarget = nullptr;
   pDragDropHandler = nullptr;
   pMouseHandler = nullptr;
-  pKeyHandler = nullptr;
   pWindow = nullptr;
 }
 
 bool LCocoaViewBase::acceptsFirstResponder() const {
-  if (pMouseHandler || pKeyHandler) return true;
+  if (pMouseHandler || keyHandler()) return true;
   auto* owner = dynamic_cast<LCocoaWindowBase*>(window());
   LWindow* parent = owner ? GetViewParentWindow(owner->contentView()) : nullptr;
   if (!parent || !parent->hView) return false;
   auto* parentView = dynamic_cast<LCocoaViewBase*>(parent->hView);
   LCocoaWindowBase* modal = LCocoaWindowBase::currentModalWindow();
-  return parentView && parentView->pKeyHandler && owner != modal && parent->hView->isActiveWindow();
+  return parentView && parentView->keyHandler() && owner != modal && parent->hView->isActiveWindow();
 }
 
 void LCocoaViewBase::setMouseHandler(LMouseHandler* handler) {
   if (handler == pMouseHandler) return;
   pMouseHandler = handler;
   setMouseTracking(handler != nullptr);
-  setFocusPolicy(acceptsFirstResponder() ? Qt::ClickFocus : Qt::NoFocus);
+  updateFocusPolicy();
   if (handler && underMouse()) mouseEntered();
 }
 
-void LCocoaViewBase::setKeyHandler(LKeyHandler* handler) {
-  if (handler == pKeyHandler || !handler || !pKeyHandler) pKeyHandler = handler;
+LKeyHandler* LCocoaViewBase::keyHandler() const { return GetViewKeyHandler(const_cast<LCocoaViewBase*>(this)); }
+
+void LCocoaViewBase::setKeyHandler(LKeyHandler* handler) { SetViewKeyHandler(this, handler); }
+
+void LCocoaViewBase::updateFocusPolicy() {
   setFocusPolicy(acceptsFirstResponder() ? Qt::ClickFocus : Qt::NoFocus);
 }
 
@@ -367,7 +369,8 @@ void LCocoaViewBase::keyReleaseEvent(QKeyEvent* event) {
 
 bool LCocoaViewBase::handleKeyDown(QKeyEvent* event) {
   bool paintView = isPaintControlView();
-  if (!paintView && !(pKeyHandler && isViewEnabled())) return false;
+  LKeyHandler* handler = keyHandler();
+  if (!paintView && !(handler && isViewEnabled())) return false;
   LKey key = GetEventKey(event);
   char character = 0;
   if (paintView) {
@@ -380,15 +383,19 @@ bool LCocoaViewBase::handleKeyDown(QKeyEvent* event) {
   }
   gLastKeyState = key;
   SetCurrentKey(key);
-  LKeyHandler* handler = pKeyHandler;
   if (event->isAutoRepeat() ? handler->OnKeyRepeat(key) : handler->OnKeyDown(key)) return true;
   if (gLastKeyState.nKey & kKeyCommand) return false;
-  return CharOfKey(gLastKeyState, &character) && handler->OnChar(character);
+  if (!CharOfKey(gLastKeyState, &character)) return false;
+  // The handler's character arrives as the key value of that character.
+  LKey typed;
+  typed.nKey = static_cast<unsigned char>(character);
+  return handler->OnChar(typed);
 }
 
 bool LCocoaViewBase::handleKeyUp(QKeyEvent* event) {
   bool paintView = isPaintControlView();
-  if (!paintView && !(pKeyHandler && isViewEnabled())) return false;
+  LKeyHandler* handler = keyHandler();
+  if (!paintView && !(handler && isViewEnabled())) return false;
   LKey key = GetEventKey(event);
   if (paintView) {
     LPaintControl* control = GetPaintControlOfView(this);
@@ -400,11 +407,12 @@ bool LCocoaViewBase::handleKeyUp(QKeyEvent* event) {
     gLastKeyState.nKey &= kKeyModifierMask;
     SetCurrentKey(gLastKeyState);
   }
-  return event->isAutoRepeat() ? pKeyHandler->OnKeyRepeat(bare) : pKeyHandler->OnKeyUp(bare);
+  return event->isAutoRepeat() ? handler->OnKeyRepeat(bare) : handler->OnKeyUp(bare);
 }
 
 bool LCocoaViewBase::flagsChanged(QKeyEvent* event) {
-  if (!pKeyHandler || !isViewEnabled()) return false;
+  LKeyHandler* handler = keyHandler();
+  if (!handler || !isViewEnabled()) return false;
   uint32_t now = GetEventKey(event).nKey & kKeyModifierMask;
   uint32_t before = gLastKeyState.nKey & kKeyModifierMask;
   gLastKeyState.nKey = (gLastKeyState.nKey & ~kKeyModifierMask) | now;
@@ -414,7 +422,7 @@ bool LCocoaViewBase::flagsChanged(QKeyEvent* event) {
     if ((now & bit) == (before & bit)) continue;
     LKey single;
     single.nKey = bit;
-    return (now & bit) ? pKeyHandler->OnKeyDown(single) : pKeyHandler->OnKeyUp(single);
+    return (now & bit) ? handler->OnKeyDown(single) : handler->OnKeyUp(single);
   }
   return false;
 }

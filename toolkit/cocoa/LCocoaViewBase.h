@@ -30,9 +30,12 @@ class LCocoaViewBase : public QWidget {
   // A new handler gets a fresh tracking of the pointer and, when the pointer
   // is over the view already, an enter.
   void setMouseHandler(LMouseHandler* handler);
-  LKeyHandler* keyHandler() const { return pKeyHandler; }
-  // A second handler never replaces a first one: null must come between.
+  // The key handler kept on the view (SetViewKeyHandler); a second handler
+  // never replaces a first one: null must come between.
+  LKeyHandler* keyHandler() const;
   void setKeyHandler(LKeyHandler* handler);
+  // The view takes the focus on a click while it has a handler.
+  void updateFocusPolicy();
   LDragSource* dragSource() const { return pDragSource; }
   void setDragSource(LDragSource* source) { pDragSource = source; }
   LDropTarget* dropTarget() const { return pDropTarget; }
@@ -106,7 +109,6 @@ class LCocoaViewBase : public QWidget {
 
   LWindow* pWindow;
   LMouseHandler* pMouseHandler = nullptr;
-  LKeyHandler* pKeyHandler = nullptr;
   LDragSource* pDragSource = nullptr;
   LDropTarget* pDropTarget = nullptr;
   LDragDropHandler* pDragDropHandler = nullptr;

@@ -16,7 +16,7 @@
 #include <cmath>
 
 #include "toolkit/LDialog.h"
-#include "toolkit/LKeyHandler.h"
+#include "toolkit/LKey.h"
 #include "toolkit/LResizable.h"
 #include "toolkit/LScreenGeometry.h"
 #include "toolkit/LWindow.h"
