@@ -12,6 +12,7 @@
 #include "tests/support/GuiTest.h"
 #include "tests/toolkit/TestWindows.h"
 #include "toolkit/views/LCocoaTextManagerImpl.h"
+#include "toolkit/cocoa/LCocoaMouseCaptureImpl.h"
 #include "toolkit/views/LPaintControl.h"
 
 namespace {
@@ -388,11 +389,13 @@ TEST(Drawing, PaintControlShowsGradientsTextAndImages) {
   EXPECT_GT(showcase.paints, 0);
   EXPECT_EQ(showcase.scaleChanges, 0);
   // Moves outside the pixel size are dropped unless the capture is held.
-  showcase.mouseHandler.MouseMove(showcase.width, 5, false);
-  showcase.mouseHandler.MouseMove(-1, 5, false);
+  showcase.mouseHandler.OnMouseMove(showcase.width, 5);
+  showcase.mouseHandler.OnMouseMove(-1, 5);
   EXPECT_EQ(showcase.moves, 0);
-  showcase.mouseHandler.MouseMove(showcase.width, 5, true);
-  showcase.mouseHandler.MouseMove(showcase.width - 1, 5, false);
+  LCocoaMouseCaptureImpl::sharedMouseCapture()->setCapture(&showcase.mouseHandler, view);
+  showcase.mouseHandler.OnMouseMove(showcase.width, 5);
+  LCocoaMouseCaptureImpl::sharedMouseCapture()->releaseCapture();
+  showcase.mouseHandler.OnMouseMove(showcase.width - 1, 5);
   EXPECT_EQ(showcase.moves, 2);
   // A changed backing scale is noticed once.
   showcase.NoteBackingScale(showcase.backingScale + 1.2);

@@ -2,6 +2,7 @@
 // through a table from Qt keys to the toolkit's key codes; and the key
 // handlers of views.
 #include "toolkit/cocoa/LCocoaKeyEvent.h"
+#include "toolkit/cocoa/LCocoaViewBase.h"
 
 #include <QKeyEvent>
 #include <QWidget>
@@ -49,6 +50,16 @@ bool IsModifierKey(int key, uint32_t* bit) {
   }
 }
 
+// An event's key: the value and the Caps Lock flag as typed. Unlike a key
+// written in a table, a typed key never "needs" Shift: whether Shift was
+// held is in its modifier bits, so a plain letter gives its lower case.
+LKey TypedKey(uint32_t value, bool capsLock) {
+  LKey key;
+  key.nKey = value;
+  key.bCapsLock = capsLock;
+  return key;
+}
+
 }  // namespace
 
 LKey GetEventKey(const QKeyEvent* event) {
@@ -63,9 +74,9 @@ LKey GetEventKey(const QKeyEvent* event) {
   const bool capsLock = false;
   const int key = event->key();
   uint32_t own = 0;
-  if (IsModifierKey(key, &own)) return LKey(event->type() == QEvent::KeyPress ? bits | own : bits & ~own, capsLock);
+  if (IsModifierKey(key, &own)) return TypedKey(event->type() == QEvent::KeyPress ? bits | own : bits & ~own, capsLock);
   for (const KeyCodeRow& row : kKeyCodes)
-    if (row.qtKey == key) return LKey(KeyCodeValue(row.code) | bits, capsLock);
+    if (row.qtKey == key) return TypedKey(KeyCodeValue(row.code) | bits, capsLock);
   // A printable key: its key in the layout, unshifted and upper-cased. Qt
   // names letter keys by their capital and other keys by what they type.
   uint32_t character = key >= 0x20 && key <= 0xFFFF ? static_cast<uint32_t>(key) : 0;
@@ -73,11 +84,11 @@ LKey GetEventKey(const QKeyEvent* event) {
     uint32_t code = CharToKeyCode(character, layout);
     uint16_t plain = KeyCodeToChar(code, 0);
     if (code != 0 || character == 'A' || character == 'a') character = plain;
-    return LKey(ConvertCharCase(character, true) | bits, capsLock);
+    return TypedKey(ConvertCharCase(character, true) | bits, capsLock);
   }
   QString text = event->text();
-  if (!text.isEmpty()) return LKey(text.at(0).unicode() | bits, capsLock);
-  return LKey(character ? (ConvertCharCase(character, true) | bits) : bits, capsLock);
+  if (!text.isEmpty()) return TypedKey(text.at(0).unicode() | bits, capsLock);
+  return TypedKey(character ? (ConvertCharCase(character, true) | bits) : bits, capsLock);
 }
 
 namespace {
@@ -110,6 +121,8 @@ void SetViewKeyHandler(QWidget* view, LKeyHandler* handler) {
     }
   }
   LAssociatedData::setData(reinterpret_cast<uintptr_t>(handler), view, &kViewKeyHandlerKey);
+  // A view base takes the focus on a click while it has a handler.
+  if (auto* base = dynamic_cast<LCocoaViewBase*>(view)) base->updateFocusPolicy();
   if (handler)
     connections[handler] = QObject::connect(view, &QObject::destroyed, [handler] {
       handler->hHandlerView = nullptr;

@@ -10,6 +10,8 @@
 #include "toolkit/cocoa/LAssociatedData.h"
 #include "toolkit/cocoa/LCocoaMouseCaptureImpl.h"
 #include "toolkit/cocoa/LCocoaNotificationCenter.h"
+#include "toolkit/cocoa/LCocoaViewBase.h"
+#include "toolkit/cocoa/LCocoaScrollView.h"
 #include "toolkit/cocoa/LCocoaViewCommands.h"
 #include "toolkit/views/LPaintControl.h"
 
@@ -106,9 +108,21 @@ bool IsViewHidden(QWidget* view) { return view->isHidden(); }
 
 void SetViewVisible(QWidget* view, bool visible) { view->setVisible(visible); }
 
-bool IsViewEnabled(QWidget* view) { return view->isEnabled(); }
+bool IsViewEnabled(QWidget* view) {
+  // Views of ours keep their own flag; a scroll view answers for its document.
+  if (auto* base = dynamic_cast<LCocoaViewBase*>(view)) return base->isViewEnabled();
+  if (auto* scroll = dynamic_cast<LCustomCocoaScrollView*>(view)) return scroll->isEnabledAll();
+  return view->isEnabled();
+}
 
-void SetViewEnabled(QWidget* view, bool enabled) { view->setEnabled(enabled); }
+void SetViewEnabled(QWidget* view, bool enabled) {
+  if (auto* base = dynamic_cast<LCocoaViewBase*>(view))
+    base->setViewEnabled(enabled);
+  else if (auto* scroll = dynamic_cast<LCustomCocoaScrollView*>(view))
+    scroll->setEnabledAll(enabled);
+  else
+    view->setEnabled(enabled);
+}
 
 void RedrawView(QWidget* view) { view->update(); }
 

@@ -6,6 +6,8 @@
 #include <QScreen>
 #include <cmath>
 #include <QCloseEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -18,6 +20,7 @@
 #include "toolkit/cocoa/LCocoaString.h"
 #include "toolkit/cocoa/LCocoaView.h"
 #include "toolkit/cocoa/LMacWindowManager.h"
+#include "toolkit/views/LWindowBackground.h"
 
 namespace {
 
@@ -224,6 +227,8 @@ void LCocoaWindowBase::setContentSize(const QSize& size) {
 }
 
 void LCocoaWindowBase::zoom() {
+  // The delegate may size the window itself (its zoom command).
+  if (pDelegate && !pDelegate->windowShouldZoom()) return;
   if (isMaximized())
     showNormal();
   else
@@ -293,11 +298,16 @@ bool LCocoaWindowBase::performKeyEquivalent(QKeyEvent* event) {
 void LCocoaWindowBase::keyDown(QKeyEvent* event) {
   // Escape goes up to the window's controller as the cancel action.
   if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && pDelegate) {
-    pDelegate->cancel(event);
+    pDelegate->cancel(event, !keyReachedContentView());
     event->accept();
     return;
   }
   QWidget::keyPressEvent(event);
+}
+
+bool LCocoaWindowBase::keyReachedContentView() const {
+  QWidget* focus = focusWidget();
+  return focus && pContentView && (focus == pContentView || pContentView->isAncestorOf(focus));
 }
 
 void LCocoaWindowBase::keyPressEvent(QKeyEvent* event) {
@@ -305,7 +315,22 @@ void LCocoaWindowBase::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
+  // A key that came up through the content view was offered to it there.
+  auto* content = dynamic_cast<LCocoaViewBase*>(pContentView.data());
+  if (content && !keyReachedContentView() && content->handleKeyDown(event)) {
+    event->accept();
+    return;
+  }
   keyDown(event);
+}
+
+void LCocoaWindowBase::keyReleaseEvent(QKeyEvent* event) {
+  auto* content = dynamic_cast<LCocoaViewBase*>(pContentView.data());
+  if (content && !keyReachedContentView() && content->handleKeyUp(event)) {
+    event->accept();
+    return;
+  }
+  QWidget::keyReleaseEvent(event);
 }
 
 LCocoaWindowImpl::LCocoaWindowImpl(const QRect& contentRect, unsigned styleMask)
@@ -374,8 +399,61 @@ void LCocoaPanelImpl::setFloatingPanel(bool flag) {
 }
 
 LCocoaWindowContentView::LCocoaWindowContentView(const QRect& rect, LWindow* window)
-    : QWidget(nullptr), pWindow(window) {
-  setGeometry(rect);
+    : LCocoaViewBase(rect, window) {
+  setOpaque(true);
+}
+
+bool LCocoaWindowContentView::isViewEnabled() const {
+  if (_isParentEmbeddedWindow)
+    if (auto* holder = dynamic_cast<LCocoaViewBase*>(parentWidget())) return enabled && holder->isViewEnabled();
+  return enabled;
+}
+
+void LCocoaWindowContentView::setViewEnabled(bool flag) {
+  if (flag == enabled) return;
+  enabled = flag;
+  if (!flag) {
+    arrDisabledChildren.clear();
+    for (QWidget* child : Subviews(this)) {
+      if (IsViewEnabled(child))
+        SetViewEnabled(child, false);
+      else
+        arrDisabledChildren.append(child);
+    }
+  } else {
+    for (QWidget* child : Subviews(this))
+      if (!arrDisabledChildren.contains(child)) SetViewEnabled(child, true);
+  }
+  update();
+}
+
+void LCocoaWindowContentView::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  if (LWindowBackground* background = GetViewWindowBackground(this)) {
+    LWindow* owner = background->pOwner;
+    if (!owner || !IsViewInSuperview(owner->hView) || owner->bDestroying) return;
+    double s = std::max(1.0, devicePixelRatioF());
+    painter.scale(1 / s, 1 / s);
+    LPaintContext context;
+    context.context = &painter;
+    context.view = this;
+    context.rect = {0, 0, std::floor(width() * s), std::floor(height() * s)};
+    context.baseTransform = context.GetTransform();
+    background->Paint(&context, context.rect);
+    background->bRebuild = false;
+    return;
+  }
+  // A view that is not opaque stays transparent.
+  if (isOpaque()) painter.fillRect(event->rect(), palette().color(QPalette::Window));
+}
+
+void LCocoaWindowContentView::resizeEvent(QResizeEvent* event) {
+  LCocoaViewBase::resizeEvent(event);
+  if (LWindowBackground* background = GetViewWindowBackground(this)) {
+    background->bRebuild = true;
+    background->Prepare();
+  }
+  SetNeedsDisplayRecursive(this);
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include <QRect>
 #include <QWidget>
 
+#include "toolkit/cocoa/LCocoaViewBase.h"
 #include "toolkit/cocoa/LMacWindowManager.h"
 #include "toolkit/cocoa/LMacWindowServices.h"
 
@@ -94,9 +95,12 @@ class LCocoaWindowBase : public QWidget {
   virtual void keyDown(QKeyEvent* event);
   // Sizes the toolbar and the content view to the window.
   void layoutChildren();
+  // The focus lies in the content view, which saw the key on its way up.
+  bool keyReachedContentView() const;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
@@ -159,15 +163,27 @@ class LCocoaPanelImpl : public LCocoaWindowBase {
 };
 
 // The content view of a top-level window (and the view of an embedded
-// window): the parent of the window's controls.
-class LCocoaWindowContentView : public QWidget {
+// window): the parent of the window's controls. It paints the window's
+// background (its background painter, else the window colour when opaque),
+// and enables and disables all its controls at once, remembering those that
+// were disabled already.
+class LCocoaWindowContentView : public LCocoaViewBase {
  public:
   LCocoaWindowContentView(const QRect& rect, LWindow* window);
 
-  LWindow* llibWindow() const { return pWindow; }
-  void setLlibWindow(LWindow* window) { pWindow = window; }
-  bool isFlipped() const { return true; }
+  // The content view of an embedded window is enabled only while the view
+  // that holds it is.
+  bool isViewEnabled() const override;
+  void setViewEnabled(bool flag) override;
+  bool isParentEmbeddedWindow() const { return _isParentEmbeddedWindow; }
+  void setIsParentEmbeddedWindow(bool flag) { _isParentEmbeddedWindow = flag; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
-  LWindow* pWindow;
+  QList<QPointer<QWidget>> arrDisabledChildren;  // subviews already disabled when the view was
+  bool enabled = true;
+  bool _isParentEmbeddedWindow = false;
 };

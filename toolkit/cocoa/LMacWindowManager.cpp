@@ -5,6 +5,9 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QMoveEvent>
+#include <QResizeEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
@@ -13,12 +16,19 @@
 #include <cmath>
 
 #include "toolkit/LDialog.h"
+#include "toolkit/LKey.h"
+#include "toolkit/LResizable.h"
+#include "toolkit/LScreenGeometry.h"
 #include "toolkit/LWindow.h"
+#include "foundation/LSystemUtils.h"
 #include "toolkit/cocoa/LAssociatedData.h"
 #include "toolkit/cocoa/LCocoaMouseCaptureImpl.h"
 #include "toolkit/cocoa/LCocoaNotificationCenter.h"
 #include "toolkit/cocoa/LCocoaView.h"
+#include "toolkit/cocoa/LCocoaFieldEditor.h"
+#include "toolkit/cocoa/LCocoaViewBase.h"
 #include "toolkit/cocoa/LCocoaWindowImpl.h"
+#include "toolkit/cocoa/LCommandRouting.h"
 
 namespace {
 
@@ -80,6 +90,68 @@ LMacWindowManager::LMacWindowManager(LCocoaWindowBase* window, LWindow* llibWind
   if (window) dLastBackingScale = window->backingScaleFactor();
   updateCharacterSize();
   rcFrameAfterFullScreenExiting = QRect();
+  // A text control of the window that takes the focus gets its own editor.
+  QObject::connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    if (!now || !hWindow || now->window() != hWindow.data()) return;
+    bool created = false;
+    if (LCocoaTextInputFieldEditor* editor = windowWillReturnFieldEditor(now, pWindow, &created); editor && created)
+      editor->becomeFirstResponder();
+  });
+}
+
+namespace {
+
+// The screens as the geometry functions take them, the primary one first.
+LScreenList CurrentScreens() {
+  LScreenList screens;
+  QList<QScreen*> all = QGuiApplication::screens();
+  QScreen* primary = QGuiApplication::primaryScreen();
+  if (primary) all.removeAll(primary), all.prepend(primary);
+  for (QScreen* screen : all) {
+    LScreenInfo info;
+    QRect g = screen->geometry(), v = screen->availableGeometry();
+    info.frame = {double(g.x()), double(g.y()), double(g.width()), double(g.height())};
+    info.visibleFrame = {double(v.x()), double(v.y()), double(v.width()), double(v.height())};
+    info.scale = std::max(1.0, screen->devicePixelRatio());
+    screens.push_back(info);
+  }
+  return screens;
+}
+
+// The main OS version is above 10 (redraws after occlusion and scrolling).
+bool IsModernSystem() {
+  uint8_t major = 0, minor = 0, patch = 0;
+  GetOSVersion(&major, &minor, &patch);
+  return major > 10;
+}
+
+}  // namespace
+
+void LResizable::Relayout() {
+  LWindow* window = pWindow;
+  if (!window || !window->bShown || !IsViewInSuperview(window->hView) || window->bDestroying) return;
+  LCocoaWindowBase* native = GetNativeWindowOfView(window->hView);
+  if (!native || !native->screen()) return;
+  int width = 0, height = 0;
+  window->GetClientSize(&width, &height);
+  window->bNotRescaling = false;
+  OnResize(width, height);
+  window->bNotRescaling = true;
+}
+
+int LMacWindowManager::resizeEdge(const QRect& before, const QRect& after) {
+  // Compared as the desktop's frames are: by their left and bottom edges.
+  bool sameLeft = before.x() == after.x();
+  bool sameBottom = before.y() + before.height() == after.y() + after.height();
+  bool sameRight = before.x() + before.width() == after.x() + after.width();
+  bool sameTop = before.y() == after.y();
+  if (before.width() == after.width()) return sameLeft && sameBottom ? 3 : 6;
+  if (before.height() == after.height()) return sameLeft && sameBottom ? 2 : 1;
+  if (!sameLeft && !sameBottom) return 7;
+  if (!sameRight && !sameBottom) return 8;
+  if (!sameLeft && !sameTop) return 4;
+  if (!sameRight && !sameTop) return 5;
+  return 0;
 }
 
 LMacWindowManager::~LMacWindowManager() { LCocoaNotificationCenter::removeObserver(this); }
@@ -215,6 +287,10 @@ void LMacWindowManager::windowWillMiniaturize() {
   if (!pWindow) return;
   pWindow->HideBubbleTip(&pWindow->bubbleTip);
   if (pWindow) pWindow->OnMiniaturize();
+  LResizable* handler = pResizableHandler;
+  if (handler && handler->pWindow && IsViewInSuperview(handler->pWindow->hView) && !handler->pWindow->bDestroying &&
+      handler->pWindow->hWindow == hWindow.data() && handler->nMiniaturizeCommand > 0)
+    handler->pWindow->SendCommand(handler->nMiniaturizeCommand);
 }
 
 void LMacWindowManager::windowDidDeminiaturize() {
@@ -223,15 +299,59 @@ void LMacWindowManager::windowDidDeminiaturize() {
 
 bool LMacWindowManager::windowShouldZoom() {
   // Without a resize handler the window zooms as the system does it.
-  return true;
+  LResizable* handler = pResizableHandler;
+  if (!handler) return true;
+  LWindow* window = handler->pWindow;
+  if (!window || !IsViewInSuperview(window->hView) || window->bDestroying || window->hWindow != hWindow.data())
+    return false;
+  int command = hWindow->isZoomed() ? handler->nUnzoomCommand : handler->nZoomCommand;
+  if (command <= 0) return true;
+  window->SendCommand(command);
+  return false;
+}
+
+void LMacWindowManager::windowWillResize(const QRect& currentFrame) {
+  if (pResizableHandler) rcPreviousFrame = currentFrame;
 }
 
 void LMacWindowManager::windowDidResize() {
-  // Windows with a layout table follow their new size. The filter sees the
-  // event before the window has sized its content view.
-  if (!pWindow || !pWindow->bShown || !hWindow) return;
+  LResizable* handler = pResizableHandler;
+  if (!handler) {
+    // Windows with a layout table follow their new size. The filter sees the
+    // event before the window has sized its content view.
+    if (!pWindow || !pWindow->bShown || !hWindow) return;
+    hWindow->layoutChildren();
+    relayoutControls();
+    return;
+  }
+  LWindow* window = handler->pWindow;
+  if (!window || !hWindow || !IsViewInSuperview(window->hView) || window->bDestroying ||
+      window->hWindow != hWindow.data())
+    return;
   hWindow->layoutChildren();
-  relayoutControls();
+  QRect frame = hWindow->geometry();
+  LScreenList screens = CurrentScreens();
+  if (handler->nSizingMessage >= 0 && !screens.empty() && hWindow->screen()) {
+    long edge = resizeEdge(rcPreviousFrame, frame);
+    LPixelRect rect = ScreenRectToPixelRect(
+        screens, -1, {double(frame.x()), double(frame.y()), double(frame.width()), double(frame.height())});
+    LPixelRect asked = rect;
+    SendInterWinMessageToView(window->hView, handler->nSizingMessage, edge, reinterpret_cast<long>(&rect));
+    if (!(rect == asked)) {
+      LPointRect points = PixelRectToScreenRect(screens, rect, nullptr);
+      QRect changed = AlignRectToPoints(QRectF(points.x, points.y, points.width, points.height));
+      if (changed != frame) hWindow->setGeometry(changed);
+    }
+  }
+  rcPreviousFrame = hWindow ? hWindow->geometry() : QRect();
+  int width = 0, height = 0;
+  window->GetWindowSize(&width, &height);
+  if (width != handler->nLastWidth || height != handler->nLastHeight) {
+    handler->Relayout();
+    handler->nLastWidth = width;
+    handler->nLastHeight = height;
+  }
+  if (pWindow) pWindow->Invalidate();
 }
 
 void LMacWindowManager::windowDidChangeBackingProperties(double oldScaleFactor) {
@@ -240,11 +360,14 @@ void LMacWindowManager::windowDidChangeBackingProperties(double oldScaleFactor) 
   if (!pWindow) return;
   updateCharacterSize();
   notifySubviewsOfView(hWindow->contentView(), kViewFrameDidChangeNotification);
+  if (pResizableHandler) pResizableHandler->Relayout();
   if (pWindow) pWindow->Invalidate();
 }
 
 void LMacWindowManager::windowDidChangeOcclusionState() {
-  if (pWindow && IsViewOnScreen(pWindow->hView)) pWindow->Invalidate();
+  if (!pWindow || !IsViewOnScreen(pWindow->hView)) return;
+  pWindow->Invalidate();
+  if (IsModernSystem()) SetNeedsDisplayRecursive(pWindow->hView);
 }
 
 void LMacWindowManager::windowDidEnterFullScreen() {
@@ -280,7 +403,13 @@ void LMacWindowManager::runFullScreenExitAction() {
   }
 }
 
-void LMacWindowManager::cancel(QKeyEvent*) {
+void LMacWindowManager::cancel(QKeyEvent* event, bool offerToContentView) {
+  auto* content = hWindow ? dynamic_cast<LCocoaViewBase*>(hWindow->contentView()) : nullptr;
+  if (offerToContentView && event && event->type() == QEvent::KeyPress && content && content->keyHandler()) {
+    LKey escape;
+    escape.nKey = KeyCodeValue(kKeyCodeEscape);
+    if (content->keyHandler()->OnKeyDown(escape)) return;
+  }
   if (_closeWindowByEsc && pWindow) pWindow->SendCommand(kCmdCancel);
 }
 
@@ -367,11 +496,24 @@ bool LMacWindowManager::eventFilter(QObject* watched, QEvent* event) {
       }
       break;
     }
-    case QEvent::Resize:
+    case QEvent::Resize: {
+      // The frame before this step: the old size at the old position (the
+      // move that came with this resize, else where the window is).
+      QPoint origin = bMoveJustNow ? ptMoveOldPos : hWindow->geometry().topLeft();
+      windowWillResize(QRect(origin, static_cast<QResizeEvent*>(event)->oldSize()));
+      bMoveJustNow = false;
       windowDidResize();
       break;
+    }
     case QEvent::Show:
       watchPlatformWindow();
+      break;
+    case QEvent::Move:
+      // A resize that moves the window sends the move first, in the same
+      // turn of the event loop.
+      ptMoveOldPos = static_cast<QMoveEvent*>(event)->oldPos();
+      bMoveJustNow = true;
+      QTimer::singleShot(0, this, [this] { bMoveJustNow = false; });
       break;
     default:
       break;

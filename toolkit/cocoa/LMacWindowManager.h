@@ -67,6 +67,10 @@ class LMacWindowManager : public QObject {
   bool windowShouldZoom();
   void windowWillResize(const QRect& currentFrame);
   void windowDidResize();
+  // The edge a live resize drags, from the frames (points, y downwards)
+  // before and after: 1 left, 2 right, 3 top, 4 top-left, 5 top-right,
+  // 6 bottom, 7 bottom-left, 8 bottom-right, 0 none of them.
+  static int resizeEdge(const QRect& before, const QRect& after);
   void windowDidChangeBackingProperties(double oldScaleFactor);
   void windowDidChangeOcclusionState();
   void windowWillEnterFullScreen() {}
@@ -74,8 +78,9 @@ class LMacWindowManager : public QObject {
   void windowDidEnterFullScreen();
   void windowDidExitFullScreen();
   unsigned willUseFullScreenPresentationOptions() const { return kFullScreenPresentationOptions; }
-  // The Escape key when no control took it.
-  void cancel(QKeyEvent* event);
+  // The Escape key when no control took it; the content view's key handler
+  // is offered it first unless the key came up through the content view.
+  void cancel(QKeyEvent* event, bool offerToContentView);
 
   // The command sent when the application becomes active (inactive); 0 sends
   // nothing.
@@ -103,6 +108,8 @@ class LMacWindowManager : public QObject {
   float fCharHeightPoints = 0;
   std::vector<LWindow*> arrEmbeddedWindows;
   QRect rcPreviousFrame;
+  QPoint ptMoveOldPos;        // where the window was before its last move
+  bool bMoveJustNow = false;  // that move came in this turn of the event loop
   bool bTogglingFullScreenOut = false;
   bool bCloseOnExitingFromFullScreen = false;
   bool bHideOnExitingFromFullScreen = false;

@@ -1,36 +1,34 @@
-// The paint view: a native view that paints through its paint control with
-// an LPaintContext in pixels and forwards its mouse and key events to it.
+// The paint view: a view base that paints through its paint control with an
+// LPaintContext in device pixels; its mouse events reach the control through
+// the control's mouse handler and its keys go to the control directly.
 #pragma once
-#include <QWidget>
+#include "toolkit/cocoa/LCocoaViewBase.h"
 
 class LWindow;
 class LPaintControl;
 
-class LCocoaPaintControlImpl : public QWidget {
+class LCocoaPaintControlImpl : public LCocoaViewBase {
  public:
   LCocoaPaintControlImpl(const QRect& frame, LWindow* window);
   LPaintControl* paintControl() const;
-  bool ignoresMouseEvents() const { return bIgnoresMouseEvents; }
-  void setIgnoresMouseEvents(bool flag) { bIgnoresMouseEvents = flag; }
+  bool ignoresMouseEvents() const { return _ignoresMouseEvents; }
+  void setIgnoresMouseEvents(bool flag) { _ignoresMouseEvents = flag; }
+  // The view's own flag: a disabled paint view still gets its events from
+  // the system but hands none on, and paints dimmed when its control asks.
+  bool isViewEnabled() const override { return enabled; }
+  void setViewEnabled(bool flag) override { enabled = flag; }
+  bool isPaintControlView() const override { return true; }
+  // Stores the pixel size (from the enclosing scroll view when this is its
+  // document) in the control and tells it when it changed.
+  void updatePaintControlSize();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
-  void enterEvent(QEnterEvent* event) override;
-  void leaveEvent(QEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void mouseDoubleClickEvent(QMouseEvent* event) override;
-  void wheelEvent(QWheelEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
-  void keyReleaseEvent(QKeyEvent* event) override;
 
  private:
-  // A position in the view as pixels.
-  void toPixels(const QPointF& position, int* x, int* y) const;
-
-  bool bIgnoresMouseEvents = false;  // mouse events are not forwarded
+  bool enabled = true;
+  bool _ignoresMouseEvents = false;  // the control's mouse handler is not attached
 };

@@ -5,6 +5,7 @@
 #include "toolkit/LNativeHandles.h"
 
 class LWindow;
+class LMouseHandler;
 
 // A paint view (LCocoaPaintControlImpl) with the control id.
 LNativeView NewPaintControlView(LWindow* window, int x, int y, int width, int height, int id);
@@ -12,3 +13,11 @@ bool IsPaintControlView(LNativeView view);
 bool PaintViewIgnoresMouseEvents(LNativeView view);
 // Marks the rectangle (points) of the view for drawing.
 void InvalidatePaintViewRect(LNativeView view, double x, double y, double width, double height);
+// The paint view has a press delivered whose release is still due.
+bool IsPaintViewMouseDown(LNativeView view);
+// The view (a view base) delivers its mouse events to the handler.
+void SetViewMouseHandler(LNativeView view, LMouseHandler* handler);
+// The handler holds the shared mouse capture.
+bool HasMouseCapture(const LMouseHandler* handler);
+// The document of a scroll view of ours; null for any other view.
+LNativeView ScrollViewDocument(LNativeView view);

@@ -8,37 +8,25 @@
 #include "toolkit/cocoa/LCocoaViewServices.h"
 #include "toolkit/views/LCocoaPaintServices.h"
 
-void LPaintControlMouseHandler::MouseEnter() { control->OnMouseEnter(); }
-void LPaintControlMouseHandler::MouseLeave() { control->OnMouseLeave(); }
+void LPaintControlMouseHandler::OnMouseEnter() { control->OnMouseEnter(); }
+void LPaintControlMouseHandler::OnMouseLeave() { control->OnMouseLeave(); }
+void LPaintControlMouseHandler::OnLButtonDown(int x, int y) { control->OnLButtonDown(x, y); }
+void LPaintControlMouseHandler::OnLButtonDblClk(int x, int y) { control->OnLButtonDblClk(x, y); }
+void LPaintControlMouseHandler::OnLButtonUp(int x, int y) { control->OnLButtonUp(x, y); }
+void LPaintControlMouseHandler::OnRButtonUp(int x, int y) { control->OnRButtonUp(x, y); }
+void LPaintControlMouseHandler::OnRButtonDown(int x, int y) { control->OnRButtonDown(x, y); }
 
-void LPaintControlMouseHandler::MouseMove(int x, int y, bool captured) {
-  if (captured || (x >= 0 && x < control->width && y >= 0 && y < control->height))
+void LPaintControlMouseHandler::OnMouseMove(int x, int y) {
+  if (view && IsPaintViewMouseDown(view)) {
+    control->OnMouseDrag(x, y);
+    return;
+  }
+  if (HasMouseCapture(this) || (x >= 0 && x < control->width && y >= 0 && y < control->height))
     control->OnMouseMove(x, y);
 }
 
-void LPaintControlMouseHandler::MouseDrag(int x, int y) { control->OnMouseDrag(x, y); }
-
-void LPaintControlMouseHandler::LeftDown(int x, int y, bool controlKey) {
-  if (controlKey)
-    control->OnRButtonDown(x, y);
-  else
-    control->OnLButtonDown(x, y);
-}
-
-void LPaintControlMouseHandler::LeftUp(int x, int y, bool controlKey) {
-  if (controlKey)
-    control->OnRButtonUp(x, y);
-  else
-    control->OnLButtonUp(x, y);
-}
-
-void LPaintControlMouseHandler::RightDown(int x, int y) { control->OnRButtonDown(x, y); }
-void LPaintControlMouseHandler::RightUp(int x, int y) { control->OnRButtonUp(x, y); }
-void LPaintControlMouseHandler::DoubleClick(int x, int y) { control->OnLButtonDblClk(x, y); }
-void LPaintControlMouseHandler::Wheel(int x, int y, int delta) { control->OnMouseWheel(x, y, delta); }
-void LPaintControlMouseHandler::HorizontalWheel(int x, int y, int delta) {
-  control->OnMouseHWheel(x, y, delta);
-}
+void LPaintControlMouseHandler::OnMouseWheel(int x, int y, int delta) { control->OnMouseWheel(x, y, delta); }
+void LPaintControlMouseHandler::OnMouseHWheel(int x, int y, int delta) { control->OnMouseHWheel(x, y, delta); }
 
 LPaintControl::LPaintControl() : mouseHandler(this) {}
 
@@ -48,30 +36,34 @@ void LPaintControl::OnCommand(int, int) {}
 
 void LPaintControl::Attach(LWindow* window, int id) {
   LNativeView view = window ? FindControlById(window->hView, id) : nullptr;
-  if (!view || !IsPaintControlView(view)) return;
-  backingScale = std::max(1.0, GetViewBackingScale(view));
+  LNativeView paintView = scrollHosted ? ScrollViewDocument(view) : view;
+  if (!paintView || !IsPaintControlView(paintView)) return;
+  backingScale = std::max(1.0, GetViewBackingScale(paintView));
   AttachToView(window, view);
-  if (!PaintViewIgnoresMouseEvents(view)) {
+  if (!PaintViewIgnoresMouseEvents(paintView)) {
     mouseHandler.window = window;
-    mouseHandler.view = view;
+    mouseHandler.view = paintView;
+    SetViewMouseHandler(paintView, &mouseHandler);
   }
   UpdateSize();
 }
+
+LNativeView LPaintControl::PaintView() const { return scrollHosted ? ScrollViewDocument(hView) : hView; }
 
 void LPaintControl::AttachToView(LWindow* window, LNativeView view) {
   Detach();
   if (!view) return;
   hView = view;
   pWindow = window;
-  SetViewPaintControl(view, this);
+  SetViewPaintControl(PaintView(), this);
 }
 
 void LPaintControl::Detach() {
   if (!hView) return;
-  if (mouseHandler.view && ViewHasMouseCapture(hView)) ReleaseMouseCapture();
-  mouseHandler.window = nullptr;
-  mouseHandler.view = nullptr;
-  if (GetPaintControlOfView(hView) == this) SetViewPaintControl(hView, nullptr);
+  if (HasMouseCapture(&mouseHandler)) ReleaseMouseCapture();
+  mouseHandler.Detach();
+  LNativeView paintView = PaintView();
+  if (paintView && GetPaintControlOfView(paintView) == this) SetViewPaintControl(paintView, nullptr);
   hView = nullptr;
   pWindow = nullptr;
 }
@@ -92,14 +84,14 @@ void LPaintControl::UpdateSize() {
 void LPaintControl::InvalidateRect(int x, int y, int w, int h) {
   if (!hView || !pWindow) return;
   double scale = GetBackingScaleFactor(pWindow->hView);
-  InvalidatePaintViewRect(hView, x / scale, y / scale, w / scale, h / scale);
+  InvalidatePaintViewRect(PaintView(), x / scale, y / scale, w / scale, h / scale);
 }
 
 void LPaintControl::NoteBackingScale(double scale) {
   if (std::lround(scale) == std::lround(backingScale)) return;
   double newScale = std::max(1.0, scale);
   OnBackingScaleChanged(newScale);
-  if (hView) RedrawView(hView);
+  if (hView) RedrawView(PaintView());
   backingScale = newScale;
 }
 

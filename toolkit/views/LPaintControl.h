@@ -5,32 +5,32 @@
 #pragma once
 #include <cstdint>
 
+#include "toolkit/LKey.h"
+#include "toolkit/LMouseHandler.h"
 #include "toolkit/LNativeHandles.h"
 #include "toolkit/views/LPaintContext.h"
 
 class LWindow;
 class LPaintControl;
 
-// Forwards the view's mouse events to its control; moves outside the
-// control's pixel size are dropped unless the mouse capture is held.
-class LPaintControlMouseHandler {
+// Forwards the view's mouse events to its control: drags (moves with the
+// button down) as drags, and moves only inside the control's pixel size
+// unless this handler holds the mouse capture.
+class LPaintControlMouseHandler : public LMouseHandler {
  public:
-  explicit LPaintControlMouseHandler(LPaintControl* owner) : control(owner) {}
-  void MouseEnter();
-  void MouseLeave();
-  void MouseMove(int x, int y, bool captured);
-  void MouseDrag(int x, int y);
-  void LeftDown(int x, int y, bool controlKey);
-  void LeftUp(int x, int y, bool controlKey);
-  void RightDown(int x, int y);
-  void RightUp(int x, int y);
-  void DoubleClick(int x, int y);
-  void Wheel(int x, int y, int delta);
-  void HorizontalWheel(int x, int y, int delta);
+  explicit LPaintControlMouseHandler(LPaintControl* owner) : control(owner) { wantsHover = true; }
+  void OnMouseEnter() override;
+  void OnMouseLeave() override;
+  void OnLButtonDown(int x, int y) override;
+  void OnLButtonDblClk(int x, int y) override;
+  void OnLButtonUp(int x, int y) override;
+  void OnRButtonUp(int x, int y) override;
+  void OnRButtonDown(int x, int y) override;
+  void OnMouseMove(int x, int y) override;
+  void OnMouseWheel(int x, int y, int delta) override;
+  void OnMouseHWheel(int x, int y, int delta) override;
 
-  LPaintControl* control;   // the owner
-  LWindow* window = nullptr;  // the window of the view while attached
-  LNativeView view = nullptr; // the paint view while attached
+  LPaintControl* control;  // the owner
 };
 
 class LPaintControl : public LPaintTarget {
@@ -42,8 +42,10 @@ class LPaintControl : public LPaintTarget {
 
   int GetOriginX() override { return originX; }
   int GetOriginY() override { return originY; }
-  // Binds to the paint view with the id among the window's controls; a
-  // missing id or a view of another kind leaves the control unattached.
+  // Binds to the paint view with the id among the window's controls (to the
+  // scroll view with the id, whose document is a paint view, when
+  // scrollHosted is set); a missing id or a view of another kind leaves the
+  // control unattached.
   virtual void Attach(LWindow* window, int id);
 
   virtual void OnMouseEnter() {}
@@ -57,11 +59,12 @@ class LPaintControl : public LPaintTarget {
   virtual void OnMouseWheel(int, int, int) {}
   virtual void OnMouseHWheel(int, int, int) {}
   virtual void OnLButtonDblClk(int, int) {}
-  // Key values: the character of the key.
-  virtual bool OnKeyDown(uint32_t) { return false; }
-  virtual bool OnKeyRepeat(uint32_t) { return false; }
-  virtual bool OnKeyUp(uint32_t) { return false; }
-  virtual bool OnChar(uint32_t) { return false; }
+  // Keys typed while the view has the focus. OnChar follows a declined
+  // OnKeyDown of a key without Command whose character has 8 bits.
+  virtual bool OnKeyDown(const LKey&) { return false; }
+  virtual bool OnKeyRepeat(const LKey&) { return false; }
+  virtual bool OnKeyUp(const LKey&) { return false; }
+  virtual bool OnChar(char) { return false; }
   // A command posted to the control's view or chosen from its pop-up menu.
   virtual void OnCommand(int command, int extraDetail);
   virtual void OnPaintWithoutContext(int, int, int, int) {}
@@ -86,12 +89,16 @@ class LPaintControl : public LPaintTarget {
   // integer than the stored one is reported and stored.
   void NoteBackingScale(double scale);
 
-  LNativeView hView = nullptr;
+  // The paint view itself (the scroll view's document when scroll-hosted).
+  LNativeView PaintView() const;
+
+  LNativeView hView = nullptr;  // the paint view, or the scroll view when scroll-hosted
   LWindow* pWindow = nullptr;
   LPaintControlMouseHandler mouseHandler;
   bool dimWhenDisabled = true;  // paint at half opacity while the view is disabled
   int32_t cornerRadius = 0;     // non-zero: painting is clipped to rounded corners
   double backingScale = 1.0;    // of the view's window, never below 1
+  bool scrollHosted = false;    // the id names a scroll view whose document is the paint view
 };
 
 // A new paint view with the id in the window's view (position and size in
