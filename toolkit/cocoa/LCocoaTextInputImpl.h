@@ -5,10 +5,16 @@
 #pragma once
 #include <QLineEdit>
 #include <QString>
+#include <memory>
 
+#include "toolkit/cocoa/LCocoaFormatters.h"
 #include "toolkit/cocoa/LCocoaTextStaticImpl.h"
 
 class LWindow;
+
+// Shows the message of a refused edit as the window's balloon at the
+// control with the id.
+using LRefusalTipShower = void (*)(LWindow* window, int id, const char* text);
 
 // What both inputs share.
 class LCocoaTextInputBase : public QLineEdit, public LTextFieldAdditions {
@@ -24,6 +30,17 @@ class LCocoaTextInputBase : public QLineEdit, public LTextFieldAdditions {
   void applyAlignment(Qt::Alignment alignment) override { setAlignment(alignment | Qt::AlignVCenter); }
   bool isEditable() const override { return !isReadOnly(); }
   void setEditable(bool editable) override { QLineEdit::setReadOnly(!editable); }
+  LFormatter* formatter() const override { return pFormatter.get(); }
+  void setFormatter(std::unique_ptr<LFormatter> formatter) override;
+  // Limits the length of the text the user can type (0: no limit).
+  virtual void setMaximumTextLength(unsigned length) = 0;
+
+  // A formatter refused what the user typed: its message (when it has one)
+  // is shown as the window's balloon next to the input after the current
+  // event, while the input has a window.
+  void didFailToValidatePartialString(const QString& error);
+  // How refusals are shown; the toolkit's balloon unless replaced.
+  static void setRefusalTipShower(LRefusalTipShower shower);
 
   // The look of an input: left-aligned, background drawn, editable,
   // selectable, one line that scrolls horizontally.
@@ -53,6 +70,7 @@ class LCocoaTextInputBase : public QLineEdit, public LTextFieldAdditions {
 
   LWindow* pWindow;
   bool bReadOnlyFlag = false;
+  std::unique_ptr<LFormatter> pFormatter;  // checks typed text; null when none
 };
 
 class LCocoaTextInputImpl : public LCocoaTextInputBase {
@@ -76,6 +94,12 @@ class LCocoaTextInputImpl : public LCocoaTextInputBase {
   // Grey placeholder shown while the text is empty.
   const QString& prompt() const { return _prompt; }
   void setPrompt(const QString& prompt);
+  // A numbers formatter becomes the formatter: decimals when the flag is
+  // set, whole numbers otherwise.
+  void setFormatDecimal(bool decimal);
+  // A length formatter is limited, or a numbers formatter; a field without
+  // formatter gets a length formatter for a limit above 0.
+  void setMaximumTextLength(unsigned length) override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -95,6 +119,9 @@ class LCocoaTextInputPasswdImpl : public LCocoaTextInputBase {
   // Sends the text-changed command only (-1, a window update, when none).
   void textDidChange() override;
   void textDidEndEditing() override;
+  // Any formatter other than a length formatter is removed; the length
+  // formatter (installed for a limit above 0) gets the limit.
+  void setMaximumTextLength(unsigned length) override;
   // Editing of the field ended: its text is set again from the field.
   void handleEndEditing(QObject* object);
 };
