@@ -75,8 +75,8 @@ struct LInputFlags {
   int nAlignment = 0;    // as LStaticStyle
 };
 
-// Date and time picker style: bit 3 (8) adds hour, minute and second; the
-// date is shown unless bits 1 to 3 are exactly 8 (time only).
+// Date and time picker style: the value 8 adds hour, minute and second; the
+// date is shown unless the low four bits are exactly 8 (time only).
 struct LDateTimeStyle {
   int nFlags = 1;
 };

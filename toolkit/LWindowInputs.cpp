@@ -98,7 +98,7 @@ LNativeView LWindow::AddDateTimePicker(int id, int x, int y, int width, const LD
   if (!style) style = &plain;
   LNativeView picker = NewDateTimePickerView(this, x, y, width, kDatePickerHeight, id);
   SetViewFrame(picker, x, y, width, kDatePickerHeight);
-  bool timeOnly = (style->nFlags & 0xE) == 8;
+  bool timeOnly = (style->nFlags & 0xF) == 8;
   unsigned elements = timeOnly ? 0 : kYearMonthDay;
   if (style->nFlags & 8) elements |= kHourMinuteSecond;
   SetDateTimePickerViewElements(picker, elements);

@@ -36,6 +36,9 @@ void LCocoaDateTimeImpl::setID(int id) { SetViewTag(this, id); }
 
 void LCocoaDateTimeImpl::setDateTime(const QDateTime& value) {
   bDisableChangedCmd = true;
+  // A picker that shows the time only keeps its date fixed; the new value
+  // brings its own.
+  if (!(displayedSections() & DateSections_Mask)) setDateRange(value.date(), value.date());
   QDateTimeEdit::setDateTime(value);
   bDisableChangedCmd = false;
 }
