@@ -396,7 +396,8 @@ void LCocoaButtonImpl::paintEvent(QPaintEvent* event) {
                            &opt, &painter, this);
   } else if (nBezelStyle == kBezelHelpButton) {
     QRect box = opt.rect;
-    int side = qMin(box.width(), box.height()) - 1;
+    // The circle fills the button whatever margin its frame was given.
+    int side = qMin(width(), height()) - 4;
     QRect circle(box.center().x() - side / 2, box.center().y() - side / 2, side, side);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(palette().color(QPalette::Mid));

@@ -165,11 +165,16 @@ void LCocoaTextInputImpl::setPrompt(const QString& prompt) {
   update();
 }
 
-void LCocoaTextInputImpl::paintEvent(QPaintEvent* event) {
+void LCocoaTextInputBase::paintEvent(QPaintEvent* event) {
   QLineEdit::paintEvent(event);
   QPainter painter(this);
   painter.setPen(palette().color(QPalette::Mid));
   painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void LCocoaTextInputImpl::paintEvent(QPaintEvent* event) {
+  LCocoaTextInputBase::paintEvent(event);
+  QPainter painter(this);
   if (text().isEmpty() && !_prompt.isEmpty()) {
     int h = static_cast<int>(std::lround(font().pointSizeF() * GetFontHeightScale()));
     QRect box(7, (height() - h) / 2, width(), height());

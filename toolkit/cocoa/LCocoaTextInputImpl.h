@@ -61,6 +61,8 @@ class LCocoaTextInputBase : public QLineEdit, public LTextFieldAdditions {
   LCocoaTextInputBase(const QRect& rect, LWindow* window);
   ~LCocoaTextInputBase() override;
   void changeEvent(QEvent* event) override;
+  // The field and a thin frame along its bounds.
+  void paintEvent(QPaintEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;

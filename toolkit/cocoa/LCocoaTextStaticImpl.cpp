@@ -149,6 +149,8 @@ void LCocoaTextStaticImpl::drawStatic(QPainter* painter) {
   if (bDrawsBackground && cBackground.isValid() && cBackground.alpha() > 0)
     painter->fillRect(rect(), cBackground);
   QRect title = contentsRect();
+  // A value keeps off its frame.
+  if (bBezeled) title.adjust(3, 0, -3, 0);
   QString label = text();
   if (label.isEmpty()) return;
   painter->setPen(cTextColor);
