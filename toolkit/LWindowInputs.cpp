@@ -17,17 +17,15 @@ constexpr unsigned kHourMinuteSecond = 0x0E;
 // A date picker's height in points.
 constexpr int kDatePickerHeight = 24;
 
-// The date picker with the id; null when there is none.
-LNativeView DatePickerOf(LWindow* window, int id) {
+// The control with the id when it is of the kind; null otherwise.
+LNativeView ControlOfKind(LWindow* window, int id, bool (*isKind)(LNativeView)) {
   LNativeView control = FindControlById(window->hView, id);
-  return control && IsDateTimePickerView(control) ? control : nullptr;
+  return control && isKind(control) ? control : nullptr;
 }
 
-// The image control with the id; null when there is none.
-LNativeView ImageControlOf(LWindow* window, int id) {
-  LNativeView control = FindControlById(window->hView, id);
-  return control && IsImageControlView(control) ? control : nullptr;
-}
+LNativeView DatePickerOf(LWindow* window, int id) { return ControlOfKind(window, id, IsDateTimePickerView); }
+
+LNativeView ImageControlOf(LWindow* window, int id) { return ControlOfKind(window, id, IsImageControlView); }
 
 }  // namespace
 

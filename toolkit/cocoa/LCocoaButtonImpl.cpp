@@ -10,13 +10,13 @@
 
 #include "toolkit/LCoolButtonContainer.h"
 #include "toolkit/LWindow.h"
+#include "toolkit/cocoa/LCocoaImageControlImpl.h"
 #include "toolkit/cocoa/LCocoaNotificationCenter.h"
 #include "toolkit/cocoa/LCocoaRadioButtonGroupImpl.h"
 #include "toolkit/cocoa/LCocoaString.h"
 #include "toolkit/cocoa/LCocoaView.h"
 #include "toolkit/cocoa/LCocoaViewCommands.h"
 #include "toolkit/views/LGuiFont.h"
-#include "toolkit/views/LGuiImage.h"
 #include "toolkit/views/LPaintContext.h"
 
 LCocoaButtonImpl::LCocoaButtonImpl(const QRect& frame, LWindow* window) : pWindow(window) {
@@ -110,14 +110,13 @@ void LCocoaButtonImpl::setTextAlignmentLeft() {
 }
 
 void LCocoaButtonImpl::setImageWithResourceID(int id) {
-  setImageWithResourceName(QByteArray::number(id).constData());
+  imgImage = LoadResourceImage(id);
+  updateGeometry();
+  update();
 }
 
 void LCocoaButtonImpl::setImageWithResourceName(const char* name) {
-  LGuiCocoaImage picture;
-  if (name) picture.LoadResource(name);
-  const QImage* loaded = picture.GetNativeImage();
-  imgImage = loaded ? *loaded : QImage();
+  imgImage = LoadResourceImage(name);
   updateGeometry();
   update();
 }

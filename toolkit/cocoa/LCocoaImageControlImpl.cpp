@@ -6,20 +6,24 @@
 #include "toolkit/cocoa/LCocoaViewServices.h"
 #include "toolkit/views/LGuiImage.h"
 
+QImage LoadResourceImage(const char* name) {
+  LGuiCocoaImage picture;
+  if (name) picture.LoadResource(name);
+  const QImage* loaded = picture.GetNativeImage();
+  return loaded ? *loaded : QImage();
+}
+
+QImage LoadResourceImage(int id) { return LoadResourceImage(QByteArray::number(id).constData()); }
+
 LCocoaImageControlImpl::LCocoaImageControlImpl(const QRect& frame) {
   setGeometry(frame);
   setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-void LCocoaImageControlImpl::setImageWithResourceID(int id) {
-  setImageWithResourceName(QByteArray::number(id).constData());
-}
+void LCocoaImageControlImpl::setImageWithResourceID(int id) { setImageWithResourceImage(LoadResourceImage(id)); }
 
 void LCocoaImageControlImpl::setImageWithResourceName(const char* name) {
-  LGuiCocoaImage picture;
-  if (name) picture.LoadResource(name);
-  const QImage* loaded = picture.GetNativeImage();
-  setImageWithResourceImage(loaded ? *loaded : QImage());
+  setImageWithResourceImage(LoadResourceImage(name));
 }
 
 void LCocoaImageControlImpl::setImageWithResourceImage(const QImage& image) {

@@ -5,6 +5,12 @@
 #include <QImage>
 #include <QWidget>
 
+// The resource picture of the name (LGuiCocoaImage::LoadResource); a null
+// image when there is none.
+QImage LoadResourceImage(const char* name);
+// The same for the name that is the decimal text of the id.
+QImage LoadResourceImage(int id);
+
 class LCocoaImageControlImpl : public QWidget {
  public:
   // An empty image control at the frame (points).
