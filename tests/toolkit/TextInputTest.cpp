@@ -74,6 +74,13 @@ TEST(TextInput, KillFocusOncePerRealFocusOut) {
   first->setFocus(Qt::TabFocusReason);
   ProcessEvents();
   EXPECT_EQ(w->Commands(), std::vector<std::string>{"7"});
+  // A click on a button ends the editing first.
+  w->AddPushButton(8, "Save", 10, 80, 80, 22);
+  w->log.clear();
+  Click(Control(w.get(), 8));
+  ProcessEvents();
+  EXPECT_EQ(w->Commands(), (std::vector<std::string>{"600", "8"}));
+  EXPECT_EQ(ended, 2);
 }
 
 TEST(TextInput, ReadOnlyStaysReadOnlyWhenEnabledAgain) {
