@@ -98,13 +98,20 @@ TEST(DatePicker, FieldsOfEachStyle) {
   EXPECT_EQ(w->GetDatePickerWidth(), static_cast<int>(24 * w->fCharWidthPixels + 0.5));
 }
 
-TEST(DatePicker, ReturnReachesTheDefaultButton) {
-  auto w = MakeShownWindow();
-  w->AddDateTimePicker(60, 10, 10, 160, nullptr);
-  w->AddOkButton(10, 50, 96);
-  w->log.clear();
-  PressKey(Control(w.get(), 60), Qt::Key_Return);
-  EXPECT_EQ(w->Commands(), std::vector<std::string>{"ok"});
+TEST(DatePicker, ReturnAndEscapeReachTheWindowsButtons) {
+  struct Row {
+    int key;
+    const char* command;
+  } rows[] = {{Qt::Key_Return, "ok"}, {Qt::Key_Escape, "not!"}};
+  for (const Row& row : rows) {
+    auto w = MakeShownWindow();
+    w->AddDateTimePicker(60, 10, 10, 160, nullptr);
+    w->AddOkButton(10, 50, 96);
+    w->AddCancelButton(120, 50, 96);
+    w->log.clear();
+    PressKey(Control(w.get(), 60), row.key);
+    EXPECT_EQ(w->Commands(), std::vector<std::string>{row.command});
+  }
 }
 
 }  // namespace
