@@ -3,7 +3,10 @@
 // is given to an input.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QPainter>
 #include <QTest>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -205,6 +208,26 @@ TEST(Formatters, MaximumLengthOfInputs) {
   char text[kShortTextSize];
   w->GetItemText(3, text);
   EXPECT_STREQ(text, "12345678");
+}
+
+TEST(TextInputCell, TitleRectIsInsetAndCentred) {
+  QFont font = QApplication::font();
+  LCocoaTextInputImplCell cell(font);
+  int line = QFontMetrics(font).height() + 1;
+  for (int height : {21, 30, 41}) {
+    QRect title = cell.titleRectForBounds(QRect(10, 20, 200, height));
+    EXPECT_EQ(title.x(), 15);
+    EXPECT_EQ(title.width(), 190);
+    EXPECT_EQ(title.height(), line);
+    EXPECT_EQ(title.y(), 20 + static_cast<int>(std::lround((height - line) / 2.0))) << height;
+  }
+  QImage image(100, 30, QImage::Format_ARGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  cell.drawInteriorWithFrame(&painter, QRect(0, 0, 100, 30), QStringLiteral("W"), Qt::yellow, Qt::black);
+  painter.end();
+  EXPECT_EQ(QColor(image.pixel(98, 1)), QColor(Qt::yellow));
+  EXPECT_EQ(QColor(image.pixel(2, 15)), QColor(Qt::yellow));  // left of the inset text
 }
 
 }  // namespace

@@ -209,3 +209,17 @@ void LCocoaTextInputPasswdImpl::setMaximumTextLength(unsigned length) {
 void LCocoaTextInputPasswdImpl::handleEndEditing(QObject* object) {
   if (auto* field = AsTextField(dynamic_cast<QWidget*>(object))) setStringValue(field->stringValue());
 }
+
+QRect LCocoaTextInputImplCell::titleRectForBounds(const QRect& bounds) const {
+  int textHeight = QFontMetrics(fntText).height() + 1;
+  int offset = static_cast<int>(std::lround((bounds.height() - textHeight) / 2.0));
+  return QRect(bounds.x() + 5, bounds.y() + offset, bounds.width() - 10, textHeight);
+}
+
+void LCocoaTextInputImplCell::drawInteriorWithFrame(QPainter* painter, const QRect& frame, const QString& text,
+                                                    const QColor& background, const QColor& foreground) const {
+  painter->fillRect(frame, background);
+  painter->setFont(fntText);
+  painter->setPen(foreground);
+  painter->drawText(titleRectForBounds(frame), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+}

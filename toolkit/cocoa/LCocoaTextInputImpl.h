@@ -3,6 +3,7 @@
 // as commands: the text-changed command on every change, the kill-focus
 // command when editing ends, the right-click command on a right click.
 #pragma once
+#include <QFont>
 #include <QLineEdit>
 #include <QString>
 #include <memory>
@@ -126,4 +127,24 @@ class LCocoaTextInputPasswdImpl : public LCocoaTextInputBase {
   void setMaximumTextLength(unsigned length) override;
   // Editing of the field ended: its text is set again from the field.
   void handleEndEditing(QObject* object);
+};
+
+// The cell of a single-line input that centres its text vertically, inset 5
+// points on either side, for views that draw a text the way an input shows
+// it. The inputs themselves lay their text out on their own.
+class LCocoaTextInputImplCell {
+ public:
+  LCocoaTextInputImplCell() = default;
+  explicit LCocoaTextInputImplCell(const QFont& font) : fntText(font) {}
+
+  // The text's rectangle in the bounds: 5 points in from the left, 10
+  // points narrower, one line high (plus 1) and centred vertically.
+  QRect titleRectForBounds(const QRect& bounds) const;
+  // Fills the frame with the background colour and draws the text in its
+  // title rectangle.
+  void drawInteriorWithFrame(QPainter* painter, const QRect& frame, const QString& text,
+                             const QColor& background, const QColor& foreground) const;
+
+ private:
+  QFont fntText;  // the font the text is drawn in
 };
