@@ -7,6 +7,7 @@
 // says points. Main thread only.
 #pragma once
 #include <cstdint>
+#include <ctime>
 
 #include "foundation/LString.h"
 #include "toolkit/LNativeHandles.h"
@@ -74,6 +75,16 @@ struct LInputFlags {
   bool bFlags[12] = {};  // [1] password, [4] digits only, [5] read-only
   int nAlignment = 0;    // as LStaticStyle
 };
+
+// Date and time picker style: the value 8 adds hour, minute and second; the
+// date is shown unless the low four bits are exactly 8 (time only).
+struct LDateTimeStyle {
+  int nFlags = 1;
+};
+
+// The window's filter of a text input: true accepts the proposed UTF-8 text.
+using LEditFilterFunction = bool (*)(LWindow* window, const char* text);
+class LGuiSolidBrush;
 
 class LMacWindow {
  public:
@@ -318,6 +329,40 @@ class LWindow : public LMacWindow {
   void SetRightClickCommand(int id, int command);
   void FocusControl(int id);
   bool HasFocus(int id);
+
+  // Value boxes, static text backgrounds, label measuring and input filters
+  // (LWindowInputs.cpp).
+  // A static text with a frame: a read-only value.
+  LNativeView CreateValueBox(int id, const char* text);
+  LNativeView CreateEmptyValueBox(int id);
+  // The brush's colour behind a static text (none for a transparent brush).
+  void SetStaticTextBackground(int id, const LGuiSolidBrush* brush);
+  // The width of the text of a static text or button in its font, pixels.
+  int GetStaticTextWidth(int id);
+  // The width of the text in the label font, pixels.
+  int MeasureLabelText(const char* text);
+  // The filter decides what the user may type into the input; inputs that
+  // take numbers only keep their check.
+  void SetEditFilter(int id, LEditFilterFunction filter);
+  // Image controls; rectangles in pixels. A resource id of 0 or less shows
+  // no picture.
+  LNativeView CreateImageControl(int id);
+  LNativeView AddImageControl(int id, int resourceId, int x, int y, int width, int height);
+  LNativeView AddImageControlAt(int id, int x, int y, int width, int height);
+  void SetImage(int id, LNativeImage image);
+  void SetImageResource(int id, int resourceId);
+  // Date and time pickers (local time; values in seconds since 1970). The
+  // date-changed command is sent for changes by the user only.
+  LNativeView CreateDateTimePicker(int id);
+  LNativeView AddDateTimePicker(int id, int x, int y, int width, const LDateTimeStyle* style);
+  void SetDatePickerDateOnly(int id);
+  void SetDatePickerToday(int id);
+  void SetDateTime(int id, const time_t* time);
+  // 0 for a missing picker.
+  time_t GetDateTime(int id);
+  void SetDateTimeChangedCommand(int id, int command);
+  // The width the main window gives its date pickers, pixels.
+  int GetDatePickerWidth();
 
   // Lists (LWindowLists.cpp). A list is a scroll view whose document is the
   // list view; every operation finds it by id and does nothing, answering -1

@@ -2,16 +2,22 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <algorithm>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionButton>
 
+#include "toolkit/LCoolButtonContainer.h"
 #include "toolkit/LWindow.h"
+#include "toolkit/cocoa/LCocoaImageControlImpl.h"
 #include "toolkit/cocoa/LCocoaNotificationCenter.h"
 #include "toolkit/cocoa/LCocoaRadioButtonGroupImpl.h"
 #include "toolkit/cocoa/LCocoaString.h"
 #include "toolkit/cocoa/LCocoaView.h"
 #include "toolkit/cocoa/LCocoaViewCommands.h"
+#include "toolkit/views/LGuiFont.h"
+#include "toolkit/views/LPaintContext.h"
 
 LCocoaButtonImpl::LCocoaButtonImpl(const QRect& frame, LWindow* window) : pWindow(window) {
   setGeometry(frame);
@@ -100,6 +106,18 @@ void LCocoaButtonImpl::getText(char buffer[kShortTextSize]) const {
 
 void LCocoaButtonImpl::setTextAlignmentLeft() {
   bAlignLeft = true;
+  update();
+}
+
+void LCocoaButtonImpl::setImageWithResourceID(int id) {
+  imgImage = LoadResourceImage(id);
+  updateGeometry();
+  update();
+}
+
+void LCocoaButtonImpl::setImageWithResourceName(const char* name) {
+  imgImage = LoadResourceImage(name);
+  updateGeometry();
   update();
 }
 
@@ -196,7 +214,43 @@ bool LCocoaButtonImpl::performKeyEquivalent(QKeyEvent* event) {
 void LCocoaButtonImpl::handleCustomDrawWith(LCoolButtonContainer* container) {
   pCoolButtonContainer = container;
   bCustomDraw = true;
+  setMouseTracking(true);
   update();
+}
+
+void LCocoaButtonImpl::enterEvent(QEnterEvent* event) {
+  if (bCustomDraw) update();
+  QAbstractButton::enterEvent(event);
+}
+
+void LCocoaButtonImpl::leaveEvent(QEvent* event) {
+  if (bCustomDraw) update();
+  QAbstractButton::leaveEvent(event);
+}
+
+void LCocoaButtonImpl::mouseMoveEvent(QMouseEvent* event) {
+  if (bCustomDraw) update();
+  QAbstractButton::mouseMoveEvent(event);
+}
+
+void LCocoaButtonImpl::drawCustom(const QRect& dirty) {
+  LWindow* window = pCoolButtonContainer->pWindow;
+  QWidget* view = window ? FindControlById(window->hView, GetViewTag(this)) : nullptr;
+  if (!view) return;
+  // Drawing happens in pixels.
+  double scale = std::max(1.0, window->GetBackingScaleFactor());
+  QPainter painter(this);
+  if (scale > 1) painter.scale(1 / scale, 1 / scale);
+  LPaintContext context;
+  context.context = &painter;
+  context.view = view;
+  context.rect = {dirty.x() * scale, dirty.y() * scale, dirty.width() * scale, dirty.height() * scale};
+  context.baseTransform = context.GetTransform();
+  LGuiFont font;
+  font.InitFromControl(view, nullptr, 0, 0, 0, 1, 0);
+  context.SetFont(font);
+  pCoolButtonContainer->DrawButton(&context, GetViewTag(this));
+  context.SetFont(context.previousFont);
 }
 
 bool LCocoaButtonImpl::bezelPadding(int* horizontal, int* vertical) const {
@@ -266,12 +320,65 @@ QSize LCocoaButtonImpl::sizeHint() const {
   } else {
     size = style()->sizeFromContents(QStyle::CT_PushButton, &opt, textSize, this);
   }
+  if (!imgImage.isNull() && nImagePosition != kNoImage) {
+    QSize picture = imgImage.deviceIndependentSize().toSize();
+    if (nImagePosition == kImageAbove)
+      size = size.expandedTo(QSize(picture.width() + 12, picture.height() + textSize.height() + 10));
+    else
+      size = QSize(size.width() + picture.width() + 4, std::max(size.height(), picture.height() + 8));
+  }
   int pw = 0, ph = 0;
   if (bezelPadding(&pw, &ph)) size += QSize(pw, ph);
   return size;
 }
 
-void LCocoaButtonImpl::paintEvent(QPaintEvent*) {
+void LCocoaButtonImpl::drawImageAndTitle(QPainter* painter, const QRect& box) {
+  QRect inner = box.adjusted(4, 2, -4, -2);
+  QString title = text();
+  int position = title.isEmpty() ? kImageOnly : nImagePosition;
+  QSize picture;
+  if (!imgImage.isNull() && position != kNoImage) {
+    picture = imgImage.deviceIndependentSize().toSize();
+    int room = position == kImageAbove ? inner.height() - fontMetrics().height() - 2 : inner.height();
+    if (picture.height() > room) picture.scale(picture.width(), std::max(room, 1), Qt::KeepAspectRatio);
+  }
+  QFontMetrics metrics = fontMetrics();
+  int textWidth = title.isEmpty() ? 0 : metrics.horizontalAdvance(title);
+  int gap = picture.isEmpty() || title.isEmpty() ? 0 : 4;
+  auto drawPicture = [&](int x, int y) {
+    if (picture.isEmpty()) return;
+    painter->drawImage(QRect(QPoint(x, y), picture), imgImage);
+  };
+  auto drawTitle = [&](const QRect& where, Qt::Alignment alignment) {
+    if (title.isEmpty()) return;
+    style()->drawItemText(painter, where, static_cast<int>(alignment | Qt::AlignVCenter), palette(), isEnabled(),
+                          title, QPalette::ButtonText);
+  };
+  if (position == kImageAbove) {
+    int total = picture.height() + 2 + metrics.height();
+    int y = inner.y() + (inner.height() - total) / 2;
+    drawPicture(inner.center().x() - picture.width() / 2, y);
+    drawTitle(QRect(inner.x(), y + picture.height() + 2, inner.width(), metrics.height()), Qt::AlignHCenter);
+    return;
+  }
+  int total = picture.width() + gap + textWidth;
+  int x = bAlignLeft ? inner.x() + 2 : inner.x() + (inner.width() - total) / 2;
+  int pictureY = inner.y() + (inner.height() - picture.height()) / 2;
+  if (position == kImageRight) {
+    drawTitle(QRect(x, inner.y(), textWidth, inner.height()), Qt::AlignLeft);
+    drawPicture(x + textWidth + gap, pictureY);
+  } else {
+    drawPicture(x, pictureY);
+    drawTitle(QRect(x + picture.width() + gap, inner.y(), textWidth + 1, inner.height()), Qt::AlignLeft);
+  }
+}
+
+void LCocoaButtonImpl::paintEvent(QPaintEvent* event) {
+  if (visibleRegion().isEmpty()) return;
+  if (bCustomDraw && pCoolButtonContainer) {
+    drawCustom(event->rect());
+    return;
+  }
   QPainter painter(this);
   QStyleOptionButton opt;
   opt.initFrom(this);
@@ -288,7 +395,8 @@ void LCocoaButtonImpl::paintEvent(QPaintEvent*) {
                            &opt, &painter, this);
   } else if (nBezelStyle == kBezelHelpButton) {
     QRect box = opt.rect;
-    int side = qMin(box.width(), box.height()) - 1;
+    // The circle fills the button whatever margin its frame was given.
+    int side = qMin(width(), height()) - 4;
     QRect circle(box.center().x() - side / 2, box.center().y() - side / 2, side, side);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(palette().color(QPalette::Mid));
@@ -302,7 +410,11 @@ void LCocoaButtonImpl::paintEvent(QPaintEvent*) {
     painter.drawText(circle, Qt::AlignCenter, QStringLiteral("?"));
   } else {
     if (sKeyEquivalent == QLatin1String("\r")) opt.features |= QStyleOptionButton::DefaultButton;
-    if (bAlignLeft) {
+    if (!imgImage.isNull() && nImagePosition != kNoImage) {
+      opt.text.clear();
+      style()->drawControl(QStyle::CE_PushButtonBevel, &opt, &painter, this);
+      drawImageAndTitle(&painter, opt.rect);
+    } else if (bAlignLeft) {
       QString label = opt.text;
       opt.text.clear();
       style()->drawControl(QStyle::CE_PushButton, &opt, &painter, this);

@@ -6,6 +6,7 @@
 // the button-up command (the control id unless changed) for a click.
 #pragma once
 #include <QAbstractButton>
+#include <QImage>
 #include <QString>
 
 #include "foundation/LString.h"
@@ -65,6 +66,11 @@ class LCocoaButtonImpl : public QAbstractButton {
   int imagePosition() const { return nImagePosition; }
   void setTextColor(const QColor& color);
   void updateCheckTypeTextColor();
+  // The resource picture named by the decimal text of the id, or by the
+  // name, becomes the button's image; a missing picture leaves none.
+  void setImageWithResourceID(int id);
+  void setImageWithResourceName(const char* name);
+  const QImage& image() const { return imgImage; }
 
   void setButtonTypeInt(unsigned type);
   unsigned buttonType() const { return _buttonType; }
@@ -116,6 +122,10 @@ class LCocoaButtonImpl : public QAbstractButton {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  // A custom-drawn button is redrawn as the mouse enters, moves and leaves.
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   // A radio button turns itself on and the other radio buttons of its group
@@ -124,6 +134,10 @@ class LCocoaButtonImpl : public QAbstractButton {
 
  private:
   QRect bezelRect() const;
+  // The container draws the button (custom drawing).
+  void drawCustom(const QRect& dirty);
+  // The image and the title inside the bezel, by the image position.
+  void drawImageAndTitle(QPainter* painter, const QRect& box);
 
   LWindow* pWindow;
   LCoolButtonContainer* pCoolButtonContainer = nullptr;
@@ -135,6 +149,7 @@ class LCocoaButtonImpl : public QAbstractButton {
   int nImagePosition = kNoImage;
   bool bAlignLeft = false;
   QString sKeyEquivalent;
+  QImage imgImage;  // the button's picture; null when none
   QMetaObject::Connection clickAction;
   // The group of a radio button (owned by the window's view); null otherwise.
   LCocoaRadioButtonGroupImpl* radioButtonGroup_ = nullptr;

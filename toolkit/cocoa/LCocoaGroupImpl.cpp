@@ -18,6 +18,10 @@ void LCocoaGroupImpl::setTitle(const char* title) {
   update();
 }
 
+void LCocoaGroupImpl::setTag(int tag) { SetViewTag(this, tag); }
+
+int LCocoaGroupImpl::tag() const { return GetViewTag(const_cast<LCocoaGroupImpl*>(this)); }
+
 void LCocoaGroupImpl::paintEvent(QPaintEvent*) {
   if (visibleRegion().isEmpty()) return;
   QPainter painter(this);
@@ -39,6 +43,10 @@ void LCocoaGroupImpl::paintEvent(QPaintEvent*) {
 
 LCocoaSeparatorImpl::LCocoaSeparatorImpl(const QRect& frame) { setGeometry(frame); }
 
+void LCocoaSeparatorImpl::setTag(int tag) { SetViewTag(this, tag); }
+
+int LCocoaSeparatorImpl::tag() const { return GetViewTag(const_cast<LCocoaSeparatorImpl*>(this)); }
+
 void LCocoaSeparatorImpl::paintEvent(QPaintEvent*) {
   if (visibleRegion().isEmpty()) return;
   QPainter painter(this);
@@ -50,7 +58,7 @@ void LCocoaSeparatorImpl::paintEvent(QPaintEvent*) {
 QWidget* NewGroupBoxView(QWidget* windowView, int x, int y, int width, int height, int id, const char* title) {
   if (!windowView) return nullptr;
   auto* box = new LCocoaGroupImpl(QRect(x, y, width, height), title);
-  SetViewTag(box, id);
+  box->setTag(id);
   box->setParent(windowView);
   box->lower();
   box->show();
@@ -59,6 +67,6 @@ QWidget* NewGroupBoxView(QWidget* windowView, int x, int y, int width, int heigh
 
 QWidget* NewSeparatorView(int x, int y, int width, int height, int id) {
   auto* line = new LCocoaSeparatorImpl(QRect(x, y, width, height));
-  SetViewTag(line, id);
+  line->setTag(id);
   return line;
 }

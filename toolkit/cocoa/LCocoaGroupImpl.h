@@ -20,6 +20,9 @@ class LCocoaGroupImpl : public QWidget {
   }
   bool isEnabled() const { return bEnabled; }
   bool isFlipped() const { return true; }
+  // The control id.
+  void setTag(int tag);
+  int tag() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -34,6 +37,9 @@ class LCocoaSeparatorImpl : public QWidget {
  public:
   explicit LCocoaSeparatorImpl(const QRect& frame);
   bool isFlipped() const { return true; }
+  // The control id.
+  void setTag(int tag);
+  int tag() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

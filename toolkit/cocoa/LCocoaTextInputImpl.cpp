@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <cmath>
 
 #include "toolkit/LWindow.h"
@@ -20,6 +21,9 @@ LCocoaTextInputBase::LCocoaTextInputBase(const QRect& rect, LWindow* window)
   setContextMenuPolicy(Qt::PreventContextMenu);
   setFont(QApplication::font());
   connect(this, &QLineEdit::textEdited, [this] { textDidChange(); });
+  connect(this, &QLineEdit::inputRejected, [this] {
+    if (pFormatter) didFailToValidatePartialString(pFormatter->lastError());
+  });
   // A window object that goes away detaches its controls first.
   if (window && window->hView)
     LCocoaNotificationCenter::addObserver(this, kLMacWindowDestroyNotification, window->hView,
@@ -39,6 +43,38 @@ void LCocoaTextInputBase::sendKeyedCommand(const void* key, bool idWhenNone) {
   int command = LWindowSpecific::getCommandId(this, key);
   if (command < 0 && idWhenNone) command = GetViewTag(this);
   LWindowSpecific::sendCommand(this, command, pWindow);
+}
+
+namespace {
+
+// The window's balloon is not part of this file; until one is given,
+// refusals are kept by the formatter only.
+LRefusalTipShower& RefusalTipShower() {
+  static LRefusalTipShower shower = nullptr;
+  return shower;
+}
+
+}  // namespace
+
+void LCocoaTextInputBase::setRefusalTipShower(LRefusalTipShower shower) { RefusalTipShower() = shower; }
+
+void LCocoaTextInputBase::setFormatter(std::unique_ptr<LFormatter> formatter) {
+  setValidator(formatter.get());
+  pFormatter = std::move(formatter);
+}
+
+void LCocoaTextInputBase::didFailToValidatePartialString(const QString& error) {
+  if (error.isEmpty()) return;
+  // Shown after the current event, never inside the check of the edit.
+  QPointer<LCocoaTextInputBase> input(this);
+  QByteArray text = error.toUtf8();
+  QMetaObject::invokeMethod(
+      this,
+      [input, text] {
+        if (!input || !input->pWindow || !RefusalTipShower()) return;
+        RefusalTipShower()(input->pWindow, GetViewTag(input), text.constData());
+      },
+      Qt::QueuedConnection);
 }
 
 void LCocoaTextInputBase::rightMouseDown() { sendKeyedCommand(&kRightClickCommandKey, false); }
@@ -80,8 +116,10 @@ LCocoaTextInputImpl* LCocoaTextInputImpl::inputWithRect(const QRect& rect, LWind
 
 LCocoaTextInputImpl::LCocoaTextInputImpl(const QRect& rect, LWindow* window)
     : LCocoaTextInputBase(rect, window) {
-  LCocoaNotificationCenter::addObserver(this, kLCocoaTextInputSetText, this,
-                                        [this](QObject*) { textDidChange(); });
+  LCocoaNotificationCenter::addObserver(this, kLCocoaTextInputSetText, this, [this](QObject*) {
+    if (auto* numbers = dynamic_cast<LNumberValueFormatter*>(pFormatter.get())) numbers->clearPartialString();
+    textDidChange();
+  });
 }
 
 LCocoaTextInputImpl::~LCocoaTextInputImpl() = default;
@@ -94,8 +132,27 @@ void LCocoaTextInputImpl::textDidChange() {
 }
 
 void LCocoaTextInputImpl::textDidEndEditing() {
+  if (auto* numbers = dynamic_cast<LNumberValueFormatter*>(pFormatter.get())) numbers->clearPartialString();
   sendKeyedCommand(&kKillFocusCommandKey, true);
   LCocoaNotificationCenter::postNotificationName(kTextDidEndEditingNotification, this);
+}
+
+void LCocoaTextInputImpl::setFormatDecimal(bool decimal) {
+  auto numbers = std::make_unique<LNumberValueFormatter>();
+  numbers->setDecimalFormat(decimal);
+  setFormatter(std::move(numbers));
+}
+
+void LCocoaTextInputImpl::setMaximumTextLength(unsigned length) {
+  if (auto* limit = dynamic_cast<LTextMaxLengthFormatter*>(pFormatter.get())) {
+    limit->setMaximumTextLength(length);
+  } else if (auto* numbers = dynamic_cast<LNumberValueFormatter*>(pFormatter.get())) {
+    numbers->setMaximumTextLength(length);
+  } else if (!pFormatter && length > 0) {
+    auto limit = std::make_unique<LTextMaxLengthFormatter>();
+    limit->setMaximumTextLength(length);
+    setFormatter(std::move(limit));
+  }
 }
 
 void LCocoaTextInputImpl::setAcceptsFirstResponder(bool flag) {
@@ -108,11 +165,16 @@ void LCocoaTextInputImpl::setPrompt(const QString& prompt) {
   update();
 }
 
-void LCocoaTextInputImpl::paintEvent(QPaintEvent* event) {
+void LCocoaTextInputBase::paintEvent(QPaintEvent* event) {
   QLineEdit::paintEvent(event);
   QPainter painter(this);
   painter.setPen(palette().color(QPalette::Mid));
   painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void LCocoaTextInputImpl::paintEvent(QPaintEvent* event) {
+  LCocoaTextInputBase::paintEvent(event);
+  QPainter painter(this);
   if (text().isEmpty() && !_prompt.isEmpty()) {
     int h = static_cast<int>(std::lround(font().pointSizeF() * GetFontHeightScale()));
     QRect box(7, (height() - h) / 2, width(), height());
@@ -138,6 +200,26 @@ void LCocoaTextInputPasswdImpl::textDidChange() { sendKeyedCommand(&kTextChanged
 
 void LCocoaTextInputPasswdImpl::textDidEndEditing() { sendKeyedCommand(&kKillFocusCommandKey, false); }
 
+void LCocoaTextInputPasswdImpl::setMaximumTextLength(unsigned length) {
+  if (pFormatter && !dynamic_cast<LTextMaxLengthFormatter*>(pFormatter.get())) setFormatter(nullptr);
+  if (length > 0 && !pFormatter) setFormatter(std::make_unique<LTextMaxLengthFormatter>());
+  if (auto* limit = dynamic_cast<LTextMaxLengthFormatter*>(pFormatter.get())) limit->setMaximumTextLength(length);
+}
+
 void LCocoaTextInputPasswdImpl::handleEndEditing(QObject* object) {
   if (auto* field = AsTextField(dynamic_cast<QWidget*>(object))) setStringValue(field->stringValue());
+}
+
+QRect LCocoaTextInputImplCell::titleRectForBounds(const QRect& bounds) const {
+  int textHeight = QFontMetrics(fntText).height() + 1;
+  int offset = static_cast<int>(std::lround((bounds.height() - textHeight) / 2.0));
+  return QRect(bounds.x() + 5, bounds.y() + offset, bounds.width() - 10, textHeight);
+}
+
+void LCocoaTextInputImplCell::drawInteriorWithFrame(QPainter* painter, const QRect& frame, const QString& text,
+                                                    const QColor& background, const QColor& foreground) const {
+  painter->fillRect(frame, background);
+  painter->setFont(fntText);
+  painter->setPen(foreground);
+  painter->drawText(titleRectForBounds(frame), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
 }

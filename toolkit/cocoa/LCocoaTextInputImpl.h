@@ -3,12 +3,19 @@
 // as commands: the text-changed command on every change, the kill-focus
 // command when editing ends, the right-click command on a right click.
 #pragma once
+#include <QFont>
 #include <QLineEdit>
 #include <QString>
+#include <memory>
 
+#include "toolkit/cocoa/LCocoaFormatters.h"
 #include "toolkit/cocoa/LCocoaTextStaticImpl.h"
 
 class LWindow;
+
+// Shows the message of a refused edit as the window's balloon at the
+// control with the id.
+using LRefusalTipShower = void (*)(LWindow* window, int id, const char* text);
 
 // What both inputs share.
 class LCocoaTextInputBase : public QLineEdit, public LTextFieldAdditions {
@@ -24,6 +31,17 @@ class LCocoaTextInputBase : public QLineEdit, public LTextFieldAdditions {
   void applyAlignment(Qt::Alignment alignment) override { setAlignment(alignment | Qt::AlignVCenter); }
   bool isEditable() const override { return !isReadOnly(); }
   void setEditable(bool editable) override { QLineEdit::setReadOnly(!editable); }
+  LFormatter* formatter() const override { return pFormatter.get(); }
+  void setFormatter(std::unique_ptr<LFormatter> formatter) override;
+  // Limits the length of the text the user can type (0: no limit).
+  virtual void setMaximumTextLength(unsigned length) = 0;
+
+  // A formatter refused what the user typed: its message (when it has one)
+  // is shown as the window's balloon next to the input after the current
+  // event, while the input has a window.
+  void didFailToValidatePartialString(const QString& error);
+  // How refusals are shown; the toolkit's balloon unless replaced.
+  static void setRefusalTipShower(LRefusalTipShower shower);
 
   // The look of an input: left-aligned, background drawn, editable,
   // selectable, one line that scrolls horizontally.
@@ -44,6 +62,8 @@ class LCocoaTextInputBase : public QLineEdit, public LTextFieldAdditions {
   LCocoaTextInputBase(const QRect& rect, LWindow* window);
   ~LCocoaTextInputBase() override;
   void changeEvent(QEvent* event) override;
+  // The field and a thin frame along its bounds.
+  void paintEvent(QPaintEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
@@ -53,6 +73,7 @@ class LCocoaTextInputBase : public QLineEdit, public LTextFieldAdditions {
 
   LWindow* pWindow;
   bool bReadOnlyFlag = false;
+  std::unique_ptr<LFormatter> pFormatter;  // checks typed text; null when none
 };
 
 class LCocoaTextInputImpl : public LCocoaTextInputBase {
@@ -76,6 +97,12 @@ class LCocoaTextInputImpl : public LCocoaTextInputBase {
   // Grey placeholder shown while the text is empty.
   const QString& prompt() const { return _prompt; }
   void setPrompt(const QString& prompt);
+  // A numbers formatter becomes the formatter: decimals when the flag is
+  // set, whole numbers otherwise.
+  void setFormatDecimal(bool decimal);
+  // A length formatter is limited, or a numbers formatter; a field without
+  // formatter gets a length formatter for a limit above 0.
+  void setMaximumTextLength(unsigned length) override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -95,6 +122,29 @@ class LCocoaTextInputPasswdImpl : public LCocoaTextInputBase {
   // Sends the text-changed command only (-1, a window update, when none).
   void textDidChange() override;
   void textDidEndEditing() override;
+  // Any formatter other than a length formatter is removed; the length
+  // formatter (installed for a limit above 0) gets the limit.
+  void setMaximumTextLength(unsigned length) override;
   // Editing of the field ended: its text is set again from the field.
   void handleEndEditing(QObject* object);
+};
+
+// The cell of a single-line input that centres its text vertically, inset 5
+// points on either side, for views that draw a text the way an input shows
+// it. The inputs themselves lay their text out on their own.
+class LCocoaTextInputImplCell {
+ public:
+  LCocoaTextInputImplCell() = default;
+  explicit LCocoaTextInputImplCell(const QFont& font) : fntText(font) {}
+
+  // The text's rectangle in the bounds: 5 points in from the left, 10
+  // points narrower, one line high (plus 1) and centred vertically.
+  QRect titleRectForBounds(const QRect& bounds) const;
+  // Fills the frame with the background colour and draws the text in its
+  // title rectangle.
+  void drawInteriorWithFrame(QPainter* painter, const QRect& frame, const QString& text,
+                             const QColor& background, const QColor& foreground) const;
+
+ private:
+  QFont fntText;  // the font the text is drawn in
 };

@@ -8,6 +8,8 @@
 #include <cstdlib>
 
 #include "toolkit/LWindow.h"
+#include "toolkit/cocoa/LCocoaControlServices.h"
+#include "toolkit/cocoa/LCocoaFormatters.h"
 #include "toolkit/cocoa/LCocoaNotificationCenter.h"
 #include "toolkit/cocoa/LCocoaString.h"
 #include "toolkit/cocoa/LCocoaTextInputImpl.h"
@@ -35,6 +37,17 @@ int LTextFieldAdditions::getTextLength() const {
 
 int LTextFieldAdditions::getInt() const {
   return static_cast<int>(std::strtol(stringValue().toUtf8().constData(), nullptr, 10));
+}
+
+void LTextFieldAdditions::setNumberOnly() {
+  uint64_t length = 0;
+  if (auto* number = dynamic_cast<LNumberValueFormatter*>(formatter()))
+    length = number->maximumTextLength();
+  else if (auto* limit = dynamic_cast<LTextMaxLengthFormatter*>(formatter()))
+    length = limit->maximumTextLength();
+  auto numbers = std::make_unique<LNumberValueFormatter>();
+  numbers->setMaximumTextLength(length);
+  setFormatter(std::move(numbers));
 }
 
 void LTextFieldAdditions::setTextAlignment(int alignment) {
@@ -84,6 +97,21 @@ void LCocoaTextStaticImpl::setLineBreakMode(int mode) {
   update();
 }
 
+void LCocoaTextStaticImpl::setBezeled(bool flag) {
+  bBezeled = flag;
+  setFrameShape(flag ? QFrame::StyledPanel : QFrame::NoFrame);
+  setFrameShadow(QFrame::Sunken);
+  update();
+}
+
+QString LCocoaTextStaticImpl::elidedLine(int width) const {
+  QString label = text();
+  if (nLineBreakMode != kLineBreakByTruncatingTail && nLineBreakMode != kLineBreakByTruncatingMiddle)
+    return label;
+  Qt::TextElideMode mode = nLineBreakMode == kLineBreakByTruncatingTail ? Qt::ElideRight : Qt::ElideMiddle;
+  return QFontMetrics(font()).elidedText(label, mode, width);
+}
+
 void LCocoaTextStaticImpl::setTextColor(const QColor& color) {
   cTextColor = color;
   update();
@@ -113,6 +141,7 @@ void LCocoaTextStaticImpl::changeEvent(QEvent* event) {
 void LCocoaTextStaticImpl::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   drawStatic(&painter);
+  if (bBezeled) drawFrame(&painter);
 }
 
 void LCocoaTextStaticImpl::drawStatic(QPainter* painter) {
@@ -120,6 +149,8 @@ void LCocoaTextStaticImpl::drawStatic(QPainter* painter) {
   if (bDrawsBackground && cBackground.isValid() && cBackground.alpha() > 0)
     painter->fillRect(rect(), cBackground);
   QRect title = contentsRect();
+  // A value keeps off its frame.
+  if (bBezeled) title.adjust(3, 0, -3, 0);
   QString label = text();
   if (label.isEmpty()) return;
   painter->setPen(cTextColor);
@@ -138,9 +169,7 @@ void LCocoaTextStaticImpl::drawStatic(QPainter* painter) {
   }
   if (title.height() <= 24 && (nLineBreakMode == kLineBreakByTruncatingTail ||
                                nLineBreakMode == kLineBreakByTruncatingMiddle)) {
-    Qt::TextElideMode mode = nLineBreakMode == kLineBreakByTruncatingTail ? Qt::ElideRight : Qt::ElideMiddle;
-    painter->drawText(title, static_cast<int>(horizontal | Qt::AlignVCenter),
-                      metrics.elidedText(label, mode, title.width()));
+    painter->drawText(title, static_cast<int>(horizontal | Qt::AlignVCenter), elidedLine(title.width()));
     return;
   }
   painter->drawText(title, static_cast<int>(horizontal | Qt::AlignTop | Qt::TextWordWrap), label);
@@ -185,6 +214,28 @@ void SetStaticTextViewText(QWidget* view, const char* text) {
   if (auto* field = dynamic_cast<LCocoaTextStaticImpl*>(view)) field->setStaticText(text);
 }
 
+void SetStaticTextViewBezeled(QWidget* view, bool bezeled) {
+  if (auto* field = dynamic_cast<LCocoaTextStaticImpl*>(view)) field->setBezeled(bezeled);
+}
+
+void SetStaticTextViewBackground(QWidget* view, int red, int green, int blue, int alpha) {
+  auto* field = dynamic_cast<LCocoaTextStaticImpl*>(view);
+  if (!field) return;
+  field->setDrawsBackground(alpha > 0, QColor(red, green, blue));
+  // Set again, so that the text is drawn over the new background.
+  if (!field->text().isEmpty()) field->setStaticText(field->text().toUtf8().constData());
+}
+
+bool SetTextFieldViewFilter(QWidget* view, LEditFilterFunction filter, LWindow* window) {
+  LTextFieldAdditions* field = AsTextField(view);
+  if (!field || dynamic_cast<LNumberValueFormatter*>(field->formatter())) return false;
+  auto formatter = std::make_unique<LEditControlFormatter>();
+  formatter->setFilterFunction(filter);
+  formatter->setLlibWindow(window);
+  field->setFormatter(std::move(formatter));
+  return field->formatter() != nullptr;
+}
+
 QWidget* NewTextInputView(LWindow* window, int x, int y, int width, int height, int id,
                           const LInputFlags* flags) {
   LInputFlags plain;
@@ -198,6 +249,7 @@ QWidget* NewTextInputView(LWindow* window, int x, int y, int width, int height, 
   input->setID(id);
   int alignment = NativeAlignment(flags->nAlignment);
   if (alignment >= 0) input->setTextAlignment(alignment);
+  if (flags->bFlags[4]) input->setNumberOnly();
   if (flags->bFlags[5]) {
     input->setEditable(false);
     input->setReadOnlyFlag(true);

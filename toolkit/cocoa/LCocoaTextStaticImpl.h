@@ -6,9 +6,12 @@
 #include <QLabel>
 #include <QString>
 
+#include <memory>
+
 #include "foundation/LString.h"
 
 class LWindow;
+class LFormatter;
 
 // Native text alignments.
 constexpr int kTextAlignmentLeft = 0;
@@ -55,6 +58,15 @@ class LTextFieldAdditions {
   int textAlignment() const { return nAlignment; }
   void setReadOnly() { setEditable(false); }
 
+  // The formatter that checks what the user types (owned by the field);
+  // null when none. Fields the user cannot edit keep none.
+  virtual LFormatter* formatter() const { return nullptr; }
+  // Replaces the formatter (null removes it).
+  virtual void setFormatter(std::unique_ptr<LFormatter>) {}
+  // Digits only: a numbers formatter that keeps the maximum length of the
+  // current one.
+  void setNumberOnly();
+
  protected:
   int nAlignment = kTextAlignmentLeft;
 };
@@ -83,6 +95,15 @@ class LCocoaTextStaticImpl : public QLabel, public LTextFieldAdditions {
   void setStaticText(const char* text);
   void setLineBreakMode(int mode);
   int lineBreakMode() const { return nLineBreakMode; }
+  // The one line drawn for a text wider than the field: elided in the
+  // middle or at the tail by the line-break mode, else the whole text
+  // (which then wraps).
+  QString elidedLine(int width) const;
+  // A framed value box.
+  void setBezeled(bool flag);
+  bool isBezeled() const { return bBezeled; }
+  bool drawsBackground() const { return bDrawsBackground; }
+  QColor backgroundColor() const { return cBackground; }
   // A static text in the standard or the disabled colour follows the
   // enabled state; one in another colour keeps it.
   void setTextColor(const QColor& color);
@@ -107,4 +128,5 @@ class LCocoaTextStaticImpl : public QLabel, public LTextFieldAdditions {
   QColor cTextColor;
   bool bDrawsBackground = false;
   QColor cBackground;
+  bool bBezeled = false;
 };

@@ -175,7 +175,7 @@ bool GetViewDisplayText(LNativeView view, LString* text) {
   else if (auto* label = dynamic_cast<QLabel*>(view))
     string = label->text();
   else if (auto* input = dynamic_cast<QLineEdit*>(view))
-    string = input->text();
+    string = input->displayText();  // bullets for a password
   else
     return false;
   text->Assign(string.toUtf8().constData());

@@ -1,0 +1,118 @@
+// Date and time pickers: values in local time, the date-changed command for
+// changes by the user only, the fields each style shows.
+#include <gtest/gtest.h>
+
+#include <QDateTimeEdit>
+#include <QTest>
+#include <ctime>
+
+#include "tests/support/GuiTest.h"
+#include "tests/toolkit/TestWindows.h"
+#include "toolkit/cocoa/LCocoaDateTimeImpl.h"
+
+namespace pwtest {
+namespace {
+
+// 2024-03-15 10:20:30 local time.
+time_t LocalTime(int year, int month, int day, int hour, int minute, int second) {
+  std::tm tm{};
+  tm.tm_year = year - 1900;
+  tm.tm_mon = month - 1;
+  tm.tm_mday = day;
+  tm.tm_hour = hour;
+  tm.tm_min = minute;
+  tm.tm_sec = second;
+  tm.tm_isdst = -1;
+  return std::mktime(&tm);
+}
+
+TEST(DatePicker, SilentOnProgramSetsAndSendsUserChanges) {
+  auto w = MakeShownWindow();
+  LDateTimeStyle style;
+  auto* picker = dynamic_cast<LCocoaDateTimeImpl*>(w->AddDateTimePicker(40, 10, 10, 160, &style));
+  ASSERT_NE(picker, nullptr);
+  w->SetDateTimeChangedCommand(40, 4200);
+  time_t when = LocalTime(2024, 3, 15, 0, 0, 0);
+  w->SetDateTime(40, &when);
+  w->SetDateTime(40, &when);
+  w->SetDatePickerDateOnly(40);
+  EXPECT_TRUE(w->Commands().empty());
+  EXPECT_EQ(w->GetDateTime(40), when);
+  EXPECT_EQ(picker->date(), QDate(2024, 3, 15));
+
+  // The user steps the day: the command arrives, and the value is there.
+  picker->setFocus();
+  picker->setCurrentSection(QDateTimeEdit::DaySection);
+  PressKey(picker, Qt::Key_Up);
+  ASSERT_FALSE(w->Commands().empty());
+  EXPECT_EQ(w->Commands().back(), "4200");
+  EXPECT_EQ(w->GetDateTime(40), LocalTime(2024, 3, 16, 0, 0, 0));
+
+  // A disabled picker takes no keys.
+  w->log.clear();
+  picker->setEnabled(false);
+  PressKey(picker, Qt::Key_Up);
+  EXPECT_TRUE(w->Commands().empty());
+  EXPECT_EQ(picker->date(), QDate(2024, 3, 16));
+}
+
+TEST(DatePicker, WithoutCommandOnlyUpdates) {
+  auto w = MakeShownWindow();
+  auto* picker = dynamic_cast<LCocoaDateTimeImpl*>(w->CreateDateTimePicker(41));
+  w->MoveControl(41, 10, 10, 200, 30);
+  picker->setFocus();
+  picker->setCurrentSection(QDateTimeEdit::YearSection);
+  PressKey(picker, Qt::Key_Down);
+  EXPECT_TRUE(w->Commands().empty());
+  EXPECT_EQ(w->Count("update"), 1u);
+}
+
+TEST(DatePicker, FieldsOfEachStyle) {
+  auto w = MakeShownWindow();
+  struct Row {
+    int flags;
+    unsigned elements;
+    bool date, time;
+  } rows[] = {{1, 0xE0, true, false}, {8, 0x0E, false, true}, {9, 0xEE, true, true}, {0, 0xE0, true, false}};
+  int id = 50;
+  for (const Row& row : rows) {
+    LDateTimeStyle style{row.flags};
+    auto* picker = dynamic_cast<LCocoaDateTimeImpl*>(w->AddDateTimePicker(id, 10, 10, 200, &style));
+    EXPECT_EQ(picker->datePickerElements(), row.elements) << row.flags;
+    EXPECT_EQ(bool(picker->displayedSections() & QDateTimeEdit::DaySection), row.date) << row.flags;
+    EXPECT_EQ(bool(picker->displayedSections() & QDateTimeEdit::SecondSection), row.time) << row.flags;
+    ++id;
+  }
+  // Seconds are kept with a time; whole seconds come back.
+  time_t when = LocalTime(2023, 12, 31, 23, 59, 58);
+  w->SetDateTime(52, &when);
+  EXPECT_EQ(w->GetDateTime(52), when);
+  w->SetDateTime(51, &when);  // time only: the date is kept too
+  EXPECT_EQ(w->GetDateTime(51), when);
+  w->SetDatePickerToday(52);
+  EXPECT_EQ(dynamic_cast<LCocoaDateTimeImpl*>(Control(w.get(), 52))->datePickerElements(), 0xE0u);
+  EXPECT_LE(std::abs(w->GetDateTime(52) - std::time(nullptr)), 5);
+  // A missing picker.
+  EXPECT_EQ(w->GetDateTime(99), 0);
+  w->SetDateTime(99, &when);
+  EXPECT_EQ(w->GetDatePickerWidth(), static_cast<int>(24 * w->fCharWidthPixels + 0.5));
+}
+
+TEST(DatePicker, ReturnAndEscapeReachTheWindowsButtons) {
+  struct Row {
+    int key;
+    const char* command;
+  } rows[] = {{Qt::Key_Return, "ok"}, {Qt::Key_Escape, "not!"}};
+  for (const Row& row : rows) {
+    auto w = MakeShownWindow();
+    w->AddDateTimePicker(60, 10, 10, 160, nullptr);
+    w->AddOkButton(10, 50, 96);
+    w->AddCancelButton(120, 50, 96);
+    w->log.clear();
+    PressKey(Control(w.get(), 60), row.key);
+    EXPECT_EQ(w->Commands(), std::vector<std::string>{row.command});
+  }
+}
+
+}  // namespace
+}  // namespace pwtest
