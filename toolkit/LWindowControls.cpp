@@ -3,6 +3,7 @@
 // control, or one of another kind, makes an operation do nothing and give a
 // neutral result.
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 
@@ -268,7 +269,10 @@ void LWindow::SetItemInt(int id, int value) {
 int LWindow::GetItemInt(int id) {
   char text[kShortTextSize];
   GetItemText(id, text);
-  return static_cast<int>(std::strtol(text, nullptr, 10));
+  // A number beyond the range of int reads as the nearest int, not as the
+  // wrapped low bits.
+  long value = std::strtol(text, nullptr, 10);
+  return static_cast<int>(std::clamp<long>(value, INT_MIN, INT_MAX));
 }
 
 void LWindow::SetTextChangedCommand(int id, int command) {
