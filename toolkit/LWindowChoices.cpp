@@ -14,17 +14,14 @@ namespace {
 // Placeholder outside the visible area, for the layout to move (points).
 constexpr int kPlaceholderX = 0, kPlaceholderY = -300, kPlaceholderWidth = 500, kPlaceholderHeight = 30;
 
-// The pull-down list with the id; null when there is none.
-LNativeView PullDownOf(LWindow* window, int id) {
+// The control with the id when it is of the kind; null otherwise.
+LNativeView ControlOfKind(LWindow* window, int id, bool (*isKind)(LNativeView)) {
   LNativeView control = FindControlById(window->hView, id);
-  return control && IsPullDownListView(control) ? control : nullptr;
+  return control && isKind(control) ? control : nullptr;
 }
 
-// The combo box with the id; null when there is none.
-LNativeView ComboOf(LWindow* window, int id) {
-  LNativeView control = FindControlById(window->hView, id);
-  return control && IsComboBoxView(control) ? control : nullptr;
-}
+LNativeView PullDownOf(LWindow* window, int id) { return ControlOfKind(window, id, IsPullDownListView); }
+LNativeView ComboOf(LWindow* window, int id) { return ControlOfKind(window, id, IsComboBoxView); }
 
 LNativeView AddToView(LWindow* window, LNativeView control) {
   if (control) AddSubview(window->hView, control);
@@ -173,8 +170,7 @@ LNativeView LWindow::AddHyperlinkAtPixels(int id, const char* text, const char* 
 
 void SetHyperLinkURL(LWindow* window, int id, const char* url) {
   if (!window || !window->hView) return;
-  LNativeView control = FindControlById(window->hView, id);
-  if (control && IsHyperlinkView(control)) SetHyperlinkViewURL(control, url);
+  if (LNativeView link = ControlOfKind(window, id, IsHyperlinkView)) SetHyperlinkViewURL(link, url);
 }
 
 void LWindow::EnableControl(int id, bool enable) {

@@ -9,6 +9,7 @@
 
 #include "toolkit/LDialog.h"
 #include "toolkit/LWindow.h"
+#include "toolkit/cocoa/LCocoaChoiceServices.h"
 #include "toolkit/cocoa/LCocoaViewServices.h"
 #include "toolkit/cocoa/LMacWindowServices.h"
 
@@ -216,7 +217,7 @@ void LWindow::GetStaticText(int id, char buffer[kShortTextSize]) {
   buffer[0] = '\0';
   LNativeView control = FindControlById(hView, id);
   if (!control) return;
-  if (IsStaticTextView(control))
+  if (IsStaticTextView(control) || IsHyperlinkView(control))
     GetTextFieldViewText(control, buffer, kShortTextSize);
   else if (IsButtonView(control))
     GetButtonViewTitle(control, buffer);

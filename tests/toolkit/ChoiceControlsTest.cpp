@@ -229,6 +229,12 @@ TEST(Combo, PickingARowSendsTheSelectionCommandOnce) {
   char text[kShortTextSize];
   w->GetComboText(61, text);
   EXPECT_STREQ(text, "Food");
+  // A combo box is a text field for the window's text operations too.
+  w->GetItemText(61, text);
+  EXPECT_STREQ(text, "Food");
+  w->SetControlText(61, "Rent");
+  w->GetComboText(61, text);
+  EXPECT_STREQ(text, "Rent");
 }
 
 TEST(Combo, TypedTextIsAddedWhenEditingEnds) {
@@ -345,6 +351,8 @@ TEST(Hyperlink, AddressesAndClicks) {
   EXPECT_EQ(link->urlColor(), LCocoaHyperLinkImpl::linkBlue());
   char text[kShortTextSize];
   w->GetItemText(90, text);
+  EXPECT_STREQ(text, "Help");
+  w->GetStaticText(90, text);
   EXPECT_STREQ(text, "Help");
 
   // Without an address a click sends the id.

@@ -62,7 +62,7 @@ class LCocoaComboBoxManager::DataSource : public QAbstractListModel {
 
 LCocoaComboBoxImpl::LCocoaComboBoxImpl(const QRect& frame, LWindow* window) : QComboBox(nullptr), pWindow(window) {
   setGeometry(frame);
-  setEditable(true);
+  QComboBox::setEditable(true);
   setInsertPolicy(QComboBox::NoInsert);
   // Texts are checked by the manager; Return must not pick a row by itself.
   setDuplicatesEnabled(true);
@@ -70,13 +70,20 @@ LCocoaComboBoxImpl::LCocoaComboBoxImpl(const QRect& frame, LWindow* window) : QC
   setFocusPolicy(Qt::StrongFocus);
   connect(lineEdit(), &QLineEdit::textEdited, this, [this] { textDidChange(); });
   connect(lineEdit(), &QLineEdit::returnPressed, this, [this] { textDidEndEditing(); });
-  connect(this, &QComboBox::activated, this, [this](int row) { tableViewSelectionDidChange(row); });
+  connect(this, &QComboBox::activated, this, [this](int row) { cellImpl.tableViewSelectionDidChange(row); });
   DetachOnWindowDestroy(this, window, [this] { pWindow = nullptr; });
 }
 
 LCocoaComboBoxImpl::~LCocoaComboBoxImpl() { delete _manager; }
 
-void LCocoaComboBoxImpl::setID(int id) { SetViewTag(this, id); }
+
+bool LCocoaComboBoxImpl::isEditable() const { return lineEdit() && !lineEdit()->isReadOnly(); }
+
+void LCocoaComboBoxImpl::setEditable(bool editable) { lineEdit()->setReadOnly(!editable); }
+
+void LCocoaComboBoxImpl::applyAlignment(Qt::Alignment alignment) {
+  lineEdit()->setAlignment(alignment | Qt::AlignVCenter);
+}
 
 void LCocoaComboBoxImpl::setManager(LCocoaComboBoxManager* manager) {
   if (_manager == manager) return;
@@ -132,11 +139,12 @@ void LCocoaComboBoxImpl::textDidChange() {
   update();
 }
 
-void LCocoaComboBoxImpl::tableViewSelectionDidChange(int row) {
-  if (row < 0 || !_manager || _manager->selectingItem()) return;
-  _manager->setCurrentText(_manager->objectValueForItemAtIndex(row));
-  _manager->selectNativeItemAtIndex(row);
-  _manager->comboBoxSelectionDidChange();
+void LCocoaComboBoxImplCell::tableViewSelectionDidChange(int row) {
+  LCocoaComboBoxManager* manager = pControl->manager();
+  if (row < 0 || !manager || manager->selectingItem()) return;
+  manager->setCurrentText(manager->objectValueForItemAtIndex(row));
+  manager->selectNativeItemAtIndex(row);
+  manager->comboBoxSelectionDidChange();
 }
 
 void LCocoaComboBoxImpl::showPopup() {
@@ -224,7 +232,13 @@ int LCocoaComboBoxManager::addItemWithImages(const char* text, uint64_t data, in
   // data or none are given.
   int existing = getItemWithText(text);
   if (existing >= 0 && (data == 0 || rowAt(existing)->data == data)) return existing;
-  if (image > 0 && !cmbBox->isExtended()) return -1;
+  std::unique_ptr<LCocoaComboBoxItemModel> item = makeRow(text, data, image, selectedImage);
+  return item ? appendRow(std::move(item)) : -1;
+}
+
+std::unique_ptr<LCocoaComboBoxItemModel> LCocoaComboBoxManager::makeRow(const char* text, uint64_t data, int image,
+                                                                        int selectedImage) {
+  if (image > 0 && !cmbBox->isExtended()) return nullptr;
   std::unique_ptr<LCocoaComboBoxItemModel> item;
   if (cmbBox->isExtended()) {
     auto extended = std::make_unique<LCocoaComboBoxExtendedItemModel>();
@@ -235,7 +249,7 @@ int LCocoaComboBoxManager::addItemWithImages(const char* text, uint64_t data, in
   }
   item->text = MakeNSString(text);
   item->data = data;
-  return appendRow(std::move(item));
+  return item;
 }
 
 int LCocoaComboBoxManager::insertItem(const char* text, int row) {
@@ -256,17 +270,8 @@ int LCocoaComboBoxManager::insertItemWithImages(const char* text, int row, uint6
   if (existing >= 0 && (data == 0 || rowAt(existing)->data == data)) return existing;
   if (row < 0) return -1;
   if (row >= numberOfItemsInComboBox()) return addItemWithImages(text, data, image, selectedImage);
-  if (image > 0 && !cmbBox->isExtended()) return -1;
-  std::unique_ptr<LCocoaComboBoxItemModel> item;
-  if (cmbBox->isExtended()) {
-    auto extended = std::make_unique<LCocoaComboBoxExtendedItemModel>();
-    setImageForItem(extended.get(), image, selectedImage);
-    item = std::move(extended);
-  } else {
-    item = std::make_unique<LCocoaComboBoxItemModel>();
-  }
-  item->text = MakeNSString(text);
-  item->data = data;
+  std::unique_ptr<LCocoaComboBoxItemModel> item = makeRow(text, data, image, selectedImage);
+  if (!item) return -1;
   arrItems.insert(arrItems.begin() + row, std::move(item));
   reloadAndSelectItem(row);
   return row;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "foundation/LString.h"
+#include "toolkit/cocoa/LCocoaTextStaticImpl.h"
 
 class LWindow;
 class LGuiImageList;
@@ -38,12 +39,40 @@ class LCocoaComboBoxExtendedItemModel : public LCocoaComboBoxItemModel {
   QImage imageSelected;  // shown for the selected row
 };
 
-class LCocoaComboBoxImpl : public QComboBox {
+class LCocoaComboBoxImpl;
+
+// The row picking of the drop-down list: a picked row becomes the combo box's
+// text and selection and sends the selection-change command once.
+class LCocoaComboBoxImplCell {
+ public:
+  explicit LCocoaComboBoxImplCell(LCocoaComboBoxImpl* control) : pControl(control) {}
+  // The user picked the row (a row position) in the open list; nothing while
+  // the program selects.
+  void tableViewSelectionDidChange(int row);
+  // Where the text is drawn inside the bounds: 5 points in from the left.
+  QRect drawingRectForBounds(const QRect& bounds) const { return bounds.adjusted(5, 0, 0, 0); }
+
+ private:
+  LCocoaComboBoxImpl* pControl;  // the combo box that owns the cell
+};
+
+// A combo box is a text field too: the window's text operations (GetItemText,
+// SetControlText) read and set its text.
+class LCocoaComboBoxImpl : public QComboBox, public LTextFieldAdditions {
  public:
   LCocoaComboBoxImpl(const QRect& frame, LWindow* window);
   ~LCocoaComboBoxImpl() override;
 
-  void setID(int id);
+  using LTextFieldAdditions::setText;
+  QWidget* fieldWidget() override { return this; }
+  QString stringValue() const override { return currentText(); }
+  void setStringValue(const QString& text) override { setEditText(text); }
+  void applyAlignment(Qt::Alignment alignment) override;
+  // Read-only keeps the list: only typing is refused.
+  bool isEditable() const override;
+  void setEditable(bool editable) override;
+
+  LCocoaComboBoxImplCell* cell() { return &cellImpl; }
   // The combo box owns its manager from now on.
   void setManager(LCocoaComboBoxManager* manager);
   LCocoaComboBoxManager* manager() const { return _manager; }
@@ -71,8 +100,6 @@ class LCocoaComboBoxImpl : public QComboBox {
   // Every edit: hides the window's bubble tip, sends the text-changed
   // command.
   void textDidChange();
-  // The user picked the row in the open list.
-  void tableViewSelectionDidChange(int row);
 
   void showPopup() override;
   void hidePopup() override;
@@ -88,6 +115,7 @@ class LCocoaComboBoxImpl : public QComboBox {
   bool _isExtended = false;
   LCocoaComboBoxManager* _manager = nullptr;  // owned
   QString _prompt;
+  LCocoaComboBoxImplCell cellImpl{this};
 };
 
 class LCocoaComboBoxManager : public QObject {
@@ -156,6 +184,9 @@ class LCocoaComboBoxManager : public QObject {
   int rowOfItem(int index) const;
   bool isSeparatorRow(int row) const;
   int appendRow(std::unique_ptr<LCocoaComboBoxItemModel> item);
+  // A new row of the kind the combo box holds; null when a picture is asked
+  // of a combo box that shows none.
+  std::unique_ptr<LCocoaComboBoxItemModel> makeRow(const char* text, uint64_t data, int image, int selectedImage);
   // Tells the list that the rows changed; the selected row and the text
   // stay as they were.
   void reloadData();
