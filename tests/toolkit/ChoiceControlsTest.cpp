@@ -25,6 +25,7 @@
 #include "toolkit/cocoa/LCocoaTextInputImpl.h"
 #include "toolkit/cocoa/LCocoaTrackBarImpl.h"
 #include "toolkit/cocoa/LCocoaView.h"
+#include "toolkit/cocoa/LMacWindowServices.h"
 #include "toolkit/cocoa/LCocoaViewCommands.h"
 
 namespace pwtest {
@@ -310,6 +311,24 @@ TEST(ChoiceControls, MissingIdsGiveNeutralResults) {
   EXPECT_EQ(viewless.CreatePullDownList(1), nullptr);
   EXPECT_EQ(viewless.AddComboBox(1, 0, 0, 10), nullptr);
   EXPECT_EQ(viewless.AddHyperlink(1, "a", "", 0, 0, 0, 10, 10), nullptr);
+}
+
+TEST(ChoiceControls, EnableControlIgnoresEnablingInADisabledWindow) {
+  auto w = MakeShownWindow();
+  w->AddComboBox(75, 10, 10, 120);
+  QWidget* combo = Control(w.get(), 75);
+  w->EnableControl(75, false);
+  EXPECT_FALSE(combo->isEnabled());
+  SetNativeWindowEnabled(w->hWindow, false);
+  w->EnableControl(75, true);  // ignored
+  EXPECT_FALSE(combo->isEnabled());
+  SetNativeWindowEnabled(w->hWindow, true);
+  w->EnableControl(75, true);
+  EXPECT_TRUE(combo->isEnabled());
+  SetNativeWindowEnabled(w->hWindow, false);
+  w->EnableControl(75, false);  // disabling always goes through
+  EXPECT_FALSE(combo->isEnabled());
+  SetNativeWindowEnabled(w->hWindow, true);
 }
 
 TEST(ChoiceControls, GetItemIntSaturates) {
