@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 
@@ -113,10 +114,50 @@ bool IsAccessibilityTrusted() {
 
 // ---- Opening things ----
 
+namespace {
+
+// The scheme of an address: the letters, digits, '+', '-' and '.' before its
+// first ':', beginning with a letter; empty when it has none.
+std::string AddressScheme(const char* text) {
+  std::string scheme;
+  for (const char* p = text; *p; ++p) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (c == ':') return scheme;
+    const bool letter = std::isalpha(c) != 0;
+    if (!letter && (p == text || !(std::isdigit(c) || c == '+' || c == '-' || c == '.'))) break;
+    scheme += static_cast<char>(std::tolower(c));
+  }
+  return std::string();
+}
+
+}  // namespace
+
+bool IsWebAddress(const char* text) {
+  if (!text) return false;
+  const std::string scheme = AddressScheme(text);
+  if (scheme == "mailto") return true;
+  const size_t length = scheme.size();
+  return (scheme == "http" || scheme == "https") && std::strncmp(text + length, "://", 3) == 0;
+}
+
+bool OpenWebAddress(const char* text) {
+  if (!IsWebAddress(text)) return false;
+  LString url;
+  AppendEscapedURL(url, text);
+  return PlatformOpenWithDefaultApplication(url.c_str());
+}
+
 bool OpenURL(const char* text) {
   if (!text || !*text) return false;
+  // Only web, mail and file addresses are opened; "host:8080/path" is a host
+  // and port, not a scheme.
+  const std::string scheme = AddressScheme(text);
+  if (scheme == "mailto") return OpenWebAddress(text);
+  const bool port = !scheme.empty() && std::isdigit(static_cast<unsigned char>(text[scheme.size() + 1]));
+  const bool file = std::strncmp(text, "file://", 7) == 0;
+  if (!scheme.empty() && !port && !file && !IsWebAddress(text)) return false;
   LString url;
-  if (std::strstr(text, "file://")) {
+  if (file) {
     MakeFileURL(url, text + 7, false);
   } else if (text[0] == '/') {
     MakeFileURL(url, text, false);

@@ -24,11 +24,20 @@ bool PromptAccessibilityTrust();
 // ---- Opening things ----
 
 // Opens a web address or a file with the user's default application: a text
-// containing "file://" names the file after its first seven characters, a
+// starting with "file://" names the file after its first seven characters, a
 // text starting with '/' is a file, any other text without "://" gets
-// "http://" in front; characters a URL cannot hold are percent-escaped. False
-// when the opener could not be started.
+// "http://" in front; characters a URL cannot hold are percent-escaped. A
+// text that names another kind of address ("javascript:", "smb://", ...) is
+// refused. False when refused or the opener could not be started.
 bool OpenURL(const char* text);
+// True for a web or mail address: the scheme http:// or https://, or
+// mailto: (any letter case).
+bool IsWebAddress(const char* text);
+// Opens a web or mail address in the user's browser or mail program, with
+// the characters a URL cannot hold percent-escaped. Every other text (files,
+// scripts, other schemes) is refused: addresses may come from downloaded
+// data. False when refused or the opener could not be started.
+bool OpenWebAddress(const char* text);
 // Shows the path in the file manager: for a folder holding a plain file, the
 // folder; otherwise the folder that holds the path.
 bool RevealInFinder(const char* path);

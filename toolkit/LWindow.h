@@ -413,7 +413,65 @@ class LWindow : public LMacWindow {
   LNativeView CreateEditView(int id, const LEditFlags* flags);
   // The edit view with the id; null when there is none.
   LNativeView GetEditView(int id);
+  // Choice controls (LWindowChoices.cpp). Pull-down lists number their items
+  // 0, 1, 2 ... (separators not counted) and keep a 64-bit data value with
+  // each; combo boxes are editable fields with a list of texts, where a typed
+  // text becomes a new entry when editing ends. A missing list answers -1
+  // for indexes (and for the pull-down item count), 0 for combo counts and
+  // data, and an empty text.
+  LNativeView CreatePullDownList(int id);
+  LNativeView AddPullDownList(int id, int x, int y, int width, int height);
+  int AddPullDownItem(int id, const char* text);
+  // The texts up to a null pointer.
+  void AddPullDownItems(int id, const char* const* texts);
+  int AddPullDownItemWithData(int id, const char* text, uint64_t data);
+  void AddPullDownSeparator(int id);
+  int GetPullDownItemCount(int id);
+  void SelectPullDownItem(int id, int index);
+  // The first item with the title; item 0 when none has it.
+  void SelectPullDownItemByTitle(int id, const char* title);
+  int GetPullDownSelection(int id);
+  void GetPullDownSelectedText(int id, char buffer[kShortTextSize]);
+  uint64_t GetPullDownItemData(int id, int index);
+  int FindPullDownItemByData(int id, uint64_t data);
+  void ClearPullDown(int id);
+  void SetPullDownSelectionCommand(int id, int command);
+  LNativeView AddComboBox(int id, int x, int y, int width);
+  int AddComboItem(int id, const char* text);
+  // Pictures by position in the combo box's image list (0: none).
+  int AddComboItemWithData(int id, const char* text, int image, int selectedImage, uint64_t data);
+  void AddComboSeparator(int id);
+  int GetComboItemCount(int id);
+  void GetComboItemText(int id, int index, char buffer[kShortTextSize]);
+  void SelectComboItem(int id, int index);
+  void SelectComboItemByText(int id, const char* text);
+  int GetComboSelection(int id);
+  void GetComboText(int id, char buffer[kShortTextSize]);
+  // Shows the text; an item with exactly that text becomes the selection.
+  void SetComboText(int id, const char* text);
+  void SetComboPrompt(int id, const char* text);
+  uint64_t GetComboItemData(int id, int index);
+  int FindComboItemByData(int id, uint64_t data);
+  int FindComboItemByText(int id, const char* text);
+  void ClearCombo(int id);
+  void SetComboSelectionCommand(int id, int command);
+  void SetComboTextChangedCommand(int id, int command);
+  // A hyperlink opens its web address on a click, or sends its id when it
+  // has none. Alignment 2 right, 1 centre, otherwise left.
+  LNativeView AddHyperlink(int id, const char* text, const char* url, int alignment, int x, int y, int width,
+                           int height);
+  // The same at a rectangle in pixels, left-aligned.
+  LNativeView AddHyperlinkAtPixels(int id, const char* text, const char* url, int x, int y, int width,
+                                   int height);
+  // Disabling always takes effect; enabling is ignored while the window
+  // itself is disabled.
+  void EnableControl(int id, bool enable);
 };
+
+// Sets the address of the window's hyperlink with the id.
+void SetHyperLinkURL(LWindow* window, int id, const char* url);
+// The key window's focused control is an editable text.
+bool IsFocusedTextEditable();
 
 // Free functions of the window core.
 LWindow* GetViewWindow(LNativeView view);  // the LWindow that owns a view

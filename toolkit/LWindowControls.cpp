@@ -3,12 +3,14 @@
 // control, or one of another kind, makes an operation do nothing and give a
 // neutral result.
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 
 #include "toolkit/LDialog.h"
 #include "toolkit/LWindow.h"
 #include "toolkit/views/LEditView.h"
+#include "toolkit/cocoa/LCocoaChoiceServices.h"
 #include "toolkit/cocoa/LCocoaViewServices.h"
 #include "toolkit/cocoa/LMacWindowServices.h"
 
@@ -216,7 +218,7 @@ void LWindow::GetStaticText(int id, char buffer[kShortTextSize]) {
   buffer[0] = '\0';
   LNativeView control = FindControlById(hView, id);
   if (!control) return;
-  if (IsStaticTextView(control))
+  if (IsStaticTextView(control) || IsHyperlinkView(control))
     GetTextFieldViewText(control, buffer, kShortTextSize);
   else if (IsButtonView(control))
     GetButtonViewTitle(control, buffer);
@@ -275,7 +277,10 @@ void LWindow::SetItemInt(int id, int value) {
 int LWindow::GetItemInt(int id) {
   char text[kShortTextSize];
   GetItemText(id, text);
-  return static_cast<int>(std::strtol(text, nullptr, 10));
+  // A number beyond the range of int reads as the nearest int, not as the
+  // wrapped low bits.
+  long value = std::strtol(text, nullptr, 10);
+  return static_cast<int>(std::clamp<long>(value, INT_MIN, INT_MAX));
 }
 
 void LWindow::SetTextChangedCommand(int id, int command) {

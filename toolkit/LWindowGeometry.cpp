@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "toolkit/LWindow.h"
+#include "toolkit/cocoa/LCocoaChoiceServices.h"
 #include "toolkit/cocoa/LCocoaToolkitServices.h"
 #include "toolkit/cocoa/LCocoaViewServices.h"
 #include "toolkit/cocoa/LCommandRouting.h"
@@ -99,6 +100,9 @@ void LWindow::MoveControl(int id, int x, int y, int width, int height) {
     x -= static_cast<int>(s * (pw / 2));
     y -= static_cast<int>(s * (ph / 2));
   }
+  // Combo boxes, pull-down lists, level sliders and scroll bars have their
+  // own margins.
+  AdjustChoiceControlFrame(control, s, fCharHeightPixels, &x, &y, &width, &height);
   SetControlFrame(control, x, y, width, height);
 }
 

@@ -54,6 +54,18 @@ class OpenURLTest : public ::testing::Test {
     return "(not opened)";
   }
 
+  // The same through the web-address opener.
+  std::string OpenWeb(const char* text) {
+    const size_t before = pwtest::ReadFileText(log_).size();
+    EXPECT_TRUE(OpenWebAddress(text));
+    for (int i = 0; i < 1000; ++i) {
+      std::string all = pwtest::ReadFileText(log_);
+      if (all.size() > before && all.back() == '\n') return all.substr(before, all.size() - before - 1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return "(not opened)";
+  }
+
   std::string dir_, log_;
   pwtest::ScopedEnv env_;
 };
@@ -69,6 +81,34 @@ TEST_F(OpenURLTest, AddressesAndFilesReachTheOpenerAsOneArgument) {
   EXPECT_EQ(Open(hostile.c_str()).substr(0, 16), "https://host/$(t");
   EXPECT_FALSE(::access(canary.c_str(), F_OK) == 0);
   EXPECT_FALSE(OpenURL(""));
+}
+
+TEST_F(OpenURLTest, OnlyWebMailAndFileAddressesAreOpened) {
+  EXPECT_EQ(Open("mailto:help@example.com"), "mailto:help@example.com");
+  EXPECT_EQ(Open("localhost:8080/a"), "http://localhost:8080/a");
+  EXPECT_EQ(Open("http://host/?next=file:///etc/passwd"), "http://host/?next=file:///etc/passwd");
+  const char* const refused[] = {"javascript:alert(1)", "smb://host/share", "ftp://host/f", "data:text/html,x"};
+  for (const char* text : refused) EXPECT_FALSE(OpenURL(text)) << text;
+}
+
+// Addresses from downloaded data: only web and mail addresses reach the
+// opener; files and scripts do nothing.
+TEST_F(OpenURLTest, WebAddressesOnly) {
+  const struct {
+    const char* text;
+    bool web;
+  } cases[] = {{"https://example.com/a", true}, {"HTTP://example.com", true}, {"mailto:a@b.c", true},
+               {"file:///etc/passwd", false}, {"javascript:alert(1)", false}, {"/etc/passwd", false},
+               {"example.com", false}, {"https:example.com", false}, {"", false}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsWebAddress(c.text), c.web) << c.text;
+    if (!c.web) {
+      EXPECT_FALSE(OpenWebAddress(c.text)) << c.text;
+    }
+  }
+  EXPECT_FALSE(IsWebAddress(nullptr));
+  // The opener gets the address escaped, as one argument.
+  EXPECT_EQ(OpenWeb("https://example.com/a b"), "https://example.com/a%20b");
 }
 
 TEST(SystemTexts, StrlcpyUTF8CutsBeforeIncompleteCharacters) {

@@ -8,6 +8,7 @@
 
 #include "toolkit/LWindow.h"
 #include "toolkit/cocoa/LAssociatedData.h"
+#include "toolkit/cocoa/LCocoaChoiceServices.h"
 #include "toolkit/cocoa/LCocoaMouseCaptureImpl.h"
 #include "toolkit/cocoa/LCocoaNotificationCenter.h"
 #include "toolkit/cocoa/LCocoaViewBase.h"
@@ -157,8 +158,9 @@ QWidget* FindControlById(QWidget* view, int id) {
   if (!view) return nullptr;
   for (QWidget* widget : Subviews(view)) {
     if (HasViewTag(widget) && GetViewTag(widget) == id) return widget;
-    // Radio buttons sit one level down, in their group.
-    if (IsRadioGroupView(widget))
+    // Radio buttons sit one level down, in their group; the number field of
+    // an up-down input in the input.
+    if (IsRadioGroupView(widget) || IsUpDownView(widget))
       for (QWidget* child : Subviews(widget))
         if (HasViewTag(child) && GetViewTag(child) == id) return child;
   }
