@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QProgressBar>
+#include <algorithm>
+#include <memory>
 
 #include "toolkit/LScreenGeometry.h"
 #include "toolkit/cocoa/LCocoaDialogServices.h"
@@ -121,13 +123,46 @@ void ClientPixelToScreenPixel(LNativeView windowView, int x, int y, int* screenX
 
 namespace {
 
-// "OFX/QFX files (*.ofx *.qfx)"; a group without types takes every file.
-QString NameFilterOf(const LFilePanelRun& run, size_t group) {
-  QStringList patterns;
-  for (const std::string& type : run.groupTypes[group]) patterns << QStringLiteral("*.") + QString::fromStdString(type);
-  if (patterns.isEmpty()) patterns << QStringLiteral("*");
-  return QString::fromStdString(run.groupNames[group]) + QStringLiteral(" (") + patterns.join(' ') + QStringLiteral(")");
-}
+// The group pop-up of an open or save panel: the panel's own file-type box,
+// labelled "Enable:" or "Format:", which narrows the files the panel offers
+// to the chosen group.
+class LSavePanelFileTypesControl : public QObject {
+ public:
+  // Null when the run has no groups.
+  static std::unique_ptr<LSavePanelFileTypesControl> initWithSavePanel(QFileDialog* panel, const LFilePanelRun& run) {
+    if (run.groupNames.empty() || run.groupNames.size() != run.groupTypes.size()) return nullptr;
+    auto control = std::unique_ptr<LSavePanelFileTypesControl>(new LSavePanelFileTypesControl(panel, run));
+    control->handleSelection(panel->selectedNameFilter());
+    return control;
+  }
+  int getSelectedGroup() const { return iSelectedGroupIndex; }
+  // The chosen group becomes the selected one.
+  void handleSelection(const QString& filter) {
+    qsizetype index = naFileGroups.indexOf(filter);
+    if (index >= 0) iSelectedGroupIndex = static_cast<int>(index) + 1;
+  }
+
+ private:
+  LSavePanelFileTypesControl(QFileDialog* panel, const LFilePanelRun& run) : pSavePanel(panel) {
+    for (size_t i = 0; i < run.groupNames.size(); ++i) {
+      QStringList patterns;
+      for (const std::string& type : run.groupTypes[i]) patterns << QStringLiteral("*.") + QString::fromStdString(type);
+      if (patterns.isEmpty()) patterns << QStringLiteral("*");
+      naFileGroups << QString::fromStdString(run.groupNames[i]) + QStringLiteral(" (") + patterns.join(' ') + ')';
+    }
+    iDefaultGroupIndex = std::clamp(run.selectedGroup, 1, static_cast<int>(naFileGroups.size()));
+    iSelectedGroupIndex = iDefaultGroupIndex;
+    panel->setNameFilters(naFileGroups);
+    panel->selectNameFilter(naFileGroups[iDefaultGroupIndex - 1]);
+    panel->setLabelText(QFileDialog::FileType, QString::fromStdString(run.groupLabel));
+    QObject::connect(panel, &QFileDialog::filterSelected, this, [this](const QString& f) { handleSelection(f); });
+  }
+
+  QFileDialog* pSavePanel;   // the panel; not owned
+  QStringList naFileGroups;  // one name filter per group: "name (*.a *.b)", "name (*)" for every file
+  int iDefaultGroupIndex = 1;   // 1-based
+  int iSelectedGroupIndex = 1;  // 1-based
+};
 
 }  // namespace
 
@@ -139,8 +174,6 @@ bool RunNativeFilePanel(LNativeView parentView, LFilePanelRun* run) {
   panel.setWindowTitle(QString::fromStdString(run->title));
   if (!run->startFolder.empty()) panel.setDirectory(QString::fromStdString(run->startFolder));
   if (!run->prompt.empty()) panel.setLabelText(QFileDialog::Accept, QString::fromStdString(run->prompt));
-  QStringList filters;
-  for (size_t i = 0; i < run->groupNames.size() && i < run->groupTypes.size(); ++i) filters << NameFilterOf(*run, i);
   switch (run->kind) {
     case kFilePanelFolder:
       panel.setFileMode(QFileDialog::Directory);
@@ -155,15 +188,11 @@ bool RunNativeFilePanel(LNativeView parentView, LFilePanelRun* run) {
       panel.setFileMode(QFileDialog::ExistingFile);
       break;
   }
-  if (!filters.isEmpty()) {
-    panel.setNameFilters(filters);
-    int selected = run->selectedGroup >= 1 && run->selectedGroup <= filters.size() ? run->selectedGroup : 1;
-    panel.selectNameFilter(filters[selected - 1]);
-    panel.setLabelText(QFileDialog::FileType, QString::fromStdString(run->groupLabel));
-  }
+  std::unique_ptr<LSavePanelFileTypesControl> types;
+  if (run->kind != kFilePanelFolder) types = LSavePanelFileTypesControl::initWithSavePanel(&panel, *run);
   if (run->kind == kFilePanelSave && !run->nameField.empty()) panel.selectFile(QString::fromStdString(run->nameField));
   if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty()) return false;
   run->chosenPath = panel.selectedFiles().first().toStdString();
-  if (!filters.isEmpty()) run->selectedGroup = static_cast<int>(filters.indexOf(panel.selectedNameFilter())) + 1;
+  if (types) run->selectedGroup = types->getSelectedGroup();
   return true;
 }
