@@ -40,18 +40,6 @@ bool RunPanel(LNativeView parentView, LFilePanelRun* run) {
   return chosen;
 }
 
-// A chosen path that does not fit a 260-byte buffer is refused with a
-// message: cut short it would name another file.
-bool PathFits(LNativeView owner, const std::string& path) {
-  if (path.size() < kShortTextSize) return true;
-  LString text;
-  FormatString(text,
-               "The path of the item you chose is %d bytes long, and Pursewell can only use paths of up to %d "
-               "bytes. Please choose an item with a shorter name or in a folder with a shorter path.",
-               static_cast<int>(path.size()), static_cast<int>(kShortTextSize - 1));
-  ShowMessageOk(owner, text.c_str(), "Path Too Long");
-  return false;
-}
 
 // The groups of the filter as the panel shows them; false when the filter
 // gave no groups or no types (the panel then allows every file).
@@ -91,6 +79,18 @@ ParsedFilter Parse(const char* filter, const char* defaultExtension, int default
 }
 
 }  // namespace
+
+bool CheckPathFits(LNativeView owner, const char* path) {
+  size_t length = path ? std::strlen(path) : 0;
+  if (length < kShortTextSize) return true;
+  LString text;
+  FormatString(text,
+               "The path of the item you chose is %d bytes long, and Pursewell can only use paths of up to %d "
+               "bytes. Please choose an item with a shorter name or in a folder with a shorter path.",
+               static_cast<int>(length), static_cast<int>(kShortTextSize - 1));
+  ShowMessageOk(owner, text.c_str(), "Path Too Long");
+  return false;
+}
 
 void SetFilePanelHandlerForTesting(LFilePanelHandler handler) { TestHandler() = std::move(handler); }
 
@@ -146,7 +146,7 @@ bool ShowChooseFolderPanel(LNativeView parentView, char path[kShortTextSize], co
     GetDocumentsFolder(documents);
     run.startFolder = documents;
   }
-  if (!RunPanel(parentView, &run) || !PathFits(parentView, run.chosenPath)) return false;
+  if (!RunPanel(parentView, &run) || !CheckPathFits(parentView, run.chosenPath.c_str())) return false;
   CopyStringBounded(path, run.chosenPath.c_str(), kShortTextSize);
   return true;
 }
@@ -161,7 +161,7 @@ bool ShowOpenFilePanel(LNativeView parentView, char path[kShortTextSize], const 
   if (folder && FolderExists(folder)) run.startFolder = folder;
   ParsedFilter parsed = Parse(filter, defaultExtension, group ? *group : 0);
   bool hasGroups = GroupsOf(parsed, &run, "Enable:");
-  if (!RunPanel(parentView, &run) || !PathFits(parentView, run.chosenPath)) return false;
+  if (!RunPanel(parentView, &run) || !CheckPathFits(parentView, run.chosenPath.c_str())) return false;
   CopyStringBounded(path, run.chosenPath.c_str(), kShortTextSize);
   if (folder && folder != path) PathGetFolder(folder, path);
   if (group && hasGroups) *group = run.selectedGroup;
@@ -190,7 +190,7 @@ bool ShowSaveFilePanelEx(LNativeView parentView, char path[kShortTextSize], cons
 
   bool saved = RunPanel(parentView, &run);
   if (group) *group = hasGroups ? run.selectedGroup : 0;
-  if (!saved || !PathFits(parentView, run.chosenPath)) return false;
+  if (!saved || !CheckPathFits(parentView, run.chosenPath.c_str())) return false;
   if (*extension) {
     char chosenExtension[kShortTextSize];
     int answer = 3;

@@ -27,6 +27,11 @@ bool ShowSaveFilePanelEx(LNativeView parentView, char path[kShortTextSize], cons
 bool ShowSaveFilePanel(LNativeView parentView, char path[kShortTextSize], const char* title,
                        char folder[kShortTextSize], const char* filter, const char* defaultExtension);
 
+// True when the path fits a 260-byte buffer. A path that does not is never
+// cut (the cut path would name another file): the user is told with a
+// message over the owner view and the answer is false.
+bool CheckPathFits(LNativeView owner, const char* path);
+
 // The groups of a filter: every extension of every group in order (without
 // "*.", every-file patterns left out); per group the index of its first
 // extension, or -1 when its first pattern is every file; the group names;

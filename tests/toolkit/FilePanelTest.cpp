@@ -1,6 +1,7 @@
 // The file panels through the test seam (each filter group, the start
 // folders, the extension questions, a path too long for the buffers) and
-// once through Qt's own file dialog; the modal section around a panel run
+// once through Qt's own file dialog; a dropped path too long for its buffer;
+// the modal section around a panel run
 // before the main menu exists.
 #include <gtest/gtest.h>
 
@@ -10,6 +11,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QUrl>
 #include <QPushButton>
 #include <QTest>
 #include <cstdio>
@@ -22,6 +25,7 @@
 #include "toolkit/LMessageBox.h"
 #include "toolkit/cocoa/LCocoaDialogServices.h"
 #include "toolkit/frame/LCocoaMenuImpl.h"
+#include "toolkit/views/LDragFlavors.h"
 
 namespace pwtest {
 namespace {
@@ -222,6 +226,17 @@ TEST(FilePanels, APathTooLongForTheBufferIsRefused) {
   EXPECT_FALSE(chose);
   EXPECT_STREQ(path, "kept");
   EXPECT_STREQ(folder, "/tmp");
+}
+
+TEST(FilePanels, ADroppedPathTooLongIsLeftOut) {
+  std::string longPath = "/home/me/" + std::string(300, 'b') + ".ofx";
+  QMimeData drop;
+  drop.setUrls({QUrl::fromLocalFile(QString::fromStdString(longPath)), QUrl::fromLocalFile("/tmp/b.csv")});
+  LList<LDroppedPath> paths;
+  EXPECT_TRUE(RunModalWith([&] { CollectDroppedFileURL(paths, &drop); return true; },
+                           {Answer("Path Too Long", "OK")}));
+  ASSERT_EQ(paths.Count(), 1u);
+  EXPECT_STREQ(paths.pHead->szPath, "/tmp/b.csv");
 }
 
 TEST(FilePanels, APanelBeforeTheMainMenuLeavesTheModalSectionBalanced) {
