@@ -1,8 +1,7 @@
 // The file panels through the test seam (each filter group, the start
 // folders, the extension questions, a path too long for the buffers) and
 // once through Qt's own file dialog; a dropped path too long for its buffer;
-// the modal section around a panel run
-// before the main menu exists.
+// the modal section around a panel run before the main menu exists.
 #include <gtest/gtest.h>
 
 #include <QAction>
