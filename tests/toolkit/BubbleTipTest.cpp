@@ -117,7 +117,11 @@ TEST(BubbleTip, PicksTheSideThatFitsNearEachScreenEdge) {
   EXPECT_TRUE(screen.contains(QRectF(tip->pos(), QSizeF(tip->size()))));
   // A long text wraps within 290 points plus the margins and the arrow.
   tip->setText(QString(600, QLatin1Char('w')).replace(QRegularExpression(QStringLiteral("(w{9})")), QStringLiteral("\\1 ")));
-  EXPECT_LE(tip->view()->getSizeWithArrow(kArrowTopLeft).width(), 290 + 2 * 5 + 7);
+  QSizeF box = tip->view()->sizeTextContainer();
+  EXPECT_LE(tip->view()->sizeWithTopLeftArrow().width(), 290 + 2 * 5 + 7);
+  EXPECT_EQ(tip->view()->sizeWithTopLeftArrow(), box + QSizeF(7, 7));
+  EXPECT_EQ(tip->view()->sizeWithBottomArrow(), box + QSizeF(0, 7));
+  EXPECT_EQ(tip->view()->sizeWithRightArrow(), box + QSizeF(7, 0));
 }
 
 TEST(ToolTips, HeldTipsAndShortcutTexts) {

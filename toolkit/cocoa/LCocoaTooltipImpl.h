@@ -37,6 +37,14 @@ class LCocoaTooltipView : public QWidget {
   // The whole view with the arrow of the current side, or of the given one.
   QSizeF getSize() const;
   QSizeF getSizeWithArrow(int side) const;
+  QSizeF sizeWithTopArrow() const { return getSizeWithArrow(kArrowTop); }
+  QSizeF sizeWithTopRightArrow() const { return getSizeWithArrow(kArrowTopRight); }
+  QSizeF sizeWithTopLeftArrow() const { return getSizeWithArrow(kArrowTopLeft); }
+  QSizeF sizeWithBottomArrow() const { return getSizeWithArrow(kArrowBottom); }
+  QSizeF sizeWithBottomRightArrow() const { return getSizeWithArrow(kArrowBottomRight); }
+  QSizeF sizeWithBottomLeftArrow() const { return getSizeWithArrow(kArrowBottomLeft); }
+  QSizeF sizeWithLeftArrow() const { return getSizeWithArrow(kArrowLeft); }
+  QSizeF sizeWithRightArrow() const { return getSizeWithArrow(kArrowRight); }
   // Sizes the view and places the text for the current arrow side.
   void relayout();
   void setArrowSide(int side) { arrowSide = side; }
