@@ -3,6 +3,7 @@
 // holder of one tooltip window. Main thread only.
 #pragma once
 #include "toolkit/LNativeHandles.h"
+#include "toolkit/LWindow.h"
 
 // Listener of a numeric up-down input.
 class LDecimalInputControlNotify {
@@ -14,14 +15,3 @@ class LDecimalInputControlNotify {
   virtual void OnValueSet() = 0;
 };
 
-// Holds one tooltip window: empty when made, the window is destroyed with
-// the holder.
-class LToolTip {
- public:
-  LToolTip() = default;
-  ~LToolTip();
-  LToolTip(const LToolTip&) = delete;
-  LToolTip& operator=(const LToolTip&) = delete;
-
-  LNativeView cocoaTipImpl = nullptr;  // the tooltip window, owned; null when none
-};

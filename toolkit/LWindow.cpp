@@ -2,6 +2,7 @@
 // destruction, and the queries about a window's state.
 #include "toolkit/LWindow.h"
 
+#include "toolkit/cocoa/LCocoaDialogServices.h"
 #include "toolkit/cocoa/LCocoaViewServices.h"
 #include "toolkit/cocoa/LMacWindowServices.h"
 
@@ -159,7 +160,8 @@ void LWindow::SetResizableHandler(LResizable* handler) {
 void LWindow::HideBubbleTip(BubbleTip* tip) {
   if (!tip || !IsLive()) return;
   tip->hTarget = nullptr;
-  if (tip->hTipWindow) SetViewVisible(tip->hTipWindow, false);
+  // The tip window may have gone with an earlier native window.
+  if (tip->hTipWindow) HideTooltipWindow(tip->hTipWindow);
 }
 
 bool LWindow::IsLive() { return IsViewInSuperview(hView) && !bDestroying; }

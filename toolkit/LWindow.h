@@ -56,6 +56,22 @@ struct BubbleTip {
   LNativeView hTarget = nullptr;     // the control it points at
 };
 
+// A tool-tip window held by its caller: a plain (not balloon) tip made on
+// first use, deleted with the holder.
+struct LToolTip {
+  LNativeView cocoaTipImpl = nullptr;  // the tip's own window, null before the first use
+  LToolTip() = default;
+  ~LToolTip();
+  LToolTip(const LToolTip&) = delete;
+  LToolTip& operator=(const LToolTip&) = delete;
+};
+
+// A control's tool tip for SetToolTips.
+struct LToolTipRecord {
+  int nControlId = 0;
+  const char* pszText = nullptr;
+};
+
 // Button look of the button factories.
 struct LButtonStyle {
   int nImageKind = 0;  // 0 no image; 1 or 2 a button that shows an image
@@ -466,6 +482,26 @@ class LWindow : public LMacWindow {
   // Disabling always takes effect; enabling is ignored while the window
   // itself is disabled.
   void EnableControl(int id, bool enable);
+  // Command links (LCommandLinkButton): a paint view owning its button.
+  LNativeView CreateCommandLinkButton(int id, const char* heading, const char* note);
+
+  // Bubble tips and tool tips (LWindowTips.cpp). Every operation does
+  // nothing unless the window is live. Points are global pixels.
+  // The window's balloon at the control; icon kind and title are not used.
+  void ShowBubbleTip(BubbleTip* tip, int id, const char* text, int iconKind, const char* title);
+  void SetBubbleTipText(BubbleTip* tip, const char* text);
+  void ShowBubbleTipAtControl(BubbleTip* tip);
+  void ShowBubbleTipAtPoint(const char* text, int x, int y);
+  void ShowBubbleTipAtScreenPixel(BubbleTip* tip, int x, int y);
+  void ShowToolTipAtClientPoint(LToolTip* tip, int id, const char* text, int x, int y);
+  void ShowToolTip(LToolTip* tip, const char* text, int x, int y);
+  void SetToolTipText(LToolTip* tip, const char* text);
+  void MoveToolTip(LToolTip* tip, int x, int y);
+  void HideToolTip(LToolTip* tip);
+  // The control's tool tip, with the shortcut of the first accelerator whose
+  // command is the control id appended as "text (shortcut)".
+  void SetToolTip(int id, const char* text, const LAccelerator* table, int count);
+  void SetToolTips(const LToolTipRecord* records, int count, const LAccelerator* table, int tableCount);
 };
 
 // Sets the address of the window's hyperlink with the id.
@@ -479,6 +515,9 @@ bool IsViewWindowVisible(LNativeView view);
 bool IsViewOnScreen(LNativeView view);
 LNativeView GetKeyWindowFocusView();
 LPaintControl* GetPaintControlOfView(LNativeView view);
+// The button of a command-link view; null for any other view.
+class LCommandLinkButton;
+LCommandLinkButton* GetCommandLinkButton(LNativeView view);
 void DetachPaintControlsOfView(LNativeView view);
 void EnableView(LNativeView view, bool enable);
 void ResetToolTips(LNativeView view);

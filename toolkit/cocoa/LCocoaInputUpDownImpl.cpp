@@ -27,11 +27,6 @@ bool NearlyEqual(double a, double b) {
 
 }  // namespace
 
-LToolTip::~LToolTip() {
-  delete cocoaTipImpl;
-  cocoaTipImpl = nullptr;
-}
-
 LCocoaInputUpDownImpl::LCocoaInputUpDownImpl(const QRect& frame, LWindow* window)
     : QWidget(nullptr),
       pTextField(new LCocoaTextInputImpl(QRect(QPoint(0, 0), frame.size()), window)),

@@ -35,8 +35,8 @@ struct LInfoBarCloseButton {
   LRectangle rect;  // set when the glyph is drawn
 };
 
-// The tool-tip object of the bar.
-struct LToolTip {
+// The tool-tip object of the bar: the control whose tip shows the message.
+struct LInfoBarToolTip {
   int id = 0;  // 0 none
 };
 
@@ -75,7 +75,7 @@ class LInfoBarBase : public LPaintControl {
   void OnPaint(LPaintContext* context) override;
 
   LWindow* pOwner;  // the window that shows the bar
-  LToolTip toolTip;
+  LInfoBarToolTip toolTip;
   bool bShown = false;
   char szText[kShortTextSize] = {};
   LInfoBarButton buttons[3];

@@ -5,14 +5,15 @@
 #include <QUrl>
 
 #include "foundation/LSystemUtils.h"
+#include "toolkit/LFilePanels.h"
 #include "toolkit/views/LDragFlavors.h"
 
-void CollectDroppedFileURL(LList<LDroppedPath>& list, const QMimeData* item) {
+void CollectDroppedFileURL(LList<LDroppedPath>& list, const QMimeData* item, LNativeView owner) {
   if (!item || !item->hasUrls()) return;
   for (const QUrl& url : item->urls()) {
     if (!url.isLocalFile()) continue;
     const QByteArray path = url.toLocalFile().toUtf8();
-    if (path.isEmpty()) continue;
+    if (path.isEmpty() || !CheckPathFits(owner, path.constData())) continue;
     auto* node = new LDroppedPath;
     StrlcpyUTF8(node->szPath, path.constData(), sizeof node->szPath);
     list.AddHead(node);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/LSystemUtils.h"
+#include "toolkit/LFilePanels.h"
 #include "toolkit/LWindow.h"
 #include "toolkit/views/LDropTarget.h"
 
@@ -98,12 +99,13 @@ bool DropTargetDrop(LDropTarget* target, const QMimeData* data, LNativeView view
     auto files = std::make_unique<LDropFileList>();
     if (target->droppedFiles.Count() > 0) {
       for (uint64_t i = 0; i < target->droppedFiles.Count(); ++i) {
+        if (!CheckPathFits(view, target->droppedFiles[i])) continue;
         auto* node = new LDroppedPath;
         StrlcpyUTF8(node->szPath, target->droppedFiles[i], sizeof node->szPath);
         files->paths.AddHead(node);
       }
     } else {
-      CollectDroppedFileURL(files->paths, data);
+      CollectDroppedFileURL(files->paths, data, view);
     }
     // Sorted by path, case ignored.
     std::vector<LDroppedPath*> nodes;

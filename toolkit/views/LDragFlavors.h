@@ -33,8 +33,10 @@ struct LDroppedPath {
   char szPath[kShortTextSize] = {};
 };
 // Pushes the local file path of every address the dropped data carries at
-// the head of the list; data without addresses adds nothing.
-void CollectDroppedFileURL(LList<LDroppedPath>& list, const QMimeData* item);
+// the head of the list; data without addresses adds nothing. A path too
+// long for a node is left out (cut, it would name another file) and told
+// to the user over the owner view.
+void CollectDroppedFileURL(LList<LDroppedPath>& list, const QMimeData* item, LNativeView owner = nullptr);
 
 // Files promised by another program: 0 received (the list holds their
 // paths), 1 refused or stopped by the user, 2 nothing promised or a

@@ -1,0 +1,65 @@
+// The progress dialog: a small modal window with an icon, two status lines,
+// a progress bar and a Cancel button that is at the same time the task
+// context of the long operation it shows. The operation runs on the main
+// thread; every wait and stop test of the context handles the window's
+// events, so the window repaints and Cancel works while the operation
+// blocks. A subclass supplies the operation as RunTask.
+#pragma once
+#include "toolkit/LDialog.h"
+#include "toolkit/LModalTaskContext.h"
+
+// Control ids of the progress window.
+constexpr int kIdProgressStatus1 = 101;
+constexpr int kIdProgressStatus2 = 102;
+constexpr int kIdProgressBar = 104;
+constexpr int kIdProgressExtraLine = 106;
+constexpr int kIdProgressCredit = 107;
+constexpr int kIdProgressIcon = 110;
+// The picture of the progress window.
+constexpr int kProgressImageResource = 323;
+
+class LProgressDialog : public LModalTaskContext, public LDialog {
+ public:
+  // The message is the window title and the heading of error boxes.
+  explicit LProgressDialog(const char* message);
+  ~LProgressDialog() override;
+
+  // Creates the window, runs RunTask inside the modal session and removes
+  // the window again; RunTask's result, 0 when the window could not be made.
+  int Run(LNativeView parentView);
+  // Creates the window and begins the session; the caller does the work
+  // through the task context and ends with EndModal.
+  bool Show(LNativeView parentView);
+  // False (nothing made) when the window cannot be created.
+  bool Create(LNativeView parentView, bool withExtraLine);
+  void CreateWindow();
+  void BeginModal();
+  void EndModal();
+  // Disables Cancel and asks the operation to stop.
+  virtual void RequestStop();
+  void Stop() { RequestStop(); }
+  // The operation; its result is Run's.
+  virtual int RunTask() { return 0; }
+
+  // The task context's reports.
+  void ReportError(const char* text) override;
+  // Line 0 is static text 101, line 1 static text 102; others are ignored.
+  void SetStatusText(const char* text, int line) override;
+  void SetProgress(double fraction) override;
+  void BeginIndeterminate() override;
+  void EndIndeterminate() override;
+
+  // Cancel, Escape and the close box only ask the operation to stop; the
+  // window goes when the operation returns.
+  void EndDialog(int code) override;
+  void Close() override;
+
+  LWindow* parentWindow = nullptr;  // the top-level window the dialog is attached to
+  LNativeView parentView = nullptr;
+  bool extraLine = false;           // a third text line (106) below the bar
+  const char* message;
+  int imageResourceId = kProgressImageResource;
+
+ private:
+  bool attached = false;  // the window is a child window of parentWindow
+};
