@@ -108,17 +108,17 @@ TEST(StatusBar, EdgesTextsAndClicks) {
   bar.SetParts(2, edges);
   bar.nPartCount = 2;
   bar.parts[1].nCommand = 4711;
-  bar.painter.mouseHandler.LeftUp(150, 5, false);
-  bar.painter.mouseHandler.LeftUp(50, 5, false);
-  bar.painter.mouseHandler.LeftUp(250, 5, false);
+  bar.painter.mouseHandler.OnLButtonUp(150, 5);
+  bar.painter.mouseHandler.OnLButtonUp(50, 5);
+  bar.painter.mouseHandler.OnLButtonUp(250, 5);
   EXPECT_EQ(w->Commands(), std::vector<std::string>{"4711"});
   // Tool tips: kept over a part without one, removed beyond the parts.
   std::snprintf(bar.parts[0].szToolTip, kShortTextSize, "%s", "Cleared balance");
-  bar.painter.mouseHandler.MouseMove(50, 5, false);
+  bar.painter.mouseHandler.OnMouseMove(50, 5);
   EXPECT_EQ(bar.painter.hView->toolTip(), QString("Cleared balance"));
-  bar.painter.mouseHandler.MouseMove(150, 5, false);
+  bar.painter.mouseHandler.OnMouseMove(150, 5);
   EXPECT_EQ(bar.painter.hView->toolTip(), QString("Cleared balance"));
-  bar.painter.mouseHandler.MouseMove(250, 5, false);
+  bar.painter.mouseHandler.OnMouseMove(250, 5);
   EXPECT_TRUE(bar.painter.hView->toolTip().isEmpty());
 }
 
@@ -135,8 +135,8 @@ TEST(StatusBar, WindowWithoutBarKeepsItsHeight) {
 // Presses and releases the left button at the middle of a rectangle, or at
 // two points.
 void ClickBar(LInfoBarBase& bar, const LRectangle& down, const LRectangle& up) {
-  bar.mouseHandler.LeftDown((down.left + down.right) / 2, (down.top + down.bottom) / 2, false);
-  bar.mouseHandler.LeftUp((up.left + up.right) / 2, (up.top + up.bottom) / 2, false);
+  bar.mouseHandler.OnLButtonDown((down.left + down.right) / 2, (down.top + down.bottom) / 2);
+  bar.mouseHandler.OnLButtonUp((up.left + up.right) / 2, (up.top + up.bottom) / 2);
 }
 
 TEST(InfoBar, ButtonsSendTheirCommandsAndHideTheBar) {

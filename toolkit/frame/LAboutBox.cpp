@@ -23,7 +23,7 @@ constexpr const char* kDefaultDistributor = "QXV Software";
 constexpr const char* kProgramPage = "https://" PW_COMPANY_WEB_HOST "/personalfinance/index.html";
 
 // An http or https address with a host name after the "//".
-bool IsWebAddress(const char* text) {
+bool IsDistributorAddress(const char* text) {
   const char* rest = nullptr;
   if (strncasecmp(text, "http://", 7) == 0) rest = text + 7;
   if (strncasecmp(text, "https://", 8) == 0) rest = text + 8;
@@ -44,7 +44,7 @@ void GetDistributorWebAddress(char out[kShortTextSize]) {
     SNPrintf(prefixed, kShortTextSize, "http://%s", url);
     StrlcpyUTF8(url, prefixed, kShortTextSize);
   }
-  StrlcpyUTF8(out, IsWebAddress(url) ? url : kProgramPage, kShortTextSize);
+  StrlcpyUTF8(out, IsDistributorAddress(url) ? url : kProgramPage, kShortTextSize);
 }
 
 void LoadTextResource(const char* name, LString* text) {
