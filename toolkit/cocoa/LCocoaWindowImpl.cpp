@@ -224,6 +224,7 @@ void LCocoaWindowBase::setContentSize(const QSize& size) {
 }
 
 void LCocoaWindowBase::zoom() {
+  if (pDelegate && !pDelegate->windowShouldZoom()) return;
   if (isMaximized())
     showNormal();
   else

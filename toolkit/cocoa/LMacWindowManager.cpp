@@ -13,6 +13,8 @@
 #include <cmath>
 
 #include "toolkit/LDialog.h"
+#include "toolkit/LResizable.h"
+#include "toolkit/LScreenGeometry.h"
 #include "toolkit/LWindow.h"
 #include "toolkit/cocoa/LAssociatedData.h"
 #include "toolkit/cocoa/LCocoaMouseCaptureImpl.h"
@@ -114,6 +116,11 @@ void LMacWindowManager::closeWindow() {
 }
 
 void LMacWindowManager::relayoutControls() {
+  // A resizable window lays itself out through its resize part.
+  if (pResizableHandler && pResizableHandler->pResizeWindow == pWindow) {
+    pResizableHandler->Relayout();
+    return;
+  }
   // Dialogs lay their controls out through their layout table.
   if (auto* dialog = dynamic_cast<LDialog*>(pWindow)) dialog->LayoutControls();
 }
@@ -215,6 +222,10 @@ void LMacWindowManager::windowWillMiniaturize() {
   if (!pWindow) return;
   pWindow->HideBubbleTip(&pWindow->bubbleTip);
   if (pWindow) pWindow->OnMiniaturize();
+  // A resizable window may ask for a command of its own.
+  if (pWindow && pResizableHandler && pResizableHandler->pResizeWindow == pWindow && !pWindow->bDestroying &&
+      pResizableHandler->nMiniaturizeCommand > 0)
+    pWindow->SendCommand(pResizableHandler->nMiniaturizeCommand);
 }
 
 void LMacWindowManager::windowDidDeminiaturize() {
@@ -223,6 +234,29 @@ void LMacWindowManager::windowDidDeminiaturize() {
 
 bool LMacWindowManager::windowShouldZoom() {
   // Without a resize handler the window zooms as the system does it.
+  if (!pResizableHandler) return true;
+  if (!pWindow || pResizableHandler->pResizeWindow != pWindow || pWindow->bDestroying) return false;
+  // A resizable window with zoom commands sizes itself.
+  int command = pResizableHandler->GetZoomCommand(hWindow && hWindow->isZoomed());
+  if (command <= 0) return true;
+  pWindow->SendCommand(command);
+  return false;
+}
+
+void LMacWindowManager::windowWillResize(const QRect& currentFrame) {
+  if (pResizableHandler) rcPreviousFrame = currentFrame;
+}
+
+// A window with a toolbar is never taller than its screen's work area.
+static bool LimitToolbarWindowHeight(LCocoaWindowBase* window) {
+  if (!window || !window->toolbar() || window->isMaximized() || window->isFullScreen()) return false;
+  LPixelRect area;
+  GetScreenWorkArea(window->contentView(), &area);
+  double scale = window->backingScaleFactor();
+  int limit = static_cast<int>((area.bottom - area.top) / (scale > 0 ? scale : 1));
+  int extra = window->frameGeometry().height() - window->height();
+  if (limit <= extra || window->frameGeometry().height() <= limit) return false;
+  window->resize(window->width(), limit - extra);
   return true;
 }
 
@@ -230,7 +264,16 @@ void LMacWindowManager::windowDidResize() {
   // Windows with a layout table follow their new size. The filter sees the
   // event before the window has sized its content view.
   if (!pWindow || !pWindow->bShown || !hWindow) return;
+  if (LimitToolbarWindowHeight(hWindow)) return;  // resized again: that resize lays it out
   hWindow->layoutChildren();
+  if (pResizableHandler) {
+    if (pResizableHandler->pResizeWindow != pWindow || pWindow->bDestroying) return;
+    int width = 0, height = 0;
+    pWindow->GetWindowSize(&width, &height);
+    pResizableHandler->NoteWindowSize(width, height);
+    if (pWindow) pWindow->Invalidate();
+    return;
+  }
   relayoutControls();
 }
 
