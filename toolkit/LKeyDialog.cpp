@@ -70,13 +70,17 @@ void LResizableDialog::OnDestroy() {
 }
 
 void PositionStatusBarControl(LWindow* window, int x, int y, int width, int* height) {
+  PositionBottomControl(window, kIdStatusBar, x, y, width, height);
+}
+
+void PositionBottomControl(LWindow* window, int id, int x, int y, int width, int* height) {
   if (!window || !height) return;
-  LNativeView bar = FindControlById(window->hView, kIdStatusBar);
+  LNativeView bar = FindControlById(window->hView, id);
   if (!bar || IsViewHidden(bar)) return;
   int barWidth = 0, barHeight = 0;
   GetViewSize(bar, &barWidth, &barHeight);
   int pixels = RoundPixels(barHeight * window->GetBackingScaleFactor());
   if (pixels > *height) pixels = *height;
-  window->MoveControl(kIdStatusBar, x, y + *height - pixels, width, pixels);
+  window->MoveControl(id, x, y + *height - pixels, width, pixels);
   *height -= pixels;
 }

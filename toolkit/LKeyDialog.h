@@ -40,6 +40,9 @@ class LResizableDialog : public LKeyDialog, public LResizable {
   LString strPlacementName;  // preference section of the placement; empty before Run
 };
 
-// The status bar control (id 800) of a window, placed along the bottom of
-// the client area at its height; h loses that height. Nothing without one.
+// The control with the id (a status bar, an info bar) placed along the
+// bottom of the client area at its own height; h loses that height. Nothing
+// without one, or when it is hidden.
+void PositionBottomControl(LWindow* window, int id, int x, int y, int width, int* height);
+// The same for the status bar (id 800).
 void PositionStatusBarControl(LWindow* window, int x, int y, int width, int* height);

@@ -9,9 +9,12 @@
 
 #include "toolkit/LKeyHandler.h"
 #include "toolkit/cocoa/LCocoaKeyEvent.h"
+#include "toolkit/cocoa/LCocoaKeyOffer.h"
 #include "toolkit/cocoa/LCocoaKeyServices.h"
 
 namespace {
+
+const QEvent* gOfferedKeyEvent = nullptr;  // compared, never followed
 
 // Owned by the view (a Qt child), so it goes with the view; its filter on the
 // window goes with it.
@@ -39,7 +42,7 @@ class LCocoaKeyBridge : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched != hWatched || !pHandler) return false;
+    if (watched != hWatched || !pHandler || WasKeyEventOffered(event)) return false;
     if (event->type() == QEvent::KeyPress) return keyDown(static_cast<QKeyEvent*>(event));
     if (event->type() == QEvent::KeyRelease) return keyUp(static_cast<QKeyEvent*>(event));
     return false;
@@ -86,6 +89,10 @@ LCocoaKeyBridge* FindBridge(LNativeView view) {
 }
 
 }  // namespace
+
+void NoteKeyEventOffered(const QEvent* event) { gOfferedKeyEvent = event; }
+
+bool WasKeyEventOffered(const QEvent* event) { return event && event == gOfferedKeyEvent; }
 
 void SetViewKeyHandler(LNativeView view, LKeyHandler* handler) {
   if (!view) return;
