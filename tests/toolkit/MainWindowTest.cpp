@@ -20,10 +20,12 @@
 #include <vector>
 
 #include "foundation/LPreferences.h"
+#include "foundation/LProcess.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/toolkit/TestWindows.h"
+#include "toolkit/LScreenGeometry.h"
 #include "toolkit/cocoa/LCocoaWindowImpl.h"
 #include "toolkit/frame/LCocoaMainWindowServices.h"
 #include "toolkit/frame/LMainWindow.h"
@@ -269,6 +271,30 @@ TEST(MainWindow, QueryTextEncoding) {
   EXPECT_EQ(std::string(out), std::string(258, 'x'));
 }
 
+TEST(MainWindow, ReopenFollowsTheStartupSetting) {
+  auto w = MakeMainWindow();
+  SetProfileString("Settings", "MainWindowShownAtStartup", "0");
+  w->Show(false);
+  EXPECT_EQ(w->HandleAppleEvent(kEventReopen, 0), 0);
+  EXPECT_FALSE(w->hWindow->isVisible());  // not minimised: nothing happens
+  SetProfileString("Settings", "MainWindowShownAtStartup", "1");
+  EXPECT_EQ(w->HandleAppleEvent(kEventReopen, 0), 0);
+  EXPECT_TRUE(w->hWindow->isVisible());
+  DeleteProfileValue(kPreferenceCurrentUser, "Settings", "MainWindowShownAtStartup");
+}
+
+TEST(MainWindow, ScreenRectangles) {
+  LPixelRect first, all, none;
+  GetScreenRect(1, &first);
+  GetScreenRect(0, &all);
+  GetScreenRect(2, &none);  // the test display has one screen
+  EXPECT_GT(first.Width(), 0);
+  EXPECT_EQ(all, first);
+  EXPECT_EQ(none, LPixelRect());
+  GetScreenRect(-1, &none);
+  EXPECT_EQ(none, LPixelRect());
+}
+
 time_t gClock = 0;
 time_t TestClock() { return gClock; }
 
@@ -294,6 +320,28 @@ TEST(StartupGate, ANewBuildNeverAsksForTheVersion) {
   EXPECT_TRUE(RunStartupGate(nullptr));
   EXPECT_FALSE(Logged("version asked"));
   EXPECT_FALSE(ProfileValueExists("Settings", "OSCheckRequired"));
+}
+
+TEST(StartupGate, SurveyLaunchWithShowSurveyNowEndsAtOnce) {
+  InstallLoggingServices();
+  GetMainWindowServices().runRateSurvey = [] {
+    gServiceLog.push_back("survey");
+    return false;
+  };
+  std::string program = "pursewell", scheduled = "-scheduled_launch", survey = "-surveysched";
+  char* argv[] = {program.data(), scheduled.data(), survey.data(), nullptr};
+  StoreProgramArguments(3, argv);
+  SetProfileString("Software", "ShowSurveyNow", "1");
+  EXPECT_FALSE(RunStartupGate(nullptr));
+  EXPECT_TRUE(IsScheduledLaunch());
+  EXPECT_TRUE(IsProfileFlagSet("Software", "ShowSurvey"));
+  EXPECT_FALSE(Logged("survey"));
+  // Without ShowSurveyNow the survey runs; declined, the program ends.
+  DeleteProfileValueAndSecret("Software", "ShowSurveyNow");
+  EXPECT_FALSE(RunStartupGate(nullptr));
+  EXPECT_TRUE(Logged("survey"));
+  EXPECT_FALSE(IsProfileFlagSet("Software", "ShowSurvey"));
+  StoreProgramArguments(1, argv);
 }
 
 TEST(StartupGate, ThanksForTheWeekOnlyBetweenDaysSevenAndFourteen) {

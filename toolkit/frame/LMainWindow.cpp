@@ -5,7 +5,6 @@
 #include "toolkit/frame/LMainWindow.h"
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -23,15 +22,6 @@
 #include "toolkit/frame/LUserNotificationManager.h"
 
 namespace {
-
-// Formats into the buffer; a longer text is cut (these addresses and texts
-// are cut at the buffer's size by design).
-void FormatCut(char* out, size_t size, const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(out, size, format, args);
-  va_end(args);
-}
 
 LMainWindow* gMainWindow = nullptr;  // the process-wide main window
 

@@ -18,15 +18,6 @@
 
 namespace {
 
-// Formats into the buffer; a longer text is cut (these addresses and texts
-// are cut at the buffer's size by design).
-void FormatCut(char* out, size_t size, const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(out, size, format, args);
-  va_end(args);
-}
-
 bool gScheduledLaunch = false;  // set by the gate for a scheduled launch
 time_t (*gNow)() = nullptr;     // the clock; null: the system's
 
@@ -69,6 +60,13 @@ constexpr double kProductVersionNumber = 7.00;
 }  // namespace
 
 time_t StartupGateNow() { return gNow ? gNow() : time(nullptr); }
+
+void FormatCut(char* out, size_t size, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(out, size, format, args);
+  va_end(args);
+}
 
 void SetStartupGateClockForTesting(time_t (*now)()) { gNow = now; }
 

@@ -4,6 +4,7 @@
 // the run statistics and the crash markers. Preference flags read as set
 // when their text is not empty and does not begin with "0".
 #pragma once
+#include <cstddef>
 #include <ctime>
 
 class LMainWindow;
@@ -42,3 +43,6 @@ bool IsScheduledPromptLaunch();
 // system's).
 time_t StartupGateNow();
 void SetStartupGateClockForTesting(time_t (*now)());
+// Formats into the buffer; a longer text is cut (the shell's addresses and
+// texts are cut at their buffer's size by design).
+void FormatCut(char* out, size_t size, const char* format, ...);
