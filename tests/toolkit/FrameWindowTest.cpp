@@ -193,6 +193,26 @@ TEST(FrameWindow, OpensAtItsPlacementAndLaysOutBelowItsToolbar) {
   EXPECT_EQ(GetProfileInt("FrameTest", "Width", 0), resized[2]);
 }
 
+TEST(FrameWindow, WithAToolbarNeverTallerThanTheWorkArea) {
+  TestFrame frame;
+  int frameHeight = 0, limit = 0;
+  RunModalWith([&] { frame.Run(nullptr, "", 40, 10, 30, 1); return true; },
+               {WhenShown(frame,
+                          [&] {
+                            frame.PositionToolBar(nullptr, 0);
+                            frame.hWindow->resize(frame.hWindow->width(), 5000);
+                          }),
+                Do([&] {
+                  LPixelRect area;
+                  GetScreenWorkArea(frame.hView, &area);
+                  limit = static_cast<int>(area.Height() / Scale());
+                  frameHeight = frame.hWindow->frameGeometry().height();
+                  frame.hWindow->close();
+                })});
+  EXPECT_GT(limit, 0);
+  EXPECT_LE(frameHeight, limit);
+}
+
 TEST(FrameWindow, SavedMaximizedOpensZoomed) {
   SetProfileString("FrameZoomed", "Maximized", "1");
   TestFrame frame;
