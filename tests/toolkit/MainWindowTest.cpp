@@ -12,6 +12,10 @@
 #include <QTest>
 #include <QThread>
 #include <QWindow>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <algorithm>
 #include <functional>
 #include <atomic>
@@ -21,6 +25,7 @@
 
 #include "foundation/LPreferences.h"
 #include "foundation/LProcess.h"
+#include "testsupport/TestHome.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/ScopedEnv.h"
@@ -244,9 +249,69 @@ TEST(MainWindow, StandardCommands) {
   EXPECT_STREQ(title, "Show Toolbar");
   EXPECT_FALSE(w->hWindow->isToolbarVisible());
   EXPECT_TRUE(ProfileValueExists("ToolBarState", "Main"));
-  // With no host configured no page is opened (nothing reaches a network).
-  for (int page : {9005, 9006, 9007, 9008, 9009, 9012, 9014, 9030, 9031, 9310, 9316}) w->SendCommand(page);
   SaveScreenshot(w.get(), "main-window");
+}
+
+// A stand-in for the desktop's opener first on PATH that records each
+// address it gets.
+class OpenedPages {
+ public:
+  OpenedPages() {
+    std::string dir = MakeTempDir("opener");
+    log_ = dir + "/opened";
+    std::string script = dir + "/xdg-open";
+    WriteFileText(script, "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" + log_ + "'\n");
+    ::chmod(script.c_str(), 0755);
+    const char* path = std::getenv("PATH");
+    env_.Set("PATH", (dir + ":" + (path ? path : "/usr/bin:/bin")).c_str());
+  }
+  // The addresses opened once count lines have arrived (the opener runs in
+  // the background), else after 3 s; for none, after half a second.
+  std::vector<std::string> Wait(size_t count) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < (count ? 300 : 50); ++i) {
+      lines.clear();
+      std::string all = ReadFileText(log_), line;
+      for (char c : all) {
+        if (c != '\n') line += c;
+        else lines.push_back(line), line.clear();
+      }
+      if (lines.size() >= count && count > 0) break;
+      QThread::msleep(10);
+    }
+    return lines;
+  }
+
+ private:
+  std::string log_;
+  ScopedEnv env_;
+};
+
+TEST(MainWindow, PagesOpenOnlyOnConfiguredHosts) {
+  OpenedPages opened;
+  auto w = MakeMainWindow();
+  // No host is configured: no page is opened, nothing reaches a network.
+  for (int page : {9005, 9006, 9007, 9008, 9009, 9012, 9014, 9030, 9031, 9310, 9316}) w->SendCommand(page);
+  ShowThanksPage();
+  SetProfileString("Settings", "InstallDate", "0");
+  OpenThanksForTheWeekPage();
+  EXPECT_TRUE(opened.Wait(0).empty());
+  // With the maker's hosts configured the pages open.
+  GetMainWindowServices().getHost = [](LShellHost host, char out[kShortTextSize]) {
+    const char* name = host == kShellHostProduct ? "www.example.test" : host == kShellHostCompany ? "qxv.example.test" : "";
+    std::snprintf(out, kShortTextSize, "%s", name);
+    return name[0] != '\0';
+  };
+  w->SendCommand(9005);
+  w->SendCommand(9014);  // the forum host is still not configured
+  OpenSuggestionPage("Split by week, please");
+  std::vector<std::string> pages = opened.Wait(2);
+  std::sort(pages.begin(), pages.end());  // the openers run side by side
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_EQ(pages[0], "http://www.example.test/personalfinance/index.html");
+  EXPECT_EQ(pages[1],
+            "https://qxv.example.test/suggestions/index.html?software=Pursewell&version=7.00MAC&suggestion="
+            "Split%20by%20week%2C%20please");
 }
 
 TEST(MainWindow, WindowReadyBeforeShowingIsPostedAgain) {

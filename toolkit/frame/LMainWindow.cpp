@@ -305,6 +305,10 @@ bool LMainWindow::OnKeyEvent(const LKey& key, bool keyUp, bool repeat, bool text
   }
   uint32_t rest = key.nKey & ~kKeyModifierMask;
   if (rest == 0) return false;
+  // The key is up: the current key keeps only the modifiers held.
+  LKey held = key;
+  held.nKey &= kKeyModifierMask;
+  SetCurrentKey(held);
   LKey plain = key;
   plain.nKey = rest;
   return repeat ? OnKeyRepeat(plain) : OnKeyUp(plain);
