@@ -5,7 +5,7 @@
 // it is resized, and runs modally over the window that opened it.
 #pragma once
 #include "toolkit/LDialog.h"
-#include "toolkit/LKeyHandler.h"
+#include "toolkit/LKey.h"
 #include "toolkit/LResizable.h"
 
 struct LToolBarItem;

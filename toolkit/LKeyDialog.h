@@ -4,7 +4,7 @@
 // preferences under a name. Sizes given to Run are in character cells.
 #pragma once
 #include "toolkit/LDialog.h"
-#include "toolkit/LKeyHandler.h"
+#include "toolkit/LKey.h"
 #include "toolkit/LResizable.h"
 
 class LKeyDialog : public LDialog, public LKeyHandler {

@@ -16,7 +16,7 @@
 #include "toolkit/LFrameWindow.h"
 #include "toolkit/LKeyDialog.h"
 #include "toolkit/LScreenGeometry.h"
-#include "toolkit/cocoa/LCocoaKeyServices.h"
+#include "toolkit/cocoa/LCocoaToolkitServices.h"
 #include "toolkit/cocoa/LCocoaWindowImpl.h"
 #include "toolkit/cocoa/LMacWindowServices.h"
 
@@ -347,7 +347,7 @@ TEST(KeyHandler, OneHandlerPerViewUntilItDetaches) {
   second.Attach(w.get(), w->hView);
   EXPECT_EQ(GetViewKeyHandler(w->hView), &first);
   first.Detach();
-  EXPECT_EQ(first.hKeyView, nullptr);
+  EXPECT_EQ(first.hHandlerView, nullptr);
   EXPECT_EQ(GetViewKeyHandler(w->hView), nullptr);
   second.Attach(w.get(), w->hView);
   EXPECT_EQ(GetViewKeyHandler(w->hView), &second);

@@ -6,7 +6,7 @@
 #include <QImage>
 
 #include "tests/toolkit/TestWindows.h"
-#include "toolkit/LKeyHandler.h"
+#include "toolkit/LKey.h"
 #include "toolkit/LRegisteredNotices.h"
 #include "toolkit/LTimerOwner.h"
 #include "toolkit/views/LGuiImage.h"

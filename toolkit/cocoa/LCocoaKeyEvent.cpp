@@ -9,6 +9,7 @@
 #include <map>
 
 #include "toolkit/cocoa/LAssociatedData.h"
+#include "toolkit/cocoa/LCocoaKeyOffer.h"
 #include "toolkit/cocoa/LCocoaToolkitServices.h"
 
 namespace {
@@ -110,6 +111,7 @@ void SetViewKeyHandler(QWidget* view, LKeyHandler* handler) {
     }
   }
   LAssociatedData::setData(reinterpret_cast<uintptr_t>(handler), view, &kViewKeyHandlerKey);
+  if (handler) WatchViewKeys(view);
   if (handler)
     connections[handler] = QObject::connect(view, &QObject::destroyed, [handler] {
       handler->hHandlerView = nullptr;

@@ -4,6 +4,11 @@
 #pragma once
 
 class QEvent;
+class QWidget;
+
+// The key events of the view's window reach the view's key handler (one
+// watcher per view, owned by it).
+void WatchViewKeys(QWidget* view);
 
 void NoteKeyEventOffered(const QEvent* event);
 bool WasKeyEventOffered(const QEvent* event);
