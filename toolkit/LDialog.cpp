@@ -19,7 +19,9 @@ void LDialogGenData::Init(const char* title, int width, int height, LayoutCallba
 LDialog::LDialog() : layoutRoot(this) { layoutRoot.responsiveMode = 1; }
 
 LDialog::~LDialog() {
-  if (bCreateAsPanel && IsLive()) Destroy();
+  // The native window goes with its owner: a dialog dropped while its window
+  // is open closes it, so no window is left behind without an owner.
+  if (IsLive()) Destroy();
 }
 
 bool LDialog::DoModal(LWindow* parent, int placement) {
@@ -113,7 +115,9 @@ bool LDialog::RunModal(LWindow* parent, int placement) {
     bInModalLoop = false;
     LeaveModalState();
   }
-  if (attached && parent->hWindow && hWindow) DetachChildWindow(parent->hWindow, hWindow);
+  // The parent may have been destroyed, even deleted, while the loop ran.
+  LWindow* stillParent = attached && hView ? GetViewParentWindow(hView) : nullptr;
+  if (stillParent && stillParent->hWindow && hWindow) DetachChildWindow(stillParent->hWindow, hWindow);
   Destroy();
   return result == kCmdOK;
 }

@@ -1,7 +1,7 @@
-// The resizing part of a resizable window: the window manager tells it of
-// every change of the client size, asks it about sizing steps through the
-// sizing message and sends its zoom and miniaturise commands. Sizes are
-// pixels. Main thread only.
+// The resize part of a window that the user can resize: the window manager
+// of its native window calls it as the window changes size, so the window
+// lays itself out again, and asks it for the commands of zooming and
+// miniaturising. Sizes are in pixels. Main thread only.
 #pragma once
 
 class LWindow;
@@ -13,24 +13,30 @@ class LResizable {
   LResizable(const LResizable&) = delete;
   LResizable& operator=(const LResizable&) = delete;
 
-  // The client area has the new size.
-  virtual void OnResize(int width, int height) = 0;
-  virtual void OnResizeHook() {}
-  virtual void GetMinSize(int* width, int* height) {
-    *width = nMinWidth;
-    *height = nMinHeight;
-  }
-  // Fits the window to its screen and pixel grid and calls OnResize with
-  // the client size; nothing while the window is hidden or going away.
-  void Relayout();
+  // The client area now has this size.
+  virtual void OnResize(int clientWidth, int clientHeight) = 0;
+  // Reserved; does nothing.
+  virtual void OnResizeReserved() {}
+  virtual void GetMinSize(int* width, int* height);
 
-  LWindow* pWindow = nullptr;
-  int nLastWidth = 0;   // the client size OnResize last saw
+  // Lays the window out at its current client size (OnResize) when it is
+  // shown, live and not being destroyed; the window's bNotRescaling is false
+  // meanwhile.
+  void Relayout();
+  // The window's size changed to this (pixels): relays out when it differs
+  // from the last size handled, and stores it.
+  void NoteWindowSize(int width, int height);
+  // The command a zoom request sends: the unzoom command when the window is
+  // zoomed, else the zoom command; 0 or less lets the system zoom.
+  int GetZoomCommand(bool zoomed) const { return zoomed ? nUnzoomCommand : nZoomCommand; }
+
+  LWindow* pResizeWindow = nullptr;  // the window this part resizes
+  int nLastWidth = 0;                // last window size handled, pixels
   int nLastHeight = 0;
-  int nSizingMessage = -1;     // inter-window message asked about a live resize; -1 none
+  int nSizingMessage = -1;     // inter-window message sent while a resize runs; -1 none
   int nZoomCommand = -1;       // sent instead of zooming; -1 none
   int nUnzoomCommand = -1;     // sent instead of unzooming; -1 none
-  int nMiniaturizeCommand = -1;
-  int nMinWidth = 0;
+  int nMiniaturizeCommand = -1;  // sent when the window is miniaturised; -1 none
+  int nMinWidth = 0;           // the smallest window size, pixels
   int nMinHeight = 0;
 };

@@ -24,6 +24,9 @@ class LTimerOwner {
   void KillAllTimers();
   // Windows call it when they close (the window is not used).
   void DetachWindow(LWindow* window);
+  // Windows call it when they open; timers are not bound to a window here,
+  // so it does nothing.
+  void AttachWindow(LWindow*) {}
 
   // Called on the main thread with the id of a timer that fired.
   virtual void OnTimer(int id) = 0;

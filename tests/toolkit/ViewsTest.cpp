@@ -526,7 +526,7 @@ TEST(Views, LiveResizeAsksTheSizingMessageAndRelaysOut) {
   window->ShowWindow(kPlacementCenterOnScreen, true);
   pwtest::ProcessEvents();
   LogResize resize;
-  resize.LResizable::pWindow = window.get();
+  resize.LResizable::pResizeWindow = window.get();
   resize.nSizingMessage = 7001;
   resize.Register(window.get(), 7001);
   window->SetResizableHandler(&resize);

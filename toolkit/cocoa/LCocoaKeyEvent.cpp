@@ -10,6 +10,7 @@
 #include <map>
 
 #include "toolkit/cocoa/LAssociatedData.h"
+#include "toolkit/cocoa/LCocoaKeyOffer.h"
 #include "toolkit/cocoa/LCocoaToolkitServices.h"
 
 namespace {
@@ -121,8 +122,10 @@ void SetViewKeyHandler(QWidget* view, LKeyHandler* handler) {
     }
   }
   LAssociatedData::setData(reinterpret_cast<uintptr_t>(handler), view, &kViewKeyHandlerKey);
-  // A view base takes the focus on a click while it has a handler.
+  // A view base takes the focus on a click while it has a handler and
+  // delivers its keys itself; other views' keys are watched on their window.
   if (auto* base = dynamic_cast<LCocoaViewBase*>(view)) base->updateFocusPolicy();
+  else if (handler) WatchViewKeys(view);
   if (handler)
     connections[handler] = QObject::connect(view, &QObject::destroyed, [handler] {
       handler->hHandlerView = nullptr;

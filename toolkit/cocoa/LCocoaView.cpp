@@ -64,8 +64,15 @@ QRect AlignRectToPoints(const QRectF& rect) {
 }
 
 LWindow* GetViewParentWindow(QWidget* view) {
-  return reinterpret_cast<LWindow*>(
+  auto* parent = reinterpret_cast<LWindow*>(
       static_cast<uintptr_t>(LAssociatedData::getDataForObject(view, &kAssocParentWindowKey)));
+  if (!parent) return nullptr;
+  // A parent destroyed or deleted since no longer owns the view it had: its
+  // pointer is compared, never followed.
+  QObject* parentView = LAssociatedData::getDataDirect(view, &kAssocParentViewKey);
+  auto* parentWidget = qobject_cast<QWidget*>(parentView);
+  if (!parentWidget || GetViewLWindow(parentWidget) != parent) return nullptr;
+  return parent;
 }
 
 void SetViewParentWindow(QWidget* view, LWindow* parent) {

@@ -3,6 +3,8 @@
 // handlers.
 #include "toolkit/cocoa/LCocoaViewBase.h"
 
+#include "toolkit/cocoa/LCocoaKeyOffer.h"
+
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
@@ -352,6 +354,12 @@ bool CharOfKey(const LKey& key, char* character) {
 }  // namespace
 
 void LCocoaViewBase::keyPressEvent(QKeyEvent* event) {
+  // A key the main window's monitor already offered to its handler is not
+  // offered again.
+  if (WasKeyEventOffered(event)) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
   bool used = IsModifierKeyEvent(event) ? flagsChanged(event) : handleKeyDown(event);
   if (used)
     event->accept();
@@ -360,6 +368,10 @@ void LCocoaViewBase::keyPressEvent(QKeyEvent* event) {
 }
 
 void LCocoaViewBase::keyReleaseEvent(QKeyEvent* event) {
+  if (WasKeyEventOffered(event)) {
+    QWidget::keyReleaseEvent(event);
+    return;
+  }
   bool used = IsModifierKeyEvent(event) ? flagsChanged(event) : handleKeyUp(event);
   if (used)
     event->accept();

@@ -1,5 +1,6 @@
 // Native windows and panels, and the window services the portable toolkit
 // calls (LMacWindowServices.h).
+#include "toolkit/cocoa/LCocoaKeyOffer.h"
 #include "toolkit/cocoa/LCocoaWindowImpl.h"
 
 #include <QApplication>
@@ -315,9 +316,10 @@ void LCocoaWindowBase::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
-  // A key that came up through the content view was offered to it there.
+  // A key that came up through the content view was offered to it there,
+  // and one the main window's monitor offered is not offered again.
   auto* content = dynamic_cast<LCocoaViewBase*>(pContentView.data());
-  if (content && !keyReachedContentView() && content->handleKeyDown(event)) {
+  if (content && !keyReachedContentView() && !WasKeyEventOffered(event) && content->handleKeyDown(event)) {
     event->accept();
     return;
   }
@@ -326,7 +328,7 @@ void LCocoaWindowBase::keyPressEvent(QKeyEvent* event) {
 
 void LCocoaWindowBase::keyReleaseEvent(QKeyEvent* event) {
   auto* content = dynamic_cast<LCocoaViewBase*>(pContentView.data());
-  if (content && !keyReachedContentView() && content->handleKeyUp(event)) {
+  if (content && !keyReachedContentView() && !WasKeyEventOffered(event) && content->handleKeyUp(event)) {
     event->accept();
     return;
   }

@@ -128,7 +128,7 @@ bool IsModernSystem() {
 }  // namespace
 
 void LResizable::Relayout() {
-  LWindow* window = pWindow;
+  LWindow* window = pResizeWindow;
   if (!window || !window->bShown || !IsViewInSuperview(window->hView) || window->bDestroying) return;
   LCocoaWindowBase* native = GetNativeWindowOfView(window->hView);
   if (!native || !native->screen()) return;
@@ -186,6 +186,11 @@ void LMacWindowManager::closeWindow() {
 }
 
 void LMacWindowManager::relayoutControls() {
+  // A resizable window lays itself out through its resize part.
+  if (pResizableHandler && pResizableHandler->pResizeWindow == pWindow) {
+    pResizableHandler->Relayout();
+    return;
+  }
   // Dialogs lay their controls out through their layout table.
   if (auto* dialog = dynamic_cast<LDialog*>(pWindow)) dialog->LayoutControls();
 }
@@ -288,9 +293,9 @@ void LMacWindowManager::windowWillMiniaturize() {
   pWindow->HideBubbleTip(&pWindow->bubbleTip);
   if (pWindow) pWindow->OnMiniaturize();
   LResizable* handler = pResizableHandler;
-  if (handler && handler->pWindow && IsViewInSuperview(handler->pWindow->hView) && !handler->pWindow->bDestroying &&
-      handler->pWindow->hWindow == hWindow.data() && handler->nMiniaturizeCommand > 0)
-    handler->pWindow->SendCommand(handler->nMiniaturizeCommand);
+  if (handler && handler->pResizeWindow && IsViewInSuperview(handler->pResizeWindow->hView) && !handler->pResizeWindow->bDestroying &&
+      handler->pResizeWindow->hWindow == hWindow.data() && handler->nMiniaturizeCommand > 0)
+    handler->pResizeWindow->SendCommand(handler->nMiniaturizeCommand);
 }
 
 void LMacWindowManager::windowDidDeminiaturize() {
@@ -301,7 +306,7 @@ bool LMacWindowManager::windowShouldZoom() {
   // Without a resize handler the window zooms as the system does it.
   LResizable* handler = pResizableHandler;
   if (!handler) return true;
-  LWindow* window = handler->pWindow;
+  LWindow* window = handler->pResizeWindow;
   if (!window || !IsViewInSuperview(window->hView) || window->bDestroying || window->hWindow != hWindow.data())
     return false;
   int command = hWindow->isZoomed() ? handler->nUnzoomCommand : handler->nZoomCommand;
@@ -314,6 +319,19 @@ void LMacWindowManager::windowWillResize(const QRect& currentFrame) {
   if (pResizableHandler) rcPreviousFrame = currentFrame;
 }
 
+// A window with a toolbar is never taller than its screen's work area.
+static bool LimitToolbarWindowHeight(LCocoaWindowBase* window) {
+  if (!window || !window->toolbar() || window->isMaximized() || window->isFullScreen()) return false;
+  LPixelRect area;
+  GetScreenWorkArea(window->contentView(), &area);
+  double scale = window->backingScaleFactor();
+  int limit = static_cast<int>((area.bottom - area.top) / (scale > 0 ? scale : 1));
+  int extra = window->frameGeometry().height() - window->height();
+  if (limit <= extra || window->frameGeometry().height() <= limit) return false;
+  window->resize(window->width(), limit - extra);
+  return true;
+}
+
 void LMacWindowManager::windowDidResize() {
   LResizable* handler = pResizableHandler;
   if (!handler) {
@@ -324,10 +342,11 @@ void LMacWindowManager::windowDidResize() {
     relayoutControls();
     return;
   }
-  LWindow* window = handler->pWindow;
+  LWindow* window = handler->pResizeWindow;
   if (!window || !hWindow || !IsViewInSuperview(window->hView) || window->bDestroying ||
       window->hWindow != hWindow.data())
     return;
+  if (LimitToolbarWindowHeight(hWindow)) return;  // resized again: that resize lays it out
   hWindow->layoutChildren();
   QRect frame = hWindow->geometry();
   LScreenList screens = CurrentScreens();

@@ -1,0 +1,424 @@
+// Frame windows, key dialogs and resizable dialogs: sizes in character cells,
+// the saved placement, the layout below the toolbar and above the status
+// bar, keys through the key handler part, and every way such a window ends.
+#include <gtest/gtest.h>
+
+#include <QToolBar>
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/LPreferences.h"
+#include "tests/support/GuiTest.h"
+#include "tests/toolkit/TestWindows.h"
+#include "toolkit/LFrameWindow.h"
+#include "toolkit/LKeyDialog.h"
+#include "toolkit/LScreenGeometry.h"
+#include "toolkit/cocoa/LCocoaToolkitServices.h"
+#include "toolkit/cocoa/LCocoaWindowImpl.h"
+#include "toolkit/cocoa/LMacWindowServices.h"
+
+namespace pwtest {
+namespace {
+
+using Rect = std::array<int, 4>;
+constexpr int kIdList = 101;
+
+// What reaches a window of the three kinds, logged in the same way.
+template <class Base>
+class Logged : public Base {
+ public:
+  std::vector<std::string> log;
+  std::vector<Rect> layouts;  // OnLayout calls, x y w h
+  bool ready = false;
+
+  void OnWindowReady() override { ready = true; }
+  void OnCommand(int command, int detail) override {
+    log.push_back("cmd " + CommandName(command));
+    Base::OnCommand(command, detail);
+  }
+  void OnLayout(int x, int y, int w, int h) override {
+    layouts.push_back({x, y, w, h});
+    // A list fills the laid-out area, so pictures show where it is.
+    if (this->GetListView(kIdList)) this->MoveControl(kIdList, x, y, w, h);
+    Base::OnLayout(x, y, w, h);
+  }
+  size_t Count(const std::string& entry) const {
+    size_t n = 0;
+    for (const std::string& e : log) n += e == entry;
+    return n;
+  }
+};
+
+class TestFrame : public Logged<LFrameWindow> {
+ protected:
+  // Stands in for the toolbar part: a native toolbar with a Help item.
+  void CreateToolBarWithHelp(const LToolBarItem*, int) override {
+    auto* bar = new QToolBar;
+    bar->addAction(QStringLiteral("Help"));
+    hWindow->setToolbar(bar);  // owned by the window
+    hWindow->setToolbarVisible(true);
+  }
+};
+using TestResizable = Logged<LResizableDialog>;
+using TestKeyDialog = Logged<LKeyDialog>;
+
+template <class W>
+Step WhenShown(W& w, std::function<void()> action) {
+  return When(
+      [&w] {
+        return w.hWindow && LCocoaWindowBase::currentModalWindow() == w.hWindow && w.hWindow->isActiveWindow() &&
+               w.ready;
+      },
+      std::move(action));
+}
+
+Rect WindowRect(LWindow* w) {
+  Rect r{};
+  w->GetWindowPosition(&r[0], &r[1]);
+  w->GetWindowSize(&r[2], &r[3]);
+  return r;
+}
+
+// The window's position and its client size (the size windows are created at).
+Rect ClientRect(LWindow* w) {
+  Rect r{};
+  w->GetWindowPosition(&r[0], &r[1]);
+  w->GetClientSize(&r[2], &r[3]);
+  return r;
+}
+
+// A placement put back: the position exactly; the size as saved, give or
+// take the frame the window system draws around the window (unknown until
+// the window is first shown).
+void ExpectPlacement(const Rect& seen, const Rect& saved, LWindow* w) {
+  QRect outer = w->hWindow->frameGeometry(), inner = w->hWindow->geometry();
+  const double s = Scale();
+  int extraW = static_cast<int>((outer.width() - inner.width()) * s);
+  int extraH = static_cast<int>((outer.height() - inner.height()) * s);
+  EXPECT_EQ(seen[0], saved[0]);
+  EXPECT_EQ(seen[1], saved[1]);
+  EXPECT_TRUE(seen[2] == saved[2] || seen[2] - extraW == saved[2]) << seen[2] << " " << saved[2];
+  EXPECT_TRUE(seen[3] == saved[3] || seen[3] - extraH == saved[3]) << seen[3] << " " << saved[3];
+}
+
+void SavePlacement(const char* section, const Rect& r) {
+  SetProfileString(section, "Maximized", "0");
+  SetProfileInt(section, "X", r[0]);
+  SetProfileInt(section, "Y", r[1]);
+  SetProfileInt(section, "Width", r[2]);
+  SetProfileInt(section, "Height", r[3]);
+}
+
+// A status bar stand-in: a control with the status bar's id, 20 points
+// high, under a list of accounts.
+void AddStatusBar(LWindow* w) {
+  w->AddStaticText(kIdStatusBar, "Ready", nullptr, 0, 0, 100, 20);
+  w->CreateListViewWithDefaults(kIdList);
+  for (const char* name : {"Checking", "Savings", "Credit card"}) w->AddListRow(kIdList, name, nullptr);
+}
+
+TEST(FrameWindow, SizeIsInCellsWithTenRowsMoreCutToTheWorkArea) {
+  // 20 rows of 17 points ask for (20 + 10) x 17 points; 200 rows are cut to
+  // the work area.
+  const double s = Scale();
+  for (int rows : {20, 200}) {
+    TestFrame frame;
+    Rect seen{};
+    LPixelRect area;
+    RunModalWith([&] { frame.Run(nullptr, "", 40, rows, 30, 5); return true; },
+                 {WhenShown(frame, [&] {
+                   seen = ClientRect(&frame);
+                   GetScreenWorkArea(frame.hView, &area);
+                   frame.hWindow->close();
+                 })});
+    int wanted = static_cast<int>((rows + 10) * 17 * s + 0.5);
+    EXPECT_EQ(seen[3], std::min(wanted, area.Height())) << rows;
+    EXPECT_EQ(seen[2], static_cast<int>(40 * 8 * s + 0.5));
+    EXPECT_EQ(frame.nMinWidth, static_cast<int>(30 * 8 * s + 0.5));
+    EXPECT_EQ(frame.nMinHeight, static_cast<int>(15 * 17 * s + 0.5));
+  }
+}
+
+TEST(FrameWindow, OpensAtItsPlacementAndLaysOutBelowItsToolbar) {
+  const double s = Scale();
+  // Inside the work area at both scales (the test screen is 800 x 600 pixels).
+  const Rect saved{static_cast<int>(20 * s), static_cast<int>(15 * s), static_cast<int>(340 * s),
+                   static_cast<int>(250 * s)};
+  SavePlacement("FrameTest", saved);
+  TestFrame frame;
+  Rect opened{}, afterToolbar{}, resized{}, client{};
+  int toolbarHeight = 0, clientHeight = 0, statusTop = 0;
+  bool again = false;
+  RunModalWith([&] { frame.Run(nullptr, "FrameTest", 40, 20, 30, 1); return true; },
+               {WhenShown(frame,
+                          [&] {
+                            opened = WindowRect(&frame);
+                            ExpectPlacement(opened, saved, &frame);
+                            AddStatusBar(&frame);
+                            frame.PositionToolBar(nullptr, 0);
+                            afterToolbar = WindowRect(&frame);
+                            toolbarHeight = GetToolbarHeight(frame.hView);
+                            // Running it again while it is open does nothing.
+                            frame.Run(nullptr, "FrameTest", 10, 10, 10, 10);
+                            again = true;
+                            frame.layouts.clear();
+                            frame.hWindow->resize(frame.hWindow->width() + 40, frame.hWindow->height() - 30);
+                          }),
+                Do([&] {
+                  resized = WindowRect(&frame);
+                  client = ClientRect(&frame);
+                  clientHeight = client[3];
+                  statusTop = static_cast<int>(Control(&frame, kIdStatusBar)->y() * s + 0.5) + toolbarHeight;
+                  SaveScreenshot(&frame, "frame-window");
+                  frame.hWindow->close();
+                })});
+  EXPECT_TRUE(again);
+  // Adding the toolbar leaves the frame exactly as it was.
+  EXPECT_EQ(afterToolbar, opened);
+  EXPECT_GT(toolbarHeight, 0);
+  ASSERT_FALSE(frame.layouts.empty());
+  const Rect& last = frame.layouts.back();
+  const int statusHeight = static_cast<int>(20 * s + 0.5);
+  EXPECT_EQ(last[0], 0);
+  EXPECT_EQ(last[1], toolbarHeight);
+  EXPECT_EQ(last[2], client[2]);
+  EXPECT_EQ(last[3], clientHeight - toolbarHeight - statusHeight);
+  // The status bar sits along the bottom, right under the laid-out area.
+  EXPECT_EQ(statusTop, last[1] + last[3]);
+  // Closing saves the placement with the plain window height.
+  EXPECT_EQ(GetProfileInt("FrameTest", "Height", 0), resized[3]);
+  EXPECT_EQ(GetProfileInt("FrameTest", "Width", 0), resized[2]);
+}
+
+TEST(FrameWindow, WithAToolbarNeverTallerThanTheWorkArea) {
+  TestFrame frame;
+  int frameHeight = 0, limit = 0;
+  RunModalWith([&] { frame.Run(nullptr, "", 40, 10, 30, 1); return true; },
+               {WhenShown(frame,
+                          [&] {
+                            frame.PositionToolBar(nullptr, 0);
+                            frame.hWindow->resize(frame.hWindow->width(), 5000);
+                          }),
+                Do([&] {
+                  LPixelRect area;
+                  GetScreenWorkArea(frame.hView, &area);
+                  limit = static_cast<int>(area.Height() / Scale());
+                  frameHeight = frame.hWindow->frameGeometry().height();
+                  frame.hWindow->close();
+                })});
+  EXPECT_GT(limit, 0);
+  EXPECT_LE(frameHeight, limit);
+}
+
+TEST(FrameWindow, SavedMaximizedOpensZoomed) {
+  SetProfileString("FrameZoomed", "Maximized", "1");
+  TestFrame frame;
+  bool zoomed = false;
+  RunModalWith([&] { frame.Run(nullptr, "FrameZoomed", 40, 10, 30, 5); return true; },
+               {WhenShown(frame, [&] {
+                 zoomed = frame.hWindow->isZoomed();
+                 frame.hWindow->close();
+               })});
+  EXPECT_TRUE(zoomed);
+}
+
+TEST(FrameWindow, ZoomAndMiniaturiseCommandsOfTheResizePart) {
+  constexpr int kZoom = 3100, kUnzoom = 3101, kMini = 3102;
+  TestFrame frame;
+  RunModalWith([&] { frame.Run(nullptr, "", 40, 10, 30, 5); return true; },
+               {WhenShown(frame,
+                          [&] {
+                            frame.nZoomCommand = kZoom;
+                            frame.nUnzoomCommand = kUnzoom;
+                            frame.nMiniaturizeCommand = kMini;
+                            // The window sizes itself: the command comes instead.
+                            frame.hWindow->zoom();
+                            EXPECT_FALSE(frame.hWindow->isZoomed());
+                            frame.hWindow->showMinimized();
+                          }),
+                Do([&] {
+                  frame.hWindow->showNormal();
+                  frame.nZoomCommand = -1;
+                  frame.hWindow->zoom();
+                }),
+                Do([&] {
+                  // Without a command the system zooms.
+                  EXPECT_TRUE(frame.hWindow->isZoomed());
+                  frame.hWindow->close();
+                })});
+  EXPECT_EQ(frame.Count("cmd 3100"), 1u);
+  EXPECT_EQ(frame.Count("cmd 3102"), 1u);
+  EXPECT_EQ(frame.Count("cmd 3101"), 0u);
+}
+
+TEST(ResizableDialog, KeepsItsMinimumAndRelaysOutAndItsPlacement) {
+  const double s = Scale();
+  DeleteProfileValue(kPreferenceCurrentUser, "ResizableTest", "X");
+  Rect opened{}, shrunk{}, moved{}, movedClient{};
+  {
+    TestResizable dialog;
+    int result = -1;
+    RunModalWith([&] { result = dialog.Run(nullptr, "ResizableTest", 50, 20, 40, 12); return true; },
+                 {WhenShown(dialog,
+                            [&] {
+                              opened = ClientRect(&dialog);
+                              AddStatusBar(&dialog);
+                              dialog.layouts.clear();
+                              dialog.hWindow->resize(10, 10);
+                            }),
+                  Do([&] {
+                    shrunk = ClientRect(&dialog);
+                    dialog.MoveWindow(static_cast<int>(30 * s), static_cast<int>(20 * s), shrunk[2] + 20, shrunk[3] + 10,
+                                      false);
+                  }),
+                  Do([&] {
+                    moved = WindowRect(&dialog);
+                    movedClient = ClientRect(&dialog);
+                    SaveScreenshot(&dialog, "resizable-dialog");
+                    // Without a status bar the saved height is the window's
+                    // own (the status bar's share is left out of it).
+                    delete Control(&dialog, kIdStatusBar);
+                    dialog.hWindow->close();
+                  })});
+    EXPECT_EQ(result, 0);  // the close box ends it with 'not!'
+    EXPECT_EQ(opened[2], static_cast<int>(50 * 8 * s + 0.5));
+    EXPECT_EQ(opened[3], static_cast<int>(20 * 17 * s + 0.5));
+    // The native window refuses to go below the minimum size.
+    EXPECT_EQ(shrunk[2], static_cast<int>(40 * 8 * s + 0.5));
+    EXPECT_EQ(shrunk[3], static_cast<int>(12 * 17 * s + 0.5));
+    ASSERT_FALSE(dialog.layouts.empty());
+    int statusHeight = static_cast<int>(20 * s + 0.5);
+    EXPECT_EQ(dialog.layouts.back(), (Rect{0, 0, movedClient[2], movedClient[3] - statusHeight}));
+  }
+  // The next run opens where the last one was left.
+  TestResizable dialog;
+  Rect reopened{};
+  RunModalWith([&] { dialog.Run(nullptr, "ResizableTest", 50, 20, 40, 12); return true; },
+               {WhenShown(dialog, [&] {
+                 reopened = WindowRect(&dialog);
+                 ExpectPlacement(reopened, moved, &dialog);
+                 dialog.hWindow->close();
+               })});
+}
+
+TEST(ResizableDialog, CloseBoxOfAPanelEndsWithOk) {
+  TestResizable dialog;
+  dialog.bCreateAsPanel = true;
+  int result = -1;
+  RunModalWith([&] { result = dialog.Run(nullptr, "", 30, 10, 20, 5); return true; },
+               {WhenShown(dialog, [&] { dialog.hWindow->close(); })});
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(dialog.Count("cmd ok"), 0u);
+}
+
+TEST(KeyDialog, StandardShortcutsBecomeCommandsOnlyInKeyDialogs) {
+  // Ctrl+W (Command-W) closes a key dialog; a frame window's key handler
+  // leaves keys alone, so the same key does nothing there.
+  TestKeyDialog dialog;
+  dialog.CreateNativeWindow(300, 200, kWindowStyleTitled | kWindowStyleClosable, false, nullptr);
+  dialog.LKeyHandler::Attach(&dialog, dialog.hView);
+  EXPECT_EQ(GetViewKeyHandler(dialog.hView), &dialog);
+  bool ok = RunModalWith([&] { return dialog.RunModal(nullptr, kPlacementCenterOnScreen); },
+                         {WhenShown(dialog, [&] { PressKey(dialog.hWindow, Qt::Key_W, Qt::ControlModifier); })});
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(dialog.Count("cmd not!"), 1u);
+
+  TestFrame frame;
+  RunModalWith([&] { frame.Run(nullptr, "", 30, 5, 20, 5); return true; },
+               {WhenShown(frame,
+                          [&] {
+                            PressKey(frame.hWindow, Qt::Key_W, Qt::ControlModifier);
+                            EXPECT_TRUE(frame.IsLive());
+                            EXPECT_EQ(frame.Count("cmd not!"), 0u);
+                            // Escape still closes it, through the window.
+                            PressKey(frame.hWindow, Qt::Key_Escape);
+                          })});
+  EXPECT_EQ(frame.Count("cmd not!"), 1u);
+  EXPECT_FALSE(frame.IsLive());
+}
+
+TEST(KeyHandler, OneHandlerPerViewUntilItDetaches) {
+  auto w = MakeShownWindow();
+  LKeyHandler first, second;
+  first.Attach(w.get(), w->hView);
+  second.Attach(w.get(), w->hView);
+  EXPECT_EQ(GetViewKeyHandler(w->hView), &first);
+  first.Detach();
+  EXPECT_EQ(first.hHandlerView, nullptr);
+  EXPECT_EQ(GetViewKeyHandler(w->hView), nullptr);
+  second.Attach(w.get(), w->hView);
+  EXPECT_EQ(GetViewKeyHandler(w->hView), &second);
+  // Detaching twice, or a handler never attached, is harmless.
+  second.Detach();
+  second.Detach();
+  LKeyHandler never;
+  never.Detach();
+  EXPECT_EQ(GetViewKeyHandler(w->hView), nullptr);
+}
+
+// Every window class ended in every way: the close box, Escape, the program
+// ending it, the object deleted while its window is open, and the window it
+// runs over destroyed first. AddressSanitizer watches each.
+enum class End { CloseBox, Escape, Program, DeleteOpen, OwnerFirst };
+
+template <class W>
+void Start(W& w, LNativeView parentView) {
+  if constexpr (std::is_base_of_v<LFrameWindow, W>) {
+    w.Run(parentView, "", 30, 5, 20, 5);
+  } else if constexpr (std::is_base_of_v<LResizableDialog, W>) {
+    w.Run(parentView, "", 30, 10, 20, 5);
+  } else {
+    w.CreateNativeWindow(300, 200, kWindowStyleTitled | kWindowStyleClosable, false, nullptr);
+    w.RunModal(GetViewWindow(parentView), kPlacementCenterOnScreen);
+  }
+}
+
+template <class W>
+void EndEachWay(const char* name) {
+  for (End end : {End::CloseBox, End::Escape, End::Program, End::DeleteOpen, End::OwnerFirst}) {
+    SCOPED_TRACE(std::string(name) + " way " + std::to_string(static_cast<int>(end)));
+    if (end == End::DeleteOpen) {
+      // Not run modally: the program drops the object with its window open.
+      auto w = std::make_unique<W>();
+      w->CreateNativeWindow(300, 200, kWindowStyleTitled | kWindowStyleClosable, false, nullptr);
+      w->ShowWindow(kPlacementCenterOnScreen, true);
+      ProcessEvents();
+      QPointer<LCocoaWindowBase> native(w->hWindow);
+      w.reset();
+      ProcessEvents();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      EXPECT_TRUE(!native || !native->isVisible());
+      continue;
+    }
+    auto owner = MakeShownWindow();
+    W w;
+    RunModalWith([&] { Start(w, owner->hView); return true; },
+                 {WhenShown(w, [&] {
+                   switch (end) {
+                     case End::CloseBox: w.hWindow->close(); break;
+                     case End::Escape: PressKey(w.hWindow, Qt::Key_Escape); break;
+                     case End::Program: w.EndDialog(kCmdCancel); break;
+                     default:
+                       owner.reset();
+                       ProcessEvents();
+                       w.hWindow->close();
+                       break;
+                   }
+                 })});
+    EXPECT_FALSE(w.IsLive());
+    ProcessEvents();
+  }
+}
+
+TEST(WindowLifecycle, EveryClassEndsCleanlyEveryWay) {
+  EndEachWay<Logged<LDialog>>("dialog");
+  EndEachWay<TestKeyDialog>("key dialog");
+  EndEachWay<TestResizable>("resizable dialog");
+  EndEachWay<TestFrame>("frame window");
+}
+
+}  // namespace
+}  // namespace pwtest

@@ -1,0 +1,548 @@
+// The main-window shell: its close sequence (also with a window that refuses
+// to close and with a modal dialog up), quitting, key routing, the standard
+// commands, run statistics over two starts, and desktop notifications
+// through a notification service of the test's own on a private session bus.
+#include <gtest/gtest.h>
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
+#include <QLineEdit>
+#include <QMutex>
+#include <QTest>
+#include <QThread>
+#include <QWindow>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <algorithm>
+#include <functional>
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/LPreferences.h"
+#include "foundation/LProcess.h"
+#include "testsupport/TestHome.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/GuiTest.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/toolkit/TestWindows.h"
+#include "toolkit/LScreenGeometry.h"
+#include "toolkit/cocoa/LCocoaWindowImpl.h"
+#include "toolkit/frame/LCocoaMainWindowServices.h"
+#include "toolkit/frame/LMainWindow.h"
+#include "toolkit/frame/LMainWindowServices.h"
+#include "toolkit/frame/LStartupGate.h"
+#include "toolkit/frame/LUserNotificationManager.h"
+
+namespace pwtest {
+namespace {
+
+// What the shell asked of the product services.
+std::vector<std::string> gServiceLog;
+
+class TestMainWindow : public LMainWindow {
+ public:
+  std::vector<std::string> log;
+  bool allowCancel = true;
+
+  void OnInitDialog() override {
+    log.push_back("init");
+    LInputFlags flags;
+    CreateTextInput(kIdName, &flags);
+    MoveControl(kIdName, 20, 20, 200, 24);
+    // What the program's menu table would be followed by.
+    AddWindowAndHelpMenus();
+  }
+  void OnWindowReady() override { log.push_back("ready"); }
+  bool OnCancel() override {
+    log.push_back("cancel");
+    return allowCancel;
+  }
+  void ShowSettings() override { log.push_back("settings"); }
+  bool OnChar(const LKey& key) override {
+    log.push_back("char " + std::to_string(key.nKey));
+    return false;
+  }
+  void OnNotificationClicked() override { log.push_back("clicked"); }
+  void OnNotificationDismissed() override { log.push_back("dismissed"); }
+  size_t Count(const std::string& entry) const {
+    size_t n = 0;
+    for (const std::string& e : log) n += e == entry;
+    return n;
+  }
+
+  static constexpr int kIdName = 120;
+};
+
+// Product services that only log.
+void InstallLoggingServices() {
+  gServiceLog.clear();
+  LMainWindowServices& s = GetMainWindowServices();
+  s = LMainWindowServices();
+  s.runClosingPrompts = [](LMainWindow*) { gServiceLog.push_back("closing prompts"); };
+  s.saveUsageCounts = [] { gServiceLog.push_back("usage saved"); };
+  s.removeCrashMarkers = [] { gServiceLog.push_back("crash markers removed"); };
+  s.startCrashDetection = [](LMainWindow*) { gServiceLog.push_back("crash detection"); };
+  s.stopPushClient = [] { gServiceLog.push_back("push stopped"); };
+  s.getLatestVersion = [](double* v) {
+    gServiceLog.push_back("version asked");
+    *v = 0;
+    return 2;
+  };
+}
+
+// A key as the desktop delivers it: to the program's window first.
+void PressWindowKey(LWindow* w, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  ASSERT_NE(w->hWindow->windowHandle(), nullptr);
+  QTest::keyClick(w->hWindow->windowHandle(), key, modifiers);
+}
+
+bool Logged(const char* entry) {
+  for (const std::string& e : gServiceLog)
+    if (e == entry) return true;
+  return false;
+}
+
+std::unique_ptr<TestMainWindow> MakeMainWindow() {
+  InstallLoggingServices();
+  auto w = std::make_unique<TestMainWindow>();
+  w->CreateAndShow();
+  ProcessEvents();
+  return w;
+}
+
+TEST(MainWindow, CreateAndShowRunsInitAndWritesFirstRun) {
+  SetProfileString("Settings", "FirstRun", "0");
+  auto w = MakeMainWindow();
+  EXPECT_EQ(GetMainWindow(), w.get());
+  EXPECT_EQ(w->log.front(), "init");
+  EXPECT_EQ(w->Count("ready"), 1u);  // 3332, then 'wrdy'
+  EXPECT_TRUE(w->IsVisible());
+  EXPECT_TRUE(IsProfileFlagSet("Settings", "FirstRun"));
+  EXPECT_TRUE(Logged("crash detection"));
+  char title[kShortTextSize];
+  GetShellMenuItemTitle(kCmdToggleToolbar, title, sizeof(title));
+  EXPECT_STREQ(title, "Show Toolbar");
+  w.reset();
+  EXPECT_EQ(GetMainWindow(), nullptr);
+}
+
+TEST(MainWindow, TitleNamesTheDocument) {
+  auto w = MakeMainWindow();
+  w->SetDocumentTitle("");
+  EXPECT_EQ(w->hWindow->windowTitle().toStdString(), "Pursewell by QXV Software");
+  w->SetDocumentTitle("/home/ann/Books/Household.vdb");
+  EXPECT_EQ(w->hWindow->windowTitle().toStdString(), "Pursewell by QXV Software - Household.vdb");
+  EXPECT_EQ(w->hWindow->windowFilePath().toStdString(), "/home/ann/Books/Household.vdb");
+}
+
+TEST(MainWindow, AWindowThatRefusesKeepsEverything) {
+  auto w = MakeMainWindow();
+  w->allowCancel = false;
+  w->hWindow->close();  // the close box
+  ProcessEvents();
+  EXPECT_TRUE(w->IsLive());
+  EXPECT_FALSE(w->QueryQuit());
+  // A quit at the end of the session that is refused answers "cancelled"
+  // and leaves the session-end flag clear.
+  EXPECT_EQ(w->HandleAppleEvent(kEventQuit, kQuitReasonLogOut), kUserCanceledErr);
+  EXPECT_FALSE(w->bLoginEnding);
+  EXPECT_TRUE(w->IsLive());
+  EXPECT_FALSE(Logged("closing prompts"));
+  EXPECT_GE(w->Count("cancel"), 3u);
+}
+
+TEST(MainWindow, QuitKeyRunsTheCloseSequence) {
+  DeleteProfileValue(kPreferenceCurrentUser, "MainWindow", "X");
+  auto w = MakeMainWindow();
+  PressWindowKey(w.get(), Qt::Key_Q, Qt::ControlModifier);  // Command-Q
+  ProcessEvents();
+  EXPECT_FALSE(w->IsLive());
+  EXPECT_EQ(w->Count("cancel"), 1u);
+  EXPECT_TRUE(ProfileValueExists("MainWindow", "X"));
+  EXPECT_TRUE(ProfileValueExists("ToolBarState", "Main"));
+  EXPECT_EQ(w->pNotificationManager, nullptr);
+  std::vector<std::string> order{"push stopped", "closing prompts", "usage saved", "crash markers removed"};
+  std::vector<std::string> seen;
+  for (const std::string& e : gServiceLog)
+    if (std::find(order.begin(), order.end(), e) != order.end()) seen.push_back(e);
+  EXPECT_EQ(seen, order);
+}
+
+TEST(MainWindow, SessionEndSkipsTheClosingPrompts) {
+  auto w = MakeMainWindow();
+  EXPECT_EQ(w->HandleAppleEvent(kEventQuit, kQuitReasonShutDown), 0);
+  EXPECT_FALSE(w->IsLive());
+  EXPECT_TRUE(w->bSkipClosingPrompts);
+  EXPECT_FALSE(Logged("closing prompts"));
+  EXPECT_TRUE(Logged("usage saved"));
+  // The launch-at-login agent has no counterpart here: nothing is written.
+  EXPECT_FALSE(IsProfileFlagSet("Settings", "MacLaunchAtLogin"));
+}
+
+TEST(MainWindow, ClosingWithAModalDialogUpCancelsItFirst) {
+  auto w = MakeMainWindow();
+  LogDialog dialog;
+  dialog.CreateNativeWindow(300, 150, kWindowStyleTitled | kWindowStyleClosable, false, nullptr);
+  bool mainClosedDuringLoop = true;
+  bool ok = RunModalWith([&] { return dialog.RunModal(w.get(), kPlacementCenterOnParent); },
+                         {WhenModal(&dialog,
+                                    [&] {
+                                      // No key reaches the main window's handler while
+                                      // the dialog runs: Command-Q quits nothing.
+                                      PressWindowKey(&dialog, Qt::Key_Q, Qt::ControlModifier);
+                                      PressWindowKey(w.get(), Qt::Key_Q, Qt::ControlModifier);
+                                      EXPECT_TRUE(w->IsLive());
+                                      EXPECT_EQ(w->Count("cancel"), 0u);
+                                      w->hWindow->close();
+                                      mainClosedDuringLoop = !w->IsLive();
+                                    })});
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(dialog.Commands().back(), "not!");
+  EXPECT_FALSE(mainClosedDuringLoop);
+  // The close is tried again once the dialog's loop has unwound.
+  for (int i = 0; i < 5 && w->IsLive(); ++i) ProcessEvents();
+  EXPECT_FALSE(w->IsLive());
+}
+
+TEST(MainWindow, TextInputsKeepPlainKeys) {
+  auto w = MakeMainWindow();
+  auto* input = ControlAs<QLineEdit>(w.get(), TestMainWindow::kIdName);
+  ASSERT_NE(input, nullptr);
+  input->setFocus();
+  w->log.clear();
+  PressWindowKey(w.get(), Qt::Key_A);
+  PressWindowKey(w.get(), Qt::Key_B);
+  EXPECT_EQ(input->text().toStdString(), "ab");
+  EXPECT_EQ(w->Count("char 97"), 0u);
+  // Without a text input in focus the characters reach the key handler.
+  w->hWindow->makeFirstResponder(nullptr);
+  PressWindowKey(w.get(), Qt::Key_A);
+  EXPECT_EQ(w->Count("char 97"), 1u);  // the typed character, as typed
+}
+
+TEST(MainWindow, StandardCommands) {
+  auto w = MakeMainWindow();
+  w->SendCommand(kCmdPreferences);
+  EXPECT_EQ(w->Count("settings"), 1u);
+  // 'not!' whose OnCancel refuses does nothing.
+  w->allowCancel = false;
+  w->SendCommand(kCmdCancel);
+  EXPECT_TRUE(w->IsLive());
+  // 'maxi' on a hidden window brings it forward without zooming it.
+  w->Show(false);
+  w->SendCommand(kCmdMaximize);
+  EXPECT_TRUE(w->hWindow->isVisible());
+  EXPECT_FALSE(w->hWindow->isZoomed());
+  // The toolbar toggle's title follows the state after the toggle.
+  auto* bar = new QWidget;
+  bar->setMinimumHeight(20);
+  w->hWindow->setToolbar(bar);
+  w->hWindow->setToolbarVisible(true);
+  w->SendCommand(kCmdToggleToolbar);
+  char title[kShortTextSize];
+  GetShellMenuItemTitle(kCmdToggleToolbar, title, sizeof(title));
+  EXPECT_STREQ(title, "Show Toolbar");
+  EXPECT_FALSE(w->hWindow->isToolbarVisible());
+  EXPECT_TRUE(ProfileValueExists("ToolBarState", "Main"));
+  SaveScreenshot(w.get(), "main-window");
+}
+
+// A stand-in for the desktop's opener first on PATH that records each
+// address it gets.
+class OpenedPages {
+ public:
+  OpenedPages() {
+    std::string dir = MakeTempDir("opener");
+    log_ = dir + "/opened";
+    std::string script = dir + "/xdg-open";
+    WriteFileText(script, "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" + log_ + "'\n");
+    ::chmod(script.c_str(), 0755);
+    const char* path = std::getenv("PATH");
+    env_.Set("PATH", (dir + ":" + (path ? path : "/usr/bin:/bin")).c_str());
+  }
+  // The addresses opened once count lines have arrived (the opener runs in
+  // the background), else after 3 s; for none, after half a second.
+  std::vector<std::string> Wait(size_t count) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < (count ? 300 : 50); ++i) {
+      lines.clear();
+      std::string all = ReadFileText(log_), line;
+      for (char c : all) {
+        if (c != '\n') line += c;
+        else lines.push_back(line), line.clear();
+      }
+      if (lines.size() >= count && count > 0) break;
+      QThread::msleep(10);
+    }
+    return lines;
+  }
+
+ private:
+  std::string log_;
+  ScopedEnv env_;
+};
+
+TEST(MainWindow, PagesOpenOnlyOnConfiguredHosts) {
+  OpenedPages opened;
+  auto w = MakeMainWindow();
+  // No host is configured: no page is opened, nothing reaches a network.
+  for (int page : {9005, 9006, 9007, 9008, 9009, 9012, 9014, 9030, 9031, 9310, 9316}) w->SendCommand(page);
+  ShowThanksPage();
+  SetProfileString("Settings", "InstallDate", "0");
+  OpenThanksForTheWeekPage();
+  EXPECT_TRUE(opened.Wait(0).empty());
+  // With the maker's hosts configured the pages open.
+  GetMainWindowServices().getHost = [](LShellHost host, char out[kShortTextSize]) {
+    const char* name = host == kShellHostProduct ? "www.example.test" : host == kShellHostCompany ? "qxv.example.test" : "";
+    std::snprintf(out, kShortTextSize, "%s", name);
+    return name[0] != '\0';
+  };
+  w->SendCommand(9005);
+  w->SendCommand(9014);  // the forum host is still not configured
+  OpenSuggestionPage("Split by week, please");
+  std::vector<std::string> pages = opened.Wait(2);
+  std::sort(pages.begin(), pages.end());  // the openers run side by side
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_EQ(pages[0], "http://www.example.test/personalfinance/index.html");
+  EXPECT_EQ(pages[1],
+            "https://qxv.example.test/suggestions/index.html?software=Pursewell&version=7.00MAC&suggestion="
+            "Split%20by%20week%2C%20please");
+}
+
+TEST(MainWindow, WindowReadyBeforeShowingIsPostedAgain) {
+  InstallLoggingServices();
+  TestMainWindow w;
+  w.OnCommand(kCmdMainWindowReady, 0);
+  EXPECT_TRUE(w.bWindowReadyPending);
+  w.CreateAndShow();
+  EXPECT_FALSE(w.bWindowReadyPending);
+  ProcessEvents();
+  EXPECT_GE(w.Count("ready"), 1u);
+}
+
+TEST(MainWindow, QueryTextEncoding) {
+  char out[kShortTextSize];
+  EncodeQueryText("a b/é~!", out);
+  EXPECT_STREQ(out, "a%20b%2F%C3%A9~!");
+  // An escape that does not fit whole ends the text.
+  std::string longText(258, 'x');
+  longText += " y";
+  EncodeQueryText(longText.c_str(), out);
+  EXPECT_EQ(std::string(out), std::string(258, 'x'));
+}
+
+TEST(MainWindow, ReopenFollowsTheStartupSetting) {
+  auto w = MakeMainWindow();
+  SetProfileString("Settings", "MainWindowShownAtStartup", "0");
+  w->Show(false);
+  EXPECT_EQ(w->HandleAppleEvent(kEventReopen, 0), 0);
+  EXPECT_FALSE(w->hWindow->isVisible());  // not minimised: nothing happens
+  SetProfileString("Settings", "MainWindowShownAtStartup", "1");
+  EXPECT_EQ(w->HandleAppleEvent(kEventReopen, 0), 0);
+  EXPECT_TRUE(w->hWindow->isVisible());
+  DeleteProfileValue(kPreferenceCurrentUser, "Settings", "MainWindowShownAtStartup");
+}
+
+TEST(MainWindow, ScreenRectangles) {
+  LPixelRect first, all, none;
+  GetScreenRect(1, &first);
+  GetScreenRect(0, &all);
+  GetScreenRect(2, &none);  // the test display has one screen
+  EXPECT_GT(first.Width(), 0);
+  EXPECT_EQ(all, first);
+  EXPECT_EQ(none, LPixelRect());
+  GetScreenRect(-1, &none);
+  EXPECT_EQ(none, LPixelRect());
+}
+
+time_t gClock = 0;
+time_t TestClock() { return gClock; }
+
+TEST(StartupGate, RunStatisticsOverTwoStarts) {
+  DeleteProfileValueAndSecret("Settings", "FirstRunDurationSeconds");
+  DeleteProfileValueAndSecret("Settings", "MinutesRunSinceLastInstall");
+  SetStartupGateClockForTesting(TestClock);
+  // The first run lasts 89 seconds: one minute; the second 90: two more.
+  for (int seconds : {89, 90}) {
+    gClock = 1700000000;
+    auto w = MakeMainWindow();
+    gClock += seconds;
+    ASSERT_TRUE(w->QueryQuit());
+  }
+  SetStartupGateClockForTesting(nullptr);
+  EXPECT_EQ(GetProfileInt("Settings", "FirstRunDurationSeconds", -1), 89);
+  EXPECT_EQ(GetProfileInt("Settings", "MinutesRunSinceLastInstall", -1), 3);
+}
+
+TEST(StartupGate, ANewBuildNeverAsksForTheVersion) {
+  InstallLoggingServices();
+  SetProfileString("Settings", "OSCheckRequired", "1");
+  EXPECT_TRUE(RunStartupGate(nullptr));
+  EXPECT_FALSE(Logged("version asked"));
+  EXPECT_FALSE(ProfileValueExists("Settings", "OSCheckRequired"));
+}
+
+TEST(StartupGate, SurveyLaunchWithShowSurveyNowEndsAtOnce) {
+  InstallLoggingServices();
+  GetMainWindowServices().runRateSurvey = [] {
+    gServiceLog.push_back("survey");
+    return false;
+  };
+  std::string program = "pursewell", scheduled = "-scheduled_launch", survey = "-surveysched";
+  char* argv[] = {program.data(), scheduled.data(), survey.data(), nullptr};
+  StoreProgramArguments(3, argv);
+  SetProfileString("Software", "ShowSurveyNow", "1");
+  EXPECT_FALSE(RunStartupGate(nullptr));
+  EXPECT_TRUE(IsScheduledLaunch());
+  EXPECT_TRUE(IsProfileFlagSet("Software", "ShowSurvey"));
+  EXPECT_FALSE(Logged("survey"));
+  // Without ShowSurveyNow the survey runs; declined, the program ends.
+  DeleteProfileValueAndSecret("Software", "ShowSurveyNow");
+  EXPECT_FALSE(RunStartupGate(nullptr));
+  EXPECT_TRUE(Logged("survey"));
+  EXPECT_FALSE(IsProfileFlagSet("Software", "ShowSurvey"));
+  StoreProgramArguments(1, argv);
+}
+
+TEST(StartupGate, ThanksForTheWeekOnlyBetweenDaysSevenAndFourteen) {
+  InstallLoggingServices();
+  SetStartupGateClockForTesting(TestClock);
+  const time_t installed = 1700000000;
+  SetProfileString("Settings", "InstallDate", std::to_string(installed).c_str());
+  struct Case {
+    time_t at;
+    bool shown;
+  };
+  for (Case c : {Case{installed + 604799, false}, Case{installed + 1209600, false}, Case{installed + 604800, true}}) {
+    DeleteProfileValueAndSecret("Settings", "ThanksWeekShown");
+    gClock = c.at;
+    OpenThanksForTheWeekPage();
+    EXPECT_EQ(IsProfileFlagSet("Settings", "ThanksWeekShown"), c.shown) << c.at - installed;
+  }
+  SetStartupGateClockForTesting(nullptr);
+}
+
+// A notification service of the test's own, answering on its own thread:
+// it numbers the notifications it is given and logs every call.
+class FakeNotificationService : public QDBusVirtualObject {
+ public:
+  QString introspect(const QString&) const override { return QString(); }
+  bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+    QMutexLocker lock(&mutex);
+    if (message.member() == QLatin1String("Notify")) {
+      QList<QVariant> args = message.arguments();
+      calls.push_back("notify " + args.value(3).toString().toStdString() + " | " + args.value(4).toString().toStdString());
+      connection.send(message.createReply(QVariant::fromValue(++lastId)));
+      return true;
+    }
+    if (message.member() == QLatin1String("CloseNotification")) {
+      calls.push_back("close " + std::to_string(message.arguments().value(0).toUInt()));
+      return true;
+    }
+    return false;
+  }
+  std::vector<std::string> Calls() {
+    QMutexLocker lock(&mutex);
+    return calls;
+  }
+
+  QMutex mutex;
+  std::vector<std::string> calls;  // guarded by mutex
+  uint lastId = 0;                 // guarded by mutex
+};
+
+bool WaitFor(const std::function<bool()>& done) {
+  for (int i = 0; i < 200 && !done(); ++i) {
+    ProcessEvents();
+    QThread::msleep(10);
+  }
+  return done();
+}
+
+TEST(UserNotifications, ReportThroughTheDesktopService) {
+  ChildProcess daemon;
+  ASSERT_TRUE(daemon.Start({"dbus-daemon", "--session", "--print-address=1", "--nofork", "--nopidfile"}));
+  std::string address = daemon.WaitForLine("unix:", 10000);
+  ASSERT_FALSE(address.empty());
+  while (!address.empty() && (address.back() == '\n' || address.back() == '\r')) address.pop_back();
+  ScopedEnv env;
+  env.Set("DBUS_SESSION_BUS_ADDRESS", address.c_str());
+
+  // The service answers on a thread of its own, which ends (before the
+  // service goes) with the test.
+  FakeNotificationService service;
+  struct ServiceThread : QThread {
+    ~ServiceThread() override {
+      quit();
+      wait();
+    }
+  } serviceThread;
+  service.moveToThread(&serviceThread);
+  serviceThread.start();
+  {
+    QDBusConnection bus = QDBusConnection::connectToBus(QString::fromStdString(address), "fake-notification-service");
+    ASSERT_TRUE(bus.isConnected());
+    ASSERT_TRUE(bus.registerVirtualObject("/org/freedesktop/Notifications", &service));
+    ASSERT_TRUE(bus.registerService("org.freedesktop.Notifications"));
+    auto emitSignal = [&](const char* name, const QList<QVariant>& args) {
+      QDBusMessage signal =
+          QDBusMessage::createSignal("/org/freedesktop/Notifications", "org.freedesktop.Notifications", name);
+      signal.setArguments(args);
+      bus.send(signal);
+    };
+
+    auto w = MakeMainWindow();
+    LUserNotificationManager* manager = w->pNotificationManager;
+    ASSERT_NE(manager, nullptr);
+    ASSERT_TRUE(SendUserNotification(manager, "Your statement arrived.", "Pursewell", "Checking", 60));
+    uint32_t first = GetCurrentNotificationId(manager);
+    EXPECT_EQ(first, 1u);
+    // A second notification takes the first away before it is shown.
+    ASSERT_TRUE(SendUserNotification(manager, "Two bills are due.", "Pursewell", "", 60));
+    EXPECT_EQ(GetCurrentNotificationId(manager), 2u);
+    ASSERT_TRUE(WaitFor([&] { return service.Calls().size() >= 3; }));
+    std::vector<std::string> calls = service.Calls();
+    EXPECT_EQ(calls[0], "notify Pursewell | Checking\nYour statement arrived.");
+    EXPECT_EQ(calls[1], "close 1");
+    EXPECT_EQ(calls[2], "notify Pursewell | Two bills are due.");
+    // A click on it reports once, on a later turn of the loop.
+    emitSignal("ActionInvoked", {QVariant::fromValue(2u), QStringLiteral("default")});
+    ASSERT_TRUE(WaitFor([&] { return w->Count("clicked") == 1; }));
+    EXPECT_EQ(GetCurrentNotificationId(manager), 0u);
+    // A dismissal (reason 2) reports the other way; a signal about another
+    // notification reports nothing.
+    ASSERT_TRUE(SendUserNotification(manager, "Backup done.", "Pursewell", "", 60));
+    emitSignal("NotificationClosed", {QVariant::fromValue(99u), QVariant::fromValue(2u)});
+    emitSignal("NotificationClosed", {QVariant::fromValue(3u), QVariant::fromValue(2u)});
+    ASSERT_TRUE(WaitFor([&] { return w->Count("dismissed") == 1; }));
+    EXPECT_EQ(w->Count("clicked"), 1u);
+    // The time-out takes a notification away.
+    ASSERT_TRUE(SendUserNotification(manager, "Soon gone.", "Pursewell", "", 0));
+    uint32_t last = GetCurrentNotificationId(manager);
+    ASSERT_TRUE(WaitFor([&] {
+      std::vector<std::string> c = service.Calls();
+      return !c.empty() && c.back() == "close " + std::to_string(last);
+    }));
+    EXPECT_EQ(GetCurrentNotificationId(manager), 0u);
+    EXPECT_EQ(GetNotificationCount(), 4u);
+    w.reset();
+    bus.unregisterObject("/org/freedesktop/Notifications");
+  }
+  QDBusConnection::disconnectFromBus("fake-notification-service");
+}
+
+TEST(UserNotifications, NothingWithoutAService) {
+  ScopedEnv env;
+  env.Set("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
+  auto w = MakeMainWindow();
+  EXPECT_FALSE(SendUserNotification(w->pNotificationManager, "text", "title", "", 5));
+  EXPECT_EQ(GetCurrentNotificationId(w->pNotificationManager), 0u);
+}
+
+}  // namespace
+}  // namespace pwtest

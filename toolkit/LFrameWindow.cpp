@@ -1,0 +1,100 @@
+// The frame window: running it at its saved placement in character cells,
+// its layout below the toolbar and above the status bar on every resize,
+// adding its toolbar without moving it, and its tear-down through its parts.
+#include "toolkit/LFrameWindow.h"
+
+#include <algorithm>
+
+#include "foundation/LPreferences.h"
+#include "toolkit/LKeyDialog.h"
+#include "toolkit/LScreenGeometry.h"
+#include "toolkit/cocoa/LCocoaToolkitServices.h"
+#include "toolkit/cocoa/LCocoaViewServices.h"
+#include "toolkit/cocoa/LMacWindowServices.h"
+
+LFrameWindow::~LFrameWindow() {
+  LKeyHandler::Detach();
+  if (hWindowManager) SetResizableHandler(nullptr);
+  // The native window goes with its owner: it is never left open without one.
+  if (IsLive()) Destroy();
+}
+
+void LFrameWindow::Run(LNativeView parentView, const char* name, int width, int height, int minWidth,
+                       int minHeight) {
+  if (hView) return;
+  LPixelRect area;
+  GetScreenWorkArea(parentView, &area);
+  const int workWidth = area.Width(), workHeight = area.Height();
+  // Cells in pixels at the window's character cell as it is at the call.
+  auto columns = [this](int cells) { return RoundPixels(cells * fCharWidthPixels); };
+  auto rows = [this](int cells) { return RoundPixels(cells * fCharHeightPixels); };
+  int windowWidth = std::min(columns(width), workWidth);
+  int windowHeight = std::min(rows(height + 10), workHeight);
+  CreateNativeWindow(windowWidth, windowHeight, kWindowStyleTitled | kWindowStyleClosable | kWindowStyleResizable,
+                     false, nullptr);
+  // The window measured its own character cell: sizes follow it.
+  int cellWidth = std::min(columns(width), workWidth);
+  int cellHeight = std::min(rows(height + 10), workHeight);
+  if (cellWidth != windowWidth || cellHeight != windowHeight) ResizeWindow(cellWidth, cellHeight, false);
+  nMinWidth = std::min(workWidth, columns(minWidth));
+  nMinHeight = std::min(workHeight, rows(minHeight + 10));
+  strName.Assign(name ? name : "");
+  pResizeWindow = GetViewLWindow(hView);
+  if (pResizeWindow) {
+    SetResizableHandler(this);
+    SetMinimumSize(nMinWidth, nMinHeight);
+  }
+  RestoreWindowPlacement(strName.c_str(), cellWidth, cellHeight, nMinWidth, nMinHeight, false);
+  LKeyHandler::Attach(this, hView);
+  RunModal(GetViewWindow(parentView), kPlacementNone);
+}
+
+void LFrameWindow::OnCommand(int command, int extraDetail) {
+  // The help and support commands come with the product services; the
+  // window's own handler takes the rest.
+  LDialog::OnCommand(command, extraDetail);
+}
+
+void LFrameWindow::SaveWindowPlacement(const char* sectionName) {
+  if (!hView || !sectionName || !*sectionName) return;
+  LWindow::SaveWindowPlacement(sectionName);
+  int width = 0, height = 0;
+  GetWindowSize(&width, &height);
+  SetProfileInt(sectionName, "Height", height);
+}
+
+void LFrameWindow::OnResize(int width, int height) { Relayout(width, height); }
+
+void LFrameWindow::OnDestroy() {
+  LKeyHandler::Detach();
+  SetResizableHandler(nullptr);
+  SaveWindowPlacement(strName.c_str());
+}
+
+void LFrameWindow::PositionToolBar(const LToolBarItem* items, int count) {
+  if (!hWindow) {
+    CreateToolBarWithHelp(items, count);
+    return;
+  }
+  LPointRect frame = GetNativeWindowFrame(hWindow);
+  CreateToolBarWithHelp(items, count);
+  SetNativeWindowFrame(hWindow, frame);
+}
+
+void LFrameWindow::CreateToolBarWithHelp(const LToolBarItem*, int) {}
+
+void LFrameWindow::Relayout(int width, int height) {
+  int x = 0, y = 0, w = width, h = height;
+  GetClientRect(&x, &y, &w, &h);
+  OnLayout(x, y, w, h);
+}
+
+void LFrameWindow::GetClientRect(int* x, int* y, int* width, int* height) {
+  int top = GetToolbarHeight(hView);
+  *x = 0;
+  *y = top;
+  // Client heights count from the top of the toolbar: the area below it is
+  // that much shorter.
+  *height = std::max(0, *height - top);
+  PositionStatusBarControl(this, 0, top, *width, height);
+}

@@ -1,0 +1,55 @@
+// The frame window: the resizable window with a toolbar and a status bar on
+// which the program's list and report windows are built. It is sized in
+// character cells, opens where it was last left (its placement is kept under
+// its name in the preferences), lays itself out below its toolbar whenever
+// it is resized, and runs modally over the window that opened it.
+#pragma once
+#include "toolkit/LDialog.h"
+#include "toolkit/LKey.h"
+#include "toolkit/LResizable.h"
+
+struct LToolBarItem;
+
+class LFrameWindow : public LDialog, public LResizable, public LKeyHandler {
+ public:
+  LFrameWindow() = default;
+  // Tears down the toolbar and status bar, detaches the key handler, and
+  // closes a window that is still open.
+  ~LFrameWindow() override;
+
+  // Creates the window (width x height cells plus 10 rows, at least
+  // minWidth x minHeight cells plus 10 rows, each cut to the work area of
+  // the parent view's screen), restores its placement under the name and
+  // runs it modally over the window of the parent view. Nothing when the
+  // window is already open.
+  void Run(LNativeView parentView, const char* name, int width, int height, int minWidth, int minHeight);
+
+  // The frame window's help and support commands, then the window's.
+  void OnCommand(int command, int extraDetail) override;
+  // Saves the placement with the plain window height.
+  void SaveWindowPlacement(const char* sectionName) override;
+  // The resize part's notification: Relayout.
+  void OnResize(int width, int height) override;
+  // Detaches the key handler and saves the placement under the name as the
+  // window closes.
+  void OnDestroy() override;
+
+  // Adds the toolbar of the items (and the standard Help item) without
+  // changing the window's frame.
+  virtual void PositionToolBar(const LToolBarItem* items, int count);
+  // Lays the client area (below the toolbar, above the status bar) out.
+  virtual void Relayout(int width, int height);
+  // The client area: x = 0, y = the toolbar height, w x h less the status
+  // bar, which is placed along the bottom.
+  virtual void GetClientRect(int* x, int* y, int* width, int* height);
+  void GetClientArea(int* x, int* y, int* width, int* height) { GetClientRect(x, y, width, height); }
+  // List windows call it after setting up their toolbar tables.
+  void EmptyHook() {}
+
+  // The placement's preference section and the toolbar's name; empty until Run.
+  LString strName;
+
+ protected:
+  // Creates the toolbar of the items; the toolbar part overrides it.
+  virtual void CreateToolBarWithHelp(const LToolBarItem* items, int count);
+};

@@ -1,0 +1,133 @@
+// The main-window shell: the window class the program's main window derives
+// from. It creates and shows the native window at its saved placement with
+// its menus, routes the program's keys to the window's key handler, lays the
+// client area out between the toolbar, the status bar and the info bar,
+// answers the standard commands of the application, Window and Help menus,
+// and runs the close sequence, quit requests and the start-up gate's
+// companions (thanks pages, run statistics). Main thread only.
+#pragma once
+#include <cstdint>
+#include <ctime>
+
+#include "toolkit/LKeyDialog.h"
+#include "toolkit/LTimerOwner.h"
+
+class LUserNotificationManager;
+
+// Four-character command codes.
+constexpr int FourCharCode(const char (&code)[5]) {
+  return (code[0] << 24) | (code[1] << 16) | (code[2] << 8) | code[3];
+}
+constexpr int kCmdAbout = FourCharCode("abou");
+constexpr int kCmdPreferences = FourCharCode("pref");
+constexpr int kCmdHide = FourCharCode("hide");
+constexpr int kCmdHideOthers = FourCharCode("hido");
+constexpr int kCmdShowAll = FourCharCode("shal");
+constexpr int kCmdQuit = FourCharCode("quit");
+constexpr int kCmdMaximize = FourCharCode("maxi");
+constexpr int kCmdMinimize = FourCharCode("mini");
+constexpr int kCmdMinimizeAll = FourCharCode("mina");
+constexpr int kCmdBringAllToFront = FourCharCode("bfrt");
+constexpr int kCmdArrangeInFront = FourCharCode("frnt");
+constexpr int kCmdCloseWindow = FourCharCode("clos");
+constexpr int kCmdRetryClose = FourCharCode("QtNc");
+// The main window's own commands.
+constexpr int kCmdMainWindowReady = 3332;
+constexpr int kCmdHelpContents = 9020;
+constexpr int kIdInfoBar = 9599;
+
+// The requests the desktop makes of the program (the stand-ins of the
+// system's application events).
+constexpr uint32_t kEventOpenApplication = 0x6F617070;  // 'oapp'
+constexpr uint32_t kEventReopen = 0x72617070;           // 'rapp'
+constexpr uint32_t kEventQuit = 0x71756974;             // 'quit'
+// Quit reasons that mean the user's session is ending.
+constexpr uint32_t kQuitReasonQuitAll = 0x71756961;  // 'quia'
+constexpr uint32_t kQuitReasonRestart = 0x72657374;  // 'rest'
+constexpr uint32_t kQuitReasonLogOut = 0x726C676F;   // 'rlgo'
+constexpr uint32_t kQuitReasonShutDown = 0x73687574; // 'shut'
+// The answer to a refused quit.
+constexpr int kUserCanceledErr = -128;
+
+class LMainWindow : public LKeyDialog, public LResizable, public LTimerOwner {
+ public:
+  LMainWindow();
+  ~LMainWindow() override;
+
+  // Creates the native window with its menu, status bar and info bar at the
+  // placement "MainWindow", runs OnInitDialog and shows the window.
+  void CreateAndShow();
+  // The product name, " by QXV Software" and, for a path, " - " and its file
+  // name.
+  void SetDocumentTitle(const char* path);
+  // A request of the desktop (kEvent...; reason: the quit reason or 0):
+  // 0, or kUserCanceledErr for a quit the window refused.
+  int HandleAppleEvent(uint32_t eventId, uint32_t quitReason);
+  // Closes the window when no foreign modal window is up and OnCancel
+  // agrees; true when the quit was accepted.
+  bool QueryQuit();
+  // The close box and 'QtNc': saves the toolbar state, then cancels a
+  // foreign modal window and tries again later, or runs the close sequence.
+  void Close() override;
+  void Shutdown();
+  // A key event of the program before it is dispatched: true swallows it.
+  // (keyUp: a release; repeat: an auto-repeat; textFocus: a text control has
+  // the focus; modal: a modal window is up.)
+  bool OnKeyEvent(const LKey& key, bool keyUp, bool repeat, bool textFocus, bool modal);
+
+  // The standard commands of the main window.
+  void OnCommand(int command, int extraDetail) override;
+  bool OnShareCommand(int command);
+  void OnHelp() override;
+  void OnActivate() override;
+  void SaveWindowPlacement(const char* sectionName) override;
+  void OnLayout(int x, int y, int width, int height) override;
+  void OnResize(int width, int height) override { Relayout(width, height); }
+  void OnTimer(int id) override;
+  // The main menu's items with the command get the title.
+  void SetMenuItemTitle(int command, const char* title) override;
+  void SetMenuItemText(int command, const char* text) override;
+
+  // Settings ('pref') and the tray menu: the program's main window supplies them.
+  virtual void ShowSettings() = 0;
+  virtual void ShowTrayMenu() {}
+  virtual void OnClipboardChanged() {}
+  virtual void OnNotificationClicked() {}
+  virtual void OnNotificationDismissed() {}
+  // Lays out the client area: below the toolbar, above the status bar and
+  // the info bar.
+  virtual void Relayout(int width, int height);
+  // True makes the open and reopen requests do nothing.
+  virtual bool IsReopenHandled() { return false; }
+
+  // The menus of the shell: the application menu, then the Window and Help
+  // menus after the program's own.
+  void BuildApplicationMenu();
+  void AddWindowAndHelpMenus();
+
+  bool bSkipClosingPrompts = false;
+  char szProductPage[kShortTextSize] = {};         // host and path of the product page
+  char szEncodedProductPage[kShortTextSize] = {};  // the same percent-encoded
+  time_t tStartTime = 0;                           // when the window object was built
+  LDialog* pAboutBox = nullptr;    // the about box 'abou' runs; not owned, none until set
+  bool bThanksTimerArmed = false;  // the thanks timer runs and has not fired
+  LUserNotificationManager* pNotificationManager = nullptr;  // owned from CreateAndShow to Shutdown
+  bool bLoginEnding = false;         // the last quit request came from the session's end
+  bool bWindowReadyPending = false;  // 3332 arrived before the window was shown
+  bool bKeyMonitor = false;          // the key monitor is installed
+};
+
+// The main window of the program; null when there is none.
+LMainWindow* GetMainWindow();
+// Unhides and activates the program.
+void BringApplicationToFront();
+// The rectangle of screen index (1 the first; 0 all screens that mirror no
+// other) in global pixels; all zero for a screen that does not exist.
+struct LPixelRect;
+void GetScreenRect(int index, LPixelRect* rect);
+// Percent-encodes the text for a query: ASCII letters, digits and "-._~!"
+// stay, every other byte becomes %XX; cut at 259 characters, never inside
+// an escape.
+void EncodeQueryText(const char* text, char out[kShortTextSize]);
+// The feedback page with an optional suggestion.
+void OpenSuggestionPage(const char* text);

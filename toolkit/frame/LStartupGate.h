@@ -1,0 +1,48 @@
+// The start-up gate and the product prompts of the main-window shell: the
+// system version check, the update prompt, the scheduled rating survey, the
+// thanks pages, the launch-at-login agent (which this desktop does not have),
+// the run statistics and the crash markers. Preference flags read as set
+// when their text is not empty and does not begin with "0".
+#pragma once
+#include <cstddef>
+#include <ctime>
+
+class LMainWindow;
+
+// Decides whether the program may start; false ends it.
+bool RunStartupGate(LMainWindow* window);
+// The version check: false ends the program (the user is to install the
+// newer version, or cancelled the check).
+bool CheckVersionAndPromptUpdate(bool osCheckRequired);
+// A launch for the rating survey: true ends the program now; surveyShown
+// tells whether the survey ran.
+bool HandleSurveySchedule(bool* surveyShown);
+// The rate survey; true when the user asked to run the program now.
+bool RunRateSurvey();
+void OpenThanksForTheWeekPage();
+void ShowThanksPage();
+// The launch-at-login agent has no counterpart on this desktop: it is never
+// current, is not installed and removing it writes nothing.
+bool LaunchAtLoginAgentIsCurrent();
+bool InstallLaunchAtLoginAgent();
+bool RemoveLaunchAtLoginAgent();
+// At the close: the length of the first run, the minutes of use, the
+// closing prompts (unless skipped) and the usage counts.
+void RecordRunStatistics(LMainWindow* window);
+void RemoveCrashMarkers();
+// Deletes the preference and its protected twin ("__" before the key).
+void DeleteProfileValueAndSecret(const char* section, const char* key);
+// A flag preference is set: not empty and not beginning with "0".
+bool IsProfileFlagSet(const char* section, const char* key);
+// The program was started by a scheduled launch ("-scheduled_launch").
+bool IsScheduledLaunch();
+// Started for a scheduled prompt: the second argument "-sevendays" or
+// "-surveysched".
+bool IsScheduledPromptLaunch();
+// The clock of the gate and the run statistics; tests set it (null: the
+// system's).
+time_t StartupGateNow();
+void SetStartupGateClockForTesting(time_t (*now)());
+// Formats into the buffer; a longer text is cut (the shell's addresses and
+// texts are cut at their buffer's size by design).
+void FormatCut(char* out, size_t size, const char* format, ...);
