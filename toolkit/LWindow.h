@@ -476,6 +476,9 @@ class LWindow : public LMacWindow {
   // has none. Alignment 2 right, 1 centre, otherwise left.
   LNativeView AddHyperlink(int id, const char* text, const char* url, int alignment, int x, int y, int width,
                            int height);
+  // A hyperlink without an address (it sends its id) at the placeholder
+  // rectangle of created controls, for the layout to place.
+  LNativeView CreateHyperLink(int id, const char* text);
   // The same at a rectangle in pixels, left-aligned.
   LNativeView AddHyperlinkAtPixels(int id, const char* text, const char* url, int x, int y, int width,
                                    int height);

@@ -161,6 +161,12 @@ LNativeView LWindow::AddHyperlink(int id, const char* text, const char* url, int
   return AddToView(this, NewHyperlinkView(this, text, url, alignment, x, y, width, height, id));
 }
 
+LNativeView LWindow::CreateHyperLink(int id, const char* text) {
+  if (!hView) return nullptr;
+  // At the placeholder rectangle of created static texts; the layout places it.
+  return AddToView(this, NewHyperlinkView(this, text, "", 0, 0, -300, 8, 1.23 * fCharHeightPoints, id));
+}
+
 LNativeView LWindow::AddHyperlinkAtPixels(int id, const char* text, const char* url, int x, int y, int width,
                                           int height) {
   if (!hView) return nullptr;

@@ -560,3 +560,13 @@ TEST(ChoiceControls, DialogWithChoiceControls) {
 
 }  // namespace
 }  // namespace pwtest
+
+TEST(Hyperlink, CreatedLinksWaitForTheLayoutAndAnswerTheirText) {
+  auto w = pwtest::MakeShownWindow();
+  ASSERT_NE(w->CreateHyperLink(77, "Visit the forum"), nullptr);
+  ASSERT_NE(FindControlById(w->hView, 77), nullptr);
+  char text[kShortTextSize];
+  w->GetStaticText(77, text);
+  EXPECT_STREQ(text, "Visit the forum");
+  EXPECT_LT(FindControlById(w->hView, 77)->y(), 0);  // off the window until laid out
+}
