@@ -149,6 +149,20 @@ TEST_F(RefusedKeys, NumbersOnlyInputShowsItsMessageAfterTheKey) {
   EXPECT_EQ(w->Commands(), (std::vector<std::string>{"1204", "1204"}));
 }
 
+TEST(RefusedKeyBalloon, ByDefaultTheWindowsBalloonPointsAtTheInput) {
+  auto w = MakeShownWindow();
+  LInputFlags flags;
+  flags.bFlags[4] = true;  // digits only
+  auto* input = dynamic_cast<LCocoaTextInputImpl*>(w->AddTextInput(1205, &flags, 10, 10, 120));
+  ASSERT_NE(input, nullptr);
+  input->setFocus();
+  QTest::keyClicks(input, "x");
+  ProcessEvents();
+  EXPECT_EQ(w->bubbleTip.hTarget, input);
+  ASSERT_NE(w->bubbleTip.hTipWindow, nullptr);
+  SaveScreenshot(w.get(), "refused-key-balloon");
+}
+
 TEST_F(RefusedKeys, LengthAndFilterRefuseSilently) {
   auto w = MakeShownWindow();
   LInputFlags flags;

@@ -47,10 +47,13 @@ void LCocoaTextInputBase::sendKeyedCommand(const void* key, bool idWhenNone) {
 
 namespace {
 
-// The window's balloon is not part of this file; until one is given,
-// refusals are kept by the formatter only.
+// A refused key's text in the window's balloon at the input.
+void ShowRefusalInBalloon(LWindow* window, int id, const char* text) {
+  window->ShowBubbleTip(&window->bubbleTip, id, text, 0, nullptr);
+}
+
 LRefusalTipShower& RefusalTipShower() {
-  static LRefusalTipShower shower = nullptr;
+  static LRefusalTipShower shower = ShowRefusalInBalloon;
   return shower;
 }
 
