@@ -143,12 +143,8 @@ int LCocoaTreeViewManager::Depth(LTreeNode* item) {
   return depth;
 }
 
-LTreeNode* LCocoaTreeViewManager::addItem(const char* text, LTreeNode* parent, LTreeNode* after,
-                                          int image, uint64_t data) {
-  if (!parent) parent = &rootNode;
-  size_t at = parent->children.size();
-  for (size_t i = 0; after && i < parent->children.size(); ++i)
-    if (parent->children[i].get() == after) at = i + 1;
+LTreeNode* LCocoaTreeViewManager::InsertItem(const char* text, LTreeNode* parent, size_t at,
+                                             int image, uint64_t data) {
   auto node = std::make_unique<LTreeNode>();
   node->parent = parent;
   node->representedObject.reset(createItem(text, image, data));
@@ -157,6 +153,16 @@ LTreeNode* LCocoaTreeViewManager::addItem(const char* text, LTreeNode* parent, L
   parent->children.insert(parent->children.begin() + static_cast<std::ptrdiff_t>(at),
                           std::move(node));
   renumberChildren(parent, at);
+  return added;
+}
+
+LTreeNode* LCocoaTreeViewManager::addItem(const char* text, LTreeNode* parent, LTreeNode* after,
+                                          int image, uint64_t data) {
+  if (!parent) parent = &rootNode;
+  size_t at = parent->children.size();
+  for (size_t i = 0; after && i < parent->children.size(); ++i)
+    if (parent->children[i].get() == after) at = i + 1;
+  LTreeNode* added = InsertItem(text, parent, at, image, data);
   // Deeper items need a wider column.
   const int wanted = kTreeColumnMinWidth + kTreeLevelIndent * (Depth(added) - 1);
   if (tableColumns[0].minWidth < wanted) {
@@ -170,14 +176,7 @@ LTreeNode* LCocoaTreeViewManager::addItem(const char* text, LTreeNode* parent, L
 
 LTreeNode* LCocoaTreeViewManager::addItemFirst(const char* text, LTreeNode* parent, int image,
                                                uint64_t data) {
-  if (!parent) parent = &rootNode;
-  auto node = std::make_unique<LTreeNode>();
-  node->parent = parent;
-  node->representedObject.reset(createItem(text, image, data));
-  node->representedObject->treeNode = node.get();
-  LTreeNode* added = node.get();
-  parent->children.insert(parent->children.begin(), std::move(node));
-  renumberChildren(parent, 0);
+  LTreeNode* added = InsertItem(text, parent ? parent : &rootNode, 0, image, data);
   reloadAndRestoreSelections();
   treeView->scrollTo(indexOfTreeNode(added));
   return added;

@@ -131,5 +131,7 @@ class LCocoaTreeViewManager : public LCocoaOutlineViewManager {
  private:
   bool ImageInList(int image) const { return image >= 0 && static_cast<size_t>(image) < arrImages.size(); }
   void ReloadItem(LTreeNode* item);
+  // A new item at position at among the parent's children (no reload).
+  LTreeNode* InsertItem(const char* text, LTreeNode* parent, size_t at, int image, uint64_t data);
   static int Depth(LTreeNode* item);
 };
