@@ -88,13 +88,6 @@ void FixComponentPermissions() {
   // The components folder keeps the private rights it was made with.
 }
 
-bool IsScheduledPromptLaunch() {
-  int count = GetStoredArgumentCount();
-  char** args = GetStoredArguments();
-  return count >= 2 && args && args[1] &&
-         (std::strcmp(args[1], "-sevendays") == 0 || std::strcmp(args[1], "-surveysched") == 0);
-}
-
 int PursewellMain(int argc, char** argv) {
   InitProcessEnvironment(argc, argv);
   ReconcileInstallationMarkers();

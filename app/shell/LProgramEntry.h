@@ -33,7 +33,7 @@ void InstallBundledComponents();
 // Leaves the access rights of the components folder as they are.
 void FixComponentPermissions();
 // At least two stored arguments and the second is "-sevendays" or
-// "-surveysched".
+// "-surveysched" (the start-up gate's test, toolkit/frame/LStartupGate.cpp).
 bool IsScheduledPromptLaunch();
 
 // The installed version, as the installation markers record it.
