@@ -12,6 +12,7 @@
 #include "foundation/LPreferences.h"
 #include "foundation/LSystemUtils.h"
 #include "toolkit/LMessageBox.h"
+#include "toolkit/frame/LStartupGate.h"
 
 LAppDelegate* g_pAppDelegate = nullptr;
 
@@ -125,6 +126,10 @@ void LAppDelegate::ApplicationWillFinishLaunching() {
 
 void LAppDelegate::ApplicationDidFinishLaunching() {
   if (!pMainDialog) return;
+  if (!RunStartupGate(pMainDialog)) {
+    TerminateApplication();
+    return;
+  }
   pMainDialog->CreateAndShow();
   pMainDialog->Show(true);
 }

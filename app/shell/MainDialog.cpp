@@ -1,17 +1,23 @@
 // The main window's construction, initialisation and layout (MainDialog.h).
 #include "app/shell/MainDialog.h"
 
+#include <algorithm>
 #include <cstring>
+#include <ctime>
 
 #include "app/shell/LAppDelegate.h"
+#include "app/shell/LKeyBindingTables.h"
 #include "app/shell/LProgramEntry.h"
 #include "app/shell/LShellServices.h"
 #include "datastore/LAppTables.h"
+#include "foundation/LDateTime.h"
 #include "foundation/LFormat.h"
 #include "foundation/LPreferences.h"
 #include "foundation/LSystemUtils.h"
 #include "foundation/LThread.h"
 #include "toolkit/cocoa/LMacWindowServices.h"
+#include "toolkit/frame/LCocoaMenuImpl.h"
+#include "toolkit/frame/LMainWindowServices.h"
 
 const LVColDynamicGlobal kRegisterColumns[] = {
     {"", 0, 2, false},         {"R", 3, 2, false},        {"Date", 9, 0, false},     {"Number", 10, 0, false},
@@ -46,6 +52,80 @@ const LExplorerBarItemDef kSidePanelItems[] = {
 
 const LHelpLink kMainHelpLinks[1] = {{"Video Tutorials", "+personalfinance/tutorial"}};
 
+const LToolBar::ToolBarItem kMainToolBarItems[kMainToolBarItemCount] = {
+    {0, 3004, 336, "Transaction", "Transaction", "Add a new transaction"},
+    {0, 3002, 335, "Edit", "Edit", "Edit transaction"},
+    {0, 3017, 334, "Delete", "Delete", "Delete transaction"},
+    {0, 3009, 337, "Retrieve", "Retrieve", "Retrieve transactions"},
+    {16, 3025, 348, "Account", "Account", "Manage Accounts"},
+    {0, 2004, 345, "Category", "Category", "Add Category"},
+    {0, 2006, 346, "Payee", "Payee", "Add Payee"},
+    {6, 0, 0, nullptr, nullptr, nullptr},
+    {0, 2014, 347, "Budget", "Budget", "View Budgets"},
+    {6, 0, 0, nullptr, nullptr, nullptr},
+    {0, 2001, 324, "Settings", "Settings", "Adjust settings and options"},
+};
+
+const LMenuTableRow kMainMenuRows[kMainMenuRowCount] = {
+    {-1, "File", -1},
+    {3004, "Add Transaction", -1},
+    {3002, "Edit Transaction", -1},
+    {3017, "Delete Transaction", -1},
+    {3008, "Void Transaction", -1},
+    {3023, "Show Split Transactions", -1},
+    {3006, "Find Transaction", -1},
+    {3007, "Find Next", -1},
+    {3018, "Import from OFX/QFX file", -1},
+    {3024, "Import from CSV file", -1},
+    {3011, "Account Information", -1},
+    {-1, nullptr, -1},
+    {-1, "Accounts", -1},
+    {2002, "Add Account", -1},
+    {2003, "View Accounts", -1},
+    {3010, "Transfer Funds", -1},
+    {3009, "Retrieve Transactions", -1},
+    {2082, "Reconcile Account", -1},
+    {-1, nullptr, -1},
+    {-1, "Manage", -1},
+    {2005, "Categories", -1},
+    {2007, "Payees", -1},
+    {2085, "Scheduled Transactions", -1},
+    {2022, "Scheduled Investment Transactions", -1},
+    {2014, "Budgets", -1},
+    {2020, "Securities", -1},
+    {-1, nullptr, -1},
+    {-1, "Reports", -1},
+    {2008, "Income/Expenses by Category", -1},
+    {2009, "Expenses by Payee", -1},
+    {2010, "Account Activity", -1},
+    {2015, "Budget", -1},
+    {-1, nullptr, -1},
+    {-1, "Tools", -1},
+    {2001, "Settings...", -1},
+    {0, nullptr, -1},
+    {2016, "&Back Up Data...", -1},
+    {2017, "&Restore Data...", -1},
+    {-1, nullptr, -1},
+};
+
+void LHelpLinks::AddToHelpMenu(LWindow* window, const LHelpLink* links, int count) {
+  pLinks = links;
+  nCount = links ? count : 0;
+  LNativeMenu help = LCocoaMenuImpl::helpMenu();
+  if (!help || !window) return;
+  for (int i = 0; i < nCount; ++i) LCocoaMenuImpl::addItem(help, kCmdFirstHelpLink + i, pLinks[i].szTitle);
+}
+
+bool LHelpLinks::OpenLink(int command) const {
+  int index = command - kCmdFirstHelpLink;
+  if (!pLinks || index < 0 || index >= nCount) return false;
+  // A page of the maker's web host; nothing opens while no host is set up.
+  char url[kShortTextSize] = {};
+  auto make = GetMainWindowServices().makeWebPageURL;
+  if (make && make(url, pLinks[index].szTopic) && url[0]) OpenURL(url);
+  return true;
+}
+
 namespace {
 
 int Round(double x) { return static_cast<int>(x + 0.5); }
@@ -53,9 +133,8 @@ int Round(double x) { return static_cast<int>(x + 0.5); }
 // Timers of the main window.
 constexpr int kTimerFirstRun = 0;
 
-// The window's first size in character cells when no placement is saved.
-constexpr double kDefaultColumns = 140;
-constexpr double kDefaultRows = 42;
+// The toolbar's account drop-down.
+constexpr int kCmdToolbarAccount = 3025;
 
 // Commands of the lists.
 constexpr int kCmdCheckChanged = 3015;
@@ -73,21 +152,6 @@ MainDialog::~MainDialog() {
   if (hView) Destroy();
 }
 
-void MainDialog::CreateAndShow() {
-  CreateNativeWindow(Round(kDefaultColumns * fCharWidthPixels), Round(kDefaultRows * fCharHeightPixels),
-                     kWindowStyleTitled | kWindowStyleClosable | kWindowStyleMiniaturizable | kWindowStyleResizable,
-                     false, nullptr);
-  SetTitle("Pursewell");
-  statusBar.Create(hView);
-  infoBar.Create();
-  RestoreWindowPlacement("MainWindow", Round(kDefaultColumns * fCharWidthPixels),
-                         Round(kDefaultRows * fCharHeightPixels), Round(80 * fCharWidthPixels),
-                         Round(25 * fCharHeightPixels), false);
-  ShowWindow(kPlacementExplicit, true);
-  SetProfileString("Settings", "FirstRun", "1");
-  OnUpdateControls();
-}
-
 void MainDialog::OnInitDialog() {
   // 1. Due scheduled transactions and investments are posted first.
   if (g_shellServices.postDueSchedules) g_shellServices.postDueSchedules(&profile);
@@ -102,9 +166,12 @@ void MainDialog::OnInitDialog() {
     LFinancialInstitutionsTable(profile.pStore).ProtectInstitutionTextFields();
     SetProfileString("Settings", "UpdatePack", "4");
   }
-  // 5.-7. Toolbar, menu bar and Help links come with the main-window shell
-  // and its menus.
-  helpLinks = {kMainHelpLinks, 1};
+  // 5. The toolbar, with the shortcuts of the main key table in its tips.
+  CreateToolBar(this, kMainToolBarItems, kMainToolBarItemCount, gMainWindowKeys, kMainWindowKeyCount);
+  SetDropDownCommand(kCmdToolbarAccount, kCmdToolbarAccount);
+  // 6. The menu bar, then 7. the Help menu's extra links.
+  BuildMainMenu(kMainMenuRows, kMainMenuRowCount, gMainWindowKeys, kMainWindowKeyCount);
+  helpLinks.AddToHelpMenu(this, kMainHelpLinks, 1);
   // 8. The side panel with its topics, items and the two totals.
   explorerBar.Create(this, kIdSidePanel, kSidePanelTopics, kSidePanelItems);
   explorerBar.AddItem({4, 2083, "", "Assets"});
@@ -113,13 +180,28 @@ void MainDialog::OnInitDialog() {
   char title[kShortTextSize];
   SNPrintf(title, kShortTextSize, "Pursewell Personal Finance Software v %s", GetMainBundle()->strVersion.c_str());
   statusBar.SetText(title, 0);
-  // 10. The selector row's labels.
+  // 10. The selector row: accounts, the period, and its dates (from a
+  // month ago up to now).
   LStaticStyle label;
   label.nAlignment = 2;
   CreateStaticTextWithStyle(kIdAccountLabel, "Accounts:", &label);
+  CreatePullDownList(kIdAccountSelector);
+  SetPullDownSelectionCommand(kIdAccountSelector, kCmdAccountSelected);
   CreateStaticTextWithStyle(kIdPeriodLabel, "Period:", &label);
+  CreatePullDownList(kIdPeriodSelector);
+  for (const char* name : kPeriodNames) AddPullDownItem(kIdPeriodSelector, name);
+  SelectPullDownItem(kIdPeriodSelector, 1);  // "Custom Period"
+  SetPullDownSelectionCommand(kIdPeriodSelector, kCmdPeriodSelected);
   CreateStaticTextWithStyle(kIdStartDateLabel, "Start Date:", &label);
-  CreateStaticTextWithStyle(kIdEndDateLabel, "End Date:", &label);
+  const time_t now = std::time(nullptr);
+  const time_t monthAgo = AddMonths(&now, -1);
+  for (int id : {kIdStartDate, kIdEndDate}) {
+    if (id == kIdEndDate) CreateStaticTextWithStyle(kIdEndDateLabel, "End Date:", &label);
+    CreateDateTimePicker(id);
+    SetDatePickerDateOnly(id);
+    SetDateTime(id, id == kIdStartDate ? &monthAgo : &now);
+    SetDateTimeChangedCommand(id, kCmdPeriodDatesChanged);
+  }
   // 11. The register, hidden until an account needs it.
   CreateListViewWithDefaults(kIdRegister);
   SetListColumns(kIdRegister, kRegisterColumns);
@@ -127,6 +209,7 @@ void MainDialog::OnInitDialog() {
   SetListCheckBoxColumnTitle(kIdRegister, "C   ");
   SetListCheckCommand(kIdRegister, kCmdCheckChanged);
   SetListDoubleClickCommand(kIdRegister, kCmdEditTransaction);
+  SetRightClickCommand(kIdRegister, kCmdListRightClick);
   SetListSelectionCommand(kIdRegister, kCmdListSelection);
   nListID = kIdRegister;
   ShowControl(kIdRegister, false);
@@ -136,10 +219,10 @@ void MainDialog::OnInitDialog() {
   AddListCheckBoxColumn(kIdInvestmentList);
   SetListCheckBoxColumnTitle(kIdInvestmentList, "C   ");
   SetListDoubleClickCommand(kIdInvestmentList, kCmdEditTransaction);
+  SetRightClickCommand(kIdInvestmentList, kCmdListRightClick);
   SetListSelectionCommand(kIdInvestmentList, kCmdListSelection);
   ShowControl(kIdInvestmentList, true);
   nListID = kIdInvestmentList;
-  (void)kCmdListRightClick;
   // 13. First run: the set-up timer; later runs: the start hints.
   char firstRun[kShortTextSize];
   GetCurrentUserProfileString("Settings", "FirstRun", "", firstRun);
@@ -155,19 +238,12 @@ void MainDialog::OnDestroy() {
   DetachWindow(this);
   statusBar.painter.Detach();
   infoBar.Detach();
+  LMainWindow::OnDestroy();
   if (g_pQuitSignal) g_pQuitSignal->Signal();
   if (g_pAppDelegate && g_pAppDelegate->pMainDialog == this) {
     bDestroying = true;
     g_pAppDelegate->MainWindowClosed();
   }
-}
-
-void MainDialog::OnLayout(int, int, int width, int height) { Relayout(width, height); }
-
-void MainDialog::Relayout() {
-  int width = 0, height = 0;
-  GetClientSize(&width, &height);
-  Relayout(width, height);
 }
 
 void MainDialog::Relayout(int W, int H) {
@@ -183,22 +259,37 @@ void MainDialog::Relayout(int W, int H) {
   int gap = 3 * Round(1.25 * cw);
   int h = Round(1.23 * ch);
   int hp = Round(1.41 * ch);
-  int accountWidth = Round(21.25 * cw), periodWidth = Round(17.5 * cw), pickerWidth = Round(24 * cw);
-  int x = Round(2 * cw);
+  int accountWidth = Round(21.25 * cw), periodWidth = Round(17.5 * cw), pickerWidth = GetDatePickerWidth();
+  int left = Round(2 * cw);
+  int x = left;
   int y = top + Round(0.59 * ch);
-  auto label = [&](int id) {
+  auto labelWidth = [&](int id) {
     char text[kShortTextSize];
     GetStaticText(id, text);
-    int w = MeasureTextWidth(id, text);
+    return MeasureTextWidth(id, text);
+  };
+  auto label = [&](int id) {
+    int w = labelWidth(id);
     MoveControl(id, x, y, w, h);
     x += w + 5;
   };
+  // On a window narrower than the row (a small screen) the dates go on a
+  // second row under the selectors instead of being cut off.
+  int selectorsWidth = labelWidth(kIdAccountLabel) + 5 + accountWidth + gap + labelWidth(kIdPeriodLabel) + 5 +
+                       periodWidth;
+  int datesWidth = labelWidth(kIdStartDateLabel) + 5 + pickerWidth + gap + labelWidth(kIdEndDateLabel) + 5 +
+                   pickerWidth;
+  bool wrap = left + selectorsWidth + gap + datesWidth + left > W;
   label(kIdAccountLabel);
   MoveControl(kIdAccountSelector, x, y, accountWidth, h);
   x += accountWidth + gap;
   label(kIdPeriodLabel);
   MoveControl(kIdPeriodSelector, x, y, periodWidth, h);
   x += periodWidth + gap;
+  if (wrap) {
+    x = left;
+    y += std::max(h, hp) + Round(0.35 * ch);
+  }
   label(kIdStartDateLabel);
   MoveControl(kIdStartDate, x, y + (h - hp) / 2, pickerWidth, hp);
   x += pickerWidth + gap;

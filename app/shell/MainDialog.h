@@ -1,17 +1,18 @@
 // The main window: the finance document, the selector row of accounts and
 // periods, the transaction register (list 1001) and the investment list
-// (list 1011), the side panel, the status bar and the info bar. Exactly one
-// object exists; the application delegate builds it (which opens the data
-// file), has the shell create and show its window, and deletes it at the end.
+// (list 1011) and the side panel, on the main-window shell (menus, toolbar,
+// status bar, info bar). Exactly one object exists; the application delegate
+// builds it (which opens the data file), has the shell create and show its
+// window, and deletes it at the end.
 #pragma once
 #include "datastore/LDocument.h"
 #include "foundation/LString.h"
-#include "toolkit/LDialog.h"
 #include "toolkit/LListView.h"
 #include "toolkit/LTimerOwner.h"
 #include "toolkit/frame/LExplorerBar.h"
-#include "toolkit/frame/LInfoBar.h"
-#include "toolkit/frame/LStatusBar.h"
+#include "toolkit/frame/LMainWindow.h"
+#include "toolkit/frame/LPopupMenu.h"
+#include "toolkit/frame/LToolBar.h"
 
 // Control ids.
 constexpr int kIdMainBackground = 4445;
@@ -27,12 +28,24 @@ constexpr int kIdPeriodLabel = 1009;
 constexpr int kIdInvestmentList = 1011;
 constexpr int kIdSidePanel = 101;
 
+// Commands of the selector row and the Help menu's extra links.
+constexpr int kCmdAccountSelected = 3001;
+constexpr int kCmdPeriodDatesChanged = 3013;
+constexpr int kCmdPeriodSelected = 3014;
+constexpr int kCmdFirstHelpLink = 9021;
+
 // Extra links of the Help menu.
 struct LHelpLink {
   const char* szTitle;
-  const char* szTopic;
+  const char* szTopic;  // "+" and a path: a page of the maker's web host
 };
 struct LHelpLinks {
+  // Adds one Help menu item per link (command 9021 + index) to the window's
+  // main menu and keeps the table.
+  void AddToHelpMenu(LWindow* window, const LHelpLink* links, int count);
+  // Opens the link of the command; false when the command names none.
+  bool OpenLink(int command) const;
+
   const LHelpLink* pLinks = nullptr;
   int nCount = 0;
 };
@@ -44,26 +57,26 @@ extern const char* const kPeriodNames[12];
 extern const char* const kSidePanelTopics[6];  // ended by a null title
 extern const LExplorerBarItemDef kSidePanelItems[];
 extern const LHelpLink kMainHelpLinks[1];
+constexpr int kMainToolBarItemCount = 11;
+extern const LToolBar::ToolBarItem kMainToolBarItems[kMainToolBarItemCount];
+constexpr int kMainMenuRowCount = 39;
+extern const LMenuTableRow kMainMenuRows[kMainMenuRowCount];
 
-class MainDialog : public LDialog, public LListViewSorter, public LTimerOwner {
+class MainDialog : public LMainWindow, public LListViewSorter, public LTimerOwner {
  public:
   MainDialog();
   ~MainDialog() override;
 
-  // The shell's part of showing the main window: the native window at the
-  // saved "MainWindow" placement, then OnInitDialog, the first-run mark and
-  // the enable states.
-  void CreateAndShow();
   bool IsDataFileOpen() const { return profile.pStore && profile.pStore->hDb; }
 
   void OnInitDialog() override;
   void OnDestroy() override;
   bool OnCancel() override { return true; }
-  void OnLayout(int x, int y, int width, int height) override;
   void OnTimer(int id) override;
-  // Lays the client area out at the size in pixels.
-  void Relayout(int width, int height);
-  void Relayout();
+  // Lays the client area out at the size in pixels (toolbar included); the
+  // selector row wraps its dates under the selectors when it does not fit.
+  void Relayout(int width, int height) override;
+  using LMainWindow::Relayout;
 
   LHelpLinks helpLinks;
   int nAccountID = 0;               // key of the selected account; 0 none
@@ -76,6 +89,4 @@ class MainDialog : public LDialog, public LListViewSorter, public LTimerOwner {
   bool bOnlineAccess = false;            // online access of the selected account
   bool bShowSplits = false;              // the register shows one row per split line
   int nListID = kIdRegister;             // the visible transaction list
-  LStatusBar statusBar;
-  LInfoBar<MainDialog> infoBar{this};
 };

@@ -33,6 +33,7 @@
 #include "toolkit/LScreenGeometry.h"
 #include "toolkit/cocoa/LCocoaWindowImpl.h"
 #include "toolkit/frame/LCocoaMainWindowServices.h"
+#include "toolkit/frame/LCocoaMenuImpl.h"
 #include "toolkit/frame/LMainWindow.h"
 #include "toolkit/frame/LMainWindowServices.h"
 #include "toolkit/frame/LStartupGate.h"
@@ -125,7 +126,7 @@ TEST(MainWindow, CreateAndShowRunsInitAndWritesFirstRun) {
   EXPECT_TRUE(IsProfileFlagSet("Settings", "FirstRun"));
   EXPECT_TRUE(Logged("crash detection"));
   char title[kShortTextSize];
-  GetShellMenuItemTitle(kCmdToggleToolbar, title, sizeof(title));
+  LCocoaMenuImpl::getItemTitle(LCocoaMenuImpl::mainMenu(), kCmdToggleToolbar, title);
   EXPECT_STREQ(title, "Show Toolbar");
   w.reset();
   EXPECT_EQ(GetMainWindow(), nullptr);
@@ -239,16 +240,22 @@ TEST(MainWindow, StandardCommands) {
   EXPECT_TRUE(w->hWindow->isVisible());
   EXPECT_FALSE(w->hWindow->isZoomed());
   // The toolbar toggle's title follows the state after the toggle.
-  auto* bar = new QWidget;
-  bar->setMinimumHeight(20);
-  w->hWindow->setToolbar(bar);
-  w->hWindow->setToolbarVisible(true);
+  static const LToolBar::ToolBarItem kItems[] = {{0, 3004, 336, "Transaction", "Transaction", "Add"}};
+  w->CreateToolBar(w.get(), kItems, 1, nullptr, 0);
+  w->ShowToolBar(true);
+  ASSERT_TRUE(w->IsToolBarShown());
   w->SendCommand(kCmdToggleToolbar);
   char title[kShortTextSize];
-  GetShellMenuItemTitle(kCmdToggleToolbar, title, sizeof(title));
+  LCocoaMenuImpl::getItemTitle(LCocoaMenuImpl::mainMenu(), kCmdToggleToolbar, title);
   EXPECT_STREQ(title, "Show Toolbar");
-  EXPECT_FALSE(w->hWindow->isToolbarVisible());
-  EXPECT_TRUE(ProfileValueExists("ToolBarState", "Main"));
+  EXPECT_FALSE(w->IsToolBarShown());
+  char state[kShortTextSize];
+  GetCurrentUserProfileString("ToolBarState", "Main", "", state);
+  EXPECT_STREQ(state, "0");
+  w->SendCommand(kCmdToggleToolbar);
+  LCocoaMenuImpl::getItemTitle(LCocoaMenuImpl::mainMenu(), kCmdToggleToolbar, title);
+  EXPECT_STREQ(title, "Hide Toolbar");
+  EXPECT_TRUE(w->IsToolBarShown());
   SaveScreenshot(w.get(), "main-window");
 }
 

@@ -328,6 +328,9 @@ static bool LimitToolbarWindowHeight(LCocoaWindowBase* window) {
   int limit = static_cast<int>((area.bottom - area.top) / (scale > 0 ? scale : 1));
   int extra = window->frameGeometry().height() - window->height();
   if (limit <= extra || window->frameGeometry().height() <= limit) return false;
+  // A minimum height above the limit keeps the window as it is: the resize
+  // would not happen, and the window must still be laid out.
+  if (window->minimumHeight() > limit - extra) return false;
   window->resize(window->width(), limit - extra);
   return true;
 }

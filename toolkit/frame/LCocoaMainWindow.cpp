@@ -1,14 +1,11 @@
 // The native side of the main-window shell: the program-wide key monitor,
-// modal windows other than the main window, minimising and activation, the
-// end of the desktop session, and the shell's menus in the main menu bar.
+// modal windows other than the main window, minimising and activation, and the
+// end of the desktop session.
 #include <QAbstractSpinBox>
-#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMenu>
-#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QSessionManager>
@@ -20,7 +17,6 @@
 #include "toolkit/cocoa/LCocoaView.h"
 #include "toolkit/cocoa/LCocoaWindowImpl.h"
 #include "toolkit/frame/LCocoaMainWindowServices.h"
-#include "toolkit/frame/LCocoaMenuImpl.h"
 #include "toolkit/frame/LMainWindow.h"
 
 namespace {
@@ -74,25 +70,6 @@ QWidget* ForeignModal(QWidget* mainWindow) {
 QMetaObject::Connection& SessionConnection() {
   static QMetaObject::Connection connection;
   return connection;
-}
-
-QMenuBar* MainMenuBar() { return qobject_cast<QMenuBar*>(LCocoaMenuImpl::mainMenu()); }
-
-QAction* AddCommandItem(QMenu* menu, LMainWindow* window, int command, const QString& title) {
-  QAction* item = menu->addAction(title);
-  LCocoaMenuImpl::setItemCommand(item, command);
-  QObject::connect(item, &QAction::triggered, item, [window, command] {
-    // Only while this is still the program's main window.
-    if (GetMainWindow() == window && window->IsLive()) window->SendCommand(command);
-  });
-  return item;
-}
-
-void ForEachCommandItem(const QList<QAction*>& actions, int command, const std::function<void(QAction*)>& f) {
-  for (QAction* action : actions) {
-    if (QMenu* submenu = action->menu()) ForEachCommandItem(submenu->actions(), command, f);
-    else if (LCocoaMenuImpl::itemCommand(action) == command) f(action);
-  }
 }
 
 }  // namespace
@@ -169,67 +146,4 @@ void WatchDesktopSessionEnd(LMainWindow* window) {
                                            if (window->HandleAppleEvent(kEventQuit, kQuitReasonLogOut) != 0)
                                              manager.cancel();
                                          });
-}
-
-void AddShellMenu(LMainWindow* window, const char* title, const LShellMenuRow* rows, int count) {
-  if (!window || !window->hWindow) return;
-  QMenuBar* bar = MainMenuBar();
-  if (!bar) {
-    // Owned by the native window; the menu holder forgets it when it goes.
-    bar = new QMenuBar(window->hWindow);
-    bar->hide();
-    LCocoaMenuImpl::setMainMenu(bar);
-  }
-  const QString name = MakeNSString(title);
-  QMenu* earlier = nullptr;
-  for (QAction* action : bar->actions())
-    if (action->menu() && action->text() == name) earlier = action->menu();
-  auto* menu = new QMenu(name, bar);  // owned by the menu bar
-  for (int i = 0; i < count; ++i) {
-    if (rows[i].nCommand == 0)
-      menu->addSeparator();
-    else
-      AddCommandItem(menu, window, rows[i].nCommand, MakeNSString(rows[i].pszTitle));
-  }
-  if (earlier) {
-    for (QAction* old : earlier->actions()) {
-      int command = LCocoaMenuImpl::itemCommand(old);
-      if (old->isSeparator())
-        menu->addSeparator();
-      else if (command >= 0)
-        AddCommandItem(menu, window, command, old->text());
-    }
-    bar->removeAction(earlier->menuAction());
-    earlier->deleteLater();
-  }
-  bar->addMenu(menu);
-}
-
-void SetShellMenuItemTitle(int command, const char* title) {
-  if (QMenuBar* bar = MainMenuBar())
-    ForEachCommandItem(bar->actions(), command, [&](QAction* item) { item->setText(MakeNSString(title)); });
-}
-
-void GetShellMenuItemTitle(int command, char* out, int size) {
-  if (!out || size <= 0) return;
-  out[0] = '\0';
-  QMenuBar* bar = MainMenuBar();
-  if (!bar) return;
-  QString found;
-  bool seen = false;
-  ForEachCommandItem(bar->actions(), command, [&](QAction* item) {
-    if (!seen) found = item->text();
-    seen = true;
-  });
-  QByteArray utf8 = found.toUtf8();
-  qsizetype n = std::min<qsizetype>(utf8.size(), size - 1);
-  memcpy(out, utf8.constData(), static_cast<size_t>(n));
-  out[n] = '\0';
-}
-
-void ReleaseShellMenu(LMainWindow* window) {
-  QMenuBar* bar = MainMenuBar();
-  if (!bar || !window || bar->parentWidget() != window->hWindow) return;
-  LCocoaMenuImpl::setMainMenu(nullptr);
-  bar->deleteLater();
 }

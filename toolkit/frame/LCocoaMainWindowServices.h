@@ -1,7 +1,7 @@
 // The native side of the main-window shell as its portable code calls it:
 // the program-wide key monitor, modal windows other than the main window,
-// minimising and bringing windows forward, the end of the desktop session,
-// and the menus of the shell. Takes only opaque handles, so it compiles
+// minimising and bringing windows forward, and the end of the desktop
+// session. Takes only opaque handles, so it compiles
 // without Qt. Main thread only.
 #pragma once
 #include <cstdint>
@@ -31,20 +31,3 @@ void SetNativeWindowRepresentedFile(LNativeWindow window, const char* path);
 // the log-out reason); null stops watching.
 void WatchDesktopSessionEnd(LMainWindow* window);
 
-// One row of a shell menu: command 0 is a separator; shortcut an LKey value.
-struct LShellMenuRow {
-  int nCommand;
-  const char* pszTitle;
-  uint32_t nShortcut;
-};
-// Adds a menu of the rows under the title to the main menu (made for the
-// window when there is none); items send their command to the window. A
-// menu of that title already there is merged: its items follow the rows,
-// and it goes.
-void AddShellMenu(LMainWindow* window, const char* title, const LShellMenuRow* rows, int count);
-// Sets the title of every main-menu item with the command.
-void SetShellMenuItemTitle(int command, const char* title);
-// The title of the first main-menu item with the command; empty when none.
-void GetShellMenuItemTitle(int command, char* out, int size);
-// Drops the main menu the window made.
-void ReleaseShellMenu(LMainWindow* window);

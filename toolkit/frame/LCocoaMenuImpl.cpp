@@ -20,10 +20,12 @@
 #include "foundation/LSystemUtils.h"
 #include "toolkit/LDialog.h"
 #include "toolkit/LKey.h"
+#include "toolkit/LResizable.h"
 #include "toolkit/LWindow.h"
 #include "toolkit/cocoa/LAssociatedData.h"
 #include "toolkit/cocoa/LCocoaKeyEvent.h"
 #include "toolkit/cocoa/LCocoaWindowImpl.h"
+#include "toolkit/cocoa/LMacWindowManager.h"
 #include "toolkit/views/LPaintControl.h"
 
 namespace {
@@ -225,7 +227,16 @@ class HeaderWatcher : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::LayoutRequest && pWindow) {
       if (auto* header = qobject_cast<QWidget*>(watched); header && header->layout()) header->layout()->activate();
+      QWidget* content = pWindow->contentView();
+      const int before = content ? content->height() : 0;
       pWindow->layoutChildren();
+      // A header that grew or shrank (a menu bar or toolbar settling its
+      // size) moved the content view: a resizable window lays it out again.
+      if (content && content->height() != before) {
+        LWindow* owner = GetViewWindow(content);
+        LResizable* handler = owner && owner->hWindowManager ? owner->hWindowManager->resizableHandler() : nullptr;
+        if (handler && handler->pResizeWindow == owner) handler->Relayout();
+      }
     }
     return false;
   }

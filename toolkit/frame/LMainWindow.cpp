@@ -17,7 +17,10 @@
 #include "toolkit/cocoa/LCocoaViewServices.h"
 #include "toolkit/cocoa/LMacWindowServices.h"
 #include "toolkit/frame/LCocoaMainWindowServices.h"
+#include "toolkit/frame/LCocoaMenuImpl.h"
+#include "toolkit/frame/LCocoaToolbarImpl.h"
 #include "toolkit/frame/LMainWindowServices.h"
+#include "toolkit/frame/LPopupMenu.h"
 #include "toolkit/frame/LStartupGate.h"
 #include "toolkit/frame/LUserNotificationManager.h"
 
@@ -31,6 +34,28 @@ constexpr char kToolBarName[] = "Main";
 constexpr char kPlacementName[] = "MainWindow";
 constexpr int kThanksTimer = 1;
 constexpr int kThanksTimerDelay = 30 * 60 * 1000;
+
+// One row of a menu the shell builds itself: command 0 is a separator;
+// shortcut an LKey value.
+struct ShellMenuRow {
+  int nCommand;
+  const char* pszTitle;
+  uint32_t nShortcut;
+};
+
+void AddShellRows(LPopupMenu* menu, const ShellMenuRow* rows, int count) {
+  for (int i = 0; i < count; ++i) {
+    if (rows[i].nCommand == 0)
+      menu->AddSeparator();
+    else
+      menu->AddItemWithShortcut(rows[i].nCommand, rows[i].pszTitle, LKey(rows[i].nShortcut, false));
+  }
+}
+
+// The main menu's items can be changed only while the main window has it.
+bool HasMainMenu(const LMainWindow* window) {
+  return LCocoaMenuImpl::mainMenu() && GetMainMenuHolder().pWindow == window;
+}
 
 // The host's page; false (and nothing built) when the host is not configured.
 bool MakeHostPage(LShellHost host, const char* scheme, const char* path, char out[kShortTextSize]) {
@@ -129,6 +154,9 @@ LMainWindow::LMainWindow() {
     FormatCut(szProductPage, sizeof(szProductPage), "%s%s", host, kProductPagePath);
   EncodeQueryText(szProductPage, szEncodedProductPage);
   tStartTime = StartupGateNow();
+  LToolBar::SetName(kToolBarName);
+  likeImage.image.LoadResourceAnyType("328");
+  followImage.image.LoadResourceAnyType("329");
   gMainWindow = this;
   if (services.loadUsageCounts) services.loadUsageCounts();
 }
@@ -137,7 +165,7 @@ LMainWindow::~LMainWindow() {
   if (gMainWindow == this) gMainWindow = nullptr;
   if (bKeyMonitor) RemoveMainKeyMonitor();
   WatchDesktopSessionEnd(nullptr);
-  KillAllTimers();
+  if (GetMainMenuHolder().pWindow == this) GetMainMenuHolder().Destroy();
   ReleaseUserNotificationManager(pNotificationManager);
   pNotificationManager = nullptr;
   if (hWindowManager) SetResizableHandler(nullptr);
@@ -155,8 +183,8 @@ void LMainWindow::CreateAndShow() {
   AddNativeWindowCollectionBehavior(hWindow, kCollectionMoveToActiveSpace | kCollectionManaged);
   SetDocumentTitle("");
   BuildApplicationMenu();
-  // The status bar and the info bar are controls of the window's view
-  // (ids 800 and 9599), laid out by Relayout.
+  LStatusBar::Create(hView);
+  infoBar.Create();
   if (services.startPushClient && GetProfileInt("Settings", "Runs", 0) > 1) services.startPushClient(this);
   if (services.startCrashDetection) services.startCrashDetection(this);
   PostCommand(kCmdMainWindowReady);
@@ -181,7 +209,7 @@ void LMainWindow::CreateAndShow() {
   SetNativeWindowEnabled(hWindow, true);
   bShown = true;
   LResizable::Relayout();
-  bool toolbarVisible = HasNativeWindowToolbar(hWindow) && IsNativeWindowToolbarVisible(hWindow);
+  bool toolbarVisible = IsToolBarShown();
   SetMenuItemTitle(kCmdToggleToolbar, toolbarVisible ? "Hide Toolbar" : "Show Toolbar");
   char shown[kShortTextSize];
   GetCurrentUserProfileString("Settings", "MainWindowShownAtStartup", "", shown);
@@ -261,7 +289,7 @@ bool LMainWindow::QueryQuit() {
 
 void LMainWindow::Close() {
   if (!IsLive()) return;
-  bool toolbarVisible = HasNativeWindowToolbar(hWindow) && IsNativeWindowToolbarVisible(hWindow);
+  bool toolbarVisible = IsToolBarShown();
   SetProfileString("ToolBarState", kToolBarName, toolbarVisible ? "1" : "0");
   if (HasForeignModalWindow(hWindow)) {
     // Closing is tried again once the modal loop has unwound.
@@ -275,14 +303,17 @@ void LMainWindow::Close() {
 
 void LMainWindow::Shutdown() {
   const LMainWindowServices& services = GetMainWindowServices();
-  if (pAboutBox && pAboutBox->IsLive() && !pAboutBox->bDestroying) pAboutBox->EndDialog(kCmdOK);
+  if (aboutBox.hView && aboutBox.IsLive() && !aboutBox.bDestroying) aboutBox.EndDialog(kCmdOK);
   if (services.stopPushClient) services.stopPushClient();
+  infoBar.toolTip.id = 0;
   Show(false);
   SetResizableHandler(nullptr);
   pResizeWindow = nullptr;
   SaveWindowPlacement(kPlacementName);
   LKeyHandler::Detach();
-  ReleaseShellMenu(this);
+  // The menu bar goes with the native window.
+  if (GetMainMenuHolder().pWindow == this) GetMainMenuHolder().Destroy();
+  LCocoaMenuImpl::setHelpMenu(nullptr);
   Destroy();
   if (bLoginEnding) bSkipClosingPrompts = true;
   RecordRunStatistics(this);
@@ -315,12 +346,19 @@ bool LMainWindow::OnKeyEvent(const LKey& key, bool keyUp, bool repeat, bool text
 }
 
 void LMainWindow::Relayout(int width, int height) {
+  // Heights count from the top of the toolbar, which lies above the view.
   int top = GetToolbarHeight(hView);
-  // Client heights count from the top of the toolbar.
-  int remaining = std::max(0, height - top);
-  PositionStatusBarControl(this, 0, top, width, &remaining);
-  PositionBottomControl(this, kIdInfoBar, 0, top, width, &remaining);
-  OnLayout(0, top, width, remaining);
+  int bottom = height;
+  PositionStatusBar(hView, &width, &bottom);
+  infoBar.Layout(0, top, width, &bottom);
+  OnLayout(0, top, width, std::max(0, bottom - top));
+}
+
+void LMainWindow::Relayout() {
+  if (!hView) return;
+  int width = 0, height = 0;
+  GetClientSize(&width, &height);
+  Relayout(width, height);
 }
 
 void LMainWindow::OnLayout(int x, int y, int width, int height) {
@@ -332,13 +370,7 @@ void LMainWindow::SaveWindowPlacement(const char* sectionName) {
   bool maximized = hWindow && IsNativeWindowZoomable(hWindow) && IsNativeWindowZoomed(hWindow);
   int x = 0, y = 0, width = 0, height = 0;
   GetWindowPosition(&x, &y);
-  GetClientSize(&width, &height);
-  // The client height above the status bar.
-  if (LNativeView bar = FindControlById(hView, kIdStatusBar); bar && !IsViewHidden(bar)) {
-    int barWidth = 0, barHeight = 0;
-    GetViewSize(bar, &barWidth, &barHeight);
-    height -= RoundPixels(barHeight * GetBackingScaleFactor());
-  }
+  GetClientSizeAboveStatusBar(&width, &height);
   SetProfileString(sectionName, "Maximized", maximized ? "1" : "0");
   SetProfileInt(sectionName, "X", x);
   SetProfileInt(sectionName, "Y", y);
@@ -353,23 +385,126 @@ void LMainWindow::OnHelp() {
 void LMainWindow::OnActivate() {
   if (bThanksTimerArmed) return;
   bThanksTimerArmed = true;
-  SetTimer(kThanksTimer, kThanksTimerDelay);
+  thanksTimer.Arm(kThanksTimerDelay);
 }
 
-void LMainWindow::OnTimer(int id) {
+void LThanksForTheWeekTimerHelper::Arm(int milliseconds) {
+  LAutoLock guard(lock);
+  SetTimer(kThanksTimer, std::max(milliseconds, 2));
+}
+
+void LThanksForTheWeekTimerHelper::OnTimer(int id) {
   if (id != kThanksTimer) return;
   OpenThanksForTheWeekPage();
-  bThanksTimerArmed = false;
+  if (pOwner) pOwner->bThanksTimerArmed = false;
 }
 
-void LMainWindow::SetMenuItemTitle(int command, const char* title) { SetShellMenuItemTitle(command, title); }
+bool LMainWindow::IsToolBarShown() const { return impl && impl->isToolbarVisible(); }
 
-void LMainWindow::SetMenuItemText(int command, const char* text) { SetShellMenuItemTitle(command, text); }
+void LMainWindow::Create(LWindow* window, const ToolBarItem* table, int itemCount, const LAccelerator* keys,
+                         uint64_t keyCount) {
+  CreateToolBar(window, table, itemCount, keys, keyCount);
+}
+
+void LMainWindow::CreateToolBar(LWindow* window, const ToolBarItem* table, int itemCount,
+                                const LAccelerator* keys, uint64_t keyCount) {
+  CreateMainToolBar(window, table, itemCount, keys, keyCount);
+}
+
+void LMainWindow::EnableMenuItem(int command, bool enable) {
+  if (HasMainMenu(this)) EnableMainMenuItem(command, enable);
+}
+
+void LMainWindow::EnableMenuItems(const int* commands, bool enable) {
+  if (HasMainMenu(this)) EnableMainMenuItems(commands, enable);
+}
+
+void LMainWindow::EnableMenuItemRange(int firstCommand, int lastCommand, bool enable) {
+  if (HasMainMenu(this)) EnableMainMenuItemRange(firstCommand, lastCommand, enable);
+}
+
+void LMainWindow::CheckMenuItem(int command, bool check) {
+  if (HasMainMenu(this)) GetMainMenuHolder().CheckItem(command, check);
+}
+
+void LMainWindow::CheckMenuItemRange(int firstCommand, int lastCommand, int commandToCheck) {
+  if (HasMainMenu(this)) CheckMainMenuRadioItem(firstCommand, lastCommand, commandToCheck);
+}
+
+void LMainWindow::CheckMenuRadioItem(int firstCommand, int lastCommand, int command) {
+  if (HasMainMenu(this)) CheckMainMenuRadioItem(firstCommand, lastCommand, command);
+}
+
+void LMainWindow::SetMenuItemTitle(int command, const char* title) {
+  if (HasMainMenu(this)) LCocoaMenuImpl::setItemTitle(LCocoaMenuImpl::mainMenu(), command, title);
+}
+
+void LMainWindow::SetMenuItemText(int command, const char* text) {
+  if (HasMainMenu(this)) SetMainMenuItemTitle(command, text);
+}
+
+void LMainWindow::SetMenuItemTitleAndKey(int command, const char* title, int key, int modifiers) {
+  if (!HasMainMenu(this)) return;
+  const LAccelerator entry{LKey(static_cast<uint32_t>(key) | static_cast<uint32_t>(modifiers), false), command};
+  SetMainMenuItemTitleAndShortcut(command, title, &entry, 1);
+}
+
+void LMainWindow::RemoveMenuItem(int command) {
+  if (HasMainMenu(this)) RemoveMainMenuItem(command);
+}
+
+void LMainWindow::InsertMenuItem(int beforeCommand, int command, const char* title) {
+  if (HasMainMenu(this)) InsertMainMenuItemBefore(command, beforeCommand, title);
+}
+
+void LMainWindow::InsertMenuItemAfter(int command, int afterCommand, const char* title) {
+  if (HasMainMenu(this)) InsertMainMenuItemAfter(command, afterCommand, title);
+}
+
+void LMainWindow::InsertMenuSeparator(int command) {
+  if (HasMainMenu(this)) InsertMainMenuSeparator(command, 0);
+}
+
+void LMainWindow::InsertMenuSeparatorBefore(int command, int separatorCommand) {
+  if (HasMainMenu(this)) LCocoaMenuImpl::insertSeparatorBefore(LCocoaMenuImpl::mainMenu(), command, separatorCommand);
+}
+
+bool LMainWindow::IsMenuItemEnabled(int command) { return HasMainMenu(this) && IsMainMenuItemEnabled(command); }
+
+void LMainWindow::SetMenuItemToolTip(int command, const char* text) {
+  if (HasMainMenu(this)) SetMainMenuItemToolTip(command, text);
+}
+
+void LMainWindow::BuildMainMenu(const LMenuTableRow* rows, int rowCount, const LAccelerator* keys,
+                                uint64_t keyCount) {
+  if (!HasMainMenu(this)) return;
+  LPopupMenu& holder = GetMainMenuHolder();
+  holder.keyMap = keys;
+  holder.keyCount = keyCount;
+  if (rows && rowCount > 0) AddMenuTable(&holder, rows, rowCount, keys, keyCount);
+  // The shell's own Help menu replaces any of the table's.
+  LCocoaMenuImpl::removeSubmenu(holder.menu, "Help");
+  if (LNativeMenu help = LCocoaMenuImpl::helpMenu()) LCocoaMenuImpl::clearMenu(help);
+  LCocoaMenuImpl::setHelpMenu(nullptr);
+  AddWindowAndHelpMenus();
+}
+
+void LMainWindow::ShowShareMenu() {
+  LPixelRect item;
+  if (!GetItemRect(kCmdToolbarShare, &item) || !hView) return;
+  // The item's rectangle is in pixels of the content view: its left-bottom
+  // corner in global pixels.
+  LPixelPoint corner{item.left, item.bottom};
+  ClientToScreenPixels(hView, &corner);
+  LPopupMenu::TrackAt(&dropDownMenu, this, nullptr, true, corner.x, corner.y);
+}
 
 void LMainWindow::BuildApplicationMenu() {
+  CreateMainMenu(this);
+  if (!HasMainMenu(this)) return;
   // Hide becomes minimise; Hide Others, Show All and the Services menu have
   // no meaning on this desktop and are left out.
-  static const LShellMenuRow kRows[] = {
+  static const ShellMenuRow kRows[] = {
       {kCmdAbout, "About Pursewell", 0},
       {0, nullptr, 0},
       {kCmdPreferences, "Settings...", 0x1002C},
@@ -378,12 +513,17 @@ void LMainWindow::BuildApplicationMenu() {
       {0, nullptr, 0},
       {kCmdQuit, "Quit Pursewell", 0x10051},
   };
-  AddShellMenu(this, "Pursewell", kRows, static_cast<int>(std::size(kRows)));
+  LPopupMenu menu;
+  menu.Create(this, "Pursewell");
+  AddShellRows(&menu, kRows, static_cast<int>(std::size(kRows)));
+  GetMainMenuHolder().AddSubmenu(&menu, "Pursewell", false);
 }
 
 void LMainWindow::AddWindowAndHelpMenus() {
-  bool toolbarVisible = hWindow && HasNativeWindowToolbar(hWindow) && IsNativeWindowToolbarVisible(hWindow);
-  const LShellMenuRow windowRows[] = {
+  if (!HasMainMenu(this)) return;
+  LPopupMenu& holder = GetMainMenuHolder();
+  bool toolbarVisible = IsToolBarShown();
+  const ShellMenuRow windowRows[] = {
       {0, nullptr, 0},
       {kCmdMaximize, "Maximize", 0},
       {kCmdMinimize, "Minimize", 0x1004D},
@@ -394,10 +534,28 @@ void LMainWindow::AddWindowAndHelpMenus() {
       {0, nullptr, 0},
       {kCmdToggleToolbar, toolbarVisible ? "Hide Toolbar" : "Show Toolbar", 0},
   };
-  AddShellMenu(this, "Window", windowRows, static_cast<int>(std::size(windowRows)));
-  static const LShellMenuRow kHelpRows[] = {
-      {kCmdHelpContents, "Pursewell Personal Finance Software Help", 0x3002F},
-      {0, nullptr, 0},
+  LPopupMenu windowMenu;
+  windowMenu.Create(this, "Window");
+  AddShellRows(&windowMenu, windowRows, static_cast<int>(std::size(windowRows)));
+  // A "Window" menu of the program's table gives its items to the end.
+  holder.AddSubmenu(&windowMenu, "Window", true);
+
+  LNativeMenu help = LCocoaMenuImpl::helpMenu();
+  if (!help) {
+    help = LCocoaMenuImpl::createMenu("Help", this);
+    LCocoaMenuImpl::addSubmenu(holder.menu, "Help", help);  // the main menu takes it over
+    LCocoaMenuImpl::setHelpMenu(help);
+  }
+  LPopupMenu helpMenu;
+  helpMenu.menu = help;
+  helpMenu.pWindow = this;
+  const LKey helpKey(0x3002F, false);
+  if (LCocoaMenuImpl::getItemCount(help) == 1)
+    LCocoaMenuImpl::setItemShortcut(help, kCmdHelpContents, helpKey);
+  else if (LCocoaMenuImpl::getItemCount(help) == 0)
+    helpMenu.AddItemWithShortcut(kCmdHelpContents, "Pursewell Personal Finance Software Help", helpKey);
+  if (LCocoaMenuImpl::getItemCount(help) > 0) helpMenu.AddSeparator();
+  static const ShellMenuRow kHelpRows[] = {
       {9005, "Pursewell Home Page", 0},
       {9006, "Technical Support Page", 0},
       {9007, "Send Improvement Suggestion or Feedback", 0},
@@ -412,7 +570,10 @@ void LMainWindow::AddWindowAndHelpMenus() {
       {0, nullptr, 0},
       {9405, "Check for New Version", 0},
   };
-  AddShellMenu(this, "Help", kHelpRows, static_cast<int>(std::size(kHelpRows)));
+  AddShellRows(&helpMenu, kHelpRows, static_cast<int>(std::size(kHelpRows)));
+  LCocoaMenuImpl::setItemImage(help, 9030, likeImage.image.GetNativeImage());
+  LCocoaMenuImpl::setItemImage(help, 9031, followImage.image.GetNativeImage());
+  helpMenu.menu = nullptr;  // the main menu owns it
 }
 
 void LMainWindow::OnCommand(int command, int extraDetail) {
@@ -483,9 +644,8 @@ void LMainWindow::OnCommand(int command, int extraDetail) {
       if (services.checkForUpdates) services.checkForUpdates(hView);
       return;
     case kCmdToggleToolbar: {
-      bool visible = hWindow && HasNativeWindowToolbar(hWindow) && IsNativeWindowToolbarVisible(hWindow);
-      if (hWindow && HasNativeWindowToolbar(hWindow)) SetNativeWindowToolbarVisible(hWindow, !visible);
-      SetProfileString("ToolBarState", kToolBarName, visible ? "0" : "1");
+      bool visible = IsToolBarShown();
+      ShowToolBar(!visible);
       SetMenuItemTitle(kCmdToggleToolbar, visible ? "Show Toolbar" : "Hide Toolbar");
       if (pResizeWindow) LResizable::Relayout();
       return;
@@ -494,7 +654,7 @@ void LMainWindow::OnCommand(int command, int extraDetail) {
       Close();
       return;
     case kCmdAbout:
-      if (pAboutBox) pAboutBox->DoModalWithCharSize(hView, 42.5, 15);
+      aboutBox.Run(hView);
       return;
     case kCmdCloseWindow:
       Show(false);
@@ -538,7 +698,9 @@ bool LMainWindow::OnShareCommand(int command) {
   const LMainWindowServices& services = GetMainWindowServices();
   char url[kShortTextSize] = {};
   switch (command) {
-    case 9303:  // the Share drop-down comes with the toolbar
+    case kCmdToolbarShare:
+      ShowShareMenu();
+      return true;
     case 9322:
       return true;
     case 9310: {

@@ -11,8 +11,27 @@
 
 #include "toolkit/LKeyDialog.h"
 #include "toolkit/LTimerOwner.h"
+#include "toolkit/frame/LAboutBox.h"
+#include "toolkit/frame/LInfoBar.h"
+#include "toolkit/frame/LStatusBar.h"
+#include "toolkit/frame/LToolBar.h"
+#include "toolkit/views/LGuiImage.h"
 
 class LUserNotificationManager;
+class LMainWindow;
+
+// The thanks timer: a one-shot timer of its own that opens the thanks page
+// for the first week and clears the window's armed flag.
+class LThanksForTheWeekTimerHelper : public LTimerOwner {
+ public:
+  explicit LThanksForTheWeekTimerHelper(LMainWindow* owner) : pOwner(owner) {}
+  // Starts the timer (or moves its fire time) milliseconds from now, at
+  // least 2 ms.
+  void Arm(int milliseconds);
+  void OnTimer(int id) override;
+
+  LMainWindow* pOwner;  // the window whose armed flag the timer clears
+};
 
 // Four-character command codes.
 constexpr int FourCharCode(const char (&code)[5]) {
@@ -34,7 +53,6 @@ constexpr int kCmdRetryClose = FourCharCode("QtNc");
 // The main window's own commands.
 constexpr int kCmdMainWindowReady = 3332;
 constexpr int kCmdHelpContents = 9020;
-constexpr int kIdInfoBar = 9599;
 
 // The requests the desktop makes of the program (the stand-ins of the
 // system's application events).
@@ -49,7 +67,7 @@ constexpr uint32_t kQuitReasonShutDown = 0x73687574; // 'shut'
 // The answer to a refused quit.
 constexpr int kUserCanceledErr = -128;
 
-class LMainWindow : public LKeyDialog, public LResizable, public LTimerOwner {
+class LMainWindow : public LKeyDialog, public LToolBar, public LStatusBar, public LResizable {
  public:
   LMainWindow();
   ~LMainWindow() override;
@@ -83,13 +101,42 @@ class LMainWindow : public LKeyDialog, public LResizable, public LTimerOwner {
   void SaveWindowPlacement(const char* sectionName) override;
   void OnLayout(int x, int y, int width, int height) override;
   void OnResize(int width, int height) override { Relayout(width, height); }
-  void OnTimer(int id) override;
-  // The main menu's items with the command get the title.
+  // The toolbar part builds the main toolbar (CreateToolBar).
+  void Create(LWindow* window, const ToolBarItem* table, int itemCount, const LAccelerator* keys,
+              uint64_t keyCount) override;
+
+  // The menu operations act on the application's main menu by command id.
+  void EnableMenuItem(int command, bool enable) override;
+  void EnableMenuItems(const int* commands, bool enable) override;
+  void EnableMenuItemRange(int firstCommand, int lastCommand, bool enable) override;
+  void CheckMenuItem(int command, bool check) override;
+  void CheckMenuItemRange(int firstCommand, int lastCommand, int commandToCheck) override;
   void SetMenuItemTitle(int command, const char* title) override;
   void SetMenuItemText(int command, const char* text) override;
+  // key: an LKey value; modifiers: LKey modifier bits added to it.
+  void SetMenuItemTitleAndKey(int command, const char* title, int key, int modifiers) override;
+  void RemoveMenuItem(int command) override;
+  void InsertMenuItem(int beforeCommand, int command, const char* title) override;
+  void InsertMenuSeparator(int command) override;
+  void InsertMenuSeparatorBefore(int command, int separatorCommand) override;
+  virtual bool IsMenuItemEnabled(int command);
+  virtual void CheckMenuRadioItem(int firstCommand, int lastCommand, int command);
+  virtual void SetMenuItemToolTip(int command, const char* text);
+  virtual void InsertMenuItemAfter(int command, int afterCommand, const char* title);
+  // Builds the main toolbar from the table (LToolBar::CreateMainToolBar).
+  virtual void CreateToolBar(LWindow* window, const ToolBarItem* table, int itemCount, const LAccelerator* keys,
+                             uint64_t keyCount);
+  // Reads the program's menu table into the main menu, then adds the Window
+  // and Help menus.
+  void BuildMainMenu(const LMenuTableRow* rows, int rowCount, const LAccelerator* keys, uint64_t keyCount);
+  // The toolbar's "Share" drop-down at its item.
+  void ShowShareMenu();
+  // The native toolbar is shown.
+  bool IsToolBarShown() const;
 
-  // Settings ('pref') and the tray menu: the program's main window supplies them.
-  virtual void ShowSettings() = 0;
+  // Settings ('pref') and the tray menu: the program's main window supplies
+  // them; here they do nothing.
+  virtual void ShowSettings() {}
   virtual void ShowTrayMenu() {}
   virtual void OnClipboardChanged() {}
   virtual void OnNotificationClicked() {}
@@ -97,6 +144,8 @@ class LMainWindow : public LKeyDialog, public LResizable, public LTimerOwner {
   // Lays out the client area: below the toolbar, above the status bar and
   // the info bar.
   virtual void Relayout(int width, int height);
+  // The same at the current client size.
+  void Relayout();
   // True makes the open and reopen requests do nothing.
   virtual bool IsReopenHandled() { return false; }
 
@@ -109,8 +158,13 @@ class LMainWindow : public LKeyDialog, public LResizable, public LTimerOwner {
   char szProductPage[kShortTextSize] = {};         // host and path of the product page
   char szEncodedProductPage[kShortTextSize] = {};  // the same percent-encoded
   time_t tStartTime = 0;                           // when the window object was built
-  LDialog* pAboutBox = nullptr;    // the about box 'abou' runs; not owned, none until set
+  LInfoBar<LMainWindow> infoBar{this};  // the message strip above the status bar
+  LStatusBar& statusBar{*this};         // the status bar part, by name
+  LAboutBox aboutBox;                   // run on 'abou'
+  LThanksForTheWeekTimerHelper thanksTimer{this};
   bool bThanksTimerArmed = false;  // the thanks timer runs and has not fired
+  LGuiJPG likeImage;               // picture of the Help menu's Facebook item
+  LGuiJPG followImage;             // picture of the Help menu's Twitter item
   LUserNotificationManager* pNotificationManager = nullptr;  // owned from CreateAndShow to Shutdown
   bool bLoginEnding = false;         // the last quit request came from the session's end
   bool bWindowReadyPending = false;  // 3332 arrived before the window was shown

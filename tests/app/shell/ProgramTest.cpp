@@ -21,6 +21,7 @@
 #include "foundation/LFile.h"
 #include "foundation/LPreferences.h"
 #include "foundation/LProcess.h"
+#include "toolkit/frame/LCocoaMenuImpl.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/ScopedEnv.h"
 #include "testsupport/TestHome.h"
@@ -61,6 +62,17 @@ Step AnswerBox(std::string* text) {
   });
 }
 
+// Every control of the selector row lies inside the window's view.
+void ExpectSelectorRowInside(MainDialog* main) {
+  for (int id : {kIdAccountLabel, kIdAccountSelector, kIdPeriodLabel, kIdPeriodSelector, kIdStartDateLabel,
+                 kIdStartDate, kIdEndDateLabel, kIdEndDate}) {
+    QWidget* control = Control(main, id);
+    ASSERT_NE(control, nullptr) << id;
+    EXPECT_LE(control->geometry().right(), control->parentWidget()->width()) << id;
+    EXPECT_GE(control->width(), 20) << id;
+  }
+}
+
 TEST(Program, FirstStartInstallsTheTemplateAndShowsTheMainWindow) {
   ASSERT_FALSE(FileExists(UserDataFile().c_str()));
   int listWidthAt[2] = {};
@@ -75,17 +87,35 @@ TEST(Program, FirstStartInstallsTheTemplateAndShowsTheMainWindow) {
               EXPECT_FALSE(Control(main, kIdRegister)->isVisible());
               EXPECT_STREQ(main->statusBar.parts[0].szText, "Pursewell Personal Finance Software v 7.00");
               EXPECT_FALSE(SaveScreenshot(main, "main-window-empty").empty());
+              ExpectSelectorRowInside(main);
+              // The period starts as a custom one over the last month.
+              char period[kShortTextSize];
+              main->GetPullDownSelectedText(kIdPeriodSelector, period);
+              EXPECT_STREQ(period, "Custom Period");
+              const double days = difftime(main->GetDateTime(kIdEndDate), main->GetDateTime(kIdStartDate)) / 86400;
+              EXPECT_GE(days, 28);
+              EXPECT_LE(days, 31);
+              // The menus, the Help link and the toolbar (with the shell's own items).
+              char title[kShortTextSize] = {};
+              LCocoaMenuImpl::getItemTitle(LCocoaMenuImpl::mainMenu(), 2017, title);
+              EXPECT_STREQ(title, "Restore Data...");
+              LCocoaMenuImpl::getItemTitle(LCocoaMenuImpl::helpMenu(), kCmdFirstHelpLink, title);
+              EXPECT_STREQ(title, "Video Tutorials");
+              EXPECT_EQ(main->items.Count(), static_cast<uint64_t>(kMainToolBarItemCount + 4));
               int width = 0, height = 0;
               main->GetClientSize(&width, &height);
               listWidthAt[0] = Control(main, kIdInvestmentList)->width();
               labelX = Control(main, kIdAccountLabel)->x();
               main->ResizeWindow(width + static_cast<int>(200 * Scale()), height, false);
             }),
-       Do([&] {
+       When([&] { return Control(g_pAppDelegate->pMainDialog, kIdInvestmentList)->width() != listWidthAt[0]; },
+            [&] {
          MainDialog* main = g_pAppDelegate->pMainDialog;
          listWidthAt[1] = Control(main, kIdInvestmentList)->width();
          // The selector row keeps its place; the list takes the new width.
          EXPECT_EQ(Control(main, kIdAccountLabel)->x(), labelX);
+         ExpectSelectorRowInside(main);
+         EXPECT_FALSE(SaveScreenshot(main, "main-window-wide").empty());
          main->Close();
        })});
   EXPECT_EQ(status, 0);
