@@ -4,6 +4,7 @@
 // through a notification service of the test's own on a private session bus.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
@@ -49,6 +50,7 @@ class TestMainWindow : public LMainWindow {
  public:
   std::vector<std::string> log;
   bool allowCancel = true;
+  bool consumeKeys = false;  // the key handler uses every key it is offered
 
   void OnInitDialog() override {
     log.push_back("init");
@@ -64,6 +66,10 @@ class TestMainWindow : public LMainWindow {
     return allowCancel;
   }
   void ShowSettings() override { log.push_back("settings"); }
+  bool OnKeyDown(const LKey& key) override {
+    log.push_back("key " + std::to_string(key.nKey));
+    return consumeKeys || LMainWindow::OnKeyDown(key);
+  }
   bool OnChar(const LKey& key) override {
     log.push_back("char " + std::to_string(key.nKey));
     return false;
@@ -224,6 +230,25 @@ TEST(MainWindow, TextInputsKeepPlainKeys) {
   w->hWindow->makeFirstResponder(nullptr);
   PressWindowKey(w.get(), Qt::Key_A);
   EXPECT_EQ(w->Count("char 97"), 1u);  // the typed character, as typed
+}
+
+TEST(MainWindow, AMenuKeyGoesToTheKeyHandlerFirst) {
+  auto w = MakeMainWindow();
+  // Command-, is the key of Settings...: the handler gets it first, and
+  // only a key it leaves becomes the menu's command.
+  PressWindowKey(w.get(), Qt::Key_Comma, Qt::ControlModifier);
+  EXPECT_EQ(w->Count("key " + std::to_string(0x1002C)), 1u);
+  EXPECT_EQ(w->Count("settings"), 1u);
+  w->consumeKeys = true;
+  PressWindowKey(w.get(), Qt::Key_Comma, Qt::ControlModifier);
+  EXPECT_EQ(w->Count("key " + std::to_string(0x1002C)), 2u);
+  EXPECT_EQ(w->Count("settings"), 1u);
+  // A click on the item is no key: the command goes straight to the window.
+  QAction* item = LCocoaMenuImpl::findFirstItem(LCocoaMenuImpl::mainMenu(), kCmdPreferences);
+  ASSERT_NE(item, nullptr);
+  item->trigger();
+  EXPECT_EQ(w->Count("settings"), 2u);
+  EXPECT_EQ(w->Count("key " + std::to_string(0x1002C)), 2u);
 }
 
 TEST(MainWindow, StandardCommands) {

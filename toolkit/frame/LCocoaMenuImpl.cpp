@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QMenu>
@@ -24,6 +25,7 @@
 #include "toolkit/LWindow.h"
 #include "toolkit/cocoa/LAssociatedData.h"
 #include "toolkit/cocoa/LCocoaKeyEvent.h"
+#include "toolkit/cocoa/LCocoaToolkitServices.h"
 #include "toolkit/cocoa/LCocoaWindowImpl.h"
 #include "toolkit/cocoa/LMacWindowManager.h"
 #include "toolkit/views/LPaintControl.h"
@@ -55,7 +57,66 @@ std::set<QObject*>& LiveMenus() {
   return *menus;
 }
 
+// The key equivalent being delivered: the key of the last shortcut
+// override (the key-down that is looked up among the shortcuts) and the
+// item whose shortcut it matched. Cleared by the next key or mouse press.
+struct ShortcutKey {
+  QPointer<QAction> item;    // the item the key matched; null when none
+  LKey key;                  // the key as the toolkit reads it
+  bool repeat = false;       // an auto-repeat
+  char16_t character = 0;    // the typed character, 0 when none
+};
+
+ShortcutKey& CurrentShortcut() {
+  static ShortcutKey shortcut;
+  return shortcut;
+}
+
+// Notes each key-down the shortcuts look at and the item it triggers.
+class ShortcutWatcher : public QObject {
+ public:
+  explicit ShortcutWatcher(QObject* application) : QObject(application) { application->installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::ShortcutOverride: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        pending = {nullptr, GetEventKey(key), key->isAutoRepeat(), key->text().isEmpty() ? u'\0' : key->text().at(0).unicode()};
+        bPending = true;
+        break;
+      }
+      case QEvent::Shortcut:
+        if (auto* action = qobject_cast<QAction*>(watched); action && bPending) {
+          CurrentShortcut() = pending;
+          CurrentShortcut().item = action;
+        }
+        bPending = false;
+        break;
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::MouseButtonPress:
+        bPending = false;
+        CurrentShortcut() = ShortcutKey();
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+
+ private:
+  ShortcutKey pending;     // the last shortcut override's key
+  bool bPending = false;   // pending has not been matched or dropped yet
+};
+
+void WatchShortcuts() {
+  static QPointer<ShortcutWatcher> watcher;
+  if (!watcher && QCoreApplication::instance()) watcher = new ShortcutWatcher(QCoreApplication::instance());
+}
+
 void TrackMenu(QWidget* menu) {
+  WatchShortcuts();
   LiveMenus().insert(menu);
   QObject::connect(menu, &QObject::destroyed, [](QObject* gone) { LiveMenus().erase(gone); });
 }
@@ -736,6 +797,23 @@ void LCocoaMenuImpl::handleItemClick(LNativeMenuItem item) {
   if (IsEditingText(focus)) focus->clearFocus();
   // The edit's own commands may have ended the window.
   if (!window->hView || window->bDestroying) return;
+  // A key equivalent goes to the window's key handler first: a key it uses
+  // sends no command (a bare function key can so stay with its control).
+  ShortcutKey shortcut = CurrentShortcut();
+  CurrentShortcut() = ShortcutKey();
+  if (shortcut.item == item) {
+    QPointer<QWidget> view(window->hView);
+    if (LKeyHandler* handler = GetViewKeyHandler(view)) {
+      SetCurrentKey(shortcut.key);
+      if (shortcut.repeat ? handler->OnKeyRepeat(shortcut.key) : handler->OnKeyDown(shortcut.key)) return;
+      handler = view ? GetViewKeyHandler(view) : nullptr;
+      if (handler && !(shortcut.key.nKey & kKeyCommand) && shortcut.character > 0 && shortcut.character < 256 &&
+          handler->OnChar(LKey(shortcut.character, false)))
+        return;
+    }
+    // The handler may have ended the window.
+    if (!view || !window->hView || window->bDestroying) return;
+  }
   window->SendCommand(command);
 }
 
