@@ -261,6 +261,8 @@ void MainDialog::Relayout(int W, int H) {
   int hp = Round(1.41 * ch);
   int accountWidth = Round(21.25 * cw), periodWidth = Round(17.5 * cw), pickerWidth = GetDatePickerWidth();
   int left = Round(2 * cw);
+  // Space between a label and its control: 5 points.
+  int space = Round(5 * GetBackingScaleFactor());
   int x = left;
   int y = top + Round(0.59 * ch);
   auto labelWidth = [&](int id) {
@@ -271,14 +273,14 @@ void MainDialog::Relayout(int W, int H) {
   auto label = [&](int id) {
     int w = labelWidth(id);
     MoveControl(id, x, y, w, h);
-    x += w + 5;
+    x += w + space;
   };
   // On a window narrower than the row (a small screen) the dates go on a
   // second row under the selectors instead of being cut off.
-  int selectorsWidth = labelWidth(kIdAccountLabel) + 5 + accountWidth + gap + labelWidth(kIdPeriodLabel) + 5 +
-                       periodWidth;
-  int datesWidth = labelWidth(kIdStartDateLabel) + 5 + pickerWidth + gap + labelWidth(kIdEndDateLabel) + 5 +
-                   pickerWidth;
+  int selectorsWidth = labelWidth(kIdAccountLabel) + space + accountWidth + gap + labelWidth(kIdPeriodLabel) +
+                       space + periodWidth;
+  int datesWidth = labelWidth(kIdStartDateLabel) + space + pickerWidth + gap + labelWidth(kIdEndDateLabel) +
+                   space + pickerWidth;
   bool wrap = left + selectorsWidth + gap + datesWidth + left > W;
   label(kIdAccountLabel);
   MoveControl(kIdAccountSelector, x, y, accountWidth, h);
