@@ -8,6 +8,8 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
+#include <QMenu>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMutex>
 #include <QTest>
@@ -249,6 +251,46 @@ TEST(MainWindow, AMenuKeyGoesToTheKeyHandlerFirst) {
   item->trigger();
   EXPECT_EQ(w->Count("settings"), 2u);
   EXPECT_EQ(w->Count("key " + std::to_string(0x1002C)), 2u);
+}
+
+TEST(MainWindow, MenuOperationsActOnTheMainMenu) {
+  auto w = MakeMainWindow();
+  LNativeMenu menu = LCocoaMenuImpl::mainMenu();
+  char title[kShortTextSize];
+  w->EnableMenuItem(9005, false);
+  EXPECT_FALSE(w->IsMenuItemEnabled(9005));
+  const int both[] = {9005, 9006, 0};
+  w->EnableMenuItems(both, true);
+  EXPECT_TRUE(w->IsMenuItemEnabled(9005));
+  w->EnableMenuItemRange(9005, 9007, false);
+  EXPECT_FALSE(w->IsMenuItemEnabled(9006));
+  EXPECT_FALSE(w->IsMenuItemEnabled(9007));
+  w->SetMenuItemText(9009, "Home");
+  LCocoaMenuImpl::getItemTitle(menu, 9009, title);
+  EXPECT_STREQ(title, "Home");
+  w->SetMenuItemTitleAndKey(9009, "Maker", 'K', 0x10000);
+  LCocoaMenuImpl::getItemTitle(menu, 9009, title);
+  EXPECT_STREQ(title, "Maker");
+  EXPECT_EQ(LCocoaMenuImpl::findFirstItem(menu, 9009)->shortcut(), QKeySequence(QStringLiteral("Ctrl+K")));
+  w->InsertMenuItem(9009, 9101, "Before");
+  w->InsertMenuItemAfter(9102, 9009, "After");
+  w->SetMenuItemToolTip(9101, "tip");
+  EXPECT_EQ(LCocoaMenuImpl::findFirstItem(menu, 9101)->toolTip().toStdString(), "tip");
+  QMenu* help = qobject_cast<QMenu*>(LCocoaMenuImpl::helpMenu());
+  ASSERT_NE(help, nullptr);
+  int at = static_cast<int>(help->actions().indexOf(LCocoaMenuImpl::findFirstItem(menu, 9009)));
+  EXPECT_EQ(LCocoaMenuImpl::itemCommand(help->actions().value(at - 1)), 9101);
+  EXPECT_EQ(LCocoaMenuImpl::itemCommand(help->actions().value(at + 1)), 9102);
+  w->CheckMenuRadioItem(9101, 9102, 9102);
+  EXPECT_TRUE(LCocoaMenuImpl::isItemChecked(menu, 9102));
+  w->CheckMenuItem(9102, false);
+  EXPECT_FALSE(LCocoaMenuImpl::isItemChecked(menu, 9102));
+  w->RemoveMenuItem(9101);
+  EXPECT_EQ(LCocoaMenuImpl::findFirstItem(menu, 9101), nullptr);
+  // Once the window has gone the menu operations do nothing.
+  ASSERT_TRUE(w->QueryQuit());
+  w->EnableMenuItem(9005, true);
+  EXPECT_FALSE(w->IsMenuItemEnabled(9005));
 }
 
 TEST(MainWindow, StandardCommands) {
