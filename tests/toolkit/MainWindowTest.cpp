@@ -293,6 +293,24 @@ TEST(MainWindow, MenuOperationsActOnTheMainMenu) {
   EXPECT_FALSE(w->IsMenuItemEnabled(9005));
 }
 
+TEST(MainWindow, AboutRunsTheAboutBoxOverTheWindow) {
+  auto w = MakeMainWindow();
+  std::string title;
+  bool ran = RunModalWith(
+      [&] {
+        w->SendCommand(kCmdAbout);
+        return true;
+      },
+      {WhenModal(&w->aboutBox, [&] {
+        title = w->aboutBox.hWindow->windowTitle().toStdString();
+        SaveScreenshot(&w->aboutBox, "main-window-about");
+        w->aboutBox.EndDialog(kCmdOK);
+      })});
+  EXPECT_TRUE(ran);
+  EXPECT_NE(title.find("About"), std::string::npos) << title;
+  EXPECT_FALSE(w->aboutBox.IsLive());
+}
+
 TEST(MainWindow, StandardCommands) {
   auto w = MakeMainWindow();
   w->SendCommand(kCmdPreferences);
