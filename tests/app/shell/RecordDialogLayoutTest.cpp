@@ -42,8 +42,6 @@ const DialogCase kDialogs[] = {
     {"remove-password-dialog", &kRemovePasswordDialogInfo, &kRemovePasswordTable},
 };
 
-void PrintTo(const DialogCase& c, std::ostream* os) { *os << c.name; }
-
 // The control's frame in the window's view, points.
 QRect FrameInView(LWindow* w, QWidget* control) {
   return QRect(control->mapTo(w->hView, QPoint(0, 0)), control->size());
@@ -80,10 +78,8 @@ std::vector<int> ControlIds(const LLayoutTable& table) {
 
 std::string g_helpTopic;
 
-class RecordDialogLayout : public ::testing::TestWithParam<DialogCase> {};
-
-TEST_P(RecordDialogLayout, OpensWithEveryControlInPlaceAndNothingOverlapping) {
-  const DialogCase& c = GetParam();
+void CheckLayout(const DialogCase& c) {
+  SCOPED_TRACE(c.name);
   const LLayoutTable& table = *c.table;
   LRecordDialog dlg(*c.info);
   ASSERT_TRUE(dlg.Create());
@@ -151,8 +147,8 @@ TEST_P(RecordDialogLayout, OpensWithEveryControlInPlaceAndNothingOverlapping) {
   EXPECT_EQ(dlg.hWindow, nullptr);
 }
 
-TEST_P(RecordDialogLayout, RunsModallyHelpOpensItsTopicEscapeCancels) {
-  const DialogCase& c = GetParam();
+void CheckModalRun(const DialogCase& c) {
+  SCOPED_TRACE(c.name);
   GetMainWindowServices().openHelpTopic = [](const char* topic) { g_helpTopic = topic; };
   g_helpTopic.clear();
   LRecordDialog dlg(*c.info);
@@ -166,13 +162,13 @@ TEST_P(RecordDialogLayout, RunsModallyHelpOpensItsTopicEscapeCancels) {
   EXPECT_EQ(dlg.hWindow, nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(All, RecordDialogLayout, ::testing::ValuesIn(kDialogs),
-                         [](const ::testing::TestParamInfo<DialogCase>& info) {
-                           std::string name;
-                           for (const char* p = info.param.name; *p; ++p)
-                             if (*p != '-') name += *p;
-                           return name;
-                         });
+TEST(RecordDialogLayout, EveryLayoutOpensWithItsControlsInPlaceAndNothingOverlapping) {
+  for (const DialogCase& c : kDialogs) CheckLayout(c);
+}
+
+TEST(RecordDialogLayout, EveryDialogRunsModallyHelpOpensItsTopicEscapeCancels) {
+  for (const DialogCase& c : kDialogs) CheckModalRun(c);
+}
 
 // The fields that take a password hide their text, the others do not; no
 // field of these dialogs is read-only.
