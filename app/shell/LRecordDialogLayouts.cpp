@@ -6,16 +6,7 @@
 
 namespace {
 
-constexpr LLayoutKind kLabel = LLayoutKind::kLabel;
-constexpr LLayoutKind kText = LLayoutKind::kText;
-constexpr LLayoutKind kPullDown = LLayoutKind::kPullDown;
-constexpr LLayoutKind kCombo = LLayoutKind::kCombo;
-constexpr LLayoutKind kDate = LLayoutKind::kDate;
-constexpr LLayoutKind kNote = LLayoutKind::kNote;
-constexpr LLayoutKind kCheck = LLayoutKind::kCheck;
-constexpr LLayoutKind kRadio = LLayoutKind::kRadio;
-constexpr LLayoutKind kButton = LLayoutKind::kButton;
-constexpr LLayoutKind kSeparator = LLayoutKind::kSeparator;
+using namespace layout_kinds;
 
 // Labels 103, 112: the transaction dialog changes their texts with the type.
 constexpr LLayoutControl kTransactionControls[] = {

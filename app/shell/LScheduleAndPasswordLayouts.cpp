@@ -6,16 +6,7 @@
 
 namespace {
 
-constexpr LLayoutKind kLabel = LLayoutKind::kLabel;
-constexpr LLayoutKind kText = LLayoutKind::kText;
-constexpr LLayoutKind kPullDown = LLayoutKind::kPullDown;
-constexpr LLayoutKind kCombo = LLayoutKind::kCombo;
-constexpr LLayoutKind kDate = LLayoutKind::kDate;
-constexpr LLayoutKind kCheck = LLayoutKind::kCheck;
-constexpr LLayoutKind kRadio = LLayoutKind::kRadio;
-constexpr LLayoutKind kGroup = LLayoutKind::kGroup;
-constexpr LLayoutKind kButton = LLayoutKind::kButton;
-constexpr LLayoutKind kSeparator = LLayoutKind::kSeparator;
+using namespace layout_kinds;
 
 // The "Schedule" group opens a new radio group, so "Every" and "Occurs once
 // a month on" exclude each other only. An empty 16-point label stands in
