@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDateTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <string>
@@ -14,7 +15,7 @@
 
 #include "app/shell/LRecordDialogs.h"
 #include "tests/support/GuiTest.h"
-#include "toolkit/cocoa/LCocoaGroupImpl.h"
+#include "toolkit/cocoa/LMacWindowServices.h"
 #include "toolkit/frame/LMainWindowServices.h"
 
 using namespace pwtest;
@@ -87,6 +88,8 @@ void CheckLayout(const DialogCase& c) {
   dlg.ShowWindow(kPlacementCenterOnScreen, true);
   QApplication::processEvents();
 
+  // No close button: the dialog ends through its buttons.
+  EXPECT_FALSE(GetNativeWindowStyleMask(dlg.hWindow) & kWindowStyleClosable);
   // The window keeps its descriptor size (to the pixel at scale 2): nothing
   // needed more room.
   EXPECT_NEAR(dlg.hView->width(), c.info->width, 1);
@@ -96,6 +99,13 @@ void CheckLayout(const DialogCase& c) {
     const LLayoutControl& row = table.controls[i];
     QWidget* control = Control(&dlg, row.id);
     ASSERT_NE(control, nullptr) << c.name << " control " << row.id;
+    if (row.kind == LLayoutKind::kDate) {
+      // A date without a time.
+      auto* picker = dynamic_cast<QDateTimeEdit*>(control);
+      ASSERT_NE(picker, nullptr);
+      EXPECT_TRUE(picker->displayedSections() & QDateTimeEdit::DaySection);
+      EXPECT_FALSE(picker->displayedSections() & QDateTimeEdit::HourSection) << row.id;
+    }
     if (row.kind == LLayoutKind::kSeparator || row.kind == LLayoutKind::kButton) continue;
     EXPECT_EQ(FrameInView(&dlg, control), ExpectedFrame(row)) << c.name << " control " << row.id;
     // No text is cut off: labels, check boxes and radio buttons hold their
@@ -202,6 +212,33 @@ TEST(RecordDialogFields, PasswordFieldsHideTheirText) {
     }
     dlg.Destroy();
   }
+}
+
+// Tab moves the focus through the fields in table order (a date picker
+// steps through its day, month and year first; the note keeps Tab as text).
+TEST(RecordDialogFields, FocusFollowsTableOrder) {
+  LRecordDialog dlg(kTransactionDialogInfo);
+  ASSERT_TRUE(dlg.Create());
+  dlg.ShowWindow(kPlacementCenterOnScreen, true);
+  auto walk = [&dlg](int from, int tabs) {
+    Control(&dlg, from)->setFocus();
+    QApplication::processEvents();
+    std::vector<int> order;
+    for (int i = 0; i < tabs; ++i) {
+      QWidget* focus = QApplication::focusWidget();
+      int id = 0;
+      for (int candidate : ControlIds(kTransactionDialogTable)) {
+        QWidget* control = Control(&dlg, candidate);
+        if (control && (control == focus || control->isAncestorOf(focus))) id = candidate;
+      }
+      if (order.empty() || order.back() != id) order.push_back(id);
+      PressKey(focus, Qt::Key_Tab);
+    }
+    return order;
+  };
+  EXPECT_EQ(walk(102, 9), (std::vector<int>{102, 104, 106, 109, 111, 117}));
+  EXPECT_EQ(walk(118, 6), (std::vector<int>{118, 121, 123, 127, 128, kCmdHelp}));
+  dlg.Destroy();
 }
 
 // The prompt's first line is centred over the full width.
