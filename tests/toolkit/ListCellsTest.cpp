@@ -138,7 +138,7 @@ TEST(ListCells, PullDownIsFilledWhenItOpensAndKeepsItsTitle) {
   ASSERT_NE(menu->activeAction(), nullptr);
   EXPECT_EQ(menu->activeAction()->text(), "Groceries");
   EXPECT_EQ(f.handler.log, (std::vector<std::string>{"open 40 1 0"}));
-  EXPECT_FALSE(SaveWidgetScreenshot(f.w->hView->window(), "list-cells-pull-down-open").empty());
+  EXPECT_FALSE(SaveWidgetScreenshot(menu, "list-cells-pull-down-menu").empty());
   menu->hide();
   ProcessEvents();
   EXPECT_EQ(f.cells()->_openedPDL, nullptr);

@@ -249,13 +249,8 @@ void LCocoaListViewCells::openPullDown(const QModelIndex& index) {
     menu->addAction(title);
   }
   // The remembered title is put back as the selected item.
-  for (QAction* action : menu->actions()) {
-    action->setCheckable(true);
-    if (!title.isEmpty() && action->text() == title && !menu->activeAction()) {
-      action->setChecked(true);
-      menu->setActiveAction(action);
-    }
-  }
+  for (QAction* action : menu->actions())
+    if (!title.isEmpty() && action->text() == title && !menu->activeAction()) menu->setActiveAction(action);
   connect(menu, &QMenu::aboutToHide, this, [this, menu] {
     if (_openedPDL == menu) menuDidClose();
     menu->deleteLater();
@@ -264,6 +259,7 @@ void LCocoaListViewCells::openPullDown(const QModelIndex& index) {
     handlePDLItemSelection(cell, static_cast<int>(menu->actions().indexOf(action)), action->text());
   });
   QRect at = listView->visualRect(index);
+  menu->setMinimumWidth(at.width());
   menu->popup(listView->viewport()->mapToGlobal(at.bottomLeft()), menu->activeAction());
 }
 
