@@ -423,6 +423,12 @@ class LWindow : public LMacWindow {
   void SetListClickCommand(int id, int command);
   void SetListDoubleClickCommand(int id, int command);
   void SetListCheckCommand(int id, int command);
+  // Columns with cell editors (toolkit/views/LListViewColumnHandlers.h):
+  // SetListColumns, then the kinds of the LVExtCol entries (ended by a
+  // negative column) with the handler as extended-column handler and, for
+  // the pull-down and combo-box entries, as drop-down handler.
+  void SetListColumnsEx(int id, const LVColDynamicGlobal* columns, class LListViewExtColumnHandler* handler,
+                        const struct LVExtCol* extColumns);
 
   // Edit views (toolkit/views/LEditView.h): multi-line text controls by id.
   LNativeView AddEditView(int id, const LEditFlags* flags, int x, int y, int width, int height);

@@ -25,6 +25,21 @@ enum class LLayoutKind {
   kSeparator,  // horizontal line, 1 high
 };
 
+// Short names of the kinds for the layout tables.
+namespace layout_kinds {
+constexpr LLayoutKind kLabel = LLayoutKind::kLabel;
+constexpr LLayoutKind kText = LLayoutKind::kText;
+constexpr LLayoutKind kPullDown = LLayoutKind::kPullDown;
+constexpr LLayoutKind kCombo = LLayoutKind::kCombo;
+constexpr LLayoutKind kDate = LLayoutKind::kDate;
+constexpr LLayoutKind kNote = LLayoutKind::kNote;
+constexpr LLayoutKind kCheck = LLayoutKind::kCheck;
+constexpr LLayoutKind kRadio = LLayoutKind::kRadio;
+constexpr LLayoutKind kGroup = LLayoutKind::kGroup;
+constexpr LLayoutKind kButton = LLayoutKind::kButton;
+constexpr LLayoutKind kSeparator = LLayoutKind::kSeparator;
+}  // namespace layout_kinds
+
 // Flags of a table row.
 constexpr unsigned kLayoutReadOnly = 1;  // a text input that cannot be edited
 constexpr unsigned kLayoutPassword = 2;  // a text input that hides what is typed

@@ -1,0 +1,28 @@
+// The application's list sorter: amounts compared by value.
+#include "app/shell/LAmountListViewSorter.h"
+
+#include "foundation/LLocaleFormat.h"
+
+int LAmountListViewSorter::Compare(const char* textA, const char* textB) {
+  int c = 0;
+  if (pDocument && IsAmountColumn(GetSortColumn())) {
+    int64_t a = ParseMoney(*pDocument, textA ? textA : ""), b = ParseMoney(*pDocument, textB ? textB : "");
+    c = (a > b) - (a < b);
+  } else {
+    c = CompareNatural(textA ? textA : "", textB ? textB : "");
+  }
+  return IsSortAscending() ? c : -c;
+}
+
+void LAmountListViewSorter::AddAmountColumn(int column) {
+  if (IsAmountColumn(column)) return;
+  auto* node = new LIntList;
+  node->nValue = column;
+  lstAmountColumns.AddTail(node);
+}
+
+bool LAmountListViewSorter::IsAmountColumn(int column) const {
+  for (const LIntList* n = lstAmountColumns.pHead; n; n = n->pNext)
+    if (n->nValue == column) return true;
+  return false;
+}

@@ -1,0 +1,28 @@
+// The application's list sorter: the toolkit's natural-order sorter with the
+// document, whose regional options read the money columns. Cells of the
+// columns listed as amounts compare as the amounts they show; the others
+// case-insensitively with digit runs as numbers; both in the list's sort
+// direction.
+#pragma once
+#include "datastore/LDocument.h"
+#include "foundation/LString.h"
+#include "toolkit/LListView.h"
+
+// A node of a list of column numbers.
+struct LIntList {
+  LIntList* pNext = nullptr;
+  int nValue = 0;
+};
+
+class LAmountListViewSorter : public LListViewSorter {
+ public:
+  LAmountListViewSorter(int mode, LProfile* document) : LListViewSorter(mode), pDocument(document) {}
+
+  int Compare(const char* textA, const char* textB) override;
+  // The data column holds money amounts.
+  void AddAmountColumn(int column);
+  bool IsAmountColumn(int column) const;
+
+  LProfile* pDocument;              // reads the amounts; not owned
+  LList<LIntList> lstAmountColumns;  // the data columns that hold amounts
+};

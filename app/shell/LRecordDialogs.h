@@ -1,0 +1,110 @@
+// The application's record dialogs as the shell builds them: the transaction
+// and investment dialogs, the category, payee, security, institution and
+// reconcile dialogs, the two scheduled-transaction dialogs and the three
+// password dialogs. Each runs under its descriptor (LDialogLayout.h) and
+// lays out its controls by id from its layout table; what the dialogs do with
+// their controls comes with the subsystems that own the records.
+#pragma once
+#include "app/shell/LDialogLayout.h"
+
+// Layout callbacks.
+void TransactionDialogLayout(LWindow* dialog, int x, int y, bool withButtons);
+void InvestmentDialogLayout(LWindow* dialog, int x, int y, bool withButtons);
+void ReconcileStartDialogLayout(LWindow* dialog, int x, int y, bool withButtons);
+void CategoryDialogLayout(LWindow* dialog, int x, int y, bool withButtons);
+void PayeeDialogLayout(LWindow* dialog, int x, int y, bool withButtons);
+void SecurityDialogLayout(LWindow* dialog, int x, int y, bool withButtons);
+void InstitutionDialogLayout(LWindow* dialog, int x, int y, bool withButtons);
+void ScheduledTransactionDialogLayout(LWindow* dialog, int x, int y, bool withButtons);
+void ScheduledInvestmentDialogLayout(LWindow* dialog, int x, int y, bool withButtons);
+void PasswordPromptLayout(LWindow* dialog, int x, int y, bool withButtons);
+void ChangePasswordLayout(LWindow* dialog, int x, int y, bool withButtons);
+void RemovePasswordLayout(LWindow* dialog, int x, int y, bool withButtons);
+
+// Descriptors, help topics and OK texts.
+extern const LRecordDialogInfo kTransactionDialogInfo;
+extern const LRecordDialogInfo kInvestmentDialogInfo;
+extern const LRecordDialogInfo kReconcileStartDialogInfo;
+extern const LRecordDialogInfo kCategoryDialogInfo;
+extern const LRecordDialogInfo kPayeeDialogInfo;
+extern const LRecordDialogInfo kSecurityDialogInfo;
+extern const LRecordDialogInfo kInstitutionDialogInfo;
+extern const LRecordDialogInfo kScheduledTransactionDialogInfo;
+extern const LRecordDialogInfo kScheduledInvestmentDialogInfo;
+extern const LRecordDialogInfo kPasswordPromptDialogInfo;
+extern const LRecordDialogInfo kChangePasswordDialogInfo;
+extern const LRecordDialogInfo kRemovePasswordDialogInfo;
+
+// The layout tables, for the dialogs and their tests.
+extern const LLayoutTable kTransactionDialogTable;
+extern const LLayoutTable kInvestmentDialogTable;
+extern const LLayoutTable kReconcileStartDialogTable;
+extern const LLayoutTable kCategoryDialogTable;
+extern const LLayoutTable kPayeeDialogTable;
+extern const LLayoutTable kSecurityDialogTable;
+extern const LLayoutTable kInstitutionDialogTable;
+extern const LLayoutTable kScheduledTransactionDialogTable;
+extern const LLayoutTable kScheduledInvestmentDialogTable;
+extern const LLayoutTable kPasswordPromptTable;
+extern const LLayoutTable kChangePasswordTable;
+extern const LLayoutTable kRemovePasswordTable;
+
+class LTransactionDialog : public LRecordDialog {
+ public:
+  LTransactionDialog() : LRecordDialog(kTransactionDialogInfo) {}
+};
+
+class LInvestmentDialog : public LRecordDialog {
+ public:
+  LInvestmentDialog() : LRecordDialog(kInvestmentDialogInfo) {}
+};
+
+class LReconcileStartDialog : public LRecordDialog {
+ public:
+  LReconcileStartDialog() : LRecordDialog(kReconcileStartDialogInfo) {}
+};
+
+class LCategoryDialog : public LRecordDialog {
+ public:
+  LCategoryDialog() : LRecordDialog(kCategoryDialogInfo) {}
+};
+
+class LPayeeDialog : public LRecordDialog {
+ public:
+  LPayeeDialog() : LRecordDialog(kPayeeDialogInfo) {}
+};
+
+class LSecurityDialog : public LRecordDialog {
+ public:
+  LSecurityDialog() : LRecordDialog(kSecurityDialogInfo) {}
+};
+
+class LInstitutionDialog : public LRecordDialog {
+ public:
+  LInstitutionDialog() : LRecordDialog(kInstitutionDialogInfo) {}
+};
+
+class LScheduledTransactionDialog : public LRecordDialog {
+ public:
+  LScheduledTransactionDialog() : LRecordDialog(kScheduledTransactionDialogInfo) {}
+};
+
+class LScheduledInvestmentDialog : public LRecordDialog {
+ public:
+  LScheduledInvestmentDialog() : LRecordDialog(kScheduledInvestmentDialogInfo) {}
+};
+
+class LPasswordPromptDialog : public LRecordDialog {
+ public:
+  LPasswordPromptDialog() : LRecordDialog(kPasswordPromptDialogInfo) {}
+};
+
+class LChangePasswordDialog : public LRecordDialog {
+ public:
+  LChangePasswordDialog() : LRecordDialog(kChangePasswordDialogInfo) {}
+};
+
+class LRemovePasswordDialog : public LRecordDialog {
+ public:
+  LRemovePasswordDialog() : LRecordDialog(kRemovePasswordDialogInfo) {}
+};
