@@ -55,7 +55,7 @@ TEST_F(SplitWindowBook, StartsFromTheLiveTransaction) {
 }
 
 int g_destroyed = 0;
-int g_timerFired = 0;
+std::vector<int> g_timersFired;  // ids of the timers that fired
 
 // Counts its destruction; opens its native window.
 template <class Window>
@@ -71,7 +71,7 @@ class Counted : public Window {
 
 class CountedReport : public Counted<LReportViewWindow> {
  public:
-  void OnTimer(int) override { ++g_timerFired; }
+  void OnTimer(int id) override { g_timersFired.push_back(id); }
 };
 
 void RunEventsFor(int milliseconds) {
@@ -125,7 +125,7 @@ TEST(ApplicationWindows, DestroyedOnceThroughEachPartWithAVirtualDestructor) {
 }
 
 TEST(ApplicationWindows, ReportWindowTimersGoWithIt) {
-  g_timerFired = 0;
+  g_timersFired.clear();
   auto* report = new CountedReport;
   EXPECT_NE(report->titleFont.font, nullptr);
   report->SetTimer(1, 5);
@@ -135,14 +135,15 @@ TEST(ApplicationWindows, ReportWindowTimersGoWithIt) {
   part.reset();
   EXPECT_EQ(g_destroyed, 1);
   g_destroyed = 0;
-  RunEventsFor(80);
-  EXPECT_EQ(g_timerFired, 0);
-
-  // An armed timer of a window that stays fires.
+  // A window that stays arms a later timer; once it has fired, the removed
+  // ones would have fired before it.
   CountedReport kept;
-  kept.SetTimer(3, 5);
-  RunEventsFor(80);
-  EXPECT_EQ(g_timerFired, 1);
+  kept.SetTimer(3, 40);
+  QElapsedTimer clock;
+  clock.start();
+  while (g_timersFired.empty() && clock.elapsed() < 10000) QApplication::processEvents(QEventLoop::AllEvents, 10);
+  RunEventsFor(20);
+  EXPECT_EQ(g_timersFired, (std::vector<int>{3}));
 }
 
 // The import pages release their list's manager as they are destroyed.
