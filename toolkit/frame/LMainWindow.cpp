@@ -43,6 +43,18 @@ struct ShellMenuRow {
   uint32_t nShortcut;
 };
 
+// The application menu. Hide becomes minimise; Hide Others, Show All and
+// the Services menu have no meaning on this desktop and are left out.
+const ShellMenuRow kApplicationMenuRows[] = {
+    {kCmdAbout, "About Pursewell", 0},
+    {0, nullptr, 0},
+    {kCmdPreferences, "Settings...", 0x1002C},
+    {0, nullptr, 0},
+    {kCmdHide, "Hide Pursewell", 0x10048},
+    {0, nullptr, 0},
+    {kCmdQuit, "Quit Pursewell", 0x10051},
+};
+
 void AddShellRows(LPopupMenu* menu, const ShellMenuRow* rows, int count) {
   for (int i = 0; i < count; ++i) {
     if (rows[i].nCommand == 0)
@@ -482,6 +494,14 @@ void LMainWindow::BuildMainMenu(const LMenuTableRow* rows, int rowCount, const L
   holder.keyMap = keys;
   holder.keyCount = keyCount;
   if (rows && rowCount > 0) AddMenuTable(&holder, rows, rowCount, keys, keyCount);
+  // A key the program's table gives to its own item (Command-, for its
+  // Settings) leaves the application menu's item: one key, one item, or the
+  // key would reach neither.
+  for (const ShellMenuRow& row : kApplicationMenuRows) {
+    for (uint64_t i = 0; row.nShortcut && keys && i < keyCount; ++i)
+      if (keys[i].key.nKey == row.nShortcut && keys[i].nCommand != row.nCommand)
+        LCocoaMenuImpl::setItemShortcut(holder.menu, row.nCommand, LKey());
+  }
   // The shell's own Help menu replaces any of the table's.
   LCocoaMenuImpl::removeSubmenu(holder.menu, "Help");
   if (LNativeMenu help = LCocoaMenuImpl::helpMenu()) LCocoaMenuImpl::clearMenu(help);
@@ -502,20 +522,9 @@ void LMainWindow::ShowShareMenu() {
 void LMainWindow::BuildApplicationMenu() {
   CreateMainMenu(this);
   if (!HasMainMenu(this)) return;
-  // Hide becomes minimise; Hide Others, Show All and the Services menu have
-  // no meaning on this desktop and are left out.
-  static const ShellMenuRow kRows[] = {
-      {kCmdAbout, "About Pursewell", 0},
-      {0, nullptr, 0},
-      {kCmdPreferences, "Settings...", 0x1002C},
-      {0, nullptr, 0},
-      {kCmdHide, "Hide Pursewell", 0x10048},
-      {0, nullptr, 0},
-      {kCmdQuit, "Quit Pursewell", 0x10051},
-  };
   LPopupMenu menu;
   menu.Create(this, "Pursewell");
-  AddShellRows(&menu, kRows, static_cast<int>(std::size(kRows)));
+  AddShellRows(&menu, kApplicationMenuRows, static_cast<int>(std::size(kApplicationMenuRows)));
   GetMainMenuHolder().AddSubmenu(&menu, "Pursewell", false);
 }
 

@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -62,6 +65,16 @@ Step AnswerBox(std::string* text) {
   });
 }
 
+// How many items of the menu and its submenus have each shortcut.
+void CountShortcuts(QWidget* menu, std::map<std::string, int>* counts) {
+  for (QAction* item : menu->actions()) {
+    if (item->menu())
+      CountShortcuts(item->menu(), counts);
+    else if (!item->shortcut().isEmpty())
+      ++(*counts)[item->shortcut().toString().toStdString()];
+  }
+}
+
 // Every control of the selector row lies inside the window's view.
 void ExpectSelectorRowInside(MainDialog* main) {
   for (int id : {kIdAccountLabel, kIdAccountSelector, kIdPeriodLabel, kIdPeriodSelector, kIdStartDateLabel,
@@ -102,6 +115,11 @@ TEST(Program, FirstStartInstallsTheTemplateAndShowsTheMainWindow) {
               LCocoaMenuImpl::getItemTitle(LCocoaMenuImpl::helpMenu(), kCmdFirstHelpLink, title);
               EXPECT_STREQ(title, "Video Tutorials");
               EXPECT_EQ(main->items.Count(), static_cast<uint64_t>(kMainToolBarItemCount + 4));
+              // A key two items shared would reach neither.
+              std::map<std::string, int> shortcuts;
+              CountShortcuts(LCocoaMenuImpl::mainMenu(), &shortcuts);
+              EXPECT_EQ(shortcuts["Ctrl+,"], 1);
+              for (const auto& [key, count] : shortcuts) EXPECT_EQ(count, 1) << key;
               int width = 0, height = 0;
               main->GetClientSize(&width, &height);
               listWidthAt[0] = Control(main, kIdInvestmentList)->width();
