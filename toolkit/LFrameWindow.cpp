@@ -1,12 +1,14 @@
 // The frame window: running it at its saved placement in character cells,
 // its layout below the toolbar and above the status bar on every resize,
-// adding its toolbar without moving it, and its tear-down through its parts.
+// adding its toolbar part without moving it, and its tear-down through its
+// parts.
 #include "toolkit/LFrameWindow.h"
 
 #include <algorithm>
 
 #include "foundation/LPreferences.h"
 #include "toolkit/LKeyDialog.h"
+#include "toolkit/LMouseHandler.h"
 #include "toolkit/LScreenGeometry.h"
 #include "toolkit/cocoa/LCocoaToolkitServices.h"
 #include "toolkit/cocoa/LCocoaViewServices.h"
@@ -39,6 +41,7 @@ void LFrameWindow::Run(LNativeView parentView, const char* name, int width, int 
   nMinWidth = std::min(workWidth, columns(minWidth));
   nMinHeight = std::min(workHeight, rows(minHeight + 10));
   strName.Assign(name ? name : "");
+  SetName(strName.c_str());
   pResizeWindow = GetViewLWindow(hView);
   if (pResizeWindow) {
     SetResizableHandler(this);
@@ -46,6 +49,9 @@ void LFrameWindow::Run(LNativeView parentView, const char* name, int width, int 
   }
   RestoreWindowPlacement(strName.c_str(), cellWidth, cellHeight, nMinWidth, nMinHeight, false);
   LKeyHandler::Attach(this, hView);
+  // Mouse handlers attached to the window's view later take their events
+  // from an event monitor, before the controls get them.
+  SetFrameWindowMark(hView, true);
   RunModal(GetViewWindow(parentView), kPlacementNone);
 }
 
@@ -71,17 +77,22 @@ void LFrameWindow::OnDestroy() {
   SaveWindowPlacement(strName.c_str());
 }
 
-void LFrameWindow::PositionToolBar(const LToolBarItem* items, int count) {
-  if (!hWindow) {
-    CreateToolBarWithHelp(items, count);
+void LFrameWindow::PositionToolBar(LWindow* window, const ToolBarItem* table, int itemCount, const LAccelerator* keys,
+                                   uint64_t keyCount) {
+  LNativeWindow native = window ? window->hWindow : nullptr;
+  if (!native) {
+    CreateWithHelp(window, table, itemCount, keys, keyCount);
     return;
   }
-  LPointRect frame = GetNativeWindowFrame(hWindow);
-  CreateToolBarWithHelp(items, count);
-  SetNativeWindowFrame(hWindow, frame);
+  LPointRect frame = GetNativeWindowFrame(native);
+  CreateWithHelp(window, table, itemCount, keys, keyCount);
+  SetNativeWindowFrame(native, frame);
 }
 
-void LFrameWindow::CreateToolBarWithHelp(const LToolBarItem*, int) {}
+void LFrameWindow::Create(LWindow* window, const ToolBarItem* table, int itemCount, const LAccelerator* keys,
+                          uint64_t keyCount) {
+  PositionToolBar(window, table, itemCount, keys, keyCount);
+}
 
 void LFrameWindow::Relayout(int width, int height) {
   int x = 0, y = 0, w = width, h = height;
