@@ -28,6 +28,9 @@ class LEmbeddedWindow : public LDialog {
   void GetDocumentSize(int* width, int* height);
   // The document size of a scrolling window, else the size of its view.
   void SetClientSize(int width, int height);
+  // Enables or disables the scroll view of a scrolling window, else the
+  // window's own view, with everything in it.
+  void EnableWindow(bool enable);
 
   LWindow* pParent = nullptr;
   LScrollView scrollView;

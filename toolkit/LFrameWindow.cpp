@@ -1,6 +1,7 @@
 // The frame window: running it at its saved placement in character cells,
 // its layout below the toolbar and above the status bar on every resize,
-// adding its toolbar without moving it, and its tear-down through its parts.
+// adding its toolbar part without moving it, and its tear-down through its
+// parts.
 #include "toolkit/LFrameWindow.h"
 
 #include <algorithm>
@@ -39,6 +40,7 @@ void LFrameWindow::Run(LNativeView parentView, const char* name, int width, int 
   nMinWidth = std::min(workWidth, columns(minWidth));
   nMinHeight = std::min(workHeight, rows(minHeight + 10));
   strName.Assign(name ? name : "");
+  SetName(strName.c_str());
   pResizeWindow = GetViewLWindow(hView);
   if (pResizeWindow) {
     SetResizableHandler(this);
@@ -71,17 +73,22 @@ void LFrameWindow::OnDestroy() {
   SaveWindowPlacement(strName.c_str());
 }
 
-void LFrameWindow::PositionToolBar(const LToolBarItem* items, int count) {
-  if (!hWindow) {
-    CreateToolBarWithHelp(items, count);
+void LFrameWindow::PositionToolBar(LWindow* window, const ToolBarItem* table, int itemCount, const LAccelerator* keys,
+                                   uint64_t keyCount) {
+  LNativeWindow native = window ? window->hWindow : nullptr;
+  if (!native) {
+    CreateWithHelp(window, table, itemCount, keys, keyCount);
     return;
   }
-  LPointRect frame = GetNativeWindowFrame(hWindow);
-  CreateToolBarWithHelp(items, count);
-  SetNativeWindowFrame(hWindow, frame);
+  LPointRect frame = GetNativeWindowFrame(native);
+  CreateWithHelp(window, table, itemCount, keys, keyCount);
+  SetNativeWindowFrame(native, frame);
 }
 
-void LFrameWindow::CreateToolBarWithHelp(const LToolBarItem*, int) {}
+void LFrameWindow::Create(LWindow* window, const ToolBarItem* table, int itemCount, const LAccelerator* keys,
+                          uint64_t keyCount) {
+  PositionToolBar(window, table, itemCount, keys, keyCount);
+}
 
 void LFrameWindow::Relayout(int width, int height) {
   int x = 0, y = 0, w = width, h = height;

@@ -7,21 +7,25 @@
 #include "toolkit/LDialog.h"
 #include "toolkit/LKey.h"
 #include "toolkit/LResizable.h"
+#include "toolkit/frame/LStatusBar.h"
+#include "toolkit/frame/LToolBar.h"
 
-struct LToolBarItem;
-
-class LFrameWindow : public LDialog, public LResizable, public LKeyHandler {
+// The window carries its toolbar and status bar as parts: a list window
+// fills the toolbar from its table through the toolbar part's Create (which
+// keeps the window's frame) and makes the status bar with
+// LStatusBar::Create once its view exists.
+class LFrameWindow : public LDialog, public LResizable, public LKeyHandler, public LToolBar, public LStatusBar {
  public:
   LFrameWindow() = default;
-  // Tears down the toolbar and status bar, detaches the key handler, and
-  // closes a window that is still open.
+  // Detaches the key handler and closes a window that is still open; then
+  // the status bar and toolbar parts go, then the dialog.
   ~LFrameWindow() override;
 
   // Creates the window (width x height cells plus 10 rows, at least
   // minWidth x minHeight cells plus 10 rows, each cut to the work area of
   // the parent view's screen), restores its placement under the name and
-  // runs it modally over the window of the parent view. Nothing when the
-  // window is already open.
+  // runs it modally over the window of the parent view. The name is also
+  // the toolbar's. Nothing when the window is already open.
   void Run(LNativeView parentView, const char* name, int width, int height, int minWidth, int minHeight);
 
   // The frame window's help and support commands, then the window's.
@@ -34,9 +38,13 @@ class LFrameWindow : public LDialog, public LResizable, public LKeyHandler {
   // window closes.
   void OnDestroy() override;
 
-  // Adds the toolbar of the items (and the standard Help item) without
-  // changing the window's frame.
-  virtual void PositionToolBar(const LToolBarItem* items, int count);
+  // Adds the toolbar of the items (and the standard Help item) to the
+  // window without changing its frame.
+  virtual void PositionToolBar(LWindow* window, const ToolBarItem* table, int itemCount, const LAccelerator* keys,
+                               uint64_t keyCount);
+  // The toolbar part's create operation: PositionToolBar.
+  void Create(LWindow* window, const ToolBarItem* table, int itemCount, const LAccelerator* keys,
+              uint64_t keyCount) override;
   // Lays the client area (below the toolbar, above the status bar) out.
   virtual void Relayout(int width, int height);
   // The client area: x = 0, y = the toolbar height, w x h less the status
@@ -48,8 +56,4 @@ class LFrameWindow : public LDialog, public LResizable, public LKeyHandler {
 
   // The placement's preference section and the toolbar's name; empty until Run.
   LString strName;
-
- protected:
-  // Creates the toolbar of the items; the toolbar part overrides it.
-  virtual void CreateToolBarWithHelp(const LToolBarItem* items, int count);
 };

@@ -81,7 +81,7 @@ void LProgressDialog::CreateWindow() {
   CreateStaticTextWithStyle(kIdProgressStatus2, "", &tail);
   MoveControl(kIdProgressStatus2, textX, top + line, textWidth, line);
   int barY = top + line + line + gap;
-  AddSubview(hView, NewProgressBarView(0, 0, 1, 1, kIdProgressBar));
+  CreateProgressBar(kIdProgressBar);
   MoveControl(kIdProgressBar, textX, barY, textWidth, std::max(Round(0.35 * H), static_cast<int>(6 * s)));
   if (extraLine) {
     CreateStaticTextWithStyle(kIdProgressExtraLine, "", &tail);
@@ -156,14 +156,33 @@ void LProgressDialog::SetStatusText(const char* text, int line) {
   if (LNativeView view = FindControlById(hView, id)) SetViewEnabled(view, true);
 }
 
-void LProgressDialog::SetProgress(double fraction) {
-  SetProgressBarViewValue(FindControlById(hView, kIdProgressBar), fraction * 100);
+void LProgressDialog::SetProgress(double fraction) { SetProgressValue(kIdProgressBar, fraction); }
+
+void LProgressDialog::BeginIndeterminate() { StartIndeterminate(); }
+
+void LProgressDialog::EndIndeterminate() { StopIndeterminate(); }
+
+void LProgressDialog::StartIndeterminate() { StartIndeterminateProgress(kIdProgressBar); }
+
+void LProgressDialog::StopIndeterminate() { StopIndeterminateProgress(kIdProgressBar); }
+
+void LProgressDialog::CloseAndDetachParent() {
+  EndModal();
+  parentWindow = nullptr;
 }
 
-void LProgressDialog::BeginIndeterminate() {
-  SetProgressBarViewIndeterminate(FindControlById(hView, kIdProgressBar), true);
+LProgressDialogWithParent::LProgressDialogWithParent(const char* messageText, LWindow* parent)
+    : LProgressDialog(messageText) {
+  parentWindow = parent;
 }
 
-void LProgressDialog::EndIndeterminate() {
-  SetProgressBarViewIndeterminate(FindControlById(hView, kIdProgressBar), false);
+LProgressDialogWithParent::~LProgressDialogWithParent() {
+  EndModal();
+  parentWindow = nullptr;
 }
+
+bool LProgressDialogWithParent::Show() {
+  return Show(IsWindowLive(parentWindow) ? parentWindow->hView : nullptr);
+}
+
+void LProgressDialogWithParent::Close() { CloseAndDetachParent(); }

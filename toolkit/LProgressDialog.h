@@ -48,6 +48,12 @@ class LProgressDialog : public LModalTaskContext, public LDialog {
   void SetProgress(double fraction) override;
   void BeginIndeterminate() override;
   void EndIndeterminate() override;
+  // Puts the progress bar (104) into, or out of, the animated mode; the
+  // task context's Begin/EndIndeterminate come here.
+  virtual void StartIndeterminate();
+  virtual void StopIndeterminate();
+  // EndModal, then the dialog forgets its parent window.
+  void CloseAndDetachParent();
 
   // Cancel, Escape and the close box only ask the operation to stop; the
   // window goes when the operation returns.
@@ -62,4 +68,24 @@ class LProgressDialog : public LModalTaskContext, public LDialog {
 
  private:
   bool attached = false;  // the window is a child window of parentWindow
+};
+
+// The progress dialog that application code shows around work it does
+// itself on the main thread (deleting a set of records, say): it shows over
+// the window given to it, the caller reports through the task context and
+// ends it with Close, and destroying it ends a run still going.
+class LProgressDialogWithParent : public LProgressDialog {
+ public:
+  LProgressDialogWithParent(const char* message, LWindow* parent);
+  // Ends the modal run (EndModal) and forgets the parent.
+  ~LProgressDialogWithParent() override;
+
+  using LProgressDialog::Show;
+  // Shows the window over the parent given at construction (over the modal
+  // window without one) and begins the session.
+  bool Show();
+  // Ends the run and removes the window: CloseAndDetachParent.
+  void Close() override;
+  // The caller does the work: nothing to run.
+  int RunTask() override { return 0; }
 };

@@ -26,6 +26,7 @@ struct LListFlags;
 struct LVColDynamicGlobal;
 class LVSelectedRowsIterator;
 struct LEditFlags;
+struct LPaintControlFlags;
 
 // Standard command ids, four-character codes.
 constexpr int kCmdOK = 0x6F6B2020;           // 'ok  '
@@ -487,6 +488,35 @@ class LWindow : public LMacWindow {
   void EnableControl(int id, bool enable);
   // Command links (LCommandLinkButton): a paint view owning its button.
   LNativeView CreateCommandLinkButton(int id, const char* heading, const char* note);
+
+  // Progress bars and tab views (LWindowTabsAndBars.cpp). Progress values
+  // are fractions (0 to 1). Tabs are numbered from 0; a missing tab view
+  // answers 0 for its tab count and its current tab, and an empty label.
+  LNativeView CreateProgressBar(int id);
+  // A bar 16 points high at (x, y) in points.
+  LNativeView AddProgressBar(int id, int x, int y, int width);
+  void SetProgressValue(int id, double fraction);
+  void StartIndeterminateProgress(int id);
+  void StopIndeterminateProgress(int id);
+  LNativeView AddTabView(int id, int x, int y, int width, int height);
+  void InsertTab(int id, const char* label, int index);
+  // Inserts the labels up to a null pointer at 0, 1, 2 ...
+  void InsertTabs(int id, const char* const* labels);
+  void RemoveTab(int id, int index);
+  void RemoveAllTabs(int id);
+  // An index at or past the end selects the last tab.
+  void SelectTab(int id, int index);
+  int GetCurrentTab(int id);
+  int GetTabCount(int id);
+  void GetTabLabel(int id, int index, char buffer[kShortTextSize]);
+  // The command sent after the user changed the tab.
+  void SetTabSelectedCommand(int id, int command);
+  // Paint views (toolkit/views/LWindowPaintControl.cpp) for paint controls
+  // to attach to: at the zero rectangle, or at (x, y, width, height) in
+  // points inside a scroll view with the id when the flags ask for scrollers
+  // (the paint view is then the scroll view's document, id -1).
+  LNativeView CreatePaintControl(int id);
+  LNativeView AddPaintControl(int id, int x, int y, int width, int height, const LPaintControlFlags* flags);
 
   // Bubble tips and tool tips (LWindowTips.cpp). Every operation does
   // nothing unless the window is live. Points are global pixels.

@@ -5,6 +5,7 @@
 
 #include "toolkit/LWindow.h"
 #include "toolkit/cocoa/LCocoaChoiceServices.h"
+#include "toolkit/cocoa/LCocoaTabServices.h"
 #include "toolkit/cocoa/LCocoaToolkitServices.h"
 #include "toolkit/cocoa/LCocoaViewServices.h"
 #include "toolkit/cocoa/LCommandRouting.h"
@@ -103,6 +104,8 @@ void LWindow::MoveControl(int id, int x, int y, int width, int height) {
   // Combo boxes, pull-down lists, level sliders and scroll bars have their
   // own margins.
   AdjustChoiceControlFrame(control, s, fCharHeightPixels, &x, &y, &width, &height);
+  // A tab view draws its tabs and pages inside margins of its own.
+  AdjustTabViewFrame(control, s, &x, &y, &width, &height);
   SetControlFrame(control, x, y, width, height);
 }
 

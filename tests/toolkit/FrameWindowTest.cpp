@@ -3,7 +3,6 @@
 // bar, keys through the key handler part, and every way such a window ends.
 #include <gtest/gtest.h>
 
-#include <QToolBar>
 #include <array>
 #include <functional>
 #include <memory>
@@ -52,14 +51,30 @@ class Logged : public Base {
   }
 };
 
+// A list window's toolbar table.
+const LToolBar::ToolBarItem kListTools[] = {
+    {0, 3001, 336, "New", "New", "Add an account"},
+    {0, 3002, 335, "Edit", "Edit", "Change the account"},
+};
+
 class TestFrame : public Logged<LFrameWindow> {
- protected:
-  // Stands in for the toolbar part: a native toolbar with a Help item.
-  void CreateToolBarWithHelp(const LToolBarItem*, int) override {
-    auto* bar = new QToolBar;
-    bar->addAction(QStringLiteral("Help"));
-    hWindow->setToolbar(bar);  // owned by the window
-    hWindow->setToolbarVisible(true);
+ public:
+  // The toolbar through the toolbar part's create operation, as list
+  // windows build it.
+  void AddToolBar() {
+    LToolBar* part = this;
+    part->Create(this, kListTools, 2, nullptr, 0);
+  }
+};
+
+// A frame window that makes its toolbar and status bar as it opens.
+class BarredFrame : public TestFrame {
+ public:
+  void OnInitDialog() override {
+    TestFrame::OnInitDialog();
+    AddToolBar();
+    LStatusBar::Create(hView);
+    SetText("Pursewell", 0);
   }
 };
 using TestResizable = Logged<LResizableDialog>;
@@ -157,8 +172,12 @@ TEST(FrameWindow, OpensAtItsPlacementAndLaysOutBelowItsToolbar) {
                           [&] {
                             opened = WindowRect(&frame);
                             ExpectPlacement(opened, saved, &frame);
-                            AddStatusBar(&frame);
-                            frame.PositionToolBar(nullptr, 0);
+                            frame.CreateListViewWithDefaults(kIdList);
+                            for (const char* name : {"Checking", "Savings", "Credit card"})
+                              frame.AddListRow(kIdList, name, nullptr);
+                            frame.LStatusBar::Create(frame.hView);
+                            frame.SetText("3 accounts", 0);
+                            frame.AddToolBar();
                             afterToolbar = WindowRect(&frame);
                             toolbarHeight = GetToolbarHeight(frame.hView);
                             // Running it again while it is open does nothing.
@@ -176,12 +195,17 @@ TEST(FrameWindow, OpensAtItsPlacementAndLaysOutBelowItsToolbar) {
                   frame.hWindow->close();
                 })});
   EXPECT_TRUE(again);
-  // Adding the toolbar leaves the frame exactly as it was.
+  // Adding the toolbar leaves the frame exactly as it was. The toolbar is
+  // named after the window and ends with the standard Help item.
   EXPECT_EQ(afterToolbar, opened);
   EXPECT_GT(toolbarHeight, 0);
+  EXPECT_STREQ(frame.name, "FrameTest");
+  ASSERT_EQ(frame.items.Count(), 4u);
+  EXPECT_EQ(frame.items[0]->command, 3001);
+  EXPECT_EQ(frame.items[3]->command, kCmdHelp);
   ASSERT_FALSE(frame.layouts.empty());
   const Rect& last = frame.layouts.back();
-  const int statusHeight = static_cast<int>(20 * s + 0.5);
+  const int statusHeight = static_cast<int>(kStatusBarHeightPoints * s + 0.5);
   EXPECT_EQ(last[0], 0);
   EXPECT_EQ(last[1], toolbarHeight);
   EXPECT_EQ(last[2], client[2]);
@@ -199,7 +223,7 @@ TEST(FrameWindow, WithAToolbarNeverTallerThanTheWorkArea) {
   RunModalWith([&] { frame.Run(nullptr, "", 40, 10, 30, 1); return true; },
                {WhenShown(frame,
                           [&] {
-                            frame.PositionToolBar(nullptr, 0);
+                            frame.AddToolBar();
                             frame.hWindow->resize(frame.hWindow->width(), 5000);
                           }),
                 Do([&] {
@@ -418,6 +442,7 @@ TEST(WindowLifecycle, EveryClassEndsCleanlyEveryWay) {
   EndEachWay<TestKeyDialog>("key dialog");
   EndEachWay<TestResizable>("resizable dialog");
   EndEachWay<TestFrame>("frame window");
+  EndEachWay<BarredFrame>("frame window with its bars");
 }
 
 }  // namespace

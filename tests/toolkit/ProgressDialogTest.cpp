@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -134,6 +135,48 @@ TEST(ProgressDialog, ShowLetsTheCallerWork) {
   EXPECT_TRUE(dialog.Wait(1000));
   dialog.EndModal();
   EXPECT_EQ(dialog.hView, nullptr);
+}
+
+// Work the caller does itself under a dialog that knows its parent: the bar
+// follows the reports, Close ends the run and forgets the parent, and a
+// dialog dropped while it runs leaves no window and no modal section.
+TEST(ProgressDialog, WithParentClosesAndDetachesItsParent) {
+  auto parent = MakeShownWindow();
+  {
+    LProgressDialogWithParent dialog("Deleting Transactions", parent.get());
+    EXPECT_EQ(dialog.RunTask(), 0);
+    ASSERT_TRUE(dialog.Show());
+    EXPECT_EQ(dialog.parentWindow, parent.get());
+    EXPECT_TRUE(dialog.bSession);
+    auto* bar = qobject_cast<QProgressBar*>(Control(&dialog, kIdProgressBar));
+    ASSERT_NE(bar, nullptr);
+    dialog.SetStatusText("Deleting 12 transactions", 0);
+    dialog.SetProgress(0.25);
+    EXPECT_EQ(bar->value(), 25);
+    dialog.StartIndeterminate();
+    EXPECT_EQ(bar->maximum(), 0);
+    dialog.SetProgress(0.5);  // kept while the bar is animated
+    dialog.StopIndeterminate();
+    EXPECT_EQ(bar->maximum(), 100);
+    EXPECT_EQ(bar->value(), 50);
+    EXPECT_FALSE(SaveScreenshot(&dialog, "progress-with-parent").empty());
+    dialog.Close();
+    EXPECT_EQ(dialog.hView, nullptr);
+    EXPECT_EQ(dialog.parentWindow, nullptr);
+    EXPECT_FALSE(dialog.bSession);
+    dialog.Close();  // again: nothing left to end
+  }
+  QPointer<QWidget> droppedWindow;
+  {
+    LProgressDialogWithParent dropped("Deleting Payees", parent.get());
+    ASSERT_TRUE(dropped.Show());
+    droppedWindow = reinterpret_cast<QWidget*>(dropped.hWindow);
+    EXPECT_FALSE(dropped.Wait(1));
+  }
+  ProcessEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(!droppedWindow || !droppedWindow->isVisible());
+  EXPECT_TRUE(parent->IsLive());
 }
 
 }  // namespace

@@ -159,10 +159,7 @@ class CountingPage : public LProgressWizardPage {
       MoveControl(id, 0, (id - 13602) * LayoutRound(1.3 * fCharHeightPixels), LayoutRound(40 * fCharWidthPixels),
                   LayoutRound(1.23 * fCharHeightPixels));
     }
-    auto* bar = new QProgressBar(hView);
-    SetViewTag(bar, 13605);
-    bar->setGeometry(0, 80, 200, 20);
-    bar->show();
+    AddProgressBar(13605, 0, 80, 200);
     LProgressWizardPage::OnInitDialog();
   }
   void RunTask() override {

@@ -10,13 +10,30 @@ class LWindow;
 class QStackedWidget;
 class QTabBar;
 
+// One tab's page holder: the page view given with the tab fills it. A page
+// view is associated with its item (kAssocTabItemKey).
+class LCocoaTabViewItemImpl : public QWidget {
+ public:
+  LCocoaTabViewItemImpl();
+  // The page view shown in the item; null for a tab added without one.
+  QWidget* pageView() const;
+};
+
+// The margins (points) between a tab view's frame and the box it draws.
+constexpr int kTabViewMarginLeft = 7;
+constexpr int kTabViewMarginTop = 6;
+constexpr int kTabViewMarginRight = 7;
+constexpr int kTabViewMarginBottom = 10;
+
 class LCocoaTabViewImpl : public QWidget {
  public:
   LCocoaTabViewImpl(const QRect& rect, int id, LWindow* window);
 
   // Appends (inserts) a tab labelled with the UTF-8 text (none for null),
   // with an empty page or with the page view, which leaves its superview and
-  // is shown only while its tab is selected.
+  // is shown only while its tab is selected. The tabs and pages are drawn
+  // inside the view's frame by the margins above, which MoveControl adds
+  // around a tab view.
   void addTab(const char* label);
   void insertTab(const char* label, int index);
   void addTab(const char* label, QWidget* page);
@@ -35,7 +52,8 @@ class LCocoaTabViewImpl : public QWidget {
   void setSelectingCmd(int command) { iSelectingCmd = command; }
   int selectedCmd() const { return iSelectedCmd; }
   void setSelectedCmd(int command) { iSelectedCmd = command; }
-  QWidget* pageAt(int index) const;
+  // The item of tab index; null when there is none.
+  LCocoaTabViewItemImpl* pageAt(int index) const;
   LWindow* llibWindow() const { return pWindow; }
 
  private:
@@ -53,12 +71,18 @@ class LCocoaTabViewImpl : public QWidget {
 class LCocoaProgressBarImpl : public QProgressBar {
  public:
   explicit LCocoaProgressBarImpl(const QRect& rect);
-  // Animated (no known end) or determinate again.
+  // Animated (no known end) or determinate again, showing the last value.
   void enableIndeterminate(bool flag);
-  // 0 to 100.
+  bool isIndeterminate() const { return bIndeterminate; }
+  // 0 to 100, rounded to a whole percent; kept while the bar is animated.
   void setDoubleValue(double value);
+  double doubleValue() const { return fValue; }
   bool isFlipped() const { return true; }
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
+
+ private:
+  bool bIndeterminate = false;
+  double fValue = 0;  // the determinate value, 0 to 100
 };

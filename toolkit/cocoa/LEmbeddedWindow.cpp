@@ -100,6 +100,10 @@ void LEmbeddedWindow::SetClientSize(int width, int height) {
   hView->resize(static_cast<int>(width / s), static_cast<int>(height / s));
 }
 
+void LEmbeddedWindow::EnableWindow(bool enable) {
+  EnableView((bScrollH || bScrollV) && scrollView.hScrollView ? scrollView.hScrollView : hView, enable);
+}
+
 void LEmbeddedWindow::OnLayout(int x, int y, int w, int h) {
   if (!layoutRoot.HasRows()) return;
   int visibleW = w, visibleH = h;

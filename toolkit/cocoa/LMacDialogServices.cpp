@@ -5,13 +5,13 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QPixmap>
-#include <QProgressBar>
 #include <algorithm>
 #include <memory>
 
 #include "toolkit/LScreenGeometry.h"
 #include "toolkit/cocoa/LCocoaDialogServices.h"
 #include "toolkit/cocoa/LCocoaString.h"
+#include "toolkit/cocoa/LCocoaTabViewImpl.h"
 #include "toolkit/cocoa/LCocoaToolkitServices.h"
 #include "toolkit/cocoa/LCocoaTooltipImpl.h"
 #include "toolkit/cocoa/LCocoaViewServices.h"
@@ -19,27 +19,17 @@
 #include "toolkit/views/LGuiImage.h"
 
 LNativeView NewProgressBarView(int x, int y, int width, int height, int id) {
-  auto* bar = new QProgressBar();
-  bar->setRange(0, 100);
-  bar->setValue(0);
-  bar->setTextVisible(false);
-  bar->setGeometry(x, y, width, height);
+  auto* bar = new LCocoaProgressBarImpl(QRect(x, y, width, height));
   SetViewTag(bar, id);
   return bar;
 }
 
 void SetProgressBarViewValue(LNativeView view, double percent) {
-  auto* bar = qobject_cast<QProgressBar*>(view);
-  if (!bar) return;
-  if (bar->maximum() == 0) bar->setRange(0, 100);
-  bar->setValue(static_cast<int>(std::clamp(percent, 0.0, 100.0) + 0.5));
+  if (auto* bar = dynamic_cast<LCocoaProgressBarImpl*>(view)) bar->setDoubleValue(percent);
 }
 
 void SetProgressBarViewIndeterminate(LNativeView view, bool indeterminate) {
-  auto* bar = qobject_cast<QProgressBar*>(view);
-  if (!bar) return;
-  // A range of 0 to 0 is the animated bar.
-  bar->setRange(0, indeterminate ? 0 : 100);
+  if (auto* bar = dynamic_cast<LCocoaProgressBarImpl*>(view)) bar->enableIndeterminate(indeterminate);
 }
 
 LNativeView NewImageView(int x, int y, int width, int height, int id, int resourceId) {

@@ -53,10 +53,6 @@ LNativeView NewWizardPageView(LWizardPage* page, const char* title, const char* 
 void PlaceWizardPageHeader(LNativeView pageView, double titleX, double titleY, double subtitleX,
                            double subtitleY, double height);
 
-// Progress bars: the fraction done (0 to 1, shown as percent), and the
-// animated mode without a known end.
-void SetProgressViewFraction(LNativeView view, double fraction);
-void SetProgressViewIndeterminate(LNativeView view, bool indeterminate);
 // The wizard page of tab i of a wizard's tab view; null when none.
 LWizardPage* GetWizardTabViewPage(LNativeView tabView, int index);
 

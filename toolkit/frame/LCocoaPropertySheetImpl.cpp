@@ -4,7 +4,6 @@
 // header labels.
 #include "toolkit/frame/LCocoaPropertySheetImpl.h"
 
-#include <QProgressBar>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -210,22 +209,6 @@ void PlaceWizardPageHeader(LNativeView pageView, double titleX, double titleY, d
 LWizardPage* GetWizardTabViewPage(LNativeView tabView, int index) {
   auto* tabs = dynamic_cast<LWizardTabViewImpl*>(tabView);
   return tabs ? tabs->getPageOfIndex(index) : nullptr;
-}
-
-void SetProgressViewFraction(LNativeView view, double fraction) {
-  if (auto* bar = dynamic_cast<QProgressBar*>(view)) {
-    bar->setRange(0, 100);
-    bar->setValue(static_cast<int>(std::lround(std::clamp(fraction, 0.0, 1.0) * 100)));
-  }
-}
-
-void SetProgressViewIndeterminate(LNativeView view, bool indeterminate) {
-  if (auto* bar = dynamic_cast<QProgressBar*>(view)) {
-    if (indeterminate)
-      bar->setRange(0, 0);
-    else
-      bar->setRange(0, 100);
-  }
 }
 
 namespace {

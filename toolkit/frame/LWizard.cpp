@@ -459,17 +459,11 @@ void LProgressWizardPage::SetStatusText(const char* text, int line) {
   EnableControlOf(this, id, true);
 }
 
-void LProgressWizardPage::SetProgress(double fraction) {
-  SetProgressViewFraction(FindControlById(hView, nProgressBar), fraction);
-}
+void LProgressWizardPage::SetProgress(double fraction) { SetProgressValue(nProgressBar, fraction); }
 
-void LProgressWizardPage::StartIndeterminateProgress() {
-  SetProgressViewIndeterminate(FindControlById(hView, nProgressBar), true);
-}
+void LProgressWizardPage::StartIndeterminateProgress() { LWindow::StartIndeterminateProgress(nProgressBar); }
 
-void LProgressWizardPage::StopIndeterminateProgress() {
-  SetProgressViewIndeterminate(FindControlById(hView, nProgressBar), false);
-}
+void LProgressWizardPage::StopIndeterminateProgress() { LWindow::StopIndeterminateProgress(nProgressBar); }
 
 void LProgressWizardPage::OnTimer(int id) {
   if (id == kProgressWizardTimer) RunTask();

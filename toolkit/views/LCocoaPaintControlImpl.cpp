@@ -10,6 +10,7 @@
 #include "toolkit/cocoa/LCocoaMouseCaptureImpl.h"
 #include "toolkit/cocoa/LCocoaView.h"
 #include "toolkit/cocoa/LCocoaScrollView.h"
+#include "toolkit/cocoa/LCocoaViewServices.h"
 #include "toolkit/views/LCocoaPaintServices.h"
 #include "toolkit/views/LPaintControl.h"
 
@@ -91,6 +92,23 @@ QWidget* NewPaintControlView(LWindow* window, int x, int y, int width, int heigh
 }
 
 bool IsPaintControlView(QWidget* view) { return dynamic_cast<LCocoaPaintControlImpl*>(view) != nullptr; }
+
+QWidget* NewScrolledPaintControlView(LWindow* window, double x, double y, double width, double height, int id,
+                                     bool horizontal, bool vertical) {
+  auto* scroll = new LCustomCocoaScrollView(QRect(0, 0, 1, 1), id);
+  SetViewFrame(scroll, x, y, width, height);
+  scroll->setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+  scroll->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+  // The visible part: the frame less its border (the scrollers come and go
+  // with the document's size).
+  QSize visible = scroll->size() - QSize(2 * scroll->frameWidth(), 2 * scroll->frameWidth());
+  scroll->setSubView(NewPaintControlView(window, 0, 0, visible.width(), visible.height(), -1));
+  return scroll;
+}
+
+void SetPaintViewIgnoresMouseEvents(QWidget* view, bool ignore) {
+  if (auto* paintView = dynamic_cast<LCocoaPaintControlImpl*>(view)) paintView->setIgnoresMouseEvents(ignore);
+}
 
 bool PaintViewIgnoresMouseEvents(QWidget* view) {
   auto* paintView = dynamic_cast<LCocoaPaintControlImpl*>(view);

@@ -10,6 +10,12 @@ class LMouseHandler;
 // A paint view (LCocoaPaintControlImpl) with the control id.
 LNativeView NewPaintControlView(LWindow* window, int x, int y, int width, int height, int id);
 bool IsPaintControlView(LNativeView view);
+// A scroll view (LCustomCocoaScrollView) with the id and the scrollers asked
+// for, whose document is a paint view of id -1 as large as its visible part.
+LNativeView NewScrolledPaintControlView(LWindow* window, double x, double y, double width, double height, int id,
+                                        bool horizontal, bool vertical);
+// The paint view keeps its control's mouse handler away (set before Attach).
+void SetPaintViewIgnoresMouseEvents(LNativeView view, bool ignore);
 bool PaintViewIgnoresMouseEvents(LNativeView view);
 // Marks the rectangle (points) of the view for drawing.
 void InvalidatePaintViewRect(LNativeView view, double x, double y, double width, double height);

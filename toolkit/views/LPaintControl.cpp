@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "toolkit/LTimerOwner.h"
 #include "toolkit/LWindow.h"
 #include "toolkit/cocoa/LCocoaViewServices.h"
 #include "toolkit/views/LCocoaPaintServices.h"
@@ -60,6 +61,10 @@ void LPaintControl::AttachToView(LWindow* window, LNativeView view) {
 
 void LPaintControl::Detach() {
   if (!hView) return;
+  // A control that keeps timers has them tied to its view: they go with it,
+  // before anything they would use. (While the control is being destroyed
+  // its timer part is already gone, or goes after it with its timers.)
+  if (auto* timers = dynamic_cast<LTimerOwner*>(this)) timers->KillAllTimers();
   if (HasMouseCapture(&mouseHandler)) ReleaseMouseCapture();
   mouseHandler.Detach();
   LNativeView paintView = PaintView();

@@ -13,6 +13,15 @@
 class LWindow;
 class LPaintControl;
 
+// How LWindow::AddPaintControl makes a paint control's view.
+struct LPaintControlFlags {
+  bool bHorizontalScroller = false;  // the view scrolls sideways (inside a scroll view)
+  bool bVerticalScroller = false;    // the view scrolls up and down
+  bool reserved[3] = {};             // not read
+  bool bLayerBacked = false;         // asks for a layer of its own; every view has one here
+  bool bIgnoreMouse = false;         // the view hands no mouse events to its control
+};
+
 // Forwards the view's mouse events to its control: drags (moves with the
 // button down) as drags, and moves only inside the control's pixel size
 // unless this handler holds the mouse capture.
