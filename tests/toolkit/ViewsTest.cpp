@@ -360,6 +360,21 @@ TEST(Views, EmbeddedScrolledPageSizesItsDocumentAndJoinsTheWindow) {
   EXPECT_FALSE(IsViewEnabled(page.hView));
   EnableView(window->hView, true);
   EXPECT_TRUE(IsViewEnabled(page.hView));
+  // An embedded window disables its scroll view when it scrolls; the
+  // window's own view otherwise.
+  page.EnableWindow(false);
+  EXPECT_FALSE(IsViewEnabled(page.scrollView.hScrollView));
+  EXPECT_FALSE(IsViewEnabled(page.hView));
+  page.EnableWindow(true);
+  EXPECT_TRUE(IsViewEnabled(page.hView));
+  Page still(1);
+  still.bScrollV = false;
+  still.CreateAndInit(window.get());
+  ASSERT_EQ(still.scrollView.hScrollView, nullptr);
+  still.EnableWindow(false);
+  EXPECT_FALSE(IsViewEnabled(still.hView));
+  EXPECT_TRUE(IsViewEnabled(page.hView));
+  still.Destroy();
   small.Destroy();
 }
 
