@@ -8,6 +8,7 @@
 
 #include "foundation/LPreferences.h"
 #include "toolkit/LKeyDialog.h"
+#include "toolkit/LMouseHandler.h"
 #include "toolkit/LScreenGeometry.h"
 #include "toolkit/cocoa/LCocoaToolkitServices.h"
 #include "toolkit/cocoa/LCocoaViewServices.h"
@@ -48,6 +49,9 @@ void LFrameWindow::Run(LNativeView parentView, const char* name, int width, int 
   }
   RestoreWindowPlacement(strName.c_str(), cellWidth, cellHeight, nMinWidth, nMinHeight, false);
   LKeyHandler::Attach(this, hView);
+  // Mouse handlers attached to the window's view later take their events
+  // from an event monitor, before the controls get them.
+  SetFrameWindowMark(hView, true);
   RunModal(GetViewWindow(parentView), kPlacementNone);
 }
 

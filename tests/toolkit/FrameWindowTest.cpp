@@ -14,6 +14,7 @@
 #include "tests/toolkit/TestWindows.h"
 #include "toolkit/LFrameWindow.h"
 #include "toolkit/LKeyDialog.h"
+#include "toolkit/LMouseHandler.h"
 #include "toolkit/LScreenGeometry.h"
 #include "toolkit/cocoa/LCocoaToolkitServices.h"
 #include "toolkit/cocoa/LCocoaWindowImpl.h"
@@ -166,7 +167,7 @@ TEST(FrameWindow, OpensAtItsPlacementAndLaysOutBelowItsToolbar) {
   TestFrame frame;
   Rect opened{}, afterToolbar{}, resized{}, client{};
   int toolbarHeight = 0, clientHeight = 0, statusTop = 0;
-  bool again = false;
+  bool again = false, monitored = false;
   RunModalWith([&] { frame.Run(nullptr, "FrameTest", 40, 20, 30, 1); return true; },
                {WhenShown(frame,
                           [&] {
@@ -180,6 +181,12 @@ TEST(FrameWindow, OpensAtItsPlacementAndLaysOutBelowItsToolbar) {
                             frame.AddToolBar();
                             afterToolbar = WindowRect(&frame);
                             toolbarHeight = GetToolbarHeight(frame.hView);
+                            // A mouse handler of the window's view watches
+                            // through an event monitor.
+                            LMouseHandler watcher;
+                            watcher.Attach(&frame);
+                            monitored = watcher.eventMonitor != nullptr;
+                            watcher.Detach();
                             // Running it again while it is open does nothing.
                             frame.Run(nullptr, "FrameTest", 10, 10, 10, 10);
                             again = true;
@@ -195,6 +202,7 @@ TEST(FrameWindow, OpensAtItsPlacementAndLaysOutBelowItsToolbar) {
                   frame.hWindow->close();
                 })});
   EXPECT_TRUE(again);
+  EXPECT_TRUE(monitored);
   // Adding the toolbar leaves the frame exactly as it was. The toolbar is
   // named after the window and ends with the standard Help item.
   EXPECT_EQ(afterToolbar, opened);
