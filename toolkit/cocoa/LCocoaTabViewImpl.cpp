@@ -20,11 +20,6 @@ LCocoaTabViewItemImpl::LCocoaTabViewItemImpl() : QWidget(nullptr) {
   layout->setSpacing(0);
 }
 
-QWidget* LCocoaTabViewItemImpl::pageView() const {
-  QLayoutItem* item = layout()->itemAt(0);
-  return item ? item->widget() : nullptr;
-}
-
 LCocoaTabViewImpl::LCocoaTabViewImpl(const QRect& rect, int id, LWindow* window)
     : QWidget(nullptr), pWindow(window), tabBar(new QTabBar), pages(new QStackedWidget) {
   setGeometry(rect);

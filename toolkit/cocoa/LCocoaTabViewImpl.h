@@ -15,8 +15,6 @@ class QTabBar;
 class LCocoaTabViewItemImpl : public QWidget {
  public:
   LCocoaTabViewItemImpl();
-  // The page view shown in the item; null for a tab added without one.
-  QWidget* pageView() const;
 };
 
 // The margins (points) between a tab view's frame and the box it draws.
