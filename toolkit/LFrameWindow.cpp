@@ -56,6 +56,10 @@ void LFrameWindow::Run(LNativeView parentView, const char* name, int width, int 
 }
 
 void LFrameWindow::OnCommand(int command, int extraDetail) {
+  if (command == kCmdFrameClose) {
+    EndDialog(kCmdCancel);
+    return;
+  }
   // The help and support commands come with the product services; the
   // window's own handler takes the rest.
   LDialog::OnCommand(command, extraDetail);

@@ -10,6 +10,9 @@
 #include "toolkit/frame/LStatusBar.h"
 #include "toolkit/frame/LToolBar.h"
 
+// The close button of frame windows' toolbars: ends the window with 'not!'.
+constexpr int kCmdFrameClose = 801;
+
 // The window carries its toolbar and status bar as parts: a list window
 // fills the toolbar from its table through the toolbar part's Create (which
 // keeps the window's frame) and makes the status bar with
@@ -28,7 +31,8 @@ class LFrameWindow : public LDialog, public LResizable, public LKeyHandler, publ
   // the toolbar's. Nothing when the window is already open.
   void Run(LNativeView parentView, const char* name, int width, int height, int minWidth, int minHeight);
 
-  // The frame window's help and support commands, then the window's.
+  // The close button, the frame window's help and support commands, then
+  // the window's.
   void OnCommand(int command, int extraDetail) override;
   // Saves the placement with the plain window height.
   void SaveWindowPlacement(const char* sectionName) override;

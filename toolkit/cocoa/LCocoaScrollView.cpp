@@ -206,9 +206,22 @@ void LScrollView::SetDocumentSize(int width, int height) {
   LCustomCocoaScrollView* scroll = ScrollOf(this);
   if (!scroll || !hDocumentView || !pWindow) return;
   double s = pWindow->GetBackingScaleFactor();
-  QSize content = scroll->viewport()->size();
-  hDocumentView->resize(std::max(static_cast<int>(width / s), content.width()),
-                        std::max(static_cast<int>(height / s), content.height()));
+  const QSize document(static_cast<int>(width / s), static_cast<int>(height / s));
+  // The visible part as it will be with the scrollers this document needs
+  // (the scroll view shows or hides them only later): a document narrower
+  // than the view is not made wider than the room beside its vertical
+  // scroller, so it gets no horizontal one.
+  const QSize full = scroll->maximumViewportSize();
+  const int bar = scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll);
+  auto needed = [](Qt::ScrollBarPolicy policy, int length, int room) {
+    return policy == Qt::ScrollBarAlwaysOn || (policy == Qt::ScrollBarAsNeeded && length > room);
+  };
+  bool vertical = needed(scroll->verticalScrollBarPolicy(), document.height(), full.height());
+  const bool horizontal =
+      needed(scroll->horizontalScrollBarPolicy(), document.width(), full.width() - (vertical ? bar : 0));
+  if (horizontal && !vertical) vertical = needed(scroll->verticalScrollBarPolicy(), document.height(), full.height() - bar);
+  const QSize content(full.width() - (vertical ? bar : 0), full.height() - (horizontal ? bar : 0));
+  hDocumentView->resize(std::max(document.width(), content.width()), std::max(document.height(), content.height()));
   hDocumentView->update();
   scroll->update();
 }

@@ -177,11 +177,15 @@ bool RunPrintPanel(LPrintTarget* target, LNativeView owner, LPrintJob* job, LPri
   return painter.end();
 }
 
-bool PrintDocument(LNativeView owner, LPrintSetup* setup, LPrintJob* job) {
-  LPrintTarget target;
+void SetPrintFont(LPrintTarget* target) {
   LGuiFont font;
   font.InitWithWeight(static_cast<int>(11 / GetFontHeightScale()), 400, 0, false, false,
                       "Helvetica", false);
-  target.paintContext.SetFont(font);
+  target->paintContext.SetFont(font);
+}
+
+bool PrintDocument(LNativeView owner, LPrintSetup* setup, LPrintJob* job) {
+  LPrintTarget target;
+  SetPrintFont(&target);
   return RunPrintPanel(&target, owner, job, setup);
 }

@@ -51,6 +51,10 @@ int GetPaperKind(int paperIndex) {
   return IsValidPaperIndex(paperIndex) ? kFormats[paperIndex].kind : 0;
 }
 
+bool IsLandscapePaperIndex(int paperIndex) {
+  return IsValidPaperIndex(paperIndex) && kFormats[paperIndex].landscape;
+}
+
 void GetPaperSizeDevice(int paperIndex, int* width, int* height) {
   double mmWidth = 0, mmHeight = 0;
   if (!GetPaperSizeMM(paperIndex, &mmWidth, &mmHeight)) {

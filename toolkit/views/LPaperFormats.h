@@ -22,6 +22,9 @@ int GetPaperResolution(int paperIndex);
 // The format's paper kind (a row of the paper-size table); 0 when invalid.
 int GetPaperKind(int paperIndex);
 
+// Whether the format turns its paper sideways; false when invalid.
+bool IsLandscapePaperIndex(int paperIndex);
+
 // The page in device units of the format's resolution: each dimension is
 // mm / 25.4 x dpi rounded half away from zero. 0 x 0 when invalid.
 void GetPaperSizeDevice(int paperIndex, int* width, int* height);

@@ -73,6 +73,8 @@ class LPrintTarget : public LPaintTarget {
   QPainter* sessionPainter = nullptr;
 };
 
+// Gives the target's context the font printed text starts with.
+void SetPrintFont(LPrintTarget* target);
 // Runs the print dialog and, once confirmed, prints the job; true when the
 // document was printed.
 bool PrintDocument(LNativeView owner, LPrintSetup* setup, LPrintJob* job);

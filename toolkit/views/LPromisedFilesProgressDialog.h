@@ -1,0 +1,17 @@
+// The progress window shown while files another program promised are
+// collected from the paste folder and moved on to the chosen folder.
+#pragma once
+#include "toolkit/LProgressDialog.h"
+#include "toolkit/views/LDragFlavors.h"
+
+class LPromisedFilesProgressDialog : public LProgressDialog {
+ public:
+  // The data stays the caller's and must outlive Run.
+  explicit LPromisedFilesProgressDialog(LPromisedFilesData* data);
+
+  // Collects the files (CollectPromisedFiles) and keeps its answer.
+  int RunTask() override;
+
+  LPromisedFilesData* pData;  // the files to collect; not owned
+  int nResult = 2;            // CollectPromisedFiles' answer; 2 until it has run
+};
