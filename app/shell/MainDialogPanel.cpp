@@ -165,7 +165,7 @@ void MainDialog::SelectAccountFromPanel(int command) {
                        : -1;
   if (item >= 0) SelectPullDownItem(kIdAccountSelector, item);
   OnAccountChanged();
-  Attach(this, nListID);
+  LAmountListViewSorter::Attach(this, nListID);
 }
 
 void MainDialog::RefreshAccountsPanel() {

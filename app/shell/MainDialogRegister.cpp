@@ -189,7 +189,7 @@ void MainDialog::FillRegister() {
   LTransactionsTable transactions(profile.pStore);
 
   DeleteAllListRows(kIdRegister);
-  Attach(this, kIdRegister);
+  LAmountListViewSorter::Attach(this, kIdRegister);
   // The register has no money columns for the sorter: its columns 4 to 7
   // are not the investment list's, whose fill registered them.
   lstAmountColumns.RemoveAll();
@@ -271,7 +271,7 @@ void MainDialog::FillInvestmentList() {
   char from[kShortTextSize], to[kShortTextSize];
   PeriodTexts(this, from, to);
   DeleteAllListRows(kIdInvestmentList);
-  Attach(this, kIdInvestmentList);
+  LAmountListViewSorter::Attach(this, kIdInvestmentList);
   LSecuritiesTable securities(profile.pStore);
   std::unordered_map<int64_t, std::string> securityNames;
   int64_t running = 0;

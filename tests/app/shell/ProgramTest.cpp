@@ -109,7 +109,7 @@ TEST(Program, FirstStartInstallsTheTemplateAndShowsTheMainWindow) {
               labelX = Control(main, kIdAccountLabel)->x();
               main->ResizeWindow(width + static_cast<int>(200 * Scale()), height, false);
             }),
-       When([&] { return Control(g_pAppDelegate->pMainDialog, kIdInvestmentList)->width() != listWidthAt[0]; },
+       When([&] { return Control(g_pAppDelegate->pMainDialog, kIdRegister)->width() != listWidthAt[0]; },
             [&] {
          MainDialog* main = g_pAppDelegate->pMainDialog;
          listWidthAt[1] = Control(main, kIdRegister)->width();

@@ -445,15 +445,19 @@ TEST_F(RegisterTest, PanelItemsOfAccountKeysOf1000AndMoreSelectTheirAccount) {
 }
 
 std::string gOpenedTopic;
-void RememberTopic(const char* topic) { gOpenedTopic += std::string(topic) + ";"; }
+bool RememberTopic(char out[kShortTextSize], const char* topic) {
+  gOpenedTopic += std::string(topic) + ";";
+  out[0] = '\0';  // no page is opened
+  return false;
+}
 
 TEST_F(RegisterTest, HelpLinksOpenTheirTopicAndOtherIdsDoNothingHere) {
   TestMainDialog* main = Open();
-  auto saved = GetMainWindowServices().openHelpTopic;
-  GetMainWindowServices().openHelpTopic = RememberTopic;
+  auto saved = GetMainWindowServices().makeWebPageURL;
+  GetMainWindowServices().makeWebPageURL = RememberTopic;
   gOpenedTopic.clear();
   for (int command : {9021, 9022, 9039, 2080}) main->SendCommand(command);
-  GetMainWindowServices().openHelpTopic = saved;
+  GetMainWindowServices().makeWebPageURL = saved;
   EXPECT_EQ(gOpenedTopic, "+personalfinance/tutorial;");
 }
 
