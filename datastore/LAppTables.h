@@ -219,6 +219,10 @@ class LTransactionsTable : public LAppTable {
   // an account; nothing without a batch.
   void AddPendingBalanceUpdate(int account, const char* date);
 
+  // The number of live transactions of the whole book; -1 when the count
+  // could not be read.
+  int CountLive();
+
  private:
   // Rebuilds the account's monthly balances from the date, or records it in
   // the open batch; false when the rebuild failed.
@@ -361,6 +365,10 @@ class LScheduledTransactionsTable : public LScheduleTable {
  public:
   explicit LScheduledTransactionsTable(LDataStore* store)
       : LScheduleTable(store, "ScheduledTransactions") {}
+
+  // Whether a live schedule with reminders is due: its next date (at
+  // 00:00:00) is not after today and it has no end date before today.
+  bool HasDueReminders();
 
   // Sets the columns of the live schedule (amount with the sign the posted
   // transaction gets; dates "YYYY-MM-DD", the end date empty for none);

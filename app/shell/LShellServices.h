@@ -2,6 +2,7 @@
 // services): the program fills these in before it starts (program/), so the
 // shell's library links none of them. An empty entry is skipped.
 #pragma once
+#include "toolkit/LNativeHandles.h"
 
 class LProfile;
 
@@ -15,6 +16,20 @@ struct LShellServices {
   void (*postDueSchedules)(LProfile* profile) = nullptr;
   // The start-up check for an abnormal end of the last run.
   void (*checkAbnormalTermination)() = nullptr;
+
+  // ---- The prompts and sheets of online banking and options that the main
+  // window runs (null until the program has them: the commands then answer
+  // that they are not available yet) ----
+  // The one-line text prompt over the view: true on OK with the typed text
+  // in the buffer (260 bytes, holding the text offered).
+  bool (*runTextPrompt)(char text[], const char* title, LNativeView parent, const char* label,
+                        const char* helpTopic, const char* greyPrompt, const char* okTitle) = nullptr;
+  // The password prompt of the document over the view, starting with that
+  // many wrong tries: true when the right password was given.
+  bool (*runLogin)(LProfile* profile, LNativeView parent, int wrongTries) = nullptr;
+  // The Settings sheet of the document over the view: true when it was
+  // closed with OK.
+  bool (*runSettingsSheet)(LProfile* profile, LNativeView parent) = nullptr;
 };
 
 extern LShellServices g_shellServices;

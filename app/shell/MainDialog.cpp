@@ -20,8 +20,8 @@
 #include "toolkit/frame/LMainWindowServices.h"
 
 const LVColDynamicGlobal kRegisterColumns[] = {
-    {"", 0, 2, false},         {"R", 3, 2, false},        {"Date", 9, 0, false},     {"Number", 10, 0, false},
-    {"Payee", 12, 0, false},   {"Category", 13, 0, false}, {"Payment", 11, 1, false}, {"Deposit", 10, 1, false},
+    {"", 0, 2, false},         {"R", 3, 2, false},        {"Date", 11, 0, false},     {"Number", 10, 0, false},
+    {"Payee", 22, 0, false},   {"Category", 13, 0, false}, {"Payment", 11, 1, false}, {"Deposit", 10, 1, false},
     {"Balance", 10, 1, false}, {"Note", 17, 0, false},    {nullptr, -1, 4, false}};
 
 const LVColDynamicGlobal kInvestmentColumns[] = {
@@ -130,9 +130,6 @@ namespace {
 
 int Round(double x) { return static_cast<int>(x + 0.5); }
 
-// Timers of the main window.
-constexpr int kTimerFirstRun = 0;
-
 // The toolbar's account drop-down.
 constexpr int kCmdToolbarAccount = 3025;
 
@@ -144,7 +141,7 @@ constexpr int kCmdListSelection = 3019;
 
 }  // namespace
 
-MainDialog::MainDialog() : LListViewSorter(0) {
+MainDialog::MainDialog() : LAmountListViewSorter(0, &profile) {
   profile.OpenDatabase("Pursewell");
 }
 
@@ -223,14 +220,10 @@ void MainDialog::OnInitDialog() {
   SetListSelectionCommand(kIdInvestmentList, kCmdListSelection);
   ShowControl(kIdInvestmentList, true);
   nListID = kIdInvestmentList;
-  // 13. First run: the set-up timer; later runs: the start hints.
-  char firstRun[kShortTextSize];
-  GetCurrentUserProfileString("Settings", "FirstRun", "", firstRun);
-  if (!firstRun[0] || std::strcmp(firstRun, "0") == 0) SetTimer(kTimerFirstRun, 0);
+  // 13. The login, or the first data and the first-run timer or the hints.
   Relayout();
+  ShowFirstData();
 }
-
-void MainDialog::OnTimer(int) {}
 
 void MainDialog::OnDestroy() {
   explorerBar.SaveStateAndClose();

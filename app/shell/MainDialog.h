@@ -5,8 +5,15 @@
 // builds it (which opens the data file), has the shell create and show its
 // window, and deletes it at the end.
 #pragma once
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "app/shell/LAmountListViewSorter.h"
+#include "datastore/LAppTables.h"
 #include "datastore/LDocument.h"
 #include "foundation/LString.h"
+#include "toolkit/LKey.h"
 #include "toolkit/LListView.h"
 #include "toolkit/LTimerOwner.h"
 #include "toolkit/frame/LExplorerBar.h"
@@ -33,6 +40,13 @@ constexpr int kCmdAccountSelected = 3001;
 constexpr int kCmdPeriodDatesChanged = 3013;
 constexpr int kCmdPeriodSelected = 3014;
 constexpr int kCmdFirstHelpLink = 9021;
+// Side-panel account items send commands of this reserved range: the item
+// of index i sends kFirstPanelAccountCommand + i, and
+// MainDialog::arrPanelAccountKeys holds its account key.
+constexpr int kFirstPanelAccountCommand = 7001;
+constexpr int kLastPanelAccountCommand = 7999;
+// The answer of the commands whose windows are not in the program yet.
+extern const char kCommandNotAvailable[];
 
 // Extra links of the Help menu.
 struct LHelpLink {
@@ -50,6 +64,23 @@ struct LHelpLinks {
   int nCount = 0;
 };
 
+// The category names one fill of a list shows, each looked up once.
+struct LCategoryNameCache {
+  explicit LCategoryNameCache(LDataStore* store) : table(store) {}
+  LCategoriesTable table;
+  std::unordered_map<int, std::string> names;  // display name by category key
+};
+// The category's display name through the cache ("Not categorized" for 0,
+// empty for a category that is not live).
+void GetCachedCategoryName(LCategoryNameCache& cache, int key, char out[kShortTextSize]);
+
+// The Find tests of one record by its key against a search text: the
+// transaction's number, payee text and note (letter case ignored) and its
+// amount with or without the currency symbol; the investment's security
+// name and total cost.
+bool TransactionMatchesText(LProfile* profile, const char* key, const char* text);
+bool InvestmentMatchesText(LProfile* profile, const char* key, const char* text);
+
 // The static tables the window is built from.
 extern const LVColDynamicGlobal kRegisterColumns[];
 extern const LVColDynamicGlobal kInvestmentColumns[];
@@ -62,7 +93,7 @@ extern const LToolBar::ToolBarItem kMainToolBarItems[kMainToolBarItemCount];
 constexpr int kMainMenuRowCount = 39;
 extern const LMenuTableRow kMainMenuRows[kMainMenuRowCount];
 
-class MainDialog : public LMainWindow, public LListViewSorter, public LTimerOwner {
+class MainDialog : public LMainWindow, public LAmountListViewSorter, public LTimerOwner {
  public:
   MainDialog();
   ~MainDialog() override;
@@ -89,4 +120,102 @@ class MainDialog : public LMainWindow, public LListViewSorter, public LTimerOwne
   bool bOnlineAccess = false;            // online access of the selected account
   bool bShowSplits = false;              // the register shows one row per split line
   int nListID = kIdRegister;             // the visible transaction list
+
+  // ---- The register, the side panel and selectors, the command handler,
+  // the timers and login, and Find (MainDialogRegister.cpp,
+  // MainDialogPanel.cpp, MainDialogCommands.cpp, MainDialogTimers.cpp,
+  // MainDialogFind.cpp) ----
+  void OnCommand(int command, int extraDetail) override;
+  void OnUpdateControls() override;
+  // The main key table, then the standard shortcuts; true when the key
+  // became a command.
+  bool OnKeyDown(const LKey& key) override;
+  void ShowRegisterContextMenu();
+  void ShowAccountDropDownMenu();
+  void ShowTrayMenu() override;
+  // The Settings sheet ('pref' and 2001); RunSettingsSheet answers true
+  // when it was closed with OK.
+  void ShowSettings() override;
+  bool RunSettingsSheet();
+
+  // Shows the list that fits the selected account and fills it.
+  void RefreshTransactionList();
+  void FillRegister();
+  void FillInvestmentList();
+  // Tests on the selected register rows.
+  bool SelectionHasReconciled();
+  bool SelectionHasBalancingEntry();
+  bool SelectionHasVoided();
+  bool IsSelectedTransactionSplit();
+
+  void RefreshAccountSelector();
+  void SetCurrentAccount(int key);
+  void OnAccountChanged();
+  // A side-panel account item (kFirstPanelAccountCommand and up) was clicked.
+  void SelectAccountFromPanel(int command);
+  void RefreshAccountsPanel();
+  void UpdateLastReconciledText();
+  // Sets the date pickers from the period selector.
+  void ApplyPeriod();
+  // The side-panel command of the account, given one the first time; 0
+  // when the reserved range is full.
+  int PanelCommandOfAccount(int key);
+  // The account of a side-panel command; 0 when the command names none.
+  int AccountOfPanelCommand(int command);
+
+  // The end of OnInitDialog: the login timer when the data file holds a
+  // password; otherwise the first data, then the first-run timer or the
+  // start hints.
+  void ShowFirstData();
+  bool IsPasswordEnabled();
+  void ScheduleStartHints();
+  void RunLogin();
+  void RunFirstRunStart();
+  // Data commands wait for the login: true (and a message) while they must.
+  bool RefuseWhileLocked(int command);
+
+  void OnFind();
+  void FindTransaction();
+  void FindInvestment();
+  void OnFindNext();
+
+  // The account key of each side-panel account item: the item of index i
+  // sends kFirstPanelAccountCommand + i.
+  std::vector<int> arrPanelAccountKeys;
+  bool bLoginPending = false;  // a password guards the data and no login has succeeded yet
+  // ---- end of the register block ----
+  // ---- Operations of the data commands that other files bring; until
+  // they do, MainDialogPending.cpp answers them (each file that brings one
+  // takes its line from here and its stub from there) ----
+  void OnEdit();
+  void OnVoid();
+  void OnUnreconcile();
+  void OnToggleSplits();
+  void ScheduleTransaction();
+  void ScheduleInvestment();
+  void ShowScheduledTransactions();
+  void ShowScheduledInvestments();
+  void OnAddBankAccount();
+  void OnAddInvestmentAccount();
+  bool OnAccountInformation();
+  void OnViewAccounts();
+  void OnAddCategory();
+  void OnCategories();
+  void OnAddPayee();
+  void OnPayees();
+  void OnBudgets();
+  void OnSecurities();
+  void OnReconcileAccount();
+  void OnTransferFunds();
+  bool OnSplitTransactions();
+  void OnReportByCategory();
+  void OnReportByPayee();
+  void OnReportAccountActivity();
+  void OnAddTransaction();
+  void OnDelete();
+  void OnClearedChanged();
+  void OnBackUpData();
+  void OnRestoreData();
+  void RecalculateAccountBalances();
+  // ---- end of the pending operations ----
 };

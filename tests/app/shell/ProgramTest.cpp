@@ -95,9 +95,10 @@ TEST(Program, FirstStartInstallsTheTemplateAndShowsTheMainWindow) {
             [&] {
               MainDialog* main = g_pAppDelegate->pMainDialog;
               EXPECT_TRUE(main->IsDataFileOpen());
-              EXPECT_EQ(main->nListID, kIdInvestmentList);
-              EXPECT_TRUE(Control(main, kIdInvestmentList)->isVisible());
-              EXPECT_FALSE(Control(main, kIdRegister)->isVisible());
+              // The template's accounts are bank and card accounts: the register shows.
+              EXPECT_EQ(main->nListID, kIdRegister);
+              EXPECT_TRUE(Control(main, kIdRegister)->isVisible());
+              EXPECT_FALSE(Control(main, kIdInvestmentList)->isVisible());
               EXPECT_STREQ(main->statusBar.parts[0].szText, "Pursewell Personal Finance Software v 7.00");
               EXPECT_FALSE(SaveScreenshot(main, "main-window-empty").empty());
               ExpectSelectorRowInside(main);
@@ -122,14 +123,14 @@ TEST(Program, FirstStartInstallsTheTemplateAndShowsTheMainWindow) {
               for (const auto& [key, count] : shortcuts) EXPECT_EQ(count, 1) << key;
               int width = 0, height = 0;
               main->GetClientSize(&width, &height);
-              listWidthAt[0] = Control(main, kIdInvestmentList)->width();
+              listWidthAt[0] = Control(main, kIdRegister)->width();
               labelX = Control(main, kIdAccountLabel)->x();
               main->ResizeWindow(width + static_cast<int>(200 * Scale()), height, false);
             }),
-       When([&] { return Control(g_pAppDelegate->pMainDialog, kIdInvestmentList)->width() != listWidthAt[0]; },
+       When([&] { return Control(g_pAppDelegate->pMainDialog, kIdRegister)->width() != listWidthAt[0]; },
             [&] {
          MainDialog* main = g_pAppDelegate->pMainDialog;
-         listWidthAt[1] = Control(main, kIdInvestmentList)->width();
+         listWidthAt[1] = Control(main, kIdRegister)->width();
          // The selector row keeps its place; the list takes the new width.
          EXPECT_EQ(Control(main, kIdAccountLabel)->x(), labelX);
          ExpectSelectorRowInside(main);

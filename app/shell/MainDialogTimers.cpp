@@ -1,0 +1,114 @@
+// The main window's start-up work that waits for the event loop
+// (MainDialog.h): the login when the data file holds a password, the
+// first-run setup, and the hints that point a new user at the toolbar or
+// the side panel, each run from a one-shot timer.
+#include <cstring>
+
+#include "app/shell/LAppDelegate.h"
+#include "app/shell/LShellServices.h"
+#include "app/shell/MainDialog.h"
+#include "datastore/LAppTables.h"
+#include "foundation/LPreferences.h"
+#include "toolkit/LMessageBox.h"
+
+namespace {
+
+constexpr int kTimerFirstRun = 0;
+constexpr int kTimerAddHint = 2;
+constexpr int kTimerDownloadHint = 3;
+constexpr int kTimerScheduleHint = 4;
+constexpr int kTimerLogin = 5;
+constexpr int kHintDelay = 500;
+constexpr int kMaxDownloadHints = 5;
+constexpr int kWrongTriesOfUnknownIdentity = 8;
+
+constexpr const char kLoginUnavailable[] =
+    "Your data file is protected by a password, and this version of Pursewell cannot ask for it.";
+
+}  // namespace
+
+void MainDialog::ShowFirstData() {
+  if (IsPasswordEnabled()) {
+    bLoginPending = true;
+    SetTimer(kTimerLogin, 0);
+    return;
+  }
+  RefreshAccountSelector();
+  RefreshTransactionList();
+  RefreshAccountsPanel();
+  UpdateLastReconciledText();
+  char firstRun[kShortTextSize];
+  GetCurrentUserProfileString("Settings", "FirstRun", "", firstRun);
+  if (!firstRun[0] || std::strcmp(firstRun, "0") == 0)
+    SetTimer(kTimerFirstRun, 0);
+  else
+    ScheduleStartHints();
+}
+
+void MainDialog::OnTimer(int id) {
+  switch (id) {
+    case kTimerFirstRun:
+      RunFirstRunStart();
+      return;
+    case kTimerAddHint:
+      ShowItemBubbleTip(this, 3004, "Click here to manually add transactions to your accounts");
+      return;
+    case kTimerDownloadHint:
+      ShowItemBubbleTip(this, 3009, "Click here to download transactions from your financial institution.");
+      return;
+    case kTimerScheduleHint:
+      explorerBar.ShowItemBubbleTip(2085, "There are scheduled transactions waiting for your attention.", 0, 0);
+      return;
+    case kTimerLogin:
+      RunLogin();
+      return;
+    default:
+      return;
+  }
+}
+
+// The data file's password guards the data, whatever the preferences say:
+// a preference the user can delete must not open a protected book.
+bool MainDialog::IsPasswordEnabled() { return IsDataFilePasswordProtected(profile.pStore); }
+
+void MainDialog::ScheduleStartHints() {
+  LTransactionsTable transactions(profile.pStore);
+  if (transactions.CountLive() == 0) {
+    SetTimer(kTimerAddHint, kHintDelay);
+    return;
+  }
+  LScheduledTransactionsTable schedules(profile.pStore);
+  if (schedules.HasDueReminders()) {
+    SetTimer(kTimerScheduleHint, kHintDelay);
+    return;
+  }
+  const int count = GetProfileInt("Settings", "BubbleTipImportCount", 1);
+  if (count >= 1 && count <= kMaxDownloadHints) {
+    SetProfileInt("Settings", "BubbleTipImportCount", count + 1);
+    SetTimer(kTimerDownloadHint, kHintDelay);
+  }
+}
+
+void MainDialog::RunLogin() {
+  char identity[kShortTextSize];
+  GetCurrentUserProfileString("Settings", "Identity", "", identity);
+  const int wrongTries = identity[0] == '0' ? kWrongTriesOfUnknownIdentity : 0;
+  if (!g_shellServices.runLogin) ShowMessageOk(hView, kLoginUnavailable, "Accessing Pursewell");
+  if (!g_shellServices.runLogin || !g_shellServices.runLogin(&profile, hView, wrongTries)) {
+    QueryQuit();
+    return;
+  }
+  bLoginPending = false;
+  RefreshAccountSelector();
+  RefreshTransactionList();
+  RefreshAccountsPanel();
+  UpdateLastReconciledText();
+  ScheduleStartHints();
+  OnUpdateControls();
+}
+
+void MainDialog::RunFirstRunStart() {
+  // The first-run account setup joins here once the program has it; until
+  // then the start goes on with the hints.
+  ScheduleStartHints();
+}

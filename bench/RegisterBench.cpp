@@ -1,0 +1,189 @@
+// The main window's register on a large book: from choosing the account
+// with the most transactions to its register filled and shown, against the
+// plain SQL query that reads the same rows in the same order with their
+// running balance.
+//
+//   pw_bench_register [--transactions=N] [benchmark flags]
+//
+// The book (N transactions, 100,000 unless given, over 20 years and 50
+// accounts, with transfers, splits and voids) is written through the data
+// store as the user's data file in a temporary home. Before the timings the
+// register (period "All") is checked row by row against the SQL: the same
+// keys in the same order and the same running balances; a difference ends
+// the program with status 1. Ratios are of the medians of five repetitions.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/shell/LAppDelegate.h"
+#include "bench/RatioReporter.h"
+#include "app/shell/MainDialog.h"
+#include "datastore/LFinance.h"
+#include "foundation/LFormat.h"
+#include "foundation/LLocaleFormat.h"
+#include "testsupport/BookGenerator.h"
+
+namespace {
+
+constexpr int kDefaultTransactions = 100000;
+constexpr int kPeriodAll = 0;
+
+struct State {
+  MainDialog* main = nullptr;
+  int account = 0;        // the account with the most live transactions
+  int otherAccount = 0;   // another one, chosen between the timed choices
+  std::string sql;        // the plain query
+};
+State g;
+
+// The plain query: the account's rows by date and key with the running
+// balance (starting balance plus the signed sum of the counted amounts).
+std::string RegisterSQL(int account) {
+  return StringPrintf(
+             "WITH acct AS (SELECT a.AcctStartingBal AS start, CASE WHEN t.Asset = '0' THEN -1 ELSE 1 END AS sign "
+             "FROM Accounts a JOIN AccountTypes t ON t.ID = CASE WHEN IFNULL(a.AcctType, 0) = 0 THEN 1 ELSE "
+             "a.AcctType END WHERE a.ID = %d) "
+             "SELECT x.ID, x.TransactionDate, x.TransactionNumber, x.Amount, x.Note, "
+             "acct.start + acct.sign * SUM(CASE WHEN IFNULL(CAST(x.Void AS INTEGER), 0) = 0 THEN x.Amount ELSE 0 END) "
+             "OVER (ORDER BY x.TransactionDate, x.ID) FROM Transactions x, acct WHERE x.Account = %d AND "
+             "x.Deleted = 0 ORDER BY x.TransactionDate, x.ID",
+             account, account)
+      .c_str();
+}
+
+// Reads every row of the query; the number of rows.
+int ReadSQL(std::vector<std::pair<std::string, int64_t>>* rows) {
+  LSQLQuery query(g.main->profile.pStore, g.sql.c_str());
+  int count = 0;
+  for (; query.nColumns; query.Next()) {
+    char key[kShortTextSize], date[kShortTextSize], number[kShortTextSize], note[kShortTextSize];
+    query.GetText(0, "", key);
+    query.GetText(1, "", date);
+    query.GetText(2, "", number);
+    query.GetText(4, "", note);
+    benchmark::DoNotOptimize(query.GetInt64(3, 0));
+    const int64_t balance = query.GetInt64(5, 0);
+    if (rows) rows->emplace_back(key, balance);
+    ++count;
+  }
+  return count;
+}
+
+void Choose(int account) {
+  MainDialog* m = g.main;
+  m->SelectPullDownItem(kIdAccountSelector, m->FindPullDownItemByData(kIdAccountSelector, static_cast<uint64_t>(account)));
+  m->SendCommand(3001);
+  QCoreApplication::processEvents();  // the list's queued reload: the rows are shown
+}
+
+void BM_PlainSQL(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(ReadSQL(nullptr));
+}
+
+void BM_ChooseAccount(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    Choose(g.otherAccount);
+    state.ResumeTiming();
+    Choose(g.account);
+  }
+}
+
+bool RegisterMatchesSQL() {
+  std::vector<std::pair<std::string, int64_t>> rows;
+  ReadSQL(&rows);
+  MainDialog* m = g.main;
+  if (m->GetListRowCount(kIdRegister) != static_cast<int>(rows.size())) {
+    std::printf("register has %d rows, the SQL %zu\n", m->GetListRowCount(kIdRegister), rows.size());
+    return false;
+  }
+  for (size_t r = 0; r < rows.size(); ++r) {
+    char key[kShortTextSize], balance[kShortTextSize], expected[kShortTextSize];
+    m->GetListItemText(kIdRegister, static_cast<int>(r), 0, key);
+    m->GetListItemText(kIdRegister, static_cast<int>(r), 8, balance);
+    FormatMoney(m->profile, rows[r].second, expected, "", false);
+    char payee[kShortTextSize];
+    m->GetListItemText(kIdRegister, static_cast<int>(r), 4, payee);
+    // A void row keeps the balance of the row before it.
+    if (std::strcmp(payee, "VOID*VOID*VOID") == 0 && r > 0) FormatMoney(m->profile, rows[r - 1].second, expected, "", false);
+    if (rows[r].first != key || std::strcmp(balance, expected) != 0) {
+      std::printf("row %zu: register %s %s, SQL %s %s\n", r, key, balance, rows[r].first.c_str(), expected);
+      return false;
+    }
+  }
+  std::printf("%zu rows: the register matches the SQL (keys, order, running balances)\n", rows.size());
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  int transactions = kDefaultTransactions;
+  std::vector<char*> args;
+  std::string repetitions = "--benchmark_repetitions=5";
+  args.push_back(argv[0]);
+  args.push_back(repetitions.data());
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--transactions=", 15) == 0) transactions = std::atoi(argv[i] + 15);
+    else args.push_back(argv[i]);
+  }
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+
+  // A home of its own for the user's data file and preferences.
+  const char* tmp = std::getenv("TMPDIR");
+  std::string home = std::string(tmp && *tmp ? tmp : "/tmp") + "/pw-bench-register-XXXXXX";
+  if (!mkdtemp(home.data())) return 1;
+  setenv("HOME", home.c_str(), 1);
+  setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+  QApplication app(argc, argv);
+  LString problem;
+  if (transactions <= 0 || !InstallUserDataFile(&problem)) {
+    std::printf("cannot install the data file: %s\n", problem.c_str());
+    return 1;
+  }
+  {
+    LDataStore store("Pursewell");
+    pwtest::BookOptions options;
+    options.transactions = transactions;
+    options.accounts = 50;
+    pwtest::GenerateBook(&store, options);
+    if (!RebuildAllMonthlyBalances(&store)) return 1;
+    LAccountsTable accounts(&store);
+    if (!accounts.UpdateAllCurrentBalances()) return 1;
+  }
+
+  MainDialog window;
+  g.main = &window;
+  window.CreateAndShow();
+  {
+    LSQLQuery largest(window.profile.pStore,
+                      "SELECT t.Account FROM Transactions t JOIN Accounts a ON a.ID = t.Account WHERE t.Deleted = 0 "
+                      "AND a.Deleted = 0 AND a.AcctType <> 4 GROUP BY t.Account ORDER BY COUNT(*) DESC LIMIT 2");
+    g.account = static_cast<int>(largest.GetInt64(0, 0));
+    largest.Next();
+    g.otherAccount = static_cast<int>(largest.GetInt64(0, 0));
+  }
+  g.sql = RegisterSQL(g.account);
+  window.SelectPullDownItem(kIdPeriodSelector, kPeriodAll);
+  Choose(g.account);
+  const bool matches = RegisterMatchesSQL();
+
+  benchmark::RegisterBenchmark("PlainSQL", BM_PlainSQL)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("ChooseAccount", BM_ChooseAccount)->Unit(benchmark::kMillisecond);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatio("choose account to register shown / plain SQL", "ChooseAccount", "PlainSQL");
+  benchmark::Shutdown();
+  window.Destroy();
+  return matches ? 0 : 1;
+}

@@ -1,0 +1,167 @@
+// The built program itself under a virtual X server: started on a
+// generated book in a home of its own, its main window awaited, the whole
+// screen saved as a picture, the window closed as its close box does (the
+// window manager's delete request), and the data file checked afterwards.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QImage>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "app/shell/LAppDelegate.h"
+#include "datastore/LFinance.h"
+#include "datastore/LSQLDatabase.h"
+#include "foundation/LFile.h"
+#include "tests/datastore/DataStoreTestUtil.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/ScopedEnv.h"
+#include "testsupport/BookGenerator.h"
+#include "testsupport/TestHome.h"
+
+// Xlib last: its macros (None, Status, Bool) would change the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace pwtest {
+namespace {
+
+// The top-level window whose name begins with the text; 0 when none is
+// mapped yet.
+Window FindMappedWindow(Display* display, Window parent, const char* prefix) {
+  Window root = 0, up = 0, *children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(display, parent, &root, &up, &children, &count)) return 0;
+  Window found = 0;
+  for (unsigned i = 0; i < count && !found; ++i) {
+    char* name = nullptr;
+    XWindowAttributes attributes;
+    if (XFetchName(display, children[i], &name) && name) {
+      if (std::string(name).rfind(prefix, 0) == 0 && XGetWindowAttributes(display, children[i], &attributes) &&
+          attributes.map_state == IsViewable)
+        found = children[i];
+      XFree(name);
+    }
+    if (!found) found = FindMappedWindow(display, children[i], prefix);
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+// The whole screen as a PNG.
+bool SaveScreen(Display* display, const std::string& path) {
+  const int screen = DefaultScreen(display);
+  const int width = DisplayWidth(display, screen), height = DisplayHeight(display, screen);
+  XImage* image = XGetImage(display, RootWindow(display, screen), 0, 0, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), AllPlanes, ZPixmap);
+  if (!image) return false;
+  QImage picture(width, height, QImage::Format_RGB32);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) picture.setPixel(x, y, static_cast<QRgb>(XGetPixel(image, x, y)) | 0xFF000000u);
+  XDestroyImage(image);
+  return picture.save(QString::fromStdString(path), "PNG");
+}
+
+// What a window manager sends when the close box is clicked.
+void SendDeleteRequest(Display* display, Window window) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, window, False, NoEventMask, &event);
+  XFlush(display);
+}
+
+// The exit status of the process, or -1 when it did not end in time (it is
+// then killed).
+int WaitForExit(pid_t pid, int seconds) {
+  for (int i = 0; i < seconds * 20; ++i) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  return -1;
+}
+
+TEST(ProgramWindow, TheBuiltProgramShowsABookAndClosesByItsCloseBox) {
+  const std::string home = MakeTempDir("xhome");
+  ScopedEnv env;
+  env.Set("HOME", home.c_str());
+  env.Set("XDG_DATA_HOME", (home + "/data").c_str());
+  env.Set("XDG_CONFIG_HOME", (home + "/config").c_str());
+  env.Set("XDG_CACHE_HOME", (home + "/cache").c_str());
+  LString problem;
+  ASSERT_TRUE(InstallUserDataFile(&problem)) << problem.c_str();
+  char dataFile[kShortTextSize];
+  GetUserDatabasePath(dataFile);
+  ASSERT_EQ(std::string(dataFile).rfind(home, 0), 0u) << dataFile;
+  {
+    LDataStore store("Pursewell");
+    BookOptions options;
+    options.transactions = 400;
+    options.accounts = 6;
+    GenerateBook(&store, options);
+    ASSERT_TRUE(RebuildAllMonthlyBalances(&store));
+    LAccountsTable accounts(&store);
+    ASSERT_TRUE(accounts.UpdateAllCurrentBalances());
+  }
+
+  // The program runs at the scale of the test run, on a screen that size.
+  const char* scaleText = std::getenv("QT_SCALE_FACTOR");
+  const bool scale2 = scaleText && std::string(scaleText) == "2";
+  ChildProcess server;
+  ASSERT_TRUE(server.Start(
+      {"Xvfb", "-displayfd", "1", "-screen", "0", scale2 ? "2560x1600x24" : "1280x800x24", "-nolisten", "tcp"}));
+  std::string number = server.WaitForLine("", 20000);
+  while (!number.empty() && (number.back() == '\n' || number.back() == '\r')) number.pop_back();
+  ASSERT_FALSE(number.empty()) << server.Output();
+  const std::string displayName = ":" + number;
+  env.Set("DISPLAY", displayName.c_str());
+  env.Set("QT_QPA_PLATFORM", "xcb");
+  // The keyboard library of X reads its names with strndup over buffers
+  // without an end mark, which is allowed: the strict string checks of the
+  // other tests would stop the program there.
+  env.Set("ASAN_OPTIONS", "detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=1");
+
+  const std::string program = std::string(std::getenv("PW_BUILD_DIR")) + "/bin/pursewell";
+  int in = -1, out = -1;
+  const pid_t pid = SpawnWithPipes({program}, &in, &out, true);
+  ASSERT_GT(pid, 0);
+  close(in);
+  Display* display = XOpenDisplay(displayName.c_str());
+  ASSERT_NE(display, nullptr);
+  Window window = 0;
+  for (int i = 0; i < 1200 && !window; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    window = FindMappedWindow(display, DefaultRootWindow(display), "Pursewell");
+  }
+  EXPECT_NE(window, 0u) << "no window of the program appeared";
+  if (window) {
+    // Time for the first data to be painted.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const std::string shots = std::string(std::getenv("PW_BUILD_DIR")) + "/screenshots";
+    MakeDirectoryPath(shots.c_str());
+    EXPECT_TRUE(SaveScreen(display, shots + (scale2 ? "/program-under-xvfb@2x.png" : "/program-under-xvfb.png")));
+    SendDeleteRequest(display, window);
+  }
+  const int status = WaitForExit(pid, 60);
+  std::string output(65536, '\0');
+  const ssize_t n = read(out, output.data(), output.size());
+  output.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  close(out);
+  XCloseDisplay(display);
+  EXPECT_EQ(status, 0) << output;
+  EXPECT_EQ(Sql(dataFile, "PRAGMA integrity_check;"), "ok");
+}
+
+}  // namespace
+}  // namespace pwtest

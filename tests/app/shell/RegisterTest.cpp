@@ -1,0 +1,742 @@
+// The main window on a small book written through the data store: the
+// register's columns, running balances (checked against a plain SQL sum by
+// the sqlite3 tool), split lines, transfers and voids; the investment list;
+// the side panel's balances and totals and its account items (also for
+// account keys of 1000 and more); the enable states of the commands; Find
+// and Find Next; and the login gate of a data file with a password.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/shell/LAppDelegate.h"
+#include "app/shell/LShellServices.h"
+#include "app/shell/MainDialog.h"
+#include "datastore/LAppTables.h"
+#include "datastore/LDatePresets.h"
+#include "datastore/LFinance.h"
+#include "datastore/LSQLDatabase.h"
+#include "foundation/LDateTime.h"
+#include "foundation/LFile.h"
+#include "foundation/LLocaleFormat.h"
+#include "foundation/LPreferences.h"
+#include "tests/datastore/DataStoreTestUtil.h"
+#include "tests/support/GuiTest.h"
+#include "testsupport/TestHome.h"
+#include "toolkit/frame/LMainWindowServices.h"
+
+namespace pwtest {
+namespace {
+
+// Register columns.
+enum { kKey, kR, kDate, kNumber, kPayee, kCategory, kPayment, kDeposit, kBalance, kNote };
+
+std::string UserDataFile() {
+  char path[kShortTextSize];
+  GetUserDatabasePath(path);
+  return path;
+}
+
+// The main window with its menu enable states recorded.
+class TestMainDialog : public MainDialog {
+ public:
+  void EnableMenuItem(int command, bool enable) override { enabled[command] = enable; }
+  std::map<int, bool> enabled;
+};
+
+// The book of the tests: Checking (key 1, starting balance 1,000.00),
+// Savings (2), Credit Card (3, a liability), Brokerage (an investment
+// account) and Travel Fund under key 2010.
+class RegisterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::remove(UserDataFile().c_str());
+    LString problem;
+    ASSERT_TRUE(InstallUserDataFile(&problem)) << problem.c_str();
+    store_ = std::make_unique<LDataStore>("Pursewell");
+    ASSERT_TRUE(store_->hDb);
+    Exec("UPDATE Accounts SET AcctStartingBal = 100000 WHERE ID = 1");
+    Exec("UPDATE Misc SET Init = 1, CurrencySymbol = '$', DecimalSymbol = '.', ThousandsSymbol = ',', "
+         "CurrencyDigits = 2, CurrencyOrder = 0 WHERE ID = 'Options'");
+    food_ = AddCategory("Food", 0);
+    fuel_ = AddCategory("Fuel", 0);
+    grocer_ = AddPayee("Corner Grocer");
+    LAccountsTable accounts(store_.get());
+    LTransaction travel;
+    accounts.table.FindOrCreate(travel, "2010");
+    travel.SetString("AcctName", "Travel Fund");
+    travel.SetInt("AcctType", 2);
+    travel.SetInt64("AcctStartingBal", 25000);
+    travel.SetString("LastReconciled", "0");
+    travel.SetString("Deleted", "0");
+    ASSERT_TRUE(travel.Save());
+    LTransaction brokerage;
+    accounts.table.NewRecord(brokerage);
+    brokerage.SetString("AcctName", "Brokerage");
+    brokerage.SetInt("AcctType", 4);
+    brokerage.SetInt64("AcctStartingBal", 500000);
+    brokerage.SetString("Deleted", "0");
+    ASSERT_TRUE(brokerage.Save());
+    brokerage_ = std::atoi(brokerage.szKey);
+  }
+
+  void TearDown() override {
+    main_.reset();
+    g_shellServices.runTextPrompt = nullptr;
+    g_shellServices.runLogin = nullptr;
+  }
+
+  void SetDataFilePassword() {
+    LAppTable misc(store_.get(), "Misc");
+    LTransaction options;
+    ASSERT_TRUE(misc.table.FindByKey(options, "Options"));
+    options.SetEncryptedField("Password", "secret");
+    ASSERT_TRUE(options.Save());
+  }
+
+  void Exec(const std::string& sql) { ASSERT_TRUE(store_->Exec(sql.c_str())) << sql; }
+
+  int AddCategory(const char* name, int parent) {
+    LCategoriesTable categories(store_.get());
+    EXPECT_TRUE(categories.AddCategory(name, false, parent, false, "", true));
+    return categories.FindId(name, nullptr);
+  }
+
+  int AddPayee(const char* name) {
+    LPayAccountsTable payees(store_.get());
+    char key[kShortTextSize];
+    EXPECT_TRUE(payees.AddPayee(key, name, "", false));
+    return std::atoi(key);
+  }
+
+  std::string Add(int account, int64_t amount, int type, const char* date, int category = 0, int payee = 0,
+                  int transfer = 0, const char* note = "", bool split = false) {
+    LTransactionsTable transactions(store_.get());
+    char key[kShortTextSize];
+    EXPECT_TRUE(transactions.InsertTransaction(key, account, amount, payee, transfer, "", note, category, date,
+                                               "", 0, false, type, false, split));
+    return key;
+  }
+
+  void AddSplitLine(const std::string& transaction, int64_t amount, int category, const char* note) {
+    LSplitTransactionsTable splits(store_.get());
+    LTransaction line;
+    splits.table.NewRecord(line);
+    line.SetString("TransactionID", transaction.c_str());
+    line.SetInt64("Amount", amount);
+    line.SetInt("Category", category);
+    line.SetString("Note", note);
+    line.SetString("Deleted", "0");
+    ASSERT_TRUE(line.Save());
+  }
+
+  // The usual history of Checking: an opening month, then a period with a
+  // payment, a deposit, a transfer to Savings, a void and a split.
+  void WriteCheckingHistory() {
+    Add(1, -3000, 1, "2024-01-10", food_, grocer_, 0, "OLD GROCERIES");
+    Add(1, 20000, 0, "2024-01-20", 0, 0, 0, "pay");
+    Add(1, -1250, 1, "2024-03-02", fuel_, 0, 0, "Fill UP at the STATION");
+    Add(1, 7500, 0, "2024-03-05");
+    Add(1, -5000, 5, "2024-03-07", 0, 0, 2, "to savings");
+    voided_ = Add(1, -999, 1, "2024-03-08", food_, grocer_);
+    Exec("UPDATE Transactions SET Void = 1 WHERE ID = " + voided_);
+    split_ = Add(1, -6000, 1, "2024-03-09", 0, grocer_, 0, "weekly shop", true);
+    AddSplitLine(split_, -1000, food_, "bread");
+    AddSplitLine(split_, -2000, fuel_, "gas");
+    AddSplitLine(split_, -3000, food_, "wine\r\nand cheese");
+    Exec("UPDATE Transactions SET Reconciled = 1 WHERE TransactionDate = '2024-03-02'");
+    ASSERT_TRUE(RebuildAllMonthlyBalances(store_.get()));
+    LAccountsTable accounts(store_.get());
+    ASSERT_TRUE(accounts.UpdateAllCurrentBalances());
+  }
+
+  // Opens the main window on the book and shows the period.
+  TestMainDialog* Open() {
+    store_.reset();
+    main_ = std::make_unique<TestMainDialog>();
+    main_->CreateAndShow();
+    main_->RefreshAccountSelector();
+    main_->RefreshTransactionList();
+    main_->RefreshAccountsPanel();
+    main_->UpdateLastReconciledText();
+    store_ = std::make_unique<LDataStore>("Pursewell");
+    return main_.get();
+  }
+
+  void SetPeriod(const char* from, const char* to) {
+    time_t start = 0, end = 0;
+    ParseDateTime(&start, from, "00:00:00");
+    ParseDateTime(&end, to, "00:00:00");
+    main_->SetDateTime(kIdStartDate, &start);
+    main_->SetDateTime(kIdEndDate, &end);
+    main_->SendCommand(3013);
+  }
+
+  void SelectAccount(int key) {
+    main_->SelectPullDownItem(kIdAccountSelector,
+                              main_->FindPullDownItemByData(kIdAccountSelector, static_cast<uint64_t>(key)));
+    main_->SendCommand(3001);
+  }
+
+  std::string Cell(int list, int row, int column) {
+    char text[kShortTextSize];
+    main_->GetListItemText(list, row, column, text);
+    return text;
+  }
+
+  std::string Money(int64_t amount) {
+    char text[kShortTextSize];
+    FormatMoney(main_->profile, amount, text, "", false);
+    return text;
+  }
+
+  // The balance after the transaction by a plain sum over the data file.
+  int64_t SqlBalanceAfter(const std::string& key) {
+    const std::string sum = Sql(UserDataFile(),
+                                "SELECT a.AcctStartingBal + (CASE t.Asset WHEN '0' THEN -1 ELSE 1 END) * "
+                                "IFNULL((SELECT SUM(o.Amount) FROM Transactions o WHERE o.Account = x.Account "
+                                "AND o.Deleted = 0 AND IFNULL(CAST(o.Void AS INTEGER), 0) = 0 AND (o.TransactionDate < x.TransactionDate OR "
+                                "(o.TransactionDate = x.TransactionDate AND o.ID <= x.ID))), 0) "
+                                "FROM Transactions x JOIN Accounts a ON a.ID = x.Account "
+                                "JOIN AccountTypes t ON t.ID = a.AcctType WHERE x.ID = " +
+                                    key + ";");
+    return std::stoll(sum);
+  }
+
+  // A picture of the window at a size that shows every column.
+  void Screenshot(const char* name) {
+    main_->ResizeWindow(static_cast<int>(1280 * Scale()), static_cast<int>(720 * Scale()), false);
+    main_->WaitWhileOpen(50);
+    EXPECT_FALSE(SaveScreenshot(main_.get(), name).empty());
+  }
+
+  std::unique_ptr<LDataStore> store_;
+  std::unique_ptr<TestMainDialog> main_;
+  int food_ = 0, fuel_ = 0, grocer_ = 0, brokerage_ = 0;
+  std::string voided_, split_;
+};
+
+TEST_F(RegisterTest, RegisterShowsRunningBalancesTransfersVoidsAndSplits) {
+  WriteCheckingHistory();
+  TestMainDialog* main = Open();
+  SelectAccount(1);
+  SetPeriod("2024-03-01", "2024-03-31");
+  EXPECT_EQ(main->nListID, kIdRegister);
+  EXPECT_TRUE(Control(main, kIdRegister)->isVisible());
+  EXPECT_FALSE(Control(main, kIdInvestmentList)->isVisible());
+  ASSERT_EQ(main->GetListRowCount(kIdRegister), 5);
+
+  struct Row {
+    const char *r, *date, *payee, *category, *payment, *deposit, *note;
+  } rows[] = {{"R", "2024-03-02", "", "Fuel", "$12.50", "", "Fill UP at the STATION"},
+              {"", "2024-03-05", "", "Not categorized", "", "$75.00", ""},
+              {"", "2024-03-07", "Transfer to Savings Account", "Not categorized", "$50.00", "", "to savings"},
+              {"", "2024-03-08", "VOID*VOID*VOID", "Food", "$9.99", "", ""},
+              {"", "2024-03-09", "Corner Grocer", "-split-", "$60.00", "", "weekly shop"}};
+  int64_t previous = 0;
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    const Row& row = rows[i];
+    EXPECT_EQ(Cell(kIdRegister, i, kR), row.r);
+    EXPECT_EQ(Cell(kIdRegister, i, kDate), row.date);
+    EXPECT_EQ(Cell(kIdRegister, i, kPayee), row.payee);
+    EXPECT_EQ(Cell(kIdRegister, i, kCategory), row.category);
+    EXPECT_EQ(Cell(kIdRegister, i, kPayment), row.payment);
+    EXPECT_EQ(Cell(kIdRegister, i, kDeposit), row.deposit);
+    EXPECT_EQ(Cell(kIdRegister, i, kNote), row.note);
+    const std::string key = Cell(kIdRegister, i, kKey);
+    // The running balance is the plain sum; a void row keeps the balance
+    // before it.
+    const int64_t expected = key == voided_ ? previous : SqlBalanceAfter(key);
+    EXPECT_EQ(Cell(kIdRegister, i, kBalance), Money(expected));
+    previous = expected;
+  }
+  // The first row's balance counts the history before the period.
+  EXPECT_EQ(Cell(kIdRegister, 0, kBalance), Money(100000 - 3000 + 20000 - 1250));
+
+  // The counterpart of the transfer in Savings.
+  SelectAccount(2);
+  ASSERT_EQ(main->GetListRowCount(kIdRegister), 1);
+  EXPECT_EQ(Cell(kIdRegister, 0, kPayee), "Transfer from Checking Account");
+  EXPECT_EQ(Cell(kIdRegister, 0, kDeposit), "$50.00");
+
+  // Split display: one row per line under the transaction's key, the
+  // balance after the last line the same as without it.
+  SelectAccount(1);
+  const std::string after = Cell(kIdRegister, 4, kBalance);
+  main->bShowSplits = true;
+  main->RefreshTransactionList();
+  ASSERT_EQ(main->GetListRowCount(kIdRegister), 7);
+  const char* categories[] = {"-split-  Food", "-split-  Fuel", "-split-  Food"};
+  const char* notes[] = {"bread", "gas", "wine and cheese"};
+  const int64_t steps[] = {1000, 2000, 3000};
+  int64_t balance = SqlBalanceAfter(split_) + 6000;
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(Cell(kIdRegister, 4 + i, kKey), split_);
+    EXPECT_EQ(Cell(kIdRegister, 4 + i, kPayee), "Corner Grocer");
+    EXPECT_EQ(Cell(kIdRegister, 4 + i, kCategory), categories[i]);
+    EXPECT_EQ(Cell(kIdRegister, 4 + i, kNote), notes[i]);
+    balance -= steps[i];
+    EXPECT_EQ(Cell(kIdRegister, 4 + i, kBalance), Money(balance));
+  }
+  EXPECT_EQ(Cell(kIdRegister, 6, kBalance), after);
+  Screenshot("main-window-register");
+}
+
+TEST_F(RegisterTest, LiabilityChargesGrowTheBalanceUnderCharge) {
+  const std::string charge = Add(3, -2000, 1, "2024-05-01");
+  Add(3, 500, 0, "2024-05-02");
+  ASSERT_TRUE(RebuildAllMonthlyBalances(store_.get()));
+  TestMainDialog* main = Open();
+  SelectAccount(3);
+  SetPeriod("2024-05-01", "2024-05-31");
+  ASSERT_EQ(main->GetListRowCount(kIdRegister), 2);
+  EXPECT_EQ(Cell(kIdRegister, 0, kPayment), "$20.00");
+  EXPECT_EQ(Cell(kIdRegister, 0, kBalance), "$20.00");
+  EXPECT_EQ(Cell(kIdRegister, 1, kDeposit), "$5.00");
+  EXPECT_EQ(Cell(kIdRegister, 1, kBalance), "$15.00");
+  EXPECT_EQ(Cell(kIdRegister, 0, kBalance), Money(SqlBalanceAfter(charge)));
+}
+
+TEST_F(RegisterTest, PeriodSelectorSetsThePickers) {
+  Add(1, -100, 1, "2023-06-15");
+  Add(1, -100, 1, "2024-02-10");
+  ASSERT_TRUE(RebuildAllMonthlyBalances(store_.get()));
+  TestMainDialog* main = Open();
+  auto pickers = [main] {
+    char from[kShortTextSize], to[kShortTextSize];
+    FormatDate(main->GetDateTime(kIdStartDate), from);
+    FormatDate(main->GetDateTime(kIdEndDate), to);
+    return std::string(from) + " " + to;
+  };
+  char today[kShortTextSize];
+  FormatDate(std::time(nullptr), today);
+  SelectAccount(1);
+  main->SelectPullDownItem(kIdPeriodSelector, 0);  // All: the first date up to now
+  main->SendCommand(3014);
+  EXPECT_EQ(pickers(), std::string("2023-06-15 ") + today);
+  EXPECT_EQ(main->GetListRowCount(kIdRegister), 2);
+  SelectAccount(2);  // All for an account without transactions: today
+  main->SendCommand(3014);
+  EXPECT_EQ(pickers(), std::string(today) + " " + today);
+  main->SelectPullDownItem(kIdPeriodSelector, 11);  // Last Year
+  main->SendCommand(3014);
+  time_t first = 0, last = 0;
+  GetDatePreset(11, &first, &last);
+  char a[kShortTextSize], b[kShortTextSize];
+  FormatDate(first, a);
+  FormatDate(last, b);
+  EXPECT_EQ(pickers(), std::string(a) + " " + b);
+  // A date chosen in a picker makes the period a custom one.
+  SetPeriod("2024-01-01", "2024-03-31");
+  EXPECT_EQ(main->GetPullDownSelection(kIdPeriodSelector), 1);
+}
+
+TEST_F(RegisterTest, InvestmentListShowsSharesAndRunningCash) {
+  LInvestmentsTable investments(store_.get());
+  LSecuritiesTable securities(store_.get());
+  char security[kShortTextSize], key[kShortTextSize];
+  ASSERT_TRUE(securities.AddSecurity(security, "Acme Widgets Inc", "ACME", 1250));
+  ASSERT_TRUE(investments.AddInvestment(key, brokerage_, 0, "first\nbuy", "2024-02-01", true, 0,
+                                        std::atoi(security), 10, 1250, 0, -12500));
+  ASSERT_TRUE(investments.AddInvestment(key, brokerage_, 0, "", "2024-02-15", false, 2, std::atoi(security), 3,
+                                        0, 0, 4000));
+  TestMainDialog* main = Open();
+  SelectAccount(brokerage_);
+  main->SelectPullDownItem(kIdPeriodSelector, 0);
+  main->SendCommand(3014);
+  EXPECT_TRUE(main->bInvestmentAccount);
+  EXPECT_EQ(main->nListID, kIdInvestmentList);
+  EXPECT_TRUE(Control(main, kIdInvestmentList)->isVisible());
+  EXPECT_FALSE(Control(main, kIdRegister)->isVisible());
+  ASSERT_EQ(main->GetListRowCount(kIdInvestmentList), 2);
+  const std::vector<std::string> first = {"2024-02-01", "Buy", "Acme Widgets Inc", "10", "-$125.00", "-$125.00",
+                                          "-$125.00", "firstbuy"};
+  const std::vector<std::string> second = {"2024-02-15", "Dividend", "Acme Widgets Inc", "3", "", "$40.00",
+                                           "-$85.00", ""};
+  for (int c = 1; c <= 8; ++c) {
+    EXPECT_EQ(Cell(kIdInvestmentList, 0, c), first[static_cast<size_t>(c - 1)]) << c;
+    EXPECT_EQ(Cell(kIdInvestmentList, 1, c), second[static_cast<size_t>(c - 1)]) << c;
+  }
+  EXPECT_TRUE(main->IsListRowChecked(kIdInvestmentList, 0));
+  // The side panel: the starting balance less the rows' total costs.
+  EXPECT_STREQ(main->explorerBar.FindItem(main->PanelCommandOfAccount(brokerage_))->szText, "Brokerage: $5,085.00");
+  Screenshot("main-window-investments");
+  // Back in a bank account, the register's columns sort as text again.
+  SelectAccount(1);
+  EXPECT_TRUE(main->lstAmountColumns.pHead == nullptr);
+}
+
+TEST_F(RegisterTest, SidePanelShowsTheStoreBalancesAndTotals) {
+  WriteCheckingHistory();
+  Add(3, -30000, 1, "2024-04-01");
+  ASSERT_TRUE(RebuildAllMonthlyBalances(store_.get()));
+  LAccountsTable accounts(store_.get());
+  ASSERT_TRUE(accounts.UpdateAllCurrentBalances());
+  TestMainDialog* main = Open();
+  int64_t assets = 0, liabilities = 0;
+  const std::string rows = Sql(UserDataFile(),
+                               "SELECT a.ID, a.AcctName, a.AcctCurrentBal, t.Asset FROM Accounts a JOIN "
+                               "AccountTypes t ON t.ID = a.AcctType WHERE a.Deleted = 0 AND a.AcctType <> 4;");
+  int checked = 0;
+  for (size_t at = 0; at < rows.size();) {
+    const size_t end = rows.find('\n', at);
+    const std::string line = rows.substr(at, end - at);
+    at = end == std::string::npos ? rows.size() : end + 1;
+    std::vector<std::string> f;
+    for (size_t p = 0, q; (q = line.find('|', p)) != std::string::npos || p <= line.size(); p = q + 1) {
+      f.push_back(line.substr(p, q == std::string::npos ? std::string::npos : q - p));
+      if (q == std::string::npos) break;
+    }
+    ASSERT_EQ(f.size(), 4u) << line;
+    const int64_t balance = std::stoll(f[2]);
+    (f[3] == "0" ? liabilities : assets) += balance;
+    const LExplorerBarItem* item = main->explorerBar.FindItem(main->PanelCommandOfAccount(std::stoi(f[0])));
+    ASSERT_NE(item, nullptr) << f[1];
+    EXPECT_EQ(std::string(item->szText), f[1] + ": " + Money(balance));
+    ++checked;
+  }
+  EXPECT_EQ(checked, 4);
+  assets += 500000;  // the brokerage's cash
+  EXPECT_EQ(std::string(main->explorerBar.FindItem(2083)->szText), "Assets: " + Money(assets));
+  EXPECT_EQ(std::string(main->explorerBar.FindItem(2084)->szText), "Liabilities: $300.00");
+  EXPECT_EQ(liabilities, 30000);
+  // Both kinds of account exist: no offer to add one.
+  EXPECT_FALSE(main->explorerBar.FindItem(2002) && main->explorerBar.FindItem(2002)->bVisible);
+  EXPECT_FALSE(main->explorerBar.FindItem(2021) && main->explorerBar.FindItem(2021)->bVisible);
+  EXPECT_STREQ(main->statusBar.parts[1].szText, "Last reconciled: -");
+}
+
+TEST_F(RegisterTest, PanelItemsOfAccountKeysOf1000AndMoreSelectTheirAccount) {
+  TestMainDialog* main = Open();
+  const int command = main->PanelCommandOfAccount(2010);
+  EXPECT_GE(command, kFirstPanelAccountCommand);
+  EXPECT_LE(command, kLastPanelAccountCommand);
+  LExplorerBarItem* item = main->explorerBar.FindItem(command);
+  ASSERT_NE(item, nullptr);
+  EXPECT_STREQ(item->szText, "Travel Fund: $250.00");
+  // The report item 2010 stays the report's.
+  ASSERT_NE(main->explorerBar.FindItem(2010), nullptr);
+  EXPECT_STREQ(main->explorerBar.FindItem(2010)->szText, "Account Activity");
+  SelectAccount(1);
+  ASSERT_EQ(main->nAccountID, 1);
+  // A click on the item.
+  item->OnLButtonUp(1, 1);
+  EXPECT_EQ(main->nAccountID, 2010);
+  char selected[kShortTextSize];
+  main->GetPullDownSelectedText(kIdAccountSelector, selected);
+  EXPECT_STREQ(selected, "Travel Fund");
+  // A command of the range that names no account selects nothing.
+  main->SendCommand(kLastPanelAccountCommand);
+  EXPECT_EQ(main->nAccountID, 2010);
+  // A deleted account's item is hidden.
+  store_->Exec("UPDATE Accounts SET Deleted = 1 WHERE ID = 2010");
+  main->RefreshAccountsPanel();
+  EXPECT_FALSE(main->explorerBar.FindItem(command)->bVisible);
+}
+
+std::string gOpenedTopic;
+bool RememberTopic(char out[kShortTextSize], const char* topic) {
+  gOpenedTopic += std::string(topic) + ";";
+  out[0] = '\0';  // no page is opened
+  return false;
+}
+
+TEST_F(RegisterTest, HelpLinksOpenTheirTopicAndOtherIdsDoNothingHere) {
+  TestMainDialog* main = Open();
+  auto saved = GetMainWindowServices().makeWebPageURL;
+  GetMainWindowServices().makeWebPageURL = RememberTopic;
+  gOpenedTopic.clear();
+  for (int command : {9021, 9022, 9039, 2080}) main->SendCommand(command);
+  GetMainWindowServices().makeWebPageURL = saved;
+  EXPECT_EQ(gOpenedTopic, "+personalfinance/tutorial;");
+}
+
+TEST_F(RegisterTest, EnableStatesFollowTheSelection) {
+  WriteCheckingHistory();
+  Add(1, 1000, 0, "2024-03-10", 0, 0, 0, kBalancingEntryNote);
+  ASSERT_TRUE(RebuildAllMonthlyBalances(store_.get()));
+  TestMainDialog* main = Open();
+
+  // No account: the commands that need one are off and the panel hides its
+  // account actions.
+  main->ClearPullDown(kIdAccountSelector);
+  main->SetCurrentAccount(0);
+  main->OnUpdateControls();
+  for (int command : {3004, 3006, 3009, 3018, 2082, 3010, 3011, 2010, 2018})
+    EXPECT_FALSE(main->enabled[command]) << command;
+  for (int command : {2010, 2018, 3009, 2085, 2086, 3006})
+    EXPECT_FALSE(main->explorerBar.FindItem(command)->bVisible) << command;
+
+  main->RefreshAccountSelector();
+  SelectAccount(1);
+  SetPeriod("2024-03-01", "2024-03-31");
+  for (int command : {2010, 2018, 3009, 2085, 2086, 3006})
+    EXPECT_TRUE(main->explorerBar.FindItem(command)->bVisible) << command;
+  struct Case {
+    const char* date;
+    bool edit, remove, voids;
+  } cases[] = {{"2024-03-02", false, false, false},  // reconciled
+               {"2024-03-10", false, true, true},    // the balancing entry
+               {"2024-03-08", false, true, false},   // void: edit stays on, void off
+               {"2024-03-05", true, true, true}};
+  cases[2].edit = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.date);
+    const int row = main->FindListRow(kIdRegister, kDate, c.date, 0);
+    ASSERT_GE(row, 0);
+    main->SelectListRow(kIdRegister, row);
+    main->SendCommand(3019);
+    EXPECT_EQ(main->enabled[3002], c.edit);
+    EXPECT_EQ(main->enabled[3017], c.remove);
+    EXPECT_EQ(main->enabled[3008], c.voids);
+    EXPECT_TRUE(main->enabled[3006]);
+    EXPECT_TRUE(main->enabled[2082]);
+  }
+
+  // The context menu of the reconciled row offers to unreconcile it.
+  main->SelectListRow(kIdRegister, main->FindListRow(kIdRegister, kDate, "2024-03-02", 0));
+  std::map<std::string, bool> items;
+  QTimer::singleShot(0, [&] {
+    auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(popup, nullptr);
+    for (QAction* action : popup->actions())
+      if (!action->isSeparator()) items[action->text().toStdString()] = action->isEnabled();
+    popup->close();
+  });
+  main->ShowRegisterContextMenu();
+  EXPECT_TRUE(items.count("Unreconcile Transaction"));
+  EXPECT_FALSE(items["Edit Transaction"]);
+  EXPECT_FALSE(items["Delete Transaction"]);
+  EXPECT_TRUE(items["Find Transaction"]);
+
+  // An investment account: no statement import, no reconciliation.
+  SelectAccount(brokerage_);
+  EXPECT_FALSE(main->enabled[3018]);
+  EXPECT_FALSE(main->enabled[2082]);
+  EXPECT_FALSE(main->explorerBar.FindItem(2082)->bVisible);
+}
+
+// The text prompt's stand-in: answers with the text of the test.
+const char* gPromptAnswer = "";
+bool AnswerPrompt(char text[], const char*, LNativeView, const char*, const char*, const char*, const char*) {
+  CopyStringBounded(text, gPromptAnswer, kShortTextSize);
+  return true;
+}
+
+QMessageBox* OpenBox() { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }
+
+// Runs the command while a message box is expected; the box's text and
+// heading, or "" when none came.
+std::string CommandAnswer(MainDialog* main, int command) {
+  std::string text;
+  EXPECT_TRUE(RunModalWith(
+      [&] {
+        main->SendCommand(command);
+        return true;
+      },
+      {When([] { return OpenBox() != nullptr; },
+            [&] {
+              text = OpenBox()->text().toStdString() + "|" + OpenBox()->informativeText().toStdString();
+              Click(OpenBox()->buttons().first());
+            })}));
+  return text;
+}
+
+TEST_F(RegisterTest, FindMatchesPayeeNoteNumberAndAmount) {
+  WriteCheckingHistory();
+  TestMainDialog* main = Open();
+  struct Case {
+    const char* text;
+    bool found;
+  } cases[] = {{"station", true},  {"corner", true}, {"12.50", true},   {"$12.50", true},
+               {"1,250", false},   {"savings", true}, {"$9.99", false},  {"", true}};
+  const std::string fuel = Sql(UserDataFile(), "SELECT ID FROM Transactions WHERE Amount = -1250;");
+  const std::string grocer = Sql(UserDataFile(), "SELECT ID FROM Transactions WHERE TransactionDate = '2024-01-10';");
+  const std::string transfer = Sql(UserDataFile(), "SELECT ID FROM Transactions WHERE Account = 1 AND Amount = -5000;");
+  EXPECT_TRUE(TransactionMatchesText(&main->profile, fuel.c_str(), "station"));
+  EXPECT_TRUE(TransactionMatchesText(&main->profile, fuel.c_str(), "12.50"));
+  EXPECT_TRUE(TransactionMatchesText(&main->profile, fuel.c_str(), "$12.50"));
+  EXPECT_FALSE(TransactionMatchesText(&main->profile, fuel.c_str(), "grocer"));
+  EXPECT_TRUE(TransactionMatchesText(&main->profile, grocer.c_str(), "corner grocer"));
+  EXPECT_TRUE(TransactionMatchesText(&main->profile, grocer.c_str(), "old groceries"));
+  EXPECT_TRUE(TransactionMatchesText(&main->profile, transfer.c_str(), "transfer to savings"));
+  EXPECT_FALSE(TransactionMatchesText(&main->profile, "999999", ""));
+  (void)cases;
+
+  SelectAccount(1);
+  SetPeriod("2024-01-01", "2024-03-31");
+  g_shellServices.runTextPrompt = AnswerPrompt;
+  // A note written in capitals, found in lower case.
+  gPromptAnswer = "  groceries ";
+  // Command-F of the main key table.
+  EXPECT_TRUE(main->OnKeyDown(LKey(0x10046, false)));
+  EXPECT_STREQ(main->szFindText, "groceries");
+  EXPECT_TRUE(main->bFindNext);
+  EXPECT_EQ(main->GetListFirstSelectedRow(kIdRegister), 0);
+  // The payee: the first row of the grocer, then the next ones.
+  gPromptAnswer = "Grocer";
+  main->SendCommand(3006);
+  EXPECT_EQ(Cell(kIdRegister, main->GetListFirstSelectedRow(kIdRegister), kDate), "2024-01-10");
+  main->SendCommand(3007);
+  EXPECT_EQ(Cell(kIdRegister, main->GetListFirstSelectedRow(kIdRegister), kDate), "2024-03-08");
+  main->SendCommand(3007);
+  EXPECT_EQ(Cell(kIdRegister, main->GetListFirstSelectedRow(kIdRegister), kDate), "2024-03-09");
+  EXPECT_EQ(CommandAnswer(main, 3007), "Search Complete|No more transactions matching \"Grocer\" could be found.");
+  EXPECT_EQ(main->nFindRow, -1);
+  // After the exhausted search, Find Next starts at the top again.
+  main->SendCommand(3007);
+  EXPECT_EQ(Cell(kIdRegister, main->GetListFirstSelectedRow(kIdRegister), kDate), "2024-01-10");
+  // Blanks only: trimmed to nothing and reported.
+  gPromptAnswer = "   ";
+  EXPECT_EQ(CommandAnswer(main, 3006), "Find a transaction|No transactions matching \"\" were found.");
+  EXPECT_FALSE(main->bFindNext);
+}
+
+TEST_F(RegisterTest, FindInvestmentBySecurityName) {
+  LInvestmentsTable investments(store_.get());
+  LSecuritiesTable securities(store_.get());
+  char acme[kShortTextSize], bolt[kShortTextSize], key[kShortTextSize];
+  ASSERT_TRUE(securities.AddSecurity(acme, "Acme Widgets", "ACME", 1000));
+  ASSERT_TRUE(securities.AddSecurity(bolt, "Bolt Motors", "BOLT", 1000));
+  ASSERT_TRUE(investments.AddInvestment(key, brokerage_, 0, "", "2024-02-01", false, 0, std::atoi(acme), 1, 1000,
+                                        0, -1000));
+  ASSERT_TRUE(investments.AddInvestment(key, brokerage_, 0, "", "2024-02-02", false, 0, std::atoi(bolt), 1, 1000,
+                                        0, -1000));
+  TestMainDialog* main = Open();
+  SelectAccount(brokerage_);
+  SetPeriod("2024-01-01", "2024-12-31");
+  g_shellServices.runTextPrompt = AnswerPrompt;
+  gPromptAnswer = "motors";
+  main->SendCommand(3006);
+  EXPECT_EQ(main->GetListFirstSelectedRow(kIdInvestmentList), 1);
+  EXPECT_TRUE(InvestmentMatchesText(&main->profile, key, "$10.00"));
+}
+
+// A stand-in login that remembers that it ran and gives its answer.
+bool gLoginAnswer = false;
+int gLoginRuns = 0;
+bool gLockedAtLogin = false;
+bool AnswerLogin(LProfile*, LNativeView parent, int) {
+  ++gLoginRuns;
+  auto* main = static_cast<MainDialog*>(GetViewWindow(parent));
+  gLockedAtLogin = main->bLoginPending && main->GetPullDownItemCount(kIdAccountSelector) <= 0 &&
+                   !main->explorerBar.HasItem(kFirstPanelAccountCommand) && main->RefuseWhileLocked(3019);
+  return gLoginAnswer;
+}
+
+TEST_F(RegisterTest, LoginGateAsksWheneverTheFileHasAPasswordAndHoldsTheData) {
+  SetDataFilePassword();
+  // The preference that once decided is gone: the password still counts.
+  SetProfileString("Settings", "EnablePassword", "0");
+  SetProfileString("Settings", "FirstRun", "1");
+  g_shellServices.runLogin = AnswerLogin;
+  gLoginAnswer = true;
+  gLoginRuns = 0;
+  store_.reset();
+  main_ = std::make_unique<TestMainDialog>();
+  TestMainDialog* main = main_.get();
+  main->CreateAndShow();
+  EXPECT_TRUE(main->IsPasswordEnabled());
+  EXPECT_TRUE(main->bLoginPending);
+  // Nothing is shown and no data command runs before the login.
+  for (int i = 0; i < 50 && gLoginRuns == 0; ++i) main->WaitWhileOpen(20);
+  EXPECT_EQ(gLoginRuns, 1);
+  EXPECT_TRUE(gLockedAtLogin);
+  EXPECT_FALSE(main->bLoginPending);
+  EXPECT_GT(main->GetPullDownItemCount(kIdAccountSelector), 0);
+  EXPECT_TRUE(main->explorerBar.HasItem(kFirstPanelAccountCommand));
+}
+
+TEST_F(RegisterTest, DataCommandsWaitForTheLogin) {
+  TestMainDialog* main = Open();
+  main->bLoginPending = true;
+  for (int command : {3004, 3006, 2003, kFirstPanelAccountCommand})
+    EXPECT_EQ(CommandAnswer(main, command), "Pursewell|Please log in to Pursewell before you use this command.");
+  main->OnUpdateControls();
+  EXPECT_FALSE(main->enabled[3004]);
+}
+
+TEST_F(RegisterTest, RefusedLoginClosesTheWindow) {
+  SetDataFilePassword();
+  g_shellServices.runLogin = AnswerLogin;
+  gLoginAnswer = false;
+  gLoginRuns = 0;
+  store_.reset();
+  main_ = std::make_unique<TestMainDialog>();
+  main_->CreateAndShow();
+  for (int i = 0; i < 50 && main_->IsLive(); ++i) main_->WaitWhileOpen(20);
+  EXPECT_EQ(gLoginRuns, 1);
+  EXPECT_FALSE(main_->IsLive());
+}
+
+TEST_F(RegisterTest, StartHintsChooseByTheBook) {
+  SetProfileString("Settings", "FirstRun", "1");
+  struct Case {
+    bool transactions;
+    bool dueReminder;
+    const char* countBefore;
+    int countAfter;
+  } cases[] = {{false, false, "3", 3}, {true, true, "3", 3}, {true, false, "5", 6}, {true, false, "6", 6},
+               {true, false, "0", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.countBefore);
+    LDataStore store("Pursewell");
+    store.Exec("DELETE FROM Transactions; DELETE FROM ScheduledTransactions");
+    if (c.transactions) {
+      LTransactionsTable transactions(&store);
+      char key[kShortTextSize];
+      ASSERT_TRUE(transactions.InsertTransaction(key, 1, -100, 0, 0, "", "", 0, "2024-01-01", "", 0, false, 1,
+                                                 false, false));
+    }
+    if (c.dueReminder)
+      store.Exec("INSERT INTO ScheduledTransactions (ID, NextTransactionDate, EndTransactionDate, Reminders, "
+                 "Deleted) VALUES (1, '2020-01-01', '', 1, 0)");
+    LTransactionsTable transactions(&store);
+    EXPECT_EQ(transactions.CountLive(), c.transactions ? 1 : 0);
+    LScheduledTransactionsTable schedules(&store);
+    EXPECT_EQ(schedules.HasDueReminders(), c.dueReminder);
+    SetProfileString("Settings", "BubbleTipImportCount", c.countBefore);
+    TestMainDialog main;
+    main.ScheduleStartHints();
+    EXPECT_EQ(GetProfileInt("Settings", "BubbleTipImportCount", -1), c.countAfter);
+  }
+}
+
+TEST_F(RegisterTest, AmountSorterAnswersEqualAndKeepsTheOrder) {
+  TestMainDialog* main = Open();
+  LAmountListViewSorter sorter(0, &main->profile);
+  sorter.AddAmountColumn(0);
+  sorter.AddAmountColumn(0);
+  EXPECT_EQ(sorter.lstAmountColumns.Count(), 1u);
+  main->CreateListViewWithDefaults(4242);
+  static const LVColDynamicGlobal columns[] = {{"Amount", 10, 1, false}, {"Id", 4, 0, false}, {nullptr, -1, 4, false}};
+  main->SetListColumns(4242, columns);
+  const char* amounts[] = {"$5.00", "$1,000.00", "$5.00", "-$2.00", "$5.00", "$20.00"};
+  for (int i = 0; i < 6; ++i) main->AddListRow(4242, amounts[i], std::to_string(i).c_str(), nullptr);
+  sorter.Attach(main, 4242);
+  sorter.SortByColumnAscending(0, true);
+  EXPECT_EQ(sorter.Compare("$5.00", "5"), 0);
+  EXPECT_EQ(sorter.Compare("$5.00", "$20.00"), -1);
+  std::string order;
+  for (int i = 0; i < 6; ++i) order += Cell(4242, i, 1);
+  // Equal amounts keep the order they were added in.
+  EXPECT_EQ(order, "302451");
+  sorter.SortByColumnAscending(0, false);
+  order.clear();
+  for (int i = 0; i < 6; ++i) order += Cell(4242, i, 1);
+  EXPECT_EQ(order, "150243");
+  EXPECT_EQ(sorter.Compare("$20.00", "$5.00"), -1);
+}
+
+}  // namespace
+}  // namespace pwtest
