@@ -1,0 +1,82 @@
+// The first-run account set-up (LFirstRunSetup.h).
+#include "app/shell/LFirstRunSetup.h"
+
+#include <cstring>
+
+#include "app/shell/LAccountDialog.h"
+#include "app/shell/LAccountServices.h"
+#include "datastore/LAppTables.h"
+#include "toolkit/LMessageBox.h"
+#include "toolkit/LOptionDialog.h"
+
+namespace {
+
+constexpr const char* kSetupHeading = "Set Up Pursewell";
+
+const LOptionDialogOption kSetupChoices[] = {
+    {kSetupChoiceAccounts, "Set Up Accounts",
+     "Enter the starting balance and other details for your existing accounts."},
+    {kSetupChoiceDefaults, "Use Default Accounts",
+     "You can edit the account details later in the Account Information screen for each account."},
+    {0, nullptr, nullptr},
+};
+
+// The template's accounts, in the order they are offered.
+constexpr const char* kDefaultAccounts[] = {"Checking Account", "Savings Account", "Credit Card"};
+
+}  // namespace
+
+int AskFirstRunSetupChoice(LNativeView parentView) {
+  LOptionDialog dialog(parentView, kSetupHeading, "", "", kSetupChoices, 0, 0);
+  return dialog.Run();
+}
+
+bool OfferDefaultAccountSetup(LProfile* document, LNativeView parentView, const char* accountName) {
+  char question[kShortTextSize];
+  SNPrintf(question, sizeof question, "Do you have a %s that you would like to manage?", accountName);
+  if (!AskTwoButtonsFirst(parentView, question, kSetupHeading, "Set Up Account", "Use Default Account"))
+    return false;
+  // A template account renamed or deleted before is not found: the dialog
+  // then adds a new one.
+  char key[kShortTextSize];
+  LAccountsTable(document->pStore).FindIdByName(accountName, key);
+  LAccountDialog dialog(document, key[0] ? key : "0", 1);
+  return RunAccountDialog(dialog, parentView);
+}
+
+bool RunFirstRunSetup(LProfile* document, LNativeView parentView) {
+  // 1. The built-in institutions serve the United States only.
+  char country[kShortTextSize];
+  GetLocaleCountryCode(country);
+  if (std::strncmp(country, "US", 2) != 0) LFinancialInstitutionsTable(document->pStore).DiscardAll();
+
+  bool result = false;
+  // 2. The accounts.
+  if (AskFirstRunSetupChoice(parentView) == kSetupChoiceAccounts) {
+    for (const char* name : kDefaultAccounts)
+      if (OfferDefaultAccountSetup(document, parentView, name)) result = true;
+    const char* question = "Do you want to add an additional account?";
+    while (AskTwoButtonsFirst(parentView, question, kSetupHeading, "Set Up Account", "No Thanks")) {
+      LAccountDialog dialog(document, "0", 1);
+      if (RunAccountDialog(dialog, parentView)) result = true;
+      question = "Do you want to add another additional account?";
+    }
+  }
+
+  // 3. The password recommendation, in every case.
+  LMessageBox box(parentView,
+                  "To protect your financial information from unauthorized access, we strongly "
+                  "recommend you set up a password for Pursewell.\nYou can always remove or change "
+                  "the password later.",
+                  "Pursewell Security - Password");
+  box.style = kAlertStyleWarning;
+  CopyStringBounded(box.button1, "Secure Pursewell", sizeof box.button1);
+  CopyStringBounded(box.button2, "No Thanks", sizeof box.button2);
+  if (box.Show() == 1) {
+    if (auto run = GetAccountServices().runChangePasswordDialog)
+      run(document, parentView);
+    else
+      ShowMessageOk(parentView, kServiceNotAvailable, "Change Password Settings");
+  }
+  return result;
+}
