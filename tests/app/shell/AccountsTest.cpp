@@ -312,6 +312,94 @@ TEST_F(Accounts, AnAccountThatVanishedIsNotWrittenAndTheDialogCancels) {
   EXPECT_EQ(Row("2"), "Savings Account|2|0|1");
 }
 
+TEST_F(Accounts, TypesFollowTheAccountAndABudgetKeepsIt) {
+  Query("UPDATE Accounts SET AcctType = 4 WHERE ID = 3;"
+        "INSERT INTO BudgetAccounts (ID, BudgetID, AccountID) VALUES (1, 1, 1)");
+  struct Case {
+    const char* key;
+    int count;      // types offered
+    bool enabled;   // the type can change
+  };
+  for (const Case& c : {Case{"3", 1, true}, Case{"1", 5, false}, Case{"0", 6, true}}) {
+    LAccountDialog dialog(&profile_, c.key, 1);
+    int count = 0;
+    bool enabled = false;
+    bool hasInvestment = false;
+    RunModalWith([&] { return RunAccountDialog(dialog, nullptr); },
+                 {WhenUp(&dialog, [&] {
+                   count = dialog.GetPullDownItemCount(kIdAccountType);
+                   hasInvestment = dialog.FindPullDownItemByData(kIdAccountType, 4) >= 0;
+                   enabled = Control(&dialog, kIdAccountType)->isEnabled();
+                   Click(Control(&dialog, kCmdCancel));
+                 })});
+    EXPECT_EQ(count, c.count) << c.key;
+    EXPECT_EQ(enabled, c.enabled) << c.key;
+    EXPECT_EQ(hasInvestment, std::string(c.key) != "1") << c.key;
+  }
+}
+
+TEST_F(Accounts, InstitutionListDownloadsAddsAndOffersARestore) {
+  // Stand-ins for the online subsystem: the directory holds one bank, the
+  // institution dialog adds another.
+  GetAccountServices().downloadInstitutions = [](LTaskContext&, LFinancialInstitutionsTable& table) {
+    char key[kShortTextSize];
+    table.AddInstitution(key, "Directory Bank", "1", "DB", "https://db.example/ofx", "", 443, true, 102);
+    return 0;
+  };
+  GetAccountServices().runInstitutionDialog = [](LProfile* document, LNativeView, char keyOut[kShortTextSize]) {
+    return LFinancialInstitutionsTable(document->pStore)
+        .AddInstitution(keyOut, "Own Bank", "2", "OB", "https://ob.example/ofx", "", 443, false, 102);
+  };
+  auto titles = [](LWindow* w) {
+    std::string all;
+    for (int i = 0; i < w->GetPullDownItemCount(kIdInstitution); ++i) {
+      w->SelectPullDownItem(kIdInstitution, i);
+      char text[kShortTextSize];
+      w->GetPullDownSelectedText(kIdInstitution, text);
+      all += std::string(i ? "|" : "") + text;
+    }
+    return all;
+  };
+  LAccountDialog dialog(&profile_, "0", 1);
+  std::string before, downloaded, added, selected;
+  RunModalWith([&] { return RunAccountDialog(dialog, nullptr); },
+               {WhenUp(&dialog, [&] {
+                 before = titles(&dialog);
+                 dialog.SelectPullDownItemByTitle(kIdInstitution, "Download Financial Institutions");
+                 dialog.SendCommand(kCmdInstitutionChanged);
+                 downloaded = titles(&dialog);
+                 dialog.SelectPullDownItemByTitle(kIdInstitution, "Add new Financial Institution");
+                 dialog.SendCommand(kCmdInstitutionChanged);
+                 char text[kShortTextSize];
+                 dialog.GetPullDownSelectedText(kIdInstitution, text);
+                 selected = text;
+                 added = titles(&dialog);
+                 Click(Control(&dialog, kCmdCancel));
+               })});
+  EXPECT_EQ(before, "Select one|Add new Financial Institution|Download Financial Institutions");
+  EXPECT_EQ(downloaded, "Select one|Add new Financial Institution|Directory Bank");
+  EXPECT_EQ(selected, "Own Bank");
+  EXPECT_EQ(added, "Select one|Add new Financial Institution|Directory Bank|Own Bank");
+  EXPECT_FALSE(LFinancialInstitutionsTable(store()).IsUrlDigestChanged());
+
+  // Connection data changed behind the program's back: no institution is
+  // offered until the user restores, and turning online access on asks.
+  Query("UPDATE Variables SET Value = 'changed' WHERE ID = 'HSFIUL'");
+  LAccountDialog changed(&profile_, "1", 1);
+  EXPECT_TRUE(changed.bInstitutionDataChanged);
+  std::string offered, question;
+  RunModalWith([&] { return RunAccountDialog(changed, nullptr); },
+               {WhenUp(&changed,
+                       [&] {
+                         offered = titles(&changed);
+                         Click(Control(&changed, kIdOnlineAccess));
+                       }),
+                Answer("Cancel", &question), WhenUp(&changed, [&] { Click(Control(&changed, kCmdCancel)); })});
+  EXPECT_EQ(offered, "Select one|Add new Financial Institution|Download Financial Institutions");
+  EXPECT_NE(question.find("Financial Institution data corrupted"), std::string::npos) << question;
+  EXPECT_TRUE(changed.bInstitutionDataChanged);
+}
+
 // ---- The Accounts window ----
 
 TEST_F(Accounts, ListShowsRowsAndDeletesWithTheCascade) {
@@ -378,6 +466,24 @@ TEST_F(Accounts, ListShowsRowsAndDeletesWithTheCascade) {
   EXPECT_EQ(Query("SELECT Amount, Deleted FROM Transactions WHERE Account = 3 ORDER BY ID"),
             "-4200|1\n-500|0");
   EXPECT_EQ(Query("SELECT Deleted, Reconciled FROM Transactions WHERE Account = 1"), "0|1");
+}
+
+TEST_F(Accounts, ListKeysAddAndEdit) {
+  LAccountsListWindow window(&profile_);
+  std::vector<std::string> titles;
+  auto dialogUp = [] { return dynamic_cast<LAccountDialog*>(ModalWindow()) != nullptr && !OpenBox(); };
+  auto closeDialog = [&] {
+    titles.push_back(ModalWindow()->hWindow->windowTitle().toStdString());
+    Click(Control(ModalWindow(), kCmdCancel));
+  };
+  RunModalWith([&] { window.Run(nullptr); return true; },
+               {WhenUp(&window, [&] { PressKey(window.GetListView(kIdAccountsList), Qt::Key_N, Qt::ControlModifier); }),
+                When(dialogUp, closeDialog), WhenUp(&window, [&] {
+                  window.SelectListRow(kIdAccountsList, 2);
+                  PressKey(window.GetListView(kIdAccountsList), Qt::Key_Return);
+                }),
+                When(dialogUp, closeDialog), WhenUp(&window, [&] { window.hWindow->close(); })});
+  EXPECT_EQ(titles, (std::vector<std::string>{"Add Account", "Edit Account"}));
 }
 
 TEST_F(Accounts, FindAndFindNextIgnoreCaseAndStartAgainAtTheTop) {
