@@ -107,24 +107,30 @@ bool AccountMatchesSearchText(LDataStore* store, const char* text, const char* a
   char needle[kShortTextSize];
   CopyStringBounded(needle, text, sizeof needle);
   LowercaseUTF8(needle);
-  char value[kShortTextSize];
-  account.GetString("AcctName", "", value);
-  if (ContainsLowered(value, needle)) return true;
-  LString column;
-  account.ReadProtectedText("FinancialInstitution", column);
-  if (ContainsLowered(column.c_str(), needle)) return true;
-  account.ReadProtectedText("AcctNumber", column);
-  return ContainsLowered(column.c_str(), needle);
+  char name[kShortTextSize];
+  account.GetString("AcctName", "", name);
+  if (ContainsLowered(name, needle)) return true;
+  // The institution and the account number are those of the stored
+  // credentials: the Accounts columns only hold decoys once the credentials
+  // are stored, and a decoy must never match.
+  char institution[kShortTextSize], routing[kShortTextSize], number[kShortTextSize],
+      userId[kShortTextSize], password[kShortTextSize];
+  accounts.LoadOnlineCredentials(accountKey, institution, routing, number, userId, password, "");
+  LString institutionName;
+  LFinancialInstitutionsTable institutions(store);
+  LTransaction row;
+  if (institution[0] && institutions.GetLiveRecord(row, institution))
+    row.ReadProtectedText("FIName", institutionName);
+  return ContainsLowered(institutionName.c_str(), needle) || ContainsLowered(number, needle);
 }
 
 // ---- The window ----
 
 LAccountsListWindow::LAccountsListWindow(LProfile* document) : pDocument(document) {}
 
-LAccountsListWindow::~LAccountsListWindow() {
-  // The parts go in reverse: status bar, toolbar, then the frame window.
-  statusBar.painter.Detach();
-}
+// The parts go in reverse: the status bar, the toolbar, then the frame
+// window (its key handler, then the dialog).
+LAccountsListWindow::~LAccountsListWindow() = default;
 
 void LAccountsListWindow::Run(LNativeView parentView) {
   LFrameWindow::Run(parentView, "AccountsList", 68, 25, 68, 15);

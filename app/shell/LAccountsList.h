@@ -28,8 +28,8 @@ void MaskAccountNumber(const char* text, char out[kShortTextSize]);
 int CountAccountTransactions(LDataStore* store, const char* accountKey);
 // The account belongs to a budget.
 bool IsAccountInBudget(LDataStore* store, int accountId);
-// The live account's name, institution name or account number column holds
-// the text, letter case ignored.
+// The live account's name, the name of its credentials' institution or
+// their account number holds the text, letter case ignored.
 bool AccountMatchesSearchText(LDataStore* store, const char* text, const char* accountKey);
 
 class LAccountsListWindow : public LFrameWindow, public LListViewSorter {

@@ -21,6 +21,7 @@
 #include "app/shell/LFirstRunSetup.h"
 #include "datastore/LAppTables.h"
 #include "datastore/LFinance.h"
+#include "foundation/LPreferences.h"
 #include "tests/app/BookFixture.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/ScopedEnv.h"
@@ -146,6 +147,29 @@ TEST_F(Accounts, DialogAddsBankCardAndInvestmentAccounts) {
     EXPECT_EQ(Row(dialog.szAccountKey),
               std::string(c.name) + "|" + std::to_string(c.type) + "|" + std::to_string(c.minor) + "|0");
   }
+  // The set-up hint has done its work.
+  char hint[kShortTextSize];
+  EXPECT_TRUE(GetCurrentUserProfileString("Settings", "BubbleTipSetupAccount", "", hint));
+  EXPECT_STREQ(hint, "0");
+}
+
+TEST_F(Accounts, UnreadableCredentialsWarnAndShowWhatWasRead) {
+  LAccountsTable accounts(store());
+  ASSERT_TRUE(accounts.SaveOnlineCredentials("1", "0", "021000021", "12345678", "jdoe", ""));
+  Query("UPDATE Variables SET Value = '$Zgarbage' WHERE ID = 'SSACAN1'");
+  LAccountDialog dialog(&profile_, "1", 1);
+  std::string warning;
+  bool prompt = false;
+  RunModalWith([&] { return RunAccountDialog(dialog, nullptr); },
+               {Answer("OK", &warning), WhenUp(&dialog, [&] {
+                  prompt = dialog.GetCheck(kIdPromptPassword);
+                  Click(Control(&dialog, kCmdCancel));
+                })});
+  EXPECT_NE(warning.find("Security warning"), std::string::npos) << warning;
+  EXPECT_NE(warning.find("Error reading online access connection data."), std::string::npos);
+  // A user ID without a password: the password prompt is on.
+  EXPECT_TRUE(prompt);
+  EXPECT_STREQ(dialog.szAccountNumber, "");
 }
 
 TEST_F(Accounts, DialogLaysItsControlsOutAtTheirPlaces) {
@@ -544,8 +568,24 @@ TEST_F(Accounts, SmallQueriesBindTheirKeysAndMaskNumbers) {
   Query("INSERT INTO BudgetAccounts (ID, BudgetID, AccountID) VALUES (1, 1, 2)");
   EXPECT_TRUE(IsAccountInBudget(store(), 2));
   EXPECT_FALSE(IsAccountInBudget(store(), 1));
-  EXPECT_TRUE(AccountMatchesSearchText(store(), "CARD", "3"));
-  EXPECT_FALSE(AccountMatchesSearchText(store(), "card", "1"));
+  // Names, the credentials' account number and institution match; the
+  // decoys left in the Accounts columns never do.
+  LFinancialInstitutionsTable institutions(store());
+  char fi[kShortTextSize];
+  ASSERT_TRUE(institutions.AddInstitution(fi, "Lakeside Credit Union", "1", "LCU", "https://lcu.example/ofx", "",
+                                          443, false, 102));
+  ASSERT_TRUE(LAccountsTable(store()).SaveOnlineCredentials("2", fi, "", "55512345", "", ""));
+  const std::string decoy = Query("SELECT substr(AcctNumber, 2, 3) FROM Accounts WHERE ID = 2");
+  struct Search {
+    const char* text;
+    const char* key;
+    bool match;
+  };
+  for (const Search& s : {Search{"CARD", "3", true}, Search{"card", "1", false}, Search{"lakeSIDE", "2", true},
+                          Search{"5123", "2", true}, Search{"5123", "1", false}}) {
+    EXPECT_EQ(AccountMatchesSearchText(store(), s.text, s.key), s.match) << s.text << " " << s.key;
+  }
+  EXPECT_FALSE(AccountMatchesSearchText(store(), decoy.c_str(), "2")) << decoy;
 }
 
 // ---- First run ----
