@@ -15,96 +15,53 @@
 #include "foundation/LLocaleFormat.h"
 #include "foundation/LPreferences.h"
 #include "toolkit/LMessageBox.h"
-#include "toolkit/frame/LMainWindowServices.h"
-#include "toolkit/views/LEditView.h"
 
 namespace {
 
 // ---- Layout ----
 
-enum class Kind { kLabel, kText, kReadOnly, kPassword, kPullDown, kCheck, kGroup, kDate, kNote, kSeparator };
+using K = LLayoutKind;
 
-struct LayoutRow {
-  int id;
-  Kind kind;
-  const char* text;
-  int x, y, width, height;  // points from the origin; text rows are 21 high
+const LLayoutControl kAccountControls[] = {
+    {kIdAccountType, K::kPullDown, "", 206, 14, 336, 21},
+    {kIdAccountTypeLabel, K::kLabel, "Type of Account:", 18, 16, 187, 21},
+    {kIdAccountNameLabel, K::kLabel, "Account Name:", 18, 46, 180, 21},
+    {kIdAccountName, K::kText, "", 206, 44, 336, 21},
+    {kIdAccountDescriptionLabel, K::kLabel, "Description:", 18, 78, 180, 21},
+    {kIdAccountDescription, K::kText, "", 206, 76, 336, 21},
+    {kIdStartingBalanceLabel, K::kLabel, "Starting Balance:", 18, 110, 180, 21},
+    {kIdStartingBalance, K::kText, "", 206, 108, 336, 21},
+    {kIdCurrentBalanceLabel, K::kLabel, "Current Balance:", 18, 142, 180, 21},
+    {kIdCurrentBalance, K::kText, "", 206, 140, 336, 21, kLayoutReadOnly},
+    {kIdCheckNumberLabel, K::kLabel, "Current Check No.:", 18, 174, 180, 21},
+    {kIdCheckNumber, K::kText, "", 206, 172, 336, 21},
+    {kIdOnlineAccess, K::kCheck, "Enable online account access", 18, 204, 524, 21},
+    {kIdOnlineGroup, K::kGroup, "Online Access", 18, 230, 524, 246},
+    {kIdInstitutionLabel, K::kLabel, "Financial Institution:", 30, 256, 156, 21},
+    {kIdInstitution, K::kPullDown, "", 192, 256, 336, 21},
+    {kIdRoutingNumberLabel, K::kLabel, "Routing Number:", 30, 288, 154, 21},
+    {kIdRoutingNumber, K::kText, "", 192, 286, 336, 21},
+    {kIdAccountNumberLabel, K::kLabel, "Account Number:", 30, 320, 154, 21},
+    {kIdAccountNumber, K::kText, "", 192, 318, 336, 21},
+    {kIdUserIdLabel, K::kLabel, "User ID:", 30, 352, 154, 21},
+    {kIdUserId, K::kText, "", 192, 350, 336, 21},
+    {kIdPasswordLabel, K::kLabel, "Password:", 30, 384, 154, 21},
+    {kIdPassword, K::kText, "", 192, 382, 336, 21, kLayoutPassword},
+    {kIdPromptPassword, K::kCheck, "Prompt me for my password when connecting to my bank", 30, 414, 498, 21},
+    {kIdLastImportLabel, K::kLabel, "Last Import:", 30, 442, 337, 21},
+    {kIdLastImport, K::kDate, "", 368, 440, 160, 24},
+    {kIdAccountNotesLabel, K::kLabel, "Notes:", 18, 486, 182, 21},
+    {kIdAccountNotes, K::kNote, "", 206, 486, 336, 68},
+    {kIdButtonSeparator, K::kSeparator, "", 18, 564, 524, 1},
 };
 
-const LayoutRow kAccountLayout[] = {
-    {kIdAccountType, Kind::kPullDown, "", 206, 14, 336, 21},
-    {kIdAccountTypeLabel, Kind::kLabel, "Type of Account:", 18, 16, 187, 21},
-    {kIdAccountNameLabel, Kind::kLabel, "Account Name:", 18, 46, 180, 21},
-    {kIdAccountName, Kind::kText, "", 206, 44, 336, 21},
-    {kIdAccountDescriptionLabel, Kind::kLabel, "Description:", 18, 78, 180, 21},
-    {kIdAccountDescription, Kind::kText, "", 206, 76, 336, 21},
-    {kIdStartingBalanceLabel, Kind::kLabel, "Starting Balance:", 18, 110, 180, 21},
-    {kIdStartingBalance, Kind::kText, "", 206, 108, 336, 21},
-    {kIdCurrentBalanceLabel, Kind::kLabel, "Current Balance:", 18, 142, 180, 21},
-    {kIdCurrentBalance, Kind::kReadOnly, "", 206, 140, 336, 21},
-    {kIdCheckNumberLabel, Kind::kLabel, "Current Check No.:", 18, 174, 180, 21},
-    {kIdCheckNumber, Kind::kText, "", 206, 172, 336, 21},
-    {kIdOnlineAccess, Kind::kCheck, "Enable online account access", 18, 204, 524, 21},
-    {kIdOnlineGroup, Kind::kGroup, "Online Access", 18, 230, 524, 246},
-    {kIdInstitutionLabel, Kind::kLabel, "Financial Institution:", 30, 256, 156, 21},
-    {kIdInstitution, Kind::kPullDown, "", 192, 256, 336, 21},
-    {kIdRoutingNumberLabel, Kind::kLabel, "Routing Number:", 30, 288, 154, 21},
-    {kIdRoutingNumber, Kind::kText, "", 192, 286, 336, 21},
-    {kIdAccountNumberLabel, Kind::kLabel, "Account Number:", 30, 320, 154, 21},
-    {kIdAccountNumber, Kind::kText, "", 192, 318, 336, 21},
-    {kIdUserIdLabel, Kind::kLabel, "User ID:", 30, 352, 154, 21},
-    {kIdUserId, Kind::kText, "", 192, 350, 336, 21},
-    {kIdPasswordLabel, Kind::kLabel, "Password:", 30, 384, 154, 21},
-    {kIdPassword, Kind::kPassword, "", 192, 382, 336, 21},
-    {kIdPromptPassword, Kind::kCheck, "Prompt me for my password when connecting to my bank", 30, 414, 498, 21},
-    {kIdLastImportLabel, Kind::kLabel, "Last Import:", 30, 442, 337, 21},
-    {kIdLastImport, Kind::kDate, "", 368, 440, 160, 24},
-    {kIdAccountNotesLabel, Kind::kLabel, "Notes:", 18, 486, 182, 21},
-    {kIdAccountNotes, Kind::kNote, "", 206, 486, 336, 68},
-    {kIdButtonSeparator, Kind::kSeparator, "", 18, 564, 524, 1},
-};
-
-void AddLayoutRow(LWindow* w, const LayoutRow& row, int x0, int y0) {
-  const int x = x0 + row.x, y = y0 + row.y;
-  switch (row.kind) {
-    case Kind::kLabel: {
-      LStaticStyle style;
-      w->AddStaticText(row.id, row.text, &style, x, y, row.width, row.height);
-      break;
-    }
-    case Kind::kText:
-    case Kind::kReadOnly:
-    case Kind::kPassword: {
-      LInputFlags flags;
-      flags.bFlags[1] = row.kind == Kind::kPassword;
-      flags.bFlags[5] = row.kind == Kind::kReadOnly;
-      w->AddTextInput(row.id, &flags, x, y, row.width);
-      break;
-    }
-    case Kind::kPullDown: w->AddPullDownList(row.id, x, y, row.width, row.height); break;
-    case Kind::kCheck: w->AddCheckBox(row.id, row.text, x, y, row.width, row.height); break;
-    case Kind::kGroup: w->AddGroupBox(row.id, row.text, x, y, row.width, row.height); break;
-    case Kind::kDate: {
-      LDateTimeStyle dateOnly;
-      w->AddDateTimePicker(row.id, x, y, row.width, &dateOnly);
-      break;
-    }
-    case Kind::kNote: {
-      LEditFlags flags;
-      flags.bFlags[0] = flags.bFlags[5] = flags.bFlags[7] = flags.bFlags[10] = true;
-      w->AddEditView(row.id, &flags, x, y, row.width, row.height);
-      break;
-    }
-    case Kind::kSeparator: w->AddSeparator(row.id, x, y, row.width); break;
-  }
-}
+const LLayoutTable kAccountLayout = {kAccountControls, std::size(kAccountControls), {580, 18, 442, 328}};
 
 // ---- Texts ----
 
 constexpr const char* kSelectOne = "Select one";
 constexpr const char* kAddInstitution = "Add new Financial Institution";
 constexpr const char* kDownloadInstitutions = "Download Financial Institutions";
-constexpr const char* kDescriptorTitle = "Add/Edit Account";
 
 const LToolTipRecord kAccountToolTips[] = {
     {kIdStartingBalance,
@@ -132,21 +89,14 @@ constexpr int kPasswordControls[] = {kIdPassword, kIdPasswordLabel};
 }  // namespace
 
 void AccountDialogLayout(LWindow* dialog, int x, int y, bool withButtons) {
-  for (const LayoutRow& row : kAccountLayout) AddLayoutRow(dialog, row, x, y);
-  if (!withButtons) return;
-  dialog->AddHelpButton(x + 18, y + 580);
-  dialog->AddOkButton(x + 442, y + 580, 100);
-  dialog->AddCancelButton(x + 328, y + 580, 100);
+  CreateLayoutTable(dialog, x, y, withButtons, kAccountLayout);
 }
 
-bool RunAccountDialog(LAccountDialog& dialog, LNativeView parentView) {
-  LDialogGenData data;
-  data.Init(kDescriptorTitle, 560, 617, AccountDialogLayout, false);
-  return dialog.DoModalFromGenData(parentView, &data);
-}
+const LRecordDialogInfo kAccountDialogInfo = {"Add/Edit Account", 560, 617, AccountDialogLayout,
+                                              "dlgaddaccount", nullptr};
 
 LAccountDialog::LAccountDialog(LProfile* document, const char* key, int defaultType)
-    : nDefaultType(defaultType), pDocument(document) {
+    : LRecordDialog(kAccountDialogInfo), nDefaultType(defaultType), pDocument(document) {
   if (std::strcmp(key, "0") != 0) CopyStringBounded(szAccountKey, key, sizeof szAccountKey);
   bInBudget = szAccountKey[0] &&
               IsAccountInBudget(document->pStore, static_cast<int>(ParseInt64(szAccountKey)));
@@ -481,8 +431,4 @@ bool LAccountDialog::OnOK() {
   // 11. The set-up hint has done its work.
   SetProfileString("Settings", "BubbleTipSetupAccount", "0");
   return true;
-}
-
-void LAccountDialog::OnHelp() {
-  if (auto open = GetMainWindowServices().openHelpTopic) open("dlgaddaccount");
 }

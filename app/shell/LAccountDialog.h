@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "datastore/LDocument.h"
-#include "toolkit/LDialog.h"
+#include "app/shell/LDialogLayout.h"
 
 // Control ids of the dialog (the field's id is even, its label's the next
 // odd one).
@@ -49,7 +49,10 @@ constexpr int kCmdInstitutionChanged = 2004;
 // the standard buttons only with the flag.
 void AccountDialogLayout(LWindow* dialog, int x, int y, bool withButtons);
 
-class LAccountDialog : public LDialog {
+// The descriptor, help topic and layout the dialog runs under.
+extern const LRecordDialogInfo kAccountDialogInfo;
+
+class LAccountDialog : public LRecordDialog {
  public:
   // key "0": a new account of the default AccountTypes ID.
   LAccountDialog(LProfile* document, const char* key, int defaultType);
@@ -59,7 +62,6 @@ class LAccountDialog : public LDialog {
   bool OnOK() override;
   void OnUpdateControls() override;
   void OnCommand(int command, int extraDetail) override;
-  void OnHelp() override;
 
   // Refills the institution list; with prompt, changed institution data is
   // first offered for restoring.
@@ -84,6 +86,3 @@ class LAccountDialog : public LDialog {
   void OnInstitutionChanged();
 };
 
-// Runs the dialog under its descriptor ("Add/Edit Account", 560 x 617, not
-// closable) over the view; true when it ended with OK.
-bool RunAccountDialog(LAccountDialog& dialog, LNativeView parentView);

@@ -12,7 +12,6 @@
 #include "foundation/LSystemUtils.h"
 #include "toolkit/LMessageBox.h"
 #include "toolkit/LProgressDialog.h"
-#include "toolkit/frame/LMainWindowServices.h"
 #include "toolkit/frame/LPopupMenu.h"
 
 namespace {
@@ -217,9 +216,7 @@ void LAccountsListWindow::OnCommand(int command, int extraDetail) {
   OnUpdateControls();
 }
 
-void LAccountsListWindow::OnHelp() {
-  if (auto open = GetMainWindowServices().openHelpTopic) open("accountdlg");
-}
+void LAccountsListWindow::OnHelp() { OpenWindowHelpTopic("accountdlg"); }
 
 void LAccountsListWindow::OnResize(int width, int height) { LFrameWindow::OnResize(width, height); }
 
@@ -238,7 +235,7 @@ void LAccountsListWindow::GetRowKey(int row, char key[kShortTextSize]) {
 
 void LAccountsListWindow::AddAccount() {
   LAccountDialog dialog(pDocument, "0", 1);
-  if (!RunAccountDialog(dialog, hView)) return;
+  if (!dialog.Run(hView)) return;
   LAccountsTable(pDocument->pStore).UpdateCurrentBalance(dialog.szAccountKey);
   FillList();
 }
@@ -248,7 +245,7 @@ void LAccountsListWindow::EditAccount() {
   char key[kShortTextSize];
   GetRowKey(GetListFirstSelectedRow(kIdAccountsList), key);
   LAccountDialog dialog(pDocument, key, 1);
-  if (!RunAccountDialog(dialog, hView)) return;
+  if (!dialog.Run(hView)) return;
   LAccountsTable(pDocument->pStore).UpdateCurrentBalance(key);
   FillList();
 }

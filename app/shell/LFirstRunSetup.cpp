@@ -41,7 +41,7 @@ bool OfferDefaultAccountSetup(LProfile* document, LNativeView parentView, const 
   char key[kShortTextSize];
   LAccountsTable(document->pStore).FindIdByName(accountName, key);
   LAccountDialog dialog(document, key[0] ? key : "0", 1);
-  return RunAccountDialog(dialog, parentView);
+  return dialog.Run(parentView);
 }
 
 bool RunFirstRunSetup(LProfile* document, LNativeView parentView) {
@@ -58,7 +58,7 @@ bool RunFirstRunSetup(LProfile* document, LNativeView parentView) {
     const char* question = "Do you want to add an additional account?";
     while (AskTwoButtonsFirst(parentView, question, kSetupHeading, "Set Up Account", "No Thanks")) {
       LAccountDialog dialog(document, "0", 1);
-      if (RunAccountDialog(dialog, parentView)) result = true;
+      if (dialog.Run(parentView)) result = true;
       question = "Do you want to add another additional account?";
     }
   }

@@ -120,7 +120,7 @@ TEST_F(Accounts, DialogAddsBankCardAndInvestmentAccounts) {
     std::string current, title;
     int typeData = -1;
     const bool ok = RunModalWith(
-        [&] { return RunAccountDialog(dialog, nullptr); },
+        [&] { return dialog.Run(nullptr); },
         {WhenUp(&dialog,
                 [&] {
                   Replace(&dialog, kIdAccountName, c.name);
@@ -160,7 +160,7 @@ TEST_F(Accounts, UnreadableCredentialsWarnAndShowWhatWasRead) {
   LAccountDialog dialog(&profile_, "1", 1);
   std::string warning;
   bool prompt = false;
-  RunModalWith([&] { return RunAccountDialog(dialog, nullptr); },
+  RunModalWith([&] { return dialog.Run(nullptr); },
                {Answer("OK", &warning), WhenUp(&dialog, [&] {
                   prompt = dialog.GetCheck(kIdPromptPassword);
                   Click(Control(&dialog, kCmdCancel));
@@ -181,7 +181,7 @@ TEST_F(Accounts, DialogLaysItsControlsOutAtTheirPlaces) {
                           {kIdOnlineGroup, 18, 230, 524},   {kIdPassword, 192, 382, 336},
                           {kIdLastImport, 368, 440, 160},   {kIdAccountNotes, 206, 486, 336}};
   bool readOnly = false, hidden = false;
-  RunModalWith([&] { return RunAccountDialog(dialog, nullptr); },
+  RunModalWith([&] { return dialog.Run(nullptr); },
                {WhenUp(&dialog, [&] {
                  for (const Place& p : places) {
                    QWidget* control = Control(&dialog, p.id);
@@ -207,7 +207,7 @@ TEST_F(Accounts, EditRenamesAndMovesTheBalancesWithTheStartingBalance) {
   ASSERT_TRUE(balances.Rebuild(1, "2024-03-05"));
   LAccountDialog dialog(&profile_, "1", 1);
   std::string shown, moved;
-  ASSERT_TRUE(RunModalWith([&] { return RunAccountDialog(dialog, nullptr); },
+  ASSERT_TRUE(RunModalWith([&] { return dialog.Run(nullptr); },
                            {WhenUp(&dialog,
                                    [&] {
                                      shown = Text(&dialog, kIdCurrentBalance);
@@ -245,7 +245,7 @@ TEST_F(Accounts, DialogRefusesBadFieldsWithABubbleTip) {
     LAccountDialog dialog(&profile_, "1", 1);
     std::string tip;
     bool open = false;
-    const bool ok = RunModalWith([&] { return RunAccountDialog(dialog, nullptr); },
+    const bool ok = RunModalWith([&] { return dialog.Run(nullptr); },
                                  {WhenUp(&dialog,
                                          [&] {
                                            Replace(&dialog, c.id, c.text);
@@ -270,7 +270,7 @@ TEST_F(Accounts, CredentialsAreStoredProtectedAndShownMasked) {
                                           443, false, 102));
   LAccountDialog dialog(&profile_, "1", 1);
   ASSERT_TRUE(RunModalWith(
-      [&] { return RunAccountDialog(dialog, nullptr); },
+      [&] { return dialog.Run(nullptr); },
       {WhenUp(&dialog,
               [&] {
                 // An account without a stored user ID opens with the
@@ -301,7 +301,7 @@ TEST_F(Accounts, CredentialsAreStoredProtectedAndShownMasked) {
   // '*' it is refused.
   LAccountDialog again(&profile_, "1", 1);
   std::string masked, tip;
-  ASSERT_TRUE(RunModalWith([&] { return RunAccountDialog(again, nullptr); },
+  ASSERT_TRUE(RunModalWith([&] { return again.Run(nullptr); },
                            {WhenUp(&again,
                                    [&] {
                                      masked = Text(&again, kIdAccountNumber);
@@ -323,7 +323,7 @@ TEST_F(Accounts, CredentialsAreStoredProtectedAndShownMasked) {
 TEST_F(Accounts, AnAccountThatVanishedIsNotWrittenAndTheDialogCancels) {
   LAccountDialog dialog(&profile_, "2", 1);
   std::string message;
-  const bool ok = RunModalWith([&] { return RunAccountDialog(dialog, nullptr); },
+  const bool ok = RunModalWith([&] { return dialog.Run(nullptr); },
                                {WhenUp(&dialog,
                                        [&] {
                                          Replace(&dialog, kIdAccountName, "Renamed");
@@ -349,7 +349,7 @@ TEST_F(Accounts, TypesFollowTheAccountAndABudgetKeepsIt) {
     int count = 0;
     bool enabled = false;
     bool hasInvestment = false;
-    RunModalWith([&] { return RunAccountDialog(dialog, nullptr); },
+    RunModalWith([&] { return dialog.Run(nullptr); },
                  {WhenUp(&dialog, [&] {
                    count = dialog.GetPullDownItemCount(kIdAccountType);
                    hasInvestment = dialog.FindPullDownItemByData(kIdAccountType, 4) >= 0;
@@ -386,7 +386,7 @@ TEST_F(Accounts, InstitutionListDownloadsAddsAndOffersARestore) {
   };
   LAccountDialog dialog(&profile_, "0", 1);
   std::string before, downloaded, added, selected;
-  RunModalWith([&] { return RunAccountDialog(dialog, nullptr); },
+  RunModalWith([&] { return dialog.Run(nullptr); },
                {WhenUp(&dialog, [&] {
                  before = titles(&dialog);
                  dialog.SelectPullDownItemByTitle(kIdInstitution, "Download Financial Institutions");
@@ -412,7 +412,7 @@ TEST_F(Accounts, InstitutionListDownloadsAddsAndOffersARestore) {
   LAccountDialog changed(&profile_, "1", 1);
   EXPECT_TRUE(changed.bInstitutionDataChanged);
   std::string offered, question;
-  RunModalWith([&] { return RunAccountDialog(changed, nullptr); },
+  RunModalWith([&] { return changed.Run(nullptr); },
                {WhenUp(&changed,
                        [&] {
                          offered = titles(&changed);
