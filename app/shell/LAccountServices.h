@@ -31,3 +31,8 @@ LAccountServices& GetAccountServices();
 
 // What a command whose service is missing shows.
 constexpr const char* kServiceNotAvailable = "This command is not available yet.";
+
+// A question of the account windows in the alert style with two buttons;
+// true when the first was chosen.
+bool AskWithStyle(LNativeView owner, int style, const char* text, const char* heading,
+                  const char* first, const char* second);

@@ -3,6 +3,7 @@
 // accounts.
 #include "app/shell/LAccountsList.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "app/shell/LAccountDialog.h"
@@ -288,17 +289,14 @@ void LAccountsListWindow::DeleteAccounts() {
   SNPrintf(question, sizeof question,
            "Are you sure that you would like to delete the selected accounts?%s",
            DeleteQuestionSuffix(hasTransactions, inBudget));
-  LMessageBox box(hView, question, "Delete Accounts");
+  LString text(question);
   // Transfers whose other side is reconciled in another account stay, so
   // that the other account's reconciled history does not change: the user
   // is told before anything is deleted.
   if (keptTransfers > 0)
-    box.text.Append(
-        "\r\n\r\nTransfers that are reconciled in other accounts are kept in both accounts.");
-  box.style = kAlertStyleInformational;
-  CopyStringBounded(box.button1, "Delete", sizeof box.button1);
-  CopyStringBounded(box.button2, "Cancel", sizeof box.button2);
-  if (box.Show() != 1) return;
+    text.Append("\r\n\r\nTransfers that are reconciled in other accounts are kept in both accounts.");
+  if (!AskWithStyle(hView, kAlertStyleInformational, text.c_str(), "Delete Accounts", "Delete", "Cancel"))
+    return;
 
   LProgressDialog progress("Deleting Accounts");
   const bool shown = progress.Show(hView);
@@ -327,9 +325,18 @@ void LAccountsListWindow::DeleteAccounts() {
   if (failed) ShowErrorMessage("An account could not be deleted; it was left as it was.");
 }
 
-void LAccountsListWindow::SelectFoundRow(int row) {
-  EnsureListRowVisible(kIdAccountsList, row);
-  SelectListRow(kIdAccountsList, row);
+int LAccountsListWindow::SelectNextMatch(int first) {
+  const int rows = GetListRowCount(kIdAccountsList);
+  for (int row = std::max(first, 0); row < rows; ++row) {
+    char key[kShortTextSize];
+    GetRowKey(row, key);
+    if (AccountMatchesSearchText(pDocument->pStore, szFindText, key)) {
+      EnsureListRowVisible(kIdAccountsList, row);
+      SelectListRow(kIdAccountsList, row);
+      return row;
+    }
+  }
+  return -1;
 }
 
 void LAccountsListWindow::Find() {
@@ -348,18 +355,11 @@ void LAccountsListWindow::Find() {
     bFound = false;
     return;
   }
-  nFindPosition = 0;
-  const int rows = GetListRowCount(kIdAccountsList);
-  for (; nFindPosition < rows; ++nFindPosition) {
-    char key[kShortTextSize];
-    GetRowKey(nFindPosition, key);
-    if (AccountMatchesSearchText(pDocument->pStore, szFindText, key)) {
-      SelectFoundRow(nFindPosition);
-      bFound = true;
-      return;
-    }
-  }
-  bFound = false;
+  const int row = SelectNextMatch(0);
+  bFound = row >= 0;
+  // The position of the match, or past the last row.
+  nFindPosition = bFound ? row : GetListRowCount(kIdAccountsList);
+  if (bFound) return;
   char text[kShortTextSize];
   SNPrintf(text, sizeof text,
            "The string \"%s\" cannot be found in Account Names, Account Numbers or Financial "
@@ -370,16 +370,10 @@ void LAccountsListWindow::Find() {
 
 void LAccountsListWindow::FindNext() {
   if (!bFound) return;
-  ++nFindPosition;
-  const int rows = GetListRowCount(kIdAccountsList);
-  for (int i = nFindPosition; i < rows; ++i) {
-    char key[kShortTextSize];
-    GetRowKey(i, key);
-    if (AccountMatchesSearchText(pDocument->pStore, szFindText, key)) {
-      SelectFoundRow(i);
-      nFindPosition = i;
-      return;
-    }
+  const int row = SelectNextMatch(nFindPosition + 1);
+  if (row >= 0) {
+    nFindPosition = row;
+    return;
   }
   char text[kShortTextSize];
   SNPrintf(text, sizeof text, "No more accounts matching \"%s\" could be found.", szFindText);

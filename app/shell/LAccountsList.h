@@ -69,8 +69,9 @@ class LAccountsListWindow : public LFrameWindow, public LListViewSorter {
   void CreateToolBarWithHelp(const LToolBarItem* items, int count) override;
 
  private:
-  // Selects only the row and scrolls it into view.
-  void SelectFoundRow(int row);
+  // Selects only the first row from `first` on whose account matches
+  // szFindText and scrolls it into view; the row, -1 when none matches.
+  int SelectNextMatch(int first);
   // The key (column 0) of the row.
   void GetRowKey(int row, char key[kShortTextSize]);
 };

@@ -64,15 +64,11 @@ bool RunFirstRunSetup(LProfile* document, LNativeView parentView) {
   }
 
   // 3. The password recommendation, in every case.
-  LMessageBox box(parentView,
-                  "To protect your financial information from unauthorized access, we strongly "
-                  "recommend you set up a password for Pursewell.\nYou can always remove or change "
-                  "the password later.",
-                  "Pursewell Security - Password");
-  box.style = kAlertStyleWarning;
-  CopyStringBounded(box.button1, "Secure Pursewell", sizeof box.button1);
-  CopyStringBounded(box.button2, "No Thanks", sizeof box.button2);
-  if (box.Show() == 1) {
+  if (AskWithStyle(parentView, kAlertStyleWarning,
+                   "To protect your financial information from unauthorized access, we strongly "
+                   "recommend you set up a password for Pursewell.\nYou can always remove or "
+                   "change the password later.",
+                   "Pursewell Security - Password", "Secure Pursewell", "No Thanks")) {
     if (auto run = GetAccountServices().runChangePasswordDialog)
       run(document, parentView);
     else

@@ -24,15 +24,12 @@ bool LFinancialInstitutionsTable::DownloadAndImport(LNativeView parentView) {
 }
 
 bool LFinancialInstitutionsTable::PromptRestore(LNativeView parentView) {
-  LMessageBox box(parentView,
-                  "The data required to connect to financial institutions was changed outside "
-                  "Pursewell. This is a security risk.\nClick \"Restore Financial Institutions\" to "
-                  "download the required connection data.",
-                  "Financial Institution data corrupted");
-  box.style = kAlertStyleWarning;
-  CopyStringBounded(box.button1, "Restore Financial Institutions", sizeof box.button1);
-  CopyStringBounded(box.button2, "Cancel", sizeof box.button2);
-  if (box.Show() != 1) return false;
+  if (!AskWithStyle(parentView, kAlertStyleWarning,
+                    "The data required to connect to financial institutions was changed outside "
+                    "Pursewell. This is a security risk.\nClick \"Restore Financial Institutions\" "
+                    "to download the required connection data.",
+                    "Financial Institution data corrupted", "Restore Financial Institutions", "Cancel"))
+    return false;
   DownloadAndImport(parentView);
   return true;
 }
