@@ -510,6 +510,29 @@ TEST_F(Accounts, ListKeysAddAndEdit) {
   EXPECT_EQ(titles, (std::vector<std::string>{"Add Account", "Edit Account"}));
 }
 
+TEST_F(Accounts, ContextMenuEnablesItsItemsByTheSelection) {
+  LAccountsListWindow window(&profile_);
+  std::vector<std::string> items;
+  RunModalWith([&] { window.Run(nullptr); return true; },
+               {WhenUp(&window,
+                       [&] {
+                         window.SelectListRow(kIdAccountsList, 0);
+                         window.PostCommand(kCmdAccountsContextMenu);
+                       }),
+                When([] { return QApplication::activePopupWidget() != nullptr; },
+                     [&] {
+                       QWidget* menu = QApplication::activePopupWidget();
+                       for (QAction* action : menu->actions())
+                         items.push_back(action->isSeparator()
+                                             ? std::string("-")
+                                             : action->text().toStdString() + (action->isEnabled() ? "" : " (off)"));
+                       menu->close();
+                     }),
+                WhenUp(&window, [&] { window.hWindow->close(); })});
+  // Edit and Delete for the one selected row; Find Next only after a Find.
+  EXPECT_EQ(items, (std::vector<std::string>{"Add", "Delete", "Edit", "-", "Find", "Find Next (off)"}));
+}
+
 TEST_F(Accounts, FindAndFindNextIgnoreCaseAndStartAgainAtTheTop) {
   // The text prompt stands in for the online subsystem's.
   static std::string answer;
