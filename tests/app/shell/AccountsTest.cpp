@@ -26,6 +26,7 @@
 #include "tests/support/GuiTest.h"
 #include "tests/support/ScopedEnv.h"
 #include "toolkit/LOptionDialog.h"
+#include "toolkit/frame/LMainWindowServices.h"
 #include "toolkit/cocoa/LCocoaTooltipImpl.h"
 #include "toolkit/cocoa/LCocoaViewServices.h"
 #include "toolkit/cocoa/LCocoaWindowImpl.h"
@@ -609,6 +610,19 @@ TEST_F(Accounts, SmallQueriesBindTheirKeysAndMaskNumbers) {
     EXPECT_EQ(AccountMatchesSearchText(store(), s.text, s.key), s.match) << s.text << " " << s.key;
   }
   EXPECT_FALSE(AccountMatchesSearchText(store(), decoy.c_str(), "2")) << decoy;
+}
+
+TEST_F(Accounts, HelpOpensEachWindowsTopic) {
+  static std::vector<std::string> topics;
+  topics.clear();
+  auto saved = GetMainWindowServices().openHelpTopic;
+  GetMainWindowServices().openHelpTopic = [](const char* topic) { topics.push_back(topic); };
+  LAccountsListWindow window(&profile_);
+  window.OnHelp();
+  LAccountDialog dialog(&profile_, "0", 1);
+  dialog.OnHelp();
+  GetMainWindowServices().openHelpTopic = saved;
+  EXPECT_EQ(topics, (std::vector<std::string>{"accountdlg", "dlgaddaccount"}));
 }
 
 // ---- First run ----
