@@ -62,6 +62,7 @@ const LLayoutTable kAccountLayout = {kAccountControls, std::size(kAccountControl
 constexpr const char* kSelectOne = "Select one";
 constexpr const char* kAddInstitution = "Add new Financial Institution";
 constexpr const char* kDownloadInstitutions = "Download Financial Institutions";
+constexpr const char* kInstitutionsNotChanged = "The financial institutions could not be changed.";
 
 const LToolTipRecord kAccountToolTips[] = {
     {kIdStartingBalance,
@@ -279,7 +280,8 @@ void LAccountDialog::OnCommand(int command, int extraDetail) {
       OnUpdateControls();
       if (GetCheck(kIdOnlineAccess) && bInstitutionDataChanged) {
         const bool restored = LFinancialInstitutionsTable(pDocument->pStore).PromptRestore(hView);
-        if (restored) LAccountsTable(pDocument->pStore).ResetOnlineAccess(szAccountKey);
+        if (restored && !LAccountsTable(pDocument->pStore).ResetOnlineAccess(szAccountKey))
+          ShowErrorMessage("The account's online access could not be reset.");
         bInstitutionDataChanged = !restored;
       }
       break;
@@ -316,7 +318,11 @@ void LAccountDialog::OnInstitutionChanged() {
   LFinancialInstitutionsTable institutions(pDocument->pStore);
   if (std::strcmp(title, kAddInstitution) == 0) {
     if (bInstitutionDataChanged) {
-      institutions.DiscardAll();
+      if (!institutions.DiscardAll()) {
+        ShowErrorMessage(kInstitutionsNotChanged);
+        SelectPullDownItem(kIdInstitution, 0);
+        return;
+      }
       bInstitutionDataChanged = false;
     }
     auto run = GetAccountServices().runInstitutionDialog;
@@ -331,7 +337,9 @@ void LAccountDialog::OnInstitutionChanged() {
     }
   } else if (std::strcmp(title, kDownloadInstitutions) == 0) {
     institutions.DownloadAndImport(hView);
-    bInstitutionDataChanged = false;
+    // The new digest is stored whatever the download gave; only a discard
+    // that failed leaves the data untrusted.
+    bInstitutionDataChanged = institutions.IsUrlDigestChanged();
     FillInstitutionList(true);
     SelectPullDownItem(kIdInstitution, 0);
   }

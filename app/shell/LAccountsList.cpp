@@ -236,8 +236,12 @@ void LAccountsListWindow::GetRowKey(int row, char key[kShortTextSize]) {
 
 void LAccountsListWindow::AddAccount() {
   LAccountDialog dialog(pDocument, "0", 1);
-  if (!dialog.Run(hView)) return;
-  LAccountsTable(pDocument->pStore).UpdateCurrentBalance(dialog.szAccountKey);
+  if (dialog.Run(hView)) RefreshAccount(dialog.szAccountKey);
+}
+
+void LAccountsListWindow::RefreshAccount(const char* key) {
+  if (!LAccountsTable(pDocument->pStore).UpdateCurrentBalance(key))
+    ShowErrorMessage("The account's current balance could not be updated.");
   FillList();
 }
 
@@ -246,9 +250,7 @@ void LAccountsListWindow::EditAccount() {
   char key[kShortTextSize];
   GetRowKey(GetListFirstSelectedRow(kIdAccountsList), key);
   LAccountDialog dialog(pDocument, key, 1);
-  if (!dialog.Run(hView)) return;
-  LAccountsTable(pDocument->pStore).UpdateCurrentBalance(key);
-  FillList();
+  if (dialog.Run(hView)) RefreshAccount(key);
 }
 
 void LAccountsListWindow::DeleteAccounts() {

@@ -72,6 +72,9 @@ class LAccountsListWindow : public LFrameWindow, public LListViewSorter {
   // Selects only the first row from `first` on whose account matches
   // szFindText and scrolls it into view; the row, -1 when none matches.
   int SelectNextMatch(int first);
+  // After the account dialog's OK: the account's current balance, then the
+  // rows.
+  void RefreshAccount(const char* key);
   // The key (column 0) of the row.
   void GetRowKey(int row, char key[kShortTextSize]);
 };

@@ -48,7 +48,8 @@ bool RunFirstRunSetup(LProfile* document, LNativeView parentView) {
   // 1. The built-in institutions serve the United States only.
   char country[kShortTextSize];
   GetLocaleCountryCode(country);
-  if (std::strncmp(country, "US", 2) != 0) LFinancialInstitutionsTable(document->pStore).DiscardAll();
+  if (std::strncmp(country, "US", 2) != 0 && !LFinancialInstitutionsTable(document->pStore).DiscardAll())
+    ShowMessageOk(parentView, "The financial institutions could not be changed.", kSetupHeading);
 
   bool result = false;
   // 2. The accounts.

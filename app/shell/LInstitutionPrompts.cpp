@@ -12,7 +12,11 @@ bool LFinancialInstitutionsTable::DownloadAndImport(LNativeView parentView) {
     ShowMessageOk(parentView, kServiceNotAvailable, "Download Financial Institutions");
     return false;
   }
-  if (!DiscardAll()) return false;
+  if (!DiscardAll()) {
+    ShowMessageOk(parentView, "The financial institutions could not be changed.",
+                  "Download Financial Institutions");
+    return false;
+  }
   LProgressDialog progress("Download and Import Financial Institution Data");
   const bool shown = progress.Show(parentView);
   const int status = download(progress, *this);
