@@ -14,6 +14,7 @@
 
 #include "datastore/LRecord.h"
 #include "datastore/LSQLTable.h"
+#include "toolkit/LNativeHandles.h"
 
 struct LBalanceBatch;
 
@@ -144,6 +145,41 @@ class LAccountsTable : public LAppTable {
   // Once: stores the plain texts of the protected Accounts columns in
   // protected form.
   bool ProtectAccountTextFields();
+
+  // ---- Adding, changing and deleting accounts (LAccountRecords.cpp) ----
+
+  // A new live account with these values and its online credentials, in one
+  // write transaction; the new key goes to keyOut (empty on failure).
+  bool InsertAccount(char keyOut[kShortTextSize], const char* name, const char* description,
+                     int64_t startingBalance, int64_t currentBalance, const char* institution,
+                     const char* accountNumber, const char* notes, int accountType,
+                     const char* userId, const char* password, int checkNumber,
+                     const char* routingNumber, const char* lastImport, int onlineFlag);
+  // The same values over the live account, its credentials and, when the
+  // starting balance changed, its monthly balances from its first
+  // transaction, in one write transaction; false (nothing written) when the
+  // account is not live or a write failed.
+  bool UpdateAccount(const char* key, const char* name, const char* description,
+                     int64_t startingBalance, int64_t currentBalance, const char* institution,
+                     const char* accountNumber, const char* notes, int accountType,
+                     const char* userId, const char* password, int checkNumber,
+                     const char* routingNumber, const char* lastImport, int onlineFlag);
+  // Forgets the live account's institution and credentials and turns its
+  // online access off.
+  bool ResetOnlineAccess(const char* key);
+  // Marks the live account deleted with its texts, credentials, live
+  // transactions and schedules and takes it out of its budgets, in one
+  // write transaction. Reconciled transactions stay, and so does a transfer
+  // whose other side is reconciled in another account (both sides), so that
+  // no other account's reconciled history changes. False when the account
+  // is not live or a write failed (then nothing changed).
+  bool DeleteAccount(const char* key);
+  // How many live transfers of the live account have their other side
+  // reconciled in another account: those DeleteAccount keeps.
+  int CountReconciledTransferCounterparts(const char* key);
+  // The account number of the account's credentials; empty when none is
+  // stored or it cannot be read.
+  void GetOnlineAccountNumber(const char* key, char out[kShortTextSize]);
 };
 
 // The Note of the balancing entries a reconciliation writes.
@@ -470,6 +506,17 @@ class LFinancialInstitutionsTable : public LAppTable {
   bool StoreUrlDigest();
   // Whether the digest differs from the stored one (empty when absent).
   bool IsUrlDigestChanged();
+
+  // Marks every institution deleted and drops the stored digest, in one
+  // write transaction (LAccountRecords.cpp).
+  bool DiscardAll();
+  // These two show windows over the view: the shell defines them
+  // (app/shell/LInstitutionPrompts.cpp). DownloadAndImport discards the
+  // institutions, downloads the directory's under a progress window and
+  // stores the new digest whatever the download gave; PromptRestore asks
+  // whether to do that and answers whether it was done.
+  bool DownloadAndImport(LNativeView parentView);
+  bool PromptRestore(LNativeView parentView);
 };
 
 // The balance of each account at the end of each month (TimeStamp = year *

@@ -3,7 +3,9 @@
 
 #include <cstdlib>
 
+#include "app/online/LInstitutionDirectory.h"
 #include "app/planning/LSchedulePosting.h"
+#include "app/shell/LAccountServices.h"
 #include "app/shell/LProgramEntry.h"
 #include "app/shell/LShellServices.h"
 #include "foundation/LLogFile.h"
@@ -50,4 +52,6 @@ void InitProgramServices() {
   g_shellServices.registerThreadName = RegisterThreadName;
   g_shellServices.setThreadName = SetThreadName;
   g_shellServices.postDueSchedules = PostDueSchedules;
+  // The account windows' online-banking services.
+  GetAccountServices().downloadInstitutions = DownloadInstitutionDirectory;
 }

@@ -1,0 +1,442 @@
+// The Add/Edit Account dialog (LAccountDialog.h): its layout, filling the
+// fields from the stored account and its credentials, the institution list,
+// the live current balance, and the checks and the write of OK.
+#include "app/shell/LAccountDialog.h"
+
+#include <cstring>
+#include <ctime>
+#include <iterator>
+
+#include "app/shell/LAccountServices.h"
+#include "app/shell/LAccountsList.h"
+#include "datastore/LAppTables.h"
+#include "datastore/LFinance.h"
+#include "foundation/LDateTime.h"
+#include "foundation/LLocaleFormat.h"
+#include "foundation/LPreferences.h"
+#include "toolkit/LMessageBox.h"
+
+namespace {
+
+// ---- Layout ----
+
+using namespace layout_kinds;
+
+const LLayoutControl kAccountControls[] = {
+    {kIdAccountType, kPullDown, "", 206, 14, 336, 21},
+    {kIdAccountTypeLabel, kLabel, "Type of Account:", 18, 16, 187, 21},
+    {kIdAccountNameLabel, kLabel, "Account Name:", 18, 46, 180, 21},
+    {kIdAccountName, kText, "", 206, 44, 336, 21},
+    {kIdAccountDescriptionLabel, kLabel, "Description:", 18, 78, 180, 21},
+    {kIdAccountDescription, kText, "", 206, 76, 336, 21},
+    {kIdStartingBalanceLabel, kLabel, "Starting Balance:", 18, 110, 180, 21},
+    {kIdStartingBalance, kText, "", 206, 108, 336, 21},
+    {kIdCurrentBalanceLabel, kLabel, "Current Balance:", 18, 142, 180, 21},
+    {kIdCurrentBalance, kText, "", 206, 140, 336, 21, kLayoutReadOnly},
+    {kIdCheckNumberLabel, kLabel, "Current Check No.:", 18, 174, 180, 21},
+    {kIdCheckNumber, kText, "", 206, 172, 336, 21},
+    {kIdOnlineAccess, kCheck, "Enable online account access", 18, 204, 524, 21},
+    {kIdOnlineGroup, kGroup, "Online Access", 18, 230, 524, 246},
+    {kIdInstitutionLabel, kLabel, "Financial Institution:", 30, 256, 156, 21},
+    {kIdInstitution, kPullDown, "", 192, 256, 336, 21},
+    {kIdRoutingNumberLabel, kLabel, "Routing Number:", 30, 288, 154, 21},
+    {kIdRoutingNumber, kText, "", 192, 286, 336, 21},
+    {kIdAccountNumberLabel, kLabel, "Account Number:", 30, 320, 154, 21},
+    {kIdAccountNumber, kText, "", 192, 318, 336, 21},
+    {kIdUserIdLabel, kLabel, "User ID:", 30, 352, 154, 21},
+    {kIdUserId, kText, "", 192, 350, 336, 21},
+    {kIdPasswordLabel, kLabel, "Password:", 30, 384, 154, 21},
+    {kIdPassword, kText, "", 192, 382, 336, 21, kLayoutPassword},
+    {kIdPromptPassword, kCheck, "Prompt me for my password when connecting to my bank", 30, 414, 498, 21},
+    {kIdLastImportLabel, kLabel, "Last Import:", 30, 442, 337, 21},
+    {kIdLastImport, kDate, "", 368, 440, 160, 24},
+    {kIdAccountNotesLabel, kLabel, "Notes:", 18, 486, 182, 21},
+    {kIdAccountNotes, kNote, "", 206, 486, 336, 68},
+    {kIdButtonSeparator, kSeparator, "", 18, 564, 524, 1},
+};
+
+const LLayoutTable kAccountLayout = {kAccountControls, std::size(kAccountControls), {580, 18, 442, 328}};
+
+// ---- Texts ----
+
+constexpr const char* kSelectOne = "Select one";
+constexpr const char* kAddInstitution = "Add new Financial Institution";
+constexpr const char* kDownloadInstitutions = "Download Financial Institutions";
+constexpr const char* kInstitutionsNotChanged = "The financial institutions could not be changed.";
+
+const LToolTipRecord kAccountToolTips[] = {
+    {kIdStartingBalance,
+     "Enter the balance held by the account prior to the earliest transaction entered or "
+     "imported into Pursewell."},
+    {kIdInstitutionLabel,
+     "Select the name of the financial institution with which the account should be "
+     "associated. Alternatively, new financial institution information may be entered by using "
+     "the Add new financial institution selection."},
+    {kIdRoutingNumber, "Enter the routing number for your financial institution."},
+    {kIdAccountNumber,
+     "Enter the account number issued by the financial institution holding the account."},
+    {kIdUserId, "Enter the user ID issued by the financial institution for accessing the account."},
+    {kIdPassword, "Enter the password associated with the above user ID."},
+};
+
+// The controls online access enables, and those the password prompt check
+// box disables in turn.
+constexpr int kOnlineControls[] = {kIdOnlineGroup, kIdInstitution, kIdInstitutionLabel,
+                                   kIdRoutingNumber, kIdRoutingNumberLabel, kIdAccountNumber,
+                                   kIdAccountNumberLabel, kIdUserId, kIdUserIdLabel,
+                                   kIdPromptPassword, kIdLastImport, kIdLastImportLabel};
+constexpr int kPasswordControls[] = {kIdPassword, kIdPasswordLabel};
+
+}  // namespace
+
+void AccountDialogLayout(LWindow* dialog, int x, int y, bool withButtons) {
+  CreateLayoutTable(dialog, x, y, withButtons, kAccountLayout);
+}
+
+const LRecordDialogInfo kAccountDialogInfo = {"Add/Edit Account", 560, 617, AccountDialogLayout,
+                                              "dlgaddaccount", nullptr};
+
+LAccountDialog::LAccountDialog(LProfile* document, const char* key, int defaultType)
+    : LRecordDialog(kAccountDialogInfo), nDefaultType(defaultType), pDocument(document) {
+  if (std::strcmp(key, "0") != 0) CopyStringBounded(szAccountKey, key, sizeof szAccountKey);
+  bInBudget = szAccountKey[0] &&
+              IsAccountInBudget(document->pStore, static_cast<int>(ParseInt64(szAccountKey)));
+  bInstitutionDataChanged = LFinancialInstitutionsTable(document->pStore).IsUrlDigestChanged();
+}
+
+void LAccountDialog::OnInitDialog() {
+  LDataStore* store = pDocument->pStore;
+  const bool editing = szAccountKey[0] != '\0';
+  // 1. Title.
+  SetTitle(editing ? "Edit Account" : "Add Account");
+  // 2.-3. The account types: an investment account keeps its type, no other
+  // account becomes one.
+  const bool investment = editing && LAccountsTable(store).IsInvestmentAccount(szAccountKey);
+  {
+    LAppTable types(store, "AccountTypes");
+    LTransaction type;
+    LRecordCursor cursor(&types.table, type);
+    for (; type.pStore; cursor.Next(type)) {
+      const int id = static_cast<int>(ParseInt64(type.szKey));
+      if (editing && (id == 4) != investment) continue;
+      char name[kShortTextSize];
+      type.GetString("AccountTypeName", "", name);
+      AddPullDownItemWithData(kIdAccountType, name, static_cast<uint64_t>(id));
+    }
+  }
+  // 4. Tool tips; the picker shows the date only.
+  SetToolTips(kAccountToolTips, static_cast<int>(std::size(kAccountToolTips)), nullptr, 0);
+  SetDatePickerDateOnly(kIdLastImport);
+
+  char institutionName[kShortTextSize] = "";
+  if (editing) {
+    // 5. The stored account.
+    LoadAccount(institutionName);
+  } else {
+    // 6. A new account.
+    SelectPullDownItem(kIdAccountType,
+                       FindPullDownItemByData(kIdAccountType, static_cast<uint64_t>(nDefaultType)));
+    const time_t now = std::time(nullptr);
+    const time_t monthAgo = AddMonths(&now, -1);
+    SetDateTime(kIdLastImport, &monthAgo);
+    SetCheck(kIdOnlineAccess, 0);
+    SetCheck(kIdPromptPassword, 1);
+    nPrevStartingBalance = 0;
+  }
+  // 7. The institutions, the account's selected.
+  FillInstitutionList(GetCheck(kIdOnlineAccess));
+  if (institutionName[0])
+    SelectPullDownItemByTitle(kIdInstitution, institutionName);
+  else
+    SelectPullDownItem(kIdInstitution, 0);
+  // 8. Connection data that cannot be trusted is not shown.
+  if (bInstitutionDataChanged)
+    for (int id : {kIdRoutingNumber, kIdAccountNumber, kIdUserId, kIdPassword}) SetControlText(id, "");
+  // 9. Commands of the institution list and the starting balance.
+  SetPullDownSelectionCommand(kIdInstitution, kCmdInstitutionChanged);
+  SetTextChangedCommand(kIdStartingBalance, kCmdStartingBalanceChanged);
+  // 10. An account in a budget keeps its type.
+  if (bInBudget) EnableControl(kIdAccountType, false);
+  OnUpdateControls();
+}
+
+void LAccountDialog::LoadAccount(char institutionName[kShortTextSize]) {
+  LDataStore* store = pDocument->pStore;
+  LAccountsTable accounts(store);
+  LTransaction account;
+  // A row that cannot be loaded leaves the fields empty.
+  if (accounts.GetLiveRecord(account, szAccountKey)) {
+    char text[kShortTextSize];
+    LString longText;
+    account.GetString("AcctName", "", text);
+    SetControlText(kIdAccountName, text);
+    // Read without writing anything back: nothing is stored before OK.
+    account.ReadProtectedText("AcctDescription", longText);
+    SetControlText(kIdAccountDescription, longText.c_str());
+    nPrevStartingBalance = account.GetInt64("AcctStartingBal", 0);
+    FormatMoney(*pDocument, nPrevStartingBalance, text, "", false);
+    SetControlText(kIdStartingBalance, text);
+
+    // The balance as of the last transaction, whatever is stored.
+    const int accountId = static_cast<int>(ParseInt64(szAccountKey));
+    int64_t current = nPrevStartingBalance;
+    LTransactionsTable transactions(store);
+    char last[kShortTextSize], lastKey[kShortTextSize];
+    if (transactions.GetLastTransactionDate(accountId, last) &&
+        transactions.GetLastTransactionIdOnOrBefore(accountId, last, lastKey))
+      current = transactions.GetBalanceAtTransaction(lastKey, false);
+    FormatMoney(*pDocument, current, text, "", false);
+    SetControlText(kIdCurrentBalance, text);
+
+    SNPrintf(text, sizeof text, "%d", account.GetInt("AcctCurrentCheckNum", 0));
+    SetControlText(kIdCheckNumber, text);
+    account.ReadProtectedText("AcctNotes", longText);
+    SetControlText(kIdAccountNotes, longText.c_str());
+    SelectPullDownItem(kIdAccountType,
+                       FindPullDownItemByData(kIdAccountType,
+                                              static_cast<uint64_t>(account.GetInt("AcctType", 0))));
+    account.GetString("LastRetrieved", "", text);
+    time_t lastImport = 0;
+    if (!ReadScheduleDate(text, &lastImport)) {
+      const time_t now = std::time(nullptr);
+      lastImport = AddMonths(&now, -1);
+    }
+    SetDateTime(kIdLastImport, &lastImport);
+  }
+
+  char institution[kShortTextSize], routing[kShortTextSize], userId[kShortTextSize],
+      password[kShortTextSize];
+  if (!accounts.LoadOnlineCredentials(szAccountKey, institution, routing, szAccountNumber, userId,
+                                      password, "")) {
+    LMessageBox box(hView,
+                    "Error reading online access connection data. We recommend scanning your "
+                    "computer for malware and disk errors.\nPlease review and save your account "
+                    "online access data.",
+                    "Security warning");
+    box.style = kAlertStyleWarning;
+    box.Show();
+  }
+  MaskAccountNumber(szAccountNumber, szMaskedNumber);
+  {
+    LFinancialInstitutionsTable institutions(store);
+    LTransaction row;
+    LString name;
+    if (institution[0] && institutions.GetLiveRecord(row, institution))
+      row.ReadProtectedText("FIName", name);
+    CopyStringBounded(institutionName, name.c_str(), kShortTextSize);
+  }
+  if (institutionName[0]) {
+    SetControlText(kIdRoutingNumber, routing);
+    SetControlText(kIdAccountNumber, szMaskedNumber);
+    SetControlText(kIdUserId, userId);
+    SetControlText(kIdPassword, password);
+  }
+  if (userId[0] && !password[0]) SetCheck(kIdPromptPassword, 1);
+  // EnableOnlineAccess 1 is on; 0 is on for an account whose numbers are
+  // stored (before the flag existed); anything else is off.
+  const int online = account.pStore ? account.GetInt("EnableOnlineAccess", 2) : 2;
+  SetCheck(kIdOnlineAccess, online == 1 || (online == 0 && routing[0] && szAccountNumber[0]));
+}
+
+void LAccountDialog::FillInstitutionList(bool prompt) {
+  ClearPullDown(kIdInstitution);
+  LFinancialInstitutionsTable institutions(pDocument->pStore);
+  if (prompt && bInstitutionDataChanged) bInstitutionDataChanged = !institutions.PromptRestore(hView);
+  AddPullDownItemWithData(kIdInstitution, kSelectOne, 0);
+  AddPullDownSeparator(kIdInstitution);
+  AddPullDownItemWithData(kIdInstitution, kAddInstitution, 1);
+  AddPullDownSeparator(kIdInstitution);
+  bool added = false;
+  if (!bInstitutionDataChanged) {
+    LTransaction row;
+    LRecordCursor cursor(&institutions.table, row);
+    for (; row.pStore; cursor.Next(row)) {
+      if (row.GetBool("Deleted", false)) continue;
+      LString name;
+      row.ReadProtectedText("FIName", name);
+      AddPullDownItemWithData(kIdInstitution, name.c_str(),
+                              static_cast<uint64_t>(ParseInt64(row.szKey)));
+      added = true;
+    }
+  }
+  char country[kShortTextSize];
+  GetLocaleCountryCode(country);
+  if (!added && std::strcmp(country, "US") == 0) {
+    AddPullDownItemWithData(kIdInstitution, kDownloadInstitutions, 2);
+    SelectPullDownItem(kIdInstitution, 0);
+  }
+}
+
+void LAccountDialog::OnUpdateControls() {
+  const bool on = GetCheck(kIdOnlineAccess);
+  const bool passwordOn = on && !GetCheck(kIdPromptPassword);
+  for (int id : kOnlineControls) EnableControl(id, on);
+  for (int id : kPasswordControls) EnableControl(id, passwordOn);
+}
+
+void LAccountDialog::OnCommand(int command, int extraDetail) {
+  switch (command) {
+    case kIdOnlineAccess:
+      OnUpdateControls();
+      if (GetCheck(kIdOnlineAccess) && bInstitutionDataChanged) {
+        const bool restored = LFinancialInstitutionsTable(pDocument->pStore).PromptRestore(hView);
+        if (restored && !LAccountsTable(pDocument->pStore).ResetOnlineAccess(szAccountKey))
+          ShowErrorMessage("The account's online access could not be reset.");
+        bInstitutionDataChanged = !restored;
+      }
+      break;
+    case kIdPromptPassword:
+      if (GetCheck(kIdPromptPassword)) {
+        SetControlText(kIdPassword, "");
+        EnableControl(kIdPassword, false);
+      } else {
+        EnableControl(kIdPassword, true);
+      }
+      break;
+    case kCmdStartingBalanceChanged: {
+      // The current balance moves with every change of the starting balance.
+      char text[kShortTextSize];
+      GetControlText(kIdStartingBalance, text, sizeof text);
+      const int64_t start = ParseMoney(*pDocument, text);
+      GetControlText(kIdCurrentBalance, text, sizeof text);
+      const int64_t current = ParseMoney(*pDocument, text);
+      FormatMoney(*pDocument, AddAmounts(current, AddAmounts(start, NegateAmount(nPrevStartingBalance))),
+                  text, "", false);
+      SetControlText(kIdCurrentBalance, text);
+      nPrevStartingBalance = start;
+      break;
+    }
+    case kCmdInstitutionChanged: OnInstitutionChanged(); break;
+    default: break;
+  }
+  LDialog::OnCommand(command, extraDetail);
+}
+
+void LAccountDialog::OnInstitutionChanged() {
+  char title[kShortTextSize];
+  GetPullDownSelectedText(kIdInstitution, title);
+  LFinancialInstitutionsTable institutions(pDocument->pStore);
+  if (std::strcmp(title, kAddInstitution) == 0) {
+    if (bInstitutionDataChanged) {
+      if (!institutions.DiscardAll()) {
+        ShowErrorMessage(kInstitutionsNotChanged);
+        SelectPullDownItem(kIdInstitution, 0);
+        return;
+      }
+      bInstitutionDataChanged = false;
+    }
+    auto run = GetAccountServices().runInstitutionDialog;
+    char key[kShortTextSize] = "";
+    if (!run) ShowMessageOk(hView, kServiceNotAvailable, "Add Financial Institution");
+    if (run && run(pDocument, hView, key)) {
+      FillInstitutionList(true);
+      SelectPullDownItem(kIdInstitution,
+                         FindPullDownItemByData(kIdInstitution, static_cast<uint64_t>(ParseInt64(key))));
+    } else {
+      SelectPullDownItem(kIdInstitution, 0);
+    }
+  } else if (std::strcmp(title, kDownloadInstitutions) == 0) {
+    institutions.DownloadAndImport(hView);
+    // The new digest is stored whatever the download gave; only a discard
+    // that failed leaves the data untrusted.
+    bInstitutionDataChanged = institutions.IsUrlDigestChanged();
+    FillInstitutionList(true);
+    SelectPullDownItem(kIdInstitution, 0);
+  }
+}
+
+bool LAccountDialog::Refuse(int id, const char* text) {
+  ShowBubbleTip(&bubbleTip, id, text, 0, "");
+  return false;
+}
+
+bool LAccountDialog::OnOK() {
+  char name[kShortTextSize], description[kShortTextSize], text[kShortTextSize];
+  // 1. Name.
+  GetTrimmedControlText(kIdAccountName, name);
+  if (!name[0]) return Refuse(kIdAccountName, "Please enter a name for this account.");
+  GetTrimmedControlText(kIdAccountDescription, description);
+  // 2. Starting balance.
+  GetTrimmedControlText(kIdStartingBalance, text);
+  if (!text[0] || !pDocument->IsValidAmount(text))
+    return Refuse(kIdStartingBalance, "Please enter a valid amount for the starting balance.");
+  const int64_t start = ParseMoney(*pDocument, text);
+  GetTrimmedControlText(kIdCurrentBalance, text);
+  const int64_t current = ParseMoney(*pDocument, text);
+  // 3. Check number: digits only, at most six.
+  GetTrimmedControlText(kIdCheckNumber, text);
+  for (const char* p = text; *p; ++p)
+    if (*p < '0' || *p > '9')
+      return Refuse(kIdCheckNumber, "Please enter only numbers as the check number.");
+  if (std::strlen(text) >= 7)
+    return Refuse(kIdCheckNumber, "Check number should contain no more than six numbers.");
+  const int checkNumber = static_cast<int>(ParseInt64(text));
+  // 4. Online access.
+  const bool online = GetCheck(kIdOnlineAccess);
+  char institution[kShortTextSize], userId[kShortTextSize], password[kShortTextSize],
+      routing[kShortTextSize];
+  const int selected = GetPullDownSelection(kIdInstitution);
+  SNPrintf(institution, sizeof institution, "%d",
+           static_cast<int>(selected >= 0 ? GetPullDownItemData(kIdInstitution, selected) : 0));
+  GetTrimmedControlText(kIdUserId, userId);
+  GetTrimmedControlText(kIdPassword, password);
+  GetTrimmedControlText(kIdRoutingNumber, routing);
+  // 5. Last import.
+  const time_t lastImport = GetDateTime(kIdLastImport);
+  if (lastImport > std::time(nullptr))
+    return Refuse(kIdLastImport, "Last import date needs to be prior to the current date.");
+  char lastImportText[kShortTextSize];
+  struct tm local {};
+  localtime_r(&lastImport, &local);
+  SNPrintf(lastImportText, sizeof lastImportText, "%.4d-%.2d-%.2d", local.tm_year + 1900,
+           local.tm_mon + 1, local.tm_mday);
+  // 6. Account number: the masked one as shown, or a new one.
+  GetTrimmedControlText(kIdAccountNumber, text);
+  if (std::strchr(text, '*')) {
+    if (std::strcmp(text, szMaskedNumber) != 0)
+      return Refuse(kIdAccountNumber, "Please enter a valid account number.");
+  } else {
+    CopyStringBounded(szAccountNumber, text, sizeof szAccountNumber);
+    szMaskedNumber[0] = '\0';
+  }
+  // 7. Notes and type.
+  LString notes;
+  GetControlTextLong(kIdAccountNotes, &notes);
+  const int typeSelected = GetPullDownSelection(kIdAccountType);
+  const int type =
+      static_cast<int>(typeSelected >= 0 ? GetPullDownItemData(kIdAccountType, typeSelected) : 0);
+  // 8.-10. The name is unique among live accounts.
+  LAccountsTable accounts(pDocument->pStore);
+  char existing[kShortTextSize];
+  accounts.FindIdByName(name, existing);
+  const bool editing = szAccountKey[0] != '\0';
+  if (existing[0] && (!editing || std::strcmp(existing, szAccountKey) != 0))
+    return Refuse(kIdAccountName,
+                  "Another account name with the same name already exists. Please enter a "
+                  "different name.");
+  const int onlineFlag = online ? 1 : 2;
+  if (editing) {
+    // An account deleted while the dialog was open is not written again.
+    LTransaction live;
+    if (!accounts.GetLiveRecord(live, szAccountKey)) {
+      ShowErrorMessage("The account no longer exists");
+      EndDialog(kCmdCancel);
+      return false;
+    }
+    live.Reset();
+    if (!accounts.UpdateAccount(szAccountKey, name, description, start, current, institution,
+                                szAccountNumber, notes.c_str(), type, userId, password, checkNumber,
+                                routing, lastImportText, onlineFlag)) {
+      ShowErrorMessage("The account could not be saved. Nothing was changed.");
+      return false;
+    }
+  } else if (!accounts.InsertAccount(szAccountKey, name, description, start, current, institution,
+                                     szAccountNumber, notes.c_str(), type, userId, password,
+                                     checkNumber, routing, lastImportText, onlineFlag)) {
+    ShowErrorMessage("The account could not be saved. Nothing was changed.");
+    return false;
+  }
+  // 11. The set-up hint has done its work.
+  SetProfileString("Settings", "BubbleTipSetupAccount", "0");
+  return true;
+}

@@ -1,0 +1,697 @@
+// The account windows on a temporary book: the Add/Edit Account dialog
+// (adding bank, card and investment accounts, editing with the balances
+// rebuilt, its checks, credentials stored protected, an account that
+// vanished while the dialog was open), the Accounts window (rows, deleting
+// with its questions and cascade, finding) and the first-run set-up.
+// Screenshots of the dialog and the window.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <string>
+#include <vector>
+
+#include "app/shell/LAccountDialog.h"
+#include "app/shell/LAccountServices.h"
+#include "app/shell/LAccountsList.h"
+#include "app/shell/LFirstRunSetup.h"
+#include "datastore/LAppTables.h"
+#include "datastore/LFinance.h"
+#include "foundation/LPreferences.h"
+#include "tests/app/BookFixture.h"
+#include "tests/support/GuiTest.h"
+#include "tests/support/ScopedEnv.h"
+#include "toolkit/LOptionDialog.h"
+#include "toolkit/frame/LMainWindowServices.h"
+#include "toolkit/cocoa/LCocoaTooltipImpl.h"
+#include "toolkit/cocoa/LCocoaViewServices.h"
+#include "toolkit/cocoa/LCocoaWindowImpl.h"
+#include "toolkit/cocoa/LMacWindowServices.h"
+
+namespace pwtest {
+namespace {
+
+QMessageBox* OpenBox() { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }
+
+// The window of the innermost modal loop, when it is one of the toolkit's.
+LWindow* ModalWindow() {
+  LCocoaWindowBase* window = LCocoaWindowBase::currentModalWindow();
+  return window ? GetViewLWindow(GetNativeWindowContentView(window)) : nullptr;
+}
+
+// Waits for a message box, keeps its heading and text and clicks the button.
+Step Answer(const char* button, std::string* seen = nullptr) {
+  return When([] { return OpenBox() != nullptr; }, [button, seen] {
+    QMessageBox* box = OpenBox();
+    if (seen) *seen = box->text().toStdString() + "|" + box->informativeText().toStdString();
+    for (QAbstractButton* b : box->buttons())
+      if (b->text() == QString::fromUtf8(button)) return Click(b);
+    ADD_FAILURE() << "no button " << button;
+  });
+}
+
+// Once the window is the running modal window and shown.
+Step WhenUp(LWindow* window, std::function<void()> action) {
+  return When(
+      [window] {
+        return window->hWindow && LCocoaWindowBase::currentModalWindow() == window->hWindow &&
+               window->hWindow->isVisible() && !OpenBox();
+      },
+      std::move(action));
+}
+
+std::string Text(LWindow* w, int id) {
+  char text[kShortTextSize];
+  w->GetControlText(id, text, sizeof text);
+  return text;
+}
+
+void Replace(LWindow* w, int id, const char* text) {
+  auto* edit = ControlAs<QLineEdit>(w, id);
+  ASSERT_NE(edit, nullptr) << id;
+  edit->selectAll();
+  edit->del();
+  TypeText(edit, text);
+}
+
+// Selects every row of the accounts list, as Command-A does.
+void SelectAllRows(LWindow* w) {
+  QWidget* list = w->GetListView(kIdAccountsList);
+  auto* view = qobject_cast<QAbstractItemView*>(list);
+  if (!view && list) view = list->findChild<QAbstractItemView*>();
+  ASSERT_NE(view, nullptr);
+  view->selectAll();
+}
+
+std::string TipText(LWindow* w) {
+  auto* tip = LCocoaTooltipImpl::fromWidget(w->bubbleTip.hTipWindow);
+  return tip && tip->isVisible() ? tip->view()->text().toStdString() : std::string();
+}
+
+class Accounts : public BookFixture {
+ protected:
+  void SetUp() override {
+    BookFixture::SetUp();
+    env_.Set("LC_ALL", "en_US.UTF-8");
+  }
+  void TearDown() override { GetAccountServices() = LAccountServices(); }
+
+  std::string Row(const std::string& key) {
+    return Query("SELECT AcctName, AcctType, AcctStartingBal, Deleted FROM Accounts WHERE ID = " + key);
+  }
+  ScopedEnv env_;
+};
+
+TEST_F(Accounts, DialogAddsBankCardAndInvestmentAccounts) {
+  struct Case {
+    int type;
+    const char* name;
+    const char* start;
+    long long minor;
+  };
+  const Case cases[] = {{1, "Household Checking", "1,234.56", 123456},
+                        {3, "Travel Card", "-75.10", -7510},
+                        {4, "Retirement Fund", "0", 0}};
+  for (const Case& c : cases) {
+    LAccountDialog dialog(&profile_, "0", c.type);
+    std::string current, title;
+    int typeData = -1;
+    const bool ok = RunModalWith(
+        [&] { return dialog.Run(nullptr); },
+        {WhenUp(&dialog,
+                [&] {
+                  Replace(&dialog, kIdAccountName, c.name);
+                  Replace(&dialog, kIdStartingBalance, c.start);
+                }),
+         Do([&] {
+           current = Text(&dialog, kIdCurrentBalance);
+           title = dialog.hWindow->windowTitle().toStdString();
+           typeData = static_cast<int>(dialog.GetPullDownItemData(
+               kIdAccountType, dialog.GetPullDownSelection(kIdAccountType)));
+           if (c.type == 1) {
+             EXPECT_FALSE(SaveScreenshot(&dialog, "account-dialog-add").empty());
+           }
+           Click(Control(&dialog, kCmdOK));
+         })});
+    ASSERT_TRUE(ok) << c.name;
+    EXPECT_EQ(title, "Add Account");
+    EXPECT_EQ(typeData, c.type);
+    // The current balance follows the typed starting balance.
+    char expected[kShortTextSize];
+    FormatMoney(profile_, c.minor, expected, "", false);
+    EXPECT_EQ(current, expected);
+    ASSERT_NE(dialog.szAccountKey[0], '\0');
+    EXPECT_EQ(Row(dialog.szAccountKey),
+              std::string(c.name) + "|" + std::to_string(c.type) + "|" + std::to_string(c.minor) + "|0");
+  }
+  // The set-up hint has done its work.
+  char hint[kShortTextSize];
+  EXPECT_TRUE(GetCurrentUserProfileString("Settings", "BubbleTipSetupAccount", "", hint));
+  EXPECT_STREQ(hint, "0");
+}
+
+TEST_F(Accounts, UnreadableCredentialsWarnAndShowWhatWasRead) {
+  LAccountsTable accounts(store());
+  ASSERT_TRUE(accounts.SaveOnlineCredentials("1", "0", "021000021", "12345678", "jdoe", ""));
+  Query("UPDATE Variables SET Value = '$Zgarbage' WHERE ID = 'SSACAN1'");
+  LAccountDialog dialog(&profile_, "1", 1);
+  std::string warning;
+  bool prompt = false;
+  RunModalWith([&] { return dialog.Run(nullptr); },
+               {Answer("OK", &warning), WhenUp(&dialog, [&] {
+                  prompt = dialog.GetCheck(kIdPromptPassword);
+                  Click(Control(&dialog, kCmdCancel));
+                })});
+  EXPECT_NE(warning.find("Security warning"), std::string::npos) << warning;
+  EXPECT_NE(warning.find("Error reading online access connection data."), std::string::npos);
+  // A user ID without a password: the password prompt is on.
+  EXPECT_TRUE(prompt);
+  EXPECT_STREQ(dialog.szAccountNumber, "");
+}
+
+TEST_F(Accounts, DialogLaysItsControlsOutAtTheirPlaces) {
+  LAccountDialog dialog(&profile_, "1", 1);
+  struct Place {
+    int id, x, y, w;
+  };
+  const Place places[] = {{kIdAccountName, 206, 44, 336},   {kIdAccountTypeLabel, 18, 16, 187},
+                          {kIdOnlineGroup, 18, 230, 524},   {kIdPassword, 192, 382, 336},
+                          {kIdLastImport, 368, 440, 160},   {kIdAccountNotes, 206, 486, 336}};
+  bool readOnly = false, hidden = false;
+  RunModalWith([&] { return dialog.Run(nullptr); },
+               {WhenUp(&dialog, [&] {
+                 for (const Place& p : places) {
+                   QWidget* control = Control(&dialog, p.id);
+                   ASSERT_NE(control, nullptr) << p.id;
+                   EXPECT_EQ(control->x(), p.x) << p.id;
+                   EXPECT_EQ(control->y(), p.y) << p.id;
+                   EXPECT_EQ(control->width(), p.w) << p.id;
+                 }
+                 readOnly = ControlAs<QLineEdit>(&dialog, kIdCurrentBalance)->isReadOnly();
+                 hidden = ControlAs<QLineEdit>(&dialog, kIdPassword)->echoMode() == QLineEdit::Password;
+                 EXPECT_FALSE(SaveScreenshot(&dialog, "account-dialog-edit").empty());
+                 Click(Control(&dialog, kCmdCancel));
+               })});
+  EXPECT_TRUE(readOnly);
+  EXPECT_TRUE(hidden);
+}
+
+TEST_F(Accounts, EditRenamesAndMovesTheBalancesWithTheStartingBalance) {
+  Query("UPDATE Accounts SET AcctStartingBal = 10000 WHERE ID = 1");
+  AddTransaction(1, -2500, 1, "2024-03-05");
+  AddTransaction(1, 1000, 2, "2024-04-09");
+  LMonthlyBalancesTable balances(store());
+  ASSERT_TRUE(balances.Rebuild(1, "2024-03-05"));
+  LAccountDialog dialog(&profile_, "1", 1);
+  std::string shown, moved;
+  ASSERT_TRUE(RunModalWith([&] { return dialog.Run(nullptr); },
+                           {WhenUp(&dialog,
+                                   [&] {
+                                     shown = Text(&dialog, kIdCurrentBalance);
+                                     Replace(&dialog, kIdAccountName, "Everyday");
+                                     Replace(&dialog, kIdStartingBalance, "200.00");
+                                   }),
+                            Do([&] {
+                              moved = Text(&dialog, kIdCurrentBalance);
+                              Click(Control(&dialog, kCmdOK));
+                            })}));
+  EXPECT_EQ(shown, "$85.00");
+  EXPECT_EQ(moved, "$185.00");
+  EXPECT_EQ(Row("1"), "Everyday|1|20000|0");
+  int64_t april = 0, reconciled = 0;
+  ASSERT_TRUE(balances.GetRow(1, 2024, 4, &april, &reconciled));
+  EXPECT_EQ(april, 18500);
+}
+
+TEST_F(Accounts, DialogRefusesBadFieldsWithABubbleTip) {
+  struct Case {
+    int id;
+    const char* text;
+    const char* tip;
+  };
+  const Case cases[] = {
+      {kIdAccountName, "", "Please enter a name for this account."},
+      {kIdAccountName, "Savings Account",
+       "Another account name with the same name already exists. Please enter a different name."},
+      {kIdStartingBalance, "", "Please enter a valid amount for the starting balance."},
+      {kIdStartingBalance, "12..5", "Please enter a valid amount for the starting balance."},
+      {kIdCheckNumber, "12a4", "Please enter only numbers as the check number."},
+      {kIdCheckNumber, "1234567", "Check number should contain no more than six numbers."},
+  };
+  for (const Case& c : cases) {
+    LAccountDialog dialog(&profile_, "1", 1);
+    std::string tip;
+    bool open = false;
+    const bool ok = RunModalWith([&] { return dialog.Run(nullptr); },
+                                 {WhenUp(&dialog,
+                                         [&] {
+                                           Replace(&dialog, c.id, c.text);
+                                           Click(Control(&dialog, kCmdOK));
+                                         }),
+                                  Do([&] {
+                                    tip = TipText(&dialog);
+                                    open = dialog.IsLive();
+                                    Click(Control(&dialog, kCmdCancel));
+                                  })});
+    EXPECT_FALSE(ok) << c.text;
+    EXPECT_TRUE(open) << c.text;
+    EXPECT_EQ(tip, c.tip) << c.text;
+  }
+  EXPECT_EQ(Row("1"), "Checking Account|1|0|0");
+}
+
+TEST_F(Accounts, CredentialsAreStoredProtectedAndShownMasked) {
+  LFinancialInstitutionsTable institutions(store());
+  char fi[kShortTextSize];
+  ASSERT_TRUE(institutions.AddInstitution(fi, "First Bank", "1", "FB", "https://fb.example/ofx", "",
+                                          443, false, 102));
+  LAccountDialog dialog(&profile_, "1", 1);
+  ASSERT_TRUE(RunModalWith(
+      [&] { return dialog.Run(nullptr); },
+      {WhenUp(&dialog,
+              [&] {
+                // An account without a stored user ID opens with the
+                // password prompt off: the typed password is stored.
+                EXPECT_FALSE(dialog.GetCheck(kIdPromptPassword));
+                Click(Control(&dialog, kIdOnlineAccess));
+                dialog.SelectPullDownItemByTitle(kIdInstitution, "First Bank");
+                Replace(&dialog, kIdRoutingNumber, "021000021");
+                Replace(&dialog, kIdAccountNumber, "12345678");
+                Replace(&dialog, kIdUserId, "jdoe");
+                Replace(&dialog, kIdPassword, "p4ss word");
+              }),
+       Do([&] { Click(Control(&dialog, kCmdOK)); })}));
+  LAccountsTable accounts(store());
+  char v[5][kShortTextSize];
+  ASSERT_TRUE(accounts.LoadOnlineCredentials("1", v[0], v[1], v[2], v[3], v[4], ""));
+  EXPECT_STREQ(v[0], fi);
+  EXPECT_STREQ(v[1], "021000021");
+  EXPECT_STREQ(v[2], "12345678");
+  EXPECT_STREQ(v[3], "jdoe");
+  EXPECT_STREQ(v[4], "p4ss word");
+  EXPECT_EQ(Query("SELECT COUNT(*) FROM Variables WHERE Value LIKE '%12345678%' OR Value LIKE "
+                  "'%p4ss%'"),
+            "0");
+  EXPECT_EQ(Query("SELECT EnableOnlineAccess FROM Accounts WHERE ID = 1"), "1");
+
+  // Opened again: the number masked; left as shown it stays, edited with a
+  // '*' it is refused.
+  LAccountDialog again(&profile_, "1", 1);
+  std::string masked, tip;
+  ASSERT_TRUE(RunModalWith([&] { return again.Run(nullptr); },
+                           {WhenUp(&again,
+                                   [&] {
+                                     masked = Text(&again, kIdAccountNumber);
+                                     Replace(&again, kIdAccountNumber, "**x*5678");
+                                     Click(Control(&again, kCmdOK));
+                                   }),
+                            Do([&] {
+                              tip = TipText(&again);
+                              Replace(&again, kIdAccountNumber, masked.c_str());
+                              Click(Control(&again, kCmdOK));
+                            })}));
+  EXPECT_EQ(masked, "****5678");
+  EXPECT_EQ(tip, "Please enter a valid account number.");
+  char number[kShortTextSize];
+  accounts.GetOnlineAccountNumber("1", number);
+  EXPECT_STREQ(number, "12345678");
+}
+
+TEST_F(Accounts, AnAccountThatVanishedIsNotWrittenAndTheDialogCancels) {
+  LAccountDialog dialog(&profile_, "2", 1);
+  std::string message;
+  const bool ok = RunModalWith([&] { return dialog.Run(nullptr); },
+                               {WhenUp(&dialog,
+                                       [&] {
+                                         Replace(&dialog, kIdAccountName, "Renamed");
+                                         ASSERT_TRUE(LAccountsTable(store()).DeleteAccount("2"));
+                                         Click(Control(&dialog, kCmdOK));
+                                       }),
+                                Answer("OK", &message)});
+  EXPECT_FALSE(ok);
+  EXPECT_NE(message.find("The account no longer exists"), std::string::npos) << message;
+  EXPECT_EQ(Row("2"), "Savings Account|2|0|1");
+}
+
+TEST_F(Accounts, TypesFollowTheAccountAndABudgetKeepsIt) {
+  Query("UPDATE Accounts SET AcctType = 4 WHERE ID = 3;"
+        "INSERT INTO BudgetAccounts (ID, BudgetID, AccountID) VALUES (1, 1, 1)");
+  struct Case {
+    const char* key;
+    int count;      // types offered
+    bool enabled;   // the type can change
+  };
+  for (const Case& c : {Case{"3", 1, true}, Case{"1", 5, false}, Case{"0", 6, true}}) {
+    LAccountDialog dialog(&profile_, c.key, 1);
+    int count = 0;
+    bool enabled = false;
+    bool hasInvestment = false;
+    RunModalWith([&] { return dialog.Run(nullptr); },
+                 {WhenUp(&dialog, [&] {
+                   count = dialog.GetPullDownItemCount(kIdAccountType);
+                   hasInvestment = dialog.FindPullDownItemByData(kIdAccountType, 4) >= 0;
+                   enabled = Control(&dialog, kIdAccountType)->isEnabled();
+                   Click(Control(&dialog, kCmdCancel));
+                 })});
+    EXPECT_EQ(count, c.count) << c.key;
+    EXPECT_EQ(enabled, c.enabled) << c.key;
+    EXPECT_EQ(hasInvestment, std::string(c.key) != "1") << c.key;
+  }
+}
+
+TEST_F(Accounts, InstitutionListDownloadsAddsAndOffersARestore) {
+  // Stand-ins for the online subsystem: the directory holds one bank, the
+  // institution dialog adds another.
+  GetAccountServices().downloadInstitutions = [](LTaskContext&, LFinancialInstitutionsTable& table) {
+    char key[kShortTextSize];
+    table.AddInstitution(key, "Directory Bank", "1", "DB", "https://db.example/ofx", "", 443, true, 102);
+    return 0;
+  };
+  GetAccountServices().runInstitutionDialog = [](LProfile* document, LNativeView, char keyOut[kShortTextSize]) {
+    return LFinancialInstitutionsTable(document->pStore)
+        .AddInstitution(keyOut, "Own Bank", "2", "OB", "https://ob.example/ofx", "", 443, false, 102);
+  };
+  auto titles = [](LWindow* w) {
+    std::string all;
+    for (int i = 0; i < w->GetPullDownItemCount(kIdInstitution); ++i) {
+      w->SelectPullDownItem(kIdInstitution, i);
+      char text[kShortTextSize];
+      w->GetPullDownSelectedText(kIdInstitution, text);
+      all += std::string(i ? "|" : "") + text;
+    }
+    return all;
+  };
+  LAccountDialog dialog(&profile_, "0", 1);
+  std::string before, downloaded, added, selected;
+  RunModalWith([&] { return dialog.Run(nullptr); },
+               {WhenUp(&dialog, [&] {
+                 before = titles(&dialog);
+                 dialog.SelectPullDownItemByTitle(kIdInstitution, "Download Financial Institutions");
+                 dialog.SendCommand(kCmdInstitutionChanged);
+                 downloaded = titles(&dialog);
+                 dialog.SelectPullDownItemByTitle(kIdInstitution, "Add new Financial Institution");
+                 dialog.SendCommand(kCmdInstitutionChanged);
+                 char text[kShortTextSize];
+                 dialog.GetPullDownSelectedText(kIdInstitution, text);
+                 selected = text;
+                 added = titles(&dialog);
+                 Click(Control(&dialog, kCmdCancel));
+               })});
+  EXPECT_EQ(before, "Select one|Add new Financial Institution|Download Financial Institutions");
+  EXPECT_EQ(downloaded, "Select one|Add new Financial Institution|Directory Bank");
+  EXPECT_EQ(selected, "Own Bank");
+  EXPECT_EQ(added, "Select one|Add new Financial Institution|Directory Bank|Own Bank");
+  EXPECT_FALSE(LFinancialInstitutionsTable(store()).IsUrlDigestChanged());
+
+  // Connection data changed behind the program's back: no institution is
+  // offered until the user restores, and turning online access on asks.
+  Query("UPDATE Variables SET Value = 'changed' WHERE ID = 'HSFIUL'");
+  LAccountDialog changed(&profile_, "1", 1);
+  EXPECT_TRUE(changed.bInstitutionDataChanged);
+  std::string offered, question;
+  RunModalWith([&] { return changed.Run(nullptr); },
+               {WhenUp(&changed,
+                       [&] {
+                         offered = titles(&changed);
+                         Click(Control(&changed, kIdOnlineAccess));
+                       }),
+                Answer("Cancel", &question), WhenUp(&changed, [&] { Click(Control(&changed, kCmdCancel)); })});
+  EXPECT_EQ(offered, "Select one|Add new Financial Institution|Download Financial Institutions");
+  EXPECT_NE(question.find("Financial Institution data corrupted"), std::string::npos) << question;
+  EXPECT_TRUE(changed.bInstitutionDataChanged);
+}
+
+// ---- The Accounts window ----
+
+TEST_F(Accounts, ListShowsRowsAndDeletesWithTheCascade) {
+  LAccountsTable accounts(store());
+  ASSERT_TRUE(accounts.SaveOnlineCredentials("1", "0", "", "9988776655", "", ""));
+  AddTransaction(3, -4200, 1, "2024-02-01");
+  // A transfer from the card to checking, reconciled in checking.
+  LTransactionsTable transactions(store());
+  char transfer[kShortTextSize];
+  ASSERT_TRUE(transactions.InsertTransaction(transfer, 3, -500, 0, 1, "", "", 0, "2024-02-03", "", 0,
+                                             false, 0, false, false));
+  Query("UPDATE Transactions SET Reconciled = 1 WHERE Account = 1");
+
+  LAccountsListWindow window(&profile_);
+  std::vector<std::string> rows;
+  std::string refused, question;
+  int afterDelete = 0;
+  RunModalWith([&] { window.Run(nullptr); return true; },
+               {WhenUp(&window,
+                       [&] {
+                         for (int r = 0; r < window.GetListRowCount(kIdAccountsList); ++r) {
+                           std::string row;
+                           for (int col = 0; col < 4; ++col) {
+                             char cell[kShortTextSize];
+                             window.GetListItemText(kIdAccountsList, r, col, cell);
+                             row += std::string(col ? "|" : "") + cell;
+                           }
+                           rows.push_back(row);
+                         }
+                         window.SelectListRow(kIdAccountsList, 1);
+                       }),
+                Do([&] {
+                  EXPECT_FALSE(SaveScreenshot(&window, "accounts-list").empty());
+                  SelectAllRows(&window);
+                  EXPECT_EQ(window.GetListSelectedCount(kIdAccountsList), 3);
+                  window.SendCommand(kCmdAccountDelete);
+                }),
+                Answer("OK", &refused),
+                Do([&] {
+                  // Only the card (row 2) is selected now.
+                  window.SelectListRow(kIdAccountsList, 2);
+                  EXPECT_EQ(window.GetListSelectedCount(kIdAccountsList), 1);
+                  window.PostCommand(kCmdAccountDelete);
+                }),
+                Answer("Delete", &question),
+                // The list shows its new rows once its queued reload ran.
+                When([&] { return !OpenBox() && window.GetListRowCount(kIdAccountsList) == 2; },
+                     [&] {
+                       afterDelete = window.GetListRowCount(kIdAccountsList);
+                       window.hWindow->close();
+                     })});
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0], "1|Checking Account|Checking|******6655");
+  EXPECT_EQ(rows[2], "3|Credit Card|Credit Card|");
+  EXPECT_NE(refused.find("Pursewell requires at least one account."), std::string::npos);
+  EXPECT_NE(question.find("Deleting the selected accounts will delete all associated transactions."),
+            std::string::npos)
+      << question;
+  EXPECT_NE(question.find("Transfers that are reconciled in other accounts are kept"), std::string::npos);
+  EXPECT_EQ(afterDelete, 2);
+  EXPECT_EQ(Query("SELECT Deleted FROM Accounts WHERE ID = 3"), "1");
+  // The plain transaction went; the transfer reconciled in checking stayed,
+  // both sides.
+  EXPECT_EQ(Query("SELECT Amount, Deleted FROM Transactions WHERE Account = 3 ORDER BY ID"),
+            "-4200|1\n-500|0");
+  EXPECT_EQ(Query("SELECT Deleted, Reconciled FROM Transactions WHERE Account = 1"), "0|1");
+}
+
+TEST_F(Accounts, ListKeysAddAndEdit) {
+  LAccountsListWindow window(&profile_);
+  std::vector<std::string> titles;
+  auto dialogUp = [] { return dynamic_cast<LAccountDialog*>(ModalWindow()) != nullptr && !OpenBox(); };
+  auto closeDialog = [&] {
+    titles.push_back(ModalWindow()->hWindow->windowTitle().toStdString());
+    Click(Control(ModalWindow(), kCmdCancel));
+  };
+  RunModalWith([&] { window.Run(nullptr); return true; },
+               {WhenUp(&window, [&] { PressKey(window.GetListView(kIdAccountsList), Qt::Key_N, Qt::ControlModifier); }),
+                When(dialogUp, closeDialog), WhenUp(&window, [&] {
+                  window.SelectListRow(kIdAccountsList, 2);
+                  PressKey(window.GetListView(kIdAccountsList), Qt::Key_Return);
+                }),
+                When(dialogUp, closeDialog), WhenUp(&window, [&] { window.hWindow->close(); })});
+  EXPECT_EQ(titles, (std::vector<std::string>{"Add Account", "Edit Account"}));
+}
+
+TEST_F(Accounts, ContextMenuEnablesItsItemsByTheSelection) {
+  LAccountsListWindow window(&profile_);
+  std::vector<std::string> items;
+  RunModalWith([&] { window.Run(nullptr); return true; },
+               {WhenUp(&window,
+                       [&] {
+                         window.SelectListRow(kIdAccountsList, 0);
+                         window.PostCommand(kCmdAccountsContextMenu);
+                       }),
+                When([] { return QApplication::activePopupWidget() != nullptr; },
+                     [&] {
+                       QWidget* menu = QApplication::activePopupWidget();
+                       for (QAction* action : menu->actions())
+                         items.push_back(action->isSeparator()
+                                             ? std::string("-")
+                                             : action->text().toStdString() + (action->isEnabled() ? "" : " (off)"));
+                       menu->close();
+                     }),
+                WhenUp(&window, [&] { window.hWindow->close(); })});
+  // Edit and Delete for the one selected row; Find Next only after a Find.
+  EXPECT_EQ(items, (std::vector<std::string>{"Add", "Delete", "Edit", "-", "Find", "Find Next (off)"}));
+}
+
+TEST_F(Accounts, FindAndFindNextIgnoreCaseAndStartAgainAtTheTop) {
+  // The text prompt stands in for the online subsystem's.
+  static std::string answer;
+  GetAccountServices().runTextPrompt = [](char buffer[kShortTextSize], const char*, LNativeView,
+                                          const char*, const char*) {
+    CopyStringBounded(buffer, answer.c_str(), kShortTextSize);
+    return true;
+  };
+  answer = "COUNT";
+  LAccountsListWindow window(&profile_);
+  std::vector<int> found;
+  std::string none, complete;
+  auto selected = [&] { found.push_back(window.GetListFirstSelectedRow(kIdAccountsList)); };
+  RunModalWith([&] { window.Run(nullptr); return true; },
+               {WhenUp(&window,
+                       [&] {
+                         window.SendCommand(kCmdAccountFind);
+                         selected();
+                         window.SendCommand(kCmdAccountFindNext);
+                         selected();
+                         window.PostCommand(kCmdAccountFindNext);
+                       }),
+                Answer("OK", &complete),
+                WhenUp(&window,
+                       [&] {
+                         window.SendCommand(kCmdAccountFindNext);
+                         selected();
+                         answer = "nowhere";
+                         window.PostCommand(kCmdAccountFind);
+                       }),
+                Answer("OK", &none), WhenUp(&window, [&] { window.hWindow->close(); })});
+  EXPECT_EQ(found, (std::vector<int>{0, 1, 0}));
+  EXPECT_NE(complete.find("No more accounts matching \"COUNT\" could be found."), std::string::npos);
+  EXPECT_NE(none.find("The string \"nowhere\" cannot be found"), std::string::npos);
+  EXPECT_FALSE(window.bFound);
+}
+
+TEST_F(Accounts, SmallQueriesBindTheirKeysAndMaskNumbers) {
+  struct Mask {
+    const char* in;
+    const char* out;
+  };
+  for (const Mask& m : {Mask{"12345678", "****5678"}, Mask{"1234", "1234"}, Mask{"", ""}}) {
+    char out[kShortTextSize];
+    MaskAccountNumber(m.in, out);
+    EXPECT_STREQ(out, m.out);
+  }
+  AddTransaction(1, -100, 1, "2024-01-02");
+  AddTransaction(2, -100, 1, "2024-01-02");
+  AddTransaction(2, -100, 1, "2024-01-03");
+  StatementLog log(store());
+  EXPECT_EQ(CountAccountTransactions(store(), "2"), 2);
+  // A key text that would change a pasted statement counts as its number.
+  EXPECT_EQ(CountAccountTransactions(store(), "1 OR 1 = 1"), 1);
+  for (const std::string& s : log.statements) EXPECT_EQ(s.find("OR 1 = 1"), std::string::npos) << s;
+  Query("INSERT INTO BudgetAccounts (ID, BudgetID, AccountID) VALUES (1, 1, 2)");
+  EXPECT_TRUE(IsAccountInBudget(store(), 2));
+  EXPECT_FALSE(IsAccountInBudget(store(), 1));
+  // Names, the credentials' account number and institution match; the
+  // decoys left in the Accounts columns never do.
+  LFinancialInstitutionsTable institutions(store());
+  char fi[kShortTextSize];
+  ASSERT_TRUE(institutions.AddInstitution(fi, "Lakeside Credit Union", "1", "LCU", "https://lcu.example/ofx", "",
+                                          443, false, 102));
+  ASSERT_TRUE(LAccountsTable(store()).SaveOnlineCredentials("2", fi, "", "55512345", "", ""));
+  const std::string decoy = Query("SELECT substr(AcctNumber, 2, 3) FROM Accounts WHERE ID = 2");
+  struct Search {
+    const char* text;
+    const char* key;
+    bool match;
+  };
+  for (const Search& s : {Search{"CARD", "3", true}, Search{"card", "1", false}, Search{"lakeSIDE", "2", true},
+                          Search{"5123", "2", true}, Search{"5123", "1", false}}) {
+    EXPECT_EQ(AccountMatchesSearchText(store(), s.text, s.key), s.match) << s.text << " " << s.key;
+  }
+  EXPECT_FALSE(AccountMatchesSearchText(store(), decoy.c_str(), "2")) << decoy;
+}
+
+TEST_F(Accounts, HelpOpensEachWindowsTopic) {
+  static std::vector<std::string> topics;
+  topics.clear();
+  auto saved = GetMainWindowServices().openHelpTopic;
+  GetMainWindowServices().openHelpTopic = [](const char* topic) { topics.push_back(topic); };
+  LAccountsListWindow window(&profile_);
+  window.OnHelp();
+  LAccountDialog dialog(&profile_, "0", 1);
+  dialog.OnHelp();
+  GetMainWindowServices().openHelpTopic = saved;
+  EXPECT_EQ(topics, (std::vector<std::string>{"accountdlg", "dlgaddaccount"}));
+}
+
+// ---- First run ----
+
+// Clicks the option of the set-up choice.
+Step ChooseOption(int id) {
+  return When([] { return dynamic_cast<LOptionDialog*>(ModalWindow()) != nullptr; }, [id] {
+    auto* dialog = dynamic_cast<LOptionDialog*>(ModalWindow());
+    Click(Control(dialog, kIdOptionFirst + (id == kSetupChoiceAccounts ? 0 : 1)));
+  });
+}
+
+TEST_F(Accounts, FirstRunSetsUpOneDefaultAccountAndRecommendsAPassword) {
+  std::vector<std::string> asked;
+  std::string name, password;
+  bool result = false;
+  auto ask = [&](const char* button) {
+    return When([] { return OpenBox() != nullptr; }, [&asked, button] {
+      asked.push_back(OpenBox()->text().toStdString() + OpenBox()->informativeText().toStdString());
+      for (QAbstractButton* b : OpenBox()->buttons())
+        if (b->text() == QString::fromUtf8(button)) return Click(b);
+      ADD_FAILURE() << button;
+    });
+  };
+  ASSERT_TRUE(RunModalWith(
+      [&] {
+        result = RunFirstRunSetup(&profile_, nullptr);
+        return true;
+      },
+      {ChooseOption(kSetupChoiceAccounts), ask("Use Default Account"), ask("Set Up Account"),
+       When([] { return dynamic_cast<LAccountDialog*>(ModalWindow()) && !OpenBox(); },
+            [&] {
+              auto* dialog = dynamic_cast<LAccountDialog*>(ModalWindow());
+              name = Text(dialog, kIdAccountName);
+              Replace(dialog, kIdStartingBalance, "50");
+              Click(Control(dialog, kCmdOK));
+            }),
+       ask("Use Default Account"), ask("Set Up Account"),
+       When([] { return dynamic_cast<LAccountDialog*>(ModalWindow()) && !OpenBox(); },
+            [&] { Click(Control(ModalWindow(), kCmdCancel)); }),
+       ask("No Thanks"), Answer("No Thanks", &password)}));
+  EXPECT_TRUE(result);
+  EXPECT_EQ(name, "Savings Account");
+  EXPECT_EQ(Row("2"), "Savings Account|2|5000|0");
+  ASSERT_EQ(asked.size(), 5u);
+  EXPECT_NE(asked[0].find("Do you have a Checking Account that you would like to manage?"), std::string::npos);
+  EXPECT_NE(asked[2].find("Credit Card"), std::string::npos);
+  EXPECT_NE(asked[3].find("Do you want to add an additional account?"), std::string::npos);
+  EXPECT_NE(asked[4].find("Do you want to add another additional account?"), std::string::npos);
+  EXPECT_NE(password.find("we strongly recommend you set up a password"), std::string::npos);
+}
+
+TEST_F(Accounts, FirstRunOutsideTheUSDiscardsInstitutionsAndDefaultsReturnFalse) {
+  LFinancialInstitutionsTable institutions(store());
+  char fi[kShortTextSize];
+  ASSERT_TRUE(institutions.AddInstitution(fi, "First Bank", "1", "FB", "https://fb.example/ofx", "",
+                                          443, false, 102));
+  env_.Set("LC_ALL", "de_DE.UTF-8");
+  bool result = true;
+  ASSERT_TRUE(RunModalWith(
+      [&] {
+        result = RunFirstRunSetup(&profile_, nullptr);
+        return true;
+      },
+      {ChooseOption(kSetupChoiceDefaults), Answer("No Thanks")}));
+  EXPECT_FALSE(result);
+  EXPECT_EQ(Query("SELECT Deleted FROM FinancialInstitutions"), "1");
+  EXPECT_EQ(Query("SELECT COUNT(*) FROM Variables WHERE ID = 'HSFIUL'"), "0");
+}
+
+}  // namespace
+}  // namespace pwtest

@@ -1,0 +1,167 @@
+// Adding, changing and deleting accounts: the row and its protected
+// credentials written together, monthly balances rebuilt when the starting
+// balance changes, the deletion's cascade (transactions, transfers,
+// schedules, budgets, credentials) in one write transaction that keeps
+// transfers reconciled in another account, and discarding institutions.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "datastore/LAppTables.h"
+#include "datastore/LFinance.h"
+#include "tests/datastore/DataStoreTestUtil.h"
+
+namespace {
+
+using pwtest::Sql;
+
+class AccountRecords : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    path = pwtest::NewDataFile();
+    store = pwtest::OpenStore(path);
+  }
+  std::string Q(const std::string& sql) { return Sql(path, sql); }
+
+  // A transaction of the account (a transfer when `to` is set); its key.
+  std::string Add(int account, long long amount, const char* date, int to = 0) {
+    LTransactionsTable transactions(store.get());
+    char key[kShortTextSize];
+    EXPECT_TRUE(transactions.InsertTransaction(key, account, amount, 0, to, "", "", 0, date, "", 0,
+                                               false, 0, false, false));
+    return key;
+  }
+  std::string Insert(const char* name, long long start) {
+    LAccountsTable accounts(store.get());
+    char key[kShortTextSize];
+    EXPECT_TRUE(accounts.InsertAccount(key, name, "Joint account", start, start, "7",
+                                       "9876543210", "notes", 1, "jdoe", "s3cret", 101,
+                                       "021000021", "2024-05-01", 1));
+    return key;
+  }
+
+  std::string path;
+  std::unique_ptr<LDataStore> store;
+};
+
+TEST_F(AccountRecords, InsertWritesTheRowAndProtectedCredentials) {
+  const std::string key = Insert("Brokerage", 12345);
+  EXPECT_EQ(Q("SELECT AcctName, AcctType, AcctStartingBal, AcctCurrentBal, AcctCurrentCheckNum, "
+              "LastRetrieved, EnableOnlineAccess, Deleted FROM Accounts WHERE ID = " + key),
+            "Brokerage|1|12345|12345|101|2024-05-01|1|0");
+  // Texts stored protected, the credentials nowhere in the clear.
+  EXPECT_EQ(Q("SELECT substr(AcctDescription, 1, 1) FROM Accounts WHERE ID = " + key), ".");
+  EXPECT_EQ(Q("SELECT COUNT(*) FROM Variables WHERE Value LIKE '%9876543210%' OR Value LIKE "
+              "'%s3cret%' OR Value LIKE '%jdoe%'"),
+            "0");
+  EXPECT_EQ(Q("SELECT COUNT(*) FROM Accounts WHERE AcctNumber LIKE '%9876543210%'"), "0");
+  LAccountsTable accounts(store.get());
+  char v[5][kShortTextSize];
+  ASSERT_TRUE(accounts.LoadOnlineCredentials(key.c_str(), v[0], v[1], v[2], v[3], v[4], ""));
+  EXPECT_STREQ(v[0], "7");
+  EXPECT_STREQ(v[1], "021000021");
+  EXPECT_STREQ(v[2], "9876543210");
+  EXPECT_STREQ(v[3], "jdoe");
+  EXPECT_STREQ(v[4], "s3cret");
+  char number[kShortTextSize];
+  accounts.GetOnlineAccountNumber(key.c_str(), number);
+  EXPECT_STREQ(number, "9876543210");
+}
+
+TEST_F(AccountRecords, UpdateRebuildsMonthlyBalancesAndRefusesADeletedAccount) {
+  const std::string key = Insert("Checking 2", 1000);
+  const int id = std::stoi(key);
+  Add(id, -300, "2024-03-10");
+  Add(id, 500, "2024-04-02");
+  LMonthlyBalancesTable balances(store.get());
+  ASSERT_TRUE(balances.Rebuild(id, "2024-03-10"));
+  int64_t before = 0, after = 0, reconciled = 0;
+  ASSERT_TRUE(balances.GetRow(id, 2024, 4, &before, &reconciled));
+  EXPECT_EQ(before, 1200);
+
+  LAccountsTable accounts(store.get());
+  ASSERT_TRUE(accounts.UpdateAccount(key.c_str(), "Household", "", 2500, 2700, "0", "", "", 2, "",
+                                     "", 0, "", "2024-05-01", 2));
+  ASSERT_TRUE(balances.GetRow(id, 2024, 4, &after, &reconciled));
+  EXPECT_EQ(after, 2700);
+  EXPECT_EQ(Q("SELECT AcctName, AcctType, AcctStartingBal, EnableOnlineAccess FROM Accounts "
+              "WHERE ID = " + key),
+            "Household|2|2500|2");
+  char number[kShortTextSize];
+  accounts.GetOnlineAccountNumber(key.c_str(), number);
+  EXPECT_STREQ(number, "");
+
+  Q("UPDATE Accounts SET Deleted = 1 WHERE ID = " + key);
+  EXPECT_FALSE(accounts.UpdateAccount(key.c_str(), "Again", "", 1, 1, "0", "", "", 2, "", "", 0,
+                                      "", "2024-05-01", 2));
+  EXPECT_EQ(Q("SELECT AcctName FROM Accounts WHERE ID = " + key), "Household");
+}
+
+TEST_F(AccountRecords, DeleteCascadesAndKeepsTransfersReconciledElsewhere) {
+  const std::string key = Insert("Old card", 0);
+  const int id = std::stoi(key);
+  const std::string plain = Add(id, -40, "2024-02-01");
+  const std::string ownReconciled = Add(id, -50, "2024-02-02");
+  Q("UPDATE Transactions SET Reconciled = 1 WHERE ID = " + ownReconciled);
+  const std::string transfer = Add(id, -60, "2024-02-03", 2);
+  const std::string keptTransfer = Add(id, -70, "2024-02-04", 2);
+  const std::string keptMirror =
+      Q("SELECT ReferencedID FROM Transactions WHERE ID = " + keptTransfer);
+  Q("UPDATE Transactions SET Reconciled = 1 WHERE ID = " + keptMirror);
+  Q("INSERT INTO ScheduledTransactions (ID, Account, Deleted) VALUES (900, " + key + ", 0);"
+    "INSERT INTO BudgetAccounts (ID, BudgetID, AccountID) VALUES (901, 5, " + key + "), "
+    "(902, 5, 2)");
+
+  LAccountsTable accounts(store.get());
+  EXPECT_EQ(accounts.CountReconciledTransferCounterparts(key.c_str()), 1);
+  ASSERT_TRUE(accounts.DeleteAccount(key.c_str()));
+
+  EXPECT_EQ(Q("SELECT Deleted, AcctStartingBal, AcctCurrentBal, AcctDescription, AcctNotes FROM "
+              "Accounts WHERE ID = " + key),
+            "1|0|0||");
+  // The plain transaction and the unreconciled transfer with its mirror go;
+  // the account's reconciled row and the transfer reconciled in the other
+  // account stay, both sides.
+  EXPECT_EQ(Q("SELECT ID, Deleted FROM Transactions WHERE Account = " + key + " ORDER BY ID"),
+            plain + "|1\n" + ownReconciled + "|0\n" + transfer + "|1\n" + keptTransfer + "|0");
+  EXPECT_EQ(Q("SELECT Deleted, Reconciled FROM Transactions WHERE ID = " + keptMirror), "0|1");
+  EXPECT_EQ(Q("SELECT Deleted FROM Transactions WHERE ReferencedID = " + transfer), "1");
+  EXPECT_EQ(Q("SELECT Deleted FROM ScheduledTransactions WHERE ID = 900"), "1");
+  EXPECT_EQ(Q("SELECT group_concat(ID) FROM BudgetAccounts"), "902");
+  EXPECT_EQ(Q("SELECT COUNT(*) FROM Variables WHERE ID LIKE 'SSAC%" + key + "'"), "0");
+  // A second delete finds no live account.
+  EXPECT_FALSE(accounts.DeleteAccount(key.c_str()));
+}
+
+TEST_F(AccountRecords, DeleteThatFailsChangesNothing) {
+  const std::string key = Insert("Savings 2", 0);
+  const std::string row = Add(std::stoi(key), -40, "2024-02-01");
+  Q("INSERT INTO BudgetAccounts (ID, BudgetID, AccountID) VALUES (901, 5, " + key + ");"
+    "CREATE TRIGGER refuse BEFORE DELETE ON BudgetAccounts BEGIN SELECT RAISE(ABORT, 'no'); END");
+  LAccountsTable accounts(store.get());
+  EXPECT_FALSE(accounts.DeleteAccount(key.c_str()));
+  EXPECT_EQ(Q("SELECT Deleted, AcctName FROM Accounts WHERE ID = " + key), "0|Savings 2");
+  EXPECT_EQ(Q("SELECT Deleted FROM Transactions WHERE ID = " + row), "0");
+  char number[kShortTextSize];
+  accounts.GetOnlineAccountNumber(key.c_str(), number);
+  EXPECT_STREQ(number, "9876543210");
+}
+
+TEST_F(AccountRecords, ResetOnlineAccessAndDiscardingInstitutions) {
+  const std::string key = Insert("Online", 0);
+  LFinancialInstitutionsTable institutions(store.get());
+  char fi[kShortTextSize];
+  ASSERT_TRUE(institutions.AddInstitution(fi, "First Bank", "1", "FB", "https://fb.example/ofx",
+                                          "", 443, false, 102));
+  EXPECT_NE(Q("SELECT Value FROM Variables WHERE ID = 'HSFIUL'"), "");
+  ASSERT_TRUE(institutions.DiscardAll());
+  EXPECT_EQ(Q("SELECT Deleted FROM FinancialInstitutions"), "1");
+  EXPECT_EQ(Q("SELECT COUNT(*) FROM Variables WHERE ID = 'HSFIUL'"), "0");
+
+  LAccountsTable accounts(store.get());
+  ASSERT_TRUE(accounts.ResetOnlineAccess(key.c_str()));
+  EXPECT_EQ(Q("SELECT EnableOnlineAccess FROM Accounts WHERE ID = " + key), "2");
+  EXPECT_EQ(Q("SELECT COUNT(*) FROM Variables WHERE ID LIKE 'SSAC%" + key + "'"), "0");
+}
+
+}  // namespace
