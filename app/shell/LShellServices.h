@@ -15,6 +15,9 @@ struct LShellServices {
   void (*postDueSchedules)(LProfile* profile) = nullptr;
   // The start-up check for an abnormal end of the last run.
   void (*checkAbnormalTermination)() = nullptr;
+  // The web address of the knowledge-base article with the number (the
+  // Help buttons of the data dialogs).
+  void (*makeKnowledgeBaseURL)(char* out, int article) = nullptr;
 };
 
 extern LShellServices g_shellServices;

@@ -89,4 +89,52 @@ class MainDialog : public LMainWindow, public LListViewSorter, public LTimerOwne
   bool bOnlineAccess = false;            // online access of the selected account
   bool bShowSplits = false;              // the register shows one row per split line
   int nListID = kIdRegister;             // the visible transaction list
+
+  // ---- Data commands (MainDialogData*.cpp): backup and restore, register
+  // edits, the dialogs, lists and reports, adding, deleting and clearing.
+  // Back Up Data (2016) and Restore Data (2017).
+  void OnBackUpData();
+  void OnRestoreData();
+  // Add (3004), Delete (3017) and the register's check boxes (3015).
+  void OnAddTransaction();
+  void AddTransaction();
+  void AddInvestment();
+  void OnDelete();
+  void DeleteSelectedTransactions();
+  void DeleteSelectedInvestments();
+  void OnClearedChanged();
+  void ApplyClearedState(int row);
+  // Register editing (3002/3016, 3008, 3020, 3023, 3021, 3028) and the
+  // scheduled lists (2085, 2022/2086).
+  void OnEdit();
+  void EditInvestment();
+  void EditTransaction();
+  void OnVoid();
+  void OnUnreconcile();
+  void OnToggleSplits();
+  void ScheduleTransaction();
+  void ScheduleInvestment();
+  void ShowScheduledTransactions();
+  void ShowScheduledInvestments();
+  // The commands that open a dialog, a list window or a report.
+  void OnAddBankAccount();
+  void OnAddInvestmentAccount();
+  bool OnAccountInformation();
+  void OnViewAccounts();
+  void OnAddCategory();
+  void OnCategories();
+  void OnAddPayee();
+  void OnPayees();
+  void OnBudgets();
+  void OnSecurities();
+  void OnReconcileAccount();
+  void OnTransferFunds();
+  bool OnSplitTransactions();
+  void OnReportByCategory();
+  void OnReportByPayee();
+  void OnReportAccountActivity();
+  // Brings the window up to date after a data command (kRefresh* bits of
+  // MainDialogData.h).
+  void RefreshAfterDataChange(unsigned parts);
+  // ---- End of the data commands.
 };
