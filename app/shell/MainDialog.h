@@ -103,7 +103,8 @@ class MainDialog : public LMainWindow, public LListViewSorter, public LTimerOwne
   void DeleteSelectedTransactions();
   void DeleteSelectedInvestments();
   void OnClearedChanged();
-  void ApplyClearedState(int row);
+  // False when the row's change could not be written.
+  bool ApplyClearedState(int row);
   // Register editing (3002/3016, 3008, 3020, 3023, 3021, 3028) and the
   // scheduled lists (2085, 2022/2086).
   void OnEdit();

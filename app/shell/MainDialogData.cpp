@@ -53,6 +53,8 @@ bool CheckBackupFolder(const char* folder) {
   return usable;
 }
 
+bool IsAccountSelected(MainDialog* window) { return window->GetPullDownSelection(kIdAccountSelector) != -1; }
+
 bool SelectionHasCellText(LWindow* window, int list, int column, const char* text) {
   char cell[kShortTextSize];
   for (LVSelectedRowsIterator row(window, list); row.IsValid(); row.Next()) {

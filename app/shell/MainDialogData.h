@@ -20,6 +20,9 @@ constexpr int kRegisterKeyColumn = 0;
 constexpr int kRegisterReconciledColumn = 1;
 constexpr int kRegisterPayeeColumn = 4;
 constexpr int kRegisterNoteColumn = 9;
+// The register's marks of a reconciled and a void transaction.
+constexpr const char* kReconciledMark = "R";
+constexpr const char* kVoidMark = "VOID*VOID*VOID";
 
 // The test copy of a restore folder's data file, opened by name.
 constexpr const char* kTestRestoreName = "Pursewell_TestRestore";
@@ -28,6 +31,9 @@ constexpr const char* kTestRestoreName = "Pursewell_TestRestore";
 // no other process holds it locked, and a copy of it opens with at least one
 // account type of Asset 0 or 1. The copy is deleted again.
 bool CheckBackupFolder(const char* folder);
+
+// Whether an account is chosen in the account selector 1002.
+bool IsAccountSelected(MainDialog* window);
 
 // Whether any selected row of the list has exactly the text in the column.
 bool SelectionHasCellText(LWindow* window, int list, int column, const char* text);

@@ -1,0 +1,98 @@
+// The main window's commands that open a dialog, a list window or a report,
+// and what each brings up to date afterwards. A command whose window is not
+// part of this build says so instead of opening it.
+#include <cstring>
+
+#include "app/shell/MainDialogData.h"
+#include "datastore/LAppTables.h"
+#include "toolkit/LListView.h"
+
+void MainDialog::OnAddBankAccount() {
+  // LAccountDialog for a new account (key "0"), account type 1.
+  ShowCommandNotAvailable(this);
+}
+
+void MainDialog::OnAddInvestmentAccount() {
+  // LAccountDialog for a new account (key "0"), account type 4.
+  ShowCommandNotAvailable(this);
+}
+
+bool MainDialog::OnAccountInformation() {
+  if (!IsAccountSelected(this)) return false;
+  // LAccountDialog on the current account.
+  ShowCommandNotAvailable(this);
+  return false;
+}
+
+void MainDialog::OnViewAccounts() {
+  // The accounts list ("AccountsList", 68 x 25); the window is always
+  // brought up to date after it closed.
+  ShowCommandNotAvailable(this);
+}
+
+void MainDialog::OnAddCategory() {
+  // LCategoryDialog for a new Expense category, titled "Add Category".
+  ShowCommandNotAvailable(this);
+}
+
+void MainDialog::OnCategories() {
+  // The categories list ("CategoriesList", 50 x 25).
+  ShowCommandNotAvailable(this);
+}
+
+void MainDialog::OnAddPayee() {
+  // LPayeeDialog for a new payee, titled "Add Payee".
+  ShowCommandNotAvailable(this);
+}
+
+void MainDialog::OnPayees() {
+  // The payees list ("PayeesList", 50 x 25).
+  ShowCommandNotAvailable(this);
+}
+
+void MainDialog::OnBudgets() {
+  // The budgets list ("BudgetsList", 50 x 25); nothing to refresh after it.
+  ShowCommandNotAvailable(this);
+}
+
+void MainDialog::OnSecurities() {
+  // The securities list ("SecuritiesList", 50 x 25).
+  ShowCommandNotAvailable(this);
+}
+
+void MainDialog::OnReconcileAccount() {
+  // LReconcileStartDialog on the current account; whatever its result the
+  // balances and the window are brought up to date.
+  ShowCommandNotAvailable(this);
+  RefreshAfterDataChange(kRefreshBalances | kRefreshList | kRefreshPanel | kRefreshReconciled);
+}
+
+void MainDialog::OnTransferFunds() {
+  if (!IsAccountSelected(this)) return;
+  // LTransactionDialog for a new transaction with the type Transfer (5).
+  ShowCommandNotAvailable(this);
+}
+
+bool MainDialog::OnSplitTransactions() {
+  if (GetListFirstSelectedRow(kIdRegister) < 0 ||
+      SelectionHasCellText(this, kIdRegister, kRegisterNoteColumn, kBalancingEntryNote))
+    return false;
+  // LSplitTransactionsWindow on the first selected row ("SplitTransList").
+  ShowCommandNotAvailable(this);
+  return false;
+}
+
+void MainDialog::OnReportByCategory() {
+  // The Report Period dialog, then the category report's window.
+  ShowCommandNotAvailable(this);
+}
+
+void MainDialog::OnReportByPayee() {
+  // The Report Period For Account dialog, then the payee report's window.
+  ShowCommandNotAvailable(this);
+}
+
+void MainDialog::OnReportAccountActivity() {
+  // The Report Period Account Activity dialog, then the activity report.
+  ShowCommandNotAvailable(this);
+}
