@@ -2,8 +2,6 @@
 // restore folder, and what the data commands share (MainDialogData.h).
 #include "app/shell/MainDialogData.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -25,21 +23,11 @@ namespace {
 
 constexpr const char* kUserDataFileName = "pursewell.vdb";
 
-// True when another process holds a lock on the file that keeps an exclusive
-// lock out (an exclusive non-blocking lock cannot be taken).
-bool IsLockedByOther(const char* path) {
-  const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return true;
-  const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
-  ::close(fd);
-  return locked;
-}
-
 }  // namespace
 
 bool CheckBackupFolder(const char* folder) {
   char source[kShortTextSize];
-  if (!PathJoinWhole(source, folder, kUserDataFileName) || !FileExists(source) || IsLockedByOther(source))
+  if (!PathJoinWhole(source, folder, kUserDataFileName) || !FileExists(source) || IsFileLocked(source))
     return false;
   char copy[kShortTextSize];
   GetNamedDatabasePath(copy, kTestRestoreName);
@@ -62,6 +50,13 @@ bool SelectionHasCellText(LWindow* window, int list, int column, const char* tex
     if (std::strcmp(cell, text) == 0) return true;
   }
   return false;
+}
+
+bool ConfirmAction(LWindow* window, const char* heading, const char* text, const char* action) {
+  LMessageBox box(window->hView, text, heading);
+  CopyStringBounded(box.button1, action, sizeof box.button1);
+  CopyStringBounded(box.button2, "Cancel", sizeof box.button2);
+  return box.Show() == 1;
 }
 
 void ShowCommandNotAvailable(LWindow* window) {

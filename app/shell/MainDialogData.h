@@ -38,6 +38,10 @@ bool IsAccountSelected(MainDialog* window);
 // Whether any selected row of the list has exactly the text in the column.
 bool SelectionHasCellText(LWindow* window, int list, int column, const char* text);
 
+// Asks with the action as the first button and "Cancel" as the second;
+// true when the action was chosen.
+bool ConfirmAction(LWindow* window, const char* heading, const char* text, const char* action);
+
 // Tells the user that the window the command opens is not part of this
 // build yet.
 void ShowCommandNotAvailable(LWindow* window);

@@ -15,15 +15,6 @@ namespace {
 
 constexpr int kInvestmentAccountType = 4;
 
-// "Delete" first, "Cancel" second; true when "Delete" was chosen.
-bool ConfirmDelete(MainDialog* window, const char* text, const char* heading) {
-  LMessageBox box(window->hView, text, heading);
-  box.style = kAlertStyleInformational;
-  CopyStringBounded(box.button1, "Delete", sizeof box.button1);
-  CopyStringBounded(box.button2, "Cancel", sizeof box.button2);
-  return box.Show() == 1;
-}
-
 }  // namespace
 
 void MainDialog::OnAddTransaction() {
@@ -97,8 +88,8 @@ bool MainDialog::ApplyClearedState(int row) {
 void MainDialog::DeleteSelectedTransactions() {
   if (GetListSelectedCount(kIdRegister) <= 0) return;
   if (SelectionHasCellText(this, kIdRegister, kRegisterReconciledColumn, kReconciledMark)) return;
-  if (!ConfirmDelete(this, "Are you sure that you would like to delete the selected transactions?",
-                     "Delete Transactions"))
+  if (!ConfirmAction(this, "Delete Transactions",
+                     "Are you sure that you would like to delete the selected transactions?", "Delete"))
     return;
   LTransactionsTable transactions(profile.pStore);
   bool splitMet = false;
@@ -128,8 +119,8 @@ void MainDialog::DeleteSelectedTransactions() {
 
 void MainDialog::DeleteSelectedInvestments() {
   if (GetListSelectedCount(nListID) <= 0) return;
-  if (!ConfirmDelete(this, "Are you sure that you would like to delete the selected investments?",
-                     "Delete Investments"))
+  if (!ConfirmAction(this, "Delete Investments", "Are you sure that you would like to delete the selected investments?",
+                     "Delete"))
     return;
   LInvestmentsTable investments(profile.pStore);
   char key[kShortTextSize];

@@ -23,14 +23,6 @@ void ShowStyledMessage(LNativeView owner, const char* heading, const char* text,
   box.Show();
 }
 
-// Two buttons, the first the action; true when it was chosen.
-bool Confirm(MainDialog* window, const char* heading, const char* text, const char* action) {
-  LMessageBox box(window->hView, text, heading);
-  CopyStringBounded(box.button1, action, sizeof box.button1);
-  CopyStringBounded(box.button2, "Cancel", sizeof box.button2);
-  return box.Show() == 1;
-}
-
 // The keys in column 0 of the list's selected rows, in selection order.
 std::vector<std::string> SelectedKeys(MainDialog* window, int list) {
   std::vector<std::string> keys;
@@ -112,7 +104,7 @@ void MainDialog::OnVoid() {
     ShowStyledMessage(nullptr, "Void failed", "Transaction has already been marked void.", kAlertStyleCritical);
     return;
   }
-  if (!Confirm(this, "Void Transactions", "Are you sure that you would like to void the selected transactions?",
+  if (!ConfirmAction(this, "Void Transactions", "Are you sure that you would like to void the selected transactions?",
                "Void"))
     return;
   bool ok = true;
@@ -141,7 +133,7 @@ void MainDialog::OnVoid() {
 
 void MainDialog::OnUnreconcile() {
   if (GetListSelectedCount(kIdRegister) <= 0) return;
-  if (!Confirm(this, "Unreconcile Transaction",
+  if (!ConfirmAction(this, "Unreconcile Transaction",
                "Are you sure that you would like to unreconcile the selected transaction?\r\nThis will cause already "
                "reconciled statements to be in error.",
                "Unreconcile"))

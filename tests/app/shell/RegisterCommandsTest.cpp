@@ -47,8 +47,8 @@ class RegisterCommands : public DataCommands {
   void AddRow(const char* key, const char* mark, const char* payee = "Payee") {
     main->AddListRow(kIdRegister, key, mark, "2026-11-01", "", payee, "", "", "", "", "", nullptr);
   }
-  void Select(std::vector<int> rows) {
-    auto* list = dynamic_cast<LCocoaListViewImpl*>(Control(main.get(), kIdRegister));
+  void Select(std::vector<int> rows, int id = kIdRegister) {
+    auto* list = dynamic_cast<LCocoaListViewImpl*>(Control(main.get(), id));
     ASSERT_NE(list, nullptr);
     std::vector<LTreeNode*> nodes;
     for (int r : rows) nodes.push_back(list->manager()->treeNodeOfRow(r, nullptr));
@@ -209,6 +209,23 @@ TEST_F(RegisterCommands, DeleteKeepsReconciledAndSplitTransactions) {
   EXPECT_EQ(Column(split, "Deleted"), "0");
   ExpectBalance(1, 10000 - 1000 - 400 - 300);
   ExpectBalance(2, 5000);
+}
+
+TEST_F(RegisterCommands, DeleteInvestmentsAfterConfirmation) {
+  LInvestmentsTable investments(main->profile.pStore);
+  char first[kShortTextSize], second[kShortTextSize];
+  ASSERT_TRUE(investments.AddInvestment(first, 1, 0, "buy", "2026-01-10", false, 1, 1, 10, 100, 5, 1005));
+  ASSERT_TRUE(investments.AddInvestment(second, 1, 0, "buy", "2026-02-10", false, 1, 1, 10, 100, 5, 1005));
+  main->bInvestmentAccount = true;
+  main->nListID = kIdInvestmentList;
+  for (const char* key : {static_cast<const char*>(first), static_cast<const char*>(second), "999999"})
+    main->AddListRow(kIdInvestmentList, key, "2026-01-10", "Buy", "", "", "", "", "", "", nullptr);
+  Select({0, 2}, kIdInvestmentList);
+  EXPECT_TRUE(Run([&] { main->OnDelete(); }, {Answer("Delete Investments", "Cancel")}));
+  EXPECT_EQ(Sql(std::string("SELECT Deleted FROM Investments WHERE ID = ") + first + ";"), "0");
+  EXPECT_TRUE(Run([&] { main->OnDelete(); }, {Answer("Delete Investments", "Delete")}));
+  EXPECT_EQ(Sql(std::string("SELECT Deleted FROM Investments WHERE ID = ") + first + ";"), "1");
+  EXPECT_EQ(Sql(std::string("SELECT Deleted FROM Investments WHERE ID = ") + second + ";"), "0");
 }
 
 TEST_F(RegisterCommands, ScheduledInvestmentsNeedAnInvestmentAccount) {
