@@ -7,8 +7,10 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <iterator>
 #include <vector>
 
+#include "app/shell/LDialogLayout.h"
 #include "app/shell/LShellServices.h"
 #include "datastore/LBackup.h"
 #include "datastore/LSQLDatabase.h"
@@ -85,20 +87,25 @@ int LRestoreProgressDialog::RunTask() {
 
 // ---- The Back Up Data dialog ----
 
+namespace {
+
+const LLayoutControl kBackupControls[] = {
+    {kIdBackupGroup, LLayoutKind::kGroup, "Backup Options", 18, 14, 604, 210},
+    {kIdBackupToNetwork, LLayoutKind::kRadio, "Back up to a Network Folder", 30, 40, 578, 21},
+    {kIdBackupNetworkFolder, LLayoutKind::kText, nullptr, 50, 66, 558, 21},
+    {kIdBackupSelectFolder, LLayoutKind::kButton, "Select Folder...", 320, 98, 288, 21},
+    {kIdBackupToDrive, LLayoutKind::kRadio, "Back up to a Removable Drive", 30, 130, 578, 21},
+    {kIdBackupDrive, LLayoutKind::kText, nullptr, 50, 156, 558, 21},
+    {kIdBackupSelectDrive, LLayoutKind::kButton, "Select Drive...", 320, 188, 288, 21},
+    {kIdBackupSeparator, LLayoutKind::kSeparator, nullptr, 18, 234, 604, 1},
+};
+
+const LLayoutTable kBackupLayout = {kBackupControls, std::size(kBackupControls), {250, 18, 522, 408}};
+
+}  // namespace
+
 void BackupOptionsLayout(LWindow* w, int x, int y, bool withButtons) {
-  LInputFlags plain;
-  w->AddGroupBox(kIdBackupGroup, "Backup Options", x + 18, y + 14, 604, 210);
-  w->AddRadioButton(kIdBackupToNetwork, "Back up to a Network Folder", x + 30, y + 40, 578, 21);
-  w->AddTextInput(kIdBackupNetworkFolder, &plain, x + 50, y + 66, 558);
-  w->AddPushButton(kIdBackupSelectFolder, "Select Folder...", x + 320, y + 98, 288, 21);
-  w->AddRadioButton(kIdBackupToDrive, "Back up to a Removable Drive", x + 30, y + 130, 578, 21);
-  w->AddTextInput(kIdBackupDrive, &plain, x + 50, y + 156, 558);
-  w->AddPushButton(kIdBackupSelectDrive, "Select Drive...", x + 320, y + 188, 288, 21);
-  w->AddSeparator(kIdBackupSeparator, x + 18, y + 234, 604);
-  if (!withButtons) return;
-  w->AddHelpButton(x + 18, y + 250);
-  w->AddCancelButton(x + 408, y + 250, 100);
-  w->AddOkButtonWithText(x + 522, y + 250, 100, "OK");
+  CreateLayoutTable(w, x, y, withButtons, kBackupLayout);
 }
 
 LBackupOptionsDialog::LBackupOptionsDialog(const char* source) {
