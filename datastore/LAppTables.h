@@ -254,6 +254,10 @@ class LTransactionsTable : public LAppTable {
   // Records (account, date) in the open batch, keeping the earliest date of
   // an account; nothing without a batch.
   void AddPendingBalanceUpdate(int account, const char* date);
+  // Marks a live, unreconciled transaction void and rebuilds its account's
+  // monthly balances from its date, in one write transaction; false, with
+  // nothing changed, when it is missing or reconciled or a write fails.
+  bool Void(const char* key);
 
   // The number of live transactions of the whole book; -1 when the count
   // could not be read.
@@ -347,6 +351,9 @@ class LInvestmentsTable : public LAppTable {
   // The investment unless it is deleted (an empty Deleted counts as
   // deleted).
   bool GetLiveRecord(LTransaction& record, const char* key, bool includeDeleted = false);
+  // Sets Deleted of the live investment to "1"; false when there is none or
+  // the write fails.
+  bool MarkDeleted(const char* key);
   // Rewrites every column of the live investment (Deleted "0"); false when
   // it is missing or the write fails.
   bool UpdateInvestment(const char* key, int account, int64_t amount, const char* note,

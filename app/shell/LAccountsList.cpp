@@ -138,15 +138,15 @@ void LAccountsListWindow::Run(LNativeView parentView) {
 
 void LAccountsListWindow::OnInitDialog() {
   // 1. The status bar with the program's banner.
-  statusBar.Create(hView);
+  LStatusBar::Create(hView);
   char banner[kShortTextSize];
   SNPrintf(banner, sizeof banner, "Pursewell Personal Finance Software v %s",
            GetMainBundle()->strVersion.c_str());
-  statusBar.SetText(banner, 0);
+  LStatusBar::SetText(banner, 0);
   // 2. Title and toolbar name; 3. the toolbar.
   SetTitle("Accounts");
-  toolBar.SetName("AccountsList");
-  PositionToolBar(nullptr, 0);
+  LToolBar::SetName("AccountsList");
+  PositionToolBar(this, kAccountToolBar, 3, kToolBarKeys, 3);
   EmptyHook();
   // 4. The list, sorted by header clicks.
   CreateListViewWithDefaults(kIdAccountsList);
@@ -161,10 +161,6 @@ void LAccountsListWindow::OnInitDialog() {
   int width = 0, height = 0;
   GetClientSize(&width, &height);
   OnResize(width, height);
-}
-
-void LAccountsListWindow::CreateToolBarWithHelp(const LToolBarItem*, int) {
-  toolBar.CreateWithHelp(this, kAccountToolBar, 3, kToolBarKeys, 3);
 }
 
 void LAccountsListWindow::OnDestroy() {
@@ -199,8 +195,8 @@ void LAccountsListWindow::FillList() {
 
 void LAccountsListWindow::OnUpdateControls() {
   const int selected = GetListSelectedCount(kIdAccountsList);
-  toolBar.EnableItem(kCmdAccountEdit, selected == 1);
-  toolBar.EnableItem(kCmdAccountDelete, selected >= 1);
+  LToolBar::EnableItem(kCmdAccountEdit, selected == 1);
+  LToolBar::EnableItem(kCmdAccountDelete, selected >= 1);
 }
 
 void LAccountsListWindow::OnCommand(int command, int extraDetail) {

@@ -62,11 +62,6 @@ class LAccountsListWindow : public LFrameWindow, public LListViewSorter {
   int nFindPosition = 0;                   // list row of the last match; -1 after the last
   char szFindText[kShortTextSize] = {};    // the last search text
   bool bFound = false;                     // the last Find succeeded
-  LToolBar toolBar;                        // the window's toolbar
-  LStatusBar statusBar;                    // the banner along the bottom
-
- protected:
-  void CreateToolBarWithHelp(const LToolBarItem* items, int count) override;
 
  private:
   // Selects only the first row from `first` on whose account matches

@@ -30,6 +30,9 @@ struct LShellServices {
   // The Settings sheet of the document over the view: true when it was
   // closed with OK.
   bool (*runSettingsSheet)(LProfile* profile, LNativeView parent) = nullptr;
+  // The web address of the knowledge-base article with the number (the
+  // Help buttons of the data dialogs).
+  void (*makeKnowledgeBaseURL)(char* out, int article) = nullptr;
 };
 
 extern LShellServices g_shellServices;

@@ -184,10 +184,26 @@ class MainDialog : public LMainWindow, public LAmountListViewSorter, public LTim
   std::vector<int> arrPanelAccountKeys;
   bool bLoginPending = false;  // a password guards the data and no login has succeeded yet
   // ---- end of the register block ----
-  // ---- Operations of the data commands that other files bring; until
-  // they do, MainDialogPending.cpp answers them (each file that brings one
-  // takes its line from here and its stub from there) ----
+  // ---- Data commands (MainDialogData*.cpp): backup and restore, register
+  // edits, the dialogs, lists and reports, adding, deleting and clearing.
+  // Back Up Data (2016) and Restore Data (2017).
+  void OnBackUpData();
+  void OnRestoreData();
+  // Add (3004), Delete (3017) and the register's check boxes (3015).
+  void OnAddTransaction();
+  void AddTransaction();
+  void AddInvestment();
+  void OnDelete();
+  void DeleteSelectedTransactions();
+  void DeleteSelectedInvestments();
+  void OnClearedChanged();
+  // False when the row's change could not be written.
+  bool ApplyClearedState(int row);
+  // Register editing (3002/3016, 3008, 3020, 3023, 3021, 3028) and the
+  // scheduled lists (2085, 2022/2086).
   void OnEdit();
+  void EditInvestment();
+  void EditTransaction();
   void OnVoid();
   void OnUnreconcile();
   void OnToggleSplits();
@@ -195,6 +211,7 @@ class MainDialog : public LMainWindow, public LAmountListViewSorter, public LTim
   void ScheduleInvestment();
   void ShowScheduledTransactions();
   void ShowScheduledInvestments();
+  // The commands that open a dialog, a list window or a report.
   void OnAddBankAccount();
   void OnAddInvestmentAccount();
   bool OnAccountInformation();
@@ -211,11 +228,9 @@ class MainDialog : public LMainWindow, public LAmountListViewSorter, public LTim
   void OnReportByCategory();
   void OnReportByPayee();
   void OnReportAccountActivity();
-  void OnAddTransaction();
-  void OnDelete();
-  void OnClearedChanged();
-  void OnBackUpData();
-  void OnRestoreData();
   void RecalculateAccountBalances();
-  // ---- end of the pending operations ----
+  // Brings the window up to date after a data command (kRefresh* bits of
+  // MainDialogData.h).
+  void RefreshAfterDataChange(unsigned parts);
+  // ---- End of the data commands.
 };

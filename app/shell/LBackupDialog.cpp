@@ -1,0 +1,243 @@
+// The Back Up Data dialog, the copy progress dialogs and the restore routine
+// (LBackupDialog.h).
+#include "app/shell/LBackupDialog.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <iterator>
+#include <vector>
+
+#include "app/shell/LDialogLayout.h"
+#include "app/shell/LShellServices.h"
+#include "datastore/LBackup.h"
+#include "datastore/LSQLDatabase.h"
+#include "foundation/LFile.h"
+#include "foundation/LFormat.h"
+#include "foundation/LPreferences.h"
+#include "foundation/LSystemUtils.h"
+#include "platform/PlatformFolders.h"
+#include "toolkit/LFilePanels.h"
+#include "toolkit/LMessageBox.h"
+
+namespace {
+
+constexpr const char* kSection = "Backup";
+
+void GetBackupPreference(const char* key, char out[kShortTextSize]) {
+  char fallback[kShortTextSize];
+  GetDefaultBackupFolder(fallback);
+  GetCurrentUserProfileString(kSection, key, fallback, out);
+}
+
+// A message box with its style and up to two buttons; the button chosen.
+int Ask(LNativeView owner, int style, const char* text, const char* heading, const char* first,
+        const char* second = nullptr) {
+  LMessageBox box(owner, text, heading);
+  box.style = style;
+  CopyStringBounded(box.button1, first, sizeof box.button1);
+  if (second) CopyStringBounded(box.button2, second, sizeof box.button2);
+  return box.Show();
+}
+
+void ShowRestoreFailed(LNativeView owner) {
+  Ask(owner, kAlertStyleCritical, "There was an error when restoring the data.", "Data Restore Unsuccessful",
+      "OK");
+}
+
+}  // namespace
+
+void GetDefaultBackupFolder(char out[kShortTextSize]) {
+  const char* user = std::getenv("LOGNAME");
+  if (!user || !*user) user = std::getenv("USER");
+  if (!user || !*user) {
+    const struct passwd* entry = ::getpwuid(::geteuid());
+    user = entry ? entry->pw_name : nullptr;
+  }
+  char media[kShortTextSize];
+  if (user && *user && PathJoinWhole(media, "/media", user) && IsFolder(media)) {
+    CopyStringBounded(out, media, kShortTextSize);
+    return;
+  }
+  CopyStringBounded(out, PlatformHomeFolder().c_str(), kShortTextSize);
+}
+
+// ---- Progress dialogs ----
+
+LCopyFolderProgressDialog::LCopyFolderProgressDialog(const char* title, const char* source,
+                                                     const char* destination)
+    : LProgressDialog(title), nResult(kFolderCopyFailed) {
+  CopyStringBounded(szSource, source, sizeof szSource);
+  CopyStringBounded(szDestination, destination, sizeof szDestination);
+}
+
+int LCopyFolderProgressDialog::RunTask() {
+  BeginIndeterminate();
+  nResult = CopyFolderRecursive(this, szSource, szDestination, true, &nFailures);
+  return nResult;
+}
+
+int LRestoreProgressDialog::RunTask() {
+  BeginIndeterminate();
+  nResult = RestoreDataFolder(this, szSource, szDestination);
+  return nResult;
+}
+
+// ---- The Back Up Data dialog ----
+
+namespace {
+
+const LLayoutControl kBackupControls[] = {
+    {kIdBackupGroup, LLayoutKind::kGroup, "Backup Options", 18, 14, 604, 210},
+    {kIdBackupToNetwork, LLayoutKind::kRadio, "Back up to a Network Folder", 30, 40, 578, 21},
+    {kIdBackupNetworkFolder, LLayoutKind::kText, nullptr, 50, 66, 558, 21},
+    {kIdBackupSelectFolder, LLayoutKind::kButton, "Select Folder...", 320, 98, 288, 21},
+    {kIdBackupToDrive, LLayoutKind::kRadio, "Back up to a Removable Drive", 30, 130, 578, 21},
+    {kIdBackupDrive, LLayoutKind::kText, nullptr, 50, 156, 558, 21},
+    {kIdBackupSelectDrive, LLayoutKind::kButton, "Select Drive...", 320, 188, 288, 21},
+    {kIdBackupSeparator, LLayoutKind::kSeparator, nullptr, 18, 234, 604, 1},
+};
+
+const LLayoutTable kBackupLayout = {kBackupControls, std::size(kBackupControls), {250, 18, 522, 408}};
+
+}  // namespace
+
+void BackupOptionsLayout(LWindow* w, int x, int y, bool withButtons) {
+  CreateLayoutTable(w, x, y, withButtons, kBackupLayout);
+}
+
+LBackupOptionsDialog::LBackupOptionsDialog(const char* source) {
+  CopyStringBounded(szSource, source, sizeof szSource);
+}
+
+void LBackupOptionsDialog::OnInitDialog() {
+  SetTitle("Back Up Data");
+  const int option = GetProfileInt(kSection, "Option", kBackupToNetworkFolder);
+  SetCheck(kIdBackupToNetwork, option == kBackupToNetworkFolder);
+  SetCheck(kIdBackupToDrive, option == kBackupToRemovableDrive);
+  char folder[kShortTextSize];
+  GetBackupPreference("NetworkFolder", folder);
+  SetControlText(kIdBackupNetworkFolder, folder);
+  GetBackupPreference("Drive", folder);
+  SetControlText(kIdBackupDrive, folder);
+  SetButtonText(kCmdOK, "Back Up");
+}
+
+void LBackupOptionsDialog::OnUpdateControls() {
+  const bool network = IsChecked(kIdBackupToNetwork);
+  const bool drive = IsChecked(kIdBackupToDrive);
+  EnableControl(kIdBackupNetworkFolder, network);
+  EnableControl(kIdBackupSelectFolder, network);
+  EnableControl(kIdBackupDrive, drive);
+  EnableControl(kIdBackupSelectDrive, drive);
+}
+
+void LBackupOptionsDialog::OnCommand(int command, int extraDetail) {
+  if (command != kIdBackupSelectFolder && command != kIdBackupSelectDrive) {
+    LDialog::OnCommand(command, extraDetail);
+    return;
+  }
+  const bool drive = command == kIdBackupSelectDrive;
+  const int input = drive ? kIdBackupDrive : kIdBackupNetworkFolder;
+  char start[kShortTextSize];
+  GetTrimmedControlText(input, start);
+  char path[kShortTextSize] = {};
+  const char newFolderOption[1] = {1};
+  if (ShowChooseFolderPanel(hView, path, drive ? "Select Backup Drive" : "Select Backup Folder", newFolderOption,
+                            nullptr, start))
+    SetControlText(input, path);
+}
+
+void LBackupOptionsDialog::OnHelp() {
+  if (!g_shellServices.makeKnowledgeBaseURL) return;
+  char url[kShortTextSize];
+  g_shellServices.makeKnowledgeBaseURL(url, kBackupHelpArticle);
+  if (url[0]) OpenURL(url);
+}
+
+bool LBackupOptionsDialog::OnBackupOK() {
+  const bool drive = IsChecked(kIdBackupToDrive);
+  const int input = drive ? kIdBackupDrive : kIdBackupNetworkFolder;
+  char destination[kShortTextSize];
+  GetTrimmedControlText(input, destination);
+  if (!destination[0]) {
+    ShowBubbleTip(&bubbleTip, drive ? kIdBackupSelectDrive : kIdBackupSelectFolder,
+                  drive ? "Please select the drive you want to back up to."
+                        : "Please select the folder you want to back up to.",
+                  0, nullptr);
+    return false;
+  }
+  SetProfileString(kSection, drive ? "Drive" : "NetworkFolder", destination);
+  const int kind = drive ? kBackupToRemovableDrive : kBackupToNetworkFolder;
+  SetProfileInt(kSection, "Option", kind);
+  return PerformBackup(this, destination, kind);
+}
+
+bool RunBackupDialog(LNativeView owner, const char* source) {
+  LBackupOptionsDialog dialog(source);
+  LDialogGenData data;
+  data.Init("Back Up Data", 640, 287, BackupOptionsLayout, true);
+  return dialog.DoModalFromGenData(owner, &data);
+}
+
+bool PerformBackup(LBackupOptionsDialog* dialog, const char* destination, int kind) {
+  if (!TestFolderWritable(destination)) {
+    dialog->ShowBubbleTip(&dialog->bubbleTip,
+                          kind == kBackupToRemovableDrive ? kIdBackupDrive : kIdBackupNetworkFolder,
+                          "Cannot write to the destination folder. Please check you have write access.", 0,
+                          nullptr);
+    return false;
+  }
+  char folder[kShortTextSize];
+  if (!MakeBackupFolderPath(folder, destination, ::time(nullptr)) ||
+      (!MakeDirectoryPath(folder) && !IsFolder(folder))) {
+    ShowMessageOk(dialog->hView, "The backup folder could not be created.", "Backup");
+    return false;
+  }
+  LCopyFolderProgressDialog copy("Back up Files", dialog->szSource, folder);
+  copy.Run(dialog->hView);
+  if (copy.nResult == kFolderCopyFailed) {
+    // A backup with missing files is no backup: the user is told and the
+    // dialog stays open.
+    char text[kShortTextSize];
+    SNPrintf(text, kShortTextSize, "The backup is incomplete: %d item(s) could not be copied to \"%s\".",
+             copy.nFailures, folder);
+    Ask(dialog->hView, kAlertStyleCritical, text, "Backup", "OK");
+  }
+  return copy.nResult == kFolderCopyDone;
+}
+
+// ---- Restore ----
+
+bool RestoreFromBackup(LNativeView owner, const char* startFolder, LBackupValidator validator) {
+  if (Ask(owner, kAlertStyleWarning,
+          "The restore will erase all existing information before the backup data is loaded. Do you really want "
+          "to restore the data?",
+          "Confirm Restore", "Don't restore", "Restore from backup") != 2)
+    return true;
+  char start[kShortTextSize];
+  CopyStringBounded(start, startFolder ? startFolder : "", sizeof start);
+  char folder[kShortTextSize];
+  const char newFolderOption[1] = {1};
+  for (;;) {
+    folder[0] = 0;
+    if (!ShowChooseFolderPanel(owner, folder, "Restore Folder Name", newFolderOption, nullptr, start)) return true;
+    CopyStringBounded(start, folder, sizeof start);
+    if (!validator || validator(folder)) break;
+    if (Ask(owner, kAlertStyleWarning, "Restore failed. Would you like to pick a different folder?",
+            "Error Restoring Data", "Pick Folder", "No") != 1)
+      return false;
+  }
+  char shared[kShortTextSize];
+  GetSharedDataFolder(shared);
+  LRestoreProgressDialog copy("Restore Files", folder, shared);
+  copy.Run(owner);
+  if (copy.nResult == kFolderCopyDone) {
+    Ask(owner, kAlertStyleInformational, "The data was restored successfully.", "Data Restore Success", "OK");
+  } else {
+    ShowRestoreFailed(owner);
+  }
+  return true;
+}

@@ -1,0 +1,126 @@
+// The main window's commands that open a dialog, a list window or a report,
+// and what each brings up to date afterwards. A command whose window is not
+// part of this build says so instead of opening it.
+#include <cstdio>
+#include <cstring>
+
+#include "app/shell/LAccountDialog.h"
+#include "app/shell/LAccountsList.h"
+#include "app/shell/MainDialogData.h"
+#include "datastore/LAppTables.h"
+#include "toolkit/LListView.h"
+
+namespace {
+
+// The Add/Edit Account dialog for the account (key "0": a new one of the
+// type); true when it ended with OK.
+bool RunAccountDialog(MainDialog* window, const char* key, int defaultType) {
+  LAccountDialog dialog(&window->profile, key, defaultType);
+  return dialog.Run(window->hView);
+}
+
+}  // namespace
+
+void MainDialog::OnAddBankAccount() {
+  if (!RunAccountDialog(this, "0", 1)) return;
+  RefreshAccountSelector();
+  RefreshAccountsPanel();
+  UpdateLastReconciledText();
+}
+
+void MainDialog::OnAddInvestmentAccount() {
+  if (!RunAccountDialog(this, "0", 4)) return;
+  RefreshAccountSelector();
+  RefreshAccountsPanel();
+  UpdateLastReconciledText();
+}
+
+bool MainDialog::OnAccountInformation() {
+  if (!IsAccountSelected(this)) return false;
+  char key[kShortTextSize];
+  snprintf(key, sizeof key, "%d", nAccountID);
+  if (!RunAccountDialog(this, key, 1)) return false;
+  RefreshTransactionList();
+  RefreshAccountsPanel();
+  UpdateLastReconciledText();
+  RefreshAccountSelector();
+  return true;
+}
+
+void MainDialog::OnViewAccounts() {
+  {
+    LAccountsListWindow accounts(&profile);
+    accounts.Run(hView);
+  }
+  RefreshAccountSelector();
+  RefreshTransactionList();
+  RefreshAccountsPanel();
+  UpdateLastReconciledText();
+}
+
+void MainDialog::OnAddCategory() {
+  // LCategoryDialog for a new Expense category, titled "Add Category".
+  ShowCommandNotAvailable(this);
+}
+
+void MainDialog::OnCategories() {
+  // The categories list ("CategoriesList", 50 x 25).
+  ShowCommandNotAvailable(this);
+}
+
+void MainDialog::OnAddPayee() {
+  // LPayeeDialog for a new payee, titled "Add Payee".
+  ShowCommandNotAvailable(this);
+}
+
+void MainDialog::OnPayees() {
+  // The payees list ("PayeesList", 50 x 25).
+  ShowCommandNotAvailable(this);
+}
+
+void MainDialog::OnBudgets() {
+  // The budgets list ("BudgetsList", 50 x 25); nothing to refresh after it.
+  ShowCommandNotAvailable(this);
+}
+
+void MainDialog::OnSecurities() {
+  // The securities list ("SecuritiesList", 50 x 25).
+  ShowCommandNotAvailable(this);
+}
+
+void MainDialog::OnReconcileAccount() {
+  // LReconcileStartDialog on the current account; whatever its result the
+  // balances and the window are brought up to date.
+  ShowCommandNotAvailable(this);
+  RefreshAfterDataChange(kRefreshBalances | kRefreshList | kRefreshPanel | kRefreshReconciled);
+}
+
+void MainDialog::OnTransferFunds() {
+  if (!IsAccountSelected(this)) return;
+  // LTransactionDialog for a new transaction with the type Transfer (5).
+  ShowCommandNotAvailable(this);
+}
+
+bool MainDialog::OnSplitTransactions() {
+  if (GetListFirstSelectedRow(kIdRegister) < 0 ||
+      SelectionHasCellText(this, kIdRegister, kRegisterNoteColumn, kBalancingEntryNote))
+    return false;
+  // LSplitTransactionsWindow on the first selected row ("SplitTransList").
+  ShowCommandNotAvailable(this);
+  return false;
+}
+
+void MainDialog::OnReportByCategory() {
+  // The Report Period dialog, then the category report's window.
+  ShowCommandNotAvailable(this);
+}
+
+void MainDialog::OnReportByPayee() {
+  // The Report Period For Account dialog, then the payee report's window.
+  ShowCommandNotAvailable(this);
+}
+
+void MainDialog::OnReportAccountActivity() {
+  // The Report Period Account Activity dialog, then the activity report.
+  ShowCommandNotAvailable(this);
+}

@@ -1,0 +1,254 @@
+// Backup and restore of the user's data folder without windows (LBackup.h).
+#include "datastore/LBackup.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "foundation/LDateTime.h"
+#include "foundation/LFile.h"
+#include "foundation/LFormat.h"
+#include "foundation/LTaskContext.h"
+#include "platform/PlatformFiles.h"
+
+namespace {
+
+// How long the snapshot waits for a writer that holds the database locked.
+constexpr int kSnapshotBusyLimitMs = 20000;
+constexpr int kSnapshotBusyStepMs = 20;
+
+// The companions SQLite keeps beside a database file.
+constexpr const char* kDatabaseCompanions[] = {"-journal", "-wal", "-shm"};
+
+// Staging folders of a restore end in this.
+constexpr const char* kStagingSuffix = ".restoring";
+
+bool EndsWith(const std::string& text, const char* tail) {
+  const size_t n = std::strlen(tail);
+  return text.size() >= n && text.compare(text.size() - n, n, tail) == 0;
+}
+
+// The name of a database file in the source folder whose companion this is.
+bool IsCompanionOfDatabase(const char* folder, const char* name) {
+  std::string entry(name);
+  for (const char* tail : kDatabaseCompanions) {
+    if (!EndsWith(entry, tail)) continue;
+    char database[kShortTextSize];
+    if (PathJoinWhole(database, folder, entry.substr(0, entry.size() - std::strlen(tail)).c_str()) &&
+        IsSQLiteDataFile(database))
+      return true;
+  }
+  return false;
+}
+
+int CopyTree(LTaskContext* task, const char* source, const char* destination, bool snapshot,
+             int* failures) {
+  LDirAllEntriesEnumerator e;
+  if (!e.Open(source)) {
+    // An empty source folder also opens with "." and ".."; one that cannot
+    // be opened is a failure, never an empty success.
+    ++*failures;
+    return kFolderCopyDone;
+  }
+  char from[kShortTextSize];
+  char to[kShortTextSize];
+  for (bool more = true; more; more = e.NextMatch()) {
+    const char* name = e.GetName();
+    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+    if (task && task->IsStopRequested()) return kFolderCopyCancelled;
+    if (!PathJoinWhole(from, source, name) || !PathJoinWhole(to, destination, name)) {
+      ++*failures;
+      continue;
+    }
+    if (task) task->SetStatusText(name, 1);
+    struct stat st;
+    if (::lstat(from, &st) != 0) {
+      ++*failures;
+      continue;
+    }
+    if (S_ISDIR(st.st_mode)) {
+      // A link already in the destination is not walked into.
+      if (::mkdir(to, kPrivateFolderMode) != 0 && errno != EEXIST) {
+        ++*failures;
+        continue;
+      }
+      if (::lstat(to, &st) != 0 || !S_ISDIR(st.st_mode)) {
+        ++*failures;
+        continue;
+      }
+      if (CopyTree(task, from, to, snapshot, failures) == kFolderCopyCancelled) return kFolderCopyCancelled;
+    } else if (snapshot && S_ISREG(st.st_mode) && IsSQLiteDataFile(from)) {
+      if (!SnapshotDatabaseFile(task, from, to)) {
+        if (task && task->IsStopRequested()) return kFolderCopyCancelled;
+        ++*failures;
+      }
+    } else if (snapshot && IsCompanionOfDatabase(source, name)) {
+      continue;
+    } else if (!CopyFileSafely(from, to)) {
+      ++*failures;
+    }
+  }
+  return kFolderCopyDone;
+}
+
+// The entries of the folder whose names end in the suffix.
+void DeleteStagingFolders(const char* parent) {
+  LDirAllEntriesEnumerator e;
+  char path[kShortTextSize];
+  for (bool more = e.Open(parent); more; more = e.NextMatch()) {
+    if (EndsWith(e.GetName(), kStagingSuffix) && PathJoinWhole(path, parent, e.GetName()) && IsFolder(path))
+      DeleteFolderRecursive(path);
+  }
+}
+
+// Puts the staging folder in the Shared folder's place and the old Shared
+// folder at the holding path. The exchange is one step: the Shared folder
+// name never stands empty. Without it (file systems that cannot exchange)
+// two renames, the first undone when the second fails.
+bool SwapIntoPlace(const char* staging, const char* shared, const char* holding) {
+  if (::renameat2(AT_FDCWD, staging, AT_FDCWD, shared, RENAME_EXCHANGE) == 0) {
+    // The old data now sits at the staging path; the new data is in place
+    // whatever happens to the old.
+    ::rename(staging, holding);
+    return true;
+  }
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
+  if (::rename(shared, holding) != 0) return false;
+  if (::rename(staging, shared) == 0) return true;
+  ::rename(holding, shared);
+  return false;
+}
+
+}  // namespace
+
+bool TestFolderWritable(const char* folder) {
+  if (!folder || !*folder) return false;
+  char name[kShortTextSize];
+  SNPrintf(name, kShortTextSize, "%zx__wt", static_cast<size_t>(::gettid()));
+  char path[kShortTextSize];
+  if (!PathJoinWhole(path, folder, name)) return false;
+  const int fd = ::open(path, O_CREAT | O_RDWR | O_CLOEXEC | O_NOFOLLOW, kPrivateFileMode);
+  if (fd < 0) {
+    // An open that failed may still have left a file behind (EINTR after
+    // the create, say); the test leaves nothing.
+    if (errno != EACCES && errno != EROFS && errno != ENOENT) ::unlink(path);
+    return false;
+  }
+  const bool locked = FlockWithRetry(fd, LOCK_EX | LOCK_NB, 5000) == 0;
+  const bool ok = locked && ::ftruncate(fd, 0) == 0;
+  ::close(fd);
+  ::unlink(path);
+  return ok;
+}
+
+bool MakeBackupFolderPath(char out[kShortTextSize], const char* destination, time_t now) {
+  char date[kShortTextSize];
+  FormatDate(now, date);
+  char name[kShortTextSize];
+  SNPrintf(name, kShortTextSize, "%s%s", kBackupFolderPrefix, date);
+  return PathJoinWhole(out, destination, name);
+}
+
+bool IsSQLiteDataFile(const char* path) {
+  static const char kHeader[16] = "SQLite format 3";  // with its NUL: 16 bytes
+  const int fd = ::open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  char head[16];
+  const bool yes = ::read(fd, head, sizeof head) == static_cast<ssize_t>(sizeof head) &&
+                   std::memcmp(head, kHeader, sizeof head) == 0;
+  ::close(fd);
+  return yes;
+}
+
+bool SnapshotDatabaseFile(LTaskContext* task, const char* source, const char* target) {
+  std::string tempPath;
+  const int fd = PlatformCreateReplacement(target, &tempPath);
+  if (fd < 0) return false;
+  // The source is opened read-write (a hot journal left by a writer that
+  // died must be rolled back to read it), never created.
+  sqlite3* from = nullptr;
+  sqlite3* to = nullptr;
+  bool ok = sqlite3_open_v2(source, &from, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+            sqlite3_open_v2(tempPath.c_str(), &to, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+  if (ok) {
+    sqlite3_backup* backup = sqlite3_backup_init(to, "main", from, "main");
+    ok = backup != nullptr;
+    int waited = 0;
+    while (ok) {
+      // One step copies every page under one read transaction: the picture
+      // is the database as one commit left it.
+      const int rc = sqlite3_backup_step(backup, -1);
+      if (rc == SQLITE_DONE) break;
+      if ((rc != SQLITE_BUSY && rc != SQLITE_LOCKED) || waited >= kSnapshotBusyLimitMs) {
+        ok = false;
+        break;
+      }
+      if (task ? task->Wait(kSnapshotBusyStepMs) : (::usleep(kSnapshotBusyStepMs * 1000), false)) ok = false;
+      waited += kSnapshotBusyStepMs;
+    }
+    if (backup && sqlite3_backup_finish(backup) != SQLITE_OK) ok = false;
+  }
+  sqlite3_close(from);
+  if (to && sqlite3_close(to) != SQLITE_OK) ok = false;
+  if (!ok) {
+    PlatformDiscardReplacement(fd, tempPath);
+    return false;
+  }
+  return PlatformCommitReplacement(fd, tempPath, target);
+}
+
+int CopyFolderRecursive(LTaskContext* task, const char* source, const char* destination,
+                        bool snapshotDatabases, int* failures) {
+  int count = 0;
+  int result = kFolderCopyDone;
+  if (!source || !destination || !*source || !*destination || !IsFolder(source)) {
+    count = 1;
+  } else if (!IsFolder(destination) && !MakeDirectoryPath(destination) && !IsFolder(destination)) {
+    count = 1;
+  } else {
+    if (task) task->SetStatusText("Copy folder...", 0);
+    result = CopyTree(task, source, destination, snapshotDatabases, &count);
+  }
+  if (failures) *failures = count;
+  if (result == kFolderCopyDone && count) result = kFolderCopyFailed;
+  return result;
+}
+
+int RestoreDataFolder(LTaskContext* task, const char* backupFolder, const char* sharedFolder,
+                      char* holding) {
+  char parent[kShortTextSize];
+  PathGetFolder(parent, sharedFolder);
+  char holdingPath[kShortTextSize];
+  char stagingPath[kShortTextSize];
+  char name[kShortTextSize];
+  SNPrintf(name, kShortTextSize, "%lld", static_cast<long long>(::time(nullptr)));
+  if (holding) holding[0] = 0;
+  if (!PathJoinWhole(holdingPath, parent, name)) return kFolderCopyFailed;
+  if (holding) CopyStringBounded(holding, holdingPath, kShortTextSize);
+  char stagingName[kShortTextSize];
+  SNPrintf(stagingName, kShortTextSize, "%s%s", name, kStagingSuffix);
+  if (!PathJoinWhole(stagingPath, parent, stagingName)) return kFolderCopyFailed;
+  struct stat st;
+  if (::lstat(holdingPath, &st) == 0) return kFolderCopyFailed;
+
+  DeleteStagingFolders(parent);
+  if (::mkdir(stagingPath, kPrivateFolderMode) != 0) return kFolderCopyFailed;
+  int result = CopyFolderRecursive(task, backupFolder, stagingPath, false);
+  if (result != kFolderCopyDone) {
+    DeleteFolderRecursive(stagingPath);
+    return result;
+  }
+  if (!SwapIntoPlace(stagingPath, sharedFolder, holdingPath)) {
+    DeleteFolderRecursive(stagingPath);
+    return kFolderCopyFailed;
+  }
+  DeleteFolderRecursive(holdingPath);
+  return kFolderCopyDone;
+}

@@ -1,0 +1,74 @@
+// Backup and restore of the user's data folder (the Shared folder with the
+// user data file and whatever else the program keeps beside it), without
+// windows: the write test of a destination, the dated backup folder, the
+// folder copy that counts what it could not copy, the consistent snapshot of
+// an SQLite file that may be open and written meanwhile, and the restore that
+// fills a new folder first and only then puts it in the Shared folder's
+// place, so that the Shared folder holds either the old or the new data
+// whole at every moment. The dialogs around them live in the shell.
+//
+// Everything the copies create is private to the user: folders 0700, files
+// 0600.
+#pragma once
+
+#include <ctime>
+
+#include "foundation/LString.h"
+
+class LTaskContext;
+
+// The backup folder's name in the destination is this prefix and the date.
+constexpr const char* kBackupFolderPrefix = "Pursewell-Backup-";
+
+// Creates (or opens) the write-test file "<thread number in hex>__wt" in the
+// folder, locks it exclusively (5 s back-off), empties and deletes it. True
+// when the folder takes a new file; false otherwise, leaving no test file.
+bool TestFolderWritable(const char* folder);
+
+// The destination joined with the backup folder's name for the local date of
+// now ("Pursewell-Backup-2026-12-14"). False when the path does not fit.
+bool MakeBackupFolderPath(char out[kShortTextSize], const char* destination, time_t now);
+
+// Results of CopyFolderRecursive and RestoreDataFolder.
+enum LFolderCopyResult : int {
+  kFolderCopyDone = 0,       // everything was copied
+  kFolderCopyCancelled = 1,  // the task asked to stop
+  kFolderCopyFailed = 2,     // some entry (or the source itself) could not be copied
+};
+
+// Copies everything below the source folder into the destination folder
+// (made when missing): sub-folders are created and walked, files are copied
+// safely (the target is its old self or the whole copy at every moment),
+// links are copied as links. With snapshotDatabases, an SQLite data file is
+// copied with SQLite's online backup (a consistent picture even while a
+// connection writes it) and its journal, WAL and shared-memory companions are
+// left out, since the picture holds their content. The task's stop request is
+// tested before every entry. Every entry that cannot be copied is counted in
+// *failures (when given) and the copy goes on with the next one; a source
+// that cannot be opened counts as one failure.
+int CopyFolderRecursive(LTaskContext* task, const char* source, const char* destination,
+                        bool snapshotDatabases, int* failures = nullptr);
+
+// True when the file begins with SQLite's file header.
+bool IsSQLiteDataFile(const char* path);
+
+// Writes a consistent copy of the SQLite database at the source to the
+// target through SQLite's online backup, into a new file beside the target
+// that replaces it only when complete. A database that a writer holds locked
+// is waited for (through the task, up to 20 s). False, with the target as it
+// was, when the copy could not be made or the task asked to stop.
+bool SnapshotDatabaseFile(LTaskContext* task, const char* source, const char* target);
+
+// Replaces the Shared folder by a copy of the backup folder's contents:
+//   1. the holding folder (the current time in seconds, beside the Shared
+//      folder) must not exist yet, else kFolderCopyFailed and nothing changes;
+//   2. the backup is copied into a new staging folder beside the Shared
+//      folder (staging folders left by an earlier, interrupted restore are
+//      deleted first); a cancel or any failed entry deletes the staging
+//      folder and leaves the Shared folder as it was;
+//   3. the staging folder and the Shared folder swap places in one atomic
+//      exchange (two renames where the file system cannot exchange), the old
+//      data becomes the holding folder, and the holding folder is deleted.
+// *holding (when given) receives the holding folder's path.
+int RestoreDataFolder(LTaskContext* task, const char* backupFolder, const char* sharedFolder,
+                      char* holding = nullptr);

@@ -1,0 +1,264 @@
+// The Back Up Data dialog and the main window's Back Up Data and Restore
+// Data commands, run in the test home on the user data file installed from
+// the template.
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <string>
+
+#include "app/shell/LAppDelegate.h"
+#include "app/shell/LBackupDialog.h"
+#include "app/shell/MainDialog.h"
+#include "app/shell/MainDialogData.h"
+#include "datastore/LBackup.h"
+#include "datastore/LSQLDatabase.h"
+#include "foundation/LDateTime.h"
+#include "foundation/LFile.h"
+#include "foundation/LPreferences.h"
+#include "tests/app/shell/DataCommandsTest.h"
+#include "tests/support/GuiTest.h"
+#include "testsupport/TestHome.h"
+#include "toolkit/LFilePanels.h"
+#include "toolkit/cocoa/LCocoaDialogServices.h"
+#include "toolkit/cocoa/LCocoaTooltipImpl.h"
+#include "toolkit/cocoa/LCocoaWindowImpl.h"
+#include "toolkit/cocoa/LMacWindowManager.h"
+
+namespace pwtest {
+namespace {
+
+std::string BubbleText(LWindow* window) {
+  auto* tip = LCocoaTooltipImpl::fromWidget(window->bubbleTip.hTipWindow);
+  return tip && tip->isVisible() ? tip->view()->text().toStdString() : std::string();
+}
+
+std::string Today() {
+  char date[kShortTextSize];
+  FormatDate(time(nullptr), date);
+  return date;
+}
+
+TEST(BackupDialog, StartsFromThePreferencesAndEnablesTheChosenSide) {
+  SetProfileString("Backup", "Option", "2");
+  SetProfileString("Backup", "Drive", "/media/stick");
+  SetProfileString("Backup", "NetworkFolder", "/srv/backups");
+  LBackupOptionsDialog dialog("/nowhere");
+  LDialogGenData data;
+  data.Init("Back Up Data", 640, 287, BackupOptionsLayout, true);
+  EXPECT_FALSE(RunModalWith([&] { return dialog.DoModalFromGenData(nullptr, &data); },
+                            {WhenModal(&dialog, [&] {
+                              EXPECT_TRUE(dialog.GetCheck(kIdBackupToDrive));
+                              EXPECT_FALSE(dialog.GetCheck(kIdBackupToNetwork));
+                              EXPECT_EQ(ControlAs<QLineEdit>(&dialog, kIdBackupDrive)->text().toStdString(),
+                                        "/media/stick");
+                              EXPECT_TRUE(Control(&dialog, kIdBackupDrive)->isEnabled());
+                              EXPECT_TRUE(Control(&dialog, kIdBackupSelectDrive)->isEnabled());
+                              EXPECT_FALSE(Control(&dialog, kIdBackupNetworkFolder)->isEnabled());
+                              EXPECT_FALSE(Control(&dialog, kIdBackupSelectFolder)->isEnabled());
+                              EXPECT_EQ(ControlAs<QAbstractButton>(&dialog, kCmdOK)->text().toStdString(),
+                                        "Back Up");
+                              EXPECT_FALSE(SaveScreenshot(&dialog, "backup-options").empty());
+                              Click(Control(&dialog, kIdBackupToNetwork));
+                            }),
+                             Do([&] {
+                               EXPECT_TRUE(Control(&dialog, kIdBackupSelectFolder)->isEnabled());
+                               EXPECT_FALSE(Control(&dialog, kIdBackupDrive)->isEnabled());
+                               Click(Control(&dialog, kCmdCancel));
+                             })}));
+}
+
+TEST(BackupDialog, DefaultFolderIsTheRemovableMediaFolderOrHome) {
+  char folder[kShortTextSize];
+  GetDefaultBackupFolder(folder);
+  const char* user = getenv("LOGNAME") ? getenv("LOGNAME") : getenv("USER");
+  std::string media = std::string("/media/") + (user ? user : "");
+  struct stat st;
+  if (user && stat(media.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    EXPECT_EQ(folder, media);
+  } else {
+    EXPECT_STREQ(folder, getenv("HOME"));
+  }
+}
+
+// An empty destination and one that cannot be written keep the dialog open
+// with the bubble tips; the folder button fills the input from the panel.
+TEST(BackupDialog, RefusesEmptyAndUnwritableDestinations) {
+  const std::string unwritable = geteuid() == 0 ? "/sys" : MakeTempDir("ro");
+  chmod(unwritable.c_str(), geteuid() == 0 ? 0555 : 0500);
+  FolderAnswers panels({unwritable});
+  LBackupOptionsDialog dialog(MakeTempDir("src").c_str());
+  LDialogGenData data;
+  data.Init("Back Up Data", 640, 287, BackupOptionsLayout, true);
+  SetProfileString("Backup", "Option", "0");
+  const auto before = FolderNames(unwritable);
+  EXPECT_FALSE(RunModalWith(
+      [&] { return dialog.DoModalFromGenData(nullptr, &data); },
+      {WhenModal(&dialog,
+                 [&] {
+                   ControlAs<QLineEdit>(&dialog, kIdBackupNetworkFolder)->clear();
+                   TypeText(Control(&dialog, kIdBackupNetworkFolder), "   ");
+                   Click(Control(&dialog, kCmdOK));
+                 }),
+       Do([&] {
+         EXPECT_EQ(BubbleText(&dialog), "Please select the folder you want to back up to.");
+         Click(Control(&dialog, kIdBackupSelectFolder));
+       }),
+       Do([&] {
+         EXPECT_EQ(ControlAs<QLineEdit>(&dialog, kIdBackupNetworkFolder)->text().toStdString(), unwritable);
+         Click(Control(&dialog, kCmdOK));
+       }),
+       Do([&] {
+         EXPECT_EQ(BubbleText(&dialog), "Cannot write to the destination folder. Please check you have write access.");
+         EXPECT_FALSE(SaveScreenshot(&dialog, "backup-options-unwritable").empty());
+         Click(Control(&dialog, kCmdCancel));
+       })}));
+  ASSERT_EQ(panels.shown.size(), 1u);
+  EXPECT_EQ(panels.shown[0].title, "Select Backup Folder");
+  EXPECT_TRUE(panels.shown[0].canCreateFolders);
+  EXPECT_EQ(FolderNames(unwritable), before);
+  char stored[kShortTextSize];
+  GetCurrentUserProfileString("Backup", "NetworkFolder", "", stored);
+  EXPECT_EQ(stored, unwritable);
+}
+
+// Back Up Data writes the dated folder with a consistent copy of the open
+// data file, stores the time of the backup and says so.
+TEST_F(DataCommands, BackUpDataMakesTheDatedFolderAndRecordsTheTime) {
+  const std::string media = MakeTempDir("media");
+  SetProfileString("Backup", "NetworkFolder", media.c_str());
+  SetProfileString("Setting", "LastBackup", "12");
+  std::string body;
+  const time_t start = time(nullptr);
+  EXPECT_TRUE(RunModalWith([&] { main->OnBackUpData(); return true; },
+                           {When([] { return dynamic_cast<LBackupOptionsDialog*>(ModalWindow()) != nullptr; },
+                                 [] { Click(Control(ModalWindow(), kCmdOK)); }),
+                            Answer("Backup", "OK", &body)}));
+  EXPECT_EQ(body, "The data was backed up successfully.");
+  const std::string folder = media + "/Pursewell-Backup-" + Today();
+  EXPECT_EQ(Sql(".dump", folder + "/pursewell.vdb"), Sql(".dump"));
+  EXPECT_EQ(Sql("PRAGMA integrity_check;", folder + "/pursewell.vdb"), "ok");
+  EXPECT_EQ(PathMode(folder) & 07777, 0700u);
+  EXPECT_EQ(PathMode(folder + "/pursewell.vdb") & 07777, 0600u);
+  EXPECT_GE(GetProfileInt64("Setting", "LastBackup", 0), start);
+}
+
+// A backup that cannot copy everything says so, keeps the dialog open, and
+// leaves the last-backup time alone.
+TEST_F(DataCommands, IncompleteBackupIsReportedNotRecorded) {
+  const std::string media = MakeTempDir("media");
+  SetProfileString("Backup", "NetworkFolder", media.c_str());
+  SetProfileString("Setting", "LastBackup", "12");
+  mkfifo((SharedFolder() + "/pipe").c_str(), 0600);
+  std::string body;
+  EXPECT_TRUE(RunModalWith([&] { main->OnBackUpData(); return true; },
+                           {When([] { return dynamic_cast<LBackupOptionsDialog*>(ModalWindow()) != nullptr; },
+                                 [] { Click(Control(ModalWindow(), kCmdOK)); }),
+                            Answer("Backup", "OK", &body),
+                            When([] { return dynamic_cast<LBackupOptionsDialog*>(ModalWindow()) != nullptr; },
+                                 [] { Click(Control(ModalWindow(), kCmdCancel)); })}));
+  EXPECT_NE(body.find("1 item(s) could not be copied"), std::string::npos) << body;
+  EXPECT_EQ(GetProfileInt64("Setting", "LastBackup", 0), 12);
+  unlink((SharedFolder() + "/pipe").c_str());
+}
+
+// Backup, then a change, then Restore Data: the data file is the backup's
+// row for row, the database is open again, no test copy is left.
+TEST_F(DataCommands, RestoreDataBringsBackTheBackupRowForRow) {
+  const std::string backup = MakeTempDir("media") + "/Pursewell-Backup-2026-12-01";
+  ASSERT_EQ(CopyFolderRecursive(nullptr, SharedFolder().c_str(), backup.c_str(), true), kFolderCopyDone);
+  const std::string saved = Sql(".dump", backup + "/pursewell.vdb");
+  ASSERT_TRUE(main->profile.pStore->Exec("UPDATE Accounts SET Deleted = 1 WHERE ID = 2"));
+  ASSERT_TRUE(main->profile.pStore->Exec(
+      "INSERT INTO Accounts (ID, AcctName, AcctType, Deleted) VALUES (30, 'Card', 2, 0)"));
+  const std::string empty = MakeTempDir("empty");
+  FolderAnswers panels({empty, backup});
+  std::string body;
+  EXPECT_TRUE(RunModalWith([&] { main->OnRestoreData(); return true; },
+                           {Answer("Confirm Restore", "Restore from backup"),
+                            Answer("Error Restoring Data", "Pick Folder"),
+                            Answer("Data Restore Success", "OK", &body)}));
+  EXPECT_EQ(body, "The data was restored successfully.");
+  ASSERT_EQ(panels.shown.size(), 2u);
+  EXPECT_EQ(panels.shown[0].title, "Restore Folder Name");
+  EXPECT_EQ(panels.shown[1].startFolder, empty);
+  EXPECT_TRUE(main->IsDataFileOpen());
+  EXPECT_EQ(Sql(".dump"), saved);
+  int live = 0;
+  main->profile.pStore->QueryInt("SELECT COUNT(*) FROM Accounts WHERE Deleted = 0", &live);
+  EXPECT_EQ(live, 3);
+  for (const std::string& name : FolderNames(SharedFolder()))
+    EXPECT_EQ(name.find("testrestore"), std::string::npos) << name;
+  char parent[kShortTextSize];
+  PathGetFolder(parent, SharedFolder().c_str());
+  for (const std::string& name : FolderNames(parent))
+    EXPECT_TRUE(name.find_first_not_of("0123456789") != std::string::npos) << "holding folder left: " << name;
+}
+
+// A restore whose copy fails puts the old data back, says so, and the
+// database opens again on the old data.
+TEST_F(DataCommands, FailedRestoreKeepsTheOldData) {
+  const std::string backup = MakeTempDir("media") + "/Pursewell-Backup-2026-12-01";
+  ASSERT_EQ(CopyFolderRecursive(nullptr, SharedFolder().c_str(), backup.c_str(), true), kFolderCopyDone);
+  mkfifo((backup + "/pipe").c_str(), 0600);
+  ASSERT_TRUE(main->profile.pStore->Exec("UPDATE Accounts SET AcctName = 'After' WHERE ID = 1"));
+  const std::string before = Sql(".dump");
+  FolderAnswers panels({backup});
+  std::string body;
+  EXPECT_TRUE(RunModalWith([&] { main->OnRestoreData(); return true; },
+                           {Answer("Confirm Restore", "Restore from backup"),
+                            Answer("Data Restore Unsuccessful", "OK", &body)}));
+  EXPECT_EQ(body, "There was an error when restoring the data.");
+  EXPECT_TRUE(main->IsDataFileOpen());
+  EXPECT_EQ(Sql(".dump"), before);
+}
+
+// "Don't restore", a cancelled panel and a refused folder answered "No"
+// change nothing; a data file locked by another process fails the test
+// without being copied.
+TEST_F(DataCommands, DeclinedRestoresChangeNothing) {
+  const std::string before = Sql(".dump");
+  EXPECT_TRUE(RunModalWith([&] { main->OnRestoreData(); return true; },
+                           {Answer("Confirm Restore", "Don't restore")}));
+  {
+    FolderAnswers panels({""});
+    EXPECT_TRUE(RunModalWith([&] { main->OnRestoreData(); return true; },
+                             {Answer("Confirm Restore", "Restore from backup")}));
+  }
+  const std::string backup = MakeTempDir("locked");
+  ASSERT_EQ(CopyFolderRecursive(nullptr, SharedFolder().c_str(), backup.c_str(), true), kFolderCopyDone);
+  LockHolder holder(backup + "/pursewell.vdb", LOCK_EX);
+  ASSERT_TRUE(holder.Locked());
+  EXPECT_FALSE(CheckBackupFolder(backup.c_str()));
+  {
+    FolderAnswers panels({backup});
+    EXPECT_TRUE(RunModalWith([&] { main->OnRestoreData(); return true; },
+                             {Answer("Confirm Restore", "Restore from backup"),
+                              Answer("Error Restoring Data", "No")}));
+  }
+  EXPECT_TRUE(main->IsDataFileOpen());
+  EXPECT_EQ(Sql(".dump"), before);
+  for (const std::string& name : FolderNames(SharedFolder()))
+    EXPECT_EQ(name.find("testrestore"), std::string::npos) << name;
+}
+
+TEST(CheckBackupFolder, NeedsADataFileWithAccountTypes) {
+  const std::string folder = MakeTempDir("check");
+  EXPECT_FALSE(CheckBackupFolder(folder.c_str()));
+  WriteFileText(folder + "/pursewell.vdb", "not a database");
+  EXPECT_FALSE(CheckBackupFolder(folder.c_str()));
+  Sql("CREATE TABLE AccountTypes (ID INTEGER, AccountTypeName TEXT, Asset INTEGER);",
+      folder + "/empty.vdb");
+  rename((folder + "/empty.vdb").c_str(), (folder + "/pursewell.vdb").c_str());
+  EXPECT_FALSE(CheckBackupFolder(folder.c_str()));
+  Sql("INSERT INTO AccountTypes VALUES (1, 'Bank', 1);", folder + "/pursewell.vdb");
+  EXPECT_TRUE(CheckBackupFolder(folder.c_str()));
+}
+
+}  // namespace
+}  // namespace pwtest

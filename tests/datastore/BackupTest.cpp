@@ -1,0 +1,286 @@
+// Backup and restore of the data folder without windows: the write test, the
+// dated folder, the copy that counts failures, the snapshot of a database
+// being written, and the restore that leaves the old or the new data whole
+// even when it is killed.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <random>
+#include <string>
+
+#include "datastore/LBackup.h"
+#include "foundation/LFile.h"
+#include "foundation/LTaskContext.h"
+#include "tests/datastore/DataStoreTestUtil.h"
+
+using namespace pwtest;
+
+namespace {
+
+// A folder the test process cannot create files in, also as root (sysfs
+// refuses new files to everyone).
+std::string UnwritableFolder() {
+  if (geteuid() == 0) return "/sys";
+  std::string folder = MakeTempDir("ro");
+  chmod(folder.c_str(), 0500);
+  return folder;
+}
+
+// A data folder as the program keeps it: the data file, a settings file and
+// a sub-folder with attachments.
+std::string MakeDataFolder(const char* tag, int extraFiles = 3) {
+  std::string folder = MakeTempDir(tag);
+  std::string db = folder + "/pursewell.vdb";
+  WriteFileText(db, ReadFileText(TemplatePath()));
+  Sql(db, std::string("INSERT INTO PayAccounts (ID, PayName) VALUES (9001, '") + tag + "');");
+  WriteFileText(folder + "/settings.txt", std::string("settings of ") + tag);
+  mkdir((folder + "/Attachments").c_str(), 0700);
+  for (int i = 0; i < extraFiles; ++i)
+    WriteFileText(folder + "/Attachments/a" + std::to_string(i), std::string(2048, 'a' + i % 26) + tag);
+  return folder;
+}
+
+// Every file below the folder with its bytes, sorted by path.
+std::string TreeText(const std::string& folder, const std::string& prefix = "") {
+  std::string out;
+  for (const std::string& name : FolderNames(folder)) {
+    std::string path = folder + "/" + name;
+    if (S_ISDIR(PathMode(path))) {
+      out += prefix + name + "/\n" + TreeText(path, prefix + name + "/");
+    } else {
+      out += prefix + name + " " + std::to_string(ReadFileText(path).size()) + "\n";
+      out += ReadFileText(path);
+    }
+  }
+  return out;
+}
+
+std::string Dump(const std::string& db) { return Sql(db, ".dump"); }
+
+class StopAfter : public LSimpleTaskContext {
+ public:
+  explicit StopAfter(int tests) : left(tests) {}
+  bool IsStopRequested() override { return left-- <= 0; }
+  int left;  // stop tests still answered with no
+};
+
+}  // namespace
+
+TEST(Backup, WriteTestLeavesNothingAndRefusesAnUnwritableFolder) {
+  std::string folder = MakeTempDir("wt");
+  EXPECT_TRUE(TestFolderWritable(folder.c_str()));
+  EXPECT_TRUE(FolderNames(folder).empty());
+  std::string ro = UnwritableFolder();
+  auto before = FolderNames(ro);
+  EXPECT_FALSE(TestFolderWritable(ro.c_str()));
+  EXPECT_EQ(FolderNames(ro), before);
+  EXPECT_FALSE(TestFolderWritable((folder + "/missing").c_str()));
+  EXPECT_FALSE(TestFolderWritable(""));
+}
+
+TEST(Backup, DatedFolderName) {
+  struct tm local = {};
+  local.tm_year = 2026 - 1900;
+  local.tm_mon = 2;
+  local.tm_mday = 5;
+  local.tm_hour = 12;
+  local.tm_isdst = -1;
+  char path[kShortTextSize];
+  ASSERT_TRUE(MakeBackupFolderPath(path, "/media/me/stick", mktime(&local)));
+  EXPECT_STREQ(path, "/media/me/stick/Pursewell-Backup-2026-03-05");
+  EXPECT_FALSE(MakeBackupFolderPath(path, std::string(255, 'x').c_str(), mktime(&local)));
+}
+
+TEST(Backup, CopyIsPrivateAndEqualAndSecondCopyOverwrites) {
+  std::string source = MakeDataFolder("copy");
+  std::string target = MakeTempDir("dest") + "/Pursewell-Backup-x";
+  int failures = -1;
+  EXPECT_EQ(CopyFolderRecursive(nullptr, source.c_str(), target.c_str(), true, &failures), kFolderCopyDone);
+  EXPECT_EQ(failures, 0);
+  EXPECT_EQ(Dump(target + "/pursewell.vdb"), Dump(source + "/pursewell.vdb"));
+  EXPECT_EQ(ReadFileText(target + "/Attachments/a1"), ReadFileText(source + "/Attachments/a1"));
+  EXPECT_EQ(PathMode(target) & 07777, 0700u);
+  EXPECT_EQ(PathMode(target + "/Attachments") & 07777, 0700u);
+  EXPECT_EQ(PathMode(target + "/settings.txt") & 07777, 0600u);
+  EXPECT_EQ(PathMode(target + "/pursewell.vdb") & 07777, 0600u);
+  // The same day's second backup overwrites the first one's files.
+  WriteFileText(source + "/settings.txt", "changed");
+  EXPECT_EQ(CopyFolderRecursive(nullptr, source.c_str(), target.c_str(), true), kFolderCopyDone);
+  EXPECT_EQ(ReadFileText(target + "/settings.txt"), "changed");
+}
+
+TEST(Backup, FailedEntriesAreCountedAndTheRestIsCopied) {
+  std::string source = MakeDataFolder("fail");
+  std::string target = MakeTempDir("dest");
+  // A folder where the copy of a file must go: the file cannot be written.
+  mkdir((target + "/settings.txt").c_str(), 0700);
+  WriteFileText(target + "/settings.txt/keep", "x");
+  // And a pipe in the source, which is no file to copy.
+  mkfifo((source + "/pipe").c_str(), 0600);
+  int failures = 0;
+  EXPECT_EQ(CopyFolderRecursive(nullptr, source.c_str(), target.c_str(), true, &failures), kFolderCopyFailed);
+  EXPECT_EQ(failures, 2);
+  EXPECT_EQ(ReadFileText(target + "/Attachments/a2"), ReadFileText(source + "/Attachments/a2"));
+  // A source that is not there is a failure, not an empty success.
+  EXPECT_EQ(CopyFolderRecursive(nullptr, (source + "/none").c_str(), target.c_str(), true, &failures),
+            kFolderCopyFailed);
+  EXPECT_EQ(failures, 1);
+}
+
+TEST(Backup, CancelStopsBeforeTheNextEntry) {
+  std::string source = MakeDataFolder("cancel", 20);
+  std::string target = MakeTempDir("dest");
+  StopAfter task(3);
+  EXPECT_EQ(CopyFolderRecursive(&task, source.c_str(), target.c_str(), true), kFolderCopyCancelled);
+  EXPECT_LT(TreeText(target).size(), TreeText(source).size());
+}
+
+// A writer in a child process commits pairs of rows that sum to 0 as fast as
+// it can; every snapshot taken meanwhile is a whole database in which the
+// pairs are whole. The writer is then killed with SIGKILL in the middle of a
+// transaction, and a snapshot after that still reads whole.
+TEST(Backup, SnapshotOfADatabaseBeingWrittenIsConsistent) {
+  std::string folder = MakeTempDir("live");
+  std::string db = folder + "/live.vdb";
+  Sql(db, "CREATE TABLE Pairs (a INTEGER); INSERT INTO Pairs VALUES (5), (-5);");
+  pid_t writer = fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    LAppSQLDatabase conn;
+    if (!conn.OpenExisting(db.c_str())) _exit(1);
+    for (int i = 1;; ++i) {
+      char sql[200];
+      snprintf(sql, sizeof sql, "BEGIN; INSERT INTO Pairs VALUES (%d); INSERT INTO Pairs VALUES (%d); COMMIT;", i,
+               -i);
+      conn.Exec(sql);
+    }
+  }
+  std::string copy = folder + "/copy.vdb";
+  for (int round = 0; round < 5; ++round) {
+    usleep(20000);
+    ASSERT_TRUE(SnapshotDatabaseFile(nullptr, db.c_str(), copy.c_str()));
+    EXPECT_EQ(Sql(copy, "PRAGMA integrity_check;"), "ok");
+    EXPECT_EQ(Sql(copy, "SELECT SUM(a), COUNT(*) % 2 FROM Pairs;"), "0|0");
+  }
+  kill(writer, SIGKILL);
+  waitpid(writer, nullptr, 0);
+  ASSERT_TRUE(SnapshotDatabaseFile(nullptr, db.c_str(), copy.c_str()));
+  EXPECT_EQ(Sql(copy, "PRAGMA integrity_check;"), "ok");
+  EXPECT_EQ(Sql(copy, "SELECT SUM(a), COUNT(*) % 2 FROM Pairs;"), "0|0");
+  EXPECT_EQ(PathMode(copy) & 07777, 0600u);
+  // A file that is no database fails and leaves the target as it was.
+  WriteFileText(folder + "/text.vdb", "not a database at all, long enough for a header");
+  EXPECT_FALSE(SnapshotDatabaseFile(nullptr, (folder + "/text.vdb").c_str(), copy.c_str()));
+  EXPECT_EQ(Sql(copy, "PRAGMA integrity_check;"), "ok");
+}
+
+// A backup killed at random points leaves in the backup folder only whole
+// files (each one either missing or equal to its source), and the next
+// backup into the same folder completes.
+TEST(Backup, BackupKilledMidwayLeavesOnlyWholeFiles) {
+  std::string source = MakeDataFolder("kill", 150);
+  std::mt19937 random(12345);
+  for (int round = 0; round < 6; ++round) {
+    std::string target = MakeTempDir("killed");
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(CopyFolderRecursive(nullptr, source.c_str(), target.c_str(), true));
+    usleep(std::uniform_int_distribution<int>(0, 40000)(random));
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    for (const std::string& name : FolderNames(target + "/Attachments")) {
+      if (name[0] == '.') continue;  // a new file not yet renamed into place
+      EXPECT_EQ(ReadFileText(target + "/Attachments/" + name), ReadFileText(source + "/Attachments/" + name));
+    }
+    if (FileExists((target + "/pursewell.vdb").c_str())) {
+      EXPECT_EQ(Sql(target + "/pursewell.vdb", "PRAGMA integrity_check;"), "ok");
+    }
+    EXPECT_EQ(CopyFolderRecursive(nullptr, source.c_str(), target.c_str(), true), kFolderCopyDone);
+    EXPECT_EQ(Dump(target + "/pursewell.vdb"), Dump(source + "/pursewell.vdb"));
+  }
+}
+
+TEST(Restore, ReplacesTheSharedFolderRowForRowAndLeavesNoHoldingFolder) {
+  std::string home = MakeTempDir("app");
+  std::string shared = home + "/Shared";
+  ASSERT_EQ(rename(MakeDataFolder("old").c_str(), shared.c_str()), 0);
+  std::string live = MakeDataFolder("new");
+  std::string backup = MakeTempDir("media") + "/Pursewell-Backup-2026-12-14";
+  ASSERT_EQ(CopyFolderRecursive(nullptr, live.c_str(), backup.c_str(), true), kFolderCopyDone);
+  char holding[kShortTextSize];
+  ASSERT_EQ(RestoreDataFolder(nullptr, backup.c_str(), shared.c_str(), holding), kFolderCopyDone);
+  EXPECT_EQ(Dump(shared + "/pursewell.vdb"), Dump(live + "/pursewell.vdb"));
+  EXPECT_EQ(TreeText(shared), TreeText(backup));
+  EXPECT_EQ(PathMode(shared) & 07777, 0700u);
+  EXPECT_FALSE(FileExists(holding));
+  EXPECT_EQ(FolderNames(home), std::set<std::string>{"Shared"});
+}
+
+// Any entry that cannot be copied, a cancel, or a holding folder that is
+// already there: the Shared folder stays exactly as it was.
+TEST(Restore, FailureOrCancelLeavesTheOldDataInPlace) {
+  std::string home = MakeTempDir("app");
+  std::string shared = home + "/Shared";
+  ASSERT_EQ(rename(MakeDataFolder("old").c_str(), shared.c_str()), 0);
+  const std::string old = TreeText(shared);
+  std::string backup = MakeDataFolder("new", 10);
+  mkfifo((backup + "/Attachments/pipe").c_str(), 0600);
+  EXPECT_EQ(RestoreDataFolder(nullptr, backup.c_str(), shared.c_str()), kFolderCopyFailed);
+  EXPECT_EQ(TreeText(shared), old);
+  EXPECT_EQ(FolderNames(home), std::set<std::string>{"Shared"});
+
+  unlink((backup + "/Attachments/pipe").c_str());
+  StopAfter task(4);
+  EXPECT_EQ(RestoreDataFolder(&task, backup.c_str(), shared.c_str()), kFolderCopyCancelled);
+  EXPECT_EQ(TreeText(shared), old);
+  EXPECT_EQ(FolderNames(home), std::set<std::string>{"Shared"});
+
+  // The holding folder's name is the time in seconds: one that exists
+  // already refuses the restore.
+  for (long t = time(nullptr); t < time(nullptr) + 3; ++t) mkdir((home + "/" + std::to_string(t)).c_str(), 0700);
+  EXPECT_EQ(RestoreDataFolder(nullptr, backup.c_str(), shared.c_str()), kFolderCopyFailed);
+  EXPECT_EQ(TreeText(shared), old);
+}
+
+// A restore killed with SIGKILL at random points: the Shared folder always
+// holds either the old or the new data whole, never a mixture, never nothing.
+TEST(Restore, KilledAtRandomPointsLeavesOldOrNewDataWhole) {
+  std::string home = MakeTempDir("app");
+  std::string shared = home + "/Shared";
+  ASSERT_EQ(rename(MakeDataFolder("old", 150).c_str(), shared.c_str()), 0);
+  std::string backups[2] = {MakeDataFolder("new", 150), MakeTempDir("again")};
+  ASSERT_EQ(CopyFolderRecursive(nullptr, shared.c_str(), backups[1].c_str(), true), kFolderCopyDone);
+  const std::string whole[2] = {TreeText(backups[0]), TreeText(backups[1])};
+  // How long one restore takes here, to spread the kills over it.
+  auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(RestoreDataFolder(nullptr, backups[0].c_str(), shared.c_str()), kFolderCopyDone);
+  const int span = static_cast<int>(
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
+  std::mt19937 random(777);
+  int seen[2] = {0, 0};
+  for (int round = 0; round < 16; ++round) {
+    const std::string& backup = backups[round % 2 ? 0 : 1];
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(RestoreDataFolder(nullptr, backup.c_str(), shared.c_str()));
+    usleep(std::uniform_int_distribution<int>(0, span * 3 / 2)(random));
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    const std::string now = TreeText(shared);
+    const bool isNew = now == whole[0], isOld = now == whole[1];
+    EXPECT_TRUE(isNew || isOld) << "round " << round;
+    ++seen[isNew ? 0 : 1];
+    if (isNew) {
+      EXPECT_EQ(Sql(shared + "/pursewell.vdb", "SELECT PayName FROM PayAccounts WHERE ID = 9001;"), "new");
+    }
+  }
+  // Afterwards a restore runs to the end and clears what the kills left.
+  EXPECT_EQ(RestoreDataFolder(nullptr, backups[1].c_str(), shared.c_str()), kFolderCopyDone);
+  EXPECT_EQ(TreeText(shared), whole[1]);
+  for (const std::string& name : FolderNames(home)) EXPECT_EQ(name.find(".restoring"), std::string::npos) << name;
+}
