@@ -60,7 +60,7 @@ bool ConfirmAction(LWindow* window, const char* heading, const char* text, const
 }
 
 void ShowCommandNotAvailable(LWindow* window) {
-  ShowMessageOk(window ? window->hView : nullptr, "This command is not available yet.", "Pursewell");
+  ShowMessageOk(window ? window->hView : nullptr, kCommandNotAvailable, "Pursewell");
 }
 
 void MainDialog::RefreshAfterDataChange(unsigned parts) {

@@ -23,16 +23,12 @@ bool RunAccountDialog(MainDialog* window, const char* key, int defaultType) {
 
 void MainDialog::OnAddBankAccount() {
   if (!RunAccountDialog(this, "0", 1)) return;
-  RefreshAccountSelector();
-  RefreshAccountsPanel();
-  UpdateLastReconciledText();
+  RefreshAfterDataChange(kRefreshSelector | kRefreshPanel | kRefreshReconciled);
 }
 
 void MainDialog::OnAddInvestmentAccount() {
   if (!RunAccountDialog(this, "0", 4)) return;
-  RefreshAccountSelector();
-  RefreshAccountsPanel();
-  UpdateLastReconciledText();
+  RefreshAfterDataChange(kRefreshSelector | kRefreshPanel | kRefreshReconciled);
 }
 
 bool MainDialog::OnAccountInformation() {
@@ -40,10 +36,7 @@ bool MainDialog::OnAccountInformation() {
   char key[kShortTextSize];
   snprintf(key, sizeof key, "%d", nAccountID);
   if (!RunAccountDialog(this, key, 1)) return false;
-  RefreshTransactionList();
-  RefreshAccountsPanel();
-  UpdateLastReconciledText();
-  RefreshAccountSelector();
+  RefreshAfterDataChange(kRefreshSelector | kRefreshList | kRefreshPanel | kRefreshReconciled);
   return true;
 }
 
@@ -52,10 +45,7 @@ void MainDialog::OnViewAccounts() {
     LAccountsListWindow accounts(&profile);
     accounts.Run(hView);
   }
-  RefreshAccountSelector();
-  RefreshTransactionList();
-  RefreshAccountsPanel();
-  UpdateLastReconciledText();
+  RefreshAfterDataChange(kRefreshSelector | kRefreshList | kRefreshPanel | kRefreshReconciled);
 }
 
 void MainDialog::OnAddCategory() {
