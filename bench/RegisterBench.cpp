@@ -28,6 +28,7 @@
 #include "datastore/LFinance.h"
 #include "foundation/LFormat.h"
 #include "foundation/LLocaleFormat.h"
+#include "foundation/LPreferences.h"
 #include "testsupport/BookGenerator.h"
 
 namespace {
@@ -146,6 +147,8 @@ int main(int argc, char** argv) {
   setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
   setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
   QApplication app(argc, argv);
+  // Past the first start, so no set-up dialog waits for an answer.
+  SetProfileString("Settings", "FirstRun", "1");
   LString problem;
   if (transactions <= 0 || !InstallUserDataFile(&problem)) {
     std::printf("cannot install the data file: %s\n", problem.c_str());

@@ -29,6 +29,8 @@ constexpr const char* kDatabaseCompanions[] = {"-journal", "-wal", "-shm"};
 
 // Staging folders of a restore end in this.
 constexpr const char* kStagingSuffix = ".restoring";
+// How many numbered holding-folder names a restore tries within one second.
+constexpr int kHoldingNameTries = 100;
 
 bool EndsWith(const std::string& text, const char* tail) {
   const size_t n = std::strlen(tail);
@@ -228,15 +230,26 @@ int RestoreDataFolder(LTaskContext* task, const char* backupFolder, const char* 
   char holdingPath[kShortTextSize];
   char stagingPath[kShortTextSize];
   char name[kShortTextSize];
-  SNPrintf(name, kShortTextSize, "%lld", static_cast<long long>(::time(nullptr)));
   if (holding) holding[0] = 0;
-  if (!PathJoinWhole(holdingPath, parent, name)) return kFolderCopyFailed;
+  // The holding folder is named by the time in seconds; a name left by an
+  // earlier restore (killed after its swap, or run in the same second) gets
+  // a number after it, so nothing already there is ever touched.
+  const long long now = static_cast<long long>(::time(nullptr));
+  bool named = false;
+  for (int n = 0; n < kHoldingNameTries && !named; ++n) {
+    if (n == 0)
+      SNPrintf(name, kShortTextSize, "%lld", now);
+    else
+      SNPrintf(name, kShortTextSize, "%lld-%d", now, n);
+    if (!PathJoinWhole(holdingPath, parent, name)) return kFolderCopyFailed;
+    struct stat st;
+    named = ::lstat(holdingPath, &st) != 0 && errno == ENOENT;
+  }
+  if (!named) return kFolderCopyFailed;
   if (holding) CopyStringBounded(holding, holdingPath, kShortTextSize);
   char stagingName[kShortTextSize];
   SNPrintf(stagingName, kShortTextSize, "%s%s", name, kStagingSuffix);
   if (!PathJoinWhole(stagingPath, parent, stagingName)) return kFolderCopyFailed;
-  struct stat st;
-  if (::lstat(holdingPath, &st) == 0) return kFolderCopyFailed;
 
   DeleteStagingFolders(parent);
   if (::mkdir(stagingPath, kPrivateFolderMode) != 0) return kFolderCopyFailed;

@@ -5,8 +5,10 @@
 #include <cstring>
 
 #include "app/shell/LAppDelegate.h"
+#include "app/shell/LFirstRunSetup.h"
 #include "app/shell/LShellServices.h"
 #include "app/shell/MainDialog.h"
+#include "app/shell/MainDialogData.h"
 #include "datastore/LAppTables.h"
 #include "foundation/LPreferences.h"
 #include "toolkit/LMessageBox.h"
@@ -108,7 +110,7 @@ void MainDialog::RunLogin() {
 }
 
 void MainDialog::RunFirstRunStart() {
-  // The first-run account setup joins here once the program has it; until
-  // then the start goes on with the hints.
+  if (RunFirstRunSetup(&profile, hView))
+    RefreshAfterDataChange(kRefreshSelector | kRefreshBalances | kRefreshPanel | kRefreshReconciled);
   ScheduleStartHints();
 }

@@ -240,11 +240,39 @@ TEST(Restore, FailureOrCancelLeavesTheOldDataInPlace) {
   EXPECT_EQ(TreeText(shared), old);
   EXPECT_EQ(FolderNames(home), std::set<std::string>{"Shared"});
 
-  // The holding folder's name is the time in seconds: one that exists
-  // already refuses the restore.
-  for (long t = time(nullptr); t < time(nullptr) + 3; ++t) mkdir((home + "/" + std::to_string(t)).c_str(), 0700);
-  EXPECT_EQ(RestoreDataFolder(nullptr, backup.c_str(), shared.c_str()), kFolderCopyFailed);
+  // A backup that cannot be read at all fails before anything moves.
+  EXPECT_EQ(RestoreDataFolder(nullptr, (home + "/missing").c_str(), shared.c_str()), kFolderCopyFailed);
   EXPECT_EQ(TreeText(shared), old);
+  EXPECT_EQ(FolderNames(home), std::set<std::string>{"Shared"});
+}
+
+// The holding folder is named by the time in seconds; folders already there
+// under that name (a killed restore's, or one from the same second) are left
+// alone and the restore takes the next free name.
+TEST(Restore, HoldingNamesInUseAreLeftAlone) {
+  std::string home = MakeTempDir("app");
+  std::string shared = home + "/Shared";
+  ASSERT_EQ(rename(MakeDataFolder("old").c_str(), shared.c_str()), 0);
+  std::string backup = MakeDataFolder("new", 10);
+  const std::string whole = TreeText(backup);
+  std::set<std::string> taken{"Shared"};
+  for (long t = time(nullptr); t < time(nullptr) + 3; ++t) {
+    for (const std::string& name : {std::to_string(t), std::to_string(t) + "-1"}) {
+      ASSERT_EQ(mkdir((home + "/" + name).c_str(), 0700), 0);
+      WriteFileText(home + "/" + name + "/keep", "keep");
+      taken.insert(name);
+    }
+  }
+  char holding[kShortTextSize];
+  EXPECT_EQ(RestoreDataFolder(nullptr, backup.c_str(), shared.c_str(), holding), kFolderCopyDone);
+  EXPECT_EQ(TreeText(shared), whole);
+  EXPECT_EQ(taken.count(std::string(holding).substr(home.size() + 1)), 0u) << holding;
+  EXPECT_EQ(FolderNames(home), taken);
+  for (const std::string& name : taken) {
+    if (name != "Shared") {
+      EXPECT_EQ(TreeText(home + "/" + name), "keep 4\nkeep") << name;
+    }
+  }
 }
 
 // A restore killed with SIGKILL at random points: the Shared folder always

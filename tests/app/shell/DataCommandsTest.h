@@ -82,6 +82,8 @@ class DataCommands : public ::testing::Test {
     LString problem;
     ASSERT_TRUE(InstallUserDataFile(&problem)) << problem.c_str();
     SetProfileString("Backup", "Option", "0");
+    // Past the first start: the account set-up has its own tests.
+    SetProfileString("Settings", "FirstRun", "1");
     main = std::make_unique<MainDialog>();
     ASSERT_TRUE(main->IsDataFileOpen());
     main->CreateAndShow();

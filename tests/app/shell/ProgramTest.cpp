@@ -24,6 +24,8 @@
 #include "foundation/LFile.h"
 #include "foundation/LPreferences.h"
 #include "foundation/LProcess.h"
+#include "toolkit/LOptionDialog.h"
+#include "toolkit/cocoa/LCocoaWindowImpl.h"
 #include "toolkit/frame/LCocoaMenuImpl.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/ScopedEnv.h"
@@ -56,6 +58,21 @@ int RunMain(std::vector<Step> steps) {
 }
 
 QMessageBox* OpenBox() { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }
+
+// The LWindow whose native window runs the innermost modal loop.
+LWindow* ModalWindow() {
+  LCocoaWindowBase* modal = LCocoaWindowBase::currentModalWindow();
+  return modal && modal->isVisible() && modal->delegate() ? modal->delegate()->llibWindow() : nullptr;
+}
+
+// The button with the text in the innermost modal window; null when none.
+QPushButton* FindModalButton(const char* text) {
+  QWidget* modal = QApplication::activeModalWidget();
+  if (!modal) return nullptr;
+  for (QPushButton* button : modal->findChildren<QPushButton*>())
+    if (button->text() == QString::fromUtf8(text) && button->isVisible()) return button;
+  return nullptr;
+}
 
 // Waits for the message box, keeps its text and presses its button.
 Step AnswerBox(std::string* text) {
@@ -90,8 +107,26 @@ TEST(Program, FirstStartInstallsTheTemplateAndShowsTheMainWindow) {
   ASSERT_FALSE(FileExists(UserDataFile().c_str()));
   int listWidthAt[2] = {};
   int labelX = -1;
+  std::string setupChoice, passwordAdvice;
   int status = RunMain(
-      {When([] { return g_pAppDelegate && g_pAppDelegate->pMainDialog && g_pAppDelegate->pMainDialog->IsVisible(); },
+      {// The first start offers the account set-up over the main window, then
+       // recommends a password.
+       When([] { return dynamic_cast<LOptionDialog*>(ModalWindow()) != nullptr; },
+            [&] {
+              LWindow* dialog = ModalWindow();
+              EXPECT_TRUE(g_pAppDelegate && g_pAppDelegate->pMainDialog &&
+                          g_pAppDelegate->pMainDialog->IsVisible());
+              setupChoice = LCocoaWindowBase::currentModalWindow()->windowTitle().toStdString();
+              EXPECT_FALSE(SaveScreenshot(dialog, "first-run-setup-choice").empty());
+              Click(Control(dialog, kIdOptionFirst + 1));  // Use Default Accounts
+            }),
+       When([] { return OpenBox() != nullptr; },
+            [&] {
+              passwordAdvice = OpenBox()->informativeText().toStdString() + OpenBox()->text().toStdString();
+              Click(FindModalButton("No Thanks"));
+            }),
+       When([] { return g_pAppDelegate && g_pAppDelegate->pMainDialog && g_pAppDelegate->pMainDialog->IsVisible() &&
+                        !QApplication::activeModalWidget(); },
             [&] {
               MainDialog* main = g_pAppDelegate->pMainDialog;
               EXPECT_TRUE(main->IsDataFileOpen());
@@ -138,6 +173,8 @@ TEST(Program, FirstStartInstallsTheTemplateAndShowsTheMainWindow) {
          main->Close();
        })});
   EXPECT_EQ(status, 0);
+  EXPECT_EQ(setupChoice, "Set Up Pursewell");
+  EXPECT_NE(passwordAdvice.find("we strongly recommend you set up a password"), std::string::npos) << passwordAdvice;
   EXPECT_EQ(listWidthAt[1] - listWidthAt[0], 200);
   EXPECT_EQ(g_pAppDelegate, nullptr);
   EXPECT_EQ(PathMode(UserDataFile()) & 0777, 0600u);

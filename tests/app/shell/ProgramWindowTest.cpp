@@ -17,6 +17,7 @@
 #include "datastore/LFinance.h"
 #include "datastore/LSQLDatabase.h"
 #include "foundation/LFile.h"
+#include "foundation/LPreferences.h"
 #include "tests/datastore/DataStoreTestUtil.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/ScopedEnv.h"
@@ -99,6 +100,8 @@ TEST(ProgramWindow, TheBuiltProgramShowsABookAndClosesByItsCloseBox) {
   env.Set("XDG_DATA_HOME", (home + "/data").c_str());
   env.Set("XDG_CONFIG_HOME", (home + "/config").c_str());
   env.Set("XDG_CACHE_HOME", (home + "/cache").c_str());
+  // The program reads its preferences from this home: past the first start.
+  SetProfileString("Settings", "FirstRun", "1");
   LString problem;
   ASSERT_TRUE(InstallUserDataFile(&problem)) << problem.c_str();
   char dataFile[kShortTextSize];
@@ -121,8 +124,15 @@ TEST(ProgramWindow, TheBuiltProgramShowsABookAndClosesByItsCloseBox) {
   ChildProcess server;
   ASSERT_TRUE(server.Start(
       {"Xvfb", "-displayfd", "1", "-screen", "0", scale2 ? "2560x1600x24" : "1280x800x24", "-nolisten", "tcp"}));
-  std::string number = server.WaitForLine("", 20000);
-  while (!number.empty() && (number.back() == '\n' || number.back() == '\r')) number.pop_back();
+  // The server writes its display number on a line of its own once it takes
+  // connections; its warnings come on the same pipe and are passed over.
+  std::string number;
+  const auto serverDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (number.empty() && std::chrono::steady_clock::now() < serverDeadline) {
+    std::string line = server.WaitForLine("", 1000);
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) number = line;
+  }
   ASSERT_FALSE(number.empty()) << server.Output();
   const std::string displayName = ":" + number;
   env.Set("DISPLAY", displayName.c_str());
@@ -132,13 +142,17 @@ TEST(ProgramWindow, TheBuiltProgramShowsABookAndClosesByItsCloseBox) {
   // other tests would stop the program there.
   env.Set("ASAN_OPTIONS", "detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=1");
 
+  Display* display = nullptr;
+  for (int i = 0; i < 100 && !display; ++i) {
+    display = XOpenDisplay(displayName.c_str());
+    if (!display) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_NE(display, nullptr) << displayName << "\n" << server.Output();
   const std::string program = std::string(std::getenv("PW_BUILD_DIR")) + "/bin/pursewell";
   int in = -1, out = -1;
   const pid_t pid = SpawnWithPipes({program}, &in, &out, true);
   ASSERT_GT(pid, 0);
   close(in);
-  Display* display = XOpenDisplay(displayName.c_str());
-  ASSERT_NE(display, nullptr);
   Window window = 0;
   for (int i = 0; i < 1200 && !window; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));

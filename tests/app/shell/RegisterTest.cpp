@@ -58,6 +58,8 @@ class TestMainDialog : public MainDialog {
 class RegisterTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Past the first start: the account set-up has tests of its own.
+    SetProfileString("Settings", "FirstRun", "1");
     std::remove(UserDataFile().c_str());
     LString problem;
     ASSERT_TRUE(InstallUserDataFile(&problem)) << problem.c_str();
