@@ -1,7 +1,7 @@
 // The main window's register on a large book: from choosing the account
-// with the most transactions to its register filled and shown, against the
-// plain SQL query that reads the same rows in the same order with their
-// running balance.
+// with the most transactions to its first rows painted, and to its whole
+// register filled and shown, against the plain SQL query that reads the
+// same rows in the same order with their running balance.
 //
 //   pw_bench_register [--transactions=N] [benchmark flags]
 //
@@ -15,6 +15,7 @@
 #include <stdlib.h>
 
 #include <QApplication>
+#include <QWidget>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +28,7 @@
 #include "app/shell/MainDialog.h"
 #include "datastore/LFinance.h"
 #include "foundation/LFormat.h"
+#include "foundation/LFile.h"
 #include "foundation/LLocaleFormat.h"
 #include "foundation/LPreferences.h"
 #include "testsupport/BookGenerator.h"
@@ -77,23 +79,63 @@ int ReadSQL(std::vector<std::pair<std::string, int64_t>>* rows) {
   return count;
 }
 
+// Counts the paints of the register's rows.
+class PaintCounter : public QObject {
+ public:
+  int paints = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+PaintCounter g_paints;
+
+// Chooses the account as the selector does, until its register is shown:
+// the events already posted (the list's reload, the repaint) are delivered,
+// the timer that fills the rest of a long register is not.
 void Choose(int account) {
   MainDialog* m = g.main;
   m->SelectPullDownItem(kIdAccountSelector, m->FindPullDownItemByData(kIdAccountSelector, static_cast<uint64_t>(account)));
   m->SendCommand(3001);
-  QCoreApplication::processEvents();  // the list's queued reload: the rows are shown
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::sendPostedEvents();
+}
+
+// Until the whole register is filled and shown.
+void FinishFill() {
+  while (g.main->bRegisterRowsPending) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  QCoreApplication::processEvents();
 }
 
 void BM_PlainSQL(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(ReadSQL(nullptr));
 }
 
+// From choosing the account until its first rows are painted.
 void BM_ChooseAccount(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     Choose(g.otherAccount);
+    FinishFill();
+    const int paints = g_paints.paints;
     state.ResumeTiming();
     Choose(g.account);
+    state.PauseTiming();
+    if (g_paints.paints == paints) state.SkipWithError("the register was not painted");
+    FinishFill();
+    state.ResumeTiming();
+  }
+}
+
+// From choosing the account until the whole register is filled and shown.
+void BM_ChooseAccountWhole(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    Choose(g.otherAccount);
+    FinishFill();
+    state.ResumeTiming();
+    Choose(g.account);
+    FinishFill();
   }
 }
 
@@ -143,6 +185,11 @@ int main(int argc, char** argv) {
   const char* tmp = std::getenv("TMPDIR");
   std::string home = std::string(tmp && *tmp ? tmp : "/tmp") + "/pw-bench-register-XXXXXX";
   if (!mkdtemp(home.data())) return 1;
+  // Removed again on every way out.
+  struct RemoveHome {
+    std::string folder;
+    ~RemoveHome() { DeleteFolderRecursive(folder.c_str()); }
+  } removeHome{home};
   setenv("HOME", home.c_str(), 1);
   setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
   setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
@@ -178,14 +225,18 @@ int main(int argc, char** argv) {
   }
   g.sql = RegisterSQL(g.account);
   window.SelectPullDownItem(kIdPeriodSelector, kPeriodAll);
+  static_cast<QWidget*>(window.GetListView(kIdRegister))->findChild<QWidget*>("qt_scrollarea_viewport")->installEventFilter(&g_paints);
   Choose(g.account);
+  FinishFill();
   const bool matches = RegisterMatchesSQL();
 
   benchmark::RegisterBenchmark("PlainSQL", BM_PlainSQL)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("ChooseAccount", BM_ChooseAccount)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("ChooseAccountWhole", BM_ChooseAccountWhole)->Unit(benchmark::kMillisecond);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatio("choose account to register shown / plain SQL", "ChooseAccount", "PlainSQL");
+  reporter.PrintRatio("choose account to first rows shown / plain SQL", "ChooseAccount", "PlainSQL");
+  reporter.PrintRatio("choose account to whole register / plain SQL", "ChooseAccountWhole", "PlainSQL");
   benchmark::Shutdown();
   window.Destroy();
   return matches ? 0 : 1;

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <memory>
 
 #include "datastore/LRecord.h"
 #include "datastore/LSQLTable.h"
@@ -180,6 +181,30 @@ class LAccountsTable : public LAppTable {
   // The account number of the account's credentials; empty when none is
   // stored or it cannot be read.
   void GetOnlineAccountNumber(const char* key, char out[kShortTextSize]);
+};
+
+class LBalanceReader;
+
+// The balances of many accounts read in one go, each statement prepared
+// once for all of them: the side panel reads every account's balance after
+// each change. Accounts are read once per object; make a new one after a
+// write.
+class LAccountBalances {
+ public:
+  explicit LAccountBalances(LDataStore* store);
+  ~LAccountBalances();
+  LAccountBalances(const LAccountBalances&) = delete;
+  LAccountBalances& operator=(const LAccountBalances&) = delete;
+
+  // The balance at the account's last live transaction (the one
+  // UpdateCurrentBalance stores), or its starting balance when it has none;
+  // 0 for a missing or deleted account.
+  int64_t LatestBalance(const char* accountKey);
+  // LAccountsTable::IsAssetAccount.
+  bool IsAsset(const char* accountKey);
+
+ private:
+  std::unique_ptr<LBalanceReader> pReader;  // the prepared statements
 };
 
 // The Note of the balancing entries a reconciliation writes.

@@ -167,16 +167,14 @@ bool LInvestmentsTable::GetLastInvestmentDate(int account, char out[kShortTextSi
 
 // ---- Reads of the balance routines ----
 
-namespace {
-
 // The statements behind the balance at a transaction and the current
 // balances, each prepared on first use and kept for the life of the reader,
 // so that a run over many transactions or accounts prepares each once.
 // Values are read as the record objects read them: a number from its text
 // (NULL reads as the empty text), flags as numbers.
-class BalanceReader {
+class LBalanceReader {
  public:
-  explicit BalanceReader(LDataStore* store) : pStore(store) {}
+  explicit LBalanceReader(LDataStore* store) : pStore(store) {}
 
   // The live account's AcctType and AcctStartingBal; false when it is
   // missing or deleted (an empty Deleted counts as deleted). Kept for the
@@ -298,16 +296,13 @@ class BalanceReader {
     return total;
   }
 
-  // LAccountsTable::UpdateCurrentBalance: AcctCurrentBal written when its
-  // text changes, as a record writes a changed field.
-  bool UpdateCurrentBalance(const char* accountKey) {
-    const uint64_t failures = pStore->nReadFailures;
+  // The balance at the live account's last transaction, or its starting
+  // balance without one; false for a missing or deleted account.
+  bool LatestBalance(const char* accountKey, int64_t* balance) {
     int type = 0;
-    int64_t balance = 0;
-    if (!ReadAccount(accountKey, &type, &balance)) return pStore->nReadFailures == failures;
-    const std::string stored = accounts_[accountKey].strCurrentBalance;
+    *balance = 0;
+    if (!ReadAccount(accountKey, &type, balance)) return false;
     const int account = static_cast<int>(ParseInt64(accountKey));
-
     // The last date and the last key on it, in one step.
     LSQLStatement& last = Prepared(last_, kLastKeyBoundSQL);
     last.BindInt64(1, account);
@@ -315,7 +310,17 @@ class BalanceReader {
     if (last.Step() && last.GetText(0)[0])
       CopyStringBounded(lastKey, last.GetText(1), sizeof lastKey);
     last.Reset();
-    if (lastKey[0]) balance = BalanceAt(lastKey, false);
+    if (lastKey[0]) *balance = BalanceAt(lastKey, false);
+    return true;
+  }
+
+  // LAccountsTable::UpdateCurrentBalance: AcctCurrentBal written when its
+  // text changes, as a record writes a changed field.
+  bool UpdateCurrentBalance(const char* accountKey) {
+    const uint64_t failures = pStore->nReadFailures;
+    int64_t balance = 0;
+    if (!LatestBalance(accountKey, &balance)) return pStore->nReadFailures == failures;
+    const std::string stored = accounts_[accountKey].strCurrentBalance;
     // A balance from a failed read is never written.
     if (pStore->nReadFailures != failures) return false;
     char text[kShortTextSize];
@@ -358,12 +363,22 @@ class BalanceReader {
   std::map<int, bool> assets_;                     // Asset by account type
 };
 
-}  // namespace
+LAccountBalances::LAccountBalances(LDataStore* store) : pReader(std::make_unique<LBalanceReader>(store)) {}
+
+LAccountBalances::~LAccountBalances() = default;
+
+int64_t LAccountBalances::LatestBalance(const char* accountKey) {
+  int64_t balance = 0;
+  pReader->LatestBalance(accountKey, &balance);
+  return balance;
+}
+
+bool LAccountBalances::IsAsset(const char* accountKey) { return pReader->IsAsset(accountKey); }
 
 // ---- Account kind ----
 
 bool LAccountsTable::IsAssetAccount(const char* accountKey) {
-  BalanceReader reader(pStore);
+  LBalanceReader reader(pStore);
   return reader.IsAsset(accountKey);
 }
 
@@ -460,7 +475,7 @@ bool LMonthlyBalancesTable::GetRow(int account, int year, int month, int64_t* ba
 
 bool LMonthlyBalancesTable::GetOpeningBalance(int account, time_t t, int64_t* balance,
                                               int64_t* reconciled) {
-  BalanceReader reader(pStore);
+  LBalanceReader reader(pStore);
   return reader.OpeningBalance(account, t, balance, reconciled);
 }
 
@@ -757,19 +772,19 @@ bool RebuildAllMonthlyBalances(LDataStore* store) {
 // ---- Balances ----
 
 int64_t LTransactionsTable::GetBalanceAtTransaction(const char* key, bool reconciledOnly) {
-  BalanceReader reader(pStore);
+  LBalanceReader reader(pStore);
   return reader.BalanceAt(key, reconciledOnly);
 }
 
 bool LAccountsTable::UpdateCurrentBalance(const char* accountKey) {
-  BalanceReader reader(pStore);
+  LBalanceReader reader(pStore);
   return reader.UpdateCurrentBalance(accountKey);
 }
 
 bool LAccountsTable::UpdateAllCurrentBalances() {
   LSQLWriteTransaction transaction(pStore);
   if (!transaction.IsActive()) return false;
-  BalanceReader reader(pStore);
+  LBalanceReader reader(pStore);
   LSQLQuery keys(pStore, "SELECT ID FROM Accounts");
   for (; keys.nColumns; keys.Next()) {
     char key[kShortTextSize];

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
@@ -29,7 +30,24 @@ constexpr size_t kMaxWholeDigits = kShortTextSize - 1;
 
 // ---- Money ----
 
-void AppendGrouped(LString& out, const char* digits, size_t count, const char* separator) {
+// Text written into a caller's buffer of kShortTextSize bytes, cut at 259
+// bytes as CopyStringBounded cuts: money is formatted once per shown row,
+// so nothing here goes to the heap.
+class LBoundedText {
+ public:
+  explicit LBoundedText(char* out) : pOut(out) { pOut[0] = '\0'; }
+  void Append(const char* text, size_t length) {
+    for (size_t i = 0; i < length && text[i] && nLength + 1 < kShortTextSize; ++i) pOut[nLength++] = text[i];
+    pOut[nLength] = '\0';
+  }
+  void Append(const char* text) { Append(text, std::strlen(text)); }
+
+ private:
+  char* pOut;          // the caller's buffer, always terminated
+  size_t nLength = 0;  // bytes written so far
+};
+
+void AppendGrouped(LBoundedText& out, const char* digits, size_t count, const char* separator) {
   for (size_t i = 0; i < count; ++i) {
     if (i > 0 && (count - i) % 3 == 0) out.Append(separator);
     out.Append(digits + i, 1);
@@ -38,8 +56,7 @@ void AppendGrouped(LString& out, const char* digits, size_t count, const char* s
 
 void FormatMoneyText(const LRegionalOptions& options, int64_t amount, char out[kShortTextSize],
                      const char* suffix, bool parentheses, bool withSymbol) {
-  LString text;
-  text.Reserve(kShortTextSize);
+  LBoundedText text(out);
   const bool negative = amount < 0;
   // The magnitude as unsigned, so that the most negative amount has one.
   const uint64_t magnitude =
@@ -52,20 +69,25 @@ void FormatMoneyText(const LRegionalOptions& options, int64_t amount, char out[k
   // has at least one digit and the fraction exactly d digits.
   const size_t fractionDigits =
       options.nCurrencyDigits > 0 ? std::min<size_t>(options.nCurrencyDigits, kShortTextSize) : 0;
-  std::string digits = std::to_string(magnitude);
-  if (digits.size() < fractionDigits + 1) digits.insert(0, fractionDigits + 1 - digits.size(), '0');
-  const size_t wholeDigits = digits.size() - fractionDigits;
-  AppendGrouped(text, digits.c_str(), wholeDigits, options.szThousandsSymbol);
+  char number[24];
+  const size_t numberLength =
+      static_cast<size_t>(std::to_chars(number, number + sizeof number, magnitude).ptr - number);
+  char digits[kShortTextSize + sizeof number + 1];
+  const size_t zeros = numberLength < fractionDigits + 1 ? fractionDigits + 1 - numberLength : 0;
+  std::memset(digits, '0', zeros);
+  std::memcpy(digits + zeros, number, numberLength);
+  digits[zeros + numberLength] = '\0';
+  const size_t wholeDigits = zeros + numberLength - fractionDigits;
+  AppendGrouped(text, digits, wholeDigits, options.szThousandsSymbol);
   if (fractionDigits > 0) {
     text.Append(options.szDecimalSymbol);
-    text.Append(digits.c_str() + wholeDigits, fractionDigits);
+    text.Append(digits + wholeDigits, fractionDigits);
   }
 
   if (withSymbol && options.nCurrencyOrder == kCurrencySymbolAfter)
     text.Append(options.szCurrencySymbol);
   if (negative && parentheses) text.Append(")");
   if (suffix && *suffix) text.Append(suffix);
-  CopyStringBounded(out, text.c_str(), kShortTextSize);
 }
 
 // Decimal digits of the money limit.

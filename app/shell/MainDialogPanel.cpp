@@ -44,19 +44,19 @@ struct LAccountRow {
 
 bool LessByText(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; }
 
-// The balance the side panel shows for a live account.
-int64_t PanelBalance(LDataStore* store, int key, int type, int64_t startingBalance) {
+// The balance the side panel shows for a live account: an investment
+// account's cash balance up to its last investment, any other account's
+// balance at its last transaction (its starting balance without one).
+int64_t PanelBalance(LDataStore* store, LAccountBalances& balances, int key, int type) {
   if (type == kInvestmentAccountType) {
     LInvestmentsTable investments(store);
     char last[kShortTextSize] = "";
     investments.GetLastInvestmentDate(key, last);
     return NegateAmount(investments.GetCashBalanceNegated(key, last));
   }
-  LTransactionsTable transactions(store);
-  char last[kShortTextSize], id[kShortTextSize];
-  if (!transactions.GetLastTransactionDate(key, last) || !transactions.GetLastTransactionIdOnOrBefore(key, last, id))
-    return startingBalance;
-  return transactions.GetBalanceAtTransaction(id, false);
+  char keyText[kShortTextSize];
+  KeyText(key, keyText);
+  return balances.LatestBalance(keyText);
 }
 
 // Sets the text of the panel's item; an unchanged text is left alone, so
@@ -128,7 +128,7 @@ void MainDialog::OnAccountChanged() {
   DeleteAllListRows(kIdRegister);
   SetListColumnTitle(kIdRegister, kPaymentColumn, accounts.IsAssetAccount(keyText) ? "Payment" : "Charge");
   SetCurrentAccount(key);
-  RefreshTransactionList();
+  ShowTransactionList(true);
   RefreshAccountsPanel();
   UpdateLastReconciledText();
   FocusControl(nListID);
@@ -172,6 +172,7 @@ void MainDialog::RefreshAccountsPanel() {
   int64_t assets = 0, liabilities = 0;
   std::vector<LAccountRow> rows;
   {
+    LAccountBalances balances(profile.pStore);
     LSQLQuery query(profile.pStore, "SELECT ID, AcctName, AcctType, AcctStartingBal, Deleted FROM Accounts");
     for (; query.nColumns; query.Next()) {
       const int key = static_cast<int>(query.GetInt64(0, 0));
@@ -185,14 +186,13 @@ void MainDialog::RefreshAccountsPanel() {
       }
       query.GetText(1, "", name);
       const int type = static_cast<int>(query.GetInt64(2, 0));
-      const int64_t balance = PanelBalance(profile.pStore, key, type, query.GetInt64(3, 0));
+      const int64_t balance = PanelBalance(profile.pStore, balances, key, type);
       char keyText[kShortTextSize];
       KeyText(key, keyText);
       if (type == kInvestmentAccountType) {
         assets = AddAmounts(assets, balance);
       } else {
-        LAccountsTable accounts(profile.pStore);
-        if (accounts.IsAssetAccount(keyText))
+        if (balances.IsAsset(keyText))
           assets = AddAmounts(assets, balance);
         else
           liabilities = AddAmounts(liabilities, balance);

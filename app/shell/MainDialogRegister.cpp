@@ -49,6 +49,9 @@ constexpr int kColNote = 9;
 
 constexpr int kInvestmentAccountType = 4;
 constexpr int kEmptyListImage = 349;
+// A register of more rows shows its last rows at once when an account is
+// chosen; the whole register follows on the next turn of the event loop.
+constexpr int kFirstRegisterRows = 200;
 
 constexpr const char* kVoidPayee = "VOID*VOID*VOID";
 constexpr const char* kBalanceAdjustingEntry = "Balance Adjusting Entry";
@@ -57,33 +60,32 @@ const char* const kInvestmentActions[] = {"Buy", "Sell", "Dividend", "Income", "
                                           "Withdraw"};
 
 // The names one fill looks up, each read once: payees and accounts by key
-// (deleted ones included) and categories by their display name.
+// (deleted ones included) and categories by their display name. The two
+// lookups by key are prepared once per fill.
 struct LFillNames {
-  explicit LFillNames(LDataStore* store) : pStore(store), categories(store) {}
+  explicit LFillNames(LDataStore* store)
+      : categories(store),
+        payeeName(store, "SELECT PayName FROM PayAccounts WHERE ID = ?1"),
+        accountName(store, "SELECT AcctName FROM Accounts WHERE ID = ?1") {}
 
-  const std::string& Payee(int64_t key) {
-    auto found = payees.find(key);
-    if (found != payees.end()) return found->second;
-    LPayAccountsTable table(pStore);
-    return payees[key] = ReadName(table, key, "PayName");
-  }
-  const std::string& Account(int64_t key) {
-    auto found = accounts.find(key);
-    if (found != accounts.end()) return found->second;
-    LAccountsTable table(pStore);
-    return accounts[key] = ReadName(table, key, "AcctName");
-  }
-  template <class Table>
-  static std::string ReadName(Table& table, int64_t key, const char* field) {
-    char keyText[kShortTextSize], name[kShortTextSize] = "";
+  const std::string& Payee(int64_t key) { return Lookup(payees, payeeName, key); }
+  const std::string& Account(int64_t key) { return Lookup(accounts, accountName, key); }
+  static const std::string& Lookup(std::unordered_map<int64_t, std::string>& names, LSQLStatement& statement,
+                                   int64_t key) {
+    auto found = names.find(key);
+    if (found != names.end()) return found->second;
+    char keyText[kShortTextSize];
     SNPrintf(keyText, sizeof keyText, "%lld", static_cast<long long>(key));
-    LTransaction record;
-    if (table.GetLiveRecord(record, keyText, true)) record.GetString(field, "", name);
-    return name;
+    statement.Reset();
+    statement.BindText(1, keyText);
+    std::string name = statement.Step() ? statement.GetText(0) : "";
+    statement.Reset();
+    return names[key] = std::move(name);
   }
 
-  LDataStore* pStore;
   LCategoryNameCache categories;
+  LSQLStatement payeeName;    // PayName by key
+  LSQLStatement accountName;  // AcctName by key
   std::unordered_map<int64_t, std::string> payees;
   std::unordered_map<int64_t, std::string> accounts;
 };
@@ -161,7 +163,11 @@ void GetCachedCategoryName(LCategoryNameCache& cache, int key, char out[kShortTe
 
 // ---- Filling ----
 
-void MainDialog::RefreshTransactionList() {
+void MainDialog::RefreshTransactionList() { ShowTransactionList(false); }
+
+void MainDialog::ShowTransactionList(bool lastRowsFirst) {
+  // A fill still to come is replaced by this one.
+  bRegisterRowsPending = false;
   char key[kShortTextSize];
   SNPrintf(key, sizeof key, "%d", nAccountID);
   LAccountsTable accounts(profile.pStore);
@@ -169,18 +175,69 @@ void MainDialog::RefreshTransactionList() {
   const int type = accounts.GetLiveRecord(account, key) ? account.GetInt("AcctType", 0) : 0;
   const bool investments = type == kInvestmentAccountType;
   nListID = investments ? kIdInvestmentList : kIdRegister;
-  ShowControl(kIdInvestmentList, investments);
-  ShowControl(kIdRegister, !investments);
-  Relayout();
+  // The window is laid out again only when the other list comes to show: a
+  // layout moves every control and so repaints the whole window.
+  if (nListID != nShownListID) {
+    ShowControl(kIdInvestmentList, investments);
+    ShowControl(kIdRegister, !investments);
+    Relayout();
+    nShownListID = nListID;
+  }
   if (investments)
     FillInvestmentList();
-  else
+  else if (!lastRowsFirst || !FillRegisterLastRows())
     FillRegister();
 }
 
-void MainDialog::FillRegister() {
+bool MainDialog::FillRegisterLastRows() {
   char from[kShortTextSize], to[kShortTextSize];
   PeriodTexts(this, from, to);
+  if (nAccountID <= 0) return false;
+  // The date of the row kFirstRegisterRows from the end; none when the
+  // period holds fewer rows. The index on (Account, Deleted, date) answers
+  // it without reading the rows.
+  LSQLStatement tail(profile.pStore,
+                     "SELECT TransactionDate FROM Transactions WHERE Account = ?1 AND Deleted = 0 AND "
+                     "TransactionDate >= DATE(?2) AND TransactionDate <= DATE(?3) "
+                     "ORDER BY TransactionDate DESC LIMIT 1 OFFSET ?4");
+  tail.BindInt64(1, nAccountID);
+  tail.BindText(2, from);
+  tail.BindText(3, to);
+  tail.BindInt64(4, kFirstRegisterRows - 1);
+  if (!tail.Step()) return false;
+  char tailFrom[kShortTextSize];
+  CopyStringBounded(tailFrom, tail.GetText(0), sizeof tailFrom);
+  // Rows on the period's first day are all read by the whole fill anyway.
+  if (std::strncmp(tailFrom, from, 10) <= 0) return false;
+  FillRegisterRows(tailFrom, to);
+  bRegisterRowsPending = true;
+  SetTimer(kTimerRegisterRows, 0);
+  return true;
+}
+
+void MainDialog::CompleteRegisterFill() {
+  if (!bRegisterRowsPending) return;
+  bRegisterRowsPending = false;
+  // A row the user chose among the last ones stays chosen.
+  char key[kShortTextSize] = "";
+  const int selected = GetListSelectedRow(kIdRegister);
+  if (selected >= 0) GetListItemText(kIdRegister, selected, kColKey, key);
+  FillRegister();
+  const int again = key[0] ? FindListRow(kIdRegister, kColKey, key, 0) : -1;
+  if (again >= 0) {
+    SelectListRow(kIdRegister, again);
+    EnsureListRowVisible(kIdRegister, again);
+  }
+}
+
+void MainDialog::FillRegister() {
+  bRegisterRowsPending = false;
+  char from[kShortTextSize], to[kShortTextSize];
+  PeriodTexts(this, from, to);
+  FillRegisterRows(from, to);
+}
+
+void MainDialog::FillRegisterRows(const char* from, const char* to) {
   char accountKey[kShortTextSize];
   SNPrintf(accountKey, sizeof accountKey, "%d", nAccountID);
   LAccountsTable accounts(profile.pStore);

@@ -113,6 +113,12 @@ void ExpectBalancesMatchOracle(LDataStore* store, const std::string& path) {
   EXPECT_EQ(stored, OracleMonths(path));
   EXPECT_EQ(BalanceAtEachTransaction(store, false), OracleBalanceAt(path, false));
   EXPECT_EQ(BalanceAtEachTransaction(store, true), OracleBalanceAt(path, true));
+  // The many-account reader gives the same balances before any is stored.
+  LAccountBalances balances(store);
+  std::ostringstream latest;
+  for (const LShortString& key : QueryColumnTexts(store, "SELECT ID FROM Accounts WHERE Deleted = 0 ORDER BY ID"))
+    latest << (latest.tellp() ? "\n" : "") << key.c_str() << "|" << balances.LatestBalance(key);
+  EXPECT_EQ(latest.str(), OracleCurrentBalances(path));
   LAccountsTable accounts(store);
   accounts.UpdateAllCurrentBalances();
   EXPECT_EQ(Sql(path, "SELECT ID, AcctCurrentBal FROM Accounts WHERE Deleted = 0 ORDER BY 1"),
@@ -375,6 +381,18 @@ TEST_F(SmallBook, AccountKinds) {
   EXPECT_FALSE(accounts.IsAssetAccount("9999"));
   EXPECT_TRUE(accounts.IsInvestmentAccount(std::to_string(investment).c_str()));
   EXPECT_FALSE(accounts.IsInvestmentAccount(std::to_string(card).c_str()));
+  // The many-account reader answers as the table does; a missing or deleted
+  // account has no balance.
+  const int gone = AddAccount(kChecking, 500);
+  Sql(path_, "UPDATE Accounts SET Deleted = 1 WHERE ID = " + std::to_string(gone));
+  const int kept = AddAccount(kChecking, 700);
+  LAccountBalances balances(store_.get());
+  for (int key : {untyped, unknown, investment, card, gone, 9999})
+    EXPECT_EQ(balances.IsAsset(std::to_string(key).c_str()), accounts.IsAssetAccount(std::to_string(key).c_str()))
+        << key;
+  EXPECT_EQ(balances.LatestBalance(std::to_string(gone).c_str()), 0);
+  EXPECT_EQ(balances.LatestBalance("9999"), 0);
+  EXPECT_EQ(balances.LatestBalance(std::to_string(kept).c_str()), 700);
 }
 
 TEST_F(SmallBook, DateQueries) {

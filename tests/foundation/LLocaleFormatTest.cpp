@@ -70,6 +70,13 @@ TEST(Money, FormatWithDollars) {
   EXPECT_EQ(Money(Options(".", ",", "$", kCurrencySymbolBefore, 20), 1234),
             "$0.00000000000000001234");
   EXPECT_EQ(Money(Options(".", "", "", kCurrencySymbolBefore, 2), 123456789), "1234567.89");
+  // Texts are cut at 259 bytes, suffix and all.
+  const std::string tiny = Money(Options(".", ",", "$", kCurrencySymbolBefore, 400), 5);
+  EXPECT_EQ(tiny.size(), kShortTextSize - 1);
+  EXPECT_EQ(tiny.substr(0, 5), "$0.00");
+  const std::string longSuffix(300, 'x');
+  const std::string suffixed = Money(usd, -123456, longSuffix.c_str(), true);
+  EXPECT_EQ(suffixed, "($1,234.56)" + longSuffix.substr(0, kShortTextSize - 1 - 11));
 }
 
 TEST(Money, ParseWithDollars) {

@@ -646,3 +646,36 @@ TEST(Views, DropsOfFilesReachTheDropTargetSortedByPath) {
   EXPECT_EQ(target.log, expected);
   dynamic_cast<LCocoaViewBase*>(view)->setDropTarget(nullptr);
 }
+
+// Controls found by id follow the window as controls come, go, move and
+// change their ids, also right after the same id was asked for.
+TEST(Views, ControlsByIdFollowControlsThatComeAndGo) {
+  auto window = pwtest::MakeShownWindow();
+  auto other = pwtest::MakeShownWindow();
+  QWidget* view = window->hView;
+  auto add = [](QWidget* parent, int id) {
+    auto* control = new QLabel(parent);
+    SetViewTag(control, id);
+    return control;
+  };
+  QWidget* first = add(view, 10);
+  EXPECT_EQ(FindControlById(view, 10), first);
+  EXPECT_EQ(FindControlById(view, 10), first);
+  delete first;
+  EXPECT_EQ(FindControlById(view, 10), nullptr);
+  QWidget* second = add(view, 10);
+  EXPECT_EQ(FindControlById(view, 10), second);
+  // Moved to another window: found there, no longer here.
+  second->setParent(other->hView);
+  EXPECT_EQ(FindControlById(view, 10), nullptr);
+  EXPECT_EQ(FindControlById(other->hView, 10), second);
+  // A new id.
+  SetViewTag(second, 12);
+  EXPECT_EQ(FindControlById(other->hView, 10), nullptr);
+  EXPECT_EQ(FindControlById(other->hView, 12), second);
+  // Of two controls with one id the first is found, as before any asking.
+  QWidget* third = add(other->hView, 12);
+  EXPECT_EQ(FindControlById(other->hView, 12), second);
+  delete second;
+  EXPECT_EQ(FindControlById(other->hView, 12), third);
+}

@@ -3,6 +3,7 @@
 #include "toolkit/cocoa/LCocoaView.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <cmath>
 
@@ -16,7 +17,29 @@
 #include "toolkit/cocoa/LCocoaViewCommands.h"
 #include "toolkit/views/LPaintControl.h"
 
+namespace {
+
+// The last answers of FindControlById. A list filled row by row asks for
+// the same control thousands of times, and a window's scan of its subviews
+// costs a type test and two tag lookups per child; an answer is used again
+// while the control lives, still sits where it was found with the same tag,
+// and no tag was given out since (which could have made an earlier sibling
+// carry the id).
+struct LFoundControl {
+  QPointer<QWidget> view;     // the window view that was searched
+  QPointer<QWidget> control;  // what was found in it
+  int id = 0;
+  uint64_t generation = 0;  // of the tags when it was found
+};
+constexpr size_t kFoundControls = 8;
+LFoundControl gFoundControls[kFoundControls];
+size_t gNextFoundControl = 0;  // the entry the next answer replaces
+uint64_t gTagGeneration = 1;   // counts SetViewTag calls
+
+}  // namespace
+
 void SetViewTag(QWidget* view, int tag) {
+  ++gTagGeneration;
   LAssociatedData::setData(static_cast<uint64_t>(static_cast<int64_t>(tag)), view, &kAssocViewTagKey);
 }
 
@@ -161,8 +184,9 @@ void ResetToolTips(QWidget* view) {
   }
 }
 
-QWidget* FindControlById(QWidget* view, int id) {
-  if (!view) return nullptr;
+namespace {
+
+QWidget* ScanForControl(QWidget* view, int id) {
   for (QWidget* widget : Subviews(view)) {
     if (HasViewTag(widget) && GetViewTag(widget) == id) return widget;
     // Radio buttons sit one level down, in their group; the number field of
@@ -172,6 +196,34 @@ QWidget* FindControlById(QWidget* view, int id) {
         if (HasViewTag(child) && GetViewTag(child) == id) return child;
   }
   return nullptr;
+}
+
+// Whether a remembered answer still holds.
+bool StillFound(const LFoundControl& found, QWidget* view, int id) {
+  QWidget* control = found.control.data();
+  if (found.view.data() != view || found.id != id || found.generation != gTagGeneration || !control ||
+      control->isWindow())
+    return false;
+  QWidget* parent = control->parentWidget();
+  if (!parent) return false;
+  if (parent != view && (parent->parentWidget() != view || parent->isWindow() ||
+                         !(IsRadioGroupView(parent) || IsUpDownView(parent))))
+    return false;
+  return HasViewTag(control) && GetViewTag(control) == id;
+}
+
+}  // namespace
+
+QWidget* FindControlById(QWidget* view, int id) {
+  if (!view) return nullptr;
+  for (const LFoundControl& found : gFoundControls)
+    if (StillFound(found, view, id)) return found.control.data();
+  QWidget* control = ScanForControl(view, id);
+  if (control) {
+    gFoundControls[gNextFoundControl] = {view, control, id, gTagGeneration};
+    gNextFoundControl = (gNextFoundControl + 1) % kFoundControls;
+  }
+  return control;
 }
 
 void PostWindowDestroyNotification(QWidget* view) {

@@ -594,11 +594,14 @@ void LCocoaListViewManager::sortChildren(LTreeNode* node, const LSortDescriptor&
                      std::move(child)});
   }
   LListViewSorter* sorter = pSorter;
-  std::stable_sort(keyed.begin(), keyed.end(), [sorter](const Keyed& a, const Keyed& b) {
+  auto before = [sorter](const Keyed& a, const Keyed& b) {
     sorter->nData1 = a.data;
     sorter->nData2 = b.data;
     return sorter->Compare(a.text.c_str(), b.text.c_str()) < 0;
-  });
+  };
+  // Rows filled in the order asked for (a register read by date) are left
+  // as they are: one pass instead of a sort.
+  if (!std::is_sorted(keyed.begin(), keyed.end(), before)) std::stable_sort(keyed.begin(), keyed.end(), before);
   for (size_t i = 0; i < keyed.size(); ++i) node->children[i] = std::move(keyed[i].node);
   renumberChildren(node);
 }
@@ -879,10 +882,13 @@ void ListReload(LCocoaListViewManager* m) {
 
 void ListSetRowChecked(LCocoaListViewManager* m, int row, bool checked) {
   if (!m) return;
-  m->ReloadAndRestoreSelectionsNow(false);
   LCocoaListViewRowModel* model = m->rowAtIndex(row);
   if (!model) return;
   model->checkboxState = checked;
+  // Rows the view has not been shown yet (a list being filled) come with
+  // the queued reload, which draws the box as it is now; a reload per box
+  // would make a fill quadratic in the view's work.
+  if (m->bReloadQueued) return;
   m->changeCheckState(row, checked);
 }
 

@@ -636,6 +636,78 @@ bool AnswerLogin(LProfile*, LNativeView parent, int) {
   return gLoginAnswer;
 }
 
+// All rows of the register, a line per row.
+std::vector<std::string> RegisterRows(MainDialog* main) {
+  std::vector<std::string> rows;
+  for (int r = 0; r < main->GetListRowCount(kIdRegister); ++r) {
+    std::string line;
+    for (int c = kKey; c <= kNote; ++c) {
+      char text[kShortTextSize];
+      main->GetListItemText(kIdRegister, r, c, text);
+      line += std::string(text) + "|";
+    }
+    rows.push_back(line + (main->IsListRowChecked(kIdRegister, r) ? "C" : ""));
+  }
+  return rows;
+}
+
+// A long register shows its last rows as soon as the account is chosen and
+// the whole register on the next turn of the event loop; a command before
+// that sees the whole register, and another account chosen first wins.
+TEST_F(RegisterTest, LongRegisterShowsItsLastRowsFirstThenTheWhole) {
+  WriteCheckingHistory();
+  // Two rows a day over 2023 with some cleared, then the history of 2024.
+  for (int day = 0; day < 170; ++day) {
+    char date[16];
+    std::snprintf(date, sizeof date, "2023-%02d-%02d", 1 + day / 15, 1 + day % 15);
+    Add(1, -100 - day, 1, date, food_, grocer_, 0, "daily");
+    const std::string key = Add(1, 50 + day, 0, date, 0, 0, 0, "refund");
+    if (day % 3 == 0) Exec("UPDATE Transactions SET Cleared = 1 WHERE ID = " + key);
+  }
+  ASSERT_TRUE(RebuildAllMonthlyBalances(store_.get()));
+  TestMainDialog* main = Open();
+  SetPeriod("2023-01-01", "2024-12-31");
+  SelectAccount(2);
+  main->RefreshTransactionList();
+  SelectAccount(1);
+  main->RefreshTransactionList();  // the whole register at once
+  const std::vector<std::string> whole = RegisterRows(main);
+  ASSERT_GT(whole.size(), 300u);
+
+  // Chosen again: the last rows at once, equal to the whole register's end.
+  SelectAccount(2);
+  SelectAccount(1);
+  ASSERT_TRUE(main->bRegisterRowsPending);
+  const std::vector<std::string> last = RegisterRows(main);
+  ASSERT_GE(last.size(), 200u);
+  ASSERT_LT(last.size(), whole.size());
+  EXPECT_EQ(last, std::vector<std::string>(whole.end() - static_cast<std::ptrdiff_t>(last.size()), whole.end()));
+  // A row chosen meanwhile stays chosen.
+  main->SelectListRow(kIdRegister, static_cast<int>(last.size()) - 3);
+  for (int i = 0; i < 100 && main->bRegisterRowsPending; ++i) main->WaitWhileOpen(20);
+  EXPECT_FALSE(main->bRegisterRowsPending);
+  EXPECT_EQ(RegisterRows(main), whole);
+  EXPECT_EQ(main->GetListSelectedRow(kIdRegister), static_cast<int>(whole.size()) - 3);
+
+  // A command before the rest came sees the whole register.
+  SelectAccount(2);
+  SelectAccount(1);
+  ASSERT_TRUE(main->bRegisterRowsPending);
+  main->OnCommand(1007, 0);
+  EXPECT_FALSE(main->bRegisterRowsPending);
+  EXPECT_EQ(RegisterRows(main), whole);
+
+  // Another account chosen before the rest came is the one shown.
+  SelectAccount(1);
+  ASSERT_TRUE(main->bRegisterRowsPending);
+  SelectAccount(2);
+  EXPECT_FALSE(main->bRegisterRowsPending);
+  const std::vector<std::string> savings = RegisterRows(main);
+  for (int i = 0; i < 10; ++i) main->WaitWhileOpen(20);
+  EXPECT_EQ(RegisterRows(main), savings);
+  EXPECT_LT(savings.size(), 10u);
+}
+
 TEST_F(RegisterTest, LoginGateAsksWheneverTheFileHasAPasswordAndHoldsTheData) {
   SetDataFilePassword();
   // The preference that once decided is gone: the password still counts.
