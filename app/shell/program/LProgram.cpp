@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "app/online/LInstitutionDirectory.h"
+#include "app/online/LTextPrompt.h"
 #include "app/planning/LSchedulePosting.h"
 #include "app/shell/LAccountServices.h"
 #include "app/shell/LProgramEntry.h"
@@ -54,4 +55,10 @@ void InitProgramServices() {
   g_shellServices.postDueSchedules = PostDueSchedules;
   // The account windows' online-banking services.
   GetAccountServices().downloadInstitutions = DownloadInstitutionDirectory;
+  // The one-line text prompt of Find.
+  g_shellServices.runTextPrompt = RunTextPromptDialog;
+  GetAccountServices().runTextPrompt = [](char buffer[kShortTextSize], const char* title, LNativeView parentView,
+                                          const char* label, const char* okTitle) {
+    return RunTextPromptDialog(buffer, title, parentView, label, nullptr, nullptr, okTitle);
+  };
 }

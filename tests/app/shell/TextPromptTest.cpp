@@ -1,0 +1,105 @@
+// The one-line text prompt: its texts, the typed answer on OK, the offered
+// text kept on Cancel, the Help button only with a topic, and Find of the
+// main window asking through it.
+#include <QLineEdit>
+
+#include "app/online/LTextPrompt.h"
+#include "app/shell/LShellServices.h"
+#include "datastore/LAppTables.h"
+#include "toolkit/cocoa/LCocoaViewServices.h"
+#include "tests/app/shell/DataCommandsTest.h"
+
+namespace pwtest {
+namespace {
+
+// The prompt's state when it opened, then the given text typed and the
+// button clicked.
+struct Seen {
+  std::string title, label, input, okTitle;
+  bool help = false;
+};
+
+Step Type(Seen* seen, const char* text, int button, const char* shot = nullptr) {
+  return When([] { return dynamic_cast<LTextPromptDialog*>(ModalWindow()) != nullptr; }, [=] {
+    LWindow* dialog = ModalWindow();
+    seen->title = LCocoaWindowBase::currentModalWindow()->windowTitle().toStdString();
+    char text1[kShortTextSize];
+    seen->label = dialog->GetControlText(kIdTextPromptLabel, text1, sizeof text1);
+    auto* shown = ControlAs<QLineEdit>(dialog, kIdTextPromptInput);
+    seen->input = shown->text().toStdString() + (shown->selectedText() == shown->text() ? "" : " (not selected)");
+    char ok[kShortTextSize] = "";
+    GetButtonViewTitle(Control(dialog, kCmdOK), ok);
+    seen->okTitle = ok;
+    seen->help = Control(dialog, kCmdHelp) && Control(dialog, kCmdHelp)->isVisibleTo(Control(dialog, kCmdOK)->parentWidget());
+    if (shot) {
+      EXPECT_FALSE(SaveScreenshot(dialog, shot).empty());
+    }
+    auto* input = ControlAs<QLineEdit>(dialog, kIdTextPromptInput);
+    input->selectAll();
+    input->del();
+    TypeText(input, text);
+    Click(Control(dialog, button));
+  });
+}
+
+TEST(TextPrompt, AnswersOnOKAndKeepsTheTextOnCancel) {
+  char text[kShortTextSize] = "offered";
+  Seen seen;
+  bool ok = false;
+  ASSERT_TRUE(RunModalWith(
+      [&] {
+        ok = RunTextPromptDialog(text, "Find the Payee", nullptr, "Enter the string you want to search for here.",
+                                 nullptr, nullptr, "Search");
+        return true;
+      },
+      {Type(&seen, "  typed text ", kCmdOK, "text-prompt")}));
+  EXPECT_TRUE(ok);
+  EXPECT_STREQ(text, "  typed text ");  // as typed: the caller trims
+  EXPECT_EQ(seen.title, "Find the Payee");
+  EXPECT_EQ(seen.label, "Enter the string you want to search for here.");
+  EXPECT_EQ(seen.input, "offered");  // offered whole and selected
+  EXPECT_EQ(seen.okTitle, "Search");
+  EXPECT_FALSE(seen.help);
+
+  // Cancel: the buffer keeps its text. Without a label the title names the
+  // input; with a topic the Help button shows.
+  ASSERT_TRUE(RunModalWith(
+      [&] {
+        ok = RunTextPromptDialog(text, "Name", nullptr, nullptr, "findtopic", nullptr, "OK");
+        return true;
+      },
+      {Type(&seen, "lost", kCmdCancel)}));
+  EXPECT_FALSE(ok);
+  EXPECT_STREQ(text, "  typed text ");
+  EXPECT_EQ(seen.label, "Name:");
+  EXPECT_TRUE(seen.help);
+}
+
+// Find over the main window's register asks through the prompt and says
+// when nothing matches.
+TEST_F(DataCommands, FindAsksThroughTheTextPrompt) {
+  g_shellServices.runTextPrompt = RunTextPromptDialog;
+  LDataStore store("Pursewell");
+  LTransactionsTable transactions(&store);
+  char key[kShortTextSize];
+  ASSERT_TRUE(transactions.InsertTransaction(key, main->nAccountID, -1250, 0, 0, "", "corner bakery", 0,
+                                             "2026-01-05", "", 0, false, 1, false, false));
+  main->SelectPullDownItem(kIdPeriodSelector, 0);  // All
+  main->RefreshTransactionList();
+  ASSERT_EQ(main->GetListRowCount(kIdRegister), 1);
+  Seen seen;
+  std::string body;
+  EXPECT_TRUE(RunModalWith([&] { main->OnCommand(3006, 0); return true; },
+                           {Type(&seen, "  BAKERY ", kCmdOK)}));
+  EXPECT_EQ(seen.title, "Find a transaction");
+  EXPECT_EQ(seen.okTitle, "OK");
+  EXPECT_STREQ(main->szFindText, "BAKERY");
+  EXPECT_EQ(main->GetListSelectedRow(kIdRegister), 0);
+  EXPECT_TRUE(RunModalWith([&] { main->OnCommand(3006, 0); return true; },
+                           {Type(&seen, "nothing like it", kCmdOK), Answer("Find a transaction", "OK", &body)}));
+  EXPECT_EQ(seen.input, "BAKERY");
+  g_shellServices.runTextPrompt = nullptr;
+}
+
+}  // namespace
+}  // namespace pwtest
