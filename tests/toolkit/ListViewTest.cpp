@@ -7,6 +7,7 @@
 
 #include <QHeaderView>
 #include <QPainter>
+#include <QSignalSpy>
 #include <QTest>
 #include <cstring>
 #include <string>
@@ -148,6 +149,51 @@ TEST(ListView, RowsAddedInOneTurnCostOneReload) {
   EXPECT_EQ(f.m()->nReloads, before + 1);
   f.m()->ReloadAndRestoreSelectionsNow(false);
   EXPECT_EQ(f.m()->nReloads, before + 2);
+}
+
+// Counts the paints a widget receives.
+struct PaintCount : QObject {
+  int paints = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+// A list filled, its boxes checked and scrolled to its last row in one
+// turn is drawn once, with every box as set and the last row in view; its
+// header is not touched for a title that stays the same.
+TEST(ListView, AFillIsDrawnOnceWithItsBoxesAndItsEnd) {
+  ListFixture f(true, false, true);
+  ProcessEvents();
+  QSignalSpy titles(f.view->model(), &QAbstractItemModel::headerDataChanged);
+  f.w->SetListColumnTitle(kList, 1, "Payee");
+  f.w->SetListColumnTitle(kList, 1, "Payee");
+  EXPECT_EQ(titles.count(), 0);
+  f.w->SetListColumnTitle(kList, 1, "Payer");
+  EXPECT_EQ(titles.count(), 1);
+
+  PaintCount count;
+  f.view->viewport()->installEventFilter(&count);
+  const int reloads = f.m()->nReloads;
+  int last = -1;
+  for (int i = 0; i < 300; ++i) {
+    last = f.w->AddListRow(kList, "d", std::to_string(i).c_str(), "1", nullptr);
+    if (i % 3 == 0) f.w->SetListRowChecked(kList, last, true);
+  }
+  EXPECT_EQ(f.m()->nReloads, reloads);  // checking a box queues no reload of its own
+  LListViewSorter sorter;
+  sorter.Attach(f.w.get(), kList);
+  sorter.SortByColumnAscending(0, true);  // as a register sorts its rows by date
+  f.w->EnsureListRowVisible(kList, last);
+  // The reload and the repaint are posted events; no timer runs here.
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(count.paints, 1);
+  for (int i = 0; i < 300; ++i) EXPECT_EQ(f.w->IsListRowChecked(kList, i), i % 3 == 0) << i;
+  const QModelIndex end = f.view->model()->index(last, 0);
+  EXPECT_TRUE(f.view->viewport()->rect().intersects(f.view->visualRect(end)));
+  f.view->viewport()->removeEventFilter(&count);
 }
 
 TEST(ListView, AddListRowTextsAndNeutralResults) {

@@ -360,7 +360,10 @@ bool LCocoaListViewManager::isColumnHidden(int column) {
 void LCocoaListViewManager::setColumnHeaderTitle(const char* title, int column) {
   int t = tableColumnOfData(column);
   if (t < 0) return;
-  tableColumns[t].title = QString::fromUtf8(title ? title : "");
+  const QString text = QString::fromUtf8(title ? title : "");
+  // An unchanged title does not make the header lay itself out again.
+  if (tableColumns[t].title == text) return;
+  tableColumns[t].title = text;
   emit headerDataChanged(Qt::Horizontal, t, t);
 }
 

@@ -361,6 +361,7 @@ void LCocoaOutlineViewManager::reloadAndRestoreGivenSelections(const std::vector
   endRowEditing();
   beginResetModel();
   endResetModel();
+  outlineView->layoutRowsNow();
   ++nReloads;
   if (bNested) restoreExpansion(&rootNode);
   if (!nodes.empty()) selectNodes(nodes, true);

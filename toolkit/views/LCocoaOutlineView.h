@@ -130,6 +130,9 @@ class LCocoaOutlineViewImpl : public QTreeView {
   int numberOfSelectedRows();
   void scrollByOneRow(bool down);
   void scrollToRow(int row);
+  // Lays the rows out now rather than at the next paint, which would then
+  // find its scroll bars changed and paint the list a second time.
+  void layoutRowsNow() { executeDelayedItemsLayout(); }
   int rowHeight();
   bool isEditable() const { return _editable; }
   void setEditable(bool editable) { _editable = editable; }

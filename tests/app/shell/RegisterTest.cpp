@@ -6,7 +6,9 @@
 // and Find Next; and the login gate of a data file with a password.
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QEvent>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -662,6 +664,7 @@ TEST_F(RegisterTest, LongRegisterShowsItsLastRowsFirstThenTheWhole) {
     std::snprintf(date, sizeof date, "2023-%02d-%02d", 1 + day / 15, 1 + day % 15);
     Add(1, -100 - day, 1, date, food_, grocer_, 0, "daily");
     const std::string key = Add(1, 50 + day, 0, date, 0, 0, 0, "refund");
+    Add(2, 10 + day, 0, date, 0, 0, 0, "interest");  // Savings is long too
     if (day % 3 == 0) Exec("UPDATE Transactions SET Cleared = 1 WHERE ID = " + key);
   }
   ASSERT_TRUE(RebuildAllMonthlyBalances(store_.get()));
@@ -674,9 +677,24 @@ TEST_F(RegisterTest, LongRegisterShowsItsLastRowsFirstThenTheWhole) {
   const std::vector<std::string> whole = RegisterRows(main);
   ASSERT_GT(whole.size(), 300u);
 
-  // Chosen again: the last rows at once, equal to the whole register's end.
+  // Chosen again: the last rows at once, equal to the whole register's end,
+  // drawn once by the events already posted.
   SelectAccount(2);
+  for (int i = 0; i < 5; ++i) main->WaitWhileOpen(20);
+  struct PaintCount : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+      paints += event->type() == QEvent::Paint;
+      return false;
+    }
+  } count;
+  QWidget* viewport = static_cast<QAbstractScrollArea*>(main->GetListView(kIdRegister))->viewport();
+  viewport->installEventFilter(&count);
   SelectAccount(1);
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::sendPostedEvents();
+  viewport->removeEventFilter(&count);
+  EXPECT_EQ(count.paints, 1);
   ASSERT_TRUE(main->bRegisterRowsPending);
   const std::vector<std::string> last = RegisterRows(main);
   ASSERT_GE(last.size(), 200u);
@@ -700,12 +718,12 @@ TEST_F(RegisterTest, LongRegisterShowsItsLastRowsFirstThenTheWhole) {
   // Another account chosen before the rest came is the one shown.
   SelectAccount(1);
   ASSERT_TRUE(main->bRegisterRowsPending);
-  SelectAccount(2);
+  SelectAccount(3);
   EXPECT_FALSE(main->bRegisterRowsPending);
-  const std::vector<std::string> savings = RegisterRows(main);
+  const std::vector<std::string> card = RegisterRows(main);
   for (int i = 0; i < 10; ++i) main->WaitWhileOpen(20);
-  EXPECT_EQ(RegisterRows(main), savings);
-  EXPECT_LT(savings.size(), 10u);
+  EXPECT_EQ(RegisterRows(main), card);
+  EXPECT_LT(card.size(), 10u);
 }
 
 TEST_F(RegisterTest, LoginGateAsksWheneverTheFileHasAPasswordAndHoldsTheData) {
