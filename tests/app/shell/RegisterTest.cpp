@@ -706,6 +706,7 @@ TEST_F(RegisterTest, LongRegisterShowsItsLastRowsFirstThenTheWhole) {
   EXPECT_FALSE(main->bRegisterRowsPending);
   EXPECT_EQ(RegisterRows(main), whole);
   EXPECT_EQ(main->GetListSelectedRow(kIdRegister), static_cast<int>(whole.size()) - 3);
+  Screenshot("register-long");
 
   // A command before the rest came sees the whole register.
   SelectAccount(2);
