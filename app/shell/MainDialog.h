@@ -150,10 +150,10 @@ class MainDialog : public LMainWindow, public LAmountListViewSorter, public LTim
   void FillRegister();
   // The register's rows of the dates from..to ("YYYY-MM-DD").
   void FillRegisterRows(const char* from, const char* to);
-  // The last rows of a long register, the rest waiting for
-  // CompleteRegisterFill; false (nothing done) for a register that is not
-  // long.
-  bool FillRegisterLastRows();
+  // The last rows of a long register over the dates from..to, the rest
+  // waiting for CompleteRegisterFill; false (nothing done) for a register
+  // that is not long.
+  bool FillRegisterLastRows(const char* from, const char* to);
   // Fills the whole register when only its last rows are shown.
   void CompleteRegisterFill();
   void FillInvestmentList();

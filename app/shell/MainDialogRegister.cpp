@@ -183,15 +183,16 @@ void MainDialog::ShowTransactionList(bool lastRowsFirst) {
     Relayout();
     nShownListID = nListID;
   }
-  if (investments)
+  if (investments) {
     FillInvestmentList();
-  else if (!lastRowsFirst || !FillRegisterLastRows())
-    FillRegister();
-}
-
-bool MainDialog::FillRegisterLastRows() {
+    return;
+  }
   char from[kShortTextSize], to[kShortTextSize];
   PeriodTexts(this, from, to);
+  if (!lastRowsFirst || !FillRegisterLastRows(from, to)) FillRegisterRows(from, to);
+}
+
+bool MainDialog::FillRegisterLastRows(const char* from, const char* to) {
   if (nAccountID <= 0) return false;
   // The date of the row kFirstRegisterRows from the end; none when the
   // period holds fewer rows. The index on (Account, Deleted, date) answers
