@@ -49,9 +49,13 @@ void ParseSchemaColumns(LSchemaTable& table);
 // Brings the user's file up to the template's tables: each template table
 // whose statement the user file lacks (names and statements compared
 // without regard to case) is created, or gets the columns it lacks added,
-// one statement at a time. The first failing statement ends the upgrade
-// with false; what ran before it stays. True when every statement ran
-// (also when none was needed).
+// one statement at a time, in the template's order. A table whose missing
+// columns would not stand in the template's order when added at its end
+// (it has a later column but lacks an earlier one) is rebuilt in that order
+// instead, its rows, the user's own columns, indexes and triggers kept, in
+// one step. The first failing statement ends the upgrade with false; what
+// ran before it stays. True when every statement ran (also when none was
+// needed).
 bool UpgradeSchema(LSchemaList& user, LSchemaList& templateList);
 // Tests only: a function UpgradeSchema calls after each statement it ran,
 // with the number of statements run so far (null: none).
