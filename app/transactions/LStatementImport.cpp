@@ -113,14 +113,10 @@ int LStatementImport::FillFromStatement(const char* text) {
   arrRows.clear();
   szRefusal[0] = '\0';
   // The account's number picks its statement from a file of several.
-  LString accountNumber;
-  {
-    LAccountsTable accounts(pProfile->pStore);
-    LTransaction account;
-    if (accounts.GetLiveRecord(account, szAccountKey)) account.ReadProtectedText("AcctNumber", accountNumber);
-  }
+  char accountNumber[kShortTextSize];
+  LAccountsTable(pProfile->pStore).GetOnlineAccountNumber(szAccountKey, accountNumber);
   LOFXStatement statement;
-  ReadOFXStatement(*pProfile, text, statement, szReadError, accountNumber.c_str());
+  ReadOFXStatement(*pProfile, text, statement, szReadError, accountNumber);
   if (statement.bCutShort) CopyStringBounded(szRefusal, szReadError, sizeof szRefusal);
   // The default category of every live payee, the first of each name, and
   // the display name of each category, read once.

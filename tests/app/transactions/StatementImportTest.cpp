@@ -391,13 +391,7 @@ TEST(StatementImport, TakesTheStatementOfTheAccountFromSeveral) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.number);
     pwtest::TestDocument doc;
-    {
-      LAccountsTable accounts(doc.profile.pStore);
-      LTransaction account;
-      ASSERT_TRUE(accounts.GetLiveRecord(account, "1"));
-      account.SetAcctNumberField(c.number);
-      ASSERT_TRUE(account.Save());
-    }
+    ASSERT_TRUE(LAccountsTable(doc.profile.pStore).SaveOnlineCredentials("1", "", "", c.number, "", ""));
     Review r(doc, text.c_str());
     std::vector<std::string> ours, reference;
     for (const LImportRow& row : r.review.arrRows)
