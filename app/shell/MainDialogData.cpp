@@ -59,6 +59,12 @@ bool ConfirmAction(LWindow* window, const char* heading, const char* text, const
   return box.Show() == 1;
 }
 
+void ShowStyledMessage(LNativeView owner, const char* heading, const char* text, int style) {
+  LMessageBox box(owner, text, heading);
+  box.style = style;
+  box.Show();
+}
+
 void ShowCommandNotAvailable(LWindow* window) {
   ShowMessageOk(window ? window->hView : nullptr, kCommandNotAvailable, "Pursewell");
 }

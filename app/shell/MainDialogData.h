@@ -39,6 +39,10 @@ bool SelectionHasCellText(LWindow* window, int list, int column, const char* tex
 // true when the action was chosen.
 bool ConfirmAction(LWindow* window, const char* heading, const char* text, const char* action);
 
+// A message box with the heading, the text, one "OK" button and the style
+// (kAlertStyle...).
+void ShowStyledMessage(LNativeView owner, const char* heading, const char* text, int style);
+
 // Tells the user that the window the command opens is not part of this
 // build yet.
 void ShowCommandNotAvailable(LWindow* window);

@@ -94,17 +94,30 @@ void MainDialog::DeleteSelectedTransactions() {
   LTransactionsTable transactions(profile.pStore);
   bool splitMet = false;
   bool deleted = false;
-  char key[kShortTextSize];
-  for (LVSelectedRowsIterator row(this, kIdRegister); row.IsValid(); row.Next()) {
-    GetListItemText(kIdRegister, row.GetRow(), kRegisterKeyColumn, key);
-    LTransaction record;
-    if (!transactions.GetLiveRecord(record, key)) continue;
-    if (record.GetBool("SplitTransaction", false)) {
-      splitMet = true;
-      continue;
+  bool ok = true;
+  {
+    // One write for the whole selection: all of it is deleted or nothing.
+    LSQLWriteTransaction transaction(profile.pStore);
+    ok = transaction.IsActive();
+    char key[kShortTextSize];
+    for (LVSelectedRowsIterator row(this, kIdRegister); ok && row.IsValid(); row.Next()) {
+      GetListItemText(kIdRegister, row.GetRow(), kRegisterKeyColumn, key);
+      LTransaction record;
+      if (!transactions.GetLiveRecord(record, key)) continue;  // gone since the list was filled (a transfer's other side)
+      if (record.GetBool("SplitTransaction", false)) {
+        splitMet = true;
+        continue;
+      }
+      // Reconciled since the list was filled: it stays, as a reconciled row does.
+      if (!record.GetBool("Reconciled", false)) ok = transactions.DeleteTransaction(key);
+      deleted = true;
     }
-    transactions.DeleteTransaction(key);
-    deleted = true;
+    ok = ok && transaction.Commit();
+  }
+  if (!ok) {
+    ShowStyledMessage(hView, "Delete failed", "The selected transactions could not be deleted.", kAlertStyleCritical);
+    RefreshAfterDataChange(kRefreshBalances | kRefreshList | kRefreshPanel | kRefreshReconciled);
+    return;
   }
   if (splitMet) {
     ShowMessageOk(hView,
@@ -123,14 +136,20 @@ void MainDialog::DeleteSelectedInvestments() {
                      "Delete"))
     return;
   LInvestmentsTable investments(profile.pStore);
-  char key[kShortTextSize];
+  bool ok = true;
   {
+    // One write for the whole selection: all of it is deleted or nothing.
     LSQLWriteTransaction transaction(profile.pStore);
-    for (LVSelectedRowsIterator row(this, nListID); row.IsValid(); row.Next()) {
+    ok = transaction.IsActive();
+    char key[kShortTextSize];
+    for (LVSelectedRowsIterator row(this, nListID); ok && row.IsValid(); row.Next()) {
       GetListItemText(nListID, row.GetRow(), kRegisterKeyColumn, key);
-      investments.MarkDeleted(key);  // a key no longer live is passed over
+      LTransaction record;
+      if (!investments.GetLiveRecord(record, key)) continue;  // a key no longer live is passed over
+      ok = investments.MarkDeleted(key);
     }
-    if (!transaction.Commit()) ShowMessageOk(hView, "The investments could not be deleted.", "Delete Investments");
+    ok = ok && transaction.Commit();
   }
+  if (!ok) ShowStyledMessage(hView, "Delete failed", "The selected investments could not be deleted.", kAlertStyleCritical);
   RefreshAfterDataChange(kRefreshBalances | kRefreshList | kRefreshPanel | kRefreshReconciled);
 }

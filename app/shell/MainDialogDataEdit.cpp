@@ -16,13 +16,6 @@ namespace {
 
 constexpr int kCmdToggleSplits = 3023;
 
-// A message box with the heading, the text, one "OK" button and the style.
-void ShowStyledMessage(LNativeView owner, const char* heading, const char* text, int style) {
-  LMessageBox box(owner, text, heading);
-  box.style = style;
-  box.Show();
-}
-
 // The keys in column 0 of the list's selected rows, in selection order.
 std::vector<std::string> SelectedKeys(MainDialog* window, int list) {
   std::vector<std::string> keys;

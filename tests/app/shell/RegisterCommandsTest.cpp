@@ -72,6 +72,18 @@ class RegisterCommands : public DataCommands {
                   id + ";"),
               std::to_string(expected));
   }
+  // Two investments of account 1 shown in the investment list, with a row
+  // of a key that names none after them when asked.
+  void ShowInvestments(char first[kShortTextSize], char second[kShortTextSize], bool withGoneRow) {
+    LInvestmentsTable investments(main->profile.pStore);
+    ASSERT_TRUE(investments.AddInvestment(first, 1, 0, "buy", "2026-01-10", false, 1, 1, 10, 100, 5, 1005));
+    ASSERT_TRUE(investments.AddInvestment(second, 1, 0, "buy", "2026-02-10", false, 1, 1, 10, 100, 5, 1005));
+    main->bInvestmentAccount = true;
+    main->nListID = kIdInvestmentList;
+    for (const char* key : {static_cast<const char*>(first), static_cast<const char*>(second), "999999"})
+      if (withGoneRow || std::string(key) != "999999")
+        main->AddListRow(kIdInvestmentList, key, "2026-01-10", "Buy", "", "", "", "", "", "", nullptr);
+  }
   bool Run(std::function<void()> command, std::vector<Step> steps) {
     return RunModalWith([&] { command(); return true; }, std::move(steps));
   }
@@ -218,21 +230,60 @@ TEST_F(RegisterCommands, DeleteKeepsReconciledAndSplitTransactions) {
   ExpectBalance(2, 5000);
 }
 
+// The selection is deleted in one write: when the delete of any row fails,
+// no row of it is deleted, and the user is told.
+TEST_F(RegisterCommands, DeleteFailingOnAnyRowChangesNothing) {
+  const std::string before = Sql("SELECT ID, Deleted FROM Transactions ORDER BY ID;");
+  for (const char* failing : {static_cast<const char*>(payment), static_cast<const char*>(mirror)}) {
+    SCOPED_TRACE(failing);
+    ASSERT_TRUE(main->profile.pStore->Exec(
+        (std::string("CREATE TRIGGER fail_delete BEFORE UPDATE OF Deleted ON Transactions WHEN NEW.ID = ") + failing +
+         " BEGIN SELECT RAISE(ABORT, 'injected'); END;")
+            .c_str()));
+    ShowRows();
+    Select({1, 0});
+    std::string body;
+    EXPECT_TRUE(Run([&] { main->OnDelete(); },
+                    {Answer("Delete Transactions", "Delete"), Answer("Delete failed", "OK", &body)}));
+    EXPECT_EQ(body, "The selected transactions could not be deleted.");
+    EXPECT_EQ(Sql("SELECT ID, Deleted FROM Transactions ORDER BY ID;"), before);
+    ExpectBalance(1, 10000 - 1000 - 2500 - 400 - 300);
+    ExpectBalance(2, 5000 + 2500);
+    ASSERT_TRUE(main->profile.pStore->Exec("DROP TRIGGER fail_delete"));
+  }
+  ShowRows();
+  Select({1, 0});
+  EXPECT_TRUE(Run([&] { main->OnDelete(); }, {Answer("Delete Transactions", "Delete")}));
+  for (const char* key : {payment, transfer, mirror}) EXPECT_EQ(Column(key, "Deleted"), "1") << key;
+  ExpectBalance(1, 10000 - 400 - 300);
+}
+
 TEST_F(RegisterCommands, DeleteInvestmentsAfterConfirmation) {
-  LInvestmentsTable investments(main->profile.pStore);
   char first[kShortTextSize], second[kShortTextSize];
-  ASSERT_TRUE(investments.AddInvestment(first, 1, 0, "buy", "2026-01-10", false, 1, 1, 10, 100, 5, 1005));
-  ASSERT_TRUE(investments.AddInvestment(second, 1, 0, "buy", "2026-02-10", false, 1, 1, 10, 100, 5, 1005));
-  main->bInvestmentAccount = true;
-  main->nListID = kIdInvestmentList;
-  for (const char* key : {static_cast<const char*>(first), static_cast<const char*>(second), "999999"})
-    main->AddListRow(kIdInvestmentList, key, "2026-01-10", "Buy", "", "", "", "", "", "", nullptr);
+  ShowInvestments(first, second, true);
   Select({0, 2}, kIdInvestmentList);
   EXPECT_TRUE(Run([&] { main->OnDelete(); }, {Answer("Delete Investments", "Cancel")}));
   EXPECT_EQ(Sql(std::string("SELECT Deleted FROM Investments WHERE ID = ") + first + ";"), "0");
   EXPECT_TRUE(Run([&] { main->OnDelete(); }, {Answer("Delete Investments", "Delete")}));
   EXPECT_EQ(Sql(std::string("SELECT Deleted FROM Investments WHERE ID = ") + first + ";"), "1");
   EXPECT_EQ(Sql(std::string("SELECT Deleted FROM Investments WHERE ID = ") + second + ";"), "0");
+}
+
+// The same for investments: one failing row keeps every row of the
+// selection.
+TEST_F(RegisterCommands, DeleteInvestmentsFailingOnAnyRowChangesNothing) {
+  char first[kShortTextSize], second[kShortTextSize];
+  ShowInvestments(first, second, false);
+  ASSERT_TRUE(main->profile.pStore->Exec(
+      (std::string("CREATE TRIGGER fail_delete BEFORE UPDATE OF Deleted ON Investments WHEN NEW.ID = ") + second +
+       " BEGIN SELECT RAISE(ABORT, 'injected'); END;")
+          .c_str()));
+  Select({0, 1}, kIdInvestmentList);
+  std::string body;
+  EXPECT_TRUE(Run([&] { main->OnDelete(); },
+                  {Answer("Delete Investments", "Delete"), Answer("Delete failed", "OK", &body)}));
+  EXPECT_EQ(body, "The selected investments could not be deleted.");
+  EXPECT_EQ(Sql("SELECT group_concat(Deleted) FROM Investments;"), "0,0");
 }
 
 TEST_F(RegisterCommands, ScheduledInvestmentsNeedAnInvestmentAccount) {
