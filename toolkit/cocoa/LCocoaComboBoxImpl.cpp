@@ -9,6 +9,7 @@
 #include <QFocusEvent>
 #include <QHash>
 #include <QLineEdit>
+#include <QListView>
 #include <QRegularExpressionValidator>
 
 #include "toolkit/LWindow.h"
@@ -69,6 +70,9 @@ LCocoaComboBoxImpl::LCocoaComboBoxImpl(const QRect& frame, LWindow* window) : QC
   setDuplicatesEnabled(true);
   setFont(QApplication::font());
   setFocusPolicy(Qt::StrongFocus);
+  // Every row is one line of text: the list lays out tens of thousands of
+  // rows (payees) without measuring each one.
+  if (auto* list = qobject_cast<QListView*>(view())) list->setUniformItemSizes(true);
   connect(lineEdit(), &QLineEdit::textEdited, this, [this] { textDidChange(); });
   connect(lineEdit(), &QLineEdit::returnPressed, this, [this] { textDidEndEditing(); });
   connect(this, &QComboBox::activated, this, [this](int row) { cellImpl.tableViewSelectionDidChange(row); });

@@ -91,10 +91,17 @@ TEST_F(SplitWindow, NewEntrySplitIntoTwoCategories) {
                 [] { Click(Control(Modal<LSplitTransactionsWindow>(), kCmdOK)); }),
            WhenWindow<LSplitTransactionsWindow>([&](LSplitTransactionsWindow* w) {
              refusal = TipText(w);
-             // A new row proposes the rest.
-             w->SendCommand(kCmdSplitAdd);
+             // A new row (Command-N) proposes the rest.
+             PressKey(w->GetListView(kIdSplitList), Qt::Key_N, Qt::ControlModifier);
+             ASSERT_EQ(w->GetListRowCount(kIdSplitList), 2);
              EXPECT_EQ(SplitCell(w, 1, kSplitPaymentColumn), Money(4000));
              PickCategory(w, 1, "Fuel");
+             // A third row has nothing left; Command-Delete takes it out again.
+             PressKey(w->GetListView(kIdSplitList), Qt::Key_N, Qt::ControlModifier);
+             ASSERT_EQ(w->GetListRowCount(kIdSplitList), 3);
+             EXPECT_EQ(SplitCell(w, 2, kSplitPaymentColumn), Money(0));
+             PressKey(w->GetListView(kIdSplitList), Qt::Key_Delete, Qt::ControlModifier);
+             EXPECT_EQ(w->GetListRowCount(kIdSplitList), 2);
              char text[kShortTextSize];
              w->GetStaticText(kIdSplitAllocated, text);
              allocated = text;

@@ -180,6 +180,26 @@ TEST_F(EntryWindows, TransferEditedFromItsCounterpartMovesBothSides) {
   EXPECT_EQ(sides(), "-6000|5|2|" + other + "\n6000|0|1|" + line);
 }
 
+// A payment past a budget that warns shows the warning, and is saved.
+TEST_F(EntryWindows, OverBudgetPaymentWarnsAndIsSaved) {
+  Sql("INSERT INTO Categories (ID, PayCategory, Parent, Header, Expense, Deleted) VALUES (901, 'Food', 0, 0, 1, 0);"
+      "INSERT INTO Budgets (ID, BudgetName, OverBudgetWarning, Deleted) VALUES (1, 'Household', 1, 0);"
+      "INSERT INTO BudgetAccounts (ID, BudgetID, AccountID) VALUES (1, 1, 1);"
+      "INSERT INTO BudgetCategories (ID, BudgetID, CategoryID, Amount) VALUES (1, 1, 901, 5000);");
+  ChooseAccount(kChecking);
+  std::string warning;
+  Command(3004, {WhenWindow<LTransactionDialog>([&](LTransactionDialog* d) {
+                   Type(d, kIdEntryCategory, "Food");
+                   Type(d, kIdEntryAmount, "60.00");
+                   Click(Control(d, kCmdOK));
+                 }),
+                 AnswerOk(&warning)});
+  EXPECT_EQ(warning,
+            "Transaction Over Budget|Warning: This transaction exceeds the monthly budgeted spending amount for "
+            "category \"Food\" in the following budgets: \"Household\"");
+  EXPECT_EQ(Sql("SELECT Amount, Category FROM Transactions WHERE Deleted = 0;"), "-6000|901");
+}
+
 TEST_F(EntryWindows, FailedWriteSaysNotWrittenAndChangesNothing) {
   ChooseAccount(kChecking);
   Sql("CREATE TRIGGER refuse BEFORE INSERT ON Transactions BEGIN SELECT RAISE(ABORT, 'refused'); END;");
