@@ -104,6 +104,23 @@ TEST_F(EntryWindows, CheckNumbersAreProposedAndChecked) {
                  })});
   EXPECT_EQ(tip, "This check number has already been used.");
   EXPECT_EQ(Sql("SELECT COUNT(*) FROM Transactions WHERE Deleted = 0;"), "1");
+
+  // Editing another check: the number in use is told as it is typed.
+  Sql("INSERT INTO Transactions (ID, Account, Amount, PayAccount, ReferencedAccount, ReferencedID, Category, "
+      "TransactionDate, TransactionNumber, Cleared, Deleted, Void, TransactionType, Reconciled, SplitTransaction) "
+      "VALUES (900, 1, -700, 0, 0, 0, 0, date('now'), '1300', 0, 0, 0, 3, 0, 0);");
+  main->RefreshAfterDataChange(kRefreshList);
+  SelectRow("900");
+  std::string typed, kept;
+  Command(3002, {WhenWindow<LTransactionDialog>([&](LTransactionDialog* d) {
+            kept = Text(d, kIdEntryCheckNumber);
+            Type(d, kIdEntryCheckNumber, "1235");
+            typed = TipText(d);
+            Click(Control(d, kCmdCancel));
+          })});
+  EXPECT_EQ(kept, "1300");
+  EXPECT_EQ(typed, "This check number has already been used.");
+  EXPECT_EQ(Sql("SELECT TransactionNumber FROM Transactions WHERE ID = 900;"), "1300");
 }
 
 TEST_F(EntryWindows, TransferEditedFromItsCounterpartMovesBothSides) {
@@ -153,6 +170,17 @@ TEST_F(EntryWindows, TransferEditedFromItsCounterpartMovesBothSides) {
   EXPECT_EQ(Balance(kChecking), "-6000");
   EXPECT_EQ(Balance(kSavings), "6000");
   EXPECT_EQ(Sql("SELECT COUNT(*) FROM Transactions WHERE Deleted = 0;"), "2");
+
+  // The windows that open a stored transaction by its key (the journals)
+  // open the counterpart as its transfer line too.
+  std::string byKey;
+  EXPECT_TRUE(RunModalWith([&] { return !RunTransactionDialogForKey(&main->profile, main->hView, other.c_str()); },
+                           {WhenWindow<LTransactionDialog>([&](LTransactionDialog* d) {
+                             byKey = d->hWindow->windowTitle().toStdString() + "|" + PullDownText(d, kIdEntryType) +
+                                     "|" + d->szTransactionKey;
+                             Click(Control(d, kCmdCancel));
+                           })}));
+  EXPECT_EQ(byKey, "Edit Transaction (Checking Account)|Transfer|" + line);
 
   // The other side reconciled: its amount and date stay.
   Sql("UPDATE Transactions SET Reconciled = 1 WHERE ID = " + other + ";");
