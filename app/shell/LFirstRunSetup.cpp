@@ -4,7 +4,8 @@
 #include <cstring>
 
 #include "app/shell/LAccountDialog.h"
-#include "app/shell/LAccountServices.h"
+#include "app/shell/LShellPrompts.h"
+#include "app/shell/LShellServices.h"
 #include "datastore/LAppTables.h"
 #include "toolkit/LMessageBox.h"
 #include "toolkit/LOptionDialog.h"
@@ -70,10 +71,10 @@ bool RunFirstRunSetup(LProfile* document, LNativeView parentView) {
                    "recommend you set up a password for Pursewell.\nYou can always remove or "
                    "change the password later.",
                    "Pursewell Security - Password", "Secure Pursewell", "No Thanks")) {
-    if (auto run = GetAccountServices().runChangePasswordDialog)
+    if (auto run = g_shellServices.runChangePasswordDialog)
       run(document, parentView);
     else
-      ShowMessageOk(parentView, kServiceNotAvailable, "Change Password Settings");
+      ShowMessageOk(parentView, kCommandNotAvailable, "Change Password Settings");
   }
   return result;
 }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/shell/LAppDelegate.h"
+#include "app/shell/LFindMatch.h"
 #include "app/shell/LShellServices.h"
 #include "app/shell/MainDialog.h"
 #include "datastore/LAppTables.h"

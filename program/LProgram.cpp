@@ -1,12 +1,11 @@
 // The program's process-wide objects and the shell's services (LProgram.h).
-#include "app/shell/program/LProgram.h"
+#include "program/LProgram.h"
 
 #include <cstdlib>
 
 #include "app/online/LInstitutionDirectory.h"
 #include "app/online/LTextPrompt.h"
 #include "app/planning/LSchedulePosting.h"
-#include "app/shell/LAccountServices.h"
 #include "app/shell/LProgramEntry.h"
 #include "app/shell/LShellServices.h"
 #include "foundation/LLogFile.h"
@@ -54,11 +53,9 @@ void InitProgramServices() {
   g_shellServices.setThreadName = SetThreadName;
   g_shellServices.postDueSchedules = PostDueSchedules;
   // The account windows' online-banking services.
-  GetAccountServices().downloadInstitutions = DownloadInstitutionDirectory;
+  g_shellServices.downloadInstitutions = DownloadInstitutionDirectory;
   // The one-line text prompt of Find.
   g_shellServices.runTextPrompt = RunTextPromptDialog;
-  GetAccountServices().runTextPrompt = [](char buffer[kShortTextSize], const char* title, LNativeView parentView,
-                                          const char* label, const char* okTitle) {
-    return RunTextPromptDialog(buffer, title, parentView, label, nullptr, nullptr, okTitle);
-  };
+  // The windows of the later subsystems, one entry each (LShellServices.h):
+  // an entry set here opens its window from the main window's command.
 }
