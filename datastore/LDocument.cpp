@@ -1,3 +1,5 @@
+// The document: opening the data file, its regional options and the check
+// of typed money amounts (LDocument.h).
 #include "datastore/LDocument.h"
 
 #include <cstring>

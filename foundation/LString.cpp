@@ -1,3 +1,5 @@
+// The text containers and the helpers on C strings, among them natural
+// order (LString.h).
 #include "foundation/LString.h"
 
 #include <cctype>

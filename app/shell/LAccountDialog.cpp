@@ -119,7 +119,7 @@ void LAccountDialog::OnInitDialog() {
     LRecordCursor cursor(&types.table, type);
     for (; type.pStore; cursor.Next(type)) {
       const int id = static_cast<int>(ParseInt64(type.szKey));
-      if (editing && (id == 4) != investment) continue;
+      if (editing && (id == kAccountTypeInvestment) != investment) continue;
       char name[kShortTextSize];
       type.GetString("AccountTypeName", "", name);
       AddPullDownItemWithData(kIdAccountType, name, static_cast<uint64_t>(id));

@@ -232,7 +232,7 @@ void LAccountsListWindow::GetRowKey(int row, char key[kShortTextSize]) {
 }
 
 void LAccountsListWindow::AddAccount() {
-  LAccountDialog dialog(pDocument, "0", 1);
+  LAccountDialog dialog(pDocument, "0", kAccountTypeChecking);
   if (dialog.Run(hView)) RefreshAccount(dialog.szAccountKey);
 }
 
@@ -246,7 +246,7 @@ void LAccountsListWindow::EditAccount() {
   if (GetListSelectedCount(kIdAccountsList) != 1) return;
   char key[kShortTextSize];
   GetRowKey(GetListFirstSelectedRow(kIdAccountsList), key);
-  LAccountDialog dialog(pDocument, key, 1);
+  LAccountDialog dialog(pDocument, key, kAccountTypeChecking);
   if (dialog.Run(hView)) RefreshAccount(key);
 }
 

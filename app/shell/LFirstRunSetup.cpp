@@ -41,7 +41,7 @@ bool OfferDefaultAccountSetup(LProfile* document, LNativeView parentView, const 
   // then adds a new one.
   char key[kShortTextSize];
   LAccountsTable(document->pStore).FindIdByName(accountName, key);
-  LAccountDialog dialog(document, key[0] ? key : "0", 1);
+  LAccountDialog dialog(document, key[0] ? key : "0", kAccountTypeChecking);
   return dialog.Run(parentView);
 }
 
@@ -59,7 +59,7 @@ bool RunFirstRunSetup(LProfile* document, LNativeView parentView) {
       if (OfferDefaultAccountSetup(document, parentView, name)) result = true;
     const char* question = "Do you want to add an additional account?";
     while (AskTwoButtonsFirst(parentView, question, kSetupHeading, "Set Up Account", "No Thanks")) {
-      LAccountDialog dialog(document, "0", 1);
+      LAccountDialog dialog(document, "0", kAccountTypeChecking);
       if (dialog.Run(parentView)) result = true;
       question = "Do you want to add another additional account?";
     }

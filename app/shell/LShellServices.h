@@ -13,10 +13,13 @@
 // kCommandNotAvailable while the entry is empty and refreshes the main
 // window when the entry answers that the book changed. To build a window:
 //   1. write the window in its subsystem's folder (e.g. app/transactions/
-//      LPayeesWindow.cpp) with a function of the LShellWindow type;
-//   2. set its entry in InitProgramServices (program/LProgram.cpp);
-//   3. drop the entry's line from the "not available" test if it is listed
-//      there.
+//      LPayeesWindow.cpp) with a function of the LShellWindow type:
+//        bool RunPayeesWindow(const LShellWindowArgs& args);
+//   2. set its entry in InitProgramServices (program/LProgram.cpp):
+//        g_shellServices.runPayeesWindow = RunPayeesWindow;
+//   3. test the window through the main window's command, as a user would
+//      (the table of tests/app/shell/DataDispatchTest.cpp already checks
+//      that each command reaches its entry).
 // A window that needs something of the main window that LShellWindowArgs
 // lacks adds a field there, with a comment.
 #pragma once

@@ -157,6 +157,47 @@ TEST_F(DataCommands, WindowCommandsRunTheirServiceEntries) {
   }
 }
 
+// Accounts added from the side panel show at once under their own topic, in
+// natural order of their names; a name too long for the panel is cut.
+TEST_F(DataCommands, NewAccountsShowUnderTheirTopicInNaturalOrder) {
+  auto add = [&](int command, const char* name) {
+    EXPECT_TRUE(RunModalWith([&] { main->OnCommand(command, 0); return true; },
+                             {When([] { return dynamic_cast<LAccountDialog*>(ModalWindow()) != nullptr; },
+                                   [name] {
+                                     for (auto [id, text] : {std::pair{kIdAccountName, name},
+                                                             std::pair{kIdStartingBalance, "0"}}) {
+                                       auto* edit = ControlAs<QLineEdit>(ModalWindow(), id);
+                                       edit->selectAll();
+                                       edit->del();
+                                       TypeText(edit, text);
+                                     }
+                                     Click(Control(ModalWindow(), kCmdOK));
+                                   })}))
+        << name;
+  };
+  add(kCmdAddInvestmentAccount, "Brokerage 19");
+  add(kCmdAddInvestmentAccount, "Brokerage 2");
+  add(kCmdAddBankAccount, "Account 10");
+  add(kCmdAddBankAccount, "Account 9");
+  add(kCmdAddBankAccount, "Zebra account with a name far too long to fit the side panel of the window");
+  // The visible account items of a topic, by name.
+  auto names = [&](int topic) {
+    std::string all;
+    for (const LExplorerBarItem* item = main->explorerBar.FindTopic(topic)->items.pHead; item; item = item->pNext) {
+      if (!item->bVisible) continue;
+      const std::string text = item->szText;
+      all += text.substr(0, text.find(':')) + ";";
+    }
+    return all;
+  };
+  EXPECT_EQ(names(kTopicInvestment), "Brokerage 2;Brokerage 19;");
+  EXPECT_EQ(names(kTopicBanking),
+            "Account 9;Account 10;Checking Account;Credit Card;Savings Account;"
+            "Zebra account with a name far too long to fit the side panel of the window;");
+  EXPECT_EQ(Sql("SELECT AcctName FROM Accounts WHERE AcctType = 4 ORDER BY AcctName;"), "Brokerage 19\nBrokerage 2");
+  EXPECT_FALSE(SaveScreenshot(main.get(), "main-window-side-panel").empty());
+}
+
 // On the first start the account set-up runs over the main window; an
 // account it sets up shows in the side panel with its new balance at once.
 TEST_F(DataCommands, FirstStartSetUpShowsItsAccountInThePanel) {
