@@ -2,12 +2,17 @@
 #include "program/LProgram.h"
 
 #include <cstdlib>
+#include <string>
 
 #include "app/online/LInstitutionDirectory.h"
 #include "app/online/LTextPrompt.h"
+#include "app/planning/LBudgets.h"
+#include "app/planning/LInvestmentDialog.h"
 #include "app/planning/LSchedulePosting.h"
 #include "app/shell/LProgramEntry.h"
 #include "app/shell/LShellServices.h"
+#include "app/transactions/LSplitTransactionsWindow.h"
+#include "app/transactions/LTransactionDialog.h"
 #include "foundation/LLogFile.h"
 #include "foundation/LThread.h"
 #include "services/LCrashDetection.h"
@@ -19,6 +24,25 @@ namespace {
 void PostDueSchedules(LProfile* profile) {
   PostDueScheduledTransactions(profile);
   PostDueScheduledInvestments(profile);
+}
+
+// The record's key as its text; "0" for none (a new record).
+std::string KeyText(int key) { return std::to_string(key); }
+
+bool RunTransactionDialogWindow(const LShellWindowArgs& args) {
+  LTransactionDialog dialog(args.pDocument, KeyText(args.nRecord).c_str(), args.nAccount, args.nPresetType, 0,
+                            false);
+  return dialog.Run(args.hParent);
+}
+
+bool RunSplitTransactionsWindow(const LShellWindowArgs& args) {
+  LSplitTransactionsWindow window(args.pDocument, KeyText(args.nRecord).c_str());
+  return window.Run(args.hParent);
+}
+
+bool RunInvestmentDialogWindow(const LShellWindowArgs& args) {
+  return RunInvestmentDialog(args.pDocument, args.hParent, KeyText(args.nAccount).c_str(),
+                             KeyText(args.nRecord).c_str());
 }
 
 }  // namespace
@@ -52,6 +76,12 @@ void InitProgramServices() {
   g_shellServices.registerThreadName = RegisterThreadName;
   g_shellServices.setThreadName = SetThreadName;
   g_shellServices.postDueSchedules = PostDueSchedules;
+  // The entry windows of transactions and investments; a payment's save
+  // warns of the budgets it exceeds.
+  g_shellServices.runTransactionDialog = RunTransactionDialogWindow;
+  g_shellServices.runSplitTransactionsWindow = RunSplitTransactionsWindow;
+  g_shellServices.runInvestmentDialog = RunInvestmentDialogWindow;
+  GetTransactionWindowServices().overBudget = FindExceededBudgets;
   // The account windows' online-banking services.
   g_shellServices.downloadInstitutions = DownloadInstitutionDirectory;
   // The one-line text prompt of Find.

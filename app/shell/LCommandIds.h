@@ -100,6 +100,9 @@ constexpr int kCmdJournalAdd = 1000;
 constexpr int kCmdJournalDelete = 1001;
 constexpr int kCmdJournalEdit = 1002;
 // The split lines of a transaction.
+constexpr int kCmdSplitNothing = 1000;
+constexpr int kCmdSplitSelection = 1001;
+constexpr int kCmdSplitContextMenu = 1002;
 constexpr int kCmdSplitAdd = 1003;
 constexpr int kCmdSplitDelete = 1004;
 // The report window.
