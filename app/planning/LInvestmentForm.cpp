@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr int kInvestmentAccountType = 4;
-
 // A key read from the book; 0 for none or one out of range.
 int KeyOf(int64_t value) { return value > 0 && value <= INT32_MAX ? static_cast<int>(value) : 0; }
 
@@ -28,7 +26,7 @@ const char* UsedText(int type, LInvestmentField field, const char* text) {
 void ListInvestmentAccounts(LDataStore* store, LChoiceList* out) {
   out->Clear();
   LSQLStatement accounts(store, "SELECT ID, AcctName FROM Accounts WHERE Deleted = 0 AND AcctType = ?1 ORDER BY rowid");
-  accounts.BindInt64(1, kInvestmentAccountType);
+  accounts.BindInt64(1, kAccountTypeInvestment);
   while (accounts.Step()) out->Add(KeyOf(accounts.GetInt64(0, 0)), accounts.GetText(1));
 }
 
