@@ -118,20 +118,26 @@ bool LProfile::IsValidAmount(const char* text) const {
       ++p;
       continue;
     }
-    // The number: digits, thousands and decimal symbols.
+    // The number: digits, thousands and decimal symbols. The digits after
+    // the last thousands symbol are one whole group of three ("12,50" with
+    // the decimal symbol "." is no amount: it would read as 1,250), and no
+    // thousands symbol follows the decimal symbol.
     haveNumber = true;
     bool afterThousands = false, haveDecimal = false;
+    int groupDigits = -1;  // digits since the last thousands symbol; -1 before any
     for (;;) {
       if (*p >= '0' && *p <= '9') {
         haveDigit = true;
         afterThousands = false;
+        if (groupDigits >= 0 && !haveDecimal) ++groupDigits;
         ++p;
       } else if (StartsWith(p, szThousandsSymbol, thousandsLength)) {
-        if (afterThousands) return false;
+        if (afterThousands || haveDecimal) return false;
         afterThousands = true;
+        groupDigits = 0;
         p += thousandsLength;
       } else if (StartsWith(p, szDecimalSymbol, decimalLength)) {
-        if (haveDecimal) return false;
+        if (haveDecimal || (groupDigits >= 0 && groupDigits != 3)) return false;
         haveDecimal = true;
         afterThousands = false;
         p += decimalLength;
@@ -139,7 +145,7 @@ bool LProfile::IsValidAmount(const char* text) const {
         break;
       }
     }
-    if (!haveDigit) return false;
+    if (!haveDigit || (!haveDecimal && groupDigits >= 0 && groupDigits != 3)) return false;
   }
   return haveDigit;
 }

@@ -34,7 +34,8 @@ class LProfile : public LRegionalOptions {
   // Syntax check of a typed money amount against the options' currency,
   // decimal and thousands symbols: at most one currency symbol (before or
   // after the sign, or after the number), one '-', one decimal symbol, no
-  // doubled thousands symbol, at least one digit, no blank at the end.
+  // doubled thousands symbol, none after the decimal symbol and three
+  // digits after the last one, at least one digit, no blank at the end.
   bool IsValidAmount(const char* text) const;
 };
 

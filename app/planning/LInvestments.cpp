@@ -2,6 +2,7 @@
 #include "app/planning/LInvestments.h"
 
 #include "datastore/LAppTables.h"
+#include "datastore/LDocument.h"
 #include "foundation/LLocaleFormat.h"
 
 namespace {
@@ -62,4 +63,13 @@ int FindOrCreateSecurity(LDataStore* store, const char* name, int64_t price, boo
   if (!securities.AddSecurity(key, trimmed, "", price)) return 0;
   *created = true;
   return static_cast<int>(ParseInt64(key));
+}
+
+LFormResult CheckAmountBox(const LProfile& profile, const char* text, int control,
+                           const char* negative, const char* invalid, LFormProblem* problem) {
+  const bool valid = profile.IsValidAmount(text);
+  if (ParseInt64(text) < 0 || (valid && ParseMoney(profile, text) < 0))
+    return problem->Set(control, negative);
+  if (text[0] && !valid) return problem->Set(control, invalid);
+  return kFormSaved;
 }

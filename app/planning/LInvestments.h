@@ -1,11 +1,15 @@
 // Investment transactions: the type codes and names, the signs their amounts
 // are stored with, the total worked out from price, shares and commission,
-// and the security chosen by name in the investment forms.
+// the security chosen by name in the investment forms, and the check of
+// their amount boxes.
 #pragma once
 
 #include <cstdint>
 
+#include "app/transactions/LFormProblem.h"
 #include "datastore/LSQLDatabase.h"
+
+class LProfile;
 
 // Investment type codes (Investments.InvestmentType,
 // ScheduledInvestments.ActionType).
@@ -49,3 +53,11 @@ bool PrepareInvestmentAmounts(int type, LInvestmentAmounts& amounts);
 // it was. 0 when the trimmed name is empty or the security could not be
 // written.
 int FindOrCreateSecurity(LDataStore* store, const char* name, int64_t price, bool* created);
+
+// The check of an amount box of the investment forms (prices, commission,
+// total): an empty box passes (it reads as 0); a negative value (read as a
+// whole number, or as the amount it parses to) is refused with the negative
+// message, a text that is no amount of the regional options (letters, a
+// misplaced thousands symbol) with the invalid one, both at the control.
+LFormResult CheckAmountBox(const LProfile& profile, const char* text, int control,
+                           const char* negative, const char* invalid, LFormProblem* problem);

@@ -90,18 +90,6 @@ int KeyNumber(const char* key) {
   return n > 0 && n <= INT_MAX ? static_cast<int>(n) : 0;
 }
 
-// The amount boxes of the investment form: a negative value (read as a
-// whole number, or as the amount it parses to) and a text that is no
-// amount are refused.
-LFormResult CheckAmountBox(const LProfile& profile, const char* text, int control,
-                           const char* negative, const char* invalid, LFormProblem* problem) {
-  const bool valid = profile.IsValidAmount(text);
-  if (ParseInt64(text) < 0 || (valid && ParseMoney(profile, text) < 0))
-    return problem->Set(control, negative);
-  if (text[0] && !valid) return problem->Set(control, invalid);
-  return kFormSaved;
-}
-
 }  // namespace
 
 bool ReadPeriodCount(const char* text, int* count) {

@@ -14,10 +14,6 @@ void InitTitleFont(LGuiFont& font) { font.InitWithWeight(16, 500, 0, false, fals
 
 }  // namespace
 
-void LCategoriesListWindow::OnHelp() { OpenWindowHelpTopic("categorydlg"); }
-
-void LPayeesListWindow::OnHelp() { OpenWindowHelpTopic("payeedlg"); }
-
 LSplitTransactionsWindow::LSplitTransactionsWindow(LProfile* document, const char* transactionKey)
     : LAmountListViewSorter(0, document) {
   CopyStringBounded(szTransactionKey, transactionKey ? transactionKey : "", sizeof szTransactionKey);

@@ -24,26 +24,9 @@
 #include "toolkit/views/LListViewColumnHandlers.h"
 
 // ---- List windows ----
-
-class LCategoriesListWindow : public LFrameWindow, public LListViewSorter {
- public:
-  explicit LCategoriesListWindow(LProfile* document) : pDocument(document) {}
-  void OnHelp() override;
-  LProfile* pDocument;  // not owned
-};
-
-class LPayeesListWindow : public LFrameWindow, public LListViewSorter {
- public:
-  explicit LPayeesListWindow(LProfile* document) : pDocument(document) {}
-  void OnHelp() override;
-  LProfile* pDocument;  // not owned
-};
-
-class LSecuritiesListWindow : public LFrameWindow, public LListViewSorter {
- public:
-  explicit LSecuritiesListWindow(LProfile* document) : pDocument(document) {}
-  LProfile* pDocument;  // not owned
-};
+// (The payees, categories and securities windows come with their records:
+// app/transactions/LPayeesWindow.h, LCategoriesWindow.h and
+// app/planning/LSecuritiesWindow.h.)
 
 // The split lines of one transaction.
 class LSplitTransactionsWindow : public LFrameWindow,

@@ -186,20 +186,6 @@ TEST(ApplicationWindows, ImportPagesReleaseTheirLists) {
   EXPECT_TRUE(existing.released);
 }
 
-std::string g_topic;
-
-TEST(ApplicationWindows, ListWindowsOpenTheirHelpTopics) {
-  GetMainWindowServices().openHelpTopic = [](const char* topic) { g_topic = topic; };
-  LProfile document;
-  LCategoriesListWindow categories(&document);
-  categories.OnHelp();
-  EXPECT_EQ(g_topic, "categorydlg");
-  LPayeesListWindow payees(&document);
-  payees.OnHelp();
-  EXPECT_EQ(g_topic, "payeedlg");
-  GetMainWindowServices().openHelpTopic = nullptr;
-}
-
 TEST(ApplicationWindows, PagesOwnTheirLists) {
   LProfile document;
   LBudgetExpensesPage expenses(&document);

@@ -1,0 +1,47 @@
+// What the list windows of named records (payees, categories, securities)
+// ask of the book beyond one record: their rows kept compactly, the keys of
+// the records a search text matches, and the selected records deleted
+// together. Not for the register's rows, which have their own model.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "datastore/LSQLDatabase.h"
+
+// The rows of a list of records, each a key and one text, in the order they
+// were added. The texts live in one buffer, so that a list of 50,000 rows
+// costs three allocations, not 50,000.
+class LKeyedTextRows {
+ public:
+  void Add(int64_t key, const char* text);
+  size_t Size() const { return keys.size(); }
+  int64_t Key(size_t row) const { return keys[row]; }
+  const char* Text(size_t row) const { return texts.data() + offsets[row]; }
+
+ private:
+  std::vector<int64_t> keys;
+  std::vector<size_t> offsets;  // where each row's text begins in texts
+  std::string texts;            // every row's text followed by a NUL
+};
+
+// Reads the rows of a statement whose columns are the key and the text.
+// False when the statement failed: the rows read are then not all of them.
+bool ReadKeyedTextRows(LDataStore* store, const char* sql, LKeyedTextRows* rows);
+
+// The keys of a statement's first column, sorted, for the search of a list
+// window: the statement's ?1 is bound to the search text lower-cased (ASCII
+// letters, as the book's lower() does). False when the statement failed.
+bool ReadMatchingKeys(LDataStore* store, const char* sql, const char* text,
+                      std::vector<int64_t>* keys);
+
+// Deletes the records of the keys in one write transaction: remove runs for
+// each key whose record isLive answers for, in the order given; a record that
+// is no longer live is left alone. False, with nothing changed, when the
+// transaction could not start or a remove failed.
+bool DeleteLiveRecords(LDataStore* store, const std::vector<std::string>& keys,
+                       const std::function<bool(const char* key)>& isLive,
+                       const std::function<bool(const char* key)>& remove);
