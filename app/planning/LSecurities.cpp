@@ -16,8 +16,8 @@ bool ListSecurities(LSecuritiesTable& table, LKeyedTextRows* rows) {
 bool FindSecuritiesContaining(LSecuritiesTable& table, const char* text,
                               std::vector<int64_t>* keys) {
   const LString sql = StringPrintf(
-      "SELECT ID FROM Securities WHERE %s AND (instr(lower(IFNULL(SecurityName, '')), ?1) > 0 OR "
-      "instr(lower(IFNULL(Symbol, '')), ?1) > 0)",
+      "SELECT ID FROM Securities WHERE %s AND (SecurityName LIKE ?1 ESCAPE '\\' OR Symbol LIKE ?1 "
+      "ESCAPE '\\')",
       kLiveWhenZero);
   return ReadMatchingKeys(table.pStore, sql.c_str(), text, keys);
 }

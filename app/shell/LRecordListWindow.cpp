@@ -131,12 +131,38 @@ void LRecordListWindow::FillKeyedTextRows(size_t count, const std::function<int6
     });
   }
   DeleteAllListRows(kIdRecordList);
+  rowKeys.clear();
+  rowKeys.reserve(count);
   for (size_t row : order) {
     char keyText[kShortTextSize];
     SNPrintf(keyText, sizeof keyText, "%lld", static_cast<long long>(key(row)));
     AddListRow(kIdRecordList, keyText, text(row), nullptr);
+    rowKeys.push_back(key(row));
   }
+  // The rows went in in the order the list's sort gives them, so the sort
+  // finds them sorted in one pass (at most count - 1 comparisons) and leaves
+  // them where they are: the keys kept then follow the list.
+  nSortCompares = 0;
   Sort();
+  bRowKeysStale = nSortCompares >= std::max<size_t>(count, 1);
+}
+
+int LRecordListWindow::Compare(const char* textA, const char* textB) {
+  bRowKeysStale = true;
+  ++nSortCompares;
+  return LListViewSorter::Compare(textA, textB);
+}
+
+void LRecordListWindow::UpdateRowKeys() {
+  const int rows = GetListRowCount(kIdRecordList);
+  if (!bRowKeysStale && rowKeys.size() == static_cast<size_t>(rows)) return;
+  rowKeys.resize(rows);
+  for (int row = 0; row < rows; ++row) {
+    char key[kShortTextSize];
+    GetRowKey(row, key);
+    rowKeys[row] = ParseInt64(key);
+  }
+  bRowKeysStale = false;
 }
 
 void LRecordListWindow::GetRowKey(int row, char key[kShortTextSize]) {
@@ -197,11 +223,10 @@ void LRecordListWindow::OnDelete() {
 int LRecordListWindow::SelectNextMatch(int first) {
   std::vector<int64_t> keys;
   if (!FindMatches(szFindText, &keys)) return -1;
-  const int rows = GetListRowCount(kIdRecordList);
+  UpdateRowKeys();
+  const int rows = static_cast<int>(rowKeys.size());
   for (int row = first < 0 ? 0 : first; row < rows; ++row) {
-    char key[kShortTextSize];
-    GetRowKey(row, key);
-    if (std::binary_search(keys.begin(), keys.end(), ParseInt64(key))) {
+    if (std::binary_search(keys.begin(), keys.end(), rowKeys[row])) {
       EnsureListRowVisible(kIdRecordList, row);
       SelectListRow(kIdRecordList, row);
       return row;

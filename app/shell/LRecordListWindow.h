@@ -63,6 +63,9 @@ class LRecordListWindow : public LFrameWindow, public LListViewSorter {
   void OnHelp() override;
   void OnLayout(int x, int y, int width, int height) override;
   bool OnKeyDown(const LKey& key) override;
+  // The list's order as the sorter gives it; a sort of the list (a click on
+  // a column's header too) makes the keys kept in list order stale.
+  int Compare(const char* textA, const char* textB) override;
 
   // ---- What each kind gives ----
   // Fills the list anew from the book, sorted as it was.
@@ -106,6 +109,9 @@ class LRecordListWindow : public LFrameWindow, public LListViewSorter {
   bool SelectRowOfKey(const char* key);
 
   LProfile* pDocument;                   // the main window's document; not owned
+  std::vector<int64_t> rowKeys;          // the rows' keys in list order, for the search; see bRowKeysStale
+  bool bRowKeysStale = true;             // rowKeys no longer follows the list (refilled or sorted since)
+  size_t nSortCompares = 0;              // comparisons the list's sorts asked for, counted while filling
   const LRecordListInfo& info;           // static
   char szFindText[kShortTextSize] = {};  // the last search text
   int nFindRow = -1;                     // row of the last match; -1: the next search starts at the top
@@ -115,6 +121,8 @@ class LRecordListWindow : public LFrameWindow, public LListViewSorter {
   // Selects only the first row from `first` on that the search text finds
   // and scrolls it into view; the row, -1 when there is none.
   int SelectNextMatch(int first);
+  // rowKeys read anew from the list's key column when it is stale.
+  void UpdateRowKeys();
   // Refills the list and selects the row of the key.
   void Refill(const char* key);
 };

@@ -110,7 +110,7 @@ bool NameContains(LCategoriesTable& table, const char* key, const char* text) {
 bool FindCategoriesContaining(LCategoriesTable& table, const char* text,
                               std::vector<int64_t>* keys) {
   const LString sql = StringPrintf(
-      "SELECT ID FROM Categories WHERE %s AND instr(lower(IFNULL(PayCategory, '')), ?1) > 0",
+      "SELECT ID FROM Categories WHERE %s AND PayCategory LIKE ?1 ESCAPE '\\'",
       kLiveUnlessSet);
   return ReadMatchingKeys(table.pStore, sql.c_str(), text, keys);
 }

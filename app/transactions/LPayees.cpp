@@ -122,8 +122,8 @@ bool ListPayees(LPayAccountsTable& table, LKeyedTextRows* rows) {
 
 bool FindPayeesContaining(LPayAccountsTable& table, const char* text, std::vector<int64_t>* keys) {
   const LString sql = StringPrintf(
-      "SELECT ID FROM PayAccounts WHERE %s AND (instr(lower(IFNULL(PayName, '')), ?1) > 0 OR "
-      "instr(lower(IFNULL(Notes, '')), ?1) > 0)",
+      "SELECT ID FROM PayAccounts WHERE %s AND (PayName LIKE ?1 ESCAPE '\\' OR Notes LIKE ?1 ESCAPE "
+      "'\\')",
       kLiveWhenZero);
   return ReadMatchingKeys(table.pStore, sql.c_str(), text, keys);
 }

@@ -24,12 +24,17 @@ bool ReadKeyedTextRows(LDataStore* store, const char* sql, LKeyedTextRows* rows)
 bool ReadMatchingKeys(LDataStore* store, const char* sql, const char* text,
                       std::vector<int64_t>* keys) {
   keys->clear();
-  char lowered[kShortTextSize];
-  CopyStringBounded(lowered, text, sizeof lowered);
-  MakeLowerInPlace(lowered);
+  // LIKE, not instr(lower(...)): it compares in place, where lower() copies
+  // every value first.
+  std::string pattern = "%";
+  for (const char* p = text; *p; ++p) {
+    if (*p == '%' || *p == '_' || *p == '\\') pattern.push_back('\\');
+    pattern.push_back(*p);
+  }
+  pattern.push_back('%');
   LSQLStatement statement(store, sql);
   if (!statement.IsValid()) return false;
-  statement.BindText(1, lowered);
+  statement.BindText(1, pattern.c_str());
   while (statement.Step()) keys->push_back(statement.GetInt64(0, 0));
   std::sort(keys->begin(), keys->end());
   return !statement.Failed();

@@ -33,8 +33,10 @@ class LKeyedTextRows {
 bool ReadKeyedTextRows(LDataStore* store, const char* sql, LKeyedTextRows* rows);
 
 // The keys of a statement's first column, sorted, for the search of a list
-// window: the statement's ?1 is bound to the search text lower-cased (ASCII
-// letters, as the book's lower() does). False when the statement failed.
+// window: the statement's ?1 is bound to a LIKE pattern (with the escape
+// character '\': "Name LIKE ?1 ESCAPE '\'") that finds the text anywhere
+// in a column, letter case of ASCII letters ignored (as MakeLowerInPlace
+// does), '%' and '_' taken as they are. False when the statement failed.
 bool ReadMatchingKeys(LDataStore* store, const char* sql, const char* text,
                       std::vector<int64_t>* keys);
 

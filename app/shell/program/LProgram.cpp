@@ -6,9 +6,12 @@
 #include "app/online/LInstitutionDirectory.h"
 #include "app/online/LTextPrompt.h"
 #include "app/planning/LSchedulePosting.h"
+#include "app/planning/LSecuritiesWindow.h"
 #include "app/shell/LAccountServices.h"
 #include "app/shell/LProgramEntry.h"
 #include "app/shell/LShellServices.h"
+#include "app/transactions/LCategoriesWindow.h"
+#include "app/transactions/LPayeesWindow.h"
 #include "foundation/LLogFile.h"
 #include "foundation/LThread.h"
 #include "services/LCrashDetection.h"
@@ -57,6 +60,20 @@ void InitProgramServices() {
   GetAccountServices().downloadInstitutions = DownloadInstitutionDirectory;
   // The one-line text prompt of Find.
   g_shellServices.runTextPrompt = RunTextPromptDialog;
+  // The windows of payees, categories and securities.
+  g_shellServices.runPayeesWindow = [](LProfile* profile, LNativeView parent) { LPayeesWindow(profile).Run(parent); };
+  g_shellServices.runAddPayeeDialog = [](LProfile* profile, LNativeView parent) {
+    return LPayeeDialog(profile, "").Run(parent);
+  };
+  g_shellServices.runCategoriesWindow = [](LProfile* profile, LNativeView parent) {
+    LCategoriesWindow(profile).Run(parent);
+  };
+  g_shellServices.runAddCategoryDialog = [](LProfile* profile, LNativeView parent) {
+    return LCategoryDialog(profile, "").Run(parent);
+  };
+  g_shellServices.runSecuritiesWindow = [](LProfile* profile, LNativeView parent) {
+    LSecuritiesWindow(profile).Run(parent);
+  };
   GetAccountServices().runTextPrompt = [](char buffer[kShortTextSize], const char* title, LNativeView parentView,
                                           const char* label, const char* okTitle) {
     return RunTextPromptDialog(buffer, title, parentView, label, nullptr, nullptr, okTitle);

@@ -130,10 +130,10 @@ TEST_F(Payees, ListLeavesOutDeletedAndBalancingEntryPayees) {
 TEST_F(Payees, FindOverTheListAgreesWithTheOnePayeeTest) {
   const std::vector<std::string> keys = {
       AddPayee("Acme Corp"), AddPayee("Bolt", "paid ACME for bolts"), AddPayee("ACME", "", "1"),
-      AddPayee("Zoë's Café", "50% off"), AddPayee("O'Brien", ""), AddPayee("Blank", "acme")};
+      AddPayee("Zoë's Café", "50% off"), AddPayee("O'Brien", ""), AddPayee("Blank", "acme"), AddPayee("C:\\Back\\slash")};
   Query("UPDATE PayAccounts SET Deleted = '', Notes = NULL WHERE ID = " + keys[5]);
   LPayAccountsTable table(store());
-  for (const char* text : {"acme", "ACME", "me c", "o'b", "50%", "_", "Zoë", "", "nothing"}) {
+  for (const char* text : {"acme", "ACME", "me c", "o'b", "50%", "_", "Zoë", "zoË", "k\\s", "\\", "", "nothing"}) {
     SCOPED_TRACE(text);
     std::vector<int64_t> found;
     ASSERT_TRUE(FindPayeesContaining(table, text, &found));
