@@ -13,7 +13,6 @@
 // difference ends the program with status 1. Ratios are of the medians of
 // five repetitions.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <QApplication>
 #include <QTimer>
@@ -27,6 +26,7 @@
 #include "app/shell/LAppDelegate.h"
 #include "app/shell/LShellServices.h"
 #include "app/transactions/LPayeesWindow.h"
+#include "bench/BenchHome.h"
 #include "bench/RatioReporter.h"
 #include "datastore/LSQLDatabase.h"
 #include "datastore/LSQLTable.h"
@@ -186,29 +186,11 @@ bool FindMatchesLike() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   int payees = kDefaultPayees;
-  std::vector<char*> args;
-  std::string repetitions = "--benchmark_repetitions=5";
-  args.push_back(argv[0]);
-  args.push_back(repetitions.data());
-  for (int i = 1; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--payees=", 9) == 0) payees = std::atoi(argv[i] + 9);
-    else args.push_back(argv[i]);
-  }
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
-
-  const char* tmp = std::getenv("TMPDIR");
-  std::string home = std::string(tmp && *tmp ? tmp : "/tmp") + "/pw-bench-payees-XXXXXX";
-  if (!mkdtemp(home.data())) return 1;
-  struct RemoveHome {
-    std::string folder;
-    ~RemoveHome() { DeleteFolderRecursive(folder.c_str()); }
-  } removeHome{home};
-  setenv("HOME", home.c_str(), 1);
-  setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
-  setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+  InitBenchmarkArguments(argc, argv, "--payees=", &payees);
+  // A home of its own for the user's data file and preferences.
+  LBenchHome home("pw-bench-payees");
+  if (!home.IsReady()) return 1;
   QApplication app(argc, argv);
   LString problem;
   if (payees <= 0 || !InstallUserDataFile(&problem)) {

@@ -182,8 +182,7 @@ std::vector<std::string> LRecordListWindow::GetSelectedKeys() {
 bool LRecordListWindow::SelectRowOfKey(const char* key) {
   const int row = key && *key ? FindListRow(kIdRecordList, 0, key, 0) : -1;
   if (row < 0) return false;
-  EnsureListRowVisible(kIdRecordList, row);
-  SelectListRow(kIdRecordList, row);
+  SelectListRow(kIdRecordList, row);  // scrolls the row into view too
   return true;
 }
 
@@ -227,8 +226,7 @@ int LRecordListWindow::SelectNextMatch(int first) {
   const int rows = static_cast<int>(rowKeys.size());
   for (int row = first < 0 ? 0 : first; row < rows; ++row) {
     if (std::binary_search(keys.begin(), keys.end(), rowKeys[row])) {
-      EnsureListRowVisible(kIdRecordList, row);
-      SelectListRow(kIdRecordList, row);
+      SelectListRow(kIdRecordList, row);  // scrolls the row into view too
       return row;
     }
   }
