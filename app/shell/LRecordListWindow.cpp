@@ -75,7 +75,7 @@ void LRecordListWindow::OnInitDialog() {
   ShowListColumn(kIdRecordList, 0, false);
   LListViewSorter::Attach(this, kIdRecordList);
   SortByColumnAscending(info.sortColumn, true);
-  FillList();
+  Reload();
   SetRightClickCommand(kIdRecordList, kCmdRecordContextMenu);
   SetListDoubleClickCommand(kIdRecordList, kCmdRecordEdit);
   SetListSelectionCommand(kIdRecordList, kCmdRecordSelection);
@@ -165,6 +165,13 @@ void LRecordListWindow::UpdateRowKeys() {
   bRowKeysStale = false;
 }
 
+void LRecordListWindow::Reload() {
+  // The rows may change in any way; only a fill that knows its order says
+  // that the keys kept still follow the list.
+  bRowKeysStale = true;
+  FillList();
+}
+
 void LRecordListWindow::GetRowKey(int row, char key[kShortTextSize]) {
   if (!GetListItemText(kIdRecordList, row, 0, key)) key[0] = '\0';
 }
@@ -187,7 +194,7 @@ bool LRecordListWindow::SelectRowOfKey(const char* key) {
 }
 
 void LRecordListWindow::Refill(const char* key) {
-  FillList();
+  Reload();
   SelectRowOfKey(key);
 }
 
@@ -215,7 +222,7 @@ void LRecordListWindow::OnDelete() {
   if (!AskTwoButtonsFirst(hView, DeleteQuestion(keys).c_str(), info.deleteHeading, "Delete", "Cancel"))
     return;
   const bool written = DeleteRecords(keys);
-  FillList();
+  Reload();
   if (!written) ShowErrorMessage(info.deleteFailed);
 }
 

@@ -123,6 +123,8 @@ class LRecordListWindow : public LFrameWindow, public LListViewSorter {
   int SelectNextMatch(int first);
   // rowKeys read anew from the list's key column when it is stale.
   void UpdateRowKeys();
+  // FillList, the keys kept marked stale first.
+  void Reload();
   // Refills the list and selects the row of the key.
   void Refill(const char* key);
 };

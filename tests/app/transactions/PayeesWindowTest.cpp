@@ -150,6 +150,38 @@ TEST_F(PayeesWindow, FindAndFindNextWrapAround) {
   EXPECT_FALSE(window.bFound);
 }
 
+// Find follows the list's order after the list is sorted again (a click on
+// the column's header) and after the rows changed.
+TEST_F(PayeesWindow, FindFollowsTheListWhenItsOrderChanges) {
+  AddPayee("Alpha", "x marks");
+  AddPayee("Beta");
+  const std::string gamma = AddPayee("Gamma");
+  LPayeesWindow window(&profile_);
+  std::vector<std::string> found;
+  auto selected = [&] {
+    found.push_back(SelectedText(&window) + "@" + std::to_string(window.GetListFirstSelectedRow(kIdRecordList)));
+  };
+  RunWindow(&window, {WhenUp(&window, [&] { window.PostCommand(kCmdRecordFind); }), AnswerPrompt("x m"),
+                      WhenUp(&window,
+                             [&] {
+                               selected();
+                               window.SortByColumnAscending(1, false);
+                               window.PostCommand(kCmdRecordFind);
+                             }),
+                      AnswerPrompt("x m"),
+                      WhenUp(&window,
+                             [&] {
+                               selected();
+                               // Gamma takes the notes; the list is filled anew.
+                               Query("UPDATE PayAccounts SET Notes = 'x marks' WHERE ID = " + gamma);
+                               SelectRows(&window, {"Alpha"});
+                               window.PostCommand(kCmdRecordDelete);
+                             }),
+                      Answer("Delete"), WhenUp(&window, [&] { window.PostCommand(kCmdRecordFind); }),
+                      AnswerPrompt("x m"), WhenUp(&window, selected), CloseWhenUp(&window)});
+  EXPECT_EQ(found, (std::vector<std::string>{"Alpha@0", "Alpha@2", "Gamma@0"}));
+}
+
 TEST_F(PayeesWindow, DeleteAsksAndMarksTheSelectedPayeesDeleted) {
   const std::string a = AddPayee("Alpha"), b = AddPayee("Beta"), c = AddPayee("Gamma");
   const std::string payment = AddTransaction(1, -100, 4, "2024-01-01", 0, std::stoi(a));
