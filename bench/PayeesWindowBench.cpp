@@ -187,9 +187,9 @@ bool FindMatchesLike() {
 
 int main(int argc, char** argv) {
   int payees = kDefaultPayees;
-  InitBenchmarkArguments(argc, argv, "--payees=", &payees);
+  InitBenchmarkArguments(argc, argv, {{"--payees=", &payees}});
   // A home of its own for the user's data file and preferences.
-  LBenchHome home("pw-bench-payees");
+  BenchHome home("pw-bench-payees");
   if (!home.IsReady()) return 1;
   QApplication app(argc, argv);
   LString problem;

@@ -169,9 +169,9 @@ bool RegisterMatchesSQL() {
 
 int main(int argc, char** argv) {
   int transactions = kDefaultTransactions;
-  InitBenchmarkArguments(argc, argv, "--transactions=", &transactions);
+  InitBenchmarkArguments(argc, argv, {{"--transactions=", &transactions}});
   // A home of its own for the user's data file and preferences.
-  LBenchHome home("pw-bench-register");
+  BenchHome home("pw-bench-register");
   if (!home.IsReady()) return 1;
   QApplication app(argc, argv);
   // Past the first start, so no set-up dialog waits for an answer.

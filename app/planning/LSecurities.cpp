@@ -7,9 +7,11 @@
 #include "foundation/LFormat.h"
 #include "foundation/LLocaleFormat.h"
 
-bool ListSecurities(LSecuritiesTable& table, LKeyedTextRows* rows) {
+bool ListSecurities(LSecuritiesTable& table, LRecordOrder order, LKeyedTextRows* rows) {
+  rows->Clear();
   const LString sql = StringPrintf(
-      "SELECT ID, SecurityName FROM Securities WHERE %s ORDER BY rowid", kLiveWhenZero);
+      "SELECT ID, SecurityName FROM Securities WHERE %s ORDER BY %s", kLiveWhenZero,
+      order == kRecordsByName ? "IFNULL(SecurityName, '') COLLATE NOCASE, rowid" : "rowid");
   return ReadKeyedTextRows(table.pStore, sql.c_str(), rows);
 }
 
@@ -47,20 +49,18 @@ bool LoadSecurityForm(const LProfile& profile, LSecuritiesTable& table, const ch
 LFormResult SaveSecurity(const LProfile& profile, LSecuritiesTable& table, const LSecurityForm& form,
                          char keyOut[kShortTextSize], LFormProblem* problem) {
   keyOut[0] = '\0';
-  char name[kShortTextSize], symbol[kShortTextSize], price[kShortTextSize];
+  char name[kShortTextSize], symbol[kShortTextSize];
   CopyStringBounded(name, form.szName, sizeof name);
   CopyStringBounded(symbol, form.szSymbol, sizeof symbol);
-  CopyStringBounded(price, form.szPriceText, sizeof price);
   TrimBlanks(name);
   TrimBlanks(symbol);
-  TrimBlanks(price);
   if (!name[0])
     return problem->Set(kSecurityNameControl, "Please enter a name for this security.",
                         "Security name required");
-  if (CheckAmountBox(profile, price, kSecurityPriceControl, "The price should not be negative.",
-                     "Please enter a valid price.", problem) != kFormSaved)
+  int64_t amount = 0;
+  if (CheckAmountBox(profile, form.szPriceText, kSecurityPriceControl, "The price should not be negative.",
+                     "Please enter a valid price.", &amount, problem) != kFormSaved)
     return kFormInvalid;
-  const int64_t amount = ParseMoney(profile, price);
   const bool adding = IsNewRecordKey(form.szKey);
   const int other = table.FindIdByName(name);
   if (other != 0 && (adding || other != ParseInt64(form.szKey)))

@@ -19,9 +19,10 @@ constexpr int kSecurityNameControl = 102;
 constexpr int kSecuritySymbolControl = 104;
 constexpr int kSecurityPriceControl = 106;
 
-// The rows of the securities list (key and name): the live securities in
-// table order. False when the read failed.
-bool ListSecurities(LSecuritiesTable& table, LKeyedTextRows* rows);
+// The rows (key and name) of the live securities in the order: in table
+// order the Securities window's list, by name the security box of the
+// investment dialog. The rows are replaced. False when the read failed.
+bool ListSecurities(LSecuritiesTable& table, LRecordOrder order, LKeyedTextRows* rows);
 
 // The sorted keys of the live securities whose name or symbol holds the
 // text, letter case ignored (LSecuritiesTable::NameOrSymbolContains over

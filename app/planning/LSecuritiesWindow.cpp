@@ -71,7 +71,7 @@ LSecuritiesWindow::LSecuritiesWindow(LProfile* document)
 void LSecuritiesWindow::FillList() {
   LKeyedTextRows rows;
   LSecuritiesTable table(pDocument->pStore);
-  const bool read = ListSecurities(table, &rows);
+  const bool read = ListSecurities(table, kRecordsInTableOrder, &rows);
   FillKeyedTextRows(
       rows.Size(), [&](size_t row) { return rows.Key(row); },
       [&](size_t row) { return rows.Text(row); });

@@ -112,11 +112,16 @@ bool MergePayee(LPayAccountsTable& table, const char* key, const char* otherKey,
   return transaction.Commit();
 }
 
-bool ListPayees(LPayAccountsTable& table, LKeyedTextRows* rows) {
-  const LString sql = StringPrintf(
-      "SELECT ID, PayName FROM PayAccounts WHERE %s AND IFNULL(PayName, '') != '%Q' ORDER BY "
-      "rowid",
-      kLiveWhenZero, kBalancingEntryPayeeName);
+bool ListPayees(LPayAccountsTable& table, LRecordOrder order, LKeyedTextRows* rows) {
+  rows->Clear();
+  const LString sql =
+      order == kRecordsByName
+          ? StringPrintf("SELECT ID, PayName FROM PayAccounts WHERE %s ORDER BY IFNULL(PayName, '') COLLATE "
+                         "NOCASE, rowid",
+                         kLiveWhenZero)
+          : StringPrintf("SELECT ID, PayName FROM PayAccounts WHERE %s AND IFNULL(PayName, '') != '%Q' "
+                         "ORDER BY rowid",
+                         kLiveWhenZero, kBalancingEntryPayeeName);
   return ReadKeyedTextRows(table.pStore, sql.c_str(), rows);
 }
 

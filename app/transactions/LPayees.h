@@ -60,9 +60,11 @@ bool MovePayee(LTransactionsTable& table, int oldKey, int newKey);
 bool MergePayee(LPayAccountsTable& table, const char* key, const char* otherKey, const char* name,
                 const char* notes);
 
-// The rows of the payee list (key and name): the live payees in table
-// order, without the balancing-entry payee. False when the read failed.
-bool ListPayees(LPayAccountsTable& table, LKeyedTextRows* rows);
+// The rows (key and name) of the live payees in the order: in table order
+// the Payees window's list, which leaves out the balancing-entry payee; by
+// name the payee boxes of the entry dialogs, which list every live payee.
+// The rows are replaced. False when the read failed.
+bool ListPayees(LPayAccountsTable& table, LRecordOrder order, LKeyedTextRows* rows);
 
 // The sorted keys of the live payees that NameOrNotesContain finds the text
 // in, read with one statement. False when the read failed.

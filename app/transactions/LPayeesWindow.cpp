@@ -74,7 +74,7 @@ LPayeesWindow::LPayeesWindow(LProfile* document) : LRecordListWindow(document, k
 void LPayeesWindow::FillList() {
   LKeyedTextRows rows;
   LPayAccountsTable table(pDocument->pStore);
-  const bool read = ListPayees(table, &rows);
+  const bool read = ListPayees(table, kRecordsInTableOrder, &rows);
   FillKeyedTextRows(
       rows.Size(), [&](size_t row) { return rows.Key(row); },
       [&](size_t row) { return rows.Text(row); });

@@ -3,9 +3,16 @@
 #include "app/transactions/LRecordRows.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "foundation/LString.h"
+
+void LKeyedTextRows::Clear() {
+  keys.clear();
+  offsets.clear();
+  texts.clear();
+}
 
 void LKeyedTextRows::Add(int64_t key, const char* text) {
   keys.push_back(key);
@@ -14,11 +21,28 @@ void LKeyedTextRows::Add(int64_t key, const char* text) {
   texts.push_back('\0');
 }
 
-bool ReadKeyedTextRows(LDataStore* store, const char* sql, LKeyedTextRows* rows) {
-  LSQLStatement statement(store, sql);
+std::vector<const char*> LKeyedTextRows::Texts() const {
+  std::vector<const char*> all(keys.size());
+  for (size_t row = 0; row < all.size(); ++row) all[row] = Text(row);
+  return all;
+}
+
+std::vector<uint64_t> LKeyedTextRows::Data() const {
+  std::vector<uint64_t> data(keys.size());
+  for (size_t row = 0; row < data.size(); ++row)
+    data[row] = keys[row] > 0 && keys[row] <= INT32_MAX ? static_cast<uint64_t>(keys[row]) : 0;
+  return data;
+}
+
+bool ReadKeyedTextRows(LSQLStatement& statement, LKeyedTextRows* rows) {
   if (!statement.IsValid()) return false;
   while (statement.Step()) rows->Add(statement.GetInt64(0, 0), statement.GetText(1));
   return !statement.Failed();
+}
+
+bool ReadKeyedTextRows(LDataStore* store, const char* sql, LKeyedTextRows* rows) {
+  LSQLStatement statement(store, sql);
+  return ReadKeyedTextRows(statement, rows);
 }
 
 bool ReadMatchingKeys(LDataStore* store, const char* sql, const char* text,

@@ -1,16 +1,13 @@
 // Helpers of the tests of the record list windows (payees, categories,
 // securities) and their dialogs: a temporary book with the program's text
-// prompt, the modal window or message box of the moment, typing into a
-// control or the prompt, the bubble tip shown, and the rows of the list.
+// prompt, a window up and ready, answering the prompt, and the rows of the
+// list (the modal windows, message boxes, typing and bubble tips:
+// WindowTestUtil.h).
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <QAbstractButton>
 #include <QAbstractItemView>
-#include <QApplication>
-#include <QLineEdit>
-#include <QMessageBox>
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -19,11 +16,8 @@
 #include "app/shell/LRecordListWindow.h"
 #include "app/shell/LShellServices.h"
 #include "tests/app/BookFixture.h"
-#include "tests/support/GuiTest.h"
+#include "tests/app/WindowTestUtil.h"
 #include "tests/support/ScopedEnv.h"
-#include "toolkit/cocoa/LCocoaTooltipImpl.h"
-#include "toolkit/cocoa/LCocoaViewServices.h"
-#include "toolkit/cocoa/LCocoaWindowImpl.h"
 
 namespace pwtest {
 
@@ -43,14 +37,6 @@ class RecordWindowFixture : public BookFixture {
   ScopedEnv env_;
 };
 
-inline QMessageBox* OpenBox() { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }
-
-// The window of the innermost modal loop, when it is one of the toolkit's.
-inline LWindow* ModalWindow() {
-  LCocoaWindowBase* window = LCocoaWindowBase::currentModalWindow();
-  return window && window->isVisible() ? GetViewLWindow(GetNativeWindowContentView(window)) : nullptr;
-}
-
 // Once the window is the running modal window, shown, with no box over it.
 inline Step WhenUp(LWindow* window, std::function<void()> action) {
   return When(
@@ -61,46 +47,13 @@ inline Step WhenUp(LWindow* window, std::function<void()> action) {
       std::move(action));
 }
 
-// Once a dialog of the class runs modally (and no box is over it).
-template <class T>
-Step WhenDialog(std::function<void(T*)> action) {
-  return When([] { return dynamic_cast<T*>(ModalWindow()) != nullptr && !OpenBox(); },
-              [action] { action(dynamic_cast<T*>(ModalWindow())); });
-}
-
-// Waits for a message box, keeps "heading|text" and clicks the button.
-inline Step Answer(const char* button, std::string* seen = nullptr) {
-  return When([] { return OpenBox() != nullptr; }, [button, seen] {
-    QMessageBox* box = OpenBox();
-    if (seen) *seen = box->text().toStdString() + "|" + box->informativeText().toStdString();
-    for (QAbstractButton* b : box->buttons())
-      if (b->text() == QString::fromUtf8(button)) return Click(b);
-    ADD_FAILURE() << "no button " << button << " in " << box->text().toStdString();
-  });
-}
-
-// Replaces a text input's text by typing.
-inline void Replace(LWindow* w, int id, const char* text) {
-  auto* edit = ControlAs<QLineEdit>(w, id);
-  ASSERT_NE(edit, nullptr) << id;
-  edit->selectAll();
-  edit->del();
-  TypeText(edit, text);
-}
-
 // Answers the text prompt with the text (typed over the offered one).
 inline Step AnswerPrompt(const char* text) {
   return When([] { return dynamic_cast<LTextPromptDialog*>(ModalWindow()) != nullptr; }, [text] {
     LWindow* prompt = ModalWindow();
-    Replace(prompt, kIdTextPromptInput, text);
+    Type(prompt, kIdTextPromptInput, text);
     Click(Control(prompt, kCmdOK));
   });
-}
-
-// The text of the bubble tip shown in the window; empty when none shows.
-inline std::string TipText(LWindow* w) {
-  auto* tip = LCocoaTooltipImpl::fromWidget(w->bubbleTip.hTipWindow);
-  return tip && tip->isVisible() ? tip->view()->text().toStdString() : std::string();
 }
 
 // The list's rows, their visible cells joined by '|'.
@@ -179,7 +132,7 @@ std::vector<std::string> RunRefusedWrites(LRecordListWindow* window, const char*
                                           bool* dialogsStayed) {
   std::vector<std::string> messages(3);
   int stayed = 0;
-  auto cancel = WhenDialog<Dialog>([&](Dialog* dialog) {
+  auto cancel = WhenWindow<Dialog>([&](Dialog* dialog) {
     ++stayed;
     Click(Control(dialog, kCmdCancel));
   });
@@ -188,23 +141,23 @@ std::vector<std::string> RunRefusedWrites(LRecordListWindow* window, const char*
                               SelectRows(window, {row});
                               ListKey(window, Qt::Key_Return);
                             }),
-                     WhenDialog<Dialog>([&](Dialog* dialog) {
+                     WhenWindow<Dialog>([&](Dialog* dialog) {
                        edit(dialog);
                        dialog->PostCommand(kCmdOK);
                      }),
-                     Answer("OK", &messages[0]), cancel,
+                     AnswerBox("OK", &messages[0]), cancel,
                      WhenUp(window, [&] { window->PostCommand(kCmdRecordAdd); }),
-                     WhenDialog<Dialog>([&](Dialog* dialog) {
+                     WhenWindow<Dialog>([&](Dialog* dialog) {
                        fill(dialog);
                        dialog->PostCommand(kCmdOK);
                      }),
-                     Answer("OK", &messages[1]), cancel,
+                     AnswerBox("OK", &messages[1]), cancel,
                      WhenUp(window,
                             [&] {
                               SelectRows(window, {row});
                               window->PostCommand(kCmdRecordDelete);
                             }),
-                     Answer("Delete"), Answer("OK", &messages[2]), CloseWhenUp(window)});
+                     AnswerBox("Delete"), AnswerBox("OK", &messages[2]), CloseWhenUp(window)});
   *dialogsStayed = stayed == 2;
   return messages;
 }

@@ -101,7 +101,8 @@ TEST(RegionalOptions, ValidAmounts) {
     EXPECT_TRUE(profile.IsValidAmount(text)) << text;
   // A thousands symbol that cannot be one ("12,50" would read as 1,250.00).
   for (const char* text : {"", "$", "-", "1.2.3", "1,,000", "--5", "5-", "$5$", "12a", "12 ", ".",
-                           ",", "12,50", "1,2345", "12,50.00", "1.234,5", "abc"})
+                           ",", "12,50", "1,2345", "12,50.00", "1.234,5", "abc", "1234,567", ",123",
+                           "1,2,345"})
     EXPECT_FALSE(profile.IsValidAmount(text)) << text;
   profile.szThousandsSymbol[0] = '\0';
   EXPECT_FALSE(profile.IsValidAmount("1,234"));

@@ -187,7 +187,7 @@ TEST_F(Investments, DeletingSeveralSecuritiesIsOneWrite) {
   EXPECT_TRUE(DeleteSecurities(securities, {a, "999", b}));
   EXPECT_EQ(Query("SELECT group_concat(Deleted) FROM Securities"), "1,1");
   LKeyedTextRows rows;
-  ASSERT_TRUE(ListSecurities(securities, &rows));
+  ASSERT_TRUE(ListSecurities(securities, kRecordsInTableOrder, &rows));
   EXPECT_EQ(rows.Size(), 0u);
 }
 

@@ -118,7 +118,7 @@ TEST_F(Payees, ListLeavesOutDeletedAndBalancingEntryPayees) {
   const std::string acme = AddPayee("Acme");
   LPayAccountsTable table(store());
   LKeyedTextRows rows;
-  ASSERT_TRUE(ListPayees(table, &rows));
+  ASSERT_TRUE(ListPayees(table, kRecordsInTableOrder, &rows));
   std::string names;
   for (size_t r = 0; r < rows.Size(); ++r)
     names += std::to_string(rows.Key(r)) + "=" + rows.Text(r) + std::string(";");

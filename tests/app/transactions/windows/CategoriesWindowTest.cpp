@@ -21,7 +21,7 @@ class CategoriesWindow : public RecordWindowFixture {};
 // Types the name, sets the header box and picks the parent by its name (""
 // for none).
 void FillCategory(LCategoryDialog* dialog, const char* name, bool header, const char* parent = "") {
-  Replace(dialog, kCategoryNameControl, name);
+  Type(dialog, kCategoryNameControl, name);
   if (dialog->GetCheck(kCategoryHeaderControl) != header) Click(Control(dialog, kCategoryHeaderControl));
   if (*parent) dialog->SelectPullDownItemByTitle(kCategoryParentControl, parent);
 }
@@ -33,14 +33,14 @@ TEST_F(CategoriesWindow, AddsAHeaderAndAChildShownUnderIt) {
   std::vector<std::string> rows;
   std::string title, selected;
   RunWindow(&window, {WhenUp(&window, [&] { ListKey(&window, Qt::Key_N, Qt::ControlModifier); }),
-       WhenDialog<LCategoryDialog>([&](LCategoryDialog* dialog) {
+       WhenWindow<LCategoryDialog>([&](LCategoryDialog* dialog) {
          title = dialog->hWindow->windowTitle().toStdString();
          FillCategory(dialog, "Home", true);
          Click(Control(dialog, kCmdOK));
        }),
        WhenUp(&window, [&] { ListKey(&window, Qt::Key_N, Qt::ControlModifier); }),
-       WhenDialog<LCategoryDialog>([&](LCategoryDialog* dialog) {
-         Replace(dialog, kCategoryNameControl, "Rent");
+       WhenWindow<LCategoryDialog>([&](LCategoryDialog* dialog) {
+         Type(dialog, kCategoryNameControl, "Rent");
          dialog->SelectPullDownItemByTitle(kCategoryParentControl, "Home");
          EXPECT_FALSE(SaveScreenshot(dialog, "category-dialog-add").empty());
          Click(Control(dialog, kCmdOK));
@@ -78,7 +78,7 @@ TEST_F(CategoriesWindow, DeletingAChildMovesItsTransactionsAndDropsItsBudgetAmou
                 SelectRows(&window, {"Home | Rent"});
                 ListKey(&window, Qt::Key_Delete);
               }),
-       Answer("Delete", &question), WhenUp(&window, [&] {
+       AnswerBox("Delete", &question), WhenUp(&window, [&] {
          rows = ListRows(&window, 1);
          window.hWindow->close();
        })});
@@ -217,7 +217,7 @@ TEST_F(CategoriesWindow, FindLooksAtTheCategorysOwnName) {
                 found.push_back(SelectedText(&window));
                 window.PostCommand(kCmdRecordFindNext);
               }),
-       Answer("OK", &none), CloseWhenUp(&window)});
+       AnswerBox("OK", &none), CloseWhenUp(&window)});
   EXPECT_EQ(found, (std::vector<std::string>{"Home | Rent", "Rental"}));
   EXPECT_EQ(none, "Search Complete|No more categories matching \"RENT\" could be found.");
 }
@@ -231,7 +231,7 @@ TEST_F(CategoriesWindow, AFailedWriteIsReportedAndChangesNothing) {
   LCategoriesWindow window(&profile_);
   bool stayed = false;
   const std::vector<std::string> messages = RunRefusedWrites<LCategoryDialog>(
-      &window, "Home | Rent", [](LCategoryDialog* d) { Replace(d, kCategoryNameControl, "Rent and rates"); },
+      &window, "Home | Rent", [](LCategoryDialog* d) { Type(d, kCategoryNameControl, "Rent and rates"); },
       [](LCategoryDialog* d) { FillCategory(d, "Garden", true); }, &stayed);
   EXPECT_EQ(messages, (std::vector<std::string>{
                           "Pursewell|The category could not be saved.", "Pursewell|The category could not be saved.",

@@ -26,9 +26,9 @@ class SecuritiesWindow : public RecordWindowFixture {
 };
 
 void FillSecurity(LWindow* dialog, const char* name, const char* symbol, const char* price) {
-  Replace(dialog, kSecurityNameControl, name);
-  Replace(dialog, kSecuritySymbolControl, symbol);
-  Replace(dialog, kSecurityPriceControl, price);
+  Type(dialog, kSecurityNameControl, name);
+  Type(dialog, kSecuritySymbolControl, symbol);
+  Type(dialog, kSecurityPriceControl, price);
 }
 
 TEST_F(SecuritiesWindow, AddsASecurityAndRefusesASecondOfTheSameName) {
@@ -37,18 +37,18 @@ TEST_F(SecuritiesWindow, AddsASecurityAndRefusesASecondOfTheSameName) {
   std::string title, tip;
   std::vector<std::string> rows;
   RunWindow(&window, {WhenUp(&window, [&] { ListKey(&window, Qt::Key_N, Qt::ControlModifier); }),
-       WhenDialog<LSecurityDialog>([&](LSecurityDialog* dialog) {
+       WhenWindow<LSecurityDialog>([&](LSecurityDialog* dialog) {
          title = dialog->hWindow->windowTitle().toStdString();
          FillSecurity(dialog, "ACME", "ACM", "12.50");
          EXPECT_FALSE(SaveScreenshot(dialog, "security-dialog-add").empty());
          Click(Control(dialog, kCmdOK));
        }),
        WhenUp(&window, [&] { ListKey(&window, Qt::Key_N, Qt::ControlModifier); }),
-       WhenDialog<LSecurityDialog>([&](LSecurityDialog* dialog) {
+       WhenWindow<LSecurityDialog>([&](LSecurityDialog* dialog) {
          FillSecurity(dialog, " ACME ", "", "1");
          Click(Control(dialog, kCmdOK));
        }),
-       WhenDialog<LSecurityDialog>([&](LSecurityDialog* dialog) {
+       WhenWindow<LSecurityDialog>([&](LSecurityDialog* dialog) {
          tip = TipText(dialog);
          // Another letter case is another name.
          FillSecurity(dialog, "Acme", "", "");
@@ -95,7 +95,7 @@ TEST_F(SecuritiesWindow, PriceBoxIsCheckedLikeEveryMoneyBox) {
                                            char text[kShortTextSize];
                                            dialog.GetControlText(kSecurityPriceControl, text, sizeof text);
                                            shown = text;
-                                           Replace(&dialog, kSecurityPriceControl, c.price);
+                                           Type(&dialog, kSecurityPriceControl, c.price);
                                            Click(Control(&dialog, kCmdOK));
                                          }),
                                   Do([&] {
@@ -114,7 +114,7 @@ TEST_F(SecuritiesWindow, PriceBoxIsCheckedLikeEveryMoneyBox) {
   // A good price with thousands: stored in minor units.
   LSecurityDialog dialog(&profile_, acme.c_str());
   EXPECT_TRUE(RunModalWith([&] { return dialog.Run(nullptr); }, {WhenUp(&dialog, [&] {
-                             Replace(&dialog, kSecurityPriceControl, "$1,234.56");
+                             Type(&dialog, kSecurityPriceControl, "$1,234.56");
                              EXPECT_FALSE(SaveScreenshot(&dialog, "security-dialog-edit").empty());
                              Click(Control(&dialog, kCmdOK));
                            })}));
@@ -139,7 +139,7 @@ TEST_F(SecuritiesWindow, FindBySymbolAndDeleteKeepsTheInvestmentsKey) {
                 SelectRows(&window, {"ACME"});
                 ListKey(&window, Qt::Key_Delete);
               }),
-       Answer("Delete", &question), WhenUp(&window, [&] {
+       AnswerBox("Delete", &question), WhenUp(&window, [&] {
          rows = ListRows(&window, 1);
          window.hWindow->close();
        })});
@@ -157,7 +157,7 @@ TEST_F(SecuritiesWindow, AFailedWriteIsReportedAndChangesNothing) {
   LSecuritiesWindow window(&profile_);
   bool stayed = false;
   const std::vector<std::string> messages = RunRefusedWrites<LSecurityDialog>(
-      &window, "ACME", [](LSecurityDialog* d) { Replace(d, kSecurityPriceControl, "13.00"); },
+      &window, "ACME", [](LSecurityDialog* d) { Type(d, kSecurityPriceControl, "13.00"); },
       [](LSecurityDialog* d) { FillSecurity(d, "Fabrikam", "FAB", "1.00"); }, &stayed);
   EXPECT_EQ(messages, (std::vector<std::string>{
                           "Pursewell|The security could not be saved.", "Pursewell|The security could not be saved.",

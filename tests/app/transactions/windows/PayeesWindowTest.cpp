@@ -1,17 +1,20 @@
 // The Payees window and the Add/Edit Payee dialog driven as a user does
 // (keys, clicks, typed text, the text prompt) on a temporary book, checked
 // with the sqlite3 tool: adding, renaming onto another payee with the
-// Replace question, finding, deleting, the context menu, and writes that
-// fail. Screenshots of the window and the dialog.
+// Replace question, finding, deleting, the context menu, writes that fail,
+// and the help topics of the Payees and Categories windows. Screenshots of
+// the window and the dialog.
 #include <gtest/gtest.h>
 
 #include <QMenu>
 #include <string>
 #include <vector>
 
+#include "app/transactions/LCategoriesWindow.h"
 #include "app/transactions/LPayees.h"
 #include "app/transactions/LPayeesWindow.h"
 #include "tests/app/RecordWindowTest.h"
+#include "toolkit/frame/LMainWindowServices.h"
 
 namespace pwtest {
 namespace {
@@ -33,14 +36,14 @@ TEST_F(PayeesWindow, AddsAPayeeWithAnApostropheAndRefusesAnEmptyName) {
                 EXPECT_FALSE(SaveScreenshot(&window, "payees-window").empty());
                 ListKey(&window, Qt::Key_N, Qt::ControlModifier);
               }),
-       WhenDialog<LPayeeDialog>([&](LPayeeDialog* dialog) {
+       WhenWindow<LPayeeDialog>([&](LPayeeDialog* dialog) {
          title = dialog->hWindow->windowTitle().toStdString();
-         Replace(dialog, kPayeeNameControl, "   ");
+         Type(dialog, kPayeeNameControl, "   ");
          Click(Control(dialog, kCmdOK));
        }),
-       WhenDialog<LPayeeDialog>([&](LPayeeDialog* dialog) {
+       WhenWindow<LPayeeDialog>([&](LPayeeDialog* dialog) {
          tip = TipText(dialog);
-         Replace(dialog, kPayeeNameControl, " O'Brien ");
+         Type(dialog, kPayeeNameControl, " O'Brien ");
          TypeText(Control(dialog, kPayeeNotesControl), "Corner shop, pays cash");
          EXPECT_FALSE(SaveScreenshot(dialog, "payee-dialog-add").empty());
          Click(Control(dialog, kCmdOK));
@@ -81,21 +84,21 @@ TEST_F(PayeesWindow, RenamingOntoAnotherPayeeAsksAndMerges) {
                 SelectRows(&window, {"Northwind"});
                 ListKey(&window, Qt::Key_Return);
               }),
-       WhenDialog<LPayeeDialog>([&](LPayeeDialog* dialog) {
+       WhenWindow<LPayeeDialog>([&](LPayeeDialog* dialog) {
          title = dialog->hWindow->windowTitle().toStdString();
          char name[kShortTextSize];
          dialog->GetControlText(kPayeeNameControl, name, sizeof name);
          shown = name;
          EXPECT_FALSE(SaveScreenshot(dialog, "payee-dialog-edit").empty());
-         Replace(dialog, kPayeeNameControl, "Contoso");
+         Type(dialog, kPayeeNameControl, "Contoso");
          dialog->PostCommand(kCmdOK);
        }),
-       Answer("Cancel", &question),
-       WhenDialog<LPayeeDialog>([&](LPayeeDialog* dialog) {
+       AnswerBox("Cancel", &question),
+       WhenWindow<LPayeeDialog>([&](LPayeeDialog* dialog) {
          stillOpen = true;
          dialog->PostCommand(kCmdOK);
        }),
-       Answer("Replace Payee"), WhenUp(&window, [&] {
+       AnswerBox("Replace Payee"), WhenUp(&window, [&] {
          after = ListRows(&window, 1);
          window.hWindow->close();
        })});
@@ -134,15 +137,15 @@ TEST_F(PayeesWindow, FindAndFindNextWrapAround) {
                 }
                 window.PostCommand(kCmdRecordFindNext);
               }),
-       Answer("OK", &none),
+       AnswerBox("OK", &none),
        WhenUp(&window,
               [&] {
                 ListKey(&window, Qt::Key_G, Qt::ControlModifier);
                 selected();
                 window.PostCommand(kCmdRecordFind);
               }),
-       AnswerPrompt("   "), Answer("OK", &blank), WhenUp(&window, [&] { window.PostCommand(kCmdRecordFind); }),
-       AnswerPrompt("nowhere"), Answer("OK", &unknown), CloseWhenUp(&window)});
+       AnswerPrompt("   "), AnswerBox("OK", &blank), WhenUp(&window, [&] { window.PostCommand(kCmdRecordFind); }),
+       AnswerPrompt("nowhere"), AnswerBox("OK", &unknown), CloseWhenUp(&window)});
   EXPECT_EQ(found, (std::vector<std::string>{"Acme Corp", "acme hardware", "Bolt", "Acme Corp"}));
   EXPECT_EQ(none, "Search Complete|No more payees matching \"acme\" could be found.");
   EXPECT_EQ(blank, "Find the Payee|Please enter a valid string to search");
@@ -177,7 +180,7 @@ TEST_F(PayeesWindow, FindFollowsTheListWhenItsOrderChanges) {
                                SelectRows(&window, {"Alpha"});
                                window.PostCommand(kCmdRecordDelete);
                              }),
-                      Answer("Delete"), WhenUp(&window, [&] { window.PostCommand(kCmdRecordFind); }),
+                      AnswerBox("Delete"), WhenUp(&window, [&] { window.PostCommand(kCmdRecordFind); }),
                       AnswerPrompt("x m"), WhenUp(&window, selected), CloseWhenUp(&window)});
   EXPECT_EQ(found, (std::vector<std::string>{"Alpha@0", "Alpha@2", "Gamma@0"}));
 }
@@ -193,13 +196,13 @@ TEST_F(PayeesWindow, DeleteAsksAndMarksTheSelectedPayeesDeleted) {
                 SelectRows(&window, {"Alpha", "Gamma"});
                 window.PostCommand(kCmdRecordDelete);
               }),
-       Answer("Cancel"),
+       AnswerBox("Cancel"),
        WhenUp(&window,
               [&] {
                 EXPECT_EQ(window.GetListRowCount(kIdRecordList), 3);
                 ListKey(&window, Qt::Key_Delete);
               }),
-       Answer("Delete", &question), WhenUp(&window, [&] {
+       AnswerBox("Delete", &question), WhenUp(&window, [&] {
          after = ListRows(&window, 1);
          window.hWindow->close();
        })});
@@ -220,8 +223,8 @@ TEST_F(PayeesWindow, AFailedWriteIsReportedAndChangesNothing) {
   LPayeesWindow window(&profile_);
   bool stayed = false;
   const std::vector<std::string> messages = RunRefusedWrites<LPayeeDialog>(
-      &window, "Alpha", [](LPayeeDialog* d) { Replace(d, kPayeeNameControl, "Alpha Two"); },
-      [](LPayeeDialog* d) { Replace(d, kPayeeNameControl, "Gamma"); }, &stayed);
+      &window, "Alpha", [](LPayeeDialog* d) { Type(d, kPayeeNameControl, "Alpha Two"); },
+      [](LPayeeDialog* d) { Type(d, kPayeeNameControl, "Gamma"); }, &stayed);
   EXPECT_EQ(messages, (std::vector<std::string>{"Pursewell|The payee could not be saved.",
                                                 "Pursewell|The payee could not be saved.",
                                                 "Pursewell|The selected payees could not be deleted; nothing was changed."}));
@@ -256,6 +259,20 @@ TEST_F(PayeesWindow, ContextMenuEnablesItsItemsByTheSelectionAndTheLastFind) {
                                                 "Find Next (off)"}));
   // The find selected Beta alone.
   EXPECT_EQ(menus[1], (std::vector<std::string>{"Add", "Delete", "Edit", "-", "Find", "Find Next"}));
+}
+
+std::string g_topic;
+
+// Help opens the window's own topic.
+TEST_F(PayeesWindow, PayeesAndCategoriesWindowsOpenTheirHelpTopics) {
+  GetMainWindowServices().openHelpTopic = [](const char* topic) { g_topic = topic; };
+  LCategoriesWindow categories(&profile_);
+  categories.OnHelp();
+  EXPECT_EQ(g_topic, "categorydlg");
+  LPayeesWindow payees(&profile_);
+  payees.OnHelp();
+  EXPECT_EQ(g_topic, "payeedlg");
+  GetMainWindowServices().openHelpTopic = nullptr;
 }
 
 }  // namespace
