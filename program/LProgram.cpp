@@ -9,8 +9,11 @@
 #include "app/planning/LBudgets.h"
 #include "app/planning/LInvestmentDialog.h"
 #include "app/planning/LSchedulePosting.h"
+#include "app/planning/LSecuritiesWindow.h"
 #include "app/shell/LProgramEntry.h"
 #include "app/shell/LShellServices.h"
+#include "app/transactions/LCategoriesWindow.h"
+#include "app/transactions/LPayeesWindow.h"
 #include "app/transactions/LSplitTransactionsWindow.h"
 #include "app/transactions/LTransactionDialog.h"
 #include "foundation/LLogFile.h"
@@ -43,6 +46,28 @@ bool RunSplitTransactionsWindow(const LShellWindowArgs& args) {
 bool RunInvestmentDialogWindow(const LShellWindowArgs& args) {
   return RunInvestmentDialog(args.pDocument, args.hParent, KeyText(args.nAccount).c_str(),
                              KeyText(args.nRecord).c_str());
+}
+
+// The list windows may change any record the main window shows.
+bool RunPayeesWindow(const LShellWindowArgs& args) {
+  LPayeesWindow(args.pDocument).Run(args.hParent);
+  return true;
+}
+
+bool RunAddPayeeDialog(const LShellWindowArgs& args) { return LPayeeDialog(args.pDocument, "").Run(args.hParent); }
+
+bool RunCategoriesWindow(const LShellWindowArgs& args) {
+  LCategoriesWindow(args.pDocument).Run(args.hParent);
+  return true;
+}
+
+bool RunAddCategoryDialog(const LShellWindowArgs& args) {
+  return LCategoryDialog(args.pDocument, "").Run(args.hParent);
+}
+
+bool RunSecuritiesWindow(const LShellWindowArgs& args) {
+  LSecuritiesWindow(args.pDocument).Run(args.hParent);
+  return true;
 }
 
 }  // namespace
@@ -86,6 +111,12 @@ void InitProgramServices() {
   g_shellServices.downloadInstitutions = DownloadInstitutionDirectory;
   // The one-line text prompt of Find.
   g_shellServices.runTextPrompt = RunTextPromptDialog;
+  // The windows of payees, categories and securities.
+  g_shellServices.runPayeesWindow = RunPayeesWindow;
+  g_shellServices.runPayeeDialog = RunAddPayeeDialog;
+  g_shellServices.runCategoriesWindow = RunCategoriesWindow;
+  g_shellServices.runCategoryDialog = RunAddCategoryDialog;
+  g_shellServices.runSecuritiesWindow = RunSecuritiesWindow;
   // The windows of the later subsystems, one entry each (LShellServices.h):
   // an entry set here opens its window from the main window's command.
 }

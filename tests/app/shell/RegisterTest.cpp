@@ -713,7 +713,7 @@ TEST_F(RegisterTest, LongRegisterShowsItsLastRowsFirstThenTheWhole) {
   SelectAccount(2);
   SelectAccount(1);
   ASSERT_TRUE(main->bRegisterRowsPending);
-  main->OnCommand(1007, 0);
+  main->OnCommand(kCmdShowMainWindow, 0);
   EXPECT_FALSE(main->bRegisterRowsPending);
   EXPECT_EQ(RegisterRows(main), whole);
 
