@@ -23,8 +23,9 @@ class LProfile : public LRegionalOptions {
 
   // Closes the current store and opens the named data file (see
   // GetNamedDatabasePath), then loads the regional options. The data file
-  // must exist and be a data file of the program: nothing is created in its
-  // place. On failure the store has no handle (it reads as a data file
+  // must exist and be a data file of the program (its Transactions and
+  // Investments tables with every column LTableColumns.h names): nothing is
+  // created in its place. On failure the store has no handle (it reads as a data file
   // without rows), szOpenError says why, and the result is false.
   bool OpenDatabase(const char* name);
   void CloseDatabase();
@@ -33,8 +34,10 @@ class LProfile : public LRegionalOptions {
   void LoadRegionalOptions();
   // Syntax check of a typed money amount against the options' currency,
   // decimal and thousands symbols: at most one currency symbol (before or
-  // after the sign, or after the number), one '-', one decimal symbol, no
-  // doubled thousands symbol, at least one digit, no blank at the end.
+  // after the sign, or after the number), one '-', one decimal symbol,
+  // thousands symbols only between the groups of the whole part (one to
+  // three digits first, three last, two or three between), at least one
+  // digit, no blank at the end.
   bool IsValidAmount(const char* text) const;
 };
 
