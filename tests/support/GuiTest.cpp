@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 #include "toolkit/LWindow.h"
+#include "toolkit/cocoa/LCocoaTooltipImpl.h"
 #include "toolkit/cocoa/LCocoaWindowImpl.h"
 
 namespace pwtest {
@@ -96,6 +97,11 @@ void Click(QWidget* control) {
 void PressKey(QWidget* widget, int qtKey, Qt::KeyboardModifiers modifiers) {
   ASSERT_NE(widget, nullptr);
   QTest::keyClick(widget, static_cast<Qt::Key>(qtKey), modifiers);
+}
+
+std::string BubbleText(LWindow* window) {
+  auto* tip = window ? LCocoaTooltipImpl::fromWidget(window->bubbleTip.hTipWindow) : nullptr;
+  return tip && tip->isVisible() ? tip->view()->text().toStdString() : std::string();
 }
 
 std::string SaveScreenshot(LWindow* window, const char* name) {

@@ -4,6 +4,8 @@
 #include <cstdlib>
 
 #include "app/online/LInstitutionDirectory.h"
+#include "app/online/LOptionsPages.h"
+#include "app/online/LPasswordDialogs.h"
 #include "app/online/LTextPrompt.h"
 #include "app/planning/LSchedulePosting.h"
 #include "app/shell/LAccountServices.h"
@@ -61,4 +63,8 @@ void InitProgramServices() {
                                           const char* label, const char* okTitle) {
     return RunTextPromptDialog(buffer, title, parentView, label, nullptr, nullptr, okTitle);
   };
+  // The password over the data and the Settings sheet.
+  g_shellServices.runLogin = RunLoginDialog;
+  g_shellServices.runSettingsSheet = RunSettingsSheet;
+  GetAccountServices().runChangePasswordDialog = RunChangePasswordDialog;
 }

@@ -1,0 +1,93 @@
+// Helpers of the tests that drive the program itself: its main routine run
+// in the test process while queued steps act as the user, the window that
+// runs the innermost modal loop, the main window, message boxes, and
+// controls read and typed into by id.
+#pragma once
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <string>
+#include <vector>
+
+#include "app/shell/LAppDelegate.h"
+#include "app/shell/LProgramEntry.h"
+#include "app/shell/MainDialog.h"
+#include "app/shell/program/LProgram.h"
+#include "tests/support/GuiTest.h"
+#include "toolkit/cocoa/LCocoaWindowImpl.h"
+
+namespace pwtest {
+
+// Runs the program's main routine without arguments while the steps drive
+// it; its exit status.
+inline int RunProgramMain(std::vector<Step> steps) {
+  InitProgramServices();
+  static char name[] = "pursewell";
+  static char* argv[] = {name, nullptr};
+  int status = -1;
+  EXPECT_TRUE(RunModalWith(
+      [&] {
+        status = PursewellMain(1, argv);
+        return true;
+      },
+      std::move(steps)));
+  return status;
+}
+
+// The LWindow whose native window runs the innermost modal loop.
+inline LWindow* ModalWindow() {
+  LCocoaWindowBase* modal = LCocoaWindowBase::currentModalWindow();
+  return modal && modal->isVisible() && modal->delegate() ? modal->delegate()->llibWindow() : nullptr;
+}
+template <class T>
+T* ModalAs() {
+  return dynamic_cast<T*>(ModalWindow());
+}
+
+inline MainDialog* Main() { return g_pAppDelegate ? g_pAppDelegate->pMainDialog : nullptr; }
+
+// The main window is up with its data and nothing modal runs over it.
+inline bool MainShowsData() {
+  MainDialog* main = Main();
+  return main && main->IsVisible() && !QApplication::activeModalWidget() && !main->bLoginPending &&
+         main->GetPullDownItemCount(kIdAccountSelector) > 0;
+}
+
+inline QMessageBox* OpenBox() { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }
+
+// Waits for a message box, keeps its texts and presses its first button.
+inline Step AnswerBox(std::string* text) {
+  return When([] { return OpenBox() != nullptr; },
+              [text] {
+                *text = OpenBox()->text().toStdString() + "\n" + OpenBox()->informativeText().toStdString();
+                Click(OpenBox()->buttons().first());
+              });
+}
+
+// The visible button with the text in the innermost modal window; null
+// when none.
+inline QPushButton* FindModalButton(const char* text) {
+  QWidget* modal = QApplication::activeModalWidget();
+  if (!modal) return nullptr;
+  for (QPushButton* button : modal->findChildren<QPushButton*>())
+    if (button->text() == QString::fromUtf8(text) && button->isVisible()) return button;
+  return nullptr;
+}
+
+inline std::string ControlText(LWindow* window, int id) {
+  char text[kShortTextSize] = "";
+  window->GetControlText(id, text, sizeof text);
+  return text;
+}
+
+// Empties the text field and types the text into it.
+inline void Retype(LWindow* window, int id, const char* text) {
+  auto* field = qobject_cast<QLineEdit*>(Control(window, id));
+  ASSERT_NE(field, nullptr) << id;
+  field->clear();
+  TypeText(field, text);
+}
+
+}  // namespace pwtest
