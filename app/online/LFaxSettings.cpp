@@ -48,7 +48,11 @@ void LFaxSettingsDialog::OnInitDialog() {
   char url[kShortTextSize] = "";
   auto make = GetMainWindowServices().makeWebPageURL;
   if (!make || !make(url, kGatewaysPage)) url[0] = '\0';
-  if (url[0]) SetHyperLinkURL(this, kIdFaxGatewayLink, url);
+  if (url[0])
+    SetHyperLinkURL(this, kIdFaxGatewayLink, url);
+  else  // no link to point at
+    SetStaticText(kIdFaxExplanation,
+                  "To send faxes you need an electronic gateway to send direct from your PC using email protocols.");
   ShowControl(kIdFaxGatewayLink, url[0] != '\0');
   ShowControl(kCmdHelp, GetMainWindowServices().openHelpTopic != nullptr);
 }

@@ -1,13 +1,14 @@
 // Helpers of the tests that drive the program itself: its main routine run
 // in the test process while queued steps act as the user, the window that
-// runs the innermost modal loop, the main window, message boxes, and
-// controls read and typed into by id.
+// runs the innermost modal loop, the main window and its Settings sheet,
+// message boxes, and controls read and typed into by id.
 #pragma once
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,11 @@
 #include "app/shell/LProgramEntry.h"
 #include "app/shell/MainDialog.h"
 #include "app/shell/program/LProgram.h"
+#include "datastore/LSQLDatabase.h"
+#include "foundation/LPreferences.h"
 #include "tests/support/GuiTest.h"
 #include "toolkit/cocoa/LCocoaWindowImpl.h"
+#include "toolkit/frame/LPropertySheet.h"
 
 namespace pwtest {
 
@@ -36,6 +40,20 @@ inline int RunProgramMain(std::vector<Step> steps) {
   return status;
 }
 
+// The user's data file of the test home.
+inline std::string ProgramDataFile() {
+  char path[kShortTextSize];
+  GetUserDatabasePath(path);
+  return path;
+}
+
+// A start past the first run, on the data file installed from the template.
+inline void InstallDataFileForStart() {
+  SetProfileString("Settings", "FirstRun", "1");
+  LString problem;
+  ASSERT_TRUE(InstallUserDataFile(&problem)) << problem.c_str();
+}
+
 // The LWindow whose native window runs the innermost modal loop.
 inline LWindow* ModalWindow() {
   LCocoaWindowBase* modal = LCocoaWindowBase::currentModalWindow();
@@ -53,6 +71,28 @@ inline bool MainShowsData() {
   MainDialog* main = Main();
   return main && main->IsVisible() && !QApplication::activeModalWidget() && !main->bLoginPending &&
          main->GetPullDownItemCount(kIdAccountSelector) > 0;
+}
+
+// Once a window of the class runs modally, the action on it.
+template <class T>
+Step WhenModalIs(std::function<void(T*)> action) {
+  return When([] { return ModalAs<T>() != nullptr; }, [action] { action(ModalAs<T>()); });
+}
+
+// The main window's Settings command, and its closing, once it shows its data.
+inline Step OpenSettings() {
+  return When(MainShowsData, [] { Main()->SendCommand(2001); });
+}
+inline Step CloseMainWindow() {
+  return When(MainShowsData, [] { Main()->Close(); });
+}
+
+// Once the Settings sheet runs: the page of that index shown, and the action.
+inline Step OnSettingsPage(int index, std::function<void(LPropertySheet*, LPropertyPage*)> action) {
+  return WhenModalIs<LPropertySheet>([index, action](LPropertySheet* sheet) {
+    sheet->SelectPage(index);
+    action(sheet, sheet->GetSelectedPage());
+  });
 }
 
 inline QMessageBox* OpenBox() { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }

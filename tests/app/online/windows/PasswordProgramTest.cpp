@@ -30,13 +30,7 @@
 namespace pwtest {
 namespace {
 
-std::string UserDataFile() {
-  char path[kShortTextSize];
-  GetUserDatabasePath(path);
-  return path;
-}
-
-std::string StoredPassword() { return Sql(UserDataFile(), "SELECT Password FROM Misc WHERE ID = 'Options'"); }
+std::string StoredPassword() { return Sql(ProgramDataFile(), "SELECT Password FROM Misc WHERE ID = 'Options'"); }
 
 // Account 1's online-banking values, read with the key of the moment.
 std::string BankValues() {
@@ -52,9 +46,7 @@ bool Visible(LWindow* window, int id) { return window->IsControlVisible(id); }
 class PasswordProgram : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetProfileString("Settings", "FirstRun", "1");
-    LString problem;
-    ASSERT_TRUE(InstallUserDataFile(&problem)) << problem.c_str();
+    InstallDataFileForStart();
     LDataStore store("Pursewell");
     LAccountsTable accounts(&store);
     ASSERT_TRUE(accounts.SaveOnlineCredentials("1", "12", "021000021", "1234567890", "jdoe", "bank-pw"));
@@ -79,30 +71,13 @@ bool LoginWaits() {
   return login && login->bWaiting;
 }
 
-// Once a window of the class runs modally, the action on it.
-template <class T>
-Step WhenModalIs(std::function<void(T*)> action) {
-  return When([] { return ModalAs<T>() != nullptr; }, [action] { action(ModalAs<T>()); });
-}
-
-Step OpenSettings() {
-  return When(MainShowsData, [] { Main()->SendCommand(2001); });
-}
-
-Step CloseMainWindow() {
-  return When(MainShowsData, [] { Main()->Close(); });
-}
-
 Step LogIn(const char* password) {
   return WhenModalIs<LLoginDialog>([password](LLoginDialog*) { TryPassword(password); });
 }
 
 // Once the Settings sheet runs: its Security page shown, and the action.
 Step OnSecurityPage(std::function<void(LPropertySheet*, LPropertyPage*)> action) {
-  return WhenModalIs<LPropertySheet>([action](LPropertySheet* sheet) {
-    sheet->SelectPage(1);
-    action(sheet, sheet->GetSelectedPage());
-  });
+  return OnSettingsPage(1, std::move(action));
 }
 
 // The box and both buttons of the Security page show whether a password
@@ -157,7 +132,7 @@ TEST_F(PasswordProgram, SetInSettingsAskedAtEveryStartWithTheWaitAfterWrongTries
   EXPECT_TRUE(letterNote);
   // No plain or reversible password in the file; the bank values still read.
   EXPECT_EQ(StoredPassword().rfind("$pbkdf2-sha256$600000$", 0), 0u) << StoredPassword();
-  EXPECT_EQ(ReadFileText(UserDataFile()).find("Abcdef1"), std::string::npos);
+  EXPECT_EQ(ReadFileText(ProgramDataFile()).find("Abcdef1"), std::string::npos);
   EXPECT_EQ(BankValues(), kBank);
   char enabled[kShortTextSize];
   GetCurrentUserProfileString("Settings", "EnablePassword", "", enabled);
@@ -430,7 +405,7 @@ TEST_F(Recovery, MailedCodeSetsANewPasswordOnceAndThePasswordNeverTravels) {
     EXPECT_FALSE(VerifyStoredPassword(&store, "Abcdef1"));
   }
   EXPECT_EQ(BankValues(), kBank);
-  EXPECT_EQ(ReadFileText(UserDataFile()).find(code.substr(0, 4) + code.substr(5, 4)), std::string::npos);
+  EXPECT_EQ(ReadFileText(ProgramDataFile()).find(code.substr(0, 4) + code.substr(5, 4)), std::string::npos);
 
   // The code served once: typed again it is a wrong password.
   std::string again;
@@ -485,7 +460,7 @@ TEST_F(Recovery, RefusedWithoutAnSMTPServerAndNothingIsStarted) {
               "Email Settings choose another way, so no email was sent.");
   }
   EXPECT_EQ(FolderNames(tools), (std::set<std::string>{"sendmail", "xdg-email"}));
-  EXPECT_EQ(Sql(UserDataFile(), "SELECT count(*) FROM Variables WHERE ID LIKE 'PasswordRecovery%'"), "0");
+  EXPECT_EQ(Sql(ProgramDataFile(), "SELECT count(*) FROM Variables WHERE ID LIKE 'PasswordRecovery%'"), "0");
 }
 
 // No password, code or hint reaches the log folder or a preference file.
