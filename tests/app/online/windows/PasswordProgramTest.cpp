@@ -13,6 +13,7 @@
 #include <regex>
 #include <string>
 
+#include "app/online/LEmailSettings.h"
 #include "app/online/LOptionsPages.h"
 #include "app/online/LPasswordDialogs.h"
 #include "datastore/LAppTables.h"
@@ -346,9 +347,11 @@ class Recovery : public PasswordProgram {
     SetProfileString("Email", "SetViewed", "1");
   }
   void TearDown() override { SetTLSTrustFileForTesting(nullptr); }
-  void StartServer() {
+  // The server with STARTTLS required (or, with refuseTLS, refused).
+  void StartServer(bool refuseTLS = false) {
     const int port = StartSMTPFixture(server, {"--cert", Certificates().leafCert, "--key", Certificates().leafKey,
-                                               "--require-starttls", "--auth", "--password", "s3cret pass"});
+                                               refuseTLS ? "--refuse-starttls" : "--require-starttls", "--auth",
+                                               "--auth-plain-ok", "--password", "s3cret pass"});
     ASSERT_NE(port, 0) << server.Output();
     SetProfileString("Email", "MailSMTPHost", ("127.0.0.1:" + std::to_string(port)).c_str());
   }
@@ -461,6 +464,76 @@ TEST_F(Recovery, RefusedWithoutAnSMTPServerAndNothingIsStarted) {
   }
   EXPECT_EQ(FolderNames(tools), (std::set<std::string>{"sendmail", "xdg-email"}));
   EXPECT_EQ(Sql(ProgramDataFile(), "SELECT count(*) FROM Variables WHERE ID LIKE 'PasswordRecovery%'"), "0");
+}
+
+// A server that refuses to encrypt gets neither the account nor the code
+// (whatever the SSL preference says); the code that was not sent is
+// forgotten.
+TEST_F(Recovery, NoCodeWithoutAnEncryptedConnection) {
+  StartServer(true);
+  std::string failure, tip;
+  EXPECT_EQ(RunProgramMain({
+                WhenModalIs<LLoginDialog>([](LLoginDialog* login) { Click(Control(login, kIdLoginRecovery)); }),
+                AnswerBox(&failure),
+                When([&] { return ModalAs<LLoginDialog>() && !BubbleText(ModalAs<LLoginDialog>()).empty(); },
+                     [&] {
+                       tip = BubbleText(ModalAs<LLoginDialog>());
+                       Click(Control(ModalAs<LLoginDialog>(), kCmdCancel));
+                     }),
+            }),
+            0);
+  EXPECT_FALSE(failure.empty());
+  EXPECT_EQ(tip, "Pursewell failed to send a recovery code to your email address.");
+  EXPECT_TRUE(EventLines(server, "AUTH").empty()) << server.Output();
+  EXPECT_TRUE(EventLines(server, "MAIL").empty()) << server.Output();
+  EXPECT_EQ(Sql(ProgramDataFile(), "SELECT count(*) FROM Variables WHERE ID LIKE 'PasswordRecovery%'"), "0");
+}
+
+// The test mail of the password dialog goes the way the Email Settings
+// say; before they were ever confirmed, they are offered first, and
+// cancelling them sends nothing.
+TEST_F(Recovery, TestMailAfterAPasswordChange) {
+  StartServer();
+  SetProfileString("Email", "SetViewed", "0");
+  // Logs in with the current password and changes it with the test box ticked.
+  auto changeWithTestMail = [](const char* current, const char* fresh) {
+    return std::vector<Step>{LogIn(current), OpenSettings(), OnSecurityPage([](LPropertySheet*, LPropertyPage* page) {
+                               Click(Control(page, kIdChangePassword));
+                             }),
+                             WhenModalIs<LPasswordDialog>([current, fresh](LPasswordDialog* dialog) {
+                               Retype(dialog, kIdCurrentPassword, current);
+                               Retype(dialog, kIdNewPassword, fresh);
+                               Retype(dialog, kIdConfirmPassword, fresh);
+                               // The address is the stored one: the box is ticked by hand.
+                               if (!dialog->GetCheck(kIdSendTestEmail)) Click(Control(dialog, kIdSendTestEmail));
+                               Click(Control(dialog, kCmdOK));
+                             })};
+  };
+  // Never confirmed: the Email Settings come first; cancelled, no mail.
+  std::vector<Step> first = changeWithTestMail("Abcdef1", "Bcdefg2");
+  first.push_back(WhenModalIs<LEmailSettingsDialog>([](LEmailSettingsDialog* dialog) {
+    EXPECT_TRUE(dialog->GetCheck(kIdUseSMTPServer));
+    Click(Control(dialog, kCmdCancel));
+  }));
+  first.push_back(WhenModalIs<LPropertySheet>([](LPropertySheet* sheet) { Click(Control(sheet, kCmdOK)); }));
+  first.push_back(CloseMainWindow());
+  EXPECT_EQ(RunProgramMain(first), 0);
+  EXPECT_TRUE(EventLines(server, "MAIL").empty()) << server.Output();
+
+  SetProfileString("Email", "SetViewed", "1");
+  std::vector<Step> second = changeWithTestMail("Bcdefg2", "Cdefgh3");
+  second.push_back(WhenModalIs<LPropertySheet>([](LPropertySheet* sheet) { Click(Control(sheet, kCmdOK)); }));
+  second.push_back(CloseMainWindow());
+  EXPECT_EQ(RunProgramMain(second), 0);
+  MailSummary mail;
+  ASSERT_TRUE(WaitForMessage(server, &mail)) << server.Output();
+  EXPECT_EQ(mail.All("rcpt"), std::vector<std::string>{"owner@example.com"});
+  EXPECT_EQ(FromHex(mail.Get("subject_hex")), "Test Email");
+  EXPECT_NE(FromHex(mail.Get("body_hex"))
+                .find("This is a test message from Pursewell Personal Finance Software to test that your email works."),
+            std::string::npos);
+  LDataStore store("Pursewell");
+  EXPECT_TRUE(VerifyStoredPassword(&store, "Cdefgh3"));
 }
 
 // No password, code or hint reaches the log folder or a preference file.
