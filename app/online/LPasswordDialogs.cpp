@@ -64,8 +64,9 @@ void LLoginDialog::OnInitDialog() {
   ShowControl(kIdLoginHint, false);
   ShowControl(kIdLoginRecovery, !settings.strAddress.IsEmpty());
   SetToolTip(kIdLoginRecovery, kRecoveryTooltip, nullptr, 0);
-  FocusControl(kIdLoginPassword);
 }
+
+void LLoginDialog::OnWindowReady() { FocusControl(kIdLoginPassword); }
 
 bool LLoginDialog::OnCancel() { return !bWaiting; }
 
@@ -189,6 +190,9 @@ void LPasswordDialog::OnInitDialog() {
       {kIdRecoveryAddress, "Please type your email address where you want to receive your password."},
   };
   SetToolTips(kTips, 5, nullptr, 0);
+}
+
+void LPasswordDialog::OnWindowReady() {
   FocusControl(settings.bHasPassword && !pRecoveryCode ? kIdCurrentPassword : kIdNewPassword);
 }
 
@@ -274,8 +278,9 @@ LRemovePasswordDialog::LRemovePasswordDialog(LProfile* document)
 
 void LRemovePasswordDialog::OnInitDialog() {
   bHasPassword = HasStoredPassword(pDocument->pStore);
-  FocusControl(kIdRemoveCurrentPassword);
 }
+
+void LRemovePasswordDialog::OnWindowReady() { FocusControl(kIdRemoveCurrentPassword); }
 
 bool LRemovePasswordDialog::OnOK() {
   LDataStore* store = pDocument->pStore;

@@ -42,6 +42,8 @@ class LLoginDialog : public LRecordDialog {
   LLoginDialog(LProfile* document, int wrongTries);
 
   void OnInitDialog() override;
+  // The password box takes the typing once the dialog is shown.
+  void OnWindowReady() override;
   // True for the stored password, or for a good recovery code once a new
   // password has been set with it; otherwise counts a wrong try.
   bool OnOK() override;
@@ -65,6 +67,8 @@ class LPasswordDialog : public LRecordDialog {
   LPasswordDialog(LProfile* document, bool autoTest, const char* recoveryCode = nullptr);
 
   void OnInitDialog() override;
+  // The first password box to fill takes the typing once the dialog is shown.
+  void OnWindowReady() override;
   bool OnOK() override;
   void OnUpdateControls() override;
   void OnCommand(int command, int extraDetail) override;
@@ -84,6 +88,8 @@ class LRemovePasswordDialog : public LRecordDialog {
   explicit LRemovePasswordDialog(LProfile* document);
 
   void OnInitDialog() override;
+  // The password box takes the typing once the dialog is shown.
+  void OnWindowReady() override;
   bool OnOK() override;
 
   LProfile* pDocument;

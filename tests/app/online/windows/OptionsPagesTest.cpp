@@ -5,16 +5,21 @@
 // preferences (the SMTP password only in protected form).
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QComboBox>
+#include <QMenu>
 #include <string>
 
 #include "app/online/LEmailSettings.h"
 #include "app/online/LFaxSettings.h"
 #include "app/online/LOptionsPages.h"
+#include "app/online/LReport.h"
 #include "datastore/LAppTables.h"
+#include "foundation/LDateTime.h"
 #include "foundation/LPreferences.h"
 #include "tests/datastore/DataStoreTestUtil.h"
 #include "tests/support/ProgramDriver.h"
+#include "toolkit/cocoa/LCocoaPullDownListImpl.h"
 #include "toolkit/frame/LPropertySheet.h"
 
 namespace pwtest {
@@ -30,8 +35,13 @@ std::string Preference(const char* section, const char* key) {
   return value;
 }
 
-// Picks the item of the combo box as the user does.
+// Picks the item of the combo box or pull-down list as the user does.
 void ChooseComboItem(LWindow* window, int id, const char* text) {
+  if (auto* list = ControlAs<LCocoaPullDownListImpl>(window, id)) {
+    for (QAction* item : list->itemMenu()->actions())
+      if (item->text() == QString::fromUtf8(text)) return item->trigger();
+    FAIL() << "no item " << text << " in " << id;
+  }
   auto* combo = ControlAs<QComboBox>(window, id);
   ASSERT_NE(combo, nullptr);
   const int index = combo->findText(QString::fromUtf8(text));
@@ -56,7 +66,7 @@ TEST_F(OptionsPages, RegionalChoiceIsStoredAndTheDigitsStayWhileAmountsAreStored
   std::string message;
   int format = -1, order = -1;
   char separator = 0;
-  std::string shown;
+  std::string shown, subtitle;
   EXPECT_EQ(RunProgramMain({
                 OpenSettings(),
                 OnSettingsPage(0,
@@ -67,9 +77,9 @@ TEST_F(OptionsPages, RegionalChoiceIsStoredAndTheDigitsStayWhileAmountsAreStored
                                  EXPECT_FALSE(SaveScreenshot(sheet, "settings-regional").empty());
                                  Retype(page, kIdCurrencyName, "  Euros ");
                                  Retype(page, kIdDecimalSymbol, "");
-                                 page->SelectPullDownItem(kIdPrintedDateFormat, 13);  // "26.07.2000"
-                                 page->SelectPullDownItem(kIdCurrencyDigits, 0);
-                                 page->SelectPullDownItem(kIdPaperSize, 2);
+                                 ChooseComboItem(page, kIdPrintedDateFormat, "26.07.2000");
+                                 ChooseComboItem(page, kIdCurrencyDigits, "$18");
+                                 ChooseComboItem(page, kIdPaperSize, "Legal");
                                  Click(Control(sheet, kCmdOK));
                                }),
                 AnswerBox(&message),
@@ -83,6 +93,14 @@ TEST_F(OptionsPages, RegionalChoiceIsStoredAndTheDigitsStayWhileAmountsAreStored
                        char date[kShortTextSize];
                        FormatDocumentDate(profile, "2000-07-26", date);
                        shown = date;
+                       // A report's period is printed in the chosen format
+                       // (the register shows dates as stored).
+                       LReportPeriod period;
+                       ParseDateTime(&period.tStart, "2000-07-26", "00:00:00");
+                       ParseDateTime(&period.tEnd, "2000-07-31", "23:59:59");
+                       LCategoryReport report(&Main()->profile, &period);
+                       report.GenerateRows();
+                       subtitle = report.szSubtitle;
                        Main()->Close();
                      }),
             }),
@@ -96,6 +114,7 @@ TEST_F(OptionsPages, RegionalChoiceIsStoredAndTheDigitsStayWhileAmountsAreStored
   EXPECT_EQ(order, 1);
   EXPECT_EQ(separator, '.');
   EXPECT_EQ(shown, "26.07.2000");
+  EXPECT_EQ(subtitle, "Period: 26.07.2000 to 31.07.2000");
 }
 
 // Pages shown and OK pressed without a change leave every stored value,

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QWidget>
 #include <cstring>
 #include <functional>
@@ -43,6 +44,13 @@ std::string BankValues() {
 }
 
 bool Visible(LWindow* window, int id) { return window->IsControlVisible(id); }
+
+// Whether the box has the focus once the dialog has taken its posted
+// commands (the focus is set when the dialog is ready).
+bool TakesTyping(LWindow* window, int id) {
+  QCoreApplication::processEvents();
+  return window->HasFocus(id);
+}
 
 class PasswordProgram : public ::testing::Test {
  protected:
@@ -102,6 +110,7 @@ TEST_F(PasswordProgram, SetInSettingsAskedAtEveryStartWithTheWaitAfterWrongTries
                 }),
                 WhenModalIs<LPasswordDialog>([&](LPasswordDialog* dialog) {
                   EXPECT_FALSE(Control(dialog, kIdCurrentPassword)->isEnabled());
+                  EXPECT_TRUE(TakesTyping(dialog, kIdNewPassword));
                   EXPECT_EQ(qobject_cast<QAbstractButton*>(Control(dialog, kCmdOK))->text().toStdString(),
                             "Add password");
                   EXPECT_FALSE(Control(dialog, kIdLetterRuleNote)->isEnabled());
@@ -156,6 +165,7 @@ TEST_F(PasswordProgram, SetInSettingsAskedAtEveryStartWithTheWaitAfterWrongTries
                                  "Accessing Pursewell");
                        EXPECT_FALSE(Visible(login, kIdLoginHint));
                        EXPECT_TRUE(Visible(login, kIdLoginRecovery));
+                       EXPECT_TRUE(TakesTyping(login, kIdLoginPassword));
                        EXPECT_FALSE(SaveScreenshot(login, "login-dialog").empty());
                        for (int i = 0; i < 7; ++i) {
                          TryPassword("abcdef1");
@@ -222,6 +232,7 @@ TEST_F(PasswordProgram, RemovedOnlyWithTheRightPasswordAndThenNothingIsAsked) {
                   Click(Control(page, kIdRemovePassword));
                 }),
                 WhenModalIs<LRemovePasswordDialog>([&](LRemovePasswordDialog* dialog) {
+                  EXPECT_TRUE(TakesTyping(dialog, kIdRemoveCurrentPassword));
                   EXPECT_FALSE(SaveScreenshot(dialog, "remove-password-dialog").empty());
                   Retype(dialog, kIdRemoveCurrentPassword, "Abcdef2");
                   Click(Control(dialog, kCmdOK));
