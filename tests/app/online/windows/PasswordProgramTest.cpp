@@ -479,9 +479,11 @@ TEST_F(Recovery, RefusedWithoutAnSMTPServerAndNothingIsStarted) {
 
 // A server that refuses to encrypt gets neither the account nor the code
 // (whatever the SSL preference says); the code that was not sent is
-// forgotten.
+// forgotten. The Email Settings are not offered at the login, even when
+// they were never confirmed (the run would stall on them).
 TEST_F(Recovery, NoCodeWithoutAnEncryptedConnection) {
   StartServer(true);
+  SetProfileString("Email", "SetViewed", "0");
   std::string failure, tip;
   EXPECT_EQ(RunProgramMain({
                 WhenModalIs<LLoginDialog>([](LLoginDialog* login) { Click(Control(login, kIdLoginRecovery)); }),
