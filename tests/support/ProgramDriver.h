@@ -15,7 +15,7 @@
 #include "app/shell/LAppDelegate.h"
 #include "app/shell/LProgramEntry.h"
 #include "app/shell/MainDialog.h"
-#include "app/shell/program/LProgram.h"
+#include "program/LProgram.h"
 #include "datastore/LSQLDatabase.h"
 #include "foundation/LPreferences.h"
 #include "tests/support/GuiTest.h"
