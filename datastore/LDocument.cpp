@@ -6,6 +6,7 @@
 #include <string>
 
 #include "datastore/LAppTables.h"
+#include "datastore/LDatePresets.h"
 #include "datastore/LTableColumns.h"
 #include "foundation/LFile.h"
 #include "foundation/LFormat.h"
@@ -97,7 +98,14 @@ void LProfile::LoadRegionalOptions() {
   CopySymbol(szDecimalSymbol, text);
   options.GetString("ThousandsSymbol", ",", text);
   CopySymbol(szThousandsSymbol, text);
+  nPrintedDateFormat = options.GetInt("PrintedDateFormat", kPrintedDateNumeric);
+  nDateOrder = GetPrintedDateOrder(options);
+  cDateSeparator = GetPrintedDateSeparator(options);
   options.Save();
+}
+
+void FormatDocumentDate(const LProfile& profile, const char* date, char out[kShortTextSize]) {
+  FormatDateForPrint(profile.nPrintedDateFormat, profile.nDateOrder, profile.cDateSeparator, date, out);
 }
 
 bool LProfile::IsValidAmount(const char* text) const {

@@ -13,6 +13,12 @@ class LProfile : public LRegionalOptions {
   char szDatabaseName[kShortTextSize] = {};
   // Why the last OpenDatabase failed, for the user; empty after a success.
   char szOpenError[kShortTextSize] = {};
+  // The date format the user chose for dates shown and printed
+  // (PrintedDateFormat: 0 day, full month name, year; 1 day, short month
+  // name, year; 2 numeric with a four-digit year; 3 with a two-digit year)
+  // and the character between its fields; nDateOrder gives their order.
+  int nPrintedDateFormat = 2;
+  char cDateSeparator = '/';
 
   // Fills the options from the locale (number format, currency, date
   // order). The owner then opens the data file: OpenDatabase("Pursewell").
@@ -29,8 +35,9 @@ class LProfile : public LRegionalOptions {
   // without rows), szOpenError says why, and the result is false.
   bool OpenDatabase(const char* name);
   void CloseDatabase();
-  // Reads the options from the Misc row "Options"; on the first use of a
-  // data file stores the locale's options there first.
+  // Reads the options from the Misc row "Options" (the printed-date
+  // format, its field order into nDateOrder and its separator too); on the
+  // first use of a data file stores the locale's options there first.
   void LoadRegionalOptions();
   // Syntax check of a typed money amount against the options' currency,
   // decimal and thousands symbols: at most one currency symbol (before or
@@ -41,6 +48,8 @@ class LProfile : public LRegionalOptions {
   bool IsValidAmount(const char* text) const;
 };
 
+// A "YYYY-MM-DD" date in the document's date format (FormatDateForPrint).
+void FormatDocumentDate(const LProfile& profile, const char* date, char out[kShortTextSize]);
 // The names of the currency's main and minor units ("Dollar" and "Cent")
 // for a currency symbol.
 void GetCurrencyUnitNames(const char* symbol, char mainName[kShortTextSize], char minorName[kShortTextSize]);

@@ -18,6 +18,7 @@
 #include "datastore/LAppTables.h"
 #include "datastore/LDocument.h"
 #include "datastore/LFinance.h"
+#include "datastore/LPasswordStore.h"
 #include "datastore/LSQLDatabase.h"
 #include "foundation/LFile.h"
 #include "foundation/LFormat.h"
@@ -431,6 +432,11 @@ void MoveCredentialsOnce() {
   if (accounts.MoveCredentialsToVariables()) transaction.Commit();
 }
 
+void ConvertStoredPasswordOnce() {
+  LProfile profile;
+  if (profile.OpenDatabase(kDocumentName)) ConvertReversiblePassword(profile.pStore);
+}
+
 void RebuildAllMonthlyBalances() {
   LProfile profile;
   if (profile.OpenDatabase(kDocumentName)) RebuildAllMonthlyBalances(profile.pStore);
@@ -456,6 +462,7 @@ void InstallOrUpgradeDataFile() {
     if (UpgradeDataFile(user, templatePath)) {
       RefreshInstitutionDigest();
       MoveCredentialsOnce();
+      ConvertStoredPasswordOnce();
       RebuildAllMonthlyBalances();
       return;
     }

@@ -3,8 +3,9 @@
 // schema: missing tables are created and missing columns added, nothing is
 // ever dropped, renamed or retyped. The data steps that follow an upgrade
 // complete the template's institutions, refresh their digest, move the
-// online-banking values into the secure variables once, and rebuild every
-// account's monthly balances.
+// online-banking values into the secure variables once, replace an old
+// reversible password by its hash, and rebuild every account's monthly
+// balances.
 #pragma once
 
 #include "datastore/LSQLDatabase.h"
@@ -84,6 +85,10 @@ void RefreshInstitutionDigest();
 // While the Variables value "IACKV" is 0, moves the online-banking values
 // of every live account into the secure variables.
 void MoveCredentialsOnce();
+// Replaces a password kept in the reversible form of earlier versions by
+// its hash, re-keying the online-banking values with it
+// (ConvertReversiblePassword, LPasswordStore.h).
+void ConvertStoredPasswordOnce();
 // Rebuilds the monthly balances of every live account of the user data file
 // from its first transaction.
 void RebuildAllMonthlyBalances();

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "app/online/LInstitutionDirectory.h"
+#include "app/online/LOptionsPages.h"
+#include "app/online/LPasswordDialogs.h"
 #include "app/online/LTextPrompt.h"
 #include "app/planning/LBudgets.h"
 #include "app/planning/LInvestmentDialog.h"
@@ -117,6 +119,10 @@ void InitProgramServices() {
   g_shellServices.runCategoriesWindow = RunCategoriesWindow;
   g_shellServices.runCategoryDialog = RunAddCategoryDialog;
   g_shellServices.runSecuritiesWindow = RunSecuritiesWindow;
+  // The password over the data, the Settings sheet and Change Password.
+  g_shellServices.runLogin = RunLoginDialog;
+  g_shellServices.runSettingsSheet = RunSettingsSheet;
+  g_shellServices.runChangePasswordDialog = RunChangePasswordDialog;
   // The windows of the later subsystems, one entry each (LShellServices.h):
   // an entry set here opens its window from the main window's command.
 }

@@ -72,17 +72,5 @@ class LScheduledInvestmentDialog : public LRecordDialog {
   LScheduledInvestmentDialog() : LRecordDialog(kScheduledInvestmentDialogInfo) {}
 };
 
-class LPasswordPromptDialog : public LRecordDialog {
- public:
-  LPasswordPromptDialog() : LRecordDialog(kPasswordPromptDialogInfo) {}
-};
-
-class LChangePasswordDialog : public LRecordDialog {
- public:
-  LChangePasswordDialog() : LRecordDialog(kChangePasswordDialogInfo) {}
-};
-
-class LRemovePasswordDialog : public LRecordDialog {
- public:
-  LRemovePasswordDialog() : LRecordDialog(kRemovePasswordDialogInfo) {}
-};
+// The three password dialogs (LLoginDialog, LPasswordDialog,
+// LRemovePasswordDialog) are built on these descriptors in app/online.

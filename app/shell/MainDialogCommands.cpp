@@ -308,7 +308,10 @@ bool MainDialog::OnKeyDown(const LKey& key) {
   return TranslateAccelerator(this, key, gMainWindowKeys, kMainWindowKeyCount);
 }
 
-void MainDialog::ShowSettings() { RunSettingsSheet(); }
+void MainDialog::ShowSettings() {
+  // The settings reach the password and the e-mail account: not before the login.
+  if (!RefuseWhileLocked(2001)) RunSettingsSheet();
+}
 
 bool MainDialog::RunSettingsSheet() {
   if (!g_shellServices.runSettingsSheet) {
