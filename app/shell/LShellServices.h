@@ -63,6 +63,9 @@ struct LShellServices {
   // key ("0": a new one) in the account of the key: true on OK.
   bool (*runInvestmentDialog)(LProfile* profile, LNativeView parent, const char* accountKey,
                               const char* investmentKey) = nullptr;
+  // The reconcile start dialog over the view for the account of the key,
+  // and from its OK the reconcile window; true when the window ran.
+  bool (*runReconcileDialog)(LProfile* profile, LNativeView parent, const char* accountKey) = nullptr;
 };
 
 extern LShellServices g_shellServices;

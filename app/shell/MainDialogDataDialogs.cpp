@@ -88,9 +88,13 @@ void MainDialog::OnSecurities() {
 }
 
 void MainDialog::OnReconcileAccount() {
-  // LReconcileStartDialog on the current account; whatever its result the
+  // The start dialog on the current account; whatever its result the
   // balances and the window are brought up to date.
-  ShowCommandNotAvailable(this);
+  if (!IsAccountSelected(this)) return;
+  if (!g_shellServices.runReconcileDialog) return ShowCommandNotAvailable(this);
+  char key[kShortTextSize];
+  SNPrintf(key, sizeof key, "%d", nAccountID);
+  g_shellServices.runReconcileDialog(&profile, hView, key);
   RefreshAfterDataChange(kRefreshBalances | kRefreshList | kRefreshPanel | kRefreshReconciled);
 }
 

@@ -7,6 +7,7 @@
 #include "app/online/LTextPrompt.h"
 #include "app/planning/LBudgets.h"
 #include "app/planning/LInvestmentDialog.h"
+#include "app/planning/LReconcileWindow.h"
 #include "app/planning/LSchedulePosting.h"
 #include "app/planning/LSecuritiesWindow.h"
 #include "app/shell/LAccountServices.h"
@@ -49,6 +50,12 @@ bool RunAddCategoryDialog(LProfile* profile, LNativeView parent) { return LCateg
 
 void RunSecuritiesWindow(LProfile* profile, LNativeView parent) { LSecuritiesWindow(profile).Run(parent); }
 
+bool RunReconcileDialog(LProfile* profile, LNativeView parent, const char* accountKey) {
+  LReconcileDialog dialog(profile, accountKey);
+  dialog.Run(parent);
+  return dialog.bWindowRan;
+}
+
 }  // namespace
 
 bool InitSharedGlobals() {
@@ -85,6 +92,7 @@ void InitProgramServices() {
   g_shellServices.runTransactionDialog = RunTransactionDialog;
   g_shellServices.runSplitTransactions = RunSplitTransactions;
   g_shellServices.runInvestmentDialog = RunInvestmentDialog;
+  g_shellServices.runReconcileDialog = RunReconcileDialog;
   GetTransactionWindowServices().overBudget = FindExceededBudgets;
   // The account windows' online-banking services.
   GetAccountServices().downloadInstitutions = DownloadInstitutionDirectory;
