@@ -23,8 +23,9 @@ class LProfile : public LRegionalOptions {
 
   // Closes the current store and opens the named data file (see
   // GetNamedDatabasePath), then loads the regional options. The data file
-  // must exist and be a data file of the program: nothing is created in its
-  // place. On failure the store has no handle (it reads as a data file
+  // must exist and be a data file of the program (its Transactions and
+  // Investments tables with every column LTableColumns.h names): nothing is
+  // created in its place. On failure the store has no handle (it reads as a data file
   // without rows), szOpenError says why, and the result is false.
   bool OpenDatabase(const char* name);
   void CloseDatabase();

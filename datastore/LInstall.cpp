@@ -1,3 +1,5 @@
+// Installing the user data file from the template and upgrading an older
+// one to the template's schema (LInstall.h).
 #include "datastore/LInstall.h"
 
 #include <strings.h>

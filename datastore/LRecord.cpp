@@ -1,3 +1,5 @@
+// The record object: one row's fields in memory, read and changed by name
+// and written back by its table (LRecord.h).
 #include "datastore/LRecord.h"
 
 #include <cstdlib>

@@ -1,3 +1,5 @@
+// Comma-separated text: the file reader that joins quoted line breaks, the
+// field splitter and the writer (LCSV.h).
 #include "foundation/LCSV.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// The reader of OFX 1.x SGML statements and server replies (LSGML.h).
 #include "foundation/LSGML.h"
 
 #include <climits>

@@ -1,3 +1,4 @@
+// Sending an e-mail by the way the Email preferences choose (LMailDispatch.h).
 #include "net/LMailDispatch.h"
 
 #include <fcntl.h>

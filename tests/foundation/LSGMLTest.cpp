@@ -1,3 +1,5 @@
+// The OFX SGML reader: unclosed leaves, errors, child values and statements
+// read as ofxdump reads them.
 #include "foundation/LSGML.h"
 
 #include <gtest/gtest.h>

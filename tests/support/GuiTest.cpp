@@ -1,3 +1,4 @@
+// Helpers of the GUI tests (GuiTest.h).
 #include "tests/support/GuiTest.h"
 
 #include <gtest/gtest.h>

@@ -17,7 +17,7 @@
 #include "app/shell/LAppDelegate.h"
 #include "app/shell/LProgramEntry.h"
 #include "app/shell/MainDialog.h"
-#include "app/shell/program/LProgram.h"
+#include "program/LProgram.h"
 #include "datastore/LAppTables.h"
 #include "datastore/LRecord.h"
 #include "datastore/LSQLDatabase.h"

@@ -89,13 +89,13 @@ TEST_F(DataCommands, FindAsksThroughTheTextPrompt) {
   ASSERT_EQ(main->GetListRowCount(kIdRegister), 1);
   Seen seen;
   std::string body;
-  EXPECT_TRUE(RunModalWith([&] { main->OnCommand(3006, 0); return true; },
+  EXPECT_TRUE(RunModalWith([&] { main->OnCommand(kCmdFind, 0); return true; },
                            {Type(&seen, "  BAKERY ", kCmdOK)}));
   EXPECT_EQ(seen.title, "Find a transaction");
   EXPECT_EQ(seen.okTitle, "OK");
   EXPECT_STREQ(main->szFindText, "BAKERY");
   EXPECT_EQ(main->GetListSelectedRow(kIdRegister), 0);
-  EXPECT_TRUE(RunModalWith([&] { main->OnCommand(3006, 0); return true; },
+  EXPECT_TRUE(RunModalWith([&] { main->OnCommand(kCmdFind, 0); return true; },
                            {Type(&seen, "nothing like it", kCmdOK), Answer("Find a transaction", "OK", &body)}));
   EXPECT_EQ(seen.input, "BAKERY");
   g_shellServices.runTextPrompt = nullptr;

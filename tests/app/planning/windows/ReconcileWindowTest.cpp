@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "app/planning/LReconcileWindow.h"
+#include "app/shell/LRegisterModel.h"
 #include "tests/app/transactions/windows/EntryWindowsTest.h"
 #include "toolkit/views/LCocoaListView.h"
 
@@ -96,7 +97,7 @@ class ReconcileWindow : public EntryWindows {
       Click(Control(d, kCmdOK));
     })};
     steps.insert(steps.end(), windowSteps.begin(), windowSteps.end());
-    Command(2082, std::move(steps));
+    Command(kCmdReconcile, std::move(steps));
   }
 
   static std::string Today() { return Sql("SELECT date('now', 'localtime');"); }
@@ -112,7 +113,7 @@ class ReconcileWindow : public EntryWindows {
 
 TEST_F(ReconcileWindow, MatchingStatementReconcilesTheTickedRows) {
   std::string title, rows, before, after, difference;
-  Command(2082, {WhenWindow<LReconcileDialog>([&](LReconcileDialog* d) {
+  Command(kCmdReconcile, {WhenWindow<LReconcileDialog>([&](LReconcileDialog* d) {
                    title = d->hWindow->windowTitle().toStdString();
                    Type(d, kIdReconcileClosingBalance, "950.00");
                    EXPECT_FALSE(SaveScreenshot(d, "reconcile-start-dialog").empty());
@@ -145,8 +146,8 @@ TEST_F(ReconcileWindow, MatchingStatementReconcilesTheTickedRows) {
   // No balancing entry without a difference.
   EXPECT_EQ(Sql("SELECT COUNT(*) FROM Transactions;"), "2");
   // The register shows the marks, the status bar the date.
-  EXPECT_EQ(Cell(payment_, kRegisterReconciledColumn), "R");
-  EXPECT_EQ(Cell(deposit_, kRegisterReconciledColumn), "R");
+  EXPECT_EQ(Cell(payment_, kRegisterColumnReconciled), kReconciledMark);
+  EXPECT_EQ(Cell(deposit_, kRegisterColumnReconciled), kReconciledMark);
   EXPECT_EQ(std::string(main->statusBar.parts[1].szText), "Last reconciled: " + Today());
 }
 
@@ -203,7 +204,7 @@ TEST_F(ReconcileWindow, CancelChangesNothing) {
   EXPECT_TRUE(stillTicked);
   EXPECT_EQ(Dump(), before);
   // And the start dialog's Cancel.
-  Command(2082, {WhenWindow<LReconcileDialog>([](LReconcileDialog* d) { Click(Control(d, kCmdCancel)); })});
+  Command(kCmdReconcile, {WhenWindow<LReconcileDialog>([](LReconcileDialog* d) { Click(Control(d, kCmdCancel)); })});
   EXPECT_EQ(Dump(), before);
 }
 
@@ -211,7 +212,7 @@ TEST_F(ReconcileWindow, UnreadableClosingBalanceAndCellsAreRefused) {
   const std::string before = Dump();
   std::string balanceTip, cellTip, cell, difference;
   bool ran = false;
-  Command(2082, {WhenWindow<LReconcileDialog>([&](LReconcileDialog* d) {
+  Command(kCmdReconcile, {WhenWindow<LReconcileDialog>([&](LReconcileDialog* d) {
                    Type(d, kIdReconcileClosingBalance, "abc");
                    Click(Control(d, kCmdOK));
                  }),

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "app/shell/MainDialogData.h"
-#include "app/shell/program/LProgram.h"
+#include "program/LProgram.h"
 #include "foundation/LLocaleFormat.h"
 #include "tests/app/shell/DataCommandsTest.h"
 #include "toolkit/cocoa/LCocoaPullDownListImpl.h"

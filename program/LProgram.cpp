@@ -1,7 +1,8 @@
 // The program's process-wide objects and the shell's services (LProgram.h).
-#include "app/shell/program/LProgram.h"
+#include "program/LProgram.h"
 
 #include <cstdlib>
+#include <string>
 
 #include "app/online/LInstitutionDirectory.h"
 #include "app/online/LTextPrompt.h"
@@ -10,7 +11,6 @@
 #include "app/planning/LReconcileWindow.h"
 #include "app/planning/LSchedulePosting.h"
 #include "app/planning/LSecuritiesWindow.h"
-#include "app/shell/LAccountServices.h"
 #include "app/shell/LProgramEntry.h"
 #include "app/shell/LShellServices.h"
 #include "app/transactions/LCategoriesWindow.h"
@@ -30,29 +30,51 @@ void PostDueSchedules(LProfile* profile) {
   PostDueScheduledInvestments(profile);
 }
 
-bool RunTransactionDialog(LProfile* profile, LNativeView parent, const char* key, int account, int type) {
-  LTransactionDialog dialog(profile, key, account, type, 0, false);
-  return dialog.Run(parent);
+// The record's key as its text; "0" for none (a new record).
+std::string KeyText(int key) { return std::to_string(key); }
+
+bool RunTransactionDialogWindow(const LShellWindowArgs& args) {
+  LTransactionDialog dialog(args.pDocument, KeyText(args.nRecord).c_str(), args.nAccount, args.nPresetType, 0,
+                            false);
+  return dialog.Run(args.hParent);
 }
 
-bool RunSplitTransactions(LProfile* profile, LNativeView parent, const char* key) {
-  LSplitTransactionsWindow window(profile, key);
-  return window.Run(parent);
+bool RunSplitTransactionsWindow(const LShellWindowArgs& args) {
+  LSplitTransactionsWindow window(args.pDocument, KeyText(args.nRecord).c_str());
+  return window.Run(args.hParent);
 }
 
-void RunPayeesWindow(LProfile* profile, LNativeView parent) { LPayeesWindow(profile).Run(parent); }
+bool RunInvestmentDialogWindow(const LShellWindowArgs& args) {
+  return RunInvestmentDialog(args.pDocument, args.hParent, KeyText(args.nAccount).c_str(),
+                             KeyText(args.nRecord).c_str());
+}
 
-bool RunAddPayeeDialog(LProfile* profile, LNativeView parent) { return LPayeeDialog(profile, "").Run(parent); }
+// The list windows may change any record the main window shows.
+bool RunPayeesWindow(const LShellWindowArgs& args) {
+  LPayeesWindow(args.pDocument).Run(args.hParent);
+  return true;
+}
 
-void RunCategoriesWindow(LProfile* profile, LNativeView parent) { LCategoriesWindow(profile).Run(parent); }
+bool RunAddPayeeDialog(const LShellWindowArgs& args) { return LPayeeDialog(args.pDocument, "").Run(args.hParent); }
 
-bool RunAddCategoryDialog(LProfile* profile, LNativeView parent) { return LCategoryDialog(profile, "").Run(parent); }
+bool RunCategoriesWindow(const LShellWindowArgs& args) {
+  LCategoriesWindow(args.pDocument).Run(args.hParent);
+  return true;
+}
 
-void RunSecuritiesWindow(LProfile* profile, LNativeView parent) { LSecuritiesWindow(profile).Run(parent); }
+bool RunAddCategoryDialog(const LShellWindowArgs& args) {
+  return LCategoryDialog(args.pDocument, "").Run(args.hParent);
+}
 
-bool RunReconcileDialog(LProfile* profile, LNativeView parent, const char* accountKey) {
-  LReconcileDialog dialog(profile, accountKey);
-  dialog.Run(parent);
+bool RunSecuritiesWindow(const LShellWindowArgs& args) {
+  LSecuritiesWindow(args.pDocument).Run(args.hParent);
+  return true;
+}
+
+// The start dialog on the selected account, then the reconcile window.
+bool RunReconcileDialog(const LShellWindowArgs& args) {
+  LReconcileDialog dialog(args.pDocument, KeyText(args.nAccount).c_str());
+  dialog.Run(args.hParent);
   return dialog.bWindowRan;
 }
 
@@ -89,23 +111,22 @@ void InitProgramServices() {
   g_shellServices.postDueSchedules = PostDueSchedules;
   // The entry windows of transactions and investments; a payment's save
   // warns of the budgets it exceeds.
-  g_shellServices.runTransactionDialog = RunTransactionDialog;
-  g_shellServices.runSplitTransactions = RunSplitTransactions;
-  g_shellServices.runInvestmentDialog = RunInvestmentDialog;
-  g_shellServices.runReconcileDialog = RunReconcileDialog;
+  g_shellServices.runTransactionDialog = RunTransactionDialogWindow;
+  g_shellServices.runSplitTransactionsWindow = RunSplitTransactionsWindow;
+  g_shellServices.runInvestmentDialog = RunInvestmentDialogWindow;
   GetTransactionWindowServices().overBudget = FindExceededBudgets;
   // The account windows' online-banking services.
-  GetAccountServices().downloadInstitutions = DownloadInstitutionDirectory;
+  g_shellServices.downloadInstitutions = DownloadInstitutionDirectory;
   // The one-line text prompt of Find.
   g_shellServices.runTextPrompt = RunTextPromptDialog;
   // The windows of payees, categories and securities.
   g_shellServices.runPayeesWindow = RunPayeesWindow;
-  g_shellServices.runAddPayeeDialog = RunAddPayeeDialog;
+  g_shellServices.runPayeeDialog = RunAddPayeeDialog;
   g_shellServices.runCategoriesWindow = RunCategoriesWindow;
-  g_shellServices.runAddCategoryDialog = RunAddCategoryDialog;
+  g_shellServices.runCategoryDialog = RunAddCategoryDialog;
   g_shellServices.runSecuritiesWindow = RunSecuritiesWindow;
-  GetAccountServices().runTextPrompt = [](char buffer[kShortTextSize], const char* title, LNativeView parentView,
-                                          const char* label, const char* okTitle) {
-    return RunTextPromptDialog(buffer, title, parentView, label, nullptr, nullptr, okTitle);
-  };
+  // Reconciling the selected account with its statement.
+  g_shellServices.runReconcileDialog = RunReconcileDialog;
+  // The windows of the later subsystems, one entry each (LShellServices.h):
+  // an entry set here opens its window from the main window's command.
 }
