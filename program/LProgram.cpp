@@ -10,6 +10,7 @@
 #include "app/online/LTextPrompt.h"
 #include "app/planning/LBudgets.h"
 #include "app/planning/LInvestmentDialog.h"
+#include "app/planning/LReconcileWindow.h"
 #include "app/planning/LSchedulePosting.h"
 #include "app/planning/LSecuritiesWindow.h"
 #include "app/shell/LProgramEntry.h"
@@ -72,6 +73,13 @@ bool RunSecuritiesWindow(const LShellWindowArgs& args) {
   return true;
 }
 
+// The start dialog on the selected account, then the reconcile window.
+bool RunReconcileDialog(const LShellWindowArgs& args) {
+  LReconcileDialog dialog(args.pDocument, KeyText(args.nAccount).c_str());
+  dialog.Run(args.hParent);
+  return dialog.bWindowRan;
+}
+
 }  // namespace
 
 bool InitSharedGlobals() {
@@ -123,6 +131,8 @@ void InitProgramServices() {
   g_shellServices.runLogin = RunLoginDialog;
   g_shellServices.runSettingsSheet = RunSettingsSheet;
   g_shellServices.runChangePasswordDialog = RunChangePasswordDialog;
+  // Reconciling the selected account with its statement.
+  g_shellServices.runReconcileDialog = RunReconcileDialog;
   // The windows of the later subsystems, one entry each (LShellServices.h):
   // an entry set here opens its window from the main window's command.
 }

@@ -1,10 +1,10 @@
 // The application's record dialogs as the shell builds them: the
-// institution and reconcile dialogs, the two scheduled-transaction dialogs and
+// institution dialog, the two scheduled-transaction dialogs and
 // the three password dialogs; and the layouts and descriptors of the
-// transaction, investment, category, payee and security dialogs, whose classes
-// come with the subsystems that own their records (LTransactionDialog.h,
-// LInvestmentDialog.h, LCategoriesWindow.h, LPayeesWindow.h,
-// LSecuritiesWindow.h). Each runs under its descriptor (LDialogLayout.h) and
+// transaction, investment, reconcile, category, payee and security dialogs,
+// whose classes come with the subsystems that own their records
+// (LTransactionDialog.h, LInvestmentDialog.h, LReconcileWindow.h,
+// LCategoriesWindow.h, LPayeesWindow.h, LSecuritiesWindow.h). Each runs under its descriptor (LDialogLayout.h) and
 // lays out its controls by id from its layout table; what the dialogs do with
 // their controls comes with the subsystems that own the records.
 #pragma once
@@ -51,11 +51,6 @@ extern const LLayoutTable kScheduledInvestmentDialogTable;
 extern const LLayoutTable kPasswordPromptTable;
 extern const LLayoutTable kChangePasswordTable;
 extern const LLayoutTable kRemovePasswordTable;
-
-class LReconcileStartDialog : public LRecordDialog {
- public:
-  LReconcileStartDialog() : LRecordDialog(kReconcileStartDialogInfo) {}
-};
 
 class LInstitutionDialog : public LRecordDialog {
  public:
