@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "app/shell/LAppDelegate.h"
+#include "bench/BenchHome.h"
 #include "bench/RatioReporter.h"
 #include "app/shell/MainDialog.h"
 #include "datastore/LFinance.h"
@@ -279,17 +280,8 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&count, args.data());
 
   // A home of its own for the user's data file and preferences.
-  const char* tmp = std::getenv("TMPDIR");
-  std::string home = std::string(tmp && *tmp ? tmp : "/tmp") + "/pw-bench-register-XXXXXX";
-  if (!mkdtemp(home.data())) return 1;
-  // Removed again on every way out.
-  struct RemoveHome {
-    std::string folder;
-    ~RemoveHome() { DeleteFolderRecursive(folder.c_str()); }
-  } removeHome{home};
-  setenv("HOME", home.c_str(), 1);
-  setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
-  setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+  BenchHome home("pw-bench-register");
+  if (!home.IsReady()) return 1;
   QApplication app(argc, argv);
   // Past the first start, so no set-up dialog waits for an answer.
   SetProfileString("Settings", "FirstRun", "1");

@@ -45,24 +45,6 @@ class LSecuritiesListWindow : public LFrameWindow, public LListViewSorter {
   LProfile* pDocument;  // not owned
 };
 
-// The split lines of one transaction.
-class LSplitTransactionsWindow : public LFrameWindow,
-                                 public LAmountListViewSorter,
-                                 public LListViewExtColumnHandler {
- public:
-  // Loads the live transaction with the key: its amount and the display
-  // name of its category (0 and "Not categorized" when there is none).
-  LSplitTransactionsWindow(LProfile* document, const char* transactionKey);
-
-  LStringList lstStrings;                       // texts of the window's lists; room for 256
-  int nSelectedLine = 0;                        // for the window's editing
-  char szTransactionKey[kShortTextSize] = {};   // the transaction the lines belong to
-  char szCategoryName[kShortTextSize] = {};     // its category's display name
-  int64_t nAmount = 0;                          // its amount, minor units
-  int64_t nLinesTotal = 0;                      // for the window's editing
-  bool bChanged = false;                        // a line was changed
-};
-
 class LScheduledTransactionsWindow : public LFrameWindow, public LAmountListViewSorter {
  public:
   LScheduledTransactionsWindow(LProfile* document, const char* accountKey);

@@ -3,7 +3,9 @@
 // reconcile dialogs, the two scheduled-transaction dialogs and the three
 // password dialogs. Each runs under its descriptor (LDialogLayout.h) and
 // lays out its controls by id from its layout table; what the dialogs do with
-// their controls comes with the subsystems that own the records.
+// their controls comes with the subsystems that own the records (the
+// transaction dialog in app/transactions, the investment dialog in
+// app/planning).
 #pragma once
 #include "app/shell/LDialogLayout.h"
 
@@ -48,16 +50,6 @@ extern const LLayoutTable kScheduledInvestmentDialogTable;
 extern const LLayoutTable kPasswordPromptTable;
 extern const LLayoutTable kChangePasswordTable;
 extern const LLayoutTable kRemovePasswordTable;
-
-class LTransactionDialog : public LRecordDialog {
- public:
-  LTransactionDialog() : LRecordDialog(kTransactionDialogInfo) {}
-};
-
-class LInvestmentDialog : public LRecordDialog {
- public:
-  LInvestmentDialog() : LRecordDialog(kInvestmentDialogInfo) {}
-};
 
 class LReconcileStartDialog : public LRecordDialog {
  public:

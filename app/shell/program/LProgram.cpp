@@ -5,10 +5,14 @@
 
 #include "app/online/LInstitutionDirectory.h"
 #include "app/online/LTextPrompt.h"
+#include "app/planning/LBudgets.h"
+#include "app/planning/LInvestmentDialog.h"
 #include "app/planning/LSchedulePosting.h"
 #include "app/shell/LAccountServices.h"
 #include "app/shell/LProgramEntry.h"
 #include "app/shell/LShellServices.h"
+#include "app/transactions/LSplitTransactionsWindow.h"
+#include "app/transactions/LTransactionDialog.h"
 #include "foundation/LLogFile.h"
 #include "foundation/LThread.h"
 #include "services/LCrashDetection.h"
@@ -20,6 +24,16 @@ namespace {
 void PostDueSchedules(LProfile* profile) {
   PostDueScheduledTransactions(profile);
   PostDueScheduledInvestments(profile);
+}
+
+bool RunTransactionDialog(LProfile* profile, LNativeView parent, const char* key, int account, int type) {
+  LTransactionDialog dialog(profile, key, account, type, 0, false);
+  return dialog.Run(parent);
+}
+
+bool RunSplitTransactions(LProfile* profile, LNativeView parent, const char* key) {
+  LSplitTransactionsWindow window(profile, key);
+  return window.Run(parent);
 }
 
 }  // namespace
@@ -53,6 +67,12 @@ void InitProgramServices() {
   g_shellServices.registerThreadName = RegisterThreadName;
   g_shellServices.setThreadName = SetThreadName;
   g_shellServices.postDueSchedules = PostDueSchedules;
+  // The entry windows of transactions and investments; a payment's save
+  // warns of the budgets it exceeds.
+  g_shellServices.runTransactionDialog = RunTransactionDialog;
+  g_shellServices.runSplitTransactions = RunSplitTransactions;
+  g_shellServices.runInvestmentDialog = RunInvestmentDialog;
+  GetTransactionWindowServices().overBudget = FindExceededBudgets;
   // The account windows' online-banking services.
   GetAccountServices().downloadInstitutions = DownloadInstitutionDirectory;
   // The one-line text prompt of Find.
