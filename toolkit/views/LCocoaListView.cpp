@@ -204,7 +204,7 @@ void LCocoaListViewImpl::startDrag(Qt::DropActions) {
 
 void LCocoaListViewRowModel::setText(const char* text, const QString& column) {
   const int c = owner ? owner->dataColumnOfId(column) : -1;
-  if (c >= 0) owner->rows.SetText(nRecord, static_cast<size_t>(c), text ? text : "", text ? std::strlen(text) : 0);
+  if (c >= 0) owner->storeText(nRecord, c, text);
 }
 
 QString LCocoaListViewRowModel::textForColumn(const QString& column) const {

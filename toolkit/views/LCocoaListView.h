@@ -98,6 +98,9 @@ class LCocoaListViewManager : public LCocoaOutlineViewManager {
 
   // Rows and cells.
   LCocoaListViewRowModel rowAtIndex(int row);
+  // Sets a cell's text from UTF-8 that may not be valid: invalid sequences
+  // are stored as the replacement character, as a QString would hold them.
+  void storeText(uint32_t record, int dataColumn, const char* text);
   int addRow(const char* const* texts, int count, const uint64_t* data, int image);
   int insertRow(const char* text, int index, int image, uint64_t data);
   void setImageForRow(LCocoaListViewRowModel row, const QString& column, int image);
@@ -143,6 +146,18 @@ class LCocoaListViewManager : public LCocoaOutlineViewManager {
   void deleteRowUsingIterator(int index, SelectedRows* rows);
   void endSelectedRowsIteration(SelectedRows* rows);
 
+  // A list has no row nodes: rows are named by number or key. The node
+  // operations of the outline manager are not for lists.
+  LTreeNode* treeNodeOfRow(int row, LTreeNode* parent) = delete;
+  LTreeNode* treeNodeOfRow(const QString& text, const QString& columnId, LTreeNode* parent) = delete;
+  int searchForTreeNode(LTreeNode* parent, int fromRow, const std::function<bool(LTreeNode*)>& test) = delete;
+  int indexOfNode(LTreeNode* node) = delete;
+  LTreeNode* assignRow(std::unique_ptr<LCocoaOutlineViewRowModel> row, const char* parentKey, int index) = delete;
+  std::vector<LTreeNode*> selectedNodes() = delete;
+  void selectNodes(const std::vector<LTreeNode*>& nodes, bool extend) = delete;
+  LTreeNode* nodeOfIndex(const QModelIndex& index) const = delete;
+  QModelIndex indexOfTreeNode(LTreeNode* node, int column = 0) const = delete;
+
   // The row hooks of the outline manager, over the compact rows.
   uint64_t rowCount() override { return rows.Size(); }
   QModelIndex indexOfRow(int row, int column = 0) override;
@@ -185,7 +200,4 @@ class LCocoaListViewManager : public LCocoaOutlineViewManager {
   }
   // The data column of a table column; -1 for the check-box column.
   int dataColumnOfTable(int tableColumn) const { return tableColumn - (_hasCheckboxColumn ? 1 : 0); }
-  // Sets a cell's text from UTF-8 that may not be valid: invalid sequences
-  // are stored as the replacement character, as a QString would hold them.
-  void storeText(uint32_t record, int dataColumn, const char* text);
 };
