@@ -1,10 +1,10 @@
 // The main window's register on a large book: from choosing the account
-// with the most transactions to its first rows painted, and to its whole
-// register filled and shown, against the plain SQL query that reads the
-// same rows in the same order with their running balance, and against that
-// query plus one paint of the same rows in a plain QTableView over a
-// minimal model (the register's texts as std::string, its check boxes as
-// flags), of the same size, columns and row height as the register.
+// with the most transactions until its whole register is filled and
+// painted, against the plain SQL query that reads the same rows in the same
+// order with their running balance, and against that query plus one paint
+// of the same rows in a plain QTableView over a minimal model (the
+// register's texts as std::string, its check boxes as flags), of the same
+// size, columns and row height as the register.
 //
 //   pw_bench_register [--transactions=N] [benchmark flags]
 //
@@ -136,8 +136,7 @@ class PaintCounter : public QObject {
 PaintCounter g_paints;
 
 // Chooses the account as the selector does, until its register is shown:
-// the events already posted (the list's reload, the repaint) are delivered,
-// the timer that fills the rest of a long register is not.
+// the events already posted (the list's reload, the repaint) are delivered.
 void Choose(int account) {
   MainDialog* m = g.main;
   m->SelectPullDownItem(kIdAccountSelector, m->FindPullDownItemByData(kIdAccountSelector, static_cast<uint64_t>(account)));
@@ -146,41 +145,23 @@ void Choose(int account) {
   QCoreApplication::sendPostedEvents();
 }
 
-// Until the whole register is filled and shown.
-void FinishFill() {
-  while (g.main->bRegisterRowsPending) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  QCoreApplication::processEvents();
-}
-
 void BM_PlainSQL(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(ReadSQL(nullptr));
 }
 
-// From choosing the account until its first rows are painted.
+// From choosing the account until its whole register is painted.
 void BM_ChooseAccount(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     Choose(g.otherAccount);
-    FinishFill();
+    QCoreApplication::processEvents();
     const int paints = g_paints.paints;
     state.ResumeTiming();
     Choose(g.account);
     state.PauseTiming();
     if (g_paints.paints == paints) state.SkipWithError("the register was not painted");
-    FinishFill();
+    QCoreApplication::processEvents();
     state.ResumeTiming();
-  }
-}
-
-// From choosing the account until the whole register is filled and shown.
-void BM_ChooseAccountWhole(benchmark::State& state) {
-  for (auto _ : state) {
-    state.PauseTiming();
-    Choose(g.otherAccount);
-    FinishFill();
-    state.ResumeTiming();
-    Choose(g.account);
-    FinishFill();
   }
 }
 
@@ -316,7 +297,7 @@ int main(int argc, char** argv) {
   window.SelectPullDownItem(kIdPeriodSelector, kPeriodAll);
   static_cast<QWidget*>(window.GetListView(kIdRegister))->findChild<QWidget*>("qt_scrollarea_viewport")->installEventFilter(&g_paints);
   Choose(g.account);
-  FinishFill();
+  QCoreApplication::processEvents();
   const bool matches = RegisterMatchesSQL();
   PlainModel model;
   QTableView table;
@@ -327,16 +308,14 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("PlainSQL", BM_PlainSQL)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("TablePaint", BM_TablePaint)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("ChooseAccount", BM_ChooseAccount)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("ChooseAccountWhole", BM_ChooseAccountWhole)->Unit(benchmark::kMillisecond);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatio("choose account to first rows shown / plain SQL", "ChooseAccount", "PlainSQL");
-  reporter.PrintRatio("choose account to whole register / plain SQL", "ChooseAccountWhole", "PlainSQL");
+  reporter.PrintRatio("choose account to register painted / plain SQL", "ChooseAccount", "PlainSQL");
   const auto& t = reporter.times;
-  if (t.count("ChooseAccountWhole") && t.count("PlainSQL") && t.count("TablePaint"))
-    std::printf("ratio %-44s %8.2f  (ChooseAccountWhole / (PlainSQL + TablePaint))\n",
-                "choose account to whole register painted / SQL + table", 
-                t.at("ChooseAccountWhole") / (t.at("PlainSQL") + t.at("TablePaint")));
+  if (t.count("ChooseAccount") && t.count("PlainSQL") && t.count("TablePaint"))
+    std::printf("ratio %-44s %8.2f  (ChooseAccount / (PlainSQL + TablePaint))\n",
+                "choose account to register painted / SQL + table",
+                t.at("ChooseAccount") / (t.at("PlainSQL") + t.at("TablePaint")));
   benchmark::Shutdown();
   window.Destroy();
   return matches && tableMatches ? 0 : 1;

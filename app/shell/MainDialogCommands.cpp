@@ -54,13 +54,6 @@ bool MainDialog::RefuseWhileLocked(int command) {
 
 void MainDialog::OnCommand(int command, int extraDetail) {
   if (RefuseWhileLocked(command)) return;
-  // Every command sees the whole register, but for those that fill it anew
-  // (another account or period) and the list's own reports of a changed
-  // selection or check box, which concern the rows shown.
-  const bool refills = command == 3001 || command == 3013 || command == 3014 ||
-                       (command >= kFirstPanelAccountCommand && command <= kLastPanelAccountCommand);
-  const bool listReport = command == 3015 || command == 3019;
-  if (!refills && !listReport) CompleteRegisterFill();
   const bool account = GetPullDownSelection(kIdAccountSelector) >= 0;
   switch (command) {
     case 1007:

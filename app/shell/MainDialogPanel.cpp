@@ -128,7 +128,7 @@ void MainDialog::OnAccountChanged() {
   DeleteAllListRows(kIdRegister);
   SetListColumnTitle(kIdRegister, kPaymentColumn, accounts.IsAssetAccount(keyText) ? "Payment" : "Charge");
   SetCurrentAccount(key);
-  ShowTransactionList(true);
+  RefreshTransactionList();
   RefreshAccountsPanel();
   UpdateLastReconciledText();
   FocusControl(nListID);

@@ -49,9 +49,6 @@ constexpr int kColNote = 9;
 
 constexpr int kInvestmentAccountType = 4;
 constexpr int kEmptyListImage = 349;
-// A register of more rows shows its last rows at once when an account is
-// chosen; the whole register follows on the next turn of the event loop.
-constexpr int kFirstRegisterRows = 200;
 
 constexpr const char* kVoidPayee = "VOID*VOID*VOID";
 constexpr const char* kBalanceAdjustingEntry = "Balance Adjusting Entry";
@@ -163,11 +160,7 @@ void GetCachedCategoryName(LCategoryNameCache& cache, int key, char out[kShortTe
 
 // ---- Filling ----
 
-void MainDialog::RefreshTransactionList() { ShowTransactionList(false); }
-
-void MainDialog::ShowTransactionList(bool lastRowsFirst) {
-  // A fill still to come is replaced by this one.
-  bRegisterRowsPending = false;
+void MainDialog::RefreshTransactionList() {
   char key[kShortTextSize];
   SNPrintf(key, sizeof key, "%d", nAccountID);
   LAccountsTable accounts(profile.pStore);
@@ -187,52 +180,6 @@ void MainDialog::ShowTransactionList(bool lastRowsFirst) {
     FillInvestmentList();
     return;
   }
-  char from[kShortTextSize], to[kShortTextSize];
-  PeriodTexts(this, from, to);
-  if (!lastRowsFirst || !FillRegisterLastRows(from, to)) FillRegisterRows(from, to);
-}
-
-bool MainDialog::FillRegisterLastRows(const char* from, const char* to) {
-  if (nAccountID <= 0) return false;
-  // The date of the row kFirstRegisterRows from the end; none when the
-  // period holds fewer rows. The index on (Account, Deleted, date) answers
-  // it without reading the rows.
-  LSQLStatement tail(profile.pStore,
-                     "SELECT TransactionDate FROM Transactions WHERE Account = ?1 AND Deleted = 0 AND "
-                     "TransactionDate >= DATE(?2) AND TransactionDate <= DATE(?3) "
-                     "ORDER BY TransactionDate DESC LIMIT 1 OFFSET ?4");
-  tail.BindInt64(1, nAccountID);
-  tail.BindText(2, from);
-  tail.BindText(3, to);
-  tail.BindInt64(4, kFirstRegisterRows - 1);
-  if (!tail.Step()) return false;
-  char tailFrom[kShortTextSize];
-  CopyStringBounded(tailFrom, tail.GetText(0), sizeof tailFrom);
-  // Rows on the period's first day are all read by the whole fill anyway.
-  if (std::strncmp(tailFrom, from, 10) <= 0) return false;
-  FillRegisterRows(tailFrom, to);
-  bRegisterRowsPending = true;
-  SetTimer(kTimerRegisterRows, 0);
-  return true;
-}
-
-void MainDialog::CompleteRegisterFill() {
-  if (!bRegisterRowsPending) return;
-  bRegisterRowsPending = false;
-  // A row the user chose among the last ones stays chosen.
-  char key[kShortTextSize] = "";
-  const int selected = GetListSelectedRow(kIdRegister);
-  if (selected >= 0) GetListItemText(kIdRegister, selected, kColKey, key);
-  FillRegister();
-  const int again = key[0] ? FindListRow(kIdRegister, kColKey, key, 0) : -1;
-  if (again >= 0) {
-    SelectListRow(kIdRegister, again);
-    EnsureListRowVisible(kIdRegister, again);
-  }
-}
-
-void MainDialog::FillRegister() {
-  bRegisterRowsPending = false;
   char from[kShortTextSize], to[kShortTextSize];
   PeriodTexts(this, from, to);
   FillRegisterRows(from, to);
