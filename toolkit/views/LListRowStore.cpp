@@ -11,8 +11,8 @@ namespace {
 constexpr size_t kMaxTextBytes = UINT32_MAX - 1;
 // The waste a compaction waits for, so that small lists never compact.
 constexpr size_t kCompactAfter = 64 * 1024;
-// The room the text buffer makes at least when it grows.
-constexpr size_t kTextChunk = 64;
+// The room the text buffer has at least once it grows.
+constexpr size_t kFirstTextRoom = 64 * 1024;
 // Memory a Clear keeps for the next fill, unless it was mostly idle.
 constexpr size_t kKeptBytes = 1u << 20;
 
@@ -52,7 +52,7 @@ void LListRowStore::Clear(size_t columns) {
 }
 
 char* LListRowStore::GrowTexts(size_t bytes) {
-  texts.resize(std::max({texts.size() * 2, textSize + bytes, kTextChunk * 1024}));
+  texts.resize(std::max({texts.size() * 2, textSize + bytes, kFirstTextRoom}));
   return texts.data() + textSize;
 }
 

@@ -2,7 +2,7 @@
 // per row), every cell text as NUL-terminated UTF-8 in one shared buffer,
 // one flag byte per row, and the order the list shows them in as a
 // permutation of the stored rows. No row is a heap object of its own:
-// adding a row appends to these arrays, and forgetting all rows frees a
+// adding a row appends to these arrays, and forgetting all rows empties a
 // handful of buffers. Sorting permutes the order; deleting a row takes it
 // out of the order and leaves its record (and its text, counted as waste
 // until the buffer is compacted) to the next Clear.
@@ -23,7 +23,8 @@ class LListRowStore {
  public:
   static constexpr uint32_t kNoRecord = UINT32_MAX;
 
-  // Forgets every row and frees their memory; rows get `columns` cells.
+  // Forgets every row; rows get `columns` cells. The memory stays for the
+  // next fill when the last one used it well, and is freed otherwise.
   void Clear(size_t columns);
   size_t ColumnCount() const { return nColumns; }
   // The number of rows shown.
@@ -35,7 +36,7 @@ class LListRowStore {
   uint32_t Append() { return Insert(order.size()); }
   // A new row at the end whose first `count` cells (at most the column
   // count, at most 64) get the NUL-terminated texts (null: ""), copied as
-  // they are in one pass each; answers its record. Bit i of *wide is set
+  // they are; answers its record. Bit i of *wide is set
   // when text i has bytes above 0x7F: the caller checks those for valid
   // UTF-8.
   uint32_t AppendRow(const char* const* rowTexts, size_t count, uint64_t* wide);
