@@ -322,7 +322,8 @@ int main(int argc, char** argv) {
   reporter.PrintRatio("reload keeping 1% selected / plain table", "ReloadList", "ReloadTable");
   for (const char* name : {"ReloadList", "ReloadTable"})
     if (reporter.times.count(name))
-      std::printf("%-12s %8.3f us per row at %d rows\n", name, reporter.times[name] * 1000.0 / rows, rows);
+      std::printf("%-12s %8.3f us per row at %d rows (CPU %.3f)\n", name, reporter.times[name] * 1000.0 / rows, rows,
+                  reporter.cpuTimes[name] * 1000.0 / rows);
   benchmark::Shutdown();
   window.Destroy();
   return filled && sorted ? 0 : 1;

@@ -312,10 +312,12 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatio("choose account to register painted / plain SQL", "ChooseAccount", "PlainSQL");
   const auto& t = reporter.times;
+  const auto& cpu = reporter.cpuTimes;
   if (t.count("ChooseAccount") && t.count("PlainSQL") && t.count("TablePaint"))
-    std::printf("ratio %-44s %8.2f  (ChooseAccount / (PlainSQL + TablePaint))\n",
+    std::printf("ratio %-44s %8.2f  (ChooseAccount / (PlainSQL + TablePaint); CPU %.2f)\n",
                 "choose account to register painted / SQL + table",
-                t.at("ChooseAccount") / (t.at("PlainSQL") + t.at("TablePaint")));
+                t.at("ChooseAccount") / (t.at("PlainSQL") + t.at("TablePaint")),
+                cpu.at("ChooseAccount") / (cpu.at("PlainSQL") + cpu.at("TablePaint")));
   benchmark::Shutdown();
   window.Destroy();
   return matches && tableMatches ? 0 : 1;
