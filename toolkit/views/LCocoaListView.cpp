@@ -681,9 +681,26 @@ void LCocoaListViewManager::sortAllRows(const LSortDescriptor& descriptor) {
   };
   const int column = dataColumnOfId(descriptor.key);
   const size_t c = column < 0 ? rows.ColumnCount() : static_cast<size_t>(column);
+  // The column's texts are copied once, in the order shown, so that the
+  // comparisons read texts lying near each other rather than all over the
+  // store (after one sort the next finds them nearly in order).
+  size_t bytes = 0;
+  for (uint32_t record : rows.Order()) {
+    size_t length = 0;
+    rows.Text(record, c, &length);
+    bytes += length + 1;
+  }
+  std::vector<char> keyTexts(bytes);  // sized once: the keys point into it
   std::vector<Keyed> keyed;
   keyed.reserve(rows.Size());
-  for (uint32_t record : rows.Order()) keyed.push_back({rows.Text(record, c), rows.Data(record, c), record});
+  char* next = keyTexts.data();
+  for (uint32_t record : rows.Order()) {
+    size_t length = 0;
+    const char* text = rows.Text(record, c, &length);
+    std::memcpy(next, text, length + 1);
+    keyed.push_back({next, rows.Data(record, c), record});
+    next += length + 1;
+  }
   auto sortBy = [&](auto before) {
     // Rows filled in the order asked for (a register read by date) are left
     // as they are: one pass instead of a sort.
