@@ -11,10 +11,6 @@ void InitTitleFont(LGuiFont& font) { font.InitWithWeight(16, 500, 0, false, fals
 
 }  // namespace
 
-void LCategoriesListWindow::OnHelp() { OpenWindowHelpTopic("categorydlg"); }
-
-void LPayeesListWindow::OnHelp() { OpenWindowHelpTopic("payeedlg"); }
-
 LScheduledTransactionsWindow::LScheduledTransactionsWindow(LProfile* document, const char* accountKey)
     : LAmountListViewSorter(0, document) {
   CopyStringBounded(szAccountKey, accountKey ? accountKey : "", sizeof szAccountKey);

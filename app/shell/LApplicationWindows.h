@@ -24,26 +24,10 @@
 #include "toolkit/views/LListViewColumnHandlers.h"
 
 // ---- List windows ----
-
-class LCategoriesListWindow : public LFrameWindow, public LListViewSorter {
- public:
-  explicit LCategoriesListWindow(LProfile* document) : pDocument(document) {}
-  void OnHelp() override;
-  LProfile* pDocument;  // not owned
-};
-
-class LPayeesListWindow : public LFrameWindow, public LListViewSorter {
- public:
-  explicit LPayeesListWindow(LProfile* document) : pDocument(document) {}
-  void OnHelp() override;
-  LProfile* pDocument;  // not owned
-};
-
-class LSecuritiesListWindow : public LFrameWindow, public LListViewSorter {
- public:
-  explicit LSecuritiesListWindow(LProfile* document) : pDocument(document) {}
-  LProfile* pDocument;  // not owned
-};
+// (The payees, categories and securities windows and the split transactions
+// window come with their records: app/transactions/LPayeesWindow.h,
+// LCategoriesWindow.h, LSplitTransactionsWindow.h and
+// app/planning/LSecuritiesWindow.h.)
 
 class LScheduledTransactionsWindow : public LFrameWindow, public LAmountListViewSorter {
  public:

@@ -34,6 +34,19 @@ struct LShellServices {
   // Help buttons of the data dialogs).
   void (*makeKnowledgeBaseURL)(char* out, int article) = nullptr;
 
+  // ---- The windows of payees, categories and securities that the main
+  // window opens (null until the program has them) ----
+  // The Payees window of the document, modal over the view.
+  void (*runPayeesWindow)(LProfile* profile, LNativeView parent) = nullptr;
+  // The Add/Edit Payee dialog for a new payee; true when it saved one.
+  bool (*runAddPayeeDialog)(LProfile* profile, LNativeView parent) = nullptr;
+  // The Categories window of the document, modal over the view.
+  void (*runCategoriesWindow)(LProfile* profile, LNativeView parent) = nullptr;
+  // The Add/Edit Category dialog for a new category; true when it saved one.
+  bool (*runAddCategoryDialog)(LProfile* profile, LNativeView parent) = nullptr;
+  // The Securities window of the document, modal over the view.
+  void (*runSecuritiesWindow)(LProfile* profile, LNativeView parent) = nullptr;
+
   // ---- The entry windows of transactions and investments (null until the
   // program has them: the commands then answer that they are not available
   // yet) ----

@@ -50,23 +50,29 @@ void MainDialog::OnViewAccounts() {
 }
 
 void MainDialog::OnAddCategory() {
-  // LCategoryDialog for a new Expense category, titled "Add Category".
-  ShowCommandNotAvailable(this);
+  auto run = g_shellServices.runAddCategoryDialog;
+  if (!run) return ShowCommandNotAvailable(this);
+  if (run(&profile, hView)) RefreshAfterDataChange(kRefreshList);
 }
 
 void MainDialog::OnCategories() {
-  // The categories list ("CategoriesList", 50 x 25).
-  ShowCommandNotAvailable(this);
+  auto run = g_shellServices.runCategoriesWindow;
+  if (!run) return ShowCommandNotAvailable(this);
+  run(&profile, hView);
+  RefreshAfterDataChange(kRefreshBalances | kRefreshList | kRefreshPanel);
 }
 
 void MainDialog::OnAddPayee() {
-  // LPayeeDialog for a new payee, titled "Add Payee".
-  ShowCommandNotAvailable(this);
+  auto run = g_shellServices.runAddPayeeDialog;
+  if (!run) return ShowCommandNotAvailable(this);
+  if (run(&profile, hView)) RefreshAfterDataChange(kRefreshList);
 }
 
 void MainDialog::OnPayees() {
-  // The payees list ("PayeesList", 50 x 25).
-  ShowCommandNotAvailable(this);
+  auto run = g_shellServices.runPayeesWindow;
+  if (!run) return ShowCommandNotAvailable(this);
+  run(&profile, hView);
+  RefreshAfterDataChange(kRefreshBalances | kRefreshList | kRefreshPanel);
 }
 
 void MainDialog::OnBudgets() {
@@ -75,8 +81,10 @@ void MainDialog::OnBudgets() {
 }
 
 void MainDialog::OnSecurities() {
-  // The securities list ("SecuritiesList", 50 x 25).
-  ShowCommandNotAvailable(this);
+  auto run = g_shellServices.runSecuritiesWindow;
+  if (!run) return ShowCommandNotAvailable(this);
+  run(&profile, hView);
+  RefreshAfterDataChange(kRefreshList);
 }
 
 void MainDialog::OnReconcileAccount() {

@@ -221,7 +221,7 @@ TEST_F(EntryWindows, OverBudgetPaymentWarnsAndIsSaved) {
                    Type(d, kIdEntryAmount, "60.00");
                    Click(Control(d, kCmdOK));
                  }),
-                 AnswerOk(&warning)});
+                 AnswerBox("OK", &warning)});
   EXPECT_EQ(warning,
             "Transaction Over Budget|Warning: This transaction exceeds the monthly budgeted spending amount for "
             "category \"Food\" in the following budgets: \"Household\"");
@@ -237,7 +237,7 @@ TEST_F(EntryWindows, FailedWriteSaysNotWrittenAndChangesNothing) {
                    Type(d, kIdEntryAmount, "5.00");
                    Click(Control(d, kCmdOK));
                  }),
-                 AnswerOk(&message), WhenWindow<LTransactionDialog>([&](LTransactionDialog* d) {
+                 AnswerBox("OK", &message), WhenWindow<LTransactionDialog>([&](LTransactionDialog* d) {
                    Click(Control(d, kCmdCancel));
                  })});
   EXPECT_NE(message.find("not written"), std::string::npos) << message;
