@@ -128,10 +128,13 @@ void LScheduleListWindow::OnLayout(int x, int y, int width, int height) {
   const int skipX = postX - Pixels(1.25 * fCharWidthPixels) - buttonWidth;
   MoveControl(kIdSchedulePost, postX, rowY, buttonWidth, rowHeight);
   MoveControl(kIdScheduleSkip, skipX, rowY, buttonWidth, rowHeight);
+  // A window too narrow for the box beside the buttons shows it on a row
+  // of its own above them, never cut.
   const int checkWidth = MeasureTextWidth(kIdScheduleOverdueOnly, kOverdueText) + 3 * margin;
-  MoveControl(kIdScheduleOverdueOnly, x + margin, rowY, std::min(checkWidth, std::max(skipX - x - 2 * margin, 0)),
-              rowHeight);
-  MoveControl(kIdScheduleList, x, y, width, std::max(rowY - Pixels(0.59 * fCharHeightPixels) - y, 0));
+  const bool besideButtons = x + margin + checkWidth <= skipX - margin;
+  const int checkY = besideButtons ? rowY : rowY - rowHeight - Pixels(0.4 * fCharHeightPixels);
+  MoveControl(kIdScheduleOverdueOnly, x + margin, checkY, checkWidth, rowHeight);
+  MoveControl(kIdScheduleList, x, y, width, std::max(checkY - Pixels(0.59 * fCharHeightPixels) - y, 0));
   AdjustListColumns(kIdScheduleList, info.columns);
 }
 
