@@ -75,14 +75,3 @@ void UpdateSchedulePeriod(LWindow* w, const LSchedulePeriodControls& c) {
   for (int id : {c.nDay, c.nDayLabel}) w->EnableControl(id, !every);
   w->EnableControl(c.nEndDate, !w->IsChecked(c.nNoEndDate));
 }
-
-void ReadSchedulePeriod(LWindow* w, const LSchedulePeriodControls& c, LSchedulePeriodText* out) {
-  FormatDate(w->GetDateTime(c.nNextDate), out->szNextDate);
-  FormatDate(w->GetDateTime(c.nEndDate), out->szEndDate);
-  out->bNoEndDate = w->IsChecked(c.nNoEndDate);
-  out->bEvery = w->IsChecked(c.nEvery);
-  w->GetControlText(c.nCount, out->szCountText, sizeof out->szCountText);
-  const int unit = w->GetPullDownSelection(c.nUnit);
-  out->nUnit = unit >= 0 ? static_cast<int>(w->GetPullDownItemData(c.nUnit, unit)) : -1;
-  w->GetPullDownSelectedText(c.nDay, out->szDayText);
-}

@@ -6,6 +6,7 @@
 // OK rules (LScheduleForms.h). No SQL here.
 #pragma once
 
+#include "foundation/LDateTime.h"
 #include "foundation/LString.h"
 #include "toolkit/LWindow.h"
 
@@ -34,14 +35,16 @@ void ShowSchedulePeriod(LWindow* w, const LSchedulePeriodControls& c, const char
 // button, and the end-date picker while "No end date" is unchecked.
 void UpdateSchedulePeriod(LWindow* w, const LSchedulePeriodControls& c);
 
-// What the part holds, as the OK rules read it.
-struct LSchedulePeriodText {
-  char szNextDate[kShortTextSize] = {};
-  char szEndDate[kShortTextSize] = {};
-  bool bNoEndDate = true;
-  bool bEvery = false;
-  char szCountText[kShortTextSize] = {};
-  int nUnit = 1;
-  char szDayText[kShortTextSize] = {};
-};
-void ReadSchedulePeriod(LWindow* w, const LSchedulePeriodControls& c, LSchedulePeriodText* out);
+// What the part holds, as the OK rules read it, into the form's fields of
+// the same names (LScheduleForms.h).
+template <class Form>
+void ReadSchedulePeriod(LWindow* w, const LSchedulePeriodControls& c, Form* form) {
+  FormatDate(w->GetDateTime(c.nNextDate), form->szNextDate);
+  FormatDate(w->GetDateTime(c.nEndDate), form->szEndDate);
+  form->bNoEndDate = w->IsChecked(c.nNoEndDate);
+  form->bEvery = w->IsChecked(c.nEvery);
+  w->GetControlText(c.nCount, form->szCountText, sizeof form->szCountText);
+  const int unit = w->GetPullDownSelection(c.nUnit);
+  form->nUnit = unit >= 0 ? static_cast<int>(w->GetPullDownItemData(c.nUnit, unit)) : -1;
+  w->GetPullDownSelectedText(c.nDay, form->szDayText);
+}

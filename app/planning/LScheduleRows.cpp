@@ -51,11 +51,32 @@ void ReadPeriod(LTransaction& row, Values* out) {
   out->bReminders = row.GetBool("Reminders", false);
 }
 
+// Runs a list's query, whose columns 0 and 1 are the key and the account's
+// name and whose columns dates and dates + 1 are the next and end date.
+// Each row the filter shows gets those in its first two cells and in the
+// cells nextCell and nextCell + 1; fill writes the others.
+template <class Fill>
+bool ReadScheduleRows(LProfile* profile, const LString& sql, const LScheduleFilter& filter, int dates,
+                      int nextCell, std::vector<LScheduleListRow>* rows, Fill fill) {
+  rows->clear();
+  LSQLQuery query(profile->pStore, sql.c_str());
+  for (; query.nColumns && query.nResult == kSQLiteRow; query.Next()) {
+    LScheduleListRow row;
+    query.GetText(dates, "", row.cells[nextCell]);
+    query.GetText(dates + 1, "", row.cells[nextCell + 1]);
+    if (!Shows(filter, row.cells[nextCell], row.cells[nextCell + 1])) continue;
+    query.GetText(0, "", row.cells[0]);
+    query.GetText(1, "", row.cells[1]);
+    fill(query, row);
+    rows->push_back(row);
+  }
+  return !query.Failed();
+}
+
 }  // namespace
 
 bool ListScheduledTransactionRows(LProfile* profile, const LScheduleFilter& filter,
                                   std::vector<LScheduleListRow>* rows) {
-  rows->clear();
   const LString sql = StringPrintf(
       "SELECT s.ID, IFNULL(a.AcctName, ''), IFNULL(s.TransactionType, 0), IFNULL(p.PayName, ''), "
       "IFNULL(r.AcctName, ''), IFNULL(s.Category, 0), c.ID IS NOT NULL, IFNULL(c.PayCategory, ''), "
@@ -69,15 +90,8 @@ bool ListScheduledTransactionRows(LProfile* profile, const LScheduleFilter& filt
       "LEFT JOIN Categories cp ON cp.ID = c.Parent AND c.Parent != 0 "
       "WHERE %s ORDER BY s.rowid",
       kLiveSchedule);
-  LSQLQuery query(profile->pStore, sql.c_str());
-  for (; query.nColumns && query.nResult == kSQLiteRow; query.Next()) {
-    LScheduleListRow row;
-    char next[kShortTextSize], end[kShortTextSize];
-    query.GetText(11, "", next);
-    query.GetText(12, "", end);
-    if (!Shows(filter, next, end)) continue;
-    query.GetText(0, "", row.cells[kScheduleColumnKey]);
-    query.GetText(1, "", row.cells[kScheduleColumnAccount]);
+  return ReadScheduleRows(profile, sql, filter, 11, kScheduleColumnNext, rows,
+                          [&](LSQLQuery& query, LScheduleListRow& row) {
     const int type = static_cast<int>(query.GetInt64(2, 0));
     query.GetText(type == kTransactionTransfer ? 4 : 3, "", row.cells[kScheduleColumnPayee]);
     if (query.GetInt64(5, 0) == 0) {
@@ -96,16 +110,11 @@ bool ListScheduledTransactionRows(LProfile* profile, const LScheduleFilter& filt
       Money(*profile, amount, row.cells[kScheduleColumnDeposit]);
     else
       Money(*profile, -amount, row.cells[kScheduleColumnPayment]);
-    Copy(row.cells[kScheduleColumnNext], next);
-    Copy(row.cells[kScheduleColumnEnd], end);
-    rows->push_back(row);
-  }
-  return !query.Failed();
+  });
 }
 
 bool ListScheduledInvestmentRows(LProfile* profile, const LScheduleFilter& filter,
                                  std::vector<LScheduleListRow>* rows) {
-  rows->clear();
   const LString sql = StringPrintf(
       "SELECT s.ID, IFNULL(a.AcctName, ''), IFNULL(s.ActionType, 0), IFNULL(sec.SecurityName, ''), "
       "IFNULL(s.Shares, 0), IFNULL(s.PricePaid, 0), IFNULL(s.Commission, 0), IFNULL(s.Cost, 0), "
@@ -116,15 +125,8 @@ bool ListScheduledInvestmentRows(LProfile* profile, const LScheduleFilter& filte
       "AND sec.Deleted = 0 "
       "WHERE %s ORDER BY s.rowid",
       kLiveSchedule);
-  LSQLQuery query(profile->pStore, sql.c_str());
-  for (; query.nColumns && query.nResult == kSQLiteRow; query.Next()) {
-    LScheduleListRow row;
-    char next[kShortTextSize], end[kShortTextSize];
-    query.GetText(8, "", next);
-    query.GetText(9, "", end);
-    if (!Shows(filter, next, end)) continue;
-    query.GetText(0, "", row.cells[kInvestmentScheduleColumnKey]);
-    query.GetText(1, "", row.cells[kInvestmentScheduleColumnAccount]);
+  return ReadScheduleRows(profile, sql, filter, 8, kInvestmentScheduleColumnNext, rows,
+                          [&](LSQLQuery& query, LScheduleListRow& row) {
     const int action = static_cast<int>(query.GetInt64(2, 0));
     Copy(row.cells[kInvestmentScheduleColumnAction], InvestmentTypeName(action));
     query.GetText(3, "", row.cells[kInvestmentScheduleColumnSecurity]);
@@ -133,22 +135,18 @@ bool ListScheduledInvestmentRows(LProfile* profile, const LScheduleFilter& filte
     amounts.nPrice = query.GetInt64(5, 0);
     amounts.nCommission = query.GetInt64(6, 0);
     amounts.nTotal = query.GetInt64(7, 0);
+    TurnInvestmentSigns(action, amounts);
     if (amounts.nTotal == 0) {
-      // From the stored values, as the posted row would have them.
+      // No total stored: price x shares + commission, as the user typed them.
       int64_t product = 0;
       if (!__builtin_mul_overflow(amounts.nPrice, static_cast<int64_t>(amounts.nShares), &product))
         amounts.nTotal = product + amounts.nCommission;
     }
-    TurnInvestmentSigns(action, amounts);
     SNPrintf(row.cells[kInvestmentScheduleColumnShares], kShortTextSize, "%d", amounts.nShares);
     Money(*profile, amounts.nPrice, row.cells[kInvestmentScheduleColumnPrice]);
     Money(*profile, amounts.nCommission, row.cells[kInvestmentScheduleColumnCommission]);
     Money(*profile, amounts.nTotal, row.cells[kInvestmentScheduleColumnCost]);
-    Copy(row.cells[kInvestmentScheduleColumnNext], next);
-    Copy(row.cells[kInvestmentScheduleColumnEnd], end);
-    rows->push_back(row);
-  }
-  return !query.Failed();
+  });
 }
 
 bool DeleteSchedules(LScheduleTable& table, const std::vector<std::string>& keys) {

@@ -215,15 +215,7 @@ bool LScheduledInvestmentDialog::OnOK() {
   TrimBlanks(security);
   const int item = security[0] ? FindComboItemByText(kIdInvSchedSecurity, security) : -1;
   form.nSecurityItem = item >= 0 ? static_cast<int>(GetComboItemData(kIdInvSchedSecurity, item)) : -1;
-  LSchedulePeriodText period;
-  ReadSchedulePeriod(this, kPeriodControls, &period);
-  CopyStringBounded(form.szNextDate, period.szNextDate, sizeof form.szNextDate);
-  CopyStringBounded(form.szEndDate, period.szEndDate, sizeof form.szEndDate);
-  form.bNoEndDate = period.bNoEndDate;
-  form.bEvery = period.bEvery;
-  CopyStringBounded(form.szCountText, period.szCountText, sizeof form.szCountText);
-  form.nUnit = period.nUnit;
-  CopyStringBounded(form.szDayText, period.szDayText, sizeof form.szDayText);
+  ReadSchedulePeriod(this, kPeriodControls, &form);
   form.bReminders = IsChecked(kIdInvSchedReminders);
   LFormProblem problem;
   return ShowFormOutcome(this, SaveScheduledInvestmentForm(pProfile, form, &problem), problem,

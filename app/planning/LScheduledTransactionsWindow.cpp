@@ -49,18 +49,9 @@ const LSchedulePeriodControls kPeriodControls = {kIdSchedNextDate, kIdSchedEndDa
                                                  126,              kIdSchedDayOfMonth, kIdSchedDay,
                                                  130};
 
-bool SameText(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
-
 void TrimmedComboText(LWindow* w, int id, char out[kShortTextSize]) {
   w->GetComboText(id, out);
   TrimBlanks(out);
-}
-
-void AddRows(LWindow* w, int id, const LKeyedTextRows& rows, size_t first, size_t end) {
-  if (end <= first) return;
-  const std::vector<const char*> texts = rows.Texts();
-  const std::vector<uint64_t> data = rows.Data();
-  w->AddComboItemsWithData(id, texts.data() + first, data.data() + first, end - first);
 }
 
 }  // namespace
@@ -148,40 +139,21 @@ void LScheduledTransactionDialog::FillTypeList() {
     AddPullDownItemWithData(kIdSchedType, type.szName, static_cast<uint64_t>(type.nCode));
 }
 
-void LScheduledTransactionDialog::FillPayeeList() {
-  ClearCombo(kIdSchedParty);
-  LKeyedTextRows payees;
-  LPayAccountsTable table(pProfile->pStore);
-  ListPayees(table, kRecordsByName, &payees);
-  AddRows(this, kIdSchedParty, payees, 0, payees.Size());
-}
+void LScheduledTransactionDialog::FillPayeeList() { FillEntryPayees(this, kIdSchedParty, pProfile->pStore); }
 
 void LScheduledTransactionDialog::FillTransferAccountList() {
   ClearCombo(kIdSchedParty);
   LKeyedTextRows accounts;
   ListScheduleTransferAccounts(pProfile->pStore, nAccountId, &accounts);
-  AddRows(this, kIdSchedParty, accounts, 0, accounts.Size());
+  AddEntryChoices(this, kIdSchedParty, accounts, 0, accounts.Size());
 }
 
 void LScheduledTransactionDialog::FillCategoryList() {
-  ClearCombo(kIdSchedCategory);
-  AddComboItemWithData(kIdSchedCategory, kNotCategorizedName, 0, 0, 0);
-  LKeyedTextRows categories;
-  const size_t second = ListCategoryChoices(pProfile->pStore, !bNotDeposit, &categories);
-  AddRows(this, kIdSchedCategory, categories, 0, second);
-  if (second < categories.Size()) {
-    AddComboSeparator(kIdSchedCategory);
-    AddRows(this, kIdSchedCategory, categories, second, categories.Size());
-  }
+  FillEntryCategories(this, kIdSchedCategory, pProfile->pStore, !bNotDeposit);
 }
 
 void LScheduledTransactionDialog::FillSubCategoryList() {
-  ClearCombo(kIdSchedSubCategory);
-  const int parent = ChosenComboKey(kIdSchedCategory);
-  if (parent == 0) return;
-  LKeyedTextRows children;
-  ListSubCategoryChoices(pProfile->pStore, parent, &children);
-  AddRows(this, kIdSchedSubCategory, children, 0, children.Size());
+  FillEntrySubCategories(this, kIdSchedSubCategory, pProfile->pStore, ChosenComboKey(kIdSchedCategory));
 }
 
 // ---- Helpers ----
@@ -283,104 +255,33 @@ void LScheduledTransactionDialog::OnAccountChanged() {
   }
 }
 
-void LScheduledTransactionDialog::OnPayeeChosen() {
-  char name[kShortTextSize];
-  TrimmedComboText(this, kIdSchedParty, name);
-  if (!name[0]) return;
-  const int index = FindComboItemByText(kIdSchedParty, name);
-  if (index >= 0) SelectComboItem(kIdSchedParty, index);
-  if (bTransferMode) return;
-  LDataStore* store = pProfile->pStore;
-  const int chosen = ChosenComboKey(kIdSchedParty);
-  if (chosen != 0) {
-    int top = 0, child = 0;
-    if (GetPayeeDefaultCategory(store, chosen, &top, &child)) ShowCategory(top, child);
-    return;
-  }
-  int added = 0;
-  switch (AddEntryPayee(store, name, &added)) {
-    case kEntryCreated:
-      FillPayeeList();
-      SelectComboByData(kIdSchedParty, added);
-      break;
-    case kEntryNotWritten:
-      ShowBubbleTip(&bubbleTip, kIdSchedParty, "The new payee could not be written to the data file.", 0, "");
-      break;
-    case kEntryExists:
-      break;
-  }
+LEntryBoxes LScheduledTransactionDialog::Boxes() {
+  return {this,
+          pProfile->pStore,
+          kIdSchedParty,
+          kIdSchedCategory,
+          kIdSchedSubCategory,
+          szCategoryText,
+          &bCategoryCheckRunning,
+          [this] { FillPayeeList(); },
+          [this] { FillCategoryList(); },
+          [this] { FillSubCategoryList(); },
+          [this](int id) { return ChosenComboKey(id); },
+          [this](int id, int key) { SelectComboByData(id, key); },
+          [this](int top, int child) { ShowCategory(top, child); }};
 }
 
+void LScheduledTransactionDialog::OnPayeeChosen() { OnEntryPayeeLeft(Boxes(), bTransferMode); }
+
 void LScheduledTransactionDialog::OnCategoryChosen() {
-  char name[kShortTextSize];
-  TrimmedComboText(this, kIdSchedCategory, name);
-  if (!name[0] || SameText(name, szCategoryText)) return;
-  const int index = FindComboItemByText(kIdSchedCategory, name);
-  if (index >= 0) {
-    SelectComboItem(kIdSchedCategory, index);
-    GetComboText(kIdSchedCategory, szCategoryText);
-    FillSubCategoryList();
-    return;
-  }
-  int added = 0;
-  switch (AddEntryCategory(pProfile->pStore, name, 0, SelectedType() != kTransactionDeposit, &added)) {
-    case kEntryCreated:
-      ShowBubbleTip(&bubbleTip, kIdSchedCategory, "A new category was created", 0, "");
-      FillCategoryList();
-      SelectComboByData(kIdSchedCategory, added);
-      FillSubCategoryList();
-      break;
-    case kEntryNotWritten:
-      ShowBubbleTip(&bubbleTip, kIdSchedCategory, "The new category could not be written to the data file.", 0,
-                    "");
-      break;
-    case kEntryExists:
-      break;
-  }
+  OnEntryCategoryLeft(Boxes(), SelectedType() != kTransactionDeposit);
 }
 
 void LScheduledTransactionDialog::OnSubCategoryChosen() {
-  if (bCategoryCheckRunning) return;
-  char name[kShortTextSize];
-  TrimmedComboText(this, kIdSchedSubCategory, name);
-  if (!name[0]) return;
-  const int index = FindComboItemByText(kIdSchedSubCategory, name);
-  if (index >= 0) {
-    SelectComboItem(kIdSchedSubCategory, index);
-    return;
-  }
-  const int parent = ChosenComboKey(kIdSchedCategory);
-  if (parent == 0) return;
-  int added = 0;
-  switch (AddEntryCategory(pProfile->pStore, name, parent, SelectedType() != kTransactionDeposit, &added)) {
-    case kEntryCreated:
-      ShowBubbleTip(&bubbleTip, kIdSchedSubCategory, "A new subcategory was created", 0, "");
-      FillSubCategoryList();
-      SelectComboByData(kIdSchedSubCategory, added);
-      break;
-    case kEntryNotWritten:
-      ShowBubbleTip(&bubbleTip, kIdSchedSubCategory, "The new subcategory could not be written to the data file.",
-                    0, "");
-      break;
-    case kEntryExists:
-      break;
-  }
+  OnEntrySubCategoryLeft(Boxes(), SelectedType() != kTransactionDeposit);
 }
 
-bool LScheduledTransactionDialog::CheckCategoryGiven() {
-  bCategoryCheckRunning = true;
-  char category[kShortTextSize], child[kShortTextSize];
-  TrimmedComboText(this, kIdSchedCategory, category);
-  TrimmedComboText(this, kIdSchedSubCategory, child);
-  bool given = true;
-  if ((!category[0] || SameText(category, kNotCategorizedName)) && child[0]) {
-    ShowBubbleTip(&bubbleTip, kIdSchedCategory, "Please provide a valid name for Category.", 0, "");
-    SetComboText(kIdSchedSubCategory, "");
-    given = false;
-  }
-  bCategoryCheckRunning = false;
-  return given;
-}
+bool LScheduledTransactionDialog::CheckCategoryGiven() { return CheckEntryCategoryGiven(Boxes()); }
 
 bool LScheduledTransactionDialog::OnOK() {
   LScheduledTransactionForm form;
@@ -397,15 +298,7 @@ bool LScheduledTransactionDialog::OnOK() {
   GetComboText(kIdSchedCategory, form.szCategoryText);
   form.nSubCategoryItem = ChosenComboKey(kIdSchedSubCategory);
   GetComboText(kIdSchedSubCategory, form.szSubCategoryText);
-  LSchedulePeriodText period;
-  ReadSchedulePeriod(this, kPeriodControls, &period);
-  CopyStringBounded(form.szNextDate, period.szNextDate, sizeof form.szNextDate);
-  CopyStringBounded(form.szEndDate, period.szEndDate, sizeof form.szEndDate);
-  form.bNoEndDate = period.bNoEndDate;
-  form.bEvery = period.bEvery;
-  CopyStringBounded(form.szCountText, period.szCountText, sizeof form.szCountText);
-  form.nUnit = period.nUnit;
-  CopyStringBounded(form.szDayText, period.szDayText, sizeof form.szDayText);
+  ReadSchedulePeriod(this, kPeriodControls, &form);
   form.bReminders = IsChecked(kIdSchedReminders);
   LFormProblem problem;
   return ShowFormOutcome(this, SaveScheduledTransactionForm(pProfile, form, &problem), problem,

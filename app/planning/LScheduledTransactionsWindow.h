@@ -13,6 +13,7 @@
 #include "app/planning/LSchedulePeriodControls.h"
 #include "app/shell/LRecordDialogs.h"
 #include "app/shell/LShellServices.h"
+#include "app/transactions/LEntryBoxes.h"
 
 // Controls of the dialog (the layout table's ids).
 constexpr int kIdSchedAccount = 102;
@@ -89,6 +90,8 @@ class LScheduledTransactionDialog : public LRecordDialog {
   void ShowCategory(int category);
   void ShowCategory(int top, int child);
   void SetPartyMode(bool transfer);
+  // The payee and category boxes with their handlers' ways in.
+  LEntryBoxes Boxes();
 };
 
 class LScheduledTransactionsWindow : public LScheduleListWindow {
