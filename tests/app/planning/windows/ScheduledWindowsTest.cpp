@@ -219,6 +219,51 @@ TEST_F(ScheduleWindows, SkippingTheLastOccurrenceCompletesTheSchedule) {
   EXPECT_EQ(Sql("SELECT COUNT(*) FROM Transactions;"), "0");
 }
 
+TEST_F(ScheduleWindows, OverdueBoxEditAndDeleteKeys) {
+  const std::string due = AddSchedule(kChecking, 4200, 0, 0, kTransactionDeposit, Today(), "", 1, 1);
+  const std::string later = AddSchedule(kChecking, -900, 0, 0, kTransactionATM,
+                                        Sql("SELECT date('now', 'localtime', '+1 day');"), "", 1, 1);
+  std::string order, overdue, shown, question;
+  int left = -1;
+  Command(kCmdScheduledTransactions,
+          {WhenWindow<LScheduledTransactionsWindow>([&](LScheduledTransactionsWindow* w) {
+             // The schedule due soonest at the top.
+             for (int row = 0; row < w->GetListRowCount(kIdScheduleList); ++row)
+               order += ListCell(w, row, kScheduleColumnKey) + " " + ListCell(w, row, kScheduleColumnDeposit) + "/" +
+                        ListCell(w, row, kScheduleColumnPayment) + ";";
+             Click(Control(w, kIdScheduleOverdueOnly));
+             for (int row = 0; row < w->GetListRowCount(kIdScheduleList); ++row)
+               overdue += ListCell(w, row, kScheduleColumnKey) + ";";
+             Click(Control(w, kIdScheduleOverdueOnly));
+             ClickRow(w, 1);
+             Press(w, Qt::Key_Return);
+           }),
+           WhenWindow<LScheduledTransactionDialog>([&](LScheduledTransactionDialog* d) {
+             shown = PullDownText(d, kIdSchedType) + "|" + Text(d, kIdSchedAmount) + "|" +
+                     (d->IsChecked(kIdSchedEvery) ? "every " : "day ") + Text(d, kIdSchedCount) + " " +
+                     PullDownText(d, kIdSchedUnit);
+             Type(d, kIdSchedAmount, "12.00");
+             Click(Control(d, kCmdOK));
+           }),
+           WhenWindow<LScheduledTransactionsWindow>([](LScheduledTransactionsWindow* w) {
+             ClickRow(w, 0);
+             Press(w, Qt::Key_Delete);
+           }),
+           AnswerBox("Delete", &question),
+           WhenWindow<LScheduledTransactionsWindow>([&](LScheduledTransactionsWindow* w) {
+             left = w->GetListRowCount(kIdScheduleList);
+             w->hWindow->close();
+           })});
+  EXPECT_EQ(order, due + " " + Money(4200) + "/;" + later + " /" + Money(900) + ";");
+  EXPECT_EQ(overdue, due + ";");
+  EXPECT_EQ(shown, "ATM|" + Money(900) + "|every 1 Weeks");
+  EXPECT_EQ(question, "Delete scheduled transaction|Are you sure that you would like to delete the selected scheduled "
+                      "transaction?");
+  EXPECT_EQ(left, 1);
+  EXPECT_EQ(Sql("SELECT ID, Amount, Deleted FROM ScheduledTransactions ORDER BY ID;"),
+            due + "|4200|1\n" + later + "|-1200|0");
+}
+
 TEST_F(ScheduleWindows, ScheduleFromEitherSideOfATransferPostsBothSides) {
   // A transfer of 30.00 from Checking to Savings, both sides linked.
   Sql("INSERT INTO Transactions (ID, Account, Amount, PayAccount, ReferencedAccount, ReferencedID, Category, "
