@@ -4,13 +4,6 @@
 
 #include "app/shell/LDialogLayout.h"
 
-namespace {
-
-// The journal and report windows' title font: 16 pixels, weight 500.
-void InitTitleFont(LGuiFont& font) { font.InitWithWeight(16, 500, 0, false, false, nullptr, false); }
-
-}  // namespace
-
 void LCategoriesListWindow::OnHelp() { OpenWindowHelpTopic("categorydlg"); }
 
 void LPayeesListWindow::OnHelp() { OpenWindowHelpTopic("payeedlg"); }
@@ -23,16 +16,6 @@ LScheduledTransactionsWindow::LScheduledTransactionsWindow(LProfile* document, c
 LScheduledInvestmentsWindow::LScheduledInvestmentsWindow(LProfile* document, const char* accountKey)
     : LAmountListViewSorter(0, document) {
   CopyStringBounded(szAccountKey, accountKey ? accountKey : "", sizeof szAccountKey);
-}
-
-LReportViewWindow::LReportViewWindow() { InitTitleFont(titleFont); }
-
-LCategoryJournalWindow::LCategoryJournalWindow(LProfile* document) : LAmountListViewSorter(0, document) {
-  InitTitleFont(titleFont);
-}
-
-LPayeeJournalWindow::LPayeeJournalWindow(LProfile* document) : LAmountListViewSorter(0, document) {
-  InitTitleFont(titleFont);
 }
 
 LImportStatementPage::LImportStatementPage(LProfile* document, const char* statement, int accountKey,

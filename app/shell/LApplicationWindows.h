@@ -17,10 +17,8 @@
 #include "toolkit/LInterWinMessageHandler.h"
 #include "toolkit/LKeyDialog.h"
 #include "toolkit/LListView.h"
-#include "toolkit/LTimerOwner.h"
 #include "toolkit/frame/LPropertySheet.h"
 #include "toolkit/frame/LWizard.h"
-#include "toolkit/views/LGuiFont.h"
 #include "toolkit/views/LListViewColumnHandlers.h"
 
 // ---- List windows ----
@@ -74,26 +72,6 @@ class LBudgetsListWindow : public LFrameWindow, public LListViewSorter, public L
 class LReconcileWindow : public LFrameWindow, public LListViewExtColumnHandler, public LAmountListViewSorter {
  public:
   explicit LReconcileWindow(LProfile* document) : LAmountListViewSorter(0, document) {}
-};
-
-// A report shown in a window; its timers go with it.
-class LReportViewWindow : public LFrameWindow, public LTimerOwner {
- public:
-  LReportViewWindow();
-  void OnTimer(int id) override { (void)id; }
-  LGuiFont titleFont;  // 16 pixels, weight 500
-};
-
-class LCategoryJournalWindow : public LFrameWindow, public LAmountListViewSorter {
- public:
-  explicit LCategoryJournalWindow(LProfile* document);
-  LGuiFont titleFont;  // 16 pixels, weight 500
-};
-
-class LPayeeJournalWindow : public LFrameWindow, public LAmountListViewSorter {
- public:
-  explicit LPayeeJournalWindow(LProfile* document);
-  LGuiFont titleFont;  // 16 pixels, weight 500
 };
 
 // ---- The statement import dialog and its pages ----

@@ -2,6 +2,8 @@
 // schedules, investments, product services): the program fills these in before it starts (program/), so the
 // shell's library links none of them. An empty entry is skipped.
 #pragma once
+#include <ctime>
+
 #include "toolkit/LNativeHandles.h"
 
 class LProfile;
@@ -50,6 +52,18 @@ struct LShellServices {
   // key ("0": a new one) in the account of the key: true on OK.
   bool (*runInvestmentDialog)(LProfile* profile, LNativeView parent, const char* accountKey,
                               const char* investmentKey) = nullptr;
+
+  // ---- The reports (null until the program has them: the commands then
+  // answer that they are not available yet). Each asks for its period over
+  // the view and shows its report; true when a journal opened from it
+  // changed the book. ----
+  bool (*runCategoryReport)(LProfile* profile, LNativeView parent) = nullptr;
+  bool (*runPayeeReport)(LProfile* profile, LNativeView parent) = nullptr;
+  // The activity of the account (the selected one is offered first).
+  bool (*runAccountActivityReport)(LProfile* profile, LNativeView parent, int account) = nullptr;
+  // The budget report; its dialog starts from the period (first and last
+  // moments) the main window shows.
+  bool (*runBudgetReport)(LProfile* profile, LNativeView parent, time_t start, time_t end) = nullptr;
 };
 
 extern LShellServices g_shellServices;

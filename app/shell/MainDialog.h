@@ -245,6 +245,8 @@ class MainDialog : public LMainWindow, public LAmountListViewSorter, public LTim
   void OnReportByCategory();
   void OnReportByPayee();
   void OnReportAccountActivity();
+  // The budget report (2015).
+  void OnBudgetReport();
   void RecalculateAccountBalances();
   // Brings the window up to date after a data command (kRefresh* bits of
   // MainDialogData.h).

@@ -147,13 +147,15 @@ void MainDialog::OnCommand(int command, int extraDetail) {
     case 3008:
       OnVoid();
       return;
-    // The budget report, the statement download and the statement imports
-    // come with their own windows.
     case 2015:
+      OnBudgetReport();
+      return;
+    // The statement download and the statement imports come with their own
+    // windows.
     case 3009:
     case 3018:
     case 3024:
-      if (command == 2015 || account) ShowMessageOk(hView, kCommandNotAvailable, "Pursewell");
+      if (account) ShowMessageOk(hView, kCommandNotAvailable, "Pursewell");
       return;
     case 3010:
       OnTransferFunds();

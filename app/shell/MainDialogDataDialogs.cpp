@@ -109,17 +109,27 @@ bool MainDialog::OnSplitTransactions() {
   return true;
 }
 
+// After the reports by category and by payee, whose journals may change the
+// book, the balances and lists are brought up to date.
 void MainDialog::OnReportByCategory() {
-  // The Report Period dialog, then the category report's window.
-  ShowCommandNotAvailable(this);
+  if (!g_shellServices.runCategoryReport) return ShowCommandNotAvailable(this);
+  if (g_shellServices.runCategoryReport(&profile, hView))
+    RefreshAfterDataChange(kRefreshBalances | kRefreshList | kRefreshPanel);
 }
 
 void MainDialog::OnReportByPayee() {
-  // The Report Period For Account dialog, then the payee report's window.
-  ShowCommandNotAvailable(this);
+  if (!g_shellServices.runPayeeReport) return ShowCommandNotAvailable(this);
+  if (g_shellServices.runPayeeReport(&profile, hView))
+    RefreshAfterDataChange(kRefreshBalances | kRefreshList | kRefreshPanel);
 }
 
 void MainDialog::OnReportAccountActivity() {
-  // The Report Period Account Activity dialog, then the activity report.
-  ShowCommandNotAvailable(this);
+  if (!IsAccountSelected(this)) return;
+  if (!g_shellServices.runAccountActivityReport) return ShowCommandNotAvailable(this);
+  g_shellServices.runAccountActivityReport(&profile, hView, nAccountID);
+}
+
+void MainDialog::OnBudgetReport() {
+  if (!g_shellServices.runBudgetReport) return ShowCommandNotAvailable(this);
+  g_shellServices.runBudgetReport(&profile, hView, GetDateTime(kIdStartDate), GetDateTime(kIdEndDate));
 }

@@ -1019,3 +1019,29 @@ void ListSetDragHandler(LCocoaListViewManager* m, LListViewDragHandler* handler)
   m->pDragHandler = handler;
   m->listView->setDragEnabled(handler != nullptr);
 }
+
+void ListSetRowStyle(LCocoaListViewManager* m, int row, unsigned style) {
+  LCocoaListViewRowModel* model = m ? m->rowAtIndex(row) : nullptr;
+  if (!model) return;
+  model->bold = (style & kListRowBold) != 0;
+  if (style & kListRowShaded) {
+    // A tint of the selection colour over the row background: visible in
+    // light and dark palettes alike, and never mistaken for a selection.
+    const QPalette palette = m->listView->palette();
+    const QColor base = palette.color(QPalette::Base), tint = palette.color(QPalette::Highlight);
+    model->backgroundColor = QColor((base.red() * 5 + tint.red()) / 6, (base.green() * 5 + tint.green()) / 6,
+                                    (base.blue() * 5 + tint.blue()) / 6);
+  } else {
+    model->backgroundColor.reset();
+  }
+  const QModelIndex first = m->index(row, 0, QModelIndex());
+  emit m->dataChanged(first, first.siblingAtColumn(std::max(0, m->columnCount(QModelIndex()) - 1)));
+}
+
+void ListSetBackgroundColor(LNativeView list, int red, int green, int blue) {
+  LCocoaListViewImpl* l = AsList(list);
+  if (!l) return;
+  QPalette palette = l->palette();
+  palette.setColor(QPalette::Base, QColor(red, green, blue));
+  l->setPalette(palette);
+}

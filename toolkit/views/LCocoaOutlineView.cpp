@@ -614,6 +614,12 @@ QVariant LCocoaOutlineViewManager::data(const QModelIndex& i, int role) const {
       return row->textColor ? QVariant(*row->textColor) : QVariant();
     case Qt::BackgroundRole:
       return row->backgroundColor ? QVariant(*row->backgroundColor) : QVariant();
+    case Qt::FontRole: {
+      if (!row->bold) return QVariant();
+      QFont font = outlineView->font();
+      font.setBold(true);
+      return font;
+    }
     default:
       return QVariant();
   }

@@ -67,6 +67,7 @@ class LCocoaOutlineViewRowModel {
   LCocoaOutlineViewRowDelegate* delegate = nullptr;  // answers for the cells
   std::optional<QColor> textColor;        // none: the system text colour
   std::optional<QColor> backgroundColor;  // none: the default background
+  bool bold = false;                       // the row's text is drawn bold
 };
 
 // A node of the row tree; it owns its row model and its children.

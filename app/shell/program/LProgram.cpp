@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "app/online/LInstitutionDirectory.h"
+#include "app/online/LReportCommands.h"
 #include "app/online/LTextPrompt.h"
 #include "app/planning/LBudgets.h"
 #include "app/planning/LInvestmentDialog.h"
@@ -73,6 +74,11 @@ void InitProgramServices() {
   g_shellServices.runSplitTransactions = RunSplitTransactions;
   g_shellServices.runInvestmentDialog = RunInvestmentDialog;
   GetTransactionWindowServices().overBudget = FindExceededBudgets;
+  // The reports.
+  g_shellServices.runCategoryReport = RunCategoryReportCommand;
+  g_shellServices.runPayeeReport = RunPayeeReportCommand;
+  g_shellServices.runAccountActivityReport = RunAccountActivityReportCommand;
+  g_shellServices.runBudgetReport = RunBudgetReportCommand;
   // The account windows' online-banking services.
   GetAccountServices().downloadInstitutions = DownloadInstitutionDirectory;
   // The one-line text prompt of Find.
