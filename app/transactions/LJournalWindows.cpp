@@ -59,7 +59,6 @@ LJournalWindow::LJournalWindow(LProfile* profile, time_t start, time_t end, int 
       nKey(key),
       nKind(kind),
       model(profile) {
-  titleFont.InitWithWeight(16, 500, 0, false, false, nullptr, false);
   GetJournalPeriodText(profile, start, end, szPeriodText);
   AddAmountColumn(kJournalColumnKey);
   AddAmountColumn(kJournalColumnPayment);
@@ -87,7 +86,11 @@ void LJournalWindow::OnInitDialog() {
   LStaticStyle style;
   style.nEllipsis = 2;
   AddStaticText(kIdJournalHeading, szHeading, &style, 0, 0, 10, 10);
-  SetViewFont(FindControlById(hView, kIdJournalHeading), &titleFont);
+  // The heading stands out as 16 does beside the common 13 of labels: the
+  // label font scaled by 16/13.
+  LNativeView heading = FindControlById(hView, kIdJournalHeading);
+  titleFont.InitFromControl(heading, nullptr, 0, 0, 0, 16.0f / 13.0f, 0);
+  SetViewFont(heading, &titleFont);
   AddStaticText(kIdJournalPeriod, szPeriodText, &style, 0, 0, 10, 10);
 
   CreateListViewWithDefaults(kIdJournalList);

@@ -70,7 +70,7 @@ class LJournalWindow : public LFrameWindow, public LAmountListViewSorter {
   int nKind;           // kJournalPayments, kJournalDeposits or kJournalBoth
   char szHeading[kShortTextSize] = {};     // the first heading line
   char szPeriodText[kShortTextSize] = {};  // "Period: %s to %s"
-  LGuiFont titleFont;                      // the first line's font: 16 pixels, weight 500
+  LGuiFont titleFont;                      // the first line's font: the label font x 16/13
   bool bChanged = false;                   // a transaction was added, changed or deleted
   LJournalModel model;                     // the rows shown
 
