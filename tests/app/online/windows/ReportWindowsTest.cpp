@@ -501,6 +501,21 @@ TEST_F(ReportWindows, BudgetReportPeriodDialog) {
   EXPECT_EQ(years, "Select," + Sql("SELECT strftime('%Y', 'now', 'localtime');"));
   EXPECT_FALSE(monthEnabledYearly);
   EXPECT_TRUE(monthEnabledMonthly);
+
+  // With checking in the budget and a plan for groceries, OK shows this
+  // month's budget report.
+  Sql("INSERT INTO BudgetAccounts (ID, BudgetID, AccountID) VALUES (2, 1, 1);"
+      "INSERT INTO BudgetCategories (ID, BudgetID, CategoryID, Amount) VALUES (1, 1, 501, 20000);");
+  std::string title, rows;
+  Command(2015, {WhenWindow<LBudgetReportPeriodDialog>([](LBudgetReportPeriodDialog* d) { Click(Control(d, kCmdOK)); }),
+                 WhenReport([&](LReportViewWindow* w) {
+                   title = w->hWindow->windowTitle().toStdString();
+                   rows = ListRows(w, kIdReportList, 2);
+                   EXPECT_FALSE(SaveScreenshot(w, "report-view-budget").empty());
+                   Close(w);
+                 })});
+  EXPECT_EQ(title, "Report: Household plan Report");
+  EXPECT_NE(rows.find("Groceries|" + Money(20000)), std::string::npos) << rows;
 }
 
 }  // namespace
