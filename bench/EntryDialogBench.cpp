@@ -13,7 +13,6 @@
 // difference ends the program with status 1. Ratios are of the medians of
 // five repetitions.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -21,7 +20,6 @@
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -187,19 +185,8 @@ bool WriteBook(LDataStore* store, int payees, int categories) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   int payees = kDefaultPayees, categories = kDefaultCategories;
-  std::vector<char*> args;
-  std::string repetitions = "--benchmark_repetitions=5";
-  args.push_back(argv[0]);
-  args.push_back(repetitions.data());
-  for (int i = 1; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--payees=", 9) == 0) payees = std::atoi(argv[i] + 9);
-    else if (std::strncmp(argv[i], "--categories=", 13) == 0) categories = std::atoi(argv[i] + 13);
-    else args.push_back(argv[i]);
-  }
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
+  InitBenchmarkArguments(argc, argv, {{"--payees=", &payees}, {"--categories=", &categories}});
 
   // A home of its own for the user's data file and preferences.
   BenchHome home("pw-bench-entry");

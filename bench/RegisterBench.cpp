@@ -12,7 +12,6 @@
 // keys in the same order and the same running balances; a difference ends
 // the program with status 1. Ratios are of the medians of five repetitions.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <QApplication>
 #include <QWidget>
@@ -97,7 +96,7 @@ PaintCounter g_paints;
 void Choose(int account) {
   MainDialog* m = g.main;
   m->SelectPullDownItem(kIdAccountSelector, m->FindPullDownItemByData(kIdAccountSelector, static_cast<uint64_t>(account)));
-  m->SendCommand(3001);
+  m->SendCommand(kCmdAccountSelected);
   QCoreApplication::sendPostedEvents();
   QCoreApplication::sendPostedEvents();
 }
@@ -169,19 +168,8 @@ bool RegisterMatchesSQL() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   int transactions = kDefaultTransactions;
-  std::vector<char*> args;
-  std::string repetitions = "--benchmark_repetitions=5";
-  args.push_back(argv[0]);
-  args.push_back(repetitions.data());
-  for (int i = 1; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--transactions=", 15) == 0) transactions = std::atoi(argv[i] + 15);
-    else args.push_back(argv[i]);
-  }
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
-
+  InitBenchmarkArguments(argc, argv, {{"--transactions=", &transactions}});
   // A home of its own for the user's data file and preferences.
   BenchHome home("pw-bench-register");
   if (!home.IsReady()) return 1;

@@ -1,9 +1,13 @@
+// The document: opening the data file, its regional options and the check
+// of typed money amounts (LDocument.h).
 #include "datastore/LDocument.h"
 
 #include <cstring>
 #include <string>
 
 #include "datastore/LAppTables.h"
+#include "datastore/LDatePresets.h"
+#include "datastore/LTableColumns.h"
 #include "foundation/LFile.h"
 #include "foundation/LFormat.h"
 #include "foundation/LSystemUtils.h"
@@ -54,6 +58,12 @@ bool LProfile::OpenDatabase(const char* name) {
              "The file \"%s\" is damaged or is not a Pursewell data file.", path);
   } else if (tables == 0) {
     SNPrintf(szOpenError, sizeof szOpenError, "The data file \"%s\" holds no data.", path);
+  } else if (char missing[kShortTextSize]; !CheckReadColumns(pStore, missing)) {
+    // Every reader of whole transaction and investment rows takes these
+    // columns by position: a file without one of them is not read at all.
+    SNPrintf(szOpenError, sizeof szOpenError,
+             "The data file \"%s\" is damaged or is not a Pursewell data file: it has no column %s.", path,
+             missing);
   }
   if (szOpenError[0]) pStore->Close();
   LoadRegionalOptions();
@@ -88,7 +98,14 @@ void LProfile::LoadRegionalOptions() {
   CopySymbol(szDecimalSymbol, text);
   options.GetString("ThousandsSymbol", ",", text);
   CopySymbol(szThousandsSymbol, text);
+  nPrintedDateFormat = options.GetInt("PrintedDateFormat", kPrintedDateNumeric);
+  nDateOrder = GetPrintedDateOrder(options);
+  cDateSeparator = GetPrintedDateSeparator(options);
   options.Save();
+}
+
+void FormatDocumentDate(const LProfile& profile, const char* date, char out[kShortTextSize]) {
+  FormatDateForPrint(profile.nPrintedDateFormat, profile.nDateOrder, profile.cDateSeparator, date, out);
 }
 
 bool LProfile::IsValidAmount(const char* text) const {
@@ -118,28 +135,33 @@ bool LProfile::IsValidAmount(const char* text) const {
       ++p;
       continue;
     }
-    // The number: digits, thousands and decimal symbols.
+    // The number: digits, thousands and decimal symbols. Thousands symbols
+    // stand only in the whole part and only between groups: the first group
+    // has one to three digits, the last exactly three, any between two or
+    // three ("12,34,567"). "12,50" with the decimal symbol "." is no amount
+    // (it would read as 1,250), nor is "1234,567".
     haveNumber = true;
-    bool afterThousands = false, haveDecimal = false;
+    bool haveDecimal = false, grouped = false;
+    int groupDigits = 0;  // digits of the whole part since the last thousands symbol
     for (;;) {
       if (*p >= '0' && *p <= '9') {
         haveDigit = true;
-        afterThousands = false;
+        if (!haveDecimal) ++groupDigits;
         ++p;
       } else if (StartsWith(p, szThousandsSymbol, thousandsLength)) {
-        if (afterThousands) return false;
-        afterThousands = true;
+        if (haveDecimal || groupDigits < (grouped ? 2 : 1) || groupDigits > 3) return false;
+        grouped = true;
+        groupDigits = 0;
         p += thousandsLength;
       } else if (StartsWith(p, szDecimalSymbol, decimalLength)) {
-        if (haveDecimal) return false;
+        if (haveDecimal || (grouped && groupDigits != 3)) return false;
         haveDecimal = true;
-        afterThousands = false;
         p += decimalLength;
       } else {
         break;
       }
     }
-    if (!haveDigit) return false;
+    if (!haveDigit || (!haveDecimal && grouped && groupDigits != 3)) return false;
   }
   return haveDigit;
 }

@@ -5,6 +5,7 @@
 #include "app/online/LReportChoices.h"
 #include "app/online/LReportPeriodDialogs.h"
 #include "app/online/LReportView.h"
+#include "foundation/LDateTime.h"
 #include "toolkit/LMessageBox.h"
 
 LReportCommandServices& GetReportCommandServices() {
@@ -12,32 +13,33 @@ LReportCommandServices& GetReportCommandServices() {
   return services;
 }
 
-bool RunCategoryReportCommand(LProfile* profile, LNativeView parent) {
+bool RunCategoryReportCommand(const LShellWindowArgs& args) {
   LReportPeriod period;
-  if (!RunReportPeriodDialog(profile, parent, &period)) return false;
-  LCategoryReport report(profile, &period);
-  RunReportView(&report, parent);
+  if (!RunReportPeriodDialog(args.pDocument, args.hParent, &period)) return false;
+  LCategoryReport report(args.pDocument, &period);
+  RunReportView(&report, args.hParent);
   FreeReportRows(report.lstRows);
   report.FreeTotals();
   return report.bDataChanged;
 }
 
-bool RunPayeeReportCommand(LProfile* profile, LNativeView parent) {
+bool RunPayeeReportCommand(const LShellWindowArgs& args) {
   LReportPeriod period;
   bool expand = false;
-  if (!RunPayeeReportPeriodDialog(profile, parent, &period, &expand)) return false;
-  LPayeeReport report(profile, &period, expand);
-  RunReportView(&report, parent);
+  if (!RunPayeeReportPeriodDialog(args.pDocument, args.hParent, &period, &expand)) return false;
+  LPayeeReport report(args.pDocument, &period, expand);
+  RunReportView(&report, args.hParent);
   FreeReportRows(report.lstRows);
   return report.bDataChanged;
 }
 
-bool RunAccountActivityReportCommand(LProfile* profile, LNativeView parent, int account) {
+bool RunAccountActivityReportCommand(const LShellWindowArgs& args) {
   LReportPeriod period;
-  if (!RunAccountReportPeriodDialog(profile, parent, &period, &account)) return false;
-  LAccountActivityReport report(profile, &period, account);
+  int account = args.nAccount;
+  if (!RunAccountReportPeriodDialog(args.pDocument, args.hParent, &period, &account)) return false;
+  LAccountActivityReport report(args.pDocument, &period, account);
   report.bLandscape = true;
-  RunReportView(&report, parent);
+  RunReportView(&report, args.hParent);
   FreeReportRows(report.lstRows);
   return false;
 }
@@ -59,7 +61,9 @@ void RunBudgetReportOfBudget(LProfile* profile, LNativeView parent, int budget) 
   ShowBudgetReport(profile, parent, budget, LReportPeriod{});
 }
 
-bool RunBudgetReportCommand(LProfile* profile, LNativeView parent, time_t start, time_t end) {
+bool RunBudgetReportCommand(const LShellWindowArgs& args) {
+  LProfile* profile = args.pDocument;
+  const LNativeView parent = args.hParent;
   if (!HasLiveBudget(profile->pStore)) {
     const auto wizard = GetReportCommandServices().runNewBudgetWizard;
     if (!wizard) {
@@ -74,6 +78,9 @@ bool RunBudgetReportCommand(LProfile* profile, LNativeView parent, time_t start,
   }
   // The dialog computes its own period from its month and year; it starts
   // from the main window's, with no budget chosen.
-  ShowBudgetReport(profile, parent, 0, LReportPeriod{start, end});
+  LReportPeriod period;
+  ParseDateTime(&period.tStart, args.szFrom, "0:0:0");
+  ParseDateTime(&period.tEnd, args.szTo, "23:59:59");
+  ShowBudgetReport(profile, parent, 0, period);
   return false;
 }

@@ -286,7 +286,7 @@ void LBudgetReportPeriodDialog::OnInitDialog() {
                                                          : 0;
   }
   SelectPullDownItem(kIdReportBudget, index);
-  SetPullDownSelectionCommand(kIdReportBudget, kCmdReportBudget);
+  SetPullDownSelectionCommand(kIdReportBudget, kCmdReportBudgetChosen);
   AddPullDownItems(kIdReportBudgetPeriodType, kPeriodTypeNames);
   SelectPullDownItem(kIdReportBudgetPeriodType, kBudgetPeriodMonthly);
   AddPullDownItems(kIdReportBudgetSections, kSectionNames);
@@ -340,7 +340,7 @@ void LBudgetReportPeriodDialog::OnBudgetChanged() {
 
 void LBudgetReportPeriodDialog::OnCommand(int command, int extraDetail) {
   switch (command) {
-    case kCmdReportBudget:
+    case kCmdReportBudgetChosen:
       OnBudgetChanged();
       return;
     case kCmdReportBudgetPeriod:

@@ -16,11 +16,11 @@
 #include "datastore/LDocument.h"
 
 // Commands of the controls.
-constexpr int kCmdReportPreset = 2001;       // the preset list's selection changed
+constexpr int kCmdReportPreset = 2001;        // the preset list's selection changed
 constexpr int kCmdReportBudgetPeriod = 2002;  // the period type, month or year list changed
-constexpr int kCmdReportStartDate = 2003;    // the start date was edited
-constexpr int kCmdReportEndDate = 2004;      // the end date was edited
-constexpr int kCmdReportBudget = 2005;       // another budget was chosen
+constexpr int kCmdReportStartDate = 2003;     // the start date was edited
+constexpr int kCmdReportEndDate = 2004;       // the end date was edited
+constexpr int kCmdReportBudgetChosen = 2005;  // another budget was chosen
 
 // Controls of the category and payee dialogs (the account dialog moves the
 // period controls down to make room for its account list).

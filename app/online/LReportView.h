@@ -11,6 +11,7 @@
 #pragma once
 
 #include "app/online/LReport.h"
+#include "app/shell/LCommandIds.h"
 #include "toolkit/LFrameWindow.h"
 #include "toolkit/LTimerOwner.h"
 #include "toolkit/views/LGuiFont.h"
@@ -20,15 +21,7 @@ constexpr int kIdReportList = 101;
 constexpr int kIdReportTitle = 111;
 constexpr int kIdReportSubtitle = 112;
 constexpr int kIdReportIcon = 113;
-// Commands of the toolbar, the Save menu, the keys and the list.
-constexpr int kCmdReportSaveMenu = 1000;
-constexpr int kCmdReportPrint = 1001;
-constexpr int kCmdReportSaveCSV = 1002;
-constexpr int kCmdReportEmail = 1003;
-constexpr int kCmdReportPreview = 1004;
-constexpr int kCmdReportFax = 1005;
-constexpr int kCmdReportSavePDF = 1006;
-constexpr int kCmdReportRowDoubleClick = 1007;
+// Its commands (kCmdReport...) are in app/shell/LCommandIds.h.
 
 // The report's output beyond the screen and CSV: printing and its preview,
 // PDF files, e-mail and fax. Each entry gets the report and the report

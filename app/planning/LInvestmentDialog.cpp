@@ -6,6 +6,7 @@
 #include <ctime>
 #include <vector>
 
+#include "app/planning/LSecurities.h"
 #include "app/transactions/LTransactionDialog.h"
 #include "foundation/LDateTime.h"
 #include "foundation/LFormat.h"
@@ -27,10 +28,11 @@ bool RunInvestmentDialog(LProfile* profile, LNativeView parentView, const char* 
 void LInvestmentDialog::OnInitDialog() {
   LDataStore* store = pProfile->pStore;
   // 1. The lists.
-  LChoiceList accounts;
+  LKeyedTextRows accounts;
   ListInvestmentAccounts(store, &accounts);
+  const std::vector<uint64_t> data = accounts.Data();
   for (size_t row = 0; row < accounts.Size(); ++row)
-    AddPullDownItemWithData(kIdInvestmentAccount, accounts.Text(row), static_cast<uint64_t>(accounts.Key(row)));
+    AddPullDownItemWithData(kIdInvestmentAccount, accounts.Text(row), data[row]);
   for (int type = 0; type < kInvestmentTypeCount; ++type)
     AddPullDownItemWithData(kIdInvestmentType, InvestmentTypeName(type), static_cast<uint64_t>(type));
   SetPullDownSelectionCommand(kIdInvestmentType, kCmdInvestmentTypeChanged);
@@ -80,8 +82,9 @@ void LInvestmentDialog::OnInitDialog() {
 
 void LInvestmentDialog::FillSecurityList() {
   ClearCombo(kIdInvestmentSecurity);
-  LChoiceList securities;
-  ListSecurityChoices(pProfile->pStore, &securities);
+  LKeyedTextRows securities;
+  LSecuritiesTable table(pProfile->pStore);
+  ListSecurities(table, kRecordsByName, &securities);
   const std::vector<const char*> texts = securities.Texts();
   const std::vector<uint64_t> data = securities.Data();
   AddComboItemsWithData(kIdInvestmentSecurity, texts.data(), data.data(), texts.size());

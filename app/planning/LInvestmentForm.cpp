@@ -13,10 +13,6 @@
 
 namespace {
 
-constexpr int kInvestmentAccountType = 4;
-
-// A key read from the book; 0 for none or one out of range.
-int KeyOf(int64_t value) { return value > 0 && value <= INT32_MAX ? static_cast<int>(value) : 0; }
 
 // The text of the box when the type uses the field; empty otherwise.
 const char* UsedText(int type, LInvestmentField field, const char* text) {
@@ -25,19 +21,11 @@ const char* UsedText(int type, LInvestmentField field, const char* text) {
 
 }  // namespace
 
-void ListInvestmentAccounts(LDataStore* store, LChoiceList* out) {
+void ListInvestmentAccounts(LDataStore* store, LKeyedTextRows* out) {
   out->Clear();
   LSQLStatement accounts(store, "SELECT ID, AcctName FROM Accounts WHERE Deleted = 0 AND AcctType = ?1 ORDER BY rowid");
-  accounts.BindInt64(1, kInvestmentAccountType);
-  while (accounts.Step()) out->Add(KeyOf(accounts.GetInt64(0, 0)), accounts.GetText(1));
-}
-
-void ListSecurityChoices(LDataStore* store, LChoiceList* out) {
-  out->Clear();
-  LSQLStatement securities(store,
-                           "SELECT ID, SecurityName FROM Securities WHERE Deleted = 0 "
-                           "ORDER BY IFNULL(SecurityName, '') COLLATE NOCASE, rowid");
-  while (securities.Step()) out->Add(KeyOf(securities.GetInt64(0, 0)), securities.GetText(1));
+  accounts.BindInt64(1, kAccountTypeInvestment);
+  ReadKeyedTextRows(accounts, out);
 }
 
 void GetInvestmentAccountName(LDataStore* store, int account, char out[kShortTextSize]) {

@@ -9,7 +9,7 @@
 
 #include "app/planning/LInvestments.h"
 #include "app/transactions/LFormProblem.h"
-#include "app/transactions/LTransactionEntry.h"
+#include "app/transactions/LRecordRows.h"
 #include "datastore/LDocument.h"
 
 // Controls of the dialog that the rule names; 0 stands for a message box.
@@ -23,11 +23,9 @@ constexpr int kInvestmentCommissionControl = 120;
 constexpr int kInvestmentTotalControl = 122;
 
 // The live investment accounts (AcctType 4; an empty Deleted counts as
-// deleted) in table order.
-void ListInvestmentAccounts(LDataStore* store, LChoiceList* out);
-// The live securities by name, letter case ignored (equal names in table
-// order).
-void ListSecurityChoices(LDataStore* store, LChoiceList* out);
+// deleted) in table order. (The security box lists the securities by name:
+// ListSecurities in LSecurities.h.)
+void ListInvestmentAccounts(LDataStore* store, LKeyedTextRows* out);
 // The live account's name; empty when it is not live.
 void GetInvestmentAccountName(LDataStore* store, int account, char out[kShortTextSize]);
 

@@ -1,4 +1,5 @@
-// Investment type names, stored signs and totals, and securities by name.
+// Investment type names, the fields each type uses, the checks of the
+// amount boxes, stored signs and totals, and securities by name.
 #include "app/planning/LInvestments.h"
 
 #include <cctype>
@@ -6,6 +7,7 @@
 #include <cstring>
 
 #include "datastore/LAppTables.h"
+#include "datastore/LDocument.h"
 #include "foundation/LLocaleFormat.h"
 
 namespace {
@@ -14,31 +16,6 @@ constexpr const char* kInvestmentTypeNames[kInvestmentTypeCount] = {
     "Buy", "Sell", "Dividend", "Income", "Misc Expense", "Deposit", "Withdraw"};
 
 int64_t Negate(int64_t value) { return static_cast<int64_t>(0 - static_cast<uint64_t>(value)); }
-
-// Whether every thousands symbol of the whole part stands between groups of
-// three digits (the first group one to three digits): "1,250.00" does,
-// "12,50" does not.
-bool HasGroupsOfThree(const LRegionalOptions& options, const char* text) {
-  const char* thousands = options.szThousandsSymbol;
-  const char* decimal = options.szDecimalSymbol;
-  const size_t thousandsLength = std::strlen(thousands), decimalLength = std::strlen(decimal);
-  if (thousandsLength == 0) return true;
-  int digits = 0;
-  bool grouped = false;
-  for (const char* p = text; *p;) {
-    if (decimalLength && std::strncmp(p, decimal, decimalLength) == 0) break;
-    if (std::strncmp(p, thousands, thousandsLength) == 0) {
-      if (grouped ? digits != 3 : (digits < 1 || digits > 3)) return false;
-      grouped = true;
-      digits = 0;
-      p += thousandsLength;
-      continue;
-    }
-    if (std::isdigit(static_cast<unsigned char>(*p))) ++digits;
-    ++p;
-  }
-  return !grouped || digits == 3;
-}
 
 }  // namespace
 
@@ -75,16 +52,8 @@ LFormResult CheckInvestmentShares(const char* text, int control, int* shares, LF
   return kFormSaved;
 }
 
-LFormResult CheckInvestmentAmountBox(const LProfile& profile, LInvestmentField field, const char* text,
-                                     int control, int64_t* amount, LFormProblem* problem) {
-  // The messages of the price, commission and total boxes.
-  static constexpr const char* kNegative[] = {"", "Price Paid for Share should be positive.",
-                                              "Commission should be positive.", "Total Cost should be positive."};
-  static constexpr const char* kInvalid[] = {"", "Please enter a valid price paid.",
-                                             "Please enter a valid commission price.",
-                                             "Please enter a valid total cost."};
-  const char* negative = kNegative[field];
-  const char* invalid = kInvalid[field];
+LFormResult CheckAmountBox(const LProfile& profile, const char* text, int control, const char* negative,
+                           const char* invalid, int64_t* amount, LFormProblem* problem) {
   *amount = 0;
   char trimmed[kShortTextSize];
   CopyStringBounded(trimmed, text, sizeof trimmed);
@@ -93,9 +62,20 @@ LFormResult CheckInvestmentAmountBox(const LProfile& profile, LInvestmentField f
   const bool readable = profile.IsValidAmount(trimmed);
   if (ParseInt64(trimmed) < 0 || (readable && ParseMoney(profile, trimmed) < 0))
     return problem->Set(control, negative);
-  if (!readable || !HasGroupsOfThree(profile, trimmed)) return problem->Set(control, invalid);
+  if (!readable) return problem->Set(control, invalid);
   *amount = ParseMoney(profile, trimmed);
   return kFormSaved;
+}
+
+LFormResult CheckInvestmentAmountBox(const LProfile& profile, LInvestmentField field, const char* text,
+                                     int control, int64_t* amount, LFormProblem* problem) {
+  // The messages of the price, commission and total boxes.
+  static constexpr const char* kNegative[] = {"", "Price Paid for Share should be positive.",
+                                              "Commission should be positive.", "Total Cost should be positive."};
+  static constexpr const char* kInvalid[] = {"", "Please enter a valid price paid.",
+                                             "Please enter a valid commission price.",
+                                             "Please enter a valid total cost."};
+  return CheckAmountBox(profile, text, control, kNegative[field], kInvalid[field], amount, problem);
 }
 
 void TurnInvestmentSigns(int type, LInvestmentAmounts& amounts) {

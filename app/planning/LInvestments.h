@@ -1,8 +1,8 @@
 // Investment transactions: the type codes and names, the fields each type
 // uses, the signs their amounts are stored with, the total worked out from
 // price, shares and commission, the checks of the amount boxes that every
-// investment form runs, and the security chosen by name in the investment
-// forms.
+// investment form (and the security dialog's price) runs, and the security
+// chosen by name in the investment forms.
 #pragma once
 
 #include <cstdint>
@@ -43,13 +43,17 @@ bool InvestmentFieldUsed(int type, LInvestmentField field);
 // 0); a negative number, other characters or more than a 32-bit count are
 // refused at the control. *shares receives the count.
 LFormResult CheckInvestmentShares(const char* text, int control, int* shares, LFormProblem* problem);
-// The check of a money box of the investment forms (the price, commission
-// or total field): an empty box is 0; a negative amount, wherever its sign
-// stands ("-0.50", "$-5"), is refused ("Price Paid for Share should be
-// positive." ...), and so is text that is no amount in the regional options,
-// also a thousands symbol that does not separate groups of three digits
-// ("12,50" where '.' is the decimal symbol), with "Please enter a valid price
-// paid." and the like. *amount receives the amount in minor units.
+// The check of a money box: blanks trimmed, an empty box is 0; a negative
+// amount, wherever its sign stands ("-0.50", "$-5"), is refused with the
+// negative message, and text that is no amount in the regional options
+// (letters, a thousands symbol that does not separate groups: "12,50" where
+// '.' is the decimal symbol) with the invalid one, both at the control.
+// *amount receives the amount in minor units (0 when refused).
+LFormResult CheckAmountBox(const LProfile& profile, const char* text, int control, const char* negative,
+                           const char* invalid, int64_t* amount, LFormProblem* problem);
+// The same check of a money box of the investment forms (the price,
+// commission or total field), with the field's messages ("Price Paid for
+// Share should be positive.", "Please enter a valid price paid." ...).
 LFormResult CheckInvestmentAmountBox(const LProfile& profile, LInvestmentField field, const char* text,
                                      int control, int64_t* amount, LFormProblem* problem);
 

@@ -4,10 +4,6 @@
 
 #include "app/shell/LDialogLayout.h"
 
-void LCategoriesListWindow::OnHelp() { OpenWindowHelpTopic("categorydlg"); }
-
-void LPayeesListWindow::OnHelp() { OpenWindowHelpTopic("payeedlg"); }
-
 LScheduledTransactionsWindow::LScheduledTransactionsWindow(LProfile* document, const char* accountKey)
     : LAmountListViewSorter(0, document) {
   CopyStringBounded(szAccountKey, accountKey ? accountKey : "", sizeof szAccountKey);

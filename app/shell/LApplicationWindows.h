@@ -22,26 +22,11 @@
 #include "toolkit/views/LListViewColumnHandlers.h"
 
 // ---- List windows ----
-
-class LCategoriesListWindow : public LFrameWindow, public LListViewSorter {
- public:
-  explicit LCategoriesListWindow(LProfile* document) : pDocument(document) {}
-  void OnHelp() override;
-  LProfile* pDocument;  // not owned
-};
-
-class LPayeesListWindow : public LFrameWindow, public LListViewSorter {
- public:
-  explicit LPayeesListWindow(LProfile* document) : pDocument(document) {}
-  void OnHelp() override;
-  LProfile* pDocument;  // not owned
-};
-
-class LSecuritiesListWindow : public LFrameWindow, public LListViewSorter {
- public:
-  explicit LSecuritiesListWindow(LProfile* document) : pDocument(document) {}
-  LProfile* pDocument;  // not owned
-};
+// (The payees, categories and securities windows, the split transactions
+// window, the reconcile window, the journals and the report view come with
+// their records: app/transactions/LPayeesWindow.h, LCategoriesWindow.h,
+// LSplitTransactionsWindow.h, LJournalWindows.h, app/planning/
+// LSecuritiesWindow.h, LReconcileWindow.h and app/online/LReportView.h.)
 
 class LScheduledTransactionsWindow : public LFrameWindow, public LAmountListViewSorter {
  public:
@@ -67,11 +52,6 @@ class LBudgetsListWindow : public LFrameWindow, public LListViewSorter, public L
  public:
   explicit LBudgetsListWindow(LProfile* document) : LListViewSorter(1), pDocument(document) {}
   LProfile* pDocument;  // not owned
-};
-
-class LReconcileWindow : public LFrameWindow, public LListViewExtColumnHandler, public LAmountListViewSorter {
- public:
-  explicit LReconcileWindow(LProfile* document) : LAmountListViewSorter(0, document) {}
 };
 
 // ---- The statement import dialog and its pages ----

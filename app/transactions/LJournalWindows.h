@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/shell/LAmountListViewSorter.h"
+#include "app/shell/LCommandIds.h"
 #include "app/transactions/LJournalModel.h"
 #include "datastore/LDocument.h"
 #include "toolkit/LFrameWindow.h"
@@ -22,13 +23,7 @@
 constexpr int kIdJournalList = 100;
 constexpr int kIdJournalHeading = 101;
 constexpr int kIdJournalPeriod = 102;
-// Commands of both journals.
-constexpr int kCmdJournalAdd = 1000;
-constexpr int kCmdJournalDelete = 1001;
-constexpr int kCmdJournalEdit = 1002;
-constexpr int kCmdJournalSelection = 1003;
-constexpr int kCmdJournalDoubleClick = 1004;
-constexpr int kCmdJournalContextMenu = 1005;
+// Their commands (kCmdJournal...) are in app/shell/LCommandIds.h.
 
 // What both journals share: the list, its toolbar, keys and context menu,
 // and Add, Edit and Delete.

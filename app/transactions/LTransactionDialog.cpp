@@ -7,8 +7,10 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "app/transactions/LCategories.h"
+#include "app/transactions/LPayees.h"
 #include "app/transactions/LSplitTransactionsWindow.h"
 #include "app/transactions/LTransactionCodes.h"
 #include "foundation/LDateTime.h"
@@ -30,7 +32,7 @@ void TrimmedComboText(LWindow* window, int id, char out[kShortTextSize]) {
 }
 
 // Fills the combo box with the list's rows at once.
-void AddChoices(LWindow* window, int id, const LChoiceList& list, size_t first, size_t end) {
+void AddChoices(LWindow* window, int id, const LKeyedTextRows& list, size_t first, size_t end) {
   if (end <= first) return;
   const std::vector<const char*> texts = list.Texts();
   const std::vector<uint64_t> data = list.Data();
@@ -219,23 +221,25 @@ void LTransactionDialog::OnDestroy() {
 
 void LTransactionDialog::FillAccountList() {
   ClearPullDown(kIdEntryAccount);
-  LChoiceList accounts;
+  LKeyedTextRows accounts;
   ListEntryAccounts(pProfile->pStore, 0, &accounts);
+  const std::vector<uint64_t> data = accounts.Data();
   for (size_t row = 0; row < accounts.Size(); ++row)
-    AddPullDownItemWithData(kIdEntryAccount, accounts.Text(row), static_cast<uint64_t>(accounts.Key(row)));
+    AddPullDownItemWithData(kIdEntryAccount, accounts.Text(row), data[row]);
 }
 
 void LTransactionDialog::FillTransferAccountList() {
   ClearCombo(kIdEntryPayee);
-  LChoiceList accounts;
+  LKeyedTextRows accounts;
   ListEntryAccounts(pProfile->pStore, nAccountId, &accounts);
   AddChoices(this, kIdEntryPayee, accounts, 0, accounts.Size());
 }
 
 void LTransactionDialog::FillPayeeList() {
   ClearCombo(kIdEntryPayee);
-  LChoiceList payees;
-  ListPayeeChoices(pProfile->pStore, &payees);
+  LKeyedTextRows payees;
+  LPayAccountsTable table(pProfile->pStore);
+  ListPayees(table, kRecordsByName, &payees);
   AddChoices(this, kIdEntryPayee, payees, 0, payees.Size());
 }
 
@@ -257,12 +261,12 @@ void LTransactionDialog::FillTaxList() {
 void LTransactionDialog::FillCategoryList() {
   ClearCombo(kIdEntryCategory);
   AddComboItemWithData(kIdEntryCategory, kNotCategorizedName, 0, 0, 0);
-  LChoiceList categories;
-  ListCategoryChoices(pProfile->pStore, !bNotDeposit, &categories);
-  AddChoices(this, kIdEntryCategory, categories, 0, categories.nSecondGroup);
-  if (categories.nSecondGroup < categories.Size()) {
+  LKeyedTextRows categories;
+  const size_t second = ListCategoryChoices(pProfile->pStore, !bNotDeposit, &categories);
+  AddChoices(this, kIdEntryCategory, categories, 0, second);
+  if (second < categories.Size()) {
     AddComboSeparator(kIdEntryCategory);
-    AddChoices(this, kIdEntryCategory, categories, categories.nSecondGroup, categories.Size());
+    AddChoices(this, kIdEntryCategory, categories, second, categories.Size());
   }
 }
 
@@ -270,7 +274,7 @@ void LTransactionDialog::FillSubCategoryList() {
   ClearCombo(kIdEntrySubCategory);
   const int parent = ChosenComboKey(kIdEntryCategory);
   if (parent == 0) return;
-  LChoiceList children;
+  LKeyedTextRows children;
   ListSubCategoryChoices(pProfile->pStore, parent, &children);
   AddChoices(this, kIdEntrySubCategory, children, 0, children.Size());
 }

@@ -14,70 +14,26 @@
 
 namespace {
 
-constexpr int kInvestmentAccountType = 4;
-
 void KeyText(int key, char out[kShortTextSize]) { SNPrintf(out, kShortTextSize, "%d", key); }
 
 // A key read from the book; 0 for none or one out of range.
 int KeyOf(int64_t value) { return value > 0 && value <= INT32_MAX ? static_cast<int>(value) : 0; }
 
-// Adds the rows of the statement (key, text) to the list.
-void ReadChoices(LSQLStatement& statement, LChoiceList* out) {
-  while (statement.Step()) out->Add(KeyOf(statement.GetInt64(0, 0)), statement.GetText(1));
-}
-
 }  // namespace
-
-// ---- LChoiceList ----
-
-void LChoiceList::Clear() {
-  arrKeys.clear();
-  arrOffsets.clear();
-  strTexts.clear();
-  nSecondGroup = 0;
-}
-
-void LChoiceList::Add(int key, const char* text) {
-  arrKeys.push_back(key);
-  arrOffsets.push_back(static_cast<uint32_t>(strTexts.size()));
-  strTexts.append(text ? text : "");
-  strTexts.push_back('\0');
-  nSecondGroup = arrKeys.size();
-}
-
-std::vector<const char*> LChoiceList::Texts() const {
-  std::vector<const char*> texts(arrKeys.size());
-  for (size_t row = 0; row < texts.size(); ++row) texts[row] = Text(row);
-  return texts;
-}
-
-std::vector<uint64_t> LChoiceList::Data() const {
-  std::vector<uint64_t> data(arrKeys.size());
-  for (size_t row = 0; row < data.size(); ++row) data[row] = static_cast<uint64_t>(arrKeys[row]);
-  return data;
-}
 
 // ---- Lists ----
 
-void ListEntryAccounts(LDataStore* store, int excludedAccount, LChoiceList* out) {
+void ListEntryAccounts(LDataStore* store, int excludedAccount, LKeyedTextRows* out) {
   out->Clear();
   LSQLStatement accounts(store,
                          "SELECT ID, AcctName FROM Accounts WHERE Deleted = 0 AND "
                          "IFNULL(AcctType, 0) != ?1 AND ID != ?2 ORDER BY rowid");
-  accounts.BindInt64(1, kInvestmentAccountType);
+  accounts.BindInt64(1, kAccountTypeInvestment);
   accounts.BindInt64(2, excludedAccount);
-  ReadChoices(accounts, out);
+  ReadKeyedTextRows(accounts, out);
 }
 
-void ListPayeeChoices(LDataStore* store, LChoiceList* out) {
-  out->Clear();
-  LSQLStatement payees(store,
-                       "SELECT ID, PayName FROM PayAccounts WHERE Deleted = 0 "
-                       "ORDER BY IFNULL(PayName, '') COLLATE NOCASE, rowid");
-  ReadChoices(payees, out);
-}
-
-void ListCategoryChoices(LDataStore* store, bool deposit, LChoiceList* out) {
+size_t ListCategoryChoices(LDataStore* store, bool deposit, LKeyedTextRows* out) {
   out->Clear();
   // Column 2: the row belongs to the second group.
   LSQLStatement categories(
@@ -92,12 +48,12 @@ void ListCategoryChoices(LDataStore* store, bool deposit, LChoiceList* out) {
   size_t second = SIZE_MAX;
   while (categories.Step()) {
     if (second == SIZE_MAX && categories.GetInt64(2, 0) != 0) second = out->Size();
-    out->Add(KeyOf(categories.GetInt64(0, 0)), categories.GetText(1));
+    out->Add(categories.GetInt64(0, 0), categories.GetText(1));
   }
-  out->nSecondGroup = second == SIZE_MAX ? out->Size() : second;
+  return second == SIZE_MAX ? out->Size() : second;
 }
 
-void ListSubCategoryChoices(LDataStore* store, int parent, LChoiceList* out) {
+void ListSubCategoryChoices(LDataStore* store, int parent, LKeyedTextRows* out) {
   out->Clear();
   if (parent == 0) return;
   LSQLStatement children(store,
@@ -105,7 +61,7 @@ void ListSubCategoryChoices(LDataStore* store, int parent, LChoiceList* out) {
                          "IFNULL(CAST(Deleted AS INTEGER), 0) = 0 "
                          "ORDER BY IFNULL(PayCategory, '') COLLATE NOCASE, rowid");
   children.BindInt64(1, parent);
-  ReadChoices(children, out);
+  ReadKeyedTextRows(children, out);
 }
 
 // ---- The account ----
@@ -119,7 +75,7 @@ bool LoadEntryAccount(LDataStore* store, int account, LEntryAccount* out) {
   if (account == 0 || !accounts.GetLiveRecord(record, key)) return false;
   out->nKey = account;
   record.GetString("AcctName", "", out->szName);
-  out->bInvestment = record.GetInt("AcctType", 0) == kInvestmentAccountType;
+  out->bInvestment = record.GetInt("AcctType", 0) == kAccountTypeInvestment;
   out->nCheckNumber = record.GetInt64("AcctCurrentCheckNum", 0);
   record.Reset();
   out->bAsset = accounts.IsAssetAccount(key);

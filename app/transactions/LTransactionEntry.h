@@ -1,6 +1,6 @@
 // What the Add/Edit Transaction dialog and the windows that open it ask of
 // the book, besides the save rules (LTransactionRules.h): the rows of its
-// lists (accounts, payees, categories and sub-categories), the account it
+// lists (accounts, categories and sub-categories), the account it
 // works on, the payees and categories the user creates by typing a new name,
 // the check number it proposes, the split state, and the transfer line that
 // stands for a transfer's counterpart. Every read is one query; every write
@@ -12,49 +12,24 @@
 #include <string>
 #include <vector>
 
+#include "app/transactions/LRecordRows.h"
 #include "datastore/LDocument.h"
-
-// The rows of a choice list (a combo box or pull-down), kept compactly: the
-// keys and the texts in one buffer, so that 50,000 payees take no heap
-// object each. Texts are UTF-8.
-class LChoiceList {
- public:
-  void Clear();
-  void Add(int key, const char* text);
-  size_t Size() const { return arrKeys.size(); }
-  int Key(size_t row) const { return arrKeys[row]; }
-  const char* Text(size_t row) const { return strTexts.data() + arrOffsets[row]; }
-  // The texts and keys as arrays for filling a list at once; the pointers
-  // hold until the list changes.
-  std::vector<const char*> Texts() const;
-  std::vector<uint64_t> Data() const;
-
-  // The first row of the second group of a list made of two groups (the
-  // categories of the other direction); Size() when there is none.
-  size_t nSecondGroup = 0;
-
- private:
-  std::vector<int> arrKeys;
-  std::vector<uint32_t> arrOffsets;  // where each text starts in strTexts
-  std::string strTexts;              // the texts, each ended by a NUL
-};
 
 // The accounts transactions are entered in: every account that is not
 // deleted (an empty Deleted counts as deleted) and not an investment
 // account, in table order, with its name; the excluded account left out
 // (0: none).
-void ListEntryAccounts(LDataStore* store, int excludedAccount, LChoiceList* out);
-// Every live payee by name, letter case ignored (equal names in table
-// order).
-void ListPayeeChoices(LDataStore* store, LChoiceList* out);
+void ListEntryAccounts(LDataStore* store, int excludedAccount, LKeyedTextRows* out);
+// (The payee box lists the payees by name: ListPayees in LPayees.h.)
 // The live top-level categories: those of the direction first (expense
 // categories, Expense set or empty, unless deposit; income categories for a
-// deposit), then, from out->nSecondGroup, those of the other direction; each
-// group by name, letter case ignored. "Not categorized" is left out.
-void ListCategoryChoices(LDataStore* store, bool deposit, LChoiceList* out);
+// deposit), then those of the other direction; each group by name, letter
+// case ignored. "Not categorized" is left out. Returns the first row of the
+// second group (out->Size() when there is none).
+size_t ListCategoryChoices(LDataStore* store, bool deposit, LKeyedTextRows* out);
 // The live children of the category by name, letter case ignored; none for
 // category 0.
-void ListSubCategoryChoices(LDataStore* store, int parent, LChoiceList* out);
+void ListSubCategoryChoices(LDataStore* store, int parent, LKeyedTextRows* out);
 
 // The account a transaction is entered in, as the dialog shows it.
 struct LEntryAccount {

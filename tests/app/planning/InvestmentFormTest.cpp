@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/planning/LInvestmentForm.h"
+#include "app/planning/LSecurities.h"
 #include "tests/app/planning/PlanningTestUtil.h"
 
 namespace {
@@ -74,11 +75,12 @@ TEST_F(InvestmentForm, ListsOfAccountsAndSecurities) {
   Query("UPDATE Accounts SET Deleted = 1 WHERE ID = " + std::to_string(closed));
   Query("INSERT INTO Securities (ID, SecurityName, Symbol, Price, Deleted) VALUES (1, 'zeta', '', 0, 0), "
         "(2, 'Acme', '', 0, 0), (3, 'Gone', '', 0, 1), (4, 'acme', '', 0, 0)");
-  LChoiceList list;
+  LKeyedTextRows list;
   ListInvestmentAccounts(store(), &list);
   ASSERT_EQ(list.Size(), 1u);
   EXPECT_EQ(list.Key(0), brokerage);
-  ListSecurityChoices(store(), &list);
+  LSecuritiesTable securities(store());
+  ASSERT_TRUE(ListSecurities(securities, kRecordsByName, &list));
   std::string rows;
   for (size_t row = 0; row < list.Size(); ++row) rows += std::to_string(list.Key(row)) + list.Text(row) + ";";
   EXPECT_EQ(rows, "2Acme;4acme;1zeta;");

@@ -1,7 +1,6 @@
-// The application's window classes: windows destroyed (and freed) once through any part that has
-// a virtual destructor, the import
-// pages releasing their lists, the help topics of the list windows, and the
-// amount sorter ordering money by value.
+// The application's window classes: windows destroyed (and freed) once
+// through any part that has a virtual destructor, the import pages releasing
+// their lists, and the amount sorter ordering money by value.
 #include "app/shell/LApplicationWindows.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +13,6 @@
 
 #include "tests/support/GuiTest.h"
 #include "toolkit/cocoa/LMacWindowServices.h"
-#include "toolkit/frame/LMainWindowServices.h"
 #include "toolkit/views/LCocoaListView.h"
 
 using namespace pwtest;
@@ -64,12 +62,6 @@ TEST(ApplicationWindows, DestroyedOnceThroughEachPartWithAVirtualDestructor) {
     std::unique_ptr<LResizable> part(window);
   }
   check();
-  {
-    auto* window = new Counted<LReconcileWindow>(&document);
-    views.push_back(window->hView);
-    std::unique_ptr<LResizable> part(window);
-  }
-  check();
 }
 
 // The import pages release their list's manager as they are destroyed.
@@ -110,20 +102,6 @@ TEST(ApplicationWindows, ImportPagesReleaseTheirLists) {
   }
   EXPECT_TRUE(statement.released);
   EXPECT_TRUE(existing.released);
-}
-
-std::string g_topic;
-
-TEST(ApplicationWindows, ListWindowsOpenTheirHelpTopics) {
-  GetMainWindowServices().openHelpTopic = [](const char* topic) { g_topic = topic; };
-  LProfile document;
-  LCategoriesListWindow categories(&document);
-  categories.OnHelp();
-  EXPECT_EQ(g_topic, "categorydlg");
-  LPayeesListWindow payees(&document);
-  payees.OnHelp();
-  EXPECT_EQ(g_topic, "payeedlg");
-  GetMainWindowServices().openHelpTopic = nullptr;
 }
 
 TEST(ApplicationWindows, PagesOwnTheirLists) {

@@ -4,18 +4,20 @@
 // transfer line that stands for a counterpart.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
+#include "app/transactions/LPayees.h"
 #include "app/transactions/LTransactionEntry.h"
 #include "tests/app/BookFixture.h"
 
 namespace {
 
 // The rows as "key=text;..." with "|" where the second group begins.
-std::string Rows(const LChoiceList& list) {
+std::string Rows(const LKeyedTextRows& list, size_t secondGroup = SIZE_MAX) {
   std::string out;
   for (size_t row = 0; row < list.Size(); ++row) {
-    if (row == list.nSecondGroup && row > 0) out += "|";
+    if (row == secondGroup && row > 0) out += "|";
     out += std::to_string(list.Key(row)) + "=" + list.Text(row) + ";";
   }
   return out;
@@ -26,7 +28,7 @@ class TransactionEntry : public pwtest::BookFixture {};
 TEST_F(TransactionEntry, AccountsLeaveOutInvestmentDeletedAndExcludedOnes) {
   Query("INSERT INTO Accounts (ID, AcctName, AcctType, Deleted) VALUES (7, 'Brokerage', 4, 0), "
         "(8, 'Closed', 1, 1), (9, 'Blank', 1, ''), (10, 'Wallet', 5, 0)");
-  LChoiceList accounts;
+  LKeyedTextRows accounts;
   ListEntryAccounts(store(), 0, &accounts);
   EXPECT_EQ(Rows(accounts), "1=Checking Account;2=Savings Account;3=Credit Card;10=Wallet;");
   ListEntryAccounts(store(), 2, &accounts);
@@ -48,8 +50,9 @@ TEST_F(TransactionEntry, PayeesByNameWithoutRegardToCase) {
   AddPayee("Gone", "", "1");
   AddPayee("Blank", "", "");
   const std::string b2 = AddPayee("Bakery");
-  LChoiceList payees;
-  ListPayeeChoices(store(), &payees);
+  LKeyedTextRows payees;
+  LPayAccountsTable table(store());
+  ASSERT_TRUE(ListPayees(table, kRecordsByName, &payees));
   // Equal names keep table order; the sqlite3 tool gives the same order.
   EXPECT_EQ(Rows(payees), a + "=Apple Store;" + b + "=bakery;" + b2 + "=Bakery;" + c + "=Corner Shop;");
   EXPECT_EQ(Query("SELECT group_concat(ID, ',') FROM (SELECT ID FROM PayAccounts WHERE Deleted = '0' "
@@ -67,12 +70,12 @@ TEST_F(TransactionEntry, CategoriesOfTheDirectionFirst) {
   AddCategory("Gone", 0, false, true, "1");
   const std::string blank = AddCategory("Blank type", 0, false);
   Query("UPDATE Categories SET Expense = '' WHERE ID = " + blank);
-  LChoiceList categories;
-  ListCategoryChoices(store(), false, &categories);
-  EXPECT_EQ(Rows(categories), blank + "=Blank type;" + car + "=Car;" + rent + "=rent;|" + bonus + "=bonus;" + salary +
+  LKeyedTextRows categories;
+  size_t second = ListCategoryChoices(store(), false, &categories);
+  EXPECT_EQ(Rows(categories, second), blank + "=Blank type;" + car + "=Car;" + rent + "=rent;|" + bonus + "=bonus;" + salary +
                                   "=Salary;");
-  ListCategoryChoices(store(), true, &categories);
-  EXPECT_EQ(Rows(categories), bonus + "=bonus;" + salary + "=Salary;|" + blank + "=Blank type;" + car + "=Car;" +
+  second = ListCategoryChoices(store(), true, &categories);
+  EXPECT_EQ(Rows(categories, second), bonus + "=bonus;" + salary + "=Salary;|" + blank + "=Blank type;" + car + "=Car;" +
                                   rent + "=rent;");
   ListSubCategoryChoices(store(), std::stoi(car), &categories);
   EXPECT_EQ(Rows(categories), fuel + "=Fuel;");

@@ -185,7 +185,7 @@ class ReportWindows : public EntryWindows {
                    EXPECT_EQ(PullDownText(d, kIdReportPreset), "Select");
                    Click(Control(d, kCmdOK));
                  }));
-    Command(2008, std::move(steps));
+    Command(kCmdReportByCategory, std::move(steps));
   }
 };
 
@@ -241,7 +241,7 @@ TEST_F(ReportWindows, PeriodDialogRemembersItsPresetAndRefusesAnEndBeforeTheStar
   // the dialog cancelled.
   const LReportPeriod month = ThisMonth();
   time_t shownStart = 0, shownEnd = 0;
-  Command(2008, {WhenWindow<LReportPeriodDialog>([&](LReportPeriodDialog* d) {
+  Command(kCmdReportByCategory, {WhenWindow<LReportPeriodDialog>([&](LReportPeriodDialog* d) {
             EXPECT_EQ(PullDownText(d, kIdReportPreset), "Select");
             shownStart = d->GetDateTime(kIdReportStartDate);
             shownEnd = d->GetDateTime(kIdReportEndDate);
@@ -263,7 +263,7 @@ TEST_F(ReportWindows, PeriodDialogRemembersItsPresetAndRefusesAnEndBeforeTheStar
   GetThisYearRange(&year.tStart, &year.tEnd);
   std::string preset, tip;
   bool reportOpened = false;
-  Command(2008, {WhenWindow<LReportPeriodDialog>([&](LReportPeriodDialog* d) {
+  Command(kCmdReportByCategory, {WhenWindow<LReportPeriodDialog>([&](LReportPeriodDialog* d) {
                    preset = PullDownText(d, kIdReportPreset);
                    FormatDate(d->GetDateTime(kIdReportStartDate), text);
                    FormatDate(year.tStart, expected);
@@ -307,9 +307,9 @@ TEST_F(ReportWindows, CSVFileOfTheReport) {
                         ASSERT_EQ(::flock(lockFd, LOCK_EX | LOCK_NB), 0);
                         save(w);
                       }),
-                      ChooseMenuItem("Save as CSV"), AnswerOk(&lockedMessage),
+                      ChooseMenuItem("Save as CSV"), AnswerBox("OK", &lockedMessage),
                       // A folder that is not there.
-                      WhenReport(save), ChooseMenuItem("Save as CSV"), AnswerOk(&missingMessage),
+                      WhenReport(save), ChooseMenuItem("Save as CSV"), AnswerBox("OK", &missingMessage),
                       WhenReport(Close)});
   if (lockFd >= 0) ::close(lockFd);
   ASSERT_EQ(answers.shown.size(), 3u);
@@ -396,7 +396,7 @@ TEST_F(ReportWindows, CategoryJournalEditsAndDeletesFromTheReport) {
         PressKey(j->GetListView(kIdJournalList), Qt::Key_Delete);
       }),
       Answer("Delete Transactions", "Delete"),
-      AnswerOk(&notAll),
+      AnswerBox("OK", &notAll),
       WhenWindow<LCategoryJournalWindow>([&](LCategoryJournalWindow* j) {
         EXPECT_EQ(FindRow(j, kIdJournalList, kJournalColumnKey, "902"), -1);
         PressKey(j->GetListView(kIdJournalList), Qt::Key_Escape);
@@ -429,7 +429,7 @@ TEST_F(ReportWindows, CategoryJournalEditsAndDeletesFromTheReport) {
 TEST_F(ReportWindows, PayeeReportOpensThePayeeJournal) {
   std::string journalRows, heading;
   bool expandShown = true;
-  Command(2009, {WhenWindow<LPayeeReportPeriodDialog>([&](LPayeeReportPeriodDialog* d) {
+  Command(kCmdReportByPayee, {WhenWindow<LPayeeReportPeriodDialog>([&](LPayeeReportPeriodDialog* d) {
                    expandShown = d->GetCheck(kIdReportExpandByAccounts);
                    EXPECT_FALSE(SaveScreenshot(d, "report-period-payee").empty());
                    Click(Control(d, kCmdOK));
@@ -464,7 +464,7 @@ TEST_F(ReportWindows, PayeeReportOpensThePayeeJournal) {
 TEST_F(ReportWindows, AccountActivityReportOfTheChosenAccount) {
   ChooseAccount(kSavings);
   std::string account, title;
-  Command(2010, {WhenWindow<LAccountReportPeriodDialog>([&](LAccountReportPeriodDialog* d) {
+  Command(kCmdReportAccountActivity, {WhenWindow<LAccountReportPeriodDialog>([&](LAccountReportPeriodDialog* d) {
                    account = PullDownText(d, kIdReportAccount);
                    EXPECT_FALSE(SaveScreenshot(d, "report-period-account").empty());
                    Choose(d, kIdReportAccount, "Checking Account");
@@ -486,7 +486,7 @@ TEST_F(ReportWindows, BudgetReportPeriodDialog) {
       "UPDATE Transactions SET TransactionDate = '2019-05-01' WHERE ID = 907;");
   std::string years, budget;
   bool monthEnabledYearly = true, monthEnabledMonthly = false;
-  Command(2015, {WhenWindow<LBudgetReportPeriodDialog>([&](LBudgetReportPeriodDialog* d) {
+  Command(kCmdReportBudget, {WhenWindow<LBudgetReportPeriodDialog>([&](LBudgetReportPeriodDialog* d) {
             budget = PullDownText(d, kIdReportBudget);
             for (QAction* item : ControlAs<LCocoaPullDownListImpl>(d, kIdReportBudgetYear)->itemMenu()->actions())
               years += (years.empty() ? "" : ",") + item->text().toStdString();
@@ -507,7 +507,7 @@ TEST_F(ReportWindows, BudgetReportPeriodDialog) {
   Sql("INSERT INTO BudgetAccounts (ID, BudgetID, AccountID) VALUES (2, 1, 1);"
       "INSERT INTO BudgetCategories (ID, BudgetID, CategoryID, Amount) VALUES (1, 1, 501, 20000);");
   std::string title, rows;
-  Command(2015, {WhenWindow<LBudgetReportPeriodDialog>([](LBudgetReportPeriodDialog* d) { Click(Control(d, kCmdOK)); }),
+  Command(kCmdReportBudget, {WhenWindow<LBudgetReportPeriodDialog>([](LBudgetReportPeriodDialog* d) { Click(Control(d, kCmdOK)); }),
                  WhenReport([&](LReportViewWindow* w) {
                    title = w->hWindow->windowTitle().toStdString();
                    rows = ListRows(w, kIdReportList, 2);

@@ -132,7 +132,7 @@ TEST_F(InvestmentWindow, FailedWriteSaysNotWrittenAndChangesNothing) {
                    Type(d, kIdInvestmentTotal, "25.00");
                    Click(Control(d, kCmdOK));
                  }),
-                 AnswerOk(&message),
+                 AnswerBox("OK", &message),
                  WhenWindow<LInvestmentDialog>([&](LInvestmentDialog* d) { Click(Control(d, kCmdCancel)); })});
   EXPECT_NE(message.find("not written"), std::string::npos) << message;
   EXPECT_EQ(Sql(".dump"), before);

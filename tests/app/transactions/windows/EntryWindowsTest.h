@@ -1,43 +1,27 @@
 // Helpers of the tests of the entry windows (transaction dialog, split
 // window, investment dialog) driven through the program's main window: the
 // main window on a fresh user data file with the program's services filled
-// in, the windows found as the innermost modal window, typing into their
-// boxes and leaving them, choosing pull-down items, bubble tips and message
-// boxes read as the user sees them, and the book read with the sqlite3 tool.
+// in, the texts of their boxes, leaving a box, choosing pull-down items,
+// editing list cells, and
+// the book read with the sqlite3 tool (the modal windows, message boxes,
+// typing and bubble tips: WindowTestUtil.h).
 #pragma once
 
 #include <QAction>
-#include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTest>
 #include <string>
 
 #include "app/shell/MainDialogData.h"
-#include "app/shell/program/LProgram.h"
+#include "program/LProgram.h"
 #include "foundation/LLocaleFormat.h"
 #include "tests/app/shell/DataCommandsTest.h"
 #include "toolkit/cocoa/LCocoaPullDownListImpl.h"
-#include "toolkit/cocoa/LCocoaTooltipImpl.h"
+#include "toolkit/views/LCocoaListView.h"
+#include "toolkit/views/LListViewColumnHandlers.h"
 
 namespace pwtest {
-
-// The modal window when it is of the class and no message box is up.
-template <class Window>
-Window* Modal() {
-  return OpenBox() ? nullptr : dynamic_cast<Window*>(ModalWindow());
-}
-
-// Once a window of the class runs modally.
-template <class Window>
-Step WhenWindow(std::function<void(Window*)> action) {
-  return When([] { return Modal<Window>() != nullptr; }, [action] { action(Modal<Window>()); });
-}
-
-// The text of the window's bubble tip while it is shown; empty otherwise.
-inline std::string TipText(LWindow* w) {
-  auto* tip = LCocoaTooltipImpl::fromWidget(w->bubbleTip.hTipWindow);
-  return tip && tip->isVisible() ? tip->view()->text().toStdString() : std::string();
-}
 
 // The text of a control as the window reads it.
 inline std::string Text(LWindow* w, int id) {
@@ -52,20 +36,6 @@ inline std::string ComboText(LWindow* w, int id) {
   return text;
 }
 
-// Replaces the text of a text box or combo box by typing, as the user does
-// (the box takes the focus, loses its old text, gets the keys).
-inline void Type(LWindow* w, int id, const char* text) {
-  QWidget* control = Control(w, id);
-  ASSERT_NE(control, nullptr) << id;
-  QLineEdit* edit = qobject_cast<QLineEdit*>(control);
-  if (auto* combo = qobject_cast<QComboBox*>(control)) edit = combo->lineEdit();
-  ASSERT_NE(edit, nullptr) << id;
-  control->setFocus(Qt::MouseFocusReason);
-  edit->selectAll();
-  edit->del();
-  TypeText(control, text);
-}
-
 // Moves the focus to the control, so the one that had it is left.
 inline void Leave(LWindow* w, int to) { Control(w, to)->setFocus(Qt::TabFocusReason); }
 
@@ -78,21 +48,24 @@ inline void Choose(LWindow* w, int id, const char* title) {
   ADD_FAILURE() << "no item " << title << " in " << id;
 }
 
+// Types into the editor of the list's cell and ends the edit with Return.
+inline void EditListCellText(LWindow* w, int list, int row, int column, const char* text) {
+  auto* view = dynamic_cast<LCocoaListViewImpl*>(w->GetListView(list));
+  ASSERT_NE(view, nullptr);
+  w->SelectListRow(list, row);
+  view->setFocus();
+  ShowListCellEditor(w, list, row, column, false);
+  QLineEdit* field = qobject_cast<QLineEdit*>(view->cellDelegate->editor.data());
+  ASSERT_NE(field, nullptr);
+  field->selectAll();
+  QTest::keyClicks(field, QString::fromUtf8(text));
+  QTest::keyClick(field, Qt::Key_Return);
+}
+
 inline std::string PullDownText(LWindow* w, int id) {
   char text[kShortTextSize];
   w->GetPullDownSelectedText(id, text);
   return text;
-}
-
-// Waits for a message box, keeps its heading and body and presses OK.
-inline Step AnswerOk(std::string* seen) {
-  return When([] { return OpenBox() != nullptr; }, [seen] {
-    QMessageBox* box = OpenBox();
-    *seen = box->text().toStdString() + "|" + box->informativeText().toStdString();
-    for (QAbstractButton* b : box->buttons())
-      if (b->text() == QStringLiteral("OK")) return Click(b);
-    ADD_FAILURE() << "no OK button";
-  });
 }
 
 // The main window on a fresh user data file, with the program's windows.

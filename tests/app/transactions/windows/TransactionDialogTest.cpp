@@ -46,7 +46,7 @@ TEST_F(EntryWindows, AddPaymentToNewPayeeInNewCategory) {
   // The payee proposes the category next time; the balance went down.
   EXPECT_EQ(Sql("SELECT Category FROM PayAccounts WHERE ID = " + payee + ";"), category);
   EXPECT_EQ(Balance(kChecking), "-1250");
-  EXPECT_EQ(Cell(key, kRegisterPayeeColumn), "Corner Shop");
+  EXPECT_EQ(Cell(key, kRegisterColumnPayee), "Corner Shop");
   EXPECT_EQ(Cell(key, 5), "Snacks");
 
   // A second payment to the payee proposes its category.
@@ -221,7 +221,7 @@ TEST_F(EntryWindows, OverBudgetPaymentWarnsAndIsSaved) {
                    Type(d, kIdEntryAmount, "60.00");
                    Click(Control(d, kCmdOK));
                  }),
-                 AnswerOk(&warning)});
+                 AnswerBox("OK", &warning)});
   EXPECT_EQ(warning,
             "Transaction Over Budget|Warning: This transaction exceeds the monthly budgeted spending amount for "
             "category \"Food\" in the following budgets: \"Household\"");
@@ -237,7 +237,7 @@ TEST_F(EntryWindows, FailedWriteSaysNotWrittenAndChangesNothing) {
                    Type(d, kIdEntryAmount, "5.00");
                    Click(Control(d, kCmdOK));
                  }),
-                 AnswerOk(&message), WhenWindow<LTransactionDialog>([&](LTransactionDialog* d) {
+                 AnswerBox("OK", &message), WhenWindow<LTransactionDialog>([&](LTransactionDialog* d) {
                    Click(Control(d, kCmdCancel));
                  })});
   EXPECT_NE(message.find("not written"), std::string::npos) << message;
