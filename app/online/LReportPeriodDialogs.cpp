@@ -16,8 +16,6 @@ namespace {
 
 using namespace layout_kinds;
 
-constexpr int kIdSeparator = kIdButtonSeparator;
-
 const LLayoutControl kReportPeriodControls[] = {
     {kIdReportPeriodGroup, kGroup, "Generate Report for Period", 18, 14, 444, 124},
     {103, kLabel, "Select Period:", 30, 42, 209, 21},
@@ -26,7 +24,6 @@ const LLayoutControl kReportPeriodControls[] = {
     {kIdReportStartDate, kDate, nullptr, 304, 70, 144, 24},
     {109, kLabel, "End Date:", 30, 104, 273, 21},
     {kIdReportEndDate, kDate, nullptr, 304, 102, 144, 24},
-    {kIdSeparator, kSeparator, nullptr, 18, 142, 444, 1},
 };
 
 const LLayoutControl kPayeeReportPeriodControls[] = {
@@ -38,7 +35,6 @@ const LLayoutControl kPayeeReportPeriodControls[] = {
     {109, kLabel, "End Date:", 30, 104, 273, 21},
     {kIdReportEndDate, kDate, nullptr, 304, 102, 144, 24},
     {kIdReportExpandByAccounts, kCheck, "Expand by Accounts", 30, 134, 418, 21},
-    {kIdSeparator, kSeparator, nullptr, 18, 168, 444, 1},
 };
 
 const LLayoutControl kAccountReportPeriodControls[] = {
@@ -51,22 +47,20 @@ const LLayoutControl kAccountReportPeriodControls[] = {
     {kIdReportAccountStartDate, kDate, nullptr, 304, 100, 144, 24},
     {112, kLabel, "End Date:", 30, 134, 273, 21},
     {kIdReportAccountEndDate, kDate, nullptr, 304, 132, 144, 24},
-    {kIdSeparator, kSeparator, nullptr, 18, 172, 444, 1},
 };
 
 const LLayoutControl kBudgetReportPeriodControls[] = {
     {kIdReportPeriodGroup, kGroup, "Generate Report for Period", 18, 14, 444, 180},
-    {103, kLabel, "Select Budget:", 30, 42, 177, 21},
-    {kIdReportBudget, kPullDown, nullptr, 208, 40, 240, 21},
-    {105, kLabel, "Select Period:", 30, 72, 177, 21},
-    {kIdReportBudgetPeriodType, kPullDown, nullptr, 208, 70, 240, 21},
-    {108, kLabel, "Month:", 30, 102, 177, 21},
-    {kIdReportBudgetMonth, kPullDown, nullptr, 208, 100, 240, 21},
-    {110, kLabel, "Year:", 30, 132, 177, 21},
-    {kIdReportBudgetYear, kPullDown, nullptr, 208, 130, 240, 21},
+    {103, kLabel, "Select Budget:", 30, 42, 209, 21},
+    {kIdReportBudget, kPullDown, nullptr, 240, 40, 208, 21},
+    {105, kLabel, "Select Period:", 30, 72, 209, 21},
+    {kIdReportBudgetPeriodType, kPullDown, nullptr, 240, 70, 208, 21},
+    {108, kLabel, "Month:", 30, 102, 209, 21},
+    {kIdReportBudgetMonth, kPullDown, nullptr, 240, 100, 208, 21},
+    {110, kLabel, "Year:", 30, 132, 209, 21},
+    {kIdReportBudgetYear, kPullDown, nullptr, 240, 130, 208, 21},
     {112, kLabel, "Select Expense/Income:", 30, 162, 209, 21},
     {kIdReportBudgetSections, kPullDown, nullptr, 240, 160, 208, 21},
-    {kIdSeparator, kSeparator, nullptr, 18, 198, 444, 1},
 };
 
 const LLayoutTable kReportPeriodTable = {kReportPeriodControls, std::size(kReportPeriodControls),

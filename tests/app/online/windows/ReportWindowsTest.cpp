@@ -461,6 +461,31 @@ TEST_F(ReportWindows, PayeeReportOpensThePayeeJournal) {
                              "903|" + d2 + "||big shop|Not categorized|" + Money(10000) + "|" + Money(0));
 }
 
+// Expanded by accounts, the payee report has a level more: each payee's
+// accounts under it. The window shows the builder's rows.
+TEST_F(ReportWindows, PayeeReportExpandedByAccountsShowsEachPayeesAccounts) {
+  std::string shown;
+  Command(kCmdReportByPayee, {WhenWindow<LPayeeReportPeriodDialog>([&](LPayeeReportPeriodDialog* d) {
+                   Click(Control(d, kIdReportExpandByAccounts));
+                   Click(Control(d, kCmdOK));
+                 }),
+                 WhenReport([&](LReportViewWindow* w) {
+                   shown = ListRows(w, kIdReportList, 3);
+                   EXPECT_FALSE(SaveScreenshot(w, "report-view-payee-accounts").empty());
+                   Close(w);
+                 })});
+  const LReportPeriod period = ThisMonth();
+  LPayeeReport report(&main->profile, &period, true);
+  report.GenerateRows();
+  EXPECT_EQ(shown, ReportRows(report, 3));
+  // Corner Shop's payments all come from the checking account: the
+  // account's row follows the payee's, in the account column.
+  const size_t payee = shown.find("Corner Shop||\n");
+  ASSERT_NE(payee, std::string::npos) << shown;
+  EXPECT_EQ(shown.compare(shown.find('\n', payee) + 1, std::string::npos, "|Checking Account|" + Money(16550)), 0)
+      << shown;
+}
+
 TEST_F(ReportWindows, AccountActivityReportOfTheChosenAccount) {
   ChooseAccount(kSavings);
   std::string account, title;
