@@ -162,7 +162,8 @@ bool JournalMatches() {
       for (int column : {0, 1, 3, 5}) {
         char cell[kShortTextSize];
         w->GetListItemText(kIdJournalList, row, column, cell);
-        text += (text.empty() && column == 0 ? "" : "|") + std::string(cell);
+        if (column != 0) text += '|';
+        text += cell;
       }
       shown.push_back(text);
     }
