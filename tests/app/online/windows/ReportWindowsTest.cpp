@@ -514,7 +514,10 @@ TEST_F(ReportWindows, BudgetReportPeriodDialog) {
   Command(kCmdReportBudget, {WhenWindow<LBudgetReportPeriodDialog>([&](LBudgetReportPeriodDialog* d) {
             budget = PullDownText(d, kIdReportBudget);
             for (QAction* item : ControlAs<LCocoaPullDownListImpl>(d, kIdReportBudgetYear)->itemMenu()->actions())
-              years += (years.empty() ? "" : ",") + item->text().toStdString();
+            {
+              if (!years.empty()) years += ',';
+              years += item->text().toStdString();
+            }
             Choose(d, kIdReportBudgetPeriodType, "Yearly");
             monthEnabledYearly = Control(d, kIdReportBudgetMonth)->isEnabled();
             EXPECT_FALSE(SaveScreenshot(d, "report-period-budget").empty());
