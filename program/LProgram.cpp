@@ -7,6 +7,7 @@
 #include "app/online/LInstitutionDirectory.h"
 #include "app/online/LOptionsPages.h"
 #include "app/online/LPasswordDialogs.h"
+#include "app/online/LReportCommands.h"
 #include "app/online/LTextPrompt.h"
 #include "app/planning/LBudgets.h"
 #include "app/planning/LInvestmentDialog.h"
@@ -140,6 +141,12 @@ void InitProgramServices() {
   g_shellServices.runScheduledTransactionDialog = RunScheduledTransactionDialog;
   g_shellServices.runScheduledInvestmentsWindow = RunScheduledInvestmentsWindow;
   g_shellServices.runScheduledInvestmentDialog = RunScheduledInvestmentDialog;
+  // The reports, each through its period dialog; the category and payee
+  // reports open their journals.
+  g_shellServices.runCategoryReport = RunCategoryReportCommand;
+  g_shellServices.runPayeeReport = RunPayeeReportCommand;
+  g_shellServices.runAccountActivityReport = RunAccountActivityReportCommand;
+  g_shellServices.runBudgetReport = RunBudgetReportCommand;
   // The windows of the later subsystems, one entry each (LShellServices.h):
   // an entry set here opens its window from the main window's command.
 }

@@ -21,6 +21,10 @@ struct LListFlags {
   uint8_t bytes[8] = {};
 };
 
+// Looks of a list row (LWindow::SetListRowStyle); 0 is the plain look.
+constexpr unsigned kListRowBold = 1;    // the row's text is bold
+constexpr unsigned kListRowShaded = 2;  // the row has a tinted background
+
 // One column description; arrays of them end with an entry whose title is
 // null (an empty title is a real column).
 struct LVColDynamicGlobal {

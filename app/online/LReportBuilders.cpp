@@ -17,6 +17,7 @@
 #include "app/online/LReport.h"
 #include "app/planning/LBudgets.h"
 #include "app/transactions/LCategories.h"
+#include "app/transactions/LJournalWindows.h"
 #include "app/transactions/LPayees.h"
 #include "datastore/LAppTables.h"
 #include "foundation/LDateTime.h"
@@ -216,13 +217,21 @@ void LCategoryReport::GenerateRows() {
       ->SetCellStyle(1, kCellRuleAbove);
 }
 
-bool LCategoryReport::OpenRowDetail(void*, const LStringList& cells) {
+bool LCategoryReport::OpenRowDetail(void* ownerView, const LStringList& cells) {
   char name[kShortTextSize];
   if (!GetDetailName(cells, name)) return false;
   LCategoriesTable categories(pProfile->pStore);
-  if (categories.FindIdByDisplayName(name) == -1) return false;
-  // The category's journal opens here once the journal window exists.
-  return bDataChanged;
+  const int category = categories.FindIdByDisplayName(name);
+  if (category == -1) return false;
+  // A row with nothing under Expense is an income row: its deposits.
+  const bool income = cells.Count() < 2 || !cells[1] || !cells[1][0];
+  LCategoryJournalWindow journal(pProfile, pPeriod->tStart, pPeriod->tEnd, category,
+                                 income ? kJournalDeposits : kJournalPayments);
+  // The report remembers any change for its caller; the answer is this
+  // journal's.
+  const bool changed = journal.Run(static_cast<LNativeView>(ownerView));
+  bDataChanged = bDataChanged || changed;
+  return changed;
 }
 
 // ---- By payee ----
@@ -316,13 +325,18 @@ void LPayeeReport::GenerateRows() {
   }
 }
 
-bool LPayeeReport::OpenRowDetail(void*, const LStringList& cells) {
+bool LPayeeReport::OpenRowDetail(void* ownerView, const LStringList& cells) {
   char name[kShortTextSize];
   if (!GetDetailName(cells, name)) return false;
   LPayAccountsTable payees(pProfile->pStore);
-  if (FindIdByName(payees, name, true) == -1) return false;
-  // The payee's journal opens here once the journal window exists.
-  return bDataChanged;
+  const int payee = FindIdByName(payees, name, true);
+  if (payee == -1) return false;
+  LPayeeJournalWindow journal(pProfile, pPeriod->tStart, pPeriod->tEnd, payee, kJournalBoth);
+  // The report remembers any change for its caller; the answer is this
+  // journal's.
+  const bool changed = journal.Run(static_cast<LNativeView>(ownerView));
+  bDataChanged = bDataChanged || changed;
+  return changed;
 }
 
 // ---- Account activity ----

@@ -4,23 +4,6 @@
 
 #include "app/shell/LDialogLayout.h"
 
-namespace {
-
-// The journal and report windows' title font: 16 pixels, weight 500.
-void InitTitleFont(LGuiFont& font) { font.InitWithWeight(16, 500, 0, false, false, nullptr, false); }
-
-}  // namespace
-
-LReportViewWindow::LReportViewWindow() { InitTitleFont(titleFont); }
-
-LCategoryJournalWindow::LCategoryJournalWindow(LProfile* document) : LAmountListViewSorter(0, document) {
-  InitTitleFont(titleFont);
-}
-
-LPayeeJournalWindow::LPayeeJournalWindow(LProfile* document) : LAmountListViewSorter(0, document) {
-  InitTitleFont(titleFont);
-}
-
 LImportStatementPage::LImportStatementPage(LProfile* document, const char* statement, int accountKey,
                                            const char* fromDate, const char* toDate)
     : LEmbeddedWindow(false, false, false), LAmountListViewSorter(0, document), nAccountKey(accountKey) {

@@ -17,45 +17,24 @@
 #include "toolkit/LInterWinMessageHandler.h"
 #include "toolkit/LKeyDialog.h"
 #include "toolkit/LListView.h"
-#include "toolkit/LTimerOwner.h"
 #include "toolkit/frame/LPropertySheet.h"
 #include "toolkit/frame/LWizard.h"
-#include "toolkit/views/LGuiFont.h"
 #include "toolkit/views/LListViewColumnHandlers.h"
 
 // ---- List windows ----
 // (The payees, categories and securities windows, the split transactions
-// window, the reconcile window and the two scheduled lists come with their
-// records: app/transactions/LPayeesWindow.h, LCategoriesWindow.h,
-// LSplitTransactionsWindow.h, app/planning/LSecuritiesWindow.h,
-// LReconcileWindow.h, LScheduledTransactionsWindow.h and
-// LScheduledInvestmentsWindow.h.)
+// window, the reconcile window, the two scheduled lists, the journals and
+// the report view come with their records: app/transactions/LPayeesWindow.h,
+// LCategoriesWindow.h, LSplitTransactionsWindow.h, LJournalWindows.h,
+// app/planning/LSecuritiesWindow.h, LReconcileWindow.h,
+// LScheduledTransactionsWindow.h, LScheduledInvestmentsWindow.h and
+// app/online/LReportView.h.)
 
 // The budgets; a budget is renamed in the list itself.
 class LBudgetsListWindow : public LFrameWindow, public LListViewSorter, public LListViewLabelEditHandler {
  public:
   explicit LBudgetsListWindow(LProfile* document) : LListViewSorter(1), pDocument(document) {}
   LProfile* pDocument;  // not owned
-};
-
-// A report shown in a window; its timers go with it.
-class LReportViewWindow : public LFrameWindow, public LTimerOwner {
- public:
-  LReportViewWindow();
-  void OnTimer(int id) override { (void)id; }
-  LGuiFont titleFont;  // 16 pixels, weight 500
-};
-
-class LCategoryJournalWindow : public LFrameWindow, public LAmountListViewSorter {
- public:
-  explicit LCategoryJournalWindow(LProfile* document);
-  LGuiFont titleFont;  // 16 pixels, weight 500
-};
-
-class LPayeeJournalWindow : public LFrameWindow, public LAmountListViewSorter {
- public:
-  explicit LPayeeJournalWindow(LProfile* document);
-  LGuiFont titleFont;  // 16 pixels, weight 500
 };
 
 // ---- The statement import dialog and its pages ----

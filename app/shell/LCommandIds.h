@@ -95,17 +95,25 @@ constexpr int kCmdBudgetDelete = 1002;
 constexpr int kCmdScheduleNew = 1000;
 constexpr int kCmdScheduleDelete = 1001;
 constexpr int kCmdScheduleOpen = 1002;
-// The category and payee journals.
+// The category and payee journals (toolbar, keys, list and context menu).
 constexpr int kCmdJournalAdd = 1000;
 constexpr int kCmdJournalDelete = 1001;
 constexpr int kCmdJournalEdit = 1002;
+constexpr int kCmdJournalSelection = 1003;
+constexpr int kCmdJournalDoubleClick = 1004;
+constexpr int kCmdJournalContextMenu = 1005;
 // The split lines of a transaction.
 constexpr int kCmdSplitNothing = 1000;
 constexpr int kCmdSplitSelection = 1001;
 constexpr int kCmdSplitContextMenu = 1002;
 constexpr int kCmdSplitAdd = 1003;
 constexpr int kCmdSplitDelete = 1004;
-// The report window.
+// The report window (toolbar, Save menu, keys and list).
+constexpr int kCmdReportSaveMenu = 1000;
 constexpr int kCmdReportPrint = 1001;
+constexpr int kCmdReportSaveCSV = 1002;
 constexpr int kCmdReportEmail = 1003;
+constexpr int kCmdReportPreview = 1004;
+constexpr int kCmdReportFax = 1005;
 constexpr int kCmdReportSavePDF = 1006;
+constexpr int kCmdReportRowDoubleClick = 1007;

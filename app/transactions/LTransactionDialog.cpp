@@ -71,6 +71,7 @@ LTransactionDialog::LTransactionDialog(LProfile* profile, const char* key, ForKe
   bNotDeposit = form.nType != kTransactionDeposit;
   bTransferMode = form.nType == kTransactionTransfer;
   bReconciled = bReconciledEntry = form.bReconciled;
+  bKeepReconciledFigures = true;
   LEntryAccount record;
   LoadEntryAccount(profile->pStore, nAccountId, &record);
   bAssetAccount = record.bAsset;
@@ -467,6 +468,7 @@ bool LTransactionDialog::SaveTransaction() {
   GetPullDownSelectedText(kIdEntryTax, entry.szTaxText);
   entry.bReconciled = bReconciled;
   entry.bReconciledEntry = bReconciledEntry;
+  entry.bKeepReconciledFigures = bKeepReconciledFigures;
   entry.nOpenedAmount = nAmount;
 
   LFormProblem problem;

@@ -117,6 +117,9 @@ class LTransactionDialog : public LRecordDialog {
   bool bDeposit = false;
   bool bAssetAccount = false;
   bool bCategoryCheckRunning = false;
+  // Opened by key (the journals): a reconciled transaction keeps its
+  // account, amount and date.
+  bool bKeepReconciledFigures = false;
   // The form the save rules work on: the stored values when editing.
   LTransactionForm form;
 

@@ -3,6 +3,7 @@
 // Add/Edit Transaction dialog.
 #include "app/transactions/LTransactionRules.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -110,6 +111,18 @@ int ReconciledCounterpartConflict(LTransactionsTable& table, LTransaction& row, 
     return kTransactionPayeeControl;
   if (counterpart.GetInt64("Amount", 0) != -amount) return kTransactionAmountControl;
   if (std::strcmp(storedDate, date) != 0) return kTransactionDateControl;
+  return 0;
+}
+
+// The control of the first of account, amount and date that the form
+// changes on the stored row; 0 when none changes.
+int ReconciledFigureChanged(LTransaction& row, int account, int64_t amount, const char* date) {
+  char storedDate[kShortTextSize];
+  row.GetString("TransactionDate", "", storedDate);
+  if (row.GetInt("Account", 0) != account) return kTransactionAccountControl;
+  if (row.GetInt64("Amount", 0) != amount) return kTransactionAmountControl;
+  // A stored time of day is no change of the date.
+  if (std::strncmp(storedDate, date, 10) != 0) return kTransactionDateControl;
   return 0;
 }
 
@@ -373,6 +386,13 @@ LFormResult SaveTransaction(LProfile* profile, LTransactionForm* form, LOverBudg
       return problem->Set(kTransactionAmountControl,
                           "This transaction is split. Remove its split lines before changing "
                           "its amount.");
+    if (form->bKeepReconciledFigures && row.GetBool("Reconciled", false)) {
+      const int changed = ReconciledFigureChanged(row, form->nAccount, storedAmount, date);
+      if (changed != 0)
+        return problem->Set(changed,
+                            "This transaction is reconciled. Its account, amount and date cannot "
+                            "be changed.");
+    }
     const int conflict =
         ReconciledCounterpartConflict(transactions, row, storedAmount, transferAccount, date);
     if (conflict != 0)
@@ -440,4 +460,66 @@ LFormResult SaveTransaction(LProfile* profile, LTransactionForm* form, LOverBudg
   // the table object unused, so that nothing is rebuilt outside the rolled
   // back transaction.
   return written ? kFormSaved : kFormNotWritten;
+}
+
+// ---- The journals' Delete ----
+
+namespace {
+
+// Whether the transaction's transfer counterpart is live and reconciled.
+bool IsCounterpartReconciled(LTransactionsTable& table, LTransaction& row) {
+  const int counterpartKey = row.GetInt("ReferencedID", 0);
+  if (counterpartKey == 0) return false;
+  char key[kShortTextSize];
+  KeyText(counterpartKey, key);
+  LTransaction counterpart;
+  return table.GetLiveRecord(counterpart, key) && counterpart.GetBool("Reconciled", false);
+}
+
+// The keys once each, in their first order.
+std::vector<int64_t> UniqueKeys(const std::vector<int64_t>& keys) {
+  std::vector<int64_t> unique;
+  for (const int64_t key : keys)
+    if (std::find(unique.begin(), unique.end(), key) == unique.end()) unique.push_back(key);
+  return unique;
+}
+
+}  // namespace
+
+bool DeleteJournalTransactions(LProfile* profile, const std::vector<int64_t>& keys,
+                               LJournalDeletion* result) {
+  *result = LJournalDeletion();
+  LTransactionsTable transactions(profile->pStore);
+  LJournalDeletion done;
+  LSQLWriteTransaction transaction(profile->pStore);
+  if (!transaction.IsActive()) return false;
+  for (const int64_t number : UniqueKeys(keys)) {
+    char key[kShortTextSize];
+    SNPrintf(key, sizeof key, "%lld", static_cast<long long>(number));
+    LTransaction row;
+    // Deleted meanwhile (also as the counterpart of an earlier key).
+    if (!transactions.GetLiveRecord(row, key)) continue;
+    if (row.GetBool("Reconciled", false) || IsCounterpartReconciled(transactions, row)) {
+      ++done.nKeptReconciled;
+      continue;
+    }
+    if (!transactions.DeleteTransaction(key)) return false;
+    ++done.nDeleted;
+  }
+  if (!transaction.Commit()) return false;
+  *result = done;
+  return true;
+}
+
+bool HasDeletableSplitTransaction(LProfile* profile, const std::vector<int64_t>& keys) {
+  LTransactionsTable transactions(profile->pStore);
+  for (const int64_t number : keys) {
+    char key[kShortTextSize];
+    SNPrintf(key, sizeof key, "%lld", static_cast<long long>(number));
+    LTransaction row;
+    if (transactions.GetLiveRecord(row, key) && !row.GetBool("Reconciled", false) &&
+        row.GetBool("SplitTransaction", false))
+      return true;
+  }
+  return false;
 }

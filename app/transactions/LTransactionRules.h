@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/transactions/LFormProblem.h"
 #include "datastore/LAppTables.h"
@@ -66,6 +67,7 @@ bool IsCheckNumberFree(LTransactionsTable& table, int account, const char* numbe
 // ---- The Add/Edit Transaction dialog's save rules ----
 
 // Controls of the dialog that the rules name; 0 stands for a message box.
+constexpr int kTransactionAccountControl = 102;
 constexpr int kTransactionDateControl = 104;
 constexpr int kTransactionCheckNumberControl = 109;
 constexpr int kTransactionPayeeControl = 111;
@@ -92,7 +94,11 @@ struct LTransactionForm {
   char szTaxText[kShortTextSize] = {};          // the chosen tax option's name
   bool bReconciled = false;                     // the stored transaction is reconciled
   bool bReconciledEntry = false;  // the transaction is entered as reconciled (journals)
-  int64_t nOpenedAmount = 0;      // the amount the form showed when it was filled
+  // A reconciled transaction opened by key (the journals): its amount,
+  // account and date must stay as they are; its texts and category may
+  // change.
+  bool bKeepReconciledFigures = false;
+  int64_t nOpenedAmount = 0;  // the amount the form showed when it was filled
 };
 
 // Fills the form from the live stored transaction: its values, the amount
@@ -117,3 +123,24 @@ using LOverBudgetTest = bool (*)(LTransactionsTable& table, const char* key, int
 // (cut at 519 bytes) before it closes; otherwise it is emptied.
 LFormResult SaveTransaction(LProfile* profile, LTransactionForm* form, LOverBudgetTest overBudget,
                             LFormProblem* problem, std::string* warning);
+
+// ---- The journals' Delete ----
+
+// What DeleteJournalTransactions did.
+struct LJournalDeletion {
+  int nDeleted = 0;  // transactions deleted (with their split lines and counterparts)
+  // Transactions kept because they, or the other side of their transfer,
+  // are reconciled.
+  int nKeptReconciled = 0;
+};
+
+// Deletes the transactions of the keys (a key given twice counts once), in
+// one write transaction: one that is no longer live is passed over; one that
+// is reconciled, or whose transfer counterpart is, is kept and counted;
+// every other one goes with its split lines and its counterpart, the
+// balances refreshed. False, with nothing deleted, when a write failed.
+bool DeleteJournalTransactions(LProfile* profile, const std::vector<int64_t>& keys,
+                               LJournalDeletion* result);
+// Whether one of the transactions of the keys that Delete would delete
+// (live and not reconciled) is split.
+bool HasDeletableSplitTransaction(LProfile* profile, const std::vector<int64_t>& keys);

@@ -44,6 +44,20 @@ TEST(StaticText, ElisionModes) {
   EXPECT_EQ(shortLabel->elidedLine(90), QStringLiteral("Due"));
 }
 
+// Stored names and a bank's texts that look like markup show as they stand.
+TEST(StaticText, MarkupShowsAsPlainText) {
+  auto w = MakeShownWindow();
+  const char* text = "<b>Acme</b> &amp; <i>Sons</i>";
+  LStaticStyle style;
+  for (int id : {30, 31}) {
+    auto* label = dynamic_cast<LCocoaTextStaticImpl*>(
+        id == 30 ? w->AddStaticText(id, text, &style, 10, 10, 300, 20) : w->CreateValueBox(id, text));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->textFormat(), Qt::PlainText) << id;
+    EXPECT_EQ(label->text(), QString::fromUtf8(text)) << id;
+  }
+}
+
 TEST(StaticText, ValueBoxesBackgroundsAndWidths) {
   auto w = MakeShownWindow();
   auto* box = dynamic_cast<LCocoaTextStaticImpl*>(w->CreateValueBox(1, "1,250.00"));

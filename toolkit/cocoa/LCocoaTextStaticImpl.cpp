@@ -78,6 +78,9 @@ void LCocoaTextStaticImpl::setStatic() {
   setFrameShape(QFrame::NoFrame);
   setAutoFillBackground(false);
   setTextInteractionFlags(Qt::NoTextInteraction);
+  // A label shows its text as it stands: stored names and texts from a bank
+  // that look like markup are never read as rich text.
+  setTextFormat(Qt::PlainText);
 }
 
 void LCocoaTextStaticImpl::setStringValue(const QString& text) {

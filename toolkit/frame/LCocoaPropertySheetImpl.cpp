@@ -97,6 +97,8 @@ void LCocoaEmbeddedView::resizeEvent(QResizeEvent* event) {
 
 LWizardPageViewItemImpl::LWizardPageViewItemImpl(LWizardPage* page)
     : title(new QLabel(this)), subtitle(new QLabel(this)), pWizardPage(page) {
+  title->setTextFormat(Qt::PlainText);
+  subtitle->setTextFormat(Qt::PlainText);
   QFont bold = title->font();
   bold.setBold(true);
   title->setFont(bold);

@@ -138,6 +138,7 @@ class LCocoaToolbarItemImpl : public LCocoaToolbarCheckItem {
     itemButton->setCheckable(IsSelectableKind(entry->kind) || IsCheckStyleKind(entry->kind));
     itemButton->setFocusPolicy(Qt::NoFocus);
     itemLabel = new QLabel(this);
+    itemLabel->setTextFormat(Qt::PlainText);
     labelFont = itemLabel->font();
     labelFont.setPixelSize(11);
     itemLabel->setFont(labelFont);

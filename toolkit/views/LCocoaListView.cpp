@@ -627,6 +627,7 @@ void LCocoaListViewManager::removeRowAt(int row) {
   rows.Remove(static_cast<size_t>(row));
   textColors.remove(record);
   backgroundColors.remove(record);
+  boldRows.remove(record);
   if (reset) endResetModel();
   else endRemoveRows();
 }
@@ -635,6 +636,7 @@ void LCocoaListViewManager::removeAllRows() {
   rows.Clear(arrColumnIDs.size());
   textColors.clear();
   backgroundColors.clear();
+  boldRows.clear();
 }
 
 // ---- Manager: sorting -----------------------------------------------------
@@ -777,6 +779,25 @@ void LCocoaListViewManager::resetBackgroundColor(int row) {
   reloadAndRestoreSelections();
 }
 
+void LCocoaListViewManager::setRowStyle(int row, unsigned style) {
+  const uint32_t record = recordOfRow(row);
+  if (record == LListRowStore::kNoRecord) return;
+  if (style & kListRowBold) boldRows.insert(record);
+  else boldRows.remove(record);
+  if (style & kListRowShaded) {
+    // A tint of the selection colour over the row background: visible in
+    // light and dark palettes alike, and never mistaken for a selection.
+    const QPalette palette = listView->palette();
+    const QColor base = palette.color(QPalette::Base), tint = palette.color(QPalette::Highlight);
+    backgroundColors.insert(record, QColor((base.red() * 5 + tint.red()) / 6, (base.green() * 5 + tint.green()) / 6,
+                                           (base.blue() * 5 + tint.blue()) / 6));
+  } else {
+    backgroundColors.remove(record);
+  }
+  const QModelIndex first = index(row, 0, QModelIndex());
+  emit dataChanged(first, first.siblingAtColumn(std::max(0, columnCount(QModelIndex()) - 1)));
+}
+
 void LCocoaListViewManager::resetTextColor(int row) {
   const uint32_t record = recordOfRow(row);
   if (record == LListRowStore::kNoRecord) return;
@@ -836,6 +857,12 @@ QVariant LCocoaListViewManager::cellData(uint32_t record, int t, int role) const
     case Qt::BackgroundRole: {
       const auto found = backgroundColors.constFind(record);
       return found != backgroundColors.constEnd() ? QVariant(*found) : QVariant();
+    }
+    case Qt::FontRole: {
+      if (!boldRows.contains(record)) return QVariant();
+      QFont font = listView->font();
+      font.setBold(true);
+      return font;
     }
     default:
       return QVariant();
@@ -1188,4 +1215,16 @@ void ListSetDragHandler(LCocoaListViewManager* m, LListViewDragHandler* handler)
   if (!m) return;
   m->pDragHandler = handler;
   m->listView->setDragEnabled(handler != nullptr);
+}
+
+void ListSetRowStyle(LCocoaListViewManager* m, int row, unsigned style) {
+  if (m) m->setRowStyle(row, style);
+}
+
+void ListSetBackgroundColor(LNativeView list, int red, int green, int blue) {
+  LCocoaListViewImpl* l = AsList(list);
+  if (!l) return;
+  QPalette palette = l->palette();
+  palette.setColor(QPalette::Base, QColor(red, green, blue));
+  l->setPalette(palette);
 }

@@ -8,6 +8,7 @@
 // cells the view asks for, which are the cells it paints. Main thread only.
 #pragma once
 #include <QPointer>
+#include <QSet>
 #include <memory>
 #include <vector>
 
@@ -136,6 +137,8 @@ class LCocoaListViewManager : public LCocoaOutlineViewManager {
   void setTextColor(int row, const QColor& color);
   void resetBackgroundColor(int row);
   void resetTextColor(int row);
+  // The row's look: kListRow... bits of LListView.h (0 the plain look).
+  void setRowStyle(int row, unsigned style);
 
   // Selected-rows iteration over a snapshot of the selected rows' keys;
   // rows deleted meanwhile no longer answer to their keys.
@@ -184,6 +187,7 @@ class LCocoaListViewManager : public LCocoaOutlineViewManager {
   LListRowStore rows;              // the rows, one cell per data column
   QHash<uint32_t, QColor> textColors;        // by record; rows without one use the system colour
   QHash<uint32_t, QColor> backgroundColors;  // by record; rows without one use the default
+  QSet<uint32_t> boldRows;                   // records whose text is drawn bold
 
  protected:
   void removeRowAt(int row) override;

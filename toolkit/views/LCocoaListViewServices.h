@@ -55,6 +55,10 @@ int ListRowCount(LCocoaListViewManager* manager);
 int ListFindRow(LCocoaListViewManager* manager, int column, const char* text, int startRow);
 void ListReload(LCocoaListViewManager* manager);
 void ListSetRowChecked(LCocoaListViewManager* manager, int row, bool checked);
+// The row's look: kListRow... bits of LListView.h (0 the plain look).
+void ListSetRowStyle(LCocoaListViewManager* manager, int row, unsigned style);
+// The colour behind the rows (components 0 to 255).
+void ListSetBackgroundColor(LNativeView list, int red, int green, int blue);
 bool ListIsRowChecked(LCocoaListViewManager* manager, int row);
 
 // Selection.

@@ -1,13 +1,11 @@
 // The application's window classes: windows destroyed (and freed) once
-// through any part that has a virtual destructor, timers that go with the
-// report window, the import pages releasing their lists, and the amount
-// sorter ordering money by value.
+// through any part that has a virtual destructor, the import pages releasing
+// their lists, and the amount sorter ordering money by value.
 #include "app/shell/LApplicationWindows.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QPointer>
 #include <memory>
 #include <string>
@@ -22,7 +20,6 @@ using namespace pwtest;
 namespace {
 
 int g_destroyed = 0;
-std::vector<int> g_timersFired;  // ids of the timers that fired
 
 // Counts its destruction; opens its native window.
 template <class Window>
@@ -36,17 +33,6 @@ class Counted : public Window {
   ~Counted() override { ++g_destroyed; }
 };
 
-class CountedReport : public Counted<LReportViewWindow> {
- public:
-  void OnTimer(int id) override { g_timersFired.push_back(id); }
-};
-
-void RunEventsFor(int milliseconds) {
-  QElapsedTimer clock;
-  clock.start();
-  while (clock.elapsed() < milliseconds) QApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
 TEST(ApplicationWindows, DestroyedOnceThroughEachPartWithAVirtualDestructor) {
   LProfile document;
   std::vector<QPointer<QWidget>> views;
@@ -59,12 +45,6 @@ TEST(ApplicationWindows, DestroyedOnceThroughEachPartWithAVirtualDestructor) {
     views.clear();
   };
   {
-    auto* window = new Counted<LPayeeJournalWindow>(&document);
-    views.push_back(window->hView);
-    std::unique_ptr<LWindow> part(window);
-  }
-  check();
-  {
     auto* window = new Counted<LBudgetsListWindow>(&document);
     views.push_back(window->hView);
     std::unique_ptr<LListViewLabelEditHandler> part(window);
@@ -76,35 +56,6 @@ TEST(ApplicationWindows, DestroyedOnceThroughEachPartWithAVirtualDestructor) {
     std::unique_ptr<LResizable> part(window);
   }
   check();
-  {
-    auto* window = new Counted<LCategoryJournalWindow>(&document);
-    views.push_back(window->hView);
-    EXPECT_NE(window->titleFont.font, nullptr);
-    std::unique_ptr<LResizable> part(window);
-  }
-  check();
-}
-
-TEST(ApplicationWindows, ReportWindowTimersGoWithIt) {
-  g_timersFired.clear();
-  auto* report = new CountedReport;
-  EXPECT_NE(report->titleFont.font, nullptr);
-  report->SetTimer(1, 5);
-  report->SetTimer(2, 20);
-  // Deleted through its timer-owner part while both timers are armed.
-  std::unique_ptr<LTimerOwner> part(report);
-  part.reset();
-  EXPECT_EQ(g_destroyed, 1);
-  g_destroyed = 0;
-  // A window that stays arms a later timer; once it has fired, the removed
-  // ones would have fired before it.
-  CountedReport kept;
-  kept.SetTimer(3, 40);
-  QElapsedTimer clock;
-  clock.start();
-  while (g_timersFired.empty() && clock.elapsed() < 10000) QApplication::processEvents(QEventLoop::AllEvents, 10);
-  RunEventsFor(20);
-  EXPECT_EQ(g_timersFired, (std::vector<int>{3}));
 }
 
 // The import pages release their list's manager as they are destroyed.

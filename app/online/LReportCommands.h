@@ -1,0 +1,36 @@
+// The report commands of the main window (its Reports menu, side panel and
+// Print Transactions): each asks for the period in its dialog, builds the
+// report, shows it in the report view and frees its rows. The program hands
+// them to the main window through the shell's service table, one typed
+// entry each.
+#pragma once
+
+#include "app/shell/LShellServices.h"
+#include "datastore/LDocument.h"
+#include "toolkit/LNativeHandles.h"
+
+// What the budget report asks of the budgets window, which comes with the
+// budget wizard: the program fills it in. While it is empty the budget
+// report with no budget only says that there is none.
+struct LReportCommandServices {
+  // The New Budget wizard over the view; true when it made a budget.
+  bool (*runNewBudgetWizard)(LProfile* profile, LNativeView parent) = nullptr;
+};
+LReportCommandServices& GetReportCommandServices();
+
+// The shell's window entries of the reports (LShellServices.h): each asks
+// for its period over args.hParent, builds its report and shows it.
+// Income and expenses by category, and expenses by payee: true when a
+// journal opened from the report changed the book, so that the main window
+// brings its balances and lists up to date.
+bool RunCategoryReportCommand(const LShellWindowArgs& args);
+bool RunPayeeReportCommand(const LShellWindowArgs& args);
+// The activity of an account (args.nAccount, the selected one, is offered
+// first), on landscape pages. False: it changes nothing.
+bool RunAccountActivityReportCommand(const LShellWindowArgs& args);
+// The budget report: without a live budget it offers to make one first;
+// the dialog starts from the main window's period (args.szFrom to
+// args.szTo). False: it changes nothing.
+bool RunBudgetReportCommand(const LShellWindowArgs& args);
+// The budget report of the budget (the budgets window's View Report).
+void RunBudgetReportOfBudget(LProfile* profile, LNativeView parent, int budget);

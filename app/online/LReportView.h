@@ -1,0 +1,84 @@
+// The report view: a resizable window with a toolbar, the report's title
+// and subtitle, a read-only list of its rows (section headings and totals
+// set apart) and a status bar. From it the user saves the report as a CSV
+// file, double-clicks a row to open the journal behind it, and prints,
+// previews, saves as PDF, e-mails or faxes the report through the output
+// services below. RunReportView builds the report's rows and runs the
+// window modally; its caller frees the rows afterwards.
+//
+// Not for building rows (LReport.h) nor for the page layout of printing and
+// PDF (the output services).
+#pragma once
+
+#include "app/online/LReport.h"
+#include "app/shell/LCommandIds.h"
+#include "toolkit/LFrameWindow.h"
+#include "toolkit/LTimerOwner.h"
+#include "toolkit/views/LGuiFont.h"
+
+// Controls.
+constexpr int kIdReportList = 101;
+constexpr int kIdReportTitle = 111;
+constexpr int kIdReportSubtitle = 112;
+constexpr int kIdReportIcon = 113;
+// Its commands (kCmdReport...) are in app/shell/LCommandIds.h.
+
+// The report's output beyond the screen and CSV: printing and its preview,
+// PDF files, e-mail and fax. Each entry gets the report and the report
+// view's window view; the program fills them in. While an entry is empty
+// its toolbar item, menu item and key are disabled.
+struct LReportOutputServices {
+  void (*print)(LReport* report, LNativeView owner) = nullptr;
+  void (*preview)(LReport* report, LNativeView owner) = nullptr;
+  // True when a PDF file was written (the suggested file name is "Report").
+  bool (*saveAsPDF)(LReport* report, LNativeView owner, const char* suggestedName) = nullptr;
+  void (*email)(LReport* report, LNativeView owner) = nullptr;
+  void (*fax)(LReport* report, LNativeView owner) = nullptr;
+};
+LReportOutputServices& GetReportOutputServices();
+
+class LReportViewWindow : public LFrameWindow, public LTimerOwner {
+ public:
+  // The window over the report, whose rows are built.
+  explicit LReportViewWindow(LReport* report);
+  ~LReportViewWindow() override;
+
+  void OnInitDialog() override;
+  void OnDestroy() override;
+  void OnCommand(int command, int extraDetail) override;
+  void OnUpdateControls() override;
+  void OnHelp() override;
+  void OnLayout(int x, int y, int width, int height) override;
+  // The fill timer (1): fills the list, selects row 0 and lays out.
+  void OnTimer(int id) override;
+  bool OnKeyDown(const LKey& key) override;
+
+  // The report's rows into the list: the first column indented by the
+  // row's indent, headings in bold, totals in bold on a tinted background.
+  void FillList();
+  // The Save drop-down: "Save as PDF" and "Save as CSV".
+  void OnSaveMenu();
+  // Asks for a file and writes the report as CSV there; a file that
+  // cannot be written is said so, and an old file stays as it was.
+  void OnSaveCSV();
+  // Opens the detail of the selected row; when the report changed, builds
+  // its rows again and selects the same row.
+  void OnRowDoubleClick();
+
+  LReport* pReport;   // not owned
+  LGuiFont titleFont;  // the label font, 1.1 times larger
+};
+
+// Builds the report's rows; says that there is nothing to show when the
+// report counted nothing, else runs the report view over the owner view
+// ("ReportView", 130 x 32 cells, at least 117 x 17). The caller frees the
+// rows afterwards (FreeReportRows).
+void RunReportView(LReport* report, LNativeView ownerView);
+
+// Writes the report as CSV (a UTF-8 byte-order mark first when asked, a
+// line of the column titles, then one line per row, commas in cells
+// replaced) into a new file beside the path that takes the path's place
+// only when it is complete, under an exclusive lock on the file there. True
+// when the file now holds the report; false, with any old file as it was,
+// when it could not be locked or written.
+bool WriteReportCSV(const LReport& report, const char* path, bool byteOrderMark);

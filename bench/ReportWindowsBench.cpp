@@ -1,0 +1,290 @@
+// The report windows on a large book, run headless: the category journal of
+// the busiest category opened until its list is filled, against one SQL
+// statement that reads the same rows plus the fill of a list with the same
+// texts; and the category report over all years opened until its window's
+// list is filled, against the one SQL statement that computes the same
+// figures.
+//
+//   pw_bench_report_windows [--transactions=N] [benchmark flags]
+//
+// The book (N transactions, 100,000 unless given, over 20 years and 50
+// accounts, with transfers, splits and voids) is written through the data
+// store into a copy of the template data file. Before the timings the
+// journal's rows are checked against the statement's (keys, order and
+// amounts) and the report window's rows against the report builder's; a
+// difference ends the program with status 1. Ratios are of the medians.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <QApplication>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/online/LReport.h"
+#include "app/online/LReportView.h"
+#include "app/transactions/LJournalWindows.h"
+#include "bench/BenchHome.h"
+#include "bench/PlainReportStatements.h"
+#include "bench/RatioReporter.h"
+#include "datastore/LAppTables.h"
+#include "datastore/LFinance.h"
+#include "foundation/LDateTime.h"
+#include "foundation/LFile.h"
+#include "foundation/LFormat.h"
+#include "foundation/LLocaleFormat.h"
+#include "testsupport/BookGenerator.h"
+#include "toolkit/cocoa/LCocoaWindowImpl.h"
+#include "toolkit/cocoa/LMacWindowManager.h"
+
+namespace {
+
+constexpr int kDefaultTransactions = 100000;
+constexpr int kFirstYear = 2005;
+constexpr int kYears = 20;
+
+// The journal's rows in one statement: the payments of the category over
+// the period, a split transaction by its lines of the category, with the
+// texts the journal shows.
+constexpr const char* kPlainJournal =
+    "SELECT t.ID, t.TransactionDate, t.TransactionNumber, CASE WHEN t.ReferencedAccount != 0 THEN "
+    "CASE WHEN t.Amount <= 0 THEN 'Transfer to ' ELSE 'Transfer from ' END || x.AcctName ELSE "
+    "IFNULL(p.PayName, '') END, t.Note, CASE WHEN t.SplitTransaction = 1 THEN s.Amount ELSE t.Amount END "
+    "FROM Transactions t LEFT JOIN SplitTransactions s ON t.SplitTransaction = 1 AND s.TransactionID = t.ID "
+    "AND s.Deleted = 0 LEFT JOIN PayAccounts p ON p.ID = t.PayAccount "
+    "LEFT JOIN Accounts x ON x.ID = t.ReferencedAccount "
+    "WHERE t.Deleted = 0 AND IFNULL(t.Void, 0) = 0 AND t.TransactionDate BETWEEN '%Q' AND '%Q' AND "
+    "t.TransactionType != 0 AND (CASE WHEN t.SplitTransaction = 1 THEN s.Category ELSE t.Category END) = %d "
+    "ORDER BY t.TransactionDate, t.rowid, s.rowid";
+
+const LVColDynamicGlobal kPlainColumns[] = {
+    {"ID", 0, 0, false},   {"Date", 13, 0, false},    {"Number", 11, 0, false}, {"Payee", 28, 0, false},
+    {"Note", 15, 0, true}, {"Payment", 15, 1, false}, {"Deposit", 15, 1, false}, {nullptr, 0, 0, false},
+};
+
+struct State {
+  LProfile profile;
+  LReportPeriod period;
+  char from[kShortTextSize] = "";
+  char to[kShortTextSize] = "";
+  int category = 0;  // the category with the most payments
+  std::string journalSql;
+  LFrameWindow* plainWindow = nullptr;  // holds the list the plain fill fills
+};
+State g;
+
+LWindow* ModalWindow() {
+  LCocoaWindowBase* modal = LCocoaWindowBase::currentModalWindow();
+  return modal && modal->delegate() ? modal->delegate()->llibWindow() : nullptr;
+}
+
+// Runs `open` (which runs a window modally) and ends the window once the
+// list `listId` of the modal window has rows; `filled` sees the window
+// first.
+void OpenUntilFilled(int listId, const std::function<void()>& open, const std::function<void(LWindow*)>& filled) {
+  QTimer check;
+  check.setInterval(0);
+  QObject::connect(&check, &QTimer::timeout, [&] {
+    LWindow* w = ModalWindow();
+    if (!w || w->GetListRowCount(listId) == 0) return;
+    check.stop();
+    if (filled) filled(w);
+    w->EndDialog(kCmdCancel);
+  });
+  check.start();
+  open();
+}
+
+// Reads the journal's statement; each row's texts go to the callback.
+int ReadPlainJournal(const std::function<void(char (*)[kShortTextSize])>& row) {
+  char cells[7][kShortTextSize];
+  int count = 0;
+  for (LSQLQuery q(g.profile.pStore, g.journalSql.c_str()); q.nColumns; q.Next(), ++count) {
+    SNPrintf(cells[0], kShortTextSize, "%lld", static_cast<long long>(q.GetInt64(0, 0)));
+    for (int i = 1; i < 5; ++i) q.GetText(static_cast<uint64_t>(i), "", cells[i]);
+    FormatMoney(g.profile, -q.GetInt64(5, 0), cells[5], "", false);
+    cells[6][0] = '\0';
+    if (row) row(cells);
+  }
+  return count;
+}
+
+void BM_PlainJournal(benchmark::State& state) {
+  LWindow* w = g.plainWindow;
+  for (auto _ : state) {
+    w->DeleteAllListRows(kIdJournalList);
+    ReadPlainJournal([w](char (*cells)[kShortTextSize]) {
+      w->AddListRow(kIdJournalList, cells[0], cells[1], cells[2], cells[3], cells[4], cells[5], cells[6], nullptr);
+    });
+    benchmark::DoNotOptimize(w->GetListRowCount(kIdJournalList));
+  }
+}
+
+void BM_CategoryJournal(benchmark::State& state) {
+  for (auto _ : state) {
+    LCategoryJournalWindow journal(&g.profile, g.period.tStart, g.period.tEnd, g.category, kJournalPayments);
+    OpenUntilFilled(kIdJournalList, [&] { journal.Run(nullptr); }, nullptr);
+  }
+}
+
+void BM_PlainCategories(benchmark::State& state) {
+  const LString sql = StringPrintf(kPlainCategories, g.from, g.to, g.from, g.to);
+  for (auto _ : state) {
+    int64_t sum = 0;
+    for (LSQLQuery q(g.profile.pStore, sql.c_str()); q.nColumns; q.Next()) sum += q.GetInt64(1, 0) + q.GetInt64(2, 0);
+    benchmark::DoNotOptimize(sum);
+  }
+}
+
+void BM_CategoryReportWindow(benchmark::State& state) {
+  for (auto _ : state) {
+    LCategoryReport report(&g.profile, &g.period);
+    OpenUntilFilled(kIdReportList, [&] { RunReportView(&report, nullptr); }, nullptr);
+    report.FreeTotals();
+  }
+}
+
+// The journal's list against the statement's rows.
+bool JournalMatches() {
+  std::vector<std::string> plain;
+  ReadPlainJournal([&](char (*cells)[kShortTextSize]) {
+    plain.push_back(std::string(cells[0]) + "|" + cells[1] + "|" + cells[3] + "|" + cells[5]);
+  });
+  std::vector<std::string> shown;
+  LCategoryJournalWindow journal(&g.profile, g.period.tStart, g.period.tEnd, g.category, kJournalPayments);
+  OpenUntilFilled(kIdJournalList, [&] { journal.Run(nullptr); }, [&](LWindow* w) {
+    for (int row = 0; row < w->GetListRowCount(kIdJournalList); ++row) {
+      std::string text;
+      for (int column : {0, 1, 3, 5}) {
+        char cell[kShortTextSize];
+        w->GetListItemText(kIdJournalList, row, column, cell);
+        if (column != 0) text += '|';
+        text += cell;
+      }
+      shown.push_back(text);
+    }
+  });
+  const bool same = shown == plain && !plain.empty();
+  for (size_t i = 0; !same && i < std::max(shown.size(), plain.size()); ++i)
+    std::printf("  %s  /  %s\n", i < shown.size() ? shown[i].c_str() : "-", i < plain.size() ? plain[i].c_str() : "-");
+  std::printf("category journal: %zu rows, %s the statement's\n", shown.size(), same ? "the same as" : "NOT THE SAME AS");
+  return same;
+}
+
+// The report window's list against the builder's rows.
+bool ReportMatches() {
+  LCategoryReport built(&g.profile, &g.period);
+  built.GenerateRows();
+  std::vector<std::string> expected;
+  for (const LReportRow* row = built.lstRows.pHead; row; row = row->pNext)
+    expected.push_back(std::string(static_cast<size_t>(row->nIndent) * 3, ' ') + row->CellText(0));
+  LCategoryReport report(&g.profile, &g.period);
+  std::vector<std::string> shown;
+  OpenUntilFilled(kIdReportList, [&] { RunReportView(&report, nullptr); }, [&](LWindow* w) {
+    for (int row = 0; row < w->GetListRowCount(kIdReportList); ++row) {
+      char cell[kShortTextSize];
+      w->GetListItemText(kIdReportList, row, 0, cell);
+      shown.push_back(cell);
+    }
+  });
+  report.FreeTotals();
+  built.FreeTotals();
+  const bool same = shown == expected && expected.size() > 4;
+  std::printf("category report window: %zu rows, %s the builder's\n", shown.size(),
+              same ? "the same as" : "NOT THE SAME AS");
+  return same;
+}
+
+bool MakeBook(int transactions, std::string* folder) {
+  const std::string path = pwtest::CopyTemplateBook(folder);
+  if (path.empty()) return false;
+  g.profile.pStore = new LDataStore(kNoOpen);
+  if (!g.profile.pStore->OpenExisting(path.c_str())) return false;
+  pwtest::BookOptions options;
+  options.transactions = transactions;
+  options.accounts = 50;
+  options.years = kYears;
+  options.firstYear = kFirstYear;
+  if (pwtest::GenerateBook(g.profile.pStore, options).transactions.empty()) return false;
+  // Named categories for the generator's keys.
+  if (!g.profile.pStore->Exec("WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < 29) "
+                              "INSERT INTO Categories (ID, PayCategory, Parent, Header, Expense, Deleted) "
+                              "SELECT k, 'Category ' || k, 0, 0, k % 4 != 0, 0 FROM n"))
+    return false;
+  MakeTime(&g.period.tStart, kFirstYear, 1, 1, 0, 0, 0);
+  MakeTime(&g.period.tEnd, kFirstYear + kYears - 1, 12, 31, 23, 59, 59);
+  FormatDate(g.period.tStart, g.from);
+  FormatDate(g.period.tEnd, g.to);
+  LSQLQuery busiest(g.profile.pStore,
+                    "SELECT Category FROM Transactions WHERE Deleted = 0 AND TransactionType != 0 AND Category > 0 "
+                    "GROUP BY Category ORDER BY COUNT(*) DESC LIMIT 1");
+  g.category = static_cast<int>(busiest.GetInt64(0, 0));
+  g.journalSql = StringPrintf(kPlainJournal, g.from, g.to, g.category).c_str();
+  return g.category > 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  int transactions = kDefaultTransactions;
+  char repetitions[] = "--benchmark_repetitions=5";
+  char aggregatesOnly[] = "--benchmark_report_aggregates_only=true";
+  std::vector<char*> args{argv[0], repetitions, aggregatesOnly};
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--transactions=", 15) == 0) {
+      transactions = std::atoi(argv[i] + 15);
+    } else {
+      args.push_back(argv[i]);
+    }
+  }
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+  // A home of its own: the windows keep their placement in the preferences.
+  BenchHome home("pw-bench-report-windows");
+  if (!home.IsReady()) return 1;
+  QApplication app(argc, argv);
+  CopyStringBounded(g.profile.szCurrencySymbol, "$", kShortTextSize);
+  CopyStringBounded(g.profile.szDecimalSymbol, ".", kShortTextSize);
+  CopyStringBounded(g.profile.szThousandsSymbol, ",", kShortTextSize);
+  g.profile.nCurrencyDigits = 2;
+  std::string folder;
+  if (transactions <= 0 || !MakeBook(transactions, &folder)) {
+    std::fprintf(stderr, "cannot make the book\n");
+    return 1;
+  }
+  int rows = 0;
+  g.profile.pStore->QueryInt("SELECT COUNT(*) FROM Transactions", &rows);
+  std::printf("book: %d transactions rows; journal of category %d\n", rows, g.category);
+
+  // A plain window with a list of the journal's columns for the plain fill.
+  LFrameWindow plain;
+  plain.CreateNativeWindow(800, 600, kWindowStyleTitled, false, nullptr);
+  plain.CreateListViewWithDefaults(kIdJournalList);
+  plain.SetListColumns(kIdJournalList, kPlainColumns);
+  g.plainWindow = &plain;
+
+  const bool same = JournalMatches() && ReportMatches();
+  if (same) {
+    auto add = [](const char* name, void (*fn)(benchmark::State&)) {
+      benchmark::RegisterBenchmark(name, fn)->Unit(benchmark::kMillisecond);
+    };
+    add("PlainJournal", BM_PlainJournal);
+    add("CategoryJournal", BM_CategoryJournal);
+    add("PlainCategories", BM_PlainCategories);
+    add("CategoryReportWindow", BM_CategoryReportWindow);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatio("category journal filled / statement + list fill", "CategoryJournal", "PlainJournal");
+    reporter.PrintRatio("category report window filled / statement", "CategoryReportWindow", "PlainCategories");
+  }
+  benchmark::Shutdown();
+  plain.Destroy();
+  g.profile.CloseDatabase();
+  if (!folder.empty()) DeleteFolderRecursive(folder.c_str());
+  return same ? 0 : 1;
+}
