@@ -92,11 +92,13 @@ class LAccountsTable : public LAppTable {
   bool IsAssetAccount(const char* accountKey);
   // The live account's AcctType is 4.
   bool IsInvestmentAccount(const char* accountKey);
-  // AcctCurrentBal of the live account: the balance at its last transaction,
-  // or its starting balance when it has none. False when the write failed
-  // (a missing or deleted account is no failure).
+  // AcctCurrentBal of the live account: the balance at its last
+  // transaction, which is its latest MonthlyBalances row (the rows Rebuild
+  // keeps end with that transaction's month), or its starting balance when
+  // it has no live transaction or no row. False when the write failed (a
+  // missing or deleted account is no failure).
   bool UpdateCurrentBalance(const char* accountKey);
-  // Every account's, in one write transaction: all of them or, when one
+  // Every live account's, in one statement: all of them or, when one
   // fails, none (false).
   bool UpdateAllCurrentBalances();
 

@@ -30,9 +30,11 @@ struct LSchemaTable {
   LString strCreate;
 };
 
-// The tables of the data file at szPath (each read table goes to the head).
+// The tables of the data file at szPath (each read table goes to the head),
+// and its indexes (name and CREATE statement; no columns).
 struct LSchemaList {
   LList<LSchemaTable> lstTables;
+  LList<LSchemaTable> lstIndexes;
   char szPath[kShortTextSize] = {};
   // The connection of the upgrade in progress, inside its exclusive write
   // transaction; null: each step opens a connection of its own.
@@ -49,9 +51,10 @@ void ParseSchemaColumns(LSchemaTable& table);
 // Brings the user's file up to the template's tables: each template table
 // whose statement the user file lacks (names and statements compared
 // without regard to case) is created, or gets the columns it lacks added,
-// one statement at a time. The first failing statement ends the upgrade
-// with false; what ran before it stays. True when every statement ran
-// (also when none was needed).
+// one statement at a time; then each template index whose name the user
+// file lacks is created (an index changes no stored value). The first
+// failing statement ends the upgrade with false; what ran before it stays.
+// True when every statement ran (also when none was needed).
 bool UpgradeSchema(LSchemaList& user, LSchemaList& templateList);
 // Tests only: a function UpgradeSchema calls after each statement it ran,
 // with the number of statements run so far (null: none).

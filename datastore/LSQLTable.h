@@ -2,8 +2,8 @@
 // record object, walks a table with a cursor, tests for a key, starts new
 // records under keys allocated from the RecordKeys table, and writes records
 // back as an UPDATE of their changed fields or an INSERT of a new row. Every
-// value is written as quoted text; the column types of the data file decide
-// what is stored.
+// value is bound as text (a blob as bytes) to a statement the connection
+// keeps; the column types of the data file decide what is stored.
 #pragma once
 
 #include "datastore/LRecord.h"
@@ -42,6 +42,10 @@ class LSQLTable {
   // empty text when it could not be allocated. A key is handed out only once
   // RecordKeys holds the next one, so no two rows ever get the same key.
   virtual void AllocateKey(char out[kShortTextSize]);
+  // The same for a run of count keys in a row, for writers of many rows:
+  // the first of them goes to out. False (and the empty text) when they
+  // could not be allocated or would pass the largest 32-bit key.
+  bool AllocateKeys(int count, char out[kShortTextSize]);
 
   // Resets the record, then loads the row with the key and links the record
   // to this table. False (record empty, no link) when there is no such row.

@@ -54,8 +54,8 @@ TEST_F(SQLTable, UpdateStatements) {
   EXPECT_TRUE(record.Save());
   ASSERT_EQ(log.statements.size(), 3u);
   EXPECT_EQ(log.statements[0], "UPDATE T SET F = 'v' WHERE ID = '5'");
-  EXPECT_EQ(log.statements[1], "UPDATE T SET F = 'v2',G = 'w' WHERE ID = '5'");
-  EXPECT_EQ(log.statements[2], "UPDATE T SET ID = 'new',F = 'O''Brien' WHERE ID = '5'");
+  EXPECT_EQ(log.statements[1], "UPDATE T SET F = 'v2', G = 'w' WHERE ID = '5'");
+  EXPECT_EQ(log.statements[2], "UPDATE T SET ID = 'new', F = 'O''Brien' WHERE ID = '5'");
   EXPECT_STREQ(record.szStoredKey, "new");
   EXPECT_EQ(Sql(path, "SELECT ID, F, G FROM T"), "new|O'Brien|w");
 }
