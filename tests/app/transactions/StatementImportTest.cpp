@@ -56,6 +56,10 @@ std::string Insert(pwtest::TestDocument& doc, const char* date, int64_t amount, 
   char key[kShortTextSize];
   EXPECT_TRUE(transactions.InsertTransaction(key, 1, amount, 0, transferAccount, "", "note\nline", 0,
                                              date, "", 2, false, 4, false, false));
+  // The balances follow, as after every write of the program.
+  LMonthlyBalancesTable months(doc.profile.pStore);
+  EXPECT_TRUE(months.Rebuild(1, date));
+  if (transferAccount) EXPECT_TRUE(months.Rebuild(transferAccount, date));
   if (*fitid) {
     LTransaction record;
     transactions.GetLiveRecord(record, key);
