@@ -12,7 +12,7 @@
 #include "foundation/LLocaleFormat.h"
 
 static_assert(kSQLiteRow == SQLITE_ROW && kSQLiteDone == SQLITE_DONE &&
-              kSQLiteInteger == SQLITE_INTEGER);
+              kSQLiteInteger == SQLITE_INTEGER && kSQLiteNull == SQLITE_NULL);
 
 namespace {
 
@@ -22,12 +22,6 @@ constexpr int kBusyTimeoutMs = 20000;
 // The most the page cache of a connection holds: 64 MiB.
 constexpr const char* kPageCacheSQL = "PRAGMA cache_size = -65536";
 
-// Hash of the SQL texts, looked up by view so that a lookup copies nothing.
-struct TextHash {
-  using is_transparent = void;
-  size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-};
-
 }  // namespace
 
 // The statements a connection keeps, by their SQL text: only those not in
@@ -35,7 +29,7 @@ struct TextHash {
 // a text used twice at once gets a second statement).
 class LStatementCache {
  public:
-  std::unordered_map<std::string, std::vector<sqlite3_stmt*>, TextHash, std::equal_to<>> idle;
+  std::unordered_map<std::string, std::vector<sqlite3_stmt*>, LTextHash, std::equal_to<>> idle;
   size_t nKept = 0;  // statements in idle, all texts together
 
   ~LStatementCache() { FinalizeAll(); }
@@ -114,6 +108,13 @@ size_t LAppSQLDatabase::CountKeptStatements() const { return pCache ? pCache->nK
 bool LAppSQLDatabase::OpenWithFlags(const char* path, int flags) {
   Close();
   if (!path) return false;
+  // A connection is used by the thread that owns it only (see the header),
+  // so SQLite's lock around every call on it is not needed; nor is its
+  // count of the memory it holds, which costs a lock per allocation. The
+  // count is a setting of the whole library, made before its first use.
+  static const bool configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+  (void)configured;
+  flags |= SQLITE_OPEN_NOMUTEX;
   const bool opened = sqlite3_open_v2(path, &hDb, flags, nullptr) == SQLITE_OK &&
                       sqlite3_busy_timeout(hDb, kBusyTimeoutMs) == SQLITE_OK;
   // A page cache that holds a whole book, so that walks over an account's
@@ -224,10 +225,11 @@ void LSQLQuery::ExecuteKept(LAppSQLDatabase* store, const char* sql, const char*
 }
 
 void LSQLQuery::StepFirst() {
-  nColumns = static_cast<uint64_t>(sqlite3_column_count(pStmt));
   nResult = sqlite3_step(pStmt);
   NoteResult();
-  if (nResult != SQLITE_ROW) nColumns = 0;
+  // Counted after the step: a statement prepared before a change of the
+  // schema is prepared again by it, "SELECT *" with the new columns.
+  nColumns = nResult == SQLITE_ROW ? static_cast<uint64_t>(sqlite3_column_count(pStmt)) : 0;
   if (nColumns == 0) return;
   pColumns = new LSQLColumn[nColumns];
   for (uint64_t i = 0; i < nColumns; ++i) {
@@ -299,6 +301,10 @@ int64_t ColumnInt64(sqlite3_stmt* statement, int column, int64_t defaultValue) {
 int64_t LSQLQuery::GetInt64(uint64_t n, int64_t defaultValue) {
   if (n >= nColumns) return defaultValue;
   return ColumnInt64(pStmt, static_cast<int>(n), defaultValue);
+}
+
+int LSQLQuery::GetType(uint64_t n) {
+  return n < nColumns ? sqlite3_column_type(pStmt, static_cast<int>(n)) : SQLITE_NULL;
 }
 
 // ---- LSQLStatement ----

@@ -26,6 +26,7 @@ class LStatementCache;
 constexpr int kSQLiteRow = 100;
 constexpr int kSQLiteDone = 101;
 constexpr int kSQLiteInteger = 1;  // SQLITE_INTEGER, a column type
+constexpr int kSQLiteNull = 5;     // SQLITE_NULL, a column type
 
 // The bytes bound to the one parameter of ExecWithBlob.
 struct LBlob {
@@ -195,6 +196,9 @@ class LSQLQuery {
   // The bytes of a non-NULL blob of at least one byte; otherwise the buffer
   // is left empty.
   void GetBlob(uint64_t n, LDataBuffer& out);
+  // The SQLite type of column n's value in the current row (1 integer ...
+  // 5 null); 5 out of range.
+  int GetType(uint64_t n);
 
  private:
   // Counts a failed prepare or step on the connection.

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "foundation/LLocaleFormat.h"
 #include "foundation/LThread.h"
 
 namespace {
@@ -76,6 +77,52 @@ bool LSQLTable::AllocateKeys(int count, char out[kShortTextSize]) {
   }
   if (!written || !transaction.Commit()) return false;
   CopyStringBounded(out, current, kShortTextSize);
+  return true;
+}
+
+// ---- Runs of keys ----
+
+bool LKeyRun::Next(char out[kShortTextSize]) {
+  out[0] = '\0';
+  LDataStore* store = pTable->pStore;
+  if (eMode == Mode::kUnread) {
+    eMode = Mode::kOneByOne;
+    if (store && store->hDb && sqlite3_get_autocommit(store->hDb) == 0) {
+      LSQLStatement query(store, "SELECT NextKey FROM RecordKeys WHERE ListName = ?1");
+      query.BindText(1, pTable->szTable);
+      if (query.Step()) {
+        // Only a plain decimal number reads back as the same text.
+        const char* text = query.GetText(0);
+        const int64_t value = ParseInt64(text);
+        char canonical[kShortTextSize];
+        SNPrintf(canonical, sizeof canonical, "%lld", static_cast<long long>(value));
+        if (value > 0 && value < INT32_MAX && std::strcmp(canonical, text) == 0) {
+          eMode = Mode::kRun;
+          nNext = value;
+        }
+      }
+      if (query.Failed()) return false;
+    }
+  }
+  if (eMode == Mode::kOneByOne) {
+    pTable->AllocateKey(out);
+    return out[0] != '\0';
+  }
+  if (nNext >= INT32_MAX) return false;
+  SNPrintf(out, kShortTextSize, "%lld", static_cast<long long>(nNext++));
+  bUsed = true;
+  return true;
+}
+
+bool LKeyRun::Finish() {
+  if (eMode != Mode::kRun || !bUsed) return true;
+  char next[kShortTextSize];
+  SNPrintf(next, sizeof next, "%lld", static_cast<long long>(nNext));
+  LSQLStatement update(pTable->pStore, "UPDATE RecordKeys SET NextKey = ?1 WHERE ListName = ?2");
+  update.BindText(1, next);
+  update.BindText(2, pTable->szTable);
+  if (!update.Run()) return false;
+  bUsed = false;
   return true;
 }
 

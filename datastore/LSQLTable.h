@@ -66,6 +66,32 @@ class LSQLTable {
   void LoadRow(LSQLQuery& query, LTransaction& record);
 };
 
+// A run of new keys of a table for a writer of many rows: the keys n calls
+// of AllocateKey would give, handed out one by one inside the caller's
+// write transaction, with RecordKeys read at the first key and written once
+// by Finish. Outside a write transaction, or when NextKey is not a plain
+// positive number, each key comes from AllocateKey.
+class LKeyRun {
+ public:
+  explicit LKeyRun(LSQLTable* table) : pTable(table) {}
+  LKeyRun(const LKeyRun&) = delete;
+  LKeyRun& operator=(const LKeyRun&) = delete;
+
+  // The next key into out; false (and the empty text) when none could be
+  // had.
+  bool Next(char out[kShortTextSize]);
+  // Writes RecordKeys past the last key handed out (nothing when none was);
+  // false when that write failed.
+  bool Finish();
+
+ private:
+  enum class Mode { kUnread, kRun, kOneByOne };
+  LSQLTable* pTable;  // not owned
+  Mode eMode = Mode::kUnread;
+  int64_t nNext = 0;   // the next key of the run
+  bool bUsed = false;  // a key of the run was handed out
+};
+
 // Forward cursor over all rows of a table:
 //
 //   LTransaction record;

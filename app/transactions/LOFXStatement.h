@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 
 #include "foundation/LLocaleFormat.h"
 #include "foundation/LString.h"
@@ -52,6 +53,9 @@ struct LOFXStatement {
 // Windows-1252), then cut to start at the first "<OFX>" (case matters; a
 // text without one becomes empty).
 void PrepareStatementText(const char* bytes, uint64_t length, LString& out);
+// The same in the text's own buffer, without a second copy of a text that
+// needs no conversion (UTF-8 or plain ASCII).
+void PrepareStatementTextInPlace(LString& text);
 // Copies at most size - 1 bytes of UTF-8 text, cut before a character that
 // would not fit whole.
 void CopyUTF8Bounded(char* dest, const char* source, size_t size);
@@ -81,6 +85,13 @@ time_t ParseOFXDateTime(const char* text);
 // error of the reader that was used last ("Ln %d, Col %d: %s"), else "".
 void ReadOFXStatement(const LRegionalOptions& options, const char* text, LOFXStatement& statement,
                       char error[kShortTextSize]);
+// The same, handing each line to `take` in the order of its number (the
+// order of the text) instead of keeping a list of them, so that a long
+// statement costs only what `take` keeps; `take` may take the line's texts.
+// The number of lines read.
+int ReadOFXStatementLines(const LRegionalOptions& options, const char* text,
+                          const std::function<void(LOFXStatementLine&)>& take,
+                          char error[kShortTextSize]);
 // The walk over the children of an "OFX" element: every bank and
 // credit-card message set in document order, its first statement response
 // and the STMTTRN elements of its BANKTRANLIST. A message set without those

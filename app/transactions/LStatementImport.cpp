@@ -28,7 +28,7 @@ int64_t WrappingAdd(int64_t a, int64_t b) {
 struct LAccountTransaction {
   int64_t nKey = 0;
   int64_t nAmount = 0;
-  char szDate[kShortTextSize] = {};
+  std::string strDate;
   bool bCleared = false;
   bool bInRange = false;  // dated within the review's range
   LString strFITID;
@@ -37,47 +37,93 @@ struct LAccountTransaction {
   LString strNote;
 };
 
-// The account's live transactions dated within the range, and those with a
-// bank id at any date, by date and key; payee and category texts joined in.
+// Who reads the account's transactions: the list of existing transactions
+// shows the uncleared ones of the range with their notes; the matching
+// takes every one of the range and those with a bank id at any date.
+enum class LLoadFor { kExistingList, kMatching };
+
+// The names a load of the account's transactions joins in, each read once
+// by key while the load's statement runs: the payee's name (deleted payees
+// too), the other account's name of a transfer, and the category's own
+// name when the category is live.
+class LJoinedNames {
+ public:
+  explicit LJoinedNames(LDataStore* store)
+      : payee_(store, "SELECT PayName FROM PayAccounts WHERE ID = ?1"),
+        account_(store, "SELECT AcctName FROM Accounts WHERE ID = ?1"),
+        category_(store,
+                  "SELECT CASE WHEN IFNULL(CAST(Deleted AS INTEGER), 0) = 0 THEN PayCategory END "
+                  "FROM Categories WHERE ID = ?1") {}
+
+  // The name for the key column n of the row: the empty text when no row
+  // has the key (a key that is not a whole number matches none).
+  const LString& Payee(LSQLQuery& row, uint64_t n) { return Name(payee_, payees_, row, n); }
+  const LString& Account(LSQLQuery& row, uint64_t n) { return Name(account_, accounts_, row, n); }
+  const LString& Category(LSQLQuery& row, uint64_t n) {
+    return Name(category_, categories_, row, n);
+  }
+
+ private:
+  const LString& Name(LSQLStatement& lookup, std::unordered_map<int64_t, LString>& names,
+                      LSQLQuery& row, uint64_t n) {
+    static const LString kNone;
+    if (row.GetType(n) != kSQLiteInteger) return kNone;
+    const int64_t key = row.GetInt64(n, 0);
+    auto known = names.find(key);
+    if (known != names.end()) return known->second;
+    lookup.Reset();
+    lookup.BindInt64(1, key);
+    LString name;
+    if (lookup.Step()) name.Assign(lookup.GetText(0));
+    lookup.Reset();
+    return names.emplace(key, std::move(name)).first->second;
+  }
+
+  LSQLStatement payee_, account_, category_;
+  std::unordered_map<int64_t, LString> payees_, accounts_, categories_;
+};
+
+// The account's live transactions for that use, by date and key; payee and
+// category texts joined in.
 std::vector<LAccountTransaction> LoadAccountTransactions(LDataStore* store, int account,
                                                          const char* from, const char* to,
-                                                         bool withFITID) {
+                                                         LLoadFor use) {
+  const bool withFITID = use == LLoadFor::kMatching;
   std::vector<LAccountTransaction> rows;
   const LString sql = StringPrintf(
       "SELECT t.ID, t.Amount, t.TransactionDate, t.Cleared, t.Category, t.ReferencedAccount, "
-      "t.Note, t.FITID, p.PayName, a.AcctName, "
-      "CASE WHEN IFNULL(CAST(c.Deleted AS INTEGER), 0) = 0 THEN c.PayCategory END, "
-      "t.TransactionDate >= DATE('%Q') AND t.TransactionDate <= DATE('%Q') "
-      "FROM Transactions t "
-      "LEFT JOIN PayAccounts p ON t.PayAccount != 0 AND p.ID = t.PayAccount "
-      "LEFT JOIN Accounts a ON t.ReferencedAccount != 0 AND a.ID = t.ReferencedAccount "
-      "LEFT JOIN Categories c ON c.ID = t.Category "
+      "t.Note, t.FITID, t.PayAccount, t.TransactionDate >= DATE('%Q') AND t.TransactionDate <= "
+      "DATE('%Q') FROM Transactions t "
       "WHERE t.Account = %d AND t.Deleted = 0 AND ((t.TransactionDate >= DATE('%Q') AND "
       "t.TransactionDate <= DATE('%Q'))%s) ORDER BY t.TransactionDate, t.ID",
-      from, to, account, from, to, withFITID ? " OR IFNULL(t.FITID, '') != ''" : "");
+      from, to, account, from, to,
+      withFITID ? " OR IFNULL(t.FITID, '') != ''"
+                : " AND IFNULL(CAST(t.Cleared AS INTEGER), 0) = 0");
+  LJoinedNames names(store);
   char text[kShortTextSize];
   for (LSQLQuery q(store, sql.c_str()); q.nColumns; q.Next()) {
     LAccountTransaction& row = rows.emplace_back();
     row.nKey = q.GetInt64(0, 0);
     row.nAmount = q.GetInt64(1, 0);
-    q.GetText(2, "", row.szDate);
+    q.GetText(2, "", text);
+    row.strDate = text;
     row.bCleared = q.GetInt64(3, 0) != 0;
     const int64_t category = q.GetInt64(4, 0);
     const bool transfer = q.GetInt64(5, 0) != 0;
-    q.GetString(6, "", row.strNote);
+    if (!withFITID) q.GetString(6, "", row.strNote);
     q.GetString(7, "", row.strFITID);
     if (transfer) {
-      q.GetText(9, "", text);
+      CopyStringBounded(text, names.Account(q, 5).c_str(), sizeof text);
       row.strPayee = StringPrintf(row.nAmount <= 0 ? "Transfer to %s" : "Transfer from %s", text);
-    } else {
-      q.GetString(8, "", row.strPayee);
+    } else if (q.GetInt64(8, 0) != 0) {
+      row.strPayee = names.Payee(q, 8);
     }
     if (category == 0) {
       row.strCategory = kNotCategorizedName;
     } else {
-      q.GetString(10, "", row.strCategory);
+      row.strCategory = names.Category(q, 4);
     }
-    row.bInRange = q.GetInt64(11, 0) != 0;
+    row.bInRange = q.GetInt64(9, 0) != 0;
   }
   return rows;
 }
@@ -111,8 +157,6 @@ LStatementImport::LStatementImport(LProfile* profile, const char* accountKey,
 
 int LStatementImport::FillFromStatement(const char* text) {
   arrRows.clear();
-  LOFXStatement statement;
-  ReadOFXStatement(*pProfile, text, statement, szReadError);
   // The default category of every live payee, the first of each name, and
   // the display name of each category, read once.
   std::unordered_map<std::string, int64_t> categoryOfPayee;
@@ -126,19 +170,25 @@ int LStatementImport::FillFromStatement(const char* text) {
   categoryOfPayee.erase(kUnassignedPayeeName);
   LCategoriesTable categories(pProfile->pStore);
   std::unordered_map<int64_t, std::string> displayNames;
-  for (const LOFXStatementLine* line = statement.lstLines.pHead; line; line = line->pNext) {
+  // Room for every line at once: the rows of a long statement are its
+  // memory.
+  size_t expected = 0;
+  for (const char* at = text; at && (at = std::strstr(at, "<STMTTRN>")); at += 9) ++expected;
+  arrRows.reserve(expected);
+  // The lines come in the order of the text.
+  ReadOFXStatementLines(*pProfile, text, [&](LOFXStatementLine& line) {
     LImportRow& row = arrRows.emplace_back();
-    CopyStringBounded(row.szDate, line->szDate, sizeof row.szDate);
+    CopyStringBounded(row.szDate, line.szDate, sizeof row.szDate);
     char payee[kShortTextSize];
-    CopyUTF8Bounded(payee, line->strText.c_str(), sizeof payee);
+    CopyUTF8Bounded(payee, line.strText.c_str(), sizeof payee);
     row.strPayee = payee;
-    row.nAmount = line->nAmount;
-    row.strFITID = line->szFITID;
-    row.nNumber = line->nNumber;
-    row.strError = line->szError;
+    row.nAmount = line.nAmount;
+    row.strFITID = line.szFITID;
+    row.nNumber = line.nNumber;
+    row.strError = line.szError;
 
     const auto payeeFound = categoryOfPayee.find(payee);
-    if (payeeFound == categoryOfPayee.end()) continue;
+    if (payeeFound == categoryOfPayee.end()) return;
     auto found = displayNames.find(payeeFound->second);
     if (found == displayNames.end()) {
       char key[kShortTextSize], category[kShortTextSize];
@@ -147,21 +197,39 @@ int LStatementImport::FillFromStatement(const char* text) {
       found = displayNames.emplace(payeeFound->second, category).first;
     }
     row.strCategory = found->second.c_str();
-  }
-  std::stable_sort(arrRows.begin(), arrRows.end(), [](const LImportRow& a, const LImportRow& b) {
-    return std::strcmp(a.szDate, b.szDate) < 0;
+  }, szReadError);
+  // By date; rows of one date from the statement's last line to its first.
+  // The places are sorted, then each row is moved once to its own.
+  std::vector<uint32_t> order(arrRows.size());
+  for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [this](uint32_t a, uint32_t b) {
+    const int dates = std::strcmp(arrRows[a].szDate, arrRows[b].szDate);
+    return dates != 0 ? dates < 0 : a > b;
   });
+  for (size_t start = 0; start < order.size(); ++start) {
+    if (order[start] == start) continue;
+    // The cycle through start: each place takes the row the order names.
+    LImportRow held = std::move(arrRows[start]);
+    size_t at = start;
+    for (size_t from = order[at]; from != start; at = from, from = order[at]) {
+      arrRows[at] = std::move(arrRows[from]);
+      order[at] = static_cast<uint32_t>(at);
+    }
+    arrRows[at] = std::move(held);
+    order[at] = static_cast<uint32_t>(at);
+  }
   return static_cast<int>(arrRows.size());
 }
 
 void LStatementImport::FillExisting() {
   arrExisting.clear();
   for (LAccountTransaction& t :
-       LoadAccountTransactions(pProfile->pStore, nAccount, szStartDate, szEndDate, false)) {
+       LoadAccountTransactions(pProfile->pStore, nAccount, szStartDate, szEndDate,
+                               LLoadFor::kExistingList)) {
     if (t.bCleared) continue;
     LExistingTransaction& row = arrExisting.emplace_back();
     row.nKey = t.nKey;
-    CopyStringBounded(row.szDate, t.szDate, sizeof row.szDate);
+    CopyStringBounded(row.szDate, t.strDate.c_str(), sizeof row.szDate);
     row.strPayee = std::move(t.strPayee);
     row.strDescription = std::move(t.strNote);
     row.strDescription.ReplaceAll("\n", "");
@@ -173,7 +241,7 @@ void LStatementImport::FillExisting() {
 void LStatementImport::MatchExisting() {
   for (LImportRow& row : arrRows) row.nMatchedKey = 0;
   std::vector<LAccountTransaction> existing =
-      LoadAccountTransactions(pProfile->pStore, nAccount, szStartDate, szEndDate, true);
+      LoadAccountTransactions(pProfile->pStore, nAccount, szStartDate, szEndDate, LLoadFor::kMatching);
 
   auto pair = [](LImportRow& row, const LAccountTransaction& t) {
     row.nMatchedKey = t.nKey;
@@ -208,7 +276,7 @@ void LStatementImport::MatchExisting() {
   for (size_t k = 0; k < existing.size(); ++k) {
     const LAccountTransaction& t = existing[k];
     if (paired[k] || !t.bInRange) continue;
-    auto found = rowsOfDateAmount.find(std::string(t.szDate) + "/" + std::to_string(t.nAmount));
+    auto found = rowsOfDateAmount.find(t.strDate + "/" + std::to_string(t.nAmount));
     if (found == rowsOfDateAmount.end()) continue;
     for (size_t i : found->second) {
       LImportRow& row = arrRows[i];
@@ -264,50 +332,50 @@ bool LStatementImport::ImportCheckedRows(char error[kShortTextSize]) {
     return false;
   };
   if (!transaction.IsActive()) return fail("The data file could not be written.");
+  // Every statement below is prepared once for all the rows; payees and
+  // categories are looked up once per name.
   LTransactionsTable transactions(store);
   LCategoriesTable categories(store);
-  LPayAccountsTable payees(store);
-  char key[kShortTextSize], payeeKey[kShortTextSize], payee[kShortTextSize],
-      category[kShortTextSize];
+  LTransactionBatch batch(store);
+  LSQLStatement clear(store,
+                      "UPDATE Transactions SET Cleared = 1, FITID = CASE WHEN IFNULL(FITID, '') = '' "
+                      "AND ?2 != '' THEN ?2 ELSE FITID END WHERE ID = ?1 AND "
+                      "IFNULL(CAST(Deleted AS INTEGER), 0) = 0");
+  std::unordered_map<std::string, int, LTextHash, std::equal_to<>> categoryOfText;
+  char key[kShortTextSize], payee[kShortTextSize], category[kShortTextSize];
   for (const LImportRow& row : arrRows) {
     if (!row.bChecked) {
       if (row.nMatchedKey == 0) continue;
       // A paired row: the transaction it stands for is now cleared, and
       // carries the bank's id for the next import.
-      KeyText(row.nMatchedKey, key);
-      LTransaction existing;
-      if (!transactions.GetLiveRecord(existing, key)) continue;
-      existing.SetString("Cleared", "1");
-      char fitid[kShortTextSize];
-      existing.GetString("FITID", "", fitid);
-      if (!fitid[0] && !row.strFITID.IsEmpty()) existing.SetString("FITID", row.strFITID.c_str());
-      if (!existing.Save()) return fail("The data file could not be written.");
+      clear.Reset();
+      clear.BindInt64(1, row.nMatchedKey);
+      clear.BindStaticText(2, row.strFITID.c_str(), row.strFITID.nLength);
+      if (!clear.Run()) return fail("The data file could not be written.");
       continue;
     }
     CopyUTF8Bounded(payee, row.strPayee.c_str(), sizeof payee);
     CopyStringBounded(category, row.strCategory.c_str(), sizeof category);
-    const int categoryKey = CategoryKeyOfText(categories, category);
-    const bool payment = row.nAmount < 0;
-    if (!transactions.InsertTransaction(key, nAccount, row.nAmount, 0, 0, payee, "", categoryKey,
-                                        row.szDate, "", kTaxUseCategory, true,
-                                        payment ? kTransactionPurchase : kTransactionDeposit, false,
-                                        false) ||
-        !transactions.SetPayee(key, payee))
-      return fail("The data file could not be written.");
-    if (!row.strFITID.IsEmpty()) {
-      LTransaction written;
-      if (!transactions.GetLiveRecord(written, key)) return fail("The data file could not be written.");
-      written.SetString("FITID", row.strFITID.c_str());
-      if (!written.Save()) return fail("The data file could not be written.");
-    }
+    auto known = categoryOfText.find(std::string_view(category));
+    if (known == categoryOfText.end())
+      known = categoryOfText.emplace(category, CategoryKeyOfText(categories, category)).first;
+    const int categoryKey = known->second;
+    LBatchTransaction line;
+    if (!batch.FindOrAddPayee(payee, &line.nPayee)) return fail("The data file could not be written.");
+    line.nAccount = nAccount;
+    line.nAmount = row.nAmount;
+    line.szDescription = payee;
+    line.nCategory = categoryKey;
+    line.szDate = row.szDate;
+    line.nTaxDeductible = kTaxUseCategory;
+    line.bCleared = true;
+    line.nType = row.nAmount < 0 ? kTransactionPurchase : kTransactionDeposit;
+    line.szFITID = row.strFITID.c_str();
+    if (!batch.Insert(key, line)) return fail("The data file could not be written.");
     // The payee proposes this category next time.
-    KeyText(FindIdByName(payees, payee, false), payeeKey);
-    LTransaction payeeRecord;
-    if (payees.GetLiveRecord(payeeRecord, payeeKey)) {
-      payeeRecord.SetInt("Category", categoryKey);
-      if (!payeeRecord.Save()) return fail("The data file could not be written.");
-    }
+    if (std::strcmp(payee, kUnassignedPayeeName) != 0) batch.SetPayeeCategory(line.nPayee, categoryKey);
   }
+  if (!batch.Finish()) return fail("The data file could not be written.");
   char first[kShortTextSize];
   if (transactions.GetFirstTransactionDate(nAccount, first)) {
     LMonthlyBalancesTable months(store);
@@ -341,8 +409,10 @@ bool FinishStatementImport(LDataStore* store, const char* accountKey) {
 
 bool ReadStatementFile(const char* path, LString& out) {
   out.Clear();
-  LString bytes;
-  if (!ReadWholeFile(path, bytes)) return false;
-  PrepareStatementText(bytes.c_str(), bytes.nLength, out);
+  if (!ReadWholeFile(path, out)) {
+    out.Clear();
+    return false;
+  }
+  PrepareStatementTextInPlace(out);
   return true;
 }

@@ -59,7 +59,9 @@ std::string Insert(pwtest::TestDocument& doc, const char* date, int64_t amount, 
   // The balances follow, as after every write of the program.
   LMonthlyBalancesTable months(doc.profile.pStore);
   EXPECT_TRUE(months.Rebuild(1, date));
-  if (transferAccount) EXPECT_TRUE(months.Rebuild(transferAccount, date));
+  if (transferAccount) {
+    EXPECT_TRUE(months.Rebuild(transferAccount, date));
+  }
   if (*fitid) {
     LTransaction record;
     transactions.GetLiveRecord(record, key);
