@@ -27,6 +27,17 @@ struct LBalanceBatch;
 constexpr const char* kLiveWhenZero = "Deleted = 0";
 constexpr const char* kLiveUnlessSet = "IFNULL(CAST(Deleted AS INTEGER), 0) = 0";
 
+// Look-ups by name run for every line of an import, with the name bound to
+// ?1 (and the parent's key to ?2), each a fixed text the connection keeps
+// prepared. The first live payee of the name, by rowid (the PayName index
+// gives it without a scan).
+constexpr const char* kLivePayeeByNameSQL =
+    "SELECT ID FROM PayAccounts WHERE PayName = ?1 AND Deleted = 0 ORDER BY rowid LIMIT 1";
+// The first live category of the name under the parent.
+constexpr const char* kCategoryUnderParentSQL =
+    "SELECT ID FROM Categories WHERE PayCategory = ?1 AND Parent = ?2 AND "
+    "IFNULL(CAST(Deleted AS INTEGER), 0) = 0 LIMIT 1";
+
 class LAppTable {
  public:
   LDataStore* pOwnedStore = nullptr;  // closed and deleted with the object; usually null

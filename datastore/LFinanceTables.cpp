@@ -82,9 +82,8 @@ bool LFinancialInstitutionsTable::GetLiveRecord(LTransaction& record, const char
 // ---- Accounts ----
 
 void LAccountsTable::FindIdByName(const char* name, char out[kShortTextSize]) {
-  const LString sql = StringPrintf(
-      "SELECT ID FROM Accounts WHERE AcctName = '%Q' AND %s LIMIT 1", name, kLiveWhenZero);
-  QueryFirstText(pStore, sql.c_str(), "", out);
+  QueryFirstTextBound(pStore, "SELECT ID FROM Accounts WHERE AcctName = ?1 AND Deleted = 0 LIMIT 1",
+                      {name}, "", out);
 }
 
 bool LAccountsTable::ResetLastReconciled(const char* accountKey) {
@@ -126,14 +125,15 @@ bool LCategoriesTable::GetDisplayName(const char* key, char out[kShortTextSize])
 }
 
 int LCategoriesTable::FindId(const char* name, const char* childName) {
-  LString sql = StringPrintf(
-      "SELECT ID FROM Categories WHERE PayCategory = '%Q' AND %s LIMIT 1", name, kLiveUnlessSet);
-  const int64_t id = QueryFirstInt64(pStore, sql.c_str(), -1);
+  const int64_t id = QueryFirstInt64Bound(
+      pStore,
+      "SELECT ID FROM Categories WHERE PayCategory = ?1 AND IFNULL(CAST(Deleted AS INTEGER), 0) "
+      "= 0 LIMIT 1",
+      {name}, -1);
   if (id < 0 || !childName || !*childName) return KeyToInt(id);
-  sql = StringPrintf(
-      "SELECT ID FROM Categories WHERE PayCategory = '%Q' AND Parent = %lld AND %s LIMIT 1",
-      childName, id, kLiveUnlessSet);
-  return KeyToInt(QueryFirstInt64(pStore, sql.c_str(), -1));
+  char parent[kShortTextSize];
+  SNPrintf(parent, sizeof parent, "%lld", static_cast<long long>(id));
+  return KeyToInt(QueryFirstInt64Bound(pStore, kCategoryUnderParentSQL, {childName, parent}, -1));
 }
 
 int LCategoriesTable::FindIdByDisplayName(const char* displayName) {
@@ -145,11 +145,15 @@ int LCategoriesTable::FindIdByDisplayName(const char* displayName) {
 }
 
 bool LCategoriesTable::NameExists(const char* name, int parent, const char* excludedKey) {
-  LString sql = StringPrintf(
-      "SELECT COUNT(*) FROM Categories WHERE PayCategory = '%Q' AND Parent = %d AND %s", name,
-      parent, kLiveUnlessSet);
-  if (excludedKey && *excludedKey) AppendFormat(sql, " AND ID != '%Q'", excludedKey);
-  return QueryFirstInt64(pStore, sql.c_str(), 0) > 0;
+  char parentKey[kShortTextSize];
+  SNPrintf(parentKey, sizeof parentKey, "%d", parent);
+  // Without a key to leave out, ?3 is NULL and no row is left out.
+  return QueryFirstInt64Bound(pStore,
+                              "SELECT COUNT(*) FROM Categories WHERE PayCategory = ?1 AND Parent "
+                              "= ?2 AND IFNULL(CAST(Deleted AS INTEGER), 0) = 0 AND (?3 IS NULL "
+                              "OR ID != ?3)",
+                              {name, parentKey, excludedKey && *excludedKey ? excludedKey : nullptr},
+                              0) > 0;
 }
 
 bool LCategoriesTable::AddCategory(const char* name, bool header, int parent,
@@ -174,14 +178,13 @@ void LCategoriesTable::SetCategoryFields(LTransaction& category, const char* nam
 }
 
 bool LCategoriesTable::HasChildCategories(const char* key) {
-  LString sql =
-      StringPrintf("SELECT Header FROM Categories WHERE ID = '%Q' AND Deleted = 0", key);
   char header[kShortTextSize];
-  QueryFirstText(pStore, sql.c_str(), "", header);
+  QueryFirstTextBound(pStore, "SELECT Header FROM Categories WHERE ID = ?1 AND Deleted = 0", {key},
+                      "", header);
   if (std::strcmp(header, "1") != 0) return false;
-  sql = StringPrintf(
-      "SELECT COUNT(*) as Cnt FROM Categories WHERE Parent = '%Q' AND Deleted = 0", key);
-  return QueryFirstInt64(pStore, sql.c_str(), 0) > 0;
+  return QueryFirstInt64Bound(pStore,
+                              "SELECT COUNT(*) FROM Categories WHERE Parent = ?1 AND Deleted = 0",
+                              {key}, 0) > 0;
 }
 
 // ---- Transactions: simple changes ----
@@ -209,10 +212,8 @@ bool LTransactionsTable::SetCategoryByName(const char* key, const char* name,
 bool LTransactionsTable::SetPayee(const char* key, const char* payeeName) {
   LTransaction record;
   if (!GetLiveRecord(record, key)) return false;
-  const LString sql = StringPrintf(
-      "SELECT ID FROM PayAccounts WHERE PayName = '%Q' AND %s LIMIT 1", payeeName, kLiveWhenZero);
   char payeeKey[kShortTextSize];
-  QueryFirstText(pStore, sql.c_str(), "", payeeKey);
+  QueryFirstTextBound(pStore, kLivePayeeByNameSQL, {payeeName}, "", payeeKey);
   if (!payeeKey[0]) {
     LPayAccountsTable payees(pStore);
     if (!payees.AddPayee(payeeKey, payeeName, "", false)) return false;
@@ -278,9 +279,10 @@ void GetTransferAccountName(LDataStore* store, const char* transactionKey,
 bool LPayAccountsTable::AddPayee(char keyOut[kShortTextSize], const char* name,
                                  const char* notes, bool deleted) {
   keyOut[0] = '\0';
-  const LString sql = StringPrintf("SELECT COUNT(*) FROM PayAccounts WHERE PayName = '%Q' AND %s",
-                                   name, kLiveWhenZero);
-  if (QueryFirstInt64(pStore, sql.c_str(), 0) > 0) return false;
+  if (QueryFirstInt64Bound(pStore,
+                           "SELECT COUNT(*) FROM PayAccounts WHERE PayName = ?1 AND Deleted = 0",
+                           {name}, 0) > 0)
+    return false;
   LTransaction payee;
   if (!StartNewRecord(payee)) return false;
   payee.SetString("PayName", name);
@@ -311,9 +313,7 @@ struct LTransactionBatch::State {
         payees(store),
         transactionKeys(&transactions.table),
         payeeKeys(&payees.table),
-        findPayee(store,
-                  "SELECT ID FROM PayAccounts WHERE PayName = ?1 AND Deleted = 0 ORDER BY rowid "
-                  "LIMIT 1"),
+        findPayee(store, kLivePayeeByNameSQL),
         addPayee(store, "INSERT INTO PayAccounts (ID, PayName, Notes, Deleted) VALUES (?1, ?2, '', 0)"),
         insert(store,
                "INSERT INTO Transactions (ID, Account, Amount, PayAccount, ReferencedAccount, "

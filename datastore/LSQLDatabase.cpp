@@ -419,6 +419,32 @@ int64_t QueryFirstInt64(LAppSQLDatabase* store, const char* sql, int64_t default
   return query.nColumns ? query.GetInt64(0, defaultValue) : defaultValue;
 }
 
+namespace {
+
+// Binds the texts to parameters 1, 2, ... and steps to the first row.
+bool StepFirstBound(LSQLStatement& statement, std::initializer_list<const char*> parameters) {
+  int n = 0;
+  for (const char* text : parameters) statement.BindText(++n, text);
+  return statement.Step();
+}
+
+}  // namespace
+
+void QueryFirstTextBound(LAppSQLDatabase* store, const char* sql,
+                         std::initializer_list<const char*> parameters, const char* defaultText,
+                         char out[kShortTextSize]) {
+  LSQLStatement statement(store, sql);
+  const bool value = StepFirstBound(statement, parameters) && statement.GetType(0) != kSQLiteNull;
+  CopyStringBounded(out, value ? statement.GetText(0) : defaultText, kShortTextSize);
+}
+
+int64_t QueryFirstInt64Bound(LAppSQLDatabase* store, const char* sql,
+                             std::initializer_list<const char*> parameters, int64_t defaultValue) {
+  LSQLStatement statement(store, sql);
+  if (!StepFirstBound(statement, parameters)) return defaultValue;
+  return statement.GetInt64(0, defaultValue);
+}
+
 std::vector<LShortString> QueryColumnTexts(LAppSQLDatabase* store, const char* sql) {
   std::vector<LShortString> texts;
   for (LSQLQuery query(store, sql); query.nColumns; query.Next()) {

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -266,6 +267,14 @@ void QueryFirstText(LAppSQLDatabase* store, const char* sql, const char* default
 // Column 0 of the statement's first row as LSQLQuery::GetInt64 reads it,
 // or the default without a row or for NULL.
 int64_t QueryFirstInt64(LAppSQLDatabase* store, const char* sql, int64_t defaultValue);
+// The same two with a kept statement of a fixed text (see LSQLStatement)
+// and the texts bound to its parameters ?1, ?2, ... in order; a null text
+// binds NULL. For look-ups run once per row of a long walk or import.
+void QueryFirstTextBound(LAppSQLDatabase* store, const char* sql,
+                         std::initializer_list<const char*> parameters, const char* defaultText,
+                         char out[kShortTextSize]);
+int64_t QueryFirstInt64Bound(LAppSQLDatabase* store, const char* sql,
+                             std::initializer_list<const char*> parameters, int64_t defaultValue);
 // Column 0 of every row of the statement as text (each cut at 259
 // characters); NULL reads as the empty text.
 std::vector<LShortString> QueryColumnTexts(LAppSQLDatabase* store, const char* sql);

@@ -184,6 +184,37 @@ TEST_F(FinanceTables, PayeesAreAddedOnce) {
             "O'Brien|notes|1");
 }
 
+// The look-ups by name run for every line of an import: each binds its
+// values to a statement the connection keeps, so that other names (quotes
+// and all) prepare nothing new and find the right rows.
+TEST_F(FinanceTables, LookUpsByNameKeepTheirStatements) {
+  Query("INSERT INTO Accounts (ID, AcctName, Deleted) VALUES (5, 'Kid''s', 0); "
+        "INSERT INTO Categories (ID, PayCategory, Parent, Header, Deleted) VALUES "
+        "(1, 'Food', 0, 1, 0), (2, 'Bob''s', 1, 0, 0)");
+  LAccountsTable accounts(store_.get());
+  LCategoriesTable categories(store_.get());
+  char key[kShortTextSize];
+  // Six texts: the account, the category and the one under it, a name
+  // taken, a header's flag and its children.
+  auto lookUp = [&](const std::string& suffix) {
+    accounts.FindIdByName(("Kid's" + suffix).c_str(), key);
+    categories.FindId(("Food" + suffix).c_str(), "Bob's");
+    categories.NameExists(("Bob's" + suffix).c_str(), 1, nullptr);
+    categories.HasChildCategories("1");
+  };
+  const size_t kept = store_->CountKeptStatements();
+  lookUp("");
+  EXPECT_EQ(store_->CountKeptStatements(), kept + 6);
+  for (int i = 0; i < 20; ++i) lookUp(std::to_string(i) + "'");
+  EXPECT_EQ(store_->CountKeptStatements(), kept + 6);
+  accounts.FindIdByName("Kid's", key);
+  EXPECT_STREQ(key, "5");
+  accounts.FindIdByName("Kid's'", key);
+  EXPECT_STREQ(key, "");
+  EXPECT_EQ(categories.FindId("Food", "Bob's"), 2);
+  EXPECT_EQ(categories.FindId("Food'", "Bob's"), -1);
+}
+
 TEST_F(FinanceTables, PayeeTexts) {
   Query("INSERT INTO Accounts (ID, AcctName, Deleted) VALUES (20, 'Savings', 1); "
         "INSERT INTO PayAccounts (ID, PayName, Deleted) VALUES (7, 'Grocer', 1); "
