@@ -24,6 +24,10 @@
 #include "foundation/LUnicode.h"
 #include "foundation/LXML.h"
 
+const char kOFXCutShortMessage[] =
+    "The statement file ends in the middle of its transactions: it was cut short, as by a download "
+    "or copy that did not finish. Nothing was imported; please get the statement again.";
+
 namespace {
 
 // Code points of the bytes 0x80 to 0x9F in Windows-1252; 0 where the code
@@ -284,7 +288,8 @@ void EmitLine(LReadLine& read, int* lines, Sink& take) {
 // The lines of the SGML text read while it is parsed: each STMTTRN element
 // of a BANKTRANLIST is read as soon as its content is complete and taken
 // out of the tree, so that the tree of a long statement never holds its
-// transactions. The walk then takes a list's lines from here.
+// transactions. The walk then takes a list's lines from here. (A list the
+// text ended in keeps its bOpenAtEnd mark: the walk still sees the cut.)
 struct LPendingLines {
   const LRegionalOptions* pOptions = nullptr;
   std::vector<std::pair<const LSGMLNode*, std::deque<LReadLine>>> lists;  // by BANKTRANLIST
@@ -309,37 +314,114 @@ struct LPendingLines {
   }
 };
 
-// The walk shared by both trees, handing each line on in the order of its
-// number. A message set that lacks the aggregates ends it.
+// The lines of the list read while the text was parsed (SGML only); null
+// when there are none.
+template <class Node>
+std::deque<LReadLine>* PendingOf(LPendingLines* pending, const Node* list) {
+  if constexpr (std::is_same_v<Node, LSGMLNode>) {
+    return pending ? pending->Of(list) : nullptr;
+  } else {
+    return nullptr;
+  }
+}
+
+// Whether the text ended inside the element (only the SGML reader, which
+// reads every statement first, records it).
+bool EndsInside(const LSGMLNode* node) { return node->bOpenAtEnd; }
+bool EndsInside(const LXMLNode*) { return false; }
+
+// An account id as it is compared: its letters (upper-cased) and digits,
+// so that "1234-5678 " and "12345678" are one account.
+std::string AccountIdKey(const char* text) {
+  std::string key;
+  for (const char* p = text ? text : ""; *p; ++p)
+    if (std::isalnum(static_cast<unsigned char>(*p)))
+      key += static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+  return key;
+}
+
+// One statement of a message set: its transaction list and the account it
+// is for.
+template <class Node>
+struct StatementAggregate {
+  const Node* pList = nullptr;  // BANKTRANLIST
+  std::string strAccount;       // AccountIdKey of its ACCTID
+  int nSet = 0;                 // the message set's place in the walk
+  bool bHasTransactions = false;
+};
+
+// The walk shared by both trees: the statements of every bank and
+// credit-card message set in document order; a message set without a
+// statement that holds a transaction list ends it. The lines come from the
+// statements for the account (its id equal to the account number) when
+// there are any, else from the first statement of each message set that
+// holds transactions, each handed on in the order of its number. A text
+// that ends inside a transaction list, or in a message set before its
+// statement's list, was cut short: no lines, and false.
 template <class Node, class Sink>
-void WalkTree(const LRegionalOptions& options, const Node* ofx, char* Node::*text,
-              LPendingLines* pending, int* lines, Sink& take) {
+bool WalkTree(const LRegionalOptions& options, const Node* ofx, char* Node::*text,
+              LPendingLines* pending, const char* accountNumber, int* lines, Sink& take) {
+  std::vector<StatementAggregate<Node>> found;
+  int sets = 0;
+  bool cutShort = false;
   for (const Node* set = ofx->pFirstChild; set; set = set->pNext) {
     if (!set->szName) continue;
     const char* responseName;
     const char* statementName;
+    const char* accountName;
     if (std::strncmp(set->szName, "BANKMSGSRSV", 11) == 0) {
       responseName = "STMTTRNRS";
       statementName = "STMTRS";
+      accountName = "BANKACCTFROM";
     } else if (std::strncmp(set->szName, "CREDITCARDMSGSRSV", 17) == 0) {
       responseName = "CCSTMTTRNRS";
       statementName = "CCSTMTRS";
+      accountName = "CCACCTFROM";
     } else {
       continue;
     }
-    const Node* response = MarkupFindChild(set, responseName);
-    const Node* stmt = response ? MarkupFindChild(response, statementName) : nullptr;
-    const Node* list = stmt ? MarkupFindChild(stmt, "BANKTRANLIST") : nullptr;
-    if (!list) return;
+    const size_t before = found.size();
+    for (const Node* response = MarkupNextNamed(set->pFirstChild, responseName); response;
+         response = MarkupNextNamed(response->pNext, responseName)) {
+      const Node* stmt = MarkupFindChild(response, statementName);
+      const Node* list = stmt ? MarkupFindChild(stmt, "BANKTRANLIST") : nullptr;
+      if (!list) {
+        if (EndsInside(response)) cutShort = true;
+        continue;
+      }
+      StatementAggregate<Node>& s = found.emplace_back();
+      s.pList = list;
+      s.nSet = sets;
+      char account[kShortTextSize] = "";
+      if (const Node* from = MarkupFindChild(stmt, accountName)) MarkupChildText(from, text, "ACCTID", "", account);
+      s.strAccount = AccountIdKey(account);
+      const std::deque<LReadLine>* read = PendingOf(pending, list);
+      s.bHasTransactions =
+          (read && !read->empty()) || MarkupNextNamed(list->pFirstChild, "STMTTRN") != nullptr;
+      if (EndsInside(list)) cutShort = true;
+    }
+    if (found.size() == before) {
+      if (EndsInside(set)) cutShort = true;
+      break;
+    }
+    ++sets;
+  }
+  if (cutShort) return false;
+
+  const std::string wanted = AccountIdKey(accountNumber);
+  bool matched = false;
+  for (const StatementAggregate<Node>& s : found) matched = matched || (!wanted.empty() && s.strAccount == wanted);
+  int lastSet = -1;
+  for (const StatementAggregate<Node>& s : found) {
+    if (matched ? s.strAccount != wanted : (!s.bHasTransactions || s.nSet == lastSet)) continue;
+    lastSet = s.nSet;
     // The STMTTRN elements read while the text was parsed come first: they
     // are the list's, in their order.
-    if constexpr (std::is_same_v<Node, LSGMLNode>) {
-      if (std::deque<LReadLine>* read = pending ? pending->Of(list) : nullptr) {
-        for (; !read->empty(); read->pop_front()) EmitLine(read->front(), lines, take);
-      }
+    if (std::deque<LReadLine>* read = PendingOf(pending, s.pList)) {
+      for (; !read->empty(); read->pop_front()) EmitLine(read->front(), lines, take);
     }
     LReadMemo memo;
-    for (const Node* t = MarkupNextNamed(list->pFirstChild, "STMTTRN"); t;
+    for (const Node* t = MarkupNextNamed(s.pList->pFirstChild, "STMTTRN"); t;
          t = MarkupNextNamed(t->pNext, "STMTTRN")) {
       LReadLine line;
       ReadTransaction(options, t, text, memo, line);
@@ -347,6 +429,7 @@ void WalkTree(const LRegionalOptions& options, const Node* ofx, char* Node::*tex
       memo.arena.Reset();
     }
   }
+  return true;
 }
 
 // Keeps each line at the head of the statement's list.
@@ -565,21 +648,24 @@ time_t ParseOFXDateTime(const char* text) {
 // ---- Statements ----
 
 void WalkOFXStatementTree(const LRegionalOptions& options, const LSGMLNode* ofx,
-                          LOFXStatement& statement) {
+                          LOFXStatement& statement, const char* accountNumber) {
   LKeepLines keep{statement};
-  WalkTree(options, ofx, &LSGMLNode::szValue, nullptr, &statement.nLines, keep);
+  if (!WalkTree(options, ofx, &LSGMLNode::szValue, nullptr, accountNumber, &statement.nLines, keep))
+    statement.bCutShort = true;
 }
 
 void WalkOFXStatementTree(const LRegionalOptions& options, const LXMLNode* ofx,
-                          LOFXStatement& statement) {
+                          LOFXStatement& statement, const char* accountNumber) {
   LKeepLines keep{statement};
-  WalkTree(options, ofx, &LXMLNode::szText, nullptr, &statement.nLines, keep);
+  if (!WalkTree(options, ofx, &LXMLNode::szText, nullptr, accountNumber, &statement.nLines, keep))
+    statement.bCutShort = true;
 }
 
 int ReadOFXStatementLines(const LRegionalOptions& options, const char* text,
                           const std::function<void(LOFXStatementLine&)>& take,
-                          char error[kShortTextSize]) {
+                          char error[kShortTextSize], const char* accountNumber, bool* cutShort) {
   error[0] = '\0';
+  if (cutShort) *cutShort = false;
   if (!text || !*text) return 0;
   int lines = 0;
   {
@@ -591,21 +677,26 @@ int ReadOFXStatementLines(const LRegionalOptions& options, const char* text,
     parser.pElementReadContext = &pending;
     root.ParseContent(parser);
     CopyStringBounded(error, parser.szError, kShortTextSize);
-    if (const LSGMLNode* ofx = root.FindChild("OFX"))
-      WalkTree(options, ofx, &LSGMLNode::szValue, &pending, &lines, take);
+    const LSGMLNode* ofx = root.FindChild("OFX");
+    if (ofx && !WalkTree(options, ofx, &LSGMLNode::szValue, &pending, accountNumber, &lines, take)) {
+      if (cutShort) *cutShort = true;
+      CopyStringBounded(error, kOFXCutShortMessage, kShortTextSize);
+      return 0;
+    }
     if (lines) return lines;
   }
   error[0] = '\0';
   LXMLNode root;
   ParseXMLString(&root, text, error);
   if (const LXMLNode* ofx = root.FindChild("OFX"))
-    WalkTree(options, ofx, &LXMLNode::szText, nullptr, &lines, take);
+    WalkTree(options, ofx, &LXMLNode::szText, nullptr, accountNumber, &lines, take);
   return lines;
 }
 
 void ReadOFXStatement(const LRegionalOptions& options, const char* text, LOFXStatement& statement,
-                      char error[kShortTextSize]) {
+                      char error[kShortTextSize], const char* accountNumber) {
   statement.lstLines.RemoveAll();
   statement.nLines = 0;
-  statement.nLines = ReadOFXStatementLines(options, text, LKeepLines{statement}, error);
+  statement.nLines = ReadOFXStatementLines(options, text, LKeepLines{statement}, error,
+                                           accountNumber, &statement.bCutShort);
 }

@@ -4,9 +4,11 @@
 #include "app/transactions/LStatementImport.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "app/transactions/LCategories.h"
 #include "app/transactions/LOFXStatement.h"
@@ -157,6 +159,10 @@ LStatementImport::LStatementImport(LProfile* profile, const char* accountKey,
 
 int LStatementImport::FillFromStatement(const char* text) {
   arrRows.clear();
+  szRefusal[0] = '\0';
+  // The account's number picks its statement from a file of several.
+  char accountNumber[kShortTextSize];
+  LAccountsTable(pProfile->pStore).GetOnlineAccountNumber(szAccountKey, accountNumber);
   // The default category of every live payee, the first of each name, and
   // the display name of each category, read once.
   std::unordered_map<std::string, int64_t> categoryOfPayee;
@@ -176,6 +182,7 @@ int LStatementImport::FillFromStatement(const char* text) {
   for (const char* at = text; at && (at = std::strstr(at, "<STMTTRN>")); at += 9) ++expected;
   arrRows.reserve(expected);
   // The lines come in the order of the text.
+  bool cutShort = false;
   ReadOFXStatementLines(*pProfile, text, [&](LOFXStatementLine& line) {
     LImportRow& row = arrRows.emplace_back();
     CopyStringBounded(row.szDate, line.szDate, sizeof row.szDate);
@@ -197,7 +204,8 @@ int LStatementImport::FillFromStatement(const char* text) {
       found = displayNames.emplace(payeeFound->second, category).first;
     }
     row.strCategory = found->second.c_str();
-  }, szReadError);
+  }, szReadError, accountNumber, &cutShort);
+  if (cutShort) CopyStringBounded(szRefusal, szReadError, sizeof szRefusal);
   // By date; rows of one date from the statement's last line to its first.
   // The places are sorted, then each row is moved once to its own.
   std::vector<uint32_t> order(arrRows.size());
@@ -251,40 +259,89 @@ void LStatementImport::MatchExisting() {
   };
 
   // The bank's ids first: a transaction imported before carries the id of
-  // its statement line.
-  std::unordered_map<std::string, size_t> rowOfFITID;
-  for (size_t i = 0; i < arrRows.size(); ++i)
-    if (!arrRows[i].strFITID.IsEmpty()) rowOfFITID.emplace(arrRows[i].strFITID.c_str(), i);
+  // its statement line. An id trusted alone is one that occurs once among
+  // the rows and once among the transactions; a repeated one (a bank's
+  // placeholder) pairs only a row and a transaction of equal date and
+  // amount. Either way a row and a transaction pair at most once. Rows are
+  // kept in lists by what pairs them, in their order, each list with the
+  // first row no transaction took yet: every row is looked at once.
+  struct LRowsOfId {
+    size_t nRows = 0;   // rows with the id
+    size_t nFirst = 0;  // the first of them
+  };
+  struct LRowQueue {
+    std::vector<size_t> rows;  // in their order
+    size_t nNext = 0;          // the first row not yet paired
+    // The next row, or SIZE_MAX when every row is paired.
+    size_t Peek() const { return nNext < rows.size() ? rows[nNext] : SIZE_MAX; }
+  };
+  auto dateAmount = [](const char* date, int64_t amount) {
+    std::string key(date);
+    key += '/';
+    key += std::to_string(amount);
+    return key;
+  };
+  auto idDateAmount = [&dateAmount](const char* fitid, const char* date, int64_t amount) {
+    std::string key(fitid);
+    key += '\0';
+    key += dateAmount(date, amount);
+    return key;
+  };
+  std::unordered_map<std::string, LRowsOfId> rowsOfFITID;
+  std::unordered_map<std::string, LRowQueue> rowsOfIdDateAmount;
+  for (size_t i = 0; i < arrRows.size(); ++i) {
+    const LImportRow& row = arrRows[i];
+    if (row.strFITID.IsEmpty()) continue;
+    LRowsOfId& rows = rowsOfFITID[row.strFITID.c_str()];
+    if (rows.nRows++ == 0) rows.nFirst = i;
+    rowsOfIdDateAmount[idDateAmount(row.strFITID.c_str(), row.szDate, row.nAmount)].rows.push_back(i);
+  }
+  std::unordered_map<std::string, int> transactionsOfFITID;
+  for (const LAccountTransaction& t : existing)
+    if (!t.strFITID.IsEmpty()) ++transactionsOfFITID[t.strFITID.c_str()];
   std::vector<bool> paired(existing.size(), false);
   for (size_t k = 0; k < existing.size(); ++k) {
-    if (existing[k].strFITID.IsEmpty()) continue;
-    auto found = rowOfFITID.find(existing[k].strFITID.c_str());
-    if (found == rowOfFITID.end() || arrRows[found->second].nMatchedKey != 0) continue;
-    pair(arrRows[found->second], existing[k]);
+    const LAccountTransaction& t = existing[k];
+    if (t.strFITID.IsEmpty()) continue;
+    auto found = rowsOfFITID.find(t.strFITID.c_str());
+    if (found == rowsOfFITID.end()) continue;
+    size_t i;
+    if (found->second.nRows == 1 && transactionsOfFITID[t.strFITID.c_str()] == 1) {
+      i = found->second.nFirst;
+    } else {
+      auto rows = rowsOfIdDateAmount.find(idDateAmount(t.strFITID.c_str(), t.strDate.c_str(), t.nAmount));
+      if (rows == rowsOfIdDateAmount.end() || rows->second.Peek() == SIZE_MAX) continue;
+      i = rows->second.rows[rows->second.nNext++];
+    }
+    if (arrRows[i].nMatchedKey != 0) continue;
+    pair(arrRows[i], t);
     paired[k] = true;
   }
 
   // Then equal date and amount: each transaction takes the first row of its
   // date and amount that no other transaction took. Rows and transactions
-  // that both carry bank ids, different ones, are different transactions.
-  std::unordered_map<std::string, std::vector<size_t>> rowsOfDateAmount;
+  // that both carry bank ids, different ones, are different transactions:
+  // a transaction with an id takes the first row without one.
+  struct LRowsOfDateAmount {
+    LRowQueue withId, withoutId;
+  };
+  std::unordered_map<std::string, LRowsOfDateAmount> rowsOfDateAmount;
   for (size_t i = 0; i < arrRows.size(); ++i) {
-    if (arrRows[i].nMatchedKey != 0 || !arrRows[i].strError.IsEmpty()) continue;
-    rowsOfDateAmount[std::string(arrRows[i].szDate) + "/" + std::to_string(arrRows[i].nAmount)]
-        .push_back(i);
+    const LImportRow& row = arrRows[i];
+    if (row.nMatchedKey != 0 || !row.strError.IsEmpty()) continue;
+    LRowsOfDateAmount& rows = rowsOfDateAmount[dateAmount(row.szDate, row.nAmount)];
+    (row.strFITID.IsEmpty() ? rows.withoutId : rows.withId).rows.push_back(i);
   }
   for (size_t k = 0; k < existing.size(); ++k) {
     const LAccountTransaction& t = existing[k];
     if (paired[k] || !t.bInRange) continue;
-    auto found = rowsOfDateAmount.find(t.strDate + "/" + std::to_string(t.nAmount));
+    auto found = rowsOfDateAmount.find(dateAmount(t.strDate.c_str(), t.nAmount));
     if (found == rowsOfDateAmount.end()) continue;
-    for (size_t i : found->second) {
-      LImportRow& row = arrRows[i];
-      if (row.nMatchedKey != 0) continue;
-      if (!row.strFITID.IsEmpty() && !t.strFITID.IsEmpty()) continue;
-      pair(row, t);
-      break;
-    }
+    LRowQueue& without = found->second.withoutId;
+    LRowQueue& with = found->second.withId;
+    LRowQueue& from = !t.strFITID.IsEmpty() || without.Peek() < with.Peek() ? without : with;
+    if (from.Peek() == SIZE_MAX) continue;
+    pair(arrRows[from.rows[from.nNext++]], t);
   }
 }
 
@@ -304,6 +361,10 @@ int64_t LStatementImport::GetBalanceAfterImport() {
 
 bool LStatementImport::ImportCheckedRows(char error[kShortTextSize]) {
   error[0] = '\0';
+  if (szRefusal[0]) {
+    CopyStringBounded(error, szRefusal, kShortTextSize);
+    return false;
+  }
   LDataStore* store = pProfile->pStore;
   // Every checked row is checked before anything is written.
   for (const LImportRow& row : arrRows) {
@@ -395,16 +456,14 @@ void GetStatementImportRange(LDataStore* store, const char* accountKey, char sta
 
 bool FinishStatementImport(LDataStore* store, const char* accountKey) {
   LAccountsTable accounts(store);
-  {
-    LTransaction account;
-    if (!accounts.GetLiveRecord(account, accountKey)) return false;
-    char today[kShortTextSize];
-    FormatDate(time(nullptr), today);
-    account.SetString("LastRetrieved", today);
-    if (!account.Save()) return false;
-  }
-  accounts.UpdateAllCurrentBalances();
-  return true;
+  LSQLWriteTransaction transaction(store);
+  if (!transaction.IsActive()) return false;
+  LTransaction account;
+  if (!accounts.GetLiveRecord(account, accountKey)) return false;
+  char today[kShortTextSize];
+  FormatDate(time(nullptr), today);
+  account.SetString("LastRetrieved", today);
+  return account.Save() && accounts.UpdateAllCurrentBalances() && transaction.Commit();
 }
 
 bool ReadStatementFile(const char* path, LString& out) {
