@@ -303,7 +303,7 @@ int ImportStatement(LProfile& profile, const std::string& path) {
     LString text;
     if (!ReadStatementFile(path.c_str(), text)) return -1;
     GetStatementImportRange(profile.pStore, key.c_str(), review.szStartDate, review.szEndDate);
-    review.FillFromStatement(text.c_str());
+    review.FillFromStatementText(text);
   }
   review.FillExisting();
   review.MatchExisting();

@@ -661,13 +661,19 @@ void WalkOFXStatementTree(const LRegionalOptions& options, const LXMLNode* ofx,
     statement.bCutShort = true;
 }
 
-int ReadOFXStatementLines(const LRegionalOptions& options, const char* text,
-                          const std::function<void(LOFXStatementLine&)>& take,
-                          char error[kShortTextSize], const char* accountNumber, bool* cutShort) {
+namespace {
+
+// ReadOFXStatementLines, freeing the owned text (when given) once the SGML
+// reader has read transactions from it: the XML reader is then not tried,
+// and the lines live in the reader's own copies.
+int ReadLines(const LRegionalOptions& options, const char* text, LString* owned,
+              const std::function<void(LOFXStatementLine&)>& take, char error[kShortTextSize],
+              const char* accountNumber, bool* cutShort) {
   error[0] = '\0';
   if (cutShort) *cutShort = false;
   if (!text || !*text) return 0;
   int lines = 0;
+  bool released = false;
   {
     LPendingLines pending;
     pending.pOptions = &options;
@@ -677,6 +683,12 @@ int ReadOFXStatementLines(const LRegionalOptions& options, const char* text,
     parser.pElementReadContext = &pending;
     root.ParseContent(parser);
     CopyStringBounded(error, parser.szError, kShortTextSize);
+    const bool readLines = std::any_of(pending.lists.begin(), pending.lists.end(),
+                                       [](const auto& list) { return !list.second.empty(); });
+    if (owned && readLines) {
+      *owned = LString();
+      released = true;
+    }
     const LSGMLNode* ofx = root.FindChild("OFX");
     if (ofx && !WalkTree(options, ofx, &LSGMLNode::szValue, &pending, accountNumber, &lines, take)) {
       if (cutShort) *cutShort = true;
@@ -685,12 +697,27 @@ int ReadOFXStatementLines(const LRegionalOptions& options, const char* text,
     }
     if (lines) return lines;
   }
+  if (released) return 0;
   error[0] = '\0';
   LXMLNode root;
   ParseXMLString(&root, text, error);
   if (const LXMLNode* ofx = root.FindChild("OFX"))
     WalkTree(options, ofx, &LXMLNode::szText, nullptr, accountNumber, &lines, take);
   return lines;
+}
+
+}  // namespace
+
+int ReadOFXStatementLines(const LRegionalOptions& options, const char* text,
+                          const std::function<void(LOFXStatementLine&)>& take,
+                          char error[kShortTextSize], const char* accountNumber, bool* cutShort) {
+  return ReadLines(options, text, nullptr, take, error, accountNumber, cutShort);
+}
+
+int ReadOFXStatementLines(const LRegionalOptions& options, LString& text,
+                          const std::function<void(LOFXStatementLine&)>& take,
+                          char error[kShortTextSize], const char* accountNumber, bool* cutShort) {
+  return ReadLines(options, text.c_str(), &text, take, error, accountNumber, cutShort);
 }
 
 void ReadOFXStatement(const LRegionalOptions& options, const char* text, LOFXStatement& statement,

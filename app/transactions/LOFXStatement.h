@@ -107,6 +107,14 @@ int ReadOFXStatementLines(const LRegionalOptions& options, const char* text,
                           const std::function<void(LOFXStatementLine&)>& take,
                           char error[kShortTextSize], const char* accountNumber = nullptr,
                           bool* cutShort = nullptr);
+// The same over a text it may take: once the SGML reader has read
+// transactions from it, the text is freed (the lines keep their own copies)
+// before the first line is handed on, so that a long statement's text and
+// what `take` keeps are not held at once.
+int ReadOFXStatementLines(const LRegionalOptions& options, LString& text,
+                          const std::function<void(LOFXStatementLine&)>& take,
+                          char error[kShortTextSize], const char* accountNumber = nullptr,
+                          bool* cutShort = nullptr);
 // The walk over the children of an "OFX" element: every bank and
 // credit-card message set in document order, each statement response in
 // it and the STMTTRN elements of its statement's BANKTRANLIST. A message

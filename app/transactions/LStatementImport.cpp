@@ -157,7 +157,11 @@ LStatementImport::LStatementImport(LProfile* profile, const char* accountKey,
   CopyStringBounded(szEndDate, endDate, sizeof szEndDate);
 }
 
-int LStatementImport::FillFromStatement(const char* text) {
+int LStatementImport::FillFromStatement(const char* text) { return FillRows(text, nullptr); }
+
+int LStatementImport::FillFromStatementText(LString& text) { return FillRows(text.c_str(), &text); }
+
+int LStatementImport::FillRows(const char* text, LString* owned) {
   arrRows.clear();
   szRefusal[0] = '\0';
   // The account's number picks its statement from a file of several.
@@ -183,16 +187,17 @@ int LStatementImport::FillFromStatement(const char* text) {
   arrRows.reserve(expected);
   // The lines come in the order of the text.
   bool cutShort = false;
-  ReadOFXStatementLines(*pProfile, text, [&](LOFXStatementLine& line) {
+  auto take = [&](LOFXStatementLine& line) {
     LImportRow& row = arrRows.emplace_back();
     CopyStringBounded(row.szDate, line.szDate, sizeof row.szDate);
     char payee[kShortTextSize];
     CopyUTF8Bounded(payee, line.strText.c_str(), sizeof payee);
-    row.strPayee = payee;
+    // Empty texts stay unallocated: a long statement's rows are its memory.
+    if (payee[0]) row.strPayee = payee;
     row.nAmount = line.nAmount;
-    row.strFITID = line.szFITID;
+    if (line.szFITID[0]) row.strFITID = line.szFITID;
     row.nNumber = line.nNumber;
-    row.strError = line.szError;
+    if (line.szError[0]) row.strError = line.szError;
 
     const auto payeeFound = categoryOfPayee.find(payee);
     if (payeeFound == categoryOfPayee.end()) return;
@@ -204,7 +209,12 @@ int LStatementImport::FillFromStatement(const char* text) {
       found = displayNames.emplace(payeeFound->second, category).first;
     }
     row.strCategory = found->second.c_str();
-  }, szReadError, accountNumber, &cutShort);
+  };
+  if (owned) {
+    ReadOFXStatementLines(*pProfile, *owned, take, szReadError, accountNumber, &cutShort);
+  } else {
+    ReadOFXStatementLines(*pProfile, text, take, szReadError, accountNumber, &cutShort);
+  }
   if (cutShort) CopyStringBounded(szRefusal, szReadError, sizeof szRefusal);
   // By date; rows of one date from the statement's last line to its first.
   // The places are sorted, then each row is moved once to its own.
@@ -262,40 +272,25 @@ void LStatementImport::MatchExisting() {
   // its statement line. An id trusted alone is one that occurs once among
   // the rows and once among the transactions; a repeated one (a bank's
   // placeholder) pairs only a row and a transaction of equal date and
-  // amount. Either way a row and a transaction pair at most once. Rows are
-  // kept in lists by what pairs them, in their order, each list with the
-  // first row no transaction took yet: every row is looked at once.
-  struct LRowsOfId {
-    size_t nRows = 0;   // rows with the id
-    size_t nFirst = 0;  // the first of them
+  // amount. Either way a row and a transaction pair at most once. The rows
+  // are looked up through their places sorted by what pairs them (a long
+  // statement costs four bytes a row here); each run of equal rows is taken
+  // in the rows' order, its count of rows taken kept at its start.
+  auto byDateAmount = [this](uint32_t a, const char* date, int64_t amount) {
+    const int dates = std::strcmp(arrRows[a].szDate, date);
+    return dates != 0 ? dates < 0 : arrRows[a].nAmount < amount;
   };
-  struct LRowQueue {
-    std::vector<size_t> rows;  // in their order
-    size_t nNext = 0;          // the first row not yet paired
-    // The next row, or SIZE_MAX when every row is paired.
-    size_t Peek() const { return nNext < rows.size() ? rows[nNext] : SIZE_MAX; }
-  };
-  auto dateAmount = [](const char* date, int64_t amount) {
-    std::string key(date);
-    key += '/';
-    key += std::to_string(amount);
-    return key;
-  };
-  auto idDateAmount = [&dateAmount](const char* fitid, const char* date, int64_t amount) {
-    std::string key(fitid);
-    key += '\0';
-    key += dateAmount(date, amount);
-    return key;
-  };
-  std::unordered_map<std::string, LRowsOfId> rowsOfFITID;
-  std::unordered_map<std::string, LRowQueue> rowsOfIdDateAmount;
-  for (size_t i = 0; i < arrRows.size(); ++i) {
-    const LImportRow& row = arrRows[i];
-    if (row.strFITID.IsEmpty()) continue;
-    LRowsOfId& rows = rowsOfFITID[row.strFITID.c_str()];
-    if (rows.nRows++ == 0) rows.nFirst = i;
-    rowsOfIdDateAmount[idDateAmount(row.strFITID.c_str(), row.szDate, row.nAmount)].rows.push_back(i);
-  }
+  std::vector<uint32_t> withId;
+  for (uint32_t i = 0; i < arrRows.size(); ++i)
+    if (!arrRows[i].strFITID.IsEmpty()) withId.push_back(i);
+  std::sort(withId.begin(), withId.end(), [&](uint32_t a, uint32_t b) {
+    const int ids = std::strcmp(arrRows[a].strFITID.c_str(), arrRows[b].strFITID.c_str());
+    if (ids != 0) return ids < 0;
+    if (byDateAmount(a, arrRows[b].szDate, arrRows[b].nAmount)) return true;
+    if (byDateAmount(b, arrRows[a].szDate, arrRows[a].nAmount)) return false;
+    return a < b;
+  });
+  std::vector<uint32_t> taken(withId.size(), 0);
   std::unordered_map<std::string, int> transactionsOfFITID;
   for (const LAccountTransaction& t : existing)
     if (!t.strFITID.IsEmpty()) ++transactionsOfFITID[t.strFITID.c_str()];
@@ -303,15 +298,31 @@ void LStatementImport::MatchExisting() {
   for (size_t k = 0; k < existing.size(); ++k) {
     const LAccountTransaction& t = existing[k];
     if (t.strFITID.IsEmpty()) continue;
-    auto found = rowsOfFITID.find(t.strFITID.c_str());
-    if (found == rowsOfFITID.end()) continue;
+    const char* id = t.strFITID.c_str();
+    const auto first = std::lower_bound(withId.begin(), withId.end(), id, [this](uint32_t a, const char* b) {
+      return std::strcmp(arrRows[a].strFITID.c_str(), b) < 0;
+    });
+    const auto last = std::upper_bound(first, withId.end(), id, [this](const char* a, uint32_t b) {
+      return std::strcmp(a, arrRows[b].strFITID.c_str()) < 0;
+    });
+    if (first == last) continue;
     size_t i;
-    if (found->second.nRows == 1 && transactionsOfFITID[t.strFITID.c_str()] == 1) {
-      i = found->second.nFirst;
+    if (last - first == 1 && transactionsOfFITID[id] == 1) {
+      i = *first;
     } else {
-      auto rows = rowsOfIdDateAmount.find(idDateAmount(t.strFITID.c_str(), t.strDate.c_str(), t.nAmount));
-      if (rows == rowsOfIdDateAmount.end() || rows->second.Peek() == SIZE_MAX) continue;
-      i = rows->second.rows[rows->second.nNext++];
+      const char* date = t.strDate.c_str();
+      const auto run = std::lower_bound(first, last, 0u, [&](uint32_t a, uint32_t) {
+        return byDateAmount(a, date, t.nAmount);
+      });
+      const size_t start = static_cast<size_t>(run - withId.begin());
+      const size_t next = start + taken[start];
+      if (withId.begin() + static_cast<ptrdiff_t>(next) >= last) continue;
+      const uint32_t candidate = withId[next];
+      if (std::strcmp(arrRows[candidate].szDate, date) != 0 ||
+          arrRows[candidate].nAmount != t.nAmount)
+        continue;
+      ++taken[start];
+      i = candidate;
     }
     if (arrRows[i].nMatchedKey != 0) continue;
     pair(arrRows[i], t);
@@ -321,27 +332,42 @@ void LStatementImport::MatchExisting() {
   // Then equal date and amount: each transaction takes the first row of its
   // date and amount that no other transaction took. Rows and transactions
   // that both carry bank ids, different ones, are different transactions:
-  // a transaction with an id takes the first row without one.
-  struct LRowsOfDateAmount {
-    LRowQueue withId, withoutId;
-  };
-  std::unordered_map<std::string, LRowsOfDateAmount> rowsOfDateAmount;
-  for (size_t i = 0; i < arrRows.size(); ++i) {
-    const LImportRow& row = arrRows[i];
-    if (row.nMatchedKey != 0 || !row.strError.IsEmpty()) continue;
-    LRowsOfDateAmount& rows = rowsOfDateAmount[dateAmount(row.szDate, row.nAmount)];
-    (row.strFITID.IsEmpty() ? rows.withoutId : rows.withId).rows.push_back(i);
-  }
+  // a transaction with an id takes the first row without one. The rows of
+  // one date and amount are sorted those without an id first.
+  std::vector<uint32_t> open;
+  for (uint32_t i = 0; i < arrRows.size(); ++i)
+    if (arrRows[i].nMatchedKey == 0 && arrRows[i].strError.IsEmpty()) open.push_back(i);
+  auto hasId = [this](uint32_t a) { return !arrRows[a].strFITID.IsEmpty(); };
+  std::sort(open.begin(), open.end(), [&](uint32_t a, uint32_t b) {
+    if (byDateAmount(a, arrRows[b].szDate, arrRows[b].nAmount)) return true;
+    if (byDateAmount(b, arrRows[a].szDate, arrRows[a].nAmount)) return false;
+    return hasId(a) != hasId(b) ? hasId(b) : a < b;
+  });
+  // Rows taken from the start of each run: those without an id, those with.
+  std::vector<uint32_t> takenWithout(open.size(), 0), takenWith(open.size(), 0);
   for (size_t k = 0; k < existing.size(); ++k) {
     const LAccountTransaction& t = existing[k];
     if (paired[k] || !t.bInRange) continue;
-    auto found = rowsOfDateAmount.find(dateAmount(t.strDate.c_str(), t.nAmount));
-    if (found == rowsOfDateAmount.end()) continue;
-    LRowQueue& without = found->second.withoutId;
-    LRowQueue& with = found->second.withId;
-    LRowQueue& from = !t.strFITID.IsEmpty() || without.Peek() < with.Peek() ? without : with;
-    if (from.Peek() == SIZE_MAX) continue;
-    pair(arrRows[from.rows[from.nNext++]], t);
+    const char* date = t.strDate.c_str();
+    const auto first = std::lower_bound(open.begin(), open.end(), 0u, [&](uint32_t a, uint32_t) {
+      return byDateAmount(a, date, t.nAmount);
+    });
+    const auto last = std::upper_bound(first, open.end(), 0u, [&](uint32_t, uint32_t a) {
+      const int dates = std::strcmp(date, arrRows[a].szDate);
+      return dates != 0 ? dates < 0 : t.nAmount < arrRows[a].nAmount;
+    });
+    if (first == last) continue;
+    const auto split = std::partition_point(first, last, [&](uint32_t a) { return !hasId(a); });
+    const size_t start = static_cast<size_t>(first - open.begin());
+    const size_t withoutCount = static_cast<size_t>(split - first);
+    const size_t withCount = static_cast<size_t>(last - split);
+    const size_t without = takenWithout[start] < withoutCount ? first[takenWithout[start]] : SIZE_MAX;
+    const size_t with = takenWith[start] < withCount ? split[takenWith[start]] : SIZE_MAX;
+    const bool fromWithout = !t.strFITID.IsEmpty() || without < with;
+    const size_t row = fromWithout ? without : with;
+    if (row == SIZE_MAX) continue;
+    ++(fromWithout ? takenWithout : takenWith)[start];
+    pair(arrRows[row], t);
   }
 }
 

@@ -36,6 +36,16 @@ struct Review {
       : review(&doc.profile, account, "", "") {
     GetStatementImportRange(doc.profile.pStore, account, review.szStartDate, review.szEndDate);
     review.FillFromStatement(text.c_str());
+    FillExistingAndMatch();
+  }
+  // The same over a text the review takes, as the import of a file does.
+  Review(pwtest::TestDocument& doc, LString& text, const char* account)
+      : review(&doc.profile, account, "", "") {
+    GetStatementImportRange(doc.profile.pStore, account, review.szStartDate, review.szEndDate);
+    review.FillFromStatementText(text);
+    FillExistingAndMatch();
+  }
+  void FillExistingAndMatch() {
     review.FillExisting();
     review.MatchExisting();
   }
@@ -105,7 +115,11 @@ TEST(StatementImport, ImportsWhatOfxdumpReadsAndASecondImportAddsNothing) {
     pwtest::TestDocument doc;
     LString text;
     ASSERT_TRUE(ReadStatementFile(pwtest::OfxDataPath(f.file).c_str(), text));
-    Review first(doc, text.c_str(), f.account);
+    // The first import takes a copy of the text, as the import of a file
+    // does, and frees it once read.
+    LString taken(text.c_str());
+    Review first(doc, taken, f.account);
+    EXPECT_TRUE(taken.IsEmpty()) << f.file;
     ASSERT_TRUE(first.Import());
 
     // ofxdump's transactions as the rows should read.
