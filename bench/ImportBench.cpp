@@ -46,6 +46,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -296,20 +297,30 @@ bool ReaderAgreesWithOfxdump(const std::string& path, int lines) {
 
 // The import as the import window runs it; the number of rows written or
 // paired, -1 when it failed.
-int ImportStatement(LProfile& profile, const std::string& path) {
+// `done`, when given, is told the name of each step as it ends.
+int ImportStatement(LProfile& profile, const std::string& path,
+                    const std::function<void(const char*)>& done = nullptr) {
+  auto step = [&done](const char* name) {
+    if (done) done(name);
+  };
   const std::string key = std::to_string(g_bench.account);
   LStatementImport review(&profile, key.c_str(), "", "");
   {
     LString text;
     if (!ReadStatementFile(path.c_str(), text)) return -1;
+    step("read");
     GetStatementImportRange(profile.pStore, key.c_str(), review.szStartDate, review.szEndDate);
     review.FillFromStatementText(text);
+    step("fill");
   }
   review.FillExisting();
   review.MatchExisting();
+  step("match");
   char error[kShortTextSize];
-  if (!review.ImportCheckedRows(error) || !FinishStatementImport(profile.pStore, key.c_str()))
-    return -1;
+  if (!review.ImportCheckedRows(error)) return -1;
+  step("write");
+  if (!FinishStatementImport(profile.pStore, key.c_str())) return -1;
+  step("balances");
   return static_cast<int>(review.arrRows.size());
 }
 
@@ -608,7 +619,11 @@ int ImportChild(const std::string& book, const std::string& statement, int accou
   if (!profile.pStore->OpenExisting(book.c_str())) return 1;
   const long before = StatusKB("VmRSS:");
   const auto start = std::chrono::steady_clock::now();
-  const int rows = ImportStatement(profile, statement);
+  // The peak so far after each step: where the memory goes.
+  const int rows = ImportStatement(profile, statement, [](const char* name) {
+    std::printf("memory child: peak after %s %.1f MB\n", name,
+                static_cast<double>(StatusKB("VmHWM:")) * 1024 / 1e6);
+  });
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("memory child: rows %d, seconds %.1f, before %ld kB, peak %ld kB\n", rows, seconds,
               before, StatusKB("VmHWM:"));
@@ -643,7 +658,7 @@ void MeasureMemory(int lines) {
   int rows = 0;
   double seconds = 0;
   long before = 0, peak = 0;
-  const size_t at = out.find("memory child:");
+  const size_t at = out.find("memory child: rows");
   if (at == std::string::npos ||
       std::sscanf(out.c_str() + at, "memory child: rows %d, seconds %lf, before %ld kB, peak %ld kB", &rows,
                   &seconds, &before, &peak) != 4 ||
@@ -653,6 +668,9 @@ void MeasureMemory(int lines) {
   }
   const double fileMB = static_cast<double>(info.st_size) / 1e6;
   const double importMB = static_cast<double>(peak - before) * 1024 / 1e6;
+  for (size_t step = out.find("memory child: peak after"); step != std::string::npos;
+       step = out.find("memory child: peak after", step + 1))
+    std::printf("memory: %s\n", out.substr(step + 14, out.find('\n', step) - step - 14).c_str());
   std::printf("memory: import of %d lines (%.1f MB file) in %.1f s: peak resident set %.1f MB, "
               "%.1f MB above the %.1f MB before the import: %.2f x the file's size\n",
               rows, fileMB, seconds, static_cast<double>(peak) * 1024 / 1e6, importMB,
