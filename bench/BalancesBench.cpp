@@ -12,11 +12,12 @@
 // - the rebuild of every account's monthly balances / one statement that
 //   computes every row the rebuild writes (starting balance, sign, months
 //   without transactions) from a scan of the table;
-// - the current balance of every account / one statement that computes the
-//   same balances from the MonthlyBalances cache, as the routine does, and
-//   writes them (and, for scale, a from-scratch sum by account);
+// - the current balance of every account / one UPDATE that writes each live
+//   account's latest MonthlyBalances row, else its starting balance (and,
+//   for scale, a from-scratch sum by account);
 // - the balance at a random transaction / one statement that computes it
-//   from the cache as the routine does (and a from-scratch sum up to it).
+//   from the cache as the routine does, prepared once and bound anew for
+//   each transaction (and a from-scratch sum up to it, likewise).
 //
 // Before the timings a check compares every MonthlyBalances row, every
 // account's current balance and a few thousand balances at random
@@ -36,6 +37,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <tuple>
@@ -93,26 +95,14 @@ constexpr const char* kMonthRowsSQL =
     "LEFT JOIN sums ON sums.id = months.id AND sums.m = months.m "
     "WINDOW w AS (PARTITION BY months.id ORDER BY months.m) ORDER BY 1, 2";
 
-// The current balances from the cache, as UpdateAllCurrentBalances takes
-// them: the balance at the last transaction is the latest month row before
-// its month (from the first transaction's month on, else the starting
-// balance) plus the counted amounts of its month; written to every live
-// account.
-constexpr const char* kCurrentFromCacheSQL =
-    "WITH " PW_ACCOUNT_VIEW ", "
-    "x AS (SELECT id, start, sign, "
-    "  (SELECT MAX(TransactionDate) FROM Transactions WHERE Account = acct.id AND Deleted = 0) "
-    "  AS d, "
-    "  (SELECT MIN(TransactionDate) FROM Transactions WHERE Account = acct.id AND Deleted = 0) "
-    "  AS f FROM acct) "
-    "UPDATE Accounts SET AcctCurrentBal = CASE WHEN x.d IS NULL THEN x.start ELSE "
-    "  IFNULL((SELECT Balance FROM MonthlyBalances WHERE Account = x.id "
-    "    AND TimeStamp < " PW_MONTH("x.d") " AND TimeStamp >= " PW_MONTH("x.f")
-    "    ORDER BY TimeStamp DESC LIMIT 1), x.start) + "
-    "  x.sign * (SELECT IFNULL(SUM(Amount), 0) FROM Transactions WHERE Account = x.id "
-    "    AND Deleted = 0 AND IFNULL(Void, 0) = 0 AND TransactionDate >= substr(x.d, 1, 8) || '01' "
-    "    AND TransactionDate <= x.d) END "
-    "FROM x WHERE Accounts.ID = x.id";
+// The current balances in one statement: each live account's latest
+// MonthlyBalances row (the balance at the end of its last month with a
+// transaction, which later rows repeat), else its starting balance; written
+// to every live account.
+constexpr const char* kCurrentLatestRowSQL =
+    "UPDATE Accounts SET AcctCurrentBal = IFNULL((SELECT Balance FROM MonthlyBalances "
+    "WHERE Account = Accounts.ID ORDER BY TimeStamp DESC LIMIT 1), "
+    "IFNULL(AcctStartingBal, 0)) WHERE Deleted = 0";
 
 // The current balances from scratch: every counted amount of each account.
 constexpr const char* kCurrentFromScratchSQL =
@@ -122,19 +112,20 @@ constexpr const char* kCurrentFromScratchSQL =
     "SELECT acct.id, acct.start + acct.sign * IFNULL(sums.s, 0) FROM acct "
     "LEFT JOIN sums ON sums.id = acct.id ORDER BY 1";
 
-// Transaction %d (x: key, id, d) and its account's starting balance and
+// Transaction ?1 (x: key, id, d) and its account's starting balance and
 // sign (a).
 #define PW_TRANSACTION_VIEW                                                                \
   "WITH x AS (SELECT ID AS key, Account AS id, TransactionDate AS d FROM Transactions "    \
-  "WHERE ID = %d AND Deleted = 0), "                                                       \
+  "WHERE ID = ?1 AND Deleted = 0), "                                                       \
   "a AS (SELECT IFNULL(a.AcctStartingBal, 0) AS start, "                                   \
   "CASE WHEN t.ID IS NULL THEN -1 WHEN IFNULL(t.Asset, '') = '' OR t.Asset != 0 THEN 1 "   \
   "ELSE -1 END AS sign FROM x JOIN Accounts a ON a.ID = x.id AND a.Deleted = 0 "           \
   "LEFT JOIN AccountTypes t "                                                              \
   "ON t.ID = CASE WHEN IFNULL(a.AcctType, 0) = 0 THEN 1 ELSE a.AcctType END) "
 
-// The balance after transaction %d (%s: an extra condition on the counted
-// rows, for reconciled-only), from the cache: the latest month row before
+// The balance after transaction ?1 (%s: the balance column and an extra
+// condition on the counted rows, for reconciled-only), from the cache: the
+// latest month row before
 // its month, from the first transaction's month on (else the starting
 // balance), plus the counted rows of its month up to it.
 constexpr const char* kBalanceAtFromCacheSQL =
@@ -178,19 +169,34 @@ std::vector<Row> Rows(const char* sql, size_t columns) {
   return rows;
 }
 
-int64_t BalanceAtFromSQL(const char* form, int key, bool reconciledOnly) {
-  const LString sql = StringPrintf(form, key, reconciledOnly ? "BalanceReconciled" : "Balance",
-                                   reconciledOnly ? kReconciledOnly : "");
-  LSQLQuery q(g_book.store, sql.c_str());
-  return q.nColumns ? q.GetInt64(0, 0) : INT64_MIN;
-}
+// The balance-at statements, prepared once and bound anew for each
+// transaction as a routine that keeps its statements would run them.
+struct BalanceAtStatements {
+  LString cacheText[2], scratchText[2];  // all amounts, reconciled only
+  std::unique_ptr<LSQLStatement> cache[2], scratch[2];
 
-int64_t ScratchBalanceAt(int key, bool reconciledOnly) {
-  const LString sql =
-      StringPrintf(kBalanceAtFromScratchSQL, key, reconciledOnly ? kReconciledOnly : "");
-  LSQLQuery q(g_book.store, sql.c_str());
-  return q.nColumns ? q.GetInt64(0, 0) : INT64_MIN;
-}
+  BalanceAtStatements() {
+    for (int reconciled = 0; reconciled < 2; ++reconciled) {
+      const char* condition = reconciled ? kReconciledOnly : "";
+      cacheText[reconciled] = StringPrintf(
+          kBalanceAtFromCacheSQL, reconciled ? "BalanceReconciled" : "Balance", condition);
+      scratchText[reconciled] = StringPrintf(kBalanceAtFromScratchSQL, condition);
+      cache[reconciled] = std::make_unique<LSQLStatement>(g_book.store, cacheText[reconciled].c_str());
+      scratch[reconciled] =
+          std::make_unique<LSQLStatement>(g_book.store, scratchText[reconciled].c_str());
+    }
+  }
+
+  static int64_t Run(LSQLStatement& statement, int key) {
+    statement.Reset();
+    statement.BindInt64(1, key);
+    const int64_t value = statement.Step() ? statement.GetInt64(0, 0) : INT64_MIN;
+    statement.Reset();
+    return value;
+  }
+  int64_t FromCache(int key, bool reconciledOnly) { return Run(*cache[reconciledOnly], key); }
+  int64_t FromScratch(int key, bool reconciledOnly) { return Run(*scratch[reconciledOnly], key); }
+};
 
 // One transaction picked at random each time, the same sequence for each
 // benchmark.
@@ -220,9 +226,12 @@ void BM_UpdateAllCurrentBalances(benchmark::State& state) {
     if (!accounts.UpdateAllCurrentBalances()) state.SkipWithError("update failed");
 }
 
-void BM_CurrentFromCacheSQL(benchmark::State& state) {
-  for (auto _ : state)
-    if (!g_book.store->Exec(kCurrentFromCacheSQL)) state.SkipWithError("update failed");
+void BM_CurrentLatestRowSQL(benchmark::State& state) {
+  LSQLStatement update(g_book.store, kCurrentLatestRowSQL);
+  for (auto _ : state) {
+    update.Reset();
+    if (!update.Run()) state.SkipWithError("update failed");
+  }
 }
 
 void BM_CurrentFromScratchSQL(benchmark::State& state) {
@@ -243,16 +252,19 @@ void BM_BalanceAtTransaction(benchmark::State& state) {
 }
 
 void BM_BalanceAtFromCacheSQL(benchmark::State& state) {
+  BalanceAtStatements statements;
   std::mt19937 random(11);
   for (auto _ : state)
     benchmark::DoNotOptimize(
-        BalanceAtFromSQL(kBalanceAtFromCacheSQL, std::atoi(PickTransaction(random).c_str()), false));
+        statements.FromCache(std::atoi(PickTransaction(random).c_str()), false));
 }
 
 void BM_BalanceAtFromScratchSQL(benchmark::State& state) {
+  BalanceAtStatements statements;
   std::mt19937 random(11);
   for (auto _ : state)
-    benchmark::DoNotOptimize(ScratchBalanceAt(std::atoi(PickTransaction(random).c_str()), false));
+    benchmark::DoNotOptimize(
+        statements.FromScratch(std::atoi(PickTransaction(random).c_str()), false));
 }
 
 // ---- The check ----
@@ -302,7 +314,7 @@ bool CheckCurrentBalances(const std::string& plant) {
     g_book.store->Exec("UPDATE Accounts SET AcctCurrentBal = 0");
     LAccountsTable accounts(g_book.store);
     const bool ran = pass == 0 ? accounts.UpdateAllCurrentBalances()
-                               : g_book.store->Exec(kCurrentFromCacheSQL);
+                               : g_book.store->Exec(kCurrentLatestRowSQL);
     const char* who = pass == 0 ? "current balances (routine)" : "current balances (SQL)";
     if (!ran) return Fail(who, "did not run");
     if (pass == 0 && plant == "current")
@@ -324,15 +336,15 @@ bool CheckCurrentBalances(const std::string& plant) {
 // sums.
 bool CheckBalancesAt(const std::string& plant) {
   LTransactionsTable transactions(g_book.store);
+  BalanceAtStatements statements;
   std::mt19937 random(3);
   for (int i = 0; i < kCheckedBalances; ++i) {
     const std::string& key = PickTransaction(random);
     const bool reconciledOnly = i % 2 == 1;
-    const int64_t expected = ScratchBalanceAt(std::atoi(key.c_str()), reconciledOnly);
+    const int64_t expected = statements.FromScratch(std::atoi(key.c_str()), reconciledOnly);
     int64_t routine = transactions.GetBalanceAtTransaction(key.c_str(), reconciledOnly);
     if (plant == "at" && i == kCheckedBalances / 2) ++routine;
-    const int64_t sql = BalanceAtFromSQL(kBalanceAtFromCacheSQL, std::atoi(key.c_str()),
-                                         reconciledOnly);
+    const int64_t sql = statements.FromCache(std::atoi(key.c_str()), reconciledOnly);
     const std::string where = "transaction " + key + (reconciledOnly ? " (reconciled)" : "");
     if (routine != expected)
       return Fail("balance at a transaction (routine)",
@@ -448,7 +460,7 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("MonthRowsSQL", BM_MonthRowsSQL)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("UpdateAllCurrentBalances", BM_UpdateAllCurrentBalances)
       ->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("CurrentFromCacheSQL", BM_CurrentFromCacheSQL)
+  benchmark::RegisterBenchmark("CurrentLatestRowSQL", BM_CurrentLatestRowSQL)
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("CurrentFromScratchSQL", BM_CurrentFromScratchSQL)
       ->Unit(benchmark::kMillisecond);
@@ -462,8 +474,8 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatio("rebuild of every account / month rows SQL", "Rebuild", "MonthRowsSQL");
-  reporter.PrintRatio("current balances / from-cache UPDATE", "UpdateAllCurrentBalances",
-                      "CurrentFromCacheSQL");
+  reporter.PrintRatio("current balances / latest-row UPDATE", "UpdateAllCurrentBalances",
+                      "CurrentLatestRowSQL");
   reporter.PrintRatio("current balances / from-scratch SUM", "UpdateAllCurrentBalances",
                       "CurrentFromScratchSQL");
   reporter.PrintRatio("balance at a transaction / from-cache SQL", "BalanceAtTransaction",

@@ -93,6 +93,8 @@ LString PlainSql(const char* which) {
   if (which == kPlainActivity)
     return StringPrintf(kPlainActivity, g_book->account, g_book->from, g_book->to);
   if (which == kPlainBudget) return StringPrintf(kPlainBudget, g_book->from, g_book->to, kBudget, kBudget);
+  if (which == kPlainCategories)
+    return StringPrintf(kPlainCategories, g_book->from, g_book->to, g_book->from, g_book->to);
   return StringPrintf(which, g_book->from, g_book->to);
 }
 

@@ -29,6 +29,17 @@ struct LBalanceBatch;
 constexpr const char* kLiveWhenZero = "Deleted = 0";
 constexpr const char* kLiveUnlessSet = "IFNULL(CAST(Deleted AS INTEGER), 0) = 0";
 
+// Look-ups by name run for every line of an import, with the name bound to
+// ?1 (and the parent's key to ?2), each a fixed text the connection keeps
+// prepared. The first live payee of the name, by rowid (the PayName index
+// gives it without a scan).
+constexpr const char* kLivePayeeByNameSQL =
+    "SELECT ID FROM PayAccounts WHERE PayName = ?1 AND Deleted = 0 ORDER BY rowid LIMIT 1";
+// The first live category of the name under the parent.
+constexpr const char* kCategoryUnderParentSQL =
+    "SELECT ID FROM Categories WHERE PayCategory = ?1 AND Parent = ?2 AND "
+    "IFNULL(CAST(Deleted AS INTEGER), 0) = 0 LIMIT 1";
+
 class LAppTable {
  public:
   LDataStore* pOwnedStore = nullptr;  // closed and deleted with the object; usually null
@@ -116,11 +127,13 @@ class LAccountsTable : public LAppTable {
   bool IsAssetAccount(const char* accountKey);
   // The live account's AcctType is kAccountTypeInvestment.
   bool IsInvestmentAccount(const char* accountKey);
-  // AcctCurrentBal of the live account: the balance at its last transaction,
-  // or its starting balance when it has none. False when the write failed
-  // (a missing or deleted account is no failure).
+  // AcctCurrentBal of the live account: the balance at its last
+  // transaction, which is its latest MonthlyBalances row (the rows Rebuild
+  // keeps end with that transaction's month), or its starting balance when
+  // it has no live transaction or no row. False when the write failed (a
+  // missing or deleted account is no failure).
   bool UpdateCurrentBalance(const char* accountKey);
-  // Every account's, in one write transaction: all of them or, when one
+  // Every live account's, in one statement: all of them or, when one
   // fails, none (false).
   bool UpdateAllCurrentBalances();
 
@@ -388,6 +401,55 @@ class LPayAccountsTable : public LAppTable {
   // Adds a payee unless a live payee has that name (then false and an empty
   // key); the new key goes to keyOut.
   bool AddPayee(char keyOut[kShortTextSize], const char* name, const char* notes, bool deleted);
+};
+
+// One new transaction of a batch (see LTransactionBatch): no transfer, no
+// split, not reconciled. Texts are not copied.
+struct LBatchTransaction {
+  int nAccount = 0;
+  int64_t nAmount = 0;  // minor units
+  int64_t nPayee = 0;   // a payee key (FindOrAddPayee), or 0
+  const char* szDescription = "";  // stored protected
+  const char* szNote = "";
+  int nCategory = 0;
+  const char* szDate = "";  // "YYYY-MM-DD"
+  const char* szNumber = "";
+  int nTaxDeductible = 0;
+  bool bCleared = false;
+  int nType = 0;
+  const char* szFITID = "";  // the bank's id of the line; empty for none (NULL)
+};
+
+// Many new transactions written in one go, as the statement and CSV imports
+// write them: each row as InsertTransaction and SetPayee together write it,
+// through one kept statement; payees found by name through one map per
+// batch and added when new; keys handed out in runs. The caller holds the
+// write transaction and calls Finish before it commits. The batch keeps
+// one entry per payee name, never one per row.
+class LTransactionBatch {
+ public:
+  explicit LTransactionBatch(LDataStore* store);
+  ~LTransactionBatch();
+  LTransactionBatch(const LTransactionBatch&) = delete;
+  LTransactionBatch& operator=(const LTransactionBatch&) = delete;
+
+  // The key of the first live payee of exactly that name in table order
+  // (the payee SetPayee takes), added live with empty notes when there is
+  // none. False when a read or a write failed.
+  bool FindOrAddPayee(const char* name, int64_t* key);
+  // Writes the transaction; its key goes to keyOut. False when no key could
+  // be had or the write failed.
+  bool Insert(char keyOut[kShortTextSize], const LBatchTransaction& row);
+  // The payee's default category becomes the category (the last one given
+  // for a payee), written by Finish.
+  void SetPayeeCategory(int64_t payee, int category);
+  // Writes the payees' default categories and RecordKeys past the keys
+  // handed out; false when a write failed.
+  bool Finish();
+
+ private:
+  struct State;
+  std::unique_ptr<State> pState;
 };
 
 class LSecuritiesTable : public LAppTable {

@@ -108,6 +108,22 @@ constexpr const char* kLastKeyBoundSQL =
     "AND Deleted = 0) AND Account = ?1 AND Deleted = 0) FROM (SELECT MAX(TransactionDate) AS d "
     "FROM Transactions WHERE Account = ?1 AND Deleted = 0)";
 
+// AcctCurrentBal of the live accounts, in one statement: the balance at an
+// account's last live transaction is its latest MonthlyBalances row (the
+// rows a rebuild writes end with the last transaction's month, and later
+// rows repeat that balance); an account without live transactions, or
+// without rows, has its starting balance.
+#define PW_STARTING_BALANCE "IFNULL(CAST(AcctStartingBal AS INTEGER), 0)"
+#define PW_UPDATE_CURRENT_BALANCES                                                           \
+  "UPDATE Accounts SET AcctCurrentBal = CASE WHEN EXISTS (SELECT 1 FROM Transactions WHERE " \
+  "Account = Accounts.ID AND Deleted = 0) THEN IFNULL((SELECT Balance FROM MonthlyBalances " \
+  "WHERE Account = Accounts.ID ORDER BY TimeStamp DESC LIMIT 1), " PW_STARTING_BALANCE ") "   \
+  "ELSE " PW_STARTING_BALANCE " END WHERE Deleted = 0"
+constexpr const char* kUpdateAllCurrentSQL = PW_UPDATE_CURRENT_BALANCES;
+constexpr const char* kUpdateOneCurrentSQL = PW_UPDATE_CURRENT_BALANCES " AND ID = ?1";
+#undef PW_UPDATE_CURRENT_BALANCES
+#undef PW_STARTING_BALANCE
+
 // Column 0 of the first row into out; true when it is not empty.
 bool QueryDate(LDataStore* store, const LString& sql, char out[kShortTextSize]) {
   QueryFirstText(store, sql.c_str(), "", out);
@@ -161,9 +177,9 @@ bool LInvestmentsTable::GetLastInvestmentDate(int account, char out[kShortTextSi
 
 // ---- Reads of the balance routines ----
 
-// The statements behind the balance at a transaction and the current
-// balances, each prepared on first use and kept for the life of the reader,
-// so that a run over many transactions or accounts prepares each once.
+// The statements behind the balance at a transaction and the latest
+// balances of the side panel, each taken on first use from the statements
+// the connection keeps and held for the life of the reader.
 // Values are read as the record objects read them: a number from its text
 // (NULL reads as the empty text), flags as numbers.
 class LBalanceReader {
@@ -172,12 +188,12 @@ class LBalanceReader {
 
   // The live account's AcctType and AcctStartingBal; false when it is
   // missing or deleted (an empty Deleted counts as deleted). Kept for the
-  // life of the reader, which changes no account but AcctCurrentBal.
+  // life of the reader, which changes no account.
   bool ReadAccount(const char* accountKey, int* type, int64_t* startingBalance) {
     auto known = accounts_.find(accountKey);
     if (known == accounts_.end()) {
-      LSQLStatement& q = Prepared(account_, "SELECT Deleted, AcctType, AcctStartingBal, "
-                                            "AcctCurrentBal FROM Accounts WHERE ID = ?1");
+      LSQLStatement& q =
+          Prepared(account_, "SELECT Deleted, AcctType, AcctStartingBal FROM Accounts WHERE ID = ?1");
       q.BindText(1, accountKey);
       AccountValues values;
       if (q.Step() && TextInt(q.GetText(0), 1) == 0) {
@@ -185,7 +201,6 @@ class LBalanceReader {
         values.nType = TextInt(q.GetText(1), 0);
         const char* start = q.GetText(2);
         values.nStartingBalance = *start ? ParseInt64(start) : 0;
-        values.strCurrentBalance = q.GetText(3);
       }
       const bool failed = q.Failed();
       q.Reset();
@@ -308,27 +323,6 @@ class LBalanceReader {
     return true;
   }
 
-  // LAccountsTable::UpdateCurrentBalance: AcctCurrentBal written when its
-  // text changes, as a record writes a changed field.
-  bool UpdateCurrentBalance(const char* accountKey) {
-    const uint64_t failures = pStore->nReadFailures;
-    int64_t balance = 0;
-    if (!LatestBalance(accountKey, &balance)) return pStore->nReadFailures == failures;
-    const std::string stored = accounts_[accountKey].strCurrentBalance;
-    // A balance from a failed read is never written.
-    if (pStore->nReadFailures != failures) return false;
-    char text[kShortTextSize];
-    SNPrintf(text, sizeof text, "%lld", static_cast<long long>(balance));
-    if (stored == text) return true;
-    LSQLStatement& write =
-        Prepared(write_, "UPDATE Accounts SET AcctCurrentBal = ?1 WHERE ID = ?2");
-    write.BindText(1, text);
-    write.BindText(2, accountKey);
-    if (!write.Run()) return false;
-    accounts_[accountKey].strCurrentBalance = text;
-    return true;
-  }
-
  private:
   // The statement, prepared on first use and reset for a new run.
   LSQLStatement& Prepared(std::optional<LSQLStatement>& statement, const char* sql) {
@@ -347,12 +341,10 @@ class LBalanceReader {
     bool bLive = false;
     int nType = 0;
     int64_t nStartingBalance = 0;
-    std::string strCurrentBalance;  // AcctCurrentBal as text
   };
 
   LDataStore* pStore;
-  std::optional<LSQLStatement> account_, type_, first_, opening_, transaction_, month_, last_,
-      write_;
+  std::optional<LSQLStatement> account_, type_, first_, opening_, transaction_, month_, last_;
   std::map<std::string, AccountValues> accounts_;  // by key text
   std::map<int, bool> assets_;                     // Asset by account type
 };
@@ -771,21 +763,15 @@ int64_t LTransactionsTable::GetBalanceAtTransaction(const char* key, bool reconc
 }
 
 bool LAccountsTable::UpdateCurrentBalance(const char* accountKey) {
-  LBalanceReader reader(pStore);
-  return reader.UpdateCurrentBalance(accountKey);
+  LSQLStatement update(pStore, kUpdateOneCurrentSQL);
+  update.BindText(1, accountKey);
+  return update.Run();
 }
 
 bool LAccountsTable::UpdateAllCurrentBalances() {
-  LSQLWriteTransaction transaction(pStore);
-  if (!transaction.IsActive()) return false;
-  LBalanceReader reader(pStore);
-  LSQLQuery keys(pStore, "SELECT ID FROM Accounts");
-  for (; keys.nColumns; keys.Next()) {
-    char key[kShortTextSize];
-    keys.GetText(0, "", key);
-    if (!reader.UpdateCurrentBalance(key)) return false;
-  }
-  return !keys.Failed() && transaction.Commit();
+  // One statement: every account's balance is written, or none.
+  LSQLStatement update(pStore, kUpdateAllCurrentSQL);
+  return update.Run();
 }
 
 int64_t LInvestmentsTable::GetCashBalanceNegated(int account, const char* date) {

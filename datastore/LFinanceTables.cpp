@@ -3,6 +3,10 @@
 // a transaction, payees, split lines, investments, budgets and schedules.
 #include <climits>
 #include <cstring>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "datastore/LAppTables.h"
 #include "datastore/LFinance.h"
@@ -78,9 +82,8 @@ bool LFinancialInstitutionsTable::GetLiveRecord(LTransaction& record, const char
 // ---- Accounts ----
 
 void LAccountsTable::FindIdByName(const char* name, char out[kShortTextSize]) {
-  const LString sql = StringPrintf(
-      "SELECT ID FROM Accounts WHERE AcctName = '%Q' AND %s LIMIT 1", name, kLiveWhenZero);
-  QueryFirstText(pStore, sql.c_str(), "", out);
+  QueryFirstTextBound(pStore, "SELECT ID FROM Accounts WHERE AcctName = ?1 AND Deleted = 0 LIMIT 1",
+                      {name}, "", out);
 }
 
 bool LAccountsTable::ResetLastReconciled(const char* accountKey) {
@@ -122,14 +125,15 @@ bool LCategoriesTable::GetDisplayName(const char* key, char out[kShortTextSize])
 }
 
 int LCategoriesTable::FindId(const char* name, const char* childName) {
-  LString sql = StringPrintf(
-      "SELECT ID FROM Categories WHERE PayCategory = '%Q' AND %s LIMIT 1", name, kLiveUnlessSet);
-  const int64_t id = QueryFirstInt64(pStore, sql.c_str(), -1);
+  const int64_t id = QueryFirstInt64Bound(
+      pStore,
+      "SELECT ID FROM Categories WHERE PayCategory = ?1 AND IFNULL(CAST(Deleted AS INTEGER), 0) "
+      "= 0 LIMIT 1",
+      {name}, -1);
   if (id < 0 || !childName || !*childName) return KeyToInt(id);
-  sql = StringPrintf(
-      "SELECT ID FROM Categories WHERE PayCategory = '%Q' AND Parent = %lld AND %s LIMIT 1",
-      childName, id, kLiveUnlessSet);
-  return KeyToInt(QueryFirstInt64(pStore, sql.c_str(), -1));
+  char parent[kShortTextSize];
+  SNPrintf(parent, sizeof parent, "%lld", static_cast<long long>(id));
+  return KeyToInt(QueryFirstInt64Bound(pStore, kCategoryUnderParentSQL, {childName, parent}, -1));
 }
 
 int LCategoriesTable::FindIdByDisplayName(const char* displayName) {
@@ -141,11 +145,15 @@ int LCategoriesTable::FindIdByDisplayName(const char* displayName) {
 }
 
 bool LCategoriesTable::NameExists(const char* name, int parent, const char* excludedKey) {
-  LString sql = StringPrintf(
-      "SELECT COUNT(*) FROM Categories WHERE PayCategory = '%Q' AND Parent = %d AND %s", name,
-      parent, kLiveUnlessSet);
-  if (excludedKey && *excludedKey) AppendFormat(sql, " AND ID != '%Q'", excludedKey);
-  return QueryFirstInt64(pStore, sql.c_str(), 0) > 0;
+  char parentKey[kShortTextSize];
+  SNPrintf(parentKey, sizeof parentKey, "%d", parent);
+  // Without a key to leave out, ?3 is NULL and no row is left out.
+  return QueryFirstInt64Bound(pStore,
+                              "SELECT COUNT(*) FROM Categories WHERE PayCategory = ?1 AND Parent "
+                              "= ?2 AND IFNULL(CAST(Deleted AS INTEGER), 0) = 0 AND (?3 IS NULL "
+                              "OR ID != ?3)",
+                              {name, parentKey, excludedKey && *excludedKey ? excludedKey : nullptr},
+                              0) > 0;
 }
 
 bool LCategoriesTable::AddCategory(const char* name, bool header, int parent,
@@ -170,14 +178,13 @@ void LCategoriesTable::SetCategoryFields(LTransaction& category, const char* nam
 }
 
 bool LCategoriesTable::HasChildCategories(const char* key) {
-  LString sql =
-      StringPrintf("SELECT Header FROM Categories WHERE ID = '%Q' AND Deleted = 0", key);
   char header[kShortTextSize];
-  QueryFirstText(pStore, sql.c_str(), "", header);
+  QueryFirstTextBound(pStore, "SELECT Header FROM Categories WHERE ID = ?1 AND Deleted = 0", {key},
+                      "", header);
   if (std::strcmp(header, "1") != 0) return false;
-  sql = StringPrintf(
-      "SELECT COUNT(*) as Cnt FROM Categories WHERE Parent = '%Q' AND Deleted = 0", key);
-  return QueryFirstInt64(pStore, sql.c_str(), 0) > 0;
+  return QueryFirstInt64Bound(pStore,
+                              "SELECT COUNT(*) FROM Categories WHERE Parent = ?1 AND Deleted = 0",
+                              {key}, 0) > 0;
 }
 
 // ---- Transactions: simple changes ----
@@ -205,10 +212,8 @@ bool LTransactionsTable::SetCategoryByName(const char* key, const char* name,
 bool LTransactionsTable::SetPayee(const char* key, const char* payeeName) {
   LTransaction record;
   if (!GetLiveRecord(record, key)) return false;
-  const LString sql = StringPrintf(
-      "SELECT ID FROM PayAccounts WHERE PayName = '%Q' AND %s LIMIT 1", payeeName, kLiveWhenZero);
   char payeeKey[kShortTextSize];
-  QueryFirstText(pStore, sql.c_str(), "", payeeKey);
+  QueryFirstTextBound(pStore, kLivePayeeByNameSQL, {payeeName}, "", payeeKey);
   if (!payeeKey[0]) {
     LPayAccountsTable payees(pStore);
     if (!payees.AddPayee(payeeKey, payeeName, "", false)) return false;
@@ -274,15 +279,127 @@ void GetTransferAccountName(LDataStore* store, const char* transactionKey,
 bool LPayAccountsTable::AddPayee(char keyOut[kShortTextSize], const char* name,
                                  const char* notes, bool deleted) {
   keyOut[0] = '\0';
-  const LString sql = StringPrintf("SELECT COUNT(*) FROM PayAccounts WHERE PayName = '%Q' AND %s",
-                                   name, kLiveWhenZero);
-  if (QueryFirstInt64(pStore, sql.c_str(), 0) > 0) return false;
+  if (QueryFirstInt64Bound(pStore,
+                           "SELECT COUNT(*) FROM PayAccounts WHERE PayName = ?1 AND Deleted = 0",
+                           {name}, 0) > 0)
+    return false;
   LTransaction payee;
   if (!StartNewRecord(payee)) return false;
   payee.SetString("PayName", name);
   payee.SetString("Notes", notes);
   payee.SetString("Deleted", deleted ? "1" : "0");
   return SaveNewRecord(payee, keyOut);
+}
+
+// ---- Batches of new transactions ----
+
+struct LTransactionBatch::State {
+  LDataStore* pStore;
+  LTransactionsTable transactions;
+  LPayAccountsTable payees;
+  LKeyRun transactionKeys;
+  LKeyRun payeeKeys;
+  LTransaction cipher;  // makes the protected descriptions
+  LString strDescription;
+  std::unordered_map<std::string, int64_t, LTextHash, std::equal_to<>> payeeOfName;
+  std::unordered_map<int64_t, int> categoryOfPayee;
+  LSQLStatement findPayee;
+  LSQLStatement addPayee;
+  LSQLStatement insert;
+
+  explicit State(LDataStore* store)
+      : pStore(store),
+        transactions(store),
+        payees(store),
+        transactionKeys(&transactions.table),
+        payeeKeys(&payees.table),
+        findPayee(store, kLivePayeeByNameSQL),
+        addPayee(store, "INSERT INTO PayAccounts (ID, PayName, Notes, Deleted) VALUES (?1, ?2, '', 0)"),
+        insert(store,
+               "INSERT INTO Transactions (ID, Account, Amount, PayAccount, ReferencedAccount, "
+               "ReferencedID, Description, Note, Category, TransactionDate, TransactionNumber, "
+               "TaxDeductible, Cleared, TransactionType, Deleted, Reconciled, SplitTransaction, "
+               "FITID) VALUES (?1, ?2, ?3, ?4, 0, 0, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, 0, 0, 0, "
+               "?13)") {}
+};
+
+LTransactionBatch::LTransactionBatch(LDataStore* store) : pState(std::make_unique<State>(store)) {}
+
+LTransactionBatch::~LTransactionBatch() = default;
+
+bool LTransactionBatch::FindOrAddPayee(const char* name, int64_t* key) {
+  *key = 0;
+  State& s = *pState;
+  const auto known = s.payeeOfName.find(std::string_view(name));
+  if (known != s.payeeOfName.end()) {
+    *key = known->second;
+    return true;
+  }
+  s.findPayee.Reset();
+  s.findPayee.BindText(1, name);
+  if (s.findPayee.Step()) {
+    *key = s.findPayee.GetInt64(0, 0);
+  } else {
+    if (s.findPayee.Failed()) return false;
+    char newKey[kShortTextSize];
+    if (!s.payeeKeys.Next(newKey)) return false;
+    s.addPayee.Reset();
+    s.addPayee.BindText(1, newKey);
+    s.addPayee.BindText(2, name);
+    if (!s.addPayee.Run()) return false;
+    *key = ParseInt64(newKey);
+  }
+  s.findPayee.Reset();
+  s.payeeOfName.emplace(name, *key);
+  return true;
+}
+
+bool LTransactionBatch::Insert(char keyOut[kShortTextSize], const LBatchTransaction& row) {
+  State& s = *pState;
+  if (!s.transactionKeys.Next(keyOut)) return false;
+  s.cipher.MakeProtectedText(row.szDescription, s.strDescription);
+  LSQLStatement& q = s.insert;
+  q.Reset();
+  q.BindText(1, keyOut);
+  q.BindInt64(2, row.nAccount);
+  q.BindInt64(3, row.nAmount);
+  q.BindInt64(4, row.nPayee);
+  // The texts stay put until the statement has run: bound in place.
+  auto bind = [&q](int n, const char* text) { q.BindStaticText(n, text, std::strlen(text)); };
+  q.BindStaticText(5, s.strDescription.c_str(), s.strDescription.nLength);
+  bind(6, row.szNote);
+  q.BindInt64(7, row.nCategory);
+  bind(8, row.szDate);
+  bind(9, row.szNumber);
+  q.BindInt64(10, row.nTaxDeductible);
+  q.BindInt64(11, row.bCleared ? 1 : 0);
+  q.BindInt64(12, row.nType);
+  if (row.szFITID && *row.szFITID) {
+    bind(13, row.szFITID);
+  } else {
+    q.BindNull(13);
+  }
+  const bool written = q.Run();
+  q.Reset();
+  if (!written) keyOut[0] = '\0';
+  return written;
+}
+
+void LTransactionBatch::SetPayeeCategory(int64_t payee, int category) {
+  pState->categoryOfPayee[payee] = category;
+}
+
+bool LTransactionBatch::Finish() {
+  State& s = *pState;
+  LSQLStatement update(s.pStore, "UPDATE PayAccounts SET Category = ?1 WHERE ID = ?2");
+  for (const auto& [payee, category] : s.categoryOfPayee) {
+    update.Reset();
+    update.BindInt64(1, category);
+    update.BindInt64(2, payee);
+    if (!update.Run()) return false;
+  }
+  s.categoryOfPayee.clear();
+  return s.transactionKeys.Finish() && s.payeeKeys.Finish();
 }
 
 // ---- Split lines ----

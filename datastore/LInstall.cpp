@@ -76,6 +76,12 @@ LSchemaTable* FindTableByName(LSchemaList& list, const char* name) {
   return nullptr;
 }
 
+LSchemaTable* FindIndexByName(LSchemaList& list, const char* name) {
+  for (LSchemaTable* index = list.lstIndexes.pHead; index; index = index->pNext)
+    if (strcasecmp(index->szName, name) == 0) return index;
+  return nullptr;
+}
+
 bool HasStatement(LSchemaList& list, const LString& statement) {
   for (LSchemaTable* t = list.lstTables.pHead; t; t = t->pNext)
     if (strcasecmp(t->strCreate.c_str(), statement.c_str()) == 0) return true;
@@ -195,22 +201,34 @@ bool ReadSchema(LSchemaList& list) {
   }
   // Read whole before the list changes: an upgrade from part of the schema
   // would add what the file already has.
-  LList<LSchemaTable> tables;
-  LSQLQuery query(db, "SELECT tbl_name, sql FROM sqlite_master WHERE type='table'");
+  LList<LSchemaTable> tables, indexes;
+  LSQLQuery query(db,
+                  "SELECT type, name, sql FROM sqlite_master WHERE type = 'table' OR "
+                  "(type = 'index' AND sql IS NOT NULL)");
+  char type[kShortTextSize];
   for (; query.nColumns; query.Next()) {
     auto* table = new LSchemaTable;
-    query.GetText(0, "", table->szName);
-    query.GetString(1, "", table->strCreate);
-    ParseSchemaColumns(*table);
-    tables.AddHead(table);
+    query.GetText(0, "", type);
+    query.GetText(1, "", table->szName);
+    query.GetString(2, "", table->strCreate);
+    if (std::strcmp(type, "table") == 0) {
+      ParseSchemaColumns(*table);
+      tables.AddHead(table);
+    } else {
+      indexes.AddHead(table);
+    }
   }
   if (query.Failed() || !tables.pHead) {
     tables.RemoveAll();
+    indexes.RemoveAll();
     return false;
   }
   list.lstTables.RemoveAll();
   list.lstTables.pHead = tables.pHead;
   tables.pHead = nullptr;
+  list.lstIndexes.RemoveAll();
+  list.lstIndexes.pHead = indexes.pHead;
+  indexes.pHead = nullptr;
   return true;
 }
 
@@ -333,6 +351,11 @@ bool UpgradeSchema(LSchemaList& user, LSchemaList& templateList) {
       CallUpgradeStepHook(++steps);
     }
   }
+  for (LSchemaTable* index = templateList.lstIndexes.pHead; index; index = index->pNext) {
+    if (FindIndexByName(user, index->szName)) continue;
+    if (!ExecOnDataFile(user, index->strCreate.c_str())) return false;
+    CallUpgradeStepHook(++steps);
+  }
   return true;
 }
 
@@ -407,7 +430,9 @@ bool UpgradeDataFile(LSchemaList& user, const char* templatePath) {
     user.pStore = nullptr;
   }
   templateList.lstTables.RemoveAll();
+  templateList.lstIndexes.RemoveAll();
   user.lstTables.RemoveAll();
+  user.lstIndexes.RemoveAll();
   return upgraded;
 }
 

@@ -31,9 +31,11 @@ struct LSchemaTable {
   LString strCreate;
 };
 
-// The tables of the data file at szPath (each read table goes to the head).
+// The tables of the data file at szPath (each read table goes to the head),
+// and its indexes (name and CREATE statement; no columns).
 struct LSchemaList {
   LList<LSchemaTable> lstTables;
+  LList<LSchemaTable> lstIndexes;
   char szPath[kShortTextSize] = {};
   // The connection of the upgrade in progress, inside its exclusive write
   // transaction; null: each step opens a connection of its own.
@@ -54,9 +56,10 @@ void ParseSchemaColumns(LSchemaTable& table);
 // columns would not stand in the template's order when added at its end
 // (it has a later column but lacks an earlier one) is rebuilt in that order
 // instead, its rows, the user's own columns, indexes and triggers kept, in
-// one step. The first failing statement ends the upgrade with false; what
-// ran before it stays. True when every statement ran (also when none was
-// needed).
+// one step. Then each template index whose name the user file lacks is
+// created (an index changes no stored value). The first failing statement
+// ends the upgrade with false; what ran before it stays. True when every
+// statement ran (also when none was needed).
 bool UpgradeSchema(LSchemaList& user, LSchemaList& templateList);
 // Tests only: a function UpgradeSchema calls after each statement it ran,
 // with the number of statements run so far (null: none).

@@ -243,6 +243,15 @@ void LTransaction::SetProtectedText(const char* name, const char* text) {
   }
 }
 
+void LTransaction::MakeProtectedText(const char* text, LString& out) {
+  if (!text || !*text) {
+    out.Assign("");
+    return;
+  }
+  EncipherText(text, out);
+  out.Prepend(".");
+}
+
 void LTransaction::DecipherField(const char* name, size_t markerLength, LString& out) {
   LString stored;
   GetLongString(name, "", stored);

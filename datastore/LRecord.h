@@ -136,6 +136,9 @@ class LTransaction {
   void ReadProtectedText(const char* name, LString& out);
   void SetEncryptedField(const char* name, const char* text);
   void GetEncryptedField(const char* name, LString& out);
+  // The text as a protected text column stores it: "." and the cipher text,
+  // the empty text for an empty text.
+  void MakeProtectedText(const char* text, LString& out);
 
   // Setters of the protected text columns: a non-empty text is stored
   // protected, the empty text as the empty text.

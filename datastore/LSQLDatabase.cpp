@@ -5,11 +5,16 @@
 #include <sqlite3.h>
 
 #include <cstring>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "foundation/LLocaleFormat.h"
 
 static_assert(kSQLiteRow == SQLITE_ROW && kSQLiteDone == SQLITE_DONE &&
-              kSQLiteInteger == SQLITE_INTEGER);
+              kSQLiteInteger == SQLITE_INTEGER && kSQLiteNull == SQLITE_NULL);
 
 namespace {
 
@@ -21,18 +26,97 @@ constexpr const char* kPageCacheSQL = "PRAGMA cache_size = -65536";
 
 }  // namespace
 
+// The statements a connection keeps, by their SQL text: only those not in
+// use (a statement taken is out of the map until it is given back, so that
+// a text used twice at once gets a second statement).
+class LStatementCache {
+ public:
+  std::unordered_map<std::string, std::vector<sqlite3_stmt*>, LTextHash, std::equal_to<>> idle;
+  size_t nKept = 0;  // statements in idle, all texts together
+
+  ~LStatementCache() { FinalizeAll(); }
+
+  void FinalizeAll() {
+    for (auto& [text, statements] : idle)
+      for (sqlite3_stmt* statement : statements) sqlite3_finalize(statement);
+    idle.clear();
+    nKept = 0;
+  }
+};
+
 // ---- LAppSQLDatabase ----
+
+LAppSQLDatabase::LAppSQLDatabase() = default;
 
 LAppSQLDatabase::~LAppSQLDatabase() { Close(); }
 
 void LAppSQLDatabase::Close() {
+  // The kept statements go first: a handle with statements left is only
+  // closed once the last of them is finalized.
+  if (pCache) pCache->FinalizeAll();
+  ++nGeneration;
   if (hDb) sqlite3_close_v2(hDb);
   hDb = nullptr;
 }
 
+int LAppSQLDatabase::TakeStatement(const char* sql, sqlite3_stmt** statement) {
+  *statement = nullptr;
+  if (!hDb) return SQLITE_MISUSE;
+  if (pCache) {
+    const auto found = pCache->idle.find(std::string_view(sql));
+    if (found != pCache->idle.end() && !found->second.empty()) {
+      *statement = found->second.back();
+      found->second.pop_back();
+      --pCache->nKept;
+      return SQLITE_OK;
+    }
+  }
+  const int result = Prepare(sql, statement);
+  if (result != SQLITE_OK) {
+    sqlite3_finalize(*statement);
+    *statement = nullptr;
+  }
+  return result;
+}
+
+void LAppSQLDatabase::GiveBackStatement(sqlite3_stmt* statement, uint64_t generation) {
+  if (!statement) return;
+  if (generation != nGeneration || !hDb ||
+      (pCache && pCache->nKept >= kMaxKeptStatements)) {
+    sqlite3_finalize(statement);
+    return;
+  }
+  // Reset at once: a statement left stepped would hold the database's read
+  // lock. Its result is that of the last step, which the user has seen.
+  sqlite3_reset(statement);
+  sqlite3_clear_bindings(statement);
+  if (!pCache) pCache = std::make_unique<LStatementCache>();
+  pCache->idle[sqlite3_sql(statement)].push_back(statement);
+  ++pCache->nKept;
+}
+
+bool LAppSQLDatabase::ExecKept(const char* sql) {
+  sqlite3_stmt* statement = nullptr;
+  if (TakeStatement(sql, &statement) != SQLITE_OK) return false;
+  int result;
+  while ((result = sqlite3_step(statement)) == SQLITE_ROW) {
+  }
+  GiveBackStatement(statement, nGeneration);
+  return result == SQLITE_DONE;
+}
+
+size_t LAppSQLDatabase::CountKeptStatements() const { return pCache ? pCache->nKept : 0; }
+
 bool LAppSQLDatabase::OpenWithFlags(const char* path, int flags) {
   Close();
   if (!path) return false;
+  // A connection is used by the thread that owns it only (see the header),
+  // so SQLite's lock around every call on it is not needed; nor is its
+  // count of the memory it holds, which costs a lock per allocation. The
+  // count is a setting of the whole library, made before its first use.
+  static const bool configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+  (void)configured;
+  flags |= SQLITE_OPEN_NOMUTEX;
   const bool opened = sqlite3_open_v2(path, &hDb, flags, nullptr) == SQLITE_OK &&
                       sqlite3_busy_timeout(hDb, kBusyTimeoutMs) == SQLITE_OK;
   // A page cache that holds a whole book, so that walks over an account's
@@ -97,8 +181,13 @@ bool LAppSQLDatabase::QueryInt(const char* sql, int* out) {
 LSQLQuery::~LSQLQuery() { Finalize(); }
 
 void LSQLQuery::Finalize() {
-  if (pStmt) sqlite3_finalize(pStmt);
+  if (pStmt && bKept && pDb) {
+    pDb->GiveBackStatement(pStmt, nGeneration);
+  } else if (pStmt) {
+    sqlite3_finalize(pStmt);
+  }
   pStmt = nullptr;
+  bKept = false;
   nColumns = 0;
   delete[] pColumns;
   pColumns = nullptr;
@@ -119,10 +208,30 @@ void LSQLQuery::Execute(LAppSQLDatabase* store, const char* sql) {
     nResult = SQLITE_DONE;
     return;
   }
-  nColumns = static_cast<uint64_t>(sqlite3_column_count(pStmt));
+  StepFirst();
+}
+
+void LSQLQuery::ExecuteKept(LAppSQLDatabase* store, const char* sql, const char* parameter) {
+  if (!store || !store->hDb) return;
+  Finalize();
+  pDb = store;
+  nResult = store->TakeStatement(sql, &pStmt);
+  if (nResult != SQLITE_OK) {
+    ++store->nReadFailures;
+    return;
+  }
+  bKept = true;
+  nGeneration = store->nGeneration;
+  if (parameter) sqlite3_bind_text(pStmt, 1, parameter, -1, SQLITE_TRANSIENT);
+  StepFirst();
+}
+
+void LSQLQuery::StepFirst() {
   nResult = sqlite3_step(pStmt);
   NoteResult();
-  if (nResult != SQLITE_ROW) nColumns = 0;
+  // Counted after the step: a statement prepared before a change of the
+  // schema is prepared again by it, "SELECT *" with the new columns.
+  nColumns = nResult == SQLITE_ROW ? static_cast<uint64_t>(sqlite3_column_count(pStmt)) : 0;
   if (nColumns == 0) return;
   pColumns = new LSQLColumn[nColumns];
   for (uint64_t i = 0; i < nColumns; ++i) {
@@ -196,19 +305,27 @@ int64_t LSQLQuery::GetInt64(uint64_t n, int64_t defaultValue) {
   return ColumnInt64(pStmt, static_cast<int>(n), defaultValue);
 }
 
+int LSQLQuery::GetType(uint64_t n) {
+  return n < nColumns ? sqlite3_column_type(pStmt, static_cast<int>(n)) : SQLITE_NULL;
+}
+
 // ---- LSQLStatement ----
 
 LSQLStatement::LSQLStatement(LAppSQLDatabase* store, const char* sql) : pDb(store) {
   if (!store || !store->hDb) return;
-  nResult = store->Prepare(sql, &pStmt);
+  nGeneration = store->nGeneration;
+  nResult = store->TakeStatement(sql, &pStmt);
   if (nResult != SQLITE_OK || !pStmt) {
-    sqlite3_finalize(pStmt);
     pStmt = nullptr;
     ++store->nReadFailures;
+    return;
   }
+  nResult = kSQLiteDone;
 }
 
-LSQLStatement::~LSQLStatement() { sqlite3_finalize(pStmt); }
+LSQLStatement::~LSQLStatement() {
+  if (pStmt) pDb->GiveBackStatement(pStmt, nGeneration);
+}
 
 void LSQLStatement::Reset() {
   if (!pStmt) return;
@@ -227,6 +344,18 @@ void LSQLStatement::BindText(int n, const char* text) {
   } else {
     sqlite3_bind_null(pStmt, n);
   }
+}
+
+void LSQLStatement::BindStaticText(int n, const char* text, size_t length) {
+  if (pStmt) sqlite3_bind_text64(pStmt, n, text, length, SQLITE_STATIC, SQLITE_UTF8);
+}
+
+void LSQLStatement::BindNull(int n) {
+  if (pStmt) sqlite3_bind_null(pStmt, n);
+}
+
+void LSQLStatement::BindBlob(int n, const void* data, uint64_t length) {
+  if (pStmt) sqlite3_bind_blob64(pStmt, n, data, length, SQLITE_STATIC);
 }
 
 bool LSQLStatement::Step() {
@@ -253,6 +382,10 @@ int64_t LSQLStatement::GetInt64(int n, int64_t defaultValue) {
 const char* LSQLStatement::GetText(int n) {
   const unsigned char* text = nResult == SQLITE_ROW ? sqlite3_column_text(pStmt, n) : nullptr;
   return text ? reinterpret_cast<const char*>(text) : "";
+}
+
+size_t LSQLStatement::GetTextLength(int n) {
+  return nResult == SQLITE_ROW ? static_cast<size_t>(sqlite3_column_bytes(pStmt, n)) : 0;
 }
 
 int LSQLStatement::GetType(int n) {
@@ -288,6 +421,32 @@ int64_t QueryFirstInt64(LAppSQLDatabase* store, const char* sql, int64_t default
   return query.nColumns ? query.GetInt64(0, defaultValue) : defaultValue;
 }
 
+namespace {
+
+// Binds the texts to parameters 1, 2, ... and steps to the first row.
+bool StepFirstBound(LSQLStatement& statement, std::initializer_list<const char*> parameters) {
+  int n = 0;
+  for (const char* text : parameters) statement.BindText(++n, text);
+  return statement.Step();
+}
+
+}  // namespace
+
+void QueryFirstTextBound(LAppSQLDatabase* store, const char* sql,
+                         std::initializer_list<const char*> parameters, const char* defaultText,
+                         char out[kShortTextSize]) {
+  LSQLStatement statement(store, sql);
+  const bool value = StepFirstBound(statement, parameters) && statement.GetType(0) != kSQLiteNull;
+  CopyStringBounded(out, value ? statement.GetText(0) : defaultText, kShortTextSize);
+}
+
+int64_t QueryFirstInt64Bound(LAppSQLDatabase* store, const char* sql,
+                             std::initializer_list<const char*> parameters, int64_t defaultValue) {
+  LSQLStatement statement(store, sql);
+  if (!StepFirstBound(statement, parameters)) return defaultValue;
+  return statement.GetInt64(0, defaultValue);
+}
+
 std::vector<LShortString> QueryColumnTexts(LAppSQLDatabase* store, const char* sql) {
   std::vector<LShortString> texts;
   for (LSQLQuery query(store, sql); query.nColumns; query.Next()) {
@@ -302,7 +461,7 @@ std::vector<LShortString> QueryColumnTexts(LAppSQLDatabase* store, const char* s
 LSQLWriteTransaction::LSQLWriteTransaction(LAppSQLDatabase* store) : pStore(store) {
   if (!store || !store->hDb) return;
   bNested = sqlite3_get_autocommit(store->hDb) == 0;
-  bActive = store->Exec(bNested ? "SAVEPOINT pw_write" : "BEGIN IMMEDIATE");
+  bActive = store->ExecKept(bNested ? "SAVEPOINT pw_write" : "BEGIN IMMEDIATE");
 }
 
 LSQLWriteTransaction::~LSQLWriteTransaction() {
@@ -311,7 +470,7 @@ LSQLWriteTransaction::~LSQLWriteTransaction() {
 
 bool LSQLWriteTransaction::Commit() {
   if (!bActive) return false;
-  if (pStore->Exec(bNested ? "RELEASE pw_write" : "COMMIT")) {
+  if (pStore->ExecKept(bNested ? "RELEASE pw_write" : "COMMIT")) {
     bActive = false;
     return true;
   }
@@ -322,9 +481,9 @@ bool LSQLWriteTransaction::Commit() {
 void LSQLWriteTransaction::Rollback() {
   bActive = false;
   if (bNested) {
-    pStore->Exec("ROLLBACK TO pw_write");
-    pStore->Exec("RELEASE pw_write");
+    pStore->ExecKept("ROLLBACK TO pw_write");
+    pStore->ExecKept("RELEASE pw_write");
   } else if (sqlite3_get_autocommit(pStore->hDb) == 0) {
-    pStore->Exec("ROLLBACK");
+    pStore->ExecKept("ROLLBACK");
   }
 }

@@ -12,6 +12,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+#include <memory>
 #include <vector>
 
 #include "foundation/LContainers.h"
@@ -19,11 +21,13 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+class LStatementCache;
 
 // SQLITE_ROW and SQLITE_DONE, for the headers that do not include sqlite3.h.
 constexpr int kSQLiteRow = 100;
 constexpr int kSQLiteDone = 101;
 constexpr int kSQLiteInteger = 1;  // SQLITE_INTEGER, a column type
+constexpr int kSQLiteNull = 5;     // SQLITE_NULL, a column type
 
 // The bytes bound to the one parameter of ExecWithBlob.
 struct LBlob {
@@ -41,7 +45,7 @@ class LAppSQLDatabase {
   // to an error deep in a helper is never written.
   uint64_t nReadFailures = 0;
 
-  LAppSQLDatabase() = default;
+  LAppSQLDatabase();
   // Closes the handle when there is one.
   ~LAppSQLDatabase();
   LAppSQLDatabase(const LAppSQLDatabase&) = delete;
@@ -68,8 +72,43 @@ class LAppSQLDatabase {
   // row); the out value is written only on success.
   bool QueryInt(const char* sql, int* out);
 
+  // ---- Kept statements ----
+  //
+  // The connection keeps the statements of fixed SQL texts once prepared
+  // (their values are bound anew for each use), so that a routine run many
+  // times, or a loop over many rows, prepares each statement once per
+  // connection. Close finalizes every kept statement; one still in use then
+  // is finalized when it is given back. After a schema change SQLite
+  // prepares a kept statement again by itself; a statement that no longer
+  // compiles fails on its next step as a new one would.
+
+  // A statement of the text, reset and with no value bound: a kept one, or
+  // one newly prepared. The SQLite result code (an error without a handle);
+  // on failure *statement is null.
+  int TakeStatement(const char* sql, sqlite3_stmt** statement);
+  // Gives back a statement of TakeStatement taken under `generation`:
+  // reset, its values unbound and kept for the next use of its text; it is
+  // finalized instead when the connection was closed since, or when the
+  // connection keeps kMaxKeptStatements already.
+  void GiveBackStatement(sqlite3_stmt* statement, uint64_t generation);
+  // Runs one statement of fixed text without rows (BEGIN, COMMIT, a
+  // SAVEPOINT) through the kept statements; true on success.
+  bool ExecKept(const char* sql);
+  // The number of statements kept and not in use.
+  size_t CountKeptStatements() const;
+
+  // Counts the closes of the connection; a statement taken before the last
+  // close is not kept when it comes back.
+  uint64_t nGeneration = 0;
+
+  // The most statements a connection keeps: more than the program's fixed
+  // texts, fewer than a loop over texts with values in them could make.
+  static constexpr size_t kMaxKeptStatements = 512;
+
  private:
   bool OpenWithFlags(const char* path, int flags);
+
+  std::unique_ptr<LStatementCache> pCache;  // the kept statements; made on first use
 };
 
 template <class T>
@@ -132,6 +171,10 @@ class LSQLQuery {
   // without a handle. A failed prepare, a failed step or a statement without
   // rows leaves the query without a row.
   void Execute(LAppSQLDatabase* store, const char* sql);
+  // The same with a kept statement of a fixed text (see TakeStatement) and
+  // the text bound to its parameter 1 (copied); the statement goes back to
+  // the connection when the query is finalized.
+  void ExecuteKept(LAppSQLDatabase* store, const char* sql, const char* parameter);
   // Steps to the next row; anything but a row ends the query.
   void Next();
   // Finalizes the statement; the query has no row afterwards.
@@ -154,17 +197,27 @@ class LSQLQuery {
   // The bytes of a non-NULL blob of at least one byte; otherwise the buffer
   // is left empty.
   void GetBlob(uint64_t n, LDataBuffer& out);
+  // The SQLite type of column n's value in the current row (1 integer ...
+  // 5 null); 5 out of range.
+  int GetType(uint64_t n);
 
  private:
   // Counts a failed prepare or step on the connection.
   void NoteResult();
+  // Steps to the first row of the prepared statement and reads the columns.
+  void StepFirst();
 
   LAppSQLDatabase* pDb = nullptr;  // the connection of the statement; not owned
+  bool bKept = false;              // the statement goes back to the connection
+  uint64_t nGeneration = 0;        // of the connection when a kept statement was taken
 };
 
-// One statement prepared once and run many times with new parameters
-// (bound, stepped, reset), for routines that repeat a statement per account
-// or per month. Failed reads count on the connection as LSQLQuery's do.
+// A statement of a fixed SQL text run many times with new parameters
+// (bound, stepped, reset), for routines that repeat a statement per row,
+// account or month. It is taken from the statements the connection keeps
+// and given back when the object goes, so that making one costs no prepare
+// after the first time. Values go in as parameters, never into the text.
+// Failed prepares and steps count on the connection as LSQLQuery's do.
 class LSQLStatement {
  public:
   LSQLStatement(LAppSQLDatabase* store, const char* sql);
@@ -176,9 +229,14 @@ class LSQLStatement {
   bool IsValid() const { return pStmt != nullptr; }
   // Resets the statement for a new run; the parameters stay bound.
   void Reset();
-  // Parameters count from 1. A null text binds NULL.
+  // Parameters count from 1. A null text binds NULL. BindText copies the
+  // text; BindStaticText binds it in place, and the text must then stay
+  // unchanged until the statement is reset or goes.
   void BindInt64(int n, int64_t value);
   void BindText(int n, const char* text);
+  void BindStaticText(int n, const char* text, size_t length);
+  void BindNull(int n);
+  void BindBlob(int n, const void* data, uint64_t length);
   // Steps to the next row: true with a row, false at the end or on an
   // error (then Failed).
   bool Step();
@@ -190,6 +248,8 @@ class LSQLStatement {
   int64_t GetInt64(int n, int64_t defaultValue);
   // The column's text; the empty text for NULL.
   const char* GetText(int n);
+  // The length in bytes of the column's text.
+  size_t GetTextLength(int n);
   // The SQLite type of the column's value (1 integer ... 5 null).
   int GetType(int n);
 
@@ -197,6 +257,7 @@ class LSQLStatement {
   LAppSQLDatabase* pDb;  // not owned
   sqlite3_stmt* pStmt = nullptr;
   int nResult = kSQLiteDone;  // of the last prepare or step
+  uint64_t nGeneration = 0;   // of the connection when the statement was taken
 };
 
 // Column 0 of the statement's first row as text (cut at 259 characters),
@@ -206,6 +267,14 @@ void QueryFirstText(LAppSQLDatabase* store, const char* sql, const char* default
 // Column 0 of the statement's first row as LSQLQuery::GetInt64 reads it,
 // or the default without a row or for NULL.
 int64_t QueryFirstInt64(LAppSQLDatabase* store, const char* sql, int64_t defaultValue);
+// The same two with a kept statement of a fixed text (see LSQLStatement)
+// and the texts bound to its parameters ?1, ?2, ... in order; a null text
+// binds NULL. For look-ups run once per row of a long walk or import.
+void QueryFirstTextBound(LAppSQLDatabase* store, const char* sql,
+                         std::initializer_list<const char*> parameters, const char* defaultText,
+                         char out[kShortTextSize]);
+int64_t QueryFirstInt64Bound(LAppSQLDatabase* store, const char* sql,
+                             std::initializer_list<const char*> parameters, int64_t defaultValue);
 // Column 0 of every row of the statement as text (each cut at 259
 // characters); NULL reads as the empty text.
 std::vector<LShortString> QueryColumnTexts(LAppSQLDatabase* store, const char* sql);

@@ -4,9 +4,12 @@
 
 #include <sqlite3.h>
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "foundation/LLocaleFormat.h"
 #include "foundation/LThread.h"
 
 namespace {
@@ -16,15 +19,6 @@ namespace {
 LLockObject& KeyAllocationLock() {
   static LLockObject lock;
   return lock;
-}
-
-// The value of a field as quoted SQL text, or "?" for a blob.
-void AppendFieldValue(LString& sql, const LRecordField* field) {
-  if (field->bBlob) {
-    sql.Append("?");
-  } else {
-    AppendFormat(sql, "'%Q'", field->strValue.c_str());
-  }
 }
 
 }  // namespace
@@ -39,52 +33,109 @@ bool ExecFormattedSQL(LAppSQLDatabase* store, const char* format, const LFormatA
 
 // ---- Key allocation ----
 
-void LSQLTable::AllocateKey(char out[kShortTextSize]) {
-  out[0] = '\0';
-  LString select;
-  FormatString(select, "SELECT NextKey FROM RecordKeys WHERE ListName = '%Q'", szTable);
+void LSQLTable::AllocateKey(char out[kShortTextSize]) { AllocateKeys(1, out); }
 
+bool LSQLTable::AllocateKeys(int count, char out[kShortTextSize]) {
+  out[0] = '\0';
+  if (count < 1) return false;
   LAutoLock guard(KeyAllocationLock());
   LSQLWriteTransaction transaction(pStore);
-  if (!transaction.IsActive()) return;
+  if (!transaction.IsActive()) return false;
 
   char current[kShortTextSize] = {};
   bool found = false;
   {
-    LSQLQuery query(pStore, select.c_str());
-    if (query.nColumns) {
+    LSQLStatement query(pStore, "SELECT NextKey FROM RecordKeys WHERE ListName = ?1");
+    query.BindText(1, szTable);
+    // A file without the RecordKeys table reads as one without the row.
+    if (query.Step()) {
       found = true;
-      query.GetText(0, "", current);
+      CopyStringBounded(current, query.GetText(0), sizeof current);
     }
   }
 
   bool written = false;
   if (found) {
-    if (!current[0]) return;  // an empty NextKey hands out nothing
+    if (!current[0]) return false;  // an empty NextKey hands out nothing
     const auto value = static_cast<int32_t>(std::strtol(current, nullptr, 10));
-    const uint32_t next = static_cast<uint32_t>(value) + 1U;
+    // A run of keys stays within the positive keys.
+    if (count > 1 && (value < 1 || value > INT32_MAX - count)) return false;
+    const uint32_t next = static_cast<uint32_t>(value) + static_cast<uint32_t>(count);
     char nextText[kShortTextSize];
     SNPrintf(nextText, sizeof nextText, "%u", next);
-    written = ExecFormattedSQL(pStore, "UPDATE RecordKeys SET NextKey = '%Q' WHERE ListName = '%Q'",
-                               nextText, szTable);
+    LSQLStatement update(pStore, "UPDATE RecordKeys SET NextKey = ?1 WHERE ListName = ?2");
+    update.BindText(1, nextText);
+    update.BindText(2, szTable);
+    written = update.Run();
   } else {
     CopyStringBounded(current, "1", sizeof current);
+    char nextText[kShortTextSize];
+    SNPrintf(nextText, sizeof nextText, "%d", count + 1);
     written =
         pStore->Exec("CREATE TABLE IF NOT EXISTS RecordKeys (ListName VARCHAR(255), NextKey "
                      "VARCHAR(255))") &&
-        ExecFormattedSQL(pStore, "INSERT INTO RecordKeys (ListName, NextKey) VALUES ('%Q', '2')",
-                         szTable);
+        ExecFormattedSQL(pStore, "INSERT INTO RecordKeys (ListName, NextKey) VALUES ('%Q', '%Q')",
+                         szTable, nextText);
   }
-  if (written && transaction.Commit()) CopyStringBounded(out, current, kShortTextSize);
+  if (!written || !transaction.Commit()) return false;
+  CopyStringBounded(out, current, kShortTextSize);
+  return true;
+}
+
+// ---- Runs of keys ----
+
+bool LKeyRun::Next(char out[kShortTextSize]) {
+  out[0] = '\0';
+  LDataStore* store = pTable->pStore;
+  if (eMode == Mode::kUnread) {
+    eMode = Mode::kOneByOne;
+    if (store && store->hDb && sqlite3_get_autocommit(store->hDb) == 0) {
+      LSQLStatement query(store, "SELECT NextKey FROM RecordKeys WHERE ListName = ?1");
+      query.BindText(1, pTable->szTable);
+      if (query.Step()) {
+        // Only a plain decimal number reads back as the same text.
+        const char* text = query.GetText(0);
+        const int64_t value = ParseInt64(text);
+        char canonical[kShortTextSize];
+        SNPrintf(canonical, sizeof canonical, "%lld", static_cast<long long>(value));
+        if (value > 0 && value < INT32_MAX && std::strcmp(canonical, text) == 0) {
+          eMode = Mode::kRun;
+          nNext = value;
+        }
+      }
+      if (query.Failed()) return false;
+    }
+  }
+  if (eMode == Mode::kOneByOne) {
+    pTable->AllocateKey(out);
+    return out[0] != '\0';
+  }
+  if (nNext >= INT32_MAX) return false;
+  SNPrintf(out, kShortTextSize, "%lld", static_cast<long long>(nNext++));
+  bUsed = true;
+  return true;
+}
+
+bool LKeyRun::Finish() {
+  if (eMode != Mode::kRun || !bUsed) return true;
+  char next[kShortTextSize];
+  SNPrintf(next, sizeof next, "%lld", static_cast<long long>(nNext));
+  LSQLStatement update(pTable->pStore, "UPDATE RecordKeys SET NextKey = ?1 WHERE ListName = ?2");
+  update.BindText(1, next);
+  update.BindText(2, pTable->szTable);
+  if (!update.Run()) return false;
+  bUsed = false;
+  return true;
 }
 
 // ---- Finding rows ----
 
 bool LSQLTable::FindByKey(LTransaction& record, const char* key) {
   record.Reset();
-  LString sql;
-  FormatString(sql, "SELECT * FROM %s WHERE %s = '%Q'%s", szTable, szKeyColumn, key, szKeyWhere);
-  LSQLQuery query(pStore, sql.c_str());
+  std::string sql = "SELECT * FROM ";
+  sql.append(szTable).append(" WHERE ").append(szKeyColumn).append(" = ?1").append(szKeyWhere);
+  LSQLQuery query;
+  query.ExecuteKept(pStore, sql.c_str(), key);
   if (!query.nColumns) return false;
   record.pStore = new LRecordStore(this);
   LoadRow(query, record);
@@ -106,11 +157,11 @@ void LSQLTable::NewRecord(LTransaction& record) {
 }
 
 bool LSQLTable::KeyExists(const char* key) {
-  LString sql;
-  FormatString(sql, "SELECT COUNT(*) FROM %s WHERE %s = '%Q'%s", szTable, szKeyColumn, key,
-               szKeyWhere);
-  int count = 0;
-  return pStore && pStore->QueryInt(sql.c_str(), &count) && count > 0;
+  std::string sql = "SELECT COUNT(*) FROM ";
+  sql.append(szTable).append(" WHERE ").append(szKeyColumn).append(" = ?1").append(szKeyWhere);
+  LSQLStatement count(pStore, sql.c_str());
+  count.BindText(1, key);
+  return count.Step() && count.GetInt64(0, 0) > 0;
 }
 
 void LSQLTable::LoadRow(LSQLQuery& query, LTransaction& record) {
@@ -140,69 +191,97 @@ void LSQLTable::LoadRow(LSQLQuery& query, LTransaction& record) {
 // ---- Writing ----
 
 bool LSQLTable::Write(LTransaction& record) {
-  LString sql;
-  const LRecordField* blobField = nullptr;
-  const bool keyChanged =
-      record.szStoredKey[0] && std::strcmp(record.szKey, record.szStoredKey) != 0;
-
-  if (record.szStoredKey[0]) {
-    FormatString(sql, "UPDATE %s SET", szTable);
-    bool first = true;
+  // The text names the columns and holds a parameter for each value, so
+  // that writes of the same columns of a table share one kept statement.
+  const bool stored = record.szStoredKey[0] != '\0';
+  const bool keyChanged = stored && std::strcmp(record.szKey, record.szStoredKey) != 0;
+  std::string sql;
+  sql.reserve(256);
+  if (stored) {
+    sql.append("UPDATE ").append(szTable).append(" SET");
+    const char* separator = " ";
     if (keyChanged) {
-      AppendFormat(sql, " %s = '%Q'", szKeyColumn, record.szKey);
-      first = false;
+      sql.append(separator).append(szKeyColumn).append(" = ?");
+      separator = ", ";
     }
-    for (LRecordField* f = record.lstFields.pHead; f; f = f->pNext) {
-      if (!f->bChanged) continue;
-      f->bChanged = false;
-      if (f->bNull) continue;
-      AppendFormat(sql, "%s%s = ", first ? " " : ",", f->szName);
-      AppendFieldValue(sql, f);
-      if (f->bBlob) blobField = f;
-      first = false;
+    for (const LRecordField* f = record.lstFields.pHead; f; f = f->pNext) {
+      if (!f->bChanged || f->bNull) continue;
+      sql.append(separator).append(f->szName).append(" = ?");
+      separator = ", ";
     }
-    AppendFormat(sql, " WHERE %s = '%Q'%s", szKeyColumn, record.szStoredKey, szKeyWhere);
+    sql.append(" WHERE ").append(szKeyColumn).append(" = ?").append(szKeyWhere);
   } else {
-    FormatString(sql, "INSERT INTO %s (", szTable);
+    sql.append("INSERT INTO ").append(szTable).append(" (");
     const char* separator = "";
     if (record.szKey[0]) {
-      sql.Append(szKeyColumn);
+      sql.append(szKeyColumn);
       separator = ", ";
     }
     if (szInsertColumns[0]) {
-      AppendFormat(sql, "%s%s", separator, szInsertColumns);
+      sql.append(separator).append(szInsertColumns);
       separator = ", ";
     }
     for (const LRecordField* f = record.lstFields.pHead; f; f = f->pNext) {
       if (f->bNull) continue;
-      AppendFormat(sql, "%s%s", separator, f->szName);
+      sql.append(separator).append(f->szName);
       separator = ", ";
     }
-    sql.Append(") VALUES (");
+    sql.append(") VALUES (");
     separator = "";
     if (record.szKey[0]) {
-      AppendFormat(sql, "'%Q'", record.szKey);
+      sql.append("?");
       separator = ", ";
     }
     if (szInsertValues[0]) {
-      AppendFormat(sql, "%s%s", separator, szInsertValues);
+      sql.append(separator).append(szInsertValues);
       separator = ", ";
     }
-    for (LRecordField* f = record.lstFields.pHead; f; f = f->pNext) {
+    for (const LRecordField* f = record.lstFields.pHead; f; f = f->pNext) {
       if (f->bNull) continue;
-      sql.Append(separator);
-      AppendFieldValue(sql, f);
-      if (f->bBlob) blobField = f;
-      f->bChanged = false;
+      sql.append(separator).append("?");
       separator = ", ";
     }
-    sql.Append(")");
+    sql.append(")");
   }
 
-  const bool written =
-      pStore && (blobField ? pStore->ExecWithBlob(sql.c_str(), LBlob{blobField->blob.pData,
-                                                                    blobField->blob.nLength})
-                           : pStore->Exec(sql.c_str()));
+  sqlite3_stmt* statement = nullptr;
+  const uint64_t generation = pStore ? pStore->nGeneration : 0;
+  if (pStore) pStore->TakeStatement(sql.c_str(), &statement);
+  // The values in the order of the parameters; the changed flags are
+  // cleared as the text above was made, whether or not the statement runs.
+  int n = 0;
+  auto bind = [&](const char* text, size_t length) {
+    if (statement) sqlite3_bind_text64(statement, ++n, text, length, SQLITE_STATIC, SQLITE_UTF8);
+  };
+  auto bindField = [&](const LRecordField* f) {
+    if (!statement) return;
+    if (f->bBlob) {
+      sqlite3_bind_blob64(statement, ++n, f->blob.pData, f->blob.nLength, SQLITE_STATIC);
+    } else {
+      bind(f->strValue.c_str(), f->strValue.nLength);
+    }
+  };
+  if (stored) {
+    if (keyChanged) bind(record.szKey, std::strlen(record.szKey));
+    for (LRecordField* f = record.lstFields.pHead; f; f = f->pNext) {
+      if (!f->bChanged) continue;
+      f->bChanged = false;
+      if (!f->bNull) bindField(f);
+    }
+    bind(record.szStoredKey, std::strlen(record.szStoredKey));
+  } else {
+    if (record.szKey[0]) bind(record.szKey, std::strlen(record.szKey));
+    for (LRecordField* f = record.lstFields.pHead; f; f = f->pNext) {
+      if (f->bNull) continue;
+      bindField(f);
+      f->bChanged = false;
+    }
+  }
+  bool written = false;
+  if (statement) {
+    written = sqlite3_step(statement) == SQLITE_DONE;
+    pStore->GiveBackStatement(statement, generation);
+  }
   // The stored key follows the key only when the row really is stored under
   // it, so that a failed INSERT is tried again by the next write instead of
   // turning into an UPDATE of a row that does not exist.

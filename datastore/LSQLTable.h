@@ -2,8 +2,8 @@
 // record object, walks a table with a cursor, tests for a key, starts new
 // records under keys allocated from the RecordKeys table, and writes records
 // back as an UPDATE of their changed fields or an INSERT of a new row. Every
-// value is written as quoted text; the column types of the data file decide
-// what is stored.
+// value is bound as text (a blob as bytes) to a statement the connection
+// keeps; the column types of the data file decide what is stored.
 #pragma once
 
 #include "datastore/LRecord.h"
@@ -42,6 +42,10 @@ class LSQLTable {
   // empty text when it could not be allocated. A key is handed out only once
   // RecordKeys holds the next one, so no two rows ever get the same key.
   virtual void AllocateKey(char out[kShortTextSize]);
+  // The same for a run of count keys in a row, for writers of many rows:
+  // the first of them goes to out. False (and the empty text) when they
+  // could not be allocated or would pass the largest 32-bit key.
+  bool AllocateKeys(int count, char out[kShortTextSize]);
 
   // Resets the record, then loads the row with the key and links the record
   // to this table. False (record empty, no link) when there is no such row.
@@ -60,6 +64,32 @@ class LSQLTable {
   // Fills the record from the query's current row: the key column gives the
   // key and stored key, every other column a field at the head of the list.
   void LoadRow(LSQLQuery& query, LTransaction& record);
+};
+
+// A run of new keys of a table for a writer of many rows: the keys n calls
+// of AllocateKey would give, handed out one by one inside the caller's
+// write transaction, with RecordKeys read at the first key and written once
+// by Finish. Outside a write transaction, or when NextKey is not a plain
+// positive number, each key comes from AllocateKey.
+class LKeyRun {
+ public:
+  explicit LKeyRun(LSQLTable* table) : pTable(table) {}
+  LKeyRun(const LKeyRun&) = delete;
+  LKeyRun& operator=(const LKeyRun&) = delete;
+
+  // The next key into out; false (and the empty text) when none could be
+  // had.
+  bool Next(char out[kShortTextSize]);
+  // Writes RecordKeys past the last key handed out (nothing when none was);
+  // false when that write failed.
+  bool Finish();
+
+ private:
+  enum class Mode { kUnread, kRun, kOneByOne };
+  LSQLTable* pTable;  // not owned
+  Mode eMode = Mode::kUnread;
+  int64_t nNext = 0;   // the next key of the run
+  bool bUsed = false;  // a key of the run was handed out
 };
 
 // Forward cursor over all rows of a table:

@@ -271,11 +271,14 @@ CREATE TABLE RecordKeys (
 
 -- Lookups by account and date, by month and by transaction: the balance
 -- routines read one account's transactions of a date range and one
--- MonthlyBalances row at a time.
+-- MonthlyBalances row at a time. Payees are looked up by name (each
+-- imported statement line, the payee boxes). The upgrade of an older data
+-- file adds the indexes it lacks.
 CREATE INDEX TransactionsByAccountDate ON Transactions (Account, Deleted, TransactionDate);
 CREATE INDEX InvestmentsByAccountDate ON Investments (Account, Deleted, TransactionDate);
 CREATE INDEX MonthlyBalancesByAccountMonth ON MonthlyBalances (Account, TimeStamp);
 CREATE INDEX SplitTransactionsByTransaction ON SplitTransactions (TransactionID);
+CREATE INDEX PayAccountsByName ON PayAccounts (PayName);
 
 -- ---- Rows of a new data file ----
 

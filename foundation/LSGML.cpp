@@ -203,8 +203,17 @@ void LSGMLNode::ParseContent(LSGMLParser& parser) {
     const char end = parser.ReadToken(token);
     if (token[0] != '\0') {
       LSGMLNode* child = new LSGMLNode;
+      LSGMLNode** link = tail.ppLink;
       tail.Append(child);
       child->ParseTag(token, end, parser);
+      // The element is the last child so far: taking it leaves the list
+      // as it was before it.
+      if (parser.pfnElementRead &&
+          parser.pfnElementRead(parser.pElementReadContext, *this, *child)) {
+        *link = nullptr;
+        tail.ppLink = link;
+        delete child;
+      }
       // An end tag inside it closed this element or one around it.
       if (parser.nClosingDepth >= 0) {
         if (parser.nClosingDepth == depth) parser.nClosingDepth = -1;

@@ -81,6 +81,12 @@ struct LSGMLParser {
   // Depth of the element an end tag closed while the elements inside it
   // still return; -1 when none.
   int nClosingDepth = -1;
+  // Called with each element whose content has been read and its parent;
+  // when it returns true the element is taken out of the tree and freed, so
+  // that a reader of a long document can keep what it needs of each
+  // element as it goes. Null: every element stays.
+  bool (*pfnElementRead)(void* context, const LSGMLNode& parent, LSGMLNode& element) = nullptr;
+  void* pElementReadContext = nullptr;  // passed to pfnElementRead; not owned
 
   LSGMLParser() = default;
   explicit LSGMLParser(const char* text) : pText(text ? text : "") {}

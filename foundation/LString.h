@@ -10,10 +10,23 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <functional>
+#include <string_view>
 #include <vector>
 
 // Size of the fixed text buffers used for paths, names and short messages.
 constexpr size_t kShortTextSize = 260;
+
+// The hash of texts for maps keyed by std::string that are looked up by a
+// view or a C string without making a std::string first:
+//   std::unordered_map<std::string, int, LTextHash, std::equal_to<>> map;
+//   map.find(std::string_view(name));
+struct LTextHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view text) const noexcept {
+    return std::hash<std::string_view>{}(text);
+  }
+};
 
 // Heap strings written by the bounded growth rule stop growing once their
 // capacity exceeds this many bytes.

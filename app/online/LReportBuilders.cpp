@@ -52,18 +52,27 @@ constexpr int kIndentItem = 5;
 // contributions and the category's display name ("Not categorized" for key
 // 0, "Parent | Child" for a child, the empty text for a category that is not
 // live). An account's asset flag is that of its AccountTypes row (AcctType 0
-// reading as 1, an empty flag as set); a missing type is no asset.
+// reading as 1, an empty flag as set); a missing type is no asset. The
+// counted rows are grouped first, by account, category and kind (split
+// lines read from their own table, each with its transaction), so that only
+// the few groups are joined to their accounts and categories.
 constexpr const char* kCategorySums =
-    "SELECT c.Category, c.Deposit, y.ID IS NOT NULL AND (y.Asset IS NULL OR y.Asset = '' OR "
-    "CAST(y.Asset AS INTEGER) != 0), SUM(c.Amount), COUNT(*), CASE WHEN " PW_FLAG("c.Category")
+    "SELECT g.Category, g.Deposit, y.ID IS NOT NULL AND (y.Asset IS NULL OR y.Asset = '' OR "
+    "CAST(y.Asset AS INTEGER) != 0), SUM(g.Total), SUM(g.Lines), CASE WHEN " PW_FLAG("g.Category")
     " = 0 THEN 'Not categorized' WHEN k.ID IS NULL THEN '' WHEN " PW_FLAG("k.Parent") " = 0 "
     "THEN k.PayCategory ELSE IFNULL(p.PayCategory, '') || ' | ' || k.PayCategory END FROM ("
-    PW_CONTRIBUTIONS("") ") c JOIN Accounts a ON a.ID = c.Account AND a.Deleted = 0 "
+    "SELECT t.Account AS Account, IFNULL(t.Category, 0) AS Category, t.TransactionType = 0 AS "
+    "Deposit, SUM(t.Amount) AS Total, COUNT(*) AS Lines FROM Transactions t WHERE "
+    PW_COUNTED_IN_PERIOD " AND " PW_FLAG("t.SplitTransaction") " = 0 GROUP BY 1, 2, 3"
+    " UNION ALL SELECT t.Account, IFNULL(s.Category, 0), t.TransactionType = 0, SUM(s.Amount), "
+    "COUNT(*) FROM SplitTransactions s CROSS JOIN Transactions t ON t.ID = s.TransactionID WHERE "
+    PW_FLAG("s.Deleted") " = 0 AND " PW_COUNTED_IN_PERIOD " AND " PW_FLAG("t.SplitTransaction")
+    " != 0 GROUP BY 1, 2, 3) g JOIN Accounts a ON a.ID = g.Account AND a.Deleted = 0 "
     "LEFT JOIN AccountTypes y ON y.ID = CASE WHEN " PW_FLAG("a.AcctType") " = 0 THEN 1 ELSE "
     "a.AcctType END "
-    "LEFT JOIN Categories k ON k.ID = c.Category AND " PW_FLAG("k.Deleted") " = 0 "
+    "LEFT JOIN Categories k ON k.ID = g.Category AND " PW_FLAG("k.Deleted") " = 0 "
     "LEFT JOIN Categories p ON p.ID = k.Parent AND " PW_FLAG("p.Deleted") " = 0 "
-    "GROUP BY c.Category, c.Deposit, 3 ORDER BY " PW_FLAG("c.Category");
+    "GROUP BY g.Category, g.Deposit, 3 ORDER BY " PW_FLAG("g.Category");
 
 // By payee: incoming and outgoing sums of every payee, or of every payee and
 // account (the text given for %s), transfers left out.

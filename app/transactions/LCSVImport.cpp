@@ -7,6 +7,8 @@
 #include <cctype>
 #include <climits>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 
 #include "app/transactions/LCategories.h"
 #include "app/transactions/LTransactionCodes.h"
@@ -268,6 +270,10 @@ bool ImportCSVTransactions(LProfile* profile, const char* accountKey, const char
 
   LSQLWriteTransaction transaction(store);
   if (!transaction.IsActive()) return Fail(result, kWriteFailed);
+  // Each statement is prepared once for all the lines; payees and
+  // categories are looked up once per name.
+  LTransactionBatch batch(store);
+  std::unordered_map<std::string, int, LTextHash, std::equal_to<>> categoryOfText;
   bool written = true;
   const int unclosed = ForEachDataLine(path, map, skipLines, [&](const LCSVLine& line) {
     char date[kShortTextSize];
@@ -280,23 +286,33 @@ bool ImportCSVTransactions(LProfile* profile, const char* accountKey, const char
       Skip(result, line.nRecord, "The amount \"%s\" cannot be read.", line.arrFields[kCSVAmount].c_str());
       return true;
     }
-    int category = -1;
     const bool categoryMapped = map.HasField(kCSVCategoryName);
-    if (!CategoryOfText(categories, categoryMapped ? line.arrFields[kCSVCategoryName].c_str() : "",
-                        &category))
-      return written = false;
-    const int type = (amount >= 0) == asset ? kTransactionDeposit : kTransactionPurchase;
+    const char* categoryText = categoryMapped ? line.arrFields[kCSVCategoryName].c_str() : "";
+    auto known = categoryOfText.find(std::string_view(categoryText));
+    if (known == categoryOfText.end()) {
+      int category = -1;
+      if (!CategoryOfText(categories, categoryText, &category)) return written = false;
+      known = categoryOfText.emplace(categoryText, category).first;
+    }
+    LBatchTransaction row;
+    if (!batch.FindOrAddPayee(line.arrFields[kCSVPayee].c_str(), &row.nPayee)) return written = false;
+    row.nAccount = account;
+    row.nAmount = amount;
+    row.szNote = line.arrFields[kCSVNote].c_str();
+    row.nCategory = known->second;
+    row.szDate = date;
+    row.szNumber = line.arrFields[kCSVTransactionNumber].c_str();
+    row.nTaxDeductible = kTaxUseCategory;
+    row.bCleared = true;
+    row.nType = (amount >= 0) == asset ? kTransactionDeposit : kTransactionPurchase;
     char key[kShortTextSize];
-    written = transactions.InsertTransaction(key, account, amount, 0, 0, "",
-                                             line.arrFields[kCSVNote], category, date,
-                                             line.arrFields[kCSVTransactionNumber], kTaxUseCategory, true, type,
-                                             false, false) &&
-              transactions.SetPayee(key, line.arrFields[kCSVPayee].c_str());
+    written = batch.Insert(key, row);
     if (written) ++result.nImported;
     return written;
   });
   if (!written) return Fail(result, kWriteFailed);
   if (unclosed) return FailUnclosedQuote(result, unclosed);
+  if (!batch.Finish()) return Fail(result, kWriteFailed);
   char first[kShortTextSize];
   if (transactions.GetFirstTransactionDate(account, first)) {
     LMonthlyBalancesTable months(store);

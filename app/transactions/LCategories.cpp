@@ -95,10 +95,9 @@ bool UpdateCategory(LCategoriesTable& table, const char* key, const char* name, 
 
 void FindIdByNameUnderParent(LCategoriesTable& table, const char* name, int parent,
                              char out[kShortTextSize]) {
-  const LString sql = StringPrintf(
-      "SELECT ID FROM Categories WHERE PayCategory = '%Q' AND Parent = %d AND %s LIMIT 1", name,
-      parent, kLiveUnlessSet);
-  QueryFirstText(table.pStore, sql.c_str(), "", out);
+  char parentKey[kShortTextSize];
+  SNPrintf(parentKey, sizeof parentKey, "%d", parent);
+  QueryFirstTextBound(table.pStore, kCategoryUnderParentSQL, {name, parentKey}, "", out);
 }
 
 bool NameContains(LCategoriesTable& table, const char* key, const char* text) {

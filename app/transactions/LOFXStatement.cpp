@@ -5,9 +5,16 @@
 
 #include <strings.h>
 
+#include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstring>
+#include <deque>
+#include <memory>
 #include <string>
+#include <type_traits>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "foundation/LDateTime.h"
@@ -157,42 +164,165 @@ void MakeValidUTF8(char text[kShortTextSize]) {
   CopyUTF8Bounded(text, out.c_str(), kShortTextSize);
 }
 
-// The statement line's texts from one STMTTRN element of either tree.
+// Texts kept in large blocks, so that many short texts cost their bytes
+// rather than an allocation each; a text stays put until Reset.
+class LTextArena {
+ public:
+  const char* Keep(const char* text) {
+    const size_t length = std::strlen(text) + 1;
+    if (blocks_.empty() || used_ + length > blocks_[current_].second) {
+      if (current_ + 1 < blocks_.size() && length <= blocks_[current_ + 1].second) {
+        ++current_;
+      } else {
+        const size_t size = std::max(kBlockSize, length);
+        blocks_.emplace_back(std::make_unique<char[]>(size), size);
+        current_ = blocks_.size() - 1;
+      }
+      used_ = 0;
+    }
+    char* kept = blocks_[current_].first.get() + used_;
+    std::memcpy(kept, text, length);
+    used_ += length;
+    return kept;
+  }
+  // Forgets every text; the first blocks are used again.
+  void Reset() {
+    current_ = 0;
+    used_ = 0;
+  }
+
+ private:
+  static constexpr size_t kBlockSize = 65536;
+  std::vector<std::pair<std::unique_ptr<char[]>, size_t>> blocks_;  // bytes and size
+  size_t current_ = 0;  // the block being filled
+  size_t used_ = 0;     // bytes used in it
+};
+
+// What reading the lines of one text keeps: their texts, and the date of
+// each posted text seen (a time conversion costs more than reading a
+// line, and a statement has few dates).
+struct LReadMemo {
+  static constexpr size_t kMaxDates = 4096;  // dates kept at most: times of day vary
+  LTextArena arena;
+  std::unordered_map<std::string, std::array<char, kDateTextSize>> dates;  // "" when unreadable
+};
+
+// A statement line as its STMTTRN element gives it, before the walk
+// numbers it; the texts live in an arena.
+struct LReadLine {
+  char szDate[kDateTextSize] = {};  // empty when the date could not be read
+  bool bAmountRead = false;
+  int64_t nAmount = 0;
+  const char* szText = "";
+  const char* szFITID = "";
+  const char* szBadValue = "";  // the amount, else the date, text that could not be read
+};
+
+// The line's values from one STMTTRN element of either tree.
 template <class Node>
-void ReadTransaction(const LRegionalOptions& options, const Node* transaction,
-                     char* Node::*text, LOFXStatement& statement) {
+void ReadTransaction(const LRegionalOptions& options, const Node* transaction, char* Node::*text,
+                     LReadMemo& memo, LReadLine& line) {
+  LTextArena& arena = memo.arena;
   char posted[kShortTextSize], amount[kShortTextSize], name[kShortTextSize],
-      memo[kShortTextSize];
+      note[kShortTextSize], fitid[kShortTextSize];
   MarkupChildText(transaction, text, "DTPOSTED", "", posted);
   MarkupChildText(transaction, text, "TRNAMT", "", amount);
   MarkupChildText(transaction, text, "NAME", "", name);
-  MarkupChildText(transaction, text, "MEMO", "", memo);
+  MarkupChildText(transaction, text, "MEMO", "", note);
   MakeValidUTF8(name);
-  MakeValidUTF8(memo);
+  MakeValidUTF8(note);
 
-  auto* line = new LOFXStatementLine;
-  line->nNumber = ++statement.nLines;
-  MarkupChildText(transaction, text, "FITID", "", line->szFITID);
-  TrimBlanks(line->szFITID);
-  MakeValidUTF8(line->szFITID);
-  const time_t t = ParseOFXDateTime(posted);
-  if (t != 0) FormatDate(t, line->szDate);
-  const bool amountRead = ParseOFXAmount(amount, options.nCurrencyDigits, &line->nAmount);
-  if (!amountRead) {
-    SNPrintf(line->szError, sizeof line->szError,
-             "Transaction %d of the statement: the amount \"%s\" cannot be read.", line->nNumber,
-             amount);
-  } else if (!line->szDate[0]) {
-    SNPrintf(line->szError, sizeof line->szError,
-             "Transaction %d of the statement: the date \"%s\" cannot be read.", line->nNumber,
-             posted);
+  MarkupChildText(transaction, text, "FITID", "", fitid);
+  TrimBlanks(fitid);
+  MakeValidUTF8(fitid);
+  if (fitid[0]) line.szFITID = arena.Keep(fitid);
+  auto known = memo.dates.find(posted);
+  if (known == memo.dates.end()) {
+    std::array<char, kDateTextSize> date{};
+    if (const time_t t = ParseOFXDateTime(posted); t != 0) {
+      char formatted[kShortTextSize];
+      FormatDate(t, formatted);
+      CopyStringBounded(date.data(), formatted, date.size());
+    }
+    if (memo.dates.size() >= LReadMemo::kMaxDates) memo.dates.clear();
+    known = memo.dates.emplace(posted, date).first;
   }
-  line->strText.Assign(name[0] ? name : memo);
-  if (name[0] && memo[0]) {
-    line->strText.Append("; ");
-    line->strText.Append(memo);
+  CopyStringBounded(line.szDate, known->second.data(), sizeof line.szDate);
+  line.bAmountRead = ParseOFXAmount(amount, options.nCurrencyDigits, &line.nAmount);
+  if (!line.bAmountRead) {
+    line.szBadValue = arena.Keep(amount);
+  } else if (!line.szDate[0]) {
+    line.szBadValue = arena.Keep(posted);
   }
-  statement.lstLines.AddHead(line);
+  if (name[0] && note[0]) {
+    LString both(name);
+    both.Append("; ");
+    both.Append(note);
+    line.szText = arena.Keep(both.c_str());
+  } else if (name[0] || note[0]) {
+    line.szText = arena.Keep(name[0] ? name : note);
+  }
+}
+
+// Numbers the line, names what could not be read, and hands it on.
+template <class Sink>
+void EmitLine(LReadLine& read, int* lines, Sink& take) {
+  LOFXStatementLine line;
+  line.nNumber = ++*lines;
+  CopyStringBounded(line.szDate, read.szDate, sizeof line.szDate);
+  line.nAmount = read.nAmount;
+  CopyStringBounded(line.szFITID, read.szFITID, sizeof line.szFITID);
+  if (!read.bAmountRead) {
+    SNPrintf(line.szError, sizeof line.szError,
+             "Transaction %d of the statement: the amount \"%s\" cannot be read.", line.nNumber,
+             read.szBadValue);
+  } else if (!line.szDate[0]) {
+    SNPrintf(line.szError, sizeof line.szError,
+             "Transaction %d of the statement: the date \"%s\" cannot be read.", line.nNumber,
+             read.szBadValue);
+  }
+  line.strText.Assign(read.szText);
+  take(line);
+}
+
+// The lines of the SGML text read while it is parsed: each STMTTRN element
+// of a BANKTRANLIST is read as soon as its content is complete and taken
+// out of the tree, so that the tree of a long statement never holds its
+// transactions. The walk then takes a list's lines from here. (A list the
+// text ended in keeps its bOpenAtEnd mark: the walk still sees the cut.)
+struct LPendingLines {
+  const LRegionalOptions* pOptions = nullptr;
+  std::vector<std::pair<const LSGMLNode*, std::deque<LReadLine>>> lists;  // by BANKTRANLIST
+  LReadMemo memo;  // the lines' texts
+
+  std::deque<LReadLine>* Of(const LSGMLNode* list) {
+    for (auto& [node, lines] : lists)
+      if (node == list) return &lines;
+    return nullptr;
+  }
+
+  static bool Take(void* context, const LSGMLNode& parent, LSGMLNode& element) {
+    if (!element.szName || std::strcmp(element.szName, "STMTTRN") != 0 || !parent.szName ||
+        std::strcmp(parent.szName, "BANKTRANLIST") != 0)
+      return false;
+    auto* self = static_cast<LPendingLines*>(context);
+    if (self->lists.empty() || self->lists.back().first != &parent)
+      self->lists.emplace_back(&parent, std::deque<LReadLine>());
+    ReadTransaction(*self->pOptions, &element, &LSGMLNode::szValue, self->memo,
+                    self->lists.back().second.emplace_back());
+    return true;
+  }
+};
+
+// The lines of the list read while the text was parsed (SGML only); null
+// when there are none.
+template <class Node>
+std::deque<LReadLine>* PendingOf(LPendingLines* pending, const Node* list) {
+  if constexpr (std::is_same_v<Node, LSGMLNode>) {
+    return pending ? pending->Of(list) : nullptr;
+  } else {
+    return nullptr;
+  }
 }
 
 // Whether the text ended inside the element (only the SGML reader, which
@@ -225,13 +355,15 @@ struct StatementAggregate {
 // statement that holds a transaction list ends it. The lines come from the
 // statements for the account (its id equal to the account number) when
 // there are any, else from the first statement of each message set that
-// holds transactions. A text that ends inside a transaction list, or in a
-// message set before its statement's list, was cut short: no lines.
-template <class Node>
-void WalkTree(const LRegionalOptions& options, const Node* ofx, char* Node::*text,
-              LOFXStatement& statement, const char* accountNumber) {
+// holds transactions, each handed on in the order of its number. A text
+// that ends inside a transaction list, or in a message set before its
+// statement's list, was cut short: no lines, and false.
+template <class Node, class Sink>
+bool WalkTree(const LRegionalOptions& options, const Node* ofx, char* Node::*text,
+              LPendingLines* pending, const char* accountNumber, int* lines, Sink& take) {
   std::vector<StatementAggregate<Node>> found;
   int sets = 0;
+  bool cutShort = false;
   for (const Node* set = ofx->pFirstChild; set; set = set->pNext) {
     if (!set->szName) continue;
     const char* responseName;
@@ -254,7 +386,7 @@ void WalkTree(const LRegionalOptions& options, const Node* ofx, char* Node::*tex
       const Node* stmt = MarkupFindChild(response, statementName);
       const Node* list = stmt ? MarkupFindChild(stmt, "BANKTRANLIST") : nullptr;
       if (!list) {
-        if (EndsInside(response)) statement.bCutShort = true;
+        if (EndsInside(response)) cutShort = true;
         continue;
       }
       StatementAggregate<Node>& s = found.emplace_back();
@@ -263,16 +395,18 @@ void WalkTree(const LRegionalOptions& options, const Node* ofx, char* Node::*tex
       char account[kShortTextSize] = "";
       if (const Node* from = MarkupFindChild(stmt, accountName)) MarkupChildText(from, text, "ACCTID", "", account);
       s.strAccount = AccountIdKey(account);
-      s.bHasTransactions = MarkupNextNamed(list->pFirstChild, "STMTTRN") != nullptr;
-      if (EndsInside(list)) statement.bCutShort = true;
+      const std::deque<LReadLine>* read = PendingOf(pending, list);
+      s.bHasTransactions =
+          (read && !read->empty()) || MarkupNextNamed(list->pFirstChild, "STMTTRN") != nullptr;
+      if (EndsInside(list)) cutShort = true;
     }
     if (found.size() == before) {
-      if (EndsInside(set)) statement.bCutShort = true;
+      if (EndsInside(set)) cutShort = true;
       break;
     }
     ++sets;
   }
-  if (statement.bCutShort) return;
+  if (cutShort) return false;
 
   const std::string wanted = AccountIdKey(accountNumber);
   bool matched = false;
@@ -281,11 +415,32 @@ void WalkTree(const LRegionalOptions& options, const Node* ofx, char* Node::*tex
   for (const StatementAggregate<Node>& s : found) {
     if (matched ? s.strAccount != wanted : (!s.bHasTransactions || s.nSet == lastSet)) continue;
     lastSet = s.nSet;
+    // The STMTTRN elements read while the text was parsed come first: they
+    // are the list's, in their order.
+    if (std::deque<LReadLine>* read = PendingOf(pending, s.pList)) {
+      for (; !read->empty(); read->pop_front()) EmitLine(read->front(), lines, take);
+    }
+    LReadMemo memo;
     for (const Node* t = MarkupNextNamed(s.pList->pFirstChild, "STMTTRN"); t;
-         t = MarkupNextNamed(t->pNext, "STMTTRN"))
-      ReadTransaction(options, t, text, statement);
+         t = MarkupNextNamed(t->pNext, "STMTTRN")) {
+      LReadLine line;
+      ReadTransaction(options, t, text, memo, line);
+      EmitLine(line, lines, take);
+      memo.arena.Reset();
+    }
   }
+  return true;
 }
+
+// Keeps each line at the head of the statement's list.
+struct LKeepLines {
+  LOFXStatement& statement;
+  void operator()(LOFXStatementLine& line) const {
+    auto* kept = new LOFXStatementLine(line);
+    kept->pNext = nullptr;
+    statement.lstLines.AddHead(kept);
+  }
+};
 
 }  // namespace
 
@@ -321,8 +476,11 @@ void ConvertSingleByteToUTF8(const char* bytes, uint64_t length, bool latin1, LS
   }
 }
 
-void PrepareStatementText(const char* bytes, uint64_t length, LString& out) {
-  out.Clear();
+namespace {
+
+// Where the body of the statement text starts ("<OFX>"), and whether it is
+// UTF-8 as it stands; null when the text has no body.
+const char* FindStatementBody(const char* bytes, uint64_t length, Charset* charset) {
   const char* start = nullptr;
   for (uint64_t i = 0; i + 5 <= length; ++i) {
     if (std::memcmp(bytes + i, "<OFX>", 5) == 0) {
@@ -330,18 +488,52 @@ void PrepareStatementText(const char* bytes, uint64_t length, LString& out) {
       break;
     }
   }
-  if (!start) return;
+  if (!start) return nullptr;
   const uint64_t headerLength = static_cast<uint64_t>(start - bytes);
   const uint64_t bodyLength = length - headerLength;
-  Charset charset = DeclaredCharset(bytes, headerLength);
+  *charset = DeclaredCharset(bytes, headerLength);
   const bool hasNul = std::memchr(start, 0, bodyLength) != nullptr;
-  if (charset == Charset::kUTF8 || charset == Charset::kUnknown)
-    charset = !hasNul && IsValidUTF8(start, bodyLength) ? Charset::kUTF8 : Charset::kWindows1252;
+  if (*charset == Charset::kUTF8 || *charset == Charset::kUnknown)
+    *charset = !hasNul && IsValidUTF8(start, bodyLength) ? Charset::kUTF8 : Charset::kWindows1252;
+  // Plain ASCII reads the same in every character set there is.
+  if (*charset != Charset::kUTF8 && !hasNul &&
+      std::all_of(start, start + bodyLength, [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    *charset = Charset::kUTF8;
+  return start;
+}
+
+}  // namespace
+
+void PrepareStatementText(const char* bytes, uint64_t length, LString& out) {
+  out.Clear();
+  Charset charset = Charset::kUnknown;
+  const char* start = FindStatementBody(bytes, length, &charset);
+  if (!start) return;
+  const uint64_t bodyLength = length - static_cast<uint64_t>(start - bytes);
   if (charset == Charset::kUTF8) {
     out.AssignSubstring(start, bodyLength, 0, bodyLength);
     return;
   }
   ConvertSingleByteToUTF8(start, bodyLength, charset == Charset::kLatin1, out);
+}
+
+void PrepareStatementTextInPlace(LString& text) {
+  Charset charset = Charset::kUnknown;
+  const char* start = FindStatementBody(text.c_str(), text.nLength, &charset);
+  if (!start) {
+    text.Clear();
+    return;
+  }
+  const uint64_t bodyLength = text.nLength - static_cast<uint64_t>(start - text.c_str());
+  if (charset != Charset::kUTF8) {
+    LString converted;
+    ConvertSingleByteToUTF8(start, bodyLength, charset == Charset::kLatin1, converted);
+    text = std::move(converted);
+    return;
+  }
+  std::memmove(text.pBuffer, start, bodyLength);
+  text.nLength = bodyLength;
+  text.pBuffer[bodyLength] = '\0';
 }
 
 // ---- Values ----
@@ -457,38 +649,81 @@ time_t ParseOFXDateTime(const char* text) {
 
 void WalkOFXStatementTree(const LRegionalOptions& options, const LSGMLNode* ofx,
                           LOFXStatement& statement, const char* accountNumber) {
-  WalkTree(options, ofx, &LSGMLNode::szValue, statement, accountNumber);
+  LKeepLines keep{statement};
+  if (!WalkTree(options, ofx, &LSGMLNode::szValue, nullptr, accountNumber, &statement.nLines, keep))
+    statement.bCutShort = true;
 }
 
 void WalkOFXStatementTree(const LRegionalOptions& options, const LXMLNode* ofx,
                           LOFXStatement& statement, const char* accountNumber) {
-  WalkTree(options, ofx, &LXMLNode::szText, statement, accountNumber);
+  LKeepLines keep{statement};
+  if (!WalkTree(options, ofx, &LXMLNode::szText, nullptr, accountNumber, &statement.nLines, keep))
+    statement.bCutShort = true;
+}
+
+namespace {
+
+// ReadOFXStatementLines, freeing the owned text (when given) once the SGML
+// reader has read transactions from it: the XML reader is then not tried,
+// and the lines live in the reader's own copies.
+int ReadLines(const LRegionalOptions& options, const char* text, LString* owned,
+              const std::function<void(LOFXStatementLine&)>& take, char error[kShortTextSize],
+              const char* accountNumber, bool* cutShort) {
+  error[0] = '\0';
+  if (cutShort) *cutShort = false;
+  if (!text || !*text) return 0;
+  int lines = 0;
+  bool released = false;
+  {
+    LPendingLines pending;
+    pending.pOptions = &options;
+    LSGMLNode root;
+    LSGMLParser parser(text);
+    parser.pfnElementRead = &LPendingLines::Take;
+    parser.pElementReadContext = &pending;
+    root.ParseContent(parser);
+    CopyStringBounded(error, parser.szError, kShortTextSize);
+    const bool readLines = std::any_of(pending.lists.begin(), pending.lists.end(),
+                                       [](const auto& list) { return !list.second.empty(); });
+    if (owned && readLines) {
+      *owned = LString();
+      released = true;
+    }
+    const LSGMLNode* ofx = root.FindChild("OFX");
+    if (ofx && !WalkTree(options, ofx, &LSGMLNode::szValue, &pending, accountNumber, &lines, take)) {
+      if (cutShort) *cutShort = true;
+      CopyStringBounded(error, kOFXCutShortMessage, kShortTextSize);
+      return 0;
+    }
+    if (lines) return lines;
+  }
+  if (released) return 0;
+  error[0] = '\0';
+  LXMLNode root;
+  ParseXMLString(&root, text, error);
+  if (const LXMLNode* ofx = root.FindChild("OFX"))
+    WalkTree(options, ofx, &LXMLNode::szText, nullptr, accountNumber, &lines, take);
+  return lines;
+}
+
+}  // namespace
+
+int ReadOFXStatementLines(const LRegionalOptions& options, const char* text,
+                          const std::function<void(LOFXStatementLine&)>& take,
+                          char error[kShortTextSize], const char* accountNumber, bool* cutShort) {
+  return ReadLines(options, text, nullptr, take, error, accountNumber, cutShort);
+}
+
+int ReadOFXStatementLines(const LRegionalOptions& options, LString& text,
+                          const std::function<void(LOFXStatementLine&)>& take,
+                          char error[kShortTextSize], const char* accountNumber, bool* cutShort) {
+  return ReadLines(options, text.c_str(), &text, take, error, accountNumber, cutShort);
 }
 
 void ReadOFXStatement(const LRegionalOptions& options, const char* text, LOFXStatement& statement,
                       char error[kShortTextSize], const char* accountNumber) {
-  error[0] = '\0';
   statement.lstLines.RemoveAll();
   statement.nLines = 0;
-  statement.bCutShort = false;
-  if (!text || !*text) return;
-  {
-    LSGMLNode root;
-    LSGMLParser parser(text);
-    root.ParseContent(parser);
-    CopyStringBounded(error, parser.szError, kShortTextSize);
-    if (const LSGMLNode* ofx = root.FindChild("OFX")) WalkOFXStatementTree(options, ofx, statement, accountNumber);
-    if (statement.bCutShort) {
-      statement.lstLines.RemoveAll();
-      statement.nLines = 0;
-      CopyStringBounded(error, kOFXCutShortMessage, kShortTextSize);
-      return;
-    }
-    if (statement.lstLines.pHead) return;
-  }
-  statement.nLines = 0;
-  error[0] = '\0';
-  LXMLNode root;
-  ParseXMLString(&root, text, error);
-  if (const LXMLNode* ofx = root.FindChild("OFX")) WalkOFXStatementTree(options, ofx, statement, accountNumber);
+  statement.nLines = ReadOFXStatementLines(options, text, LKeepLines{statement}, error,
+                                           accountNumber, &statement.bCutShort);
 }

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 
 #include "foundation/LLocaleFormat.h"
 #include "foundation/LString.h"
@@ -58,6 +59,9 @@ extern const char kOFXCutShortMessage[];
 // Windows-1252), then cut to start at the first "<OFX>" (case matters; a
 // text without one becomes empty).
 void PrepareStatementText(const char* bytes, uint64_t length, LString& out);
+// The same in the text's own buffer, without a second copy of a text that
+// needs no conversion (UTF-8 or plain ASCII).
+void PrepareStatementTextInPlace(LString& text);
 // Copies at most size - 1 bytes of UTF-8 text, cut before a character that
 // would not fit whole.
 void CopyUTF8Bounded(char* dest, const char* source, size_t size);
@@ -94,6 +98,23 @@ time_t ParseOFXDateTime(const char* text);
 // aggregates after the list (such as </OFX>) unclosed reads as usual.
 void ReadOFXStatement(const LRegionalOptions& options, const char* text, LOFXStatement& statement,
                       char error[kShortTextSize], const char* accountNumber = nullptr);
+// The same, handing each line to `take` in the order of its number (the
+// order of the text) instead of keeping a list of them, so that a long
+// statement costs only what `take` keeps; `take` may take the line's texts.
+// The number of lines read; a statement cut short hands on none, gives 0,
+// kOFXCutShortMessage as the error and sets *cutShort (when given).
+int ReadOFXStatementLines(const LRegionalOptions& options, const char* text,
+                          const std::function<void(LOFXStatementLine&)>& take,
+                          char error[kShortTextSize], const char* accountNumber = nullptr,
+                          bool* cutShort = nullptr);
+// The same over a text it may take: once the SGML reader has read
+// transactions from it, the text is freed (the lines keep their own copies)
+// before the first line is handed on, so that a long statement's text and
+// what `take` keeps are not held at once.
+int ReadOFXStatementLines(const LRegionalOptions& options, LString& text,
+                          const std::function<void(LOFXStatementLine&)>& take,
+                          char error[kShortTextSize], const char* accountNumber = nullptr,
+                          bool* cutShort = nullptr);
 // The walk over the children of an "OFX" element: every bank and
 // credit-card message set in document order, each statement response in
 // it and the STMTTRN elements of its statement's BANKTRANLIST. A message

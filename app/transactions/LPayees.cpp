@@ -21,15 +21,11 @@ void TrimmedCopy(const char* text, char out[kShortTextSize]) {
 
 int FindIdByName(LPayAccountsTable& table, const char* name, bool includeDeleted) {
   if (std::strcmp(name, kUnassignedPayeeName) == 0) return 0;
-  LString sql =
-      StringPrintf("SELECT ID FROM PayAccounts WHERE PayName = '%Q' AND %s ORDER BY rowid LIMIT 1",
-                   name, kLiveWhenZero);
-  int64_t id = QueryFirstInt64(table.pStore, sql.c_str(), -1);
-  if (id < 0 && includeDeleted) {
-    sql = StringPrintf("SELECT ID FROM PayAccounts WHERE PayName = '%Q' ORDER BY rowid LIMIT 1",
-                       name);
-    id = QueryFirstInt64(table.pStore, sql.c_str(), -1);
-  }
+  int64_t id = QueryFirstInt64Bound(table.pStore, kLivePayeeByNameSQL, {name}, -1);
+  if (id < 0 && includeDeleted)
+    id = QueryFirstInt64Bound(table.pStore,
+                              "SELECT ID FROM PayAccounts WHERE PayName = ?1 ORDER BY rowid LIMIT 1",
+                              {name}, -1);
   return id < 0 || id > INT32_MAX ? -1 : static_cast<int>(id);
 }
 

@@ -4,9 +4,11 @@
 #include "app/transactions/LStatementImport.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "app/transactions/LCategories.h"
 #include "app/transactions/LOFXStatement.h"
@@ -28,7 +30,7 @@ int64_t WrappingAdd(int64_t a, int64_t b) {
 struct LAccountTransaction {
   int64_t nKey = 0;
   int64_t nAmount = 0;
-  char szDate[kShortTextSize] = {};
+  std::string strDate;
   bool bCleared = false;
   bool bInRange = false;  // dated within the review's range
   LString strFITID;
@@ -37,47 +39,93 @@ struct LAccountTransaction {
   LString strNote;
 };
 
-// The account's live transactions dated within the range, and those with a
-// bank id at any date, by date and key; payee and category texts joined in.
+// Who reads the account's transactions: the list of existing transactions
+// shows the uncleared ones of the range with their notes; the matching
+// takes every one of the range and those with a bank id at any date.
+enum class LLoadFor { kExistingList, kMatching };
+
+// The names a load of the account's transactions joins in, each read once
+// by key while the load's statement runs: the payee's name (deleted payees
+// too), the other account's name of a transfer, and the category's own
+// name when the category is live.
+class LJoinedNames {
+ public:
+  explicit LJoinedNames(LDataStore* store)
+      : payee_(store, "SELECT PayName FROM PayAccounts WHERE ID = ?1"),
+        account_(store, "SELECT AcctName FROM Accounts WHERE ID = ?1"),
+        category_(store,
+                  "SELECT CASE WHEN IFNULL(CAST(Deleted AS INTEGER), 0) = 0 THEN PayCategory END "
+                  "FROM Categories WHERE ID = ?1") {}
+
+  // The name for the key column n of the row: the empty text when no row
+  // has the key (a key that is not a whole number matches none).
+  const LString& Payee(LSQLQuery& row, uint64_t n) { return Name(payee_, payees_, row, n); }
+  const LString& Account(LSQLQuery& row, uint64_t n) { return Name(account_, accounts_, row, n); }
+  const LString& Category(LSQLQuery& row, uint64_t n) {
+    return Name(category_, categories_, row, n);
+  }
+
+ private:
+  const LString& Name(LSQLStatement& lookup, std::unordered_map<int64_t, LString>& names,
+                      LSQLQuery& row, uint64_t n) {
+    static const LString kNone;
+    if (row.GetType(n) != kSQLiteInteger) return kNone;
+    const int64_t key = row.GetInt64(n, 0);
+    auto known = names.find(key);
+    if (known != names.end()) return known->second;
+    lookup.Reset();
+    lookup.BindInt64(1, key);
+    LString name;
+    if (lookup.Step()) name.Assign(lookup.GetText(0));
+    lookup.Reset();
+    return names.emplace(key, std::move(name)).first->second;
+  }
+
+  LSQLStatement payee_, account_, category_;
+  std::unordered_map<int64_t, LString> payees_, accounts_, categories_;
+};
+
+// The account's live transactions for that use, by date and key; payee and
+// category texts joined in.
 std::vector<LAccountTransaction> LoadAccountTransactions(LDataStore* store, int account,
                                                          const char* from, const char* to,
-                                                         bool withFITID) {
+                                                         LLoadFor use) {
+  const bool withFITID = use == LLoadFor::kMatching;
   std::vector<LAccountTransaction> rows;
   const LString sql = StringPrintf(
       "SELECT t.ID, t.Amount, t.TransactionDate, t.Cleared, t.Category, t.ReferencedAccount, "
-      "t.Note, t.FITID, p.PayName, a.AcctName, "
-      "CASE WHEN IFNULL(CAST(c.Deleted AS INTEGER), 0) = 0 THEN c.PayCategory END, "
-      "t.TransactionDate >= DATE('%Q') AND t.TransactionDate <= DATE('%Q') "
-      "FROM Transactions t "
-      "LEFT JOIN PayAccounts p ON t.PayAccount != 0 AND p.ID = t.PayAccount "
-      "LEFT JOIN Accounts a ON t.ReferencedAccount != 0 AND a.ID = t.ReferencedAccount "
-      "LEFT JOIN Categories c ON c.ID = t.Category "
+      "t.Note, t.FITID, t.PayAccount, t.TransactionDate >= DATE('%Q') AND t.TransactionDate <= "
+      "DATE('%Q') FROM Transactions t "
       "WHERE t.Account = %d AND t.Deleted = 0 AND ((t.TransactionDate >= DATE('%Q') AND "
       "t.TransactionDate <= DATE('%Q'))%s) ORDER BY t.TransactionDate, t.ID",
-      from, to, account, from, to, withFITID ? " OR IFNULL(t.FITID, '') != ''" : "");
+      from, to, account, from, to,
+      withFITID ? " OR IFNULL(t.FITID, '') != ''"
+                : " AND IFNULL(CAST(t.Cleared AS INTEGER), 0) = 0");
+  LJoinedNames names(store);
   char text[kShortTextSize];
   for (LSQLQuery q(store, sql.c_str()); q.nColumns; q.Next()) {
     LAccountTransaction& row = rows.emplace_back();
     row.nKey = q.GetInt64(0, 0);
     row.nAmount = q.GetInt64(1, 0);
-    q.GetText(2, "", row.szDate);
+    q.GetText(2, "", text);
+    row.strDate = text;
     row.bCleared = q.GetInt64(3, 0) != 0;
     const int64_t category = q.GetInt64(4, 0);
     const bool transfer = q.GetInt64(5, 0) != 0;
-    q.GetString(6, "", row.strNote);
+    if (!withFITID) q.GetString(6, "", row.strNote);
     q.GetString(7, "", row.strFITID);
     if (transfer) {
-      q.GetText(9, "", text);
+      CopyStringBounded(text, names.Account(q, 5).c_str(), sizeof text);
       row.strPayee = StringPrintf(row.nAmount <= 0 ? "Transfer to %s" : "Transfer from %s", text);
-    } else {
-      q.GetString(8, "", row.strPayee);
+    } else if (q.GetInt64(8, 0) != 0) {
+      row.strPayee = names.Payee(q, 8);
     }
     if (category == 0) {
       row.strCategory = kNotCategorizedName;
     } else {
-      q.GetString(10, "", row.strCategory);
+      row.strCategory = names.Category(q, 4);
     }
-    row.bInRange = q.GetInt64(11, 0) != 0;
+    row.bInRange = q.GetInt64(9, 0) != 0;
   }
   return rows;
 }
@@ -109,15 +157,16 @@ LStatementImport::LStatementImport(LProfile* profile, const char* accountKey,
   CopyStringBounded(szEndDate, endDate, sizeof szEndDate);
 }
 
-int LStatementImport::FillFromStatement(const char* text) {
+int LStatementImport::FillFromStatement(const char* text) { return FillRows(text, nullptr); }
+
+int LStatementImport::FillFromStatementText(LString& text) { return FillRows(text.c_str(), &text); }
+
+int LStatementImport::FillRows(const char* text, LString* owned) {
   arrRows.clear();
   szRefusal[0] = '\0';
   // The account's number picks its statement from a file of several.
   char accountNumber[kShortTextSize];
   LAccountsTable(pProfile->pStore).GetOnlineAccountNumber(szAccountKey, accountNumber);
-  LOFXStatement statement;
-  ReadOFXStatement(*pProfile, text, statement, szReadError, accountNumber);
-  if (statement.bCutShort) CopyStringBounded(szRefusal, szReadError, sizeof szRefusal);
   // The default category of every live payee, the first of each name, and
   // the display name of each category, read once.
   std::unordered_map<std::string, int64_t> categoryOfPayee;
@@ -131,19 +180,27 @@ int LStatementImport::FillFromStatement(const char* text) {
   categoryOfPayee.erase(kUnassignedPayeeName);
   LCategoriesTable categories(pProfile->pStore);
   std::unordered_map<int64_t, std::string> displayNames;
-  for (const LOFXStatementLine* line = statement.lstLines.pHead; line; line = line->pNext) {
+  // Room for every line at once: the rows of a long statement are its
+  // memory.
+  size_t expected = 0;
+  for (const char* at = text; at && (at = std::strstr(at, "<STMTTRN>")); at += 9) ++expected;
+  arrRows.reserve(expected);
+  // The lines come in the order of the text.
+  bool cutShort = false;
+  auto take = [&](LOFXStatementLine& line) {
     LImportRow& row = arrRows.emplace_back();
-    CopyStringBounded(row.szDate, line->szDate, sizeof row.szDate);
+    CopyStringBounded(row.szDate, line.szDate, sizeof row.szDate);
     char payee[kShortTextSize];
-    CopyUTF8Bounded(payee, line->strText.c_str(), sizeof payee);
-    row.strPayee = payee;
-    row.nAmount = line->nAmount;
-    row.strFITID = line->szFITID;
-    row.nNumber = line->nNumber;
-    row.strError = line->szError;
+    CopyUTF8Bounded(payee, line.strText.c_str(), sizeof payee);
+    // Empty texts stay unallocated: a long statement's rows are its memory.
+    if (payee[0]) row.strPayee = payee;
+    row.nAmount = line.nAmount;
+    if (line.szFITID[0]) row.strFITID = line.szFITID;
+    row.nNumber = line.nNumber;
+    if (line.szError[0]) row.strError = line.szError;
 
     const auto payeeFound = categoryOfPayee.find(payee);
-    if (payeeFound == categoryOfPayee.end()) continue;
+    if (payeeFound == categoryOfPayee.end()) return;
     auto found = displayNames.find(payeeFound->second);
     if (found == displayNames.end()) {
       char key[kShortTextSize], category[kShortTextSize];
@@ -152,21 +209,45 @@ int LStatementImport::FillFromStatement(const char* text) {
       found = displayNames.emplace(payeeFound->second, category).first;
     }
     row.strCategory = found->second.c_str();
+  };
+  if (owned) {
+    ReadOFXStatementLines(*pProfile, *owned, take, szReadError, accountNumber, &cutShort);
+  } else {
+    ReadOFXStatementLines(*pProfile, text, take, szReadError, accountNumber, &cutShort);
   }
-  std::stable_sort(arrRows.begin(), arrRows.end(), [](const LImportRow& a, const LImportRow& b) {
-    return std::strcmp(a.szDate, b.szDate) < 0;
+  if (cutShort) CopyStringBounded(szRefusal, szReadError, sizeof szRefusal);
+  // By date; rows of one date from the statement's last line to its first.
+  // The places are sorted, then each row is moved once to its own.
+  std::vector<uint32_t> order(arrRows.size());
+  for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [this](uint32_t a, uint32_t b) {
+    const int dates = std::strcmp(arrRows[a].szDate, arrRows[b].szDate);
+    return dates != 0 ? dates < 0 : a > b;
   });
+  for (size_t start = 0; start < order.size(); ++start) {
+    if (order[start] == start) continue;
+    // The cycle through start: each place takes the row the order names.
+    LImportRow held = std::move(arrRows[start]);
+    size_t at = start;
+    for (size_t from = order[at]; from != start; at = from, from = order[at]) {
+      arrRows[at] = std::move(arrRows[from]);
+      order[at] = static_cast<uint32_t>(at);
+    }
+    arrRows[at] = std::move(held);
+    order[at] = static_cast<uint32_t>(at);
+  }
   return static_cast<int>(arrRows.size());
 }
 
 void LStatementImport::FillExisting() {
   arrExisting.clear();
   for (LAccountTransaction& t :
-       LoadAccountTransactions(pProfile->pStore, nAccount, szStartDate, szEndDate, false)) {
+       LoadAccountTransactions(pProfile->pStore, nAccount, szStartDate, szEndDate,
+                               LLoadFor::kExistingList)) {
     if (t.bCleared) continue;
     LExistingTransaction& row = arrExisting.emplace_back();
     row.nKey = t.nKey;
-    CopyStringBounded(row.szDate, t.szDate, sizeof row.szDate);
+    CopyStringBounded(row.szDate, t.strDate.c_str(), sizeof row.szDate);
     row.strPayee = std::move(t.strPayee);
     row.strDescription = std::move(t.strNote);
     row.strDescription.ReplaceAll("\n", "");
@@ -178,7 +259,7 @@ void LStatementImport::FillExisting() {
 void LStatementImport::MatchExisting() {
   for (LImportRow& row : arrRows) row.nMatchedKey = 0;
   std::vector<LAccountTransaction> existing =
-      LoadAccountTransactions(pProfile->pStore, nAccount, szStartDate, szEndDate, true);
+      LoadAccountTransactions(pProfile->pStore, nAccount, szStartDate, szEndDate, LLoadFor::kMatching);
 
   auto pair = [](LImportRow& row, const LAccountTransaction& t) {
     row.nMatchedKey = t.nKey;
@@ -191,10 +272,25 @@ void LStatementImport::MatchExisting() {
   // its statement line. An id trusted alone is one that occurs once among
   // the rows and once among the transactions; a repeated one (a bank's
   // placeholder) pairs only a row and a transaction of equal date and
-  // amount. Either way a row and a transaction pair at most once.
-  std::unordered_map<std::string, std::vector<size_t>> rowsOfFITID;
-  for (size_t i = 0; i < arrRows.size(); ++i)
-    if (!arrRows[i].strFITID.IsEmpty()) rowsOfFITID[arrRows[i].strFITID.c_str()].push_back(i);
+  // amount. Either way a row and a transaction pair at most once. The rows
+  // are looked up through their places sorted by what pairs them (a long
+  // statement costs four bytes a row here); each run of equal rows is taken
+  // in the rows' order, its count of rows taken kept at its start.
+  auto byDateAmount = [this](uint32_t a, const char* date, int64_t amount) {
+    const int dates = std::strcmp(arrRows[a].szDate, date);
+    return dates != 0 ? dates < 0 : arrRows[a].nAmount < amount;
+  };
+  std::vector<uint32_t> withId;
+  for (uint32_t i = 0; i < arrRows.size(); ++i)
+    if (!arrRows[i].strFITID.IsEmpty()) withId.push_back(i);
+  std::sort(withId.begin(), withId.end(), [&](uint32_t a, uint32_t b) {
+    const int ids = std::strcmp(arrRows[a].strFITID.c_str(), arrRows[b].strFITID.c_str());
+    if (ids != 0) return ids < 0;
+    if (byDateAmount(a, arrRows[b].szDate, arrRows[b].nAmount)) return true;
+    if (byDateAmount(b, arrRows[a].szDate, arrRows[a].nAmount)) return false;
+    return a < b;
+  });
+  std::vector<uint32_t> taken(withId.size(), 0);
   std::unordered_map<std::string, int> transactionsOfFITID;
   for (const LAccountTransaction& t : existing)
     if (!t.strFITID.IsEmpty()) ++transactionsOfFITID[t.strFITID.c_str()];
@@ -202,40 +298,76 @@ void LStatementImport::MatchExisting() {
   for (size_t k = 0; k < existing.size(); ++k) {
     const LAccountTransaction& t = existing[k];
     if (t.strFITID.IsEmpty()) continue;
-    auto found = rowsOfFITID.find(t.strFITID.c_str());
-    if (found == rowsOfFITID.end()) continue;
-    const bool trusted = found->second.size() == 1 && transactionsOfFITID[t.strFITID.c_str()] == 1;
-    for (size_t i : found->second) {
-      LImportRow& row = arrRows[i];
-      if (row.nMatchedKey != 0) continue;
-      if (!trusted && (row.nAmount != t.nAmount || std::strcmp(row.szDate, t.szDate) != 0)) continue;
-      pair(row, t);
-      paired[k] = true;
-      break;
+    const char* id = t.strFITID.c_str();
+    const auto first = std::lower_bound(withId.begin(), withId.end(), id, [this](uint32_t a, const char* b) {
+      return std::strcmp(arrRows[a].strFITID.c_str(), b) < 0;
+    });
+    const auto last = std::upper_bound(first, withId.end(), id, [this](const char* a, uint32_t b) {
+      return std::strcmp(a, arrRows[b].strFITID.c_str()) < 0;
+    });
+    if (first == last) continue;
+    size_t i;
+    if (last - first == 1 && transactionsOfFITID[id] == 1) {
+      i = *first;
+    } else {
+      const char* date = t.strDate.c_str();
+      const auto run = std::lower_bound(first, last, 0u, [&](uint32_t a, uint32_t) {
+        return byDateAmount(a, date, t.nAmount);
+      });
+      const size_t start = static_cast<size_t>(run - withId.begin());
+      const size_t next = start + taken[start];
+      if (withId.begin() + static_cast<ptrdiff_t>(next) >= last) continue;
+      const uint32_t candidate = withId[next];
+      if (std::strcmp(arrRows[candidate].szDate, date) != 0 ||
+          arrRows[candidate].nAmount != t.nAmount)
+        continue;
+      ++taken[start];
+      i = candidate;
     }
+    if (arrRows[i].nMatchedKey != 0) continue;
+    pair(arrRows[i], t);
+    paired[k] = true;
   }
 
   // Then equal date and amount: each transaction takes the first row of its
   // date and amount that no other transaction took. Rows and transactions
-  // that both carry bank ids, different ones, are different transactions.
-  std::unordered_map<std::string, std::vector<size_t>> rowsOfDateAmount;
-  for (size_t i = 0; i < arrRows.size(); ++i) {
-    if (arrRows[i].nMatchedKey != 0 || !arrRows[i].strError.IsEmpty()) continue;
-    rowsOfDateAmount[std::string(arrRows[i].szDate) + "/" + std::to_string(arrRows[i].nAmount)]
-        .push_back(i);
-  }
+  // that both carry bank ids, different ones, are different transactions:
+  // a transaction with an id takes the first row without one. The rows of
+  // one date and amount are sorted those without an id first.
+  std::vector<uint32_t> open;
+  for (uint32_t i = 0; i < arrRows.size(); ++i)
+    if (arrRows[i].nMatchedKey == 0 && arrRows[i].strError.IsEmpty()) open.push_back(i);
+  auto hasId = [this](uint32_t a) { return !arrRows[a].strFITID.IsEmpty(); };
+  std::sort(open.begin(), open.end(), [&](uint32_t a, uint32_t b) {
+    if (byDateAmount(a, arrRows[b].szDate, arrRows[b].nAmount)) return true;
+    if (byDateAmount(b, arrRows[a].szDate, arrRows[a].nAmount)) return false;
+    return hasId(a) != hasId(b) ? hasId(b) : a < b;
+  });
+  // Rows taken from the start of each run: those without an id, those with.
+  std::vector<uint32_t> takenWithout(open.size(), 0), takenWith(open.size(), 0);
   for (size_t k = 0; k < existing.size(); ++k) {
     const LAccountTransaction& t = existing[k];
     if (paired[k] || !t.bInRange) continue;
-    auto found = rowsOfDateAmount.find(std::string(t.szDate) + "/" + std::to_string(t.nAmount));
-    if (found == rowsOfDateAmount.end()) continue;
-    for (size_t i : found->second) {
-      LImportRow& row = arrRows[i];
-      if (row.nMatchedKey != 0) continue;
-      if (!row.strFITID.IsEmpty() && !t.strFITID.IsEmpty()) continue;
-      pair(row, t);
-      break;
-    }
+    const char* date = t.strDate.c_str();
+    const auto first = std::lower_bound(open.begin(), open.end(), 0u, [&](uint32_t a, uint32_t) {
+      return byDateAmount(a, date, t.nAmount);
+    });
+    const auto last = std::upper_bound(first, open.end(), 0u, [&](uint32_t, uint32_t a) {
+      const int dates = std::strcmp(date, arrRows[a].szDate);
+      return dates != 0 ? dates < 0 : t.nAmount < arrRows[a].nAmount;
+    });
+    if (first == last) continue;
+    const auto split = std::partition_point(first, last, [&](uint32_t a) { return !hasId(a); });
+    const size_t start = static_cast<size_t>(first - open.begin());
+    const size_t withoutCount = static_cast<size_t>(split - first);
+    const size_t withCount = static_cast<size_t>(last - split);
+    const size_t without = takenWithout[start] < withoutCount ? first[takenWithout[start]] : SIZE_MAX;
+    const size_t with = takenWith[start] < withCount ? split[takenWith[start]] : SIZE_MAX;
+    const bool fromWithout = !t.strFITID.IsEmpty() || without < with;
+    const size_t row = fromWithout ? without : with;
+    if (row == SIZE_MAX) continue;
+    ++(fromWithout ? takenWithout : takenWith)[start];
+    pair(arrRows[row], t);
   }
 }
 
@@ -287,50 +419,50 @@ bool LStatementImport::ImportCheckedRows(char error[kShortTextSize]) {
     return false;
   };
   if (!transaction.IsActive()) return fail("The data file could not be written.");
+  // Every statement below is prepared once for all the rows; payees and
+  // categories are looked up once per name.
   LTransactionsTable transactions(store);
   LCategoriesTable categories(store);
-  LPayAccountsTable payees(store);
-  char key[kShortTextSize], payeeKey[kShortTextSize], payee[kShortTextSize],
-      category[kShortTextSize];
+  LTransactionBatch batch(store);
+  LSQLStatement clear(store,
+                      "UPDATE Transactions SET Cleared = 1, FITID = CASE WHEN IFNULL(FITID, '') = '' "
+                      "AND ?2 != '' THEN ?2 ELSE FITID END WHERE ID = ?1 AND "
+                      "IFNULL(CAST(Deleted AS INTEGER), 0) = 0");
+  std::unordered_map<std::string, int, LTextHash, std::equal_to<>> categoryOfText;
+  char key[kShortTextSize], payee[kShortTextSize], category[kShortTextSize];
   for (const LImportRow& row : arrRows) {
     if (!row.bChecked) {
       if (row.nMatchedKey == 0) continue;
       // A paired row: the transaction it stands for is now cleared, and
       // carries the bank's id for the next import.
-      KeyText(row.nMatchedKey, key);
-      LTransaction existing;
-      if (!transactions.GetLiveRecord(existing, key)) continue;
-      existing.SetString("Cleared", "1");
-      char fitid[kShortTextSize];
-      existing.GetString("FITID", "", fitid);
-      if (!fitid[0] && !row.strFITID.IsEmpty()) existing.SetString("FITID", row.strFITID.c_str());
-      if (!existing.Save()) return fail("The data file could not be written.");
+      clear.Reset();
+      clear.BindInt64(1, row.nMatchedKey);
+      clear.BindStaticText(2, row.strFITID.c_str(), row.strFITID.nLength);
+      if (!clear.Run()) return fail("The data file could not be written.");
       continue;
     }
     CopyUTF8Bounded(payee, row.strPayee.c_str(), sizeof payee);
     CopyStringBounded(category, row.strCategory.c_str(), sizeof category);
-    const int categoryKey = CategoryKeyOfText(categories, category);
-    const bool payment = row.nAmount < 0;
-    if (!transactions.InsertTransaction(key, nAccount, row.nAmount, 0, 0, payee, "", categoryKey,
-                                        row.szDate, "", kTaxUseCategory, true,
-                                        payment ? kTransactionPurchase : kTransactionDeposit, false,
-                                        false) ||
-        !transactions.SetPayee(key, payee))
-      return fail("The data file could not be written.");
-    if (!row.strFITID.IsEmpty()) {
-      LTransaction written;
-      if (!transactions.GetLiveRecord(written, key)) return fail("The data file could not be written.");
-      written.SetString("FITID", row.strFITID.c_str());
-      if (!written.Save()) return fail("The data file could not be written.");
-    }
+    auto known = categoryOfText.find(std::string_view(category));
+    if (known == categoryOfText.end())
+      known = categoryOfText.emplace(category, CategoryKeyOfText(categories, category)).first;
+    const int categoryKey = known->second;
+    LBatchTransaction line;
+    if (!batch.FindOrAddPayee(payee, &line.nPayee)) return fail("The data file could not be written.");
+    line.nAccount = nAccount;
+    line.nAmount = row.nAmount;
+    line.szDescription = payee;
+    line.nCategory = categoryKey;
+    line.szDate = row.szDate;
+    line.nTaxDeductible = kTaxUseCategory;
+    line.bCleared = true;
+    line.nType = row.nAmount < 0 ? kTransactionPurchase : kTransactionDeposit;
+    line.szFITID = row.strFITID.c_str();
+    if (!batch.Insert(key, line)) return fail("The data file could not be written.");
     // The payee proposes this category next time.
-    KeyText(FindIdByName(payees, payee, false), payeeKey);
-    LTransaction payeeRecord;
-    if (payees.GetLiveRecord(payeeRecord, payeeKey)) {
-      payeeRecord.SetInt("Category", categoryKey);
-      if (!payeeRecord.Save()) return fail("The data file could not be written.");
-    }
+    if (std::strcmp(payee, kUnassignedPayeeName) != 0) batch.SetPayeeCategory(line.nPayee, categoryKey);
   }
+  if (!batch.Finish()) return fail("The data file could not be written.");
   char first[kShortTextSize];
   if (transactions.GetFirstTransactionDate(nAccount, first)) {
     LMonthlyBalancesTable months(store);
@@ -362,8 +494,10 @@ bool FinishStatementImport(LDataStore* store, const char* accountKey) {
 
 bool ReadStatementFile(const char* path, LString& out) {
   out.Clear();
-  LString bytes;
-  if (!ReadWholeFile(path, bytes)) return false;
-  PrepareStatementText(bytes.c_str(), bytes.nLength, out);
+  if (!ReadWholeFile(path, out)) {
+    out.Clear();
+    return false;
+  }
+  PrepareStatementTextInPlace(out);
   return true;
 }

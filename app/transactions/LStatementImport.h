@@ -6,7 +6,7 @@
 // writes every checked row as a new cleared transaction, all or nothing.
 //
 //   LStatementImport review(profile, accountKey, start, end);
-//   review.FillFromStatement(text);   // text from PrepareStatementText
+//   review.FillFromStatementText(text);   // text from ReadStatementFile
 //   review.FillExisting();
 //   review.MatchExisting();
 //   ... the user checks rows, edits payees and categories ...
@@ -66,6 +66,9 @@ class LStatementImport {
   // for the account's number (ReadOFXStatement). The number of rows; a text
   // cut short gives none and szRefusal.
   int FillFromStatement(const char* text);
+  // The same, freeing the text once it has been read (ReadOFXStatementLines):
+  // a long statement's text and its rows are not held at once.
+  int FillFromStatementText(LString& text);
   // The account's live uncleared transactions of the date range.
   void FillExisting();
   // Pairs rows with the account's live transactions, each row with at most
@@ -88,6 +91,10 @@ class LStatementImport {
   // reason in error when the statement or a row is refused or a write
   // failed: then nothing is written.
   bool ImportCheckedRows(char error[kShortTextSize]);
+
+ private:
+  // FillFromStatement over the text, or over the owned text when given.
+  int FillRows(const char* text, LString* owned);
 };
 
 // The dates the review covers for an account: its earliest live

@@ -241,6 +241,29 @@ TEST_F(SmallBook, AccountWithoutTransactions) {
             "1234");
 }
 
+// The current balance follows the account's last transaction as it goes:
+// later months keep the balance of the last one left, and an account with
+// none left has its starting balance, whatever its old rows say.
+TEST_F(SmallBook, CurrentBalanceFollowsTheLastTransactionLeft) {
+  const int account = AddAccount(kChecking, 100);
+  const std::string january = Insert(account, 10, "2024-01-15");
+  const std::string march = Insert(account, 5, "2024-03-02");
+  ASSERT_TRUE(LMonthlyBalancesTable(store_.get()).Rebuild(account, "2024-01-15"));
+  LAccountsTable accounts(store_.get());
+  LTransactionsTable transactions(store_.get());
+  const std::string current =
+      "SELECT AcctCurrentBal FROM Accounts WHERE ID = " + std::to_string(account);
+  ASSERT_TRUE(accounts.UpdateAllCurrentBalances());
+  EXPECT_EQ(Sql(path_, current), "115");
+  ASSERT_TRUE(transactions.DeleteTransaction(march.c_str()));
+  ASSERT_TRUE(accounts.UpdateAllCurrentBalances());
+  EXPECT_EQ(Sql(path_, current), "110");
+  ASSERT_TRUE(transactions.DeleteTransaction(january.c_str()));
+  Sql(path_, "UPDATE Accounts SET AcctStartingBal = 300 WHERE ID = " + std::to_string(account));
+  ASSERT_TRUE(accounts.UpdateCurrentBalance(std::to_string(account).c_str()));
+  EXPECT_EQ(Sql(path_, current), "300");
+}
+
 TEST_F(SmallBook, LiabilityCountsAmountsNegated) {
   const int card = AddAccount(kCreditCard, 10000);
   Insert(card, 5000, "2024-03-02");
@@ -332,6 +355,7 @@ TEST_F(SmallBook, DeletingMarksSplitLinesAndKeepsReconciledRows) {
   char key[kShortTextSize];
   ASSERT_TRUE(transactions.InsertTransaction(key, account, -30, 0, 0, "", "", 0, "2024-06-02", "",
                                              0, false, 4, false, true));
+  ASSERT_TRUE(LMonthlyBalancesTable(store_.get()).Rebuild(account, "2024-06-02"));
   Sql(path_, std::string("INSERT INTO SplitTransactions (ID, TransactionID, Amount, Deleted) "
                          "VALUES (1, ") + key + ", -10, 0), (2, " + key + ", -20, 0), (3, 999, -5, 0)");
   EXPECT_TRUE(transactions.DeleteTransaction(key));
@@ -497,6 +521,7 @@ TEST_F(SmallBook, AFailedSplitLineOrAccountWriteChangesNothing) {
   char key[kShortTextSize];
   ASSERT_TRUE(transactions.InsertTransaction(key, account, -30, 0, 0, "", "", 0, "2024-06-02", "",
                                              0, false, 4, false, true));
+  ASSERT_TRUE(LMonthlyBalancesTable(store_.get()).Rebuild(account, "2024-06-02"));
   Sql(path_, std::string("INSERT INTO SplitTransactions (ID, TransactionID, Amount, Deleted) "
                          "VALUES (1, ") + key + ", -10, 0), (2, " + key + ", -20, 0);"
              "CREATE TRIGGER Fail BEFORE UPDATE ON SplitTransactions WHEN NEW.ID = 2 "

@@ -71,7 +71,8 @@ inline std::unique_ptr<LDataStore> OpenStore(const std::string& path) {
   return store;
 }
 
-// Records the text of every statement the connection runs.
+// Records every statement the connection runs, with the values bound to
+// its parameters written in.
 class StatementLog {
  public:
   explicit StatementLog(LAppSQLDatabase* store) : db_(store->hDb) {
@@ -86,8 +87,10 @@ class StatementLog {
  private:
   static int Trace(unsigned, void* context, void* statement, void*) {
     auto* self = static_cast<StatementLog*>(context);
-    const char* text = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+    // The text with the values bound to its parameters, as it ran.
+    char* text = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(statement));
     self->statements.push_back(text ? text : "");
+    sqlite3_free(text);
     return 0;
   }
   sqlite3* db_;

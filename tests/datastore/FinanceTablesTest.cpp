@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "datastore/LAppTables.h"
 #include "datastore/LFinance.h"
@@ -183,6 +184,37 @@ TEST_F(FinanceTables, PayeesAreAddedOnce) {
             "O'Brien|notes|1");
 }
 
+// The look-ups by name run for every line of an import: each binds its
+// values to a statement the connection keeps, so that other names (quotes
+// and all) prepare nothing new and find the right rows.
+TEST_F(FinanceTables, LookUpsByNameKeepTheirStatements) {
+  Query("INSERT INTO Accounts (ID, AcctName, Deleted) VALUES (5, 'Kid''s', 0); "
+        "INSERT INTO Categories (ID, PayCategory, Parent, Header, Deleted) VALUES "
+        "(1, 'Food', 0, 1, 0), (2, 'Bob''s', 1, 0, 0)");
+  LAccountsTable accounts(store_.get());
+  LCategoriesTable categories(store_.get());
+  char key[kShortTextSize];
+  // Six texts: the account, the category and the one under it, a name
+  // taken, a header's flag and its children.
+  auto lookUp = [&](const std::string& suffix) {
+    accounts.FindIdByName(("Kid's" + suffix).c_str(), key);
+    categories.FindId(("Food" + suffix).c_str(), "Bob's");
+    categories.NameExists(("Bob's" + suffix).c_str(), 1, nullptr);
+    categories.HasChildCategories("1");
+  };
+  const size_t kept = store_->CountKeptStatements();
+  lookUp("");
+  EXPECT_EQ(store_->CountKeptStatements(), kept + 6);
+  for (int i = 0; i < 20; ++i) lookUp(std::to_string(i) + "'");
+  EXPECT_EQ(store_->CountKeptStatements(), kept + 6);
+  accounts.FindIdByName("Kid's", key);
+  EXPECT_STREQ(key, "5");
+  accounts.FindIdByName("Kid's'", key);
+  EXPECT_STREQ(key, "");
+  EXPECT_EQ(categories.FindId("Food", "Bob's"), 2);
+  EXPECT_EQ(categories.FindId("Food'", "Bob's"), -1);
+}
+
 TEST_F(FinanceTables, PayeeTexts) {
   Query("INSERT INTO Accounts (ID, AcctName, Deleted) VALUES (20, 'Savings', 1); "
         "INSERT INTO PayAccounts (ID, PayName, Deleted) VALUES (7, 'Grocer', 1); "
@@ -325,3 +357,100 @@ TEST(ReportTexts, CommasToBlanks) {
 }
 
 }  // namespace
+
+namespace {
+
+// One row of a batch: what the imports hand over.
+struct BatchRow {
+  int64_t amount;
+  const char* payee;
+  const char* description;
+  const char* note;
+  int category;
+  const char* number;
+  bool cleared;
+  const char* fitid;
+};
+
+// The same rows written one by one the way InsertTransaction and SetPayee
+// write them (and the bank's id and payee category after), or in one batch:
+// both books must end the same, key for key and type for type.
+void WriteRows(LDataStore* store, const std::vector<BatchRow>& rows, bool batch) {
+  LSQLWriteTransaction transaction(store);
+  ASSERT_TRUE(transaction.IsActive());
+  LTransactionsTable transactions(store);
+  LTransactionBatch writer(store);
+  char key[kShortTextSize];
+  for (const BatchRow& r : rows) {
+    int64_t payee = 0;
+    if (batch) {
+      ASSERT_TRUE(writer.FindOrAddPayee(r.payee, &payee));
+      LBatchTransaction line;
+      line.nAccount = 1;
+      line.nAmount = r.amount;
+      line.nPayee = payee;
+      line.szDescription = r.description;
+      line.szNote = r.note;
+      line.nCategory = r.category;
+      line.szDate = "2024-03-04";
+      line.szNumber = r.number;
+      line.nTaxDeductible = 2;
+      line.bCleared = r.cleared;
+      line.nType = r.amount < 0 ? 4 : 0;
+      line.szFITID = r.fitid;
+      ASSERT_TRUE(writer.Insert(key, line));
+      writer.SetPayeeCategory(payee, r.category);
+      continue;
+    }
+    ASSERT_TRUE(transactions.InsertTransaction(key, 1, r.amount, 0, 0, r.description, r.note,
+                                               r.category, "2024-03-04", r.number, 2, r.cleared,
+                                               r.amount < 0 ? 4 : 0, false, false));
+    ASSERT_TRUE(transactions.SetPayee(key, r.payee));
+    if (*r.fitid) {
+      LTransaction record;
+      ASSERT_TRUE(transactions.GetLiveRecord(record, key));
+      record.SetString("FITID", r.fitid);
+      ASSERT_TRUE(record.Save());
+    }
+    ASSERT_TRUE(ExecFormattedSQL(store,
+                                 "UPDATE PayAccounts SET Category = %d WHERE ID = (SELECT PayAccount "
+                                 "FROM Transactions WHERE ID = '%Q')",
+                                 r.category, key));
+  }
+  ASSERT_TRUE(writer.Finish());
+  ASSERT_TRUE(transaction.Commit());
+}
+
+}  // namespace
+
+TEST(TransactionBatch, WritesRowsAsTheOneByOneWritersDo) {
+  const std::vector<BatchRow> rows = {
+      {-1250, "Grocer", "Grocer", "", 3, "", true, "F1"},
+      {300, "New one", "New one", "a note", 0, "101", true, ""},
+      {-5, "New one", "", "", -1, "", false, "F3"},
+      {7, "Gone", "Gone", "", 4, "", true, "F4"},
+      {8, "", "", "", 0, "", true, ""},
+      {9, "Grocer", "O'Brien; \"memo\"", "x", 5, "7", true, "F6"},
+  };
+  std::string dumps[2];
+  for (int batch = 0; batch < 2; ++batch) {
+    const std::string path = pwtest::NewDataFile();
+    Sql(path, "INSERT INTO PayAccounts (ID, PayName, Notes, Category, Deleted) VALUES "
+              "(1, 'Gone', '', 0, 1), (2, 'Grocer', 'kept', 9, 0);"
+              "INSERT INTO RecordKeys (ListName, NextKey) VALUES ('PayAccounts', '3'), "
+              "('Transactions', '40')");
+    {
+      auto store = pwtest::OpenStore(path);
+      WriteRows(store.get(), rows, batch == 1);
+    }
+    dumps[batch] = Sql(path,
+                       "SELECT *, typeof(ID), typeof(Amount), typeof(PayAccount), typeof(Category), "
+                       "typeof(FITID), typeof(Cleared) FROM Transactions ORDER BY rowid;"
+                       "SELECT *, typeof(ID), typeof(Category), typeof(Deleted) FROM PayAccounts "
+                       "ORDER BY rowid;"
+                       "SELECT * FROM RecordKeys ORDER BY ListName");
+  }
+  EXPECT_EQ(dumps[1], dumps[0]);
+  EXPECT_NE(dumps[1].find("|New one|"), std::string::npos);
+  EXPECT_NE(dumps[1].find("Transactions|46"), std::string::npos);
+}

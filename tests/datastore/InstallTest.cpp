@@ -133,6 +133,29 @@ TEST(Upgrade, OlderDataFileGetsTheTemplatesSchema) {
   EXPECT_NE(Columns(user, "Misc").find("UserSetting"), std::string::npos);
 }
 
+// A data file of a version without the lookup indexes gets them; its rows
+// and the indexes it has of its own stay as they are, and payee names are
+// then looked up through the index.
+TEST(Upgrade, AddsTheTemplatesIndexesAndKeepsTheRows) {
+  const std::string user = pwtest::NewDataFile();
+  Sql(user,
+      "DROP INDEX PayAccountsByName; DROP INDEX MonthlyBalancesByAccountMonth;"
+      "CREATE INDEX Mine ON Accounts (AcctName);"
+      "INSERT INTO PayAccounts (ID, PayName, Deleted) VALUES (1, 'Grocer', 0), (2, 'Baker', 1);");
+  const std::string rows = Sql(user, "SELECT * FROM PayAccounts ORDER BY rowid");
+  const char* indexes = "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT "
+                        "NULL AND name != 'Mine' ORDER BY name";
+  ASSERT_TRUE(Upgrade(user, pwtest::TemplatePath()));
+  EXPECT_EQ(Sql(user, indexes), Sql(pwtest::TemplatePath(), indexes));
+  EXPECT_EQ(Statement(user, "Mine"), "CREATE INDEX Mine ON Accounts (AcctName)");
+  EXPECT_EQ(Sql(user, "SELECT * FROM PayAccounts ORDER BY rowid"), rows);
+  EXPECT_EQ(Sql(user, "PRAGMA integrity_check"), "ok");
+  EXPECT_NE(Sql(user, "EXPLAIN QUERY PLAN SELECT ID FROM PayAccounts WHERE PayName = 'Grocer' "
+                      "AND Deleted = 0")
+                .find("PayAccountsByName"),
+            std::string::npos);
+}
+
 TEST(Upgrade, AFailedStatementUndoesTheUpgrade) {
   const std::string user = MakeDatabase(
       "CREATE TABLE Zeta (Name TEXT); INSERT INTO Zeta VALUES ('kept');");

@@ -1,6 +1,7 @@
 // The connection and the query cursor against databases made with the
 // sqlite3 tool.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstring>
 #include <string>
@@ -106,6 +107,66 @@ TEST_F(SQLDatabase, ExecAndBlob) {
   EXPECT_FALSE(store->ExecWithBlob("UPDATE Missing SET Data = ?", LBlob{bytes, 3}));
   int value = 0;
   EXPECT_FALSE(store->QueryInt("SELECT nonsense FROM", &value));
+}
+
+// A statement of a fixed text is prepared once and used again; one in use
+// while the same text is asked for again gives a second one; a kept
+// statement follows changes of the schema and fails, counted, once its
+// table is gone; closing finalizes the kept ones and one still in use
+// when it comes back.
+TEST_F(SQLDatabase, KeptStatements) {
+  const char* byId = "SELECT Name FROM T WHERE ID = ?1";
+  EXPECT_EQ(store->CountKeptStatements(), 0u);
+  sqlite3_stmt* first = nullptr;
+  {
+    LSQLStatement q(store.get(), byId);
+    q.BindInt64(1, 2);
+    ASSERT_TRUE(q.Step());
+    EXPECT_EQ(std::string(q.GetText(0)), std::string(300, 'x'));
+    {
+      LSQLStatement again(store.get(), byId);  // the first is still in use
+      again.BindInt64(1, 1);
+      ASSERT_TRUE(again.Step());
+      EXPECT_EQ(again.GetType(0), kSQLiteNull);
+    }
+    EXPECT_EQ(store->CountKeptStatements(), 1u);
+    ASSERT_EQ(store->TakeStatement(byId, &first), 0);  // the one just given back
+    store->GiveBackStatement(first, store->nGeneration);
+  }
+  EXPECT_EQ(store->CountKeptStatements(), 2u);
+  {
+    // Given back reset and unbound: the next use sees no old value.
+    LSQLStatement q(store.get(), byId);
+    ASSERT_FALSE(q.Step());
+    EXPECT_FALSE(q.Failed());
+  }
+
+  const char* all = "SELECT * FROM T ORDER BY ID";
+  { LSQLQuery q; q.ExecuteKept(store.get(), all, nullptr); EXPECT_EQ(q.nColumns, 3u); }
+  ASSERT_TRUE(store->Exec("ALTER TABLE T ADD COLUMN Extra TEXT DEFAULT 'e'"));
+  {
+    LSQLQuery q;
+    q.ExecuteKept(store.get(), all, nullptr);
+    ASSERT_EQ(q.nColumns, 4u);
+    char text[kShortTextSize];
+    q.GetText(3, "", text);
+    EXPECT_STREQ(text, "e");
+  }
+  ASSERT_TRUE(store->Exec("DROP TABLE T"));
+  const uint64_t failures = store->nReadFailures;
+  {
+    LSQLQuery q;
+    q.ExecuteKept(store.get(), all, nullptr);
+    EXPECT_EQ(q.nColumns, 0u);
+    EXPECT_TRUE(q.Failed());
+  }
+  EXPECT_GT(store->nReadFailures, failures);
+
+  // Closed with a statement in use: finalized when it goes (the sanitizer
+  // build sees a leak or a use after the close otherwise).
+  LSQLStatement held(store.get(), "SELECT 1");
+  store->Close();
+  EXPECT_EQ(store->CountKeptStatements(), 0u);
 }
 
 TEST(SQLDatabaseWithoutHandle, BehavesAsEmpty) {

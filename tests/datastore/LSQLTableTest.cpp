@@ -2,6 +2,7 @@
 // back with the sqlite3 tool.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "datastore/LAppTables.h"
@@ -39,6 +40,47 @@ TEST_F(SQLTable, FirstKeysAndRecordKeys) {
   EXPECT_EQ(Sql(path, "SELECT NextKey FROM RecordKeys"), "1");
 }
 
+// A run of keys hands out the keys AllocateKey would, writes RecordKeys
+// once, and takes them back with the transaction; outside a transaction or
+// with a NextKey that is no plain number each key is allocated alone.
+TEST_F(SQLTable, RunsOfKeys) {
+  LSQLTable table(store.get(), "T");
+  char key[kShortTextSize];
+  table.AllocateKey(key);  // RecordKeys now says 2
+  {
+    LSQLWriteTransaction transaction(store.get());
+    LKeyRun run(&table);
+    for (const char* expected : {"2", "3", "4"}) {
+      ASSERT_TRUE(run.Next(key));
+      EXPECT_STREQ(key, expected);
+    }
+    EXPECT_EQ(Sql(path, "SELECT NextKey FROM RecordKeys"), "2");  // written by Finish
+    ASSERT_TRUE(run.Finish());
+    EXPECT_TRUE(transaction.Commit());
+  }
+  EXPECT_EQ(Sql(path, "SELECT NextKey FROM RecordKeys"), "5");
+  {
+    LSQLWriteTransaction transaction(store.get());
+    LKeyRun run(&table);
+    ASSERT_TRUE(run.Next(key));
+    EXPECT_STREQ(key, "5");
+    ASSERT_TRUE(run.Finish());
+  }  // rolled back
+  EXPECT_EQ(Sql(path, "SELECT NextKey FROM RecordKeys"), "5");
+  for (const char* next : {"5", "007", "abc"}) {
+    Sql(path, std::string("UPDATE RecordKeys SET NextKey = '") + next + "'");
+    LKeyRun run(&table);  // no transaction: one by one
+    char expected[kShortTextSize];
+    CopyStringBounded(expected, next, sizeof expected);
+    ASSERT_TRUE(run.Next(key));
+    EXPECT_STREQ(key, expected) << next;
+    EXPECT_TRUE(run.Finish());
+    EXPECT_EQ(Sql(path, "SELECT NextKey FROM RecordKeys"),
+              std::string(next) == "abc" ? "1" : std::to_string(std::atoi(next) + 1))
+        << next;
+  }
+}
+
 TEST_F(SQLTable, UpdateStatements) {
   LSQLTable table(store.get(), "T");
   LTransaction record;
@@ -54,8 +96,8 @@ TEST_F(SQLTable, UpdateStatements) {
   EXPECT_TRUE(record.Save());
   ASSERT_EQ(log.statements.size(), 3u);
   EXPECT_EQ(log.statements[0], "UPDATE T SET F = 'v' WHERE ID = '5'");
-  EXPECT_EQ(log.statements[1], "UPDATE T SET F = 'v2',G = 'w' WHERE ID = '5'");
-  EXPECT_EQ(log.statements[2], "UPDATE T SET ID = 'new',F = 'O''Brien' WHERE ID = '5'");
+  EXPECT_EQ(log.statements[1], "UPDATE T SET F = 'v2', G = 'w' WHERE ID = '5'");
+  EXPECT_EQ(log.statements[2], "UPDATE T SET ID = 'new', F = 'O''Brien' WHERE ID = '5'");
   EXPECT_STREQ(record.szStoredKey, "new");
   EXPECT_EQ(Sql(path, "SELECT ID, F, G FROM T"), "new|O'Brien|w");
 }

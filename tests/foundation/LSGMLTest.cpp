@@ -249,6 +249,29 @@ TEST(SGMLReader, LeavesAreClosedByTheNextTagAndEndTagsByTheirName) {
   }
 }
 
+// Elements the reader's hook takes leave the tree as each one's content is
+// complete, in document order, with their parent; the rest of the tree is
+// what it would be without them.
+TEST(SGMLReader, ElementsTakenAsTheyAreReadLeaveTheTree) {
+  struct Taken {
+    std::vector<std::string> seen;  // "parent:element(children)"
+    static bool Take(void* context, const LSGMLNode& parent, LSGMLNode& element) {
+      if (std::strcmp(element.szName, "T") != 0) return false;
+      static_cast<Taken*>(context)->seen.push_back(std::string(parent.szName ? parent.szName : "") +
+                                                   ":" + Dump(&element));
+      return true;
+    }
+  } taken;
+  LSGMLNode root;
+  LSGMLParser parser("<L><T><A>1<B>2</T><X>3<T><A>4</L><T>5<M>6");
+  parser.pfnElementRead = &Taken::Take;
+  parser.pElementReadContext = &taken;
+  root.ParseContent(parser);
+  EXPECT_EQ(Dump(root.pFirstChild), "L(X(\"3\")),M(\"6\")");
+  EXPECT_EQ(taken.seen, (std::vector<std::string>{"L:T(A(\"1\"),B(\"2\"))", "L:T(A(\"4\"))", ":T(\"5\")"}));
+  EXPECT_STREQ(parser.szError, "");
+}
+
 // The elements the text ended in, before anything closed them: what tells
 // a statement cut short from one that only leaves its last tags unclosed.
 std::string OpenAtEnd(const LSGMLNode* node) {

@@ -152,6 +152,22 @@ TEST(CSVImport, WritesTransactionLinesAndReportsTheLinesItSkips) {
   EXPECT_STREQ(result.szError, kCSVRequiredTransactionFieldsMessage);
 }
 
+// A category text no category has is made once, however many lines name
+// it, also when it reads as "Parent | Child".
+TEST(CSVImport, ACategoryMadeForOneLineServesTheNext) {
+  pwtest::TestDocument doc;
+  const std::string path = WriteCSV(
+      "Date,Amount,Category\n2024-01-05,-1.00,Travel | Taxi\n2024-01-06,-2.00,Travel | Taxi\n"
+      "2024-01-07,-3.00,Books\n2024-01-08,-4.00,Books\n");
+  const LCSVFieldMap map = MapOf({"Date", "Amount", "Category"}, {"Amount", "Date", nullptr, nullptr, "Category"});
+  LCSVImportResult result;
+  ASSERT_TRUE(ImportCSVTransactions(&doc.profile, "1", path.c_str(), map, 1, result)) << result.szError;
+  EXPECT_EQ(result.nImported, 4);
+  EXPECT_EQ(doc.Query("SELECT PayCategory, COUNT(*) FROM Categories GROUP BY 1 ORDER BY 1"),
+            "Books|1\nTravel | Taxi|1");
+  EXPECT_EQ(doc.Query("SELECT COUNT(DISTINCT Category) FROM Transactions"), "2");
+}
+
 TEST(CSVImport, ReadsUTF16FilesAndEuropeanDates) {
   DateOrder european(kDateOrderDayMonthYear);
   pwtest::TestDocument doc;

@@ -121,6 +121,11 @@ TEST(OFXText, IsMadeUTF8AndCutAtTheOFXTag) {
     LString out;
     PrepareStatementText(c.bytes.data(), c.bytes.size(), out);
     EXPECT_EQ(std::string(out.c_str()), c.text) << c.bytes;
+    // The same in the text's own buffer.
+    LString text;
+    text.AssignSubstring(c.bytes.data(), c.bytes.size(), 0, c.bytes.size());
+    PrepareStatementTextInPlace(text);
+    EXPECT_EQ(std::string(text.c_str(), text.nLength), c.text) << c.bytes;
   }
 }
 

@@ -31,10 +31,15 @@ TEST_F(Payees, FindIdByNameTakesLiveRowsFirstAndUnassignedAsNone) {
       {"Blank", false, -1},     {"Blank", true, std::stoi(empty)},
       {"acme", true, -1},       {"Nobody", true, -1},
   };
+  // Each look-up binds the name to one of two statements the connection
+  // keeps (live payees, then any), so an import's many names prepare
+  // nothing new.
+  const size_t kept = store()->CountKeptStatements();
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::string(c.name) + (c.includeDeleted ? " +deleted" : ""));
     EXPECT_EQ(FindIdByName(table, c.name, c.includeDeleted), c.key);
   }
+  EXPECT_EQ(store()->CountKeptStatements(), kept + 2);
   const std::string live = AddPayee("Acme");
   EXPECT_EQ(FindIdByName(table, "Acme", true), std::stoi(live));
 }

@@ -36,6 +36,16 @@ struct Review {
       : review(&doc.profile, account, "", "") {
     GetStatementImportRange(doc.profile.pStore, account, review.szStartDate, review.szEndDate);
     review.FillFromStatement(text.c_str());
+    FillExistingAndMatch();
+  }
+  // The same over a text the review takes, as the import of a file does.
+  Review(pwtest::TestDocument& doc, LString& text, const char* account)
+      : review(&doc.profile, account, "", "") {
+    GetStatementImportRange(doc.profile.pStore, account, review.szStartDate, review.szEndDate);
+    review.FillFromStatementText(text);
+    FillExistingAndMatch();
+  }
+  void FillExistingAndMatch() {
     review.FillExisting();
     review.MatchExisting();
   }
@@ -57,6 +67,12 @@ std::string Insert(pwtest::TestDocument& doc, const char* date, int64_t amount, 
   char key[kShortTextSize];
   EXPECT_TRUE(transactions.InsertTransaction(key, 1, amount, 0, transferAccount, "", "note\nline", 0,
                                              date, "", 2, false, 4, false, false));
+  // The balances follow, as after every write of the program.
+  LMonthlyBalancesTable months(doc.profile.pStore);
+  EXPECT_TRUE(months.Rebuild(1, date));
+  if (transferAccount) {
+    EXPECT_TRUE(months.Rebuild(transferAccount, date));
+  }
   if (*fitid) {
     LTransaction record;
     EXPECT_TRUE(transactions.GetLiveRecord(record, key));
@@ -99,7 +115,11 @@ TEST(StatementImport, ImportsWhatOfxdumpReadsAndASecondImportAddsNothing) {
     pwtest::TestDocument doc;
     LString text;
     ASSERT_TRUE(ReadStatementFile(pwtest::OfxDataPath(f.file).c_str(), text));
-    Review first(doc, text.c_str(), f.account);
+    // The first import takes a copy of the text, as the import of a file
+    // does, and frees it once read.
+    LString taken(text.c_str());
+    Review first(doc, taken, f.account);
+    EXPECT_TRUE(taken.IsEmpty()) << f.file;
     ASSERT_TRUE(first.Import());
 
     // ofxdump's transactions as the rows should read.
