@@ -397,6 +397,8 @@ class LWindow : public LMacWindow {
   void ShowListColumn(int id, int column, bool show);
   void SetListColumnTitle(int id, int column, const char* title);
   void SetListAlternatingRows(int id);
+  // The colour behind the rows; the high bytes of the components count.
+  void SetListBackgroundColor(int id, const LRGBColor& color);
   void SetListBackgroundImage(int id, int resourceId);
   void SetListDefaultText(int id, const char* text);
   void ResizeListView(int id, int x, int y, int width, int height);

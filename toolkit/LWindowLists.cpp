@@ -11,6 +11,7 @@
 #include "toolkit/LListView.h"
 #include "toolkit/LWindow.h"
 #include "toolkit/views/LCocoaListViewServices.h"
+#include "toolkit/views/LPaintContext.h"
 
 namespace {
 
@@ -70,6 +71,10 @@ void LWindow::SetListColumnTitle(int id, int column, const char* title) {
 }
 
 void LWindow::SetListAlternatingRows(int id) { ListSetAlternatingRows(GetListView(id)); }
+
+void LWindow::SetListBackgroundColor(int id, const LRGBColor& color) {
+  ListSetBackgroundColor(GetListView(id), color.red >> 8, color.green >> 8, color.blue >> 8);
+}
 
 void LWindow::SetListBackgroundImage(int id, int resourceId) {
   LNativeView list = GetListView(id);

@@ -1189,3 +1189,11 @@ void ListSetDragHandler(LCocoaListViewManager* m, LListViewDragHandler* handler)
   m->pDragHandler = handler;
   m->listView->setDragEnabled(handler != nullptr);
 }
+
+void ListSetBackgroundColor(LNativeView list, int red, int green, int blue) {
+  LCocoaListViewImpl* l = AsList(list);
+  if (!l) return;
+  QPalette palette = l->palette();
+  palette.setColor(QPalette::Base, QColor(red, green, blue));
+  l->setPalette(palette);
+}

@@ -55,6 +55,8 @@ int ListRowCount(LCocoaListViewManager* manager);
 int ListFindRow(LCocoaListViewManager* manager, int column, const char* text, int startRow);
 void ListReload(LCocoaListViewManager* manager);
 void ListSetRowChecked(LCocoaListViewManager* manager, int row, bool checked);
+// The colour behind the rows (components 0 to 255).
+void ListSetBackgroundColor(LNativeView list, int red, int green, int blue);
 bool ListIsRowChecked(LCocoaListViewManager* manager, int row);
 
 // Selection.
