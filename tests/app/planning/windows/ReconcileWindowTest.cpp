@@ -128,7 +128,8 @@ TEST_F(ReconcileWindow, MatchingStatementReconcilesTheTickedRows) {
                    Click(Control(d, kCmdOK));
                  }),
                  WhenWindow<LReconcileWindow>([&](LReconcileWindow* w) {
-                   title += "|" + w->hWindow->windowTitle().toStdString();
+                   title += '|';
+                   title += w->hWindow->windowTitle().toStdString();
                    for (int row = 0; row < w->GetListRowCount(kIdReconcileList); ++row)
                      rows += ListCell(w, row, kReconcileColumnDate) + " " + ListCell(w, row, kReconcileColumnPayment) +
                              "/" + ListCell(w, row, kReconcileColumnDeposit) + ";";
