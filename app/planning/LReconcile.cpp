@@ -7,7 +7,9 @@
 // when ticked, in the list, never in both.
 #include "app/planning/LReconcile.h"
 
+#include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 #include "app/transactions/LPayees.h"
 #include "app/transactions/LTransactionCodes.h"
@@ -102,57 +104,122 @@ void LReconcileModel::FormatAmount(int64_t amount, char out[kShortTextSize]) con
 void LReconcileModel::FillList() {
   bFilling = true;
   rows.clear();
+  texts.Clear();
   const int account = AccountNumber(szAccountKey);
-  LTransactionsTable transactions(pProfile->pStore);
-  char from[kShortTextSize] = "", to[kShortTextSize];
+  LDataStore* store = pProfile->pStore;
+  LTransactionsTable transactions(store);
+  char from[kShortTextSize] = "", to[kShortTextSize], last[kShortTextSize] = "";
   transactions.GetFirstTransactionDate(account, from);
-  if (!bShowAll || !transactions.GetLastTransactionDate(account, to))
-    CopyStringBounded(to, szStatementDate, sizeof to);
+  const bool hasLast = transactions.GetLastTransactionDate(account, last);
+  CopyStringBounded(to, bShowAll && hasLast ? last : szStatementDate, sizeof to);
   if (!from[0]) CopyStringBounded(from, szStatementDate, sizeof from);
+  // One pass over every dated row of the account gives the list (the rows
+  // up to `to`) and the opening balance (every reconciled row).
+  const char* scanTo = hasLast && std::strcmp(last, to) > 0 ? last : to;
+  LAccountsTable accountsTable(store);
+  LTransaction accountRecord;
+  accountsTable.GetLiveRecord(accountRecord, szAccountKey);
+  int64_t opening = accountRecord.GetInt64("AcctStartingBal", 0);
 
-  for (LTransactionRangeCursor cursor(pProfile->pStore, account, from, to, true); cursor.bHasRow;
-       cursor.Next()) {
+  // The payees and the other accounts of transfers are read once each,
+  // deleted ones included, and their texts stored once.
+  LNameLookup payees(store, "SELECT PayName FROM PayAccounts WHERE ID = ?1");
+  LNameLookup accounts(store, "SELECT AcctName FROM Accounts WHERE ID = ?1");
+  std::unordered_map<int64_t, uint32_t> payeeTexts, transferTexts;
+  auto interned = [this](std::unordered_map<int64_t, uint32_t>& offsets, int64_t key, auto makeText) {
+    auto found = offsets.find(key);
+    if (found != offsets.end()) return found->second;
+    char text[kShortTextSize];
+    makeText(text);
+    return offsets[key] = texts.Add(text);
+  };
+
+  for (LTransactionRangeCursor cursor(store, account, from, scanTo, true); cursor.bHasRow; cursor.Next()) {
     LSQLQuery& q = cursor.query;
-    if (q.GetInt64(kTransactionColumnVoid, 0) != 0 ||
-        q.GetInt64(kTransactionColumnReconciled, 0) != 0)
+    if (q.GetInt64(kTransactionColumnVoid, 0) != 0) continue;
+    if (q.GetInt64(kTransactionColumnReconciled, 0) != 0) {
+      const int64_t amount = q.GetInt64(kTransactionColumnAmount, 0);
+      opening = AddAmounts(opening, bAsset ? amount : NegateAmount(amount));
       continue;
+    }
+    char text[kShortTextSize], note[kShortTextSize];
+    q.GetText(kTransactionColumnDate, "", text);
+    if (std::strcmp(text, to) > 0) continue;  // after the statement
     LReconcileRow& row = rows.emplace_back();
-    q.GetText(kTransactionColumnID, "", row.szKey);
+    row.nKey = q.GetInt64(kTransactionColumnID, 0);
     row.bSplit = q.GetInt64(kTransactionColumnSplit, 0) != 0;
     row.bCleared = q.GetInt64(kTransactionColumnCleared, 0) != 0;
-    q.GetText(kTransactionColumnDate, "", row.szDate);
-    transactions.GetPayeeText(row.szKey, row.szPayee);
-    q.GetText(kTransactionColumnNote, "", row.szDescription);
+    row.nDate = texts.Add(text);
+    q.GetText(kTransactionColumnNote, "", text);
+    CleanNote(text, note);
+    row.nDescription = texts.Add(note);
     row.nAmount = q.GetInt64(kTransactionColumnAmount, 0);
+    const int64_t transfer = q.GetInt64(kTransactionColumnReferencedAccount, 0);
+    const int64_t payee = q.GetInt64(kTransactionColumnPayAccount, 0);
     // A transfer shows by its sign, anything else by its type (a missing
     // type is not a deposit).
-    const bool payment = q.GetInt64(kTransactionColumnReferencedAccount, 0) != 0
-                             ? row.nAmount <= 0
-                             : q.GetInt64(kTransactionColumnType, -1) != 0;
-    if (payment) {
-      FormatAmount(NegateAmount(row.nAmount), row.szPayment);
-    } else {
-      FormatAmount(row.nAmount, row.szDeposit);
+    const bool payment = transfer != 0 ? row.nAmount <= 0 : q.GetInt64(kTransactionColumnType, -1) != 0;
+    row.bPayment = payment;
+    if (transfer != 0) {
+      row.nPayee = interned(transferTexts, transfer * 2 + (payment ? 1 : 0), [&](char* out) {
+        SNPrintf(out, kShortTextSize, payment ? "Transfer to %s" : "Transfer from %s",
+                 accounts.Name(transfer).c_str());
+      });
+    } else if (payee != 0) {
+      row.nPayee = interned(payeeTexts, payee, [&](char* out) {
+        CopyStringBounded(out, payees.Name(payee).c_str(), kShortTextSize);
+      });
     }
   }
-  ReadOpeningBalance();
+  IndexKeys();
+  nOpeningBalance = opening;
   bFilling = false;
 }
 
-void LReconcileModel::ReadOpeningBalance() {
-  LAccountsTable accounts(pProfile->pStore);
-  LTransaction account;
-  accounts.GetLiveRecord(account, szAccountKey);
-  int64_t balance = account.GetInt64("AcctStartingBal", 0);
-  const LString sql = StringPrintf(
-      "SELECT Amount, Void, Reconciled FROM Transactions WHERE Account = %d AND Deleted = 0",
-      AccountNumber(szAccountKey));
-  for (LSQLQuery q(pProfile->pStore, sql.c_str()); q.nColumns; q.Next()) {
-    if (q.GetInt64(1, 0) != 0 || q.GetInt64(2, 0) == 0) continue;
-    const int64_t amount = q.GetInt64(0, 0);
-    balance = AddAmounts(balance, bAsset ? amount : NegateAmount(amount));
+void LReconcileModel::IndexKeys() {
+  rowsByKey.clear();
+  rowsByKey.reserve(rows.size());
+  for (size_t i = 0; i < rows.size(); ++i) rowsByKey.emplace_back(rows[i].nKey, static_cast<int>(i));
+  std::sort(rowsByKey.begin(), rowsByKey.end());
+}
+
+int LReconcileModel::FindKey(int64_t key) const {
+  auto found = std::lower_bound(rowsByKey.begin(), rowsByKey.end(), std::make_pair(key, 0));
+  return found != rowsByKey.end() && found->first == key ? found->second : -1;
+}
+
+void LReconcileModel::CellText(size_t row, int column, char out[kShortTextSize]) const {
+  out[0] = '\0';
+  if (row >= rows.size()) return;
+  const LReconcileRow& r = rows[row];
+  switch (column) {
+    case kReconcileColumnKey:
+      SNPrintf(out, kShortTextSize, "%lld", static_cast<long long>(r.nKey));
+      return;
+    case kReconcileColumnSplit:
+      if (r.bSplit) CopyStringBounded(out, "1", kShortTextSize);
+      return;
+    case kReconcileColumnCleared:
+      if (r.bCleared) CopyStringBounded(out, "C", kShortTextSize);
+      return;
+    case kReconcileColumnDate:
+      CopyStringBounded(out, texts.Get(r.nDate), kShortTextSize);
+      return;
+    case kReconcileColumnPayee:
+      CopyStringBounded(out, texts.Get(r.nPayee), kShortTextSize);
+      return;
+    case kReconcileColumnDescription:
+      CopyStringBounded(out, texts.Get(r.nDescription), kShortTextSize);
+      return;
+    case kReconcileColumnPayment:
+      if (r.bPayment) FormatAmount(NegateAmount(r.nAmount), out);
+      return;
+    case kReconcileColumnDeposit:
+      if (!r.bPayment) FormatAmount(r.nAmount, out);
+      return;
+    default:
+      return;
   }
-  nOpeningBalance = balance;
 }
 
 void LReconcileModel::ComputeReconciledBalance() {
@@ -186,14 +253,15 @@ void LReconcileModel::OnCheckChanged(size_t row, bool checked) {
 
 void LReconcileModel::OnShowAllChanged(bool showAll) {
   bShowAll = showAll;
-  std::vector<LShortString> checked;
+  std::vector<int64_t> checked;
   for (const LReconcileRow& row : rows)
-    if (row.bChecked) checked.emplace_back(row.szKey);
+    if (row.bChecked) checked.push_back(row.nKey);
   FillList();
   bFilling = true;
-  for (size_t i = 0; i < rows.size(); ++i)
-    for (const LShortString& key : checked)
-      if (std::strcmp(key, rows[i].szKey) == 0) OnCheckChanged(i, true);
+  for (int64_t key : checked) {
+    const int row = FindKey(key);
+    if (row >= 0) OnCheckChanged(static_cast<size_t>(row), true);
+  }
   bFilling = false;
   ComputeReconciledBalance();
 }
@@ -209,7 +277,7 @@ bool LReconcileModel::OnCellEdited(size_t row, int column, const char* text,
       return false;
     }
     const bool deposit = column == kReconcileColumnDeposit;
-    if ((deposit ? r.szPayment : r.szDeposit)[0]) return false;
+    if (deposit == r.bPayment) return false;
     char trimmed[kShortTextSize];
     CopyStringBounded(trimmed, text, sizeof trimmed);
     TrimBlanks(trimmed);
@@ -224,7 +292,6 @@ bool LReconcileModel::OnCellEdited(size_t row, int column, const char* text,
       return false;
     }
     const int64_t amount = ParseMoney(*pProfile, trimmed);
-    FormatAmount(amount, deposit ? r.szDeposit : r.szPayment);
     r.nAmount = deposit ? amount : NegateAmount(amount);
     r.bEdited = true;
   }
@@ -235,7 +302,9 @@ bool LReconcileModel::OnCellEdited(size_t row, int column, const char* text,
 bool LReconcileModel::IsCounterpartReconciled(const LReconcileRow& row) const {
   LTransactionsTable transactions(pProfile->pStore);
   LTransaction record;
-  if (!transactions.GetLiveRecord(record, row.szKey) || record.GetInt("ReferencedAccount", 0) == 0) return false;
+  char key[kShortTextSize];
+  SNPrintf(key, sizeof key, "%lld", static_cast<long long>(row.nKey));
+  if (!transactions.GetLiveRecord(record, key) || record.GetInt("ReferencedAccount", 0) == 0) return false;
   char other[kShortTextSize];
   record.GetString("ReferencedID", "", other);
   LTransaction counterpart;
@@ -297,10 +366,12 @@ bool LReconcileModel::WriteReconciliation(bool reconcile, int64_t balancingAmoun
 
   for (const LReconcileRow& row : rows) {
     if (!row.bChecked) continue;
+    char key[kShortTextSize];
+    SNPrintf(key, sizeof key, "%lld", static_cast<long long>(row.nKey));
     int64_t stored = 0;
     {
       LTransaction record;
-      if (!transactions.GetLiveRecord(record, row.szKey)) continue;  // deleted meanwhile
+      if (!transactions.GetLiveRecord(record, key)) continue;  // deleted meanwhile
       stored = record.GetInt64("Amount", 0);
       if (reconcile) {
         record.SetString("Reconciled", "1");
@@ -313,7 +384,7 @@ bool LReconcileModel::WriteReconciliation(bool reconcile, int64_t balancingAmoun
     }
     // Only amounts the user changed are written: an amount read back from
     // a cell must never replace the stored one.
-    if (row.bEdited && row.nAmount != stored && !transactions.SetAmount(row.szKey, row.nAmount))
+    if (row.bEdited && row.nAmount != stored && !transactions.SetAmount(key, row.nAmount))
       return false;
   }
   if (!EndBalanceBatch(transactions)) return false;

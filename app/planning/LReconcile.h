@@ -14,8 +14,10 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <utility>
 #include <vector>
 
+#include "app/shell/LRegisterModel.h"
 #include "datastore/LDocument.h"
 #include "foundation/LString.h"
 
@@ -58,21 +60,23 @@ enum LReconcileColumn {
   kReconcileColumnDescription = 5,
   kReconcileColumnPayment = 6,  // "Charge" for an account that is not an asset
   kReconcileColumnDeposit = 7,
+  kReconcileColumnCount
 };
 
-// One listed transaction.
+// One listed transaction. Its texts live in the model's text buffer, so a
+// row is a few words however long its payee or note: a list of 50,000 rows
+// is filled without a heap object per row.
 struct LReconcileRow {
-  char szKey[kShortTextSize] = {};
-  bool bSplit = false;    // a split transaction: its amount cannot be edited
-  bool bCleared = false;  // shown as "C"
-  char szDate[kShortTextSize] = {};
-  char szPayee[kShortTextSize] = {};        // payee, or "Transfer to/from <account>"
-  char szDescription[kShortTextSize] = {};  // the Note
-  char szPayment[kShortTextSize] = {};      // the amount negated, or empty
-  char szDeposit[kShortTextSize] = {};      // the amount, or empty
-  int64_t nAmount = 0;                      // as shown: deposit minus payment
-  bool bChecked = false;                    // ticked: on the statement
-  bool bEdited = false;                     // the user changed the amount
+  int64_t nKey = 0;
+  int64_t nAmount = 0;        // as shown and as OK writes it, sign as stored
+  uint32_t nDate = 0;         // offsets of the texts in the model's LRowTexts
+  uint32_t nPayee = 0;        // payee, or "Transfer to/from <account>"
+  uint32_t nDescription = 0;  // the Note on one line
+  bool bSplit = false;        // a split transaction: its amount cannot be edited
+  bool bCleared = false;      // shown as "C"
+  bool bPayment = false;      // the amount shows negated under Payment; else under Deposit
+  bool bChecked = false;      // ticked: on the statement
+  bool bEdited = false;       // the user changed the amount
 };
 
 // ---- Messages of OK ----
@@ -122,6 +126,7 @@ class LReconcileModel {
   bool bShowAll = false;            // "Show all unreconciled transactions"
   bool bFilling = false;            // the list is being filled: check changes wait
   std::vector<LReconcileRow> rows;  // in date order, then by key
+  LRowTexts texts;                  // the rows' texts
 
   LReconcileModel(LProfile* profile, const char* accountKey);
 
@@ -136,6 +141,12 @@ class LReconcileModel {
   // from its first one up to the statement date (with show-all, up to its
   // last one), unticked, and reads the opening balance.
   void FillList();
+  // The cell's text as the list shows it: the key in decimal, "1" for a
+  // split, "C" for a cleared row, money in the document's regional options,
+  // the empty text for a row or column out of range.
+  void CellText(size_t row, int column, char out[kShortTextSize]) const;
+  // The row of the key; -1 when none is listed.
+  int FindKey(int64_t key) const;
   // The opening balance plus the amounts of the ticked rows.
   void ComputeReconciledBalance();
   // Closing balance minus reconciled balance.
@@ -168,7 +179,8 @@ class LReconcileModel {
   bool OnOK(const LReconcileMessageHandler& handler);
 
  private:
-  void ReadOpeningBalance();
+  // rowsByKey from the rows.
+  void IndexKeys();
   // The row is one side of a transfer whose other side is reconciled.
   bool IsCounterpartReconciled(const LReconcileRow& row) const;
   void FormatAmount(int64_t amount, char out[kShortTextSize]) const;
@@ -177,4 +189,6 @@ class LReconcileModel {
   // The balancing entry of the statement date, its balances recorded in
   // the open batch, with the payee kept hidden.
   bool InsertBalancingEntry(LTransactionsTable& transactions, int64_t amount);
+
+  std::vector<std::pair<int64_t, int>> rowsByKey;  // (key, row), sorted by key
 };

@@ -8,8 +8,7 @@
 #include "foundation/LFormat.h"
 #include "foundation/LSystemUtils.h"
 #include "toolkit/LMessageBox.h"
-
-namespace {
+#include "toolkit/views/LPaintContext.h"
 
 // Columns 0 (key) and 1 (split mark) are hidden.
 const LVColDynamicGlobal kReconcileColumns[] = {
@@ -17,6 +16,12 @@ const LVColDynamicGlobal kReconcileColumns[] = {
     {"Date", 12, 0, false},     {"Payee", 22, 0, true},      {"Description", 18, 0, true},
     {"Payment", 14, 1, false},  {"Deposit", 14, 1, false},   {nullptr, 0, 0, false},
 };
+
+namespace {
+
+// The list's background: a steady blue that sets the statement's rows
+// apart from the register's.
+const LRGBColor kReconcileListColor{95 << 8, 158 << 8, 195 << 8};
 // The two amount columns are edited in place.
 const LVExtCol kReconcileCellKinds[] = {{kReconcileColumnPayment, 3}, {kReconcileColumnDeposit, 3}, {-1, 0}};
 
@@ -113,6 +118,7 @@ void LReconcileWindow::OnInitDialog() {
   AddListCheckBoxColumn(kIdReconcileList);
   SetListCheckBoxColumnTitle(kIdReconcileList, "R   ");
   if (!pModel->bAsset) SetListColumnTitle(kIdReconcileList, kReconcileColumnPayment, "Charge");
+  SetListBackgroundColor(kIdReconcileList, kReconcileListColor);
   ShowListColumn(kIdReconcileList, kReconcileColumnKey, false);
   ShowListColumn(kIdReconcileList, kReconcileColumnSplit, false);
   SetListCheckCommand(kIdReconcileList, kCmdReconcileCheck);
@@ -209,23 +215,29 @@ void LReconcileWindow::OnSort() { bRowMapStale = true; }
 
 void LReconcileWindow::FillList() {
   DeleteAllListRows(kIdReconcileList);
-  keyToModel.clear();
-  keyToModel.reserve(pModel->rows.size());
-  listToModel.clear();
-  listToModel.reserve(pModel->rows.size());
-  for (size_t i = 0; i < pModel->rows.size(); ++i) {
-    const LReconcileRow& r = pModel->rows[i];
-    const int row = AddListRow(kIdReconcileList, r.szKey, r.bSplit ? "1" : "", r.bCleared ? "C" : "", r.szDate,
-                               r.szPayee, r.szDescription, r.szPayment, r.szDeposit, nullptr);
-    if (row < 0) continue;
-    if (r.bChecked) SetListRowChecked(kIdReconcileList, row, true);
-    keyToModel.emplace(r.szKey, static_cast<int>(i));
-    listToModel.push_back(static_cast<int>(i));
+  // The rows go in whole, one pass over the model's rows; the list keeps
+  // their texts compactly and converts only the cells it paints.
+  char cells[kReconcileColumnCount][kShortTextSize];
+  const size_t count = pModel->rows.size();
+  for (size_t i = 0; i < count; ++i) {
+    for (int column = 0; column < kReconcileColumnCount; ++column) pModel->CellText(i, column, cells[column]);
+    const int row = AddListRow(kIdReconcileList, cells[0], cells[1], cells[2], cells[3], cells[4], cells[5],
+                               cells[6], cells[7], nullptr);
+    if (row >= 0 && pModel->rows[i].bChecked) SetListRowChecked(kIdReconcileList, row, true);
   }
-  // The model's rows are in date order already: the sort by Date finds
-  // them in place.
-  bRowMapStale = false;
+  static_assert(kReconcileColumnCount == 8, "one cell per list column");
+  // The model's rows are in date order already, so the list's stable sort
+  // by Date keeps them in place: list row i shows model row i. Only dates
+  // that the sorter orders otherwise than the book (text that is no plain
+  // date) make the map be read from the key column.
   SortByColumnAscending(kReconcileColumnDate, true);
+  bool inPlace = true;
+  for (size_t i = 1; i < count && inPlace; ++i)
+    inPlace = Compare(pModel->texts.Get(pModel->rows[i - 1].nDate), pModel->texts.Get(pModel->rows[i].nDate)) <= 0;
+  listToModel.resize(count);
+  for (size_t i = 0; i < count; ++i) listToModel[i] = static_cast<int>(i);
+  bRowMapStale = !inPlace;
+  ModelRow(0);
 }
 
 int LReconcileWindow::ModelRow(int listRow) {
@@ -235,8 +247,7 @@ int LReconcileWindow::ModelRow(int listRow) {
     char key[kShortTextSize];
     for (int row = 0; row < rows; ++row) {
       GetListItemText(kIdReconcileList, row, kReconcileColumnKey, key);
-      const auto found = keyToModel.find(key);
-      if (found != keyToModel.end()) listToModel[static_cast<size_t>(row)] = found->second;
+      listToModel[static_cast<size_t>(row)] = pModel->FindKey(ParseInt64(key));
     }
     bRowMapStale = false;
   }
@@ -296,9 +307,11 @@ bool LReconcileWindow::OnCellEditEnd(int listId, int row, int dataColumn, const 
     if (tip[0]) PostCommand(kCmdReconcileShowTip);
     return false;
   }
-  const LReconcileRow& r = pModel->rows[static_cast<size_t>(index)];
-  SetListItemText(kIdReconcileList, row, kReconcileColumnPayment, r.szPayment);
-  SetListItemText(kIdReconcileList, row, kReconcileColumnDeposit, r.szDeposit);
+  char cell[kShortTextSize];
+  for (int column : {kReconcileColumnPayment, kReconcileColumnDeposit}) {
+    pModel->CellText(static_cast<size_t>(index), column, cell);
+    SetListItemText(kIdReconcileList, row, column, cell);
+  }
   ShowTotals();
   return true;
 }

@@ -9,8 +9,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "app/planning/LReconcile.h"
@@ -43,6 +41,9 @@ constexpr int kIdReconcileShowAll = 2017;
 constexpr int kCmdReconcileSelection = 3001;
 constexpr int kCmdReconcileCheck = 3002;
 constexpr int kCmdReconcileShowTip = 3003;  // posted: the tip of a refused cell edit
+
+// The list's columns (LReconcileColumn), ended by a null title.
+extern const LVColDynamicGlobal kReconcileColumns[];
 
 class LReconcileDialog : public LRecordDialog {
  public:
@@ -99,8 +100,6 @@ class LReconcileWindow : public LFrameWindow, public LListViewExtColumnHandler, 
   // each sort (bRowMapStale).
   std::vector<int> listToModel;
   bool bRowMapStale = true;
-  // The model row of each key listed.
-  std::unordered_map<std::string, int> keyToModel;
   // The tip of the last refused cell edit, until it is shown.
   char szPendingTip[kShortTextSize] = {};
 };

@@ -11,31 +11,22 @@
 #include "foundation/LFormat.h"
 #include "foundation/LLocaleFormat.h"
 
+const std::string& LNameLookup::Name(int64_t key) {
+  auto found = names.find(key);
+  if (found != names.end()) return found->second;
+  char keyText[kShortTextSize];
+  SNPrintf(keyText, sizeof keyText, "%lld", static_cast<long long>(key));
+  statement.Reset();
+  statement.BindText(1, keyText);
+  std::string name = statement.Step() ? statement.GetText(0) : "";
+  statement.Reset();
+  return names[key] = std::move(name);
+}
+
 namespace {
 
 constexpr const char* kBalanceAdjustingEntry = "Balance Adjusting Entry";
 constexpr const char* kSplitCategory = "-split-";
-
-// A name by key, read once per fill through a statement prepared once.
-class LNameLookup {
- public:
-  LNameLookup(LDataStore* store, const char* sql) : statement(store, sql) {}
-  const std::string& Name(int64_t key) {
-    auto found = names.find(key);
-    if (found != names.end()) return found->second;
-    char keyText[kShortTextSize];
-    SNPrintf(keyText, sizeof keyText, "%lld", static_cast<long long>(key));
-    statement.Reset();
-    statement.BindText(1, keyText);
-    std::string name = statement.Step() ? statement.GetText(0) : "";
-    statement.Reset();
-    return names[key] = std::move(name);
-  }
-
- private:
-  LSQLStatement statement;
-  std::unordered_map<int64_t, std::string> names;
-};
 
 // The category's display name ("Not categorized" for 0, empty for a
 // category that is not live), each looked up once per fill.

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -53,6 +54,19 @@ class LRowTexts {
 
  private:
   std::string strTexts;
+};
+
+// A name by key (a payee's, an account's) through a statement prepared once
+// whose ?1 is the key: each key is read once per lookup object, a key
+// without a row reads as the empty text.
+class LNameLookup {
+ public:
+  LNameLookup(LDataStore* store, const char* sql) : statement(store, sql) {}
+  const std::string& Name(int64_t key);
+
+ private:
+  LSQLStatement statement;
+  std::unordered_map<int64_t, std::string> names;  // the names read so far
 };
 
 // One row: a transaction, or one split line of it.

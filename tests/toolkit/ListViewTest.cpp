@@ -1,7 +1,7 @@
 // The list view and its API: natural order, queued reloads, selection kept across reloads and deletions, batch
 // deletion through the selected-rows iterator, stable sorting in either
 // direction, check boxes, reading an open editor, width rules, click
-// commands, and screenshots of a list with check boxes and of an empty one.
+// commands, the background colour, and screenshots of a list with check boxes and of an empty one.
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
@@ -18,6 +18,7 @@
 #include "tests/toolkit/TestWindows.h"
 #include "toolkit/LListView.h"
 #include "toolkit/views/LCocoaListView.h"
+#include "toolkit/views/LPaintContext.h"
 
 namespace pwtest {
 namespace {
@@ -438,6 +439,22 @@ TEST(ListView, ClicksArePostedAfterTheSelection) {
   ProcessEvents();
   EXPECT_EQ(f.w->Commands(), (std::vector<std::string>{std::to_string(kCmdSelection), std::to_string(kCmdClick),
                                                       std::to_string(kCmdDoubleClick)}));
+}
+
+TEST(ListView, BackgroundColorFillsTheListBehindTheRows) {
+  ListFixture f(true, false, true);
+  f.w->AddListRow(kList, "2026-03-01", "Corner Grocery", "-42.10", nullptr);
+  // Only the high byte of each component counts.
+  f.w->SetListBackgroundColor(kList, LRGBColor{0x5FFF, 0x9E01, 0xC380});
+  f.w->SetListBackgroundColor(99, LRGBColor{});  // no such list: nothing happens
+  ProcessEvents();
+  EXPECT_EQ(f.view->palette().color(QPalette::Base), QColor(95, 158, 195));
+  // Below the row, the empty part of the list shows the colour.
+  const QImage picture = f.view->viewport()->grab().toImage();
+  const QRect row = f.view->visualRect(f.m()->index(0, 1, QModelIndex()));
+  const QPoint below(row.center().x(), row.bottom() + row.height() * 2);
+  ASSERT_TRUE(picture.rect().contains(below * picture.devicePixelRatio()));
+  EXPECT_EQ(QColor(picture.pixel(below * picture.devicePixelRatio())), QColor(95, 158, 195));
 }
 
 // Pictures: a sorted list with check boxes, and an empty list with its

@@ -126,7 +126,7 @@ class Reconcile : public ::testing::Test {
   static std::string Keys(const LReconcileModel& model) {
     std::string keys;
     for (const LReconcileRow& row : model.rows)
-      keys += std::string(keys.empty() ? "" : ",") + row.szKey;
+      keys += std::string(keys.empty() ? "" : ",") + std::to_string(row.nKey);
     return keys;
   }
 
@@ -134,14 +134,21 @@ class Reconcile : public ::testing::Test {
   static void Tick(LReconcileModel& model, const std::vector<std::string>& keys) {
     for (size_t i = 0; i < model.rows.size(); ++i)
       for (const std::string& key : keys)
-        if (key == model.rows[i].szKey) model.OnCheckChanged(i, true);
+        if (key == std::to_string(model.rows[i].nKey)) model.OnCheckChanged(i, true);
   }
 
   static size_t RowOf(const LReconcileModel& model, const std::string& key) {
     for (size_t i = 0; i < model.rows.size(); ++i)
-      if (key == model.rows[i].szKey) return i;
+      if (key == std::to_string(model.rows[i].nKey)) return i;
     ADD_FAILURE() << "row " << key << " not listed";
     return model.rows.size();
+  }
+
+  // The text of a cell as the window's list shows it.
+  static std::string Cell(const LReconcileModel& model, size_t row, int column) {
+    char text[kShortTextSize];
+    model.CellText(row, column, text);
+    return text;
   }
 
   std::string path_;
@@ -164,8 +171,8 @@ TEST_F(Reconcile, WorkedExampleHasNoDifference) {
   LReconcileModel model(&profile_, account.c_str());
   ASSERT_TRUE(model.Begin(start.tLastReconciled, start.tStatementDate, " 900.00 "));
   EXPECT_EQ(Keys(model), check);
-  EXPECT_STREQ(model.rows[0].szPayment, "$100.00");
-  EXPECT_STREQ(model.rows[0].szDeposit, "");
+  EXPECT_EQ(Cell(model, 0, kReconcileColumnPayment), "$100.00");
+  EXPECT_EQ(Cell(model, 0, kReconcileColumnDeposit), "");
   model.OnCheckChanged(0, true);
   EXPECT_EQ(model.GetDifference(), 0);
   LReconcileTotals totals;
@@ -277,9 +284,9 @@ TEST_F(Reconcile, StatementsOfDepositsPaymentsTransfersAndVoids) {
 
     // The cells: a transfer by its sign, anything else by its type.
     const auto cells = [&](const char* tag) {
-      const LReconcileRow& row = model.rows[RowOf(model, key[tag])];
-      return std::string(row.bCleared ? "C" : "") + "|" + row.szPayee + "|" + row.szPayment + "|" +
-             row.szDeposit;
+      const size_t row = RowOf(model, key[tag]);
+      return Cell(model, row, kReconcileColumnCleared) + "|" + Cell(model, row, kReconcileColumnPayee) + "|" +
+             Cell(model, row, kReconcileColumnPayment) + "|" + Cell(model, row, kReconcileColumnDeposit);
     };
     EXPECT_EQ(cells("deposit"), "C|||$300.00");
     if (c.listed.size() > 2) {
@@ -332,7 +339,7 @@ TEST_F(Reconcile, CellEditRules) {
   ASSERT_TRUE(model.Begin(0, Day("2024-02-29"), "0"));
   Tick(model, {split, purchase, untyped});
   // A missing type is not a deposit: the amount shows negated as a payment.
-  EXPECT_STREQ(model.rows[2].szPayment, "-$30.00");
+  EXPECT_EQ(Cell(model, 2, kReconcileColumnPayment), "-$30.00");
   EXPECT_EQ(model.nReconciledBalance, -1000 - 2000 + 3000);
 
   struct Case {
@@ -365,8 +372,8 @@ TEST_F(Reconcile, CellEditRules) {
     char tip[kShortTextSize] = "stale";
     EXPECT_EQ(model.OnCellEdited(c.row, c.column, c.text, tip), c.accepted);
     EXPECT_STREQ(tip, c.tip);
-    EXPECT_STREQ(model.rows[c.row].szPayment, c.payment);
-    EXPECT_STREQ(model.rows[c.row].szDeposit, c.deposit);
+    EXPECT_EQ(Cell(model, c.row, kReconcileColumnPayment), c.payment);
+    EXPECT_EQ(Cell(model, c.row, kReconcileColumnDeposit), c.deposit);
     EXPECT_EQ(model.nReconciledBalance, c.balance);
   }
   char tip[kShortTextSize];
@@ -415,7 +422,7 @@ TEST_F(Reconcile, TransferWithReconciledOtherSideKeepsItsAmount) {
   char tip[kShortTextSize];
   EXPECT_FALSE(model.OnCellEdited(RowOf(model, mirror), kReconcileColumnDeposit, "60.00", tip));
   EXPECT_STREQ(tip, "Cannot change the amount of this transfer: its other side is already reconciled.");
-  EXPECT_STREQ(model.rows[RowOf(model, mirror)].szDeposit, "$50.00");
+  EXPECT_EQ(Cell(model, RowOf(model, mirror), kReconcileColumnDeposit), "$50.00");
   EXPECT_TRUE(model.OnCellEdited(RowOf(model, out), kReconcileColumnPayment, "20.00", tip));
   EXPECT_STREQ(tip, "");
   Prompts prompts;
@@ -609,7 +616,7 @@ TEST_F(Reconcile, LargeAmountsStayExact) {
   const std::string key = Add(account, big, "2024-02-11", kTransactionDeposit);
   LReconcileModel model(&profile_, account.c_str());
   ASSERT_TRUE(model.Begin(0, Day("2024-02-29"), "$10,995,116,277.77"));
-  EXPECT_STREQ(model.rows[0].szDeposit, "$10,995,116,277.77");
+  EXPECT_EQ(Cell(model, 0, kReconcileColumnDeposit), "$10,995,116,277.77");
   Tick(model, {key});
   EXPECT_EQ(model.GetDifference(), 0);
   Prompts prompts;

@@ -58,6 +58,14 @@ void EditCell(LWindow* w, const std::string& key, int column, const char* text) 
   EditListCellText(w, kIdReconcileList, row, column, text);
 }
 
+// A picture of the window at a size that shows every column and balance,
+// at either scale (the headless screen is smaller than a real one).
+void Screenshot(LReconcileWindow* w, const char* name) {
+  w->ResizeWindow(static_cast<int>(900 * Scale()), static_cast<int>(520 * Scale()), false);
+  w->WaitWhileOpen(50);
+  EXPECT_FALSE(SaveScreenshot(w, name).empty());
+}
+
 class ReconcileWindow : public EntryWindows {
  protected:
   void SetUp() override {
@@ -120,7 +128,8 @@ TEST_F(ReconcileWindow, MatchingStatementReconcilesTheTickedRows) {
                    Click(Control(d, kCmdOK));
                  }),
                  WhenWindow<LReconcileWindow>([&](LReconcileWindow* w) {
-                   title += "|" + w->hWindow->windowTitle().toStdString();
+                   title += '|';
+                   title += w->hWindow->windowTitle().toStdString();
                    for (int row = 0; row < w->GetListRowCount(kIdReconcileList); ++row)
                      rows += ListCell(w, row, kReconcileColumnDate) + " " + ListCell(w, row, kReconcileColumnPayment) +
                              "/" + ListCell(w, row, kReconcileColumnDeposit) + ";";
@@ -130,7 +139,7 @@ TEST_F(ReconcileWindow, MatchingStatementReconcilesTheTickedRows) {
                    after = Label(w, kIdReconcileReconciledBalance) + "|" + Label(w, kIdReconcileClosing) + "|" +
                            Label(w, kIdReconcileOpeningDate);
                    difference = Label(w, kIdReconcileDifference);
-                   EXPECT_FALSE(SaveScreenshot(w, "reconcile-window").empty());
+                   Screenshot(w, "reconcile-window");
                    Click(Control(w, kCmdOK));
                  })});
   EXPECT_EQ(title, "Reconcile Transactions (Checking Account)|Reconcile with Statement");
@@ -262,7 +271,7 @@ TEST_F(ReconcileWindow, TransferWhoseOtherSideIsReconciledCannotBeEdited) {
                              [&] {
                           LReconcileWindow* w = Modal<LReconcileWindow>();
                           tip = TipText(w);
-                          EXPECT_FALSE(SaveScreenshot(w, "reconcile-window-refused-cell").empty());
+                          Screenshot(w, "reconcile-window-refused-cell");
                           cell = ListCell(w, RowOf(w, in), kReconcileColumnDeposit);
                           Click(Control(w, kCmdCancel));
                         })});
