@@ -38,6 +38,12 @@ inline std::string Sql(const std::string& path, const std::string& statements,
   return out;
 }
 
+// Takes the template's category tree out of the book, for tests that bring
+// categories of their own: the book as it was before the tree came.
+inline void RemoveTemplateCategories(const std::string& path) {
+  Sql(path, "DELETE FROM Categories; DELETE FROM RecordKeys WHERE ListName = 'Categories';");
+}
+
 inline std::unique_ptr<LDataStore> OpenStore(const std::string& path) {
   auto store = std::make_unique<LDataStore>(kNoOpen);
   store->Open(path.c_str(), false);
