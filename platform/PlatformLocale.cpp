@@ -1,5 +1,6 @@
 #include "platform/PlatformLocale.h"
 
+#include <QDate>
 #include <QLocale>
 #include <QString>
 #include <cstdlib>
@@ -74,4 +75,10 @@ int PlatformLocaleCurrencyDigits() {
 
 std::string PlatformLocaleShortDateFormat() {
   return Utf8(LocaleFor(PlatformLocaleCategory::kTime).dateFormat(QLocale::ShortFormat));
+}
+
+std::string PlatformLocaleFormatDate(int year, int month, int day, const std::string& format) {
+  const QDate date(year, month, day);
+  if (!date.isValid()) return std::string();
+  return Utf8(LocaleFor(PlatformLocaleCategory::kTime).toString(date, QString::fromStdString(format)));
 }

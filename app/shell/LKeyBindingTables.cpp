@@ -32,7 +32,7 @@ constexpr Binding kMainWindow[kMainWindowKeyCount] = {
     {kCmdF, 3006},                   // find
     {kCmdG, 3007},                   // find next
     {kKeyValueCommandDelete, 3017},  // delete
-    {0x10056, 3008},                 // void
+    {0x30056, 3008},                 // void: Ctrl+Shift+V (Ctrl+V pastes)
     {0x10052, 3009},                 // retrieve transactions
     {0x10054, 3010},                 // transfer funds
     {0x10049, 3011},                 // account information

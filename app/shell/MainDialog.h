@@ -37,6 +37,14 @@ constexpr int kIdPeriodSelector = 1008;
 constexpr int kIdPeriodLabel = 1009;
 constexpr int kIdInvestmentList = 1011;
 constexpr int kIdSidePanel = 101;
+// The money columns of the register and the investment list (the check-box
+// column not counted).
+constexpr int kRegisterPaymentColumn = 6;
+constexpr int kRegisterDepositColumn = 7;
+constexpr int kRegisterBalanceColumn = 8;
+constexpr int kInvestmentAmountColumn = 5;
+constexpr int kInvestmentCashColumn = 6;
+constexpr int kInvestmentCashBalanceColumn = 7;
 
 // Commands of the selector row and the Help menu's extra links.
 constexpr int kCmdAccountSelected = 3001;
@@ -143,6 +151,9 @@ class MainDialog : public LMainWindow, public LAmountListViewSorter, public LTim
 
   // Shows the list that fits the selected account and fills it.
   void RefreshTransactionList();
+  // The money columns of both lists are always wide enough for the amounts
+  // they show.
+  void SetAmountColumnWidths();
   // The same; with lastRowsFirst a long register shows its last rows at
   // once and the rest on the next turn of the event loop (choosing an
   // account).

@@ -46,6 +46,8 @@ constexpr int kColReconciled = 1;
 constexpr int kColDate = 2;
 constexpr int kColPayee = 4;
 constexpr int kColNote = 9;
+// The investment list's date column.
+constexpr int kInvColDate = 1;
 
 constexpr int kInvestmentAccountType = 4;
 constexpr int kEmptyListImage = 349;
@@ -251,6 +253,7 @@ void MainDialog::FillRegisterRows(const char* from, const char* to) {
   // The register has no money columns for the sorter: its columns 4 to 7
   // are not the investment list's, whose fill registered them.
   lstAmountColumns.RemoveAll();
+  SetDateColumn(kColDate);
   int64_t balance = 0;
   bool first = true;
   int last = -1;
@@ -261,7 +264,9 @@ void MainDialog::FillRegisterRows(const char* from, const char* to) {
     char key[kShortTextSize], date[kShortTextSize], number[kShortTextSize], note[kShortTextSize],
         text[kShortTextSize];
     row.GetText(kTxID, "", key);
-    row.GetText(kTxDate, "", date);
+    // The date as the date pickers show it.
+    row.GetText(kTxDate, "", text);
+    FormatLocaleDate(text, date);
     row.GetText(kTxNumber, "", number);
     row.GetText(kTxNote, "", text);
     CleanNote(text, note);
@@ -339,7 +344,8 @@ void MainDialog::FillInvestmentList() {
     LSQLQuery& row = rows.query;
     char key[kShortTextSize], date[kShortTextSize], text[kShortTextSize], note[kShortTextSize];
     row.GetText(kInvID, "", key);
-    row.GetText(kInvDate, "", date);
+    row.GetText(kInvDate, "", text);
+    FormatLocaleDate(text, date);
     row.GetText(kInvNote, "", text);
     CleanNote(text, note);
     const int64_t action = row.GetInt64(kInvType, -1);
@@ -372,6 +378,7 @@ void MainDialog::FillInvestmentList() {
     if (row.GetInt64(kInvCleared, 0) != 0) SetListRowChecked(kIdInvestmentList, last, true);
   }
   for (int column : {4, 5, 6, 7}) AddAmountColumn(column);
+  SetDateColumn(kInvColDate);
   Sort();
   SetListBackgroundImage(kIdInvestmentList, GetListRowCount(kIdInvestmentList) == 0 ? kEmptyListImage : 0);
   if (last >= 0) EnsureListRowVisible(kIdInvestmentList, last);

@@ -1,21 +1,18 @@
 // Date and time pickers, and the view services that make them.
 #include "toolkit/cocoa/LCocoaDateTimeImpl.h"
 
-#include <QLocale>
 #include <QMouseEvent>
 
+#include "foundation/LLocaleFormat.h"
 #include "toolkit/LWindow.h"
 #include "toolkit/cocoa/LCocoaNotificationCenter.h"
 #include "toolkit/cocoa/LCocoaViewCommands.h"
 
 namespace {
 
-// The locale's short date with the year written in full.
-QString DateFormat() {
-  QString format = QLocale().dateFormat(QLocale::ShortFormat);
-  if (!format.contains(QLatin1String("yyyy"))) format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
-  return format;
-}
+// The locale's short date with the year written in full: the format the
+// lists write dates in too.
+QString DateFormat() { return QString::fromStdString(GetLocaleDatePattern()); }
 
 }  // namespace
 
