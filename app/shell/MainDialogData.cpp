@@ -96,9 +96,10 @@ void MainDialog::OnRestoreData() {
   char name[kShortTextSize];
   CopyStringBounded(name, profile.szDatabaseName, sizeof name);
   profile.CloseDatabase();
-  char documents[kShortTextSize];
-  GetDocumentsFolder(documents);
-  RestoreFromBackup(hView, documents, CheckBackupFolder);
+  // The panel opens where the backups go.
+  char start[kShortTextSize];
+  GetBackupDestinationFolder(start);
+  RestoreFromBackup(hView, start, CheckBackupFolder);
   profile.OpenDatabase(name);
   profile.LoadRegionalOptions();
   // 5. The side-panel items of the accounts known before, by what the
