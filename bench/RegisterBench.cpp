@@ -12,7 +12,6 @@
 // keys in the same order and the same running balances; a difference ends
 // the program with status 1. Ratios are of the medians of five repetitions.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <QApplication>
 #include <QWidget>
@@ -24,6 +23,7 @@
 #include <vector>
 
 #include "app/shell/LAppDelegate.h"
+#include "bench/BenchHome.h"
 #include "bench/RatioReporter.h"
 #include "app/shell/MainDialog.h"
 #include "datastore/LFinance.h"
@@ -168,31 +168,11 @@ bool RegisterMatchesSQL() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   int transactions = kDefaultTransactions;
-  std::vector<char*> args;
-  std::string repetitions = "--benchmark_repetitions=5";
-  args.push_back(argv[0]);
-  args.push_back(repetitions.data());
-  for (int i = 1; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--transactions=", 15) == 0) transactions = std::atoi(argv[i] + 15);
-    else args.push_back(argv[i]);
-  }
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
-
+  InitBenchmarkArguments(argc, argv, {{"--transactions=", &transactions}});
   // A home of its own for the user's data file and preferences.
-  const char* tmp = std::getenv("TMPDIR");
-  std::string home = std::string(tmp && *tmp ? tmp : "/tmp") + "/pw-bench-register-XXXXXX";
-  if (!mkdtemp(home.data())) return 1;
-  // Removed again on every way out.
-  struct RemoveHome {
-    std::string folder;
-    ~RemoveHome() { DeleteFolderRecursive(folder.c_str()); }
-  } removeHome{home};
-  setenv("HOME", home.c_str(), 1);
-  setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
-  setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+  BenchHome home("pw-bench-register");
+  if (!home.IsReady()) return 1;
   QApplication app(argc, argv);
   // Past the first start, so no set-up dialog waits for an answer.
   SetProfileString("Settings", "FirstRun", "1");

@@ -118,28 +118,33 @@ bool LProfile::IsValidAmount(const char* text) const {
       ++p;
       continue;
     }
-    // The number: digits, thousands and decimal symbols.
+    // The number: digits, thousands and decimal symbols. Thousands symbols
+    // stand only in the whole part and only between groups: the first group
+    // has one to three digits, the last exactly three, any between two or
+    // three ("12,34,567"). "12,50" with the decimal symbol "." is no amount
+    // (it would read as 1,250), nor is "1234,567".
     haveNumber = true;
-    bool afterThousands = false, haveDecimal = false;
+    bool haveDecimal = false, grouped = false;
+    int groupDigits = 0;  // digits of the whole part since the last thousands symbol
     for (;;) {
       if (*p >= '0' && *p <= '9') {
         haveDigit = true;
-        afterThousands = false;
+        if (!haveDecimal) ++groupDigits;
         ++p;
       } else if (StartsWith(p, szThousandsSymbol, thousandsLength)) {
-        if (afterThousands) return false;
-        afterThousands = true;
+        if (haveDecimal || groupDigits < (grouped ? 2 : 1) || groupDigits > 3) return false;
+        grouped = true;
+        groupDigits = 0;
         p += thousandsLength;
       } else if (StartsWith(p, szDecimalSymbol, decimalLength)) {
-        if (haveDecimal) return false;
+        if (haveDecimal || (grouped && groupDigits != 3)) return false;
         haveDecimal = true;
-        afterThousands = false;
         p += decimalLength;
       } else {
         break;
       }
     }
-    if (!haveDigit) return false;
+    if (!haveDigit || (!haveDecimal && grouped && groupDigits != 3)) return false;
   }
   return haveDigit;
 }

@@ -33,8 +33,10 @@ class LProfile : public LRegionalOptions {
   void LoadRegionalOptions();
   // Syntax check of a typed money amount against the options' currency,
   // decimal and thousands symbols: at most one currency symbol (before or
-  // after the sign, or after the number), one '-', one decimal symbol, no
-  // doubled thousands symbol, at least one digit, no blank at the end.
+  // after the sign, or after the number), one '-', one decimal symbol,
+  // thousands symbols only between the groups of the whole part (one to
+  // three digits first, three last, two or three between), at least one
+  // digit, no blank at the end.
   bool IsValidAmount(const char* text) const;
 };
 

@@ -6,6 +6,7 @@
 // them. Sizes are in pixels (points times the backing scale) unless a comment
 // says points. Main thread only.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 
@@ -470,6 +471,9 @@ class LWindow : public LMacWindow {
   int AddComboItem(int id, const char* text);
   // Pictures by position in the combo box's image list (0: none).
   int AddComboItemWithData(int id, const char* text, int image, int selectedImage, uint64_t data);
+  // Many items at once (texts with their data, no pictures), each added as
+  // AddComboItemWithData adds it; for long lists.
+  void AddComboItemsWithData(int id, const char* const* texts, const uint64_t* data, size_t count);
   void AddComboSeparator(int id);
   int GetComboItemCount(int id);
   void GetComboItemText(int id, int index, char buffer[kShortTextSize]);

@@ -96,6 +96,10 @@ int LWindow::AddComboItemWithData(int id, const char* text, int image, int selec
   return ComboAddItemWithData(ComboOf(this, id), text, image, selectedImage, data);
 }
 
+void LWindow::AddComboItemsWithData(int id, const char* const* texts, const uint64_t* data, size_t count) {
+  ComboAddItemsWithData(ComboOf(this, id), texts, data, count);
+}
+
 void LWindow::AddComboSeparator(int id) { ComboAddSeparator(ComboOf(this, id)); }
 
 int LWindow::GetComboItemCount(int id) { return ComboGetItemCount(ComboOf(this, id)); }
@@ -127,25 +131,9 @@ void LWindow::SetComboPrompt(int id, const char* text) { ComboSetPrompt(ComboOf(
 
 uint64_t LWindow::GetComboItemData(int id, int index) { return ComboGetItemData(ComboOf(this, id), index); }
 
-int LWindow::FindComboItemByData(int id, uint64_t data) {
-  LNativeView combo = ComboOf(this, id);
-  int count = ComboGetItemCount(combo);
-  for (int index = 0; index < count; ++index)
-    if (ComboGetItemData(combo, index) == data) return index;
-  return -1;
-}
+int LWindow::FindComboItemByData(int id, uint64_t data) { return ComboFindItemWithData(ComboOf(this, id), data); }
 
-int LWindow::FindComboItemByText(int id, const char* text) {
-  LNativeView combo = ComboOf(this, id);
-  if (!text) return -1;
-  int count = ComboGetItemCount(combo);
-  for (int index = 0; index < count; ++index) {
-    char item[kShortTextSize];
-    ComboGetItemText(combo, index, item);
-    if (std::strcmp(item, text) == 0) return index;
-  }
-  return -1;
-}
+int LWindow::FindComboItemByText(int id, const char* text) { return ComboFindItemWithText(ComboOf(this, id), text); }
 
 void LWindow::ClearCombo(int id) { ComboDeleteAllItems(ComboOf(this, id)); }
 

@@ -90,18 +90,6 @@ int KeyNumber(const char* key) {
   return n > 0 && n <= INT_MAX ? static_cast<int>(n) : 0;
 }
 
-// The amount boxes of the investment form: a negative value (read as a
-// whole number, or as the amount it parses to) and a text that is no
-// amount are refused.
-LFormResult CheckAmountBox(const LProfile& profile, const char* text, int control,
-                           const char* negative, const char* invalid, LFormProblem* problem) {
-  const bool valid = profile.IsValidAmount(text);
-  if (ParseInt64(text) < 0 || (valid && ParseMoney(profile, text) < 0))
-    return problem->Set(control, negative);
-  if (text[0] && !valid) return problem->Set(control, invalid);
-  return kFormSaved;
-}
-
 }  // namespace
 
 bool ReadPeriodCount(const char* text, int* count) {
@@ -213,26 +201,15 @@ LFormResult SaveScheduledTransactionForm(LProfile* profile, const LScheduledTran
 LFormResult SaveScheduledInvestmentForm(LProfile* profile, const LScheduledInvestmentForm& form,
                                         LFormProblem* problem) {
   *problem = LFormProblem();
-  const char* shares = form.szSharesText;
-  if (ParseInt64(shares) < 0) return problem->Set(106, "Number of Shares should be positive.");
-  for (const char* c = shares; *c; ++c)
-    if (!std::isdigit(static_cast<unsigned char>(*c)))
-      return problem->Set(106, "Please enter only numbers for shares.");
-  if (ParseInt64(shares) > INT_MAX)
-    return problem->Set(106, "Please enter a smaller number of shares.");
-  if (CheckAmountBox(*profile, form.szPriceText, 108, "Price Paid for Share should be positive.",
-                     "Please enter a valid price paid.", problem) != kFormSaved ||
-      CheckAmountBox(*profile, form.szCommissionText, 110, "Commission should be positive.",
-                     "Please enter a valid commission price.", problem) != kFormSaved ||
-      CheckAmountBox(*profile, form.szTotalText, 112, "Total Cost should be positive.",
-                     "Please enter a valid total cost.", problem) != kFormSaved)
-    return kFormInvalid;
-
   LInvestmentAmounts amounts;
-  amounts.nShares = static_cast<int>(ParseInt64(shares));
-  amounts.nPrice = ParseMoney(*profile, form.szPriceText);
-  amounts.nCommission = ParseMoney(*profile, form.szCommissionText);
-  amounts.nTotal = ParseMoney(*profile, form.szTotalText);
+  if (CheckInvestmentShares(form.szSharesText, 106, &amounts.nShares, problem) != kFormSaved ||
+      CheckInvestmentAmountBox(*profile, kInvestmentPrice, form.szPriceText, 108, &amounts.nPrice, problem) !=
+          kFormSaved ||
+      CheckInvestmentAmountBox(*profile, kInvestmentCommission, form.szCommissionText, 110, &amounts.nCommission,
+                               problem) != kFormSaved ||
+      CheckInvestmentAmountBox(*profile, kInvestmentTotal, form.szTotalText, 112, &amounts.nTotal, problem) !=
+          kFormSaved)
+    return kFormInvalid;
   if (!PrepareInvestmentAmounts(form.nAction, amounts))
     return RefuseAmountLimit(*profile, problem, 112);
   const int security = form.nSecurityItem > 0 ? form.nSecurityItem : 0;

@@ -2,10 +2,7 @@
 // their help topics.
 #include "app/shell/LApplicationWindows.h"
 
-#include <cstdio>
-
 #include "app/shell/LDialogLayout.h"
-#include "datastore/LAppTables.h"
 
 namespace {
 
@@ -13,33 +10,6 @@ namespace {
 void InitTitleFont(LGuiFont& font) { font.InitWithWeight(16, 500, 0, false, false, nullptr, false); }
 
 }  // namespace
-
-void LCategoriesListWindow::OnHelp() { OpenWindowHelpTopic("categorydlg"); }
-
-void LPayeesListWindow::OnHelp() { OpenWindowHelpTopic("payeedlg"); }
-
-LSplitTransactionsWindow::LSplitTransactionsWindow(LProfile* document, const char* transactionKey)
-    : LAmountListViewSorter(0, document) {
-  CopyStringBounded(szTransactionKey, transactionKey ? transactionKey : "", sizeof szTransactionKey);
-  int category = 0;
-  if (document && document->pStore) {
-    LTransactionsTable transactions(document->pStore);
-    LTransaction record;
-    if (transactions.GetLiveRecord(record, szTransactionKey)) {
-      nAmount = record.GetInt64("Amount", 0);
-      category = record.GetInt("Category", 0);
-    }
-  }
-  char key[kShortTextSize];
-  std::snprintf(key, sizeof key, "%d", category);
-  // "Not categorized" for 0; a category that is gone reads the same.
-  bool named = false;
-  if (document && document->pStore) {
-    LCategoriesTable categories(document->pStore);
-    named = categories.GetDisplayName(key, szCategoryName);
-  }
-  if (!named || category == 0) CopyStringBounded(szCategoryName, "Not categorized", sizeof szCategoryName);
-}
 
 LScheduledTransactionsWindow::LScheduledTransactionsWindow(LProfile* document, const char* accountKey)
     : LAmountListViewSorter(0, document) {

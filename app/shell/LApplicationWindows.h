@@ -24,44 +24,10 @@
 #include "toolkit/views/LListViewColumnHandlers.h"
 
 // ---- List windows ----
-
-class LCategoriesListWindow : public LFrameWindow, public LListViewSorter {
- public:
-  explicit LCategoriesListWindow(LProfile* document) : pDocument(document) {}
-  void OnHelp() override;
-  LProfile* pDocument;  // not owned
-};
-
-class LPayeesListWindow : public LFrameWindow, public LListViewSorter {
- public:
-  explicit LPayeesListWindow(LProfile* document) : pDocument(document) {}
-  void OnHelp() override;
-  LProfile* pDocument;  // not owned
-};
-
-class LSecuritiesListWindow : public LFrameWindow, public LListViewSorter {
- public:
-  explicit LSecuritiesListWindow(LProfile* document) : pDocument(document) {}
-  LProfile* pDocument;  // not owned
-};
-
-// The split lines of one transaction.
-class LSplitTransactionsWindow : public LFrameWindow,
-                                 public LAmountListViewSorter,
-                                 public LListViewExtColumnHandler {
- public:
-  // Loads the live transaction with the key: its amount and the display
-  // name of its category (0 and "Not categorized" when there is none).
-  LSplitTransactionsWindow(LProfile* document, const char* transactionKey);
-
-  LStringList lstStrings;                       // texts of the window's lists; room for 256
-  int nSelectedLine = 0;                        // for the window's editing
-  char szTransactionKey[kShortTextSize] = {};   // the transaction the lines belong to
-  char szCategoryName[kShortTextSize] = {};     // its category's display name
-  int64_t nAmount = 0;                          // its amount, minor units
-  int64_t nLinesTotal = 0;                      // for the window's editing
-  bool bChanged = false;                        // a line was changed
-};
+// (The payees, categories and securities windows and the split transactions
+// window come with their records: app/transactions/LPayeesWindow.h,
+// LCategoriesWindow.h, LSplitTransactionsWindow.h and
+// app/planning/LSecuritiesWindow.h.)
 
 class LScheduledTransactionsWindow : public LFrameWindow, public LAmountListViewSorter {
  public:

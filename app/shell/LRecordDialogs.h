@@ -1,7 +1,10 @@
-// The application's record dialogs as the shell builds them: the transaction
-// and investment dialogs, the category, payee, security, institution and
-// reconcile dialogs, the two scheduled-transaction dialogs and the three
-// password dialogs. Each runs under its descriptor (LDialogLayout.h) and
+// The application's record dialogs as the shell builds them: the
+// institution and reconcile dialogs, the two scheduled-transaction dialogs and
+// the three password dialogs; and the layouts and descriptors of the
+// transaction, investment, category, payee and security dialogs, whose classes
+// come with the subsystems that own their records (LTransactionDialog.h,
+// LInvestmentDialog.h, LCategoriesWindow.h, LPayeesWindow.h,
+// LSecuritiesWindow.h). Each runs under its descriptor (LDialogLayout.h) and
 // lays out its controls by id from its layout table; what the dialogs do with
 // their controls comes with the subsystems that own the records.
 #pragma once
@@ -49,34 +52,9 @@ extern const LLayoutTable kPasswordPromptTable;
 extern const LLayoutTable kChangePasswordTable;
 extern const LLayoutTable kRemovePasswordTable;
 
-class LTransactionDialog : public LRecordDialog {
- public:
-  LTransactionDialog() : LRecordDialog(kTransactionDialogInfo) {}
-};
-
-class LInvestmentDialog : public LRecordDialog {
- public:
-  LInvestmentDialog() : LRecordDialog(kInvestmentDialogInfo) {}
-};
-
 class LReconcileStartDialog : public LRecordDialog {
  public:
   LReconcileStartDialog() : LRecordDialog(kReconcileStartDialogInfo) {}
-};
-
-class LCategoryDialog : public LRecordDialog {
- public:
-  LCategoryDialog() : LRecordDialog(kCategoryDialogInfo) {}
-};
-
-class LPayeeDialog : public LRecordDialog {
- public:
-  LPayeeDialog() : LRecordDialog(kPayeeDialogInfo) {}
-};
-
-class LSecurityDialog : public LRecordDialog {
- public:
-  LSecurityDialog() : LRecordDialog(kSecurityDialogInfo) {}
 };
 
 class LInstitutionDialog : public LRecordDialog {

@@ -1,5 +1,5 @@
-// What the shell asks of the subsystems built above it (schedules, product
-// services): the program fills these in before it starts (program/), so the
+// What the shell asks of the subsystems built above it (transactions,
+// schedules, investments, product services): the program fills these in before it starts (program/), so the
 // shell's library links none of them. An empty entry is skipped.
 #pragma once
 #include "toolkit/LNativeHandles.h"
@@ -33,6 +33,36 @@ struct LShellServices {
   // The web address of the knowledge-base article with the number (the
   // Help buttons of the data dialogs).
   void (*makeKnowledgeBaseURL)(char* out, int article) = nullptr;
+
+  // ---- The windows of payees, categories and securities that the main
+  // window opens (null until the program has them) ----
+  // The Payees window of the document, modal over the view.
+  void (*runPayeesWindow)(LProfile* profile, LNativeView parent) = nullptr;
+  // The Add/Edit Payee dialog for a new payee; true when it saved one.
+  bool (*runAddPayeeDialog)(LProfile* profile, LNativeView parent) = nullptr;
+  // The Categories window of the document, modal over the view.
+  void (*runCategoriesWindow)(LProfile* profile, LNativeView parent) = nullptr;
+  // The Add/Edit Category dialog for a new category; true when it saved one.
+  bool (*runAddCategoryDialog)(LProfile* profile, LNativeView parent) = nullptr;
+  // The Securities window of the document, modal over the view.
+  void (*runSecuritiesWindow)(LProfile* profile, LNativeView parent) = nullptr;
+
+  // ---- The entry windows of transactions and investments (null until the
+  // program has them: the commands then answer that they are not available
+  // yet) ----
+  // The Add/Edit Transaction dialog over the view for the transaction of the
+  // key ("0": a new one in the account, of the type: -1 none preset, 5 a
+  // transfer); a transfer's counterpart opens as its transfer line. True on
+  // OK.
+  bool (*runTransactionDialog)(LProfile* profile, LNativeView parent, const char* key, int account,
+                               int type) = nullptr;
+  // The Split Transactions window on the transaction over the view: true
+  // when it wrote the split lines.
+  bool (*runSplitTransactions)(LProfile* profile, LNativeView parent, const char* key) = nullptr;
+  // The Add/Edit Investment dialog over the view for the investment of the
+  // key ("0": a new one) in the account of the key: true on OK.
+  bool (*runInvestmentDialog)(LProfile* profile, LNativeView parent, const char* accountKey,
+                              const char* investmentKey) = nullptr;
 };
 
 extern LShellServices g_shellServices;

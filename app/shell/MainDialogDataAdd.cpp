@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/shell/LShellServices.h"
 #include "app/shell/MainDialogData.h"
 #include "datastore/LAppTables.h"
 #include "datastore/LSQLDatabase.h"
@@ -32,13 +33,19 @@ void MainDialog::OnAddTransaction() {
 void MainDialog::AddTransaction() {
   if (!IsAccountSelected(this)) return;
   // The Add/Edit Transaction dialog (480 x 459) for a new transaction.
-  ShowCommandNotAvailable(this);
+  if (!g_shellServices.runTransactionDialog) return ShowCommandNotAvailable(this);
+  if (g_shellServices.runTransactionDialog(&profile, hView, "0", nAccountID, -1))
+    RefreshAfterDataChange(kRefreshBalances | kRefreshList | kRefreshPanel);
 }
 
 void MainDialog::AddInvestment() {
   if (!IsAccountSelected(this)) return;
   // The Add/Edit Investment dialog (480 x 397) for a new investment.
-  ShowCommandNotAvailable(this);
+  if (!g_shellServices.runInvestmentDialog) return ShowCommandNotAvailable(this);
+  char account[kShortTextSize];
+  SNPrintf(account, kShortTextSize, "%d", nAccountID);
+  if (g_shellServices.runInvestmentDialog(&profile, hView, account, "0"))
+    RefreshAfterDataChange(kRefreshBalances | kRefreshList | kRefreshPanel);
 }
 
 void MainDialog::OnDelete() {

@@ -6,6 +6,7 @@
 
 #include "app/shell/LAccountDialog.h"
 #include "app/shell/LAccountsList.h"
+#include "app/shell/LShellServices.h"
 #include "app/shell/MainDialogData.h"
 #include "datastore/LAppTables.h"
 #include "toolkit/LListView.h"
@@ -49,23 +50,29 @@ void MainDialog::OnViewAccounts() {
 }
 
 void MainDialog::OnAddCategory() {
-  // LCategoryDialog for a new Expense category, titled "Add Category".
-  ShowCommandNotAvailable(this);
+  auto run = g_shellServices.runAddCategoryDialog;
+  if (!run) return ShowCommandNotAvailable(this);
+  if (run(&profile, hView)) RefreshAfterDataChange(kRefreshList);
 }
 
 void MainDialog::OnCategories() {
-  // The categories list ("CategoriesList", 50 x 25).
-  ShowCommandNotAvailable(this);
+  auto run = g_shellServices.runCategoriesWindow;
+  if (!run) return ShowCommandNotAvailable(this);
+  run(&profile, hView);
+  RefreshAfterDataChange(kRefreshBalances | kRefreshList | kRefreshPanel);
 }
 
 void MainDialog::OnAddPayee() {
-  // LPayeeDialog for a new payee, titled "Add Payee".
-  ShowCommandNotAvailable(this);
+  auto run = g_shellServices.runAddPayeeDialog;
+  if (!run) return ShowCommandNotAvailable(this);
+  if (run(&profile, hView)) RefreshAfterDataChange(kRefreshList);
 }
 
 void MainDialog::OnPayees() {
-  // The payees list ("PayeesList", 50 x 25).
-  ShowCommandNotAvailable(this);
+  auto run = g_shellServices.runPayeesWindow;
+  if (!run) return ShowCommandNotAvailable(this);
+  run(&profile, hView);
+  RefreshAfterDataChange(kRefreshBalances | kRefreshList | kRefreshPanel);
 }
 
 void MainDialog::OnBudgets() {
@@ -74,8 +81,10 @@ void MainDialog::OnBudgets() {
 }
 
 void MainDialog::OnSecurities() {
-  // The securities list ("SecuritiesList", 50 x 25).
-  ShowCommandNotAvailable(this);
+  auto run = g_shellServices.runSecuritiesWindow;
+  if (!run) return ShowCommandNotAvailable(this);
+  run(&profile, hView);
+  RefreshAfterDataChange(kRefreshList);
 }
 
 void MainDialog::OnReconcileAccount() {
@@ -88,16 +97,24 @@ void MainDialog::OnReconcileAccount() {
 void MainDialog::OnTransferFunds() {
   if (!IsAccountSelected(this)) return;
   // LTransactionDialog for a new transaction with the type Transfer (5).
-  ShowCommandNotAvailable(this);
+  if (!g_shellServices.runTransactionDialog) return ShowCommandNotAvailable(this);
+  if (g_shellServices.runTransactionDialog(&profile, hView, "0", nAccountID, 5))
+    RefreshAfterDataChange(kRefreshBalances | kRefreshList | kRefreshPanel);
 }
 
 bool MainDialog::OnSplitTransactions() {
-  if (GetListFirstSelectedRow(kIdRegister) < 0 ||
-      SelectionHasCellText(this, kIdRegister, kRegisterNoteColumn, kBalancingEntryNote))
-    return false;
+  const int row = GetListFirstSelectedRow(kIdRegister);
+  if (row < 0 || SelectionHasCellText(this, kIdRegister, kRegisterNoteColumn, kBalancingEntryNote)) return false;
   // LSplitTransactionsWindow on the first selected row ("SplitTransList").
-  ShowCommandNotAvailable(this);
-  return false;
+  if (!g_shellServices.runSplitTransactions) {
+    ShowCommandNotAvailable(this);
+    return false;
+  }
+  char key[kShortTextSize];
+  GetListItemText(kIdRegister, row, kRegisterKeyColumn, key);
+  if (!key[0] || !g_shellServices.runSplitTransactions(&profile, hView, key)) return false;
+  RefreshAfterDataChange(kRefreshBalances | kRefreshList | kRefreshPanel);
+  return true;
 }
 
 void MainDialog::OnReportByCategory() {

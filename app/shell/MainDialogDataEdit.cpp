@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/LShellServices.h"
 #include "app/shell/MainDialogData.h"
 #include "datastore/LAppTables.h"
 #include "datastore/LSQLDatabase.h"
@@ -70,7 +71,12 @@ void MainDialog::OnEdit() {
 void MainDialog::EditInvestment() {
   if (GetListSelectedCount(nListID) != 1) return;
   // The Add/Edit Investment dialog (480 x 397) on the row's investment.
-  ShowCommandNotAvailable(this);
+  if (!g_shellServices.runInvestmentDialog) return ShowCommandNotAvailable(this);
+  char key[kShortTextSize], account[kShortTextSize];
+  FirstSelectedKey(this, nListID, key);
+  SNPrintf(account, kShortTextSize, "%d", nAccountID);
+  if (key[0] && g_shellServices.runInvestmentDialog(&profile, hView, account, key))
+    RefreshAfterDataChange(kRefreshBalances | kRefreshList | kRefreshPanel);
 }
 
 void MainDialog::EditTransaction() {
@@ -83,9 +89,12 @@ void MainDialog::EditTransaction() {
   LTransactionsTable transactions(profile.pStore);
   LTransaction record;
   if (!transactions.GetLiveRecord(record, key)) return;
+  record.Reset();
   // The Add/Edit Transaction dialog (480 x 459) on the transaction, or on
   // the side of a transfer that was entered as the transfer.
-  ShowCommandNotAvailable(this);
+  if (!g_shellServices.runTransactionDialog) return ShowCommandNotAvailable(this);
+  if (g_shellServices.runTransactionDialog(&profile, hView, key, nAccountID, -1))
+    RefreshAfterDataChange(kRefreshBalances | kRefreshList | kRefreshPanel);
 }
 
 void MainDialog::OnVoid() {

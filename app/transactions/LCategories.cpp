@@ -107,6 +107,36 @@ bool NameContains(LCategoriesTable& table, const char* key, const char* text) {
   return std::strstr(MakeLowerInPlace(name), MakeLowerInPlace(wanted)) != nullptr;
 }
 
+bool FindCategoriesContaining(LCategoriesTable& table, const char* text,
+                              std::vector<int64_t>* keys) {
+  const LString sql = StringPrintf(
+      "SELECT ID FROM Categories WHERE %s AND PayCategory LIKE ?1 ESCAPE '\\'",
+      kLiveUnlessSet);
+  return ReadMatchingKeys(table.pStore, sql.c_str(), text, keys);
+}
+
+bool DeleteCategories(LCategoriesTable& table, const std::vector<std::string>& keys) {
+  return DeleteLiveRecords(
+      table.pStore, keys,
+      [&](const char* key) {
+        LTransaction category;
+        return table.GetLiveRecord(category, key);
+      },
+      [&](const char* key) { return DeleteCategory(table, key); });
+}
+
+bool LoadCategoryForm(LCategoriesTable& table, const char* key, LCategoryForm* form) {
+  CopyStringBounded(form->szKey, key, sizeof form->szKey);
+  LTransaction category;
+  if (!table.GetLiveRecord(category, key)) return false;
+  category.GetString("PayCategory", "", form->szName);
+  form->bHeader = category.GetBool("Header", false);
+  form->nParent = category.GetInt("Parent", 0);
+  form->bTaxDeductible = category.GetBool("DefaultTaxDeductible", false);
+  form->bExpense = IsExpenseCategory(category);
+  return true;
+}
+
 bool IsCategoryBudgeted(LBudgetCategoriesTable& table, int categoryId) {
   const LString sql = StringPrintf(
       "SELECT count(*) as Count FROM BudgetCategories WHERE CategoryID = %d", categoryId);
@@ -176,6 +206,10 @@ LFormResult SaveCategory(LCategoriesTable& table, const LCategoryForm& form,
                         "You can`t add non-parent category without setting its parent",
                         "Select a parent");
   const int parent = form.bHeader ? 0 : form.nParent;
+  // The name test and the write hold the write lock together; a failed
+  // write leaves nothing behind, not even a used key.
+  LSQLWriteTransaction transaction(table.pStore);
+  if (!transaction.IsActive()) return kFormNotWritten;
   char found[kShortTextSize];
   FindIdByNameUnderParent(table, name, parent, found);
   const bool adding = IsNewRecordKey(form.szKey);
@@ -188,5 +222,5 @@ LFormResult SaveCategory(LCategoriesTable& table, const LCategoryForm& form,
                                                 form.bTaxDeductible, "", form.bExpense)
                                : table.AddCategory(name, form.bHeader, parent, form.bTaxDeductible,
                                                    "", form.bExpense);
-  return written ? kFormSaved : kFormNotWritten;
+  return written && transaction.Commit() ? kFormSaved : kFormNotWritten;
 }

@@ -10,9 +10,11 @@
 // among the live categories under one parent and compare exactly.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "app/transactions/LFormProblem.h"
+#include "app/transactions/LRecordRows.h"
 #include "datastore/LAppTables.h"
 
 // The text of category key 0.
@@ -73,6 +75,17 @@ std::vector<LCategoryRow> ListCategoryTree(LCategoriesTable& table);
 std::vector<LCategoryRow> ListParentChoices(LCategoriesTable& table, bool expense,
                                             const char* typedName);
 
+// The sorted keys of the live categories whose own name holds the text,
+// letter case ignored (NameContains over every row), read with one
+// statement. False when the read failed.
+bool FindCategoriesContaining(LCategoriesTable& table, const char* text,
+                              std::vector<int64_t>* keys);
+
+// DeleteCategory of each live category of the keys, in the order given, all
+// in one write transaction; a category no longer live is left alone. False,
+// nothing changed, when a write failed.
+bool DeleteCategories(LCategoriesTable& table, const std::vector<std::string>& keys);
+
 // What the Add/Edit Category dialog collected.
 struct LCategoryForm {
   char szKey[kShortTextSize] = {};   // the edited category; empty for a new one
@@ -82,6 +95,11 @@ struct LCategoryForm {
   bool bTaxDeductible = false;
   bool bExpense = true;
 };
+
+// The live category's values as the dialog shows them (szName its own
+// name); false, the form left as it was but for the key, when it is not
+// live.
+bool LoadCategoryForm(LCategoriesTable& table, const char* key, LCategoryForm* form);
 
 // The dialog's OK: checks the values in the dialog's order and adds or
 // updates the category. kFormInvalid with the problem filled, kFormSaved,

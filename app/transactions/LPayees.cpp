@@ -112,19 +112,45 @@ bool MergePayee(LPayAccountsTable& table, const char* key, const char* otherKey,
   return transaction.Commit();
 }
 
-std::vector<LPayeeRow> ListPayees(LPayAccountsTable& table) {
-  std::vector<LPayeeRow> rows;
+bool ListPayees(LPayAccountsTable& table, LRecordOrder order, LKeyedTextRows* rows) {
+  rows->Clear();
+  const LString sql =
+      order == kRecordsByName
+          ? StringPrintf("SELECT ID, PayName FROM PayAccounts WHERE %s ORDER BY IFNULL(PayName, '') COLLATE "
+                         "NOCASE, rowid",
+                         kLiveWhenZero)
+          : StringPrintf("SELECT ID, PayName FROM PayAccounts WHERE %s AND IFNULL(PayName, '') != '%Q' "
+                         "ORDER BY rowid",
+                         kLiveWhenZero, kBalancingEntryPayeeName);
+  return ReadKeyedTextRows(table.pStore, sql.c_str(), rows);
+}
+
+bool FindPayeesContaining(LPayAccountsTable& table, const char* text, std::vector<int64_t>* keys) {
   const LString sql = StringPrintf(
-      "SELECT ID, PayName FROM PayAccounts WHERE %s AND IFNULL(PayName, '') != '%Q' ORDER BY "
-      "rowid",
-      kLiveWhenZero, kBalancingEntryPayeeName);
-  for (LSQLQuery q(table.pStore, sql.c_str()); q.nColumns; q.Next()) {
-    LPayeeRow row;
-    q.GetText(0, "", row.szKey);
-    q.GetText(1, "", row.szName);
-    rows.push_back(row);
-  }
-  return rows;
+      "SELECT ID FROM PayAccounts WHERE %s AND (PayName LIKE ?1 ESCAPE '\\' OR Notes LIKE ?1 ESCAPE "
+      "'\\')",
+      kLiveWhenZero);
+  return ReadMatchingKeys(table.pStore, sql.c_str(), text, keys);
+}
+
+bool DeletePayees(LPayAccountsTable& table, const std::vector<std::string>& keys) {
+  return DeleteLiveRecords(
+      table.pStore, keys,
+      [&](const char* key) {
+        LTransaction payee;
+        return table.GetLiveRecord(payee, key);
+      },
+      [&](const char* key) { return DeletePayee(table, key); });
+}
+
+bool LoadPayee(LPayAccountsTable& table, const char* key, char name[kShortTextSize],
+               char notes[kShortTextSize]) {
+  name[0] = notes[0] = '\0';
+  LTransaction payee;
+  if (!table.GetLiveRecord(payee, key)) return false;
+  payee.GetString("PayName", "", name);
+  payee.GetString("Notes", "", notes);
+  return true;
 }
 
 LFormResult SavePayee(LPayAccountsTable& table, const char* key, const char* name,
@@ -136,6 +162,10 @@ LFormResult SavePayee(LPayAccountsTable& table, const char* key, const char* nam
   TrimmedCopy(notes, trimmedNotes);
   if (!trimmedName[0])
     return problem->Set(kPayeeNameControl, "Please enter a name for this payee.");
+  // The name test and the writes hold the write lock together; a failed
+  // write leaves nothing behind, not even a used key.
+  LSQLWriteTransaction transaction(table.pStore);
+  if (!transaction.IsActive()) return kFormNotWritten;
   const bool adding = IsNewRecordKey(key);
   const int other = FindIdByName(table, trimmedName, false);
   const bool clash = other >= 1 && (adding || other != ParseInt64(key));
@@ -150,7 +180,10 @@ LFormResult SavePayee(LPayAccountsTable& table, const char* key, const char* nam
     SNPrintf(otherKey, sizeof otherKey, "%d", other);
     written = adding ? UpdatePayee(table, otherKey, trimmedName, trimmedNotes, false)
                      : MergePayee(table, key, otherKey, trimmedName, trimmedNotes);
-    if (written && adding) CopyStringBounded(keyOut, otherKey, kShortTextSize);
+    if (written) CopyStringBounded(keyOut, otherKey, kShortTextSize);
   }
+  written = written && transaction.Commit();
+  if (!written) keyOut[0] = '\0';
+  if (written && !keyOut[0]) CopyStringBounded(keyOut, key, kShortTextSize);
   return written ? kFormSaved : kFormNotWritten;
 }

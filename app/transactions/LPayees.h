@@ -9,9 +9,11 @@
 // deleted. Names are unique among live payees and compare exactly.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "app/transactions/LFormProblem.h"
+#include "app/transactions/LRecordRows.h"
 #include "datastore/LAppTables.h"
 
 // The name that stands for no payee: it looks up as key 0.
@@ -58,14 +60,25 @@ bool MovePayee(LTransactionsTable& table, int oldKey, int newKey);
 bool MergePayee(LPayAccountsTable& table, const char* key, const char* otherKey, const char* name,
                 const char* notes);
 
-// One row of the payee list.
-struct LPayeeRow {
-  char szKey[kShortTextSize] = {};
-  char szName[kShortTextSize] = {};
-};
+// The rows (key and name) of the live payees in the order: in table order
+// the Payees window's list, which leaves out the balancing-entry payee; by
+// name the payee boxes of the entry dialogs, which list every live payee.
+// The rows are replaced. False when the read failed.
+bool ListPayees(LPayAccountsTable& table, LRecordOrder order, LKeyedTextRows* rows);
 
-// The live payees in table order, without the balancing-entry payee.
-std::vector<LPayeeRow> ListPayees(LPayAccountsTable& table);
+// The sorted keys of the live payees that NameOrNotesContain finds the text
+// in, read with one statement. False when the read failed.
+bool FindPayeesContaining(LPayAccountsTable& table, const char* text, std::vector<int64_t>* keys);
+
+// Marks the live payees of the keys deleted, all in one write transaction;
+// a payee no longer live is left alone. False, nothing changed, when a write
+// failed.
+bool DeletePayees(LPayAccountsTable& table, const std::vector<std::string>& keys);
+
+// The name and notes of the live payee for the Add/Edit Payee dialog; false
+// (both empty) when it is not live.
+bool LoadPayee(LPayAccountsTable& table, const char* key, char name[kShortTextSize],
+               char notes[kShortTextSize]);
 
 // The Add/Edit Payee dialog's OK for the payee of the key (empty or "0": a
 // new one) with the typed name and notes (trimmed here). kFormInvalid for
@@ -73,8 +86,9 @@ std::vector<LPayeeRow> ListPayees(LPayAccountsTable& table);
 // and replace is clear: the dialog asks "The payee exists. Do you want to
 // replace the existing payee?" and calls again with replace set, which
 // rewrites the other payee with the name and notes and, for an edited
-// payee, merges it into the other (MergePayee). The new payee's key goes to
-// keyOut. kFormNotWritten when the table refused or a write failed.
+// payee, merges it into the other (MergePayee). The key of the payee that
+// holds the name afterwards goes to keyOut. kFormNotWritten when the table
+// refused or a write failed.
 LFormResult SavePayee(LPayAccountsTable& table, const char* key, const char* name,
                       const char* notes, bool replace, char keyOut[kShortTextSize],
                       LFormProblem* problem);

@@ -1,6 +1,9 @@
 // The split-line writers and the Split Transactions window's rules.
 #include "app/transactions/LSplitLines.h"
 
+#include <cstdint>
+
+#include "app/transactions/LCategories.h"
 #include "datastore/LFinance.h"
 #include "foundation/LFormat.h"
 #include "foundation/LLocaleFormat.h"
@@ -23,6 +26,9 @@ void CategoryText(LCategoriesTable& categories, int64_t category, char out[kShor
   SNPrintf(key, sizeof key, "%lld", static_cast<long long>(category < 0 ? 0 : category));
   categories.GetDisplayName(key, out);
 }
+
+// A stored category key; a negative or oversized one counts as 0.
+int CategoryKey(int64_t key) { return key > 0 && key <= INT32_MAX ? static_cast<int>(key) : 0; }
 
 // Whether the line is live.
 bool IsLiveLine(LSplitTransactionsTable& table, const char* key) {
@@ -78,7 +84,8 @@ std::vector<LSplitRow> ReadSplitRows(LProfile* profile, const char* transactionK
     if (!lines.GetLiveRecord(line, key)) continue;
     LSplitRow row;
     CopyStringBounded(row.szKey, key, sizeof row.szKey);
-    CategoryText(categories, line.GetInt64("Category", 0), row.szCategory);
+    row.nCategory = CategoryKey(line.GetInt64("Category", 0));
+    CategoryText(categories, row.nCategory, row.szCategory);
     LString note;
     line.GetLongString("Note", "", note);
     row.strNote = note.c_str();
@@ -88,7 +95,8 @@ std::vector<LSplitRow> ReadSplitRows(LProfile* profile, const char* transactionK
   if (!rows.empty()) return rows;
 
   LSplitRow whole;
-  CategoryText(categories, transaction.GetInt64("Category", 0), whole.szCategory);
+  whole.nCategory = CategoryKey(transaction.GetInt64("Category", 0));
+  CategoryText(categories, whole.nCategory, whole.szCategory);
   LString note;
   transaction.GetLongString("Note", "", note);
   for (const char* p = note.c_str(); *p; ++p)
@@ -96,6 +104,38 @@ std::vector<LSplitRow> ReadSplitRows(LProfile* profile, const char* transactionK
   whole.nAmount = transaction.GetInt64("Amount", 0);
   rows.push_back(whole);
   return rows;
+}
+
+bool ReadSplitTransaction(LProfile* profile, const char* transactionKey, int64_t* amount,
+                          char categoryName[kShortTextSize], int* category) {
+  *amount = 0;
+  *category = 0;
+  CopyStringBounded(categoryName, kNotCategorizedName, kShortTextSize);
+  LTransactionsTable transactions(profile->pStore);
+  LTransaction transaction;
+  if (!transactions.GetLiveRecord(transaction, transactionKey)) return false;
+  *amount = transaction.GetInt64("Amount", 0);
+  *category = CategoryKey(transaction.GetInt64("Category", 0));
+  char key[kShortTextSize];
+  SNPrintf(key, sizeof key, "%d", *category);
+  LCategoriesTable categories(profile->pStore);
+  if (*category == 0 || !categories.GetDisplayName(key, categoryName))
+    CopyStringBounded(categoryName, kNotCategorizedName, kShortTextSize);
+  return true;
+}
+
+std::vector<std::string> ListSplitCategoryNames(LDataStore* store) {
+  std::vector<std::string> names{kNotCategorizedName};
+  LSQLStatement categories(
+      store,
+      "SELECT Name FROM (SELECT c.rowid AS RowNumber, CASE WHEN IFNULL(CAST(c.Parent AS INTEGER), 0) = 0 "
+      "THEN IFNULL(c.PayCategory, '') ELSE IFNULL((SELECT p.PayCategory FROM Categories p WHERE p.ID = c.Parent "
+      "AND IFNULL(CAST(p.Deleted AS INTEGER), 0) = 0), '') || ' | ' || IFNULL(c.PayCategory, '') END AS Name "
+      "FROM Categories c WHERE IFNULL(CAST(c.Deleted AS INTEGER), 0) = 0) WHERE lower(Name) != lower(?1) "
+      "ORDER BY Name COLLATE NOCASE, RowNumber");
+  categories.BindText(1, kNotCategorizedName);
+  while (categories.Step()) names.emplace_back(categories.GetText(0));
+  return names;
 }
 
 int64_t GetSplitRowAmount(const LRegionalOptions& options, const char* payment,
@@ -152,7 +192,7 @@ LFormResult SaveSplitRows(LProfile* profile, const char* transactionKey,
     if (IsLiveLine(lines, key.c_str()) && !DeleteSplitLine(lines, key.c_str()))
       return kFormNotWritten;
   for (const LSplitRow& row : rows) {
-    int category = categories.FindIdByDisplayName(row.szCategory);
+    int category = row.nCategory >= 0 ? row.nCategory : categories.FindIdByDisplayName(row.szCategory);
     if (category < 0) category = 0;
     if (row.szKey[0]) {
       if (IsLiveLine(lines, row.szKey) &&

@@ -39,6 +39,10 @@ bool SetSplitFlag(LTransactionsTable& table, const char* transactionKey, bool sp
 struct LSplitRow {
   char szKey[kShortTextSize] = {};       // the stored line; empty for a new row
   char szCategory[kShortTextSize] = {};  // the category's display text
+  // The category key kept as it is stored (also when that category is no
+  // longer live); -1: the key is found by szCategory. The window keeps it
+  // until the user picks another category for the row.
+  int nCategory = -1;
   std::string strNote;
   int64_t nAmount = 0;  // minor units, negative for a payment
 };
@@ -46,7 +50,8 @@ struct LSplitRow {
 // The rows the window opens with: the transaction's live lines in table
 // order, or, when it has none, one new row holding the transaction's whole
 // amount, category and note (line feeds removed, carriage returns made
-// blanks). Empty when the transaction is not live.
+// blanks), each with its stored category key. Empty when the transaction is
+// not live.
 std::vector<LSplitRow> ReadSplitRows(LProfile* profile, const char* transactionKey);
 
 // The amount of a row from its cells: minus the Payment cell when it is not
@@ -67,10 +72,23 @@ LSplitRemainder GetSplitRemainder(int64_t transactionAmount, int64_t otherRowsSu
 // A sum beyond 64 bits never does.
 bool SplitRowsAddUp(int64_t transactionAmount, const std::vector<LSplitRow>& rows);
 
+// The transaction's amount and category as the window shows them: the
+// amount in minor units and the category's display name ("Not categorized"
+// for none or one that is no longer live), with its key. False (0, "Not
+// categorized", 0) when the transaction is not live.
+bool ReadSplitTransaction(LProfile* profile, const char* transactionKey, int64_t* amount,
+                          char categoryName[kShortTextSize], int* category);
+
+// The choices of the category cells: "Not categorized", then the display
+// name of every live category ("Parent | Child" for a child) by name, letter
+// case ignored, leaving out any that reads "Not categorized" in any case.
+std::vector<std::string> ListSplitCategoryNames(LDataStore* store);
+
 // The window's OK: refuses rows that do not add up exactly (kFormInvalid, at
 // the list); otherwise, in one write transaction, deletes the removed lines,
-// updates the rows that have a key and adds the others (the category found
-// by its display text, 0 when none), and sets the transaction's split flag
+// updates the rows that have a key and adds the others (the category kept as
+// stored, else found by its display text, 0 when none), and sets the
+// transaction's split flag
 // when there are rows and clears it when there are none. kFormNotWritten
 // (nothing changed) when the transaction is not live or a write failed.
 LFormResult SaveSplitRows(LProfile* profile, const char* transactionKey,

@@ -436,6 +436,8 @@ LFormResult SaveTransaction(LProfile* profile, LTransactionForm* form, LOverBudg
         CopyStringBounded(form->szAcceptedCheckNumber, number, sizeof form->szAcceptedCheckNumber);
     }
   }
-  EndBalanceBatch(transactions);
+  // After a failed write the batch still holds the accounts: it goes with
+  // the table object unused, so that nothing is rebuilt outside the rolled
+  // back transaction.
   return written ? kFormSaved : kFormNotWritten;
 }

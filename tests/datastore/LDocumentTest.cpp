@@ -96,10 +96,13 @@ TEST(RegionalOptions, ValidAmounts) {
   CopyStringBounded(profile.szCurrencySymbol, "$", kShortTextSize);
   CopyStringBounded(profile.szDecimalSymbol, ".", kShortTextSize);
   CopyStringBounded(profile.szThousandsSymbol, ",", kShortTextSize);
-  for (const char* text : {"$1,234.56", "-$5", "$-5", "5$", "5 $", "$ 5", "   12", "1,234", "0.5"})
+  for (const char* text : {"$1,234.56", "-$5", "$-5", "5$", "5 $", "$ 5", "   12", "1,234", "0.5",
+                           "1,234,567.89", "12,34,567.00"})
     EXPECT_TRUE(profile.IsValidAmount(text)) << text;
+  // A thousands symbol that cannot be one ("12,50" would read as 1,250.00).
   for (const char* text : {"", "$", "-", "1.2.3", "1,,000", "--5", "5-", "$5$", "12a", "12 ", ".",
-                           ","})
+                           ",", "12,50", "1,2345", "12,50.00", "1.234,5", "abc", "1234,567", ",123",
+                           "1,2,345"})
     EXPECT_FALSE(profile.IsValidAmount(text)) << text;
   profile.szThousandsSymbol[0] = '\0';
   EXPECT_FALSE(profile.IsValidAmount("1,234"));

@@ -115,6 +115,10 @@ int ComboAddItemWithData(QWidget* view, const char* text, int image, int selecte
   return manager ? manager->addItemWithImages(text, data, image, selectedImage) : -1;
 }
 
+void ComboAddItemsWithData(QWidget* view, const char* const* texts, const uint64_t* data, size_t count) {
+  if (auto* manager = ComboManager(view)) manager->addItemsWithData(texts, data, count);
+}
+
 void ComboAddSeparator(QWidget* view) {
   if (auto* manager = ComboManager(view)) manager->addSeparator();
 }
@@ -158,6 +162,16 @@ void ComboSetPrompt(QWidget* view, const char* text) {
 uint64_t ComboGetItemData(QWidget* view, int index) {
   auto* manager = ComboManager(view);
   return manager ? manager->getItemDataAtIndex(index) : 0;
+}
+
+int ComboFindItemWithData(QWidget* view, uint64_t data) {
+  auto* manager = ComboManager(view);
+  return manager ? manager->findItemWithData(data) : -1;
+}
+
+int ComboFindItemWithText(QWidget* view, const char* text) {
+  auto* manager = ComboManager(view);
+  return manager ? manager->findItemWithText(text) : -1;
 }
 
 void ComboDeleteAllItems(QWidget* view) {

@@ -5,6 +5,7 @@
 // Rectangles are in points. An operation on a view of another kind does
 // nothing and answers the neutral value its comment names. Main thread only.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "foundation/LString.h"
@@ -38,6 +39,9 @@ bool IsComboBoxView(LNativeView view);
 // Row positions; -1.
 int ComboAddItem(LNativeView view, const char* text);
 int ComboAddItemWithData(LNativeView view, const char* text, int image, int selectedImage, uint64_t data);
+// Many rows at once, each as ComboAddItemWithData adds it (without
+// pictures), the list told once at the end.
+void ComboAddItemsWithData(LNativeView view, const char* const* texts, const uint64_t* data, size_t count);
 void ComboAddSeparator(LNativeView view);
 // Items without the separator row; 0.
 int ComboGetItemCount(LNativeView view);
@@ -51,6 +55,10 @@ void ComboGetText(LNativeView view, char buffer[kShortTextSize]);
 void ComboSetCurrentText(LNativeView view, const char* text);
 void ComboSetPrompt(LNativeView view, const char* text);
 uint64_t ComboGetItemData(LNativeView view, int index);
+// The item index of the first item with the data, or with exactly the text;
+// -1 when none.
+int ComboFindItemWithData(LNativeView view, uint64_t data);
+int ComboFindItemWithText(LNativeView view, const char* text);
 void ComboDeleteAllItems(LNativeView view);
 void ComboSetSelectionCommand(LNativeView view, int command);
 

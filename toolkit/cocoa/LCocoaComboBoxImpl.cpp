@@ -7,7 +7,9 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QFocusEvent>
+#include <QHash>
 #include <QLineEdit>
+#include <QListView>
 #include <QRegularExpressionValidator>
 
 #include "toolkit/LWindow.h"
@@ -68,6 +70,9 @@ LCocoaComboBoxImpl::LCocoaComboBoxImpl(const QRect& frame, LWindow* window) : QC
   setDuplicatesEnabled(true);
   setFont(QApplication::font());
   setFocusPolicy(Qt::StrongFocus);
+  // Every row is one line of text: the list lays out tens of thousands of
+  // rows (payees) without measuring each one.
+  if (auto* list = qobject_cast<QListView*>(view())) list->setUniformItemSizes(true);
   connect(lineEdit(), &QLineEdit::textEdited, this, [this] { textDidChange(); });
   connect(lineEdit(), &QLineEdit::returnPressed, this, [this] { textDidEndEditing(); });
   connect(this, &QComboBox::activated, this, [this](int row) { cellImpl.tableViewSelectionDidChange(row); });
@@ -236,6 +241,27 @@ int LCocoaComboBoxManager::addItemWithImages(const char* text, uint64_t data, in
   return item ? appendRow(std::move(item)) : -1;
 }
 
+void LCocoaComboBoxManager::addItemsWithData(const char* const* texts, const uint64_t* data, size_t count) {
+  if (!texts || count == 0) return;
+  // The first row of each text, as getItemWithText finds it.
+  QHash<QString, int> firstRow;
+  firstRow.reserve(static_cast<qsizetype>(arrItems.size() + count));
+  for (int row = 0; row < numberOfItemsInComboBox(); ++row)
+    firstRow.insert(arrItems[static_cast<size_t>(row)]->text, row);
+  arrItems.reserve(arrItems.size() + count);
+  for (size_t i = 0; i < count; ++i) {
+    const uint64_t value = data ? data[i] : 0;
+    std::unique_ptr<LCocoaComboBoxItemModel> item = makeRow(texts[i] ? texts[i] : "", value, 0, 0);
+    auto found = firstRow.constFind(item->text);
+    if (found != firstRow.constEnd() && (value == 0 || arrItems[static_cast<size_t>(*found)]->data == value))
+      continue;
+    if (item->text == QLatin1String(kComboSeparatorText)) ++nSeparators;
+    if (found == firstRow.constEnd()) firstRow.insert(item->text, numberOfItemsInComboBox());
+    arrItems.push_back(std::move(item));
+  }
+  reloadData();
+}
+
 std::unique_ptr<LCocoaComboBoxItemModel> LCocoaComboBoxManager::makeRow(const char* text, uint64_t data, int image,
                                                                         int selectedImage) {
   if (image > 0 && !cmbBox->isExtended()) return nullptr;
@@ -292,6 +318,8 @@ void LCocoaComboBoxManager::setImageForItem(LCocoaComboBoxExtendedItemModel* ite
 
 int LCocoaComboBoxManager::rowOfItem(int index) const {
   if (index < 0) return -1;
+  // Without separators rows and items are numbered alike.
+  if (nSeparators == 0) return index < numberOfItemsInComboBox() ? index : -1;
   int items = 0;
   for (int row = 0; row < numberOfItemsInComboBox(); ++row) {
     if (isSeparatorRow(row)) continue;
@@ -311,6 +339,29 @@ void LCocoaComboBoxManager::deleteAllItems() {
   arrItems.clear();
   nSeparators = 0;
   reloadData();
+}
+
+int LCocoaComboBoxManager::itemOfRow(int row) const {
+  if (row < 0 || row >= numberOfItemsInComboBox() || isSeparatorRow(row)) return -1;
+  if (nSeparators == 0) return row;
+  int index = 0;
+  for (int r = 0; r < row; ++r)
+    if (!isSeparatorRow(r)) ++index;
+  return index;
+}
+
+int LCocoaComboBoxManager::findItemWithData(uint64_t data) const {
+  for (int row = 0; row < numberOfItemsInComboBox(); ++row)
+    if (!isSeparatorRow(row) && arrItems[static_cast<size_t>(row)]->data == data) return itemOfRow(row);
+  return -1;
+}
+
+int LCocoaComboBoxManager::findItemWithText(const char* text) const {
+  if (!text) return -1;
+  QString wanted = MakeNSString(text);
+  for (int row = 0; row < numberOfItemsInComboBox(); ++row)
+    if (!isSeparatorRow(row) && arrItems[static_cast<size_t>(row)]->text == wanted) return itemOfRow(row);
+  return -1;
 }
 
 int LCocoaComboBoxManager::getItemCount() const {
@@ -382,14 +433,7 @@ void LCocoaComboBoxManager::reloadAndSelectItem(int row) {
   }
 }
 
-int LCocoaComboBoxManager::getSelecteditem() const {
-  int row = cmbBox->currentIndex();
-  if (row < 0 || row >= numberOfItemsInComboBox() || isSeparatorRow(row)) return -1;
-  int index = 0;
-  for (int r = 0; r < row; ++r)
-    if (!isSeparatorRow(r)) ++index;
-  return index;
-}
+int LCocoaComboBoxManager::getSelecteditem() const { return itemOfRow(cmbBox->currentIndex()); }
 
 void LCocoaComboBoxManager::comboBoxWillPopUp() {
   LWindowSpecific::sendCommand(cmbBox, _dropdownCommand, pWindow);

@@ -136,6 +136,8 @@ class LCocoaComboBoxManager : public QObject {
   int addItemWithData(const char* text, uint64_t data);
   // Pictures by position in the image list (0: none).
   int addItemWithImages(const char* text, uint64_t data, int image, int selectedImage);
+  // Each text with its data as addItemWithData adds it, the list told once.
+  void addItemsWithData(const char* const* texts, const uint64_t* data, size_t count);
   int insertItem(const char* text, int row);
   int insertItemWithImages(const char* text, int row, uint64_t data, int image, int selectedImage);
   void addSeparator();
@@ -148,6 +150,10 @@ class LCocoaComboBoxManager : public QObject {
   int getItemCount() const;
   // The first row with the text; -1 when none.
   int getItemWithText(const char* text) const;
+  // The item index (separators not counted) of the first item with the
+  // data, or with exactly the text; -1 when none.
+  int findItemWithData(uint64_t data) const;
+  int findItemWithText(const char* text) const;
   // The text of the item (skip) or row into 260 bytes; empty when none.
   void getItemText(char buffer[kShortTextSize], int index, bool skipSeparators) const;
   void setItemData(uint64_t data, int index);
@@ -182,6 +188,8 @@ class LCocoaComboBoxManager : public QObject {
   class DataSource;
   // The row position of the item with the index; -1 when none.
   int rowOfItem(int index) const;
+  // The item index of the row position; -1 for the separator or none.
+  int itemOfRow(int row) const;
   bool isSeparatorRow(int row) const;
   int appendRow(std::unique_ptr<LCocoaComboBoxItemModel> item);
   // A new row of the kind the combo box holds; null when a picture is asked

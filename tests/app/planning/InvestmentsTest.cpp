@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "app/planning/LInvestments.h"
+#include "app/planning/LSecurities.h"
 #include "datastore/LAppTables.h"
 #include "foundation/LLocaleFormat.h"
 #include "tests/app/planning/PlanningTestUtil.h"
@@ -158,9 +160,35 @@ TEST_F(Investments, NameOrSymbolSearch) {
     bool found;
   } kSearches[] = {{"total", true}, {"VANGUARD", true}, {"tsa", true}, {"vtsax", true},
                    {"fund", false}, {"%", false},       {"_", false}};
-  for (const auto& s : kSearches)
+  char gone[kShortTextSize];
+  ASSERT_TRUE(securities.AddSecurity(gone, "Total Gone", "TG", 0));
+  ASSERT_TRUE(securities.DeleteSecurity(gone));
+  for (const auto& s : kSearches) {
     EXPECT_EQ(securities.NameOrSymbolContains(key, s.text), s.found) << s.text;
+    // The search of the whole list finds what the one-row test finds.
+    std::vector<int64_t> keys;
+    ASSERT_TRUE(FindSecuritiesContaining(securities, s.text, &keys));
+    EXPECT_EQ(keys, s.found ? std::vector<int64_t>{std::stoll(key)} : std::vector<int64_t>{}) << s.text;
+  }
   EXPECT_FALSE(securities.NameOrSymbolContains("999", "total"));
+}
+
+TEST_F(Investments, DeletingSeveralSecuritiesIsOneWrite) {
+  LSecuritiesTable securities(store());
+  char a[kShortTextSize], b[kShortTextSize];
+  ASSERT_TRUE(securities.AddSecurity(a, "Alpha", "A", 100));
+  ASSERT_TRUE(securities.AddSecurity(b, "Beta", "B", 200));
+  Query(std::string("CREATE TRIGGER NoB BEFORE UPDATE ON Securities WHEN OLD.ID = ") + b +
+        " BEGIN SELECT RAISE(ABORT, 'injected'); END");
+  const std::string before = Query(".dump");
+  EXPECT_FALSE(DeleteSecurities(securities, {a, b}));
+  EXPECT_EQ(Query(".dump"), before);
+  Query("DROP TRIGGER NoB");
+  EXPECT_TRUE(DeleteSecurities(securities, {a, "999", b}));
+  EXPECT_EQ(Query("SELECT group_concat(Deleted) FROM Securities"), "1,1");
+  LKeyedTextRows rows;
+  ASSERT_TRUE(ListSecurities(securities, kRecordsInTableOrder, &rows));
+  EXPECT_EQ(rows.Size(), 0u);
 }
 
 }  // namespace

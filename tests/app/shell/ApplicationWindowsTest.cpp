@@ -1,8 +1,7 @@
-// The application's window classes: the split window's start from its
-// transaction, windows destroyed (and freed) once through any part that has
-// a virtual destructor, timers that go with the report window, the import
-// pages releasing their lists, the help topics of the list windows, and the
-// amount sorter ordering money by value.
+// The application's window classes: windows destroyed (and freed) once
+// through any part that has a virtual destructor, timers that go with the
+// report window, the import pages releasing their lists, and the amount
+// sorter ordering money by value.
 #include "app/shell/LApplicationWindows.h"
 
 #include <gtest/gtest.h>
@@ -14,45 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "tests/app/BookFixture.h"
 #include "tests/support/GuiTest.h"
 #include "toolkit/cocoa/LMacWindowServices.h"
-#include "toolkit/frame/LMainWindowServices.h"
 #include "toolkit/views/LCocoaListView.h"
 
 using namespace pwtest;
 
 namespace {
-
-class SplitWindowBook : public BookFixture {};
-
-TEST_F(SplitWindowBook, StartsFromTheLiveTransaction) {
-  std::string parent = AddCategory("Car", 0, true);
-  std::string child = AddCategory("Fuel", std::stoi(parent), false);
-  std::string top = AddCategory("Rent", 0, false);
-  struct Case {
-    std::string key;
-    int64_t amount;
-    const char* category;
-  };
-  const Case cases[] = {
-      {AddTransaction(1, -4250, 1, "2024-03-01", std::stoi(child)), -4250, "Car | Fuel"},
-      {AddTransaction(1, -90000, 1, "2024-03-02", std::stoi(top)), -90000, "Rent"},
-      {AddTransaction(1, 1500, 1, "2024-03-03", 0), 1500, "Not categorized"},
-      // Deleted, or no such transaction: amount 0, not categorized.
-      {AddTransaction(1, 777, 1, "2024-03-04", std::stoi(top), 0, "Deleted = 1"), 0, "Not categorized"},
-      {"999999", 0, "Not categorized"},
-  };
-  for (const Case& c : cases) {
-    LSplitTransactionsWindow window(&profile_, c.key.c_str());
-    EXPECT_STREQ(window.szTransactionKey, c.key.c_str());
-    EXPECT_EQ(window.nAmount, c.amount) << c.key;
-    EXPECT_STREQ(window.szCategoryName, c.category) << c.key;
-    EXPECT_FALSE(window.bChanged);
-    EXPECT_EQ(window.lstStrings.Count(), 0u);
-    EXPECT_EQ(window.lstStrings.nCapacity + 1, 256u);
-  }
-}
 
 int g_destroyed = 0;
 std::vector<int> g_timersFired;  // ids of the timers that fired
@@ -91,12 +58,6 @@ TEST(ApplicationWindows, DestroyedOnceThroughEachPartWithAVirtualDestructor) {
     g_destroyed = 0;
     views.clear();
   };
-  {
-    auto* window = new Counted<LSplitTransactionsWindow>(&document, "1");
-    views.push_back(window->hView);
-    std::unique_ptr<LResizable> part(window);
-  }
-  check();
   {
     auto* window = new Counted<LScheduledTransactionsWindow>(&document, "2");
     views.push_back(window->hView);
@@ -184,20 +145,6 @@ TEST(ApplicationWindows, ImportPagesReleaseTheirLists) {
   }
   EXPECT_TRUE(statement.released);
   EXPECT_TRUE(existing.released);
-}
-
-std::string g_topic;
-
-TEST(ApplicationWindows, ListWindowsOpenTheirHelpTopics) {
-  GetMainWindowServices().openHelpTopic = [](const char* topic) { g_topic = topic; };
-  LProfile document;
-  LCategoriesListWindow categories(&document);
-  categories.OnHelp();
-  EXPECT_EQ(g_topic, "categorydlg");
-  LPayeesListWindow payees(&document);
-  payees.OnHelp();
-  EXPECT_EQ(g_topic, "payeedlg");
-  GetMainWindowServices().openHelpTopic = nullptr;
 }
 
 TEST(ApplicationWindows, PagesOwnTheirLists) {

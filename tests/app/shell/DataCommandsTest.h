@@ -16,6 +16,7 @@
 #include "datastore/LSQLDatabase.h"
 #include "foundation/LFile.h"
 #include "foundation/LPreferences.h"
+#include "tests/app/WindowTestUtil.h"
 #include "tests/support/GuiTest.h"
 #include "testsupport/TestHome.h"
 #include "toolkit/LFilePanels.h"
@@ -38,8 +39,6 @@ inline std::string Sql(const std::string& statements, const std::string& db = Us
   while (!out.empty() && out.back() == '\n') out.pop_back();
   return out;
 }
-
-inline QMessageBox* OpenBox() { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }
 
 // Waits for a box with the heading, keeps its body and clicks the button.
 inline Step Answer(const char* heading, const char* button, std::string* body = nullptr) {
@@ -67,12 +66,6 @@ struct FolderAnswers {
   }
   ~FolderAnswers() { SetFilePanelHandlerForTesting(nullptr); }
 };
-
-// The LWindow whose native window runs the innermost modal loop.
-inline LWindow* ModalWindow() {
-  LCocoaWindowBase* modal = LCocoaWindowBase::currentModalWindow();
-  return modal && modal->isVisible() && modal->delegate() ? modal->delegate()->llibWindow() : nullptr;
-}
 
 // The main window on a fresh user data file (the template's three accounts).
 class DataCommands : public ::testing::Test {

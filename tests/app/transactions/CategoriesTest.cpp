@@ -3,7 +3,9 @@
 // Category rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "app/transactions/LCategories.h"
 #include "tests/app/BookFixture.h"
@@ -203,6 +205,47 @@ TEST_F(Categories, ParentChoicesAreLiveHeadersOfTheTypeByName) {
   for (const LCategoryRow& row : ListParentChoices(table, true, ""))
     names += row.szText + std::string(";");
   EXPECT_EQ(names, "Auto;food;");
+}
+
+// The search of the whole list finds the categories that the one-row test
+// finds, by their own names only.
+TEST_F(Categories, FindOverTheListAgreesWithTheOneCategoryTest) {
+  const std::string home = AddCategory("Home", 0, true);
+  const std::vector<std::string> keys = {home, AddCategory("Rent", std::stoi(home), false),
+                                         AddCategory("Rental income", 0, true, false),
+                                         AddCategory("Old rent", 0, false, true, "1"), AddCategory("O'Hara's", 0, false)};
+  LCategoriesTable table(store());
+  for (const char* text : {"rent", "HOME", "home | rent", "o'h", "_", ""}) {
+    SCOPED_TRACE(text);
+    std::vector<int64_t> found;
+    ASSERT_TRUE(FindCategoriesContaining(table, text, &found));
+    std::string expected, got;
+    for (const std::string& key : keys) {
+      if (NameContains(table, key.c_str(), text)) expected += key + ";";
+      if (std::binary_search(found.begin(), found.end(), std::stoll(key))) got += key + ";";
+    }
+    EXPECT_EQ(got, expected);
+  }
+}
+
+// Deleting a child and its header together: one write, all or nothing; the
+// child's transactions move to the header when it goes first.
+TEST_F(Categories, DeletingSeveralIsOneWrite) {
+  const std::string home = AddCategory("Home", 0, true);
+  const std::string rent = AddCategory("Rent", std::stoi(home), false);
+  const std::string paid = AddTransaction(1, -500, 4, "2024-03-01", std::stoi(rent));
+  LCategoriesTable table(store());
+  Query("CREATE TRIGGER NoHome BEFORE UPDATE OF Deleted ON Categories WHEN OLD.ID = " + home +
+        " BEGIN SELECT RAISE(ABORT, 'injected'); END");
+  const std::string before = Query(".dump");
+  EXPECT_FALSE(DeleteCategories(table, {rent, home}));
+  EXPECT_EQ(Query(".dump"), before);
+  Query("DROP TRIGGER NoHome");
+  EXPECT_TRUE(DeleteCategories(table, {rent, "999", home}));
+  EXPECT_EQ(Query("SELECT group_concat(Deleted) FROM Categories"), "1,1");
+  EXPECT_EQ(Query("SELECT Category FROM Transactions WHERE ID = " + paid), home);
+  LCategoryForm form;
+  EXPECT_FALSE(LoadCategoryForm(table, rent.c_str(), &form));
 }
 
 }  // namespace

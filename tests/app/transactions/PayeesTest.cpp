@@ -3,7 +3,9 @@
 // and the Add/Edit Payee rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "app/transactions/LPayees.h"
 #include "tests/app/BookFixture.h"
@@ -108,16 +110,60 @@ TEST_F(Payees, DefaultCategoryGivesTheParentAndTheChild) {
 }
 
 TEST_F(Payees, ListLeavesOutDeletedAndBalancingEntryPayees) {
-  AddPayee("Zed");
+  const std::string zed = AddPayee("Zed");
   AddPayee("Balance Adjusting Entry");
   AddPayee("Gone", "", "1");
   const std::string blank = AddPayee("Blank");
   Query("UPDATE PayAccounts SET Deleted = NULL WHERE ID = " + blank);
-  AddPayee("Acme");
+  const std::string acme = AddPayee("Acme");
   LPayAccountsTable table(store());
+  LKeyedTextRows rows;
+  ASSERT_TRUE(ListPayees(table, kRecordsInTableOrder, &rows));
   std::string names;
-  for (const LPayeeRow& row : ListPayees(table)) names += row.szName + std::string(";");
-  EXPECT_EQ(names, "Zed;Acme;");
+  for (size_t r = 0; r < rows.Size(); ++r)
+    names += std::to_string(rows.Key(r)) + "=" + rows.Text(r) + std::string(";");
+  EXPECT_EQ(names, zed + "=Zed;" + acme + "=Acme;");
+}
+
+// The search of the whole list gives the keys that the one-payee test finds
+// the text in, for every live and deleted payee.
+TEST_F(Payees, FindOverTheListAgreesWithTheOnePayeeTest) {
+  const std::vector<std::string> keys = {
+      AddPayee("Acme Corp"), AddPayee("Bolt", "paid ACME for bolts"), AddPayee("ACME", "", "1"),
+      AddPayee("Zoë's Café", "50% off"), AddPayee("O'Brien", ""), AddPayee("Blank", "acme"), AddPayee("C:\\Back\\slash")};
+  Query("UPDATE PayAccounts SET Deleted = '', Notes = NULL WHERE ID = " + keys[5]);
+  LPayAccountsTable table(store());
+  for (const char* text : {"acme", "ACME", "me c", "o'b", "50%", "_", "Zoë", "zoË", "k\\s", "\\", "", "nothing"}) {
+    SCOPED_TRACE(text);
+    std::vector<int64_t> found;
+    ASSERT_TRUE(FindPayeesContaining(table, text, &found));
+    std::string expected, got;
+    for (const std::string& key : keys) {
+      if (NameOrNotesContain(table, text, key.c_str())) expected += key + ";";
+      if (std::binary_search(found.begin(), found.end(), std::stoll(key))) got += key + ";";
+    }
+    EXPECT_EQ(got, expected);
+  }
+  std::vector<int64_t> found;
+  ASSERT_TRUE(FindPayeesContaining(table, "acme", &found));
+  EXPECT_EQ(found, (std::vector<int64_t>{std::stoll(keys[0]), std::stoll(keys[1])}));
+}
+
+TEST_F(Payees, DeletingSeveralIsOneWrite) {
+  const std::string a = AddPayee("A"), b = AddPayee("B"), gone = AddPayee("C", "", "1");
+  LPayAccountsTable table(store());
+  Query("CREATE TRIGGER NoB BEFORE UPDATE ON PayAccounts WHEN OLD.ID = " + b +
+        " BEGIN SELECT RAISE(ABORT, 'injected'); END");
+  const std::string before = Query(".dump");
+  EXPECT_FALSE(DeletePayees(table, {a, b}));
+  EXPECT_EQ(Query(".dump"), before);
+  Query("DROP TRIGGER NoB");
+  // A payee no longer live is passed over.
+  EXPECT_TRUE(DeletePayees(table, {a, gone, b}));
+  EXPECT_EQ(Query("SELECT group_concat(Deleted) FROM PayAccounts"), "1,1,1");
+  char name[kShortTextSize], notes[kShortTextSize];
+  EXPECT_FALSE(LoadPayee(table, a.c_str(), name, notes));
+  EXPECT_STREQ(name, "");
 }
 
 TEST_F(Payees, MergeMovesTransactionsAndSchedulesInOneTransaction) {

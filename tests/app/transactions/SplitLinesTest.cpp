@@ -114,9 +114,12 @@ TEST_F(SplitLines, UpdatesRemovesAndAddsInOneTransaction) {
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_STREQ(rows[1].szKey, second);
 
-  // The first line changes, the second goes, a new one names a category.
+  // The first line changes (its category chosen anew, so its stored key no
+  // longer counts), the second goes, a new one names a category.
+  EXPECT_EQ(rows[0].nCategory, 0);
   rows[0].nAmount = -4000;
   CopyStringBounded(rows[0].szCategory, "Food | Dining", kShortTextSize);
+  rows[0].nCategory = -1;
   std::vector<LSplitRow> edited = {rows[0], Row("", "Food", -5000, "new"),
                                    Row("", "No such | thing", -1000)};
   // A failing insert undoes the whole OK.
@@ -139,6 +142,39 @@ TEST_F(SplitLines, UpdatesRemovesAndAddsInOneTransaction) {
   ASSERT_EQ(SaveSplitRows(&profile_, key.c_str(), {}, removed, &problem_), kFormSaved);
   EXPECT_EQ(Query("SELECT count(*) FROM SplitTransactions WHERE Deleted = 0"), "0");
   EXPECT_EQ(Query("SELECT SplitTransaction FROM Transactions"), "0");
+}
+
+// A line whose category is no longer live shows no name, and keeps the
+// stored key when it is written again.
+TEST_F(SplitLines, StoredCategoryKeyIsKeptAsItIs) {
+  const std::string rent = AddCategory("Rent", 0, false);
+  const std::string gone = AddCategory("Gone", 0, false, true, "1");
+  const std::string key = AddTransaction(1, -10000, 4, "2024-03-01", std::stoi(rent), 0, "SplitTransaction = 1");
+  LSplitTransactionsTable lines(store());
+  char first[kShortTextSize], second[kShortTextSize];
+  ASSERT_TRUE(AddSplitLine(lines, first, key.c_str(), -6000, std::stoi(rent), "a"));
+  ASSERT_TRUE(AddSplitLine(lines, second, key.c_str(), -4000, std::stoi(gone), "b"));
+  std::vector<LSplitRow> rows = ReadSplitRows(&profile_, key.c_str());
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_STREQ(rows[1].szCategory, "");
+  EXPECT_EQ(rows[1].nCategory, std::stoi(gone));
+  rows[0].strNote = "changed";
+  ASSERT_EQ(SaveSplitRows(&profile_, key.c_str(), rows, {}, &problem_), kFormSaved);
+  EXPECT_EQ(Query("SELECT Category, Note FROM SplitTransactions ORDER BY ID"),
+            rent + "|changed\n" + gone + "|b");
+}
+
+TEST_F(SplitLines, CategoryChoicesByDisplayName) {
+  const std::string food = AddCategory("food", 0, true);
+  AddCategory("Dining", std::stoi(food), false);
+  AddCategory("Rent", 0, false, false);
+  AddCategory("Apples", 0, false);
+  AddCategory("NOT categorized", 0, false);
+  AddCategory("Gone", 0, false, true, "1");
+  const std::vector<std::string> names = ListSplitCategoryNames(store());
+  std::string joined;
+  for (const std::string& name : names) joined += name + ";";
+  EXPECT_EQ(joined, "Not categorized;Apples;food;food | Dining;Rent;");
 }
 
 TEST_F(SplitLines, WritersRefuseLinesThatAreNotLive) {

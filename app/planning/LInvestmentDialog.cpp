@@ -1,0 +1,181 @@
+// The Add/Edit Investment dialog (LInvestmentDialog.h): its lists, the
+// fields each type uses, new securities and OK through the investment rule.
+#include "app/planning/LInvestmentDialog.h"
+
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+#include "app/planning/LSecurities.h"
+#include "app/transactions/LTransactionDialog.h"
+#include "foundation/LDateTime.h"
+#include "foundation/LFormat.h"
+#include "foundation/LLocaleFormat.h"
+
+LInvestmentDialog::LInvestmentDialog(LProfile* profile, const char* accountKey, const char* investmentKey)
+    : LRecordDialog(kInvestmentDialogInfo), pProfile(profile) {
+  if (!IsNewRecordKey(investmentKey)) CopyStringBounded(szInvestmentKey, investmentKey, sizeof szInvestmentKey);
+  CopyStringBounded(szAccountKey, accountKey ? accountKey : "", sizeof szAccountKey);
+  nAccountId = static_cast<int>(ParseInt64(szAccountKey));
+}
+
+bool RunInvestmentDialog(LProfile* profile, LNativeView parentView, const char* accountKey,
+                         const char* investmentKey) {
+  LInvestmentDialog dialog(profile, accountKey, investmentKey);
+  return dialog.Run(parentView);
+}
+
+void LInvestmentDialog::OnInitDialog() {
+  LDataStore* store = pProfile->pStore;
+  // 1. The lists.
+  LKeyedTextRows accounts;
+  ListInvestmentAccounts(store, &accounts);
+  const std::vector<uint64_t> data = accounts.Data();
+  for (size_t row = 0; row < accounts.Size(); ++row)
+    AddPullDownItemWithData(kIdInvestmentAccount, accounts.Text(row), data[row]);
+  for (int type = 0; type < kInvestmentTypeCount; ++type)
+    AddPullDownItemWithData(kIdInvestmentType, InvestmentTypeName(type), static_cast<uint64_t>(type));
+  SetPullDownSelectionCommand(kIdInvestmentType, kCmdInvestmentTypeChanged);
+  FillSecurityList();
+  SelectComboItem(kIdInvestmentSecurity, 0);
+  SetKillFocusCommand(kIdInvestmentSecurity, kCmdInvestmentSecurityLeft);
+  SetDatePickerDateOnly(kIdInvestmentDate);
+
+  LInvestmentForm form;
+  const bool stored = szInvestmentKey[0] != '\0';
+  const bool loaded = stored && LoadInvestmentForm(pProfile, szInvestmentKey, &form);
+  if (loaded) {
+    nAccountId = form.nAccount;
+    SNPrintf(szAccountKey, sizeof szAccountKey, "%d", nAccountId);
+  }
+  // 2. The account's name for the title.
+  char name[kShortTextSize], title[kShortTextSize];
+  GetInvestmentAccountName(store, nAccountId, name);
+  SNPrintf(title, sizeof title, stored ? "Edit Investment (%s)" : "Add Investment (%s)", name);
+  SetTitle(title);
+  SelectPullDownItem(kIdInvestmentAccount,
+                     FindPullDownItemByData(kIdInvestmentAccount, static_cast<uint64_t>(nAccountId)));
+  if (!loaded) {
+    // 3. A new investment (or one that is gone: the fields stay as filled).
+    SetDatePickerToday(kIdInvestmentDate);
+    SelectPullDownItem(kIdInvestmentType, FindPullDownItemByData(kIdInvestmentType, kInvestmentBuy));
+    OnTypeChanged();
+    return;
+  }
+  // 4. The stored investment, every amount without its stored sign.
+  time_t date = 0;
+  ParseDateTime(&date, form.szDate, "00:00:00");
+  SetDateTime(kIdInvestmentDate, &date);
+  SelectPullDownItem(kIdInvestmentType,
+                     FindPullDownItemByData(kIdInvestmentType, static_cast<uint64_t>(form.nType)));
+  const int security = FindComboItemByData(kIdInvestmentSecurity, static_cast<uint64_t>(form.nSecurity));
+  if (security >= 0) SelectComboItem(kIdInvestmentSecurity, security);
+  SetControlText(kIdInvestmentNote, form.strNote.c_str());
+  SetControlText(kIdInvestmentShares, form.szSharesText);
+  SetControlText(kIdInvestmentPrice, form.szPriceText);
+  SetControlText(kIdInvestmentCommission, form.szCommissionText);
+  SetControlText(kIdInvestmentTotal, form.szTotalText);
+  OnTypeChanged();
+  // The total's label keeps its text until the user changes the type.
+  SetStaticText(kIdInvestmentTotalLabel, "Total Cost:");
+}
+
+void LInvestmentDialog::FillSecurityList() {
+  ClearCombo(kIdInvestmentSecurity);
+  LKeyedTextRows securities;
+  LSecuritiesTable table(pProfile->pStore);
+  ListSecurities(table, kRecordsByName, &securities);
+  const std::vector<const char*> texts = securities.Texts();
+  const std::vector<uint64_t> data = securities.Data();
+  AddComboItemsWithData(kIdInvestmentSecurity, texts.data(), data.data(), texts.size());
+}
+
+int LInvestmentDialog::SelectedType() {
+  const int index = GetPullDownSelection(kIdInvestmentType);
+  return index >= 0 ? static_cast<int>(GetPullDownItemData(kIdInvestmentType, index)) : kInvestmentBuy;
+}
+
+int LInvestmentDialog::ChosenSecurity() {
+  char text[kShortTextSize];
+  GetComboText(kIdInvestmentSecurity, text);
+  TrimBlanks(text);
+  const int index = FindComboItemByText(kIdInvestmentSecurity, text);
+  return index >= 0 ? static_cast<int>(GetComboItemData(kIdInvestmentSecurity, index)) : 0;
+}
+
+void LInvestmentDialog::OnCommand(int command, int extraDetail) {
+  switch (command) {
+    case kCmdInvestmentTypeChanged:
+      OnTypeChanged();
+      break;
+    case kCmdInvestmentSecurityLeft:
+      OnSecurityLeft();
+      break;
+    default:
+      LRecordDialog::OnCommand(command, extraDetail);
+      return;
+  }
+  if (IsLive() && IsVisible()) OnUpdateControls();
+}
+
+void LInvestmentDialog::OnTypeChanged() {
+  const int type = SelectedType();
+  EnableControl(kIdInvestmentShares, InvestmentFieldUsed(type, kInvestmentShares));
+  EnableControl(kIdInvestmentPrice, InvestmentFieldUsed(type, kInvestmentPrice));
+  EnableControl(kIdInvestmentCommission, InvestmentFieldUsed(type, kInvestmentCommission));
+  SetStaticText(kIdInvestmentTotalLabel,
+                type == kInvestmentBuy || type == kInvestmentSell ? "Total Cost:" : "Amount:");
+}
+
+void LInvestmentDialog::OnSecurityLeft() {
+  char name[kShortTextSize], price[kShortTextSize];
+  GetComboText(kIdInvestmentSecurity, name);
+  TrimBlanks(name);
+  if (!name[0]) return;
+  GetTrimmedControlText(kIdInvestmentPrice, price);
+  const int64_t typedPrice = pProfile->IsValidAmount(price) ? ParseMoney(*pProfile, price) : 0;
+  bool created = false;
+  const int key = FindOrCreateSecurity(pProfile->pStore, name, typedPrice > 0 ? typedPrice : 0, &created);
+  if (key == 0) {
+    ShowBubbleTip(&bubbleTip, kIdInvestmentSecurity, "The new security could not be written to the data file.", 0,
+                  "");
+    return;
+  }
+  if (created) {
+    ShowBubbleTip(&bubbleTip, kIdInvestmentSecurity, "A new security was created", 1, "");
+    FillSecurityList();
+  }
+  const int index = FindComboItemByData(kIdInvestmentSecurity, static_cast<uint64_t>(key));
+  if (index >= 0) SelectComboItem(kIdInvestmentSecurity, index);
+}
+
+bool LInvestmentDialog::OnOK() {
+  LInvestmentForm form;
+  CopyStringBounded(form.szKey, szInvestmentKey, sizeof form.szKey);
+  const int account = GetPullDownSelection(kIdInvestmentAccount);
+  form.nAccount = account >= 0 ? static_cast<int>(GetPullDownItemData(kIdInvestmentAccount, account)) : nAccountId;
+  FormatDate(GetDateTime(kIdInvestmentDate), form.szDate);
+  form.nType = SelectedType();
+  form.nSecurity = ChosenSecurity();
+  LString note;
+  GetControlTextLong(kIdInvestmentNote, &note);
+  form.strNote = note.c_str();
+  GetTrimmedControlText(kIdInvestmentShares, form.szSharesText);
+  GetTrimmedControlText(kIdInvestmentPrice, form.szPriceText);
+  GetTrimmedControlText(kIdInvestmentCommission, form.szCommissionText);
+  GetTrimmedControlText(kIdInvestmentTotal, form.szTotalText);
+  LFormProblem problem;
+  switch (SaveInvestmentForm(pProfile, &form, &problem)) {
+    case kFormSaved:
+      CopyStringBounded(szInvestmentKey, form.szKey, sizeof szInvestmentKey);
+      nAccountId = form.nAccount;
+      SNPrintf(szAccountKey, sizeof szAccountKey, "%d", nAccountId);
+      return true;
+    case kFormInvalid:
+      ShowFormProblem(this, problem);
+      return false;
+    default:
+      ShowErrorMessage("The investment was not written: the data file could not be changed. Nothing was saved.");
+      return false;
+  }
+}

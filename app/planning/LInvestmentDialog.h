@@ -1,0 +1,59 @@
+// The Add/Edit Investment dialog: one investment transaction of an
+// investment account (a buy, sell, dividend, income, expense, deposit or
+// withdrawal of a security), every amount typed without sign. It creates a
+// security when the user types a new name, enables the amount fields the
+// type uses, and saves through SaveInvestmentForm (LInvestmentForm.h); it
+// runs no SQL of its own. The controls and their places come from the
+// shell's layout table (LRecordDialogs.h).
+#pragma once
+
+#include "app/planning/LInvestmentForm.h"
+#include "app/shell/LRecordDialogs.h"
+#include "datastore/LDocument.h"
+
+// Controls (the layout table's ids) and commands.
+constexpr int kIdInvestmentAccount = kInvestmentAccountControl;  // 102
+constexpr int kIdInvestmentDate = kInvestmentDateControl;        // 104
+constexpr int kIdInvestmentType = kInvestmentTypeControl;        // 106
+constexpr int kIdInvestmentSecurity = kInvestmentSecurityControl;  // 109
+constexpr int kIdInvestmentNote = 114;
+constexpr int kIdInvestmentShares = kInvestmentSharesControl;          // 115
+constexpr int kIdInvestmentPrice = kInvestmentPriceControl;            // 118
+constexpr int kIdInvestmentCommission = kInvestmentCommissionControl;  // 120
+constexpr int kIdInvestmentTotal = kInvestmentTotalControl;            // 122
+constexpr int kIdInvestmentTotalLabel = 123;
+constexpr int kCmdInvestmentSecurityLeft = 2001;
+constexpr int kCmdInvestmentTypeChanged = 2002;
+
+class LInvestmentDialog : public LRecordDialog {
+ public:
+  // The investment of the key (empty or "0": a new one) in the account of
+  // the key.
+  LInvestmentDialog(LProfile* profile, const char* accountKey, const char* investmentKey);
+
+  void OnInitDialog() override;
+  bool OnOK() override;
+  void OnCommand(int command, int extraDetail) override;
+
+  void FillSecurityList();
+  // Enables the amount fields the type uses; label 123 names the total.
+  void OnTypeChanged();
+  // A typed security name: the security of that name, created with the
+  // typed price when there is none.
+  void OnSecurityLeft();
+
+  LProfile* pProfile;                         // the document; not owned
+  char szInvestmentKey[kShortTextSize] = {};  // empty for a new investment (then its key after OK)
+  char szAccountKey[kShortTextSize] = {};     // the investment account as decimal text
+  int nAccountId = 0;
+
+ private:
+  int SelectedType();
+  // The key of the security item whose text is the box's text; 0 when none.
+  int ChosenSecurity();
+};
+
+// Runs the dialog over the view for the account and the investment (empty
+// or "0": a new one); true when it ended with OK.
+bool RunInvestmentDialog(LProfile* profile, LNativeView parentView, const char* accountKey,
+                         const char* investmentKey);

@@ -1,0 +1,138 @@
+// The investment dialog's lists, its values from a stored investment and
+// its OK rule (LInvestmentForm.h).
+#include "app/planning/LInvestmentForm.h"
+
+#include <cstring>
+#include <ctime>
+
+#include "datastore/LAppTables.h"
+#include "datastore/LFinance.h"
+#include "foundation/LDateTime.h"
+#include "foundation/LFormat.h"
+#include "foundation/LLocaleFormat.h"
+
+namespace {
+
+constexpr int kInvestmentAccountType = 4;
+
+// The text of the box when the type uses the field; empty otherwise.
+const char* UsedText(int type, LInvestmentField field, const char* text) {
+  return InvestmentFieldUsed(type, field) ? text : "";
+}
+
+}  // namespace
+
+void ListInvestmentAccounts(LDataStore* store, LKeyedTextRows* out) {
+  out->Clear();
+  LSQLStatement accounts(store, "SELECT ID, AcctName FROM Accounts WHERE Deleted = 0 AND AcctType = ?1 ORDER BY rowid");
+  accounts.BindInt64(1, kInvestmentAccountType);
+  ReadKeyedTextRows(accounts, out);
+}
+
+void GetInvestmentAccountName(LDataStore* store, int account, char out[kShortTextSize]) {
+  out[0] = '\0';
+  char key[kShortTextSize];
+  SNPrintf(key, sizeof key, "%d", account);
+  LAccountsTable accounts(store);
+  LTransaction record;
+  if (accounts.GetLiveRecord(record, key)) record.GetString("AcctName", "", out);
+}
+
+bool LoadInvestmentForm(LProfile* profile, const char* key, LInvestmentForm* form) {
+  LInvestmentsTable investments(profile->pStore);
+  LTransaction row;
+  if (IsNewRecordKey(key) || !investments.GetLiveRecord(row, key)) return false;
+  LInvestmentForm filled;
+  CopyStringBounded(filled.szKey, row.szKey, sizeof filled.szKey);
+  filled.nAccount = row.GetInt("Account", 0);
+  row.GetString("TransactionDate", "", filled.szDate);
+  filled.nType = row.GetInt("InvestmentType", kInvestmentBuy);
+  filled.nSecurity = row.GetInt("Security", 0);
+  LString note;
+  row.GetLongString("Note", "", note);
+  filled.strNote = note.c_str();
+  LInvestmentAmounts amounts;
+  amounts.nShares = row.GetInt("NumberOfShares", 0);
+  amounts.nPrice = row.GetInt64("PricePaid", 0);
+  amounts.nCommission = row.GetInt64("Commission", 0);
+  amounts.nTotal = row.GetInt64("TotalCost", 0);
+  // Each stored sign is a negation of the shown one: turning again undoes it.
+  TurnInvestmentSigns(filled.nType, amounts);
+  SNPrintf(filled.szSharesText, sizeof filled.szSharesText, "%d", amounts.nShares);
+  FormatMoney(*profile, amounts.nPrice, filled.szPriceText, "", false);
+  FormatMoney(*profile, amounts.nCommission, filled.szCommissionText, "", false);
+  FormatMoney(*profile, amounts.nTotal, filled.szTotalText, "", false);
+  *form = filled;
+  return true;
+}
+
+LFormResult SaveInvestmentForm(LProfile* profile, LInvestmentForm* form, LFormProblem* problem) {
+  *problem = LFormProblem();
+  LDataStore* store = profile->pStore;
+  const int type = form->nType;
+
+  // 1. The amount boxes the type uses; the others read as empty.
+  LInvestmentAmounts amounts;
+  if (CheckInvestmentShares(UsedText(type, kInvestmentShares, form->szSharesText), kInvestmentSharesControl,
+                            &amounts.nShares, problem) != kFormSaved ||
+      CheckInvestmentAmountBox(*profile, kInvestmentPrice, UsedText(type, kInvestmentPrice, form->szPriceText),
+                               kInvestmentPriceControl, &amounts.nPrice, problem) != kFormSaved ||
+      CheckInvestmentAmountBox(*profile, kInvestmentCommission,
+                               UsedText(type, kInvestmentCommission, form->szCommissionText),
+                               kInvestmentCommissionControl, &amounts.nCommission, problem) != kFormSaved ||
+      CheckInvestmentAmountBox(*profile, kInvestmentTotal, form->szTotalText, kInvestmentTotalControl,
+                               &amounts.nTotal, problem) != kFormSaved)
+    return kFormInvalid;
+
+  // 2.-3. The date stays on or before the account's last reconciliation.
+  time_t date = 0;
+  if (!ReadScheduleDate(form->szDate, &date))
+    return problem->Set(kInvestmentDateControl, "Please choose a valid date.");
+  char accountKey[kShortTextSize], lastReconciled[kShortTextSize] = "";
+  SNPrintf(accountKey, sizeof accountKey, "%d", form->nAccount);
+  LAccountsTable accounts(store);
+  LTransaction account;
+  if (accounts.GetLiveRecord(account, accountKey)) account.GetString("LastReconciled", "", lastReconciled);
+  if (lastReconciled[0] && std::strcmp(lastReconciled, "0") != 0) {
+    time_t reconciled = 0;
+    ParseDateTime(&reconciled, lastReconciled, "00:00:00");
+    if (reconciled != 0 && reconciled < date)
+      return problem->Set(kInvestmentDateControl,
+                          "A reconciled transaction can not have a date past the last reconciled date.");
+  }
+  char dateText[kShortTextSize];
+  FormatDate(date, dateText);
+
+  // 4.-5. The total worked out and the signs turned for storing.
+  if (!PrepareInvestmentAmounts(type, amounts)) {
+    char limit[kShortTextSize], message[kShortTextSize];
+    FormatMoney(*profile, kMoneyLimit, limit, "", false);
+    SNPrintf(message, sizeof message, "The amount must be less than %s.", limit);
+    return problem->Set(kInvestmentTotalControl, message);
+  }
+  const int security = form->nSecurity > 0 ? form->nSecurity : 0;
+
+  // 6. The row.
+  LInvestmentsTable investments(store);
+  const bool stored = !IsNewRecordKey(form->szKey);
+  bool cleared = false;
+  if (stored) {
+    LTransaction row;
+    if (!investments.GetLiveRecord(row, form->szKey))
+      return problem->Set(0, "Cannot open transaction and save changes.", "Edit Investment");
+    cleared = row.GetBool("Cleared", false);
+  }
+  LSQLWriteTransaction transaction(store);
+  if (!transaction.IsActive()) return kFormNotWritten;
+  char key[kShortTextSize] = "";
+  const bool written =
+      stored ? investments.UpdateInvestment(form->szKey, form->nAccount, 0, form->strNote.c_str(), dateText, cleared,
+                                            type, security, amounts.nShares, amounts.nPrice, amounts.nCommission,
+                                            amounts.nTotal)
+             : investments.AddInvestment(key, form->nAccount, 0, form->strNote.c_str(), dateText, false, type,
+                                         security, amounts.nShares, amounts.nPrice, amounts.nCommission,
+                                         amounts.nTotal);
+  if (!written || !transaction.Commit()) return kFormNotWritten;
+  if (!stored) CopyStringBounded(form->szKey, key, sizeof form->szKey);
+  return kFormSaved;
+}

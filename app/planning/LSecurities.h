@@ -1,0 +1,58 @@
+// What the Securities window and the Add/Edit Security dialog ask of the
+// book beyond the data store's LSecuritiesTable: the list's rows, the search
+// over names and symbols, deleting the selected securities, and the dialog's
+// values with its save rule. Securities are unique by exact name among the
+// live ones; a deleted security keeps its row, and investments keep its key.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/transactions/LFormProblem.h"
+#include "app/transactions/LRecordRows.h"
+#include "datastore/LAppTables.h"
+
+class LProfile;
+
+// Controls of the Add/Edit Security dialog that the rule names.
+constexpr int kSecurityNameControl = 102;
+constexpr int kSecuritySymbolControl = 104;
+constexpr int kSecurityPriceControl = 106;
+
+// The rows (key and name) of the live securities in the order: in table
+// order the Securities window's list, by name the security box of the
+// investment dialog. The rows are replaced. False when the read failed.
+bool ListSecurities(LSecuritiesTable& table, LRecordOrder order, LKeyedTextRows* rows);
+
+// The sorted keys of the live securities whose name or symbol holds the
+// text, letter case ignored (LSecuritiesTable::NameOrSymbolContains over
+// every row), read with one statement. False when the read failed.
+bool FindSecuritiesContaining(LSecuritiesTable& table, const char* text,
+                              std::vector<int64_t>* keys);
+
+// Marks the live securities of the keys deleted in one write transaction; a
+// security no longer live is left alone. False, nothing changed, when a
+// write failed.
+bool DeleteSecurities(LSecuritiesTable& table, const std::vector<std::string>& keys);
+
+// What the Add/Edit Security dialog shows and collects.
+struct LSecurityForm {
+  char szKey[kShortTextSize] = {};        // the security edited; empty for a new one
+  char szName[kShortTextSize] = {};
+  char szSymbol[kShortTextSize] = {};
+  char szPriceText[kShortTextSize] = {};  // the price per share as typed or formatted
+};
+
+// The live security's values, its price formatted with the regional
+// options; false (the values empty) when it is not live.
+bool LoadSecurityForm(const LProfile& profile, LSecuritiesTable& table, const char* key,
+                      LSecurityForm* form);
+
+// The dialog's OK: the name (trimmed) must be given and must not be another
+// live security's, the price box must hold an amount that is not negative
+// (empty reads as 0). Adds the security or rewrites the edited one; its key
+// goes to keyOut. kFormInvalid with the problem filled, kFormSaved, or
+// kFormNotWritten when the table refused (the security vanished) or the
+// write failed.
+LFormResult SaveSecurity(const LProfile& profile, LSecuritiesTable& table, const LSecurityForm& form,
+                         char keyOut[kShortTextSize], LFormProblem* problem);

@@ -1,0 +1,99 @@
+// The Payees window and the Add/Edit Payee dialog (LPayeesWindow.h).
+#include "app/transactions/LPayeesWindow.h"
+
+#include "app/transactions/LPayees.h"
+#include "app/transactions/LFormOutcome.h"
+#include "foundation/LLocaleFormat.h"
+#include "toolkit/LMessageBox.h"
+
+namespace {
+
+const LVColDynamicGlobal kPayeeColumns[] = {
+    {"", 0, 0, false},
+    {"Payee", 45, 0, false},
+    {nullptr, 0, 0, false},
+};
+
+const LRecordListInfo kPayeesInfo = {
+    .title = "Payees",
+    .placementName = "PayeesList",
+    .helpTopic = "payeedlg",
+    .columns = kPayeeColumns,
+    .sortColumn = 1,
+    .addTip = "Add a new Payee",
+    .deleteTip = "Delete this Payee",
+    .editTip = "Edit the Payee",
+    .deleteQuestion = "Are you sure that you would like to delete the selected payee?",
+    .deleteHeading = "Delete payee",
+    .deleteFailed = "The selected payees could not be deleted; nothing was changed.",
+    .findTitle = "Find the Payee",
+    .notFoundFormat = "The string \"%s\" cannot be found in Payee Names or Payee Notes.",
+    .notFoundHeading = "Find the Payee",
+    .noMoreFormat = "No more payees matching \"%s\" could be found.",
+};
+
+}  // namespace
+
+// ---- The dialog ----
+
+LPayeeDialog::LPayeeDialog(LProfile* document, const char* key)
+    : LRecordDialog(kPayeeDialogInfo), pDocument(document) {
+  if (!IsNewRecordKey(key)) CopyStringBounded(szPayeeKey, key, sizeof szPayeeKey);
+}
+
+void LPayeeDialog::OnInitDialog() {
+  SetTitle(szPayeeKey[0] ? "Edit Payee" : "Add Payee");
+  if (!szPayeeKey[0]) return;
+  char name[kShortTextSize], notes[kShortTextSize];
+  LPayAccountsTable table(pDocument->pStore);
+  LoadPayee(table, szPayeeKey, name, notes);
+  SetControlText(kPayeeNameControl, name);
+  SetControlText(kPayeeNotesControl, notes);
+}
+
+bool LPayeeDialog::OnOK() {
+  char name[kShortTextSize], notes[kShortTextSize];
+  GetControlText(kPayeeNameControl, name, sizeof name);
+  GetControlText(kPayeeNotesControl, notes, sizeof notes);
+  LPayAccountsTable table(pDocument->pStore);
+  LFormProblem problem;
+  LFormResult result = SavePayee(table, szPayeeKey, name, notes, false, szSavedKey, &problem);
+  if (result == kFormNeedsConfirm) {
+    if (!AskTwoButtonsFirst(hView, "The payee exists. Do you want to replace the existing payee?",
+                            "Add Payee", "Replace Payee", "Cancel"))
+      return false;
+    result = SavePayee(table, szPayeeKey, name, notes, true, szSavedKey, &problem);
+  }
+  return ShowFormOutcome(this, result, problem, "The payee could not be saved.");
+}
+
+// ---- The window ----
+
+LPayeesWindow::LPayeesWindow(LProfile* document) : LRecordListWindow(document, kPayeesInfo) {}
+
+void LPayeesWindow::FillList() {
+  LKeyedTextRows rows;
+  LPayAccountsTable table(pDocument->pStore);
+  const bool read = ListPayees(table, kRecordsInTableOrder, &rows);
+  FillKeyedTextRows(
+      rows.Size(), [&](size_t row) { return rows.Key(row); },
+      [&](size_t row) { return rows.Text(row); });
+  if (!read) ShowErrorMessage("The payees could not all be read.");
+}
+
+bool LPayeesWindow::RunDialog(const char* key, char keyOut[kShortTextSize]) {
+  LPayeeDialog dialog(pDocument, key);
+  if (!dialog.Run(hView)) return false;
+  CopyStringBounded(keyOut, dialog.szSavedKey, kShortTextSize);
+  return true;
+}
+
+bool LPayeesWindow::DeleteRecords(const std::vector<std::string>& keys) {
+  LPayAccountsTable table(pDocument->pStore);
+  return DeletePayees(table, keys);
+}
+
+bool LPayeesWindow::FindMatches(const char* text, std::vector<int64_t>* keys) {
+  LPayAccountsTable table(pDocument->pStore);
+  return FindPayeesContaining(table, text, keys);
+}

@@ -1,0 +1,616 @@
+// The Add/Edit Transaction dialog (LTransactionDialog.h): opening on a new
+// or stored transaction, its lists, the field handlers that create payees
+// and categories, check numbers, Split, Cancel after Split, and OK through
+// the save rules.
+#include "app/transactions/LTransactionDialog.h"
+
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "app/transactions/LCategories.h"
+#include "app/transactions/LPayees.h"
+#include "app/transactions/LSplitTransactionsWindow.h"
+#include "app/transactions/LTransactionCodes.h"
+#include "foundation/LDateTime.h"
+#include "foundation/LFormat.h"
+#include "foundation/LLocaleFormat.h"
+#include "toolkit/LMessageBox.h"
+
+namespace {
+
+constexpr const char* kNotWritten =
+    "The transaction was not written: the data file could not be changed. Nothing was saved.";
+
+bool SameText(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
+
+// The combo box's text without leading and trailing blanks.
+void TrimmedComboText(LWindow* window, int id, char out[kShortTextSize]) {
+  window->GetComboText(id, out);
+  TrimBlanks(out);
+}
+
+// Fills the combo box with the list's rows at once.
+void AddChoices(LWindow* window, int id, const LKeyedTextRows& list, size_t first, size_t end) {
+  if (end <= first) return;
+  const std::vector<const char*> texts = list.Texts();
+  const std::vector<uint64_t> data = list.Data();
+  window->AddComboItemsWithData(id, texts.data() + first, data.data() + first, end - first);
+}
+
+}  // namespace
+
+LTransactionWindowServices& GetTransactionWindowServices() {
+  static LTransactionWindowServices services;
+  return services;
+}
+
+// ---- Construction ----
+
+LTransactionDialog::LTransactionDialog(LProfile* profile, const char* key, int account, int type, int64_t amount,
+                                       bool reconciledEntry)
+    : LRecordDialog(kTransactionDialogInfo),
+      pProfile(profile),
+      nTransactionType(type),
+      nAmount(amount),
+      bReconciledEntry(reconciledEntry) {
+  LDataStore* store = profile->pStore;
+  if (IsNewRecordKey(key)) {
+    bNewEntry = true;
+  } else {
+    GetTransferLineKey(store, key, szTransactionKey);
+  }
+  nAccountId = account != 0 ? account : FirstLiveAccount(store);
+  SNPrintf(szAccountKey, sizeof szAccountKey, "%d", nAccountId);
+  LEntryAccount record;
+  LoadEntryAccount(store, nAccountId, &record);
+  bAssetAccount = record.bAsset;
+  // The direction of the category list: that of the stored type, or of the
+  // preset one (not preset counts as a purchase).
+  if (!bNewEntry && LoadTransactionForm(profile, szTransactionKey, &form))
+    bNotDeposit = form.nType != kTransactionDeposit;
+  else
+    bNotDeposit = type != kTransactionDeposit;
+}
+
+LTransactionDialog::LTransactionDialog(LProfile* profile, const char* key, ForKey)
+    : LRecordDialog(kTransactionDialogInfo), pProfile(profile) {
+  GetTransferLineKey(profile->pStore, key, szTransactionKey);
+  if (!LoadTransactionForm(profile, szTransactionKey, &form)) return;
+  nAccountId = form.nAccount;
+  SNPrintf(szAccountKey, sizeof szAccountKey, "%d", nAccountId);
+  nTransactionType = form.nType;
+  nAmount = form.nOpenedAmount;
+  bNotDeposit = form.nType != kTransactionDeposit;
+  bTransferMode = form.nType == kTransactionTransfer;
+  bReconciled = bReconciledEntry = form.bReconciled;
+  LEntryAccount record;
+  LoadEntryAccount(profile->pStore, nAccountId, &record);
+  bAssetAccount = record.bAsset;
+}
+
+LTransactionDialog LTransactionDialog::LTransactionDialogForKey(LProfile* profile, const char* key) {
+  return LTransactionDialog(profile, key, ForKey{});
+}
+
+bool RunTransactionDialogForKey(LProfile* profile, LNativeView parentView, const char* key) {
+  LTransactionDialog dialog = LTransactionDialog::LTransactionDialogForKey(profile, key);
+  return dialog.Run(parentView);
+}
+
+// ---- Opening ----
+
+void LTransactionDialog::OnInitDialog() {
+  LDataStore* store = pProfile->pStore;
+  const bool stored = szTransactionKey[0] != '\0';
+  const bool loaded = stored && LoadTransactionForm(pProfile, szTransactionKey, &form);
+  // A stored transaction shows its own account.
+  if (loaded) {
+    nAccountId = form.nAccount;
+    SNPrintf(szAccountKey, sizeof szAccountKey, "%d", nAccountId);
+  }
+
+  // 1. The lists and the commands of their boxes.
+  FillAccountList();
+  SetPullDownSelectionCommand(kIdEntryAccount, kCmdEntryAccountChanged);
+  FillTypeList();
+  SetPullDownSelectionCommand(kIdEntryType, kCmdEntryTypeChanged);
+  SetKillFocusCommand(kIdEntryPayee, kCmdEntryPayeeChosen);
+  SetComboSelectionCommand(kIdEntryPayee, kCmdEntryPayeeChosen);
+  FillCategoryList();
+  SelectComboItem(kIdEntryCategory, 0);
+  GetComboText(kIdEntryCategory, szCategoryText);
+  SetKillFocusCommand(kIdEntryCategory, kCmdEntryCategoryLeft);
+  SetComboSelectionCommand(kIdEntryCategory, kCmdEntryCategorySelected);
+  SetComboTextChangedCommand(kIdEntryCategory, kCmdEntryCategoryEdited);
+  SetKillFocusCommand(kIdEntrySubCategory, kCmdEntrySubCategoryLeft);
+  SetComboTextChangedCommand(kIdEntrySubCategory, kCmdEntrySubCategoryEdited);
+  FillTaxList();
+  SetToolTip(kIdEntryCategory, "Select a category or type in a new category", nullptr, 0);
+  SetToolTip(kIdEntryAmount, "Please enter amount. Decimal seperator is '.' (e.g. 10,000.56)", nullptr, 0);
+  SetDatePickerDateOnly(kIdEntryDate);
+
+  // 2. The account's name for the title.
+  LEntryAccount account;
+  LoadEntryAccount(store, nAccountId, &account);
+  char title[kShortTextSize];
+
+  if (stored) {
+    // 3. A stored transaction; one that cannot be loaded leaves the
+    // controls as filled.
+    SNPrintf(title, sizeof title, "Edit Transaction (%s)", account.szName);
+    SetTitle(title);
+    if (!loaded) return;
+    SelectPullDownItem(kIdEntryAccount, FindPullDownItemByData(kIdEntryAccount, static_cast<uint64_t>(nAccountId)));
+    nTransactionType = form.nType;
+    bTransferMode = form.nType == kTransactionTransfer;
+    bDeposit = form.nType == kTransactionDeposit;
+    bReconciled = form.bReconciled;
+    SelectPullDownItem(kIdEntryType, FindPullDownItemByData(kIdEntryType, static_cast<uint64_t>(form.nType)));
+    time_t date = 0;
+    ParseDateTime(&date, form.szDate, "00:00:00");
+    SetDateTime(kIdEntryDate, &date);
+    CopyStringBounded(szAcceptedCheckNumber, form.szAcceptedCheckNumber, sizeof szAcceptedCheckNumber);
+    SetControlText(kIdEntryCheckNumber, form.szCheckNumber);
+    SetTextChangedCommand(kIdEntryCheckNumber, kCmdEntryCheckNumberChanged);
+    SetControlText(kIdEntryNote, form.strNote.c_str());
+    if (bTransferMode) {
+      FillTransferAccountList();
+      SelectComboByData(kIdEntryPayee, form.nPayeeOrAccount);
+    } else {
+      FillPayeeList();
+      const int index = form.nPayeeOrAccount != 0
+                            ? FindComboItemByData(kIdEntryPayee, static_cast<uint64_t>(form.nPayeeOrAccount))
+                            : -1;
+      if (index >= 0) {
+        SelectComboItem(kIdEntryPayee, index);
+      } else {
+        // A payee that is no longer live shows its name; none shows an
+        // empty item.
+        char name[kShortTextSize] = "";
+        if (form.nPayeeOrAccount != 0) GetEntryPayeeText(store, szTransactionKey, name);
+        const int row = AddComboItem(kIdEntryPayee, name);
+        if (row >= 0) SelectComboItem(kIdEntryPayee, FindComboItemByText(kIdEntryPayee, name));
+        SetComboText(kIdEntryPayee, name);
+      }
+    }
+    ShowCategory(form.nCategory, form.nSubCategory);
+    UpdateSplitState();
+    SetControlText(kIdEntryAmount, form.szAmountText);
+    nAmount = form.nOpenedAmount;
+    SelectPullDownItemByTitle(kIdEntryTax, form.szTaxText);
+  } else {
+    // 4. A new transaction.
+    SNPrintf(title, sizeof title, "Add Transaction (%s)", account.szName);
+    SetTitle(title);
+    SetDatePickerToday(kIdEntryDate);
+    if (account.bInvestment) {
+      SelectPullDownItem(kIdEntryAccount, 0);
+      nAccountId = static_cast<int>(GetPullDownItemData(kIdEntryAccount, 0));
+      SNPrintf(szAccountKey, sizeof szAccountKey, "%d", nAccountId);
+    } else {
+      SelectPullDownItem(kIdEntryAccount,
+                         FindPullDownItemByData(kIdEntryAccount, static_cast<uint64_t>(nAccountId)));
+    }
+    if (nTransactionType < 0) nTransactionType = kTransactionPurchase;
+    bTransferMode = nTransactionType == kTransactionTransfer;
+    bDeposit = nTransactionType == kTransactionDeposit;
+    bReconciled = false;
+    SelectPullDownItem(kIdEntryType,
+                       FindPullDownItemByData(kIdEntryType, static_cast<uint64_t>(nTransactionType)));
+    if (bTransferMode)
+      FillTransferAccountList();
+    else
+      FillPayeeList();
+    SetComboText(kIdEntryPayee, "");
+    char amount[kShortTextSize];
+    FormatMoney(*pProfile, nAmount, amount, "", false);
+    SetControlText(kIdEntryAmount, amount);
+  }
+  UpdateLabels();
+}
+
+void LTransactionDialog::OnDestroy() {
+  ClearCombo(kIdEntryPayee);
+  ClearCombo(kIdEntryCategory);
+}
+
+// ---- Lists ----
+
+void LTransactionDialog::FillAccountList() {
+  ClearPullDown(kIdEntryAccount);
+  LKeyedTextRows accounts;
+  ListEntryAccounts(pProfile->pStore, 0, &accounts);
+  const std::vector<uint64_t> data = accounts.Data();
+  for (size_t row = 0; row < accounts.Size(); ++row)
+    AddPullDownItemWithData(kIdEntryAccount, accounts.Text(row), data[row]);
+}
+
+void LTransactionDialog::FillTransferAccountList() {
+  ClearCombo(kIdEntryPayee);
+  LKeyedTextRows accounts;
+  ListEntryAccounts(pProfile->pStore, nAccountId, &accounts);
+  AddChoices(this, kIdEntryPayee, accounts, 0, accounts.Size());
+}
+
+void LTransactionDialog::FillPayeeList() {
+  ClearCombo(kIdEntryPayee);
+  LKeyedTextRows payees;
+  LPayAccountsTable table(pProfile->pStore);
+  ListPayees(table, kRecordsByName, &payees);
+  AddChoices(this, kIdEntryPayee, payees, 0, payees.Size());
+}
+
+void LTransactionDialog::FillTypeList() {
+  LEntryAccount account;
+  if (LoadEntryAccount(pProfile->pStore, nAccountId, &account)) bAssetAccount = account.bAsset;
+  ClearPullDown(kIdEntryType);
+  for (const LCodeName& type : kTransactionTypeNames)
+    AddPullDownItemWithData(kIdEntryType, type.szName, static_cast<uint64_t>(type.nCode));
+}
+
+void LTransactionDialog::FillTaxList() {
+  ClearPullDown(kIdEntryTax);
+  for (const LCodeName& tax : kTaxCodeNames)
+    AddPullDownItemWithData(kIdEntryTax, tax.szName, static_cast<uint64_t>(tax.nCode));
+  SelectPullDownItem(kIdEntryTax, 0);
+}
+
+void LTransactionDialog::FillCategoryList() {
+  ClearCombo(kIdEntryCategory);
+  AddComboItemWithData(kIdEntryCategory, kNotCategorizedName, 0, 0, 0);
+  LKeyedTextRows categories;
+  const size_t second = ListCategoryChoices(pProfile->pStore, !bNotDeposit, &categories);
+  AddChoices(this, kIdEntryCategory, categories, 0, second);
+  if (second < categories.Size()) {
+    AddComboSeparator(kIdEntryCategory);
+    AddChoices(this, kIdEntryCategory, categories, second, categories.Size());
+  }
+}
+
+void LTransactionDialog::FillSubCategoryList() {
+  ClearCombo(kIdEntrySubCategory);
+  const int parent = ChosenComboKey(kIdEntryCategory);
+  if (parent == 0) return;
+  LKeyedTextRows children;
+  ListSubCategoryChoices(pProfile->pStore, parent, &children);
+  AddChoices(this, kIdEntrySubCategory, children, 0, children.Size());
+}
+
+// ---- Helpers ----
+
+int LTransactionDialog::SelectedType() {
+  const int index = GetPullDownSelection(kIdEntryType);
+  return index >= 0 ? static_cast<int>(GetPullDownItemData(kIdEntryType, index)) : kTransactionPurchase;
+}
+
+int LTransactionDialog::ChosenComboKey(int id) {
+  char text[kShortTextSize], item[kShortTextSize];
+  GetComboText(id, text);
+  int index = GetComboSelection(id);
+  if (index >= 0) {
+    GetComboItemText(id, index, item);
+    if (!SameText(item, text)) index = -1;
+  }
+  if (index < 0) index = FindComboItemByText(id, text);
+  return index >= 0 ? static_cast<int>(GetComboItemData(id, index)) : 0;
+}
+
+int LTransactionDialog::ChosenPayeeOrAccount() { return ChosenComboKey(kIdEntryPayee); }
+
+void LTransactionDialog::SelectComboByData(int id, int key) {
+  const int index = FindComboItemByData(id, static_cast<uint64_t>(key));
+  if (index < 0) return;
+  SelectComboItem(id, index);
+  if (id == kIdEntryCategory) GetComboText(kIdEntryCategory, szCategoryText);
+}
+
+void LTransactionDialog::ShowCategory(int top, int child) {
+  if (top == 0) return;
+  SelectComboByData(kIdEntryCategory, top);
+  FillSubCategoryList();
+  if (child != 0) SelectComboByData(kIdEntrySubCategory, child);
+}
+
+void LTransactionDialog::UpdateLabels() {
+  SetStaticText(kIdEntryAccountLabel, bDeposit ? "To Account:" : "From Account:");
+  SetStaticText(kIdEntryPayeeLabel, bTransferMode ? "Account:" : "Payee:");
+}
+
+void ShowFormProblem(LWindow* window, const LFormProblem& problem) {
+  if (problem.nControl == 0) {
+    LMessageBox box(window->hView, problem.szMessage, problem.szTitle);
+    box.style = kAlertStyleCritical;
+    box.Show();
+    return;
+  }
+  window->ShowBubbleTip(&window->bubbleTip, problem.nControl, problem.szMessage, 0, problem.szTitle);
+}
+
+// ---- Commands ----
+
+void LTransactionDialog::OnCommand(int command, int extraDetail) {
+  switch (command) {
+    case kIdEntrySplit:
+    case kCmdEntrySplit:
+      OnSplit();
+      break;
+    case kCmdEntryCategorySelected:
+      // Another category: its children, none of them chosen yet.
+      FillSubCategoryList();
+      SetComboText(kIdEntrySubCategory, "");
+      break;
+    case kCmdEntryPayeeChosen:
+      OnPayeeChosen();
+      break;
+    case kCmdEntryTypeChanged:
+      OnTypeChanged();
+      break;
+    case kCmdEntryCategoryLeft:
+      OnCategoryChosen();
+      break;
+    case kCmdEntryCategoryEdited:
+      ClearCombo(kIdEntrySubCategory);
+      break;
+    case kCmdEntrySubCategoryLeft:
+      OnSubCategoryChosen();
+      break;
+    case kCmdEntrySubCategoryEdited:
+      CheckCategoryGiven();
+      break;
+    case kCmdEntryAccountChanged:
+      OnAccountChanged();
+      OnCheckNumberChanged();
+      LRecordDialog::OnCommand(command, extraDetail);
+      return;
+    case kCmdEntryCheckNumberChanged:
+      OnCheckNumberChanged();
+      LRecordDialog::OnCommand(command, extraDetail);
+      return;
+    default:
+      LRecordDialog::OnCommand(command, extraDetail);
+      return;
+  }
+  if (IsLive() && IsVisible()) OnUpdateControls();
+}
+
+void LTransactionDialog::OnUpdateControls() {
+  EnableControl(kIdEntryCheckNumber, SelectedType() == kTransactionCheck);
+}
+
+void LTransactionDialog::OnPayeeChosen() {
+  char name[kShortTextSize];
+  TrimmedComboText(this, kIdEntryPayee, name);
+  if (!name[0]) return;
+  LDataStore* store = pProfile->pStore;
+  if (bTransferMode) {
+    const int index = FindComboItemByText(kIdEntryPayee, name);
+    if (index >= 0) SelectComboItem(kIdEntryPayee, index);
+    return;
+  }
+  const int payee = FindEntryPayee(store, name);
+  if (payee > 0) SelectComboByData(kIdEntryPayee, payee);
+  const int chosen = ChosenPayeeOrAccount();
+  if (chosen != 0) {
+    int top = 0, child = 0;
+    if (GetPayeeDefaultCategory(store, chosen, &top, &child)) ShowCategory(top, child);
+    return;
+  }
+  int added = 0;
+  switch (AddEntryPayee(store, name, &added)) {
+    case kEntryCreated:
+      FillPayeeList();
+      SelectComboByData(kIdEntryPayee, added);
+      break;
+    case kEntryNotWritten:
+      ShowBubbleTip(&bubbleTip, kIdEntryPayee, "The new payee could not be written to the data file.", 0, "");
+      break;
+    case kEntryExists:
+      break;
+  }
+}
+
+void LTransactionDialog::OnCategoryChosen() {
+  char name[kShortTextSize];
+  TrimmedComboText(this, kIdEntryCategory, name);
+  if (!name[0] || SameText(name, szCategoryText)) return;
+  const int index = FindComboItemByText(kIdEntryCategory, name);
+  if (index >= 0) {
+    SelectComboItem(kIdEntryCategory, index);
+    GetComboText(kIdEntryCategory, szCategoryText);
+    FillSubCategoryList();
+    return;
+  }
+  int added = 0;
+  switch (AddEntryCategory(pProfile->pStore, name, 0, SelectedType() != kTransactionDeposit, &added)) {
+    case kEntryCreated:
+      ShowBubbleTip(&bubbleTip, kIdEntryCategory, "A new category was created", 0, "");
+      FillCategoryList();
+      SelectComboByData(kIdEntryCategory, added);
+      FillSubCategoryList();
+      break;
+    case kEntryNotWritten:
+      ShowBubbleTip(&bubbleTip, kIdEntryCategory, "The new category could not be written to the data file.", 0,
+                    "");
+      break;
+    case kEntryExists:
+      break;
+  }
+}
+
+void LTransactionDialog::OnSubCategoryChosen() {
+  if (bCategoryCheckRunning) return;
+  char name[kShortTextSize];
+  TrimmedComboText(this, kIdEntrySubCategory, name);
+  if (!name[0]) return;
+  const int index = FindComboItemByText(kIdEntrySubCategory, name);
+  if (index >= 0) {
+    SelectComboItem(kIdEntrySubCategory, index);
+    return;
+  }
+  const int parent = ChosenComboKey(kIdEntryCategory);
+  if (parent == 0) return;
+  int added = 0;
+  switch (AddEntryCategory(pProfile->pStore, name, parent, SelectedType() != kTransactionDeposit, &added)) {
+    case kEntryCreated:
+      ShowBubbleTip(&bubbleTip, kIdEntrySubCategory, "A new subcategory was created", 0, "");
+      FillSubCategoryList();
+      SelectComboByData(kIdEntrySubCategory, added);
+      break;
+    case kEntryNotWritten:
+      ShowBubbleTip(&bubbleTip, kIdEntrySubCategory, "The new subcategory could not be written to the data file.",
+                    0, "");
+      break;
+    case kEntryExists:
+      break;
+  }
+}
+
+bool LTransactionDialog::CheckCategoryGiven() {
+  bCategoryCheckRunning = true;
+  char category[kShortTextSize], child[kShortTextSize];
+  TrimmedComboText(this, kIdEntryCategory, category);
+  TrimmedComboText(this, kIdEntrySubCategory, child);
+  bool given = true;
+  if ((!category[0] || SameText(category, kNotCategorizedName)) && child[0]) {
+    ShowBubbleTip(&bubbleTip, kIdEntryCategory, "Please provide a valid name for Category.", 0, "");
+    SetComboText(kIdEntrySubCategory, "");
+    given = false;
+  }
+  bCategoryCheckRunning = false;
+  return given;
+}
+
+void LTransactionDialog::OnAccountChanged() {
+  const int index = GetPullDownSelection(kIdEntryAccount);
+  if (index < 0) return;
+  nAccountId = static_cast<int>(GetPullDownItemData(kIdEntryAccount, index));
+  SNPrintf(szAccountKey, sizeof szAccountKey, "%d", nAccountId);
+  if (bTransferMode) FillTransferAccountList();
+}
+
+void LTransactionDialog::OnTypeChanged() {
+  const int type = SelectedType();
+  bDeposit = type == kTransactionDeposit;
+  const bool transfer = type == kTransactionTransfer;
+  if (transfer && !bTransferMode) {
+    bTransferMode = true;
+    FillTransferAccountList();
+    SetComboText(kIdEntryPayee, "");
+  } else if (!transfer && bTransferMode) {
+    bTransferMode = false;
+    FillPayeeList();
+    SetComboText(kIdEntryPayee, "");
+  }
+  nTransactionType = type;
+  UpdateLabels();
+  if ((type != kTransactionDeposit) != bNotDeposit) {
+    bNotDeposit = type != kTransactionDeposit;
+    FillCategoryList();
+    SelectComboItem(kIdEntryCategory, 0);
+    GetComboText(kIdEntryCategory, szCategoryText);
+    FillSubCategoryList();
+    SetComboText(kIdEntrySubCategory, "");
+  }
+  if (type == kTransactionCheck) {
+    char number[kShortTextSize];
+    ProposeCheckNumber(pProfile->pStore, nAccountId, number);
+    SetControlText(kIdEntryCheckNumber, number);
+  } else {
+    SetControlText(kIdEntryCheckNumber, "");
+  }
+}
+
+void LTransactionDialog::OnCheckNumberChanged() {
+  char number[kShortTextSize];
+  GetTrimmedControlText(kIdEntryCheckNumber, number);
+  if (!IsEntryCheckNumberFree(pProfile->pStore, nAccountId, number) && !SameText(number, szAcceptedCheckNumber))
+    ShowBubbleTip(&bubbleTip, kIdEntryCheckNumber, "This check number has already been used.", 0, "");
+}
+
+void LTransactionDialog::UpdateSplitState() {
+  const bool split = IsTransactionSplit(pProfile->pStore, szTransactionKey);
+  for (int id : {kIdEntryCategory, kIdEntryCategoryLabel, kIdEntrySubCategory, kIdEntrySubCategoryLabel})
+    EnableControl(id, !split);
+}
+
+// ---- Split, OK and Cancel ----
+
+void LTransactionDialog::OnSplit() {
+  char text[kShortTextSize];
+  GetTrimmedControlText(kIdEntryAmount, text);
+  const int64_t amount = ParseMoney(*pProfile, text);
+  if (amount == 0 && bNewEntry) {
+    ShowBubbleTip(&bubbleTip, kIdEntryAmount, "Please enter the transaction amount before splitting the transaction.",
+                  0, "");
+    return;
+  }
+  if (!((amount == nAmount && szTransactionKey[0]) || SaveTransaction())) return;
+  {
+    LSplitTransactionsWindow split(pProfile, szTransactionKey);
+    split.Run(hView);
+  }
+  UpdateSplitState();
+}
+
+bool LTransactionDialog::SaveTransaction() {
+  LTransactionForm entry = form;
+  CopyStringBounded(entry.szKey, szTransactionKey, sizeof entry.szKey);
+  const int accountIndex = GetPullDownSelection(kIdEntryAccount);
+  entry.nAccount = accountIndex >= 0 ? static_cast<int>(GetPullDownItemData(kIdEntryAccount, accountIndex)) : nAccountId;
+  entry.nType = SelectedType();
+  FormatDate(GetDateTime(kIdEntryDate), entry.szDate);
+  GetControlText(kIdEntryCheckNumber, entry.szCheckNumber, sizeof entry.szCheckNumber);
+  CopyStringBounded(entry.szAcceptedCheckNumber, szAcceptedCheckNumber, sizeof entry.szAcceptedCheckNumber);
+  entry.nPayeeOrAccount = ChosenPayeeOrAccount();
+  GetComboText(kIdEntryCategory, entry.szCategoryText);
+  GetComboText(kIdEntrySubCategory, entry.szSubCategoryText);
+  entry.nCategory = ChosenComboKey(kIdEntryCategory);
+  entry.nSubCategory = ChosenComboKey(kIdEntrySubCategory);
+  LString note;
+  GetControlTextLong(kIdEntryNote, &note);
+  entry.strNote = note.c_str();
+  GetControlText(kIdEntryAmount, entry.szAmountText, sizeof entry.szAmountText);
+  GetPullDownSelectedText(kIdEntryTax, entry.szTaxText);
+  entry.bReconciled = bReconciled;
+  entry.bReconciledEntry = bReconciledEntry;
+  entry.nOpenedAmount = nAmount;
+
+  LFormProblem problem;
+  std::string warning;
+  switch (::SaveTransaction(pProfile, &entry, GetTransactionWindowServices().overBudget, &problem, &warning)) {
+    case kFormSaved:
+      break;
+    case kFormInvalid:
+      ShowFormProblem(this, problem);
+      return false;
+    default:
+      ShowErrorMessage(kNotWritten);
+      return false;
+  }
+  form = entry;
+  CopyStringBounded(szTransactionKey, entry.szKey, sizeof szTransactionKey);
+  CopyStringBounded(szAcceptedCheckNumber, entry.szAcceptedCheckNumber, sizeof szAcceptedCheckNumber);
+  nAccountId = entry.nAccount;
+  SNPrintf(szAccountKey, sizeof szAccountKey, "%d", nAccountId);
+  char amount[kShortTextSize];
+  CopyStringBounded(amount, entry.szAmountText, sizeof amount);
+  TrimBlanks(amount);
+  nAmount = ParseMoney(*pProfile, amount);
+  if (!warning.empty()) {
+    LMessageBox box(hView, warning.c_str(), "Transaction Over Budget");
+    box.style = kAlertStyleWarning;
+    box.Show();
+  }
+  return true;
+}
+
+bool LTransactionDialog::OnOK() { return SaveTransaction(); }
+
+bool LTransactionDialog::OnCancel() {
+  // A new entry that Split saved goes again, with its split lines.
+  if (bNewEntry && szTransactionKey[0] && !DeleteEntry(pProfile->pStore, szTransactionKey))
+    ShowErrorMessage("The transaction saved for splitting could not be removed again.");
+  return true;
+}

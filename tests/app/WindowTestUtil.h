@@ -1,0 +1,74 @@
+// Helpers of the tests that drive the program's windows as a user does: the
+// message box and the modal window of the moment, waiting for a window of a
+// class, answering a message box, typing into a text or combo box, and the
+// bubble tip shown.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <functional>
+#include <string>
+
+#include "tests/support/GuiTest.h"
+#include "toolkit/LWindow.h"
+#include "toolkit/cocoa/LCocoaTooltipImpl.h"
+#include "toolkit/cocoa/LCocoaWindowImpl.h"
+
+namespace pwtest {
+
+inline QMessageBox* OpenBox() { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }
+
+// The LWindow whose native window runs the innermost modal loop.
+inline LWindow* ModalWindow() {
+  LCocoaWindowBase* modal = LCocoaWindowBase::currentModalWindow();
+  return modal && modal->isVisible() && modal->delegate() ? modal->delegate()->llibWindow() : nullptr;
+}
+
+// The modal window when it is of the class and no message box is up.
+template <class Window>
+Window* Modal() {
+  return OpenBox() ? nullptr : dynamic_cast<Window*>(ModalWindow());
+}
+
+// Once a window of the class runs modally (and no box is over it).
+template <class Window>
+Step WhenWindow(std::function<void(Window*)> action) {
+  return When([] { return Modal<Window>() != nullptr; }, [action] { action(Modal<Window>()); });
+}
+
+// Waits for a message box, keeps "heading|text" and clicks the button.
+inline Step AnswerBox(const char* button, std::string* seen = nullptr) {
+  return When([] { return OpenBox() != nullptr; }, [button, seen] {
+    QMessageBox* box = OpenBox();
+    if (seen) *seen = box->text().toStdString() + "|" + box->informativeText().toStdString();
+    for (QAbstractButton* b : box->buttons())
+      if (b->text() == QString::fromUtf8(button)) return Click(b);
+    ADD_FAILURE() << "no button " << button << " in " << box->text().toStdString();
+  });
+}
+
+// Replaces the text of a text box or combo box by typing, as the user does
+// (the box takes the focus, loses its old text, gets the keys).
+inline void Type(LWindow* w, int id, const char* text) {
+  QWidget* control = Control(w, id);
+  ASSERT_NE(control, nullptr) << id;
+  QLineEdit* edit = qobject_cast<QLineEdit*>(control);
+  if (auto* combo = qobject_cast<QComboBox*>(control)) edit = combo->lineEdit();
+  ASSERT_NE(edit, nullptr) << id;
+  control->setFocus(Qt::MouseFocusReason);
+  edit->selectAll();
+  edit->del();
+  TypeText(control, text);
+}
+
+// The text of the window's bubble tip while it is shown; empty otherwise.
+inline std::string TipText(LWindow* w) {
+  auto* tip = LCocoaTooltipImpl::fromWidget(w->bubbleTip.hTipWindow);
+  return tip && tip->isVisible() ? tip->view()->text().toStdString() : std::string();
+}
+
+}  // namespace pwtest

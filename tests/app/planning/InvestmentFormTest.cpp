@@ -1,0 +1,185 @@
+// The investment dialog's side of the book: the amount-box check both
+// investment forms share, the fields each type uses, the lists, a stored
+// investment read back without its signs, and the OK rule with its refusals,
+// its writes and a write that fails.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/planning/LInvestmentForm.h"
+#include "app/planning/LSecurities.h"
+#include "tests/app/planning/PlanningTestUtil.h"
+
+namespace {
+
+using InvestmentForm = pwtest::PlanningBook;
+
+void Set(char (&field)[kShortTextSize], const char* text) { CopyStringBounded(field, text, kShortTextSize); }
+
+TEST_F(InvestmentForm, AmountBoxCheck) {
+  struct Case {
+    const char* text;
+    LFormResult result;
+    const char* message;
+    int64_t amount;
+  };
+  const Case kCases[] = {
+      {"", kFormSaved, "", 0},
+      {"12.50", kFormSaved, "", 1250},
+      {" 1,250.00 ", kFormSaved, "", 125000},
+      {"$12.5", kFormSaved, "", 1250},
+      {"1,234,567.89", kFormSaved, "", 123456789},
+      {"-0.50", kFormInvalid, "Price Paid for Share should be positive.", 0},
+      {"$-5", kFormInvalid, "Price Paid for Share should be positive.", 0},
+      {"-$5", kFormInvalid, "Price Paid for Share should be positive.", 0},
+      {"12,50", kFormInvalid, "Please enter a valid price paid.", 0},
+      {"1,2345.00", kFormInvalid, "Please enter a valid price paid.", 0},
+      {"1234,567", kFormInvalid, "Please enter a valid price paid.", 0},
+      {"ten", kFormInvalid, "Please enter a valid price paid.", 0},
+  };
+  for (const Case& c : kCases) {
+    LFormProblem problem;
+    int64_t amount = -1;
+    EXPECT_EQ(CheckInvestmentAmountBox(profile_, kInvestmentPrice, c.text, 118, &amount, &problem), c.result)
+        << c.text;
+    EXPECT_STREQ(problem.szMessage, c.message) << c.text;
+    EXPECT_EQ(amount, c.amount) << c.text;
+    if (c.result == kFormInvalid) {
+      EXPECT_EQ(problem.nControl, 118) << c.text;
+    }
+  }
+  LFormProblem problem;
+  int64_t amount = 0;
+  EXPECT_EQ(CheckInvestmentAmountBox(profile_, kInvestmentTotal, "$-5", 122, &amount, &problem), kFormInvalid);
+  EXPECT_STREQ(problem.szMessage, "Total Cost should be positive.");
+  EXPECT_EQ(CheckInvestmentAmountBox(profile_, kInvestmentCommission, "x", 120, &amount, &problem), kFormInvalid);
+  EXPECT_STREQ(problem.szMessage, "Please enter a valid commission price.");
+}
+
+TEST_F(InvestmentForm, FieldsEachTypeUses) {
+  // Shares, price, commission per type; the total always.
+  const char* kUsed[] = {"111", "111", "100", "001", "001", "001", "001"};
+  for (int type = 0; type < kInvestmentTypeCount; ++type) {
+    std::string used;
+    for (LInvestmentField field : {kInvestmentShares, kInvestmentPrice, kInvestmentCommission})
+      used += InvestmentFieldUsed(type, field) ? "1" : "0";
+    EXPECT_EQ(used, kUsed[type]) << InvestmentTypeName(type);
+    EXPECT_TRUE(InvestmentFieldUsed(type, kInvestmentTotal));
+  }
+}
+
+TEST_F(InvestmentForm, ListsOfAccountsAndSecurities) {
+  const int brokerage = AddAccount(4);
+  AddAccount(1);
+  const int closed = AddAccount(4);
+  Query("UPDATE Accounts SET Deleted = 1 WHERE ID = " + std::to_string(closed));
+  Query("INSERT INTO Securities (ID, SecurityName, Symbol, Price, Deleted) VALUES (1, 'zeta', '', 0, 0), "
+        "(2, 'Acme', '', 0, 0), (3, 'Gone', '', 0, 1), (4, 'acme', '', 0, 0)");
+  LKeyedTextRows list;
+  ListInvestmentAccounts(store(), &list);
+  ASSERT_EQ(list.Size(), 1u);
+  EXPECT_EQ(list.Key(0), brokerage);
+  LSecuritiesTable securities(store());
+  ASSERT_TRUE(ListSecurities(securities, kRecordsByName, &list));
+  std::string rows;
+  for (size_t row = 0; row < list.Size(); ++row) rows += std::to_string(list.Key(row)) + list.Text(row) + ";";
+  EXPECT_EQ(rows, "2Acme;4acme;1zeta;");
+}
+
+TEST_F(InvestmentForm, BuySavedAndReadBackWithoutSigns) {
+  const int account = AddAccount(4);
+  LInvestmentForm form;
+  form.nAccount = account;
+  Set(form.szDate, "2024-06-01");
+  form.nType = kInvestmentBuy;
+  form.nSecurity = 7;
+  form.strNote = "first lot";
+  Set(form.szSharesText, "10");
+  Set(form.szPriceText, "12.50");
+  Set(form.szCommissionText, "5.00");
+  LFormProblem problem;
+  ASSERT_EQ(SaveInvestmentForm(&profile_, &form, &problem), kFormSaved) << problem.szMessage;
+  ASSERT_TRUE(form.szKey[0]);
+  EXPECT_EQ(Query(std::string("SELECT Account, Amount, Note, TransactionDate, Cleared, InvestmentType, Security, "
+                              "NumberOfShares, PricePaid, Commission, TotalCost, Deleted FROM Investments WHERE ID = ") +
+                  form.szKey),
+            std::to_string(account) + "|0|first lot|2024-06-01|0|0|7|10|-1250|500|-13000|0");
+
+  LInvestmentForm shown;
+  ASSERT_TRUE(LoadInvestmentForm(&profile_, form.szKey, &shown));
+  EXPECT_STREQ(shown.szSharesText, "10");
+  EXPECT_STREQ(shown.szPriceText, "$12.50");
+  EXPECT_STREQ(shown.szCommissionText, "$5.00");
+  EXPECT_STREQ(shown.szTotalText, "$130.00");
+
+  // Saved again unchanged (as shown, with its total): the same row, and its
+  // Cleared kept.
+  Query(std::string("UPDATE Investments SET Cleared = 1 WHERE ID = ") + form.szKey);
+  ASSERT_EQ(SaveInvestmentForm(&profile_, &shown, &problem), kFormSaved) << problem.szMessage;
+  EXPECT_EQ(Query(std::string("SELECT Cleared, NumberOfShares, PricePaid, Commission, TotalCost FROM Investments "
+                              "WHERE ID = ") +
+                  form.szKey),
+            "1|10|-1250|500|-13000");
+  EXPECT_EQ(Query("SELECT COUNT(*) FROM Investments"), "1");
+
+  // Gone meanwhile: the message box, nothing written.
+  Query(std::string("UPDATE Investments SET Deleted = 1 WHERE ID = ") + form.szKey);
+  EXPECT_EQ(SaveInvestmentForm(&profile_, &shown, &problem), kFormInvalid);
+  EXPECT_EQ(problem.nControl, 0);
+  EXPECT_STREQ(problem.szMessage, "Cannot open transaction and save changes.");
+  EXPECT_STREQ(problem.szTitle, "Edit Investment");
+}
+
+// A field the type does not use reads as empty, whatever it still holds.
+TEST_F(InvestmentForm, UnusedFieldsReadAsEmpty) {
+  const int account = AddAccount(4);
+  LInvestmentForm form;
+  form.nAccount = account;
+  Set(form.szDate, "2024-06-01");
+  form.nType = kInvestmentDividend;
+  Set(form.szSharesText, "3");
+  Set(form.szPriceText, "12.50");
+  Set(form.szCommissionText, "-5.00");  // not even checked
+  Set(form.szTotalText, "30.00");
+  LFormProblem problem;
+  ASSERT_EQ(SaveInvestmentForm(&profile_, &form, &problem), kFormSaved) << problem.szMessage;
+  // A deposit uses neither shares nor price.
+  form.nType = kInvestmentDeposit;
+  form.szKey[0] = '\0';
+  Set(form.szSharesText, "x");
+  Set(form.szCommissionText, "");
+  ASSERT_EQ(SaveInvestmentForm(&profile_, &form, &problem), kFormSaved) << problem.szMessage;
+  EXPECT_EQ(Query("SELECT InvestmentType, NumberOfShares, PricePaid, Commission, TotalCost FROM Investments "
+                  "ORDER BY ID"),
+            "2|3|0|0|-3000\n5|0|0|0|3000");
+}
+
+TEST_F(InvestmentForm, RefusalsAndAFailedWrite) {
+  const int account = AddAccount(4);
+  LInvestmentForm form;
+  form.nAccount = account;
+  Set(form.szDate, "2024-06-01");
+  Set(form.szTotalText, "$-5");
+  LFormProblem problem;
+  EXPECT_EQ(SaveInvestmentForm(&profile_, &form, &problem), kFormInvalid);
+  EXPECT_EQ(problem.nControl, 122);
+  Set(form.szTotalText, "25.00");
+  Set(form.szSharesText, "-1");
+  EXPECT_EQ(SaveInvestmentForm(&profile_, &form, &problem), kFormInvalid);
+  EXPECT_EQ(problem.nControl, 115);
+  EXPECT_STREQ(problem.szMessage, "Number of Shares should be positive.");
+  Set(form.szSharesText, "");
+  // A date past the account's last reconciliation.
+  Query("UPDATE Accounts SET LastReconciled = '2024-05-31' WHERE ID = " + std::to_string(account));
+  EXPECT_EQ(SaveInvestmentForm(&profile_, &form, &problem), kFormInvalid);
+  EXPECT_EQ(problem.nControl, 104);
+  Query("UPDATE Accounts SET LastReconciled = '0' WHERE ID = " + std::to_string(account));
+
+  Query("CREATE TRIGGER NoInvestment BEFORE INSERT ON Investments BEGIN SELECT RAISE(ABORT, 'injected'); END");
+  const std::string before = Query(".dump");
+  EXPECT_EQ(SaveInvestmentForm(&profile_, &form, &problem), kFormNotWritten);
+  EXPECT_EQ(Query(".dump"), before);
+  EXPECT_STREQ(form.szKey, "");
+}
+
+}  // namespace

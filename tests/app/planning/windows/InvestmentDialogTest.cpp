@@ -1,0 +1,142 @@
+// The Add/Edit Investment dialog through the main window's Add and Edit on
+// an investment account: a buy with a new security and its stored signs, the
+// same row shown again for editing, amounts with a negative sign refused, a
+// dividend whose disabled price still holds text, and a write that fails.
+// The book is read with the sqlite3 tool. Screenshots of the dialog.
+#include "app/planning/LInvestmentDialog.h"
+#include "tests/app/transactions/windows/EntryWindowsTest.h"
+
+namespace pwtest {
+namespace {
+
+constexpr int kBrokerage = 9;
+
+class InvestmentWindow : public EntryWindows {
+ protected:
+  void SetUp() override {
+    EntryWindows::SetUp();
+    Sql("INSERT INTO Accounts (ID, AcctName, AcctType, AcctStartingBal, AcctCurrentBal, AcctCurrentCheckNum, "
+        "LastReconciled, Deleted) VALUES (9, 'Brokerage', 4, 0, 0, 0, '0', 0);");
+    main->RefreshAfterDataChange(kRefreshSelector | kRefreshPanel);
+    ChooseAccount(kBrokerage);
+    ASSERT_TRUE(main->bInvestmentAccount);
+  }
+  static std::string Row(const std::string& where) {
+    return Sql("SELECT Account, Amount, InvestmentType, Security, NumberOfShares, PricePaid, Commission, TotalCost, "
+               "Cleared FROM Investments WHERE Deleted = 0 AND " + where + ";");
+  }
+};
+
+TEST_F(InvestmentWindow, BuyWithNewSecurityStoresItsSigns) {
+  std::string title, securityTip, totalLabel;
+  Command(3004, {WhenWindow<LInvestmentDialog>([&](LInvestmentDialog* d) {
+            title = d->hWindow->windowTitle().toStdString();
+            EXPECT_EQ(PullDownText(d, kIdInvestmentType), "Buy");
+            Type(d, kIdInvestmentSecurity, "Acme Corp");
+            Leave(d, kIdInvestmentShares);
+            securityTip = TipText(d);
+            Type(d, kIdInvestmentShares, "10");
+            Type(d, kIdInvestmentPrice, "12.50");
+            Type(d, kIdInvestmentCommission, "5.00");
+            char text[kShortTextSize];
+            d->GetStaticText(kIdInvestmentTotalLabel, text);
+            totalLabel = text;
+            EXPECT_FALSE(SaveScreenshot(d, "investment-dialog-add").empty());
+            Click(Control(d, kCmdOK));
+          })});
+  EXPECT_EQ(title, "Add Investment (Brokerage)");
+  EXPECT_EQ(securityTip, "A new security was created");
+  EXPECT_EQ(totalLabel, "Total Cost:");
+  const std::string security = Sql("SELECT ID FROM Securities WHERE SecurityName = 'Acme Corp' AND Deleted = 0;");
+  ASSERT_FALSE(security.empty());
+  EXPECT_EQ(Row("1"), "9|0|0|" + security + "|10|-1250|500|-13000|0");
+  const std::string key = Sql("SELECT ID FROM Investments WHERE Deleted = 0;");
+
+  // Edited: every amount shown without its stored sign.
+  SelectRow(key);
+  std::string shown;
+  Command(3002, {WhenWindow<LInvestmentDialog>([&](LInvestmentDialog* d) {
+            shown = d->hWindow->windowTitle().toStdString() + "|" + ComboText(d, kIdInvestmentSecurity) + "|" +
+                    Text(d, kIdInvestmentShares) + "|" + Text(d, kIdInvestmentPrice) + "|" +
+                    Text(d, kIdInvestmentCommission) + "|" + Text(d, kIdInvestmentTotal);
+            EXPECT_FALSE(SaveScreenshot(d, "investment-dialog-edit").empty());
+            // Sold instead: the shares are stored negative, the total positive.
+            Choose(d, kIdInvestmentType, "Sell");
+            Type(d, kIdInvestmentShares, "4");
+            Type(d, kIdInvestmentTotal, "");
+            Click(Control(d, kCmdOK));
+          })});
+  EXPECT_EQ(shown, "Edit Investment (Brokerage)|Acme Corp|10|" + Money(1250) + "|" + Money(500) + "|" + Money(13000));
+  EXPECT_EQ(Row("ID = " + key), "9|0|1|" + security + "|-4|1250|500|5500|0");
+}
+
+TEST_F(InvestmentWindow, NegativeAndMisreadAmountsAreRefused) {
+  struct Case {
+    int control;
+    const char* text;
+    const char* tip;
+  };
+  const Case cases[] = {
+      {kIdInvestmentTotal, "$-5", "Total Cost should be positive."},
+      {kIdInvestmentPrice, "-0.50", "Price Paid for Share should be positive."},
+      {kIdInvestmentCommission, "-2", "Commission should be positive."},
+      {kIdInvestmentPrice, "12,50", "Please enter a valid price paid."},
+      {kIdInvestmentShares, "-3", "Number of Shares should be positive."},
+  };
+  for (const Case& c : cases) {
+    std::string tip;
+    Command(3004, {WhenWindow<LInvestmentDialog>([&](LInvestmentDialog* d) {
+                     Type(d, kIdInvestmentShares, "1");
+                     Type(d, c.control, c.text);
+                     Click(Control(d, kCmdOK));
+                   }),
+                   WhenWindow<LInvestmentDialog>([&](LInvestmentDialog* d) {
+                     tip = TipText(d);
+                     Click(Control(d, kCmdCancel));
+                   })});
+    EXPECT_EQ(tip, c.tip) << c.text;
+  }
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM Investments;"), "0");
+}
+
+TEST_F(InvestmentWindow, DividendStoresOnlyItsTotalWhatTheDisabledFieldsHold) {
+  bool priceEnabled = true, commissionEnabled = true, sharesEnabled = false;
+  std::string totalLabel;
+  Command(3004, {WhenWindow<LInvestmentDialog>([&](LInvestmentDialog* d) {
+            Type(d, kIdInvestmentShares, "3");
+            Type(d, kIdInvestmentPrice, "12.50");
+            Type(d, kIdInvestmentCommission, "5.00");
+            Choose(d, kIdInvestmentType, "Dividend");
+            priceEnabled = Control(d, kIdInvestmentPrice)->isEnabled();
+            commissionEnabled = Control(d, kIdInvestmentCommission)->isEnabled();
+            sharesEnabled = Control(d, kIdInvestmentShares)->isEnabled();
+            char text[kShortTextSize];
+            d->GetStaticText(kIdInvestmentTotalLabel, text);
+            totalLabel = text;
+            Type(d, kIdInvestmentTotal, "30.00");
+            EXPECT_FALSE(SaveScreenshot(d, "investment-dialog-dividend").empty());
+            Click(Control(d, kCmdOK));
+          })});
+  EXPECT_FALSE(priceEnabled);
+  EXPECT_FALSE(commissionEnabled);
+  EXPECT_TRUE(sharesEnabled);
+  EXPECT_EQ(totalLabel, "Amount:");
+  EXPECT_EQ(Row("1"), "9|0|2|0|3|0|0|-3000|0");
+}
+
+TEST_F(InvestmentWindow, FailedWriteSaysNotWrittenAndChangesNothing) {
+  Sql("CREATE TRIGGER refuse BEFORE INSERT ON Investments BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+  const std::string before = Sql(".dump");
+  std::string message;
+  Command(3004, {WhenWindow<LInvestmentDialog>([&](LInvestmentDialog* d) {
+                   Type(d, kIdInvestmentTotal, "25.00");
+                   Click(Control(d, kCmdOK));
+                 }),
+                 AnswerBox("OK", &message),
+                 WhenWindow<LInvestmentDialog>([&](LInvestmentDialog* d) { Click(Control(d, kCmdCancel)); })});
+  EXPECT_NE(message.find("not written"), std::string::npos) << message;
+  EXPECT_EQ(Sql(".dump"), before);
+}
+
+}  // namespace
+}  // namespace pwtest

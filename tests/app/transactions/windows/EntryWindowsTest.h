@@ -1,0 +1,103 @@
+// Helpers of the tests of the entry windows (transaction dialog, split
+// window, investment dialog) driven through the program's main window: the
+// main window on a fresh user data file with the program's services filled
+// in, the texts of their boxes, leaving a box, choosing pull-down items, and
+// the book read with the sqlite3 tool (the modal windows, message boxes,
+// typing and bubble tips: WindowTestUtil.h).
+#pragma once
+
+#include <QAction>
+#include <QMenu>
+#include <string>
+
+#include "app/shell/MainDialogData.h"
+#include "app/shell/program/LProgram.h"
+#include "foundation/LLocaleFormat.h"
+#include "tests/app/shell/DataCommandsTest.h"
+#include "toolkit/cocoa/LCocoaPullDownListImpl.h"
+
+namespace pwtest {
+
+// The text of a control as the window reads it.
+inline std::string Text(LWindow* w, int id) {
+  char text[kShortTextSize];
+  w->GetControlText(id, text, sizeof text);
+  return text;
+}
+
+inline std::string ComboText(LWindow* w, int id) {
+  char text[kShortTextSize];
+  w->GetComboText(id, text);
+  return text;
+}
+
+// Moves the focus to the control, so the one that had it is left.
+inline void Leave(LWindow* w, int to) { Control(w, to)->setFocus(Qt::TabFocusReason); }
+
+// Chooses the pull-down item with the title, as the user does in its menu.
+inline void Choose(LWindow* w, int id, const char* title) {
+  auto* list = ControlAs<LCocoaPullDownListImpl>(w, id);
+  ASSERT_NE(list, nullptr) << id;
+  for (QAction* item : list->itemMenu()->actions())
+    if (item->text() == QString::fromUtf8(title)) return item->trigger();
+  ADD_FAILURE() << "no item " << title << " in " << id;
+}
+
+inline std::string PullDownText(LWindow* w, int id) {
+  char text[kShortTextSize];
+  w->GetPullDownSelectedText(id, text);
+  return text;
+}
+
+// The main window on a fresh user data file, with the program's windows.
+class EntryWindows : public DataCommands {
+ protected:
+  void SetUp() override {
+    InitProgramServices();
+    DataCommands::SetUp();
+  }
+
+  void ChooseAccount(int key) {
+    main->SelectPullDownItem(kIdAccountSelector,
+                             main->FindPullDownItemByData(kIdAccountSelector, static_cast<uint64_t>(key)));
+    main->SendCommand(kCmdAccountSelected);
+  }
+
+  // Selects the register's (or investment list's) row of the key.
+  void SelectRow(const std::string& key) {
+    const int row = main->FindListRow(main->nListID, 0, key.c_str(), 0);
+    ASSERT_GE(row, 0) << key;
+    main->SelectListRow(main->nListID, row);
+  }
+
+  std::string Cell(const std::string& key, int column) {
+    const int row = main->FindListRow(main->nListID, 0, key.c_str(), 0);
+    char text[kShortTextSize] = "";
+    if (row >= 0) main->GetListItemText(main->nListID, row, column, text);
+    return text;
+  }
+
+  // Runs the main window's command; the steps drive the windows it opens.
+  void Command(int command, std::vector<Step> steps) {
+    EXPECT_TRUE(RunModalWith(
+        [&] {
+          main->SendCommand(command);
+          return true;
+        },
+        std::move(steps)))
+        << command;
+  }
+
+  // The amount as the document formats money.
+  std::string Money(int64_t amount) {
+    char text[kShortTextSize];
+    FormatMoney(main->profile, amount, text, "", false);
+    return text;
+  }
+
+  static std::string Balance(int account) {
+    return Sql("SELECT AcctCurrentBal FROM Accounts WHERE ID = " + std::to_string(account) + ";");
+  }
+};
+
+}  // namespace pwtest

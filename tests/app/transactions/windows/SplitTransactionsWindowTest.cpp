@@ -1,0 +1,177 @@
+// The Split Transactions window, opened by the transaction dialog's Split
+// button and by the main window's split command: a new entry split into two
+// categories (refused while the rows do not add up), Cancel of a new entry
+// after Split, and the stored category of a line kept when its category is
+// no longer live. The book is read with the sqlite3 tool. Screenshots.
+#include <QTest>
+
+#include "app/transactions/LSplitTransactionsWindow.h"
+#include "app/transactions/LTransactionDialog.h"
+#include "tests/app/transactions/windows/EntryWindowsTest.h"
+#include "toolkit/views/LCocoaListView.h"
+#include "toolkit/views/LCocoaListViewCells.h"
+
+namespace pwtest {
+namespace {
+
+constexpr int kChecking = 1;
+
+LCocoaListViewImpl* ListOf(LWindow* w) { return dynamic_cast<LCocoaListViewImpl*>(w->GetListView(kIdSplitList)); }
+
+std::string SplitCell(LWindow* w, int row, int column) {
+  char text[kShortTextSize];
+  w->GetListItemText(kIdSplitList, row, column, text);
+  return text;
+}
+
+// Picks the category from the cell's pull-down, as the user does.
+void PickCategory(LWindow* w, int row, const char* name) {
+  LCocoaListViewImpl* view = ListOf(w);
+  ASSERT_NE(view, nullptr);
+  LCocoaListViewManager* m = view->manager();
+  const QModelIndex cell = m->indexOfTreeNode(m->treeNodeOfRow(row, nullptr), kSplitCategoryColumn);
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
+  QMenu* menu = LCocoaListViewCells::of(view)->_openedPDL;
+  ASSERT_NE(menu, nullptr);
+  for (QAction* item : menu->actions())
+    if (item->text() == QString::fromUtf8(name)) {
+      menu->setActiveAction(item);
+      QTest::keyClick(menu, Qt::Key_Return);
+      return;
+    }
+  ADD_FAILURE() << "no category " << name;
+}
+
+// Types into the cell's editor and ends the edit with Return.
+void EditCell(LWindow* w, int row, int column, const char* text) {
+  LCocoaListViewImpl* view = ListOf(w);
+  ASSERT_NE(view, nullptr);
+  w->SelectListRow(kIdSplitList, row);
+  view->setFocus();
+  ShowListCellEditor(w, kIdSplitList, row, column, false);
+  QLineEdit* field = qobject_cast<QLineEdit*>(view->cellDelegate->editor.data());
+  ASSERT_NE(field, nullptr);
+  field->selectAll();
+  QTest::keyClicks(field, QString::fromUtf8(text));
+  QTest::keyClick(field, Qt::Key_Return);
+}
+
+class SplitWindow : public EntryWindows {
+ protected:
+  void SetUp() override {
+    EntryWindows::SetUp();
+    Sql("INSERT INTO Categories (ID, PayCategory, Parent, Header, Expense, Deleted) VALUES "
+        "(901, 'Food', 0, 0, 1, 0), (902, 'Fuel', 0, 0, 1, 0), (903, 'Old', 0, 0, 1, 1);");
+    ChooseAccount(kChecking);
+  }
+  std::string Lines(const std::string& transaction) {
+    return Sql("SELECT Amount, Category, Note FROM SplitTransactions WHERE Deleted = 0 AND TransactionID = " +
+               transaction + " ORDER BY Amount;");
+  }
+};
+
+TEST_F(SplitWindow, NewEntrySplitIntoTwoCategories) {
+  std::string firstRow, refusal, allocated, title;
+  bool categoryEnabled = true;
+  Command(3004,
+          {WhenWindow<LTransactionDialog>([&](LTransactionDialog* d) {
+             Type(d, kIdEntryAmount, "100.00");
+             Click(Control(d, kIdEntrySplit));
+           }),
+           WhenWindow<LSplitTransactionsWindow>([&](LSplitTransactionsWindow* w) {
+             title = w->hWindow->windowTitle().toStdString();
+             // The whole amount in one row.
+             ASSERT_EQ(w->GetListRowCount(kIdSplitList), 1);
+             firstRow = SplitCell(w, 0, kSplitCategoryColumn) + "|" + SplitCell(w, 0, kSplitPaymentColumn);
+             PickCategory(w, 0, "Food");
+             EditCell(w, 0, kSplitPaymentColumn, "60");
+           }),
+           // Once the window is active again after the category menu.
+           When([] { return Modal<LSplitTransactionsWindow>() && Modal<LSplitTransactionsWindow>()->hWindow->isActiveWindow(); },
+                [] { Click(Control(Modal<LSplitTransactionsWindow>(), kCmdOK)); }),
+           WhenWindow<LSplitTransactionsWindow>([&](LSplitTransactionsWindow* w) {
+             refusal = TipText(w);
+             // A new row (Command-N) proposes the rest.
+             PressKey(w->GetListView(kIdSplitList), Qt::Key_N, Qt::ControlModifier);
+             ASSERT_EQ(w->GetListRowCount(kIdSplitList), 2);
+             EXPECT_EQ(SplitCell(w, 1, kSplitPaymentColumn), Money(4000));
+             PickCategory(w, 1, "Fuel");
+             // A third row has nothing left; Command-Delete takes it out again.
+             PressKey(w->GetListView(kIdSplitList), Qt::Key_N, Qt::ControlModifier);
+             ASSERT_EQ(w->GetListRowCount(kIdSplitList), 3);
+             EXPECT_EQ(SplitCell(w, 2, kSplitPaymentColumn), Money(0));
+             PressKey(w->GetListView(kIdSplitList), Qt::Key_Delete, Qt::ControlModifier);
+             EXPECT_EQ(w->GetListRowCount(kIdSplitList), 2);
+             char text[kShortTextSize];
+             w->GetStaticText(kIdSplitAllocated, text);
+             allocated = text;
+             EXPECT_FALSE(SaveScreenshot(w, "split-transactions-window").empty());
+             Click(Control(w, kCmdOK));
+           }),
+           WhenWindow<LTransactionDialog>([&](LTransactionDialog* d) {
+             categoryEnabled = Control(d, kIdEntryCategory)->isEnabled();
+             EXPECT_FALSE(SaveScreenshot(d, "transaction-dialog-split").empty());
+             Click(Control(d, kCmdOK));
+           })});
+  EXPECT_EQ(title, "Split Transactions");
+  EXPECT_EQ(firstRow, "Not categorized|" + Money(10000));
+  EXPECT_EQ(refusal, "The split transactions must sum to the original transaction amount of " + Money(10000) + ".");
+  EXPECT_EQ(allocated, Money(10000));
+  EXPECT_FALSE(categoryEnabled);
+  const std::string key = Sql("SELECT ID FROM Transactions WHERE Deleted = 0;");
+  EXPECT_EQ(Sql("SELECT Amount, SplitTransaction FROM Transactions WHERE ID = " + key + ";"), "-10000|1");
+  EXPECT_EQ(Lines(key), "-6000|901|\n-4000|902|");
+  EXPECT_EQ(Balance(kChecking), "-10000");
+}
+
+TEST_F(SplitWindow, CancelOfNewEntryAfterSplitLeavesNothingLive) {
+  std::string zeroTip;
+  Command(3004, {WhenWindow<LTransactionDialog>([&](LTransactionDialog* d) {
+                   // Nothing to split yet.
+                   Click(Control(d, kIdEntrySplit));
+                   zeroTip = TipText(d);
+                   Type(d, kIdEntryAmount, "100.00");
+                   Click(Control(d, kIdEntrySplit));
+                 }),
+                 WhenWindow<LSplitTransactionsWindow>([&](LSplitTransactionsWindow* w) {
+                   PickCategory(w, 0, "Fuel");
+                   Click(Control(w, kCmdOK));
+                 }),
+                 WhenWindow<LTransactionDialog>([&](LTransactionDialog* d) { Click(Control(d, kCmdCancel)); })});
+  EXPECT_EQ(zeroTip, "Please enter the transaction amount before splitting the transaction.");
+  // Saved for the split, then gone again with its line.
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM Transactions;"), "1");
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM Transactions WHERE Deleted = 0;"), "0");
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM SplitTransactions WHERE Deleted = 0;"), "0");
+  EXPECT_EQ(Balance(kChecking), "0");
+}
+
+TEST_F(SplitWindow, LineKeepsItsStoredCategoryUntilTheUserChangesIt) {
+  Sql("INSERT INTO Transactions (ID, Account, Amount, PayAccount, ReferencedAccount, ReferencedID, Category, "
+      "TransactionDate, TransactionNumber, Cleared, Deleted, Void, TransactionType, Reconciled, SplitTransaction) "
+      "VALUES (500, 1, -10000, 0, 0, 0, 901, '2024-03-01', '', 0, 0, 0, 4, 0, 1);"
+      "INSERT INTO SplitTransactions (ID, TransactionID, Amount, Category, Note, Deleted) VALUES "
+      "(600, 500, -6000, 901, '', 0), (601, 500, -4000, 903, 'old one', 0);");
+  main->SelectPullDownItem(kIdPeriodSelector, 0);  // All
+  main->SendCommand(kCmdPeriodSelected);
+  SelectRow("500");
+  // Another cell of another line changes: the line of the deleted category
+  // keeps it.
+  Command(3022, {WhenWindow<LSplitTransactionsWindow>([&](LSplitTransactionsWindow* w) {
+            const int row = w->FindListRow(kIdSplitList, kSplitKeyColumn, "600", 0);
+            ASSERT_GE(row, 0);
+            EditCell(w, row, kSplitNoteColumn, "weekly");
+            Click(Control(w, kCmdOK));
+          })});
+  EXPECT_EQ(Lines("500"), "-6000|901|weekly\n-4000|903|old one");
+  // The user's choice replaces it.
+  SelectRow("500");
+  Command(3022, {WhenWindow<LSplitTransactionsWindow>([&](LSplitTransactionsWindow* w) {
+            PickCategory(w, w->FindListRow(kIdSplitList, kSplitKeyColumn, "601", 0), "Fuel");
+            Click(Control(w, kCmdOK));
+          })});
+  EXPECT_EQ(Lines("500"), "-6000|901|weekly\n-4000|902|old one");
+}
+
+}  // namespace
+}  // namespace pwtest

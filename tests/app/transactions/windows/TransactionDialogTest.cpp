@@ -1,0 +1,248 @@
+// The Add/Edit Transaction dialog through the main window's commands: a
+// payment to a new payee in a new category, the check numbers it proposes
+// and refuses, a transfer edited from its counterpart's row, a transfer
+// whose other side is reconciled, and a write that fails. Every result is
+// read from the book with the sqlite3 tool. Screenshots of the dialog.
+#include "app/transactions/LTransactionDialog.h"
+#include "tests/app/transactions/windows/EntryWindowsTest.h"
+
+namespace pwtest {
+namespace {
+
+constexpr int kChecking = 1;
+constexpr int kSavings = 2;
+
+TEST_F(EntryWindows, AddPaymentToNewPayeeInNewCategory) {
+  ChooseAccount(kChecking);
+  ASSERT_EQ(Balance(kChecking), "0");
+  std::string title, payeeTip, categoryTip;
+  Command(3004,
+          {WhenWindow<LTransactionDialog>([&](LTransactionDialog* d) {
+             title = d->hWindow->windowTitle().toStdString();
+             EXPECT_EQ(PullDownText(d, kIdEntryType), "Purchase");
+             Type(d, kIdEntryPayee, "Corner Shop");
+             Type(d, kIdEntryCategory, "Snacks");
+             payeeTip = TipText(d);
+             Leave(d, kIdEntryAmount);
+             categoryTip = TipText(d);
+             Type(d, kIdEntryAmount, "12.50");
+             EXPECT_FALSE(SaveScreenshot(d, "transaction-dialog-add").empty());
+             Click(Control(d, kCmdOK));
+           })});
+  EXPECT_EQ(title, "Add Transaction (Checking Account)");
+  // Leaving the payee box made the payee and gave no tip; leaving the
+  // category box made the category and said so.
+  EXPECT_EQ(payeeTip, "");
+  EXPECT_EQ(categoryTip, "A new category was created");
+  const std::string payee = Sql("SELECT ID FROM PayAccounts WHERE PayName = 'Corner Shop' AND Deleted = 0;");
+  const std::string category = Sql("SELECT ID FROM Categories WHERE PayCategory = 'Snacks' AND Parent = 0;");
+  ASSERT_FALSE(payee.empty());
+  ASSERT_FALSE(category.empty());
+  EXPECT_EQ(Sql("SELECT Expense FROM Categories WHERE ID = " + category + ";"), "1");
+  const std::string key = Sql("SELECT ID FROM Transactions WHERE Deleted = 0;");
+  EXPECT_EQ(Sql("SELECT Account, Amount, PayAccount, Category, TransactionType, ReferencedAccount FROM Transactions "
+                "WHERE ID = " + key + ";"),
+            "1|-1250|" + payee + "|" + category + "|4|0");
+  // The payee proposes the category next time; the balance went down.
+  EXPECT_EQ(Sql("SELECT Category FROM PayAccounts WHERE ID = " + payee + ";"), category);
+  EXPECT_EQ(Balance(kChecking), "-1250");
+  EXPECT_EQ(Cell(key, kRegisterPayeeColumn), "Corner Shop");
+  EXPECT_EQ(Cell(key, 5), "Snacks");
+
+  // A second payment to the payee proposes its category.
+  std::string proposed;
+  Command(3004, {WhenWindow<LTransactionDialog>([&](LTransactionDialog* d) {
+            Type(d, kIdEntryPayee, "Corner Shop");
+            Leave(d, kIdEntryAmount);
+            proposed = ComboText(d, kIdEntryCategory);
+            Click(Control(d, kCmdCancel));
+          })});
+  EXPECT_EQ(proposed, "Snacks");
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM PayAccounts WHERE PayName = 'Corner Shop';"), "1");
+}
+
+TEST_F(EntryWindows, CheckNumbersAreProposedAndChecked) {
+  ChooseAccount(kChecking);
+  for (auto [last, proposal] : {std::pair{"7", "008"}, std::pair{"1234", "1235"}}) {
+    Sql(std::string("UPDATE Accounts SET AcctCurrentCheckNum = ") + last + " WHERE ID = 1;");
+    std::string shown;
+    bool enabledBefore = true, enabledAfter = false;
+    Command(3004, {WhenWindow<LTransactionDialog>([&](LTransactionDialog* d) {
+              enabledBefore = Control(d, kIdEntryCheckNumber)->isEnabled();
+              Choose(d, kIdEntryType, "Check");
+              shown = Text(d, kIdEntryCheckNumber);
+              enabledAfter = Control(d, kIdEntryCheckNumber)->isEnabled();
+              Click(Control(d, kCmdCancel));
+            })});
+    EXPECT_EQ(shown, proposal) << last;
+    EXPECT_FALSE(enabledBefore);
+    EXPECT_TRUE(enabledAfter);
+  }
+
+  // A check with number 1235 is saved, and the counter follows.
+  Command(3004, {WhenWindow<LTransactionDialog>([&](LTransactionDialog* d) {
+            Choose(d, kIdEntryType, "Check");
+            Type(d, kIdEntryAmount, "20.00");
+            Click(Control(d, kCmdOK));
+          })});
+  EXPECT_EQ(Sql("SELECT TransactionNumber, Amount, TransactionType FROM Transactions WHERE Deleted = 0;"),
+            "1235|-2000|3");
+  EXPECT_EQ(Sql("SELECT AcctCurrentCheckNum FROM Accounts WHERE ID = 1;"), "1235");
+
+  // The number in use is refused with the tip; the dialog stays open.
+  std::string tip;
+  Command(3004, {WhenWindow<LTransactionDialog>([&](LTransactionDialog* d) {
+                   Choose(d, kIdEntryType, "Check");
+                   Type(d, kIdEntryCheckNumber, "01235");
+                   Type(d, kIdEntryAmount, "5.00");
+                   Click(Control(d, kCmdOK));
+                 }),
+                 WhenWindow<LTransactionDialog>([&](LTransactionDialog* d) {
+                   tip = TipText(d);
+                   EXPECT_FALSE(SaveScreenshot(d, "transaction-dialog-check-used").empty());
+                   Click(Control(d, kCmdCancel));
+                 })});
+  EXPECT_EQ(tip, "This check number has already been used.");
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM Transactions WHERE Deleted = 0;"), "1");
+
+  // Editing another check: the number in use is told as it is typed.
+  Sql("INSERT INTO Transactions (ID, Account, Amount, PayAccount, ReferencedAccount, ReferencedID, Category, "
+      "TransactionDate, TransactionNumber, Cleared, Deleted, Void, TransactionType, Reconciled, SplitTransaction) "
+      "VALUES (900, 1, -700, 0, 0, 0, 0, date('now'), '1300', 0, 0, 0, 3, 0, 0);");
+  main->RefreshAfterDataChange(kRefreshList);
+  SelectRow("900");
+  std::string typed, kept;
+  Command(3002, {WhenWindow<LTransactionDialog>([&](LTransactionDialog* d) {
+            kept = Text(d, kIdEntryCheckNumber);
+            Type(d, kIdEntryCheckNumber, "1235");
+            typed = TipText(d);
+            Click(Control(d, kCmdCancel));
+          })});
+  EXPECT_EQ(kept, "1300");
+  EXPECT_EQ(typed, "This check number has already been used.");
+  EXPECT_EQ(Sql("SELECT TransactionNumber FROM Transactions WHERE ID = 900;"), "1300");
+}
+
+TEST_F(EntryWindows, TransferEditedFromItsCounterpartMovesBothSides) {
+  ChooseAccount(kChecking);
+  std::string label;
+  Command(3010, {WhenWindow<LTransactionDialog>([&](LTransactionDialog* d) {
+            EXPECT_EQ(PullDownText(d, kIdEntryType), "Transfer");
+            char text[kShortTextSize];
+            d->GetStaticText(kIdEntryPayeeLabel, text);
+            label = text;
+            // The other accounts only.
+            EXPECT_EQ(d->FindComboItemByText(kIdEntryPayee, "Checking Account"), -1);
+            Type(d, kIdEntryPayee, "Savings Account");
+            Type(d, kIdEntryAmount, "50.00");
+            Click(Control(d, kCmdOK));
+          })});
+  EXPECT_EQ(label, "Account:");
+  const std::string line = Sql("SELECT ID FROM Transactions WHERE Account = 1 AND Deleted = 0;");
+  const std::string other = Sql("SELECT ID FROM Transactions WHERE Account = 2 AND Deleted = 0;");
+  ASSERT_FALSE(line.empty());
+  ASSERT_FALSE(other.empty());
+  auto sides = [&] {
+    return Sql("SELECT Amount, TransactionType, ReferencedAccount, ReferencedID FROM Transactions WHERE ID IN (" + line +
+               ", " + other + ") ORDER BY Account;");
+  };
+  EXPECT_EQ(sides(), "-5000|5|2|" + other + "\n5000|0|1|" + line);
+  EXPECT_EQ(Balance(kChecking), "-5000");
+  EXPECT_EQ(Balance(kSavings), "5000");
+
+  // Edited from the deposit row in Savings: the dialog opens the transfer
+  // line, and both sides take the new amount.
+  ChooseAccount(kSavings);
+  SelectRow(other);
+  std::string title, type;
+  Command(3002, {WhenWindow<LTransactionDialog>([&](LTransactionDialog* d) {
+            title = d->hWindow->windowTitle().toStdString();
+            type = PullDownText(d, kIdEntryType);
+            EXPECT_EQ(ComboText(d, kIdEntryPayee), "Savings Account");
+            EXPECT_EQ(Text(d, kIdEntryAmount), Money(5000));
+            Type(d, kIdEntryAmount, "60.00");
+            EXPECT_FALSE(SaveScreenshot(d, "transaction-dialog-transfer").empty());
+            Click(Control(d, kCmdOK));
+          })});
+  EXPECT_EQ(title, "Edit Transaction (Checking Account)");
+  EXPECT_EQ(type, "Transfer");
+  EXPECT_EQ(sides(), "-6000|5|2|" + other + "\n6000|0|1|" + line);
+  EXPECT_EQ(Balance(kChecking), "-6000");
+  EXPECT_EQ(Balance(kSavings), "6000");
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM Transactions WHERE Deleted = 0;"), "2");
+
+  // The windows that open a stored transaction by its key (the journals)
+  // open the counterpart as its transfer line too.
+  std::string byKey;
+  EXPECT_TRUE(RunModalWith([&] { return !RunTransactionDialogForKey(&main->profile, main->hView, other.c_str()); },
+                           {WhenWindow<LTransactionDialog>([&](LTransactionDialog* d) {
+                             byKey = d->hWindow->windowTitle().toStdString() + "|" + PullDownText(d, kIdEntryType) +
+                                     "|" + d->szTransactionKey;
+                             Click(Control(d, kCmdCancel));
+                           })}));
+  EXPECT_EQ(byKey, "Edit Transaction (Checking Account)|Transfer|" + line);
+
+  // The other side reconciled: its amount and date stay.
+  Sql("UPDATE Transactions SET Reconciled = 1 WHERE ID = " + other + ";");
+  ChooseAccount(kChecking);
+  SelectRow(line);
+  std::string amountTip, dateTip;
+  Command(3002, {WhenWindow<LTransactionDialog>([&](LTransactionDialog* d) {
+                   Type(d, kIdEntryAmount, "70.00");
+                   Click(Control(d, kCmdOK));
+                 }),
+                 WhenWindow<LTransactionDialog>([&](LTransactionDialog* d) {
+                   amountTip = TipText(d);
+                   Type(d, kIdEntryAmount, "60.00");
+                   const time_t later = d->GetDateTime(kIdEntryDate) - 3 * 86400;
+                   d->SetDateTime(kIdEntryDate, &later);
+                   Click(Control(d, kCmdOK));
+                 }),
+                 WhenWindow<LTransactionDialog>([&](LTransactionDialog* d) {
+                   dateTip = TipText(d);
+                   Click(Control(d, kCmdCancel));
+                 })});
+  const char* refused = "The other side of this transfer is reconciled. Its account, amount and date cannot be changed.";
+  EXPECT_EQ(amountTip, refused);
+  EXPECT_EQ(dateTip, refused);
+  EXPECT_EQ(sides(), "-6000|5|2|" + other + "\n6000|0|1|" + line);
+}
+
+// A payment past a budget that warns shows the warning, and is saved.
+TEST_F(EntryWindows, OverBudgetPaymentWarnsAndIsSaved) {
+  Sql("INSERT INTO Categories (ID, PayCategory, Parent, Header, Expense, Deleted) VALUES (901, 'Food', 0, 0, 1, 0);"
+      "INSERT INTO Budgets (ID, BudgetName, OverBudgetWarning, Deleted) VALUES (1, 'Household', 1, 0);"
+      "INSERT INTO BudgetAccounts (ID, BudgetID, AccountID) VALUES (1, 1, 1);"
+      "INSERT INTO BudgetCategories (ID, BudgetID, CategoryID, Amount) VALUES (1, 1, 901, 5000);");
+  ChooseAccount(kChecking);
+  std::string warning;
+  Command(3004, {WhenWindow<LTransactionDialog>([&](LTransactionDialog* d) {
+                   Type(d, kIdEntryCategory, "Food");
+                   Type(d, kIdEntryAmount, "60.00");
+                   Click(Control(d, kCmdOK));
+                 }),
+                 AnswerBox("OK", &warning)});
+  EXPECT_EQ(warning,
+            "Transaction Over Budget|Warning: This transaction exceeds the monthly budgeted spending amount for "
+            "category \"Food\" in the following budgets: \"Household\"");
+  EXPECT_EQ(Sql("SELECT Amount, Category FROM Transactions WHERE Deleted = 0;"), "-6000|901");
+}
+
+TEST_F(EntryWindows, FailedWriteSaysNotWrittenAndChangesNothing) {
+  ChooseAccount(kChecking);
+  Sql("CREATE TRIGGER refuse BEFORE INSERT ON Transactions BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+  const std::string before = Sql(".dump");
+  std::string message;
+  Command(3004, {WhenWindow<LTransactionDialog>([&](LTransactionDialog* d) {
+                   Type(d, kIdEntryAmount, "5.00");
+                   Click(Control(d, kCmdOK));
+                 }),
+                 AnswerBox("OK", &message), WhenWindow<LTransactionDialog>([&](LTransactionDialog* d) {
+                   Click(Control(d, kCmdCancel));
+                 })});
+  EXPECT_NE(message.find("not written"), std::string::npos) << message;
+  EXPECT_EQ(Sql(".dump"), before);
+}
+
+}  // namespace
+}  // namespace pwtest
