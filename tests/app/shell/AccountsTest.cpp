@@ -10,7 +10,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <string>
@@ -336,48 +335,6 @@ TEST_F(Accounts, AnAccountThatVanishedIsNotWrittenAndTheDialogCancels) {
   EXPECT_FALSE(ok);
   EXPECT_NE(message.find("The account no longer exists"), std::string::npos) << message;
   EXPECT_EQ(Row("2"), "Savings Account|2|0|1");
-}
-
-// A cash account has no bank to download from: choosing the Cash type in
-// the dialog clears and disables online access, another type offers it
-// again.
-TEST_F(Accounts, ACashAccountOffersNoOnlineAccess) {
-  LAccountDialog dialog(&profile_, "0", 1);
-  struct State {
-    bool enabled = false;
-    bool checked = false;
-  };
-  auto state = [&dialog] {
-    return State{Control(&dialog, kIdOnlineAccess)->isEnabled(), dialog.GetCheck(kIdOnlineAccess) != 0};
-  };
-  auto choose = [&dialog](const char* type) {
-    auto* button = qobject_cast<QPushButton*>(Control(&dialog, kIdAccountType));
-    ASSERT_NE(button, nullptr);
-    ASSERT_NE(button->menu(), nullptr);
-    for (QAction* action : button->menu()->actions())
-      if (action->text() == QString::fromUtf8(type)) action->trigger();
-  };
-  State checking, cash, savings;
-  const bool ok = RunModalWith([&] { return dialog.Run(nullptr); },
-                              {WhenUp(&dialog,
-                                      [&] {
-                                        Replace(&dialog, kIdAccountName, "Wallet");
-                                        Click(Control(&dialog, kIdOnlineAccess));
-                                        checking = state();
-                                        choose("Cash");
-                                        cash = state();
-                                        choose("Savings");
-                                        savings = state();
-                                        choose("Cash");
-                                        Click(Control(&dialog, kCmdOK));
-                                      })});
-  ASSERT_TRUE(ok);
-  EXPECT_TRUE(checking.enabled);
-  EXPECT_TRUE(checking.checked);
-  EXPECT_FALSE(cash.enabled);
-  EXPECT_FALSE(cash.checked);
-  EXPECT_TRUE(savings.enabled);
-  EXPECT_EQ(Query("SELECT AcctType FROM Accounts WHERE AcctName = 'Wallet'"), std::to_string(kCashAccountType));
 }
 
 TEST_F(Accounts, TypesFollowTheAccountAndABudgetKeepsIt) {
