@@ -141,7 +141,7 @@ void BM_LikeQuery(benchmark::State& state) {
 // Find's row; -1 when it found none.
 int FindInWindow() {
   g.window->bFound = false;
-  g.window->SendCommand(kCmdRecordFind);
+  g.window->SendCommand(kCmdListFind);
   return g.window->bFound ? g.window->nFindRow : -1;
 }
 

@@ -96,7 +96,7 @@ PaintCounter g_paints;
 void Choose(int account) {
   MainDialog* m = g.main;
   m->SelectPullDownItem(kIdAccountSelector, m->FindPullDownItemByData(kIdAccountSelector, static_cast<uint64_t>(account)));
-  m->SendCommand(3001);
+  m->SendCommand(kCmdAccountSelected);
   QCoreApplication::sendPostedEvents();
   QCoreApplication::sendPostedEvents();
 }

@@ -37,9 +37,10 @@ function(pw_add_library name)
 endfunction()
 
 # pw_add_gui_part(<name> [NATIVE]): the sources of one folder of the GUI
-# library as object libraries. The folders of subsystems 3 to 6 call each
-# other in both directions, so they are compiled as object libraries and
-# archived together as the one static library pw_gui (toolkit/CMakeLists.txt).
+# library as object libraries. The folders of the toolkit (toolkit/ and its
+# cocoa/, views/ and frame/) call each other in both directions, so they are
+# compiled as object libraries and archived together as the one static
+# library pw_gui (toolkit/CMakeLists.txt).
 # Qt belongs to the native side only: the files of a NATIVE folder
 # (toolkit/cocoa/) and the files whose names begin with LCocoa or LMac. Every
 # other file is portable and is compiled without Qt's include path, so a

@@ -123,16 +123,6 @@ bool LAccountsTable::DeleteAccount(const char* key) {
   LTransaction row;
   if (!GetLiveRecord(row, key)) return false;
   const int64_t account = ParseInt64(key);
-  row.SetString("Deleted", "1");
-  row.SetAcctDescriptionField("");
-  row.SetAcctNotesField("");
-  row.SetAcctNumberField("");
-  row.SetInt64("AcctCurrentBal", 0);
-  row.SetInt64("AcctStartingBal", 0);
-  row.SetAcctUserIDField("");
-  row.SetEncryptedField("AcctUserPass", kDeletedPasswordPlaceholder);
-  row.SetFinancialInstitutionField("");
-  row.SetRoutingNumberField("");
   if (!DeleteOnlineCredentials(key)) return false;
 
   // The live, unreconciled transactions of the account, except transfers
@@ -185,6 +175,17 @@ bool LAccountsTable::DeleteAccount(const char* key) {
     remove.BindInt64(1, account);
     if (!remove.IsValid() || !remove.Run()) return false;
   }
+  // The row itself last: a step that failed above leaves it unchanged.
+  row.SetString("Deleted", "1");
+  row.SetAcctDescriptionField("");
+  row.SetAcctNotesField("");
+  row.SetAcctNumberField("");
+  row.SetInt64("AcctCurrentBal", 0);
+  row.SetInt64("AcctStartingBal", 0);
+  row.SetAcctUserIDField("");
+  row.SetEncryptedField("AcctUserPass", kDeletedPasswordPlaceholder);
+  row.SetFinancialInstitutionField("");
+  row.SetRoutingNumberField("");
   return row.Save() && transaction.Commit();
 }
 

@@ -1,3 +1,6 @@
+// The routines every table object shares (live records, protected columns,
+// new keys), the accounts' live record and the Variables table's plain and
+// secure values (LAppTables.h).
 #include "datastore/LAppTables.h"
 
 #include <cstring>

@@ -12,10 +12,12 @@
 #include <cstdint>
 #include <ctime>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "datastore/LRecord.h"
 #include "datastore/LSQLTable.h"
-#include "toolkit/LNativeHandles.h"
 
 struct LBalanceBatch;
 
@@ -58,6 +60,28 @@ class LAppTable {
 
 class LVariablesTable;
 
+// AccountTypes IDs (the rows the template ships); AccountTypes.Asset tells
+// an asset from a liability.
+enum LAccountType : int {
+  kAccountTypeChecking = 1,
+  kAccountTypeSavings = 2,
+  kAccountTypeCreditCard = 3,
+  kAccountTypeInvestment = 4,
+  kAccountTypeCash = 5,
+  kAccountTypeLoan = 6,
+};
+
+// Transactions.TransactionType (app/transactions/LTransactionCodes.h has the
+// names the entry dialog lists).
+enum LTransactionType : int {
+  kTransactionDeposit = 0,
+  kTransactionATM = 1,
+  kTransactionEFT = 2,
+  kTransactionCheck = 3,
+  kTransactionPurchase = 4,
+  kTransactionTransfer = 5,
+};
+
 // A node of the list of per-account keys kept while the password changes.
 struct LCredentialKeyNode {
   LCredentialKeyNode* pNext = nullptr;
@@ -90,7 +114,7 @@ class LAccountsTable : public LAppTable {
   // 0 reads as 1, a missing flag as an asset). False for a missing account
   // or type.
   bool IsAssetAccount(const char* accountKey);
-  // The live account's AcctType is 4.
+  // The live account's AcctType is kAccountTypeInvestment.
   bool IsInvestmentAccount(const char* accountKey);
   // AcctCurrentBal of the live account: the balance at its last transaction,
   // or its starting balance when it has none. False when the write failed
@@ -303,6 +327,29 @@ class LTransactionsTable : public LAppTable {
   // could not be read.
   int CountLive();
 
+  // ---- The register's edits of several rows (LRegisterEdits.cpp) ----
+  // Each is one write transaction: all of its changes or, when one write
+  // fails, none (false). A key whose transaction is no longer live is
+  // passed over.
+
+  // Sets the Cleared mark of each transaction (key, mark) whose stored mark
+  // differs.
+  bool SetClearedMarks(const std::vector<std::pair<std::string, bool>>& marks);
+  // Deletes each transaction with DeleteTransaction, except split
+  // transactions, which the split window deletes so that their amounts can
+  // be reallocated: those are counted in splitsKept, the deleted ones in
+  // deleted. A reconciled transaction stays, as the register keeps it; a
+  // row that fails to delete fails the whole, and nothing is deleted.
+  bool DeleteTransactions(const std::vector<std::string>& keys, int* deleted, int* splitsKept);
+  // Whether a live transaction of the keys, or the other side of a live
+  // transfer among them, is reconciled: voiding must refuse them all.
+  bool AnySideReconciled(const std::vector<std::string>& keys);
+  // Voids each transaction and the other side of a transfer (Void).
+  bool VoidTransactions(const std::vector<std::string>& keys);
+  // Takes the Reconciled mark off the live transaction; false when the
+  // write failed.
+  bool Unreconcile(const char* key);
+
  private:
   // Rebuilds the account's monthly balances from the date, or records it in
   // the open batch; false when the rebuild failed.
@@ -394,6 +441,9 @@ class LInvestmentsTable : public LAppTable {
   // Sets Deleted of the live investment to "1"; false when there is none or
   // the write fails.
   bool MarkDeleted(const char* key);
+  // MarkDeleted of each live investment of the keys (others are passed
+  // over), in one write transaction: all of them or none (false).
+  bool DeleteInvestments(const std::vector<std::string>& keys);
   // Rewrites every column of the live investment (Deleted "0"); false when
   // it is missing or the write fails.
   bool UpdateInvestment(const char* key, int account, int64_t amount, const char* note,
@@ -555,15 +605,10 @@ class LFinancialInstitutionsTable : public LAppTable {
   bool IsUrlDigestChanged();
 
   // Marks every institution deleted and drops the stored digest, in one
-  // write transaction (LAccountRecords.cpp).
+  // write transaction (LAccountRecords.cpp). The download that refills the
+  // table under a progress window is the shell's
+  // (app/shell/LInstitutionPrompts.h).
   bool DiscardAll();
-  // These two show windows over the view: the shell defines them
-  // (app/shell/LInstitutionPrompts.cpp). DownloadAndImport discards the
-  // institutions, downloads the directory's under a progress window and
-  // stores the new digest whatever the download gave; PromptRestore asks
-  // whether to do that and answers whether it was done.
-  bool DownloadAndImport(LNativeView parentView);
-  bool PromptRestore(LNativeView parentView);
 };
 
 // The balance of each account at the end of each month (TimeStamp = year *

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "datastore/LSQLDatabase.h"
 #include "foundation/LDateTime.h"
 #include "foundation/LFile.h"
 #include "foundation/LFormat.h"
@@ -264,4 +265,20 @@ int RestoreDataFolder(LTaskContext* task, const char* backupFolder, const char* 
   }
   DeleteFolderRecursive(holdingPath);
   return kFolderCopyDone;
+}
+
+bool CheckBackupFolder(const char* folder) {
+  char source[kShortTextSize];
+  if (!PathJoinWhole(source, folder, "pursewell.vdb") || !FileExists(source) || IsFileLocked(source))
+    return false;
+  char copy[kShortTextSize];
+  GetNamedDatabasePath(copy, kTestRestoreName);
+  bool usable = false;
+  if (CopyFileSafely(source, copy)) {
+    LDataStore store(kTestRestoreName);
+    LSQLQuery query(&store, "SELECT ID, AccountTypeName, Asset FROM AccountTypes WHERE (Asset = 0) OR (Asset = 1)");
+    usable = query.nColumns != 0;
+  }
+  ::unlink(copy);
+  return usable;
 }

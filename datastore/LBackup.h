@@ -72,3 +72,12 @@ bool SnapshotDatabaseFile(LTaskContext* task, const char* source, const char* ta
 // *holding (when given) receives the holding folder's path.
 int RestoreDataFolder(LTaskContext* task, const char* backupFolder, const char* sharedFolder,
                       char* holding = nullptr);
+
+// The name of the test copy that CheckBackupFolder opens (see
+// GetNamedDatabasePath).
+constexpr const char* kTestRestoreName = "Pursewell_TestRestore";
+
+// True when the folder holds a usable backup: its "pursewell.vdb" exists,
+// no other process holds it locked, and a copy of it opens with at least one
+// account type of Asset 0 or 1. The copy is deleted again.
+bool CheckBackupFolder(const char* folder);

@@ -18,20 +18,14 @@
 
 #include "datastore/LAppTables.h"
 #include "datastore/LFinance.h"
+#include "datastore/LTableColumns.h"
 #include "foundation/LDateTime.h"
 #include "foundation/LFormat.h"
 
 namespace {
 
-// Positions of the "SELECT *" columns of Investments read here.
-constexpr uint64_t kInvestmentTotalCost = 11;
-constexpr uint64_t kInvestmentDeleted = 12;
-
 // The earliest date of the investment cash balance.
 constexpr const char* kFirstInvestmentDate = "1980-01-01";
-
-// The investment account type.
-constexpr int kInvestmentAccountType = 4;
 
 // The amount counted with the sign of the account: as it is for an asset,
 // negated for a liability.
@@ -385,7 +379,7 @@ bool LAccountsTable::IsAssetAccount(const char* accountKey) {
 bool LAccountsTable::IsInvestmentAccount(const char* accountKey) {
   LTransaction account;
   return GetLiveRecord(account, accountKey) &&
-         account.GetInt("AcctType", 0) == kInvestmentAccountType;
+         account.GetInt("AcctType", 0) == kAccountTypeInvestment;
 }
 
 // ---- Cursors ----
@@ -409,10 +403,10 @@ LTransactionRangeCursor::LTransactionRangeCursor(LDataStore* store, int account,
 
 void LTransactionRangeCursor::Run(const char* condition) {
   query.Execute(pStore,
-                StringPrintf("SELECT * FROM Transactions WHERE %s AND TransactionDate >= "
+                StringPrintf("SELECT %s FROM Transactions WHERE %s AND TransactionDate >= "
                              "DATE('%Q') AND TransactionDate <= DATE('%Q') AND Deleted = 0 "
                              "ORDER BY %s",
-                             condition, szFrom, szTo,
+                             TransactionColumnList(), condition, szFrom, szTo,
                              bAscending ? "TransactionDate, ID" : "TransactionDate DESC, ID DESC")
                     .c_str());
   bHasRow = query.nColumns != 0;
@@ -428,10 +422,10 @@ LInvestmentRangeCursor::LInvestmentRangeCursor(LDataStore* store, int account, c
     : pStore(store), nAccount(account) {
   CopyStringBounded(szFrom, from, sizeof szFrom);
   CopyStringBounded(szTo, to, sizeof szTo);
-  query.Execute(store, StringPrintf("SELECT * FROM Investments where Account = %d AND "
+  query.Execute(store, StringPrintf("SELECT %s FROM Investments where Account = %d AND "
                                     "TransactionDate >= DATE('%Q') AND TransactionDate <= "
                                     "DATE('%Q') AND Deleted = 0 ORDER BY TransactionDate",
-                                    account, szFrom, szTo)
+                                    InvestmentColumnList(), account, szFrom, szTo)
                            .c_str());
   bHasRow = query.nColumns != 0;
 }
@@ -798,8 +792,8 @@ int64_t LInvestmentsTable::GetCashBalanceNegated(int account, const char* date) 
   int64_t total = 0;
   for (LInvestmentRangeCursor rows(pStore, account, kFirstInvestmentDate, date); rows.bHasRow;
        rows.Next()) {
-    if (rows.query.GetInt64(kInvestmentDeleted, 0) != 0) continue;
-    total = AddAmounts(total, rows.query.GetInt64(kInvestmentTotalCost, 0));
+    if (rows.query.GetInt64(kInvestmentColumnDeleted, 0) != 0) continue;
+    total = AddAmounts(total, rows.query.GetInt64(kInvestmentColumnTotalCost, 0));
   }
   char key[kShortTextSize];
   KeyText(account, key);

@@ -7,6 +7,7 @@
 
 #include "LBuildSettings.h"
 #include "datastore/LAppTables.h"
+#include "datastore/LPasswordStore.h"
 #include "foundation/LCodecs.h"
 #include "foundation/LSystemUtils.h"
 
@@ -48,7 +49,8 @@ void LAccountsTable::BuildCredentialKey(const char* accountKey, char out[kShortT
     LAppTable misc(pStore, "Misc");
     LTransaction options;
     if (misc.table.FindByKey(options, "Options")) {
-      options.GetEncryptedField("Password", password);
+      // The stored text: the hash, or an old reversible password deciphered.
+      ReadStoredPasswordText(options, password);
       options.GetEncryptedField("Email", email);
       options.ReadProtectedText("PasswordHint", hint);
     }

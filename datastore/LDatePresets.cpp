@@ -1,3 +1,5 @@
+// The fixed periods of the period selector and the reports and the dates in
+// the user's printed format (LDatePresets.h).
 #include "datastore/LDatePresets.h"
 
 #include <iterator>

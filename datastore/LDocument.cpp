@@ -1,9 +1,13 @@
+// The document: opening the data file, its regional options and the check
+// of typed money amounts (LDocument.h).
 #include "datastore/LDocument.h"
 
 #include <cstring>
 #include <string>
 
 #include "datastore/LAppTables.h"
+#include "datastore/LDatePresets.h"
+#include "datastore/LTableColumns.h"
 #include "foundation/LFile.h"
 #include "foundation/LFormat.h"
 #include "foundation/LSystemUtils.h"
@@ -54,6 +58,12 @@ bool LProfile::OpenDatabase(const char* name) {
              "The file \"%s\" is damaged or is not a Pursewell data file.", path);
   } else if (tables == 0) {
     SNPrintf(szOpenError, sizeof szOpenError, "The data file \"%s\" holds no data.", path);
+  } else if (char missing[kShortTextSize]; !CheckReadColumns(pStore, missing)) {
+    // Every reader of whole transaction and investment rows takes these
+    // columns by position: a file without one of them is not read at all.
+    SNPrintf(szOpenError, sizeof szOpenError,
+             "The data file \"%s\" is damaged or is not a Pursewell data file: it has no column %s.", path,
+             missing);
   }
   if (szOpenError[0]) pStore->Close();
   LoadRegionalOptions();
@@ -88,7 +98,14 @@ void LProfile::LoadRegionalOptions() {
   CopySymbol(szDecimalSymbol, text);
   options.GetString("ThousandsSymbol", ",", text);
   CopySymbol(szThousandsSymbol, text);
+  nPrintedDateFormat = options.GetInt("PrintedDateFormat", kPrintedDateNumeric);
+  nDateOrder = GetPrintedDateOrder(options);
+  cDateSeparator = GetPrintedDateSeparator(options);
   options.Save();
+}
+
+void FormatDocumentDate(const LProfile& profile, const char* date, char out[kShortTextSize]) {
+  FormatDateForPrint(profile.nPrintedDateFormat, profile.nDateOrder, profile.cDateSeparator, date, out);
 }
 
 bool LProfile::IsValidAmount(const char* text) const {

@@ -13,6 +13,12 @@ class LProfile : public LRegionalOptions {
   char szDatabaseName[kShortTextSize] = {};
   // Why the last OpenDatabase failed, for the user; empty after a success.
   char szOpenError[kShortTextSize] = {};
+  // The date format the user chose for dates shown and printed
+  // (PrintedDateFormat: 0 day, full month name, year; 1 day, short month
+  // name, year; 2 numeric with a four-digit year; 3 with a two-digit year)
+  // and the character between its fields; nDateOrder gives their order.
+  int nPrintedDateFormat = 2;
+  char cDateSeparator = '/';
 
   // Fills the options from the locale (number format, currency, date
   // order). The owner then opens the data file: OpenDatabase("Pursewell").
@@ -23,13 +29,15 @@ class LProfile : public LRegionalOptions {
 
   // Closes the current store and opens the named data file (see
   // GetNamedDatabasePath), then loads the regional options. The data file
-  // must exist and be a data file of the program: nothing is created in its
-  // place. On failure the store has no handle (it reads as a data file
+  // must exist and be a data file of the program (its Transactions and
+  // Investments tables with every column LTableColumns.h names): nothing is
+  // created in its place. On failure the store has no handle (it reads as a data file
   // without rows), szOpenError says why, and the result is false.
   bool OpenDatabase(const char* name);
   void CloseDatabase();
-  // Reads the options from the Misc row "Options"; on the first use of a
-  // data file stores the locale's options there first.
+  // Reads the options from the Misc row "Options" (the printed-date
+  // format, its field order into nDateOrder and its separator too); on the
+  // first use of a data file stores the locale's options there first.
   void LoadRegionalOptions();
   // Syntax check of a typed money amount against the options' currency,
   // decimal and thousands symbols: at most one currency symbol (before or
@@ -40,6 +48,8 @@ class LProfile : public LRegionalOptions {
   bool IsValidAmount(const char* text) const;
 };
 
+// A "YYYY-MM-DD" date in the document's date format (FormatDateForPrint).
+void FormatDocumentDate(const LProfile& profile, const char* date, char out[kShortTextSize]);
 // The names of the currency's main and minor units ("Dollar" and "Cent")
 // for a currency symbol.
 void GetCurrencyUnitNames(const char* symbol, char mainName[kShortTextSize], char minorName[kShortTextSize]);

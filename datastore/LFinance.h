@@ -12,6 +12,7 @@
 #include "datastore/LAppTables.h"
 #include "datastore/LDocument.h"
 #include "datastore/LSQLDatabase.h"
+#include "datastore/LTableColumns.h"
 
 // ---- Amounts ----
 
@@ -42,9 +43,8 @@ struct LBalanceBatch {
 // ---- Cursors ----
 //
 // Each runs its statement when it is made; a row is current while bHasRow
-// is set, its columns read by position from query ("SELECT *" order of the
-// template: Transactions 0 ID, 2 Amount, 9 TransactionDate, 14 Deleted,
-// 15 Void, 17 Reconciled; Investments 0 ID to 12 Deleted). Next steps on.
+// is set, its columns read from query at the positions of LTableColumns.h
+// (kTransactionColumn..., kInvestmentColumn...). Next steps on.
 
 // The live transactions of one account (or of one account and payee, or of
 // one payee in every account) dated from `from` to `to`, by date and key.

@@ -1,3 +1,5 @@
+// Installing the user data file from the template, upgrading older data
+// files to the template's schema, and the one-time data steps after it.
 #include "datastore/LInstall.h"
 
 #include <strings.h>
@@ -11,10 +13,12 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "datastore/LAppTables.h"
 #include "datastore/LDocument.h"
 #include "datastore/LFinance.h"
+#include "datastore/LPasswordStore.h"
 #include "datastore/LSQLDatabase.h"
 #include "foundation/LFile.h"
 #include "foundation/LFormat.h"
@@ -229,6 +233,81 @@ void CallUpgradeStepHook(int step) {
 
 void SetUpgradeStepHookForTesting(void (*hook)(int step)) { g_upgradeStepHook.store(hook); }
 
+namespace {
+
+// Whether adding the template's missing columns at the end gives the
+// template's columns in the template's order (the user's own columns may
+// lie between them). "SELECT *" readers rely on the positions.
+bool AppendingKeepsTheOrder(LSchemaTable& existing, LSchemaTable& templateTable) {
+  std::vector<const char*> order;
+  for (LSchemaColumn* c = existing.lstColumns.pHead; c; c = c->pNext)
+    if (HasColumn(templateTable, c->szName)) order.push_back(c->szName);
+  for (LSchemaColumn* c = templateTable.lstColumns.pHead; c; c = c->pNext)
+    if (!HasColumn(existing, c->szName)) order.push_back(c->szName);
+  size_t i = 0;
+  for (LSchemaColumn* c = templateTable.lstColumns.pHead; c; c = c->pNext, ++i)
+    if (i >= order.size() || strcasecmp(order[i], c->szName) != 0) return false;
+  return true;
+}
+
+// Rebuilds the user's table with the template's statement, so that its
+// columns stand in the template's order, the user's own columns after
+// them: a new table, the rows copied by column name, the old table
+// dropped, the new one renamed, the old table's indexes and triggers made
+// again. One connection runs it all (the upgrade's, else one of its own in
+// a transaction of its own); the rename leaves views that name the table
+// alone (legacy rename), as they name it again once it is back.
+bool RebuildInTemplateOrder(LSchemaList& user, LSchemaTable& existing, LSchemaTable& templateTable) {
+  LAppSQLDatabase own;
+  LAppSQLDatabase* db = user.pStore;
+  if (!db) {
+    if (!FileExists(user.szPath) || !own.OpenExisting(user.szPath)) return false;
+    db = &own;
+  }
+  LSQLWriteTransaction transaction(db);
+  if (!transaction.IsActive()) return false;
+  const std::string name = existing.szName;
+  const std::string rebuilt = "pw_upgrade_" + name;
+  const char* columns = std::strchr(templateTable.strCreate.c_str(), '(');
+  if (!columns) return false;
+  const LString select = StringPrintf(
+      "SELECT sql FROM sqlite_master WHERE type IN ('index', 'trigger') AND sql IS NOT NULL AND "
+      "tbl_name = '%Q' COLLATE NOCASE ORDER BY type, name",
+      name.c_str());
+  std::vector<std::string> keep;
+  {
+    LSQLQuery query(db, select.c_str());
+    for (; query.nColumns; query.Next()) {
+      LString sql;
+      query.GetString(0, "", sql);
+      keep.emplace_back(sql.c_str());
+    }
+    if (query.Failed()) return false;
+  }
+  std::vector<std::string> statements{"CREATE TABLE \"" + rebuilt + "\" " + columns};
+  std::string copied;
+  for (LSchemaColumn* c = existing.lstColumns.pHead; c; c = c->pNext) {
+    if (!HasColumn(templateTable, c->szName))
+      statements.push_back("ALTER TABLE \"" + rebuilt + "\" ADD COLUMN " + c->szName + " " + c->szDefinition);
+    copied += std::string(copied.empty() ? "" : ", ") + c->szName;
+  }
+  statements.push_back("INSERT INTO \"" + rebuilt + "\" (" + copied + ") SELECT " + copied + " FROM \"" + name +
+                       "\"");
+  statements.push_back("DROP TABLE \"" + name + "\"");
+  statements.push_back("PRAGMA legacy_alter_table = ON");
+  statements.push_back("ALTER TABLE \"" + rebuilt + "\" RENAME TO \"" + name + "\"");
+  statements.push_back("PRAGMA legacy_alter_table = OFF");
+  statements.insert(statements.end(), keep.begin(), keep.end());
+  for (const std::string& sql : statements)
+    if (!db->Exec(sql.c_str())) {
+      db->Exec("PRAGMA legacy_alter_table = OFF");
+      return false;
+    }
+  return transaction.Commit();
+}
+
+}  // namespace
+
 bool UpgradeSchema(LSchemaList& user, LSchemaList& templateList) {
   int steps = 0;
   for (LSchemaTable* t = templateList.lstTables.pHead; t; t = t->pNext) {
@@ -238,6 +317,11 @@ bool UpgradeSchema(LSchemaList& user, LSchemaList& templateList) {
     LSchemaTable* existing = FindTableByName(user, t->szName);
     if (!existing) {
       if (!ExecOnDataFile(user, t->strCreate.c_str())) return false;
+      CallUpgradeStepHook(++steps);
+      continue;
+    }
+    if (!AppendingKeepsTheOrder(*existing, *t)) {
+      if (!RebuildInTemplateOrder(user, *existing, *t)) return false;
       CallUpgradeStepHook(++steps);
       continue;
     }
@@ -348,6 +432,11 @@ void MoveCredentialsOnce() {
   if (accounts.MoveCredentialsToVariables()) transaction.Commit();
 }
 
+void ConvertStoredPasswordOnce() {
+  LProfile profile;
+  if (profile.OpenDatabase(kDocumentName)) ConvertReversiblePassword(profile.pStore);
+}
+
 void RebuildAllMonthlyBalances() {
   LProfile profile;
   if (profile.OpenDatabase(kDocumentName)) RebuildAllMonthlyBalances(profile.pStore);
@@ -373,6 +462,7 @@ void InstallOrUpgradeDataFile() {
     if (UpgradeDataFile(user, templatePath)) {
       RefreshInstitutionDigest();
       MoveCredentialsOnce();
+      ConvertStoredPasswordOnce();
       RebuildAllMonthlyBalances();
       return;
     }

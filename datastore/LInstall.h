@@ -3,8 +3,9 @@
 // schema: missing tables are created and missing columns added, nothing is
 // ever dropped, renamed or retyped. The data steps that follow an upgrade
 // complete the template's institutions, refresh their digest, move the
-// online-banking values into the secure variables once, and rebuild every
-// account's monthly balances.
+// online-banking values into the secure variables once, replace an old
+// reversible password by its hash, and rebuild every account's monthly
+// balances.
 #pragma once
 
 #include "datastore/LSQLDatabase.h"
@@ -49,9 +50,13 @@ void ParseSchemaColumns(LSchemaTable& table);
 // Brings the user's file up to the template's tables: each template table
 // whose statement the user file lacks (names and statements compared
 // without regard to case) is created, or gets the columns it lacks added,
-// one statement at a time. The first failing statement ends the upgrade
-// with false; what ran before it stays. True when every statement ran
-// (also when none was needed).
+// one statement at a time, in the template's order. A table whose missing
+// columns would not stand in the template's order when added at its end
+// (it has a later column but lacks an earlier one) is rebuilt in that order
+// instead, its rows, the user's own columns, indexes and triggers kept, in
+// one step. The first failing statement ends the upgrade with false; what
+// ran before it stays. True when every statement ran (also when none was
+// needed).
 bool UpgradeSchema(LSchemaList& user, LSchemaList& templateList);
 // Tests only: a function UpgradeSchema calls after each statement it ran,
 // with the number of statements run so far (null: none).
@@ -80,6 +85,10 @@ void RefreshInstitutionDigest();
 // While the Variables value "IACKV" is 0, moves the online-banking values
 // of every live account into the secure variables.
 void MoveCredentialsOnce();
+// Replaces a password kept in the reversible form of earlier versions by
+// its hash, re-keying the online-banking values with it
+// (ConvertReversiblePassword, LPasswordStore.h).
+void ConvertStoredPasswordOnce();
 // Rebuilds the monthly balances of every live account of the user data file
 // from its first transaction.
 void RebuildAllMonthlyBalances();

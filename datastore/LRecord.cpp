@@ -1,5 +1,13 @@
+// The record object (LRecord.h): fields, the write-back through its table,
+// the report of records dropped with unsaved changes, and enciphered fields.
 #include "datastore/LRecord.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/common_interface_defs.h>
+#endif
+
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -33,10 +41,38 @@ const LBlowFish& RecordKeyCipher() {
 
 }  // namespace
 
+namespace {
+
+void AbortOnUnsavedRecord(const char* table, const char* key) {
+  std::fprintf(stderr, "record %s %s was left with unsaved changes: its writer must call Save\n", table,
+               key);
+#if defined(__SANITIZE_ADDRESS__)
+  __sanitizer_print_stack_trace();  // where the record was dropped
+#endif
+  std::abort();
+}
+
+std::atomic<LUnsavedRecordHandler> g_unsavedRecordHandler{AbortOnUnsavedRecord};
+
+// The write of a record that was not saved by its writer.
+void WriteUnsaved(LRecordStore* store, LTransaction& record) {
+#ifndef NDEBUG
+  const char* table = store->pTable && store->pTable->szTable ? store->pTable->szTable : "";
+  g_unsavedRecordHandler.load()(table, record.szKey);
+#endif
+  store->Write(record);
+}
+
+}  // namespace
+
+LUnsavedRecordHandler SetUnsavedRecordHandler(LUnsavedRecordHandler handler) {
+  return g_unsavedRecordHandler.exchange(handler ? handler : AbortOnUnsavedRecord);
+}
+
 LTransaction::LTransaction() : cipher(RecordKeyCipher()) {}
 
 LTransaction::~LTransaction() {
-  if (pStore && bModified) pStore->Write(*this);
+  if (pStore && bModified) WriteUnsaved(pStore, *this);
   delete pStore;
   pStore = nullptr;
   FreeFields();
@@ -44,7 +80,7 @@ LTransaction::~LTransaction() {
 
 void LTransaction::Reset() {
   if (pStore) {
-    if (bModified) pStore->Write(*this);
+    if (bModified) WriteUnsaved(pStore, *this);
     delete pStore;
     pStore = nullptr;
   }

@@ -7,7 +7,12 @@
 //   LAccountsTable accounts(store);
 //   LTransaction record;
 //   if (accounts.table.FindByKey(record, "7")) record.SetString("AcctName", "Cash");
-//   // written here, when the record goes out of scope
+//   if (!record.Save()) ...  // the write's result, inside the writer's transaction
+//
+// A record written by its reset or its destructor is written wherever that
+// happens, possibly after the writer's transaction was rolled back, and the
+// result is lost: every writer saves explicitly. A debug build reports a
+// record reset or destroyed with unsaved changes (SetUnsavedRecordHandler).
 //
 // Some columns are stored enciphered (protected and encrypted fields): see
 // the operations at the end of the class.
@@ -19,6 +24,16 @@
 #include "foundation/LString.h"
 
 class LRecordStore;
+
+// Reports a linked record reset or destroyed with unsaved changes: the
+// table's name and the record's key.
+using LUnsavedRecordHandler = void (*)(const char* table, const char* key);
+// Debug builds (NDEBUG not defined) call the handler for every such record;
+// the default handler prints the table and key on standard error and
+// aborts, so that a test that leaves a record unsaved fails. Tests of the
+// write-on-destruction rule put their own handler in place. Returns the
+// handler replaced; null restores the default.
+LUnsavedRecordHandler SetUnsavedRecordHandler(LUnsavedRecordHandler handler);
 
 // Field names are cut at this many characters.
 constexpr size_t kMaxFieldNameLength = 63;
@@ -53,14 +68,16 @@ class LTransaction {
 
   LTransaction();
   // Writes the record when it is linked and modified (the result is lost;
-  // call Save to see it), then drops the link and the fields.
+  // call Save to see it; a debug build reports it), then drops the link and
+  // the fields.
   ~LTransaction();
   LTransaction(const LTransaction&) = delete;
   LTransaction& operator=(const LTransaction&) = delete;
 
   // ---- Life cycle ----
 
-  // Writes a modified linked record, drops the link, empties keys and fields.
+  // Writes a modified linked record (a debug build reports it), drops the
+  // link, empties keys and fields.
   void Reset();
   // Writes the record when it is modified and linked and returns the write's
   // result; true when there was nothing to write. The modified flag is
@@ -71,6 +88,9 @@ class LTransaction {
   // place.
   void TakeFrom(LTransaction& other);
   void FreeFields();
+  // Forgets the unsaved changes: the record will not write itself. For a
+  // writer that gives up (its transaction rolls back).
+  void DiscardChanges() { bModified = false; }
 
   // ---- Fields ----
 

@@ -1,3 +1,5 @@
+// The connection to SQLite, the query and the prepared statement, the write
+// transaction and the paths of the data files (LSQLDatabase.h).
 #include "datastore/LSQLDatabase.h"
 
 #include <sqlite3.h>

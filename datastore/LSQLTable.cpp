@@ -1,3 +1,5 @@
+// The generic table accessor: rows found by key, cursors, new keys from
+// RecordKeys and records written back (LSQLTable.h).
 #include "datastore/LSQLTable.h"
 
 #include <sqlite3.h>

@@ -58,13 +58,14 @@ CREATE TABLE AccountTypes (
   Asset INTEGER
 );
 
--- One row per transaction line. Readers of "SELECT *" rows rely on the
--- positions: 0 ID, 1 Account, 2 Amount, 3 PayAccount, 4 ReferencedAccount,
--- 5 ReferencedID, 6 Description (protected text), 7 Note, 8 Category,
--- 9 TransactionDate, 10 TransactionNumber (the check number as typed),
--- 11 TaxDeductible, 12 Reserved (unused: it only keeps the positions),
--- 13 Cleared, 14 Deleted (set: the row counts in no balance), 15 Void,
--- 16 TransactionType, 17 Reconciled, 18 SplitTransaction. FITID is the
+-- One row per transaction line, its columns in the order of the readers'
+-- positions (datastore/LTableColumns.h): 0 ID, 1 Account, 2 Amount,
+-- 3 PayAccount, 4 ReferencedAccount, 5 ReferencedID, 6 Description
+-- (protected text), 7 Note, 8 Category, 9 TransactionDate,
+-- 10 TransactionNumber (the check number as typed), 11 TaxDeductible,
+-- 12 Reserved (unused: it only keeps the positions), 13 Cleared, 14 Deleted
+-- (set: the row counts in no balance), 15 Void, 16 TransactionType,
+-- 17 Reconciled, 18 SplitTransaction. FITID is the
 -- bank's id of a line imported from a statement (empty for others), so that
 -- a statement imported again adds nothing.
 CREATE TABLE Transactions (
@@ -127,8 +128,8 @@ CREATE TABLE Securities (
   Deleted INTEGER
 );
 
--- Investment transactions. Readers of "SELECT *" rows rely on the column
--- order: 0 ID to 12 Deleted as below.
+-- Investment transactions, their columns in the order of the readers'
+-- positions (datastore/LTableColumns.h): 0 ID to 12 Deleted as below.
 CREATE TABLE Investments (
   ID INTEGER UNIQUE,
   Account INTEGER,

@@ -1,3 +1,5 @@
+// The Blowfish cipher in ECB mode for the values the program stores
+// enciphered (LBlowFish.h).
 #include "foundation/LBlowFish.h"
 
 #include <cstring>

@@ -1,3 +1,5 @@
+// Comma-separated text: the file reader that joins quoted line breaks, the
+// field splitter and the writer (LCSV.h).
 #include "foundation/LCSV.h"
 
 #include <fcntl.h>
@@ -73,6 +75,8 @@ void LCSVFileReader::Close() {
 void LCSVFileReader::Open(const char* path, int lockTimeoutMs) {
   Close();
   szRecord[0] = '\0';
+  nLinesRead = nRecordLine = 0;
+  bOpenQuote = false;
   int fd = ::open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return;
   if (FlockWithRetry(fd, LOCK_SH | LOCK_NB, lockTimeoutMs) != 0) {
@@ -178,6 +182,7 @@ bool LCSVFileReader::ReadLine(char* buffer, size_t size) {
     if (stored + 1 < size) buffer[stored++] = c;
   }
   buffer[stored] = '\0';
+  if (any) ++nLinesRead;
   return any;
 }
 
@@ -207,10 +212,15 @@ int LCSVFileReader::GetPreviousLineEnd(char out[3]) {
 
 void LCSVFileReader::ReadRecord() {
   szRecord[0] = '\0';
+  bOpenQuote = false;
   if (nFd < 0) return;
   while (ReadLine(szRecord, sizeof szRecord) && szRecord[0] == '\0') {
   }
-  if (std::strchr(szRecord, '"') && HasOpenQuote(szRecord, false)) JoinQuotedLines();
+  nRecordLine = nLinesRead;
+  if (std::strchr(szRecord, '"') && HasOpenQuote(szRecord, false)) {
+    JoinQuotedLines();
+    bOpenQuote = HasOpenQuote(szRecord, false);
+  }
 }
 
 void LCSVFileReader::JoinQuotedLines() {

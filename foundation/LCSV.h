@@ -31,6 +31,12 @@ class LCSVFileReader {
   uint64_t nCount = 0;     // bytes in the buffer
   char szRecord[kCSVRecordSize];
   char szTempPath[kShortTextSize];  // the UTF-8 copy of a UTF-16 file, or ""
+  int nLinesRead = 0;   // lines of the file read so far
+  int nRecordLine = 0;  // the file's line (from 1) where the current record begins
+  // The current record ends inside a quoted field that is never closed: the
+  // end of the file (or the record's size) came first, so the file cannot
+  // be split into records from here on.
+  bool bOpenQuote = false;
 
   // Opens the file (see Open).
   LCSVFileReader(const char* path, int lockTimeoutMs);
@@ -44,6 +50,7 @@ class LCSVFileReader {
   void Open(const char* path, int lockTimeoutMs);
   // Reads the next record: the next non-empty line, joined with the lines
   // after it while a quoted field is open. Empty at the end of the file.
+  // Sets nRecordLine and bOpenQuote.
   void ReadRecord();
   const char* GetRecord() const { return szRecord; }
   bool HasRecord() const { return szRecord[0] != '\0'; }

@@ -1,3 +1,5 @@
+// Base64, SHA-256, percent encoding and the seeding of the random
+// generator (LCodecs.h).
 #include "foundation/LCodecs.h"
 
 #include <sys/time.h>

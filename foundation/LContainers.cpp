@@ -1,3 +1,5 @@
+// The string-keyed map, growable vectors, owned buffers and the guarded
+// allocation (LContainers.h).
 #include "foundation/LContainers.h"
 
 #include "foundation/LSystemUtils.h"

@@ -1,3 +1,5 @@
+// Dates and times in the local time zone: parsing, formatting and
+// calendar arithmetic (LDateTime.h).
 #include "foundation/LDateTime.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The file-system layer: paths, locks, folders, safe copies and file
+// texts (LFile.h).
 #include "foundation/LFile.h"
 
 #include <fcntl.h>

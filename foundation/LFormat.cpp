@@ -1,3 +1,5 @@
+// The typed printf-style formatter with %Q for SQL texts, and its
+// wrappers (LFormat.h).
 #include "foundation/LFormat.h"
 
 #include <cctype>

@@ -1,3 +1,5 @@
+// The process-wide INI profile: files, sections and keys, written back when
+// changed (LIniProfile.h).
 #include "foundation/LIniProfile.h"
 
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// Numbers, money and dates in the user's regional options (LLocaleFormat.h).
 #include "foundation/LLocaleFormat.h"
 
 #include <locale.h>

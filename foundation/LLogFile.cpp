@@ -1,3 +1,4 @@
+// The program's daily log file (LLogFile.h).
 #include "foundation/LLogFile.h"
 
 #include <fcntl.h>

@@ -1,3 +1,5 @@
+// What the XML and OFX SGML readers share: character reading with line and
+// column counts, the first error, entities and tree walks (LMarkup.h).
 #include "foundation/LMarkup.h"
 
 #include "foundation/LFormat.h"

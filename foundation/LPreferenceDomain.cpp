@@ -1,3 +1,5 @@
+// The preference service: one text file per domain in the user's
+// configuration folder (LPreferenceDomain.h).
 #include "foundation/LPreferenceDomain.h"
 
 #include <fcntl.h>

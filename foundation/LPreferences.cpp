@@ -1,3 +1,5 @@
+// The program's settings by section and key over the preference service,
+// with protected values (LPreferences.h).
 #include "foundation/LPreferences.h"
 
 #include <strings.h>

@@ -1,3 +1,5 @@
+// Starting other programs, collecting their output, the command-line
+// tokenizer and the program's stored arguments (LProcess.h).
 #include "foundation/LProcess.h"
 
 #include <fcntl.h>

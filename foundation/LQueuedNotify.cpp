@@ -1,3 +1,5 @@
+// Notifications from any thread to main-thread handlers, and the pumps that
+// keep the program live while it waits (LQueuedNotify.h).
 #include "foundation/LQueuedNotify.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The reader of OFX 1.x SGML statements and server replies (LSGML.h).
 #include "foundation/LSGML.h"
 
 #include <climits>
@@ -128,6 +129,7 @@ void LSGMLNode::ParseTag(const char* name, char c, LSGMLParser& parser) {
       char message[kShortTextSize];
       SNPrintf(message, kShortTextSize, "Tag <%s> does not have a closing '>'", name);
       parser.SetError(message);
+      bOpenAtEnd = true;
       return;
     }
     char attribute[kShortTextSize];
@@ -142,6 +144,7 @@ void LSGMLNode::ParseTag(const char* name, char c, LSGMLParser& parser) {
 
 void LSGMLNode::ParseContent(LSGMLParser& parser) {
   FreeSGMLNodeList(&pFirstChild);
+  bOpenAtEnd = false;
   if (parser.nDepth >= kMaxMarkupDepth) {
     parser.SetError(kMarkupTooDeepMessage);
     parser.bAborted = true;
@@ -152,15 +155,23 @@ void LSGMLNode::ParseContent(LSGMLParser& parser) {
   MarkupListTail<LSGMLNode> tail(&pFirstChild);
   LString pending;
   pending.Reserve(32);
+  // The text ended before anything closed this element.
+  bool textEnded = false;
   for (;;) {
     if (parser.bAborted) break;
     char c = parser.NextChar();
-    if (c == '\0') break;
+    if (c == '\0') {
+      textEnded = true;
+      break;
+    }
     if (c == '\n') {
       // A text never goes on past a line break: skip to the next tag.
       do c = parser.NextChar();
       while (c != '\0' && c != '<');
-      if (c == '\0') break;
+      if (c == '\0') {
+        textEnded = true;
+        break;
+      }
     }
     if (c == '\t') continue;
     if (c == '&') {
@@ -201,11 +212,21 @@ void LSGMLNode::ParseContent(LSGMLParser& parser) {
       }
       continue;
     }
-    if (end != '/') break;  // a '<' without a name ends the element
+    if (end != '/') {
+      // A '<' without a name ends the element; at the very end of the text
+      // it is a tag cut short.
+      textEnded = end == '\0';
+      break;
+    }
     // An end tag closes the innermost open element of its name, and with
     // it the leaves still open inside; one that matches none is ignored.
+    // One cut short by the end of the text closes nothing.
     c = parser.ReadToken(token);
     while (c != '>' && c != '\0') c = parser.NextChar();
+    if (c == '\0') {
+      textEnded = true;
+      break;
+    }
     int match = depth;
     while (match >= 0 && !(parser.aOpenNames[match] && std::strcmp(parser.aOpenNames[match], token) == 0))
       --match;
@@ -214,6 +235,7 @@ void LSGMLNode::ParseContent(LSGMLParser& parser) {
     break;
   }
   if (pending.nLength && !IsBlanksOnly(pending)) tail.Append(NewValueNode(pending));
+  bOpenAtEnd = textEnded && szName != nullptr;
   parser.aOpenNames[depth] = nullptr;
   --parser.nDepth;
 }

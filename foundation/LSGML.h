@@ -36,6 +36,9 @@ struct LSGMLNode {
   LSGMLNode* pFirstChild = nullptr;
   char* szName = nullptr;   // heap; null for a text node
   char* szValue = nullptr;  // heap; null for an element
+  // The text ended inside the element, before anything closed it (a leaf
+  // at the very end of the text, or an aggregate cut short).
+  bool bOpenAtEnd = false;
 
   LSGMLNode() = default;
   ~LSGMLNode();

@@ -1,3 +1,5 @@
+// The shared settings file SharedSettings.xml of the Shared data folder
+// (LSharedSettings.h).
 #include "foundation/LSharedSettings.h"
 
 #include "foundation/LFile.h"

@@ -1,3 +1,5 @@
+// Where the program keeps the user's files: its data, log and cache folders
+// and the Documents folder (LStandardFolders.h).
 #include "foundation/LStandardFolders.h"
 
 #include <sys/stat.h>

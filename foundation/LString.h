@@ -255,6 +255,10 @@ size_t CopyStringBounded(char* dest, const char* source, size_t size);
 char* MakeLowerInPlace(char* text);
 // Removes trailing and then leading blanks (the space character only).
 char* TrimBlanks(char* text);
+// Natural order, as a person reads a list of names: letter case ignored,
+// digit runs compared by value (of any length), so that "Account 2" comes
+// before "Account 19". Negative, 0 or positive.
+int CompareNatural(const char* a, const char* b);
 char* RemoveChar(char* text, char c);
 char* ReplaceChar(char* text, char c, char d);
 // Copies the text before the pattern into out (cut to 259 bytes) and moves

@@ -1,3 +1,5 @@
+// The program's questions to the system that are not about files
+// (LSystemUtils.h).
 #include "foundation/LSystemUtils.h"
 
 #include <unistd.h>

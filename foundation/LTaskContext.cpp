@@ -1,3 +1,5 @@
+// Task contexts: stop requests, waits, errors and progress of long
+// operations (LTaskContext.h).
 #include "foundation/LTaskContext.h"
 
 #include <climits>

@@ -1,3 +1,5 @@
+// Worker threads, pipe signals, recursive locks and the one-shot command
+// runner (LThread.h).
 #include "foundation/LThread.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// The forgiving XML reader and the writer (LXML.h).
 #include "foundation/LXML.h"
 
 #include <strings.h>

@@ -1,3 +1,5 @@
+// What the fuzz targets share: the input written to a file in the test
+// home (FuzzSupport.h).
 #include "fuzz/FuzzSupport.h"
 
 #include <cstdlib>

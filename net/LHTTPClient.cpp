@@ -1,3 +1,5 @@
+// The minimal HTTP/1.0 client: GET into a file or a buffer, and the form
+// POST (LHTTPClient.h).
 #include "net/LHTTPClient.h"
 
 #include <strings.h>

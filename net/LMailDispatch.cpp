@@ -1,3 +1,4 @@
+// Sending an e-mail by the way the Email preferences choose (LMailDispatch.h).
 #include "net/LMailDispatch.h"
 
 #include <fcntl.h>
@@ -110,6 +111,38 @@ class LSendmailInput final : public LMailOutput {
  private:
   int fd_;
 };
+
+// The message of a request; it points into the request.
+LSMTPMessage MessageOf(const LEmailRequest& request) {
+  LSMTPMessage message;
+  message.pRecipients = request.strRecipients.c_str();
+  message.pSender = request.szSender;
+  message.pSubject = request.strSubject.c_str();
+  message.pBody = request.strBody.c_str();
+  message.ppAttachments = request.ppAttachments;
+  message.nAttachmentCount = request.nAttachmentCount;
+  return message;
+}
+
+// Sends through the configured server (with useHost) or directly, with the
+// server's account from the preferences.
+int SendThroughSMTP(LTaskContext& task, LSMTPMessage& message, bool useHost, bool sendDirectly, bool ssl) {
+  char host[kShortTextSize] = "", user[kShortTextSize] = "", password[kShortTextSize] = "";
+  if (useHost) {
+    GetCurrentUserProfileString(kEmailSection, "MailSMTPHost", "", host);
+    GetCurrentUserProfileString(kEmailSection, "SMTPUserName", "", user);
+    GetProfileSecret(kEmailSection, "SMTPPassword", password);
+  }
+  message.pHost = host;
+  message.pUserName = user;
+  message.pPassword = password;
+  message.bSendDirectly = sendDirectly;
+  message.bSSL = ssl;
+  const int r = SendSMTPMail(task, message);
+  // The password does not outlive the send in this buffer.
+  explicit_bzero(password, sizeof password);
+  return r;
+}
 
 }  // namespace
 
@@ -232,30 +265,29 @@ int SendEmail(LTaskContext& task, LEmailRequest& request) {
     return r;
   }
 
-  LSMTPMessage message;
-  message.pRecipients = request.strRecipients.c_str();
-  message.pSender = request.szSender;
-  message.pSubject = request.strSubject.c_str();
-  message.pBody = request.strBody.c_str();
-  message.ppAttachments = request.ppAttachments;
-  message.nAttachmentCount = request.nAttachmentCount;
+  LSMTPMessage message = MessageOf(request);
   if (IsFlagSet("UseSendMail")) return SendMailWithSendmail(task, message);
 
-  char host[kShortTextSize] = "", user[kShortTextSize] = "", password[kShortTextSize] = "";
   GetCurrentUserProfileString(kEmailSection, "UseSMTPHost", "", value);
   const bool useHost = value[0] != '0';
-  if (useHost) {
-    GetCurrentUserProfileString(kEmailSection, "MailSMTPHost", "", host);
-    GetCurrentUserProfileString(kEmailSection, "SMTPUserName", "", user);
-    GetProfileSecret(kEmailSection, "SMTPPassword", password);
+  return SendThroughSMTP(task, message, useHost, useHost ? IsFlagSet("SMTPDownSend") : true,
+                         useHost && IsFlagSet("UseSSL"));
+}
+
+bool IsSMTPServerMethodChosen() {
+  char value[kShortTextSize], host[kShortTextSize];
+  GetCurrentUserProfileString(kEmailSection, "UseAppleMail", "", value);
+  if (value[0] != '0') return false;  // the desktop's mail program (also when unset)
+  GetCurrentUserProfileString(kEmailSection, "MailSMTPHost", "", host);
+  return !IsFlagSet("UseSendMail") && !IsFlagSet("SendDirect") && IsFlagSet("UseSMTPHost") && host[0];
+}
+
+int SendEmailOverVerifiedSMTP(LTaskContext& task, LEmailRequest& request) {
+  request.bOpenedInMailProgram = false;
+  if (!IsSMTPServerMethodChosen()) {
+    task.ReportError("This email is sent only through an SMTP mail server, and the Email Settings choose another way.");
+    return kTaskFailed;
   }
-  message.pHost = host;
-  message.pUserName = user;
-  message.pPassword = password;
-  message.bSendDirectly = useHost ? IsFlagSet("SMTPDownSend") : true;
-  message.bSSL = useHost && IsFlagSet("UseSSL");
-  const int r = SendSMTPMail(task, message);
-  // The password does not outlive the send in this buffer.
-  explicit_bzero(password, sizeof password);
-  return r;
+  LSMTPMessage message = MessageOf(request);
+  return SendThroughSMTP(task, message, true, false, true);
 }

@@ -32,6 +32,16 @@ struct LEmailRequest {
 // task).
 int SendEmail(LTaskContext& task, LEmailRequest& request);
 
+// Whether the Email preferences choose a configured SMTP mail server (not
+// the desktop's mail program, the sendmail tool or direct delivery).
+bool IsSMTPServerMethodChosen();
+// Sends the request only through that server, encrypted (implicit TLS or
+// STARTTLS) with its certificate verified whatever the SSL preference, and
+// never directly to the recipient's mail exchanger: for messages that carry
+// a secret. 2 with a reported text when another method is chosen; else as
+// SendEmail.
+int SendEmailOverVerifiedSMTP(LTaskContext& task, LEmailRequest& request);
+
 // Opens the message in the desktop's mail program. 0 when the program took
 // it, else 2 with a reported text. With send set the recipients must not be
 // empty; the program still only opens the message.

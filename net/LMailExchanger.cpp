@@ -1,3 +1,4 @@
+// The mail exchangers of a domain from its MX records (LMailExchanger.h).
 #include "net/LMailExchanger.h"
 
 #include <arpa/inet.h>

@@ -1,3 +1,4 @@
+// The program's e-mail messages in their SMTP and file forms (LMailMessage.h).
 #include "net/LMailMessage.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// Host names, IPv4 addresses and URL texts (LNetAddress.h).
 #include "net/LNetAddress.h"
 
 #include <arpa/inet.h>

@@ -1,3 +1,4 @@
+// The SMTP client: the user's mail server or direct delivery (LSMTPClient.h).
 #include "net/LSMTPClient.h"
 
 #include <arpa/inet.h>

@@ -1,3 +1,4 @@
+// Plain TCP on a socket descriptor (LSocket.h).
 #include "net/LSocket.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// One client connection, plain TCP or TLS over TCP (LSocketConnection.h).
 #include "net/LSocketConnection.h"
 
 #include <openssl/err.h>

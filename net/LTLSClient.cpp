@@ -1,3 +1,5 @@
+// The process's TLS client settings over OpenSSL, certificate and host
+// checked (LTLSClient.h).
 #include "net/LTLSClient.h"
 
 #include <arpa/inet.h>

@@ -1,3 +1,5 @@
+// The file services taken from the desktop system: locked opens, existence
+// tests and atomic copies (PlatformFiles.h).
 #include "platform/PlatformFiles.h"
 
 #include <dirent.h>

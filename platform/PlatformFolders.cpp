@@ -1,3 +1,4 @@
+// The user's folders by the Linux desktop's conventions (PlatformFolders.h).
 #include "platform/PlatformFolders.h"
 
 #include <pwd.h>

@@ -1,3 +1,4 @@
+// The user's locale from the environment (PlatformLocale.h).
 #include "platform/PlatformLocale.h"
 
 #include <QDate>

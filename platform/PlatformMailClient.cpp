@@ -1,3 +1,4 @@
+// The desktop's mail program through xdg-email (PlatformMailClient.h).
 #include "platform/PlatformMailClient.h"
 
 std::vector<std::string> PlatformMailComposerArguments(const std::vector<std::string>& recipients,

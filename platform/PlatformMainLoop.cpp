@@ -1,3 +1,4 @@
+// The main thread's event loop over Qt Core (PlatformMainLoop.h).
 #include "platform/PlatformMainLoop.h"
 
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// Memory figures of the machine and the process (PlatformMemory.h).
 #include "platform/PlatformMemory.h"
 
 #include <sys/resource.h>

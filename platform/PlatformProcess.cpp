@@ -1,3 +1,5 @@
+// Starting and watching other programs from argument vectors
+// (PlatformProcess.h).
 #include "platform/PlatformProcess.h"
 
 #include <dirent.h>

@@ -1,3 +1,4 @@
+// Questions to the system and the hand-offs to the desktop (PlatformSystem.h).
 #include "platform/PlatformSystem.h"
 
 #include <dirent.h>

@@ -1,3 +1,4 @@
+// Thread facts asked of the system (PlatformThread.h).
 #include "platform/PlatformThread.h"
 
 #include <sys/syscall.h>

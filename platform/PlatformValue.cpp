@@ -1,3 +1,4 @@
+// Reference-counted property-list values (PlatformValue.h).
 #include "platform/PlatformValue.h"
 
 #include <QByteArray>

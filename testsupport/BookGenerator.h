@@ -89,11 +89,15 @@ inline Book GenerateBook(LDataStore* store, const BookOptions& options) {
         line.SetInt64("Amount", lineAmount);
         line.SetInt("Category", below(30));
         line.SetString("Deleted", "0");
+        line.Save();
       }
     }
     if (below(30) == 0) {
       LTransaction record;
-      if (transactions.GetLiveRecord(record, key)) record.SetString("Void", "1");
+      if (transactions.GetLiveRecord(record, key)) {
+        record.SetString("Void", "1");
+        record.Save();
+      }
     }
   }
   transaction.Commit();

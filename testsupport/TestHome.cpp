@@ -1,3 +1,4 @@
+// The tests' own home folder, files and child processes (TestHome.h).
 #include "testsupport/TestHome.h"
 
 #include <dirent.h>

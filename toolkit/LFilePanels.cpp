@@ -186,7 +186,10 @@ bool ShowSaveFilePanelEx(LNativeView parentView, char path[kShortTextSize], cons
   if (path && *path) PathGetFileTitle(name, path);
   if (!*name) CopyStringBounded(name, "Untitled", sizeof name);
   run.nameField = name;
-  if (*extension) run.nameField += (*extension == '.' ? "" : ".") + std::string(extension);
+  if (*extension) {
+    if (*extension != '.') run.nameField += '.';
+    run.nameField += extension;
+  }
 
   bool saved = RunPanel(parentView, &run);
   if (group) *group = hasGroups ? run.selectedGroup : 0;

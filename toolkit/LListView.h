@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 
+#include "foundation/LString.h"
 #include "toolkit/LNativeHandles.h"
 
 class LWindow;
@@ -163,6 +164,5 @@ class LListViewDragHandler {
   }
 };
 
-// Natural order: case-insensitive, digit runs compared by value (of any
-// length). Negative, 0 or positive.
-int CompareNatural(const char* a, const char* b);
+// The lists sort their texts in natural order: CompareNatural of
+// foundation/LString.h.

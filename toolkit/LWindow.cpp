@@ -65,7 +65,9 @@ void LWindow::ShowWindow(int placement, bool show) {
   OnUpdateControls();
   bShown = true;
   if (hWindowManager) RelayoutWindowControls(hWindowManager);
-  if (hWindow) SelectNextKeyView(hWindow);
+  // The first control takes the focus unless OnInitDialog gave it to one:
+  // the window's first key view is the control it chose.
+  if (hWindow && !GetNativeWindowFirstResponder(hWindow)) SelectNextKeyView(hWindow);
   if (hWindow && !IsNativeWindowVisible(hWindow)) Show(show);
 }
 

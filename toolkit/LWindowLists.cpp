@@ -25,44 +25,7 @@ LListFlags DefaultFlags() {
 // How many texts AddListRow hands to the manager at once.
 constexpr int kFirstRowTexts = 10;
 
-// Length of the digit run at p.
-size_t DigitRun(const char* p) {
-  size_t n = 0;
-  while (std::isdigit(static_cast<unsigned char>(p[n]))) ++n;
-  return n;
-}
-
 }  // namespace
-
-int CompareNatural(const char* a, const char* b) {
-  for (;;) {
-    if (!*a) return *b ? -1 : 0;
-    if (!*b) return 1;
-    size_t runA = DigitRun(a), runB = DigitRun(b);
-    if (runA == 0 || runB == 0) {
-      // Compared as signed bytes after toupper, as the list always sorted.
-      signed char ca = static_cast<signed char>(std::toupper(static_cast<unsigned char>(*a)));
-      signed char cb = static_cast<signed char>(std::toupper(static_cast<unsigned char>(*b)));
-      if (ca != cb) return ca > cb ? 1 : -1;
-      ++a;
-      ++b;
-      continue;
-    }
-    // Digit runs compare by value however long they are: leading zeros
-    // skipped, then the longer run is the greater, then digit by digit.
-    size_t zerosA = 0, zerosB = 0;
-    while (zerosA + 1 < runA && a[zerosA] == '0') ++zerosA;
-    while (zerosB + 1 < runB && b[zerosB] == '0') ++zerosB;
-    size_t lenA = runA - zerosA, lenB = runB - zerosB;
-    if (lenA != lenB) return lenA > lenB ? 1 : -1;
-    int c = std::memcmp(a + zerosA, b + zerosB, lenA);
-    if (c != 0) return c > 0 ? 1 : -1;
-    // Equal values: at the end of both texts more leading zeros are greater.
-    if (!a[runA] && !b[runB]) return runA == runB ? 0 : (runA > runB ? 1 : -1);
-    a += runA;
-    b += runB;
-  }
-}
 
 // ---- Creation and columns ---------------------------------------------------
 

@@ -69,16 +69,17 @@ int ReadReplyHead(LTaskContext& task, LSocketConnection& socket, uint64_t* lengt
   return kTaskDone;
 }
 
-// Reads the body in chunks, each received whole; a NUL inside a chunk ends
-// what is kept of it.
+// Reads the body in chunks, each received whole and kept byte for byte. A
+// statement is text: a reply that holds a NUL byte is no statement and
+// fails, since the readers would take its text to end there.
 int ReadReplyBody(LTaskContext& task, LSocketConnection& socket, uint64_t length, LString& out) {
-  char chunk[kOFXChunkSize + 1];
+  char chunk[kOFXChunkSize];
   for (uint64_t remaining = length; remaining > 0;) {
     const uint64_t size = remaining < kOFXChunkSize ? remaining : kOFXChunkSize;
     int r = socket.ReceiveAll(task, chunk, size, kOFXReceiveMs);
     if (r != kTaskDone) return r;
-    chunk[size] = '\0';
-    out.Append(chunk);
+    if (std::memchr(chunk, '\0', size)) return kTaskFailed;
+    out.Append(chunk, size);
     remaining -= size;
   }
   return kTaskDone;
@@ -227,10 +228,16 @@ int PrepareOFXDownload(LDataStore* store, const char* accountKey, const char* ty
   LOFXCreditCardStatementRequest cardRequest;
   LOFXRequest& request = bank ? static_cast<LOFXRequest&>(bankRequest) : cardRequest;
   LOFXConnectionInfo& info = request.connection.info;
-  row.GetProtectedField("FIUrl", info.szFIUrl);
-  row.GetProtectedField("FIName", info.szFIName);
-  row.GetProtectedField("FIId", info.szFIId);
-  row.GetProtectedField("FIOrg", info.szFIOrg);
+  // Read only: the values are not stored back in protected form here.
+  const struct {
+    const char* column;
+    char* out;
+  } fields[] = {{"FIUrl", info.szFIUrl}, {"FIName", info.szFIName}, {"FIId", info.szFIId}, {"FIOrg", info.szFIOrg}};
+  for (const auto& field : fields) {
+    LString text;
+    row.ReadProtectedText(field.column, text);
+    CopyStringBounded(field.out, text.c_str(), kShortTextSize);
+  }
   CopyStringBounded(info.szUserId, userId, sizeof info.szUserId);
   CopyStringBounded(info.szPassword, password, sizeof info.szPassword);
   CopyStringBounded(info.szBankId, routingNumber, sizeof info.szBankId);

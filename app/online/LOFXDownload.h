@@ -22,8 +22,9 @@ bool IsAcceptableOFXServerURL(const char* url);
 // the reply's body into the response text, then its sign-on status. An
 // address that is not https, a server whose certificate does not verify,
 // a reply other than 200, a reply without a plain decimal Content-Length or
-// with one above kMaxOFXReplyBytes fail (2) with the response empty; the
-// request is only sent once the TLS session stands.
+// with one above kMaxOFXReplyBytes, and a body that holds a NUL byte fail
+// (2) with the response empty; the body is otherwise kept byte for byte.
+// The request is only sent once the TLS session stands.
 int PostOFXRequest(LTaskContext& task, LOFXConnection& connection);
 
 // Fills the status code and message from the response text: the STATUS of

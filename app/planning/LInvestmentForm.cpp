@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int kInvestmentAccountType = 4;
 
 // The text of the box when the type uses the field; empty otherwise.
 const char* UsedText(int type, LInvestmentField field, const char* text) {
@@ -25,7 +24,7 @@ const char* UsedText(int type, LInvestmentField field, const char* text) {
 void ListInvestmentAccounts(LDataStore* store, LKeyedTextRows* out) {
   out->Clear();
   LSQLStatement accounts(store, "SELECT ID, AcctName FROM Accounts WHERE Deleted = 0 AND AcctType = ?1 ORDER BY rowid");
-  accounts.BindInt64(1, kInvestmentAccountType);
+  accounts.BindInt64(1, kAccountTypeInvestment);
   ReadKeyedTextRows(accounts, out);
 }
 

@@ -22,6 +22,8 @@ namespace {
 
 constexpr const char* kHeading = "Reconcile Transactions";
 constexpr const char* kSplitTip = "Cannot change the amount for a split transaction.";
+constexpr const char* kTransferTip =
+    "Cannot change the amount of this transfer: its other side is already reconciled.";
 
 int AccountNumber(const char* key) { return static_cast<int>(ParseInt64(key)); }
 
@@ -55,6 +57,16 @@ void InitReconcileStart(LProfile* profile, const char* accountKey, time_t now,
   out.tStatementDate = now;
 }
 
+bool ParseClosingBalance(const LProfile& profile, const char* text, int64_t* amount) {
+  char trimmed[kShortTextSize];
+  CopyStringBounded(trimmed, text, sizeof trimmed);
+  TrimBlanks(trimmed);
+  *amount = 0;
+  if (!profile.IsValidAmount(trimmed)) return false;
+  *amount = ParseMoney(profile, trimmed);
+  return true;
+}
+
 bool HideBalancingPayee(LDataStore* store) {
   LPayAccountsTable payees(store);
   char key[kShortTextSize];
@@ -75,11 +87,9 @@ bool LReconcileModel::Begin(time_t lastReconciled, time_t statementDate,
   LAccountsTable accounts(pProfile->pStore);
   LTransaction account;
   if (!accounts.GetLiveRecord(account, szAccountKey)) return false;
+  if (!ParseClosingBalance(*pProfile, closingBalanceText, &nClosingBalance)) return false;
   FormatDate(statementDate, szStatementDate);
   FormatDate(lastReconciled, szLastReconciled);
-  char closing[kShortTextSize];
-  CopyStringBounded(closing, closingBalanceText, sizeof closing);
-  nClosingBalance = ParseMoney(*pProfile, TrimBlanks(closing));
   FillList();
   ComputeReconciledBalance();
   return true;
@@ -200,13 +210,36 @@ bool LReconcileModel::OnCellEdited(size_t row, int column, const char* text,
     }
     const bool deposit = column == kReconcileColumnDeposit;
     if ((deposit ? r.szPayment : r.szDeposit)[0]) return false;
-    const int64_t amount = ParseMoney(*pProfile, text);
+    char trimmed[kShortTextSize];
+    CopyStringBounded(trimmed, text, sizeof trimmed);
+    TrimBlanks(trimmed);
+    // An unreadable amount must not count, nor be written, as 0.
+    if (trimmed[0] && !pProfile->IsValidAmount(trimmed)) {
+      CopyStringBounded(tip, deposit ? "Please enter a valid deposit amount." : "Please enter a valid payment amount.",
+                        kShortTextSize);
+      return false;
+    }
+    if (IsCounterpartReconciled(r)) {
+      CopyStringBounded(tip, kTransferTip, kShortTextSize);
+      return false;
+    }
+    const int64_t amount = ParseMoney(*pProfile, trimmed);
     FormatAmount(amount, deposit ? r.szDeposit : r.szPayment);
     r.nAmount = deposit ? amount : NegateAmount(amount);
     r.bEdited = true;
   }
   ComputeReconciledBalance();
   return true;
+}
+
+bool LReconcileModel::IsCounterpartReconciled(const LReconcileRow& row) const {
+  LTransactionsTable transactions(pProfile->pStore);
+  LTransaction record;
+  if (!transactions.GetLiveRecord(record, row.szKey) || record.GetInt("ReferencedAccount", 0) == 0) return false;
+  char other[kShortTextSize];
+  record.GetString("ReferencedID", "", other);
+  LTransaction counterpart;
+  return other[0] && transactions.GetLiveRecord(counterpart, other) && counterpart.GetBool("Reconciled", false);
 }
 
 // ---- OK ----

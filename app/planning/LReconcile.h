@@ -36,6 +36,12 @@ struct LReconcileStart {
 void InitReconcileStart(LProfile* profile, const char* accountKey, time_t now,
                         LReconcileStart& out);
 
+// The statement's closing balance as typed: blanks trimmed, then an amount
+// in the regional options (negative for an overdrawn account or a card's
+// debt). False for text that is no amount ("abc", an empty box), which must
+// never be taken as 0.
+bool ParseClosingBalance(const LProfile& profile, const char* text, int64_t* amount);
+
 // Marks the live payee of the balancing entries deleted, so that it shows
 // in no payee list; false when there is none.
 bool HideBalancingPayee(LDataStore* store);
@@ -122,7 +128,8 @@ class LReconcileModel {
   // The start dialog's OK: the statement and last reconciled dates from its
   // pickers, the closing balance from the typed text (blanks trimmed), then
   // the list and its balances. Writes nothing. False when the account is
-  // not live: no window opens.
+  // not live (no window opens) or the closing balance is no amount
+  // (ParseClosingBalance).
   bool Begin(time_t lastReconciled, time_t statementDate, const char* closingBalanceText);
 
   // Lists every live, non-void, unreconciled transaction of the account
@@ -142,10 +149,12 @@ class LReconcileModel {
   // keeping the ticks of rows that stay listed.
   void OnShowAllChanged(bool showAll);
   // An in-place edit of a cell. The payment and deposit cells of a split
-  // transaction are refused with a tip for the list; the empty cell of a
-  // row is refused silently (a payment stays a payment); otherwise the text
-  // is read as an amount, shown formatted and kept for OK. True when the
-  // edit is accepted; the tip text (empty for none) goes to tip.
+  // transaction, of a transfer whose other side is reconciled (its amount
+  // would change there too) and text that is no amount are refused with a
+  // tip for the list; the empty cell of a row is refused silently (a payment
+  // stays a payment); otherwise the text (blank: 0) is read as an amount,
+  // shown formatted and kept for OK. True when the edit is accepted; the tip
+  // text (empty for none) goes to tip.
   bool OnCellEdited(size_t row, int column, const char* text, char tip[kShortTextSize]);
 
   // OK of the window. With a difference, asks whether to reconcile with a
@@ -160,6 +169,8 @@ class LReconcileModel {
 
  private:
   void ReadOpeningBalance();
+  // The row is one side of a transfer whose other side is reconciled.
+  bool IsCounterpartReconciled(const LReconcileRow& row) const;
   void FormatAmount(int64_t amount, char out[kShortTextSize]) const;
   // Writes what OK writes; false when any write failed.
   bool WriteReconciliation(bool reconcile, int64_t balancingAmount);

@@ -7,7 +7,8 @@
 #include <ctime>
 #include <iterator>
 
-#include "app/shell/LAccountServices.h"
+#include "app/shell/LInstitutionPrompts.h"
+#include "app/shell/LShellServices.h"
 #include "app/shell/LAccountsList.h"
 #include "datastore/LAppTables.h"
 #include "datastore/LFinance.h"
@@ -118,7 +119,7 @@ void LAccountDialog::OnInitDialog() {
     LRecordCursor cursor(&types.table, type);
     for (; type.pStore; cursor.Next(type)) {
       const int id = static_cast<int>(ParseInt64(type.szKey));
-      if (editing && (id == 4) != investment) continue;
+      if (editing && (id == kAccountTypeInvestment) != investment) continue;
       char name[kShortTextSize];
       type.GetString("AccountTypeName", "", name);
       AddPullDownItemWithData(kIdAccountType, name, static_cast<uint64_t>(id));
@@ -242,7 +243,7 @@ void LAccountDialog::LoadAccount(char institutionName[kShortTextSize]) {
 void LAccountDialog::FillInstitutionList(bool prompt) {
   ClearPullDown(kIdInstitution);
   LFinancialInstitutionsTable institutions(pDocument->pStore);
-  if (prompt && bInstitutionDataChanged) bInstitutionDataChanged = !institutions.PromptRestore(hView);
+  if (prompt && bInstitutionDataChanged) bInstitutionDataChanged = !PromptRestoreInstitutions(institutions, hView);
   AddPullDownItemWithData(kIdInstitution, kSelectOne, 0);
   AddPullDownSeparator(kIdInstitution);
   AddPullDownItemWithData(kIdInstitution, kAddInstitution, 1);
@@ -285,7 +286,8 @@ void LAccountDialog::OnCommand(int command, int extraDetail) {
     case kIdOnlineAccess:
       OnUpdateControls();
       if (GetCheck(kIdOnlineAccess) && bInstitutionDataChanged) {
-        const bool restored = LFinancialInstitutionsTable(pDocument->pStore).PromptRestore(hView);
+        LFinancialInstitutionsTable institutions(pDocument->pStore);
+        const bool restored = PromptRestoreInstitutions(institutions, hView);
         if (restored && !LAccountsTable(pDocument->pStore).ResetOnlineAccess(szAccountKey))
           ShowErrorMessage("The account's online access could not be reset.");
         bInstitutionDataChanged = !restored;
@@ -332,9 +334,9 @@ void LAccountDialog::OnInstitutionChanged() {
       }
       bInstitutionDataChanged = false;
     }
-    auto run = GetAccountServices().runInstitutionDialog;
+    auto run = g_shellServices.runInstitutionDialog;
     char key[kShortTextSize] = "";
-    if (!run) ShowMessageOk(hView, kServiceNotAvailable, "Add Financial Institution");
+    if (!run) ShowMessageOk(hView, kCommandNotAvailable, "Add Financial Institution");
     if (run && run(pDocument, hView, key)) {
       FillInstitutionList(true);
       SelectPullDownItem(kIdInstitution,
@@ -343,7 +345,7 @@ void LAccountDialog::OnInstitutionChanged() {
       SelectPullDownItem(kIdInstitution, 0);
     }
   } else if (std::strcmp(title, kDownloadInstitutions) == 0) {
-    institutions.DownloadAndImport(hView);
+    DownloadAndImportInstitutions(institutions, hView);
     // The new digest is stored whatever the download gave; only a discard
     // that failed leaves the data untrusted.
     bInstitutionDataChanged = institutions.IsUrlDigestChanged();

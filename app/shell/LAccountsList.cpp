@@ -7,7 +7,8 @@
 #include <cstring>
 
 #include "app/shell/LAccountDialog.h"
-#include "app/shell/LAccountServices.h"
+#include "app/shell/LShellPrompts.h"
+#include "app/shell/LShellServices.h"
 #include "datastore/LAppTables.h"
 #include "foundation/LLocaleFormat.h"
 #include "foundation/LSystemUtils.h"
@@ -26,11 +27,11 @@ const LVColDynamicGlobal kAccountColumns[] = {
 };
 
 const LToolBar::ToolBarItem kAccountToolBar[] = {
-    {.kind = 0, .command = kCmdAccountAdd, .iconId = 333, .name = "Add", .label = "Add",
+    {.kind = 0, .command = kCmdListAdd, .iconId = 333, .name = "Add", .label = "Add",
      .toolTip = "Add a new Account"},
-    {.kind = 0, .command = kCmdAccountDelete, .iconId = 334, .name = "Delete", .label = "Delete",
+    {.kind = 0, .command = kCmdListDelete, .iconId = 334, .name = "Delete", .label = "Delete",
      .toolTip = "Delete this Account"},
-    {.kind = 0, .command = kCmdAccountEdit, .iconId = 332, .name = "Edit", .label = "Edit",
+    {.kind = 0, .command = kCmdListEdit, .iconId = 332, .name = "Edit", .label = "Edit",
      .toolTip = "Edit the Account"},
 };
 
@@ -38,16 +39,16 @@ LKey KeyOf(uint32_t value) { return LKey(value, false); }
 
 // The window's keys; the first three also give the toolbar's tool tips.
 const LAccelerator kAccountKeys[] = {
-    {KeyOf(KeyCodeValue(kKeyCodeReturn)), kCmdAccountEdit},
-    {KeyOf('N' | kKeyCommand), kCmdAccountAdd},
-    {KeyOf(KeyCodeValue(kKeyCodeForwardDelete)), kCmdAccountDelete},
-    {KeyOf('F' | kKeyCommand), kCmdAccountFind},
-    {KeyOf('G' | kKeyCommand), kCmdAccountFindNext},
+    {KeyOf(KeyCodeValue(kKeyCodeReturn)), kCmdListEdit},
+    {KeyOf('N' | kKeyCommand), kCmdListAdd},
+    {KeyOf(KeyCodeValue(kKeyCodeForwardDelete)), kCmdListDelete},
+    {KeyOf('F' | kKeyCommand), kCmdListFind},
+    {KeyOf('G' | kKeyCommand), kCmdListFindNext},
 };
 const LAccelerator kToolBarKeys[] = {
-    {KeyOf('N' | kKeyCommand), kCmdAccountAdd},
-    {KeyOf(KeyCodeValue(kKeyCodeForwardDelete)), kCmdAccountDelete},
-    {KeyOf(KeyCodeValue(kKeyCodeReturn)), kCmdAccountEdit},
+    {KeyOf('N' | kKeyCommand), kCmdListAdd},
+    {KeyOf(KeyCodeValue(kKeyCodeForwardDelete)), kCmdListDelete},
+    {KeyOf(KeyCodeValue(kKeyCodeReturn)), kCmdListEdit},
 };
 
 // The question the Delete command asks after its first sentence.
@@ -155,9 +156,9 @@ void LAccountsListWindow::OnInitDialog() {
   LListViewSorter::Attach(this, kIdAccountsList);
   FillList();
   // 5. Its commands.
-  SetRightClickCommand(kIdAccountsList, kCmdAccountsContextMenu);
-  SetListDoubleClickCommand(kIdAccountsList, kCmdAccountEdit);
-  SetListSelectionCommand(kIdAccountsList, kCmdAccountsSelection);
+  SetRightClickCommand(kIdAccountsList, kCmdListContextMenu);
+  SetListDoubleClickCommand(kIdAccountsList, kCmdListEdit);
+  SetListSelectionCommand(kIdAccountsList, kCmdListSelectionChanged);
   int width = 0, height = 0;
   GetClientSize(&width, &height);
   OnResize(width, height);
@@ -195,19 +196,19 @@ void LAccountsListWindow::FillList() {
 
 void LAccountsListWindow::OnUpdateControls() {
   const int selected = GetListSelectedCount(kIdAccountsList);
-  LToolBar::EnableItem(kCmdAccountEdit, selected == 1);
-  LToolBar::EnableItem(kCmdAccountDelete, selected >= 1);
+  LToolBar::EnableItem(kCmdListEdit, selected == 1);
+  LToolBar::EnableItem(kCmdListDelete, selected >= 1);
 }
 
 void LAccountsListWindow::OnCommand(int command, int extraDetail) {
   switch (command) {
-    case kCmdAccountEdit: EditAccount(); break;
-    case kCmdAccountAdd: AddAccount(); break;
-    case kCmdAccountFind: Find(); break;
-    case kCmdAccountFindNext: FindNext(); break;
-    case kCmdAccountsContextMenu: ShowContextMenu(); break;
-    case kCmdAccountDelete: DeleteAccounts(); break;
-    case kCmdAccountsSelection: break;
+    case kCmdListEdit: EditAccount(); break;
+    case kCmdListAdd: AddAccount(); break;
+    case kCmdListFind: Find(); break;
+    case kCmdListFindNext: FindNext(); break;
+    case kCmdListContextMenu: ShowContextMenu(); break;
+    case kCmdListDelete: DeleteAccounts(); break;
+    case kCmdListSelectionChanged: break;
     default: LFrameWindow::OnCommand(command, extraDetail); return;
   }
   OnUpdateControls();
@@ -231,7 +232,7 @@ void LAccountsListWindow::GetRowKey(int row, char key[kShortTextSize]) {
 }
 
 void LAccountsListWindow::AddAccount() {
-  LAccountDialog dialog(pDocument, "0", 1);
+  LAccountDialog dialog(pDocument, "0", kAccountTypeChecking);
   if (dialog.Run(hView)) RefreshAccount(dialog.szAccountKey);
 }
 
@@ -245,7 +246,7 @@ void LAccountsListWindow::EditAccount() {
   if (GetListSelectedCount(kIdAccountsList) != 1) return;
   char key[kShortTextSize];
   GetRowKey(GetListFirstSelectedRow(kIdAccountsList), key);
-  LAccountDialog dialog(pDocument, key, 1);
+  LAccountDialog dialog(pDocument, key, kAccountTypeChecking);
   if (dialog.Run(hView)) RefreshAccount(key);
 }
 
@@ -338,13 +339,13 @@ int LAccountsListWindow::SelectNextMatch(int first) {
 }
 
 void LAccountsListWindow::Find() {
-  auto prompt = GetAccountServices().runTextPrompt;
+  auto prompt = g_shellServices.runTextPrompt;
   if (!prompt) {
-    ShowInfo(hView, kServiceNotAvailable, "Find the Account");
+    ShowInfo(hView, kCommandNotAvailable, "Find the Account");
     return;
   }
-  if (!prompt(szFindText, "Find the Account", hView, "Enter the string you want to search for here.",
-              "OK"))
+  if (!prompt(szFindText, "Find the Account", hView, "Enter the string you want to search for here.", nullptr,
+              nullptr, "OK"))
     return;
   bool blank = true;
   for (const char* p = szFindText; *p; ++p) blank = blank && static_cast<unsigned char>(*p) < '!';
@@ -385,15 +386,15 @@ void LAccountsListWindow::ShowContextMenu() {
   menu.Create(nullptr, "");
   menu.keyMap = kAccountKeys;
   menu.keyCount = 5;
-  menu.AddItem(kCmdAccountAdd, "Add");
-  menu.AddItem(kCmdAccountDelete, "Delete");
-  menu.AddItem(kCmdAccountEdit, "Edit");
+  menu.AddItem(kCmdListAdd, "Add");
+  menu.AddItem(kCmdListDelete, "Delete");
+  menu.AddItem(kCmdListEdit, "Edit");
   menu.AddSeparator();
-  menu.AddItem(kCmdAccountFind, "Find");
-  menu.AddItem(kCmdAccountFindNext, "Find Next");
-  menu.EnableItem(kCmdAccountEdit, selected == 1);
-  menu.EnableItem(kCmdAccountDelete, selected >= 1);
-  menu.EnableItem(kCmdAccountFindNext, szFindText[0] != '\0');
+  menu.AddItem(kCmdListFind, "Find");
+  menu.AddItem(kCmdListFindNext, "Find Next");
+  menu.EnableItem(kCmdListEdit, selected == 1);
+  menu.EnableItem(kCmdListDelete, selected >= 1);
+  menu.EnableItem(kCmdListFindNext, szFindText[0] != '\0');
   TrackPopupMenuAtCursor(this, &menu, false);
   menu.Destroy();
 }

@@ -5,21 +5,16 @@
 
 #include <cstdint>
 
+#include "app/shell/LCommandIds.h"
 #include "datastore/LDocument.h"
 #include "toolkit/LFrameWindow.h"
 #include "toolkit/LListView.h"
 #include "toolkit/frame/LStatusBar.h"
 #include "toolkit/frame/LToolBar.h"
 
-// Control and command ids of the window.
+// The window's list; its commands are the list windows' (kCmdList... of
+// LCommandIds.h).
 constexpr int kIdAccountsList = 100;
-constexpr int kCmdAccountEdit = 1002;
-constexpr int kCmdAccountAdd = 1003;
-constexpr int kCmdAccountFind = 1004;
-constexpr int kCmdAccountFindNext = 1005;
-constexpr int kCmdAccountsContextMenu = 1006;
-constexpr int kCmdAccountDelete = 1007;
-constexpr int kCmdAccountsSelection = 1008;
 
 // The text with every character but the last four replaced by '*'; a text
 // of four characters or fewer is copied unchanged.

@@ -6,6 +6,7 @@
 #include "app/shell/MainDialog.h"
 #include "datastore/LAppTables.h"
 #include "datastore/LInstall.h"
+#include "datastore/LPasswordStore.h"
 #include "datastore/LRecord.h"
 #include "datastore/LSQLDatabase.h"
 #include "foundation/LFile.h"
@@ -20,9 +21,6 @@ namespace {
 
 constexpr const char* kTemplateName = "pursewell-0.vdb";
 constexpr const char* kStartFailedHeading = "Pursewell cannot start";
-constexpr const char* kPasswordRefusal =
-    "Your data file is protected by a password, and this version of Pursewell cannot ask for it. "
-    "The file has not been opened or changed.";
 
 LString* gInstallProblem = nullptr;  // where the install's message goes while it runs
 
@@ -67,13 +65,7 @@ bool InstallUserDataFile(LString* problem) {
 }
 
 bool IsDataFilePasswordProtected(LDataStore* store) {
-  if (!store || !store->hDb) return false;
-  LAppTable misc(store, "Misc");
-  LTransaction options;
-  if (!misc.table.FindByKey(options, "Options")) return false;
-  LString password;
-  options.GetEncryptedField("Password", password);
-  return !password.IsEmpty();
+  return store && store->hDb && HasStoredPassword(store);
 }
 
 LAppDelegate::LAppDelegate() { g_pAppDelegate = this; }
@@ -84,20 +76,8 @@ LAppDelegate::~LAppDelegate() {
 }
 
 void LAppDelegate::ApplicationWillFinishLaunching() {
-  // A data file protected by a password is neither upgraded nor opened: the
-  // login that would open it is not part of this version.
-  char userPath[kShortTextSize];
-  GetUserDatabasePath(userPath);
-  bool locked = false;
-  if (FileExists(userPath)) {
-    LDataStore store("Pursewell");
-    locked = IsDataFilePasswordProtected(&store);
-  }
-  if (locked) {
-    ShowStartFailure(kPasswordRefusal);
-    TerminateApplication();
-    return;
-  }
+  // A data file protected by a password is upgraded and opened like any
+  // other: the main window asks for the password before it shows any data.
   LString problem;
   bool installed = InstallUserDataFile(&problem);
   pMainDialog = new MainDialog();
@@ -111,8 +91,6 @@ void LAppDelegate::ApplicationWillFinishLaunching() {
       text.Append(problem.c_str());
     }
     refusal = text.c_str();
-  } else if (IsDataFilePasswordProtected(pMainDialog->profile.pStore)) {
-    refusal = kPasswordRefusal;
   }
   if (refusal) {
     delete pMainDialog;

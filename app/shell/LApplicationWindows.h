@@ -24,10 +24,11 @@
 #include "toolkit/views/LListViewColumnHandlers.h"
 
 // ---- List windows ----
-// (The payees, categories and securities windows and the split transactions
-// window come with their records: app/transactions/LPayeesWindow.h,
-// LCategoriesWindow.h, LSplitTransactionsWindow.h and
-// app/planning/LSecuritiesWindow.h.)
+// (The payees, categories and securities windows, the split transactions
+// window and the reconcile window come with their records:
+// app/transactions/LPayeesWindow.h, LCategoriesWindow.h,
+// LSplitTransactionsWindow.h, app/planning/LSecuritiesWindow.h and
+// LReconcileWindow.h.)
 
 class LScheduledTransactionsWindow : public LFrameWindow, public LAmountListViewSorter {
  public:
@@ -53,11 +54,6 @@ class LBudgetsListWindow : public LFrameWindow, public LListViewSorter, public L
  public:
   explicit LBudgetsListWindow(LProfile* document) : LListViewSorter(1), pDocument(document) {}
   LProfile* pDocument;  // not owned
-};
-
-class LReconcileWindow : public LFrameWindow, public LListViewExtColumnHandler, public LAmountListViewSorter {
- public:
-  explicit LReconcileWindow(LProfile* document) : LAmountListViewSorter(0, document) {}
 };
 
 // A report shown in a window; its timers go with it.

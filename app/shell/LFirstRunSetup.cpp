@@ -4,7 +4,8 @@
 #include <cstring>
 
 #include "app/shell/LAccountDialog.h"
-#include "app/shell/LAccountServices.h"
+#include "app/shell/LShellPrompts.h"
+#include "app/shell/LShellServices.h"
 #include "datastore/LAppTables.h"
 #include "toolkit/LMessageBox.h"
 #include "toolkit/LOptionDialog.h"
@@ -40,7 +41,7 @@ bool OfferDefaultAccountSetup(LProfile* document, LNativeView parentView, const 
   // then adds a new one.
   char key[kShortTextSize];
   LAccountsTable(document->pStore).FindIdByName(accountName, key);
-  LAccountDialog dialog(document, key[0] ? key : "0", 1);
+  LAccountDialog dialog(document, key[0] ? key : "0", kAccountTypeChecking);
   return dialog.Run(parentView);
 }
 
@@ -58,7 +59,7 @@ bool RunFirstRunSetup(LProfile* document, LNativeView parentView) {
       if (OfferDefaultAccountSetup(document, parentView, name)) result = true;
     const char* question = "Do you want to add an additional account?";
     while (AskTwoButtonsFirst(parentView, question, kSetupHeading, "Set Up Account", "No Thanks")) {
-      LAccountDialog dialog(document, "0", 1);
+      LAccountDialog dialog(document, "0", kAccountTypeChecking);
       if (dialog.Run(parentView)) result = true;
       question = "Do you want to add another additional account?";
     }
@@ -70,10 +71,10 @@ bool RunFirstRunSetup(LProfile* document, LNativeView parentView) {
                    "recommend you set up a password for Pursewell.\nYou can always remove or "
                    "change the password later.",
                    "Pursewell Security - Password", "Secure Pursewell", "No Thanks")) {
-    if (auto run = GetAccountServices().runChangePasswordDialog)
+    if (auto run = g_shellServices.runChangePasswordDialog)
       run(document, parentView);
     else
-      ShowMessageOk(parentView, kServiceNotAvailable, "Change Password Settings");
+      ShowMessageOk(parentView, kCommandNotAvailable, "Change Password Settings");
   }
   return result;
 }

@@ -2,15 +2,24 @@
 // program start.
 #include "app/shell/LKeyBindingTables.h"
 
+#include "app/shell/LCommandIds.h"
+
 namespace {
 
-constexpr uint32_t kCmdN = 0x1004E;
-constexpr uint32_t kCmdO = 0x1004F;
-constexpr uint32_t kCmdE = 0x10045;
-constexpr uint32_t kCmdF = 0x10046;
-constexpr uint32_t kCmdG = 0x10047;
-constexpr uint32_t kCmdP = 0x10050;
-constexpr uint32_t kCmdS = 0x10053;
+// Command (Ctrl here) with a letter or the comma.
+constexpr uint32_t kKeyCommandComma = 0x1002C;
+constexpr uint32_t kKeyCommandE = 0x10045;
+constexpr uint32_t kKeyCommandF = 0x10046;
+constexpr uint32_t kKeyCommandG = 0x10047;
+constexpr uint32_t kKeyCommandI = 0x10049;
+constexpr uint32_t kKeyCommandN = 0x1004E;
+constexpr uint32_t kKeyCommandO = 0x1004F;
+constexpr uint32_t kKeyCommandP = 0x10050;
+constexpr uint32_t kKeyCommandR = 0x10052;
+constexpr uint32_t kKeyCommandS = 0x10053;
+constexpr uint32_t kKeyCommandT = 0x10054;
+// Command and Shift with a letter.
+constexpr uint32_t kKeyCommandShiftV = 0x30056;
 
 struct Binding {
   uint32_t key;
@@ -26,34 +35,38 @@ void Fill(LAccelerator (&table)[N], const Binding (&bindings)[N]) {
 }
 
 constexpr Binding kMainWindow[kMainWindowKeyCount] = {
-    {kCmdN, 3004},                   // add a transaction or an investment
-    {0x1002C, 2001},                 // Settings
-    {kCmdE, 3002},                   // edit
-    {kCmdF, 3006},                   // find
-    {kCmdG, 3007},                   // find next
-    {kKeyValueCommandDelete, 3017},  // delete
-    {0x30056, 3008},                 // void: Ctrl+Shift+V (Ctrl+V pastes)
-    {0x10052, 3009},                 // retrieve transactions
-    {0x10054, 3010},                 // transfer funds
-    {0x10049, 3011},                 // account information
+    {kKeyCommandN, kCmdAddTransaction},  // a transaction, or an investment in an investment account
+    {kKeyCommandComma, kCmdSettings},
+    {kKeyCommandE, kCmdEdit},
+    {kKeyCommandF, kCmdFind},
+    {kKeyCommandG, kCmdFindNext},
+    {kKeyValueCommandDelete, kCmdDelete},
+    {kKeyCommandShiftV, kCmdVoid},  // Ctrl+V stays paste in text fields
+    {kKeyCommandR, kCmdRetrieveTransactions},
+    {kKeyCommandT, kCmdTransferFunds},
+    {kKeyCommandI, kCmdAccountInformation},
 };
 constexpr Binding kListMenu[kListMenuKeyCount] = {
-    {kKeyValueReturn, 1002}, {kCmdN, 1003}, {kKeyValueForwardDelete, 1007}, {kCmdF, 1004}, {kCmdG, 1005},
+    {kKeyValueReturn, kCmdListEdit}, {kKeyCommandN, kCmdListAdd},      {kKeyValueForwardDelete, kCmdListDelete},
+    {kKeyCommandF, kCmdListFind},           {kKeyCommandG, kCmdListFindNext},
 };
 constexpr Binding kListToolbar[kListToolbarKeyCount] = {
-    {kCmdN, 1003}, {kKeyValueForwardDelete, 1007}, {kKeyValueReturn, 1002},
+    {kKeyCommandN, kCmdListAdd}, {kKeyValueForwardDelete, kCmdListDelete}, {kKeyValueReturn, kCmdListEdit},
 };
 constexpr Binding kBudgetsList[kBudgetsListKeyCount] = {
-    {kCmdN, 1000}, {kCmdO, 1001}, {kKeyValueForwardDelete, 1002},
+    {kKeyCommandN, kCmdBudgetNew}, {kKeyCommandO, kCmdBudgetEdit}, {kKeyValueForwardDelete, kCmdBudgetDelete},
 };
-constexpr Binding kNewDeleteOpen[kScheduledListKeyCount] = {
-    {kCmdN, 1000}, {kKeyValueForwardDelete, 1001}, {kKeyValueReturn, 1002},
+constexpr Binding kScheduledList[kScheduledListKeyCount] = {
+    {kKeyCommandN, kCmdScheduleNew}, {kKeyValueForwardDelete, kCmdScheduleDelete}, {kKeyValueReturn, kCmdScheduleOpen},
+};
+constexpr Binding kJournal[kJournalKeyCount] = {
+    {kKeyCommandN, kCmdJournalAdd}, {kKeyValueForwardDelete, kCmdJournalDelete}, {kKeyValueReturn, kCmdJournalEdit},
 };
 constexpr Binding kSplitTransactions[kSplitTransactionsKeyCount] = {
-    {kCmdN, 1003}, {kKeyValueCommandDelete, 1004},
+    {kKeyCommandN, kCmdSplitAdd}, {kKeyValueCommandDelete, kCmdSplitDelete},
 };
 constexpr Binding kReportWindow[kReportWindowKeyCount] = {
-    {kCmdP, 1001}, {kCmdS, 1006}, {kCmdE, 1003},
+    {kKeyCommandP, kCmdReportPrint}, {kKeyCommandS, kCmdReportSavePDF}, {kKeyCommandE, kCmdReportEmail},
 };
 
 }  // namespace
@@ -93,9 +106,9 @@ void InitKeyBindingTables() {
   Fill(gSecuritiesListMenuKeys, kListMenu);
   Fill(gSecuritiesListToolbarKeys, kListToolbar);
   Fill(gBudgetsListKeys, kBudgetsList);
-  Fill(gScheduledListKeys, kNewDeleteOpen);
-  Fill(gInvestmentScheduledListKeys, kNewDeleteOpen);
-  Fill(gJournalKeys, kNewDeleteOpen);
+  Fill(gScheduledListKeys, kScheduledList);
+  Fill(gInvestmentScheduledListKeys, kScheduledList);
+  Fill(gJournalKeys, kJournal);
   Fill(gSplitTransactionsKeys, kSplitTransactions);
   Fill(gReportWindowKeys, kReportWindow);
 }

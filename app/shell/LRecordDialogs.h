@@ -1,10 +1,10 @@
 // The application's record dialogs as the shell builds them: the
-// institution and reconcile dialogs, the two scheduled-transaction dialogs and
+// institution dialog, the two scheduled-transaction dialogs and
 // the three password dialogs; and the layouts and descriptors of the
-// transaction, investment, category, payee and security dialogs, whose classes
-// come with the subsystems that own their records (LTransactionDialog.h,
-// LInvestmentDialog.h, LCategoriesWindow.h, LPayeesWindow.h,
-// LSecuritiesWindow.h). Each runs under its descriptor (LDialogLayout.h) and
+// transaction, investment, reconcile, category, payee and security dialogs,
+// whose classes come with the subsystems that own their records
+// (LTransactionDialog.h, LInvestmentDialog.h, LReconcileWindow.h,
+// LCategoriesWindow.h, LPayeesWindow.h, LSecuritiesWindow.h). Each runs under its descriptor (LDialogLayout.h) and
 // lays out its controls by id from its layout table; what the dialogs do with
 // their controls comes with the subsystems that own the records.
 #pragma once
@@ -52,11 +52,6 @@ extern const LLayoutTable kPasswordPromptTable;
 extern const LLayoutTable kChangePasswordTable;
 extern const LLayoutTable kRemovePasswordTable;
 
-class LReconcileStartDialog : public LRecordDialog {
- public:
-  LReconcileStartDialog() : LRecordDialog(kReconcileStartDialogInfo) {}
-};
-
 class LInstitutionDialog : public LRecordDialog {
  public:
   LInstitutionDialog() : LRecordDialog(kInstitutionDialogInfo) {}
@@ -72,17 +67,5 @@ class LScheduledInvestmentDialog : public LRecordDialog {
   LScheduledInvestmentDialog() : LRecordDialog(kScheduledInvestmentDialogInfo) {}
 };
 
-class LPasswordPromptDialog : public LRecordDialog {
- public:
-  LPasswordPromptDialog() : LRecordDialog(kPasswordPromptDialogInfo) {}
-};
-
-class LChangePasswordDialog : public LRecordDialog {
- public:
-  LChangePasswordDialog() : LRecordDialog(kChangePasswordDialogInfo) {}
-};
-
-class LRemovePasswordDialog : public LRecordDialog {
- public:
-  LRemovePasswordDialog() : LRecordDialog(kRemovePasswordDialogInfo) {}
-};
+// The three password dialogs (LLoginDialog, LPasswordDialog,
+// LRemovePasswordDialog) are built on these descriptors in app/online.

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <numeric>
 
-#include "app/shell/LAccountServices.h"
 #include "app/shell/LDialogLayout.h"
 #include "app/shell/LShellServices.h"
+#include "foundation/LFormat.h"
 #include "foundation/LLocaleFormat.h"
 #include "foundation/LSystemUtils.h"
 #include "toolkit/LMessageBox.h"
@@ -21,11 +21,11 @@ LKey KeyOf(uint32_t value) { return LKey(value, false); }
 
 // The window's keys; the first three are also the toolbar's, in its order.
 const LAccelerator kRecordListKeys[] = {
-    {KeyOf('N' | kKeyCommand), kCmdRecordAdd},
-    {KeyOf(KeyCodeValue(kKeyCodeForwardDelete)), kCmdRecordDelete},
-    {KeyOf(KeyCodeValue(kKeyCodeReturn)), kCmdRecordEdit},
-    {KeyOf('F' | kKeyCommand), kCmdRecordFind},
-    {KeyOf('G' | kKeyCommand), kCmdRecordFindNext},
+    {KeyOf('N' | kKeyCommand), kCmdListAdd},
+    {KeyOf(KeyCodeValue(kKeyCodeForwardDelete)), kCmdListDelete},
+    {KeyOf(KeyCodeValue(kKeyCodeReturn)), kCmdListEdit},
+    {KeyOf('F' | kKeyCommand), kCmdListFind},
+    {KeyOf('G' | kKeyCommand), kCmdListFindNext},
 };
 constexpr int kRecordListKeyCount = 5;
 constexpr int kToolBarKeyCount = 3;
@@ -61,11 +61,11 @@ void LRecordListWindow::OnInitDialog() {
   SetTitle(info.title);
   LToolBar::SetName(info.placementName);
   const LToolBar::ToolBarItem items[] = {
-      {.kind = 0, .command = kCmdRecordAdd, .iconId = 333, .name = "Add", .label = "Add",
+      {.kind = 0, .command = kCmdListAdd, .iconId = 333, .name = "Add", .label = "Add",
        .toolTip = info.addTip},
-      {.kind = 0, .command = kCmdRecordDelete, .iconId = 334, .name = "Delete", .label = "Delete",
+      {.kind = 0, .command = kCmdListDelete, .iconId = 334, .name = "Delete", .label = "Delete",
        .toolTip = info.deleteTip},
-      {.kind = 0, .command = kCmdRecordEdit, .iconId = 332, .name = "Edit", .label = "Edit",
+      {.kind = 0, .command = kCmdListEdit, .iconId = 332, .name = "Edit", .label = "Edit",
        .toolTip = info.editTip},
   };
   PositionToolBar(this, items, 3, kRecordListKeys, kToolBarKeyCount);
@@ -76,9 +76,9 @@ void LRecordListWindow::OnInitDialog() {
   LListViewSorter::Attach(this, kIdRecordList);
   SortByColumnAscending(info.sortColumn, true);
   Reload();
-  SetRightClickCommand(kIdRecordList, kCmdRecordContextMenu);
-  SetListDoubleClickCommand(kIdRecordList, kCmdRecordEdit);
-  SetListSelectionCommand(kIdRecordList, kCmdRecordSelection);
+  SetRightClickCommand(kIdRecordList, kCmdListContextMenu);
+  SetListDoubleClickCommand(kIdRecordList, kCmdListEdit);
+  SetListSelectionCommand(kIdRecordList, kCmdListSelectionChanged);
   int width = 0, height = 0;
   GetClientSize(&width, &height);
   OnResize(width, height);
@@ -91,19 +91,19 @@ void LRecordListWindow::OnDestroy() {
 
 void LRecordListWindow::OnUpdateControls() {
   const int selected = GetListSelectedCount(kIdRecordList);
-  LToolBar::EnableItem(kCmdRecordEdit, selected == 1);
-  LToolBar::EnableItem(kCmdRecordDelete, selected >= 1);
+  LToolBar::EnableItem(kCmdListEdit, selected == 1);
+  LToolBar::EnableItem(kCmdListDelete, selected >= 1);
 }
 
 void LRecordListWindow::OnCommand(int command, int extraDetail) {
   switch (command) {
-    case kCmdRecordEdit: OnEdit(); break;
-    case kCmdRecordAdd: OnAdd(); break;
-    case kCmdRecordFind: OnFind(); break;
-    case kCmdRecordFindNext: OnFindNext(); break;
-    case kCmdRecordContextMenu: ShowContextMenu(); break;
-    case kCmdRecordDelete: OnDelete(); break;
-    case kCmdRecordSelection: break;
+    case kCmdListEdit: OnEdit(); break;
+    case kCmdListAdd: OnAdd(); break;
+    case kCmdListFind: OnFind(); break;
+    case kCmdListFindNext: OnFindNext(); break;
+    case kCmdListContextMenu: ShowContextMenu(); break;
+    case kCmdListDelete: OnDelete(); break;
+    case kCmdListSelectionChanged: break;
     default: LFrameWindow::OnCommand(command, extraDetail); return;
   }
   OnUpdateControls();
@@ -244,7 +244,7 @@ void LRecordListWindow::OnFind() {
   if (GetListRowCount(kIdRecordList) <= 0) return;
   auto prompt = g_shellServices.runTextPrompt;
   if (!prompt) {
-    ShowMessageOk(hView, kServiceNotAvailable, info.findTitle);
+    ShowMessageOk(hView, kCommandNotAvailable, info.findTitle);
     return;
   }
   if (!prompt(szFindText, info.findTitle, hView, kFindPromptLabel, nullptr, nullptr, "OK")) return;
@@ -275,16 +275,16 @@ void LRecordListWindow::ShowContextMenu() {
   menu.Create(nullptr, "");
   menu.keyMap = kRecordListKeys;
   menu.keyCount = kRecordListKeyCount;
-  menu.AddItem(kCmdRecordAdd, "Add");
-  menu.AddItem(kCmdRecordDelete, "Delete");
-  menu.AddItem(kCmdRecordEdit, "Edit");
+  menu.AddItem(kCmdListAdd, "Add");
+  menu.AddItem(kCmdListDelete, "Delete");
+  menu.AddItem(kCmdListEdit, "Edit");
   menu.AddSeparator();
-  menu.AddItem(kCmdRecordFind, "Find");
-  menu.AddItem(kCmdRecordFindNext, "Find Next");
-  menu.EnableItem(kCmdRecordEdit, selected == 1);
-  menu.EnableItem(kCmdRecordDelete, selected >= 1);
-  menu.EnableItem(kCmdRecordFind, GetListRowCount(kIdRecordList) > 0);
-  menu.EnableItem(kCmdRecordFindNext, bFound);
+  menu.AddItem(kCmdListFind, "Find");
+  menu.AddItem(kCmdListFindNext, "Find Next");
+  menu.EnableItem(kCmdListEdit, selected == 1);
+  menu.EnableItem(kCmdListDelete, selected >= 1);
+  menu.EnableItem(kCmdListFind, GetListRowCount(kIdRecordList) > 0);
+  menu.EnableItem(kCmdListFindNext, bFound);
   TrackPopupMenuAtCursor(this, &menu, false);
   menu.Destroy();
 }

@@ -12,19 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/LCommandIds.h"
 #include "datastore/LDocument.h"
 #include "toolkit/LFrameWindow.h"
 #include "toolkit/LListView.h"
 
-// Control and command ids of the record list windows.
+// The list's control id; the windows' commands are the kCmdList... of
+// LCommandIds.h, shared with the accounts list.
 constexpr int kIdRecordList = 100;
-constexpr int kCmdRecordEdit = 1002;
-constexpr int kCmdRecordAdd = 1003;
-constexpr int kCmdRecordFind = 1004;
-constexpr int kCmdRecordFindNext = 1005;
-constexpr int kCmdRecordContextMenu = 1006;
-constexpr int kCmdRecordDelete = 1007;
-constexpr int kCmdRecordSelection = 1008;
 
 // The label of the text prompt of every Find.
 constexpr const char* kFindPromptLabel = "Enter the string you want to search for here.";

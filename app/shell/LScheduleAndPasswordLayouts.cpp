@@ -81,7 +81,7 @@ constexpr LLayoutControl kPasswordPromptControls[] = {
     {103, kLabel, "Please enter your password:", 18, 30, 444, 21, kLayoutCentred},
     {107, kText, nullptr, 144, 72, 240, 0, kLayoutPassword},
     {109, kLabel, "Password Hint", 18, 120, 444, 21},
-    {110, kButton, "Send password to registered email", 18, 146, 444, 21},
+    {110, kButton, "Send a recovery code to registered email", 18, 146, 444, 21},
     {kIdButtonSeparator, kSeparator, nullptr, 18, 178, 444, 1},
 };
 

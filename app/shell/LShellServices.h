@@ -1,27 +1,93 @@
-// What the shell asks of the subsystems built above it (transactions,
-// schedules, investments, product services): the program fills these in before it starts (program/), so the
-// shell's library links none of them. An empty entry is skipped.
+// The shell's one service table: what the shell asks of the subsystems built
+// above it (transactions, planning, online banking, reports, options, the
+// product services). The shell's library links none of them; the program's
+// entry (program/LProgram.cpp, InitProgramServices) fills the table in
+// before the application starts. An entry left empty answers
+// kCommandNotAvailable, or is skipped where nothing is to be shown.
+//
+// ---- Windows: one typed entry per window ----
+// Every window that a main-window command opens from a later subsystem has
+// one entry of type LShellWindow below, named after the window
+// (runPayeesWindow, runTransactionDialog, ...). The command calls it through
+// MainDialog::RunServiceWindow, which fills LShellWindowArgs, answers
+// kCommandNotAvailable while the entry is empty and refreshes the main
+// window when the entry answers that the book changed. To build a window:
+//   1. write the window in its subsystem's folder (e.g. app/transactions/
+//      LPayeesWindow.cpp) with a function of the LShellWindow type:
+//        bool RunPayeesWindow(const LShellWindowArgs& args);
+//   2. set its entry in InitProgramServices (program/LProgram.cpp):
+//        g_shellServices.runPayeesWindow = RunPayeesWindow;
+//   3. test the window through the main window's command, as a user would
+//      (the table of tests/app/shell/DataDispatchTest.cpp already checks
+//      that each command reaches its entry).
+// A window that needs something of the main window that LShellWindowArgs
+// lacks adds a field there, with a comment.
 #pragma once
+#include "foundation/LString.h"
 #include "toolkit/LNativeHandles.h"
 
 class LProfile;
+class LTaskContext;
+class LFinancialInstitutionsTable;
+
+// What a command whose window is not in this build shows.
+constexpr const char* kCommandNotAvailable = "This command is not available yet.";
+
+// What the main window hands a window of a later subsystem.
+struct LShellWindowArgs {
+  LProfile* pDocument = nullptr;  // the open book
+  LNativeView hParent = nullptr;  // the main window's view: the window runs modally over it
+  int nAccount = 0;               // the selected account's key; 0 none
+  // The selected row's key (a transaction, or an investment while an
+  // investment account is selected); 0: none, or a new record.
+  int nRecord = 0;
+  // The TransactionType to preset in a new transaction (kTransactionTransfer
+  // for Transfer Funds); -1 the dialog's default.
+  int nPresetType = -1;
+  // The period the main window shows ("YYYY-MM-DD", both included).
+  char szFrom[kShortTextSize] = {};
+  char szTo[kShortTextSize] = {};
+};
+// Runs one window modally; true when it may have changed the book, so that
+// the main window recomputes the balances and refills its lists.
+using LShellWindow = bool (*)(const LShellWindowArgs& args);
 
 struct LShellServices {
-  // Names the calling thread in the thread-name table (at most 4 characters).
-  void (*registerThreadName)(const char* name) = nullptr;
-  // Renames the calling thread's entry in that table.
-  void (*setThreadName)(const char* name) = nullptr;
-  // Posts the due scheduled transactions and scheduled investments of the
-  // document.
-  void (*postDueSchedules)(LProfile* profile) = nullptr;
-  // The start-up check for an abnormal end of the last run.
-  void (*checkAbnormalTermination)() = nullptr;
+  // ---- Windows of the later subsystems (command ids of LCommandIds.h) ----
+  // Transactions: the Add/Edit Transaction dialog (kCmdAddTransaction,
+  // kCmdEdit, kCmdTransferFunds), the split lines of the selected
+  // transaction (kCmdSplitTransaction), the payees and categories.
+  LShellWindow runTransactionDialog = nullptr;
+  LShellWindow runSplitTransactionsWindow = nullptr;
+  LShellWindow runPayeeDialog = nullptr;  // a new payee (kCmdAddPayee)
+  LShellWindow runPayeesWindow = nullptr;
+  LShellWindow runCategoryDialog = nullptr;  // a new category (kCmdAddCategory)
+  LShellWindow runCategoriesWindow = nullptr;
+  // The statement imports into the selected account (kCmdImportOFX,
+  // kCmdImportCSV).
+  LShellWindow runImportOFXFile = nullptr;
+  LShellWindow runImportCSVFile = nullptr;
+  // Planning: investments, securities, schedules, budgets, reconciliation.
+  LShellWindow runInvestmentDialog = nullptr;  // add or edit (kCmdAddTransaction, kCmdEdit)
+  LShellWindow runSecuritiesWindow = nullptr;
+  LShellWindow runScheduledTransactionsWindow = nullptr;
+  LShellWindow runScheduledInvestmentsWindow = nullptr;
+  // A schedule made from the selected row (kCmdScheduleTransaction,
+  // kCmdScheduleInvestment).
+  LShellWindow runScheduledTransactionDialog = nullptr;
+  LShellWindow runScheduledInvestmentDialog = nullptr;
+  LShellWindow runBudgetsWindow = nullptr;
+  LShellWindow runReconcileDialog = nullptr;
+  // Online banking and reports.
+  LShellWindow runRetrieveTransactions = nullptr;
+  LShellWindow runCategoryReport = nullptr;         // kCmdReportByCategory
+  LShellWindow runPayeeReport = nullptr;            // kCmdReportByPayee
+  LShellWindow runAccountActivityReport = nullptr;  // kCmdReportAccountActivity, kCmdPrintTransactions
+  LShellWindow runBudgetReport = nullptr;           // kCmdReportBudget
 
-  // ---- The prompts and sheets of online banking and options that the main
-  // window runs (null until the program has them: the commands then answer
-  // that they are not available yet) ----
+  // ---- Prompts and sheets with arguments of their own ----
   // The one-line text prompt over the view: true on OK with the typed text
-  // in the buffer (260 bytes, holding the text offered).
+  // in the buffer (kShortTextSize bytes, holding the text offered).
   bool (*runTextPrompt)(char text[], const char* title, LNativeView parent, const char* label,
                         const char* helpTopic, const char* greyPrompt, const char* okTitle) = nullptr;
   // The password prompt of the document over the view, starting with that
@@ -30,39 +96,28 @@ struct LShellServices {
   // The Settings sheet of the document over the view: true when it was
   // closed with OK.
   bool (*runSettingsSheet)(LProfile* profile, LNativeView parent) = nullptr;
+  // The Change Password Settings dialog over the view; true on OK.
+  bool (*runChangePasswordDialog)(LProfile* document, LNativeView parent) = nullptr;
+  // The Add Financial Institution dialog over the view; true on OK with the
+  // new institution's key in keyOut.
+  bool (*runInstitutionDialog)(LProfile* document, LNativeView parent, char keyOut[kShortTextSize]) = nullptr;
+
+  // ---- Work without a window ----
+  // Downloads the directory of financial institutions into the table,
+  // reporting through the task; 0 done, 1 stopped, 2 failed.
+  int (*downloadInstitutions)(LTaskContext& task, LFinancialInstitutionsTable& table) = nullptr;
+  // Posts the due scheduled transactions and scheduled investments of the
+  // document.
+  void (*postDueSchedules)(LProfile* profile) = nullptr;
+  // Names the calling thread in the thread-name table (at most 4 characters).
+  void (*registerThreadName)(const char* name) = nullptr;
+  // Renames the calling thread's entry in that table.
+  void (*setThreadName)(const char* name) = nullptr;
+  // The start-up check for an abnormal end of the last run.
+  void (*checkAbnormalTermination)() = nullptr;
   // The web address of the knowledge-base article with the number (the
   // Help buttons of the data dialogs).
   void (*makeKnowledgeBaseURL)(char* out, int article) = nullptr;
-
-  // ---- The windows of payees, categories and securities that the main
-  // window opens (null until the program has them) ----
-  // The Payees window of the document, modal over the view.
-  void (*runPayeesWindow)(LProfile* profile, LNativeView parent) = nullptr;
-  // The Add/Edit Payee dialog for a new payee; true when it saved one.
-  bool (*runAddPayeeDialog)(LProfile* profile, LNativeView parent) = nullptr;
-  // The Categories window of the document, modal over the view.
-  void (*runCategoriesWindow)(LProfile* profile, LNativeView parent) = nullptr;
-  // The Add/Edit Category dialog for a new category; true when it saved one.
-  bool (*runAddCategoryDialog)(LProfile* profile, LNativeView parent) = nullptr;
-  // The Securities window of the document, modal over the view.
-  void (*runSecuritiesWindow)(LProfile* profile, LNativeView parent) = nullptr;
-
-  // ---- The entry windows of transactions and investments (null until the
-  // program has them: the commands then answer that they are not available
-  // yet) ----
-  // The Add/Edit Transaction dialog over the view for the transaction of the
-  // key ("0": a new one in the account, of the type: -1 none preset, 5 a
-  // transfer); a transfer's counterpart opens as its transfer line. True on
-  // OK.
-  bool (*runTransactionDialog)(LProfile* profile, LNativeView parent, const char* key, int account,
-                               int type) = nullptr;
-  // The Split Transactions window on the transaction over the view: true
-  // when it wrote the split lines.
-  bool (*runSplitTransactions)(LProfile* profile, LNativeView parent, const char* key) = nullptr;
-  // The Add/Edit Investment dialog over the view for the investment of the
-  // key ("0": a new one) in the account of the key: true on OK.
-  bool (*runInvestmentDialog)(LProfile* profile, LNativeView parent, const char* accountKey,
-                              const char* investmentKey) = nullptr;
 };
 
 extern LShellServices g_shellServices;

@@ -41,73 +41,73 @@ const char* const kSidePanelTopics[6] = {"Banking Accounts", "Investment Account
                                          "Assets/Liabilities", nullptr};
 
 const LExplorerBarItemDef kSidePanelItems[] = {
-    {2, 2008, "Income/Expenses By Category", "Income/Expenses By Category"},
-    {2, 2009, "Expenses by Payee", "Expenses by Payee"},
-    {2, 2010, "Account Activity", "Account Activity"},
-    {2, 2015, "Budget", "Budget"},
-    {3, 3009, "Retrieve Transactions", "Retrieve Transactions"},
-    {3, 2085, "Manage Scheduled Transactions", "Scheduled Transactions"},
-    {3, 2086, "Manage Scheduled Investment Transactions", "Scheduled Transactions"},
-    {3, 2082, "Reconcile Account", "Reconcile Account"},
-    {3, 2018, "Print Transactions", "Print Transactions"},
-    {3, 3006, "Find Transaction", "Find Transaction"},
+    {kTopicReports, kCmdReportByCategory, "Income/Expenses By Category", "Income/Expenses By Category"},
+    {kTopicReports, kCmdReportByPayee, "Expenses by Payee", "Expenses by Payee"},
+    {kTopicReports, kCmdReportAccountActivity, "Account Activity", "Account Activity"},
+    {kTopicReports, kCmdReportBudget, "Budget", "Budget"},
+    {kTopicActions, kCmdRetrieveTransactions, "Retrieve Transactions", "Retrieve Transactions"},
+    {kTopicActions, kCmdScheduledTransactions, "Manage Scheduled Transactions", "Scheduled Transactions"},
+    {kTopicActions, kCmdScheduledInvestmentsPanel, "Manage Scheduled Investment Transactions", "Scheduled Transactions"},
+    {kTopicActions, kCmdReconcile, "Reconcile Account", "Reconcile Account"},
+    {kTopicActions, kCmdPrintTransactions, "Print Transactions", "Print Transactions"},
+    {kTopicActions, kCmdFind, "Find Transaction", "Find Transaction"},
     {-1, 0, nullptr, nullptr}};
 
 const LHelpLink kMainHelpLinks[1] = {{"Video Tutorials", "+personalfinance/tutorial"}};
 
 const LToolBar::ToolBarItem kMainToolBarItems[kMainToolBarItemCount] = {
-    {0, 3004, 336, "Transaction", "Transaction", "Add a new transaction"},
-    {0, 3002, 335, "Edit", "Edit", "Edit transaction"},
-    {0, 3017, 334, "Delete", "Delete", "Delete transaction"},
-    {0, 3009, 337, "Retrieve", "Retrieve", "Retrieve transactions"},
-    {16, 3025, 348, "Account", "Account", "Manage Accounts"},
-    {0, 2004, 345, "Category", "Category", "Add Category"},
-    {0, 2006, 346, "Payee", "Payee", "Add Payee"},
+    {0, kCmdAddTransaction, 336, "Transaction", "Transaction", "Add a new transaction"},
+    {0, kCmdEdit, 335, "Edit", "Edit", "Edit transaction"},
+    {0, kCmdDelete, 334, "Delete", "Delete", "Delete transaction"},
+    {0, kCmdRetrieveTransactions, 337, "Retrieve", "Retrieve", "Retrieve transactions"},
+    {16, kCmdToolbarAccount, 348, "Account", "Account", "Manage Accounts"},
+    {0, kCmdAddCategory, 345, "Category", "Category", "Add Category"},
+    {0, kCmdAddPayee, 346, "Payee", "Payee", "Add Payee"},
     {6, 0, 0, nullptr, nullptr, nullptr},
-    {0, 2014, 347, "Budget", "Budget", "View Budgets"},
+    {0, kCmdBudgets, 347, "Budget", "Budget", "View Budgets"},
     {6, 0, 0, nullptr, nullptr, nullptr},
-    {0, 2001, 324, "Settings", "Settings", "Adjust settings and options"},
+    {0, kCmdSettings, 324, "Settings", "Settings", "Adjust settings and options"},
 };
 
 const LMenuTableRow kMainMenuRows[kMainMenuRowCount] = {
     {-1, "File", -1},
-    {3004, "Add Transaction", -1},
-    {3002, "Edit Transaction", -1},
-    {3017, "Delete Transaction", -1},
-    {3008, "Void Transaction", -1},
-    {3023, "Show Split Transactions", -1},
-    {3006, "Find Transaction", -1},
-    {3007, "Find Next", -1},
-    {3018, "Import from OFX/QFX file", -1},
-    {3024, "Import from CSV file", -1},
-    {3011, "Account Information", -1},
+    {kCmdAddTransaction, "Add Transaction", -1},
+    {kCmdEdit, "Edit Transaction", -1},
+    {kCmdDelete, "Delete Transaction", -1},
+    {kCmdVoid, "Void Transaction", -1},
+    {kCmdToggleSplits, "Show Split Transactions", -1},
+    {kCmdFind, "Find Transaction", -1},
+    {kCmdFindNext, "Find Next", -1},
+    {kCmdImportOFX, "Import from OFX/QFX file", -1},
+    {kCmdImportCSV, "Import from CSV file", -1},
+    {kCmdAccountInformation, "Account Information", -1},
     {-1, nullptr, -1},
     {-1, "Accounts", -1},
-    {2002, "Add Account", -1},
-    {2003, "View Accounts", -1},
-    {3010, "Transfer Funds", -1},
-    {3009, "Retrieve Transactions", -1},
-    {2082, "Reconcile Account", -1},
+    {kCmdAddBankAccount, "Add Account", -1},
+    {kCmdViewAccounts, "View Accounts", -1},
+    {kCmdTransferFunds, "Transfer Funds", -1},
+    {kCmdRetrieveTransactions, "Retrieve Transactions", -1},
+    {kCmdReconcile, "Reconcile Account", -1},
     {-1, nullptr, -1},
     {-1, "Manage", -1},
-    {2005, "Categories", -1},
-    {2007, "Payees", -1},
-    {2085, "Scheduled Transactions", -1},
-    {2022, "Scheduled Investment Transactions", -1},
-    {2014, "Budgets", -1},
-    {2020, "Securities", -1},
+    {kCmdCategories, "Categories", -1},
+    {kCmdPayees, "Payees", -1},
+    {kCmdScheduledTransactions, "Scheduled Transactions", -1},
+    {kCmdScheduledInvestments, "Scheduled Investment Transactions", -1},
+    {kCmdBudgets, "Budgets", -1},
+    {kCmdSecurities, "Securities", -1},
     {-1, nullptr, -1},
     {-1, "Reports", -1},
-    {2008, "Income/Expenses by Category", -1},
-    {2009, "Expenses by Payee", -1},
-    {2010, "Account Activity", -1},
-    {2015, "Budget", -1},
+    {kCmdReportByCategory, "Income/Expenses by Category", -1},
+    {kCmdReportByPayee, "Expenses by Payee", -1},
+    {kCmdReportAccountActivity, "Account Activity", -1},
+    {kCmdReportBudget, "Budget", -1},
     {-1, nullptr, -1},
     {-1, "Tools", -1},
-    {2001, "Settings...", -1},
+    {kCmdSettings, "Settings...", -1},
     {0, nullptr, -1},
-    {2016, "&Back Up Data...", -1},
-    {2017, "&Restore Data...", -1},
+    {kCmdBackUpData, "&Back Up Data...", -1},
+    {kCmdRestoreData, "&Restore Data...", -1},
     {-1, nullptr, -1},
 };
 
@@ -132,15 +132,6 @@ bool LHelpLinks::OpenLink(int command) const {
 namespace {
 
 int Round(double x) { return static_cast<int>(x + 0.5); }
-
-// The toolbar's account drop-down.
-constexpr int kCmdToolbarAccount = 3025;
-
-// Commands of the lists.
-constexpr int kCmdCheckChanged = 3015;
-constexpr int kCmdEditTransaction = 3002;
-constexpr int kCmdListRightClick = 3003;
-constexpr int kCmdListSelection = 3019;
 
 }  // namespace
 
@@ -174,8 +165,8 @@ void MainDialog::OnInitDialog() {
   helpLinks.AddToHelpMenu(this, kMainHelpLinks, 1);
   // 8. The side panel with its topics, items and the two totals.
   explorerBar.Create(this, kIdSidePanel, kSidePanelTopics, kSidePanelItems);
-  explorerBar.AddItem({4, 2083, "", "Assets"});
-  explorerBar.AddItem({4, 2084, "", "Liabilities"});
+  explorerBar.AddItem({kTopicTotals, kCmdAssets, "", "Assets"});
+  explorerBar.AddItem({kTopicTotals, kCmdLiabilities, "", "Liabilities"});
   // 9. The product line in the status bar.
   char title[kShortTextSize];
   SNPrintf(title, kShortTextSize, "Pursewell Personal Finance Software v %s", GetMainBundle()->strVersion.c_str());
@@ -207,10 +198,10 @@ void MainDialog::OnInitDialog() {
   SetListColumns(kIdRegister, kRegisterColumns);
   AddListCheckBoxColumn(kIdRegister);
   SetListCheckBoxColumnTitle(kIdRegister, "C   ");
-  SetListCheckCommand(kIdRegister, kCmdCheckChanged);
-  SetListDoubleClickCommand(kIdRegister, kCmdEditTransaction);
+  SetListCheckCommand(kIdRegister, kCmdClearedChanged);
+  SetListDoubleClickCommand(kIdRegister, kCmdEdit);
   SetRightClickCommand(kIdRegister, kCmdListRightClick);
-  SetListSelectionCommand(kIdRegister, kCmdListSelection);
+  SetListSelectionCommand(kIdRegister, kCmdSelectionChanged);
   nListID = kIdRegister;
   ShowControl(kIdRegister, false);
   // 12. The investment list, shown.
@@ -218,9 +209,9 @@ void MainDialog::OnInitDialog() {
   SetListColumns(kIdInvestmentList, kInvestmentColumns);
   AddListCheckBoxColumn(kIdInvestmentList);
   SetListCheckBoxColumnTitle(kIdInvestmentList, "C   ");
-  SetListDoubleClickCommand(kIdInvestmentList, kCmdEditTransaction);
+  SetListDoubleClickCommand(kIdInvestmentList, kCmdEdit);
   SetRightClickCommand(kIdInvestmentList, kCmdListRightClick);
-  SetListSelectionCommand(kIdInvestmentList, kCmdListSelection);
+  SetListSelectionCommand(kIdInvestmentList, kCmdSelectionChanged);
   ShowControl(kIdInvestmentList, true);
   nListID = kIdInvestmentList;
   SetAmountColumnWidths();

@@ -4,13 +4,22 @@
 // status bar, info bar). Exactly one object exists; the application delegate
 // builds it (which opens the data file), has the shell create and show its
 // window, and deletes it at the end.
+//
+// The window holds no data logic: it asks its models (LAccountsModel,
+// LRegisterModel, LInvestmentListModel) for its rows, sends every write to
+// the engine (the table classes of datastore/LAppTables.h), and reaches the
+// windows of later subsystems through the shell's service table
+// (LShellServices.h). It runs no statements of its own.
 #pragma once
 #include <string>
-#include <unordered_map>
 #include <vector>
 
+#include "app/shell/LAccountsModel.h"
 #include "app/shell/LAmountListViewSorter.h"
-#include "datastore/LAppTables.h"
+#include "app/shell/LCommandIds.h"
+#include "app/shell/LInvestmentListModel.h"
+#include "app/shell/LRegisterModel.h"
+#include "app/shell/LShellServices.h"
 #include "datastore/LDocument.h"
 #include "foundation/LString.h"
 #include "toolkit/LKey.h"
@@ -46,18 +55,12 @@ constexpr int kInvestmentAmountColumn = 5;
 constexpr int kInvestmentCashColumn = 6;
 constexpr int kInvestmentCashBalanceColumn = 7;
 
-// Commands of the selector row and the Help menu's extra links.
-constexpr int kCmdAccountSelected = 3001;
-constexpr int kCmdPeriodDatesChanged = 3013;
-constexpr int kCmdPeriodSelected = 3014;
-constexpr int kCmdFirstHelpLink = 9021;
-// Side-panel account items send commands of this reserved range: the item
-// of index i sends kFirstPanelAccountCommand + i, and
-// MainDialog::arrPanelAccountKeys holds its account key.
-constexpr int kFirstPanelAccountCommand = 7001;
-constexpr int kLastPanelAccountCommand = 7999;
-// The answer of the commands whose windows are not in the program yet.
-extern const char kCommandNotAvailable[];
+// The side panel's topics, in the order of kSidePanelTopics.
+constexpr int kTopicBanking = 0;     // the accounts but investment accounts
+constexpr int kTopicInvestment = 1;  // the investment accounts
+constexpr int kTopicReports = 2;
+constexpr int kTopicActions = 3;
+constexpr int kTopicTotals = 4;      // the assets and liabilities
 
 // Extra links of the Help menu.
 struct LHelpLink {
@@ -65,7 +68,7 @@ struct LHelpLink {
   const char* szTopic;  // "+" and a path: a page of the maker's web host
 };
 struct LHelpLinks {
-  // Adds one Help menu item per link (command 9021 + index) to the window's
+  // Adds one Help menu item per link (kCmdFirstHelpLink + index) to the window's
   // main menu and keeps the table.
   void AddToHelpMenu(LWindow* window, const LHelpLink* links, int count);
   // Opens the link of the command; false when the command names none.
@@ -74,23 +77,6 @@ struct LHelpLinks {
   const LHelpLink* pLinks = nullptr;
   int nCount = 0;
 };
-
-// The category names one fill of a list shows, each looked up once.
-struct LCategoryNameCache {
-  explicit LCategoryNameCache(LDataStore* store) : table(store) {}
-  LCategoriesTable table;
-  std::unordered_map<int, std::string> names;  // display name by category key
-};
-// The category's display name through the cache ("Not categorized" for 0,
-// empty for a category that is not live).
-void GetCachedCategoryName(LCategoryNameCache& cache, int key, char out[kShortTextSize]);
-
-// The Find tests of one record by its key against a search text: the
-// transaction's number, payee text and note (letter case ignored) and its
-// amount with or without the currency symbol; the investment's security
-// name and total cost.
-bool TransactionMatchesText(LProfile* profile, const char* key, const char* text);
-bool InvestmentMatchesText(LProfile* profile, const char* key, const char* text);
 
 // The static tables the window is built from.
 extern const LVColDynamicGlobal kRegisterColumns[];
@@ -124,6 +110,11 @@ class MainDialog : public LMainWindow, public LAmountListViewSorter, public LTim
   int nAccountID = 0;               // key of the selected account; 0 none
   bool bInvestmentAccount = false;  // the selected account is an investment account
   LProfile profile;                 // the document with the open data file
+  // The window's rows: the accounts of the selector and the side panel, the
+  // register and the investment list as last filled.
+  LAccountsModel accountsModel{&profile};
+  LRegisterModel registerModel{&profile};
+  LInvestmentListModel investmentModel{&profile};
   int nFindRow = 0;                 // row of the last match of Find
   char szFindText[kShortTextSize] = {};  // text of the last Find
   bool bFindNext = false;                // Find Next is possible
@@ -168,11 +159,16 @@ class MainDialog : public LMainWindow, public LAmountListViewSorter, public LTim
   // Fills the whole register when only its last rows are shown.
   void CompleteRegisterFill();
   void FillInvestmentList();
-  // Tests on the selected register rows.
+  // Tests on the transactions of the selected register rows.
   bool SelectionHasReconciled();
   bool SelectionHasBalancingEntry();
   bool SelectionHasVoided();
   bool IsSelectedTransactionSplit();
+  // The register row of the model that the list's row shows; null when
+  // none (the list may be sorted otherwise than the model).
+  const LRegisterRow* RegisterRowOfListRow(int listRow);
+  // The keys in column 0 of the list's selected rows, in selection order.
+  std::vector<std::string> SelectedKeys(int list);
 
   void RefreshAccountSelector();
   void SetCurrentAccount(int key);
@@ -224,9 +220,10 @@ class MainDialog : public LMainWindow, public LAmountListViewSorter, public LTim
   void OnDelete();
   void DeleteSelectedTransactions();
   void DeleteSelectedInvestments();
+  // Stores the register's check boxes that differ from the transactions'
+  // Cleared marks, in one write; a failure is shown and the boxes show the
+  // stored marks again.
   void OnClearedChanged();
-  // False when the row's change could not be written.
-  bool ApplyClearedState(int row);
   // Register editing (3002/3016, 3008, 3020, 3023, 3021, 3028) and the
   // scheduled lists (2085, 2022/2086).
   void OnEdit();
@@ -260,5 +257,11 @@ class MainDialog : public LMainWindow, public LAmountListViewSorter, public LTim
   // Brings the window up to date after a data command (kRefresh* bits of
   // MainDialogData.h).
   void RefreshAfterDataChange(unsigned parts);
+  // Runs the window of a later subsystem through its entry of the service
+  // table with the selected account, the record and the period; an empty
+  // entry answers kCommandNotAvailable. When the window answers that the
+  // book changed, the balances, the list and the side panel are brought up
+  // to date. The entry's answer.
+  bool RunServiceWindow(LShellWindow entry, int record = 0, int presetType = -1);
   // ---- End of the data commands.
 };

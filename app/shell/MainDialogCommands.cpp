@@ -6,14 +6,12 @@
 #include "app/shell/LKeyBindingTables.h"
 #include "app/shell/LShellServices.h"
 #include "app/shell/MainDialog.h"
+#include "app/shell/MainDialogData.h"
 #include "toolkit/LMessageBox.h"
 #include "toolkit/frame/LPopupMenu.h"
 
-const char kCommandNotAvailable[] = "This command is not available yet.";
-
 namespace {
 
-constexpr int kLastHelpLinkCommand = 9039;
 constexpr int kPeriodCustom = 1;
 constexpr const char kLoginFirst[] = "Please log in to Pursewell before you use this command.";
 
@@ -45,10 +43,10 @@ void AddContextItem(LPopupMenu& menu, int command, const char* title) {
 // ---- Dispatch ----
 
 bool MainDialog::RefuseWhileLocked(int command) {
-  const bool data = (command >= 2000 && command < 3100) ||
+  const bool data = (command >= kFirstDataCommand && command <= kLastDataCommand) ||
                     (command >= kFirstPanelAccountCommand && command <= kLastPanelAccountCommand);
   if (!bLoginPending || !data) return false;
-  if (command != 3019) ShowMessageOk(hView, kLoginFirst, "Pursewell");
+  if (command != kCmdSelectionChanged) ShowMessageOk(hView, kLoginFirst, "Pursewell");
   return true;
 }
 
@@ -57,143 +55,149 @@ void MainDialog::OnCommand(int command, int extraDetail) {
   // Every command sees the whole register, but for those that fill it anew
   // (another account or period) and the list's own reports of a changed
   // selection or check box, which concern the rows shown.
-  const bool refills = command == 3001 || command == 3013 || command == 3014 ||
+  const bool refills = command == kCmdAccountSelected || command == kCmdPeriodDatesChanged ||
+                       command == kCmdPeriodSelected ||
                        (command >= kFirstPanelAccountCommand && command <= kLastPanelAccountCommand);
-  const bool listReport = command == 3015 || command == 3019;
+  const bool listReport = command == kCmdClearedChanged || command == kCmdSelectionChanged;
   if (!refills && !listReport) CompleteRegisterFill();
   const bool account = GetPullDownSelection(kIdAccountSelector) >= 0;
   switch (command) {
-    case 1007:
+    case kCmdShowMainWindow:
       BringWindowOfViewToFront(hView);
       ActivateWindowOfView(hView);
       return;
-    case 2001:
+    case kCmdSettings:
       RunSettingsSheet();
       return;
-    case 2002:
+    case kCmdAddBankAccount:
       OnAddBankAccount();
       return;
-    case 2003:
+    case kCmdViewAccounts:
       OnViewAccounts();
       return;
-    case 2004:
+    case kCmdAddCategory:
       OnAddCategory();
       return;
-    case 2005:
+    case kCmdCategories:
       OnCategories();
       return;
-    case 2006:
+    case kCmdAddPayee:
       OnAddPayee();
       return;
-    case 2007:
+    case kCmdPayees:
       OnPayees();
       return;
-    case 2008:
+    case kCmdReportByCategory:
       OnReportByCategory();
       return;
-    case 2009:
+    case kCmdReportByPayee:
       OnReportByPayee();
       return;
-    case 2010:
-    case 2018:
+    case kCmdReportAccountActivity:
+    case kCmdPrintTransactions:
       OnReportAccountActivity();
       return;
-    case 2014:
+    case kCmdBudgets:
       OnBudgets();
       return;
-    case 2016:
+    case kCmdReportBudget:
+      RunServiceWindow(g_shellServices.runBudgetReport);
+      return;
+    case kCmdBackUpData:
       OnBackUpData();
       return;
-    case 2017:
+    case kCmdRestoreData:
       OnRestoreData();
       return;
-    case 2020:
+    case kCmdSecurities:
       OnSecurities();
       return;
-    case 2021:
+    case kCmdAddInvestmentAccount:
       OnAddInvestmentAccount();
       return;
-    case 2022:
-    case 2086:
+    case kCmdScheduledInvestments:
+    case kCmdScheduledInvestmentsPanel:
       ShowScheduledInvestments();
       return;
-    case 2080:
+    case kCmdNothing:
       return;
-    case 2082:
+    case kCmdReconcile:
       OnReconcileAccount();
       return;
-    case 2085:
+    case kCmdScheduledTransactions:
       ShowScheduledTransactions();
       return;
-    case 3001:
+    case kCmdAccountSelected:
       OnAccountChanged();
       return;
-    case 3002:
-    case 3016:
+    case kCmdEdit:
+    case kCmdEditFromList:
       OnEdit();
       return;
-    case 3003:
+    case kCmdListRightClick:
       ShowRegisterContextMenu();
       return;
-    case 3004:
+    case kCmdAddTransaction:
       OnAddTransaction();
       return;
-    case 3006:
+    case kCmdFind:
       OnFind();
       return;
-    case 3007:
+    case kCmdFindNext:
       OnFindNext();
       return;
-    case 3008:
+    case kCmdVoid:
       OnVoid();
       return;
-    // The budget report, the statement download and the statement imports
-    // come with their own windows.
-    case 2015:
-    case 3009:
-    case 3018:
-    case 3024:
-      if (command == 2015 || account) ShowMessageOk(hView, kCommandNotAvailable, "Pursewell");
+    // The statement download and imports work on the selected account.
+    case kCmdRetrieveTransactions:
+      if (account) RunServiceWindow(g_shellServices.runRetrieveTransactions);
       return;
-    case 3010:
+    case kCmdImportOFX:
+      if (account) RunServiceWindow(g_shellServices.runImportOFXFile);
+      return;
+    case kCmdImportCSV:
+      if (account) RunServiceWindow(g_shellServices.runImportCSVFile);
+      return;
+    case kCmdTransferFunds:
       OnTransferFunds();
       return;
-    case 3011:
+    case kCmdAccountInformation:
       OnAccountInformation();
       return;
-    case 3013:
+    case kCmdPeriodDatesChanged:
       SelectPullDownItem(kIdPeriodSelector, kPeriodCustom);
       RefreshTransactionList();
       return;
-    case 3014:
+    case kCmdPeriodSelected:
       ApplyPeriod();
       RefreshTransactionList();
       return;
-    case 3015:
+    case kCmdClearedChanged:
       OnClearedChanged();
       return;
-    case 3017:
+    case kCmdDelete:
       OnDelete();
       return;
-    case 3019:
+    case kCmdSelectionChanged:
       OnUpdateControls();
       return;
-    case 3020:
+    case kCmdUnreconcile:
       OnUnreconcile();
       return;
-    case 3021:
+    case kCmdScheduleTransaction:
       ScheduleTransaction();
       return;
-    case 3022:
+    case kCmdSplitTransaction:
       OnSplitTransactions();
       return;
-    case 3023:
+    case kCmdToggleSplits:
       OnToggleSplits();
       return;
-    case 3025:
+    case kCmdToolbarAccount:
       ShowAccountDropDownMenu();
       return;
-    case 3028:
+    case kCmdScheduleInvestment:
       ScheduleInvestment();
       return;
     default:
@@ -203,7 +207,7 @@ void MainDialog::OnCommand(int command, int extraDetail) {
     SelectAccountFromPanel(command);
     return;
   }
-  if (command >= kCmdFirstHelpLink && command <= kLastHelpLinkCommand && helpLinks.OpenLink(command)) return;
+  if (command >= kCmdFirstHelpLink && command <= kCmdLastHelpLink && helpLinks.OpenLink(command)) return;
   LMainWindow::OnCommand(command, extraDetail);
 }
 
@@ -211,21 +215,25 @@ void MainDialog::OnCommand(int command, int extraDetail) {
 
 void MainDialog::OnUpdateControls() {
   const LSelectionState s(this);
-  EnableMenuItem(3002, s.selected == 1 && !s.reconciled && !s.balancing);
-  EnableMenuItem(3017, s.selected >= 1 && !s.reconciled);
-  if (nListID == kIdRegister) EnableMenuItem(3008, s.selected == 1 && !s.reconciled && !s.voided);
-  EnableMenuItem(3021, s.selected == 1);
-  EnableMenuItem(3007, s.account && bFindNext);
-  for (int command : {3004, 3023, 3024, 3011, 3010, 3009, 2085, 2022, 2014, 2010, 2018})
+  EnableMenuItem(kCmdEdit, s.selected == 1 && !s.reconciled && !s.balancing);
+  EnableMenuItem(kCmdDelete, s.selected >= 1 && !s.reconciled);
+  if (nListID == kIdRegister) EnableMenuItem(kCmdVoid, s.selected == 1 && !s.reconciled && !s.voided);
+  EnableMenuItem(kCmdScheduleTransaction, s.selected == 1);
+  EnableMenuItem(kCmdFindNext, s.account && bFindNext);
+  for (int command : {kCmdAddTransaction, kCmdToggleSplits, kCmdImportCSV, kCmdAccountInformation, kCmdTransferFunds,
+                      kCmdRetrieveTransactions, kCmdScheduledTransactions, kCmdScheduledInvestments, kCmdBudgets,
+                      kCmdReportAccountActivity, kCmdPrintTransactions})
     EnableMenuItem(command, s.account);
-  EnableMenuItem(3006, s.account && s.rows >= 1);
-  EnableMenuItem(3018, s.account && !bInvestmentAccount);
-  EnableMenuItem(2082, s.account && !bInvestmentAccount);
-  for (int command : {2010, 2018, 3009, 2085, 2086, 3006}) explorerBar.ShowItem(command, !s.account);
-  EnableItem(3002, s.selected == 1 && !s.reconciled && !s.balancing);
-  EnableItem(3017, s.selected >= 1 && !s.reconciled);
-  EnableItem(3004, s.account);
-  EnableItem(3009, s.account);
+  EnableMenuItem(kCmdFind, s.account && s.rows >= 1);
+  EnableMenuItem(kCmdImportOFX, s.account && !bInvestmentAccount);
+  EnableMenuItem(kCmdReconcile, s.account && !bInvestmentAccount);
+  for (int command : {kCmdReportAccountActivity, kCmdPrintTransactions, kCmdRetrieveTransactions,
+                      kCmdScheduledTransactions, kCmdScheduledInvestmentsPanel, kCmdFind})
+    explorerBar.ShowItem(command, !s.account);
+  EnableItem(kCmdEdit, s.selected == 1 && !s.reconciled && !s.balancing);
+  EnableItem(kCmdDelete, s.selected >= 1 && !s.reconciled);
+  EnableItem(kCmdAddTransaction, s.account);
+  EnableItem(kCmdRetrieveTransactions, s.account);
 }
 
 // ---- Menus ----
@@ -236,37 +244,38 @@ void MainDialog::ShowRegisterContextMenu() {
   menu.flag = true;
   menu.Create(nullptr, nullptr);
   if (bInvestmentAccount) {
-    AddContextItem(menu, 3004, "Add Investment");
-    AddContextItem(menu, 3002, "Edit Investment");
-    AddContextItem(menu, 3017, "Delete Investment");
-    AddContextItem(menu, 3028, "Make a Scheduled Investment Transaction");
-    AddContextItem(menu, 3006, "Find Investment");
-    AddContextItem(menu, 3007, "Find Next");
-    AddContextItem(menu, 3011, "Account Information");
+    AddContextItem(menu, kCmdAddTransaction, "Add Investment");
+    AddContextItem(menu, kCmdEdit, "Edit Investment");
+    AddContextItem(menu, kCmdDelete, "Delete Investment");
+    AddContextItem(menu, kCmdScheduleInvestment, "Make a Scheduled Investment Transaction");
+    AddContextItem(menu, kCmdFind, "Find Investment");
+    AddContextItem(menu, kCmdFindNext, "Find Next");
+    AddContextItem(menu, kCmdAccountInformation, "Account Information");
   } else {
-    AddContextItem(menu, 3004, "Add Transaction");
-    AddContextItem(menu, 3002, "Edit Transaction");
-    AddContextItem(menu, 3017, "Delete Transaction");
-    AddContextItem(menu, 3008, "Void Transaction");
-    AddContextItem(menu, 3021, "Make a Scheduled Transaction");
-    AddContextItem(menu, 3022,
+    AddContextItem(menu, kCmdAddTransaction, "Add Transaction");
+    AddContextItem(menu, kCmdEdit, "Edit Transaction");
+    AddContextItem(menu, kCmdDelete, "Delete Transaction");
+    AddContextItem(menu, kCmdVoid, "Void Transaction");
+    AddContextItem(menu, kCmdScheduleTransaction, "Make a Scheduled Transaction");
+    AddContextItem(menu, kCmdSplitTransaction,
                    s.selected == 1 && IsSelectedTransactionSplit() ? "Edit Split Transaction" : "Split Transaction");
-    if (s.selected == 1 && s.reconciled) menu.AddItem(3020, "Unreconcile Transaction");
-    AddContextItem(menu, 3006, "Find Transaction");
-    AddContextItem(menu, 3007, "Find Next");
-    AddContextItem(menu, 3009, "Retrieve Transactions");
-    AddContextItem(menu, 3010, "Transfer Funds");
-    AddContextItem(menu, 3011, "Account Information");
+    if (s.selected == 1 && s.reconciled) menu.AddItem(kCmdUnreconcile, "Unreconcile Transaction");
+    AddContextItem(menu, kCmdFind, "Find Transaction");
+    AddContextItem(menu, kCmdFindNext, "Find Next");
+    AddContextItem(menu, kCmdRetrieveTransactions, "Retrieve Transactions");
+    AddContextItem(menu, kCmdTransferFunds, "Transfer Funds");
+    AddContextItem(menu, kCmdAccountInformation, "Account Information");
   }
-  for (int command : {3004, 3009, 3010, 3011}) menu.EnableItem(command, s.account);
-  menu.EnableItem(3008, s.account && s.selected >= 1 && !s.reconciled && !s.voided);
-  menu.EnableItem(3022, s.account && s.selected == 1 && !s.balancing);
-  menu.EnableItem(3002, s.account && s.selected == 1 && !s.reconciled && !s.balancing);
-  menu.EnableItem(3017, s.account && s.selected >= 1 && !s.reconciled);
-  menu.EnableItem(3021, s.account && s.selected == 1);
-  menu.EnableItem(3028, s.account && s.selected == 1);
-  menu.EnableItem(3007, s.account && bFindNext);
-  menu.EnableItem(3006, s.account && s.rows >= 1);
+  for (int command : {kCmdAddTransaction, kCmdRetrieveTransactions, kCmdTransferFunds, kCmdAccountInformation})
+    menu.EnableItem(command, s.account);
+  menu.EnableItem(kCmdVoid, s.account && s.selected >= 1 && !s.reconciled && !s.voided);
+  menu.EnableItem(kCmdSplitTransaction, s.account && s.selected == 1 && !s.balancing);
+  menu.EnableItem(kCmdEdit, s.account && s.selected == 1 && !s.reconciled && !s.balancing);
+  menu.EnableItem(kCmdDelete, s.account && s.selected >= 1 && !s.reconciled);
+  menu.EnableItem(kCmdScheduleTransaction, s.account && s.selected == 1);
+  menu.EnableItem(kCmdScheduleInvestment, s.account && s.selected == 1);
+  menu.EnableItem(kCmdFindNext, s.account && bFindNext);
+  menu.EnableItem(kCmdFind, s.account && s.rows >= 1);
   TrackPopupMenuAtCursor(this, &menu, false);
 }
 
@@ -274,8 +283,8 @@ void MainDialog::ShowAccountDropDownMenu() {
   LPopupMenu menu;
   menu.flag = true;
   menu.Create(nullptr, nullptr);
-  menu.AddItem(2002, "Add New account");
-  menu.AddItem(3011, "Edit selected account");
+  menu.AddItem(kCmdAddBankAccount, "Add New account");
+  menu.AddItem(kCmdAccountInformation, "Edit selected account");
   TrackPopupMenuAtCursor(this, &menu, false);
 }
 
@@ -283,11 +292,11 @@ void MainDialog::ShowTrayMenu() {
   LPopupMenu menu;
   menu.flag = true;
   menu.Create(nullptr, nullptr);
-  menu.AddItem(1007, "&Open Pursewell Personal Finance Software");
-  menu.SetItemCheckMark(1007);
+  menu.AddItem(kCmdShowMainWindow, "&Open Pursewell Personal Finance Software");
+  menu.SetItemCheckMark(kCmdShowMainWindow);
   menu.AddSeparator();
-  menu.AddItem(802, "Exit (Close to Tray)");
-  menu.AddItem(801, "Exit (Turn Off)");
+  menu.AddItem(kCmdExitToTray, "Exit (Close to Tray)");
+  menu.AddItem(kCmdFrameClose, "Exit (Turn Off)");
   BringWindowOfViewToFront(hView);
   ActivateWindowOfView(hView);
   TrackPopupMenuAtCursor(this, &menu, false);
@@ -299,11 +308,14 @@ bool MainDialog::OnKeyDown(const LKey& key) {
   return TranslateAccelerator(this, key, gMainWindowKeys, kMainWindowKeyCount);
 }
 
-void MainDialog::ShowSettings() { RunSettingsSheet(); }
+void MainDialog::ShowSettings() {
+  // The settings reach the password and the e-mail account: not before the login.
+  if (!RefuseWhileLocked(2001)) RunSettingsSheet();
+}
 
 bool MainDialog::RunSettingsSheet() {
   if (!g_shellServices.runSettingsSheet) {
-    ShowMessageOk(hView, kCommandNotAvailable, "Pursewell");
+    ShowCommandNotAvailable(this);
     return false;
   }
   if (!g_shellServices.runSettingsSheet(&profile, hView)) return false;

@@ -1,62 +1,30 @@
-// The main window's Back Up Data and Restore Data commands, the test of a
-// restore folder, and what the data commands share (MainDialogData.h).
+// The main window's Back Up Data and Restore Data commands, the running of
+// the later subsystems' windows, and what the data commands share
+// (MainDialogData.h).
 #include "app/shell/MainDialogData.h"
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <cstring>
 #include <ctime>
-#include <string>
-#include <vector>
 
 #include "app/shell/LBackupDialog.h"
-#include "datastore/LAppTables.h"
-#include "datastore/LSQLDatabase.h"
+#include "app/shell/LShellPrompts.h"
+#include "datastore/LBackup.h"
+#include "foundation/LDateTime.h"
 #include "foundation/LFile.h"
 #include "foundation/LFormat.h"
 #include "foundation/LPreferences.h"
 #include "foundation/LStandardFolders.h"
 #include "toolkit/LMessageBox.h"
 
-namespace {
-
-constexpr const char* kUserDataFileName = "pursewell.vdb";
-
-}  // namespace
-
-bool CheckBackupFolder(const char* folder) {
-  char source[kShortTextSize];
-  if (!PathJoinWhole(source, folder, kUserDataFileName) || !FileExists(source) || IsFileLocked(source))
-    return false;
-  char copy[kShortTextSize];
-  GetNamedDatabasePath(copy, kTestRestoreName);
-  bool usable = false;
-  if (CopyFileSafely(source, copy)) {
-    LDataStore store(kTestRestoreName);
-    LSQLQuery query(&store, "SELECT ID, AccountTypeName, Asset FROM AccountTypes WHERE (Asset = 0) OR (Asset = 1)");
-    usable = query.nColumns != 0;
-  }
-  ::unlink(copy);
-  return usable;
-}
-
 bool IsAccountSelected(MainDialog* window) { return window->GetPullDownSelection(kIdAccountSelector) != -1; }
 
-bool SelectionHasCellText(LWindow* window, int list, int column, const char* text) {
-  char cell[kShortTextSize];
-  for (LVSelectedRowsIterator row(window, list); row.IsValid(); row.Next()) {
-    window->GetListItemText(list, row.GetRow(), column, cell);
-    if (std::strcmp(cell, text) == 0) return true;
-  }
-  return false;
+bool ConfirmAction(LWindow* window, const char* heading, const char* text, const char* action) {
+  return AskWithStyle(window->hView, kAlertStyleInformational, text, heading, action, "Cancel");
 }
 
-bool ConfirmAction(LWindow* window, const char* heading, const char* text, const char* action) {
-  LMessageBox box(window->hView, text, heading);
-  CopyStringBounded(box.button1, action, sizeof box.button1);
-  CopyStringBounded(box.button2, "Cancel", sizeof box.button2);
-  return box.Show() == 1;
+void ShowStyledMessage(LNativeView owner, const char* heading, const char* text, int style) {
+  LMessageBox box(owner, text, heading);
+  box.style = style;
+  box.Show();
 }
 
 void ShowCommandNotAvailable(LWindow* window) {
@@ -84,14 +52,7 @@ void MainDialog::OnBackUpData() {
 }
 
 void MainDialog::OnRestoreData() {
-  // 1. Every account key, deleted rows included, in table order.
-  std::vector<std::string> keys;
-  for (LSQLQuery q(profile.pStore, "SELECT ID FROM Accounts"); q.nColumns; q.Next()) {
-    char key[kShortTextSize];
-    q.GetText(0, "", key);
-    keys.emplace_back(key);
-  }
-  // 2.-4. No connection while the restore may replace the data file; the
+  // No connection while the restore may replace the data file; the
   // database is opened again whatever the outcome.
   char name[kShortTextSize];
   CopyStringBounded(name, profile.szDatabaseName, sizeof name);
@@ -102,15 +63,25 @@ void MainDialog::OnRestoreData() {
   RestoreFromBackup(hView, start, CheckBackupFolder);
   profile.OpenDatabase(name);
   profile.LoadRegionalOptions();
-  // 5. The side-panel items of the accounts known before, by what the
-  // (possibly replaced) data file says of them now.
-  LAccountsTable accounts(profile.pStore);
-  for (const std::string& key : keys) {
-    LTransaction row;
-    const bool live = accounts.GetLiveRecord(row, key.c_str());
-    const int command = PanelCommandOfAccount(std::atoi(key.c_str()));
-    if (command) explorerBar.ShowItem(command, !live);
-  }
-  // 6.
+  // The side panel hides the items of the accounts the (possibly replaced)
+  // data file no longer holds live.
   RefreshAfterDataChange(kRefreshSelector | kRefreshList | kRefreshPanel | kRefreshReconciled);
+}
+
+bool MainDialog::RunServiceWindow(LShellWindow entry, int record, int presetType) {
+  if (!entry) {
+    ShowCommandNotAvailable(this);
+    return false;
+  }
+  LShellWindowArgs args;
+  args.pDocument = &profile;
+  args.hParent = hView;
+  args.nAccount = nAccountID;
+  args.nRecord = record;
+  args.nPresetType = presetType;
+  FormatDate(GetDateTime(kIdStartDate), args.szFrom);
+  FormatDate(GetDateTime(kIdEndDate), args.szTo);
+  const bool changed = entry(args);
+  if (changed) RefreshAfterDataChange(kRefreshBalances | kRefreshList | kRefreshPanel | kRefreshReconciled);
+  return changed;
 }

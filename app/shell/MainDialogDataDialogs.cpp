@@ -1,12 +1,11 @@
 // The main window's commands that open a dialog, a list window or a report,
-// and what each brings up to date afterwards. A command whose window is not
-// part of this build says so instead of opening it.
+// and what each brings up to date afterwards. The account windows are the
+// shell's own; the others come from later subsystems through the service
+// table (RunServiceWindow), and while one is missing its command says so.
 #include <cstdio>
-#include <cstring>
 
 #include "app/shell/LAccountDialog.h"
 #include "app/shell/LAccountsList.h"
-#include "app/shell/LShellServices.h"
 #include "app/shell/MainDialogData.h"
 #include "datastore/LAppTables.h"
 #include "toolkit/LListView.h"
@@ -23,12 +22,12 @@ bool RunAccountDialog(MainDialog* window, const char* key, int defaultType) {
 }  // namespace
 
 void MainDialog::OnAddBankAccount() {
-  if (!RunAccountDialog(this, "0", 1)) return;
+  if (!RunAccountDialog(this, "0", kAccountTypeChecking)) return;
   RefreshAfterDataChange(kRefreshSelector | kRefreshPanel | kRefreshReconciled);
 }
 
 void MainDialog::OnAddInvestmentAccount() {
-  if (!RunAccountDialog(this, "0", 4)) return;
+  if (!RunAccountDialog(this, "0", kAccountTypeInvestment)) return;
   RefreshAfterDataChange(kRefreshSelector | kRefreshPanel | kRefreshReconciled);
 }
 
@@ -36,7 +35,7 @@ bool MainDialog::OnAccountInformation() {
   if (!IsAccountSelected(this)) return false;
   char key[kShortTextSize];
   snprintf(key, sizeof key, "%d", nAccountID);
-  if (!RunAccountDialog(this, key, 1)) return false;
+  if (!RunAccountDialog(this, key, kAccountTypeChecking)) return false;
   RefreshAfterDataChange(kRefreshSelector | kRefreshList | kRefreshPanel | kRefreshReconciled);
   return true;
 }
@@ -49,85 +48,37 @@ void MainDialog::OnViewAccounts() {
   RefreshAfterDataChange(kRefreshSelector | kRefreshList | kRefreshPanel | kRefreshReconciled);
 }
 
-void MainDialog::OnAddCategory() {
-  auto run = g_shellServices.runAddCategoryDialog;
-  if (!run) return ShowCommandNotAvailable(this);
-  if (run(&profile, hView)) RefreshAfterDataChange(kRefreshList);
-}
+void MainDialog::OnAddCategory() { RunServiceWindow(g_shellServices.runCategoryDialog); }
 
-void MainDialog::OnCategories() {
-  auto run = g_shellServices.runCategoriesWindow;
-  if (!run) return ShowCommandNotAvailable(this);
-  run(&profile, hView);
-  RefreshAfterDataChange(kRefreshBalances | kRefreshList | kRefreshPanel);
-}
+void MainDialog::OnCategories() { RunServiceWindow(g_shellServices.runCategoriesWindow); }
 
-void MainDialog::OnAddPayee() {
-  auto run = g_shellServices.runAddPayeeDialog;
-  if (!run) return ShowCommandNotAvailable(this);
-  if (run(&profile, hView)) RefreshAfterDataChange(kRefreshList);
-}
+void MainDialog::OnAddPayee() { RunServiceWindow(g_shellServices.runPayeeDialog); }
 
-void MainDialog::OnPayees() {
-  auto run = g_shellServices.runPayeesWindow;
-  if (!run) return ShowCommandNotAvailable(this);
-  run(&profile, hView);
-  RefreshAfterDataChange(kRefreshBalances | kRefreshList | kRefreshPanel);
-}
+void MainDialog::OnPayees() { RunServiceWindow(g_shellServices.runPayeesWindow); }
 
-void MainDialog::OnBudgets() {
-  // The budgets list ("BudgetsList", 50 x 25); nothing to refresh after it.
-  ShowCommandNotAvailable(this);
-}
+void MainDialog::OnBudgets() { RunServiceWindow(g_shellServices.runBudgetsWindow); }
 
-void MainDialog::OnSecurities() {
-  auto run = g_shellServices.runSecuritiesWindow;
-  if (!run) return ShowCommandNotAvailable(this);
-  run(&profile, hView);
-  RefreshAfterDataChange(kRefreshList);
-}
+void MainDialog::OnSecurities() { RunServiceWindow(g_shellServices.runSecuritiesWindow); }
 
 void MainDialog::OnReconcileAccount() {
-  // LReconcileStartDialog on the current account; whatever its result the
-  // balances and the window are brought up to date.
-  ShowCommandNotAvailable(this);
-  RefreshAfterDataChange(kRefreshBalances | kRefreshList | kRefreshPanel | kRefreshReconciled);
+  // Whatever its result the balances and the window are brought up to date.
+  if (!RunServiceWindow(g_shellServices.runReconcileDialog) && g_shellServices.runReconcileDialog)
+    RefreshAfterDataChange(kRefreshBalances | kRefreshList | kRefreshPanel | kRefreshReconciled);
 }
 
 void MainDialog::OnTransferFunds() {
   if (!IsAccountSelected(this)) return;
-  // LTransactionDialog for a new transaction with the type Transfer (5).
-  if (!g_shellServices.runTransactionDialog) return ShowCommandNotAvailable(this);
-  if (g_shellServices.runTransactionDialog(&profile, hView, "0", nAccountID, 5))
-    RefreshAfterDataChange(kRefreshBalances | kRefreshList | kRefreshPanel);
+  RunServiceWindow(g_shellServices.runTransactionDialog, 0, kTransactionTransfer);
 }
 
 bool MainDialog::OnSplitTransactions() {
-  const int row = GetListFirstSelectedRow(kIdRegister);
-  if (row < 0 || SelectionHasCellText(this, kIdRegister, kRegisterNoteColumn, kBalancingEntryNote)) return false;
-  // LSplitTransactionsWindow on the first selected row ("SplitTransList").
-  if (!g_shellServices.runSplitTransactions) {
-    ShowCommandNotAvailable(this);
-    return false;
-  }
-  char key[kShortTextSize];
-  GetListItemText(kIdRegister, row, kRegisterKeyColumn, key);
-  if (!key[0] || !g_shellServices.runSplitTransactions(&profile, hView, key)) return false;
-  RefreshAfterDataChange(kRefreshBalances | kRefreshList | kRefreshPanel);
-  return true;
+  if (GetListFirstSelectedRow(kIdRegister) < 0 || SelectionHasBalancingEntry()) return false;
+  const LRegisterRow* row = RegisterRowOfListRow(GetListFirstSelectedRow(kIdRegister));
+  return RunServiceWindow(g_shellServices.runSplitTransactionsWindow, row ? static_cast<int>(row->nKey) : 0);
 }
 
-void MainDialog::OnReportByCategory() {
-  // The Report Period dialog, then the category report's window.
-  ShowCommandNotAvailable(this);
-}
+void MainDialog::OnReportByCategory() { RunServiceWindow(g_shellServices.runCategoryReport); }
 
-void MainDialog::OnReportByPayee() {
-  // The Report Period For Account dialog, then the payee report's window.
-  ShowCommandNotAvailable(this);
-}
+void MainDialog::OnReportByPayee() { RunServiceWindow(g_shellServices.runPayeeReport); }
 
-void MainDialog::OnReportAccountActivity() {
-  // The Report Period Account Activity dialog, then the activity report.
-  ShowCommandNotAvailable(this);
-}
+void MainDialog::OnReportAccountActivity() { RunServiceWindow(g_shellServices.runAccountActivityReport); }

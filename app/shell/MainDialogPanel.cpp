@@ -3,16 +3,12 @@
 // the accounts with their balances and the totals in the side panel, and
 // the last-reconciled text of the status bar.
 #include <algorithm>
-#include <strings.h>
-
 #include <cstring>
-#include <string>
 #include <vector>
 
 #include "app/shell/MainDialog.h"
 #include "datastore/LAppTables.h"
 #include "datastore/LDatePresets.h"
-#include "datastore/LFinance.h"
 #include "foundation/LDateTime.h"
 #include "foundation/LFormat.h"
 #include "foundation/LLocaleFormat.h"
@@ -20,44 +16,8 @@
 
 namespace {
 
-constexpr int kInvestmentAccountType = 4;
-constexpr int kTopicBanking = 0;
-constexpr int kTopicInvestment = 1;
-constexpr int kCmdAddBankAccount = 2002;
-constexpr int kCmdAddInvestmentAccount = 2021;
-constexpr int kCmdReconcile = 2082;
-constexpr int kCmdAssets = 2083;
-constexpr int kCmdLiabilities = 2084;
 constexpr int kPeriodAll = 0;
 constexpr int kPeriodCustom = 1;
-constexpr int kPaymentColumn = 6;
-
-void KeyText(int key, char out[kShortTextSize]) { SNPrintf(out, kShortTextSize, "%d", key); }
-
-// An account row as the selector and the side panel need it.
-struct LAccountRow {
-  int nKey = 0;
-  std::string strName;
-  std::string strText;  // the side-panel text
-  int nType = 0;
-};
-
-bool LessByText(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; }
-
-// The balance the side panel shows for a live account: an investment
-// account's cash balance up to its last investment, any other account's
-// balance at its last transaction (its starting balance without one).
-int64_t PanelBalance(LDataStore* store, LAccountBalances& balances, int key, int type) {
-  if (type == kInvestmentAccountType) {
-    LInvestmentsTable investments(store);
-    char last[kShortTextSize] = "";
-    investments.GetLastInvestmentDate(key, last);
-    return NegateAmount(investments.GetCashBalanceNegated(key, last));
-  }
-  char keyText[kShortTextSize];
-  KeyText(key, keyText);
-  return balances.LatestBalance(keyText);
-}
 
 // Sets the text of the panel's item; an unchanged text is left alone, so
 // that the panel is laid out again only for a change. False when no item
@@ -81,24 +41,16 @@ time_t DateAtMidnight(const char* date) {
 // ---- The account selector ----
 
 void MainDialog::RefreshAccountSelector() {
-  std::vector<LAccountRow> rows;
-  {
-    LSQLQuery query(profile.pStore, "SELECT ID, AcctName FROM Accounts WHERE Deleted = 0");
-    for (; query.nColumns; query.Next()) {
-      char name[kShortTextSize];
-      query.GetText(1, "", name);
-      rows.push_back({static_cast<int>(query.GetInt64(0, 0)), name, "", 0});
-    }
-  }
-  std::stable_sort(rows.begin(), rows.end(),
-                   [](const LAccountRow& a, const LAccountRow& b) { return LessByText(a.strName, b.strName); });
+  if (!accountsModel.Load(false)) ShowErrorMessage("Some accounts could not be read from the data file.");
+  const std::vector<LAccountEntry>& accounts = accountsModel.Accounts();
   ClearPullDown(kIdAccountSelector);
-  for (const LAccountRow& row : rows)
-    AddPullDownItemWithData(kIdAccountSelector, row.strName.c_str(), static_cast<uint64_t>(row.nKey));
+  for (const LAccountEntry& account : accounts)
+    AddPullDownItemWithData(kIdAccountSelector, account.strName.c_str(), static_cast<uint64_t>(account.nKey));
   const int current = nAccountID > 0 ? FindPullDownItemByData(kIdAccountSelector, static_cast<uint64_t>(nAccountID)) : -1;
   if (current >= 0) {
     SelectPullDownItem(kIdAccountSelector, current);
-  } else if (rows.empty()) {
+    SetCurrentAccount(nAccountID);  // its type or online access may have changed
+  } else if (accounts.empty()) {
     SetCurrentAccount(0);
   } else {
     SelectPullDownItem(kIdAccountSelector, 0);
@@ -108,25 +60,19 @@ void MainDialog::RefreshAccountSelector() {
 
 void MainDialog::SetCurrentAccount(int key) {
   nAccountID = key;
-  char keyText[kShortTextSize];
-  KeyText(key, keyText);
-  LAccountsTable accounts(profile.pStore);
-  LTransaction account;
-  bOnlineAccess = accounts.GetLiveRecord(account, keyText) && account.GetBool("EnableOnlineAccess", false);
-  bInvestmentAccount = key != 0 && accounts.IsInvestmentAccount(keyText);
+  const LAccountEntry* account = accountsModel.Find(key);
+  bOnlineAccess = account && account->bOnlineAccess;
+  bInvestmentAccount = account && account->IsInvestment();
 }
 
 void MainDialog::OnAccountChanged() {
   const int selected = GetPullDownSelection(kIdAccountSelector);
   if (selected < 0) return;
   const int key = static_cast<int>(GetPullDownItemData(kIdAccountSelector, selected));
-  char keyText[kShortTextSize];
-  KeyText(key, keyText);
-  LAccountsTable accounts(profile.pStore);
-  LTransaction account;
-  if (!accounts.GetLiveRecord(account, keyText)) return;
+  const LAccountEntry* account = accountsModel.Find(key);
+  if (!account) return;
   DeleteAllListRows(kIdRegister);
-  SetListColumnTitle(kIdRegister, kPaymentColumn, accounts.IsAssetAccount(keyText) ? "Payment" : "Charge");
+  SetListColumnTitle(kIdRegister, kRegisterColumnPayment, account->bAsset ? "Payment" : "Charge");
   SetCurrentAccount(key);
   ShowTransactionList(true);
   RefreshAccountsPanel();
@@ -156,11 +102,7 @@ void MainDialog::SelectAccountFromPanel(int command) {
   // The item names its account by key, so that of two accounts with the
   // same name the one clicked is shown.
   const int key = AccountOfPanelCommand(command);
-  char keyText[kShortTextSize];
-  KeyText(key, keyText);
-  LAccountsTable accounts(profile.pStore);
-  LTransaction account;
-  const int item = key > 0 && accounts.GetLiveRecord(account, keyText)
+  const int item = key > 0 && accountsModel.Find(key)
                        ? FindPullDownItemByData(kIdAccountSelector, static_cast<uint64_t>(key))
                        : -1;
   if (item >= 0) SelectPullDownItem(kIdAccountSelector, item);
@@ -169,56 +111,33 @@ void MainDialog::SelectAccountFromPanel(int command) {
 }
 
 void MainDialog::RefreshAccountsPanel() {
-  int64_t assets = 0, liabilities = 0;
-  std::vector<LAccountRow> rows;
-  {
-    LAccountBalances balances(profile.pStore);
-    LSQLQuery query(profile.pStore, "SELECT ID, AcctName, AcctType, AcctStartingBal, Deleted FROM Accounts");
-    for (; query.nColumns; query.Next()) {
-      const int key = static_cast<int>(query.GetInt64(0, 0));
-      char deleted[kShortTextSize], name[kShortTextSize];
-      query.GetText(4, "", deleted);
-      if (!deleted[0] || ParseInt64(deleted) != 0) {
-        // An account that is gone keeps its item, hidden.
-        auto known = std::find(arrPanelAccountKeys.begin(), arrPanelAccountKeys.end(), key);
-        if (known != arrPanelAccountKeys.end()) explorerBar.ShowItem(PanelCommandOfAccount(key), true);
-        continue;
-      }
-      query.GetText(1, "", name);
-      const int type = static_cast<int>(query.GetInt64(2, 0));
-      const int64_t balance = PanelBalance(profile.pStore, balances, key, type);
-      char keyText[kShortTextSize];
-      KeyText(key, keyText);
-      if (type == kInvestmentAccountType) {
-        assets = AddAmounts(assets, balance);
-      } else {
-        if (balances.IsAsset(keyText))
-          assets = AddAmounts(assets, balance);
-        else
-          liabilities = AddAmounts(liabilities, balance);
-      }
-      char money[kShortTextSize], text[kShortTextSize];
-      FormatMoney(profile, balance, money, "", false);
-      SNPrintf(text, sizeof text, "%s: %s", name, money);
-      rows.push_back({key, name, text, type});
-    }
-  }
-  std::stable_sort(rows.begin(), rows.end(),
-                   [](const LAccountRow& a, const LAccountRow& b) { return LessByText(a.strText, b.strText); });
+  if (!accountsModel.Load(true)) ShowErrorMessage("Some account balances could not be read from the data file.");
+  // The item of an account that is gone (deleted, or not in a restored
+  // book) stays, hidden: its command keeps naming its key.
+  for (size_t i = 0; i < arrPanelAccountKeys.size(); ++i)
+    if (!accountsModel.Find(arrPanelAccountKeys[i]))
+      explorerBar.ShowItem(kFirstPanelAccountCommand + static_cast<int>(i), true);
+  std::vector<int> bankingItems, investmentItems;  // the items' commands in the accounts' order
   bool banking = false, investing = false;
-  for (const LAccountRow& row : rows) {
-    const bool investment = row.nType == kInvestmentAccountType;
-    (investment ? investing : banking) = true;
-    const int command = PanelCommandOfAccount(row.nKey);
+  for (const LAccountEntry& account : accountsModel.Accounts()) {
+    (account.IsInvestment() ? investing : banking) = true;
+    const int command = PanelCommandOfAccount(account.nKey);
     if (command == 0) continue;  // beyond the reserved range: the selector still has it
-    if (SetPanelText(explorerBar, command, row.strText.c_str())) {
+    (account.IsInvestment() ? investmentItems : bankingItems).push_back(command);
+    char text[kShortTextSize];
+    accountsModel.PanelText(account, text);
+    if (SetPanelText(explorerBar, command, text)) {
       explorerBar.ShowItem(command, false);
       continue;
     }
     char tip[kShortTextSize];
-    SNPrintf(tip, sizeof tip, "Click to view transactions for %s.", row.strName.c_str());
-    explorerBar.AddItem({investment ? kTopicInvestment : kTopicBanking, command, row.strText.c_str(), tip});
+    SNPrintf(tip, sizeof tip, "Click to view transactions for %s.", account.strName.c_str());
+    explorerBar.AddItem({account.IsInvestment() ? kTopicInvestment : kTopicBanking, command, text, tip});
   }
+  // Each topic lists its accounts in the model's order, also an item made
+  // for another account of its key before (a restored book).
+  explorerBar.ArrangeItems(kTopicBanking, bankingItems);
+  explorerBar.ArrangeItems(kTopicInvestment, investmentItems);
   const struct {
     int command;
     int topic;
@@ -233,22 +152,18 @@ void MainDialog::RefreshAccountsPanel() {
       explorerBar.ShowItem(offer.command, !offer.needed);
   }
   char money[kShortTextSize], text[kShortTextSize];
-  FormatMoney(profile, assets, money, "", false);
+  FormatMoney(profile, accountsModel.nAssets, money, "", false);
   SNPrintf(text, sizeof text, "Assets: %s", money);
   SetPanelText(explorerBar, kCmdAssets, text);
-  FormatMoney(profile, liabilities, money, "", false);
+  FormatMoney(profile, accountsModel.nLiabilities, money, "", false);
   SNPrintf(text, sizeof text, "Liabilities: %s", money);
   SetPanelText(explorerBar, kCmdLiabilities, text);
   explorerBar.ShowItem(kCmdReconcile, bInvestmentAccount);
 }
 
 void MainDialog::UpdateLastReconciledText() {
-  char keyText[kShortTextSize], date[kShortTextSize] = "";
-  KeyText(nAccountID, keyText);
-  LAccountsTable accounts(profile.pStore);
-  LTransaction account;
-  if (accounts.GetLiveRecord(account, keyText)) account.GetString("LastReconciled", "", date);
-  if (!date[0] || std::strcmp(date, "0") == 0) CopyStringBounded(date, "-", sizeof date);
+  const LAccountEntry* account = accountsModel.Find(nAccountID);
+  const char* date = account && !account->strLastReconciled.empty() ? account->strLastReconciled.c_str() : "-";
   char text[kShortTextSize];
   SNPrintf(text, sizeof text, "Last reconciled: %s", date);
   statusBar.SetText(text, 1);

@@ -56,13 +56,15 @@ void MainDialog::OnTimer(int id) {
       RunFirstRunStart();
       return;
     case kTimerAddHint:
-      ShowItemBubbleTip(this, 3004, "Click here to manually add transactions to your accounts");
+      ShowItemBubbleTip(this, kCmdAddTransaction, "Click here to manually add transactions to your accounts");
       return;
     case kTimerDownloadHint:
-      ShowItemBubbleTip(this, 3009, "Click here to download transactions from your financial institution.");
+      ShowItemBubbleTip(this, kCmdRetrieveTransactions,
+                        "Click here to download transactions from your financial institution.");
       return;
     case kTimerScheduleHint:
-      explorerBar.ShowItemBubbleTip(2085, "There are scheduled transactions waiting for your attention.", 0, 0);
+      explorerBar.ShowItemBubbleTip(kCmdScheduledTransactions,
+                                    "There are scheduled transactions waiting for your attention.", 0, 0);
       return;
     case kTimerLogin:
       RunLogin();

@@ -57,11 +57,14 @@ struct LCSVLine {
 };
 
 // Walks the data lines of the file: the records after the first skipLines.
+// 0 when the file split into records; else the file's line where a quoted
+// field begins that is never closed (the walk stops before that record).
 template <class Fn>
-void ForEachDataLine(const char* path, const LCSVFieldMap& map, int skipLines, Fn fn) {
+int ForEachDataLine(const char* path, const LCSVFieldMap& map, int skipLines, Fn fn) {
   LCSVFileReader reader(path, kLockTimeoutMs);
   int record = 0;
   for (; reader.HasRecord(); reader.ReadRecord()) {
+    if (reader.bOpenQuote) return reader.nRecordLine;
     if (++record <= skipLines) continue;
     LCSVLine line;
     line.nRecord = record;
@@ -72,8 +75,9 @@ void ForEachDataLine(const char* path, const LCSVFieldMap& map, int skipLines, F
       if (field >= 0 && field < kCSVInvestmentFieldCount) line.arrFields[field] = t.strField.c_str();
     }
     for (LShortString& f : line.arrFields) TrimBlanks(f);
-    if (!fn(line)) return;
+    if (!fn(line)) return 0;
   }
+  return 0;
 }
 
 void Skip(LCSVImportResult& result, int record, const char* format, const char* value) {
@@ -130,6 +134,16 @@ bool Fail(LCSVImportResult& result, const char* message) {
   result.nImported = 0;
   result.arrSkipped.clear();
   return false;
+}
+
+// The error of a file whose quoted field at that line is never closed.
+bool FailUnclosedQuote(LCSVImportResult& result, int line) {
+  char message[kShortTextSize];
+  SNPrintf(message, sizeof message,
+           "Line %d of the file opens a quoted field that is never closed, so the file cannot be read. "
+           "Nothing was imported.",
+           line);
+  return Fail(result, message);
 }
 
 // The category key of a line's text: the category of that display name,
@@ -255,7 +269,7 @@ bool ImportCSVTransactions(LProfile* profile, const char* accountKey, const char
   LSQLWriteTransaction transaction(store);
   if (!transaction.IsActive()) return Fail(result, kWriteFailed);
   bool written = true;
-  ForEachDataLine(path, map, skipLines, [&](const LCSVLine& line) {
+  const int unclosed = ForEachDataLine(path, map, skipLines, [&](const LCSVLine& line) {
     char date[kShortTextSize];
     int64_t amount = 0;
     if (!ConvertCSVDate(line.arrFields[kCSVTransactionDate], date)) {
@@ -282,6 +296,7 @@ bool ImportCSVTransactions(LProfile* profile, const char* accountKey, const char
     return written;
   });
   if (!written) return Fail(result, kWriteFailed);
+  if (unclosed) return FailUnclosedQuote(result, unclosed);
   char first[kShortTextSize];
   if (transactions.GetFirstTransactionDate(account, first)) {
     LMonthlyBalancesTable months(store);
@@ -300,10 +315,11 @@ bool ImportCSVInvestments(LProfile* profile, const char* accountKey, const char*
   // Every line's type first: a file with another word there is refused whole.
   bool typesValid = true;
   if (map.HasField(kCSVInvestmentType)) {
-    ForEachDataLine(path, map, skipLines, [&](const LCSVLine& line) {
+    const int unclosed = ForEachDataLine(path, map, skipLines, [&](const LCSVLine& line) {
       typesValid = IsInvestmentTypeName(line.arrFields[kCSVInvestmentType].c_str());
       return typesValid;
     });
+    if (unclosed) return FailUnclosedQuote(result, unclosed);
   }
   if (!typesValid) return Fail(result, kCSVInvestmentTypeMessage);
 
@@ -313,7 +329,7 @@ bool ImportCSVInvestments(LProfile* profile, const char* accountKey, const char*
   LSQLWriteTransaction transaction(store);
   if (!transaction.IsActive()) return Fail(result, kWriteFailed);
   bool written = true;
-  ForEachDataLine(path, map, skipLines, [&](const LCSVLine& line) {
+  const int unclosed = ForEachDataLine(path, map, skipLines, [&](const LCSVLine& line) {
     char date[kShortTextSize];
     if (!ConvertCSVDate(line.arrFields[kCSVInvestmentDate], date)) {
       Skip(result, line.nRecord, "The date \"%s\" cannot be read.", line.arrFields[kCSVInvestmentDate].c_str());
@@ -372,6 +388,8 @@ bool ImportCSVInvestments(LProfile* profile, const char* accountKey, const char*
     if (written) ++result.nImported;
     return written;
   });
-  if (!written || !transaction.Commit()) return Fail(result, kWriteFailed);
+  if (!written) return Fail(result, kWriteFailed);
+  if (unclosed) return FailUnclosedQuote(result, unclosed);
+  if (!transaction.Commit()) return Fail(result, kWriteFailed);
   return true;
 }

@@ -104,8 +104,10 @@ bool IsInvestmentTypeName(const char* name);
 // created as a top-level expense category when no category has that name),
 // then rebuilds the account's monthly balances, all in one write
 // transaction. Lines without a readable date or amount are skipped and
-// listed. False with szError when the required fields are not assigned or a
-// write failed: then nothing is written.
+// listed. False with szError when the required fields are not assigned,
+// when a quoted field is never closed (the error names the line where it
+// begins: the file cannot be split into lines) or a write failed: then
+// nothing is written.
 bool ImportCSVTransactions(LProfile* profile, const char* accountKey, const char* path,
                            const LCSVFieldMap& map, int skipLines, LCSVImportResult& result);
 // The same for investment lines: every line's type is checked first (a

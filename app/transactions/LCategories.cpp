@@ -69,11 +69,14 @@ bool DeleteCategory(LCategoriesTable& table, const char* key) {
       !ExecFormattedSQL(table.pStore, "UPDATE Categories SET Parent = 0 WHERE Parent = %lld AND %s",
                         id, kLiveUnlessSet))
     return false;
-  if (parent > 0 &&
-      !ExecFormattedSQL(table.pStore,
-                        "UPDATE Transactions SET Category = %d WHERE Category = %lld AND %s",
-                        parent, id, kLiveUnlessSet))
-    return false;
+  // A child's transactions, split lines and scheduled transactions move
+  // to its parent.
+  if (parent > 0) {
+    for (const char* lines : {"Transactions", "SplitTransactions", "ScheduledTransactions"})
+      if (!ExecFormattedSQL(table.pStore, "UPDATE %s SET Category = %d WHERE Category = %lld AND %s", lines,
+                            parent, id, kLiveUnlessSet))
+        return false;
+  }
   if (!ExecFormattedSQL(table.pStore, "DELETE FROM BudgetCategories WHERE CategoryID = %lld", id))
     return false;
   category.SetString("Deleted", "1");

@@ -27,8 +27,8 @@ constexpr int kCategoryParentControl = 107;
 
 // Marks the live category deleted, in one write transaction with what goes
 // with it: a header's live children become top-level categories, a child's
-// live transactions move to its parent, and the category's budget amounts
-// are removed. False (nothing changed) when the category is not live or a
+// live transactions, split lines and scheduled transactions move to its
+// parent, and the category's budget amounts are removed. False (nothing changed) when the category is not live or a
 // write failed.
 bool DeleteCategory(LCategoriesTable& table, const char* key);
 

@@ -7,6 +7,8 @@
 
 #include <cctype>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "foundation/LDateTime.h"
 #include "foundation/LFormat.h"
@@ -14,6 +16,10 @@
 #include "foundation/LSGML.h"
 #include "foundation/LUnicode.h"
 #include "foundation/LXML.h"
+
+const char kOFXCutShortMessage[] =
+    "The statement file ends in the middle of its transactions: it was cut short, as by a download "
+    "or copy that did not finish. Nothing was imported; please get the statement again.";
 
 namespace {
 
@@ -189,29 +195,93 @@ void ReadTransaction(const LRegionalOptions& options, const Node* transaction,
   statement.lstLines.AddHead(line);
 }
 
-// The walk shared by both trees. A message set that lacks the aggregates
-// ends it.
+// Whether the text ended inside the element (only the SGML reader, which
+// reads every statement first, records it).
+bool EndsInside(const LSGMLNode* node) { return node->bOpenAtEnd; }
+bool EndsInside(const LXMLNode*) { return false; }
+
+// An account id as it is compared: its letters (upper-cased) and digits,
+// so that "1234-5678 " and "12345678" are one account.
+std::string AccountIdKey(const char* text) {
+  std::string key;
+  for (const char* p = text ? text : ""; *p; ++p)
+    if (std::isalnum(static_cast<unsigned char>(*p)))
+      key += static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+  return key;
+}
+
+// One statement of a message set: its transaction list and the account it
+// is for.
+template <class Node>
+struct StatementAggregate {
+  const Node* pList = nullptr;  // BANKTRANLIST
+  std::string strAccount;       // AccountIdKey of its ACCTID
+  int nSet = 0;                 // the message set's place in the walk
+  bool bHasTransactions = false;
+};
+
+// The walk shared by both trees: the statements of every bank and
+// credit-card message set in document order; a message set without a
+// statement that holds a transaction list ends it. The lines come from the
+// statements for the account (its id equal to the account number) when
+// there are any, else from the first statement of each message set that
+// holds transactions. A text that ends inside a transaction list, or in a
+// message set before its statement's list, was cut short: no lines.
 template <class Node>
 void WalkTree(const LRegionalOptions& options, const Node* ofx, char* Node::*text,
-              LOFXStatement& statement) {
+              LOFXStatement& statement, const char* accountNumber) {
+  std::vector<StatementAggregate<Node>> found;
+  int sets = 0;
   for (const Node* set = ofx->pFirstChild; set; set = set->pNext) {
     if (!set->szName) continue;
     const char* responseName;
     const char* statementName;
+    const char* accountName;
     if (std::strncmp(set->szName, "BANKMSGSRSV", 11) == 0) {
       responseName = "STMTTRNRS";
       statementName = "STMTRS";
+      accountName = "BANKACCTFROM";
     } else if (std::strncmp(set->szName, "CREDITCARDMSGSRSV", 17) == 0) {
       responseName = "CCSTMTTRNRS";
       statementName = "CCSTMTRS";
+      accountName = "CCACCTFROM";
     } else {
       continue;
     }
-    const Node* response = MarkupFindChild(set, responseName);
-    const Node* stmt = response ? MarkupFindChild(response, statementName) : nullptr;
-    const Node* list = stmt ? MarkupFindChild(stmt, "BANKTRANLIST") : nullptr;
-    if (!list) return;
-    for (const Node* t = MarkupNextNamed(list->pFirstChild, "STMTTRN"); t;
+    const size_t before = found.size();
+    for (const Node* response = MarkupNextNamed(set->pFirstChild, responseName); response;
+         response = MarkupNextNamed(response->pNext, responseName)) {
+      const Node* stmt = MarkupFindChild(response, statementName);
+      const Node* list = stmt ? MarkupFindChild(stmt, "BANKTRANLIST") : nullptr;
+      if (!list) {
+        if (EndsInside(response)) statement.bCutShort = true;
+        continue;
+      }
+      StatementAggregate<Node>& s = found.emplace_back();
+      s.pList = list;
+      s.nSet = sets;
+      char account[kShortTextSize] = "";
+      if (const Node* from = MarkupFindChild(stmt, accountName)) MarkupChildText(from, text, "ACCTID", "", account);
+      s.strAccount = AccountIdKey(account);
+      s.bHasTransactions = MarkupNextNamed(list->pFirstChild, "STMTTRN") != nullptr;
+      if (EndsInside(list)) statement.bCutShort = true;
+    }
+    if (found.size() == before) {
+      if (EndsInside(set)) statement.bCutShort = true;
+      break;
+    }
+    ++sets;
+  }
+  if (statement.bCutShort) return;
+
+  const std::string wanted = AccountIdKey(accountNumber);
+  bool matched = false;
+  for (const StatementAggregate<Node>& s : found) matched = matched || (!wanted.empty() && s.strAccount == wanted);
+  int lastSet = -1;
+  for (const StatementAggregate<Node>& s : found) {
+    if (matched ? s.strAccount != wanted : (!s.bHasTransactions || s.nSet == lastSet)) continue;
+    lastSet = s.nSet;
+    for (const Node* t = MarkupNextNamed(s.pList->pFirstChild, "STMTTRN"); t;
          t = MarkupNextNamed(t->pNext, "STMTTRN"))
       ReadTransaction(options, t, text, statement);
   }
@@ -386,32 +456,39 @@ time_t ParseOFXDateTime(const char* text) {
 // ---- Statements ----
 
 void WalkOFXStatementTree(const LRegionalOptions& options, const LSGMLNode* ofx,
-                          LOFXStatement& statement) {
-  WalkTree(options, ofx, &LSGMLNode::szValue, statement);
+                          LOFXStatement& statement, const char* accountNumber) {
+  WalkTree(options, ofx, &LSGMLNode::szValue, statement, accountNumber);
 }
 
 void WalkOFXStatementTree(const LRegionalOptions& options, const LXMLNode* ofx,
-                          LOFXStatement& statement) {
-  WalkTree(options, ofx, &LXMLNode::szText, statement);
+                          LOFXStatement& statement, const char* accountNumber) {
+  WalkTree(options, ofx, &LXMLNode::szText, statement, accountNumber);
 }
 
 void ReadOFXStatement(const LRegionalOptions& options, const char* text, LOFXStatement& statement,
-                      char error[kShortTextSize]) {
+                      char error[kShortTextSize], const char* accountNumber) {
   error[0] = '\0';
   statement.lstLines.RemoveAll();
   statement.nLines = 0;
+  statement.bCutShort = false;
   if (!text || !*text) return;
   {
     LSGMLNode root;
     LSGMLParser parser(text);
     root.ParseContent(parser);
     CopyStringBounded(error, parser.szError, kShortTextSize);
-    if (const LSGMLNode* ofx = root.FindChild("OFX")) WalkOFXStatementTree(options, ofx, statement);
+    if (const LSGMLNode* ofx = root.FindChild("OFX")) WalkOFXStatementTree(options, ofx, statement, accountNumber);
+    if (statement.bCutShort) {
+      statement.lstLines.RemoveAll();
+      statement.nLines = 0;
+      CopyStringBounded(error, kOFXCutShortMessage, kShortTextSize);
+      return;
+    }
     if (statement.lstLines.pHead) return;
   }
   statement.nLines = 0;
   error[0] = '\0';
   LXMLNode root;
   ParseXMLString(&root, text, error);
-  if (const LXMLNode* ofx = root.FindChild("OFX")) WalkOFXStatementTree(options, ofx, statement);
+  if (const LXMLNode* ofx = root.FindChild("OFX")) WalkOFXStatementTree(options, ofx, statement, accountNumber);
 }

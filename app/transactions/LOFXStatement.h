@@ -42,7 +42,13 @@ struct LOFXStatementLine {
 struct LOFXStatement {
   LList<LOFXStatementLine> lstLines;
   int nLines = 0;  // lines read so far; numbers the next line
+  // The text ends inside a transaction list: a file cut short, which gives
+  // no lines.
+  bool bCutShort = false;
 };
+
+// The error of a statement cut short.
+extern const char kOFXCutShortMessage[];
 
 // ---- Text ----
 
@@ -77,15 +83,27 @@ time_t ParseOFXDateTime(const char* text);
 
 // Fills the statement from the text (cut at "<OFX>"): the SGML reader
 // first; when that gives no line, the XML reader. The options give the
-// currency digits of the amounts. The error buffer gets the first parse
-// error of the reader that was used last ("Ln %d, Col %d: %s"), else "".
+// currency digits of the amounts; the account number, when given, picks
+// the statements of that account (see WalkOFXStatementTree). The error
+// buffer gets the first parse error of the reader that was used last ("Ln
+// %d, Col %d: %s"), else "". In OFX 1.x only leaf elements may go
+// unclosed: a text that ends inside a transaction list (a STMTTRN or
+// BANKTRANLIST left open), or inside a message set before its statement's
+// list, was cut short, and gives no lines, bCutShort and
+// kOFXCutShortMessage as the error; a text that leaves leaves or the
+// aggregates after the list (such as </OFX>) unclosed reads as usual.
 void ReadOFXStatement(const LRegionalOptions& options, const char* text, LOFXStatement& statement,
-                      char error[kShortTextSize]);
+                      char error[kShortTextSize], const char* accountNumber = nullptr);
 // The walk over the children of an "OFX" element: every bank and
-// credit-card message set in document order, its first statement response
-// and the STMTTRN elements of its BANKTRANLIST. A message set without those
-// ends the walk.
+// credit-card message set in document order, each statement response in
+// it and the STMTTRN elements of its statement's BANKTRANLIST. A message
+// set without such a statement ends the walk. A message set may hold one
+// statement per account: when the account number is given and some
+// statement's ACCTID equals it (letters and digits compared, case
+// ignored), the lines are those of the matching statements only; else
+// each message set gives the lines of its first statement that holds
+// transactions.
 void WalkOFXStatementTree(const LRegionalOptions& options, const LSGMLNode* ofx,
-                          LOFXStatement& statement);
+                          LOFXStatement& statement, const char* accountNumber = nullptr);
 void WalkOFXStatementTree(const LRegionalOptions& options, const LXMLNode* ofx,
-                          LOFXStatement& statement);
+                          LOFXStatement& statement, const char* accountNumber = nullptr);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/shell/LAmountListViewSorter.h"
+#include "app/shell/LCommandIds.h"
 #include "app/transactions/LSplitLines.h"
 #include "datastore/LDocument.h"
 #include "toolkit/LFrameWindow.h"
@@ -23,11 +24,7 @@ constexpr int kIdSplitAmountLabel = 101;
 constexpr int kIdSplitAmount = 102;
 constexpr int kIdSplitAllocatedLabel = 103;
 constexpr int kIdSplitAllocated = 104;
-constexpr int kCmdSplitNothing = 1000;
-constexpr int kCmdSplitSelection = 1001;
-constexpr int kCmdSplitContextMenu = 1002;
-constexpr int kCmdSplitAdd = 1003;
-constexpr int kCmdSplitDelete = 1004;
+// The window's commands are kCmdSplit... of app/shell/LCommandIds.h.
 
 // The list's columns.
 constexpr int kSplitKeyColumn = 0;  // hidden: the line's key, empty for a new row

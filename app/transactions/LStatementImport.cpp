@@ -111,8 +111,13 @@ LStatementImport::LStatementImport(LProfile* profile, const char* accountKey,
 
 int LStatementImport::FillFromStatement(const char* text) {
   arrRows.clear();
+  szRefusal[0] = '\0';
+  // The account's number picks its statement from a file of several.
+  char accountNumber[kShortTextSize];
+  LAccountsTable(pProfile->pStore).GetOnlineAccountNumber(szAccountKey, accountNumber);
   LOFXStatement statement;
-  ReadOFXStatement(*pProfile, text, statement, szReadError);
+  ReadOFXStatement(*pProfile, text, statement, szReadError, accountNumber);
+  if (statement.bCutShort) CopyStringBounded(szRefusal, szReadError, sizeof szRefusal);
   // The default category of every live payee, the first of each name, and
   // the display name of each category, read once.
   std::unordered_map<std::string, int64_t> categoryOfPayee;
@@ -183,17 +188,31 @@ void LStatementImport::MatchExisting() {
   };
 
   // The bank's ids first: a transaction imported before carries the id of
-  // its statement line.
-  std::unordered_map<std::string, size_t> rowOfFITID;
+  // its statement line. An id trusted alone is one that occurs once among
+  // the rows and once among the transactions; a repeated one (a bank's
+  // placeholder) pairs only a row and a transaction of equal date and
+  // amount. Either way a row and a transaction pair at most once.
+  std::unordered_map<std::string, std::vector<size_t>> rowsOfFITID;
   for (size_t i = 0; i < arrRows.size(); ++i)
-    if (!arrRows[i].strFITID.IsEmpty()) rowOfFITID.emplace(arrRows[i].strFITID.c_str(), i);
+    if (!arrRows[i].strFITID.IsEmpty()) rowsOfFITID[arrRows[i].strFITID.c_str()].push_back(i);
+  std::unordered_map<std::string, int> transactionsOfFITID;
+  for (const LAccountTransaction& t : existing)
+    if (!t.strFITID.IsEmpty()) ++transactionsOfFITID[t.strFITID.c_str()];
   std::vector<bool> paired(existing.size(), false);
   for (size_t k = 0; k < existing.size(); ++k) {
-    if (existing[k].strFITID.IsEmpty()) continue;
-    auto found = rowOfFITID.find(existing[k].strFITID.c_str());
-    if (found == rowOfFITID.end() || arrRows[found->second].nMatchedKey != 0) continue;
-    pair(arrRows[found->second], existing[k]);
-    paired[k] = true;
+    const LAccountTransaction& t = existing[k];
+    if (t.strFITID.IsEmpty()) continue;
+    auto found = rowsOfFITID.find(t.strFITID.c_str());
+    if (found == rowsOfFITID.end()) continue;
+    const bool trusted = found->second.size() == 1 && transactionsOfFITID[t.strFITID.c_str()] == 1;
+    for (size_t i : found->second) {
+      LImportRow& row = arrRows[i];
+      if (row.nMatchedKey != 0) continue;
+      if (!trusted && (row.nAmount != t.nAmount || std::strcmp(row.szDate, t.szDate) != 0)) continue;
+      pair(row, t);
+      paired[k] = true;
+      break;
+    }
   }
 
   // Then equal date and amount: each transaction takes the first row of its
@@ -236,6 +255,10 @@ int64_t LStatementImport::GetBalanceAfterImport() {
 
 bool LStatementImport::ImportCheckedRows(char error[kShortTextSize]) {
   error[0] = '\0';
+  if (szRefusal[0]) {
+    CopyStringBounded(error, szRefusal, kShortTextSize);
+    return false;
+  }
   LDataStore* store = pProfile->pStore;
   // Every checked row is checked before anything is written.
   for (const LImportRow& row : arrRows) {
@@ -327,16 +350,14 @@ void GetStatementImportRange(LDataStore* store, const char* accountKey, char sta
 
 bool FinishStatementImport(LDataStore* store, const char* accountKey) {
   LAccountsTable accounts(store);
-  {
-    LTransaction account;
-    if (!accounts.GetLiveRecord(account, accountKey)) return false;
-    char today[kShortTextSize];
-    FormatDate(time(nullptr), today);
-    account.SetString("LastRetrieved", today);
-    if (!account.Save()) return false;
-  }
-  accounts.UpdateAllCurrentBalances();
-  return true;
+  LSQLWriteTransaction transaction(store);
+  if (!transaction.IsActive()) return false;
+  LTransaction account;
+  if (!accounts.GetLiveRecord(account, accountKey)) return false;
+  char today[kShortTextSize];
+  FormatDate(time(nullptr), today);
+  account.SetString("LastRetrieved", today);
+  return account.Save() && accounts.UpdateAllCurrentBalances() && transaction.Commit();
 }
 
 bool ReadStatementFile(const char* path, LString& out) {

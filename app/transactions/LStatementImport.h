@@ -53,19 +53,28 @@ class LStatementImport {
   std::vector<LImportRow> arrRows;  // by date, ascending
   std::vector<LExistingTransaction> arrExisting;
   char szReadError[kShortTextSize] = {};  // first parse error of the statement text (not shown)
+  // Why the statement cannot be imported at all (a file cut short), to be
+  // shown; empty when it can. A refused statement gives no rows.
+  char szRefusal[kShortTextSize] = {};
 
   LStatementImport(LProfile* profile, const char* accountKey, const char* startDate,
                    const char* endDate);
 
   // Reads the statement and fills the rows, each checked, with the default
   // category of the payee of the same name proposed; sorts them by date.
-  // The number of rows.
+  // From a text of several statements the rows are those of the statement
+  // for the account's number (ReadOFXStatement). The number of rows; a text
+  // cut short gives none and szRefusal.
   int FillFromStatement(const char* text);
   // The account's live uncleared transactions of the date range.
   void FillExisting();
-  // Pairs rows with the account's live transactions: first by the bank's
-  // id of the transaction, then (within the date range) by equal date and
-  // amount, each transaction with the first row not yet paired. A paired
+  // Pairs rows with the account's live transactions, each row with at most
+  // one transaction and each transaction with at most one row: first by the
+  // bank's id of the transaction, then (within the date range) by equal
+  // date and amount, each transaction with the first row not yet paired. An
+  // id that repeats among the rows or among the transactions (some banks
+  // send placeholders such as "0") pairs only a row and a transaction of
+  // equal date and amount; a unique id pairs whatever the amount. A paired
   // row is unchecked and shows the transaction's payee and category.
   void MatchExisting();
   // The account's current balance with every checked row added (asset
@@ -76,8 +85,8 @@ class LStatementImport {
   // category (or "Not categorized"), made its payee's default category, and
   // the bank's id; paired rows mark their transaction cleared. Rebuilds the
   // account's monthly balances in the same transaction. False with the
-  // reason in error when a row is refused or a write failed: then nothing is
-  // written.
+  // reason in error when the statement or a row is refused or a write
+  // failed: then nothing is written.
   bool ImportCheckedRows(char error[kShortTextSize]);
 };
 
@@ -86,8 +95,8 @@ class LStatementImport {
 void GetStatementImportRange(LDataStore* store, const char* accountKey, char start[kShortTextSize],
                              char end[kShortTextSize]);
 // After an import: the account's LastRetrieved becomes today and every
-// account's current balance is recomputed. False when the account is not
-// live or the write failed.
+// account's current balance is recomputed, in one write transaction. False
+// when the account is not live or a write failed: then nothing changed.
 bool FinishStatementImport(LDataStore* store, const char* accountKey);
 // Reads an OFX or QFX file (shared lock) into statement text as
 // PrepareStatementText makes it; false (and the empty text) when the file

@@ -1,7 +1,7 @@
-// The codes and conventions of the Transactions table: the transaction types
-// and tax options with the names the entry dialog lists, the positions of the
-// columns that readers of "SELECT *" rows take by number, and the check that
-// a data file's Transactions table has its columns at those positions.
+// The codes and conventions of the Transactions table: the names the entry
+// dialog lists for the transaction types (LTransactionType,
+// datastore/LAppTables.h) and the tax options. The positions of
+// its columns for readers of whole rows are in datastore/LTableColumns.h.
 //
 // A transfer of amount A from account X to account Y is two rows: the
 // transfer line in X (type kTransactionTransfer, Amount -A, ReferencedAccount
@@ -12,17 +12,8 @@
 
 #include <cstdint>
 
-#include "datastore/LSQLDatabase.h"
-
-// TransactionType.
-enum LTransactionType : int {
-  kTransactionDeposit = 0,
-  kTransactionATM = 1,
-  kTransactionEFT = 2,
-  kTransactionCheck = 3,
-  kTransactionPurchase = 4,
-  kTransactionTransfer = 5,
-};
+#include "datastore/LAppTables.h"
+#include "datastore/LTableColumns.h"
 
 // TaxDeductible.
 enum LTaxCode : int {
@@ -54,42 +45,3 @@ inline constexpr LCodeName kTaxCodeNames[] = {
 // The tax code of a tax option's name: "Tax Deductible" 1, "Not Deductible"
 // 0, any other text kTaxUseCategory.
 int TaxCodeFromName(const char* name);
-
-// The column of each position of "SELECT * FROM Transactions" that readers
-// take by number.
-struct LColumnPosition {
-  uint64_t nPosition;
-  const char* szColumn;
-};
-
-constexpr uint64_t kTransactionColumnID = 0;
-constexpr uint64_t kTransactionColumnAmount = 2;
-constexpr uint64_t kTransactionColumnReferencedAccount = 4;
-constexpr uint64_t kTransactionColumnNote = 7;
-constexpr uint64_t kTransactionColumnCategory = 8;
-constexpr uint64_t kTransactionColumnDate = 9;
-constexpr uint64_t kTransactionColumnNumber = 10;
-constexpr uint64_t kTransactionColumnCleared = 13;
-constexpr uint64_t kTransactionColumnVoid = 15;
-constexpr uint64_t kTransactionColumnType = 16;
-constexpr uint64_t kTransactionColumnReconciled = 17;
-constexpr uint64_t kTransactionColumnSplit = 18;
-
-inline constexpr LColumnPosition kTransactionColumnPositions[] = {
-    {kTransactionColumnID, "ID"},
-    {kTransactionColumnAmount, "Amount"},
-    {kTransactionColumnReferencedAccount, "ReferencedAccount"},
-    {kTransactionColumnNote, "Note"},
-    {kTransactionColumnCategory, "Category"},
-    {kTransactionColumnDate, "TransactionDate"},
-    {kTransactionColumnNumber, "TransactionNumber"},
-    {kTransactionColumnCleared, "Cleared"},
-    {kTransactionColumnVoid, "Void"},
-    {kTransactionColumnType, "TransactionType"},
-    {kTransactionColumnReconciled, "Reconciled"},
-    {kTransactionColumnSplit, "SplitTransaction"},
-};
-
-// Whether the data file's Transactions table has each of the columns above
-// at its position. False for a store without the table.
-bool CheckTransactionColumnOrder(LAppSQLDatabase* store);

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr int kInvestmentAccountType = 4;
-
 void KeyText(int key, char out[kShortTextSize]) { SNPrintf(out, kShortTextSize, "%d", key); }
 
 // A key read from the book; 0 for none or one out of range.
@@ -30,7 +28,7 @@ void ListEntryAccounts(LDataStore* store, int excludedAccount, LKeyedTextRows* o
   LSQLStatement accounts(store,
                          "SELECT ID, AcctName FROM Accounts WHERE Deleted = 0 AND "
                          "IFNULL(AcctType, 0) != ?1 AND ID != ?2 ORDER BY rowid");
-  accounts.BindInt64(1, kInvestmentAccountType);
+  accounts.BindInt64(1, kAccountTypeInvestment);
   accounts.BindInt64(2, excludedAccount);
   ReadKeyedTextRows(accounts, out);
 }
@@ -77,7 +75,7 @@ bool LoadEntryAccount(LDataStore* store, int account, LEntryAccount* out) {
   if (account == 0 || !accounts.GetLiveRecord(record, key)) return false;
   out->nKey = account;
   record.GetString("AcctName", "", out->szName);
-  out->bInvestment = record.GetInt("AcctType", 0) == kInvestmentAccountType;
+  out->bInvestment = record.GetInt("AcctType", 0) == kAccountTypeInvestment;
   out->nCheckNumber = record.GetInt64("AcctCurrentCheckNum", 0);
   record.Reset();
   out->bAsset = accounts.IsAssetAccount(key);

@@ -146,7 +146,7 @@ std::vector<std::string> RunRefusedWrites(LRecordListWindow* window, const char*
                        dialog->PostCommand(kCmdOK);
                      }),
                      AnswerBox("OK", &messages[0]), cancel,
-                     WhenUp(window, [&] { window->PostCommand(kCmdRecordAdd); }),
+                     WhenUp(window, [&] { window->PostCommand(kCmdListAdd); }),
                      WhenWindow<Dialog>([&](Dialog* dialog) {
                        fill(dialog);
                        dialog->PostCommand(kCmdOK);
@@ -155,7 +155,7 @@ std::vector<std::string> RunRefusedWrites(LRecordListWindow* window, const char*
                      WhenUp(window,
                             [&] {
                               SelectRows(window, {row});
-                              window->PostCommand(kCmdRecordDelete);
+                              window->PostCommand(kCmdListDelete);
                             }),
                      AnswerBox("Delete"), AnswerBox("OK", &messages[2]), CloseWhenUp(window)});
   *dialogsStayed = stayed == 2;

@@ -4,6 +4,7 @@
 // even when it is killed.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -148,6 +149,9 @@ TEST(Backup, SnapshotOfADatabaseBeingWrittenIsConsistent) {
   std::string folder = MakeTempDir("live");
   std::string db = folder + "/live.vdb";
   Sql(db, "CREATE TABLE Pairs (a INTEGER); INSERT INTO Pairs VALUES (5), (-5);");
+  // The writer says each commit on a pipe that never blocks it.
+  int commits[2];
+  ASSERT_EQ(pipe2(commits, O_NONBLOCK), 0);
   pid_t writer = fork();
   ASSERT_GE(writer, 0);
   if (writer == 0) {
@@ -157,18 +161,25 @@ TEST(Backup, SnapshotOfADatabaseBeingWrittenIsConsistent) {
       char sql[200];
       snprintf(sql, sizeof sql, "BEGIN; INSERT INTO Pairs VALUES (%d); INSERT INTO Pairs VALUES (%d); COMMIT;", i,
                -i);
-      conn.Exec(sql);
+      if (conn.Exec(sql)) (void)!write(commits[1], "c", 1);
     }
   }
+  close(commits[1]);
   std::string copy = folder + "/copy.vdb";
   for (int round = 0; round < 5; ++round) {
-    usleep(20000);
+    // Each snapshot once the writer has committed since the last.
+    pollfd committed{commits[0], POLLIN, 0};
+    ASSERT_EQ(poll(&committed, 1, 30000), 1);
+    char drained[4096];
+    while (read(commits[0], drained, sizeof drained) > 0) {
+    }
     ASSERT_TRUE(SnapshotDatabaseFile(nullptr, db.c_str(), copy.c_str()));
     EXPECT_EQ(Sql(copy, "PRAGMA integrity_check;"), "ok");
     EXPECT_EQ(Sql(copy, "SELECT SUM(a), COUNT(*) % 2 FROM Pairs;"), "0|0");
   }
   kill(writer, SIGKILL);
   waitpid(writer, nullptr, 0);
+  close(commits[0]);
   ASSERT_TRUE(SnapshotDatabaseFile(nullptr, db.c_str(), copy.c_str()));
   EXPECT_EQ(Sql(copy, "PRAGMA integrity_check;"), "ok");
   EXPECT_EQ(Sql(copy, "SELECT SUM(a), COUNT(*) % 2 FROM Pairs;"), "0|0");

@@ -167,7 +167,7 @@ TEST(Balances, RandomBooksMatchTheOracle) {
         }
         case 2:
           record.SetString("Void", record.GetBool("Void", false) ? "0" : "1");
-          record.Reset();
+          EXPECT_TRUE(record.Save());
           months.Rebuild(account, date);
           break;
         default: {
@@ -176,7 +176,7 @@ TEST(Balances, RandomBooksMatchTheOracle) {
           std::snprintf(moved, sizeof moved, "%.4d-%.2d-%.2d", 2004 + static_cast<int>(random() % 5),
                         1 + static_cast<int>(random() % 12), 1 + static_cast<int>(random() % 28));
           record.SetString("TransactionDate", moved);
-          record.Reset();
+          EXPECT_TRUE(record.Save());
           months.Rebuild(account, std::string(moved) < date ? moved : date);
           break;
         }
@@ -568,15 +568,24 @@ TEST(Balances, KilledAmountChangesLeaveTransfersWhole) {
   std::mt19937 random(5);
   for (int round = 0; round < 8; ++round) {
     SCOPED_TRACE(round);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
     const pid_t child = fork();
     if (child == 0) {
       auto store = pwtest::OpenStore(path);
       LTransactionsTable transactions(store.get());
-      for (uint32_t i = 0;; ++i)
+      for (uint32_t i = 0;; ++i) {
         transactions.SetAmount(transfers[i % transfers.size()].c_str(),
                                static_cast<int64_t>(i % 1000) * 7 - 3000);
+        if (i == 0 && write(ready[1], "r", 1) != 1) _exit(1);
+      }
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20 + random() % 80));
+    // Once the writes are going on, killed at a random moment.
+    close(ready[1]);
+    char byte;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    close(ready[0]);
+    std::this_thread::sleep_for(std::chrono::milliseconds(random() % 80));
     kill(child, SIGKILL);
     int status = 0;
     waitpid(child, &status, 0);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "datastore/LRecord.h"
 #include "datastore/LSQLDatabase.h"
 #include "testsupport/TestHome.h"
 
@@ -43,6 +44,32 @@ inline std::string Sql(const std::string& path, const std::string& statements,
 inline void RemoveTemplateCategories(const std::string& path) {
   Sql(path, "DELETE FROM Categories; DELETE FROM RecordKeys WHERE ListName = 'Categories';");
 }
+
+// While it lives, records reset or destroyed with unsaved changes are
+// counted (debug builds report them) instead of stopping the test: for the
+// tests of the rule that such a record writes itself.
+class UnsavedRecords {
+ public:
+  UnsavedRecords() : previous_(SetUnsavedRecordHandler(&Counted)) { count_ = 0; }
+  ~UnsavedRecords() { SetUnsavedRecordHandler(previous_); }
+  UnsavedRecords(const UnsavedRecords&) = delete;
+  UnsavedRecords& operator=(const UnsavedRecords&) = delete;
+  // What a debug build reports for n such records: n; an optimized one: 0.
+  static int Reported(int n) {
+#ifdef NDEBUG
+    (void)n;
+    return 0;
+#else
+    return n;
+#endif
+  }
+  int count() const { return count_; }
+
+ private:
+  static void Counted(const char*, const char*) { ++count_; }
+  static inline int count_ = 0;
+  LUnsavedRecordHandler previous_;
+};
 
 inline std::unique_ptr<LDataStore> OpenStore(const std::string& path) {
   auto store = std::make_unique<LDataStore>(kNoOpen);

@@ -58,6 +58,17 @@ TEST_F(Document, RefusesADamagedFileAndLeavesItAlone) {
   EXPECT_EQ(pwtest::ReadFileText(UserDataFile()), "");
 }
 
+// Every reader of whole transaction rows takes its columns by position: a
+// file that lacks one is refused at once, not read wrongly later.
+TEST_F(Document, RefusesAFileWithoutAColumnTheReadersTake) {
+  InstallTemplate();
+  Sql(UserDataFile(), "ALTER TABLE Transactions DROP COLUMN Reconciled");
+  LProfile profile;
+  EXPECT_FALSE(profile.OpenDatabase("Pursewell"));
+  EXPECT_NE(std::string(profile.szOpenError).find("no column Transactions.Reconciled"), std::string::npos)
+      << profile.szOpenError;
+}
+
 TEST_F(Document, FirstLoadStoresTheLocaleOptions) {
   InstallTemplate();
   LProfile profile;

@@ -116,7 +116,9 @@ TEST(ProtectedFields, PlainValuesBecomeProtectedWhenWritten) {
   Sql(path, "UPDATE Accounts SET AcctDescription = 'Joint account' WHERE ID = 1");
   auto store = pwtest::OpenStore(path);
   LAccountsTable accounts(store.get());
-  // Reads the description; the record is written when it goes.
+  // Reads the description; the record is written when it goes (a debug
+  // build reports it: nothing saved it).
+  pwtest::UnsavedRecords unsaved;
   auto readDescription = [&accounts](bool convertsPlainText) {
     LTransaction account;
     ASSERT_TRUE(accounts.table.FindByKey(account, "1"));
@@ -130,6 +132,7 @@ TEST(ProtectedFields, PlainValuesBecomeProtectedWhenWritten) {
   EXPECT_EQ(stored[0], '.');
   EXPECT_EQ(stored.find("Joint"), std::string::npos);
   readDescription(false);
+  EXPECT_EQ(unsaved.count(), pwtest::UnsavedRecords::Reported(1));
 
   EXPECT_TRUE(accounts.ProtectAccountTextFields());
   Sql(path, "UPDATE Accounts SET AcctNotes = 'plain note'");

@@ -77,7 +77,8 @@ TEST_F(SQLTable, InsertStatementAndFindOrCreate) {
     table.FindOrCreate(record, "77");
     EXPECT_FALSE(record.bModified);
     record.SetString("F", "x");
-  }  // inserted when it goes out of scope
+    EXPECT_TRUE(record.Save());
+  }
   EXPECT_EQ(Sql(path, "SELECT ID, F FROM T ORDER BY ID"), "1|a\n5|f\n77|x");
   EXPECT_TRUE(table.KeyExists("77"));
   EXPECT_FALSE(table.KeyExists("78"));
@@ -85,7 +86,10 @@ TEST_F(SQLTable, InsertStatementAndFindOrCreate) {
   EXPECT_FALSE(missing.KeyExists("1"));
 }
 
-TEST_F(SQLTable, RecordDestroyedWhileModifiedIsWritten) {
+// A record destroyed or reset while modified still writes itself, and a
+// debug build reports it: its writer did not save it.
+TEST_F(SQLTable, RecordDestroyedWhileModifiedIsWrittenAndReported) {
+  pwtest::UnsavedRecords unsaved;
   LSQLTable table(store.get(), "T");
   {
     LTransaction record;
@@ -95,6 +99,7 @@ TEST_F(SQLTable, RecordDestroyedWhileModifiedIsWritten) {
     EXPECT_EQ(record.SetString("G", "changed"), 0);
   }
   EXPECT_EQ(Sql(path, "SELECT G FROM T WHERE ID = 5"), "changed");
+  EXPECT_EQ(unsaved.count(), pwtest::UnsavedRecords::Reported(1));
   {
     LTransaction record;
     ASSERT_TRUE(table.FindByKey(record, "5"));
@@ -102,6 +107,19 @@ TEST_F(SQLTable, RecordDestroyedWhileModifiedIsWritten) {
     Sql(path, "UPDATE T SET F = 'elsewhere'");
   }
   EXPECT_EQ(Sql(path, "SELECT F FROM T WHERE ID = 5"), "elsewhere");
+  EXPECT_EQ(unsaved.count(), pwtest::UnsavedRecords::Reported(1));
+  {
+    LTransaction record;
+    ASSERT_TRUE(table.FindByKey(record, "5"));
+    record.SetString("G", "reset");
+    record.Reset();
+    EXPECT_EQ(unsaved.count(), pwtest::UnsavedRecords::Reported(2));
+    ASSERT_TRUE(table.FindByKey(record, "5"));
+    record.SetString("G", "discarded");
+    record.DiscardChanges();
+  }
+  EXPECT_EQ(Sql(path, "SELECT G FROM T WHERE ID = 5"), "reset");
+  EXPECT_EQ(unsaved.count(), pwtest::UnsavedRecords::Reported(2));
 }
 
 TEST_F(SQLTable, Cursor) {

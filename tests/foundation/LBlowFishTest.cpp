@@ -1,3 +1,5 @@
+// The Blowfish cipher against published vectors and the openssl tool, and
+// the program's built-in keys.
 #include "foundation/LBlowFish.h"
 
 #include <gtest/gtest.h>

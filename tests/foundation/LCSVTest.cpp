@@ -1,3 +1,5 @@
+// The CSV reader against Python's csv module, its cuts, conversions and
+// unreadable files, and the field splitter.
 #include "foundation/LCSV.h"
 
 #include <fcntl.h>

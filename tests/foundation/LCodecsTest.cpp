@@ -1,3 +1,5 @@
+// Percent (URL) decoding and encoding, and the seeding of the random
+// generator.
 #include "foundation/LCodecs.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The string-keyed map, growable vectors and the guarded allocation when
+// memory is short.
 #include "foundation/LContainers.h"
 
 #include <gtest/gtest.h>

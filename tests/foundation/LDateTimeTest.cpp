@@ -1,3 +1,5 @@
+// Reading, writing and stepping dates and times in the local time zone,
+// with the year rule and repeated wall times.
 #include <gtest/gtest.h>
 
 #include <climits>

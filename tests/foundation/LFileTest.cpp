@@ -1,3 +1,5 @@
+// Paths, folder walks, file locks and the file operations of the
+// file-system layer.
 #include "foundation/LFile.h"
 
 #include <fcntl.h>

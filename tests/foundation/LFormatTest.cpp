@@ -1,3 +1,5 @@
+// The typed formatter against the C library, with %Q quoting and the edge
+// cases.
 #include "foundation/LFormat.h"
 
 #include <gtest/gtest.h>

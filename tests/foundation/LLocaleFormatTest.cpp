@@ -1,3 +1,4 @@
+// Money and numbers formatted and read back in several locales.
 #include <gtest/gtest.h>
 
 #include <locale.h>

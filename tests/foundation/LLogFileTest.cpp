@@ -1,3 +1,5 @@
+// The daily log file: timed lines, the change of day, locked files and two
+// writing processes.
 #include "foundation/LLogFile.h"
 
 #include <fcntl.h>

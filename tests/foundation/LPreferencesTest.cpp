@@ -1,3 +1,5 @@
+// The program's settings: keys, texts, numbers, protected values and the
+// walks over sections.
 #include "foundation/LPreferences.h"
 
 #include <gtest/gtest.h>

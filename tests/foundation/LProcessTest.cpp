@@ -1,3 +1,5 @@
+// The stored arguments, the command-line tokenizer and starting other
+// programs.
 #include "foundation/LProcess.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Notifications from other threads to the main thread and the loop that
+// waits for them.
 #include "foundation/LQueuedNotify.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The OFX SGML reader: unclosed leaves, errors, child values and statements
+// read as ofxdump reads them.
 #include "foundation/LSGML.h"
 
 #include <gtest/gtest.h>
@@ -244,6 +246,42 @@ TEST(SGMLReader, LeavesAreClosedByTheNextTagAndEndTagsByTheirName) {
     Parsed p = Parse(c.text);
     EXPECT_EQ(p.tree, c.tree) << c.text;
     EXPECT_EQ(p.error, "") << c.text;
+  }
+}
+
+// The elements the text ended in, before anything closed them: what tells
+// a statement cut short from one that only leaves its last tags unclosed.
+std::string OpenAtEnd(const LSGMLNode* node) {
+  std::string s;
+  for (; node; node = node->pNext) {
+    if (node->szName && node->bOpenAtEnd) s += std::string(s.empty() ? "" : ",") + node->szName;
+    const std::string inside = OpenAtEnd(node->pFirstChild);
+    if (!inside.empty()) s += (s.empty() ? "" : ",") + inside;
+  }
+  return s;
+}
+
+TEST(SGMLReader, MarksTheElementsTheTextEndsIn) {
+  const struct {
+    const char* text;
+    const char* open;
+  } cases[] = {
+      {"<A><B>1</B></A>", ""},
+      {"<A><B>1</A>", ""},          // the leaf closed by its parent's end tag
+      {"<A><B>1</B>\r\n", "A"},    // only the trailing end tag is missing
+      {"<A><B>1<C>2", "A,C"},       // a leaf is closed by the next tag
+      {"<A><B>1", "A,B"},
+      {"<A><B>1\n", "A,B"},
+      {"<A><B>1</B></A", "A"},      // an end tag cut before its '>'
+      {"<A><B>1</B><C", "A,C"},     // a start tag cut short
+      {"<A><B>1<", "A"},
+      {"<A></A><B>", "B"},
+  };
+  for (const auto& c : cases) {
+    LSGMLNode root;
+    LSGMLParser parser(c.text);
+    root.ParseContent(parser);
+    EXPECT_EQ(OpenAtEnd(root.pFirstChild), c.open) << c.text;
   }
 }
 

@@ -1,3 +1,5 @@
+// The shared settings file and the INI profile: order, other programs'
+// values, locks and several writing processes.
 #include "foundation/LSharedSettings.h"
 
 #include <fcntl.h>

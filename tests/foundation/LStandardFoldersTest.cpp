@@ -1,3 +1,4 @@
+// Where the program's folders are under the XDG folders, and long paths.
 #include "foundation/LStandardFolders.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The text containers: the heap string's growth, copies and replacements,
+// the fixed text and the lists.
 #include "foundation/LString.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The system version, what may be opened with the desktop's opener, and
+// the UTF-8 and URL helpers.
 #include "foundation/LSystemUtils.h"
 
 #include <gtest/gtest.h>

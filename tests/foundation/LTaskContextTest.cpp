@@ -1,3 +1,5 @@
+// Task contexts: waits, cut reports, sub-ranges of progress and the stdio
+// report channel.
 #include "foundation/LTaskContext.h"
 
 #include <gtest/gtest.h>

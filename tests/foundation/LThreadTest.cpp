@@ -1,3 +1,5 @@
+// Worker threads, their stop and restart, pipe signals, locks and the
+// one-shot command runner.
 #include "foundation/LThread.h"
 
 #include <dirent.h>

@@ -1,3 +1,4 @@
+// Unicode conversions against iconv, broken input and capacities.
 #include "foundation/LUnicode.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The XML reader against xmllint, its errors, stops and files.
 #include "foundation/LXML.h"
 
 #include <gtest/gtest.h>

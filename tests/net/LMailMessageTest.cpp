@@ -1,3 +1,5 @@
+// The parts of an e-mail message: encoded header words, the date, the MIME
+// boundary and the body's lines.
 #include "net/LMailMessage.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Host and port texts, private addresses and the syntax of typed server
+// addresses.
 #include "net/LNetAddress.h"
 
 #include <arpa/inet.h>

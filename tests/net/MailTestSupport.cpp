@@ -1,3 +1,4 @@
+// Helpers of the mail tests (MailTestSupport.h).
 #include "tests/net/MailTestSupport.h"
 
 #include <arpa/inet.h>

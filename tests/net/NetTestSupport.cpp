@@ -1,3 +1,4 @@
+// Helpers of the network tests (NetTestSupport.h).
 #include "tests/net/NetTestSupport.h"
 
 #include <arpa/inet.h>

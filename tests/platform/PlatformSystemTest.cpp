@@ -1,3 +1,4 @@
+// The display adapters read from sysfs and named by the PCI list.
 #include "platform/PlatformSystem.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Property-list values read from XML files, and broken or foreign files
+// refused.
 #include "platform/PlatformValue.h"
 
 #include <gtest/gtest.h>

@@ -96,15 +96,23 @@ TEST(UsageCounts, SurvivesAKillMidWrite) {
     GetUsageCounts().nLength = 200;
     for (auto& e : GetUsageCounts().entries) e = LUsageCount{1, 1};
     ASSERT_TRUE(SaveUsageCounts());
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
       for (int32_t n = 2;; ++n) {
         for (auto& e : GetUsageCounts().entries) e = LUsageCount{n, n};
         SaveUsageCounts();
+        if (n == 2 && write(ready[1], "r", 1) != 1) _exit(1);
       }
     }
-    usleep(20000 + round * 15000);
+    // Once the saves are going on, killed a little later each round.
+    close(ready[1]);
+    char byte;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    close(ready[0]);
+    usleep(round * 15000);
     kill(child, SIGKILL);
     int status = 0;
     waitpid(child, &status, 0);

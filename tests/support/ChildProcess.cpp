@@ -1,3 +1,4 @@
+// A program a test runs in the background (ChildProcess.h).
 #include "tests/support/ChildProcess.h"
 
 #include <poll.h>

@@ -1,3 +1,4 @@
+// Helpers of the GUI tests (GuiTest.h).
 #include "tests/support/GuiTest.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 
 #include "toolkit/LWindow.h"
+#include "toolkit/cocoa/LCocoaTooltipImpl.h"
 #include "toolkit/cocoa/LCocoaWindowImpl.h"
 
 namespace pwtest {
@@ -43,11 +45,16 @@ bool RunModalWith(const std::function<bool()>& run, std::vector<Step> steps) {
   size_t next = 0;
   size_t started = 0;
   bool waitingForStart = false;
-  QElapsedTimer sinceProgress;
+  QElapsedTimer sinceProgress, sincePoll;
   sinceProgress.start();
+  sincePoll.start();
   QTimer poll;
   poll.setInterval(1);
   QObject::connect(&poll, &QTimer::timeout, [&] {
+    // Time the main thread spent busy between two polls (starting the
+    // program, a slow hash on a busy machine) is no stall.
+    if (sincePoll.elapsed() > 1000) sinceProgress.restart();
+    sincePoll.restart();
     if (waitingForStart) return;
     if (next >= steps.size()) {
       poll.stop();
@@ -73,6 +80,9 @@ bool RunModalWith(const std::function<bool()>& run, std::vector<Step> steps) {
       ++started;
       sinceProgress.restart();
       steps[index].action();
+      // A stall counts from the end of the last action, however long it
+      // took (a slow hash on a busy machine is no stall).
+      sinceProgress.restart();
     });
   });
   poll.start();
@@ -96,6 +106,11 @@ void Click(QWidget* control) {
 void PressKey(QWidget* widget, int qtKey, Qt::KeyboardModifiers modifiers) {
   ASSERT_NE(widget, nullptr);
   QTest::keyClick(widget, static_cast<Qt::Key>(qtKey), modifiers);
+}
+
+std::string BubbleText(LWindow* window) {
+  auto* tip = window ? LCocoaTooltipImpl::fromWidget(window->bubbleTip.hTipWindow) : nullptr;
+  return tip && tip->isVisible() ? tip->view()->text().toStdString() : std::string();
 }
 
 std::string SaveScreenshot(LWindow* window, const char* name) {

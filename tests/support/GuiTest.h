@@ -41,6 +41,9 @@ void TypeText(QWidget* control, const char* text);
 void Click(QWidget* control);
 void PressKey(QWidget* widget, int qtKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
+// The text of the window's balloon tip while it is shown; "" otherwise.
+std::string BubbleText(LWindow* window);
+
 // Saves a picture of the window as PNG in the build tree
 // ($PW_BUILD_DIR/screenshots/<name>.png, "<name>@2x.png" at scale 2); returns
 // the path, empty on failure.

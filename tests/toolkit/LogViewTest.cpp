@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,9 +15,16 @@
 
 namespace {
 
-void Pump() {
-  for (int i = 0; i < 5; ++i) QApplication::processEvents();
+// Runs the event loop until the condition holds; false when it does not
+// within 10 s.
+bool PumpUntil(const std::function<bool()>& done) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done() && clock.elapsed() < 10000) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+  return done();
 }
+
+QPlainTextEdit* Shown(LLogView& view) { return static_cast<QPlainTextEdit*>(view.GetTextView()); }
 
 }  // namespace
 
@@ -31,10 +40,9 @@ TEST(LogView, LinesFromSeveralThreadsArriveWholeAndInEachThreadsOrder) {
       }
     });
   for (std::thread& w : writers) w.join();
-  Pump();
-  const std::string shown =
-      static_cast<QPlainTextEdit*>(view.GetTextView())->toPlainText().toStdString();
-  EXPECT_EQ(shown, view.GetBufferText());
+  // The lines reach the view through the main thread's queue.
+  EXPECT_TRUE(PumpUntil([&] { return Shown(view)->toPlainText().toStdString() == view.GetBufferText(); }));
+  const std::string shown = Shown(view)->toPlainText().toStdString();
   for (int t = 0; t < kThreads; ++t) {
     size_t at = 0;
     for (int i = 0; i < kLines; ++i) {
@@ -71,16 +79,21 @@ TEST(LogView, TheBufferKeepsTheNewestTextOnACharacterBoundary) {
   EXPECT_LE(last.size(), 259u);
   ASSERT_EQ(last.back(), '\n');
   EXPECT_EQ((last.size() - std::string("09:30:01\t\n").size()) % euro.size(), 0u);
-  Pump();
-  auto* text = static_cast<QPlainTextEdit*>(view.GetTextView());
-  EXPECT_EQ(text->palette().color(QPalette::Text), QColor(246, 40, 80));
+  auto* text = Shown(view);
+  // The view shows the buffer in the colour of the last line's level.
+  auto showsInColour = [&](const QColor& colour) {
+    return PumpUntil([&] {
+      return text->toPlainText().toStdString() == view.GetBufferText() &&
+             text->palette().color(QPalette::Text) == colour;
+    });
+  };
+  EXPECT_TRUE(showsInColour(QColor(246, 40, 80)));
   view.AppendLine("09:30:02", "fine again", 0);
   EXPECT_NE(view.GetBufferText().find("\n09:30:02\tfine again\n"), std::string::npos);
-  Pump();
-  EXPECT_EQ(text->palette().color(QPalette::Text), QColor(240, 240, 240));
+  EXPECT_TRUE(showsInColour(QColor(240, 240, 240)));
   text->resize(520, 260);
   text->show();
-  Pump();
+  EXPECT_TRUE(PumpUntil([&] { return text->isVisible(); }));
   pwtest::SaveWidgetScreenshot(text, "log-view");
 }
 

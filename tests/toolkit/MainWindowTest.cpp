@@ -16,6 +16,7 @@
 #include <QThread>
 #include <QWindow>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -357,21 +358,40 @@ class OpenedPages {
     const char* path = std::getenv("PATH");
     env_.Set("PATH", (dir + ":" + (path ? path : "/usr/bin:/bin")).c_str());
   }
-  // The addresses opened once count lines have arrived (the opener runs in
-  // the background), else after 3 s; for none, after half a second.
+  // The addresses opened once every opener started has ended (each runs in
+  // the background, and has written its line when it ends) and at least
+  // count lines have arrived; what has arrived after 10 s otherwise.
   std::vector<std::string> Wait(size_t count) {
     std::vector<std::string> lines;
-    for (int i = 0; i < (count ? 300 : 50); ++i) {
+    for (int i = 0; i < 1000; ++i) {
       lines.clear();
+      const bool running = OpenerRunning();
       std::string all = ReadFileText(log_), line;
       for (char c : all) {
         if (c != '\n') line += c;
         else lines.push_back(line), line.clear();
       }
-      if (lines.size() >= count && count > 0) break;
+      if (!running && lines.size() >= count) break;
       QThread::msleep(10);
     }
     return lines;
+  }
+
+  // Whether an opener this process started has not ended yet. The program
+  // starts it before the command returns, so from then on it is a child of
+  // this process named after the script until it ends.
+  static bool OpenerRunning() {
+    for (const std::string& entry : FolderNames("/proc")) {
+      if (entry.find_first_not_of("0123456789") != std::string::npos) continue;
+      const std::string stat = ReadFileText("/proc/" + entry + "/stat");
+      const size_t open = stat.find('('), close = stat.rfind(')');
+      if (open == std::string::npos || close == std::string::npos || close < open) continue;
+      char state = 0;
+      long parent = 0;
+      if (std::sscanf(stat.c_str() + close + 1, " %c %ld", &state, &parent) != 2) continue;
+      if (parent == ::getpid() && state != 'Z' && stat.substr(open + 1, close - open - 1) == "xdg-open") return true;
+    }
+    return false;
   }
 
  private:

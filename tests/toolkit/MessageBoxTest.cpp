@@ -115,6 +115,7 @@ void DeleteLayout(LWindow* w, int, int, bool withButtons) {
 class AskingDialog : public LogDialog, public LTimerOwner {
  public:
   bool answer = false;
+  bool ended = false;  // the timer has fired and ended the dialog
   void OnCommand(int command, int detail) override {
     LogDialog::OnCommand(command, detail);
     if (command == kIdDelete) {
@@ -122,7 +123,10 @@ class AskingDialog : public LogDialog, public LTimerOwner {
       answer = AskTwoButtonsFirst(hView, "Delete the payee?", "Delete", "Delete", "Keep");
     }
   }
-  void OnTimer(int) override { EndDialog(kCmdOK); }
+  void OnTimer(int) override {
+    EndDialog(kCmdOK);
+    ended = true;
+  }
 };
 
 TEST(MessageBox, EndingTheOuterDialogWhileABoxRunsEndsTheOuterLoop) {
@@ -131,10 +135,12 @@ TEST(MessageBox, EndingTheOuterDialogWhileABoxRunsEndsTheOuterLoop) {
   data.Init("Payees", 240, 80, DeleteLayout, true);
   bool ok = RunModalWith([&] { return dlg.DoModalFromGenData(nullptr, &data); },
                          {WhenModal(&dlg, [&] { Click(Control(&dlg, kIdDelete)); }),
-                          // The timer has fired while the box runs: the box is still up.
-                          When([&] { return OpenBox() != nullptr && dlg.timers.count(1) && dlg.Count("cmd 104") == 1; },
+                          // The timer has fired while the box runs: once what that
+                          // queued has run, the box is still up.
+                          When([&] { return OpenBox() != nullptr && dlg.ended && dlg.Count("cmd 104") == 1; },
                                [] {
-                                 QTest::qWait(50);
+                                 QCoreApplication::sendPostedEvents();
+                                 QCoreApplication::processEvents();
                                  ASSERT_NE(OpenBox(), nullptr);
                                  Click(ButtonTitled(OpenBox(), "Keep"));
                                })});

@@ -1,26 +1,21 @@
-# Compiles every public header of the GUI library alone, with only the include
-# path a user of the library gets, and checks that this path reaches no Qt
-# header. Headers whose names begin with LCocoa or LMac are the library's
+# Compiles every public header of the GUI library alone, with only the usage
+# requirements a user of pw_gui gets, as part of the build: one tiny source
+# per header in the object library pw_gui_public_headers. A header that does
+# not compile alone, or that includes Qt (whose include path pw_gui does not
+# hand on), fails the build; so does a Qt header that becomes reachable on
+# that path. Headers whose names begin with LCocoa or LMac are the library's
 # private native side; those of them that the portable files include (the
 # native services over opaque handles) are compiled alone too. The build
 # itself compiles the portable files without Qt (pw_add_gui_part).
-#   cmake -DSOURCE_DIR=<top> -DCOMPILER=<c++> -DINCLUDES=<dirs> -P PublicHeaders.cmake
-cmake_policy(SET CMP0057 NEW)
-set(work "${CMAKE_CURRENT_BINARY_DIR}/public-headers")
-file(REMOVE_RECURSE "${work}")
-file(MAKE_DIRECTORY "${work}")
-
-set(flags -std=c++20 -fsyntax-only -Wall -Wextra -Werror)
-foreach(dir IN LISTS INCLUDES)
-  list(APPEND flags "-I${dir}")
-endforeach()
-
-file(GLOB_RECURSE headers RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/toolkit/*.h")
+set(pw_headers_dir "${CMAKE_CURRENT_BINARY_DIR}/public-headers")
+file(GLOB_RECURSE pw_headers CONFIGURE_DEPENDS RELATIVE "${PROJECT_SOURCE_DIR}"
+     "${PROJECT_SOURCE_DIR}/toolkit/*.h")
 # The native headers that portable files include.
-file(GLOB portable_sources "${SOURCE_DIR}/toolkit/*.cpp" "${SOURCE_DIR}/toolkit/*.h"
-     "${SOURCE_DIR}/toolkit/views/*.cpp" "${SOURCE_DIR}/toolkit/frame/*.cpp")
-set(native_used "")
-foreach(source IN LISTS portable_sources)
+file(GLOB pw_portable_sources CONFIGURE_DEPENDS
+     "${PROJECT_SOURCE_DIR}/toolkit/*.cpp" "${PROJECT_SOURCE_DIR}/toolkit/*.h"
+     "${PROJECT_SOURCE_DIR}/toolkit/views/*.cpp" "${PROJECT_SOURCE_DIR}/toolkit/frame/*.cpp")
+set(pw_native_used "")
+foreach(source IN LISTS pw_portable_sources)
   get_filename_component(name "${source}" NAME)
   if(name MATCHES "^(LCocoa|LMac)")
     continue()
@@ -28,41 +23,31 @@ foreach(source IN LISTS portable_sources)
   file(STRINGS "${source}" includes REGEX "^#include \"toolkit/.*\"")
   foreach(line IN LISTS includes)
     string(REGEX REPLACE "^#include \"(toolkit/[^\"]*)\".*" "\\1" included "${line}")
-    list(APPEND native_used "${included}")
+    list(APPEND pw_native_used "${included}")
   endforeach()
 endforeach()
-set(failed "")
-set(count 0)
-foreach(header IN LISTS headers)
+
+set(pw_header_sources "")
+foreach(header IN LISTS pw_headers)
   get_filename_component(name "${header}" NAME)
-  if(name MATCHES "^(LCocoa|LMac)" AND NOT header IN_LIST native_used)
+  if(name MATCHES "^(LCocoa|LMac)" AND NOT header IN_LIST pw_native_used)
     continue()
   endif()
   string(MAKE_C_IDENTIFIER "${header}" id)
-  file(WRITE "${work}/${id}.cpp" "#include \"${header}\"\n")
-  execute_process(COMMAND "${COMPILER}" ${flags} "${work}/${id}.cpp"
-                  RESULT_VARIABLE rc ERROR_VARIABLE err OUTPUT_QUIET)
-  if(NOT rc EQUAL 0)
-    list(APPEND failed "${header}")
-    message("${header} does not compile alone:\n${err}")
-  endif()
-  math(EXPR count "${count} + 1")
+  file(CONFIGURE OUTPUT "${pw_headers_dir}/${id}.cpp" CONTENT "#include \"${header}\"\n")
+  list(APPEND pw_header_sources "${pw_headers_dir}/${id}.cpp")
 endforeach()
-if(count EQUAL 0)
-  message(FATAL_ERROR "no public headers found under ${SOURCE_DIR}/toolkit")
+if(NOT pw_header_sources)
+  message(FATAL_ERROR "no public headers found under ${PROJECT_SOURCE_DIR}/toolkit")
 endif()
+file(CONFIGURE OUTPUT "${pw_headers_dir}/no_qt.cpp" CONTENT [[
+// The include path of the GUI library's users reaches no Qt header.
+#if __has_include(<QWidget>) || __has_include(<QtWidgets/QWidget>) || __has_include(<QtCore/QObject>)
+#error "a Qt header is reachable on the include path of the GUI library's users"
+#endif
+]])
 
-foreach(qt IN ITEMS "QWidget" "QtWidgets/QWidget" "QtCore/QObject")
-  string(MAKE_C_IDENTIFIER "${qt}" id)
-  file(WRITE "${work}/qt_${id}.cpp" "#include <${qt}>\n")
-  execute_process(COMMAND "${COMPILER}" ${flags} "${work}/qt_${id}.cpp"
-                  RESULT_VARIABLE rc ERROR_QUIET OUTPUT_QUIET)
-  if(rc EQUAL 0)
-    list(APPEND failed "<${qt}> is reachable")
-  endif()
-endforeach()
-
-if(failed)
-  message(FATAL_ERROR "public header check failed: ${failed}")
-endif()
-message(STATUS "${count} public headers compile without Qt")
+add_library(pw_gui_public_headers OBJECT ${pw_header_sources} "${pw_headers_dir}/no_qt.cpp")
+target_link_libraries(pw_gui_public_headers PRIVATE pw_gui)
+# Always an error here: a warning in a public header reaches every user.
+target_compile_options(pw_gui_public_headers PRIVATE -Werror)

@@ -27,19 +27,27 @@ class RecordingOwner : public LTimerOwner {
   }
 };
 
-// Runs the main loop for about ms milliseconds.
-void Pump(int ms) {
+// Runs the main loop until the owner has seen that many fires; false when
+// they have not come within 10 s.
+bool PumpUntilFired(const RecordingOwner& owner, size_t fires) {
   QElapsedTimer clock;
   clock.start();
-  while (clock.elapsed() < ms) PlatformRunMainLoopOnce(ms - clock.elapsed());
+  while (owner.fired.size() < fires && clock.elapsed() < 10000) PlatformRunMainLoopOnce(100);
+  return owner.fired.size() >= fires;
 }
+
+// A timer that fires only after whatever the owner had armed before would
+// have fired: once it has, a timer that never fired never will.
+constexpr int kLaterId = 99;
 
 TEST(Timer, NegativeIdIsIgnored) {
   RecordingOwner owner;
   owner.SetTimer(-1, 1);
-  Pump(30);
-  EXPECT_TRUE(owner.fired.empty());
   EXPECT_TRUE(owner.timers.empty());
+  owner.SetTimer(kLaterId, 20);
+  ASSERT_TRUE(PumpUntilFired(owner, 1));
+  EXPECT_EQ(owner.fired, std::vector<int>{kLaterId});
+  EXPECT_EQ(owner.timers.count(-1), 0u);
 }
 
 TEST(Timer, RearmingBeforeTheFireReusesTheTimer) {
@@ -49,11 +57,11 @@ TEST(Timer, RearmingBeforeTheFireReusesTheTimer) {
   owner.SetTimer(5, 5);
   EXPECT_EQ(owner.timers.size(), 1u);
   EXPECT_EQ(owner.timers[5], first);
-  Pump(60);
+  ASSERT_TRUE(PumpUntilFired(owner, 1));
   EXPECT_EQ(owner.fired, std::vector<int>{5});
   // Fired once; set again, the same timer fires again.
   owner.SetTimer(5, 1);
-  Pump(40);
+  ASSERT_TRUE(PumpUntilFired(owner, 2));
   EXPECT_EQ(owner.fired, (std::vector<int>{5, 5}));
   EXPECT_EQ(owner.timers[5], first);
 }
@@ -63,10 +71,13 @@ TEST(Timer, IdsFireSeparatelyAndRearmInsideTheFire) {
   owner.rearmId = 2;
   owner.SetTimer(1, 5);
   owner.SetTimer(2, 5);
-  Pump(80);
+  ASSERT_TRUE(PumpUntilFired(owner, 3));
+  // Nothing fires after the re-armed timer.
+  owner.SetTimer(kLaterId, 20);
+  ASSERT_TRUE(PumpUntilFired(owner, 4));
   std::vector<int> fired = owner.fired;
   std::sort(fired.begin(), fired.end());
-  EXPECT_EQ(fired, (std::vector<int>{1, 2, 2}));
+  EXPECT_EQ(fired, (std::vector<int>{1, 2, 2, kLaterId}));
 }
 
 TEST(Timer, KillAllTimersInsideTheFireStopsTheOthers) {
@@ -74,9 +85,13 @@ TEST(Timer, KillAllTimersInsideTheFireStopsTheOthers) {
   owner.killInside = true;
   owner.SetTimer(1, 1);
   owner.SetTimer(2, 60);
-  Pump(120);
-  EXPECT_EQ(owner.fired, std::vector<int>{1});
+  ASSERT_TRUE(PumpUntilFired(owner, 1));
   EXPECT_TRUE(owner.timers.empty());
+  // Timer 2 was due before this one.
+  owner.killInside = false;
+  owner.SetTimer(kLaterId, 120);
+  ASSERT_TRUE(PumpUntilFired(owner, 2));
+  EXPECT_EQ(owner.fired, (std::vector<int>{1, kLaterId}));
 }
 
 TEST(Timer, RequestsFromAnotherThreadReachTheMainThread) {
@@ -92,7 +107,7 @@ TEST(Timer, RequestsFromAnotherThreadReachTheMainThread) {
   std::thread other([&] { checker.SetTimer(7, 1); });
   other.join();
   EXPECT_TRUE(checker.timers.empty());  // not yet: carried out on the main thread
-  Pump(60);
+  ASSERT_TRUE(PumpUntilFired(checker, 1));
   EXPECT_EQ(checker.fired, std::vector<int>{7});
   EXPECT_TRUE(onMain);
 }

@@ -1,3 +1,5 @@
+// Values and objects attached to native objects under keys
+// (LAssociatedData.h).
 #include "toolkit/cocoa/LAssociatedData.h"
 
 #include <QObject>

@@ -1,3 +1,4 @@
+// The one native button class of every kind of button (LCocoaButtonImpl.h).
 #include "toolkit/cocoa/LCocoaButtonImpl.h"
 
 #include <QKeyEvent>

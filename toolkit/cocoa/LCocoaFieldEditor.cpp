@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QCursor>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -173,9 +174,13 @@ bool LCocoaTextInputFieldEditor::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::FocusIn:
       becomeFirstResponder();
       return false;
-    case QEvent::FocusOut:
-      resignFirstResponder();
+    case QEvent::FocusOut: {
+      // A window that stops being the active one keeps its input's editing
+      // and selection: the input is still its window's first responder.
+      const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+      if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) resignFirstResponder();
       return false;
+    }
     default:
       return false;
   }

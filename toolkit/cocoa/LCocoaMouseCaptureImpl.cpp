@@ -1,3 +1,4 @@
+// The shared mouse capture of the native side (LCocoaMouseCaptureImpl.h).
 #include "toolkit/cocoa/LCocoaMouseCaptureImpl.h"
 
 LCocoaMouseCaptureImpl* LCocoaMouseCaptureImpl::sharedMouseCapture() {

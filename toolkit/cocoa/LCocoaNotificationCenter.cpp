@@ -1,3 +1,5 @@
+// The process-wide notification centre of the native side
+// (LCocoaNotificationCenter.h).
 #include "toolkit/cocoa/LCocoaNotificationCenter.h"
 
 #include <QObject>

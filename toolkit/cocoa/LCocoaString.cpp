@@ -1,3 +1,5 @@
+// Text between the toolkit's UTF-8 and the native side's QString
+// (LCocoaString.h).
 #include "toolkit/cocoa/LCocoaString.h"
 
 #include <cstring>

@@ -1,3 +1,5 @@
+// The single-line text and password inputs of the native side
+// (LCocoaTextInputImpl.h).
 #include "toolkit/cocoa/LCocoaTextInputImpl.h"
 
 #include <QApplication>

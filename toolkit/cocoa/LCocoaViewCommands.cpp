@@ -1,3 +1,5 @@
+// The command operations of every native view: sending, posting, stored
+// commands and the action route (LCocoaViewCommands.h).
 #include "toolkit/cocoa/LCocoaViewCommands.h"
 
 #include <QApplication>

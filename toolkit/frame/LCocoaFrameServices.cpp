@@ -128,8 +128,8 @@ QWidget* NewLinkView(LWindow* window, int id, const char* text, const char* addr
   return label;
 }
 
-void GetLinkViewAddress(QWidget* view, char out[260]) {
+void GetLinkViewAddress(QWidget* view, char out[kShortTextSize]) {
   out[0] = '\0';
   if (auto* link = dynamic_cast<LCocoaLinkLabel*>(view))
-    CopyNSStringToBuffer(link->url.toString(QUrl::FullyEncoded), out, 260);
+    CopyNSStringToBuffer(link->url.toString(QUrl::FullyEncoded), out, kShortTextSize);
 }

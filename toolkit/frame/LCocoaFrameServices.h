@@ -32,5 +32,5 @@ LNativeView NewPictureView(int id, int resourceId, int width, int height);
 // address, else sends the control id to the window.
 LNativeView NewLinkView(LWindow* window, int id, const char* text, const char* address);
 // The address the link opens ("" when none).
-void GetLinkViewAddress(LNativeView view, char out[260]);
+void GetLinkViewAddress(LNativeView view, char out[kShortTextSize]);
 

@@ -15,7 +15,7 @@
 namespace {
 
 // Beyond this fill the next line might not fit.
-constexpr size_t kLineRoom = 260;
+constexpr size_t kLineRoom = kShortTextSize;
 // Bytes dropped from the front when the buffer is full.
 constexpr size_t kDropSize = 2048;
 

@@ -68,7 +68,7 @@ void LExplorerBarItem::OnPaint(LPaintContext* context) {
   int margin = Round(1.8 * CharWidth(pBar));
   context->SetFont(font);
   context->textColor = Opaque(bHover ? hoverColor : textColor);
-  context->DrawText(szText, kAlignLeft, kAlignTop, 1, kTrimNone, static_cast<float>(margin), 0,
+  context->DrawText(szText, kAlignLeft, kAlignTop, 1, kTrimEllipsis, static_cast<float>(margin), 0,
                     static_cast<float>(std::max(0, width - 2 * margin)), static_cast<float>(height), true);
 }
 
@@ -308,6 +308,29 @@ void LExplorerBar::AddItem(const LExplorerBarItemDef& def) {
   while (FindControlById(hView, id)) ++id;
   LExplorerBarItem* item = NewItem(topic, id, def);
   SetViewToolTip(item->hView, def.pszToolTip ? def.pszToolTip : "");
+  Relayout();
+}
+
+void LExplorerBar::ArrangeItems(int topicIndex, const std::vector<int>& commands) {
+  LExplorerBarTopic* target = FindTopic(topicIndex);
+  if (!target) return;
+  std::vector<LExplorerBarItem*> order;
+  for (int command : commands) {
+    for (LExplorerBarTopic* topic = topics.pHead; topic; topic = topic->pNext) {
+      LExplorerBarItem** link = &topic->items.pHead;
+      while (*link && (*link)->nCommand != command) link = &(*link)->pNext;
+      if (!*link) continue;
+      order.push_back(*link);
+      *link = (*link)->pNext;  // out of its list until it is put back below
+      break;
+    }
+  }
+  for (LExplorerBarItem* item = target->items.pHead; item; item = item->pNext) order.push_back(item);
+  target->items.pHead = nullptr;
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    (*it)->pNext = target->items.pHead;
+    target->items.pHead = *it;
+  }
   Relayout();
 }
 

@@ -4,6 +4,8 @@
 // clicked. Which topics are collapsed is kept in the preferences per bar
 // ("ExplorerBar<bar id>", "Topic<n>": "1" collapsed, "0" open).
 #pragma once
+#include <vector>
+
 #include "foundation/LString.h"
 #include "toolkit/LDialog.h"
 #include "toolkit/views/LGuiImage.h"
@@ -20,7 +22,8 @@ struct LExplorerBarItemDef {
   const char* pszToolTip = nullptr;  // may be null or empty
 };
 
-// An item: a line of text that sends its command when clicked.
+// An item: a line of text that sends its command when clicked; a text
+// longer than the bar is cut with an ellipsis.
 class LExplorerBarItem : public LPaintControl {
  public:
   LExplorerBarItem(LExplorerBar* bar, int id, const char* text, int command, int fontSize);
@@ -101,6 +104,10 @@ class LExplorerBar : public LDialog {
   // Shows (hide false) or hides the item with the command.
   void ShowItem(int command, bool hide);
   void AddItem(const LExplorerBarItemDef& def);
+  // Puts the items with the commands first in the topic, in that order
+  // (taking an item from another topic when it is there); the topic's other
+  // items follow in their order. Commands without an item are skipped.
+  void ArrangeItems(int topicIndex, const std::vector<int>& commands);
   // False when no item has the command.
   bool SetItemText(int command, const char* text);
   bool HasItem(int command);

@@ -568,30 +568,30 @@ void LMainWindow::AddWindowAndHelpMenus() {
     helpMenu.AddItemWithShortcut(kCmdHelpContents, "Pursewell Personal Finance Software Help", helpKey);
   if (LCocoaMenuImpl::getItemCount(help) > 0) helpMenu.AddSeparator();
   static const ShellMenuRow kHelpRows[] = {
-      {9005, "Pursewell Home Page", 0},
-      {9006, "Technical Support Page", 0},
-      {9007, "Send Improvement Suggestion or Feedback", 0},
-      {9008, "Send Bug Report", 0},
-      {9010, "Sign up to Newsletter", 0},
+      {kCmdProductPage, "Pursewell Home Page", 0},
+      {kCmdSupportPage, "Technical Support Page", 0},
+      {kCmdSendSuggestion, "Send Improvement Suggestion or Feedback", 0},
+      {kCmdSendBugReport, "Send Bug Report", 0},
+      {kCmdNewsletter, "Sign up to Newsletter", 0},
       {0, nullptr, 0},
-      {9030, "Like QXV Software on Facebook", 0},
-      {9031, "Follow QXV Software on Twitter", 0},
-      {9002, "Install Related Tools...", 0},
+      {kCmdLikeOnFacebook, "Like QXV Software on Facebook", 0},
+      {kCmdFollowOnTwitter, "Follow QXV Software on Twitter", 0},
+      {kCmdInstallRelatedTools, "Install Related Tools...", 0},
       {0, nullptr, 0},
-      {9009, "QXV Software Home Page", 0},
+      {kCmdCompanyHomePage, "QXV Software Home Page", 0},
       {0, nullptr, 0},
-      {9405, "Check for New Version", 0},
+      {kCmdCheckForUpdates, "Check for New Version", 0},
   };
   AddShellRows(&helpMenu, kHelpRows, static_cast<int>(std::size(kHelpRows)));
-  LCocoaMenuImpl::setItemImage(help, 9030, likeImage.image.GetNativeImage());
-  LCocoaMenuImpl::setItemImage(help, 9031, followImage.image.GetNativeImage());
+  LCocoaMenuImpl::setItemImage(help, kCmdLikeOnFacebook, likeImage.image.GetNativeImage());
+  LCocoaMenuImpl::setItemImage(help, kCmdFollowOnTwitter, followImage.image.GetNativeImage());
   helpMenu.menu = nullptr;  // the main menu owns it
 }
 
 void LMainWindow::OnCommand(int command, int extraDetail) {
   const LMainWindowServices& services = GetMainWindowServices();
   switch (command) {
-    case 98:
+    case kCmdToolbarSuite:
       if (services.runSuiteDialog) services.runSuiteDialog(hView);
       return;
     case kCmdMainWindowReady:
@@ -600,19 +600,19 @@ void LMainWindow::OnCommand(int command, int extraDetail) {
       else
         bWindowReadyPending = true;
       return;
-    case 9002:
+    case kCmdInstallRelatedTools:
       if (services.runRelatedToolsWizard) services.runRelatedToolsWizard(hView);
       return;
-    case 9005:
+    case kCmdProductPage:
       OpenHostPage(kShellHostProduct, "http://", kProductPagePath);
       return;
-    case 9006:
+    case kCmdSupportPage:
       OpenHostPage(kShellHostProduct, "http://", "/personalfinance/support.html");
       return;
-    case 9007:
+    case kCmdSendSuggestion:
       OpenSuggestionPage("");
       return;
-    case 9008: {
+    case kCmdSendBugReport: {
       char iid[kShortTextSize] = {}, rdf[kShortTextSize] = {};
       std::string data(8192, '\0');
       if (services.getInstallationId) services.getInstallationId(iid);
@@ -627,32 +627,32 @@ void LMainWindow::OnCommand(int command, int extraDetail) {
       OpenURL(url.c_str());
       return;
     }
-    case 9009: {
+    case kCmdCompanyHomePage: {
       char url[kShortTextSize] = {};
       if (services.makeWebPageURL && services.makeWebPageURL(url, "+index") && url[0]) OpenURL(url);
       return;
     }
-    case 9010:
+    case kCmdNewsletter:
       if (services.openNewsletterPage) services.openNewsletterPage();
       return;
-    case 9012:
+    case kCmdBusinessPage:
       OpenHostPage(kShellHostProduct, "https://", "/software/business.html");
       return;
-    case 9014:
+    case kCmdForumPage:
       OpenHostPage(kShellHostForum, "https://", "/t/pursewell-167");
       return;
     case kCmdHelpContents:
     case kCmdHelp:
       OnHelp();
       return;
-    case 9030:
-    case 9320:
+    case kCmdLikeOnFacebook:
+    case kCmdShareLike:
       OpenHostPage(kShellHostFacebook, "https://", "");
       return;
-    case 9031:
+    case kCmdFollowOnTwitter:
       OpenHostPage(kShellHostTwitter, "https://", "");
       return;
-    case 9405:
+    case kCmdCheckForUpdates:
       if (services.checkForUpdates) services.checkForUpdates(hView);
       return;
     case kCmdToggleToolbar: {
@@ -713,9 +713,9 @@ bool LMainWindow::OnShareCommand(int command) {
     case kCmdToolbarShare:
       ShowShareMenu();
       return true;
-    case 9322:
+    case kCmdShareNothing:
       return true;
-    case 9310: {
+    case kCmdShareFacebook: {
       char appId[kShortTextSize] = {};
       char host[kShortTextSize] = {};
       if (!services.getShareAppId || !services.getShareAppId(appId) || !services.getHost ||
@@ -729,10 +729,10 @@ bool LMainWindow::OnShareCommand(int command) {
       OpenURL(url);
       return true;
     }
-    case 9311:
+    case kCmdShareTwitter:
       if (services.shareByTweet && szProductPage[0]) services.shareByTweet(szProductPage);
       return true;
-    case 9316: {
+    case kCmdShareLinkedIn: {
       char host[kShortTextSize] = {};
       if (!services.getHost || !services.getHost(kShellHostLinkedIn, host) || !host[0] || !szProductPage[0])
         return true;

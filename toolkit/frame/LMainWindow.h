@@ -53,6 +53,20 @@ constexpr int kCmdRetryClose = FourCharCode("QtNc");
 // The main window's own commands.
 constexpr int kCmdMainWindowReady = 3332;
 constexpr int kCmdHelpContents = 9020;
+// The Help menu's items of the shell and the pages they open.
+constexpr int kCmdInstallRelatedTools = 9002;
+constexpr int kCmdProductPage = 9005;
+constexpr int kCmdSupportPage = 9006;
+constexpr int kCmdSendSuggestion = 9007;
+constexpr int kCmdSendBugReport = 9008;
+constexpr int kCmdCompanyHomePage = 9009;
+constexpr int kCmdNewsletter = 9010;
+constexpr int kCmdBusinessPage = 9012;
+constexpr int kCmdForumPage = 9014;
+constexpr int kCmdLikeOnFacebook = 9030;  // as kCmdShareLike of the toolbar's Share menu
+constexpr int kCmdFollowOnTwitter = 9031;
+constexpr int kCmdShareNothing = 9322;  // handled, does nothing
+constexpr int kCmdCheckForUpdates = 9405;
 
 // The requests the desktop makes of the program (the stand-ins of the
 // system's application events).

@@ -169,6 +169,39 @@ TEST_F(OFXDownload, BadRepliesFailWithNothingHandedOn) {
   }
 }
 
+// The body comes in pieces of 8 KB: a long reply is kept byte for byte
+// across them, and one that holds a NUL byte is refused whole, never kept
+// with the bytes around the NUL spliced together.
+TEST_F(OFXDownload, RepliesAreKeptByteForByteOrRefused) {
+  std::string lines;
+  for (int i = 0; lines.size() < 20000; ++i)
+    lines += "<STMTTRN>\r\n<TRNTYPE>DEBIT\r\n<DTPOSTED>20260402\r\n<TRNAMT>-" + std::to_string(1000 + i) +
+             ".45\r\n<FITID>L" + std::to_string(i) + "\r\n<NAME>Shop " + std::to_string(i) + "\r\n</STMTTRN>\r\n";
+  std::string statement = kStatement;
+  statement.insert(statement.find("</BANKTRANLIST>"), lines);
+  std::string withNul = statement;
+  // A NUL in the first piece, right after a cut amount.
+  const size_t amount = withNul.find("-1000.45");
+  ASSERT_LT(amount, 8192u - 8);
+  withNul[amount + 7] = '\0';
+  pwtest::WriteFileText(folder + "/long.ofx", statement);
+  pwtest::WriteFileText(folder + "/nul.ofx", withNul);
+  ChildProcess server;
+  const int port = Start(server);
+  ASSERT_NE(port, 0);
+  {
+    LOFXBankStatementRequest request;
+    ASSERT_EQ(Post(request, Address(port, "/reply/long.ofx")), kTaskDone);
+    const LString& response = request.connection.strResponse;
+    EXPECT_EQ(std::string(response.c_str(), response.Length()), statement);
+  }
+  {
+    LOFXBankStatementRequest request;
+    EXPECT_EQ(Post(request, Address(port, "/reply/nul.ofx")), kTaskFailed);
+    EXPECT_TRUE(request.connection.strResponse.IsEmpty());
+  }
+}
+
 TEST_F(OFXDownload, RefusedServersNeverSeeThePassword) {
   ChildProcess wrongName, good;
   // A certificate of the test CA, but for another name.

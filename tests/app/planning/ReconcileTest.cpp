@@ -352,6 +352,13 @@ TEST_F(Reconcile, CellEditRules) {
       {1, kReconcileColumnPayment, "$1,234.5", true, "", "$1,234.50", "", -121450},
       {1, kReconcileColumnDescription, "text", true, "", "$1,234.50", "", -121450},
       {2, kReconcileColumnPayment, "-12", true, "", "-$12.00", "", -123250},
+      // Text that is no amount is refused: it must not count, nor be
+      // written, as 0.
+      {1, kReconcileColumnPayment, "1O.00", false, "Please enter a valid payment amount.", "$1,234.50", "",
+       -123250},
+      {1, kReconcileColumnPayment, "12,50", false, "Please enter a valid payment amount.", "$1,234.50", "",
+       -123250},
+      {1, kReconcileColumnPayment, " ", true, "", "$0.00", "", 200},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.text);
@@ -390,6 +397,52 @@ TEST_F(Reconcile, OnlyEditedAmountsOfTickedRowsAreWritten) {
   // Both accounts' balances were rebuilt.
   EXPECT_EQ(Months(account), "24289|-10500|-7500");
   EXPECT_EQ(Months(savings), "24289|5500|0");
+}
+
+// The amount of a transfer whose other side is reconciled would change
+// there too: refused with a tip, and OK leaves both sides as they were.
+// While the other side is not reconciled the edit is taken.
+TEST_F(Reconcile, TransferWithReconciledOtherSideKeepsItsAmount) {
+  const std::string account = AddAccount("Checking", kChecking, 0, "0");
+  const std::string savings = AddAccount("Savings", kSavings, 0, "0");
+  const std::string in = Add(savings, -5000, "2024-02-10", kTransactionTransfer, account);
+  const std::string out = Add(account, -2000, "2024-02-11", kTransactionTransfer, savings);
+  const std::string mirror = Mirror(in);
+  Exec("UPDATE Transactions SET Reconciled = 1 WHERE ID = " + in);
+  LReconcileModel model(&profile_, account.c_str());
+  ASSERT_TRUE(model.Begin(0, Day("2024-02-29"), "30.00"));
+  Tick(model, {mirror, out});
+  char tip[kShortTextSize];
+  EXPECT_FALSE(model.OnCellEdited(RowOf(model, mirror), kReconcileColumnDeposit, "60.00", tip));
+  EXPECT_STREQ(tip, "Cannot change the amount of this transfer: its other side is already reconciled.");
+  EXPECT_STREQ(model.rows[RowOf(model, mirror)].szDeposit, "$50.00");
+  EXPECT_TRUE(model.OnCellEdited(RowOf(model, out), kReconcileColumnPayment, "20.00", tip));
+  EXPECT_STREQ(tip, "");
+  Prompts prompts;
+  EXPECT_TRUE(model.OnOK(prompts.Handler()));
+  EXPECT_EQ(Column(mirror, "Amount, Reconciled"), "5000|1");
+  EXPECT_EQ(Column(in, "Amount, Reconciled"), "-5000|1");
+}
+
+// A closing balance that is no amount opens no window: "abc" must never
+// become 0.00 and a balancing entry of the whole balance.
+TEST_F(Reconcile, UnreadableClosingBalanceIsRefused) {
+  const std::string account = AddAccount("Checking", kChecking, 100000, "0");
+  struct Case {
+    const char* text;
+    bool read;
+    int64_t amount;
+  };
+  const Case kCases[] = {{"abc", false, 0},       {"", false, 0},         {"1O.00", false, 0},
+                         {" -$12.50 ", true, -1250}, {"$1,000", true, 100000}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.text);
+    int64_t amount = 7;
+    EXPECT_EQ(ParseClosingBalance(profile_, c.text, &amount), c.read);
+    EXPECT_EQ(amount, c.amount);
+    LReconcileModel model(&profile_, account.c_str());
+    EXPECT_EQ(model.Begin(0, Day("2024-02-29"), c.text), c.read);
+  }
 }
 
 // Cancel at the balancing question, or closing the window, writes nothing:

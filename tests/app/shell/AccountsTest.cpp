@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "app/shell/LAccountDialog.h"
-#include "app/shell/LAccountServices.h"
+#include "app/shell/LShellServices.h"
 #include "app/shell/LAccountsList.h"
 #include "app/shell/LFirstRunSetup.h"
 #include "datastore/LAppTables.h"
@@ -98,7 +98,7 @@ class Accounts : public BookFixture {
     BookFixture::SetUp();
     env_.Set("LC_ALL", "en_US.UTF-8");
   }
-  void TearDown() override { GetAccountServices() = LAccountServices(); }
+  void TearDown() override { g_shellServices = LShellServices(); }
 
   std::string Row(const std::string& key) {
     return Query("SELECT AcctName, AcctType, AcctStartingBal, Deleted FROM Accounts WHERE ID = " + key);
@@ -366,12 +366,12 @@ TEST_F(Accounts, TypesFollowTheAccountAndABudgetKeepsIt) {
 TEST_F(Accounts, InstitutionListDownloadsAddsAndOffersARestore) {
   // Stand-ins for the online subsystem: the directory holds one bank, the
   // institution dialog adds another.
-  GetAccountServices().downloadInstitutions = [](LTaskContext&, LFinancialInstitutionsTable& table) {
+  g_shellServices.downloadInstitutions = [](LTaskContext&, LFinancialInstitutionsTable& table) {
     char key[kShortTextSize];
     table.AddInstitution(key, "Directory Bank", "1", "DB", "https://db.example/ofx", "", 443, true, 102);
     return 0;
   };
-  GetAccountServices().runInstitutionDialog = [](LProfile* document, LNativeView, char keyOut[kShortTextSize]) {
+  g_shellServices.runInstitutionDialog = [](LProfile* document, LNativeView, char keyOut[kShortTextSize]) {
     return LFinancialInstitutionsTable(document->pStore)
         .AddInstitution(keyOut, "Own Bank", "2", "OB", "https://ob.example/ofx", "", 443, false, 102);
   };
@@ -460,14 +460,14 @@ TEST_F(Accounts, ListShowsRowsAndDeletesWithTheCascade) {
                   EXPECT_FALSE(SaveScreenshot(&window, "accounts-list").empty());
                   SelectAllRows(&window);
                   EXPECT_EQ(window.GetListSelectedCount(kIdAccountsList), 3);
-                  window.SendCommand(kCmdAccountDelete);
+                  window.SendCommand(kCmdListDelete);
                 }),
                 Answer("OK", &refused),
                 Do([&] {
                   // Only the card (row 2) is selected now.
                   window.SelectListRow(kIdAccountsList, 2);
                   EXPECT_EQ(window.GetListSelectedCount(kIdAccountsList), 1);
-                  window.PostCommand(kCmdAccountDelete);
+                  window.PostCommand(kCmdListDelete);
                 }),
                 Answer("Delete", &question),
                 // The list shows its new rows once its queued reload ran.
@@ -518,7 +518,7 @@ TEST_F(Accounts, ContextMenuEnablesItsItemsByTheSelection) {
                {WhenUp(&window,
                        [&] {
                          window.SelectListRow(kIdAccountsList, 0);
-                         window.PostCommand(kCmdAccountsContextMenu);
+                         window.PostCommand(kCmdListContextMenu);
                        }),
                 When([] { return QApplication::activePopupWidget() != nullptr; },
                      [&] {
@@ -537,8 +537,8 @@ TEST_F(Accounts, ContextMenuEnablesItsItemsByTheSelection) {
 TEST_F(Accounts, FindAndFindNextIgnoreCaseAndStartAgainAtTheTop) {
   // The text prompt stands in for the online subsystem's.
   static std::string answer;
-  GetAccountServices().runTextPrompt = [](char buffer[kShortTextSize], const char*, LNativeView,
-                                          const char*, const char*) {
+  g_shellServices.runTextPrompt = [](char buffer[], const char*, LNativeView, const char*, const char*,
+                                     const char*, const char*) {
     CopyStringBounded(buffer, answer.c_str(), kShortTextSize);
     return true;
   };
@@ -550,19 +550,19 @@ TEST_F(Accounts, FindAndFindNextIgnoreCaseAndStartAgainAtTheTop) {
   RunModalWith([&] { window.Run(nullptr); return true; },
                {WhenUp(&window,
                        [&] {
-                         window.SendCommand(kCmdAccountFind);
+                         window.SendCommand(kCmdListFind);
                          selected();
-                         window.SendCommand(kCmdAccountFindNext);
+                         window.SendCommand(kCmdListFindNext);
                          selected();
-                         window.PostCommand(kCmdAccountFindNext);
+                         window.PostCommand(kCmdListFindNext);
                        }),
                 Answer("OK", &complete),
                 WhenUp(&window,
                        [&] {
-                         window.SendCommand(kCmdAccountFindNext);
+                         window.SendCommand(kCmdListFindNext);
                          selected();
                          answer = "nowhere";
-                         window.PostCommand(kCmdAccountFind);
+                         window.PostCommand(kCmdListFind);
                        }),
                 Answer("OK", &none), WhenUp(&window, [&] { window.hWindow->close(); })});
   EXPECT_EQ(found, (std::vector<int>{0, 1, 0}));

@@ -26,17 +26,11 @@
 #include "testsupport/TestHome.h"
 #include "toolkit/LFilePanels.h"
 #include "toolkit/cocoa/LCocoaDialogServices.h"
-#include "toolkit/cocoa/LCocoaTooltipImpl.h"
 #include "toolkit/cocoa/LCocoaWindowImpl.h"
 #include "toolkit/cocoa/LMacWindowManager.h"
 
 namespace pwtest {
 namespace {
-
-std::string BubbleText(LWindow* window) {
-  auto* tip = LCocoaTooltipImpl::fromWidget(window->bubbleTip.hTipWindow);
-  return tip && tip->isVisible() ? tip->view()->text().toStdString() : std::string();
-}
 
 std::string Today() {
   char date[kShortTextSize];

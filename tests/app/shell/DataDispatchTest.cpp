@@ -1,10 +1,14 @@
 // The main window's command handler reaches the data commands' windows: the
 // account dialog, the accounts list and the Back Up Data dialog open from
-// their command ids, and a cancelled one changes nothing; the first start's
-// account set-up.
+// their command ids, and a cancelled one changes nothing; the windows of the
+// later subsystems are reached through their entries of the shell's service
+// table; the first start's account set-up.
 #include <QLineEdit>
 
 #include "app/shell/LAccountDialog.h"
+#include "app/shell/LShellServices.h"
+#include "datastore/LAppTables.h"
+#include "foundation/LDateTime.h"
 #include "tests/app/shell/DataCommandsTest.h"
 #include "toolkit/LOptionDialog.h"
 
@@ -17,8 +21,8 @@ TEST_F(DataCommands, CommandIdsOpenTheirWindows) {
     const char* title;
   };
   const std::string before = Sql("SELECT COUNT(*) FROM Accounts;");
-  for (const Case& c : {Case{2002, "Add Account"}, Case{2021, "Add Account"}, Case{2003, "Accounts"},
-                        Case{2016, "Back Up Data"}}) {
+  for (const Case& c : {Case{kCmdAddBankAccount, "Add Account"}, Case{kCmdAddInvestmentAccount, "Add Account"},
+                        Case{kCmdViewAccounts, "Accounts"}, Case{kCmdBackUpData, "Back Up Data"}}) {
     std::string title;
     EXPECT_TRUE(RunModalWith([&] { main->OnCommand(c.command, 0); return true; },
                              {When([] { return ModalWindow() != nullptr; }, [&] {
@@ -29,6 +33,169 @@ TEST_F(DataCommands, CommandIdsOpenTheirWindows) {
     EXPECT_EQ(title, c.title) << c.command;
   }
   EXPECT_EQ(Sql("SELECT COUNT(*) FROM Accounts;"), before);
+}
+
+// What the stand-in window of a service entry saw, and how often it ran.
+LShellWindowArgs gSeen;
+int gRuns = 0;
+// A stand-in window that adds a transaction to account 1, as a dialog would,
+// and answers that the book changed.
+bool AddingWindow(const LShellWindowArgs& args) {
+  gSeen = args;
+  ++gRuns;
+  char key[kShortTextSize];
+  return LTransactionsTable(args.pDocument->pStore)
+      .InsertTransaction(key, 1, -100, 0, 0, "", "", 0, args.szTo, "", 0, false, kTransactionCheck, false, false);
+}
+// One that changes nothing.
+bool LookingWindow(const LShellWindowArgs& args) {
+  gSeen = args;
+  ++gRuns;
+  return false;
+}
+
+// Every command that opens a later subsystem's window runs its entry of the
+// service table with the selected account, the selected row and the
+// period, and refreshes the register when the window changed the book;
+// while the entry is empty the command says it is not available.
+TEST_F(DataCommands, WindowCommandsRunTheirServiceEntries) {
+  struct Case {
+    int command;
+    LShellWindow LShellServices::*entry;
+    bool withRow;  // the command works on the selected row, whose key the entry gets
+    int presetType;
+  };
+  const Case kBankCases[] = {
+      {kCmdAddTransaction, &LShellServices::runTransactionDialog, false, -1},
+      {kCmdEdit, &LShellServices::runTransactionDialog, true, -1},
+      {kCmdEditFromList, &LShellServices::runTransactionDialog, true, -1},
+      {kCmdTransferFunds, &LShellServices::runTransactionDialog, false, kTransactionTransfer},
+      {kCmdSplitTransaction, &LShellServices::runSplitTransactionsWindow, true, -1},
+      {kCmdAddPayee, &LShellServices::runPayeeDialog, false, -1},
+      {kCmdPayees, &LShellServices::runPayeesWindow, false, -1},
+      {kCmdAddCategory, &LShellServices::runCategoryDialog, false, -1},
+      {kCmdCategories, &LShellServices::runCategoriesWindow, false, -1},
+      {kCmdImportOFX, &LShellServices::runImportOFXFile, false, -1},
+      {kCmdImportCSV, &LShellServices::runImportCSVFile, false, -1},
+      {kCmdSecurities, &LShellServices::runSecuritiesWindow, false, -1},
+      {kCmdScheduledTransactions, &LShellServices::runScheduledTransactionsWindow, false, -1},
+      {kCmdScheduleTransaction, &LShellServices::runScheduledTransactionDialog, true, -1},
+      {kCmdBudgets, &LShellServices::runBudgetsWindow, false, -1},
+      {kCmdReconcile, &LShellServices::runReconcileDialog, false, -1},
+      {kCmdRetrieveTransactions, &LShellServices::runRetrieveTransactions, false, -1},
+      {kCmdReportByCategory, &LShellServices::runCategoryReport, false, -1},
+      {kCmdReportByPayee, &LShellServices::runPayeeReport, false, -1},
+      {kCmdReportAccountActivity, &LShellServices::runAccountActivityReport, false, -1},
+      {kCmdPrintTransactions, &LShellServices::runAccountActivityReport, false, -1},
+      {kCmdReportBudget, &LShellServices::runBudgetReport, false, -1},
+  };
+  char first[kShortTextSize];
+  ASSERT_TRUE(LTransactionsTable(main->profile.pStore)
+                  .InsertTransaction(first, 1, -100, 0, 0, "", "", 0, "2026-01-02", "", 0, false,
+                                     kTransactionCheck, false, false));
+  main->SelectPullDownItem(kIdPeriodSelector, 0);  // All
+  main->SelectPullDownItem(kIdAccountSelector, main->FindPullDownItemByData(kIdAccountSelector, 1));
+  main->OnAccountChanged();
+  char from[kShortTextSize], to[kShortTextSize];
+  FormatDate(main->GetDateTime(kIdStartDate), from);
+  FormatDate(main->GetDateTime(kIdEndDate), to);
+  auto selectFirst = [&] { main->SelectListRow(kIdRegister, main->FindListRow(kIdRegister, kRegisterColumnKey, first, 0)); };
+  for (const Case& c : kBankCases) {
+    g_shellServices.*c.entry = nullptr;
+    selectFirst();
+    std::string body;
+    EXPECT_TRUE(RunModalWith([&] { main->OnCommand(c.command, 0); return true; },
+                             {Answer("Pursewell", "OK", &body)}))
+        << c.command;
+    EXPECT_EQ(body, kCommandNotAvailable) << c.command;
+
+    g_shellServices.*c.entry = AddingWindow;
+    gRuns = 0;
+    gSeen = LShellWindowArgs();
+    selectFirst();
+    main->OnCommand(c.command, 0);
+    EXPECT_EQ(gRuns, 1) << c.command;
+    EXPECT_EQ(gSeen.pDocument, &main->profile) << c.command;
+    EXPECT_EQ(gSeen.hParent, main->hView) << c.command;
+    EXPECT_EQ(gSeen.nAccount, 1) << c.command;
+    EXPECT_EQ(gSeen.nRecord, c.withRow ? std::stoi(first) : 0) << c.command;
+    EXPECT_EQ(gSeen.nPresetType, c.presetType) << c.command;
+    EXPECT_STREQ(gSeen.szFrom, from) << c.command;
+    EXPECT_STREQ(gSeen.szTo, to) << c.command;
+    // The window's new transaction shows at once.
+    EXPECT_EQ(std::to_string(main->GetListRowCount(kIdRegister)),
+              Sql("SELECT COUNT(*) FROM Transactions WHERE Account = 1 AND Deleted = 0;"))
+        << c.command;
+    g_shellServices.*c.entry = nullptr;
+  }
+
+  // An investment account: its add, edit and schedule commands.
+  ASSERT_TRUE(main->profile.pStore->Exec(
+      "INSERT INTO Accounts (ID, AcctName, AcctType, AcctStartingBal, Deleted) VALUES (50, 'Brokerage', 4, 0, 0);"));
+  char investment[kShortTextSize];
+  ASSERT_TRUE(LInvestmentsTable(main->profile.pStore)
+                  .AddInvestment(investment, 50, 0, "", "2026-01-03", false, 0, 0, 1, 100, 0, 100));
+  main->RefreshAccountSelector();
+  main->SelectPullDownItem(kIdAccountSelector, main->FindPullDownItemByData(kIdAccountSelector, 50));
+  main->OnAccountChanged();
+  const Case kInvestmentCases[] = {
+      {kCmdAddTransaction, &LShellServices::runInvestmentDialog, false, -1},
+      {kCmdEdit, &LShellServices::runInvestmentDialog, true, -1},
+      {kCmdScheduleInvestment, &LShellServices::runScheduledInvestmentDialog, true, -1},
+      {kCmdScheduledInvestments, &LShellServices::runScheduledInvestmentsWindow, false, -1},
+      {kCmdScheduledInvestmentsPanel, &LShellServices::runScheduledInvestmentsWindow, false, -1},
+  };
+  for (const Case& c : kInvestmentCases) {
+    g_shellServices.*c.entry = LookingWindow;
+    gRuns = 0;
+    main->SelectListRow(kIdInvestmentList, 0);
+    main->OnCommand(c.command, 0);
+    EXPECT_EQ(gRuns, 1) << c.command;
+    EXPECT_EQ(gSeen.nAccount, 50) << c.command;
+    EXPECT_EQ(gSeen.nRecord, c.withRow ? std::stoi(investment) : 0) << c.command;
+    g_shellServices.*c.entry = nullptr;
+  }
+}
+
+// Accounts added from the side panel show at once under their own topic, in
+// natural order of their names; a name too long for the panel is cut.
+TEST_F(DataCommands, NewAccountsShowUnderTheirTopicInNaturalOrder) {
+  auto add = [&](int command, const char* name) {
+    EXPECT_TRUE(RunModalWith([&] { main->OnCommand(command, 0); return true; },
+                             {When([] { return dynamic_cast<LAccountDialog*>(ModalWindow()) != nullptr; },
+                                   [name] {
+                                     for (auto [id, text] : {std::pair{kIdAccountName, name},
+                                                             std::pair{kIdStartingBalance, "0"}}) {
+                                       auto* edit = ControlAs<QLineEdit>(ModalWindow(), id);
+                                       edit->selectAll();
+                                       edit->del();
+                                       TypeText(edit, text);
+                                     }
+                                     Click(Control(ModalWindow(), kCmdOK));
+                                   })}))
+        << name;
+  };
+  add(kCmdAddInvestmentAccount, "Brokerage 19");
+  add(kCmdAddInvestmentAccount, "Brokerage 2");
+  add(kCmdAddBankAccount, "Account 10");
+  add(kCmdAddBankAccount, "Account 9");
+  add(kCmdAddBankAccount, "Zebra account with a name far too long to fit the side panel of the window");
+  // The visible account items of a topic, by name.
+  auto names = [&](int topic) {
+    std::string all;
+    for (const LExplorerBarItem* item = main->explorerBar.FindTopic(topic)->items.pHead; item; item = item->pNext) {
+      if (!item->bVisible) continue;
+      const std::string text = item->szText;
+      all += text.substr(0, text.find(':')) + ";";
+    }
+    return all;
+  };
+  EXPECT_EQ(names(kTopicInvestment), "Brokerage 2;Brokerage 19;");
+  EXPECT_EQ(names(kTopicBanking),
+            "Account 9;Account 10;Checking Account;Credit Card;Savings Account;"
+            "Zebra account with a name far too long to fit the side panel of the window;");
+  EXPECT_EQ(Sql("SELECT AcctName FROM Accounts WHERE AcctType = 4 ORDER BY AcctName;"), "Brokerage 19\nBrokerage 2");
+  EXPECT_FALSE(SaveScreenshot(main.get(), "main-window-side-panel").empty());
 }
 
 // On the first start the account set-up runs over the main window; an

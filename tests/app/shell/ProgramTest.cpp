@@ -1,7 +1,7 @@
 // The program: its main routine run in the test process (the template
 // installed before the first open, the main window shown and laid out, a
-// clean end), the refusal of a damaged or password-protected data file, the
-// job switches of the executable, and the installation markers.
+// clean end), the refusal of a damaged data file, the job switches of the
+// executable, and the installation markers.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -17,7 +17,7 @@
 #include "app/shell/LAppDelegate.h"
 #include "app/shell/LProgramEntry.h"
 #include "app/shell/MainDialog.h"
-#include "app/shell/program/LProgram.h"
+#include "program/LProgram.h"
 #include "datastore/LAppTables.h"
 #include "datastore/LRecord.h"
 #include "datastore/LSQLDatabase.h"
@@ -29,6 +29,7 @@
 #include "toolkit/frame/LCocoaMenuImpl.h"
 #include "tests/datastore/DataStoreTestUtil.h"
 #include "tests/support/GuiTest.h"
+#include "tests/support/ProgramDriver.h"
 #include "tests/support/ScopedEnv.h"
 #include "testsupport/TestHome.h"
 
@@ -40,47 +41,6 @@ std::string UserDataFile() {
   GetSharedDataFolder(path);
   GetUserDatabasePath(path);
   return path;
-}
-
-// Runs the program's main routine without arguments while the steps drive
-// it; its exit status.
-int RunMain(std::vector<Step> steps) {
-  InitProgramServices();
-  static char name[] = "pursewell";
-  static char* argv[] = {name, nullptr};
-  int status = -1;
-  EXPECT_TRUE(RunModalWith(
-      [&] {
-        status = PursewellMain(1, argv);
-        return true;
-      },
-      std::move(steps)));
-  return status;
-}
-
-QMessageBox* OpenBox() { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }
-
-// The LWindow whose native window runs the innermost modal loop.
-LWindow* ModalWindow() {
-  LCocoaWindowBase* modal = LCocoaWindowBase::currentModalWindow();
-  return modal && modal->isVisible() && modal->delegate() ? modal->delegate()->llibWindow() : nullptr;
-}
-
-// The button with the text in the innermost modal window; null when none.
-QPushButton* FindModalButton(const char* text) {
-  QWidget* modal = QApplication::activeModalWidget();
-  if (!modal) return nullptr;
-  for (QPushButton* button : modal->findChildren<QPushButton*>())
-    if (button->text() == QString::fromUtf8(text) && button->isVisible()) return button;
-  return nullptr;
-}
-
-// Waits for the message box, keeps its text and presses its button.
-Step AnswerBox(std::string* text) {
-  return When([] { return OpenBox() != nullptr; }, [text] {
-    *text = OpenBox()->text().toStdString() + "\n" + OpenBox()->informativeText().toStdString();
-    Click(OpenBox()->buttons().first());
-  });
 }
 
 // How many items of the menu and its submenus have each shortcut.
@@ -109,7 +69,7 @@ TEST(Program, FirstStartInstallsTheTemplateAndShowsTheMainWindow) {
   int listWidthAt[2] = {};
   int labelX = -1;
   std::string setupChoice, passwordAdvice;
-  int status = RunMain(
+  int status = RunProgramMain(
       {// The first start offers the account set-up over the main window, then
        // recommends a password.
        When([] { return dynamic_cast<LOptionDialog*>(ModalWindow()) != nullptr; },
@@ -206,7 +166,7 @@ TEST(Program, ABookInUseIsNotSetUpAgainWhenThePreferencesAreNew) {
   GetCurrentUserProfileString("Settings", "FirstRun", "", firstRun);
   ASSERT_STREQ(firstRun, "");
   bool setUpShown = false;
-  int status = RunMain({When(
+  int status = RunProgramMain({When(
       [&] {
         setUpShown = dynamic_cast<LOptionDialog*>(ModalWindow()) != nullptr;
         // The hints were scheduled: the count of the download hint moved on.
@@ -231,28 +191,10 @@ TEST(Program, DamagedDataFileIsRefusedAndLeftAsItWas) {
   const std::string damaged = "This is not a data file, but it is the user's.\n";
   ASSERT_TRUE(WriteFileText(UserDataFile(), damaged));
   std::string message;
-  EXPECT_EQ(RunMain({AnswerBox(&message)}), 0);
+  EXPECT_EQ(RunProgramMain({AnswerBox(&message)}), 0);
   EXPECT_NE(message.find("data file"), std::string::npos) << message;
   EXPECT_TRUE(ReadFileText(UserDataFile()) == damaged);
   EXPECT_EQ(g_pAppDelegate, nullptr);
-}
-
-TEST(Program, PasswordProtectedDataFileIsRefused) {
-  LString problem;
-  ASSERT_TRUE(InstallUserDataFile(&problem)) << problem.c_str();
-  {
-    LDataStore store("Pursewell");
-    LAppTable misc(&store, "Misc");
-    LTransaction options;
-    ASSERT_TRUE(misc.table.FindByKey(options, "Options"));
-    options.SetEncryptedField("Password", "secret");
-    ASSERT_TRUE(options.Save());
-  }
-  const std::string before = ReadFileText(UserDataFile());
-  std::string message;
-  EXPECT_EQ(RunMain({AnswerBox(&message)}), 0);
-  EXPECT_NE(message.find("password"), std::string::npos) << message;
-  EXPECT_TRUE(ReadFileText(UserDataFile()) == before);
 }
 
 TEST(Program, JobSwitchesExitWithTheirStatusAndStartNothing) {

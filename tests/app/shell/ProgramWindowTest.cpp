@@ -10,6 +10,9 @@
 #include <QImage>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -53,18 +56,57 @@ Window FindMappedWindow(Display* display, Window parent, const char* prefix) {
   return found;
 }
 
-// The whole screen as a PNG.
-bool SaveScreen(Display* display, const std::string& path) {
+// The whole screen as a picture; a null picture when it cannot be read.
+QImage CaptureScreen(Display* display) {
   const int screen = DefaultScreen(display);
   const int width = DisplayWidth(display, screen), height = DisplayHeight(display, screen);
   XImage* image = XGetImage(display, RootWindow(display, screen), 0, 0, static_cast<unsigned>(width),
                             static_cast<unsigned>(height), AllPlanes, ZPixmap);
-  if (!image) return false;
+  if (!image) return QImage();
   QImage picture(width, height, QImage::Format_RGB32);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) picture.setPixel(x, y, static_cast<QRgb>(XGetPixel(image, x, y)) | 0xFF000000u);
   XDestroyImage(image);
-  return picture.save(QString::fromStdString(path), "PNG");
+  return picture;
+}
+
+// The processor time the process has used so far, in clock ticks; -1 when
+// it cannot be read.
+long long CpuTicks(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The fields after the command name in parentheses: state is the first,
+  // utime and stime the 12th and 13th.
+  const size_t close = text.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(text.substr(close + 1));
+  std::string field;
+  long long ticks = 0;
+  for (int i = 1; i <= 13 && fields >> field; ++i)
+    if (i >= 12) ticks += std::stoll(field);
+  return fields ? ticks : -1;
+}
+
+// The screen once the program has done its work and painted it: the same
+// picture in kSettledCaptures captures in a row while the program used no
+// processor time (a caret that blinks every half second leaves such runs
+// too). A null picture when that did not happen within the time-out.
+QImage WaitForSettledScreen(Display* display, pid_t pid, int seconds) {
+  constexpr int kSettledCaptures = 3;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  QImage last;
+  long long lastTicks = -1;
+  int same = 0;
+  while (std::chrono::steady_clock::now() < deadline) {
+    QImage now = CaptureScreen(display);
+    const long long ticks = CpuTicks(pid);
+    same = !now.isNull() && ticks >= 0 && ticks == lastTicks && now == last ? same + 1 : 0;
+    if (same == kSettledCaptures) return now;
+    last = std::move(now);
+    lastTicks = ticks;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return QImage();
 }
 
 // What a window manager sends when the close box is clicked.
@@ -160,11 +202,13 @@ TEST(ProgramWindow, TheBuiltProgramShowsABookAndClosesByItsCloseBox) {
   }
   EXPECT_NE(window, 0u) << "no window of the program appeared";
   if (window) {
-    // Time for the first data to be painted.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const QImage screen = WaitForSettledScreen(display, pid, 60);
+    EXPECT_FALSE(screen.isNull()) << "the program's window never stopped changing";
     const std::string shots = std::string(std::getenv("PW_BUILD_DIR")) + "/screenshots";
     MakeDirectoryPath(shots.c_str());
-    EXPECT_TRUE(SaveScreen(display, shots + (scale2 ? "/program-under-xvfb@2x.png" : "/program-under-xvfb.png")));
+    EXPECT_TRUE(screen.save(QString::fromStdString(shots + (scale2 ? "/program-under-xvfb@2x.png"
+                                                                    : "/program-under-xvfb.png")),
+                            "PNG"));
     SendDeleteRequest(display, window);
   }
   const int status = WaitForExit(pid, 60);

@@ -6,9 +6,9 @@
 
 #include "app/shell/LShellServices.h"
 #include "app/shell/MainDialogData.h"
-#include "app/shell/program/LProgram.h"
 #include "app/transactions/LPayees.h"
 #include "app/transactions/LPayeesWindow.h"
+#include "program/LProgram.h"
 #include "tests/app/shell/DataCommandsTest.h"
 
 namespace pwtest {
@@ -30,7 +30,7 @@ class RecordCommands : public DataCommands {
     std::vector<std::string> payees;
     for (int r = 0; r < main->GetListRowCount(kIdRegister); ++r) {
       char text[kShortTextSize];
-      main->GetListItemText(kIdRegister, r, kRegisterPayeeColumn, text);
+      main->GetListItemText(kIdRegister, r, kRegisterColumnPayee, text);
       payees.push_back(text);
     }
     return payees;
@@ -41,8 +41,11 @@ TEST_F(RecordCommands, EachCommandOpensItsWindow) {
   const struct {
     int command;
     const char* title;
-  } kCases[] = {{2004, "Add Category"}, {2005, "Categories"}, {2006, "Add Payee"}, {2007, "Payees"},
-                {2020, "Securities"}};
+  } kCases[] = {{kCmdAddCategory, "Add Category"},
+                {kCmdCategories, "Categories"},
+                {kCmdAddPayee, "Add Payee"},
+                {kCmdPayees, "Payees"},
+                {kCmdSecurities, "Securities"}};
   const std::string before = Sql(".dump");
   for (const auto& c : kCases) {
     std::string title;
@@ -77,8 +80,8 @@ TEST_F(RecordCommands, PayeesAddedAndRenamedShowInTheRegister) {
   auto windowUp = [] { return dynamic_cast<LPayeesWindow*>(ModalWindow()) != nullptr && !OpenBox(); };
   EXPECT_TRUE(RunModalWith(
       [&] {
-        main->OnCommand(2006, 0);
-        main->OnCommand(2007, 0);
+        main->OnCommand(kCmdAddPayee, 0);
+        main->OnCommand(kCmdPayees, 0);
         return true;
       },
       {When(dialogUp,
@@ -90,7 +93,7 @@ TEST_F(RecordCommands, PayeesAddedAndRenamedShowInTheRegister) {
             [] {
               LWindow* window = ModalWindow();
               window->SelectListRow(kIdRecordList, window->FindListRow(kIdRecordList, 1, "Acme", 0));
-              window->PostCommand(kCmdRecordEdit);
+              window->PostCommand(kCmdListEdit);
             }),
        When(dialogUp,
             [] {

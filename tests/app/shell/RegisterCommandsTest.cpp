@@ -17,8 +17,9 @@ namespace {
 
 // Account 1 (Checking, 100.00) and 2 (Savings, 50.00) of the template with
 // a payment, a transfer from 1 to 2, a reconciled payment and a split
-// payment in account 1; the register shows account 1 with the split
-// transaction as two split lines sharing its key.
+// payment in account 1; the register shows account 1 over all its dates
+// with split lines shown, so the split transaction is two rows sharing its
+// key.
 class RegisterCommands : public DataCommands {
  protected:
   void SetUp() override {
@@ -31,27 +32,38 @@ class RegisterCommands : public DataCommands {
     ASSERT_TRUE(t.InsertTransaction(transfer, 1, -2500, 0, 2, "", "", 0, "2026-11-05", "", 0, false, 5, false, false));
     ASSERT_TRUE(t.InsertTransaction(reconciled, 1, -400, 0, 0, "", "", 0, "2026-11-01", "", 0, false, 4, true, false));
     ASSERT_TRUE(t.InsertTransaction(split, 1, -300, 0, 0, "", "", 0, "2026-11-07", "", 0, false, 4, false, true));
+    ASSERT_TRUE(store->Exec((std::string("INSERT INTO SplitTransactions (ID, TransactionID, Amount, Category, Note, "
+                                         "Deleted) VALUES (901, ") + split + ", -100, 0, '', 0), (902, " + split +
+                             ", -200, 0, '', 0);")
+                                .c_str()));
     LTransaction record;
     ASSERT_TRUE(t.GetLiveRecord(record, transfer));
     record.GetString("ReferencedID", "", mirror);
     ASSERT_TRUE(RebuildAllMonthlyBalances(store));
     ASSERT_TRUE(LAccountsTable(store).UpdateAllCurrentBalances());
-    main->nAccountID = 1;
-    main->ShowControl(kIdRegister, true);
+    main->SelectPullDownItem(kIdPeriodSelector, 0);  // All
+    main->bShowSplits = true;
+    main->RefreshAccountSelector();
+    main->SelectPullDownItem(kIdAccountSelector,
+                             main->FindPullDownItemByData(kIdAccountSelector, static_cast<uint64_t>(1)));
+    main->OnAccountChanged();
+    ASSERT_EQ(main->nAccountID, 1);
     ShowRows();
   }
-  // The register's rows as the tests select them by index (a command's
-  // refresh fills the list again in date order).
+  // The register filled again from the book, in date order: the reconciled
+  // payment, the payment, the transfer and the split transaction's two
+  // lines.
   void ShowRows() {
-    main->DeleteAllListRows(kIdRegister);
-    AddRow(payment, "");
-    AddRow(transfer, "");
-    AddRow(reconciled, "R");
-    AddRow(split, "");
-    AddRow(split, "");
+    main->RefreshTransactionList();
+    main->CompleteRegisterFill();
+    ASSERT_EQ(main->GetListRowCount(kIdRegister), 5);
   }
-  void AddRow(const char* key, const char* mark, const char* payee = "Payee") {
-    main->AddListRow(kIdRegister, key, mark, "2026-11-01", "", payee, "", "", "", "", "", nullptr);
+  // The list row of the transaction (of its second split line with nth 1).
+  int Row(const char* key, int nth = 0) {
+    int row = -1;
+    for (int i = 0; i <= nth; ++i) row = main->FindListRow(kIdRegister, kRegisterColumnKey, key, row + 1);
+    EXPECT_GE(row, 0) << key;
+    return row;
   }
   void Select(std::vector<int> rows, int id = kIdRegister) {
     auto* list = dynamic_cast<LCocoaListViewImpl*>(Control(main.get(), id));
@@ -72,6 +84,18 @@ class RegisterCommands : public DataCommands {
                   id + ";"),
               std::to_string(expected));
   }
+  // Two investments of account 1 shown in the investment list, with a row
+  // of a key that names none after them when asked.
+  void ShowInvestments(char first[kShortTextSize], char second[kShortTextSize], bool withGoneRow) {
+    LInvestmentsTable investments(main->profile.pStore);
+    ASSERT_TRUE(investments.AddInvestment(first, 1, 0, "buy", "2026-01-10", false, 1, 1, 10, 100, 5, 1005));
+    ASSERT_TRUE(investments.AddInvestment(second, 1, 0, "buy", "2026-02-10", false, 1, 1, 10, 100, 5, 1005));
+    main->bInvestmentAccount = true;
+    main->nListID = kIdInvestmentList;
+    for (const char* key : {static_cast<const char*>(first), static_cast<const char*>(second), "999999"})
+      if (withGoneRow || std::string(key) != "999999")
+        main->AddListRow(kIdInvestmentList, key, "2026-01-10", "Buy", "", "", "", "", "", "", nullptr);
+  }
   bool Run(std::function<void()> command, std::vector<Step> steps) {
     return RunModalWith([&] { command(); return true; }, std::move(steps));
   }
@@ -86,7 +110,7 @@ class RegisterCommands : public DataCommands {
 TEST_F(RegisterCommands, VoidingOneSideOfATransferVoidsBoth) {
   ExpectBalance(1, 10000 - 1000 - 2500 - 400 - 300);
   ExpectBalance(2, 5000 + 2500);
-  Select({1});
+  Select({Row(transfer)});
   EXPECT_TRUE(Run([&] { main->OnVoid(); }, {Answer("Void Transactions", "Void")}));
   EXPECT_EQ(Column(transfer, "Void"), "1");
   EXPECT_EQ(Column(mirror, "Void"), "1");
@@ -102,17 +126,23 @@ TEST_F(RegisterCommands, VoidRefusesReconciledSidesAndVoidRowsAndCancel) {
   ASSERT_TRUE(main->profile.pStore->Exec(
       (std::string("UPDATE Transactions SET Reconciled = 1 WHERE ID = ") + mirror).c_str()));
   std::string body;
-  Select({0, 1});
+  Select({Row(payment), Row(transfer)});
   EXPECT_TRUE(Run([&] { main->OnVoid(); }, {Answer("Void failed", "OK", &body)}));
   EXPECT_EQ(body, "Transactions that have already been reconciled cannot be voided.");
-  Select({2});
+  Select({Row(reconciled)});
   EXPECT_TRUE(Run([&] { main->OnVoid(); }, {Answer("Void failed", "OK", &body)}));
   EXPECT_EQ(body, "Transactions that have already been reconciled cannot be voided.");
-  main->SetListItemText(kIdRegister, 0, kRegisterPayeeColumn, kVoidMark);
-  Select({0});
+  auto setVoid = [&](const char* flag) {
+    ASSERT_TRUE(main->profile.pStore->Exec(
+        (std::string("UPDATE Transactions SET Void = ") + flag + " WHERE ID = " + payment).c_str()));
+    ShowRows();
+  };
+  setVoid("1");
+  Select({Row(payment)});
   EXPECT_TRUE(Run([&] { main->OnVoid(); }, {Answer("Void failed", "OK", &body)}));
   EXPECT_EQ(body, "Transaction has already been marked void.");
-  main->SetListItemText(kIdRegister, 0, kRegisterPayeeColumn, "Payee");
+  setVoid("0");
+  Select({Row(payment)});
   EXPECT_TRUE(Run([&] { main->OnVoid(); }, {Answer("Void Transactions", "Cancel")}));
   for (const char* key : {payment, transfer, mirror}) EXPECT_NE(Column(key, "Void"), "1") << key;
   ExpectBalance(1, 10000 - 1000 - 2500 - 400 - 300);
@@ -126,7 +156,7 @@ TEST_F(RegisterCommands, VoidFailingOnTheOtherSideChangesNothing) {
        " BEGIN SELECT RAISE(ABORT, 'injected'); END;")
           .c_str()));
   std::string body;
-  Select({0, 1});
+  Select({Row(payment), Row(transfer)});
   EXPECT_TRUE(Run([&] { main->OnVoid(); },
                   {Answer("Void Transactions", "Void"), Answer("Void failed", "OK", &body)}));
   EXPECT_EQ(body, "The selected transactions could not be voided.");
@@ -138,68 +168,75 @@ TEST_F(RegisterCommands, VoidFailingOnTheOtherSideChangesNothing) {
 TEST_F(RegisterCommands, UnreconcileChangesOnlyTheFirstSelectedTransaction) {
   ASSERT_TRUE(main->profile.pStore->Exec(
       (std::string("UPDATE Transactions SET Reconciled = 1 WHERE ID IN (") + payment + ", " + transfer + ")").c_str()));
-  Select({2, 0, 1});
+  ShowRows();
+  // The payment comes first in the register's date order.
+  Select({Row(transfer), Row(payment)});
   EXPECT_TRUE(Run([&] { main->OnUnreconcile(); }, {Answer("Unreconcile Transaction", "Unreconcile")}));
   EXPECT_EQ(Column(payment, "Reconciled"), "0");
   EXPECT_EQ(Column(transfer, "Reconciled"), "1");
   EXPECT_EQ(Column(reconciled, "Reconciled"), "1");
   ExpectBalance(1, 10000 - 1000 - 2500 - 400 - 300);
   ShowRows();
-  Select({1});
+  Select({Row(transfer)});
   EXPECT_TRUE(Run([&] { main->OnUnreconcile(); }, {Answer("Unreconcile Transaction", "Cancel")}));
   EXPECT_EQ(Column(transfer, "Reconciled"), "1");
 }
 
 TEST_F(RegisterCommands, ToggleSplitsTwiceReturnsToOneRowPerTransaction) {
-  EXPECT_FALSE(main->bShowSplits);
-  main->OnToggleSplits();
   EXPECT_TRUE(main->bShowSplits);
   main->OnToggleSplits();
   EXPECT_FALSE(main->bShowSplits);
+  EXPECT_EQ(main->GetListRowCount(kIdRegister), 4);
+  main->OnToggleSplits();
+  EXPECT_TRUE(main->bShowSplits);
+  EXPECT_EQ(main->GetListRowCount(kIdRegister), 5);
 }
 
 // Ticking the first split line of a transaction stores the mark, although
 // its sibling line still showed the old one, and the sibling follows.
 TEST_F(RegisterCommands, ClearedMarkOfOneSplitLineIsNotUndoneByItsSibling) {
-  main->SetListRowChecked(kIdRegister, 3, true);
+  main->SetListRowChecked(kIdRegister, Row(split), true);
   main->OnClearedChanged();
   EXPECT_EQ(Column(split, "Cleared"), "1");
-  EXPECT_TRUE(main->IsListRowChecked(kIdRegister, 4));
+  EXPECT_TRUE(main->IsListRowChecked(kIdRegister, Row(split, 1)));
   for (const char* key : {payment, transfer, reconciled}) EXPECT_EQ(Column(key, "Cleared"), "0") << key;
-  main->SetListRowChecked(kIdRegister, 0, true);
-  main->SetListRowChecked(kIdRegister, 4, false);
+  main->SetListRowChecked(kIdRegister, Row(payment), true);
+  main->SetListRowChecked(kIdRegister, Row(split, 1), false);
   main->OnClearedChanged();
   EXPECT_EQ(Column(payment, "Cleared"), "1");
   EXPECT_EQ(Column(split, "Cleared"), "0");
-  EXPECT_FALSE(main->IsListRowChecked(kIdRegister, 3));
+  EXPECT_FALSE(main->IsListRowChecked(kIdRegister, Row(split)));
   ExpectBalance(1, 10000 - 1000 - 2500 - 400 - 300);
 }
 
-// A pass whose second write fails stores none of its changes.
+// A pass whose second write fails stores none of its changes, and the
+// boxes show the stored marks again.
 TEST_F(RegisterCommands, ClearedPassIsOneWrite) {
   ASSERT_TRUE(main->profile.pStore->Exec(
       (std::string("CREATE TRIGGER fail_clear BEFORE UPDATE OF Cleared ON Transactions WHEN NEW.ID = ") + transfer +
        " BEGIN SELECT RAISE(ABORT, 'injected'); END;")
           .c_str()));
-  main->SetListRowChecked(kIdRegister, 0, true);
-  main->SetListRowChecked(kIdRegister, 1, true);
+  main->SetListRowChecked(kIdRegister, Row(payment), true);
+  main->SetListRowChecked(kIdRegister, Row(transfer), true);
   EXPECT_TRUE(Run([&] { main->OnClearedChanged(); }, {Answer("Pursewell", "OK")}));
   EXPECT_EQ(Column(payment, "Cleared"), "0");
   EXPECT_EQ(Column(transfer, "Cleared"), "0");
+  EXPECT_FALSE(main->IsListRowChecked(kIdRegister, Row(payment)));
+  EXPECT_FALSE(main->IsListRowChecked(kIdRegister, Row(transfer)));
 }
 
 TEST_F(RegisterCommands, DeleteKeepsReconciledAndSplitTransactions) {
   // A reconciled row among the selection: nothing, and no message.
-  Select({0, 2});
+  Select({Row(payment), Row(reconciled)});
   main->OnDelete();
   EXPECT_EQ(Column(payment, "Deleted"), "0");
   // Cancel: nothing.
-  Select({0});
+  Select({Row(payment)});
   EXPECT_TRUE(Run([&] { main->OnDelete(); }, {Answer("Delete Transactions", "Cancel")}));
   EXPECT_EQ(Column(payment, "Deleted"), "0");
   // A split transaction alone stays, with the message.
   std::string body;
-  Select({3});
+  Select({Row(split)});
   EXPECT_TRUE(Run([&] { main->OnDelete(); },
                   {Answer("Delete Transactions", "Delete"), Answer("Delete transactions", "OK", &body)}));
   EXPECT_EQ(body,
@@ -207,7 +244,7 @@ TEST_F(RegisterCommands, DeleteKeepsReconciledAndSplitTransactions) {
             "may be reallocated.");
   EXPECT_EQ(Column(split, "Deleted"), "0");
   // With a plain one: the plain one and its transfer side go.
-  Select({1, 3});
+  Select({Row(transfer), Row(split)});
   EXPECT_TRUE(Run([&] { main->OnDelete(); },
                   {Answer("Delete Transactions", "Delete"), Answer("Delete transactions", "OK", &body)}));
   EXPECT_EQ(body.rfind("Not all transactions were deleted.  Split transactions", 0), 0u) << body;
@@ -218,21 +255,61 @@ TEST_F(RegisterCommands, DeleteKeepsReconciledAndSplitTransactions) {
   ExpectBalance(2, 5000);
 }
 
+// The selection is deleted in one write: when the delete of any row fails,
+// no row of it is deleted, and the user is told.
+TEST_F(RegisterCommands, DeleteFailingOnAnyRowChangesNothing) {
+  const std::string before = Sql("SELECT ID, Deleted FROM Transactions ORDER BY ID;");
+  for (const char* failing : {static_cast<const char*>(payment), static_cast<const char*>(mirror)}) {
+    SCOPED_TRACE(failing);
+    ASSERT_TRUE(main->profile.pStore->Exec(
+        (std::string("CREATE TRIGGER fail_delete BEFORE UPDATE OF Deleted ON Transactions WHEN NEW.ID = ") + failing +
+         " BEGIN SELECT RAISE(ABORT, 'injected'); END;")
+            .c_str()));
+    ShowRows();
+    Select({Row(payment), Row(transfer)});
+    std::string body;
+    EXPECT_TRUE(Run([&] { main->OnDelete(); },
+                    {Answer("Delete Transactions", "Delete"), Answer("Delete failed", "OK", &body)}));
+    EXPECT_EQ(body, "The selected transactions could not be deleted.");
+    EXPECT_EQ(Sql("SELECT ID, Deleted FROM Transactions ORDER BY ID;"), before);
+    ExpectBalance(1, 10000 - 1000 - 2500 - 400 - 300);
+    ExpectBalance(2, 5000 + 2500);
+    EXPECT_EQ(main->GetListRowCount(kIdRegister), 5);
+    ASSERT_TRUE(main->profile.pStore->Exec("DROP TRIGGER fail_delete"));
+  }
+  ShowRows();
+  Select({Row(payment), Row(transfer)});
+  EXPECT_TRUE(Run([&] { main->OnDelete(); }, {Answer("Delete Transactions", "Delete")}));
+  for (const char* key : {payment, transfer, mirror}) EXPECT_EQ(Column(key, "Deleted"), "1") << key;
+  ExpectBalance(1, 10000 - 400 - 300);
+}
+
 TEST_F(RegisterCommands, DeleteInvestmentsAfterConfirmation) {
-  LInvestmentsTable investments(main->profile.pStore);
   char first[kShortTextSize], second[kShortTextSize];
-  ASSERT_TRUE(investments.AddInvestment(first, 1, 0, "buy", "2026-01-10", false, 1, 1, 10, 100, 5, 1005));
-  ASSERT_TRUE(investments.AddInvestment(second, 1, 0, "buy", "2026-02-10", false, 1, 1, 10, 100, 5, 1005));
-  main->bInvestmentAccount = true;
-  main->nListID = kIdInvestmentList;
-  for (const char* key : {static_cast<const char*>(first), static_cast<const char*>(second), "999999"})
-    main->AddListRow(kIdInvestmentList, key, "2026-01-10", "Buy", "", "", "", "", "", "", nullptr);
+  ShowInvestments(first, second, true);
   Select({0, 2}, kIdInvestmentList);
   EXPECT_TRUE(Run([&] { main->OnDelete(); }, {Answer("Delete Investments", "Cancel")}));
   EXPECT_EQ(Sql(std::string("SELECT Deleted FROM Investments WHERE ID = ") + first + ";"), "0");
   EXPECT_TRUE(Run([&] { main->OnDelete(); }, {Answer("Delete Investments", "Delete")}));
   EXPECT_EQ(Sql(std::string("SELECT Deleted FROM Investments WHERE ID = ") + first + ";"), "1");
   EXPECT_EQ(Sql(std::string("SELECT Deleted FROM Investments WHERE ID = ") + second + ";"), "0");
+}
+
+// The same for investments: one failing row keeps every row of the
+// selection.
+TEST_F(RegisterCommands, DeleteInvestmentsFailingOnAnyRowChangesNothing) {
+  char first[kShortTextSize], second[kShortTextSize];
+  ShowInvestments(first, second, false);
+  ASSERT_TRUE(main->profile.pStore->Exec(
+      (std::string("CREATE TRIGGER fail_delete BEFORE UPDATE OF Deleted ON Investments WHEN NEW.ID = ") + second +
+       " BEGIN SELECT RAISE(ABORT, 'injected'); END;")
+          .c_str()));
+  Select({0, 1}, kIdInvestmentList);
+  std::string body;
+  EXPECT_TRUE(Run([&] { main->OnDelete(); },
+                  {Answer("Delete Investments", "Delete"), Answer("Delete failed", "OK", &body)}));
+  EXPECT_EQ(body, "The selected investments could not be deleted.");
+  EXPECT_EQ(Sql("SELECT group_concat(Deleted) FROM Investments;"), "0,0");
 }
 
 TEST_F(RegisterCommands, ScheduledInvestmentsNeedAnInvestmentAccount) {

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "app/shell/LAppDelegate.h"
+#include "app/shell/LFindMatch.h"
 #include "app/shell/LShellServices.h"
 #include "app/shell/MainDialog.h"
 #include "datastore/LAppTables.h"
@@ -194,13 +195,13 @@ class RegisterTest : public ::testing::Test {
     ParseDateTime(&end, to, "00:00:00");
     main_->SetDateTime(kIdStartDate, &start);
     main_->SetDateTime(kIdEndDate, &end);
-    main_->SendCommand(3013);
+    main_->SendCommand(kCmdPeriodDatesChanged);
   }
 
   void SelectAccount(int key) {
     main_->SelectPullDownItem(kIdAccountSelector,
                               main_->FindPullDownItemByData(kIdAccountSelector, static_cast<uint64_t>(key)));
-    main_->SendCommand(3001);
+    main_->SendCommand(kCmdAccountSelected);
   }
 
   std::string Cell(int list, int row, int column) {
@@ -541,17 +542,17 @@ TEST_F(RegisterTest, PeriodSelectorSetsThePickers) {
   FormatDate(std::time(nullptr), today);
   SelectAccount(1);
   main->SelectPullDownItem(kIdPeriodSelector, 0);  // All: the first date up to now
-  main->SendCommand(3014);
+  main->SendCommand(kCmdPeriodSelected);
   EXPECT_EQ(pickers(), std::string("2023-06-15 ") + today);
   EXPECT_EQ(main->GetListRowCount(kIdRegister), 2);
   SelectAccount(2);  // All for an account without transactions: today
-  main->SendCommand(3014);
+  main->SendCommand(kCmdPeriodSelected);
   EXPECT_EQ(pickers(), std::string(today) + " " + today);
   SelectAccount(brokerage_);  // the same for an investment account
-  main->SendCommand(3014);
+  main->SendCommand(kCmdPeriodSelected);
   EXPECT_EQ(pickers(), std::string(today) + " " + today);
   main->SelectPullDownItem(kIdPeriodSelector, 11);  // Last Year
-  main->SendCommand(3014);
+  main->SendCommand(kCmdPeriodSelected);
   time_t first = 0, last = 0;
   GetDatePreset(11, &first, &last);
   char a[kShortTextSize], b[kShortTextSize];
@@ -575,7 +576,7 @@ TEST_F(RegisterTest, InvestmentListShowsSharesAndRunningCash) {
   TestMainDialog* main = Open();
   SelectAccount(brokerage_);
   main->SelectPullDownItem(kIdPeriodSelector, 0);
-  main->SendCommand(3014);
+  main->SendCommand(kCmdPeriodSelected);
   EXPECT_TRUE(main->bInvestmentAccount);
   EXPECT_EQ(main->nListID, kIdInvestmentList);
   EXPECT_TRUE(Control(main, kIdInvestmentList)->isVisible());
@@ -717,7 +718,7 @@ TEST_F(RegisterTest, EnableStatesFollowTheSelection) {
     const int row = main->FindListRow(kIdRegister, kDate, Shown(c.date).c_str(), 0);
     ASSERT_GE(row, 0);
     main->SelectListRow(kIdRegister, row);
-    main->SendCommand(3019);
+    main->SendCommand(kCmdSelectionChanged);
     EXPECT_EQ(main->enabled[3002], c.edit);
     EXPECT_EQ(main->enabled[3017], c.remove);
     EXPECT_EQ(main->enabled[3008], c.voids);
@@ -807,16 +808,16 @@ TEST_F(RegisterTest, FindMatchesPayeeNoteNumberAndAmount) {
   EXPECT_EQ(main->GetListFirstSelectedRow(kIdRegister), 0);
   // The payee: the first row of the grocer, then the next ones.
   gPromptAnswer = "Grocer";
-  main->SendCommand(3006);
+  main->SendCommand(kCmdFind);
   EXPECT_EQ(Cell(kIdRegister, main->GetListFirstSelectedRow(kIdRegister), kDate), Shown("2024-01-10"));
-  main->SendCommand(3007);
+  main->SendCommand(kCmdFindNext);
   EXPECT_EQ(Cell(kIdRegister, main->GetListFirstSelectedRow(kIdRegister), kDate), Shown("2024-03-08"));
-  main->SendCommand(3007);
+  main->SendCommand(kCmdFindNext);
   EXPECT_EQ(Cell(kIdRegister, main->GetListFirstSelectedRow(kIdRegister), kDate), Shown("2024-03-09"));
   EXPECT_EQ(CommandAnswer(main, 3007), "Search Complete|No more transactions matching \"Grocer\" could be found.");
   EXPECT_EQ(main->nFindRow, -1);
   // After the exhausted search, Find Next starts at the top again.
-  main->SendCommand(3007);
+  main->SendCommand(kCmdFindNext);
   EXPECT_EQ(Cell(kIdRegister, main->GetListFirstSelectedRow(kIdRegister), kDate), Shown("2024-01-10"));
   // Blanks only: trimmed to nothing and reported.
   gPromptAnswer = "   ";
@@ -839,7 +840,7 @@ TEST_F(RegisterTest, FindInvestmentBySecurityName) {
   SetPeriod("2024-01-01", "2024-12-31");
   g_shellServices.runTextPrompt = AnswerPrompt;
   gPromptAnswer = "motors";
-  main->SendCommand(3006);
+  main->SendCommand(kCmdFind);
   EXPECT_EQ(main->GetListFirstSelectedRow(kIdInvestmentList), 1);
   EXPECT_TRUE(InvestmentMatchesText(&main->profile, key, "$10.00"));
 }
@@ -930,7 +931,7 @@ TEST_F(RegisterTest, LongRegisterShowsItsLastRowsFirstThenTheWhole) {
   SelectAccount(2);
   SelectAccount(1);
   ASSERT_TRUE(main->bRegisterRowsPending);
-  main->OnCommand(1007, 0);
+  main->OnCommand(kCmdShowMainWindow, 0);
   EXPECT_FALSE(main->bRegisterRowsPending);
   EXPECT_EQ(RegisterRows(main), whole);
 

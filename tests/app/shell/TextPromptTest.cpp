@@ -1,6 +1,8 @@
-// The one-line text prompt: its texts, the typed answer on OK, the offered
-// text kept on Cancel, the Help button only with a topic, and Find of the
-// main window asking through it.
+// The one-line text prompt: its texts, the keyboard focus on its input with
+// the offered text selected, the typed answer on OK, the offered text kept
+// on Cancel, the Help button only with a topic, and Find of the main window
+// asking through it.
+#include <QApplication>
 #include <QLineEdit>
 
 #include "app/online/LTextPrompt.h"
@@ -12,15 +14,20 @@
 namespace pwtest {
 namespace {
 
-// The prompt's state when it opened, then the given text typed and the
-// button clicked.
+// The prompt's state when it opened, then the given text typed where the
+// keyboard focus is (as a person types) and the button clicked.
 struct Seen {
   std::string title, label, input, okTitle;
   bool help = false;
+  bool inputFocused = false;  // the input had the keyboard focus
 };
 
 Step Type(Seen* seen, const char* text, int button, const char* shot = nullptr) {
-  return When([] { return dynamic_cast<LTextPromptDialog*>(ModalWindow()) != nullptr; }, [=] {
+  return When([] {
+    // Up and active: the window a person would type into.
+    return dynamic_cast<LTextPromptDialog*>(ModalWindow()) != nullptr &&
+           QApplication::activeWindow() == LCocoaWindowBase::currentModalWindow();
+  }, [=] {
     LWindow* dialog = ModalWindow();
     seen->title = LCocoaWindowBase::currentModalWindow()->windowTitle().toStdString();
     char text1[kShortTextSize];
@@ -34,10 +41,9 @@ Step Type(Seen* seen, const char* text, int button, const char* shot = nullptr) 
     if (shot) {
       EXPECT_FALSE(SaveScreenshot(dialog, shot).empty());
     }
-    auto* input = ControlAs<QLineEdit>(dialog, kIdTextPromptInput);
-    input->selectAll();
-    input->del();
-    TypeText(input, text);
+    seen->inputFocused = QApplication::focusWidget() == shown;
+    // The offered text is selected: typing replaces it.
+    if (QWidget* focus = QApplication::focusWidget()) TypeText(focus, text);
     Click(Control(dialog, button));
   });
 }
@@ -58,6 +64,7 @@ TEST(TextPrompt, AnswersOnOKAndKeepsTheTextOnCancel) {
   EXPECT_EQ(seen.title, "Find the Payee");
   EXPECT_EQ(seen.label, "Enter the string you want to search for here.");
   EXPECT_EQ(seen.input, "offered");  // offered whole and selected
+  EXPECT_TRUE(seen.inputFocused);
   EXPECT_EQ(seen.okTitle, "Search");
   EXPECT_FALSE(seen.help);
 
@@ -89,15 +96,18 @@ TEST_F(DataCommands, FindAsksThroughTheTextPrompt) {
   ASSERT_EQ(main->GetListRowCount(kIdRegister), 1);
   Seen seen;
   std::string body;
-  EXPECT_TRUE(RunModalWith([&] { main->OnCommand(3006, 0); return true; },
+  EXPECT_TRUE(RunModalWith([&] { main->OnCommand(kCmdFind, 0); return true; },
                            {Type(&seen, "  BAKERY ", kCmdOK)}));
   EXPECT_EQ(seen.title, "Find a transaction");
   EXPECT_EQ(seen.okTitle, "OK");
   EXPECT_STREQ(main->szFindText, "BAKERY");
   EXPECT_EQ(main->GetListSelectedRow(kIdRegister), 0);
-  EXPECT_TRUE(RunModalWith([&] { main->OnCommand(3006, 0); return true; },
+  EXPECT_TRUE(seen.inputFocused);
+  // Again: the text found last is offered, selected, with the focus on it.
+  EXPECT_TRUE(RunModalWith([&] { main->OnCommand(kCmdFind, 0); return true; },
                            {Type(&seen, "nothing like it", kCmdOK), Answer("Find a transaction", "OK", &body)}));
   EXPECT_EQ(seen.input, "BAKERY");
+  EXPECT_TRUE(seen.inputFocused);
   g_shellServices.runTextPrompt = nullptr;
 }
 

@@ -188,6 +188,61 @@ TEST(CSVImport, AFailedWriteLeavesNothing) {
   EXPECT_EQ(doc.Query("SELECT COUNT(*) FROM Transactions; SELECT COUNT(*) FROM PayAccounts"), "0\n0");
 }
 
+// A quoted field that is never closed would swallow every following line:
+// the file cannot be split, and nothing of it is imported, with the line
+// where the field opens named. Python's csv module (strict) is the
+// reference for which files split and into how many records.
+TEST(CSVImport, AQuotedFieldNeverClosedImportsNothing) {
+  const struct {
+    const char* text;
+    int openLine;  // 0: the file splits
+  } cases[] = {
+      {"Date,Amount,Payee\n2024-01-02,-1.00,One\n2024-01-03,-2.00,\"Two\n2024-01-04,-3.00,Three\n"
+       "2024-01-05,-4.00,Four\n2024-01-06,-5.00,Five\n2024-01-07,-6.00,Six\n",
+       3},
+      {"Date,Amount,Payee\r\n\r\n2024-01-02,-1.00,One\r\n2024-01-03,-2.00,\"Two \"\"B\"\"\r\n", 4},
+      {"Date,Amount,Payee\n2024-01-02,-1.00,\"One\nand more\"\n2024-01-03,-2.00,\"Two, \"\"T\"\"\"\n", 0},
+  };
+  const LCSVFieldMap map = MapOf({"Date", "Amount", "Payee"}, {"Amount", "Date", "Payee"});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string path = WriteCSV(c.text);
+    int status = -1;
+    const std::string records = pwtest::RunProgram(
+        {"python3", "-c",
+         "import csv, sys\nwith open(sys.argv[1], newline='') as f: print(sum(1 for r in csv.reader(f, strict=True) if r))",
+         path},
+        &status);
+    EXPECT_EQ(status == 0, c.openLine == 0) << records;
+    pwtest::TestDocument doc;
+    LCSVImportResult result;
+    const bool imported = ImportCSVTransactions(&doc.profile, "1", path.c_str(), map, 1, result);
+    EXPECT_EQ(imported, c.openLine == 0) << result.szError;
+    if (c.openLine) {
+      EXPECT_EQ(std::string(result.szError),
+                "Line " + std::to_string(c.openLine) +
+                    " of the file opens a quoted field that is never closed, so the file cannot be read. "
+                    "Nothing was imported.");
+      EXPECT_EQ(result.nImported, 0);
+      EXPECT_EQ(doc.Query("SELECT COUNT(*) FROM Transactions; SELECT COUNT(*) FROM PayAccounts"), "0\n0");
+    } else {
+      EXPECT_EQ(std::to_string(result.nImported + 1) + "\n", records);
+    }
+  }
+  // An investment file the same way, whether or not its types are read
+  // first.
+  const std::string investments =
+      WriteCSV("Type,Date,Total\nBuy,2024-01-02,-1.00\nBuy,2024-01-03,\"-2.00\nBuy,2024-01-04,-3.00\n");
+  pwtest::TestDocument doc;
+  for (const LCSVFieldMap& investmentMap : {MapOf({"Type", "Date", "Total"}, {"Total", "Date", "Type"}),
+                                            MapOf({"Type", "Date", "Total"}, {"Total", "Date"})}) {
+    LCSVImportResult result;
+    EXPECT_FALSE(ImportCSVInvestments(&doc.profile, "1", investments.c_str(), investmentMap, 1, result));
+    EXPECT_EQ(std::string(result.szError).rfind("Line 3 of the file opens a quoted field", 0), 0u) << result.szError;
+    EXPECT_EQ(doc.Query("SELECT COUNT(*) FROM Investments"), "0");
+  }
+}
+
 TEST(CSVImport, WritesInvestmentLinesWithTheirSigns) {
   pwtest::TestDocument doc;
   const std::vector<const char*> headings = {"Type", "Date", "Security", "Shares", "Price", "Fee", "Total", "Memo"};

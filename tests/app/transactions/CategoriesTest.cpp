@@ -73,30 +73,60 @@ TEST_F(Categories, DeletingAHeaderReparentsItsChildrenAndClearsItsBudgets) {
   EXPECT_FALSE(DeleteCategory(table, food.c_str()));  // no longer live
 }
 
-TEST_F(Categories, DeletingAChildMovesItsLiveTransactionsToTheParent) {
+// A child's live transactions, split lines and scheduled transactions all
+// follow it to its parent; deleted rows stay as they were.
+TEST_F(Categories, DeletingAChildMovesItsLiveLinesToTheParent) {
   const std::string food = AddCategory("Food", 0, true);
   const std::string dining = AddCategory("Dining", std::stoi(food), false);
   const std::string live = AddTransaction(1, -500, 4, "2024-03-01", std::stoi(dining));
   const std::string gone =
       AddTransaction(1, -700, 4, "2024-03-02", std::stoi(dining), 0, "Deleted = 1");
+  const std::string split = AddTransaction(1, -900, 4, "2024-03-03", 0, 0, "SplitTransaction = 1");
+  Query("INSERT INTO SplitTransactions (ID, TransactionID, Amount, Category, Note, Deleted) VALUES "
+        "(1, " + split + ", -400, " + dining + ", '', 0), (2, " + split + ", -500, " + dining + ", '', 1);"
+        "INSERT INTO ScheduledTransactions (ID, Account, Amount, Category, NextTransactionDate, Deleted) "
+        "VALUES (1, 1, -300, " + dining + ", '2024-04-01', 0), (2, 1, -300, " + dining + ", '2024-04-01', 1)");
   LCategoriesTable table(store());
   ASSERT_TRUE(DeleteCategory(table, dining.c_str()));
-  EXPECT_EQ(Query("SELECT Category FROM Transactions ORDER BY ID"), food + "\n" + dining);
+  EXPECT_EQ(Query("SELECT Category FROM Transactions WHERE ID IN (" + live + ", " + gone + ") ORDER BY ID"),
+            food + "\n" + dining);
+  EXPECT_EQ(Query("SELECT Category FROM SplitTransactions ORDER BY ID"), food + "\n" + dining);
+  EXPECT_EQ(Query("SELECT Category FROM ScheduledTransactions ORDER BY ID"), food + "\n" + dining);
   EXPECT_EQ(Query("SELECT Deleted FROM Categories WHERE ID = " + dining), "1");
 }
 
+// Whichever step fails, the delete changes nothing at all.
 TEST_F(Categories, AFailedStepOfADeleteChangesNothing) {
   const std::string food = AddCategory("Food", 0, true);
-  AddCategory("Dining", std::stoi(food), false);
-  Query(
-      "CREATE TRIGGER NoBudgetDelete BEFORE DELETE ON BudgetCategories BEGIN "
-      "SELECT RAISE(ABORT, 'injected'); END;"
-      "INSERT INTO BudgetCategories (ID, BudgetID, CategoryID, Amount) VALUES (1, 7, " +
-      food + ", 100)");
-  const std::string before = Query(".dump Categories");
+  const std::string dining = AddCategory("Dining", std::stoi(food), false);
+  const std::string split = AddTransaction(1, -900, 4, "2024-03-03", std::stoi(dining), 0, "SplitTransaction = 1");
+  Query("INSERT INTO BudgetCategories (ID, BudgetID, CategoryID, Amount) VALUES (1, 7, " + food + ", 100), (2, 7, " +
+        dining + ", 50);"
+        "INSERT INTO SplitTransactions (ID, TransactionID, Amount, Category, Note, Deleted) VALUES (1, " + split +
+        ", -900, " + dining + ", '', 0);"
+        "INSERT INTO ScheduledTransactions (ID, Account, Amount, Category, NextTransactionDate, Deleted) "
+        "VALUES (1, 1, -300, " + dining + ", '2024-04-01', 0)");
+  const char* const kState =
+      ".dump Categories Transactions SplitTransactions ScheduledTransactions BudgetCategories";
+  const std::string before = Query(kState);
+  const struct {
+    const char* table;
+    const char* event;
+    const char* key;  // the category deleted
+  } failures[] = {
+      {"BudgetCategories", "DELETE", "food"},       {"Categories", "UPDATE", "food"},
+      {"Transactions", "UPDATE", "dining"},         {"SplitTransactions", "UPDATE", "dining"},
+      {"ScheduledTransactions", "UPDATE", "dining"}, {"Categories", "UPDATE", "dining"},
+  };
   LCategoriesTable table(store());
-  EXPECT_FALSE(DeleteCategory(table, food.c_str()));
-  EXPECT_EQ(Query(".dump Categories"), before);
+  for (const auto& f : failures) {
+    SCOPED_TRACE(std::string(f.table) + " " + f.event + " " + f.key);
+    Query(std::string("CREATE TRIGGER fail BEFORE ") + f.event + " ON " + f.table +
+          " BEGIN SELECT RAISE(ABORT, 'injected'); END;");
+    EXPECT_FALSE(DeleteCategory(table, (std::string(f.key) == "food" ? food : dining).c_str()));
+    Query("DROP TRIGGER fail");
+    EXPECT_EQ(Query(kState), before);
+  }
 }
 
 // Names go into the SQL text and back exactly, whatever they hold.

@@ -53,6 +53,7 @@ struct DumpedTransaction {
   int64_t amount;    // cents
   std::string text;  // name; memo as the statement reader joins them
   std::string fitid;
+  std::string account;  // the statement's ACCTID
 };
 
 // The transactions of a statement file as libofx's ofxdump reads it, in
@@ -63,14 +64,14 @@ inline std::vector<DumpedTransaction> OfxdumpTransactions(const std::string& pat
       RunProgram({"sh", "-c", "TZ=UTC exec ofxdump \"$0\" 2>/dev/null", path}, &status);
   EXPECT_EQ(status, 0) << path;
   std::vector<DumpedTransaction> rows;
-  std::string date, amount, name, memo, fitid;
+  std::string date, amount, name, memo, fitid, account;
   bool inTransaction = false;
   auto flush = [&] {
     if (inTransaction) {
       const std::string text = name.empty() ? memo : memo.empty() ? name : name + "; " + memo;
-      rows.push_back({date, std::stoll(amount), text, fitid});
+      rows.push_back({date, std::stoll(amount), text, fitid, account});
     }
-    date = amount = name = memo = fitid = "";
+    date = amount = name = memo = fitid = account = "";
   };
   std::istringstream lines(out);
   std::string line;
@@ -83,7 +84,10 @@ inline std::vector<DumpedTransaction> OfxdumpTransactions(const std::string& pat
     const size_t colon = line.find(':');
     if (colon == std::string::npos) continue;
     const std::string key = Trim(line.substr(0, colon)), value = Trim(line.substr(colon + 1));
-    if (key == "Date posted") {
+    if (key == "Account ID") {
+      // "<bank id>  <account id>" for a bank account: the last word.
+      account = value.substr(value.find_last_of(' ') == std::string::npos ? 0 : value.find_last_of(' ') + 1);
+    } else if (key == "Date posted") {
       // "Sat Feb  3 10:59:00 2024 UTC"
       std::istringstream in(value);
       std::string weekday, month, time, year;

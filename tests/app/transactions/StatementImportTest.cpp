@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -58,8 +59,9 @@ std::string Insert(pwtest::TestDocument& doc, const char* date, int64_t amount, 
                                              date, "", 2, false, 4, false, false));
   if (*fitid) {
     LTransaction record;
-    transactions.GetLiveRecord(record, key);
+    EXPECT_TRUE(transactions.GetLiveRecord(record, key));
     record.SetString("FITID", fitid);
+    EXPECT_TRUE(record.Save());
   }
   return key;
 }
@@ -277,4 +279,146 @@ TEST(StatementImport, ThePayeeRemembersTheCategoryAndTheAccountItsRetrieval) {
   EXPECT_EQ(doc.Query("SELECT LastRetrieved, AcctCurrentBal FROM Accounts WHERE ID = 1"),
             std::string(today) + "|-1351");
   EXPECT_FALSE(FinishStatementImport(doc.profile.pStore, "99"));
+}
+
+// Some banks send the same id for several lines (placeholders such as
+// "0"). An id pairs a row and a transaction at most once; a repeated id
+// pairs only equal dates and amounts, so a second import of a statement
+// adds nothing and a new line with an old placeholder id is still new.
+TEST(StatementImport, ARepeatedBankIdPairsOnlyItsOwnLine) {
+  const struct {
+    const char* name;
+    std::string first;   // imported first, whole
+    std::string second;  // then reviewed
+    std::vector<bool> checked;  // the second review's rows by date
+  } cases[] = {
+      {"the same statement again",
+       Statement(Line("20240301", "-10.00", "Fuel", "0") + Line("20240302", "-20.00", "Books", "0") +
+                 Line("20240302", "-20.00", "Books", "0") + Line("20240303", "5.00", "Refund", "R-1")),
+       Statement(Line("20240301", "-10.00", "Fuel", "0") + Line("20240302", "-20.00", "Books", "0") +
+                 Line("20240302", "-20.00", "Books", "0") + Line("20240303", "5.00", "Refund", "R-1")),
+       {false, false, false, false}},
+      {"another statement with the same placeholder",
+       Statement(Line("20240301", "-10.00", "Fuel", "0") + Line("20240302", "-20.00", "Books", "0")),
+       Statement(Line("20240228", "-3.00", "Coffee", "0") + Line("20240302", "-20.00", "Books", "0") +
+                 Line("20240401", "-10.00", "Fuel", "0")),
+       {true, false, true}},
+      {"a unique id pairs whatever the amount",
+       Statement(Line("20240301", "-10.00", "Tip added later", "U-1")),
+       Statement(Line("20240302", "-12.00", "Tip added later", "U-1")), {false}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    pwtest::TestDocument doc;
+    Review first(doc, c.first);
+    ASSERT_TRUE(first.Import());
+    const std::string count = doc.Query("SELECT COUNT(*) FROM Transactions");
+    Review second(doc, c.second);
+    std::vector<bool> checked;
+    std::vector<int64_t> pairedWith;
+    for (const LImportRow& row : second.review.arrRows) {
+      checked.push_back(row.bChecked);
+      if (row.nMatchedKey) pairedWith.push_back(row.nMatchedKey);
+    }
+    EXPECT_EQ(checked, c.checked);
+    std::sort(pairedWith.begin(), pairedWith.end());
+    EXPECT_EQ(std::adjacent_find(pairedWith.begin(), pairedWith.end()), pairedWith.end());  // once each
+    ASSERT_TRUE(second.Import());
+    EXPECT_EQ(doc.Query("SELECT COUNT(*) FROM Transactions"),
+              std::to_string(std::stoi(count) + std::count(c.checked.begin(), c.checked.end(), true)));
+  }
+}
+
+// A file cut short (a partial download or copy) inside its transaction
+// list is refused whole, wherever the cut falls; cut after the list it
+// reads every line, as the whole file does for ofxdump.
+TEST(StatementImport, AStatementCutShortIsRefusedWhole) {
+  pwtest::ScopedEnv env;
+  env.Set("TZ", "UTC");
+  for (const char* name : {"import-bank-1252.ofx", "import-savings-v2.ofx", "card-oneline.ofx"}) {
+    SCOPED_TRACE(name);
+    const std::string whole = pwtest::ReadFileText(pwtest::OfxDataPath(name));
+    // From the end of the message set's start tag.
+    const size_t setStart = whole.find("MSGSRSV1>", whole.find("</SIGNONMSGSRSV1>") + 17) + 9;
+    const size_t listEnd = whole.find("</BANKTRANLIST>") + std::strlen("</BANKTRANLIST>");
+    ASSERT_GT(setStart, 9u);
+    const size_t expected = pwtest::OfxdumpTransactions(pwtest::OfxDataPath(name)).size();
+    ASSERT_GE(expected, 2u);
+    pwtest::TestDocument doc;
+    for (size_t cut = setStart; cut <= whole.size(); ++cut) {
+      LString text;
+      PrepareStatementText(whole.data(), cut, text);
+      LOFXStatement statement;
+      char error[kShortTextSize];
+      ReadOFXStatement(doc.profile, text.c_str(), statement, error);
+      const size_t lines = static_cast<size_t>(statement.lstLines.Count());
+      if (cut < listEnd) {
+        ASSERT_TRUE(statement.bCutShort) << whole.substr(0, cut);
+        ASSERT_EQ(lines, 0u) << whole.substr(0, cut);
+        ASSERT_STREQ(error, kOFXCutShortMessage);
+      } else {
+        ASSERT_FALSE(statement.bCutShort) << whole.substr(0, cut);
+        ASSERT_EQ(lines, expected) << whole.substr(0, cut);
+      }
+    }
+  }
+  // The review of a cut file imports nothing and says why.
+  pwtest::TestDocument doc;
+  const std::string text = Statement(Line("20240102", "-1.00", "One") + Line("20240103", "-1111.45", "Two"));
+  Review cut(doc, text.substr(0, text.find("-1111.45") + 7));
+  EXPECT_EQ(cut.review.arrRows.size(), 0u);
+  char error[kShortTextSize];
+  EXPECT_FALSE(cut.review.ImportCheckedRows(error));
+  EXPECT_STREQ(error, kOFXCutShortMessage);
+  EXPECT_EQ(doc.Query("SELECT COUNT(*) FROM Transactions"), "0");
+}
+
+// A file with one statement per account gives the statement of the
+// account's number, else the first that holds transactions; its lines are
+// those ofxdump reads for that account.
+TEST(StatementImport, TakesTheStatementOfTheAccountFromSeveral) {
+  pwtest::ScopedEnv env;
+  env.Set("TZ", "UTC");
+  const std::string path = pwtest::OfxDataPath("bank-three-accounts.ofx");
+  const std::vector<pwtest::DumpedTransaction> dumped = pwtest::OfxdumpTransactions(path);
+  LString text;
+  ASSERT_TRUE(ReadStatementFile(path.c_str(), text));
+  const struct {
+    const char* number;  // the account's number as the user typed it
+    const char* statement;  // the ACCTID whose lines are taken
+  } cases[] = {{"444-5556", "4445556"}, {"2223334", "2223334"}, {"1110001", "1110001"},
+               {"999", "2223334"},      {"", "2223334"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.number);
+    pwtest::TestDocument doc;
+    ASSERT_TRUE(LAccountsTable(doc.profile.pStore).SaveOnlineCredentials("1", "", "", c.number, "", ""));
+    Review r(doc, text.c_str());
+    std::vector<std::string> ours, reference;
+    for (const LImportRow& row : r.review.arrRows)
+      ours.push_back(std::string(row.szDate) + " " + std::to_string(row.nAmount) + " " + row.strFITID.c_str());
+    for (const pwtest::DumpedTransaction& t : dumped)
+      if (t.account == c.statement) reference.push_back(t.date + " " + std::to_string(t.amount) + " " + t.fitid);
+    std::sort(reference.begin(), reference.end());
+    EXPECT_EQ(ours, reference);
+  }
+}
+
+// The finish after an import is one write: when the balances cannot be
+// written, the retrieval date is not kept either.
+TEST(StatementImport, AFailedFinishChangesNothing) {
+  pwtest::TestDocument doc;
+  Insert(doc, "2024-01-01", 5000);
+  const char* const kState = "SELECT LastRetrieved, AcctCurrentBal FROM Accounts ORDER BY ID";
+  const std::string before = doc.Query(kState);
+  for (const char* failure :
+       {"CREATE TRIGGER fail BEFORE UPDATE OF AcctCurrentBal ON Accounts BEGIN SELECT RAISE(ABORT, 'injected'); END;",
+        "CREATE TRIGGER fail BEFORE UPDATE OF LastRetrieved ON Accounts BEGIN SELECT RAISE(ABORT, 'injected'); "
+        "END;"}) {
+    doc.Query(failure);
+    EXPECT_FALSE(FinishStatementImport(doc.profile.pStore, "1")) << failure;
+    doc.Query("DROP TRIGGER fail");
+    EXPECT_EQ(doc.Query(kState), before) << failure;
+  }
+  EXPECT_TRUE(FinishStatementImport(doc.profile.pStore, "1"));
+  EXPECT_NE(doc.Query(kState), before);
 }

@@ -1,9 +1,11 @@
-// The codes of the Transactions table and the check of its column order.
+// The codes of the Transactions table and the check of its column order,
+// on the template and on an upgraded data file.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "app/transactions/LTransactionCodes.h"
+#include "datastore/LInstall.h"
 #include "tests/datastore/DataStoreTestUtil.h"
 
 namespace {
@@ -25,6 +27,38 @@ TEST(TransactionCodes, AnotherColumnOrderOrAMissingTableFailsTheCheck) {
   EXPECT_FALSE(CheckTransactionColumnOrder(store.get()));
   pwtest::Sql(path, "DROP TABLE Transactions");
   EXPECT_FALSE(CheckTransactionColumnOrder(store.get()));
+}
+
+// A data file of an earlier version, upgraded to the template's schema,
+// has its columns where the readers take them, as the template does, with
+// its rows, indexes and triggers: also when it lacks a column but has a
+// later one, so that the missing one cannot simply be added at the end.
+TEST(TransactionCodes, AnUpgradedFileHasTheColumnsWhereReadersTakeThem) {
+  const std::string columns = "SELECT group_concat(name, ',') FROM pragma_table_info('Transactions')";
+  const char* const kRows = "SELECT ID, Amount, Note, FITID FROM Transactions ORDER BY ID";
+  for (const char* dropped : {"FITID", "SplitTransaction,FITID", "SplitTransaction", "Reconciled,FITID"}) {
+    SCOPED_TRACE(dropped);
+    const std::string path = pwtest::NewDataFile();
+    std::string drops;
+    for (const std::string& name : {std::string("FITID"), std::string("SplitTransaction"), std::string("Reconciled")})
+      if (std::string(dropped).find(name) != std::string::npos)
+        drops += "ALTER TABLE Transactions DROP COLUMN " + name + ";";
+    pwtest::Sql(path, drops +
+                          "INSERT INTO Transactions (ID, Amount, Note) VALUES (1, -250, 'coffee'), (2, 900, 'pay');"
+                          "CREATE TRIGGER Mine AFTER DELETE ON Transactions BEGIN SELECT 1; END;");
+    LSchemaList user;
+    CopyStringBounded(user.szPath, path.c_str(), sizeof user.szPath);
+    ASSERT_TRUE(ReadSchema(user));
+    ASSERT_TRUE(UpgradeDataFile(user, pwtest::TemplatePath().c_str()));
+    EXPECT_EQ(pwtest::Sql(path, columns), pwtest::Sql(pwtest::TemplatePath(), columns));
+    auto store = pwtest::OpenStore(path);
+    EXPECT_TRUE(CheckTransactionColumnOrder(store.get()));
+    EXPECT_EQ(pwtest::Sql(path, kRows), "1|-250|coffee|\n2|900|pay|");
+    EXPECT_EQ(pwtest::Sql(path, "SELECT name FROM sqlite_master WHERE tbl_name = 'Transactions' AND "
+                                "type != 'table' ORDER BY name"),
+              "Mine\nTransactionsByAccountDate\nsqlite_autoindex_Transactions_1");
+    EXPECT_EQ(pwtest::Sql(path, "PRAGMA integrity_check"), "ok");
+  }
 }
 
 TEST(TransactionCodes, NamesAndCodes) {

@@ -209,13 +209,13 @@ TEST_F(CategoriesWindow, FindLooksAtTheCategorysOwnName) {
   LCategoriesWindow window(&profile_);
   std::vector<std::string> found;
   std::string none;
-  RunWindow(&window, {WhenUp(&window, [&] { window.PostCommand(kCmdRecordFind); }), AnswerPrompt("RENT"),
+  RunWindow(&window, {WhenUp(&window, [&] { window.PostCommand(kCmdListFind); }), AnswerPrompt("RENT"),
        WhenUp(&window,
               [&] {
                 found.push_back(SelectedText(&window));
-                window.SendCommand(kCmdRecordFindNext);
+                window.SendCommand(kCmdListFindNext);
                 found.push_back(SelectedText(&window));
-                window.PostCommand(kCmdRecordFindNext);
+                window.PostCommand(kCmdListFindNext);
               }),
        AnswerBox("OK", &none), CloseWhenUp(&window)});
   EXPECT_EQ(found, (std::vector<std::string>{"Home | Rent", "Rental"}));

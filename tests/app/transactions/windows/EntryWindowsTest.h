@@ -1,20 +1,25 @@
 // Helpers of the tests of the entry windows (transaction dialog, split
 // window, investment dialog) driven through the program's main window: the
 // main window on a fresh user data file with the program's services filled
-// in, the texts of their boxes, leaving a box, choosing pull-down items, and
+// in, the texts of their boxes, leaving a box, choosing pull-down items,
+// editing list cells, and
 // the book read with the sqlite3 tool (the modal windows, message boxes,
 // typing and bubble tips: WindowTestUtil.h).
 #pragma once
 
 #include <QAction>
+#include <QLineEdit>
 #include <QMenu>
+#include <QTest>
 #include <string>
 
 #include "app/shell/MainDialogData.h"
-#include "app/shell/program/LProgram.h"
+#include "program/LProgram.h"
 #include "foundation/LLocaleFormat.h"
 #include "tests/app/shell/DataCommandsTest.h"
 #include "toolkit/cocoa/LCocoaPullDownListImpl.h"
+#include "toolkit/views/LCocoaListView.h"
+#include "toolkit/views/LListViewColumnHandlers.h"
 
 namespace pwtest {
 
@@ -43,6 +48,20 @@ inline void Choose(LWindow* w, int id, const char* title) {
   ADD_FAILURE() << "no item " << title << " in " << id;
 }
 
+// Types into the editor of the list's cell and ends the edit with Return.
+inline void EditListCellText(LWindow* w, int list, int row, int column, const char* text) {
+  auto* view = dynamic_cast<LCocoaListViewImpl*>(w->GetListView(list));
+  ASSERT_NE(view, nullptr);
+  w->SelectListRow(list, row);
+  view->setFocus();
+  ShowListCellEditor(w, list, row, column, false);
+  QLineEdit* field = qobject_cast<QLineEdit*>(view->cellDelegate->editor.data());
+  ASSERT_NE(field, nullptr);
+  field->selectAll();
+  QTest::keyClicks(field, QString::fromUtf8(text));
+  QTest::keyClick(field, Qt::Key_Return);
+}
+
 inline std::string PullDownText(LWindow* w, int id) {
   char text[kShortTextSize];
   w->GetPullDownSelectedText(id, text);
@@ -56,6 +75,7 @@ class EntryWindows : public DataCommands {
     InitProgramServices();
     DataCommands::SetUp();
   }
+  void PrepareBook() override { RemoveTemplateCategories(); }  // the tests name their own
 
   void ChooseAccount(int key) {
     main->SelectPullDownItem(kIdAccountSelector,

@@ -135,16 +135,16 @@ TEST_F(PayeesWindow, FindAndFindNextWrapAround) {
                   ListKey(&window, Qt::Key_G, Qt::ControlModifier);
                   selected();
                 }
-                window.PostCommand(kCmdRecordFindNext);
+                window.PostCommand(kCmdListFindNext);
               }),
        AnswerBox("OK", &none),
        WhenUp(&window,
               [&] {
                 ListKey(&window, Qt::Key_G, Qt::ControlModifier);
                 selected();
-                window.PostCommand(kCmdRecordFind);
+                window.PostCommand(kCmdListFind);
               }),
-       AnswerPrompt("   "), AnswerBox("OK", &blank), WhenUp(&window, [&] { window.PostCommand(kCmdRecordFind); }),
+       AnswerPrompt("   "), AnswerBox("OK", &blank), WhenUp(&window, [&] { window.PostCommand(kCmdListFind); }),
        AnswerPrompt("nowhere"), AnswerBox("OK", &unknown), CloseWhenUp(&window)});
   EXPECT_EQ(found, (std::vector<std::string>{"Acme Corp", "acme hardware", "Bolt", "Acme Corp"}));
   EXPECT_EQ(none, "Search Complete|No more payees matching \"acme\" could be found.");
@@ -164,12 +164,12 @@ TEST_F(PayeesWindow, FindFollowsTheListWhenItsOrderChanges) {
   auto selected = [&] {
     found.push_back(SelectedText(&window) + "@" + std::to_string(window.GetListFirstSelectedRow(kIdRecordList)));
   };
-  RunWindow(&window, {WhenUp(&window, [&] { window.PostCommand(kCmdRecordFind); }), AnswerPrompt("x m"),
+  RunWindow(&window, {WhenUp(&window, [&] { window.PostCommand(kCmdListFind); }), AnswerPrompt("x m"),
                       WhenUp(&window,
                              [&] {
                                selected();
                                window.SortByColumnAscending(1, false);
-                               window.PostCommand(kCmdRecordFind);
+                               window.PostCommand(kCmdListFind);
                              }),
                       AnswerPrompt("x m"),
                       WhenUp(&window,
@@ -178,9 +178,9 @@ TEST_F(PayeesWindow, FindFollowsTheListWhenItsOrderChanges) {
                                // Gamma takes the notes; the list is filled anew.
                                Query("UPDATE PayAccounts SET Notes = 'x marks' WHERE ID = " + gamma);
                                SelectRows(&window, {"Alpha"});
-                               window.PostCommand(kCmdRecordDelete);
+                               window.PostCommand(kCmdListDelete);
                              }),
-                      AnswerBox("Delete"), WhenUp(&window, [&] { window.PostCommand(kCmdRecordFind); }),
+                      AnswerBox("Delete"), WhenUp(&window, [&] { window.PostCommand(kCmdListFind); }),
                       AnswerPrompt("x m"), WhenUp(&window, selected), CloseWhenUp(&window)});
   EXPECT_EQ(found, (std::vector<std::string>{"Alpha@0", "Alpha@2", "Gamma@0"}));
 }
@@ -194,7 +194,7 @@ TEST_F(PayeesWindow, DeleteAsksAndMarksTheSelectedPayeesDeleted) {
   RunWindow(&window, {WhenUp(&window,
               [&] {
                 SelectRows(&window, {"Alpha", "Gamma"});
-                window.PostCommand(kCmdRecordDelete);
+                window.PostCommand(kCmdListDelete);
               }),
        AnswerBox("Cancel"),
        WhenUp(&window,
@@ -246,13 +246,13 @@ TEST_F(PayeesWindow, ContextMenuEnablesItsItemsByTheSelectionAndTheLastFind) {
     menus.push_back(items);
     menu->close();
   });
-  RunWindow(&window, {WhenUp(&window, [&] { window.PostCommand(kCmdRecordContextMenu); }), readMenu,
+  RunWindow(&window, {WhenUp(&window, [&] { window.PostCommand(kCmdListContextMenu); }), readMenu,
        WhenUp(&window,
               [&] {
                 SelectRows(&window, {"Alpha", "Beta"});
-                window.PostCommand(kCmdRecordFind);
+                window.PostCommand(kCmdListFind);
               }),
-       AnswerPrompt("bet"), WhenUp(&window, [&] { window.PostCommand(kCmdRecordContextMenu); }), readMenu,
+       AnswerPrompt("bet"), WhenUp(&window, [&] { window.PostCommand(kCmdListContextMenu); }), readMenu,
        CloseWhenUp(&window)});
   ASSERT_EQ(menus.size(), 2u);
   EXPECT_EQ(menus[0], (std::vector<std::string>{"Add", "Delete (off)", "Edit (off)", "-", "Find",

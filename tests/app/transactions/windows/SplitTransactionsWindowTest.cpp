@@ -42,18 +42,8 @@ void PickCategory(LWindow* w, int row, const char* name) {
   ADD_FAILURE() << "no category " << name;
 }
 
-// Types into the cell's editor and ends the edit with Return.
 void EditCell(LWindow* w, int row, int column, const char* text) {
-  LCocoaListViewImpl* view = ListOf(w);
-  ASSERT_NE(view, nullptr);
-  w->SelectListRow(kIdSplitList, row);
-  view->setFocus();
-  ShowListCellEditor(w, kIdSplitList, row, column, false);
-  QLineEdit* field = qobject_cast<QLineEdit*>(view->cellDelegate->editor.data());
-  ASSERT_NE(field, nullptr);
-  field->selectAll();
-  QTest::keyClicks(field, QString::fromUtf8(text));
-  QTest::keyClick(field, Qt::Key_Return);
+  EditListCellText(w, kIdSplitList, row, column, text);
 }
 
 class SplitWindow : public EntryWindows {

@@ -46,7 +46,7 @@ TEST_F(EntryWindows, AddPaymentToNewPayeeInNewCategory) {
   // The payee proposes the category next time; the balance went down.
   EXPECT_EQ(Sql("SELECT Category FROM PayAccounts WHERE ID = " + payee + ";"), category);
   EXPECT_EQ(Balance(kChecking), "-1250");
-  EXPECT_EQ(Cell(key, kRegisterPayeeColumn), "Corner Shop");
+  EXPECT_EQ(Cell(key, kRegisterColumnPayee), "Corner Shop");
   EXPECT_EQ(Cell(key, 5), "Snacks");
 
   // A second payment to the payee proposes its category.

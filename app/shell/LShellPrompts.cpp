@@ -1,13 +1,7 @@
-// The online-banking services of the account windows and their styled
-// questions (LAccountServices.h).
-#include "app/shell/LAccountServices.h"
+// The shell's two-button questions (LShellPrompts.h).
+#include "app/shell/LShellPrompts.h"
 
 #include "toolkit/LMessageBox.h"
-
-LAccountServices& GetAccountServices() {
-  static LAccountServices services;
-  return services;
-}
 
 bool AskWithStyle(LNativeView owner, int style, const char* text, const char* heading,
                   const char* first, const char* second) {

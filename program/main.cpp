@@ -1,7 +1,7 @@
 // The executable bin/pursewell: the process-wide objects are built before
 // main runs; main starts the program.
 #include "app/shell/LProgramEntry.h"
-#include "app/shell/program/LProgram.h"
+#include "program/LProgram.h"
 
 namespace {
 const bool gSharedGlobals = InitSharedGlobals();

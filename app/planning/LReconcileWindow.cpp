@@ -1,0 +1,320 @@
+// The reconcile start dialog and the "Reconcile with Statement" window
+// (LReconcileWindow.h).
+#include "app/planning/LReconcileWindow.h"
+
+#include <algorithm>
+#include <ctime>
+
+#include "foundation/LFormat.h"
+#include "foundation/LSystemUtils.h"
+#include "toolkit/LMessageBox.h"
+
+namespace {
+
+// Columns 0 (key) and 1 (split mark) are hidden.
+const LVColDynamicGlobal kReconcileColumns[] = {
+    {"", 0, 0, false},          {"", 0, 0, false},           {"C", 3, 2, false},
+    {"Date", 12, 0, false},     {"Payee", 22, 0, true},      {"Description", 18, 0, true},
+    {"Payment", 14, 1, false},  {"Deposit", 14, 1, false},   {nullptr, 0, 0, false},
+};
+// The two amount columns are edited in place.
+const LVExtCol kReconcileCellKinds[] = {{kReconcileColumnPayment, 3}, {kReconcileColumnDeposit, 3}, {-1, 0}};
+
+int Pixels(double value) { return static_cast<int>(value + 0.5); }
+
+// The label and value of one balance, and the texts the label may show.
+struct LTotalPair {
+  int label;
+  int value;
+  const char* text;
+};
+// Left column, top to bottom, then the right column.
+constexpr LTotalPair kLeftPairs[] = {
+    {kIdReconcileOpeningBalanceLabel, kIdReconcileOpeningBalance, "Opening Balance:"},
+    {kIdReconcileReconciledBalanceLabel, kIdReconcileReconciledBalance, "Reconciled Balance:"},
+    {kIdReconcileClosingLabel, kIdReconcileClosing, "Closing Balance:"},
+    {kIdReconcileDifferenceLabel, kIdReconcileDifference, "Difference:"},
+};
+constexpr LTotalPair kRightPairs[] = {
+    {kIdReconcileOpeningDateLabel, kIdReconcileOpeningDate, "Opening Date:"},
+    {kIdReconcileReconciledDateLabel, kIdReconcileReconciledDate, "Reconciled Date:"},
+};
+
+}  // namespace
+
+// ---- The start dialog ----
+
+LReconcileDialog::LReconcileDialog(LProfile* document, const char* accountKey)
+    : LRecordDialog(kReconcileStartDialogInfo), pDocument(document) {
+  CopyStringBounded(szAccountKey, accountKey, sizeof szAccountKey);
+}
+
+void LReconcileDialog::OnInitDialog() {
+  LReconcileStart start;
+  InitReconcileStart(pDocument, szAccountKey, std::time(nullptr), start);
+  SetTitle(start.szTitle);
+  for (int id : {kIdReconcileLastDate, kIdReconcileStatementDate}) SetDatePickerDateOnly(id);
+  SetDateTime(kIdReconcileLastDate, &start.tLastReconciled);
+  SetDateTime(kIdReconcileStatementDate, &start.tStatementDate);
+}
+
+bool LReconcileDialog::OnOK() {
+  char closing[kShortTextSize];
+  GetControlText(kIdReconcileClosingBalance, closing, sizeof closing);
+  int64_t amount = 0;
+  if (!ParseClosingBalance(*pDocument, closing, &amount)) {
+    ShowBubbleTip(&bubbleTip, kIdReconcileClosingBalance, "Please enter a valid closing balance.", 0, "");
+    return false;
+  }
+  LReconcileModel model(pDocument, szAccountKey);
+  // A missing account: the dialog closes and no window opens.
+  if (!model.Begin(GetDateTime(kIdReconcileLastDate), GetDateTime(kIdReconcileStatementDate), closing)) return true;
+  LReconcileWindow window(&model);
+  window.Run(hView);
+  bWindowRan = true;
+  return true;
+}
+
+// ---- The window ----
+
+LReconcileWindow::LReconcileWindow(LReconcileModel* model)
+    : LAmountListViewSorter(0, model->pProfile), pModel(model) {
+  AddAmountColumn(kReconcileColumnPayment);
+  AddAmountColumn(kReconcileColumnDeposit);
+}
+
+bool LReconcileWindow::Run(LNativeView parentView) {
+  LFrameWindow::Run(parentView, "ReconcileAccountWindow", 150, 30, 120, 20);
+  return bOK;
+}
+
+void LReconcileWindow::OnInitDialog() {
+  LStatusBar::Create(hView);
+  char banner[kShortTextSize];
+  SNPrintf(banner, sizeof banner, "Pursewell Personal Finance Software v %s", GetMainBundle()->strVersion.c_str());
+  LStatusBar::SetText(banner, 0);
+  SetTitle("Reconcile with Statement");
+
+  LStaticStyle label, value;
+  value.nAlignment = 2;
+  for (const LTotalPair& pair : kLeftPairs) {
+    AddStaticText(pair.label, pair.text, &label, 0, 0, 10, 10);
+    AddStaticText(pair.value, "", &value, 0, 0, 10, 10);
+  }
+  for (const LTotalPair& pair : kRightPairs) {
+    AddStaticText(pair.label, pair.text, &label, 0, 0, 10, 10);
+    AddStaticText(pair.value, "", &value, 0, 0, 10, 10);
+  }
+  AddCheckBox(kIdReconcileShowAll, "Show all unreconciled transactions", 0, 0, 10, 10);
+  SetCheck(kIdReconcileShowAll, pModel->bShowAll ? 1 : 0);
+
+  CreateListViewWithDefaults(kIdReconcileList);
+  SetListColumnsEx(kIdReconcileList, kReconcileColumns, this, kReconcileCellKinds);
+  AddListCheckBoxColumn(kIdReconcileList);
+  SetListCheckBoxColumnTitle(kIdReconcileList, "R   ");
+  if (!pModel->bAsset) SetListColumnTitle(kIdReconcileList, kReconcileColumnPayment, "Charge");
+  ShowListColumn(kIdReconcileList, kReconcileColumnKey, false);
+  ShowListColumn(kIdReconcileList, kReconcileColumnSplit, false);
+  SetListCheckCommand(kIdReconcileList, kCmdReconcileCheck);
+  SetListSelectionCommand(kIdReconcileList, kCmdReconcileSelection);
+  LListViewSorter::Attach(this, kIdReconcileList);
+  AddHelpButton(0, 0);
+  AddOkButton(0, 0, 100);
+  AddCancelButton(0, 0, 100);
+
+  FillList();
+  ShowTotals();
+  int width = 0, height = 0;
+  GetClientSize(&width, &height);
+  OnResize(width, height);
+}
+
+void LReconcileWindow::OnDestroy() {
+  ReleaseListManager(kIdReconcileList);
+  LFrameWindow::OnDestroy();
+}
+
+void LReconcileWindow::OnHelp() { OpenWindowHelpTopic("reconcilewithstmt"); }
+
+void LReconcileWindow::OnCommand(int command, int extraDetail) {
+  switch (command) {
+    case kIdReconcileShowAll:
+      OnShowAllChanged();
+      return;
+    case kCmdReconcileCheck:
+      OnCheckChanged();
+      return;
+    case kCmdReconcileSelection:
+      return;
+    case kCmdReconcileShowTip:
+      if (szPendingTip[0]) ShowBubbleTip(&bubbleTip, kIdReconcileList, szPendingTip, 0, "");
+      szPendingTip[0] = '\0';
+      return;
+    default:
+      LFrameWindow::OnCommand(command, extraDetail);
+  }
+}
+
+void LReconcileWindow::OnLayout(int x, int y, int width, int height) {
+  // The standard button row along the bottom; above the list the balances
+  // as a grid of label and value pairs (balances on the left, dates on the
+  // right) with the show-all box at the right end of the Difference row.
+  PlaceStandardButtons(x, y, width, height);
+  int buttonX = 0, buttonY = 0, buttonWidth = 0, buttonHeight = 0;
+  GetControlRect(kCmdOK, &buttonX, &buttonY, &buttonWidth, &buttonHeight);
+  const int margin = Pixels(2 * fCharWidthPixels);
+  const int line = Pixels(1.4 * fCharHeightPixels);
+  const int gap = Pixels(0.5 * fCharHeightPixels);
+  auto labelWidth = [&](const auto& pairs) {
+    int widest = 0;
+    for (const LTotalPair& pair : pairs) widest = std::max(widest, MeasureTextWidth(pair.label, pair.text));
+    return widest + margin;
+  };
+  auto valueWidth = [&](const auto& pairs) {
+    int widest = Pixels(15 * fCharWidthPixels);
+    for (const LTotalPair& pair : pairs) {
+      char text[kShortTextSize];
+      GetStaticText(pair.value, text);
+      widest = std::max(widest, MeasureTextWidth(pair.value, text) + margin);
+    }
+    return widest;
+  };
+  const int leftLabel = labelWidth(kLeftPairs), leftValue = valueWidth(kLeftPairs);
+  const int rightLabel = labelWidth(kRightPairs), rightValue = valueWidth(kRightPairs);
+  int rowY = y + gap;
+  for (const LTotalPair& pair : kLeftPairs) {
+    MoveControl(pair.label, x + margin, rowY, leftLabel, line);
+    MoveControl(pair.value, x + margin + leftLabel, rowY, leftValue, line);
+    rowY += line;
+  }
+  const int rightX = x + margin + leftLabel + leftValue + 3 * margin;
+  int rightY = y + gap;
+  for (const LTotalPair& pair : kRightPairs) {
+    MoveControl(pair.label, rightX, rightY, rightLabel, line);
+    MoveControl(pair.value, rightX + rightLabel, rightY, rightValue, line);
+    rightY += line;
+  }
+  const int checkWidth = MeasureTextWidth(kIdReconcileShowAll, "Show all unreconciled transactions") + 3 * margin;
+  MoveControl(kIdReconcileShowAll, std::max(rightX, x + width - margin - checkWidth), rowY - line, checkWidth,
+              line);
+  const int listY = rowY + gap;
+  MoveControl(kIdReconcileList, x, listY, width, std::max(0, buttonY - gap - listY));
+  // Payee and Description take the width the others leave.
+  AdjustListColumns(kIdReconcileList, kReconcileColumns);
+}
+
+void LReconcileWindow::OnSort() { bRowMapStale = true; }
+
+// ---- Rows ----
+
+void LReconcileWindow::FillList() {
+  DeleteAllListRows(kIdReconcileList);
+  keyToModel.clear();
+  keyToModel.reserve(pModel->rows.size());
+  listToModel.clear();
+  listToModel.reserve(pModel->rows.size());
+  for (size_t i = 0; i < pModel->rows.size(); ++i) {
+    const LReconcileRow& r = pModel->rows[i];
+    const int row = AddListRow(kIdReconcileList, r.szKey, r.bSplit ? "1" : "", r.bCleared ? "C" : "", r.szDate,
+                               r.szPayee, r.szDescription, r.szPayment, r.szDeposit, nullptr);
+    if (row < 0) continue;
+    if (r.bChecked) SetListRowChecked(kIdReconcileList, row, true);
+    keyToModel.emplace(r.szKey, static_cast<int>(i));
+    listToModel.push_back(static_cast<int>(i));
+  }
+  // The model's rows are in date order already: the sort by Date finds
+  // them in place.
+  bRowMapStale = false;
+  SortByColumnAscending(kReconcileColumnDate, true);
+}
+
+int LReconcileWindow::ModelRow(int listRow) {
+  const int rows = GetListRowCount(kIdReconcileList);
+  if (bRowMapStale || listToModel.size() != static_cast<size_t>(rows)) {
+    listToModel.assign(static_cast<size_t>(std::max(rows, 0)), -1);
+    char key[kShortTextSize];
+    for (int row = 0; row < rows; ++row) {
+      GetListItemText(kIdReconcileList, row, kReconcileColumnKey, key);
+      const auto found = keyToModel.find(key);
+      if (found != keyToModel.end()) listToModel[static_cast<size_t>(row)] = found->second;
+    }
+    bRowMapStale = false;
+  }
+  return listRow >= 0 && static_cast<size_t>(listRow) < listToModel.size() ? listToModel[listRow] : -1;
+}
+
+void LReconcileWindow::ShowTotals() {
+  LReconcileTotals totals;
+  pModel->ShowTotals(totals);
+  SetStaticText(kIdReconcileOpeningDate, totals.szOpeningDate);
+  SetStaticText(kIdReconcileOpeningBalance, totals.szOpeningBalance);
+  SetStaticText(kIdReconcileReconciledDate, totals.szReconciledDate);
+  SetStaticText(kIdReconcileReconciledBalance, totals.szReconciledBalance);
+  SetStaticText(kIdReconcileClosing, totals.szClosingBalance);
+  SetStaticText(kIdReconcileDifference, totals.szDifference);
+}
+
+void LReconcileWindow::OnCheckChanged() {
+  if (pModel->bFilling) return;
+  // The command names no row: every mark that differs from the model's
+  // goes to it, then the balances are computed once.
+  const int rows = GetListRowCount(kIdReconcileList);
+  pModel->bFilling = true;
+  for (int row = 0; row < rows; ++row) {
+    const int index = ModelRow(row);
+    if (index < 0) continue;
+    const bool checked = IsListRowChecked(kIdReconcileList, row);
+    if (pModel->rows[static_cast<size_t>(index)].bChecked != checked)
+      pModel->OnCheckChanged(static_cast<size_t>(index), checked);
+  }
+  pModel->bFilling = false;
+  pModel->ComputeReconciledBalance();
+  ShowTotals();
+  // The value labels may need more width now.
+  int width = 0, height = 0;
+  GetClientSize(&width, &height);
+  OnResize(width, height);
+}
+
+void LReconcileWindow::OnShowAllChanged() {
+  pModel->OnShowAllChanged(IsChecked(kIdReconcileShowAll));
+  FillList();
+  ShowTotals();
+}
+
+bool LReconcileWindow::OnCellEditEnd(int listId, int row, int dataColumn, const char* text, LNativeView editor) {
+  (void)editor;
+  if (listId != kIdReconcileList) return true;
+  if (dataColumn != kReconcileColumnPayment && dataColumn != kReconcileColumnDeposit) return true;
+  const int index = ModelRow(row);
+  if (index < 0) return false;
+  char tip[kShortTextSize];
+  if (!pModel->OnCellEdited(static_cast<size_t>(index), dataColumn, text, tip)) {
+    // The tip waits until the cell's editor has closed: shown now, it
+    // would take the focus from the editor in the middle of its ending.
+    CopyStringBounded(szPendingTip, tip, sizeof szPendingTip);
+    if (tip[0]) PostCommand(kCmdReconcileShowTip);
+    return false;
+  }
+  const LReconcileRow& r = pModel->rows[static_cast<size_t>(index)];
+  SetListItemText(kIdReconcileList, row, kReconcileColumnPayment, r.szPayment);
+  SetListItemText(kIdReconcileList, row, kReconcileColumnDeposit, r.szDeposit);
+  ShowTotals();
+  return true;
+}
+
+// ---- OK ----
+
+bool LReconcileWindow::OnOK() {
+  bOK = pModel->OnOK([this](const LReconcileMessage& message) -> size_t {
+    LMessageBox box(hView, message.szText, message.szHeading);
+    box.style = message.nStyle;
+    char* buttons[] = {box.button1, box.button2, box.button3};
+    for (size_t i = 0; i < message.buttons.size() && i < 3; ++i)
+      CopyStringBounded(buttons[i], message.buttons[i], kShortTextSize);
+    return static_cast<size_t>(std::max(box.Show() - 1, 0));
+  });
+  // A refusal leaves every mark as it was; the totals show the balances.
+  ShowTotals();
+  return bOK;
+}

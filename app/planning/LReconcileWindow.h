@@ -1,0 +1,106 @@
+// The two windows of reconciling an account with its bank statement: the
+// start dialog (last reconciled date, statement date, closing balance) and
+// the "Reconcile with Statement" window (the balances above the list of the
+// account's unreconciled transactions, a check box per row, editable
+// Payment and Deposit cells, "Show all unreconciled transactions", OK and
+// Cancel). Both show what LReconcileModel (LReconcile.h) holds and hand it
+// the user's actions; the model reads and writes the book, the windows run
+// no SQL.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "app/planning/LReconcile.h"
+#include "app/shell/LAmountListViewSorter.h"
+#include "app/shell/LRecordDialogs.h"
+#include "datastore/LDocument.h"
+#include "toolkit/LFrameWindow.h"
+#include "toolkit/views/LListViewColumnHandlers.h"
+
+// Controls of the start dialog.
+constexpr int kIdReconcileLastDate = 102;
+constexpr int kIdReconcileStatementDate = 104;
+constexpr int kIdReconcileClosingBalance = 106;
+
+// Controls and commands of the window.
+constexpr int kIdReconcileOpeningDate = 2001;
+constexpr int kIdReconcileOpeningBalance = 2002;
+constexpr int kIdReconcileReconciledDate = 2003;
+constexpr int kIdReconcileClosing = 2004;
+constexpr int kIdReconcileDifference = 2005;
+constexpr int kIdReconcileList = 2006;
+constexpr int kIdReconcileReconciledDateLabel = 2007;
+constexpr int kIdReconcileClosingLabel = 2008;
+constexpr int kIdReconcileDifferenceLabel = 2009;
+constexpr int kIdReconcileOpeningDateLabel = 2010;
+constexpr int kIdReconcileOpeningBalanceLabel = 2011;
+constexpr int kIdReconcileReconciledBalance = 2012;
+constexpr int kIdReconcileReconciledBalanceLabel = 2013;
+constexpr int kIdReconcileShowAll = 2017;
+constexpr int kCmdReconcileSelection = 3001;
+constexpr int kCmdReconcileCheck = 3002;
+constexpr int kCmdReconcileShowTip = 3003;  // posted: the tip of a refused cell edit
+
+class LReconcileDialog : public LRecordDialog {
+ public:
+  LReconcileDialog(LProfile* document, const char* accountKey);
+
+  void OnInitDialog() override;
+  // Checks the closing balance (a tip at the box and the dialog stays open
+  // for text that is no amount), then runs the reconcile window; the dialog
+  // closes whatever the window's end, and also when the account is gone.
+  bool OnOK() override;
+
+  LProfile* pDocument;                      // not owned
+  char szAccountKey[kShortTextSize] = {};   // the account reconciled, decimal
+  bool bWindowRan = false;                  // OK opened the reconcile window
+};
+
+class LReconcileWindow : public LFrameWindow, public LListViewExtColumnHandler, public LAmountListViewSorter {
+ public:
+  // The model has begun (LReconcileModel::Begin): its rows and balances are
+  // what the window shows. Not owned; it outlives the window.
+  explicit LReconcileWindow(LReconcileModel* model);
+
+  // Runs the window modally over the view ("ReconcileAccountWindow", 150 x
+  // 30 character cells, at least 120 x 20); true when OK closed it.
+  bool Run(LNativeView parentView);
+
+  void OnInitDialog() override;
+  void OnDestroy() override;
+  // The model's OK with its questions as message boxes; the window stays
+  // open when the user cancels or the writes fail.
+  bool OnOK() override;
+  void OnCommand(int command, int extraDetail) override;
+  void OnHelp() override;
+  void OnLayout(int x, int y, int width, int height) override;
+  // A sort of the list changes which list row shows which model row.
+  void OnSort() override;
+
+  // A box of the check column changed: the model takes the new marks.
+  void OnCheckChanged();
+  void OnShowAllChanged();
+  // An in-place edit of a Payment or Deposit cell, through the model's rules.
+  bool OnCellEditEnd(int listId, int row, int dataColumn, const char* text, LNativeView editor) override;
+
+  // The list filled anew from the model's rows, marks included.
+  void FillList();
+  // The six balance labels from the model.
+  void ShowTotals();
+  // The model row that a list row shows; -1 when none.
+  int ModelRow(int listRow);
+
+  LReconcileModel* pModel;  // not owned
+  bool bOK = false;         // OK wrote the reconciliation
+  // The model row of each list row, read from the key column again after
+  // each sort (bRowMapStale).
+  std::vector<int> listToModel;
+  bool bRowMapStale = true;
+  // The model row of each key listed.
+  std::unordered_map<std::string, int> keyToModel;
+  // The tip of the last refused cell edit, until it is shown.
+  char szPendingTip[kShortTextSize] = {};
+};

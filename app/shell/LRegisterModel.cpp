@@ -1,0 +1,288 @@
+// The rows of an account's register with their running balance
+// (LRegisterModel.h).
+#include "app/shell/LRegisterModel.h"
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+
+#include "datastore/LAppTables.h"
+#include "datastore/LFinance.h"
+#include "foundation/LFormat.h"
+#include "foundation/LLocaleFormat.h"
+
+namespace {
+
+constexpr const char* kBalanceAdjustingEntry = "Balance Adjusting Entry";
+constexpr const char* kSplitCategory = "-split-";
+
+// A name by key, read once per fill through a statement prepared once.
+class LNameLookup {
+ public:
+  LNameLookup(LDataStore* store, const char* sql) : statement(store, sql) {}
+  const std::string& Name(int64_t key) {
+    auto found = names.find(key);
+    if (found != names.end()) return found->second;
+    char keyText[kShortTextSize];
+    SNPrintf(keyText, sizeof keyText, "%lld", static_cast<long long>(key));
+    statement.Reset();
+    statement.BindText(1, keyText);
+    std::string name = statement.Step() ? statement.GetText(0) : "";
+    statement.Reset();
+    return names[key] = std::move(name);
+  }
+
+ private:
+  LSQLStatement statement;
+  std::unordered_map<int64_t, std::string> names;
+};
+
+// The category's display name ("Not categorized" for 0, empty for a
+// category that is not live), each looked up once per fill.
+class LCategoryLookup {
+ public:
+  explicit LCategoryLookup(LDataStore* store) : table(store) {}
+  const std::string& Name(int64_t key) {
+    auto found = names.find(key);
+    if (found != names.end()) return found->second;
+    char keyText[kShortTextSize], name[kShortTextSize] = "";
+    SNPrintf(keyText, sizeof keyText, "%lld", static_cast<long long>(key));
+    table.GetDisplayName(keyText, name);
+    return names[key] = name;
+  }
+
+ private:
+  LCategoriesTable table;
+  std::unordered_map<int64_t, std::string> names;
+};
+
+// The amount counted with the sign of the account.
+int64_t Signed(bool asset, int64_t amount) { return asset ? amount : NegateAmount(amount); }
+
+// Whether an amount w of a row shows as a payment: transfers by the sign,
+// other rows by their transaction type (0 deposit, missing -1).
+bool IsPayment(bool transfer, int64_t type, int64_t w) { return transfer ? w <= 0 : type != 0; }
+
+}  // namespace
+
+void CleanNote(const char* note, char out[kShortTextSize]) {
+  size_t n = 0;
+  for (const char* p = note; *p && n + 1 < kShortTextSize; ++p) {
+    if (*p == '\n') continue;
+    out[n++] = *p == '\r' ? ' ' : *p;
+  }
+  out[n] = '\0';
+}
+
+uint32_t LRowTexts::Add(const char* text) {
+  if (!*text) return 0;
+  const auto offset = static_cast<uint32_t>(strTexts.size());
+  strTexts.append(text);
+  strTexts.push_back('\0');
+  return offset;
+}
+
+void LRegisterModel::Clear() {
+  arrRows.clear();
+  arrByKey.clear();
+  texts.Clear();
+  nAccount = 0;
+}
+
+bool LRegisterModel::Load(int account, const char* from, const char* to, bool splitLines) {
+  Clear();
+  nAccount = account;
+  LDataStore* store = pDocument->pStore;
+  const uint64_t failuresBefore = store->nReadFailures;
+  char accountKey[kShortTextSize];
+  SNPrintf(accountKey, sizeof accountKey, "%d", account);
+  const bool asset = LAccountsTable(store).IsAssetAccount(accountKey);
+  LNameLookup payees(store, "SELECT PayName FROM PayAccounts WHERE ID = ?1");
+  LNameLookup accounts(store, "SELECT AcctName FROM Accounts WHERE ID = ?1");
+  LCategoryLookup categories(store);
+  LSQLStatement lines(store, StringPrintf("SELECT Amount, Category, CASE WHEN %s THEN Note ELSE '' END "
+                                          "FROM SplitTransactions WHERE TransactionID = ?1 AND Deleted != 1",
+                                          kLiveUnlessSet)
+                                 .c_str());
+  // Texts that repeat are stored once: payees and transfers by key and
+  // direction, categories by key.
+  std::unordered_map<int64_t, uint32_t> payeeTexts, transferTexts, categoryTexts, lineCategoryTexts;
+  const uint32_t splitText = texts.Add(kSplitCategory);
+  auto interned = [this](std::unordered_map<int64_t, uint32_t>& offsets, int64_t key, auto makeText) {
+    auto found = offsets.find(key);
+    if (found != offsets.end()) return found->second;
+    char text[kShortTextSize];
+    makeText(text);
+    return offsets[key] = texts.Add(text);
+  };
+
+  // The balance after the first row comes from the book; the others follow
+  // from it.
+  auto balanceAt = [store](int64_t key) {
+    char keyText[kShortTextSize];
+    SNPrintf(keyText, sizeof keyText, "%lld", static_cast<long long>(key));
+    return LTransactionsTable(store).GetBalanceAtTransaction(keyText, false);
+  };
+  int64_t balance = 0;
+  bool first = true;
+  // A missing account reads an empty cursor.
+  LTransactionRangeCursor rows(store, account > 0 ? account : -1, from, to, true);
+  for (; rows.bHasRow; rows.Next()) {
+    LSQLQuery& q = rows.query;
+    LRegisterRow row;
+    row.nKey = q.GetInt64(kTransactionColumnID, 0);
+    const int64_t amount = q.GetInt64(kTransactionColumnAmount, 0);
+    row.bVoid = q.GetInt64(kTransactionColumnVoid, 0) != 0;
+    row.bCleared = q.GetInt64(kTransactionColumnCleared, 0) != 0;
+    row.bReconciled = q.GetInt64(kTransactionColumnReconciled, 0) != 0;
+    row.bSplit = q.GetInt64(kTransactionColumnSplit, 0) != 0;
+    const int64_t type = q.GetInt64(kTransactionColumnType, -1);
+    const int64_t transfer = q.GetInt64(kTransactionColumnReferencedAccount, 0);
+    const int64_t payee = q.GetInt64(kTransactionColumnPayAccount, 0);
+    char text[kShortTextSize], note[kShortTextSize];
+    q.GetText(kTransactionColumnDate, "", text);
+    row.nDate = texts.Add(text);
+    q.GetText(kTransactionColumnNumber, "", text);
+    row.nNumber = texts.Add(text);
+    q.GetText(kTransactionColumnNote, "", text);
+    CleanNote(text, note);
+    row.bBalancingEntry = std::strcmp(note, kBalancingEntryNote) == 0;
+    if (row.bVoid) {
+      row.nPayee = interned(payeeTexts, -1, [](char* out) { CopyStringBounded(out, kVoidMark, kShortTextSize); });
+    } else if (transfer != 0) {
+      const bool outgoing = amount <= 0;
+      row.nPayee = interned(transferTexts, transfer * 2 + (outgoing ? 1 : 0), [&](char* out) {
+        SNPrintf(out, kShortTextSize, outgoing ? "Transfer to %s" : "Transfer from %s",
+                 accounts.Name(transfer).c_str());
+      });
+    } else if (payee != 0) {
+      row.nPayee = interned(payeeTexts, payee, [&](char* out) {
+        const std::string& name = payees.Name(payee);
+        CopyStringBounded(out, name == kBalanceAdjustingEntry ? "" : name.c_str(), kShortTextSize);
+      });
+    }
+
+    if (splitLines && row.bSplit) {
+      // One row per line, each with the balance after it.
+      lines.Reset();
+      lines.BindInt64(1, row.nKey);
+      while (lines.Step()) {
+        LRegisterRow line = row;
+        line.nAmount = lines.GetInt64(0, 0);
+        const int64_t category = lines.GetInt64(1, 0);
+        line.nCategory = interned(lineCategoryTexts, category, [&](char* out) {
+          SNPrintf(out, kShortTextSize, "%s  %s", kSplitCategory, categories.Name(category).c_str());
+        });
+        CleanNote(lines.GetText(2), text);
+        line.nNote = texts.Add(text);
+        line.bPayment = IsPayment(transfer != 0, type, line.nAmount);
+        if (first) {
+          balance = balanceAt(row.nKey);
+          if (!row.bVoid) balance = AddAmounts(balance, NegateAmount(Signed(asset, amount)));
+          first = false;
+        }
+        if (!row.bVoid) balance = AddAmounts(balance, Signed(asset, line.nAmount));
+        line.nBalance = balance;
+        arrRows.push_back(line);
+      }
+      continue;
+    }
+    row.nAmount = amount;
+    row.nNote = texts.Add(note);
+    const int64_t category = q.GetInt64(kTransactionColumnCategory, 0);
+    row.nCategory = row.bSplit ? splitText : interned(categoryTexts, category, [&](char* out) {
+      CopyStringBounded(out, categories.Name(category).c_str(), kShortTextSize);
+    });
+    row.bPayment = IsPayment(transfer != 0, type, amount);
+    if (first) {
+      balance = balanceAt(row.nKey);
+      first = false;
+    } else if (!row.bVoid) {
+      balance = AddAmounts(balance, Signed(asset, amount));
+    }
+    row.nBalance = balance;
+    arrRows.push_back(row);
+  }
+  arrByKey.reserve(arrRows.size());
+  for (size_t i = 0; i < arrRows.size(); ++i) arrByKey.emplace_back(arrRows[i].nKey, static_cast<int>(i));
+  // Stable: of a transaction's lines the first row stays first.
+  std::stable_sort(arrByKey.begin(), arrByKey.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  return !rows.query.Failed() && store->nReadFailures == failuresBefore;
+}
+
+bool LRegisterModel::FindLastRowsStart(LDataStore* store, int account, const char* from, const char* to,
+                                       int count, char out[kShortTextSize]) {
+  if (account <= 0 || count <= 0) return false;
+  // The date of the row `count` from the end; none when the period holds
+  // fewer rows. The index on (Account, Deleted, date) answers it without
+  // reading the rows.
+  LSQLStatement tail(store,
+                     "SELECT TransactionDate FROM Transactions WHERE Account = ?1 AND Deleted = 0 AND "
+                     "TransactionDate >= DATE(?2) AND TransactionDate <= DATE(?3) "
+                     "ORDER BY TransactionDate DESC LIMIT 1 OFFSET ?4");
+  tail.BindInt64(1, account);
+  tail.BindText(2, from);
+  tail.BindText(3, to);
+  tail.BindInt64(4, count - 1);
+  if (!tail.Step()) return false;
+  char date[kShortTextSize];
+  CopyStringBounded(date, tail.GetText(0), sizeof date);
+  // Rows on the period's first day are all read by the whole fill anyway.
+  if (std::strncmp(date, from, 10) <= 0) return false;
+  CopyStringBounded(out, date, kShortTextSize);
+  return true;
+}
+
+void LRegisterModel::CellText(int row, int column, char out[kShortTextSize]) const {
+  out[0] = '\0';
+  if (row < 0 || row >= RowCount()) return;
+  const LRegisterRow& r = Row(row);
+  switch (column) {
+    case kRegisterColumnKey:
+      SNPrintf(out, kShortTextSize, "%lld", static_cast<long long>(r.nKey));
+      return;
+    case kRegisterColumnReconciled:
+      if (r.bReconciled) CopyStringBounded(out, kReconciledMark, kShortTextSize);
+      return;
+    case kRegisterColumnDate:
+      FormatLocaleDate(texts.Get(r.nDate), out);  // as the date pickers write it
+      return;
+    case kRegisterColumnNumber:
+      CopyStringBounded(out, texts.Get(r.nNumber), kShortTextSize);
+      return;
+    case kRegisterColumnPayee:
+      CopyStringBounded(out, texts.Get(r.nPayee), kShortTextSize);
+      return;
+    case kRegisterColumnCategory:
+      CopyStringBounded(out, texts.Get(r.nCategory), kShortTextSize);
+      return;
+    case kRegisterColumnPayment:
+      if (r.bPayment) FormatMoney(*pDocument, NegateAmount(r.nAmount), out, "", false);
+      return;
+    case kRegisterColumnDeposit:
+      if (!r.bPayment) FormatMoney(*pDocument, r.nAmount, out, "", false);
+      return;
+    case kRegisterColumnBalance:
+      FormatMoney(*pDocument, r.nBalance, out, "", false);
+      return;
+    case kRegisterColumnNote:
+      CopyStringBounded(out, texts.Get(r.nNote), kShortTextSize);
+      return;
+    default:
+      return;
+  }
+}
+
+int LRegisterModel::FindKey(int64_t key) const {
+  auto found = std::lower_bound(arrByKey.begin(), arrByKey.end(), key,
+                                [](const std::pair<int64_t, int>& entry, int64_t k) { return entry.first < k; });
+  return found != arrByKey.end() && found->first == key ? found->second : -1;
+}
+
+void LRegisterModel::SetCleared(int64_t key, bool cleared) {
+  // A transaction's rows follow one another.
+  const int first = FindKey(key);
+  for (size_t i = static_cast<size_t>(first < 0 ? RowCount() : first); i < arrRows.size() && arrRows[i].nKey == key; ++i)
+    arrRows[i].bCleared = cleared;
+}

@@ -1,0 +1,117 @@
+// The register of one bank, cash or card account as rows for a window: the
+// account's live transactions over a period, by date and key, each with the
+// account's running balance after it; with split lines shown, one row per
+// live split line of a split transaction. The main window's register asks
+// it for its rows and cells, and so do the windows that show a register of
+// their own (journals, reconciliation).
+//
+// One fill reads the book in one pass (one statement for the rows, prepared
+// look-ups for the names, the balance read once for the first row) and
+// keeps the rows compact: no heap object per row, the texts live in one
+// buffer. A list can therefore ask for the cells it paints only.
+//
+// Not for writes: the window sends those to the engine (LAppTables.h) and
+// loads the model again.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "datastore/LDocument.h"
+
+// The register's columns in the order the window shows them (the list's
+// check box of Cleared comes before them and is not counted).
+enum LRegisterColumn : int {
+  kRegisterColumnKey = 0,     // the transaction's key
+  kRegisterColumnReconciled,  // kReconciledMark for a reconciled transaction
+  kRegisterColumnDate,        // as the date pickers write it (FormatLocaleDate)
+  kRegisterColumnNumber,
+  kRegisterColumnPayee,       // the payee, "Transfer to/from <account>" or kVoidMark
+  kRegisterColumnCategory,    // its display name, "-split-" or "-split-  <line's category>"
+  kRegisterColumnPayment,     // money going out, as a positive amount
+  kRegisterColumnDeposit,     // money coming in
+  kRegisterColumnBalance,     // the account's balance after the row
+  kRegisterColumnNote,        // the note on one line
+  kRegisterColumnCount
+};
+
+// What the Reconciled column shows for a reconciled transaction and the
+// Payee column for a void one.
+constexpr const char* kReconciledMark = "R";
+constexpr const char* kVoidMark = "VOID*VOID*VOID";
+
+// The texts of many rows in one buffer, each ended by NUL: a row keeps the
+// offsets that Add gave. Offset 0 is the empty text.
+class LRowTexts {
+ public:
+  LRowTexts() { Clear(); }
+  void Clear() { strTexts.assign(1, '\0'); }
+  uint32_t Add(const char* text);
+  const char* Get(uint32_t offset) const { return strTexts.c_str() + offset; }
+
+ private:
+  std::string strTexts;
+};
+
+// One row: a transaction, or one split line of it.
+struct LRegisterRow {
+  int64_t nKey = 0;      // the transaction's key; the split lines of one transaction share it
+  int64_t nAmount = 0;   // the row's amount as stored (a split line's own), minor units
+  int64_t nBalance = 0;  // the account's balance after the row, minor units
+  // Offsets of the row's texts in the model's LRowTexts.
+  uint32_t nDate = 0;
+  uint32_t nNumber = 0;
+  uint32_t nPayee = 0;
+  uint32_t nCategory = 0;
+  uint32_t nNote = 0;
+  bool bPayment = false;  // the amount shows as a payment (negated); else as a deposit
+  bool bCleared = false;
+  bool bReconciled = false;
+  bool bVoid = false;
+  bool bSplit = false;           // the transaction is split
+  bool bBalancingEntry = false;  // its note is kBalancingEntryNote: a reconciliation's entry
+};
+
+class LRegisterModel {
+ public:
+  explicit LRegisterModel(LProfile* document) : pDocument(document) {}
+
+  // Reads the register of the account over the dates from..to
+  // ("YYYY-MM-DD", both included); with splitLines a split transaction
+  // gives one row per live split line. An account that is missing gives no
+  // rows. False when a read failed (the rows are those read before).
+  bool Load(int account, const char* from, const char* to, bool splitLines);
+  // Forgets the rows.
+  void Clear();
+
+  // The date of the first of the account's last `count` transactions over
+  // from..to, so that a window can show those first; false (nothing
+  // written) when the period holds fewer or they start on its first day.
+  static bool FindLastRowsStart(LDataStore* store, int account, const char* from, const char* to,
+                                int count, char out[kShortTextSize]);
+
+  int RowCount() const { return static_cast<int>(arrRows.size()); }
+  const LRegisterRow& Row(int row) const { return arrRows[static_cast<size_t>(row)]; }
+  // The cell's text as the register shows it: money in the document's
+  // regional options, the empty text for a column or row out of range.
+  void CellText(int row, int column, char out[kShortTextSize]) const;
+  // The first row of the transaction; -1 when the register has none.
+  int FindKey(int64_t key) const;
+  // The Cleared mark of every row of the transaction (after the engine
+  // stored it).
+  void SetCleared(int64_t key, bool cleared);
+
+  LProfile* pDocument;  // not owned
+  int nAccount = 0;     // the account of the rows; 0 none
+
+ private:
+  std::vector<LRegisterRow> arrRows;
+  LRowTexts texts;  // the rows' texts
+  std::vector<std::pair<int64_t, int>> arrByKey;  // (key, first row), sorted by key
+};
+
+// The one-line form of a note for a list cell: line feeds removed, carriage
+// returns as blanks.
+void CleanNote(const char* note, char out[kShortTextSize]);

@@ -1,0 +1,292 @@
+// Reconciling through the main window's Reconcile command: the start dialog
+// and the "Reconcile with Statement" window driven as a user does (typed
+// closing balance, ticked boxes, edited amount cells, the questions of OK
+// answered), the book read with the sqlite3 tool afterwards: a matching
+// statement reconciled, a balancing entry, Finish Later, Cancel, refused
+// closing balances and cells, a transfer whose other side is reconciled,
+// and a write that fails. Screenshots of the dialog and the window.
+#include <QTest>
+
+#include "app/planning/LReconcileWindow.h"
+#include "app/shell/LRegisterModel.h"
+#include "tests/app/transactions/windows/EntryWindowsTest.h"
+#include "toolkit/views/LCocoaListView.h"
+
+namespace pwtest {
+namespace {
+
+constexpr int kChecking = 1, kSavings = 2;
+
+LCocoaListViewImpl* ListOf(LWindow* w) {
+  return dynamic_cast<LCocoaListViewImpl*>(w->GetListView(kIdReconcileList));
+}
+
+std::string ListCell(LWindow* w, int row, int column) {
+  char text[kShortTextSize];
+  w->GetListItemText(kIdReconcileList, row, column, text);
+  return text;
+}
+
+std::string Label(LWindow* w, int id) {
+  char text[kShortTextSize];
+  w->GetStaticText(id, text);
+  return text;
+}
+
+// The list row of the transaction key.
+int RowOf(LWindow* w, const std::string& key) {
+  return w->FindListRow(kIdReconcileList, kReconcileColumnKey, key.c_str(), 0);
+}
+
+// Clicks the row's box in the check column, as the user does.
+void Tick(LWindow* w, const std::string& key) {
+  LCocoaListViewImpl* view = ListOf(w);
+  ASSERT_NE(view, nullptr);
+  const int row = RowOf(w, key);
+  ASSERT_GE(row, 0) << key;
+  LCocoaListViewManager* m = view->manager();
+  const QModelIndex cell = m->indexOfTreeNode(m->treeNodeOfRow(row, nullptr), 0);
+  const bool before = w->IsListRowChecked(kIdReconcileList, row);
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
+  ASSERT_NE(w->IsListRowChecked(kIdReconcileList, row), before) << key;
+}
+
+// Types the text into the transaction's amount cell.
+void EditCell(LWindow* w, const std::string& key, int column, const char* text) {
+  const int row = RowOf(w, key);
+  ASSERT_GE(row, 0) << key;
+  EditListCellText(w, kIdReconcileList, row, column, text);
+}
+
+class ReconcileWindow : public EntryWindows {
+ protected:
+  void SetUp() override {
+    EntryWindows::SetUp();
+    Sql("UPDATE Accounts SET AcctStartingBal = 100000 WHERE ID = 1;");
+    payment_ = Add(kChecking, -10000, "2024-03-01", 4);
+    deposit_ = Add(kChecking, 5000, "2024-03-05", 0);
+    Refresh();
+  }
+
+  // A transaction of the account, with plain SQL; the next key the program
+  // gives follows it.
+  static std::string Add(int account, long long amount, const char* date, int type) {
+    const std::string key = Sql("SELECT COALESCE(MAX(ID), 0) + 1 FROM Transactions;");
+    Sql("INSERT INTO Transactions (ID, Account, Amount, PayAccount, ReferencedAccount, ReferencedID, Category, "
+        "Note, TransactionDate, TransactionNumber, Cleared, Deleted, Void, TransactionType, Reconciled, "
+        "SplitTransaction) VALUES (" + key + ", " + std::to_string(account) + ", " + std::to_string(amount) +
+        ", 0, 0, 0, 0, 'note', '" + date + "', '', 0, 0, 0, " + std::to_string(type) + ", 0, 0);" +
+        "DELETE FROM RecordKeys WHERE ListName = 'Transactions';"
+        "INSERT INTO RecordKeys (ListName, NextKey) VALUES ('Transactions', " + key + " + 1);");
+    return key;
+  }
+
+  // The register of the account over every date.
+  void Refresh() {
+    main->RefreshAfterDataChange(kRefreshBalances | kRefreshSelector | kRefreshList | kRefreshPanel |
+                                 kRefreshReconciled);
+    ChooseAccount(kChecking);
+    main->SelectPullDownItem(kIdPeriodSelector, 0);  // All
+    main->SendCommand(kCmdPeriodSelected);
+  }
+
+  // Reconcile with the closing balance typed; the window steps follow.
+  void Reconcile(const char* closing, std::vector<Step> windowSteps) {
+    std::vector<Step> steps{WhenWindow<LReconcileDialog>([=](LReconcileDialog* d) {
+      Type(d, kIdReconcileClosingBalance, closing);
+      Click(Control(d, kCmdOK));
+    })};
+    steps.insert(steps.end(), windowSteps.begin(), windowSteps.end());
+    Command(kCmdReconcile, std::move(steps));
+  }
+
+  static std::string Today() { return Sql("SELECT date('now', 'localtime');"); }
+  static std::string Marks(const std::string& key) {
+    return Sql("SELECT Cleared, Reconciled, Amount FROM Transactions WHERE ID = " + key + ";");
+  }
+  static std::string LastReconciled() { return Sql("SELECT LastReconciled FROM Accounts WHERE ID = 1;"); }
+  // The book without its running balances' cache rows, for comparing.
+  static std::string Dump() { return Sql(".dump"); }
+
+  std::string payment_, deposit_;
+};
+
+TEST_F(ReconcileWindow, MatchingStatementReconcilesTheTickedRows) {
+  std::string title, rows, before, after, difference;
+  Command(kCmdReconcile, {WhenWindow<LReconcileDialog>([&](LReconcileDialog* d) {
+                   title = d->hWindow->windowTitle().toStdString();
+                   Type(d, kIdReconcileClosingBalance, "950.00");
+                   EXPECT_FALSE(SaveScreenshot(d, "reconcile-start-dialog").empty());
+                   Click(Control(d, kCmdOK));
+                 }),
+                 WhenWindow<LReconcileWindow>([&](LReconcileWindow* w) {
+                   title += "|" + w->hWindow->windowTitle().toStdString();
+                   for (int row = 0; row < w->GetListRowCount(kIdReconcileList); ++row)
+                     rows += ListCell(w, row, kReconcileColumnDate) + " " + ListCell(w, row, kReconcileColumnPayment) +
+                             "/" + ListCell(w, row, kReconcileColumnDeposit) + ";";
+                   before = Label(w, kIdReconcileOpeningBalance) + "|" + Label(w, kIdReconcileDifference);
+                   Tick(w, payment_);
+                   Tick(w, deposit_);
+                   after = Label(w, kIdReconcileReconciledBalance) + "|" + Label(w, kIdReconcileClosing) + "|" +
+                           Label(w, kIdReconcileOpeningDate);
+                   difference = Label(w, kIdReconcileDifference);
+                   EXPECT_FALSE(SaveScreenshot(w, "reconcile-window").empty());
+                   Click(Control(w, kCmdOK));
+                 })});
+  EXPECT_EQ(title, "Reconcile Transactions (Checking Account)|Reconcile with Statement");
+  EXPECT_EQ(rows, "2024-03-01 " + Money(10000) + "/;2024-03-05 /" + Money(5000) + ";");
+  EXPECT_EQ(before, Money(100000) + "|" + Money(-5000));
+  // The opening date is the last reconciled date confirmed in the dialog:
+  // for an account never reconciled, its first transaction's.
+  EXPECT_EQ(after, Money(95000) + "|" + Money(95000) + "|2024-03-01");
+  EXPECT_EQ(difference, Money(0));
+  EXPECT_EQ(Marks(payment_), "1|1|-10000");
+  EXPECT_EQ(Marks(deposit_), "1|1|5000");
+  EXPECT_EQ(LastReconciled(), Today());
+  // No balancing entry without a difference.
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM Transactions;"), "2");
+  // The register shows the marks, the status bar the date.
+  EXPECT_EQ(Cell(payment_, kRegisterColumnReconciled), kReconciledMark);
+  EXPECT_EQ(Cell(deposit_, kRegisterColumnReconciled), kReconciledMark);
+  EXPECT_EQ(std::string(main->statusBar.parts[1].szText), "Last reconciled: " + Today());
+}
+
+TEST_F(ReconcileWindow, DifferenceAnsweredWithReconcileMakesABalancingEntry) {
+  std::string question;
+  Reconcile("940.00", {WhenWindow<LReconcileWindow>([&](LReconcileWindow* w) {
+                         Tick(w, payment_);
+                         Tick(w, deposit_);
+                         Click(Control(w, kCmdOK));
+                       }),
+                       AnswerBox("Reconcile", &question)});
+  EXPECT_NE(question.find("Would you like to make a balancing entry?"), std::string::npos) << question;
+  EXPECT_NE(question.find("Difference: " + Money(-1000)), std::string::npos) << question;
+  EXPECT_EQ(Sql("SELECT t.Amount, t.TransactionType, t.Note, t.Cleared, t.Reconciled, t.TransactionDate, "
+                "p.PayName, p.Deleted FROM Transactions t JOIN PayAccounts p ON p.ID = t.PayAccount "
+                "WHERE t.ID NOT IN (" + payment_ + ", " + deposit_ + ");"),
+            "-1000|4|Balancing entry for reconciliation|1|1|" + Today() + "|Balance Adjusting Entry|1");
+  EXPECT_EQ(Marks(payment_), "1|1|-10000");
+  EXPECT_EQ(LastReconciled(), Today());
+  EXPECT_EQ(Balance(kChecking), "94000");
+}
+
+TEST_F(ReconcileWindow, FinishLaterWritesOnlyEditedAmountsOfTickedRows) {
+  std::string told;
+  Reconcile("940.00", {WhenWindow<LReconcileWindow>([&](LReconcileWindow* w) {
+                         Tick(w, payment_);
+                         EditCell(w, payment_, kReconcileColumnPayment, "110.00");
+                         // Edited but not ticked: stays as it is.
+                         EditCell(w, deposit_, kReconcileColumnDeposit, "60.00");
+                         Click(Control(w, kCmdOK));
+                       }),
+                       AnswerBox("Finish Later"), AnswerBox("OK", &told)});
+  EXPECT_EQ(told, "Finish Later|Changed amounts will be saved but no transactions will be reconciled at this time.");
+  EXPECT_EQ(Marks(payment_), "0|0|-11000");
+  EXPECT_EQ(Marks(deposit_), "0|0|5000");
+  EXPECT_EQ(LastReconciled(), "0");
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM Transactions;"), "2");
+}
+
+TEST_F(ReconcileWindow, CancelChangesNothing) {
+  const std::string before = Dump();
+  // Cancel of the balancing question keeps the window open with its marks;
+  // then Cancel of the window.
+  bool stillTicked = false;
+  Reconcile("940.00", {WhenWindow<LReconcileWindow>([&](LReconcileWindow* w) {
+                         Tick(w, payment_);
+                         EditCell(w, payment_, kReconcileColumnPayment, "110.00");
+                         Click(Control(w, kCmdOK));
+                       }),
+                       AnswerBox("Cancel"), WhenWindow<LReconcileWindow>([&](LReconcileWindow* w) {
+                         stillTicked = w->IsListRowChecked(kIdReconcileList, RowOf(w, payment_));
+                         Click(Control(w, kCmdCancel));
+                       })});
+  EXPECT_TRUE(stillTicked);
+  EXPECT_EQ(Dump(), before);
+  // And the start dialog's Cancel.
+  Command(kCmdReconcile, {WhenWindow<LReconcileDialog>([](LReconcileDialog* d) { Click(Control(d, kCmdCancel)); })});
+  EXPECT_EQ(Dump(), before);
+}
+
+TEST_F(ReconcileWindow, UnreadableClosingBalanceAndCellsAreRefused) {
+  const std::string before = Dump();
+  std::string balanceTip, cellTip, cell, difference;
+  bool ran = false;
+  Command(kCmdReconcile, {WhenWindow<LReconcileDialog>([&](LReconcileDialog* d) {
+                   Type(d, kIdReconcileClosingBalance, "abc");
+                   Click(Control(d, kCmdOK));
+                 }),
+                 WhenWindow<LReconcileDialog>([&](LReconcileDialog* d) {
+                   balanceTip = TipText(d);
+                   EXPECT_FALSE(SaveScreenshot(d, "reconcile-start-dialog-refused").empty());
+                   Type(d, kIdReconcileClosingBalance, "950.00");
+                   Click(Control(d, kCmdOK));
+                 }),
+                 WhenWindow<LReconcileWindow>([&](LReconcileWindow* w) {
+                   ran = true;
+                   Tick(w, payment_);
+                   EditCell(w, payment_, kReconcileColumnPayment, "1O.00");
+                 }),
+                 When([] { return Modal<LReconcileWindow>() && !TipText(Modal<LReconcileWindow>()).empty(); },
+                      [&] {
+                   LReconcileWindow* w = Modal<LReconcileWindow>();
+                   cellTip = TipText(w);
+                   cell = ListCell(w, RowOf(w, payment_), kReconcileColumnPayment);
+                   difference = Label(w, kIdReconcileDifference);
+                   Click(Control(w, kCmdCancel));
+                 })});
+  EXPECT_EQ(balanceTip, "Please enter a valid closing balance.");
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(cellTip, "Please enter a valid payment amount.");
+  EXPECT_EQ(cell, Money(10000));
+  EXPECT_EQ(difference, Money(5000));
+  EXPECT_EQ(Dump(), before);
+}
+
+TEST_F(ReconcileWindow, TransferWhoseOtherSideIsReconciledCannotBeEdited) {
+  // 50.00 from savings into checking; the savings side is reconciled.
+  const std::string in = Add(kChecking, 5000, "2024-03-07", 5);
+  const std::string out = Add(kSavings, -5000, "2024-03-07", 5);
+  Sql("UPDATE Transactions SET ReferencedAccount = 2, ReferencedID = " + out + " WHERE ID = " + in +
+      "; UPDATE Transactions SET ReferencedAccount = 1, ReferencedID = " + in + ", Reconciled = 1, Cleared = 1 "
+      "WHERE ID = " + out + ";");
+  Refresh();
+  const std::string before = Dump();
+  std::string payee, tip, cell;
+  Reconcile("1000.00", {WhenWindow<LReconcileWindow>([&](LReconcileWindow* w) {
+                          payee = ListCell(w, RowOf(w, in), kReconcileColumnPayee);
+                          Tick(w, in);
+                          EditCell(w, in, kReconcileColumnDeposit, "60.00");
+                        }),
+                        When([] { return Modal<LReconcileWindow>() && !TipText(Modal<LReconcileWindow>()).empty(); },
+                             [&] {
+                          LReconcileWindow* w = Modal<LReconcileWindow>();
+                          tip = TipText(w);
+                          EXPECT_FALSE(SaveScreenshot(w, "reconcile-window-refused-cell").empty());
+                          cell = ListCell(w, RowOf(w, in), kReconcileColumnDeposit);
+                          Click(Control(w, kCmdCancel));
+                        })});
+  EXPECT_EQ(payee, "Transfer from Savings Account");
+  EXPECT_EQ(tip, "Cannot change the amount of this transfer: its other side is already reconciled.");
+  EXPECT_EQ(cell, Money(5000));
+  EXPECT_EQ(Dump(), before);
+}
+
+TEST_F(ReconcileWindow, FailedWriteAtOKChangesNothing) {
+  Sql("CREATE TRIGGER refuse BEFORE UPDATE OF LastReconciled ON Accounts BEGIN SELECT RAISE(ABORT, 'refused'); "
+      "END;");
+  const std::string before = Dump();
+  std::string failure;
+  Reconcile("940.00", {WhenWindow<LReconcileWindow>([&](LReconcileWindow* w) {
+                         Tick(w, payment_);
+                         Tick(w, deposit_);
+                         Click(Control(w, kCmdOK));
+                       }),
+                       AnswerBox("Reconcile"), AnswerBox("OK", &failure),
+                       WhenWindow<LReconcileWindow>([](LReconcileWindow* w) { Click(Control(w, kCmdCancel)); })});
+  EXPECT_EQ(failure, "Reconcile Transactions|The reconciliation could not be saved. Nothing was changed.");
+  EXPECT_EQ(Dump(), before);
+}
+
+}  // namespace
+}  // namespace pwtest

@@ -1,0 +1,274 @@
+// The main window's models without a window: the register's rows and
+// running balances and the investment list's cash balance checked against
+// plain SQL sums by the sqlite3 tool, their cells, split lines, the last
+// rows of a long register and a read that fails; the accounts of the side
+// panel in natural order with their balances and totals.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/shell/LAccountsModel.h"
+#include "app/shell/LInvestmentListModel.h"
+#include "app/shell/LRegisterModel.h"
+#include "datastore/LAppTables.h"
+#include "datastore/LFinance.h"
+#include "foundation/LLocaleFormat.h"
+#include "tests/app/BookFixture.h"
+
+namespace pwtest {
+namespace {
+
+// The template's accounts: 1 Checking (an asset), 2 Savings, 3 Credit Card
+// (a liability).
+class Models : public BookFixture {
+ protected:
+  void SetUp() override {
+    BookFixture::SetUp();
+    Query("UPDATE Accounts SET AcctStartingBal = 100000 WHERE ID = 1; "
+          "UPDATE Accounts SET AcctStartingBal = 20000 WHERE ID = 3;");
+  }
+  void Rebuild() { ASSERT_TRUE(RebuildAllMonthlyBalances(store())); }
+
+  // "key|balance" of every row of the model.
+  static std::string Balances(const LRegisterModel& model) {
+    std::string out;
+    for (int row = 0; row < model.RowCount(); ++row)
+      out += (row ? "\n" : "") + std::to_string(model.Row(row).nKey) + "|" + std::to_string(model.Row(row).nBalance);
+    return out;
+  }
+  // The same from the book: the starting balance and every live, non-void
+  // amount up to the row (by date, then key), negated for a liability.
+  std::string ExpectedBalances(int account, const std::string& from, const std::string& to) {
+    const std::string id = std::to_string(account);
+    return Query(
+        "SELECT t.ID, a.AcctStartingBal + (CASE WHEN y.Asset = 0 THEN -1 ELSE 1 END) * "
+        "(SELECT IFNULL(SUM(u.Amount), 0) FROM Transactions u WHERE u.Account = t.Account AND u.Deleted = 0 "
+        "AND IFNULL(u.Void, 0) = 0 AND (u.TransactionDate < t.TransactionDate OR "
+        "(u.TransactionDate = t.TransactionDate AND u.ID <= t.ID))) "
+        "FROM Transactions t JOIN Accounts a ON a.ID = t.Account JOIN AccountTypes y ON y.ID = a.AcctType "
+        "WHERE t.Account = " + id + " AND t.Deleted = 0 AND t.TransactionDate BETWEEN '" + from + "' AND '" + to +
+        "' ORDER BY t.TransactionDate, t.ID");
+  }
+  std::string Cells(const LRegisterModel& model, int row) {
+    std::string out;
+    char cell[kShortTextSize];
+    for (int column = 0; column < kRegisterColumnCount; ++column) {
+      model.CellText(row, column, cell);
+      if (column == kRegisterColumnDate) {
+        // The date the cell shows in the locale's format, as "YYYY-MM-DD".
+        const int32_t key = LocaleDateSortKey(cell);
+        std::snprintf(cell, sizeof cell, "%04d-%02d-%02d", key / 10000, key / 100 % 100, key % 100);
+      }
+      out += (column ? "|" : "") + std::string(cell);
+    }
+    return out;
+  }
+};
+
+TEST_F(Models, RegisterBalancesAreThoseOfThePlainSum) {
+  // Rows before the period, on one date in key order, a void one, a deleted
+  // one and a transfer, in an asset and a liability account.
+  AddTransaction(1, -5000, kTransactionCheck, "2026-01-05");
+  AddTransaction(1, 250000, kTransactionDeposit, "2026-02-01");
+  AddTransaction(1, -1999, kTransactionPurchase, "2026-02-03");
+  AddTransaction(1, -700, kTransactionPurchase, "2026-02-03");
+  AddTransaction(1, -12345, kTransactionCheck, "2026-02-10", 0, 0, "Void = 1");
+  AddTransaction(1, -1, kTransactionCheck, "2026-02-11", 0, 0, "Deleted = 1");
+  AddTransaction(1, -30000, kTransactionTransfer, "2026-03-01", 0, 0, "ReferencedAccount = 2");
+  AddTransaction(1, 99, kTransactionDeposit, "2026-04-01");
+  AddTransaction(3, -4500, kTransactionPurchase, "2026-01-20");
+  AddTransaction(3, 1500, kTransactionDeposit, "2026-02-20");
+  AddTransaction(3, -800, kTransactionPurchase, "2026-03-20");
+  Rebuild();
+  const struct {
+    int account;
+    const char* from;
+    const char* to;
+  } kCases[] = {{1, "2026-01-01", "2026-12-31"}, {1, "2026-02-03", "2026-03-31"}, {1, "2026-02-04", "2026-02-10"},
+                {3, "2026-01-01", "2026-12-31"}, {3, "2026-02-01", "2026-03-31"}, {2, "2026-01-01", "2026-12-31"}};
+  for (const auto& c : kCases) {
+    LRegisterModel model(&profile_);
+    ASSERT_TRUE(model.Load(c.account, c.from, c.to, false));
+    EXPECT_EQ(Balances(model), ExpectedBalances(c.account, c.from, c.to)) << c.account << " " << c.from;
+  }
+  LRegisterModel none(&profile_);
+  EXPECT_TRUE(none.Load(999, "2026-01-01", "2026-12-31", false));
+  EXPECT_EQ(none.RowCount(), 0);
+}
+
+TEST_F(Models, RegisterCellsAsTheWindowShowsThem) {
+  const std::string food = AddCategory("Food", 0, true);
+  const std::string grocery = AddCategory("Grocery", std::stoi(food), false);
+  const std::string grocer = AddPayee("Corner Grocer");
+  const std::string adjust = AddPayee("Balance Adjusting Entry");
+  const std::string paid = AddTransaction(1, -1250, kTransactionPurchase, "2026-05-02", std::stoi(grocery),
+                                          std::stoi(grocer), "TransactionNumber = '104', Note = 'two' || char(10) || "
+                                          "'lines' || char(13) || 'here', Cleared = 1, Reconciled = 1");
+  const std::string transfer =
+      AddTransaction(1, -30000, kTransactionTransfer, "2026-05-03", 0, 0, "ReferencedAccount = 2");
+  const std::string back = AddTransaction(1, 500, kTransactionDeposit, "2026-05-04", 0, 0, "ReferencedAccount = 3");
+  const std::string voided = AddTransaction(1, -100, kTransactionCheck, "2026-05-05", 0, std::stoi(grocer), "Void = 1");
+  const std::string adjusted = AddTransaction(1, 100, kTransactionDeposit, "2026-05-06", 0, std::stoi(adjust),
+                                              "Note = 'Balancing entry for reconciliation'");
+  Rebuild();
+  LRegisterModel model(&profile_);
+  ASSERT_TRUE(model.Load(1, "2026-05-01", "2026-05-31", false));
+  ASSERT_EQ(model.RowCount(), 5);
+  EXPECT_EQ(Cells(model, 0), paid + "|R|2026-05-02|104|Corner Grocer|Food | Grocery|$12.50||$987.50|twolines here");
+  EXPECT_EQ(Cells(model, 1), transfer + "||2026-05-03||Transfer to Savings Account|Not categorized|$300.00||$687.50|");
+  EXPECT_EQ(Cells(model, 2), back + "||2026-05-04||Transfer from Credit Card|Not categorized||$5.00|$692.50|");
+  EXPECT_EQ(Cells(model, 3), voided + "||2026-05-05||VOID*VOID*VOID|Not categorized|$1.00||$692.50|");
+  EXPECT_EQ(Cells(model, 4), adjusted + "||2026-05-06|||Not categorized||$1.00|$693.50|"
+                                        "Balancing entry for reconciliation");
+  EXPECT_TRUE(model.Row(0).bCleared && model.Row(0).bReconciled && !model.Row(0).bVoid);
+  EXPECT_TRUE(model.Row(3).bVoid);
+  EXPECT_TRUE(model.Row(4).bBalancingEntry);
+  EXPECT_EQ(model.FindKey(std::stoll(voided)), 3);
+  EXPECT_EQ(model.FindKey(999999), -1);
+  char cell[kShortTextSize] = "x";
+  model.CellText(5, kRegisterColumnKey, cell);
+  EXPECT_STREQ(cell, "");
+}
+
+TEST_F(Models, SplitLinesAreRowsOfTheirOwnWithTheBalanceAfterEach) {
+  const std::string food = AddCategory("Food", 0, false);
+  const std::string fuel = AddCategory("Fuel", 0, false);
+  AddTransaction(1, -1000, kTransactionPurchase, "2026-06-01");
+  const std::string split =
+      AddTransaction(1, -3000, kTransactionPurchase, "2026-06-02", 0, 0, "SplitTransaction = 1, Cleared = 1");
+  AddTransaction(1, 200, kTransactionDeposit, "2026-06-03");
+  Query("INSERT INTO SplitTransactions (ID, TransactionID, Amount, Category, Note, Deleted) VALUES "
+        "(1, " + split + ", -1200, " + food + ", 'bread', 0), (2, " + split + ", -1800, " + fuel + ", 'diesel', 0), "
+        "(3, " + split + ", -999, " + food + ", 'gone', 1)");
+  Rebuild();
+  LRegisterModel whole(&profile_);
+  ASSERT_TRUE(whole.Load(1, "2026-06-02", "2026-06-30", false));
+  ASSERT_EQ(whole.RowCount(), 2);
+  EXPECT_EQ(Cells(whole, 0), split + "||2026-06-02|||-split-|$30.00||$960.00|");
+  EXPECT_TRUE(whole.Row(0).bSplit);
+
+  LRegisterModel lines(&profile_);
+  ASSERT_TRUE(lines.Load(1, "2026-06-02", "2026-06-30", true));
+  ASSERT_EQ(lines.RowCount(), 3);
+  EXPECT_EQ(Cells(lines, 0), split + "||2026-06-02|||-split-  Food|$12.00||$978.00|bread");
+  EXPECT_EQ(Cells(lines, 1), split + "||2026-06-02|||-split-  Fuel|$18.00||$960.00|diesel");
+  EXPECT_EQ(lines.Row(2).nBalance, 96200);
+  // One mark for the transaction's every line.
+  EXPECT_EQ(lines.FindKey(std::stoll(split)), 0);
+  lines.SetCleared(std::stoll(split), false);
+  EXPECT_FALSE(lines.Row(0).bCleared || lines.Row(1).bCleared);
+}
+
+TEST_F(Models, LastRowsOfALongRegisterStartAtTheirFirstDate) {
+  // Ten rows on each of the days 1 to 28.
+  Query("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 279) "
+        "INSERT INTO Transactions (ID, Account, Amount, TransactionDate, TransactionType, Deleted, Void) "
+        "SELECT 1000 + i, 1, -100, printf('2026-07-%02d', i / 10 + 1), 3, 0, 0 FROM n");
+  char start[kShortTextSize] = "";
+  // 200 rows back from the end lie in the 9th day.
+  EXPECT_TRUE(LRegisterModel::FindLastRowsStart(store(), 1, "2026-07-01", "2026-07-31", 200, start));
+  EXPECT_STREQ(start, Query("SELECT TransactionDate FROM Transactions WHERE Account = 1 ORDER BY TransactionDate "
+                            "DESC LIMIT 1 OFFSET 199").c_str());
+  EXPECT_STREQ(start, "2026-07-09");
+  // Fewer rows, or the last ones starting on the period's first day: none.
+  EXPECT_FALSE(LRegisterModel::FindLastRowsStart(store(), 1, "2026-07-20", "2026-07-31", 200, start));
+  EXPECT_FALSE(LRegisterModel::FindLastRowsStart(store(), 1, "2026-07-09", "2026-07-31", 200, start));
+  EXPECT_FALSE(LRegisterModel::FindLastRowsStart(store(), 0, "2026-07-01", "2026-07-31", 200, start));
+}
+
+// A read that fails is reported, not taken for an empty book.
+TEST_F(Models, AFailedReadIsReported) {
+  const std::string payee = AddPayee("Corner Grocer");
+  AddTransaction(1, -100, kTransactionCheck, "2026-08-01", 0, std::stoi(payee));
+  Rebuild();
+  Query("ALTER TABLE PayAccounts RENAME TO Gone");
+  LRegisterModel model(&profile_);
+  EXPECT_FALSE(model.Load(1, "2026-08-01", "2026-08-31", false));
+}
+
+TEST_F(Models, InvestmentListRunsTheCashBalance) {
+  Query("UPDATE Accounts SET AcctType = 4 WHERE ID = 2; INSERT INTO Securities (ID, SecurityName, Symbol, Price, "
+        "Deleted) VALUES (7, 'Acme Corp', 'ACME', 1000, 0)");
+  LInvestmentsTable investments(store());
+  char key[kShortTextSize];
+  ASSERT_TRUE(investments.AddInvestment(key, 2, 0, "buy", "2026-01-10", true, 0, 7, 10, 1250, 500, -13000));
+  ASSERT_TRUE(investments.AddInvestment(key, 2, 0, "div", "2026-02-10", false, 2, 7, 3, 0, 0, 450));
+  ASSERT_TRUE(investments.AddInvestment(key, 2, 0, "in", "2026-03-10", false, 5, 0, 0, 0, 0, 100000));
+  ASSERT_TRUE(investments.AddInvestment(key, 2, 0, "out", "2026-03-11", false, 6, 0, 0, 0, 0, -2000));
+  ASSERT_TRUE(investments.AddInvestment(key, 2, 0, "late", "2027-01-01", false, 1, 7, 1, 1, 0, 1));
+  LInvestmentListModel model(&profile_);
+  ASSERT_TRUE(model.Load(2, "2026-01-01", "2026-12-31"));
+  ASSERT_EQ(model.RowCount(), 4);
+  std::string balances;
+  for (int row = 0; row < model.RowCount(); ++row) balances += std::to_string(model.Row(row).nBalance) + "\n";
+  EXPECT_EQ(balances, Query("SELECT SUM(TotalCost) OVER (ORDER BY TransactionDate) FROM Investments WHERE "
+                            "Account = 2 AND Deleted = 0 AND TransactionDate <= '2026-12-31' ORDER BY "
+                            "TransactionDate") + "\n");
+  std::string cells;
+  char cell[kShortTextSize];
+  for (int column = 1; column < kInvestmentListColumnCount; ++column) {
+    model.CellText(0, column, cell);
+    cells += std::string(cell) + "|";
+  }
+  char date[kShortTextSize];
+  FormatLocaleDate("2026-01-10", date);
+  EXPECT_EQ(cells, std::string(date) + "|Buy|Acme Corp|10|-$125.00|-$130.00|-$130.00|buy|");
+  model.CellText(1, kInvestmentListColumnShares, cell);
+  EXPECT_STREQ(cell, "3");
+  model.CellText(1, kInvestmentListColumnInvested, cell);
+  EXPECT_STREQ(cell, "");
+  model.CellText(2, kInvestmentListColumnShares, cell);
+  EXPECT_STREQ(cell, "");
+  model.CellText(3, kInvestmentListColumnAction, cell);
+  EXPECT_STREQ(cell, "Withdraw");
+  EXPECT_TRUE(model.Row(0).bCleared);
+}
+
+TEST_F(Models, AccountsInNaturalOrderWithTheirBalances) {
+  Query("UPDATE Accounts SET AcctName = 'Account 19' WHERE ID = 1; UPDATE Accounts SET AcctName = 'account 2' "
+        "WHERE ID = 2; INSERT INTO Accounts (ID, AcctName, AcctType, AcctStartingBal, LastReconciled, "
+        "EnableOnlineAccess, Deleted) VALUES (10, 'Brokerage', 4, 50000, '2026-03-31', 1, 0), "
+        "(11, 'Old', 1, 0, '0', 0, 1), (12, 'Account 19', 2, 0, '', 2, 0)");
+  AddTransaction(1, -5000, kTransactionCheck, "2026-01-05");
+  AddTransaction(1, 1000, kTransactionDeposit, "2026-01-06", 0, 0, "Void = 1");
+  AddTransaction(3, -2500, kTransactionPurchase, "2026-01-07");
+  LInvestmentsTable investments(store());
+  char key[kShortTextSize];
+  ASSERT_TRUE(investments.AddInvestment(key, 10, 0, "", "2026-02-01", false, 0, 0, 1, 100, 0, 7000));
+  Rebuild();
+  LAccountsModel model(&profile_);
+  ASSERT_TRUE(model.Load(true));
+  std::string order;
+  for (const LAccountEntry& account : model.Accounts()) order += account.strName + "=" + std::to_string(account.nKey) + ";";
+  EXPECT_EQ(order, "account 2=2;Account 19=1;Account 19=12;Brokerage=10;Credit Card=3;");
+  EXPECT_EQ(model.arrGoneKeys, std::vector<int>{11});
+  // Each balance is the plain sum, a liability's negated.
+  for (const LAccountEntry& account : model.Accounts()) {
+    const std::string id = std::to_string(account.nKey);
+    const std::string expected =
+        account.IsInvestment()
+            ? Query("SELECT AcctStartingBal - (SELECT SUM(TotalCost) FROM Investments WHERE Account = " + id +
+                    " AND Deleted = 0) FROM Accounts WHERE ID = " + id)
+            : Query("SELECT a.AcctStartingBal + (CASE WHEN y.Asset = 0 THEN -1 ELSE 1 END) * (SELECT "
+                    "IFNULL(SUM(Amount), 0) FROM Transactions WHERE Account = a.ID AND Deleted = 0 AND "
+                    "IFNULL(Void, 0) = 0) FROM Accounts a JOIN AccountTypes y ON y.ID = a.AcctType WHERE a.ID = " + id);
+    EXPECT_EQ(std::to_string(account.nBalance), expected) << account.strName;
+  }
+  EXPECT_EQ(model.nAssets, 100000 - 5000 + 0 + 0 + 50000 - 7000);
+  EXPECT_EQ(model.nLiabilities, 20000 + 2500);
+  const LAccountEntry* brokerage = model.Find(10);
+  ASSERT_NE(brokerage, nullptr);
+  EXPECT_TRUE(brokerage->IsInvestment() && brokerage->bAsset && brokerage->bOnlineAccess);
+  EXPECT_EQ(brokerage->strLastReconciled, "2026-03-31");
+  EXPECT_FALSE(model.Find(12)->bOnlineAccess);  // 2 is off
+  EXPECT_EQ(model.Find(11), nullptr);
+  EXPECT_TRUE(model.HasInvestmentAccount());
+  char text[kShortTextSize];
+  model.PanelText(*brokerage, text);
+  EXPECT_STREQ(text, "Brokerage: $430.00");
+}
+
+}  // namespace
+}  // namespace pwtest
