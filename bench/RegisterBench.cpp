@@ -1,7 +1,10 @@
 // The main window's register on a large book: from choosing the account
-// with the most transactions to its first rows painted, and to its whole
-// register filled and shown, against the plain SQL query that reads the
-// same rows in the same order with their running balance.
+// with the most transactions until its whole register is filled and
+// painted, against the plain SQL query that reads the same rows in the same
+// order with their running balance, and against that query plus one paint
+// of the same rows in a plain QTableView over a minimal model (the
+// register's texts as std::string, its check boxes as flags), of the same
+// size, columns and row height as the register.
 //
 //   pw_bench_register [--transactions=N] [benchmark flags]
 //
@@ -9,11 +12,16 @@
 // accounts, with transfers, splits and voids) is written through the data
 // store as the user's data file in a temporary home. Before the timings the
 // register (period "All") is checked row by row against the SQL: the same
-// keys in the same order and the same running balances; a difference ends
-// the program with status 1. Ratios are of the medians of five repetitions.
+// keys in the same order and the same running balances, and the table's
+// cells against the register's; a difference ends the program with status
+// 1. Ratios are of the medians of five repetitions.
 #include <benchmark/benchmark.h>
 
+#include <QAbstractTableModel>
 #include <QApplication>
+#include <QHeaderView>
+#include <QTableView>
+#include <QTreeView>
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
@@ -38,8 +46,44 @@ namespace {
 constexpr int kDefaultTransactions = 100000;
 constexpr int kPeriodAll = 0;
 
+// The minimal model of the table: the cells as std::string, row after row,
+// and a check flag per row shown in column 0; a cell becomes a QString when
+// the view asks for it.
+class PlainModel : public QAbstractTableModel {
+ public:
+  int columns = 0;
+  std::vector<std::string> cells;  // row r's cells at [r * columns, (r + 1) * columns)
+  std::vector<char> checked;       // per row
+
+  void Fill(const std::vector<std::string>& texts, const std::vector<char>& checks) {
+    beginResetModel();
+    cells = texts;
+    checked = checks;
+    endResetModel();
+  }
+  int rowCount(const QModelIndex& parent) const override {
+    return parent.isValid() ? 0 : static_cast<int>(checked.size());
+  }
+  int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : columns; }
+  Qt::ItemFlags flags(const QModelIndex& index) const override {
+    return QAbstractTableModel::flags(index) | (index.column() == 0 ? Qt::ItemIsUserCheckable : Qt::NoItemFlags);
+  }
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (!index.isValid()) return QVariant();
+    if (role == Qt::CheckStateRole && index.column() == 0)
+      return checked[static_cast<size_t>(index.row())] ? Qt::Checked : Qt::Unchecked;
+    if (role != Qt::DisplayRole) return QVariant();
+    const std::string& text = cells[static_cast<size_t>(index.row()) * columns + index.column()];
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  }
+};
+
 struct State {
   MainDialog* main = nullptr;
+  QTableView* table = nullptr;
+  PlainModel* model = nullptr;
+  std::vector<std::string> texts;  // the register's cells as its view shows them
+  std::vector<char> checks;        // the register's check boxes
   int account = 0;        // the account with the most live transactions
   int otherAccount = 0;   // another one, chosen between the timed choices
   std::string sql;        // the plain query
@@ -91,8 +135,7 @@ class PaintCounter : public QObject {
 PaintCounter g_paints;
 
 // Chooses the account as the selector does, until its register is shown:
-// the events already posted (the list's reload, the repaint) are delivered,
-// the timer that fills the rest of a long register is not.
+// the events already posted (the list's reload, the repaint) are delivered.
 void Choose(int account) {
   MainDialog* m = g.main;
   m->SelectPullDownItem(kIdAccountSelector, m->FindPullDownItemByData(kIdAccountSelector, static_cast<uint64_t>(account)));
@@ -101,42 +144,77 @@ void Choose(int account) {
   QCoreApplication::sendPostedEvents();
 }
 
-// Until the whole register is filled and shown.
-void FinishFill() {
-  while (g.main->bRegisterRowsPending) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  QCoreApplication::processEvents();
-}
-
 void BM_PlainSQL(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(ReadSQL(nullptr));
 }
 
-// From choosing the account until its first rows are painted.
+// From choosing the account until its whole register is painted.
 void BM_ChooseAccount(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     Choose(g.otherAccount);
-    FinishFill();
+    QCoreApplication::processEvents();
     const int paints = g_paints.paints;
     state.ResumeTiming();
     Choose(g.account);
     state.PauseTiming();
     if (g_paints.paints == paints) state.SkipWithError("the register was not painted");
-    FinishFill();
+    QCoreApplication::processEvents();
     state.ResumeTiming();
   }
 }
 
-// From choosing the account until the whole register is filled and shown.
-void BM_ChooseAccountWhole(benchmark::State& state) {
+// The plain table: the register's rows put in, until they are painted, its
+// last rows in view as in the register.
+void BM_TablePaint(benchmark::State& state) {
   for (auto _ : state) {
-    state.PauseTiming();
-    Choose(g.otherAccount);
-    FinishFill();
-    state.ResumeTiming();
-    Choose(g.account);
-    FinishFill();
+    g.model->Fill(g.texts, g.checks);
+    g.table->scrollToBottom();
+    QCoreApplication::processEvents();
   }
+}
+
+// A table like the register's view: same size, columns and row height,
+// showing the register's rows as its view shows them.
+void MakeTable(QTableView* table, PlainModel* model) {
+  auto* list = static_cast<QTreeView*>(static_cast<QWidget*>(g.main->GetListView(kIdRegister)));
+  QAbstractItemModel* shown = list->model();
+  model->columns = shown->columnCount(QModelIndex());
+  for (int r = 0; r < shown->rowCount(QModelIndex()); ++r) {
+    g.checks.push_back(shown->index(r, 0).data(Qt::CheckStateRole).toInt() == Qt::Checked);
+    for (int c = 0; c < model->columns; ++c) g.texts.push_back(shown->index(r, c).data().toString().toStdString());
+  }
+  table->setModel(model);
+  table->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table->setShowGrid(false);
+  table->verticalHeader()->hide();
+  table->verticalHeader()->setMinimumSectionSize(1);
+  table->verticalHeader()->setDefaultSectionSize(list->sizeHintForRow(0));
+  table->resize(list->size());
+  for (int c = 0; c < model->columns; ++c) {
+    table->setColumnWidth(c, list->header()->sectionSize(c));
+    table->setColumnHidden(c, list->isColumnHidden(c));
+  }
+  table->show();
+  g.table = table;
+  g.model = model;
+  model->Fill(g.texts, g.checks);
+  QCoreApplication::processEvents();
+}
+
+// The table's cells against the register's.
+bool TableMatchesRegister() {
+  QAbstractItemModel* shown = static_cast<QTreeView*>(static_cast<QWidget*>(g.main->GetListView(kIdRegister)))->model();
+  if (g.model->rowCount(QModelIndex()) != shown->rowCount(QModelIndex())) return false;
+  for (int r = 0; r < shown->rowCount(QModelIndex()); ++r)
+    for (int c = 0; c < g.model->columns; ++c)
+      if (g.model->index(r, c).data().toString() != shown->index(r, c).data().toString() ||
+          (c == 0 && g.model->index(r, c).data(Qt::CheckStateRole).toInt() !=
+                         shown->index(r, c).data(Qt::CheckStateRole).toInt())) {
+        std::printf("row %d column %d: the table differs from the register\n", r, c);
+        return false;
+      }
+  return true;
 }
 
 bool RegisterMatchesSQL() {
@@ -207,17 +285,28 @@ int main(int argc, char** argv) {
   window.SelectPullDownItem(kIdPeriodSelector, kPeriodAll);
   static_cast<QWidget*>(window.GetListView(kIdRegister))->findChild<QWidget*>("qt_scrollarea_viewport")->installEventFilter(&g_paints);
   Choose(g.account);
-  FinishFill();
+  QCoreApplication::processEvents();
   const bool matches = RegisterMatchesSQL();
+  PlainModel model;
+  QTableView table;
+  MakeTable(&table, &model);
+  const bool tableMatches = TableMatchesRegister();
+  std::printf("the table %s the register\n", tableMatches ? "matches" : "DOES NOT MATCH");
 
   benchmark::RegisterBenchmark("PlainSQL", BM_PlainSQL)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("TablePaint", BM_TablePaint)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("ChooseAccount", BM_ChooseAccount)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("ChooseAccountWhole", BM_ChooseAccountWhole)->Unit(benchmark::kMillisecond);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatio("choose account to first rows shown / plain SQL", "ChooseAccount", "PlainSQL");
-  reporter.PrintRatio("choose account to whole register / plain SQL", "ChooseAccountWhole", "PlainSQL");
+  reporter.PrintRatio("choose account to register painted / plain SQL", "ChooseAccount", "PlainSQL");
+  const auto& t = reporter.times;
+  const auto& cpu = reporter.cpuTimes;
+  if (t.count("ChooseAccount") && t.count("PlainSQL") && t.count("TablePaint"))
+    std::printf("ratio %-44s %8.2f  (ChooseAccount / (PlainSQL + TablePaint); CPU %.2f)\n",
+                "choose account to register painted / SQL + table",
+                t.at("ChooseAccount") / (t.at("PlainSQL") + t.at("TablePaint")),
+                cpu.at("ChooseAccount") / (cpu.at("PlainSQL") + cpu.at("TablePaint")));
   benchmark::Shutdown();
   window.Destroy();
-  return matches ? 0 : 1;
+  return matches && tableMatches ? 0 : 1;
 }

@@ -5,7 +5,6 @@
 #include <cctype>
 #include <cstdarg>
 #include <cstring>
-#include <vector>
 
 #include "foundation/LFormat.h"
 #include "foundation/LSystemUtils.h"
@@ -108,17 +107,19 @@ void LWindow::ReleaseListManager(int id) { ListReleaseManager(GetListView(id)); 
 
 int LWindow::AddListRow(int id, const char* text, ...) {
   if (!text) return -1;
-  std::vector<const char*> texts{text};
+  // The first texts go to the manager at once; any further ones (a list
+  // has seldom more columns) are set one by one.
+  const char* texts[kFirstRowTexts] = {text};
+  int count = 1;
   va_list args;
   va_start(args, text);
-  while (const char* next = va_arg(args, const char*)) texts.push_back(next);
-  va_end(args);
+  const char* next = nullptr;
+  while (count < kFirstRowTexts && (next = va_arg(args, const char*))) texts[count++] = next;
   LCocoaListViewManager* manager = ListManagerOf(GetListView(id));
-  int first = static_cast<int>(std::min(texts.size(), static_cast<size_t>(kFirstRowTexts)));
-  int row = ListAddRow(manager, texts.data(), first);
-  if (row < 0) return row;
-  for (size_t i = kFirstRowTexts; i < texts.size(); ++i)
-    ListSetItemText(manager, row, static_cast<int>(i), texts[i]);
+  const int row = ListAddRow(manager, texts, count);
+  for (int column = count; row >= 0 && next && (next = va_arg(args, const char*)); ++column)
+    ListSetItemText(manager, row, column, next);
+  va_end(args);
   return row;
 }
 

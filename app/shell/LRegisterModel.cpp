@@ -211,29 +211,6 @@ bool LRegisterModel::Load(int account, const char* from, const char* to, bool sp
   return !rows.query.Failed() && store->nReadFailures == failuresBefore;
 }
 
-bool LRegisterModel::FindLastRowsStart(LDataStore* store, int account, const char* from, const char* to,
-                                       int count, char out[kShortTextSize]) {
-  if (account <= 0 || count <= 0) return false;
-  // The date of the row `count` from the end; none when the period holds
-  // fewer rows. The index on (Account, Deleted, date) answers it without
-  // reading the rows.
-  LSQLStatement tail(store,
-                     "SELECT TransactionDate FROM Transactions WHERE Account = ?1 AND Deleted = 0 AND "
-                     "TransactionDate >= DATE(?2) AND TransactionDate <= DATE(?3) "
-                     "ORDER BY TransactionDate DESC LIMIT 1 OFFSET ?4");
-  tail.BindInt64(1, account);
-  tail.BindText(2, from);
-  tail.BindText(3, to);
-  tail.BindInt64(4, count - 1);
-  if (!tail.Step()) return false;
-  char date[kShortTextSize];
-  CopyStringBounded(date, tail.GetText(0), sizeof date);
-  // Rows on the period's first day are all read by the whole fill anyway.
-  if (std::strncmp(date, from, 10) <= 0) return false;
-  CopyStringBounded(out, date, kShortTextSize);
-  return true;
-}
-
 void LRegisterModel::CellText(int row, int column, char out[kShortTextSize]) const {
   out[0] = '\0';
   if (row < 0 || row >= RowCount()) return;

@@ -86,12 +86,6 @@ class LRegisterModel {
   // Forgets the rows.
   void Clear();
 
-  // The date of the first of the account's last `count` transactions over
-  // from..to, so that a window can show those first; false (nothing
-  // written) when the period holds fewer or they start on its first day.
-  static bool FindLastRowsStart(LDataStore* store, int account, const char* from, const char* to,
-                                int count, char out[kShortTextSize]);
-
   int RowCount() const { return static_cast<int>(arrRows.size()); }
   const LRegisterRow& Row(int row) const { return arrRows[static_cast<size_t>(row)]; }
   // The cell's text as the register shows it: money in the document's

@@ -33,9 +33,6 @@
 // Control ids.
 constexpr int kIdMainBackground = 4445;
 constexpr int kIdRegister = 1001;
-// The main window's timer that fills the rest of a register shown from its
-// last rows (the start-up timers take 0-5).
-constexpr int kTimerRegisterRows = 6;
 constexpr int kIdAccountSelector = 1002;
 constexpr int kIdAccountLabel = 1003;
 constexpr int kIdStartDate = 1004;
@@ -140,24 +137,14 @@ class MainDialog : public LMainWindow, public LAmountListViewSorter, public LTim
   void ShowSettings() override;
   bool RunSettingsSheet();
 
-  // Shows the list that fits the selected account and fills it.
+  // Shows the list that fits the selected account and fills it, the whole
+  // register at once.
   void RefreshTransactionList();
   // The money columns of both lists are always wide enough for the amounts
   // they show.
   void SetAmountColumnWidths();
-  // The same; with lastRowsFirst a long register shows its last rows at
-  // once and the rest on the next turn of the event loop (choosing an
-  // account).
-  void ShowTransactionList(bool lastRowsFirst);
-  void FillRegister();
   // The register's rows of the dates from..to ("YYYY-MM-DD").
   void FillRegisterRows(const char* from, const char* to);
-  // The last rows of a long register over the dates from..to, the rest
-  // waiting for CompleteRegisterFill; false (nothing done) for a register
-  // that is not long.
-  bool FillRegisterLastRows(const char* from, const char* to);
-  // Fills the whole register when only its last rows are shown.
-  void CompleteRegisterFill();
   void FillInvestmentList();
   // Tests on the transactions of the selected register rows.
   bool SelectionHasReconciled();
@@ -205,8 +192,7 @@ class MainDialog : public LMainWindow, public LAmountListViewSorter, public LTim
   // sends kFirstPanelAccountCommand + i.
   std::vector<int> arrPanelAccountKeys;
   bool bLoginPending = false;  // a password guards the data and no login has succeeded yet
-  bool bRegisterRowsPending = false;  // the register shows only its last rows yet
-  int nShownListID = 0;  // the list ShowTransactionList last showed, 0 before the first
+  int nShownListID = 0;  // the list RefreshTransactionList last showed, 0 before the first
   // ---- end of the register block ----
   // ---- Data commands (MainDialogData*.cpp): backup and restore, register
   // edits, the dialogs, lists and reports, adding, deleting and clearing.

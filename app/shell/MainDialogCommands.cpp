@@ -52,14 +52,6 @@ bool MainDialog::RefuseWhileLocked(int command) {
 
 void MainDialog::OnCommand(int command, int extraDetail) {
   if (RefuseWhileLocked(command)) return;
-  // Every command sees the whole register, but for those that fill it anew
-  // (another account or period) and the list's own reports of a changed
-  // selection or check box, which concern the rows shown.
-  const bool refills = command == kCmdAccountSelected || command == kCmdPeriodDatesChanged ||
-                       command == kCmdPeriodSelected ||
-                       (command >= kFirstPanelAccountCommand && command <= kLastPanelAccountCommand);
-  const bool listReport = command == kCmdClearedChanged || command == kCmdSelectionChanged;
-  if (!refills && !listReport) CompleteRegisterFill();
   const bool account = GetPullDownSelection(kIdAccountSelector) >= 0;
   switch (command) {
     case kCmdShowMainWindow:

@@ -74,7 +74,7 @@ void MainDialog::OnAccountChanged() {
   DeleteAllListRows(kIdRegister);
   SetListColumnTitle(kIdRegister, kRegisterColumnPayment, account->bAsset ? "Payment" : "Charge");
   SetCurrentAccount(key);
-  ShowTransactionList(true);
+  RefreshTransactionList();
   RefreshAccountsPanel();
   UpdateLastReconciledText();
   FocusControl(nListID);

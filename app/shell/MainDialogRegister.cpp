@@ -14,9 +14,6 @@
 namespace {
 
 constexpr int kEmptyListImage = 349;
-// A register of more rows shows its last rows at once when an account is
-// chosen; the whole register follows on the next turn of the event loop.
-constexpr int kFirstRegisterRows = 200;
 // The investment list's money columns, which its sorter orders by amount.
 constexpr int kInvestmentMoneyColumns[] = {kInvestmentListColumnShares, kInvestmentListColumnInvested,
                                            kInvestmentListColumnCash, kInvestmentListColumnBalance};
@@ -31,11 +28,7 @@ void PeriodTexts(MainDialog* window, char from[kShortTextSize], char to[kShortTe
 
 // ---- Filling ----
 
-void MainDialog::RefreshTransactionList() { ShowTransactionList(false); }
-
-void MainDialog::ShowTransactionList(bool lastRowsFirst) {
-  // A fill still to come is replaced by this one.
-  bRegisterRowsPending = false;
+void MainDialog::RefreshTransactionList() {
   const bool investments = bInvestmentAccount;
   nListID = investments ? kIdInvestmentList : kIdRegister;
   // The window is laid out again only when the other list comes to show: a
@@ -50,38 +43,6 @@ void MainDialog::ShowTransactionList(bool lastRowsFirst) {
     FillInvestmentList();
     return;
   }
-  char from[kShortTextSize], to[kShortTextSize];
-  PeriodTexts(this, from, to);
-  if (!lastRowsFirst || !FillRegisterLastRows(from, to)) FillRegisterRows(from, to);
-}
-
-bool MainDialog::FillRegisterLastRows(const char* from, const char* to) {
-  char tailFrom[kShortTextSize];
-  if (!LRegisterModel::FindLastRowsStart(profile.pStore, nAccountID, from, to, kFirstRegisterRows, tailFrom))
-    return false;
-  FillRegisterRows(tailFrom, to);
-  bRegisterRowsPending = true;
-  SetTimer(kTimerRegisterRows, 0);
-  return true;
-}
-
-void MainDialog::CompleteRegisterFill() {
-  if (!bRegisterRowsPending) return;
-  bRegisterRowsPending = false;
-  // A row the user chose among the last ones stays chosen.
-  char key[kShortTextSize] = "";
-  const int selected = GetListSelectedRow(kIdRegister);
-  if (selected >= 0) GetListItemText(kIdRegister, selected, kRegisterColumnKey, key);
-  FillRegister();
-  const int again = key[0] ? FindListRow(kIdRegister, kRegisterColumnKey, key, 0) : -1;
-  if (again >= 0) {
-    SelectListRow(kIdRegister, again);
-    EnsureListRowVisible(kIdRegister, again);
-  }
-}
-
-void MainDialog::FillRegister() {
-  bRegisterRowsPending = false;
   char from[kShortTextSize], to[kShortTextSize];
   PeriodTexts(this, from, to);
   FillRegisterRows(from, to);

@@ -20,7 +20,6 @@ constexpr int kTimerAddHint = 2;
 constexpr int kTimerDownloadHint = 3;
 constexpr int kTimerScheduleHint = 4;
 constexpr int kTimerLogin = 5;
-static_assert(kTimerRegisterRows > kTimerLogin, "the register's timer has an id of its own");
 constexpr int kHintDelay = 500;
 constexpr int kMaxDownloadHints = 5;
 constexpr int kWrongTriesOfUnknownIdentity = 8;
@@ -68,9 +67,6 @@ void MainDialog::OnTimer(int id) {
       return;
     case kTimerLogin:
       RunLogin();
-      return;
-    case kTimerRegisterRows:
-      CompleteRegisterFill();
       return;
     default:
       return;

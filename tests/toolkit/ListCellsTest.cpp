@@ -85,17 +85,13 @@ struct CellFixture {
   ~CellFixture() { w->Destroy(); }
   LCocoaListViewManager* m() { return view->manager(); }
   LCocoaListViewCells* cells() { return LCocoaListViewCells::of(view); }
-  QModelIndex Cell(int row, int column) { return m()->indexOfTreeNode(m()->treeNodeOfRow(row, nullptr), column); }
+  QModelIndex Cell(int row, int column) { return m()->indexOfRow(row, column); }
   QPoint Center(int row, int column) { return view->visualRect(Cell(row, column)).center(); }
   std::string Text(int row, int column) {
     char buffer[kShortTextSize];
     return w->GetListItemText(kList, row, column, buffer) ? buffer : "<none>";
   }
-  std::vector<int> Selected() {
-    std::vector<int> rows;
-    for (LTreeNode* n : m()->selectedNodes()) rows.push_back(m()->indexOfNode(n));
-    return rows;
-  }
+  std::vector<int> Selected() { return m()->selectedRows(); }
 };
 
 std::vector<std::string> Titles(QMenu* menu) {

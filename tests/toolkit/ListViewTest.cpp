@@ -1,5 +1,4 @@
-// The list view and its API: natural order, row numbering through expanded
-// rows, queued reloads, selection kept across reloads and deletions, batch
+// The list view and its API: natural order, queued reloads, selection kept across reloads and deletions, batch
 // deletion through the selected-rows iterator, stable sorting in either
 // direction, check boxes, reading an open editor, width rules, click
 // commands, and screenshots of a list with check boxes and of an empty one.
@@ -9,6 +8,8 @@
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -58,16 +59,8 @@ struct ListFixture {
     for (int r = 0; r < w->GetListRowCount(kList); ++r) out.push_back(Text(r, column));
     return out;
   }
-  void Select(std::vector<int> rows) {
-    std::vector<LTreeNode*> nodes;
-    for (int r : rows) nodes.push_back(m()->treeNodeOfRow(r, nullptr));
-    m()->selectNodes(nodes, false);
-  }
-  std::vector<int> Selected() {
-    std::vector<int> rows;
-    for (LTreeNode* n : m()->selectedNodes()) rows.push_back(m()->indexOfNode(n));
-    return rows;
-  }
+  void Select(std::vector<int> rows) { m()->selectRows(rows, false); }
+  std::vector<int> Selected() { return m()->selectedRows(); }
 };
 
 int Sign(int v) { return (v > 0) - (v < 0); }
@@ -101,36 +94,6 @@ TEST(ListNatural, CompareNaturalOrdersDigitRunsByValueOfAnyLength) {
     EXPECT_EQ(Sign(CompareNatural(c.a, c.b)), c.sign) << c.a << " vs " << c.b;
     EXPECT_EQ(Sign(CompareNatural(c.b, c.a)), -c.sign) << c.b << " vs " << c.a;
   }
-}
-
-TEST(ListView, RowsAreNumberedThroughExpandedRowsOnly) {
-  ListFixture f;
-  f.view->setHierarchical(true);
-  LCocoaListViewManager* m = f.m();
-  auto add = [&](const char* text, const char* parent, bool expanded) {
-    auto row = m->createRow();
-    row->setText(text, m->nszColumn0ID);
-    row->expanded = expanded;
-    return m->assignRow(std::move(row), parent, -1);
-  };
-  LTreeNode* a = add("A", "", true);
-  LTreeNode* a1 = add("A1", "A", false);
-  LTreeNode* a2 = add("A2", "A", false);
-  LTreeNode* b = add("B", "Nobody", false);  // an unknown parent: top level
-  m->ReloadAndRestoreSelectionsNow(false);
-  EXPECT_EQ(m->rowCount(), 4u);
-  std::vector<LTreeNode*> expected = {a, a1, a2, b};
-  for (int r = 0; r < 4; ++r) {
-    EXPECT_EQ(m->treeNodeOfRow(r, nullptr), expected[r]) << r;
-    EXPECT_EQ(m->indexOfNode(expected[r]), r);
-  }
-  EXPECT_TRUE(f.view->isExpanded(m->indexOfTreeNode(a)));
-  f.view->collapse(m->indexOfTreeNode(a));
-  EXPECT_FALSE(a->representedObject->isExpanded());
-  EXPECT_EQ(m->treeNodeOfRow(1, nullptr), b);
-  EXPECT_EQ(m->indexOfNode(a1), -1);
-  EXPECT_EQ(m->treeNodeOfRow(2, nullptr), nullptr);
-  EXPECT_EQ(m->rowCount(), 4u);  // a hierarchical count holds every row
 }
 
 TEST(ListView, RowsAddedInOneTurnCostOneReload) {
@@ -213,6 +176,64 @@ TEST(ListView, AddListRowTextsAndNeutralResults) {
   int row = f.w->AddListRowWithData(kList, "keyed", -1, 42);
   f.w->SetListItemText(kList, row, 2, "9.99");
   EXPECT_EQ(f.m()->getItemData(row, 2), 42u);
+}
+
+// The list keeps its texts as UTF-8 and answers them as a QString made from
+// the given bytes would: valid texts as given, invalid bytes as the
+// replacement character, a leading byte-order mark as Qt reads it; the view
+// is shown the same texts, and a search with the given bytes finds them.
+TEST(ListView, TextsReadBackAsTheirQStringWouldHoldThem) {
+  ListFixture f;
+  const char* texts[] = {"Caf\xC3\xA9 \xE2\x82\xAC 12", "bad \xFF\xFE byte", "cut \xE2\x82", "\xEF\xBB\xBF" "marked",
+                         "over\xC0\xAFlong", "plain"};
+  for (const char* text : texts) {
+    const int row = f.w->AddListRow(kList, text, "x", nullptr);
+    f.w->SetListItemText(kList, row, 2, text);
+  }
+  ProcessEvents();
+  for (int r = 0; r < static_cast<int>(std::size(texts)); ++r) {
+    const QString qt = QString::fromUtf8(texts[r]);
+    EXPECT_EQ(f.Text(r, 0), qt.toUtf8().toStdString()) << r;
+    EXPECT_EQ(f.Text(r, 2), qt.toUtf8().toStdString()) << r;
+    EXPECT_EQ(f.view->model()->index(r, 0).data().toString(), qt) << r;
+    EXPECT_EQ(f.w->FindListRow(kList, 0, texts[r], 0), r) << r;
+  }
+}
+
+// A large scattered selection is kept, row for row, across a sort that
+// reverses the rows and a reload, and read back without the selection
+// model's per-row test.
+TEST(ListView, LargeSelectionIsKeptAcrossSortsAndReloads) {
+  ListFixture f;
+  LListViewSorter sorter;
+  sorter.Attach(f.w.get(), kList);
+  constexpr int kRows = 3000;
+  for (int i = 0; i < kRows; ++i) {
+    char key[16];
+    std::snprintf(key, sizeof key, "%05d", i);
+    f.w->AddListRow(kList, key, "p", "1", nullptr);
+  }
+  ProcessEvents();
+  std::vector<int> rows;
+  for (int r = 0; r < kRows; r += 7) rows.push_back(r);
+  rows.push_back(1);  // next to row 0: a run of two rows
+  f.Select(rows);
+  auto selectedKeys = [&] {
+    std::vector<std::string> keys;
+    for (int r : f.Selected()) keys.push_back(f.Text(r, 0));
+    std::sort(keys.begin(), keys.end());
+    return keys;
+  };
+  const std::vector<std::string> before = selectedKeys();
+  ASSERT_EQ(before.size(), rows.size());
+  EXPECT_EQ(f.w->GetListSelectedCount(kList), static_cast<int>(rows.size()));
+  sorter.SortByColumnAscending(0, false);
+  EXPECT_EQ(f.Text(0, 0), "02999");
+  EXPECT_EQ(selectedKeys(), before);
+  EXPECT_EQ(f.Selected().front(), 3);  // 02996, the last row selected
+  f.m()->reloadAndRestoreSelections();
+  EXPECT_EQ(selectedKeys(), before);
+  EXPECT_EQ(f.w->GetListFirstSelectedRow(kList), 3);
 }
 
 TEST(ListView, SelectionIsKeptAcrossReloadsDeletionsAndSorts) {

@@ -1,11 +1,12 @@
-// The tree control: items in order under their parents, the column widened
-// for deeper items, siblings, images, selection through collapsed levels,
+// The tree control: rows numbered through expanded rows only, items in
+// order under their parents, the column widened for deeper items, siblings, images, selection through collapsed levels,
 // bounded texts, natural sorting, check boxes and label edits.
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
 #include <QPainter>
 #include <QPixmap>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,36 @@ class EditLog : public LTreeViewLabelEditHandler {
 };
 
 }  // namespace
+
+// Rows placed under a parent found by its text, as the outline manager
+// places them; an unknown parent puts the row at the top level.
+TEST(TreeView, RowsAreNumberedThroughExpandedRowsOnly) {
+  TreeFixture t;
+  LCocoaTreeViewManager* m = t.m();
+  auto add = [&](const char* text, const char* parent, bool expanded) {
+    std::unique_ptr<LCocoaOutlineViewRowModel> row(m->createItem(text, -1, 0));
+    row->expanded = expanded;
+    return m->assignRow(std::move(row), parent, -1);
+  };
+  LTreeNode* a = add("A", "", true);
+  LTreeNode* a1 = add("A1", "A", false);
+  LTreeNode* a2 = add("A2", "A", false);
+  LTreeNode* b = add("B", "Nobody", false);
+  m->ReloadAndRestoreSelectionsNow(false);
+  EXPECT_EQ(m->rowCount(), 4u);
+  std::vector<LTreeNode*> expected = {a, a1, a2, b};
+  for (int r = 0; r < 4; ++r) {
+    EXPECT_EQ(m->treeNodeOfRow(r, nullptr), expected[r]) << r;
+    EXPECT_EQ(m->indexOfNode(expected[r]), r);
+  }
+  EXPECT_TRUE(t.view->isExpanded(m->indexOfTreeNode(a)));
+  t.view->collapse(m->indexOfTreeNode(a));
+  EXPECT_FALSE(a->representedObject->isExpanded());
+  EXPECT_EQ(m->treeNodeOfRow(1, nullptr), b);
+  EXPECT_EQ(m->indexOfNode(a1), -1);
+  EXPECT_EQ(m->treeNodeOfRow(2, nullptr), nullptr);
+  EXPECT_EQ(m->rowCount(), 4u);  // a hierarchical count holds every row
+}
 
 TEST(TreeView, ItemsGoWhereTheyAreAddedAndDeepOnesWidenTheColumn) {
   TreeFixture t;

@@ -209,7 +209,8 @@ bool StillFound(const LFoundControl& found, QWidget* view, int id) {
   if (parent != view && (parent->parentWidget() != view || parent->isWindow() ||
                          !(IsRadioGroupView(parent) || IsUpDownView(parent))))
     return false;
-  return HasViewTag(control) && GetViewTag(control) == id;
+  // Tags change only through SetViewTag, which a changed generation shows.
+  return true;
 }
 
 }  // namespace

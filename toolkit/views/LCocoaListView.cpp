@@ -16,6 +16,7 @@
 
 #include "foundation/LFormat.h"
 #include "foundation/LPreferences.h"
+#include "foundation/LUnicode.h"
 #include "toolkit/LWindow.h"
 #include "toolkit/cocoa/LCocoaView.h"
 #include "toolkit/cocoa/LCocoaViewCommands.h"
@@ -28,13 +29,34 @@ namespace {
 // The pasteboard type of dragged list rows.
 const char* const kListRowType = "com.qxvsoftware.LCocoaListViewRowModel";
 
-// Text into a 260-byte buffer as UTF-8, cut before an incomplete character.
-void CopyUtf8(char buffer[kShortTextSize], const QString& text) {
-  QByteArray utf8 = text.toUtf8();
-  size_t n = std::min(static_cast<size_t>(utf8.size()), kShortTextSize - 1);
-  while (n > 0 && n < static_cast<size_t>(utf8.size()) && (static_cast<unsigned char>(utf8[n]) & 0xC0) == 0x80) --n;
-  std::memcpy(buffer, utf8.constData(), n);
+// UTF-8 into a 260-byte buffer, cut before an incomplete character.
+void CopyUtf8(char buffer[kShortTextSize], const char* text, size_t length) {
+  size_t n = std::min(length, kShortTextSize - 1);
+  while (n > 0 && n < length && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+  std::memcpy(buffer, text, n);
   buffer[n] = '\0';
+}
+
+void CopyUtf8(char buffer[kShortTextSize], const QString& text) {
+  const QByteArray utf8 = text.toUtf8();
+  CopyUtf8(buffer, utf8.constData(), static_cast<size_t>(utf8.size()));
+}
+
+// The text is kept as given: valid UTF-8 without a byte-order mark (which
+// a QString made from it would drop). Plain ASCII is checked eight bytes at
+// a time.
+bool KeptAsGiven(const char* text, size_t length) {
+  uint64_t high = 0;
+  size_t i = 0;
+  for (; i + 8 <= length; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, text + i, 8);
+    high |= word;
+  }
+  for (; i < length; ++i) high |= static_cast<unsigned char>(text[i]);
+  if (!(high & 0x8080808080808080ull)) return true;
+  if (length >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0) return false;
+  return IsValidUTF8(text, length);
 }
 
 }  // namespace
@@ -195,7 +217,7 @@ void LCocoaListViewImpl::mouseMoveEvent(QMouseEvent* event) {
   LCocoaOutlineViewImpl::mouseMoveEvent(event);
   if (!pHoverHandler || !manager()) return;
   QModelIndex i = indexAt(event->position().toPoint());
-  int row = i.isValid() ? manager()->indexOfNode(manager()->nodeOfIndex(i)) : -1;
+  int row = manager()->rowOfIndex(i);
   if (row < 0 || i.column() < 0) {
     pHoverHandler->OnHoverNone();
     return;
@@ -228,7 +250,7 @@ void LCocoaListViewImpl::startDrag(Qt::DropActions) {
   if (!self) return;
   QPoint end = viewport()->mapFromGlobal(QCursor::pos());
   QModelIndex at = indexAt(end);
-  int row = at.isValid() ? m->indexOfNode(m->nodeOfIndex(at)) : (end.y() < 0 ? 0 : static_cast<int>(m->rowCount()));
+  int row = at.isValid() ? m->rowOfIndex(at) : (end.y() < 0 ? 0 : static_cast<int>(m->rowCount()));
   handler->OnDragDrop(id, row);
   double s = GetViewBackingScale(this);
   QPoint inWindow = viewport()->mapTo(window(), end);
@@ -237,66 +259,49 @@ void LCocoaListViewImpl::startDrag(Qt::DropActions) {
 
 // ---- Row model ------------------------------------------------------------
 
-LCocoaListViewRowModel::LCocoaListViewRowModel(LCocoaListViewManager* manager, size_t columnCount)
-    : owner(manager) {
-  dictItems.reserve(columnCount);
-  delegate = this;
-}
-
-LCocoaOutlineViewItemModel* LCocoaListViewRowModel::itemAt(int dataColumn) {
-  if (dataColumn < 0 || static_cast<size_t>(dataColumn) >= dictItems.size()) return nullptr;
-  LCocoaOutlineViewItemModel* item = &dictItems[dataColumn];
-  return item->exists ? item : nullptr;
-}
-
-LCocoaOutlineViewItemModel* LCocoaListViewRowModel::getOrCreateItemAt(int dataColumn) {
-  if (dataColumn < 0) return nullptr;
-  if (static_cast<size_t>(dataColumn) >= dictItems.size()) dictItems.resize(dataColumn + 1);
-  LCocoaOutlineViewItemModel* item = &dictItems[dataColumn];
-  if (!item->exists) {
-    item->exists = true;
-    item->canShowImage = !bHasCell;
-    bHasCell = true;
-  }
-  return item;
-}
-
-LCocoaOutlineViewItemModel* LCocoaListViewRowModel::getOrCreateItem(const QString& column) {
-  return getOrCreateItemAt(owner->dataColumnOfId(column));
-}
-
-LCocoaOutlineViewItemModel* LCocoaListViewRowModel::itemForColumn(const QString& column) {
-  return itemAt(owner->dataColumnOfId(column));
-}
-
 void LCocoaListViewRowModel::setText(const char* text, const QString& column) {
-  if (LCocoaOutlineViewItemModel* item = getOrCreateItem(column)) item->text = QString::fromUtf8(text ? text : "");
+  const int c = owner ? owner->dataColumnOfId(column) : -1;
+  if (c >= 0) owner->storeText(nRecord, c, text);
 }
 
-QString LCocoaListViewRowModel::textForColumn(const QString& column) {
-  LCocoaOutlineViewItemModel* item = itemForColumn(column);
-  return item ? item->text : QString();
+QString LCocoaListViewRowModel::textForColumn(const QString& column) const {
+  const int c = owner ? owner->dataColumnOfId(column) : -1;
+  if (c < 0) return QString();
+  size_t length = 0;
+  const char* text = owner->rows.Text(nRecord, static_cast<size_t>(c), &length);
+  return QString::fromUtf8(text, static_cast<qsizetype>(length));
 }
 
 void LCocoaListViewRowModel::setImage(int image, const QString& column) {
-  if (LCocoaOutlineViewItemModel* item = getOrCreateItem(column)) {
-    item->image = image;
-    item->canShowImage = true;
-  }
+  const int c = owner ? owner->dataColumnOfId(column) : -1;
+  if (c >= 0) owner->rows.SetImage(nRecord, static_cast<size_t>(c), image);
 }
 
-int LCocoaListViewRowModel::imageForColumn(const QString& column) {
-  LCocoaOutlineViewItemModel* item = itemForColumn(column);
-  return item ? item->image : -1;
+int LCocoaListViewRowModel::imageForColumn(const QString& column) const {
+  const int c = owner ? owner->dataColumnOfId(column) : -1;
+  return c >= 0 ? owner->rows.Image(nRecord, static_cast<size_t>(c)) : -1;
 }
 
 void LCocoaListViewRowModel::setData(uint64_t data, const QString& column) {
-  if (LCocoaOutlineViewItemModel* item = getOrCreateItem(column)) item->data = data;
+  const int c = owner ? owner->dataColumnOfId(column) : -1;
+  if (c >= 0) owner->rows.SetData(nRecord, static_cast<size_t>(c), data);
 }
 
-uint64_t LCocoaListViewRowModel::dataForColumn(const QString& column) {
-  LCocoaOutlineViewItemModel* item = itemForColumn(column);
-  return item ? item->data : 0;
+uint64_t LCocoaListViewRowModel::dataForColumn(const QString& column) const {
+  const int c = owner ? owner->dataColumnOfId(column) : -1;
+  return c >= 0 ? owner->rows.Data(nRecord, static_cast<size_t>(c)) : 0;
+}
+
+bool LCocoaListViewRowModel::checkboxState() const { return owner && owner->rows.IsChecked(nRecord); }
+
+void LCocoaListViewRowModel::setCheckboxState(bool checked) {
+  if (owner) owner->rows.SetChecked(nRecord, checked);
+}
+
+bool LCocoaListViewRowModel::showCheckBox() const { return owner && owner->rows.ShowsCheckBox(nRecord); }
+
+void LCocoaListViewRowModel::setShowCheckBox(bool show) {
+  if (owner) owner->rows.SetShowsCheckBox(nRecord, show);
 }
 
 // ---- Manager: columns -----------------------------------------------------
@@ -330,11 +335,10 @@ LCocoaListViewManager::LCocoaListViewManager(LCocoaListViewImpl* view, const LVC
     arrColumnIDs.push_back(column.identifier);
     tableColumns.push_back(column);
   }
+  rows.Clear(arrColumnIDs.size());
 }
 
-LCocoaListViewManager::~LCocoaListViewManager() {
-  for (SelectedRows* rows : liveSnapshots) rows->manager = nullptr;
-}
+LCocoaListViewManager::~LCocoaListViewManager() = default;
 
 int LCocoaListViewManager::dataColumnOfId(const QString& id) const { return columnOfId.value(id, -1); }
 
@@ -449,21 +453,28 @@ void LCocoaListViewManager::setColumnFitsContent(int column) {
 void LCocoaListViewManager::fitColumnsToContent() {
   bFitQueued = false;
   bool changed = false;
-  const int rows = static_cast<int>(rowCount());
+  const size_t count = rows.Size();
   const int margin = listView->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, listView) + 1;
   for (int column : arrFitColumns) {
     const int t = tableColumnOfData(column);
     if (t < 0) continue;
-    // The longest text by characters: one measuring per column.
-    const QString* longest = nullptr;
-    for (int row = 0; row < rows; ++row) {
-      LCocoaListViewRowModel* model = rowAtIndex(row);
-      LCocoaOutlineViewItemModel* item = model ? model->itemAt(column) : nullptr;
-      if (item && (!longest || item->text.size() > longest->size())) longest = &item->text;
+    // The longest text by bytes: one measuring per column.
+    const char* longest = nullptr;
+    size_t longestLength = 0;
+    for (size_t position = 0; position < count; ++position) {
+      const uint32_t record = rows.RecordAt(position);
+      if (record == LListRowStore::kNoRecord || !rows.HasCell(record, static_cast<size_t>(column))) continue;
+      size_t length = 0;
+      const char* text = rows.Text(record, static_cast<size_t>(column), &length);
+      if (length > longestLength) {
+        longest = text;
+        longestLength = length;
+      }
     }
-    const int width = longest && !longest->isEmpty()
-                          ? listView->fontMetrics().horizontalAdvance(*longest) + 2 * margin + 6
-                          : 0;
+    const int width = longest ? listView->fontMetrics().horizontalAdvance(
+                                    QString::fromUtf8(longest, static_cast<qsizetype>(longestLength))) +
+                                    2 * margin + 6
+                              : 0;
     if (width != tableColumns[t].sampleWidth) {
       tableColumns[t].sampleWidth = width;
       changed = true;
@@ -495,71 +506,84 @@ void LCocoaListViewManager::setHasCheckboxColumn(bool has) {
 
 // ---- Manager: rows and cells ----------------------------------------------
 
-std::unique_ptr<LCocoaListViewRowModel> LCocoaListViewManager::createRow() {
-  return std::make_unique<LCocoaListViewRowModel>(this, arrColumnIDs.size());
+void LCocoaListViewManager::storeText(uint32_t record, int dataColumn, const char* text) {
+  if (!text) text = "";
+  const size_t length = std::strlen(text);
+  if (KeptAsGiven(text, length)) {
+    rows.SetText(record, static_cast<size_t>(dataColumn), text, length);
+    return;
+  }
+  const QByteArray clean = QString::fromUtf8(text, static_cast<qsizetype>(length)).toUtf8();
+  rows.SetText(record, static_cast<size_t>(dataColumn), clean.constData(), static_cast<size_t>(clean.size()));
 }
 
-LCocoaListViewRowModel* LCocoaListViewManager::rowAtIndex(int row) {
-  LTreeNode* node = treeNodeOfRow(row, nullptr);
-  return node ? static_cast<LCocoaListViewRowModel*>(node->representedObject.get()) : nullptr;
+LCocoaListViewRowModel LCocoaListViewManager::rowAtIndex(int row) {
+  const uint32_t record = recordOfRow(row);
+  return record == LListRowStore::kNoRecord ? LCocoaListViewRowModel() : LCocoaListViewRowModel(this, record);
 }
 
 int LCocoaListViewManager::addRow(const char* const* texts, int count, const uint64_t* data, int image) {
-  std::unique_ptr<LCocoaListViewRowModel> row = createRow();
-  int n = std::min(count, static_cast<int>(arrColumnIDs.size()));
-  for (int i = 0; i < n; ++i) {
-    LCocoaOutlineViewItemModel* item = row->getOrCreateItemAt(i);
-    item->text = QString::fromUtf8(texts[i] ? texts[i] : "");
-    if (data) item->data = *data;
+  const size_t n = static_cast<size_t>(std::max(0, std::min(count, static_cast<int>(arrColumnIDs.size()))));
+  // The texts are copied as given in one pass each; the few with bytes
+  // above 0x7F are checked, and stored again made valid when they are not.
+  uint64_t wide = 0;
+  const uint32_t record = rows.AppendRow(texts, std::min<size_t>(n, 64), &wide);
+  for (size_t i = 0; i < n; ++i) {
+    if (i >= 64) {
+      storeText(record, static_cast<int>(i), texts[i]);
+    } else if (wide & (uint64_t{1} << i)) {
+      size_t length = 0;
+      const char* stored = rows.Text(record, i, &length);
+      if (!KeptAsGiven(stored, length)) storeText(record, static_cast<int>(i), texts[i]);
+    }
+    if (data) rows.SetData(record, i, *data);
   }
-  if (image >= 0 && !arrColumnIDs.empty()) setImageForRow(row.get(), arrColumnIDs[0], image);
-  assignRow(std::move(row), "", -1);
+  if (image >= 0 && !arrColumnIDs.empty()) setImageForRow(LCocoaListViewRowModel(this, record), arrColumnIDs[0], image);
   queueReloadAndRestoreSelections(nullptr);
-  return static_cast<int>(rowCount()) - 1;
+  return static_cast<int>(rows.Size()) - 1;
 }
 
 int LCocoaListViewManager::insertRow(const char* text, int index, int image, uint64_t data) {
   if (index < 0 || static_cast<uint64_t>(index) >= rowCount()) return addRow(&text, 1, &data, image);
-  std::unique_ptr<LCocoaListViewRowModel> row = createRow();
+  // The selection is taken before the rows move under it; a selection a
+  // queued reload holds already is kept.
+  std::vector<RowKey> selected;
+  const bool collect = !bHeldSelection;
+  if (collect) selected = selectedRowKeys();
+  const uint32_t record = rows.Insert(static_cast<size_t>(index));
   if (!arrColumnIDs.empty()) {
-    LCocoaOutlineViewItemModel* item = row->getOrCreateItemAt(0);
-    item->text = QString::fromUtf8(text ? text : "");
-    item->data = data;
-    setImageForRow(row.get(), arrColumnIDs[0], image);
+    storeText(record, 0, text);
+    rows.SetData(record, 0, data);
+    setImageForRow(LCocoaListViewRowModel(this, record), arrColumnIDs[0], image);
   }
-  std::vector<LTreeNode*> selected;
-  bool collect = !bReloadQueued;
-  if (collect) selected = selectedNodes();
-  assignRow(std::move(row), "", index);
   queueReloadAndRestoreSelections(collect ? &selected : nullptr);
   return index;
 }
 
-void LCocoaListViewManager::setImageForRow(LCocoaListViewRowModel* row, const QString& column, int image) {
-  if (row && image >= 0 && static_cast<size_t>(image) < arrImages.size()) row->setImage(image, column);
+void LCocoaListViewManager::setImageForRow(LCocoaListViewRowModel row, const QString& column, int image) {
+  if (row && image >= 0 && static_cast<size_t>(image) < arrImages.size()) row.setImage(image, column);
 }
 
 void LCocoaListViewManager::setItemText(const char* text, int row, int column) {
-  if (row < 0 || static_cast<uint64_t>(row) >= rowCount()) return;
-  LCocoaListViewRowModel* model = rowAtIndex(row);
-  if (!model || column < 0 || static_cast<size_t>(column) >= arrColumnIDs.size()) return;
-  LCocoaOutlineViewItemModel* item = model->getOrCreateItemAt(column);
-  item->text = QString::fromUtf8(text ? text : "");
-  if (LCocoaOutlineViewItemModel* key = model->itemAt(0)) item->data = key->data;
-  int t = tableColumnOfData(column);
+  const uint32_t record = recordOfRow(row);
+  if (record == LListRowStore::kNoRecord || column < 0 || static_cast<size_t>(column) >= arrColumnIDs.size()) return;
+  storeText(record, column, text);
+  // Every cell of a row carries the value of its first cell.
+  if (rows.HasCell(record, 0)) rows.SetData(record, static_cast<size_t>(column), rows.Data(record, 0));
+  const int t = tableColumnOfData(column);
   setItemEditString(text, row, t);
   reloadCellPreservingFocusAtRow(row, t);
 }
 
 namespace {
 
-// The open editor of the cell at the row node and table column, when the
-// user is editing it (it has the keyboard focus).
+// The open editor of the cell at the row and table column, when the user is
+// editing it (it has the keyboard focus).
 LCocoaOutlineViewTextField* EditorOfCell(LCocoaListViewManager* m, int row, int tableColumn) {
   LCocoaOutlineViewCellDelegate* d = m->listView->cellDelegate;
   if (row < 0 || !d->editor || !d->editedIndex.isValid() || !m->listView->window()) return nullptr;
   if (d->editedIndex.column() != tableColumn) return nullptr;
-  if (m->indexOfNode(m->nodeOfIndex(d->editedIndex)) != row) return nullptr;
+  if (m->rowOfIndex(d->editedIndex) != row) return nullptr;
   QWidget* focus = QApplication::focusWidget();
   if (!focus || (focus != d->editor && !d->editor->isAncestorOf(focus))) return nullptr;
   return d->editor;
@@ -586,23 +610,39 @@ bool LCocoaListViewManager::getItemText(QString* text, int row, int column) {
   text->clear();
   if (row < 0 || column < 0 || static_cast<size_t>(column) >= arrColumnIDs.size()) return false;
   if (getItemEditString(text, row, tableColumnOfData(column))) return true;
-  LCocoaListViewRowModel* model = rowAtIndex(row);
-  LCocoaOutlineViewItemModel* item = model ? model->itemAt(column) : nullptr;
-  if (!item) return false;
-  *text = item->text;
+  const uint32_t record = recordOfRow(row);
+  if (record == LListRowStore::kNoRecord || !rows.HasCell(record, static_cast<size_t>(column))) return false;
+  size_t length = 0;
+  const char* stored = rows.Text(record, static_cast<size_t>(column), &length);
+  *text = QString::fromUtf8(stored, static_cast<qsizetype>(length));
+  return true;
+}
+
+bool LCocoaListViewManager::getItemText(char* buffer, int row, int column) {
+  buffer[0] = '\0';
+  if (row < 0 || column < 0 || static_cast<size_t>(column) >= arrColumnIDs.size()) return false;
+  QString edited;
+  if (getItemEditString(&edited, row, tableColumnOfData(column))) {
+    CopyUtf8(buffer, edited);
+    return true;
+  }
+  const uint32_t record = recordOfRow(row);
+  if (record == LListRowStore::kNoRecord || !rows.HasCell(record, static_cast<size_t>(column))) return false;
+  size_t length = 0;
+  const char* stored = rows.Text(record, static_cast<size_t>(column), &length);
+  CopyUtf8(buffer, stored, length);
   return true;
 }
 
 void LCocoaListViewManager::setItemData(uint64_t data, int row, int column) {
-  LCocoaListViewRowModel* model = rowAtIndex(row);
-  if (model && column >= 0 && static_cast<size_t>(column) < arrColumnIDs.size())
-    model->getOrCreateItemAt(column)->data = data;
+  const uint32_t record = recordOfRow(row);
+  if (record != LListRowStore::kNoRecord && column >= 0 && static_cast<size_t>(column) < arrColumnIDs.size())
+    rows.SetData(record, static_cast<size_t>(column), data);
 }
 
 uint64_t LCocoaListViewManager::getItemData(int row, int column) {
-  LCocoaListViewRowModel* model = rowAtIndex(row);
-  LCocoaOutlineViewItemModel* item = model ? model->itemAt(column) : nullptr;
-  return item ? item->data : 0;
+  const uint32_t record = recordOfRow(row);
+  return record == LListRowStore::kNoRecord || column < 0 ? 0 : rows.Data(record, static_cast<size_t>(column));
 }
 
 int LCocoaListViewManager::findRowWithText(const char* text, int column, int startRow) {
@@ -613,18 +653,34 @@ int LCocoaListViewManager::findRowWithText(const char* text, int column, int sta
 int LCocoaListViewManager::findRowWithText(const char* text, const int* columns, int startRow, bool partialMatch,
                                            bool ignoreCase) {
   if (startRow < 0 || !text) return -1;
-  QString wanted = QString::fromUtf8(text);
-  Qt::CaseSensitivity cs = ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive;
-  return searchForTreeNode(&rootNode, startRow, [&](LTreeNode* node) {
-    auto* row = static_cast<LCocoaListViewRowModel*>(node->representedObject.get());
+  // The stored texts are valid UTF-8, so the search text is made so too;
+  // then equal texts have equal bytes and a prefix is a byte prefix. Only a
+  // search ignoring case compares as text.
+  const size_t given = std::strlen(text);
+  const QByteArray wanted = KeptAsGiven(text, given)
+                                ? QByteArray::fromRawData(text, static_cast<qsizetype>(given))
+                                : QString::fromUtf8(text, static_cast<qsizetype>(given)).toUtf8();
+  const QString wantedText = ignoreCase ? QString::fromUtf8(wanted) : QString();
+  for (size_t p = static_cast<size_t>(startRow); p < rows.Size(); ++p) {
+    const uint32_t record = rows.RecordAt(p);
     for (int i = 0; columns[i] >= 0; ++i) {
-      LCocoaOutlineViewItemModel* item = row->itemAt(columns[i]);
-      if (!item) continue;
-      bool match = partialMatch ? item->text.startsWith(wanted, cs) : item->text.compare(wanted, cs) == 0;
-      if (match) return true;
+      const size_t c = static_cast<size_t>(columns[i]);
+      if (!rows.HasCell(record, c)) continue;
+      size_t length = 0;
+      const char* cell = rows.Text(record, c, &length);
+      bool match;
+      if (ignoreCase) {
+        const QString cellText = QString::fromUtf8(cell, static_cast<qsizetype>(length));
+        match = partialMatch ? cellText.startsWith(wantedText, Qt::CaseInsensitive)
+                             : cellText.compare(wantedText, Qt::CaseInsensitive) == 0;
+      } else {
+        const size_t n = static_cast<size_t>(wanted.size());
+        match = (partialMatch ? length >= n : length == n) && std::memcmp(cell, wanted.constData(), n) == 0;
+      }
+      if (match) return static_cast<int>(p);
     }
-    return false;
-  });
+  }
+  return -1;
 }
 
 int LCocoaListViewManager::findRowWithTextPartialMatch(const char* text, int column, int startRow, bool ignoreCase) {
@@ -633,16 +689,64 @@ int LCocoaListViewManager::findRowWithTextPartialMatch(const char* text, int col
 }
 
 int LCocoaListViewManager::findRowWithData(uint64_t data, int column, int startRow) {
-  if (startRow < 0) return -1;
-  return searchForTreeNode(&rootNode, startRow, [&](LTreeNode* node) {
-    LCocoaOutlineViewItemModel* item = static_cast<LCocoaListViewRowModel*>(node->representedObject.get())->itemAt(column);
-    return (item ? item->data : 0) == data;
-  });
+  if (startRow < 0 || column < 0) return -1;
+  for (size_t p = static_cast<size_t>(startRow); p < rows.Size(); ++p)
+    if (rows.Data(rows.RecordAt(p), static_cast<size_t>(column)) == data) return static_cast<int>(p);
+  return -1;
 }
 
 void LCocoaListViewManager::deleteRowWithText(const char* text) {
   int row = findRowWithText(text, 0, 0);
   if (row >= 0) deleteRow(row);
+}
+
+// ---- Manager: the row hooks -------------------------------------------------
+
+QModelIndex LCocoaListViewManager::indexOfRow(int row, int column) {
+  return index(row, column, QModelIndex());
+}
+
+int LCocoaListViewManager::rowOfIndex(const QModelIndex& i) {
+  return i.isValid() && i.model() == this && static_cast<size_t>(i.row()) < rows.Size() ? i.row() : -1;
+}
+
+LCocoaOutlineViewManager::RowKey LCocoaListViewManager::keyOfRow(int row) {
+  const uint32_t record = recordOfRow(row);
+  return record == LListRowStore::kNoRecord ? 0 : rows.KeyOf(record);
+}
+
+int LCocoaListViewManager::rowOfKey(RowKey key) {
+  const uint32_t record = rows.RecordOfKey(key);
+  return record == LListRowStore::kNoRecord ? -1 : rows.PositionOf(record);
+}
+
+std::vector<LCocoaOutlineViewManager::RowKey> LCocoaListViewManager::viewSelectionKeys() {
+  const std::vector<int> selected = selectedRows();
+  std::vector<RowKey> keys;
+  keys.reserve(selected.size());
+  for (int row : selected) keys.push_back(keyOfRow(row));
+  return keys;
+}
+
+void LCocoaListViewManager::removeRowAt(int row) {
+  const uint32_t record = recordOfRow(row);
+  if (record == LListRowStore::kNoRecord) return;
+  // While a queued reload is pending the view has not seen every row yet, so
+  // the model is reset instead of reporting one removal.
+  const bool reset = bReloadQueued;
+  if (reset) beginResetModel();
+  else beginRemoveRows(QModelIndex(), row, row);
+  rows.Remove(static_cast<size_t>(row));
+  textColors.remove(record);
+  backgroundColors.remove(record);
+  if (reset) endResetModel();
+  else endRemoveRows();
+}
+
+void LCocoaListViewManager::removeAllRows() {
+  rows.Clear(arrColumnIDs.size());
+  textColors.clear();
+  backgroundColors.clear();
 }
 
 // ---- Manager: sorting -----------------------------------------------------
@@ -678,186 +782,261 @@ bool LCocoaListViewManager::isSortAscending() {
   return !viewSortDescriptors.empty() && viewSortDescriptors[0].ascending;
 }
 
-void LCocoaListViewManager::sortChildren(LTreeNode* node, const LSortDescriptor& descriptor) {
-  if (!pSorter) {
-    LCocoaOutlineViewManager::sortChildren(node, descriptor);
+void LCocoaListViewManager::sortAllRows(const LSortDescriptor& descriptor) {
+  if (pSorter && arrSortDesc.empty()) return;
+  // Each row's text (in place in the store) and value are taken once; the
+  // sort is stable and permutes only the order.
+  struct Keyed {
+    const char* text;
+    uint64_t data;
+    uint32_t record;
+  };
+  const int column = dataColumnOfId(descriptor.key);
+  const size_t c = column < 0 ? rows.ColumnCount() : static_cast<size_t>(column);
+  // The column's texts are copied once, in the order shown, so that the
+  // comparisons read texts lying near each other rather than all over the
+  // store (after one sort the next finds them nearly in order).
+  size_t bytes = 0;
+  for (uint32_t record : rows.Order()) {
+    size_t length = 0;
+    rows.Text(record, c, &length);
+    bytes += length + 1;
+  }
+  std::vector<char> keyTexts(bytes);  // sized once: the keys point into it
+  std::vector<Keyed> keyed;
+  keyed.reserve(rows.Size());
+  char* next = keyTexts.data();
+  for (uint32_t record : rows.Order()) {
+    size_t length = 0;
+    const char* text = rows.Text(record, c, &length);
+    std::memcpy(next, text, length + 1);
+    keyed.push_back({next, rows.Data(record, c), record});
+    next += length + 1;
+  }
+  auto sortBy = [&](auto before) {
+    // Rows filled in the order asked for (a register read by date) are left
+    // as they are: one pass instead of a sort.
+    if (std::is_sorted(keyed.begin(), keyed.end(), before)) return;
+    std::stable_sort(keyed.begin(), keyed.end(), before);
+    std::vector<uint32_t> order;
+    order.reserve(keyed.size());
+    for (const Keyed& k : keyed) order.push_back(k.record);
+    rows.SetOrder(std::move(order));
+  };
+  if (LListViewSorter* sorter = pSorter) {
+    // The sorter's answer already carries the direction (its Compare
+    // negates for a descending list), so it is the order as it stands.
+    sortBy([sorter](const Keyed& a, const Keyed& b) {
+      sorter->nData1 = a.data;
+      sorter->nData2 = b.data;
+      return sorter->Compare(a.text, b.text) < 0;
+    });
     return;
   }
-  if (arrSortDesc.empty()) return;
-  // The sorter's answer already carries the direction (its Compare negates
-  // for a descending list), so it is used as the order as it stands. Keys
-  // and values are taken once per row; the sort is stable.
-  struct Keyed {
-    std::string text;
-    uint64_t data;
-    std::unique_ptr<LTreeNode> node;
-  };
-  int column = dataColumnOfId(descriptor.key);
-  std::vector<Keyed> keyed;
-  keyed.reserve(node->children.size());
-  for (auto& child : node->children) {
-    auto* row = static_cast<LCocoaListViewRowModel*>(child->representedObject.get());
-    LCocoaOutlineViewItemModel* item = row->itemAt(column);
-    keyed.push_back({item ? item->text.toUtf8().toStdString() : std::string(), item ? item->data : 0,
-                     std::move(child)});
-  }
-  LListViewSorter* sorter = pSorter;
-  auto before = [sorter](const Keyed& a, const Keyed& b) {
-    sorter->nData1 = a.data;
-    sorter->nData2 = b.data;
-    return sorter->Compare(a.text.c_str(), b.text.c_str()) < 0;
-  };
-  // Rows filled in the order asked for (a register read by date) are left
-  // as they are: one pass instead of a sort.
-  if (!std::is_sorted(keyed.begin(), keyed.end(), before)) std::stable_sort(keyed.begin(), keyed.end(), before);
-  for (size_t i = 0; i < keyed.size(); ++i) node->children[i] = std::move(keyed[i].node);
-  renumberChildren(node);
+  const bool ascending = descriptor.ascending;
+  sortBy([ascending](const Keyed& a, const Keyed& b) {
+    const int order = CompareNatural(a.text, b.text);
+    return ascending ? order < 0 : order > 0;
+  });
 }
 
 // ---- Manager: check boxes and colours --------------------------------------
 
 void LCocoaListViewManager::changeCheckState(int row, bool check) {
   if (!_hasCheckboxColumn) return;
-  LCocoaListViewRowModel* model = rowAtIndex(row);
+  LCocoaListViewRowModel model = rowAtIndex(row);
   if (!model) return;
-  model->checkboxState = check;
+  model.setCheckboxState(check);
   reloadCellPreservingFocusAtRow(row, 0);
 }
 
 bool LCocoaListViewManager::isRowChecked(int row) {
   if (!_hasCheckboxColumn) return false;
-  LCocoaListViewRowModel* model = rowAtIndex(row);
-  return model && model->checkboxState;
+  return rowAtIndex(row).checkboxState();
 }
 
 void LCocoaListViewManager::showCheck(int row, bool show) {
   if (!_hasCheckboxColumn) return;
-  LCocoaListViewRowModel* model = rowAtIndex(row);
+  LCocoaListViewRowModel model = rowAtIndex(row);
   if (!model) return;
-  model->showCheckBox = show;
+  model.setShowCheckBox(show);
   reloadCellPreservingFocusAtRow(row, 0);
 }
 
-void LCocoaListViewManager::handleCheckboxClick(LTreeNode* node, bool checked) {
-  node->representedObject->checkboxState = checked;
+void LCocoaListViewManager::handleCheckboxClick(int row, bool checked) {
+  rowAtIndex(row).setCheckboxState(checked);
   sendToWindow(checkStateChangeCommand);
 }
 
 void LCocoaListViewManager::setBackgroundColor(int row, const QColor& color) {
-  if (LCocoaListViewRowModel* model = rowAtIndex(row)) {
-    model->backgroundColor = color;
-    reloadAndRestoreSelections();
-  }
+  const uint32_t record = recordOfRow(row);
+  if (record == LListRowStore::kNoRecord) return;
+  backgroundColors.insert(record, color);
+  reloadAndRestoreSelections();
 }
 
 void LCocoaListViewManager::setTextColor(int row, const QColor& color) {
-  if (LCocoaListViewRowModel* model = rowAtIndex(row)) {
-    model->textColor = color;
-    reloadAndRestoreSelections();
-  }
+  const uint32_t record = recordOfRow(row);
+  if (record == LListRowStore::kNoRecord) return;
+  textColors.insert(record, color);
+  reloadAndRestoreSelections();
 }
 
 void LCocoaListViewManager::resetBackgroundColor(int row) {
-  if (LCocoaListViewRowModel* model = rowAtIndex(row)) {
-    model->backgroundColor.reset();
-    reloadAndRestoreSelections();
-  }
+  const uint32_t record = recordOfRow(row);
+  if (record == LListRowStore::kNoRecord) return;
+  backgroundColors.remove(record);
+  reloadAndRestoreSelections();
 }
 
 void LCocoaListViewManager::resetTextColor(int row) {
-  if (LCocoaListViewRowModel* model = rowAtIndex(row)) {
-    model->textColor.reset();
-    reloadAndRestoreSelections();
+  const uint32_t record = recordOfRow(row);
+  if (record == LListRowStore::kNoRecord) return;
+  textColors.remove(record);
+  reloadAndRestoreSelections();
+}
+
+// ---- Manager: the item model -------------------------------------------------
+
+QModelIndex LCocoaListViewManager::index(int row, int column, const QModelIndex& parent) const {
+  if (parent.isValid() || row < 0 || column < 0 || static_cast<size_t>(row) >= rows.Size() ||
+      column >= tableColumnCount())
+    return QModelIndex();
+  return createIndex(row, column);
+}
+
+QModelIndex LCocoaListViewManager::parent(const QModelIndex&) const { return QModelIndex(); }
+
+int LCocoaListViewManager::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(rows.Size());
+}
+
+bool LCocoaListViewManager::hasChildren(const QModelIndex& parent) const {
+  return !parent.isValid() && rows.Size() > 0;
+}
+
+QVariant LCocoaListViewManager::cellData(uint32_t record, int t, int role) const {
+  if (_hasCheckboxColumn && t == 0) {
+    if (role == Qt::CheckStateRole && rows.ShowsCheckBox(record)) return rows.IsChecked(record) ? Qt::Checked : Qt::Unchecked;
+    return QVariant();
+  }
+  const size_t c = static_cast<size_t>(dataColumnOfTable(t));
+  switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole: {
+      // The one conversion of a cell: when the view asks for it to paint.
+      size_t length = 0;
+      const char* text = rows.Text(record, c, &length);
+      return QString::fromUtf8(text, static_cast<qsizetype>(length));
+    }
+    case Qt::DecorationRole: {
+      if (arrImages.empty() || !rows.CanShowImage(record, c)) return QVariant();
+      const int image = rows.Image(record, c);
+      if (image >= 0 && static_cast<size_t>(image) < arrImages.size()) return arrImages[static_cast<size_t>(image)];
+      return QVariant();
+    }
+    case Qt::TextAlignmentRole: {
+      const int alignment = tableColumns[static_cast<size_t>(t)].alignment;
+      return QVariant::fromValue(Qt::AlignVCenter | (alignment == 1   ? Qt::AlignRight
+                                                     : alignment == 2 ? Qt::AlignHCenter
+                                                                      : Qt::AlignLeft));
+    }
+    case Qt::ForegroundRole: {
+      const auto found = textColors.constFind(record);
+      return found != textColors.constEnd() ? QVariant(*found) : QVariant();
+    }
+    case Qt::BackgroundRole: {
+      const auto found = backgroundColors.constFind(record);
+      return found != backgroundColors.constEnd() ? QVariant(*found) : QVariant();
+    }
+    default:
+      return QVariant();
   }
 }
 
 QVariant LCocoaListViewManager::data(const QModelIndex& i, int role) const {
-  if (_hasCheckboxColumn && i.isValid() && i.column() == 0) {
-    LCocoaOutlineViewRowModel* row = nodeOfIndex(i)->representedObject.get();
-    if (role == Qt::CheckStateRole && row->showCheckBox) return row->checkboxState ? Qt::Checked : Qt::Unchecked;
-    return QVariant();
-  }
-  return LCocoaOutlineViewManager::data(i, role);
+  const uint32_t record = i.isValid() ? recordOfRow(i.row()) : LListRowStore::kNoRecord;
+  if (record == LListRowStore::kNoRecord || i.column() >= tableColumnCount()) return QVariant();
+  return cellData(record, i.column(), role);
+}
+
+void LCocoaListViewManager::multiData(const QModelIndex& i, QModelRoleDataSpan roleDataSpan) const {
+  // The delegate asks for all the roles of a cell at once: the row is
+  // looked up once.
+  const uint32_t record = i.isValid() ? recordOfRow(i.row()) : LListRowStore::kNoRecord;
+  const bool cell = record != LListRowStore::kNoRecord && i.column() < tableColumnCount();
+  for (QModelRoleData& roleData : roleDataSpan)
+    roleData.data() = cell ? cellData(record, i.column(), roleData.role()) : QVariant();
 }
 
 Qt::ItemFlags LCocoaListViewManager::flags(const QModelIndex& i) const {
-  Qt::ItemFlags f = LCocoaOutlineViewManager::flags(i);
-  if (_hasCheckboxColumn && i.isValid() && i.column() == 0) {
-    f &= ~Qt::ItemIsEditable;
-    if (nodeOfIndex(i)->representedObject->showCheckBox && listView->isEnabled()) f |= Qt::ItemIsUserCheckable;
+  const uint32_t record = i.isValid() ? recordOfRow(i.row()) : LListRowStore::kNoRecord;
+  if (record == LListRowStore::kNoRecord) return Qt::NoItemFlags;
+  Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+  const int t = i.column();
+  if (_hasCheckboxColumn && t == 0) {
+    if (rows.ShowsCheckBox(record) && listView->isEnabled()) f |= Qt::ItemIsUserCheckable;
+    return f;
   }
+  if (listView->isEditable() && t < tableColumnCount() && tableColumns[static_cast<size_t>(t)].editable)
+    f |= Qt::ItemIsEditable;
   return f;
 }
 
 bool LCocoaListViewManager::setData(const QModelIndex& i, const QVariant& value, int role) {
-  if (_hasCheckboxColumn && i.isValid() && i.column() == 0) {
+  const uint32_t record = i.isValid() ? recordOfRow(i.row()) : LListRowStore::kNoRecord;
+  if (record == LListRowStore::kNoRecord || i.column() >= tableColumnCount()) return false;
+  if (_hasCheckboxColumn && i.column() == 0) {
     if (role != Qt::CheckStateRole) return false;
-    handleCheckboxClick(nodeOfIndex(i), value.toInt() == Qt::Checked);
+    handleCheckboxClick(i.row(), value.toInt() == Qt::Checked);
     emit dataChanged(i, i);
     return true;
   }
-  if (role == Qt::EditRole && pEditHandler) {
-    bool done = LCocoaOutlineViewManager::setData(i, value, role);
-    pEditHandler->OnEndLabelEdit(GetViewTag(listView), value.toString().toUtf8().constData());
-    return done;
-  }
-  return LCocoaOutlineViewManager::setData(i, value, role);
+  if (role != Qt::EditRole) return false;
+  const QByteArray text = value.toString().toUtf8();
+  rows.SetText(record, static_cast<size_t>(dataColumnOfTable(i.column())), text.constData(),
+               static_cast<size_t>(text.size()));
+  emit dataChanged(i, i);
+  if (pEditHandler) pEditHandler->OnEndLabelEdit(GetViewTag(listView), text.constData());
+  return true;
 }
 
 // ---- Manager: selected-rows iteration --------------------------------------
 
 LCocoaListViewManager::SelectedRows* LCocoaListViewManager::createSelectedRowsArray() {
-  std::vector<LTreeNode*> nodes = selectedNodes();
-  if (nodes.empty()) return nullptr;
-  auto* rows = new SelectedRows{std::move(nodes), this};
-  liveSnapshots.push_back(rows);
-  return rows;
+  std::vector<RowKey> keys = selectedRowKeys();
+  if (keys.empty()) return nullptr;
+  return new SelectedRows{std::move(keys)};
 }
 
-void LCocoaListViewManager::releaseSelectedRowsArray(SelectedRows* rows) {
-  liveSnapshots.erase(std::remove(liveSnapshots.begin(), liveSnapshots.end(), rows), liveSnapshots.end());
-}
-
-void LCocoaListViewManager::nodesWillBeRemoved(LTreeNode* subtree) {
-  for (SelectedRows* rows : liveSnapshots)
-    for (LTreeNode*& node : rows->nodes)
-      for (LTreeNode* n = node; n; n = n->parent)
-        if (n == subtree) {
-          node = nullptr;
-          break;
-        }
-}
-
-void LCocoaListViewManager::deleteRowUsingIterator(int index, SelectedRows* rows) {
+void LCocoaListViewManager::deleteRowUsingIterator(int index, SelectedRows* snapshot) {
   if (index < 0) return;
   endRowEditing();
-  LTreeNode* node = nullptr;
-  if (rows) {
-    if (static_cast<size_t>(index) >= rows->nodes.size()) return;
-    node = rows->nodes[index];
-  } else {
-    node = treeNodeOfRow(index, nullptr);
+  int row = index;
+  if (snapshot) {
+    if (static_cast<size_t>(index) >= snapshot->keys.size()) return;
+    row = rowOfKey(snapshot->keys[static_cast<size_t>(index)]);
   }
-  if (!node || !node->representedObject) return;
+  const RowKey key = keyOfRow(row);
+  if (!key) return;
   bool was = bIgnoreSelectionChangeNotification;
-  if (rows) bIgnoreSelectionChangeNotification = true;
-  std::vector<LTreeNode*> keep;
-  for (LTreeNode* n : selectedNodes())
-    if (n != node) keep.push_back(n);
-  removeChildNode(node);
-  if (rows) bIgnoreSelectionChangeNotification = was;
+  if (snapshot) bIgnoreSelectionChangeNotification = true;
+  std::vector<RowKey> keep = selectedRowKeys();
+  keep.erase(std::remove(keep.begin(), keep.end(), key), keep.end());
+  removeRowAt(row);
+  if (snapshot) bIgnoreSelectionChangeNotification = was;
   bool ignore = bIgnoreSelectionChangeNotification;
   bIgnoreSelectionChangeNotification = true;
   reloadAndRestoreGivenSelections(&keep);
   bIgnoreSelectionChangeNotification = ignore;
 }
 
-void LCocoaListViewManager::endSelectedRowsIteration(SelectedRows* rows) {
+void LCocoaListViewManager::endSelectedRowsIteration(SelectedRows* snapshot) {
   if (!bReceivedSelectionChangeNotification) return;
   bReceivedSelectionChangeNotification = false;
-  if (!rows || rows->nodes.empty()) return;
-  std::vector<LTreeNode*> now = selectedNodes();
-  if (!now.empty() && now != rows->nodes) sendToWindow(selectionChangeCommand);
+  if (!snapshot || snapshot->keys.empty()) return;
+  const std::vector<RowKey> now = selectedRowKeys();
+  if (!now.empty() && now != snapshot->keys) sendToWindow(selectionChangeCommand);
 }
 
 void LCocoaListViewManager::outlineViewSelectionDidChange() {
@@ -889,8 +1068,9 @@ LNativeView NewListView(LWindow* window, int id, const LListFlags* flags, int x,
 LNativeView ListViewOfControl(LNativeView control) { return AsList(control); }
 
 LCocoaListViewManager* ListManagerOf(LNativeView list) {
-  LCocoaListViewImpl* l = AsList(list);
-  return l ? l->manager() : nullptr;
+  // The handle is a list view (ListViewOfControl made sure) or null: no
+  // second type check on the way of every row added or read.
+  return list ? static_cast<LCocoaListViewImpl*>(list)->manager() : nullptr;
 }
 
 void ListSetColumns(LNativeView view, LWindow* window, const LVColDynamicGlobal* columns, const char* section) {
@@ -976,10 +1156,7 @@ void ListSetItemText(LCocoaListViewManager* m, int row, int column, const char* 
 
 bool ListGetItemText(LCocoaListViewManager* m, int row, int column, char buffer[kShortTextSize]) {
   buffer[0] = '\0';
-  QString text;
-  if (!m || !m->getItemText(&text, row, column)) return false;
-  CopyUtf8(buffer, text);
-  return true;
+  return m && m->getItemText(buffer, row, column);
 }
 
 void ListDeleteAllRows(LCocoaListViewManager* m) {
@@ -998,9 +1175,9 @@ void ListReload(LCocoaListViewManager* m) {
 
 void ListSetRowChecked(LCocoaListViewManager* m, int row, bool checked) {
   if (!m) return;
-  LCocoaListViewRowModel* model = m->rowAtIndex(row);
+  LCocoaListViewRowModel model = m->rowAtIndex(row);
   if (!model) return;
-  model->checkboxState = checked;
+  model.setCheckboxState(checked);
   // Rows the view has not been shown yet (a list being filled) come with
   // the queued reload, which draws the box as it is now; a reload per box
   // would make a fill quadratic in the view's work.
@@ -1020,9 +1197,10 @@ void ListSelectRow(LNativeView list, int row) {
       l->clearSelection();
       return;
     }
-    if (LTreeNode* node = m->treeNodeOfRow(row, nullptr)) {
-      m->selectNodes({node}, false);
-      l->selectionModel()->setCurrentIndex(m->indexOfTreeNode(node), QItemSelectionModel::NoUpdate);
+    const QModelIndex index = m->indexOfRow(row);
+    if (index.isValid()) {
+      m->selectRows({row}, false);
+      l->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
     }
   });
   if (row >= 0 && static_cast<uint64_t>(row) < m->rowCount()) l->scrollToRow(row);
@@ -1044,7 +1222,7 @@ void ListEnsureRowVisible(LNativeView list, int row) {
   LCocoaListViewImpl* l = AsList(list);
   LCocoaListViewManager* m = ListManagerOf(list);
   if (l && m)
-    if (LTreeNode* node = m->treeNodeOfRow(row, nullptr)) l->scrollTo(m->indexOfTreeNode(node));
+    if (const QModelIndex index = m->indexOfRow(row); index.isValid()) l->scrollTo(index);
 }
 
 void ListEditCell(LNativeView list, int column) {
@@ -1052,9 +1230,9 @@ void ListEditCell(LNativeView list, int column) {
   LCocoaListViewManager* m = ListManagerOf(list);
   if (!l || !m) return;
   int row = l->firstSelectedRow();
-  LTreeNode* node = m->treeNodeOfRow(row, nullptr);
   int t = m->tableColumnOfData(column);
-  if (node && t >= 0) l->edit(m->indexOfTreeNode(node, t));
+  const QModelIndex index = t >= 0 ? m->indexOfRow(row, t) : QModelIndex();
+  if (index.isValid()) l->edit(index);
 }
 
 void ListSetCommand(LCocoaListViewManager* m, LListCommand which, int command) {
@@ -1080,19 +1258,18 @@ void* ListCreateSelectedRows(LCocoaListViewManager* m) { return m ? m->createSel
 void ListFreeSelectedRows(void* p) {
   auto* rows = static_cast<LCocoaListViewManager::SelectedRows*>(p);
   if (!rows) return;
-  if (rows->manager) rows->manager->releaseSelectedRowsArray(rows);
   delete rows;
 }
 
 int ListSelectedRowsCount(void* p) {
   auto* rows = static_cast<LCocoaListViewManager::SelectedRows*>(p);
-  return rows ? static_cast<int>(rows->nodes.size()) : 0;
+  return rows ? static_cast<int>(rows->keys.size()) : 0;
 }
 
 int ListSelectedRowAt(LCocoaListViewManager* m, void* p, int index) {
   auto* rows = static_cast<LCocoaListViewManager::SelectedRows*>(p);
-  if (!m || !rows || index < 0 || static_cast<size_t>(index) >= rows->nodes.size()) return -1;
-  return m->indexOfNode(rows->nodes[index]);
+  if (!m || !rows || index < 0 || static_cast<size_t>(index) >= rows->keys.size()) return -1;
+  return m->rowOfKey(rows->keys[static_cast<size_t>(index)]);
 }
 
 void ListDeleteRowUsingIterator(LCocoaListViewManager* m, int index, void* p) {

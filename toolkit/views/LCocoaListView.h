@@ -3,7 +3,9 @@
 // and a default text for an empty list, hover reports, click commands and
 // row drags; its row model and its manager (columns, width rules, rows and
 // cells, finding, sorting through the window's sorter, check states, batch
-// deletion through the selected-rows iterator). Main thread only.
+// deletion through the selected-rows iterator). The manager keeps its rows
+// compactly (LListRowStore: UTF-8, no object per row) and converts only the
+// cells the view asks for, which are the cells it paints. Main thread only.
 #pragma once
 #include <QPointer>
 #include <memory>
@@ -11,6 +13,7 @@
 
 #include "toolkit/LListView.h"
 #include "toolkit/views/LCocoaOutlineView.h"
+#include "toolkit/views/LListRowStore.h"
 
 class LCocoaListViewManager;
 
@@ -57,25 +60,28 @@ class LCocoaListViewImpl : public LCocoaOutlineViewImpl {
   bool bStretching = false;  // stretchColumns is resizing sections
 };
 
-// One row: one cell per data column, kept in data-column order.
-class LCocoaListViewRowModel : public LCocoaOutlineViewRowModel, public LCocoaOutlineViewRowDelegate {
+// One row of a list: a handle on the row's record in its manager's store,
+// made when asked for (no row is an object of its own). Cells are named by
+// their column identifier; a handle without a manager names no row.
+class LCocoaListViewRowModel {
  public:
-  LCocoaListViewRowModel(LCocoaListViewManager* manager, size_t columnCount);
+  LCocoaListViewRowModel() = default;
+  LCocoaListViewRowModel(LCocoaListViewManager* manager, uint32_t record) : owner(manager), nRecord(record) {}
+  explicit operator bool() const { return owner != nullptr; }
 
-  LCocoaOutlineViewItemModel* getOrCreateItem(const QString& column);
-  LCocoaOutlineViewItemModel* itemAt(int dataColumn);
-  LCocoaOutlineViewItemModel* getOrCreateItemAt(int dataColumn);
-  LCocoaOutlineViewItemModel* itemForColumn(const QString& column) override;
-  void setText(const char* text, const QString& column) override;
-  QString textForColumn(const QString& column) override;
-  void setImage(int image, const QString& column) override;
-  int imageForColumn(const QString& column) override;
-  void setData(uint64_t data, const QString& column) override;
-  uint64_t dataForColumn(const QString& column) override;
+  void setText(const char* text, const QString& column);
+  QString textForColumn(const QString& column) const;
+  void setImage(int image, const QString& column);
+  int imageForColumn(const QString& column) const;
+  void setData(uint64_t data, const QString& column);
+  uint64_t dataForColumn(const QString& column) const;
+  bool checkboxState() const;
+  void setCheckboxState(bool checked);
+  bool showCheckBox() const;
+  void setShowCheckBox(bool show);
 
-  LCocoaListViewManager* owner;  // resolves column identifiers; not owned
-  std::vector<LCocoaOutlineViewItemModel> dictItems;  // cells by data column
-  bool bHasCell = false;  // some cell exists (the first one gets the image area)
+  LCocoaListViewManager* owner = nullptr;           // the manager holding the row; not owned
+  uint32_t nRecord = LListRowStore::kNoRecord;      // the row's record in the manager's store
 };
 
 // The manager of a list view.
@@ -107,13 +113,19 @@ class LCocoaListViewManager : public LCocoaOutlineViewManager {
   bool hasCheckboxColumn() const { return _hasCheckboxColumn; }
 
   // Rows and cells.
-  std::unique_ptr<LCocoaListViewRowModel> createRow();
-  LCocoaListViewRowModel* rowAtIndex(int row);
+  LCocoaListViewRowModel rowAtIndex(int row);
+  // Sets a cell's text from UTF-8 that may not be valid: invalid sequences
+  // are stored as the replacement character, as a QString would hold them.
+  void storeText(uint32_t record, int dataColumn, const char* text);
   int addRow(const char* const* texts, int count, const uint64_t* data, int image);
   int insertRow(const char* text, int index, int image, uint64_t data);
-  void setImageForRow(LCocoaListViewRowModel* row, const QString& column, int image);
+  void setImageForRow(LCocoaListViewRowModel row, const QString& column, int image);
   void setItemText(const char* text, int row, int column);
   bool getItemText(QString* text, int row, int column);
+  // The cell's stored text as UTF-8 (or the editor's text while the user
+  // edits the cell): into the buffer, at most kShortTextSize - 1 bytes cut
+  // before an incomplete character; false when the cell has no text.
+  bool getItemText(char* buffer, int row, int column);
   bool getItemEditString(QString* text, int row, int tableColumn);
   bool setItemEditString(const char* text, int row, int tableColumn);
   void setItemData(uint64_t data, int row, int column);
@@ -130,30 +142,52 @@ class LCocoaListViewManager : public LCocoaOutlineViewManager {
   void sortRowsUsingColumn(int column, bool ascending);
   int getSortColumn();
   bool isSortAscending();
-  void sortChildren(LTreeNode* node, const LSortDescriptor& descriptor) override;
 
   // Check boxes and colours.
   void changeCheckState(int row, bool check);
   bool isRowChecked(int row);
   void showCheck(int row, bool show);
-  void handleCheckboxClick(LTreeNode* node, bool checked);
+  void handleCheckboxClick(int row, bool checked);
   void setBackgroundColor(int row, const QColor& color);
   void setTextColor(int row, const QColor& color);
   void resetBackgroundColor(int row);
   void resetTextColor(int row);
 
-  // Selected-rows iteration over a snapshot of the selected row nodes.
+  // Selected-rows iteration over a snapshot of the selected rows' keys;
+  // rows deleted meanwhile no longer answer to their keys.
   struct SelectedRows {
-    std::vector<LTreeNode*> nodes;  // null where a row was deleted meanwhile
-    QPointer<LCocoaListViewManager> manager;  // the manager that tracks it
+    std::vector<RowKey> keys;
   };
   SelectedRows* createSelectedRowsArray();
-  void releaseSelectedRowsArray(SelectedRows* rows);
   void deleteRowUsingIterator(int index, SelectedRows* rows);
   void endSelectedRowsIteration(SelectedRows* rows);
 
+  // A list has no row nodes: rows are named by number or key. The node
+  // operations of the outline manager are not for lists.
+  LTreeNode* treeNodeOfRow(int row, LTreeNode* parent) = delete;
+  LTreeNode* treeNodeOfRow(const QString& text, const QString& columnId, LTreeNode* parent) = delete;
+  int searchForTreeNode(LTreeNode* parent, int fromRow, const std::function<bool(LTreeNode*)>& test) = delete;
+  int indexOfNode(LTreeNode* node) = delete;
+  LTreeNode* assignRow(std::unique_ptr<LCocoaOutlineViewRowModel> row, const char* parentKey, int index) = delete;
+  std::vector<LTreeNode*> selectedNodes() = delete;
+  void selectNodes(const std::vector<LTreeNode*>& nodes, bool extend) = delete;
+  LTreeNode* nodeOfIndex(const QModelIndex& index) const = delete;
+  QModelIndex indexOfTreeNode(LTreeNode* node, int column = 0) const = delete;
+
+  // The row hooks of the outline manager, over the compact rows.
+  uint64_t rowCount() override { return rows.Size(); }
+  QModelIndex indexOfRow(int row, int column = 0) override;
+  int rowOfIndex(const QModelIndex& index) override;
+  RowKey keyOfRow(int row) override;
+  int rowOfKey(RowKey key) override;
+
   void outlineViewSelectionDidChange() override;
+  QModelIndex index(int row, int column, const QModelIndex& parent) const override;
+  QModelIndex parent(const QModelIndex& index) const override;
+  int rowCount(const QModelIndex& parent) const override;
+  bool hasChildren(const QModelIndex& parent) const override;
   QVariant data(const QModelIndex& index, int role) const override;
+  void multiData(const QModelIndex& index, QModelRoleDataSpan roleDataSpan) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
   bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
@@ -167,9 +201,23 @@ class LCocoaListViewManager : public LCocoaOutlineViewManager {
   bool bFitQueued = false;         // a measuring is queued for the next turn
   bool _hasCheckboxColumn = false;
   QHash<QString, int> columnOfId;  // data-column index by identifier
+  LListRowStore rows;              // the rows, one cell per data column
+  QHash<uint32_t, QColor> textColors;        // by record; rows without one use the system colour
+  QHash<uint32_t, QColor> backgroundColors;  // by record; rows without one use the default
+
+ protected:
+  void removeRowAt(int row) override;
+  void removeAllRows() override;
+  void sortAllRows(const LSortDescriptor& descriptor) override;
+  std::vector<RowKey> viewSelectionKeys() override;
 
  private:
-  // Snapshots forget the node and the rows below it.
-  void nodesWillBeRemoved(LTreeNode* subtree) override;
-  std::vector<SelectedRows*> liveSnapshots;  // snapshots of running iterations
+  // The value of one role of a cell (table column t, data column c).
+  QVariant cellData(uint32_t record, int t, int role) const;
+  // The store's record of a row; kNoRecord when there is none.
+  uint32_t recordOfRow(int row) const {
+    return row >= 0 ? rows.RecordAt(static_cast<size_t>(row)) : LListRowStore::kNoRecord;
+  }
+  // The data column of a table column; -1 for the check-box column.
+  int dataColumnOfTable(int tableColumn) const { return tableColumn - (_hasCheckboxColumn ? 1 : 0); }
 };

@@ -182,8 +182,7 @@ int LCocoaListViewCells::kindOf(const QModelIndex& index) const {
 
 int LCocoaListViewCells::rowOf(const QModelIndex& index) const {
   LCocoaListViewManager* m = manager();
-  if (!m || !index.isValid()) return -1;
-  return m->indexOfNode(m->nodeOfIndex(index));
+  return m ? m->rowOfIndex(index) : -1;
 }
 
 int LCocoaListViewCells::dataColumnOf(const QModelIndex& index) const {
@@ -327,9 +326,8 @@ void LCocoaListViewCells::showExtControl(int row, int dataColumn, bool click) {
   }
   if (kind != kListCellEditableText) return;
   // editItem:column: the cell's field becomes editable and takes the focus.
-  LTreeNode* node = row >= 0 && static_cast<uint64_t>(row) < m->rowCount() ? m->treeNodeOfRow(row, nullptr) : nullptr;
-  if (!node) return;
-  QModelIndex index = m->indexOfTreeNode(node, t);
+  const QModelIndex index = m->indexOfRow(row, t);
+  if (!index.isValid()) return;
   listView->setCurrentIndex(index);
   listView->edit(index);
   if (pExtColumnsHandler) pExtColumnsHandler->OnCellEditBegin(listId(), t, row);

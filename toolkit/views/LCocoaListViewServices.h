@@ -23,6 +23,8 @@ struct LVColDynamicGlobal;
 LNativeView NewListView(LWindow* window, int id, const LListFlags* flags, int x, int y, int width, int height);
 // The view itself when it is a list view; null otherwise.
 LNativeView ListViewOfControl(LNativeView control);
+// The manager of a list: `list` is a list view as ListViewOfControl answers
+// it, or null.
 LCocoaListViewManager* ListManagerOf(LNativeView list);
 
 // Columns. The section names the preferences that hold column widths (null:

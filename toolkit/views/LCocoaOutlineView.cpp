@@ -121,17 +121,13 @@ void LCocoaOutlineViewImpl::runBlockEvenIfSuspended(const std::function<void()>&
 }
 
 int LCocoaOutlineViewImpl::numberOfSelectedRows() {
-  return selectionModel() ? static_cast<int>(selectionModel()->selectedRows().size()) : 0;
+  return pManager ? static_cast<int>(pManager->selectedRows().size()) : 0;
 }
 
 int LCocoaOutlineViewImpl::firstSelectedRow() {
-  if (!pManager || !selectionModel()) return -1;
-  int first = -1;
-  for (LTreeNode* node : pManager->selectedNodes()) {
-    int row = pManager->indexOfNode(node);
-    if (row >= 0 && (first < 0 || row < first)) first = row;
-  }
-  return first;
+  if (!pManager) return -1;
+  const std::vector<int> rows = pManager->selectedRows();
+  return rows.empty() ? -1 : rows.front();
 }
 
 int LCocoaOutlineViewImpl::rowHeight() {
@@ -146,8 +142,8 @@ void LCocoaOutlineViewImpl::scrollByOneRow(bool down) {
 
 void LCocoaOutlineViewImpl::scrollToRow(int row) {
   if (!pManager) return;
-  if (LTreeNode* node = pManager->treeNodeOfRow(row, nullptr))
-    scrollTo(pManager->indexOfTreeNode(node), QAbstractItemView::PositionAtTop);
+  const QModelIndex index = pManager->indexOfRow(row);
+  if (index.isValid()) scrollTo(index, QAbstractItemView::PositionAtTop);
 }
 
 void LCocoaOutlineViewImpl::setSortableHeader(bool sortable) {
@@ -313,13 +309,65 @@ LTreeNode* LCocoaOutlineViewManager::assignRow(std::unique_ptr<LCocoaOutlineView
   return raw;
 }
 
+QModelIndex LCocoaOutlineViewManager::indexOfRow(int row, int column) {
+  return indexOfTreeNode(treeNodeOfRow(row, nullptr), column);
+}
+
+int LCocoaOutlineViewManager::rowOfIndex(const QModelIndex& index) {
+  return index.isValid() && index.model() == this ? indexOfNode(nodeOfIndex(index)) : -1;
+}
+
+void LCocoaOutlineViewManager::forEachSelectedRow(const std::function<void(const QModelIndex&)>& visit) {
+  QItemSelectionModel* sm = outlineView->selectionModel();
+  if (!sm) return;
+  // The ranges are walked directly: asking the selection model for its
+  // selected rows tests every row against every range, which grows with
+  // the square of a large selection.
+  const int lastColumn = tableColumnCount() - 1;
+  for (const QItemSelectionRange& range : sm->selection()) {
+    if (!range.isValid()) continue;
+    const QModelIndex parent = range.parent();
+    // Rows are selected whole; a range that is not counts its rows that are.
+    const bool whole = range.left() == 0 && range.right() >= lastColumn;
+    for (int r = range.top(); r <= range.bottom(); ++r)
+      if (whole || sm->isRowSelected(r, parent)) visit(index(r, 0, parent));
+  }
+}
+
+std::vector<int> LCocoaOutlineViewManager::selectedRows() {
+  std::vector<int> rows;
+  if (bHeldSelection) {
+    for (RowKey key : arrSelectedRowsQueued)
+      if (const int row = rowOfKey(key); row >= 0) rows.push_back(row);
+  } else {
+    forEachSelectedRow([&](const QModelIndex& i) {
+      if (const int row = rowOfIndex(i); row >= 0) rows.push_back(row);
+    });
+  }
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  return rows;
+}
+
+void LCocoaOutlineViewManager::selectRows(std::vector<int> rows, bool extend) {
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  std::vector<QModelIndex> indexes;
+  indexes.reserve(rows.size());
+  for (int row : rows) {
+    QModelIndex i = indexOfRow(row);
+    if (i.isValid()) indexes.push_back(i);
+  }
+  selectIndexes(indexes, extend);
+}
+
 std::vector<LTreeNode*> LCocoaOutlineViewManager::selectedNodes() {
   std::vector<LTreeNode*> nodes;
-  if (!outlineView->selectionModel()) return nodes;
-  const QModelIndexList rows = outlineView->selectionModel()->selectedRows();
-  nodes.reserve(rows.size());
-  for (const QModelIndex& i : rows)
+  forEachSelectedRow([&](const QModelIndex& i) {
     if (i.isValid() && i.internalPointer()) nodes.push_back(static_cast<LTreeNode*>(i.internalPointer()));
+  });
+  std::sort(nodes.begin(), nodes.end());
+  nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
   if (!bNested) {
     std::sort(nodes.begin(), nodes.end(),
               [](LTreeNode* a, LTreeNode* b) { return a->indexInParent < b->indexInParent; });
@@ -334,18 +382,23 @@ std::vector<LTreeNode*> LCocoaOutlineViewManager::selectedNodes() {
 }
 
 void LCocoaOutlineViewManager::selectNodes(const std::vector<LTreeNode*>& nodes, bool extend) {
+  std::vector<QModelIndex> indexes;
+  for (LTreeNode* node : nodes)
+    if (indexOfNode(node) >= 0) indexes.push_back(indexOfTreeNode(node));
+  selectIndexes(indexes, extend);
+}
+
+void LCocoaOutlineViewManager::selectIndexes(const std::vector<QModelIndex>& rows, bool extend) {
   QItemSelectionModel* sm = outlineView->selectionModel();
   if (!sm) return;
   QItemSelection selection;
-  int lastColumn = std::max(0, tableColumnCount() - 1);
+  const int lastColumn = std::max(0, tableColumnCount() - 1);
   // Contiguous siblings become one range, so a large selection stays cheap.
   QModelIndex start, end;
   auto flush = [&] {
-    if (start.isValid()) selection.select(start, index(end.row(), lastColumn, end.parent()));
+    if (start.isValid()) selection.append(QItemSelectionRange(start, index(end.row(), lastColumn, end.parent())));
   };
-  for (LTreeNode* node : nodes) {
-    if (indexOfNode(node) < 0) continue;
-    QModelIndex i = indexOfTreeNode(node);
+  for (const QModelIndex& i : rows) {
     if (start.isValid() && i.parent() == end.parent() && i.row() == end.row() + 1) {
       end = i;
       continue;
@@ -354,8 +407,38 @@ void LCocoaOutlineViewManager::selectNodes(const std::vector<LTreeNode*>& nodes,
     start = end = i;
   }
   flush();
-  sm->select(selection, (extend ? QItemSelectionModel::Select : QItemSelectionModel::ClearAndSelect) |
-                            QItemSelectionModel::Rows);
+  // The ranges already span whole rows: the Rows flag would have the
+  // selection model widen and merge them one by one, a cost that grows
+  // with the square of their number.
+  sm->select(selection, extend ? QItemSelectionModel::Select : QItemSelectionModel::ClearAndSelect);
+}
+
+LCocoaOutlineViewManager::RowKey LCocoaOutlineViewManager::keyOfRow(int row) {
+  LTreeNode* node = treeNodeOfRow(row, nullptr);
+  return node && node->representedObject ? reinterpret_cast<RowKey>(node) : 0;
+}
+
+int LCocoaOutlineViewManager::rowOfKey(RowKey key) { return indexOfNode(reinterpret_cast<LTreeNode*>(key)); }
+
+std::vector<LCocoaOutlineViewManager::RowKey> LCocoaOutlineViewManager::viewSelectionKeys() {
+  std::vector<RowKey> keys;
+  for (LTreeNode* node : selectedNodes()) keys.push_back(reinterpret_cast<RowKey>(node));
+  return keys;
+}
+
+std::vector<LCocoaOutlineViewManager::RowKey> LCocoaOutlineViewManager::selectedRowKeys() {
+  if (!bHeldSelection) return viewSelectionKeys();
+  std::vector<RowKey> keys;
+  for (int row : selectedRows()) keys.push_back(keyOfRow(row));
+  return keys;
+}
+
+void LCocoaOutlineViewManager::selectRowKeys(const std::vector<RowKey>& keys, bool extend) {
+  std::vector<int> rows;
+  rows.reserve(keys.size());
+  for (RowKey key : keys)
+    if (const int row = rowOfKey(key); row >= 0) rows.push_back(row);
+  selectRows(std::move(rows), extend);
 }
 
 void LCocoaOutlineViewManager::restoreExpansion(LTreeNode* node) {
@@ -366,23 +449,27 @@ void LCocoaOutlineViewManager::restoreExpansion(LTreeNode* node) {
   }
 }
 
-void LCocoaOutlineViewManager::reloadAndRestoreGivenSelections(const std::vector<LTreeNode*>* given) {
+void LCocoaOutlineViewManager::reloadAndRestoreGivenSelections(const std::vector<RowKey>* given) {
   bIgnoreSelectionChangeNotification = true;
-  std::vector<LTreeNode*> nodes = given ? *given : selectedNodes();
+  std::vector<RowKey> keys = given ? *given : selectedRowKeys();
+  // This reload shows every row: a queued one has nothing left to do.
+  bReloadQueued = false;
+  arrSelectedRowsQueued.clear();
+  bHeldSelection = false;
   endRowEditing();
   beginResetModel();
   endResetModel();
   outlineView->layoutRowsNow();
   ++nReloads;
   if (bNested) restoreExpansion(&rootNode);
-  if (!nodes.empty()) selectNodes(nodes, true);
+  if (!keys.empty()) selectRowKeys(keys, true);
   bIgnoreSelectionChangeNotification = false;
   outlineView->viewport()->update();
 }
 
-void LCocoaOutlineViewManager::queueReloadAndRestoreSelections(const std::vector<LTreeNode*>* nodes) {
-  if (nodes) {
-    arrSelectedRowsQueued = *nodes;
+void LCocoaOutlineViewManager::queueReloadAndRestoreSelections(const std::vector<RowKey>* keys) {
+  if (keys) {
+    arrSelectedRowsQueued = *keys;
     bHeldSelection = true;
   }
   if (bReloadQueued) return;
@@ -404,7 +491,7 @@ void LCocoaOutlineViewManager::queueReloadAndRestoreSelections(const std::vector
 void LCocoaOutlineViewManager::ReloadAndRestoreSelectionsNow(bool onlyWhenQueued) {
   if (onlyWhenQueued && !bReloadQueued) return;
   bReloadQueued = false;
-  std::vector<LTreeNode*> held;
+  std::vector<RowKey> held;
   bool given = bHeldSelection;
   held.swap(arrSelectedRowsQueued);
   bHeldSelection = false;
@@ -414,15 +501,18 @@ void LCocoaOutlineViewManager::ReloadAndRestoreSelectionsNow(bool onlyWhenQueued
 void LCocoaOutlineViewManager::deleteRow(int row) {
   if (row < 0) return;
   endRowEditing();
-  LTreeNode* node = treeNodeOfRow(row, nullptr);
-  if (!node || !node->representedObject) return;
-  std::vector<LTreeNode*> keep;
-  for (LTreeNode* n : selectedNodes())
-    if (n != node) keep.push_back(n);
+  const RowKey gone = keyOfRow(row);
+  if (!gone) return;
+  std::vector<RowKey> keep = selectedRowKeys();
+  keep.erase(std::remove(keep.begin(), keep.end(), gone), keep.end());
   bIgnoreSelectionChangeNotification = true;
-  removeChildNode(node);
+  removeRowAt(row);
   bIgnoreSelectionChangeNotification = false;
   reloadAndRestoreGivenSelections(&keep);
+}
+
+void LCocoaOutlineViewManager::removeRowAt(int row) {
+  if (LTreeNode* node = reinterpret_cast<LTreeNode*>(keyOfRow(row))) removeChildNode(node);
 }
 
 void LCocoaOutlineViewManager::removeChildNode(LTreeNode* node) {
@@ -440,18 +530,27 @@ void LCocoaOutlineViewManager::removeChildNode(LTreeNode* node) {
   else endRemoveRows();
 }
 
+void LCocoaOutlineViewManager::removeAllRows() {
+  nodesWillBeRemoved(&rootNode);
+  rootNode.children.clear();
+  bNested = false;
+}
+
 void LCocoaOutlineViewManager::deleteAllRows() {
   endRowEditing();
   bIgnoreSelectionChangeNotification = true;
-  nodesWillBeRemoved(&rootNode);
+  // The reset is the reload. The view lays out its (no) rows when it next
+  // paints, not now: a list emptied to be filled again in the same turn
+  // would hide its scroll bar only to show it again, and so have the whole
+  // window repainted.
   beginResetModel();
-  rootNode.children.clear();
-  bNested = false;
+  removeAllRows();
   arrSelectedRowsQueued.clear();
   bHeldSelection = false;
   endResetModel();
+  ++nReloads;
   bIgnoreSelectionChangeNotification = false;
-  reloadAndRestoreGivenSelections(nullptr);
+  outlineView->viewport()->update();
 }
 
 void LCocoaOutlineViewManager::endRowEditing() {
@@ -463,9 +562,10 @@ void LCocoaOutlineViewManager::endRowEditing() {
 }
 
 void LCocoaOutlineViewManager::reloadCellPreservingFocusAtRow(int row, int column) {
-  LTreeNode* node = treeNodeOfRow(row, nullptr);
-  if (!node || column < 0 || column >= tableColumnCount()) return;
-  QModelIndex i = indexOfTreeNode(node, column);
+  // A queued reload redraws every row anyway.
+  if (bReloadQueued || column < 0 || column >= tableColumnCount()) return;
+  const QModelIndex i = indexOfRow(row, column);
+  if (!i.isValid()) return;
   // The item model's change report redraws the cell and leaves an open
   // editor, with its focus, as it is.
   emit dataChanged(i, i);
@@ -508,10 +608,10 @@ void LCocoaOutlineViewManager::sortDescriptorsDidChange(const LSortDescriptor& d
   endRowEditing();
   if (arrSortDesc.empty()) arrSortDesc.push_back(descriptor);
   else arrSortDesc[0] = descriptor;
-  std::vector<LTreeNode*> selected = selectedNodes();
+  std::vector<RowKey> selected = selectedRowKeys();
   bool blocked = bIgnoreSelectionChangeNotification;
   bIgnoreSelectionChangeNotification = true;
-  sortChildren(&rootNode, descriptor);
+  sortAllRows(descriptor);
   bIgnoreSelectionChangeNotification = blocked;
   reloadAndRestoreGivenSelections(&selected);
 }

@@ -167,29 +167,54 @@ class LCocoaOutlineViewImpl : public QTreeView {
   std::unique_ptr<LCocoaOutlineViewManager> pManager;
 };
 
-// The rows of one view, served to it as a Qt item model.
+// The rows of one view, served to it as a Qt item model. The manager keeps
+// its rows as a tree of nodes; a subclass may keep them otherwise (the list
+// view keeps flat rows compactly) by answering the row hooks below, which
+// every operation on rows goes through.
 class LCocoaOutlineViewManager : public QAbstractItemModel {
  public:
   LCocoaOutlineViewManager(LCocoaOutlineViewImpl* view, LWindow* window);
   ~LCocoaOutlineViewManager() override;
 
+  // A row's identity that lasts across reloads, sorts and the deletion of
+  // other rows: the address of its node, or the subclass's own key; 0 is no
+  // row.
+  using RowKey = uint64_t;
+
   // Rows.
-  uint64_t rowCount();
+  virtual uint64_t rowCount();
   static uint64_t rowCountOfTree(LTreeNode* node);
   LTreeNode* treeNodeOfRow(int row, LTreeNode* parent);
   LTreeNode* treeNodeOfRow(const QString& text, const QString& columnId, LTreeNode* parent);
   int searchForTreeNode(LTreeNode* parent, int fromRow, const std::function<bool(LTreeNode*)>& test);
   int indexOfNode(LTreeNode* node);
-  bool isRowValid(int row) { return row >= 0 && treeNodeOfRow(row, nullptr); }
+  bool isRowValid(int row) { return row >= 0 && indexOfRow(row).isValid(); }
   LTreeNode* assignRow(std::unique_ptr<LCocoaOutlineViewRowModel> row, const char* parentKey, int index);
   void deleteRow(int row);
   void deleteAllRows();
+  // The model index of a row in a table column (invalid when there is
+  // none), and the row of a model index (-1 when none).
+  virtual QModelIndex indexOfRow(int row, int column = 0);
+  virtual int rowOfIndex(const QModelIndex& index);
 
-  // Reloading keeping the selection; nodes: null for the current selection.
+  // Reloading keeping the selection; keys: null for the current selection.
   void reloadAndRestoreSelections() { reloadAndRestoreGivenSelections(nullptr); }
-  void reloadAndRestoreGivenSelections(const std::vector<LTreeNode*>* nodes);
-  void queueReloadAndRestoreSelections(const std::vector<LTreeNode*>* nodes);
+  void reloadAndRestoreGivenSelections(const std::vector<RowKey>* keys);
+  void queueReloadAndRestoreSelections(const std::vector<RowKey>* keys);
   void ReloadAndRestoreSelectionsNow(bool onlyWhenQueued = false);
+  // The selected rows, ascending, each once; selecting rows by number.
+  // While a queued reload holds a selection (rows were inserted that the
+  // view has not seen yet), that selection is the one that counts.
+  std::vector<int> selectedRows();
+  void selectRows(std::vector<int> rows, bool extend);
+  // The key of a row (0 when there is none) and the row of a key (-1 when
+  // it names none).
+  virtual RowKey keyOfRow(int row);
+  virtual int rowOfKey(RowKey key);
+  // The keys of the selected rows in row order; selecting rows by key
+  // (keys of rows no longer shown are skipped).
+  std::vector<RowKey> selectedRowKeys();
+  void selectRowKeys(const std::vector<RowKey>& keys, bool extend);
   // The nodes of the selected rows in row order.
   std::vector<LTreeNode*> selectedNodes();
   void selectNodes(const std::vector<LTreeNode*>& nodes, bool extend);
@@ -201,7 +226,7 @@ class LCocoaOutlineViewManager : public QAbstractItemModel {
   // Sorting by the first element of arrSortDesc.
   void sortRows();
   void sortDescriptorsDidChange(const LSortDescriptor& descriptor);
-  // Negative, 0 or positive for two rows under the descriptor, its
+  // Orders the node's children (and theirs) under the descriptor, its
   // direction applied once.
   virtual void sortChildren(LTreeNode* node, const LSortDescriptor& descriptor);
 
@@ -270,7 +295,7 @@ class LCocoaOutlineViewManager : public QAbstractItemModel {
   bool bIgnoreSelectionChangeNotification = false;
   bool bReceivedSelectionChangeNotification = false;
   bool bReloadQueued = false;
-  std::vector<LTreeNode*> arrSelectedRowsQueued;  // the selection the queued reload restores
+  std::vector<RowKey> arrSelectedRowsQueued;  // the selection the queued reload restores
   bool bHeldSelection = false;  // arrSelectedRowsQueued holds a given selection
   bool bAsyncValid = true;      // the manager still serves a live view
   bool bNested = false;         // some row has child rows: numbering walks the tree
@@ -284,6 +309,21 @@ class LCocoaOutlineViewManager : public QAbstractItemModel {
     int rightClick = -1;
   };
   std::optional<ClickHandler> clickHandler;
+
+  // The row hooks, answered here for the tree of nodes: take the row out
+  // of the model (the view is told), take every row out (inside a reset),
+  // and order every row under the descriptor.
+  virtual void removeRowAt(int row);
+  virtual void removeAllRows();
+  virtual void sortAllRows(const LSortDescriptor& descriptor) { sortChildren(&rootNode, descriptor); }
+  // The keys of the rows the view shows selected, in row order.
+  virtual std::vector<RowKey> viewSelectionKeys();
+  // Selects the rows' model indexes (column 0, in row order), contiguous
+  // siblings as one range spanning every column.
+  void selectIndexes(const std::vector<QModelIndex>& rows, bool extend);
+  // Calls visit with the column-0 index of every selected row (a row may
+  // come more than once).
+  void forEachSelectedRow(const std::function<void(const QModelIndex&)>& visit);
 
   void renumberChildren(LTreeNode* node, size_t from = 0);
   // Takes the node out of the tree and out of the view's model.

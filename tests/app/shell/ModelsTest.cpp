@@ -161,23 +161,6 @@ TEST_F(Models, SplitLinesAreRowsOfTheirOwnWithTheBalanceAfterEach) {
   EXPECT_FALSE(lines.Row(0).bCleared || lines.Row(1).bCleared);
 }
 
-TEST_F(Models, LastRowsOfALongRegisterStartAtTheirFirstDate) {
-  // Ten rows on each of the days 1 to 28.
-  Query("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 279) "
-        "INSERT INTO Transactions (ID, Account, Amount, TransactionDate, TransactionType, Deleted, Void) "
-        "SELECT 1000 + i, 1, -100, printf('2026-07-%02d', i / 10 + 1), 3, 0, 0 FROM n");
-  char start[kShortTextSize] = "";
-  // 200 rows back from the end lie in the 9th day.
-  EXPECT_TRUE(LRegisterModel::FindLastRowsStart(store(), 1, "2026-07-01", "2026-07-31", 200, start));
-  EXPECT_STREQ(start, Query("SELECT TransactionDate FROM Transactions WHERE Account = 1 ORDER BY TransactionDate "
-                            "DESC LIMIT 1 OFFSET 199").c_str());
-  EXPECT_STREQ(start, "2026-07-09");
-  // Fewer rows, or the last ones starting on the period's first day: none.
-  EXPECT_FALSE(LRegisterModel::FindLastRowsStart(store(), 1, "2026-07-20", "2026-07-31", 200, start));
-  EXPECT_FALSE(LRegisterModel::FindLastRowsStart(store(), 1, "2026-07-09", "2026-07-31", 200, start));
-  EXPECT_FALSE(LRegisterModel::FindLastRowsStart(store(), 0, "2026-07-01", "2026-07-31", 200, start));
-}
-
 // A read that fails is reported, not taken for an empty book.
 TEST_F(Models, AFailedReadIsReported) {
   const std::string payee = AddPayee("Corner Grocer");

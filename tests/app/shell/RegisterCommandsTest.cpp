@@ -55,7 +55,6 @@ class RegisterCommands : public DataCommands {
   // lines.
   void ShowRows() {
     main->RefreshTransactionList();
-    main->CompleteRegisterFill();
     ASSERT_EQ(main->GetListRowCount(kIdRegister), 5);
   }
   // The list row of the transaction (of its second split line with nth 1).
@@ -68,9 +67,7 @@ class RegisterCommands : public DataCommands {
   void Select(std::vector<int> rows, int id = kIdRegister) {
     auto* list = dynamic_cast<LCocoaListViewImpl*>(Control(main.get(), id));
     ASSERT_NE(list, nullptr);
-    std::vector<LTreeNode*> nodes;
-    for (int r : rows) nodes.push_back(list->manager()->treeNodeOfRow(r, nullptr));
-    list->manager()->selectNodes(nodes, false);
+    list->manager()->selectRows(rows, false);
   }
   std::string Column(const char* key, const char* column) {
     return Sql(std::string("SELECT IFNULL(") + column + ", '') FROM Transactions WHERE ID = " + key + ";");

@@ -6,7 +6,7 @@
 // and Find Next; and the login gate of a data file with a password.
 #include <gtest/gtest.h>
 
-#include <QAbstractScrollArea>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDateTimeEdit>
 #include <QEvent>
@@ -872,10 +872,10 @@ std::vector<std::string> RegisterRows(MainDialog* main) {
   return rows;
 }
 
-// A long register shows its last rows as soon as the account is chosen and
-// the whole register on the next turn of the event loop; a command before
-// that sees the whole register, and another account chosen first wins.
-TEST_F(RegisterTest, LongRegisterShowsItsLastRowsFirstThenTheWhole) {
+// A long register is filled whole as soon as the account is chosen and
+// drawn once by the events already posted, its last row in view; another
+// account chosen then is the one shown.
+TEST_F(RegisterTest, LongRegisterIsShownWholeAtOnce) {
   WriteCheckingHistory();
   // Two rows a day over 2023 with some cleared, then the history of 2024.
   for (int day = 0; day < 170; ++day) {
@@ -892,12 +892,10 @@ TEST_F(RegisterTest, LongRegisterShowsItsLastRowsFirstThenTheWhole) {
   SelectAccount(2);
   main->RefreshTransactionList();
   SelectAccount(1);
-  main->RefreshTransactionList();  // the whole register at once
+  main->RefreshTransactionList();
   const std::vector<std::string> whole = RegisterRows(main);
   ASSERT_GT(whole.size(), 300u);
 
-  // Chosen again: the last rows at once, equal to the whole register's end,
-  // drawn once by the events already posted.
   SelectAccount(2);
   for (int i = 0; i < 5; ++i) main->WaitWhileOpen(20);
   struct PaintCount : QObject {
@@ -907,39 +905,22 @@ TEST_F(RegisterTest, LongRegisterShowsItsLastRowsFirstThenTheWhole) {
       return false;
     }
   } count;
-  QWidget* viewport = static_cast<QAbstractScrollArea*>(main->GetListView(kIdRegister))->viewport();
+  auto* view = static_cast<QAbstractItemView*>(main->GetListView(kIdRegister));
+  QWidget* viewport = view->viewport();
   viewport->installEventFilter(&count);
   SelectAccount(1);
+  EXPECT_EQ(RegisterRows(main), whole);  // before any event is delivered
   QCoreApplication::sendPostedEvents();
   QCoreApplication::sendPostedEvents();
   viewport->removeEventFilter(&count);
   EXPECT_EQ(count.paints, 1);
-  ASSERT_TRUE(main->bRegisterRowsPending);
-  const std::vector<std::string> last = RegisterRows(main);
-  ASSERT_GE(last.size(), 200u);
-  ASSERT_LT(last.size(), whole.size());
-  EXPECT_EQ(last, std::vector<std::string>(whole.end() - static_cast<std::ptrdiff_t>(last.size()), whole.end()));
-  // A row chosen meanwhile stays chosen.
-  main->SelectListRow(kIdRegister, static_cast<int>(last.size()) - 3);
-  for (int i = 0; i < 100 && main->bRegisterRowsPending; ++i) main->WaitWhileOpen(20);
-  EXPECT_FALSE(main->bRegisterRowsPending);
+  const QModelIndex last = view->model()->index(static_cast<int>(whole.size()) - 1, 1);
+  EXPECT_TRUE(viewport->rect().intersects(view->visualRect(last)));
+  for (int i = 0; i < 5; ++i) main->WaitWhileOpen(20);
   EXPECT_EQ(RegisterRows(main), whole);
-  EXPECT_EQ(main->GetListSelectedRow(kIdRegister), static_cast<int>(whole.size()) - 3);
   Screenshot("register-long");
 
-  // A command before the rest came sees the whole register.
-  SelectAccount(2);
-  SelectAccount(1);
-  ASSERT_TRUE(main->bRegisterRowsPending);
-  main->OnCommand(kCmdShowMainWindow, 0);
-  EXPECT_FALSE(main->bRegisterRowsPending);
-  EXPECT_EQ(RegisterRows(main), whole);
-
-  // Another account chosen before the rest came is the one shown.
-  SelectAccount(1);
-  ASSERT_TRUE(main->bRegisterRowsPending);
   SelectAccount(3);
-  EXPECT_FALSE(main->bRegisterRowsPending);
   const std::vector<std::string> card = RegisterRows(main);
   for (int i = 0; i < 10; ++i) main->WaitWhileOpen(20);
   EXPECT_EQ(RegisterRows(main), card);

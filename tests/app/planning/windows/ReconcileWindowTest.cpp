@@ -45,7 +45,7 @@ void Tick(LWindow* w, const std::string& key) {
   const int row = RowOf(w, key);
   ASSERT_GE(row, 0) << key;
   LCocoaListViewManager* m = view->manager();
-  const QModelIndex cell = m->indexOfTreeNode(m->treeNodeOfRow(row, nullptr), 0);
+  const QModelIndex cell = m->indexOfRow(row, 0);
   const bool before = w->IsListRowChecked(kIdReconcileList, row);
   QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
   ASSERT_NE(w->IsListRowChecked(kIdReconcileList, row), before) << key;

@@ -29,7 +29,7 @@ void PickCategory(LWindow* w, int row, const char* name) {
   LCocoaListViewImpl* view = ListOf(w);
   ASSERT_NE(view, nullptr);
   LCocoaListViewManager* m = view->manager();
-  const QModelIndex cell = m->indexOfTreeNode(m->treeNodeOfRow(row, nullptr), kSplitCategoryColumn);
+  const QModelIndex cell = m->indexOfRow(row, kSplitCategoryColumn);
   QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
   QMenu* menu = LCocoaListViewCells::of(view)->_openedPDL;
   ASSERT_NE(menu, nullptr);

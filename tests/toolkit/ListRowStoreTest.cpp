@@ -1,0 +1,163 @@
+// The compact rows of a list view, against plain strings: cells that exist
+// only once set, texts set again shorter and longer many times (the waste
+// compacted, every text kept), rows removed, inserted and reordered and
+// still found by key until the store is cleared, values, images and check
+// boxes, and whole rows appended with their wide texts marked.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "toolkit/views/LListRowStore.h"
+
+namespace pwtest {
+namespace {
+
+std::string TextOf(const LListRowStore& store, uint32_t record, size_t column) {
+  size_t length = 0;
+  const char* text = store.Text(record, column, &length);
+  EXPECT_EQ(std::strlen(text), length);
+  return std::string(text, length);
+}
+
+TEST(ListRowStore, CellsExistOnceATextValueOrImageIsSet) {
+  LListRowStore store;
+  store.Clear(3);
+  const uint32_t row = store.Append();
+  for (size_t c = 0; c < 3; ++c) {
+    EXPECT_FALSE(store.HasCell(row, c));
+    EXPECT_EQ(TextOf(store, row, c), "");
+    EXPECT_EQ(store.Data(row, c), 0u);
+    EXPECT_EQ(store.Image(row, c), -1);
+  }
+  EXPECT_FALSE(store.HasCell(row, 3));  // past the columns
+  store.SetData(row, 2, 0);             // a value, even 0, makes the cell
+  EXPECT_TRUE(store.HasCell(row, 2));
+  store.SetText(row, 0, "Rent", 4);
+  store.SetData(row, 1, 42);
+  EXPECT_EQ(TextOf(store, row, 0), "Rent");
+  EXPECT_EQ(store.Data(row, 1), 42u);
+  EXPECT_EQ(TextOf(store, row, 1), "");
+  // The first cell made gets the image area; an image gives it to any cell.
+  EXPECT_TRUE(store.CanShowImage(row, 2));
+  EXPECT_FALSE(store.CanShowImage(row, 0));
+  store.SetImage(row, 0, 3);
+  EXPECT_TRUE(store.CanShowImage(row, 0));
+  EXPECT_EQ(store.Image(row, 0), 3);
+  EXPECT_EQ(store.Image(row, 1), -1);
+  // Check boxes: shown and unchecked until set.
+  EXPECT_TRUE(store.ShowsCheckBox(row));
+  EXPECT_FALSE(store.IsChecked(row));
+  store.SetChecked(row, true);
+  store.SetShowsCheckBox(row, false);
+  EXPECT_TRUE(store.IsChecked(row));
+  EXPECT_FALSE(store.ShowsCheckBox(row));
+  // A new row starts plain again.
+  const uint32_t next = store.Append();
+  EXPECT_FALSE(store.IsChecked(next));
+  EXPECT_TRUE(store.ShowsCheckBox(next));
+  EXPECT_EQ(store.Data(next, 1), 0u);
+}
+
+// Texts set again and again, shorter and longer, in many rows: each reads
+// back as last set, and the buffer stays within a bound of the live texts.
+TEST(ListRowStore, TextsSetAgainReadBackAndTheWasteIsCompacted) {
+  LListRowStore store;
+  constexpr size_t kColumns = 4, kRows = 500;
+  store.Clear(kColumns);
+  std::vector<std::string> expected(kRows * kColumns);
+  for (size_t r = 0; r < kRows; ++r) store.Append();
+  std::mt19937 random(7);
+  for (int round = 0; round < 200; ++round) {
+    for (int i = 0; i < 50; ++i) {
+      const size_t r = random() % kRows, c = random() % kColumns;
+      std::string text(random() % 40, static_cast<char>('a' + random() % 26));
+      store.SetText(static_cast<uint32_t>(r), c, text.data(), text.size());
+      expected[r * kColumns + c] = text;
+    }
+  }
+  size_t live = 0;
+  for (size_t r = 0; r < kRows; ++r)
+    for (size_t c = 0; c < kColumns; ++c) {
+      ASSERT_EQ(TextOf(store, store.RecordAt(r), c), expected[r * kColumns + c]) << r << " " << c;
+      live += expected[r * kColumns + c].size() + 1;
+    }
+  EXPECT_LE(store.TextBytes(), 2 * live + 64 * 1024 + 64);
+}
+
+// Rows removed, inserted in the middle and reordered against a plain list
+// of the same rows; keys name their rows until the store is cleared.
+TEST(ListRowStore, PositionsAndKeysFollowRemovalsInsertionsAndNewOrders) {
+  LListRowStore store;
+  store.Clear(1);
+  std::vector<std::string> shown;
+  std::vector<uint64_t> keys;
+  auto check = [&] {
+    ASSERT_EQ(store.Size(), shown.size());
+    for (size_t p = 0; p < shown.size(); ++p) {
+      const uint32_t record = store.RecordAt(p);
+      EXPECT_EQ(TextOf(store, record, 0), shown[p]);
+      EXPECT_EQ(store.PositionOf(record), static_cast<int>(p));
+      EXPECT_EQ(store.RecordOfKey(store.KeyOf(record)), record);
+    }
+    EXPECT_EQ(store.RecordAt(shown.size()), LListRowStore::kNoRecord);
+  };
+  for (int i = 0; i < 10; ++i) {
+    const uint32_t record = store.Append();
+    const std::string text = "row " + std::to_string(i);
+    store.SetText(record, 0, text.data(), text.size());
+    shown.push_back(text);
+    keys.push_back(store.KeyOf(record));
+  }
+  check();
+  const uint32_t third = store.RecordAt(2);
+  ASSERT_TRUE(store.Remove(2));
+  shown.erase(shown.begin() + 2);
+  EXPECT_FALSE(store.Remove(99));
+  EXPECT_EQ(store.PositionOf(third), -1);
+  EXPECT_EQ(store.RecordOfKey(keys[2]), LListRowStore::kNoRecord);
+  const uint32_t inserted = store.Insert(4);
+  store.SetText(inserted, 0, "new", 3);
+  shown.insert(shown.begin() + 4, "new");
+  check();
+  std::vector<uint32_t> reversed(store.Order().rbegin(), store.Order().rend());
+  store.SetOrder(reversed);
+  std::reverse(shown.begin(), shown.end());
+  check();
+  EXPECT_EQ(store.PositionOf(store.RecordOfKey(keys[0])), static_cast<int>(shown.size()) - 1);
+  // After a clear no old key names a row, though records are made anew.
+  store.Clear(1);
+  for (int i = 0; i < 10; ++i) store.Append();
+  for (uint64_t key : keys) EXPECT_EQ(store.RecordOfKey(key), LListRowStore::kNoRecord);
+  EXPECT_EQ(store.Size(), 10u);
+}
+
+TEST(ListRowStore, WholeRowsAreAppendedWithTheirWideTextsMarked) {
+  LListRowStore store;
+  store.Clear(4);
+  const char* texts[] = {"Caf\xC3\xA9", nullptr, "", "x", "beyond the columns"};
+  uint64_t wide = 0;
+  const uint32_t row = store.AppendRow(texts, 5, &wide);
+  EXPECT_EQ(wide, 1u);  // only the first text has bytes above 0x7F
+  EXPECT_EQ(TextOf(store, row, 0), "Caf\xC3\xA9");
+  for (size_t c = 1; c < 4; ++c) EXPECT_TRUE(store.HasCell(row, c)) << c;
+  EXPECT_EQ(TextOf(store, row, 1), "");
+  EXPECT_EQ(TextOf(store, row, 3), "x");
+  EXPECT_TRUE(store.CanShowImage(row, 0));
+  EXPECT_FALSE(store.CanShowImage(row, 3));
+  // A long text (the buffer grows while it is copied) and an ASCII row.
+  const std::string longText(100000, 'l');
+  const char* more[] = {"a", longText.c_str(), "b"};
+  const uint32_t next = store.AppendRow(more, 3, &wide);
+  EXPECT_EQ(wide, 0u);
+  EXPECT_EQ(TextOf(store, next, 1), longText);
+  EXPECT_EQ(TextOf(store, next, 2), "b");
+  EXPECT_FALSE(store.HasCell(next, 3));
+  EXPECT_EQ(TextOf(store, row, 0), "Caf\xC3\xA9");  // earlier rows unmoved
+}
+
+}  // namespace
+}  // namespace pwtest
