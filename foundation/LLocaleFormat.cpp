@@ -18,6 +18,7 @@
 #include <unordered_map>
 
 #include "foundation/LDateTime.h"
+#include "foundation/LDisplayDatePattern.h"
 #include "foundation/LFormat.h"
 #include "foundation/LSystemUtils.h"
 #include "platform/PlatformLocale.h"
@@ -488,6 +489,27 @@ int32_t IsoDateKey(const char* text) {
 
 std::string GetLocaleDatePattern() { return CurrentDateTexts().pattern; }
 
+void SetDisplayDatePattern(const std::string& pattern) {
+  std::lock_guard<std::mutex> guard(g_datePatternLock);
+  if (pattern == g_datePattern) return;
+  g_datePattern = pattern;
+  // An empty pattern is read from the locale, and counted, at the next use.
+  if (!pattern.empty()) ++g_datePatternGeneration;
+}
+
+std::string DatePatternOfFormat(int format, int order, char separator) {
+  const char* day = format <= 1 ? "d" : "dd";
+  const char* month = format == 0 ? "MMMM" : format == 1 ? "MMM" : "MM";
+  const char* year = format <= 2 ? "yyyy" : "yy";
+  // A separator that could read as a field letter or a quote is quoted.
+  std::string between(1, separator);
+  if ((separator >= 'a' && separator <= 'z') || (separator >= 'A' && separator <= 'Z')) between = "'" + between + "'";
+  if (separator == '\'') between = "''";
+  const char* const kOrders[3][3] = {{month, day, year}, {day, month, year}, {year, month, day}};
+  const char* const* parts = kOrders[order == kDateOrderDayMonthYear || order == kDateOrderYearMonthDay ? order : 0];
+  return std::string(parts[0]) + between + parts[1] + between + parts[2];
+}
+
 void FormatLocaleDate(const char* isoDate, char out[kShortTextSize]) {
   const int32_t key = IsoDateKey(isoDate);
   if (key == 0) {
@@ -512,7 +534,4 @@ int32_t LocaleDateSortKey(const char* text) {
   return found != texts.keyOfText.end() ? found->second : IsoDateKey(text);
 }
 
-void ResetLocaleDatePatternForTesting() {
-  std::lock_guard<std::mutex> guard(g_datePatternLock);
-  g_datePattern.clear();
-}
+void ResetLocaleDatePatternForTesting() { SetDisplayDatePattern(std::string()); }

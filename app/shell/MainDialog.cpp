@@ -214,16 +214,17 @@ void MainDialog::OnInitDialog() {
   SetListSelectionCommand(kIdInvestmentList, kCmdSelectionChanged);
   ShowControl(kIdInvestmentList, true);
   nListID = kIdInvestmentList;
-  SetAmountColumnWidths();
+  SetFittedColumnWidths();
   // 13. The login, or the first data and the first-run timer or the hints.
   Relayout();
   ShowFirstData();
 }
 
-void MainDialog::SetAmountColumnWidths() {
-  for (int column : {kRegisterPaymentColumn, kRegisterDepositColumn, kRegisterBalanceColumn})
+void MainDialog::SetFittedColumnWidths() {
+  for (int column : {int{kRegisterColumnDate}, kRegisterPaymentColumn, kRegisterDepositColumn, kRegisterBalanceColumn})
     SetListColumnFitsContent(kIdRegister, column);
-  for (int column : {kInvestmentAmountColumn, kInvestmentCashColumn, kInvestmentCashBalanceColumn})
+  for (int column : {int{kInvestmentListColumnDate}, kInvestmentAmountColumn, kInvestmentCashColumn,
+                     kInvestmentCashBalanceColumn})
     SetListColumnFitsContent(kIdInvestmentList, column);
 }
 

@@ -140,9 +140,9 @@ class MainDialog : public LMainWindow, public LAmountListViewSorter, public LTim
   // Shows the list that fits the selected account and fills it, the whole
   // register at once.
   void RefreshTransactionList();
-  // The money columns of both lists are always wide enough for the amounts
-  // they show.
-  void SetAmountColumnWidths();
+  // The date and money columns of both lists are always wide enough for the
+  // dates (in any date format) and amounts they show.
+  void SetFittedColumnWidths();
   // The register's rows of the dates from..to ("YYYY-MM-DD").
   void FillRegisterRows(const char* from, const char* to);
   void FillInvestmentList();

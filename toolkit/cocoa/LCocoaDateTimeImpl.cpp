@@ -10,9 +10,13 @@
 
 namespace {
 
-// The locale's short date with the year written in full: the format the
-// lists write dates in too.
-QString DateFormat() { return QString::fromStdString(GetLocaleDatePattern()); }
+// The pattern the lists write dates in, with the year in full: a picker
+// cannot tell the century of a two-digit year typed in.
+QString DateFormat() {
+  QString format = QString::fromStdString(GetLocaleDatePattern());
+  if (!format.contains(QLatin1String("yyyy"))) format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+  return format;
+}
 
 }  // namespace
 
