@@ -242,13 +242,15 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
 };
 
-// Names for the generator's category keys 1 to 29 (five parents with two
+// Names for the generator's category keys 1 to 29 (the template's tree
+// taken out) (five parents with two
 // children each, some income), payees 1 to 50 and a budget over every
 // account.
 bool NameTheBook() {
   LDataStore* store = g_book->profile.pStore;
   LSQLWriteTransaction transaction(store);
-  bool ok = true;
+  // The book's own categories in place of the template's tree.
+  bool ok = store->Exec("DELETE FROM Categories");
   for (int key = 1; key < 30; ++key) {
     const int parent = key > 5 && key <= 15 ? (key - 6) / 2 + 1 : 0;
     ok = ok && store->Exec(StringPrintf("INSERT INTO Categories (ID, PayCategory, Parent, Header, "

@@ -207,3 +207,14 @@ bool LFinancialInstitutionsTable::DiscardAll() {
                           "") &&
          transaction.Commit();
 }
+
+bool LAccountsTable::IsBookInUse() {
+  const LString sql = StringPrintf(
+      "SELECT EXISTS (SELECT 1 FROM Transactions) OR EXISTS (SELECT 1 FROM Investments) OR "
+      "EXISTS (SELECT 1 FROM ScheduledTransactions) OR EXISTS (SELECT 1 FROM ScheduledInvestments) OR "
+      "EXISTS (SELECT 1 FROM PayAccounts) OR EXISTS (SELECT 1 FROM Budgets) OR "
+      "EXISTS (SELECT 1 FROM Accounts WHERE CAST(ID AS INTEGER) NOT BETWEEN 1 AND %d OR "
+      "IFNULL(CAST(AcctStartingBal AS INTEGER), 0) <> 0 OR Deleted IS NOT 0)",
+      kTemplateAccountCount);
+  return QueryFirstInt64(pStore, sql.c_str(), 1) != 0;
+}

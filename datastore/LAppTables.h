@@ -218,7 +218,22 @@ class LAccountsTable : public LAppTable {
   // The account number of the account's credentials; empty when none is
   // stored or it cannot be read.
   void GetOnlineAccountNumber(const char* key, char out[kShortTextSize]);
+
+  // ---- The whole book ----
+
+  // Whether the book has been taken into use: it holds a transaction, an
+  // investment line, a schedule, a payee or a budget (deleted ones too), or
+  // an account that is not one of the template's untouched accounts (keys
+  // 1 to kTemplateAccountCount, no starting balance, not deleted). A book
+  // that cannot be read counts as in use.
+  bool IsBookInUse();
 };
+
+// The template data file ships accounts 1 to this key (datastore/schema.sql).
+constexpr int kTemplateAccountCount = 3;
+// The AccountTypes ID of cash accounts: money at hand, no bank to download
+// from.
+constexpr int kCashAccountType = 5;
 
 class LBalanceReader;
 

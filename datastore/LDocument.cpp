@@ -8,6 +8,7 @@
 #include "datastore/LAppTables.h"
 #include "datastore/LDatePresets.h"
 #include "datastore/LTableColumns.h"
+#include "foundation/LDisplayDatePattern.h"
 #include "foundation/LFile.h"
 #include "foundation/LFormat.h"
 #include "foundation/LSystemUtils.h"
@@ -101,6 +102,12 @@ void LProfile::LoadRegionalOptions() {
   nPrintedDateFormat = options.GetInt("PrintedDateFormat", kPrintedDateNumeric);
   nDateOrder = GetPrintedDateOrder(options);
   cDateSeparator = GetPrintedDateSeparator(options);
+  // Lists and date pickers show dates in the format chosen on the Regional
+  // page; a book without a choice shows them as the locale writes them.
+  char chosen[kShortTextSize];
+  options.GetString("PrintedDateFormat", "", chosen);
+  SetDisplayDatePattern(chosen[0] ? DatePatternOfFormat(nPrintedDateFormat, nDateOrder, cDateSeparator)
+                                  : std::string());
   options.Save();
 }
 

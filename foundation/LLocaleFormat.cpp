@@ -13,9 +13,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 
 #include "foundation/LDateTime.h"
+#include "foundation/LDisplayDatePattern.h"
 #include "foundation/LFormat.h"
 #include "foundation/LSystemUtils.h"
 #include "platform/PlatformLocale.h"
@@ -426,3 +429,109 @@ void ConvertLocaleDateToISO(const LRegionalOptions* /*options*/, const char* tex
 }
 
 void SetLocaleDateOrderForTesting(int order) { g_localeDateOrder.store(order); }
+
+// ---- Dates as the user reads them ----
+
+namespace {
+
+std::mutex g_datePatternLock;
+std::string g_datePattern;            // empty until read; guarded by the lock
+unsigned g_datePatternGeneration = 0;  // counts the readings; guarded by the lock
+
+// The texts one thread wrote with the pattern of one reading.
+struct LocaleDateTexts {
+  unsigned generation = ~0u;
+  std::string pattern;
+  std::unordered_map<int32_t, std::string> textOfKey;
+  std::unordered_map<std::string, int32_t> keyOfText;
+};
+
+LocaleDateTexts& CurrentDateTexts() {
+  thread_local LocaleDateTexts texts;
+  std::lock_guard<std::mutex> guard(g_datePatternLock);
+  if (g_datePattern.empty()) {
+    std::string pattern = PlatformLocaleShortDateFormat();
+    if (pattern.find("yyyy") == std::string::npos) {
+      const size_t at = pattern.find("yy");
+      if (at != std::string::npos) pattern.replace(at, 2, "yyyy");
+    }
+    g_datePattern = pattern.empty() ? "yyyy-MM-dd" : pattern;
+    ++g_datePatternGeneration;
+  }
+  if (texts.generation != g_datePatternGeneration) {
+    texts.generation = g_datePatternGeneration;
+    texts.pattern = g_datePattern;
+    texts.textOfKey.clear();
+    texts.keyOfText.clear();
+  }
+  return texts;
+}
+
+// year * 10000 + month * 100 + day of a "YYYY-MM-DD" text; 0 for another.
+int32_t IsoDateKey(const char* text) {
+  if (!text) return 0;
+  for (int i = 0; i < 10; ++i) {
+    const bool dash = i == 4 || i == 7;
+    if (dash ? text[i] != '-' : (text[i] < '0' || text[i] > '9')) return 0;
+  }
+  if (text[10] != '\0') return 0;
+  auto number = [text](int from, int length) {
+    int32_t value = 0;
+    for (int i = from; i < from + length; ++i) value = value * 10 + (text[i] - '0');
+    return value;
+  };
+  const int32_t month = number(5, 2), day = number(8, 2);
+  if (month < 1 || month > 12 || day < 1 || day > 31) return 0;
+  return number(0, 4) * 10000 + month * 100 + day;
+}
+
+}  // namespace
+
+std::string GetLocaleDatePattern() { return CurrentDateTexts().pattern; }
+
+void SetDisplayDatePattern(const std::string& pattern) {
+  std::lock_guard<std::mutex> guard(g_datePatternLock);
+  if (pattern == g_datePattern) return;
+  g_datePattern = pattern;
+  // An empty pattern is read from the locale, and counted, at the next use.
+  if (!pattern.empty()) ++g_datePatternGeneration;
+}
+
+std::string DatePatternOfFormat(int format, int order, char separator) {
+  const char* day = format <= 1 ? "d" : "dd";
+  const char* month = format == 0 ? "MMMM" : format == 1 ? "MMM" : "MM";
+  const char* year = format <= 2 ? "yyyy" : "yy";
+  // A separator that could read as a field letter or a quote is quoted.
+  std::string between(1, separator);
+  if ((separator >= 'a' && separator <= 'z') || (separator >= 'A' && separator <= 'Z')) between = "'" + between + "'";
+  if (separator == '\'') between = "''";
+  const char* const kOrders[3][3] = {{month, day, year}, {day, month, year}, {year, month, day}};
+  const char* const* parts = kOrders[order == kDateOrderDayMonthYear || order == kDateOrderYearMonthDay ? order : 0];
+  return std::string(parts[0]) + between + parts[1] + between + parts[2];
+}
+
+void FormatLocaleDate(const char* isoDate, char out[kShortTextSize]) {
+  const int32_t key = IsoDateKey(isoDate);
+  if (key == 0) {
+    CopyStringBounded(out, isoDate ? isoDate : "", kShortTextSize);
+    return;
+  }
+  LocaleDateTexts& texts = CurrentDateTexts();
+  auto found = texts.textOfKey.find(key);
+  if (found == texts.textOfKey.end()) {
+    std::string text = PlatformLocaleFormatDate(key / 10000, key / 100 % 100, key % 100, texts.pattern);
+    if (text.empty() || text.size() >= kShortTextSize) text = isoDate;
+    texts.keyOfText.emplace(text, key);
+    found = texts.textOfKey.emplace(key, std::move(text)).first;
+  }
+  CopyStringBounded(out, found->second.c_str(), kShortTextSize);
+}
+
+int32_t LocaleDateSortKey(const char* text) {
+  if (!text || !*text) return 0;
+  LocaleDateTexts& texts = CurrentDateTexts();
+  auto found = texts.keyOfText.find(text);
+  return found != texts.keyOfText.end() ? found->second : IsoDateKey(text);
+}
+
+void ResetLocaleDatePatternForTesting() { SetDisplayDatePattern(std::string()); }

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "foundation/LString.h"
 
@@ -114,3 +115,21 @@ void ConvertLocaleDateToISO(const LRegionalOptions* options, const char* text, c
 // Tests only: makes GetLocaleDateOrder answer order from now on; -1 reads
 // the locale again at the next call.
 void SetLocaleDateOrderForTesting(int order);
+
+// ---- Dates as the user reads them ----
+//
+// Lists and date pickers write a date in the time locale's short format
+// with the year in full ("M/d/yyyy", "dd.MM.yyyy", "yyyy-MM-dd"), the
+// format the date order of the regional options comes from.
+
+// That format in the letters of PlatformLocaleShortDateFormat, read once
+// per process ("yyyy-MM-dd" when the locale gives none).
+std::string GetLocaleDatePattern();
+// A "YYYY-MM-DD" date in that format into the buffer; any other text is
+// copied as it stands. Each date is formatted once per thread.
+void FormatLocaleDate(const char* isoDate, char out[kShortTextSize]);
+// The date a text of FormatLocaleDate (or a "YYYY-MM-DD" text) names as
+// year * 10000 + month * 100 + day, for sorting; 0 for another text.
+int32_t LocaleDateSortKey(const char* text);
+// Tests only: the locale's format is read again at the next call.
+void ResetLocaleDatePatternForTesting();

@@ -40,6 +40,13 @@ void GetStandardFolder(char out[kShortTextSize], int kind, const char* fallback)
 
 void GetDocumentsFolder(char out[kShortTextSize]) { GetStandardFolder(out, kFolderDocuments, "Documents"); }
 
+void GetDefaultBrowseFolder(char out[kShortTextSize]) {
+  const std::string home = PlatformHomeFolder();
+  std::string documents = PlatformUserFolder(kFolderDocuments);
+  if (documents.empty() && !home.empty()) documents = home + "/Documents";
+  CopyStringBounded(out, (IsFolder(documents.c_str()) ? documents : home).c_str(), kShortTextSize);
+}
+
 void GetAppDataFolder(char out[kShortTextSize]) {
   GetStandardFolder(out, kFolderApplicationSupport, "Library/Application Support");
   PathJoin(out, out, "Pursewell");

@@ -25,6 +25,10 @@ void GetHelpFolder(char out[kShortTextSize]);
 void GetStandardFolder(char out[kShortTextSize], int kind, const char* fallback);
 // The user's Documents folder.
 void GetDocumentsFolder(char out[kShortTextSize]);
+// Where a panel for picking a file or folder opens when its caller knows no
+// folder: the user's Documents folder when it exists, else the home folder.
+// Nothing is created.
+void GetDefaultBrowseFolder(char out[kShortTextSize]);
 // The program's data folder "Pursewell" in the user's data folder, created
 // when missing.
 void GetAppDataFolder(char out[kShortTextSize]);

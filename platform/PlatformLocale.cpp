@@ -1,6 +1,7 @@
 // The user's locale from the environment (PlatformLocale.h).
 #include "platform/PlatformLocale.h"
 
+#include <QDate>
 #include <QLocale>
 #include <QString>
 #include <cstdlib>
@@ -75,4 +76,10 @@ int PlatformLocaleCurrencyDigits() {
 
 std::string PlatformLocaleShortDateFormat() {
   return Utf8(LocaleFor(PlatformLocaleCategory::kTime).dateFormat(QLocale::ShortFormat));
+}
+
+std::string PlatformLocaleFormatDate(int year, int month, int day, const std::string& format) {
+  const QDate date(year, month, day);
+  if (!date.isValid()) return std::string();
+  return Utf8(LocaleFor(PlatformLocaleCategory::kTime).toString(date, QString::fromStdString(format)));
 }

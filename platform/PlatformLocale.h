@@ -33,3 +33,7 @@ int PlatformLocaleCurrencyDigits();
 // the fields and literal text between single quotes ("M/d/yy",
 // "dd.MM.yy", "yyyy/MM/dd"); empty when it cannot be had.
 std::string PlatformLocaleShortDateFormat();
+// The date (month 1 to 12) written in the format (the letters of
+// PlatformLocaleShortDateFormat, month names in the time locale's
+// language); empty for a date that does not exist.
+std::string PlatformLocaleFormatDate(int year, int month, int day, const std::string& format);

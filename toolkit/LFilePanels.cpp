@@ -142,9 +142,9 @@ bool ShowChooseFolderPanel(LNativeView parentView, char path[kShortTextSize], co
   } else if (FolderExists(path)) {
     run.startFolder = path;
   } else {
-    char documents[kShortTextSize];
-    GetDocumentsFolder(documents);
-    run.startFolder = documents;
+    char start[kShortTextSize];
+    GetDefaultBrowseFolder(start);
+    run.startFolder = start;
   }
   if (!RunPanel(parentView, &run) || !CheckPathFits(parentView, run.chosenPath.c_str())) return false;
   CopyStringBounded(path, run.chosenPath.c_str(), kShortTextSize);

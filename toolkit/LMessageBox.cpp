@@ -47,7 +47,7 @@ int AskThreeButtons(LNativeView owner, const char* text, const char* heading, co
 }
 
 void LWindow::ShowErrorMessage(const char* message) {
-  LMessageBox box(hView, message, "Pursewell");
+  LMessageBox box(hView, message, kProgramName);
   box.style = kAlertStyleCritical;
   box.Show();
 }

@@ -5,6 +5,9 @@
 #include "foundation/LString.h"
 #include "toolkit/LNativeHandles.h"
 
+// The program's name: the title of every message box.
+constexpr char kProgramName[] = "Pursewell";
+
 // Alert styles.
 constexpr int kAlertStyleWarning = 0;
 constexpr int kAlertStyleInformational = 1;

@@ -17,6 +17,8 @@ class LResizable {
   virtual void OnResize(int clientWidth, int clientHeight) = 0;
   // Reserved; does nothing.
   virtual void OnResizeReserved() {}
+  // The window was maximized (zoomed) or given back its own size.
+  virtual void OnZoomChanged(bool zoomed) { (void)zoomed; }
   virtual void GetMinSize(int* width, int* height);
 
   // Lays the window out at its current client size (OnResize) when it is

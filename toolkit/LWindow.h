@@ -396,6 +396,13 @@ class LWindow : public LMacWindow {
   void SetListCheckBoxColumnTitle(int id, const char* title);
   void ShowListColumn(int id, int column, bool show);
   void SetListColumnTitle(int id, int column, const char* title);
+  // The data column is never narrower than the text: the widest it shows
+  // (the largest amount). Columns whose entry stretches share the width the
+  // others leave, whatever the list's size.
+  void SetListColumnSampleText(int id, int column, const char* text);
+  // The data column is never narrower than the widest text its rows hold,
+  // measured again after each change of the rows (the amounts of a list).
+  void SetListColumnFitsContent(int id, int column);
   void SetListAlternatingRows(int id);
   // The look of a row: kListRow... bits of LListView.h (0 the plain look).
   void SetListRowStyle(int id, int row, unsigned style);

@@ -70,6 +70,12 @@ void LWindow::SetListColumnTitle(int id, int column, const char* title) {
   ListSetColumnTitle(GetListView(id), column, title);
 }
 
+void LWindow::SetListColumnSampleText(int id, int column, const char* text) {
+  ListSetColumnSampleText(GetListView(id), column, text);
+}
+
+void LWindow::SetListColumnFitsContent(int id, int column) { ListSetColumnFitsContent(GetListView(id), column); }
+
 void LWindow::SetListAlternatingRows(int id) { ListSetAlternatingRows(GetListView(id)); }
 
 void LWindow::SetListRowStyle(int id, int row, unsigned style) {

@@ -155,6 +155,7 @@ void LAccountDialog::OnInitDialog() {
     for (int id : {kIdRoutingNumber, kIdAccountNumber, kIdUserId, kIdPassword}) SetControlText(id, "");
   // 9. Commands of the institution list and the starting balance.
   SetPullDownSelectionCommand(kIdInstitution, kCmdInstitutionChanged);
+  SetPullDownSelectionCommand(kIdAccountType, kCmdAccountTypeChanged);
   SetTextChangedCommand(kIdStartingBalance, kCmdStartingBalanceChanged);
   // 10. An account in a budget keeps its type.
   if (bInBudget) EnableControl(kIdAccountType, false);
@@ -269,6 +270,11 @@ void LAccountDialog::FillInstitutionList(bool prompt) {
 }
 
 void LAccountDialog::OnUpdateControls() {
+  // A cash account has no bank to connect to.
+  const int typeSelected = GetPullDownSelection(kIdAccountType);
+  const bool cash = typeSelected >= 0 && GetPullDownItemData(kIdAccountType, typeSelected) == kCashAccountType;
+  if (cash) SetCheck(kIdOnlineAccess, 0);
+  EnableControl(kIdOnlineAccess, !cash);
   const bool on = GetCheck(kIdOnlineAccess);
   const bool passwordOn = on && !GetCheck(kIdPromptPassword);
   for (int id : kOnlineControls) EnableControl(id, on);
@@ -309,6 +315,7 @@ void LAccountDialog::OnCommand(int command, int extraDetail) {
       break;
     }
     case kCmdInstitutionChanged: OnInstitutionChanged(); break;
+    case kCmdAccountTypeChanged: OnUpdateControls(); break;
     default: break;
   }
   LDialog::OnCommand(command, extraDetail);

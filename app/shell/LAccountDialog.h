@@ -41,9 +41,11 @@ constexpr int kIdLastImport = 131;
 constexpr int kIdLastImportLabel = 132;
 constexpr int kIdAccountNotesLabel = 135;
 constexpr int kIdAccountNotes = 136;
-// Commands of the starting balance's text and the institution list.
+// Commands of the starting balance's text, the institution list and the
+// account type.
 constexpr int kCmdStartingBalanceChanged = 2001;
 constexpr int kCmdInstitutionChanged = 2004;
+constexpr int kCmdAccountTypeChanged = 2005;
 
 // Creates the dialog's controls at their places (points from the origin);
 // the standard buttons only with the flag.

@@ -5,8 +5,12 @@
 
 int LAmountListViewSorter::Compare(const char* textA, const char* textB) {
   int c = 0;
-  if (pDocument && IsAmountColumn(GetSortColumn())) {
+  const int column = GetSortColumn();
+  if (pDocument && IsAmountColumn(column)) {
     int64_t a = ParseMoney(*pDocument, textA ? textA : ""), b = ParseMoney(*pDocument, textB ? textB : "");
+    c = (a > b) - (a < b);
+  } else if (column >= 0 && column == nDateColumn) {
+    const int32_t a = LocaleDateSortKey(textA), b = LocaleDateSortKey(textB);
     c = (a > b) - (a < b);
   } else {
     c = CompareNatural(textA ? textA : "", textB ? textB : "");

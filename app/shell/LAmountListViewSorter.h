@@ -1,7 +1,8 @@
 // The application's list sorter: the toolkit's natural-order sorter with the
 // document, whose regional options read the money columns. Cells of the
-// columns listed as amounts compare as the amounts they show; the others
-// case-insensitively with digit runs as numbers; both in the list's sort
+// columns listed as amounts compare as the amounts they show, those listed
+// as dates as the dates they show (FormatLocaleDate); the others
+// case-insensitively with digit runs as numbers; all in the list's sort
 // direction.
 #pragma once
 #include "datastore/LDocument.h"
@@ -22,7 +23,10 @@ class LAmountListViewSorter : public LListViewSorter {
   // The data column holds money amounts.
   void AddAmountColumn(int column);
   bool IsAmountColumn(int column) const;
+  // The data column holds dates; -1 for none.
+  void SetDateColumn(int column) { nDateColumn = column; }
 
   LProfile* pDocument;              // reads the amounts; not owned
   LList<LIntList> lstAmountColumns;  // the data columns that hold amounts
+  int nDateColumn = -1;              // the data column that holds dates; -1 none
 };

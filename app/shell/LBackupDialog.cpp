@@ -133,6 +133,10 @@ void LBackupOptionsDialog::OnUpdateControls() {
   EnableControl(kIdBackupDrive, drive);
   EnableControl(kIdBackupSelectDrive, drive);
 }
+void GetBackupDestinationFolder(char out[kShortTextSize]) {
+  const bool drive = GetProfileInt(kSection, "Option", kBackupToNetworkFolder) == kBackupToRemovableDrive;
+  GetBackupPreference(drive ? "Drive" : "NetworkFolder", out);
+}
 
 void LBackupOptionsDialog::OnCommand(int command, int extraDetail) {
   if (command != kIdBackupSelectFolder && command != kIdBackupSelectDrive) {

@@ -84,6 +84,9 @@ bool PerformBackup(LBackupOptionsDialog* dialog, const char* destination, int ki
 // Where the destination choices start when nothing is stored: the user's
 // removable-media folder "/media/<user>" when it exists, else the home folder.
 void GetDefaultBackupFolder(char out[kShortTextSize]);
+// The folder the backups go to: the stored network folder or drive of the
+// stored choice, else the default above.
+void GetBackupDestinationFolder(char out[kShortTextSize]);
 
 // The test of a chosen restore folder: true when it holds a usable backup.
 using LBackupValidator = bool (*)(const char* folder);

@@ -82,7 +82,7 @@ void LInvestmentListModel::CellText(int row, int column, char out[kShortTextSize
       SNPrintf(out, kShortTextSize, "%lld", static_cast<long long>(r.nKey));
       return;
     case kInvestmentListColumnDate:
-      CopyStringBounded(out, texts.Get(r.nDate), kShortTextSize);
+      FormatLocaleDate(texts.Get(r.nDate), out);  // as the date pickers write it
       return;
     case kInvestmentListColumnAction:
       if (r.nAction >= 0) CopyStringBounded(out, kInvestmentActionNames[r.nAction], kShortTextSize);

@@ -15,7 +15,7 @@
 // box of Cleared comes before them and is not counted).
 enum LInvestmentColumn : int {
   kInvestmentListColumnKey = 0,  // the investment's key
-  kInvestmentListColumnDate,     // "YYYY-MM-DD"
+  kInvestmentListColumnDate,     // as the date pickers write it (FormatLocaleDate)
   kInvestmentListColumnAction,   // "Buy" ... "Withdraw"
   kInvestmentListColumnSecurity,
   kInvestmentListColumnShares,   // the number of shares of a buy, sell or dividend

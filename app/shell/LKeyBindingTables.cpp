@@ -18,7 +18,8 @@ constexpr uint32_t kKeyCommandP = 0x10050;
 constexpr uint32_t kKeyCommandR = 0x10052;
 constexpr uint32_t kKeyCommandS = 0x10053;
 constexpr uint32_t kKeyCommandT = 0x10054;
-constexpr uint32_t kKeyCommandV = 0x10056;
+// Command and Shift with a letter.
+constexpr uint32_t kKeyCommandShiftV = 0x30056;
 
 struct Binding {
   uint32_t key;
@@ -40,7 +41,7 @@ constexpr Binding kMainWindow[kMainWindowKeyCount] = {
     {kKeyCommandF, kCmdFind},
     {kKeyCommandG, kCmdFindNext},
     {kKeyValueCommandDelete, kCmdDelete},
-    {kKeyCommandV, kCmdVoid},
+    {kKeyCommandShiftV, kCmdVoid},  // Ctrl+V stays paste in text fields
     {kKeyCommandR, kCmdRetrieveTransactions},
     {kKeyCommandT, kCmdTransferFunds},
     {kKeyCommandI, kCmdAccountInformation},

@@ -3,7 +3,9 @@
 // shortcuts on menu items and into toolbar tool tips. Every table is filled
 // once, before main runs, by InitKeyBindingTables. Keys are written as on
 // the toolkit's keyboard: Command is Ctrl here, and a Delete row also
-// answers the Delete key of this keyboard (the toolkit's translation).
+// answers the Delete key of this keyboard (the toolkit's translation). No
+// table takes a standard editing key (copy, cut, paste, undo, redo, select
+// all) from the text fields and lists of its window.
 #pragma once
 #include <cstdint>
 

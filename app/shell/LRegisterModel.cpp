@@ -214,7 +214,7 @@ void LRegisterModel::CellText(int row, int column, char out[kShortTextSize]) con
       if (r.bReconciled) CopyStringBounded(out, kReconciledMark, kShortTextSize);
       return;
     case kRegisterColumnDate:
-      CopyStringBounded(out, texts.Get(r.nDate), kShortTextSize);
+      FormatLocaleDate(texts.Get(r.nDate), out);  // as the date pickers write it
       return;
     case kRegisterColumnNumber:
       CopyStringBounded(out, texts.Get(r.nNumber), kShortTextSize);

@@ -27,7 +27,7 @@
 enum LRegisterColumn : int {
   kRegisterColumnKey = 0,     // the transaction's key
   kRegisterColumnReconciled,  // kReconciledMark for a reconciled transaction
-  kRegisterColumnDate,        // "YYYY-MM-DD"
+  kRegisterColumnDate,        // as the date pickers write it (FormatLocaleDate)
   kRegisterColumnNumber,
   kRegisterColumnPayee,       // the payee, "Transfer to/from <account>" or kVoidMark
   kRegisterColumnCategory,    // its display name, "-split-" or "-split-  <line's category>"

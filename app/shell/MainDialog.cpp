@@ -12,6 +12,7 @@
 #include "datastore/LAppTables.h"
 #include "foundation/LDateTime.h"
 #include "foundation/LFormat.h"
+#include "foundation/LLocaleFormat.h"
 #include "foundation/LPreferences.h"
 #include "foundation/LSystemUtils.h"
 #include "foundation/LThread.h"
@@ -19,15 +20,17 @@
 #include "toolkit/frame/LCocoaMenuImpl.h"
 #include "toolkit/frame/LMainWindowServices.h"
 
+// The payee, security and note columns take the width the others leave;
+// the money columns are as wide as their widest amount.
 const LVColDynamicGlobal kRegisterColumns[] = {
     {"", 0, 2, false},         {"R", 3, 2, false},        {"Date", 11, 0, false},     {"Number", 10, 0, false},
-    {"Payee", 22, 0, false},   {"Category", 13, 0, false}, {"Payment", 11, 1, false}, {"Deposit", 10, 1, false},
-    {"Balance", 10, 1, false}, {"Note", 17, 0, false},    {nullptr, -1, 4, false}};
+    {"Payee", 16, 0, true},    {"Category", 13, 0, false}, {"Payment", 11, 1, false}, {"Deposit", 10, 1, false},
+    {"Balance", 10, 1, false}, {"Note", 10, 0, true},     {nullptr, -1, 4, false}};
 
 const LVColDynamicGlobal kInvestmentColumns[] = {
     {"", 1, 2, false},           {"Date", 12, 0, false},        {"Action", 15, 0, false},
-    {"Security", 25, 0, false},  {"Share Balance", 15, 1, false}, {"Inv Amount", 15, 1, false},
-    {"Cash Amount", 15, 1, false}, {"Cash Balance", 25, 1, false}, {"Note", 20, 0, false},
+    {"Security", 16, 0, true},   {"Share Balance", 13, 1, false}, {"Inv Amount", 11, 1, false},
+    {"Cash Amount", 12, 1, false}, {"Cash Balance", 13, 1, false}, {"Note", 10, 0, true},
     {nullptr, -1, 4, false}};
 
 const char* const kPeriodNames[12] = {"All",       "Custom Period", "Today",        "Yesterday",
@@ -211,9 +214,18 @@ void MainDialog::OnInitDialog() {
   SetListSelectionCommand(kIdInvestmentList, kCmdSelectionChanged);
   ShowControl(kIdInvestmentList, true);
   nListID = kIdInvestmentList;
+  SetFittedColumnWidths();
   // 13. The login, or the first data and the first-run timer or the hints.
   Relayout();
   ShowFirstData();
+}
+
+void MainDialog::SetFittedColumnWidths() {
+  for (int column : {int{kRegisterColumnDate}, kRegisterPaymentColumn, kRegisterDepositColumn, kRegisterBalanceColumn})
+    SetListColumnFitsContent(kIdRegister, column);
+  for (int column : {int{kInvestmentListColumnDate}, kInvestmentAmountColumn, kInvestmentCashColumn,
+                     kInvestmentCashBalanceColumn})
+    SetListColumnFitsContent(kIdInvestmentList, column);
 }
 
 void MainDialog::OnDestroy() {

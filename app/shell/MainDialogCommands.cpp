@@ -312,6 +312,8 @@ bool MainDialog::RunSettingsSheet() {
   }
   if (!g_shellServices.runSettingsSheet(&profile, hView)) return false;
   profile.LoadRegionalOptions();
+  // The period's pickers take up the date format.
+  for (int id : {kIdStartDate, kIdEndDate}) SetDatePickerDateOnly(id);
   RefreshTransactionList();
   RefreshAccountsPanel();
   UpdateLastReconciledText();

@@ -57,9 +57,10 @@ void MainDialog::OnRestoreData() {
   char name[kShortTextSize];
   CopyStringBounded(name, profile.szDatabaseName, sizeof name);
   profile.CloseDatabase();
-  char documents[kShortTextSize];
-  GetDocumentsFolder(documents);
-  RestoreFromBackup(hView, documents, CheckBackupFolder);
+  // The panel opens where the backups go.
+  char start[kShortTextSize];
+  GetBackupDestinationFolder(start);
+  RestoreFromBackup(hView, start, CheckBackupFolder);
   profile.OpenDatabase(name);
   profile.LoadRegionalOptions();
   // The side panel hides the items of the accounts the (possibly replaced)

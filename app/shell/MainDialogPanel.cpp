@@ -184,9 +184,12 @@ void MainDialog::ApplyPeriod() {
       investments.GetLastInvestmentDate(nAccountID, last);
     } else {
       LTransactionsTable transactions(profile.pStore);
-      if (!transactions.GetFirstTransactionDate(nAccountID, first)) FormatDate(now, first);
-      if (!transactions.GetLastTransactionDate(nAccountID, last)) FormatDate(now, last);
+      transactions.GetFirstTransactionDate(nAccountID, first);
+      transactions.GetLastTransactionDate(nAccountID, last);
     }
+    // An account without rows shows today, not the start of the clock.
+    if (!first[0]) FormatDate(now, first);
+    if (!last[0]) FormatDate(now, last);
     start = DateAtMidnight(first);
     end = std::max(DateAtMidnight(last), now);
   } else {

@@ -55,6 +55,7 @@ void MainDialog::FillRegisterRows(const char* from, const char* to) {
   // The register has no money columns for the sorter: its columns are not
   // the investment list's, whose fill registered them.
   lstAmountColumns.RemoveAll();
+  SetDateColumn(kRegisterColumnDate);
   int last = -1;
   char cells[kRegisterColumnCount][kShortTextSize];
   for (int row = 0; row < registerModel.RowCount(); ++row) {
@@ -88,6 +89,7 @@ void MainDialog::FillInvestmentList() {
   }
   static_assert(kInvestmentListColumnCount == 9, "one cell per investment list column");
   for (int column : kInvestmentMoneyColumns) AddAmountColumn(column);
+  SetDateColumn(kInvestmentListColumnDate);
   Sort();
   SetListBackgroundImage(kIdInvestmentList, GetListRowCount(kIdInvestmentList) == 0 ? kEmptyListImage : 0);
   if (last >= 0) EnsureListRowVisible(kIdInvestmentList, last);

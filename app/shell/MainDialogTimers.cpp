@@ -41,7 +41,9 @@ void MainDialog::ShowFirstData() {
   UpdateLastReconciledText();
   char firstRun[kShortTextSize];
   GetCurrentUserProfileString("Settings", "FirstRun", "", firstRun);
-  if (!firstRun[0] || std::strcmp(firstRun, "0") == 0)
+  // Preferences start empty on a new machine too: a book already in use is
+  // not set up again.
+  if ((!firstRun[0] || std::strcmp(firstRun, "0") == 0) && !LAccountsTable(profile.pStore).IsBookInUse())
     SetTimer(kTimerFirstRun, 0);
   else
     ScheduleStartHints();

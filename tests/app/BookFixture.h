@@ -18,6 +18,7 @@ class BookFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     path_ = NewDataFile();
+    RemoveTemplateCategories(path_);  // the tests name their own
     profile_.pStore = OpenStore(path_).release();
     CopyStringBounded(profile_.szDecimalSymbol, ".", kShortTextSize);
     CopyStringBounded(profile_.szThousandsSymbol, ",", kShortTextSize);

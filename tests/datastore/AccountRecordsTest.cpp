@@ -164,4 +164,37 @@ TEST_F(AccountRecords, ResetOnlineAccessAndDiscardingInstitutions) {
   EXPECT_EQ(Q("SELECT COUNT(*) FROM Variables WHERE ID LIKE 'SSAC%" + key + "'"), "0");
 }
 
+// A new book straight from the template is not in use; each thing a user
+// adds or changes is enough to make it so.
+TEST(BookInUse, AnythingTheUserAddedOrChangedCounts) {
+  const char* const changes[] = {
+      "",
+      "INSERT INTO Transactions (ID, Account, Amount, Deleted) VALUES (1, 1, 100, 1)",
+      "INSERT INTO Investments (ID, Account, Deleted) VALUES (1, 1, 0)",
+      "INSERT INTO ScheduledTransactions (ID, Account, Deleted) VALUES (1, 1, 0)",
+      "INSERT INTO ScheduledInvestments (ID, Account, Deleted) VALUES (1, 1, 0)",
+      "INSERT INTO PayAccounts (ID, PayName, Deleted) VALUES (1, 'Grocer', 0)",
+      "INSERT INTO Budgets (ID, BudgetName, Deleted) VALUES (1, 'Home', 0)",
+      "INSERT INTO Accounts (ID, AcctName, AcctStartingBal, Deleted) VALUES (4, 'Mine', 0, 0)",
+      "UPDATE Accounts SET AcctStartingBal = 2500 WHERE ID = 2",
+      "UPDATE Accounts SET Deleted = 1 WHERE ID = 3",
+      "UPDATE Accounts SET Deleted = '' WHERE ID = 3",
+      "UPDATE Accounts SET ID = 7 WHERE ID = 1",
+  };
+  for (const char* change : changes) {
+    SCOPED_TRACE(change);
+    const std::string path = pwtest::NewDataFile();
+    if (*change) Sql(path, change);
+    // Renaming or describing the template's accounts alone is no use yet.
+    Sql(path, "UPDATE Accounts SET AcctName = 'Everyday' WHERE ID = 1");
+    auto store = pwtest::OpenStore(path);
+    EXPECT_EQ(LAccountsTable(store.get()).IsBookInUse(), *change != '\0');
+  }
+  // A book that cannot be read counts as in use: nothing is set up over it.
+  const std::string broken = pwtest::NewDataFile();
+  Sql(broken, "DROP TABLE Budgets");
+  auto store = pwtest::OpenStore(broken);
+  EXPECT_TRUE(LAccountsTable(store.get()).IsBookInUse());
+}
+
 }  // namespace

@@ -39,6 +39,12 @@ inline std::string Sql(const std::string& path, const std::string& statements,
   return out;
 }
 
+// Takes the template's category tree out of the book, for tests that bring
+// categories of their own: the book as it was before the tree came.
+inline void RemoveTemplateCategories(const std::string& path) {
+  Sql(path, "DELETE FROM Categories; DELETE FROM RecordKeys WHERE ListName = 'Categories';");
+}
+
 // While it lives, records reset or destroyed with unsaved changes are
 // counted (debug builds report them) instead of stopping the test: for the
 // tests of the rule that such a record writes itself.

@@ -20,6 +20,7 @@ class FinanceTables : public ::testing::Test {
  protected:
   void SetUp() override {
     path_ = pwtest::NewDataFile();
+    pwtest::RemoveTemplateCategories(path_);  // the tests name their own
     store_ = pwtest::OpenStore(path_);
   }
 

@@ -460,7 +460,9 @@ TEST_F(Install, UpgradeRunsTheDataSteps) {
       "INSERT INTO FinancialInstitutions (ID, FIName, FIUrl, Deleted) VALUES "
       "(1, 'Bank', 'https://bank.example/', 0);"
       "INSERT INTO Transactions (ID, Account, Amount, TransactionDate, Deleted, Void) VALUES "
-      "(1, 1, 500, '2024-01-10', 0, 0), (2, 1, -200, '2024-03-05', 0, 0);");
+      "(1, 1, 500, '2024-01-10', 0, 0), (2, 1, -200, '2024-03-05', 0, 0);"
+      // A book older than the shipped categories keeps its own.
+      "DELETE FROM Categories WHERE ID <> 2; UPDATE Categories SET PayCategory = 'Mine' WHERE ID = 2;");
   InstallOrUpgradeDataFile();
   EXPECT_TRUE(messages_.empty());
   EXPECT_TRUE(FileExists(templatePath_.c_str()));  // an upgrade keeps the template
@@ -469,6 +471,7 @@ TEST_F(Install, UpgradeRunsTheDataSteps) {
   EXPECT_EQ(Sql(userPath_, "SELECT Value FROM Variables WHERE ID = 'IACKV'"), "1");
   EXPECT_EQ(Sql(userPath_, "SELECT COUNT(*) FROM Variables WHERE ID LIKE 'SSAC%1'"), "5");
   EXPECT_EQ(Sql(userPath_, "SELECT Deleted FROM FinancialInstitutions"), "0");
+  EXPECT_EQ(Sql(userPath_, "SELECT ID, PayCategory FROM Categories"), "2|Mine");
   const int january = 2024 * 12;
   EXPECT_EQ(Sql(userPath_, "SELECT TimeStamp, Balance FROM MonthlyBalances WHERE Account = 1 "
                            "ORDER BY TimeStamp"),

@@ -124,6 +124,34 @@ TEST(Schema, ShipsItsRows) {
   EXPECT_EQ(Sql(TemplatePath(), "SELECT NextKey FROM RecordKeys WHERE ListName = 'Accounts'"), "4");
 }
 
+// The category tree of a new book: income and expense headers at the top,
+// each with sub-categories of its own kind, every name once under its
+// parent, and the next key past them all.
+TEST(Schema, ShipsACategoryTree) {
+  const std::string path = TemplatePath();
+  EXPECT_EQ(Sql(path, "SELECT Expense, count(*) > 2 FROM Categories WHERE Header = 1 AND Parent = 0 "
+                      "AND Deleted = 0 GROUP BY Expense ORDER BY Expense"),
+            "0|1\n1|1");
+  EXPECT_EQ(Sql(path, "SELECT count(*) FROM Categories c WHERE Header = 1 AND NOT EXISTS "
+                      "(SELECT 1 FROM Categories k WHERE k.Parent = c.ID)"),
+            "0");
+  // Every sub-category hangs under a live header of the same kind.
+  EXPECT_EQ(Sql(path, "SELECT count(*) FROM Categories c WHERE Parent <> 0 AND (Header <> 0 OR NOT EXISTS "
+                      "(SELECT 1 FROM Categories p WHERE p.ID = c.Parent AND p.Header = 1 AND p.Parent = 0 "
+                      "AND p.Deleted = 0 AND p.Expense = c.Expense))"),
+            "0");
+  EXPECT_EQ(Sql(path, "SELECT count(*) FROM Categories c WHERE Parent = 0 AND Header <> 1"), "0");
+  EXPECT_EQ(Sql(path, "SELECT count(*) FROM (SELECT 1 FROM Categories GROUP BY Parent, lower(PayCategory) "
+                      "HAVING count(*) > 1)"),
+            "0");
+  EXPECT_EQ(Sql(path, "SELECT count(*) FROM Categories WHERE Deleted <> 0 OR DefaultTaxDeductible <> 0 OR "
+                      "TaxCode <> '' OR trim(PayCategory) <> PayCategory OR PayCategory = ''"),
+            "0");
+  EXPECT_EQ(Sql(path, "SELECT NextKey = (SELECT MAX(ID) + 1 FROM Categories) FROM RecordKeys "
+                      "WHERE ListName = 'Categories'"),
+            "1");
+}
+
 // The schema upgrade reads the CREATE statements back column by column.
 TEST(Schema, StatementsHoldNoComments) {
   EXPECT_EQ(Sql(TemplatePath(), "SELECT count(*) FROM sqlite_master WHERE sql LIKE '%--%'"), "0");

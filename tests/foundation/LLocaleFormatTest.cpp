@@ -14,6 +14,7 @@
 #include <string>
 
 #include "foundation/LDateTime.h"
+#include "foundation/LDisplayDatePattern.h"
 #include "foundation/LLocaleFormat.h"
 #include "tests/support/ScopedEnv.h"
 
@@ -637,6 +638,40 @@ TEST(Locale, ConvertLocaleDateToISO) {
   ConvertLocaleDateToISO(nullptr, "7.3.2024", out);
   EXPECT_STREQ(out, "2024-03-07");
   SetLocaleDateOrderForTesting(-1);
+}
+
+// A date format of the regional options becomes the pattern that lists
+// write dates in (and sort by), until the locale's is asked for again.
+TEST(Locale, DisplayDatePatternFollowsTheChosenFormat) {
+  pwtest::ScopedEnv env;
+  env.Set("LC_ALL", "en_US.UTF-8");
+  struct Case {
+    int format, order;
+    char separator;
+    const char* pattern;
+    const char* shown;  // 2000-07-06
+  } cases[] = {{0, kDateOrderDayMonthYear, ' ', "d MMMM yyyy", "6 July 2000"},
+               {0, kDateOrderMonthDayYear, ' ', "MMMM d yyyy", "July 6 2000"},
+               {1, kDateOrderDayMonthYear, ' ', "d MMM yyyy", "6 Jul 2000"},
+               {2, kDateOrderMonthDayYear, '/', "MM/dd/yyyy", "07/06/2000"},
+               {2, kDateOrderYearMonthDay, '-', "yyyy-MM-dd", "2000-07-06"},
+               {3, kDateOrderDayMonthYear, '.', "dd.MM.yy", "06.07.00"},
+               {7, 9, 'x', "MM'x'dd'x'yy", "07x06x00"}};
+  char out[kShortTextSize];
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    EXPECT_EQ(DatePatternOfFormat(c.format, c.order, c.separator), c.pattern);
+    SetDisplayDatePattern(DatePatternOfFormat(c.format, c.order, c.separator));
+    EXPECT_EQ(GetLocaleDatePattern(), c.pattern);
+    FormatLocaleDate("2000-07-06", out);
+    EXPECT_STREQ(out, c.shown);
+    EXPECT_EQ(LocaleDateSortKey(out), 20000706);
+  }
+  SetDisplayDatePattern(std::string());
+  EXPECT_EQ(GetLocaleDatePattern(), "M/d/yyyy");
+  FormatLocaleDate("2000-07-06", out);
+  EXPECT_STREQ(out, "7/6/2000");
+  ResetLocaleDatePatternForTesting();
 }
 
 }  // namespace

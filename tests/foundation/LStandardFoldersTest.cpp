@@ -121,6 +121,26 @@ TEST_F(StandardFolders, DocumentsFollowUserDirsElseHomeDocuments) {
   EXPECT_EQ(std::string(out), home_ + "/Incoming");
 }
 
+TEST_F(StandardFolders, BrowsingStartsInAnExistingDocumentsFolderElseHomeAndMakesNone) {
+  char out[kShortTextSize];
+  GetDefaultBrowseFolder(out);
+  EXPECT_EQ(std::string(out), home_);
+  EXPECT_FALSE(FileExists((home_ + "/Documents").c_str()));
+  ASSERT_EQ(::mkdir((home_ + "/Documents").c_str(), 0700), 0);
+  GetDefaultBrowseFolder(out);
+  EXPECT_EQ(std::string(out), home_ + "/Documents");
+  // A folder the user's named folders give wins, once it exists.
+  const std::string config = MakeTempDir("config");
+  env_.Set("XDG_CONFIG_HOME", config.c_str());
+  ASSERT_TRUE(WriteFileText(config + "/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n"));
+  GetDefaultBrowseFolder(out);
+  EXPECT_EQ(std::string(out), home_);
+  EXPECT_FALSE(FileExists((home_ + "/Papers").c_str()));
+  ASSERT_EQ(::mkdir((home_ + "/Papers").c_str(), 0700), 0);
+  GetDefaultBrowseFolder(out);
+  EXPECT_EQ(std::string(out), home_ + "/Papers");
+}
+
 TEST_F(StandardFolders, UnknownKindsUseTheFallbackUnderHome) {
   char out[kShortTextSize];
   GetStandardFolder(out, 99, "Fallback");

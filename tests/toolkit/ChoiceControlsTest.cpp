@@ -129,6 +129,8 @@ TEST(PullDown, ChoosingAnItemSendsItsCommandsAndMovesTheCheckMark) {
   EXPECT_EQ(w->GetPullDownSelection(52), 1);
   EXPECT_TRUE(savings->isChecked());
   EXPECT_FALSE(menu->actions().at(1)->isChecked());
+  // Only the chosen item carries a check mark; the others draw no box.
+  EXPECT_FALSE(menu->actions().at(1)->isCheckable());
   EXPECT_FALSE(list->menuDelegate()->isMenuOpen());
 
   // With menu commands set, in order: open, choice, close.

@@ -15,10 +15,13 @@
 #include <QPushButton>
 #include <QTest>
 #include <cstdio>
+#include <set>
 #include <string>
 
 #include "foundation/LStandardFolders.h"
 #include "tests/support/GuiTest.h"
+#include "tests/support/ScopedEnv.h"
+#include "testsupport/TestHome.h"
 #include "tests/toolkit/TestWindows.h"
 #include "toolkit/LFilePanels.h"
 #include "toolkit/LMessageBox.h"
@@ -138,13 +141,22 @@ TEST(FilePanels, OpenPanelShowsTheGroupsAndReturnsPathFolderAndGroup) {
   EXPECT_EQ(cancel.shown.at(0).startFolder, "/tmp");
 }
 
-TEST(FilePanels, FolderPanelStartsInDocumentsAndAsksChoose) {
+TEST(FilePanels, FolderPanelStartsInTheLastOrAnExistingFolderAndAsksChoose) {
+  // A home without a Documents folder: the panel opens the home and makes
+  // no folder there.
+  const std::string home = MakeTempDir("home");
+  ScopedEnv env;
+  env.Set("HOME", home.c_str());
+  env.Set("XDG_CONFIG_HOME", (home + "/.config").c_str());
   Answers answers{"/srv/backups"};
   char path[kShortTextSize] = "";
-  ASSERT_TRUE(ShowChooseFolderPanel(nullptr, path, "Backup Folder", "\x01", nullptr, ""));
-  char documents[kShortTextSize];
-  GetDocumentsFolder(documents);
-  EXPECT_EQ(answers.shown.at(0).startFolder, documents);
+  ASSERT_TRUE(ShowChooseFolderPanel(nullptr, path, "Backup Folder", "\x01", nullptr, (home + "/gone").c_str()));
+  EXPECT_EQ(answers.shown.at(0).startFolder, home);
+  EXPECT_EQ(FolderNames(home), std::set<std::string>());
+  // The last folder, while it exists.
+  Answers again{"/srv/backups"};
+  ASSERT_TRUE(ShowChooseFolderPanel(nullptr, path, "Backup Folder", "\x01", nullptr, "/tmp"));
+  EXPECT_EQ(again.shown.at(0).startFolder, "/tmp");
   EXPECT_EQ(answers.shown.at(0).prompt, "Choose");
   EXPECT_EQ(answers.shown.at(0).kind, kFilePanelFolder);
   EXPECT_TRUE(answers.shown.at(0).canCreateFolders);

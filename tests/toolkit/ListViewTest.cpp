@@ -417,11 +417,34 @@ TEST(ListView, StretchColumnsTakeTheWidthTheFixedColumnsLeave) {
   h->resizeSection(0, 84);
   h->resizeSection(2, 100);
   f.w->AdjustListColumns(kList, kColumns);
-  int expected = std::max(212, f.view->viewport()->width() - (20 + 96 + 112) - 12);
-  EXPECT_EQ(h->sectionSize(1), expected);
+  // The columns fill the visible width exactly: no strip left empty.
+  auto filled = [&] { return h->sectionSize(0) + h->sectionSize(1) + h->sectionSize(2); };
+  EXPECT_EQ(h->sectionSize(1), std::max(212, f.view->viewport()->width() - (84 + 100)));
+  EXPECT_EQ(filled(), f.view->viewport()->width());
   EXPECT_EQ(f.m()->tableColumns[0].minWidth, 84);
   EXPECT_EQ(f.m()->tableColumns[1].minWidth, 212);
   EXPECT_EQ(f.m()->tableColumns[0].identifier, "Date_0");
+  // A wider list gives the stretching column the difference; a narrower
+  // one never takes it below its minimum (the list scrolls instead).
+  const int width = f.view->width();
+  f.view->resize(width + 300, f.view->height());
+  ProcessEvents();
+  EXPECT_EQ(filled(), f.view->viewport()->width());
+  f.view->resize(200, f.view->height());
+  ProcessEvents();
+  EXPECT_EQ(h->sectionSize(1), 212);
+  // A fixed column the user widens takes its width from the stretching one.
+  f.view->resize(width + 300, f.view->height());
+  ProcessEvents();
+  h->resizeSection(0, 150);
+  ProcessEvents();
+  EXPECT_EQ(h->sectionSize(0), 150);
+  EXPECT_EQ(filled(), f.view->viewport()->width());
+  // A column given a sample text is never narrower than the text.
+  f.w->SetListColumnSampleText(kList, 2, "-$999,999,999.99");
+  ProcessEvents();
+  EXPECT_GT(h->sectionSize(2), f.view->fontMetrics().horizontalAdvance("-$999,999,999.99"));
+  EXPECT_EQ(filled(), f.view->viewport()->width());
 }
 
 TEST(ListView, ClicksArePostedAfterTheSelection) {

@@ -26,9 +26,11 @@ QPushButton* ButtonTitled(QMessageBox* box, const char* title) {
   return nullptr;
 }
 
-// Clicks the button with the title once the box is up.
+// Clicks the button with the title once the box is up. Every box is
+// titled with the program's name, whatever its heading.
 Step ClickButton(const char* title) {
   return When([] { return OpenBox() != nullptr; }, [title] {
+    EXPECT_EQ(OpenBox()->windowTitle().toStdString(), "Pursewell");
     QPushButton* button = ButtonTitled(OpenBox(), title);
     ASSERT_NE(button, nullptr) << title;
     Click(button);

@@ -1,18 +1,19 @@
 // Date and time pickers, and the view services that make them.
 #include "toolkit/cocoa/LCocoaDateTimeImpl.h"
 
-#include <QLocale>
 #include <QMouseEvent>
 
+#include "foundation/LLocaleFormat.h"
 #include "toolkit/LWindow.h"
 #include "toolkit/cocoa/LCocoaNotificationCenter.h"
 #include "toolkit/cocoa/LCocoaViewCommands.h"
 
 namespace {
 
-// The locale's short date with the year written in full.
+// The pattern the lists write dates in, with the year in full: a picker
+// cannot tell the century of a two-digit year typed in.
 QString DateFormat() {
-  QString format = QLocale().dateFormat(QLocale::ShortFormat);
+  QString format = QString::fromStdString(GetLocaleDatePattern());
   if (!format.contains(QLatin1String("yyyy"))) format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
   return format;
 }

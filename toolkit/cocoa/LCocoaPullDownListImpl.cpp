@@ -1,6 +1,8 @@
-// Pull-down lists over a push button with a menu of checkable actions: the
-// menu's first action is the hidden title item (tag -1); every text item
-// carries its item index as its tag and its data in the associated data.
+// Pull-down lists over a push button with a menu of actions: the menu's
+// first action is the hidden title item (tag -1); every text item carries
+// its item index as its tag and its data in the associated data. Only the
+// selected item is checkable, so the menu marks it and draws no empty check
+// boxes beside the others.
 #include "toolkit/cocoa/LCocoaPullDownListImpl.h"
 
 #include <QAction>
@@ -93,7 +95,6 @@ int LCocoaPullDownListImpl::addItem(const char* text) {
   int remembered = getSelectedItem();
   // Appended as its own entry, so that several items may have one title.
   QAction* item = new QAction(MakeNSString(text), pMenu);
-  item->setCheckable(true);
   pMenu->addAction(item);
   if (remembered >= 0) selectAtIndex(remembered);
   int index = getItemCount() - 1;
@@ -136,7 +137,6 @@ int LCocoaPullDownListImpl::insertItem(const char* text, int index) {
   if (!text || !*text) return -1;
   QAction* before = pMenu->actions().at(position);
   QAction* item = new QAction(MakeNSString(text), pMenu);
-  item->setCheckable(true);
   pMenu->insertAction(before, item);
   // The new item itself takes the index (another item with the same title
   // keeps its own); the items after it move up by one. The selection is an
@@ -285,15 +285,24 @@ void LCocoaPullDownListImpl::enableAllItems(bool enable) {
 int LCocoaPullDownListImpl::getSelectedItem() const { return selected ? TagOf(selected) : -1; }
 
 void LCocoaPullDownListImpl::markSelectedItem() {
-  for (QAction* item : pMenu->actions())
-    if (item->isCheckable()) item->setChecked(item == selected);
+  for (QAction* item : pMenu->actions()) {
+    if (!IsTextItem(item)) continue;
+    item->setCheckable(item == selected);
+    item->setChecked(item == selected);
+  }
 }
 
 void LCocoaPullDownListImpl::selectAtIndex(int index) {
-  if (selected) selected->setChecked(false);
+  if (selected) {
+    selected->setChecked(false);
+    selected->setCheckable(false);
+  }
   selected = itemWithTag(index);
   updateTitle();
-  if (selected) selected->setChecked(true);
+  if (selected) {
+    selected->setCheckable(true);
+    selected->setChecked(true);
+  }
 }
 
 void LCocoaPullDownListImpl::selectWithTitle(const char* text) {

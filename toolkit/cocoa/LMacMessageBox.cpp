@@ -28,6 +28,7 @@ int LMessageBox::Show() {
   QWidget* parent = owner ? owner->window() : nullptr;
   QMessageBox alert(parent);
   alert.setObjectName(QStringLiteral("LMessageBox"));
+  alert.setWindowTitle(QString::fromUtf8(kProgramName));
   alert.setWindowModality(Qt::ApplicationModal);
   alert.setIcon(IconOfStyle(style));
   alert.setText(MakeNSString(heading));

@@ -506,6 +506,8 @@ bool LMacWindowManager::eventFilter(QObject* watched, QEvent* event) {
       Qt::WindowStates now = hWindow->windowState();
       if (!(before & Qt::WindowMinimized) && (now & Qt::WindowMinimized)) windowWillMiniaturize();
       if ((before & Qt::WindowMinimized) && !(now & Qt::WindowMinimized)) windowDidDeminiaturize();
+      if (((before ^ now) & Qt::WindowMaximized) && pResizableHandler)
+        pResizableHandler->OnZoomChanged((now & Qt::WindowMaximized) != 0);
       // The window manager changes full screen at once: the transition has
       // no phases of its own, so each change is reported as begun and done.
       if (!(before & Qt::WindowFullScreen) && (now & Qt::WindowFullScreen)) {

@@ -13,10 +13,12 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QShortcut>
 #include <QTextEdit>
 #include <QVBoxLayout>
 #include <QVariant>
 #include <set>
+#include <vector>
 
 #include "foundation/LSystemUtils.h"
 #include "toolkit/LDialog.h"
@@ -129,13 +131,69 @@ QString QtTitle(const char* title) {
   return QString::fromUtf8(clean).replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
-void CopyTitle(const QString& qtTitle, char out[kShortTextSize]) {
-  QString text = qtTitle;
-  text.replace(QStringLiteral("&&"), QStringLiteral("&"));
-  StrlcpyUTF8(out, text.toUtf8().constData(), kShortTextSize);
+QList<QAction*> Actions(QWidget* menu) { return menu ? menu->actions() : QList<QAction*>(); }
+
+// The title as the user reads it: a mnemonic's '&' dropped, "&&" as "&".
+QString PlainTitle(const QString& qtTitle) {
+  QString plain;
+  plain.reserve(qtTitle.size());
+  for (qsizetype i = 0; i < qtTitle.size(); ++i) {
+    if (qtTitle[i] == QLatin1Char('&')) {
+      if (i + 1 >= qtTitle.size() || qtTitle[i + 1] != QLatin1Char('&')) continue;
+      ++i;
+    }
+    plain += qtTitle[i];
+  }
+  return plain;
 }
 
-QList<QAction*> Actions(QWidget* menu) { return menu ? menu->actions() : QList<QAction*>(); }
+void CopyTitle(const QString& qtTitle, char out[kShortTextSize]) {
+  StrlcpyUTF8(out, PlainTitle(qtTitle).toUtf8().constData(), kShortTextSize);
+}
+
+// Marks a menu whose items get their mnemonics again each time it opens.
+const char kMnemonicsProperty[] = "pwMnemonics";
+
+// Gives each shown item of one level of a menu a letter of its own: the
+// first letter of a word where it can, else any letter or digit; items for
+// which none is left go without.
+void AssignLevelMnemonics(QWidget* menu) {
+  std::set<QChar> used;
+  struct Item {
+    QAction* action;
+    QString plain;
+    qsizetype chosen = -1;
+  };
+  std::vector<Item> items;
+  for (QAction* action : Actions(menu))
+    if (!action->isSeparator() && action->isVisible() && !action->text().isEmpty())
+      items.push_back({action, PlainTitle(action->text())});
+  const auto take = [&used](Item& item, bool wordStartsOnly) {
+    for (qsizetype i = 0; i < item.plain.size() && item.chosen < 0; ++i) {
+      const QChar c = item.plain[i];
+      const bool wordStart = i == 0 || !item.plain[i - 1].isLetterOrNumber();
+      if (!c.isLetterOrNumber() || (wordStartsOnly && !wordStart) || used.count(c.toLower())) continue;
+      used.insert(c.toLower());
+      item.chosen = i;
+    }
+  };
+  for (Item& item : items) take(item, true);
+  for (Item& item : items) take(item, false);
+  for (const Item& item : items) {
+    QString text;
+    for (qsizetype i = 0; i < item.plain.size(); ++i) {
+      if (i == item.chosen) text += QLatin1Char('&');
+      text += item.plain[i];
+      if (item.plain[i] == QLatin1Char('&')) text += QLatin1Char('&');
+    }
+    if (text != item.action->text()) item.action->setText(text);
+  }
+}
+
+// A menu that has mnemonics keeps them when an item comes or is retitled.
+void KeepMnemonics(QWidget* menu) {
+  if (menu && menu->property(kMnemonicsProperty).toBool()) AssignLevelMnemonics(menu);
+}
 
 QMenu* AsMenu(QWidget* menu) { return qobject_cast<QMenu*>(menu); }
 
@@ -229,6 +287,7 @@ QAction* PlaceNewItem(QWidget* container, int index, int command, const char* ti
   item->setParent(container);
   InsertAt(container, index, item);
   ApplyShortcutContext(item, IsInMainMenu(container));
+  KeepMnemonics(container);
   return item;
 }
 
@@ -325,6 +384,15 @@ LNativeMenu LCocoaMenuImpl::createMainMenuBar(LWindow* window) {
   QWidget* header = windowHeader(native);
   auto* bar = new QMenuBar(header);
   bar->setNativeMenuBar(false);
+  // F10 opens the first menu, as on this desktop's other programs.
+  auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), native);
+  QObject::connect(f10, &QShortcut::activated, bar, [bar] {
+    for (QAction* action : bar->actions())
+      if (action->menu() && action->isVisible() && action->isEnabled()) {
+        bar->setActiveAction(action);
+        return;
+      }
+  });
   if (auto* layout = qobject_cast<QVBoxLayout*>(header->layout())) layout->insertWidget(0, bar);
   TrackMenu(bar);
   setMenuOwner(bar, window);
@@ -535,9 +603,9 @@ int LCocoaMenuImpl::getSubmenuIndex(LNativeMenu menu, int command) {
 }
 
 LNativeMenu LCocoaMenuImpl::getSubmenu(LNativeMenu menu, const char* title) {
-  QString wanted = QtTitle(title);
+  QString wanted = PlainTitle(QtTitle(title));
   for (QAction* action : Actions(menu))
-    if (action->menu() && action->text() == wanted) return action->menu();
+    if (action->menu() && PlainTitle(action->text()) == wanted) return action->menu();
   return nullptr;
 }
 
@@ -690,7 +758,10 @@ void LCocoaMenuImpl::setTitle(LNativeMenu menu, const char* title) {
 }
 
 void LCocoaMenuImpl::setItemTitle(LNativeMenu menu, int command, const char* title) {
-  for (const auto& found : FindAll(menu, command)) found.first->setText(QtTitle(title));
+  for (const auto& found : FindAll(menu, command)) {
+    found.first->setText(QtTitle(title));
+    KeepMnemonics(found.second);
+  }
 }
 
 void LCocoaMenuImpl::setItemTitleAtIndex(LNativeMenu menu, int index, const char* title) {
@@ -815,6 +886,21 @@ void LCocoaMenuImpl::handleItemClick(LNativeMenuItem item) {
     if (!view || !window->hView || window->bDestroying) return;
   }
   window->SendCommand(command);
+}
+
+void LCocoaMenuImpl::assignMnemonics(LNativeMenu menu) {
+  if (!menu) return;
+  menu->setProperty(kMnemonicsProperty, true);
+  AssignLevelMnemonics(menu);
+  for (QAction* action : Actions(menu)) {
+    QMenu* sub = action->menu();
+    if (!sub) continue;
+    // Items added or retitled later get theirs at once; a submenu hung in
+    // later gets them when its menu opens.
+    if (!sub->property(kMnemonicsProperty).toBool())
+      QObject::connect(sub, &QMenu::aboutToShow, sub, [sub] { assignMnemonics(sub); });
+    assignMnemonics(sub);
+  }
 }
 
 void LMainMenuDelegate::attach(LNativeMenu menu) {

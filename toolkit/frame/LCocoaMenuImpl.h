@@ -130,6 +130,11 @@ class LCocoaMenuImpl {
   static void showItem(LNativeMenu menu, int command, bool visible);
   // The first item with the command is checked or unchecked.
   static void checkItem(LNativeMenu menu, int command, bool check);
+  // Keyboard access: every shown item of the menu and its submenus gets a
+  // mnemonic of its own (Alt and the underlined letter), first letters of
+  // words first; a submenu assigns them again whenever it opens. Titles
+  // read back without the mark.
+  static void assignMnemonics(LNativeMenu menu);
 
   // The command id of an item; -1 for items without one (submenus,
   // separators without a command).

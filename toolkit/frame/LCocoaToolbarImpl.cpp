@@ -4,6 +4,8 @@
 #include "toolkit/frame/LCocoaToolbarImpl.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QCursor>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
@@ -423,7 +425,19 @@ void LCocoaToolbarImpl::handleItemClick(LCocoaToolbarItemImpl* item) {
     if (button->isSplitTypeArrowClicked() && button->dropDownCommand() != 0) command = button->dropDownCommand();
   }
   if (!pWindow->hView || pWindow->bDestroying) return;
+  QPointer<QToolButton> button = item->button();
   pWindow->SendCommand(command);
+  // A command that ran a dialog or a menu took the mouse away while the
+  // button was under it: the button looks hovered only while it still is.
+  if (!button) return;
+  const bool under = button->rect().contains(button->mapFromGlobal(QCursor::pos()));
+  if (button->testAttribute(Qt::WA_UnderMouse) && !under) {
+    button->setAttribute(Qt::WA_UnderMouse, false);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(button, &leave);
+  }
+  button->setDown(false);
+  button->update();
 }
 
 void LCocoaToolbarImpl::showTipAt(double x, double y, const char* text) const {

@@ -11,6 +11,7 @@
 #include "toolkit/cocoa/LCocoaViewServices.h"
 #include "toolkit/frame/LCocoaPageServices.h"
 #include "toolkit/frame/LPropertySheet.h"
+#include "toolkit/views/LCocoaPaintServices.h"
 
 namespace {
 
@@ -54,6 +55,9 @@ void LExplorerBarItem::OnMouseLeave() {
 
 void LExplorerBarItem::OnLButtonUp(int, int) {
   if (pBar) pBar->SendCommand(nCommand);
+  // The command may have run a dialog or moved the items: the item keeps
+  // its highlight only while the mouse is still over it.
+  if (bHover && !IsPaintViewUnderMouse(hView)) OnMouseLeave();
 }
 
 void LExplorerBarItem::OnMouseWheel(int, int, int delta) {

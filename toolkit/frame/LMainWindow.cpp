@@ -373,6 +373,8 @@ void LMainWindow::Relayout() {
   Relayout(width, height);
 }
 
+void LMainWindow::OnZoomChanged(bool zoomed) { SetMenuItemTitle(kCmdMaximize, zoomed ? "Restore" : "Maximize"); }
+
 void LMainWindow::OnLayout(int x, int y, int width, int height) {
   if (layoutRoot.HasRows()) layoutRoot.Arrange(this, x, y, width, height);
 }
@@ -507,6 +509,7 @@ void LMainWindow::BuildMainMenu(const LMenuTableRow* rows, int rowCount, const L
   if (LNativeMenu help = LCocoaMenuImpl::helpMenu()) LCocoaMenuImpl::clearMenu(help);
   LCocoaMenuImpl::setHelpMenu(nullptr);
   AddWindowAndHelpMenus();
+  LCocoaMenuImpl::assignMnemonics(holder.menu);
 }
 
 void LMainWindow::ShowShareMenu() {
@@ -534,7 +537,7 @@ void LMainWindow::AddWindowAndHelpMenus() {
   bool toolbarVisible = IsToolBarShown();
   const ShellMenuRow windowRows[] = {
       {0, nullptr, 0},
-      {kCmdMaximize, "Maximize", 0},
+      {kCmdMaximize, hWindow && IsNativeWindowZoomed(hWindow) ? "Restore" : "Maximize", 0},
       {kCmdMinimize, "Minimize", 0x1004D},
       {kCmdMinimizeAll, "Minimize All", 0x9004D},
       {0, nullptr, 0},

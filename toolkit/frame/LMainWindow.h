@@ -115,6 +115,8 @@ class LMainWindow : public LKeyDialog, public LToolBar, public LStatusBar, publi
   void SaveWindowPlacement(const char* sectionName) override;
   void OnLayout(int x, int y, int width, int height) override;
   void OnResize(int width, int height) override { Relayout(width, height); }
+  // The Window menu offers "Restore" on a maximized window, else "Maximize".
+  void OnZoomChanged(bool zoomed) override;
   // The toolbar part builds the main toolbar (CreateToolBar).
   void Create(LWindow* window, const ToolBarItem* table, int itemCount, const LAccelerator* keys,
               uint64_t keyCount) override;

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -66,6 +67,11 @@ LCocoaListViewImpl::LCocoaListViewImpl(const QRect& rect, LWindow* window) : LCo
   setRootIsDecorated(false);
   setItemsExpandable(false);
   setAllColumnsShowFocus(true);
+  // A column the user widens or narrows leaves the stretching ones the rest.
+  connect(header(), &QHeaderView::sectionResized, this, [this](int section) {
+    LCocoaListViewManager* m = manager();
+    if (!bStretching && m && section < m->tableColumnCount() && !m->tableColumns[section].stretch) stretchColumns();
+  });
 }
 
 LCocoaListViewImpl::~LCocoaListViewImpl() { pHoverHandler = nullptr; }
@@ -105,6 +111,57 @@ void LCocoaListViewImpl::setDefaultText(const QString& text) {
 void LCocoaListViewImpl::textFieldReceivedFocus(LCocoaOutlineViewTextField* field) {
   if (manager() && manager()->pEditHandler) manager()->pEditHandler->OnBeginLabelEdit(GetViewTag(this));
   (void)field;
+}
+
+namespace {
+
+// The narrowest a column may be: its minimum width, and its widest text.
+int ColumnMinimum(const LCocoaOutlineViewManager::TableColumn& column) {
+  return std::max({column.minWidth, column.sampleWidth, 1});
+}
+
+}  // namespace
+
+void LCocoaListViewImpl::stretchColumns() {
+  LCocoaListViewManager* m = manager();
+  if (!m || bStretching) return;
+  QHeaderView* h = header();
+  bStretching = true;
+  std::vector<int> stretching;
+  int fixed = 0, minimum = 0;
+  for (int t = 0; t < m->tableColumnCount() && t < h->count(); ++t) {
+    if (isColumnHidden(t)) continue;
+    const auto& column = m->tableColumns[t];
+    if (column.stretch) {
+      stretching.push_back(t);
+      minimum += ColumnMinimum(column);
+      continue;
+    }
+    // A fixed column shows its widest text whole.
+    if (column.sampleWidth > h->sectionSize(t)) h->resizeSection(t, column.sampleWidth);
+    fixed += h->sectionSize(t);
+  }
+  const int extra = std::max(0, viewport()->width() - fixed - minimum);
+  int given = 0;
+  for (size_t i = 0; i < stretching.size(); ++i) {
+    const int least = ColumnMinimum(m->tableColumns[stretching[i]]);
+    const int share = i + 1 == stretching.size() ? extra - given : static_cast<int>(int64_t{extra} * least / minimum);
+    given += share;
+    h->resizeSection(stretching[i], least + share);
+  }
+  bStretching = false;
+}
+
+void LCocoaListViewImpl::resizeEvent(QResizeEvent* event) {
+  LCocoaOutlineViewImpl::resizeEvent(event);
+  stretchColumns();
+}
+
+bool LCocoaListViewImpl::viewportEvent(QEvent* event) {
+  const bool handled = LCocoaOutlineViewImpl::viewportEvent(event);
+  // A scroll bar that comes or goes changes the visible width only.
+  if (event->type() == QEvent::Resize) stretchColumns();
+  return handled;
 }
 
 void LCocoaListViewImpl::paintEvent(QPaintEvent* event) {
@@ -291,8 +348,6 @@ int LCocoaListViewManager::tableColumnOfData(int dataColumn) const {
 }
 
 void LCocoaListViewManager::adjustColumns(const LVColDynamicGlobal* columns) {
-  QHeaderView* header = listView->header();
-  int total = 20, stretchCount = 0;
   auto columnOf = [this](const char* title) {
     QString prefix = QString::fromUtf8(title) + "_";
     for (size_t t = 0; t < tableColumns.size(); ++t)
@@ -304,16 +359,8 @@ void LCocoaListViewManager::adjustColumns(const LVColDynamicGlobal* columns) {
     if (t < 0) continue;
     tableColumns[t].minWidth = columns[i].width * 8 - 12;
     tableColumns[t].stretch = columns[i].stretch;
-    if (columns[i].stretch) ++stretchCount;
-    else total += std::max(header->sectionSize(t), tableColumns[t].minWidth) + 12;
   }
-  if (stretchCount > 0) {
-    int share = (listView->viewport()->width() - total) / stretchCount - 12;
-    for (int i = 0; columns[i].title; ++i) {
-      int t = columnOf(columns[i].title);
-      if (t >= 0 && columns[i].stretch) header->resizeSection(t, std::max(tableColumns[t].minWidth, share));
-    }
-  }
+  listView->stretchColumns();
   reloadAndRestoreSelections();
 }
 
@@ -353,6 +400,7 @@ void LCocoaListViewManager::showHideColumn(int column, bool hide) {
   int t = tableColumnOfData(column);
   if (t < 0) return;
   listView->setColumnHidden(t, hide);
+  listView->stretchColumns();
   reloadAndRestoreSelections();
 }
 
@@ -369,6 +417,70 @@ void LCocoaListViewManager::setColumnHeaderTitle(const char* title, int column) 
   if (tableColumns[t].title == text) return;
   tableColumns[t].title = text;
   emit headerDataChanged(Qt::Horizontal, t, t);
+}
+
+void LCocoaListViewManager::setColumnSampleText(const char* text, int column) {
+  int t = tableColumnOfData(column);
+  if (t < 0) return;
+  // The text's margins in a cell: the focus frame's on each side and a
+  // little air.
+  const int margin = listView->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, listView) + 1;
+  tableColumns[t].sampleWidth =
+      text && *text ? listView->fontMetrics().horizontalAdvance(QString::fromUtf8(text)) + 2 * margin + 6 : 0;
+  listView->stretchColumns();
+}
+
+void LCocoaListViewManager::setColumnFitsContent(int column) {
+  if (tableColumnOfData(column) < 0) return;
+  if (std::find(arrFitColumns.begin(), arrFitColumns.end(), column) == arrFitColumns.end())
+    arrFitColumns.push_back(column);
+  if (arrFitColumns.size() == 1) {
+    // Any change of the rows measures once, on the next turn of the loop,
+    // after a whole fill.
+    auto queue = [this] {
+      if (bFitQueued) return;
+      bFitQueued = true;
+      QMetaObject::invokeMethod(this, [this] { fitColumnsToContent(); }, Qt::QueuedConnection);
+    };
+    connect(this, &QAbstractItemModel::modelReset, this, queue);
+    connect(this, &QAbstractItemModel::rowsInserted, this, queue);
+    connect(this, &QAbstractItemModel::rowsRemoved, this, queue);
+    connect(this, &QAbstractItemModel::dataChanged, this, queue);
+  }
+  fitColumnsToContent();
+}
+
+void LCocoaListViewManager::fitColumnsToContent() {
+  bFitQueued = false;
+  bool changed = false;
+  const size_t count = rows.Size();
+  const int margin = listView->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, listView) + 1;
+  for (int column : arrFitColumns) {
+    const int t = tableColumnOfData(column);
+    if (t < 0) continue;
+    // The longest text by bytes: one measuring per column.
+    const char* longest = nullptr;
+    size_t longestLength = 0;
+    for (size_t position = 0; position < count; ++position) {
+      const uint32_t record = rows.RecordAt(position);
+      if (record == LListRowStore::kNoRecord || !rows.HasCell(record, static_cast<size_t>(column))) continue;
+      size_t length = 0;
+      const char* text = rows.Text(record, static_cast<size_t>(column), &length);
+      if (length > longestLength) {
+        longest = text;
+        longestLength = length;
+      }
+    }
+    const int width = longest ? listView->fontMetrics().horizontalAdvance(
+                                    QString::fromUtf8(longest, static_cast<qsizetype>(longestLength))) +
+                                    2 * margin + 6
+                              : 0;
+    if (width != tableColumns[t].sampleWidth) {
+      tableColumns[t].sampleWidth = width;
+      changed = true;
+    }
+  }
+  if (changed) listView->stretchColumns();
 }
 
 void LCocoaListViewManager::setHasCheckboxColumn(bool has) {
@@ -997,6 +1109,14 @@ void ListSetColumns(LNativeView view, LWindow* window, const LVColDynamicGlobal*
   list->setOutlineManager(std::move(manager));
   for (size_t t = 0; t < widths.size(); ++t) list->header()->resizeSection(static_cast<int>(t), widths[t]);
   list->manager()->adjustColumns(columns);
+}
+
+void ListSetColumnSampleText(LNativeView list, int column, const char* text) {
+  if (LCocoaListViewManager* m = ListManagerOf(list)) m->setColumnSampleText(text, column);
+}
+
+void ListSetColumnFitsContent(LNativeView list, int column) {
+  if (LCocoaListViewManager* m = ListManagerOf(list)) m->setColumnFitsContent(column);
 }
 
 void ListAdjustColumns(LNativeView list, const LVColDynamicGlobal* columns) {

@@ -37,6 +37,10 @@ class LCocoaListViewImpl : public LCocoaOutlineViewImpl {
   const QString& defaultText() const { return _defaultText; }
   void setDefaultText(const QString& text);
   void textFieldReceivedFocus(LCocoaOutlineViewTextField* field) override;
+  // Gives the stretching columns the width the others leave in the visible
+  // area, shared by their minimum widths and never below them; runs again
+  // whenever the list changes size and when the user resizes a column.
+  void stretchColumns();
 
   std::optional<QPixmap> backgroundImage;             // the watermark; none when unset
   LListviewMouseHoverHandler* pHoverHandler = nullptr;  // not owned
@@ -50,6 +54,11 @@ class LCocoaListViewImpl : public LCocoaOutlineViewImpl {
   void mouseMoveEvent(QMouseEvent* event) override;
   void leaveEvent(QEvent* event) override;
   void startDrag(Qt::DropActions actions) override;
+  void resizeEvent(QResizeEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
+
+ private:
+  bool bStretching = false;  // stretchColumns is resizing sections
 };
 
 // One row of a list: a handle on the row's record in its manager's store,
@@ -94,6 +103,13 @@ class LCocoaListViewManager : public LCocoaOutlineViewManager {
   void showHideColumn(int column, bool hide);
   bool isColumnHidden(int column);
   void setColumnHeaderTitle(const char* title, int column);
+  // The column is never narrower than the text (the widest text it shows,
+  // such as the largest amount), with the cell's margins.
+  void setColumnSampleText(const char* text, int column);
+  // The column is never narrower than the widest text its rows hold now:
+  // measured again once after each change of the rows (the longest text by
+  // characters stands for the widest, as amounts and dates do).
+  void setColumnFitsContent(int column);
   void setHasCheckboxColumn(bool has);
   bool hasCheckboxColumn() const { return _hasCheckboxColumn; }
 
@@ -182,6 +198,10 @@ class LCocoaListViewManager : public LCocoaOutlineViewManager {
   LListViewLabelEditHandler* pEditHandler = nullptr;   // not owned
   LListViewSorter* pSorter = nullptr;                  // not owned
   LListViewDragHandler* pDragHandler = nullptr;        // not owned
+  // Measures the columns that fit their content (setColumnFitsContent).
+  void fitColumnsToContent();
+  std::vector<int> arrFitColumns;  // data columns that fit their content
+  bool bFitQueued = false;         // a measuring is queued for the next turn
   bool _hasCheckboxColumn = false;
   QHash<QString, int> columnOfId;  // data-column index by identifier
   LListRowStore rows;              // the rows, one cell per data column

@@ -35,6 +35,10 @@ void ListAddCheckBoxColumn(LNativeView list);
 void ListSetCheckBoxColumnTitle(LNativeView list, const char* title);
 void ListShowColumn(LNativeView list, int column, bool show);
 void ListSetColumnTitle(LNativeView list, int column, const char* title);
+// The column is never narrower than the text (LWindow::SetListColumnSampleText).
+void ListSetColumnSampleText(LNativeView list, int column, const char* text);
+// The column is never narrower than its widest text (LWindow::SetListColumnFitsContent).
+void ListSetColumnFitsContent(LNativeView list, int column);
 void ListSetAlternatingRows(LNativeView list);
 // The watermark from an image file; null or a file that does not load
 // removes it.

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMetaObject>
 #include <QScrollBar>
+#include <QStyle>
 #include <algorithm>
 #include <string>
 
@@ -54,6 +55,16 @@ void LCocoaOutlineViewCellDelegate::destroyEditor(QWidget* e, const QModelIndex&
     editedIndex = QPersistentModelIndex();
   }
   QStyledItemDelegate::destroyEditor(e, index);
+}
+
+QSize LCocoaOutlineViewCellDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  QSize size = QStyledItemDelegate::sizeHint(option, index);
+  const QWidget* widget = option.widget;
+  const QStyle* style = widget ? widget->style() : QApplication::style();
+  const int indicator = style->pixelMetric(QStyle::PM_IndicatorHeight, &option, widget);
+  constexpr int kAir = 6;  // points above and below together
+  size.setHeight(std::max({size.height(), option.fontMetrics.height() + kAir, indicator + kAir}));
+  return size;
 }
 
 // ---- Header ---------------------------------------------------------------

@@ -101,6 +101,8 @@ class LCocoaOutlineViewCellDelegate : public QStyledItemDelegate {
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                         const QModelIndex& index) const override;
   void destroyEditor(QWidget* editor, const QModelIndex& index) const override;
+  // Rows leave air above and below their text and hold a check box whole.
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
   LCocoaOutlineViewImpl* view;                            // not owned
   mutable QPointer<LCocoaOutlineViewTextField> editor;  // the open editor
@@ -277,6 +279,7 @@ class LCocoaOutlineViewManager : public QAbstractItemModel {
     bool stretch = false;
     int kind = 0;          // column kind: 0 text, 1-4 the editor kinds
     int width = 0;         // points, the width it starts with
+    int sampleWidth = 0;   // points: the width of its widest text; 0 none
     bool sortAscending = true;  // direction of the column's sort prototype
   };
 

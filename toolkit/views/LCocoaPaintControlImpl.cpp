@@ -1,6 +1,7 @@
 // The paint view and the native services of paint views.
 #include "toolkit/views/LCocoaPaintControlImpl.h"
 
+#include <QCursor>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -122,6 +123,10 @@ void InvalidatePaintViewRect(QWidget* view, double x, double y, double width, do
 bool IsPaintViewMouseDown(QWidget* view) {
   auto* base = dynamic_cast<LCocoaViewBase*>(view);
   return base && base->isMouseDown();
+}
+
+bool IsPaintViewUnderMouse(QWidget* view) {
+  return view && view->isVisible() && view->rect().contains(view->mapFromGlobal(QCursor::pos()));
 }
 
 void SetViewMouseHandler(QWidget* view, LMouseHandler* handler) {

@@ -21,6 +21,8 @@ bool PaintViewIgnoresMouseEvents(LNativeView view);
 void InvalidatePaintViewRect(LNativeView view, double x, double y, double width, double height);
 // The paint view has a press delivered whose release is still due.
 bool IsPaintViewMouseDown(LNativeView view);
+// The mouse pointer is over the shown view now.
+bool IsPaintViewUnderMouse(LNativeView view);
 // The view (a view base) delivers its mouse events to the handler.
 void SetViewMouseHandler(LNativeView view, LMouseHandler* handler);
 // The handler holds the shared mouse capture.

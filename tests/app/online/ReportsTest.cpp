@@ -100,6 +100,7 @@ class Reports : public ::testing::Test {
  protected:
   void SetUp() override {
     path = pwtest::NewDataFile();
+    pwtest::RemoveTemplateCategories(path);  // the book's own categories only
     profile.pStore = pwtest::OpenStore(path).release();
     CopyStringBounded(profile.szCurrencySymbol, "$", kShortTextSize);
     CopyStringBounded(profile.szDecimalSymbol, ".", kShortTextSize);

@@ -164,7 +164,10 @@ TEST_F(DataCommands, IncompleteBackupIsReportedNotRecorded) {
 // Backup, then a change, then Restore Data: the data file is the backup's
 // row for row, the database is open again, no test copy is left.
 TEST_F(DataCommands, RestoreDataBringsBackTheBackupRowForRow) {
-  const std::string backup = MakeTempDir("media") + "/Pursewell-Backup-2026-12-01";
+  const std::string media = MakeTempDir("media");
+  const std::string backup = media + "/Pursewell-Backup-2026-12-01";
+  SetProfileString("Backup", "Option", "0");
+  SetProfileString("Backup", "NetworkFolder", media.c_str());
   ASSERT_EQ(CopyFolderRecursive(nullptr, SharedFolder().c_str(), backup.c_str(), true), kFolderCopyDone);
   const std::string saved = Sql(".dump", backup + "/pursewell.vdb");
   ASSERT_TRUE(main->profile.pStore->Exec("UPDATE Accounts SET Deleted = 1 WHERE ID = 2"));
@@ -180,6 +183,8 @@ TEST_F(DataCommands, RestoreDataBringsBackTheBackupRowForRow) {
   EXPECT_EQ(body, "The data was restored successfully.");
   ASSERT_EQ(panels.shown.size(), 2u);
   EXPECT_EQ(panels.shown[0].title, "Restore Folder Name");
+  // The panel opens where the backups go, then where the user last looked.
+  EXPECT_EQ(panels.shown[0].startFolder, media);
   EXPECT_EQ(panels.shown[1].startFolder, empty);
   EXPECT_TRUE(main->IsDataFileOpen());
   EXPECT_EQ(Sql(".dump"), saved);

@@ -74,6 +74,7 @@ class DataCommands : public ::testing::Test {
     DeleteFolderRecursive(SharedFolder().c_str());
     LString problem;
     ASSERT_TRUE(InstallUserDataFile(&problem)) << problem.c_str();
+    PrepareBook();
     SetProfileString("Backup", "Option", "0");
     // Past the first start: the account set-up has its own tests.
     SetProfileString("Settings", "FirstRun", "1");
@@ -84,6 +85,13 @@ class DataCommands : public ::testing::Test {
   void TearDown() override {
     if (main && main->hView) main->Destroy();
     main.reset();
+  }
+  // Changes the fresh data file before the main window opens it.
+  virtual void PrepareBook() {}
+  // Takes the template's category tree out of the data file, for tests that
+  // name categories of their own.
+  static void RemoveTemplateCategories() {
+    Sql("DELETE FROM Categories; DELETE FROM RecordKeys WHERE ListName = 'Categories';");
   }
   std::unique_ptr<MainDialog> main;
 };

@@ -108,7 +108,7 @@ TEST(KeyBindingTables, TablesHoldTheirEntriesInOrder) {
   const std::vector<Expected> tables = {
       {"main", gMainWindowKeys, kMainWindowKeyCount,
        {{0x1004E, 3004}, {0x1002C, 2001}, {0x10045, 3002}, {0x10046, 3006}, {0x10047, 3007},
-        {0x33010000, 3017}, {0x10056, 3008}, {0x10052, 3009}, {0x10054, 3010}, {0x10049, 3011}}},
+        {0x33010000, 3017}, {0x30056, 3008}, {0x10052, 3009}, {0x10054, 3010}, {0x10049, 3011}}},
       {"accounts menu", gAccountsListMenuKeys, kListMenuKeyCount, kListMenu},
       {"accounts toolbar", gAccountsListToolbarKeys, kListToolbarKeyCount, kListToolbar},
       {"categories menu", gCategoriesListMenuKeys, kListMenuKeyCount, kListMenu},
@@ -132,6 +132,42 @@ TEST(KeyBindingTables, TablesHoldTheirEntriesInOrder) {
       EXPECT_EQ(e.table[i].nCommand, e.entries[i].second) << i;
       EXPECT_FALSE(e.table[i].key.bCapsLock);
       EXPECT_FALSE(e.table[i].key.bNeedsShift);  // Command keys are typed without Shift
+    }
+  }
+}
+
+// Copy, cut, paste, undo, redo and select all stay with the text fields and
+// lists: no table of any window takes one of their keys on this desktop.
+TEST(KeyBindingTables, NoTableTakesAStandardEditingKey) {
+  const std::pair<const char*, std::pair<const LAccelerator*, int>> tables[] = {
+      {"main", {gMainWindowKeys, kMainWindowKeyCount}},
+      {"accounts menu", {gAccountsListMenuKeys, kListMenuKeyCount}},
+      {"accounts toolbar", {gAccountsListToolbarKeys, kListToolbarKeyCount}},
+      {"categories menu", {gCategoriesListMenuKeys, kListMenuKeyCount}},
+      {"categories toolbar", {gCategoriesListToolbarKeys, kListToolbarKeyCount}},
+      {"payees menu", {gPayeesListMenuKeys, kListMenuKeyCount}},
+      {"payees toolbar", {gPayeesListToolbarKeys, kListToolbarKeyCount}},
+      {"securities menu", {gSecuritiesListMenuKeys, kListMenuKeyCount}},
+      {"securities toolbar", {gSecuritiesListToolbarKeys, kListToolbarKeyCount}},
+      {"budgets", {gBudgetsListKeys, kBudgetsListKeyCount}},
+      {"scheduled", {gScheduledListKeys, kScheduledListKeyCount}},
+      {"investment scheduled", {gInvestmentScheduledListKeys, kScheduledListKeyCount}},
+      {"journals", {gJournalKeys, kJournalKeyCount}},
+      {"splits", {gSplitTransactionsKeys, kSplitTransactionsKeyCount}},
+      {"report", {gReportWindowKeys, kReportWindowKeyCount}},
+  };
+  std::vector<QKeySequence> editing;
+  for (QKeySequence::StandardKey key : {QKeySequence::Copy, QKeySequence::Cut, QKeySequence::Paste,
+                                        QKeySequence::Undo, QKeySequence::Redo, QKeySequence::SelectAll})
+    for (const QKeySequence& binding : QKeySequence::keyBindings(key)) editing.push_back(binding);
+  // The bindings of this desktop hold at least the Ctrl letters.
+  for (const char* key : {"Ctrl+C", "Ctrl+V", "Ctrl+X", "Ctrl+Z", "Ctrl+A"})
+    EXPECT_NE(std::find(editing.begin(), editing.end(), QKeySequence(key)), editing.end()) << key;
+  for (const auto& [window, table] : tables) {
+    for (int i = 0; i < table.second; ++i) {
+      const QKeySequence shortcut = LCocoaMenuImpl::keySequenceForLKey(table.first[i].key);
+      EXPECT_EQ(std::find(editing.begin(), editing.end(), shortcut), editing.end())
+          << window << ": " << shortcut.toString().toStdString() << " for " << table.first[i].nCommand;
     }
   }
 }
@@ -160,7 +196,8 @@ TEST(KeyBindingTables, KeysTranslateThroughTheTables) {
     int command;  // 0: none
   } cases[] = {
       {"Ctrl+N adds", 0x1004E, gMainWindowKeys, kMainWindowKeyCount, 3004},
-      {"Ctrl+V voids in the main window", 0x10056, gMainWindowKeys, kMainWindowKeyCount, 3008},
+      {"Ctrl+Shift+V voids in the main window", 0x30056, gMainWindowKeys, kMainWindowKeyCount, 3008},
+      {"Ctrl+V is left to paste", 0x10056, gMainWindowKeys, kMainWindowKeyCount, 0},
       {"Ctrl+Backspace deletes", 0x33010000, gMainWindowKeys, kMainWindowKeyCount, 3017},
       {"Ctrl+Delete deletes", 0x75010000, gMainWindowKeys, kMainWindowKeyCount, 3017},
       {"Delete stands in for Ctrl+Delete", 0x75000000, gMainWindowKeys, kMainWindowKeyCount, 3017},

@@ -5,6 +5,7 @@
 // panel in natural order with their balances and totals.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "app/shell/LRegisterModel.h"
 #include "datastore/LAppTables.h"
 #include "datastore/LFinance.h"
+#include "foundation/LLocaleFormat.h"
 #include "tests/app/BookFixture.h"
 
 namespace pwtest {
@@ -54,6 +56,11 @@ class Models : public BookFixture {
     char cell[kShortTextSize];
     for (int column = 0; column < kRegisterColumnCount; ++column) {
       model.CellText(row, column, cell);
+      if (column == kRegisterColumnDate) {
+        // The date the cell shows in the locale's format, as "YYYY-MM-DD".
+        const int32_t key = LocaleDateSortKey(cell);
+        std::snprintf(cell, sizeof cell, "%04d-%02d-%02d", key / 10000, key / 100 % 100, key % 100);
+      }
       out += (column ? "|" : "") + std::string(cell);
     }
     return out;
@@ -188,7 +195,9 @@ TEST_F(Models, InvestmentListRunsTheCashBalance) {
     model.CellText(0, column, cell);
     cells += std::string(cell) + "|";
   }
-  EXPECT_EQ(cells, "2026-01-10|Buy|Acme Corp|10|-$125.00|-$130.00|-$130.00|buy|");
+  char date[kShortTextSize];
+  FormatLocaleDate("2026-01-10", date);
+  EXPECT_EQ(cells, std::string(date) + "|Buy|Acme Corp|10|-$125.00|-$130.00|-$130.00|buy|");
   model.CellText(1, kInvestmentListColumnShares, cell);
   EXPECT_STREQ(cell, "3");
   model.CellText(1, kInvestmentListColumnInvested, cell);

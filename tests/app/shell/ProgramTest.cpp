@@ -27,6 +27,7 @@
 #include "toolkit/LOptionDialog.h"
 #include "toolkit/cocoa/LCocoaWindowImpl.h"
 #include "toolkit/frame/LCocoaMenuImpl.h"
+#include "tests/datastore/DataStoreTestUtil.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/ProgramDriver.h"
 #include "tests/support/ScopedEnv.h"
@@ -142,6 +143,48 @@ TEST(Program, FirstStartInstallsTheTemplateAndShowsTheMainWindow) {
   GetCurrentUserProfileString("Settings", "FirstRun", "", firstRun);
   EXPECT_STREQ(firstRun, "1");
   EXPECT_EQ(GetProfileInt("Settings", "UpdatePack", 0), 4);
+}
+
+// On a new machine the preferences are empty, but the data file brought
+// along is in use: the main window opens on it without the first-run
+// set-up, and the start hints run instead.
+TEST(Program, ABookInUseIsNotSetUpAgainWhenThePreferencesAreNew) {
+  // What the set-up would change of the accounts (the start protects their
+  // stored fields on its own).
+  static const char kAccountsSetUp[] = "SELECT ID, AcctName, AcctType, AcctStartingBal, Deleted FROM Accounts;";
+  LString problem;
+  ASSERT_TRUE(InstallUserDataFile(&problem)) << problem.c_str();
+  {
+    LDataStore store("Pursewell");
+    LTransactionsTable transactions(&store);
+    char key[kShortTextSize];
+    ASSERT_TRUE(transactions.InsertTransaction(key, 1, -2500, 0, 0, "", "", 0, "2024-05-02", "", 0, false, 1,
+                                               false, false));
+  }
+  const std::string accounts = Sql(UserDataFile(), kAccountsSetUp);
+  char firstRun[kShortTextSize];
+  GetCurrentUserProfileString("Settings", "FirstRun", "", firstRun);
+  ASSERT_STREQ(firstRun, "");
+  bool setUpShown = false;
+  int status = RunProgramMain({When(
+      [&] {
+        setUpShown = dynamic_cast<LOptionDialog*>(ModalWindow()) != nullptr;
+        // The hints were scheduled: the count of the download hint moved on.
+        return setUpShown || (g_pAppDelegate && g_pAppDelegate->pMainDialog &&
+                              g_pAppDelegate->pMainDialog->IsVisible() && !QApplication::activeModalWidget() &&
+                              GetProfileInt("Settings", "BubbleTipImportCount", 0) == 2);
+      },
+      [&] {
+        if (setUpShown)
+          Click(Control(ModalWindow(), kCmdCancel));
+        else
+          g_pAppDelegate->pMainDialog->Close();
+      })});
+  EXPECT_EQ(status, 0);
+  EXPECT_FALSE(setUpShown);
+  GetCurrentUserProfileString("Settings", "FirstRun", "", firstRun);
+  EXPECT_STREQ(firstRun, "1");
+  EXPECT_EQ(Sql(UserDataFile(), kAccountsSetUp), accounts);
 }
 
 TEST(Program, DamagedDataFileIsRefusedAndLeftAsItWas) {

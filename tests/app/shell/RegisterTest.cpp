@@ -8,12 +8,20 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QDateTimeEdit>
 #include <QEvent>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <cstring>
+#include <functional>
+#include <set>
 #include <map>
 #include <memory>
 #include <string>
@@ -33,7 +41,10 @@
 #include "foundation/LPreferences.h"
 #include "tests/datastore/DataStoreTestUtil.h"
 #include "tests/support/GuiTest.h"
+#include "tests/support/ScopedEnv.h"
 #include "testsupport/TestHome.h"
+#include "toolkit/cocoa/LCocoaWindowImpl.h"
+#include "toolkit/frame/LCocoaMenuImpl.h"
 #include "toolkit/frame/LMainWindowServices.h"
 
 namespace pwtest {
@@ -71,6 +82,8 @@ class RegisterTest : public ::testing::Test {
     Exec("UPDATE Accounts SET AcctStartingBal = 100000 WHERE ID = 1");
     Exec("UPDATE Misc SET Init = 1, CurrencySymbol = '$', DecimalSymbol = '.', ThousandsSymbol = ',', "
          "CurrencyDigits = 2, CurrencyOrder = 0 WHERE ID = 'Options'");
+    // The categories of the tests alone, not the template's tree.
+    Exec("DELETE FROM Categories");
     food_ = AddCategory("Food", 0);
     fuel_ = AddCategory("Fuel", 0);
     grocer_ = AddPayee("Corner Grocer");
@@ -197,6 +210,13 @@ class RegisterTest : public ::testing::Test {
     return text;
   }
 
+  // The date as the register and the date pickers show it.
+  static std::string Shown(const char* isoDate) {
+    char text[kShortTextSize];
+    FormatLocaleDate(isoDate, text);
+    return text;
+  }
+
   std::string Money(int64_t amount) {
     char text[kShortTextSize];
     FormatMoney(main_->profile, amount, text, "", false);
@@ -251,7 +271,7 @@ TEST_F(RegisterTest, RegisterShowsRunningBalancesTransfersVoidsAndSplits) {
     SCOPED_TRACE(i);
     const Row& row = rows[i];
     EXPECT_EQ(Cell(kIdRegister, i, kR), row.r);
-    EXPECT_EQ(Cell(kIdRegister, i, kDate), row.date);
+    EXPECT_EQ(Cell(kIdRegister, i, kDate), Shown(row.date));
     EXPECT_EQ(Cell(kIdRegister, i, kPayee), row.payee);
     EXPECT_EQ(Cell(kIdRegister, i, kCategory), row.category);
     EXPECT_EQ(Cell(kIdRegister, i, kPayment), row.payment);
@@ -297,6 +317,201 @@ TEST_F(RegisterTest, RegisterShowsRunningBalancesTransfersVoidsAndSplits) {
   Screenshot("main-window-register");
 }
 
+// The register writes dates as the date pickers show them, in the locale's
+// short format, and sorts them as dates whatever that format.
+TEST_F(RegisterTest, DatesFollowTheLocaleLikeThePickersAndSortAsDates) {
+  WriteCheckingHistory();
+  Add(1, -500, 1, "2023-12-05");
+  struct Case {
+    const char* locale;
+    const char* shown;  // 2024-03-02
+  } cases[] = {{"en_US.UTF-8", "3/2/2024"}, {"de_DE.UTF-8", "02.03.2024"}, {"sv_SE.UTF-8", "2024-03-02"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale);
+    ScopedEnv env;
+    env.Set("LC_ALL", c.locale);
+    ResetLocaleDatePatternForTesting();
+    TestMainDialog* main = Open();
+    SelectAccount(1);
+    SetPeriod("2024-03-02", "2024-03-31");
+    auto* picker = ControlAs<QDateTimeEdit>(main, kIdStartDate);
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->text().toStdString(), c.shown);
+    EXPECT_EQ(Cell(kIdRegister, 0, kDate), c.shown);
+    // Over a turn of the year the rows stay in the order of their dates,
+    // also when the Date header sorts them the other way and back.
+    SetPeriod("2023-12-01", "2024-03-31");
+    auto dates = [&] {
+      std::vector<int32_t> keys;
+      for (int i = 0; i < main->GetListRowCount(kIdRegister); ++i)
+        keys.push_back(LocaleDateSortKey(Cell(kIdRegister, i, kDate).c_str()));
+      return keys;
+    };
+    std::vector<int32_t> ascending = dates();
+    ASSERT_EQ(ascending.size(), 8u);
+    EXPECT_EQ(ascending.front(), 20231205);
+    EXPECT_TRUE(std::is_sorted(ascending.begin(), ascending.end()));
+    auto* list = qobject_cast<QTreeView*>(Control(main, kIdRegister));
+    ASSERT_NE(list, nullptr);
+    QHeaderView* header = list->header();
+    const int section = kDate + 1;  // after the check-box column
+    const QPoint inSection(header->sectionViewportPosition(section) + header->sectionSize(section) / 2,
+                           header->height() / 2);
+    ASSERT_EQ(header->logicalIndexAt(inSection), section);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, inSection);
+    std::vector<int32_t> descending = dates();
+    EXPECT_TRUE(std::is_sorted(descending.rbegin(), descending.rend()));
+    EXPECT_EQ(descending.front(), 20240309);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, inSection);
+    EXPECT_EQ(dates(), ascending);
+    main_.reset();
+  }
+  ResetLocaleDatePatternForTesting();
+}
+
+// The menus answer the keyboard: Alt and a letter opens a menu, F10 the
+// first one, every item has a letter of its own; no shortcut of the menus
+// takes a standard editing key, and those keys stay with the register.
+TEST_F(RegisterTest, MenusOpenFromTheKeyboardAndEditingKeysStayWithTheControls) {
+  WriteCheckingHistory();
+  TestMainDialog* main = Open();
+  SelectAccount(1);
+  SetPeriod("2024-01-01", "2024-03-31");
+  auto activate = [main] {
+    main->hWindow->activateWindow();
+    for (int i = 0; i < 50 && QApplication::activeWindow() != static_cast<QWidget*>(main->hWindow); ++i)
+      main->WaitWhileOpen(20);
+  };
+  activate();
+  auto* bar = qobject_cast<QMenuBar*>(LCocoaMenuImpl::mainMenu());
+  ASSERT_NE(bar, nullptr);
+  // Each level: every shown item underlines a letter no other item of it has.
+  std::function<void(QWidget*, const std::string&)> expectMnemonics = [&](QWidget* menu, const std::string& where) {
+    std::set<int> letters;
+    for (QAction* action : menu->actions()) {
+      if (action->isSeparator() || !action->isVisible()) continue;
+      const QKeySequence mnemonic = QKeySequence::mnemonic(action->text());
+      EXPECT_FALSE(mnemonic.isEmpty()) << where << ": " << action->text().toStdString();
+      if (!mnemonic.isEmpty()) {
+        EXPECT_TRUE(letters.insert(mnemonic[0].toCombined()).second) << where;
+      }
+      if (action->menu()) expectMnemonics(action->menu(), action->text().toStdString());
+    }
+  };
+  expectMnemonics(bar, "menu bar");
+  char title[kShortTextSize];
+  LCocoaMenuImpl::getItemTitle(bar, 2016, title);
+  EXPECT_STREQ(title, "Back Up Data...");  // read back without the mark
+  auto openMenu = [&](int key, Qt::KeyboardModifiers modifiers) {
+    activate();
+    QTest::keyClick(static_cast<QWidget*>(main->hWindow), static_cast<Qt::Key>(key), modifiers);
+    QMenu* popup = nullptr;
+    for (int i = 0; i < 50 && !(popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())); ++i)
+      main->WaitWhileOpen(20);
+    std::string name;
+    if (popup) {
+      char text[kShortTextSize];
+      LCocoaMenuImpl::getTitle(popup, text);
+      name = text;
+      popup->close();
+      bar->setActiveAction(nullptr);
+      main->WaitWhileOpen(20);
+    }
+    return name;
+  };
+  EXPECT_EQ(openMenu(Qt::Key_F, Qt::AltModifier), "File");
+  EXPECT_EQ(openMenu(Qt::Key_M, Qt::AltModifier), "Manage");
+  EXPECT_EQ(openMenu(Qt::Key_F10, Qt::NoModifier), "Pursewell");
+  // No item of the menus is on a standard editing key.
+  std::vector<QKeySequence> editing;
+  for (QKeySequence::StandardKey key : {QKeySequence::Copy, QKeySequence::Cut, QKeySequence::Paste,
+                                        QKeySequence::Undo, QKeySequence::Redo, QKeySequence::SelectAll})
+    for (const QKeySequence& binding : QKeySequence::keyBindings(key)) editing.push_back(binding);
+  std::function<void(QWidget*)> expectNoEditingKey = [&](QWidget* menu) {
+    for (QAction* action : menu->actions()) {
+      if (action->menu()) expectNoEditingKey(action->menu());
+      EXPECT_EQ(std::find(editing.begin(), editing.end(), action->shortcut()), editing.end())
+          << action->text().toStdString();
+    }
+  };
+  expectNoEditingKey(bar);
+  // In the register, Ctrl+A selects every row and Ctrl+V voids nothing.
+  QWidget* list = Control(main, kIdRegister);
+  activate();
+  list->setFocus();
+  main->WaitWhileOpen(20);
+  const std::string before = Sql(UserDataFile(), "SELECT group_concat(Void) FROM Transactions;");
+  // As the X server types them: Ctrl and a letter give a control character.
+  for (int key : {Qt::Key_A, Qt::Key_V, Qt::Key_C})
+    QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), static_cast<Qt::Key>(key),
+                        QString(QChar(key - Qt::Key_A + 1)), Qt::ControlModifier);
+  main->WaitWhileOpen(20);
+  EXPECT_EQ(main->GetListSelectedCount(kIdRegister), main->GetListRowCount(kIdRegister));
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_EQ(Sql(UserDataFile(), "SELECT group_concat(Void) FROM Transactions;"), before);
+}
+
+// Wide or narrow, the register uses the window's width (the payee and note
+// columns take what the others leave), shows its largest balance whole and
+// the window ends with its status bar; the Window menu offers to restore a
+// maximized window.
+TEST_F(RegisterTest, TheRegisterUsesTheWindowsWidthAndTheStatusBarEndsTheWindow) {
+  WriteCheckingHistory();
+  Exec("UPDATE Accounts SET AcctStartingBal = 111345678900 WHERE ID = 1");  // $1,113,456,789.00
+  ASSERT_TRUE(RebuildAllMonthlyBalances(store_.get()));
+  TestMainDialog* main = Open();
+  SelectAccount(1);
+  SetPeriod("2024-01-01", "2024-03-31");
+  auto* list = qobject_cast<QTreeView*>(Control(main, kIdRegister));
+  ASSERT_NE(list, nullptr);
+  QHeaderView* header = list->header();
+  auto check = [&](const char* name, bool fills) {
+    SCOPED_TRACE(name);
+    main->WaitWhileOpen(50);
+    int sum = 0;
+    for (int t = 0; t < header->count(); ++t)
+      if (!list->isColumnHidden(t)) sum += header->sectionSize(t);
+    if (fills)
+      EXPECT_EQ(sum, list->viewport()->width());
+    else
+      EXPECT_GE(sum, list->viewport()->width());
+    // Every balance whole: its text fits its column.
+    for (int row = 0; row < main->GetListRowCount(kIdRegister); ++row)
+      EXPECT_LT(list->fontMetrics().horizontalAdvance(QString::fromStdString(Cell(kIdRegister, row, kBalance))),
+                header->sectionSize(kBalance + 1))
+          << Cell(kIdRegister, row, kBalance);
+    // The status bar ends the window; no control shows below its top.
+    QWidget* status = Control(main, kIdStatusBar);
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->geometry().bottom(), main->hView->height() - 1);
+    for (QWidget* child : main->hView->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      if (child != status && child->isVisible()) {
+        EXPECT_LE(child->geometry().bottom(), status->geometry().top() - 1) << child->metaObject()->className();
+      }
+    }
+    EXPECT_FALSE(SaveScreenshot(main, name).empty());
+  };
+  main->ResizeWindow(static_cast<int>(1900 * Scale()), static_cast<int>(900 * Scale()), false);
+  check("main-window-register-wide", true);
+  int width = 0, height = 0;
+  main->GetMinSize(&width, &height);
+  main->ResizeWindow(width, height, false);
+  check("main-window-register-narrow", false);
+  // The Window menu follows the window's state.
+  auto maximizeTitle = [] {
+    char title[kShortTextSize] = {};
+    LCocoaMenuImpl::getItemTitle(LCocoaMenuImpl::mainMenu(), kCmdMaximize, title);
+    return std::string(title);
+  };
+  EXPECT_EQ(maximizeTitle(), "Maximize");
+  main->SendCommand(kCmdMaximize);
+  for (int i = 0; i < 50 && maximizeTitle() != "Restore"; ++i) main->WaitWhileOpen(20);
+  EXPECT_EQ(maximizeTitle(), "Restore");
+  main->SendCommand(kCmdMaximize);
+  for (int i = 0; i < 50 && maximizeTitle() != "Maximize"; ++i) main->WaitWhileOpen(20);
+  EXPECT_EQ(maximizeTitle(), "Maximize");
+}
+
 TEST_F(RegisterTest, LiabilityChargesGrowTheBalanceUnderCharge) {
   const std::string charge = Add(3, -2000, 1, "2024-05-01");
   Add(3, 500, 0, "2024-05-02");
@@ -333,6 +548,9 @@ TEST_F(RegisterTest, PeriodSelectorSetsThePickers) {
   SelectAccount(2);  // All for an account without transactions: today
   main->SendCommand(kCmdPeriodSelected);
   EXPECT_EQ(pickers(), std::string(today) + " " + today);
+  SelectAccount(brokerage_);  // the same for an investment account
+  main->SendCommand(kCmdPeriodSelected);
+  EXPECT_EQ(pickers(), std::string(today) + " " + today);
   main->SelectPullDownItem(kIdPeriodSelector, 11);  // Last Year
   main->SendCommand(kCmdPeriodSelected);
   time_t first = 0, last = 0;
@@ -364,9 +582,9 @@ TEST_F(RegisterTest, InvestmentListShowsSharesAndRunningCash) {
   EXPECT_TRUE(Control(main, kIdInvestmentList)->isVisible());
   EXPECT_FALSE(Control(main, kIdRegister)->isVisible());
   ASSERT_EQ(main->GetListRowCount(kIdInvestmentList), 2);
-  const std::vector<std::string> first = {"2024-02-01", "Buy", "Acme Widgets Inc", "10", "-$125.00", "-$125.00",
+  const std::vector<std::string> first = {Shown("2024-02-01"), "Buy", "Acme Widgets Inc", "10", "-$125.00", "-$125.00",
                                           "-$125.00", "firstbuy"};
-  const std::vector<std::string> second = {"2024-02-15", "Dividend", "Acme Widgets Inc", "3", "", "$40.00",
+  const std::vector<std::string> second = {Shown("2024-02-15"), "Dividend", "Acme Widgets Inc", "3", "", "$40.00",
                                            "-$85.00", ""};
   for (int c = 1; c <= 8; ++c) {
     EXPECT_EQ(Cell(kIdInvestmentList, 0, c), first[static_cast<size_t>(c - 1)]) << c;
@@ -497,7 +715,7 @@ TEST_F(RegisterTest, EnableStatesFollowTheSelection) {
   cases[2].edit = true;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.date);
-    const int row = main->FindListRow(kIdRegister, kDate, c.date, 0);
+    const int row = main->FindListRow(kIdRegister, kDate, Shown(c.date).c_str(), 0);
     ASSERT_GE(row, 0);
     main->SelectListRow(kIdRegister, row);
     main->SendCommand(kCmdSelectionChanged);
@@ -509,7 +727,7 @@ TEST_F(RegisterTest, EnableStatesFollowTheSelection) {
   }
 
   // The context menu of the reconciled row offers to unreconcile it.
-  main->SelectListRow(kIdRegister, main->FindListRow(kIdRegister, kDate, "2024-03-02", 0));
+  main->SelectListRow(kIdRegister, main->FindListRow(kIdRegister, kDate, Shown("2024-03-02").c_str(), 0));
   std::map<std::string, bool> items;
   QTimer::singleShot(0, [&] {
     auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -591,16 +809,16 @@ TEST_F(RegisterTest, FindMatchesPayeeNoteNumberAndAmount) {
   // The payee: the first row of the grocer, then the next ones.
   gPromptAnswer = "Grocer";
   main->SendCommand(kCmdFind);
-  EXPECT_EQ(Cell(kIdRegister, main->GetListFirstSelectedRow(kIdRegister), kDate), "2024-01-10");
+  EXPECT_EQ(Cell(kIdRegister, main->GetListFirstSelectedRow(kIdRegister), kDate), Shown("2024-01-10"));
   main->SendCommand(kCmdFindNext);
-  EXPECT_EQ(Cell(kIdRegister, main->GetListFirstSelectedRow(kIdRegister), kDate), "2024-03-08");
+  EXPECT_EQ(Cell(kIdRegister, main->GetListFirstSelectedRow(kIdRegister), kDate), Shown("2024-03-08"));
   main->SendCommand(kCmdFindNext);
-  EXPECT_EQ(Cell(kIdRegister, main->GetListFirstSelectedRow(kIdRegister), kDate), "2024-03-09");
+  EXPECT_EQ(Cell(kIdRegister, main->GetListFirstSelectedRow(kIdRegister), kDate), Shown("2024-03-09"));
   EXPECT_EQ(CommandAnswer(main, 3007), "Search Complete|No more transactions matching \"Grocer\" could be found.");
   EXPECT_EQ(main->nFindRow, -1);
   // After the exhausted search, Find Next starts at the top again.
   main->SendCommand(kCmdFindNext);
-  EXPECT_EQ(Cell(kIdRegister, main->GetListFirstSelectedRow(kIdRegister), kDate), "2024-01-10");
+  EXPECT_EQ(Cell(kIdRegister, main->GetListFirstSelectedRow(kIdRegister), kDate), Shown("2024-01-10"));
   // Blanks only: trimmed to nothing and reported.
   gPromptAnswer = "   ";
   EXPECT_EQ(CommandAnswer(main, 3006), "Find a transaction|No transactions matching \"\" were found.");

@@ -31,6 +31,7 @@ struct TestDocument {
   LProfile profile;
 
   TestDocument() {
+    RemoveTemplateCategories(path);  // the tests name their own
     profile.pStore = new LDataStore(kNoOpen);
     profile.pStore->Open(path.c_str(), false);
     CopyStringBounded(profile.szDecimalSymbol, ".", kShortTextSize);

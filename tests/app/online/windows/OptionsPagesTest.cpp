@@ -7,18 +7,24 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QMenu>
 #include <string>
+#include <vector>
 
 #include "app/online/LEmailSettings.h"
 #include "app/online/LFaxSettings.h"
 #include "app/online/LOptionsPages.h"
 #include "app/online/LReport.h"
+#include "app/shell/LCommandIds.h"
+#include "app/shell/LRegisterModel.h"
 #include "datastore/LAppTables.h"
 #include "foundation/LDateTime.h"
+#include "foundation/LLocaleFormat.h"
 #include "foundation/LPreferences.h"
 #include "tests/datastore/DataStoreTestUtil.h"
 #include "tests/support/ProgramDriver.h"
+#include "tests/support/ScopedEnv.h"
 #include "toolkit/cocoa/LCocoaPullDownListImpl.h"
 #include "toolkit/frame/LPropertySheet.h"
 
@@ -115,6 +121,76 @@ TEST_F(OptionsPages, RegionalChoiceIsStoredAndTheDigitsStayWhileAmountsAreStored
   EXPECT_EQ(separator, '.');
   EXPECT_EQ(shown, "26.07.2000");
   EXPECT_EQ(subtitle, "Period: 26.07.2000 to 31.07.2000");
+}
+
+// The register and the period's date pickers write dates in the format
+// chosen on the Regional page, the pickers with the year in full; a book
+// without a choice writes them as the locale does.
+TEST_F(OptionsPages, TheRegisterAndThePickersShowTheChosenDateFormat) {
+  ScopedEnv env;
+  env.Set("LC_ALL", "en_US.UTF-8");
+  ResetLocaleDatePatternForTesting();
+  struct Shown {
+    std::string cell;    // the register's date of 2000-07-26
+    std::string picker;  // the period's start, 2000-07-01
+  };
+  std::vector<Shown> shown;
+  // Looks at the dates, then opens the Settings sheet or closes.
+  auto look = [&shown](bool thenSettings) {
+    return When(MainShowsData, [&shown, thenSettings] {
+      MainDialog* main = Main();
+      char cell[kShortTextSize] = "";
+      main->GetListItemText(kIdRegister, 0, kRegisterColumnDate, cell);
+      auto* picker = ControlAs<QDateTimeEdit>(main, kIdStartDate);
+      shown.push_back({cell, picker ? picker->text().toStdString() : "(none)"});
+      if (shown.size() == 2) {
+        EXPECT_FALSE(SaveScreenshot(main, "main-register-month-names").empty());
+      }
+      if (thenSettings)
+        main->SendCommand(2001);
+      else
+        main->Close();
+    });
+  };
+  auto choose = [](const char* item) {
+    return OnSettingsPage(0, [item](LPropertySheet* sheet, LPropertyPage* page) {
+      ChooseComboItem(page, kIdPrintedDateFormat, item);
+      Click(Control(sheet, kCmdOK));
+    });
+  };
+  EXPECT_EQ(RunProgramMain({
+                When(MainShowsData,
+                     [] {
+                       MainDialog* main = Main();
+                       main->SelectPullDownItem(kIdAccountSelector, main->FindPullDownItemByData(kIdAccountSelector, 1));
+                       main->SendCommand(kCmdAccountSelected);
+                       time_t start = 0, end = 0;
+                       ParseDateTime(&start, "2000-07-01", "00:00:00");
+                       ParseDateTime(&end, "2000-07-31", "00:00:00");
+                       main->SetDateTime(kIdStartDate, &start);
+                       main->SetDateTime(kIdEndDate, &end);
+                       main->SendCommand(kCmdPeriodDatesChanged);
+                     }),
+                look(true),
+                choose("26 July 2000"),
+                look(true),
+                choose("26.07.00"),
+                look(true),
+                choose("2000-07-26"),
+                look(false),
+            }),
+            0);
+  ResetLocaleDatePatternForTesting();
+  ASSERT_EQ(shown.size(), 4u);
+  const Shown expected[] = {{"7/26/2000", "7/1/2000"},
+                            {"26 July 2000", "1 July 2000"},
+                            {"26.07.00", "01.07.2000"},
+                            {"2000-07-26", "2000-07-01"}};
+  for (size_t i = 0; i < shown.size(); ++i) {
+    EXPECT_EQ(shown[i].cell, expected[i].cell) << i;
+    EXPECT_EQ(shown[i].picker, expected[i].picker) << i;
+  }
+  EXPECT_EQ(Options("PrintedDateFormat, PrintedDateOrder, PrintedDateSeparator"), "2|2|-");
 }
 
 // Pages shown and OK pressed without a change leave every stored value,

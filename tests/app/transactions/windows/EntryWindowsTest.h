@@ -75,6 +75,7 @@ class EntryWindows : public DataCommands {
     InitProgramServices();
     DataCommands::SetUp();
   }
+  void PrepareBook() override { RemoveTemplateCategories(); }  // the tests name their own
 
   void ChooseAccount(int key) {
     main->SelectPullDownItem(kIdAccountSelector,
