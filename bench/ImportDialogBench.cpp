@@ -12,13 +12,16 @@
 // imports into the same book. Before the timings the window's rows are
 // checked against the engine's (the same dates, texts, marks and amounts in
 // the same order); a difference ends the program with status 1. Ratios are
-// of the medians of five repetitions.
+// of the medians of five repetitions. With PW_BENCH_SCREENSHOT set to a
+// path, a picture of the checked window is saved there.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QPixmap>
 #include <QTimer>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -34,6 +37,7 @@
 #include "datastore/LSQLTable.h"
 #include "foundation/LFile.h"
 #include "foundation/LFormat.h"
+#include "toolkit/cocoa/LCocoaWindowImpl.h"
 
 namespace {
 
@@ -199,6 +203,9 @@ bool WindowMatchesEngine() {
       }
     }
     same = w->existingPage.GetListRowCount(kIdImportExistingList) == static_cast<int>(review.arrExisting.size());
+    // A picture of the window to look at, when asked for.
+    if (const char* picture = std::getenv("PW_BENCH_SCREENSHOT"))
+      w->hWindow->grab().save(QString::fromUtf8(picture));
     std::printf("%d rows (%d paired), %zu existing: the window %s the engine\n", rows, paired,
                 review.arrExisting.size(), same ? "matches" : "DOES NOT MATCH");
   };
