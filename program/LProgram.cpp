@@ -18,7 +18,9 @@
 #include "app/planning/LSecuritiesWindow.h"
 #include "app/shell/LProgramEntry.h"
 #include "app/shell/LShellServices.h"
+#include "app/transactions/LCSVMatchDialogs.h"
 #include "app/transactions/LCategoriesWindow.h"
+#include "app/transactions/LImportDialog.h"
 #include "app/transactions/LPayeesWindow.h"
 #include "app/transactions/LSplitTransactionsWindow.h"
 #include "app/transactions/LTransactionDialog.h"
@@ -119,6 +121,9 @@ void InitProgramServices() {
   g_shellServices.runTransactionDialog = RunTransactionDialogWindow;
   g_shellServices.runSplitTransactionsWindow = RunSplitTransactionsWindow;
   g_shellServices.runInvestmentDialog = RunInvestmentDialogWindow;
+  // The statement imports: the review of OFX text and the CSV field matching.
+  g_shellServices.runImportDialog = RunImportDialog;
+  g_shellServices.runImportCSVFile = RunCSVMatchDialog;
   GetTransactionWindowServices().overBudget = FindExceededBudgets;
   // The account windows' online-banking services.
   g_shellServices.downloadInstitutions = DownloadInstitutionDirectory;

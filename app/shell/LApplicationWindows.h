@@ -1,4 +1,4 @@
-// The application's list, report and import windows and its wizard and
+// The application's list and report windows and its wizard and
 // option pages as classes: their bases, their members with their first
 // values and their help topics. Each object has one owner: the command that
 // runs the window keeps it on its stack (or the window that holds a page
@@ -12,10 +12,7 @@
 #include "app/shell/LAmountListViewSorter.h"
 #include "datastore/LDocument.h"
 #include "foundation/LString.h"
-#include "toolkit/LEmbeddedWindow.h"
 #include "toolkit/LFrameWindow.h"
-#include "toolkit/LInterWinMessageHandler.h"
-#include "toolkit/LKeyDialog.h"
 #include "toolkit/LListView.h"
 #include "toolkit/frame/LPropertySheet.h"
 #include "toolkit/frame/LWizard.h"
@@ -28,7 +25,8 @@
 // LCategoriesWindow.h, LSplitTransactionsWindow.h, LJournalWindows.h,
 // app/planning/LSecuritiesWindow.h, LReconcileWindow.h,
 // LScheduledTransactionsWindow.h, LScheduledInvestmentsWindow.h and
-// app/online/LReportView.h.)
+// app/online/LReportView.h; the statement import dialog and its pages:
+// app/transactions/LImportDialog.h.)
 
 // The budgets; a budget is renamed in the list itself.
 class LBudgetsListWindow : public LFrameWindow, public LListViewSorter, public LListViewLabelEditHandler {
@@ -37,62 +35,6 @@ class LBudgetsListWindow : public LFrameWindow, public LListViewSorter, public L
   LProfile* pDocument;  // not owned
 };
 
-// ---- The statement import dialog and its pages ----
-
-// The statement's transactions (list 3000).
-class LImportStatementPage : public LEmbeddedWindow,
-                             public LAmountListViewSorter,
-                             public LListViewExtColumnHandler {
- public:
-  LImportStatementPage(LProfile* document, const char* statement, int accountKey, const char* fromDate,
-                       const char* toDate);
-  void OnInitDialog() override {}
-  // Releases the list's manager.
-  void OnDestroy() override;
-
-  LString strStatement;                 // the page's copy of the statement text
-  int nAccountKey;                      // the account the statement is for
-  char szFromDate[kShortTextSize] = {};
-  char szToDate[kShortTextSize] = {};
-};
-
-// The account's uncleared transactions (list 3001).
-class LImportExistingPage : public LEmbeddedWindow,
-                            public LAmountListViewSorter,
-                            public LListViewExtColumnHandler {
- public:
-  LImportExistingPage(LProfile* document, int accountKey, const char* fromDate, const char* toDate);
-  void OnInitDialog() override {}
-  // Releases the list's manager.
-  void OnDestroy() override;
-
-  LProfile* pDocument;                  // not owned
-  int nAccountKey;                      // the account the statement is for
-  char szFromDate[kShortTextSize] = {};
-  char szToDate[kShortTextSize] = {};
-};
-
-constexpr int kIdImportStatementList = 3000;
-constexpr int kIdImportExistingList = 3001;
-
-// Matches a statement's transactions with the account's; run under the
-// placement "ImportDialog".
-class LImportDialog : public LResizableDialog,
-                      public LListViewSorter,
-                      public LListViewExtColumnHandler,
-                      public LInterWinMessageHandler {
- public:
-  // The statement text from its "<OFX>" tag on.
-  LImportDialog(LProfile* document, const char* statement, int accountKey, const char* fromDate,
-                const char* toDate);
-
-  LProfile* pDocument;  // not owned
-  LImportStatementPage statementPage;
-  LImportExistingPage existingPage;
-  LString strStatement;  // the dialog's own copy of the statement text
-  int nAccountKey;       // the account the statement is for
-  char szFromDate[kShortTextSize] = {};
-  char szToDate[kShortTextSize] = {};
 };
 
 // ---- Budget wizard pages ----

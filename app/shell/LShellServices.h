@@ -27,6 +27,7 @@
 #include "toolkit/LNativeHandles.h"
 
 class LProfile;
+class MainDialog;
 class LTaskContext;
 class LFinancialInstitutionsTable;
 
@@ -47,6 +48,12 @@ struct LShellWindowArgs {
   // The period the main window shows ("YYYY-MM-DD", both included).
   char szFrom[kShortTextSize] = {};
   char szTo[kShortTextSize] = {};
+  // The import windows' input: the statement text (runImportDialog) or the
+  // chosen file's path (runImportCSVFile); null for the other windows.
+  const char* pszInput = nullptr;
+  // The main window itself: the online download hands the statement it
+  // receives to MainDialog::ImportStatementText.
+  MainDialog* pMainDialog = nullptr;
 };
 // Runs one window modally; true when it may have changed the book, so that
 // the main window recomputes the balances and refills its lists.
@@ -63,9 +70,11 @@ struct LShellServices {
   LShellWindow runPayeesWindow = nullptr;
   LShellWindow runCategoryDialog = nullptr;  // a new category (kCmdAddCategory)
   LShellWindow runCategoriesWindow = nullptr;
-  // The statement imports into the selected account (kCmdImportOFX,
-  // kCmdImportCSV).
-  LShellWindow runImportOFXFile = nullptr;
+  // The statement imports into the selected account: the import review of
+  // statement text (MainDialog::ImportStatementText, for kCmdImportOFX and
+  // the online download) and the CSV field matching of the chosen file
+  // (kCmdImportCSV).
+  LShellWindow runImportDialog = nullptr;
   LShellWindow runImportCSVFile = nullptr;
   // Planning: investments, securities, schedules, budgets, reconciliation.
   LShellWindow runInvestmentDialog = nullptr;  // add or edit (kCmdAddTransaction, kCmdEdit)

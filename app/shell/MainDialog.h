@@ -248,6 +248,18 @@ class MainDialog : public LMainWindow, public LAmountListViewSorter, public LTim
   // entry answers kCommandNotAvailable. When the window answers that the
   // book changed, the balances, the list and the side panel are brought up
   // to date. The entry's answer.
-  bool RunServiceWindow(LShellWindow entry, int record = 0, int presetType = -1);
+  bool RunServiceWindow(LShellWindow entry, int record = 0, int presetType = -1,
+                        const char* input = nullptr);
+  // ---- Statement imports (MainDialogImport.cpp) ----
+  // Import from OFX/QFX file: the open panel (".ofx" and ".qfx" in any
+  // letter case), the file's text to ImportStatementText.
+  void ImportOFXFile();
+  // The import review of OFX statement text (a file's, or the online
+  // download's reply) over the selected account; true when the user
+  // imported. The review stores the account's LastRetrieved with the rows.
+  bool ImportStatementText(const char* text);
+  // Import from CSV file: the open panel, then the field matching of the
+  // account's kind; the window is brought up to date whatever it did.
+  void ImportCSVFile();
   // ---- End of the data commands.
 };

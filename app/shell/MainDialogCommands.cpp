@@ -146,10 +146,10 @@ void MainDialog::OnCommand(int command, int extraDetail) {
       if (account) RunServiceWindow(g_shellServices.runRetrieveTransactions);
       return;
     case kCmdImportOFX:
-      if (account) RunServiceWindow(g_shellServices.runImportOFXFile);
+      if (account) ImportOFXFile();
       return;
     case kCmdImportCSV:
-      if (account) RunServiceWindow(g_shellServices.runImportCSVFile);
+      if (account) ImportCSVFile();
       return;
     case kCmdTransferFunds:
       OnTransferFunds();

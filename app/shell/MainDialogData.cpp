@@ -68,7 +68,7 @@ void MainDialog::OnRestoreData() {
   RefreshAfterDataChange(kRefreshSelector | kRefreshList | kRefreshPanel | kRefreshReconciled);
 }
 
-bool MainDialog::RunServiceWindow(LShellWindow entry, int record, int presetType) {
+bool MainDialog::RunServiceWindow(LShellWindow entry, int record, int presetType, const char* input) {
   if (!entry) {
     ShowCommandNotAvailable(this);
     return false;
@@ -79,6 +79,8 @@ bool MainDialog::RunServiceWindow(LShellWindow entry, int record, int presetType
   args.nAccount = nAccountID;
   args.nRecord = record;
   args.nPresetType = presetType;
+  args.pszInput = input;
+  args.pMainDialog = this;
   FormatDate(GetDateTime(kIdStartDate), args.szFrom);
   FormatDate(GetDateTime(kIdEndDate), args.szTo);
   const bool changed = entry(args);

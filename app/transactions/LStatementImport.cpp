@@ -260,6 +260,10 @@ void LStatementImport::MatchExisting() {
   for (LImportRow& row : arrRows) row.nMatchedKey = 0;
   std::vector<LAccountTransaction> existing =
       LoadAccountTransactions(pProfile->pStore, nAccount, szStartDate, szEndDate, LLoadFor::kMatching);
+  for (LAccountTransaction& t : existing) {
+    const auto shown = mapShownAmounts.find(t.nKey);
+    if (shown != mapShownAmounts.end()) t.nAmount = shown->second;
+  }
 
   auto pair = [](LImportRow& row, const LAccountTransaction& t) {
     row.nMatchedKey = t.nKey;
@@ -430,7 +434,9 @@ bool LStatementImport::ImportCheckedRows(char error[kShortTextSize]) {
                       "IFNULL(CAST(Deleted AS INTEGER), 0) = 0");
   std::unordered_map<std::string, int, LTextHash, std::equal_to<>> categoryOfText;
   char key[kShortTextSize], payee[kShortTextSize], category[kShortTextSize];
+  size_t done = 0;
   for (const LImportRow& row : arrRows) {
+    if (fnProgress) fnProgress(done++, arrRows.size());
     if (!row.bChecked) {
       if (row.nMatchedKey == 0) continue;
       // A paired row: the transaction it stands for is now cleared, and
@@ -490,6 +496,21 @@ bool FinishStatementImport(LDataStore* store, const char* accountKey) {
   FormatDate(time(nullptr), today);
   account.SetString("LastRetrieved", today);
   return account.Save() && accounts.UpdateAllCurrentBalances() && transaction.Commit();
+}
+
+bool ImportStatementReview(LStatementImport& review, char error[kShortTextSize]) {
+  LDataStore* store = review.pProfile->pStore;
+  LSQLWriteTransaction transaction(store);
+  if (!transaction.IsActive()) {
+    CopyStringBounded(error, "The data file could not be written.", kShortTextSize);
+    return false;
+  }
+  if (!review.ImportCheckedRows(error)) return false;
+  if (!FinishStatementImport(store, review.szAccountKey) || !transaction.Commit()) {
+    CopyStringBounded(error, "The data file could not be written.", kShortTextSize);
+    return false;
+  }
+  return true;
 }
 
 bool ReadStatementFile(const char* path, LString& out) {

@@ -14,6 +14,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <unordered_map>
 #include <vector>
 
 #include "datastore/LDocument.h"
@@ -56,6 +58,13 @@ class LStatementImport {
   // Why the statement cannot be imported at all (a file cut short), to be
   // shown; empty when it can. A refused statement gives no rows.
   char szRefusal[kShortTextSize] = {};
+  // The amounts the review shows for existing transactions where the user
+  // edited them (key to minor units): the matching compares these in place
+  // of the stored amounts, and nothing writes them.
+  std::unordered_map<int64_t, int64_t> mapShownAmounts;
+  // Told of the import's progress: rows looked at so far and all rows. Set
+  // by the window that shows the progress; may be empty.
+  std::function<void(size_t done, size_t total)> fnProgress;
 
   LStatementImport(LProfile* profile, const char* accountKey, const char* startDate,
                    const char* endDate);
@@ -105,6 +114,11 @@ void GetStatementImportRange(LDataStore* store, const char* accountKey, char sta
 // account's current balance is recomputed, in one write transaction. False
 // when the account is not live or a write failed: then nothing changed.
 bool FinishStatementImport(LDataStore* store, const char* accountKey);
+// The review's Import as one write: ImportCheckedRows, then
+// FinishStatementImport, in one write transaction with one result. False
+// with the reason in error when either refuses or fails: then nothing is
+// written.
+bool ImportStatementReview(LStatementImport& review, char error[kShortTextSize]);
 // Reads an OFX or QFX file (shared lock) into statement text as
 // PrepareStatementText makes it; false (and the empty text) when the file
 // cannot be read.

@@ -1,6 +1,6 @@
 // The application's window classes: windows destroyed (and freed) once
-// through any part that has a virtual destructor, the import pages releasing
-// their lists, and the amount sorter ordering money by value.
+// through any part that has a virtual destructor, the pages owning their
+// lists, and the amount sorter ordering money by value.
 #include "app/shell/LApplicationWindows.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +13,6 @@
 
 #include "tests/support/GuiTest.h"
 #include "toolkit/cocoa/LMacWindowServices.h"
-#include "toolkit/views/LCocoaListView.h"
 
 using namespace pwtest;
 
@@ -50,52 +49,6 @@ TEST(ApplicationWindows, DestroyedOnceThroughEachPartWithAVirtualDestructor) {
     std::unique_ptr<LListViewLabelEditHandler> part(window);
   }
   check();
-  {
-    auto* window = new Counted<LImportDialog>(&document, "<OFX></OFX>", 3, "2024-01-01", "2024-01-31");
-    views.push_back(window->hView);
-    std::unique_ptr<LResizable> part(window);
-  }
-  check();
-}
-
-// The import pages release their list's manager as they are destroyed.
-template <class Page>
-class ReleasingPage : public Page {
- public:
-  using Page::Page;
-  void OnDestroy() override {
-    Page::OnDestroy();
-    LNativeView list = this->GetListView(listId);
-    released = list && !static_cast<LCocoaListViewImpl*>(list)->manager();
-  }
-  int listId = 0;
-  bool released = false;
-};
-
-TEST(ApplicationWindows, ImportPagesReleaseTheirLists) {
-  LProfile document;
-  Counted<LImportDialog> dialog(&document, "<OFX>statement</OFX>", 7, "2024-01-01", "2024-01-31");
-  EXPECT_STREQ(dialog.strStatement.c_str(), "<OFX>statement</OFX>");
-  EXPECT_STREQ(dialog.statementPage.strStatement.c_str(), "<OFX>statement</OFX>");
-  EXPECT_EQ(dialog.existingPage.nAccountKey, 7);
-  EXPECT_STREQ(dialog.existingPage.szToDate, "2024-01-31");
-
-  ReleasingPage<LImportStatementPage> statement(&document, "<OFX></OFX>", 7, "2024-01-01", "2024-01-31");
-  ReleasingPage<LImportExistingPage> existing(&document, 7, "2024-01-01", "2024-01-31");
-  statement.listId = kIdImportStatementList;
-  existing.listId = kIdImportExistingList;
-  const LVColDynamicGlobal columns[] = {{"Date", 10, 0, false}, {nullptr, 0, 0, false}};
-  for (auto [page, id] : {std::pair<LEmbeddedWindow*, int>{&statement, kIdImportStatementList},
-                          std::pair<LEmbeddedWindow*, int>{&existing, kIdImportExistingList}}) {
-    page->CreateAndInit(&dialog);
-    LListFlags flags;
-    page->AddListView(id, &flags, 0, 0, 100, 50);
-    page->SetListColumns(id, columns);
-    ASSERT_NE(static_cast<LCocoaListViewImpl*>(page->GetListView(id))->manager(), nullptr);
-    page->Destroy();
-  }
-  EXPECT_TRUE(statement.released);
-  EXPECT_TRUE(existing.released);
 }
 
 TEST(ApplicationWindows, PagesOwnTheirLists) {

@@ -10,7 +10,9 @@
 #include "datastore/LAppTables.h"
 #include "foundation/LDateTime.h"
 #include "tests/app/shell/DataCommandsTest.h"
+#include "toolkit/LFilePanels.h"
 #include "toolkit/LOptionDialog.h"
+#include "toolkit/cocoa/LCocoaDialogServices.h"
 
 namespace pwtest {
 namespace {
@@ -75,7 +77,7 @@ TEST_F(DataCommands, WindowCommandsRunTheirServiceEntries) {
       {kCmdPayees, &LShellServices::runPayeesWindow, false, -1},
       {kCmdAddCategory, &LShellServices::runCategoryDialog, false, -1},
       {kCmdCategories, &LShellServices::runCategoriesWindow, false, -1},
-      {kCmdImportOFX, &LShellServices::runImportOFXFile, false, -1},
+      {kCmdImportOFX, &LShellServices::runImportDialog, false, -1},
       {kCmdImportCSV, &LShellServices::runImportCSVFile, false, -1},
       {kCmdSecurities, &LShellServices::runSecuritiesWindow, false, -1},
       {kCmdScheduledTransactions, &LShellServices::runScheduledTransactionsWindow, false, -1},
@@ -99,6 +101,11 @@ TEST_F(DataCommands, WindowCommandsRunTheirServiceEntries) {
   char from[kShortTextSize], to[kShortTextSize];
   FormatDate(main->GetDateTime(kIdStartDate), from);
   FormatDate(main->GetDateTime(kIdEndDate), to);
+  // The import commands' open panel answers with a file.
+  SetFilePanelHandlerForTesting([](LFilePanelRun* run) {
+    run->chosenPath = "/nonexistent/statement.ofx";
+    return true;
+  });
   auto selectFirst = [&] { main->SelectListRow(kIdRegister, main->FindListRow(kIdRegister, kRegisterColumnKey, first, 0)); };
   for (const Case& c : kBankCases) {
     g_shellServices.*c.entry = nullptr;
@@ -128,6 +135,7 @@ TEST_F(DataCommands, WindowCommandsRunTheirServiceEntries) {
         << c.command;
     g_shellServices.*c.entry = nullptr;
   }
+  SetFilePanelHandlerForTesting(nullptr);
 
   // An investment account: its add, edit and schedule commands.
   ASSERT_TRUE(main->profile.pStore->Exec(

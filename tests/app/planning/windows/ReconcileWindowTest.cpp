@@ -76,17 +76,8 @@ class ReconcileWindow : public EntryWindows {
     Refresh();
   }
 
-  // A transaction of the account, with plain SQL; the next key the program
-  // gives follows it.
   static std::string Add(int account, long long amount, const char* date, int type) {
-    const std::string key = Sql("SELECT COALESCE(MAX(ID), 0) + 1 FROM Transactions;");
-    Sql("INSERT INTO Transactions (ID, Account, Amount, PayAccount, ReferencedAccount, ReferencedID, Category, "
-        "Note, TransactionDate, TransactionNumber, Cleared, Deleted, Void, TransactionType, Reconciled, "
-        "SplitTransaction) VALUES (" + key + ", " + std::to_string(account) + ", " + std::to_string(amount) +
-        ", 0, 0, 0, 0, 'note', '" + date + "', '', 0, 0, 0, " + std::to_string(type) + ", 0, 0);" +
-        "DELETE FROM RecordKeys WHERE ListName = 'Transactions';"
-        "INSERT INTO RecordKeys (ListName, NextKey) VALUES ('Transactions', " + key + " + 1);");
-    return key;
+    return AddWithSql(account, amount, date, type);
   }
 
   // The register of the account over every date.

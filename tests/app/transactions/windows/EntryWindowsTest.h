@@ -19,6 +19,7 @@
 #include "tests/app/shell/DataCommandsTest.h"
 #include "toolkit/cocoa/LCocoaPullDownListImpl.h"
 #include "toolkit/views/LCocoaListView.h"
+#include "toolkit/views/LCocoaListViewCells.h"
 #include "toolkit/views/LListViewColumnHandlers.h"
 
 namespace pwtest {
@@ -60,6 +61,24 @@ inline void EditListCellText(LWindow* w, int list, int row, int column, const ch
   field->selectAll();
   QTest::keyClicks(field, QString::fromUtf8(text));
   QTest::keyClick(field, Qt::Key_Return);
+}
+
+// Picks the item with the title from the pull-down of the list's cell, as
+// the user does.
+inline void PickListCellItem(LWindow* w, int list, int row, int column, const char* title) {
+  auto* view = dynamic_cast<LCocoaListViewImpl*>(w->GetListView(list));
+  ASSERT_NE(view, nullptr);
+  const QModelIndex cell = view->manager()->indexOfRow(row, column);
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
+  QMenu* menu = LCocoaListViewCells::of(view)->_openedPDL;
+  ASSERT_NE(menu, nullptr);
+  for (QAction* item : menu->actions())
+    if (item->text() == QString::fromUtf8(title)) {
+      menu->setActiveAction(item);
+      QTest::keyClick(menu, Qt::Key_Return);
+      return;
+    }
+  ADD_FAILURE() << "no item " << title;
 }
 
 inline std::string PullDownText(LWindow* w, int id) {
@@ -113,6 +132,22 @@ class EntryWindows : public DataCommands {
     char text[kShortTextSize];
     FormatMoney(main->profile, amount, text, "", false);
     return text;
+  }
+
+  // An uncleared transaction of the account written with plain SQL (type,
+  // payee and category keys as given); the next key the program gives
+  // follows it.
+  static std::string AddWithSql(int account, long long amount, const char* date, int type, int payee = 0,
+                                int category = 0, const char* note = "note") {
+    const std::string key = Sql("SELECT COALESCE(MAX(ID), 0) + 1 FROM Transactions;");
+    Sql("INSERT INTO Transactions (ID, Account, Amount, PayAccount, ReferencedAccount, ReferencedID, Category, "
+        "Note, TransactionDate, TransactionNumber, Cleared, Deleted, Void, TransactionType, Reconciled, "
+        "SplitTransaction) VALUES (" + key + ", " + std::to_string(account) + ", " + std::to_string(amount) +
+        ", " + std::to_string(payee) + ", 0, 0, " + std::to_string(category) + ", '" + note + "', '" + date +
+        "', '', 0, 0, 0, " + std::to_string(type) + ", 0, 0);" +
+        "DELETE FROM RecordKeys WHERE ListName = 'Transactions';"
+        "INSERT INTO RecordKeys (ListName, NextKey) VALUES ('Transactions', " + key + " + 1);");
+    return key;
   }
 
   static std::string Balance(int account) {

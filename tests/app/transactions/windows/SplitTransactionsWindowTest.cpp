@@ -16,30 +16,14 @@ namespace {
 
 constexpr int kChecking = 1;
 
-LCocoaListViewImpl* ListOf(LWindow* w) { return dynamic_cast<LCocoaListViewImpl*>(w->GetListView(kIdSplitList)); }
-
 std::string SplitCell(LWindow* w, int row, int column) {
   char text[kShortTextSize];
   w->GetListItemText(kIdSplitList, row, column, text);
   return text;
 }
 
-// Picks the category from the cell's pull-down, as the user does.
 void PickCategory(LWindow* w, int row, const char* name) {
-  LCocoaListViewImpl* view = ListOf(w);
-  ASSERT_NE(view, nullptr);
-  LCocoaListViewManager* m = view->manager();
-  const QModelIndex cell = m->indexOfRow(row, kSplitCategoryColumn);
-  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
-  QMenu* menu = LCocoaListViewCells::of(view)->_openedPDL;
-  ASSERT_NE(menu, nullptr);
-  for (QAction* item : menu->actions())
-    if (item->text() == QString::fromUtf8(name)) {
-      menu->setActiveAction(item);
-      QTest::keyClick(menu, Qt::Key_Return);
-      return;
-    }
-  ADD_FAILURE() << "no category " << name;
+  PickListCellItem(w, kIdSplitList, row, kSplitCategoryColumn, name);
 }
 
 void EditCell(LWindow* w, int row, int column, const char* text) {

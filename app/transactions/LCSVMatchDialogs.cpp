@@ -1,0 +1,169 @@
+// The CSV field matching dialogs (LCSVMatchDialogs.h).
+#include "app/transactions/LCSVMatchDialogs.h"
+
+#include <cstring>
+#include <vector>
+
+#include "app/shell/LDialogLayout.h"
+#include "app/transactions/LCSVImport.h"
+#include "datastore/LAppTables.h"
+#include "foundation/LFormat.h"
+#include "toolkit/LMessageBox.h"
+
+namespace {
+
+using namespace layout_kinds;
+
+constexpr LLayoutControl kCSVMatchControls[] = {
+    {kIdCSVMatchIntro, kLabel, "Select column headers from the drop-menus that correspond to Pursewell fields.", 18,
+     14, 920, 21},
+    {kIdCSVFirstRowLabel, kLabel, "Data begins on row:", 18, 332, 160, 21},
+    {kIdButtonSeparator, kSeparator, nullptr, 18, 362, 924, 1},
+};
+constexpr LLayoutButtonRow kCSVMatchButtons{374, 18, 732, 842};
+// The lists' frames in points.
+constexpr int kListsY = 44, kListsHeight = 272;
+constexpr int kFieldListX = 18, kFieldListWidth = 600;
+constexpr int kPreviewListX = 628, kPreviewListWidth = 320;
+
+const LVColDynamicGlobal kTransactionFieldColumns[] = {
+    {"Transaction Fields", 20, 0, false}, {"CSV Data Fields", 45, 0, true}, {nullptr, 0, 0, false}};
+const LVColDynamicGlobal kInvestmentFieldColumns[] = {
+    {"Investment Fields", 20, 0, false}, {"CSV Data Fields", 45, 0, true}, {nullptr, 0, 0, false}};
+const LVColDynamicGlobal kPreviewColumns[] = {{"CSV Data Fields Preview", 36, 0, true}, {nullptr, 0, 0, false}};
+// The assigned text is chosen from a pull-down.
+const LVExtCol kFieldCellKinds[] = {{1, 1}, {-1, 0}};
+
+constexpr char kOpenErrorHeading[] = "Error opening file";
+
+// Only digits may be typed into the first data row.
+bool DigitsOnly(LWindow* window, const char* text) {
+  (void)window;
+  for (const char* p = text; *p; ++p)
+    if (*p < '0' || *p > '9') return false;
+  return true;
+}
+
+void ShowBox(LNativeView owner, const char* text, const char* heading, int style) {
+  LMessageBox box(owner, text, heading);
+  box.style = style;
+  box.Show();
+}
+
+int Pixels(double value) { return static_cast<int>(value + 0.5); }
+
+}  // namespace
+
+void CSVMatchDialogLayout(LWindow* dialog, int x, int y, bool withButtons) {
+  const LLayoutTable table{kCSVMatchControls, std::size(kCSVMatchControls), kCSVMatchButtons};
+  CreateLayoutTable(dialog, x, y, withButtons, table);
+  const double s = dialog->GetBackingScaleFactor();
+  dialog->AddListView(kIdCSVFieldList, nullptr, Pixels((x + kFieldListX) * s), Pixels((y + kListsY) * s),
+                      Pixels(kFieldListWidth * s), Pixels(kListsHeight * s));
+  dialog->AddListView(kIdCSVPreviewList, nullptr, Pixels((x + kPreviewListX) * s), Pixels((y + kListsY) * s),
+                      Pixels(kPreviewListWidth * s), Pixels(kListsHeight * s));
+  LInputFlags digits;
+  digits.bFlags[4] = true;
+  dialog->AddTextInput(kIdCSVFirstRow, &digits, x + 182, y + 330, 60);
+}
+
+LCSVMatchDialog::LCSVMatchDialog(LProfile* document, const char* accountKey, const char* path, bool investments)
+    : pDocument(document), bInvestments(investments) {
+  CopyStringBounded(szAccountKey, accountKey, sizeof szAccountKey);
+  CopyStringBounded(szPath, path, sizeof szPath);
+}
+
+bool LCSVMatchDialog::Run(LNativeView parentView) {
+  // The preview is the file's first record; a file that gives none (missing,
+  // locked, unreadable or empty) is refused before any dialog.
+  if (!ReadCSVFirstRecord(szPath, lstHeadings) || lstHeadings.Count() == 0) {
+    ShowBox(parentView, kCSVOpenErrorMessage, kOpenErrorHeading, kAlertStyleCritical);
+    return false;
+  }
+  LDialogGenData data;
+  data.Init(bInvestments ? "Import Investments from CSV" : "Import Transactions from CSV", kCSVMatchDialogWidth,
+            kCSVMatchDialogHeight, CSVMatchDialogLayout, false);
+  return DoModalFromGenData(parentView, &data);
+}
+
+void LCSVMatchDialog::OnInitDialog() {
+  SetListColumnsEx(kIdCSVFieldList, bInvestments ? kInvestmentFieldColumns : kTransactionFieldColumns, this,
+                   kFieldCellKinds);
+  SetListAlternatingRows(kIdCSVFieldList);
+  SetListColumns(kIdCSVPreviewList, kPreviewColumns);
+  const int fields = bInvestments ? static_cast<int>(kCSVInvestmentFieldCount) : static_cast<int>(kCSVTransactionFieldCount);
+  for (int f = 0; f < fields; ++f)
+    AddListRow(kIdCSVFieldList, bInvestments ? kCSVInvestmentFieldNames[f] : kCSVTransactionFieldNames[f],
+               kCSVUnassigned, nullptr);
+  nFieldCount = static_cast<int>(lstHeadings.Count());
+  for (uint64_t i = 0; i < lstHeadings.Count(); ++i) AddListRow(kIdCSVPreviewList, lstHeadings[i], nullptr);
+  SetControlText(kIdCSVFirstRow, "1");
+  SetEditFilter(kIdCSVFirstRow, DigitsOnly);
+}
+
+void LCSVMatchDialog::OnDestroy() {
+  ReleaseListManager(kIdCSVFieldList);
+  ReleaseListManager(kIdCSVPreviewList);
+  LDialog::OnDestroy();
+}
+
+void LCSVMatchDialog::OnHelp() {
+  OpenWindowHelpTopic(bInvestments ? "csvinvestmentmatchfields" : "csvmatchfields");
+}
+
+void LCSVMatchDialog::OnDropDownOpen(int listId, int dataColumn, int row) {
+  (void)row;
+  if (listId != kIdCSVFieldList || dataColumn != 1) return;
+  AddItem(kCSVUnassigned);
+  char text[kShortTextSize];
+  const int rows = GetListRowCount(kIdCSVPreviewList);
+  for (int r = 0; r < rows; ++r) AddItem(GetListItemText(kIdCSVPreviewList, r, 0, text) ? text : "");
+}
+
+void LCSVMatchDialog::OnDropDownSelect(int listId, int row, int dataColumn, int itemIndex, const char* itemTitle) {
+  if (listId != kIdCSVFieldList || dataColumn != 1 || itemIndex < 0 || !itemTitle) return;
+  SetListItemText(kIdCSVFieldList, row, 1, itemTitle);
+}
+
+bool LCSVMatchDialog::OnOK() {
+  char text[kShortTextSize];
+  GetTrimmedControlText(kIdCSVFirstRow, text);
+  nSkipLines = static_cast<int>(ParseInt64(text));
+  if (nSkipLines < 0) nSkipLines = 0;
+
+  const int fields = bInvestments ? static_cast<int>(kCSVInvestmentFieldCount) : static_cast<int>(kCSVTransactionFieldCount);
+  std::vector<LShortString> assigned(static_cast<size_t>(fields));
+  std::vector<const char*> texts(static_cast<size_t>(fields));
+  for (int f = 0; f < fields; ++f) {
+    GetListItemText(kIdCSVFieldList, f, 1, text);
+    assigned[static_cast<size_t>(f)] = text;
+    texts[static_cast<size_t>(f)] = assigned[static_cast<size_t>(f)].c_str();
+  }
+  LCSVFieldMap map;
+  BuildCSVFieldMap(lstHeadings, texts.data(), fields, map);
+
+  LCSVImportResult result;
+  const bool imported =
+      bInvestments ? ImportCSVInvestments(pDocument, szAccountKey, szPath, map, nSkipLines, result)
+                   : ImportCSVTransactions(pDocument, szAccountKey, szPath, map, nSkipLines, result);
+  if (!imported) {
+    const char* heading = std::strcmp(result.szError, kCSVInvestmentTypeMessage) == 0 ? "Csv file has errors"
+                                                                                       : "Error importing";
+    ShowBox(hView, result.szError, heading, kAlertStyleCritical);
+    return false;
+  }
+  if (!result.arrSkipped.empty())
+    ShowBox(hView, kCSVDateErrorsMessage, "Import Finished With Errors", kAlertStyleWarning);
+  else
+    ShowBox(hView, kCSVSuccessMessage, "Import Succeeded", kAlertStyleInformational);
+  return true;
+}
+
+bool RunCSVMatchDialog(const LShellWindowArgs& args) {
+  char accountKey[kShortTextSize];
+  SNPrintf(accountKey, sizeof accountKey, "%d", args.nAccount);
+  const char* path = args.pszInput ? args.pszInput : "";
+  if (LAccountsTable(args.pDocument->pStore).IsInvestmentAccount(accountKey))
+    return LCSVInvestmentMatchDialog(args.pDocument, accountKey, path).Run(args.hParent);
+  return LCSVTransactionMatchDialog(args.pDocument, accountKey, path).Run(args.hParent);
+}

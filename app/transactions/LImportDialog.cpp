@@ -1,0 +1,456 @@
+// The "Import Transactions" window and its two pages (LImportDialog.h).
+#include "app/transactions/LImportDialog.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <string>
+
+#include "app/shell/LDialogLayout.h"
+#include "app/transactions/LCategories.h"
+#include "app/transactions/LOFXStatement.h"
+#include "app/transactions/LSplitLines.h"
+#include "foundation/LFormat.h"
+#include "foundation/LLocaleFormat.h"
+#include "toolkit/LMessageBox.h"
+#include "toolkit/LProgressDialog.h"
+
+namespace {
+
+const LVColDynamicGlobal kStatementColumns[] = {
+    {"", 2, 0, false},          {"Date", 12, 0, false},    {"Payee", 28, 0, true}, {"Category", 28, 0, false},
+    {"Payment", 14, 1, false},  {"Deposit", 14, 1, false}, {"", 0, 0, false},      {nullptr, 0, 0, false},
+};
+// The payee is typed, the category chosen.
+const LVExtCol kStatementCellKinds[] = {{kImportColumnPayee, 3}, {kImportColumnCategory, 1}, {-1, 0}};
+
+const LVColDynamicGlobal kExistingColumns[] = {
+    {"", 1, 0, false},       {"Date", 12, 0, false},          {"Payee", 32, 0, false},
+    {"Description", 28, 0, true}, {"Payment", 14, 1, false}, {"Deposit", 14, 1, false},
+    {nullptr, 0, 0, false},
+};
+const LVExtCol kExistingCellKinds[] = {{kExistingColumnPayment, 3}, {kExistingColumnDeposit, 3}, {-1, 0}};
+
+constexpr char kNoTransactionsMessage[] =
+    "There may be no transactions since your last import or your account information may not be set up "
+    "correctly.  Check the help section for tips for retrieving transactions from your financial institution.";
+constexpr char kHelpTopic[] = "transactionimport";
+
+// The progress bar moves at most this often, whatever the number of rows.
+constexpr auto kProgressInterval = std::chrono::milliseconds(50);
+
+int Pixels(double value) { return static_cast<int>(value + 0.5); }
+
+// The magnitude as the Payment or Deposit cell shows it.
+void AmountCells(const LRegionalOptions& options, int64_t amount, bool zeroIsPayment, char payment[kShortTextSize],
+                 char deposit[kShortTextSize]) {
+  payment[0] = deposit[0] = '\0';
+  const bool isPayment = amount < 0 || (zeroIsPayment && amount == 0);
+  FormatMoney(options, amount < 0 ? -amount : amount, isPayment ? payment : deposit, "", false);
+}
+
+}  // namespace
+
+// ---- The statement page ----
+
+LImportListPage::LImportListPage(LImportDialog* dialog)
+    : LEmbeddedWindow(false, false, false), LAmountListViewSorter(0, dialog->pDocument), pDialog(dialog) {
+  AddAmountColumn(kImportColumnPayment);
+  AddAmountColumn(kImportColumnDeposit);
+}
+
+void LImportListPage::OnInitDialog() {
+  CreateListViewWithDefaults(kIdImportStatementList);
+  SetListColumnsEx(kIdImportStatementList, kStatementColumns, this, kStatementCellKinds);
+  AddListCheckBoxColumn(kIdImportStatementList);
+  ShowListColumn(kIdImportStatementList, kImportColumnRow, false);
+  SetListCheckCommand(kIdImportStatementList, kCmdImportRowChecked);
+  SetListClickCommand(kIdImportStatementList, kCmdImportRowClicked);
+  LListViewSorter::Attach(this, kIdImportStatementList);
+}
+
+void LImportListPage::OnDestroy() {
+  ReleaseListManager(kIdImportStatementList);
+  LEmbeddedWindow::OnDestroy();
+}
+
+void LImportListPage::OnCommand(int command, int extraDetail) {
+  switch (command) {
+    case kCmdImportRowChecked:
+      pDialog->OnRowsChecked();
+      return;
+    case kCmdImportRowClicked:
+      return;
+    default:
+      LEmbeddedWindow::OnCommand(command, extraDetail);
+  }
+}
+
+int LImportListPage::FillFromStatement() {
+  DeleteAllListRows(kIdImportStatementList);
+  const std::vector<LImportRow>& rows = pDialog->review.arrRows;
+  arrListOfRow.assign(rows.size(), -1);
+  arrRowOfList.clear();
+  arrRowOfList.reserve(rows.size());
+  char payment[kShortTextSize], deposit[kShortTextSize], index[32];
+  ++pDialog->nSettingMarks;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const LImportRow& r = rows[i];
+    AmountCells(*pDialog->pDocument, r.nAmount, false, payment, deposit);
+    SNPrintf(index, sizeof index, "%zu", i);
+    const int row = AddListRow(kIdImportStatementList, "", r.szDate, r.strPayee.c_str(), r.strCategory.c_str(),
+                               payment, deposit, index, nullptr);
+    if (row < 0) continue;
+    if (r.bChecked) SetListRowChecked(kIdImportStatementList, row, true);
+    arrListOfRow[i] = row;
+    arrRowOfList.push_back(static_cast<int>(i));
+  }
+  --pDialog->nSettingMarks;
+  // The review's rows are in date order already: the sort by Date finds
+  // them in place.
+  bRowMapStale = false;
+  SortByColumnAscending(kImportColumnDate, true);
+  bRowMapStale = false;
+  return static_cast<int>(rows.size());
+}
+
+int LImportListPage::ReviewRow(int listRow) {
+  if (bRowMapStale) {
+    const int rows = GetListRowCount(kIdImportStatementList);
+    arrRowOfList.assign(static_cast<size_t>(std::max(rows, 0)), -1);
+    std::fill(arrListOfRow.begin(), arrListOfRow.end(), -1);
+    char index[kShortTextSize];
+    for (int row = 0; row < rows; ++row) {
+      GetListItemText(kIdImportStatementList, row, kImportColumnRow, index);
+      const long long i = ParseInt64(index);
+      if (i < 0 || static_cast<size_t>(i) >= arrListOfRow.size()) continue;
+      arrRowOfList[static_cast<size_t>(row)] = static_cast<int>(i);
+      arrListOfRow[static_cast<size_t>(i)] = row;
+    }
+    bRowMapStale = false;
+  }
+  return listRow >= 0 && static_cast<size_t>(listRow) < arrRowOfList.size() ? arrRowOfList[listRow] : -1;
+}
+
+int LImportListPage::ListRow(size_t reviewRow) {
+  ReviewRow(0);  // brings the maps up to date
+  return reviewRow < arrListOfRow.size() ? arrListOfRow[reviewRow] : -1;
+}
+
+void LImportListPage::ShowTexts(size_t reviewRow) {
+  const int row = ListRow(reviewRow);
+  if (row < 0) return;
+  const LImportRow& r = pDialog->review.arrRows[reviewRow];
+  SetListItemText(kIdImportStatementList, row, kImportColumnPayee, r.strPayee.c_str());
+  SetListItemText(kIdImportStatementList, row, kImportColumnCategory, r.strCategory.c_str());
+}
+
+void LImportListPage::FillCategoryDropDown() {
+  for (const std::string& name : ListSplitCategoryNames(pDialog->pDocument->pStore)) AddItem(name.c_str());
+}
+
+void LImportListPage::OnDropDownOpen(int listId, int dataColumn, int row) {
+  (void)row;
+  if (listId == kIdImportStatementList && dataColumn == kImportColumnCategory) FillCategoryDropDown();
+}
+
+void LImportListPage::OnDropDownSelect(int listId, int row, int dataColumn, int itemIndex, const char* itemTitle) {
+  if (listId != kIdImportStatementList || dataColumn != kImportColumnCategory || itemIndex < 0 || !itemTitle) return;
+  const int index = ReviewRow(row);
+  if (index < 0) return;
+  LImportRow& r = pDialog->review.arrRows[static_cast<size_t>(index)];
+  r.strCategory = itemTitle;
+  // A row that shows its own texts keeps the choice as its own.
+  if (r.bChecked) pDialog->arrStatementTexts[static_cast<size_t>(index)].second = itemTitle;
+  SetListItemText(kIdImportStatementList, row, kImportColumnCategory, itemTitle);
+}
+
+bool LImportListPage::OnCellEditEnd(int listId, int row, int dataColumn, const char* text, LNativeView editor) {
+  (void)editor;
+  if (listId != kIdImportStatementList || dataColumn != kImportColumnPayee) return true;
+  const int index = ReviewRow(row);
+  if (index < 0) return false;
+  LImportRow& r = pDialog->review.arrRows[static_cast<size_t>(index)];
+  r.strPayee = text;
+  if (r.bChecked) pDialog->arrStatementTexts[static_cast<size_t>(index)].first = text;
+  SetListItemText(kIdImportStatementList, row, kImportColumnPayee, text);
+  return true;
+}
+
+// ---- The existing transactions' page ----
+
+LExistingTransactionsPage::LExistingTransactionsPage(LImportDialog* dialog)
+    : LEmbeddedWindow(false, false, false), LAmountListViewSorter(0, dialog->pDocument), pDialog(dialog) {
+  AddAmountColumn(kExistingColumnPayment);
+  AddAmountColumn(kExistingColumnDeposit);
+}
+
+void LExistingTransactionsPage::OnInitDialog() {
+  CreateListViewWithDefaults(kIdImportExistingList);
+  SetListColumnsEx(kIdImportExistingList, kExistingColumns, this, kExistingCellKinds);
+  ShowListColumn(kIdImportExistingList, kExistingColumnKey, false);
+  LListViewSorter::Attach(this, kIdImportExistingList);
+}
+
+void LExistingTransactionsPage::OnDestroy() {
+  ReleaseListManager(kIdImportExistingList);
+  LEmbeddedWindow::OnDestroy();
+}
+
+void LExistingTransactionsPage::Fill() {
+  DeleteAllListRows(kIdImportExistingList);
+  char key[32], payment[kShortTextSize], deposit[kShortTextSize];
+  for (const LExistingTransaction& t : pDialog->review.arrExisting) {
+    SNPrintf(key, sizeof key, "%lld", static_cast<long long>(t.nKey));
+    AmountCells(*pDialog->pDocument, t.nAmount, true, payment, deposit);
+    AddListRow(kIdImportExistingList, key, t.szDate, t.strPayee.c_str(), t.strDescription.c_str(), payment, deposit,
+               nullptr);
+  }
+}
+
+bool LExistingTransactionsPage::OnCellEditEnd(int listId, int row, int dataColumn, const char* text,
+                                              LNativeView editor) {
+  (void)editor;
+  if (listId != kIdImportExistingList) return true;
+  if (dataColumn != kExistingColumnPayment && dataColumn != kExistingColumnDeposit) return true;
+  char key[kShortTextSize];
+  GetListItemText(kIdImportExistingList, row, kExistingColumnKey, key);
+  const int64_t magnitude = ParseMoney(*pDialog->pDocument, text);
+  char shown[kShortTextSize] = "";
+  if (text[0]) FormatMoney(*pDialog->pDocument, magnitude < 0 ? -magnitude : magnitude, shown, "", false);
+  SetListItemText(kIdImportExistingList, row, dataColumn, shown);
+  // The matching compares what the list shows now: a Payment cell is money
+  // out, a Deposit cell money in; the other cell of the row still counts
+  // when this one is emptied.
+  char payment[kShortTextSize], deposit[kShortTextSize];
+  GetListItemText(kIdImportExistingList, row, kExistingColumnPayment, payment);
+  GetListItemText(kIdImportExistingList, row, kExistingColumnDeposit, deposit);
+  const int64_t out = ParseMoney(*pDialog->pDocument, payment), in = ParseMoney(*pDialog->pDocument, deposit);
+  pDialog->review.mapShownAmounts[ParseInt64(key)] = payment[0] ? -(out < 0 ? -out : out) : (in < 0 ? -in : in);
+  pDialog->MatchExisting();
+  return true;
+}
+
+// ---- The window ----
+
+LImportDialog::LImportDialog(LProfile* document, const char* statement, const char* accountKey,
+                             const char* startDate, const char* endDate)
+    : pDocument(document),
+      review(document, accountKey, startDate, endDate),
+      statementPage(this),
+      existingPage(this) {
+  strStatement.Assign(statement ? statement : "");
+}
+
+bool LImportDialog::Run(LNativeView parentView) {
+  LResizableDialog::Run(parentView, "ImportDialog", 130, 42, 120, 37);
+  return bImported;
+}
+
+void LImportDialog::OnInitDialog() {
+  SetTitle("Import Transactions");
+  LStaticStyle left, right;
+  right.nAlignment = 2;
+  AddStaticText(kIdImportIntroText,
+                "All selected transactions will be imported as new transactions.\nNew transactions for import:", &left,
+                0, 0, 10, 10);
+  AddSeparator(kIdImportSeparator, 0, 0, 10);
+  AddStaticText(kIdImportExistingText, "Existing uncleared transactions:", &left, 0, 0, 10, 10);
+  AddStaticText(kIdImportBalanceLabel, "Balance after import:", &right, 0, 0, 10, 10);
+  AddStaticText(kIdImportBalance, "", &right, 0, 0, 10, 10);
+  AddHelpButton(0, 0);
+  AddOkButtonWithText(0, 0, 100, "Import");
+  AddCancelButton(0, 0, 100);
+
+  statementPage.CreateAndInit(this);
+  review.FillFromStatement(strStatement.c_str());
+  arrStatementTexts.clear();
+  arrStatementTexts.reserve(review.arrRows.size());
+  for (const LImportRow& r : review.arrRows) arrStatementTexts.emplace_back(r.strPayee, r.strCategory);
+  const int rows = statementPage.FillFromStatement();
+
+  existingPage.CreateAndInit(this);
+  review.FillExisting();
+  existingPage.Fill();
+
+  int width = 0, height = 0;
+  GetClientSize(&width, &height);
+  OnResize(width, height);
+
+  if (review.szRefusal[0]) {
+    LMessageBox box(hView, review.szRefusal, "Import Transactions");
+    box.style = kAlertStyleCritical;
+    box.Show();
+  } else if (rows == 0) {
+    LMessageBox box(hView, kNoTransactionsMessage, "Retrieve transactions");
+    CopyStringBounded(box.button2, "Help", sizeof box.button2);
+    if (box.Show() == 2) OpenWindowHelpTopic("retrievefromfi");
+  }
+  MatchExisting();
+}
+
+void LImportDialog::OnDestroy() {
+  statementPage.Destroy();
+  existingPage.Destroy();
+  LResizableDialog::OnDestroy();
+}
+
+void LImportDialog::OnHelp() { OpenWindowHelpTopic(kHelpTopic); }
+
+void LImportDialog::OnCommand(int command, int extraDetail) {
+  // The lists' commands, whether they reach the window or its pages.
+  if (command == kCmdImportRowChecked) return OnRowsChecked();
+  if (command == kCmdImportRowClicked) return;
+  LResizableDialog::OnCommand(command, extraDetail);
+}
+
+void LImportDialog::OnLayout(int x, int y, int width, int height) {
+  PlaceStandardButtons(x, y, width, height);
+  int buttonX = 0, buttonY = 0, buttonWidth = 0, buttonHeight = 0;
+  GetControlRect(kCmdOK, &buttonX, &buttonY, &buttonWidth, &buttonHeight);
+  const int margin = Pixels(2 * fCharWidthPixels);
+  const int top = Pixels(0.94 * fCharHeightPixels);
+  const int control = Pixels(1.23 * fCharHeightPixels);
+  const int spacing = Pixels(0.59 * fCharHeightPixels);
+  const int lowerHeight = Pixels(10 * fCharHeightPixels);
+  const int line = std::max(1, Pixels(2 * GetBackingScaleFactor()));
+  const int inner = std::max(0, width - 2 * margin);
+
+  MoveControl(kIdImportIntroText, x + margin, y + top, inner, 2 * control);
+  // From the bottom up: the lower page, the label row, the separator.
+  const int lowerY = buttonY - spacing - lowerHeight;
+  const int rowY = lowerY - control;
+  const int separatorY = rowY - spacing - line;
+  const int upperY = y + top + 2 * control;
+  const int upperHeight = std::max(0, separatorY - spacing - upperY);
+  SetControlFrame(statementPage.hView, x + margin, upperY, inner, upperHeight);
+  statementPage.MoveControl(kIdImportStatementList, 0, 0, inner, upperHeight);
+  MoveControl(kIdImportSeparator, x + margin, separatorY, inner, line);
+
+  const int valueWidth = std::max(Pixels(15 * 1.25 * fCharWidthPixels),
+                                  MeasureTextWidth(kIdImportBalance, "-0,000,000,000.00") + margin);
+  const int labelWidth = MeasureTextWidth(kIdImportBalanceLabel, "Balance after import:") + margin;
+  const int valueX = x + margin + inner - valueWidth;
+  MoveControl(kIdImportBalance, valueX, rowY, valueWidth, control);
+  MoveControl(kIdImportBalanceLabel, valueX - labelWidth, rowY, labelWidth, control);
+  MoveControl(kIdImportExistingText, x + margin, rowY,
+              std::max(0, MeasureTextWidth(kIdImportExistingText, "Existing uncleared transactions:") + margin),
+              control);
+  SetControlFrame(existingPage.hView, x + margin, lowerY, inner, lowerHeight);
+  existingPage.MoveControl(kIdImportExistingList, 0, 0, inner, lowerHeight);
+  existingPage.AdjustListColumns(kIdImportExistingList, kExistingColumns);
+  statementPage.AdjustListColumns(kIdImportStatementList, kStatementColumns);
+}
+
+void LImportDialog::UpdateControls() {
+  bool any = false;
+  for (const LImportRow& r : review.arrRows)
+    if (r.bChecked) {
+      any = true;
+      break;
+    }
+  EnableControl(kCmdOK, any);
+}
+
+void LImportDialog::UpdateBalanceAfterImport() {
+  char text[kShortTextSize];
+  FormatMoney(*pDocument, review.GetBalanceAfterImport(), text, "", false);
+  SetStaticText(kIdImportBalance, text);
+}
+
+void LImportDialog::OnRowsChecked() {
+  if (nSettingMarks) return;
+  // The command names no row: every mark that differs from the review's
+  // goes to it.
+  const int rows = statementPage.GetListRowCount(kIdImportStatementList);
+  for (int row = 0; row < rows; ++row) {
+    const int index = statementPage.ReviewRow(row);
+    if (index < 0) continue;
+    LImportRow& r = review.arrRows[static_cast<size_t>(index)];
+    const bool checked = statementPage.IsListRowChecked(kIdImportStatementList, row);
+    if (r.bChecked == checked) continue;
+    r.bChecked = checked;
+    if (r.nMatchedKey == 0) continue;
+    // A paired row checked again is a new transaction with the statement's
+    // own texts; unchecked again it stands for the paired transaction.
+    auto& own = arrStatementTexts[static_cast<size_t>(index)];
+    if (checked) {
+      r.strPayee = own.first;
+      r.strCategory = own.second;
+    } else {
+      MatchExisting();
+      return;
+    }
+    statementPage.ShowTexts(static_cast<size_t>(index));
+  }
+  UpdateControls();
+  UpdateBalanceAfterImport();
+}
+
+void LImportDialog::MatchExisting() {
+  for (size_t i = 0; i < review.arrRows.size(); ++i) {
+    LImportRow& r = review.arrRows[i];
+    if (r.nMatchedKey == 0) continue;
+    r.strPayee = arrStatementTexts[i].first;
+    r.strCategory = arrStatementTexts[i].second;
+    r.bChecked = true;
+  }
+  std::vector<bool> checkedBefore(review.arrRows.size());
+  for (size_t i = 0; i < review.arrRows.size(); ++i) checkedBefore[i] = review.arrRows[i].bChecked;
+  review.MatchExisting();
+  // Only the rows whose pairing or mark changed are shown anew.
+  ++nSettingMarks;
+  for (size_t i = 0; i < review.arrRows.size(); ++i) {
+    const LImportRow& r = review.arrRows[i];
+    const int row = statementPage.ListRow(i);
+    if (row < 0) continue;
+    if (statementPage.IsListRowChecked(kIdImportStatementList, row) != r.bChecked)
+      statementPage.SetListRowChecked(kIdImportStatementList, row, r.bChecked);
+    if (r.nMatchedKey != 0 || checkedBefore[i] != r.bChecked) statementPage.ShowTexts(i);
+  }
+  // Rows no longer paired show their own texts again.
+  for (size_t i = 0; i < review.arrRows.size(); ++i)
+    if (review.arrRows[i].nMatchedKey == 0 && !checkedBefore[i]) statementPage.ShowTexts(i);
+  --nSettingMarks;
+  UpdateControls();
+  UpdateBalanceAfterImport();
+}
+
+bool LImportDialog::ImportCheckedRows() {
+  LProgressDialogWithParent progress("Importing Transactions", this);
+  progress.Show();
+  auto last = std::chrono::steady_clock::now();
+  review.fnProgress = [&](size_t done, size_t total) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last < kProgressInterval) return;
+    last = now;
+    progress.SetProgress(total ? static_cast<double>(done) / static_cast<double>(total) : 1.0);
+  };
+  char error[kShortTextSize];
+  const bool written = ImportStatementReview(review, error);
+  review.fnProgress = nullptr;
+  progress.SetProgress(1.0);
+  progress.Close();
+  if (!written) {
+    LMessageBox box(hView, error, "Import Transactions");
+    box.style = kAlertStyleCritical;
+    box.Show();
+  }
+  return written;
+}
+
+bool LImportDialog::OnOK() {
+  bImported = ImportCheckedRows();
+  return bImported;
+}
+
+bool RunImportDialog(const LShellWindowArgs& args) {
+  char accountKey[kShortTextSize], start[kShortTextSize], end[kShortTextSize];
+  SNPrintf(accountKey, sizeof accountKey, "%d", args.nAccount);
+  const char* input = args.pszInput ? args.pszInput : "";
+  LString text;
+  PrepareStatementText(input, std::strlen(input), text);
+  GetStatementImportRange(args.pDocument->pStore, accountKey, start, end);
+  LImportDialog dialog(args.pDocument, text.c_str(), accountKey, start, end);
+  return dialog.Run(args.hParent);
+}

@@ -1,0 +1,154 @@
+// The "Import Transactions" window: the lines of one bank or credit-card
+// statement (upper page, list 3000, a check box per row, the payee editable
+// and the category chosen from a drop-down) above the account's existing
+// uncleared transactions (lower page, list 3001, the amounts editable for
+// the matching), the balance after import, and Import under a progress
+// dialog. The window shows what LStatementImport (LStatementImport.h)
+// holds and hands it the user's actions; the review reads and writes the
+// book, the window runs no SQL.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/shell/LAmountListViewSorter.h"
+#include "app/shell/LShellServices.h"
+#include "app/transactions/LStatementImport.h"
+#include "datastore/LDocument.h"
+#include "toolkit/LEmbeddedWindow.h"
+#include "toolkit/LKeyDialog.h"
+#include "toolkit/views/LListViewColumnHandlers.h"
+
+// Controls of the window.
+constexpr int kIdImportStatementList = 3000;
+constexpr int kIdImportExistingList = 3001;
+constexpr int kIdImportIntroText = 3002;
+constexpr int kIdImportExistingText = 3003;
+constexpr int kIdImportSeparator = 3004;
+constexpr int kIdImportBalanceLabel = 3005;
+constexpr int kIdImportBalance = 3006;
+
+// Data columns of list 3000; the last, hidden, holds the review's row index.
+enum {
+  kImportColumnPair = 0,
+  kImportColumnDate,
+  kImportColumnPayee,
+  kImportColumnCategory,
+  kImportColumnPayment,
+  kImportColumnDeposit,
+  kImportColumnRow,
+};
+// Data columns of list 3001; the first, hidden, holds the transaction key.
+enum {
+  kExistingColumnKey = 0,
+  kExistingColumnDate,
+  kExistingColumnPayee,
+  kExistingColumnDescription,
+  kExistingColumnPayment,
+  kExistingColumnDeposit,
+};
+
+// Commands of the pages' lists.
+constexpr int kCmdImportRowChecked = 2002;
+constexpr int kCmdImportRowClicked = 2001;
+
+class LImportDialog;
+
+// The upper page: the statement's rows.
+class LImportListPage : public LEmbeddedWindow, public LAmountListViewSorter, public LListViewExtColumnHandler {
+ public:
+  explicit LImportListPage(LImportDialog* dialog);
+  void OnInitDialog() override;
+  void OnDestroy() override;
+  void OnCommand(int command, int extraDetail) override;
+  void OnSort() override { bRowMapStale = true; }
+  // The list filled from the review's rows, each checked as the review
+  // holds it, sorted by date. The number of rows.
+  int FillFromStatement();
+  // The category drop-down: "Not categorized", then every category.
+  void FillCategoryDropDown();
+  void OnDropDownOpen(int listId, int dataColumn, int row) override;
+  void OnDropDownSelect(int listId, int row, int dataColumn, int itemIndex, const char* itemTitle) override;
+  bool OnCellEditEnd(int listId, int row, int dataColumn, const char* text, LNativeView editor) override;
+  // The list row that shows the review's row; -1 when none.
+  int ListRow(size_t reviewRow);
+  // The review's row that the list row shows; -1 when none.
+  int ReviewRow(int listRow);
+  // The row's Payee and Category cells from the review's row.
+  void ShowTexts(size_t reviewRow);
+
+  LImportDialog* pDialog;  // the window that holds the page; not owned
+  // The list row of each review row and back, read from the hidden column
+  // again after a sort (bRowMapStale).
+  std::vector<int> arrListOfRow;
+  std::vector<int> arrRowOfList;
+  bool bRowMapStale = false;
+};
+
+// The lower page: the account's existing uncleared transactions.
+class LExistingTransactionsPage : public LEmbeddedWindow,
+                                  public LAmountListViewSorter,
+                                  public LListViewExtColumnHandler {
+ public:
+  explicit LExistingTransactionsPage(LImportDialog* dialog);
+  void OnInitDialog() override;
+  void OnDestroy() override;
+  // The list filled from the review's existing transactions.
+  void Fill();
+  // An edited Payment or Deposit cell changes that cell only (a text that
+  // is no amount is refused) and runs the matching again.
+  bool OnCellEditEnd(int listId, int row, int dataColumn, const char* text, LNativeView editor) override;
+
+  LImportDialog* pDialog;  // the window that holds the page; not owned
+};
+
+class LImportDialog : public LResizableDialog {
+ public:
+  // The statement text as PrepareStatementText gives it; the dates
+  // "YYYY-MM-DD" bound the existing transactions shown and matched.
+  LImportDialog(LProfile* document, const char* statement, const char* accountKey, const char* startDate,
+                const char* endDate);
+
+  // Runs the window over the view ("ImportDialog", 130 x 42 character cells,
+  // at least 120 x 37); true when Import wrote the statement.
+  bool Run(LNativeView parentView);
+
+  void OnInitDialog() override;
+  void OnDestroy() override;
+  void OnCommand(int command, int extraDetail) override;
+  void OnHelp() override;
+  void OnLayout(int x, int y, int width, int height) override;
+  // Import: ImportCheckedRows; the window closes only when it wrote.
+  bool OnOK() override;
+
+  // A box of list 3000 changed: the review takes the marks (a paired row
+  // checked again shows the statement's own texts, unchecked again the
+  // existing transaction's), then the controls and the balance.
+  void OnRowsChecked();
+  // Import is enabled exactly when a row is checked.
+  void UpdateControls();
+  void UpdateBalanceAfterImport();
+  // The matching again (at opening and after an edited amount): every row
+  // shows its statement texts and is checked again where the matching had
+  // unchecked it, then the review pairs rows anew.
+  void MatchExisting();
+  // The review's import under a progress dialog; false with the reason
+  // shown when it refused or failed (nothing is written then).
+  bool ImportCheckedRows();
+
+  LProfile* pDocument;  // not owned
+  LStatementImport review;
+  LString strStatement;  // the statement text the review reads
+  // The statement's own payee and category of each row, kept while the
+  // row shows a paired transaction's.
+  std::vector<std::pair<LString, LString>> arrStatementTexts;
+  LImportListPage statementPage;
+  LExistingTransactionsPage existingPage;
+  bool bImported = false;  // Import wrote the statement
+  int nSettingMarks = 0;   // the window is setting the marks itself: check commands are ignored
+};
+
+// The review of the statement text over the account (the service table's
+// runImportDialog): the window run, and the refresh asked for when it
+// imported.
+bool RunImportDialog(const LShellWindowArgs& args);

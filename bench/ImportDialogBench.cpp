@@ -1,0 +1,250 @@
+// The import review window on a long statement: opening the window until
+// both its lists are filled and matched, against the review engine's own
+// read, fill and matching of the same statement; and Import under its
+// progress dialog, against the engine's import of the same rows alone.
+//
+//   pw_bench_import_dialog [--lines=N] [--existing=M] [benchmark flags]
+//
+// The book holds M uncleared payments (1,000 unless given), one in ten
+// of them equal in date and amount to a statement line; the statement is
+// an OFX 1.x file of N lines (50,000 unless given). Both imports run inside
+// a write transaction that is rolled back afterwards, so every repetition
+// imports into the same book. Before the timings the window's rows are
+// checked against the engine's (the same dates, texts, marks and amounts in
+// the same order); a difference ends the program with status 1. Ratios are
+// of the medians of five repetitions. With PW_BENCH_SCREENSHOT set to a
+// path, a picture of the checked window is saved there.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QPixmap>
+#include <QTimer>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "app/shell/LAppDelegate.h"
+#include "app/transactions/LImportDialog.h"
+#include "app/transactions/LOFXStatement.h"
+#include "app/transactions/LStatementImport.h"
+#include "bench/BenchHome.h"
+#include "bench/RatioReporter.h"
+#include "datastore/LAppTables.h"
+#include "datastore/LSQLDatabase.h"
+#include "datastore/LSQLTable.h"
+#include "foundation/LFile.h"
+#include "foundation/LFormat.h"
+#include "toolkit/cocoa/LCocoaWindowImpl.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct State {
+  LProfile* profile = nullptr;
+  LString text;  // the statement as the review reads it
+  char start[kShortTextSize] = {};
+  char end[kShortTextSize] = {};
+  bool sameRows = false;
+};
+State g;
+
+constexpr const char* kAccount = "1";
+
+// The book's payments and the statement's lines: line i is dated on day
+// i % 28 + 1 of a month of 2024 and is a payment of (i % 5000 + 1) cents;
+// every tenth payment of the book is equal to such a line.
+bool WriteBook(LDataStore* store, int existing) {
+  LSQLWriteTransaction transaction(store);
+  LSQLStatement insert(store,
+                       "INSERT INTO Transactions (ID, Account, Amount, PayAccount, ReferencedAccount, ReferencedID, "
+                       "Category, Note, TransactionDate, TransactionNumber, Cleared, Deleted, Void, "
+                       "TransactionType, Reconciled, SplitTransaction) VALUES (?1, 1, ?2, 0, 0, 0, 0, 'note', ?3, "
+                       "'', 0, 0, 0, 4, 0, 0)");
+  if (!transaction.IsActive() || !insert.IsValid()) return false;
+  for (int i = 1; i <= existing; ++i) {
+    const int line = i % 10 == 0 ? i : i + 7;
+    char date[32];
+    std::snprintf(date, sizeof date, "2024-%02d-%02d", line % 12 + 1, line % 28 + 1);
+    insert.Reset();
+    insert.BindInt64(1, i);
+    insert.BindInt64(2, -(line % 5000 + 1) - (i % 10 == 0 ? 0 : 1000000));
+    insert.BindText(3, date);
+    if (!insert.Run()) return false;
+  }
+  return ExecFormattedSQL(store, "INSERT INTO RecordKeys (ListName, NextKey) VALUES ('Transactions', '%d')",
+                          existing + 1) &&
+         LMonthlyBalancesTable(store).Rebuild(1, "2024-01-01") &&
+         LAccountsTable(store).UpdateAllCurrentBalances() && transaction.Commit();
+}
+
+void MakeStatement(int lines, LString& out) {
+  std::string text =
+      "OFXHEADER:100\r\nDATA:OFXSGML\r\nVERSION:102\r\nSECURITY:NONE\r\nENCODING:USASCII\r\nCHARSET:1252\r\n"
+      "COMPRESSION:NONE\r\nOLDFILEUID:NONE\r\nNEWFILEUID:NONE\r\n\r\n<OFX>\r\n<BANKMSGSRSV1>\r\n<STMTTRNRS>\r\n"
+      "<TRNUID>0\r\n<STMTRS>\r\n<CURDEF>USD\r\n<BANKTRANLIST>\r\n<DTSTART>20240101\r\n<DTEND>20241231\r\n";
+  const char* shops[] = {"CORNER GROCERY", "Electric Co", "coffee house", "BOOKS & MORE", "Gas Station"};
+  char line[512];
+  for (int i = 1; i <= lines; ++i) {
+    const int cents = i % 5000 + 1;
+    std::snprintf(line, sizeof line,
+                  "<STMTTRN>\r\n<TRNTYPE>DEBIT\r\n<DTPOSTED>2024%02d%02d\r\n<TRNAMT>-%d.%02d\r\n<FITID>B-%d\r\n"
+                  "<NAME>%s %d\r\n<MEMO>Card 1234\r\n</STMTTRN>\r\n",
+                  i % 12 + 1, i % 28 + 1, cents / 100, cents % 100, i, shops[i % 5], i % 97);
+    text += line;
+  }
+  text += "</BANKTRANLIST>\r\n</STMTRS>\r\n</STMTTRNRS>\r\n</BANKMSGSRSV1>\r\n</OFX>\r\n";
+  PrepareStatementText(text.c_str(), text.size(), out);
+}
+
+// The engine alone: read, fill both lists' rows and match.
+void EngineReview(LStatementImport& review) {
+  review.FillFromStatement(g.text.c_str());
+  review.FillExisting();
+  review.MatchExisting();
+}
+
+// The window that notes when its lists are filled and matched, then runs
+// the step given (an import) and closes.
+class TimedImportDialog : public LImportDialog {
+ public:
+  TimedImportDialog() : LImportDialog(g.profile, g.text.c_str(), kAccount, g.start, g.end) {}
+  void OnInitDialog() override {
+    LImportDialog::OnInitDialog();
+    QCoreApplication::sendPostedEvents();
+    filled = Clock::now();
+    if (then) then(this);
+    EndDialog(kCmdCancel);
+  }
+  Clock::time_point filled;
+  std::function<void(TimedImportDialog*)> then;
+};
+
+void BM_EngineReadAndMatch(benchmark::State& state) {
+  for (auto _ : state) {
+    LStatementImport review(g.profile, kAccount, g.start, g.end);
+    EngineReview(review);
+    benchmark::DoNotOptimize(review.arrRows.data());
+  }
+}
+
+void BM_OpenWindow(benchmark::State& state) {
+  for (auto _ : state) {
+    TimedImportDialog window;
+    const Clock::time_point start = Clock::now();
+    window.Run(nullptr);
+    state.SetIterationTime(std::chrono::duration<double>(window.filled - start).count());
+  }
+}
+
+// The import inside a write transaction that is rolled back.
+bool ImportAndRollBack(const std::function<bool()>& import) {
+  LSQLWriteTransaction outer(g.profile->pStore);
+  return outer.IsActive() && import();
+}
+
+void BM_EngineImport(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    LStatementImport review(g.profile, kAccount, g.start, g.end);
+    EngineReview(review);
+    state.ResumeTiming();
+    char error[kShortTextSize];
+    if (!ImportAndRollBack([&] { return ImportStatementReview(review, error); })) state.SkipWithError(error);
+  }
+}
+
+void BM_WindowImport(benchmark::State& state) {
+  for (auto _ : state) {
+    TimedImportDialog window;
+    double seconds = 0;
+    bool written = false;
+    window.then = [&](TimedImportDialog* w) {
+      const Clock::time_point start = Clock::now();
+      written = ImportAndRollBack([w] { return w->ImportCheckedRows(); });
+      seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    window.Run(nullptr);
+    if (!written) state.SkipWithError("the window's import failed");
+    state.SetIterationTime(seconds);
+  }
+}
+
+// The window's rows against the engine's, cell by cell.
+bool WindowMatchesEngine() {
+  LStatementImport review(g.profile, kAccount, g.start, g.end);
+  EngineReview(review);
+  bool same = false;
+  TimedImportDialog window;
+  window.then = [&](TimedImportDialog* w) {
+    const int rows = w->statementPage.GetListRowCount(kIdImportStatementList);
+    if (rows != static_cast<int>(review.arrRows.size())) {
+      std::printf("the window has %d rows, the engine %zu\n", rows, review.arrRows.size());
+      return;
+    }
+    int paired = 0;
+    for (int r = 0; r < rows; ++r) {
+      const LImportRow& e = review.arrRows[static_cast<size_t>(r)];
+      char date[kShortTextSize], payee[kShortTextSize], payment[kShortTextSize], expected[kShortTextSize];
+      w->statementPage.GetListItemText(kIdImportStatementList, r, kImportColumnDate, date);
+      w->statementPage.GetListItemText(kIdImportStatementList, r, kImportColumnPayee, payee);
+      w->statementPage.GetListItemText(kIdImportStatementList, r, kImportColumnPayment, payment);
+      FormatMoney(*g.profile, -e.nAmount, expected, "", false);
+      const bool checked = w->statementPage.IsListRowChecked(kIdImportStatementList, r);
+      paired += checked ? 0 : 1;
+      if (std::strcmp(date, e.szDate) != 0 || std::strcmp(payee, e.strPayee.c_str()) != 0 ||
+          std::strcmp(payment, expected) != 0 || checked != e.bChecked) {
+        std::printf("row %d: window %s %s %s %d, engine %s %s %s %d\n", r, date, payee, payment, checked, e.szDate,
+                    e.strPayee.c_str(), expected, e.bChecked);
+        return;
+      }
+    }
+    same = w->existingPage.GetListRowCount(kIdImportExistingList) == static_cast<int>(review.arrExisting.size());
+    // A picture of the window to look at, when asked for.
+    if (const char* picture = std::getenv("PW_BENCH_SCREENSHOT"))
+      w->hWindow->grab().save(QString::fromUtf8(picture));
+    std::printf("%d rows (%d paired), %zu existing: the window %s the engine\n", rows, paired,
+                review.arrExisting.size(), same ? "matches" : "DOES NOT MATCH");
+  };
+  window.Run(nullptr);
+  return same;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int lines = 50000, existing = 1000;
+  InitBenchmarkArguments(argc, argv, {{"--lines=", &lines}, {"--existing=", &existing}});
+  BenchHome home("pw-bench-import-dialog");
+  if (!home.IsReady()) return 1;
+  QApplication app(argc, argv);
+  LString problem;
+  if (lines <= 0 || existing < 0 || !InstallUserDataFile(&problem)) {
+    std::printf("cannot install the data file: %s\n", problem.c_str());
+    return 1;
+  }
+  LProfile profile;
+  if (!profile.OpenDatabase("Pursewell") || !WriteBook(profile.pStore, existing)) {
+    std::printf("cannot write the book\n");
+    return 1;
+  }
+  g.profile = &profile;
+  MakeStatement(lines, g.text);
+  GetStatementImportRange(profile.pStore, kAccount, g.start, g.end);
+
+  const bool same = WindowMatchesEngine();
+  benchmark::RegisterBenchmark("EngineReadAndMatch", BM_EngineReadAndMatch)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("OpenWindow", BM_OpenWindow)->Unit(benchmark::kMillisecond)->UseManualTime();
+  benchmark::RegisterBenchmark("EngineImport", BM_EngineImport)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("WindowImport", BM_WindowImport)->Unit(benchmark::kMillisecond)->UseManualTime();
+  RatioReporter reporter;
+  if (same) benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatio("open the review window until filled / engine read + match", "OpenWindow",
+                      "EngineReadAndMatch");
+  reporter.PrintRatio("Import under the progress dialog / engine import", "WindowImport", "EngineImport");
+  benchmark::Shutdown();
+  return same ? 0 : 1;
+}

@@ -1,0 +1,423 @@
+// Importing statements through the main window's commands, as a user does:
+// Import from OFX/QFX file (the file chosen in the open panel, the review
+// window's rows checked and unchecked, amounts edited, Import or Cancel)
+// and Import from CSV file (the fields assigned from the cells' drop-downs,
+// the first data row typed, OK). The book is read with the sqlite3 tool
+// afterwards. Bad files, a refused row and a write that fails change
+// nothing. Screenshots of both windows.
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QListView>
+#include <QTest>
+#include <sys/file.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "app/transactions/LCSVImport.h"
+#include "app/transactions/LCSVMatchDialogs.h"
+#include "app/transactions/LImportDialog.h"
+#include "tests/app/transactions/ImportTestUtil.h"
+#include "tests/app/transactions/windows/EntryWindowsTest.h"
+#include "toolkit/views/LCocoaListView.h"
+#include "toolkit/views/LCocoaListViewCells.h"
+
+namespace pwtest {
+namespace {
+
+constexpr int kChecking = 1, kCard = 3;
+
+std::string ListCell(LWindow* w, int list, int row, int column) {
+  char text[kShortTextSize] = "";
+  w->GetListItemText(list, row, column, text);
+  return text;
+}
+
+std::string Label(LWindow* w, int id) {
+  char text[kShortTextSize];
+  w->GetStaticText(id, text);
+  return text;
+}
+
+// The statement rows as "date payee/category/payment/deposit/checked;".
+std::string StatementRows(LImportDialog* d) {
+  std::string rows;
+  LWindow* page = &d->statementPage;
+  for (int row = 0; row < page->GetListRowCount(kIdImportStatementList); ++row)
+    rows += ListCell(page, kIdImportStatementList, row, kImportColumnDate) + " " +
+            ListCell(page, kIdImportStatementList, row, kImportColumnPayee) + "/" +
+            ListCell(page, kIdImportStatementList, row, kImportColumnCategory) + "/" +
+            ListCell(page, kIdImportStatementList, row, kImportColumnPayment) + "/" +
+            ListCell(page, kIdImportStatementList, row, kImportColumnDeposit) + "/" +
+            (page->IsListRowChecked(kIdImportStatementList, row) ? "x" : "-") + ";";
+  return rows;
+}
+
+// Clicks the row's box in the check column, as the user does.
+void Tick(LWindow* page, int list, int row) {
+  auto* view = dynamic_cast<LCocoaListViewImpl*>(page->GetListView(list));
+  ASSERT_NE(view, nullptr);
+  const QModelIndex cell = view->manager()->indexOfRow(row, 0);
+  const bool before = page->IsListRowChecked(list, row);
+  view->scrollTo(cell);
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
+  ASSERT_NE(page->IsListRowChecked(list, row), before) << row;
+}
+
+std::string WriteFile(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
+class ImportWindows : public EntryWindows {
+ protected:
+  void SetUp() override {
+    EntryWindows::SetUp();
+    folder_ = SharedFolder() + "/import-files";
+    RunProgram({"mkdir", "-p", folder_});
+    Sql("INSERT INTO Categories (ID, PayCategory, Parent, Header, Expense, Deleted) VALUES "
+        "(900, 'Not categorized', 0, 0, 1, 0), (901, 'Salary', 0, 0, 0, 0), (902, 'Groceries', 0, 0, 1, 0);"
+        "INSERT INTO PayAccounts (ID, PayName, Notes, Category, Deleted) VALUES "
+        "(1, 'Corner Shop', '', 902, 0), (2, 'Payroll', '', 901, 0);"
+        "INSERT INTO RecordKeys (ListName, NextKey) VALUES ('PayAccounts', 3);"
+        "UPDATE Accounts SET LastRetrieved = '2020-01-01' WHERE ID = 1;");
+    payment_ = AddWithSql(kChecking, -2500, "2024-03-05", 4, 1, 902, "milk");
+    Refresh();
+  }
+  void TearDown() override {
+    SetFilePanelHandlerForTesting(nullptr);
+    EntryWindows::TearDown();
+  }
+
+  void Refresh() {
+    main->RefreshAfterDataChange(kRefreshBalances | kRefreshSelector | kRefreshList | kRefreshPanel |
+                                 kRefreshReconciled);
+    ChooseAccount(kChecking);
+    main->SelectPullDownItem(kIdPeriodSelector, 0);  // All
+    main->SendCommand(kCmdPeriodSelected);
+  }
+
+  // The open panel answers with the file.
+  static void Choose(const std::string& path) {
+    SetFilePanelHandlerForTesting([path](LFilePanelRun* run) {
+      run->chosenPath = path;
+      return true;
+    });
+  }
+  // A copy of the test data file in the import folder, under the name.
+  std::string Fixture(const char* data, const char* name) {
+    const std::string path = folder_ + "/" + name;
+    RunProgram({"cp", OfxDataPath(data), path});
+    return path;
+  }
+
+  static std::string Today() { return Sql("SELECT date('now', 'localtime');"); }
+  static std::string Imported() {
+    return Sql("SELECT t.TransactionDate, p.PayName, t.Category, t.Amount, t.Cleared, t.TransactionType, t.FITID "
+               "FROM Transactions t LEFT JOIN PayAccounts p ON p.ID = t.PayAccount WHERE t.Deleted = 0 "
+               "ORDER BY t.ID;");
+  }
+  static std::string Dump() { return Sql(".dump"); }
+
+  std::string folder_;
+  std::string payment_;
+};
+
+TEST_F(ImportWindows, QFXStatementReviewedAndImported) {
+  Choose(Fixture("import-review.qfx", "march.qfx"));
+  std::string title, rows, balances, afterRecheck, editedAway;
+  Command(kCmdImportOFX, {WhenWindow<LImportDialog>([&](LImportDialog* d) {
+            title = d->hWindow->windowTitle().toStdString();
+            rows = StatementRows(d);
+            balances = Label(d, kIdImportBalance);
+            LWindow* page = &d->statementPage;
+            // The payroll row unchecked and checked again: the balance
+            // follows at once.
+            Tick(page, kIdImportStatementList, 2);
+            balances += "|" + Label(d, kIdImportBalance);
+            Tick(page, kIdImportStatementList, 2);
+            balances += "|" + Label(d, kIdImportBalance);
+            // The paired row checked: it shows the statement's own texts
+            // again; unchecked: the existing transaction's.
+            Tick(page, kIdImportStatementList, 0);
+            afterRecheck = ListCell(page, kIdImportStatementList, 0, kImportColumnPayee);
+            Tick(page, kIdImportStatementList, 0);
+            afterRecheck += "|" + ListCell(page, kIdImportStatementList, 0, kImportColumnPayee);
+            EXPECT_FALSE(SaveScreenshot(d, "import-review").empty());
+            Click(Control(d, kCmdOK));
+          })});
+  EXPECT_EQ(title, "Import Transactions");
+  EXPECT_EQ(rows, "2024-03-05 Corner Shop/Groceries/" + Money(2500) + "//-;" +
+                      "2024-03-06 Coffee House; Card 1234//" + Money(1234) + "//x;" +
+                      "2024-03-07 Payroll/Salary//" + Money(10000) + "/x;");
+  // From -25.00: less 12.34 and plus 100.00 with both rows checked.
+  EXPECT_EQ(balances, Money(6266) + "|" + Money(-3734) + "|" + Money(6266));
+  EXPECT_EQ(afterRecheck, "CORNER SHOP 0042|Corner Shop");
+  // Two new cleared rows with payee, category and the bank's id; the paired
+  // transaction cleared and given the id; no payee made of the paired row.
+  EXPECT_EQ(Imported(), "2024-03-05|Corner Shop|902|-2500|1|4|R-1\n"
+                        "2024-03-06|Coffee House; Card 1234|900|-1234|1|4|R-2\n"
+                        "2024-03-07|Payroll|901|10000|1|0|R-3");
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM PayAccounts WHERE PayName GLOB 'CORNER*';"), "0");
+  EXPECT_EQ(Sql("SELECT Category FROM PayAccounts WHERE PayName = 'Coffee House; Card 1234';"), "900");
+  EXPECT_EQ(Sql("SELECT LastRetrieved FROM Accounts WHERE ID = 1;"), Today());
+  EXPECT_EQ(Balance(kChecking), "6266");
+  // The register and the side panel show them.
+  EXPECT_EQ(main->GetListRowCount(kIdRegister), 3);
+  EXPECT_EQ(Cell(Sql("SELECT ID FROM Transactions WHERE FITID = 'R-3';"), kRegisterColumnPayee), "Payroll");
+}
+
+TEST_F(ImportWindows, SameFileTwiceAddsNothingTheSecondTime) {
+  Choose(Fixture("import-review-v2.ofx", "march-v2.ofx"));
+  Command(kCmdImportOFX, {WhenWindow<LImportDialog>([](LImportDialog* d) { Click(Control(d, kCmdOK)); })});
+  const std::string first = Imported();
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM Transactions;"), "3");
+  bool importEnabled = true;
+  std::string rows;
+  Command(kCmdImportOFX, {WhenWindow<LImportDialog>([&](LImportDialog* d) {
+            rows = StatementRows(d);
+            importEnabled = Control(d, kCmdOK)->isEnabled();
+            Click(Control(d, kCmdCancel));
+          })});
+  EXPECT_FALSE(importEnabled);
+  EXPECT_EQ(rows, "2024-03-05 Corner Shop/Groceries/" + Money(2500) + "//-;" +
+                      "2024-03-06 Coffee House; Card 1234/Not categorized/" + Money(1234) + "//-;" +
+                      "2024-03-07 Payroll/Salary//" + Money(10000) + "/-;");
+  EXPECT_EQ(Imported(), first);
+}
+
+TEST_F(ImportWindows, CancelChangesNothing) {
+  Choose(Fixture("import-review.qfx", "march.qfx"));
+  const std::string before = Dump();
+  Command(kCmdImportOFX, {WhenWindow<LImportDialog>([](LImportDialog* d) { Click(Control(d, kCmdCancel)); })});
+  EXPECT_EQ(Dump(), before);
+}
+
+TEST_F(ImportWindows, EditedAmountIsMatchedAsShownAndNeverWritten) {
+  // The existing payment is 24.00 in the book; the statement says 25.00.
+  Sql("UPDATE Transactions SET Amount = -2400 WHERE ID = " + payment_ + ";");
+  Refresh();
+  Choose(Fixture("import-review.qfx", "march.qfx"));
+  std::string before, after;
+  Command(kCmdImportOFX, {WhenWindow<LImportDialog>([&](LImportDialog* d) {
+            before = StatementRows(d);
+            EditListCellText(&d->existingPage, kIdImportExistingList, 0, kExistingColumnPayment, "25.00");
+          }),
+          // The edit ends as the editor closes.
+          When([] { return Modal<LImportDialog>() &&
+                           !Modal<LImportDialog>()->statementPage.IsListRowChecked(kIdImportStatementList, 0); },
+               [&] {
+                 LImportDialog* d = Modal<LImportDialog>();
+                 after = StatementRows(d);
+                 EXPECT_FALSE(SaveScreenshot(d, "import-review-edited").empty());
+                 Click(Control(d, kCmdCancel));
+               })});
+  EXPECT_EQ(before.substr(0, before.find(';')), "2024-03-05 CORNER SHOP 0042//" + Money(2500) + "//x");
+  EXPECT_EQ(after.substr(0, after.find(';')), "2024-03-05 Corner Shop/Groceries/" + Money(2500) + "//-");
+  EXPECT_EQ(Sql("SELECT Amount, Cleared FROM Transactions WHERE ID = " + payment_ + ";"), "-2400|0");
+}
+
+TEST_F(ImportWindows, UnreadableDateRefusesTheImport) {
+  Choose(Fixture("import-review-bad-date.qfx", "bad.qfx"));
+  const std::string before = Dump();
+  std::string told;
+  Command(kCmdImportOFX, {WhenWindow<LImportDialog>([](LImportDialog* d) { Click(Control(d, kCmdOK)); }),
+                          AnswerBox("OK", &told),
+                          WhenWindow<LImportDialog>([](LImportDialog* d) { Click(Control(d, kCmdCancel)); })});
+  EXPECT_NE(told.find("Transaction 2 of the statement"), std::string::npos) << told;
+  EXPECT_EQ(Dump(), before);
+}
+
+TEST_F(ImportWindows, FailingWriteDuringImportChangesNothing) {
+  // The account's last-retrieved date is the import's last write.
+  Sql("CREATE TRIGGER refuse BEFORE UPDATE OF LastRetrieved ON Accounts BEGIN SELECT RAISE(ABORT, 'full'); END;");
+  Choose(Fixture("import-review.qfx", "march.qfx"));
+  const std::string before = Dump();
+  std::string told;
+  Command(kCmdImportOFX, {WhenWindow<LImportDialog>([](LImportDialog* d) { Click(Control(d, kCmdOK)); }),
+                          AnswerBox("OK", &told),
+                          WhenWindow<LImportDialog>([](LImportDialog* d) { Click(Control(d, kCmdCancel)); })});
+  EXPECT_EQ(told, "Import Transactions|The data file could not be written.");
+  EXPECT_EQ(Dump(), before);
+}
+
+TEST_F(ImportWindows, CutShortAndEmptyStatementsAreToldAndChangeNothing) {
+  // A file cut in the middle of its transaction list.
+  std::ifstream in(OfxDataPath("import-review.qfx"), std::ios::binary);
+  const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string cut = WriteFile(folder_ + "/cut.qfx", whole.substr(0, whole.find("<TRNAMT>100")));
+  const std::string before = Dump();
+  for (const std::string& path : {cut, folder_ + "/missing.ofx", WriteFile(folder_ + "/text.ofx", "hello")}) {
+    Choose(path);
+    std::string told;
+    bool importEnabled = true;
+    Command(kCmdImportOFX, {AnswerBox("OK", &told), WhenWindow<LImportDialog>([&](LImportDialog* d) {
+                              importEnabled = Control(d, kCmdOK)->isEnabled();
+                              Click(Control(d, kCmdCancel));
+                            })});
+    EXPECT_FALSE(importEnabled) << path;
+    if (path == cut)
+      EXPECT_NE(told.find("Import Transactions|"), std::string::npos) << told;
+    else
+      EXPECT_EQ(told.substr(0, told.find('|')), "Retrieve transactions") << path;
+  }
+  EXPECT_EQ(Dump(), before);
+}
+
+// The open panel itself offers a statement whose name is in capitals.
+TEST_F(ImportWindows, OpenPanelOffersUpperCaseNames) {
+  SetFilePanelHandlerForTesting(nullptr);
+  Fixture("import-review.qfx", "STATEMENT.QFX");
+  WriteFile(folder_ + "/notes.txt", "not a statement");
+  std::string title, filters;
+  bool listed = false, textListed = true;
+  auto panel = [] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); };
+  auto shown = [&](const char* name) {
+    auto* model = panel()->findChild<QFileSystemModel*>();
+    auto* view = panel()->findChild<QListView*>("listView");
+    if (!model || !view) return false;
+    const QModelIndex index = model->index(QString::fromStdString(folder_ + "/" + name));
+    auto* proxy = view->model();
+    // Listed: the row exists in the view's model and is enabled.
+    return index.isValid() && proxy && (model->flags(index) & Qt::ItemIsEnabled);
+  };
+  Command(kCmdImportOFX,
+          {When([&] { return panel() != nullptr; },
+                [&] {
+                  title = panel()->windowTitle().toStdString();
+                  filters = panel()->nameFilters().join("|").toStdString();
+                  panel()->setDirectory(QString::fromStdString(folder_));
+                }),
+           When([&] { return panel() && shown("STATEMENT.QFX"); },
+                [&] {
+                  listed = true;
+                  textListed = shown("notes.txt");
+                  EXPECT_FALSE(SaveWidgetScreenshot(panel(), "import-open-panel").empty());
+                  // The name typed, then Return.
+                  auto* name = panel()->findChild<QLineEdit*>("fileNameEdit");
+                  ASSERT_NE(name, nullptr);
+                  name->setFocus();
+                  QTest::keyClicks(name, "STATEMENT.QFX");
+                  QTest::keyClick(name, Qt::Key_Return);
+                }),
+           WhenWindow<LImportDialog>([](LImportDialog* d) { Click(Control(d, kCmdCancel)); })});
+  EXPECT_EQ(title, "Locate OFX file");
+  EXPECT_EQ(filters, "OFX/QFX files (*.ofx *.qfx)");
+  EXPECT_TRUE(listed);
+  EXPECT_FALSE(textListed);
+}
+
+// ---- CSV ----
+
+class CSVImportWindows : public ImportWindows {
+ protected:
+  // Assigns the file's headings to the fields (row of list 106, heading),
+  // types the first data row and presses OK.
+  static void Assign(LCSVMatchDialog* d, std::vector<std::pair<int, const char*>> fields, const char* firstRow) {
+    for (const auto& [row, heading] : fields) PickListCellItem(d, kIdCSVFieldList, row, 1, heading);
+    Type(d, kIdCSVFirstRow, firstRow);
+  }
+};
+
+TEST_F(CSVImportWindows, BankFileWithABadDateImportsTheOtherLines) {
+  Choose(WriteFile(folder_ + "/bank.csv",
+                   "Date,Description,Amount,Category\r\n"
+                   "2024-03-01,\"Shop, Inc\",-25.00,Garden\r\n"
+                   "yesterday,Nowhere,-1.00,Garden\r\n"
+                   "2024-03-04,Employer,1500.00,Garden\r\n"));
+  std::string title, preview, told;
+  Command(kCmdImportCSV,
+          {WhenWindow<LCSVTransactionMatchDialog>([&](LCSVTransactionMatchDialog* d) {
+             title = d->hWindow->windowTitle().toStdString();
+             for (int row = 0; row < d->GetListRowCount(kIdCSVPreviewList); ++row)
+               preview += ListCell(d, kIdCSVPreviewList, row, 0) + ";";
+             Assign(d, {{0, "Amount"}, {1, "Date"}, {2, "Description"}, {4, "Category"}}, "1");
+             EXPECT_FALSE(SaveScreenshot(d, "csv-transaction-match").empty());
+             Click(Control(d, kCmdOK));
+           }),
+           AnswerBox("OK", &told)});
+  EXPECT_EQ(title, "Import Transactions from CSV");
+  EXPECT_EQ(preview, "Date;Description;Amount;Category;");
+  EXPECT_EQ(told, "Import Finished With Errors|" + std::string(kCSVDateErrorsMessage));
+  const std::string garden = Sql("SELECT ID FROM Categories WHERE PayCategory = 'Garden';");
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM Categories WHERE PayCategory = 'Garden';"), "1");
+  EXPECT_EQ(Sql("SELECT t.TransactionDate, p.PayName, t.Amount, t.Category, t.TransactionType FROM Transactions t "
+                "JOIN PayAccounts p ON p.ID = t.PayAccount WHERE t.ID != " + payment_ + " ORDER BY t.ID;"),
+            "2024-03-01|Shop, Inc|-2500|" + garden + "|4\n2024-03-04|Employer|150000|" + garden + "|0");
+  EXPECT_EQ(Balance(kChecking), std::to_string(-2500 - 2500 + 150000));
+  EXPECT_EQ(main->GetListRowCount(kIdRegister), 3);
+}
+
+TEST_F(CSVImportWindows, AmountNotAssignedWritesNothing) {
+  Choose(WriteFile(folder_ + "/bank.csv", "Date,Description,Amount\n2024-03-01,Shop,-25.00\n"));
+  const std::string before = Dump();
+  std::string told;
+  Command(kCmdImportCSV, {WhenWindow<LCSVTransactionMatchDialog>([](LCSVTransactionMatchDialog* d) {
+                            Assign(d, {{1, "Date"}}, "1");
+                            Click(Control(d, kCmdOK));
+                          }),
+                          AnswerBox("OK", &told),
+                          WhenWindow<LCSVTransactionMatchDialog>(
+                              [](LCSVTransactionMatchDialog* d) { Click(Control(d, kCmdCancel)); })});
+  EXPECT_EQ(told, "Error importing|" + std::string(kCSVRequiredTransactionFieldsMessage));
+  EXPECT_EQ(Dump(), before);
+}
+
+TEST_F(CSVImportWindows, UnreadableFileIsRefusedWithoutADialog) {
+  const std::string locked = WriteFile(folder_ + "/locked.csv", "Date,Amount\n2024-03-01,1.00\n");
+  LockHolder holder(locked, LOCK_EX);
+  const std::string before = Dump();
+  for (const std::string& path : {folder_ + "/missing.csv", WriteFile(folder_ + "/empty.csv", ""), locked}) {
+    Choose(path);
+    std::string told;
+    bool dialog = false;
+    Command(kCmdImportCSV, {AnswerBox("OK", &told)});
+    dialog = Modal<LCSVMatchDialog>() != nullptr;
+    EXPECT_EQ(told, "Error opening file|" + std::string(kCSVOpenErrorMessage)) << path;
+    EXPECT_FALSE(dialog);
+  }
+  EXPECT_EQ(Dump(), before);
+}
+
+TEST_F(CSVImportWindows, InvestmentFileBuysAndRefusesUnknownTypes) {
+  Sql("INSERT INTO Accounts (ID, AcctName, AcctType, AcctStartingBal, AcctCurrentBal, Deleted) VALUES "
+      "(50, 'Brokerage', 4, 0, 0, 0);");
+  main->RefreshAfterDataChange(kRefreshSelector);
+  ChooseAccount(50);
+  const std::string heading = "Date,Type,Security,Shares,Price,Fee,Total\n";
+  Choose(WriteFile(folder_ + "/bonus.csv",
+                   heading + "2024-03-01,Buy,ACME,10,12.50,5.00,\n2024-03-02,Bonus,ACME,1,0,0,0\n"));
+  const std::string before = Dump();
+  auto assign = [](LCSVInvestmentMatchDialog* d) {
+    Assign(d, {{0, "Total"}, {1, "Date"}, {2, "Type"}, {3, "Security"}, {4, "Shares"}, {5, "Price"}, {6, "Fee"}},
+           "1");
+  };
+  std::string title, told;
+  Command(kCmdImportCSV, {WhenWindow<LCSVInvestmentMatchDialog>([&](LCSVInvestmentMatchDialog* d) {
+                            title = d->hWindow->windowTitle().toStdString();
+                            assign(d);
+                            EXPECT_FALSE(SaveScreenshot(d, "csv-investment-match").empty());
+                            Click(Control(d, kCmdOK));
+                          }),
+                          AnswerBox("OK", &told),
+                          WhenWindow<LCSVInvestmentMatchDialog>(
+                              [](LCSVInvestmentMatchDialog* d) { Click(Control(d, kCmdCancel)); })});
+  EXPECT_EQ(title, "Import Investments from CSV");
+  EXPECT_EQ(told, "Csv file has errors|" + std::string(kCSVInvestmentTypeMessage));
+  EXPECT_EQ(Dump(), before);
+
+  // The total empty: it is price x shares + fee.
+  Choose(WriteFile(folder_ + "/buy.csv", heading + "2024-03-01,Buy,ACME,10,12.50,5.00,\n"));
+  Command(kCmdImportCSV, {WhenWindow<LCSVInvestmentMatchDialog>([&](LCSVInvestmentMatchDialog* d) {
+                            assign(d);
+                            Click(Control(d, kCmdOK));
+                          }),
+                          AnswerBox("OK", &told)});
+  EXPECT_EQ(told, "Import Succeeded|" + std::string(kCSVSuccessMessage));
+  EXPECT_EQ(Sql("SELECT i.NumberOfShares, i.PricePaid, i.Commission, i.TotalCost, i.InvestmentType, s.SecurityName "
+                "FROM Investments i JOIN Securities s ON s.ID = i.Security WHERE i.Account = 50;"),
+            "10|-1250|500|-13000|0|ACME");
+}
+
+}  // namespace
+}  // namespace pwtest
