@@ -141,7 +141,7 @@ bool CheckVersionAndPromptUpdate(bool osCheckRequired) {
   auto openProductPage = [&] {
     char url[kShortTextSize];
     if (!host[0]) return;
-    FormatCut(url, sizeof(url), "http://%s/personalfinance/index.html", host);
+    FormatCut(url, sizeof(url), "https://%s/personalfinance/index.html", host);
     OpenURL(url);
   };
   if (required) {
