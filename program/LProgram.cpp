@@ -22,8 +22,10 @@
 #include "foundation/LLogFile.h"
 #include "foundation/LThread.h"
 #include "foundation/LPreferences.h"
+#include "platform/PlatformFolders.h"
 #include "services/LCrashDetection.h"
 #include "services/LHelpTopics.h"
+#include "services/LLaunchAgents.h"
 #include "services/LServiceEndpoints.h"
 #include "services/LServiceWindows.h"
 #include "services/LUsageCounts.h"
@@ -140,6 +142,24 @@ void InitMainWindowServices() {
   s.saveUsageCounts = [] { SaveUsageCounts(); };
   s.startCrashDetection = StartCrashDetection;
   s.removeCrashMarkers = RemoveRunLockFile;
+  // A prompt's scheduled start is a one-date timer; launch at login is an
+  // autostart entry.
+  s.scheduleLaunch = [](const char* name, const char* argument, time_t when) {
+    ScheduleLaunch(LLaunchSchedule{}, name, PlatformExecutablePath().c_str(), argument, when);
+  };
+  s.removeScheduledLaunch = [](const char* name) { RemoveScheduledLaunch(name); };
+  s.isLaunchAtLoginCurrent = [] {
+    char path[kShortTextSize];
+    GetLaunchAtLoginPath(path);
+    return IsLaunchAgentPlistCurrent(path);
+  };
+  s.installLaunchAtLogin = [] {
+    char folder[kShortTextSize], path[kShortTextSize];
+    GetLaunchAgentsFolder(folder);
+    GetLaunchAtLoginPath(path);
+    return WriteLaunchAgentPlist(folder, path);
+  };
+  s.removeLaunchAtLogin = RemoveLaunchAtLogin;
 }
 
 }  // namespace

@@ -135,9 +135,9 @@ void LAppDelegate::ApplicationWillTerminate() {
     delete pMainDialog;
     pMainDialog = nullptr;
   }
-  // No launch-at-login agent is installed on this system; the request is
-  // forgotten.
+  // The user turned launch at login off: the autostart entry goes.
   if (IsFlagSet("Settings", "DisableLaunchAtLogin")) {
+    RemoveLaunchAtLoginAgent();
     DeleteProfileValue(kPreferenceCurrentUser, "Settings", "DisableLaunchAtLogin");
     DeleteProfileValue(kPreferenceCurrentUser, "Settings", "__DisableLaunchAtLogin");
   }

@@ -234,11 +234,20 @@ void ShowThanksPage() {
   if (services.scheduleLaunch) services.scheduleLaunch("LikeSurvey", "-surveysched", when);
 }
 
-bool LaunchAtLoginAgentIsCurrent() { return false; }
+bool LaunchAtLoginAgentIsCurrent() {
+  auto current = GetMainWindowServices().isLaunchAtLoginCurrent;
+  return current && current();
+}
 
-bool InstallLaunchAtLoginAgent() { return false; }
+bool InstallLaunchAtLoginAgent() {
+  auto install = GetMainWindowServices().installLaunchAtLogin;
+  return install && install();
+}
 
-bool RemoveLaunchAtLoginAgent() { return false; }
+bool RemoveLaunchAtLoginAgent() {
+  auto remove = GetMainWindowServices().removeLaunchAtLogin;
+  return remove && remove();
+}
 
 void RecordRunStatistics(LMainWindow* window) {
   const LMainWindowServices& services = GetMainWindowServices();
