@@ -25,6 +25,7 @@
 #include "platform/PlatformFolders.h"
 #include "services/LCrashDetection.h"
 #include "services/LHelpTopics.h"
+#include "services/LInstallation.h"
 #include "services/LLaunchAgents.h"
 #include "services/LServiceEndpoints.h"
 #include "services/LServiceWindows.h"
@@ -219,6 +220,7 @@ void InitProgramServices() {
   // crash detection.
   InitMainWindowServices();
   g_shellServices.makeKnowledgeBaseURL = MakeKnowledgeBaseOrLocalURL;
+  g_shellServices.checkInstallation = CheckInstallation;
   // The windows of the later subsystems, one entry each (LShellServices.h):
   // an entry set here opens its window from the main window's command.
 }
