@@ -22,6 +22,7 @@ constexpr int kMargin = 18;
 constexpr int kButtonWidth = 120;
 constexpr int kButtonHeight = 28;
 constexpr int kIdRecordSecondButton = 103;
+constexpr int kIdRecordFirstButton = 104;
 
 // The record window: a heading, the whole record in a scrolling read-only
 // text, and the message's two buttons (the first is the default).
@@ -42,20 +43,21 @@ class LRecordWindow : public LDialog {
     w->AddEditView(kIdRecordText, &flags, x + kMargin, textTop, inner, buttonsTop - textTop - 12);
     w->AddPushButton(kIdRecordSecondButton, "", x + kRecordWidth - kMargin - 2 * kButtonWidth - 12, buttonsTop,
                      kButtonWidth, kButtonHeight);
-    w->AddOkButtonWithText(x + kRecordWidth - kMargin - kButtonWidth, buttonsTop, kButtonWidth, "");
+    w->AddPushButton(kIdRecordFirstButton, "", x + kRecordWidth - kMargin - kButtonWidth, buttonsTop, kButtonWidth,
+                     kButtonHeight);
   }
 
   void OnInitDialog() override {
     SetTitle(message.szHeading);
     SetStaticText(kIdRecordHeading, "Please read what would be sent:");
     SetEditViewText(GetEditView(kIdRecordText), message.szText);
-    SetButtonText(kCmdOK, message.buttons.empty() ? "OK" : message.buttons[0]);
+    SetButtonText(kIdRecordFirstButton, message.buttons.empty() ? "OK" : message.buttons[0]);
     SetButtonText(kIdRecordSecondButton, message.buttons.size() > 1 ? message.buttons[1] : "Cancel");
   }
 
   void OnCommand(int command, int detail) override {
-    if (command == kIdRecordSecondButton) {
-      EndDialog(kCmdCancel);
+    if (command == kIdRecordFirstButton || command == kIdRecordSecondButton) {
+      EndDialog(command == kIdRecordFirstButton ? kCmdOK : kCmdCancel);
       return;
     }
     LDialog::OnCommand(command, detail);
