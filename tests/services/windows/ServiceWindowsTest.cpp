@@ -10,7 +10,9 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QTextBrowser>
 #include <QTextEdit>
+#include <QUrl>
 
 #include <algorithm>
 #include <string>
@@ -81,6 +83,14 @@ TEST_F(ServiceWindows, HelpButtonsOpenTheirInstalledPages) {
   std::sort(pages.begin(), pages.end());
   EXPECT_EQ(pages, (std::vector<std::string>{HelpPage("dlgtransaction"), HelpPage("index"), HelpPage("payeedlg")}));
   EXPECT_EQ(GetProfileInt("Software", "HelpOpens", 0), 3);
+  // The page as an HTML view shows it (the desktop's browser is not run in
+  // the tests).
+  QTextBrowser view;
+  view.setSource(QUrl(QString::fromStdString(HelpPage("dlgtransaction"))));
+  view.resize(640, 360);
+  view.show();
+  EXPECT_TRUE(view.toPlainText().contains("Add or Edit Transaction"));
+  SaveWidgetScreenshot(&view, "help-page-dlgtransaction");
 }
 
 TEST_F(ServiceWindows, CheckForUpdatesShowsWhatTheVersionFileSays) {
