@@ -171,7 +171,7 @@ void GetScheduleUnitsFolder(char out[kShortTextSize]) {
   SNPrintf(out, kShortTextSize, "%s/systemd/user", PlatformConfigFolder().c_str());
 }
 
-bool MakeCalendarSpec(LString& out, const LLaunchSchedule& schedule, time_t moment) {
+bool MakeCalendarValue(LString& out, const LLaunchSchedule& schedule, time_t moment) {
   out.Clear();
   struct tm local {};
   localtime_r(&moment, &local);
@@ -213,7 +213,7 @@ bool ScheduleLaunch(const LLaunchSchedule& schedule, const char* name, const cha
       "[Unit]\nDescription=Pursewell, scheduled start \"%s\"\n\n[Service]\nType=exec\nExecStart=%s\n", name,
       exec.c_str());
   LString calendar;
-  const bool hasCalendar = MakeCalendarSpec(calendar, schedule, moment);
+  const bool hasCalendar = MakeCalendarValue(calendar, schedule, moment);
   LString timerText = StringPrintf("[Unit]\nDescription=Pursewell, scheduled start \"%s\"\n\n[Timer]\n", name);
   if (hasCalendar) timerText.Append(StringPrintf("OnCalendar=%s\n", calendar.c_str()).c_str());
   timerText.Append(StringPrintf("Unit=%s.service\n\n[Install]\nWantedBy=timers.target\n", label).c_str());

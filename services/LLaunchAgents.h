@@ -63,7 +63,7 @@ void GetScheduleUnitsFolder(char out[kShortTextSize]);
 // The OnCalendar value of the schedule at the moment's local time: daily
 // "*-*-* HH:MM:00", weekly "Sun,Fri *-*-* HH:MM:00" (no value for an empty
 // mask), yearly "*-MM-DD HH:MM:00". False when there is none.
-bool MakeCalendarSpec(LString& out, const LLaunchSchedule& schedule, time_t moment);
+bool MakeCalendarValue(LString& out, const LLaunchSchedule& schedule, time_t moment);
 // Writes the timer and service of the name (program path, "-scheduled_launch",
 // the extra argument when not empty) and loads the timer. False for an
 // invalid name, a program path systemd cannot start, or when a file could

@@ -117,7 +117,7 @@ TEST(LaunchAgents, CalendarOfEachSchedule) {
   struct Case {
     LLaunchSchedule schedule;
     bool made;
-    const char* spec;
+    const char* calendar;
   } cases[] = {
       {{true, true, 0x22}, true, "*-*-* 09:30:00"},
       {{false, true, (1 << 1) | (1 << 5)}, true, "Mon,Fri *-*-* 09:30:00"},
@@ -125,9 +125,9 @@ TEST(LaunchAgents, CalendarOfEachSchedule) {
       {{false, false, 0}, true, "*-01-05 09:30:00"},
   };
   for (const Case& c : cases) {
-    LString spec;
-    EXPECT_EQ(MakeCalendarSpec(spec, c.schedule, moment), c.made);
-    EXPECT_STREQ(spec.c_str(), c.spec);
+    LString calendar;
+    EXPECT_EQ(MakeCalendarValue(calendar, c.schedule, moment), c.made);
+    EXPECT_STREQ(calendar.c_str(), c.calendar);
   }
 }
 
