@@ -12,6 +12,8 @@
 #include "app/planning/LInvestmentDialog.h"
 #include "app/planning/LReconcileWindow.h"
 #include "app/planning/LSchedulePosting.h"
+#include "app/planning/LScheduledInvestmentsWindow.h"
+#include "app/planning/LScheduledTransactionsWindow.h"
 #include "app/planning/LSecuritiesWindow.h"
 #include "app/shell/LProgramEntry.h"
 #include "app/shell/LShellServices.h"
@@ -221,6 +223,11 @@ void InitProgramServices() {
   InitMainWindowServices();
   g_shellServices.makeKnowledgeBaseURL = MakeKnowledgeBaseOrLocalURL;
   g_shellServices.checkInstallation = CheckInstallation;
+  // The scheduled lists and the schedules made from a register row.
+  g_shellServices.runScheduledTransactionsWindow = RunScheduledTransactionsWindow;
+  g_shellServices.runScheduledTransactionDialog = RunScheduledTransactionDialog;
+  g_shellServices.runScheduledInvestmentsWindow = RunScheduledInvestmentsWindow;
+  g_shellServices.runScheduledInvestmentDialog = RunScheduledInvestmentDialog;
   // The windows of the later subsystems, one entry each (LShellServices.h):
   // an entry set here opens its window from the main window's command.
 }

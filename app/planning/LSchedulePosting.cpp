@@ -49,6 +49,11 @@ void PostDueOccurrences(LScheduleTable& schedules, const char* kind, const char*
           kLogError, kind, key, next);
       return;
     }
+    if (status == kScheduleAccountGone) {
+      LogPrintf("%s %s is not posted: its account or the account it transfers to is deleted",
+                kLogError, kind, key);
+      return;
+    }
     if (status != kSchedulePosted) {
       LogPrintf("%s %s could not be posted on %s (%d)", kLogError, kind, key, next, status);
       return;

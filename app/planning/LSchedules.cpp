@@ -78,6 +78,15 @@ bool UseNextCheckNumber(LDataStore* store, int account, char number[kShortTextSi
   return record.Save();
 }
 
+// Whether the account of the key is live (a deleted one counts as gone).
+bool IsLiveAccount(LDataStore* store, int account) {
+  char key[kShortTextSize];
+  SNPrintf(key, sizeof key, "%d", account);
+  LAccountsTable accounts(store);
+  LTransaction record;
+  return accounts.GetLiveRecord(record, key);
+}
+
 // Whether the stored next date of a schedule can be posted from: not
 // completed, and stepping from it moves forward.
 int CheckStep(const char* next, int count, int periodType) {
@@ -147,6 +156,9 @@ int PostScheduledTransaction(LProfile* profile, LTransactionsTable& transactions
     if (const int step = CheckStep(s.szNext, s.nCount, s.nPeriodType); step != kSchedulePosted)
       return step;
     if (s.nPayee != 0 && s.nTransferAccount != 0) return kScheduleRefused;
+    if (!IsLiveAccount(store, s.nAccount) ||
+        (s.nTransferAccount != 0 && !IsLiveAccount(store, s.nTransferAccount)))
+      return kScheduleAccountGone;
 
     const std::vector<LSplitCopy> lines = s.nSplitKey != 0
                                               ? SplitLinesToCopy(profile, s.nSplitKey, s.nAmount)
@@ -192,6 +204,7 @@ int PostScheduledInvestment(LDataStore* store, const char* key, const char* occu
   row.GetString("NextTransactionDate", "", stored);
   const int count = row.GetInt("TimePeriod", 0), periodType = row.GetInt("TimePeriodType", 0);
   if (const int step = CheckStep(stored, count, periodType); step != kSchedulePosted) return step;
+  if (!IsLiveAccount(store, row.GetInt("Account", 0))) return kScheduleAccountGone;
   LInvestmentsTable investments(store);
   if (!investments.AddInvestment(posted, row.GetInt("Account", 0), 0, "", date, false,
                                  row.GetInt("ActionType", 0), row.GetInt("SecurityAccount", 0),

@@ -23,6 +23,9 @@ constexpr int kScheduleFinished = 2;     // its next date is "Completed"
 constexpr int kScheduleBadStep = 3;      // its date or period gives no later next date
 constexpr int kScheduleRefused = 4;      // a payee and a transfer account together
 constexpr int kScheduleWriteFailed = 5;  // a write failed; nothing was kept
+// Its account, or the account a transfer goes to, is deleted: the rows
+// would be kept where no register shows them, so nothing is posted.
+constexpr int kScheduleAccountGone = 6;
 
 // Today at 00:00:00 local time, by the schedules' clock.
 time_t ScheduleToday();
@@ -35,7 +38,8 @@ void SetScheduleClockForTesting(time_t (*now)());
 bool IsScheduleOverdue(const char* next, const char* end);
 
 // Posts one occurrence of the scheduled transaction on the date (not
-// checked against the schedule's own date): a transaction in its account
+// checked against the schedule's own date), when its account and a
+// transfer's other account are live: a transaction in its account
 // (and a transfer's counterpart), copies of the live split lines of its
 // template transaction when they add up to its amount exactly (otherwise
 // the occurrence is posted unsplit), the account's next check number for a
@@ -47,7 +51,7 @@ int PostScheduledTransaction(LProfile* profile, LTransactionsTable& transactions
 
 // Posts one occurrence of the scheduled investment transaction on the date:
 // an Investments row with the schedule's stored amounts and the step of the
-// schedule. No balance changes.
+// schedule, when its account is live. No balance changes.
 int PostScheduledInvestment(LDataStore* store, const char* key, const char* date);
 
 // Skips the schedule's next occurrence: steps it from its stored next date

@@ -11,16 +11,6 @@ void InitTitleFont(LGuiFont& font) { font.InitWithWeight(16, 500, 0, false, fals
 
 }  // namespace
 
-LScheduledTransactionsWindow::LScheduledTransactionsWindow(LProfile* document, const char* accountKey)
-    : LAmountListViewSorter(0, document) {
-  CopyStringBounded(szAccountKey, accountKey ? accountKey : "", sizeof szAccountKey);
-}
-
-LScheduledInvestmentsWindow::LScheduledInvestmentsWindow(LProfile* document, const char* accountKey)
-    : LAmountListViewSorter(0, document) {
-  CopyStringBounded(szAccountKey, accountKey ? accountKey : "", sizeof szAccountKey);
-}
-
 LReportViewWindow::LReportViewWindow() { InitTitleFont(titleFont); }
 
 LCategoryJournalWindow::LCategoryJournalWindow(LProfile* document) : LAmountListViewSorter(0, document) {

@@ -25,29 +25,11 @@
 
 // ---- List windows ----
 // (The payees, categories and securities windows, the split transactions
-// window and the reconcile window come with their records:
-// app/transactions/LPayeesWindow.h, LCategoriesWindow.h,
-// LSplitTransactionsWindow.h, app/planning/LSecuritiesWindow.h and
-// LReconcileWindow.h.)
-
-class LScheduledTransactionsWindow : public LFrameWindow, public LAmountListViewSorter {
- public:
-  LScheduledTransactionsWindow(LProfile* document, const char* accountKey);
-
-  LToolTip toolTip;                         // created empty
-  int nSelectedRow = 0;                     // for the window's commands
-  char szAccountKey[kShortTextSize] = {};   // the account whose schedules are listed
-  int nCount = 0;                           // for the window's commands
-};
-
-class LScheduledInvestmentsWindow : public LFrameWindow, public LAmountListViewSorter {
- public:
-  LScheduledInvestmentsWindow(LProfile* document, const char* accountKey);
-
-  LToolTip toolTip;                         // created empty
-  char szAccountKey[kShortTextSize] = {};   // the account whose schedules are listed
-  int nCount = 0;                           // for the window's commands
-};
+// window, the reconcile window and the two scheduled lists come with their
+// records: app/transactions/LPayeesWindow.h, LCategoriesWindow.h,
+// LSplitTransactionsWindow.h, app/planning/LSecuritiesWindow.h,
+// LReconcileWindow.h, LScheduledTransactionsWindow.h and
+// LScheduledInvestmentsWindow.h.)
 
 // The budgets; a budget is renamed in the list itself.
 class LBudgetsListWindow : public LFrameWindow, public LListViewSorter, public LListViewLabelEditHandler {

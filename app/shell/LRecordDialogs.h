@@ -1,10 +1,11 @@
 // The application's record dialogs as the shell builds them: the
-// institution dialog, the two scheduled-transaction dialogs and
-// the three password dialogs; and the layouts and descriptors of the
-// transaction, investment, reconcile, category, payee and security dialogs,
-// whose classes come with the subsystems that own their records
-// (LTransactionDialog.h, LInvestmentDialog.h, LReconcileWindow.h,
-// LCategoriesWindow.h, LPayeesWindow.h, LSecuritiesWindow.h). Each runs under its descriptor (LDialogLayout.h) and
+// institution dialog and the three password dialogs; and the layouts and
+// descriptors of the transaction, investment, reconcile, category, payee,
+// security and the two schedule dialogs, whose classes come with the
+// subsystems that own their records (LTransactionDialog.h,
+// LInvestmentDialog.h, LReconcileWindow.h, LCategoriesWindow.h,
+// LPayeesWindow.h, LSecuritiesWindow.h, LScheduledTransactionsWindow.h,
+// LScheduledInvestmentsWindow.h). Each runs under its descriptor (LDialogLayout.h) and
 // lays out its controls by id from its layout table; what the dialogs do with
 // their controls comes with the subsystems that own the records.
 #pragma once
@@ -55,16 +56,6 @@ extern const LLayoutTable kRemovePasswordTable;
 class LInstitutionDialog : public LRecordDialog {
  public:
   LInstitutionDialog() : LRecordDialog(kInstitutionDialogInfo) {}
-};
-
-class LScheduledTransactionDialog : public LRecordDialog {
- public:
-  LScheduledTransactionDialog() : LRecordDialog(kScheduledTransactionDialogInfo) {}
-};
-
-class LScheduledInvestmentDialog : public LRecordDialog {
- public:
-  LScheduledInvestmentDialog() : LRecordDialog(kScheduledInvestmentDialogInfo) {}
 };
 
 // The three password dialogs (LLoginDialog, LPasswordDialog,

@@ -25,20 +25,6 @@ constexpr const char* kNotWritten =
 
 bool SameText(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
 
-// The combo box's text without leading and trailing blanks.
-void TrimmedComboText(LWindow* window, int id, char out[kShortTextSize]) {
-  window->GetComboText(id, out);
-  TrimBlanks(out);
-}
-
-// Fills the combo box with the list's rows at once.
-void AddChoices(LWindow* window, int id, const LKeyedTextRows& list, size_t first, size_t end) {
-  if (end <= first) return;
-  const std::vector<const char*> texts = list.Texts();
-  const std::vector<uint64_t> data = list.Data();
-  window->AddComboItemsWithData(id, texts.data() + first, data.data() + first, end - first);
-}
-
 }  // namespace
 
 LTransactionWindowServices& GetTransactionWindowServices() {
@@ -231,16 +217,10 @@ void LTransactionDialog::FillTransferAccountList() {
   ClearCombo(kIdEntryPayee);
   LKeyedTextRows accounts;
   ListEntryAccounts(pProfile->pStore, nAccountId, &accounts);
-  AddChoices(this, kIdEntryPayee, accounts, 0, accounts.Size());
+  AddEntryChoices(this, kIdEntryPayee, accounts, 0, accounts.Size());
 }
 
-void LTransactionDialog::FillPayeeList() {
-  ClearCombo(kIdEntryPayee);
-  LKeyedTextRows payees;
-  LPayAccountsTable table(pProfile->pStore);
-  ListPayees(table, kRecordsByName, &payees);
-  AddChoices(this, kIdEntryPayee, payees, 0, payees.Size());
-}
+void LTransactionDialog::FillPayeeList() { FillEntryPayees(this, kIdEntryPayee, pProfile->pStore); }
 
 void LTransactionDialog::FillTypeList() {
   LEntryAccount account;
@@ -258,24 +238,11 @@ void LTransactionDialog::FillTaxList() {
 }
 
 void LTransactionDialog::FillCategoryList() {
-  ClearCombo(kIdEntryCategory);
-  AddComboItemWithData(kIdEntryCategory, kNotCategorizedName, 0, 0, 0);
-  LKeyedTextRows categories;
-  const size_t second = ListCategoryChoices(pProfile->pStore, !bNotDeposit, &categories);
-  AddChoices(this, kIdEntryCategory, categories, 0, second);
-  if (second < categories.Size()) {
-    AddComboSeparator(kIdEntryCategory);
-    AddChoices(this, kIdEntryCategory, categories, second, categories.Size());
-  }
+  FillEntryCategories(this, kIdEntryCategory, pProfile->pStore, !bNotDeposit);
 }
 
 void LTransactionDialog::FillSubCategoryList() {
-  ClearCombo(kIdEntrySubCategory);
-  const int parent = ChosenComboKey(kIdEntryCategory);
-  if (parent == 0) return;
-  LKeyedTextRows children;
-  ListSubCategoryChoices(pProfile->pStore, parent, &children);
-  AddChoices(this, kIdEntrySubCategory, children, 0, children.Size());
+  FillEntrySubCategories(this, kIdEntrySubCategory, pProfile->pStore, ChosenComboKey(kIdEntryCategory));
 }
 
 // ---- Helpers ----
@@ -379,108 +346,33 @@ void LTransactionDialog::OnUpdateControls() {
   EnableControl(kIdEntryCheckNumber, SelectedType() == kTransactionCheck);
 }
 
-void LTransactionDialog::OnPayeeChosen() {
-  char name[kShortTextSize];
-  TrimmedComboText(this, kIdEntryPayee, name);
-  if (!name[0]) return;
-  LDataStore* store = pProfile->pStore;
-  if (bTransferMode) {
-    const int index = FindComboItemByText(kIdEntryPayee, name);
-    if (index >= 0) SelectComboItem(kIdEntryPayee, index);
-    return;
-  }
-  const int payee = FindEntryPayee(store, name);
-  if (payee > 0) SelectComboByData(kIdEntryPayee, payee);
-  const int chosen = ChosenPayeeOrAccount();
-  if (chosen != 0) {
-    int top = 0, child = 0;
-    if (GetPayeeDefaultCategory(store, chosen, &top, &child)) ShowCategory(top, child);
-    return;
-  }
-  int added = 0;
-  switch (AddEntryPayee(store, name, &added)) {
-    case kEntryCreated:
-      FillPayeeList();
-      SelectComboByData(kIdEntryPayee, added);
-      break;
-    case kEntryNotWritten:
-      ShowBubbleTip(&bubbleTip, kIdEntryPayee, "The new payee could not be written to the data file.", 0, "");
-      break;
-    case kEntryExists:
-      break;
-  }
+LEntryBoxes LTransactionDialog::Boxes() {
+  return {this,
+          pProfile->pStore,
+          kIdEntryPayee,
+          kIdEntryCategory,
+          kIdEntrySubCategory,
+          szCategoryText,
+          &bCategoryCheckRunning,
+          [this] { FillPayeeList(); },
+          [this] { FillCategoryList(); },
+          [this] { FillSubCategoryList(); },
+          [this](int id) { return ChosenComboKey(id); },
+          [this](int id, int key) { SelectComboByData(id, key); },
+          [this](int top, int child) { ShowCategory(top, child); }};
 }
 
+void LTransactionDialog::OnPayeeChosen() { OnEntryPayeeLeft(Boxes(), bTransferMode); }
+
 void LTransactionDialog::OnCategoryChosen() {
-  char name[kShortTextSize];
-  TrimmedComboText(this, kIdEntryCategory, name);
-  if (!name[0] || SameText(name, szCategoryText)) return;
-  const int index = FindComboItemByText(kIdEntryCategory, name);
-  if (index >= 0) {
-    SelectComboItem(kIdEntryCategory, index);
-    GetComboText(kIdEntryCategory, szCategoryText);
-    FillSubCategoryList();
-    return;
-  }
-  int added = 0;
-  switch (AddEntryCategory(pProfile->pStore, name, 0, SelectedType() != kTransactionDeposit, &added)) {
-    case kEntryCreated:
-      ShowBubbleTip(&bubbleTip, kIdEntryCategory, "A new category was created", 0, "");
-      FillCategoryList();
-      SelectComboByData(kIdEntryCategory, added);
-      FillSubCategoryList();
-      break;
-    case kEntryNotWritten:
-      ShowBubbleTip(&bubbleTip, kIdEntryCategory, "The new category could not be written to the data file.", 0,
-                    "");
-      break;
-    case kEntryExists:
-      break;
-  }
+  OnEntryCategoryLeft(Boxes(), SelectedType() != kTransactionDeposit);
 }
 
 void LTransactionDialog::OnSubCategoryChosen() {
-  if (bCategoryCheckRunning) return;
-  char name[kShortTextSize];
-  TrimmedComboText(this, kIdEntrySubCategory, name);
-  if (!name[0]) return;
-  const int index = FindComboItemByText(kIdEntrySubCategory, name);
-  if (index >= 0) {
-    SelectComboItem(kIdEntrySubCategory, index);
-    return;
-  }
-  const int parent = ChosenComboKey(kIdEntryCategory);
-  if (parent == 0) return;
-  int added = 0;
-  switch (AddEntryCategory(pProfile->pStore, name, parent, SelectedType() != kTransactionDeposit, &added)) {
-    case kEntryCreated:
-      ShowBubbleTip(&bubbleTip, kIdEntrySubCategory, "A new subcategory was created", 0, "");
-      FillSubCategoryList();
-      SelectComboByData(kIdEntrySubCategory, added);
-      break;
-    case kEntryNotWritten:
-      ShowBubbleTip(&bubbleTip, kIdEntrySubCategory, "The new subcategory could not be written to the data file.",
-                    0, "");
-      break;
-    case kEntryExists:
-      break;
-  }
+  OnEntrySubCategoryLeft(Boxes(), SelectedType() != kTransactionDeposit);
 }
 
-bool LTransactionDialog::CheckCategoryGiven() {
-  bCategoryCheckRunning = true;
-  char category[kShortTextSize], child[kShortTextSize];
-  TrimmedComboText(this, kIdEntryCategory, category);
-  TrimmedComboText(this, kIdEntrySubCategory, child);
-  bool given = true;
-  if ((!category[0] || SameText(category, kNotCategorizedName)) && child[0]) {
-    ShowBubbleTip(&bubbleTip, kIdEntryCategory, "Please provide a valid name for Category.", 0, "");
-    SetComboText(kIdEntrySubCategory, "");
-    given = false;
-  }
-  bCategoryCheckRunning = false;
-  return given;
-}
+bool LTransactionDialog::CheckCategoryGiven() { return CheckEntryCategoryGiven(Boxes()); }
 
 void LTransactionDialog::OnAccountChanged() {
   const int index = GetPullDownSelection(kIdEntryAccount);

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "app/shell/LRecordDialogs.h"
+#include "app/transactions/LEntryBoxes.h"
 #include "app/transactions/LTransactionEntry.h"
 #include "app/transactions/LTransactionRules.h"
 #include "datastore/LDocument.h"
@@ -137,6 +138,8 @@ class LTransactionDialog : public LRecordDialog {
   // Labels 103 and 112 for the current type.
   void UpdateLabels();
   int SelectedType();
+  // The payee and category boxes with their handlers' ways in.
+  LEntryBoxes Boxes();
 };
 
 // Shows what a save rule refused, as the entry windows do: the message as

@@ -59,7 +59,7 @@ TEST(ApplicationWindows, DestroyedOnceThroughEachPartWithAVirtualDestructor) {
     views.clear();
   };
   {
-    auto* window = new Counted<LScheduledTransactionsWindow>(&document, "2");
+    auto* window = new Counted<LPayeeJournalWindow>(&document);
     views.push_back(window->hView);
     std::unique_ptr<LWindow> part(window);
   }

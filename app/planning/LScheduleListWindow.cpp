@@ -1,0 +1,279 @@
+// The scheduled list window (LScheduleListWindow.h): its status bar,
+// toolbar, list, buttons, keys and context menu, and the commands both
+// kinds share: add, edit, delete, post, skip and the switch between active
+// and old schedules.
+#include "app/planning/LScheduleListWindow.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "app/planning/LSchedules.h"
+#include "app/shell/LDialogLayout.h"
+#include "app/shell/LKeyBindingTables.h"
+#include "foundation/LFormat.h"
+#include "foundation/LSystemUtils.h"
+#include "toolkit/LMessageBox.h"
+#include "toolkit/frame/LPopupMenu.h"
+
+namespace {
+
+constexpr const char* kPostText = "Post Transaction";
+constexpr const char* kSkipText = "Skip Transaction";
+constexpr const char* kOverdueText = "Only show overdue transactions";
+
+int Pixels(double value) { return static_cast<int>(value + 0.5); }
+
+}  // namespace
+
+LScheduleListWindow::LScheduleListWindow(LProfile* document, const LScheduleListInfo& info)
+    : LAmountListViewSorter(0, document), pDocument(document), info(info) {
+  for (const int* column = info.moneyColumns; *column >= 0; ++column) AddAmountColumn(*column);
+}
+
+bool LScheduleListWindow::Run(LNativeView parentView) {
+  LFrameWindow::Run(parentView, info.placementName, 120, 25, 120, 15);
+  return bChanged;
+}
+
+void LScheduleListWindow::OnInitDialog() {
+  LStatusBar::Create(hView);
+  char banner[kShortTextSize];
+  SNPrintf(banner, sizeof banner, "Pursewell Personal Finance Software v %s", GetMainBundle()->strVersion.c_str());
+  LStatusBar::SetText(banner, 0);
+  SetTitle(info.title);
+  LToolBar::SetName(info.toolBarName);
+  const LToolBar::ToolBarItem items[] = {
+      {.kind = 0, .command = kCmdScheduleNew, .iconId = 333, .name = "Add", .label = "Add", .toolTip = info.addTip},
+      {.kind = 0, .command = kCmdScheduleDelete, .iconId = 334, .name = "Delete", .label = "Delete",
+       .toolTip = info.deleteTip},
+      {.kind = 0, .command = kCmdScheduleOpen, .iconId = 332, .name = "Edit", .label = "Edit",
+       .toolTip = info.editTip},
+  };
+  PositionToolBar(this, items, 3, gScheduledListKeys, kScheduledListKeyCount);
+  EmptyHook();
+
+  CreateListViewWithDefaults(kIdScheduleList);
+  SetListColumns(kIdScheduleList, info.columns);
+  ShowListColumn(kIdScheduleList, 0, false);
+  ShowListColumn(kIdScheduleList, info.nColumnCount - 1, false);
+  LListViewSorter::Attach(this, kIdScheduleList);
+  SetListDoubleClickCommand(kIdScheduleList, kCmdScheduleOpen);
+  SetRightClickCommand(kIdScheduleList, kCmdScheduleContextMenu);
+  SetListSelectionCommand(kIdScheduleList, kCmdScheduleSelection);
+
+  AddPushButton(kIdSchedulePost, kPostText, 0, 0, 10, 10);
+  AddPushButton(kIdScheduleSkip, kSkipText, 0, 0, 10, 10);
+  AddCheckBox(kIdScheduleOverdueOnly, kOverdueText, 0, 0, 10, 10);
+  SetCheck(kIdScheduleOverdueOnly, 0);
+  SetToolTip(kIdSchedulePost, info.postTip, nullptr, 0);
+  SetToolTip(kIdScheduleSkip, info.skipTip, nullptr, 0);
+  SetToolTip(kIdScheduleOverdueOnly, info.overdueTip, nullptr, 0);
+
+  SortByColumnAscending(info.nNextColumn, info.bNextAscending);
+  FillList();
+  OnUpdateControls();
+  int width = 0, height = 0;
+  GetClientSize(&width, &height);
+  OnResize(width, height);
+}
+
+void LScheduleListWindow::OnDestroy() {
+  ReleaseListManager(kIdScheduleList);
+  LFrameWindow::OnDestroy();
+}
+
+void LScheduleListWindow::OnHelp() { OpenWindowHelpTopic(info.helpTopic); }
+
+void LScheduleListWindow::OnUpdateControls() {
+  const int selected = GetListSelectedCount(kIdScheduleList);
+  LToolBar::EnableItem(kCmdScheduleOpen, selected == 1 && !bShowOld);
+  LToolBar::EnableItem(kCmdScheduleDelete, selected >= 1);
+  bool completed = false;
+  for (const std::string& next : SelectedCells(info.nNextColumn))
+    completed = completed || next == kScheduleCompleted;
+  EnableControl(kIdSchedulePost, selected >= 1 && !completed);
+  EnableControl(kIdScheduleSkip, selected >= 1 && !completed);
+}
+
+void LScheduleListWindow::OnCommand(int command, int extraDetail) {
+  switch (command) {
+    case kCmdScheduleNew: OnAdd(); break;
+    case kCmdScheduleDelete: OnDelete(); break;
+    case kCmdScheduleOpen: OnEdit(); break;
+    case kCmdScheduleSelection: break;
+    case kCmdScheduleToggleOld:
+      bShowOld = !bShowOld;
+      FillList();
+      break;
+    case kCmdScheduleContextMenu: ShowContextMenu(); break;
+    case kIdSchedulePost: OnPost(); break;
+    case kIdScheduleSkip: OnSkip(); break;
+    case kIdScheduleOverdueOnly: FillList(); break;
+    default: LFrameWindow::OnCommand(command, extraDetail); return;
+  }
+  if (IsLive()) OnUpdateControls();
+}
+
+void LScheduleListWindow::OnLayout(int x, int y, int width, int height) {
+  // The two buttons at the bottom right (Post rightmost), each as wide as
+  // the wider caption plus 2.5 character widths; the overdue box at their
+  // height on the left; the list over the rest.
+  const int margin = Pixels(2 * fCharWidthPixels);
+  const int rowHeight = Pixels(1.23 * fCharHeightPixels);
+  const int rowY = y + height - rowHeight - Pixels(0.94 * fCharHeightPixels);
+  const int buttonWidth = std::max(MeasureTextWidth(kIdSchedulePost, kPostText),
+                                   MeasureTextWidth(kIdScheduleSkip, kSkipText)) +
+                          Pixels(2.5 * fCharWidthPixels);
+  const int postX = x + width - margin - buttonWidth;
+  const int skipX = postX - Pixels(1.25 * fCharWidthPixels) - buttonWidth;
+  MoveControl(kIdSchedulePost, postX, rowY, buttonWidth, rowHeight);
+  MoveControl(kIdScheduleSkip, skipX, rowY, buttonWidth, rowHeight);
+  // A window too narrow for the box beside the buttons shows it on a row
+  // of its own above them, never cut.
+  const int checkWidth = MeasureTextWidth(kIdScheduleOverdueOnly, kOverdueText) + 3 * margin;
+  const bool besideButtons = x + margin + checkWidth <= skipX - margin;
+  const int checkY = besideButtons ? rowY : rowY - rowHeight - Pixels(0.4 * fCharHeightPixels);
+  MoveControl(kIdScheduleOverdueOnly, x + margin, checkY, checkWidth, rowHeight);
+  MoveControl(kIdScheduleList, x, y, width, std::max(checkY - Pixels(0.59 * fCharHeightPixels) - y, 0));
+  AdjustListColumns(kIdScheduleList, info.columns);
+}
+
+bool LScheduleListWindow::OnKeyDown(const LKey& key) {
+  return TranslateAccelerator(this, key, gScheduledListKeys, kScheduledListKeyCount);
+}
+
+// ---- Rows ----
+
+void LScheduleListWindow::FillList() {
+  LScheduleFilter filter;
+  filter.bShowOld = bShowOld;
+  filter.bOverdueOnly = IsChecked(kIdScheduleOverdueOnly);
+  std::vector<LScheduleListRow> rows;
+  const bool read = ReadRows(filter, &rows);
+  DeleteAllListRows(kIdScheduleList);
+  for (const LScheduleListRow& r : rows) {
+    const auto* c = r.cells;
+    if (info.nColumnCount == kScheduleColumnCount)
+      AddListRow(kIdScheduleList, c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], nullptr);
+    else
+      AddListRow(kIdScheduleList, c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8], c[9], nullptr);
+  }
+  Sort();
+  if (!read) ShowErrorMessage("The schedules could not all be read.");
+}
+
+std::vector<std::string> LScheduleListWindow::SelectedCells(int column) {
+  std::vector<std::string> cells;
+  for (LVSelectedRowsIterator rows(this, kIdScheduleList); rows.IsValid(); rows.Next()) {
+    char text[kShortTextSize] = "";
+    GetListItemText(kIdScheduleList, rows.GetRow(), column, text);
+    cells.emplace_back(text);
+  }
+  return cells;
+}
+
+bool LScheduleListWindow::SelectRowOfKey(const char* key) {
+  const int row = key && *key ? FindListRow(kIdScheduleList, 0, key, 0) : -1;
+  if (row < 0) return false;
+  SelectListRow(kIdScheduleList, row);
+  return true;
+}
+
+// ---- Commands ----
+
+void LScheduleListWindow::OnAdd() {
+  if (!RunDialog("")) return;
+  bChanged = true;
+  FillList();
+}
+
+void LScheduleListWindow::OnEdit() {
+  if (GetListSelectedCount(kIdScheduleList) != 1 || bShowOld) return;
+  const std::vector<std::string> keys = SelectedCells(0);
+  if (keys.empty() || !RunDialog(keys[0].c_str())) return;
+  bChanged = true;
+  FillList();
+  SelectRowOfKey(keys[0].c_str());
+}
+
+void LScheduleListWindow::OnDelete() {
+  const std::vector<std::string> keys = SelectedCells(0);
+  if (keys.empty()) return;
+  if (!AskTwoButtonsFirst(hView, info.deleteQuestion, "Delete scheduled transaction", "Delete", "Cancel")) return;
+  const bool written = DeleteSchedules(Table(), keys);
+  bChanged = true;
+  FillList();
+  if (!written) ShowErrorMessage("The selected schedules could not be deleted; nothing was changed.");
+}
+
+void LScheduleListWindow::OnPost() {
+  const std::vector<std::string> keys = SelectedCells(0);
+  const std::vector<std::string> dates = SelectedCells(info.nNextColumn);
+  std::string gone, failed;
+  for (size_t i = 0; i < keys.size() && i < dates.size(); ++i) {
+    switch (PostOne(keys[i].c_str(), dates[i].c_str())) {
+      case kSchedulePosted:
+        bChanged = true;
+        break;
+      case kScheduleAccountGone:
+        if (gone.empty()) gone = dates[i];
+        break;
+      case kScheduleWriteFailed:
+        if (failed.empty()) failed = dates[i];
+        break;
+      default:
+        // Gone meanwhile, completed, or a payee and a transfer together:
+        // passed over as it is.
+        break;
+    }
+  }
+  FillList();
+  char message[kShortTextSize * 2];
+  if (!gone.empty()) {
+    SNPrintf(message, sizeof message,
+             "The %s due on %s was not posted: its account, or the account it transfers to, has been deleted. "
+             "The schedule was left as it was.",
+             info.notPostedNoun, gone.c_str());
+    ShowMessageOk(hView, message, "Post Transaction");
+  }
+  if (!failed.empty()) {
+    SNPrintf(message, sizeof message,
+             "The %s due on %s was not posted: the data file could not be changed. Nothing was written.",
+             info.notPostedNoun, failed.c_str());
+    ShowErrorMessage(message);
+  }
+}
+
+void LScheduleListWindow::OnSkip() {
+  bool failed = false;
+  for (const std::string& key : SelectedCells(0)) {
+    if (SkipSchedule(Table(), key.c_str()))
+      bChanged = true;
+    else
+      failed = true;
+  }
+  FillList();
+  if (failed) {
+    char message[kShortTextSize];
+    SNPrintf(message, sizeof message, "A selected %s could not be skipped; it was left as it was.",
+             info.notPostedNoun);
+    ShowErrorMessage(message);
+  }
+}
+
+void LScheduleListWindow::ShowContextMenu() {
+  const int selected = GetListSelectedCount(kIdScheduleList);
+  LPopupMenu menu;
+  menu.Create(nullptr, "");
+  menu.keyMap = gScheduledListKeys;
+  menu.keyCount = kScheduledListKeyCount;
+  menu.AddItem(kCmdScheduleNew, "Add");
+  menu.AddItem(kCmdScheduleDelete, "Delete");
+  menu.AddItem(kCmdScheduleOpen, "Edit");
+  menu.AddSeparator();
+  menu.AddItem(kCmdScheduleToggleOld, bShowOld ? "Show Active Schedules" : "Show Old Schedules");
+  menu.EnableItem(kCmdScheduleOpen, selected == 1 && !bShowOld);
+  menu.EnableItem(kCmdScheduleDelete, selected >= 1);
+  TrackPopupMenuAtCursor(this, &menu, false);
+  menu.Destroy();
+}

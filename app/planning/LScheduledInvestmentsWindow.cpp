@@ -1,0 +1,256 @@
+// The Investment Scheduled Transactions window and the Add/Edit Investment
+// Scheduled Transaction dialog (LScheduledInvestmentsWindow.h).
+#include "app/planning/LScheduledInvestmentsWindow.h"
+
+#include <vector>
+
+#include "app/planning/LInvestmentForm.h"
+#include "app/planning/LInvestments.h"
+#include "app/planning/LScheduleForms.h"
+#include "app/planning/LSchedules.h"
+#include "app/planning/LSecurities.h"
+#include "app/transactions/LFormOutcome.h"
+#include "foundation/LFormat.h"
+#include "foundation/LLocaleFormat.h"
+
+namespace {
+
+const LVColDynamicGlobal kInvestmentScheduleColumns[] = {
+    {"", 0, 0, false},           {"Account", 20, 0, true},       {"Action Type", 20, 0, true},
+    {"Securities", 14, 0, true}, {"No. of Shares", 10, 1, false}, {"PricePaid", 10, 1, false},
+    {"Commission", 10, 1, false}, {"Cost", 10, 1, false},         {"Next", 10, 0, false},
+    {"End", 0, 0, false},        {nullptr, 0, 0, false},
+};
+constexpr int kInvestmentScheduleMoneyColumns[] = {kInvestmentScheduleColumnShares, kInvestmentScheduleColumnPrice,
+                                                   kInvestmentScheduleColumnCommission,
+                                                   kInvestmentScheduleColumnCost, -1};
+
+const LScheduleListInfo kScheduledInvestmentsInfo = {
+    .title = "Investment Scheduled Transactions",
+    .placementName = "InvestmentScheduledTransList",
+    .toolBarName = "InvestmentScheduledTransactions",
+    .helpTopic = "investschedtransdlg",
+    .columns = kInvestmentScheduleColumns,
+    .nColumnCount = kInvestmentScheduleColumnCount,
+    .moneyColumns = kInvestmentScheduleMoneyColumns,
+    .nNextColumn = kInvestmentScheduleColumnNext,
+    // The latest next date at the top.
+    .bNextAscending = false,
+    .addTip = "Add a new Investment Scheduled Transaction",
+    .deleteTip = "Delete this Investment Scheduled Transaction",
+    .editTip = "Edit the Investment Scheduled Transaction",
+    .postTip = "Add this transaction to your records.",
+    .skipTip = "Skip this investment scheduled transaction and advance to the next scheduled date.",
+    .overdueTip =
+        "Toggle to list all investment scheduled transactions or only those that currently  require your attention.",
+    .deleteQuestion = "Are you sure that you would like to delete the selected investment scheduled transaction?",
+    .notPostedNoun = "investment scheduled transaction",
+};
+
+const LSchedulePeriodControls kPeriodControls = {
+    kIdInvSchedNextDate, kIdInvSchedEndDate,    kIdInvSchedNoEndDate, kIdInvSchedEvery, kIdInvSchedCount,
+    kIdInvSchedUnit,     128,                   kIdInvSchedDayOfMonth, kIdInvSchedDay,  132};
+
+// The amount boxes in the order of the fields.
+struct LAmountBox {
+  int id;
+  LInvestmentField field;
+};
+constexpr LAmountBox kAmountBoxes[] = {
+    {kIdInvSchedShares, kInvestmentShares},
+    {kIdInvSchedPrice, kInvestmentPrice},
+    {kIdInvSchedCommission, kInvestmentCommission},
+    {kIdInvSchedTotal, kInvestmentTotal},
+};
+
+}  // namespace
+
+// ---- The dialog ----
+
+LScheduledInvestmentDialog::LScheduledInvestmentDialog(LProfile* profile, const char* scheduleKey,
+                                                       const char* sourceKey)
+    : LRecordDialog(kScheduledInvestmentDialogInfo), pProfile(profile) {
+  if (!IsNewRecordKey(scheduleKey)) CopyStringBounded(szScheduleKey, scheduleKey, sizeof szScheduleKey);
+  if (!IsNewRecordKey(sourceKey)) CopyStringBounded(szSourceKey, sourceKey, sizeof szSourceKey);
+}
+
+void LScheduledInvestmentDialog::OnInitDialog() {
+  // 1. The lists, the commands of the boxes, dates and period of a new
+  // schedule.
+  LKeyedTextRows accounts;
+  ListInvestmentAccounts(pProfile->pStore, &accounts);
+  const std::vector<uint64_t> data = accounts.Data();
+  for (size_t row = 0; row < accounts.Size(); ++row)
+    AddPullDownItemWithData(kIdInvSchedAccount, accounts.Text(row), data[row]);
+  SetPullDownSelectionCommand(kIdInvSchedAccount, kCmdInvSchedAccountChanged);
+  for (int action = 0; action < kInvestmentTypeCount; ++action)
+    AddPullDownItemWithData(kIdInvSchedAction, InvestmentTypeName(action), static_cast<uint64_t>(action));
+  SetPullDownSelectionCommand(kIdInvSchedAction, kCmdInvSchedActionChanged);
+  FillSecurityList();
+  SetKillFocusCommand(kIdInvSchedSecurity, kCmdInvSchedSecurityChosen);
+  SetComboSelectionCommand(kIdInvSchedSecurity, kCmdInvSchedSecurityChosen);
+  InitSchedulePeriod(this, kPeriodControls);
+
+  LScheduledInvestmentValues values;
+  const bool editing = szScheduleKey[0] != '\0';
+  const bool loaded = editing ? LoadScheduledInvestmentValues(pProfile, szScheduleKey, &values)
+                              : szSourceKey[0] && LoadScheduledInvestmentPreset(pProfile, szSourceKey, &values);
+  if (loaded) {
+    // 2. and 3. The stored schedule, or what the investment gives.
+    nAccountId = values.nAccount;
+    SelectPullDownItem(kIdInvSchedAccount,
+                       FindPullDownItemByData(kIdInvSchedAccount, static_cast<uint64_t>(nAccountId)));
+    nActionType = values.nAction;
+    SelectPullDownItem(kIdInvSchedAction,
+                       FindPullDownItemByData(kIdInvSchedAction, static_cast<uint64_t>(nActionType)));
+    const int security = FindComboItemByData(kIdInvSchedSecurity, static_cast<uint64_t>(values.nSecurity));
+    if (values.nSecurity != 0 && security >= 0) SelectComboItem(kIdInvSchedSecurity, security);
+    SetControlText(kIdInvSchedShares, values.szSharesText);
+    SetControlText(kIdInvSchedPrice, values.szPriceText);
+    SetControlText(kIdInvSchedCommission, values.szCommissionText);
+    SetControlText(kIdInvSchedTotal, values.szTotalText);
+    EnableAmountBoxes(nActionType);
+    if (editing) {
+      ShowSchedulePeriod(this, kPeriodControls, values.szNextDate, values.szEndDate, values.nCount,
+                         values.nPeriodType);
+      SetCheck(kIdInvSchedReminders, values.bReminders ? 1 : 0);
+    }
+  } else {
+    // 4. A new schedule: the first account, a Buy.
+    SelectPullDownItem(kIdInvSchedAccount, 0);
+    if (accounts.Size() > 0) nAccountId = static_cast<int>(data[0]);
+    SetComboText(kIdInvSchedSecurity, "");
+    SelectPullDownItem(kIdInvSchedAction, FindPullDownItemByData(kIdInvSchedAction, kInvestmentBuy));
+    nActionType = kInvestmentBuy;
+    EnableAmountBoxes(nActionType);
+  }
+  // 5. The period controls of the radio button chosen.
+  UpdateSchedulePeriod(this, kPeriodControls);
+}
+
+void LScheduledInvestmentDialog::FillSecurityList() {
+  ClearCombo(kIdInvSchedSecurity);
+  LKeyedTextRows securities;
+  LSecuritiesTable table(pProfile->pStore);
+  ListSecurities(table, kRecordsByName, &securities);
+  const std::vector<const char*> texts = securities.Texts();
+  const std::vector<uint64_t> data = securities.Data();
+  AddComboItemsWithData(kIdInvSchedSecurity, texts.data(), data.data(), texts.size());
+}
+
+int LScheduledInvestmentDialog::SelectedAction() {
+  const int index = GetPullDownSelection(kIdInvSchedAction);
+  return index >= 0 ? static_cast<int>(GetPullDownItemData(kIdInvSchedAction, index)) : kInvestmentBuy;
+}
+
+void LScheduledInvestmentDialog::EnableAmountBoxes(int action) {
+  for (const LAmountBox& box : kAmountBoxes) EnableControl(box.id, InvestmentFieldUsed(action, box.field));
+}
+
+void LScheduledInvestmentDialog::OnActionChanged() {
+  nActionType = SelectedAction();
+  EnableAmountBoxes(nActionType);
+  for (const LAmountBox& box : kAmountBoxes)
+    if (!InvestmentFieldUsed(nActionType, box.field)) SetControlText(box.id, "");
+}
+
+void LScheduledInvestmentDialog::OnSecurityChosen() {
+  char name[kShortTextSize], price[kShortTextSize];
+  GetComboText(kIdInvSchedSecurity, name);
+  TrimBlanks(name);
+  if (!name[0]) return;
+  GetTrimmedControlText(kIdInvSchedPrice, price);
+  const int64_t typedPrice = pProfile->IsValidAmount(price) ? ParseMoney(*pProfile, price) : 0;
+  bool created = false;
+  const int key = FindOrCreateSecurity(pProfile->pStore, name, typedPrice > 0 ? typedPrice : 0, &created);
+  if (key == 0) {
+    ShowBubbleTip(&bubbleTip, kIdInvSchedSecurity, "The new security could not be written to the data file.", 0,
+                  "");
+    return;
+  }
+  if (created) {
+    ShowBubbleTip(&bubbleTip, kIdInvSchedSecurity, "A new security was created", 1, "");
+    FillSecurityList();
+  }
+  const int index = FindComboItemByData(kIdInvSchedSecurity, static_cast<uint64_t>(key));
+  if (index >= 0) SelectComboItem(kIdInvSchedSecurity, index);
+}
+
+void LScheduledInvestmentDialog::OnCommand(int command, int extraDetail) {
+  switch (command) {
+    case kIdInvSchedEvery:
+    case kIdInvSchedDayOfMonth:
+    case kIdInvSchedNoEndDate:
+      UpdateSchedulePeriod(this, kPeriodControls);
+      break;
+    case kCmdInvSchedActionChanged: OnActionChanged(); break;
+    case kCmdInvSchedAccountChanged: {
+      const int index = GetPullDownSelection(kIdInvSchedAccount);
+      if (index >= 0) nAccountId = static_cast<int>(GetPullDownItemData(kIdInvSchedAccount, index));
+      break;
+    }
+    case kCmdInvSchedSecurityChosen: OnSecurityChosen(); break;
+    default: LRecordDialog::OnCommand(command, extraDetail); return;
+  }
+  if (IsLive() && IsVisible()) OnUpdateControls();
+}
+
+void LScheduledInvestmentDialog::OnUpdateControls() {
+  EnableControl(kIdInvSchedEndDate, !IsChecked(kIdInvSchedNoEndDate));
+}
+
+bool LScheduledInvestmentDialog::OnOK() {
+  LScheduledInvestmentForm form;
+  CopyStringBounded(form.szScheduleKey, szScheduleKey, sizeof form.szScheduleKey);
+  const int account = GetPullDownSelection(kIdInvSchedAccount);
+  form.nAccount = account >= 0 ? static_cast<int>(GetPullDownItemData(kIdInvSchedAccount, account)) : nAccountId;
+  form.nAction = SelectedAction();
+  // A box the action does not use reads as empty, whatever it still holds.
+  char* texts[] = {form.szSharesText, form.szPriceText, form.szCommissionText, form.szTotalText};
+  for (size_t i = 0; i < std::size(kAmountBoxes); ++i)
+    if (InvestmentFieldUsed(form.nAction, kAmountBoxes[i].field))
+      GetControlText(kAmountBoxes[i].id, texts[i], kShortTextSize);
+  char security[kShortTextSize];
+  GetComboText(kIdInvSchedSecurity, security);
+  TrimBlanks(security);
+  const int item = security[0] ? FindComboItemByText(kIdInvSchedSecurity, security) : -1;
+  form.nSecurityItem = item >= 0 ? static_cast<int>(GetComboItemData(kIdInvSchedSecurity, item)) : -1;
+  ReadSchedulePeriod(this, kPeriodControls, &form);
+  form.bReminders = IsChecked(kIdInvSchedReminders);
+  LFormProblem problem;
+  return ShowFormOutcome(this, SaveScheduledInvestmentForm(pProfile, form, &problem), problem,
+                         "The investment scheduled transaction was not written: the data file could not be "
+                         "changed, or the schedule was deleted meanwhile. Nothing was saved.");
+}
+
+// ---- The window ----
+
+LScheduledInvestmentsWindow::LScheduledInvestmentsWindow(LProfile* document)
+    : LScheduleListWindow(document, kScheduledInvestmentsInfo), schedules(document->pStore) {}
+
+bool LScheduledInvestmentsWindow::ReadRows(const LScheduleFilter& filter, std::vector<LScheduleListRow>* rows) {
+  return ListScheduledInvestmentRows(pDocument, filter, rows);
+}
+
+bool LScheduledInvestmentsWindow::RunDialog(const char* key) {
+  LScheduledInvestmentDialog dialog(pDocument, key, "");
+  return dialog.Run(hView);
+}
+
+int LScheduledInvestmentsWindow::PostOne(const char* key, const char* date) {
+  return PostScheduledInvestment(pDocument->pStore, key, date);
+}
+
+// ---- The shell's entries ----
+
+bool RunScheduledInvestmentsWindow(const LShellWindowArgs& args) {
+  LScheduledInvestmentsWindow window(args.pDocument);
+  return window.Run(args.hParent);
+}
+
+bool RunScheduledInvestmentDialog(const LShellWindowArgs& args) {
+  char source[kShortTextSize];
+  SNPrintf(source, sizeof source, "%d", args.nRecord);
+  LScheduledInvestmentDialog dialog(args.pDocument, "", source);
+  return dialog.Run(args.hParent);
+}

@@ -1,0 +1,340 @@
+// The Scheduled Transactions window and the Add/Edit Scheduled Transaction
+// dialog (LScheduledTransactionsWindow.h).
+#include "app/planning/LScheduledTransactionsWindow.h"
+
+#include <cstring>
+#include <vector>
+
+#include "app/planning/LScheduleForms.h"
+#include "app/planning/LSchedules.h"
+#include "app/transactions/LCategories.h"
+#include "app/transactions/LFormOutcome.h"
+#include "app/transactions/LPayees.h"
+#include "app/transactions/LTransactionCodes.h"
+#include "app/transactions/LTransactionEntry.h"
+#include "foundation/LFormat.h"
+
+namespace {
+
+const LVColDynamicGlobal kScheduleColumns[] = {
+    {"", 0, 0, false},         {"Account", 24, 0, true},  {"Payee", 25, 0, true},   {"Category", 20, 0, true},
+    {"Payment", 12, 1, false}, {"Deposit", 12, 1, false}, {"Next", 11, 0, false}, {"End", 0, 0, false},
+    {nullptr, 0, 0, false},
+};
+constexpr int kScheduleMoneyColumns[] = {kScheduleColumnPayment, kScheduleColumnDeposit, -1};
+
+const LScheduleListInfo kScheduledTransactionsInfo = {
+    .title = "Scheduled Transactions",
+    .placementName = "ScheduledTransList",
+    .toolBarName = "ScheduledTransactions",
+    .helpTopic = "schedtransdlg",
+    .columns = kScheduleColumns,
+    .nColumnCount = kScheduleColumnCount,
+    .moneyColumns = kScheduleMoneyColumns,
+    .nNextColumn = kScheduleColumnNext,
+    // The schedule due soonest at the top.
+    .bNextAscending = true,
+    .addTip = "Add a new Scheduled Transaction",
+    .deleteTip = "Delete this Scheduled Transaction",
+    .editTip = "Edit the Scheduled Transaction",
+    .postTip = "Add this transaction to your records.",
+    .skipTip = "Skip this scheduled transaction and advance to the next scheduled date.",
+    .overdueTip = "Toggle to list all scheduled transactions or only those that currently  require your attention.",
+    .deleteQuestion = "Are you sure that you would like to delete the selected scheduled transaction?",
+    .notPostedNoun = "scheduled transaction",
+};
+
+const LSchedulePeriodControls kPeriodControls = {kIdSchedNextDate, kIdSchedEndDate, kIdSchedNoEndDate,
+                                                 kIdSchedEvery,    kIdSchedCount,   kIdSchedUnit,
+                                                 126,              kIdSchedDayOfMonth, kIdSchedDay,
+                                                 130};
+
+void TrimmedComboText(LWindow* w, int id, char out[kShortTextSize]) {
+  w->GetComboText(id, out);
+  TrimBlanks(out);
+}
+
+}  // namespace
+
+// ---- The dialog ----
+
+LScheduledTransactionDialog::LScheduledTransactionDialog(LProfile* profile, const char* scheduleKey,
+                                                         const char* sourceKey)
+    : LRecordDialog(kScheduledTransactionDialogInfo), pProfile(profile) {
+  if (!IsNewRecordKey(scheduleKey)) CopyStringBounded(szScheduleKey, scheduleKey, sizeof szScheduleKey);
+  if (!IsNewRecordKey(sourceKey)) CopyStringBounded(szSourceKey, sourceKey, sizeof szSourceKey);
+}
+
+void LScheduledTransactionDialog::OnInitDialog() {
+  // 1. The lists and the commands of the boxes.
+  FillAccountList();
+  SetPullDownSelectionCommand(kIdSchedAccount, kCmdSchedAccountChanged);
+  FillTypeList();
+  SetPullDownSelectionCommand(kIdSchedType, kCmdSchedTypeChanged);
+  SetKillFocusCommand(kIdSchedParty, kCmdSchedPayeeChosen);
+  SetComboSelectionCommand(kIdSchedParty, kCmdSchedPayeeChosen);
+  SetKillFocusCommand(kIdSchedCategory, kCmdSchedCategoryLeft);
+  SetComboSelectionCommand(kIdSchedCategory, kCmdSchedCategorySelected);
+  SetComboTextChangedCommand(kIdSchedCategory, kCmdSchedCategoryEdited);
+  SetKillFocusCommand(kIdSchedSubCategory, kCmdSchedSubCategoryLeft);
+  SetComboTextChangedCommand(kIdSchedSubCategory, kCmdSchedSubCategoryEdited);
+  bNotDeposit = false;
+  FillCategoryList();
+  SelectComboItem(kIdSchedCategory, 0);
+  GetComboText(kIdSchedCategory, szCategoryText);
+  // 2. Dates and period of a new schedule.
+  InitSchedulePeriod(this, kPeriodControls);
+
+  LScheduledTransactionValues values;
+  const bool editing = szScheduleKey[0] != '\0';
+  bool loaded = false;
+  if (editing) {
+    loaded = LoadScheduledTransactionValues(pProfile, szScheduleKey, &values);
+  } else if (szSourceKey[0]) {
+    // A transfer's counterpart stands for its transfer line.
+    char lineKey[kShortTextSize];
+    loaded = LoadScheduledTransactionPreset(pProfile, szSourceKey, lineKey, &values);
+    if (loaded) CopyStringBounded(szSourceKey, lineKey, sizeof szSourceKey);
+  }
+  if (loaded) {
+    // 3. and 4. The stored schedule, or what the transaction gives.
+    nAccountId = values.nAccount;
+    SelectPullDownItem(kIdSchedAccount, FindPullDownItemByData(kIdSchedAccount, static_cast<uint64_t>(nAccountId)));
+    SelectPullDownItem(kIdSchedType, FindPullDownItemByData(kIdSchedType, static_cast<uint64_t>(values.nType)));
+    OnTypeChanged();
+    if (values.nParty != 0) SelectComboByData(kIdSchedParty, values.nParty);
+    SetControlText(kIdSchedAmount, values.szAmountText);
+    if (editing) {
+      ShowCategory(values.nCategory);
+      ShowSchedulePeriod(this, kPeriodControls, values.szNextDate, values.szEndDate, values.nCount,
+                         values.nPeriodType);
+      SetCheck(kIdSchedReminders, values.bReminders ? 1 : 0);
+    }
+  } else {
+    // 5. A new schedule: the first account, a deposit to a payee.
+    SelectPullDownItem(kIdSchedAccount, 0);
+    OnAccountChanged();
+    SelectPullDownItem(kIdSchedType, FindPullDownItemByData(kIdSchedType, kTransactionDeposit));
+    OnTypeChanged();
+    char amount[kShortTextSize];
+    FormatMoney(*pProfile, 0, amount, "", false);
+    SetControlText(kIdSchedAmount, amount);
+  }
+  // 6. The period controls of the radio button chosen.
+  UpdateSchedulePeriod(this, kPeriodControls);
+}
+
+void LScheduledTransactionDialog::FillAccountList() {
+  ClearPullDown(kIdSchedAccount);
+  LKeyedTextRows accounts;
+  ListEntryAccounts(pProfile->pStore, 0, &accounts);
+  const std::vector<uint64_t> data = accounts.Data();
+  for (size_t row = 0; row < accounts.Size(); ++row)
+    AddPullDownItemWithData(kIdSchedAccount, accounts.Text(row), data[row]);
+}
+
+void LScheduledTransactionDialog::FillTypeList() {
+  ClearPullDown(kIdSchedType);
+  for (const LCodeName& type : kTransactionTypeNames)
+    AddPullDownItemWithData(kIdSchedType, type.szName, static_cast<uint64_t>(type.nCode));
+}
+
+void LScheduledTransactionDialog::FillPayeeList() { FillEntryPayees(this, kIdSchedParty, pProfile->pStore); }
+
+void LScheduledTransactionDialog::FillTransferAccountList() {
+  ClearCombo(kIdSchedParty);
+  LKeyedTextRows accounts;
+  ListScheduleTransferAccounts(pProfile->pStore, nAccountId, &accounts);
+  AddEntryChoices(this, kIdSchedParty, accounts, 0, accounts.Size());
+}
+
+void LScheduledTransactionDialog::FillCategoryList() {
+  FillEntryCategories(this, kIdSchedCategory, pProfile->pStore, !bNotDeposit);
+}
+
+void LScheduledTransactionDialog::FillSubCategoryList() {
+  FillEntrySubCategories(this, kIdSchedSubCategory, pProfile->pStore, ChosenComboKey(kIdSchedCategory));
+}
+
+// ---- Helpers ----
+
+int LScheduledTransactionDialog::SelectedType() {
+  const int index = GetPullDownSelection(kIdSchedType);
+  return index >= 0 ? static_cast<int>(GetPullDownItemData(kIdSchedType, index)) : kTransactionDeposit;
+}
+
+int LScheduledTransactionDialog::ChosenComboKey(int id) {
+  char text[kShortTextSize];
+  TrimmedComboText(this, id, text);
+  const int index = text[0] ? FindComboItemByText(id, text) : -1;
+  return index >= 0 ? static_cast<int>(GetComboItemData(id, index)) : 0;
+}
+
+void LScheduledTransactionDialog::SelectComboByData(int id, int key) {
+  const int index = FindComboItemByData(id, static_cast<uint64_t>(key));
+  if (index < 0) return;
+  SelectComboItem(id, index);
+  if (id == kIdSchedCategory) GetComboText(kIdSchedCategory, szCategoryText);
+}
+
+void LScheduledTransactionDialog::ShowCategory(int category) {
+  int top = 0, child = 0;
+  if (SplitScheduleCategory(pProfile->pStore, category, &top, &child)) ShowCategory(top, child);
+}
+
+void LScheduledTransactionDialog::ShowCategory(int top, int child) {
+  if (top == 0) return;
+  SelectComboByData(kIdSchedCategory, top);
+  FillSubCategoryList();
+  if (child != 0) SelectComboByData(kIdSchedSubCategory, child);
+}
+
+void LScheduledTransactionDialog::SetPartyMode(bool transfer) {
+  bTransferMode = transfer;
+  if (transfer)
+    FillTransferAccountList();
+  else
+    FillPayeeList();
+  SetComboText(kIdSchedParty, "");
+  SetStaticText(kIdSchedPartyLabel, transfer ? "Account:" : "Payee:");
+}
+
+// ---- Commands ----
+
+void LScheduledTransactionDialog::OnCommand(int command, int extraDetail) {
+  switch (command) {
+    case kIdSchedEvery:
+    case kIdSchedDayOfMonth:
+    case kIdSchedNoEndDate:
+      UpdateSchedulePeriod(this, kPeriodControls);
+      break;
+    case kCmdSchedTypeChanged: OnTypeChanged(); break;
+    case kCmdSchedAccountChanged: OnAccountChanged(); break;
+    case kCmdSchedCategoryLeft: OnCategoryChosen(); break;
+    case kCmdSchedCategorySelected:
+      FillSubCategoryList();
+      SetComboText(kIdSchedSubCategory, "");
+      break;
+    case kCmdSchedCategoryEdited: ClearCombo(kIdSchedSubCategory); break;
+    case kCmdSchedSubCategoryLeft: OnSubCategoryChosen(); break;
+    case kCmdSchedSubCategoryEdited: CheckCategoryGiven(); break;
+    case kCmdSchedPayeeChosen: OnPayeeChosen(); break;
+    default: LRecordDialog::OnCommand(command, extraDetail); return;
+  }
+  if (IsLive() && IsVisible()) OnUpdateControls();
+}
+
+void LScheduledTransactionDialog::OnUpdateControls() {
+  EnableControl(kIdSchedEndDate, !IsChecked(kIdSchedNoEndDate));
+}
+
+void LScheduledTransactionDialog::OnTypeChanged() {
+  const int type = SelectedType();
+  const bool transfer = type == kTransactionTransfer;
+  if (transfer != bTransferMode || nTransactionType < 0) SetPartyMode(transfer);
+  nTransactionType = type;
+  if ((type != kTransactionDeposit) != bNotDeposit) {
+    bNotDeposit = type != kTransactionDeposit;
+    FillCategoryList();
+    SelectComboItem(kIdSchedCategory, 0);
+    GetComboText(kIdSchedCategory, szCategoryText);
+    ClearCombo(kIdSchedSubCategory);
+  }
+}
+
+void LScheduledTransactionDialog::OnAccountChanged() {
+  const int index = GetPullDownSelection(kIdSchedAccount);
+  if (index < 0) return;
+  nAccountId = static_cast<int>(GetPullDownItemData(kIdSchedAccount, index));
+  if (bTransferMode) {
+    // The chosen account leaves the list of the other side.
+    char text[kShortTextSize];
+    GetComboText(kIdSchedParty, text);
+    FillTransferAccountList();
+    SetComboText(kIdSchedParty, text);
+  }
+}
+
+LEntryBoxes LScheduledTransactionDialog::Boxes() {
+  return {this,
+          pProfile->pStore,
+          kIdSchedParty,
+          kIdSchedCategory,
+          kIdSchedSubCategory,
+          szCategoryText,
+          &bCategoryCheckRunning,
+          [this] { FillPayeeList(); },
+          [this] { FillCategoryList(); },
+          [this] { FillSubCategoryList(); },
+          [this](int id) { return ChosenComboKey(id); },
+          [this](int id, int key) { SelectComboByData(id, key); },
+          [this](int top, int child) { ShowCategory(top, child); }};
+}
+
+void LScheduledTransactionDialog::OnPayeeChosen() { OnEntryPayeeLeft(Boxes(), bTransferMode); }
+
+void LScheduledTransactionDialog::OnCategoryChosen() {
+  OnEntryCategoryLeft(Boxes(), SelectedType() != kTransactionDeposit);
+}
+
+void LScheduledTransactionDialog::OnSubCategoryChosen() {
+  OnEntrySubCategoryLeft(Boxes(), SelectedType() != kTransactionDeposit);
+}
+
+bool LScheduledTransactionDialog::CheckCategoryGiven() { return CheckEntryCategoryGiven(Boxes()); }
+
+bool LScheduledTransactionDialog::OnOK() {
+  LScheduledTransactionForm form;
+  CopyStringBounded(form.szScheduleKey, szScheduleKey, sizeof form.szScheduleKey);
+  CopyStringBounded(form.szSourceKey, szSourceKey, sizeof form.szSourceKey);
+  const int account = GetPullDownSelection(kIdSchedAccount);
+  form.nAccount = account >= 0 ? static_cast<int>(GetPullDownItemData(kIdSchedAccount, account)) : nAccountId;
+  form.nType = SelectedType();
+  const int party = ChosenComboKey(kIdSchedParty);
+  form.nPartyItem = party > 0 ? party : -1;
+  GetComboText(kIdSchedParty, form.szPartyText);
+  GetControlText(kIdSchedAmount, form.szAmountText, sizeof form.szAmountText);
+  form.nCategoryItem = ChosenComboKey(kIdSchedCategory);
+  GetComboText(kIdSchedCategory, form.szCategoryText);
+  form.nSubCategoryItem = ChosenComboKey(kIdSchedSubCategory);
+  GetComboText(kIdSchedSubCategory, form.szSubCategoryText);
+  ReadSchedulePeriod(this, kPeriodControls, &form);
+  form.bReminders = IsChecked(kIdSchedReminders);
+  LFormProblem problem;
+  return ShowFormOutcome(this, SaveScheduledTransactionForm(pProfile, form, &problem), problem,
+                         "The scheduled transaction was not written: the data file could not be changed, or the "
+                         "schedule was deleted meanwhile. Nothing was saved.");
+}
+
+// ---- The window ----
+
+LScheduledTransactionsWindow::LScheduledTransactionsWindow(LProfile* document)
+    : LScheduleListWindow(document, kScheduledTransactionsInfo), schedules(document->pStore) {}
+
+bool LScheduledTransactionsWindow::ReadRows(const LScheduleFilter& filter, std::vector<LScheduleListRow>* rows) {
+  return ListScheduledTransactionRows(pDocument, filter, rows);
+}
+
+bool LScheduledTransactionsWindow::RunDialog(const char* key) {
+  LScheduledTransactionDialog dialog(pDocument, key, "");
+  return dialog.Run(hView);
+}
+
+int LScheduledTransactionsWindow::PostOne(const char* key, const char* date) {
+  LTransactionsTable transactions(pDocument->pStore);
+  return PostScheduledTransaction(pDocument, transactions, key, date);
+}
+
+// ---- The shell's entries ----
+
+bool RunScheduledTransactionsWindow(const LShellWindowArgs& args) {
+  LScheduledTransactionsWindow window(args.pDocument);
+  return window.Run(args.hParent);
+}
+
+bool RunScheduledTransactionDialog(const LShellWindowArgs& args) {
+  char source[kShortTextSize];
+  SNPrintf(source, sizeof source, "%d", args.nRecord);
+  LScheduledTransactionDialog dialog(args.pDocument, "", source);
+  return dialog.Run(args.hParent);
+}
