@@ -26,8 +26,17 @@
 #include "app/transactions/LTransactionDialog.h"
 #include "foundation/LLogFile.h"
 #include "foundation/LThread.h"
+#include "foundation/LPreferences.h"
+#include "platform/PlatformFolders.h"
 #include "services/LCrashDetection.h"
+#include "services/LHelpTopics.h"
+#include "services/LInstallation.h"
+#include "services/LLaunchAgents.h"
+#include "services/LServiceEndpoints.h"
+#include "services/LServiceWindows.h"
 #include "services/LUsageCounts.h"
+#include "services/LWebLinks.h"
+#include "toolkit/frame/LMainWindowServices.h"
 #include "toolkit/views/LPrintPreviewKeys.h"
 
 namespace {
@@ -83,6 +92,80 @@ bool RunReconcileDialog(const LShellWindowArgs& args) {
   LReconcileDialog dialog(args.pDocument, KeyText(args.nAccount).c_str());
   dialog.Run(args.hParent);
   return dialog.bWindowRan;
+}
+
+// The hosts the main-window shell opens pages on; the social networks have
+// no configured page.
+bool GetShellHost(LShellHost host, char out[kShortTextSize]) {
+  out[0] = '\0';
+  switch (host) {
+    case kShellHostProduct:
+      return GetServiceHost(kServiceProductWeb, out);
+    case kShellHostCompany:
+    case kShellHostThanks:
+      return GetServiceHost(kServiceCompanyWeb, out);
+    case kShellHostForum:
+      return GetServiceHost(kServiceForum, out);
+    default:
+      return false;
+  }
+}
+
+// The bug report sends the installation id only when there is one.
+void ReadInstallationId(char out[kShortTextSize]) {
+  GetCurrentUserProfileString("Software", "IID", "", out);
+}
+
+void OpenHelpTopicPage(const char* topic) { OpenHelpTopic(topic); }
+
+// Shows the crash report questions in windows, then runs the start check.
+void StartCrashDetection(LMainWindow*) {
+  InstallServiceWindows();
+  CheckAbnormalTermination(GetRunLockFile());
+}
+
+// The product services the main-window shell calls (LMainWindowServices.h).
+void InitMainWindowServices() {
+  LMainWindowServices& s = GetMainWindowServices();
+  s.getHost = GetShellHost;
+  s.appendProductQuery = AppendProductQuery;
+  s.appendUsageParameters = AppendUsageParameters;
+  s.appendRefDataParameter = AppendRefDataParameter;
+  s.getInstallationId = ReadInstallationId;
+  s.getSystemInfoQuery = GetSystemInfoQuery;
+  s.getBugReportThreadQuery = GetBugReportThreadQuery;
+  s.makeWebPageURL = [](char out[kShortTextSize], const char* page) {
+    MakeWebPageURL(out, page);
+    return out[0] != '\0';
+  };
+  s.openNewsletterPage = [] { OpenNewsletterPage(); };
+  s.openHelpTopic = OpenHelpTopicPage;
+  s.shareByTweet = [](const char* page) { ShareByTweet(page); };
+  s.checkForUpdates = CheckForUpdates;
+  s.getLatestVersion = GetLatestVersionSilently;
+  s.isSplitTestOn = IsSplitTestOn;
+  s.loadUsageCounts = LoadUsageCounts;
+  s.saveUsageCounts = [] { SaveUsageCounts(); };
+  s.startCrashDetection = StartCrashDetection;
+  s.removeCrashMarkers = RemoveRunLockFile;
+  // A prompt's scheduled start is a one-date timer; launch at login is an
+  // autostart entry.
+  s.scheduleLaunch = [](const char* name, const char* argument, time_t when) {
+    ScheduleLaunch(LLaunchSchedule{}, name, PlatformExecutablePath().c_str(), argument, when);
+  };
+  s.removeScheduledLaunch = [](const char* name) { RemoveScheduledLaunch(name); };
+  s.isLaunchAtLoginCurrent = [] {
+    char path[kShortTextSize];
+    GetLaunchAtLoginPath(path);
+    return IsLaunchAgentPlistCurrent(path);
+  };
+  s.installLaunchAtLogin = [] {
+    char folder[kShortTextSize], path[kShortTextSize];
+    GetLaunchAgentsFolder(folder);
+    GetLaunchAtLoginPath(path);
+    return WriteLaunchAgentPlist(folder, path);
+  };
+  s.removeLaunchAtLogin = RemoveLaunchAtLogin;
 }
 
 }  // namespace
@@ -141,6 +224,11 @@ void InitProgramServices() {
   g_shellServices.runChangePasswordDialog = RunChangePasswordDialog;
   // Reconciling the selected account with its statement.
   g_shellServices.runReconcileDialog = RunReconcileDialog;
+  // The product services: help topics, support pages, the version check and
+  // crash detection.
+  InitMainWindowServices();
+  g_shellServices.makeKnowledgeBaseURL = MakeKnowledgeBaseOrLocalURL;
+  g_shellServices.checkInstallation = CheckInstallation;
   // The scheduled lists and the schedules made from a register row.
   g_shellServices.runScheduledTransactionsWindow = RunScheduledTransactionsWindow;
   g_shellServices.runScheduledTransactionDialog = RunScheduledTransactionDialog;

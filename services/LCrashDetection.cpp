@@ -17,6 +17,7 @@
 #include <cstring>
 #include <ctime>
 #include <mutex>
+#include <utility>
 
 #include "foundation/LCodecs.h"
 #include "foundation/LFile.h"
@@ -43,6 +44,11 @@ constexpr size_t kMaxQueryLength = 8192;
 LServiceMessageHandler& MessageHandler() {
   static LServiceMessageHandler handler;
   return handler;
+}
+
+LServiceTaskRunner& TaskRunner() {
+  static LServiceTaskRunner runner;
+  return runner;
 }
 
 // The start time: seconds, and the low 32 bits of the milliseconds.
@@ -154,6 +160,12 @@ size_t ShowServiceMessage(const LServiceMessage& message) {
 }
 
 // ---- Run lock file ----
+
+void SetServiceTaskRunner(LServiceTaskRunner runner) { TaskRunner() = std::move(runner); }
+
+int RunServiceTask(LTaskContext& task, const char* title, const LServiceWork& work) {
+  return TaskRunner() ? TaskRunner()(title, work) : work(task);
+}
 
 void LRunLockFile::Remove() {
   if (nFd < 0) return;
@@ -370,13 +382,18 @@ int SendCrashReport(LTaskContext& task, bool withDump) {
       "Pursewell can send this crash report to help fix the problem:\r\n\r\n%s", text.c_str());
   char url[kShortTextSize];
   if (!MakeServiceURL(kServiceCrashReport, kCrashUploadPath, url) ||
-      ShowServiceMessage(LServiceMessage{
-          1, "Send Crash Report", question.c_str(), {"Send Report", "Don't Send"}}) != 0)
+      ShowServiceMessage(LServiceMessage{1,
+                                         "Send Crash Report",
+                                         question.c_str(),
+                                         {"Send Report", "Don't Send"},
+                                         true}) != 0)
     return kTaskFailed;
-  task.SetStatusText("Uploading crash dump file", 0);
   int status = 0;
-  const int r = PostMultipartFile(task, url, record, uploadName, "application/octet-stream",
-                                  &status, kUploadTimeLimitMs);
+  const int r = RunServiceTask(task, "Uploading Crash Dump File", [&](LTaskContext& upload) {
+    upload.SetStatusText("Uploading crash dump file", 0);
+    return PostMultipartFile(upload, url, record, uploadName, "application/octet-stream", &status,
+                             kUploadTimeLimitMs);
+  });
   if (r != kTaskDone) return r;
   if (status < 200 || status > 299) return kTaskFailed;
   ::unlink(record);

@@ -35,6 +35,9 @@ struct LServiceMessage {
   const char* szHeading = "";
   const char* szText = "";
   std::vector<const char*> buttons;
+  // The text is a record the user reads whole before deciding (a window
+  // with a scrolling text rather than a message box).
+  bool bWholeText = false;
 };
 using LServiceMessageHandler = std::function<size_t(const LServiceMessage& message)>;
 
@@ -43,6 +46,14 @@ using LServiceMessageHandler = std::function<size_t(const LServiceMessage& messa
 // nothing) is taken.
 void SetServiceMessageHandler(LServiceMessageHandler handler);
 size_t ShowServiceMessage(const LServiceMessage& message);
+
+// Who runs a service's long work (an upload): the runner shows a progress
+// window titled as given and runs the work on its task context. Without a
+// runner the work runs on the caller's task.
+using LServiceWork = std::function<int(LTaskContext& task)>;
+using LServiceTaskRunner = std::function<int(const char* title, const LServiceWork& work)>;
+void SetServiceTaskRunner(LServiceTaskRunner runner);
+int RunServiceTask(LTaskContext& task, const char* title, const LServiceWork& work);
 
 // ---- Run lock file ----
 

@@ -15,8 +15,9 @@ namespace {
 
 constexpr const char* kHostKeys[] = {"CompanyWebHost", "ProductWebHost",  "ScriptHost",
                                      "HelpHost",       "CrashReportHost", "NotificationHost",
-                                     "VersionHost"};
+                                     "VersionHost",    "ForumHost",       "ShareHost"};
 constexpr int kHostCount = static_cast<int>(sizeof kHostKeys / sizeof kHostKeys[0]);
+static_assert(kHostCount == kServiceHostCount);
 
 constexpr const char* kHttps = "https://";
 

@@ -16,7 +16,10 @@ enum LServiceHost : int {
   kServiceCrashReport = 4,   // crash-report upload
   kServiceNotification = 5,  // notification feed
   kServiceVersion = 6,       // version file
+  kServiceForum = 7,         // the product's forum
+  kServiceShare = 8,         // a social network's status-update page
 };
+constexpr int kServiceHostCount = 9;
 
 // The preference section and the key of each host.
 constexpr const char* kServicesSection = "Services";

@@ -6,6 +6,7 @@
 
 #include "toolkit/cocoa/LCocoaViewServices.h"
 #include "toolkit/cocoa/LMacWindowServices.h"
+#include "toolkit/frame/LMainWindowServices.h"
 
 void LDialogGenData::Init(const char* title, int width, int height, LayoutCallback callback,
                           bool closable) {
@@ -177,6 +178,7 @@ void LWindow::OnCommand(int command, int) {
 }
 
 void LWindow::OnHelp() {
-  // The help pages open through the product services, which come with the
-  // application.
+  // A window without a topic of its own opens the help's first page; the
+  // pages open through the product services, which come with the program.
+  if (auto open = GetMainWindowServices().openHelpTopic) open("index");
 }

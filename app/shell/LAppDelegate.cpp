@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "app/shell/LProgramEntry.h"
+#include "app/shell/LShellServices.h"
 #include "app/shell/MainDialog.h"
 #include "datastore/LAppTables.h"
 #include "datastore/LInstall.h"
@@ -76,6 +78,12 @@ LAppDelegate::~LAppDelegate() {
 }
 
 void LAppDelegate::ApplicationWillFinishLaunching() {
+  // A first start or an upgrade records the installation; a per-user
+  // install starts the installed copy instead of this one.
+  if (g_shellServices.checkInstallation && !g_shellServices.checkInstallation(g_installerLaunchFlag)) {
+    TerminateApplication();
+    return;
+  }
   // A data file protected by a password is upgraded and opened like any
   // other: the main window asks for the password before it shows any data.
   LString problem;
@@ -135,9 +143,9 @@ void LAppDelegate::ApplicationWillTerminate() {
     delete pMainDialog;
     pMainDialog = nullptr;
   }
-  // No launch-at-login agent is installed on this system; the request is
-  // forgotten.
+  // The user turned launch at login off: the autostart entry goes.
   if (IsFlagSet("Settings", "DisableLaunchAtLogin")) {
+    RemoveLaunchAtLoginAgent();
     DeleteProfileValue(kPreferenceCurrentUser, "Settings", "DisableLaunchAtLogin");
     DeleteProfileValue(kPreferenceCurrentUser, "Settings", "__DisableLaunchAtLogin");
   }

@@ -122,6 +122,9 @@ struct LShellServices {
   void (*registerThreadName)(const char* name) = nullptr;
   // Renames the calling thread's entry in that table.
   void (*setThreadName)(const char* name) = nullptr;
+  // The installation check before the main window exists (with the
+  // "-installer" option's flag): false when the program is to quit.
+  bool (*checkInstallation)(bool installerOption) = nullptr;
   // The start-up check for an abnormal end of the last run.
   void (*checkAbnormalTermination)() = nullptr;
   // The web address of the knowledge-base article with the number (the

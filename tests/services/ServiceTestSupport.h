@@ -56,7 +56,7 @@ class ServiceFixture {
 
 // Turns every service off.
 inline void ClearServiceHosts() {
-  for (int kind = kServiceCompanyWeb; kind <= kServiceVersion; ++kind)
+  for (int kind = kServiceCompanyWeb; kind < kServiceHostCount; ++kind)
     DeleteProfileValue(kPreferenceCurrentUser, kServicesSection,
                        GetServiceHostKey(static_cast<LServiceHost>(kind)));
 }

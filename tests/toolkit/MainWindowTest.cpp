@@ -9,6 +9,9 @@
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
 #include <QMenu>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QMutex>
@@ -32,6 +35,7 @@
 #include "testsupport/TestHome.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/GuiTest.h"
+#include "tests/support/RecordedOpener.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/toolkit/TestWindows.h"
 #include "toolkit/LScreenGeometry.h"
@@ -345,65 +349,27 @@ TEST(MainWindow, StandardCommands) {
   SaveScreenshot(w.get(), "main-window");
 }
 
-// A stand-in for the desktop's opener first on PATH that records each
-// address it gets.
-class OpenedPages {
- public:
-  OpenedPages() {
-    std::string dir = MakeTempDir("opener");
-    log_ = dir + "/opened";
-    std::string script = dir + "/xdg-open";
-    WriteFileText(script, "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" + log_ + "'\n");
-    ::chmod(script.c_str(), 0755);
-    const char* path = std::getenv("PATH");
-    env_.Set("PATH", (dir + ":" + (path ? path : "/usr/bin:/bin")).c_str());
-  }
-  // The addresses opened once every opener started has ended (each runs in
-  // the background, and has written its line when it ends) and at least
-  // count lines have arrived; what has arrived after 10 s otherwise.
-  std::vector<std::string> Wait(size_t count) {
-    std::vector<std::string> lines;
-    for (int i = 0; i < 1000; ++i) {
-      lines.clear();
-      const bool running = OpenerRunning();
-      std::string all = ReadFileText(log_), line;
-      for (char c : all) {
-        if (c != '\n') line += c;
-        else lines.push_back(line), line.clear();
-      }
-      if (!running && lines.size() >= count) break;
-      QThread::msleep(10);
-    }
-    return lines;
-  }
-
-  // Whether an opener this process started has not ended yet. The program
-  // starts it before the command returns, so from then on it is a child of
-  // this process named after the script until it ends.
-  static bool OpenerRunning() {
-    for (const std::string& entry : FolderNames("/proc")) {
-      if (entry.find_first_not_of("0123456789") != std::string::npos) continue;
-      const std::string stat = ReadFileText("/proc/" + entry + "/stat");
-      const size_t open = stat.find('('), close = stat.rfind(')');
-      if (open == std::string::npos || close == std::string::npos || close < open) continue;
-      char state = 0;
-      long parent = 0;
-      if (std::sscanf(stat.c_str() + close + 1, " %c %ld", &state, &parent) != 2) continue;
-      if (parent == ::getpid() && state != 'Z' && stat.substr(open + 1, close - open - 1) == "xdg-open") return true;
-    }
-    return false;
-  }
-
- private:
-  std::string log_;
-  ScopedEnv env_;
-};
-
 TEST(MainWindow, PagesOpenOnlyOnConfiguredHosts) {
-  OpenedPages opened;
+  RecordedOpener opened;
   auto w = MakeMainWindow();
-  // No host is configured: no page is opened, nothing reaches a network.
-  for (int page : {9005, 9006, 9007, 9008, 9009, 9012, 9014, 9030, 9031, 9310, 9316}) w->SendCommand(page);
+  // No host is configured: no page is opened, nothing reaches a network;
+  // the Help menu's page commands say that the page has no address.
+  auto send = [&w](int page, bool notice) {
+    SCOPED_TRACE(page);
+    std::string heading;
+    std::vector<Step> steps;
+    if (notice)
+      steps.push_back(When([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr; },
+                           [&heading] {
+                             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                             heading = box->text().toStdString();
+                             Click(box->buttons()[0]);
+                           }));
+    EXPECT_TRUE(RunModalWith([&] { w->SendCommand(page); return true; }, steps));
+    EXPECT_EQ(heading, notice ? "Page Not Available" : "");
+  };
+  for (int page : {9005, 9006, 9007, 9008, 9009, 9012, 9014, 9030, 9031}) send(page, true);
+  for (int page : {9310, 9316}) send(page, false);
   ShowThanksPage();
   SetProfileString("Settings", "InstallDate", "0");
   OpenThanksForTheWeekPage();
@@ -415,15 +381,15 @@ TEST(MainWindow, PagesOpenOnlyOnConfiguredHosts) {
     return name[0] != '\0';
   };
   w->SendCommand(9005);
-  w->SendCommand(9014);  // the forum host is still not configured
+  send(9014, true);  // the forum host is still not configured
   OpenSuggestionPage("Split by week, please");
   std::vector<std::string> pages = opened.Wait(2);
   std::sort(pages.begin(), pages.end());  // the openers run side by side
   ASSERT_EQ(pages.size(), 2u);
-  EXPECT_EQ(pages[0], "http://www.example.test/personalfinance/index.html");
-  EXPECT_EQ(pages[1],
+  EXPECT_EQ(pages[0],
             "https://qxv.example.test/suggestions/index.html?software=Pursewell&version=7.00MAC&suggestion="
             "Split%20by%20week%2C%20please");
+  EXPECT_EQ(pages[1], "https://www.example.test/personalfinance/index.html");
 }
 
 TEST(MainWindow, WindowReadyBeforeShowingIsPostedAgain) {

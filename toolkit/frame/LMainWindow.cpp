@@ -12,6 +12,7 @@
 #include "foundation/LPreferences.h"
 #include "foundation/LQueuedNotify.h"
 #include "foundation/LSystemUtils.h"
+#include "toolkit/LMessageBox.h"
 #include "toolkit/LScreenGeometry.h"
 #include "toolkit/cocoa/LCocoaToolkitServices.h"
 #include "toolkit/cocoa/LCocoaViewServices.h"
@@ -79,9 +80,20 @@ bool MakeHostPage(LShellHost host, const char* scheme, const char* path, char ou
   return true;
 }
 
+// What a support command says when the program has no address for its page.
+void ShowPageNotAvailable() {
+  ShowMessageOk(GetMainWindow() ? GetMainWindow()->hView : nullptr,
+                "The program has no web address for this page. The addresses of the maker's web services are "
+                "set in the section [Services] of the program's settings file.",
+                "Page Not Available");
+}
+
 void OpenHostPage(LShellHost host, const char* scheme, const char* path) {
   char url[kShortTextSize];
-  if (MakeHostPage(host, scheme, path, url)) OpenURL(url);
+  if (MakeHostPage(host, scheme, path, url))
+    OpenURL(url);
+  else
+    ShowPageNotAvailable();
 }
 
 }  // namespace
@@ -122,7 +134,10 @@ void OpenSuggestionPage(const char* text) {
   }
   char name[kShortTextSize] = {};
   const LMainWindowServices& services = GetMainWindowServices();
-  if (!services.getHost || !services.getHost(kShellHostCompany, name) || !name[0]) return;
+  if (!services.getHost || !services.getHost(kShellHostCompany, name) || !name[0]) {
+    ShowPageNotAvailable();
+    return;
+  }
   LString url("https://");
   url.Append(name);
   url.AppendString(path);
@@ -604,10 +619,10 @@ void LMainWindow::OnCommand(int command, int extraDetail) {
       if (services.runRelatedToolsWizard) services.runRelatedToolsWizard(hView);
       return;
     case kCmdProductPage:
-      OpenHostPage(kShellHostProduct, "http://", kProductPagePath);
+      OpenHostPage(kShellHostProduct, "https://", kProductPagePath);
       return;
     case kCmdSupportPage:
-      OpenHostPage(kShellHostProduct, "http://", "/personalfinance/support.html");
+      OpenHostPage(kShellHostProduct, "https://", "/personalfinance/support.html");
       return;
     case kCmdSendSuggestion:
       OpenSuggestionPage("");
@@ -619,7 +634,10 @@ void LMainWindow::OnCommand(int command, int extraDetail) {
       if (services.getSystemInfoQuery) services.getSystemInfoQuery(data.data());
       if (services.getBugReportThreadQuery) services.getBugReportThreadQuery(rdf);
       char host[kShortTextSize] = {};
-      if (!services.getHost || !services.getHost(kShellHostCompany, host) || !host[0]) return;
+      if (!services.getHost || !services.getHost(kShellHostCompany, host) || !host[0]) {
+        ShowPageNotAvailable();
+        return;
+      }
       std::string url(8192, '\0');
       FormatCut(url.data(), url.size(),
                     "https://%s/software/bug.html?software=Pursewell&version=7.00MAC&iid=%s&data=%s&rdf=%s&appbits=64",
@@ -629,11 +647,18 @@ void LMainWindow::OnCommand(int command, int extraDetail) {
     }
     case kCmdCompanyHomePage: {
       char url[kShortTextSize] = {};
-      if (services.makeWebPageURL && services.makeWebPageURL(url, "+index") && url[0]) OpenURL(url);
+      if (services.makeWebPageURL && services.makeWebPageURL(url, "+index") && url[0])
+        OpenURL(url);
+      else
+        ShowPageNotAvailable();
       return;
     }
     case kCmdNewsletter:
-      if (services.openNewsletterPage) services.openNewsletterPage();
+      if (char host[kShortTextSize]; services.openNewsletterPage && services.getHost &&
+                                     services.getHost(kShellHostProduct, host))
+        services.openNewsletterPage();
+      else
+        ShowPageNotAvailable();
       return;
     case kCmdBusinessPage:
       OpenHostPage(kShellHostProduct, "https://", "/software/business.html");
@@ -736,7 +761,7 @@ bool LMainWindow::OnShareCommand(int command) {
       char host[kShortTextSize] = {};
       if (!services.getHost || !services.getHost(kShellHostLinkedIn, host) || !host[0] || !szProductPage[0])
         return true;
-      FormatCut(url, sizeof(url), "http://%s/shareArticle?url=%s&title=QXV+Software&mini=true", host,
+      FormatCut(url, sizeof(url), "https://%s/shareArticle?url=%s&title=QXV+Software&mini=true", host,
                     szEncodedProductPage);
       OpenURL(url);
       return true;

@@ -53,6 +53,11 @@ struct LMainWindowServices {
   bool (*isSplitTestOn)(const char* code) = nullptr;
   void (*scheduleLaunch)(const char* name, const char* argument, time_t when) = nullptr;
   void (*removeScheduledLaunch)(const char* name) = nullptr;
+  // The launch-at-login entry: whether it starts this program, writing it,
+  // removing it (true when done).
+  bool (*isLaunchAtLoginCurrent)() = nullptr;
+  bool (*installLaunchAtLogin)() = nullptr;
+  bool (*removeLaunchAtLogin)() = nullptr;
   // Run statistics and the end of a run.
   void (*loadUsageCounts)() = nullptr;
   void (*saveUsageCounts)() = nullptr;

@@ -141,7 +141,7 @@ bool CheckVersionAndPromptUpdate(bool osCheckRequired) {
   auto openProductPage = [&] {
     char url[kShortTextSize];
     if (!host[0]) return;
-    FormatCut(url, sizeof(url), "http://%s/personalfinance/index.html", host);
+    FormatCut(url, sizeof(url), "https://%s/personalfinance/index.html", host);
     OpenURL(url);
   };
   if (required) {
@@ -234,11 +234,20 @@ void ShowThanksPage() {
   if (services.scheduleLaunch) services.scheduleLaunch("LikeSurvey", "-surveysched", when);
 }
 
-bool LaunchAtLoginAgentIsCurrent() { return false; }
+bool LaunchAtLoginAgentIsCurrent() {
+  auto current = GetMainWindowServices().isLaunchAtLoginCurrent;
+  return current && current();
+}
 
-bool InstallLaunchAtLoginAgent() { return false; }
+bool InstallLaunchAtLoginAgent() {
+  auto install = GetMainWindowServices().installLaunchAtLogin;
+  return install && install();
+}
 
-bool RemoveLaunchAtLoginAgent() { return false; }
+bool RemoveLaunchAtLoginAgent() {
+  auto remove = GetMainWindowServices().removeLaunchAtLogin;
+  return remove && remove();
+}
 
 void RecordRunStatistics(LMainWindow* window) {
   const LMainWindowServices& services = GetMainWindowServices();

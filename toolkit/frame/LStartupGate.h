@@ -21,8 +21,8 @@ bool HandleSurveySchedule(bool* surveyShown);
 bool RunRateSurvey();
 void OpenThanksForTheWeekPage();
 void ShowThanksPage();
-// The launch-at-login agent has no counterpart on this desktop: it is never
-// current, is not installed and removing it writes nothing.
+// The launch-at-login entry through the product services (false while they
+// are not there).
 bool LaunchAtLoginAgentIsCurrent();
 bool InstallLaunchAtLoginAgent();
 bool RemoveLaunchAtLoginAgent();

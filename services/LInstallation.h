@@ -1,0 +1,76 @@
+// Installation and first run. The program is installed by the system's
+// package manager (bin/ and share/pursewell/ under a prefix, with the
+// desktop entry and icon under share/applications and share/icons), or per
+// user from an unpacked archive started with "-installer": the tree is
+// copied into ~/.local/lib/pursewell/, ~/.local/bin/pursewell links to its
+// executable, and a desktop entry and our icon go into $XDG_DATA_HOME
+// (applications/ and icons/hicolor/), after which the installed copy is
+// started in place of this one.
+//
+// On a first start and after an upgrade the install step runs on a worker
+// thread: the referral code, the installed tree's install/ folder copied
+// into the shared data folder, the data file installed or upgraded from the
+// template, and the install records in the preferences. The referral data
+// are fetched only from a configured script host, over https; nothing on
+// the user's disk is searched or reported.
+#pragma once
+
+#include "foundation/LString.h"
+#include "foundation/LTaskContext.h"
+#include "foundation/LThread.h"
+
+// The version every install step records.
+constexpr const char* kInstallVersion = "7.00";
+
+// The start-up decision: true = go on starting, false = quit (an installed
+// copy was started in this one's place, or installing failed).
+bool CheckInstallation(bool installerOption);
+// True when the install records are missing, name another version, or the
+// executable is newer than the last install step.
+bool IsNewInstallation();
+// The install step on the worker: referral code, install folder, records,
+// installation id, referral data.
+void RunInstallStep(LTaskContext& task);
+// Software/Ref (and the shared settings' Software/Ref) from the first line
+// of share/pursewell/ref.txt; empty when there is none.
+void StoreReferralCode();
+// Copies share/pursewell/install into the target folder (made 0700 when
+// missing): files already there stay, except the template database at the
+// top, which is replaced; folders are 0700, files keep their private modes;
+// links are not followed. False when something could not be copied.
+bool CopyInstallFolder(const char* target);
+// The records of an install step (and the data file from the template).
+// False when the data file could not be installed.
+bool WriteInstallRecords();
+// The referral data from the script host: 0 stored (or nothing to ask when
+// the host is not configured), 1 stopped, 2 failed.
+int FetchReferralData(LTaskContext& task);
+
+// The worker thread of the install step.
+class LInstallThread : public LThreadOwner {
+ public:
+  ~LInstallThread() override { StopAndWait(); }
+  void Run() override { RunInstallStep(*this); }
+};
+
+// ---- Per-user installation ----
+
+// ~/.local/lib/pursewell.
+void GetUserInstallFolder(char out[kShortTextSize]);
+// ~/.local/bin/pursewell.
+void GetUserProgramLink(char out[kShortTextSize]);
+// $XDG_DATA_HOME/applications/com.qxvsoftware.pursewell.desktop.
+void GetUserDesktopEntryPath(char out[kShortTextSize]);
+// True when the running tree is an installed one: the per-user tree or a
+// system prefix (/usr, /usr/local, /opt/...).
+bool IsInApplicationsFolder();
+// Installs the running tree for the user unless an equal or newer version
+// is there already; either way the installed tree becomes the one to start.
+// False when it could not be installed (the user was told).
+bool CopyToApplicationsFolder();
+// Starts the installed copy's executable (no arguments); true when started.
+bool RelaunchInstalledCopy();
+// The desktop entry starting the program at the path, with our icon.
+bool WriteDesktopEntry(const char* path, const char* program);
+// The version of a tree (its share/pursewell/version); 0 when unknown.
+double GetTreeVersion(const char* tree);

@@ -1,0 +1,171 @@
+// The windows of the product services (see LServiceWindows.h).
+#include "services/LServiceWindows.h"
+
+#include <cstring>
+#include <utility>
+
+#include "foundation/LFormat.h"
+#include "foundation/LPreferences.h"
+#include "foundation/LSystemUtils.h"
+#include "services/LHelpTopics.h"
+#include "services/LUsageCounts.h"
+#include "toolkit/LDialog.h"
+#include "toolkit/LMessageBox.h"
+#include "toolkit/LOptionDialog.h"
+#include "toolkit/views/LEditView.h"
+
+namespace {
+
+constexpr int kRecordWidth = 560;   // points
+constexpr int kRecordHeight = 420;  // points
+constexpr int kMargin = 18;
+constexpr int kButtonWidth = 120;
+constexpr int kButtonHeight = 28;
+constexpr int kIdRecordSecondButton = 103;
+constexpr int kIdRecordFirstButton = 104;
+
+// The record window: a heading, the whole record in a scrolling read-only
+// text, and the message's two buttons (the first is the default).
+class LRecordWindow : public LDialog {
+ public:
+  explicit LRecordWindow(const LServiceMessage& message) : message(message) {}
+
+  static void Layout(LWindow* w, int x, int y, bool) {
+    const int inner = kRecordWidth - 2 * kMargin;
+    w->AddStaticText(kIdRecordHeading, "", nullptr, x + kMargin, y + kMargin, inner, 21);
+    LEditFlags flags;
+    flags.bFlags[0] = true;  // grows with the window
+    flags.bFlags[4] = true;  // read-only
+    flags.bFlags[5] = true;  // border
+    flags.bFlags[7] = true;  // vertical scroller
+    const int textTop = y + kMargin + 30;
+    const int buttonsTop = y + kRecordHeight - kMargin - kButtonHeight;
+    w->AddEditView(kIdRecordText, &flags, x + kMargin, textTop, inner, buttonsTop - textTop - 12);
+    w->AddPushButton(kIdRecordSecondButton, "", x + kRecordWidth - kMargin - 2 * kButtonWidth - 12, buttonsTop,
+                     kButtonWidth, kButtonHeight);
+    w->AddPushButton(kIdRecordFirstButton, "", x + kRecordWidth - kMargin - kButtonWidth, buttonsTop, kButtonWidth,
+                     kButtonHeight);
+  }
+
+  void OnInitDialog() override {
+    SetTitle(message.szHeading);
+    SetStaticText(kIdRecordHeading, "Please read what would be sent:");
+    SetEditViewText(GetEditView(kIdRecordText), message.szText);
+    SetButtonText(kIdRecordFirstButton, message.buttons.empty() ? "OK" : message.buttons[0]);
+    SetButtonText(kIdRecordSecondButton, message.buttons.size() > 1 ? message.buttons[1] : "Cancel");
+  }
+
+  void OnCommand(int command, int detail) override {
+    if (command == kIdRecordFirstButton || command == kIdRecordSecondButton) {
+      EndDialog(command == kIdRecordFirstButton ? kCmdOK : kCmdCancel);
+      return;
+    }
+    LDialog::OnCommand(command, detail);
+  }
+
+  // The index of the button chosen: 0 for the first, else the last.
+  size_t Run() {
+    LDialogGenData data;
+    data.Init(message.szHeading, kRecordWidth, kRecordHeight, Layout, true);
+    const bool first = DoModalFromGenData(nullptr, &data);
+    return first || message.buttons.empty() ? 0 : message.buttons.size() - 1;
+  }
+
+  const LServiceMessage& message;
+};
+
+// A progress window around a service's work.
+class LServiceProgressDialog : public LProgressDialog {
+ public:
+  LServiceProgressDialog(const char* title, const LServiceWork& work) : LProgressDialog(title), work(work) {}
+  int RunTask() override {
+    nResult = work(*this);
+    return nResult;
+  }
+  const LServiceWork& work;
+  int nResult = 2;  // the work's status
+};
+
+}  // namespace
+
+size_t ShowServiceMessageWindow(const LServiceMessage& message) {
+  if (message.bWholeText) {
+    LRecordWindow window(message);
+    return window.Run();
+  }
+  LMessageBox box(nullptr, message.szText, message.szHeading);
+  box.style = message.nStyle;
+  const char* empty = "";
+  CopyStringBounded(box.button1, message.buttons.empty() ? "OK" : message.buttons[0], sizeof box.button1);
+  CopyStringBounded(box.button2, message.buttons.size() > 1 ? message.buttons[1] : empty, sizeof box.button2);
+  CopyStringBounded(box.button3, message.buttons.size() > 2 ? message.buttons[2] : empty, sizeof box.button3);
+  const int chosen = box.Show();
+  return chosen >= 1 ? static_cast<size_t>(chosen - 1) : 0;
+}
+
+int RunServiceTaskWindow(const char* title, const LServiceWork& work) {
+  LServiceProgressDialog dialog(title, work);
+  dialog.Run(nullptr);
+  return dialog.nResult;
+}
+
+void InstallServiceWindows() {
+  SetServiceMessageHandler(ShowServiceMessageWindow);
+  SetServiceTaskRunner(RunServiceTaskWindow);
+}
+
+int LVersionCheckProgressDialog::RunTask() {
+  nResult = FetchVersionInfo(*this, *pInfo);
+  return nResult;
+}
+
+void CheckForUpdates(LNativeView parentView) {
+  LVersionInfo info;
+  LVersionCheckProgressDialog progress(&info);
+  progress.Run(parentView);
+  if (progress.nResult != kTaskDone) {
+    ShowMessageOk(parentView, "Online version information for Pursewell is not currently available.",
+                  "No Version Information");
+    return;
+  }
+  SetProfileInt("Settings", "NewerVersion", static_cast<int>(info.dVersion * 100 + 0.5));
+  if (info.dVersion > kOwnVersionNumber) {
+    char disabled[kShortTextSize];
+    GetCurrentUserProfileString("Settings", "PromptUpdateDisabled", "", disabled);
+    if (disabled[0] && std::strcmp(disabled, "0") != 0) return;
+    // Upgrades come from the system's package manager: nothing is
+    // downloaded from here.
+    const LString text = StringPrintf(
+        "Pursewell %.2f is available. Your system's package manager installs it when it upgrades your "
+        "programs.%s",
+        info.dVersion,
+        info.szInfoURL[0] ? "\r\n\r\nDo you want to see more information about the new version?" : "");
+    if (!info.szInfoURL[0]) {
+      ShowMessageOk(parentView, text.c_str(), "Updated Version Available");
+      return;
+    }
+    if (AskTwoButtonsFirst(parentView, text.c_str(), "Updated Version Available", "View", "Cancel"))
+      OpenURL(info.szInfoURL);
+    return;
+  }
+  if (IsSplitTestOn("YZwa")) {
+    static const LOptionDialogOption kOptions[] = {
+        {5000, "Sign up to our QXV version update newsletter", "Select to be notified of future releases"},
+        {0, nullptr, nullptr}};
+    LOptionDialog dialog(parentView, "Version Current", "Excellent, you are using the most up-to-date version.",
+                         "For automatic and instant notifications of new version, sign up using the option below.",
+                         kOptions, 5000, 1);
+    if (dialog.Run() == 5000) OpenNewsletterPage();
+    return;
+  }
+  if (AskTwoButtonsFirst(parentView,
+                         "You are using the current version.\r\n\r\nSign up to the QXV Version Update Newsletter "
+                         "today to be notified of future releases.",
+                         "Version Current", "Sign Up", "Maybe Later"))
+    OpenNewsletterPage();
+}
+
+int GetLatestVersionSilently(double* version) {
+  LSimpleTaskContext task;
+  return GetLatestVersion(task, version, true);
+}

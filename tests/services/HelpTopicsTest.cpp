@@ -1,0 +1,96 @@
+// Help topics: the installed page of a topic opens in the browser (through a
+// recorded xdg-open), the online page only with a configured help host,
+// words that are not topic words open nothing; the share link and the
+// knowledge base with its installed stand-in.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "foundation/LPreferences.h"
+#include "foundation/LStandardFolders.h"
+#include "services/LHelpTopics.h"
+#include "tests/services/ServiceTestSupport.h"
+#include "tests/support/RecordedOpener.h"
+
+namespace {
+
+std::string HelpFolder() {
+  char folder[kShortTextSize];
+  GetHelpFolder(folder);
+  return folder;
+}
+
+TEST(HelpTopics, InstalledPageOpensAndIsCounted) {
+  pwtest::ClearServiceHosts();
+  pwtest::RecordedOpener opened;
+  SetProfileString("Software", "HelpOpens", "4");
+  ASSERT_TRUE(OpenHelpTopic("dlgtransaction"));
+  const std::vector<std::string> pages = opened.Wait(1);
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(pages[0], "file://" + HelpFolder() + "/dlgtransaction.html");
+  EXPECT_EQ(GetProfileInt("Software", "HelpOpens", 0), 5);
+  // The page is our own, readable HTML naming the window.
+  const std::string page = pwtest::ReadFileText(HelpFolder() + "/dlgtransaction.html");
+  EXPECT_NE(page.find("<h1>Add or Edit Transaction</h1>"), std::string::npos);
+}
+
+// A word without a page: nothing opens until the help host is configured,
+// then its online page with the product query, the days since the first
+// installation and the runs + 1.
+TEST(HelpTopics, OnlinePageOnlyWithTheHelpHost) {
+  pwtest::ClearServiceHosts();
+  pwtest::RecordedOpener opened;
+  char url[kHelpURLSize];
+  MakeHelpURL(url, "nosuchtopic");
+  EXPECT_STREQ(url, "");
+  EXPECT_FALSE(OpenHelpTopic("nosuchtopic"));
+  SetProfileString(kServicesSection, GetServiceHostKey(kServiceHelp), "help.example.test");
+  DeleteProfileValue(kPreferenceCurrentUser, "Settings", "InstallDateFirst");
+  SetProfileInt("Settings", "Runs", 4);
+  MakeHelpURL(url, "nosuchtopic");
+  const std::string online = url;
+  EXPECT_EQ(online.rfind("https://help.example.test/help/en/pursewell/mac/nosuchtopic.html?software=Pursewell&", 0),
+            0u)
+      << online;
+  EXPECT_EQ(online.substr(online.size() - 14), "&days=0&runs=5") << online;
+  SetProfileString("Settings", "InstallDateFirst", std::to_string(time(nullptr) - 3 * 86400).c_str());
+  MakeOnlineHelpURL(url, "dlgtransaction");
+  EXPECT_NE(std::strstr(url, "&days=3&runs=5"), nullptr) << url;
+  // The installed page still wins over the online one.
+  MakeHelpURL(url, "dlgtransaction");
+  EXPECT_EQ(std::string(url), "file://" + HelpFolder() + "/dlgtransaction.html");
+  // Words that are not topic words make no address at all.
+  for (const char* bad : {"", "../../etc/passwd", "a b", "x/y", "index.html", "%2e%2e"}) {
+    MakeHelpURL(url, bad);
+    EXPECT_STREQ(url, "") << bad;
+    EXPECT_FALSE(OpenHelpTopic(bad)) << bad;
+  }
+  EXPECT_TRUE(opened.Wait(0).empty());
+  pwtest::ClearServiceHosts();
+}
+
+TEST(HelpTopics, ShareLinkAndKnowledgeBase) {
+  pwtest::ClearServiceHosts();
+  LString share;
+  MakeShareURL(share, "www.example.test/personalfinance/index.html");
+  EXPECT_TRUE(share.IsEmpty());
+  EXPECT_FALSE(ShareByTweet("www.example.test/personalfinance/index.html"));
+  SetProfileString(kServicesSection, GetServiceHostKey(kServiceShare), "share.example.test");
+  MakeShareURL(share, "www.example.test/personalfinance/index.html");
+  EXPECT_STREQ(share.c_str(),
+               "https://share.example.test/?status=I%20just%20downloaded%20Pursewell%20Personal%20Finance%20"
+               "Software.%20Try%20it%20here%3A%20www.example.test/personalfinance/index.html");
+  char url[kShortTextSize];
+  MakeKnowledgeBaseOrLocalURL(url, 10218);
+  EXPECT_EQ(std::string(url), "file://" + HelpFolder() + "/kb10218.html");
+  MakeKnowledgeBaseOrLocalURL(url, 999);  // no installed page
+  EXPECT_STREQ(url, "");
+  SetProfileString(kServicesSection, GetServiceHostKey(kServiceCompanyWeb), "www.example.test");
+  MakeKnowledgeBaseOrLocalURL(url, 10218);
+  EXPECT_STREQ(url, "https://www.example.test/kb/10218.html");
+  pwtest::ClearServiceHosts();
+}
+
+}  // namespace

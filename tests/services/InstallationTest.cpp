@@ -1,0 +1,182 @@
+// Installation and first run: the install records of a first start, an
+// unchanged second start and an upgrade; the data file private to its
+// owner; the per-user install of an unpacked tree (tree, link, validated
+// desktop entry, icon; links in the tree not followed), an equal version
+// that copies nothing, a newer one that replaces the tree, and a target that
+// cannot be made, which leaves nothing half-copied.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "datastore/LSQLDatabase.h"
+#include "foundation/LFile.h"
+#include "foundation/LPreferences.h"
+#include "services/LCrashDetection.h"
+#include "services/LInstallation.h"
+#include "tests/services/ServiceTestSupport.h"
+#include "tests/support/ScopedEnv.h"
+
+namespace {
+
+std::string Setting(const char* key) {
+  char value[kShortTextSize];
+  GetCurrentUserProfileString("Settings", key, "", value);
+  return value;
+}
+
+void ForgetInstallation() {
+  for (const char* key : {"CurrentVersion", "PreviousVersion", "InstallDate", "InstallDateFirst",
+                          "RunsSinceLastInstall", "OSCheckRequired", "ContinueInstallAtExit"})
+    DeleteProfileValue(kPreferenceCurrentUser, "Settings", key);
+}
+
+TEST(Installation, FirstStartSecondStartAndUpgrade) {
+  pwtest::ClearServiceHosts();  // no referral data is asked for
+  ForgetInstallation();
+  SetProfileString("Settings", "NewerVersion", "701");
+  ASSERT_TRUE(IsNewInstallation());
+  ASSERT_TRUE(CheckInstallation(false));
+  EXPECT_EQ(Setting("CurrentVersion"), "7.00");
+  EXPECT_EQ(Setting("PreviousVersion"), "");
+  EXPECT_EQ(Setting("OSCheckRequired"), "1");
+  EXPECT_EQ(Setting("RunsSinceLastInstall"), "0");
+  EXPECT_EQ(Setting("ContinueInstallAtExit"), "1");
+  EXPECT_EQ(Setting("NewerVersion"), "");  // removed at every install step
+  const std::string installed = Setting("InstallDate");
+  EXPECT_GT(std::stoll(installed), 0);
+  EXPECT_EQ(Setting("InstallDateFirst"), installed);
+  char id[kShortTextSize];
+  GetCurrentUserProfileString("Software", "IID", "", id);
+  EXPECT_EQ(std::string(id).size(), 12u);
+  char data[kShortTextSize];
+  GetUserDatabasePath(data);
+  ASSERT_TRUE(FileExists(data));
+  EXPECT_EQ(pwtest::PathMode(data) & 0777, 0600u);
+  const std::string folder = std::string(data).substr(0, std::string(data).rfind('/'));
+  EXPECT_EQ(pwtest::PathMode(folder) & 0777, 0700u);
+
+  // A second start is no installation: nothing is rewritten.
+  SetProfileString("Settings", "NewerVersion", "701");
+  SetProfileString("Settings", "InstallDate", "2000000000");  // later than the executable
+  EXPECT_FALSE(IsNewInstallation());
+  EXPECT_TRUE(CheckInstallation(false));
+  EXPECT_EQ(Setting("NewerVersion"), "701");
+  EXPECT_EQ(Setting("InstallDate"), "2000000000");
+
+  // An upgrade from 6.00 records the former version; the first date stays.
+  SetProfileString("Settings", "CurrentVersion", "6.00");
+  DeleteProfileValue(kPreferenceCurrentUser, "Settings", "OSCheckRequired");
+  ASSERT_TRUE(IsNewInstallation());
+  EXPECT_TRUE(CheckInstallation(false));
+  EXPECT_EQ(Setting("PreviousVersion"), "6.00");
+  EXPECT_EQ(Setting("CurrentVersion"), "7.00");
+  EXPECT_EQ(Setting("OSCheckRequired"), "");
+  EXPECT_EQ(Setting("InstallDateFirst"), installed);
+  // A reinstall of 7.00 leaves the former version as it was.
+  SetProfileString("Settings", "InstallDate", "");
+  EXPECT_TRUE(CheckInstallation(false));
+  EXPECT_EQ(Setting("PreviousVersion"), "6.00");
+}
+
+// An unpacked tree as the archive holds it, started from a home of its own.
+struct UnpackedTree {
+  std::string top = pwtest::MakeTempDir("install");
+  std::string tree = top + "/Pursewell-7.00";
+  std::string home = top + "/home";
+  pwtest::ScopedEnv env;
+  std::vector<std::string> messages;
+
+  explicit UnpackedTree(const char* version = "7.00") {
+    MakeTree(version);
+    ::mkdir(home.c_str(), 0700);
+    env.Set("PW_BUNDLE_DIR", tree.c_str());
+    env.Set("HOME", home.c_str());
+    env.Set("XDG_DATA_HOME", (home + "/.local/share").c_str());
+    SetServiceMessageHandler([this](const LServiceMessage& m) -> size_t {
+      messages.push_back(m.szHeading);
+      return 0;
+    });
+  }
+  ~UnpackedTree() { SetServiceMessageHandler(nullptr); }
+  void MakeTree(const char* version) {
+    for (const char* folder : {"", "/bin", "/share", "/share/pursewell", "/share/pursewell/resources",
+                               "/share/pursewell/resources/png"})
+      ::mkdir((tree + folder).c_str(), 0755);
+    CopyFileSafely("/bin/true", (tree + "/bin/pursewell").c_str());
+    ::chmod((tree + "/bin/pursewell").c_str(), 0755);
+    pwtest::WriteFileText(tree + "/share/pursewell/version", std::string(version) + "\n");
+    const std::string built = std::string(std::getenv("PW_BUILD_DIR")) + "/share/pursewell/resources/png/323.png";
+    CopyFileSafely(built.c_str(), (tree + "/share/pursewell/resources/png/323.png").c_str());
+    ::symlink("/etc", (tree + "/share/pursewell/outside").c_str());  // never followed
+  }
+  std::string Installed() const { return home + "/.local/lib/pursewell"; }
+};
+
+TEST(Installation, PerUserInstallOfAnUnpackedTree) {
+  UnpackedTree unpacked;
+  EXPECT_FALSE(IsInApplicationsFolder());
+  ASSERT_TRUE(CopyToApplicationsFolder());
+  EXPECT_TRUE(unpacked.messages.empty());
+  const std::string installed = unpacked.Installed();
+  EXPECT_EQ(::access((installed + "/bin/pursewell").c_str(), X_OK), 0);
+  EXPECT_EQ(pwtest::ReadFileText(installed + "/share/pursewell/version"), "7.00\n");
+  struct stat st {};
+  EXPECT_NE(::lstat((installed + "/share/pursewell/outside").c_str(), &st), 0);  // the link stayed behind
+  char link[PATH_MAX] = {};
+  ASSERT_GT(::readlink((unpacked.home + "/.local/bin/pursewell").c_str(), link, sizeof link - 1), 0);
+  EXPECT_EQ(std::string(link), installed + "/bin/pursewell");
+  const std::string entry = unpacked.home + "/.local/share/applications/com.qxvsoftware.pursewell.desktop";
+  int status = -1;
+  const std::string output = pwtest::RunProgram({"desktop-file-validate", entry}, &status);
+  EXPECT_EQ(status, 0) << output;
+  EXPECT_NE(pwtest::ReadFileText(entry).find("\nExec=\"" + installed + "/bin/pursewell\"\n"), std::string::npos);
+  EXPECT_TRUE(FileExists(
+      (unpacked.home + "/.local/share/icons/hicolor/64x64/apps/com.qxvsoftware.pursewell.png").c_str()));
+
+  // Started from the installed tree, it is installed.
+  {
+    pwtest::ScopedEnv inside;
+    inside.Set("PW_BUNDLE_DIR", installed.c_str());
+    EXPECT_TRUE(IsInApplicationsFolder());
+  }
+  // An equal version copies nothing; a newer one replaces the tree.
+  ASSERT_TRUE(pwtest::WriteFileText(installed + "/marker", "kept"));
+  EXPECT_TRUE(CopyToApplicationsFolder());
+  EXPECT_TRUE(FileExists((installed + "/marker").c_str()));
+  unpacked.MakeTree("7.01");
+  pwtest::WriteFileText(unpacked.tree + "/share/pursewell/version", "7.01\n");
+  EXPECT_TRUE(CopyToApplicationsFolder());
+  EXPECT_FALSE(FileExists((installed + "/marker").c_str()));
+  EXPECT_EQ(pwtest::ReadFileText(installed + "/share/pursewell/version"), "7.01\n");
+  EXPECT_FALSE(FileExists((installed + ".new").c_str()));
+  EXPECT_FALSE(FileExists((installed + ".old").c_str()));
+}
+
+TEST(Installation, TargetThatCannotBeMadeLeavesNothing) {
+  UnpackedTree unpacked;
+  ::mkdir((unpacked.home + "/.local").c_str(), 0700);
+  ASSERT_TRUE(pwtest::WriteFileText(unpacked.home + "/.local/lib", "a file where the folder belongs"));
+  EXPECT_FALSE(CopyToApplicationsFolder());
+  ASSERT_EQ(unpacked.messages.size(), 1u);
+  EXPECT_EQ(unpacked.messages[0], "Failed to install Pursewell Version 7.00");
+  EXPECT_FALSE(FileExists((unpacked.home + "/.local/bin/pursewell").c_str()));
+  EXPECT_FALSE(FileExists((unpacked.home + "/.local/share/applications").c_str()));
+  // With "-installer" the failure ends the start.
+  EXPECT_FALSE(CheckInstallation(true));
+}
+
+TEST(Installation, NoReferralRequestWithoutAHost) {
+  pwtest::ClearServiceHosts();
+  DeleteProfileValue(kPreferenceCurrentUser, "Software", "RefData");
+  pwtest::StopContext task;
+  EXPECT_EQ(FetchReferralData(task), kTaskDone);
+  char refData[kShortTextSize];
+  GetCurrentUserProfileString("Software", "RefData", "", refData);
+  EXPECT_STREQ(refData, "");
+}
+
+}  // namespace
