@@ -21,6 +21,7 @@
 #include "app/transactions/LTransactionDialog.h"
 #include "foundation/LLogFile.h"
 #include "foundation/LThread.h"
+#include "net/LEmailThreads.h"
 #include "services/LCrashDetection.h"
 #include "services/LUsageCounts.h"
 #include "toolkit/views/LPrintPreviewKeys.h"
@@ -100,10 +101,21 @@ bool InitSharedGlobals() {
     delete g_pLogFile;
     g_pLogFile = nullptr;
   });
-  GetRunLockFile();
+  InitRunLockFile(GetRunLockFile());
   std::atexit([] { RemoveRunLockFile(); });
   if (InstallCrashHandler()) std::atexit([] { UninstallCrashHandler(); });
   GetUsageCounts();
+  // The two e-mail threads are built, never started.
+  g_pErrorEmailThread = new LErrorEmailThread();
+  std::atexit([] {
+    delete g_pErrorEmailThread;
+    g_pErrorEmailThread = nullptr;
+  });
+  g_pBackgroundEmailThread = new LBackgroundEmailThread();
+  std::atexit([] {
+    delete g_pBackgroundEmailThread;
+    g_pBackgroundEmailThread = nullptr;
+  });
   return true;
 }
 
