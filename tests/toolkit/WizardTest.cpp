@@ -35,7 +35,7 @@ class LogPage : public LWizardPage {
     log->push_back(name + " ok");
     return acceptOK;
   }
-  bool IsPageApplicable() override { return applicable; }
+  bool IsPageEnabled() override { return applicable; }
   std::vector<std::string>* log;
   std::string name;
   bool applicable = true;

@@ -274,7 +274,7 @@ bool LWizard::LeaveCurrentPage(bool validate) {
 void LWizard::GoNext() {
   if (!LeaveCurrentPage(true)) return;
   for (int i = GetCurrentIndex() + 1, count = GetPageCount(); i < count; ++i)
-    if (LWizardPage* page = GetPage(i); page && page->IsPageApplicable()) {
+    if (LWizardPage* page = GetPage(i); page && page->IsPageEnabled()) {
       SelectPage(i);
       return;
     }
@@ -288,7 +288,7 @@ void LWizard::Finish() {
 void LWizard::GoBack() {
   if (!LeaveCurrentPage(false)) return;
   for (int i = GetCurrentIndex() - 1; i >= 0; --i)
-    if (LWizardPage* page = GetPage(i); page && page->IsPageApplicable()) {
+    if (LWizardPage* page = GetPage(i); page && page->IsPageEnabled()) {
       SelectPage(i);
       return;
     }

@@ -32,7 +32,7 @@ class LWizardPage : public LPropertyPage {
   ~LWizardPage() override;
 
   // The page takes part in Next and Back.
-  virtual bool IsPageApplicable() { return true; }
+  virtual bool IsPageEnabled() { return true; }
   // The client size of the page's view.
   virtual LWizardPageSize GetPageSize();
   // The page runs a task while it is shown (the wizard opens a modal
