@@ -242,7 +242,7 @@ bool LWizard::SelectPage(int index) {
   SetViewVisible(page->hPageView, true);
 
   page->OnSetActive();
-  if (page->RunsTask()) page->BeginTaskSession();
+  if (page->HasTaskToEnd()) page->BeginTaskSession();
   page->OnUpdateControls();
   if (page->bShowFinish && !IsControlEnabled(this, kCmdWizardBack)) ShowControl(kCmdWizardBack, false);
   RelayoutEmbeddedPage(page);
@@ -267,7 +267,7 @@ bool LWizard::LeaveCurrentPage(bool validate) {
     if (!page->OnOK()) return false;
   }
   page->OnKillActive();
-  if (page->RunsTask()) page->EndTaskSession();
+  if (page->HasTaskToEnd()) page->EndTaskSession();
   return true;
 }
 
@@ -378,7 +378,7 @@ bool LWizard::OnCancel() {
   LWizardPage* page = GetCurrentPage();
   if (!page) return true;
   if (!page->OnCancel()) return false;
-  if (page->RunsTask()) page->EndTaskSession();
+  if (page->HasTaskToEnd()) page->EndTaskSession();
   return true;
 }
 

@@ -37,7 +37,7 @@ class LWizardPage : public LPropertyPage {
   virtual LWizardPageSize GetPageSize();
   // The page runs a task while it is shown (the wizard opens a modal
   // session for it).
-  virtual bool RunsTask() { return false; }
+  virtual bool HasTaskToEnd() { return false; }
   // The modal session of a page that runs a task; nothing for other pages.
   virtual void BeginTaskSession() {}
   virtual void EndTaskSession() {}
@@ -152,7 +152,7 @@ class LProgressWizardPage : public LWizardPage, public LModalTaskContext, public
   bool OnCancel() override;
   void OnSetActive() override;
   void OnKillActive() override;
-  bool RunsTask() override { return true; }
+  bool HasTaskToEnd() override { return true; }
   void BeginTaskSession() override;
   void EndTaskSession() override;
   // The task: derived pages supply it.
