@@ -241,7 +241,7 @@ bool LWizard::SelectPage(int index) {
   ShowTabViewPage(hTabView, index);
   SetViewVisible(page->hPageView, true);
 
-  page->OnSetActive();
+  page->OnPageSelected();
   if (page->HasTaskToEnd()) page->BeginTaskSession();
   page->OnUpdateControls();
   if (page->bShowFinish && !IsControlEnabled(this, kCmdWizardBack)) ShowControl(kCmdWizardBack, false);
@@ -435,7 +435,7 @@ bool LProgressWizardPage::OnCancel() {
   return true;
 }
 
-void LProgressWizardPage::OnSetActive() {
+void LProgressWizardPage::OnPageSelected() {
   if (!hView || !IsViewInSuperview(hView)) return;
   stop = false;
   SetTimer(kProgressWizardTimer, 0);

@@ -150,7 +150,7 @@ class LProgressWizardPage : public LWizardPage, public LModalTaskContext, public
   void OnInitDialog() override;
   void OnDestroy() override;
   bool OnCancel() override;
-  void OnSetActive() override;
+  void OnPageSelected() override;
   void OnKillActive() override;
   bool HasTaskToEnd() override { return true; }
   void BeginTaskSession() override;
