@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/LFile.h"
@@ -18,15 +19,13 @@
 #include "foundation/LProcess.h"
 #include "foundation/LSystemUtils.h"
 #include "foundation/LThread.h"
+#include "net/LCocoaAppleScript.h"
 #include "net/LSMTPClient.h"
 #include "platform/PlatformMailClient.h"
 
 namespace {
 
 constexpr const char* kEmailSection = "Email";
-// How long the mail program may take to open the message. Some stay in the
-// foreground while the message is open; the message counts as opened then.
-constexpr int32_t kComposerWaitMs = 30000;
 constexpr uint32_t kPipeSliceMs = 200;
 constexpr const char* kSendmailAdvice = "We suggest you try selecting the SMTP email option using Email Settings.";
 
@@ -151,14 +150,16 @@ int SendMailWithAppleMail(LTaskContext& task, const char* recipients, const char
   recipients = recipients ? recipients : "";
   subject = subject ? subject : "";
   body = body ? body : "";
-  // Accessibility needs no permission on this system.
-  if (!IsAccessibilityTrusted()) return kTaskFailed;
+  if (!IsAccessibilityTrusted()) {
+    ShowAccessibilityPrompt();
+    return kTaskFailed;
+  }
   if (!subject[0]) {
     task.ReportError("Subject must not be empty");
     return kTaskFailed;
   }
-  std::vector<std::string> files;
   const bool withAttachments = attachments && attachmentCount > 0;
+  LScriptParameter files(std::vector<std::string>{});
   if (withAttachments) {
     for (uint32_t i = 0; i < attachmentCount; ++i) {
       const char* path = attachments[i] ? attachments[i] : "";
@@ -168,7 +169,7 @@ int SendMailWithAppleMail(LTaskContext& task, const char* recipients, const char
         task.ReportError(text);
         return kTaskFailed;
       }
-      files.emplace_back(path);
+      files.list.emplace_back(path);
     }
     if (!recipients[0]) {
       task.ReportError("Email address must not be empty");
@@ -179,30 +180,23 @@ int SendMailWithAppleMail(LTaskContext& task, const char* recipients, const char
     return kTaskFailed;
   }
   if (!CheckMailAddresses(task, recipients, "")) return kTaskFailed;
-  char composer[kShortTextSize];
-  ResolveProgramPath(composer, kPlatformMailComposer);
-  if (!composer[0]) {
+  LCocoaAppleScript script;
+  if (!script.initWithContentsOfURL(kPlatformMailComposer)) {
     task.ReportError("The script for sending the email was not found in the application bundle");
     return kTaskFailed;
   }
-  std::vector<std::string> to;
-  LAddressListCursor cursor;
-  for (bool more = AddressListFirst(&cursor, recipients); more; more = AddressListNext(&cursor))
-    to.emplace_back(cursor.szAddress);
-  std::vector<std::string> arguments = PlatformMailComposerArguments(to, subject, body, files);
-  arguments[0] = composer;
-  std::vector<const char*> argv;
-  for (const std::string& a : arguments) argv.push_back(a.c_str());
-  argv.push_back(nullptr);
-  int exitCode = -1;
-  const int r = RunShellCommand(&task, argv.data(), kComposerWaitMs, &exitCode);
+  LScriptParameters parameters = {{recipients}, {recipients}, {subject}, {body[0] ? body : " "}};
+  if (withAttachments) parameters.push_back(std::move(files));
+  parameters.push_back({send ? "true" : "false"});
+  const int r = script.runWithEventDescriptorReturn(task, withAttachments ? "send_email_attach" : "create_email",
+                                                    parameters);
   if (r == kTaskStopped) return kTaskStopped;
-  // Still running after the wait (2): the mail program holds the message
-  // open in the foreground.
-  if (r == kTaskFailed || exitCode == 0) return kTaskDone;
+  if (r == kTaskDone) return kTaskDone;
   task.ReportError("There was a problem running the script");
   return kTaskFailed;
 }
+
+void ShowAccessibilityPrompt() {}
 
 int SendMailWithSendmail(LTaskContext& task, const LMailMessage& message) {
   const char* recipients = message.pRecipients ? message.pRecipients : "";
@@ -243,7 +237,8 @@ int SendMailWithSendmail(LTaskContext& task, const LMailMessage& message) {
 bool GetSystemMailSettings(char host[kShortTextSize], char account[kShortTextSize]) {
   host[0] = '\0';
   account[0] = '\0';
-  return false;
+  if (!OpenInternetConfig()) return false;
+  return host[0] && account[0];
 }
 
 int SendEmail(LTaskContext& task, LEmailRequest& request) {

@@ -55,7 +55,11 @@ int SendMailWithAppleMail(LTaskContext& task, const char* recipients, const char
 // did not take the whole message or ended with another status.
 int SendMailWithSendmail(LTaskContext& task, const LMailMessage& message);
 
+// Asks the user to let the program control the mail program. Nothing to ask
+// on this desktop: any program may hand a message to the mail program.
+void ShowAccessibilityPrompt();
+
 // The system's Internet mail settings (SMTP host and mail account), from
-// which first-run defaults were once taken. This system keeps none: false,
-// both buffers empty.
+// which first-run defaults are taken. The desktop holds none
+// (OpenInternetConfig answers false): false, both buffers empty.
 bool GetSystemMailSettings(char host[kShortTextSize], char account[kShortTextSize]);

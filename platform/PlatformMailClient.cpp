@@ -15,3 +15,5 @@ std::vector<std::string> PlatformMailComposerArguments(const std::vector<std::st
   for (const std::string& address : recipients) add("--to", address);
   return argv;
 }
+
+bool OpenInternetConfig() { return false; }

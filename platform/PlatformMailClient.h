@@ -17,3 +17,7 @@ constexpr const char* kPlatformMailComposer = "xdg-email";
 std::vector<std::string> PlatformMailComposerArguments(const std::vector<std::string>& recipients,
                                                        const std::string& subject, const std::string& body,
                                                        const std::vector<std::string>& attachments);
+
+// Opens the desktop's Internet mail settings for reading. The desktop holds
+// no mail settings for programs to read: always false.
+bool OpenInternetConfig();

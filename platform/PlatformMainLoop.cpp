@@ -9,8 +9,11 @@
 #include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
+#include <QTimerEvent>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -70,4 +73,79 @@ bool PlatformRunMainLoopOnce(int64_t ms, const int* fds, int fdCount) {
   }
   QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   return timedOut;
+}
+
+// ---- Timers of the main event loop ----
+
+struct LEventLoopTimer {
+  EventLoopTimerProcPtr proc;
+  void* userData;
+  int intervalMs;  // 0: fires once
+  int qtId = 0;    // the running Qt timer; 0 while idle
+  int periodMs = -1;  // the period the running Qt timer was started with
+};
+
+namespace {
+
+int ToMs(double seconds) {
+  const double ms = std::round(seconds * 1000.0);
+  return ms <= 0 ? 0 : ms >= INT32_MAX ? INT32_MAX : static_cast<int>(ms);
+}
+
+// Runs every event-loop timer of the process on the main thread. A timer
+// removed inside its procedure is already gone when the procedure returns:
+// nothing here touches it after the call.
+class LEventLoopTimers : public QObject {
+ public:
+  void Start(LEventLoopTimer* t, int ms) {
+    Stop(t);
+    t->qtId = startTimer(ms);
+    t->periodMs = ms;
+    if (t->qtId) running_[t->qtId] = t;
+  }
+  void Stop(LEventLoopTimer* t) {
+    if (!t->qtId) return;
+    killTimer(t->qtId);
+    running_.erase(t->qtId);
+    t->qtId = 0;
+  }
+
+ protected:
+  void timerEvent(QTimerEvent* event) override {
+    const auto found = running_.find(event->timerId());
+    if (found == running_.end()) return;
+    LEventLoopTimer* t = found->second;
+    if (t->intervalMs <= 0) Stop(t);
+    else if (t->periodMs != t->intervalMs) Start(t, t->intervalMs);
+    t->proc(t, t->userData);
+  }
+
+ private:
+  std::map<int, LEventLoopTimer*> running_;  // Qt timer id -> timer; not owned
+};
+
+// Made on first use on the main thread; lives as long as the process.
+LEventLoopTimers* Timers() {
+  static LEventLoopTimers* timers = new LEventLoopTimers();
+  return timers;
+}
+
+}  // namespace
+
+EventLoopTimerRef InstallEventLoopTimer(double fireDelay, double interval, EventLoopTimerProcPtr proc,
+                                        void* userData) {
+  if (!QCoreApplication::instance() || !proc) return nullptr;
+  auto* t = new LEventLoopTimer{proc, userData, ToMs(interval)};
+  Timers()->Start(t, ToMs(fireDelay));
+  return t;
+}
+
+void RemoveEventLoopTimer(EventLoopTimerRef timer) {
+  if (!timer) return;
+  Timers()->Stop(timer);
+  delete timer;
+}
+
+void SetEventLoopTimerNextFireTime(EventLoopTimerRef timer, double nextFire) {
+  if (timer) Timers()->Start(timer, ToMs(nextFire));
 }

@@ -31,3 +31,21 @@ void PlatformDispatchPendingEvents();
 // of the descriptors becoming readable), or until ms have passed (ms < 0: no
 // limit; 0: only what is waiting now). True when the time ran out.
 bool PlatformRunMainLoopOnce(int64_t ms, const int* fds = nullptr, int fdCount = 0);
+
+// ---- Timers of the main event loop ----
+//
+// A timer calls its procedure on the main thread with itself and its user
+// data: first after the fire delay, then every interval (0: only once). Main
+// thread only; the times are in seconds.
+struct LEventLoopTimer;
+using EventLoopTimerRef = LEventLoopTimer*;
+using EventLoopTimerProcPtr = void (*)(EventLoopTimerRef timer, void* userData);
+
+// Installs a timer; null without an application object or procedure.
+EventLoopTimerRef InstallEventLoopTimer(double fireDelay, double interval, EventLoopTimerProcPtr proc,
+                                        void* userData);
+// Removes the timer and frees it; also safe inside its own procedure.
+void RemoveEventLoopTimer(EventLoopTimerRef timer);
+// The timer fires next after nextFire seconds from now (also when it had
+// fired and was idle), then again every interval.
+void SetEventLoopTimerNextFireTime(EventLoopTimerRef timer, double nextFire);

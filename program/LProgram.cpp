@@ -28,6 +28,7 @@
 #include "foundation/LThread.h"
 #include "foundation/LPreferences.h"
 #include "platform/PlatformFolders.h"
+#include "net/LEmailThreads.h"
 #include "services/LCrashDetection.h"
 #include "services/LHelpTopics.h"
 #include "services/LInstallation.h"
@@ -188,10 +189,21 @@ bool InitSharedGlobals() {
     delete g_pLogFile;
     g_pLogFile = nullptr;
   });
-  GetRunLockFile();
+  InitRunLockFile(GetRunLockFile());
   std::atexit([] { RemoveRunLockFile(); });
   if (InstallCrashHandler()) std::atexit([] { UninstallCrashHandler(); });
   GetUsageCounts();
+  // The two e-mail threads are built, never started.
+  g_pErrorEmailThread = new LErrorEmailThread();
+  std::atexit([] {
+    delete g_pErrorEmailThread;
+    g_pErrorEmailThread = nullptr;
+  });
+  g_pBackgroundEmailThread = new LBackgroundEmailThread();
+  std::atexit([] {
+    delete g_pBackgroundEmailThread;
+    g_pBackgroundEmailThread = nullptr;
+  });
   return true;
 }
 

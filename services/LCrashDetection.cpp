@@ -174,16 +174,18 @@ void LRunLockFile::Remove() {
   nFd = -1;
 }
 
+void InitRunLockFile(LRunLockFile& lock) {
+  lock.nFd = -1;
+  const char* user = std::getenv("LOGNAME");
+  if (!user || !*user) user = std::getenv("USER");
+  char folder[kShortTextSize], name[kShortTextSize];
+  GetCachesFolder(folder);
+  SNPrintf(name, sizeof name, "_pursewell_rl_%s", user ? user : "");
+  PathJoin(lock.szPath, folder, name);
+}
+
 LRunLockFile& GetRunLockFile() {
   static LRunLockFile lock;
-  if (!lock.szPath[0]) {
-    const char* user = std::getenv("LOGNAME");
-    if (!user || !*user) user = std::getenv("USER");
-    char folder[kShortTextSize], name[kShortTextSize];
-    GetCachesFolder(folder);
-    SNPrintf(name, sizeof name, "_pursewell_rl_%s", user ? user : "");
-    PathJoin(lock.szPath, folder, name);
-  }
   return lock;
 }
 

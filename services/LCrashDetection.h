@@ -65,7 +65,11 @@ struct LRunLockFile {
   ~LRunLockFile() { Remove(); }
 };
 
-// The process's lock file, its path set on first use.
+// Prepares the record: no descriptor yet; the path is the caches folder
+// joined with "_pursewell_rl_<user>" (LOGNAME, else USER). The program
+// does it once before main runs.
+void InitRunLockFile(LRunLockFile& lock);
+// The process's lock file (prepared by InitRunLockFile).
 LRunLockFile& GetRunLockFile();
 // At a normal exit: closes and removes the file this run holds.
 void RemoveRunLockFile();

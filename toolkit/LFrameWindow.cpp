@@ -81,7 +81,7 @@ void LFrameWindow::OnDestroy() {
   SaveWindowPlacement(strName.c_str());
 }
 
-void LFrameWindow::PositionToolBar(LWindow* window, const ToolBarItem* table, int itemCount, const LAccelerator* keys,
+void LFrameWindow::PositionToolBar(LWindow* window, const ToolBarItem* table, int itemCount, const LKeyToCommandMap* keys,
                                    uint64_t keyCount) {
   LNativeWindow native = window ? window->hWindow : nullptr;
   if (!native) {
@@ -93,7 +93,7 @@ void LFrameWindow::PositionToolBar(LWindow* window, const ToolBarItem* table, in
   SetNativeWindowFrame(native, frame);
 }
 
-void LFrameWindow::Create(LWindow* window, const ToolBarItem* table, int itemCount, const LAccelerator* keys,
+void LFrameWindow::Create(LWindow* window, const ToolBarItem* table, int itemCount, const LKeyToCommandMap* keys,
                           uint64_t keyCount) {
   PositionToolBar(window, table, itemCount, keys, keyCount);
 }

@@ -44,10 +44,10 @@ class LFrameWindow : public LDialog, public LResizable, public LKeyHandler, publ
 
   // Adds the toolbar of the items (and the standard Help item) to the
   // window without changing its frame.
-  virtual void PositionToolBar(LWindow* window, const ToolBarItem* table, int itemCount, const LAccelerator* keys,
+  virtual void PositionToolBar(LWindow* window, const ToolBarItem* table, int itemCount, const LKeyToCommandMap* keys,
                                uint64_t keyCount);
   // The toolbar part's create operation: PositionToolBar.
-  void Create(LWindow* window, const ToolBarItem* table, int itemCount, const LAccelerator* keys,
+  void Create(LWindow* window, const ToolBarItem* table, int itemCount, const LKeyToCommandMap* keys,
               uint64_t keyCount) override;
   // Lays the client area (below the toolbar, above the status bar) out.
   virtual void Relayout(int width, int height);

@@ -207,7 +207,7 @@ void LKey::GetShortcutText(char* buffer) const {
   StrlcpyUTF8(buffer, text.c_str(), kShortTextSize);
 }
 
-LAcceleratorResult FindAccelerator(uint32_t keyValue, const LAccelerator* table, int count, bool inModalPanel,
+LAcceleratorResult FindAccelerator(uint32_t keyValue, const LKeyToCommandMap* table, int count, bool inModalPanel,
                                    int* command) {
   // The Linux Delete key deletes forwards; rows and shortcuts of Delete
   // (which deletes backwards) answer it too.
@@ -261,7 +261,7 @@ LAcceleratorResult FindAccelerator(uint32_t keyValue, const LAccelerator* table,
   return kAcceleratorNone;
 }
 
-bool LWindow::TranslateAccelerator(LWindow* window, const LKey& key, const LAccelerator* table, int count) {
+bool LWindow::TranslateAccelerator(LWindow* window, const LKey& key, const LKeyToCommandMap* table, int count) {
   if (!window) return false;
   int command = 0;
   switch (FindAccelerator(key.nKey, table, count, IsNativeWindowModalPanel(window->hWindow), &command)) {

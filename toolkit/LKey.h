@@ -58,7 +58,7 @@ struct LKey {
 };
 
 // An accelerator table entry.
-struct LAccelerator {
+struct LKeyToCommandMap {
   LKey key;
   int nCommand = 0;
 };
@@ -90,7 +90,7 @@ enum LAcceleratorResult {
 // The lookup of TranslateAccelerator without the window: inModalPanel tells
 // whether the window is a modal dialog (Escape then cancels it). The
 // forward-delete key also matches the rows and shortcuts of Delete.
-LAcceleratorResult FindAccelerator(uint32_t keyValue, const LAccelerator* table, int count, bool inModalPanel,
+LAcceleratorResult FindAccelerator(uint32_t keyValue, const LKeyToCommandMap* table, int count, bool inModalPanel,
                                    int* command);
 
 // The last key event (IsKeyDown compares against it).

@@ -111,10 +111,16 @@ class LListViewSorter {
   uint64_t nData2 = 0;  // the 64-bit value of the second row being compared
 };
 
-// In-place edit callback of a list.
-class LListViewLabelEditHandler {
+// An in-place edit handler as the manager of a list or tree holds it: the
+// manager only stores it; the list and the tree each take their own kind.
+class LOutlineViewLabelEditHandler {
  public:
-  virtual ~LListViewLabelEditHandler() = default;
+  virtual ~LOutlineViewLabelEditHandler() = default;
+};
+
+// In-place edit callback of a list.
+class LListViewLabelEditHandler : public LOutlineViewLabelEditHandler {
+ public:
   // The answer is not used.
   virtual bool OnBeginLabelEdit(int listId) {
     (void)listId;

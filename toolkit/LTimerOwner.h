@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "foundation/LThread.h"
+#include "platform/PlatformMainLoop.h"
 
 class LWindow;
 
@@ -31,8 +32,8 @@ class LTimerOwner {
   // Called on the main thread with the id of a timer that fired.
   virtual void OnTimer(int id) = 0;
 
-  LLockObject lock;             // guards timers
-  std::map<int, void*> timers;  // timer id -> installed native timer (opaque)
+  LLockObject lock;                         // guards timers
+  std::map<int, EventLoopTimerRef> timers;  // timer id -> its installed event-loop timer
 
  private:
   // Lives as long as the owner: requests posted from other threads find it

@@ -18,7 +18,7 @@ class LScrollView;
 class LResizable;
 class LPaintControl;
 struct LKey;
-struct LAccelerator;
+struct LKeyToCommandMap;
 class LGuiFont;
 struct LRGBColor;
 struct LScreenPoint;
@@ -165,7 +165,7 @@ class LWindow : public LMacWindow {
   virtual void OnHelp();
   // Sends the command of the key from the table, else of the standard
   // shortcuts; true when a command was sent or the help shown.
-  static bool TranslateAccelerator(LWindow* window, const LKey& key, const LAccelerator* table, int count);
+  static bool TranslateAccelerator(LWindow* window, const LKey& key, const LKeyToCommandMap* table, int count);
   virtual void OnDeminiaturize() {}
   virtual void OnMiniaturize() {}
   virtual void OnActivate() {}
@@ -554,8 +554,8 @@ class LWindow : public LMacWindow {
   void HideToolTip(LToolTip* tip);
   // The control's tool tip, with the shortcut of the first accelerator whose
   // command is the control id appended as "text (shortcut)".
-  void SetToolTip(int id, const char* text, const LAccelerator* table, int count);
-  void SetToolTips(const LToolTipRecord* records, int count, const LAccelerator* table, int tableCount);
+  void SetToolTip(int id, const char* text, const LKeyToCommandMap* table, int count);
+  void SetToolTips(const LToolTipRecord* records, int count, const LKeyToCommandMap* table, int tableCount);
 };
 
 // Sets the address of the window's hyperlink with the id.

@@ -94,7 +94,7 @@ void LWindow::HideToolTip(LToolTip* tip) {
   if (tip && IsLive() && tip->cocoaTipImpl) HideTooltipWindow(tip->cocoaTipImpl);
 }
 
-void LWindow::SetToolTip(int id, const char* text, const LAccelerator* table, int count) {
+void LWindow::SetToolTip(int id, const char* text, const LKeyToCommandMap* table, int count) {
   if (!IsLive()) return;
   LNativeView control = FindControlById(hView, id);
   if (!control) return;
@@ -110,6 +110,6 @@ void LWindow::SetToolTip(int id, const char* text, const LAccelerator* table, in
   SetViewToolTipText(control, text);
 }
 
-void LWindow::SetToolTips(const LToolTipRecord* records, int count, const LAccelerator* table, int tableCount) {
+void LWindow::SetToolTips(const LToolTipRecord* records, int count, const LKeyToCommandMap* table, int tableCount) {
   for (int i = 0; records && i < count; ++i) SetToolTip(records[i].nControlId, records[i].pszText, table, tableCount);
 }

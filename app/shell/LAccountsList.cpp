@@ -38,14 +38,14 @@ const LToolBar::ToolBarItem kAccountToolBar[] = {
 LKey KeyOf(uint32_t value) { return LKey(value, false); }
 
 // The window's keys; the first three also give the toolbar's tool tips.
-const LAccelerator kAccountKeys[] = {
+const LKeyToCommandMap kAccountKeys[] = {
     {KeyOf(KeyCodeValue(kKeyCodeReturn)), kCmdListEdit},
     {KeyOf('N' | kKeyCommand), kCmdListAdd},
     {KeyOf(KeyCodeValue(kKeyCodeForwardDelete)), kCmdListDelete},
     {KeyOf('F' | kKeyCommand), kCmdListFind},
     {KeyOf('G' | kKeyCommand), kCmdListFindNext},
 };
-const LAccelerator kToolBarKeys[] = {
+const LKeyToCommandMap kToolBarKeys[] = {
     {KeyOf('N' | kKeyCommand), kCmdListAdd},
     {KeyOf(KeyCodeValue(kKeyCodeForwardDelete)), kCmdListDelete},
     {KeyOf(KeyCodeValue(kKeyCodeReturn)), kCmdListEdit},

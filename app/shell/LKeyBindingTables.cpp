@@ -27,7 +27,7 @@ struct Binding {
 };
 
 template <int N>
-void Fill(LAccelerator (&table)[N], const Binding (&bindings)[N]) {
+void Fill(LKeyToCommandMap (&table)[N], const Binding (&bindings)[N]) {
   for (int i = 0; i < N; ++i) {
     table[i].key = LKey(bindings[i].key, false);
     table[i].nCommand = bindings[i].command;
@@ -71,21 +71,21 @@ constexpr Binding kReportWindow[kReportWindowKeyCount] = {
 
 }  // namespace
 
-LAccelerator gMainWindowKeys[kMainWindowKeyCount];
-LAccelerator gAccountsListMenuKeys[kListMenuKeyCount];
-LAccelerator gAccountsListToolbarKeys[kListToolbarKeyCount];
-LAccelerator gCategoriesListMenuKeys[kListMenuKeyCount];
-LAccelerator gCategoriesListToolbarKeys[kListToolbarKeyCount];
-LAccelerator gPayeesListMenuKeys[kListMenuKeyCount];
-LAccelerator gPayeesListToolbarKeys[kListToolbarKeyCount];
-LAccelerator gSecuritiesListMenuKeys[kListMenuKeyCount];
-LAccelerator gSecuritiesListToolbarKeys[kListToolbarKeyCount];
-LAccelerator gBudgetsListKeys[kBudgetsListKeyCount];
-LAccelerator gScheduledListKeys[kScheduledListKeyCount];
-LAccelerator gInvestmentScheduledListKeys[kScheduledListKeyCount];
-LAccelerator gJournalKeys[kJournalKeyCount];
-LAccelerator gSplitTransactionsKeys[kSplitTransactionsKeyCount];
-LAccelerator gReportWindowKeys[kReportWindowKeyCount];
+LKeyToCommandMap gMainWindowKeys[kMainWindowKeyCount];
+LKeyToCommandMap gAccountsListMenuKeys[kListMenuKeyCount];
+LKeyToCommandMap gAccountsListToolbarKeys[kListToolbarKeyCount];
+LKeyToCommandMap gCategoriesListMenuKeys[kListMenuKeyCount];
+LKeyToCommandMap gCategoriesListToolbarKeys[kListToolbarKeyCount];
+LKeyToCommandMap gPayeesListMenuKeys[kListMenuKeyCount];
+LKeyToCommandMap gPayeesListToolbarKeys[kListToolbarKeyCount];
+LKeyToCommandMap gSecuritiesListMenuKeys[kListMenuKeyCount];
+LKeyToCommandMap gSecuritiesListToolbarKeys[kListToolbarKeyCount];
+LKeyToCommandMap gBudgetsListKeys[kBudgetsListKeyCount];
+LKeyToCommandMap gScheduledListKeys[kScheduledListKeyCount];
+LKeyToCommandMap gInvestmentScheduledListKeys[kScheduledListKeyCount];
+LKeyToCommandMap gJournalKeys[kJournalKeyCount];
+LKeyToCommandMap gSplitTransactionsKeys[kSplitTransactionsKeyCount];
+LKeyToCommandMap gReportWindowKeys[kReportWindowKeyCount];
 
 namespace {
 
@@ -113,7 +113,7 @@ void InitKeyBindingTables() {
   Fill(gReportWindowKeys, kReportWindow);
 }
 
-LKey FindKeyForCommand(int command, const LAccelerator* table, int count) {
+LKey FindKeyForCommand(int command, const LKeyToCommandMap* table, int count) {
   for (int i = 0; table && i < count; ++i)
     if (table[i].nCommand == command) return table[i].key;
   return LKey();

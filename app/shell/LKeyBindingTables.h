@@ -19,38 +19,38 @@ constexpr uint32_t kKeyValueCommandDelete = 0x33010000;
 // The main window: menu bar, toolbar tool tips, context menu and key
 // translation.
 constexpr int kMainWindowKeyCount = 10;
-extern LAccelerator gMainWindowKeys[kMainWindowKeyCount];
+extern LKeyToCommandMap gMainWindowKeys[kMainWindowKeyCount];
 
 // The list windows: a menu table (key translation and context-menu
 // shortcuts) and a toolbar table (tool tips).
 constexpr int kListMenuKeyCount = 5;
 constexpr int kListToolbarKeyCount = 3;
-extern LAccelerator gAccountsListMenuKeys[kListMenuKeyCount];
-extern LAccelerator gAccountsListToolbarKeys[kListToolbarKeyCount];
-extern LAccelerator gCategoriesListMenuKeys[kListMenuKeyCount];
-extern LAccelerator gCategoriesListToolbarKeys[kListToolbarKeyCount];
-extern LAccelerator gPayeesListMenuKeys[kListMenuKeyCount];
-extern LAccelerator gPayeesListToolbarKeys[kListToolbarKeyCount];
-extern LAccelerator gSecuritiesListMenuKeys[kListMenuKeyCount];
-extern LAccelerator gSecuritiesListToolbarKeys[kListToolbarKeyCount];
+extern LKeyToCommandMap gAccountsListMenuKeys[kListMenuKeyCount];
+extern LKeyToCommandMap gAccountsListToolbarKeys[kListToolbarKeyCount];
+extern LKeyToCommandMap gCategoriesListMenuKeys[kListMenuKeyCount];
+extern LKeyToCommandMap gCategoriesListToolbarKeys[kListToolbarKeyCount];
+extern LKeyToCommandMap gPayeesListMenuKeys[kListMenuKeyCount];
+extern LKeyToCommandMap gPayeesListToolbarKeys[kListToolbarKeyCount];
+extern LKeyToCommandMap gSecuritiesListMenuKeys[kListMenuKeyCount];
+extern LKeyToCommandMap gSecuritiesListToolbarKeys[kListToolbarKeyCount];
 
 // Windows with one table for everything.
 constexpr int kBudgetsListKeyCount = 3;
-extern LAccelerator gBudgetsListKeys[kBudgetsListKeyCount];
+extern LKeyToCommandMap gBudgetsListKeys[kBudgetsListKeyCount];
 constexpr int kScheduledListKeyCount = 3;
-extern LAccelerator gScheduledListKeys[kScheduledListKeyCount];
-extern LAccelerator gInvestmentScheduledListKeys[kScheduledListKeyCount];
+extern LKeyToCommandMap gScheduledListKeys[kScheduledListKeyCount];
+extern LKeyToCommandMap gInvestmentScheduledListKeys[kScheduledListKeyCount];
 // The category and payee journal windows.
 constexpr int kJournalKeyCount = 3;
-extern LAccelerator gJournalKeys[kJournalKeyCount];
+extern LKeyToCommandMap gJournalKeys[kJournalKeyCount];
 constexpr int kSplitTransactionsKeyCount = 2;
-extern LAccelerator gSplitTransactionsKeys[kSplitTransactionsKeyCount];
+extern LKeyToCommandMap gSplitTransactionsKeys[kSplitTransactionsKeyCount];
 constexpr int kReportWindowKeyCount = 3;
-extern LAccelerator gReportWindowKeys[kReportWindowKeyCount];
+extern LKeyToCommandMap gReportWindowKeys[kReportWindowKeyCount];
 
 // Fills every table, entry by entry, in the order above. Runs by itself
 // before main; calling it again writes the same entries.
 void InitKeyBindingTables();
 // The key of the first entry with the command; the empty key (value 0,
 // flags false) when none has it or the count is 0.
-LKey FindKeyForCommand(int command, const LAccelerator* table, int count);
+LKey FindKeyForCommand(int command, const LKeyToCommandMap* table, int count);

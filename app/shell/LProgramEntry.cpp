@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -14,10 +15,11 @@
 #include "foundation/LPreferences.h"
 #include "foundation/LProcess.h"
 #include "foundation/LSystemUtils.h"
+#include "foundation/LTaskContext.h"
 #include "foundation/LThread.h"
 #include "toolkit/frame/LApplication.h"
 
-bool g_installerLaunchFlag = false;
+bool InstallerLaunchFlag = false;
 uint32_t g_relatedProgramsMask = 0;
 LShellServices g_shellServices;
 LSignalObject* g_pQuitSignal = nullptr;
@@ -67,8 +69,18 @@ int RunSubProgram(const char* name) {
   if (g_shellServices.setThreadName) g_shellServices.setThreadName(name);
   struct sigaction none {};
   for (int signal : {SIGQUIT, SIGILL, SIGFPE, SIGSEGV, SIGBUS}) sigaction(signal, &none, nullptr);
-  // No sub-program is registered: every name is unknown.
+  for (const LSubProgram& program : SubProgramRegistry()) {
+    if (std::strcmp(program.szName, name) != 0) continue;
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    LStdioTaskContext task;
+    return program.Run(task);
+  }
   return 2;
+}
+
+std::forward_list<LSubProgram>& SubProgramRegistry() {
+  static std::forward_list<LSubProgram> registry;
+  return registry;
 }
 
 void RunCrashHandler() {
@@ -100,7 +112,7 @@ int PursewellMain(int argc, char** argv) {
   // The launch agents' scripts have no place on this system: nothing runs.
   if (n > 2 && std::strcmp(first, "-call_launchctl_script") == 0) return 0;
   if (n > 2 && std::strcmp(first, "-elevated") == 0) return 1;
-  if (n >= 2 && std::strcmp(first, "-installer") == 0) g_installerLaunchFlag = true;
+  if (n >= 2 && std::strcmp(first, "-installer") == 0) InstallerLaunchFlag = true;
   if (n >= 2 && std::strncmp(first, "-installrelated", 15) == 0) {
     g_relatedProgramsMask = n > 2 ? static_cast<uint32_t>(std::strtoul(args[2], nullptr, 16)) : 0;
     // No related program is installed from here.

@@ -4,9 +4,12 @@
 // the application with its delegate.
 #pragma once
 #include <cstdint>
+#include <forward_list>
+
+class LTaskContext;
 
 // Set by "-installer"; read by the installation step of the delegate.
-extern bool g_installerLaunchFlag;
+extern bool InstallerLaunchFlag;
 // Set by "-installrelated" (the leading hexadecimal digits of the argument
 // after it).
 extern uint32_t g_relatedProgramsMask;
@@ -23,7 +26,18 @@ void InitProcessEnvironment(int argc, char** argv);
 // Software/InstalledByVersion and Software/InstalledBy reconciled with this
 // version.
 void ReconcileInstallationMarkers();
-// The "-exe" job: 2 when no sub-program has the name (none is registered).
+// A job the executable runs for "-exe <name>" instead of the application,
+// over a task context on standard input and output.
+struct LSubProgram {
+  const char* szName;
+  int (*Run)(LTaskContext& task);  // the job's status
+};
+// The sub-programs by name, made empty on first use and freed at exit. No
+// code of the program adds one, so "-exe" finds none.
+std::forward_list<LSubProgram>& SubProgramRegistry();
+// The "-exe" job: names the thread after the job, gives its crashes back to
+// the system and runs the first sub-program of that name with standard
+// output unbuffered; its status, or 2 when none has the name.
 int RunSubProgram(const char* name);
 // The "-crashhandler" job.
 void RunCrashHandler();

@@ -20,7 +20,7 @@ namespace {
 LKey KeyOf(uint32_t value) { return LKey(value, false); }
 
 // The window's keys; the first three are also the toolbar's, in its order.
-const LAccelerator kRecordListKeys[] = {
+const LKeyToCommandMap kRecordListKeys[] = {
     {KeyOf('N' | kKeyCommand), kCmdListAdd},
     {KeyOf(KeyCodeValue(kKeyCodeForwardDelete)), kCmdListDelete},
     {KeyOf(KeyCodeValue(kKeyCodeReturn)), kCmdListEdit},

@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "foundation/LPreferences.h"
+#include "net/LCocoaAppleScript.h"
 #include "net/LSMTPClient.h"
 #include "net/LTLSClient.h"
+#include "platform/PlatformMailClient.h"
 #include "tests/net/MailTestSupport.h"
 #include "tests/net/NetTestSupport.h"
 #include "tests/support/ScopedEnv.h"
@@ -124,6 +126,26 @@ TEST_F(DispatchTest, WithoutPreferencesTheMessageOpensInTheMailProgram) {
   // The status says where the message is, not that it was sent.
   ASSERT_FALSE(task.status.empty());
   EXPECT_EQ(task.status.back().first, "The message was opened in your mail program, to be sent from there.");
+}
+
+// The mail script's two handlers over the composer; any other handler or
+// parameters that do not fit it start nothing.
+TEST_F(DispatchTest, TheMailScriptRunsOnlyItsTwoHandlers) {
+  ToolFolder tools;
+  tools.AddRecorder("xdg-email");
+  LCocoaAppleScript script;
+  ASSERT_TRUE(script.initWithContentsOfURL("xdg-email"));
+  RecordingContext task;
+  const LScriptParameters created = {{"ann@example.com"}, {"ann@example.com"}, {"Report"}, {" "}, {"false"}};
+  EXPECT_EQ(script.runWithEventDescriptorReturn(task, "do_shell_script", created), kTaskFailed);
+  EXPECT_FALSE(script.run(task, "send_email_attach", created));  // no list of attachments
+  EXPECT_FALSE(tools.Ran("xdg-email"));
+  EXPECT_TRUE(script.run(task, "CREATE_EMAIL", created));
+  EXPECT_EQ(tools.Arguments("xdg-email"),
+            (std::vector<std::string>{"--utf8", "--subject", "Report", "--to", "ann@example.com"}));
+  LCocoaAppleScript none;
+  EXPECT_FALSE(none.initWithContentsOfURL("no-such-composer"));
+  EXPECT_FALSE(none.run(task, "create_email", created));
 }
 
 TEST_F(DispatchTest, TheMailProgramIsNotStartedForAnIncompleteMessage) {
@@ -399,6 +421,7 @@ TEST_F(DispatchTest, DirectSendingIgnoresTheServerAndADownServerIsNotBypassedUnl
 
 TEST(GetSystemMailSettings, ThereAreNone) {
   char host[kShortTextSize] = "x", account[kShortTextSize] = "y";
+  EXPECT_FALSE(OpenInternetConfig());
   EXPECT_FALSE(GetSystemMailSettings(host, account));
   EXPECT_STREQ(host, "");
   EXPECT_STREQ(account, "");

@@ -1,6 +1,6 @@
-// Crash detection: a child that crashes leaves a crash record and its run
-// lock file, the next start reports the abnormal end once; the upload of
-// the record to a local https stand-in; thread names and system facts.
+// Crash detection: the run lock file's record; a child that crashes leaves
+// a crash record and its run lock file, the next start reports the abnormal
+// end once; the upload of the record to a local https stand-in; thread names and system facts.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -13,6 +13,7 @@
 
 #include "foundation/LFile.h"
 #include "foundation/LPreferences.h"
+#include "foundation/LStandardFolders.h"
 #include "services/LCrashDetection.h"
 #include "tests/services/ServiceTestSupport.h"
 
@@ -39,6 +40,13 @@ struct Answers {
   ~Answers() { SetServiceMessageHandler(nullptr); }
 };
 
+// The process's lock file, prepared as the program prepares it at start.
+LRunLockFile& RunLock() {
+  LRunLockFile& lock = GetRunLockFile();
+  if (!lock.szPath[0]) InitRunLockFile(lock);
+  return lock;
+}
+
 std::string RecordPath() {
   char path[kShortTextSize];
   GetCrashRecordPath(path);
@@ -51,7 +59,7 @@ int CrashChild(int signal) {
   if (child == 0) {
     InstallCrashHandler();
     RegisterThreadName("main");
-    CheckAbnormalTermination(GetRunLockFile());
+    CheckAbnormalTermination(RunLock());
     if (signal == SIGABRT) abort();
     raise(signal);
     _exit(99);  // not reached when the crash went on
@@ -79,25 +87,54 @@ TEST(CrashDetection, CrashLeavesARecordAndTheNextStartReportsOnce) {
     {
       Answers answers;
       answers.answers = {0, 1};  // It Crashed, then no report
-      EXPECT_TRUE(CheckAbnormalTermination(GetRunLockFile()));
+      EXPECT_TRUE(CheckAbnormalTermination(RunLock()));
       ASSERT_EQ(answers.seen.size(), 2u);
       EXPECT_EQ(answers.seen[0].rfind("Abnormal Termination Detected|Did Pursewell hang", 0), 0u);
       EXPECT_EQ(answers.seen[1].rfind("Abnormal Termination Detected|Oops!", 0), 0u);
     }
     Answers none;
-    EXPECT_FALSE(CheckAbnormalTermination(GetRunLockFile()));  // holds a new lock
+    EXPECT_FALSE(CheckAbnormalTermination(RunLock()));  // holds a new lock
     RemoveRunLockFile();                                       // a normal exit
-    EXPECT_FALSE(FileExists(GetRunLockFile().szPath));
-    EXPECT_FALSE(CheckAbnormalTermination(GetRunLockFile()));
+    EXPECT_FALSE(FileExists(RunLock().szPath));
+    EXPECT_FALSE(CheckAbnormalTermination(RunLock()));
     RemoveRunLockFile();
   }
+}
+
+// The record starts without a descriptor, its path in the caches folder
+// named after LOGNAME, else USER.
+TEST(CrashDetection, RunLockFileIsNamedAfterTheUser) {
+  const std::string logname = getenv("LOGNAME") ? getenv("LOGNAME") : "";
+  const std::string user = getenv("USER") ? getenv("USER") : "";
+  char caches[kShortTextSize];
+  GetCachesFolder(caches);
+  struct Case {
+    const char* logname;
+    const char* user;
+    const char* name;
+  };
+  for (const Case& c : {Case{"ann", "bob", "_pursewell_rl_ann"}, Case{"", "bob", "_pursewell_rl_bob"},
+                        Case{nullptr, "bob", "_pursewell_rl_bob"}, Case{nullptr, nullptr, "_pursewell_rl_"}}) {
+    SCOPED_TRACE(c.name);
+    if (c.logname) setenv("LOGNAME", c.logname, 1);
+    else unsetenv("LOGNAME");
+    if (c.user) setenv("USER", c.user, 1);
+    else unsetenv("USER");
+    LRunLockFile lock;
+    lock.nFd = 7;  // whatever it held, a prepared record holds nothing
+    InitRunLockFile(lock);
+    EXPECT_EQ(lock.nFd, -1);
+    EXPECT_EQ(std::string(lock.szPath), std::string(caches) + "/" + c.name);
+  }
+  setenv("LOGNAME", logname.c_str(), 1);
+  setenv("USER", user.c_str(), 1);
 }
 
 // A running copy holds the lock: nothing is asked and its file stays; a
 // record whose times disagree is removed without a question.
 TEST(CrashDetection, LockedOrDamagedLockFiles) {
   Answers none;
-  LRunLockFile& lock = GetRunLockFile();
+  LRunLockFile& lock = RunLock();
   RemoveRunLockFile();
   ASSERT_FALSE(CheckAbnormalTermination(lock));  // this run's lock
   const std::string content = pwtest::ReadFileText(lock.szPath);

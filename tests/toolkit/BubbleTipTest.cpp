@@ -134,7 +134,7 @@ TEST(ToolTips, HeldTipsAndShortcutTexts) {
     window->HideToolTip(&held);
     EXPECT_FALSE(IsTooltipWindowShown(held.cocoaTipImpl));
   }
-  LAccelerator table[] = {{LKey('N' | kKeyCommand, false), kIdName},
+  LKeyToCommandMap table[] = {{LKey('N' | kKeyCommand, false), kIdName},
                           {LKey('E' | kKeyCommand | kKeyShift, false), kIdName},
                           {LKey('M' | kKeyCommand, false), 777}};
   LToolTipRecord records[] = {{kIdName, "Payee name"}, {kIdEmail, "Reply-to address"}};

@@ -91,3 +91,24 @@ TEST(Clipboard, EveryAddressOfADropIsAnItem) {
   EXPECT_EQ(std::string(reinterpret_cast<char*>(data.pData), data.nSize), "file:///tmp/two.qfx");
   EXPECT_FALSE(CopyPasteboardItemFlavorData(&drop, 3, "text/uri-list", &data, false));
 }
+
+// Synchronising takes each new copy once; the flavour copy reads exact
+// flavour names of an item.
+TEST(Clipboard, SynchroniseAndCopyAFlavour) {
+  SetClipboard({{kUTF8PlainTextType, "first"}});
+  LClipboardRecord record;
+  EXPECT_TRUE(PasteboardSynchronize(&record));
+  EXPECT_FALSE(PasteboardSynchronize(&record));  // nothing copied since
+  EXPECT_EQ(record.nItemCount, 1u);
+  LDataBuffer data;
+  ASSERT_TRUE(PasteboardCopyItemFlavorData(record.pasteboard, 1, kUTF8PlainTextType, &data));
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(data.pData), data.nSize), "first");
+  EXPECT_FALSE(PasteboardCopyItemFlavorData(record.pasteboard, 1, "text/html", &data));
+  EXPECT_EQ(data.nSize, 0u);
+  EXPECT_FALSE(PasteboardCopyItemFlavorData(record.pasteboard, 2, kUTF8PlainTextType, &data));
+
+  SetClipboard({});
+  EXPECT_TRUE(PasteboardSynchronize(&record));
+  EXPECT_EQ(record.nItemCount, 0u);
+  EXPECT_FALSE(PasteboardCopyItemFlavorData(record.pasteboard, 1, kUTF8PlainTextType, &data));
+}

@@ -3,7 +3,10 @@
 // control painted in a window.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFontMetricsF>
 #include <QImage>
+#include <QLabel>
 #include <QWidget>
 #include <cmath>
 #include <cstdio>
@@ -13,6 +16,8 @@
 #include "tests/toolkit/TestWindows.h"
 #include "toolkit/views/LCocoaTextManagerImpl.h"
 #include "toolkit/cocoa/LCocoaMouseCaptureImpl.h"
+#include "toolkit/cocoa/LMacWindowServices.h"
+#include "toolkit/views/LGuiFont.h"
 #include "toolkit/views/LPaintControl.h"
 
 namespace {
@@ -459,4 +464,48 @@ TEST(Drawing, FontsComeFromPixelSizesWithTheSystemFontAsFallback) {
   EXPECT_FALSE(fromNothing.IsItalic());
   EXPECT_TRUE(fromNothing.underline);
   EXPECT_FALSE(fromNothing.strikeThrough);
+}
+
+// The sample is measured in the system font; the font height scale is its
+// height over the system font's size.
+TEST(Drawing, FontHeightScaleIsTheSampleHeightOverTheFontSize) {
+  float width = 0, height = 0;
+  MeasureSystemFontSample(&width, &height);  // the tests fix it at 8 by 17
+  EXPECT_EQ(width, 8);
+  EXPECT_EQ(height, 17);
+  EXPECT_FLOAT_EQ(GetFontHeightScale(), 17 / GetSystemFontPointSize());
+  SetSystemFontCharSizeForTesting(0, 0);
+  MeasureSystemFontSample(&width, &height);
+  SetSystemFontCharSizeForTesting(8, 17);
+  const QFontMetricsF metrics(QApplication::font());
+  const QString sample = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
+  EXPECT_EQ(sample.size(), 62);
+  EXPECT_FLOAT_EQ(width, static_cast<float>(metrics.horizontalAdvance(sample) / 62));
+  EXPECT_FLOAT_EQ(height, static_cast<float>(metrics.height()));
+}
+
+// A control's font with its underline and strike-through; the label font
+// without a control.
+TEST(Drawing, ControlFontCarriesItsLines) {
+  QLabel label;
+  QFont f(QStringLiteral("DejaVu Serif"), 11);
+  f.setBold(true);
+  f.setUnderline(true);
+  label.setFont(f);
+  LGuiFont read;
+  GetControlFont(&label, &read);
+  ASSERT_NE(read.font, nullptr);
+  EXPECT_EQ(read.font->family(), f.family());
+  EXPECT_TRUE(read.IsBold());
+  EXPECT_TRUE(read.underline);
+  EXPECT_FALSE(read.strikeThrough);
+  LGuiFont none;
+  GetControlFont(nullptr, &none);
+  ASSERT_NE(none.font, nullptr);
+  EXPECT_EQ(*none.font, QApplication::font("QLabel"));
+  LGuiFont fromLabel;
+  fromLabel.InitFromControl(&label, nullptr, 0, 0, 0, 1.0f, 0);
+  EXPECT_TRUE(fromLabel.IsBold());
+  EXPECT_TRUE(fromLabel.underline);
+  EXPECT_NEAR(fromLabel.GetPointSize(), 11, 0.01);
 }

@@ -121,20 +121,20 @@ struct Lookup {
   LAcceleratorResult result;
   int command;
 };
-Lookup Find(uint32_t value, const LAccelerator* table, int count, bool modal = false) {
+Lookup Find(uint32_t value, const LKeyToCommandMap* table, int count, bool modal = false) {
   int command = 0;
   LAcceleratorResult result = FindAccelerator(value, table, count, modal, &command);
   return {result, result == kAcceleratorCommand ? command : 0};
 }
 
 TEST(Keys, AcceleratorTable) {
-  const LAccelerator table[] = {{LKey(0x1004E, false), kCmdNew}, {LKey(kDelete, false), kCmdRemove},
+  const LKeyToCommandMap table[] = {{LKey(0x1004E, false), kCmdNew}, {LKey(kDelete, false), kCmdRemove},
                                 {LKey(kDelete, false), kCmdRemoveToo}};
-  const LAccelerator commandDeleteOnly[] = {{LKey(0x33010000, false), kCmdPurge}};
+  const LKeyToCommandMap commandDeleteOnly[] = {{LKey(0x33010000, false), kCmdPurge}};
   struct Case {
     const char* what;
     uint32_t value;
-    const LAccelerator* table;
+    const LKeyToCommandMap* table;
     int count;
     bool modal;
     LAcceleratorResult result;
@@ -168,7 +168,7 @@ TEST(Keys, AcceleratorTable) {
 TEST(Keys, TranslateAcceleratorSendsTheCommand) {
   LogDialog dlg;
   dlg.CreateNativeWindow(200, 100, 1, false, nullptr);
-  const LAccelerator table[] = {{LKey(0x1004E, true), kCmdNew}};
+  const LKeyToCommandMap table[] = {{LKey(0x1004E, true), kCmdNew}};
   // The Caps Lock flag is not compared.
   EXPECT_TRUE(LWindow::TranslateAccelerator(&dlg, LKey(0x1004E, false), table, 1));
   EXPECT_EQ(dlg.Commands(), (std::vector<std::string>{"1001"}));

@@ -98,7 +98,7 @@ TEST(Menus, KeyEquivalentsOfKeys) {
 TEST(Menus, TableGivesSubmenusItemsAndSeparators) {
   MainMenuWindow main;
   LPopupMenu& holder = GetMainMenuHolder();
-  const LAccelerator keys[] = {{LKey(0x1004E, false), 3004}};
+  const LKeyToCommandMap keys[] = {{LKey(0x1004E, false), 3004}};
   holder.keyMap = keys;
   holder.keyCount = 1;
   AddMenuTable(&holder, kTable, kTableRows, keys, 1);
@@ -153,7 +153,7 @@ TEST(Menus, MainMenuOperationsByCommand) {
   // A command in two submenus: both items change.
   SetMainMenuItemTitle(3001, "Print && Preview");
   EXPECT_EQ(Outline(menu), "View[Day|Week|Month|Print & Preview]|Edit[Print & Preview]");
-  const LAccelerator keys[] = {{LKey(0x10050, false), 3001}};
+  const LKeyToCommandMap keys[] = {{LKey(0x10050, false), 3001}};
   SetMainMenuItemTitleAndShortcut(3001, "Print...", keys, 1);
   for (QAction* item : menu->findChildren<QAction*>())
     if (LCocoaMenuImpl::itemCommand(item) == 3001) {
@@ -267,7 +267,7 @@ TEST(Menus, ContextMenuShowsAtTheCursorAndSendsToItsWindow) {
   LPopupMenu menu;
   menu.flag = true;
   menu.Create(nullptr, nullptr);
-  const LAccelerator keys[] = {{LKey(0x10045, false), 3002}};
+  const LKeyToCommandMap keys[] = {{LKey(0x10045, false), 3002}};
   menu.AddTableItem(3002, "Edit", keys, 1, 0);
   menu.AddSeparator();
   menu.AddItem(3017, "Delete");

@@ -40,7 +40,7 @@ void PageLayout(LWindow* w, int, int, bool) {
 class LogPage : public LPropertyPage {
  public:
   LogPage(std::vector<std::string>* log, const char* name, bool needsText) : log(log), name(name), needsText(needsText) {}
-  void OnSetActive() override { log->push_back(name + " active"); }
+  void OnPageSelected() override { log->push_back(name + " active"); }
   void OnKillActive() override { log->push_back(name + " left"); }
   bool OnOK() override {
     log->push_back(name + " ok");

@@ -53,7 +53,7 @@ TEST(Timer, NegativeIdIsIgnored) {
 TEST(Timer, RearmingBeforeTheFireReusesTheTimer) {
   RecordingOwner owner;
   owner.SetTimer(5, 100000);
-  void* first = owner.timers[5];
+  EventLoopTimerRef first = owner.timers[5];
   owner.SetTimer(5, 5);
   EXPECT_EQ(owner.timers.size(), 1u);
   EXPECT_EQ(owner.timers[5], first);

@@ -65,7 +65,7 @@ std::string ToolTip(LToolBar& toolbar, int command) {
 
 TEST(ToolBar, ToolTipsCarryTheShortcutsOfTheirCommands) {
   auto window = MakeShownWindow(500, 200);
-  const LAccelerator keys[] = {{LKey(0x1004E, false), 1003}, {LKey(0x75000000, false), 1007},
+  const LKeyToCommandMap keys[] = {{LKey(0x1004E, false), 1003}, {LKey(0x75000000, false), 1007},
                                {LKey(0x10046, false), 1007}, {LKey(0x24000000, false), 1010}};
   LToolBar toolbar;
   toolbar.SetName("AccountsList");

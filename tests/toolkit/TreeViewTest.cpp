@@ -1,11 +1,15 @@
 // The tree control: rows numbered through expanded rows only, items in
 // order under their parents, the column widened for deeper items, siblings, images, selection through collapsed levels,
-// bounded texts, natural sorting, check boxes and label edits.
+// bounded texts, natural sorting, check boxes and label edits, clicks
+// posted as commands and the row view's background.
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
+#include <QImage>
 #include <QPainter>
 #include <QPixmap>
+#include <QTest>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -180,7 +184,13 @@ TEST(TreeView, TextsAreBoundedAndSortNaturally) {
 TEST(TreeView, CheckBoxesAndLabelEditsReachTheWindow) {
   TreeFixture t(kTreeCheckBoxes | kTreeEditLabels);
   EditLog edits;
-  t.m()->pEditHandler = &edits;
+  // The manager's edit handler is the tree's own kind; another kind is not kept.
+  struct OtherKind : LOutlineViewLabelEditHandler {} other;
+  t.m()->setEditHandler(&other);
+  EXPECT_EQ(t.m()->editHandler(), nullptr);
+  t.m()->setEditHandler(&edits);
+  EXPECT_EQ(t.m()->pEditHandler, &edits);
+  EXPECT_EQ(t.m()->editHandler(), &edits);
   LTreeNode* bank = t.m()->addItemLast("Banking", nullptr, 0, 1);
   LTreeNode* checking = t.m()->addItemLast("Checking", bank, 2, 2);
   t.m()->addItemLast("Savings", bank, 1, 3);
@@ -208,6 +218,64 @@ TEST(TreeView, CheckBoxesAndLabelEditsReachTheWindow) {
   t.m()->selectItem(checking);
   ProcessEvents();
   SaveScreenshot(t.w.get(), "tree-view");
+}
+
+}  // namespace pwtest
+
+namespace pwtest {
+
+// The click handler posts the tree's click, double-click and right-click
+// commands after the press; none before a command is set, none for a press
+// on the header.
+TEST(TreeView, ClicksBecomePostedCommands) {
+  constexpr int kCmdClick = 91, kCmdDouble = 92, kCmdRight = 93;
+  TreeFixture t;
+  EXPECT_EQ(t.m()->clickCommand(), -1);  // no handler yet
+  t.m()->addItemLast("Banking", nullptr, 0, 1);
+  t.w->hView->window()->activateWindow();
+  ProcessEvents();
+  const QPoint row = t.view->visualRect(t.m()->indexOfTreeNode(t.m()->getRoot())).center();
+  QTest::mouseClick(t.view->viewport(), Qt::RightButton, {}, row);
+  ProcessEvents();
+  t.w->log.clear();
+  t.m()->setClickCommand(kCmdClick);
+  t.m()->setDoubleClickCommand(kCmdDouble);
+  t.m()->setRightClickCommand(kCmdRight);
+  EXPECT_EQ(t.m()->clickCommand(), kCmdClick);
+  QTest::mouseClick(t.view->viewport(), Qt::RightButton, {}, row);
+  QTest::mouseClick(t.view->viewport(), Qt::LeftButton, {}, row);
+  QTest::mouseDClick(t.view->viewport(), Qt::LeftButton, {}, row);
+  QTest::mouseClick(t.view->header()->viewport(), Qt::RightButton, {}, QPoint(5, 5));
+  EXPECT_TRUE(t.w->Commands().empty());  // posted, not sent
+  ProcessEvents();
+  const std::vector<std::string> posted = t.w->Commands();
+  EXPECT_EQ(std::count(posted.begin(), posted.end(), std::to_string(kCmdRight)), 1);
+  EXPECT_EQ(std::count(posted.begin(), posted.end(), std::to_string(kCmdClick)), 1);
+  EXPECT_EQ(std::count(posted.begin(), posted.end(), std::to_string(kCmdDouble)), 1);
+  t.m()->destroyClickHandler();
+  EXPECT_EQ(t.m()->rightClickCommand(), -1);
+}
+
+// A row's background colour lies under the whole row, its indentation
+// included; rows without one keep the view's own.
+TEST(TreeView, RowViewPaintsTheRowBackground) {
+  TreeFixture t;
+  LTreeNode* bank = t.m()->addItemLast("Banking", nullptr, -1, 1);
+  LTreeNode* checking = t.m()->addItemLast("Checking", bank, -1, 2);
+  t.m()->expandItem(bank);
+  checking->representedObject->backgroundColor = QColor(255, 236, 160);
+  ProcessEvents();
+  const QImage image = t.view->viewport()->grab().toImage();
+  ASSERT_NE(t.view->rowView, nullptr);
+  EXPECT_EQ(t.view->rowView->identifier, "RowView");
+  EXPECT_EQ(t.view->rowView->_outlineView, t.view);
+  const QRect child = t.view->visualRect(t.m()->indexOfTreeNode(checking));
+  const double s = image.devicePixelRatio();
+  EXPECT_EQ(image.pixelColor(static_cast<int>(2 * s), static_cast<int>(child.center().y() * s)),
+            QColor(255, 236, 160));
+  const QRect parent = t.view->visualRect(t.m()->indexOfTreeNode(bank));
+  EXPECT_NE(image.pixelColor(static_cast<int>(2 * s), static_cast<int>(parent.center().y() * s)),
+            QColor(255, 236, 160));
 }
 
 }  // namespace pwtest

@@ -29,13 +29,13 @@ class LogPage : public LWizardPage {
   void OnLayout(int, int, int width, int) override {
     MoveControl(kIdText, 0, 0, width, LayoutRound(1.23 * fCharHeightPixels));
   }
-  void OnSetActive() override { log->push_back(name + " active"); }
+  void OnPageSelected() override { log->push_back(name + " active"); }
   void OnKillActive() override { log->push_back(name + " left"); }
   bool OnOK() override {
     log->push_back(name + " ok");
     return acceptOK;
   }
-  bool IsPageApplicable() override { return applicable; }
+  bool IsPageEnabled() override { return applicable; }
   std::vector<std::string>* log;
   std::string name;
   bool applicable = true;
@@ -122,8 +122,8 @@ TEST(Wizard, OnePageShowsFinishOnlyAndRefusedNextKeepsThePage) {
 class SkippingPage : public LogPage {
  public:
   using LogPage::LogPage;
-  void OnSetActive() override {
-    LogPage::OnSetActive();
+  void OnPageSelected() override {
+    LogPage::OnPageSelected();
     bSkipRequested = true;
   }
 };

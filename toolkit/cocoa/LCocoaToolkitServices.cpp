@@ -196,7 +196,9 @@ void SetTextInputPrompt(LNativeView view, const char* text) {
   }
 }
 
-void GetViewFont(LNativeView view, LGuiFont* font) {
+void GetViewFont(LNativeView view, LGuiFont* font) { GetControlFont(view, font); }
+
+void GetControlFont(LNativeView view, LGuiFont* font) {
   if (!font) return;
   QFont f = view && ViewHasFont(view) ? FontView(view)->font() : QApplication::font("QLabel");
   font->font.reset(new QFont(f));

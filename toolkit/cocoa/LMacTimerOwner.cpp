@@ -1,22 +1,16 @@
-// The native side of LTimerOwner: each id is a single-shot QTimer of the main
-// thread's event loop, reused when the id is re-armed.
-#include <QTimer>
-#include <functional>
-
+// The native side of LTimerOwner: each id is a one-shot timer of the main
+// event loop, reused when the id is re-armed.
 #include "platform/PlatformMainLoop.h"
 #include "toolkit/LTimerOwner.h"
 
 namespace {
 
-QTimer* AsTimer(void* timer) { return static_cast<QTimer*>(timer); }
+double Seconds(int ms) { return (ms < 0 ? 0 : ms) * 0.001; }
 
-// The timer whose fire is being handled now (main thread only): it cannot be
-// deleted while it is still emitting.
-QTimer* gFiring = nullptr;
-
-// The fire of one native timer: the id is looked up under the lock, and the
-// owner is called with the lock released so that it may re-arm or kill.
-void TimerFired(LTimerOwner* owner, QTimer* fired) {
+// The fire of one timer: the id is looked up under the lock, and the owner
+// is called with the lock released so that it may re-arm or kill.
+void TimerFired(EventLoopTimerRef fired, void* userData) {
+  auto* owner = static_cast<LTimerOwner*>(userData);
   int id = -1;
   {
     LAutoLock hold(owner->lock);
@@ -24,11 +18,7 @@ void TimerFired(LTimerOwner* owner, QTimer* fired) {
       if (timer == fired) id = timerId;
     }
   }
-  if (id < 0) return;
-  QTimer* outer = gFiring;
-  gFiring = fired;
-  owner->OnTimer(id);
-  gFiring = outer;
+  if (id >= 0) owner->OnTimer(id);
 }
 
 }  // namespace
@@ -51,14 +41,10 @@ void LTimerOwner::SetTimer(int id, int ms) {
   LAutoLock hold(lock);
   auto found = timers.find(id);
   if (found != timers.end() && found->second != nullptr) {
-    AsTimer(found->second)->start(ms < 0 ? 0 : ms);
+    SetEventLoopTimerNextFireTime(found->second, Seconds(ms));
     return;
   }
-  auto* timer = new QTimer();  // owned by the map until KillAllTimers
-  timer->setSingleShot(true);
-  QObject::connect(timer, &QTimer::timeout, timer, [this, timer] { TimerFired(this, timer); });
-  timers[id] = timer;
-  timer->start(ms < 0 ? 0 : ms);
+  if (EventLoopTimerRef timer = InstallEventLoopTimer(Seconds(ms), 0, TimerFired, this)) timers[id] = timer;
 }
 
 void LTimerOwner::KillAllTimers() {
@@ -71,14 +57,7 @@ void LTimerOwner::KillAllTimers() {
   }
   LAutoLock hold(lock);
   for (auto& [id, timer] : timers) {
-    QTimer* t = AsTimer(timer);
-    t->stop();
-    t->disconnect();
-    if (t == gFiring) {
-      t->deleteLater();
-    } else {
-      delete t;
-    }
+    RemoveEventLoopTimer(timer);
     timer = nullptr;
   }
   timers.clear();

@@ -40,7 +40,7 @@ float gTestCharHeight = 0;
 
 }  // namespace
 
-void GetSystemFontCharSize(float* width, float* height) {
+void MeasureSystemFontSample(float* width, float* height) {
   if (gTestCharWidth > 0) {
     *width = gTestCharWidth;
     *height = gTestCharHeight;
@@ -52,6 +52,8 @@ void GetSystemFontCharSize(float* width, float* height) {
                               (sizeof(kSample) - 1));
   *height = static_cast<float>(metrics.height());
 }
+
+void GetSystemFontCharSize(float* width, float* height) { MeasureSystemFontSample(width, height); }
 
 void SetSystemFontCharSizeForTesting(float width, float height) {
   gTestCharWidth = width;

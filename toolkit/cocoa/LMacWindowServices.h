@@ -33,10 +33,14 @@ constexpr unsigned kCollectionManaged = 1u << 2;
 constexpr unsigned kCollectionFullScreenPrimary = 1u << 7;
 constexpr unsigned kCollectionFullScreenAuxiliary = 1u << 8;
 
-// Average character width and line height of the system font, in points.
+// The 62-character sample "A..Za..z0..9" in the system font at the system
+// font size: its width divided by 62 and its height, in points.
+void MeasureSystemFontSample(float* width, float* height);
+// The character cell of windows (average width and line height of the
+// system font, in points): the sample's measure.
 void GetSystemFontCharSize(float* width, float* height);
-// Tests fix the character cell so that sizes do not follow the fonts
-// installed; width 0 returns to measuring.
+// Tests fix the sample's measure (and so the character cell) so that sizes
+// do not follow the fonts installed; width 0 returns to measuring.
 void SetSystemFontCharSizeForTesting(float width, float height);
 // The size of the system font in points (0 when unknown).
 float GetSystemFontPointSize();

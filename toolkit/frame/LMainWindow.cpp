@@ -430,13 +430,13 @@ void LThanksForTheWeekTimerHelper::OnTimer(int id) {
 
 bool LMainWindow::IsToolBarShown() const { return impl && impl->isToolbarVisible(); }
 
-void LMainWindow::Create(LWindow* window, const ToolBarItem* table, int itemCount, const LAccelerator* keys,
+void LMainWindow::Create(LWindow* window, const ToolBarItem* table, int itemCount, const LKeyToCommandMap* keys,
                          uint64_t keyCount) {
   CreateToolBar(window, table, itemCount, keys, keyCount);
 }
 
 void LMainWindow::CreateToolBar(LWindow* window, const ToolBarItem* table, int itemCount,
-                                const LAccelerator* keys, uint64_t keyCount) {
+                                const LKeyToCommandMap* keys, uint64_t keyCount) {
   CreateMainToolBar(window, table, itemCount, keys, keyCount);
 }
 
@@ -474,7 +474,7 @@ void LMainWindow::SetMenuItemText(int command, const char* text) {
 
 void LMainWindow::SetMenuItemTitleAndKey(int command, const char* title, int key, int modifiers) {
   if (!HasMainMenu(this)) return;
-  const LAccelerator entry{LKey(static_cast<uint32_t>(key) | static_cast<uint32_t>(modifiers), false), command};
+  const LKeyToCommandMap entry{LKey(static_cast<uint32_t>(key) | static_cast<uint32_t>(modifiers), false), command};
   SetMainMenuItemTitleAndShortcut(command, title, &entry, 1);
 }
 
@@ -504,7 +504,7 @@ void LMainWindow::SetMenuItemToolTip(int command, const char* text) {
   if (HasMainMenu(this)) SetMainMenuItemToolTip(command, text);
 }
 
-void LMainWindow::BuildMainMenu(const LMenuTableRow* rows, int rowCount, const LAccelerator* keys,
+void LMainWindow::BuildMainMenu(const LMenuTableRow* rows, int rowCount, const LKeyToCommandMap* keys,
                                 uint64_t keyCount) {
   if (!HasMainMenu(this)) return;
   LPopupMenu& holder = GetMainMenuHolder();

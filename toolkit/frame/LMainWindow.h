@@ -118,7 +118,7 @@ class LMainWindow : public LKeyDialog, public LToolBar, public LStatusBar, publi
   // The Window menu offers "Restore" on a maximized window, else "Maximize".
   void OnZoomChanged(bool zoomed) override;
   // The toolbar part builds the main toolbar (CreateToolBar).
-  void Create(LWindow* window, const ToolBarItem* table, int itemCount, const LAccelerator* keys,
+  void Create(LWindow* window, const ToolBarItem* table, int itemCount, const LKeyToCommandMap* keys,
               uint64_t keyCount) override;
 
   // The menu operations act on the application's main menu by command id.
@@ -140,11 +140,11 @@ class LMainWindow : public LKeyDialog, public LToolBar, public LStatusBar, publi
   virtual void SetMenuItemToolTip(int command, const char* text);
   virtual void InsertMenuItemAfter(int command, int afterCommand, const char* title);
   // Builds the main toolbar from the table (LToolBar::CreateMainToolBar).
-  virtual void CreateToolBar(LWindow* window, const ToolBarItem* table, int itemCount, const LAccelerator* keys,
+  virtual void CreateToolBar(LWindow* window, const ToolBarItem* table, int itemCount, const LKeyToCommandMap* keys,
                              uint64_t keyCount);
   // Reads the program's menu table into the main menu, then adds the Window
   // and Help menus.
-  void BuildMainMenu(const LMenuTableRow* rows, int rowCount, const LAccelerator* keys, uint64_t keyCount);
+  void BuildMainMenu(const LMenuTableRow* rows, int rowCount, const LKeyToCommandMap* keys, uint64_t keyCount);
   // The toolbar's "Share" drop-down at its item.
   void ShowShareMenu();
   // The native toolbar is shown.

@@ -16,7 +16,7 @@ namespace {
 // Submenu nesting while a table is read; 0 at the outermost level.
 int gTableDepth = 0;
 
-const LAccelerator* FindKeyEntry(const LAccelerator* keys, uint64_t keyCount, int command) {
+const LKeyToCommandMap* FindKeyEntry(const LKeyToCommandMap* keys, uint64_t keyCount, int command) {
   for (uint64_t i = 0; keys && i < keyCount; ++i)
     if (keys[i].nCommand == command) return &keys[i];
   return nullptr;
@@ -36,7 +36,7 @@ void LPopupMenu::Create(LWindow* window, const char* title) {
 }
 
 LNativeMenuItem LPopupMenu::AddItem(int command, const char* title) {
-  if (const LAccelerator* entry = FindKeyEntry(keyMap, keyCount, command))
+  if (const LKeyToCommandMap* entry = FindKeyEntry(keyMap, keyCount, command))
     return LCocoaMenuImpl::addItem(menu, command, title, entry->key);
   return LCocoaMenuImpl::addItem(menu, command, title);
 }
@@ -72,9 +72,9 @@ void LPopupMenu::Destroy() {
   menu = nullptr;
 }
 
-void LPopupMenu::AddTableItem(int command, const char* title, const LAccelerator* keys, uint64_t count,
+void LPopupMenu::AddTableItem(int command, const char* title, const LKeyToCommandMap* keys, uint64_t count,
                               int imageId) {
-  if (const LAccelerator* entry = FindKeyEntry(keys, count, command)) {
+  if (const LKeyToCommandMap* entry = FindKeyEntry(keys, count, command)) {
     AddItemWithShortcut(command, title, entry->key);
     return;
   }
@@ -89,7 +89,7 @@ void LPopupMenu::AddTableItem(int command, const char* title, const LAccelerator
   if (image.image.LoadResourceAnyType(name)) LCocoaMenuImpl::setItemImage(item, image.image.GetNativeImage());
 }
 
-int LPopupMenu::AddSubmenuFromTable(const LMenuTableRow* rows, int index, int rowCount, const LAccelerator* keys,
+int LPopupMenu::AddSubmenuFromTable(const LMenuTableRow* rows, int index, int rowCount, const LKeyToCommandMap* keys,
                                     uint64_t count) {
   const LMenuTableRow& row = rows[index];
   char title[kShortTextSize];
@@ -117,7 +117,7 @@ int LPopupMenu::AddSubmenuFromTable(const LMenuTableRow* rows, int index, int ro
   return index + 1;
 }
 
-void LPopupMenu::AddItemsFromTable(const LMenuTableRow* rows, int* index, int rowCount, const LAccelerator* keys,
+void LPopupMenu::AddItemsFromTable(const LMenuTableRow* rows, int* index, int rowCount, const LKeyToCommandMap* keys,
                                    uint64_t count) {
   while (*index < rowCount) {
     const LMenuTableRow& row = rows[*index];
@@ -208,7 +208,7 @@ LNativeMenu FindMainMenuSubmenu(LPopupMenu* holder, const char* title) {
   return LCocoaMenuImpl::getSubmenu(holder->menu, clean);
 }
 
-void AddMenuTable(LPopupMenu* holder, const LMenuTableRow* rows, int rowCount, const LAccelerator* keys,
+void AddMenuTable(LPopupMenu* holder, const LMenuTableRow* rows, int rowCount, const LKeyToCommandMap* keys,
                   uint64_t keyCount) {
   if (!holder || !rows) return;
   gTableDepth = 0;
@@ -269,12 +269,12 @@ void SetMainMenuItemTitle(int command, const char* title) {
   LCocoaMenuImpl::setItemTitle(MainMenu(), command, title);
 }
 
-void SetMainMenuItemShortcut(int command, const LAccelerator* keys, uint64_t keyCount) {
-  if (const LAccelerator* entry = FindKeyEntry(keys, keyCount, command))
+void SetMainMenuItemShortcut(int command, const LKeyToCommandMap* keys, uint64_t keyCount) {
+  if (const LKeyToCommandMap* entry = FindKeyEntry(keys, keyCount, command))
     LCocoaMenuImpl::setItemShortcut(MainMenu(), command, entry->key);
 }
 
-void SetMainMenuItemTitleAndShortcut(int command, const char* title, const LAccelerator* keys, uint64_t keyCount) {
+void SetMainMenuItemTitleAndShortcut(int command, const char* title, const LKeyToCommandMap* keys, uint64_t keyCount) {
   SetMainMenuItemTitle(command, title);
   SetMainMenuItemShortcut(command, keys, keyCount);
 }

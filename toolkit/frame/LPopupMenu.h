@@ -51,12 +51,12 @@ class LPopupMenu {
   void Destroy();
 
   // Reading tables.
-  void AddTableItem(int command, const char* title, const LAccelerator* keys, uint64_t keyCount, int imageId);
+  void AddTableItem(int command, const char* title, const LKeyToCommandMap* keys, uint64_t keyCount, int imageId);
   // One row at the outermost level; the index of the next row to read.
-  int AddSubmenuFromTable(const LMenuTableRow* rows, int index, int rowCount, const LAccelerator* keys,
+  int AddSubmenuFromTable(const LMenuTableRow* rows, int index, int rowCount, const LKeyToCommandMap* keys,
                           uint64_t keyCount);
   // The rows of one submenu up to its end row; *index continues after it.
-  void AddItemsFromTable(const LMenuTableRow* rows, int* index, int rowCount, const LAccelerator* keys,
+  void AddItemsFromTable(const LMenuTableRow* rows, int* index, int rowCount, const LKeyToCommandMap* keys,
                          uint64_t keyCount);
   // Shows the menu at a point (global pixels when screenCoordinates, else
   // pixels of the view, the window's content view when null) kept 10 points
@@ -67,7 +67,7 @@ class LPopupMenu {
   bool flag = false;  // set by the creators of context menus; not read
   LNativeMenu menu = nullptr;
   LWindow* pWindow = nullptr;             // the owning window, none for context menus
-  const LAccelerator* keyMap = nullptr;   // the shortcuts of the items, none for context menus
+  const LKeyToCommandMap* keyMap = nullptr;   // the shortcuts of the items, none for context menus
   uint64_t keyCount = 0;                  // entries of keyMap
 };
 
@@ -79,7 +79,7 @@ void CreateMainMenu(LWindow* window);
 // top-level submenu of the (cleaned) title; null when none.
 LNativeMenu FindMainMenuSubmenu(LPopupMenu* holder, const char* title);
 // Reads a whole table into the holder: every submenu of the table.
-void AddMenuTable(LPopupMenu* holder, const LMenuTableRow* rows, int rowCount, const LAccelerator* keys,
+void AddMenuTable(LPopupMenu* holder, const LMenuTableRow* rows, int rowCount, const LKeyToCommandMap* keys,
                   uint64_t keyCount);
 // Shows the menu at the mouse (its right edge there with alignRight).
 void TrackPopupMenuAtCursor(LWindow* window, LPopupMenu* holder, bool alignRight);
@@ -102,7 +102,7 @@ void InsertMainMenuItemBefore(int command, int anchorCommand, const char* title)
 void InsertMainMenuItemAfter(int command, int anchorCommand, const char* title);
 void InsertMainMenuSeparator(int anchorCommand, int separatorCommand);
 void SetMainMenuItemTitle(int command, const char* title);
-void SetMainMenuItemShortcut(int command, const LAccelerator* keys, uint64_t keyCount);
-void SetMainMenuItemTitleAndShortcut(int command, const char* title, const LAccelerator* keys, uint64_t keyCount);
+void SetMainMenuItemShortcut(int command, const LKeyToCommandMap* keys, uint64_t keyCount);
+void SetMainMenuItemTitleAndShortcut(int command, const char* title, const LKeyToCommandMap* keys, uint64_t keyCount);
 // Does nothing; the list windows call it after copying their table.
 void EmptyMenuHook();

@@ -166,7 +166,7 @@ void LPropertySheet::OnPageWillChange(int from, int to) {
 void LPropertySheet::OnPageChanged(int to) {
   LPropertyPage* page = GetPage(to);
   if (!page) return;
-  page->OnSetActive();
+  page->OnPageSelected();
   page->bVisited = true;
   page->OnUpdateControls();
   FitToPage(page);

@@ -28,7 +28,7 @@ class LPropertyPage : public LDialog {
   ~LPropertyPage() override;
 
   // The page has become the selected page.
-  virtual void OnSetActive() {}
+  virtual void OnPageSelected() {}
   // The page is about to be left.
   virtual void OnKillActive() {}
   // The sheet ends with the code; Close ends it with 'not!'.

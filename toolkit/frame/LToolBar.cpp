@@ -28,7 +28,7 @@ const LToolBar::ToolBarItem kHelpTrailing[] = {
     {5, 0, 0, nullptr, nullptr, nullptr},
     {0, kCmdHelp, 325, "Help", "Help", "Display the manual"},
 };
-const LAccelerator kHelpKeys[] = {{LKey(0x3002F, false), kCmdHelp}};
+const LKeyToCommandMap kHelpKeys[] = {{LKey(0x3002F, false), kCmdHelp}};
 
 // The main window's trailing items.
 const LToolBar::ToolBarItem kMainTrailing[] = {
@@ -95,7 +95,7 @@ void LToolBar::SetName(const char* toolbarName) {
   StrlcpyUTF8(identifier, full, sizeof identifier);
 }
 
-void LToolBar::Build(LWindow* window, const ToolBarItem* table, int itemCount, const LAccelerator* keys,
+void LToolBar::Build(LWindow* window, const ToolBarItem* table, int itemCount, const LKeyToCommandMap* keys,
                      uint64_t keyCount, const ToolBarItem* trailing, int trailingCount) {
   if (itemCount <= 0 || !table) return;
   pWindow = window;
@@ -107,18 +107,18 @@ void LToolBar::Build(LWindow* window, const ToolBarItem* table, int itemCount, c
   CheckSavedLayout();
 }
 
-void LToolBar::Create(LWindow* window, const ToolBarItem* table, int itemCount, const LAccelerator* keys,
+void LToolBar::Create(LWindow* window, const ToolBarItem* table, int itemCount, const LKeyToCommandMap* keys,
                       uint64_t keyCount) {
   Build(window, table, itemCount, keys, keyCount, nullptr, 0);
 }
 
-void LToolBar::CreateWithHelp(LWindow* window, const ToolBarItem* table, int itemCount, const LAccelerator* keys,
+void LToolBar::CreateWithHelp(LWindow* window, const ToolBarItem* table, int itemCount, const LKeyToCommandMap* keys,
                               uint64_t keyCount) {
   Build(window, table, itemCount, keys, keyCount, kHelpTrailing, 2);
 }
 
 void LToolBar::CreateMainToolBar(LWindow* window, const ToolBarItem* table, int itemCount,
-                                 const LAccelerator* keys, uint64_t keyCount) {
+                                 const LKeyToCommandMap* keys, uint64_t keyCount) {
   if (itemCount <= 0 || !table) return;
   Build(window, table, itemCount, keys, keyCount, kMainTrailing, 4);
   impl->setDropDownCommand(kCmdToolbarShare, kCmdToolbarShare);
@@ -130,7 +130,7 @@ void LToolBar::CreateMainToolBar(LWindow* window, const ToolBarItem* table, int 
   }
 }
 
-void LToolBar::AddItems(const ToolBarItem* table, int itemCount, const LAccelerator* keys, uint64_t keyCount) {
+void LToolBar::AddItems(const ToolBarItem* table, int itemCount, const LKeyToCommandMap* keys, uint64_t keyCount) {
   if (!table || itemCount <= 0) return;
   const uint64_t first = items.Count();
   items.SetCount(first + static_cast<uint64_t>(itemCount));

@@ -58,13 +58,13 @@ class LToolBar {
 
   // Builds the native toolbar of the window from the table; nothing for an
   // item count of 0. Windows override it with one of the forms below.
-  virtual void Create(LWindow* window, const ToolBarItem* table, int itemCount, const LAccelerator* keys,
+  virtual void Create(LWindow* window, const ToolBarItem* table, int itemCount, const LKeyToCommandMap* keys,
                       uint64_t keyCount);
   // The plain build plus a flexible space and the Help button.
-  void CreateWithHelp(LWindow* window, const ToolBarItem* table, int itemCount, const LAccelerator* keys,
+  void CreateWithHelp(LWindow* window, const ToolBarItem* table, int itemCount, const LKeyToCommandMap* keys,
                       uint64_t keyCount);
   // The plain build plus the main window's trailing items and "Share" menu.
-  void CreateMainToolBar(LWindow* window, const ToolBarItem* table, int itemCount, const LAccelerator* keys,
+  void CreateMainToolBar(LWindow* window, const ToolBarItem* table, int itemCount, const LKeyToCommandMap* keys,
                          uint64_t keyCount);
 
   // The name (before Create); the identifier adds a string unique to the
@@ -72,7 +72,7 @@ class LToolBar {
   void SetName(const char* toolbarName);
   // Appends copies of the records; a tool tip whose command has a shortcut
   // gets it in parentheses.
-  void AddItems(const ToolBarItem* table, int itemCount, const LAccelerator* keys, uint64_t keyCount);
+  void AddItems(const ToolBarItem* table, int itemCount, const LKeyToCommandMap* keys, uint64_t keyCount);
   // Compares the item list with the stored one (a change resets the native
   // items), stores it and creates the native items; a toolbar stored as
   // hidden is hidden again.
@@ -98,7 +98,7 @@ class LToolBar {
   LGuiJPG images[4];        // the pictures of the "Share" menu's items
 
  private:
-  void Build(LWindow* window, const ToolBarItem* table, int itemCount, const LAccelerator* keys,
+  void Build(LWindow* window, const ToolBarItem* table, int itemCount, const LKeyToCommandMap* keys,
              uint64_t keyCount, const ToolBarItem* trailing, int trailingCount);
 
   std::vector<std::unique_ptr<ToolBarItem>> ownedItems;  // what the pointers of items point at

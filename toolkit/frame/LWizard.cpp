@@ -241,8 +241,8 @@ bool LWizard::SelectPage(int index) {
   ShowTabViewPage(hTabView, index);
   SetViewVisible(page->hPageView, true);
 
-  page->OnSetActive();
-  if (page->RunsTask()) page->BeginTaskSession();
+  page->OnPageSelected();
+  if (page->HasTaskToEnd()) page->BeginTaskSession();
   page->OnUpdateControls();
   if (page->bShowFinish && !IsControlEnabled(this, kCmdWizardBack)) ShowControl(kCmdWizardBack, false);
   RelayoutEmbeddedPage(page);
@@ -267,14 +267,14 @@ bool LWizard::LeaveCurrentPage(bool validate) {
     if (!page->OnOK()) return false;
   }
   page->OnKillActive();
-  if (page->RunsTask()) page->EndTaskSession();
+  if (page->HasTaskToEnd()) page->EndTaskSession();
   return true;
 }
 
 void LWizard::GoNext() {
   if (!LeaveCurrentPage(true)) return;
   for (int i = GetCurrentIndex() + 1, count = GetPageCount(); i < count; ++i)
-    if (LWizardPage* page = GetPage(i); page && page->IsPageApplicable()) {
+    if (LWizardPage* page = GetPage(i); page && page->IsPageEnabled()) {
       SelectPage(i);
       return;
     }
@@ -288,7 +288,7 @@ void LWizard::Finish() {
 void LWizard::GoBack() {
   if (!LeaveCurrentPage(false)) return;
   for (int i = GetCurrentIndex() - 1; i >= 0; --i)
-    if (LWizardPage* page = GetPage(i); page && page->IsPageApplicable()) {
+    if (LWizardPage* page = GetPage(i); page && page->IsPageEnabled()) {
       SelectPage(i);
       return;
     }
@@ -378,7 +378,7 @@ bool LWizard::OnCancel() {
   LWizardPage* page = GetCurrentPage();
   if (!page) return true;
   if (!page->OnCancel()) return false;
-  if (page->RunsTask()) page->EndTaskSession();
+  if (page->HasTaskToEnd()) page->EndTaskSession();
   return true;
 }
 
@@ -435,7 +435,7 @@ bool LProgressWizardPage::OnCancel() {
   return true;
 }
 
-void LProgressWizardPage::OnSetActive() {
+void LProgressWizardPage::OnPageSelected() {
   if (!hView || !IsViewInSuperview(hView)) return;
   stop = false;
   SetTimer(kProgressWizardTimer, 0);

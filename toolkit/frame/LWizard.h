@@ -32,12 +32,12 @@ class LWizardPage : public LPropertyPage {
   ~LWizardPage() override;
 
   // The page takes part in Next and Back.
-  virtual bool IsPageApplicable() { return true; }
+  virtual bool IsPageEnabled() { return true; }
   // The client size of the page's view.
   virtual LWizardPageSize GetPageSize();
   // The page runs a task while it is shown (the wizard opens a modal
   // session for it).
-  virtual bool RunsTask() { return false; }
+  virtual bool HasTaskToEnd() { return false; }
   // The modal session of a page that runs a task; nothing for other pages.
   virtual void BeginTaskSession() {}
   virtual void EndTaskSession() {}
@@ -150,9 +150,9 @@ class LProgressWizardPage : public LWizardPage, public LModalTaskContext, public
   void OnInitDialog() override;
   void OnDestroy() override;
   bool OnCancel() override;
-  void OnSetActive() override;
+  void OnPageSelected() override;
   void OnKillActive() override;
-  bool RunsTask() override { return true; }
+  bool HasTaskToEnd() override { return true; }
   void BeginTaskSession() override;
   void EndTaskSession() override;
   // The task: derived pages supply it.

@@ -29,6 +29,17 @@ struct LClipboardRecord {
   uint64_t nItemCount = 0;  // items when created
 };
 
+// The two pasteboard services the reads below stand on.
+// Takes the desktop clipboard's current data into the record (the
+// clipboard's data object changes with every copy) and its item count; true
+// when it is another data object than at the last synchronisation.
+bool PasteboardSynchronize(LClipboardRecord* record);
+// The bytes of the flavour (an exact flavour name of the pasteboard) of item
+// (from 1) into *data (emptied first); for a drop of several addresses item
+// n is the n-th address. False when the item or the flavour is missing or
+// the bytes could not be copied.
+bool PasteboardCopyItemFlavorData(LPasteboardRef pasteboard, uint32_t item, const char* flavor, LDataBuffer* data);
+
 // The clipboard's pasteboard, synchronised with the desktop clipboard; null
 // when there is none (no application object, or no clipboard).
 LPasteboardRef GetClipboard();

@@ -33,24 +33,41 @@ bool CopyInto(LDataBuffer* buffer, const QByteArray& bytes) {
 
 }  // namespace
 
+bool PasteboardSynchronize(LClipboardRecord* record) {
+  if (!QGuiApplication::instance() || !QGuiApplication::clipboard()) return false;
+  LPasteboardRef now = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+  const bool changed = now != record->pasteboard;
+  record->pasteboard = now;
+  record->nItemCount = ItemCount(now);
+  return changed;
+}
+
+bool PasteboardCopyItemFlavorData(LPasteboardRef pasteboard, uint32_t item, const char* flavor, LDataBuffer* data) {
+  if (!data) return false;
+  data->nSize = 0;
+  if (!pasteboard || !flavor || item < 1 || item > ItemCount(pasteboard)) return false;
+  const QString name = QString::fromUtf8(flavor);
+  if (!pasteboard->hasFormat(name)) return false;
+  QByteArray bytes = pasteboard->data(name);
+  // Several addresses are several items: item n is the n-th one.
+  if (ItemCount(pasteboard) > 1 && name.compare(QStringLiteral("text/uri-list"), Qt::CaseInsensitive) == 0)
+    bytes = pasteboard->urls()[static_cast<int>(item) - 1].toEncoded();
+  return CopyInto(data, bytes);
+}
+
 bool CreateClipboardRecord(LClipboardRecord* record) {
   record->pasteboard = nullptr;
   record->bCreated = false;
   record->nItemCount = 0;
-  if (!QGuiApplication::instance()) return false;
-  QClipboard* clipboard = QGuiApplication::clipboard();
-  if (!clipboard) return false;
-  record->pasteboard = clipboard->mimeData(QClipboard::Clipboard);
+  if (!QGuiApplication::instance() || !QGuiApplication::clipboard()) return false;
   record->bCreated = true;
-  record->nItemCount = ItemCount(record->pasteboard);
+  PasteboardSynchronize(record);
   return true;
 }
 
 LPasteboardRef GetClipboard() {
   if (!g_clipboard.bCreated && !CreateClipboardRecord(&g_clipboard)) return nullptr;
-  // The clipboard's data object changes with every copy: take the current one.
-  if (!QGuiApplication::instance()) return nullptr;
-  g_clipboard.pasteboard = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+  PasteboardSynchronize(&g_clipboard);
   return g_clipboard.pasteboard;
 }
 
@@ -62,15 +79,7 @@ bool CopyPasteboardItemFlavorData(LPasteboardRef pasteboard, uint32_t item, cons
   for (const QString& flavor : pasteboard->formats()) {
     if (flavor.compare(wanted, Qt::CaseInsensitive) != 0) continue;
     if (testOnly) return true;
-    QByteArray bytes = pasteboard->data(flavor);
-    // Several addresses are several items: item n is the n-th line.
-    if (item > 1 || ItemCount(pasteboard) > 1) {
-      const QList<QUrl> urls = pasteboard->urls();
-      if (flavor.compare(QStringLiteral("text/uri-list"), Qt::CaseInsensitive) == 0 &&
-          item <= static_cast<uint32_t>(urls.size()))
-        bytes = urls[static_cast<int>(item) - 1].toEncoded();
-    }
-    return data && CopyInto(data, bytes);
+    return PasteboardCopyItemFlavorData(pasteboard, item, flavor.toUtf8().constData(), data);
   }
   return false;
 }

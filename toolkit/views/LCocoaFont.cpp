@@ -79,22 +79,26 @@ void LGuiFont::InitSystemFont(QWidget* view, int extraPixels, bool bold, bool un
 
 void LGuiFont::InitFromControl(QWidget* control, const char* family, int bold, int italic,
                                int underlineChoice, float sizeFactor, int strikeChoice) {
-  bool hasFont = control != nullptr;
-  QFont current = hasFont ? control->font() : SystemFont();
+  // Without a control there is no font and both flags are off.
+  LGuiFont current;
+  if (control) GetControlFont(control, &current);
+  const bool hasFont = current.font != nullptr;
   auto choose = [](int choice, bool kept) { return choice == 0 ? kept : choice == 2; };
-  bool isBold = choose(bold, hasFont && current.bold());
-  bool isItalic = choose(italic, hasFont && current.italic());
-  underline = choose(underlineChoice, hasFont && current.underline());
-  strikeThrough = choose(strikeChoice, hasFont && current.strikeOut());
-  float size = static_cast<float>(hasFont ? current.pointSizeF() : SystemFontSize()) * sizeFactor;
+  bool isBold = choose(bold, hasFont && current.font->bold());
+  bool isItalic = choose(italic, hasFont && current.font->italic());
+  underline = choose(underlineChoice, current.underline);
+  strikeThrough = choose(strikeChoice, current.strikeThrough);
+  float size = (hasFont ? current.GetPointSize() : SystemFontSize()) * sizeFactor;
   CreateNSFont(family, isBold, isItalic, 0, size);
 }
 
 void LGuiFont::InitFromControlFont(QWidget* control, int extraPixels, bool bold, bool underlineFlag) {
   underline = underlineFlag;
-  QFont current = control ? control->font() : SystemFont();
-  float size = static_cast<float>(current.pointSizeF()) + extraPixels / GetFontHeightScale();
-  QByteArray family = current.family().toUtf8();
+  LGuiFont current;
+  GetControlFont(control, &current);
+  const QFont used = control && current.font ? *current.font : SystemFont();
+  float size = static_cast<float>(used.pointSizeF()) + extraPixels / GetFontHeightScale();
+  QByteArray family = used.family().toUtf8();
   CreateNSFont(control ? family.constData() : nullptr, bold, false, 0, size);
 }
 

@@ -191,9 +191,9 @@ void LCocoaListViewImpl::drawBackgroundInClipRect(QPainter& painter) {
 void LCocoaListViewImpl::mousePressEvent(QMouseEvent* event) {
   QPointer<LCocoaListViewImpl> self = this;
   if (event->button() == Qt::RightButton) {
+    // The list's click handler has posted its right-click command already.
     if (LWindowSpecific::sendCommandWithKey(this, &kRightClickCommandKey, pWindow)) return;
     LCocoaOutlineViewImpl::mousePressEvent(event);
-    if (self && manager()) manager()->postToWindow(manager()->rightClickCommand());
     return;
   }
   LCocoaOutlineViewImpl::mousePressEvent(event);
@@ -981,6 +981,13 @@ QVariant LCocoaListViewManager::cellData(uint32_t record, int t, int role) const
   }
 }
 
+std::optional<QColor> LCocoaListViewManager::rowBackgroundColor(const QModelIndex& i) const {
+  const uint32_t record = i.isValid() ? recordOfRow(i.row()) : LListRowStore::kNoRecord;
+  const auto found = backgroundColors.constFind(record);
+  if (record == LListRowStore::kNoRecord || found == backgroundColors.constEnd()) return std::nullopt;
+  return *found;
+}
+
 QVariant LCocoaListViewManager::data(const QModelIndex& i, int role) const {
   const uint32_t record = i.isValid() ? recordOfRow(i.row()) : LListRowStore::kNoRecord;
   if (record == LListRowStore::kNoRecord || i.column() >= tableColumnCount()) return QVariant();
@@ -1328,7 +1335,7 @@ int ListGetSortColumn(LCocoaListViewManager* m) { return m ? m->getSortColumn() 
 bool ListIsSortAscending(LCocoaListViewManager* m) { return m && m->isSortAscending(); }
 
 void ListSetEditHandler(LCocoaListViewManager* m, LListViewLabelEditHandler* handler) {
-  if (m) m->pEditHandler = handler;
+  if (m) m->setEditHandler(handler);
 }
 
 void ListSetDragHandler(LCocoaListViewManager* m, LListViewDragHandler* handler) {

@@ -189,12 +189,19 @@ class LCocoaListViewManager : public LCocoaOutlineViewManager {
   QModelIndex parent(const QModelIndex& index) const override;
   int rowCount(const QModelIndex& parent) const override;
   bool hasChildren(const QModelIndex& parent) const override;
+  std::optional<QColor> rowBackgroundColor(const QModelIndex& index) const override;
   QVariant data(const QModelIndex& index, int role) const override;
   void multiData(const QModelIndex& index, QModelRoleDataSpan roleDataSpan) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
   bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
   LCocoaListViewImpl* listView;                        // the view served
+  // The base's edit handler is this one: only a list's kind is kept.
+  LOutlineViewLabelEditHandler* editHandler() const override { return pEditHandler; }
+  void setEditHandler(LOutlineViewLabelEditHandler* handler) override {
+    pEditHandler = dynamic_cast<LListViewLabelEditHandler*>(handler);
+  }
+
   LListViewLabelEditHandler* pEditHandler = nullptr;   // not owned
   LListViewSorter* pSorter = nullptr;                  // not owned
   LListViewDragHandler* pDragHandler = nullptr;        // not owned

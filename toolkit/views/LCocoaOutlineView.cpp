@@ -79,6 +79,12 @@ LCocoaOutlineViewHeaderCell::LCocoaOutlineViewHeaderCell(LCocoaOutlineViewImpl* 
   setFont(f);
 }
 
+// ---- Row view -------------------------------------------------------------
+
+void LCocoaOutlineViewRowImpl::drawBackgroundInRect(QPainter* painter, const QRect& rect) const {
+  if (backgroundColor) painter->fillRect(rect, *backgroundColor);
+}
+
 // ---- View -----------------------------------------------------------------
 
 LCocoaOutlineViewImpl::LCocoaOutlineViewImpl(const QRect& rect, LWindow* window) : pWindow(window) {
@@ -193,6 +199,17 @@ void LCocoaOutlineViewImpl::keyPressEvent(QKeyEvent* event) {
   QTreeView::keyPressEvent(event);
 }
 
+void LCocoaOutlineViewImpl::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+                                    const QModelIndex& index) const {
+  if (pManager) {
+    LCocoaOutlineViewRowImpl* row = pManager->outlineViewRowViewForItem(index);
+    pManager->outlineViewDidAddRowView(row, index);
+    // The whole width of the view, also past the last column.
+    row->drawBackgroundInRect(painter, QRect(0, option.rect.y(), viewport()->width(), option.rect.height()));
+  }
+  QTreeView::drawRow(painter, option, index);
+}
+
 void LCocoaOutlineViewImpl::focusInEvent(QFocusEvent* event) {
   QTreeView::focusInEvent(event);
   LWindowSpecific::sendCommandWithKey(this, &kFocusCommandKey, pWindow);
@@ -207,7 +224,10 @@ LCocoaOutlineViewManager::LCocoaOutlineViewManager(LCocoaOutlineViewImpl* view, 
   rootNode.representedObject->treeNode = &rootNode;
 }
 
-LCocoaOutlineViewManager::~LCocoaOutlineViewManager() { bAsyncValid = false; }
+LCocoaOutlineViewManager::~LCocoaOutlineViewManager() {
+  bAsyncValid = false;
+  destroyClickHandler();
+}
 
 uint64_t LCocoaOutlineViewManager::rowCountOfTree(LTreeNode* node) {
   uint64_t n = node->children.size();
@@ -622,22 +642,28 @@ void LCocoaOutlineViewManager::sort(int column, Qt::SortOrder order) {
 }
 
 void LCocoaOutlineViewManager::createClickHandler() {
-  if (pWindow && !clickHandler) clickHandler.emplace();
+  if (pWindow && !clickHandler)
+    clickHandler = std::make_unique<LCocoaListControlClickHandler>(GetViewTag(outlineView), pWindow);
+}
+
+void LCocoaOutlineViewManager::destroyClickHandler() {
+  if (clickHandler) clickHandler->invalidate();
+  clickHandler.reset();
 }
 
 void LCocoaOutlineViewManager::setClickCommand(int command) {
   createClickHandler();
-  if (clickHandler) clickHandler->click = command;
+  if (clickHandler) clickHandler->setClickCommand(command);
 }
 
 void LCocoaOutlineViewManager::setDoubleClickCommand(int command) {
   createClickHandler();
-  if (clickHandler) clickHandler->doubleClick = command;
+  if (clickHandler) clickHandler->setDoubleClickCommand(command);
 }
 
 void LCocoaOutlineViewManager::setRightClickCommand(int command) {
   createClickHandler();
-  if (clickHandler) clickHandler->rightClick = command;
+  if (clickHandler) clickHandler->setRightClickCommand(command);
 }
 
 void LCocoaOutlineViewManager::sendToWindow(int command) {
@@ -654,6 +680,20 @@ void LCocoaOutlineViewManager::outlineViewSelectionDidChange() {
     return;
   }
   sendToWindow(selectionChangeCommand);
+}
+
+LCocoaOutlineViewRowImpl* LCocoaOutlineViewManager::outlineViewRowViewForItem(const QModelIndex&) {
+  if (!outlineView->rowView) outlineView->rowView = std::make_unique<LCocoaOutlineViewRowImpl>(outlineView);
+  return outlineView->rowView.get();
+}
+
+void LCocoaOutlineViewManager::outlineViewDidAddRowView(LCocoaOutlineViewRowImpl* rowView, const QModelIndex& index) {
+  rowView->backgroundColor = rowBackgroundColor(index);
+}
+
+std::optional<QColor> LCocoaOutlineViewManager::rowBackgroundColor(const QModelIndex& index) const {
+  if (!index.isValid()) return std::nullopt;
+  return nodeOfIndex(index)->representedObject->backgroundColor;
 }
 
 void LCocoaOutlineViewManager::outlineViewItemDidExpand(const QModelIndex& i, bool expanded) {

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPixmap>
 #include <QPointer>
 #include <QStyledItemDelegate>
@@ -18,6 +19,9 @@
 #include <memory>
 #include <optional>
 #include <vector>
+
+#include "toolkit/LListView.h"
+#include "toolkit/views/LCocoaListControlClickHandler.h"
 
 class LWindow;
 class LCocoaOutlineViewManager;
@@ -116,6 +120,20 @@ class LCocoaOutlineViewHeaderCell : public QHeaderView {
   LCocoaOutlineViewImpl* outlineView;  // not owned
 };
 
+// The row view: puts the row's background colour under the whole row,
+// the indentation and the space after the last column included, before the
+// view draws the row's cells and its selection as it always does. One is
+// made per view and reused for every row it draws.
+class LCocoaOutlineViewRowImpl {
+ public:
+  explicit LCocoaOutlineViewRowImpl(class LCocoaOutlineViewImpl* view) : _outlineView(view) {}
+  void drawBackgroundInRect(QPainter* painter, const QRect& rect) const;
+
+  const QString identifier = QStringLiteral("RowView");
+  std::optional<QColor> backgroundColor;  // of the row being drawn; none: the view's own
+  LCocoaOutlineViewImpl* _outlineView;    // not owned
+};
+
 // The view of every list and tree control.
 class LCocoaOutlineViewImpl : public QTreeView {
  public:
@@ -163,8 +181,14 @@ class LCocoaOutlineViewImpl : public QTreeView {
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
+  // The row view first, then the row's cells.
+  void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
   std::unique_ptr<LCocoaOutlineViewManager> pManager;
+
+ public:
+  // The row view, made the first time a row is drawn; null before.
+  mutable std::unique_ptr<LCocoaOutlineViewRowImpl> rowView;
 };
 
 // The rows of one view, served to it as a Qt item model. The manager keeps
@@ -230,6 +254,11 @@ class LCocoaOutlineViewManager : public QAbstractItemModel {
   // direction applied once.
   virtual void sortChildren(LTreeNode* node, const LSortDescriptor& descriptor);
 
+  // The in-place edit handler: the base only stores it; the list and the
+  // tree view keep their own.
+  virtual LOutlineViewLabelEditHandler* editHandler() const { return _editHandler; }
+  virtual void setEditHandler(LOutlineViewLabelEditHandler* handler) { _editHandler = handler; }
+
   // Commands: -1 for none.
   int selectionChangeCommand = -1;
   int checkStateChangeCommand = -1;
@@ -237,11 +266,12 @@ class LCocoaOutlineViewManager : public QAbstractItemModel {
   void setClickCommand(int command);
   void setDoubleClickCommand(int command);
   void setRightClickCommand(int command);
-  int clickCommand() const { return clickHandler ? clickHandler->click : -1; }
-  int doubleClickCommand() const { return clickHandler ? clickHandler->doubleClick : -1; }
-  int rightClickCommand() const { return clickHandler ? clickHandler->rightClick : -1; }
+  int clickCommand() const { return clickHandler ? clickHandler->clickCommand() : -1; }
+  int doubleClickCommand() const { return clickHandler ? clickHandler->doubleClickCommand() : -1; }
+  int rightClickCommand() const { return clickHandler ? clickHandler->rightClickCommand() : -1; }
+  // Made by the first command setter when the manager has a window.
   void createClickHandler();
-  void destroyClickHandler() { clickHandler.reset(); }
+  void destroyClickHandler();
   // Sends a command to the owning window at once.
   void sendToWindow(int command);
   // Posts a command to the owning window for a later turn of the loop.
@@ -249,6 +279,12 @@ class LCocoaOutlineViewManager : public QAbstractItemModel {
 
   // Hooks of the view.
   virtual void outlineViewSelectionDidChange();
+  // The row view for a row (the view's one, made when needed), and the row
+  // model's background colour given to it (none when the row has none).
+  LCocoaOutlineViewRowImpl* outlineViewRowViewForItem(const QModelIndex& index);
+  void outlineViewDidAddRowView(LCocoaOutlineViewRowImpl* rowView, const QModelIndex& index);
+  // The background colour of a row; none for the view's own.
+  virtual std::optional<QColor> rowBackgroundColor(const QModelIndex& index) const;
   void outlineViewItemDidExpand(const QModelIndex& index, bool expanded);
 
   // The node behind a model index; the root for an invalid one.
@@ -300,15 +336,11 @@ class LCocoaOutlineViewManager : public QAbstractItemModel {
   bool bAsyncValid = true;      // the manager still serves a live view
   bool bNested = false;         // some row has child rows: numbering walks the tree
   int nReloads = 0;             // how many reloads reached the view
+  LOutlineViewLabelEditHandler* _editHandler = nullptr;  // not owned
 
  protected:
-  // The click commands, made on demand.
-  struct ClickHandler {
-    int click = -1;
-    int doubleClick = -1;
-    int rightClick = -1;
-  };
-  std::optional<ClickHandler> clickHandler;
+  // Posts the click, double-click and right-click commands; made on demand.
+  std::unique_ptr<LCocoaListControlClickHandler> clickHandler;
 
   // The row hooks, answered here for the tree of nodes: take the row out
   // of the model (the view is told), take every row out (inside a reset),

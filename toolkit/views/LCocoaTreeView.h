@@ -22,9 +22,8 @@ extern const char* const kTreeViewColumnId;
 extern const char* const kTreeViewRowDragType;
 
 // Told when a label edit ends.
-class LTreeViewLabelEditHandler {
+class LTreeViewLabelEditHandler : public LOutlineViewLabelEditHandler {
  public:
-  virtual ~LTreeViewLabelEditHandler() = default;
   // The control's id, the edited item and its new text in UTF-8.
   virtual void OnTreeViewLabelEdited(int controlId, LTreeNode* item, const char* text) = 0;
 };
@@ -124,6 +123,12 @@ class LCocoaTreeViewManager : public LCocoaOutlineViewManager {
   bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
   LCocoaTreeViewImpl* treeView;                        // the view served; not owned
+  // The base's edit handler is this one: only a tree's kind is kept.
+  LOutlineViewLabelEditHandler* editHandler() const override { return pEditHandler; }
+  void setEditHandler(LOutlineViewLabelEditHandler* handler) override {
+    pEditHandler = dynamic_cast<LTreeViewLabelEditHandler*>(handler);
+  }
+
   LTreeViewLabelEditHandler* pEditHandler = nullptr;  // not owned
   LTreeViewDragHandler* pDragHandler = nullptr;       // not owned
   std::vector<LTreeNode*> selectedIndexes;            // rows selected at the last change

@@ -66,7 +66,11 @@ class LGuiFont {
   bool strikeThrough = false;  // text drawn with the font is struck through
 };
 
-// The font of the view (the label font when it has none).
+// The control's current font (the label font when it has none or there is
+// no control), with its underline and strike-through, and whether it is the
+// system font.
+void GetControlFont(LNativeView control, LGuiFont* font);
+// The font of the view: its control font.
 void GetViewFont(LNativeView view, LGuiFont* font);
 // Gives the view the font with its underline and strike-through; views
 // without a font and fonts without a native font are left alone.

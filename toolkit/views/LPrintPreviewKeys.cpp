@@ -1,7 +1,7 @@
 // The print-preview window's key table (LPrintPreviewKeys.h).
 #include "toolkit/views/LPrintPreviewKeys.h"
 
-LAccelerator g_printPreviewAccelerators[kPrintPreviewAcceleratorCount];
+LKeyToCommandMap g_printPreviewAccelerators[kPrintPreviewAcceleratorCount];
 
 void FillPrintPreviewAccelerators() {
   g_printPreviewAccelerators[0] = {LKey(0x10050, false), kCmdPreviewPrint};              // Command-P

@@ -8,5 +8,5 @@ constexpr int kCmdPreviewNextPage = 1002;
 constexpr int kCmdPreviewPreviousPage = 1003;
 constexpr int kPrintPreviewAcceleratorCount = 3;
 
-extern LAccelerator g_printPreviewAccelerators[kPrintPreviewAcceleratorCount];
+extern LKeyToCommandMap g_printPreviewAccelerators[kPrintPreviewAcceleratorCount];
 void FillPrintPreviewAccelerators();

@@ -31,7 +31,7 @@ namespace {
 
 struct Expected {
   const char* window;
-  const LAccelerator* table;
+  const LKeyToCommandMap* table;
   int count;
   std::vector<std::pair<uint32_t, int>> entries;
 };
@@ -180,7 +180,7 @@ TEST(KeyBindingTables, FindKeyForCommand) {
   EXPECT_EQ(FindKeyForCommand(3004, gMainWindowKeys, 0).nKey, 0u);
   EXPECT_EQ(FindKeyForCommand(3004, nullptr, 10).nKey, 0u);
   // A command that stands twice gives the first entry's key.
-  const LAccelerator twice[] = {{LKey(0x10041, false), 7}, {LKey(0x10042, false), 7}};
+  const LKeyToCommandMap twice[] = {{LKey(0x10041, false), 7}, {LKey(0x10042, false), 7}};
   EXPECT_EQ(FindKeyForCommand(7, twice, 2).nKey, 0x10041u);
   // Filling again writes the same entries.
   InitKeyBindingTables();
@@ -191,7 +191,7 @@ TEST(KeyBindingTables, KeysTranslateThroughTheTables) {
   struct Case {
     const char* what;
     uint32_t key;
-    const LAccelerator* table;
+    const LKeyToCommandMap* table;
     int count;
     int command;  // 0: none
   } cases[] = {

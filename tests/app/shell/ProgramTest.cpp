@@ -3,6 +3,7 @@
 // clean end), the refusal of a damaged data file, the job switches of the
 // executable, and the installation markers.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <QAction>
@@ -24,6 +25,7 @@
 #include "foundation/LFile.h"
 #include "foundation/LPreferences.h"
 #include "foundation/LProcess.h"
+#include "foundation/LTaskContext.h"
 #include "toolkit/LOptionDialog.h"
 #include "toolkit/cocoa/LCocoaWindowImpl.h"
 #include "toolkit/frame/LCocoaMenuImpl.h"
@@ -225,6 +227,31 @@ TEST(Program, JobSwitchesExitWithTheirStatusAndStartNothing) {
   EXPECT_EQ(FolderNames(data + "/Pursewell/Shared"), std::set<std::string>{});
   // The process-wide objects were built: the log made its folder.
   EXPECT_NE(PathMode(data + "/Pursewell/Logs"), 0u);
+}
+
+// "-exe" runs the sub-program of that name over standard input and output;
+// the program registers none.
+TEST(Program, SubProgramsRunByName) {
+  const int crashes[] = {SIGQUIT, SIGILL, SIGFPE, SIGSEGV, SIGBUS};
+  struct sigaction saved[5];
+  for (int i = 0; i < 5; ++i) sigaction(crashes[i], nullptr, &saved[i]);
+  EXPECT_TRUE(SubProgramRegistry().empty());
+  EXPECT_EQ(RunSubProgram("backup"), 2);
+  static LTaskContext* seen = nullptr;
+  SubProgramRegistry().push_front({"cnt", [](LTaskContext& task) {
+                                     seen = &task;
+                                     return 5;
+                                   }});
+  EXPECT_EQ(RunSubProgram("cn"), 2);
+  EXPECT_EQ(seen, nullptr);
+  EXPECT_EQ(RunSubProgram("cnt"), 5);
+  EXPECT_NE(seen, nullptr);
+  SubProgramRegistry().clear();
+  // The job's crashes are the system's again.
+  struct sigaction now {};
+  sigaction(SIGSEGV, nullptr, &now);
+  EXPECT_EQ(now.sa_handler, SIG_DFL);
+  for (int i = 0; i < 5; ++i) sigaction(crashes[i], &saved[i], nullptr);
 }
 
 TEST(Program, InstallationMarkers) {
