@@ -139,7 +139,7 @@ TEST(KeyBindingTables, TablesHoldTheirEntriesInOrder) {
 // Copy, cut, paste, undo, redo and select all stay with the text fields and
 // lists: no table of any window takes one of their keys on this desktop.
 TEST(KeyBindingTables, NoTableTakesAStandardEditingKey) {
-  const std::pair<const char*, std::pair<const LAccelerator*, int>> tables[] = {
+  const std::pair<const char*, std::pair<const LKeyToCommandMap*, int>> tables[] = {
       {"main", {gMainWindowKeys, kMainWindowKeyCount}},
       {"accounts menu", {gAccountsListMenuKeys, kListMenuKeyCount}},
       {"accounts toolbar", {gAccountsListToolbarKeys, kListToolbarKeyCount}},
