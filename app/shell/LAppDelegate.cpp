@@ -80,7 +80,7 @@ LAppDelegate::~LAppDelegate() {
 void LAppDelegate::ApplicationWillFinishLaunching() {
   // A first start or an upgrade records the installation; a per-user
   // install starts the installed copy instead of this one.
-  if (g_shellServices.checkInstallation && !g_shellServices.checkInstallation(g_installerLaunchFlag)) {
+  if (g_shellServices.checkInstallation && !g_shellServices.checkInstallation(InstallerLaunchFlag)) {
     TerminateApplication();
     return;
   }

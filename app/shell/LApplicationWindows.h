@@ -35,8 +35,6 @@ class LBudgetsListWindow : public LFrameWindow, public LListViewSorter, public L
   LProfile* pDocument;  // not owned
 };
 
-};
-
 // ---- Budget wizard pages ----
 
 class LBudgetNamePage : public LWizardPage {};
