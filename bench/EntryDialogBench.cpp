@@ -157,6 +157,8 @@ std::string MakeName(std::mt19937& random, int index) {
 bool WriteBook(LDataStore* store, int payees, int categories) {
   std::mt19937 random(7);
   LSQLWriteTransaction transaction(store);
+  // The book's own categories take the place of the template's tree.
+  if (!store->Exec("DELETE FROM Categories; DELETE FROM RecordKeys WHERE ListName = 'Categories'")) return false;
   LSQLStatement payee(store, "INSERT INTO PayAccounts (ID, PayName, Notes, Category, Deleted) VALUES (?1, ?2, '', 0, 0)");
   for (int i = 1; i <= payees; ++i) {
     payee.Reset();

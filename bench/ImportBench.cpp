@@ -113,7 +113,10 @@ bool Exec(LDataStore* store, const LString& sql) { return store->Exec(sql.c_str(
 // default category; every 50th payee is deleted.
 bool NameTheBook(LDataStore* store, int payees) {
   LSQLWriteTransaction transaction(store);
-  bool ok = transaction.IsActive();
+  // The book's own categories take the place of the template's tree.
+  bool ok = transaction.IsActive() &&
+            Exec(store, "DELETE FROM Categories; DELETE FROM RecordKeys WHERE ListName IN ('Categories', "
+                        "'PayAccounts')");
   for (int key = 1; key <= kCategories; ++key) {
     const int parent = key > 5 && key <= 15 ? (key - 6) / 2 + 1 : 0;
     ok = ok && Exec(store, StringPrintf("INSERT INTO Categories (ID, PayCategory, Parent, Header, "

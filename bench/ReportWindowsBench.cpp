@@ -210,8 +210,10 @@ bool MakeBook(int transactions, std::string* folder) {
   options.years = kYears;
   options.firstYear = kFirstYear;
   if (pwtest::GenerateBook(g.profile.pStore, options).transactions.empty()) return false;
-  // Named categories for the generator's keys.
-  if (!g.profile.pStore->Exec("WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < 29) "
+  // Named categories for the generator's keys, in place of the template's
+  // tree.
+  if (!g.profile.pStore->Exec("DELETE FROM Categories; DELETE FROM RecordKeys WHERE ListName = 'Categories'") ||
+      !g.profile.pStore->Exec("WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < 29) "
                               "INSERT INTO Categories (ID, PayCategory, Parent, Header, Expense, Deleted) "
                               "SELECT k, 'Category ' || k, 0, 0, k % 4 != 0, 0 FROM n"))
     return false;

@@ -15,6 +15,9 @@
 
 namespace {
 
+// The grey behind the split lines.
+constexpr LRGBColor kSplitListBackground = {192 << 8, 192 << 8, 192 << 8};
+
 const LVColDynamicGlobal kSplitColumns[] = {
     {"", 0, 0, false},        {"Category", 20, 0, false}, {"Note", 30, 0, true},
     {"Payment", 15, 1, false}, {"Deposit", 15, 1, false},  {nullptr, 0, 0, false},
@@ -77,6 +80,7 @@ void LSplitTransactionsWindow::OnInitDialog() {
   LListViewSorter::Attach(this, kIdSplitList);
   SetListSelectionCommand(kIdSplitList, kCmdSplitSelection);
   SetRightClickCommand(kIdSplitList, kCmdSplitContextMenu);
+  SetListBackgroundColor(kIdSplitList, kSplitListBackground);
 
   LStaticStyle left, right;
   right.nAlignment = 2;

@@ -27,6 +27,7 @@ Step Press(const char* title, std::vector<std::string>* headings) {
 
 TEST(CrashStart, KilledRunIsAskedAboutAtTheNextStart) {
   ClearServiceHosts();
+  InitRunLockFile(GetRunLockFile());  // as the program's globals do before main
   char record[kShortTextSize];
   GetCrashRecordPath(record);
   ::unlink(record);

@@ -16,6 +16,7 @@
 #include "app/planning/LScheduledTransactionsWindow.h"
 #include "app/transactions/LTransactionCodes.h"
 #include "foundation/LDateTime.h"
+#include "foundation/LLocaleFormat.h"
 #include "tests/app/transactions/windows/EntryWindowsTest.h"
 
 namespace pwtest {
@@ -171,7 +172,9 @@ TEST_F(ScheduleWindows, MonthlyPurchaseAddedWithANewPayeeAndPosted) {
   // The register shows the posted row.
   ShowAll(kChecking);
   const std::string key = Sql("SELECT ID FROM Transactions WHERE Deleted = 0;");
-  EXPECT_EQ(Cell(key, kRegisterColumnDate), Today());
+  char shown[kShortTextSize];
+  FormatLocaleDate(Today().c_str(), shown);  // as the register shows dates
+  EXPECT_EQ(Cell(key, kRegisterColumnDate), shown);
 }
 
 TEST_F(ScheduleWindows, SkippingTheLastOccurrenceCompletesTheSchedule) {

@@ -17,6 +17,7 @@
 #include "app/transactions/LCSVImport.h"
 #include "app/transactions/LCSVMatchDialogs.h"
 #include "app/transactions/LImportDialog.h"
+#include "datastore/LFinance.h"
 #include "tests/app/transactions/ImportTestUtil.h"
 #include "tests/app/transactions/windows/EntryWindowsTest.h"
 #include "toolkit/views/LCocoaListView.h"
@@ -82,6 +83,8 @@ class ImportWindows : public EntryWindows {
         "INSERT INTO RecordKeys (ListName, NextKey) VALUES ('PayAccounts', 3);"
         "UPDATE Accounts SET LastRetrieved = '2020-01-01' WHERE ID = 1;");
     payment_ = AddWithSql(kChecking, -2500, "2024-03-05", 4, 1, 902, "milk");
+    // The balances follow the row, as after every write of the program.
+    ASSERT_TRUE(RebuildAllMonthlyBalances(main->profile.pStore));
     Refresh();
   }
   void TearDown() override {

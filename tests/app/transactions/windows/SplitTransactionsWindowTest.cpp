@@ -79,6 +79,8 @@ TEST_F(SplitWindow, NewEntrySplitIntoTwoCategories) {
              char text[kShortTextSize];
              w->GetStaticText(kIdSplitAllocated, text);
              allocated = text;
+             // The lines lie on the window's grey.
+             EXPECT_EQ(w->GetListView(kIdSplitList)->palette().color(QPalette::Base), QColor(192, 192, 192));
              EXPECT_FALSE(SaveScreenshot(w, "split-transactions-window").empty());
              Click(Control(w, kCmdOK));
            }),
