@@ -60,6 +60,7 @@ void LScheduleListWindow::OnInitDialog() {
   SetListDoubleClickCommand(kIdScheduleList, kCmdScheduleOpen);
   SetRightClickCommand(kIdScheduleList, kCmdScheduleContextMenu);
   SetListSelectionCommand(kIdScheduleList, kCmdScheduleSelection);
+  if (info.listBackground) SetListBackgroundColor(kIdScheduleList, *info.listBackground);
 
   AddPushButton(kIdSchedulePost, kPostText, 0, 0, 10, 10);
   AddPushButton(kIdScheduleSkip, kSkipText, 0, 0, 10, 10);

@@ -49,6 +49,7 @@ struct LScheduleListInfo {
   const char* overdueTip;
   const char* deleteQuestion;  // heading "Delete scheduled transaction", buttons "Delete" and "Cancel"
   const char* notPostedNoun;   // "scheduled transaction": names the schedule in the failure messages
+  const LRGBColor* listBackground;  // the colour behind the rows; null keeps the plain look
 };
 
 class LScheduleListWindow : public LFrameWindow, public LAmountListViewSorter {

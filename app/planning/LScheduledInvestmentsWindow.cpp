@@ -45,6 +45,7 @@ const LScheduleListInfo kScheduledInvestmentsInfo = {
         "Toggle to list all investment scheduled transactions or only those that currently  require your attention.",
     .deleteQuestion = "Are you sure that you would like to delete the selected investment scheduled transaction?",
     .notPostedNoun = "investment scheduled transaction",
+    .listBackground = nullptr,
 };
 
 const LSchedulePeriodControls kPeriodControls = {

@@ -23,6 +23,9 @@ const LVColDynamicGlobal kScheduleColumns[] = {
 };
 constexpr int kScheduleMoneyColumns[] = {kScheduleColumnPayment, kScheduleColumnDeposit, -1};
 
+// The grey behind the scheduled transactions.
+constexpr LRGBColor kScheduleListGrey = {0xc000, 0xc000, 0xc000};
+
 const LScheduleListInfo kScheduledTransactionsInfo = {
     .title = "Scheduled Transactions",
     .placementName = "ScheduledTransList",
@@ -42,6 +45,7 @@ const LScheduleListInfo kScheduledTransactionsInfo = {
     .overdueTip = "Toggle to list all scheduled transactions or only those that currently  require your attention.",
     .deleteQuestion = "Are you sure that you would like to delete the selected scheduled transaction?",
     .notPostedNoun = "scheduled transaction",
+    .listBackground = &kScheduleListGrey,
 };
 
 const LSchedulePeriodControls kPeriodControls = {kIdSchedNextDate, kIdSchedEndDate, kIdSchedNoEndDate,

@@ -146,6 +146,8 @@ TEST_F(ScheduleWindows, MonthlyPurchaseAddedWithANewPayeeAndPosted) {
              ASSERT_EQ(w->GetListRowCount(kIdScheduleList), 1);
              for (int column = 1; column < kScheduleColumnCount; ++column) listed += ListCell(w, 0, column) + "|";
              ClickRow(w, 0);
+             // The rows lie on grey.
+             EXPECT_EQ(w->GetListView(kIdScheduleList)->palette().color(QPalette::Base), QColor(192, 192, 192));
              EXPECT_FALSE(SaveScreenshot(w, "scheduled-transactions-window").empty());
              Click(Control(w, kIdSchedulePost));
            }),
