@@ -126,13 +126,6 @@ void LReconcileModel::FillList() {
   LNameLookup payees(store, "SELECT PayName FROM PayAccounts WHERE ID = ?1");
   LNameLookup accounts(store, "SELECT AcctName FROM Accounts WHERE ID = ?1");
   std::unordered_map<int64_t, uint32_t> payeeTexts, transferTexts;
-  auto interned = [this](std::unordered_map<int64_t, uint32_t>& offsets, int64_t key, auto makeText) {
-    auto found = offsets.find(key);
-    if (found != offsets.end()) return found->second;
-    char text[kShortTextSize];
-    makeText(text);
-    return offsets[key] = texts.Add(text);
-  };
 
   for (LTransactionRangeCursor cursor(store, account, from, scanTo, true); cursor.bHasRow; cursor.Next()) {
     LSQLQuery& q = cursor.query;
@@ -161,12 +154,12 @@ void LReconcileModel::FillList() {
     const bool payment = transfer != 0 ? row.nAmount <= 0 : q.GetInt64(kTransactionColumnType, -1) != 0;
     row.bPayment = payment;
     if (transfer != 0) {
-      row.nPayee = interned(transferTexts, transfer * 2 + (payment ? 1 : 0), [&](char* out) {
+      row.nPayee = texts.AddOnce(transferTexts, transfer * 2 + (payment ? 1 : 0), [&](char* out) {
         SNPrintf(out, kShortTextSize, payment ? "Transfer to %s" : "Transfer from %s",
                  accounts.Name(transfer).c_str());
       });
     } else if (payee != 0) {
-      row.nPayee = interned(payeeTexts, payee, [&](char* out) {
+      row.nPayee = texts.AddOnce(payeeTexts, payee, [&](char* out) {
         CopyStringBounded(out, payees.Name(payee).c_str(), kShortTextSize);
       });
     }

@@ -99,13 +99,6 @@ bool LRegisterModel::Load(int account, const char* from, const char* to, bool sp
   // direction, categories by key.
   std::unordered_map<int64_t, uint32_t> payeeTexts, transferTexts, categoryTexts, lineCategoryTexts;
   const uint32_t splitText = texts.Add(kSplitCategory);
-  auto interned = [this](std::unordered_map<int64_t, uint32_t>& offsets, int64_t key, auto makeText) {
-    auto found = offsets.find(key);
-    if (found != offsets.end()) return found->second;
-    char text[kShortTextSize];
-    makeText(text);
-    return offsets[key] = texts.Add(text);
-  };
 
   // The balance after the first row comes from the book; the others follow
   // from it.
@@ -139,15 +132,15 @@ bool LRegisterModel::Load(int account, const char* from, const char* to, bool sp
     CleanNote(text, note);
     row.bBalancingEntry = std::strcmp(note, kBalancingEntryNote) == 0;
     if (row.bVoid) {
-      row.nPayee = interned(payeeTexts, -1, [](char* out) { CopyStringBounded(out, kVoidMark, kShortTextSize); });
+      row.nPayee = texts.AddOnce(payeeTexts, -1, [](char* out) { CopyStringBounded(out, kVoidMark, kShortTextSize); });
     } else if (transfer != 0) {
       const bool outgoing = amount <= 0;
-      row.nPayee = interned(transferTexts, transfer * 2 + (outgoing ? 1 : 0), [&](char* out) {
+      row.nPayee = texts.AddOnce(transferTexts, transfer * 2 + (outgoing ? 1 : 0), [&](char* out) {
         SNPrintf(out, kShortTextSize, outgoing ? "Transfer to %s" : "Transfer from %s",
                  accounts.Name(transfer).c_str());
       });
     } else if (payee != 0) {
-      row.nPayee = interned(payeeTexts, payee, [&](char* out) {
+      row.nPayee = texts.AddOnce(payeeTexts, payee, [&](char* out) {
         const std::string& name = payees.Name(payee);
         CopyStringBounded(out, name == kBalanceAdjustingEntry ? "" : name.c_str(), kShortTextSize);
       });
@@ -161,7 +154,7 @@ bool LRegisterModel::Load(int account, const char* from, const char* to, bool sp
         LRegisterRow line = row;
         line.nAmount = lines.GetInt64(0, 0);
         const int64_t category = lines.GetInt64(1, 0);
-        line.nCategory = interned(lineCategoryTexts, category, [&](char* out) {
+        line.nCategory = texts.AddOnce(lineCategoryTexts, category, [&](char* out) {
           SNPrintf(out, kShortTextSize, "%s  %s", kSplitCategory, categories.Name(category).c_str());
         });
         CleanNote(lines.GetText(2), text);
@@ -181,7 +174,7 @@ bool LRegisterModel::Load(int account, const char* from, const char* to, bool sp
     row.nAmount = amount;
     row.nNote = texts.Add(note);
     const int64_t category = q.GetInt64(kTransactionColumnCategory, 0);
-    row.nCategory = row.bSplit ? splitText : interned(categoryTexts, category, [&](char* out) {
+    row.nCategory = row.bSplit ? splitText : texts.AddOnce(categoryTexts, category, [&](char* out) {
       CopyStringBounded(out, categories.Name(category).c_str(), kShortTextSize);
     });
     row.bPayment = IsPayment(transfer != 0, type, amount);

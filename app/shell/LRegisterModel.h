@@ -50,6 +50,17 @@ class LRowTexts {
   LRowTexts() { Clear(); }
   void Clear() { strTexts.assign(1, '\0'); }
   uint32_t Add(const char* text);
+  // The offset of the text kept for the key in offsets; a key met for the
+  // first time has its text written by makeText(char[kShortTextSize]) and
+  // added once.
+  template <class MakeText>
+  uint32_t AddOnce(std::unordered_map<int64_t, uint32_t>& offsets, int64_t key, MakeText makeText) {
+    const auto found = offsets.find(key);
+    if (found != offsets.end()) return found->second;
+    char text[kShortTextSize];
+    makeText(text);
+    return offsets[key] = Add(text);
+  }
   const char* Get(uint32_t offset) const { return strTexts.c_str() + offset; }
 
  private:
