@@ -21,6 +21,10 @@ bool LFinancialInstitutionsTable::AddInstitution(char keyOut[kShortTextSize], co
                                                  const char* url, const char* bankId, int port,
                                                  bool skipDigest, int ofxVersion) {
   keyOut[0] = '\0';
+  // The row and the digest that covers it are one write: a digest that
+  // failed to follow would make the next start report tampering.
+  LSQLWriteTransaction transaction(pStore);
+  if (!transaction.IsActive()) return false;
   LTransaction row;
   if (!StartNewRecord(row)) return false;
   row.SetFINameField(name);
@@ -30,19 +34,21 @@ bool LFinancialInstitutionsTable::AddInstitution(char keyOut[kShortTextSize], co
   row.SetString("BankID", bankId);
   row.SetInt("FIPort", port);
   row.SetInt("OFXVersion", ofxVersion);
-  if (!SaveNewRecord(row, keyOut)) return false;
-  if (!skipDigest) StoreUrlDigest();
+  if (!SaveNewRecord(row, keyOut) || (!skipDigest && !StoreUrlDigest()) || !transaction.Commit()) {
+    keyOut[0] = '\0';
+    return false;
+  }
   return true;
 }
 
 bool LFinancialInstitutionsTable::DeleteInstitution(const char* key, bool skipDigest) {
+  LSQLWriteTransaction transaction(pStore);
+  if (!transaction.IsActive()) return false;
   LTransaction row;
   if (!GetLiveRecord(row, key)) return false;
   row.SetString("Deleted", "1");
   // Written before the digest is taken, so that the digest leaves it out.
-  const bool written = row.Save();
-  if (!skipDigest) StoreUrlDigest();
-  return written;
+  return row.Save() && (skipDigest || StoreUrlDigest()) && transaction.Commit();
 }
 
 void LFinancialInstitutionsTable::ComputeUrlDigest(char* out) {

@@ -4,10 +4,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/online/LAddFIDialog.h"
 #include "app/online/LInstitutionDirectory.h"
 #include "app/online/LOptionsPages.h"
 #include "app/online/LPasswordDialogs.h"
 #include "app/online/LReportCommands.h"
+#include "app/online/LRetrieveTransactions.h"
 #include "app/online/LTextPrompt.h"
 #include "app/planning/LBudgets.h"
 #include "app/planning/LInvestmentDialog.h"
@@ -220,8 +222,11 @@ void InitProgramServices() {
   g_shellServices.runImportDialog = RunImportDialog;
   g_shellServices.runImportCSVFile = RunCSVMatchDialog;
   GetTransactionWindowServices().overBudget = FindExceededBudgets;
-  // The account windows' online-banking services.
-  g_shellServices.downloadInstitutions = DownloadInstitutionDirectory;
+  // Online banking: the statement download, and the account windows'
+  // institutions (added by hand, or replaced by the directory's).
+  g_shellServices.runRetrieveTransactions = RunRetrieveTransactions;
+  g_shellServices.runInstitutionDialog = RunAddFIDialog;
+  g_shellServices.downloadInstitutions = RestoreFinancialInstitutions;
   // The one-line text prompt of Find.
   g_shellServices.runTextPrompt = RunTextPromptDialog;
   // The windows of payees, categories and securities.

@@ -38,10 +38,9 @@ void DirectoryURL(LString& out, const char* base, const char* request) {
   out.Append(request);
 }
 
-// Downloads one institution's record and adds it when it parses and names
-// an https server.
-void ImportInstitution(LTaskContext& task, LFinancialInstitutionsTable& table, const char* base,
-                       const char* id) {
+// Downloads one institution's record; false when it did not download,
+// does not parse or names no https server (it is then skipped).
+bool ReadInstitution(LTaskContext& task, const char* base, const char* id, LDirectoryInstitution& out) {
   // The id stands in the query percent-encoded, so that no character of it
   // can end the query or the request line.
   LString request("api.php?lookup=");
@@ -50,24 +49,36 @@ void ImportInstitution(LTaskContext& task, LFinancialInstitutionsTable& table, c
   DirectoryURL(url, base, request.c_str());
   char path[kShortTextSize];
   SharedFilePath(path, kRecordFileName);
-  if (DownloadURLToFile(task, url.c_str(), path) != kTaskDone) return;
+  if (DownloadURLToFile(task, url.c_str(), path) != kTaskDone) return false;
 
   task.SetStatusTextF(1, "Institution id %s -- Parsing data...", id);
   LXMLNode root;
   char error[kShortTextSize] = "";
-  if (LoadXMLFile(&root, &task, path, error) != 0 || error[0]) return;
+  if (LoadXMLFile(&root, &task, path, error) != 0 || error[0]) return false;
   const LXMLNode* record = root.FindChild("institution");
-  if (!record) return;
-  char name[kShortTextSize], fid[kShortTextSize], org[kShortTextSize], server[kShortTextSize];
-  record->GetChildText("name", "", name);
-  record->GetChildText("fid", "", fid);
-  record->GetChildText("org", "", org);
-  record->GetChildText("url", "", server);
-  if (!IsAcceptableOFXServerURL(server)) return;
+  if (!record) return false;
+  record->GetChildText("name", "", out.szName);
+  record->GetChildText("fid", "", out.szFIId);
+  record->GetChildText("org", "", out.szFIOrg);
+  record->GetChildText("url", "", out.szFIUrl);
+  if (!IsAcceptableOFXServerURL(out.szFIUrl)) return false;
   task.SetStatusTextF(1, "Institution id %s -- Importing data...", id);
-  char key[kShortTextSize];
-  table.AddInstitution(key, name, fid, org, server, "", kDirectoryPort, true, kDirectoryOFXVersion);
+  return true;
 }
+
+// Adds the institutions inside the caller's write transaction; false at
+// the first that could not be written.
+bool AddInstitutions(LFinancialInstitutionsTable& table, const std::vector<LDirectoryInstitution>& list) {
+  for (const LDirectoryInstitution& fi : list) {
+    char key[kShortTextSize];
+    if (!table.AddInstitution(key, fi.szName, fi.szFIId, fi.szFIOrg, fi.szFIUrl, "", kDirectoryPort, true,
+                              kDirectoryOFXVersion))
+      return false;
+  }
+  return true;
+}
+
+constexpr const char* kNotStored = "The financial institutions could not be stored. Nothing was changed.";
 
 }  // namespace
 
@@ -77,15 +88,17 @@ int DownloadInstitutionDirectory(LTaskContext& task, LFinancialInstitutionsTable
   return DownloadInstitutionDirectoryFrom(task, table, GetInstitutionDirectoryURL());
 }
 
-int DownloadInstitutionDirectoryFrom(LTaskContext& task, LFinancialInstitutionsTable& table,
-                                     const char* baseURL) {
+int ReadInstitutionDirectory(LTaskContext& task, const char* baseURL, std::vector<LDirectoryInstitution>& out) {
+  out.clear();
   task.SetStatusText("Downloading financial institution list...", 1);
   char listPath[kShortTextSize];
   SharedFilePath(listPath, kListFileName);
   LString url;
   DirectoryURL(url, baseURL ? baseURL : "", "api.php?all=yes");
-  if (!baseURL || !IsValidURL(baseURL) || strncasecmp(baseURL, "https://", 8) != 0 ||
-      DownloadURLToFile(task, url.c_str(), listPath) != kTaskDone) {
+  const bool secure = baseURL && IsValidURL(baseURL) && strncasecmp(baseURL, "https://", 8) == 0;
+  const int downloaded = secure ? DownloadURLToFile(task, url.c_str(), listPath) : kTaskFailed;
+  if (downloaded == kTaskStopped) return kTaskStopped;
+  if (downloaded != kTaskDone) {
     task.ReportError("Financial institution list could not be downloaded.");
     return kTaskFailed;
   }
@@ -114,29 +127,55 @@ int DownloadInstitutionDirectoryFrom(LTaskContext& task, LFinancialInstitutionsT
   task.SetStatusText("Downloading data for institution:", 0);
   double progress = 0.0;
   for (bool more = it.Start(list, "institutionid"); more; more = it.Next()) {
-    if (task.IsStopRequested()) return kTaskStopped;
+    if (task.IsStopRequested()) {
+      out.clear();
+      return kTaskStopped;
+    }
     const LStringMap& attributes = it.pPosition->mapAttributes;
     const char* id = GetXMLAttributeText(attributes, "id", "");
     if (!*id) continue;
     task.SetStatusText(GetXMLAttributeText(attributes, "name", ""), 1);
     progress += 1.0 / count;
     task.SetProgress(progress);
-    ImportInstitution(task, table, baseURL, id);
+    LDirectoryInstitution fi;
+    if (ReadInstitution(task, baseURL, id, fi)) out.push_back(fi);
   }
   return kTaskDone;
 }
 
-int RestoreFinancialInstitutions(LTaskContext& task, LFinancialInstitutionsTable& table,
-                                 const char* baseURL) {
-  {
-    LSQLWriteTransaction transaction(table.pStore);
-    if (!transaction.IsActive() ||
-        !ExecFormattedSQL(table.pStore, "UPDATE FinancialInstitutions SET Deleted = 1") ||
-        !ExecFormattedSQL(table.pStore, "DELETE FROM Variables WHERE ID = 'HSFIUL'") ||
-        !transaction.Commit())
-      return kTaskFailed;
+int DownloadInstitutionDirectoryFrom(LTaskContext& task, LFinancialInstitutionsTable& table,
+                                     const char* baseURL) {
+  std::vector<LDirectoryInstitution> list;
+  const int result = ReadInstitutionDirectory(task, baseURL, list);
+  if (result != kTaskDone || list.empty()) return result;
+  LSQLWriteTransaction transaction(table.pStore);
+  if (!transaction.IsActive() || !AddInstitutions(table, list) || !transaction.Commit()) {
+    task.ReportError(kNotStored);
+    return kTaskFailed;
   }
-  const int result = DownloadInstitutionDirectoryFrom(task, table, baseURL);
-  table.StoreUrlDigest();
-  return result;
+  return kTaskDone;
+}
+
+int RestoreFinancialInstitutions(LTaskContext& task, LFinancialInstitutionsTable& table) {
+  const char* base = GetInstitutionDirectoryURL();
+  if (!base || !*base) {
+    task.ReportError(
+        "No directory of financial institutions is set up in this copy of Pursewell. The financial "
+        "institutions were kept as they are; add your bank's with \"Add new Financial Institution\".");
+    return kTaskFailed;
+  }
+  return RestoreFinancialInstitutionsFrom(task, table, base);
+}
+
+int RestoreFinancialInstitutionsFrom(LTaskContext& task, LFinancialInstitutionsTable& table, const char* baseURL) {
+  std::vector<LDirectoryInstitution> list;
+  const int result = ReadInstitutionDirectory(task, baseURL, list);
+  if (result != kTaskDone) return result;
+  LSQLWriteTransaction transaction(table.pStore);
+  if (!transaction.IsActive() || !table.DiscardAll() || !AddInstitutions(table, list) || !table.StoreUrlDigest() ||
+      !transaction.Commit()) {
+    task.ReportError(kNotStored);
+    return kTaskFailed;
+  }
+  return kTaskDone;
 }

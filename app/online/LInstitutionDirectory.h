@@ -5,6 +5,8 @@
 // institution by the directory's. Statuses: 0 done, 1 stopped, 2 failed.
 #pragma once
 
+#include <vector>
+
 #include "datastore/LAppTables.h"
 #include "foundation/LTaskContext.h"
 
@@ -12,20 +14,36 @@
 // PW_INSTITUTION_DIRECTORY_URL; empty when the build names none.
 const char* GetInstitutionDirectoryURL();
 
+// One institution as the directory gives it.
+struct LDirectoryInstitution {
+  char szName[kShortTextSize] = "";
+  char szFIId[kShortTextSize] = "";
+  char szFIOrg[kShortTextSize] = "";
+  char szFIUrl[kShortTextSize] = "";  // always an https address
+};
+
+// Downloads and reads the whole directory from the given base address (an
+// https address that passes the URL syntax test) without writing anything:
+// every institution it lists whose record parses and names an https server
+// goes to out, in the list's order. 0 when the list was read to its end.
+int ReadInstitutionDirectory(LTaskContext& task, const char* baseURL, std::vector<LDirectoryInstitution>& out);
+
 // Downloads the directory from the build's base address and adds every
-// institution it lists (the digest is left to the caller). Without a base
-// address nothing is downloaded and the list counts as not downloaded.
+// institution it lists (the digest is left to the caller), all in one
+// write once the directory was read whole: a stop or a failure adds
+// nothing. Without a base address nothing is downloaded and the list
+// counts as not downloaded.
 int DownloadInstitutionDirectory(LTaskContext& task, LFinancialInstitutionsTable& table);
-// The same from the given base address: it must be an https address that
-// passes the URL syntax test. An institution whose server address is not
-// such an address is skipped.
+// The same from the given base address.
 int DownloadInstitutionDirectoryFrom(LTaskContext& task, LFinancialInstitutionsTable& table,
                                      const char* baseURL);
 
-// Marks every institution deleted and drops the stored digest (one write),
-// downloads the directory, then stores the digest of what the table holds,
-// whatever the download's result. The download's status (2 when the first
-// write failed and nothing was downloaded). The base address is the
-// build's unless one is given.
-int RestoreFinancialInstitutions(LTaskContext& task, LFinancialInstitutionsTable& table,
-                                 const char* baseURL = GetInstitutionDirectoryURL());
+// Replaces every institution by the directory's: the directory is read
+// first, and only when that succeeded are the old rows marked deleted, the
+// new ones added and the new digest stored, in one write transaction. A
+// failure or a stop changes nothing (the rows and the stored digest stay,
+// so rows found changed stay untrusted); without a directory address the
+// task is told so. The download's status (2 when the write failed). The
+// first reads the build's base address.
+int RestoreFinancialInstitutions(LTaskContext& task, LFinancialInstitutionsTable& table);
+int RestoreFinancialInstitutionsFrom(LTaskContext& task, LFinancialInstitutionsTable& table, const char* baseURL);

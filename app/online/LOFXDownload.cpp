@@ -26,6 +26,15 @@ constexpr uint32_t kOFXHeaderLineMs = 20000;
 constexpr uint32_t kOFXReceiveMs = 40000;
 constexpr uint64_t kOFXChunkSize = 8192;
 
+// The reasons a download failed, as the user is told them.
+constexpr const char* kNotSecureAddress =
+    "The financial institution's address is not a secure (https) address, so nothing was sent.";
+constexpr const char* kNotReached = "The financial institution's server could not be reached.";
+constexpr const char* kNotVerified =
+    "The financial institution's server could not be verified as the one named in its address (its "
+    "certificate is not trusted), so nothing was sent.";
+constexpr const char* kNoReply = "The financial institution's server did not send a statement that could be read.";
+
 constexpr const char* kContentLength = "Content-Length: ";
 constexpr size_t kContentLengthSize = 16;
 
@@ -85,27 +94,35 @@ int ReadReplyBody(LTaskContext& task, LSocketConnection& socket, uint64_t length
   return kTaskDone;
 }
 
+// Sets the reason shown for a failure; the status as given.
+int Fail(LOFXConnection& connection, int status, const char* reason) {
+  if (status == kTaskFailed) CopyStringBounded(connection.szFailure, reason, sizeof connection.szFailure);
+  return status;
+}
+
 int Post(LTaskContext& task, LOFXConnection& connection) {
   const LOFXConnectionInfo& info = connection.info;
   // The request carries the password: it goes only to an https address
   // that reads cleanly, and only to that address's host and path.
-  if (!IsAcceptableOFXServerURL(info.szFIUrl)) return kTaskFailed;
+  if (!IsAcceptableOFXServerURL(info.szFIUrl)) return Fail(connection, kTaskFailed, kNotSecureAddress);
   LOFXConnectionInfo expected;
   CopyStringBounded(expected.szFIUrl, info.szFIUrl, sizeof expected.szFIUrl);
   SetOFXConnectionDefaults(expected);
   if (std::strcmp(expected.szHost, info.szHost) != 0 || std::strcmp(expected.szPath, info.szPath) != 0)
-    return kTaskFailed;
+    return Fail(connection, kTaskFailed, kNotSecureAddress);
 
   LSocketConnection socket;
   int r = ConnectTLS(task, socket, info.szHost, kOFXConnectMs);
-  if (r != kTaskDone) return r;
+  // A socket still open after a failure was connected: the secure session
+  // is what failed, mostly a certificate that does not verify.
+  if (r != kTaskDone) return Fail(connection, r, socket.IsOpen() ? kNotVerified : kNotReached);
   r = socket.Send(task, connection.strRequest.c_str(), connection.strRequest.Length(), kOFXSendMs);
-  if (r != kTaskDone) return r;
+  if (r != kTaskDone) return Fail(connection, r, kNoReply);
   uint64_t length = 0;
   r = ReadReplyHead(task, socket, &length);
-  if (r != kTaskDone) return r;
+  if (r != kTaskDone) return Fail(connection, r, kNoReply);
   r = ReadReplyBody(task, socket, length, connection.strResponse);
-  if (r != kTaskDone) return r;
+  if (r != kTaskDone) return Fail(connection, r, kNoReply);
   ReadOFXSignonStatus(connection);
   socket.Reset();
   return kTaskDone;
@@ -126,6 +143,7 @@ int PostOFXRequest(LTaskContext& task, LOFXConnection& connection) {
   task.SetStatusText("Retrieving transactions", 0);
   task.BeginIndeterminate();
   connection.strResponse.Clear();
+  connection.szFailure[0] = '\0';
   const int r = Post(task, connection);
   task.EndIndeterminate();
   if (r == kTaskDone) {
@@ -211,7 +229,9 @@ int PrepareOFXDownload(LDataStore* store, const char* accountKey, const char* ty
   }
   // Missing values read as empty texts and are asked for below.
   char institution[kShortTextSize], routingNumber[kShortTextSize], accountNumber[kShortTextSize],
-      userId[kShortTextSize], password[kShortTextSize];
+      userId[kShortTextSize];
+  LSecretText stored;
+  char* password = stored.text;
   accounts.LoadOnlineCredentials(accountKey, institution, routingNumber, accountNumber, userId,
                                  password, "");
   LFinancialInstitutionsTable institutions(store);
@@ -220,7 +240,7 @@ int PrepareOFXDownload(LDataStore* store, const char* accountKey, const char* ty
   if (!userId[0]) return kOFXSetupNoUserId;
   if (!accountNumber[0]) return kOFXSetupNoAccountNumber;
   if (!routingNumber[0]) return kOFXSetupNoRoutingNumber;
-  if (!password[0] && typedPassword) CopyStringBounded(password, typedPassword, sizeof password);
+  if (!password[0] && typedPassword) CopyStringBounded(password, typedPassword, sizeof stored.text);
   if (!password[0]) return kOFXSetupNoPassword;
 
   const bool bank = accounts.IsAssetAccount(accountKey);
@@ -250,5 +270,7 @@ int PrepareOFXDownload(LDataStore* store, const char* accountKey, const char* ty
   FormatOFXDateTime(now, request.szDTEnd);
   request.BuildRequest();
   out = request.connection;
+  // Nothing of the password stays behind but the connection handed out.
+  WipeOFXConnection(request.connection);
   return kOFXSetupReady;
 }

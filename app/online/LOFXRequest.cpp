@@ -2,10 +2,16 @@
 // follows its tag directly and has no end tag.
 #include "app/online/LOFXRequest.h"
 
+#include <openssl/crypto.h>
+
 #include "foundation/LFormat.h"
 #include "foundation/LSystemUtils.h"
 
 namespace {
+
+// Bytes reserved for a request: its head, the sign-on and the statement
+// request with every value at its longest.
+constexpr uint64_t kRequestRoom = 16384;
 
 // The header block of an OFX 1.02 SGML document, through the "<OFX>" line.
 constexpr const char* kOFXHeader =
@@ -71,6 +77,9 @@ void LOFXRequest::AppendSignonRequest(const LOFXConnectionInfo& info, LString& o
 }
 
 void LOFXRequest::StartBody(LString& body) const {
+  // Room for the whole request at once, so that no copy of the password is
+  // left behind in a buffer given up while the text grows.
+  body.Reserve(kRequestRoom);
   body.Append(kOFXHeader);
   AppendSignonRequest(connection.info, body);
 }
@@ -100,7 +109,24 @@ void LOFXRequest::FinishRequest(LString& body) {
                connection.info.szPath, connection.info.szHost, kOFXUserAgent,
                static_cast<unsigned long long>(body.Length()));
   body.Prepend(head.c_str());
+  connection.strRequest.Reserve(kRequestRoom);
   connection.strRequest.AssignString(body);
+  WipeString(body);
+}
+
+void WipeSecret(void* data, size_t size) {
+  if (data && size) OPENSSL_cleanse(data, size);
+}
+
+void WipeString(LString& text) {
+  if (text.pBuffer) WipeSecret(text.pBuffer, text.nCapacity);
+  text.Clear();
+}
+
+void WipeOFXConnection(LOFXConnection& connection) {
+  WipeString(connection.strRequest);
+  WipeString(connection.strResponse);
+  WipeSecret(connection.info.szPassword, sizeof connection.info.szPassword);
 }
 
 void LOFXBankStatementRequest::BuildRequest() {

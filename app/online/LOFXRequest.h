@@ -40,7 +40,27 @@ struct LOFXConnection {
   LOFXConnectionInfo info;
   int nStatusCode = 0;  // the sign-on status code of the reply; 0 none
   char szStatusMessage[kShortTextSize] = "";  // its MESSAGE, or the reader's error
+  // Why the transport failed, for the user ("" when it did not fail).
+  char szFailure[kShortTextSize] = "";
 };
+
+// Overwrites a secret (a typed password, a request that carries one) so
+// that nothing of it stays in memory after the attempt.
+void WipeSecret(void* data, size_t size);
+// Wipes the text's whole buffer and leaves it empty.
+void WipeString(LString& text);
+// A short secret text (a password) that is wiped when it goes.
+struct LSecretText {
+  char text[kShortTextSize] = "";
+  LSecretText() = default;
+  LSecretText(const LSecretText&) = delete;
+  LSecretText& operator=(const LSecretText&) = delete;
+  ~LSecretText() { WipeSecret(text, sizeof text); }
+};
+
+// Wipes the request text, the password and the reply of the connection
+// and leaves them empty.
+void WipeOFXConnection(LOFXConnection& connection);
 
 // The fixed values with which the program identifies itself to OFX servers.
 constexpr const char* kOFXLanguage = "ENG";

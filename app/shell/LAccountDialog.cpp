@@ -63,6 +63,10 @@ const LLayoutTable kAccountLayout = {kAccountControls, std::size(kAccountControl
 constexpr const char* kSelectOne = "Select one";
 constexpr const char* kAddInstitution = "Add new Financial Institution";
 constexpr const char* kDownloadInstitutions = "Download Financial Institutions";
+// The data of those two items: no institution key (a positive int) takes
+// them, so that looking an institution up by its key never finds them.
+constexpr uint64_t kAddInstitutionData = 1ULL << 40;
+constexpr uint64_t kDownloadInstitutionsData = kAddInstitutionData + 1;
 constexpr const char* kInstitutionsNotChanged = "The financial institutions could not be changed.";
 
 const LToolTipRecord kAccountToolTips[] = {
@@ -246,7 +250,7 @@ void LAccountDialog::FillInstitutionList(bool prompt) {
   if (prompt && bInstitutionDataChanged) bInstitutionDataChanged = !PromptRestoreInstitutions(institutions, hView);
   AddPullDownItemWithData(kIdInstitution, kSelectOne, 0);
   AddPullDownSeparator(kIdInstitution);
-  AddPullDownItemWithData(kIdInstitution, kAddInstitution, 1);
+  AddPullDownItemWithData(kIdInstitution, kAddInstitution, kAddInstitutionData);
   AddPullDownSeparator(kIdInstitution);
   bool added = false;
   if (!bInstitutionDataChanged) {
@@ -264,7 +268,7 @@ void LAccountDialog::FillInstitutionList(bool prompt) {
   char country[kShortTextSize];
   GetLocaleCountryCode(country);
   if (!added && std::strcmp(country, "US") == 0) {
-    AddPullDownItemWithData(kIdInstitution, kDownloadInstitutions, 2);
+    AddPullDownItemWithData(kIdInstitution, kDownloadInstitutions, kDownloadInstitutionsData);
     SelectPullDownItem(kIdInstitution, 0);
   }
 }
@@ -386,7 +390,9 @@ bool LAccountDialog::OnOK() {
       routing[kShortTextSize];
   const int selected = GetPullDownSelection(kIdInstitution);
   SNPrintf(institution, sizeof institution, "%d",
-           static_cast<int>(selected >= 0 ? GetPullDownItemData(kIdInstitution, selected) : 0));
+           static_cast<int>(selected >= 0 && GetPullDownItemData(kIdInstitution, selected) < kAddInstitutionData
+                                ? GetPullDownItemData(kIdInstitution, selected)
+                                : 0));
   GetTrimmedControlText(kIdUserId, userId);
   GetTrimmedControlText(kIdPassword, password);
   GetTrimmedControlText(kIdRoutingNumber, routing);

@@ -13,19 +13,13 @@ bool DownloadAndImportInstitutions(LFinancialInstitutionsTable& institutions, LN
     ShowMessageOk(parentView, kCommandNotAvailable, "Download Financial Institutions");
     return false;
   }
-  if (!institutions.DiscardAll()) {
-    ShowMessageOk(parentView, "The financial institutions could not be changed.",
-                  "Download Financial Institutions");
-    return false;
-  }
+  // The service reads the whole directory before it replaces anything, so
+  // that a failed or stopped download leaves the institutions as they were.
   LProgressDialog progress("Download and Import Financial Institution Data");
   const bool shown = progress.Show(parentView);
   const int status = download(progress, institutions);
-  // The digest is stored whatever the download gave, so that what the table
-  // now holds is what the program trusts.
-  const bool stored = institutions.StoreUrlDigest();
   if (shown) progress.EndModal();
-  return status == 0 && stored;
+  return status == 0;
 }
 
 bool PromptRestoreInstitutions(LFinancialInstitutionsTable& institutions, LNativeView parentView) {

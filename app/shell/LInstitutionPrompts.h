@@ -7,9 +7,9 @@
 #include "datastore/LAppTables.h"
 #include "toolkit/LNativeHandles.h"
 
-// Discards the institutions, downloads the directory's (the shell service
-// downloadInstitutions) under a progress window over the view and stores the
-// new URL digest whatever the download gave; true when all of it succeeded.
+// Replaces the institutions by the directory's (the shell service
+// downloadInstitutions) under a progress window over the view; true when
+// that succeeded. A failed or stopped download changes nothing.
 bool DownloadAndImportInstitutions(LFinancialInstitutionsTable& institutions, LNativeView parentView);
 // Asks whether to restore the institutions by that download and does it
 // when asked to; true when the user chose to.

@@ -54,6 +54,9 @@ struct LShellWindowArgs {
   // The main window itself: the online download hands the statement it
   // receives to MainDialog::ImportStatementText.
   MainDialog* pMainDialog = nullptr;
+  // The statement download sets it when the user asked to edit the
+  // account (to set up a missing value, or after a failed connection).
+  bool* pEditAccount = nullptr;
 };
 // Runs one window modally; true when it may have changed the book, so that
 // the main window recomputes the balances and refills its lists.
@@ -87,7 +90,10 @@ struct LShellServices {
   LShellWindow runScheduledInvestmentDialog = nullptr;
   LShellWindow runBudgetsWindow = nullptr;
   LShellWindow runReconcileDialog = nullptr;
-  // Online banking and reports.
+  // Online banking and reports. runRetrieveTransactions is one statement
+  // download for the selected account, handed on to
+  // MainDialog::ImportStatementText (kCmdRetrieveTransactions); it sets
+  // *pEditAccount when the user asked to edit the account.
   LShellWindow runRetrieveTransactions = nullptr;
   LShellWindow runCategoryReport = nullptr;         // kCmdReportByCategory
   LShellWindow runPayeeReport = nullptr;            // kCmdReportByPayee
@@ -112,8 +118,10 @@ struct LShellServices {
   bool (*runInstitutionDialog)(LProfile* document, LNativeView parent, char keyOut[kShortTextSize]) = nullptr;
 
   // ---- Work without a window ----
-  // Downloads the directory of financial institutions into the table,
-  // reporting through the task; 0 done, 1 stopped, 2 failed.
+  // Replaces the institutions of the table by the directory's, reporting
+  // through the task: the directory is read whole first, then the old rows
+  // are discarded, the new ones added and their digest stored in one
+  // write; a failure or a stop changes nothing. 0 done, 1 stopped, 2 failed.
   int (*downloadInstitutions)(LTaskContext& task, LFinancialInstitutionsTable& table) = nullptr;
   // Posts the due scheduled transactions and scheduled investments of the
   // document.

@@ -248,8 +248,21 @@ class MainDialog : public LMainWindow, public LAmountListViewSorter, public LTim
   // entry answers kCommandNotAvailable. When the window answers that the
   // book changed, the balances, the list and the side panel are brought up
   // to date. The entry's answer.
+  // editAccount, when given, is set by a window that asks for the account
+  // dialog afterwards (the statement download).
   bool RunServiceWindow(LShellWindow entry, int record = 0, int presetType = -1,
-                        const char* input = nullptr);
+                        const char* input = nullptr, bool* editAccount = nullptr);
+  // ---- Retrieve Transactions (MainDialogRetrieve.cpp) ----
+  // Command 3009 over the selected account: the institutions' digest
+  // checked (a restore offered when it changed), then downloads while the
+  // user asks to set up the account and closes its dialog with OK.
+  void OnRetrieveTransactions();
+  // One download for the account (the service runRetrieveTransactions);
+  // true when the user asked to edit the account afterwards.
+  bool RetrieveTransactions(const char* accountKey);
+  // Asks whether to set up the missing online-banking value now; true for
+  // "Set Up Now".
+  bool AskSetUpOnlineField(const char* label);
   // ---- Statement imports (MainDialogImport.cpp) ----
   // Import from OFX/QFX file: the open panel (".ofx" and ".qfx" in any
   // letter case), the file's text to ImportStatementText.

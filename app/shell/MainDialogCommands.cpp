@@ -143,7 +143,7 @@ void MainDialog::OnCommand(int command, int extraDetail) {
       return;
     // The statement download and imports work on the selected account.
     case kCmdRetrieveTransactions:
-      if (account) RunServiceWindow(g_shellServices.runRetrieveTransactions);
+      if (account) OnRetrieveTransactions();
       return;
     case kCmdImportOFX:
       if (account) ImportOFXFile();

@@ -68,7 +68,8 @@ void MainDialog::OnRestoreData() {
   RefreshAfterDataChange(kRefreshSelector | kRefreshList | kRefreshPanel | kRefreshReconciled);
 }
 
-bool MainDialog::RunServiceWindow(LShellWindow entry, int record, int presetType, const char* input) {
+bool MainDialog::RunServiceWindow(LShellWindow entry, int record, int presetType, const char* input,
+                                  bool* editAccount) {
   if (!entry) {
     ShowCommandNotAvailable(this);
     return false;
@@ -81,6 +82,7 @@ bool MainDialog::RunServiceWindow(LShellWindow entry, int record, int presetType
   args.nPresetType = presetType;
   args.pszInput = input;
   args.pMainDialog = this;
+  args.pEditAccount = editAccount;
   FormatDate(GetDateTime(kIdStartDate), args.szFrom);
   FormatDate(GetDateTime(kIdEndDate), args.szTo);
   const bool changed = entry(args);

@@ -93,4 +93,22 @@ TEST_F(Institutions, ChangesOutsideTheProgramShow) {
   EXPECT_EQ(StoredDigest(), "");
 }
 
+// The row and its digest are one write: when the digest cannot be stored
+// the row goes too, and the digest stays that of the rows that are there.
+TEST_F(Institutions, RowAndDigestAreOneWrite) {
+  LFinancialInstitutionsTable institutions(store_.get());
+  char key[kShortTextSize];
+  ASSERT_TRUE(institutions.AddInstitution(key, "One", "1", "O", "https://one.example/", "", 443, false, 22));
+  const std::string rows = Sql(path_, "SELECT * FROM FinancialInstitutions");
+  const std::string digest = StoredDigest();
+  Sql(path_, "CREATE TRIGGER refuse BEFORE UPDATE ON Variables BEGIN SELECT RAISE(ABORT, 'full'); END;"
+             "CREATE TRIGGER refuse2 BEFORE INSERT ON Variables BEGIN SELECT RAISE(ABORT, 'full'); END;");
+  EXPECT_FALSE(institutions.AddInstitution(key, "Two", "2", "T", "https://two.example/", "", 443, false, 22));
+  EXPECT_STREQ(key, "");
+  EXPECT_FALSE(institutions.DeleteInstitution("1", false));
+  EXPECT_EQ(Sql(path_, "SELECT * FROM FinancialInstitutions"), rows);
+  EXPECT_EQ(StoredDigest(), digest);
+  EXPECT_FALSE(institutions.IsUrlDigestChanged());
+}
+
 }  // namespace

@@ -1,8 +1,11 @@
 // The institution directory downloaded from an https server of our own on
 // loopback: the institutions it lists added as the directory gives them,
-// the restore that replaces every institution, and the addresses that are
-// refused (a plain-HTTP directory, a server address that is not https).
+// the restore that replaces every institution only once the directory was
+// read whole (a failed write or a stop changes nothing), and the addresses
+// that are refused (a plain-HTTP directory, a server address that is not
+// https).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -77,8 +80,24 @@ TEST_F(InstitutionDirectory, RestoreReplacesEveryInstitutionByTheDirectorys) {
   ChildProcess server;
   const int port = Start(server);
   ASSERT_NE(port, 0);
+  const std::string oldRows = LiveRows();
+  // A restore that fails (here the second record cannot be written) or is
+  // stopped changes nothing: the old rows stay live under their digest.
+  pwtest::Sql(path, "CREATE TRIGGER refuse BEFORE INSERT ON FinancialInstitutions "
+                    "WHEN (SELECT COUNT(*) FROM FinancialInstitutions) >= 2 BEGIN SELECT RAISE(ABORT, 'full'); END;");
+  pwtest::RecordingContext failing;
+  EXPECT_EQ(RestoreFinancialInstitutionsFrom(failing, table, Address(port, "/dir").c_str()), kTaskFailed);
+  EXPECT_EQ(failing.strErrors, "The financial institutions could not be stored. Nothing was changed.\n");
+  EXPECT_EQ(LiveRows(), oldRows);
+  EXPECT_FALSE(table.IsUrlDigestChanged());
+  pwtest::Sql(path, "DROP TRIGGER refuse;");
+  pwtest::RecordingContext stopped;
+  stopped.bStop = true;
+  EXPECT_EQ(RestoreFinancialInstitutionsFrom(stopped, table, Address(port, "/dir").c_str()), kTaskStopped);
+  EXPECT_EQ(LiveRows(), oldRows);
+
   pwtest::RecordingContext task;
-  EXPECT_EQ(RestoreFinancialInstitutions(task, table, Address(port, "/dir").c_str()), kTaskDone);
+  EXPECT_EQ(RestoreFinancialInstitutionsFrom(task, table, Address(port, "/dir").c_str()), kTaskDone);
   EXPECT_EQ(task.strErrors, "");
   EXPECT_EQ(LiveRows(),
             "First Bank|77|ORG77|https://ofx.first.example/ofx|443||22\n"
@@ -137,10 +156,19 @@ TEST_F(InstitutionDirectory, BadListsAndAddressesAddNothing) {
   if (!*GetInstitutionDirectoryURL()) {
     pwtest::RecordingContext task;
     EXPECT_EQ(DownloadInstitutionDirectory(task, table), kTaskFailed);
+    // A restore says so and keeps the institutions and their digest.
+    char key[kShortTextSize];
+    ASSERT_TRUE(table.AddInstitution(key, "Kept Bank", "1", "K", "https://kept.example/", "", 443, false, 22));
+    const std::string kept = LiveRows();
+    pwtest::RecordingContext restore;
+    EXPECT_EQ(RestoreFinancialInstitutions(restore, table), kTaskFailed);
+    EXPECT_EQ(restore.strErrors.rfind("No directory of financial institutions is set up", 0), 0u) << restore.strErrors;
+    EXPECT_EQ(LiveRows(), kept);
+    EXPECT_FALSE(table.IsUrlDigestChanged());
   }
 }
 
-TEST_F(InstitutionDirectory, StopKeepsTheInstitutionsAddedSoFar) {
+TEST_F(InstitutionDirectory, StopAddsNothing) {
   Write("all=yes.xml",
         "<institutionlist><institutionid id=\"1\" name=\"A\"/><institutionid id=\"2\" name=\"B\"/>"
         "</institutionlist>");
@@ -152,19 +180,21 @@ TEST_F(InstitutionDirectory, StopKeepsTheInstitutionsAddedSoFar) {
   LFinancialInstitutionsTable table(store.get());
   const std::string before = LiveRows();
 
-  // A context that asks to stop once the first institution was added.
+  // A context that asks to stop once the server has had the list's request
+  // and the first institution's (the fixture saves each request as it
+  // comes).
   class StopAfterFirst : public pwtest::RecordingContext {
    public:
-    InstitutionDirectory* pTest = nullptr;
-    std::string strBefore;
+    std::string strSecondRequest;
     bool IsStopRequested() override {
-      return pTest->LiveRows() != strBefore || pwtest::RecordingContext::IsStopRequested();
+      return access(strSecondRequest.c_str(), F_OK) == 0 || pwtest::RecordingContext::IsStopRequested();
     }
   } task;
-  task.pTest = this;
-  task.strBefore = before;
+  task.strSecondRequest = folder + "/request-2.bin";
   EXPECT_EQ(DownloadInstitutionDirectoryFrom(task, table, Address(port, "/").c_str()), kTaskStopped);
-  EXPECT_EQ(LiveRows(), before + "A Bank|77|ORG77|https://a.example/ofx|443||22\n");
+  EXPECT_EQ(LiveRows(), before);
+  EXPECT_NE(access((folder + "/request-2.bin").c_str(), F_OK), -1);
+  EXPECT_EQ(access((folder + "/request-3.bin").c_str(), F_OK), -1);
 }
 
 }  // namespace

@@ -1,0 +1,39 @@
+// The Add Financial Institution dialog, opened from the account dialog's
+// institution list: a new institution's name, OFX FID and ORG, server
+// address, port and bank id, stored protected with the institutions'
+// integrity digest. Its layout and descriptor are the shell's
+// (kInstitutionDialogInfo).
+#pragma once
+
+#include "app/shell/LRecordDialogs.h"
+#include "datastore/LDocument.h"
+
+// Controls of the dialog.
+constexpr int kIdFIName = 102;
+constexpr int kIdFIId = 104;
+constexpr int kIdFIOrg = 106;
+constexpr int kIdFIUrl = 108;
+constexpr int kIdFIPort = 110;
+constexpr int kIdFIBankId = 112;
+
+// The port a server address without one is reached on.
+constexpr int kDefaultOFXPort = 443;
+
+class LAddFIDialog : public LInstitutionDialog {
+ public:
+  // keyOut (260 bytes) receives the new row's key on OK.
+  LAddFIDialog(LDataStore* store, char* keyOut);
+
+  void OnInitDialog() override;
+  // Refuses an empty name, an address that is not a valid https address
+  // (the server receives the bank password) and a port outside 1-65535,
+  // each with a balloon on its field; otherwise stores the institution.
+  bool OnOK() override;
+  void OnHelp() override;
+
+  LDataStore* pStore;
+  char* pKeyOut;
+};
+
+// Runs the dialog over the view; true on OK with the new key in keyOut.
+bool RunAddFIDialog(LProfile* document, LNativeView parentView, char keyOut[kShortTextSize]);

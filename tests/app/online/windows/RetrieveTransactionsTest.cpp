@@ -1,0 +1,311 @@
+// Retrieve Transactions through the main window, as a user does, against an
+// OFX server of our own over TLS on 127.0.0.1 (its certificate from a test
+// CA the client is told to trust): the bank password asked for when none is
+// stored (Cancel sends nothing), the statement shown in the import review
+// and imported, a refused sign-on, a server whose certificate is not
+// trusted and a stop during the download that import nothing; the typed
+// password found nowhere in the program's files. And a financial
+// institution added by hand from the account dialog. The book is read with
+// the sqlite3 tool. Screenshots of the prompt, the progress window and the
+// institution dialog.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "app/online/LAddFIDialog.h"
+#include "app/online/LRetrieveTransactions.h"
+#include "app/shell/LAccountDialog.h"
+#include "app/transactions/LImportDialog.h"
+#include "net/LTLSClient.h"
+#include "tests/app/transactions/windows/EntryWindowsTest.h"
+#include "tests/net/NetTestSupport.h"
+
+namespace pwtest {
+namespace {
+
+constexpr int kChecking = 1;
+constexpr const char* kTypedPassword = "typed-Secret-4711";
+
+constexpr const char* kStatement =
+    "OFXHEADER:100\r\nDATA:OFXSGML\r\nVERSION:102\r\nSECURITY:NONE\r\nENCODING:USASCII\r\n"
+    "CHARSET:1252\r\nCOMPRESSION:NONE\r\nOLDFILEUID:NONE\r\nNEWFILEUID:NONE\r\n\r\n"
+    "<OFX>\r\n<SIGNONMSGSRSV1>\r\n<SONRS>\r\n<STATUS>\r\n<CODE>0\r\n<SEVERITY>INFO\r\n"
+    "</STATUS>\r\n<DTSERVER>20260415120000\r\n<LANGUAGE>ENG\r\n</SONRS>\r\n"
+    "</SIGNONMSGSRSV1>\r\n<BANKMSGSRSV1>\r\n<STMTTRNRS>\r\n<TRNUID>1\r\n<STATUS>\r\n<CODE>0\r\n"
+    "<SEVERITY>INFO\r\n</STATUS>\r\n<STMTRS>\r\n<CURDEF>USD\r\n<BANKACCTFROM>\r\n"
+    "<BANKID>021000021\r\n<ACCTID>9876543210\r\n<ACCTTYPE>CHECKING\r\n</BANKACCTFROM>\r\n"
+    "<BANKTRANLIST>\r\n<DTSTART>20240301\r\n<DTEND>20240415\r\n"
+    "<STMTTRN>\r\n<TRNTYPE>DEBIT\r\n<DTPOSTED>20240402\r\n<TRNAMT>-12.34\r\n<FITID>A1\r\n"
+    "<NAME>Corner Coffee\r\n</STMTTRN>\r\n"
+    "<STMTTRN>\r\n<TRNTYPE>CREDIT\r\n<DTPOSTED>20240410\r\n<TRNAMT>1500.00\r\n<FITID>A2\r\n"
+    "<NAME>Payroll\r\n</STMTTRN>\r\n</BANKTRANLIST>\r\n"
+    "<LEDGERBAL>\r\n<BALAMT>2487.66\r\n<DTASOF>20240415\r\n</LEDGERBAL>\r\n</STMTRS>\r\n"
+    "</STMTTRNRS>\r\n</BANKMSGSRSV1>\r\n</OFX>\r\n";
+
+constexpr const char* kRefused =
+    "OFXHEADER:100\r\nDATA:OFXSGML\r\nVERSION:102\r\n\r\n<OFX>\r\n<SIGNONMSGSRSV1>\r\n<SONRS>\r\n"
+    "<STATUS>\r\n<CODE>15500\r\n<SEVERITY>ERROR\r\n</STATUS>\r\n<DTSERVER>20260415120000\r\n</SONRS>\r\n"
+    "</SIGNONMSGSRSV1>\r\n</OFX>\r\n";
+
+std::string Label(LWindow* w, int id) {
+  char text[kShortTextSize] = "";
+  w->GetStaticText(id, text);
+  return text;
+}
+
+// The review's statement rows as "date payee/payment/deposit;".
+std::string StatementRows(LImportDialog* d) {
+  std::string rows;
+  LWindow* page = &d->statementPage;
+  for (int row = 0; row < page->GetListRowCount(kIdImportStatementList); ++row) {
+    char cell[4][kShortTextSize] = {};
+    const int columns[] = {kImportColumnDate, kImportColumnPayee, kImportColumnPayment, kImportColumnDeposit};
+    for (int i = 0; i < 4; ++i) page->GetListItemText(kIdImportStatementList, row, columns[i], cell[i]);
+    rows += std::string(cell[0]) + " " + cell[1] + "/" + cell[2] + "/" + cell[3] + ";";
+  }
+  return rows;
+}
+
+// The download's progress window while it is shown. It runs a modal
+// session of its own (the work goes on on the main thread), not a modal
+// loop, so it is found among the windows.
+LOFXDownloadProgress* ProgressWindow() {
+  for (QWidget* widget : QApplication::allWidgets()) {
+    auto* window = dynamic_cast<LCocoaWindowBase*>(widget);
+    if (window && window->isVisible() && window->delegate())
+      if (auto* progress = dynamic_cast<LOFXDownloadProgress*>(window->delegate()->llibWindow())) return progress;
+  }
+  return nullptr;
+}
+
+class RetrieveWindows : public EntryWindows {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(Certificates().ok);
+    ASSERT_TRUE(SetTLSTrustFileForTesting(Certificates().caCert.c_str()));
+    folder = MakeTempDir("ofx");
+    ASSERT_TRUE(WriteFileText(folder + "/ok.ofx", kStatement));
+    ASSERT_TRUE(WriteFileText(folder + "/refused.ofx", kRefused));
+    EntryWindows::SetUp();
+    ChooseAccount(kChecking);
+  }
+  void TearDown() override {
+    EntryWindows::TearDown();
+    SetTLSTrustFileForTesting(nullptr);
+  }
+
+  // Starts the OFX server with the certificate; its port.
+  int Start(ChildProcess& server, const std::string& cert = Certificates().leafCert,
+            const std::string& key = Certificates().leafKey) {
+    const char* source = std::getenv("PW_SOURCE_DIR");
+    if (!source) return 0;
+    return StartPeer(server,
+                     {kSystemPython, "-u", std::string(source) + "/tests/app/online/ofx_fixture.py", cert, key,
+                      folder},
+                     "PORT ");
+  }
+
+  // Account 1 banks online with an institution at the server's path; the
+  // stored password as given (empty: asked for at each download).
+  void SetUpAccount(int port, const char* path, const char* password) {
+    LFinancialInstitutionsTable institutions(main->profile.pStore);
+    char key[kShortTextSize];
+    const std::string url = "https://127.0.0.1:" + std::to_string(port) + path;
+    ASSERT_TRUE(institutions.AddInstitution(key, "Test Bank", "1234", "TESTBANK", url.c_str(), "", 443, false, 22));
+    LAccountsTable accounts(main->profile.pStore);
+    ASSERT_TRUE(accounts.SaveOnlineCredentials("1", key, "021000021", "9876543210", "jdoe", password));
+  }
+
+  bool RequestSent(int n) const { return access((folder + "/request-" + std::to_string(n) + ".bin").c_str(), F_OK) == 0; }
+
+  static std::string Imported() {
+    return Sql("SELECT TransactionDate, Amount, Cleared, FITID FROM Transactions WHERE Deleted = 0 ORDER BY ID;");
+  }
+  static std::string LastRetrieved() { return Sql("SELECT LastRetrieved FROM Accounts WHERE ID = 1;"); }
+
+  std::string folder;
+};
+
+TEST_F(RetrieveWindows, TypedPasswordDownloadsAndImportsTheStatement) {
+  ChildProcess server;
+  const int port = Start(server);
+  ASSERT_NE(port, 0);
+  SetUpAccount(port, "/ok", "");
+  const std::string lastBefore = LastRetrieved();
+
+  // Cancel at the password prompt: nothing reaches the server.
+  std::string title, prompt;
+  Command(kCmdRetrieveTransactions, {WhenWindow<LPasswordPromptDialog>([&](LPasswordPromptDialog* d) {
+            title = d->hWindow->windowTitle().toStdString();
+            prompt = Label(d, kIdPasswordPromptText);
+            Type(d, kIdPasswordPromptInput, "abc");
+            EXPECT_FALSE(SaveScreenshot(d, "retrieve-password-prompt").empty());
+            Click(Control(d, kCmdCancel));
+          })});
+  EXPECT_EQ(title, "Retrieve Transactions");
+  EXPECT_EQ(prompt, "Enter the password to access your bank account:");
+  EXPECT_EQ(server.WaitForLine("CONNECT", 500), "");
+  EXPECT_FALSE(RequestSent(1));
+
+  // An empty answer asks again; the typed password downloads the statement
+  // and the review shows its rows; OK imports them.
+  int prompts = 0;
+  std::string rows;
+  Command(kCmdRetrieveTransactions,
+          {WhenWindow<LPasswordPromptDialog>([&](LPasswordPromptDialog* d) {
+             ++prompts;
+             Click(Control(d, kCmdOK));
+           }),
+           When([&] { return Modal<LPasswordPromptDialog>() != nullptr; },
+                [&] {
+                  LPasswordPromptDialog* d = Modal<LPasswordPromptDialog>();
+                  ++prompts;
+                  Type(d, kIdPasswordPromptInput, kTypedPassword);
+                  Click(Control(d, kCmdOK));
+                }),
+           WhenWindow<LImportDialog>([&](LImportDialog* d) {
+             rows = StatementRows(d);
+             Click(Control(d, kCmdOK));
+           })});
+  EXPECT_EQ(prompts, 2);
+  EXPECT_EQ(rows, "2024-04-02 Corner Coffee/" + Money(1234) + "/;2024-04-10 Payroll//" + Money(150000) + ";");
+  EXPECT_EQ(Imported(), "2024-04-02|-1234|1|A1\n2024-04-10|150000|1|A2");
+  EXPECT_EQ(LastRetrieved(), Sql("SELECT date('now', 'localtime');"));
+  EXPECT_NE(lastBefore, LastRetrieved());
+  // The request carried the typed password and the stored values.
+  const std::string request = ReadFileText(folder + "/request-1.bin");
+  EXPECT_NE(request.find(std::string("<USERPASS>") + kTypedPassword + "\r\n"), std::string::npos);
+  EXPECT_NE(request.find("<ACCTID>9876543210"), std::string::npos);
+
+  // A second retrieve finds both rows in the book and adds nothing.
+  Command(kCmdRetrieveTransactions,
+          {WhenWindow<LPasswordPromptDialog>([&](LPasswordPromptDialog* d) {
+             Type(d, kIdPasswordPromptInput, kTypedPassword);
+             Click(Control(d, kCmdOK));
+           }),
+           WhenWindow<LImportDialog>([&](LImportDialog* d) { Click(Control(d, kCmdOK)); })});
+  EXPECT_EQ(Imported(), "2024-04-02|-1234|1|A1\n2024-04-10|150000|1|A2");
+
+  // The typed password is in no file of the program: not in the log
+  // folder, the preferences or the data file (only the server kept it).
+  const std::string found = RunProgram({"grep", "-r", "-l", "-a", "--exclude-dir=" + folder.substr(folder.rfind('/') + 1),
+                                        kTypedPassword, TestHome()});
+  EXPECT_EQ(found, "");
+}
+
+TEST_F(RetrieveWindows, RefusedSignonUntrustedServerAndStopImportNothing) {
+  ChildProcess server;
+  const int port = Start(server);
+  ASSERT_NE(port, 0);
+  const std::string lastBefore = LastRetrieved();
+
+  // A refused sign-on: its text in a critical box, nothing imported.
+  SetUpAccount(port, "/reply/refused.ofx", "stored-pw");
+  std::string refused;
+  Command(kCmdRetrieveTransactions, {AnswerBox("OK", &refused)});
+  EXPECT_EQ(refused,
+            "Financial institution is not working properly|Your financial institution returned an error upon "
+            "attempting to connect:\n Signon invalid (ERROR)\nYour sign on information is invalid.  Check your "
+            "routing number, account number, user ID and password under the account information dialog.");
+
+  // A stop while the server stalls: no prompt, nothing imported.
+  SetUpAccount(port, "/stall", "stored-pw");
+  std::string status;
+  Command(kCmdRetrieveTransactions,
+          {When([&] { return ProgressWindow() && RequestSent(2); },
+                [&] {
+                  LOFXDownloadProgress* p = ProgressWindow();
+                  status = Label(p, kIdProgressStatus1);
+                  EXPECT_FALSE(SaveScreenshot(p, "retrieve-progress").empty());
+                  Click(Control(p, kCmdCancel));
+                })});
+  EXPECT_EQ(status, "Retrieving transactions");
+  EXPECT_EQ(OpenBox(), nullptr);
+
+  // A server whose certificate the client does not trust: told why, the
+  // request never sent. "No" keeps the account dialog closed.
+  ChildProcess untrusted;
+  const int otherPort = Start(untrusted, Certificates().selfCert, Certificates().selfKey);
+  ASSERT_NE(otherPort, 0);
+  SetUpAccount(otherPort, "/ok", "stored-pw");
+  std::string failed;
+  Command(kCmdRetrieveTransactions, {AnswerBox("No", &failed)});
+  EXPECT_EQ(failed.rfind("Financial institution is not working properly|Your financial institution information "
+                         "is not working properly at this time.",
+                         0),
+            0u)
+      << failed;
+  EXPECT_NE(failed.find("certificate is not trusted"), std::string::npos) << failed;
+  EXPECT_NE(untrusted.WaitForLine("TLS FAILED", 10000), "");
+  EXPECT_EQ(untrusted.Output().find("REQUEST"), std::string::npos);
+
+  // Nothing of the statement reached the book, and LastRetrieved stayed.
+  EXPECT_EQ(Imported(), "");
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM Transactions;"), "0");
+  EXPECT_EQ(LastRetrieved(), lastBefore);
+}
+
+TEST_F(RetrieveWindows, MissingInstitutionOffersTheAccountDialog) {
+  std::string asked, dialog;
+  Command(kCmdRetrieveTransactions, {AnswerBox("Set Up Now", &asked), WhenWindow<LAccountDialog>([&](LAccountDialog* d) {
+                                       dialog = d->hWindow->windowTitle().toStdString();
+                                       Click(Control(d, kCmdCancel));
+                                     })});
+  EXPECT_EQ(asked,
+            "Financial institution needs to be set up|Financial institution information has not been properly set up "
+            "for this account.  Would you like to set this up now?");
+  EXPECT_FALSE(dialog.empty());
+}
+
+TEST_F(RetrieveWindows, InstitutionAddedFromTheAccountDialog) {
+  std::string tips, selected, title;
+  Command(kCmdAccountInformation,
+          {WhenWindow<LAccountDialog>([&](LAccountDialog* d) {
+             if (!d->GetCheck(kIdOnlineAccess)) Click(Control(d, kIdOnlineAccess));
+             Choose(d, kIdInstitution, "Add new Financial Institution");
+           }),
+           WhenWindow<LAddFIDialog>([&](LAddFIDialog* d) {
+             title = d->hWindow->windowTitle().toStdString();
+             Type(d, kIdFIName, "Hand Bank");
+             Type(d, kIdFIId, "4321");
+             Type(d, kIdFIOrg, "HANDORG");
+             Type(d, kIdFIUrl, "http://127.0.0.1:8443/ofx");
+             Type(d, kIdFIPort, "8443");
+             Click(Control(d, kCmdOK));
+             tips = TipText(d);
+             Type(d, kIdFIUrl, "https://127.0.0.1:8443/ofx");
+             Type(d, kIdFIPort, "70000");
+             Click(Control(d, kCmdOK));
+             tips += "|" + TipText(d);
+             Type(d, kIdFIPort, "8443");
+             Type(d, kIdFIBankId, "021000021");
+             EXPECT_FALSE(SaveScreenshot(d, "add-financial-institution").empty());
+             Click(Control(d, kCmdOK));
+           }),
+           WhenWindow<LAccountDialog>([&](LAccountDialog* d) {
+             selected = PullDownText(d, kIdInstitution);
+             Click(Control(d, kCmdCancel));
+           })});
+  EXPECT_EQ(title, "Add Financial Institution");
+  EXPECT_EQ(tips,
+            "Please enter a valid URL that starts with https:// (a secure address). Your bank password is sent to "
+            "this address.|Please enter a port number from 1 to 65535, or leave it empty for 443.");
+  EXPECT_EQ(selected, "Hand Bank");
+  LFinancialInstitutionsTable institutions(main->profile.pStore);
+  // Stored once, its texts protected (never in plain text), with the
+  // digest that covers it.
+  EXPECT_EQ(Sql("SELECT FIPort, BankID, OFXVersion, IFNULL(Deleted, 0), FIName LIKE '%Hand%', FIUrl LIKE '%https%' "
+                "FROM FinancialInstitutions ORDER BY CAST(ID AS INTEGER) DESC LIMIT 1;"),
+            "8443|021000021|22|0|0|0");
+  LTransaction row;
+  ASSERT_TRUE(institutions.GetLiveRecord(row, Sql("SELECT MAX(CAST(ID AS INTEGER)) FROM FinancialInstitutions;").c_str()));
+  LString url;
+  row.ReadProtectedText("FIUrl", url);
+  EXPECT_STREQ(url.c_str(), "https://127.0.0.1:8443/ofx");
+  EXPECT_FALSE(institutions.IsUrlDigestChanged());
+  EXPECT_NE(Sql("SELECT Value FROM Variables WHERE ID = 'HSFIUL';"), "");
+}
+
+}  // namespace
+}  // namespace pwtest
