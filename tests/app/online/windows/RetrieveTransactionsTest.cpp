@@ -178,13 +178,19 @@ TEST_F(RetrieveWindows, TypedPasswordDownloadsAndImportsTheStatement) {
   EXPECT_NE(request.find(std::string("<USERPASS>") + kTypedPassword + "\r\n"), std::string::npos);
   EXPECT_NE(request.find("<ACCTID>9876543210"), std::string::npos);
 
-  // A second retrieve finds both rows in the book and adds nothing.
+  // A second retrieve finds both rows in the book: nothing is offered for
+  // import, and nothing is added.
+  bool importEnabled = true;
   Command(kCmdRetrieveTransactions,
           {WhenWindow<LPasswordPromptDialog>([&](LPasswordPromptDialog* d) {
              Type(d, kIdPasswordPromptInput, kTypedPassword);
              Click(Control(d, kCmdOK));
            }),
-           WhenWindow<LImportDialog>([&](LImportDialog* d) { Click(Control(d, kCmdOK)); })});
+           WhenWindow<LImportDialog>([&](LImportDialog* d) {
+             importEnabled = Control(d, kCmdOK)->isEnabled();
+             Click(Control(d, kCmdCancel));
+           })});
+  EXPECT_FALSE(importEnabled);
   EXPECT_EQ(Imported(), "2024-04-02|-1234|1|A1\n2024-04-10|150000|1|A2");
 
   // The typed password is in no file of the program: not in the log
