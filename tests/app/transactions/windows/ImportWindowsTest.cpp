@@ -220,6 +220,35 @@ TEST_F(ImportWindows, EditedAmountIsMatchedAsShownAndNeverWritten) {
   EXPECT_EQ(Sql("SELECT Amount, Cleared FROM Transactions WHERE ID = " + payment_ + ";"), "-2400|0");
 }
 
+// The pages tell the window of a changed box (4000) and an edited amount
+// (4001) by message; the window's handler is registered while it is open.
+TEST_F(ImportWindows, PagesTellTheWindowByMessages) {
+  Choose(Fixture("import-review.qfx", "march.qfx"));
+  std::string balances, rows;
+  bool registered = false, delivered = false;
+  Command(kCmdImportOFX, {WhenWindow<LImportDialog>([&](LImportDialog* d) {
+            registered = d->messages.pWindow == d;
+            LWindow* page = &d->statementPage;
+            balances = Label(d, kIdImportBalance);
+            // A box set without a click sends nothing: the balance stays
+            // until the window is told.
+            page->SetListRowChecked(kIdImportStatementList, 2, false);
+            balances += "|" + Label(d, kIdImportBalance);
+            delivered = SendInterWinMessageToView(d->hView, kMsgImportRowsChecked, 0, 0);
+            balances += "|" + Label(d, kIdImportBalance);
+            // The existing payment shown as 24.00: told, the window matches
+            // again and the paired row is a new one.
+            d->review.mapShownAmounts[std::stoll(payment_)] = -2400;
+            delivered = delivered && SendInterWinMessageToView(d->hView, kMsgImportAmountEdited, 0, 0);
+            rows = StatementRows(d);
+            Click(Control(d, kCmdCancel));
+          })});
+  EXPECT_TRUE(registered);
+  EXPECT_TRUE(delivered);
+  EXPECT_EQ(balances, Money(6266) + "|" + Money(6266) + "|" + Money(-3734));
+  EXPECT_EQ(rows.substr(0, rows.find(';')), "2024-03-05 CORNER SHOP 0042//" + Money(2500) + "//x");
+}
+
 TEST_F(ImportWindows, UnreadableDateRefusesTheImport) {
   Choose(Fixture("import-review-bad-date.qfx", "bad.qfx"));
   const std::string before = Dump();
@@ -349,6 +378,26 @@ TEST_F(CSVImportWindows, BankFileWithABadDateImportsTheOtherLines) {
             "2024-03-01|Shop, Inc|-2500|" + garden + "|4\n2024-03-04|Employer|150000|" + garden + "|0");
   EXPECT_EQ(Balance(kChecking), std::to_string(-2500 - 2500 + 150000));
   EXPECT_EQ(main->GetListRowCount(kIdRegister), 3);
+}
+
+// While the fields are matched the file stays locked for reading: a program
+// that wants to rewrite it (an exclusive lock) is refused until the dialog
+// has ended. The field list tells what its cells are for.
+TEST_F(CSVImportWindows, FileStaysLockedWhileTheDialogIsOpen) {
+  const std::string path = WriteFile(folder_ + "/bank.csv", "Date,Description,Amount\n2024-03-01,Shop,-25.00\n");
+  Choose(path);
+  bool writerWhileOpen = true, readerWhileOpen = false;
+  std::string tip;
+  Command(kCmdImportCSV, {WhenWindow<LCSVTransactionMatchDialog>([&](LCSVTransactionMatchDialog* d) {
+            writerWhileOpen = LockHolder(path, LOCK_EX | LOCK_NB).Locked();
+            readerWhileOpen = LockHolder(path, LOCK_SH | LOCK_NB).Locked();
+            tip = Control(d, kIdCSVFieldList)->toolTip().toStdString();
+            Click(Control(d, kCmdCancel));
+          })});
+  EXPECT_FALSE(writerWhileOpen);
+  EXPECT_TRUE(readerWhileOpen);
+  EXPECT_TRUE(LockHolder(path, LOCK_EX | LOCK_NB).Locked());
+  EXPECT_EQ(tip, "Click here to add or change your selection");
 }
 
 TEST_F(CSVImportWindows, AmountNotAssignedWritesNothing) {
