@@ -20,6 +20,7 @@
 #include "datastore/LFinance.h"
 #include "tests/app/transactions/ImportTestUtil.h"
 #include "tests/app/transactions/windows/EntryWindowsTest.h"
+#include "toolkit/frame/LMainWindowServices.h"
 #include "toolkit/views/LCocoaListView.h"
 #include "toolkit/views/LCocoaListViewCells.h"
 
@@ -168,6 +169,8 @@ TEST_F(ImportWindows, QFXStatementReviewedAndImported) {
   // The register and the side panel show them.
   EXPECT_EQ(main->GetListRowCount(kIdRegister), 3);
   EXPECT_EQ(Cell(Sql("SELECT ID FROM Transactions WHERE FITID = 'R-3';"), kRegisterColumnPayee), "Payroll");
+  EXPECT_EQ(std::string(main->explorerBar.FindItem(main->PanelCommandOfAccount(kChecking))->szText),
+            Sql("SELECT AcctName FROM Accounts WHERE ID = 1;") + ": " + Money(6266));
 }
 
 TEST_F(ImportWindows, SameFileTwiceAddsNothingTheSecondTime) {
@@ -469,6 +472,36 @@ TEST_F(CSVImportWindows, InvestmentFileBuysAndRefusesUnknownTypes) {
   EXPECT_EQ(Sql("SELECT i.NumberOfShares, i.PricePaid, i.Commission, i.TotalCost, i.InvestmentType, s.SecurityName "
                 "FROM Investments i JOIN Securities s ON s.ID = i.Security WHERE i.Account = 50;"),
             "10|-1250|500|-13000|0|ACME");
+}
+
+std::vector<std::string> g_topics;
+
+// Help in each window opens its own topic; the box of an empty statement
+// offers the topic on retrieving transactions.
+TEST_F(CSVImportWindows, HelpOpensEachWindowsTopic) {
+  g_topics.clear();
+  GetMainWindowServices().openHelpTopic = [](const char* topic) { g_topics.push_back(topic); };
+  Choose(WriteFile(folder_ + "/empty.ofx", "OFXHEADER:100\r\n\r\n<OFX>\r\n</OFX>\r\n"));
+  Command(kCmdImportOFX, {AnswerBox("Help"), WhenWindow<LImportDialog>([](LImportDialog* d) {
+                            Click(Control(d, kCmdHelp));
+                            Click(Control(d, kCmdCancel));
+                          })});
+  Choose(WriteFile(folder_ + "/bank.csv", "Date,Amount\n2024-03-01,1.00\n"));
+  Command(kCmdImportCSV, {WhenWindow<LCSVTransactionMatchDialog>([](LCSVTransactionMatchDialog* d) {
+            Click(Control(d, kCmdHelp));
+            Click(Control(d, kCmdCancel));
+          })});
+  Sql("INSERT INTO Accounts (ID, AcctName, AcctType, AcctStartingBal, AcctCurrentBal, Deleted) VALUES "
+      "(50, 'Brokerage', 4, 0, 0, 0);");
+  main->RefreshAfterDataChange(kRefreshSelector);
+  ChooseAccount(50);
+  Command(kCmdImportCSV, {WhenWindow<LCSVInvestmentMatchDialog>([](LCSVInvestmentMatchDialog* d) {
+            Click(Control(d, kCmdHelp));
+            Click(Control(d, kCmdCancel));
+          })});
+  GetMainWindowServices().openHelpTopic = nullptr;
+  EXPECT_EQ(g_topics, (std::vector<std::string>{"retrievefromfi", "transactionimport", "csvmatchfields",
+                                                "csvinvestmentmatchfields"}));
 }
 
 }  // namespace
