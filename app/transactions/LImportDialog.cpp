@@ -91,6 +91,9 @@ void LImportListPage::OnCommand(int command, int extraDetail) {
   }
 }
 
+// Help asked for in either page is the window's.
+void LImportListPage::OnHelp() { pDialog->OnHelp(); }
+
 int LImportListPage::FillFromStatement() {
   DeleteAllListRows(kIdImportStatementList);
   const std::vector<LImportRow>& rows = pDialog->review.arrRows;
@@ -202,6 +205,8 @@ void LExistingTransactionsPage::OnDestroy() {
   ReleaseListManager(kIdImportExistingList);
   LEmbeddedWindow::OnDestroy();
 }
+
+void LExistingTransactionsPage::OnHelp() { pDialog->OnHelp(); }
 
 void LExistingTransactionsPage::Fill() {
   DeleteAllListRows(kIdImportExistingList);

@@ -67,6 +67,7 @@ class LImportListPage : public LEmbeddedWindow, public LAmountListViewSorter, pu
   void OnInitDialog() override;
   void OnDestroy() override;
   void OnCommand(int command, int extraDetail) override;
+  void OnHelp() override;
   void OnSort() override { bRowMapStale = true; }
   // The list filled from the review's rows, each checked as the review
   // holds it, sorted by date. The number of rows.
@@ -99,6 +100,7 @@ class LExistingTransactionsPage : public LEmbeddedWindow,
   explicit LExistingTransactionsPage(LImportDialog* dialog);
   void OnInitDialog() override;
   void OnDestroy() override;
+  void OnHelp() override;
   // The list filled from the review's existing transactions.
   void Fill();
   // An edited Payment or Deposit cell changes that cell only (a text that

@@ -129,24 +129,26 @@ class ImportWindows : public EntryWindows {
 
 TEST_F(ImportWindows, QFXStatementReviewedAndImported) {
   Choose(Fixture("import-review.qfx", "march.qfx"));
-  std::string title, rows, balances, afterRecheck, editedAway;
+  std::string title, rows, afterRecheck;
+  std::vector<std::string> balances;
   Command(kCmdImportOFX, {WhenWindow<LImportDialog>([&](LImportDialog* d) {
             title = d->hWindow->windowTitle().toStdString();
             rows = StatementRows(d);
-            balances = Label(d, kIdImportBalance);
+            balances.push_back(Label(d, kIdImportBalance));
             LWindow* page = &d->statementPage;
             // The payroll row unchecked and checked again: the balance
             // follows at once.
             Tick(page, kIdImportStatementList, 2);
-            balances += "|" + Label(d, kIdImportBalance);
+            balances.push_back(Label(d, kIdImportBalance));
             Tick(page, kIdImportStatementList, 2);
-            balances += "|" + Label(d, kIdImportBalance);
+            balances.push_back(Label(d, kIdImportBalance));
             // The paired row checked: it shows the statement's own texts
             // again; unchecked: the existing transaction's.
             Tick(page, kIdImportStatementList, 0);
             afterRecheck = ListCell(page, kIdImportStatementList, 0, kImportColumnPayee);
             Tick(page, kIdImportStatementList, 0);
-            afterRecheck += "|" + ListCell(page, kIdImportStatementList, 0, kImportColumnPayee);
+            afterRecheck += '|';
+            afterRecheck += ListCell(page, kIdImportStatementList, 0, kImportColumnPayee);
             EXPECT_FALSE(SaveScreenshot(d, "import-review").empty());
             Click(Control(d, kCmdOK));
           })});
@@ -155,7 +157,7 @@ TEST_F(ImportWindows, QFXStatementReviewedAndImported) {
                       "2024-03-06 Coffee House; Card 1234//" + Money(1234) + "//x;" +
                       "2024-03-07 Payroll/Salary//" + Money(10000) + "/x;");
   // From -25.00: less 12.34 and plus 100.00 with both rows checked.
-  EXPECT_EQ(balances, Money(6266) + "|" + Money(-3734) + "|" + Money(6266));
+  EXPECT_EQ(balances, (std::vector<std::string>{Money(6266), Money(-3734), Money(6266)}));
   EXPECT_EQ(afterRecheck, "CORNER SHOP 0042|Corner Shop");
   // Two new cleared rows with payee, category and the bank's id; the paired
   // transaction cleared and given the id; no payee made of the paired row.
@@ -169,8 +171,9 @@ TEST_F(ImportWindows, QFXStatementReviewedAndImported) {
   // The register and the side panel show them.
   EXPECT_EQ(main->GetListRowCount(kIdRegister), 3);
   EXPECT_EQ(Cell(Sql("SELECT ID FROM Transactions WHERE FITID = 'R-3';"), kRegisterColumnPayee), "Payroll");
-  EXPECT_EQ(std::string(main->explorerBar.FindItem(main->PanelCommandOfAccount(kChecking))->szText),
-            Sql("SELECT AcctName FROM Accounts WHERE ID = 1;") + ": " + Money(6266));
+  std::string panel = Sql("SELECT AcctName FROM Accounts WHERE ID = 1;");
+  panel += ": " + Money(6266);
+  EXPECT_EQ(main->explorerBar.FindItem(main->PanelCommandOfAccount(kChecking))->szText, panel);
 }
 
 TEST_F(ImportWindows, SameFileTwiceAddsNothingTheSecondTime) {
@@ -227,18 +230,19 @@ TEST_F(ImportWindows, EditedAmountIsMatchedAsShownAndNeverWritten) {
 // (4001) by message; the window's handler is registered while it is open.
 TEST_F(ImportWindows, PagesTellTheWindowByMessages) {
   Choose(Fixture("import-review.qfx", "march.qfx"));
-  std::string balances, rows;
+  std::vector<std::string> balances;
+  std::string rows;
   bool registered = false, delivered = false;
   Command(kCmdImportOFX, {WhenWindow<LImportDialog>([&](LImportDialog* d) {
             registered = d->messages.pWindow == d;
             LWindow* page = &d->statementPage;
-            balances = Label(d, kIdImportBalance);
+            balances.push_back(Label(d, kIdImportBalance));
             // A box set without a click sends nothing: the balance stays
             // until the window is told.
             page->SetListRowChecked(kIdImportStatementList, 2, false);
-            balances += "|" + Label(d, kIdImportBalance);
+            balances.push_back(Label(d, kIdImportBalance));
             delivered = SendInterWinMessageToView(d->hView, kMsgImportRowsChecked, 0, 0);
-            balances += "|" + Label(d, kIdImportBalance);
+            balances.push_back(Label(d, kIdImportBalance));
             // The existing payment shown as 24.00: told, the window matches
             // again and the paired row is a new one.
             d->review.mapShownAmounts[std::stoll(payment_)] = -2400;
@@ -248,7 +252,7 @@ TEST_F(ImportWindows, PagesTellTheWindowByMessages) {
           })});
   EXPECT_TRUE(registered);
   EXPECT_TRUE(delivered);
-  EXPECT_EQ(balances, Money(6266) + "|" + Money(6266) + "|" + Money(-3734));
+  EXPECT_EQ(balances, (std::vector<std::string>{Money(6266), Money(6266), Money(-3734)}));
   EXPECT_EQ(rows.substr(0, rows.find(';')), "2024-03-05 CORNER SHOP 0042//" + Money(2500) + "//x");
 }
 
@@ -484,6 +488,9 @@ TEST_F(CSVImportWindows, HelpOpensEachWindowsTopic) {
   Choose(WriteFile(folder_ + "/empty.ofx", "OFXHEADER:100\r\n\r\n<OFX>\r\n</OFX>\r\n"));
   Command(kCmdImportOFX, {AnswerBox("Help"), WhenWindow<LImportDialog>([](LImportDialog* d) {
                             Click(Control(d, kCmdHelp));
+                            // Help asked for in either page.
+                            d->statementPage.OnHelp();
+                            d->existingPage.OnHelp();
                             Click(Control(d, kCmdCancel));
                           })});
   Choose(WriteFile(folder_ + "/bank.csv", "Date,Amount\n2024-03-01,1.00\n"));
@@ -500,8 +507,8 @@ TEST_F(CSVImportWindows, HelpOpensEachWindowsTopic) {
             Click(Control(d, kCmdCancel));
           })});
   GetMainWindowServices().openHelpTopic = nullptr;
-  EXPECT_EQ(g_topics, (std::vector<std::string>{"retrievefromfi", "transactionimport", "csvmatchfields",
-                                                "csvinvestmentmatchfields"}));
+  EXPECT_EQ(g_topics, (std::vector<std::string>{"retrievefromfi", "transactionimport", "transactionimport",
+                                                "transactionimport", "csvmatchfields", "csvinvestmentmatchfields"}));
 }
 
 }  // namespace
