@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -140,17 +141,26 @@ bool WaitFor(const std::function<bool()>& condition, int seconds) {
   return condition();
 }
 
-// What a window manager sends when the close box is clicked.
-void SendDeleteRequest(Display* display, Window window) {
+// Sends a client message of the type about the window to the target (the
+// window itself, or the root window for the window manager) with up to four
+// data words.
+void SendClientMessage(Display* display, Window target, Window window, const char* type, long mask,
+                       std::initializer_list<long> data) {
   XEvent event{};
   event.xclient.type = ClientMessage;
   event.xclient.window = window;
-  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.message_type = XInternAtom(display, type, False);
   event.xclient.format = 32;
-  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-  event.xclient.data.l[1] = CurrentTime;
-  XSendEvent(display, window, False, NoEventMask, &event);
+  int i = 0;
+  for (long word : data) event.xclient.data.l[i++] = word;
+  XSendEvent(display, target, False, mask, &event);
   XFlush(display);
+}
+
+// What a window manager sends when the close box is clicked.
+void SendDeleteRequest(Display* display, Window window) {
+  SendClientMessage(display, window, window, "WM_PROTOCOLS", NoEventMask,
+                    {static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False)), CurrentTime});
 }
 
 // The exit status of the process, or -1 when it did not end in time (it is
@@ -200,17 +210,11 @@ void ExpectEndsWithTheStatusBar(const QImage& screen, const Area& area, double s
 // What the maximize button of the window's title bar asks of the window
 // manager.
 void AskToMaximize(Display* display, Window window) {
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = window;
-  event.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = 1;  // add
-  event.xclient.data.l[1] = static_cast<long>(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", False));
-  event.xclient.data.l[2] = static_cast<long>(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
-  event.xclient.data.l[3] = 1;  // asked by an application
-  XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
-  XFlush(display);
+  // Add (1) both maximized states, asked by an application (1).
+  SendClientMessage(display, DefaultRootWindow(display), window, "_NET_WM_STATE",
+                    SubstructureRedirectMask | SubstructureNotifyMask,
+                    {1, static_cast<long>(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", False)),
+                     static_cast<long>(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", False)), 1});
 }
 
 // True once a window manager has announced itself on the display.
