@@ -294,7 +294,7 @@ bool LPayAccountsTable::AddPayee(char keyOut[kShortTextSize], const char* name,
 // ---- Batches of new transactions ----
 
 namespace {
-constexpr size_t kMaxKnownPayeeNames = 16384;  // names a batch remembers at once
+constexpr size_t kMaxKnownPayeeNames = 65536;  // names a batch remembers at once
 }  // namespace
 
 struct LTransactionBatch::State {
