@@ -5,9 +5,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <filesystem>
 
 #include "app/online/LAddressChecks.h"
 #include "app/online/LEmailPrompts.h"
@@ -25,27 +28,48 @@ namespace {
 
 constexpr const char* kSettingsSection = "Settings";
 
+constexpr const char* kTempPDFPrefix = "Pursewell-";
+// A report PDF handed to the desktop's mail program is removed by a later
+// report mail once it is this old (seconds).
+constexpr time_t kMailProgramPDFLifetime = 24 * 60 * 60;
+
 // A new file in the cache folder that only this user can read, with a name
-// no other run or thread shares; removed when the object goes.
+// no other run or thread shares; removed when the object goes unless kept.
 class LPrivateTempPDF {
  public:
   LPrivateTempPDF() {
     char folder[kShortTextSize];
     GetCachesFolder(folder);
-    std::string pattern = std::string(folder) + "/Pursewell-XXXXXX.pdf";
+    std::string pattern = std::string(folder) + "/" + kTempPDFPrefix + "XXXXXX.pdf";
     const int fd = mkstemps(pattern.data(), 4);  // mode 0600
     if (fd < 0) return;
     ::close(fd);
     path = pattern;
   }
   ~LPrivateTempPDF() {
-    if (!path.empty()) std::remove(path.c_str());
+    if (!path.empty() && !keep) std::remove(path.c_str());
   }
   LPrivateTempPDF(const LPrivateTempPDF&) = delete;
   LPrivateTempPDF& operator=(const LPrivateTempPDF&) = delete;
 
-  std::string path;  // empty when no file could be made
+  std::string path;   // empty when no file could be made
+  bool keep = false;  // the file outlives the object
 };
+
+// Removes the report PDFs of earlier mails that the desktop's mail program
+// was given and has long read.
+void RemoveOldMailProgramPDFs() {
+  char folder[kShortTextSize];
+  GetCachesFolder(folder);
+  std::error_code error;
+  const auto now = std::filesystem::file_time_type::clock::now();
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(kTempPDFPrefix, 0) != 0 || entry.path().extension() != ".pdf") continue;
+    const auto written = entry.last_write_time(error);
+    if (!error && now - written > std::chrono::seconds(kMailProgramPDFLifetime)) std::filesystem::remove(entry, error);
+  }
+}
 
 // Draws the report into the PDF file at the path; true when it was written
 // whole.
@@ -112,6 +136,7 @@ int LReportEmailTask::RunTask() {
   SetStatusText("Sending Email", 0);
   SetStatusText(strRecipients.c_str(), 1);
   if (IsStopRequested()) return nResult = 1;
+  RemoveOldMailProgramPDFs();
   LPrivateTempPDF pdf;
   if (pdf.path.empty() || !WriteReportPDF(pdf.path.c_str(), pJob, nPaperCode)) {
     ReportError("The report could not be written as a PDF file for the email. The disk may be full.");
@@ -130,6 +155,10 @@ int LReportEmailTask::RunTask() {
   GetCurrentUserProfileString("Email", "ReplyToEmail", "", request.szSender);
   nResult = SendEmail(*this, request);
   bOpenedInMailProgram = request.bOpenedInMailProgram;
+  // The mail program reads the attachment when it gets to it, maybe after
+  // xdg-email has returned: the file stays for a day (only this user can
+  // read it) and a later report mail removes it.
+  if (nResult == 0 && bOpenedInMailProgram) pdf.keep = true;
   return nResult;
 }
 

@@ -25,7 +25,9 @@ void BuildReportEmailText(const char* title, const char* subtitle, const char* c
 
 // Writes the report's PDF into a new private file of the cache folder
 // (mode 0600, a name no other run shares), sends it with the message and
-// removes the file again on every path.
+// removes the file again on every path but one: a message opened in the
+// desktop's mail program keeps its file for that program to read, and a
+// later report mail removes it once it is a day old.
 class LReportEmailTask : public LProgressDialog {
  public:
   LReportEmailTask(const char* recipients, const char* subject, const LString& body, LReportPrintJob* job,

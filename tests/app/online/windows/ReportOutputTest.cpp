@@ -14,12 +14,14 @@
 #include "app/online/LReportOutput.h"
 #include "app/online/LReportPeriodDialogs.h"
 #include "app/online/LReportView.h"
+#include "datastore/LDatePresets.h"
 #include "foundation/LPreferences.h"
 #include "foundation/LStandardFolders.h"
 #include "net/LTLSClient.h"
 #include "tests/app/transactions/windows/EntryWindowsTest.h"
 #include "tests/net/MailTestSupport.h"
 #include "tests/net/NetTestSupport.h"
+#include "tests/support/ScopedEnv.h"
 #include "toolkit/views/LPrintPreviewWindow.h"
 
 namespace pwtest {
@@ -389,6 +391,66 @@ TEST_F(ReportMail, FaxGoesToTheNumberAtTheGateway) {
   EXPECT_EQ(mail.All("rcpt"), std::vector<std::string>{"5551234@fax.test"});
   EXPECT_NE(mail.Get("attachment").find(" application/pdf "), std::string::npos);
   EXPECT_EQ(CachedPDFs(), 0);
+}
+
+// A task whose user stops it once the PDF is drawn.
+class StopAfterDrawing : public LReportEmailTask {
+ public:
+  using LReportEmailTask::LReportEmailTask;
+  bool IsStopRequested() override { return ++checks >= 2; }
+  int checks = 0;  // stop tests made
+};
+
+TEST_F(ReportMail, StopAfterTheDrawingSendsNothingAndLeavesNoFile) {
+  LReportPeriod period;
+  GetThisMonthRange(&period.tStart, &period.tEnd);
+  LCategoryReport report(&main->profile, &period);
+  report.GenerateRows();
+  LReportPrintJob job(&main->profile, &report);
+  LString body;
+  body.Assign("The report");
+  StopAfterDrawing task("ann@example.com", "Report", body, &job, GetReportPaperCode(job));
+  EXPECT_EQ(task.RunTask(), 1);
+  EXPECT_EQ(task.checks, 2);
+  EXPECT_EQ(CachedPDFs(), 0);
+  EXPECT_TRUE(EventLines(server, "CONNECT").empty()) << server.Output();
+}
+
+// With the desktop's mail program the message is opened there, not sent:
+// the user is told so, and the attachment stays for the program to read
+// (an old one of an earlier mail goes).
+TEST_F(ReportOutput, DesktopMailProgramOpensTheMessageAndKeepsItsAttachment) {
+  const std::string tools = MakeTempDir("tools");
+  ASSERT_TRUE(WriteFileText(tools + "/xdg-email", "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + tools + "/argv'\n"));
+  ASSERT_EQ(RunProgram({"chmod", "755", tools + "/xdg-email"}), "");
+  ScopedEnv env;
+  const char* path = std::getenv("PATH");
+  env.Set("PATH", (tools + ":" + (path ? path : "/usr/bin:/bin")).c_str());
+  SetProfileString("Email", "UseAppleMail", "1");
+  char caches[kShortTextSize];
+  GetCachesFolder(caches);
+  const std::string old = std::string(caches) + "/Pursewell-old123.pdf";
+  ASSERT_TRUE(WriteFileText(old, "%PDF"));
+  ASSERT_EQ(RunProgram({"touch", "-d", "2 days ago", old}), "");
+  std::string box;
+  OpenCategoryReport({WhenReport([](LReportViewWindow* w) { Click(ToolButton(w, kCmdReportEmail)); }),
+                      WhenWindow<LEmailAddressPrompt>([](LEmailAddressPrompt* d) {
+                        Type(d, kIdPromptInput, "ann@example.com");
+                        Click(Control(d, kCmdOK));
+                      }),
+                      AnswerBox("OK", &box), WhenReport(Close)});
+  EXPECT_EQ(box, "Email|The report was opened in your mail program as a new message to ann@example.com. Send it "
+                 "from there.");
+  const std::string argv = ReadFileText(tools + "/argv");
+  std::smatch found;
+  ASSERT_TRUE(std::regex_search(argv, found, std::regex("--attach\n([^\n]+\\.pdf)\n"))) << argv;
+  const std::string attached = found[1].str();
+  EXPECT_EQ(attached.rfind(std::string(caches) + "/Pursewell-", 0), 0u) << attached;
+  EXPECT_NE(PdfText(attached).find(CategoryName(kCategoryCount)), std::string::npos);
+  EXPECT_EQ(std::filesystem::status(attached).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  EXPECT_FALSE(std::filesystem::exists(old));
+  EXPECT_EQ(CachedPDFs(), 1);
 }
 
 TEST(ReportFaxAddress, NumberAtTheGatewayOnlyWhenItMakesAnAddress) {
