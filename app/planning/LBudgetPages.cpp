@@ -138,8 +138,8 @@ LBudgetAccountsPage::LBudgetAccountsPage(LProfile* document, const char* budgetK
 
 void LBudgetAccountsPage::OnInitDialog() {
   bShown = true;
-  AddListCheckBoxColumn(kIdBudgetAccountsList);
   SetListColumns(kIdBudgetAccountsList, kAccountColumns);
+  AddListCheckBoxColumn(kIdBudgetAccountsList);
   ShowListColumn(kIdBudgetAccountsList, 0, false);
   AddAmountColumn(2);
   LListViewSorter::Attach(this, kIdBudgetAccountsList);

@@ -174,11 +174,12 @@ TEST_F(BudgetsWindows, WizardMakesTheBudgetThatAPaymentThenExceeds) {
            OnWizardPage<LBudgetIncomePage>([&](LWizard* wizard, LBudgetIncomePage* page) {
              const int salary = page->FindListRow(kIdBudgetIncomeList, kBudgetColumnCategory, "Salary", 0);
              EditListCellText(page, kIdBudgetIncomeList, salary, kBudgetColumnAmount, "3,000.00");
-             incomeTotal = Text(page, kIdBudgetIncomeTotal);
              EXPECT_FALSE(SaveScreenshot(wizard, "budget-wizard-income").empty());
              Click(Control(wizard, kCmdOK));
            }),
-           OnWizardPage<LBudgetExpensesPage>([&](LWizard*, LBudgetExpensesPage* page) {
+           OnWizardPage<LBudgetExpensesPage>([&](LWizard* wizard, LBudgetExpensesPage* page) {
+             // The income page's total once its amount's edit has ended.
+             incomeTotal = Text(wizard->GetPage(2), kIdBudgetIncomeTotal);
              const int rent = page->FindListRow(kIdBudgetExpensesList, kBudgetColumnCategory, "Rent", 0);
              EditListCellText(page, kIdBudgetExpensesList, rent, kBudgetColumnAmount, "rent");
            }),
