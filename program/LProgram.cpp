@@ -12,6 +12,7 @@
 #include "app/online/LRetrieveTransactions.h"
 #include "app/online/LTextPrompt.h"
 #include "app/planning/LBudgets.h"
+#include "app/planning/LBudgetsWindow.h"
 #include "app/planning/LInvestmentDialog.h"
 #include "app/planning/LReconcileWindow.h"
 #include "app/planning/LSchedulePosting.h"
@@ -257,6 +258,11 @@ void InitProgramServices() {
   g_shellServices.runPayeeReport = RunPayeeReportCommand;
   g_shellServices.runAccountActivityReport = RunAccountActivityReportCommand;
   g_shellServices.runBudgetReport = RunBudgetReportCommand;
+  // The budgets window, its wizard (also offered by the budget report when
+  // there is no budget) and its View Report.
+  g_shellServices.runBudgetsWindow = RunBudgetsWindow;
+  GetReportCommandServices().runNewBudgetWizard = RunNewBudgetWizardOver;
+  GetBudgetsWindowServices().viewBudgetReport = RunBudgetReportOfBudget;
   // The windows of the later subsystems, one entry each (LShellServices.h):
   // an entry set here opens its window from the main window's command.
 }

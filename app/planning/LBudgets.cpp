@@ -141,6 +141,76 @@ bool IsExpense(LCategoriesTable& table, const char* key) {
   return std::strcmp(expense, "1") == 0 || !expense[0];
 }
 
+// ---- Writing the pages ----
+
+namespace {
+
+// The plan's writes to the budget, inside the caller's transaction.
+bool WritePlan(LBudgetsTable& table, int budget, const LBudgetPlan& plan) {
+  LBudgetAccountsTable accounts(table.pStore);
+  if (plan.accounts) {
+    for (const LBudgetAccountNode& node : *plan.accounts) {
+      if (!node.bChanged) continue;
+      const bool written = node.bChecked ? AddRow(accounts, budget, node.nAccount)
+                                         : DeleteRow(accounts, budget, node.nAccount);
+      if (!written) return false;
+    }
+  }
+  LBudgetCategoriesTable amounts(table.pStore);
+  for (const auto* nodes : {plan.incomes, plan.expenses}) {
+    if (!nodes) continue;
+    for (const LBudgetCategoryNode& node : *nodes) {
+      if (!node.bChanged) continue;
+      bool written = true;
+      if (!HasRow(amounts, budget, node.nCategory))
+        written = AddRow(amounts, budget, node.nCategory, node.nAmount);
+      else if (node.nAmount != 0)
+        written = UpdateAmount(amounts, budget, node.nCategory, node.nAmount);
+      else
+        written = DeleteRow(amounts, budget, node.nCategory);
+      if (!written) return false;
+    }
+  }
+  if (!plan.expenses) return true;
+  char key[kShortTextSize];
+  SNPrintf(key, sizeof key, "%d", budget);
+  return SetOverBudgetWarning(table, key, plan.bOverBudgetWarning);
+}
+
+}  // namespace
+
+LBudgetSaveResult CreateBudgetWithPlan(LBudgetsTable& table, const char* name, const LBudgetPlan& plan,
+                                       char keyOut[kShortTextSize]) {
+  keyOut[0] = '\0';
+  if (NameExists(table, name, nullptr)) return LBudgetSaveResult::kNameTaken;
+  char key[kShortTextSize];
+  LSQLWriteTransaction transaction(table.pStore);
+  if (!transaction.IsActive() || !AddBudget(table, name, false, key)) return LBudgetSaveResult::kFailed;
+  // A new budget has no rows: every checked account is a change.
+  LBudgetPlan all = plan;
+  std::vector<LBudgetAccountNode> checked;
+  if (plan.accounts) {
+    for (LBudgetAccountNode node : *plan.accounts) {
+      node.bChanged = node.bChecked;
+      checked.push_back(std::move(node));
+    }
+    all.accounts = &checked;
+  }
+  if (!WritePlan(table, static_cast<int>(ParseInt64(key)), all) || !transaction.Commit())
+    return LBudgetSaveResult::kFailed;
+  CopyStringBounded(keyOut, key, kShortTextSize);
+  return LBudgetSaveResult::kSaved;
+}
+
+bool SaveBudgetPlan(LBudgetsTable& table, int budget, const LBudgetPlan& plan) {
+  char key[kShortTextSize];
+  SNPrintf(key, sizeof key, "%d", budget);
+  LTransaction record;
+  if (!table.GetLiveRecord(record, key)) return false;
+  LSQLWriteTransaction transaction(table.pStore);
+  return transaction.IsActive() && WritePlan(table, budget, plan) && transaction.Commit();
+}
+
 // ---- Over-budget test ----
 
 bool FindExceededBudgets(LTransactionsTable& table, const char* key, int account, int category,

@@ -10,6 +10,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "datastore/LAppTables.h"
 
@@ -55,6 +57,52 @@ bool DeleteRow(LBudgetCategoriesTable& table, int budget, int category);
 // Whether the category is an expense category: its Expense is "1" or
 // empty, or the category does not exist.
 bool IsExpense(LCategoriesTable& table, const char* key);
+
+// ---- What the budget pages collect ----
+
+// One account the accounts page offers.
+struct LBudgetAccountNode {
+  int nAccount = 0;
+  std::string strName;
+  int64_t nBalance = 0;   // the account's current balance, minor units
+  bool bChecked = false;  // the budget covers the account
+  bool bChanged = false;  // the check differs from what is stored
+};
+
+// One category an income or expenses page offers.
+struct LBudgetCategoryNode {
+  int nCategory = 0;
+  std::string strName;   // the display name, "Parent | Child" for a child
+  int64_t nAmount = 0;   // the monthly amount, minor units
+  bool bChanged = false;  // the amount was entered or deleted on the page
+};
+
+// The changes of a budget's pages. A null list is a page that was not
+// shown: nothing of it is written.
+struct LBudgetPlan {
+  const std::vector<LBudgetAccountNode>* accounts = nullptr;
+  const std::vector<LBudgetCategoryNode>* incomes = nullptr;
+  const std::vector<LBudgetCategoryNode>* expenses = nullptr;
+  bool bOverBudgetWarning = false;  // written with the expenses
+};
+
+enum class LBudgetSaveResult {
+  kSaved,
+  kNameTaken,  // a live budget has the name: nothing written
+  kFailed,     // a write failed: nothing written
+};
+
+// A new budget of the name with the pages' accounts (every checked one),
+// amounts (every entered one, 0 too) and warning flag, in one write
+// transaction; its key goes to keyOut (empty unless saved).
+LBudgetSaveResult CreateBudgetWithPlan(LBudgetsTable& table, const char* name, const LBudgetPlan& plan,
+                                       char keyOut[kShortTextSize]);
+// The pages' changes to the live budget, in one write transaction: changed
+// accounts added or taken out; changed amounts updated, or their rows
+// removed when 0 (added, 0 too, when the category had no row); the warning
+// flag with the expenses. False, with nothing written, when a write failed
+// or the budget is not live.
+bool SaveBudgetPlan(LBudgetsTable& table, int budget, const LBudgetPlan& plan);
 
 // ---- Over-budget test ----
 

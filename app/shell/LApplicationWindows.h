@@ -26,36 +26,8 @@
 // app/planning/LSecuritiesWindow.h, LReconcileWindow.h,
 // LScheduledTransactionsWindow.h, LScheduledInvestmentsWindow.h and
 // app/online/LReportView.h; the statement import dialog and its pages:
-// app/transactions/LImportDialog.h.)
-
-// The budgets; a budget is renamed in the list itself.
-class LBudgetsListWindow : public LFrameWindow, public LListViewSorter, public LListViewLabelEditHandler {
- public:
-  explicit LBudgetsListWindow(LProfile* document) : LListViewSorter(1), pDocument(document) {}
-  LProfile* pDocument;  // not owned
-};
-
-// ---- Budget wizard pages ----
-
-class LBudgetNamePage : public LWizardPage {};
-
-class LBudgetAccountsPage : public LWizardPage, public LAmountListViewSorter, public LListViewExtColumnHandler {
- public:
-  explicit LBudgetAccountsPage(LProfile* document) : LAmountListViewSorter(0, document) {}
-  LList<LIntList> lstAccounts;  // the accounts in the budget
-};
-
-class LBudgetIncomePage : public LWizardPage, public LAmountListViewSorter, public LListViewExtColumnHandler {
- public:
-  explicit LBudgetIncomePage(LProfile* document) : LAmountListViewSorter(0, document) {}
-  LList<LIntList> lstCategories;  // the income categories in the budget
-};
-
-class LBudgetExpensesPage : public LWizardPage, public LAmountListViewSorter, public LListViewExtColumnHandler {
- public:
-  explicit LBudgetExpensesPage(LProfile* document) : LAmountListViewSorter(0, document) {}
-  LList<LIntList> lstCategories;  // the expense categories in the budget
-};
+// app/transactions/LImportDialog.h; the budgets window and the budget
+// wizard's pages: app/planning/LBudgetsWindow.h, LBudgetPages.h.)
 
 // ---- Option pages (they own nothing of their own) ----
 

@@ -232,6 +232,9 @@ class MainDialog : public LMainWindow, public LAmountListViewSorter, public LTim
   void OnAddPayee();
   void OnPayees();
   void OnBudgets();
+  // The budget report: its period dialog, or first the New Budget wizard
+  // when there is no budget.
+  void OnBudgetReport();
   void OnSecurities();
   void OnReconcileAccount();
   void OnTransferFunds();

@@ -93,7 +93,7 @@ void MainDialog::OnCommand(int command, int extraDetail) {
       OnBudgets();
       return;
     case kCmdReportBudget:
-      RunServiceWindow(g_shellServices.runBudgetReport);
+      OnBudgetReport();
       return;
     case kCmdBackUpData:
       OnBackUpData();

@@ -57,6 +57,7 @@ void MainDialog::OnAddPayee() { RunServiceWindow(g_shellServices.runPayeeDialog)
 void MainDialog::OnPayees() { RunServiceWindow(g_shellServices.runPayeesWindow); }
 
 void MainDialog::OnBudgets() { RunServiceWindow(g_shellServices.runBudgetsWindow); }
+void MainDialog::OnBudgetReport() { RunServiceWindow(g_shellServices.runBudgetReport); }
 
 void MainDialog::OnSecurities() { RunServiceWindow(g_shellServices.runSecuritiesWindow); }
 

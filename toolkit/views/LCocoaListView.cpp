@@ -229,6 +229,11 @@ void LCocoaListViewImpl::mouseDoubleClickEvent(QMouseEvent* event) {
   if (self && manager() && event->button() == Qt::LeftButton) manager()->postToWindow(manager()->doubleClickCommand());
 }
 
+bool LCocoaListViewImpl::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+  if (trigger == QAbstractItemView::DoubleClicked && manager() && manager()->doubleClickCommand() > 0) return false;
+  return LCocoaOutlineViewImpl::edit(index, trigger, event);
+}
+
 void LCocoaListViewImpl::setMouseHoverHandler(LListviewMouseHoverHandler* handler) {
   if (handler == pHoverHandler) return;
   pHoverHandler = handler;

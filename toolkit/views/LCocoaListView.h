@@ -56,6 +56,14 @@ class LCocoaListViewImpl : public LCocoaOutlineViewImpl {
   void drawBackgroundInClipRect(QPainter& painter);
   void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  // A list whose double click sends a command opens no editor on it (the
+  // program, or the edit key, still does).
+  bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+
+ public:
+  using LCocoaOutlineViewImpl::edit;
+
+ protected:
   void mouseMoveEvent(QMouseEvent* event) override;
   void leaveEvent(QEvent* event) override;
   void startDrag(Qt::DropActions actions) override;

@@ -20,6 +20,16 @@ namespace {
 
 int g_destroyed = 0;
 
+// A list window whose names are edited in place.
+class RenamingListWindow : public LFrameWindow, public LListViewSorter, public LListViewLabelEditHandler {};
+
+// A page with a list of amounts that it owns.
+class AmountsPage : public LWizardPage, public LAmountListViewSorter, public LListViewExtColumnHandler {
+ public:
+  explicit AmountsPage(LProfile* document) : LAmountListViewSorter(0, document) {}
+  LList<LIntList> lstRows;  // owned
+};
+
 // Counts its destruction; opens its native window.
 template <class Window>
 class Counted : public Window {
@@ -33,7 +43,6 @@ class Counted : public Window {
 };
 
 TEST(ApplicationWindows, DestroyedOnceThroughEachPartWithAVirtualDestructor) {
-  LProfile document;
   std::vector<QPointer<QWidget>> views;
   auto check = [&views] {
     EXPECT_EQ(g_destroyed, 1);
@@ -44,7 +53,7 @@ TEST(ApplicationWindows, DestroyedOnceThroughEachPartWithAVirtualDestructor) {
     views.clear();
   };
   {
-    auto* window = new Counted<LBudgetsListWindow>(&document);
+    auto* window = new Counted<RenamingListWindow>();
     views.push_back(window->hView);
     std::unique_ptr<LListViewLabelEditHandler> part(window);
   }
@@ -53,14 +62,11 @@ TEST(ApplicationWindows, DestroyedOnceThroughEachPartWithAVirtualDestructor) {
 
 TEST(ApplicationWindows, PagesOwnTheirLists) {
   LProfile document;
-  LBudgetExpensesPage expenses(&document);
-  expenses.lstCategories.AddTail(new LIntList);
+  AmountsPage expenses(&document);
+  expenses.lstRows.AddTail(new LIntList);
   expenses.AddAmountColumn(2);
-  LBudgetAccountsPage accounts(&document);
-  accounts.lstAccounts.AddTail(new LIntList);
-  LBudgetNamePage name;
   LRegionalOptionsPage regional;
-  EXPECT_EQ(expenses.lstCategories.Count(), 1u);
+  EXPECT_EQ(expenses.lstRows.Count(), 1u);
   EXPECT_TRUE(expenses.IsAmountColumn(2));
 }
 

@@ -1,0 +1,88 @@
+// The "Budgets" window: the live budgets by name, with Add (the New Budget
+// wizard), Edit (the Budget Properties sheet), Delete, Rename in the list
+// itself and View Report, from its own "Budgets" menu bar, toolbar, keys and
+// context menu. Its rows come from LBudgetRows.h, its writes go through
+// LBudgets.h; it runs no SQL. The budget report itself belongs to the
+// reports, which stand above this folder: the program hands it in through
+// GetBudgetsWindowServices.
+#pragma once
+
+#include <string>
+
+#include "app/planning/LBudgetPages.h"
+#include "app/shell/LCommandIds.h"
+#include "app/shell/LShellServices.h"
+#include "datastore/LDocument.h"
+#include "toolkit/LFrameWindow.h"
+#include "toolkit/LListView.h"
+#include "toolkit/frame/LPopupMenu.h"
+
+// The list and the window's commands (Add, Edit and Delete are
+// kCmdBudgetNew, kCmdBudgetEdit and kCmdBudgetDelete of LCommandIds.h, with
+// their keys in gBudgetsListKeys).
+constexpr int kIdBudgetList = 100;
+constexpr int kCmdBudgetRename = 1003;
+constexpr int kCmdBudgetViewReport = 1004;
+constexpr int kCmdBudgetSelection = 1020;
+constexpr int kCmdBudgetContextMenu = 1021;
+constexpr int kCmdBudgetNameEdited = 1022;  // posted: a name edited in place, once its editor closed
+
+// What the window asks of the reports; the program fills it in. While it is
+// empty View Report says that it is not available.
+struct LBudgetsWindowServices {
+  // The budget report period dialog with the budget chosen, then its report.
+  void (*viewBudgetReport)(LProfile* profile, LNativeView parent, int budget) = nullptr;
+};
+LBudgetsWindowServices& GetBudgetsWindowServices();
+
+class LBudgetsWindow : public LFrameWindow, public LListViewSorter, public LListViewLabelEditHandler {
+ public:
+  explicit LBudgetsWindow(LProfile* document);
+
+  // Runs the window modally over the view at its saved placement "BudgetsList"
+  // (50 x 25 character cells, at least 50 x 15).
+  void Run(LNativeView parentView);
+
+  void OnInitDialog() override;
+  void OnDestroy() override;
+  void OnUpdateControls() override;
+  void OnCommand(int command, int extraDetail) override;
+  void OnHelp() override;
+  void OnLayout(int x, int y, int width, int height) override;
+  bool OnKeyDown(const LKey& key) override { return TranslateAccelerator(key); }
+  // The window's keys; the others go to the standard shortcuts.
+  bool TranslateAccelerator(const LKey& key);
+  // The list's in-place edit ended; the rename waits until the editor has
+  // closed (OnLabelEdited).
+  void OnEndLabelEdit(int listId, const char* text) override;
+  void OnLabelEdited(int listId, const char* text);
+
+  // The New Budget wizard over the view; true when it made a budget.
+  bool RunNewBudgetWizard(LNativeView parentView);
+  // The Budget Properties sheet of the budget over this window; true when
+  // its changes were written.
+  bool RunBudgetPropertySheet(const char* key);
+
+  void FillList();
+  void OnAdd();
+  void OnEdit();
+  void OnDelete();
+  void OnRename();
+  void OnViewReport();
+  void ShowContextMenu();
+
+  LProfile* pDocument;                     // the main window's document; not owned
+  LPopupMenu menuBar;                      // the window's "Budgets" menu bar; owned
+  std::string strEditedName;               // the text of the last in-place edit, until it is handled
+  bool bChanged = false;                   // the book changed while the window was open (categories too)
+
+ private:
+  // The key of the one selected row; false unless exactly one is selected.
+  bool GetSelectedKey(char key[kShortTextSize]);
+};
+
+// The shell's entry of the Budgets command (kCmdBudgets).
+bool RunBudgetsWindow(const LShellWindowArgs& args);
+// The New Budget wizard over the view, as the budget report runs it when
+// there is no budget yet; true when it made one.
+bool RunNewBudgetWizardOver(LProfile* profile, LNativeView parentView);
