@@ -29,10 +29,12 @@
 #include "foundation/LPreferences.h"
 #include "platform/PlatformFolders.h"
 #include "net/LEmailThreads.h"
+#include "services/LClosingPrompts.h"
 #include "services/LCrashDetection.h"
 #include "services/LHelpTopics.h"
 #include "services/LInstallation.h"
 #include "services/LLaunchAgents.h"
+#include "services/LPushNotifications.h"
 #include "services/LServiceEndpoints.h"
 #include "services/LServiceWindows.h"
 #include "services/LUsageCounts.h"
@@ -167,6 +169,20 @@ void InitMainWindowServices() {
     return WriteLaunchAgentPlist(folder, path);
   };
   s.removeLaunchAtLogin = RemoveLaunchAtLogin;
+  // The maker's notifications in the main window's info bar, and the
+  // prompts of its closing.
+  s.startPushClient = [](LMainWindow* window) {
+    LPushNotificationClient& client = GetPushNotificationClient();
+    client.Attach(window);
+    client.Start(kWorkerPriority);
+  };
+  s.stopPushClient = [] {
+    LPushNotificationClient& client = GetPushNotificationClient();
+    client.StopAndWait();
+    client.Attach(nullptr);
+  };
+  s.pushClientCommand = [](int command) { return GetPushNotificationClient().OnCommand(command); };
+  InstallClosingPrompts();
 }
 
 }  // namespace
