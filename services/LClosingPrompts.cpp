@@ -187,13 +187,13 @@ void LSurveyQuestionPage::OnLayout(int, int, int width, int) {
     GetCommandLinkIdealSize(id, &w, &h);
     if (h <= 0) h = LayoutRound(2 * fCharHeightPixels);
     MoveControl(id, 0, y, width, h);
-    y += h + gap / 2;
+    y += h + gap;
   }
 }
 
 void LSurveyQuestionPage::OnSetActive() {
   ShowCancelButton(false);
-  if (pWizard) pWizard->SetControlText(kCmdWizardFinish, "Ask Me Later");
+  if (pWizard) pWizard->SetButtonText(kCmdWizardFinish, "Ask Me Later");
   ShowFinishOnly();
   for (int id = kIdSurveyIntro; id <= kIdSurveyAskNextTime; ++id) ShowControl(id, true);
   if (bMovePending) {
@@ -261,8 +261,8 @@ void LSurveyCommentPage::OnLayout(int, int, int width, int height) {
 
 void LSurveyCommentPage::OnSetActive() {
   if (pWizard) {
-    pWizard->SetControlText(kCmdWizardFinish, "Submit");
-    pWizard->SetControlText(kCmdCancel, "I don't want to tell you");
+    pWizard->SetButtonText(kCmdWizardFinish, "Submit");
+    pWizard->SetButtonText(kCmdCancel, "I don't want to tell you");
   }
   ShowCancelButton(true);
   ShowFinishOnly();

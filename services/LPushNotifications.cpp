@@ -248,6 +248,7 @@ void MarkRemindLaterById(const char* id) { WriteNotificationTime(id, "RemindLate
 LPushNotificationClient::~LPushNotificationClient() { StopAndWait(); }
 
 void LPushNotificationClient::Run() {
+  bOfferTaken = false;
   if (Wait(nFirstWaitMs)) return;
   char path[kShortTextSize];
   if (!UpdateNotificationFeed(*this, path)) return;
