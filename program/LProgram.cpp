@@ -37,6 +37,8 @@
 #include "services/LPushNotifications.h"
 #include "services/LServiceEndpoints.h"
 #include "services/LServiceWindows.h"
+#include "services/LSuiteCatalogue.h"
+#include "services/LSuiteDialog.h"
 #include "services/LUsageCounts.h"
 #include "services/LWebLinks.h"
 #include "toolkit/frame/LMainWindowServices.h"
@@ -183,6 +185,9 @@ void InitMainWindowServices() {
   };
   s.pushClientCommand = [](int command) { return GetPushNotificationClient().OnCommand(command); };
   InstallClosingPrompts();
+  // The suite launcher, only while the catalogue offers another program.
+  s.runSuiteDialog = nullptr;
+  if (SuiteOffersOtherPrograms()) s.runSuiteDialog = [](LNativeView parent) { RunSuiteDialog(parent, "Business"); };
 }
 
 }  // namespace
