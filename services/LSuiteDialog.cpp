@@ -337,7 +337,7 @@ void LSuiteDialog::OnInitDialog() {
   SetTitle("QXV Software Suite");
   const double cw = fCharWidthPixels, ch = fCharHeightPixels;
   const int W = R(85 * cw), s = R(0.59 * ch), r = R(1.23 * ch);
-  AddTabView(kIdSuiteTabs, 0, 0, 10, 10);
+  AddTabView(kIdSuiteTabs, 0, 0, 400, 300);
   LPaintControlFlags scroller;
   scroller.bVerticalScroller = true;
   AddPaintControl(kIdSuiteProducts, 0, 0, 10, 10, &scroller);
@@ -367,8 +367,11 @@ void LSuiteDialog::OnInitDialog() {
   nClientWidth = W;
   const int T = r + 6 * s + R(16 * ch), C1 = T + R(5 * ch) + s, C2 = C1 + r + 2 * s;
   nClientHeight = C2 + 3 * r + 3 * s;
-  ResizeWindow(nClientWidth, nClientHeight, false);
+  // The tabs are there before the first placement, so the strip is sized
+  // for them.
   FillTabs();
+  ResizeWindow(nClientWidth, nClientHeight, false);
+  OnLayout(0, 0, nClientWidth, nClientHeight);
   FocusControl(kIdSuiteSearchText);
 }
 
@@ -432,7 +435,8 @@ void LSuiteDialog::FillPanels() {
   productPanel.nHoveredProduct = taskPanel.nHoveredProduct = taskPanel.nHoveredTask = -1;
   std::vector<const LSuiteTaskRow*> rows;
   for (const LSuiteTaskRow& task : pCatalogue->tasks) {
-    if (strcasecmp(task.tab.c_str(), label) != 0) continue;
+    // A task of a program the catalogue does not hold is ignored.
+    if (strcasecmp(task.tab.c_str(), label) != 0 || !FindSuiteProduct(*pCatalogue, task.key.c_str())) continue;
     AddSuiteTask(this, &productPanel, &task);
     rows.push_back(&task);
   }
