@@ -15,6 +15,7 @@
 #include "services/LWebLinks.h"
 #include "toolkit/LMessageBox.h"
 #include "toolkit/cocoa/LCocoaViewServices.h"
+#include "toolkit/frame/LCocoaFrameServices.h"
 #include "toolkit/frame/LPopupMenu.h"
 
 namespace {
@@ -337,7 +338,7 @@ void LSuiteDialog::OnInitDialog() {
   SetTitle("QXV Software Suite");
   const double cw = fCharWidthPixels, ch = fCharHeightPixels;
   const int W = R(85 * cw), s = R(0.59 * ch), r = R(1.23 * ch);
-  AddTabView(kIdSuiteTabs, 0, 0, 400, 300);
+  AddSubview(hView, NewTabBarView(this, kIdSuiteTabs, kCmdSuiteTabChanged));
   LPaintControlFlags scroller;
   scroller.bVerticalScroller = true;
   AddPaintControl(kIdSuiteProducts, 0, 0, 10, 10, &scroller);
@@ -356,7 +357,6 @@ void LSuiteDialog::OnInitDialog() {
   productPanel.SetFonts(this, kIdSuiteProducts);
   taskPanel.Attach(this, kIdSuiteTasks);
   taskPanel.SetFonts(this, kIdSuiteTasks);
-  SetTabSelectedCommand(kIdSuiteTabs, kCmdSuiteTabChanged);
   SetImageResource(kIdSuiteMoreIcon, 304);
   SetImageResource(kIdSuiteNewsIcon, 307);
   SetImageResource(kCmdSuiteLogo, 303);
@@ -381,7 +381,7 @@ void LSuiteDialog::OnLayout(int, int, int, int) {
   const int W = nClientWidth, m = R(1.25 * cw), s = R(0.59 * ch), r = R(1.23 * ch);
   const int k = std::min(R(4 * cw), r);
   const int list = R(16 * ch);
-  MoveControl(kIdSuiteTabs, m, s, W - 2 * m, r + 4 * s + list);
+  MoveControl(kIdSuiteTabs, m, s, W - 2 * m, r + 2 * s);
   productPanel.MoveWindow(2 * m, r + 3 * s, W - 4 * m, list);
   const int T = r + 6 * s + list;
   MoveControl(kIdSuiteTasks, m, T, W - 2 * m, R(5 * ch));
@@ -399,32 +399,34 @@ void LSuiteDialog::OnLayout(int, int, int, int) {
 }
 
 void LSuiteDialog::FillTabs() {
-  RemoveAllTabs(kIdSuiteTabs);
+  LNativeView tabs = FindControlById(hView, kIdSuiteTabs);
+  while (GetTabBarCount(tabs) > 0) RemoveTabBarTab(tabs, 0);
+  tabLabels.clear();
   if (!szStartTab[0]) GetCurrentUserProfileString("Settings", "SelectedTab", "Business", szStartTab);
   const LSuiteCatalogRow* dictation = FindSuiteProduct(*pCatalogue, kSuiteDictationKey);
   char tree[kShortTextSize];
   const bool dictationInstalled = dictation && FindSuiteProgram(*dictation, tree);
-  std::vector<std::string> labels;
   int selected = -1;
   for (const LSuiteTaskRow& task : pCatalogue->tasks) {
     if (strcasecmp(task.tab.c_str(), "Dictation") == 0 && !dictationInstalled) continue;
     // A tab of no known program would stay empty.
     if (!FindSuiteProduct(*pCatalogue, task.key.c_str())) continue;
     bool known = false;
-    for (const std::string& label : labels) known = known || strcasecmp(label.c_str(), task.tab.c_str()) == 0;
+    for (const std::string& label : tabLabels) known = known || strcasecmp(label.c_str(), task.tab.c_str()) == 0;
     if (known) continue;
-    InsertTab(kIdSuiteTabs, task.tab.c_str(), static_cast<int>(labels.size()));
-    if (strcasecmp(task.tab.c_str(), szStartTab) == 0) selected = static_cast<int>(labels.size());
-    labels.push_back(task.tab);
+    AddTabBarTab(tabs, task.tab.c_str());
+    if (strcasecmp(task.tab.c_str(), szStartTab) == 0) selected = static_cast<int>(tabLabels.size());
+    tabLabels.push_back(task.tab);
   }
-  SelectTab(kIdSuiteTabs, selected >= 0 ? selected : 0);
+  SetTabBarCurrent(tabs, selected >= 0 ? selected : 0);
   FillPanels();
 }
 
 void LSuiteDialog::GetCurrentTabLabel(char out[kShortTextSize]) {
   out[0] = '\0';
-  const int tab = GetCurrentTab(kIdSuiteTabs);
-  if (tab >= 0 && tab < GetTabCount(kIdSuiteTabs)) GetTabLabel(kIdSuiteTabs, tab, out);
+  const int tab = GetTabBarCurrent(FindControlById(hView, kIdSuiteTabs));
+  if (tab >= 0 && tab < static_cast<int>(tabLabels.size()))
+    CopyStringBounded(out, tabLabels[static_cast<size_t>(tab)].c_str(), kShortTextSize);
 }
 
 void LSuiteDialog::FillPanels() {

@@ -138,6 +138,7 @@ class LSuiteDialog : public LDialog {
   // The node remembered for the "Launch..." menu.
   const LSuiteCatalogRow* pMenuProduct = nullptr;
   const LSuiteTaskRow* pMenuTask = nullptr;
+  std::vector<std::string> tabLabels;  // the tab strip's labels, in order
   int nClientWidth = 0;  // pixels, set by OnInitDialog
   int nClientHeight = 0;
 };

@@ -73,11 +73,8 @@ class SuiteDialog : public ::testing::Test {
 
 std::vector<std::string> Tabs(LSuiteDialog* dialog) {
   std::vector<std::string> tabs;
-  for (int i = 0; i < dialog->GetTabCount(kIdSuiteTabs); ++i) {
-    char label[kShortTextSize];
-    dialog->GetTabLabel(kIdSuiteTabs, i, label);
-    tabs.push_back(label);
-  }
+  QTabBar* bar = ControlAs<QTabBar>(dialog, kIdSuiteTabs);
+  for (int i = 0; bar && i < bar->count(); ++i) tabs.push_back(bar->tabText(i).toStdString());
   return tabs;
 }
 
@@ -129,8 +126,7 @@ TEST_F(SuiteDialog, RunsAnInstalledProgramAndSearchesTheSite) {
             }),
        Do([&] {
          // A tab change refills both lists.
-         QTabBar* bar = Control(shown, kIdSuiteTabs)->findChild<QTabBar*>();
-         if (!bar) bar = qobject_cast<QTabBar*>(Control(shown, kIdSuiteTabs));
+         QTabBar* bar = ControlAs<QTabBar>(shown, kIdSuiteTabs);
          ASSERT_NE(bar, nullptr);
          bar->setCurrentIndex(1);
        }),
