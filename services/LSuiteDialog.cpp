@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "foundation/LCodecs.h"
 #include "foundation/LPreferences.h"
@@ -71,6 +73,12 @@ void LSuitePanel::SetFonts(LSuiteDialog* dialog, int id) {
   smallFont.InitSystemFont(view, -2, false, false);
   smallLinkFont.InitSystemFont(view, -2, false, true);
   headingFont.InitSystemFont(view, 2, true, false);
+}
+
+void LSuitePanel::SetPanelTip(const char* text) {
+  if (!pDialog || strTip == std::string(text)) return;
+  strTip = text;
+  pDialog->SetToolTip(nControlId, text, nullptr, 0);
 }
 
 void AddSuiteTask(LSuiteDialog* dialog, LSuitePanel* panel, const LSuiteTaskRow* task) {
@@ -175,14 +183,22 @@ void LSuiteProductPanel::OnMouseMove(int x, int y) {
   bool onButton = false;
   const int row = RowAt(x, y, &onButton);
   for (size_t i = 0; i < products.size(); ++i) products[i].bButtonHovered = onButton && static_cast<int>(i) == row;
-  if (row != nHoveredProduct || bHover != (row >= 0)) {
-    nHoveredProduct = row;
-    bHover = row >= 0;
+  nHoveredProduct = row;
+  bHover = row >= 0;
+  char tip[kShortTextSize] = "";
+  if (row >= 0) {
+    const LSuiteProductNode& node = products[static_cast<size_t>(row)];
+    const char* format = !onButton           ? "Click to visit the webpage for %s"
+                         : node.bInstalled ? "Click to run %s"
+                                           : "Click to install and run %s";
+    std::snprintf(tip, sizeof tip, format, node.pProduct->title.c_str());
   }
+  SetPanelTip(tip);
   if (hView) RedrawView(PaintView());
 }
 
 void LSuiteProductPanel::OnMouseLeave() {
+  SetPanelTip("");
   bHover = false;
   nHoveredProduct = -1;
   for (LSuiteProductNode& n : products) n.bPressed = n.bButtonHovered = false;
@@ -296,10 +312,15 @@ void LSuiteTaskPanel::OnMouseMove(int x, int y) {
   bHover = LinkAt(x, y, &p, &t);
   nHoveredProduct = p;
   nHoveredTask = t;
+  char tip[kShortTextSize] = "";
+  if (bHover)
+    std::snprintf(tip, sizeof tip, "Click to run %s", products[static_cast<size_t>(p)].pProduct->title.c_str());
+  SetPanelTip(tip);
   if (hView) RedrawView(hView);
 }
 
 void LSuiteTaskPanel::OnMouseLeave() {
+  SetPanelTip("");
   bHover = false;
   nHoveredProduct = nHoveredTask = -1;
   if (hView) RedrawView(hView);

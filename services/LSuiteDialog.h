@@ -8,6 +8,7 @@
 
 #include <ctime>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "services/LSuiteCatalogue.h"
@@ -59,6 +60,8 @@ class LSuitePanel {
   virtual ~LSuitePanel() = default;
   // The three base fonts from the control's view; remembers the dialog.
   void SetFonts(LSuiteDialog* dialog, int id);
+  // The tool tip of the panel's control (empty: none).
+  void SetPanelTip(const char* text);
 
   std::vector<LSuiteProductNode> products;
   LGuiFont smallFont;       // size -2
@@ -70,6 +73,7 @@ class LSuitePanel {
   int nHoveredProduct = -1;  // index into products; -1 none
   int nHoveredTask = -1;     // index into the hovered product's tasks (task panel)
   bool bHover = false;
+  std::string strTip;  // the tool tip shown now
 };
 
 // Adds the task row to the panel: its product's node (made once, in order of

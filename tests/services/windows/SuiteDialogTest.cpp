@@ -92,6 +92,7 @@ TEST_F(SuiteDialog, RunsAnInstalledProgramAndSearchesTheSite) {
   std::vector<std::string> tabs, products, musicProducts;
   std::set<const LSuiteTaskRow*> featured;
   size_t featuredCount = 0;
+  std::string tip;
   LSuiteDialog* shown = nullptr;
   EXPECT_TRUE(RunModalWith(
       [] {
@@ -114,6 +115,12 @@ TEST_F(SuiteDialog, RunsAnInstalledProgramAndSearchesTheSite) {
               EXPECT_TRUE(tuner.bInstalled);
               EXPECT_FALSE(shown->productPanel.products[1].bInstalled);
               const int x = (tuner.buttonLeft + tuner.buttonRight) / 2, y = (tuner.buttonTop + tuner.buttonBottom) / 2;
+              shown->productPanel.OnMouseMove(x, y);
+              tip = Control(shown, kIdSuiteProducts)->toolTip().toStdString();
+              // A click on the other program's title opens its page.
+              const LSuiteProductNode& painter = shown->productPanel.products[1];
+              shown->productPanel.OnLButtonDown(painter.left + 2, painter.top + 2);
+              shown->productPanel.OnLButtonUp(painter.left + 2, painter.top + 2);
               shown->productPanel.OnLButtonDown(x, y);
               shown->productPanel.OnLButtonUp(x, y);
             }),
@@ -141,9 +148,12 @@ TEST_F(SuiteDialog, RunsAnInstalledProgramAndSearchesTheSite) {
   EXPECT_EQ(featured.size(), 3u);
   EXPECT_EQ(musicProducts, (std::vector<std::string>{"Tuner"}));
   EXPECT_EQ(ReadFileText(marker_), "0\n");  // started with no arguments
-  const std::vector<std::string> pages = opened.Wait(1);
-  ASSERT_EQ(pages.size(), 1u);
-  EXPECT_EQ(pages[0], "https://search.example.com/cgi-bin/search.exe?q=tax%20%26%20budget&site=www.example.com");
+  EXPECT_EQ(tip, "Click to run Tuner Test Program");
+  const std::vector<std::string> opens = opened.Wait(2);
+  EXPECT_EQ(std::set<std::string>(opens.begin(), opens.end()),
+            (std::set<std::string>{
+                "https://www.example.com/painter/index.html?ref=qxvsuite",
+                "https://search.example.com/cgi-bin/search.exe?q=tax%20%26%20budget&site=www.example.com"}));
   // The counts and the tab of the close.
   char tab[kShortTextSize];
   GetCurrentUserProfileString("Settings", "SelectedTab", "", tab);
