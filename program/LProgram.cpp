@@ -32,12 +32,16 @@
 #include "foundation/LPreferences.h"
 #include "platform/PlatformFolders.h"
 #include "net/LEmailThreads.h"
+#include "services/LClosingPrompts.h"
 #include "services/LCrashDetection.h"
 #include "services/LHelpTopics.h"
 #include "services/LInstallation.h"
 #include "services/LLaunchAgents.h"
+#include "services/LPushNotifications.h"
 #include "services/LServiceEndpoints.h"
 #include "services/LServiceWindows.h"
+#include "services/LSuiteCatalogue.h"
+#include "services/LSuiteDialog.h"
 #include "services/LUsageCounts.h"
 #include "services/LWebLinks.h"
 #include "toolkit/frame/LMainWindowServices.h"
@@ -170,6 +174,23 @@ void InitMainWindowServices() {
     return WriteLaunchAgentPlist(folder, path);
   };
   s.removeLaunchAtLogin = RemoveLaunchAtLogin;
+  // The maker's notifications in the main window's info bar, and the
+  // prompts of its closing.
+  s.startPushClient = [](LMainWindow* window) {
+    LPushNotificationClient& client = GetPushNotificationClient();
+    client.Attach(window);
+    client.Start(kWorkerPriority);
+  };
+  s.stopPushClient = [] {
+    LPushNotificationClient& client = GetPushNotificationClient();
+    client.StopAndWait();
+    client.Attach(nullptr);
+  };
+  s.pushClientCommand = [](int command) { return GetPushNotificationClient().OnCommand(command); };
+  InstallClosingPrompts();
+  // The suite launcher, only while the catalogue offers another program.
+  s.runSuiteDialog = nullptr;
+  if (SuiteOffersOtherPrograms()) s.runSuiteDialog = [](LNativeView parent) { RunSuiteDialog(parent, "Business"); };
 }
 
 }  // namespace

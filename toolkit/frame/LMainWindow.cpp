@@ -332,6 +332,11 @@ void LMainWindow::Shutdown() {
   const LMainWindowServices& services = GetMainWindowServices();
   if (aboutBox.hView && aboutBox.IsLive() && !aboutBox.bDestroying) aboutBox.EndDialog(kCmdOK);
   if (services.stopPushClient) services.stopPushClient();
+  // The closing prompts run over the window while it is still open: once
+  // the last window has gone, the application is ending and runs no modal
+  // loop any more.
+  if (bLoginEnding) bSkipClosingPrompts = true;
+  RecordRunStatistics(this);
   infoBar.toolTip.id = 0;
   Show(false);
   SetResizableHandler(nullptr);
@@ -342,8 +347,6 @@ void LMainWindow::Shutdown() {
   if (GetMainMenuHolder().pWindow == this) GetMainMenuHolder().Destroy();
   LCocoaMenuImpl::setHelpMenu(nullptr);
   Destroy();
-  if (bLoginEnding) bSkipClosingPrompts = true;
-  RecordRunStatistics(this);
   if (bLoginEnding && !IsProfileFlagSet("Settings", "Thanks") && !LaunchAtLoginAgentIsCurrent() &&
       InstallLaunchAtLoginAgent())
     SetProfileString("Settings", "MacLaunchAtLogin", "1");

@@ -16,6 +16,7 @@
 #include "toolkit/LWindow.h"
 #include "toolkit/frame/LCocoaMenuImpl.h"
 #include "toolkit/frame/LCocoaToolbarImpl.h"
+#include "toolkit/frame/LMainWindowServices.h"
 
 namespace {
 
@@ -120,7 +121,13 @@ void LToolBar::CreateWithHelp(LWindow* window, const ToolBarItem* table, int ite
 void LToolBar::CreateMainToolBar(LWindow* window, const ToolBarItem* table, int itemCount,
                                  const LKeyToCommandMap* keys, uint64_t keyCount) {
   if (itemCount <= 0 || !table) return;
-  Build(window, table, itemCount, keys, keyCount, kMainTrailing, 4);
+  // The suite button only while the product services offer the suite.
+  if (GetMainWindowServices().runSuiteDialog) {
+    Build(window, table, itemCount, keys, keyCount, kMainTrailing, 4);
+  } else {
+    const ToolBarItem trailing[] = {kMainTrailing[0], kMainTrailing[1], kMainTrailing[3]};
+    Build(window, table, itemCount, keys, keyCount, trailing, 3);
+  }
   impl->setDropDownCommand(kCmdToolbarShare, kCmdToolbarShare);
   for (int i = 0; i < 4; ++i) {
     const ShareItem& share = kShareItems[i];

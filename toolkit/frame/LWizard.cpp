@@ -235,11 +235,16 @@ void LWizard::InitWizardPage(LWizardPage* page) {
 bool LWizard::SelectPage(int index) {
   LWizardPage* page = GetPage(index);
   if (!bInitialised || !page) return false;
-  if (LWizardPage* current = GetCurrentPage(); current && current != page) SetViewVisible(current->hPageView, false);
+  if (LWizardPage* current = GetCurrentPage(); current && current != page) {
+    SetViewVisible(current->hPageView, false);
+    current->bShown = false;
+  }
   ApplyPageButtons(page);
   InitWizardPage(page);
   ShowTabViewPage(hTabView, index);
   SetViewVisible(page->hPageView, true);
+  // The page's paint controls draw only while their window counts as shown.
+  page->bShown = true;
 
   page->OnPageSelected();
   if (page->HasTaskToEnd()) page->BeginTaskSession();

@@ -23,6 +23,7 @@
 #include "toolkit/frame/LCocoaMenuImpl.h"
 #include "toolkit/frame/LCocoaToolbarImpl.h"
 #include "toolkit/frame/LPopupMenu.h"
+#include "toolkit/frame/LMainWindowServices.h"
 #include "toolkit/frame/LToolBar.h"
 
 using namespace pwtest;
@@ -314,7 +315,19 @@ TEST(KeyBindingTables, ToolbarStateComesBackAfterARestart) {
   EXPECT_FALSE(second.toolbar.impl->isToolbarVisible());
   char stored[kShortTextSize];
   GetCurrentUserProfileString("ToolBar", "Main", "", stored);
-  EXPECT_STREQ(stored, "Transaction Edit Delete Retrieve Accounts Share QXV Suite Help");
+  // No suite launcher is offered here: no button for it.
+  EXPECT_STREQ(stored, "Transaction Edit Delete Retrieve Accounts Share Help");
   second.toolbar.ShowToolBar(true);
   EXPECT_TRUE(second.toolbar.impl->isToolbarVisible());
+}
+
+TEST(KeyBindingTables, SuiteButtonOnlyWhileTheSuiteIsOffered) {
+  LMainWindowServices& services = GetMainWindowServices();
+  auto saved = services.runSuiteDialog;
+  services.runSuiteDialog = [](LNativeView) {};
+  { MainLikeWindow window; }
+  services.runSuiteDialog = saved;
+  char stored[kShortTextSize];
+  GetCurrentUserProfileString("ToolBar", "Main", "", stored);
+  EXPECT_STREQ(stored, "Transaction Edit Delete Retrieve Accounts Share QXV Suite Help");
 }

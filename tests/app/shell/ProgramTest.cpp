@@ -113,7 +113,8 @@ TEST(Program, FirstStartInstallsTheTemplateAndShowsTheMainWindow) {
               EXPECT_STREQ(title, "Restore Data...");
               LCocoaMenuImpl::getItemTitle(LCocoaMenuImpl::helpMenu(), kCmdFirstHelpLink, title);
               EXPECT_STREQ(title, "Video Tutorials");
-              EXPECT_EQ(main->items.Count(), static_cast<uint64_t>(kMainToolBarItemCount + 4));
+              // The shipped catalogue offers no other program: no suite button.
+              EXPECT_EQ(main->items.Count(), static_cast<uint64_t>(kMainToolBarItemCount + 3));
               // A key two items shared would reach neither.
               std::map<std::string, int> shortcuts;
               CountShortcuts(LCocoaMenuImpl::mainMenu(), &shortcuts);

@@ -1,0 +1,4 @@
+// The windows of the related programs.
+#include "services/LRelatedProgramsWindows.h"
+
+void RunRelatedProgramsOfferDialog() {}

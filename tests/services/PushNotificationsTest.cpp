@@ -1,0 +1,217 @@
+// The maker's notification feed: records read from a fixture feed and the
+// eligibility of each (system, bounds, dates, vital keys, answers
+// remembered), and the weekly download from a local https stand-in of the
+// notification host, with the private local copy and no retry for a week
+// after a failure.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "foundation/LPreferences.h"
+#include "foundation/LStandardFolders.h"
+#include "services/LPushNotifications.h"
+#include "tests/services/ServiceTestSupport.h"
+
+namespace {
+
+time_t gNow = 0;
+time_t TestClock() { return gNow; }
+
+// Local noon of the date.
+time_t Noon(int year, int month, int day) {
+  struct tm t = {};
+  t.tm_year = year - 1900;
+  t.tm_mon = month - 1;
+  t.tm_mday = day;
+  t.tm_hour = 12;
+  t.tm_isdst = -1;
+  return mktime(&t);
+}
+
+void ForgetNotifications() {
+  for (const char* id : {"news", "later", "old"}) {
+    const std::string path = std::string(kPushNotificationsSection) + "/" + id + "/";
+    DeleteProfileValue(kPreferenceCurrentUser, path.c_str(), "Viewed");
+    DeleteProfileValue(kPreferenceCurrentUser, path.c_str(), "RemindLater");
+  }
+  DeleteProfileValue(kPreferenceCurrentUser, kPushNotificationsSection, "Polled");
+}
+
+class PushNotifications : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gNow = Noon(2026, 6, 15);
+    SetPushNotificationClockForTesting(TestClock);
+    ForgetNotifications();
+  }
+  void TearDown() override {
+    SetPushNotificationClockForTesting(nullptr);
+    ForgetNotifications();
+  }
+};
+
+TEST_F(PushNotifications, RecordsAndEligibilityFromAFeed) {
+  struct Case {
+    const char* line;
+    bool understood;
+    bool eligible;
+  };
+  const Case kCases[] = {
+      {"id=news&body=New+version%21&btn1act=webpage&btn1label=Read&btn1data=https%3A%2F%2Fexample.com%2F", true, true},
+      {"id=news&os=linux&body=b", true, true},
+      {"id=news&os=win&body=b", true, false},
+      {"id=news&os=mac&body=b", true, false},
+      {"id=news&os=beos&body=b", true, false},
+      {"id=news&body=b&appmin=701", true, false},
+      {"id=news&body=b&appmax=700&appmin=700", true, true},
+      {"id=news&body=b&svnmax=886740", true, false},
+      {"id=news&body=b&osmax=1", true, false},
+      {"id=news&body=b&datemin=2026-06-15&datemax=2026-06-15", true, true},
+      {"id=news&body=b&datemin=2026-06-16", true, false},
+      {"id=news&body=b&datemax=2026-06-14", true, false},
+      // A vital key this client does not know drops the record; an unknown
+      // key that is not vital does not.
+      {"id=news&body=b&colour=red&vital=colour", false, true},
+      {"id=news&body=b&colour=red&vital=body,size", true, true},
+      {"id=news&body=b&colour=red", true, true},
+      // A button that would install a program is never offered here.
+      {"id=news&body=b&btn1act=install&btn1data=comp%3Dx%26key%3DOther%26swift%3D1", true, false},
+  };
+  std::string text;
+  for (const Case& c : kCases) text += std::string(c.line) + "\r\n";
+  LNotificationFeed feed;
+  feed.text = text.c_str();
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    LPushNotificationData record;
+    bool understood = false;
+    ASSERT_TRUE(ReadPushNotificationRecord(record, feed, &understood));
+    EXPECT_EQ(understood, c.understood);
+    EXPECT_EQ(IsNotificationEligible(record), c.eligible);
+  }
+  LPushNotificationData record;
+  bool understood = true;
+  EXPECT_FALSE(ReadPushNotificationRecord(record, feed, &understood));
+
+  // The first record decoded whole.
+  feed.nOffset = 0;
+  ASSERT_TRUE(ReadPushNotificationRecord(record, feed, &understood));
+  EXPECT_STREQ(record.szId, "news");
+  EXPECT_STREQ(record.szBody, "New version!");
+  EXPECT_EQ(record.buttons[0].nAction, kNotificationActionWebpage);
+  EXPECT_STREQ(record.buttons[0].szLabel, "Read");
+  EXPECT_STREQ(record.buttons[0].data.c_str(), "https://example.com/");
+  EXPECT_TRUE(record.IsValid());
+}
+
+TEST_F(PushNotifications, LineEndsAndTheLaterValueOfAKey) {
+  LNotificationFeed feed;
+  // LF CR is one line end; two LFs make an empty record between them.
+  feed.text = "id=a&id=b&body=x\n\rid=c\n\nid=d";
+  std::vector<std::string> ids;
+  LPushNotificationData record;
+  bool understood = true;
+  while (ReadPushNotificationRecord(record, feed, &understood)) ids.push_back(record.szId);
+  EXPECT_EQ(ids, (std::vector<std::string>{"b", "c", "", "d"}));
+}
+
+TEST_F(PushNotifications, ViewedAndRemindLaterAreRemembered) {
+  LPushNotificationData record;
+  std::snprintf(record.szId, sizeof(record.szId), "later");
+  std::snprintf(record.szBody, sizeof(record.szBody), "b");
+  EXPECT_TRUE(IsNotificationEligible(record));
+  MarkRemindLaterById("later");
+  EXPECT_FALSE(IsNotificationEligible(record));
+  gNow += kNotificationRemindInterval - 1;
+  EXPECT_FALSE(IsNotificationEligible(record));
+  gNow += 1;
+  EXPECT_TRUE(IsNotificationEligible(record));
+  MarkViewedById("later");
+  gNow += 10 * kNotificationPollInterval;
+  EXPECT_FALSE(IsNotificationEligible(record));
+}
+
+TEST_F(PushNotifications, ButtonsActOnlyOnAValidRecord) {
+  LPushNotificationData record;
+  std::snprintf(record.szId, sizeof(record.szId), "news");
+  std::snprintf(record.szBody, sizeof(record.szBody), "b");
+  EXPECT_TRUE(record.IsValid());
+  record.buttons[1].nAction = kNotificationActionLater;
+  EXPECT_FALSE(record.IsValid());  // a second button without a first
+  record.buttons[0].nAction = kNotificationActionWebpage;
+  EXPECT_TRUE(record.IsValid());
+  record.nAppMin = 800;
+  record.nAppMax = 700;
+  EXPECT_FALSE(record.IsValid());
+}
+
+class NotificationFeed : public PushNotifications {
+ protected:
+  void SetUp() override {
+    PushNotifications::SetUp();
+    ASSERT_NE(site_.port, 0);
+    pwtest::ClearServiceHosts();
+    site_.Serve(kServiceNotification);
+    mkdir((site_.folder + "/components").c_str(), 0700);
+    mkdir((site_.folder + "/components/notifications").c_str(), 0700);
+    char folder[kShortTextSize];
+    GetAppDataFolder(folder);
+    local_ = std::string(folder) + "/" + kNotificationFeedName;
+    ::unlink(local_.c_str());
+  }
+  void TearDown() override {
+    pwtest::ClearServiceHosts();
+    ::unlink(local_.c_str());
+    PushNotifications::TearDown();
+  }
+  void Publish(const std::string& text) {
+    ASSERT_TRUE(pwtest::WriteFileText(site_.folder + kNotificationFeedPath, text));
+  }
+
+  pwtest::ServiceFixture site_;
+  pwtest::StopContext task_;
+  std::string local_;
+};
+
+TEST_F(NotificationFeed, DownloadedWeeklyIntoAPrivateCopy) {
+  Publish("id=news&body=Hello\n");
+  char path[kShortTextSize];
+  ASSERT_TRUE(UpdateNotificationFeed(task_, path));
+  EXPECT_EQ(path, local_);
+  EXPECT_EQ(pwtest::ReadFileText(local_), "id=news&body=Hello\n");
+  EXPECT_EQ(pwtest::PathMode(local_) & 0777, 0600u);
+  EXPECT_EQ(site_.Requests(), 1u);
+  // Within the week: the copy, no request.
+  Publish("id=news&body=Changed\n");
+  gNow += kNotificationPollInterval;
+  EXPECT_TRUE(UpdateNotificationFeed(task_, path));
+  EXPECT_EQ(site_.Requests(), 1u);
+  gNow += 1;
+  EXPECT_TRUE(UpdateNotificationFeed(task_, path));
+  EXPECT_EQ(site_.Requests(), 2u);
+  EXPECT_EQ(pwtest::ReadFileText(local_), "id=news&body=Changed\n");
+}
+
+TEST_F(NotificationFeed, AFailedDownloadIsNotRetriedForAWeekAndKeepsTheOldCopy) {
+  ASSERT_TRUE(pwtest::WriteFileText(local_, "id=old&body=Old\n"));
+  char path[kShortTextSize];
+  EXPECT_FALSE(UpdateNotificationFeed(task_, path));  // 404
+  EXPECT_EQ(site_.Requests(), 1u);
+  EXPECT_EQ(pwtest::ReadFileText(local_), "id=old&body=Old\n");
+  gNow += kNotificationPollInterval;
+  EXPECT_TRUE(UpdateNotificationFeed(task_, path));  // the old copy, no request
+  EXPECT_EQ(site_.Requests(), 1u);
+}
+
+TEST_F(NotificationFeed, NoHostNoRequest) {
+  pwtest::ClearServiceHosts();
+  Publish("id=news&body=Hello\n");
+  char path[kShortTextSize];
+  EXPECT_FALSE(UpdateNotificationFeed(task_, path));
+  EXPECT_EQ(site_.Requests(), 0u);
+}
+
+}  // namespace
