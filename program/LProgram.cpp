@@ -33,6 +33,8 @@
 #include "services/LHelpTopics.h"
 #include "services/LInstallation.h"
 #include "services/LLaunchAgents.h"
+#include "services/LRelatedPrograms.h"
+#include "services/LRelatedProgramsWindows.h"
 #include "services/LServiceEndpoints.h"
 #include "services/LServiceWindows.h"
 #include "services/LUsageCounts.h"
@@ -167,6 +169,10 @@ void InitMainWindowServices() {
     return WriteLaunchAgentPlist(folder, path);
   };
   s.removeLaunchAtLogin = RemoveLaunchAtLogin;
+  // The Help menu's "Install Related Tools..." while the maker has related
+  // programs for this system.
+  s.runRelatedToolsWizard = RunRelatedToolsWizard;
+  s.hasRelatedTools = [] { return GetRelatedProgramCount() > 0; };
 }
 
 }  // namespace
@@ -241,6 +247,9 @@ void InitProgramServices() {
   InitMainWindowServices();
   g_shellServices.makeKnowledgeBaseURL = MakeKnowledgeBaseOrLocalURL;
   g_shellServices.checkInstallation = CheckInstallation;
+  // "-installrelated" has something to install only when the maker has
+  // related programs for this system.
+  if (GetRelatedProgramCount() > 0) g_shellServices.runRelatedProgramsInstaller = RunRelatedProgramsInstaller;
   // The scheduled lists and the schedules made from a register row.
   g_shellServices.runScheduledTransactionsWindow = RunScheduledTransactionsWindow;
   g_shellServices.runScheduledTransactionDialog = RunScheduledTransactionDialog;
