@@ -25,6 +25,20 @@ constexpr const char* kIntroText =
 constexpr const char* kByText = "by QXV Software";
 constexpr const char* kOfferTitle = "Optional Programs and Extras";
 constexpr const char* kFailureHeading = "Component Download Failure";
+// A row's title: the label font, bold and about two points larger.
+constexpr float kTitleFontFactor = 1.15f;
+
+// Controls are made at an empty place and then put at their rectangle in
+// pixels (MoveControl), so the backing scale is counted once.
+void AddTextAt(LWindow* w, int id, const char* text, int x, int y, int width, int height) {
+  w->AddStaticText(id, text, nullptr, 0, 0, 1, 1);
+  w->MoveControl(id, x, y, width, height);
+}
+
+void AddCheckAt(LWindow* w, int id, const char* text, int x, int y, int width, int height) {
+  w->AddCheckBox(id, text, 0, 0, 1, 1);
+  w->MoveControl(id, x, y, width, height);
+}
 
 void StoreRelatedRuns(const char* value) { SetSharedSetting("Settings", "RelatedRuns", value); }
 
@@ -38,7 +52,7 @@ bool IsRowInstalled(const LRelatedProgram& row) { return IsProductInstalled(row.
 int PlaceTitleAndBy(LWindow* w, int k, const LGuiFont& font, const char* title, int x, int edge, bool fromTop,
                     int gap, int right) {
   const int titleId = kIdRelatedTitle + k, byId = kIdRelatedBy + k;
-  w->AddStaticText(titleId, title, nullptr, x, 0, 10, 10);
+  w->AddStaticText(titleId, title, nullptr, 0, 0, 1, 1);
   SetViewFont(FindControlById(w->hView, titleId), &font);
   int ascender = 0, descender = 0;
   w->GetControlFontMetrics(titleId, &ascender, &descender);
@@ -47,7 +61,7 @@ int PlaceTitleAndBy(LWindow* w, int k, const LGuiFont& font, const char* title, 
   const int bottom = fromTop ? edge + titleHeight : edge;
   w->MoveControl(titleId, x, bottom - titleHeight, titleWidth, titleHeight);
   const int baseline = bottom - descender;
-  w->AddStaticText(byId, kByText, nullptr, 0, 0, 10, 10);
+  w->AddStaticText(byId, kByText, nullptr, 0, 0, 1, 1);
   int byAscender = 0, byDescender = 0;
   w->GetControlFontMetrics(byId, &byAscender, &byDescender);
   const int byX = x + titleWidth + gap;
@@ -98,14 +112,13 @@ void LRelatedProgramsPage::OnInitDialog() {
   int width = 0, height = 0;
   GetClientSize(&width, &height);
   const double p = width / s;  // the client width in points
-  titleFont.InitSystemFont(hView, px(2), true, false);
-
-  AddStaticText(kIdRelatedIntro, kIntroText, nullptr, px(44), 0, px(p - 58), px(60));
+  AddTextAt(this, kIdRelatedIntro, kIntroText, px(44), 0, px(p - 58), px(60));
+  titleFont.InitFromControl(FindControlById(hView, kIdRelatedIntro), nullptr, 2, 0, 0, kTitleFontFactor, 0);
   const int introHeight = MeasureTextHeightInControlFont(kIdRelatedIntro, kIntroText, px(p - 58));
   MoveControl(kIdRelatedIntro, px(44), 0, px(p - 58), introHeight);
   // A larger font pushes the rows down rather than over the text.
   const int shift = std::max(0, introHeight + px(6) - px(80));
-  AddCheckBox(kIdRelatedSelectAll, "Select all", px(44), px(80) + shift, px(p - 58), px(16));
+  AddCheckAt(this, kIdRelatedSelectAll, "Select all", px(44), px(80) + shift, px(p - 58), px(16));
 
   LRelatedProgram* rows = GetRelatedProgramsTable();
   const int count = GetRelatedProgramCount();
@@ -117,11 +130,11 @@ void LRelatedProgramsPage::OnInitDialog() {
     if (nShown >= nMaxRows || IsRowInstalled(row) || (row.needsAdmin && !admin)) continue;
     const int k = nShown++;
     const int top = px(114 + 74 * k) + shift;
-    AddCheckBox(kIdRelatedCheck + k, "", px(44), top, px(20), px(16));
+    AddCheckAt(this, kIdRelatedCheck + k, "", px(44), top, px(20), px(16));
     PlaceTitleAndBy(this, k, titleFont, row.szTitle, px(72), px(122 + 74 * k) + shift, false,
                     LayoutRound(1.25 * fCharWidthPixels), px(p - 14));
-    AddStaticText(kIdRelatedDescription + k, row.szDescription, nullptr, px(72), px(126 + 74 * k) + shift,
-                  px(p - 86), px(40));
+    AddTextAt(this, kIdRelatedDescription + k, row.szDescription, px(72), px(126 + 74 * k) + shift,
+              px(p - 86), px(40));
     MoveControl(kIdRelatedDescription + k, px(72), px(126 + 74 * k) + shift, px(p - 86),
                 MeasureTextHeightInControlFont(kIdRelatedDescription + k, row.szDescription, px(p - 86)));
     row.flags |= kRelatedShown;
@@ -179,14 +192,13 @@ void LRelatedProgramsDialog::OnInitDialog() {
   auto px = [s](double points) { return LayoutRound(points * s); };
   const int r = LayoutRound(1.23 * fCharHeightPixels);
   const int small = LayoutRound(0.59 * fCharHeightPixels), step = LayoutRound(1.25 * fCharWidthPixels);
-  titleFont.InitSystemFont(hView, px(2), true, false);
-
   const int introTop = LayoutRound(0.94 * fCharHeightPixels);
-  AddStaticText(kIdRelatedIntro, kIntroText, nullptr, px(20), introTop, px(650), 4 * r);
+  AddTextAt(this, kIdRelatedIntro, kIntroText, px(20), introTop, px(650), 4 * r);
+  titleFont.InitFromControl(FindControlById(hView, kIdRelatedIntro), nullptr, 2, 0, 0, kTitleFontFactor, 0);
   const int introHeight = std::max(4 * r, MeasureTextHeightInControlFont(kIdRelatedIntro, kIntroText, px(650)));
   MoveControl(kIdRelatedIntro, px(20), introTop, px(650), introHeight);
   const int selectTop = introTop + std::max(px(64) + r, introHeight + small);
-  AddCheckBox(kIdRelatedSelectAll, "Select all", px(20), selectTop, px(650), r);
+  AddCheckAt(this, kIdRelatedSelectAll, "Select all", px(20), selectTop, px(650), r);
 
   LRelatedProgram* rows = GetRelatedProgramsTable();
   const int count = GetRelatedProgramCount();
@@ -200,22 +212,31 @@ void LRelatedProgramsDialog::OnInitDialog() {
     row.flags &= static_cast<uint8_t>(~(kRelatedShown | kRelatedChosen));
     if (nShown >= nMaxRows || IsRowInstalled(row)) continue;
     const int k = nShown++;
-    AddCheckBox(kIdRelatedCheck + k, "", px(20), y + px(12), r, r);
+    AddCheckAt(this, kIdRelatedCheck + k, "", px(20), y + px(12), r, r);
     const int titleX = px(20) + r + 2 * step;
     const int titleBottom = PlaceTitleAndBy(this, k, titleFont, row.szTitle, titleX, y, true, step, px(670));
-    AddStaticText(kIdRelatedDescription + k, row.szDescription, nullptr, titleX, titleBottom + small / 2,
-                  px(670) - titleX, 2 * r);
+    AddTextAt(this, kIdRelatedDescription + k, row.szDescription, titleX, titleBottom + small / 2,
+              px(670) - titleX, 2 * r);
     row.flags |= kRelatedShown;
     y += px(80);
   }
   if (nShown == 1) ShowControl(kIdRelatedSelectAll, false);
 
-  AddSeparator(kIdRelatedSeparator, 0, y, px(690));
+  AddSeparator(kIdRelatedSeparator, 0, 0, 1);
+  MoveControl(kIdRelatedSeparator, 0, y, px(690), px(2));
   const int buttonTop = y + px(14);
   const int buttonHeight = std::max(r, px(28));
-  AddPushButton(kIdRelatedAskLater, "Ask Me Later", px(20), buttonTop, px(112), buttonHeight);
-  AddPushButton(kIdRelatedNoThanks, "No Thanks", px(454), buttonTop, px(104), buttonHeight);
-  AddOkButton(px(566), buttonTop, px(104));
+  const struct {
+    int id;
+    const char* text;
+    int x, width;
+  } buttons[] = {{kIdRelatedAskLater, "Ask Me Later", 20, 112},
+                 {kIdRelatedNoThanks, "No Thanks", 454, 104},
+                 {kCmdOK, "OK", 566, 104}};
+  for (const auto& b : buttons) {
+    AddPushButton(b.id, b.text, 0, 0, 1, 1);
+    MoveControl(b.id, px(b.x), buttonTop, px(b.width), buttonHeight);
+  }
   SetDefaultButton(kCmdOK);
   EnableControl(kCmdOK, false);
   SetWindowSize(px(690), buttonTop + buttonHeight + px(12));
@@ -338,14 +359,23 @@ bool MakeRelatedProgramPageURL(char out[kShortTextSize], const char* webPath) {
   return true;
 }
 
-void RunRelatedProgramsInstallWizard(LNativeView parentView) {
-  LWizard wizard;
-  LRelatedInstallPage page;
+namespace {
+
+// Adds the install page from its descriptor.
+void AddRelatedInstallPage(LWizard& wizard, LRelatedInstallPage& page) {
   LDialogGenData data;
   data.Init("", 608, 144, RelatedInstallPageLayout, false);
   wizard.AddPageFromTemplate(&page, &data, "Installing Related Programs",
                              "Please wait while setup installs the selected related programs on your computer.",
                              false);
+}
+
+}  // namespace
+
+void RunRelatedProgramsInstallWizard(LNativeView parentView) {
+  LWizard wizard;
+  LRelatedInstallPage page;
+  AddRelatedInstallPage(wizard, page);
   wizard.Run(parentView, kOfferTitle);
 }
 
@@ -360,11 +390,7 @@ void RunRelatedToolsWizard(LNativeView parentView) {
   LRelatedInstallPage install;
   wizard.AddPage(&offer, kOfferTitle, "Optional useful programs and utilities", 325, offered < 4 ? 176 : 202,
                  false);
-  LDialogGenData data;
-  data.Init("", 608, 144, RelatedInstallPageLayout, false);
-  wizard.AddPageFromTemplate(&install, &data, "Installing Related Programs",
-                             "Please wait while setup installs the selected related programs on your computer.",
-                             false);
+  AddRelatedInstallPage(wizard, install);
   wizard.Run(parentView, kOfferTitle);
 }
 
