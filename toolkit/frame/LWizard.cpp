@@ -240,6 +240,8 @@ bool LWizard::SelectPage(int index) {
   InitWizardPage(page);
   ShowTabViewPage(hTabView, index);
   SetViewVisible(page->hPageView, true);
+  // The page is on screen now: its paint controls (command links) paint.
+  page->bShown = true;
 
   page->OnPageSelected();
   if (page->HasTaskToEnd()) page->BeginTaskSession();
