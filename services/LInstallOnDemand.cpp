@@ -113,6 +113,14 @@ bool IsLinkInside(const std::string& entry, const char* target) {
   return true;
 }
 
+// True when a folder on the path is a link the archive made: nothing is
+// written, or hard-linked, through one.
+bool PassesThroughLink(const std::string& path, const std::set<std::string>& links) {
+  for (size_t slash = path.find('/'); slash != std::string::npos; slash = path.find('/', slash + 1))
+    if (links.count(path.substr(0, slash))) return true;
+  return false;
+}
+
 struct ArchiveReader {
   archive* a = archive_read_new();
   ~ArchiveReader() { archive_read_free(a); }
@@ -200,16 +208,14 @@ bool UnpackInto(const char* archivePath, const char* folder, const LUnpackLimits
     if (!name) return false;
     std::string path(name);
     if (!IsSafeRelativePath(path)) return false;
-    // Nothing is written through a link the archive made.
-    for (size_t slash = path.find('/'); slash != std::string::npos; slash = path.find('/', slash + 1))
-      if (links.count(path.substr(0, slash))) return false;
+    if (PassesThroughLink(path, links)) return false;
     mode_t mode = archive_entry_mode(entry);
     if (mode & (S_ISUID | S_ISGID)) return false;
     const char* hardlink = archive_entry_hardlink(entry);
     std::string linkTarget;
     if (hardlink) {
       std::string target(hardlink);
-      if (!IsSafeRelativePath(target)) return false;
+      if (!IsSafeRelativePath(target) || links.count(target) || PassesThroughLink(target, links)) return false;
       linkTarget = std::string(folder) + "/" + target;
       archive_entry_set_hardlink(entry, linkTarget.c_str());
     } else {

@@ -47,6 +47,8 @@ TEST(Unpacker, HostileArchivesAreRefusedWhole) {
       {"links chained out", {{"a/up", 'l', ".."}, {"b", 'l', "a/up/.."}}, false, {}},
       {"file through an inside link", {{"d", 'd', ""}, {"lnk", 'l', "d"}, {"lnk/x", 'f', "through"}}, false, {}},
       {"hard link out", {{"h", 'h', "../outside"}}, false, {}},
+      {"hard link through a link", {{"lnk", 'l', "."}, {"h", 'h', "lnk/h"}}, false, {}},
+      {"hard link to a link", {{"lnk", 'l', "."}, {"h", 'h', "lnk"}}, false, {}},
       {"device", {{"null", 'c', ""}}, false, {}},
       {"set-user-id", {{"tool", 'f', "#!/bin/sh\n", 04755}}, false, {}},
       {"set-group-id", {{"tool", 'f', "#!/bin/sh\n", 02755}}, false, {}},
