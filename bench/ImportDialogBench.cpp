@@ -7,7 +7,10 @@
 //
 // The book holds M uncleared payments (1,000 unless given), one in ten
 // of them equal in date and amount to a statement line; the statement is
-// an OFX 1.x file of N lines (50,000 unless given). Both imports run inside
+// an OFX 1.x file of N lines (50,000 unless given). Both sides start from
+// the file's bytes: the window is built as the review's service builds it
+// (the text prepared, then taken over) and timed from before it is built;
+// the engine prepares the same text and reads it. Both imports run inside
 // a write transaction that is rolled back afterwards, so every repetition
 // imports into the same book. Before the timings the window's rows are
 // checked against the engine's (the same dates, texts, marks and amounts in
@@ -45,7 +48,7 @@ using Clock = std::chrono::steady_clock;
 
 struct State {
   LProfile* profile = nullptr;
-  LString text;  // the statement as the review reads it
+  std::string file;  // the statement file's bytes, as the command reads them
   char start[kShortTextSize] = {};
   char end[kShortTextSize] = {};
   bool sameRows = false;
@@ -81,7 +84,7 @@ bool WriteBook(LDataStore* store, int existing) {
          LAccountsTable(store).UpdateAllCurrentBalances() && transaction.Commit();
 }
 
-void MakeStatement(int lines, LString& out) {
+void MakeStatement(int lines, std::string& file) {
   std::string text =
       "OFXHEADER:100\r\nDATA:OFXSGML\r\nVERSION:102\r\nSECURITY:NONE\r\nENCODING:USASCII\r\nCHARSET:1252\r\n"
       "COMPRESSION:NONE\r\nOLDFILEUID:NONE\r\nNEWFILEUID:NONE\r\n\r\n<OFX>\r\n<BANKMSGSRSV1>\r\n<STMTTRNRS>\r\n"
@@ -97,21 +100,31 @@ void MakeStatement(int lines, LString& out) {
     text += line;
   }
   text += "</BANKTRANLIST>\r\n</STMTRS>\r\n</STMTTRNRS>\r\n</BANKMSGSRSV1>\r\n</OFX>\r\n";
-  PrepareStatementText(text.c_str(), text.size(), out);
+  file = std::move(text);
 }
 
-// The engine alone: read, fill both lists' rows and match.
+// The file's text prepared as the review window's service does it.
+LString PreparedText() {
+  LString text;
+  PrepareStatementText(g.file.data(), g.file.size(), text);
+  return text;
+}
+
+// The engine alone: the file's text prepared and read, both lists' rows
+// filled and matched.
 void EngineReview(LStatementImport& review) {
-  review.FillFromStatement(g.text.c_str());
+  LString text = PreparedText();
+  review.FillFromStatementText(text);
   review.FillExisting();
   review.MatchExisting();
 }
 
 // The window that notes when its lists are filled and matched, then runs
-// the step given (an import) and closes.
+// the step given (an import) and closes. Built as the review's service
+// builds it: over the prepared text, taken over without a copy.
 class TimedImportDialog : public LImportDialog {
  public:
-  TimedImportDialog() : LImportDialog(g.profile, g.text.c_str(), kAccount, g.start, g.end) {}
+  TimedImportDialog() : LImportDialog(g.profile, PreparedText(), kAccount, g.start, g.end) {}
   void OnInitDialog() override {
     LImportDialog::OnInitDialog();
     QCoreApplication::sendPostedEvents();
@@ -133,8 +146,8 @@ void BM_EngineReadAndMatch(benchmark::State& state) {
 
 void BM_OpenWindow(benchmark::State& state) {
   for (auto _ : state) {
-    TimedImportDialog window;
     const Clock::time_point start = Clock::now();
+    TimedImportDialog window;
     window.Run(nullptr);
     state.SetIterationTime(std::chrono::duration<double>(window.filled - start).count());
   }
@@ -232,7 +245,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   g.profile = &profile;
-  MakeStatement(lines, g.text);
+  MakeStatement(lines, g.file);
   GetStatementImportRange(profile.pStore, kAccount, g.start, g.end);
 
   const bool same = WindowMatchesEngine();

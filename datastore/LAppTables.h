@@ -440,7 +440,9 @@ struct LBatchTransaction {
 // through one kept statement; payees found by name through one map per
 // batch and added when new; keys handed out in runs. The caller holds the
 // write transaction and calls Finish before it commits. The batch keeps
-// one entry per payee name, never one per row.
+// one entry per payee name, never one per row, and at most some 65,000
+// names at once (a payee found again past them is looked up by its indexed
+// name).
 class LTransactionBatch {
  public:
   explicit LTransactionBatch(LDataStore* store);

@@ -293,6 +293,10 @@ bool LPayAccountsTable::AddPayee(char keyOut[kShortTextSize], const char* name,
 
 // ---- Batches of new transactions ----
 
+namespace {
+constexpr size_t kMaxKnownPayeeNames = 65536;  // names a batch remembers at once
+}  // namespace
+
 struct LTransactionBatch::State {
   LDataStore* pStore;
   LTransactionsTable transactions;
@@ -350,6 +354,9 @@ bool LTransactionBatch::FindOrAddPayee(const char* name, int64_t* key) {
     *key = ParseInt64(newKey);
   }
   s.findPayee.Reset();
+  // The map only spares look-ups by the indexed name: past its bound it
+  // starts again, so that a statement of many names does not hold them all.
+  if (s.payeeOfName.size() >= kMaxKnownPayeeNames) s.payeeOfName = {};
   s.payeeOfName.emplace(name, *key);
   return true;
 }

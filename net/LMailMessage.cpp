@@ -231,6 +231,7 @@ const char* GetAttachmentContentType(const char* path) {
   PathGetExtension(ext, path ? path : "");
   if (strcasecmp(ext, ".wav") == 0) return "audio/wav";
   if (strcasecmp(ext, ".mp3") == 0) return "audio/mpeg";
+  if (strcasecmp(ext, ".pdf") == 0) return "application/pdf";
   return "application/octet-stream";
 }
 

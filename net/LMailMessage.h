@@ -83,7 +83,8 @@ void FormatMailDate(char out[kShortTextSize], time_t when);
 void MakeUniqueBoundary(const char* text, LString& boundary);
 
 // The content type of an attachment by its extension, any case: ".wav"
-// "audio/wav", ".mp3" "audio/mpeg", anything else "application/octet-stream".
+// "audio/wav", ".mp3" "audio/mpeg", ".pdf" "application/pdf", anything else
+// "application/octet-stream".
 const char* GetAttachmentContentType(const char* path);
 
 // A header value: cut to 259 bytes before an incomplete UTF-8 character,

@@ -25,15 +25,15 @@ class LResizable {
   // shown, live and not being destroyed; the window's bNotRescaling is false
   // meanwhile.
   void Relayout();
-  // The window's size changed to this (pixels): relays out when it differs
-  // from the last size handled, and stores it.
+  // The window's client size changed to this (pixels): relays out when it
+  // differs from the last size handled, and stores it.
   void NoteWindowSize(int width, int height);
   // The command a zoom request sends: the unzoom command when the window is
   // zoomed, else the zoom command; 0 or less lets the system zoom.
   int GetZoomCommand(bool zoomed) const { return zoomed ? nUnzoomCommand : nZoomCommand; }
 
   LWindow* pResizeWindow = nullptr;  // the window this part resizes
-  int nLastWidth = 0;                // last window size handled, pixels
+  int nLastWidth = 0;                // last client size handled, pixels
   int nLastHeight = 0;
   int nSizingMessage = -1;     // inter-window message sent while a resize runs; -1 none
   int nZoomCommand = -1;       // sent instead of zooming; -1 none

@@ -312,6 +312,7 @@ class LWindow : public LMacWindow {
   void GetStaticTextLong(int id, LString* text);
   // GetControlText into 260 bytes without leading and trailing blanks.
   void GetTrimmedControlText(int id, char buffer[kShortTextSize]);
+  // The grey prompt an empty text input or edit view shows.
   void SetInputPrompt(int id, const char* text);
   // The text colour of a static text (the high bytes of the components).
   void SetStaticTextColor(int id, const LRGBColor& color);

@@ -39,7 +39,11 @@ void LWindow::GetTrimmedControlText(int id, char* buffer) {
   TrimBlanks(buffer);
 }
 
-void LWindow::SetInputPrompt(int id, const char* text) { SetTextInputPrompt(FindControlById(hView, id), text); }
+void LWindow::SetInputPrompt(int id, const char* text) {
+  // An edit view's text lies in a view of its own within the control.
+  LNativeView edit = GetEditView(id);
+  SetTextInputPrompt(edit ? edit : FindControlById(hView, id), text);
+}
 
 int LWindow::MeasureTextWidth(int id, const char* text) {
   LNativeView view = nullptr;

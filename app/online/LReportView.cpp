@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/online/LReportChoices.h"
+#include "app/online/LReportOutput.h"
 #include "app/shell/LDialogLayout.h"
 #include "app/shell/LKeyBindingTables.h"
 #include "foundation/LCSV.h"
@@ -27,8 +28,8 @@ constexpr int kFillTimer = 1;
 // The picture beside the title.
 constexpr int kReportIconResource = 338;
 constexpr int kReportIconSize = 48;
-// How long the CSV writer waits for another program's lock, ms.
-constexpr int kCSVLockWaitMs = 1000;
+// How long the CSV and PDF writers wait for another program's lock, ms.
+constexpr int kFileLockWaitMs = 1000;
 
 const LToolBar::ToolBarItem kReportToolBar[] = {
     {.kind = 0, .command = kCmdReportPreview, .iconId = 339, .name = "Preview", .label = "Preview",
@@ -79,11 +80,6 @@ void EndCSVLine(LCSVWriter& writer, std::string& out) {
 
 }  // namespace
 
-LReportOutputServices& GetReportOutputServices() {
-  static LReportOutputServices services;
-  return services;
-}
-
 // ---- CSV ----
 
 bool WriteReportCSV(const LReport& report, const char* path, bool byteOrderMark) {
@@ -101,12 +97,25 @@ bool WriteReportCSV(const LReport& report, const char* path, bool byteOrderMark)
       AppendCSVField(line, cell->text.c_str());
     EndCSVLine(line, text);
   }
+  return ReplaceReportFile(path, text.data(), text.size());
+}
+
+bool ReplaceReportFile(const char* path, const void* data, size_t size) {
   const bool existed = FileExists(path);
-  if (ReplaceFileLocked(path, text.data(), text.size(), kCSVLockWaitMs)) return true;
+  if (ReplaceFileLocked(path, data, size, kFileLockWaitMs)) return true;
   // The lock made an empty file where there was none: it goes again.
   LString left;
   if (!existed && ReadWholeFile(path, left) && left.nLength == 0) std::remove(path);
   return false;
+}
+
+void ShowReportNotSaved(LNativeView owner, const char* path, const char* heading) {
+  char text[kShortTextSize * 2];
+  SNPrintf(text, sizeof text,
+           "The report could not be saved to \"%s\". The file may be in use, the folder may not allow writing, "
+           "or the disk may be full. An existing file was left as it was.",
+           path);
+  ShowMessageOk(owner, text, heading);
 }
 
 // ---- The window ----
@@ -189,38 +198,31 @@ bool LReportViewWindow::OnKeyDown(const LKey& key) {
   return false;
 }
 
-void LReportViewWindow::OnUpdateControls() {
-  const LReportOutputServices& out = GetReportOutputServices();
-  LToolBar::EnableItem(kCmdReportPreview, out.preview != nullptr);
-  LToolBar::EnableItem(kCmdReportPrint, out.print != nullptr);
-  LToolBar::EnableItem(kCmdReportEmail, out.email != nullptr);
-  LToolBar::EnableItem(kCmdReportFax, out.fax != nullptr);
-}
-
 void LReportViewWindow::OnCommand(int command, int extraDetail) {
-  const LReportOutputServices& out = GetReportOutputServices();
   switch (command) {
     case kCmdReportSaveMenu:
       OnSaveMenu();
       return;
     case kCmdReportPrint:
-      if (out.print) out.print(pReport, hView);
+      PrintReport(pReport, hView);
       return;
     case kCmdReportSaveCSV:
       OnSaveCSV();
       return;
     case kCmdReportEmail:
-      if (out.email) out.email(pReport, hView);
+      OnEmail();
       return;
     case kCmdReportPreview:
-      if (out.preview) out.preview(pReport, hView);
+      PreviewReport(pReport, hView);
       return;
     case kCmdReportFax:
-      if (out.fax) out.fax(pReport, hView);
+      OnFax();
       return;
-    case kCmdReportSavePDF:
-      if (out.saveAsPDF) out.saveAsPDF(pReport, hView, "Report");
+    case kCmdReportSavePDF: {
+      LReportPrintJob job(pReport->pProfile, pReport);
+      SaveReportAsPDF(hView, &job, "Report");
       return;
+    }
     case kCmdReportRowDoubleClick:
       OnRowDoubleClick();
       return;
@@ -286,7 +288,6 @@ void LReportViewWindow::OnSaveMenu() {
   menu.keyCount = kReportWindowKeyCount;
   menu.AddItem(kCmdReportSavePDF, "&Save as PDF");
   menu.AddItem(kCmdReportSaveCSV, "Save as CSV");
-  menu.EnableItem(kCmdReportSavePDF, GetReportOutputServices().saveAsPDF != nullptr);
   TrackPopupMenuAtCursor(this, &menu, false);
   menu.Destroy();
 }
@@ -301,12 +302,7 @@ void LReportViewWindow::OnSaveCSV() {
     return;
   }
   if (WriteReportCSV(*pReport, path, IsCSVByteOrderMarkWanted(pReport->pProfile->pStore))) return;
-  char text[kShortTextSize * 2];
-  SNPrintf(text, sizeof text,
-           "The report could not be saved to \"%s\". The file may be in use, the folder may not allow writing, "
-           "or the disk may be full. An existing file was left as it was.",
-           path);
-  ShowMessageOk(hView, text, "Save to CSV");
+  ShowReportNotSaved(hView, path, "Save to CSV");
 }
 
 // ---- Running ----

@@ -2,13 +2,15 @@
 // and subtitle, a read-only list of its rows (section headings and totals
 // set apart) and a status bar. From it the user saves the report as a CSV
 // file, double-clicks a row to open the journal behind it, and prints,
-// previews, saves as PDF, e-mails or faxes the report through the output
-// services below. RunReportView builds the report's rows and runs the
+// previews, saves as PDF, e-mails or faxes the report (LReportPrint.h,
+// LReportOutput.h). RunReportView builds the report's rows and runs the
 // window modally; its caller frees the rows afterwards.
 //
 // Not for building rows (LReport.h) nor for the page layout of printing and
-// PDF (the output services).
+// PDF (LReportPrint.h, LReportOutput.h).
 #pragma once
+
+#include <cstddef>
 
 #include "app/online/LReport.h"
 #include "app/shell/LCommandIds.h"
@@ -23,20 +25,6 @@ constexpr int kIdReportSubtitle = 112;
 constexpr int kIdReportIcon = 113;
 // Its commands (kCmdReport...) are in app/shell/LCommandIds.h.
 
-// The report's output beyond the screen and CSV: printing and its preview,
-// PDF files, e-mail and fax. Each entry gets the report and the report
-// view's window view; the program fills them in. While an entry is empty
-// its toolbar item, menu item and key are disabled.
-struct LReportOutputServices {
-  void (*print)(LReport* report, LNativeView owner) = nullptr;
-  void (*preview)(LReport* report, LNativeView owner) = nullptr;
-  // True when a PDF file was written (the suggested file name is "Report").
-  bool (*saveAsPDF)(LReport* report, LNativeView owner, const char* suggestedName) = nullptr;
-  void (*email)(LReport* report, LNativeView owner) = nullptr;
-  void (*fax)(LReport* report, LNativeView owner) = nullptr;
-};
-LReportOutputServices& GetReportOutputServices();
-
 class LReportViewWindow : public LFrameWindow, public LTimerOwner {
  public:
   // The window over the report, whose rows are built.
@@ -46,7 +34,6 @@ class LReportViewWindow : public LFrameWindow, public LTimerOwner {
   void OnInitDialog() override;
   void OnDestroy() override;
   void OnCommand(int command, int extraDetail) override;
-  void OnUpdateControls() override;
   void OnHelp() override;
   void OnLayout(int x, int y, int width, int height) override;
   // The fill timer (1): fills the list, selects row 0 and lays out.
@@ -61,6 +48,12 @@ class LReportViewWindow : public LFrameWindow, public LTimerOwner {
   // Asks for a file and writes the report as CSV there; a file that
   // cannot be written is said so, and an old file stays as it was.
   void OnSaveCSV();
+  // Email: the addresses and a comment, then the report as a PDF
+  // attachment; the addresses are remembered when the box is ticked.
+  void OnEmail();
+  // Fax: the number (and, when none is stored, the gateway's domain), then
+  // the report mailed to <number>@<gateway>.
+  void OnFax();
   // Opens the detail of the selected row; when the report changed, builds
   // its rows again and selects the same row.
   void OnRowDoubleClick();
@@ -82,3 +75,10 @@ void RunReportView(LReport* report, LNativeView ownerView);
 // when the file now holds the report; false, with any old file as it was,
 // when it could not be locked or written.
 bool WriteReportCSV(const LReport& report, const char* path, bool byteOrderMark);
+
+// Puts the bytes in place of the file at the path under an exclusive lock
+// (see WriteReportCSV); false, with an old file as it was and no empty file
+// left behind, when that could not be done.
+bool ReplaceReportFile(const char* path, const void* data, size_t size);
+// Tells the user that the report could not be saved at the path.
+void ShowReportNotSaved(LNativeView owner, const char* path, const char* heading);

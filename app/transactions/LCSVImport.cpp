@@ -44,7 +44,7 @@ const char kCSVSuccessMessage[] = "CSV file was imported successfully.";
 namespace {
 
 constexpr const char* kWriteFailed = "The data file could not be written.";
-constexpr int kLockTimeoutMs = 5000;
+constexpr int kLockTimeoutMs = kCSVLockWaitMs;
 
 // The investment type names in the order of their codes.
 constexpr const char* kInvestmentTypeNames[] = {"Buy",         "Sell",    "Dividend", "Income",
@@ -173,8 +173,11 @@ bool LCSVFieldMap::HasField(int field) const {
 }
 
 bool ReadCSVFirstRecord(const char* path, LStringList& fields) {
+  return ReadCSVFirstRecord(LCSVFileReader(path, kLockTimeoutMs), fields);
+}
+
+bool ReadCSVFirstRecord(const LCSVFileReader& reader, LStringList& fields) {
   fields.RemoveAll();
-  LCSVFileReader reader(path, kLockTimeoutMs);
   if (!reader.HasRecord()) return false;
   for (LCSVTokenizer t(reader.GetRecord()); !t.bEnd; t.NextField()) fields.Add(t.strField.c_str());
   return true;

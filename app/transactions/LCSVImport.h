@@ -81,6 +81,11 @@ struct LCSVImportResult {
 // The fields of the file's first record (the preview); false when the file
 // is missing, locked for 5000 ms, unreadable or empty.
 bool ReadCSVFirstRecord(const char* path, LStringList& fields);
+// The same from a reader the caller holds open (and so keeps its lock);
+// the reader is opened with kCSVLockWaitMs.
+class LCSVFileReader;
+constexpr int kCSVLockWaitMs = 5000;
+bool ReadCSVFirstRecord(const LCSVFileReader& reader, LStringList& fields);
 // The map from the texts assigned to each program field (kCSVUnassigned or
 // one of the headings): each field goes to the first heading with its
 // text; a heading chosen for two fields keeps the later one.

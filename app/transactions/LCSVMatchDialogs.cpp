@@ -7,8 +7,10 @@
 #include "app/shell/LDialogLayout.h"
 #include "app/transactions/LCSVImport.h"
 #include "datastore/LAppTables.h"
+#include "foundation/LCSV.h"
 #include "foundation/LFormat.h"
 #include "toolkit/LMessageBox.h"
+#include "toolkit/views/LPaintContext.h"
 
 namespace {
 
@@ -35,6 +37,15 @@ const LVColDynamicGlobal kPreviewColumns[] = {{"CSV Data Fields Preview", 36, 0,
 const LVExtCol kFieldCellKinds[] = {{1, 1}, {-1, 0}};
 
 constexpr char kOpenErrorHeading[] = "Error opening file";
+constexpr char kFieldListTip[] = "Click here to add or change your selection";
+// The field list's background: a light grey (244 of 255).
+constexpr LRGBColor kFieldListColor{244 << 8, 244 << 8, 244 << 8};
+
+// The preview's background: a grey of 236 of 255.
+const LRGBColor& GetPreviewListColor() {
+  static constexpr LRGBColor kColor{236 << 8, 236 << 8, 236 << 8};
+  return kColor;
+}
 
 // Only digits may be typed into the first data row.
 bool DigitsOnly(LWindow* window, const char* text) {
@@ -75,22 +86,31 @@ LCSVMatchDialog::LCSVMatchDialog(LProfile* document, const char* accountKey, con
 
 bool LCSVMatchDialog::Run(LNativeView parentView) {
   // The preview is the file's first record; a file that gives none (missing,
-  // locked, unreadable or empty) is refused before any dialog.
-  if (!ReadCSVFirstRecord(szPath, lstHeadings) || lstHeadings.Count() == 0) {
+  // locked, unreadable or empty) is refused before any dialog. The reader's
+  // shared lock is held until the dialog has ended, so that no other program
+  // rewrites the file while its fields are being matched.
+  LCSVFileReader reader(szPath, kCSVLockWaitMs);
+  if (!ReadCSVFirstRecord(reader, lstHeadings) || lstHeadings.Count() == 0) {
+    reader.Close();
     ShowBox(parentView, kCSVOpenErrorMessage, kOpenErrorHeading, kAlertStyleCritical);
     return false;
   }
   LDialogGenData data;
   data.Init(bInvestments ? "Import Investments from CSV" : "Import Transactions from CSV", kCSVMatchDialogWidth,
             kCSVMatchDialogHeight, CSVMatchDialogLayout, false);
-  return DoModalFromGenData(parentView, &data);
+  const bool imported = DoModalFromGenData(parentView, &data);
+  reader.Close();
+  return imported;
 }
 
 void LCSVMatchDialog::OnInitDialog() {
   SetListColumnsEx(kIdCSVFieldList, bInvestments ? kInvestmentFieldColumns : kTransactionFieldColumns, this,
                    kFieldCellKinds);
   SetListAlternatingRows(kIdCSVFieldList);
+  SetListBackgroundColor(kIdCSVFieldList, kFieldListColor);
+  SetToolTip(kIdCSVFieldList, kFieldListTip, nullptr, 0);
   SetListColumns(kIdCSVPreviewList, kPreviewColumns);
+  SetListBackgroundColor(kIdCSVPreviewList, GetPreviewListColor());
   const int fields = bInvestments ? static_cast<int>(kCSVInvestmentFieldCount) : static_cast<int>(kCSVTransactionFieldCount);
   for (int f = 0; f < fields; ++f)
     AddListRow(kIdCSVFieldList, bInvestments ? kCSVInvestmentFieldNames[f] : kCSVTransactionFieldNames[f],

@@ -14,6 +14,7 @@
 #include "foundation/LLocaleFormat.h"
 #include "toolkit/LMessageBox.h"
 #include "toolkit/LProgressDialog.h"
+#include "toolkit/views/LPaintContext.h"
 
 namespace {
 
@@ -30,6 +31,9 @@ const LVColDynamicGlobal kExistingColumns[] = {
     {nullptr, 0, 0, false},
 };
 const LVExtCol kExistingCellKinds[] = {{kExistingColumnPayment, 3}, {kExistingColumnDeposit, 3}, {-1, 0}};
+
+// Both lists lie on a sage green.
+constexpr LRGBColor kImportListColor{0xac00, 0xc300, 0x9700};
 
 constexpr char kNoTransactionsMessage[] =
     "There may be no transactions since your last import or your account information may not be set up "
@@ -63,6 +67,7 @@ void LImportListPage::OnInitDialog() {
   CreateListViewWithDefaults(kIdImportStatementList);
   SetListColumnsEx(kIdImportStatementList, kStatementColumns, this, kStatementCellKinds);
   AddListCheckBoxColumn(kIdImportStatementList);
+  SetListBackgroundColor(kIdImportStatementList, kImportListColor);
   ShowListColumn(kIdImportStatementList, kImportColumnRow, false);
   SetListCheckCommand(kIdImportStatementList, kCmdImportRowChecked);
   SetListClickCommand(kIdImportStatementList, kCmdImportRowClicked);
@@ -77,7 +82,7 @@ void LImportListPage::OnDestroy() {
 void LImportListPage::OnCommand(int command, int extraDetail) {
   switch (command) {
     case kCmdImportRowChecked:
-      pDialog->OnRowsChecked();
+      SendInterWinMessage(pDialog->hView, kMsgImportRowsChecked, 0, 0);
       return;
     case kCmdImportRowClicked:
       return;
@@ -85,6 +90,9 @@ void LImportListPage::OnCommand(int command, int extraDetail) {
       LEmbeddedWindow::OnCommand(command, extraDetail);
   }
 }
+
+// Help asked for in either page is the window's.
+void LImportListPage::OnHelp() { pDialog->OnHelp(); }
 
 int LImportListPage::FillFromStatement() {
   DeleteAllListRows(kIdImportStatementList);
@@ -189,6 +197,7 @@ void LExistingTransactionsPage::OnInitDialog() {
   CreateListViewWithDefaults(kIdImportExistingList);
   SetListColumnsEx(kIdImportExistingList, kExistingColumns, this, kExistingCellKinds);
   ShowListColumn(kIdImportExistingList, kExistingColumnKey, false);
+  SetListBackgroundColor(kIdImportExistingList, kImportListColor);
   LListViewSorter::Attach(this, kIdImportExistingList);
 }
 
@@ -196,6 +205,8 @@ void LExistingTransactionsPage::OnDestroy() {
   ReleaseListManager(kIdImportExistingList);
   LEmbeddedWindow::OnDestroy();
 }
+
+void LExistingTransactionsPage::OnHelp() { pDialog->OnHelp(); }
 
 void LExistingTransactionsPage::Fill() {
   DeleteAllListRows(kIdImportExistingList);
@@ -227,7 +238,7 @@ bool LExistingTransactionsPage::OnCellEditEnd(int listId, int row, int dataColum
   GetListItemText(kIdImportExistingList, row, kExistingColumnDeposit, deposit);
   const int64_t out = ParseMoney(*pDialog->pDocument, payment), in = ParseMoney(*pDialog->pDocument, deposit);
   pDialog->review.mapShownAmounts[ParseInt64(key)] = payment[0] ? -(out < 0 ? -out : out) : (in < 0 ? -in : in);
-  pDialog->MatchExisting();
+  SendInterWinMessage(pDialog->hView, kMsgImportAmountEdited, 0, 0);
   return true;
 }
 
@@ -238,9 +249,19 @@ LImportDialog::LImportDialog(LProfile* document, const char* statement, const ch
     : pDocument(document),
       review(document, accountKey, startDate, endDate),
       statementPage(this),
-      existingPage(this) {
+      existingPage(this),
+      messages(this) {
   strStatement.Assign(statement ? statement : "");
 }
+
+LImportDialog::LImportDialog(LProfile* document, LString&& statement, const char* accountKey,
+                             const char* startDate, const char* endDate)
+    : pDocument(document),
+      review(document, accountKey, startDate, endDate),
+      strStatement(std::move(statement)),
+      statementPage(this),
+      existingPage(this),
+      messages(this) {}
 
 bool LImportDialog::Run(LNativeView parentView) {
   LResizableDialog::Run(parentView, "ImportDialog", 130, 42, 120, 37);
@@ -263,7 +284,8 @@ void LImportDialog::OnInitDialog() {
   AddCancelButton(0, 0, 100);
 
   statementPage.CreateAndInit(this);
-  review.FillFromStatement(strStatement.c_str());
+  // A long statement's text goes as its rows are read.
+  review.FillFromStatementText(strStatement);
   arrStatementTexts.clear();
   arrStatementTexts.reserve(review.arrRows.size());
   for (const LImportRow& r : review.arrRows) arrStatementTexts.emplace_back(r.strPayee, r.strCategory);
@@ -286,7 +308,23 @@ void LImportDialog::OnInitDialog() {
     CopyStringBounded(box.button2, "Help", sizeof box.button2);
     if (box.Show() == 2) OpenWindowHelpTopic("retrievefromfi");
   }
+  // One handler takes both messages.
+  messages.Register(this, kMsgImportRowsChecked);
+  messages.Register(this, kMsgImportAmountEdited);
   MatchExisting();
+}
+
+void LImportMessageHandler::OnMessage(int message, long data1, long data2) {
+  (void)data1;
+  (void)data2;
+  pDialog->OnMessage(message);
+}
+
+void LImportDialog::OnMessage(int message) {
+  if (message == kMsgImportRowsChecked)
+    OnRowsChecked();
+  else if (message == kMsgImportAmountEdited)
+    MatchExisting();
 }
 
 void LImportDialog::OnDestroy() {
@@ -298,9 +336,8 @@ void LImportDialog::OnDestroy() {
 void LImportDialog::OnHelp() { OpenWindowHelpTopic(kHelpTopic); }
 
 void LImportDialog::OnCommand(int command, int extraDetail) {
-  // The lists' commands, whether they reach the window or its pages.
-  if (command == kCmdImportRowChecked) return OnRowsChecked();
-  if (command == kCmdImportRowClicked) return;
+  // The lists' commands are the pages'; they reach the window as messages.
+  if (command == kCmdImportRowChecked || command == kCmdImportRowClicked) return;
   LResizableDialog::OnCommand(command, extraDetail);
 }
 
@@ -388,29 +425,30 @@ void LImportDialog::OnRowsChecked() {
 }
 
 void LImportDialog::MatchExisting() {
+  // Paired rows give back the statement's own texts and are checked again
+  // before the review pairs anew.
+  std::vector<bool> pairedBefore(review.arrRows.size());
   for (size_t i = 0; i < review.arrRows.size(); ++i) {
     LImportRow& r = review.arrRows[i];
     if (r.nMatchedKey == 0) continue;
+    pairedBefore[i] = true;
     r.strPayee = arrStatementTexts[i].first;
     r.strCategory = arrStatementTexts[i].second;
     r.bChecked = true;
   }
-  std::vector<bool> checkedBefore(review.arrRows.size());
-  for (size_t i = 0; i < review.arrRows.size(); ++i) checkedBefore[i] = review.arrRows[i].bChecked;
   review.MatchExisting();
-  // Only the rows whose pairing or mark changed are shown anew.
+  // Only the rows that are paired now or were paired before are shown anew
+  // (their marks and texts); the others have not changed.
   ++nSettingMarks;
   for (size_t i = 0; i < review.arrRows.size(); ++i) {
     const LImportRow& r = review.arrRows[i];
+    if (r.nMatchedKey == 0 && !pairedBefore[i]) continue;
     const int row = statementPage.ListRow(i);
     if (row < 0) continue;
     if (statementPage.IsListRowChecked(kIdImportStatementList, row) != r.bChecked)
       statementPage.SetListRowChecked(kIdImportStatementList, row, r.bChecked);
-    if (r.nMatchedKey != 0 || checkedBefore[i] != r.bChecked) statementPage.ShowTexts(i);
+    statementPage.ShowTexts(i);
   }
-  // Rows no longer paired show their own texts again.
-  for (size_t i = 0; i < review.arrRows.size(); ++i)
-    if (review.arrRows[i].nMatchedKey == 0 && !checkedBefore[i]) statementPage.ShowTexts(i);
   --nSettingMarks;
   UpdateControls();
   UpdateBalanceAfterImport();
@@ -451,6 +489,6 @@ bool RunImportDialog(const LShellWindowArgs& args) {
   LString text;
   PrepareStatementText(input, std::strlen(input), text);
   GetStatementImportRange(args.pDocument->pStore, accountKey, start, end);
-  LImportDialog dialog(args.pDocument, text.c_str(), accountKey, start, end);
+  LImportDialog dialog(args.pDocument, std::move(text), accountKey, start, end);
   return dialog.Run(args.hParent);
 }

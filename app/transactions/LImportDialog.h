@@ -16,6 +16,7 @@
 #include "app/transactions/LStatementImport.h"
 #include "datastore/LDocument.h"
 #include "toolkit/LEmbeddedWindow.h"
+#include "toolkit/LInterWinMessageHandler.h"
 #include "toolkit/LKeyDialog.h"
 #include "toolkit/views/LListViewColumnHandlers.h"
 
@@ -51,6 +52,11 @@ enum {
 // Commands of the pages' lists.
 constexpr int kCmdImportRowChecked = 2002;
 constexpr int kCmdImportRowClicked = 2001;
+// Messages of the pages to the window: a box of list 3000 changed (the
+// window takes the marks, then shows the balance after import); an amount
+// of list 3001 was edited (the matching runs again).
+constexpr int kMsgImportRowsChecked = 4000;
+constexpr int kMsgImportAmountEdited = 4001;
 
 class LImportDialog;
 
@@ -61,6 +67,7 @@ class LImportListPage : public LEmbeddedWindow, public LAmountListViewSorter, pu
   void OnInitDialog() override;
   void OnDestroy() override;
   void OnCommand(int command, int extraDetail) override;
+  void OnHelp() override;
   void OnSort() override { bRowMapStale = true; }
   // The list filled from the review's rows, each checked as the review
   // holds it, sorted by date. The number of rows.
@@ -93,6 +100,7 @@ class LExistingTransactionsPage : public LEmbeddedWindow,
   explicit LExistingTransactionsPage(LImportDialog* dialog);
   void OnInitDialog() override;
   void OnDestroy() override;
+  void OnHelp() override;
   // The list filled from the review's existing transactions.
   void Fill();
   // An edited Payment or Deposit cell changes that cell only (a text that
@@ -102,11 +110,23 @@ class LExistingTransactionsPage : public LEmbeddedWindow,
   LImportDialog* pDialog;  // the window that holds the page; not owned
 };
 
+// The window's receiver of its pages' messages.
+class LImportMessageHandler : public LInterWinMessageHandler {
+ public:
+  explicit LImportMessageHandler(LImportDialog* dialog) : pDialog(dialog) {}
+  void OnMessage(int message, long data1, long data2) override;
+
+  LImportDialog* pDialog;  // not owned
+};
+
 class LImportDialog : public LResizableDialog {
  public:
   // The statement text as PrepareStatementText gives it; the dates
   // "YYYY-MM-DD" bound the existing transactions shown and matched.
   LImportDialog(LProfile* document, const char* statement, const char* accountKey, const char* startDate,
+                const char* endDate);
+  // The same, taking the text over without a copy.
+  LImportDialog(LProfile* document, LString&& statement, const char* accountKey, const char* startDate,
                 const char* endDate);
 
   // Runs the window over the view ("ImportDialog", 130 x 42 character cells,
@@ -121,6 +141,8 @@ class LImportDialog : public LResizableDialog {
   // Import: ImportCheckedRows; the window closes only when it wrote.
   bool OnOK() override;
 
+  // The pages' messages (kMsgImportRowsChecked, kMsgImportAmountEdited).
+  void OnMessage(int message);
   // A box of list 3000 changed: the review takes the marks (a paired row
   // checked again shows the statement's own texts, unchecked again the
   // existing transaction's), then the controls and the balance.
@@ -138,12 +160,16 @@ class LImportDialog : public LResizableDialog {
 
   LProfile* pDocument;  // not owned
   LStatementImport review;
-  LString strStatement;  // the statement text the review reads
+  // The statement text the review reads; emptied as the rows are read.
+  LString strStatement;
   // The statement's own payee and category of each row, kept while the
   // row shows a paired transaction's.
   std::vector<std::pair<LString, LString>> arrStatementTexts;
   LImportListPage statementPage;
   LExistingTransactionsPage existingPage;
+  // Registered for kMsgImportRowsChecked and kMsgImportAmountEdited once the
+  // lists are filled; unregisters itself when the window goes.
+  LImportMessageHandler messages;
   bool bImported = false;  // Import wrote the statement
   int nSettingMarks = 0;   // the window is setting the marks itself: check commands are ignored
 };

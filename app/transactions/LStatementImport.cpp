@@ -149,6 +149,82 @@ void KeyText(int64_t key, char out[kShortTextSize]) {
 
 }  // namespace
 
+// ---- Row texts ----
+
+LImportText& LImportText::operator=(const LImportText& other) {
+  if (this != &other) *this = other.c_str();
+  return *this;
+}
+
+LImportText& LImportText::operator=(LImportText&& other) noexcept {
+  if (this != &other) {
+    Free();
+    nText = other.nText;
+    other.nText = 0;
+  }
+  return *this;
+}
+
+LImportText& LImportText::operator=(const char* text) {
+  if (!text || !*text) {
+    Free();
+    return *this;
+  }
+  const size_t length = std::strlen(text) + 1;
+  auto copy = std::make_unique<char[]>(length);  // new[] gives at least an even address
+  std::memcpy(copy.get(), text, length);
+  Free();
+  nText = reinterpret_cast<uintptr_t>(copy.release()) | kOwned;
+  return *this;
+}
+
+void LImportText::Refer(const char* pooled) {
+  Free();
+  nText = pooled && *pooled ? reinterpret_cast<uintptr_t>(pooled) : 0;
+}
+
+void LImportText::Free() {
+  if (nText & kOwned) delete[] reinterpret_cast<char*>(nText & ~kOwned);
+  nText = 0;
+}
+
+const char* LImportTextPool::Keep(const char* text) {
+  const size_t length = std::strlen(text) + 1;
+  const size_t room = (length + 1) & ~size_t{1};  // the next text at an even address
+  if (room > kBlockSize) {
+    // A text longer than a block gets a block of its own before the last.
+    auto block = std::make_unique<char[]>(room);
+    std::memcpy(block.get(), text, length);
+    const char* kept = block.get();
+    arrBlocks.insert(arrBlocks.empty() ? arrBlocks.end() : arrBlocks.end() - 1, std::move(block));
+    return kept;
+  }
+  if (nUsed + room > kBlockSize) {
+    arrBlocks.push_back(std::make_unique<char[]>(kBlockSize));
+    nUsed = 0;
+  }
+  char* kept = arrBlocks.back().get() + nUsed;
+  std::memcpy(kept, text, length);
+  nUsed += room;
+  return kept;
+}
+
+const char* LImportTextPool::KeepOnce(const char* text) {
+  const auto known = setOnce.find(std::string_view(text));
+  if (known != setOnce.end()) return known->data();
+  const char* kept = Keep(text);
+  setOnce.emplace(kept);
+  return kept;
+}
+
+void LImportTextPool::Clear() {
+  setOnce.clear();
+  arrBlocks.clear();
+  nUsed = kBlockSize;
+}
+
+// ---- The review ----
+
 LStatementImport::LStatementImport(LProfile* profile, const char* accountKey,
                                    const char* startDate, const char* endDate)
     : pProfile(profile), nAccount(static_cast<int>(ParseInt64(accountKey))) {
@@ -163,6 +239,7 @@ int LStatementImport::FillFromStatementText(LString& text) { return FillRows(tex
 
 int LStatementImport::FillRows(const char* text, LString* owned) {
   arrRows.clear();
+  texts.Clear();
   szRefusal[0] = '\0';
   // The account's number picks its statement from a file of several.
   char accountNumber[kShortTextSize];
@@ -179,7 +256,7 @@ int LStatementImport::FillRows(const char* text, LString* owned) {
   }
   categoryOfPayee.erase(kUnassignedPayeeName);
   LCategoriesTable categories(pProfile->pStore);
-  std::unordered_map<int64_t, std::string> displayNames;
+  std::unordered_map<int64_t, const char*> displayNames;  // kept in the pool
   // Room for every line at once: the rows of a long statement are its
   // memory.
   size_t expected = 0;
@@ -193,9 +270,9 @@ int LStatementImport::FillRows(const char* text, LString* owned) {
     char payee[kShortTextSize];
     CopyUTF8Bounded(payee, line.strText.c_str(), sizeof payee);
     // Empty texts stay unallocated: a long statement's rows are its memory.
-    if (payee[0]) row.strPayee = payee;
+    if (payee[0]) row.strPayee.Refer(texts.Keep(payee));
     row.nAmount = line.nAmount;
-    if (line.szFITID[0]) row.strFITID = line.szFITID;
+    if (line.szFITID[0]) row.strFITID.Refer(texts.Keep(line.szFITID));
     row.nNumber = line.nNumber;
     if (line.szError[0]) row.strError = line.szError;
 
@@ -206,9 +283,9 @@ int LStatementImport::FillRows(const char* text, LString* owned) {
       char key[kShortTextSize], category[kShortTextSize];
       KeyText(payeeFound->second, key);
       categories.GetDisplayName(key, category);
-      found = displayNames.emplace(payeeFound->second, category).first;
+      found = displayNames.emplace(payeeFound->second, texts.KeepOnce(category)).first;
     }
-    row.strCategory = found->second.c_str();
+    row.strCategory.Refer(found->second);
   };
   if (owned) {
     ReadOFXStatementLines(*pProfile, *owned, take, szReadError, accountNumber, &cutShort);
@@ -265,11 +342,11 @@ void LStatementImport::MatchExisting() {
     if (shown != mapShownAmounts.end()) t.nAmount = shown->second;
   }
 
-  auto pair = [](LImportRow& row, const LAccountTransaction& t) {
+  auto pair = [this](LImportRow& row, const LAccountTransaction& t) {
     row.nMatchedKey = t.nKey;
     row.bChecked = false;
-    row.strPayee = t.strPayee;
-    row.strCategory = t.strCategory;
+    row.strPayee.Refer(texts.KeepOnce(t.strPayee.c_str()));
+    row.strCategory.Refer(texts.KeepOnce(t.strCategory.c_str()));
   };
 
   // The bank's ids first: a transaction imported before carries the id of
@@ -443,7 +520,7 @@ bool LStatementImport::ImportCheckedRows(char error[kShortTextSize]) {
       // carries the bank's id for the next import.
       clear.Reset();
       clear.BindInt64(1, row.nMatchedKey);
-      clear.BindStaticText(2, row.strFITID.c_str(), row.strFITID.nLength);
+      clear.BindStaticText(2, row.strFITID.c_str(), std::strlen(row.strFITID.c_str()));
       if (!clear.Run()) return fail("The data file could not be written.");
       continue;
     }

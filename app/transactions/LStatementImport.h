@@ -15,23 +15,70 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "datastore/LDocument.h"
 #include "foundation/LDateTime.h"
 #include "foundation/LString.h"
 
+// A text of a statement row in eight bytes: empty, a text the review keeps
+// in its pool (what reading and matching put there), or a copy of its own
+// (what is set from outside the review, such as the user's edits). A long
+// statement's rows are its memory: a row costs its texts' bytes, not a
+// string object and an allocation per text.
+class LImportText {
+ public:
+  LImportText() = default;
+  LImportText(const LImportText& other) { *this = other.c_str(); }
+  LImportText(LImportText&& other) noexcept : nText(other.nText) { other.nText = 0; }
+  ~LImportText() { Free(); }
+  LImportText& operator=(const LImportText& other);
+  LImportText& operator=(LImportText&& other) noexcept;
+  // An own copy of the text (a null text counts as empty).
+  LImportText& operator=(const char* text);
+  LImportText& operator=(const LString& text) { return *this = text.c_str(); }
+  // Refers to a text the review's pool keeps (at an even address).
+  void Refer(const char* pooled);
+  const char* c_str() const { return nText ? reinterpret_cast<const char*>(nText & ~kOwned) : ""; }
+  operator const char*() const { return c_str(); }  // NOLINT: reads as the text it holds
+  bool IsEmpty() const { return *c_str() == '\0'; }
+
+ private:
+  static constexpr uintptr_t kOwned = 1;  // the low bit: the text is an own copy
+  void Free();
+  uintptr_t nText = 0;  // the text's address, kOwned set for an own copy; 0 for empty
+};
+
+// Texts kept for the review's rows in large blocks, each at an even address;
+// a text stays put until Clear. Texts given again (payee and category
+// names) are kept once when kept through KeepOnce.
+class LImportTextPool {
+ public:
+  const char* Keep(const char* text);
+  const char* KeepOnce(const char* text);
+  void Clear();
+
+ private:
+  static constexpr size_t kBlockSize = 1 << 20;
+  std::vector<std::unique_ptr<char[]>> arrBlocks;  // full blocks, then the one being filled
+  size_t nUsed = kBlockSize;                       // bytes used of the last block
+  std::unordered_set<std::string_view> setOnce;    // texts kept through KeepOnce
+};
+
 // One statement row of the review.
 struct LImportRow {
   bool bChecked = true;  // written by the import
   char szDate[kDateTextSize] = {};  // "YYYY-MM-DD"; empty when the statement's date is unreadable
-  LString strPayee;                 // the statement text; the user may edit it
-  LString strCategory;  // "Not categorized", a category or "Parent | Child", or empty
-  int64_t nAmount = 0;  // minor units; negative: a payment
-  LString strFITID;     // the bank's id of the transaction, or empty
   int nNumber = 0;      // place of the transaction in the statement text, from 1
-  LString strError;     // why the row's amount or date could not be read; empty when sound
+  LImportText strPayee;     // the statement text; the user may edit it
+  LImportText strCategory;  // "Not categorized", a category or "Parent | Child", or empty
+  int64_t nAmount = 0;  // minor units; negative: a payment
+  LImportText strFITID;     // the bank's id of the transaction, or empty
+  LImportText strError;     // why the row's amount or date could not be read; empty when sound
   // Key of the existing transaction the row was paired with; 0 when none.
   int64_t nMatchedKey = 0;
 };
@@ -53,6 +100,7 @@ class LStatementImport {
   char szStartDate[kShortTextSize];  // the range of existing transactions shown and matched
   char szEndDate[kShortTextSize];
   std::vector<LImportRow> arrRows;  // by date, ascending
+  LImportTextPool texts;            // the rows' texts read from the statement or paired
   std::vector<LExistingTransaction> arrExisting;
   char szReadError[kShortTextSize] = {};  // first parse error of the statement text (not shown)
   // Why the statement cannot be imported at all (a file cut short), to be

@@ -186,9 +186,10 @@ TEST(SendFileBase64, StreamsTheFileAndSkipsMissingOrEmptyOnes) {
   }
 }
 
-TEST(GetAttachmentContentType, KnowsSoundFilesInAnyCase) {
+TEST(GetAttachmentContentType, KnowsSoundAndPdfFilesInAnyCase) {
   EXPECT_STREQ(GetAttachmentContentType("/a/b/Song.WAV"), "audio/wav");
   EXPECT_STREQ(GetAttachmentContentType("x.mp3"), "audio/mpeg");
+  EXPECT_STREQ(GetAttachmentContentType("/tmp/Report.Pdf"), "application/pdf");
   EXPECT_STREQ(GetAttachmentContentType("notes.txt"), "application/octet-stream");
   EXPECT_STREQ(GetAttachmentContentType("noextension"), "application/octet-stream");
 }

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "foundation/LCodecs.h"
+#include "foundation/LPreferences.h"
 #include "tests/net/NetTestSupport.h"
 #include "testsupport/TestHome.h"
 
@@ -151,6 +152,20 @@ bool CanBind(const char* address, int port) {
   const bool ok = ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
   ::close(fd);
   return ok;
+}
+
+bool UseSMTPServerPreferences(const char* user, const char* password, const char* sender, bool secure,
+                              bool directWhenDown) {
+  SetProfileString("Email", "UseAppleMail", "0");
+  SetProfileString("Email", "UseSendMail", "0");
+  SetProfileString("Email", "SendDirect", "0");
+  SetProfileString("Email", "UseSMTPHost", "1");
+  SetProfileString("Email", "SMTPUserName", user);
+  SetProfileString("Email", "ReplyToEmail", sender);
+  SetProfileString("Email", "UseSSL", secure ? "1" : "0");
+  SetProfileString("Email", "SMTPDownSend", directWhenDown ? "1" : "0");
+  SetProfileString("Email", "SetViewed", "1");
+  return WriteProfileSecret("Email", "SMTPPassword", password);
 }
 
 }  // namespace pwtest

@@ -66,6 +66,13 @@ bool WaitForMessage(ChildProcess& server, MailSummary* summary);
 // The lines of the server's output so far that begin with the word.
 std::vector<std::string> EventLines(const ChildProcess& server, const std::string& word);
 
+// The Email preferences of a configured SMTP server: its account, the
+// sender, the "secure connection" and "send directly when down" boxes, and
+// the settings dialog marked as confirmed. False when the password could not
+// be stored.
+bool UseSMTPServerPreferences(const char* user, const char* password, const char* sender, bool secure,
+                              bool directWhenDown);
+
 // Text from hexadecimal digits.
 std::string FromHex(const std::string& hex);
 // SHA-256 of the bytes as 64 lower-case hexadecimal digits.

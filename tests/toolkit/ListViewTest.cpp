@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/LPreferences.h"
 #include "tests/support/GuiTest.h"
 #include "tests/toolkit/TestWindows.h"
 #include "toolkit/LListView.h"
@@ -424,15 +425,20 @@ TEST(ListView, StretchColumnsTakeTheWidthTheFixedColumnsLeave) {
   EXPECT_EQ(f.m()->tableColumns[0].minWidth, 84);
   EXPECT_EQ(f.m()->tableColumns[1].minWidth, 212);
   EXPECT_EQ(f.m()->tableColumns[0].identifier, "Date_0");
-  // A wider list gives the stretching column the difference; a narrower
-  // one never takes it below its minimum (the list scrolls instead).
+  // A wider list gives the stretching column the difference; a far
+  // narrower one takes it down to its floor, no further (the list scrolls).
   const int width = f.view->width();
   f.view->resize(width + 300, f.view->height());
   ProcessEvents();
   EXPECT_EQ(filled(), f.view->viewport()->width());
   f.view->resize(200, f.view->height());
   ProcessEvents();
-  EXPECT_EQ(h->sectionSize(1), 212);
+  const int floor = f.view->columnFloor(f.m()->tableColumns[1]);
+  EXPECT_LT(floor, 212);
+  EXPECT_GT(floor, f.view->header()->fontMetrics().horizontalAdvance("Payee"));
+  EXPECT_EQ(h->sectionSize(1), floor);
+  EXPECT_EQ(h->sectionSize(0), 84);
+  EXPECT_EQ(h->sectionSize(2), 100);
   // A fixed column the user widens takes its width from the stretching one.
   f.view->resize(width + 300, f.view->height());
   ProcessEvents();
@@ -445,6 +451,74 @@ TEST(ListView, StretchColumnsTakeTheWidthTheFixedColumnsLeave) {
   ProcessEvents();
   EXPECT_GT(h->sectionSize(2), f.view->fontMetrics().horizontalAdvance("-$999,999,999.99"));
   EXPECT_EQ(filled(), f.view->viewport()->width());
+}
+
+// In a list too narrow for the stretching columns' minimum widths they
+// give up width, each by its share, so that the fixed column between them
+// stays whole in view; a width the user gave a fixed column and saved stays
+// as saved at every width.
+TEST(ListView, ANarrowListShrinksItsStretchingColumnsAndKeepsTheFixedOnes) {
+  const LVColDynamicGlobal columns[] = {{"Date", 12, 0, false},
+                                        {"Payee", 28, 0, true},
+                                        {"Balance", 14, 1, false},
+                                        {"Note", 20, 0, true},
+                                        {nullptr, 0, 0, false}};
+  ListFixture f;
+  f.w->SetListColumns(kList, columns);
+  f.w->AdjustListColumns(kList, columns);
+  QHeaderView* h = f.view->header();
+  // The balance column widened by hand and its width saved, then read back.
+  const int balance = static_cast<int>(160 * Scale());
+  h->resizeSection(2, balance);
+  f.m()->saveColumnWidths("NarrowList");
+  h->resizeSection(2, 40);
+  f.m()->loadColumnWidths("NarrowList");
+  ProcessEvents();
+  ASSERT_EQ(h->sectionSize(2), balance);
+  const int payeeMinimum = f.m()->tableColumns[1].minWidth, noteMinimum = f.m()->tableColumns[3].minWidth;
+  const int payeeFloor = f.view->columnFloor(f.m()->tableColumns[1]);
+  const int noteFloor = f.view->columnFloor(f.m()->tableColumns[3]);
+  const int fixed = h->sectionSize(0) + balance;
+  auto fill = [&] { return h->sectionSize(0) + h->sectionSize(1) + h->sectionSize(2) + h->sectionSize(3); };
+  auto resizeViewport = [&](int width) {
+    f.view->resize(f.view->width() + width - f.view->viewport()->width(), f.view->height());
+    ProcessEvents();
+  };
+  struct Case {
+    const char* name;
+    int room;  // the visible width left by the fixed columns
+    bool fills;
+  };
+  const Case cases[] = {{"wide", payeeMinimum + noteMinimum + 90, true},
+                        {"between the minimums and the floors", (payeeMinimum + noteMinimum + payeeFloor + noteFloor) / 2, true},
+                        {"just above the floors", payeeFloor + noteFloor + 2, true},
+                        {"below the floors", payeeFloor + noteFloor - 30, false},
+                        {"wide again", payeeMinimum + noteMinimum + 10, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    resizeViewport(fixed + c.room);
+    EXPECT_EQ(h->sectionSize(2), balance);
+    const bool wide = c.room >= payeeMinimum + noteMinimum;
+    EXPECT_GE(h->sectionSize(1), wide ? payeeMinimum : payeeFloor);
+    EXPECT_GE(h->sectionSize(3), wide ? noteMinimum : noteFloor);
+    if (!wide) {
+      EXPECT_LE(h->sectionSize(1), payeeMinimum);
+      EXPECT_LE(h->sectionSize(3), noteMinimum);
+    }
+    if (c.fills) {
+      EXPECT_EQ(fill(), f.view->viewport()->width());
+      // The balance column lies whole in the visible area.
+      EXPECT_LE(h->sectionViewportPosition(2) + balance, f.view->viewport()->width());
+    } else {
+      EXPECT_EQ(h->sectionSize(1), payeeFloor);
+      EXPECT_EQ(h->sectionSize(3), noteFloor);
+    }
+  }
+  // What is saved is the user's width, not one the window's size gave.
+  f.m()->saveColumnWidths("NarrowList");
+  char saved[kShortTextSize];
+  GetCurrentUserProfileString("NarrowList", "ColumnWidth3", "", saved);
+  EXPECT_EQ(std::stoi(saved), balance);
 }
 
 TEST(ListView, ClicksArePostedAfterTheSelection) {

@@ -193,6 +193,8 @@ void SetTextInputPrompt(LNativeView view, const char* text) {
   if (auto* input = dynamic_cast<LCocoaTextInputImpl*>(view)) {
     input->setPrompt(QString::fromUtf8(text ? text : ""));
     input->update();
+  } else if (auto* edit = dynamic_cast<QTextEdit*>(view)) {
+    edit->setPlaceholderText(QString::fromUtf8(text ? text : ""));
   }
 }
 

@@ -368,13 +368,12 @@ void LMacWindowManager::windowDidResize() {
     }
   }
   rcPreviousFrame = hWindow ? hWindow->geometry() : QRect();
+  // The client's size decides, not the frame's: a window manager that
+  // frames a window shown maximized keeps the outer size and takes the
+  // title bar from the client.
   int width = 0, height = 0;
-  window->GetWindowSize(&width, &height);
-  if (width != handler->nLastWidth || height != handler->nLastHeight) {
-    handler->Relayout();
-    handler->nLastWidth = width;
-    handler->nLastHeight = height;
-  }
+  window->GetClientSize(&width, &height);
+  handler->NoteWindowSize(width, height);
   if (pWindow) pWindow->Invalidate();
 }
 

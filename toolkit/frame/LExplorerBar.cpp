@@ -314,12 +314,16 @@ void LExplorerBar::AddItem(const LExplorerBarItemDef& def) {
 void LExplorerBar::ArrangeItems(int topicIndex, const std::vector<int>& commands) {
   LExplorerBarTopic* target = FindTopic(topicIndex);
   if (!target) return;
+  std::vector<LExplorerBarItem*> before;  // the topic's items as they were
+  for (LExplorerBarItem* item = target->items.pHead; item; item = item->pNext) before.push_back(item);
+  bool moved = false;  // an item came from another topic
   std::vector<LExplorerBarItem*> order;
   for (int command : commands) {
     for (LExplorerBarTopic* topic = topics.pHead; topic; topic = topic->pNext) {
       LExplorerBarItem** link = &topic->items.pHead;
       while (*link && (*link)->nCommand != command) link = &(*link)->pNext;
       if (!*link) continue;
+      moved = moved || topic != target;
       order.push_back(*link);
       *link = (*link)->pNext;  // out of its list until it is put back below
       break;
@@ -331,6 +335,8 @@ void LExplorerBar::ArrangeItems(int topicIndex, const std::vector<int>& commands
     (*it)->pNext = target->items.pHead;
     target->items.pHead = *it;
   }
+  // The same items in the same order need no layout (and so no repaint).
+  if (!moved && order == before) return;
   Relayout();
 }
 

@@ -73,9 +73,9 @@ void PositionStatusBar(LNativeView view, int* width, int* height) {
   LNativeView bar = FindControlById(view, kIdStatusBar);
   if (!bar) return;
   int h = static_cast<int>(window->GetBackingScaleFactor() * kStatusBarHeightPoints);
-  int clientWidth = 0, clientHeight = 0;
-  window->GetClientSize(&clientWidth, &clientHeight);
-  window->MoveControl(kIdStatusBar, 0, clientHeight - h, *width, h);
+  // Placed from the size the layout is given, so that the bar and the
+  // controls above it come from one size.
+  window->MoveControl(kIdStatusBar, 0, *height - h, *width, h);
   *height -= h;
 }
 

@@ -69,6 +69,6 @@ class LStatusBar {
 };
 
 // Places control 800 along the bottom of the client area of the view's
-// window at the width and takes its height off *height; nothing when the
-// window has no status bar.
+// window, given as *width by *height (the window's client size), and takes
+// its height off *height; nothing when the window has no status bar.
 void PositionStatusBar(LNativeView view, int* width, int* height);

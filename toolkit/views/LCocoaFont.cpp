@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 
 #include "toolkit/cocoa/LCocoaViewServices.h"
@@ -59,6 +60,20 @@ void LGuiFont::CreateNSFont(const char* family, bool bold, bool italic, int weig
   made.setPointSizeF(size);
   made.setBold(bold);
   made.setItalic(italic);
+  font.reset(new QFont(made));
+}
+
+void LGuiFont::InitPageFont(const char* family, int unitSize, int weight) {
+  underline = false;
+  strikeThrough = false;
+  // Qt asks fontconfig for the family's substitutes when no face carries the
+  // name itself.
+  const QString name = QString::fromUtf8(family ? family : "");
+  system = name.isEmpty();
+  QFont made = system ? SystemFont() : QFont(name);
+  made.setPixelSize(std::max(unitSize, 1));
+  made.setWeight(QtWeight(weight ? weight : 400));
+  made.setItalic(false);
   font.reset(new QFont(made));
 }
 

@@ -115,12 +115,21 @@ void LCocoaListViewImpl::textFieldReceivedFocus(LCocoaOutlineViewTextField* fiel
 
 namespace {
 
-// The narrowest a column may be: its minimum width, and its widest text.
+// The width a stretching column asks for: its minimum width, and its widest
+// text.
 int ColumnMinimum(const LCocoaOutlineViewManager::TableColumn& column) {
   return std::max({column.minWidth, column.sampleWidth, 1});
 }
 
 }  // namespace
+
+int LCocoaListViewImpl::columnFloor(const LCocoaOutlineViewManager::TableColumn& column) const {
+  // Its title whole, and room for a short word of its cells.
+  const QHeaderView* h = header();
+  const int margin = 2 * h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h) + 2;
+  const int title = h->fontMetrics().horizontalAdvance(column.title) + margin;
+  return std::min(ColumnMinimum(column), std::max(title, 4 * fontMetrics().averageCharWidth()));
+}
 
 void LCocoaListViewImpl::stretchColumns() {
   LCocoaListViewManager* m = manager();
@@ -128,24 +137,38 @@ void LCocoaListViewImpl::stretchColumns() {
   QHeaderView* h = header();
   bStretching = true;
   std::vector<int> stretching;
-  int fixed = 0, minimum = 0;
+  int fixed = 0, minimum = 0, floors = 0;
   for (int t = 0; t < m->tableColumnCount() && t < h->count(); ++t) {
     if (isColumnHidden(t)) continue;
     const auto& column = m->tableColumns[t];
     if (column.stretch) {
       stretching.push_back(t);
       minimum += ColumnMinimum(column);
+      floors += columnFloor(column);
       continue;
     }
-    // A fixed column shows its widest text whole.
+    // A fixed column shows its widest text whole and keeps a width the user
+    // gave it.
     if (column.sampleWidth > h->sectionSize(t)) h->resizeSection(t, column.sampleWidth);
     fixed += h->sectionSize(t);
   }
-  const int extra = std::max(0, viewport()->width() - fixed - minimum);
+  // Room for the stretching columns' minimum widths: they share what is
+  // left over by those widths. Less room: they give up width, each by its
+  // share of what lies between its minimum and its floor, so that the fixed
+  // columns after them stay in view; never below their floors (the list
+  // scrolls then).
+  const int room = viewport()->width() - fixed;
+  const bool wide = room >= minimum;
+  const int base = wide ? minimum : floors;
+  const int extra = std::max(0, room - base);
+  const int64_t weights = wide ? minimum : minimum - floors;
   int given = 0;
   for (size_t i = 0; i < stretching.size(); ++i) {
-    const int least = ColumnMinimum(m->tableColumns[stretching[i]]);
-    const int share = i + 1 == stretching.size() ? extra - given : static_cast<int>(int64_t{extra} * least / minimum);
+    const auto& column = m->tableColumns[stretching[i]];
+    const int least = wide ? ColumnMinimum(column) : columnFloor(column);
+    const int weight = wide ? least : ColumnMinimum(column) - least;
+    int share = 0;
+    if (weights > 0) share = i + 1 == stretching.size() ? extra - given : static_cast<int>(int64_t{extra} * weight / weights);
     given += share;
     h->resizeSection(stretching[i], least + share);
   }

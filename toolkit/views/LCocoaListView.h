@@ -38,9 +38,14 @@ class LCocoaListViewImpl : public LCocoaOutlineViewImpl {
   void setDefaultText(const QString& text);
   void textFieldReceivedFocus(LCocoaOutlineViewTextField* field) override;
   // Gives the stretching columns the width the others leave in the visible
-  // area, shared by their minimum widths and never below them; runs again
-  // whenever the list changes size and when the user resizes a column.
+  // area, shared by their minimum widths; in a list too narrow for those
+  // they shrink towards their floors (columnFloor) so that the other columns
+  // stay in view. Fixed columns keep their widths. Runs again whenever the
+  // list changes size and when the user resizes a column.
   void stretchColumns();
+  // The narrowest a stretching column becomes: its title whole and a few
+  // characters, at most its minimum width.
+  int columnFloor(const LCocoaOutlineViewManager::TableColumn& column) const;
 
   std::optional<QPixmap> backgroundImage;             // the watermark; none when unset
   LListviewMouseHoverHandler* pHoverHandler = nullptr;  // not owned

@@ -37,9 +37,15 @@ auto WithTextEngine(LPaintContext* context, F&& use) {
 // Fills the clipped area of the painter pixel by pixel with the colour of the
 // gradient at each device pixel centre; parameter maps a point in the
 // gradient's own space to t.
+// What the shading's parameter depends on: anything, or (in the shading's
+// own space) only x or only y, which an unrotated transform keeps to one
+// device axis, so that one row or one column of colours serves for all.
+enum class LShadeVaries { kAnywhere, kAlongX, kAlongY };
+
 template <class Parameter>
 void ShadeArea(QPainter* painter, const QPainterPath& area, const QTransform& toShading,
-               const LGradientStopTable& table, Parameter parameter) {
+               const LGradientStopTable& table, Parameter parameter,
+               LShadeVaries varies = LShadeVaries::kAnywhere) {
   // The device pixels of the painted surface itself: a child view's painter
   // also holds the view's offset in its window, which is left out here (it
   // is applied again when the shading is drawn).
@@ -49,20 +55,30 @@ void ShadeArea(QPainter* painter, const QPainterPath& area, const QTransform& to
   if (painter->device())
     bounds &= QRect(0, 0, painter->device()->width() * painter->device()->devicePixelRatio(),
                     painter->device()->height() * painter->device()->devicePixelRatio());
+  // Pixels outside the painter's clip (a view's area being painted) are
+  // never shown.
+  if (painter->hasClipping()) bounds &= device.mapRect(painter->clipBoundingRect()).toAlignedRect();
   if (bounds.isEmpty()) return;
   bool invertible = false;
   QTransform fromDevice = (toShading * device).inverted(&invertible);
   if (!invertible) return;
+  if (fromDevice.type() > QTransform::TxScale) varies = LShadeVaries::kAnywhere;
+  auto colorAt = [&](int column, int row) {
+    QPointF point = fromDevice.map(QPointF(bounds.x() + column + 0.5, bounds.y() + row + 0.5));
+    float color[4];
+    table.ColorAt(parameter(point), color);
+    auto channel = [&](float value) { return static_cast<int>(std::lround(value * color[3] * 255)); };
+    return qRgba(channel(color[0]), channel(color[1]), channel(color[2]), static_cast<int>(std::lround(color[3] * 255)));
+  };
   QImage shade(bounds.size(), QImage::Format_ARGB32_Premultiplied);
   for (int row = 0; row < bounds.height(); ++row) {
     auto* line = reinterpret_cast<QRgb*>(shade.scanLine(row));
-    for (int column = 0; column < bounds.width(); ++column) {
-      QPointF point = fromDevice.map(QPointF(bounds.x() + column + 0.5, bounds.y() + row + 0.5));
-      float color[4];
-      table.ColorAt(parameter(point), color);
-      auto channel = [&](float value) { return static_cast<int>(std::lround(value * color[3] * 255)); };
-      line[column] = qRgba(channel(color[0]), channel(color[1]), channel(color[2]),
-                           static_cast<int>(std::lround(color[3] * 255)));
+    if (varies == LShadeVaries::kAlongY) {
+      std::fill(line, line + bounds.width(), colorAt(0, row));
+    } else if (varies == LShadeVaries::kAlongX && row > 0) {
+      std::copy_n(reinterpret_cast<const QRgb*>(shade.constScanLine(0)), bounds.width(), line);
+    } else {
+      for (int column = 0; column < bounds.width(); ++column) line[column] = colorAt(column, row);
     }
   }
   painter->save();
@@ -257,10 +273,13 @@ void LPaintContext::FillGradientRect(LGuiColorAlpha from, LGuiColorAlpha to, boo
   LGradientStopTable table(stops);
   QPainterPath area;
   area.addRect(QRectF(x, y, width, height));
-  ShadeArea(context, area, QTransform(), table, [&](QPointF p) {
-    double t = vertical ? (p.y() - y) / height : (p.x() - x) / width;
-    return static_cast<float>(std::clamp(t, 0.0, 1.0));
-  });
+  ShadeArea(
+      context, area, QTransform(), table,
+      [&](QPointF p) {
+        double t = vertical ? (p.y() - y) / height : (p.x() - x) / width;
+        return static_cast<float>(std::clamp(t, 0.0, 1.0));
+      },
+      vertical ? LShadeVaries::kAlongY : LShadeVaries::kAlongX);
 }
 
 void LPaintContext::DrawImage(const LGuiCocoaImage& image, int x, int y) {

@@ -29,6 +29,9 @@ void LCocoaPaintControlImpl::paintEvent(QPaintEvent* event) {
   LWindow* owner = llibWindow();
   if (!owner || !IsViewInSuperview(owner->hView) || owner->bDestroying || !owner->bShown) return;
   QPainter painter(this);
+  // The area being painted, also as the painter's clip: what draws pixel
+  // by pixel (shadings) computes only these.
+  painter.setClipRect(event->rect());
   if (isOpaque()) painter.fillRect(rect(), palette().color(QPalette::Window));
   LPaintControl* control = paintControl();
   if (!control || !control->hView) return;

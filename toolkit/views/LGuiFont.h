@@ -44,6 +44,12 @@ class LGuiFont {
   void CreateNSFont(const char* family, bool bold, bool italic, int weight, float pointSize);
   void InitWithWeight(int pixelSize, int weight, int unused, bool underline, bool italic,
                       const char* family, bool strikeThrough);
+  // A font for drawn pages: its em is the given number of drawing units
+  // whatever the device's resolution (printed and PDF pages are laid out in
+  // units of the page, not of the screen). The family goes through the
+  // system's font substitution (Helvetica finds its metric-compatible face);
+  // the system font's family when nothing matches. Weight 100 to 900.
+  void InitPageFont(const char* family, int unitSize, int weight);
   // The system font of its size times the view's backing scale, plus extra pixels.
   void InitSystemFont(LNativeView view, int extraPixels, bool bold, bool underline);
   // Bold, italic, underline and strike-through: 0 keep the control's, 1 off,

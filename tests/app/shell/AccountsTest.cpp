@@ -9,7 +9,9 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QAction>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <string>
@@ -27,6 +29,7 @@
 #include "tests/support/ScopedEnv.h"
 #include "toolkit/LOptionDialog.h"
 #include "toolkit/frame/LMainWindowServices.h"
+#include "toolkit/cocoa/LCocoaPullDownListImpl.h"
 #include "toolkit/cocoa/LCocoaTooltipImpl.h"
 #include "toolkit/cocoa/LCocoaViewServices.h"
 #include "toolkit/cocoa/LCocoaWindowImpl.h"
@@ -335,6 +338,55 @@ TEST_F(Accounts, AnAccountThatVanishedIsNotWrittenAndTheDialogCancels) {
   EXPECT_FALSE(ok);
   EXPECT_NE(message.find("The account no longer exists"), std::string::npos) << message;
   EXPECT_EQ(Row("2"), "Savings Account|2|0|1");
+}
+
+// A cash account has no bank to download from: choosing the Cash type in
+// the dialog's list clears and disables online access, another type offers
+// it again, and the account is stored without it.
+TEST_F(Accounts, ACashAccountOffersNoOnlineAccess) {
+  LAccountDialog dialog(&profile_, "0", 1);
+  struct State {
+    bool enabled = false;
+    bool checked = false;
+  };
+  auto state = [&dialog] {
+    return State{Control(&dialog, kIdOnlineAccess)->isEnabled(), dialog.GetCheck(kIdOnlineAccess) != 0};
+  };
+  // Picks the type from the list's menu as the user does.
+  auto choose = [this, &dialog](int type) {
+    auto* list = ControlAs<LCocoaPullDownListImpl>(&dialog, kIdAccountType);
+    ASSERT_NE(list, nullptr);
+    const std::string name = Query("SELECT AccountTypeName FROM AccountTypes WHERE ID = " + std::to_string(type));
+    for (QAction* action : list->itemMenu()->actions())
+      if (action->text().toStdString() == name) action->trigger();
+    ASSERT_EQ(dialog.GetPullDownSelection(kIdAccountType),
+              dialog.FindPullDownItemByData(kIdAccountType, static_cast<uint64_t>(type)))
+        << name;
+  };
+  State checking, cash, savings;
+  const bool ok = RunModalWith([&] { return dialog.Run(nullptr); },
+                               {WhenUp(&dialog, [&] {
+                                 Replace(&dialog, kIdAccountName, "Wallet");
+                                 Replace(&dialog, kIdStartingBalance, "20.00");
+                                 choose(1);
+                                 // On as for an account of a bank (a click would ask for the bank's list).
+                                 dialog.SetCheck(kIdOnlineAccess, 1);
+                                 checking = state();
+                                 choose(kCashAccountType);
+                                 cash = state();
+                                 choose(2);
+                                 savings = state();
+                                 choose(kCashAccountType);
+                                 Click(Control(&dialog, kCmdOK));
+                               })});
+  ASSERT_TRUE(ok);
+  EXPECT_TRUE(checking.enabled);
+  EXPECT_TRUE(checking.checked);
+  EXPECT_FALSE(cash.enabled);
+  EXPECT_FALSE(cash.checked);
+  EXPECT_TRUE(savings.enabled);
+  EXPECT_EQ(Query("SELECT AcctType, EnableOnlineAccess <> 1 FROM Accounts WHERE AcctName = 'Wallet'"),
+            std::to_string(kCashAccountType) + "|1");
 }
 
 TEST_F(Accounts, TypesFollowTheAccountAndABudgetKeepsIt) {

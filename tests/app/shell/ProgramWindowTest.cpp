@@ -1,7 +1,10 @@
-// The built program itself under a virtual X server: started on a
-// generated book in a home of its own, its main window awaited, the whole
-// screen saved as a picture, the window closed as its close box does (the
-// window manager's delete request), and the data file checked afterwards.
+// The built program itself under a virtual X server with a window manager:
+// started on a generated book in a home of its own, its main window awaited,
+// the whole screen saved as a picture, the window closed as its close box
+// does (the window manager's delete request), and the data file checked
+// afterwards. The pictures are read back: the window ends with its status
+// bar, whole and with nothing below it, at its first size, maximized (also
+// when it starts maximized again) and at its narrowest.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -9,8 +12,11 @@
 
 #include <QImage>
 #include <chrono>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -109,17 +115,52 @@ QImage WaitForSettledScreen(Display* display, pid_t pid, int seconds) {
   return QImage();
 }
 
-// What a window manager sends when the close box is clicked.
-void SendDeleteRequest(Display* display, Window window) {
+// The window's own area (inside the window manager's frame) on the screen.
+struct Area {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+Area AreaOf(Display* display, Window window) {
+  XWindowAttributes attributes;
+  Area area;
+  Window child = 0;
+  if (!XGetWindowAttributes(display, window, &attributes) ||
+      !XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &area.x, &area.y, &child))
+    return Area();
+  area.width = attributes.width;
+  area.height = attributes.height;
+  return area;
+}
+
+// Waits up to the time for the condition, in steps of 50 ms.
+bool WaitFor(const std::function<bool()>& condition, int seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return condition();
+}
+
+// Sends a client message of the type about the window to the target (the
+// window itself, or the root window for the window manager) with up to four
+// data words.
+void SendClientMessage(Display* display, Window target, Window window, const char* type, long mask,
+                       std::initializer_list<long> data) {
   XEvent event{};
   event.xclient.type = ClientMessage;
   event.xclient.window = window;
-  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.message_type = XInternAtom(display, type, False);
   event.xclient.format = 32;
-  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-  event.xclient.data.l[1] = CurrentTime;
-  XSendEvent(display, window, False, NoEventMask, &event);
+  int i = 0;
+  for (long word : data) event.xclient.data.l[i++] = word;
+  XSendEvent(display, target, False, mask, &event);
   XFlush(display);
+}
+
+// What a window manager sends when the close box is clicked.
+void SendDeleteRequest(Display* display, Window window) {
+  SendClientMessage(display, window, window, "WM_PROTOCOLS", NoEventMask,
+                    {static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False)), CurrentTime});
 }
 
 // The exit status of the process, or -1 when it did not end in time (it is
@@ -135,7 +176,102 @@ int WaitForExit(pid_t pid, int seconds) {
   return -1;
 }
 
-TEST(ProgramWindow, TheBuiltProgramShowsABookAndClosesByItsCloseBox) {
+// The status bar's fill.
+constexpr QRgb kStatusBarColor = 0xFFC8C8C8;
+
+// The share of the row's pixels inside the area that have the status bar's
+// fill.
+double StatusBarShare(const QImage& screen, const Area& area, int row) {
+  if (area.width <= 0 || row < 0 || row >= screen.height()) return 0;
+  int hits = 0;
+  for (int x = std::max(area.x, 0); x < std::min(area.x + area.width, screen.width()); ++x)
+    hits += screen.pixel(x, row) == kStatusBarColor;
+  return static_cast<double>(hits) / area.width;
+}
+
+// The window lies on the screen and its last rows are the status bar's
+// fill from edge to edge: the status bar is not cut off and no other
+// control shows below it.
+void ExpectEndsWithTheStatusBar(const QImage& screen, const Area& area, double scale, const char* when) {
+  SCOPED_TRACE(when);
+  ASSERT_FALSE(screen.isNull());
+  ASSERT_GT(area.width, 0);
+  EXPECT_GE(area.x, 0);
+  EXPECT_GE(area.y, 0);
+  EXPECT_LE(area.x + area.width, screen.width());
+  EXPECT_LE(area.y + area.height, screen.height());
+  const int bottom = std::min(area.y + area.height, screen.height()) - 1;
+  // Below the status bar's text: the fill alone, in the last few points of
+  // its 30-point height.
+  for (int row = bottom; row > bottom - static_cast<int>(4 * scale); --row)
+    EXPECT_GT(StatusBarShare(screen, area, row), 0.99) << "row " << row - area.y << " of " << area.height;
+}
+
+// What the maximize button of the window's title bar asks of the window
+// manager.
+void AskToMaximize(Display* display, Window window) {
+  // Add (1) both maximized states, asked by an application (1).
+  SendClientMessage(display, DefaultRootWindow(display), window, "_NET_WM_STATE",
+                    SubstructureRedirectMask | SubstructureNotifyMask,
+                    {1, static_cast<long>(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", False)),
+                     static_cast<long>(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", False)), 1});
+}
+
+// True once a window manager has announced itself on the display.
+bool WindowManagerRuns(Display* display) {
+  const Atom supporting = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  const bool found = XGetWindowProperty(display, DefaultRootWindow(display), supporting, 0, 1, False,
+                                        AnyPropertyType, &type, &format, &items, &after, &data) == Success &&
+                     items > 0;
+  if (data) XFree(data);
+  return found;
+}
+
+// One run of the built program on the test's X server: started, its main
+// window awaited; closed by its close box.
+class ProgramRun {
+ public:
+  ProgramRun(Display* display, const std::string& program) : pDisplay(display) {
+    int in = -1;
+    pid = SpawnWithPipes({program}, &in, &out, true);
+    if (in >= 0) close(in);
+    if (pid > 0)
+      WaitFor([&] { return (window = FindMappedWindow(display, DefaultRootWindow(display), "Pursewell")) != 0; },
+              60);
+  }
+  ~ProgramRun() { Close(); }
+  ProgramRun(const ProgramRun&) = delete;
+  ProgramRun& operator=(const ProgramRun&) = delete;
+
+  // The screen once the program has painted it and gone quiet.
+  QImage Settled() const { return WaitForSettledScreen(pDisplay, pid, 60); }
+
+  // Closes the window by its close box; the program's exit status.
+  int Close() {
+    if (pid <= 0) return status;
+    if (window) SendDeleteRequest(pDisplay, window);
+    status = WaitForExit(pid, 60);
+    output.resize(65536);
+    const ssize_t n = read(out, output.data(), output.size());
+    output.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    close(out);
+    pid = -1;
+    return status;
+  }
+
+  Display* pDisplay;
+  pid_t pid = -1;
+  int out = -1;        // the program's output pipe
+  Window window = 0;   // the main window; 0 when none appeared
+  int status = -1;     // the exit status once closed
+  std::string output;  // what the program wrote
+};
+
+TEST(ProgramWindow, TheBuiltProgramKeepsItsStatusBarAtEverySizeAndAfterARestartMaximized) {
   const std::string home = MakeTempDir("xhome");
   ScopedEnv env;
   env.Set("HOME", home.c_str());
@@ -184,40 +320,63 @@ TEST(ProgramWindow, TheBuiltProgramShowsABookAndClosesByItsCloseBox) {
   // other tests would stop the program there.
   env.Set("ASAN_OPTIONS", "detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=1");
 
+  const double scale = scale2 ? 2 : 1;
   Display* display = nullptr;
-  for (int i = 0; i < 100 && !display; ++i) {
-    display = XOpenDisplay(displayName.c_str());
-    if (!display) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
+  WaitFor([&] { return (display = XOpenDisplay(displayName.c_str())) != nullptr; }, 10);
   ASSERT_NE(display, nullptr) << displayName << "\n" << server.Output();
+  // A window manager as on a desktop: frames, placement, maximizing.
+  ChildProcess manager;
+  ASSERT_TRUE(manager.Start({"openbox", "--sm-disable"}));
+  ASSERT_TRUE(WaitFor([&] { return WindowManagerRuns(display); }, 20)) << manager.Output();
+
   const std::string program = std::string(std::getenv("PW_BUILD_DIR")) + "/bin/pursewell";
-  int in = -1, out = -1;
-  const pid_t pid = SpawnWithPipes({program}, &in, &out, true);
-  ASSERT_GT(pid, 0);
-  close(in);
-  Window window = 0;
-  for (int i = 0; i < 1200 && !window; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    window = FindMappedWindow(display, DefaultRootWindow(display), "Pursewell");
+  const std::string shots = std::string(std::getenv("PW_BUILD_DIR")) + "/screenshots";
+  MakeDirectoryPath(shots.c_str());
+  auto save = [&](const QImage& screen, const char* name) {
+    EXPECT_TRUE(screen.save(QString::fromStdString(shots + "/" + name + (scale2 ? "@2x.png" : ".png")), "PNG"));
+  };
+  {
+    // The first start, then the window maximized and closed so.
+    ProgramRun run(display, program);
+    ASSERT_NE(run.window, 0u) << "no window of the program appeared";
+    QImage screen = run.Settled();
+    ASSERT_FALSE(screen.isNull()) << "the program's window never stopped changing";
+    save(screen, "program-under-xvfb");
+    ExpectEndsWithTheStatusBar(screen, AreaOf(display, run.window), scale, "first start");
+    AskToMaximize(display, run.window);
+    EXPECT_TRUE(WaitFor([&] { return AreaOf(display, run.window).width == screen.width(); }, 20));
+    screen = run.Settled();
+    save(screen, "program-maximized");
+    ExpectEndsWithTheStatusBar(screen, AreaOf(display, run.window), scale, "maximized");
+    EXPECT_EQ(run.Close(), 0) << run.output;
   }
-  EXPECT_NE(window, 0u) << "no window of the program appeared";
-  if (window) {
-    const QImage screen = WaitForSettledScreen(display, pid, 60);
-    EXPECT_FALSE(screen.isNull()) << "the program's window never stopped changing";
-    const std::string shots = std::string(std::getenv("PW_BUILD_DIR")) + "/screenshots";
-    MakeDirectoryPath(shots.c_str());
-    EXPECT_TRUE(screen.save(QString::fromStdString(shots + (scale2 ? "/program-under-xvfb@2x.png"
-                                                                    : "/program-under-xvfb.png")),
-                            "PNG"));
-    SendDeleteRequest(display, window);
+  char maximized[kShortTextSize];
+  GetCurrentUserProfileString("MainWindow", "Maximized", "", maximized);
+  EXPECT_STREQ(maximized, "1");
+  {
+    // Started again it comes back maximized, status bar and all.
+    ProgramRun run(display, program);
+    ASSERT_NE(run.window, 0u) << "no window of the program appeared";
+    const QImage screen = run.Settled();
+    save(screen, "program-maximized-again");
+    EXPECT_EQ(AreaOf(display, run.window).width, screen.width());
+    ExpectEndsWithTheStatusBar(screen, AreaOf(display, run.window), scale, "maximized again");
+    EXPECT_EQ(run.Close(), 0) << run.output;
   }
-  const int status = WaitForExit(pid, 60);
-  std::string output(65536, '\0');
-  const ssize_t n = read(out, output.data(), output.size());
-  output.resize(n > 0 ? static_cast<size_t>(n) : 0);
-  close(out);
+  {
+    // Saved far too narrow it starts at its narrowest, and still ends with
+    // the status bar.
+    SetProfileString("MainWindow", "Maximized", "0");
+    SetProfileInt("MainWindow", "Width", 10);
+    ProgramRun run(display, program);
+    ASSERT_NE(run.window, 0u) << "no window of the program appeared";
+    const QImage screen = run.Settled();
+    save(screen, "program-narrow");
+    EXPECT_LT(AreaOf(display, run.window).width, screen.width() * 3 / 4);
+    ExpectEndsWithTheStatusBar(screen, AreaOf(display, run.window), scale, "narrow");
+    EXPECT_EQ(run.Close(), 0) << run.output;
+  }
   XCloseDisplay(display);
-  EXPECT_EQ(status, 0) << output;
   EXPECT_EQ(Sql(dataFile, "PRAGMA integrity_check;"), "ok");
 }
 

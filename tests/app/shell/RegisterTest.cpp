@@ -468,6 +468,9 @@ TEST_F(RegisterTest, TheRegisterUsesTheWindowsWidthAndTheStatusBarEndsTheWindow)
   auto check = [&](const char* name, bool fills) {
     SCOPED_TRACE(name);
     main->WaitWhileOpen(50);
+    // The columns fill the visible width of a wide window. In a narrow one
+    // the payee and note columns give up width down to their floors, so
+    // the balance (here of ten digits) stays in view.
     int sum = 0;
     for (int t = 0; t < header->count(); ++t)
       if (!list->isColumnHidden(t)) sum += header->sectionSize(t);
@@ -475,6 +478,8 @@ TEST_F(RegisterTest, TheRegisterUsesTheWindowsWidthAndTheStatusBarEndsTheWindow)
       EXPECT_EQ(sum, list->viewport()->width());
     else
       EXPECT_GE(sum, list->viewport()->width());
+    EXPECT_LE(header->sectionViewportPosition(kBalance + 1) + header->sectionSize(kBalance + 1),
+              list->viewport()->width());
     // Every balance whole: its text fits its column.
     for (int row = 0; row < main->GetListRowCount(kIdRegister); ++row)
       EXPECT_LT(list->fontMetrics().horizontalAdvance(QString::fromStdString(Cell(kIdRegister, row, kBalance))),

@@ -442,3 +442,29 @@ TEST(StatementImport, AFailedFinishChangesNothing) {
   EXPECT_TRUE(FinishStatementImport(doc.profile.pStore, "1"));
   EXPECT_NE(doc.Query(kState), before);
 }
+
+// A row's texts live in the review's pool until set from outside; a copied
+// or edited text is the row's own, and a new statement starts a new pool.
+TEST(StatementImport, RowTextsSurviveEditsCopiesAndAnotherFill) {
+  pwtest::TestDocument doc;
+  LImportRow kept;
+  {
+    Review r(doc, Statement(Line("20240105", "-12.50", "Corner Shop", "A1") + Line("20240106", "3", "Corner Shop")));
+    ASSERT_EQ(r.review.arrRows.size(), 2u);
+    LImportRow& first = r.review.arrRows[0];
+    EXPECT_STREQ(first.strPayee, "Corner Shop");
+    EXPECT_STREQ(first.strFITID, "A1");
+    EXPECT_TRUE(r.review.arrRows[1].strFITID.IsEmpty());
+    first.strPayee = "Edited Shop";
+    first.strCategory = LString("Food");
+    kept = first;
+    LImportRow moved = std::move(r.review.arrRows[1]);
+    EXPECT_STREQ(moved.strPayee, "Corner Shop");
+    r.review.FillFromStatement(Statement(Line("20240107", "1", "Other")).c_str());
+    ASSERT_EQ(r.review.arrRows.size(), 1u);
+    EXPECT_STREQ(r.review.arrRows[0].strPayee, "Other");
+  }
+  EXPECT_STREQ(kept.strPayee, "Edited Shop");
+  EXPECT_STREQ(kept.strCategory, "Food");
+  EXPECT_STREQ(kept.strFITID, "A1");
+}

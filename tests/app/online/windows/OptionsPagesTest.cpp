@@ -313,7 +313,8 @@ TEST_F(OptionsPages, OtherPageOpensTheEmailAndFaxSettings) {
   char password[kShortTextSize];
   GetProfileSecret("Email", "SMTPPassword", password);
   EXPECT_STREQ(password, "s3cret-pw");
-  EXPECT_EQ(RunProgram({"grep", "-rIl", "s3cret", TestHome() + "/.config"}), "");
+  // Not in the settings file, nor in the program's log or data.
+  EXPECT_EQ(RunProgram({"grep", "-rIl", "s3cret", TestHome() + "/.config", TestHome() + "/.local"}), "");
   EXPECT_EQ(Preference("Fax", "Gateway"), "fax.test");
   EXPECT_NE(faxTip.find("Enter the gateway domain. For example to send a fax to [FaxNumber]@"), std::string::npos)
       << faxTip;

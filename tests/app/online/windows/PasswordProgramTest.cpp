@@ -346,16 +346,7 @@ class Recovery : public PasswordProgram {
     // SMTP with its account; the SSL box off and direct delivery on, so
     // that only the recovery's own rule makes the mail go encrypted to
     // this server.
-    SetProfileString("Email", "UseAppleMail", "0");
-    SetProfileString("Email", "UseSendMail", "0");
-    SetProfileString("Email", "SendDirect", "0");
-    SetProfileString("Email", "UseSMTPHost", "1");
-    SetProfileString("Email", "SMTPUserName", "owner");
-    ASSERT_TRUE(WriteProfileSecret("Email", "SMTPPassword", "s3cret pass"));
-    SetProfileString("Email", "ReplyToEmail", "pursewell@example.com");
-    SetProfileString("Email", "UseSSL", "0");
-    SetProfileString("Email", "SMTPDownSend", "1");
-    SetProfileString("Email", "SetViewed", "1");
+    ASSERT_TRUE(UseSMTPServerPreferences("owner", "s3cret pass", "pursewell@example.com", false, true));
   }
   void TearDown() override { SetTLSTrustFileForTesting(nullptr); }
   // The server with STARTTLS required (or, with refuseTLS, refused).

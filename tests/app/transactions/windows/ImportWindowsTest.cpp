@@ -20,6 +20,7 @@
 #include "datastore/LFinance.h"
 #include "tests/app/transactions/ImportTestUtil.h"
 #include "tests/app/transactions/windows/EntryWindowsTest.h"
+#include "toolkit/frame/LMainWindowServices.h"
 #include "toolkit/views/LCocoaListView.h"
 #include "toolkit/views/LCocoaListViewCells.h"
 
@@ -128,24 +129,26 @@ class ImportWindows : public EntryWindows {
 
 TEST_F(ImportWindows, QFXStatementReviewedAndImported) {
   Choose(Fixture("import-review.qfx", "march.qfx"));
-  std::string title, rows, balances, afterRecheck, editedAway;
+  std::string title, rows, afterRecheck;
+  std::vector<std::string> balances;
   Command(kCmdImportOFX, {WhenWindow<LImportDialog>([&](LImportDialog* d) {
             title = d->hWindow->windowTitle().toStdString();
             rows = StatementRows(d);
-            balances = Label(d, kIdImportBalance);
+            balances.push_back(Label(d, kIdImportBalance));
             LWindow* page = &d->statementPage;
             // The payroll row unchecked and checked again: the balance
             // follows at once.
             Tick(page, kIdImportStatementList, 2);
-            balances += "|" + Label(d, kIdImportBalance);
+            balances.push_back(Label(d, kIdImportBalance));
             Tick(page, kIdImportStatementList, 2);
-            balances += "|" + Label(d, kIdImportBalance);
+            balances.push_back(Label(d, kIdImportBalance));
             // The paired row checked: it shows the statement's own texts
             // again; unchecked: the existing transaction's.
             Tick(page, kIdImportStatementList, 0);
             afterRecheck = ListCell(page, kIdImportStatementList, 0, kImportColumnPayee);
             Tick(page, kIdImportStatementList, 0);
-            afterRecheck += "|" + ListCell(page, kIdImportStatementList, 0, kImportColumnPayee);
+            afterRecheck += '|';
+            afterRecheck += ListCell(page, kIdImportStatementList, 0, kImportColumnPayee);
             EXPECT_FALSE(SaveScreenshot(d, "import-review").empty());
             Click(Control(d, kCmdOK));
           })});
@@ -154,7 +157,7 @@ TEST_F(ImportWindows, QFXStatementReviewedAndImported) {
                       "2024-03-06 Coffee House; Card 1234//" + Money(1234) + "//x;" +
                       "2024-03-07 Payroll/Salary//" + Money(10000) + "/x;");
   // From -25.00: less 12.34 and plus 100.00 with both rows checked.
-  EXPECT_EQ(balances, Money(6266) + "|" + Money(-3734) + "|" + Money(6266));
+  EXPECT_EQ(balances, (std::vector<std::string>{Money(6266), Money(-3734), Money(6266)}));
   EXPECT_EQ(afterRecheck, "CORNER SHOP 0042|Corner Shop");
   // Two new cleared rows with payee, category and the bank's id; the paired
   // transaction cleared and given the id; no payee made of the paired row.
@@ -168,6 +171,9 @@ TEST_F(ImportWindows, QFXStatementReviewedAndImported) {
   // The register and the side panel show them.
   EXPECT_EQ(main->GetListRowCount(kIdRegister), 3);
   EXPECT_EQ(Cell(Sql("SELECT ID FROM Transactions WHERE FITID = 'R-3';"), kRegisterColumnPayee), "Payroll");
+  std::string panel = Sql("SELECT AcctName FROM Accounts WHERE ID = 1;");
+  panel += ": " + Money(6266);
+  EXPECT_EQ(main->explorerBar.FindItem(main->PanelCommandOfAccount(kChecking))->szText, panel);
 }
 
 TEST_F(ImportWindows, SameFileTwiceAddsNothingTheSecondTime) {
@@ -218,6 +224,36 @@ TEST_F(ImportWindows, EditedAmountIsMatchedAsShownAndNeverWritten) {
   EXPECT_EQ(before.substr(0, before.find(';')), "2024-03-05 CORNER SHOP 0042//" + Money(2500) + "//x");
   EXPECT_EQ(after.substr(0, after.find(';')), "2024-03-05 Corner Shop/Groceries/" + Money(2500) + "//-");
   EXPECT_EQ(Sql("SELECT Amount, Cleared FROM Transactions WHERE ID = " + payment_ + ";"), "-2400|0");
+}
+
+// The pages tell the window of a changed box (4000) and an edited amount
+// (4001) by message; the window's handler is registered while it is open.
+TEST_F(ImportWindows, PagesTellTheWindowByMessages) {
+  Choose(Fixture("import-review.qfx", "march.qfx"));
+  std::vector<std::string> balances;
+  std::string rows;
+  bool registered = false, delivered = false;
+  Command(kCmdImportOFX, {WhenWindow<LImportDialog>([&](LImportDialog* d) {
+            registered = d->messages.pWindow == d;
+            LWindow* page = &d->statementPage;
+            balances.push_back(Label(d, kIdImportBalance));
+            // A box set without a click sends nothing: the balance stays
+            // until the window is told.
+            page->SetListRowChecked(kIdImportStatementList, 2, false);
+            balances.push_back(Label(d, kIdImportBalance));
+            delivered = SendInterWinMessageToView(d->hView, kMsgImportRowsChecked, 0, 0);
+            balances.push_back(Label(d, kIdImportBalance));
+            // The existing payment shown as 24.00: told, the window matches
+            // again and the paired row is a new one.
+            d->review.mapShownAmounts[std::stoll(payment_)] = -2400;
+            delivered = delivered && SendInterWinMessageToView(d->hView, kMsgImportAmountEdited, 0, 0);
+            rows = StatementRows(d);
+            Click(Control(d, kCmdCancel));
+          })});
+  EXPECT_TRUE(registered);
+  EXPECT_TRUE(delivered);
+  EXPECT_EQ(balances, (std::vector<std::string>{Money(6266), Money(6266), Money(-3734)}));
+  EXPECT_EQ(rows.substr(0, rows.find(';')), "2024-03-05 CORNER SHOP 0042//" + Money(2500) + "//x");
 }
 
 TEST_F(ImportWindows, UnreadableDateRefusesTheImport) {
@@ -351,6 +387,26 @@ TEST_F(CSVImportWindows, BankFileWithABadDateImportsTheOtherLines) {
   EXPECT_EQ(main->GetListRowCount(kIdRegister), 3);
 }
 
+// While the fields are matched the file stays locked for reading: a program
+// that wants to rewrite it (an exclusive lock) is refused until the dialog
+// has ended. The field list tells what its cells are for.
+TEST_F(CSVImportWindows, FileStaysLockedWhileTheDialogIsOpen) {
+  const std::string path = WriteFile(folder_ + "/bank.csv", "Date,Description,Amount\n2024-03-01,Shop,-25.00\n");
+  Choose(path);
+  bool writerWhileOpen = true, readerWhileOpen = false;
+  std::string tip;
+  Command(kCmdImportCSV, {WhenWindow<LCSVTransactionMatchDialog>([&](LCSVTransactionMatchDialog* d) {
+            writerWhileOpen = LockHolder(path, LOCK_EX | LOCK_NB).Locked();
+            readerWhileOpen = LockHolder(path, LOCK_SH | LOCK_NB).Locked();
+            tip = Control(d, kIdCSVFieldList)->toolTip().toStdString();
+            Click(Control(d, kCmdCancel));
+          })});
+  EXPECT_FALSE(writerWhileOpen);
+  EXPECT_TRUE(readerWhileOpen);
+  EXPECT_TRUE(LockHolder(path, LOCK_EX | LOCK_NB).Locked());
+  EXPECT_EQ(tip, "Click here to add or change your selection");
+}
+
 TEST_F(CSVImportWindows, AmountNotAssignedWritesNothing) {
   Choose(WriteFile(folder_ + "/bank.csv", "Date,Description,Amount\n2024-03-01,Shop,-25.00\n"));
   const std::string before = Dump();
@@ -420,6 +476,39 @@ TEST_F(CSVImportWindows, InvestmentFileBuysAndRefusesUnknownTypes) {
   EXPECT_EQ(Sql("SELECT i.NumberOfShares, i.PricePaid, i.Commission, i.TotalCost, i.InvestmentType, s.SecurityName "
                 "FROM Investments i JOIN Securities s ON s.ID = i.Security WHERE i.Account = 50;"),
             "10|-1250|500|-13000|0|ACME");
+}
+
+std::vector<std::string> g_topics;
+
+// Help in each window opens its own topic; the box of an empty statement
+// offers the topic on retrieving transactions.
+TEST_F(CSVImportWindows, HelpOpensEachWindowsTopic) {
+  g_topics.clear();
+  GetMainWindowServices().openHelpTopic = [](const char* topic) { g_topics.push_back(topic); };
+  Choose(WriteFile(folder_ + "/empty.ofx", "OFXHEADER:100\r\n\r\n<OFX>\r\n</OFX>\r\n"));
+  Command(kCmdImportOFX, {AnswerBox("Help"), WhenWindow<LImportDialog>([](LImportDialog* d) {
+                            Click(Control(d, kCmdHelp));
+                            // Help asked for in either page.
+                            d->statementPage.OnHelp();
+                            d->existingPage.OnHelp();
+                            Click(Control(d, kCmdCancel));
+                          })});
+  Choose(WriteFile(folder_ + "/bank.csv", "Date,Amount\n2024-03-01,1.00\n"));
+  Command(kCmdImportCSV, {WhenWindow<LCSVTransactionMatchDialog>([](LCSVTransactionMatchDialog* d) {
+            Click(Control(d, kCmdHelp));
+            Click(Control(d, kCmdCancel));
+          })});
+  Sql("INSERT INTO Accounts (ID, AcctName, AcctType, AcctStartingBal, AcctCurrentBal, Deleted) VALUES "
+      "(50, 'Brokerage', 4, 0, 0, 0);");
+  main->RefreshAfterDataChange(kRefreshSelector);
+  ChooseAccount(50);
+  Command(kCmdImportCSV, {WhenWindow<LCSVInvestmentMatchDialog>([](LCSVInvestmentMatchDialog* d) {
+            Click(Control(d, kCmdHelp));
+            Click(Control(d, kCmdCancel));
+          })});
+  GetMainWindowServices().openHelpTopic = nullptr;
+  EXPECT_EQ(g_topics, (std::vector<std::string>{"retrievefromfi", "transactionimport", "transactionimport",
+                                                "transactionimport", "csvmatchfields", "csvinvestmentmatchfields"}));
 }
 
 }  // namespace
