@@ -16,6 +16,8 @@ const char* CategoryVariable(PlatformLocaleCategory category) {
       return "LC_MONETARY";
     case PlatformLocaleCategory::kTime:
       return "LC_TIME";
+    case PlatformLocaleCategory::kMessages:
+      return "LC_MESSAGES";
   }
   return "LC_ALL";
 }
@@ -53,6 +55,12 @@ std::string PlatformLocaleCountryCode() {
   QLocale locale = LocaleFor(PlatformLocaleCategory::kMonetary);
   if (locale.territory() == QLocale::AnyTerritory) return std::string();
   return Utf8(QLocale::territoryToCode(locale.territory()));
+}
+
+std::string PlatformLocaleLanguageCode() {
+  QLocale locale = LocaleFor(PlatformLocaleCategory::kMessages);
+  if (locale.language() == QLocale::C || locale.language() == QLocale::AnyLanguage) return std::string();
+  return Utf8(QLocale::languageToCode(locale.language(), QLocale::ISO639Part1));
 }
 
 std::string PlatformLocaleCurrencySymbol() {

@@ -11,6 +11,7 @@ enum class PlatformLocaleCategory {
   kNumeric,   // LC_NUMERIC: decimal and grouping separators
   kMonetary,  // LC_MONETARY: country, currency symbol and digits
   kTime,      // LC_TIME: date formats
+  kMessages,  // LC_MESSAGES: the language of texts
 };
 
 // The locale name the environment gives for the category, as set
@@ -24,6 +25,9 @@ std::string PlatformLocaleGroupSeparator();
 // Two-letter country code of the monetary locale ("DE"); empty when the
 // locale names no country.
 std::string PlatformLocaleCountryCode();
+// Two-letter language code of the messages locale ("de"); empty for the
+// "C" locale.
+std::string PlatformLocaleLanguageCode();
 // Currency symbol of the monetary locale (UTF-8, "€"); empty when none.
 std::string PlatformLocaleCurrencySymbol();
 // Fraction digits of the monetary locale's currency (2 for cents, 0 for

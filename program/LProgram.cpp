@@ -38,6 +38,8 @@
 #include "services/LInstallation.h"
 #include "services/LLaunchAgents.h"
 #include "services/LPushNotifications.h"
+#include "services/LRelatedPrograms.h"
+#include "services/LRelatedProgramsWindows.h"
 #include "services/LServiceEndpoints.h"
 #include "services/LServiceWindows.h"
 #include "services/LSuiteCatalogue.h"
@@ -191,6 +193,10 @@ void InitMainWindowServices() {
   // The suite launcher, only while the catalogue offers another program.
   s.runSuiteDialog = nullptr;
   if (SuiteOffersOtherPrograms()) s.runSuiteDialog = [](LNativeView parent) { RunSuiteDialog(parent, "Business"); };
+  // The Help menu's "Install Related Tools..." while the maker has related
+  // programs for this system.
+  s.runRelatedToolsWizard = RunRelatedToolsWizard;
+  s.hasRelatedTools = [] { return GetRelatedProgramCount() > 0; };
 }
 
 }  // namespace
@@ -268,6 +274,9 @@ void InitProgramServices() {
   InitMainWindowServices();
   g_shellServices.makeKnowledgeBaseURL = MakeKnowledgeBaseOrLocalURL;
   g_shellServices.checkInstallation = CheckInstallation;
+  // "-installrelated" has something to install only when the maker has
+  // related programs for this system.
+  if (GetRelatedProgramCount() > 0) g_shellServices.runRelatedProgramsInstaller = RunRelatedProgramsInstaller;
   // The scheduled lists and the schedules made from a register row.
   g_shellServices.runScheduledTransactionsWindow = RunScheduledTransactionsWindow;
   g_shellServices.runScheduledTransactionDialog = RunScheduledTransactionDialog;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "foundation/LSystemUtils.h"
+#include "services/LInstallOnDemand.h"
 
 const LProductName ProductNameTable[kProductNameCount] = {
     {"Pursewell", "Pursewell", "pursewell", "qz"},
@@ -73,5 +74,5 @@ void GetProductInstallerName(char out[kShortTextSize], const char* appName) {
 bool IsProductInstalled(const char* key) {
   // Installed programs are trees named after the application (no ".app").
   char path[kShortTextSize];
-  return FindApplicationBundle(path, GetProductAppName(key));
+  return FindInstalledProduct(path, GetProductAppName(key));
 }

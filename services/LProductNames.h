@@ -26,5 +26,5 @@ void GetProductWebFolder(char out[kShortTextSize], const char* appName);
 // else the name lower-cased.
 void GetProductInstallerName(char out[kShortTextSize], const char* appName);
 // Whether the application tree of the key's application name is installed
-// (FindApplicationBundle).
+// (FindInstalledProduct: under ~/.local/lib, else FindApplicationBundle).
 bool IsProductInstalled(const char* key);

@@ -3,6 +3,7 @@
 
 #include <sys/resource.h>
 
+#include <cctype>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -78,6 +79,33 @@ int RunSubProgram(const char* name) {
   return 2;
 }
 
+namespace {
+
+// The mask of "-installrelated": one to eight hexadecimal digits and
+// nothing else; any other text gives 0 (nothing is installed).
+uint32_t ParseHexMask(const char* text) {
+  uint32_t mask = 0;
+  size_t i = 0;
+  for (; text[i]; ++i) {
+    const char c = text[i];
+    if (i == 8 || !std::isxdigit(static_cast<unsigned char>(c))) return 0;
+    mask = mask * 16 + static_cast<uint32_t>(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
+  }
+  return i > 0 ? mask : 0;
+}
+
+// The application of the "-installrelated" run: the installer's wizard once
+// launching has finished, then the end.
+class LRelatedInstallerDelegate : public LApplicationDelegate {
+ public:
+  void ApplicationDidFinishLaunching() override {
+    g_shellServices.runRelatedProgramsInstaller();
+    TerminateApplication();
+  }
+};
+
+}  // namespace
+
 std::forward_list<LSubProgram>& SubProgramRegistry() {
   static std::forward_list<LSubProgram> registry;
   return registry;
@@ -114,9 +142,10 @@ int PursewellMain(int argc, char** argv) {
   if (n > 2 && std::strcmp(first, "-elevated") == 0) return 1;
   if (n >= 2 && std::strcmp(first, "-installer") == 0) InstallerLaunchFlag = true;
   if (n >= 2 && std::strncmp(first, "-installrelated", 15) == 0) {
-    g_relatedProgramsMask = n > 2 ? static_cast<uint32_t>(std::strtoul(args[2], nullptr, 16)) : 0;
-    // No related program is installed from here.
-    return 0;
+    g_relatedProgramsMask = n > 2 ? ParseHexMask(args[2]) : 0;
+    if (g_relatedProgramsMask == 0 || !g_shellServices.runRelatedProgramsInstaller) return 0;
+    LRelatedInstallerDelegate installer;
+    return RunApplication(argc, argv, &installer);
   }
   if (n == 2 && std::strcmp(first, "-crashhandler") == 0) {
     RunCrashHandler();

@@ -10,8 +10,8 @@ class LTaskContext;
 
 // Set by "-installer"; read by the installation step of the delegate.
 extern bool InstallerLaunchFlag;
-// Set by "-installrelated" (the leading hexadecimal digits of the argument
-// after it).
+// Set by "-installrelated" (the argument after it: one to eight
+// hexadecimal digits, else 0).
 extern uint32_t g_relatedProgramsMask;
 
 // The whole start-up; the program's exit status. The executable's main

@@ -133,6 +133,9 @@ struct LShellServices {
   // The installation check before the main window exists (with the
   // "-installer" option's flag): false when the program is to quit.
   bool (*checkInstallation)(bool installerOption) = nullptr;
+  // The "-installrelated" run: installs the programs of the related-programs
+  // mask in a wizard of its own (the application object exists).
+  void (*runRelatedProgramsInstaller)() = nullptr;
   // The start-up check for an abnormal end of the last run.
   void (*checkAbnormalTermination)() = nullptr;
   // The web address of the knowledge-base article with the number (the

@@ -600,7 +600,11 @@ void LMainWindow::AddWindowAndHelpMenus() {
       {0, nullptr, 0},
       {kCmdCheckForUpdates, "Check for New Version", 0},
   };
-  AddShellRows(&helpMenu, kHelpRows, static_cast<int>(std::size(kHelpRows)));
+  // "Install Related Tools..." only while there are related programs.
+  const LMainWindowServices& services = GetMainWindowServices();
+  const bool relatedTools = services.hasRelatedTools && services.hasRelatedTools();
+  for (const ShellMenuRow& row : kHelpRows)
+    if (row.nCommand != kCmdInstallRelatedTools || relatedTools) AddShellRows(&helpMenu, &row, 1);
   LCocoaMenuImpl::setItemImage(help, kCmdLikeOnFacebook, likeImage.image.GetNativeImage());
   LCocoaMenuImpl::setItemImage(help, kCmdFollowOnTwitter, followImage.image.GetNativeImage());
   helpMenu.menu = nullptr;  // the main menu owns it
@@ -619,7 +623,8 @@ void LMainWindow::OnCommand(int command, int extraDetail) {
         bWindowReadyPending = true;
       return;
     case kCmdInstallRelatedTools:
-      if (services.runRelatedToolsWizard) services.runRelatedToolsWizard(hView);
+      if (services.runRelatedToolsWizard && services.hasRelatedTools && services.hasRelatedTools())
+        services.runRelatedToolsWizard(hView);
       return;
     case kCmdProductPage:
       OpenHostPage(kShellHostProduct, "https://", kProductPagePath);

@@ -45,6 +45,9 @@ struct LMainWindowServices {
   // Windows of the product services over the view.
   void (*runSuiteDialog)(LNativeView parentView) = nullptr;
   void (*runRelatedToolsWizard)(LNativeView parentView) = nullptr;
+  // Whether the maker has related programs for this system at all: the
+  // Help menu's "Install Related Tools..." is shown only then.
+  bool (*hasRelatedTools)() = nullptr;
   void (*checkForUpdates)(LNativeView parentView) = nullptr;
   // The rate survey; true when the user asked to run the program now.
   bool (*runRateSurvey)() = nullptr;

@@ -25,27 +25,13 @@
 #include "program/LProgram.h"
 #include "services/LServiceWindows.h"
 #include "tests/services/ServiceTestSupport.h"
+#include "tests/services/windows/MessageBoxSteps.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/RecordedOpener.h"
 #include "toolkit/frame/LMainWindowServices.h"
 
 namespace pwtest {
 namespace {
-
-QMessageBox* OpenBox() { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }
-
-// Once a message box is up: its heading and text go to *seen, a screenshot
-// is saved (when named) and the button with the title is clicked.
-Step AnswerBox(const char* title, std::string* seen, const char* screenshot = nullptr) {
-  return When([] { return OpenBox() != nullptr; }, [=] {
-    QMessageBox* box = OpenBox();
-    *seen = box->text().toStdString() + "|" + box->informativeText().toStdString();
-    if (screenshot) SaveWidgetScreenshot(box, screenshot);
-    for (QAbstractButton* button : box->buttons())
-      if (button->text() == QString::fromUtf8(title)) return Click(button);
-    ADD_FAILURE() << "no button " << title << " in " << *seen;
-  });
-}
 
 std::string HelpPage(const char* topic) {
   char folder[kShortTextSize];
