@@ -350,8 +350,8 @@ void LAccountDialog::OnInstitutionChanged() {
     }
   } else if (std::strcmp(title, kDownloadInstitutions) == 0) {
     DownloadAndImportInstitutions(institutions, hView);
-    // The new digest is stored whatever the download gave; only a discard
-    // that failed leaves the data untrusted.
+    // The download stores the new digest with the rows it replaced; a
+    // failed or stopped one leaves the data as trusted as it was.
     bInstitutionDataChanged = institutions.IsUrlDigestChanged();
     FillInstitutionList(true);
     SelectPullDownItem(kIdInstitution, 0);

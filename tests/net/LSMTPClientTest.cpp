@@ -25,6 +25,7 @@ const char* const kSubject = "Relev\xC3\xA9 de compte \xE2\x80\x93 M\xC3\xA4rz_=
 
 struct Attachment {
   std::string path, name, bytes;
+  std::string type;  // the content type the message gives the file
 };
 
 // Files of 0, 57, 58 and 300000 bytes and a sound file.
@@ -34,10 +35,14 @@ std::vector<Attachment> MakeAttachments() {
   const struct {
     const char* name;
     size_t size;
-  } list[] = {
-      {"empty.bin", 0}, {"fifty-seven.bin", 57}, {"fifty-eight.bin", 58}, {"large.pdf", 300000}, {"Sound.WAV", 1000}};
+    const char* type;  // the content type the message gives the file
+  } list[] = {{"empty.bin", 0, "application/octet-stream"},
+              {"fifty-seven.bin", 57, "application/octet-stream"},
+              {"fifty-eight.bin", 58, "application/octet-stream"},
+              {"large.pdf", 300000, "application/pdf"},
+              {"Sound.WAV", 1000, "audio/wav"}};
   for (const auto& f : list) {
-    Attachment a{folder + "/" + f.name, f.name, pwtest::PatternBytes(f.size)};
+    Attachment a{folder + "/" + f.name, f.name, pwtest::PatternBytes(f.size), f.type};
     EXPECT_TRUE(pwtest::WriteFileText(a.path, a.bytes));
     files.push_back(a);
   }
@@ -112,7 +117,7 @@ TEST_F(SMTPTest, DeliversAMessageThatParsesBackExactly) {
   const std::vector<std::string>& parts = mail.All("attachment");
   ASSERT_EQ(parts.size(), files.size());
   for (size_t i = 0; i < files.size(); ++i) {
-    const std::string type = i + 1 == files.size() ? "audio/wav" : "application/octet-stream";
+    const std::string& type = files[i].type;
     char hexName[kShortTextSize * 2] = "";
     for (size_t k = 0; k < files[i].name.size(); ++k)
       std::snprintf(hexName + 2 * k, 3, "%02x", static_cast<unsigned char>(files[i].name[k]));

@@ -19,6 +19,8 @@ PATTERNS = [
 # LRecordDialogInfo {"Title", width, height, Layout, "topic", ...}: the
 # second text of the initialiser.
 DESCRIPTOR = re.compile(r"LRecordDialogInfo\s+k\w+\s*=?\s*\{([^;]*)\};", re.S)
+# LBudgetCategoryPageInfo {..., "format", ..., "topic"}: the last text.
+BUDGET_PAGE = re.compile(r"LBudgetCategoryPageInfo\s+k\w+\s*=\s*\{([^;]*)\};", re.S)
 ARTICLE = re.compile(r'k\w+HelpArticle\s*=\s*(\d+)')
 
 
@@ -36,6 +38,8 @@ def topic_words(tree):
                     texts = re.findall(r'"([^"]*)"', body)
                     if len(texts) >= 2:
                         words.add(texts[1])
+                for body in BUDGET_PAGE.findall(text):
+                    words.update(re.findall(r'"([^"]*)"', body)[-1:])
                 words.update("kb" + n for n in ARTICLE.findall(text))
     return words
 

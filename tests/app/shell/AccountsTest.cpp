@@ -420,8 +420,11 @@ TEST_F(Accounts, InstitutionListDownloadsAddsAndOffersARestore) {
   // institution dialog adds another.
   g_shellServices.downloadInstitutions = [](LTaskContext&, LFinancialInstitutionsTable& table) {
     char key[kShortTextSize];
-    table.AddInstitution(key, "Directory Bank", "1", "DB", "https://db.example/ofx", "", 443, true, 102);
-    return 0;
+    // As the real download does: the rows and their digest together.
+    return table.AddInstitution(key, "Directory Bank", "1", "DB", "https://db.example/ofx", "", 443, true, 102) &&
+                   table.StoreUrlDigest()
+               ? 0
+               : 2;
   };
   g_shellServices.runInstitutionDialog = [](LProfile* document, LNativeView, char keyOut[kShortTextSize]) {
     return LFinancialInstitutionsTable(document->pStore)
