@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "datastore/LAppTables.h"
+#include "datastore/LSecretWipe.h"
 #include "foundation/LFormat.h"
 
 namespace {
@@ -82,10 +83,6 @@ bool SameText(const char* a, const char* b) {
   return n == std::strlen(b) && CRYPTO_memcmp(a, b, n) == 0;
 }
 
-// Overwrites a secret's bytes before the string lets them go.
-void Scrub(LString& text) {
-  if (text.pBuffer) OPENSSL_cleanse(text.pBuffer, text.nLength);
-}
 
 // The Misc row "Options" with the table it is linked to (the record goes,
 // and is written when modified, before the table).
@@ -151,7 +148,7 @@ bool LoadPasswordSettings(LDataStore* store, LPasswordSettings* settings) {
   LString password;
   ReadStoredPasswordText(options, password);
   settings->bHasPassword = !password.IsEmpty();
-  Scrub(password);
+  WipeString(password);
   options.ReadProtectedText("PasswordHint", settings->strHint);
   options.GetEncryptedField("Email", settings->strAddress);
   return true;
@@ -170,7 +167,7 @@ bool VerifyStoredPassword(LDataStore* store, const char* typed) {
   if (stored.IsEmpty()) return false;
   if (IsHashedPasswordText(stored.c_str())) return MatchesHashedPassword(stored.c_str(), typed);
   const bool same = SameText(stored.c_str(), typed ? typed : "");
-  Scrub(stored);
+  WipeString(stored);
   return same;
 }
 
@@ -216,7 +213,7 @@ bool ConvertReversiblePassword(LDataStore* store) {
     options.GetEncryptedField("Password", plain);
     // An enciphered empty text is no password: it becomes the empty text.
     const bool hashed = plain.IsEmpty() || HashLoginPassword(plain.c_str(), stored);
-    Scrub(plain);
+    WipeString(plain);
     if (!hashed) return false;
     accounts.CollectCredentialKeys();
     options.SetString("Password", stored.c_str());

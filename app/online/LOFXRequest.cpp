@@ -2,8 +2,6 @@
 // follows its tag directly and has no end tag.
 #include "app/online/LOFXRequest.h"
 
-#include <openssl/crypto.h>
-
 #include "foundation/LFormat.h"
 #include "foundation/LSystemUtils.h"
 
@@ -114,14 +112,6 @@ void LOFXRequest::FinishRequest(LString& body) {
   WipeString(body);
 }
 
-void WipeSecret(void* data, size_t size) {
-  if (data && size) OPENSSL_cleanse(data, size);
-}
-
-void WipeString(LString& text) {
-  if (text.pBuffer) WipeSecret(text.pBuffer, text.nCapacity);
-  text.Clear();
-}
 
 void WipeOFXConnection(LOFXConnection& connection) {
   WipeString(connection.strRequest);

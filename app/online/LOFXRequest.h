@@ -13,6 +13,7 @@
 
 #include <ctime>
 
+#include "datastore/LSecretWipe.h"
 #include "foundation/LString.h"
 
 // The values a request is written from. Every field holds at most 259
@@ -44,11 +45,6 @@ struct LOFXConnection {
   char szFailure[kShortTextSize] = "";
 };
 
-// Overwrites a secret (a typed password, a request that carries one) so
-// that nothing of it stays in memory after the attempt.
-void WipeSecret(void* data, size_t size);
-// Wipes the text's whole buffer and leaves it empty.
-void WipeString(LString& text);
 // A short secret text (a password) that is wiped when it goes.
 struct LSecretText {
   char text[kShortTextSize] = "";
