@@ -23,13 +23,21 @@ struct BenchOption {
 };
 
 // Reads the options from the arguments and initialises Google Benchmark
-// with the other arguments and five repetitions.
-inline void InitBenchmarkArguments(int argc, char** argv, std::initializer_list<BenchOption> options) {
+// with the other arguments and five repetitions. With interleaved, the
+// repetitions of the benchmarks run in a random order, one benchmark's
+// between another's, so that a change in the machine's load while they run
+// falls on the compared ones alike (for benchmarks that keep no state
+// between them), and nine repetitions are made.
+inline void InitBenchmarkArguments(int argc, char** argv, std::initializer_list<BenchOption> options,
+                                   bool interleaved = false) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   std::vector<char*> args;
   static std::string repetitions = "--benchmark_repetitions=5";
+  static std::string moreRepetitions = "--benchmark_repetitions=9";
+  static std::string interleaving = "--benchmark_enable_random_interleaving=true";
   args.push_back(argv[0]);
-  args.push_back(repetitions.data());
+  args.push_back(interleaved ? moreRepetitions.data() : repetitions.data());
+  if (interleaved) args.push_back(interleaving.data());
   for (int i = 1; i < argc; ++i) {
     bool taken = false;
     for (const BenchOption& option : options) {

@@ -14,7 +14,7 @@
 // register (period "All") is checked row by row against the SQL: the same
 // keys in the same order and the same running balances, and the table's
 // cells against the register's; a difference ends the program with status
-// 1. Ratios are of the medians of five repetitions.
+// 1. Ratios are of the medians of nine repetitions, run interleaved.
 #include <benchmark/benchmark.h>
 
 #include <QAbstractTableModel>
@@ -247,7 +247,7 @@ bool RegisterMatchesSQL() {
 
 int main(int argc, char** argv) {
   int transactions = kDefaultTransactions;
-  InitBenchmarkArguments(argc, argv, {{"--transactions=", &transactions}});
+  InitBenchmarkArguments(argc, argv, {{"--transactions=", &transactions}}, true);
   // A home of its own for the user's data file and preferences.
   BenchHome home("pw-bench-register");
   if (!home.IsReady()) return 1;

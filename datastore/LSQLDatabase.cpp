@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -106,6 +107,26 @@ bool LAppSQLDatabase::ExecKept(const char* sql) {
 }
 
 size_t LAppSQLDatabase::CountKeptStatements() const { return pCache ? pCache->nKept : 0; }
+
+LDataChangeStamp LAppSQLDatabase::ChangeStamp() {
+  // A stamp that matches no other: a fresh count of its own each time.
+  static std::atomic<int64_t> unmatched{0};
+  LDataChangeStamp stamp;
+  stamp.nGeneration = nGeneration;
+  sqlite3_stmt* statement = nullptr;
+  if (!hDb || TakeStatement("PRAGMA data_version", &statement) != SQLITE_OK) {
+    stamp.nChanges = -2 - unmatched++;
+    return stamp;
+  }
+  if (sqlite3_step(statement) == SQLITE_ROW) {
+    stamp.nVersion = sqlite3_column_int64(statement, 0);
+    stamp.nChanges = sqlite3_total_changes64(hDb);
+  } else {
+    stamp.nChanges = -2 - unmatched++;
+  }
+  GiveBackStatement(statement, nGeneration);
+  return stamp;
+}
 
 bool LAppSQLDatabase::OpenWithFlags(const char* path, int flags) {
   Close();

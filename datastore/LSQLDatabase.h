@@ -35,6 +35,19 @@ struct LBlob {
   uint64_t nLength;
 };
 
+// Where the data of a connection stands: it differs from an earlier stamp
+// of the same connection whenever rows may have changed since (a write
+// through this connection, a commit of another one, a reopened file). A
+// reader that keeps what it read compares stamps to know whether to read
+// again.
+struct LDataChangeStamp {
+  uint64_t nGeneration = 0;  // the connection's count of closes
+  int64_t nChanges = -1;     // rows written through the connection (sqlite3_total_changes64)
+  int64_t nVersion = -1;     // PRAGMA data_version: moves with other connections' commits
+
+  bool operator==(const LDataChangeStamp&) const = default;
+};
+
 class LAppSQLDatabase {
  public:
   sqlite3* hDb = nullptr;  // the open connection; null when none
@@ -96,6 +109,10 @@ class LAppSQLDatabase {
   bool ExecKept(const char* sql);
   // The number of statements kept and not in use.
   size_t CountKeptStatements() const;
+
+  // Where the data stands now (see LDataChangeStamp); without a handle, or
+  // when the version cannot be read, a stamp equal to no other.
+  LDataChangeStamp ChangeStamp();
 
   // Counts the closes of the connection; a statement taken before the last
   // close is not kept when it comes back.

@@ -15,6 +15,7 @@
 #include <ctime>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "foundation/LDateTime.h"
@@ -435,19 +436,27 @@ void SetLocaleDateOrderForTesting(int order) { g_localeDateOrder.store(order); }
 namespace {
 
 std::mutex g_datePatternLock;
-std::string g_datePattern;            // empty until read; guarded by the lock
-unsigned g_datePatternGeneration = 0;  // counts the readings; guarded by the lock
+std::string g_datePattern;  // empty until read; guarded by the lock
+// Counts the changes of the pattern: moved under the lock, read without it
+// by a thread whose texts are of the current pattern already.
+std::atomic<unsigned> g_datePatternGeneration{0};
 
 // The texts one thread wrote with the pattern of one reading.
 struct LocaleDateTexts {
   unsigned generation = ~0u;
   std::string pattern;
   std::unordered_map<int32_t, std::string> textOfKey;
-  std::unordered_map<std::string, int32_t> keyOfText;
+  // Looked up by a text as it lies in a list, without copying it.
+  struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
+  std::unordered_map<std::string, int32_t, TextHash, std::equal_to<>> keyOfText;
 };
 
 LocaleDateTexts& CurrentDateTexts() {
   thread_local LocaleDateTexts texts;
+  if (texts.generation == g_datePatternGeneration.load(std::memory_order_acquire)) return texts;
   std::lock_guard<std::mutex> guard(g_datePatternLock);
   if (g_datePattern.empty()) {
     std::string pattern = PlatformLocaleShortDateFormat();
@@ -458,8 +467,8 @@ LocaleDateTexts& CurrentDateTexts() {
     g_datePattern = pattern.empty() ? "yyyy-MM-dd" : pattern;
     ++g_datePatternGeneration;
   }
-  if (texts.generation != g_datePatternGeneration) {
-    texts.generation = g_datePatternGeneration;
+  if (texts.generation != g_datePatternGeneration.load()) {
+    texts.generation = g_datePatternGeneration.load();
     texts.pattern = g_datePattern;
     texts.textOfKey.clear();
     texts.keyOfText.clear();
@@ -493,8 +502,9 @@ void SetDisplayDatePattern(const std::string& pattern) {
   std::lock_guard<std::mutex> guard(g_datePatternLock);
   if (pattern == g_datePattern) return;
   g_datePattern = pattern;
-  // An empty pattern is read from the locale, and counted, at the next use.
-  if (!pattern.empty()) ++g_datePatternGeneration;
+  // An empty pattern is read from the locale, and counted again, at the
+  // next use; counting it now sends that use past every thread's texts.
+  ++g_datePatternGeneration;
 }
 
 std::string DatePatternOfFormat(int format, int order, char separator) {
@@ -502,12 +512,17 @@ std::string DatePatternOfFormat(int format, int order, char separator) {
   const char* month = format == 0 ? "MMMM" : format == 1 ? "MMM" : "MM";
   const char* year = format <= 2 ? "yyyy" : "yy";
   // A separator that could read as a field letter or a quote is quoted.
-  std::string between(1, separator);
-  if ((separator >= 'a' && separator <= 'z') || (separator >= 'A' && separator <= 'Z')) between = "'" + between + "'";
-  if (separator == '\'') between = "''";
+  const bool isLetter = (separator >= 'a' && separator <= 'z') || (separator >= 'A' && separator <= 'Z');
+  const char quotedQuote[] = {'\'', '\'', '\0'};
+  const char quotedLetter[] = {'\'', separator, '\'', '\0'};
+  const char plain[] = {separator, '\0'};
+  const char* between = separator == '\'' ? quotedQuote : isLetter ? quotedLetter : plain;
   const char* const kOrders[3][3] = {{month, day, year}, {day, month, year}, {year, month, day}};
   const char* const* parts = kOrders[order == kDateOrderDayMonthYear || order == kDateOrderYearMonthDay ? order : 0];
-  return std::string(parts[0]) + between + parts[1] + between + parts[2];
+  std::string pattern;
+  pattern.reserve(16);
+  pattern.append(parts[0]).append(between).append(parts[1]).append(between).append(parts[2]);
+  return pattern;
 }
 
 void FormatLocaleDate(const char* isoDate, char out[kShortTextSize]) {
@@ -530,7 +545,7 @@ void FormatLocaleDate(const char* isoDate, char out[kShortTextSize]) {
 int32_t LocaleDateSortKey(const char* text) {
   if (!text || !*text) return 0;
   LocaleDateTexts& texts = CurrentDateTexts();
-  auto found = texts.keyOfText.find(text);
+  auto found = texts.keyOfText.find(std::string_view(text));
   return found != texts.keyOfText.end() ? found->second : IsoDateKey(text);
 }
 

@@ -10,10 +10,13 @@
 #include "foundation/LLocaleFormat.h"
 
 bool LAccountsModel::Load(bool withBalances) {
+  LDataStore* store = pDocument->pStore;
+  const LDataChangeStamp stamp = store->ChangeStamp();
+  if (withBalances && stampOfBalances == stamp) return true;
+  stampOfBalances.reset();
   arrAccounts.clear();
   arrGoneKeys.clear();
   nAssets = nLiabilities = 0;
-  LDataStore* store = pDocument->pStore;
   const uint64_t failuresBefore = store->nReadFailures;
   LSQLQuery accounts(store,
                      "SELECT ID, AcctName, AcctType, Deleted, EnableOnlineAccess, LastReconciled FROM Accounts");
@@ -59,7 +62,9 @@ bool LAccountsModel::Load(bool withBalances) {
     const int order = CompareNatural(a.strName.c_str(), b.strName.c_str());
     return order != 0 ? order < 0 : a.nKey < b.nKey;
   });
-  return read && store->nReadFailures == failuresBefore;
+  const bool loaded = read && store->nReadFailures == failuresBefore;
+  if (withBalances && loaded) stampOfBalances = stamp;
+  return loaded;
 }
 
 const LAccountEntry* LAccountsModel::Find(int key) const {

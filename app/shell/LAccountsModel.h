@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,9 @@ class LAccountsModel {
   explicit LAccountsModel(LProfile* document) : pDocument(document) {}
 
   // Reads every account, with withBalances also the balances and totals.
-  // False when a read failed (the accounts are those read before).
+  // False when a read failed (the accounts are those read before). A load
+  // with balances when the model holds balances read since the book last
+  // changed keeps them and reads nothing.
   bool Load(bool withBalances);
 
   // The live accounts in natural order of their names (ties by key).
@@ -53,4 +56,7 @@ class LAccountsModel {
 
  private:
   std::vector<LAccountEntry> arrAccounts;
+  // Where the book stood when the balances now held were read; unset when
+  // the model holds no balances (or its last load failed).
+  std::optional<LDataChangeStamp> stampOfBalances;
 };

@@ -25,24 +25,11 @@ int64_t WrappingAdd(int64_t a, int64_t b) {
   return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
 }
 
-// One transaction of the account as the matching and the existing list see
-// it.
-struct LAccountTransaction {
-  int64_t nKey = 0;
-  int64_t nAmount = 0;
-  std::string strDate;
-  bool bCleared = false;
-  bool bInRange = false;  // dated within the review's range
-  LString strFITID;
-  LString strPayee;     // as LTransactionsTable::GetPayeeText gives it
-  LString strCategory;  // as LTransactionsTable::GetCategoryName gives it
-  LString strNote;
-};
-
-// Who reads the account's transactions: the list of existing transactions
-// shows the uncleared ones of the range with their notes; the matching
-// takes every one of the range and those with a bank id at any date.
-enum class LLoadFor { kExistingList, kMatching };
+// Who reads the account's transactions: the matching takes every one of the
+// range and those with a bank id at any date; the list of existing
+// transactions shows the uncleared ones of the range with their notes, so
+// a load for both reads the notes of those alone.
+enum class LLoadFor { kMatching, kMatchingAndList };
 
 // The names a load of the account's transactions joins in, each read once
 // by key while the load's statement runs: the payee's name (deleted payees
@@ -90,17 +77,15 @@ class LJoinedNames {
 std::vector<LAccountTransaction> LoadAccountTransactions(LDataStore* store, int account,
                                                          const char* from, const char* to,
                                                          LLoadFor use) {
-  const bool withFITID = use == LLoadFor::kMatching;
+  const bool forList = use == LLoadFor::kMatchingAndList;
   std::vector<LAccountTransaction> rows;
   const LString sql = StringPrintf(
       "SELECT t.ID, t.Amount, t.TransactionDate, t.Cleared, t.Category, t.ReferencedAccount, "
       "t.Note, t.FITID, t.PayAccount, t.TransactionDate >= DATE('%Q') AND t.TransactionDate <= "
       "DATE('%Q') FROM Transactions t "
       "WHERE t.Account = %d AND t.Deleted = 0 AND ((t.TransactionDate >= DATE('%Q') AND "
-      "t.TransactionDate <= DATE('%Q'))%s) ORDER BY t.TransactionDate, t.ID",
-      from, to, account, from, to,
-      withFITID ? " OR IFNULL(t.FITID, '') != ''"
-                : " AND IFNULL(CAST(t.Cleared AS INTEGER), 0) = 0");
+      "t.TransactionDate <= DATE('%Q')) OR IFNULL(t.FITID, '') != '') ORDER BY t.TransactionDate, t.ID",
+      from, to, account, from, to);
   LJoinedNames names(store);
   char text[kShortTextSize];
   for (LSQLQuery q(store, sql.c_str()); q.nColumns; q.Next()) {
@@ -112,7 +97,6 @@ std::vector<LAccountTransaction> LoadAccountTransactions(LDataStore* store, int 
     row.bCleared = q.GetInt64(3, 0) != 0;
     const int64_t category = q.GetInt64(4, 0);
     const bool transfer = q.GetInt64(5, 0) != 0;
-    if (!withFITID) q.GetString(6, "", row.strNote);
     q.GetString(7, "", row.strFITID);
     if (transfer) {
       CopyStringBounded(text, names.Account(q, 5).c_str(), sizeof text);
@@ -126,6 +110,7 @@ std::vector<LAccountTransaction> LoadAccountTransactions(LDataStore* store, int 
       row.strCategory = names.Category(q, 4);
     }
     row.bInRange = q.GetInt64(9, 0) != 0;
+    if (forList && row.bInRange && !row.bCleared) q.GetString(6, "", row.strNote);
   }
   return rows;
 }
@@ -318,14 +303,20 @@ int LStatementImport::FillRows(const char* text, LString* owned) {
 
 void LStatementImport::FillExisting() {
   arrExisting.clear();
-  for (LAccountTransaction& t :
-       LoadAccountTransactions(pProfile->pStore, nAccount, szStartDate, szEndDate,
-                               LLoadFor::kExistingList)) {
-    if (t.bCleared) continue;
+  // One read serves the list and, while the book stays as it is, the
+  // matching after it.
+  stampOfMatchable.reset();
+  const LDataChangeStamp stamp = pProfile->pStore->ChangeStamp();
+  const uint64_t failuresBefore = pProfile->pStore->nReadFailures;
+  arrMatchable = LoadAccountTransactions(pProfile->pStore, nAccount, szStartDate, szEndDate,
+                                         LLoadFor::kMatchingAndList);
+  if (pProfile->pStore->nReadFailures == failuresBefore) stampOfMatchable = stamp;
+  for (LAccountTransaction& t : arrMatchable) {
+    if (t.bCleared || !t.bInRange) continue;
     LExistingTransaction& row = arrExisting.emplace_back();
     row.nKey = t.nKey;
     CopyStringBounded(row.szDate, t.strDate.c_str(), sizeof row.szDate);
-    row.strPayee = std::move(t.strPayee);
+    row.strPayee = t.strPayee;
     row.strDescription = std::move(t.strNote);
     row.strDescription.ReplaceAll("\n", "");
     row.strDescription.ReplaceAll("\r", " ");
@@ -335,12 +326,22 @@ void LStatementImport::FillExisting() {
 
 void LStatementImport::MatchExisting() {
   for (LImportRow& row : arrRows) row.nMatchedKey = 0;
-  std::vector<LAccountTransaction> existing =
-      LoadAccountTransactions(pProfile->pStore, nAccount, szStartDate, szEndDate, LLoadFor::kMatching);
-  for (LAccountTransaction& t : existing) {
-    const auto shown = mapShownAmounts.find(t.nKey);
-    if (shown != mapShownAmounts.end()) t.nAmount = shown->second;
+  // The transactions the list read, unless the book changed since.
+  if (!stampOfMatchable || !(*stampOfMatchable == pProfile->pStore->ChangeStamp())) {
+    stampOfMatchable.reset();
+    arrMatchable = LoadAccountTransactions(pProfile->pStore, nAccount, szStartDate, szEndDate, LLoadFor::kMatching);
   }
+  const std::vector<LAccountTransaction>* source = &arrMatchable;
+  std::vector<LAccountTransaction> shownAmounts;  // a copy with the amounts as the review shows them
+  if (!mapShownAmounts.empty()) {
+    shownAmounts = arrMatchable;
+    for (LAccountTransaction& t : shownAmounts) {
+      const auto shown = mapShownAmounts.find(t.nKey);
+      if (shown != mapShownAmounts.end()) t.nAmount = shown->second;
+    }
+    source = &shownAmounts;
+  }
+  const std::vector<LAccountTransaction>& existing = *source;
 
   auto pair = [this](LImportRow& row, const LAccountTransaction& t) {
     row.nMatchedKey = t.nKey;

@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -92,6 +94,20 @@ struct LExistingTransaction {
   int64_t nAmount = 0;
 };
 
+// One transaction of the account as the matching and the existing list see
+// it.
+struct LAccountTransaction {
+  int64_t nKey = 0;
+  int64_t nAmount = 0;
+  std::string strDate;
+  bool bCleared = false;
+  bool bInRange = false;  // dated within the review's range
+  LString strFITID;
+  LString strPayee;     // as LTransactionsTable::GetPayeeText gives it
+  LString strCategory;  // as LTransactionsTable::GetCategoryName gives it
+  LString strNote;
+};
+
 class LStatementImport {
  public:
   LProfile* pProfile;
@@ -152,6 +168,12 @@ class LStatementImport {
  private:
   // FillFromStatement over the text, or over the owned text when given.
   int FillRows(const char* text, LString* owned);
+
+  // The account's transactions the matching pairs rows with (the range's
+  // and those with a bank id), as last read, and where the book stood
+  // then; unset when they must be read again.
+  std::vector<LAccountTransaction> arrMatchable;
+  std::optional<LDataChangeStamp> stampOfMatchable;
 };
 
 // The dates the review covers for an account: its earliest live

@@ -169,6 +169,33 @@ TEST_F(SQLDatabase, KeptStatements) {
   EXPECT_EQ(store->CountKeptStatements(), 0u);
 }
 
+// The stamp moves with every change of the rows, whoever makes it, and
+// with nothing else.
+TEST_F(SQLDatabase, ChangeStampMovesWithTheData) {
+  const LDataChangeStamp start = store->ChangeStamp();
+  {
+    LSQLQuery read(store.get(), "SELECT Name FROM T");
+  }
+  EXPECT_EQ(store->ChangeStamp(), start) << "a read changes nothing";
+
+  ASSERT_TRUE(store->Exec("UPDATE T SET Name = 'a' WHERE ID = 1"));
+  const LDataChangeStamp written = store->ChangeStamp();
+  EXPECT_NE(written, start) << "a write through the connection";
+
+  ASSERT_TRUE(store->Exec("UPDATE T SET Name = 'b' WHERE ID = 99"));
+  EXPECT_EQ(store->ChangeStamp(), written) << "a write that touched no row";
+
+  Sql(path, "INSERT INTO T VALUES (3, 'other', NULL);");
+  const LDataChangeStamp other = store->ChangeStamp();
+  EXPECT_NE(other, written) << "a commit of another connection (the sqlite3 tool)";
+
+  ASSERT_TRUE(store->OpenExisting(path.c_str()));
+  EXPECT_NE(store->ChangeStamp(), other) << "the file opened again";
+
+  LDataStore closed(kNoOpen);
+  EXPECT_NE(closed.ChangeStamp(), closed.ChangeStamp()) << "no handle: a stamp equal to no other";
+}
+
 TEST(SQLDatabaseWithoutHandle, BehavesAsEmpty) {
   LDataStore store(kNoOpen);
   EXPECT_FALSE(store.Exec("SELECT 1"));

@@ -6,6 +6,7 @@
 
 #include <QHeaderView>
 #include <QPainter>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <algorithm>
@@ -159,6 +160,42 @@ TEST(ListView, AFillIsDrawnOnceWithItsBoxesAndItsEnd) {
   const QModelIndex end = f.view->model()->index(last, 0);
   EXPECT_TRUE(f.view->viewport()->rect().intersects(f.view->visualRect(end)));
   f.view->viewport()->removeEventFilter(&count);
+}
+
+// Filling the list again with other rows draws the vertical scroll bar,
+// whose range changed, but not the horizontal one, which did not change;
+// both are drawn again when the list changes size.
+TEST(ListView, AReloadDrawsOnlyTheScrollBarThatChanged) {
+  ListFixture f;
+  // Narrower than its columns: a horizontal bar.
+  f.view->resize(160, f.view->height());
+  auto fill = [&f](int rows) {
+    f.w->DeleteAllListRows(kList);
+    for (int i = 0; i < rows; ++i) f.w->AddListRow(kList, "d", "payee", std::to_string(i).c_str(), nullptr);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents();
+  };
+  fill(500);
+  ProcessEvents();
+  QScrollBar* across = f.view->horizontalScrollBar();
+  QScrollBar* down = f.view->verticalScrollBar();
+  ASSERT_TRUE(across->isVisible());
+  ASSERT_TRUE(down->isVisible());
+  PaintCount acrossPaints, downPaints;
+  across->installEventFilter(&acrossPaints);
+  down->installEventFilter(&downPaints);
+  fill(700);
+  EXPECT_EQ(downPaints.paints, 1);
+  EXPECT_EQ(acrossPaints.paints, 0);
+  const int width = f.view->width();
+  const int range = across->maximum();
+  f.view->resize(width - 30, f.view->height());
+  ProcessEvents();
+  EXPECT_GT(across->maximum(), range);
+  EXPECT_GE(acrossPaints.paints, 1);
+  EXPECT_GE(downPaints.paints, 2);
+  across->removeEventFilter(&acrossPaints);
+  down->removeEventFilter(&downPaints);
 }
 
 TEST(ListView, AddListRowTextsAndNeutralResults) {

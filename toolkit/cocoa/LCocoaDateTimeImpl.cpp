@@ -36,6 +36,9 @@ LCocoaDateTimeImpl::~LCocoaDateTimeImpl() { LCocoaNotificationCenter::removeObse
 void LCocoaDateTimeImpl::setID(int id) { SetViewTag(this, id); }
 
 void LCocoaDateTimeImpl::setDateTime(const QDateTime& value) {
+  // The value it shows already, as it shows it: nothing to change or draw
+  // (a text being typed that differs is still put back).
+  if (value == dateTime() && text() == textFromDateTime(value)) return;
   bDisableChangedCmd = true;
   // A picker that shows the time only keeps its date fixed; the new value
   // brings its own.

@@ -164,6 +164,8 @@ class LCocoaToolbarItemImpl : public LCocoaToolbarCheckItem {
   }
   bool enabled() const { return bEnabled; }
   void setItemEnabled(bool enabled) {
+    // Set again to what it is, the item is not drawn again.
+    if (enabled == bEnabled && itemButton->isEnabled() == enabled) return;
     bEnabled = enabled;
     itemButton->setEnabled(enabled);
     itemLabel->setEnabled(enabled);

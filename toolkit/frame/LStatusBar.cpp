@@ -1,6 +1,8 @@
 // The status bar (LStatusBar.h).
 #include "toolkit/frame/LStatusBar.h"
 
+#include <cstring>
+
 #include "foundation/LString.h"
 #include "foundation/LSystemUtils.h"
 #include "toolkit/LWindow.h"
@@ -62,7 +64,11 @@ void LStatusBar::SetParts(int count, const int* edges) {
 
 void LStatusBar::SetText(const char* text, int index) {
   if (!text || index < 0 || index >= kStatusBarMaxParts || !painter.hView) return;
-  StrlcpyUTF8(parts[index].szText, text, kShortTextSize);
+  char bounded[kShortTextSize];
+  StrlcpyUTF8(bounded, text, kShortTextSize);
+  // The same text again draws nothing: the bar is redrawn only for a change.
+  if (index < nPartCount && std::strcmp(parts[index].szText, bounded) == 0) return;
+  std::memcpy(parts[index].szText, bounded, kShortTextSize);
   if (index >= nPartCount) nPartCount = index + 1;
   if (painter.pWindow) RedrawView(painter.hView);
 }

@@ -803,12 +803,14 @@ void LCocoaListViewManager::sortRowsUsingColumn(int column, bool ascending) {
 }
 
 int LCocoaListViewManager::getSortColumn() {
+  if (sortingState) return sortingState->first;
   if (arrSortDesc.empty()) return 0;
   int c = dataColumnOfId(arrSortDesc[0].key);
   return c < 0 ? static_cast<int>(arrColumnIDs.size()) : c;
 }
 
 bool LCocoaListViewManager::isSortAscending() {
+  if (sortingState) return sortingState->second;
   return !viewSortDescriptors.empty() && viewSortDescriptors[0].ascending;
 }
 
@@ -856,11 +858,13 @@ void LCocoaListViewManager::sortAllRows(const LSortDescriptor& descriptor) {
   if (LListViewSorter* sorter = pSorter) {
     // The sorter's answer already carries the direction (its Compare
     // negates for a descending list), so it is the order as it stands.
+    sortingState = std::make_pair(getSortColumn(), isSortAscending());
     sortBy([sorter](const Keyed& a, const Keyed& b) {
       sorter->nData1 = a.data;
       sorter->nData2 = b.data;
       return sorter->Compare(a.text, b.text) < 0;
     });
+    sortingState.reset();
     return;
   }
   const bool ascending = descriptor.ascending;

@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QSet>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "toolkit/LListView.h"
@@ -217,6 +219,9 @@ class LCocoaListViewManager : public LCocoaOutlineViewManager {
 
   LListViewLabelEditHandler* pEditHandler = nullptr;   // not owned
   LListViewSorter* pSorter = nullptr;                  // not owned
+  // While the sorter compares the rows of one sort: the sort column and
+  // direction, read once for the whole sort rather than at each comparison.
+  std::optional<std::pair<int, bool>> sortingState;
   LListViewDragHandler* pDragHandler = nullptr;        // not owned
   // Measures the columns that fit their content (setColumnFitsContent).
   void fitColumnsToContent();

@@ -215,6 +215,51 @@ void LCocoaOutlineViewImpl::focusInEvent(QFocusEvent* event) {
   LWindowSpecific::sendCommandWithKey(this, &kFocusCommandKey, pWindow);
 }
 
+void LCocoaOutlineViewImpl::layOutScrollBarsQuietly(const std::function<void()>& layout) {
+  // The frames that hold the two scroll bars, as they stand before.
+  struct Frame {
+    QWidget* widget;
+    QRect geometry;
+    bool visible;
+    bool updatesOff;  // drawing was off already (a suspended view)
+  };
+  Frame frames[2] = {};
+  int count = 0;
+  for (QScrollBar* bar : {horizontalScrollBar(), verticalScrollBar()}) {
+    QWidget* frame = bar ? bar->parentWidget() : nullptr;
+    if (!frame || frame == this) continue;
+    frames[count++] = {frame, frame->geometry(), frame->isVisible(), frame->testAttribute(Qt::WA_UpdatesDisabled)};
+    // Drawing is turned off for the frame alone (not for its scroll bar,
+    // whose own changes still draw), as setUpdatesEnabled does, but
+    // without the whole repaint that turning it on again asks for.
+    frame->setAttribute(Qt::WA_UpdatesDisabled, true);
+  }
+  layout();
+  for (int i = 0; i < count; ++i) {
+    const Frame& f = frames[i];
+    f.widget->setAttribute(Qt::WA_UpdatesDisabled, f.updatesOff);
+    if (f.updatesOff) continue;
+    // A frame that moved, changed size or came or went is drawn again, and
+    // so is what lay under it.
+    if (f.widget->geometry() != f.geometry || f.widget->isVisible() != f.visible) {
+      update(f.geometry);
+      f.widget->update();
+    }
+  }
+}
+
+void LCocoaOutlineViewImpl::updateGeometries() {
+  layOutScrollBarsQuietly([this] { QTreeView::updateGeometries(); });
+}
+
+bool LCocoaOutlineViewImpl::event(QEvent* event) {
+  // A change of a scroll bar's range lays the bars out in a queued call.
+  if (event->type() != QEvent::MetaCall) return QTreeView::event(event);
+  bool handled = false;
+  layOutScrollBarsQuietly([&] { handled = QTreeView::event(event); });
+  return handled;
+}
+
 // ---- Manager --------------------------------------------------------------
 
 LCocoaOutlineViewManager::LCocoaOutlineViewManager(LCocoaOutlineViewImpl* view, LWindow* window)

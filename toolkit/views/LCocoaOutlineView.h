@@ -181,10 +181,21 @@ class LCocoaOutlineViewImpl : public QTreeView {
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
+  // Lays out the header and scroll bars as the tree view does, without
+  // drawing the scroll bars again when they neither moved nor changed: the
+  // tree view raises both scroll bars above each other in turn at every
+  // layout (each reload of the rows), which would repaint both each time.
+  void updateGeometries() override;
+  bool event(QEvent* event) override;
   // The row view first, then the row's cells.
   void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
   std::unique_ptr<LCocoaOutlineViewManager> pManager;
+
+ private:
+  // Runs the layout with the scroll bars' frames not drawn again unless
+  // they moved, changed size, came or went.
+  void layOutScrollBarsQuietly(const std::function<void()>& layout);
 
  public:
   // The row view, made the first time a row is drawn; null before.

@@ -195,6 +195,42 @@ TEST(StatementImport, PairsRowsAndTransactionsOneToOne) {
   }
 }
 
+// The matching works on the transactions the list read as long as the book
+// is unchanged; a transaction written after the list was read, here or by
+// another program, is matched all the same, and an edited amount is
+// compared as shown.
+TEST(StatementImport, TheMatchingSeesTransactionsWrittenAfterTheList) {
+  pwtest::TestDocument doc;
+  Insert(doc, "2024-02-14", -320);
+  LStatementImport review(&doc.profile, "1", "", "");
+  GetStatementImportRange(doc.profile.pStore, "1", review.szStartDate, review.szEndDate);
+  review.FillFromStatement(
+      Statement(Line("20240214", "-3.20", "Bakery") + Line("20240215", "-4.00", "Cafe") + Line("20240216", "-5.00", "Books"))
+          .c_str());
+  review.FillExisting();
+  ASSERT_EQ(review.arrExisting.size(), 1u);
+  auto paired = [&review] {
+    std::string out;
+    for (const LImportRow& row : review.arrRows) out += row.nMatchedKey != 0 ? "P" : "-";
+    return out;
+  };
+  review.MatchExisting();
+  EXPECT_EQ(paired(), "P--");
+
+  const std::string cafe = Insert(doc, "2024-02-15", -400);
+  review.MatchExisting();
+  EXPECT_EQ(paired(), "PP-") << "written through the program's connection";
+
+  doc.Query("INSERT INTO Transactions (ID, Account, Amount, TransactionDate, Deleted, Cleared) "
+            "VALUES (9001, 1, -500, '2024-02-16', 0, 0)");
+  review.MatchExisting();
+  EXPECT_EQ(paired(), "PPP") << "written by the sqlite3 tool";
+
+  review.mapShownAmounts[std::stoll(cafe)] = -401;
+  review.MatchExisting();
+  EXPECT_EQ(paired(), "P-P") << "an amount edited in the review";
+}
+
 TEST(StatementImport, AMalformedRowImportsNothingAndIsNamed) {
   pwtest::TestDocument doc;
   Insert(doc, "2024-01-01", 100000);
