@@ -469,6 +469,11 @@ int64_t LStatementImport::GetBalanceAfterImport() {
 
 bool LStatementImport::ImportCheckedRows(char error[kShortTextSize]) {
   error[0] = '\0';
+  // The import changes the book, so the transactions read for the matching
+  // are read again if it is run once more; their memory is given back now,
+  // before the writes take theirs.
+  std::vector<LAccountTransaction>().swap(arrMatchable);
+  stampOfMatchable.reset();
   if (szRefusal[0]) {
     CopyStringBounded(error, szRefusal, kShortTextSize);
     return false;
