@@ -8,10 +8,12 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QMenu>
+#include <QScreen>
 #include <QTest>
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "foundation/LSystemUtils.h"
 #include "foundation/LThread.h"
@@ -104,6 +106,38 @@ TEST(PullDown, InsertingAndDeletingKeepTheNumbering) {
   list->deleteItemAtIndex(0);
   EXPECT_EQ(w->GetPullDownSelection(51), 0);
   EXPECT_EQ(list->getItemTitleAtIndex(0), QString("B"));
+}
+
+// A list longer than the screen is tall opens its menu in columns; the
+// pointer over an item of the second column picks that item, not the one
+// beside it in the first column.
+TEST(PullDown, AnItemInTheSecondColumnIsTheOneChosen) {
+  auto w = MakeShownWindow();
+  w->AddPullDownList(53, 10, 10, 160, 22);
+  const QRect screen = QApplication::primaryScreen()->availableGeometry();
+  const int count = screen.height() / 8 + 10;  // taller than the screen at any item height
+  for (int i = 0; i < count; ++i) w->AddPullDownItem(53, ("Account " + std::to_string(i + 1)).c_str());
+  w->SelectPullDownItem(53, 4);
+  auto* list = ControlAs<LCocoaPullDownListImpl>(w.get(), 53);
+  QMenu* menu = list->itemMenu();
+  menu->popup(list->mapToGlobal(QPoint(0, list->height())));
+  ProcessEvents();
+  ASSERT_TRUE(menu->isVisible());
+  // The first item of the second column: the first whose left edge lies to
+  // the right of the first item's.
+  const QList<QAction*> items = menu->actions();
+  const QRect first = menu->actionGeometry(items.at(1));
+  int second = -1;
+  for (int i = 2; i < items.size() && second < 0; ++i)
+    if (menu->actionGeometry(items.at(i)).left() > first.right()) second = i;
+  ASSERT_GT(second, 1) << "the menu has one column";
+  const QPoint at = menu->actionGeometry(items.at(second)).center();
+  EXPECT_EQ(menu->actionAt(at), items.at(second));
+  QTest::mouseMove(menu, at);
+  QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, at);
+  ProcessEvents();
+  EXPECT_FALSE(menu->isVisible());
+  EXPECT_EQ(w->GetPullDownSelection(53), second - 1);  // the hidden title item is not counted
 }
 
 TEST(PullDown, ChoosingAnItemSendsItsCommandsAndMovesTheCheckMark) {
