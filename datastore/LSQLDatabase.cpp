@@ -112,7 +112,7 @@ LDataChangeStamp LAppSQLDatabase::ChangeStamp() {
   // A stamp that matches no other: a fresh count of its own each time.
   static std::atomic<int64_t> unmatched{0};
   LDataChangeStamp stamp;
-  stamp.nGeneration = nGeneration;
+  stamp.nOpenSerial = nOpenSerial;
   sqlite3_stmt* statement = nullptr;
   if (!hDb || TakeStatement("PRAGMA data_version", &statement) != SQLITE_OK) {
     stamp.nChanges = -2 - unmatched++;
@@ -145,6 +145,9 @@ bool LAppSQLDatabase::OpenWithFlags(const char* path, int flags) {
   // as they are read: a small file uses little of it).
   if (opened) sqlite3_exec(hDb, kPageCacheSQL, nullptr, nullptr, nullptr);
   if (!opened) Close();
+  // Every open of any connection of the process has a number of its own.
+  static std::atomic<uint64_t> opens{0};
+  if (opened) nOpenSerial = ++opens;
   return opened;
 }
 

@@ -36,12 +36,12 @@ struct LBlob {
 };
 
 // Where the data of a connection stands: it differs from an earlier stamp
-// of the same connection whenever rows may have changed since (a write
-// through this connection, a commit of another one, a reopened file). A
-// reader that keeps what it read compares stamps to know whether to read
-// again.
+// whenever rows may have changed since (a write through the connection, a
+// commit of another one, the file opened again, another connection in its
+// place). A reader that keeps what it read compares stamps to know whether
+// to read again.
 struct LDataChangeStamp {
-  uint64_t nGeneration = 0;  // the connection's count of closes
+  uint64_t nOpenSerial = 0;  // which open of which connection (LAppSQLDatabase::nOpenSerial)
   int64_t nChanges = -1;     // rows written through the connection (sqlite3_total_changes64)
   int64_t nVersion = -1;     // PRAGMA data_version: moves with other connections' commits
 
@@ -117,6 +117,9 @@ class LAppSQLDatabase {
   // Counts the closes of the connection; a statement taken before the last
   // close is not kept when it comes back.
   uint64_t nGeneration = 0;
+  // The number of the connection's current open among all opens of the
+  // process (0 before the first): no two opens share one.
+  uint64_t nOpenSerial = 0;
 
   // The most statements a connection keeps: more than the program's fixed
   // texts, fewer than a loop over texts with values in them could make.

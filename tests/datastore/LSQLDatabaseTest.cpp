@@ -190,7 +190,18 @@ TEST_F(SQLDatabase, ChangeStampMovesWithTheData) {
   EXPECT_NE(other, written) << "a commit of another connection (the sqlite3 tool)";
 
   ASSERT_TRUE(store->OpenExisting(path.c_str()));
-  EXPECT_NE(store->ChangeStamp(), other) << "the file opened again";
+  const LDataChangeStamp reopened = store->ChangeStamp();
+  EXPECT_NE(reopened, other) << "the file opened again";
+
+  // Another connection put in the first one's place, as a restore does:
+  // its counts start where a fresh connection's do, its stamp is its own.
+  store.reset();
+  store = pwtest::OpenStore(path);
+  const LDataChangeStamp fresh = store->ChangeStamp();
+  EXPECT_NE(fresh, reopened);
+  store.reset();
+  store = pwtest::OpenStore(path);
+  EXPECT_NE(store->ChangeStamp(), fresh) << "a new connection on the same file";
 
   LDataStore closed(kNoOpen);
   EXPECT_NE(closed.ChangeStamp(), closed.ChangeStamp()) << "no handle: a stamp equal to no other";
