@@ -109,19 +109,15 @@ bool LAppSQLDatabase::ExecKept(const char* sql) {
 size_t LAppSQLDatabase::CountKeptStatements() const { return pCache ? pCache->nKept : 0; }
 
 LDataChangeStamp LAppSQLDatabase::ChangeStamp() {
-  // A stamp that matches no other: a fresh count of its own each time.
-  static std::atomic<int64_t> unmatched{0};
   LDataChangeStamp stamp;
   stamp.nOpenSerial = nOpenSerial;
   sqlite3_stmt* statement = nullptr;
-  if (!hDb || TakeStatement("PRAGMA data_version", &statement) != SQLITE_OK) {
-    stamp.nChanges = -2 - unmatched++;
-    return stamp;
-  }
-  if (sqlite3_step(statement) == SQLITE_ROW) {
+  if (hDb && TakeStatement("PRAGMA data_version", &statement) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW) {
     stamp.nVersion = sqlite3_column_int64(statement, 0);
     stamp.nChanges = sqlite3_total_changes64(hDb);
   } else {
+    // A stamp that matches no other: a fresh count of its own each time.
+    static std::atomic<int64_t> unmatched{0};
     stamp.nChanges = -2 - unmatched++;
   }
   GiveBackStatement(statement, nGeneration);

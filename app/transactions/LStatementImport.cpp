@@ -327,7 +327,7 @@ void LStatementImport::FillExisting() {
 void LStatementImport::MatchExisting() {
   for (LImportRow& row : arrRows) row.nMatchedKey = 0;
   // The transactions the list read, unless the book changed since.
-  if (!stampOfMatchable || !(*stampOfMatchable == pProfile->pStore->ChangeStamp())) {
+  if (stampOfMatchable != pProfile->pStore->ChangeStamp()) {
     stampOfMatchable.reset();
     arrMatchable = LoadAccountTransactions(pProfile->pStore, nAccount, szStartDate, szEndDate, LLoadFor::kMatching);
   }
