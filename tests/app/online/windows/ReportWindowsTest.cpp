@@ -1,5 +1,5 @@
 // The report windows through the main window's report commands: the period
-// dialogs, the report view and its CSV file, and the category and payee
+// dialogs (a date typed over the whole date), the report view and its CSV file, and the category and payee
 // journals opened from a report's rows, with their edits and deletions.
 // Figures are checked against the report builders and against sums the
 // sqlite3 tool computes; screenshots of every window.
@@ -286,6 +286,24 @@ TEST_F(ReportWindows, PeriodDialogRemembersItsPresetAndRefusesAnEndBeforeTheStar
   EXPECT_EQ(preset, "This Year");
   EXPECT_EQ(tip, "Invalid End Date");
   EXPECT_FALSE(reportOpened);
+}
+
+// A start date typed over the whole December date it shows replaces all of
+// it: 1/1/2005 (in the order the picker shows) is January 1, 2005.
+TEST_F(ReportWindows, ATypedPeriodDateReplacesTheWholeDate) {
+  std::string shown;
+  Command(kCmdReportByCategory, {WhenWindow<LReportPeriodDialog>([&](LReportPeriodDialog* d) {
+            time_t december = 0;
+            ParseDateTime(&december, "2024-12-15", "00:00:00");
+            d->SetDateTime(kIdReportStartDate, &december);
+            TypeDate(d, kIdReportStartDate, DateAsShownOrder(d, kIdReportStartDate, 2005, 1, 1));
+            Control(d, kIdReportEndDate)->setFocus(Qt::TabFocusReason);
+            char text[kShortTextSize];
+            FormatDate(d->GetDateTime(kIdReportStartDate), text);
+            shown = text;
+            Click(Control(d, kCmdCancel));
+          })});
+  EXPECT_EQ(shown, "2005-01-01");
 }
 
 TEST_F(ReportWindows, CSVFileOfTheReport) {
