@@ -362,7 +362,10 @@ std::vector<PlannedRow> PlanRows(LProfile& profile, const std::string& path) {
     char payee[kShortTextSize];
     CopyUTF8Bounded(payee, row.strPayee.c_str(), sizeof payee);
     p.strPayee = payee;
+    // A category that names none: "Not categorized", else the key 0.
     p.nCategory = categories.FindIdByDisplayName(row.strCategory.c_str());
+    if (p.nCategory == -1) p.nCategory = categories.FindId(kNotCategorizedName, "");
+    if (p.nCategory == -1) p.nCategory = 0;
   }
   return plan;
 }

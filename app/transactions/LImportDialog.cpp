@@ -39,6 +39,12 @@ constexpr char kNoTransactionsMessage[] =
     "There may be no transactions since your last import or your account information may not be set up "
     "correctly.  Check the help section for tips for retrieving transactions from your financial institution.";
 constexpr char kHelpTopic[] = "transactionimport";
+constexpr char kIntroText[] =
+    "All selected transactions will be imported as new transactions.\nNew transactions for import:";
+// What the amount cells of a row whose amount cannot be read show.
+constexpr char kUnreadableAmount[] = "?";
+// Rows named at most in the message about rows that cannot be read.
+constexpr int kUnreadableRowsNamed = 8;
 
 // The progress bar moves at most this often, whatever the number of rows.
 constexpr auto kProgressInterval = std::chrono::milliseconds(50);
@@ -105,6 +111,10 @@ int LImportListPage::FillFromStatement() {
   for (size_t i = 0; i < rows.size(); ++i) {
     const LImportRow& r = rows[i];
     AmountCells(*pDialog->pDocument, r.nAmount, false, payment, deposit);
+    if (std::strncmp(r.strError.c_str(), "the amount", 10) == 0) {
+      CopyStringBounded(payment, kUnreadableAmount, sizeof payment);
+      deposit[0] = '\0';
+    }
     SNPrintf(index, sizeof index, "%zu", i);
     const int row = AddListRow(kIdImportStatementList, "", r.szDate, r.strPayee.c_str(), r.strCategory.c_str(),
                                payment, deposit, index, nullptr);
@@ -272,9 +282,7 @@ void LImportDialog::OnInitDialog() {
   SetTitle("Import Transactions");
   LStaticStyle left, right;
   right.nAlignment = 2;
-  AddStaticText(kIdImportIntroText,
-                "All selected transactions will be imported as new transactions.\nNew transactions for import:", &left,
-                0, 0, 10, 10);
+  AddStaticText(kIdImportIntroText, kIntroText, &left, 0, 0, 10, 10);
   AddSeparator(kIdImportSeparator, 0, 0, 10);
   AddStaticText(kIdImportExistingText, "Existing uncleared transactions:", &left, 0, 0, 10, 10);
   AddStaticText(kIdImportBalanceLabel, "Balance after import:", &right, 0, 0, 10, 10);
@@ -307,6 +315,8 @@ void LImportDialog::OnInitDialog() {
     LMessageBox box(hView, kNoTransactionsMessage, "Retrieve transactions");
     CopyStringBounded(box.button2, "Help", sizeof box.button2);
     if (box.Show() == 2) OpenWindowHelpTopic("retrievefromfi");
+  } else {
+    TellUnreadableRows();
   }
   // One handler takes both messages.
   messages.Register(this, kMsgImportRowsChecked);
@@ -424,6 +434,55 @@ void LImportDialog::OnRowsChecked() {
   UpdateBalanceAfterImport();
 }
 
+void LImportDialog::TellUnreadableRows() {
+  LString text;
+  int unreadable = 0;
+  char named[kShortTextSize];
+  for (const LImportRow& r : review.arrRows) {
+    if (r.strError.IsEmpty()) continue;
+    if (++unreadable > kUnreadableRowsNamed) continue;
+    LStatementImport::DescribeRow(r, named);
+    text.Append("\n");
+    text.Append(named);
+    text.Append(": ");
+    text.Append(r.strError.c_str());
+    text.Append(".");
+  }
+  if (unreadable == 0) return;
+  LString message(unreadable == 1 ? "One row of this statement cannot be read; it is left unchecked and is not "
+                                    "imported:"
+                                  : StringPrintf("%d rows of this statement cannot be read; they are left "
+                                                 "unchecked and are not imported:",
+                                                 unreadable)
+                                        .c_str());
+  message.Append(text.c_str());
+  if (unreadable > kUnreadableRowsNamed)
+    message.Append(StringPrintf("\n... and %d more.", unreadable - kUnreadableRowsNamed).c_str());
+  LMessageBox box(hView, message.c_str(), "Import Transactions");
+  box.style = kAlertStyleWarning;
+  box.Show();
+}
+
+void LImportDialog::ShowPairedRows() {
+  size_t paired = 0;
+  for (const LImportRow& r : review.arrRows) paired += r.nMatchedKey != 0;
+  if (paired == 0) {
+    SetStaticText(kIdImportIntroText, kIntroText);
+  } else if (paired == review.arrRows.size()) {
+    SetStaticText(kIdImportIntroText,
+                  paired == 1 ? "The transaction of this statement is already in the account (its row is "
+                                "unchecked): there is nothing new to import.\nTransactions of the statement:"
+                              : "All the transactions of this statement are already in the account (their rows "
+                                "are unchecked): there is nothing new to import.\nTransactions of the statement:");
+  } else {
+    SetStaticText(kIdImportIntroText,
+                  StringPrintf("All selected transactions will be imported as new transactions.\nNew "
+                               "transactions for import (%zu unchecked %s already in the account):",
+                               paired, paired == 1 ? "row is" : "rows are")
+                      .c_str());
+  }
+}
+
 void LImportDialog::MatchExisting() {
   // Paired rows give back the statement's own texts and are checked again
   // before the review pairs anew.
@@ -450,6 +509,7 @@ void LImportDialog::MatchExisting() {
     statementPage.ShowTexts(i);
   }
   --nSettingMarks;
+  ShowPairedRows();
   UpdateControls();
   UpdateBalanceAfterImport();
 }
