@@ -437,10 +437,10 @@ LString DescribeCSVImport(const LCSVImportResult& result) {
     text.Append(result.arrSkipped.size() == 1 ? " of the file was not imported:" : " of the file were not imported:");
     for (size_t i = 0; i < result.arrSkipped.size() && i < kSkippedLinesNamed; ++i) {
       const LCSVSkippedLine& skipped = result.arrSkipped[i];
-      text.Append(StringPrintf("\nLine %d: %s.", skipped.nLine, skipped.szReason).c_str());
+      AppendFormat(text, "\nLine %d: %s.", skipped.nLine, skipped.szReason);
     }
     if (result.arrSkipped.size() > kSkippedLinesNamed)
-      text.Append(StringPrintf("\n... and %zu more.", result.arrSkipped.size() - kSkippedLinesNamed).c_str());
+      AppendFormat(text, "\n... and %zu more.", result.arrSkipped.size() - kSkippedLinesNamed);
     text.Append("\n");
     text.Append(lines(result.nImported).c_str());
     text.Append(result.nImported == 1 ? " was imported." : " were imported.");

@@ -111,7 +111,7 @@ int LImportListPage::FillFromStatement() {
   for (size_t i = 0; i < rows.size(); ++i) {
     const LImportRow& r = rows[i];
     AmountCells(*pDialog->pDocument, r.nAmount, false, payment, deposit);
-    if (std::strncmp(r.strError.c_str(), "the amount", 10) == 0) {
+    if (IsAmountError(r.strError.c_str())) {
       CopyStringBounded(payment, kUnreadableAmount, sizeof payment);
       deposit[0] = '\0';
     }
@@ -435,29 +435,23 @@ void LImportDialog::OnRowsChecked() {
 }
 
 void LImportDialog::TellUnreadableRows() {
-  LString text;
+  LString rows;
   int unreadable = 0;
   char named[kShortTextSize];
   for (const LImportRow& r : review.arrRows) {
     if (r.strError.IsEmpty()) continue;
     if (++unreadable > kUnreadableRowsNamed) continue;
     LStatementImport::DescribeRow(r, named);
-    text.Append("\n");
-    text.Append(named);
-    text.Append(": ");
-    text.Append(r.strError.c_str());
-    text.Append(".");
+    AppendFormat(rows, "\n%s: %s.", named, r.strError.c_str());
   }
   if (unreadable == 0) return;
-  LString message(unreadable == 1 ? "One row of this statement cannot be read; it is left unchecked and is not "
-                                    "imported:"
-                                  : StringPrintf("%d rows of this statement cannot be read; they are left "
-                                                 "unchecked and are not imported:",
-                                                 unreadable)
-                                        .c_str());
-  message.Append(text.c_str());
-  if (unreadable > kUnreadableRowsNamed)
-    message.Append(StringPrintf("\n... and %d more.", unreadable - kUnreadableRowsNamed).c_str());
+  LString message =
+      unreadable == 1
+          ? LString("One row of this statement cannot be read; it is left unchecked and is not imported:")
+          : StringPrintf("%d rows of this statement cannot be read; they are left unchecked and are not imported:",
+                         unreadable);
+  message.Append(rows.c_str());
+  if (unreadable > kUnreadableRowsNamed) AppendFormat(message, "\n... and %d more.", unreadable - kUnreadableRowsNamed);
   LMessageBox box(hView, message.c_str(), "Import Transactions");
   box.style = kAlertStyleWarning;
   box.Show();

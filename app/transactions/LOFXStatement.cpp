@@ -30,6 +30,10 @@ const char kOFXCutShortMessage[] =
 
 namespace {
 
+// Why a line's amount or date cannot be read, with the text as written.
+constexpr char kAmountErrorFormat[] = "the amount \"%s\" cannot be read";
+constexpr char kDateErrorFormat[] = "the date \"%s\" cannot be read";
+
 // Code points of the bytes 0x80 to 0x9F in Windows-1252; 0 where the code
 // page has no character.
 constexpr uint16_t kWindows1252High[32] = {
@@ -282,9 +286,9 @@ void EmitLine(LReadLine& read, int* lines, Sink& take) {
   CopyStringBounded(line.szFITID, read.szFITID, sizeof line.szFITID);
   CopyStringBounded(line.szCheckNum, read.szCheckNum, sizeof line.szCheckNum);
   if (!read.bAmountRead) {
-    SNPrintf(line.szError, sizeof line.szError, "the amount \"%s\" cannot be read", read.szBadValue);
+    SNPrintf(line.szError, sizeof line.szError, kAmountErrorFormat, read.szBadValue);
   } else if (!line.szDate[0]) {
-    SNPrintf(line.szError, sizeof line.szError, "the date \"%s\" cannot be read", read.szBadValue);
+    SNPrintf(line.szError, sizeof line.szError, kDateErrorFormat, read.szBadValue);
   }
   line.strText.Assign(read.szText);
   take(line);
@@ -453,6 +457,11 @@ struct LKeepLines {
 };
 
 }  // namespace
+
+bool IsAmountError(const char* error) {
+  const size_t prefix = static_cast<size_t>(std::strchr(kAmountErrorFormat, '"') - kAmountErrorFormat);
+  return error && std::strncmp(error, kAmountErrorFormat, prefix) == 0;
+}
 
 // ---- Text ----
 

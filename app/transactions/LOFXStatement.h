@@ -52,6 +52,8 @@ struct LOFXStatement {
 
 // The error of a statement cut short.
 extern const char kOFXCutShortMessage[];
+// Whether a line's error is about its amount (else its date).
+bool IsAmountError(const char* error);
 
 // ---- Text ----
 
