@@ -21,6 +21,7 @@
 #include "app/shell/LRegisterModel.h"
 #include "app/shell/LShellServices.h"
 #include "datastore/LDocument.h"
+#include "datastore/LFinance.h"
 #include "foundation/LString.h"
 #include "toolkit/LKey.h"
 #include "toolkit/LListView.h"
@@ -107,6 +108,8 @@ class MainDialog : public LMainWindow, public LAmountListViewSorter, public LTim
   int nAccountID = 0;               // key of the selected account; 0 none
   bool bInvestmentAccount = false;  // the selected account is an investment account
   LProfile profile;                 // the document with the open data file
+  // Renews the month cache's mark when the data file closes.
+  LMonthlyBalancesWatch monthCache;
   // The window's rows: the accounts of the selector and the side panel, the
   // register and the investment list as last filled.
   LAccountsModel accountsModel{&profile};

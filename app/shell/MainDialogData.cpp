@@ -56,12 +56,14 @@ void MainDialog::OnRestoreData() {
   // database is opened again whatever the outcome.
   char name[kShortTextSize];
   CopyStringBounded(name, profile.szDatabaseName, sizeof name);
+  monthCache.Closing(profile.pStore);
   profile.CloseDatabase();
   // The panel opens where the backups go.
   char start[kShortTextSize];
   GetBackupDestinationFolder(start);
   RestoreFromBackup(hView, start, CheckBackupFolder);
   profile.OpenDatabase(name);
+  monthCache.Opened(profile.pStore);
   profile.LoadRegionalOptions();
   // The side panel hides the items of the accounts the (possibly replaced)
   // data file no longer holds live.
