@@ -71,7 +71,7 @@ void MainDialog::OnRestoreData() {
 }
 
 bool MainDialog::RunServiceWindow(LShellWindow entry, int record, int presetType, const char* input,
-                                  bool* editAccount) {
+                                  bool* editAccount, LString* statement) {
   if (!entry) {
     ShowCommandNotAvailable(this);
     return false;
@@ -83,6 +83,7 @@ bool MainDialog::RunServiceWindow(LShellWindow entry, int record, int presetType
   args.nRecord = record;
   args.nPresetType = presetType;
   args.pszInput = input;
+  args.pStatement = statement;
   args.pMainDialog = this;
   args.pEditAccount = editAccount;
   FormatDate(GetDateTime(kIdStartDate), args.szFrom);

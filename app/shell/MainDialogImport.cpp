@@ -2,11 +2,15 @@
 // hand-over of statement text to the import review (also the online
 // download's), and Import from CSV file. The windows themselves (the review
 // and the CSV field matching) come through the shell's service table.
+#include <cstring>
+#include <utility>
+
 #include "app/shell/MainDialog.h"
 #include "app/shell/MainDialogData.h"
 #include "datastore/LAppTables.h"
 #include "foundation/LFile.h"
 #include "toolkit/LFilePanels.h"
+#include "toolkit/LMessageBox.h"
 
 namespace {
 
@@ -31,6 +35,8 @@ bool ChooseFile(MainDialog* window, const char* title, const char* filter, const
 // letter case.
 constexpr char kOFXFilter[] = "OFX/QFX files\0*.ofx;*.qfx\0";
 constexpr char kCSVFilter[] = "CSV files\0*.csv\0";
+constexpr char kNotAStatementMessage[] =
+    "\"%s\" is not an OFX or QFX statement: it holds binary data (a NUL byte), and a statement is text.";
 
 }  // namespace
 
@@ -42,12 +48,23 @@ void MainDialog::ImportOFXFile() {
   // reports as a statement without transactions.
   LString text;
   if (!ReadWholeFile(path, text)) text.Clear();
-  ImportStatementText(text.c_str());
+  // A statement is text: a file holding a NUL byte is refused, as a
+  // download's reply is, since the readers would take its text to end there.
+  if (std::memchr(text.c_str(), '\0', text.Length())) {
+    char message[kShortTextSize * 2];
+    const char* slash = std::strrchr(path, '/');
+    SNPrintf(message, sizeof message, kNotAStatementMessage, slash ? slash + 1 : path);
+    LMessageBox box(hView, message, "Import Transactions");
+    box.style = kAlertStyleCritical;
+    box.Show();
+    return;
+  }
+  ImportStatementText(std::move(text));
 }
 
-bool MainDialog::ImportStatementText(const char* text) {
+bool MainDialog::ImportStatementText(LString&& text) {
   if (!SelectedAccountIsLive(this)) return false;
-  return RunServiceWindow(g_shellServices.runImportDialog, 0, -1, text ? text : "");
+  return RunServiceWindow(g_shellServices.runImportDialog, 0, -1, nullptr, nullptr, &text);
 }
 
 void MainDialog::ImportCSVFile() {
