@@ -4,6 +4,7 @@
 // and the CSV field matching) come through the shell's service table.
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "app/shell/MainDialog.h"
 #include "app/shell/MainDialogData.h"
@@ -87,12 +88,12 @@ void MainDialog::ImportOFXFile() {
     box.Show();
     return;
   }
-  ImportStatementText(text.c_str());
+  ImportStatementText(std::move(text));
 }
 
-bool MainDialog::ImportStatementText(const char* text) {
+bool MainDialog::ImportStatementText(LString&& text) {
   if (!SelectedAccountIsLive(this)) return false;
-  return RunServiceWindow(g_shellServices.runImportDialog, 0, -1, text ? text : "");
+  return RunServiceWindow(g_shellServices.runImportDialog, 0, -1, nullptr, nullptr, &text);
 }
 
 void MainDialog::ImportCSVFile() {

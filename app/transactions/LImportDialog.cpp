@@ -294,9 +294,14 @@ void LImportDialog::OnInitDialog() {
   statementPage.CreateAndInit(this);
   // A long statement's text goes as its rows are read.
   review.FillFromStatementText(strStatement);
+  // The statement's own texts stay in the review's pool: the window refers
+  // to them rather than keeping copies.
   arrStatementTexts.clear();
-  arrStatementTexts.reserve(review.arrRows.size());
-  for (const LImportRow& r : review.arrRows) arrStatementTexts.emplace_back(r.strPayee, r.strCategory);
+  arrStatementTexts.resize(review.arrRows.size());
+  for (size_t i = 0; i < review.arrRows.size(); ++i) {
+    arrStatementTexts[i].first.Share(review.arrRows[i].strPayee);
+    arrStatementTexts[i].second.Share(review.arrRows[i].strCategory);
+  }
   const int rows = statementPage.FillFromStatement();
 
   existingPage.CreateAndInit(this);
@@ -422,8 +427,8 @@ void LImportDialog::OnRowsChecked() {
     // own texts; unchecked again it stands for the paired transaction.
     auto& own = arrStatementTexts[static_cast<size_t>(index)];
     if (checked) {
-      r.strPayee = own.first;
-      r.strCategory = own.second;
+      r.strPayee.Share(own.first);
+      r.strCategory.Share(own.second);
     } else {
       MatchExisting();
       return;
@@ -485,8 +490,8 @@ void LImportDialog::MatchExisting() {
     LImportRow& r = review.arrRows[i];
     if (r.nMatchedKey == 0) continue;
     pairedBefore[i] = true;
-    r.strPayee = arrStatementTexts[i].first;
-    r.strCategory = arrStatementTexts[i].second;
+    r.strPayee.Share(arrStatementTexts[i].first);
+    r.strCategory.Share(arrStatementTexts[i].second);
     r.bChecked = true;
   }
   review.MatchExisting();
@@ -539,9 +544,10 @@ bool LImportDialog::OnOK() {
 bool RunImportDialog(const LShellWindowArgs& args) {
   char accountKey[kShortTextSize], start[kShortTextSize], end[kShortTextSize];
   SNPrintf(accountKey, sizeof accountKey, "%d", args.nAccount);
-  const char* input = args.pszInput ? args.pszInput : "";
+  // The text is taken over and prepared where it lies: one copy of it.
   LString text;
-  PrepareStatementText(input, std::strlen(input), text);
+  if (args.pStatement) text = std::move(*args.pStatement);
+  PrepareStatementTextInPlace(text);
   GetStatementImportRange(args.pDocument->pStore, accountKey, start, end);
   LImportDialog dialog(args.pDocument, std::move(text), accountKey, start, end);
   return dialog.Run(args.hParent);

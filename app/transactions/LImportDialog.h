@@ -169,7 +169,7 @@ class LImportDialog : public LResizableDialog {
   LString strStatement;
   // The statement's own payee and category of each row, kept while the
   // row shows a paired transaction's.
-  std::vector<std::pair<LString, LString>> arrStatementTexts;
+  std::vector<std::pair<LImportText, LImportText>> arrStatementTexts;
   LImportListPage statementPage;
   LExistingTransactionsPage existingPage;
   // Registered for kMsgImportRowsChecked and kMsgImportAmountEdited once the

@@ -170,6 +170,16 @@ void LImportText::Refer(const char* pooled) {
   nText = pooled && *pooled ? reinterpret_cast<uintptr_t>(pooled) : 0;
 }
 
+void LImportText::Share(const LImportText& other) {
+  if (this == &other) return;
+  if (other.nText & kOwned) {
+    *this = other.c_str();
+  } else {
+    Free();
+    nText = other.nText;
+  }
+}
+
 void LImportText::Free() {
   if (nText & kOwned) delete[] reinterpret_cast<char*>(nText & ~kOwned);
   nText = 0;

@@ -45,6 +45,9 @@ class LImportText {
   LImportText& operator=(const LString& text) { return *this = text.c_str(); }
   // Refers to a text the review's pool keeps (at an even address).
   void Refer(const char* pooled);
+  // The same text as other's without copying a pooled one: refers to it
+  // when other does, copies other's own copy otherwise.
+  void Share(const LImportText& other);
   const char* c_str() const { return nText ? reinterpret_cast<const char*>(nText & ~kOwned) : ""; }
   operator const char*() const { return c_str(); }  // NOLINT: reads as the text it holds
   bool IsEmpty() const { return *c_str() == '\0'; }

@@ -681,4 +681,21 @@ TEST_F(CSVImportWindows, HelpOpensEachWindowsTopic) {
 }
 
 }  // namespace
+// A statement file holding a NUL byte is refused before the review opens,
+// as a download's reply holding one is (the text would end at the NUL):
+// nothing is imported.
+TEST_F(ImportWindows, AFileHoldingANulByteIsRefused) {
+  std::string text = pwtest::ReadFileText(OfxDataPath("import-review.qfx"));
+  const size_t cut = text.find("</STMTTRN>");
+  ASSERT_NE(cut, std::string::npos);
+  text.insert(cut, std::string(1, '\0'));
+  Choose(WriteFile(folder_ + "/binary.qfx", text));
+  const std::string before = Dump();
+  std::string told;
+  Command(kCmdImportOFX, {AnswerBox("OK", &told)});
+  EXPECT_EQ(told.rfind("Import from OFX/QFX file|The file \"binary.qfx\" holds a NUL byte", 0), 0u) << told;
+  EXPECT_EQ(Modal<LImportDialog>(), nullptr);
+  EXPECT_EQ(Dump(), before);
+}
+
 }  // namespace pwtest
