@@ -474,7 +474,7 @@ TEST(ProgramSession, EveryWindowInOneRunFromTheFirstStartToQuit) {
                     PickListCellItem(d, kIdCSVFieldList, 0, 1, "Amount");
                     PickListCellItem(d, kIdCSVFieldList, 1, 1, "Date");
                     PickListCellItem(d, kIdCSVFieldList, 2, 1, "Description");
-                    Type(d, kIdCSVFirstRow, "1");
+                    Type(d, kIdCSVFirstRow, "2");  // below the heading line
                     Click(Control(d, kCmdOK));
                   }),
                   AnswerNextBox("OK", &csvBox)});
