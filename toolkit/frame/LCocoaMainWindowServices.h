@@ -27,7 +27,9 @@ void MiniaturizeAllWindows();
 void DeminiaturizeAllWindows();
 void ActivateApplication();
 void SetNativeWindowRepresentedFile(LNativeWindow window, const char* path);
-// The desktop session ending asks the window to quit (a quit request with
-// the log-out reason); null stops watching.
+// The desktop session ending, or SIGTERM or SIGHUP, asks the window to quit
+// (a quit request with the log-out reason; a signal ends the application
+// when the window refuses); null stops watching and gives the signals their
+// former actions back.
 void WatchDesktopSessionEnd(LMainWindow* window);
 
