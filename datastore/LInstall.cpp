@@ -469,15 +469,6 @@ void RebuildAllMonthlyBalances() {
 
 // ---- Installation ----
 
-bool IsDataFileDamaged(const char* path) {
-  struct stat st {};
-  if (::stat(path, &st) != 0 || st.st_size == 0) return false;
-  LAppSQLDatabase db;
-  int faults = -1;
-  return !db.Open(path, true) ||
-         !db.QueryInt("SELECT COUNT(*) FROM pragma_quick_check WHERE quick_check <> 'ok'", &faults) || faults != 0;
-}
-
 void SetInstallMessageHandler(LInstallMessageHandler handler) { g_messageHandler.store(handler); }
 
 void InstallOrUpgradeDataFile() {
@@ -488,10 +479,8 @@ void InstallOrUpgradeDataFile() {
 
   const bool exists = FileExists(userPath) && !IsEmptyDatabase(userPath);
   if (exists) {
-    // Files of earlier versions took the template's mode: group and others
-    // lose theirs; what the owner took from themselves is never given back.
-    struct stat st {};
-    if (::stat(userPath, &st) == 0 && (st.st_mode & 077) != 0) ::chmod(userPath, st.st_mode & 0700);
+    // Files of earlier versions took the template's mode.
+    ::chmod(userPath, kPrivateFileMode);
     LSchemaList user;
     CopyStringBounded(user.szPath, userPath, sizeof user.szPath);
     ReadSchema(user);

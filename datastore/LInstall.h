@@ -114,17 +114,10 @@ using LInstallMessageHandler = void (*)(const LInstallMessage& message);
 // Without one the text goes to standard error.
 void SetInstallMessageHandler(LInstallMessageHandler handler);
 
-// Whether the file is there and holds bytes but is no database SQLite can
-// read whole (not SQLite at all, cut short, overwritten): a damaged data
-// file, which the program never changes.
-bool IsDataFileDamaged(const char* path);
-
 // Installs the user data file from the template beside it, or upgrades an
 // existing one and runs the data steps; then rebuilds the monthly
-// balances. The user data file is readable by its owner only (0600; an
-// existing one only loses its group's and others' permissions). A failure
-// is shown through the handler and leaves the user's file as the
-// statements that ran made it; a failed installation leaves no data file
-// behind. A data file that holds no table holds no data: the
+// balances. The user data file is readable by its owner only (0600). A failure is shown through the handler and leaves the user's
+// file as the statements that ran made it; a failed installation leaves no
+// data file behind. A data file that holds no table holds no data: the
 // template takes its place.
 void InstallOrUpgradeDataFile();

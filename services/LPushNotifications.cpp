@@ -9,8 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unordered_set>
-#include <utility>
 #include <vector>
 
 #include "foundation/LCodecs.h"
@@ -27,9 +25,6 @@
 namespace {
 
 time_t (*gClock)() = nullptr;
-
-// The most keys a record, and names its vital list, may have.
-constexpr size_t kMaxRecordKeys = 64;
 
 time_t Now() { return gClock ? gClock() : time(nullptr); }
 
@@ -179,16 +174,9 @@ bool ReadPushNotificationRecord(LPushNotificationData& record, LNotificationFeed
   *understood = true;
   std::string line;
   if (!NextFeedLine(feed, line)) return false;
-  const std::vector<std::pair<std::string, std::string>> pairs = ParseQueryPairs(line.c_str());
-  // A record has some twenty keys: one with far more is no record of this
-  // feed, and is passed over without comparing its names.
-  if (pairs.size() > kMaxRecordKeys) {
-    *understood = false;
-    return true;
-  }
-  std::unordered_set<std::string> unknownKeys;
+  std::vector<std::string> unknownKeys;
   std::string vital;
-  for (const auto& [key, value] : pairs) {
+  for (const auto& [key, value] : ParseQueryPairs(line.c_str())) {
     const char* v = value.c_str();
     if (key == "id") CopyStringBounded(record.szId, v, kShortTextSize);
     else if (key == "os") record.nOs = ParseOs(v);
@@ -208,20 +196,17 @@ bool ReadPushNotificationRecord(LPushNotificationData& record, LNotificationFeed
     else if (key == "btn2label") CopyStringBounded(record.buttons[1].szLabel, v, kShortTextSize);
     else if (key == "btn1data") record.buttons[0].data = v;
     else if (key == "btn2data") record.buttons[1].data = v;
-    else unknownKeys.insert(key);
+    else unknownKeys.push_back(key);
   }
   for (LPushNotificationData::Button& button : record.buttons) ParseButtonData(button);
-  // Each name of the vital list must be understood; an empty name ends the
-  // list, and a list longer than a record's keys can be is not understood.
+  // Each name of the vital list must be understood; an empty name ends the list.
   size_t at = 0;
-  for (size_t names = 0; at <= vital.size(); ++names) {
+  while (at <= vital.size()) {
     const size_t comma = std::min(vital.find(',', at), vital.size());
     const std::string name = vital.substr(at, std::min<size_t>(comma - at, kShortTextSize - 1));
     if (name.empty()) break;
-    if (names == kMaxRecordKeys || unknownKeys.count(name)) {
-      *understood = false;
-      break;
-    }
+    for (const std::string& unknown : unknownKeys)
+      if (unknown == name) *understood = false;
     at = comma + 1;
   }
   return true;

@@ -428,26 +428,6 @@ TEST_F(Install, TheDataFileIsPrivate) {
   EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
 
-// Group and other permissions are taken away; those the owner took from
-// themselves stay taken.
-TEST_F(Install, TheDataFileKeepsWhatItsOwnerTookAway) {
-  const struct {
-    unsigned before, after;
-  } cases[] = {{0400, 0400}, {0444, 0400}, {0640, 0600}, {0600, 0600}, {0200, 0200}};
-  PlaceTemplate();
-  InstallOrUpgradeDataFile();
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.before);
-    ASSERT_EQ(chmod(userPath_.c_str(), c.before), 0);
-    PlaceTemplate();
-    InstallOrUpgradeDataFile();
-    struct stat st {};
-    ASSERT_EQ(stat(userPath_.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, c.after);
-  }
-  ASSERT_EQ(chmod(userPath_.c_str(), 0600), 0);
-}
-
 TEST_F(Install, WithoutTemplateNothingIsCreated) {
   InstallOrUpgradeDataFile();
   ASSERT_EQ(messages_.size(), 1u);

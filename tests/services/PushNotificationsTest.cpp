@@ -118,48 +118,6 @@ TEST_F(PushNotifications, LineEndsAndTheLaterValueOfAKey) {
   EXPECT_EQ(ids, (std::vector<std::string>{"b", "c", "", "d"}));
 }
 
-// A record with more keys, or more vital names, than a record of the feed
-// can have is passed over as not understood, the next one read as usual;
-// one line of the largest feed downloaded, with 250,000 vital names and as
-// many keys, is read in one pass (compared name by name with every key it
-// took minutes).
-TEST_F(PushNotifications, ARecordWithTooManyKeysOrNamesIsNotUnderstood) {
-  auto keys = [](int count) {
-    std::string text;
-    for (int i = 0; i < count; ++i) text += "&k" + std::to_string(i) + "=1";
-    return text;
-  };
-  auto names = [](int count) {
-    std::string text = "&vital=";
-    for (int i = 0; i < count; ++i) text += (i ? ",n" : "n") + std::to_string(i);
-    return text;
-  };
-  struct Case {
-    std::string line;
-    bool understood;
-  };
-  // id, body and vital are three keys of the 64.
-  const Case cases[] = {
-      {"id=a&body=b" + keys(61) + names(3), true},
-      {"id=a&body=b" + keys(62) + names(3), false},
-      {"id=a&body=b" + names(64), true},
-      {"id=a&body=b" + names(65), false},
-      {"id=a&body=b" + keys(125000) + names(250000) + keys(125000), false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.line.substr(0, 80));
-    LNotificationFeed feed;
-    feed.text = (c.line + "\nid=next&body=b").c_str();
-    LPushNotificationData record;
-    bool understood = !c.understood;
-    ASSERT_TRUE(ReadPushNotificationRecord(record, feed, &understood));
-    EXPECT_EQ(understood, c.understood);
-    ASSERT_TRUE(ReadPushNotificationRecord(record, feed, &understood));
-    EXPECT_TRUE(understood);
-    EXPECT_STREQ(record.szId, "next");
-  }
-}
-
 TEST_F(PushNotifications, ViewedAndRemindLaterAreRemembered) {
   LPushNotificationData record;
   std::snprintf(record.szId, sizeof(record.szId), "later");

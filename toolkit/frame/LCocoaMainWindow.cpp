@@ -1,13 +1,6 @@
 // The native side of the main-window shell: the program-wide key monitor,
 // modal windows other than the main window, minimising and activation, and the
-// end of the desktop session (also told by SIGTERM or SIGHUP).
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <iterator>
-
+// end of the desktop session.
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QDialog>
@@ -16,7 +9,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QSessionManager>
-#include <QSocketNotifier>
 #include <QTextEdit>
 
 #include "toolkit/cocoa/LCocoaKeyEvent.h"
@@ -24,7 +16,6 @@
 #include "toolkit/cocoa/LCocoaString.h"
 #include "toolkit/cocoa/LCocoaView.h"
 #include "toolkit/cocoa/LCocoaWindowImpl.h"
-#include "toolkit/frame/LApplication.h"
 #include "toolkit/frame/LCocoaMainWindowServices.h"
 #include "toolkit/frame/LMainWindow.h"
 
@@ -79,56 +70,6 @@ QWidget* ForeignModal(QWidget* mainWindow) {
 QMetaObject::Connection& SessionConnection() {
   static QMetaObject::Connection connection;
   return connection;
-}
-
-// SIGTERM and SIGHUP (what a desktop sends at log-out) reach the event loop
-// through a pipe: the handler writes a byte, the loop reads it and quits.
-constexpr int kEndSignals[] = {SIGTERM, SIGHUP};
-int gEndSignalPipe[2] = {-1, -1};                     // read end, write end; made once
-struct sigaction gPreviousEndActions[std::size(kEndSignals)];  // restored when watching stops
-
-extern "C" void NoteEndSignal(int) {
-  const int saved = errno;
-  const char byte = 1;
-  if (::write(gEndSignalPipe[1], &byte, 1) < 0) {
-    // A full pipe holds a byte already: the loop quits anyway.
-  }
-  errno = saved;
-}
-
-QPointer<QSocketNotifier>& EndSignalNotifier() {
-  static QPointer<QSocketNotifier> notifier;
-  return notifier;
-}
-
-void StopWatchingEndSignals() {
-  if (!EndSignalNotifier()) return;
-  // Later: the window may be closing from the notifier's own slot.
-  EndSignalNotifier()->setEnabled(false);
-  EndSignalNotifier()->deleteLater();
-  EndSignalNotifier() = nullptr;
-  for (size_t i = 0; i < std::size(kEndSignals); ++i) sigaction(kEndSignals[i], &gPreviousEndActions[i], nullptr);
-}
-
-// A termination signal asks the window to quit as the session's end does,
-// without the closing prompts; a window that cannot close (a modal loop
-// that does not end) is ended with the application's loop.
-void WatchEndSignals(LMainWindow* window) {
-  if (gEndSignalPipe[0] < 0 && ::pipe2(gEndSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-  auto* notifier = new QSocketNotifier(gEndSignalPipe[0], QSocketNotifier::Read, qApp);  // owned by qApp
-  EndSignalNotifier() = notifier;
-  QObject::connect(notifier, &QSocketNotifier::activated, notifier, [window] {
-    char bytes[16];
-    while (::read(gEndSignalPipe[0], bytes, sizeof bytes) > 0) {
-    }
-    if (GetMainWindow() != window) return;
-    if (window->HandleAppleEvent(kEventQuit, kQuitReasonLogOut) != 0) TerminateApplication();
-  });
-  struct sigaction action {};
-  action.sa_handler = NoteEndSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  for (size_t i = 0; i < std::size(kEndSignals); ++i) sigaction(kEndSignals[i], &action, &gPreviousEndActions[i]);
 }
 
 }  // namespace
@@ -198,9 +139,7 @@ void SetNativeWindowRepresentedFile(LNativeWindow window, const char* path) {
 
 void WatchDesktopSessionEnd(LMainWindow* window) {
   QObject::disconnect(SessionConnection());
-  StopWatchingEndSignals();
   if (!window || !qApp) return;
-  WatchEndSignals(window);
   SessionConnection() = QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp,
                                          [window](QSessionManager& manager) {
                                            if (GetMainWindow() != window) return;

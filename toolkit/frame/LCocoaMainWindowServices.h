@@ -27,9 +27,7 @@ void MiniaturizeAllWindows();
 void DeminiaturizeAllWindows();
 void ActivateApplication();
 void SetNativeWindowRepresentedFile(LNativeWindow window, const char* path);
-// The desktop session ending, or SIGTERM or SIGHUP, asks the window to quit
-// (a quit request with the log-out reason; a signal ends the application
-// when the window refuses); null stops watching and gives the signals their
-// former actions back.
+// The desktop session ending asks the window to quit (a quit request with
+// the log-out reason); null stops watching.
 void WatchDesktopSessionEnd(LMainWindow* window);
 

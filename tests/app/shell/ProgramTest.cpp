@@ -11,7 +11,6 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
-#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -27,9 +26,7 @@
 #include "foundation/LPreferences.h"
 #include "foundation/LProcess.h"
 #include "foundation/LTaskContext.h"
-#include "toolkit/LFilePanels.h"
 #include "toolkit/LOptionDialog.h"
-#include "toolkit/cocoa/LCocoaDialogServices.h"
 #include "toolkit/cocoa/LCocoaWindowImpl.h"
 #include "toolkit/frame/LCocoaMenuImpl.h"
 #include "tests/datastore/DataStoreTestUtil.h"
@@ -193,102 +190,14 @@ TEST(Program, ABookInUseIsNotSetUpAgainWhenThePreferencesAreNew) {
   EXPECT_EQ(Sql(UserDataFile(), kAccountsSetUp), accounts);
 }
 
-// Once a message box is up: its texts go to the string and the button with
-// the title is pressed.
-Step PressBoxButton(const char* title, std::string* text = nullptr) {
-  return When([title] { return OpenBox() != nullptr && FindModalButton(title) != nullptr; }, [title, text] {
-    if (text) *text = OpenBox()->text().toStdString() + "\n" + OpenBox()->informativeText().toStdString();
-    Click(FindModalButton(title));
-  });
-}
-
-std::string ParentFolder(const std::string& path) { return std::filesystem::path(path).parent_path().string(); }
-
-// The files of the folder whose names begin with the prefix.
-std::vector<std::string> FilesStartingWith(const std::string& folder, const std::string& prefix) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
-    if (entry.path().filename().string().rfind(prefix, 0) == 0) names.push_back(entry.path().string());
-  return names;
-}
-
 TEST(Program, DamagedDataFileIsRefusedAndLeftAsItWas) {
   const std::string damaged = "This is not a data file, but it is the user's.\n";
   ASSERT_TRUE(WriteFileText(UserDataFile(), damaged));
   std::string message;
-  EXPECT_EQ(RunProgramMain({PressBoxButton("Quit", &message)}), 0);
-  EXPECT_NE(message.find("Pursewell cannot start\nThe data file " + UserDataFile() +
-                         " is damaged: Pursewell cannot read it. It was left as it is."),
-            std::string::npos)
-      << message;
-  EXPECT_EQ(message.find("failed to install"), std::string::npos) << message;
-  EXPECT_TRUE(ReadFileText(UserDataFile()) == damaged);
-  EXPECT_TRUE(FilesStartingWith(ParentFolder(ParentFolder(UserDataFile())), "pursewell.vdb.damaged-").empty());
-  EXPECT_EQ(g_pAppDelegate, nullptr);
-}
-
-// The way on from a damaged data file (one cut short, then one overwritten):
-// a backup restored as Restore Data does, or a new data file; the damaged
-// bytes are kept aside either way.
-TEST(Program, DamagedDataFileGivesWayToABackupOrANewFile) {
-  SetProfileString("Settings", "FirstRun", "1");
-  const std::string backup = ParentFolder(ParentFolder(UserDataFile())) + "/Backup-2026-12-01";
-  std::filesystem::create_directories(backup);
-  ASSERT_TRUE(WriteFileText(backup + "/pursewell.vdb", ReadFileText(TemplatePath())));
-  Sql(backup + "/pursewell.vdb", "INSERT INTO Accounts (ID, AcctName, AcctType, Deleted) VALUES (30, 'Kept', 1, 0)");
-  const std::string book = ReadFileText(TemplatePath());
-  const std::string cut = book.substr(0, book.size() / 2);
-  ASSERT_TRUE(WriteFileText(UserDataFile(), cut));
-  SetFilePanelHandlerForTesting([backup](LFilePanelRun* run) {
-    run->chosenPath = backup;
-    return true;
-  });
-  std::string message, done;
-  EXPECT_EQ(RunProgramMain({PressBoxButton("Restore a Backup...", &message),
-                            PressBoxButton("Restore from backup"), PressBoxButton("OK", &done), CloseMainWindow()}),
-            0);
-  SetFilePanelHandlerForTesting(nullptr);
-  EXPECT_NE(message.find("You can restore one of Pursewell's backups, as Tools > Restore Data does, or start a new "
-                         "data file. Either way the damaged file is kept as " +
-                         ParentFolder(ParentFolder(UserDataFile())) + "/pursewell.vdb.damaged-"),
-            std::string::npos)
-      << message;
-  EXPECT_NE(done.find("The data was restored successfully."), std::string::npos) << done;
-  EXPECT_EQ(Sql(UserDataFile(), "SELECT AcctName FROM Accounts WHERE ID = 30"), "Kept");
-  std::vector<std::string> aside = FilesStartingWith(ParentFolder(ParentFolder(UserDataFile())), "pursewell.vdb.damaged-");
-  ASSERT_EQ(aside.size(), 1u);
-  EXPECT_TRUE(ReadFileText(aside[0]) == cut);
-  ::unlink(aside[0].c_str());
-
-  const std::string overwritten = std::string(4096, 'x');
-  ASSERT_TRUE(WriteFileText(UserDataFile(), overwritten));
-  EXPECT_EQ(RunProgramMain({PressBoxButton("Start a New Data File"), CloseMainWindow()}), 0);
-  EXPECT_EQ(Sql(UserDataFile(), "SELECT COUNT(*) FROM Accounts WHERE ID = 30"), "0");
-  EXPECT_EQ(Sql(UserDataFile(), "PRAGMA quick_check"), "ok");
-  aside = FilesStartingWith(ParentFolder(ParentFolder(UserDataFile())), "pursewell.vdb.damaged-");
-  ASSERT_EQ(aside.size(), 1u);
-  EXPECT_TRUE(ReadFileText(aside[0]) == overwritten);
-}
-
-// A book its owner made read-only is refused with the reason and the way
-// on, and left as it was, permissions too.
-TEST(Program, ReadOnlyDataFileIsRefusedAndLeftAsItWas) {
-  const std::string book = ReadFileText(TemplatePath());
-  ASSERT_TRUE(WriteFileText(UserDataFile(), book));
-  ASSERT_EQ(chmod(UserDataFile().c_str(), 0400), 0);
-  std::string message;
   EXPECT_EQ(RunProgramMain({AnswerBox(&message)}), 0);
-  EXPECT_NE(message.find("Pursewell cannot start\nPursewell cannot write to its data file " + UserDataFile() +
-                         ": the file's permissions allow reading only. It was left as it is."),
-            std::string::npos)
-      << message;
-  EXPECT_NE(message.find("chmod u+w"), std::string::npos) << message;
-  struct stat st {};
-  ASSERT_EQ(stat(UserDataFile().c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0400u);
-  EXPECT_TRUE(ReadFileText(UserDataFile()) == book);
+  EXPECT_NE(message.find("data file"), std::string::npos) << message;
+  EXPECT_TRUE(ReadFileText(UserDataFile()) == damaged);
   EXPECT_EQ(g_pAppDelegate, nullptr);
-  ASSERT_EQ(chmod(UserDataFile().c_str(), 0600), 0);
 }
 
 TEST(Program, JobSwitchesExitWithTheirStatusAndStartNothing) {

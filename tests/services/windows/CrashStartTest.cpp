@@ -1,14 +1,12 @@
 // The start check through the program's own start: a run killed with
 // SIGKILL leaves its lock file, and the next start of the program asks about
-// it (then, after a normal end, the start after that asks nothing); a run
-// ended by SIGTERM or SIGHUP leaves none.
+// it (then, after a normal end, the start after that asks nothing).
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
-#include <vector>
 
 #include "foundation/LFile.h"
 #include "services/LCrashDetection.h"
@@ -51,33 +49,6 @@ TEST(CrashStart, KilledRunIsAskedAboutAtTheNextStart) {
   // That start ended normally: the next one asks nothing.
   EXPECT_EQ(RunProgramMain({CloseMainWindow()}), 0);
   EXPECT_FALSE(FileExists(GetRunLockFile().szPath));
-}
-
-// SIGTERM and SIGHUP, as a desktop sends them at log-out, end the run as a
-// quit does: the program returns normally, its lock file goes, the next
-// start asks nothing, and the signals have their former actions again.
-TEST(CrashStart, EndSignalsQuitAndLeaveNoLockFile) {
-  ClearServiceHosts();
-  InitRunLockFile(GetRunLockFile());
-  InstallDataFileForStart();
-  for (int signal : {SIGTERM, SIGHUP}) {
-    SCOPED_TRACE(signal);
-    EXPECT_EQ(RunProgramMain({When(MainShowsData, [signal] { raise(signal); })}), 0);
-    EXPECT_FALSE(FileExists(GetRunLockFile().szPath));
-    struct sigaction now {};
-    ASSERT_EQ(sigaction(signal, nullptr, &now), 0);
-    EXPECT_EQ(now.sa_handler, SIG_DFL);
-  }
-  std::vector<std::string> headings;
-  EXPECT_EQ(RunProgramMain({When([] { return OpenBox() != nullptr || MainShowsData(); },
-                                 [&] {
-                                   if (!OpenBox()) return;
-                                   headings.push_back(OpenBox()->text().toStdString());
-                                   Click(OpenBox()->buttons().first());
-                                 }),
-                            CloseMainWindow()}),
-            0);
-  EXPECT_EQ(headings, std::vector<std::string>{});
 }
 
 }  // namespace
