@@ -189,6 +189,23 @@ bool LAccountsTable::DeleteAccount(const char* key) {
   return row.Save() && transaction.Commit();
 }
 
+bool LAccountsTable::DeleteAccounts(const std::vector<std::string>& keys,
+                                   const std::function<void(double)>& progress) {
+  LSQLWriteTransaction transaction(pStore);
+  if (!transaction.IsActive()) return false;
+  for (size_t i = 0; i < keys.size(); ++i) {
+    if (progress) progress(static_cast<double>(i) / static_cast<double>(keys.size()));
+    // An account deleted meanwhile is passed over; a failed write undoes
+    // the whole delete.
+    {
+      LTransaction account;
+      if (!GetLiveRecord(account, keys[i].c_str())) continue;
+    }
+    if (!DeleteAccount(keys[i].c_str())) return false;
+  }
+  return transaction.Commit();
+}
+
 void LAccountsTable::GetOnlineAccountNumber(const char* key, char out[kShortTextSize]) {
   out[0] = '\0';
   LVariablesTable variables(pStore);

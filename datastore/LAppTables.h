@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -212,6 +213,11 @@ class LAccountsTable : public LAppTable {
   // no other account's reconciled history changes. False when the account
   // is not live or a write failed (then nothing changed).
   bool DeleteAccount(const char* key);
+  // Deletes each account of the list that is still live as DeleteAccount
+  // does, all in one write transaction: false when a write failed, and then
+  // none of them changed. progress (may be empty) hears the share done,
+  // from 0 to 1, before each account.
+  bool DeleteAccounts(const std::vector<std::string>& keys, const std::function<void(double)>& progress);
   // How many live transfers of the live account have their other side
   // reconciled in another account: those DeleteAccount keeps.
   int CountReconciledTransferCounterparts(const char* key);

@@ -115,6 +115,7 @@ LDataChangeStamp LAppSQLDatabase::ChangeStamp() {
   if (hDb && TakeStatement("PRAGMA data_version", &statement) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW) {
     stamp.nVersion = sqlite3_column_int64(statement, 0);
     stamp.nChanges = sqlite3_total_changes64(hDb);
+    stamp.nRollbacks = nRollbacks;
   } else {
     // A stamp that matches no other: a fresh count of its own each time.
     static std::atomic<int64_t> unmatched{0};
@@ -140,6 +141,9 @@ bool LAppSQLDatabase::OpenWithFlags(const char* path, int flags) {
   // rows in date order read each page from the file once (pages are taken
   // as they are read: a small file uses little of it).
   if (opened) sqlite3_exec(hDb, kPageCacheSQL, nullptr, nullptr, nullptr);
+  if (opened)
+    sqlite3_rollback_hook(
+        hDb, [](void* store) { ++static_cast<LAppSQLDatabase*>(store)->nRollbacks; }, this);
   if (!opened) Close();
   // Every open of any connection of the process has a number of its own.
   static std::atomic<uint64_t> opens{0};
@@ -501,6 +505,8 @@ bool LSQLWriteTransaction::Commit() {
 void LSQLWriteTransaction::Rollback() {
   bActive = false;
   if (bNested) {
+    // SQLite's rollback hook sees whole transactions only.
+    ++pStore->nRollbacks;
     pStore->ExecKept("ROLLBACK TO pw_write");
     pStore->ExecKept("RELEASE pw_write");
   } else if (sqlite3_get_autocommit(pStore->hDb) == 0) {

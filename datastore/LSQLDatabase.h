@@ -37,13 +37,16 @@ struct LBlob {
 
 // Where the data of a connection stands: it differs from an earlier stamp
 // whenever rows may have changed since (a write through the connection, a
-// commit of another one, the file opened again, another connection in its
-// place). A reader that keeps what it read compares stamps to know whether
-// to read again.
+// rollback of one, a commit of another connection, the file opened again,
+// another connection in its place). A reader that keeps what it read
+// compares stamps to know whether to read again.
 struct LDataChangeStamp {
   uint64_t nOpenSerial = 0;  // which open of which connection (LAppSQLDatabase::nOpenSerial)
   int64_t nChanges = -1;     // rows written through the connection (sqlite3_total_changes64)
   int64_t nVersion = -1;     // PRAGMA data_version: moves with other connections' commits
+  // Rollbacks on the connection (LAppSQLDatabase::nRollbacks): rows read
+  // inside a write that was then undone are not the book's.
+  uint64_t nRollbacks = 0;
 
   bool operator==(const LDataChangeStamp&) const = default;
 };
@@ -120,6 +123,11 @@ class LAppSQLDatabase {
   // The number of the connection's current open among all opens of the
   // process (0 before the first): no two opens share one.
   uint64_t nOpenSerial = 0;
+  // How many transactions and savepoints were rolled back on the
+  // connection: whole transactions counted by SQLite's rollback hook
+  // (ROLLBACK, a failed COMMIT, a trigger's RAISE(ROLLBACK)), savepoints by
+  // LSQLWriteTransaction. Only ever grows.
+  uint64_t nRollbacks = 0;
 
   // The most statements a connection keeps: more than the program's fixed
   // texts, fewer than a loop over texts with values in them could make.

@@ -251,10 +251,11 @@ void InitProgramServices() {
   g_shellServices.runImportCSVFile = RunCSVMatchDialog;
   GetTransactionWindowServices().overBudget = FindExceededBudgets;
   // Online banking: the statement download, and the account windows'
-  // institutions (added by hand, or replaced by the directory's).
+  // institutions (added by hand, or replaced by the directory's where the
+  // build names a directory: without one the windows offer no download).
   g_shellServices.runRetrieveTransactions = RunRetrieveTransactions;
   g_shellServices.runInstitutionDialog = RunAddFIDialog;
-  g_shellServices.downloadInstitutions = RestoreFinancialInstitutions;
+  g_shellServices.downloadInstitutions = *GetInstitutionDirectoryURL() ? RestoreFinancialInstitutions : nullptr;
   // The one-line text prompt of Find.
   g_shellServices.runTextPrompt = RunTextPromptDialog;
   // The windows of payees, categories and securities.

@@ -79,6 +79,7 @@ bool AddInstitutions(LFinancialInstitutionsTable& table, const std::vector<LDire
 }
 
 constexpr const char* kNotStored = "The financial institutions could not be stored. Nothing was changed.";
+constexpr const char* kKept = "The financial institutions were kept as they are.";
 
 }  // namespace
 
@@ -88,8 +89,10 @@ int DownloadInstitutionDirectory(LTaskContext& task, LFinancialInstitutionsTable
   return DownloadInstitutionDirectoryFrom(task, table, GetInstitutionDirectoryURL());
 }
 
-int ReadInstitutionDirectory(LTaskContext& task, const char* baseURL, std::vector<LDirectoryInstitution>& out) {
+int ReadInstitutionDirectory(LTaskContext& task, const char* baseURL, std::vector<LDirectoryInstitution>& out,
+                             int& listed) {
   out.clear();
+  listed = 0;
   task.SetStatusText("Downloading financial institution list...", 1);
   char listPath[kShortTextSize];
   SharedFilePath(listPath, kListFileName);
@@ -122,6 +125,7 @@ int ReadInstitutionDirectory(LTaskContext& task, const char* baseURL, std::vecto
   LXMLChildIterator it;
   for (bool more = it.Start(list, "institutionid"); more; more = it.Next())
     if (*GetXMLAttributeText(it.pPosition->mapAttributes, "id", "")) ++count;
+  listed = count;
   if (count == 0) return kTaskDone;
 
   task.SetStatusText("Downloading data for institution:", 0);
@@ -146,7 +150,8 @@ int ReadInstitutionDirectory(LTaskContext& task, const char* baseURL, std::vecto
 int DownloadInstitutionDirectoryFrom(LTaskContext& task, LFinancialInstitutionsTable& table,
                                      const char* baseURL) {
   std::vector<LDirectoryInstitution> list;
-  const int result = ReadInstitutionDirectory(task, baseURL, list);
+  int listed = 0;
+  const int result = ReadInstitutionDirectory(task, baseURL, list, listed);
   if (result != kTaskDone || list.empty()) return result;
   LSQLWriteTransaction transaction(table.pStore);
   if (!transaction.IsActive() || !AddInstitutions(table, list) || !transaction.Commit()) {
@@ -169,8 +174,20 @@ int RestoreFinancialInstitutions(LTaskContext& task, LFinancialInstitutionsTable
 
 int RestoreFinancialInstitutionsFrom(LTaskContext& task, LFinancialInstitutionsTable& table, const char* baseURL) {
   std::vector<LDirectoryInstitution> list;
-  const int result = ReadInstitutionDirectory(task, baseURL, list);
+  int listed = 0;
+  const int result = ReadInstitutionDirectory(task, baseURL, list, listed);
   if (result != kTaskDone) return result;
+  // A directory that gave nothing would leave no institution at all: the
+  // ones there are stay, untrusted as they were.
+  if (listed == 0) {
+    task.ReportErrorF("The directory lists no financial institutions. %s", kKept);
+    return kTaskFailed;
+  }
+  if (list.empty()) {
+    task.ReportErrorF("%d of %d financial institutions in the directory could not be read. %s", listed, listed,
+                      kKept);
+    return kTaskFailed;
+  }
   LSQLWriteTransaction transaction(table.pStore);
   if (!transaction.IsActive() || !table.DiscardAll() || !AddInstitutions(table, list) || !table.StoreUrlDigest() ||
       !transaction.Commit()) {

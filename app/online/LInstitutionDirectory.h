@@ -25,8 +25,11 @@ struct LDirectoryInstitution {
 // Downloads and reads the whole directory from the given base address (an
 // https address that passes the URL syntax test) without writing anything:
 // every institution it lists whose record parses and names an https server
-// goes to out, in the list's order. 0 when the list was read to its end.
-int ReadInstitutionDirectory(LTaskContext& task, const char* baseURL, std::vector<LDirectoryInstitution>& out);
+// goes to out, in the list's order; listed gets how many institutions the
+// list names (out holds fewer when some could not be read). 0 when the list
+// was read to its end.
+int ReadInstitutionDirectory(LTaskContext& task, const char* baseURL, std::vector<LDirectoryInstitution>& out,
+                             int& listed);
 
 // Downloads the directory from the build's base address and adds every
 // institution it lists (the digest is left to the caller), all in one
@@ -42,8 +45,10 @@ int DownloadInstitutionDirectoryFrom(LTaskContext& task, LFinancialInstitutionsT
 // first, and only when that succeeded are the old rows marked deleted, the
 // new ones added and the new digest stored, in one write transaction. A
 // failure or a stop changes nothing (the rows and the stored digest stay,
-// so rows found changed stay untrusted); without a directory address the
-// task is told so. The download's status (2 when the write failed). The
-// first reads the build's base address.
+// so rows found changed stay untrusted); so does a directory that lists no
+// institution, or none whose record could be read (the task is told how
+// many could not be read: status 2). Without a directory address the task
+// is told so. The download's status (2 when the write failed). The first
+// reads the build's base address.
 int RestoreFinancialInstitutions(LTaskContext& task, LFinancialInstitutionsTable& table);
 int RestoreFinancialInstitutionsFrom(LTaskContext& task, LFinancialInstitutionsTable& table, const char* baseURL);

@@ -235,6 +235,8 @@ int PrepareOFXDownload(LDataStore* store, const char* accountKey, const char* ty
   accounts.LoadOnlineCredentials(accountKey, institution, routingNumber, accountNumber, userId,
                                  password, "");
   LFinancialInstitutionsTable institutions(store);
+  // An address changed behind the program's back never gets the password.
+  if (institutions.IsUrlDigestChanged()) return kOFXSetupInstitutionsChanged;
   LTransaction row;
   if (!institution[0] || !institutions.GetLiveRecord(row, institution)) return kOFXSetupNoInstitution;
   if (!userId[0]) return kOFXSetupNoUserId;

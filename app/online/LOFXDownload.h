@@ -46,6 +46,9 @@ enum LOFXSetupResult : int {
   kOFXSetupNoAccountNumber,  // "Account Number"
   kOFXSetupNoRoutingNumber,  // "Routing Number" (cards need one too)
   kOFXSetupNoPassword,       // none stored and none typed: ask for it
+  // The institutions' connection data was changed outside the program (the
+  // digest differs): nothing may be sent until they are restored.
+  kOFXSetupInstitutionsChanged,
 };
 
 // Fills a fresh connection for the live account's statement download at
@@ -53,6 +56,7 @@ enum LOFXSetupResult : int {
 // protected store, its institution's server, and the request for an asset
 // account (bank) or any other (card) from 00:00 of LastRetrieved, or from
 // two months before now when it was never retrieved, up to now. A password
-// typed for this download only is used when none is stored.
+// typed for this download only is used when none is stored. Nothing is
+// prepared while the institutions' digest shows a change.
 int PrepareOFXDownload(LDataStore* store, const char* accountKey, const char* typedPassword,
                        time_t now, LOFXConnection& out);

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/shell/LDialogLayout.h"
+#include "app/shell/LInstitutionPrompts.h"
 #include "app/shell/LShellPrompts.h"
 #include "app/shell/MainDialog.h"
 #include "foundation/LFormat.h"
@@ -46,6 +47,13 @@ bool Retrieve(const LShellWindowArgs& args, LOFXConnection& connection) {
   for (;;) {
     const int setup = PrepareOFXDownload(args.pDocument->pStore, key, typed.text, time(nullptr), connection);
     if (setup == kOFXSetupReady) break;
+    if (setup == kOFXSetupInstitutionsChanged) {
+      // Changed while the account dialog was open, or never offered: the
+      // same restore as the command's, and nothing sent without it.
+      LFinancialInstitutionsTable institutions(args.pDocument->pStore);
+      if (!PromptRestoreInstitutions(institutions, args.hParent)) return false;
+      continue;
+    }
     if (setup == kOFXSetupNoPassword) {
       // An empty answer asks again; Cancel sends nothing.
       if (!PromptForPassword(typed.text, kRetrieveTitle, args.hParent,

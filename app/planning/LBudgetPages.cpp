@@ -296,8 +296,10 @@ bool LBudgetCategoryPage::OnCellEdited(int row, int column, const char* text) {
   FormatMoney(*pDocument, amount, cell, "", false);
   SetListItemText(info.nListId, row, kBudgetColumnAmount, cell);
   const int category = static_cast<int>(ParseInt64(key));
+  // An edit that ends on the amount the node holds (the cell tabbed
+  // through, or typed over with the same figure) changes nothing.
   for (LBudgetCategoryNode& node : nodes)
-    if (node.nCategory == category) {
+    if (node.nCategory == category && node.nAmount != amount) {
       node.nAmount = amount;
       node.bChanged = true;
     }

@@ -74,7 +74,7 @@ struct LBudgetCategoryNode {
   int nCategory = 0;
   std::string strName;   // the display name, "Parent | Child" for a child
   int64_t nAmount = 0;   // the monthly amount, minor units
-  bool bChanged = false;  // the amount was entered or deleted on the page
+  bool bChanged = false;  // another amount was entered, or the amount deleted, on the page
 };
 
 // The changes of a budget's pages. A null list is a page that was not

@@ -290,6 +290,9 @@ void LScheduledTransactionDialog::OnSubCategoryChosen() {
 bool LScheduledTransactionDialog::CheckCategoryGiven() { return CheckEntryCategoryGiven(Boxes()); }
 
 bool LScheduledTransactionDialog::OnOK() {
+  // The category boxes as leaving them leaves them: what is stored is what
+  // they show.
+  SettleEntryCategoryBoxes(Boxes(), SelectedType() != kTransactionDeposit);
   LScheduledTransactionForm form;
   CopyStringBounded(form.szScheduleKey, szScheduleKey, sizeof form.szScheduleKey);
   CopyStringBounded(form.szSourceKey, szSourceKey, sizeof form.szSourceKey);

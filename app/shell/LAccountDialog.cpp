@@ -23,6 +23,13 @@ namespace {
 
 using namespace layout_kinds;
 
+// What a saved bank password is worth, told beside the box that keeps it
+// out of the book. The password is enciphered with a key the program
+// builds from the book itself, so a copy of the book gives it away.
+constexpr const char* kSavedPasswordNote =
+    "A saved password can be read by anyone who can read your files (the book or a backup of it). Tick "
+    "\"Prompt me for my password when connecting to my bank\" to keep it out of the book.";
+
 const LLayoutControl kAccountControls[] = {
     {kIdAccountType, kPullDown, "", 206, 14, 336, 21},
     {kIdAccountTypeLabel, kLabel, "Type of Account:", 18, 16, 187, 21},
@@ -37,7 +44,7 @@ const LLayoutControl kAccountControls[] = {
     {kIdCheckNumberLabel, kLabel, "Current Check No.:", 18, 174, 180, 21},
     {kIdCheckNumber, kText, "", 206, 172, 336, 21},
     {kIdOnlineAccess, kCheck, "Enable online account access", 18, 204, 524, 21},
-    {kIdOnlineGroup, kGroup, "Online Access", 18, 230, 524, 246},
+    {kIdOnlineGroup, kGroup, "Online Access", 18, 230, 524, 298},
     {kIdInstitutionLabel, kLabel, "Financial Institution:", 30, 256, 156, 21},
     {kIdInstitution, kPullDown, "", 192, 256, 336, 21},
     {kIdRoutingNumberLabel, kLabel, "Routing Number:", 30, 288, 154, 21},
@@ -49,14 +56,15 @@ const LLayoutControl kAccountControls[] = {
     {kIdPasswordLabel, kLabel, "Password:", 30, 384, 154, 21},
     {kIdPassword, kText, "", 192, 382, 336, 21, kLayoutPassword},
     {kIdPromptPassword, kCheck, "Prompt me for my password when connecting to my bank", 30, 414, 498, 21},
-    {kIdLastImportLabel, kLabel, "Last Import:", 30, 442, 337, 21},
-    {kIdLastImport, kDate, "", 368, 440, 160, 24},
-    {kIdAccountNotesLabel, kLabel, "Notes:", 18, 486, 182, 21},
-    {kIdAccountNotes, kNote, "", 206, 486, 336, 68},
-    {kIdButtonSeparator, kSeparator, "", 18, 564, 524, 1},
+    {kIdSavedPasswordNote, kLabel, kSavedPasswordNote, 30, 440, 498, 48},
+    {kIdLastImportLabel, kLabel, "Last Import:", 30, 494, 337, 21},
+    {kIdLastImport, kDate, "", 368, 492, 160, 24},
+    {kIdAccountNotesLabel, kLabel, "Notes:", 18, 538, 182, 21},
+    {kIdAccountNotes, kNote, "", 206, 538, 336, 68},
+    {kIdButtonSeparator, kSeparator, "", 18, 616, 524, 1},
 };
 
-const LLayoutTable kAccountLayout = {kAccountControls, std::size(kAccountControls), {580, 18, 442, 328}};
+const LLayoutTable kAccountLayout = {kAccountControls, std::size(kAccountControls), {632, 18, 442, 328}};
 
 // ---- Texts ----
 
@@ -89,7 +97,8 @@ const LToolTipRecord kAccountToolTips[] = {
 constexpr int kOnlineControls[] = {kIdOnlineGroup, kIdInstitution, kIdInstitutionLabel,
                                    kIdRoutingNumber, kIdRoutingNumberLabel, kIdAccountNumber,
                                    kIdAccountNumberLabel, kIdUserId, kIdUserIdLabel,
-                                   kIdPromptPassword, kIdLastImport, kIdLastImportLabel};
+                                   kIdPromptPassword, kIdSavedPasswordNote, kIdLastImport,
+                                   kIdLastImportLabel};
 constexpr int kPasswordControls[] = {kIdPassword, kIdPasswordLabel};
 
 }  // namespace
@@ -98,7 +107,7 @@ void AccountDialogLayout(LWindow* dialog, int x, int y, bool withButtons) {
   CreateLayoutTable(dialog, x, y, withButtons, kAccountLayout);
 }
 
-const LRecordDialogInfo kAccountDialogInfo = {"Add/Edit Account", 560, 617, AccountDialogLayout,
+const LRecordDialogInfo kAccountDialogInfo = {"Add/Edit Account", 560, 669, AccountDialogLayout,
                                               "dlgaddaccount", nullptr};
 
 LAccountDialog::LAccountDialog(LProfile* document, const char* key, int defaultType)
@@ -249,7 +258,7 @@ void LAccountDialog::LoadAccount(char institutionName[kShortTextSize]) {
 void LAccountDialog::FillInstitutionList(bool prompt) {
   ClearPullDown(kIdInstitution);
   LFinancialInstitutionsTable institutions(pDocument->pStore);
-  if (prompt && bInstitutionDataChanged) bInstitutionDataChanged = !PromptRestoreInstitutions(institutions, hView);
+  if (prompt && bInstitutionDataChanged) bInstitutionDataChanged = !OfferRestore(institutions);
   AddPullDownItemWithData(kIdInstitution, kSelectOne, 0);
   AddPullDownSeparator(kIdInstitution);
   AddPullDownItemWithData(kIdInstitution, kAddInstitution, kAddInstitutionData);
@@ -269,7 +278,8 @@ void LAccountDialog::FillInstitutionList(bool prompt) {
   }
   char country[kShortTextSize];
   GetLocaleCountryCode(country);
-  if (!added && std::strcmp(country, "US") == 0) {
+  // The directory download only where this copy has a directory to ask.
+  if (!added && std::strcmp(country, "US") == 0 && CanDownloadInstitutions()) {
     AddPullDownItemWithData(kIdInstitution, kDownloadInstitutions, kDownloadInstitutionsData);
     SelectPullDownItem(kIdInstitution, 0);
   }
@@ -293,7 +303,7 @@ void LAccountDialog::OnCommand(int command, int extraDetail) {
       OnUpdateControls();
       if (GetCheck(kIdOnlineAccess) && bInstitutionDataChanged) {
         LFinancialInstitutionsTable institutions(pDocument->pStore);
-        const bool restored = PromptRestoreInstitutions(institutions, hView);
+        const bool restored = OfferRestore(institutions);
         if (restored && !LAccountsTable(pDocument->pStore).ResetOnlineAccess(szAccountKey))
           ShowErrorMessage("The account's online access could not be reset.");
         bInstitutionDataChanged = !restored;
@@ -358,6 +368,14 @@ void LAccountDialog::OnInstitutionChanged() {
     FillInstitutionList(true);
     SelectPullDownItem(kIdInstitution, 0);
   }
+}
+
+bool LAccountDialog::OfferRestore(LFinancialInstitutionsTable& institutions) {
+  // Without a directory there is nothing to offer, only the notice of what
+  // to do, and that once.
+  if (!CanDownloadInstitutions() && bChangedNoticeShown) return false;
+  bChangedNoticeShown = true;
+  return PromptRestoreInstitutions(institutions, hView);
 }
 
 bool LAccountDialog::Refuse(int id, const char* text) {

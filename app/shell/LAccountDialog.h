@@ -10,6 +10,8 @@
 #include "datastore/LDocument.h"
 #include "app/shell/LDialogLayout.h"
 
+class LFinancialInstitutionsTable;
+
 // Control ids of the dialog (the field's id is even, its label's the next
 // odd one).
 constexpr int kIdAccountType = 102;
@@ -39,6 +41,7 @@ constexpr int kIdPasswordLabel = 129;
 constexpr int kIdPromptPassword = 130;
 constexpr int kIdLastImport = 131;
 constexpr int kIdLastImportLabel = 132;
+constexpr int kIdSavedPasswordNote = 133;  // what a saved password is worth
 constexpr int kIdAccountNotesLabel = 135;
 constexpr int kIdAccountNotes = 136;
 // Commands of the starting balance's text, the institution list and the
@@ -80,6 +83,7 @@ class LAccountDialog : public LRecordDialog {
   char szOfferedLastImport[kShortTextSize] = {};
   bool bInBudget = false;                     // the account belongs to a budget
   bool bInstitutionDataChanged = false;       // the institutions' digest no longer matches
+  bool bChangedNoticeShown = false;           // the changed data was told of (or offered) in this run
   LProfile* pDocument;                        // not owned
   LToolTip tooltip;
 
@@ -90,5 +94,9 @@ class LAccountDialog : public LRecordDialog {
   // goes to institutionName.
   void LoadAccount(char institutionName[kShortTextSize]);
   void OnInstitutionChanged();
+  // Offers the restore of changed institution data (PromptRestoreInstitutions);
+  // a copy without a directory tells what to do once per dialog. True when
+  // the institutions were restored.
+  bool OfferRestore(LFinancialInstitutionsTable& institutions);
 };
 

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "app/shell/LAccountDialog.h"
 #include "app/shell/LShellPrompts.h"
@@ -297,31 +299,23 @@ void LAccountsListWindow::DeleteAccounts() {
   if (!AskWithStyle(hView, kAlertStyleInformational, text.c_str(), "Delete Accounts", "Delete", "Cancel"))
     return;
 
+  std::vector<std::string> keys;
+  for (LVSelectedRowsIterator rows(this, kIdAccountsList); rows.IsValid(); rows.Next()) {
+    char key[kShortTextSize];
+    GetRowKey(rows.GetRow(), key);
+    keys.emplace_back(key);
+  }
   LProgressDialog progress("Deleting Accounts");
   const bool shown = progress.Show(hView);
-  const int rowCount = GetListRowCount(kIdAccountsList);
-  const double step = rowCount > 0 ? 1.0 / rowCount : 1.0;
-  double value = 0;
-  bool failed = false;
-  {
-    LAccountsTable accounts(store);
-    LVSelectedRowsIterator rows(this, kIdAccountsList);
-    for (; rows.IsValid(); rows.Next()) {
-      progress.SetProgress(value);
-      value += step;
-      char key[kShortTextSize];
-      GetRowKey(rows.GetRow(), key);
-      // An account that is no longer live is skipped; a failed write is not.
-      LTransaction account;
-      if (!accounts.GetLiveRecord(account, key)) continue;
-      account.Reset();
-      if (!accounts.DeleteAccount(key)) failed = true;
-    }
-  }
+  // The selected accounts go together or not at all.
+  const bool deleted =
+      LAccountsTable(store).DeleteAccounts(keys, [&progress](double done) { progress.SetProgress(done); });
   progress.SetProgress(1);
   FillList();
   if (shown) progress.EndModal();
-  if (failed) ShowErrorMessage("An account could not be deleted; it was left as it was.");
+  if (!deleted)
+    ShowErrorMessage(keys.size() == 1 ? "The account could not be deleted; it was left as it was."
+                                      : "The accounts could not be deleted; all of them were left as they were.");
 }
 
 int LAccountsListWindow::SelectNextMatch(int first) {

@@ -7,6 +7,14 @@
 #include "toolkit/LMessageBox.h"
 #include "toolkit/LProgressDialog.h"
 
+namespace {
+
+constexpr const char* kChangedHeading = "Financial Institution data corrupted";
+
+}  // namespace
+
+bool CanDownloadInstitutions() { return g_shellServices.downloadInstitutions != nullptr; }
+
 bool DownloadAndImportInstitutions(LFinancialInstitutionsTable& institutions, LNativeView parentView) {
   auto download = g_shellServices.downloadInstitutions;
   if (!download) {
@@ -23,12 +31,23 @@ bool DownloadAndImportInstitutions(LFinancialInstitutionsTable& institutions, LN
 }
 
 bool PromptRestoreInstitutions(LFinancialInstitutionsTable& institutions, LNativeView parentView) {
+  if (!CanDownloadInstitutions()) {
+    LMessageBox box(parentView,
+                    "The data required to connect to financial institutions was changed outside Pursewell. This is "
+                    "a security risk, so Pursewell connects to none of them.\nTo go on, choose \"Add new Financial "
+                    "Institution\" in the account's online access settings (File > Account Information) and enter "
+                    "your bank's connection details again: the changed institutions are then removed.",
+                    kChangedHeading);
+    box.style = kAlertStyleWarning;
+    box.Show();
+    return false;
+  }
   if (!AskWithStyle(parentView, kAlertStyleWarning,
                     "The data required to connect to financial institutions was changed outside "
                     "Pursewell. This is a security risk.\nClick \"Restore Financial Institutions\" "
                     "to download the required connection data.",
-                    "Financial Institution data corrupted", "Restore Financial Institutions", "Cancel"))
+                    kChangedHeading, "Restore Financial Institutions", "Cancel"))
     return false;
-  DownloadAndImportInstitutions(institutions, parentView);
-  return true;
+  // Only a restore that took leaves data fit to connect with.
+  return DownloadAndImportInstitutions(institutions, parentView) && !institutions.IsUrlDigestChanged();
 }

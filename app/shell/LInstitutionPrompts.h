@@ -7,10 +7,18 @@
 #include "datastore/LAppTables.h"
 #include "toolkit/LNativeHandles.h"
 
+// Whether this copy of the program can download the directory of
+// institutions (the shell service downloadInstitutions is set only when
+// the build names a directory address): without it neither the download
+// nor the restore is offered.
+bool CanDownloadInstitutions();
 // Replaces the institutions by the directory's (the shell service
 // downloadInstitutions) under a progress window over the view; true when
 // that succeeded. A failed or stopped download changes nothing.
 bool DownloadAndImportInstitutions(LFinancialInstitutionsTable& institutions, LNativeView parentView);
-// Asks whether to restore the institutions by that download and does it
-// when asked to; true when the user chose to.
+// The institutions' connection data was changed outside the program. With
+// a directory: asks whether to restore the institutions by that download
+// and does it when asked to; true only when the restore succeeded and the
+// digest matches again. Without one: says once that the institutions are
+// not used and how to enter the bank by hand; false.
 bool PromptRestoreInstitutions(LFinancialInstitutionsTable& institutions, LNativeView parentView);

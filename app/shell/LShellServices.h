@@ -126,6 +126,8 @@ struct LShellServices {
   // through the task: the directory is read whole first, then the old rows
   // are discarded, the new ones added and their digest stored in one
   // write; a failure or a stop changes nothing. 0 done, 1 stopped, 2 failed.
+  // Empty in a copy without a directory address: the windows then offer
+  // neither the download nor the restore.
   int (*downloadInstitutions)(LTaskContext& task, LFinancialInstitutionsTable& table) = nullptr;
   // Posts the due scheduled transactions and scheduled investments of the
   // document.

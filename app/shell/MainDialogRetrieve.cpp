@@ -14,7 +14,8 @@ void MainDialog::OnRetrieveTransactions() {
   if (!IsAccountSelected(this)) return;
   SetProfileString("Settings", "BubbleTipImportCount", "0");
   // Connection data changed outside the program is never used: the user
-  // restores the institutions or the command ends.
+  // restores the institutions or the command ends; a restore that failed
+  // ends it too.
   LFinancialInstitutionsTable institutions(profile.pStore);
   if (institutions.IsUrlDigestChanged() && !PromptRestoreInstitutions(institutions, hView)) return;
   char key[kShortTextSize];

@@ -95,7 +95,19 @@ void OnEntryCategoryLeft(const LEntryBoxes& b, bool expense) {
   LWindow* w = b.pWindow;
   char name[kShortTextSize];
   TrimmedComboText(w, b.nCategory, name);
-  if (!name[0] || std::strcmp(name, b.szCategoryText) == 0) return;
+  if (!name[0]) return;
+  if (std::strcmp(name, b.szCategoryText) == 0) {
+    // The same category typed again: its children come back (typing emptied
+    // the list), and the sub-category shown stays the one chosen, so that
+    // the child shown is the child stored.
+    char child[kShortTextSize];
+    w->GetComboText(b.nSubCategory, child);
+    b.fillSubCategories();
+    const int shown = w->FindComboItemByText(b.nSubCategory, child);
+    if (shown >= 0) w->SelectComboItem(b.nSubCategory, shown);
+    w->SetComboText(b.nSubCategory, child);
+    return;
+  }
   const int index = w->FindComboItemByText(b.nCategory, name);
   if (index >= 0) {
     w->SelectComboItem(b.nCategory, index);
@@ -131,6 +143,11 @@ void OnEntrySubCategoryLeft(const LEntryBoxes& b, bool expense) {
     b.fillSubCategories();
     b.selectByData(b.nSubCategory, added);
   }
+}
+
+void SettleEntryCategoryBoxes(const LEntryBoxes& b, bool expense) {
+  OnEntryCategoryLeft(b, expense);
+  OnEntrySubCategoryLeft(b, expense);
 }
 
 bool CheckEntryCategoryGiven(const LEntryBoxes& b) {

@@ -54,6 +54,10 @@ void OnEntryCategoryLeft(const LEntryBoxes& boxes, bool expense);
 // The sub-category box was left: the child of the typed name, or a new
 // child of the chosen category.
 void OnEntrySubCategoryLeft(const LEntryBoxes& boxes, bool expense);
+// What leaving the category box and then the sub-category box does, for
+// OK (reached by a key without leaving them): the boxes then name the
+// category and child that are stored.
+void SettleEntryCategoryBoxes(const LEntryBoxes& boxes, bool expense);
 // False, with the tip at the category box and the sub-category emptied,
 // when a sub-category is typed without a category.
 bool CheckEntryCategoryGiven(const LEntryBoxes& boxes);

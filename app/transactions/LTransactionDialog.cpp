@@ -448,6 +448,11 @@ void LTransactionDialog::OnSplit() {
 }
 
 bool LTransactionDialog::SaveTransaction() {
+  // OK reached by a key leaves the category boxes as typed: they are
+  // settled first, as leaving them would, so that what is stored is what
+  // the boxes show. A split's lines hold its categories.
+  if (!IsTransactionSplit(pProfile->pStore, szTransactionKey))
+    SettleEntryCategoryBoxes(Boxes(), SelectedType() != kTransactionDeposit);
   LTransactionForm entry = form;
   CopyStringBounded(entry.szKey, szTransactionKey, sizeof entry.szKey);
   const int accountIndex = GetPullDownSelection(kIdEntryAccount);

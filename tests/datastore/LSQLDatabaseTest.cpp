@@ -207,6 +207,48 @@ TEST_F(SQLDatabase, ChangeStampMovesWithTheData) {
   EXPECT_NE(closed.ChangeStamp(), closed.ChangeStamp()) << "no handle: a stamp equal to no other";
 }
 
+// A reader that read inside a write sees its stamp move when that write is
+// undone: the rows it read were never the book's. Whole transactions (by
+// the write transaction, by a plain ROLLBACK, by a trigger's
+// RAISE(ROLLBACK)) and savepoints alike.
+TEST_F(SQLDatabase, ChangeStampMovesWithARollback) {
+  const std::string before = Sql(path, "SELECT * FROM T ORDER BY ID;");
+  {
+    LDataChangeStamp inside;
+    {
+      LSQLWriteTransaction write(store.get());
+      ASSERT_TRUE(write.IsActive());
+      ASSERT_TRUE(store->Exec("UPDATE T SET Name = 'uncommitted' WHERE ID = 1"));
+      inside = store->ChangeStamp();
+    }
+    EXPECT_NE(store->ChangeStamp(), inside) << "a write transaction that was not committed";
+  }
+  {
+    LSQLWriteTransaction outer(store.get());
+    ASSERT_TRUE(store->Exec("UPDATE T SET Name = 'outer' WHERE ID = 1"));
+    LDataChangeStamp inside;
+    {
+      LSQLWriteTransaction nested(store.get());
+      ASSERT_TRUE(store->Exec("UPDATE T SET Name = 'nested' WHERE ID = 1"));
+      inside = store->ChangeStamp();
+    }
+    EXPECT_NE(store->ChangeStamp(), inside) << "a nested write undone to its savepoint";
+  }
+  ASSERT_TRUE(store->Exec("BEGIN; UPDATE T SET Name = 'plain' WHERE ID = 1;"));
+  LDataChangeStamp inside = store->ChangeStamp();
+  ASSERT_TRUE(store->Exec("ROLLBACK"));
+  EXPECT_NE(store->ChangeStamp(), inside) << "ROLLBACK";
+  ASSERT_TRUE(store->Exec("CREATE TEMP TRIGGER undo AFTER UPDATE ON T WHEN NEW.Name = 'refused' "
+                          "BEGIN SELECT RAISE(ROLLBACK, 'refused'); END;"));
+  ASSERT_TRUE(store->Exec("BEGIN; UPDATE T SET Name = 'kept for a moment' WHERE ID = 1;"));
+  inside = store->ChangeStamp();
+  EXPECT_FALSE(store->Exec("UPDATE T SET Name = 'refused' WHERE ID = 2"));
+  EXPECT_NE(store->ChangeStamp(), inside) << "a trigger's RAISE(ROLLBACK)";
+  ASSERT_TRUE(store->Exec("DROP TRIGGER undo"));
+  // Nothing of it reached the file.
+  EXPECT_EQ(Sql(path, "SELECT * FROM T ORDER BY ID;"), before);
+}
+
 TEST(SQLDatabaseWithoutHandle, BehavesAsEmpty) {
   LDataStore store(kNoOpen);
   EXPECT_FALSE(store.Exec("SELECT 1"));

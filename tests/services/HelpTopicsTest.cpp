@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "foundation/LPreferences.h"
 #include "foundation/LStandardFolders.h"
@@ -34,6 +35,37 @@ TEST(HelpTopics, InstalledPageOpensAndIsCounted) {
   // The page is our own, readable HTML naming the window.
   const std::string page = pwtest::ReadFileText(HelpFolder() + "/dlgtransaction.html");
   EXPECT_NE(page.find("<h1>Add or Edit Transaction</h1>"), std::string::npos);
+}
+
+// The password windows' pages tell a user who forgot the password what is
+// left: the recovery mail needs e-mail settings made before, which cannot be
+// changed while locked; without them, a backup made before the password.
+TEST(HelpTopics, PasswordPagesSayWhatALockedOutUserCanDo) {
+  pwtest::ClearServiceHosts();
+  const struct {
+    const char* topic;
+    std::vector<const char*> says;
+  } pages[] = {
+      {"authenticate",
+       {"\"Send a recovery code to registered email\"",
+        "Email Settings cannot be opened or changed from this window, on purpose",
+        "if mail was not set up before you were locked out, Pursewell cannot recover the password",
+        "a backup made before the password was set"}},
+      {"passwordchange",
+       {"The recovery e-mail is the only way back in if you forget the password",
+        "they cannot be changed while Pursewell is locked"}},
+  };
+  for (const auto& p : pages) {
+    SCOPED_TRACE(p.topic);
+    pwtest::RecordedOpener opened;
+    ASSERT_TRUE(OpenHelpTopic(p.topic));
+    const std::vector<std::string> shown = opened.Wait(1);
+    ASSERT_EQ(shown.size(), 1u);
+    const std::string path = HelpFolder() + "/" + p.topic + ".html";
+    EXPECT_EQ(shown[0], "file://" + path);
+    const std::string page = pwtest::ReadFileText(path);
+    for (const char* text : p.says) EXPECT_NE(page.find(text), std::string::npos) << text;
+  }
 }
 
 // A word without a page: nothing opens until the help host is configured,

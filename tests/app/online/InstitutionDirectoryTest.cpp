@@ -110,6 +110,46 @@ TEST_F(InstitutionDirectory, RestoreReplacesEveryInstitutionByTheDirectorys) {
             "1");
 }
 
+// A directory that gives no institution, or none whose record can be read,
+// restores nothing: it fails, says how many could not be read, and the
+// institutions found changed stay as they were, still untrusted.
+TEST_F(InstitutionDirectory, RestoreFromADirectoryThatGaveNothingChangesNothing) {
+  struct Case {
+    const char* list;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"<institutionlist/>",
+       "The directory lists no financial institutions. The financial institutions were kept as they are.\n"},
+      {"<institutionlist><institutionid id=\"\" name=\"No id\"/></institutionlist>",
+       "The directory lists no financial institutions. The financial institutions were kept as they are.\n"},
+      // 1 is missing, 2 does not parse, 3 names a plain-HTTP server.
+      {"<institutionlist><institutionid id=\"1\" name=\"A\"/><institutionid id=\"2\" name=\"B\"/>"
+       "<institutionid id=\"3\" name=\"C\"/></institutionlist>",
+       "3 of 3 financial institutions in the directory could not be read. The financial institutions were kept "
+       "as they are.\n"},
+  };
+  Write("lookup=2.xml", "<institution><name>Broken");
+  Write("lookup=3.xml", Record("Plain Bank", "http://plain.example/ofx"));
+  LFinancialInstitutionsTable table(store.get());
+  char key[kShortTextSize];
+  ASSERT_TRUE(table.AddInstitution(key, "Old Bank", "1", "OLD", "https://old.example/", "", 443, false, 22));
+  pwtest::Sql(path, "UPDATE Variables SET Value = 'changed' WHERE ID = 'HSFIUL';");
+  ASSERT_TRUE(table.IsUrlDigestChanged());
+  const std::string before = pwtest::Sql(path, "SELECT * FROM FinancialInstitutions; SELECT * FROM Variables;");
+  ChildProcess server;
+  const int port = Start(server);
+  ASSERT_NE(port, 0);
+  for (const Case& c : cases) {
+    Write("all=yes.xml", c.list);
+    pwtest::RecordingContext task;
+    EXPECT_EQ(RestoreFinancialInstitutionsFrom(task, table, Address(port, "/dir").c_str()), kTaskFailed) << c.list;
+    EXPECT_EQ(task.strErrors, c.error);
+    EXPECT_EQ(pwtest::Sql(path, "SELECT * FROM FinancialInstitutions; SELECT * FROM Variables;"), before);
+    EXPECT_TRUE(table.IsUrlDigestChanged());
+  }
+}
+
 TEST_F(InstitutionDirectory, BadListsAndAddressesAddNothing) {
   struct Case {
     const char* list;     // the list file's text; null for none

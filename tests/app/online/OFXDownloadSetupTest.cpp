@@ -120,6 +120,15 @@ TEST_F(OFXDownloadSetup, MissingValuesAreReportedBeforeAnythingIsSent) {
   }
   LOFXConnection connection;
   EXPECT_EQ(PrepareOFXDownload(store.get(), "77", "x", time(nullptr), connection), kOFXSetupNoAccount);
+  // The institutions' connection data changed outside the program: nothing
+  // is prepared, whatever is stored or typed, until the digest matches.
+  pwtest::Sql(path, "UPDATE Variables SET Value = 'changed' WHERE ID = 'HSFIUL';");
+  EXPECT_EQ(PrepareOFXDownload(store.get(), kCreditCard, "typed", time(nullptr), connection),
+            kOFXSetupInstitutionsChanged);
+  EXPECT_TRUE(connection.strRequest.IsEmpty());
+  EXPECT_STREQ(connection.info.szPassword, "");
+  ASSERT_TRUE(LFinancialInstitutionsTable(store.get()).StoreUrlDigest());
+  EXPECT_EQ(PrepareOFXDownload(store.get(), kCreditCard, "typed", time(nullptr), connection), kOFXSetupReady);
   // A deleted institution counts as none.
   LFinancialInstitutionsTable table(store.get());
   ASSERT_TRUE(table.DeleteInstitution(fi.c_str(), false));

@@ -96,6 +96,28 @@ std::string TipText(LWindow* w) {
   return tip && tip->isVisible() ? tip->view()->text().toStdString() : std::string();
 }
 
+// The institution list's items, "|" between them (selecting each in turn).
+std::string InstitutionTitles(LWindow* w) {
+  std::string all;
+  for (int i = 0; i < w->GetPullDownItemCount(kIdInstitution); ++i) {
+    w->SelectPullDownItem(kIdInstitution, i);
+    char text[kShortTextSize];
+    w->GetPullDownSelectedText(kIdInstitution, text);
+    all += std::string(i ? "|" : "") + text;
+  }
+  return all;
+}
+
+// Chooses the institution list's item, as the user does; the item the list
+// shows afterwards.
+std::string ChooseInstitution(LWindow* w, const char* title) {
+  w->SelectPullDownItemByTitle(kIdInstitution, title);
+  w->SendCommand(kCmdInstitutionChanged);
+  char text[kShortTextSize];
+  w->GetPullDownSelectedText(kIdInstitution, text);
+  return text;
+}
+
 class Accounts : public BookFixture {
  protected:
   void SetUp() override {
@@ -184,8 +206,11 @@ TEST_F(Accounts, DialogLaysItsControlsOutAtTheirPlaces) {
   };
   const Place places[] = {{kIdAccountName, 206, 44, 336},   {kIdAccountTypeLabel, 18, 16, 187},
                           {kIdOnlineGroup, 18, 230, 524},   {kIdPassword, 192, 382, 336},
-                          {kIdLastImport, 368, 440, 160},   {kIdAccountNotes, 206, 486, 336}};
+                          {kIdSavedPasswordNote, 30, 440, 498},
+                          {kIdLastImport, 368, 492, 160},   {kIdAccountNotes, 206, 538, 336}};
   bool readOnly = false, hidden = false;
+  std::string note;
+  int noteNeeds = 0, noteHas = 0;
   RunModalWith([&] { return dialog.Run(nullptr); },
                {WhenUp(&dialog, [&] {
                  for (const Place& p : places) {
@@ -197,11 +222,24 @@ TEST_F(Accounts, DialogLaysItsControlsOutAtTheirPlaces) {
                  }
                  readOnly = ControlAs<QLineEdit>(&dialog, kIdCurrentBalance)->isReadOnly();
                  hidden = ControlAs<QLineEdit>(&dialog, kIdPassword)->echoMode() == QLineEdit::Password;
+                 char text[kShortTextSize];
+                 dialog.GetStaticText(kIdSavedPasswordNote, text);
+                 note = text;
+                 QWidget* label = Control(&dialog, kIdSavedPasswordNote);
+                 noteNeeds = label->heightForWidth(label->width());
+                 noteHas = label->height();
                  EXPECT_FALSE(SaveScreenshot(&dialog, "account-dialog-edit").empty());
                  Click(Control(&dialog, kCmdCancel));
                })});
   EXPECT_TRUE(readOnly);
   EXPECT_TRUE(hidden);
+  // Beside the password: what a saved one is worth and how to keep it out
+  // of the book, shown whole.
+  EXPECT_NE(note.find("A saved password can be read by anyone who can read your files"), std::string::npos) << note;
+  EXPECT_NE(note.find("\"Prompt me for my password when connecting to my bank\" to keep it out of the book"),
+            std::string::npos)
+      << note;
+  EXPECT_LE(noteNeeds, noteHas);
 }
 
 TEST_F(Accounts, EditRenamesAndMovesTheBalancesWithTheStartingBalance) {
@@ -431,16 +469,7 @@ TEST_F(Accounts, InstitutionListDownloadsAddsAndOffersARestore) {
     return LFinancialInstitutionsTable(document->pStore)
         .AddInstitution(keyOut, "Own Bank", "2", "OB", "https://ob.example/ofx", "", 443, false, 102);
   };
-  auto titles = [](LWindow* w) {
-    std::string all;
-    for (int i = 0; i < w->GetPullDownItemCount(kIdInstitution); ++i) {
-      w->SelectPullDownItem(kIdInstitution, i);
-      char text[kShortTextSize];
-      w->GetPullDownSelectedText(kIdInstitution, text);
-      all += std::string(i ? "|" : "") + text;
-    }
-    return all;
-  };
+  auto titles = InstitutionTitles;
   LAccountDialog dialog(&profile_, "0", 1);
   std::string before, downloaded, added, selected;
   RunModalWith([&] { return dialog.Run(nullptr); },
@@ -449,11 +478,7 @@ TEST_F(Accounts, InstitutionListDownloadsAddsAndOffersARestore) {
                  dialog.SelectPullDownItemByTitle(kIdInstitution, "Download Financial Institutions");
                  dialog.SendCommand(kCmdInstitutionChanged);
                  downloaded = titles(&dialog);
-                 dialog.SelectPullDownItemByTitle(kIdInstitution, "Add new Financial Institution");
-                 dialog.SendCommand(kCmdInstitutionChanged);
-                 char text[kShortTextSize];
-                 dialog.GetPullDownSelectedText(kIdInstitution, text);
-                 selected = text;
+                 selected = ChooseInstitution(&dialog, "Add new Financial Institution");
                  added = titles(&dialog);
                  Click(Control(&dialog, kCmdCancel));
                })});
@@ -479,6 +504,64 @@ TEST_F(Accounts, InstitutionListDownloadsAddsAndOffersARestore) {
   EXPECT_EQ(offered, "Select one|Add new Financial Institution|Download Financial Institutions");
   EXPECT_NE(question.find("Financial Institution data corrupted"), std::string::npos) << question;
   EXPECT_TRUE(changed.bInstitutionDataChanged);
+}
+
+// A copy without a directory of institutions offers no download; changed
+// connection data is told of once, with the way on: an institution added by
+// hand, which puts the changed ones away.
+TEST_F(Accounts, InstitutionListWithoutADirectoryOffersTheWayByHand) {
+  g_shellServices.runInstitutionDialog = [](LProfile* document, LNativeView, char keyOut[kShortTextSize]) {
+    return LFinancialInstitutionsTable(document->pStore)
+        .AddInstitution(keyOut, "Own Bank", "2", "OB", "https://ob.example/ofx", "", 443, false, 102);
+  };
+  ASSERT_EQ(g_shellServices.downloadInstitutions, nullptr);
+  Query("UPDATE FinancialInstitutions SET Deleted = 1");
+  {
+    LAccountDialog fresh(&profile_, "0", 1);
+    std::string offered;
+    RunModalWith([&] { return fresh.Run(nullptr); }, {WhenUp(&fresh, [&] {
+                   offered = InstitutionTitles(&fresh);
+                   Click(Control(&fresh, kCmdCancel));
+                 })});
+    EXPECT_EQ(offered, "Select one|Add new Financial Institution");
+  }
+
+  char key[kShortTextSize];
+  ASSERT_TRUE(LFinancialInstitutionsTable(store()).AddInstitution(key, "Moved Bank", "1", "MB",
+                                                                  "https://mb.example/ofx", "", 443, false, 102));
+  Query("UPDATE Variables SET Value = 'changed' WHERE ID = 'HSFIUL'");
+  LAccountDialog changed(&profile_, "1", 1);
+  std::vector<std::string> buttons;
+  std::string notice, offered, chosen;
+  int notices = 0;
+  RunModalWith([&] { return changed.Run(nullptr); },
+               {WhenUp(&changed, [&] { Click(Control(&changed, kIdOnlineAccess)); }),
+                When([] { return OpenBox() != nullptr; },
+                     [&] {
+                       ++notices;
+                       notice = OpenBox()->text().toStdString() + "|" + OpenBox()->informativeText().toStdString();
+                       for (QAbstractButton* b : OpenBox()->buttons()) buttons.push_back(b->text().toStdString());
+                       Click(OpenBox()->buttons().front());
+                     }),
+                WhenUp(&changed,
+                       [&] {
+                         // Off and on again: not told twice.
+                         Click(Control(&changed, kIdOnlineAccess));
+                         Click(Control(&changed, kIdOnlineAccess));
+                         if (OpenBox()) ++notices;
+                         offered = InstitutionTitles(&changed);
+                         chosen = ChooseInstitution(&changed, "Add new Financial Institution");
+                         Click(Control(&changed, kCmdCancel));
+                       })});
+  EXPECT_EQ(notices, 1);
+  EXPECT_EQ(buttons, std::vector<std::string>{"OK"});
+  EXPECT_NE(notice.find("Financial Institution data corrupted|"), std::string::npos) << notice;
+  EXPECT_NE(notice.find("choose \"Add new Financial Institution\""), std::string::npos) << notice;
+  EXPECT_EQ(offered, "Select one|Add new Financial Institution");
+  EXPECT_EQ(chosen, "Own Bank");
+  // The changed institution was put away; the one added is trusted.
+  EXPECT_EQ(Query("SELECT COUNT(*) FROM FinancialInstitutions WHERE IFNULL(Deleted, 0) = 0"), "1");
+  EXPECT_FALSE(LFinancialInstitutionsTable(store()).IsUrlDigestChanged());
 }
 
 // ---- The Accounts window ----
@@ -547,6 +630,50 @@ TEST_F(Accounts, ListShowsRowsAndDeletesWithTheCascade) {
   EXPECT_EQ(Query("SELECT Amount, Deleted FROM Transactions WHERE Account = 3 ORDER BY ID"),
             "-4200|1\n-500|0");
   EXPECT_EQ(Query("SELECT Deleted, Reconciled FROM Transactions WHERE Account = 1"), "0|1");
+}
+
+// Two accounts deleted together, the second refused by the data file: the
+// first stays as it was too, and the message says that nothing changed.
+TEST_F(Accounts, DeletingSeveralAccountsIsOneWrite) {
+  AddTransaction(2, 10000, 0, "2024-03-01");
+  AddTransaction(3, -2500, 4, "2024-03-02");
+  Query("CREATE TRIGGER refuse BEFORE UPDATE OF Deleted ON Accounts WHEN NEW.ID = 3 "
+        "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+  const std::string before = Query(".dump");
+  LAccountsListWindow window(&profile_);
+  std::string question, failed;
+  int rowsAfter = 0;
+  RunModalWith([&] { window.Run(nullptr); return true; },
+               {WhenUp(&window,
+                       [&] {
+                         // Savings, then the card added as a click with Ctrl
+                         // does; the Delete key.
+                         window.SelectListRow(kIdAccountsList, 1);
+                         auto* view = qobject_cast<QAbstractItemView*>(window.GetListView(kIdAccountsList));
+                         ASSERT_NE(view, nullptr);
+                         view->selectionModel()->select(view->model()->index(2, 0),
+                                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+                         ASSERT_EQ(window.GetListSelectedCount(kIdAccountsList), 2);
+                         PressKey(view, Qt::Key_Delete);
+                       }),
+                Answer("Delete", &question), Answer("OK", &failed),
+                When([&] { return !OpenBox(); },
+                     [&] {
+                       rowsAfter = window.GetListRowCount(kIdAccountsList);
+                       window.hWindow->close();
+                     })});
+  EXPECT_NE(question.find("delete the selected accounts"), std::string::npos) << question;
+  EXPECT_NE(failed.find("The accounts could not be deleted; all of them were left as they were."), std::string::npos)
+      << failed;
+  EXPECT_EQ(rowsAfter, 3);
+  EXPECT_EQ(Query(".dump"), before);
+  EXPECT_EQ(Query("SELECT ID, Deleted FROM Accounts ORDER BY ID"), "1|0\n2|0\n3|0");
+
+  // Without the refusal both go in that one write.
+  Query("DROP TRIGGER refuse");
+  ASSERT_TRUE(LAccountsTable(store()).DeleteAccounts({"2", "3"}, {}));
+  EXPECT_EQ(Query("SELECT ID, Deleted FROM Accounts ORDER BY ID"), "1|0\n2|1\n3|1");
+  EXPECT_EQ(Query("SELECT COUNT(*) FROM Transactions WHERE Deleted = 0"), "0");
 }
 
 TEST_F(Accounts, ListKeysAddAndEdit) {

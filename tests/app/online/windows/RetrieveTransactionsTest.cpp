@@ -4,7 +4,8 @@
 // stored (Cancel sends nothing), the statement shown in the import review
 // and imported, a refused sign-on, a server whose certificate is not
 // trusted and a stop during the download that import nothing; the typed
-// password found nowhere in the program's files. And a financial
+// password found nowhere in the program's files; institutions changed
+// outside the program, not restored, that get nothing sent. And a financial
 // institution added by hand from the account dialog. The book is read with
 // the sqlite3 tool. Screenshots of the prompt, the progress window and the
 // institution dialog.
@@ -12,10 +13,13 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "app/online/LAddFIDialog.h"
+#include "app/online/LInstitutionDirectory.h"
 #include "app/online/LRetrieveTransactions.h"
 #include "app/shell/LAccountDialog.h"
+#include "app/shell/LShellServices.h"
 #include "app/transactions/LImportDialog.h"
 #include "net/LTLSClient.h"
 #include "tests/app/transactions/windows/EntryWindowsTest.h"
@@ -253,6 +257,57 @@ TEST_F(RetrieveWindows, RefusedSignonUntrustedServerAndStopImportNothing) {
   EXPECT_EQ(Imported(), "");
   EXPECT_EQ(Sql("SELECT COUNT(*) FROM Transactions;"), "0");
   EXPECT_EQ(LastRetrieved(), lastBefore);
+}
+
+// The institutions' connection data was changed behind the program's back
+// (the stored digest no longer matches) and the account keeps its password:
+// the bank's server hears nothing unless the institutions are restored.
+// Without a directory the command says once what to do and offers no
+// restore; with a directory that cannot be reached the restore is offered,
+// fails, says so, and the command ends there.
+TEST_F(RetrieveWindows, ChangedInstitutionsSendNothingUntilRestored) {
+  ChildProcess server;
+  const int port = Start(server);
+  ASSERT_NE(port, 0);
+  SetUpAccount(port, "/ok", "stored-pw");
+  Sql("UPDATE Variables SET Value = 'changed' WHERE ID = 'HSFIUL';");
+  const std::string before = Sql(".dump");
+
+  // A directory that cannot be reached (nothing listens on port 1).
+  g_shellServices.downloadInstitutions = [](LTaskContext& task, LFinancialInstitutionsTable& table) {
+    return RestoreFinancialInstitutionsFrom(task, table, "https://127.0.0.1:1/dir");
+  };
+  std::string failure;
+  Command(kCmdRetrieveTransactions,
+          {AnswerBox("Restore Financial Institutions"), AnswerBox("Continue", &failure)});
+  EXPECT_NE(failure.find("Financial institution list could not be downloaded."), std::string::npos) << failure;
+  // No prompt or window came after it.
+  EXPECT_EQ(OpenBox(), nullptr);
+
+  // This copy names no directory: the program leaves the download out.
+  InitProgramServices();
+  EXPECT_EQ(g_shellServices.downloadInstitutions, nullptr) << "this build names no directory";
+  std::string notice;
+  std::vector<std::string> buttons;
+  Command(kCmdRetrieveTransactions, {When([] { return OpenBox() != nullptr; }, [&] {
+            QMessageBox* box = OpenBox();
+            notice = box->text().toStdString() + "|" + box->informativeText().toStdString();
+            for (QAbstractButton* b : box->buttons()) buttons.push_back(b->text().toStdString());
+            Click(box->buttons().back());
+          })});
+  EXPECT_EQ(buttons, std::vector<std::string>{"OK"});
+  EXPECT_EQ(notice.rfind("Financial Institution data corrupted|The data required to connect to financial "
+                         "institutions was changed outside Pursewell.",
+                         0),
+            0u)
+      << notice;
+  EXPECT_NE(notice.find("\"Add new Financial Institution\""), std::string::npos) << notice;
+
+  // Nothing reached the server, and the book is as it was, still untrusted.
+  EXPECT_EQ(server.WaitForLine("CONNECT", 500), "");
+  EXPECT_FALSE(RequestSent(1));
+  EXPECT_EQ(Sql(".dump"), before);
+  EXPECT_TRUE(LFinancialInstitutionsTable(main->profile.pStore).IsUrlDigestChanged());
 }
 
 TEST_F(RetrieveWindows, MissingInstitutionOffersTheAccountDialog) {

@@ -127,6 +127,15 @@ class BudgetsWindows : public EntryWindows {
         "('BudgetCategories', 4);");
   }
 
+  // Opens the property sheet of the budget "Home" from the Budgets window.
+  static Step EditHome() {
+    return WhenBudgets([](LBudgetsWindow* w) {
+      SelectRows(w, kIdBudgetList, 0, {"Home"});
+      w->SendCommand(kCmdBudgetSelection);
+      Click(ToolButton(w, kCmdBudgetEdit));
+    });
+  }
+
   // Runs the main window's Budgets command while the steps drive its windows.
   void Budgets(std::vector<Step> steps) { Command(kCmdBudgets, std::move(steps)); }
 };
@@ -269,6 +278,55 @@ TEST_F(BudgetsWindows, PropertySheetWritesOnlyWhatItsPagesChanged) {
   // Income equals expenses now: no warning, and the groceries row is gone.
   EXPECT_EQ(shown, Money(0) + "|" + Money(300000));
   EXPECT_EQ(Sql("SELECT CategoryID, Amount FROM BudgetCategories ORDER BY CategoryID;"), "502|300000\n503|300000");
+}
+
+// Tabbing through the amount cells (one with a stored amount, one without)
+// changes nothing; the one amount typed anew is the only write.
+TEST_F(BudgetsWindows, AmountCellsTabbedThroughWriteNothing) {
+  AddHomeBudget();
+  Sql("INSERT INTO Categories (ID, PayCategory, Parent, Header, Expense, Deleted) VALUES (504, 'Fuel', 0, 0, 1, 0);"
+      "UPDATE RecordKeys SET NextKey = 505 WHERE ListName = 'Categories';");
+  const std::string before = Sql("SELECT ID, CategoryID, Amount FROM BudgetCategories ORDER BY ID;");
+  // Opens the editor of the category's amount cell and presses Tab in it,
+  // as the user does moving through the list.
+  auto tabThrough = [](LWindow* page, int list, const char* category) {
+    auto* view = dynamic_cast<LCocoaListViewImpl*>(page->GetListView(list));
+    ASSERT_NE(view, nullptr);
+    const int row = page->FindListRow(list, kBudgetColumnCategory, category, 0);
+    ASSERT_GE(row, 0) << category;
+    page->SelectListRow(list, row);
+    view->setFocus();
+    ShowListCellEditor(page, list, row, kBudgetColumnAmount, false);
+    QLineEdit* field = qobject_cast<QLineEdit*>(view->cellDelegate->editor.data());
+    ASSERT_NE(field, nullptr) << category;
+    QTest::keyClick(field, Qt::Key_Tab);
+  };
+  std::string shown;
+  Budgets({EditHome(), WhenWindow<LPropertySheet>([&](LPropertySheet* sheet) {
+             sheet->SelectPage(1);
+             tabThrough(sheet->GetSelectedPage(), kIdBudgetIncomeList, "Salary");
+             sheet->SelectPage(2);
+             auto* page = sheet->GetSelectedPage();
+             for (const char* category : {"Fuel", "Groceries", "Rent"})
+               tabThrough(page, kIdBudgetExpensesList, category);
+             shown = Column(page, kIdBudgetExpensesList, kBudgetColumnAmount);
+             Click(Control(sheet, kCmdOK));
+           }),
+           Answer("Edit Budget", "OK"), CloseBudgets()});
+  EXPECT_EQ(shown, Money(0) + "|" + Money(50000) + "|" + Money(300000));
+  EXPECT_EQ(Sql("SELECT ID, CategoryID, Amount FROM BudgetCategories ORDER BY ID;"), before);
+
+  // A new figure in one cell is written, and only that one.
+  Budgets({EditHome(), WhenWindow<LPropertySheet>([&](LPropertySheet* sheet) {
+             sheet->SelectPage(2);
+             auto* page = sheet->GetSelectedPage();
+             const int fuel = page->FindListRow(kIdBudgetExpensesList, kBudgetColumnCategory, "Fuel", 0);
+             EditListCellText(page, kIdBudgetExpensesList, fuel, kBudgetColumnAmount, "120");
+             tabThrough(page, kIdBudgetExpensesList, "Rent");
+             Click(Control(sheet, kCmdOK));
+           }),
+           Answer("Edit Budget", "OK"), CloseBudgets()});
+  EXPECT_EQ(Sql("SELECT ID, CategoryID, Amount FROM BudgetCategories ORDER BY ID;"), before + "\n4|504|12000");
 }
 
 // Rename in the list; a taken name is refused and the stored one kept;

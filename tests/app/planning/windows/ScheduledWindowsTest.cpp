@@ -180,6 +180,33 @@ TEST_F(ScheduleWindows, MonthlyPurchaseAddedWithANewPayeeAndPosted) {
   EXPECT_EQ(Cell(key, kRegisterColumnDate), shown);
 }
 
+// The payee proposes "Food | Dining Out"; the category typed again over it
+// and Return pressed in its box (OK without leaving it): the schedule gets
+// the child the boxes show, not its parent.
+TEST_F(ScheduleWindows, StoredCategoryIsTheOneShown) {
+  Sql("INSERT INTO Categories (ID, PayCategory, Parent, Header, Expense, Deleted) VALUES "
+      "(701, 'Food', 0, 1, 1, 0), (702, 'Dining Out', 701, 0, 1, 0);"
+      "INSERT INTO PayAccounts (ID, PayName, Notes, Category, Deleted) VALUES (801, 'Bistro', '', 702, 0);"
+      "INSERT INTO RecordKeys (ListName, NextKey) VALUES ('Categories', 703), ('PayAccounts', 802);");
+  std::string shown;
+  Command(kCmdScheduledTransactions,
+          {WhenWindow<LScheduledTransactionsWindow>(
+               [&](LScheduledTransactionsWindow* w) { Press(w, Qt::Key_N, Qt::ControlModifier); }),
+           WhenWindow<LScheduledTransactionDialog>([&](LScheduledTransactionDialog* d) {
+             Choose(d, kIdSchedType, "Purchase");
+             Type(d, kIdSchedAmount, "30.00");
+             Type(d, kIdSchedParty, "Bistro");
+             Leave(d, kIdSchedAmount);
+             Type(d, kIdSchedCategory, "Food");
+             shown = ComboText(d, kIdSchedCategory) + "|" + ComboText(d, kIdSchedSubCategory);
+             PressKey(Control(d, kIdSchedCategory), Qt::Key_Return);
+           }),
+           WhenWindow<LScheduledTransactionsWindow>(
+               [&](LScheduledTransactionsWindow* w) { w->hWindow->close(); })});
+  EXPECT_EQ(shown, "Food|Dining Out");
+  EXPECT_EQ(Sql("SELECT PayAccount, Category FROM ScheduledTransactions WHERE Deleted = 0;"), "801|702");
+}
+
 TEST_F(ScheduleWindows, SkippingTheLastOccurrenceCompletesTheSchedule) {
   const std::string key = AddSchedule(kChecking, -1200, 0, 0, kTransactionPurchase, Today(), Today(), 1, 2);
   std::string menu;

@@ -63,6 +63,52 @@ TEST_F(EntryWindows, AddPaymentToNewPayeeInNewCategory) {
   EXPECT_EQ(Sql("SELECT COUNT(*) FROM PayAccounts WHERE PayName = 'Corner Shop';"), "1");
 }
 
+// A payee whose default is "Food | Dining Out"; the user retypes the
+// category over it and leaves the box with Tab, or presses Return in it
+// (OK without leaving it), or types another category. What the two boxes
+// show at OK is what the book gets, and what the payee proposes next.
+TEST_F(EntryWindows, StoredCategoryIsTheOneShown) {
+  ChooseAccount(kChecking);
+  Sql("INSERT INTO Categories (ID, PayCategory, Parent, Header, Expense, Deleted) VALUES "
+      "(701, 'Food', 0, 1, 1, 0), (702, 'Dining Out', 701, 0, 1, 0), (703, 'Car', 0, 0, 1, 0);"
+      "INSERT INTO PayAccounts (ID, PayName, Notes, Category, Deleted) VALUES (801, 'Bistro', '', 702, 0);"
+      "INSERT INTO RecordKeys (ListName, NextKey) VALUES ('Categories', 704), ('PayAccounts', 802);");
+  struct Case {
+    const char* typed;  // over the category box
+    int key;            // how the category box is left: Tab, or Return (OK at once)
+    const char* shown;  // "category|sub-category" at OK
+    const char* stored;
+  };
+  for (const Case& c : {Case{"Food", Qt::Key_Tab, "Food|Dining Out", "702"},
+                        Case{"Food", Qt::Key_Return, "Food|Dining Out", "702"},
+                        Case{"Car", Qt::Key_Tab, "Car|", "703"}}) {
+    std::string shown;
+    Command(3004, {WhenWindow<LTransactionDialog>([&](LTransactionDialog* d) {
+              Type(d, kIdEntryAmount, "9.00");
+              Type(d, kIdEntryPayee, "Bistro");
+              Leave(d, kIdEntryNote);
+              EXPECT_EQ(ComboText(d, kIdEntryCategory) + "|" + ComboText(d, kIdEntrySubCategory), "Food|Dining Out");
+              Type(d, kIdEntryCategory, c.typed);
+              if (c.key == Qt::Key_Return) {
+                shown = ComboText(d, kIdEntryCategory) + "|" + ComboText(d, kIdEntrySubCategory);
+                PressKey(Control(d, kIdEntryCategory), Qt::Key_Return);
+                return;
+              }
+              PressKey(Control(d, kIdEntryCategory), Qt::Key_Tab);
+              shown = ComboText(d, kIdEntryCategory) + "|" + ComboText(d, kIdEntrySubCategory);
+              EXPECT_FALSE(SaveScreenshot(d, "transaction-dialog-category-retyped").empty());
+              Click(Control(d, kCmdOK));
+            })});
+    EXPECT_EQ(shown, c.shown) << c.typed << " " << c.key;
+    EXPECT_EQ(Sql("SELECT Category FROM Transactions WHERE Deleted = 0 ORDER BY CAST(ID AS INTEGER) DESC LIMIT 1;"),
+              c.stored)
+        << c.typed << " " << c.key;
+    EXPECT_EQ(Sql("SELECT Category FROM PayAccounts WHERE ID = 801;"), c.stored) << c.typed << " " << c.key;
+    Sql("UPDATE PayAccounts SET Category = 702 WHERE ID = 801;");
+  }
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM Transactions WHERE Deleted = 0;"), "3");
+}
+
 TEST_F(EntryWindows, CheckNumbersAreProposedAndChecked) {
   ChooseAccount(kChecking);
   for (auto [last, proposal] : {std::pair{"7", "008"}, std::pair{"1234", "1235"}}) {
