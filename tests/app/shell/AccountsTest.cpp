@@ -567,6 +567,44 @@ TEST_F(Accounts, ListKeysAddAndEdit) {
   EXPECT_EQ(titles, (std::vector<std::string>{"Add Account", "Edit Account"}));
 }
 
+// Delete, Find and Find Next from the keyboard, in the real window: Delete
+// asks first (and keeps the account on Cancel), Find selects the first
+// match, Find Next the next.
+TEST_F(Accounts, ListKeysDeleteFindAndFindNext) {
+  g_shellServices.runTextPrompt = [](char buffer[], const char*, LNativeView, const char*, const char*,
+                                     const char*, const char*) {
+    CopyStringBounded(buffer, "count", kShortTextSize);
+    return true;
+  };
+  LAccountsListWindow window(&profile_);
+  QWidget* list = nullptr;
+  std::string question;
+  std::vector<int> found;
+  auto press = [&](int key, Qt::KeyboardModifiers modifiers) {
+    list = window.GetListView(kIdAccountsList);
+    PressKey(list, key, modifiers);
+  };
+  RunModalWith([&] { window.Run(nullptr); return true; },
+               {WhenUp(&window,
+                       [&] {
+                         window.SelectListRow(kIdAccountsList, 2);
+                         press(Qt::Key_Delete, Qt::NoModifier);
+                       }),
+                Answer("Cancel", &question), WhenUp(&window, [&] { press(Qt::Key_F, Qt::ControlModifier); }),
+                WhenUp(&window,
+                       [&] {
+                         found.push_back(window.GetListFirstSelectedRow(kIdAccountsList));
+                         press(Qt::Key_G, Qt::ControlModifier);
+                       }),
+                WhenUp(&window, [&] {
+                  found.push_back(window.GetListFirstSelectedRow(kIdAccountsList));
+                  window.hWindow->close();
+                })});
+  EXPECT_EQ(question, "Delete Accounts|Are you sure that you would like to delete the selected accounts?");
+  EXPECT_EQ(Query("SELECT count(*) FROM Accounts WHERE Deleted = 0"), "3");
+  EXPECT_EQ(found, (std::vector<int>{0, 1}));
+}
+
 TEST_F(Accounts, ContextMenuEnablesItsItemsByTheSelection) {
   LAccountsListWindow window(&profile_);
   std::vector<std::string> items;

@@ -204,7 +204,10 @@ TEST_F(ReportOutput, PaperFromTheBooksOptions) {
     Sql("UPDATE Misc SET PaperSize = " + std::to_string(c.paperSize) + " WHERE ID = 'Options';");
     const std::string saved = folder + "/Paper" + std::to_string(c.paperSize) + ".pdf";
     FolderAnswers answers({saved});
-    OpenCategoryReport({WhenReport([](LReportViewWindow* w) { Click(ToolButton(w, kCmdReportPrint)); }),
+    // Printed with Ctrl+P, saved with Ctrl+S.
+    OpenCategoryReport({WhenReport([](LReportViewWindow* w) {
+                          PressKey(w->GetListView(kIdReportList), Qt::Key_P, Qt::ControlModifier);
+                        }),
                         WhenReport([](LReportViewWindow* w) {
                           PressKey(w->GetListView(kIdReportList), Qt::Key_S, Qt::ControlModifier);
                         }),
@@ -313,8 +316,10 @@ TEST_F(ReportMail, EmailedAsAPdfAttachmentAndRememberedOnlyWhenTicked) {
         Click(Control(d, kCmdOK));
       }),
       AnswerBox("OK"),
-      // Cancel sends nothing.
-      WhenReport([](LReportViewWindow* w) { Click(ToolButton(w, kCmdReportEmail)); }),
+      // Ctrl+E asks too; Cancel sends nothing.
+      WhenReport([](LReportViewWindow* w) {
+        PressKey(w->GetListView(kIdReportList), Qt::Key_E, Qt::ControlModifier);
+      }),
       WhenWindow<LEmailAddressPrompt>([](LEmailAddressPrompt* d) {
         Type(d, kIdPromptInput, "dave@example.com");
         Click(Control(d, kCmdCancel));

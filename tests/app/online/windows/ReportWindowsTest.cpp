@@ -363,6 +363,30 @@ TEST_F(ReportWindows, CSVFileOfTheReport) {
   EXPECT_EQ(std::string(csv.c_str(), csv.nLength).rfind("\"Category\",", 0), 0u);
 }
 
+// Ctrl+N in a journal opens a new transaction; Cancel adds nothing.
+TEST_F(ReportWindows, ControlNInTheJournalOpensANewTransaction) {
+  const std::string before = Sql("SELECT count(*) FROM Transactions;");
+  std::string title;
+  OpenCategoryReport({
+      WhenReport([](LReportViewWindow* w) { DoubleClickRow(w, kIdReportList, FindRow(w, kIdReportList, 0, "Groceries")); }),
+      When([] { return Modal<LCategoryJournalWindow>() && Modal<LCategoryJournalWindow>()->GetListRowCount(
+                                                               kIdJournalList) > 0; },
+           [] {
+             LCategoryJournalWindow* j = Modal<LCategoryJournalWindow>();
+             PressKey(j->GetListView(kIdJournalList), Qt::Key_N, Qt::ControlModifier);
+           }),
+      WhenWindow<LTransactionDialog>([&](LTransactionDialog* d) {
+        title = d->hWindow->windowTitle().toStdString();
+        Click(Control(d, kCmdCancel));
+      }),
+      WhenWindow<LCategoryJournalWindow>(
+          [](LCategoryJournalWindow* j) { PressKey(j->GetListView(kIdJournalList), Qt::Key_Escape); }),
+      WhenReport(Close),
+  });
+  EXPECT_EQ(title, "Add Transaction (Checking Account)");
+  EXPECT_EQ(Sql("SELECT count(*) FROM Transactions;"), before);
+}
+
 TEST_F(ReportWindows, CategoryJournalEditsAndDeletesFromTheReport) {
   int selectedBefore = -1, selectedAfter = -1;
   std::string journalRows, heading, afterEdit, reconciledTip, notAll;

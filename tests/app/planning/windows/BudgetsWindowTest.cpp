@@ -429,6 +429,26 @@ TEST_F(BudgetsWindows, BudgetReportFiguresEqualTheBooksSums) {
   EXPECT_EQ(fromWindow, expected);
 }
 
+// Ctrl+O in the list opens the selected budget's sheet, as the Edit button
+// does; Cancel keeps the budget as it was.
+TEST_F(BudgetsWindows, ControlOOpensTheSelectedBudget) {
+  AddHomeBudget();
+  const std::string before = Sql("SELECT * FROM Budgets; SELECT * FROM BudgetCategories;");
+  std::string title;
+  Budgets({WhenBudgets([](LBudgetsWindow* w) {
+             SelectRows(w, kIdBudgetList, 0, {"Home"});
+             w->SendCommand(kCmdBudgetSelection);
+             PressKey(w->GetListView(kIdBudgetList), Qt::Key_O, Qt::ControlModifier);
+           }),
+           WhenWindow<LPropertySheet>([&](LPropertySheet* sheet) {
+             title = sheet->szTitle;
+             Click(Control(sheet, kCmdCancel));
+           }),
+           CloseBudgets()});
+  EXPECT_EQ(title, "Budget Properties");
+  EXPECT_EQ(Sql("SELECT * FROM Budgets; SELECT * FROM BudgetCategories;"), before);
+}
+
 // A write refused at Finish keeps nothing: no budget, no account or amount
 // rows, no key used up.
 TEST_F(BudgetsWindows, RefusedWriteAtFinishLeavesNoBudget) {
