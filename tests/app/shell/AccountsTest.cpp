@@ -373,11 +373,11 @@ TEST_F(Accounts, ACashAccountOffersNoOnlineAccess) {
                                  // On as for an account of a bank (a click would ask for the bank's list).
                                  dialog.SetCheck(kIdOnlineAccess, 1);
                                  checking = state();
-                                 choose(kCashAccountType);
+                                 choose(kAccountTypeCash);
                                  cash = state();
                                  choose(2);
                                  savings = state();
-                                 choose(kCashAccountType);
+                                 choose(kAccountTypeCash);
                                  Click(Control(&dialog, kCmdOK));
                                })});
   ASSERT_TRUE(ok);
@@ -387,7 +387,7 @@ TEST_F(Accounts, ACashAccountOffersNoOnlineAccess) {
   EXPECT_FALSE(cash.checked);
   EXPECT_TRUE(savings.enabled);
   EXPECT_EQ(Query("SELECT AcctType, EnableOnlineAccess <> 1 FROM Accounts WHERE AcctName = 'Wallet'"),
-            std::to_string(kCashAccountType) + "|1");
+            std::to_string(kAccountTypeCash) + "|1");
 }
 
 TEST_F(Accounts, TypesFollowTheAccountAndABudgetKeepsIt) {
