@@ -28,6 +28,7 @@
 #include "tests/app/BookFixture.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/WindowTestUtil.h"
 #include "toolkit/LOptionDialog.h"
 #include "toolkit/frame/LMainWindowServices.h"
 #include "toolkit/cocoa/LCocoaPullDownListImpl.h"
@@ -38,35 +39,6 @@
 
 namespace pwtest {
 namespace {
-
-QMessageBox* OpenBox() { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }
-
-// The window of the innermost modal loop, when it is one of the toolkit's.
-LWindow* ModalWindow() {
-  LCocoaWindowBase* window = LCocoaWindowBase::currentModalWindow();
-  return window ? GetViewLWindow(GetNativeWindowContentView(window)) : nullptr;
-}
-
-// Waits for a message box, keeps its heading and text and clicks the button.
-Step Answer(const char* button, std::string* seen = nullptr) {
-  return When([] { return OpenBox() != nullptr; }, [button, seen] {
-    QMessageBox* box = OpenBox();
-    if (seen) *seen = box->text().toStdString() + "|" + box->informativeText().toStdString();
-    for (QAbstractButton* b : box->buttons())
-      if (b->text() == QString::fromUtf8(button)) return Click(b);
-    ADD_FAILURE() << "no button " << button;
-  });
-}
-
-// Once the window is the running modal window and shown.
-Step WhenUp(LWindow* window, std::function<void()> action) {
-  return When(
-      [window] {
-        return window->hWindow && LCocoaWindowBase::currentModalWindow() == window->hWindow &&
-               window->hWindow->isVisible() && !OpenBox();
-      },
-      std::move(action));
-}
 
 std::string Text(LWindow* w, int id) {
   char text[kShortTextSize];
@@ -89,11 +61,6 @@ void SelectAllRows(LWindow* w) {
   if (!view && list) view = list->findChild<QAbstractItemView*>();
   ASSERT_NE(view, nullptr);
   view->selectAll();
-}
-
-std::string TipText(LWindow* w) {
-  auto* tip = LCocoaTooltipImpl::fromWidget(w->bubbleTip.hTipWindow);
-  return tip && tip->isVisible() ? tip->view()->text().toStdString() : std::string();
 }
 
 class Accounts : public BookFixture {
@@ -166,7 +133,7 @@ TEST_F(Accounts, UnreadableCredentialsWarnAndShowWhatWasRead) {
   std::string warning;
   bool prompt = false;
   RunModalWith([&] { return dialog.Run(nullptr); },
-               {Answer("OK", &warning), WhenUp(&dialog, [&] {
+               {AnswerBox("OK", &warning), WhenUp(&dialog, [&] {
                   prompt = dialog.GetCheck(kIdPromptPassword);
                   Click(Control(&dialog, kCmdCancel));
                 })});
@@ -335,7 +302,7 @@ TEST_F(Accounts, AnAccountThatVanishedIsNotWrittenAndTheDialogCancels) {
                                          ASSERT_TRUE(LAccountsTable(store()).DeleteAccount("2"));
                                          Click(Control(&dialog, kCmdOK));
                                        }),
-                                Answer("OK", &message)});
+                                AnswerBox("OK", &message)});
   EXPECT_FALSE(ok);
   EXPECT_NE(message.find("The account no longer exists"), std::string::npos) << message;
   EXPECT_EQ(Row("2"), "Savings Account|2|0|1");
@@ -475,7 +442,7 @@ TEST_F(Accounts, InstitutionListDownloadsAddsAndOffersARestore) {
                          offered = titles(&changed);
                          Click(Control(&changed, kIdOnlineAccess));
                        }),
-                Answer("Cancel", &question), WhenUp(&changed, [&] { Click(Control(&changed, kCmdCancel)); })});
+                AnswerBox("Cancel", &question), WhenUp(&changed, [&] { Click(Control(&changed, kCmdCancel)); })});
   EXPECT_EQ(offered, "Select one|Add new Financial Institution|Download Financial Institutions");
   EXPECT_NE(question.find("Financial Institution data corrupted"), std::string::npos) << question;
   EXPECT_TRUE(changed.bInstitutionDataChanged);
@@ -518,14 +485,14 @@ TEST_F(Accounts, ListShowsRowsAndDeletesWithTheCascade) {
                   EXPECT_EQ(window.GetListSelectedCount(kIdAccountsList), 3);
                   window.SendCommand(kCmdListDelete);
                 }),
-                Answer("OK", &refused),
+                AnswerBox("OK", &refused),
                 Do([&] {
                   // Only the card (row 2) is selected now.
                   window.SelectListRow(kIdAccountsList, 2);
                   EXPECT_EQ(window.GetListSelectedCount(kIdAccountsList), 1);
                   window.PostCommand(kCmdListDelete);
                 }),
-                Answer("Delete", &question),
+                AnswerBox("Delete", &question),
                 // The list shows its new rows once its queued reload ran.
                 When([&] { return !OpenBox() && window.GetListRowCount(kIdAccountsList) == 2; },
                      [&] {
@@ -590,7 +557,7 @@ TEST_F(Accounts, ListKeysDeleteFindAndFindNext) {
                          window.SelectListRow(kIdAccountsList, 2);
                          press(Qt::Key_Delete, Qt::NoModifier);
                        }),
-                Answer("Cancel", &question), WhenUp(&window, [&] { press(Qt::Key_F, Qt::ControlModifier); }),
+                AnswerBox("Cancel", &question), WhenUp(&window, [&] { press(Qt::Key_F, Qt::ControlModifier); }),
                 WhenUp(&window,
                        [&] {
                          found.push_back(window.GetListFirstSelectedRow(kIdAccountsList));
@@ -650,7 +617,7 @@ TEST_F(Accounts, FindAndFindNextIgnoreCaseAndStartAgainAtTheTop) {
                          selected();
                          window.PostCommand(kCmdListFindNext);
                        }),
-                Answer("OK", &complete),
+                AnswerBox("OK", &complete),
                 WhenUp(&window,
                        [&] {
                          window.SendCommand(kCmdListFindNext);
@@ -658,7 +625,7 @@ TEST_F(Accounts, FindAndFindNextIgnoreCaseAndStartAgainAtTheTop) {
                          answer = "nowhere";
                          window.PostCommand(kCmdListFind);
                        }),
-                Answer("OK", &none), WhenUp(&window, [&] { window.hWindow->close(); })});
+                AnswerBox("OK", &none), WhenUp(&window, [&] { window.hWindow->close(); })});
   EXPECT_EQ(found, (std::vector<int>{0, 1, 0}));
   EXPECT_NE(complete.find("No more accounts matching \"COUNT\" could be found."), std::string::npos);
   EXPECT_NE(none.find("The string \"nowhere\" cannot be found"), std::string::npos);
@@ -757,7 +724,7 @@ TEST_F(Accounts, FirstRunSetsUpOneDefaultAccountAndRecommendsAPassword) {
        ask("Use Default Account"), ask("Set Up Account"),
        When([] { return dynamic_cast<LAccountDialog*>(ModalWindow()) && !OpenBox(); },
             [&] { Click(Control(ModalWindow(), kCmdCancel)); }),
-       ask("No Thanks"), Answer("No Thanks", &password)}));
+       ask("No Thanks"), AnswerBox("No Thanks", &password)}));
   EXPECT_TRUE(result);
   EXPECT_EQ(name, "Savings Account");
   EXPECT_EQ(Row("2"), "Savings Account|2|5000|0");
@@ -821,7 +788,7 @@ TEST_F(Accounts, FirstRunOutsideTheUSDiscardsInstitutionsAndDefaultsReturnFalse)
         result = RunFirstRunSetup(&profile_, nullptr);
         return true;
       },
-      {ChooseOption(kSetupChoiceDefaults), Answer("No Thanks")}));
+      {ChooseOption(kSetupChoiceDefaults), AnswerBox("No Thanks")}));
   EXPECT_FALSE(result);
   EXPECT_EQ(Query("SELECT Deleted FROM FinancialInstitutions"), "1");
   EXPECT_EQ(Query("SELECT COUNT(*) FROM Variables WHERE ID = 'HSFIUL'"), "0");

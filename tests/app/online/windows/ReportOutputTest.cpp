@@ -36,22 +36,10 @@ bool PrintToPdf(QPrinter* printer) {
   return true;
 }
 
-QToolButton* ToolButton(LWindow* w, int command) {
-  for (QToolButton* button : w->hWindow->findChildren<QToolButton*>())
-    if (button->property("pwCommand").toInt() == command) return button;
-  return nullptr;
-}
-
 std::string CategoryName(int i) {
   char name[32];
   std::snprintf(name, sizeof name, "Category %02d", i);
   return name;
-}
-
-std::string Preference(const char* section, const char* key) {
-  char value[kShortTextSize];
-  GetCurrentUserProfileString(section, key, "(none)", value);
-  return value;
 }
 
 std::string PdfText(const std::string& path) { return RunProgram({"pdftotext", "-layout", path, "-"}); }

@@ -1,7 +1,8 @@
-// Helpers of the tests that drive the program's windows as a user does: the
-// message box and the modal window of the moment, waiting for a window of a
-// class, answering a message box, typing into a text or combo box, and the
-// bubble tip shown.
+// Helpers of the tests that drive the program's windows as a user does:
+// waiting for a window of a class or for a window to be up again, answering
+// a message box, typing into a text or combo box, and the bubble tip shown
+// (the modal window, message box, labels, list cells and toolbar buttons of
+// the moment: WindowQueries.h).
 #pragma once
 #include <gtest/gtest.h>
 
@@ -14,19 +15,12 @@
 #include <string>
 
 #include "tests/support/GuiTest.h"
+#include "tests/support/WindowQueries.h"
 #include "toolkit/LWindow.h"
 #include "toolkit/cocoa/LCocoaTooltipImpl.h"
 #include "toolkit/cocoa/LCocoaWindowImpl.h"
 
 namespace pwtest {
-
-inline QMessageBox* OpenBox() { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }
-
-// The LWindow whose native window runs the innermost modal loop.
-inline LWindow* ModalWindow() {
-  LCocoaWindowBase* modal = LCocoaWindowBase::currentModalWindow();
-  return modal && modal->isVisible() && modal->delegate() ? modal->delegate()->llibWindow() : nullptr;
-}
 
 // The modal window when it is of the class and no message box is up.
 template <class Window>
@@ -38,6 +32,16 @@ Window* Modal() {
 template <class Window>
 Step WhenWindow(std::function<void(Window*)> action) {
   return When([] { return Modal<Window>() != nullptr; }, [action] { action(Modal<Window>()); });
+}
+
+// Once the window is the running modal window, shown, with no box over it.
+inline Step WhenUp(LWindow* window, std::function<void()> action) {
+  return When(
+      [window] {
+        return window->hWindow && LCocoaWindowBase::currentModalWindow() == window->hWindow &&
+               window->hWindow->isVisible() && !OpenBox();
+      },
+      std::move(action));
 }
 
 // Waits for a message box, keeps "heading|text" and clicks the button.
