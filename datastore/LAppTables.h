@@ -79,7 +79,7 @@ enum LAccountType : int {
   kAccountTypeSavings = 2,
   kAccountTypeCreditCard = 3,
   kAccountTypeInvestment = 4,
-  kAccountTypeCash = 5,
+  kAccountTypeCash = 5,  // money at hand: no bank to download from
   kAccountTypeLoan = 6,
 };
 
@@ -237,9 +237,6 @@ class LAccountsTable : public LAppTable {
 
 // The template data file ships accounts 1 to this key (datastore/schema.sql).
 constexpr int kTemplateAccountCount = 3;
-// The AccountTypes ID of cash accounts: money at hand, no bank to download
-// from.
-constexpr int kCashAccountType = 5;
 
 class LBalanceReader;
 

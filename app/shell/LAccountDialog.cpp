@@ -288,7 +288,7 @@ void LAccountDialog::FillInstitutionList(bool prompt) {
 void LAccountDialog::OnUpdateControls() {
   // A cash account has no bank to connect to.
   const int typeSelected = GetPullDownSelection(kIdAccountType);
-  const bool cash = typeSelected >= 0 && GetPullDownItemData(kIdAccountType, typeSelected) == kCashAccountType;
+  const bool cash = typeSelected >= 0 && GetPullDownItemData(kIdAccountType, typeSelected) == kAccountTypeCash;
   if (cash) SetCheck(kIdOnlineAccess, 0);
   EnableControl(kIdOnlineAccess, !cash);
   const bool on = GetCheck(kIdOnlineAccess);

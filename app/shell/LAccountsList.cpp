@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/shell/LAccountDialog.h"
+#include "app/shell/LKeyBindingTables.h"
 #include "app/shell/LShellPrompts.h"
 #include "app/shell/LShellServices.h"
 #include "datastore/LAppTables.h"
@@ -35,22 +36,6 @@ const LToolBar::ToolBarItem kAccountToolBar[] = {
      .toolTip = "Delete this Account"},
     {.kind = 0, .command = kCmdListEdit, .iconId = 332, .name = "Edit", .label = "Edit",
      .toolTip = "Edit the Account"},
-};
-
-LKey KeyOf(uint32_t value) { return LKey(value, false); }
-
-// The window's keys; the first three also give the toolbar's tool tips.
-const LKeyToCommandMap kAccountKeys[] = {
-    {KeyOf(KeyCodeValue(kKeyCodeReturn)), kCmdListEdit},
-    {KeyOf('N' | kKeyCommand), kCmdListAdd},
-    {KeyOf(KeyCodeValue(kKeyCodeForwardDelete)), kCmdListDelete},
-    {KeyOf('F' | kKeyCommand), kCmdListFind},
-    {KeyOf('G' | kKeyCommand), kCmdListFindNext},
-};
-const LKeyToCommandMap kToolBarKeys[] = {
-    {KeyOf('N' | kKeyCommand), kCmdListAdd},
-    {KeyOf(KeyCodeValue(kKeyCodeForwardDelete)), kCmdListDelete},
-    {KeyOf(KeyCodeValue(kKeyCodeReturn)), kCmdListEdit},
 };
 
 // The question the Delete command asks after its first sentence.
@@ -149,7 +134,7 @@ void LAccountsListWindow::OnInitDialog() {
   // 2. Title and toolbar name; 3. the toolbar.
   SetTitle("Accounts");
   LToolBar::SetName("AccountsList");
-  PositionToolBar(this, kAccountToolBar, 3, kToolBarKeys, 3);
+  PositionToolBar(this, kAccountToolBar, 3, gRecordListKeys, kRecordListKeyCount);
   EmptyHook();
   // 4. The list, sorted by header clicks.
   CreateListViewWithDefaults(kIdAccountsList);
@@ -226,7 +211,7 @@ void LAccountsListWindow::OnLayout(int x, int y, int width, int height) {
 }
 
 bool LAccountsListWindow::OnKeyDown(const LKey& key) {
-  return TranslateAccelerator(this, key, kAccountKeys, 5);
+  return TranslateAccelerator(this, key, gRecordListKeys, kRecordListKeyCount);
 }
 
 void LAccountsListWindow::GetRowKey(int row, char key[kShortTextSize]) {
@@ -378,8 +363,8 @@ void LAccountsListWindow::ShowContextMenu() {
   const int selected = GetListSelectedCount(kIdAccountsList);
   LPopupMenu menu;
   menu.Create(nullptr, "");
-  menu.keyMap = kAccountKeys;
-  menu.keyCount = 5;
+  menu.keyMap = gRecordListKeys;
+  menu.keyCount = kRecordListKeyCount;
   menu.AddItem(kCmdListAdd, "Add");
   menu.AddItem(kCmdListDelete, "Delete");
   menu.AddItem(kCmdListEdit, "Edit");

@@ -46,12 +46,9 @@ constexpr Binding kMainWindow[kMainWindowKeyCount] = {
     {kKeyCommandT, kCmdTransferFunds},
     {kKeyCommandI, kCmdAccountInformation},
 };
-constexpr Binding kListMenu[kListMenuKeyCount] = {
-    {kKeyValueReturn, kCmdListEdit}, {kKeyCommandN, kCmdListAdd},      {kKeyValueForwardDelete, kCmdListDelete},
-    {kKeyCommandF, kCmdListFind},           {kKeyCommandG, kCmdListFindNext},
-};
-constexpr Binding kListToolbar[kListToolbarKeyCount] = {
-    {kKeyCommandN, kCmdListAdd}, {kKeyValueForwardDelete, kCmdListDelete}, {kKeyValueReturn, kCmdListEdit},
+constexpr Binding kRecordList[kRecordListKeyCount] = {
+    {kKeyCommandN, kCmdListAdd},  {kKeyValueForwardDelete, kCmdListDelete}, {kKeyValueReturn, kCmdListEdit},
+    {kKeyCommandF, kCmdListFind}, {kKeyCommandG, kCmdListFindNext},
 };
 constexpr Binding kBudgetsList[kBudgetsListKeyCount] = {
     {kKeyCommandN, kCmdBudgetNew}, {kKeyCommandO, kCmdBudgetEdit}, {kKeyValueForwardDelete, kCmdBudgetDelete},
@@ -72,17 +69,9 @@ constexpr Binding kReportWindow[kReportWindowKeyCount] = {
 }  // namespace
 
 LKeyToCommandMap gMainWindowKeys[kMainWindowKeyCount];
-LKeyToCommandMap gAccountsListMenuKeys[kListMenuKeyCount];
-LKeyToCommandMap gAccountsListToolbarKeys[kListToolbarKeyCount];
-LKeyToCommandMap gCategoriesListMenuKeys[kListMenuKeyCount];
-LKeyToCommandMap gCategoriesListToolbarKeys[kListToolbarKeyCount];
-LKeyToCommandMap gPayeesListMenuKeys[kListMenuKeyCount];
-LKeyToCommandMap gPayeesListToolbarKeys[kListToolbarKeyCount];
-LKeyToCommandMap gSecuritiesListMenuKeys[kListMenuKeyCount];
-LKeyToCommandMap gSecuritiesListToolbarKeys[kListToolbarKeyCount];
+LKeyToCommandMap gRecordListKeys[kRecordListKeyCount];
 LKeyToCommandMap gBudgetsListKeys[kBudgetsListKeyCount];
 LKeyToCommandMap gScheduledListKeys[kScheduledListKeyCount];
-LKeyToCommandMap gInvestmentScheduledListKeys[kScheduledListKeyCount];
 LKeyToCommandMap gJournalKeys[kJournalKeyCount];
 LKeyToCommandMap gSplitTransactionsKeys[kSplitTransactionsKeyCount];
 LKeyToCommandMap gReportWindowKeys[kReportWindowKeyCount];
@@ -97,17 +86,9 @@ namespace {
 
 void InitKeyBindingTables() {
   Fill(gMainWindowKeys, kMainWindow);
-  Fill(gAccountsListMenuKeys, kListMenu);
-  Fill(gAccountsListToolbarKeys, kListToolbar);
-  Fill(gCategoriesListMenuKeys, kListMenu);
-  Fill(gCategoriesListToolbarKeys, kListToolbar);
-  Fill(gPayeesListMenuKeys, kListMenu);
-  Fill(gPayeesListToolbarKeys, kListToolbar);
-  Fill(gSecuritiesListMenuKeys, kListMenu);
-  Fill(gSecuritiesListToolbarKeys, kListToolbar);
+  Fill(gRecordListKeys, kRecordList);
   Fill(gBudgetsListKeys, kBudgetsList);
   Fill(gScheduledListKeys, kScheduledList);
-  Fill(gInvestmentScheduledListKeys, kScheduledList);
   Fill(gJournalKeys, kJournal);
   Fill(gSplitTransactionsKeys, kSplitTransactions);
   Fill(gReportWindowKeys, kReportWindow);

@@ -21,30 +21,25 @@ constexpr uint32_t kKeyValueCommandDelete = 0x33010000;
 constexpr int kMainWindowKeyCount = 10;
 extern LKeyToCommandMap gMainWindowKeys[kMainWindowKeyCount];
 
-// The list windows: a menu table (key translation and context-menu
-// shortcuts) and a toolbar table (tool tips).
-constexpr int kListMenuKeyCount = 5;
-constexpr int kListToolbarKeyCount = 3;
-extern LKeyToCommandMap gAccountsListMenuKeys[kListMenuKeyCount];
-extern LKeyToCommandMap gAccountsListToolbarKeys[kListToolbarKeyCount];
-extern LKeyToCommandMap gCategoriesListMenuKeys[kListMenuKeyCount];
-extern LKeyToCommandMap gCategoriesListToolbarKeys[kListToolbarKeyCount];
-extern LKeyToCommandMap gPayeesListMenuKeys[kListMenuKeyCount];
-extern LKeyToCommandMap gPayeesListToolbarKeys[kListToolbarKeyCount];
-extern LKeyToCommandMap gSecuritiesListMenuKeys[kListMenuKeyCount];
-extern LKeyToCommandMap gSecuritiesListToolbarKeys[kListToolbarKeyCount];
-
-// Windows with one table for everything.
+// Each window has one table: its key translation, its context menu's
+// shortcuts and its toolbar's tool tips.
+// The Accounts window and the record list windows (categories, payees,
+// securities).
+constexpr int kRecordListKeyCount = 5;
+extern LKeyToCommandMap gRecordListKeys[kRecordListKeyCount];
+// The budgets window.
 constexpr int kBudgetsListKeyCount = 3;
 extern LKeyToCommandMap gBudgetsListKeys[kBudgetsListKeyCount];
+// The scheduled transactions and scheduled investments windows.
 constexpr int kScheduledListKeyCount = 3;
 extern LKeyToCommandMap gScheduledListKeys[kScheduledListKeyCount];
-extern LKeyToCommandMap gInvestmentScheduledListKeys[kScheduledListKeyCount];
 // The category and payee journal windows.
 constexpr int kJournalKeyCount = 3;
 extern LKeyToCommandMap gJournalKeys[kJournalKeyCount];
+// The split transactions window.
 constexpr int kSplitTransactionsKeyCount = 2;
 extern LKeyToCommandMap gSplitTransactionsKeys[kSplitTransactionsKeyCount];
+// The report window.
 constexpr int kReportWindowKeyCount = 3;
 extern LKeyToCommandMap gReportWindowKeys[kReportWindowKeyCount];
 

@@ -8,6 +8,7 @@
 #include <numeric>
 
 #include "app/shell/LDialogLayout.h"
+#include "app/shell/LKeyBindingTables.h"
 #include "app/shell/LShellServices.h"
 #include "foundation/LFormat.h"
 #include "foundation/LLocaleFormat.h"
@@ -16,19 +17,6 @@
 #include "toolkit/frame/LPopupMenu.h"
 
 namespace {
-
-LKey KeyOf(uint32_t value) { return LKey(value, false); }
-
-// The window's keys; the first three are also the toolbar's, in its order.
-const LKeyToCommandMap kRecordListKeys[] = {
-    {KeyOf('N' | kKeyCommand), kCmdListAdd},
-    {KeyOf(KeyCodeValue(kKeyCodeForwardDelete)), kCmdListDelete},
-    {KeyOf(KeyCodeValue(kKeyCodeReturn)), kCmdListEdit},
-    {KeyOf('F' | kKeyCommand), kCmdListFind},
-    {KeyOf('G' | kKeyCommand), kCmdListFindNext},
-};
-constexpr int kRecordListKeyCount = 5;
-constexpr int kToolBarKeyCount = 3;
 
 // Whether the text holds nothing but characters below '!'.
 bool IsBlankSearch(const char* text) {
@@ -68,7 +56,7 @@ void LRecordListWindow::OnInitDialog() {
       {.kind = 0, .command = kCmdListEdit, .iconId = 332, .name = "Edit", .label = "Edit",
        .toolTip = info.editTip},
   };
-  PositionToolBar(this, items, 3, kRecordListKeys, kToolBarKeyCount);
+  PositionToolBar(this, items, 3, gRecordListKeys, kRecordListKeyCount);
   EmptyHook();
   CreateListViewWithDefaults(kIdRecordList);
   SetListColumns(kIdRecordList, info.columns);
@@ -116,7 +104,7 @@ void LRecordListWindow::OnLayout(int x, int y, int width, int height) {
 }
 
 bool LRecordListWindow::OnKeyDown(const LKey& key) {
-  return TranslateAccelerator(this, key, kRecordListKeys, kRecordListKeyCount);
+  return TranslateAccelerator(this, key, gRecordListKeys, kRecordListKeyCount);
 }
 
 void LRecordListWindow::FillKeyedTextRows(size_t count, const std::function<int64_t(size_t)>& key,
@@ -273,7 +261,7 @@ void LRecordListWindow::ShowContextMenu() {
   const int selected = GetListSelectedCount(kIdRecordList);
   LPopupMenu menu;
   menu.Create(nullptr, "");
-  menu.keyMap = kRecordListKeys;
+  menu.keyMap = gRecordListKeys;
   menu.keyCount = kRecordListKeyCount;
   menu.AddItem(kCmdListAdd, "Add");
   menu.AddItem(kCmdListDelete, "Delete");

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 
 #include "app/shell/LAppDelegate.h"
 #include "app/shell/LKeyBindingTables.h"
@@ -32,6 +33,9 @@ const LVColDynamicGlobal kInvestmentColumns[] = {
     {"Security", 16, 0, true},   {"Share Balance", 13, 1, false}, {"Inv Amount", 11, 1, false},
     {"Cash Amount", 12, 1, false}, {"Cash Balance", 13, 1, false}, {"Note", 10, 0, true},
     {nullptr, -1, 4, false}};
+// One header per column of the models' rows, and the closing entry.
+static_assert(std::size(kRegisterColumns) == kRegisterColumnCount + 1);
+static_assert(std::size(kInvestmentColumns) == kInvestmentListColumnCount + 1);
 
 const char* const kPeriodNames[12] = {"All",       "Custom Period", "Today",        "Yesterday",
                                       "This Week", "Last Week",     "This Month",   "Last Month",
@@ -223,10 +227,11 @@ void MainDialog::OnInitDialog() {
 }
 
 void MainDialog::SetFittedColumnWidths() {
-  for (int column : {int{kRegisterColumnDate}, kRegisterPaymentColumn, kRegisterDepositColumn, kRegisterBalanceColumn})
+  for (LRegisterColumn column :
+       {kRegisterColumnDate, kRegisterColumnPayment, kRegisterColumnDeposit, kRegisterColumnBalance})
     SetListColumnFitsContent(kIdRegister, column);
-  for (int column : {int{kInvestmentListColumnDate}, kInvestmentAmountColumn, kInvestmentCashColumn,
-                     kInvestmentCashBalanceColumn})
+  for (LInvestmentColumn column : {kInvestmentListColumnDate, kInvestmentListColumnInvested, kInvestmentListColumnCash,
+                                   kInvestmentListColumnBalance})
     SetListColumnFitsContent(kIdInvestmentList, column);
 }
 

@@ -44,14 +44,6 @@ constexpr int kIdPeriodSelector = 1008;
 constexpr int kIdPeriodLabel = 1009;
 constexpr int kIdInvestmentList = 1011;
 constexpr int kIdSidePanel = 101;
-// The money columns of the register and the investment list (the check-box
-// column not counted).
-constexpr int kRegisterPaymentColumn = 6;
-constexpr int kRegisterDepositColumn = 7;
-constexpr int kRegisterBalanceColumn = 8;
-constexpr int kInvestmentAmountColumn = 5;
-constexpr int kInvestmentCashColumn = 6;
-constexpr int kInvestmentCashBalanceColumn = 7;
 
 // The side panel's topics, in the order of kSidePanelTopics.
 constexpr int kTopicBanking = 0;     // the accounts but investment accounts

@@ -1,7 +1,7 @@
 // Helpers of the tests of the record list windows (payees, categories,
 // securities) and their dialogs: a temporary book with the program's text
-// prompt, a window up and ready, answering the prompt, and the rows of the
-// list (the modal windows, message boxes, typing and bubble tips:
+// prompt, answering the prompt, and the rows of the list (the modal windows,
+// message boxes, waiting for a window, typing and bubble tips:
 // WindowTestUtil.h).
 #pragma once
 
@@ -16,7 +16,7 @@
 #include "app/shell/LRecordListWindow.h"
 #include "app/shell/LShellServices.h"
 #include "tests/app/BookFixture.h"
-#include "tests/app/WindowTestUtil.h"
+#include "tests/support/WindowTestUtil.h"
 #include "tests/support/ScopedEnv.h"
 
 namespace pwtest {
@@ -36,16 +36,6 @@ class RecordWindowFixture : public BookFixture {
 
   ScopedEnv env_;
 };
-
-// Once the window is the running modal window, shown, with no box over it.
-inline Step WhenUp(LWindow* window, std::function<void()> action) {
-  return When(
-      [window] {
-        return window->hWindow && LCocoaWindowBase::currentModalWindow() == window->hWindow &&
-               window->hWindow->isVisible() && !OpenBox();
-      },
-      std::move(action));
-}
 
 // Answers the text prompt with the text (typed over the offered one).
 inline Step AnswerPrompt(const char* text) {

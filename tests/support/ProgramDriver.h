@@ -1,7 +1,8 @@
 // Helpers of the tests that drive the program itself: its main routine run
-// in the test process while queued steps act as the user, the window that
-// runs the innermost modal loop, the main window and its Settings sheet,
-// message boxes, and controls read and typed into by id.
+// in the test process while queued steps act as the user, the modal window
+// of a class, the main window and its Settings sheet, message boxes, and
+// controls read and typed into by id (the modal window and message box of
+// the moment, labels and list cells: WindowQueries.h).
 #pragma once
 
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include "datastore/LSQLDatabase.h"
 #include "foundation/LPreferences.h"
 #include "tests/support/GuiTest.h"
+#include "tests/support/WindowQueries.h"
 #include "toolkit/cocoa/LCocoaWindowImpl.h"
 #include "toolkit/frame/LPropertySheet.h"
 
@@ -54,11 +56,7 @@ inline void InstallDataFileForStart() {
   ASSERT_TRUE(InstallUserDataFile(&problem)) << problem.c_str();
 }
 
-// The LWindow whose native window runs the innermost modal loop.
-inline LWindow* ModalWindow() {
-  LCocoaWindowBase* modal = LCocoaWindowBase::currentModalWindow();
-  return modal && modal->isVisible() && modal->delegate() ? modal->delegate()->llibWindow() : nullptr;
-}
+// The modal window (ModalWindow, WindowQueries.h) when it is of the class.
 template <class T>
 T* ModalAs() {
   return dynamic_cast<T*>(ModalWindow());
@@ -94,8 +92,6 @@ inline Step OnSettingsPage(int index, std::function<void(LPropertySheet*, LPrope
     action(sheet, sheet->GetSelectedPage());
   });
 }
-
-inline QMessageBox* OpenBox() { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }
 
 // Waits for a message box, keeps its texts and presses its first button.
 inline Step AnswerBox(std::string* text) {

@@ -3,8 +3,7 @@
 // native companion of an LDBEdit deletes the control it holds.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QTest>
 #include <memory>
 
 #include "tests/support/GuiTest.h"
@@ -18,11 +17,17 @@
 namespace pwtest {
 namespace {
 
-void Pump(int ms) {
-  QElapsedTimer timer;
-  timer.start();
-  while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
+// How long a wait for a timer may run before the test fails: far beyond any
+// timer here, so only a timer that never fires reaches it.
+constexpr int kWaitLimitMs = 10000;
+
+// A timer owner that marks when its timer fired: armed after another timer
+// and due later, its firing shows the other timer's time has passed.
+class Sentinel : public LTimerOwner {
+ public:
+  void OnTimer(int) override { fired = true; }
+  bool fired = false;
+};
 
 // A paint control that blinks on a timer; the order of its parts differs
 // by the template argument so both teardown orders run.
@@ -53,15 +58,17 @@ void CheckTimersGoWithTheView() {
     ASSERT_NE(blinker->hView, nullptr);
     // Armed while attached, a timer fires.
     blinker->SetTimer(7, 1);
-    Pump(40);
-    EXPECT_EQ(blinker->fired, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return blinker->fired == 1; }, kWaitLimitMs));
     blinker->SetTimer(7, 20);
     switch (end) {
       case End::Detach: blinker->Detach(); break;
       case End::WindowDestroyed: w->Destroy(); break;
       case End::ControlDeleted: blinker.reset(); break;
     }
-    Pump(60);
+    // Once a timer due after the armed one fired, the armed one would have.
+    Sentinel later;
+    later.SetTimer(1, 40);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return later.fired; }, kWaitLimitMs));
     if (blinker) {
       EXPECT_EQ(blinker->hView, nullptr);
       EXPECT_TRUE(blinker->timers.empty());

@@ -6,7 +6,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +16,7 @@
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 #include <string>
 #include <vector>
@@ -73,10 +73,11 @@ void SendMouse(QWidget* view, QEvent::Type type, QPoint at, Qt::MouseButton butt
   QApplication::sendEvent(view, &event);
 }
 
-void Wait(int ms) {
-  QElapsedTimer timer;
-  timer.start();
-  while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+// The timers the view has running (the hover timer is the view's child).
+int RunningTimers(QWidget* view) {
+  int running = 0;
+  for (QTimer* timer : view->findChildren<QTimer*>(Qt::FindDirectChildrenOnly)) running += timer->isActive();
+  return running;
 }
 
 // A paint control that records what it is asked to paint and the keys it gets.
@@ -159,21 +160,23 @@ TEST(Views, ButtonsMovesAndHoverReachTheMouseHandler) {
                                        at("up", 10, 20),   at("rdown", 11, 21), at("rup", 11, 21)};
   EXPECT_EQ(mouse.log, expected);
 
-  // Resting after moves: one hover, 0.4 s after the last move.
+  // Resting after moves: one hover, where the last move left the pointer;
+  // each move starts the wait again, so one timer runs.
   mouse.log.clear();
   SendMouse(view, QEvent::MouseMove, {30, 30});
   SendMouse(view, QEvent::MouseMove, {31, 32});
-  Wait(200);
   EXPECT_EQ(mouse.Count("hover"), 0u);
-  Wait(1000);
+  EXPECT_EQ(RunningTimers(view), 1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return mouse.Count("hover") == 1; }, 10000));
   EXPECT_EQ(mouse.Count("move"), 2u);
-  ASSERT_EQ(mouse.Count("hover"), 1u);
   EXPECT_EQ(mouse.log.back(), at("hover", 31, 32));
+  EXPECT_EQ(RunningTimers(view), 0);  // no second hover is due
   // Leaving cancels a hover that is due.
   SendMouse(view, QEvent::MouseMove, {40, 40});
+  EXPECT_EQ(RunningTimers(view), 1);
   QEvent leave(QEvent::Leave);
   QApplication::sendEvent(view, &leave);
-  Wait(700);
+  EXPECT_EQ(RunningTimers(view), 0);
   EXPECT_EQ(mouse.Count("hover"), 1u);
   EXPECT_EQ(mouse.log.back(), "leave");
   // A detached handler hears nothing.

@@ -28,6 +28,7 @@
 #include "tests/app/BookFixture.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/WindowTestUtil.h"
 #include "toolkit/LOptionDialog.h"
 #include "toolkit/frame/LMainWindowServices.h"
 #include "toolkit/cocoa/LCocoaPullDownListImpl.h"
@@ -38,35 +39,6 @@
 
 namespace pwtest {
 namespace {
-
-QMessageBox* OpenBox() { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }
-
-// The window of the innermost modal loop, when it is one of the toolkit's.
-LWindow* ModalWindow() {
-  LCocoaWindowBase* window = LCocoaWindowBase::currentModalWindow();
-  return window ? GetViewLWindow(GetNativeWindowContentView(window)) : nullptr;
-}
-
-// Waits for a message box, keeps its heading and text and clicks the button.
-Step Answer(const char* button, std::string* seen = nullptr) {
-  return When([] { return OpenBox() != nullptr; }, [button, seen] {
-    QMessageBox* box = OpenBox();
-    if (seen) *seen = box->text().toStdString() + "|" + box->informativeText().toStdString();
-    for (QAbstractButton* b : box->buttons())
-      if (b->text() == QString::fromUtf8(button)) return Click(b);
-    ADD_FAILURE() << "no button " << button;
-  });
-}
-
-// Once the window is the running modal window and shown.
-Step WhenUp(LWindow* window, std::function<void()> action) {
-  return When(
-      [window] {
-        return window->hWindow && LCocoaWindowBase::currentModalWindow() == window->hWindow &&
-               window->hWindow->isVisible() && !OpenBox();
-      },
-      std::move(action));
-}
 
 std::string Text(LWindow* w, int id) {
   char text[kShortTextSize];
@@ -188,7 +160,7 @@ TEST_F(Accounts, UnreadableCredentialsWarnAndShowWhatWasRead) {
   std::string warning;
   bool prompt = false;
   RunModalWith([&] { return dialog.Run(nullptr); },
-               {Answer("OK", &warning), WhenUp(&dialog, [&] {
+               {AnswerBox("OK", &warning), WhenUp(&dialog, [&] {
                   prompt = dialog.GetCheck(kIdPromptPassword);
                   Click(Control(&dialog, kCmdCancel));
                 })});
@@ -373,7 +345,7 @@ TEST_F(Accounts, AnAccountThatVanishedIsNotWrittenAndTheDialogCancels) {
                                          ASSERT_TRUE(LAccountsTable(store()).DeleteAccount("2"));
                                          Click(Control(&dialog, kCmdOK));
                                        }),
-                                Answer("OK", &message)});
+                                AnswerBox("OK", &message)});
   EXPECT_FALSE(ok);
   EXPECT_NE(message.find("The account no longer exists"), std::string::npos) << message;
   EXPECT_EQ(Row("2"), "Savings Account|2|0|1");
@@ -411,11 +383,11 @@ TEST_F(Accounts, ACashAccountOffersNoOnlineAccess) {
                                  // On as for an account of a bank (a click would ask for the bank's list).
                                  dialog.SetCheck(kIdOnlineAccess, 1);
                                  checking = state();
-                                 choose(kCashAccountType);
+                                 choose(kAccountTypeCash);
                                  cash = state();
                                  choose(2);
                                  savings = state();
-                                 choose(kCashAccountType);
+                                 choose(kAccountTypeCash);
                                  Click(Control(&dialog, kCmdOK));
                                })});
   ASSERT_TRUE(ok);
@@ -425,7 +397,7 @@ TEST_F(Accounts, ACashAccountOffersNoOnlineAccess) {
   EXPECT_FALSE(cash.checked);
   EXPECT_TRUE(savings.enabled);
   EXPECT_EQ(Query("SELECT AcctType, EnableOnlineAccess <> 1 FROM Accounts WHERE AcctName = 'Wallet'"),
-            std::to_string(kCashAccountType) + "|1");
+            std::to_string(kAccountTypeCash) + "|1");
 }
 
 TEST_F(Accounts, TypesFollowTheAccountAndABudgetKeepsIt) {
@@ -500,7 +472,7 @@ TEST_F(Accounts, InstitutionListDownloadsAddsAndOffersARestore) {
                          offered = titles(&changed);
                          Click(Control(&changed, kIdOnlineAccess));
                        }),
-                Answer("Cancel", &question), WhenUp(&changed, [&] { Click(Control(&changed, kCmdCancel)); })});
+                AnswerBox("Cancel", &question), WhenUp(&changed, [&] { Click(Control(&changed, kCmdCancel)); })});
   EXPECT_EQ(offered, "Select one|Add new Financial Institution|Download Financial Institutions");
   EXPECT_NE(question.find("Financial Institution data corrupted"), std::string::npos) << question;
   EXPECT_TRUE(changed.bInstitutionDataChanged);
@@ -601,14 +573,14 @@ TEST_F(Accounts, ListShowsRowsAndDeletesWithTheCascade) {
                   EXPECT_EQ(window.GetListSelectedCount(kIdAccountsList), 3);
                   window.SendCommand(kCmdListDelete);
                 }),
-                Answer("OK", &refused),
+                AnswerBox("OK", &refused),
                 Do([&] {
                   // Only the card (row 2) is selected now.
                   window.SelectListRow(kIdAccountsList, 2);
                   EXPECT_EQ(window.GetListSelectedCount(kIdAccountsList), 1);
                   window.PostCommand(kCmdListDelete);
                 }),
-                Answer("Delete", &question),
+                AnswerBox("Delete", &question),
                 // The list shows its new rows once its queued reload ran.
                 When([&] { return !OpenBox() && window.GetListRowCount(kIdAccountsList) == 2; },
                      [&] {
@@ -694,6 +666,44 @@ TEST_F(Accounts, ListKeysAddAndEdit) {
   EXPECT_EQ(titles, (std::vector<std::string>{"Add Account", "Edit Account"}));
 }
 
+// Delete, Find and Find Next from the keyboard, in the real window: Delete
+// asks first (and keeps the account on Cancel), Find selects the first
+// match, Find Next the next.
+TEST_F(Accounts, ListKeysDeleteFindAndFindNext) {
+  g_shellServices.runTextPrompt = [](char buffer[], const char*, LNativeView, const char*, const char*,
+                                     const char*, const char*) {
+    CopyStringBounded(buffer, "count", kShortTextSize);
+    return true;
+  };
+  LAccountsListWindow window(&profile_);
+  QWidget* list = nullptr;
+  std::string question;
+  std::vector<int> found;
+  auto press = [&](int key, Qt::KeyboardModifiers modifiers) {
+    list = window.GetListView(kIdAccountsList);
+    PressKey(list, key, modifiers);
+  };
+  RunModalWith([&] { window.Run(nullptr); return true; },
+               {WhenUp(&window,
+                       [&] {
+                         window.SelectListRow(kIdAccountsList, 2);
+                         press(Qt::Key_Delete, Qt::NoModifier);
+                       }),
+                AnswerBox("Cancel", &question), WhenUp(&window, [&] { press(Qt::Key_F, Qt::ControlModifier); }),
+                WhenUp(&window,
+                       [&] {
+                         found.push_back(window.GetListFirstSelectedRow(kIdAccountsList));
+                         press(Qt::Key_G, Qt::ControlModifier);
+                       }),
+                WhenUp(&window, [&] {
+                  found.push_back(window.GetListFirstSelectedRow(kIdAccountsList));
+                  window.hWindow->close();
+                })});
+  EXPECT_EQ(question, "Delete Accounts|Are you sure that you would like to delete the selected accounts?");
+  EXPECT_EQ(Query("SELECT count(*) FROM Accounts WHERE Deleted = 0"), "3");
+  EXPECT_EQ(found, (std::vector<int>{0, 1}));
+}
+
 TEST_F(Accounts, ContextMenuEnablesItsItemsByTheSelection) {
   LAccountsListWindow window(&profile_);
   std::vector<std::string> items;
@@ -739,7 +749,7 @@ TEST_F(Accounts, FindAndFindNextIgnoreCaseAndStartAgainAtTheTop) {
                          selected();
                          window.PostCommand(kCmdListFindNext);
                        }),
-                Answer("OK", &complete),
+                AnswerBox("OK", &complete),
                 WhenUp(&window,
                        [&] {
                          window.SendCommand(kCmdListFindNext);
@@ -747,7 +757,7 @@ TEST_F(Accounts, FindAndFindNextIgnoreCaseAndStartAgainAtTheTop) {
                          answer = "nowhere";
                          window.PostCommand(kCmdListFind);
                        }),
-                Answer("OK", &none), WhenUp(&window, [&] { window.hWindow->close(); })});
+                AnswerBox("OK", &none), WhenUp(&window, [&] { window.hWindow->close(); })});
   EXPECT_EQ(found, (std::vector<int>{0, 1, 0}));
   EXPECT_NE(complete.find("No more accounts matching \"COUNT\" could be found."), std::string::npos);
   EXPECT_NE(none.find("The string \"nowhere\" cannot be found"), std::string::npos);
@@ -846,7 +856,7 @@ TEST_F(Accounts, FirstRunSetsUpOneDefaultAccountAndRecommendsAPassword) {
        ask("Use Default Account"), ask("Set Up Account"),
        When([] { return dynamic_cast<LAccountDialog*>(ModalWindow()) && !OpenBox(); },
             [&] { Click(Control(ModalWindow(), kCmdCancel)); }),
-       ask("No Thanks"), Answer("No Thanks", &password)}));
+       ask("No Thanks"), AnswerBox("No Thanks", &password)}));
   EXPECT_TRUE(result);
   EXPECT_EQ(name, "Savings Account");
   EXPECT_EQ(Row("2"), "Savings Account|2|5000|0");
@@ -910,7 +920,7 @@ TEST_F(Accounts, FirstRunOutsideTheUSDiscardsInstitutionsAndDefaultsReturnFalse)
         result = RunFirstRunSetup(&profile_, nullptr);
         return true;
       },
-      {ChooseOption(kSetupChoiceDefaults), Answer("No Thanks")}));
+      {ChooseOption(kSetupChoiceDefaults), AnswerBox("No Thanks")}));
   EXPECT_FALSE(result);
   EXPECT_EQ(Query("SELECT Deleted FROM FinancialInstitutions"), "1");
   EXPECT_EQ(Query("SELECT COUNT(*) FROM Variables WHERE ID = 'HSFIUL'"), "0");

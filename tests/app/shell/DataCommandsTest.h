@@ -16,7 +16,7 @@
 #include "datastore/LSQLDatabase.h"
 #include "foundation/LFile.h"
 #include "foundation/LPreferences.h"
-#include "tests/app/WindowTestUtil.h"
+#include "tests/support/WindowTestUtil.h"
 #include "tests/support/GuiTest.h"
 #include "testsupport/TestHome.h"
 #include "toolkit/LFilePanels.h"

@@ -37,9 +37,6 @@ struct Expected {
   std::vector<std::pair<uint32_t, int>> entries;
 };
 
-const std::vector<std::pair<uint32_t, int>> kListMenu = {
-    {0x24000000, 1002}, {0x1004E, 1003}, {0x75000000, 1007}, {0x10046, 1004}, {0x10047, 1005}};
-const std::vector<std::pair<uint32_t, int>> kListToolbar = {{0x1004E, 1003}, {0x75000000, 1007}, {0x24000000, 1002}};
 const std::vector<std::pair<uint32_t, int>> kNewDeleteOpen = {{0x1004E, 1000}, {0x75000000, 1001}, {0x24000000, 1002}};
 
 // The rows of a menu bar like the main window's.
@@ -110,17 +107,10 @@ TEST(KeyBindingTables, TablesHoldTheirEntriesInOrder) {
       {"main", gMainWindowKeys, kMainWindowKeyCount,
        {{0x1004E, 3004}, {0x1002C, 2001}, {0x10045, 3002}, {0x10046, 3006}, {0x10047, 3007},
         {0x33010000, 3017}, {0x30056, 3008}, {0x10052, 3009}, {0x10054, 3010}, {0x10049, 3011}}},
-      {"accounts menu", gAccountsListMenuKeys, kListMenuKeyCount, kListMenu},
-      {"accounts toolbar", gAccountsListToolbarKeys, kListToolbarKeyCount, kListToolbar},
-      {"categories menu", gCategoriesListMenuKeys, kListMenuKeyCount, kListMenu},
-      {"categories toolbar", gCategoriesListToolbarKeys, kListToolbarKeyCount, kListToolbar},
-      {"payees menu", gPayeesListMenuKeys, kListMenuKeyCount, kListMenu},
-      {"payees toolbar", gPayeesListToolbarKeys, kListToolbarKeyCount, kListToolbar},
-      {"securities menu", gSecuritiesListMenuKeys, kListMenuKeyCount, kListMenu},
-      {"securities toolbar", gSecuritiesListToolbarKeys, kListToolbarKeyCount, kListToolbar},
+      {"record lists", gRecordListKeys, kRecordListKeyCount,
+       {{0x1004E, 1003}, {0x75000000, 1007}, {0x24000000, 1002}, {0x10046, 1004}, {0x10047, 1005}}},
       {"budgets", gBudgetsListKeys, kBudgetsListKeyCount, {{0x1004E, 1000}, {0x1004F, 1001}, {0x75000000, 1002}}},
       {"scheduled", gScheduledListKeys, kScheduledListKeyCount, kNewDeleteOpen},
-      {"investment scheduled", gInvestmentScheduledListKeys, kScheduledListKeyCount, kNewDeleteOpen},
       {"journals", gJournalKeys, kJournalKeyCount, kNewDeleteOpen},
       {"splits", gSplitTransactionsKeys, kSplitTransactionsKeyCount, {{0x1004E, 1003}, {0x33010000, 1004}}},
       {"report", gReportWindowKeys, kReportWindowKeyCount, {{0x10050, 1001}, {0x10053, 1006}, {0x10045, 1003}}},
@@ -142,17 +132,9 @@ TEST(KeyBindingTables, TablesHoldTheirEntriesInOrder) {
 TEST(KeyBindingTables, NoTableTakesAStandardEditingKey) {
   const std::pair<const char*, std::pair<const LKeyToCommandMap*, int>> tables[] = {
       {"main", {gMainWindowKeys, kMainWindowKeyCount}},
-      {"accounts menu", {gAccountsListMenuKeys, kListMenuKeyCount}},
-      {"accounts toolbar", {gAccountsListToolbarKeys, kListToolbarKeyCount}},
-      {"categories menu", {gCategoriesListMenuKeys, kListMenuKeyCount}},
-      {"categories toolbar", {gCategoriesListToolbarKeys, kListToolbarKeyCount}},
-      {"payees menu", {gPayeesListMenuKeys, kListMenuKeyCount}},
-      {"payees toolbar", {gPayeesListToolbarKeys, kListToolbarKeyCount}},
-      {"securities menu", {gSecuritiesListMenuKeys, kListMenuKeyCount}},
-      {"securities toolbar", {gSecuritiesListToolbarKeys, kListToolbarKeyCount}},
+      {"record lists", {gRecordListKeys, kRecordListKeyCount}},
       {"budgets", {gBudgetsListKeys, kBudgetsListKeyCount}},
       {"scheduled", {gScheduledListKeys, kScheduledListKeyCount}},
-      {"investment scheduled", {gInvestmentScheduledListKeys, kScheduledListKeyCount}},
       {"journals", {gJournalKeys, kJournalKeyCount}},
       {"splits", {gSplitTransactionsKeys, kSplitTransactionsKeyCount}},
       {"report", {gReportWindowKeys, kReportWindowKeyCount}},
@@ -203,8 +185,8 @@ TEST(KeyBindingTables, KeysTranslateThroughTheTables) {
       {"Ctrl+Delete deletes", 0x75010000, gMainWindowKeys, kMainWindowKeyCount, 3017},
       {"Delete stands in for Ctrl+Delete", 0x75000000, gMainWindowKeys, kMainWindowKeyCount, 3017},
       {"Ctrl+U is not bound", 0x10055, gMainWindowKeys, kMainWindowKeyCount, 0},
-      {"Delete in the accounts list", 0x75000000, gAccountsListMenuKeys, kListMenuKeyCount, 1007},
-      {"Return opens in the accounts list", 0x24000000, gAccountsListMenuKeys, kListMenuKeyCount, 1002},
+      {"Delete in a record list", 0x75000000, gRecordListKeys, kRecordListKeyCount, 1007},
+      {"Return opens in a record list", 0x24000000, gRecordListKeys, kRecordListKeyCount, 1002},
       {"Ctrl+O opens a budget", 0x1004F, gBudgetsListKeys, kBudgetsListKeyCount, 1001},
       {"Ctrl+Delete in the splits", 0x75010000, gSplitTransactionsKeys, kSplitTransactionsKeyCount, 1004},
       {"Ctrl+S saves a report", 0x10053, gReportWindowKeys, kReportWindowKeyCount, 1006},

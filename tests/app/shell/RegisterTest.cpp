@@ -42,6 +42,7 @@
 #include "tests/datastore/DataStoreTestUtil.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/WindowQueries.h"
 #include "testsupport/TestHome.h"
 #include "toolkit/cocoa/LCocoaWindowImpl.h"
 #include "toolkit/frame/LCocoaMenuImpl.h"
@@ -760,8 +761,6 @@ bool AnswerPrompt(char text[], const char*, LNativeView, const char*, const char
   CopyStringBounded(text, gPromptAnswer, kShortTextSize);
   return true;
 }
-
-QMessageBox* OpenBox() { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }
 
 // Runs the command while a message box is expected; the box's text and
 // heading, or "" when none came.

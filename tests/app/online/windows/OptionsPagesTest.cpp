@@ -35,12 +35,6 @@ std::string Options(const char* columns) {
   return Sql(ProgramDataFile(), std::string("SELECT ") + columns + " FROM Misc WHERE ID = 'Options'");
 }
 
-std::string Preference(const char* section, const char* key) {
-  char value[kShortTextSize];
-  GetCurrentUserProfileString(section, key, "(none)", value);
-  return value;
-}
-
 // Picks the item of the combo box or pull-down list as the user does.
 void ChooseComboItem(LWindow* window, int id, const char* text) {
   if (auto* list = ControlAs<LCocoaPullDownListImpl>(window, id)) {

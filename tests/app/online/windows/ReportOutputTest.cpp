@@ -36,22 +36,10 @@ bool PrintToPdf(QPrinter* printer) {
   return true;
 }
 
-QToolButton* ToolButton(LWindow* w, int command) {
-  for (QToolButton* button : w->hWindow->findChildren<QToolButton*>())
-    if (button->property("pwCommand").toInt() == command) return button;
-  return nullptr;
-}
-
 std::string CategoryName(int i) {
   char name[32];
   std::snprintf(name, sizeof name, "Category %02d", i);
   return name;
-}
-
-std::string Preference(const char* section, const char* key) {
-  char value[kShortTextSize];
-  GetCurrentUserProfileString(section, key, "(none)", value);
-  return value;
 }
 
 std::string PdfText(const std::string& path) { return RunProgram({"pdftotext", "-layout", path, "-"}); }
@@ -204,7 +192,10 @@ TEST_F(ReportOutput, PaperFromTheBooksOptions) {
     Sql("UPDATE Misc SET PaperSize = " + std::to_string(c.paperSize) + " WHERE ID = 'Options';");
     const std::string saved = folder + "/Paper" + std::to_string(c.paperSize) + ".pdf";
     FolderAnswers answers({saved});
-    OpenCategoryReport({WhenReport([](LReportViewWindow* w) { Click(ToolButton(w, kCmdReportPrint)); }),
+    // Printed with Ctrl+P, saved with Ctrl+S.
+    OpenCategoryReport({WhenReport([](LReportViewWindow* w) {
+                          PressKey(w->GetListView(kIdReportList), Qt::Key_P, Qt::ControlModifier);
+                        }),
                         WhenReport([](LReportViewWindow* w) {
                           PressKey(w->GetListView(kIdReportList), Qt::Key_S, Qt::ControlModifier);
                         }),
@@ -313,8 +304,10 @@ TEST_F(ReportMail, EmailedAsAPdfAttachmentAndRememberedOnlyWhenTicked) {
         Click(Control(d, kCmdOK));
       }),
       AnswerBox("OK"),
-      // Cancel sends nothing.
-      WhenReport([](LReportViewWindow* w) { Click(ToolButton(w, kCmdReportEmail)); }),
+      // Ctrl+E asks too; Cancel sends nothing.
+      WhenReport([](LReportViewWindow* w) {
+        PressKey(w->GetListView(kIdReportList), Qt::Key_E, Qt::ControlModifier);
+      }),
       WhenWindow<LEmailAddressPrompt>([](LEmailAddressPrompt* d) {
         Type(d, kIdPromptInput, "dave@example.com");
         Click(Control(d, kCmdCancel));

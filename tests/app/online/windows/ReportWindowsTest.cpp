@@ -48,15 +48,6 @@ std::string Row(int key, int account, long long amount, int type, int day, int c
          std::to_string(type) + ", 0, 0, " + extra + ")";
 }
 
-// The window's toolbar button of the command.
-QToolButton* ToolButton(LWindow* w, int command) {
-  for (QToolButton* button : w->hWindow->findChildren<QToolButton*>())
-    if (button->property("pwCommand").toInt() == command) return button;
-  return nullptr;
-}
-
-QAbstractItemView* ListOf(LWindow* w, int id) { return qobject_cast<QAbstractItemView*>(w->GetListView(id)); }
-
 // Clicks a list row (with the modifiers) as the user does.
 void ClickRow(LWindow* w, int id, int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
   QAbstractItemView* view = ListOf(w, id);
@@ -73,11 +64,6 @@ void DoubleClickRow(LWindow* w, int id, int row) {
   QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, r.center());
 }
 
-std::string ListCell(LWindow* w, int id, int row, int column) {
-  char text[kShortTextSize] = "";
-  w->GetListItemText(id, row, column, text);
-  return text;
-}
 
 // The rows of a list, cells joined by "|", rows by "\n".
 std::string ListRows(LWindow* w, int id, int columns, int firstColumn = 0) {
@@ -124,21 +110,6 @@ Step WhenReport(std::function<void(LReportViewWindow*)> action) {
         return w && w->GetListRowCount(kIdReportList) > 0;
       },
       [action] { action(Modal<LReportViewWindow>()); });
-}
-
-// Chooses the item of the open pop-up menu.
-Step ChooseMenuItem(const char* title) {
-  return When([] { return QApplication::activePopupWidget() != nullptr; }, [title] {
-    auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    ASSERT_NE(popup, nullptr);
-    for (QAction* action : popup->actions())
-      if (action->text().remove('&') == QString::fromUtf8(title).remove('&')) {
-        popup->close();
-        return action->trigger();
-      }
-    ADD_FAILURE() << "no item " << title;
-    popup->close();
-  });
 }
 
 void Close(LWindow* w) { PressKey(w->GetListView(kIdReportList), Qt::Key_Escape); }
@@ -361,6 +332,30 @@ TEST_F(ReportWindows, CSVFileOfTheReport) {
   OpenCategoryReport({WhenReport(save), ChooseMenuItem("Save as CSV"), WhenReport(Close)});
   ASSERT_TRUE(ReadWholeFile(path.c_str(), csv));
   EXPECT_EQ(std::string(csv.c_str(), csv.nLength).rfind("\"Category\",", 0), 0u);
+}
+
+// Ctrl+N in a journal opens a new transaction; Cancel adds nothing.
+TEST_F(ReportWindows, ControlNInTheJournalOpensANewTransaction) {
+  const std::string before = Sql("SELECT count(*) FROM Transactions;");
+  std::string title;
+  OpenCategoryReport({
+      WhenReport([](LReportViewWindow* w) { DoubleClickRow(w, kIdReportList, FindRow(w, kIdReportList, 0, "Groceries")); }),
+      When([] { return Modal<LCategoryJournalWindow>() && Modal<LCategoryJournalWindow>()->GetListRowCount(
+                                                               kIdJournalList) > 0; },
+           [] {
+             LCategoryJournalWindow* j = Modal<LCategoryJournalWindow>();
+             PressKey(j->GetListView(kIdJournalList), Qt::Key_N, Qt::ControlModifier);
+           }),
+      WhenWindow<LTransactionDialog>([&](LTransactionDialog* d) {
+        title = d->hWindow->windowTitle().toStdString();
+        Click(Control(d, kCmdCancel));
+      }),
+      WhenWindow<LCategoryJournalWindow>(
+          [](LCategoryJournalWindow* j) { PressKey(j->GetListView(kIdJournalList), Qt::Key_Escape); }),
+      WhenReport(Close),
+  });
+  EXPECT_EQ(title, "Add Transaction (Checking Account)");
+  EXPECT_EQ(Sql("SELECT count(*) FROM Transactions;"), before);
 }
 
 TEST_F(ReportWindows, CategoryJournalEditsAndDeletesFromTheReport) {

@@ -52,12 +52,6 @@ constexpr const char* kRefused =
     "<STATUS>\r\n<CODE>15500\r\n<SEVERITY>ERROR\r\n</STATUS>\r\n<DTSERVER>20260415120000\r\n</SONRS>\r\n"
     "</SIGNONMSGSRSV1>\r\n</OFX>\r\n";
 
-std::string Label(LWindow* w, int id) {
-  char text[kShortTextSize] = "";
-  w->GetStaticText(id, text);
-  return text;
-}
-
 // The review's statement rows as "date payee/payment/deposit;".
 std::string StatementRows(LImportDialog* d) {
   std::string rows;

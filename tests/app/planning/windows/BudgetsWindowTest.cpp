@@ -27,13 +27,6 @@ namespace {
 constexpr int kChecking = 1, kCreditCard = 3;
 constexpr int kGroceries = 501, kRent = 502, kSalary = 503;
 
-// The window's toolbar button of the command.
-QToolButton* ToolButton(LWindow* w, int command) {
-  for (QToolButton* button : w->hWindow->findChildren<QToolButton*>())
-    if (button->property("pwCommand").toInt() == command) return button;
-  return nullptr;
-}
-
 // Chooses the item of the window's menu bar, as the user does.
 void ChooseMenuBarItem(LWindow* w, const char* menu, const char* item) {
   for (QMenuBar* bar : w->hWindow->findChildren<QMenuBar*>())
@@ -46,8 +39,6 @@ void ChooseMenuBarItem(LWindow* w, const char* menu, const char* item) {
           }
   ADD_FAILURE() << "no menu item " << menu << " > " << item;
 }
-
-QAbstractItemView* ListOf(LWindow* w, int id) { return qobject_cast<QAbstractItemView*>(w->GetListView(id)); }
 
 // Clicks the check box of the list's row.
 void ClickCheckBox(LWindow* w, int id, int row) {
@@ -475,6 +466,26 @@ TEST_F(BudgetsWindows, BudgetReportFiguresEqualTheBooksSums) {
            CloseBudgets()});
   EXPECT_EQ(chosen, "Home");
   EXPECT_EQ(fromWindow, expected);
+}
+
+// Ctrl+O in the list opens the selected budget's sheet, as the Edit button
+// does; Cancel keeps the budget as it was.
+TEST_F(BudgetsWindows, ControlOOpensTheSelectedBudget) {
+  AddHomeBudget();
+  const std::string before = Sql("SELECT * FROM Budgets; SELECT * FROM BudgetCategories;");
+  std::string title;
+  Budgets({WhenBudgets([](LBudgetsWindow* w) {
+             SelectRows(w, kIdBudgetList, 0, {"Home"});
+             w->SendCommand(kCmdBudgetSelection);
+             PressKey(w->GetListView(kIdBudgetList), Qt::Key_O, Qt::ControlModifier);
+           }),
+           WhenWindow<LPropertySheet>([&](LPropertySheet* sheet) {
+             title = sheet->szTitle;
+             Click(Control(sheet, kCmdCancel));
+           }),
+           CloseBudgets()});
+  EXPECT_EQ(title, "Budget Properties");
+  EXPECT_EQ(Sql("SELECT * FROM Budgets; SELECT * FROM BudgetCategories;"), before);
 }
 
 // A write refused at Finish keeps nothing: no budget, no account or amount

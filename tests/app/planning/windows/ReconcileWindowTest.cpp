@@ -25,18 +25,6 @@ LCocoaListViewImpl* ListOf(LWindow* w) {
   return dynamic_cast<LCocoaListViewImpl*>(w->GetListView(kIdReconcileList));
 }
 
-std::string ListCell(LWindow* w, int row, int column) {
-  char text[kShortTextSize];
-  w->GetListItemText(kIdReconcileList, row, column, text);
-  return text;
-}
-
-std::string Label(LWindow* w, int id) {
-  char text[kShortTextSize];
-  w->GetStaticText(id, text);
-  return text;
-}
-
 // The list row of the transaction key.
 int RowOf(LWindow* w, const std::string& key) {
   return w->FindListRow(kIdReconcileList, kReconcileColumnKey, key.c_str(), 0);
@@ -126,8 +114,9 @@ TEST_F(ReconcileWindow, MatchingStatementReconcilesTheTickedRows) {
                    title += '|';
                    title += w->hWindow->windowTitle().toStdString();
                    for (int row = 0; row < w->GetListRowCount(kIdReconcileList); ++row)
-                     rows += ListCell(w, row, kReconcileColumnDate) + " " + ListCell(w, row, kReconcileColumnPayment) +
-                             "/" + ListCell(w, row, kReconcileColumnDeposit) + ";";
+                     rows += ListCell(w, kIdReconcileList, row, kReconcileColumnDate) + " " +
+                             ListCell(w, kIdReconcileList, row, kReconcileColumnPayment) + "/" +
+                             ListCell(w, kIdReconcileList, row, kReconcileColumnDeposit) + ";";
                    before = Label(w, kIdReconcileOpeningBalance) + "|" + Label(w, kIdReconcileDifference);
                    Tick(w, payment_);
                    Tick(w, deposit_);
@@ -250,7 +239,7 @@ TEST_F(ReconcileWindow, TheLastReconciledDateIsStoredAndStartsTheList) {
                  }),
                  WhenWindow<LReconcileWindow>([&](LReconcileWindow* w) {
                    for (int row = 0; row < w->GetListRowCount(kIdReconcileList); ++row)
-                     rows += ListCell(w, row, kReconcileColumnDate) + ";";
+                     rows += ListCell(w, kIdReconcileList, row, kReconcileColumnDate) + ";";
                    opening = Label(w, kIdReconcileOpeningBalance);
                    openingDate = Label(w, kIdReconcileOpeningDate);
                    Tick(w, deposit_);
@@ -310,7 +299,7 @@ TEST_F(ReconcileWindow, UnreadableClosingBalanceAndCellsAreRefused) {
                       [&] {
                    LReconcileWindow* w = Modal<LReconcileWindow>();
                    cellTip = TipText(w);
-                   cell = ListCell(w, RowOf(w, payment_), kReconcileColumnPayment);
+                   cell = ListCell(w, kIdReconcileList, RowOf(w, payment_), kReconcileColumnPayment);
                    difference = Label(w, kIdReconcileDifference);
                    Click(Control(w, kCmdCancel));
                  })});
@@ -333,7 +322,7 @@ TEST_F(ReconcileWindow, TransferWhoseOtherSideIsReconciledCannotBeEdited) {
   const std::string before = Dump();
   std::string payee, tip, cell;
   Reconcile("1000.00", {WhenWindow<LReconcileWindow>([&](LReconcileWindow* w) {
-                          payee = ListCell(w, RowOf(w, in), kReconcileColumnPayee);
+                          payee = ListCell(w, kIdReconcileList, RowOf(w, in), kReconcileColumnPayee);
                           Tick(w, in);
                           EditCell(w, in, kReconcileColumnDeposit, "60.00");
                         }),
@@ -342,7 +331,7 @@ TEST_F(ReconcileWindow, TransferWhoseOtherSideIsReconciledCannotBeEdited) {
                           LReconcileWindow* w = Modal<LReconcileWindow>();
                           tip = TipText(w);
                           Screenshot(w, "reconcile-window-refused-cell");
-                          cell = ListCell(w, RowOf(w, in), kReconcileColumnDeposit);
+                          cell = ListCell(w, kIdReconcileList, RowOf(w, in), kReconcileColumnDeposit);
                           Click(Control(w, kCmdCancel));
                         })});
   EXPECT_EQ(payee, "Transfer from Savings Account");

@@ -25,12 +25,6 @@ namespace {
 
 constexpr int kChecking = 1, kSavings = 2, kBrokerage = 9;
 
-std::string ListCell(LWindow* w, int row, int column) {
-  char text[kShortTextSize] = "";
-  w->GetListItemText(kIdScheduleList, row, column, text);
-  return text;
-}
-
 // Clicks the list row, as the user does.
 void ClickRow(LWindow* w, int row) {
   auto* view = dynamic_cast<LCocoaListViewImpl*>(w->GetListView(kIdScheduleList));
@@ -53,20 +47,6 @@ void SetDate(LWindow* d, int id, const std::string& date) {
   time_t t = 0;
   ParseDateTime(&t, date.c_str(), "00:00:00");
   d->SetDateTime(id, &t);
-}
-
-// Once the context menu is up: chooses its item of the title.
-Step ChooseMenuItem(const char* title) {
-  return When([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }, [title] {
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    for (QAction* action : menu->actions())
-      if (action->text() == QString::fromUtf8(title)) {
-        menu->close();
-        return action->trigger();
-      }
-    ADD_FAILURE() << "no item " << title;
-    menu->close();
-  });
 }
 
 // "Every" N of a unit.
@@ -145,7 +125,8 @@ TEST_F(ScheduleWindows, MonthlyPurchaseAddedWithANewPayeeAndPosted) {
            }),
            WhenWindow<LScheduledTransactionsWindow>([&](LScheduledTransactionsWindow* w) {
              ASSERT_EQ(w->GetListRowCount(kIdScheduleList), 1);
-             for (int column = 1; column < kScheduleColumnCount; ++column) listed += ListCell(w, 0, column) + "|";
+             for (int column = 1; column < kScheduleColumnCount; ++column)
+               listed += ListCell(w, kIdScheduleList, 0, column) + "|";
              ClickRow(w, 0);
              // The rows lie on grey.
              EXPECT_EQ(w->GetListView(kIdScheduleList)->palette().color(QPalette::Base), QColor(192, 192, 192));
@@ -153,7 +134,7 @@ TEST_F(ScheduleWindows, MonthlyPurchaseAddedWithANewPayeeAndPosted) {
              Click(Control(w, kIdSchedulePost));
            }),
            WhenWindow<LScheduledTransactionsWindow>([&](LScheduledTransactionsWindow* w) {
-             after = ListCell(w, 0, kScheduleColumnNext);
+             after = ListCell(w, kIdScheduleList, 0, kScheduleColumnNext);
              w->hWindow->close();
            })});
   EXPECT_EQ(rowsAtStart, 0);
@@ -226,7 +207,7 @@ TEST_F(ScheduleWindows, SkippingTheLastOccurrenceCompletesTheSchedule) {
            WhenWindow<LScheduledTransactionsWindow>([&](LScheduledTransactionsWindow* w) {
              ASSERT_EQ(w->GetListRowCount(kIdScheduleList), 1);
              ClickRow(w, 0);
-             old = ListCell(w, 0, kScheduleColumnNext);
+             old = ListCell(w, kIdScheduleList, 0, kScheduleColumnNext);
              post = Enabled(w, kIdSchedulePost);
              skip = Enabled(w, kIdScheduleSkip);
              EXPECT_FALSE(SaveScreenshot(w, "scheduled-transactions-old").empty());
@@ -262,11 +243,12 @@ TEST_F(ScheduleWindows, OverdueBoxEditAndDeleteKeys) {
           {WhenWindow<LScheduledTransactionsWindow>([&](LScheduledTransactionsWindow* w) {
              // The schedule due soonest at the top.
              for (int row = 0; row < w->GetListRowCount(kIdScheduleList); ++row)
-               order += ListCell(w, row, kScheduleColumnKey) + " " + ListCell(w, row, kScheduleColumnDeposit) + "/" +
-                        ListCell(w, row, kScheduleColumnPayment) + ";";
+               order += ListCell(w, kIdScheduleList, row, kScheduleColumnKey) + " " +
+                        ListCell(w, kIdScheduleList, row, kScheduleColumnDeposit) + "/" +
+                        ListCell(w, kIdScheduleList, row, kScheduleColumnPayment) + ";";
              Click(Control(w, kIdScheduleOverdueOnly));
              for (int row = 0; row < w->GetListRowCount(kIdScheduleList); ++row)
-               overdue += ListCell(w, row, kScheduleColumnKey) + ";";
+               overdue += ListCell(w, kIdScheduleList, row, kScheduleColumnKey) + ";";
              Click(Control(w, kIdScheduleOverdueOnly));
              ClickRow(w, 1);
              Press(w, Qt::Key_Return);
@@ -332,7 +314,8 @@ TEST_F(ScheduleWindows, ScheduleFromEitherSideOfATransferPostsBothSides) {
     EXPECT_EQ(Sql("SELECT Account, Amount, PayAccount, ReferencedAccount, TransactionType FROM ScheduledTransactions;"),
               "1|-3000|0|2|5");
     Command(kCmdScheduledTransactions, {WhenWindow<LScheduledTransactionsWindow>([&](LScheduledTransactionsWindow* w) {
-                                          EXPECT_EQ(ListCell(w, 0, kScheduleColumnPayee), "Savings Account");
+                                          EXPECT_EQ(ListCell(w, kIdScheduleList, 0, kScheduleColumnPayee),
+                                                    "Savings Account");
                                           ClickRow(w, 0);
                                           Click(Control(w, kIdSchedulePost));
                                         }),
@@ -432,7 +415,7 @@ TEST_F(ScheduleWindows, MonthlyBuyPostedWithItsSignsAndDividendBoxes) {
            WhenWindow<LScheduledInvestmentsWindow>([&](LScheduledInvestmentsWindow* w) {
              ASSERT_EQ(w->GetListRowCount(kIdScheduleList), 1);
              for (int column = 1; column < kInvestmentScheduleColumnCount - 1; ++column)
-               listed += ListCell(w, 0, column) + "|";
+               listed += ListCell(w, kIdScheduleList, 0, column) + "|";
              ClickRow(w, 0);
              EXPECT_FALSE(SaveScreenshot(w, "scheduled-investments-window").empty());
              Click(Control(w, kIdSchedulePost));
@@ -490,7 +473,7 @@ TEST_F(ScheduleWindows, ScheduledSellLeavesTheProceedsLessTheCommission) {
              Click(Control(d, kCmdOK));
            }),
            WhenWindow<LScheduledInvestmentsWindow>([&](LScheduledInvestmentsWindow* w) {
-             listed = ListCell(w, 0, kInvestmentScheduleColumnCost);
+             listed = ListCell(w, kIdScheduleList, 0, kInvestmentScheduleColumnCost);
              w->hWindow->close();
            })});
   EXPECT_EQ(listed, Money(24500));
@@ -498,7 +481,7 @@ TEST_F(ScheduleWindows, ScheduledSellLeavesTheProceedsLessTheCommission) {
             "1|-10|2500|500|24500");
   Sql("UPDATE ScheduledInvestments SET Cost = 0;");
   Command(kCmdScheduledInvestmentsPanel, {WhenWindow<LScheduledInvestmentsWindow>([&](LScheduledInvestmentsWindow* w) {
-            listedWithoutTotal = ListCell(w, 0, kInvestmentScheduleColumnCost);
+            listedWithoutTotal = ListCell(w, kIdScheduleList, 0, kInvestmentScheduleColumnCost);
             w->hWindow->close();
           })});
   EXPECT_EQ(listedWithoutTotal, Money(24500));
@@ -585,7 +568,7 @@ TEST_F(ScheduleWindows, FailedWritesChangeNothing) {
              Click(Control(d, kCmdCancel));
            }),
            WhenWindow<LScheduledTransactionsWindow>([](LScheduledTransactionsWindow* w) {
-             EXPECT_EQ(ListCell(w, 0, kScheduleColumnNext), Today());
+             EXPECT_EQ(ListCell(w, kIdScheduleList, 0, kScheduleColumnNext), Today());
              w->hWindow->close();
            })});
   EXPECT_NE(postFailure.find("could not be changed"), std::string::npos) << postFailure;

@@ -29,18 +29,6 @@ namespace {
 
 constexpr int kChecking = 1, kCard = 3;
 
-std::string ListCell(LWindow* w, int list, int row, int column) {
-  char text[kShortTextSize] = "";
-  w->GetListItemText(list, row, column, text);
-  return text;
-}
-
-std::string Label(LWindow* w, int id) {
-  char text[kShortTextSize];
-  w->GetStaticText(id, text);
-  return text;
-}
-
 // The statement rows as "date payee/category/payment/deposit/checked;".
 std::string StatementRows(LImportDialog* d) {
   std::string rows;

@@ -1,7 +1,8 @@
-// Helpers of the tests that drive the program's windows as a user does: the
-// message box and the modal window of the moment, waiting for a window of a
-// class or a wizard's page, answering a message box, typing into a text or combo box, and the
-// bubble tip shown.
+// Helpers of the tests that drive the program's windows as a user does:
+// waiting for a window of a class, a wizard's page or a window to be up
+// again, answering a message box, typing into a text or combo box, and the
+// bubble tip shown (the modal window, message box, labels, list cells and
+// toolbar buttons of the moment: WindowQueries.h).
 #pragma once
 #include <gtest/gtest.h>
 
@@ -14,20 +15,13 @@
 #include <string>
 
 #include "tests/support/GuiTest.h"
+#include "tests/support/WindowQueries.h"
 #include "toolkit/LWindow.h"
 #include "toolkit/cocoa/LCocoaTooltipImpl.h"
 #include "toolkit/cocoa/LCocoaWindowImpl.h"
 #include "toolkit/frame/LWizard.h"
 
 namespace pwtest {
-
-inline QMessageBox* OpenBox() { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }
-
-// The LWindow whose native window runs the innermost modal loop.
-inline LWindow* ModalWindow() {
-  LCocoaWindowBase* modal = LCocoaWindowBase::currentModalWindow();
-  return modal && modal->isVisible() && modal->delegate() ? modal->delegate()->llibWindow() : nullptr;
-}
 
 // The modal window when it is of the class and no message box is up.
 template <class Window>
@@ -51,6 +45,16 @@ Step OnWizardPage(std::function<void(LWizard*, Page*)> action) {
     return wizard && wizard->hWindow->isActiveWindow() ? dynamic_cast<Page*>(wizard->GetCurrentPage()) : nullptr;
   };
   return When([page] { return page() != nullptr; }, [page, action] { action(Modal<LWizard>(), page()); });
+}
+
+// Once the window is the running modal window, shown, with no box over it.
+inline Step WhenUp(LWindow* window, std::function<void()> action) {
+  return When(
+      [window] {
+        return window->hWindow && LCocoaWindowBase::currentModalWindow() == window->hWindow &&
+               window->hWindow->isVisible() && !OpenBox();
+      },
+      std::move(action));
 }
 
 // Waits for a message box, keeps "heading|text" and clicks the button.

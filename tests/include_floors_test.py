@@ -1,0 +1,105 @@
+#!/usr/bin/env python3
+# Checks the floors check (include_floors.py): each case plants a small source
+# tree with one kind of include or link and expects exactly the faults it
+# holds (as "file:line"); the last case runs the check on the real tree,
+# which keeps its floors.
+#
+#   include_floors_test.py [source tree]   (the tree defaults to this file's ../)
+import os
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import include_floors  # noqa: E402
+
+TREE = os.path.abspath(sys.argv.pop(1) if len(sys.argv) > 1 and not sys.argv[1].startswith("-")
+                       else os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+
+# Headers every planted tree holds, so that includes of them resolve to files.
+HEADERS = ["app/planning/LBudgets.h", "app/shell/LMain.h", "net/LSocket.h",
+           "services/LLinks.h", "toolkit/LWindow.h", "toolkit/cocoa/LView.h",
+           "foundation/LString.h"]
+
+# The libraries of a planted tree, one CMakeLists.txt per folder.
+LIBRARIES = {
+    "foundation/CMakeLists.txt": "pw_add_library(pw_foundation LString.cpp)\n",
+    "toolkit/CMakeLists.txt": "pw_add_gui_part(pw_gui_toolkit)\nadd_library(pw_gui STATIC)\n",
+    "app/shell/CMakeLists.txt": "pw_add_folder_library(pw_shell LINKS pw_gui)\n",
+    "app/planning/CMakeLists.txt": "pw_add_folder_library(pw_planning LINKS pw_shell)\n",
+}
+
+# (what the case plants, its files, the faults expected as "file:line")
+CASES = [
+    ("an include from the top that runs up",
+     {"datastore/LStore.h": '#include "toolkit/LWindow.h"\n'},
+     ["datastore/LStore.h:1"]),
+    ("an include relative to the file that runs up",
+     {"app/transactions/LRules.cpp": '#include "app/shell/LMain.h"\n'
+                                     '#include "../planning/LBudgets.h"\n'},
+     ["app/transactions/LRules.cpp:2"]),
+    ("an include relative to the file spelled the long way round",
+     {"app/shell/LMain.cpp": '#include "./LMain.h"\n#include "../../services/LLinks.h"\n'},
+     ["app/shell/LMain.cpp:2"]),
+    ("an include in angle brackets that runs up",
+     {"app/shell/LMain.cpp": "#include <string>\n#  include <app/planning/LBudgets.h>\n"},
+     ["app/shell/LMain.cpp:2"]),
+    ("a system header whose folder has a floor's name, beside one of the tree",
+     {"datastore/LStore.cpp": "#include <net/if.h>\n#include <net/LSocket.h>\n"},
+     ["datastore/LStore.cpp:2"]),
+    ("includes that go down or stay on the toolkit's floor",
+     {"toolkit/frame/LBar.cpp": '#include "toolkit/cocoa/LView.h"\n#include "../LWindow.h"\n'
+                                '#include <foundation/LString.h>\n',
+      "program/main.cpp": '#include "app/online/LReport.h"\n#include "LBuildSettings.h"\n',
+      "app/planning/LBudgets.cpp": '#include "LBudgets.h"\n#include "../shell/LMain.h"\n'},
+     []),
+    ("a folder library that links a higher one",
+     {**LIBRARIES,
+      "app/transactions/CMakeLists.txt": "pw_add_folder_library(pw_transactions\n"
+                                         "  LINKS pw_shell pw_planning)\n"},
+     ["app/transactions/CMakeLists.txt:1"]),
+    ("target_link_libraries over several lines that links a higher library",
+     {**LIBRARIES,
+      "datastore/CMakeLists.txt": "pw_add_library(pw_datastore LStore.cpp)\n"
+                                  "# target_link_libraries(pw_datastore PUBLIC pw_shell)\n"
+                                  "target_link_libraries(pw_datastore PUBLIC pw_foundation\n"
+                                  "  PRIVATE pw_gui SQLite::SQLite3)\n"},
+     ["datastore/CMakeLists.txt:3"]),
+    ("a native part of the toolkit that links a higher library",
+     {**LIBRARIES,
+      "toolkit/frame/CMakeLists.txt": "pw_add_gui_part(pw_gui_frame)\n"
+                                      "target_link_libraries(pw_gui_frame_native PRIVATE pw_shell)\n"},
+     ["toolkit/frame/CMakeLists.txt:2"]),
+    ("links that go down, to outside libraries or within the toolkit",
+     {**LIBRARIES,
+      "toolkit/frame/CMakeLists.txt": "pw_add_gui_part(pw_gui_frame)\n"
+                                      "target_link_libraries(pw_gui_frame_native PRIVATE Qt6::DBus)\n",
+      "program/CMakeLists.txt": "add_executable(pursewell main.cpp)\n"
+                                "target_link_libraries(pursewell PRIVATE pw_planning pw_shell)\n"},
+     []),
+]
+
+
+def plant(tree, files):
+    for path, text in {**{header: "" for header in HEADERS}, **files}.items():
+        os.makedirs(os.path.join(tree, os.path.dirname(path)), exist_ok=True)
+        with open(os.path.join(tree, path), "w", encoding="utf-8") as out:
+            out.write(text)
+
+
+class FloorsCheck(unittest.TestCase):
+    def test_planted_trees(self):
+        for what, files, expected in CASES:
+            with self.subTest(what), tempfile.TemporaryDirectory() as tree:
+                plant(tree, files)
+                faults = include_floors.check(tree)
+                self.assertEqual(sorted(fault.split(": ")[0] for fault in faults), expected,
+                                 faults)
+
+    def test_real_tree_keeps_its_floors(self):
+        self.assertTrue(os.path.isfile(os.path.join(TREE, "app", "shell", "CMakeLists.txt")), TREE)
+        self.assertEqual(include_floors.check(TREE), [])
+
+
+if __name__ == "__main__":
+    unittest.main()
