@@ -29,6 +29,7 @@
 
 #include "app/planning/LReconcileWindow.h"
 #include "app/shell/LAppDelegate.h"
+#include "bench/BenchBook.h"
 #include "bench/BenchHome.h"
 #include "bench/RatioReporter.h"
 #include "datastore/LFinance.h"
@@ -221,12 +222,7 @@ int main(int argc, char** argv) {
   BenchHome home("pw-bench-reconcile");
   if (!home.IsReady()) return 1;
   QApplication app(argc, argv);
-  SetProfileString("Settings", "FirstRun", "1");
-  LString problem;
-  if (transactions <= 0 || !InstallUserDataFile(&problem)) {
-    std::printf("cannot install the data file: %s\n", problem.c_str());
-    return 1;
-  }
+  if (!InstallBenchDataFile(transactions)) return 1;
   LProfile profile;
   if (!profile.OpenDatabase("Pursewell")) return 1;
   g.profile = &profile;

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "app/shell/LAppDelegate.h"
+#include "bench/BenchBook.h"
 #include "bench/BenchHome.h"
 #include "bench/RatioReporter.h"
 #include "app/shell/MainDialog.h"
@@ -252,23 +253,7 @@ int main(int argc, char** argv) {
   BenchHome home("pw-bench-register");
   if (!home.IsReady()) return 1;
   QApplication app(argc, argv);
-  // Past the first start, so no set-up dialog waits for an answer.
-  SetProfileString("Settings", "FirstRun", "1");
-  LString problem;
-  if (transactions <= 0 || !InstallUserDataFile(&problem)) {
-    std::printf("cannot install the data file: %s\n", problem.c_str());
-    return 1;
-  }
-  {
-    LDataStore store("Pursewell");
-    pwtest::BookOptions options;
-    options.transactions = transactions;
-    options.accounts = 50;
-    pwtest::GenerateBook(&store, options);
-    if (!RebuildAllMonthlyBalances(&store)) return 1;
-    LAccountsTable accounts(&store);
-    if (!accounts.UpdateAllCurrentBalances()) return 1;
-  }
+  if (!InstallBenchDataFile(transactions) || !WriteLargeBenchBook(transactions)) return 1;
 
   MainDialog window;
   g.main = &window;

@@ -10,7 +10,8 @@
 // named categories (parents and children, income and expense), payees and a
 // budget over every account. Every report covers all the years (the account
 // activity one account). After the runs the ratios of the medians of the
-// reports' times to the plain SQL's are printed.
+// reports' times to the plain SQL's are printed (nine repetitions, run
+// interleaved).
 #include <benchmark/benchmark.h>
 #include <strings.h>
 #include <unistd.h>
@@ -321,11 +322,14 @@ bool SameRows(const char* what, const LReport& report, const std::vector<std::st
 
 int main(int argc, char** argv) {
   int transactions = kDefaultTransactions;
-  // Five repetitions and their aggregates unless the flags say otherwise:
-  // the ratios are those of the medians.
-  char repetitions[] = "--benchmark_repetitions=5";
+  // Nine repetitions and their aggregates unless the flags say otherwise,
+  // run interleaved in a random order (the benchmarks keep no state between
+  // them), so that a change in the machine's load falls on a report and its
+  // statement alike: the ratios are those of the medians.
+  char repetitions[] = "--benchmark_repetitions=9";
+  char interleaving[] = "--benchmark_enable_random_interleaving=true";
   char aggregatesOnly[] = "--benchmark_report_aggregates_only=true";
-  std::vector<char*> args{argv[0], repetitions, aggregatesOnly};
+  std::vector<char*> args{argv[0], repetitions, interleaving, aggregatesOnly};
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--transactions=", 15) == 0) {
       transactions = std::atoi(argv[i] + 15);

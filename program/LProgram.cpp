@@ -75,27 +75,17 @@ bool RunInvestmentDialogWindow(const LShellWindowArgs& args) {
                              KeyText(args.nRecord).c_str());
 }
 
-// The list windows may change any record the main window shows.
-bool RunPayeesWindow(const LShellWindowArgs& args) {
-  LPayeesWindow(args.pDocument).Run(args.hParent);
-  return true;
-}
+bool RunPayeesWindow(const LShellWindowArgs& args) { return RunListWindow<LPayeesWindow>(args); }
 
 bool RunAddPayeeDialog(const LShellWindowArgs& args) { return LPayeeDialog(args.pDocument, "").Run(args.hParent); }
 
-bool RunCategoriesWindow(const LShellWindowArgs& args) {
-  LCategoriesWindow(args.pDocument).Run(args.hParent);
-  return true;
-}
+bool RunCategoriesWindow(const LShellWindowArgs& args) { return RunListWindow<LCategoriesWindow>(args); }
 
 bool RunAddCategoryDialog(const LShellWindowArgs& args) {
   return LCategoryDialog(args.pDocument, "").Run(args.hParent);
 }
 
-bool RunSecuritiesWindow(const LShellWindowArgs& args) {
-  LSecuritiesWindow(args.pDocument).Run(args.hParent);
-  return true;
-}
+bool RunSecuritiesWindow(const LShellWindowArgs& args) { return RunListWindow<LSecuritiesWindow>(args); }
 
 // The start dialog on the selected account, then the reconcile window.
 bool RunReconcileDialog(const LShellWindowArgs& args) {

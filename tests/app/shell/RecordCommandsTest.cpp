@@ -1,7 +1,9 @@
 // The main window's commands for payees, categories and securities, with
 // the program's services: each opens its window or dialog, a payee added
 // from the main window is stored, and a payee renamed in the Payees window
-// shows in the register once the window closes.
+// shows in the register once the window closes, while a list window closed
+// without a change leaves the register as it stands.
+#include <QAbstractItemView>
 #include <QLineEdit>
 
 #include "app/shell/LShellServices.h"
@@ -106,6 +108,47 @@ TEST_F(RecordCommands, PayeesAddedAndRenamedShowInTheRegister) {
   EXPECT_EQ(before, std::vector<std::string>{"Acme"});
   EXPECT_EQ(RegisterPayees(), std::vector<std::string>{"Acme Corp"});
   EXPECT_EQ(Sql("SELECT ID, PayName FROM PayAccounts WHERE Deleted = 0 ORDER BY ID;"), "1|Acme Corp\n2|Corner Shop");
+}
+
+// Opening a list window and closing it without a change reads nothing of
+// the register again (on a large book that read is most of the time from
+// the click back to the main window).
+TEST_F(RecordCommands, ListWindowsClosedWithoutAChangeKeepTheRegister) {
+  Sql("INSERT INTO Transactions (ID, Account, Amount, PayAccount, Category, TransactionDate, TransactionType, "
+      "Deleted, Void, Cleared, Reconciled, SplitTransaction) VALUES (1, 1, -1250, 0, 0, '2024-03-01', 4, 0, 0, 0, "
+      "0, 0);");
+  main->nAccountID = 1;
+  main->ShowControl(kIdRegister, true);
+  main->SelectPullDownItem(kIdPeriodSelector, 0);
+  main->RefreshAfterDataChange(kRefreshList);
+  QCoreApplication::sendPostedEvents();  // the register's reload
+  ASSERT_EQ(main->GetListRowCount(kIdRegister), 1);
+  QAbstractItemModel* model = static_cast<QAbstractItemView*>(main->GetListView(kIdRegister))->model();
+  int reloads = 0;
+  const auto count = [&reloads] { ++reloads; };
+  QObject::connect(model, &QAbstractItemModel::modelReset, count);
+  QObject::connect(model, &QAbstractItemModel::rowsRemoved, count);
+  QObject::connect(model, &QAbstractItemModel::rowsInserted, count);
+  QObject::connect(model, &QAbstractItemModel::dataChanged, count);
+  const std::string before = Sql(".dump");
+  for (const int command : {kCmdPayees, kCmdCategories, kCmdSecurities}) {
+    reloads = 0;
+    bool shown = false;
+    EXPECT_TRUE(RunModalWith(
+        [&] {
+          main->OnCommand(command, 0);
+          return true;
+        },
+        {When([] { return ModalWindow() != nullptr && !OpenBox(); }, [&] {
+          shown = true;
+          ModalWindow()->hWindow->close();
+        })}))
+        << command;
+    EXPECT_TRUE(shown) << command;
+    EXPECT_EQ(reloads, 0) << command;
+    EXPECT_EQ(main->GetListRowCount(kIdRegister), 1) << command;
+  }
+  EXPECT_EQ(Sql(".dump"), before);
 }
 
 }  // namespace
