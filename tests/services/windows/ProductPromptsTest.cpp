@@ -21,6 +21,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <set>
@@ -540,7 +541,19 @@ TEST_F(ProductPrompts, MenusOfferOnlyConfiguredPages) {
   ASSERT_NE(site.port, 0);
   for (LServiceHost host : {kServiceCompanyWeb, kServiceProductWeb, kServiceVersion, kServiceShare})
     site.Serve(host);
-  EXPECT_EQ(RunProgramMain({look(), about(), CloseMainWindow()}), 0);
+  RecordedOpener opened;
+  EXPECT_EQ(RunProgramMain({look(), about(), When(MainShowsData, [] {
+                              Main()->SendCommand(kCmdShareTwitter);
+                              Main()->SendCommand(kCmdFirstHelpLink);
+                            }),
+                            CloseMainWindow()}),
+            0);
+  std::vector<std::string> pages = opened.Wait(2);
+  std::sort(pages.begin(), pages.end());  // the openers run side by side
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_EQ(pages[0], "https://" + site.Host() + "/?status=I%20just%20downloaded%20Pursewell%20Personal%20Finance%20"
+                      "Software.%20Try%20it%20here%3A%20" + site.Host() + "/personalfinance/index.html");
+  EXPECT_EQ(pages[1], "https://" + site.Host() + "/personalfinance/tutorial.html");
   EXPECT_EQ(help, (std::vector<std::string>{"Pursewell Personal Finance Software Help", "-", "Pursewell Home Page",
                                             "Technical Support Page", "Send Improvement Suggestion or Feedback",
                                             "Send Bug Report", "Sign up to Newsletter", "-", "QXV Software Home Page",
