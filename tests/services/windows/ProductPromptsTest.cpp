@@ -185,6 +185,16 @@ std::string CrashRecordPath() {
 time_t gFixedNow = 0;
 time_t FixedNow() { return gFixedNow; }
 
+// Closes the main window once it shows its data, the split test that
+// schedules the survey's start being on for this user (set here, after the
+// first start's install step has cleared the split tests).
+Step CloseWithSurveySplitTestOn() {
+  return When(MainShowsData, [] {
+    SetProfileString("Software", "SVar", "FG5h");
+    Main()->Close();
+  });
+}
+
 // The items of the Help menu in order, "-" for a separator.
 std::vector<std::string> HelpMenuItems() {
   std::vector<std::string> items;
@@ -245,8 +255,6 @@ class ProductPrompts : public ::testing::Test {
     ::unlink(CrashRecordPath().c_str());
     InstallDataFileForStart();
     SetSharedSetting("Settings", "RelatedRuns", "0");
-    // The split test that schedules the survey is on for this user.
-    SetProfileString("Software", "SVar", "FG5h");
     gFixedNow = time(nullptr) / 20 * 20;
     SetStartupGateClockForTesting(FixedNow);
   }
@@ -272,7 +280,7 @@ TEST_F(ProductPrompts, TenStartsWithTheDefaultSettingsAfterACrash) {
   FailingSystemctl systemctl;
   ModalWatch watch;
   StderrCapture errors;
-  for (int run = 1; run <= 10; ++run) EXPECT_EQ(RunProgramMain({CloseMainWindow()}), 0) << run;
+  for (int run = 1; run <= 10; ++run) EXPECT_EQ(RunProgramMain({CloseWithSurveySplitTestOn()}), 0) << run;
   EXPECT_EQ(errors.Text(), "");
   ASSERT_EQ(watch.seen.size(), 3u);
   EXPECT_EQ(watch.seen[0].rfind("Abnormal Termination Detected|Did Pursewell hang", 0), 0u) << watch.seen[0];
@@ -423,7 +431,7 @@ TEST_F(ProductPrompts, SurveyStartIsScheduledOnceOnlyWhenItCanBeSent) {
   RecordedOpener opened;
   {
     StderrCapture errors;
-    EXPECT_EQ(RunProgramMain({CloseMainWindow()}), 0);
+    EXPECT_EQ(RunProgramMain({CloseWithSurveySplitTestOn()}), 0);
     EXPECT_EQ(errors.Text(), "");
   }
   char folder[kShortTextSize];
@@ -437,7 +445,7 @@ TEST_F(ProductPrompts, SurveyStartIsScheduledOnceOnlyWhenItCanBeSent) {
   EXPECT_NE(timer.find(std::string("\nOnCalendar=") + when + "\n"), std::string::npos) << timer;
   EXPECT_NE(systemctl.Calls().find("--user enable pursewell-schedule-LikeSurvey.timer"), std::string::npos)
       << systemctl.Calls();
-  EXPECT_TRUE(IsProfileFlagSet("Software", "ShowSurveyNow"));
+  ASSERT_TRUE(IsProfileFlagSet("Software", "ShowSurveyNow"));
 
   // The scheduled start: it ends at once, its timer gone, and the survey
   // waits for the next close.
@@ -456,7 +464,7 @@ TEST_F(ProductPrompts, SurveyStartIsScheduledOnceOnlyWhenItCanBeSent) {
 TEST_F(ProductPrompts, NoSurveyStartIsScheduledWithoutItsHosts) {
   DeleteProfileValue(kPreferenceCurrentUser, "Settings", "Thanks");
   FailingSystemctl systemctl;
-  EXPECT_EQ(RunProgramMain({CloseMainWindow()}), 0);
+  EXPECT_EQ(RunProgramMain({CloseWithSurveySplitTestOn()}), 0);
   EXPECT_TRUE(IsProfileFlagSet("Settings", "Thanks"));
   EXPECT_TRUE(ScheduleUnits().empty());
   EXPECT_EQ(systemctl.Calls(), "");
