@@ -515,6 +515,17 @@ TEST(StartupGate, SurveyLaunchWithShowSurveyNowEndsAtOnce) {
   std::string program = "pursewell", scheduled = "-scheduled_launch", survey = "-surveysched";
   char* argv[] = {program.data(), scheduled.data(), survey.data(), nullptr};
   StoreProgramArguments(3, argv);
+  // While the survey's pages or its report script are not configured the
+  // scheduled start shows nothing, puts nothing off and ends.
+  for (const char* now : {"1", "0"}) {
+    SetProfileString("Software", "ShowSurveyNow", now);
+    EXPECT_FALSE(RunStartupGate(nullptr));
+    EXPECT_TRUE(IsScheduledLaunch());
+    EXPECT_FALSE(ProfileValueExists("Software", "ShowSurveyNow"));
+    EXPECT_FALSE(IsProfileFlagSet("Software", "ShowSurvey"));
+    EXPECT_FALSE(Logged("survey"));
+  }
+  GetMainWindowServices().isSurveyAvailable = [] { return true; };
   SetProfileString("Software", "ShowSurveyNow", "1");
   EXPECT_FALSE(RunStartupGate(nullptr));
   EXPECT_TRUE(IsScheduledLaunch());
