@@ -18,11 +18,12 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <utility>
 
 extern char** environ;
 
 int PlatformSpawn(const char* path, const char* const argv[], bool searchPath, int stdinFd,
-                  int stdoutFd) {
+                  int stdoutFd, int stderrFd) {
   if (!path || !argv || !argv[0]) {
     errno = EINVAL;
     return -1;
@@ -35,7 +36,12 @@ int PlatformSpawn(const char* path, const char* const argv[], bool searchPath, i
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   else if (stdinFd >= 0)
     posix_spawn_file_actions_adddup2(&actions, stdinFd, STDIN_FILENO);
-  if (stdoutFd >= 0) posix_spawn_file_actions_adddup2(&actions, stdoutFd, STDOUT_FILENO);
+  for (const auto& [fd, target] : {std::pair{stdoutFd, STDOUT_FILENO}, std::pair{stderrFd, STDERR_FILENO}}) {
+    if (fd == kSpawnDiscard)
+      posix_spawn_file_actions_addopen(&actions, target, "/dev/null", O_WRONLY, 0);
+    else if (fd >= 0)
+      posix_spawn_file_actions_adddup2(&actions, fd, target);
+  }
 
   // Signals this program ignores or handles start out with their default
   // action in the new program, and none is blocked.

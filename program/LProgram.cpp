@@ -106,6 +106,10 @@ bool GetShellHost(LShellHost host, char out[kShortTextSize]) {
       return GetServiceHost(kServiceCompanyWeb, out);
     case kShellHostForum:
       return GetServiceHost(kServiceForum, out);
+    case kShellHostVersion:
+      return GetServiceHost(kServiceVersion, out);
+    case kShellHostShare:
+      return GetServiceHost(kServiceShare, out);
     default:
       return false;
   }
@@ -118,14 +122,14 @@ void ReadInstallationId(char out[kShortTextSize]) {
 
 void OpenHelpTopicPage(const char* topic) { OpenHelpTopic(topic); }
 
-// Shows the crash report questions in windows, then runs the start check.
-void StartCrashDetection(LMainWindow*) {
-  InstallServiceWindows();
-  CheckAbnormalTermination(GetRunLockFile());
-}
+// The start check of the run lock file (its questions in windows).
+void StartCrashDetection(LMainWindow*) { CheckAbnormalTermination(GetRunLockFile()); }
 
 // The product services the main-window shell calls (LMainWindowServices.h).
 void InitMainWindowServices() {
+  // The services' questions and progress show in windows from the start
+  // (the installation's messages come before the main window).
+  InstallServiceWindows();
   LMainWindowServices& s = GetMainWindowServices();
   s.getHost = GetShellHost;
   s.appendProductQuery = AppendProductQuery;
@@ -148,10 +152,12 @@ void InitMainWindowServices() {
   s.saveUsageCounts = [] { SaveUsageCounts(); };
   s.startCrashDetection = StartCrashDetection;
   s.removeCrashMarkers = RemoveRunLockFile;
-  // A prompt's scheduled start is a one-date timer; launch at login is an
+  // A prompt's scheduled start is a one-off timer; launch at login is an
   // autostart entry.
   s.scheduleLaunch = [](const char* name, const char* argument, time_t when) {
-    ScheduleLaunch(LLaunchSchedule{}, name, PlatformExecutablePath().c_str(), argument, when);
+    LLaunchSchedule once;
+    once.bOnce = true;
+    ScheduleLaunch(once, name, PlatformExecutablePath().c_str(), argument, when);
   };
   s.removeScheduledLaunch = [](const char* name) { RemoveScheduledLaunch(name); };
   s.isLaunchAtLoginCurrent = [] {

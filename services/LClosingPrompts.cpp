@@ -9,11 +9,13 @@
 #include "foundation/LPreferences.h"
 #include "foundation/LSharedSettings.h"
 #include "foundation/LSystemUtils.h"
+#include "services/LCrashDetection.h"
 #include "services/LRelatedPrograms.h"
 #include "services/LServiceEndpoints.h"
 #include "services/LVersionCheck.h"
 #include "services/LWebLinks.h"
 #include "toolkit/LLayout.h"
+#include "toolkit/LMessageBox.h"
 #include "toolkit/LOptionDialog.h"
 #include "toolkit/frame/LMainWindow.h"
 #include "toolkit/frame/LMainWindowServices.h"
@@ -54,8 +56,11 @@ void RunClosingPrompts(LMainWindow* window, LNativeView parentView) {
   OpenThanksForUsingPage();
   ShowThanksPage();
   OpenThanksForTheWeekPage();
-  if (IsProfileFlagSet("Software", "ShowSurvey")) {
-    DeleteProfileValueAndSecret("Software", "ShowSurvey");
+  // A survey put off while its hosts were configured is not shown once
+  // they are not: the closing counts the run instead.
+  const bool survey = IsProfileFlagSet("Software", "ShowSurvey");
+  if (survey) DeleteProfileValueAndSecret("Software", "ShowSurvey");
+  if (survey && IsSurveyAvailable()) {
     SetProfileString("Software", "ShowSurveyNow", "1");
     RunSurveyWizard();
   } else {
@@ -84,7 +89,18 @@ void CountRunAndAskRating(LMainWindow* window, LNativeView parentView) {
   const int runs = GetProfileInt("Settings", "Runs", 0) + 1;
   SetProfileInt("Settings", "Runs", runs);
   SetProfileInt("Settings", "RunsSinceLastInstall", GetProfileInt("Settings", "RunsSinceLastInstall", 0) + 1);
-  if (runs == kRatingPromptRun) ShowRatingPrompt(window ? window->hView : parentView);
+  if (runs == kRatingPromptRun && IsRatingPromptAvailable()) ShowRatingPrompt(window ? window->hView : parentView);
+}
+
+bool IsRatingPromptAvailable() {
+  LString url;
+  return MakeSoftwarePage(url, "rateit");
+}
+
+bool IsSurveyAvailable() {
+  LString page;
+  char report[kShortTextSize];
+  return MakeSoftwarePage(page, "likeit") && MakeServiceURL(kServiceScript, kCommentReportPath, report);
 }
 
 void MakeRatingURL(LString& url, int rating) {
@@ -279,11 +295,21 @@ void LSurveyCommentPage::OnKillActive() {
 bool LSurveyCommentPage::OnOK() {
   LString text;
   GetControlTextLong(kIdSurveyComment, &text);
-  if (text.nLength > kShortestCommentUnsent) {
-    LSimpleTaskContext task;
-    SendUserComment(task, text.c_str());
-  }
-  return true;
+  if (text.nLength <= kShortestCommentUnsent) return true;
+  LSimpleTaskContext task;
+  const int sent = RunServiceTask(task, "Sending Your Comment", [&text](LTaskContext& work) {
+    work.SetStatusText("Sending your comment", 0);
+    return SendUserComment(work, text.c_str());
+  });
+  if (sent == kTaskDone) return true;
+  // The comment stays in its box, and the survey stays open: Submit tries
+  // again, "I don't want to tell you" leaves.
+  if (sent == kTaskFailed)
+    ShowMessageOk(pWizard ? pWizard->hView : hView,
+                  "Your comment could not be sent. It is still in the box: press Submit to try again, or copy "
+                  "it to keep it.",
+                  "Rate Pursewell");
+  return false;
 }
 
 bool RunSurveyWizard() {
@@ -303,4 +329,5 @@ void InstallClosingPrompts() {
   LMainWindowServices& services = GetMainWindowServices();
   services.runClosingPrompts = [](LMainWindow* window) { RunClosingPrompts(window, window ? window->hView : nullptr); };
   services.runRateSurvey = RunSurveyWizard;
+  services.isSurveyAvailable = IsSurveyAvailable;
 }

@@ -5,8 +5,12 @@
 // run, and the count towards the offer of related programs. Also the survey
 // wizard's two pages with the "like it" page and the comment report.
 //
-// Pages open only on configured https hosts of the maker; nothing here sends
-// an e-mail address or any text the user did not type.
+// Pages open only on configured https hosts of the maker, and a prompt is
+// shown only when its answers lead somewhere: the rating prompt while its
+// page's host is configured, the survey while its pages and its report
+// script are. Nothing here sends an e-mail address or any text the user did
+// not type, and a comment that could not be sent is never dropped without a
+// word.
 #pragma once
 
 #include "foundation/LString.h"
@@ -37,10 +41,15 @@ constexpr size_t kShortestCommentUnsent = 10;
 
 // The closing sequence.
 void RunClosingPrompts(LMainWindow* window, LNativeView parentView);
+// The rating prompt's page is configured (the product web host).
+bool IsRatingPromptAvailable();
+// The survey's "like it" page and its comment report are configured (the
+// product web host and the script host).
+bool IsSurveyAvailable();
 // Opens the thanks-for-using page at 180 and at 365 days of use; true when
 // it was opened.
 bool OpenThanksForUsingPage();
-// Counts the run; the ninth asks for a rating.
+// Counts the run; the ninth asks for a rating when its page is configured.
 void CountRunAndAskRating(LMainWindow* window, LNativeView parentView);
 // "Enjoying Pursewell?": a choice opens the rating page.
 void ShowRatingPrompt(LNativeView parentView);

@@ -8,6 +8,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -145,6 +146,28 @@ void CrashSignalHandler(int signal, siginfo_t*, void*) {
   raise(signal);
 }
 
+// The kernel's major and minor version (uname's release); 0 when unknown.
+void GetKernelVersion(int* major, int* minor) {
+  *major = *minor = 0;
+  utsname names {};
+  if (uname(&names) == 0) std::sscanf(names.release, "%d.%d", major, minor);
+}
+
+// Without a crash-report host: the record with where it is kept, to be
+// saved or copied; it is deleted once that was done.
+int OfferCrashRecord(const char* record, const LString& text) {
+  const LString lead = StringPrintf(
+      "Pursewell keeps this record of the crash in %s. No crash report is sent from this computer: save "
+      "it to a file or copy it, for example into a bug report. It is removed from there once saved or "
+      "copied.",
+      record);
+  const size_t chosen = ShowServiceMessage(LServiceMessage{
+      1, "Crash Report", text.c_str(), {"Save As...", "Copy", "Close"}, true, lead.c_str(), kCrashRecordName});
+  if (chosen > 1) return kTaskFailed;
+  ::unlink(record);
+  return kTaskDone;
+}
+
 }  // namespace
 
 // ---- Messages ----
@@ -201,8 +224,10 @@ bool CheckAbnormalTermination(LRunLockFile& lock) {
     ::close(lock.nFd);
     lock.nFd = -1;
   }
-  const int fd =
-      OpenWithLock(lock.szPath, O_CREAT | O_EXCL | O_RDWR | O_NONBLOCK, kPrivateFileMode, true);
+  // Close-on-exec: a program started from here (the browser) must not keep
+  // the lock after this run ended.
+  const int fd = OpenWithLock(lock.szPath, O_CREAT | O_EXCL | O_RDWR | O_NONBLOCK | O_CLOEXEC,
+                              kPrivateFileMode, true);
   if (fd >= 0) {
     lock.nFd = fd;
     unsigned char record[16];
@@ -213,7 +238,7 @@ bool CheckAbnormalTermination(LRunLockFile& lock) {
     return false;
   }
   // The file of an earlier run; a copy that runs now holds its lock.
-  const int old = OpenWithLock(lock.szPath, O_RDONLY | O_NONBLOCK, 0, false);
+  const int old = OpenWithLock(lock.szPath, O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0, false);
   if (old < 0) return false;
   unsigned char record[16] = {};
   const ssize_t got = ::read(old, record, sizeof record);
@@ -229,6 +254,21 @@ bool CheckAbnormalTermination(LRunLockFile& lock) {
   const auto drift = static_cast<int32_t>(milliseconds - expected);
   if (got != sizeof record || drift <= -2000 || drift >= 2000) return false;
 
+  // Nothing to report (no crash record, no bug page): the user is only
+  // told, as a question would lead nowhere.
+  char crashRecord[kShortTextSize], bugPage[kShortTextSize];
+  const bool hasRecord = FindLatestCrashReport(crashRecord);
+  const bool hasBugPage = MakeServiceURL(kServiceCompanyWeb, kBugPagePath, bugPage);
+  if (!hasRecord && !hasBugPage) {
+    ShowServiceMessage(LServiceMessage{
+        1,
+        kAbnormalHeading,
+        "Pursewell did not end normally when it last ran: it may have stopped responding and been ended, "
+        "or the computer may have been turned off while it ran.\r\n\r\nEvery change that was completed "
+        "before then is kept in your data file.",
+        {"OK"}});
+    return true;
+  }
   if (ShowServiceMessage(LServiceMessage{
           0,
           kAbnormalHeading,
@@ -243,9 +283,12 @@ bool CheckAbnormalTermination(LRunLockFile& lock) {
   if (ShowServiceMessage(LServiceMessage{
           0,
           kAbnormalHeading,
-          "Oops! Pursewell had an abnormal termination. Help us fix this problem by clicking "
-          "'Report Bug' below and entering a bug report for our developers.\r\n\r\nWe appreciate "
-          "your help!",
+          hasBugPage ? "Oops! Pursewell had an abnormal termination. Help us fix this problem by clicking "
+                       "'Report Bug' below and entering a bug report for our developers.\r\n\r\nWe "
+                       "appreciate your help!"
+                     : "Oops! Pursewell had an abnormal termination. Click 'Report Bug' below to see the "
+                       "record of the crash and to save or copy it for a bug report to our developers."
+                       "\r\n\r\nWe appreciate your help!",
           {"Report Bug", "No"}}) == 0) {
     LSimpleTaskContext task;
     SendCrashReport(task, true);
@@ -355,7 +398,7 @@ int SendCrashReport(LTaskContext& task, bool withDump) {
     struct tm utc {};
     gmtime_r(&now, &utc);
     if (!g_bRandomSeeded) SeedRandom();
-    SNPrintf(uploadName, sizeof uploadName, "Mac_%s_%.4d-%.2d-%.2d-%.2d-%.2d-%.2d-%04d.crash",
+    SNPrintf(uploadName, sizeof uploadName, "Linux_%s_%.4d-%.2d-%.2d-%.2d-%.2d-%.2d-%04d.crash",
              kProductName, utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min,
              utc.tm_sec, std::rand() % 10000);
   }
@@ -366,10 +409,10 @@ int SendCrashReport(LTaskContext& task, bool withDump) {
     GetBugReportThreadQuery(thread);
     LString data;
     BuildCrashReportQuery(data, uploadName);
-    uint8_t major = 0, minor = 0, patch = 0;
-    GetOSVersion(&major, &minor, &patch);
+    int major = 0, minor = 0;
+    GetKernelVersion(&major, &minor);
     LString url(bugPage);
-    AppendFormat(url, "?software=%s&version=%s&xi=AbTermOrHang-Mac%d%02d", kProductName,
+    AppendFormat(url, "?software=%s&version=%s&xi=AbTermOrHang-Linux%d%02d", kProductName,
                  kProductVersion, major, minor);
     AppendQueryValue(url, "iid", id);
     AppendFormat(url, "&data=%s&rdf=%s", data.c_str(), thread);
@@ -380,11 +423,11 @@ int SendCrashReport(LTaskContext& task, bool withDump) {
   // The user sees what would be sent before anything leaves the machine.
   LString text;
   ReadWholeFile(record, text);
+  char url[kShortTextSize];
+  if (!MakeServiceURL(kServiceCrashReport, kCrashUploadPath, url)) return OfferCrashRecord(record, text);
   const LString question = StringPrintf(
       "Pursewell can send this crash report to help fix the problem:\r\n\r\n%s", text.c_str());
-  char url[kShortTextSize];
-  if (!MakeServiceURL(kServiceCrashReport, kCrashUploadPath, url) ||
-      ShowServiceMessage(LServiceMessage{1,
+  if (ShowServiceMessage(LServiceMessage{1,
                                          "Send Crash Report",
                                          question.c_str(),
                                          {"Send Report", "Don't Send"},

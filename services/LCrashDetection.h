@@ -10,10 +10,12 @@
 // on; the next start finds the record and offers it.
 //
 // A report opens the maker's bug page with the product, installation and
-// system facts, and uploads the crash record over https to the configured
-// crash-report host only after the user saw it and agreed; the record is
-// deleted only after a 2xx reply. Questions go to the service message
-// handler.
+// system facts (when the company web host is configured), and uploads the
+// crash record over https to the configured crash-report host only after
+// the user saw it and agreed; the record is deleted only after a 2xx reply.
+// Without a crash-report host the record is shown with where it is kept, to
+// be saved to a file or copied; it is deleted once that was done. Questions
+// go to the service message handler.
 #pragma once
 
 #include <sys/types.h>
@@ -38,6 +40,13 @@ struct LServiceMessage {
   // The text is a record the user reads whole before deciding (a window
   // with a scrolling text rather than a message box).
   bool bWholeText = false;
+  // For a whole text: the line above it; null for "Please read what would
+  // be sent:".
+  const char* szLead = nullptr;
+  // For a whole text: with a file name, the first button saves the text to
+  // a file the user chooses (the name proposed) and the second copies it to
+  // the clipboard; the window ends with either only once that was done.
+  const char* szSaveName = nullptr;
 };
 using LServiceMessageHandler = std::function<size_t(const LServiceMessage& message)>;
 
@@ -73,10 +82,12 @@ void InitRunLockFile(LRunLockFile& lock);
 LRunLockFile& GetRunLockFile();
 // At a normal exit: closes and removes the file this run holds.
 void RemoveRunLockFile();
-// The start check: creates and holds the lock file, or finds the file of a
-// run that ended abnormally (not held by a running copy), removes it and,
-// when its record is sound, asks the user and offers a report. True when an
-// abnormal end was found and reported to the user.
+// The start check: creates and holds the lock file (not inherited by the
+// programs this one starts), or finds the file of a run that ended
+// abnormally (not held by a running copy), removes it and, when its record
+// is sound, tells the user: with a crash record or a bug page it asks and
+// offers a report, with neither it only says so. True when an abnormal end
+// was found and reported to the user.
 bool CheckAbnormalTermination(LRunLockFile& lock);
 
 // ---- Crash records ----
@@ -91,9 +102,10 @@ void UninstallCrashHandler();
 // True and the record's path when a crash record of this version exists.
 bool FindLatestCrashReport(char out[kShortTextSize]);
 // Opens the bug page (when the company web host is configured) and, with a
-// dump and a crash record, shows the record, asks, and uploads it to the
-// crash-report host. 0 when the record was uploaded (and deleted), 1
-// stopped, 2 when nothing was uploaded.
+// dump and a crash record, shows the record: with a crash-report host it
+// asks and uploads it (0 when uploaded and deleted, 1 stopped, 2 when
+// nothing was uploaded); without one it offers to save or copy it (0 when
+// that was done and the record deleted, 2 when the user kept it there).
 int SendCrashReport(LTaskContext& task, bool withDump);
 // Uploads the file as multipart/form-data over TLS to a configured service
 // address; *status gets the HTTP status code. 0 done, 1 stopped, 2 failed.

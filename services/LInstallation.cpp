@@ -50,15 +50,47 @@ void DeleteWithTwin(const char* section, const char* key) {
   DeleteProfileValue(kPreferenceCurrentUser, section, twin);
 }
 
+// How far a tree copy is, for its progress window; a stop request of the
+// task ends the copy between two files.
+struct LTreeCopy {
+  LTaskContext* pTask = nullptr;  // null: no progress and no stop
+  uint64_t nTotal = 0;            // bytes of the regular files to copy
+  uint64_t nDone = 0;             // bytes copied so far
+};
+
+// The bytes of the regular files under the folder (links not followed).
+uint64_t TreeSize(const std::string& folder) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return 0;
+  uint64_t total = 0;
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat st {};
+    const std::string path = folder + "/" + name;
+    if (::lstat(path.c_str(), &st) != 0) continue;
+    if (S_ISDIR(st.st_mode)) total += TreeSize(path);
+    else if (S_ISREG(st.st_mode)) total += static_cast<uint64_t>(st.st_size);
+  }
+  ::closedir(dir);
+  return total;
+}
+
 // Copies the folder's entries into the target (made 0700 when missing).
 // With keep, files already in the target stay, except the template at the
-// top. Links are skipped, never followed. False when an entry failed.
-bool CopyTree(const std::string& source, const std::string& target, bool keep, bool top) {
+// top. Links are skipped, never followed. False when an entry failed or the
+// copy's task asked to stop.
+bool CopyTree(const std::string& source, const std::string& target, bool keep, bool top,
+              LTreeCopy* copy = nullptr) {
   if (!IsFolder(target.c_str()) && (::mkdir(target.c_str(), kPrivateFolderMode) != 0)) return false;
   DIR* dir = ::opendir(source.c_str());
   if (!dir) return false;
   bool ok = true;
   while (const dirent* e = ::readdir(dir)) {
+    if (copy && copy->pTask && copy->pTask->IsStopRequested()) {
+      ok = false;
+      break;
+    }
     const std::string name = e->d_name;
     if (name == "." || name == "..") continue;
     const std::string from = source + "/" + name, to = target + "/" + name;
@@ -66,10 +98,14 @@ bool CopyTree(const std::string& source, const std::string& target, bool keep, b
     if (::lstat(from.c_str(), &st) != 0) {
       ok = false;
     } else if (S_ISDIR(st.st_mode)) {
-      ok = CopyTree(from, to, keep, false) && ok;
+      ok = CopyTree(from, to, keep, false, copy) && ok;
     } else if (S_ISREG(st.st_mode)) {
       const bool replace = !keep || (top && name == kTemplateName) || !FileExists(to.c_str());
       if (replace) ok = CopyFileSafely(from.c_str(), to.c_str()) && ok;
+      if (copy && copy->pTask && copy->nTotal > 0) {
+        copy->nDone += static_cast<uint64_t>(st.st_size);
+        copy->pTask->SetProgress(static_cast<double>(copy->nDone) / static_cast<double>(copy->nTotal));
+      }
     }
   }
   ::closedir(dir);
@@ -255,19 +291,33 @@ bool CopyToApplicationsFolder() {
   const std::string bundle = PlatformBundleFolder();
   char target[kShortTextSize];
   GetUserInstallFolder(target);
+  // What an earlier try that was cut short left behind goes first: a half
+  // copy, and an older tree that was moved aside but not put back.
+  const std::string fresh = std::string(target) + ".new", old = std::string(target) + ".old";
+  DeleteFolderRecursive(fresh.c_str());
+  if (IsFolder(old.c_str()) && !FileExists(target)) ::rename(old.c_str(), target);
+  DeleteFolderRecursive(old.c_str());
   if (IsFolder(target) && GetTreeVersion(target) >= GetTreeVersion(bundle.c_str())) {
     InstalledTree() = target;
     return true;
   }
-  // The new tree is copied whole beside the target and takes its place only
-  // when complete.
-  const std::string fresh = std::string(target) + ".new", old = std::string(target) + ".old";
-  DeleteFolderRecursive(fresh.c_str());
-  DeleteFolderRecursive(old.c_str());
+  // The new tree is copied whole beside the target, with its progress in a
+  // window, and takes its place only when complete.
   const std::string parent = std::string(target).substr(0, std::string(target).rfind('/'));
   if (!IsFolder(parent.c_str())) MakeDirectoryPath(parent.c_str());
-  if (!CopyTree(bundle, fresh, false, true)) {
+  LTreeCopy copy;
+  copy.nTotal = TreeSize(bundle);
+  LSimpleTaskContext caller;
+  const int copied = RunServiceTask(caller, "Installing Pursewell", [&](LTaskContext& task) {
+    task.SetStatusText(StringPrintf("Copying Pursewell into %s", target).c_str(), 0);
+    copy.pTask = &task;
+    const bool done = CopyTree(bundle, fresh, false, true, &copy);
+    copy.pTask = nullptr;
+    return done ? kTaskDone : task.IsStopRequested() ? kTaskStopped : kTaskFailed;
+  });
+  if (copied != kTaskDone) {
     DeleteFolderRecursive(fresh.c_str());
+    if (copied == kTaskStopped) return false;
     return ReportInstallFailure(StringPrintf("Pursewell could not be copied into %s.", target).c_str());
   }
   if (IsFolder(target) && ::rename(target, old.c_str()) != 0) {

@@ -66,7 +66,10 @@ void GetUserDesktopEntryPath(char out[kShortTextSize]);
 bool IsInApplicationsFolder();
 // Installs the running tree for the user unless an equal or newer version
 // is there already; either way the installed tree becomes the one to start.
-// False when it could not be installed (the user was told).
+// The copy shows its progress in a window whose Cancel stops it; what an
+// earlier copy that was cut short left behind (a half copy, an older tree
+// moved aside) is cleared up first. False when it could not be installed
+// (the user was told) or was cancelled (the half copy removed).
 bool CopyToApplicationsFolder();
 // Starts the installed copy's executable (no arguments); true when started.
 bool RelaunchInstalledCopy();

@@ -4,11 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
 #include <cstring>
 
 #include "foundation/LFile.h"
 #include "foundation/LFormat.h"
+#include "foundation/LLogFile.h"
 #include "platform/PlatformFolders.h"
 #include "platform/PlatformProcess.h"
 
@@ -31,12 +33,20 @@ bool WriteTextFile(const char* path, const LString& text, unsigned mode) {
   return WriteFileSafely(path, text.c_str(), text.Length()) && ::chmod(path, mode) == 0;
 }
 
-// "systemctl --user <verb> [<unit>]" with an argument list; true on exit 0.
+// "systemctl --user <verb> [<unit>]" with an argument list, its output
+// thrown away; true on exit 0. The first failure of a run is logged (a
+// question that answers no, "is-enabled", is none).
 bool RunSystemctl(const char* verb, const char* unit) {
   const char* const argv[] = {"systemctl", "--user", verb, unit, nullptr};
-  const int pid = PlatformSpawn("systemctl", argv, true, kSpawnNullInput, kSpawnNullInput);
+  const int pid = PlatformSpawn("systemctl", argv, true, kSpawnNullInput, kSpawnDiscard, kSpawnDiscard);
   int code = -1;
-  return pid > 0 && PlatformWaitForExit(pid, &code) && code == 0;
+  const bool done = pid > 0 && PlatformWaitForExit(pid, &code) && code == 0;
+  static std::atomic<bool> logged{false};
+  if (!done && std::strcmp(verb, "is-enabled") != 0 && !logged.exchange(true))
+    LogPrintf("Scheduled start: \"systemctl --user %s %s\" failed (exit status %d); the user's service "
+              "manager may not be running",
+              kLogError, verb, unit ? unit : "", pid > 0 ? code : -1);
+  return done;
 }
 
 // The unit's file name from its path.
@@ -175,7 +185,11 @@ bool MakeCalendarValue(LString& out, const LLaunchSchedule& schedule, time_t mom
   out.Clear();
   struct tm local {};
   localtime_r(&moment, &local);
-  if (schedule.bDaily) {
+  if (schedule.bOnce) {
+    out.Assign(StringPrintf("%04d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
+                            local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec)
+                   .c_str());
+  } else if (schedule.bDaily) {
     out.Assign(StringPrintf("*-*-* %02d:%02d:00", local.tm_hour, local.tm_min).c_str());
   } else if (schedule.bWeekly) {
     LString days;
@@ -227,6 +241,8 @@ bool RemoveScheduledLaunch(const char* name) {
   char timer[kShortTextSize], service[kShortTextSize], label[kShortTextSize];
   UnitPaths(name, timer, service);
   MakeScheduleLabel(label, name);
+  // Nothing written, nothing to ask the service manager.
+  if (!FileExists(timer) && !FileExists(service)) return true;
   if (IsLaunchAgentListed(label)) UnloadLaunchAgent(timer);
   ::unlink(timer);
   ::unlink(service);

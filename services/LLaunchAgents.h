@@ -4,7 +4,9 @@
 // ($XDG_CONFIG_HOME/systemd/user/pursewell-schedule-<name>.timer and
 // .service) that start the program with "-scheduled_launch". The units are
 // loaded and unloaded with "systemctl --user", run with an argument list (no
-// shell); systemctl is found on PATH.
+// shell); systemctl is found on PATH. What systemctl prints is not shown: a
+// failure (no user service manager, for example) is written to the log
+// once per run.
 //
 // The program's path comes from the running executable (/proc/self/exe),
 // and is written by each file format's quoting rules. Schedule names are
@@ -18,12 +20,13 @@
 
 #include "foundation/LString.h"
 
-// When a scheduled launch repeats: daily wins over weekly; neither is once a
-// year on the moment's month and day.
+// When a scheduled launch comes: once wins over daily, daily over weekly;
+// none of them is once a year on the moment's month and day.
 struct LLaunchSchedule {
   bool bDaily = false;
   bool bWeekly = false;
   int nWeekdayMask = 0;  // bit n for weekday n, 0 = Sunday
+  bool bOnce = false;    // only at the moment itself (its date and year), never again
 };
 
 // ---- Quoting ----
@@ -60,9 +63,10 @@ bool IsValidScheduleName(const char* name);
 void MakeScheduleLabel(char out[kShortTextSize], const char* name);
 // $XDG_CONFIG_HOME/systemd/user.
 void GetScheduleUnitsFolder(char out[kShortTextSize]);
-// The OnCalendar value of the schedule at the moment's local time: daily
-// "*-*-* HH:MM:00", weekly "Sun,Fri *-*-* HH:MM:00" (no value for an empty
-// mask), yearly "*-MM-DD HH:MM:00". False when there is none.
+// The OnCalendar value of the schedule at the moment's local time: once
+// "YYYY-MM-DD HH:MM:SS", daily "*-*-* HH:MM:00", weekly "Sun,Fri *-*-*
+// HH:MM:00" (no value for an empty mask), yearly "*-MM-DD HH:MM:00". False
+// when there is none.
 bool MakeCalendarValue(LString& out, const LLaunchSchedule& schedule, time_t moment);
 // Writes the timer and service of the name (program path, "-scheduled_launch",
 // the extra argument when not empty) and loads the timer. False for an
@@ -70,7 +74,8 @@ bool MakeCalendarValue(LString& out, const LLaunchSchedule& schedule, time_t mom
 // not be written.
 bool ScheduleLaunch(const LLaunchSchedule& schedule, const char* name, const char* programPath,
                     const char* extraArgument, time_t moment);
-// Unloads the timer when systemd lists it and deletes both files.
+// Unloads the timer when systemd lists it and deletes both files; nothing
+// to do (true) when neither exists.
 bool RemoveScheduledLaunch(const char* name);
 // Loads the timer (unloading it first, so a changed file takes effect):
 // "systemctl --user daemon-reload", "enable <timer>", "start <timer>"; true

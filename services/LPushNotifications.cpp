@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,9 +29,23 @@ time_t (*gClock)() = nullptr;
 
 time_t Now() { return gClock ? gClock() : time(nullptr); }
 
-// "PushNotifications/<id>/": the key path of a notification's values.
+// "PushNotifications/<id>/": the key path of a notification's values. The
+// id comes from the feed: every byte but letters, digits, '-', '_' and '.'
+// is written as "%XX", so that no '/' of an id makes keys of its own.
 void NotificationKeyPath(char out[kShortTextSize], const char* id) {
-  std::snprintf(out, kShortTextSize, "%s/%s/", kPushNotificationsSection, id);
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string name;
+  for (const char* p = id; *p; ++p) {
+    const auto c = static_cast<unsigned char>(*p);
+    if (std::isalnum(c) || c == '-' || c == '_' || c == '.') {
+      name += static_cast<char>(c);
+    } else {
+      name += '%';
+      name += kHex[c >> 4];
+      name += kHex[c & 15];
+    }
+  }
+  std::snprintf(out, kShortTextSize, "%s/%s/", kPushNotificationsSection, name.c_str());
 }
 
 // The value PushNotifications/<id>/<key> as a number; 0 when absent.

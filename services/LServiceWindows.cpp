@@ -1,17 +1,23 @@
 // The windows of the product services (see LServiceWindows.h).
 #include "services/LServiceWindows.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
+#include "foundation/LFile.h"
 #include "foundation/LFormat.h"
 #include "foundation/LPreferences.h"
+#include "foundation/LStandardFolders.h"
 #include "foundation/LSystemUtils.h"
 #include "services/LHelpTopics.h"
 #include "services/LUsageCounts.h"
 #include "toolkit/LDialog.h"
+#include "toolkit/LFilePanels.h"
 #include "toolkit/LMessageBox.h"
 #include "toolkit/LOptionDialog.h"
+#include "toolkit/views/LClipboard.h"
 #include "toolkit/views/LEditView.h"
 
 namespace {
@@ -19,13 +25,18 @@ namespace {
 constexpr int kRecordWidth = 560;   // points
 constexpr int kRecordHeight = 420;  // points
 constexpr int kMargin = 18;
+constexpr int kGap = 12;
 constexpr int kButtonWidth = 120;
 constexpr int kButtonHeight = 28;
-constexpr int kIdRecordSecondButton = 103;
-constexpr int kIdRecordFirstButton = 104;
+// The record window's buttons, from the right: the message's first, second
+// and third.
+constexpr int kIdRecordButtons[] = {104, 103, 105};
+constexpr size_t kMaxRecordButtons = std::size(kIdRecordButtons);
 
-// The record window: a heading, the whole record in a scrolling read-only
-// text, and the message's two buttons (the first is the default).
+// The record window: a lead line, the whole record in a scrolling
+// read-only text, and the message's buttons (the first is the default and
+// stands at the right). With a save name the first two save and copy the
+// record.
 class LRecordWindow : public LDialog {
  public:
   explicit LRecordWindow(const LServiceMessage& message) : message(message) {}
@@ -38,40 +49,81 @@ class LRecordWindow : public LDialog {
     flags.bFlags[4] = true;  // read-only
     flags.bFlags[5] = true;  // border
     flags.bFlags[7] = true;  // vertical scroller
-    const int textTop = y + kMargin + 30;
+    const int textTop = y + kMargin + 21 + kGap;
     const int buttonsTop = y + kRecordHeight - kMargin - kButtonHeight;
-    w->AddEditView(kIdRecordText, &flags, x + kMargin, textTop, inner, buttonsTop - textTop - 12);
-    w->AddPushButton(kIdRecordSecondButton, "", x + kRecordWidth - kMargin - 2 * kButtonWidth - 12, buttonsTop,
-                     kButtonWidth, kButtonHeight);
-    w->AddPushButton(kIdRecordFirstButton, "", x + kRecordWidth - kMargin - kButtonWidth, buttonsTop, kButtonWidth,
-                     kButtonHeight);
+    w->AddEditView(kIdRecordText, &flags, x + kMargin, textTop, inner, buttonsTop - textTop - kGap);
+    for (size_t i = 0; i < kMaxRecordButtons; ++i)
+      w->AddPushButton(kIdRecordButtons[i], "",
+                       x + kRecordWidth - kMargin - static_cast<int>(i + 1) * kButtonWidth -
+                           static_cast<int>(i) * kGap,
+                       buttonsTop, kButtonWidth, kButtonHeight);
   }
 
   void OnInitDialog() override {
     SetTitle(message.szHeading);
-    SetStaticText(kIdRecordHeading, "Please read what would be sent:");
+    SetStaticText(kIdRecordHeading, message.szLead ? message.szLead : "Please read what would be sent:");
     SetEditViewText(GetEditView(kIdRecordText), message.szText);
-    SetButtonText(kIdRecordFirstButton, message.buttons.empty() ? "OK" : message.buttons[0]);
-    SetButtonText(kIdRecordSecondButton, message.buttons.size() > 1 ? message.buttons[1] : "Cancel");
+    for (size_t i = 0; i < kMaxRecordButtons; ++i) {
+      const char* title = i < message.buttons.size() ? message.buttons[i] : nullptr;
+      if (!title && i == 0) title = "OK";
+      if (!title && i == 1 && message.buttons.size() < 2) title = "Cancel";
+      if (title)
+        SetButtonText(kIdRecordButtons[i], title);
+      else
+        ShowControl(kIdRecordButtons[i], false);
+    }
+    // Return chooses the first button, which has the focus.
+    SetDefaultButton(kIdRecordButtons[0]);
+    FocusControl(kIdRecordButtons[0]);
+    // A lead of several lines pushes the record down.
+    int x = 0, y = 0, width = 0, height = 0;
+    GetControlRect(kIdRecordHeading, &x, &y, &width, &height);
+    const int leadHeight = std::max(height, GetStaticTextHeight(kIdRecordHeading, width));
+    MoveControl(kIdRecordHeading, x, y, width, leadHeight);
+    int tx = 0, ty = 0, tw = 0, th = 0;
+    GetControlRect(kIdRecordText, &tx, &ty, &tw, &th);
+    const int top = y + leadHeight + (ty - y - height);
+    MoveControl(kIdRecordText, tx, top, tw, th - (top - ty));
   }
 
   void OnCommand(int command, int detail) override {
-    if (command == kIdRecordFirstButton || command == kIdRecordSecondButton) {
-      EndDialog(command == kIdRecordFirstButton ? kCmdOK : kCmdCancel);
+    for (size_t i = 0; i < kMaxRecordButtons; ++i) {
+      if (command != kIdRecordButtons[i]) continue;
+      if (message.szSaveName && i == 0 && !SaveRecord()) return;
+      if (message.szSaveName && i == 1 && !SetClipboardText(message.szText)) return;
+      nChosen = i;
+      EndDialog(i == 0 ? kCmdOK : kCmdCancel);
       return;
     }
     LDialog::OnCommand(command, detail);
   }
 
-  // The index of the button chosen: 0 for the first, else the last.
+  // The save panel, then the text written whole into the file chosen; false
+  // when cancelled or not written (the user was told).
+  bool SaveRecord() {
+    char path[kShortTextSize], folder[kShortTextSize];
+    CopyStringBounded(path, message.szSaveName, sizeof path);
+    GetDefaultBrowseFolder(folder);
+    if (!ShowSaveFilePanel(hView, path, "Save Crash Report", folder, "Text files\0*.txt\0\0", "txt"))
+      return false;
+    if (WriteFileSafely(path, message.szText, std::strlen(message.szText))) return true;
+    ShowMessageOk(hView, StringPrintf("The crash report could not be written to %s.", path).c_str(),
+                  "Save Crash Report");
+    return false;
+  }
+
+  // The index of the button chosen; Escape and the close box choose the
+  // last.
   size_t Run() {
     LDialogGenData data;
     data.Init(message.szHeading, kRecordWidth, kRecordHeight, Layout, true);
-    const bool first = DoModalFromGenData(nullptr, &data);
-    return first || message.buttons.empty() ? 0 : message.buttons.size() - 1;
+    if (!DoModalFromGenData(nullptr, &data) && nChosen == 0)
+      nChosen = message.buttons.empty() ? 0 : message.buttons.size() - 1;
+    return nChosen;
   }
 
   const LServiceMessage& message;
+  size_t nChosen = 0;  // the index of the button that ended the window
 };
 
 // A progress window around a service's work.

@@ -10,6 +10,8 @@
 #include "datastore/LPasswordStore.h"
 #include "foundation/LPreferences.h"
 #include "toolkit/LMessageBox.h"
+#include "toolkit/frame/LMainWindow.h"
+#include "toolkit/frame/LStartupGate.h"
 
 namespace {
 
@@ -53,6 +55,8 @@ constexpr LLayoutControl kOtherControls[] = {
     {kIdSendSettingsGroup, kGroup, "Send Settings", 18, 12, 616, 62},
     {kIdEmailSettings, kButton, "Email Settings...", 30, 40, 292, 21},
     {kIdFaxSettings, kButton, "Fax Settings...", 330, 40, 292, 21},
+    {kIdSessionGroup, kGroup, "When You Log Out", 18, 86, 616, 62},
+    {kIdReopenAtLogin, kCheck, "Open Pursewell again at the next login if it was open", 30, 114, 592, 21},
 };
 
 constexpr const char* kCurrencyOrders[] = {"$18.00", "18.00$", nullptr};
@@ -205,6 +209,15 @@ void LSecurityOptionsPage::OnHelp() { OpenWindowHelpTopic("security"); }
 
 // ---- Other ----
 
+void LOtherOptionsPage::OnInitDialog() {
+  SetCheck(kIdReopenAtLogin, IsProfileFlagSet("Settings", kReopenAtLoginKey) ? 1 : 0);
+}
+
+bool LOtherOptionsPage::OnOK() {
+  SetProfileString("Settings", kReopenAtLoginKey, GetCheck(kIdReopenAtLogin) ? "1" : "0");
+  return true;
+}
+
 void LOtherOptionsPage::OnCommand(int command, int extraDetail) {
   LNativeView over = pSheet ? pSheet->hView : hView;
   switch (command) {
@@ -231,7 +244,7 @@ bool RunSettingsSheet(LProfile* document, LNativeView parentView) {
   LDialogGenData regionalData, securityData, otherData;
   regionalData.Init("Regional", 652, 302, RegionalOptionsPageLayout, false);
   securityData.Init("Security", 652, 112, SecurityOptionsPageLayout, false);
-  otherData.Init("Other", 652, 86, OtherOptionsPageLayout, false);
+  otherData.Init("Other", 652, 160, OtherOptionsPageLayout, false);
   sheet.AddPage(&regional, &regionalData, nullptr);
   sheet.AddPage(&security, &securityData, nullptr);
   sheet.AddPage(&other, &otherData, nullptr);

@@ -29,6 +29,8 @@ constexpr int kIdRemovePassword = 10605;
 constexpr int kIdSendSettingsGroup = 11601;
 constexpr int kIdEmailSettings = 11603;
 constexpr int kIdFaxSettings = 11605;
+constexpr int kIdSessionGroup = 11607;
+constexpr int kIdReopenAtLogin = 11608;
 
 class LRegionalOptionsPage : public LPropertyPage {
  public:
@@ -71,8 +73,10 @@ class LSecurityOptionsPage : public LPropertyPage {
 
 class LOtherOptionsPage : public LPropertyPage {
  public:
+  void OnInitDialog() override;
   void OnCommand(int command, int extraDetail) override;
-  bool OnOK() override { return true; }
+  // Stores the session box in Settings/ReopenAtLogin.
+  bool OnOK() override;
   void OnHelp() override;
 };
 

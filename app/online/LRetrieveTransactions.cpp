@@ -26,6 +26,9 @@ const LLayoutTable kPasswordPromptLayout = {kPasswordPromptControls, std::size(k
                                             {88, 18, 362, 248}};
 
 constexpr const char* kRetrieveTitle = "Retrieve Transactions";
+// The help page on setting an account up for download (its Help button of
+// the bank password prompt).
+constexpr const char* kOnlineSetupHelpTopic = "onlinesetup";
 constexpr const char* kNotWorking = "Financial institution is not working properly";
 
 // The label of the value that keeps the download from being asked for.
@@ -57,7 +60,7 @@ bool Retrieve(const LShellWindowArgs& args, LOFXConnection& connection) {
     if (setup == kOFXSetupNoPassword) {
       // An empty answer asks again; Cancel sends nothing.
       if (!PromptForPassword(typed.text, kRetrieveTitle, args.hParent,
-                             "Enter the password to access your bank account:", nullptr))
+                             "Enter the password to access your bank account:", kOnlineSetupHelpTopic))
         return false;
       continue;
     }

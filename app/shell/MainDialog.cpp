@@ -120,7 +120,18 @@ void LHelpLinks::AddToHelpMenu(LWindow* window, const LHelpLink* links, int coun
   nCount = links ? count : 0;
   LNativeMenu help = LCocoaMenuImpl::helpMenu();
   if (!help || !window) return;
-  for (int i = 0; i < nCount; ++i) LCocoaMenuImpl::addItem(help, kCmdFirstHelpLink + i, pLinks[i].szTitle);
+  // A separator after the shell's items, then the links whose pages are
+  // configured (a link that would open nothing is left out).
+  bool separatorDue = LCocoaMenuImpl::getItemCount(help) > 0;
+  auto make = GetMainWindowServices().makeWebPageURL;
+  for (int i = 0; i < nCount; ++i) {
+    char url[kShortTextSize] = {};
+    if (!pLinks[i].szTitle || !pLinks[i].szTitle[0] || !make || !make(url, pLinks[i].szTopic) || !url[0])
+      continue;
+    if (separatorDue) LCocoaMenuImpl::addSeparator(help);
+    separatorDue = false;
+    LCocoaMenuImpl::addItem(help, kCmdFirstHelpLink + i, pLinks[i].szTitle);
+  }
 }
 
 bool LHelpLinks::OpenLink(int command) const {

@@ -14,6 +14,7 @@
 #include "foundation/LFile.h"
 #include "foundation/LPreferences.h"
 #include "foundation/LStandardFolders.h"
+#include "platform/PlatformProcess.h"
 #include "services/LCrashDetection.h"
 #include "tests/services/ServiceTestSupport.h"
 
@@ -187,13 +188,89 @@ TEST(CrashDetection, UploadAfterConsentDeletesOnlyOn2xx) {
       const std::string trailer = "\r\n--Tq7Rm3Yb4Al9Wp8Hg2Co1Bj5Nv6--\r\n";
       ASSERT_GT(posted.size(), trailer.size());
       EXPECT_EQ(posted.substr(posted.size() - trailer.size() - record.size()), record + trailer);
-      EXPECT_NE(posted.find("filename=\"Mac_Pursewell_"), std::string::npos);
+      EXPECT_NE(posted.find("filename=\"Linux_Pursewell_"), std::string::npos);
     } else {
       EXPECT_EQ(site.Requests(), 0u);
     }
     pwtest::ClearServiceHosts();
   }
   unlink(RecordPath().c_str());
+}
+
+// Without a crash-report host the record is offered to be saved or copied
+// (the window does that); it is deleted only when that was done, and
+// nothing connects anywhere.
+TEST(CrashDetection, WithoutAReportHostTheRecordIsSavedOrCopied) {
+  pwtest::ClearServiceHosts();
+  const std::string record = "Process: Pursewell\nVersion: 7.00\nSignal: 11\n";
+  struct Case {
+    size_t answer;  // 0 saved, 1 copied, 2 closed
+    int result;
+    bool kept;
+  };
+  for (const Case& c : {Case{0, 0, false}, Case{1, 0, false}, Case{2, 2, true}}) {
+    SCOPED_TRACE(c.answer);
+    ASSERT_TRUE(pwtest::WriteFileText(RecordPath(), record));
+    std::string text, lead, saveName;
+    std::vector<std::string> buttons;
+    SetServiceMessageHandler([&](const LServiceMessage& m) -> size_t {
+      EXPECT_TRUE(m.bWholeText);
+      text = m.szText;
+      lead = m.szLead ? m.szLead : "";
+      saveName = m.szSaveName ? m.szSaveName : "";
+      buttons.assign(m.buttons.begin(), m.buttons.end());
+      return c.answer;
+    });
+    pwtest::StopContext task;
+    EXPECT_EQ(SendCrashReport(task, true), c.result);
+    SetServiceMessageHandler(nullptr);
+    EXPECT_EQ(text, record);
+    EXPECT_NE(lead.find(RecordPath()), std::string::npos) << lead;
+    EXPECT_EQ(saveName, "pursewell-crash.txt");
+    EXPECT_EQ(buttons, (std::vector<std::string>{"Save As...", "Copy", "Close"}));
+    EXPECT_EQ(FileExists(RecordPath().c_str()), c.kept);
+  }
+  unlink(RecordPath().c_str());
+}
+
+// An abnormal end with nothing to report (no crash record, no bug page) is
+// told in one box without a question; a program the ended run had started
+// (the browser of a page it opened) does not keep its lock file locked, so
+// the next start sees the abnormal end.
+TEST(CrashDetection, AnAbnormalEndIsToldEvenWithNothingToReport) {
+  pwtest::ClearServiceHosts();
+  unlink(RecordPath().c_str());
+  RemoveRunLockFile();
+  int helper = -1;
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    close(pipeFds[0]);
+    CheckAbnormalTermination(RunLock());
+    // A program started by the run lives on after it.
+    const char* const argv[] = {"sleep", "30", nullptr};
+    const int pid = PlatformSpawn("sleep", argv, true, kSpawnNullInput, kSpawnDiscard, kSpawnDiscard);
+    if (write(pipeFds[1], &pid, sizeof pid) != sizeof pid) _exit(98);
+    raise(SIGKILL);
+    _exit(99);
+  }
+  close(pipeFds[1]);
+  ASSERT_EQ(read(pipeFds[0], &helper, sizeof helper), static_cast<ssize_t>(sizeof helper));
+  close(pipeFds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_GT(helper, 0);
+  {
+    Answers answers;
+    answers.answers = {0};  // OK
+    EXPECT_TRUE(CheckAbnormalTermination(RunLock()));
+    ASSERT_EQ(answers.seen.size(), 1u);
+    EXPECT_EQ(answers.seen[0].rfind("Abnormal Termination Detected|Pursewell did not end normally", 0), 0u)
+        << answers.seen[0];
+  }
+  kill(helper, SIGKILL);
+  RemoveRunLockFile();
 }
 
 TEST(CrashDetection, ThreadNames) {

@@ -17,6 +17,7 @@
 #include "foundation/LPreferences.h"
 #include "services/LCrashDetection.h"
 #include "services/LInstallation.h"
+#include "tests/net/NetTestSupport.h"
 #include "tests/services/ServiceTestSupport.h"
 #include "tests/support/ScopedEnv.h"
 
@@ -153,6 +154,45 @@ TEST(Installation, PerUserInstallOfAnUnpackedTree) {
   EXPECT_FALSE(FileExists((installed + "/marker").c_str()));
   EXPECT_EQ(pwtest::ReadFileText(installed + "/share/pursewell/version"), "7.01\n");
   EXPECT_FALSE(FileExists((installed + ".new").c_str()));
+  EXPECT_FALSE(FileExists((installed + ".old").c_str()));
+}
+
+// The copy runs as a service task (a progress window in the program): it
+// reports its progress, and a stop leaves no half copy and no message. What
+// an earlier try that was killed left behind goes at the next try: a half
+// copy beside the tree, and a tree moved aside but not put back.
+TEST(Installation, CopyShowsProgressAndLeavesNothingHalfDone) {
+  UnpackedTree unpacked;
+  const std::string installed = unpacked.Installed();
+  std::vector<std::string> titles;
+  pwtest::StopContext task;
+  SetServiceTaskRunner([&](const char* title, const LServiceWork& work) {
+    titles.push_back(title);
+    return work(task);
+  });
+  task.nStopAfterChecks = 1;  // Cancel pressed while the first files copy
+  EXPECT_FALSE(CopyToApplicationsFolder());
+  EXPECT_TRUE(unpacked.messages.empty());
+  EXPECT_FALSE(FileExists((installed + ".new").c_str()));
+  EXPECT_FALSE(FileExists(installed.c_str()));
+  task.nStopAfterChecks = -1;
+  task.bStop = false;
+  ASSERT_TRUE(CopyToApplicationsFolder());
+  EXPECT_EQ(titles, (std::vector<std::string>{"Installing Pursewell", "Installing Pursewell"}));
+  EXPECT_GT(task.nProgressCalls.load(), 0);
+  SetServiceTaskRunner(nullptr);
+
+  // A half copy of a killed try goes, even when no copy is needed now.
+  ASSERT_EQ(::mkdir((installed + ".new").c_str(), 0700), 0);
+  ASSERT_TRUE(pwtest::WriteFileText(installed + ".new/part", std::string(4096, 'x')));
+  EXPECT_TRUE(CopyToApplicationsFolder());
+  EXPECT_FALSE(FileExists((installed + ".new").c_str()));
+  // A tree moved aside by a try killed before the new one took its place is
+  // put back.
+  ASSERT_TRUE(pwtest::WriteFileText(installed + "/marker", "kept"));
+  ASSERT_EQ(::rename(installed.c_str(), (installed + ".old").c_str()), 0);
+  EXPECT_TRUE(CopyToApplicationsFolder());
+  EXPECT_EQ(pwtest::ReadFileText(installed + "/marker"), "kept");
   EXPECT_FALSE(FileExists((installed + ".old").c_str()));
 }
 

@@ -113,7 +113,7 @@ TEST(LaunchAgents, ExecArgumentsQuotedByTheirRules) {
 TEST(LaunchAgents, CalendarOfEachSchedule) {
   pwtest::ScopedEnv env;
   env.Set("TZ", "UTC");
-  const time_t moment = 1767605400;  // 2026-01-05 09:30:00 UTC, a Monday
+  const time_t moment = 1767605407;  // 2026-01-05 09:30:07 UTC, a Monday
   struct Case {
     LLaunchSchedule schedule;
     bool made;
@@ -123,6 +123,8 @@ TEST(LaunchAgents, CalendarOfEachSchedule) {
       {{false, true, (1 << 1) | (1 << 5)}, true, "Mon,Fri *-*-* 09:30:00"},
       {{false, true, 0}, false, ""},
       {{false, false, 0}, true, "*-01-05 09:30:00"},
+      // A one-off start names its year and second: it never comes again.
+      {{true, true, 0x22, true}, true, "2026-01-05 09:30:07"},
   };
   for (const Case& c : cases) {
     LString calendar;

@@ -225,6 +225,33 @@ TEST_F(PushNotifications, ViewedAndRemindLaterAreRemembered) {
   EXPECT_FALSE(IsNotificationEligible(record));
 }
 
+// An id from the feed never makes keys of its own in the settings: one
+// with '/' is remembered under its whole (encoded) name, and the
+// notification named by its first part stays unseen.
+TEST_F(PushNotifications, AnIdWithSlashesMakesNoKeysOfItsOwn) {
+  for (const char* id : {"news/a", "/news", "news/"}) {
+    SCOPED_TRACE(id);
+    LPushNotificationData record;
+    std::snprintf(record.szId, sizeof(record.szId), "%s", id);
+    std::snprintf(record.szBody, sizeof(record.szBody), "b");
+    EXPECT_TRUE(IsNotificationEligible(record));
+    MarkViewedById(id);
+    EXPECT_FALSE(IsNotificationEligible(record));
+  }
+  LPushNotificationData plain;
+  std::snprintf(plain.szId, sizeof(plain.szId), "news");
+  std::snprintf(plain.szBody, sizeof(plain.szBody), "b");
+  EXPECT_TRUE(IsNotificationEligible(plain));
+  const std::string section = kPushNotificationsSection;
+  EXPECT_FALSE(ProfileKeyExists(kPreferenceCurrentUser, (section + "/news/").c_str()));
+  EXPECT_FALSE(ProfileKeyExists(kPreferenceCurrentUser, (section + "//").c_str()));
+  for (const char* encoded : {"news%2Fa", "%2Fnews", "news%2F"}) {
+    const std::string path = section + "/" + encoded + "/";
+    EXPECT_NE(GetProfileInt64(path.c_str(), "Viewed", 0), 0) << encoded;
+    DeleteProfileValue(kPreferenceCurrentUser, path.c_str(), "Viewed");
+  }
+}
+
 TEST_F(PushNotifications, ButtonsActOnlyOnAValidRecord) {
   LPushNotificationData record;
   std::snprintf(record.szId, sizeof(record.szId), "news");

@@ -58,9 +58,12 @@ TEST(ServiceEndpoints, EmptyEndpointsMakeNoConnection) {
   EXPECT_EQ(PostMultipartFile(task, (base + "/minidumpupload").c_str(), record, "x.crash",
                               "application/octet-stream", &status, 5000),
             2);
-  SetServiceMessageHandler([](const LServiceMessage&) -> size_t {
-    ADD_FAILURE() << "asked to send without a crash-report host";
-    return 1;
+  // The record is only offered to be saved or copied: nothing asks to send.
+  SetServiceMessageHandler([](const LServiceMessage& m) -> size_t {
+    for (const char* button : m.buttons)
+      if (std::string(button) == "Send Report") ADD_FAILURE() << "asked to send without a crash-report host";
+    EXPECT_NE(m.szSaveName, nullptr);
+    return m.buttons.size() - 1;  // Close
   });
   EXPECT_EQ(SendCrashReport(task, true), 2);
   SetServiceMessageHandler(nullptr);

@@ -15,6 +15,7 @@ PATTERNS = [
     re.compile(r'\bopen\("([\w-]+)"\)'),
     re.compile(r'\.helpTopic\s*=\s*"([\w-]+)"'),
     re.compile(r'OpenHelpTopic\("([\w-]+)"\)'),
+    re.compile(r'k\w+HelpTopic\s*=\s*"([\w-]+)"'),
 ]
 # LRecordDialogInfo {"Title", width, height, Layout, "topic", ...}: the
 # second text of the initialiser.

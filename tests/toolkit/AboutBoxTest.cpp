@@ -5,9 +5,11 @@
 
 #include <QTabBar>
 #include <QWidget>
+#include <cstdio>
 #include <string>
 
 #include "LBuildSettings.h"
+#include "toolkit/frame/LMainWindowServices.h"
 #include "foundation/LSharedSettings.h"
 #include "tests/support/GuiTest.h"
 #include "tests/toolkit/TestWindows.h"
@@ -17,30 +19,45 @@
 namespace pwtest {
 namespace {
 
+// The program's own page is on the product web host, as every page of the
+// maker: while that host is not configured there is no address at all.
+bool ExampleProductHost(LShellHost host, char out[kShortTextSize]) {
+  std::snprintf(out, kShortTextSize, "%s", host == kShellHostProduct ? "www.example.test" : "");
+  return out[0] != '\0';
+}
+constexpr const char* kExampleProductPage = "https://www.example.test/personalfinance/index.html";
+
 TEST(AboutBox, DistributorAddressMustBeAWebAddress) {
-  const std::string fallback = "https://" PW_COMPANY_WEB_HOST "/personalfinance/index.html";
-  struct Case {
-    const char* stored;
-    std::string expected;
-  } cases[] = {{"https://dealer.example.com/finance", "https://dealer.example.com/finance"},
-               {"http://dealer.example.org", "http://dealer.example.org"},
-               {"dealer.example.net/pw", "http://dealer.example.net/pw"},
-               {"file:///etc/passwd", fallback},
-               {"file:///tmp/http://x", fallback},
-               {"javascript:alert(1)//http://", fallback},
-               {"http://", fallback}};
-  char out[kShortTextSize];
-  for (const Case& c : cases) {
-    ASSERT_TRUE(SetSharedSetting("Distributor", "URL", c.stored));
-    GetDistributorWebAddress(out);
-    EXPECT_EQ(out, c.expected) << c.stored;
+  for (bool productHost : {false, true}) {
+    SCOPED_TRACE(productHost);
+    GetMainWindowServices().getHost = productHost ? ExampleProductHost : nullptr;
+    const std::string fallback = productHost ? kExampleProductPage : "";
+    struct Case {
+      const char* stored;
+      std::string expected;
+    } cases[] = {{"https://dealer.example.com/finance", "https://dealer.example.com/finance"},
+                 {"http://dealer.example.org", "http://dealer.example.org"},
+                 {"dealer.example.net/pw", "http://dealer.example.net/pw"},
+                 {"file:///etc/passwd", fallback},
+                 {"file:///tmp/http://x", fallback},
+                 {"javascript:alert(1)//http://", fallback},
+                 {"http://", fallback},
+                 {"", fallback}};
+    char out[kShortTextSize];
+    for (const Case& c : cases) {
+      ASSERT_TRUE(SetSharedSetting("Distributor", "URL", c.stored));
+      GetDistributorWebAddress(out);
+      EXPECT_EQ(out, c.expected) << c.stored;
+    }
   }
+  GetMainWindowServices().getHost = nullptr;
   ASSERT_TRUE(SetSharedSetting("Distributor", "URL", ""));
 }
 
 TEST(AboutBox, TabsVersionAndPictures) {
   ASSERT_TRUE(SetSharedSetting("Distributor", "URL", "file:///etc/passwd"));
   ASSERT_TRUE(SetSharedSetting("Distributor", "Name", "Example Books Ltd"));
+  GetMainWindowServices().getHost = ExampleProductHost;
   auto owner = MakeShownWindow();
   LAboutBox box;
   auto tabs = [&] { return ControlAs<QTabBar>(&box, kIdAboutTabs); };
@@ -56,7 +73,7 @@ TEST(AboutBox, TabsVersionAndPictures) {
                    box.GetStaticText(kIdAboutDistributor, text);
                    EXPECT_STREQ(text, "Distributed by Example Books Ltd");
                    GetLinkViewAddress(Control(&box, kIdAboutWebLink), text);
-                   EXPECT_EQ(std::string(text), "https://" PW_COMPANY_WEB_HOST "/personalfinance/index.html");
+                   EXPECT_EQ(std::string(text), kExampleProductPage);
                    EXPECT_TRUE(box.bAboutPageShown);
                    EXPECT_FALSE(Control(&box, kIdAboutText)->isVisible());
                    box.GetClientSize(&aboutWidth, &aboutHeight);
@@ -93,6 +110,22 @@ TEST(AboutBox, TabsVersionAndPictures) {
        })}));
   ASSERT_TRUE(SetSharedSetting("Distributor", "Name", ""));
   ASSERT_TRUE(SetSharedSetting("Distributor", "URL", ""));
+  GetMainWindowServices().getHost = nullptr;
+}
+
+// Without any address the about box shows no link that would lead nowhere.
+TEST(AboutBox, NoLinkWithoutAnAddress) {
+  GetMainWindowServices().getHost = nullptr;
+  ASSERT_TRUE(SetSharedSetting("Distributor", "URL", ""));
+  auto owner = MakeShownWindow();
+  LAboutBox box;
+  bool link = true;
+  EXPECT_TRUE(RunModalWith([&] { box.Run(owner->hView); return true; },
+                           {WhenModal(&box, [&] {
+                             link = Control(&box, kIdAboutWebLink) != nullptr;
+                             box.EndDialog(kCmdOK);
+                           })}));
+  EXPECT_FALSE(link);
 }
 
 }  // namespace

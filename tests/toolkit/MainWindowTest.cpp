@@ -121,8 +121,24 @@ bool Logged(const char* entry) {
   return false;
 }
 
-std::unique_ptr<TestMainWindow> MakeMainWindow() {
+// The maker's product and company hosts, as a configured program has them.
+bool ExampleHosts(LShellHost host, char out[kShortTextSize]) {
+  const char* name = host == kShellHostProduct ? "www.example.test" : host == kShellHostCompany ? "qxv.example.test" : "";
+  std::snprintf(out, kShortTextSize, "%s", name);
+  return name[0] != '\0';
+}
+
+// The window shown, its services logging; with hosts, the maker's product
+// and company hosts configured (so the Help menu offers their pages).
+std::unique_ptr<TestMainWindow> MakeMainWindow(bool withHosts = false) {
   InstallLoggingServices();
+  if (withHosts) {
+    GetMainWindowServices().getHost = ExampleHosts;
+    GetMainWindowServices().makeWebPageURL = [](char out[kShortTextSize], const char* page) {
+      std::snprintf(out, kShortTextSize, "https://www.example.test/%s.html", page + (page[0] == '+'));
+      return true;
+    };
+  }
   auto w = std::make_unique<TestMainWindow>();
   w->CreateAndShow();
   ProcessEvents();
@@ -259,7 +275,7 @@ TEST(MainWindow, AMenuKeyGoesToTheKeyHandlerFirst) {
 }
 
 TEST(MainWindow, MenuOperationsActOnTheMainMenu) {
-  auto w = MakeMainWindow();
+  auto w = MakeMainWindow(true);
   LNativeMenu menu = LCocoaMenuImpl::mainMenu();
   char title[kShortTextSize];
   w->EnableMenuItem(9005, false);
@@ -296,6 +312,26 @@ TEST(MainWindow, MenuOperationsActOnTheMainMenu) {
   ASSERT_TRUE(w->QueryQuit());
   w->EnableMenuItem(9005, true);
   EXPECT_FALSE(w->IsMenuItemEnabled(9005));
+}
+
+// The Help menu offers only pages whose hosts are configured, and no
+// separator stands next to another or at an end.
+TEST(MainWindow, HelpMenuOffersOnlyConfiguredPages) {
+  auto items = [] {
+    std::vector<std::string> titles;
+    QMenu* help = qobject_cast<QMenu*>(LCocoaMenuImpl::helpMenu());
+    for (QAction* action : help ? help->actions() : QList<QAction*>())
+      titles.push_back(action->isSeparator() ? "-" : action->text().remove('&').toStdString());
+    return titles;
+  };
+  {
+    auto w = MakeMainWindow();
+    EXPECT_EQ(items(), std::vector<std::string>{"Pursewell Personal Finance Software Help"});
+  }
+  auto w = MakeMainWindow(true);
+  EXPECT_EQ(items(), (std::vector<std::string>{"Pursewell Personal Finance Software Help", "-", "Pursewell Home Page",
+                                               "Technical Support Page", "Send Improvement Suggestion or Feedback",
+                                               "Send Bug Report", "-", "QXV Software Home Page"}));
 }
 
 TEST(MainWindow, AboutRunsTheAboutBoxOverTheWindow) {
@@ -375,21 +411,26 @@ TEST(MainWindow, PagesOpenOnlyOnConfiguredHosts) {
   OpenThanksForTheWeekPage();
   EXPECT_TRUE(opened.Wait(0).empty());
   // With the maker's hosts configured the pages open.
-  GetMainWindowServices().getHost = [](LShellHost host, char out[kShortTextSize]) {
-    const char* name = host == kShellHostProduct ? "www.example.test" : host == kShellHostCompany ? "qxv.example.test" : "";
-    std::snprintf(out, kShortTextSize, "%s", name);
-    return name[0] != '\0';
-  };
+  GetMainWindowServices().getHost = ExampleHosts;
   w->SendCommand(9005);
   send(9014, true);  // the forum host is still not configured
   OpenSuggestionPage("Split by week, please");
-  std::vector<std::string> pages = opened.Wait(2);
+  // The bug report: the installation id encoded as every other value.
+  GetMainWindowServices().getInstallationId = [](char out[kShortTextSize]) {
+    std::snprintf(out, kShortTextSize, "a+b/c=");
+  };
+  w->SendCommand(kCmdSendBugReport);
+  std::vector<std::string> pages = opened.Wait(3);
   std::sort(pages.begin(), pages.end());  // the openers run side by side
-  ASSERT_EQ(pages.size(), 2u);
-  EXPECT_EQ(pages[0],
+  ASSERT_EQ(pages.size(), 3u);
+  EXPECT_EQ(pages[0].rfind("https://qxv.example.test/software/bug.html?software=Pursewell&version=7.00&iid=a%2Bb%2Fc%3D&",
+                           0),
+            0u)
+      << pages[0];
+  EXPECT_EQ(pages[1],
             "https://qxv.example.test/suggestions/index.html?software=Pursewell&version=7.00MAC&suggestion="
             "Split%20by%20week%2C%20please");
-  EXPECT_EQ(pages[1], "https://www.example.test/personalfinance/index.html");
+  EXPECT_EQ(pages[2], "https://www.example.test/personalfinance/index.html");
 }
 
 TEST(MainWindow, WindowReadyBeforeShowingIsPostedAgain) {
@@ -474,6 +515,17 @@ TEST(StartupGate, SurveyLaunchWithShowSurveyNowEndsAtOnce) {
   std::string program = "pursewell", scheduled = "-scheduled_launch", survey = "-surveysched";
   char* argv[] = {program.data(), scheduled.data(), survey.data(), nullptr};
   StoreProgramArguments(3, argv);
+  // While the survey's pages or its report script are not configured the
+  // scheduled start shows nothing, puts nothing off and ends.
+  for (const char* now : {"1", "0"}) {
+    SetProfileString("Software", "ShowSurveyNow", now);
+    EXPECT_FALSE(RunStartupGate(nullptr));
+    EXPECT_TRUE(IsScheduledLaunch());
+    EXPECT_FALSE(ProfileValueExists("Software", "ShowSurveyNow"));
+    EXPECT_FALSE(IsProfileFlagSet("Software", "ShowSurvey"));
+    EXPECT_FALSE(Logged("survey"));
+  }
+  GetMainWindowServices().isSurveyAvailable = [] { return true; };
   SetProfileString("Software", "ShowSurveyNow", "1");
   EXPECT_FALSE(RunStartupGate(nullptr));
   EXPECT_TRUE(IsScheduledLaunch());

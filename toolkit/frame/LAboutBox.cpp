@@ -4,13 +4,13 @@
 #include <cstring>
 #include <strings.h>
 
-#include "LBuildSettings.h"
 #include "foundation/LFile.h"
 #include "foundation/LFormat.h"
 #include "foundation/LSharedSettings.h"
 #include "foundation/LSystemUtils.h"
 #include "toolkit/cocoa/LCocoaViewServices.h"
 #include "toolkit/frame/LCocoaFrameServices.h"
+#include "toolkit/frame/LMainWindowServices.h"
 #include "toolkit/views/LEditView.h"
 #include "toolkit/views/LGuiFont.h"
 
@@ -20,7 +20,7 @@ int Round(double x) { return static_cast<int>(x + 0.5); }
 
 constexpr int kAboutIconResource = 323;
 constexpr const char* kDefaultDistributor = "QXV Software";
-constexpr const char* kProgramPage = "https://" PW_COMPANY_WEB_HOST "/personalfinance/index.html";
+constexpr const char* kProgramPagePath = "/personalfinance/index.html";
 
 // An http or https address with a host name after the "//".
 bool IsDistributorAddress(const char* text) {
@@ -36,15 +36,21 @@ bool IsDistributorAddress(const char* text) {
 }  // namespace
 
 void GetDistributorWebAddress(char out[kShortTextSize]) {
+  // The program's own page, on the product web host when that is
+  // configured; else none.
+  char programPage[kShortTextSize] = "", host[kShortTextSize] = "";
+  const LMainWindowServices& services = GetMainWindowServices();
+  if (services.getHost && services.getHost(kShellHostProduct, host) && host[0])
+    SNPrintf(programPage, kShortTextSize, "https://%s%s", host, kProgramPagePath);
   char url[kShortTextSize];
-  GetSharedSetting("Distributor", "URL", kProgramPage, url);
+  GetSharedSetting("Distributor", "URL", "", url);
   // A bare host name ("www.example.com/page") is taken as an http address.
   char prefixed[kShortTextSize];
-  if (!std::strchr(url, ':')) {
+  if (url[0] && !std::strchr(url, ':')) {
     SNPrintf(prefixed, kShortTextSize, "http://%s", url);
     StrlcpyUTF8(url, prefixed, kShortTextSize);
   }
-  StrlcpyUTF8(out, IsDistributorAddress(url) ? url : kProgramPage, kShortTextSize);
+  StrlcpyUTF8(out, IsDistributorAddress(url) ? url : programPage, kShortTextSize);
 }
 
 void LoadTextResource(const char* name, LString* text) {
@@ -98,12 +104,15 @@ void LAboutBox::OnInitDialog() {
   int byHeight = GetStaticTextHeight(kIdAboutDistributor, W);
   MoveControl(kIdAboutDistributor, 0, byTop, W, byHeight);
 
+  // The link only while there is a page to open.
   char address[kShortTextSize];
   GetDistributorWebAddress(address);
-  AddSubview(hView, NewLinkView(this, kIdAboutWebLink, "Pursewell Web Page", address));
-  int G = MeasureTextWidth(0, "Pursewell Web Page");
-  MoveControl(kIdAboutWebLink, (W - G) / 2, byTop + byHeight + Round(0.59 * ch) - 3, G + Round(1.0 * cw),
-              Round(1.23 * ch));
+  if (address[0]) {
+    AddSubview(hView, NewLinkView(this, kIdAboutWebLink, "Pursewell Web Page", address));
+    int G = MeasureTextWidth(0, "Pursewell Web Page");
+    MoveControl(kIdAboutWebLink, (W - G) / 2, byTop + byHeight + Round(0.59 * ch) - 3, G + Round(1.0 * cw),
+                Round(1.23 * ch));
+  }
 
   LEditFlags flags;
   flags.bFlags[4] = true;  // read-only

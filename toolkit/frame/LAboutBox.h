@@ -42,7 +42,9 @@ class LAboutBox : public LDialog {
 
 // The distributor's web address from the shared settings (Distributor/URL):
 // used when it is an http or https address with a host, else the program's
-// own page. A text without a scheme is taken as an http address.
+// own page on the product web host, or empty when that host is not
+// configured (then the about box shows no link). A text without a scheme is
+// taken as an http address.
 void GetDistributorWebAddress(char out[kShortTextSize]);
 // An installed text resource (resources/text/<name>); empty when missing.
 void LoadTextResource(const char* name, LString* text);

@@ -242,17 +242,15 @@ void LMainWindow::CreateAndShow() {
   GetCurrentUserProfileString("Settings", "MainWindowShownAtStartup", "", shown);
   if (shown[0] != '0') Show(true);
   pNotificationManager = CreateUserNotificationManager(this);
-  if (!IsProfileFlagSet("Settings", "Thanks")) {
-    if (IsProfileFlagSet("Settings", "MacLaunchAtLogin")) {
-      if (LaunchAtLoginAgentIsCurrent()) {
-        ShowThanksPage();
-        RemoveLaunchAtLoginAgent();
-      }
-      SetProfileString("Settings", "MacLaunchAtLogin", "0");
-    }
-    // The later thanks page for users of one particular web browser has no
-    // counterpart here: the desktop's browser is not asked.
+  // The entry that reopened the program after the last session's end is
+  // used up: it never stays behind to start the program at every login.
+  if (IsProfileFlagSet("Settings", "MacLaunchAtLogin") || LaunchAtLoginAgentIsCurrent()) {
+    if (!IsProfileFlagSet("Settings", "Thanks") && LaunchAtLoginAgentIsCurrent()) ShowThanksPage();
+    RemoveLaunchAtLoginAgent();
+    SetProfileString("Settings", "MacLaunchAtLogin", "0");
   }
+  // The later thanks page for users of one particular web browser has no
+  // counterpart here: the desktop's browser is not asked.
   if (bWindowReadyPending) {
     bWindowReadyPending = false;
     PostCommand(kCmdMainWindowReady);
@@ -347,8 +345,10 @@ void LMainWindow::Shutdown() {
   if (GetMainMenuHolder().pWindow == this) GetMainMenuHolder().Destroy();
   LCocoaMenuImpl::setHelpMenu(nullptr);
   Destroy();
-  if (bLoginEnding && !IsProfileFlagSet("Settings", "Thanks") && !LaunchAtLoginAgentIsCurrent() &&
-      InstallLaunchAtLoginAgent())
+  // The desktop session ends while the program runs: it opens again at the
+  // next login only when the user asked for that (Settings, Other page);
+  // that start removes the entry again.
+  if (bLoginEnding && IsProfileFlagSet("Settings", kReopenAtLoginKey) && InstallLaunchAtLoginAgent())
     SetProfileString("Settings", "MacLaunchAtLogin", "1");
   ReleaseUserNotificationManager(pNotificationManager);
   pNotificationManager = nullptr;
@@ -584,8 +584,8 @@ void LMainWindow::AddWindowAndHelpMenus() {
     LCocoaMenuImpl::setItemShortcut(help, kCmdHelpContents, helpKey);
   else if (LCocoaMenuImpl::getItemCount(help) == 0)
     helpMenu.AddItemWithShortcut(kCmdHelpContents, "Pursewell Personal Finance Software Help", helpKey);
-  if (LCocoaMenuImpl::getItemCount(help) > 0) helpMenu.AddSeparator();
   static const ShellMenuRow kHelpRows[] = {
+      {0, nullptr, 0},
       {kCmdProductPage, "Pursewell Home Page", 0},
       {kCmdSupportPage, "Technical Support Page", 0},
       {kCmdSendSuggestion, "Send Improvement Suggestion or Feedback", 0},
@@ -600,13 +600,24 @@ void LMainWindow::AddWindowAndHelpMenus() {
       {0, nullptr, 0},
       {kCmdCheckForUpdates, "Check for New Version", 0},
   };
-  // "Install Related Tools..." only while there are related programs.
-  const LMainWindowServices& services = GetMainWindowServices();
-  const bool relatedTools = services.hasRelatedTools && services.hasRelatedTools();
-  for (const ShellMenuRow& row : kHelpRows)
-    if (row.nCommand != kCmdInstallRelatedTools || relatedTools) AddShellRows(&helpMenu, &row, 1);
-  LCocoaMenuImpl::setItemImage(help, kCmdLikeOnFacebook, likeImage.image.GetNativeImage());
-  LCocoaMenuImpl::setItemImage(help, kCmdFollowOnTwitter, followImage.image.GetNativeImage());
+  // Only items that lead somewhere: a page whose host is not configured is
+  // left out, and with it a separator that would stand next to another or
+  // at the end.
+  bool separatorDue = false;
+  for (const ShellMenuRow& row : kHelpRows) {
+    if (row.nCommand == 0) {
+      separatorDue = LCocoaMenuImpl::getItemCount(help) > 0;
+      continue;
+    }
+    if (!IsPageCommandAvailable(row.nCommand)) continue;
+    if (separatorDue) helpMenu.AddSeparator();
+    separatorDue = false;
+    AddShellRows(&helpMenu, &row, 1);
+  }
+  if (IsPageCommandAvailable(kCmdLikeOnFacebook))
+    LCocoaMenuImpl::setItemImage(help, kCmdLikeOnFacebook, likeImage.image.GetNativeImage());
+  if (IsPageCommandAvailable(kCmdFollowOnTwitter))
+    LCocoaMenuImpl::setItemImage(help, kCmdFollowOnTwitter, followImage.image.GetNativeImage());
   helpMenu.menu = nullptr;  // the main menu owns it
 }
 
@@ -646,10 +657,14 @@ void LMainWindow::OnCommand(int command, int extraDetail) {
         ShowPageNotAvailable();
         return;
       }
+      // The installation id is percent-encoded as every other value (the
+      // system facts and the thread query come encoded).
+      char encodedId[kShortTextSize];
+      EncodeQueryText(iid, encodedId);
       std::string url(8192, '\0');
       FormatCut(url.data(), url.size(),
-                    "https://%s/software/bug.html?software=Pursewell&version=7.00MAC&iid=%s&data=%s&rdf=%s&appbits=64",
-                    host, iid, data.c_str(), rdf);
+                "https://%s/software/bug.html?software=Pursewell&version=7.00&iid=%s&data=%s&rdf=%s&appbits=64",
+                host, encodedId, data.c_str(), rdf);
       OpenURL(url.c_str());
       return;
     }
@@ -776,5 +791,47 @@ bool LMainWindow::OnShareCommand(int command) {
     }
     default:
       return false;
+  }
+}
+
+bool LMainWindow::IsPageCommandAvailable(int command) const {
+  const LMainWindowServices& services = GetMainWindowServices();
+  auto hasHost = [&services](LShellHost host) {
+    char name[kShortTextSize] = {};
+    return services.getHost && services.getHost(host, name) && name[0];
+  };
+  char text[kShortTextSize] = {};
+  switch (command) {
+    case kCmdProductPage:
+    case kCmdSupportPage:
+    case kCmdBusinessPage:
+      return hasHost(kShellHostProduct);
+    case kCmdNewsletter:
+      return services.openNewsletterPage && hasHost(kShellHostProduct);
+    case kCmdSendSuggestion:
+    case kCmdSendBugReport:
+      return hasHost(kShellHostCompany);
+    case kCmdCompanyHomePage:
+      return services.makeWebPageURL && services.makeWebPageURL(text, "+index") && text[0];
+    case kCmdForumPage:
+      return hasHost(kShellHostForum);
+    case kCmdLikeOnFacebook:
+    case kCmdShareLike:
+      return hasHost(kShellHostFacebook);
+    case kCmdFollowOnTwitter:
+      return hasHost(kShellHostTwitter);
+    case kCmdInstallRelatedTools:
+      return services.runRelatedToolsWizard && services.hasRelatedTools && services.hasRelatedTools();
+    case kCmdCheckForUpdates:
+      return services.checkForUpdates && hasHost(kShellHostVersion);
+    case kCmdShareFacebook:
+      return szProductPage[0] && services.getShareAppId && services.getShareAppId(text) &&
+             hasHost(kShellHostFacebook);
+    case kCmdShareTwitter:
+      return szProductPage[0] && services.shareByTweet && hasHost(kShellHostShare);
+    case kCmdShareLinkedIn:
+      return szProductPage[0] && hasHost(kShellHostLinkedIn);
+    default:
+      return true;
   }
 }

@@ -80,6 +80,10 @@ constexpr uint32_t kQuitReasonLogOut = 0x726C676F;   // 'rlgo'
 constexpr uint32_t kQuitReasonShutDown = 0x73687574; // 'shut'
 // The answer to a refused quit.
 constexpr int kUserCanceledErr = -128;
+// The preference Settings/ReopenAtLogin: "1" when the program is to open
+// again at the next login after the desktop session ended while it ran
+// (off by default).
+constexpr const char* kReopenAtLoginKey = "ReopenAtLogin";
 
 class LMainWindow : public LKeyDialog, public LToolBar, public LStatusBar, public LResizable {
  public:
@@ -110,6 +114,10 @@ class LMainWindow : public LKeyDialog, public LToolBar, public LStatusBar, publi
   // The standard commands of the main window.
   void OnCommand(int command, int extraDetail) override;
   bool OnShareCommand(int command);
+  // Whether the Help or Share menu's command leads somewhere: its page's
+  // host is configured (or there is something to install or check). The
+  // menus show only such items.
+  bool IsPageCommandAvailable(int command) const;
   void OnHelp() override;
   void OnActivate() override;
   void SaveWindowPlacement(const char* sectionName) override;

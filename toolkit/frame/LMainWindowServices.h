@@ -23,6 +23,8 @@ enum LShellHost : int {
   kShellHostFacebook = 4,  // the social and professional networks
   kShellHostTwitter = 5,
   kShellHostLinkedIn = 6,
+  kShellHostVersion = 7,   // the version file (Check for New Version)
+  kShellHostShare = 8,     // the social network's status-update page
 };
 
 struct LMainWindowServices {
@@ -51,6 +53,9 @@ struct LMainWindowServices {
   void (*checkForUpdates)(LNativeView parentView) = nullptr;
   // The rate survey; true when the user asked to run the program now.
   bool (*runRateSurvey)() = nullptr;
+  // Whether the survey's answers lead somewhere (its pages and its report
+  // script are configured): only then is it scheduled or shown.
+  bool (*isSurveyAvailable)() = nullptr;
   // The newest version: 0 found, 1 cancelled, 2 unusable, other failures.
   int (*getLatestVersion)(double* version) = nullptr;
   bool (*isSplitTestOn)(const char* code) = nullptr;

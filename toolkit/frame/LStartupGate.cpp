@@ -171,6 +171,14 @@ bool HandleSurveySchedule(bool* surveyShown) {
   for (int i = 1; i < GetStoredArgumentCount(); ++i) asked = asked || StoredArgumentIs(i, "-surveysched");
   if (GetStoredArgumentCount() < 2 || !asked) return false;
   gScheduledLaunch = true;
+  const LMainWindowServices& services = GetMainWindowServices();
+  // The timer has done its work: it never starts the program again.
+  if (services.removeScheduledLaunch) services.removeScheduledLaunch("LikeSurvey");
+  if (!services.isSurveyAvailable || !services.isSurveyAvailable()) {
+    // Its hosts were turned off since: nothing to show, and the start ends.
+    DeleteProfileValueAndSecret("Software", "ShowSurveyNow");
+    return true;
+  }
   if (IsProfileFlagSet("Software", "ShowSurveyNow")) {
     SetProfileString("Software", "ShowSurvey", "1");
     return true;
@@ -221,6 +229,8 @@ void ShowThanksPage() {
     if (services.appendRefDataParameter) services.appendRefDataParameter(url);
     OpenURL(url.c_str());
   }
+  // The survey start is scheduled only when the survey can do its job.
+  if (!services.isSurveyAvailable || !services.isSurveyAvailable()) return;
   if (!services.isSplitTestOn || !services.isSplitTestOn("FG5h")) return;
   const time_t now = Now();
   const time_t d = GetBuildDate() >= now - 1814399 ? 2 : 10;

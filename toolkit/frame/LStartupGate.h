@@ -1,7 +1,8 @@
 // The start-up gate and the product prompts of the main-window shell: the
-// system version check, the update prompt, the scheduled rating survey, the
-// thanks pages, the launch-at-login agent (which this desktop does not have),
-// the run statistics and the crash markers. Preference flags read as set
+// system version check, the update prompt, the scheduled rating survey (only
+// while the survey can be sent), the thanks pages, the launch-at-login entry
+// (written only to reopen the program after the session's end when the user
+// asked for it), the run statistics and the crash markers. Preference flags read as set
 // when their text is not empty and does not begin with "0".
 #pragma once
 #include <cstddef>

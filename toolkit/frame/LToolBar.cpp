@@ -10,12 +10,14 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 
 #include "foundation/LPreferences.h"
 #include "foundation/LSystemUtils.h"
 #include "toolkit/LWindow.h"
 #include "toolkit/frame/LCocoaMenuImpl.h"
 #include "toolkit/frame/LCocoaToolbarImpl.h"
+#include "toolkit/frame/LMainWindow.h"
 #include "toolkit/frame/LMainWindowServices.h"
 
 namespace {
@@ -121,15 +123,29 @@ void LToolBar::CreateWithHelp(LWindow* window, const ToolBarItem* table, int ite
 void LToolBar::CreateMainToolBar(LWindow* window, const ToolBarItem* table, int itemCount,
                                  const LKeyToCommandMap* keys, uint64_t keyCount) {
   if (itemCount <= 0 || !table) return;
-  // The suite button only while the product services offer the suite.
-  if (GetMainWindowServices().runSuiteDialog) {
-    Build(window, table, itemCount, keys, keyCount, kMainTrailing, 4);
-  } else {
-    const ToolBarItem trailing[] = {kMainTrailing[0], kMainTrailing[1], kMainTrailing[3]};
-    Build(window, table, itemCount, keys, keyCount, trailing, 3);
+  // The Share menu holds only the items whose pages are configured, and the
+  // Share button is there only when it holds any; the suite button only
+  // while the product services offer the suite.
+  const auto* main = dynamic_cast<const LMainWindow*>(this);
+  bool shown[std::size(kShareItems)] = {};
+  bool anyShare = false;
+  for (size_t i = 0; i < std::size(kShareItems); ++i) {
+    shown[i] = !main || main->IsPageCommandAvailable(kShareItems[i].command);
+    anyShare = anyShare || shown[i];
   }
+  ToolBarItem trailing[std::size(kMainTrailing)];
+  int trailingCount = 0;
+  for (const ToolBarItem& item : kMainTrailing) {
+    if ((item.command == kCmdToolbarShare && !anyShare) ||
+        (item.command == kCmdToolbarSuite && !GetMainWindowServices().runSuiteDialog))
+      continue;
+    trailing[trailingCount++] = item;
+  }
+  Build(window, table, itemCount, keys, keyCount, trailing, trailingCount);
+  if (!anyShare) return;
   impl->setDropDownCommand(kCmdToolbarShare, kCmdToolbarShare);
-  for (int i = 0; i < 4; ++i) {
+  for (size_t i = 0; i < std::size(kShareItems); ++i) {
+    if (!shown[i]) continue;
     const ShareItem& share = kShareItems[i];
     LNativeMenuItem item = LCocoaMenuImpl::addItem(dropDownMenu.menu, share.command, share.title);
     if (images[i].image.LoadResourceAnyType(share.image))

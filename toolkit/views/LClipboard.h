@@ -1,6 +1,6 @@
-// Reading plain text from the desktop clipboard, and the two reads of typed
-// data ("flavours") that the drop code shares for any pasteboard. Nothing
-// here writes the clipboard.
+// Reading plain text from the desktop clipboard, putting plain text on it,
+// and the two reads of typed data ("flavours") that the drop code shares
+// for any pasteboard.
 //
 // A pasteboard is the clipboard's or a drop's data; its items are numbered
 // from 1 and each offers its data in several types. Types are MIME types; a
@@ -54,6 +54,9 @@ bool ClipboardHasText();
 // byte, then UTF-16 converted; the string is emptied first and stays empty
 // when there is no clipboard or no text.
 void GetClipboardText(LStringLongTemplate<char>& text);
+// Puts the UTF-8 text on the desktop clipboard in place of what it held;
+// false when there is no clipboard.
+bool SetClipboardText(const char* text);
 
 // Whether an item of the pasteboard has a flavour conforming to the type;
 // with a buffer, that flavour's bytes are copied into it (exactly their

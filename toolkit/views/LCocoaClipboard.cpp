@@ -1,5 +1,5 @@
-// The clipboard reads over Qt's clipboard: the desktop clipboard's data is
-// the pasteboard, its formats are the flavours.
+// The clipboard over Qt's clipboard: the desktop clipboard's data is the
+// pasteboard, its formats are the flavours; plain text is put on it whole.
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -62,6 +62,12 @@ bool CreateClipboardRecord(LClipboardRecord* record) {
   if (!QGuiApplication::instance() || !QGuiApplication::clipboard()) return false;
   record->bCreated = true;
   PasteboardSynchronize(record);
+  return true;
+}
+
+bool SetClipboardText(const char* text) {
+  if (!QGuiApplication::instance() || !QGuiApplication::clipboard()) return false;
+  QGuiApplication::clipboard()->setText(QString::fromUtf8(text ? text : ""), QClipboard::Clipboard);
   return true;
 }
 

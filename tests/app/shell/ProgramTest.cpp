@@ -114,14 +114,15 @@ TEST(Program, FirstStartInstallsTheTemplateAndShowsTheMainWindow) {
               const double days = difftime(main->GetDateTime(kIdEndDate), main->GetDateTime(kIdStartDate)) / 86400;
               EXPECT_GE(days, 28);
               EXPECT_LE(days, 31);
-              // The menus, the Help link and the toolbar (with the shell's own items).
+              // The menus and the toolbar (with the shell's own items).
               char title[kShortTextSize] = {};
               LCocoaMenuImpl::getItemTitle(LCocoaMenuImpl::mainMenu(), 2017, title);
               EXPECT_STREQ(title, "Restore Data...");
-              LCocoaMenuImpl::getItemTitle(LCocoaMenuImpl::helpMenu(), kCmdFirstHelpLink, title);
-              EXPECT_STREQ(title, "Video Tutorials");
-              // The shipped catalogue offers no other program: no suite button.
-              EXPECT_EQ(main->items.Count(), static_cast<uint64_t>(kMainToolBarItemCount + 3));
+              // No maker's host is configured: no tutorials link, no Share
+              // button; the shipped catalogue offers no other program: no
+              // suite button.
+              EXPECT_FALSE(LCocoaMenuImpl::getItemTitle(LCocoaMenuImpl::helpMenu(), kCmdFirstHelpLink, title));
+              EXPECT_EQ(main->items.Count(), static_cast<uint64_t>(kMainToolBarItemCount + 2));
               // A key two items shared would reach neither.
               std::map<std::string, int> shortcuts;
               CountShortcuts(LCocoaMenuImpl::mainMenu(), &shortcuts);

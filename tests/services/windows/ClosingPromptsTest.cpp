@@ -170,6 +170,7 @@ TEST_F(ClosingPrompts, PutOffSurveyPostsAComment) {
   ServiceFixture site;
   ASSERT_NE(site.port, 0);
   site.Serve(kServiceScript);
+  site.Serve(kServiceProductWeb);
   SetProfileString("Settings", "Runs", "3");
   SetProfileString("Software", "ShowSurvey", "1");
   EXPECT_EQ(RunProgramMain(CloseWithSurveyComment("Too slow & !", true)), 0);
@@ -190,6 +191,11 @@ TEST_F(ClosingPrompts, PutOffSurveyPostsAComment) {
 }
 
 TEST_F(ClosingPrompts, AskMeLaterBringsTheSurveyBackAtTheNextClose) {
+  // The survey is shown only while its pages and its report are configured.
+  ServiceFixture site;
+  ASSERT_NE(site.port, 0);
+  site.Serve(kServiceScript);
+  site.Serve(kServiceProductWeb);
   SetProfileString("Settings", "Runs", "3");
   SetProfileString("Software", "ShowSurvey", "1");
   std::string finish;

@@ -1,6 +1,7 @@
 // The start check through the program's own start: a run killed with
-// SIGKILL leaves its lock file, and the next start of the program asks about
-// it (then, after a normal end, the start after that asks nothing).
+// SIGKILL leaves its lock file, and the next start of the program tells the
+// user (with no crash record and no bug page there is nothing to report, so
+// it only says so); after a normal end the start after that says nothing.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -44,8 +45,8 @@ TEST(CrashStart, KilledRunIsAskedAboutAtTheNextStart) {
   ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
 
   std::vector<std::string> headings;
-  EXPECT_EQ(RunProgramMain({Press("It Crashed", &headings), Press("No", &headings), CloseMainWindow()}), 0);
-  EXPECT_EQ(headings, (std::vector<std::string>{"Abnormal Termination Detected", "Abnormal Termination Detected"}));
+  EXPECT_EQ(RunProgramMain({Press("OK", &headings), CloseMainWindow()}), 0);
+  EXPECT_EQ(headings, (std::vector<std::string>{"Abnormal Termination Detected"}));
   // That start ended normally: the next one asks nothing.
   EXPECT_EQ(RunProgramMain({CloseMainWindow()}), 0);
   EXPECT_FALSE(FileExists(GetRunLockFile().szPath));
