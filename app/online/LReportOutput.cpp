@@ -80,10 +80,16 @@ void RemoveOldMailProgramPDFs() {
     if (!folder && entry.path().extension() != ".pdf") continue;
     const auto written = entry.last_write_time(error);
     if (error || now - written <= std::chrono::seconds(kMailProgramPDFLifetime)) continue;
-    if (folder)
-      std::filesystem::remove_all(entry.path(), error);
-    else
+    if (folder) {
+      // Only what a mail left there: its PDF files, then the folder when
+      // that leaves it empty.
+      for (const auto& inner : std::filesystem::directory_iterator(entry.path(), error))
+        if (inner.path().extension() == ".pdf" && inner.is_regular_file(error) && !inner.is_symlink(error))
+          std::filesystem::remove(inner, error);
+      ::rmdir(entry.path().c_str());
+    } else {
       std::filesystem::remove(entry, error);
+    }
   }
 }
 
