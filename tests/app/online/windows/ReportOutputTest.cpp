@@ -462,7 +462,13 @@ TEST_F(ReportOutput, DesktopMailProgramOpensTheMessageAndKeepsItsAttachment) {
   ASSERT_TRUE(WriteFileText(old, "%PDF"));
   std::filesystem::create_directories(oldFolder);
   ASSERT_TRUE(WriteFileText(oldFolder + "/Report.pdf", "%PDF"));
-  ASSERT_EQ(RunProgram({"touch", "-d", "2 days ago", old, oldFolder}), "");
+  // An old folder of the same name that holds more than a mail left there:
+  // its PDF goes, the rest (and so the folder) stays.
+  const std::string mixedFolder = std::string(caches) + "/Pursewell-old789";
+  std::filesystem::create_directories(mixedFolder);
+  ASSERT_TRUE(WriteFileText(mixedFolder + "/Report.pdf", "%PDF"));
+  ASSERT_TRUE(WriteFileText(mixedFolder + "/notes.txt", "kept"));
+  ASSERT_EQ(RunProgram({"touch", "-d", "2 days ago", old, oldFolder, mixedFolder}), "");
   std::string box;
   OpenCategoryReport({WhenReport([](LReportViewWindow* w) { Click(ToolButton(w, kCmdReportEmail)); }),
                       WhenWindow<LEmailAddressPrompt>([](LEmailAddressPrompt* d) {
@@ -486,6 +492,9 @@ TEST_F(ReportOutput, DesktopMailProgramOpensTheMessageAndKeepsItsAttachment) {
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   EXPECT_FALSE(std::filesystem::exists(old));
   EXPECT_FALSE(std::filesystem::exists(oldFolder));
+  EXPECT_FALSE(std::filesystem::exists(mixedFolder + "/Report.pdf"));
+  EXPECT_EQ(ReadFileText(mixedFolder + "/notes.txt"), "kept");
+  std::filesystem::remove_all(mixedFolder);
   EXPECT_EQ(CachedPDFs(), 2);  // the file and its folder
 }
 
