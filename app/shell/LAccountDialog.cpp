@@ -23,6 +23,11 @@ namespace {
 
 using namespace layout_kinds;
 
+// Said where the user decides whether the bank password is kept.
+constexpr const char* kSavedPasswordNote =
+    "A saved password can be read by anyone who can read your files. Tick the box above to keep it out of your "
+    "book: you then type it at each connection.";
+
 const LLayoutControl kAccountControls[] = {
     {kIdAccountType, kPullDown, "", 206, 14, 336, 21},
     {kIdAccountTypeLabel, kLabel, "Type of Account:", 18, 16, 187, 21},
@@ -37,7 +42,7 @@ const LLayoutControl kAccountControls[] = {
     {kIdCheckNumberLabel, kLabel, "Current Check No.:", 18, 174, 180, 21},
     {kIdCheckNumber, kText, "", 206, 172, 336, 21},
     {kIdOnlineAccess, kCheck, "Enable online account access", 18, 204, 524, 21},
-    {kIdOnlineGroup, kGroup, "Online Access", 18, 230, 524, 246},
+    {kIdOnlineGroup, kGroup, "Online Access", 18, 230, 524, 286},
     {kIdInstitutionLabel, kLabel, "Financial Institution:", 30, 256, 156, 21},
     {kIdInstitution, kPullDown, "", 192, 256, 336, 21},
     {kIdRoutingNumberLabel, kLabel, "Routing Number:", 30, 288, 154, 21},
@@ -49,14 +54,15 @@ const LLayoutControl kAccountControls[] = {
     {kIdPasswordLabel, kLabel, "Password:", 30, 384, 154, 21},
     {kIdPassword, kText, "", 192, 382, 336, 21, kLayoutPassword},
     {kIdPromptPassword, kCheck, "Prompt me for my password when connecting to my bank", 30, 414, 498, 21},
-    {kIdLastImportLabel, kLabel, "Last Import:", 30, 442, 337, 21},
-    {kIdLastImport, kDate, "", 368, 440, 160, 24},
-    {kIdAccountNotesLabel, kLabel, "Notes:", 18, 486, 182, 21},
-    {kIdAccountNotes, kNote, "", 206, 486, 336, 68},
-    {kIdButtonSeparator, kSeparator, "", 18, 564, 524, 1},
+    {kIdPasswordNote, kLabel, kSavedPasswordNote, 52, 438, 476, 36},
+    {kIdLastImportLabel, kLabel, "Last Import:", 30, 482, 337, 21},
+    {kIdLastImport, kDate, "", 368, 480, 160, 24},
+    {kIdAccountNotesLabel, kLabel, "Notes:", 18, 526, 182, 21},
+    {kIdAccountNotes, kNote, "", 206, 526, 336, 68},
+    {kIdButtonSeparator, kSeparator, "", 18, 604, 524, 1},
 };
 
-const LLayoutTable kAccountLayout = {kAccountControls, std::size(kAccountControls), {580, 18, 442, 328}};
+const LLayoutTable kAccountLayout = {kAccountControls, std::size(kAccountControls), {620, 18, 442, 328}};
 
 // ---- Texts ----
 
@@ -89,7 +95,7 @@ const LToolTipRecord kAccountToolTips[] = {
 constexpr int kOnlineControls[] = {kIdOnlineGroup, kIdInstitution, kIdInstitutionLabel,
                                    kIdRoutingNumber, kIdRoutingNumberLabel, kIdAccountNumber,
                                    kIdAccountNumberLabel, kIdUserId, kIdUserIdLabel,
-                                   kIdPromptPassword, kIdLastImport, kIdLastImportLabel};
+                                   kIdPromptPassword, kIdPasswordNote, kIdLastImport, kIdLastImportLabel};
 constexpr int kPasswordControls[] = {kIdPassword, kIdPasswordLabel};
 
 }  // namespace
@@ -98,7 +104,7 @@ void AccountDialogLayout(LWindow* dialog, int x, int y, bool withButtons) {
   CreateLayoutTable(dialog, x, y, withButtons, kAccountLayout);
 }
 
-const LRecordDialogInfo kAccountDialogInfo = {"Add/Edit Account", 560, 617, AccountDialogLayout,
+const LRecordDialogInfo kAccountDialogInfo = {"Add/Edit Account", 560, 657, AccountDialogLayout,
                                               "dlgaddaccount", nullptr};
 
 LAccountDialog::LAccountDialog(LProfile* document, const char* key, int defaultType)

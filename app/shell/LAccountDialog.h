@@ -38,6 +38,7 @@ constexpr int kIdPassword = 128;
 constexpr int kIdPasswordLabel = 129;
 constexpr int kIdPromptPassword = 130;
 constexpr int kIdLastImport = 131;
+constexpr int kIdPasswordNote = 133;  // who can read a saved password
 constexpr int kIdLastImportLabel = 132;
 constexpr int kIdAccountNotesLabel = 135;
 constexpr int kIdAccountNotes = 136;

@@ -27,6 +27,7 @@
 #include "foundation/LPreferences.h"
 #include "tests/app/BookFixture.h"
 #include "tests/support/GuiTest.h"
+#include "tests/support/ProgramDriver.h"
 #include "tests/support/ScopedEnv.h"
 #include "toolkit/LOptionDialog.h"
 #include "toolkit/frame/LMainWindowServices.h"
@@ -184,7 +185,8 @@ TEST_F(Accounts, DialogLaysItsControlsOutAtTheirPlaces) {
   };
   const Place places[] = {{kIdAccountName, 206, 44, 336},   {kIdAccountTypeLabel, 18, 16, 187},
                           {kIdOnlineGroup, 18, 230, 524},   {kIdPassword, 192, 382, 336},
-                          {kIdLastImport, 368, 440, 160},   {kIdAccountNotes, 206, 486, 336}};
+                          {kIdPasswordNote, 52, 438, 476},  {kIdLastImport, 368, 480, 160},
+                          {kIdAccountNotes, 206, 526, 336}};
   bool readOnly = false, hidden = false;
   RunModalWith([&] { return dialog.Run(nullptr); },
                {WhenUp(&dialog, [&] {
@@ -197,6 +199,11 @@ TEST_F(Accounts, DialogLaysItsControlsOutAtTheirPlaces) {
                  }
                  readOnly = ControlAs<QLineEdit>(&dialog, kIdCurrentBalance)->isReadOnly();
                  hidden = ControlAs<QLineEdit>(&dialog, kIdPassword)->echoMode() == QLineEdit::Password;
+                 // Where the user decides whether the password is kept, who
+                 // can read a saved one.
+                 EXPECT_EQ(ControlText(&dialog, kIdPasswordNote),
+                           "A saved password can be read by anyone who can read your files. Tick the box above to "
+                           "keep it out of your book: you then type it at each connection.");
                  EXPECT_FALSE(SaveScreenshot(&dialog, "account-dialog-edit").empty());
                  Click(Control(&dialog, kCmdCancel));
                })});
