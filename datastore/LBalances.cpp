@@ -781,7 +781,9 @@ int64_t LInvestmentsTable::GetCashBalanceNegated(int account, const char* date) 
   for (LInvestmentRangeCursor rows(pStore, account, kFirstInvestmentDate, date); rows.bHasRow;
        rows.Next()) {
     if (rows.query.GetInt64(kInvestmentColumnDeleted, 0) != 0) continue;
-    total = AddAmounts(total, rows.query.GetInt64(kInvestmentColumnTotalCost, 0));
+    const int64_t cash = InvestmentCash(rows.query.GetInt64(kInvestmentColumnType, -1),
+                                        rows.query.GetInt64(kInvestmentColumnTotalCost, 0));
+    total = AddAmounts(total, NegateAmount(cash));
   }
   char key[kShortTextSize];
   KeyText(account, key);
@@ -789,6 +791,17 @@ int64_t LInvestmentsTable::GetCashBalanceNegated(int account, const char* date) 
   LTransaction record;
   accounts.GetLiveRecord(record, key);
   return AddAmounts(total, NegateAmount(record.GetInt64("AcctStartingBal", 0)));
+}
+
+int64_t InvestmentCash(int64_t type, int64_t totalCost) {
+  return type == kInvestmentDividend ? NegateAmount(totalCost) : totalCost;
+}
+
+bool WorkOutInvestmentTotal(int type, int64_t price, int shares, int64_t commission, int64_t* total) {
+  int64_t cost = 0;
+  if (__builtin_mul_overflow(price, static_cast<int64_t>(shares), &cost)) return false;
+  return type == kInvestmentSell ? !__builtin_sub_overflow(cost, commission, total)
+                                 : !__builtin_add_overflow(cost, commission, total);
 }
 
 // ---- Transaction writers ----

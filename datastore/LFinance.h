@@ -25,6 +25,33 @@ inline int64_t NegateAmount(int64_t a) {
   return static_cast<int64_t>(0 - static_cast<uint64_t>(a));
 }
 
+// ---- Investments ----
+
+// Investment type codes (Investments.InvestmentType,
+// ScheduledInvestments.ActionType).
+constexpr int kInvestmentBuy = 0;
+constexpr int kInvestmentSell = 1;
+constexpr int kInvestmentDividend = 2;
+constexpr int kInvestmentIncome = 3;
+constexpr int kInvestmentMiscExpense = 4;
+constexpr int kInvestmentDeposit = 5;
+constexpr int kInvestmentWithdraw = 6;
+constexpr int kInvestmentTypeCount = 7;
+
+// The cash a stored investment row brings into its account (negative when
+// it takes cash out). Every type stores its total with the sign of the
+// cash it moves (Buy, Misc Expense and Withdraw negative; Sell, Income and
+// Deposit positive) but the Dividend, whose total is stored negated while it
+// pays cash in. The side panel, the Assets total and the investment list's
+// cash columns all count a row's cash through this one rule.
+int64_t InvestmentCash(int64_t type, int64_t totalCost);
+
+// The total of an investment whose total was left empty, from the amounts as
+// the user types them (without signs): price x shares + commission, and for a
+// Sell price x shares - commission (the proceeds the sale leaves). False when
+// the product or the sum leaves the 64-bit range.
+bool WorkOutInvestmentTotal(int type, int64_t price, int shares, int64_t commission, int64_t* total);
+
 // ---- Balance batch ----
 
 // One account to rebuild when the batch closes, from its earliest date.

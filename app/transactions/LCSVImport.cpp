@@ -595,11 +595,11 @@ bool ImportCSVInvestments(LProfile* profile, const char* accountKey, const char*
            line.arrFields[kCSVNumberOfShares].c_str());
       return true;
     }
+    const int type = InvestmentTypeFromName(line.arrFields[kCSVInvestmentType].c_str());
     if (total == 0) {
-      // price x shares + commission, refused when it leaves the money range.
+      // Worked out as the dialog does, refused when it leaves the money range.
       int64_t computed = 0;
-      if (__builtin_mul_overflow(price, static_cast<int64_t>(shares), &computed) ||
-          __builtin_add_overflow(computed, commission, &computed) || computed >= kMoneyLimit ||
+      if (!WorkOutInvestmentTotal(type, price, shares, commission, &computed) || computed >= kMoneyLimit ||
           computed <= -kMoneyLimit) {
         Skip(result, line, "the total cost of \"%s\" shares is too large",
              line.arrFields[kCSVNumberOfShares].c_str());
@@ -607,7 +607,6 @@ bool ImportCSVInvestments(LProfile* profile, const char* accountKey, const char*
       }
       total = computed;
     }
-    const int type = InvestmentTypeFromName(line.arrFields[kCSVInvestmentType].c_str());
     switch (type) {
       case kBuy:
       case kMiscExpense:

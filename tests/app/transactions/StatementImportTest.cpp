@@ -388,6 +388,30 @@ TEST(StatementImport, ThePayeeRemembersTheCategoryAndTheAccountItsRetrieval) {
   EXPECT_FALSE(FinishStatementImport(doc.profile.pStore, "99"));
 }
 
+// A payee whose default is the top-level category "Groceries" keeps it
+// through an import, though the child "Food | Groceries" was made first:
+// the line is stored under the top-level category and the payee's default
+// is not rewritten.
+TEST(StatementImport, APayeesTopLevelDefaultIsNotTakenForAChildOfItsName) {
+  pwtest::TestDocument doc;
+  LCategoriesTable categories(doc.profile.pStore);
+  ASSERT_TRUE(categories.AddCategory("Food", true, 0, false, "", true));
+  ASSERT_TRUE(categories.AddCategory("Groceries", false, categories.FindId("Food", ""), false, "", true));
+  ASSERT_TRUE(categories.AddCategory("Groceries", false, 0, false, "", true));
+  const std::string top = doc.Query("SELECT ID FROM Categories WHERE PayCategory = 'Groceries' AND Parent = 0");
+  LPayAccountsTable payees(doc.profile.pStore);
+  char key[kShortTextSize];
+  ASSERT_TRUE(payees.AddPayee(key, "Market", "", false));
+  doc.Query("UPDATE PayAccounts SET Category = " + top + " WHERE PayName = 'Market'");
+  {
+    Review r(doc, Statement(Line("20240102", "-12.50", "Market")));
+    EXPECT_EQ(r.review.arrRows[0].strCategory.c_str(), std::string("Groceries"));
+    ASSERT_TRUE(r.Import());
+  }
+  EXPECT_EQ(doc.Query("SELECT t.Category, p.Category FROM Transactions t JOIN PayAccounts p ON p.ID = t.PayAccount"),
+            top + "|" + top);
+}
+
 // Some banks send the same id for several lines (placeholders such as
 // "0"). An id pairs a row and a transaction at most once; a repeated id
 // pairs only equal dates and amounts, so a second import of a statement
