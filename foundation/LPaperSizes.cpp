@@ -34,6 +34,27 @@ const LPaperSize g_paperSizes[kPaperSizeCount] = {
     {27, 0, 0, kPaperFamilyNone, "max", "Max"},
 };
 
+bool GetPaperKindSizeMM(int32_t kind, double* width, double* height) {
+  *width = 0;
+  *height = 0;
+  if (kind < 1 || kind > 26) return false;
+  struct Inches {
+    int32_t kind;
+    double width, height;
+  };
+  static constexpr Inches kNorthAmerican[] = {
+      {17, 5.5, 8.5}, {18, 8.5, 11}, {19, 8.5, 14}, {20, 11, 17}, {21, 11, 17}};
+  for (const Inches& paper : kNorthAmerican)
+    if (paper.kind == kind) {
+      *width = paper.width * 25.4;
+      *height = paper.height * 25.4;
+      return true;
+    }
+  *width = g_paperSizes[kind].width;
+  *height = g_paperSizes[kind].height;
+  return true;
+}
+
 int32_t PaperNameToIndex(const char* name) {
   if (!name) return kPaperSizeCount;
   struct NorthAmerican {

@@ -41,6 +41,12 @@ struct LPaperSize {
 // The table, kPaperSizeCount rows indexed by their id; never changed.
 extern const LPaperSize g_paperSizes[kPaperSizeCount];
 
+// The paper of a kind (a row of the table) in millimetres, portrait: the
+// North American kinds by their exact inches (Letter 215.9 x 279.4, not the
+// table's rounded 216 x 279), the others as the table has them. False and
+// 0 x 0 for a kind outside 1 to 26.
+bool GetPaperKindSizeMM(int32_t kind, double* width, double* height);
+
 // The row of a paper name as the print settings give it ("A4", "US Letter",
 // "B5"...; exact and case-sensitive); kPaperSizeCount for any other name.
 int32_t PaperNameToIndex(const char* name);

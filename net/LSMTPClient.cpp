@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "foundation/LCodecs.h"
 #include "foundation/LFormat.h"
 #include "foundation/LSystemUtils.h"
 #include "net/LMailExchanger.h"
@@ -23,6 +24,12 @@ constexpr uint32_t kDirectRetryPauseMs = 5000;
 constexpr uint64_t kReplyChunk = 512;
 constexpr uint64_t kReplyLineKept = 258;
 constexpr uint64_t kReplyTextKept = 8192;
+// A reply line is at most 512 bytes (RFC 5321); one much longer, or a reply
+// of more than this in all, comes from something that is not a mail server.
+constexpr uint64_t kReplyLineMax = 2048;
+constexpr uint64_t kReplyMax = 65536;
+// How long the goodbye of a session that is given up waits for its answer.
+constexpr uint32_t kQuitReplyBudgetMs = 5000;
 
 constexpr const char* kProductName = "Pursewell";
 constexpr const char* kSecureConnectionFailed = "Could not create secure connection to server.";
@@ -44,34 +51,50 @@ void TakeAddress(LAddressListCursor* cursor) {
   cursor->pCursor = p;
 }
 
+// A reply line as mail servers write them: three digits (the first 2 to 5)
+// and then the end, a blank or a hyphen.
+bool IsReplyLine(const char* line, uint64_t length) {
+  if (length < 3 || line[0] < '2' || line[0] > '5') return false;
+  if (line[1] < '0' || line[1] > '9' || line[2] < '0' || line[2] > '9') return false;
+  return length == 3 || line[3] == ' ' || line[3] == '-';
+}
+
 // Reads a reply line by line. Everything after the reply's last line is
 // dropped, so nothing a server sends ahead (before TLS starts, say) is ever
-// taken for a later reply.
+// taken for a later reply. Anything that is not a reply (a line without a
+// code, one longer than any server writes, no end of the reply in sight)
+// ends the read at once with the code 0.
 int ReadReply(LTaskContext& task, LSocketConnection& connection, uint32_t budget, int* code, char* text,
               bool* startTLS) {
   *code = 0;
   if (text) text[0] = '\0';
   if (startTLS) *startTLS = false;
   char line[kReplyLineKept + 1];
-  uint64_t lineLength = 0;
-  LString all;  // every line's text, for the reply text
+  uint64_t lineLength = 0;  // characters of the line kept in line
+  uint64_t lineTotal = 0;   // characters of the line received, CR left out
+  uint64_t replyTotal = 0;  // bytes of the reply received
+  LString all;              // every line's text, for the reply text
   char chunk[kReplyChunk];
   for (;;) {
     uint64_t got = 0;
     const int r = connection.Receive(task, chunk, sizeof chunk, &got, budget);
     if (r != kTaskDone) return r;
+    replyTotal += got;
     for (uint64_t i = 0; i < got; ++i) {
       const char c = chunk[i];
       if (c != '\n') {
-        if (c != '\r' && lineLength < kReplyLineKept) line[lineLength++] = c;
+        if (c == '\r') continue;
+        if (lineLength < kReplyLineKept) line[lineLength++] = c;
+        if (++lineTotal > kReplyLineMax) return kTaskDone;  // not a reply
         continue;
       }
       line[lineLength] = '\0';
+      if (!IsReplyLine(line, lineLength)) return kTaskDone;
       if (all.Length() < kReplyTextKept) all.Append(line);
-      if (startTLS && lineLength >= 12 && std::strncmp(line, "250", 3) == 0 && (line[3] == '-' || line[3] == ' ') &&
+      if (startTLS && lineLength >= 12 && std::strncmp(line, "250", 3) == 0 &&
           std::strncmp(line + 4, "STARTTLS", 8) == 0 && (line[12] == '\0' || line[12] == ' '))
         *startTLS = true;
-      if (lineLength < 4 || line[3] != '-') {
+      if (lineLength == 3 || line[3] != '-') {
         *code = std::atoi(line);
         if (text) {
           const char* colon = std::strchr(all.c_str(), ':');
@@ -81,7 +104,9 @@ int ReadReply(LTaskContext& task, LSocketConnection& connection, uint32_t budget
         return kTaskDone;
       }
       lineLength = 0;
+      lineTotal = 0;
     }
+    if (replyTotal > kReplyMax) return kTaskDone;  // a reply without end
   }
 }
 
@@ -122,11 +147,15 @@ class LIndeterminateScope {
 // One conversation on a connected session.
 class LSMTPConversation {
  public:
+  // serverName: the message's host text when the configured server was
+  // reached, else the domain that direct delivery reached, for the texts
+  // that name it.
   LSMTPConversation(LTaskContext& task, const LSMTPMessage& message, LSocketConnection& connection,
-                    const char* envelopeSender, LIndeterminateScope& indeterminate)
+                    const char* serverName, const char* envelopeSender, LIndeterminateScope& indeterminate)
       : task_(task),
         message_(message),
         connection_(connection),
+        server_(serverName),
         sender_(envelopeSender),
         indeterminate_(indeterminate) {}
 
@@ -147,12 +176,37 @@ class LSMTPConversation {
     const int r = connection_.StartTLSStatus(kWaitForever, &task_);
     return r == kTaskFailed ? Fail(kSecureConnectionFailed) : r;
   }
+  // What came back was no mail server's reply.
+  int NotAMailServer() {
+    if (server_ == message_.pHost)
+      task_.ReportErrorF(
+          "The server \"%s\" did not answer as a mail server. Please check the SMTP mail host and its port in "
+          "Email Settings.",
+          server_);
+    else
+      task_.ReportErrorF("The server of \"%s\" did not answer as a mail server.", server_);
+    return kTaskFailed;
+  }
+  // Says goodbye to a server the session gives up on, waiting only briefly
+  // for its answer.
+  void Quit() {
+    if (Send("QUIT\r\n") != kTaskDone) return;
+    int code = 0;
+    ReadReply(task_, connection_, kQuitReplyBudgetMs, &code, nullptr, nullptr);
+  }
+  // EHLO, or HELO for a server that does not know EHLO; notes whether the
+  // server offers STARTTLS.
+  int Greet(bool* startTLSOffered);
+  // Sends the text base64-encoded on one line (AUTH LOGIN); an empty text
+  // gives an empty line.
+  int SendCredential(const char* text);
   int Authenticate();
   int Deliver();
 
   LTaskContext& task_;
   const LSMTPMessage& message_;
   LSocketConnection& connection_;
+  const char* server_;
   const char* sender_;
   LIndeterminateScope& indeterminate_;
   char greeting_[kShortTextSize + 8] = "";
@@ -165,28 +219,76 @@ int LSMTPConversation::Run(bool implicitTLS, bool authAllowed) {
     const int r = StartTLS();
     if (r != kTaskDone) return r;
   }
-  const char* recipients = message_.pRecipients;
   int code = 0;
   int r = ReadSMTPReply(task_, connection_, &code);
   if (r == kTaskStopped) return kTaskStopped;
+  if (r == kTaskDone && code == 0) return NotAMailServer();
   if (code != 220) {
-    task_.ReportErrorF("Mail server not responding: %s (%d)", recipients, code);
+    task_.ReportErrorF("Mail server not responding: %s (%d)", message_.pRecipients, code);
     return kTaskFailed;
   }
 
-  // The session must be encrypted when the user asked for it, and before a
-  // user name and password go out; EHLO tells whether the server can.
+  bool startTLSOffered = false;
+  r = Greet(&startTLSOffered);
+  if (r != kTaskDone) return r;
+
+  // Encrypted whenever the server offers it. A session that is not goes on
+  // only when the user did not ask for encryption and no password is to be
+  // sent.
+  bool encrypted = implicitTLS;
+  if (!encrypted && startTLSOffered) {
+    r = Exchange("STARTTLS\r\n", &code);
+    if (r == kTaskStopped) return kTaskStopped;
+    if (r != kTaskDone) return Fail(kSecureConnectionFailed);
+    if (code == 220) {
+      r = StartTLS();
+      if (r == kTaskDone) r = Exchange(greeting_, &code);
+      if (r != kTaskDone) return r;
+      encrypted = true;
+    }
+  }
   const bool sendsCredentials = authAllowed && message_.pUserName[0];
-  const bool needsTLS = message_.bSSL || sendsCredentials;
-  const bool ehlo = message_.pUserName[0] || needsTLS;
+  if (!encrypted && (message_.bSSL || sendsCredentials)) {
+    Quit();
+    if (sendsCredentials)
+      task_.ReportErrorF(
+          "The mail server \"%s\" does not offer a secure connection, and Pursewell never sends a password "
+          "without one. Nothing was sent. Please ask your email provider for the mail host and port that offer "
+          "a secure connection (SSL/TLS).",
+          server_);
+    else
+      task_.ReportErrorF(
+          "The mail server \"%s\" does not offer a secure connection, and Email Settings ask to always use "
+          "one. Nothing was sent.",
+          server_);
+    return kTaskFailed;
+  }
+
+  if (sendsCredentials) {
+    r = Authenticate();
+    if (r != kTaskDone) return r;
+  }
+  return Deliver();
+}
+
+int LSMTPConversation::Greet(bool* startTLSOffered) {
   char hostName[kShortTextSize];
   GetLocalHostName(hostName);
-  SNPrintf(greeting_, sizeof greeting_, "%s%s\r\n", ehlo ? "EHLO " : "HELO ", hostName);
-  bool startTLSOffered = false;
-  r = Send(greeting_);
+  SNPrintf(greeting_, sizeof greeting_, "EHLO %s\r\n", hostName);
+  int code = 0;
+  int r = Send(greeting_);
   if (r != kTaskDone) return r;
-  r = ehlo ? ReadEHLOReply(task_, connection_, &startTLSOffered, &code) : ReadSMTPReply(task_, connection_, &code);
+  r = ReadEHLOReply(task_, connection_, startTLSOffered, &code);
   if (r == kTaskStopped) return kTaskStopped;
+  if (r == kTaskDone && (code == 500 || code == 502)) {
+    // A server from before EHLO: HELO, and no STARTTLS.
+    *startTLSOffered = false;
+    SNPrintf(greeting_, sizeof greeting_, "HELO %s\r\n", hostName);
+    r = Exchange(greeting_, &code);
+    if (r == kTaskStopped) return kTaskStopped;
+  }
+  if (r == kTaskDone && code == 0) return NotAMailServer();
+  const char* recipients = message_.pRecipients;
   if (code == 504) {
     task_.ReportErrorF(
         "Mail host server error (HELO not accepted, error code 504) for destination email %s - usually this "
@@ -198,24 +300,17 @@ int LSMTPConversation::Run(bool implicitTLS, bool authAllowed) {
     task_.ReportErrorF("Mail host server error (HELO not accepted): %d emailto: %s", code, recipients);
     return kTaskFailed;
   }
+  return kTaskDone;
+}
 
-  if (needsTLS && !implicitTLS) {
-    // Not offered (or the offer was taken out on the way) or refused: the
-    // session never goes on in clear text.
-    if (!startTLSOffered) return Fail(kSecureConnectionFailed);
-    r = Exchange("STARTTLS\r\n", &code);
-    if (r == kTaskStopped) return kTaskStopped;
-    if (r != kTaskDone || code != 220) return Fail(kSecureConnectionFailed);
-    r = StartTLS();
-    if (r == kTaskDone) r = Exchange(greeting_, &code);
-    if (r != kTaskDone) return r;
-  }
-
-  if (sendsCredentials) {
-    r = Authenticate();
-    if (r != kTaskDone) return r;
-  }
-  return Deliver();
+int LSMTPConversation::SendCredential(const char* text) {
+  LString line;
+  Base64EncodeToString(text, std::strlen(text), line, kBase64NoLineBreaks);
+  line.Append("\r\n");
+  const int r = Send(line.c_str());
+  // The encoded password does not outlive the send.
+  if (line.pBuffer) explicit_bzero(line.pBuffer, line.nLength);
+  return r;
 }
 
 int LSMTPConversation::Authenticate() {
@@ -232,12 +327,12 @@ int LSMTPConversation::Authenticate() {
   }
   if (code == 530) return Fail("Encryption required for requested Email server. Please check your Email Settings.");
   if (code != 334) return kTaskDone;  // go on without authentication
-  LConnectionMailOutput out(connection_);
-  r = SendBase64Lines(task_, out, message_.pUserName, std::strlen(message_.pUserName));
+  r = SendCredential(message_.pUserName);
   if (r == kTaskDone) r = ReadSMTPReply(task_, connection_, &code);
   if (r == kTaskStopped) return kTaskStopped;
   if (code != 334) return kTaskDone;
-  r = SendBase64Lines(task_, out, message_.pPassword, std::strlen(message_.pPassword));
+  // An empty password goes as the empty line, so the server answers at once.
+  r = SendCredential(message_.pPassword ? message_.pPassword : "");
   if (r == kTaskDone) r = ReadSMTPReply(task_, connection_, &code);
   if (r == kTaskStopped) return kTaskStopped;
   if (code != 235) {
@@ -490,6 +585,7 @@ int SendSMTPMail(LTaskContext& task, const LSMTPMessage& message) {
   LSocketConnection connection;
   bool implicitTLS = false;
   bool authAllowed = false;
+  char domain[kShortTextSize] = "";  // the recipient's domain of direct delivery
   if (host[0]) {
     const int r = ConnectConfiguredHost(task, host, connection, &implicitTLS);
     if (r == kTaskStopped) return kTaskStopped;
@@ -510,7 +606,6 @@ int SendSMTPMail(LTaskContext& task, const LSMTPMessage& message) {
       indeterminate.End();
       return SendToEachRecipient(task, message);
     }
-    char domain[kShortTextSize];
     if (!GetAddressDomain(address, domain)) {
       task.ReportErrorF(kInvalidAddress, address);
       return kTaskFailed;
@@ -526,7 +621,8 @@ int SendSMTPMail(LTaskContext& task, const LSMTPMessage& message) {
       return kTaskFailed;
     }
   }
-  LSMTPConversation conversation(task, message, connection, sender, indeterminate);
+  LSMTPConversation conversation(task, message, connection, authAllowed ? host : domain, sender,
+                                 indeterminate);
   const int r = conversation.Run(implicitTLS, authAllowed);
   connection.Close();
   return r;

@@ -7,10 +7,13 @@
 // The conversation is strictly sequential (no pipelining) and the
 // connection is never reused for a second message. Addresses holding a
 // control character are refused before anything connects, so no text of a
-// message can add a command or a header. With the SSL flag on, and whenever
-// a user name is to be sent, the session is encrypted (implicit TLS or
-// STARTTLS with a verified certificate) before any credential or message
-// goes out; a server that does not offer it, or refuses it, ends the send.
+// message can add a command or a header. The session is encrypted whenever
+// the server offers it (implicit TLS or STARTTLS, the certificate verified
+// for the host); a certificate that does not verify ends the send. A server
+// that offers no encryption, or refuses it, gets the message in clear text
+// only when the SSL flag is off and no password is to be sent; otherwise
+// the session ends with QUIT and nothing of the message or the credentials
+// goes out.
 #pragma once
 
 #include <cstdint>
@@ -31,7 +34,7 @@ struct LSMTPMessage : LMailMessage {
   const char* pUserName = "";  // "" for no authentication
   const char* pPassword = "";
   bool bSendDirectly = false;  // deliver directly when the configured server fails
-  bool bSSL = false;           // use implicit TLS or STARTTLS
+  bool bSSL = false;           // always encrypt: no message goes out in clear text
 };
 
 // Walks the addresses of a recipients text: an address runs to the next
@@ -69,7 +72,9 @@ void GetLocalHostName(char out[kShortTextSize]);
 int SendSMTPMail(LTaskContext& task, const LSMTPMessage& message);
 
 // Reads one reply, all its lines: 0 with the code of its last line, 1 or 2
-// from the receive (the code then 0). With text (260 bytes), the reply's
+// from the receive (the code then 0). What is not a mail server's reply (a
+// line that does not start with a code, a line or reply longer than any
+// server writes) gives 0 with the code 0 as soon as it is seen. With text (260 bytes), the reply's
 // text after its first ':' (else after the code), without line ends.
 int ReadSMTPReply(LTaskContext& task, LSocketConnection& connection, int* code,
                   char text[kShortTextSize] = nullptr);

@@ -20,7 +20,7 @@ constexpr int kEmailSettingsHelpArticle = 10018;
 
 // Positions from the layout origin, in points.
 constexpr LLayoutControl kEmailSettingsControls[] = {
-    {kIdMailMethodGroup, kGroup, "Send Method", 18, 14, 604, 292},
+    {kIdMailMethodGroup, kGroup, "Send Method", 18, 14, 604, 318},
     {kIdUseMailProgram, kRadio, "Use your desktop's mail program to send email", 30, 40, 578, 21},
     {kIdUseSendmail, kRadio, "Use sendmail unix default script", 30, 66, 578, 21},
     {kIdSendDirectly, kRadio, "Send directly to other side (work as own SMTP server)", 30, 92, 578, 21},
@@ -31,12 +31,16 @@ constexpr LLayoutControl kEmailSettingsControls[] = {
     {kIdSMTPUserName, kText, nullptr, 208, 186, 240, 21},
     {kIdSMTPPasswordLabel, kLabel, "Password:", 54, 220, 146, 21},
     {kIdSMTPPassword, kText, nullptr, 208, 218, 240, 21, kLayoutPassword},
-    {kIdUseSecureConnection, kCheck, "Use secure connection (SSL/TLS) if available", 54, 250, 554, 21},
-    {kIdSendDirectlyWhenDown, kCheck, "If server is down, attempt to send directly", 54, 276, 554, 21},
-    {kIdReplyGroup, kGroup, "Default Reply Email", 18, 316, 604, 62},
-    {kIdReplyAddressLabel, kLabel, "Default reply email:", 30, 344, 170, 21},
-    {kIdReplyAddress, kText, nullptr, 208, 342, 400, 21},
-    {kIdButtonSeparator, kSeparator, nullptr, 18, 388, 604, 1},
+    {kIdSMTPPasswordNote, kLabel, "A saved password can be read by anyone who can read your files.", 54, 246, 554,
+     21},
+    // Mail always goes encrypted when the server offers it; ticked, it goes
+    // only so.
+    {kIdUseSecureConnection, kCheck, "Always use a secure connection", 54, 276, 554, 21},
+    {kIdSendDirectlyWhenDown, kCheck, "If server is down, attempt to send directly", 54, 302, 554, 21},
+    {kIdReplyGroup, kGroup, "Default Reply Email", 18, 342, 604, 62},
+    {kIdReplyAddressLabel, kLabel, "Default reply email:", 30, 370, 170, 21},
+    {kIdReplyAddress, kText, nullptr, 208, 368, 400, 21},
+    {kIdButtonSeparator, kSeparator, nullptr, 18, 414, 604, 1},
 };
 
 // A flag of the Email preferences: set when its text is not empty and does
@@ -57,13 +61,13 @@ void MakeHelpURL(char url[kShortTextSize]) {
 
 }  // namespace
 
-const LLayoutTable kEmailSettingsTable{kEmailSettingsControls, std::size(kEmailSettingsControls), {404, 18, 522, 408}};
+const LLayoutTable kEmailSettingsTable{kEmailSettingsControls, std::size(kEmailSettingsControls), {430, 18, 522, 408}};
 
 void EmailSettingsLayout(LWindow* w, int x, int y, bool withButtons) {
   CreateLayoutTable(w, x, y, withButtons, kEmailSettingsTable);
 }
 
-const LRecordDialogInfo kEmailSettingsDialogInfo{"Email Settings", 640, 441, EmailSettingsLayout, nullptr, nullptr};
+const LRecordDialogInfo kEmailSettingsDialogInfo{"Email Settings", 640, 467, EmailSettingsLayout, nullptr, nullptr};
 
 const char* const kSMTPProviderPresets[] = {
     kSMTPPresetHeading,
@@ -217,7 +221,7 @@ void LEmailSettingsDialog::OnUpdateControls() {
   EnableControl(kIdUseMailProgram, true);
   const bool smtp = GetCheck(kIdUseSMTPServer);
   for (int id : {kIdSMTPHost, kIdSMTPHostLabel, kIdSMTPUserName, kIdSMTPUserNameLabel, kIdSMTPPassword,
-                 kIdSMTPPasswordLabel, kIdUseSecureConnection, kIdSendDirectlyWhenDown})
+                 kIdSMTPPasswordLabel, kIdSMTPPasswordNote, kIdUseSecureConnection, kIdSendDirectlyWhenDown})
     EnableControl(id, smtp);
   const bool reply = smtp || GetCheck(kIdSendDirectly);
   EnableControl(kIdReplyAddress, reply);

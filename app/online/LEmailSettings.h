@@ -24,6 +24,7 @@ constexpr int kIdSMTPPassword = 115;
 constexpr int kIdSMTPPasswordLabel = 116;
 constexpr int kIdUseSecureConnection = 117;
 constexpr int kIdSendDirectlyWhenDown = 118;
+constexpr int kIdSMTPPasswordNote = 119;  // who can read a saved password
 constexpr int kIdReplyGroup = 122;
 constexpr int kIdReplyAddress = 123;
 constexpr int kIdReplyAddressLabel = 124;

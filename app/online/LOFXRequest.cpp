@@ -2,6 +2,10 @@
 // follows its tag directly and has no end tag.
 #include "app/online/LOFXRequest.h"
 
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
 #include "foundation/LFormat.h"
 #include "foundation/LSystemUtils.h"
 
@@ -50,15 +54,41 @@ void FormatOFXDateTime(time_t t, char out[kShortTextSize]) {
            f.tm_hour, f.tm_min, f.tm_sec);
 }
 
+void FormatOFXClientTime(time_t t, char out[kShortTextSize]) {
+  tm f{};
+  if (!LocalFields(t, &f)) {
+    out[0] = '\0';
+    return;
+  }
+  char date[kShortTextSize];
+  FormatOFXDateTime(t, date);
+  // The offset in hours, with as many decimals as it needs (at most two).
+  const long seconds = f.tm_gmtoff;
+  const long hundredths = (std::labs(seconds) * 100 + 1800) / 3600;
+  char offset[32];
+  const char* sign = seconds < 0 ? "-" : seconds > 0 ? "+" : "";
+  if (hundredths % 100 == 0)
+    SNPrintf(offset, sizeof offset, "%s%ld", sign, hundredths / 100);
+  else if (hundredths % 10 == 0)
+    SNPrintf(offset, sizeof offset, "%s%ld.%ld", sign, hundredths / 100, hundredths % 100 / 10);
+  else
+    SNPrintf(offset, sizeof offset, "%s%ld.%02ld", sign, hundredths / 100, hundredths % 100);
+  // The zone's own short name; one that could not stand in the bracket
+  // gives way to "UTC" and the offset alone tells the zone.
+  const char* zone = f.tm_zone ? f.tm_zone : "";
+  bool plain = zone[0] != '\0' && std::strlen(zone) < 16;
+  for (const char* p = zone; plain && *p; ++p)
+    plain = std::isalnum(static_cast<unsigned char>(*p)) || *p == '+' || *p == '-';
+  SNPrintf(out, kShortTextSize, "%s.000[%s:%s]", date, offset, plain ? zone : "UTC");
+}
+
 void LOFXRequest::AppendSignonRequest(const LOFXConnectionInfo& info, LString& out) {
   char now[kShortTextSize];
-  FormatOFXDateTime(time(nullptr), now);
-  // The fraction and the zone are written as they stand, whatever the
-  // machine's zone: servers know this client by them.
+  FormatOFXClientTime(time(nullptr), now);
   AppendFormat(out,
                "<SIGNONMSGSRQV1>\r\n"
                "<SONRQ>\r\n"
-               "<DTCLIENT>%s.000[-7:MST]\r\n"
+               "<DTCLIENT>%s\r\n"
                "<USERID>%s\r\n"
                "<USERPASS>%s\r\n"
                "<LANGUAGE>%s\r\n"

@@ -72,6 +72,12 @@ void SetOFXConnectionDefaults(LOFXConnectionInfo& info);
 // Local time as "%4d%02d%02d%02d%02d%02d", the form of DTSTART and DTEND.
 void FormatOFXDateTime(time_t t, char out[kShortTextSize]);
 
+// The moment as DTCLIENT sends it: local time, the fraction ".000" and a
+// bracket with the local zone's offset from UTC in hours at that moment and
+// the zone's short name, as "20260415123456.000[-5:EST]" or
+// "...[+5.5:IST]" ("UTC" for a name that could not stand there).
+void FormatOFXClientTime(time_t t, char out[kShortTextSize]);
+
 class LOFXRequest {
  public:
   LOFXConnection connection;  // its request text receives the output

@@ -20,6 +20,7 @@
 #include "foundation/LFormat.h"
 #include "foundation/LPreferences.h"
 #include "foundation/LStandardFolders.h"
+#include "foundation/LSystemUtils.h"
 #include "net/LMailDispatch.h"
 #include "toolkit/LFilePanels.h"
 #include "toolkit/LMessageBox.h"
@@ -32,49 +33,70 @@ constexpr const char* kTempPDFPrefix = "Pursewell-";
 // A report PDF handed to the desktop's mail program is removed by a later
 // report mail once it is this old (seconds).
 constexpr time_t kMailProgramPDFLifetime = 24 * 60 * 60;
+// The longest file name made from a report's title, in bytes before ".pdf".
+constexpr size_t kMostFileNameBytes = 120;
 
-// A new file in the cache folder that only this user can read, with a name
-// no other run or thread shares; removed when the object goes unless kept.
+// A new file "<name>.pdf" that only this user can read, in a new folder of
+// the cache folder that no other run or thread shares; the file and its
+// folder are removed when the object goes unless kept.
 class LPrivateTempPDF {
  public:
-  LPrivateTempPDF() {
-    char folder[kShortTextSize];
-    GetCachesFolder(folder);
-    std::string pattern = std::string(folder) + "/" + kTempPDFPrefix + "XXXXXX.pdf";
-    const int fd = mkstemps(pattern.data(), 4);  // mode 0600
+  explicit LPrivateTempPDF(const std::string& name) {
+    char caches[kShortTextSize];
+    GetCachesFolder(caches);
+    std::string pattern = std::string(caches) + "/" + kTempPDFPrefix + "XXXXXX";
+    if (!mkdtemp(pattern.data())) return;  // mode 0700
+    folder = pattern;
+    const std::string file = folder + "/" + name + ".pdf";
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) return;
     ::close(fd);
-    path = pattern;
+    path = file;
   }
   ~LPrivateTempPDF() {
-    if (!path.empty() && !keep) std::remove(path.c_str());
+    if (keep) return;
+    if (!path.empty()) std::remove(path.c_str());
+    if (!folder.empty()) ::rmdir(folder.c_str());
   }
   LPrivateTempPDF(const LPrivateTempPDF&) = delete;
   LPrivateTempPDF& operator=(const LPrivateTempPDF&) = delete;
 
-  std::string path;   // empty when no file could be made
-  bool keep = false;  // the file outlives the object
+  std::string folder;  // the private folder; empty when none could be made
+  std::string path;    // empty when no file could be made
+  bool keep = false;   // the file outlives the object
 };
 
-// Removes the report PDFs of earlier mails that the desktop's mail program
-// was given and has long read.
+// Removes the report PDFs (and their folders) of earlier mails that the
+// desktop's mail program was given and has long read.
 void RemoveOldMailProgramPDFs() {
-  char folder[kShortTextSize];
-  GetCachesFolder(folder);
+  char caches[kShortTextSize];
+  GetCachesFolder(caches);
   std::error_code error;
   const auto now = std::filesystem::file_time_type::clock::now();
-  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+  for (const auto& entry : std::filesystem::directory_iterator(caches, error)) {
     const std::string name = entry.path().filename().string();
-    if (name.rfind(kTempPDFPrefix, 0) != 0 || entry.path().extension() != ".pdf") continue;
+    if (name.rfind(kTempPDFPrefix, 0) != 0) continue;
+    const bool folder = entry.is_directory(error) && !entry.is_symlink(error);
+    if (!folder && entry.path().extension() != ".pdf") continue;
     const auto written = entry.last_write_time(error);
-    if (!error && now - written > std::chrono::seconds(kMailProgramPDFLifetime)) std::filesystem::remove(entry, error);
+    if (error || now - written <= std::chrono::seconds(kMailProgramPDFLifetime)) continue;
+    if (folder) {
+      // Only what a mail left there: its PDF files, then the folder when
+      // that leaves it empty.
+      for (const auto& inner : std::filesystem::directory_iterator(entry.path(), error))
+        if (inner.path().extension() == ".pdf" && inner.is_regular_file(error) && !inner.is_symlink(error))
+          std::filesystem::remove(inner, error);
+      ::rmdir(entry.path().c_str());
+    } else {
+      std::filesystem::remove(entry, error);
+    }
   }
 }
 
-// Draws the report into the PDF file at the path; true when it was written
-// whole.
+// Draws the report into the PDF file at the path, with the report's title
+// as the document's; true when it was written whole.
 bool WriteReportPDF(const char* path, LReportPrintJob* job, int paperCode) {
-  LPDFPaintTarget target(path, paperCode);
+  LPDFPaintTarget target(path, paperCode, job->pReport ? job->pReport->szTitle : nullptr);
   if (!target.paintContext.context) return false;
   DrawReportPDF(&target, job);
   return target.Close();
@@ -99,7 +121,7 @@ bool SaveReportAsPDF(LNativeView owner, LReportPrintJob* job, const char* sugges
   }
   // The pages go to a private file first, so that the chosen file changes
   // only once the whole document exists.
-  LPrivateTempPDF temporary;
+  LPrivateTempPDF temporary("Report");
   LString bytes;
   const bool drawn = !temporary.path.empty() &&
                      WriteReportPDF(temporary.path.c_str(), job, GetReportPaperCode(*job)) &&
@@ -137,7 +159,7 @@ int LReportEmailTask::RunTask() {
   SetStatusText(strRecipients.c_str(), 1);
   if (IsStopRequested()) return nResult = 1;
   RemoveOldMailProgramPDFs();
-  LPrivateTempPDF pdf;
+  LPrivateTempPDF pdf(MakeReportFileName(pJob->pReport ? pJob->pReport->szTitle : ""));
   if (pdf.path.empty() || !WriteReportPDF(pdf.path.c_str(), pJob, nPaperCode)) {
     ReportError("The report could not be written as a PDF file for the email. The disk may be full.");
     return nResult = 2;
@@ -162,7 +184,24 @@ int LReportEmailTask::RunTask() {
   return nResult;
 }
 
-int SendReportByEmail(LNativeView owner, LReport* report, const char* recipients, const char* comment) {
+std::string MakeReportFileName(const char* title) {
+  std::string name;
+  for (const char* p = title ? title : ""; *p; ++p) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    name += c < 32 || c == 127 || std::strchr("/\\:*?\"<>|", c) ? '-' : *p;
+  }
+  // No leading dot (a hidden file) and no blanks or dots at either end.
+  const size_t first = name.find_first_not_of(" .");
+  name = first == std::string::npos ? std::string() : name.substr(first, name.find_last_not_of(" .") - first + 1);
+  char bounded[kMostFileNameBytes + 1];
+  StrlcpyUTF8(bounded, name.c_str(), sizeof bounded);
+  name = bounded;
+  while (!name.empty() && (name.back() == ' ' || name.back() == '.')) name.pop_back();
+  return name.empty() ? std::string("Report") : name;
+}
+
+int SendReportByEmail(LNativeView owner, LReport* report, const char* recipients, const char* comment,
+                      const char* faxNumber) {
   char subject[kShortTextSize];
   LString body;
   BuildReportEmailText(report->szTitle, report->szSubtitle, comment, subject, &body);
@@ -171,13 +210,20 @@ int SendReportByEmail(LNativeView owner, LReport* report, const char* recipients
   task.nResult = 2;
   task.Run(owner);
   if (task.nResult != 0) return task.nResult;
-  char text[kShortTextSize * 2];
-  if (task.bOpenedInMailProgram)
+  char text[kShortTextSize * 3];
+  if (faxNumber && task.bOpenedInMailProgram)
+    SNPrintf(text, sizeof text,
+             "The fax of the report to %s was opened in your mail program as a new message to %s. Send it from "
+             "there.",
+             faxNumber, recipients);
+  else if (faxNumber)
+    SNPrintf(text, sizeof text, "The report was sent as a fax to %s, by email to %s.", faxNumber, recipients);
+  else if (task.bOpenedInMailProgram)
     SNPrintf(text, sizeof text,
              "The report was opened in your mail program as a new message to %s. Send it from there.", recipients);
   else
     SNPrintf(text, sizeof text, "The report was sent to %s.", recipients);
-  ShowMessageOk(owner, text, "Email");
+  ShowMessageOk(owner, text, faxNumber ? "Fax" : "Email");
   return 0;
 }
 
@@ -216,5 +262,5 @@ void LReportViewWindow::OnFax() {
     return;
   }
   if (!WasEmailSettingsDialogConfirmed() && !RunEmailSettingsDialog(hView)) return;
-  SendReportByEmail(hView, pReport, address.c_str(), "");
+  SendReportByEmail(hView, pReport, address.c_str(), "", number);
 }

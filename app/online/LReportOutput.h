@@ -23,8 +23,9 @@ bool SaveReportAsPDF(LNativeView owner, LReportPrintJob* job, const char* sugges
 void BuildReportEmailText(const char* title, const char* subtitle, const char* comment,
                           char subject[kShortTextSize], LString* body);
 
-// Writes the report's PDF into a new private file of the cache folder
-// (mode 0600, a name no other run shares), sends it with the message and
+// Writes the report's PDF, named after the report (MakeReportFileName), into
+// a new private folder of the cache folder (mode 0700, a name no other run
+// shares; the file 0600), sends it with the message and
 // removes the file again on every path but one: a message opened in the
 // desktop's mail program keeps its file for that program to read, and a
 // later report mail removes it once it is a day old.
@@ -47,10 +48,17 @@ class LReportEmailTask : public LProgressDialog {
 };
 
 // Mails the report to the recipients in the "Sending" progress dialog over
-// the view, first opening Email Settings when the user never confirmed
-// them; then says that it was sent or opened in the mail program. The
-// dispatch result (0, 1, 2).
-int SendReportByEmail(LNativeView owner, LReport* report, const char* recipients, const char* comment);
+// the view; then says that it was sent or opened in the mail program, as a
+// fax to the number when one is given (the recipients then being the
+// number at the fax gateway). The dispatch result (0, 1, 2).
+int SendReportByEmail(LNativeView owner, LReport* report, const char* recipients, const char* comment,
+                      const char* faxNumber = nullptr);
+
+// The report's title made fit for a file name: no '/', '\\', ':', '*', '?',
+// '"', '<', '>', '|' or control character (each becomes '-'), no blanks or
+// dots at either end, at most 120 bytes (whole UTF-8 characters); "Report"
+// when nothing is left.
+std::string MakeReportFileName(const char* title);
 
 // The address a fax to the number goes to through the gateway; empty when
 // the two do not make a valid address.

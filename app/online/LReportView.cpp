@@ -64,13 +64,17 @@ bool IsTotalRow(const LReportRow& row) {
   return false;
 }
 
-// A cell's text as a CSV field: each comma becomes a blank, and the blanks
-// and control characters at its end go.
-void AppendCSVField(LCSVWriter& writer, const char* text) {
-  std::string field;
-  for (const char* p = text; *p; ++p) field += *p == ',' ? ' ' : *p;
-  while (!field.empty() && static_cast<unsigned char>(field.back()) < '!') field.pop_back();
-  writer.AddField(field.c_str());
+// A cell's text as a CSV field, as it stands. In a text column, a text that
+// a spreadsheet would take for a formula (one starting with '=', '+', '-' or
+// '@', as a payee from a bank file may) gets an apostrophe in front, so it
+// shows as the text it is; amounts are never changed.
+void AppendCSVField(LCSVWriter& writer, const char* text, bool textColumn) {
+  if (textColumn && text[0] && std::strchr("=+-@", text[0])) {
+    const std::string field = std::string("'") + text;
+    writer.AddField(field.c_str());
+    return;
+  }
+  writer.AddField(text);
 }
 
 void EndCSVLine(LCSVWriter& writer, std::string& out) {
@@ -83,18 +87,26 @@ void EndCSVLine(LCSVWriter& writer, std::string& out) {
 // ---- CSV ----
 
 bool WriteReportCSV(const LReport& report, const char* path, bool byteOrderMark) {
+  // Which cells hold text: those of the columns that are not right-aligned
+  // (right-aligned columns hold the amounts), and any past the last column.
+  std::vector<bool> textColumns;
+  for (const LVColDynamicGlobal* column = report.pColumns; column && column->title; ++column)
+    textColumns.push_back(column->alignment != kColumnRight);
+  const auto isText = [&](size_t index) { return index >= textColumns.size() || textColumns[index]; };
   std::string text;
   if (byteOrderMark) text = "\xEF\xBB\xBF";
   {
     LCSVWriter titles;
+    size_t index = 0;
     for (const LVColDynamicGlobal* column = report.pColumns; column && column->title; ++column)
-      AppendCSVField(titles, column->title);
+      AppendCSVField(titles, column->title, isText(index++));
     EndCSVLine(titles, text);
   }
   for (const LReportRow* row = report.lstRows.pHead; row; row = row->pNext) {
     LCSVWriter line;
+    size_t index = 0;
     for (const LReportCell* cell = row->lstCells.pHead; cell; cell = cell->pNext)
-      AppendCSVField(line, cell->text.c_str());
+      AppendCSVField(line, cell->text.c_str(), isText(index++));
     EndCSVLine(line, text);
   }
   return ReplaceReportFile(path, text.data(), text.size());

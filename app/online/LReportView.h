@@ -69,9 +69,11 @@ class LReportViewWindow : public LFrameWindow, public LTimerOwner {
 void RunReportView(LReport* report, LNativeView ownerView);
 
 // Writes the report as CSV (a UTF-8 byte-order mark first when asked, a
-// line of the column titles, then one line per row, commas in cells
-// replaced) into a new file beside the path that takes the path's place
-// only when it is complete, under an exclusive lock on the file there. True
+// line of the column titles, then one line per row; every field quoted as
+// RFC 4180 does, its text kept, a text-column field that a spreadsheet would
+// run as a formula given a leading apostrophe) into a new file beside the
+// path that takes the path's place only when it is complete, under an
+// exclusive lock on the file there. True
 // when the file now holds the report; false, with any old file as it was,
 // when it could not be locked or written.
 bool WriteReportCSV(const LReport& report, const char* path, bool byteOrderMark);

@@ -28,3 +28,21 @@ TEST(PaperSizes, RowsAreIndexedByTheirIdWithTheirSizes) {
   EXPECT_EQ(g_paperSizes[26].height, 5000);
   EXPECT_EQ(g_paperSizes[kPaperMax].kind, kPaperFamilyNone);
 }
+
+// The size a page is made with: the North American papers by their exact
+// inches, the others as the table has them.
+TEST(PaperSizes, KindSizesAreExactInches) {
+  const struct {
+    int32_t kind;
+    bool known;
+    double width, height;
+  } cases[] = {{kPaperLetter, true, 215.9, 279.4}, {kPaperLegal, true, 215.9, 355.6}, {17, true, 139.7, 215.9},
+               {20, true, 279.4, 431.8},           {kPaperA4, true, 210, 297},         {kPaperManual, true, 127.54, 178.54},
+               {0, false, 0, 0},                   {27, false, 0, 0},                  {28, false, 0, 0}};
+  for (const auto& c : cases) {
+    double w = -1, h = -1;
+    EXPECT_EQ(GetPaperKindSizeMM(c.kind, &w, &h), c.known) << c.kind;
+    EXPECT_NEAR(w, c.width, 1e-9) << c.kind;
+    EXPECT_NEAR(h, c.height, 1e-9) << c.kind;
+  }
+}

@@ -128,10 +128,55 @@ TEST_F(SMTPTest, DeliversAMessageThatParsesBackExactly) {
   EXPECT_EQ(mail.Get("bare_lf"), "0");
   EXPECT_EQ(mail.Get("stray_cr"), "0");
   EXPECT_EQ(mail.Get("defects"), "0");
-  // No user name: HELO, and nothing about TLS or authentication.
+  // A server without encryption and no user name: the message goes in
+  // clear text, without authentication.
   WaitUntilClosed();
-  EXPECT_EQ(EventLines(server, "HELO").size(), 1u);
+  EXPECT_EQ(EventLines(server, "EHLO").size(), 1u);
+  EXPECT_TRUE(EventLines(server, "TLS").empty());
   EXPECT_TRUE(EventLines(server, "AUTH").empty());
+}
+
+// With the default settings (no user name, "always secure" off) a server
+// that offers STARTTLS gets the message encrypted; a server that knows only
+// HELO gets it in clear text unless encryption is asked for.
+TEST_F(SMTPTest, EncryptsWheneverTheServerOffersIt) {
+  const struct {
+    const char* what;
+    bool offersTLS;
+    bool knowsEHLO;
+    bool ssl;
+    const char* greeting;  // the server's event of the greeting
+    const char* mail;      // the MAIL event; "" when no message may go
+  } cases[] = {
+      {"STARTTLS offered", true, true, false, "EHLO", "MAIL me@example.com tls=1"},
+      {"STARTTLS offered, always secure", true, true, true, "EHLO", "MAIL me@example.com tls=1"},
+      {"a server from before EHLO", false, false, false, "HELO", "MAIL me@example.com tls=0"},
+      {"a server from before EHLO, always secure", false, false, true, "HELO", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> options = c.offersTLS ? TLSOptions() : std::vector<std::string>{};
+    if (!c.knowsEHLO) options.push_back("--no-ehlo");
+    LSMTPMessage message = Message(Start(options, "localhost"));
+    message.bSSL = c.ssl;
+    RecordingContext task;
+    const int r = SendSMTPMail(task, message);
+    WaitUntilClosed();
+    // EHLO once more once the session is encrypted.
+    EXPECT_EQ(EventLines(server, c.greeting).size(), c.offersTLS ? 2u : 1u) << server.Output();
+    if (c.mail[0]) {
+      EXPECT_EQ(r, kTaskDone) << pwtest::FirstError(task);
+      EXPECT_EQ(EventLines(server, "MAIL"), std::vector<std::string>{c.mail});
+      EXPECT_EQ(EventLines(server, "TLS").size(), c.offersTLS ? 1u : 0u);
+    } else {
+      EXPECT_EQ(r, kTaskFailed);
+      EXPECT_EQ(task.errors, std::vector<std::string>{"The mail server \"" + hostText +
+                                                      "\" does not offer a secure connection, and Email Settings "
+                                                      "ask to always use one. Nothing was sent."});
+      EXPECT_TRUE(EventLines(server, "MAIL").empty()) << server.Output();
+    }
+    server.Stop();
+  }
 }
 
 TEST_F(SMTPTest, StartTLSThenAuthLoginWithAVerifiedCertificate) {
@@ -174,17 +219,32 @@ TEST_F(SMTPTest, NoCredentialOrMessageGoesOutWithoutAVerifiedSecureSession) {
   refused.insert(refused.end(), {"--refuse-starttls", "--auth", "--auth-plain-ok"});
   const std::vector<std::string> selfSigned{
       "--cert", pwtest::Certificates().selfCert, "--key", pwtest::Certificates().selfKey, "--auth", "--auth-plain-ok"};
+  const std::vector<std::string> heloOnly{"--no-ehlo", "--auth", "--auth-plain-ok"};
+  // "%h" stands for the host text.
+  const std::string noPassword =
+      "The mail server \"%h\" does not offer a secure connection, and Pursewell never sends a password without "
+      "one. Nothing was sent. Please ask your email provider for the mail host and port that offer a secure "
+      "connection (SSL/TLS).";
+  const std::string alwaysSecure =
+      "The mail server \"%h\" does not offer a secure connection, and Email Settings ask to always use one. "
+      "Nothing was sent.";
+  const std::string notVerified = "Could not create secure connection to server.";
   const struct {
     const char* what;
     std::vector<std::string> options;
     bool ssl;
     const char* user;
+    const std::string& expected;
+    bool quit;  // the session ends with QUIT (not after a failed handshake)
   } cases[] = {
-      {"STARTTLS not offered", plainAuth, true, "ann"},
-      {"STARTTLS not offered, no user name", plainAuth, true, ""},
-      {"STARTTLS refused", refused, true, "ann"},
-      {"user name without SSL and without STARTTLS", plainAuth, false, "ann"},
-      {"certificate not trusted", selfSigned, true, "ann"},
+      {"STARTTLS not offered", plainAuth, true, "ann", noPassword, true},
+      {"STARTTLS not offered, no user name", plainAuth, true, "", alwaysSecure, true},
+      {"STARTTLS refused", refused, true, "ann", noPassword, true},
+      {"STARTTLS refused, no user name", refused, true, "", alwaysSecure, true},
+      {"user name without SSL and without STARTTLS", plainAuth, false, "ann", noPassword, true},
+      {"a server from before EHLO, with a user name", heloOnly, false, "ann", noPassword, true},
+      {"certificate not trusted", selfSigned, true, "ann", notVerified, false},
+      {"certificate not trusted, nothing asked for", selfSigned, false, "", notVerified, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -192,13 +252,84 @@ TEST_F(SMTPTest, NoCredentialOrMessageGoesOutWithoutAVerifiedSecureSession) {
     message.pUserName = c.user;
     message.pPassword = "secret";
     message.bSSL = c.ssl;
+    std::string expected = c.expected;
+    if (size_t at = expected.find("%h"); at != std::string::npos) expected.replace(at, 2, hostText);
     RecordingContext task;
     EXPECT_EQ(SendSMTPMail(task, message), kTaskFailed);
-    EXPECT_EQ(task.errors, (std::vector<std::string>{"Could not create secure connection to server."}));
+    EXPECT_EQ(task.errors, std::vector<std::string>{expected});
     WaitUntilClosed();
     EXPECT_TRUE(EventLines(server, "AUTH").empty()) << server.Output();
     EXPECT_TRUE(EventLines(server, "MAIL").empty()) << server.Output();
+    EXPECT_EQ(EventLines(server, "QUIT").size(), c.quit ? 1u : 0u) << server.Output();
     server.Stop();
+  }
+}
+
+// AUTH LOGIN sends each credential as one base64 line: an empty password
+// is answered at once, a long one is not broken into two lines.
+TEST_F(SMTPTest, EachCredentialGoesOnOneLine) {
+  const std::string longPassword = "correct horse battery staple, and then some more words to pass 57";
+  ASSERT_GT(longPassword.size(), 57u);
+  const struct {
+    std::string password;
+    int result;
+    const char* error;
+  } cases[] = {
+      {"", kTaskFailed, "Email authentication username or password not accepted (535): ann@example.com"},
+      {longPassword, kTaskDone, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.password);
+    std::vector<std::string> options = TLSOptions();
+    options.insert(options.end(), {"--auth", "--password", longPassword});
+    LSMTPMessage message = Message(Start(options, "localhost"));
+    message.pUserName = "ann";
+    message.pPassword = c.password.c_str();
+    RecordingContext recording;
+    EXPECT_EQ(SendSMTPMail(recording, message), c.result) << pwtest::FirstError(recording);
+    EXPECT_EQ(pwtest::FirstError(recording), c.error);
+    WaitUntilClosed();
+    EXPECT_EQ(EventLines(server, "AUTH"), std::vector<std::string>{"AUTH ann " + c.password}) << server.Output();
+    server.Stop();
+  }
+}
+
+// A server on 127.0.0.1 that answers as the mode says and keeps the
+// connection open until the client goes.
+constexpr const char* kNotAMailServer = R"(
+import socket, sys
+mode = sys.argv[1]
+listener = socket.socket()
+listener.bind(("127.0.0.1", 0))
+listener.listen(1)
+print("PORT %d" % listener.getsockname()[1], flush=True)
+client, _ = listener.accept()
+if mode == "http":
+    client.sendall(b"HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n")
+elif mode == "binary":
+    client.sendall(bytes((7 * i) % 256 or 1 for i in range(100000)).replace(b"\n", b"x"))
+elif mode == "endless":
+    client.sendall(b"220-still greeting\r\n" * 5000)
+elif mode == "ehlo":
+    client.sendall(b"220 fixture.test ESMTP\r\n")
+    client.recv(1000)
+    client.sendall(b"\x16\x03\x01 what?\r\n")
+while client.recv(1000):
+    pass
+)";
+
+TEST_F(SMTPTest, AServerThatIsNoMailServerIsSaidToBeOne) {
+  for (const char* mode : {"http", "binary", "endless", "ehlo"}) {
+    SCOPED_TRACE(mode);
+    ChildProcess peer;
+    const int port = pwtest::StartPeer(peer, {pwtest::kSystemPython, "-c", kNotAMailServer, mode}, "PORT ");
+    ASSERT_NE(port, 0) << peer.Output();
+    LSMTPMessage message = Message("127.0.0.1:" + std::to_string(port));
+    RecordingContext task;
+    EXPECT_EQ(SendSMTPMail(task, message), kTaskFailed);
+    EXPECT_EQ(task.errors, std::vector<std::string>{"The server \"" + hostText +
+                                                    "\" did not answer as a mail server. Please check the SMTP "
+                                                    "mail host and its port in Email Settings."});
   }
 }
 

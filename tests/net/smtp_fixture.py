@@ -10,6 +10,7 @@ Prints one line per event on standard output:
   MAIL <address> tls=<0|1>
   RCPT <address>
   MESSAGE <address> <summary file>
+  QUIT                          the client said goodbye
   LOST <address>                the client went away
 
 Each message is parsed with Python's email package into a summary file of
@@ -130,6 +131,17 @@ class FixtureSMTP(SMTP):
             return match.group(1), match.group(2)
         return super()._getaddr(arg)
 
+    async def smtp_EHLO(self, hostname):
+        if self.options.no_ehlo:
+            say("EHLO", hostname)
+            await self.push("502 5.5.1 Command not implemented")
+            return
+        await super().smtp_EHLO(hostname)
+
+    async def smtp_QUIT(self, arg):
+        say("QUIT")
+        await super().smtp_QUIT(arg)
+
     async def smtp_STARTTLS(self, arg):
         if self.options.refuse_starttls:
             await self.push("454 4.7.0 TLS not available due to temporary reason")
@@ -213,6 +225,7 @@ if __name__ == "__main__":
     parser.add_argument("--password")
     parser.add_argument("--auth-code", type=int, default=0)
     parser.add_argument("--ehlo-code", type=int, default=0)
+    parser.add_argument("--no-ehlo", action="store_true", help="a server from before EHLO: only HELO")
     parser.add_argument("--mail-code", type=int, default=0)
     parser.add_argument("--refuse", action="append", default=[])
     parser.add_argument("--rcpt-code", type=int, default=550)

@@ -38,18 +38,20 @@ TEST(PaperFormats, SizesOfTheIndexes) {
     int deviceWidth, deviceHeight;
   };
   const Case cases[] = {
-      {0, 210, 297, true, 595, 842},     {1, 216, 279, true, 612, 791},
-      {2, 216, 356, true, 612, 1009},    {3, 216, 279, true, 1276, 1648},
-      {5, 216, 279, true, 5102, 6591},   {12, 297, 210, true, 842, 595},
-      {13, 279, 216, true, 791, 612},    {15, 75, 105, true, 213, 298},
+      // The North American papers by their exact inches: Letter is 8.5 x 11
+      // inches, 612 x 792 points, whatever the resolution.
+      {0, 210, 297, true, 595, 842},        {1, 215.9, 279.4, true, 612, 792},
+      {2, 215.9, 355.6, true, 612, 1008},   {3, 215.9, 279.4, true, 1275, 1650},
+      {5, 215.9, 279.4, true, 5100, 6600},  {12, 297, 210, true, 842, 595},
+      {13, 279.4, 215.9, true, 792, 612},   {15, 75, 105, true, 213, 298},
       {26, 56, 5000, true, 212, 18898},  {29, 80, 5000, true, 302, 18898},
       {24, 0, 0, false, 0, 0},           {25, 0, 0, false, 0, 0},
       {30, 0, 0, false, 0, 0},           {-1, 0, 0, false, 0, 0}};
   for (const Case& c : cases) {
     double w = -1, h = -1;
     EXPECT_EQ(GetPaperSizeMM(c.index, &w, &h), c.valid) << c.index;
-    EXPECT_EQ(w, c.width) << c.index;
-    EXPECT_EQ(h, c.height) << c.index;
+    EXPECT_NEAR(w, c.width, 1e-9) << c.index;
+    EXPECT_NEAR(h, c.height, 1e-9) << c.index;
     int dw = -1, dh = -1;
     GetPaperSizeDevice(c.index, &dw, &dh);
     EXPECT_EQ(dw, c.deviceWidth) << c.index;
@@ -69,8 +71,8 @@ TEST(PdfOutput, ThreePagesOfTextAtTheFormatsPageSize) {
     int index;
     const char* size;
   };
-  for (const Case& c : {Case{kPaperIndexA4, "595 x 842 pts"}, Case{kPaperIndexLetter, "612 x 791 pts"},
-                        Case{3, "612 x 791 pts"}}) {
+  for (const Case& c : {Case{kPaperIndexA4, "595 x 842 pts"}, Case{kPaperIndexLetter, "612 x 792 pts"},
+                        Case{3, "612 x 792 pts"}}) {
     const std::string pdf = folder + "/out" + std::to_string(c.index) + ".pdf";
     LPDFPaintTarget target(pdf.c_str(), c.index);
     ASSERT_NE(target.paintContext.context, nullptr);

@@ -17,7 +17,7 @@ void LPDFPaintTarget::PainterDeleter::operator()(QPainter* p) const {
   delete p;
 }
 
-LPDFPaintTarget::LPDFPaintTarget(const char* path, int paperIndex) {
+LPDFPaintTarget::LPDFPaintTarget(const char* path, int paperIndex, const char* title) {
   int deviceWidth = 0, deviceHeight = 0;
   if (IsValidPaperIndex(paperIndex)) {
     resolution = static_cast<float>(GetPaperResolution(paperIndex));
@@ -31,7 +31,7 @@ LPDFPaintTarget::LPDFPaintTarget(const char* path, int paperIndex) {
 
   const QString file = QFile::decodeName(path);
   auto pdf = std::make_unique<QPdfWriter>(file);
-  pdf->setTitle(QStringLiteral("QXV PDF File"));
+  pdf->setTitle(title ? QString::fromUtf8(title) : QStringLiteral("QXV PDF File"));
   pdf->setCreator(QStringLiteral("QXV Software"));
   const int dpi = resolution > 0 ? static_cast<int>(resolution) : 72;
   pdf->setResolution(dpi);

@@ -34,29 +34,9 @@ bool SetupPaperSize(const LPrintSetup& setup, double* width, double* height) {
     *height = setup.paperHeight;
     return true;
   }
-  switch (setup.paperKind) {
-    case 0:
-      return false;
-    case 17:  // the North American sizes by their exact inches
-      *width = 139.7, *height = 215.9;
-      return true;
-    case 18:
-      *width = 215.9, *height = 279.4;
-      return true;
-    case 19:
-      *width = 215.9, *height = 355.6;
-      return true;
-    case 20:
-    case 21:
-      *width = 279.4, *height = 431.8;
-      return true;
-    default:
-      if (setup.paperKind >= 1 && setup.paperKind <= 26) {
-        *width = g_paperSizes[setup.paperKind].width;
-        *height = g_paperSizes[setup.paperKind].height;
-      }
-      return true;
-  }
+  if (setup.paperKind == 0) return false;
+  GetPaperKindSizeMM(setup.paperKind, width, height);
+  return true;
 }
 
 bool RunDialog(QPrinter* printer, LNativeView owner) {

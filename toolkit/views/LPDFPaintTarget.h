@@ -13,10 +13,11 @@ class QPdfWriter;
 
 class LPDFPaintTarget : public LPaintTarget {
  public:
-  // Creates the file at path for pages of the paper index. The paint
-  // context's graphics context stays null when the file cannot be created;
-  // an invalid index gives an empty page.
-  LPDFPaintTarget(const char* path, int paperIndex);
+  // Creates the file at path for pages of the paper index, with the title
+  // in its document information (null: the program's fixed title). The
+  // paint context's graphics context stays null when the file cannot be
+  // created; an invalid index gives an empty page.
+  LPDFPaintTarget(const char* path, int paperIndex, const char* title = nullptr);
   ~LPDFPaintTarget() override;
   LPDFPaintTarget(const LPDFPaintTarget&) = delete;
   LPDFPaintTarget& operator=(const LPDFPaintTarget&) = delete;

@@ -33,12 +33,10 @@ bool GetPaperSizeMM(int paperIndex, double* width, double* height) {
   *height = 0;
   if (!IsValidPaperIndex(paperIndex)) return false;
   const LPageFormat& format = kFormats[paperIndex];
-  for (int row = 0; row < kPaperMax; ++row) {
-    if (g_paperSizes[row].id != format.kind) continue;
-    *width = format.landscape ? g_paperSizes[row].height : g_paperSizes[row].width;
-    *height = format.landscape ? g_paperSizes[row].width : g_paperSizes[row].height;
-    break;
-  }
+  double w = 0, h = 0;
+  GetPaperKindSizeMM(format.kind, &w, &h);
+  *width = format.landscape ? h : w;
+  *height = format.landscape ? w : h;
   return true;
 }
 

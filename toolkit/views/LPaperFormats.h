@@ -12,7 +12,8 @@ constexpr int kPaperIndexLegal = 2;
 // Whether the index names a page format (0 to 29 except 24 and 25).
 bool IsValidPaperIndex(int paperIndex);
 
-// The paper's width and height in millimetres, exchanged for a landscape
+// The paper's width and height in millimetres (GetPaperKindSizeMM: the
+// North American papers by their exact inches), exchanged for a landscape
 // format. False (0 x 0) for an index that is not a page format.
 bool GetPaperSizeMM(int paperIndex, double* width, double* height);
 

@@ -3,12 +3,15 @@
 // byte for byte.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <ctime>
 #include <regex>
 #include <string>
 
 #include "app/online/LOFXRequest.h"
 #include "foundation/LString.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/ScopedEnv.h"
 #include "testsupport/TestHome.h"
 
 namespace {
@@ -30,7 +33,7 @@ LOFXConnectionInfo SampleInfo(const char* url) {
 // The request with its DTCLIENT value replaced by "<now>", after checking
 // that value's form.
 std::string WithoutClientTime(const LString& request) {
-  static const std::regex client("<DTCLIENT>[0-9]{14}\\.000\\[-7:MST\\]\r\n");
+  static const std::regex client("<DTCLIENT>[0-9]{14}\\.000\\[[-+]?[0-9]+(\\.[0-9]+)?:[A-Za-z0-9+-]+\\]\r\n");
   std::string text = request.c_str();
   EXPECT_TRUE(std::regex_search(text, client)) << text;
   return std::regex_replace(text, client, "<DTCLIENT><now>\r\n");
@@ -82,11 +85,52 @@ TEST(OFXRequest, BankAndCardRequestsAreWrittenExactly) {
     const std::string text = Build(request, "https://ofx.example.com/cgi/ofx.dll");
     const std::string body = std::string(kHeaderAndSignon) + c.statement;
     // The length counts the body's bytes as sent: the real DTCLIENT value
-    // has 26 characters where "<now>" has 5.
-    const size_t sentBodyLength = body.size() - 5 + 26;
+    // stands where "<now>" does.
+    char now[kShortTextSize];
+    FormatOFXClientTime(time(nullptr), now);
+    const size_t sentBodyLength = body.size() - 5 + std::strlen(now);
     EXPECT_EQ(text, Head("/cgi/ofx.dll", "ofx.example.com", sentBodyLength) + body);
     // The card request never sends the bank id.
     EXPECT_EQ(text.find("BANKID") != std::string::npos, c.bank);
+  }
+}
+
+// DTCLIENT is the local time with the zone it is in: the zone's offset and
+// name, and digits that, moved back by that offset, give the moment of
+// writing.
+TEST(OFXRequest, ClientTimeNamesTheRealZone) {
+  const struct {
+    const char* tz;
+    const char* zone;  // the bracket DTCLIENT ends with
+    int offsetMinutes;
+  } cases[] = {
+      {"EST5", "[-5:EST]", -300},     {"CET-1", "[+1:CET]", 60},       {"UTC0", "[0:UTC]", 0},
+      {"IST-5:30", "[+5.5:IST]", 330}, {"NPT-5:45", "[+5.75:NPT]", 345}, {"NST3:30", "[-3.5:NST]", -210},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tz);
+    pwtest::ScopedEnv env;
+    env.Set("TZ", c.tz);
+    LOFXBankStatementRequest request;
+    const time_t before = time(nullptr);
+    Build(request, "https://ofx.example.com/ofx");
+    const time_t after = time(nullptr);
+    std::smatch found;
+    const std::string text = request.connection.strRequest.c_str();
+    ASSERT_TRUE(std::regex_search(text, found, std::regex("<DTCLIENT>([0-9]{14})\\.000(\\[[^\r]*\\])\r\n")))
+        << text;
+    EXPECT_EQ(found[2].str(), c.zone);
+    const std::string digits = found[1].str();
+    tm fields{};
+    fields.tm_year = std::stoi(digits.substr(0, 4)) - 1900;
+    fields.tm_mon = std::stoi(digits.substr(4, 2)) - 1;
+    fields.tm_mday = std::stoi(digits.substr(6, 2));
+    fields.tm_hour = std::stoi(digits.substr(8, 2));
+    fields.tm_min = std::stoi(digits.substr(10, 2));
+    fields.tm_sec = std::stoi(digits.substr(12, 2));
+    const time_t written = timegm(&fields) - c.offsetMinutes * 60;
+    EXPECT_GE(written, before);
+    EXPECT_LE(written, after);
   }
 }
 

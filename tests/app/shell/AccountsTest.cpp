@@ -27,6 +27,7 @@
 #include "foundation/LPreferences.h"
 #include "tests/app/BookFixture.h"
 #include "tests/support/GuiTest.h"
+#include "tests/support/ProgramDriver.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/WindowTestUtil.h"
 #include "toolkit/LOptionDialog.h"

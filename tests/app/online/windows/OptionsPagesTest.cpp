@@ -5,6 +5,7 @@
 // preferences (the SMTP password only in protected form).
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -236,6 +237,13 @@ TEST_F(OptionsPages, OtherPageOpensTheEmailAndFaxSettings) {
                   EXPECT_FALSE(SaveScreenshot(dialog, "email-settings-dialog").empty());
                   Click(Control(dialog, kIdUseSMTPServer));
                   EXPECT_TRUE(Control(dialog, kIdSMTPHost)->isEnabled());
+                  // Mail goes encrypted whenever it can: the box makes it
+                  // always so. The dialog says who can read a saved password.
+                  EXPECT_EQ(qobject_cast<QAbstractButton*>(Control(dialog, kIdUseSecureConnection))->text(),
+                            "Always use a secure connection");
+                  EXPECT_EQ(ControlText(dialog, kIdSMTPPasswordNote),
+                            "A saved password can be read by anyone who can read your files.");
+                  EXPECT_TRUE(Control(dialog, kIdSMTPPasswordNote)->isEnabled());
                   // A preset without ":25" ticks the secure connection.
                   EXPECT_FALSE(dialog->GetCheck(kIdUseSecureConnection));
                   ChooseComboItem(dialog, kIdSMTPHost, "Gmail [smtp.gmail.com]");

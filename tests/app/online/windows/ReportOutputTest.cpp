@@ -63,15 +63,38 @@ void SavePdfPicture(const std::string& pdf, const char* name) {
               std::string(build) + "/screenshots/" + name});
 }
 
-// The report PDFs left in the cache folder.
+// The report PDFs left in the cache folder, and the folders they were made
+// in.
 int CachedPDFs() {
   char folder[kShortTextSize];
   GetCachesFolder(folder);
   int count = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
-    if (entry.path().extension() == ".pdf") ++count;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+    if (entry.path().extension() == ".pdf" || entry.path().filename().string().rfind("Pursewell-", 0) == 0) ++count;
   return count;
 }
+
+// The value of a "Name: value" line of pdfinfo's report.
+std::string PdfInfoField(const std::string& path, const std::string& name) {
+  std::smatch found;
+  const std::string info = PdfInfo(path);
+  return std::regex_search(info, found, std::regex("(^|\n)" + name + ": +([^\n]*)")) ? found[2].str() : info;
+}
+
+// Text as the mail server's summary writes a file name: hexadecimal digits.
+std::string Hex(const std::string& text) {
+  std::string hex;
+  char pair[3];
+  for (unsigned char c : text) {
+    std::snprintf(pair, sizeof pair, "%02x", c);
+    hex += pair;
+  }
+  return hex;
+}
+
+constexpr const char* kCategoryReportTitle = "Income/Expenses Report By Category";
+// The file the report's PDF is attached as.
+constexpr const char* kCategoryReportFile = "Income-Expenses Report By Category.pdf";
 
 Step WhenReport(std::function<void(LReportViewWindow*)> action) {
   return When(
@@ -186,7 +209,7 @@ TEST_F(ReportOutput, PaperFromTheBooksOptions) {
     int paperSize;
     const char* printed;  // the printed page
     const char* saved;    // the PDF file's page
-  } cases[] = {{2, "612 x 1008", "612 x 1009"}, {1, "612 x 792", "612 x 791"}, {23, "595 x 842", "595 x 842"}};
+  } cases[] = {{2, "612 x 1008", "612 x 1008"}, {1, "612 x 792", "612 x 792"}, {23, "595 x 842", "595 x 842"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.paperSize);
     Sql("UPDATE Misc SET PaperSize = " + std::to_string(c.paperSize) + " WHERE ID = 'Options';");
@@ -329,8 +352,11 @@ TEST_F(ReportMail, EmailedAsAPdfAttachmentAndRememberedOnlyWhenTicked) {
   const std::vector<std::string>& attachments = mail.All("attachment");
   ASSERT_EQ(attachments.size(), 1u);
   EXPECT_NE(attachments[0].find(" application/pdf "), std::string::npos) << attachments[0];
+  // Named after the report, which is also the document's title.
+  EXPECT_EQ(attachments[0].substr(0, attachments[0].find(' ')), Hex(kCategoryReportFile)) << attachments[0];
   const std::string first = LastMessageFile(server);
   const std::string text = AttachedPdfText(first + ".eml");
+  EXPECT_EQ(PdfInfoField(folder + "/attached.pdf", "Title"), kCategoryReportTitle);
   for (int i = 1; i <= kCategoryCount; ++i) EXPECT_NE(text.find(CategoryName(i)), std::string::npos) << text;
   // Encrypted before anything of the message went out.
   EXPECT_EQ(EventLines(server, "MAIL").front(), "MAIL books@example.com tls=1");
@@ -376,13 +402,14 @@ TEST_F(ReportMail, FaxGoesToTheNumberAtTheGateway) {
   EXPECT_EQ(tips[0], "Please enter the fax number");
   EXPECT_EQ(tips[1], "Please enter only numbers as the fax number.");
   EXPECT_NE(gatewayTip.find("Enter the gateway domain."), std::string::npos) << gatewayTip;
-  EXPECT_EQ(sentBox, "Email|The report was sent to 5551234@fax.test.");
+  EXPECT_EQ(sentBox, "Fax|The report was sent as a fax to 5551234, by email to 5551234@fax.test.");
   EXPECT_EQ(Preference("Fax", "Gateway"), "fax.test");
   EXPECT_EQ(Preference("Settings", "ReportFax"), "5551234");
   MailSummary mail;
   ASSERT_TRUE(WaitForMessage(server, &mail)) << server.Output();
   EXPECT_EQ(mail.All("rcpt"), std::vector<std::string>{"5551234@fax.test"});
   EXPECT_NE(mail.Get("attachment").find(" application/pdf "), std::string::npos);
+  EXPECT_EQ(mail.Get("attachment").rfind(Hex(kCategoryReportFile) + " ", 0), 0u) << mail.Get("attachment");
   EXPECT_EQ(CachedPDFs(), 0);
 }
 
@@ -417,9 +444,19 @@ TEST_F(ReportOutput, DesktopMailProgramOpensTheMessageAndKeepsItsAttachment) {
   const std::string argvFile = UseDesktopMailStandIn(env);
   char caches[kShortTextSize];
   GetCachesFolder(caches);
+  // The forms of earlier mails: a file, and a folder holding the file.
   const std::string old = std::string(caches) + "/Pursewell-old123.pdf";
+  const std::string oldFolder = std::string(caches) + "/Pursewell-old456";
   ASSERT_TRUE(WriteFileText(old, "%PDF"));
-  ASSERT_EQ(RunProgram({"touch", "-d", "2 days ago", old}), "");
+  std::filesystem::create_directories(oldFolder);
+  ASSERT_TRUE(WriteFileText(oldFolder + "/Report.pdf", "%PDF"));
+  // An old folder of the same name that holds more than a mail left there:
+  // its PDF goes, the rest (and so the folder) stays.
+  const std::string mixedFolder = std::string(caches) + "/Pursewell-old789";
+  std::filesystem::create_directories(mixedFolder);
+  ASSERT_TRUE(WriteFileText(mixedFolder + "/Report.pdf", "%PDF"));
+  ASSERT_TRUE(WriteFileText(mixedFolder + "/notes.txt", "kept"));
+  ASSERT_EQ(RunProgram({"touch", "-d", "2 days ago", old, oldFolder, mixedFolder}), "");
   std::string box;
   OpenCategoryReport({WhenReport([](LReportViewWindow* w) { Click(ToolButton(w, kCmdReportEmail)); }),
                       WhenWindow<LEmailAddressPrompt>([](LEmailAddressPrompt* d) {
@@ -434,11 +471,19 @@ TEST_F(ReportOutput, DesktopMailProgramOpensTheMessageAndKeepsItsAttachment) {
   ASSERT_TRUE(std::regex_search(argv, found, std::regex("--attach\n([^\n]+\\.pdf)\n"))) << argv;
   const std::string attached = found[1].str();
   EXPECT_EQ(attached.rfind(std::string(caches) + "/Pursewell-", 0), 0u) << attached;
+  EXPECT_EQ(std::filesystem::path(attached).filename(), kCategoryReportFile);
+  EXPECT_EQ(std::filesystem::status(std::filesystem::path(attached).parent_path()).permissions() &
+                std::filesystem::perms::all,
+            std::filesystem::perms::owner_all);
   EXPECT_NE(PdfText(attached).find(CategoryName(kCategoryCount)), std::string::npos);
   EXPECT_EQ(std::filesystem::status(attached).permissions() & std::filesystem::perms::all,
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   EXPECT_FALSE(std::filesystem::exists(old));
-  EXPECT_EQ(CachedPDFs(), 1);
+  EXPECT_FALSE(std::filesystem::exists(oldFolder));
+  EXPECT_FALSE(std::filesystem::exists(mixedFolder + "/Report.pdf"));
+  EXPECT_EQ(ReadFileText(mixedFolder + "/notes.txt"), "kept");
+  std::filesystem::remove_all(mixedFolder);
+  EXPECT_EQ(CachedPDFs(), 2);  // the file and its folder
 }
 
 TEST(ReportFaxAddress, NumberAtTheGatewayOnlyWhenItMakesAnAddress) {
@@ -454,6 +499,23 @@ TEST(ReportFaxAddress, NumberAtTheGatewayOnlyWhenItMakesAnAddress) {
                {"5551234", "fax..test", ""},
                {"+15551234", "fax.test", ""}};
   for (const auto& c : cases) EXPECT_EQ(MakeFaxAddress(c.number, c.gateway), c.address) << c.number << c.gateway;
+}
+
+TEST(ReportFileName, TheTitleFitForAFileName) {
+  const std::string longTitle(200, 'x');
+  // 121 bytes whose 120th is the first of the two of the last letter.
+  const std::string accented = std::string(119, 'x') + "\xC3\xA9";
+  const struct {
+    std::string title, name;
+  } cases[] = {{"Income/Expenses Report By Category", "Income-Expenses Report By Category"},
+               {"Account Activity: Checking", "Account Activity- Checking"},
+               {"a\\b*c?d\"e<f>g|h\ti", "a-b-c-d-e-f-g-h-i"},
+               {"  ..hidden. ", "hidden"},
+               {"", "Report"},
+               {" . ", "Report"},
+               {longTitle, std::string(120, 'x')},
+               {accented, std::string(119, 'x')}};
+  for (const auto& c : cases) EXPECT_EQ(MakeReportFileName(c.title.c_str()), c.name) << c.title;
 }
 
 }  // namespace

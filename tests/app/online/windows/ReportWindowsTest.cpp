@@ -310,12 +310,11 @@ TEST_F(ReportWindows, CSVFileOfTheReport) {
   LString csv;
   ASSERT_TRUE(ReadWholeFile(path.c_str(), csv));
   const std::string text(csv.c_str(), csv.nLength);
-  // The byte-order mark, the titles, a heading row of two fields, money with
-  // its thousands comma replaced.
+  // The byte-order mark, the titles, a heading row of two fields, money as
+  // it is shown, its thousands comma kept inside the quotes.
   EXPECT_EQ(text.rfind("\xEF\xBB\xBF\"Category\",\"Expense\",\"Income\"\r\n\"Income\",\"\"\r\n", 0), 0u) << text;
-  std::string salary = Money(300000);
-  std::replace(salary.begin(), salary.end(), ',', ' ');
-  EXPECT_NE(salary, Money(300000));
+  const std::string salary = Money(300000);
+  EXPECT_NE(salary.find(','), std::string::npos) << salary;
   EXPECT_NE(text.find("\"Salary\",\"\",\"" + salary + "\"\r\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\"Expense\",\"\"\r\n"), std::string::npos) << text;
 
