@@ -68,9 +68,6 @@ void LFrameWindow::OnCommand(int command, int extraDetail) {
 void LFrameWindow::SaveWindowPlacement(const char* sectionName) {
   if (!hView || !sectionName || !*sectionName) return;
   LWindow::SaveWindowPlacement(sectionName);
-  int width = 0, height = 0;
-  GetWindowSize(&width, &height);
-  SetProfileInt(sectionName, "Height", height);
 }
 
 void LFrameWindow::OnResize(int width, int height) { Relayout(width, height); }

@@ -49,22 +49,26 @@ void LWindow::SetMinimumSize(int width, int height) {
   SetNativeWindowMinimumSize(hWindow, width / s, height / s);
 }
 
+void LWindow::GetPlacementInsets(int* width, int* height) {
+  if (width) *width = 0;
+  if (height) *height = 0;
+}
+
 void LWindow::SaveWindowPlacement(const char* sectionName) {
   if (!hView || !sectionName) return;
   LWindow* owner = GetViewWindow(hView);
   bool maximized = owner && IsNativeWindowZoomable(owner->hWindow) && IsNativeWindowZoomed(owner->hWindow);
-  int x = 0, y = 0, width = 0, height = 0;
+  int x = 0, y = 0, width = 0, height = 0, insetWidth = 0, insetHeight = 0;
   GetWindowPosition(&x, &y);
-  GetWindowSize(&width, &height);
-  if (ViewHasSubviewWithTag(hView, kIdStatusBar))
-    height = GetToolbarHeight(hView) + height - static_cast<int>(30 * GetBackingScaleFactor());
+  GetClientSize(&width, &height);
+  GetPlacementInsets(&insetWidth, &insetHeight);
   // Each key stands on its own: one that cannot be written leaves the
   // others as they are saved.
   SetProfileString(sectionName, "Maximized", maximized ? "1" : "0");
   SetProfileInt(sectionName, "X", x);
   SetProfileInt(sectionName, "Y", y);
-  SetProfileInt(sectionName, "Width", width);
-  SetProfileInt(sectionName, "Height", height);
+  SetProfileInt(sectionName, "Width", width - insetWidth);
+  SetProfileInt(sectionName, "Height", height - insetHeight);
 }
 
 void LWindow::RestoreWindowPlacement(const char* sectionName, int defaultWidth, int defaultHeight, int minWidth,
@@ -76,19 +80,35 @@ void LWindow::RestoreWindowPlacement(const char* sectionName, int defaultWidth, 
     if (!IsNativeWindowZoomed(hWindow)) ZoomNativeWindow(hWindow);
     return;
   }
+  // The fitting works on the whole frame: the saved size, the insets it
+  // leaves out, and the window manager's frame around the client area.
+  const double s = GetBackingScaleFactor();
+  const LFrameMargins margins = GetNativeWindowFrameMargins(hWindow);
+  const int frameWidth = RoundPixels((margins.left + margins.right) * s);
+  const int frameHeight = RoundPixels((margins.top + margins.bottom) * s);
+  int insetWidth = 0, insetHeight = 0;
+  GetPlacementInsets(&insetWidth, &insetHeight);
+  const int extraWidth = frameWidth + insetWidth, extraHeight = frameHeight + insetHeight;
   LSavedPlacement saved;
   saved.hasX = saved.hasY = saved.hasWidth = saved.hasHeight = true;
   saved.x = GetProfileInt(sectionName, "X", 200);
   saved.y = GetProfileInt(sectionName, "Y", 200);
-  saved.width = GetProfileInt(sectionName, "Width", defaultWidth);
-  saved.height = GetProfileInt(sectionName, "Height", defaultHeight);
+  saved.width = GetProfileInt(sectionName, "Width", defaultWidth) + extraWidth;
+  saved.height = GetProfileInt(sectionName, "Height", defaultHeight) + extraHeight;
   // The saved rectangle goes back onto the screen that holds most of it;
   // one on no screen any more comes back on the window's own screen.
   LScreenList screens = GetScreenList();
-  int screen = ScreenForPlacement(screens, saved, defaultWidth, defaultHeight, GetScreenIndexOfView(hView));
-  LPixelRect r = FitPlacementToWorkArea(ScreenWorkArea(screens, screen), saved, defaultWidth, defaultHeight,
-                                        minWidth, minHeight);
-  MoveWindow(r.left, r.top, r.Width(), r.Height(), false);
+  int screen = ScreenForPlacement(screens, saved, defaultWidth + extraWidth, defaultHeight + extraHeight,
+                                  GetScreenIndexOfView(hView));
+  LPixelRect r = FitPlacementToWorkArea(ScreenWorkArea(screens, screen), saved, defaultWidth + extraWidth,
+                                        defaultHeight + extraHeight, minWidth + frameWidth, minHeight + frameHeight);
+  nPlacement = kPlacementExplicit;
+  LPointRect frame = PixelRectToScreenRect(screens, r, nullptr);
+  if (frame.IsEmpty()) return;
+  // The client area is the frame less the window manager's part.
+  frame.width -= margins.left + margins.right;
+  frame.height -= margins.top + margins.bottom;
+  PlaceNativeWindow(hWindow, frame);
   if (bShown && IsVisible()) Show(true);
 }
 

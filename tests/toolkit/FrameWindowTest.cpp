@@ -3,6 +3,8 @@
 // bar, keys through the key handler part, and every way such a window ends.
 #include <gtest/gtest.h>
 
+#include <QScreen>
+
 #include <array>
 #include <functional>
 #include <memory>
@@ -138,20 +140,23 @@ void AddStatusBar(LWindow* w) {
 
 TEST(FrameWindow, SizeIsInCellsWithTenRowsMoreCutToTheWorkArea) {
   // 20 rows of 17 points ask for (20 + 10) x 17 points; 200 rows are cut to
-  // the work area.
+  // the work area, the frame the window system draws around it included.
   const double s = Scale();
   for (int rows : {20, 200}) {
     TestFrame frame;
     Rect seen{};
     LPixelRect area;
+    int frameHeight = 0;
     RunModalWith([&] { frame.Run(nullptr, "", 40, rows, 30, 5); return true; },
                  {WhenShown(frame, [&] {
                    seen = ClientRect(&frame);
                    GetScreenWorkArea(frame.hView, &area);
+                   frameHeight = static_cast<int>(
+                       (frame.hWindow->frameGeometry().height() - frame.hWindow->geometry().height()) * s + 0.5);
                    frame.hWindow->close();
                  })});
     int wanted = static_cast<int>((rows + 10) * 17 * s + 0.5);
-    EXPECT_EQ(seen[3], std::min(wanted, area.Height())) << rows;
+    EXPECT_EQ(seen[3], std::min(wanted, area.Height() - frameHeight)) << rows;
     EXPECT_EQ(seen[2], static_cast<int>(40 * 8 * s + 0.5));
     EXPECT_EQ(frame.nMinWidth, static_cast<int>(30 * 8 * s + 0.5));
     EXPECT_EQ(frame.nMinHeight, static_cast<int>(15 * 17 * s + 0.5));
@@ -220,9 +225,60 @@ TEST(FrameWindow, OpensAtItsPlacementAndLaysOutBelowItsToolbar) {
   EXPECT_EQ(last[3], clientHeight - toolbarHeight - statusHeight);
   // The status bar sits along the bottom, right under the laid-out area.
   EXPECT_EQ(statusTop, last[1] + last[3]);
-  // Closing saves the placement with the plain window height.
-  EXPECT_EQ(GetProfileInt("FrameTest", "Height", 0), resized[3]);
-  EXPECT_EQ(GetProfileInt("FrameTest", "Width", 0), resized[2]);
+  // Closing saves the placement: the frame's corner and the client area,
+  // toolbar and status bar included.
+  EXPECT_EQ(GetProfileInt("FrameTest", "X", 0), resized[0]);
+  EXPECT_EQ(GetProfileInt("FrameTest", "Y", 0), resized[1]);
+  EXPECT_EQ(GetProfileInt("FrameTest", "Width", 0), client[2]);
+  EXPECT_EQ(GetProfileInt("FrameTest", "Height", 0), client[3]);
+}
+
+// Opened and closed twenty times, a frame window with its toolbar and
+// status bar comes back where and as large as it was left; moved and
+// resized it comes back so; saved larger than the screen it comes back
+// inside the work area, frame and all.
+TEST(FrameWindow, ReopensAtItsPlacementEveryTimeAndInsideTheWorkArea) {
+  for (const char* key : {"X", "Y", "Width", "Height", "Maximized"})
+    DeleteProfileValue(kPreferenceCurrentUser, "RoundTrip", key);
+  auto open = [](std::function<void(BarredFrame&)> shown) {
+    BarredFrame frame;
+    RunModalWith([&] { frame.Run(nullptr, "RoundTrip", 40, 20, 30, 5); return true; },
+                 {WhenShown(frame, [&] {
+                   shown(frame);
+                   frame.hWindow->close();
+                 })});
+  };
+  std::vector<QRect> frames, clients;
+  for (int i = 0; i < 20; ++i)
+    open([&](BarredFrame& frame) {
+      frames.push_back(frame.hWindow->frameGeometry());
+      clients.push_back(frame.hWindow->geometry());
+    });
+  ASSERT_EQ(frames.size(), 20u);
+  for (size_t i = 1; i < frames.size(); ++i) {
+    EXPECT_EQ(frames[i], frames[0]) << i;
+    EXPECT_EQ(clients[i], clients[0]) << i;
+  }
+  // Moved and resized by the user.
+  QRect left;
+  open([&](BarredFrame& frame) {
+    frame.hWindow->resize(frame.hWindow->width() - 37, frame.hWindow->height() - 23);
+    frame.hWindow->move(frame.hWindow->frameGeometry().topLeft() + QPoint(11, 7));
+    ProcessEvents();
+    left = frame.hWindow->geometry();
+  });
+  QRect again;
+  open([&](BarredFrame& frame) { again = frame.hWindow->geometry(); });
+  EXPECT_EQ(again, left);
+  // Far larger than the screen.
+  SavePlacement("RoundTrip", {0, 0, 100000, 100000});
+  QRect outer, available;
+  open([&](BarredFrame& frame) {
+    outer = frame.hWindow->frameGeometry();
+    available = frame.hWindow->screen()->availableGeometry();
+  });
+  EXPECT_TRUE(available.contains(outer)) << outer.width() << "x" << outer.height();
+  EXPECT_GE(outer.width(), available.width() - 2);
 }
 
 TEST(FrameWindow, WithAToolbarNeverTallerThanTheWorkArea) {
@@ -290,6 +346,7 @@ TEST(ResizableDialog, KeepsItsMinimumAndRelaysOutAndItsPlacement) {
   const double s = Scale();
   DeleteProfileValue(kPreferenceCurrentUser, "ResizableTest", "X");
   Rect opened{}, shrunk{}, moved{}, movedClient{};
+  int roomWidth = 0;  // the widest client area whose frame the work area holds
   {
     TestResizable dialog;
     int result = -1;
@@ -297,6 +354,12 @@ TEST(ResizableDialog, KeepsItsMinimumAndRelaysOutAndItsPlacement) {
                  {WhenShown(dialog,
                             [&] {
                               opened = ClientRect(&dialog);
+                              LPixelRect area;
+                              GetScreenWorkArea(dialog.hView, &area);
+                              roomWidth = area.Width() - static_cast<int>((dialog.hWindow->frameGeometry().width() -
+                                                                           dialog.hWindow->geometry().width()) *
+                                                                              s +
+                                                                          0.5);
                               AddStatusBar(&dialog);
                               dialog.layouts.clear();
                               dialog.hWindow->resize(10, 10);
@@ -316,7 +379,7 @@ TEST(ResizableDialog, KeepsItsMinimumAndRelaysOutAndItsPlacement) {
                     dialog.hWindow->close();
                   })});
     EXPECT_EQ(result, 0);  // the close box ends it with 'not!'
-    EXPECT_EQ(opened[2], static_cast<int>(50 * 8 * s + 0.5));
+    EXPECT_EQ(opened[2], std::min(static_cast<int>(50 * 8 * s + 0.5), roomWidth));
     EXPECT_EQ(opened[3], static_cast<int>(20 * 17 * s + 0.5));
     // The native window refuses to go below the minimum size.
     EXPECT_EQ(shrunk[2], static_cast<int>(40 * 8 * s + 0.5));

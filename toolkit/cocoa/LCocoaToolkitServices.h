@@ -18,6 +18,21 @@ int GetScreenIndexOfView(LNativeView view);
 // Top-level window frames (title bar included), in points.
 LPointRect GetNativeWindowFrame(LNativeWindow window);
 void SetNativeWindowFrame(LNativeWindow window, const LPointRect& frame);
+// The window manager's frame around a top-level window (title bar and
+// borders), in points on each side: the window's own once it has been drawn,
+// before that the one last seen around another window (none at first).
+struct LFrameMargins {
+  double left = 0;
+  double top = 0;
+  double right = 0;
+  double bottom = 0;
+};
+LFrameMargins GetNativeWindowFrameMargins(LNativeWindow window);
+// Puts the frame's top-left corner at (x, y) and gives the client area
+// (toolbar and content, under the title bar) the size, all in points. A
+// window whose frame is not known yet is pulled into the screen's visible
+// area once the window manager has drawn it.
+void PlaceNativeWindow(LNativeWindow window, const LPointRect& frameCornerAndClientSize);
 bool IsNativeWindowZoomable(LNativeWindow window);
 bool IsNativeWindowZoomed(LNativeWindow window);
 void ZoomNativeWindow(LNativeWindow window);

@@ -4,9 +4,12 @@
 #include "toolkit/cocoa/LCocoaWindowImpl.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QScreen>
 #include <cmath>
 #include <QCloseEvent>
+#include <QMoveEvent>
+#include <QShowEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QEventLoop>
@@ -39,6 +42,18 @@ bool OfferKeyEquivalent(QWidget* view, QKeyEvent* event) {
     if (OfferKeyEquivalent(widget, event)) return true;
   }
   return false;
+}
+
+// The frame the window manager drew around the last window it framed; none
+// before the first one.
+QMargins& LastSeenFrameMargins() {
+  static QMargins margins;
+  return margins;
+}
+
+QRect VisibleFrameOf(QWidget* window) {
+  QScreen* screen = window ? window->screen() : nullptr;
+  return screen ? screen->availableGeometry() : QRect();
 }
 
 }  // namespace
@@ -109,6 +124,51 @@ void LCocoaWindowBase::layoutChildren() {
 void LCocoaWindowBase::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   layoutChildren();
+  noteFrame();
+}
+
+void LCocoaWindowBase::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  noteFrame();
+}
+
+void LCocoaWindowBase::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  noteFrame();
+}
+
+QMargins LCocoaWindowBase::frameMargins() const {
+  const QRect outer = frameGeometry(), inner = geometry();
+  if (outer == inner) return LastSeenFrameMargins();
+  return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                  outer.bottom() - inner.bottom());
+}
+
+void LCocoaWindowBase::placeFrame(const QPoint& frameTopLeft, const QSize& clientSize) {
+  bFitWhenFramed = frameGeometry() == geometry() && LastSeenFrameMargins().isNull();
+  setContentSize(QSize(clientSize.width(), std::max(1, clientSize.height() - toolbarHeight())));
+  // The position of a top-level widget is that of its frame.
+  move(frameTopLeft);
+}
+
+void LCocoaWindowBase::noteFrame() {
+  const QRect outer = frameGeometry(), inner = geometry();
+  if (!isVisible() || outer == inner) return;
+  LastSeenFrameMargins() = frameMargins();
+  if (!bFitWhenFramed) return;
+  bFitWhenFramed = false;
+  const QRect visible = VisibleFrameOf(this);
+  if (isMaximized() || isFullScreen() || visible.isEmpty() || visible.contains(outer)) return;
+  const QMargins m = frameMargins();
+  const QSize room(visible.width() - m.left() - m.right(), visible.height() - m.top() - m.bottom());
+  // A minimum size the screen cannot hold gives way too.
+  if (minimumWidth() > room.width() || minimumHeight() > room.height())
+    setMinimumSize(std::min(minimumWidth(), room.width()), std::min(minimumHeight(), room.height()));
+  if (width() > room.width() || height() > room.height())
+    resize(std::min(width(), room.width()), std::min(height(), room.height()));
+  const QSize frame(width() + m.left() + m.right(), height() + m.top() + m.bottom());
+  move(std::clamp(outer.left(), visible.left(), visible.left() + visible.width() - frame.width()),
+       std::clamp(outer.top(), visible.top(), visible.top() + visible.height() - frame.height()));
 }
 
 unsigned LCocoaWindowBase::styleMask() const {
@@ -457,15 +517,6 @@ void LCocoaWindowContentView::resizeEvent(QResizeEvent* event) {
   }
   SetNeedsDisplayRecursive(this);
 }
-
-namespace {
-
-QRect VisibleFrameOf(QWidget* window) {
-  QScreen* screen = window ? window->screen() : nullptr;
-  return screen ? screen->availableGeometry() : QRect();
-}
-
-}  // namespace
 
 LNativeWindowParts MakeNativeWindow(LWindow* owner, int width, int height, unsigned styleMask, bool asPanel,
                                     QWidget* referenceView) {

@@ -6,6 +6,7 @@
 // delegate is an LMacWindowManager, which watches the window's events.
 #pragma once
 #include <QList>
+#include <QMargins>
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
@@ -70,6 +71,15 @@ class LCocoaWindowBase : public QWidget {
   // Frame (title bar included) and content size in points.
   QRect frameRect() const { return frameGeometry(); }
   void setContentSize(const QSize& size);
+  // The window manager's frame around the window (title bar and borders), in
+  // points: the window's own once the window manager has drawn it; before
+  // that (a window not yet shown) the one last seen around any window of the
+  // program, or none when no window has been shown yet.
+  QMargins frameMargins() const;
+  // The frame's top-left corner at the point and the window (toolbar and
+  // content) of the size, in points. When the frame around it is not known
+  // yet, the window is pulled into the screen's visible area once it is.
+  void placeFrame(const QPoint& frameTopLeft, const QSize& clientSize);
   bool isMiniaturized() const { return isMinimized(); }
   bool isZoomed() const { return isMaximized(); }
   void zoom();
@@ -102,10 +112,15 @@ class LCocoaWindowBase : public QWidget {
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
   void applyFlags();
+  // Notes the frame the window manager drew, and does the fitting that
+  // placeFrame left for the moment it is known.
+  void noteFrame();
   // The first step of a close, whichever way it comes: ends the window's
   // modal loop and tells the delegate. False when the window is already
   // closing.
@@ -122,6 +137,9 @@ class LCocoaWindowBase : public QWidget {
   bool bPanel = false;
   bool bEnabled = false;
   bool bClosingNow = false;
+  // placeFrame did not know the frame: the window is fitted into the screen
+  // once the window manager has drawn it.
+  bool bFitWhenFramed = false;
   QEventLoop* pModalLoop = nullptr;
 };
 
