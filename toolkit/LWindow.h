@@ -171,10 +171,9 @@ class LWindow : public LMacWindow {
   virtual void OnActivate() {}
   virtual void OnDeactivate() {}
   // The window closes for good: its placement is saved under the section:
-  // "X" and "Y" the frame's top-left corner, "Width" and "Height" the client
-  // area (toolbar and content, under the title bar) less the window's
-  // placement insets, all in global pixels; RestoreWindowPlacement is its
-  // inverse.
+  // "X", "Y", "Width" and "Height" the client area (toolbar and content,
+  // inside the frame the window manager draws) less the window's placement
+  // insets, all in global pixels; RestoreWindowPlacement is its inverse.
   virtual void SaveWindowPlacement(const char* sectionName);
   // The part of the client area (pixels) that the saved placement size does
   // not count: none by default.
@@ -230,6 +229,9 @@ class LWindow : public LMacWindow {
 
   // Placement (global pixels, see LScreenGeometry.h).
   void GetWindowPosition(int* x, int* y);
+  // The top-left corner of a top-level window's client area (inside its
+  // frame); of an embedded window, its position.
+  void GetClientPosition(int* x, int* y);
   // Moves and sizes a top-level window; keepOnScreen keeps it inside the
   // screen that holds it.
   void MoveWindow(int x, int y, int width, int height, bool keepOnScreen);

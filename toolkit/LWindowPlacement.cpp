@@ -49,6 +49,17 @@ void LWindow::SetMinimumSize(int width, int height) {
   SetNativeWindowMinimumSize(hWindow, width / s, height / s);
 }
 
+void LWindow::GetClientPosition(int* x, int* y) {
+  if (!bTopLevel || !hWindow) {
+    GetWindowPosition(x, y);
+    return;
+  }
+  const LPixelRect r =
+      ScreenRectToPixelRect(GetScreenList(), GetScreenIndexOfView(hView), GetNativeWindowClientFrame(hWindow));
+  if (x) *x = r.left;
+  if (y) *y = r.top;
+}
+
 void LWindow::GetPlacementInsets(int* width, int* height) {
   if (width) *width = 0;
   if (height) *height = 0;
@@ -59,7 +70,7 @@ void LWindow::SaveWindowPlacement(const char* sectionName) {
   LWindow* owner = GetViewWindow(hView);
   bool maximized = owner && IsNativeWindowZoomable(owner->hWindow) && IsNativeWindowZoomed(owner->hWindow);
   int x = 0, y = 0, width = 0, height = 0, insetWidth = 0, insetHeight = 0;
-  GetWindowPosition(&x, &y);
+  GetClientPosition(&x, &y);
   GetClientSize(&width, &height);
   GetPlacementInsets(&insetWidth, &insetHeight);
   // Each key stands on its own: one that cannot be written leaves the
@@ -91,8 +102,10 @@ void LWindow::RestoreWindowPlacement(const char* sectionName, int defaultWidth, 
   const int extraWidth = frameWidth + insetWidth, extraHeight = frameHeight + insetHeight;
   LSavedPlacement saved;
   saved.hasX = saved.hasY = saved.hasWidth = saved.hasHeight = true;
-  saved.x = GetProfileInt(sectionName, "X", 200);
-  saved.y = GetProfileInt(sectionName, "Y", 200);
+  // The frame's corner, from the client area's.
+  const int frameLeft = RoundPixels(margins.left * s), frameTop = RoundPixels(margins.top * s);
+  saved.x = ProfileValueExists(sectionName, "X") ? GetProfileInt(sectionName, "X", 0) - frameLeft : 200;
+  saved.y = ProfileValueExists(sectionName, "Y") ? GetProfileInt(sectionName, "Y", 0) - frameTop : 200;
   saved.width = GetProfileInt(sectionName, "Width", defaultWidth) + extraWidth;
   saved.height = GetProfileInt(sectionName, "Height", defaultHeight) + extraHeight;
   // The saved rectangle goes back onto the screen that holds most of it;
@@ -103,12 +116,14 @@ void LWindow::RestoreWindowPlacement(const char* sectionName, int defaultWidth, 
   LPixelRect r = FitPlacementToWorkArea(ScreenWorkArea(screens, screen), saved, defaultWidth + extraWidth,
                                         defaultHeight + extraHeight, minWidth + frameWidth, minHeight + frameHeight);
   nPlacement = kPlacementExplicit;
-  LPointRect frame = PixelRectToScreenRect(screens, r, nullptr);
-  if (frame.IsEmpty()) return;
+  LPointRect client = PixelRectToScreenRect(screens, r, nullptr);
+  if (client.IsEmpty()) return;
   // The client area is the frame less the window manager's part.
-  frame.width -= margins.left + margins.right;
-  frame.height -= margins.top + margins.bottom;
-  PlaceNativeWindow(hWindow, frame);
+  client.x += margins.left;
+  client.y += margins.top;
+  client.width -= margins.left + margins.right;
+  client.height -= margins.top + margins.bottom;
+  PlaceNativeWindow(hWindow, client);
   if (bShown && IsVisible()) Show(true);
 }
 

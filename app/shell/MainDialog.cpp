@@ -277,27 +277,29 @@ void MainDialog::Relayout(int W, int H) {
     x += w + space;
   };
   // On a window narrower than the row (a small screen) the dates go on a
-  // second row under the selectors instead of being cut off.
-  int selectorsWidth = labelWidth(kIdAccountLabel) + space + accountWidth + gap + labelWidth(kIdPeriodLabel) +
-                       space + periodWidth;
-  int datesWidth = labelWidth(kIdStartDateLabel) + space + pickerWidth + gap + labelWidth(kIdEndDateLabel) +
-                   space + pickerWidth;
-  bool wrap = left + selectorsWidth + gap + datesWidth + left > W;
-  label(kIdAccountLabel);
-  MoveControl(kIdAccountSelector, x, y, accountWidth, h);
-  x += accountWidth + gap;
-  label(kIdPeriodLabel);
-  MoveControl(kIdPeriodSelector, x, y, periodWidth, h);
-  x += periodWidth + gap;
-  if (wrap) {
+  // second row under the selectors instead of being cut off, the two
+  // together while they fit; what does not fit even so goes on a row of its
+  // own.
+  auto newRow = [&] {
     x = left;
     y += std::max(h, hp) + Round(0.35 * ch);
-  }
-  label(kIdStartDateLabel);
-  MoveControl(kIdStartDate, x, y + (h - hp) / 2, pickerWidth, hp);
-  x += pickerWidth + gap;
-  label(kIdEndDateLabel);
-  MoveControl(kIdEndDate, x, y + (h - hp) / 2, pickerWidth, hp);
+  };
+  auto place = [&](int labelId, int id, int width, bool picker) {
+    if (x > left && x + labelWidth(labelId) + space + width + left > W) newRow();
+    label(labelId);
+    if (picker)
+      MoveControl(id, x, y + (h - hp) / 2, width, hp);
+    else
+      MoveControl(id, x, y, width, h);
+    x += width + gap;
+  };
+  place(kIdAccountLabel, kIdAccountSelector, accountWidth, false);
+  place(kIdPeriodLabel, kIdPeriodSelector, periodWidth, false);
+  const int datesWidth = labelWidth(kIdStartDateLabel) + space + pickerWidth + gap + labelWidth(kIdEndDateLabel) +
+                         space + pickerWidth;
+  if (x > left && x + datesWidth + left > W) newRow();
+  place(kIdStartDateLabel, kIdStartDate, pickerWidth, true);
+  place(kIdEndDateLabel, kIdEndDate, pickerWidth, true);
   int t = y + h + Round(0.59 * ch);
   int bottom = H - Round(0.59 * ch);
   MoveControl(kIdSidePanel, Round(2 * cw) - 10, t, Round(40 * cw) + 20, bottom - t);

@@ -100,27 +100,18 @@ Rect WindowRect(LWindow* w) {
   return r;
 }
 
-// The window's position and its client size (the size windows are created at).
+// The window's client area: where it is and its size (the size windows are
+// created at), as the saved placement gives them.
 Rect ClientRect(LWindow* w) {
   Rect r{};
-  w->GetWindowPosition(&r[0], &r[1]);
+  w->GetClientPosition(&r[0], &r[1]);
   w->GetClientSize(&r[2], &r[3]);
   return r;
 }
 
-// A placement put back: the position exactly; the size as saved, give or
-// take the frame the window system draws around the window (unknown until
-// the window is first shown).
-void ExpectPlacement(const Rect& seen, const Rect& saved, LWindow* w) {
-  QRect outer = w->hWindow->frameGeometry(), inner = w->hWindow->geometry();
-  const double s = Scale();
-  int extraW = static_cast<int>((outer.width() - inner.width()) * s);
-  int extraH = static_cast<int>((outer.height() - inner.height()) * s);
-  EXPECT_EQ(seen[0], saved[0]);
-  EXPECT_EQ(seen[1], saved[1]);
-  EXPECT_TRUE(seen[2] == saved[2] || seen[2] - extraW == saved[2]) << seen[2] << " " << saved[2];
-  EXPECT_TRUE(seen[3] == saved[3] || seen[3] - extraH == saved[3]) << seen[3] << " " << saved[3];
-}
+// A placement put back: the client area exactly where and as large as it
+// was saved, whatever frame the window system draws around it.
+void ExpectPlacement(LWindow* w, const Rect& saved) { EXPECT_EQ(ClientRect(w), saved); }
 
 void SavePlacement(const char* section, const Rect& r) {
   SetProfileString(section, "Maximized", "0");
@@ -170,14 +161,14 @@ TEST(FrameWindow, OpensAtItsPlacementAndLaysOutBelowItsToolbar) {
                    static_cast<int>(250 * s)};
   SavePlacement("FrameTest", saved);
   TestFrame frame;
-  Rect opened{}, afterToolbar{}, resized{}, client{};
+  Rect opened{}, afterToolbar{}, client{};
   int toolbarHeight = 0, clientHeight = 0, statusTop = 0;
   bool again = false, monitored = false;
   RunModalWith([&] { frame.Run(nullptr, "FrameTest", 40, 20, 30, 1); return true; },
                {WhenShown(frame,
                           [&] {
                             opened = WindowRect(&frame);
-                            ExpectPlacement(opened, saved, &frame);
+                            ExpectPlacement(&frame, saved);
                             frame.CreateListViewWithDefaults(kIdList);
                             for (const char* name : {"Checking", "Savings", "Credit card"})
                               frame.AddListRow(kIdList, name, nullptr);
@@ -199,7 +190,6 @@ TEST(FrameWindow, OpensAtItsPlacementAndLaysOutBelowItsToolbar) {
                             frame.hWindow->resize(frame.hWindow->width() + 40, frame.hWindow->height() - 30);
                           }),
                 Do([&] {
-                  resized = WindowRect(&frame);
                   client = ClientRect(&frame);
                   clientHeight = client[3];
                   statusTop = static_cast<int>(Control(&frame, kIdStatusBar)->y() * s + 0.5) + toolbarHeight;
@@ -225,10 +215,10 @@ TEST(FrameWindow, OpensAtItsPlacementAndLaysOutBelowItsToolbar) {
   EXPECT_EQ(last[3], clientHeight - toolbarHeight - statusHeight);
   // The status bar sits along the bottom, right under the laid-out area.
   EXPECT_EQ(statusTop, last[1] + last[3]);
-  // Closing saves the placement: the frame's corner and the client area,
-  // toolbar and status bar included.
-  EXPECT_EQ(GetProfileInt("FrameTest", "X", 0), resized[0]);
-  EXPECT_EQ(GetProfileInt("FrameTest", "Y", 0), resized[1]);
+  // Closing saves the placement: the client area, toolbar and status bar
+  // included.
+  EXPECT_EQ(GetProfileInt("FrameTest", "X", 0), client[0]);
+  EXPECT_EQ(GetProfileInt("FrameTest", "Y", 0), client[1]);
   EXPECT_EQ(GetProfileInt("FrameTest", "Width", 0), client[2]);
   EXPECT_EQ(GetProfileInt("FrameTest", "Height", 0), client[3]);
 }
@@ -345,7 +335,7 @@ TEST(FrameWindow, ZoomAndMiniaturiseCommandsOfTheResizePart) {
 TEST(ResizableDialog, KeepsItsMinimumAndRelaysOutAndItsPlacement) {
   const double s = Scale();
   DeleteProfileValue(kPreferenceCurrentUser, "ResizableTest", "X");
-  Rect opened{}, shrunk{}, moved{}, movedClient{};
+  Rect opened{}, shrunk{}, movedClient{};
   int roomWidth = 0;  // the widest client area whose frame the work area holds
   {
     TestResizable dialog;
@@ -370,7 +360,6 @@ TEST(ResizableDialog, KeepsItsMinimumAndRelaysOutAndItsPlacement) {
                                       false);
                   }),
                   Do([&] {
-                    moved = WindowRect(&dialog);
                     movedClient = ClientRect(&dialog);
                     SaveScreenshot(&dialog, "resizable-dialog");
                     // Without a status bar the saved height is the window's
@@ -390,11 +379,9 @@ TEST(ResizableDialog, KeepsItsMinimumAndRelaysOutAndItsPlacement) {
   }
   // The next run opens where the last one was left.
   TestResizable dialog;
-  Rect reopened{};
   RunModalWith([&] { dialog.Run(nullptr, "ResizableTest", 50, 20, 40, 12); return true; },
                {WhenShown(dialog, [&] {
-                 reopened = WindowRect(&dialog);
-                 ExpectPlacement(reopened, moved, &dialog);
+                 ExpectPlacement(&dialog, movedClient);
                  dialog.hWindow->close();
                })});
 }

@@ -94,11 +94,15 @@ LFrameMargins GetNativeWindowFrameMargins(LNativeWindow window) {
           static_cast<double>(m.bottom())};
 }
 
+LPointRect GetNativeWindowClientFrame(LNativeWindow window) {
+  return window ? FromQRect(window->geometry()) : LPointRect{};
+}
+
 void PlaceNativeWindow(LNativeWindow window, const LPointRect& r) {
   if (!window) return;
-  window->placeFrame(QPoint(static_cast<int>(std::lround(r.x)), static_cast<int>(std::lround(r.y))),
-                     QSize(std::max(1, static_cast<int>(std::lround(r.width))),
-                           std::max(1, static_cast<int>(std::lround(r.height)))));
+  window->placeClient(QRect(static_cast<int>(std::lround(r.x)), static_cast<int>(std::lround(r.y)),
+                            std::max(1, static_cast<int>(std::lround(r.width))),
+                            std::max(1, static_cast<int>(std::lround(r.height)))));
 }
 
 bool IsNativeWindowZoomable(LNativeWindow window) {

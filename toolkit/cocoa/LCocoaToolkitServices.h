@@ -28,11 +28,13 @@ struct LFrameMargins {
   double bottom = 0;
 };
 LFrameMargins GetNativeWindowFrameMargins(LNativeWindow window);
-// Puts the frame's top-left corner at (x, y) and gives the client area
-// (toolbar and content, under the title bar) the size, all in points. A
-// window whose frame is not known yet is pulled into the screen's visible
-// area once the window manager has drawn it.
-void PlaceNativeWindow(LNativeWindow window, const LPointRect& frameCornerAndClientSize);
+// The client area of a top-level window (toolbar and content, under the
+// title bar) on the desktop, in points.
+LPointRect GetNativeWindowClientFrame(LNativeWindow window);
+// Puts the client area there, in points. A window whose frame is not known
+// yet is pulled into the screen's visible area, frame and all, once the
+// window manager has drawn it.
+void PlaceNativeWindow(LNativeWindow window, const LPointRect& client);
 bool IsNativeWindowZoomable(LNativeWindow window);
 bool IsNativeWindowZoomed(LNativeWindow window);
 void ZoomNativeWindow(LNativeWindow window);

@@ -144,11 +144,12 @@ QMargins LCocoaWindowBase::frameMargins() const {
                   outer.bottom() - inner.bottom());
 }
 
-void LCocoaWindowBase::placeFrame(const QPoint& frameTopLeft, const QSize& clientSize) {
+void LCocoaWindowBase::placeClient(const QRect& client) {
   bFitWhenFramed = frameGeometry() == geometry() && LastSeenFrameMargins().isNull();
-  setContentSize(QSize(clientSize.width(), std::max(1, clientSize.height() - toolbarHeight())));
-  // The position of a top-level widget is that of its frame.
-  move(frameTopLeft);
+  setContentSize(QSize(client.width(), std::max(1, client.height() - toolbarHeight())));
+  // The geometry of a top-level widget is that of its client area, wherever
+  // the window manager puts the frame.
+  setGeometry(QRect(client.topLeft(), size()));
 }
 
 void LCocoaWindowBase::noteFrame() {

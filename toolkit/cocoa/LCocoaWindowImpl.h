@@ -76,10 +76,10 @@ class LCocoaWindowBase : public QWidget {
   // that (a window not yet shown) the one last seen around any window of the
   // program, or none when no window has been shown yet.
   QMargins frameMargins() const;
-  // The frame's top-left corner at the point and the window (toolbar and
-  // content) of the size, in points. When the frame around it is not known
-  // yet, the window is pulled into the screen's visible area once it is.
-  void placeFrame(const QPoint& frameTopLeft, const QSize& clientSize);
+  // The window (toolbar and content, inside the frame) at the rectangle, in
+  // points. When the frame around it is not known yet, the window is pulled
+  // into the screen's visible area, frame and all, once it is.
+  void placeClient(const QRect& client);
   bool isMiniaturized() const { return isMinimized(); }
   bool isZoomed() const { return isMaximized(); }
   void zoom();
@@ -119,7 +119,7 @@ class LCocoaWindowBase : public QWidget {
  private:
   void applyFlags();
   // Notes the frame the window manager drew, and does the fitting that
-  // placeFrame left for the moment it is known.
+  // placeClient left for the moment it is known.
   void noteFrame();
   // The first step of a close, whichever way it comes: ends the window's
   // modal loop and tells the delegate. False when the window is already
@@ -137,7 +137,7 @@ class LCocoaWindowBase : public QWidget {
   bool bPanel = false;
   bool bEnabled = false;
   bool bClosingNow = false;
-  // placeFrame did not know the frame: the window is fitted into the screen
+  // placeClient did not know the frame: the window is fitted into the screen
   // once the window manager has drawn it.
   bool bFitWhenFramed = false;
   QEventLoop* pModalLoop = nullptr;

@@ -121,8 +121,10 @@ int LCocoaListViewImpl::columnTitleWidth(const LCocoaOutlineViewManager::TableCo
   const QHeaderView* h = header();
   const int margin = h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
   int width = h->fontMetrics().horizontalAdvance(column.title) + 2 * margin + 2;
-  // A sortable header may draw its arrow beside any title.
-  if (sortableHeader()) width += h->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, h) + margin;
+  // The sorted column's title has its arrow beside it.
+  const LCocoaListViewManager* m = manager();
+  if (m && h->isSortIndicatorShown() && m->tableColumnOfId(column.identifier) == h->sortIndicatorSection())
+    width += h->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, h) + margin;
   return width;
 }
 
@@ -594,6 +596,8 @@ void LCocoaListViewManager::measureContent(size_t first, size_t end, bool growOn
   }
   if (changed) listView->stretchColumns();
 }
+
+void LCocoaListViewManager::sortIndicatorDidMove() { listView->stretchColumns(); }
 
 void LCocoaListViewManager::setHasCheckboxColumn(bool has) {
   if (!has) {

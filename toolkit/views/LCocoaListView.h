@@ -52,7 +52,8 @@ class LCocoaListViewImpl : public LCocoaOutlineViewImpl {
   // The width the column's texts need: its title with the header's margins
   // (and sort indicator), its widest cell text, its minimum width.
   int columnWant(const LCocoaOutlineViewManager::TableColumn& column) const;
-  // The width of the column's title in the header, margins included.
+  // The width of the column's title in the header, margins (and the sort
+  // arrow of the sorted column) included.
   int columnTitleWidth(const LCocoaOutlineViewManager::TableColumn& column) const;
   // The narrowest a stretching column becomes: its title whole and a few
   // characters, at most what it needs.
@@ -137,6 +138,8 @@ class LCocoaListViewManager : public LCocoaOutlineViewManager {
   void setColumnFitsContent(int column);
   void setHasCheckboxColumn(bool has);
   bool hasCheckboxColumn() const { return _hasCheckboxColumn; }
+  // The column with the sort arrow needs room for it.
+  void sortIndicatorDidMove() override;
 
   // Rows and cells.
   LCocoaListViewRowModel rowAtIndex(int row);

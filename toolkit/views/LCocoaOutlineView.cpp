@@ -688,9 +688,11 @@ void LCocoaOutlineViewManager::sortDescriptorsDidChange(const LSortDescriptor& d
   viewSortDescriptors.assign(1, descriptor);
   int section = tableColumnOfId(descriptor.key);
   if (section >= 0) {
+    const int before = outlineView->header()->sortIndicatorSection();
     bool blocked = outlineView->header()->blockSignals(true);
     outlineView->header()->setSortIndicator(section, descriptor.ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
     outlineView->header()->blockSignals(blocked);
+    if (section != before) sortIndicatorDidMove();
   }
   if (!outlineView->sortableHeader()) return;
   endRowEditing();

@@ -267,6 +267,8 @@ class LCocoaOutlineViewManager : public QAbstractItemModel {
   // Sorting by the first element of arrSortDesc.
   void sortRows();
   void sortDescriptorsDidChange(const LSortDescriptor& descriptor);
+  // The header's sort indicator moved to another column.
+  virtual void sortIndicatorDidMove() {}
   // Orders the node's children (and theirs) under the descriptor, its
   // direction applied once.
   virtual void sortChildren(LTreeNode* node, const LSortDescriptor& descriptor);

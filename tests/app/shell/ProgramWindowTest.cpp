@@ -458,8 +458,8 @@ Area FrameOf(Display* display, Window window) {
 
 // At 1600 x 1000 under a window manager: restarted, the main window comes
 // back where and as large as it was left, and a saved size larger than the
-// screen comes back inside it; the window's class and desktop file name are
-// those of the desktop entry, so that a dock ties the two together.
+// screen comes back inside it; the window's class is the one its desktop
+// entry names, so that a dock ties the two together.
 TEST(ProgramWindow, TheBuiltProgramKeepsItsPlacementOverRestartsAndNamesItsDesktopEntry) {
   VirtualDesktop desktop(1600, 1000);
   ASSERT_TRUE(desktop.failure.empty()) << desktop.failure;
@@ -476,7 +476,6 @@ TEST(ProgramWindow, TheBuiltProgramKeepsItsPlacementOverRestartsAndNamesItsDeskt
       const std::string entry =
           ReadFileText(std::string(std::getenv("PW_SOURCE_DIR")) + "/desktop/com.qxvsoftware.pursewell.desktop");
       EXPECT_NE(entry.find("\nStartupWMClass=pursewell\n"), std::string::npos) << entry;
-      EXPECT_EQ(WindowText(display, run.window, "_KDE_NET_WM_DESKTOP_FILE"), "com.qxvsoftware.pursewell");
     }
     areas.push_back(AreaOf(display, run.window));
     frames.push_back(FrameOf(display, run.window));

@@ -499,9 +499,10 @@ TEST_F(RegisterTest, TheRegisterUsesTheWindowsWidthAndTheStatusBarEndsTheWindow)
   };
   main->ResizeWindow(static_cast<int>(1900 * Scale()), static_cast<int>(900 * Scale()), false);
   check("main-window-register-wide", true);
-  int width = 0, height = 0;
-  main->GetMinSize(&width, &height);
-  main->ResizeWindow(width, height, false);
+  // At the narrowest the window is made (130 by 36 character cells; a
+  // smaller screen makes it smaller still).
+  main->ResizeWindow(static_cast<int>(130 * main->fCharWidthPixels + 0.5),
+                     static_cast<int>(36 * main->fCharHeightPixels + 0.5), false);
   check("main-window-register-narrow", false);
   // The Window menu follows the window's state.
   auto maximizeTitle = [] {
