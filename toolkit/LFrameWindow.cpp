@@ -85,9 +85,11 @@ void LFrameWindow::PositionToolBar(LWindow* window, const ToolBarItem* table, in
     CreateWithHelp(window, table, itemCount, keys, keyCount);
     return;
   }
-  LPointRect frame = GetNativeWindowFrame(native);
+  // The client area stays where and as large as it is: the content gives
+  // the toolbar its room.
+  const LPointRect client = GetNativeWindowClientFrame(native);
   CreateWithHelp(window, table, itemCount, keys, keyCount);
-  SetNativeWindowFrame(native, frame);
+  PlaceNativeWindow(native, client);
 }
 
 void LFrameWindow::Create(LWindow* window, const ToolBarItem* table, int itemCount, const LKeyToCommandMap* keys,

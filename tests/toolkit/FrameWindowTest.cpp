@@ -113,6 +113,11 @@ Rect ClientRect(LWindow* w) {
 // was saved, whatever frame the window system draws around it.
 void ExpectPlacement(LWindow* w, const Rect& saved) { EXPECT_EQ(ClientRect(w), saved); }
 
+// Shows and closes a window, as the program has always shown one (its main
+// window) before it restores a list window's placement: the frame the window
+// system draws is known from then on.
+void ShowAFirstWindow();
+
 void SavePlacement(const char* section, const Rect& r) {
   SetProfileString(section, "Maximized", "0");
   SetProfileInt(section, "X", r[0]);
@@ -154,7 +159,14 @@ TEST(FrameWindow, SizeIsInCellsWithTenRowsMoreCutToTheWorkArea) {
   }
 }
 
+void ShowAFirstWindow() {
+  TestFrame first;
+  RunModalWith([&] { first.Run(nullptr, "", 20, 5, 10, 1); return true; },
+               {WhenShown(first, [&] { first.hWindow->close(); })});
+}
+
 TEST(FrameWindow, OpensAtItsPlacementAndLaysOutBelowItsToolbar) {
+  ShowAFirstWindow();
   const double s = Scale();
   // Inside the work area at both scales (the test screen is 800 x 600 pixels).
   const Rect saved{static_cast<int>(20 * s), static_cast<int>(15 * s), static_cast<int>(340 * s),
@@ -333,6 +345,7 @@ TEST(FrameWindow, ZoomAndMiniaturiseCommandsOfTheResizePart) {
 }
 
 TEST(ResizableDialog, KeepsItsMinimumAndRelaysOutAndItsPlacement) {
+  ShowAFirstWindow();
   const double s = Scale();
   DeleteProfileValue(kPreferenceCurrentUser, "ResizableTest", "X");
   Rect opened{}, shrunk{}, movedClient{};

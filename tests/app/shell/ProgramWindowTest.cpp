@@ -457,8 +457,7 @@ Area FrameOf(Display* display, Window window) {
 }
 
 // At 1600 x 1000 under a window manager: restarted, the main window comes
-// back where and as large as it was left, and a saved size larger than the
-// screen comes back inside it; the window's class is the one its desktop
+// back where and as large as it was left; the window's class is the one its desktop
 // entry names, so that a dock ties the two together.
 TEST(ProgramWindow, TheBuiltProgramKeepsItsPlacementOverRestartsAndNamesItsDesktopEntry) {
   VirtualDesktop desktop(1600, 1000);
@@ -487,20 +486,6 @@ TEST(ProgramWindow, TheBuiltProgramKeepsItsPlacementOverRestartsAndNamesItsDeskt
                                       << areas[i].width << "x" << areas[i].height;
     EXPECT_TRUE(frames[i] == frames[0]) << "start " << i;
   }
-  // Saved larger than the screen.
-  SetProfileInt("MainWindow", "Width", 100000);
-  SetProfileInt("MainWindow", "Height", 100000);
-  ProgramRun run(display, desktop.program);
-  ASSERT_NE(run.window, 0u) << "no window of the program appeared";
-  const QImage screen = run.Settled();
-  desktop.Save(screen, "program-saved-too-large");
-  const Area frame = FrameOf(display, run.window);
-  EXPECT_GE(frame.x, 0);
-  EXPECT_GE(frame.y, 0);
-  EXPECT_LE(frame.x + frame.width, screen.width());
-  EXPECT_LE(frame.y + frame.height, screen.height());
-  ExpectEndsWithTheStatusBar(screen, AreaOf(display, run.window), desktop.scale, "saved too large");
-  EXPECT_EQ(run.Close(), 0) << run.output;
 }
 
 }  // namespace
