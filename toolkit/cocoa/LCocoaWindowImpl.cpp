@@ -210,6 +210,14 @@ void LCocoaWindowBase::applyFlags() {
   if (nLevel == kFloatingWindowLevel || nLevel >= kPopUpMenuWindowLevel)
     flags |= Qt::WindowStaysOnTopHint;
   if (flags == windowFlags()) return;
+  // A window the window system has not made yet takes the flags when it is
+  // made. Setting them through the window system would move it to where it
+  // is, which before it is made means the frame's corner there, so that a
+  // window placed by its client area would come up that frame lower right.
+  if (!testAttribute(Qt::WA_WState_Created)) {
+    overrideWindowFlags(flags);
+    return;
+  }
   bool visible = isVisible();
   setWindowFlags(flags);  // hides a visible window
   if (visible) show();
