@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <algorithm>
 #include <cstdlib>
 
@@ -124,7 +125,11 @@ std::string SaveScreenshot(LWindow* window, const char* name) {
 }
 
 void ExpectListsShowTheirTexts(QWidget* widget, const char* name) {
-  for (LCocoaListViewImpl* list : widget->findChildren<LCocoaListViewImpl*>()) {
+  // The list class has no meta-object of its own: find every tree view and
+  // keep the lists among them.
+  for (QTreeView* view : widget->findChildren<QTreeView*>()) {
+    auto* list = dynamic_cast<LCocoaListViewImpl*>(view);
+    if (!list) continue;
     LCocoaListViewManager* m = list->manager();
     if (!m || !list->isVisible()) continue;
     // The rows as the next turn of the loop measures them.

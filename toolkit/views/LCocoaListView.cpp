@@ -176,11 +176,13 @@ void LCocoaListViewImpl::stretchColumns() {
       // A given width, never narrower than the program's sample text.
       const int width = std::max(column.userWidth, column.sampleWidth);
       if (h->sectionSize(t) != width) h->resizeSection(t, width);
-      room -= width;
+      room -= h->sectionSize(t);
       continue;
     }
-    const int want = columnWant(column);
-    const int floor = column.stretch ? columnFloor(column) : want;
+    // The header makes no section narrower than its minimum.
+    const int least = h->minimumSectionSize();
+    const int want = std::max(columnWant(column), least);
+    const int floor = std::max(column.stretch ? columnFloor(column) : want, least);
     sharers.push_back({t, want, floor, column.stretch});
     wants += want;
     floors += floor;
