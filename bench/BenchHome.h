@@ -78,6 +78,8 @@ class BenchHome {
 
   // Whether the folder could be made.
   bool IsReady() const { return !folder.empty(); }
+  // The folder.
+  const std::string& Path() const { return folder; }
 
  private:
   std::string folder;  // the temporary home; empty when it could not be made

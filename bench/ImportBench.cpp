@@ -55,6 +55,7 @@
 #include <vector>
 
 #include "app/transactions/LCategories.h"
+#include "bench/BenchMemory.h"
 #include "app/transactions/LOFXStatement.h"
 #include "app/transactions/LPayees.h"
 #include "app/transactions/LStatementImport.h"
@@ -362,7 +363,10 @@ std::vector<PlannedRow> PlanRows(LProfile& profile, const std::string& path) {
     char payee[kShortTextSize];
     CopyUTF8Bounded(payee, row.strPayee.c_str(), sizeof payee);
     p.strPayee = payee;
+    // A category that names none: "Not categorized", else the key 0.
     p.nCategory = categories.FindIdByDisplayName(row.strCategory.c_str());
+    if (p.nCategory == -1) p.nCategory = categories.FindId(kNotCategorizedName, "");
+    if (p.nCategory == -1) p.nCategory = 0;
   }
   return plan;
 }
@@ -597,20 +601,6 @@ class MedianReporter : public benchmark::ConsoleReporter {
 
 // ---- Memory of a large import ----
 
-// The resident set in kB from /proc/self/status: the peak (VmHWM) or now
-// (VmRSS).
-long StatusKB(const char* field) {
-  FILE* f = std::fopen("/proc/self/status", "r");
-  if (!f) return -1;
-  char line[256];
-  long value = -1;
-  const size_t length = std::strlen(field);
-  while (std::fgets(line, sizeof line, f))
-    if (std::strncmp(line, field, length) == 0) value = std::atol(line + length + 1);
-  std::fclose(f);
-  return value;
-}
-
 // The child's part: imports the statement into the book, then prints the
 // resident set before and the peak.
 int ImportChild(const std::string& book, const std::string& statement, int account) {
@@ -640,24 +630,8 @@ void MeasureMemory(int lines) {
   if (path.empty() || stat(path.c_str(), &info) != 0) return;
   const std::string book = g_bench.folder + "/memory.vdb";
   if (!CopyFileSafely(g_bench.master.c_str(), book.c_str())) return;
-  int pipeFds[2];
-  if (pipe(pipeFds) != 0) return;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(pipeFds[1], 1);
-    const std::string account = std::to_string(g_bench.account);
-    execl("/proc/self/exe", "pw_bench_import", "--import-child", book.c_str(), path.c_str(),
-          account.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(pipeFds[1]);
   std::string out;
-  char buffer[4096];
-  ssize_t n;
-  while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<size_t>(n));
-  close(pipeFds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
+  const bool ran = RunSelf({"pw_bench_import", "--import-child", book, path, std::to_string(g_bench.account)}, &out);
   int rows = 0;
   double seconds = 0;
   long before = 0, peak = 0;
@@ -665,7 +639,7 @@ void MeasureMemory(int lines) {
   if (at == std::string::npos ||
       std::sscanf(out.c_str() + at, "memory child: rows %d, seconds %lf, before %ld kB, peak %ld kB", &rows,
                   &seconds, &before, &peak) != 4 ||
-      !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      !ran) {
     std::printf("memory: the import of %d lines failed\n", lines);
     return;
   }

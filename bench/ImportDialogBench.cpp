@@ -3,7 +3,7 @@
 // read, fill and matching of the same statement; and Import under its
 // progress dialog, against the engine's import of the same rows alone.
 //
-//   pw_bench_import_dialog [--lines=N] [--existing=M] [benchmark flags]
+//   pw_bench_import_dialog [--lines=N] [--existing=M] [--memory-lines=K] [benchmark flags]
 //
 // The book holds M uncleared payments (1,000 unless given), one in ten
 // of them equal in date and amount to a statement line; the statement is
@@ -17,9 +17,16 @@
 // the same order); a difference ends the program with status 1. Ratios are
 // of the medians of five repetitions. With PW_BENCH_SCREENSHOT set to a
 // path, a picture of the checked window is saved there.
+//
+// --memory-lines=K (1,000,000 for the goal) imports a statement file of K
+// lines the way the program does, in a process of its own: the main window's
+// Import from OFX/QFX file with the file chosen in the open panel, the review
+// window, then its Import. It prints the peak resident set beside the file's
+// size, once the review is shown and after the import.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <sys/stat.h>
 #include <QPixmap>
 #include <QTimer>
 #include <chrono>
@@ -30,16 +37,21 @@
 #include <string>
 
 #include "app/shell/LAppDelegate.h"
+#include "app/shell/MainDialog.h"
 #include "app/transactions/LImportDialog.h"
 #include "app/transactions/LOFXStatement.h"
 #include "app/transactions/LStatementImport.h"
 #include "bench/BenchHome.h"
+#include "bench/BenchMemory.h"
 #include "bench/RatioReporter.h"
 #include "datastore/LAppTables.h"
 #include "datastore/LSQLDatabase.h"
 #include "datastore/LSQLTable.h"
 #include "foundation/LFile.h"
 #include "foundation/LFormat.h"
+#include "program/LProgram.h"
+#include "toolkit/LFilePanels.h"
+#include "toolkit/cocoa/LCocoaDialogServices.h"
 #include "toolkit/cocoa/LCocoaWindowImpl.h"
 
 namespace {
@@ -226,11 +238,105 @@ bool WindowMatchesEngine() {
   return same;
 }
 
+// ---- Memory of an import through the main window ----
+
+double MB(long kB) { return static_cast<double>(kB) * 1024 / 1e6; }
+
+// The child's part, in a home of its own: the statement file written, the
+// main window opened on the book, then the file imported through its
+// command; prints the resident sets.
+int MemoryChild(int lines, int existing, char** argv) {
+  BenchHome home("pw-bench-import-memory");
+  if (!home.IsReady()) return 1;
+  int argc = 1;
+  QApplication app(argc, argv);
+  LString problem;
+  if (!InstallUserDataFile(&problem)) return 1;
+  {
+    LProfile profile;
+    if (!profile.OpenDatabase("Pursewell") || !WriteBook(profile.pStore, existing)) return 1;
+  }
+  const std::string path = home.Path() + "/statement.ofx";
+  {
+    std::string file;
+    MakeStatement(lines, file);
+    FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out || std::fwrite(file.data(), 1, file.size(), out) != file.size() || std::fclose(out) != 0) return 1;
+  }
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return 1;
+  // The main window's commands reach the review as in the program.
+  InitProgramServices();
+  MainDialog window;
+  window.CreateAndShow();
+  window.SelectPullDownItem(kIdAccountSelector, window.FindPullDownItemByData(kIdAccountSelector, 1));
+  window.SendCommand(kCmdAccountSelected);
+  QCoreApplication::processEvents();
+  const long before = StatusKB("VmRSS:");
+  SetFilePanelHandlerForTesting([path](LFilePanelRun* run) {
+    run->chosenPath = path;
+    return true;
+  });
+  // Once the review window runs, its Import is pressed.
+  long shown = -1;
+  QTimer poll;
+  poll.setInterval(10);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    LCocoaWindowBase* modal = LCocoaWindowBase::currentModalWindow();
+    LWindow* top = modal && modal->isVisible() && modal->delegate() ? modal->delegate()->llibWindow() : nullptr;
+    auto* review = dynamic_cast<LImportDialog*>(top);
+    if (!review || shown >= 0) return;
+    shown = StatusKB("VmHWM:");
+    review->SendCommand(kCmdOK);
+  });
+  poll.start();
+  const auto start = Clock::now();
+  window.SendCommand(kCmdImportOFX);
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  poll.stop();
+  SetFilePanelHandlerForTesting(nullptr);
+  int imported = 0;
+  window.profile.pStore->QueryInt("SELECT COUNT(*) FROM Transactions WHERE FITID LIKE 'B-%'", &imported);
+  std::printf("memory child: file %lld bytes, rows %d, seconds %.1f, before %ld kB, shown %ld kB, peak %ld kB\n",
+              static_cast<long long>(info.st_size), imported, seconds, before, shown, StatusKB("VmHWM:"));
+  return imported > 0 ? 0 : 1;
+}
+
+// Runs the child and prints what it measured; false when it failed.
+bool MeasureMemory(const char* self, int lines, int existing) {
+  std::string out;
+  const bool ran = RunSelf({self, "--memory-child", std::to_string(lines), std::to_string(existing)}, &out);
+  long long bytes = 0;
+  int rows = 0;
+  double seconds = 0;
+  long before = 0, shown = 0, peak = 0;
+  const size_t at = out.find("memory child:");
+  if (at == std::string::npos ||
+      std::sscanf(out.c_str() + at,
+                  "memory child: file %lld bytes, rows %d, seconds %lf, before %ld kB, shown %ld kB, peak %ld kB",
+                  &bytes, &rows, &seconds, &before, &shown, &peak) != 6 ||
+      !ran) {
+    std::printf("memory: the import of %d lines through the main window failed\n", lines);
+    return false;
+  }
+  const double file = static_cast<double>(bytes) / 1e6;
+  std::printf("memory: %d lines (%.1f MB file) imported through the main window in %.1f s (%d rows written); "
+              "resident set before %.1f MB; peak with the review shown %.1f MB (%.2f x the file above before), "
+              "after Import %.1f MB (%.2f x)\n",
+              lines, file, seconds, rows, MB(before), MB(shown), (MB(shown) - MB(before)) / file, MB(peak),
+              (MB(peak) - MB(before)) / file);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  int lines = 50000, existing = 1000;
-  InitBenchmarkArguments(argc, argv, {{"--lines=", &lines}, {"--existing=", &existing}});
+  if (argc == 4 && std::strcmp(argv[1], "--memory-child") == 0)
+    return MemoryChild(std::atoi(argv[2]), std::atoi(argv[3]), argv);
+  int lines = 50000, existing = 1000, memoryLines = 0;
+  InitBenchmarkArguments(argc, argv,
+                         {{"--lines=", &lines}, {"--existing=", &existing}, {"--memory-lines=", &memoryLines}});
+  if (memoryLines > 0 && !MeasureMemory(argv[0], memoryLines, existing)) return 1;
   BenchHome home("pw-bench-import-dialog");
   if (!home.IsReady()) return 1;
   QApplication app(argc, argv);

@@ -13,18 +13,18 @@
   "SplitTransactions s ON s.TransactionID = t.ID WHERE t.SplitTransaction = 1 AND "              \
   "IFNULL(s.Deleted, 0) = 0) "
 
-// Each category's name, income and expense over the live accounts, in the
-// report's order: the counted Transactions rows grouped first (by account,
+// Each category's name, income and expense over the live accounts,
+// transfers left out, in the report's order: the counted Transactions rows grouped first (by account,
 // category and type), split lines read from their own table and grouped
 // likewise, then the few groups joined to their accounts and categories.
 constexpr const char* kPlainCategories =
     "WITH g AS (SELECT Account, Category, TransactionType, SUM(Amount) AS s FROM Transactions "
     "WHERE Deleted = 0 AND IFNULL(Void, 0) = 0 AND TransactionDate BETWEEN '%Q' AND '%Q' AND "
-    "IFNULL(SplitTransaction, 0) = 0 GROUP BY 1, 2, 3 UNION ALL SELECT t.Account, s.Category, "
-    "t.TransactionType, SUM(s.Amount) FROM SplitTransactions s CROSS JOIN Transactions t ON "
-    "t.ID = s.TransactionID WHERE IFNULL(s.Deleted, 0) = 0 AND t.SplitTransaction = 1 AND "
-    "t.Deleted = 0 AND IFNULL(t.Void, 0) = 0 AND t.TransactionDate BETWEEN '%Q' AND '%Q' "
-    "GROUP BY 1, 2, 3) "
+    "IFNULL(SplitTransaction, 0) = 0 AND IFNULL(ReferencedAccount, 0) = 0 GROUP BY 1, 2, 3 UNION ALL "
+    "SELECT t.Account, s.Category, t.TransactionType, SUM(s.Amount) FROM SplitTransactions s CROSS JOIN "
+    "Transactions t ON t.ID = s.TransactionID WHERE IFNULL(s.Deleted, 0) = 0 AND t.SplitTransaction = 1 AND "
+    "t.Deleted = 0 AND IFNULL(t.Void, 0) = 0 AND IFNULL(t.ReferencedAccount, 0) = 0 AND t.TransactionDate "
+    "BETWEEN '%Q' AND '%Q' GROUP BY 1, 2, 3) "
     "SELECT CASE WHEN g.Category = 0 THEN 'Not categorized' WHEN k.Parent > 0 THEN "
     "p.PayCategory || ' | ' || k.PayCategory ELSE k.PayCategory END AS name, "
     "SUM(CASE WHEN g.TransactionType = 0 AND y.Asset = 1 THEN g.s ELSE 0 END), "

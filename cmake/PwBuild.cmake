@@ -6,6 +6,13 @@ if(PW_CCACHE)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${PW_CCACHE})
 endif()
 
+# LLVM's linker links the large test programs in a third of the time of the
+# default one (scripts/install-deps installs it).
+find_program(PW_LLD ld.lld)
+if(PW_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 add_library(pw_options INTERFACE)
 target_compile_options(pw_options INTERFACE -Wall -Wextra)
 if(PW_WERROR)

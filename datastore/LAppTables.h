@@ -388,8 +388,10 @@ class LCategoriesTable : public LAppTable {
   // "Not categorized" for "0", "Parent | Child" for a child category, else
   // its name; false (and the empty text) when the category is not live.
   bool GetDisplayName(const char* key, char out[kShortTextSize]);
-  // The key of the first live category of that name, or with a child name
-  // of its live child of that name; -1 when there is none.
+  // The key of the first live top-level category of that name (a child of
+  // the same name is no match: the lists show a child as "Parent | Child"),
+  // or with a child name of its live child of that name; -1 when there is
+  // none.
   int FindId(const char* name, const char* childName);
   // FindId of "Name | Child" or of "Name".
   int FindIdByDisplayName(const char* displayName);
@@ -526,8 +528,9 @@ class LInvestmentsTable : public LAppTable {
   bool SetSecurityByName(const char* investmentKey, const char* securityName);
   bool GetFirstInvestmentDate(int account, char out[kShortTextSize]);
   bool GetLastInvestmentDate(int account, char out[kShortTextSize]);
-  // The TotalCost of the account's live investments from 1980-01-01 to the
-  // date, less its starting balance; negated, the account's cash.
+  // Minus the account's cash up to the date: minus its starting balance and
+  // the cash of its live investments from 1980-01-01 to the date
+  // (InvestmentCash, LFinance.h).
   int64_t GetCashBalanceNegated(int account, const char* date);
 };
 

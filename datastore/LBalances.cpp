@@ -7,6 +7,8 @@
 // Amounts are 64-bit integers in minor units and are summed as such; the
 // sums wrap instead of overflowing, so that even a damaged file cannot make
 // them undefined.
+#include <sqlite3.h>
+
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -779,7 +781,9 @@ int64_t LInvestmentsTable::GetCashBalanceNegated(int account, const char* date) 
   for (LInvestmentRangeCursor rows(pStore, account, kFirstInvestmentDate, date); rows.bHasRow;
        rows.Next()) {
     if (rows.query.GetInt64(kInvestmentColumnDeleted, 0) != 0) continue;
-    total = AddAmounts(total, rows.query.GetInt64(kInvestmentColumnTotalCost, 0));
+    const int64_t cash = InvestmentCash(rows.query.GetInt64(kInvestmentColumnType, -1),
+                                        rows.query.GetInt64(kInvestmentColumnTotalCost, 0));
+    total = AddAmounts(total, NegateAmount(cash));
   }
   char key[kShortTextSize];
   KeyText(account, key);
@@ -787,6 +791,17 @@ int64_t LInvestmentsTable::GetCashBalanceNegated(int account, const char* date) 
   LTransaction record;
   accounts.GetLiveRecord(record, key);
   return AddAmounts(total, NegateAmount(record.GetInt64("AcctStartingBal", 0)));
+}
+
+int64_t InvestmentCash(int64_t type, int64_t totalCost) {
+  return type == kInvestmentDividend ? NegateAmount(totalCost) : totalCost;
+}
+
+bool WorkOutInvestmentTotal(int type, int64_t price, int shares, int64_t commission, int64_t* total) {
+  int64_t cost = 0;
+  if (__builtin_mul_overflow(price, static_cast<int64_t>(shares), &cost)) return false;
+  return type == kInvestmentSell ? !__builtin_sub_overflow(cost, commission, total)
+                                 : !__builtin_add_overflow(cost, commission, total);
 }
 
 // ---- Transaction writers ----
@@ -950,4 +965,71 @@ bool LTransactionsTable::DeleteTransaction(const char* key) {
            (transferAccount == 0 || RefreshBalances(transferAccount, date)) &&
            transaction.Commit();
   }
+}
+
+// ---- The month cache's mark ----
+
+namespace {
+
+constexpr char kMonthCacheMark[] = "MBCURRENT";
+
+// The file's change counter (bytes 24 to 27 of the header, big-endian),
+// read through the connection's own file handle: a second descriptor of the
+// file would drop the connection's locks when closed. The caller holds a
+// lock, so no commit moves it meanwhile. False for a file in WAL mode (header
+// bytes 18 and 19 are 2).
+bool ReadChangeCounter(LDataStore* store, uint32_t* counter) {
+  sqlite3_file* file = nullptr;
+  if (!store->hDb || sqlite3_file_control(store->hDb, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK ||
+      !file || !file->pMethods)
+    return false;
+  unsigned char header[28];
+  if (file->pMethods->xRead(file, header, sizeof header, 0) != SQLITE_OK) return false;
+  if (header[18] != 1 || header[19] != 1) return false;
+  *counter = (uint32_t{header[24]} << 24) | (uint32_t{header[25]} << 16) | (uint32_t{header[26]} << 8) |
+             uint32_t{header[27]};
+  return true;
+}
+
+}  // namespace
+
+bool MonthlyBalancesMarkedCurrent(LDataStore* store) {
+  // The transaction's lock keeps writers out between the two reads; it
+  // writes nothing, so the counter stays where it is.
+  LSQLWriteTransaction transaction(store);
+  if (!transaction.IsActive()) return false;
+  char mark[kShortTextSize];
+  LVariablesTable(store).GetValue(kMonthCacheMark, "", mark);
+  uint32_t counter = 0;
+  if (!mark[0] || !ReadChangeCounter(store, &counter)) return false;
+  char now[kShortTextSize];
+  SNPrintf(now, sizeof now, "%u", counter);
+  return std::strcmp(mark, now) == 0;
+}
+
+bool MarkMonthlyBalancesCurrent(LDataStore* store) {
+  LSQLWriteTransaction transaction(store);
+  uint32_t counter = 0;
+  if (!transaction.IsActive() || !ReadChangeCounter(store, &counter)) return false;
+  // The commit moves the counter by one. Should it move otherwise, the
+  // mark does not match and the next start rebuilds: never a stale cache.
+  char mark[kShortTextSize];
+  SNPrintf(mark, sizeof mark, "%u", static_cast<uint32_t>(counter + 1));
+  return LVariablesTable(store).SetValue(kMonthCacheMark, mark) && transaction.Commit();
+}
+
+bool RebuildMonthlyBalancesWhenStale(LDataStore* store) {
+  if (MonthlyBalancesMarkedCurrent(store)) return true;
+  return RebuildAllMonthlyBalances(store) && MarkMonthlyBalancesCurrent(store);
+}
+
+void LMonthlyBalancesWatch::Opened(LDataStore* store) {
+  bCurrent = store && store->hDb && MonthlyBalancesMarkedCurrent(store);
+  nVersion = bCurrent ? store->ChangeStamp().nVersion : -1;
+}
+
+void LMonthlyBalancesWatch::Closing(LDataStore* store) {
+  if (bCurrent && store && store->hDb && store->ChangeStamp().nVersion == nVersion)
+    MarkMonthlyBalancesCurrent(store);
+  bCurrent = false;
 }

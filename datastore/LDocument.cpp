@@ -150,10 +150,14 @@ bool LProfile::IsValidAmount(const char* text) const {
     haveNumber = true;
     bool haveDecimal = false, grouped = false;
     int groupDigits = 0;  // digits of the whole part since the last thousands symbol
+    int decimals = 0;     // digits after the decimal symbol
     for (;;) {
       if (*p >= '0' && *p <= '9') {
         haveDigit = true;
         if (!haveDecimal) ++groupDigits;
+        // A digit past the currency's own would be cut off: 12.999 is no
+        // amount of a currency with two digits (12.990 is).
+        if (haveDecimal && ++decimals > nCurrencyDigits && *p != '0') return false;
         ++p;
       } else if (StartsWith(p, szThousandsSymbol, thousandsLength)) {
         if (haveDecimal || groupDigits < (grouped ? 2 : 1) || groupDigits > 3) return false;

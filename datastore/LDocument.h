@@ -44,7 +44,8 @@ class LProfile : public LRegionalOptions {
   // after the sign, or after the number), one '-', one decimal symbol,
   // thousands symbols only between the groups of the whole part (one to
   // three digits first, three last, two or three between), at least one
-  // digit, no blank at the end.
+  // digit, no blank at the end, and no digit but 0 past the currency's
+  // digits (nothing typed is cut off when the amount is read).
   bool IsValidAmount(const char* text) const;
 };
 

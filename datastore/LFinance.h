@@ -25,6 +25,33 @@ inline int64_t NegateAmount(int64_t a) {
   return static_cast<int64_t>(0 - static_cast<uint64_t>(a));
 }
 
+// ---- Investments ----
+
+// Investment type codes (Investments.InvestmentType,
+// ScheduledInvestments.ActionType).
+constexpr int kInvestmentBuy = 0;
+constexpr int kInvestmentSell = 1;
+constexpr int kInvestmentDividend = 2;
+constexpr int kInvestmentIncome = 3;
+constexpr int kInvestmentMiscExpense = 4;
+constexpr int kInvestmentDeposit = 5;
+constexpr int kInvestmentWithdraw = 6;
+constexpr int kInvestmentTypeCount = 7;
+
+// The cash a stored investment row brings into its account (negative when
+// it takes cash out). Every type stores its total with the sign of the
+// cash it moves (Buy, Misc Expense and Withdraw negative; Sell, Income and
+// Deposit positive) but the Dividend, whose total is stored negated while it
+// pays cash in. The side panel, the Assets total and the investment list's
+// cash columns all count a row's cash through this one rule.
+int64_t InvestmentCash(int64_t type, int64_t totalCost);
+
+// The total of an investment whose total was left empty, from the amounts as
+// the user types them (without signs): price x shares + commission, and for a
+// Sell price x shares - commission (the proceeds the sale leaves). False when
+// the product or the sum leaves the 64-bit range.
+bool WorkOutInvestmentTotal(int type, int64_t price, int shares, int64_t commission, int64_t* total);
+
 // ---- Balance batch ----
 
 // One account to rebuild when the batch closes, from its earliest date.
@@ -103,6 +130,40 @@ class LSplitLineCursor {
 // first transaction, in one write transaction: false, and no row changed,
 // when a rebuild or the walk over the accounts failed.
 bool RebuildAllMonthlyBalances(LDataStore* store);
+
+// The month cache's mark. This program keeps MonthlyBalances current with
+// each of its own writes, so the cache needs rebuilding only after writes
+// it did not make (another program, an earlier version, a run that ended
+// abnormally). The mark, Variables "MBCURRENT", holds the data file's change
+// counter (the one of the SQLite file header, which every committed write
+// moves) as it stood when the cache was last known current.
+
+// Whether the mark matches the file: false without a mark, for a file in
+// WAL mode (whose counter does not follow each commit) or when the counter
+// cannot be read.
+bool MonthlyBalancesMarkedCurrent(LDataStore* store);
+// Sets the mark to the counter the file has once the mark's own write is
+// committed; false when that write failed.
+bool MarkMonthlyBalancesCurrent(LDataStore* store);
+// Rebuilds every account (RebuildAllMonthlyBalances) unless the mark
+// matches the file, then sets the mark; true when the cache is current.
+bool RebuildMonthlyBalancesWhenStale(LDataStore* store);
+
+// The mark over the life of a connection through which only this program's
+// writers write: when the connection closes, the mark is renewed if the cache
+// was current when it opened and no other connection committed a write in
+// between (PRAGMA data_version).
+class LMonthlyBalancesWatch {
+ public:
+  // Notes whether the cache is current now, and the data version.
+  void Opened(LDataStore* store);
+  // Renews the mark when nothing else wrote since Opened.
+  void Closing(LDataStore* store);
+
+ private:
+  bool bCurrent = false;  // the mark matched when the connection opened
+  int64_t nVersion = -1;  // the connection's PRAGMA data_version then
+};
 
 // ---- Helpers ----
 

@@ -127,8 +127,8 @@ bool LCategoriesTable::GetDisplayName(const char* key, char out[kShortTextSize])
 int LCategoriesTable::FindId(const char* name, const char* childName) {
   const int64_t id = QueryFirstInt64Bound(
       pStore,
-      "SELECT ID FROM Categories WHERE PayCategory = ?1 AND IFNULL(CAST(Deleted AS INTEGER), 0) "
-      "= 0 LIMIT 1",
+      "SELECT ID FROM Categories WHERE PayCategory = ?1 AND IFNULL(CAST(Parent AS INTEGER), 0) = 0 "
+      "AND IFNULL(CAST(Deleted AS INTEGER), 0) = 0 LIMIT 1",
       {name}, -1);
   if (id < 0 || !childName || !*childName) return KeyToInt(id);
   char parent[kShortTextSize];

@@ -464,7 +464,7 @@ void ConvertStoredPasswordOnce() {
 
 void RebuildAllMonthlyBalances() {
   LProfile profile;
-  if (profile.OpenDatabase(kDocumentName)) RebuildAllMonthlyBalances(profile.pStore);
+  if (profile.OpenDatabase(kDocumentName)) RebuildMonthlyBalancesWhenStale(profile.pStore);
 }
 
 // ---- Installation ----

@@ -93,7 +93,8 @@ void MoveCredentialsOnce();
 // (ConvertReversiblePassword, LPasswordStore.h).
 void ConvertStoredPasswordOnce();
 // Rebuilds the monthly balances of every live account of the user data file
-// from its first transaction.
+// from its first transaction, unless the month cache's mark shows them
+// current (RebuildMonthlyBalancesWhenStale, LFinance.h).
 void RebuildAllMonthlyBalances();
 
 // ---- Installation ----

@@ -76,10 +76,15 @@ void LCSVFileReader::Open(const char* path, int lockTimeoutMs) {
   Close();
   szRecord[0] = '\0';
   nLinesRead = nRecordLine = 0;
-  bOpenQuote = false;
+  bOpenQuote = bNulInRecord = false;
+  nOpenError = 0;
   int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return;
+  if (fd < 0) {
+    nOpenError = errno;
+    return;
+  }
   if (FlockWithRetry(fd, LOCK_SH | LOCK_NB, lockTimeoutMs) != 0) {
+    nOpenError = errno;
     ::close(fd);
     return;
   }
@@ -179,6 +184,10 @@ bool LCSVFileReader::ReadLine(char* buffer, size_t size) {
       if (Read(&next, 1) == 1 && next != '\n') --nPosition;
       break;
     }
+    if (c == '\0') {
+      bNulInRecord = true;
+      c = kCSVNulStandIn;
+    }
     if (stored + 1 < size) buffer[stored++] = c;
   }
   buffer[stored] = '\0';
@@ -212,7 +221,7 @@ int LCSVFileReader::GetPreviousLineEnd(char out[3]) {
 
 void LCSVFileReader::ReadRecord() {
   szRecord[0] = '\0';
-  bOpenQuote = false;
+  bOpenQuote = bNulInRecord = false;
   if (nFd < 0) return;
   while (ReadLine(szRecord, sizeof szRecord) && szRecord[0] == '\0') {
   }

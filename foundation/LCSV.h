@@ -22,6 +22,8 @@
 constexpr size_t kCSVRecordSize = 8000;
 // Bytes of the read-ahead buffer.
 constexpr size_t kCSVBufferSize = 8192;
+// What a NUL byte of the file reads as (SUB, the substitute character).
+constexpr char kCSVNulStandIn = '\x1A';
 
 class LCSVFileReader {
  public:
@@ -37,6 +39,12 @@ class LCSVFileReader {
   // end of the file (or the record's size) came first, so the file cannot
   // be split into records from here on.
   bool bOpenQuote = false;
+  // The current record held NUL bytes, which no text has: each stands in it
+  // as kCSVNulStandIn, so that the record keeps its fields and its place.
+  bool bNulInRecord = false;
+  // Why the file is not open: the errno of the failed open, or EWOULDBLOCK
+  // when its lock was not had in time; 0 when it opened.
+  int nOpenError = 0;
 
   // Opens the file (see Open).
   LCSVFileReader(const char* path, int lockTimeoutMs);

@@ -164,8 +164,9 @@ void LWindow::OnCommand(int command, int) {
       if (OnCancel()) EndDialog(kCmdCancel);
       break;
     case kCmdOK:
-      // Ends any editing, so that the last typed value reaches its control.
-      if (hWindow) SetNativeWindowFirstResponder(hWindow, nullptr);
+      // Ends any editing, so that the last typed value reaches its control;
+      // a control that refuses its typed text keeps the window open.
+      if (hWindow && !SetNativeWindowFirstResponder(hWindow, nullptr)) break;
       if (OnOK()) EndDialog(kCmdOK);
       break;
     case kCmdWindowReady:

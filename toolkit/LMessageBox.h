@@ -21,9 +21,10 @@ struct LMessageBox {
   bool suppressionState = false;  // in: the check box's initial state; out: its state at close
   LStringLongTemplate<char> text;    // the body
   char heading[kShortTextSize] = {};  // the bold first line
-  char button1[kShortTextSize] = {};  // the default (rightmost) button, "OK" by default
+  char button1[kShortTextSize] = {};  // the rightmost button (the default unless defaultButton says), "OK" by default
   char button2[kShortTextSize] = {};  // empty: no second button
   char button3[kShortTextSize] = {};  // empty: no third button
+  int defaultButton = 1;              // the number (1, 2 or 3) of the button Return chooses
 
   LMessageBox(LNativeView owner, const char* text, const char* heading);
   // Shows the box modally; the number (1, 2 or 3) of the button chosen.

@@ -3,6 +3,8 @@
 // (LPasswordDialogs.h).
 #include "app/online/LPasswordDialogs.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -70,6 +72,11 @@ void LLoginDialog::OnWindowReady() { FocusControl(kIdLoginPassword); }
 
 bool LLoginDialog::OnCancel() { return !bWaiting; }
 
+int64_t LLoginDialog::WaitClockNow() const {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count() + nWaitClockAheadMs;
+}
+
 bool LLoginDialog::OnOK() {
   if (bWaiting) return false;
   LDataStore* store = pDocument->pStore;
@@ -102,11 +109,19 @@ bool LLoginDialog::OnOK() {
     bWaiting = true;
     for (int id : {kIdLoginPassword, kIdLoginHint, kIdLoginRecovery}) ShowControl(id, false);
     for (int id : {kCmdOK, kCmdCancel}) EnableControl(id, false);
-    for (int n = kLoginWaitSeconds; n >= 1; --n) {
-      char line[kShortTextSize];
-      SNPrintf(line, sizeof line, "Incorrect password.  Please wait ... %d %s", n, n == 1 ? "second" : "seconds");
-      SetStaticText(kIdLoginPrompt, line);
-      if (!WaitWhileOpen(1000)) return false;
+    const int64_t end = WaitClockNow() + int64_t{kLoginWaitSeconds} * 1000;
+    int shown = 0;
+    for (int64_t left = end - WaitClockNow(); left > 0; left = end - WaitClockNow()) {
+      const int n = static_cast<int>((left + 999) / 1000);
+      if (n != shown) {
+        char line[kShortTextSize];
+        SNPrintf(line, sizeof line, "Incorrect password.  Please wait ... %d %s", n, n == 1 ? "second" : "seconds");
+        SetStaticText(kIdLoginPrompt, line);
+        shown = n;
+      }
+      // Up to the next whole second, looking at the clock every tenth.
+      const int64_t untilNextSecond = left - int64_t{n - 1} * 1000;
+      if (!WaitWhileOpen(static_cast<int>(std::min<int64_t>(untilNextSecond, 100)))) return false;
     }
     bWaiting = false;
     SetStaticText(kIdLoginPrompt, "Please enter your password:");

@@ -7,6 +7,8 @@
 // not enciphered by it.
 #pragma once
 
+#include <cstdint>
+
 #include "app/shell/LRecordDialogs.h"
 #include "datastore/LDocument.h"
 #include "datastore/LPasswordStore.h"
@@ -58,6 +60,16 @@ class LLoginDialog : public LRecordDialog {
   LPasswordSettings settings;  // hint and recovery address of the data file
   int nWrongTries;             // wrong passwords in a row, this run and earlier ones
   bool bWaiting = false;       // the wait after a wrong try runs: no input is taken
+  // The wait is counted on the steady clock plus this many milliseconds;
+  // a test moves it forward instead of waiting (MoveWaitClock).
+  int64_t nWaitClockAheadMs = 0;
+  // Moves the wait's clock forward: a running wait ends within a tenth of a
+  // second once its time is spent.
+  void MoveWaitClock(int64_t milliseconds) { nWaitClockAheadMs += milliseconds; }
+
+ private:
+  // Milliseconds on the wait's clock.
+  int64_t WaitClockNow() const;
 };
 
 class LPasswordDialog : public LRecordDialog {

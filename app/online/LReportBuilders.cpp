@@ -48,7 +48,8 @@ constexpr int kIndentItem = 5;
   PW_FLAG("s.Deleted") " = 0" condition
 
 // By category: the sums of every category and kind (deposit or not) over
-// the live accounts, split by the accounts' asset flag, with the number of
+// the live accounts, transfers left out (money moved between two accounts of
+// the book is no income or expense of it), split by the accounts' asset flag, with the number of
 // contributions and the category's display name ("Not categorized" for key
 // 0, "Parent | Child" for a child, the empty text for a category that is not
 // live). An account's asset flag is that of its AccountTypes row (AcctType 0
@@ -63,11 +64,12 @@ constexpr const char* kCategorySums =
     "THEN k.PayCategory ELSE IFNULL(p.PayCategory, '') || ' | ' || k.PayCategory END FROM ("
     "SELECT t.Account AS Account, IFNULL(t.Category, 0) AS Category, t.TransactionType = 0 AS "
     "Deposit, SUM(t.Amount) AS Total, COUNT(*) AS Lines FROM Transactions t WHERE "
-    PW_COUNTED_IN_PERIOD " AND " PW_FLAG("t.SplitTransaction") " = 0 GROUP BY 1, 2, 3"
+    PW_COUNTED_IN_PERIOD " AND " PW_FLAG("t.SplitTransaction") " = 0 AND " PW_FLAG("t.ReferencedAccount")
+    " = 0 GROUP BY 1, 2, 3"
     " UNION ALL SELECT t.Account, IFNULL(s.Category, 0), t.TransactionType = 0, SUM(s.Amount), "
     "COUNT(*) FROM SplitTransactions s CROSS JOIN Transactions t ON t.ID = s.TransactionID WHERE "
     PW_FLAG("s.Deleted") " = 0 AND " PW_COUNTED_IN_PERIOD " AND " PW_FLAG("t.SplitTransaction")
-    " != 0 GROUP BY 1, 2, 3) g JOIN Accounts a ON a.ID = g.Account AND a.Deleted = 0 "
+    " != 0 AND " PW_FLAG("t.ReferencedAccount") " = 0 GROUP BY 1, 2, 3) g JOIN Accounts a ON a.ID = g.Account AND a.Deleted = 0 "
     "LEFT JOIN AccountTypes y ON y.ID = CASE WHEN " PW_FLAG("a.AcctType") " = 0 THEN 1 ELSE "
     "a.AcctType END "
     "LEFT JOIN Categories k ON k.ID = g.Category AND " PW_FLAG("k.Deleted") " = 0 "

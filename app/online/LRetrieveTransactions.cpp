@@ -3,6 +3,7 @@
 
 #include <ctime>
 #include <iterator>
+#include <utility>
 
 #include "app/shell/LDialogLayout.h"
 #include "app/shell/LShellPrompts.h"
@@ -87,7 +88,7 @@ bool Retrieve(const LShellWindowArgs& args, LOFXConnection& connection) {
     box.Show();
     return false;
   }
-  if (args.pMainDialog) args.pMainDialog->ImportStatementText(connection.strResponse.c_str());
+  if (args.pMainDialog) args.pMainDialog->ImportStatementText(std::move(connection.strResponse));
   return false;
 }
 

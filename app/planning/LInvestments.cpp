@@ -99,12 +99,9 @@ void TurnInvestmentSigns(int type, LInvestmentAmounts& amounts) {
 
 bool PrepareInvestmentAmounts(int type, LInvestmentAmounts& amounts) {
   LInvestmentAmounts ready = amounts;
-  if (ready.nTotal == 0) {
-    int64_t cost = 0;
-    if (__builtin_mul_overflow(ready.nPrice, static_cast<int64_t>(ready.nShares), &cost) ||
-        __builtin_add_overflow(cost, ready.nCommission, &ready.nTotal))
-      return false;
-  }
+  if (ready.nTotal == 0 &&
+      !WorkOutInvestmentTotal(type, ready.nPrice, ready.nShares, ready.nCommission, &ready.nTotal))
+    return false;
   if (ready.nTotal >= kMoneyLimit || ready.nTotal <= -kMoneyLimit) return false;
   TurnInvestmentSigns(type, ready);
   amounts = ready;

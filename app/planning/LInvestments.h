@@ -9,18 +9,10 @@
 
 #include "app/transactions/LFormProblem.h"
 #include "datastore/LDocument.h"
+#include "datastore/LFinance.h"
 #include "datastore/LSQLDatabase.h"
 
-// Investment type codes (Investments.InvestmentType,
-// ScheduledInvestments.ActionType).
-constexpr int kInvestmentBuy = 0;
-constexpr int kInvestmentSell = 1;
-constexpr int kInvestmentDividend = 2;
-constexpr int kInvestmentIncome = 3;
-constexpr int kInvestmentMiscExpense = 4;
-constexpr int kInvestmentDeposit = 5;
-constexpr int kInvestmentWithdraw = 6;
-constexpr int kInvestmentTypeCount = 7;
+// The investment type codes (kInvestmentBuy ...) are those of LFinance.h.
 
 // "Buy", "Sell", "Dividend", "Income", "Misc Expense", "Deposit",
 // "Withdraw" for the codes 0 to 6; the empty text for any other code.
@@ -73,8 +65,8 @@ struct LInvestmentAmounts {
 // instead of overflowing.
 void TurnInvestmentSigns(int type, LInvestmentAmounts& amounts);
 
-// The amounts as typed, made ready for storing: a total of 0 becomes price
-// x shares + commission, then the type's signs are turned (always on the
+// The amounts as typed, made ready for storing: a total of 0 becomes the
+// worked-out total (WorkOutInvestmentTotal, LFinance.h), then the type's signs are turned (always on the
 // final total, however it was had). False, amounts unchanged, when the
 // total would reach the money limit.
 bool PrepareInvestmentAmounts(int type, LInvestmentAmounts& amounts);

@@ -2,9 +2,10 @@
 // rules and the writes of OK (see LReconcile.h).
 //
 // The opening balance is the account's starting balance plus every
-// reconciled amount, and the list holds every unreconciled row up to the
-// statement date, so a row is counted either in the opening balance or,
-// when ticked, in the list, never in both.
+// reconciled amount and every amount dated before the last reconciled date,
+// and the list holds every other row up to the statement date (those of the
+// last reconciled date itself included), so a row is counted either in the
+// opening balance or, when ticked, in the list, never in both.
 #include "app/planning/LReconcile.h"
 
 #include <algorithm>
@@ -97,6 +98,25 @@ bool LReconcileModel::Begin(time_t lastReconciled, time_t statementDate,
   return true;
 }
 
+bool LReconcileModel::SaveLastReconciled() {
+  LAccountsTable accounts(pProfile->pStore);
+  LTransaction account;
+  if (!accounts.GetLiveRecord(account, szAccountKey)) return false;
+  // The date the start dialog proposed: the stored one, or for an account
+  // never reconciled its first transaction's. Left as proposed, nothing is
+  // written: no reconciliation is made up for an account that had none.
+  char proposed[kShortTextSize];
+  account.GetString("LastReconciled", "", proposed);
+  if (!proposed[0] || std::strcmp(proposed, "0") == 0) {
+    proposed[0] = '\0';
+    LTransactionsTable transactions(pProfile->pStore);
+    transactions.GetFirstTransactionDate(AccountNumber(szAccountKey), proposed);
+  }
+  if (std::strcmp(proposed, szLastReconciled) == 0) return true;
+  account.SetString("LastReconciled", szLastReconciled[0] ? szLastReconciled : "0");
+  return account.Save();
+}
+
 void LReconcileModel::FormatAmount(int64_t amount, char out[kShortTextSize]) const {
   FormatMoney(*pProfile, amount, out, "", false);
 }
@@ -108,13 +128,18 @@ void LReconcileModel::FillList() {
   const int account = AccountNumber(szAccountKey);
   LDataStore* store = pProfile->pStore;
   LTransactionsTable transactions(store);
-  char from[kShortTextSize] = "", to[kShortTextSize], last[kShortTextSize] = "";
-  transactions.GetFirstTransactionDate(account, from);
+  char first[kShortTextSize] = "", from[kShortTextSize], to[kShortTextSize], last[kShortTextSize] = "";
+  transactions.GetFirstTransactionDate(account, first);
   const bool hasLast = transactions.GetLastTransactionDate(account, last);
   CopyStringBounded(to, bShowAll && hasLast ? last : szStatementDate, sizeof to);
+  // The list starts on the last reconciled date (with show-all, at the first
+  // transaction).
+  CopyStringBounded(from, !bShowAll && szLastReconciled[0] ? szLastReconciled : first, sizeof from);
   if (!from[0]) CopyStringBounded(from, szStatementDate, sizeof from);
-  // One pass over every dated row of the account gives the list (the rows
-  // up to `to`) and the opening balance (every reconciled row).
+  if (!first[0]) CopyStringBounded(first, from, sizeof first);
+  // One pass over every dated row of the account gives the list (the
+  // unreconciled rows from `from` to `to`) and the opening balance (every
+  // reconciled row and every row dated before `from`).
   const char* scanTo = hasLast && std::strcmp(last, to) > 0 ? last : to;
   LAccountsTable accountsTable(store);
   LTransaction accountRecord;
@@ -127,21 +152,24 @@ void LReconcileModel::FillList() {
   LNameLookup accounts(store, "SELECT AcctName FROM Accounts WHERE ID = ?1");
   std::unordered_map<int64_t, uint32_t> payeeTexts, transferTexts;
 
-  for (LTransactionRangeCursor cursor(store, account, from, scanTo, true); cursor.bHasRow; cursor.Next()) {
+  for (LTransactionRangeCursor cursor(store, account, first, scanTo, true); cursor.bHasRow; cursor.Next()) {
     LSQLQuery& q = cursor.query;
     if (q.GetInt64(kTransactionColumnVoid, 0) != 0) continue;
-    if (q.GetInt64(kTransactionColumnReconciled, 0) != 0) {
+    char text[kShortTextSize], note[kShortTextSize];
+    q.GetText(kTransactionColumnDate, "", text);
+    if (q.GetInt64(kTransactionColumnReconciled, 0) != 0 || std::strcmp(text, from) < 0) {
       const int64_t amount = q.GetInt64(kTransactionColumnAmount, 0);
       opening = AddAmounts(opening, bAsset ? amount : NegateAmount(amount));
       continue;
     }
-    char text[kShortTextSize], note[kShortTextSize];
-    q.GetText(kTransactionColumnDate, "", text);
     if (std::strcmp(text, to) > 0) continue;  // after the statement
     LReconcileRow& row = rows.emplace_back();
     row.nKey = q.GetInt64(kTransactionColumnID, 0);
     row.bSplit = q.GetInt64(kTransactionColumnSplit, 0) != 0;
     row.bCleared = q.GetInt64(kTransactionColumnCleared, 0) != 0;
+    // A cleared row was ticked when the reconciliation was finished later
+    // (or marked in the register): it starts ticked.
+    row.bChecked = row.bCleared;
     row.nDate = texts.Add(text);
     q.GetText(kTransactionColumnNote, "", text);
     CleanNote(text, note);
@@ -246,14 +274,13 @@ void LReconcileModel::OnCheckChanged(size_t row, bool checked) {
 
 void LReconcileModel::OnShowAllChanged(bool showAll) {
   bShowAll = showAll;
-  std::vector<int64_t> checked;
-  for (const LReconcileRow& row : rows)
-    if (row.bChecked) checked.push_back(row.nKey);
+  std::vector<std::pair<int64_t, bool>> ticks;  // (key, ticked) of the rows listed before
+  for (const LReconcileRow& row : rows) ticks.emplace_back(row.nKey, row.bChecked);
   FillList();
   bFilling = true;
-  for (int64_t key : checked) {
+  for (const auto& [key, ticked] : ticks) {
     const int row = FindKey(key);
-    if (row >= 0) OnCheckChanged(static_cast<size_t>(row), true);
+    if (row >= 0) OnCheckChanged(static_cast<size_t>(row), ticked);
   }
   bFilling = false;
   ComputeReconciledBalance();
@@ -317,8 +344,9 @@ bool LReconcileModel::OnOK(const LReconcileMessageHandler& handler) {
         "The Closing Balance does not match the calculated balance.  Would you like to make a "
         "balancing entry?\r\nDifference: %s",
         differenceText);
-    const size_t answer = handler(
-        LReconcileMessage{1, kHeading, text.c_str(), {"Reconcile", "Cancel", "Finish Later"}});
+    // Return answers Cancel, which writes nothing.
+    const size_t answer = handler(LReconcileMessage{
+        1, kHeading, text.c_str(), {"Reconcile", "Cancel", "Finish Later"}, kReconcileAnswerCancel});
     if (answer == kReconcileAnswerReconcile) {
       balancingAmount = bAsset ? difference : NegateAmount(difference);
     } else if (answer == kReconcileAnswerFinishLater) {
@@ -358,9 +386,12 @@ bool LReconcileModel::WriteReconciliation(bool reconcile, int64_t balancingAmoun
   if (balancingAmount != 0 && !InsertBalancingEntry(transactions, balancingAmount)) return false;
 
   for (const LReconcileRow& row : rows) {
-    if (!row.bChecked) continue;
     char key[kShortTextSize];
     SNPrintf(key, sizeof key, "%lld", static_cast<long long>(row.nKey));
+    // Finishing later keeps the ticks as the rows' cleared marks, so that
+    // the next reconciliation shows them ticked again.
+    const bool markCleared = !reconcile && row.bChecked != row.bCleared;
+    if (!row.bChecked && !markCleared) continue;
     int64_t stored = 0;
     {
       LTransaction record;
@@ -373,8 +404,12 @@ bool LReconcileModel::WriteReconciliation(bool reconcile, int64_t balancingAmoun
         char date[kShortTextSize];
         record.GetString("TransactionDate", "", date);
         transactions.AddPendingBalanceUpdate(record.GetInt("Account", 0), date);
+      } else if (markCleared) {
+        record.SetString("Cleared", row.bChecked ? "1" : "0");
+        if (!record.Save()) return false;
       }
     }
+    if (!row.bChecked) continue;
     // Only amounts the user changed are written: an amount read back from
     // a cell must never replace the stored one.
     if (row.bEdited && row.nAmount != stored && !transactions.SetAmount(key, row.nAmount))

@@ -89,6 +89,7 @@ struct LReconcileMessage {
   const char* szHeading = "";
   const char* szText = "";
   std::vector<const char*> buttons;
+  size_t nDefault = 0;  // the index of the button that Return chooses
 };
 using LReconcileMessageHandler = std::function<size_t(const LReconcileMessage& message)>;
 
@@ -136,10 +137,19 @@ class LReconcileModel {
   // not live (no window opens) or the closing balance is no amount
   // (ParseClosingBalance).
   bool Begin(time_t lastReconciled, time_t statementDate, const char* closingBalanceText);
+  // Stores the last reconciled date confirmed in the start dialog as the
+  // account's LastReconciled, before the window opens (so that it stays
+  // when the window is cancelled or finished later); a date left as the
+  // dialog proposed it is not written. False when the write failed or the
+  // account is not live.
+  bool SaveLastReconciled();
 
   // Lists every live, non-void, unreconciled transaction of the account
-  // from its first one up to the statement date (with show-all, up to its
-  // last one), unticked, and reads the opening balance.
+  // from the last reconciled date (with show-all, from its first one) up to
+  // the statement date (with show-all, up to its last one), the cleared
+  // ones ticked, and reads the opening balance: the starting balance with
+  // every reconciled amount and every amount dated before the list's first
+  // date, so that no row is both listed and in the opening balance.
   void FillList();
   // The cell's text as the list shows it: the key in decimal, "1" for a
   // split, "C" for a cleared row, money in the document's regional options,

@@ -74,6 +74,10 @@ bool LReconcileDialog::OnOK() {
   LReconcileModel model(pDocument, szAccountKey);
   // A missing account: the dialog closes and no window opens.
   if (!model.Begin(GetDateTime(kIdReconcileLastDate), GetDateTime(kIdReconcileStatementDate), closing)) return true;
+  if (!model.SaveLastReconciled()) {
+    ShowErrorMessage("The last reconciled date could not be saved; nothing was changed.");
+    return false;
+  }
   LReconcileWindow window(&model);
   window.Run(hView);
   bWindowRan = true;
@@ -325,6 +329,7 @@ bool LReconcileWindow::OnOK() {
     char* buttons[] = {box.button1, box.button2, box.button3};
     for (size_t i = 0; i < message.buttons.size() && i < 3; ++i)
       CopyStringBounded(buttons[i], message.buttons[i], kShortTextSize);
+    box.defaultButton = static_cast<int>(message.nDefault) + 1;
     return static_cast<size_t>(std::max(box.Show() - 1, 0));
   });
   // A refusal leaves every mark as it was; the totals show the balances.

@@ -69,6 +69,21 @@ void ShowSchedulePeriod(LWindow* w, const LSchedulePeriodControls& c, const char
   }
 }
 
+void LScheduleDayFollower::Watch(LWindow* w, const LSchedulePeriodControls& c) {
+  w->SetDateTimeChangedCommand(c.nNextDate, kNextDateChanged);
+  w->SetPullDownSelectionCommand(c.nDay, kDayChosen);
+}
+
+bool LScheduleDayFollower::OnCommand(LWindow* w, const LSchedulePeriodControls& c, int command) {
+  if (command == kDayChosen) {
+    bDayChosen = true;
+    return true;
+  }
+  if (command != kNextDateChanged) return false;
+  if (!bDayChosen) SelectDay(w, c.nDay, DayOfMonth(w->GetDateTime(c.nNextDate)));
+  return true;
+}
+
 void UpdateSchedulePeriod(LWindow* w, const LSchedulePeriodControls& c) {
   const bool every = w->IsChecked(c.nEvery);
   for (int id : {c.nCount, c.nUnit, c.nUnitLabel}) w->EnableControl(id, every);

@@ -35,6 +35,25 @@ void ShowSchedulePeriod(LWindow* w, const LSchedulePeriodControls& c, const char
 // button, and the end-date picker while "No end date" is unchecked.
 void UpdateSchedulePeriod(LWindow* w, const LSchedulePeriodControls& c);
 
+// Keeps the day of "Occurs once a month on" on the next date's day of the
+// month while the user changes the next date, until the user chooses a day
+// in its pull-down: from then on the chosen day stays.
+class LScheduleDayFollower {
+ public:
+  // The commands the next-date picker and the day pull-down send; no other
+  // command of the schedule dialogs has these ids.
+  static constexpr int kNextDateChanged = 3020;
+  static constexpr int kDayChosen = 3021;
+
+  // Makes the two controls send the commands (after the part was filled).
+  void Watch(LWindow* w, const LSchedulePeriodControls& c);
+  // True when the command is one of the two, which it then handles.
+  bool OnCommand(LWindow* w, const LSchedulePeriodControls& c, int command);
+
+ private:
+  bool bDayChosen = false;  // the user chose the day: it no longer follows the date
+};
+
 // What the part holds, as the OK rules read it, into the form's fields of
 // the same names (LScheduleForms.h).
 template <class Form>

@@ -136,12 +136,10 @@ bool ListScheduledInvestmentRows(LProfile* profile, const LScheduleFilter& filte
     amounts.nCommission = query.GetInt64(6, 0);
     amounts.nTotal = query.GetInt64(7, 0);
     TurnInvestmentSigns(action, amounts);
-    if (amounts.nTotal == 0) {
-      // No total stored: price x shares + commission, as the user typed them.
-      int64_t product = 0;
-      if (!__builtin_mul_overflow(amounts.nPrice, static_cast<int64_t>(amounts.nShares), &product))
-        amounts.nTotal = product + amounts.nCommission;
-    }
+    // No total stored: worked out from the amounts as the user typed them.
+    if (amounts.nTotal == 0 &&
+        !WorkOutInvestmentTotal(action, amounts.nPrice, amounts.nShares, amounts.nCommission, &amounts.nTotal))
+      amounts.nTotal = 0;
     SNPrintf(row.cells[kInvestmentScheduleColumnShares], kShortTextSize, "%d", amounts.nShares);
     Money(*profile, amounts.nPrice, row.cells[kInvestmentScheduleColumnPrice]);
     Money(*profile, amounts.nCommission, row.cells[kInvestmentScheduleColumnCommission]);

@@ -66,8 +66,8 @@ bool ListScheduledTransactionRows(LProfile* profile, const LScheduleFilter& filt
                                   std::vector<LScheduleListRow>* rows);
 // The live scheduled investment transactions likewise: key, account,
 // action, security, shares, price, commission and total as the user typed
-// them (the stored signs turned back; a total of 0 shows price x shares +
-// commission), next and end date.
+// them (the stored signs turned back; a total of 0 shows the worked-out
+// total, WorkOutInvestmentTotal), next and end date.
 bool ListScheduledInvestmentRows(LProfile* profile, const LScheduleFilter& filter,
                                  std::vector<LScheduleListRow>* rows);
 

@@ -91,6 +91,7 @@ void LScheduledInvestmentDialog::OnInitDialog() {
   SetKillFocusCommand(kIdInvSchedSecurity, kCmdInvSchedSecurityChosen);
   SetComboSelectionCommand(kIdInvSchedSecurity, kCmdInvSchedSecurityChosen);
   InitSchedulePeriod(this, kPeriodControls);
+  dayFollower.Watch(this, kPeriodControls);
 
   LScheduledInvestmentValues values;
   const bool editing = szScheduleKey[0] != '\0';
@@ -178,6 +179,7 @@ void LScheduledInvestmentDialog::OnSecurityChosen() {
 }
 
 void LScheduledInvestmentDialog::OnCommand(int command, int extraDetail) {
+  if (dayFollower.OnCommand(this, kPeriodControls, command)) return;
   switch (command) {
     case kIdInvSchedEvery:
     case kIdInvSchedDayOfMonth:

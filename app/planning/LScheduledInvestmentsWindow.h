@@ -62,6 +62,7 @@ class LScheduledInvestmentDialog : public LRecordDialog {
 
  private:
   int SelectedAction();
+  LScheduleDayFollower dayFollower;  // the day of the month following the next date
   // Enables the boxes the action uses; the texts stay.
   void EnableAmountBoxes(int action);
 };

@@ -88,6 +88,7 @@ void LScheduledTransactionDialog::OnInitDialog() {
   GetComboText(kIdSchedCategory, szCategoryText);
   // 2. Dates and period of a new schedule.
   InitSchedulePeriod(this, kPeriodControls);
+  dayFollower.Watch(this, kPeriodControls);
 
   LScheduledTransactionValues values;
   const bool editing = szScheduleKey[0] != '\0';
@@ -206,6 +207,7 @@ void LScheduledTransactionDialog::SetPartyMode(bool transfer) {
 // ---- Commands ----
 
 void LScheduledTransactionDialog::OnCommand(int command, int extraDetail) {
+  if (dayFollower.OnCommand(this, kPeriodControls, command)) return;
   switch (command) {
     case kIdSchedEvery:
     case kIdSchedDayOfMonth:

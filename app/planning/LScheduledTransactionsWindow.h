@@ -79,6 +79,7 @@ class LScheduledTransactionDialog : public LRecordDialog {
   bool bTransferMode = false;
   bool bNotDeposit = false;  // the direction the category list shows
   bool bCategoryCheckRunning = false;
+  LScheduleDayFollower dayFollower;  // the day of the month following the next date
 
  private:
   int SelectedType();

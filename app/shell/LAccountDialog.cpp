@@ -144,6 +144,7 @@ void LAccountDialog::OnInitDialog() {
     const time_t now = std::time(nullptr);
     const time_t monthAgo = AddMonths(&now, -1);
     SetDateTime(kIdLastImport, &monthAgo);
+    FormatDate(monthAgo, szOfferedLastImport);
     SetCheck(kIdOnlineAccess, 0);
     SetCheck(kIdPromptPassword, 1);
     nPrevStartingBalance = 0;
@@ -206,6 +207,7 @@ void LAccountDialog::LoadAccount(char institutionName[kShortTextSize]) {
     if (!ReadScheduleDate(text, &lastImport)) {
       const time_t now = std::time(nullptr);
       lastImport = AddMonths(&now, -1);
+      FormatDate(lastImport, szOfferedLastImport);
     }
     SetDateTime(kIdLastImport, &lastImport);
   }
@@ -405,6 +407,9 @@ bool LAccountDialog::OnOK() {
   localtime_r(&lastImport, &local);
   SNPrintf(lastImportText, sizeof lastImportText, "%.4d-%.2d-%.2d", local.tm_year + 1900,
            local.tm_mon + 1, local.tm_mday);
+  // The date merely offered is no import: the first download asks for its
+  // own first span.
+  if (std::strcmp(lastImportText, szOfferedLastImport) == 0) lastImportText[0] = '\0';
   // 6. Account number: the masked one as shown, or a new one.
   GetTrimmedControlText(kIdAccountNumber, text);
   if (std::strchr(text, '*')) {

@@ -74,6 +74,10 @@ class LAccountDialog : public LRecordDialog {
   char szAccountNumber[kShortTextSize] = {};  // the credentials' account number, plain
   char szMaskedNumber[kShortTextSize] = {};   // szAccountNumber as shown
   int64_t nPrevStartingBalance = 0;           // the starting balance last shown, minor units
+  // The Last Import date offered ("YYYY-MM-DD") to an account that never
+  // downloaded; OK keeps such an account without a LastRetrieved unless the
+  // user chose another date. Empty when the account has one.
+  char szOfferedLastImport[kShortTextSize] = {};
   bool bInBudget = false;                     // the account belongs to a budget
   bool bInstitutionDataChanged = false;       // the institutions' digest no longer matches
   LProfile* pDocument;                        // not owned

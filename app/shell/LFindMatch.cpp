@@ -53,6 +53,8 @@ bool InvestmentMatchesText(LProfile* profile, const char* key, const char* text)
     security.GetString("SecurityName", "", field);
     if (Contains(Lower(field), search)) return true;
   }
-  FormatMoney(*profile, record.GetInt64("TotalCost", 0), field, "", false);
+  // The cash amount as the investment list shows it.
+  FormatMoney(*profile, InvestmentCash(record.GetInt64("InvestmentType", -1), record.GetInt64("TotalCost", 0)),
+              field, "", false);
   return Contains(Lower(field), search);
 }

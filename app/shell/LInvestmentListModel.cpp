@@ -2,6 +2,7 @@
 // (LInvestmentListModel.h).
 #include "app/shell/LInvestmentListModel.h"
 
+#include <cstring>
 #include <unordered_map>
 
 #include "datastore/LAppTables.h"
@@ -14,9 +15,14 @@ const char* const kInvestmentActionNames[7] = {"Buy", "Sell", "Dividend", "Incom
 
 namespace {
 
-constexpr int kBuy = 0;
-constexpr int kSell = 1;
-constexpr int kDividend = 2;
+// Rows before this date count in no cash balance (as in
+// LInvestmentsTable::GetCashBalanceNegated); earlier shares still count.
+constexpr const char* kFirstCashDate = "1980-01-01";
+// Below every date a row can hold: the earlier rows of the account are read
+// for the balances the list starts from.
+constexpr const char* kEarliestDate = "0000-01-01";
+
+bool MovesShares(int action) { return action >= kInvestmentBuy && action <= kInvestmentDividend; }
 
 }  // namespace
 
@@ -33,21 +39,38 @@ bool LInvestmentListModel::Load(int account, const char* from, const char* to) {
   const uint64_t failuresBefore = store->nReadFailures;
   LSecuritiesTable securities(store);
   std::unordered_map<int64_t, uint32_t> securityTexts;  // the security's name by key
+  std::unordered_map<int64_t, int64_t> shares;         // the shares held by security key
   int64_t running = 0;
-  LInvestmentRangeCursor rows(store, account > 0 ? account : -1, from, to);
+  {
+    char key[kShortTextSize];
+    SNPrintf(key, sizeof key, "%d", account);
+    LAccountsTable accounts(store);
+    LTransaction record;
+    if (accounts.GetLiveRecord(record, key)) running = record.GetInt64("AcctStartingBal", 0);
+  }
+  LInvestmentRangeCursor rows(store, account > 0 ? account : -1, kEarliestDate, to);
   for (; rows.bHasRow; rows.Next()) {
     LSQLQuery& q = rows.query;
-    LInvestmentRow row;
-    row.nKey = q.GetInt64(kInvestmentColumnID, 0);
     char text[kShortTextSize], note[kShortTextSize];
     q.GetText(kInvestmentColumnDate, "", text);
+    const int64_t action = q.GetInt64(kInvestmentColumnType, -1);
+    const int64_t security = q.GetInt64(kInvestmentColumnSecurity, 0);
+    const int64_t count = q.GetInt64(kInvestmentColumnShares, 0);
+    int64_t& held = shares[security];
+    if (MovesShares(static_cast<int>(action))) held = AddAmounts(held, count);
+    const int64_t cash = InvestmentCash(action, q.GetInt64(kInvestmentColumnTotalCost, 0));
+    if (std::strcmp(text, from) < 0) {
+      // Before the period: only the balances the list starts from.
+      if (std::strcmp(text, kFirstCashDate) >= 0) running = AddAmounts(running, cash);
+      continue;
+    }
+    LInvestmentRow row;
+    row.nKey = q.GetInt64(kInvestmentColumnID, 0);
     row.nDate = texts.Add(text);
     q.GetText(kInvestmentColumnNote, "", text);
     CleanNote(text, note);
     row.nNote = texts.Add(note);
-    const int64_t action = q.GetInt64(kInvestmentColumnType, -1);
-    row.nAction = static_cast<int8_t>(action >= 0 && action < 7 ? action : -1);
-    const int64_t security = q.GetInt64(kInvestmentColumnSecurity, 0);
+    row.nAction = static_cast<int8_t>(action >= 0 && action < kInvestmentTypeCount ? action : -1);
     auto found = securityTexts.find(security);
     if (found == securityTexts.end()) {
       char securityKey[kShortTextSize], name[kShortTextSize] = "";
@@ -57,15 +80,16 @@ bool LInvestmentListModel::Load(int account, const char* from, const char* to) {
       found = securityTexts.emplace(security, texts.Add(name)).first;
     }
     row.nSecurity = found->second;
-    row.nShares = q.GetInt64(kInvestmentColumnShares, 0);
-    if (row.nAction == kBuy || row.nAction == kSell) {
+    row.nShares = count;
+    row.nShareBalance = held;
+    if (row.nAction == kInvestmentBuy || row.nAction == kInvestmentSell) {
       // -(shares x price), wrapping like every other sum of amounts.
       const uint64_t product =
           static_cast<uint64_t>(row.nShares) * static_cast<uint64_t>(q.GetInt64(kInvestmentColumnPricePaid, 0));
       row.nInvested = NegateAmount(static_cast<int64_t>(product));
     }
-    row.nCash = q.GetInt64(kInvestmentColumnTotalCost, 0);
-    running = arrRows.empty() ? row.nCash : AddAmounts(running, row.nCash);
+    row.nCash = cash;
+    running = AddAmounts(running, cash);
     row.nBalance = running;
     row.bCleared = q.GetInt64(kInvestmentColumnCleared, 0) != 0;
     arrRows.push_back(row);
@@ -91,11 +115,10 @@ void LInvestmentListModel::CellText(int row, int column, char out[kShortTextSize
       CopyStringBounded(out, texts.Get(r.nSecurity), kShortTextSize);
       return;
     case kInvestmentListColumnShares:
-      if (r.nAction >= kBuy && r.nAction <= kDividend)
-        SNPrintf(out, kShortTextSize, "%lld", static_cast<long long>(r.nShares));
+      if (MovesShares(r.nAction)) SNPrintf(out, kShortTextSize, "%lld", static_cast<long long>(r.nShareBalance));
       return;
     case kInvestmentListColumnInvested:
-      if (r.nAction == kBuy || r.nAction == kSell) FormatMoney(*pDocument, r.nInvested, out, "", false);
+      if (r.nAction == kInvestmentBuy || r.nAction == kInvestmentSell) FormatMoney(*pDocument, r.nInvested, out, "", false);
       return;
     case kInvestmentListColumnCash:
       FormatMoney(*pDocument, r.nCash, out, "", false);

@@ -1,6 +1,7 @@
 // The investment list of one investment account as rows for a window: the
 // account's live investment transactions over a period by date, each with
-// the account's running cash balance. Like the register's model
+// the account's running cash balance and the running share balance of its
+// security. Like the register's model
 // (LRegisterModel.h) it reads the book in one pass, keeps the rows compact
 // and formats a cell only when asked. Not for writes.
 #pragma once
@@ -18,10 +19,10 @@ enum LInvestmentColumn : int {
   kInvestmentListColumnDate,     // as the date pickers write it (FormatLocaleDate)
   kInvestmentListColumnAction,   // "Buy" ... "Withdraw"
   kInvestmentListColumnSecurity,
-  kInvestmentListColumnShares,   // the number of shares of a buy, sell or dividend
+  kInvestmentListColumnShares,   // the security's shares after a buy, sell or dividend
   kInvestmentListColumnInvested, // -(shares x price) of a buy or sell
-  kInvestmentListColumnCash,     // the total cost
-  kInvestmentListColumnBalance,  // the running sum of the total costs
+  kInvestmentListColumnCash,     // the cash the row moves (InvestmentCash, LFinance.h)
+  kInvestmentListColumnBalance,  // the account's cash after the row
   kInvestmentListColumnNote,     // the note on one line
   kInvestmentListColumnCount
 };
@@ -31,10 +32,11 @@ extern const char* const kInvestmentActionNames[7];
 
 struct LInvestmentRow {
   int64_t nKey = 0;
-  int64_t nShares = 0;
-  int64_t nInvested = 0;  // -(shares x price), minor units; a buy or sell only
-  int64_t nCash = 0;      // the total cost, minor units
-  int64_t nBalance = 0;   // the running cash balance after the row, minor units
+  int64_t nShares = 0;        // the row's own NumberOfShares as stored
+  int64_t nShareBalance = 0;  // the shares of the row's security after the row
+  int64_t nInvested = 0;      // -(shares x price), minor units; a buy or sell only
+  int64_t nCash = 0;          // the cash the row brings in (negative: takes out), minor units
+  int64_t nBalance = 0;       // the account's cash after the row, minor units
   // Offsets of the row's texts in the model's LRowTexts.
   uint32_t nDate = 0;
   uint32_t nSecurity = 0;
@@ -48,7 +50,10 @@ class LInvestmentListModel {
   explicit LInvestmentListModel(LProfile* document) : pDocument(document) {}
 
   // Reads the account's investments over the dates from..to ("YYYY-MM-DD",
-  // both included). False when a read failed (the rows are those read
+  // both included). The balances start from the account's cash and shares
+  // before `from`: its starting balance with the cash of its earlier rows
+  // (from 1980-01-01, as the side panel counts it), and every earlier buy,
+  // sell and dividend. False when a read failed (the rows are those read
   // before).
   bool Load(int account, const char* from, const char* to);
   void Clear();

@@ -51,9 +51,13 @@ struct LShellWindowArgs {
   // The period the main window shows ("YYYY-MM-DD", both included).
   char szFrom[kShortTextSize] = {};
   char szTo[kShortTextSize] = {};
-  // The import windows' input: the statement text (runImportDialog) or the
-  // chosen file's path (runImportCSVFile); null for the other windows.
+  // The CSV field matching's input: the chosen file's path
+  // (runImportCSVFile); null for the other windows.
   const char* pszInput = nullptr;
+  // The import review's statement text (runImportDialog), which the window
+  // takes over (leaving it empty), so that a long statement is kept once;
+  // null for the other windows.
+  LString* pStatement = nullptr;
   // The main window itself: the online download hands the statement it
   // receives to MainDialog::ImportStatementText.
   MainDialog* pMainDialog = nullptr;

@@ -138,10 +138,12 @@ int Round(double x) { return static_cast<int>(x + 0.5); }
 
 MainDialog::MainDialog() : LAmountListViewSorter(0, &profile) {
   profile.OpenDatabase("Pursewell");
+  monthCache.Opened(profile.pStore);
 }
 
 MainDialog::~MainDialog() {
   if (hView) Destroy();
+  monthCache.Closing(profile.pStore);
 }
 
 void MainDialog::OnInitDialog() {

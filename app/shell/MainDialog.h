@@ -21,6 +21,7 @@
 #include "app/shell/LRegisterModel.h"
 #include "app/shell/LShellServices.h"
 #include "datastore/LDocument.h"
+#include "datastore/LFinance.h"
 #include "foundation/LString.h"
 #include "toolkit/LKey.h"
 #include "toolkit/LListView.h"
@@ -113,6 +114,8 @@ class MainDialog : public LMainWindow, public LAmountListViewSorter, public LTim
   int nAccountID = 0;               // key of the selected account; 0 none
   bool bInvestmentAccount = false;  // the selected account is an investment account
   LProfile profile;                 // the document with the open data file
+  // Renews the month cache's mark when the data file closes.
+  LMonthlyBalancesWatch monthCache;
   // The window's rows: the accounts of the selector and the side panel, the
   // register and the investment list as last filled.
   LAccountsModel accountsModel{&profile};
@@ -261,8 +264,9 @@ class MainDialog : public LMainWindow, public LAmountListViewSorter, public LTim
   // to date. The entry's answer.
   // editAccount, when given, is set by a window that asks for the account
   // dialog afterwards (the statement download).
+  // statement, when given, goes to the import review, which takes it over.
   bool RunServiceWindow(LShellWindow entry, int record = 0, int presetType = -1,
-                        const char* input = nullptr, bool* editAccount = nullptr);
+                        const char* input = nullptr, bool* editAccount = nullptr, LString* statement = nullptr);
   // ---- Retrieve Transactions (MainDialogRetrieve.cpp) ----
   // Command 3009 over the selected account: the institutions' digest
   // checked (a restore offered when it changed), then downloads while the
@@ -281,7 +285,8 @@ class MainDialog : public LMainWindow, public LAmountListViewSorter, public LTim
   // The import review of OFX statement text (a file's, or the online
   // download's reply) over the selected account; true when the user
   // imported. The review stores the account's LastRetrieved with the rows.
-  bool ImportStatementText(const char* text);
+  // The review takes the text over: it is left empty.
+  bool ImportStatementText(LString&& text);
   // Import from CSV file: the open panel, then the field matching of the
   // account's kind; the window is brought up to date whatever it did.
   void ImportCSVFile();

@@ -56,12 +56,14 @@ void MainDialog::OnRestoreData() {
   // database is opened again whatever the outcome.
   char name[kShortTextSize];
   CopyStringBounded(name, profile.szDatabaseName, sizeof name);
+  monthCache.Closing(profile.pStore);
   profile.CloseDatabase();
   // The panel opens where the backups go.
   char start[kShortTextSize];
   GetBackupDestinationFolder(start);
   RestoreFromBackup(hView, start, CheckBackupFolder);
   profile.OpenDatabase(name);
+  monthCache.Opened(profile.pStore);
   profile.LoadRegionalOptions();
   // The side panel hides the items of the accounts the (possibly replaced)
   // data file no longer holds live.
@@ -69,7 +71,7 @@ void MainDialog::OnRestoreData() {
 }
 
 bool MainDialog::RunServiceWindow(LShellWindow entry, int record, int presetType, const char* input,
-                                  bool* editAccount) {
+                                  bool* editAccount, LString* statement) {
   if (!entry) {
     ShowCommandNotAvailable(this);
     return false;
@@ -81,6 +83,7 @@ bool MainDialog::RunServiceWindow(LShellWindow entry, int record, int presetType
   args.nRecord = record;
   args.nPresetType = presetType;
   args.pszInput = input;
+  args.pStatement = statement;
   args.pMainDialog = this;
   args.pEditAccount = editAccount;
   FormatDate(GetDateTime(kIdStartDate), args.szFrom);

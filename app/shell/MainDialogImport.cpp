@@ -2,11 +2,17 @@
 // hand-over of statement text to the import review (also the online
 // download's), and Import from CSV file. The windows themselves (the review
 // and the CSV field matching) come through the shell's service table.
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
 #include "app/shell/MainDialog.h"
 #include "app/shell/MainDialogData.h"
 #include "datastore/LAppTables.h"
 #include "foundation/LFile.h"
+#include "foundation/LFormat.h"
 #include "toolkit/LFilePanels.h"
+#include "toolkit/LMessageBox.h"
 
 namespace {
 
@@ -32,22 +38,62 @@ bool ChooseFile(MainDialog* window, const char* title, const char* filter, const
 constexpr char kOFXFilter[] = "OFX/QFX files\0*.ofx;*.qfx\0";
 constexpr char kCSVFilter[] = "CSV files\0*.csv\0";
 
+// Why the file's bytes cannot be an OFX statement, into problem (empty when
+// they may be one): an empty file, one without "<OFX>" (a binary file, a
+// page of text), one that holds a NUL byte (never in a statement's text).
+void FindStatementFileProblem(const char* name, const LString& bytes, char problem[kShortTextSize]) {
+  problem[0] = '\0';
+  if (bytes.nLength == 0) {
+    SNPrintf(problem, kShortTextSize, "The file \"%s\" is empty: this file is not an OFX statement.", name);
+    return;
+  }
+  if (!memmem(bytes.c_str(), bytes.nLength, "<OFX>", 5)) {
+    SNPrintf(problem, kShortTextSize,
+             "The file \"%s\" holds no <OFX> element: this file is not an OFX statement.", name);
+    return;
+  }
+  const void* nul = std::memchr(bytes.c_str(), 0, bytes.nLength);
+  if (!nul) return;
+  int line = 1;
+  for (const char* p = bytes.c_str(); p != nul; ++p) line += *p == '\n';
+  SNPrintf(problem, kShortTextSize,
+           "The file \"%s\" holds a NUL byte (a zero byte) on line %d, which no OFX statement holds: the file "
+           "is damaged. Nothing was imported.",
+           name, line);
+}
+
 }  // namespace
 
 void MainDialog::ImportOFXFile() {
   if (!SelectedAccountIsLive(this)) return;
   char path[kShortTextSize];
   if (!ChooseFile(this, "Locate OFX file", kOFXFilter, "ofx", path)) return;
-  // A file that cannot be read gives an empty text, which the review
-  // reports as a statement without transactions.
+  // A file that cannot be read, or that is no statement, is told as such;
+  // a statement without transactions is the review's to report.
   LString text;
-  if (!ReadWholeFile(path, text)) text.Clear();
-  ImportStatementText(text.c_str());
+  char problem[kShortTextSize];
+  const char* name = PathLastComponent(path);
+  if (!ReadWholeFile(path, text)) {
+    const int error = errno;
+    SNPrintf(problem, sizeof problem, "The file \"%s\" could not be read: %s.", name,
+             error == EWOULDBLOCK ? "another program is using it"
+             : error != 0         ? std::strerror(error)
+                                  : "it is not a file that can be read");
+  } else {
+    FindStatementFileProblem(name, text, problem);
+  }
+  if (problem[0]) {
+    LMessageBox box(hView, problem, "Import from OFX/QFX file");
+    box.style = kAlertStyleCritical;
+    box.Show();
+    return;
+  }
+  ImportStatementText(std::move(text));
 }
 
-bool MainDialog::ImportStatementText(const char* text) {
+bool MainDialog::ImportStatementText(LString&& text) {
   if (!SelectedAccountIsLive(this)) return false;
-  return RunServiceWindow(g_shellServices.runImportDialog, 0, -1, text ? text : "");
+  return RunServiceWindow(g_shellServices.runImportDialog, 0, -1, nullptr, nullptr, &text);
 }
 
 void MainDialog::ImportCSVFile() {

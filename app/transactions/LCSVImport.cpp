@@ -9,8 +9,10 @@
 #include <cstring>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "app/transactions/LCategories.h"
+#include "app/transactions/LOFXStatement.h"
 #include "app/transactions/LTransactionCodes.h"
 #include "datastore/LAppTables.h"
 #include "datastore/LFinance.h"
@@ -37,14 +39,18 @@ const char kCSVRequiredInvestmentFieldsMessage[] =
 const char kCSVInvestmentTypeMessage[] =
     "This file is not in the correct format. The investment type field must contain one of these "
     "values:\nBuy, Sell, Dividend, Income, MiscExpense, Deposit, or Withdraw";
-const char kCSVDateErrorsMessage[] =
-    "Some transactions were not imported correctly as a result of improper date formatting.";
 const char kCSVSuccessMessage[] = "CSV file was imported successfully.";
+const char kCSVEmptyFileMessage[] = "The file you have selected is empty: it holds no lines to import.";
 
 namespace {
 
 constexpr const char* kWriteFailed = "The data file could not be written.";
 constexpr int kLockTimeoutMs = kCSVLockWaitMs;
+// The Variables entry of an account's last field matching ("CSVMAP" and the
+// account's key): "<records skipped>;<columns>;<column of each field>,...".
+constexpr const char* kFieldChoiceFormat = "CSVMAP%s";
+// Refused lines named at most in the message after an import.
+constexpr size_t kSkippedLinesNamed = 8;
 
 // The investment type names in the order of their codes.
 constexpr const char* kInvestmentTypeNames[] = {"Buy",         "Sell",    "Dividend", "Income",
@@ -54,7 +60,8 @@ enum { kBuy, kSell, kDividend, kIncome, kMiscExpense, kDeposit, kWithdraw };
 // The texts of one data line by program field ("" for fields no column
 // feeds).
 struct LCSVLine {
-  int nRecord = 0;
+  int nLine = 0;       // the file's line where the record begins
+  bool bNul = false;   // the record held a NUL byte
   LShortString arrFields[kCSVInvestmentFieldCount];
 };
 
@@ -69,7 +76,8 @@ int ForEachDataLine(const char* path, const LCSVFieldMap& map, int skipLines, Fn
     if (reader.bOpenQuote) return reader.nRecordLine;
     if (++record <= skipLines) continue;
     LCSVLine line;
-    line.nRecord = record;
+    line.nLine = reader.nRecordLine;
+    line.bNul = reader.bNulInRecord;
     size_t column = 0;
     for (LCSVTokenizer t(reader.GetRecord()); !t.bEnd && column < map.arrFieldOfColumn.size();
          t.NextField(), ++column) {
@@ -82,20 +90,142 @@ int ForEachDataLine(const char* path, const LCSVFieldMap& map, int skipLines, Fn
   return 0;
 }
 
-void Skip(LCSVImportResult& result, int record, const char* format, const char* value) {
+void Skip(LCSVImportResult& result, const LCSVLine& line, const char* format, const char* value = "") {
   LCSVSkippedLine& skipped = result.arrSkipped.emplace_back();
-  skipped.nRecord = record;
+  skipped.nLine = line.nLine;
   SNPrintf(skipped.szReason, sizeof skipped.szReason, format, value);
 }
 
+constexpr const char* kNulReason = "the line holds a NUL byte (a zero byte), which no text has";
+
 // A money field: empty gives 0; otherwise it must be an amount in the
-// regional symbols within the money limit.
-bool ReadMoneyField(const LProfile& profile, const char* text, int64_t* out) {
+// regional symbols within the money limit. Null when it is, else why not
+// (a format for the text).
+const char* ReadMoneyField(const LProfile& profile, const char* text, int64_t* out) {
   *out = 0;
-  if (!*text) return true;
-  if (!profile.IsValidAmount(text)) return false;
+  if (!*text) return nullptr;
+  if (!profile.IsValidAmount(text)) return "the amount \"%s\" cannot be read";
   *out = ParseMoney(profile, text);
-  return *out < kMoneyLimit && *out > -kMoneyLimit;
+  if (*out < kMoneyLimit && *out > -kMoneyLimit) return nullptr;
+  *out = 0;
+  return "the amount \"%s\" is too large";
+}
+
+// The rows of the account that lines of a file may already stand for,
+// found by keys of a few kinds; each row is taken by one line at most.
+class LExistingRows {
+ public:
+  static constexpr int kKinds = 2;
+  void Add(int kind, const std::string& key, int row) {
+    index_[kind][key].push_back(row);
+    if (static_cast<size_t>(row) >= taken_.size()) taken_.resize(static_cast<size_t>(row) + 1, false);
+  }
+  // Takes the first row of that kind and key not taken yet; false when
+  // there is none.
+  bool Take(int kind, const std::string& key) {
+    const auto found = index_[kind].find(key);
+    if (found == index_[kind].end()) return false;
+    for (int row : found->second) {
+      if (taken_[static_cast<size_t>(row)]) continue;
+      taken_[static_cast<size_t>(row)] = true;
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  std::unordered_map<std::string, std::vector<int>> index_[kKinds];
+  std::vector<bool> taken_;
+};
+
+// Keys of the transactions' index: by date, amount and payee text; by
+// number and amount.
+enum { kByText = 0, kByNumber = 1 };
+
+// A date as the keys hold it: "YYYY-MM-DD", whether it was stored padded
+// or not; the text as it stands when it is no date.
+std::string DateKey(const char* date) {
+  char padded[kShortTextSize];
+  return ConvertCSVDate(date, padded) ? std::string(padded) : std::string(date);
+}
+
+// A name as the keys hold it: letter case does not tell payees apart.
+void AppendLowered(std::string& key, const char* name) {
+  for (const char* p = name; *p; ++p) key += static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+}
+
+std::string TextKey(const char* date, int64_t amount, const char* payee) {
+  std::string key = DateKey(date) + '\x1f' + std::to_string(amount) + '\x1f';
+  AppendLowered(key, payee);
+  return key;
+}
+
+std::string NumberKey(const char* number, int64_t amount) {
+  return std::string(number) + '\x1f' + std::to_string(amount);
+}
+
+// The account's live transactions by date, amount and payee name, and by
+// number and amount.
+void LoadExistingTransactions(LDataStore* store, int account, LExistingRows& rows) {
+  const LString sql = StringPrintf(
+      "SELECT t.TransactionDate, t.Amount, IFNULL(p.PayName, ''), IFNULL(t.TransactionNumber, '') "
+      "FROM Transactions t LEFT JOIN PayAccounts p ON p.ID = t.PayAccount "
+      "WHERE t.Account = %d AND IFNULL(CAST(t.Deleted AS INTEGER), 0) = 0 ORDER BY t.ID",
+      account);
+  int row = 0;
+  char date[kShortTextSize], payee[kShortTextSize], number[kShortTextSize];
+  for (LSQLQuery q(store, sql.c_str()); q.nColumns; q.Next(), ++row) {
+    q.GetText(0, "", date);
+    const int64_t amount = q.GetInt64(1, 0);
+    q.GetText(2, "", payee);
+    q.GetText(3, "", number);
+    rows.Add(kByText, TextKey(date, amount, TrimBlanks(payee)), row);
+    if (*TrimBlanks(number)) rows.Add(kByNumber, NumberKey(number, amount), row);
+  }
+}
+
+// The key of an investment row: every value the import stores.
+std::string InvestmentKey(const char* date, int type, const char* security, int64_t shares, int64_t price,
+                          int64_t commission, int64_t total) {
+  std::string key = DateKey(date);
+  for (int64_t value : {static_cast<int64_t>(type), shares, price, commission, total})
+    key += '\x1f' + std::to_string(value);
+  key += '\x1f';
+  AppendLowered(key, security);
+  return key;
+}
+
+void LoadExistingInvestments(LDataStore* store, int account, LExistingRows& rows) {
+  const LString sql = StringPrintf(
+      "SELECT i.TransactionDate, i.InvestmentType, IFNULL(s.SecurityName, ''), i.NumberOfShares, i.PricePaid, "
+      "i.Commission, i.TotalCost FROM Investments i LEFT JOIN Securities s ON s.ID = i.Security "
+      "WHERE i.Account = %d AND IFNULL(CAST(i.Deleted AS INTEGER), 0) = 0 ORDER BY i.ID",
+      account);
+  int row = 0;
+  char date[kShortTextSize], security[kShortTextSize];
+  for (LSQLQuery q(store, sql.c_str()); q.nColumns; q.Next(), ++row) {
+    q.GetText(0, "", date);
+    q.GetText(2, "", security);
+    rows.Add(kByText,
+             InvestmentKey(date, static_cast<int>(q.GetInt64(1, 0)), security, q.GetInt64(3, 0), q.GetInt64(4, 0),
+                           q.GetInt64(5, 0), q.GetInt64(6, 0)),
+             row);
+  }
+}
+
+// Keeps the map as the account's last field matching.
+bool SaveFieldChoice(LDataStore* store, const char* accountKey, const LCSVFieldMap& map, int skipLines,
+                     int fieldCount) {
+  LString value = StringPrintf("%d;%zu;", skipLines, map.arrFieldOfColumn.size());
+  for (int field = 0; field < fieldCount; ++field) {
+    int column = -1;
+    for (size_t c = 0; c < map.arrFieldOfColumn.size() && column < 0; ++c)
+      if (map.arrFieldOfColumn[c] == field) column = static_cast<int>(c);
+    value.Append(StringPrintf(field ? ",%d" : "%d", column).c_str());
+  }
+  char name[kShortTextSize];
+  SNPrintf(name, sizeof name, kFieldChoiceFormat, accountKey);
+  return LVariablesTable(store).SetValue(name, value.c_str());
 }
 
 // A number of shares: a whole number (a fraction of zeros allowed); empty
@@ -258,6 +388,72 @@ bool IsInvestmentTypeName(const char* name) {
   return false;
 }
 
+bool LoadCSVFieldChoice(LDataStore* store, const char* accountKey, int fieldCount, LCSVFieldChoice& out) {
+  out = LCSVFieldChoice();
+  char name[kShortTextSize], value[kShortTextSize];
+  SNPrintf(name, sizeof name, kFieldChoiceFormat, accountKey);
+  LVariablesTable(store).GetValue(name, "", value);
+  const char* p = value;
+  char* end = nullptr;
+  const long skip = std::strtol(p, &end, 10);
+  if (end == p || *end != ';' || skip < 0 || skip > INT_MAX) return false;
+  p = end + 1;
+  const long columns = std::strtol(p, &end, 10);
+  if (end == p || *end != ';' || columns <= 0 || columns > INT_MAX) return false;
+  p = end + 1;
+  std::vector<int> fields;
+  while (*p) {
+    const long column = std::strtol(p, &end, 10);
+    if (end == p || column < -1 || column >= columns) return false;
+    fields.push_back(static_cast<int>(column));
+    p = *end == ',' ? end + 1 : end;
+    if (*end && *end != ',') return false;
+  }
+  if (static_cast<int>(fields.size()) != fieldCount) return false;
+  out.nSkipLines = static_cast<int>(skip);
+  out.nColumns = static_cast<int>(columns);
+  out.arrColumnOfField = std::move(fields);
+  return true;
+}
+
+bool IsCSVDataRecord(const LStringList& fields) {
+  char date[kShortTextSize];
+  for (uint64_t i = 0; i < fields.Count(); ++i)
+    if (ConvertCSVDate(fields[i], date)) return true;
+  return false;
+}
+
+LString DescribeCSVImport(const LCSVImportResult& result) {
+  LString text;
+  auto lines = [](int n) { return n == 1 ? LString("One line") : StringPrintf("%d lines", n); };
+  if (result.arrSkipped.empty() && result.nImported == 0 && result.nAlreadyThere > 0) {
+    text.Assign("Every line of the file is already in the account: nothing was imported.");
+    return text;
+  }
+  if (result.arrSkipped.empty()) {
+    text.Assign(kCSVSuccessMessage);
+  } else {
+    text = lines(static_cast<int>(result.arrSkipped.size()));
+    text.Append(result.arrSkipped.size() == 1 ? " of the file was not imported:" : " of the file were not imported:");
+    for (size_t i = 0; i < result.arrSkipped.size() && i < kSkippedLinesNamed; ++i) {
+      const LCSVSkippedLine& skipped = result.arrSkipped[i];
+      AppendFormat(text, "\nLine %d: %s.", skipped.nLine, skipped.szReason);
+    }
+    if (result.arrSkipped.size() > kSkippedLinesNamed)
+      AppendFormat(text, "\n... and %zu more.", result.arrSkipped.size() - kSkippedLinesNamed);
+    text.Append("\n");
+    text.Append(lines(result.nImported).c_str());
+    text.Append(result.nImported == 1 ? " was imported." : " were imported.");
+  }
+  if (result.nAlreadyThere > 0) {
+    text.Append("\n");
+    text.Append(lines(result.nAlreadyThere).c_str());
+    text.Append(result.nAlreadyThere == 1 ? " was already in the account and was not imported again."
+                                          : " were already in the account and were not imported again.");
+  }
+  return text;
+}
+
 bool ImportCSVTransactions(LProfile* profile, const char* accountKey, const char* path,
                            const LCSVFieldMap& map, int skipLines, LCSVImportResult& result) {
   result = LCSVImportResult();
@@ -277,16 +473,36 @@ bool ImportCSVTransactions(LProfile* profile, const char* accountKey, const char
   // categories are looked up once per name.
   LTransactionBatch batch(store);
   std::unordered_map<std::string, int, LTextHash, std::equal_to<>> categoryOfText;
+  LExistingRows existing;
+  LoadExistingTransactions(store, account, existing);
   bool written = true;
-  const int unclosed = ForEachDataLine(path, map, skipLines, [&](const LCSVLine& line) {
+  const int unclosed = ForEachDataLine(path, map, skipLines, [&](LCSVLine& line) {
+    if (line.bNul) {
+      Skip(result, line, kNulReason);
+      return true;
+    }
     char date[kShortTextSize];
     int64_t amount = 0;
     if (!ConvertCSVDate(line.arrFields[kCSVTransactionDate], date)) {
-      Skip(result, line.nRecord, "The date \"%s\" cannot be read.", line.arrFields[kCSVTransactionDate].c_str());
+      Skip(result, line, "the date \"%s\" cannot be read", line.arrFields[kCSVTransactionDate].c_str());
       return true;
     }
-    if (!line.arrFields[kCSVAmount][0] || !ReadMoneyField(*profile, line.arrFields[kCSVAmount], &amount)) {
-      Skip(result, line.nRecord, "The amount \"%s\" cannot be read.", line.arrFields[kCSVAmount].c_str());
+    const char* amountProblem = line.arrFields[kCSVAmount][0]
+                                    ? ReadMoneyField(*profile, line.arrFields[kCSVAmount], &amount)
+                                    : "the amount \"%s\" cannot be read";
+    if (amountProblem) {
+      Skip(result, line, amountProblem, line.arrFields[kCSVAmount].c_str());
+      return true;
+    }
+    // The payee as plain text: a quoted field may hold line breaks.
+    MakePlainText(line.arrFields[kCSVPayee].szBuffer);
+    const char* payee = line.arrFields[kCSVPayee].c_str();
+    const char* number = line.arrFields[kCSVTransactionNumber].c_str();
+    // In a liability a positive amount is a charge: it raises what is owed.
+    const int64_t stored = asset ? amount : -amount;
+    if ((*number && existing.Take(kByNumber, NumberKey(number, stored))) ||
+        existing.Take(kByText, TextKey(date, stored, payee))) {
+      ++result.nAlreadyThere;
       return true;
     }
     const bool categoryMapped = map.HasField(kCSVCategoryName);
@@ -298,13 +514,13 @@ bool ImportCSVTransactions(LProfile* profile, const char* accountKey, const char
       known = categoryOfText.emplace(categoryText, category).first;
     }
     LBatchTransaction row;
-    if (!batch.FindOrAddPayee(line.arrFields[kCSVPayee].c_str(), &row.nPayee)) return written = false;
+    if (!batch.FindOrAddPayee(payee, &row.nPayee)) return written = false;
     row.nAccount = account;
-    row.nAmount = amount;
+    row.nAmount = stored;
     row.szNote = line.arrFields[kCSVNote].c_str();
     row.nCategory = known->second;
     row.szDate = date;
-    row.szNumber = line.arrFields[kCSVTransactionNumber].c_str();
+    row.szNumber = number;
     row.nTaxDeductible = kTaxUseCategory;
     row.bCleared = true;
     row.nType = (amount >= 0) == asset ? kTransactionDeposit : kTransactionPurchase;
@@ -321,7 +537,8 @@ bool ImportCSVTransactions(LProfile* profile, const char* accountKey, const char
     LMonthlyBalancesTable months(store);
     if (!months.Rebuild(account, first)) return Fail(result, kWriteFailed);
   }
-  if (!transaction.Commit()) return Fail(result, kWriteFailed);
+  if (!SaveFieldChoice(store, accountKey, map, skipLines, kCSVTransactionFieldCount) || !transaction.Commit())
+    return Fail(result, kWriteFailed);
   return true;
 }
 
@@ -335,7 +552,8 @@ bool ImportCSVInvestments(LProfile* profile, const char* accountKey, const char*
   bool typesValid = true;
   if (map.HasField(kCSVInvestmentType)) {
     const int unclosed = ForEachDataLine(path, map, skipLines, [&](const LCSVLine& line) {
-      typesValid = IsInvestmentTypeName(line.arrFields[kCSVInvestmentType].c_str());
+      // A line with a NUL byte is refused on its own below.
+      typesValid = line.bNul || IsInvestmentTypeName(line.arrFields[kCSVInvestmentType].c_str());
       return typesValid;
     });
     if (unclosed) return FailUnclosedQuote(result, unclosed);
@@ -347,11 +565,17 @@ bool ImportCSVInvestments(LProfile* profile, const char* accountKey, const char*
   LInvestmentsTable investments(store);
   LSQLWriteTransaction transaction(store);
   if (!transaction.IsActive()) return Fail(result, kWriteFailed);
+  LExistingRows existing;
+  LoadExistingInvestments(store, account, existing);
   bool written = true;
   const int unclosed = ForEachDataLine(path, map, skipLines, [&](const LCSVLine& line) {
+    if (line.bNul) {
+      Skip(result, line, kNulReason);
+      return true;
+    }
     char date[kShortTextSize];
     if (!ConvertCSVDate(line.arrFields[kCSVInvestmentDate], date)) {
-      Skip(result, line.nRecord, "The date \"%s\" cannot be read.", line.arrFields[kCSVInvestmentDate].c_str());
+      Skip(result, line, "the date \"%s\" cannot be read", line.arrFields[kCSVInvestmentDate].c_str());
       return true;
     }
     int64_t total = 0, price = 0, commission = 0;
@@ -360,30 +584,29 @@ bool ImportCSVInvestments(LProfile* profile, const char* accountKey, const char*
       int64_t* value;
     } money[] = {{kCSVTotalCost, &total}, {kCSVPricePaid, &price}, {kCSVCommission, &commission}};
     for (const auto& m : money) {
-      if (!ReadMoneyField(*profile, line.arrFields[m.field], m.value)) {
-        Skip(result, line.nRecord, "The amount \"%s\" cannot be read.", line.arrFields[m.field].c_str());
+      if (const char* problem = ReadMoneyField(*profile, line.arrFields[m.field], m.value)) {
+        Skip(result, line, problem, line.arrFields[m.field].c_str());
         return true;
       }
     }
     int shares = 0;
     if (!ReadShares(line.arrFields[kCSVNumberOfShares], &shares)) {
-      Skip(result, line.nRecord, "The number of shares \"%s\" is not a whole number.",
+      Skip(result, line, "the number of shares \"%s\" is not a whole number",
            line.arrFields[kCSVNumberOfShares].c_str());
       return true;
     }
+    const int type = InvestmentTypeFromName(line.arrFields[kCSVInvestmentType].c_str());
     if (total == 0) {
-      // price x shares + commission, refused when it leaves the money range.
+      // Worked out as the dialog does, refused when it leaves the money range.
       int64_t computed = 0;
-      if (__builtin_mul_overflow(price, static_cast<int64_t>(shares), &computed) ||
-          __builtin_add_overflow(computed, commission, &computed) || computed >= kMoneyLimit ||
+      if (!WorkOutInvestmentTotal(type, price, shares, commission, &computed) || computed >= kMoneyLimit ||
           computed <= -kMoneyLimit) {
-        Skip(result, line.nRecord, "The total cost of \"%s\" shares is too large.",
+        Skip(result, line, "the total cost of \"%s\" shares is too large",
              line.arrFields[kCSVNumberOfShares].c_str());
         return true;
       }
       total = computed;
     }
-    const int type = InvestmentTypeFromName(line.arrFields[kCSVInvestmentType].c_str());
     switch (type) {
       case kBuy:
       case kMiscExpense:
@@ -400,6 +623,11 @@ bool ImportCSVInvestments(LProfile* profile, const char* accountKey, const char*
       default:
         break;
     }
+    if (existing.Take(kByText, InvestmentKey(date, type, line.arrFields[kCSVSecurityName].c_str(), shares, price,
+                                             commission, total))) {
+      ++result.nAlreadyThere;
+      return true;
+    }
     char key[kShortTextSize];
     written = investments.AddInvestment(key, account, 0, line.arrFields[kCSVInvestmentNote], date,
                                         false, type, 0, shares, price, commission, total) &&
@@ -409,6 +637,7 @@ bool ImportCSVInvestments(LProfile* profile, const char* accountKey, const char*
   });
   if (!written) return Fail(result, kWriteFailed);
   if (unclosed) return FailUnclosedQuote(result, unclosed);
-  if (!transaction.Commit()) return Fail(result, kWriteFailed);
+  if (!SaveFieldChoice(store, accountKey, map, skipLines, kCSVInvestmentFieldCount) || !transaction.Commit())
+    return Fail(result, kWriteFailed);
   return true;
 }

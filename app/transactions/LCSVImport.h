@@ -1,9 +1,12 @@
 // The import of comma-separated files, without its windows: the program's
 // fields of a transaction or an investment, the map from the file's columns
-// to those fields that the user builds from the first line, and the line
-// import that writes one row per data line, all lines in one write
-// transaction. Lines whose date, amount or number of shares cannot be read
-// exactly are skipped and reported, never stored with a guessed value.
+// to those fields that the user builds from the first line (kept per
+// account for the next file), and the line import that writes one row per
+// data line, all lines in one write transaction. Lines whose date, amount
+// or number of shares cannot be read exactly are skipped and reported by
+// their line of the file, never stored with a guessed value; lines already
+// in the account (a file imported again, a statement that overlaps the
+// last) are left out and counted.
 //
 //   LStringList headings;
 //   if (!ReadCSVFirstRecord(path, headings)) ... "Error opening file"
@@ -54,8 +57,8 @@ extern const char kCSVOpenErrorMessage[];
 extern const char kCSVRequiredTransactionFieldsMessage[];
 extern const char kCSVRequiredInvestmentFieldsMessage[];
 extern const char kCSVInvestmentTypeMessage[];
-extern const char kCSVDateErrorsMessage[];
 extern const char kCSVSuccessMessage[];
+extern const char kCSVEmptyFileMessage[];
 
 // Which program field each column of the file feeds.
 struct LCSVFieldMap {
@@ -67,16 +70,36 @@ struct LCSVFieldMap {
 
 // One data line that was not imported, and why.
 struct LCSVSkippedLine {
-  int nRecord = 0;  // the record's number in the file, from 1
-  char szReason[kShortTextSize] = {};
+  int nLine = 0;  // the file's line (from 1) where the record begins
+  char szReason[kShortTextSize] = {};  // "the amount \"12abc\" cannot be read"
 };
 
 // What a line import did.
 struct LCSVImportResult {
   int nImported = 0;
+  // Lines left out because the account holds them already.
+  int nAlreadyThere = 0;
   std::vector<LCSVSkippedLine> arrSkipped;
   char szError[kShortTextSize] = {};  // why nothing was imported; empty on success
 };
+
+// The field matching last imported into an account, to offer for its next
+// file.
+struct LCSVFieldChoice {
+  int nSkipLines = 0;  // records before the data
+  int nColumns = 0;    // fields of that file's first line
+  std::vector<int> arrColumnOfField;  // per program field: its column, or -1
+};
+// The account's last field matching for the number of program fields;
+// false when there is none (or it was for the other kind of fields).
+bool LoadCSVFieldChoice(LDataStore* store, const char* accountKey, int fieldCount, LCSVFieldChoice& out);
+// Whether the record looks like data rather than headings: one of its
+// fields reads as a date.
+bool IsCSVDataRecord(const LStringList& fields);
+// The message that tells the user what a successful import did: the
+// success text, or the lines refused (by line, with why, the first ones of
+// many) and the lines already in the account.
+LString DescribeCSVImport(const LCSVImportResult& result);
 
 // The fields of the file's first record (the preview); false when the file
 // is missing, locked for 5000 ms, unreadable or empty.
@@ -107,18 +130,26 @@ bool IsInvestmentTypeName(const char* name);
 // Imports every data line after the first skipLines records as a cleared
 // transaction of the account (its payee created when new, its category
 // created as a top-level expense category when no category has that name),
-// then rebuilds the account's monthly balances, all in one write
-// transaction. Lines without a readable date or amount are skipped and
-// listed. False with szError when the required fields are not assigned,
-// when a quoted field is never closed (the error names the line where it
-// begins: the file cannot be split into lines) or a write failed: then
-// nothing is written.
+// then rebuilds the account's monthly balances and keeps the map for the
+// account's next file, all in one write transaction. The amount's sign is
+// the account's: in an asset account money in is positive; in a liability
+// (a credit card) a positive amount is a charge and is stored as raising
+// what is owed, as a statement's charges are. A line whose date, amount and
+// payee text, or whose number and amount, equal a transaction of the
+// account not already taken by an earlier line is left out and counted.
+// Lines without a readable date or amount, or holding a NUL byte, are
+// skipped and listed. False with szError when the required fields are not
+// assigned, when a quoted field is never closed (the error names the line
+// where it begins: the file cannot be split into lines) or a write failed:
+// then nothing is written.
 bool ImportCSVTransactions(LProfile* profile, const char* accountKey, const char* path,
                            const LCSVFieldMap& map, int skipLines, LCSVImportResult& result);
 // The same for investment lines: every line's type is checked first (a
 // line with another type refuses the whole file); lines without a readable
 // date, amount or whole number of shares are skipped and listed. The signs
 // are those the investment dialog stores; the security is found or created
-// by name.
+// by name. A line whose stored values (date, type, security, shares, price,
+// commission, total) equal an investment row of the account not already
+// taken by an earlier line is left out and counted.
 bool ImportCSVInvestments(LProfile* profile, const char* accountKey, const char* path,
                           const LCSVFieldMap& map, int skipLines, LCSVImportResult& result);

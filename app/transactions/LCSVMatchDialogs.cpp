@@ -1,6 +1,8 @@
 // The CSV field matching dialogs (LCSVMatchDialogs.h).
 #include "app/transactions/LCSVMatchDialogs.h"
 
+#include <cerrno>
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -20,6 +22,7 @@ constexpr LLayoutControl kCSVMatchControls[] = {
     {kIdCSVMatchIntro, kLabel, "Select column headers from the drop-menus that correspond to Pursewell fields.", 18,
      14, 920, 21},
     {kIdCSVFirstRowLabel, kLabel, "Data begins on row:", 18, 332, 160, 21},
+    {kIdCSVSignNote, kLabel, "", 262, 332, 680, 21},
     {kIdButtonSeparator, kSeparator, nullptr, 18, 362, 924, 1},
 };
 constexpr LLayoutButtonRow kCSVMatchButtons{374, 18, 732, 842};
@@ -37,6 +40,8 @@ const LVColDynamicGlobal kPreviewColumns[] = {{"CSV Data Fields Preview", 36, 0,
 const LVExtCol kFieldCellKinds[] = {{1, 1}, {-1, 0}};
 
 constexpr char kOpenErrorHeading[] = "Error opening file";
+constexpr char kLiabilitySignNote[] =
+    "Positive amounts are read as charges (what is owed goes up), negative ones as payments.";
 constexpr char kFieldListTip[] = "Click here to add or change your selection";
 // The field list's background: a light grey (244 of 255).
 constexpr LRGBColor kFieldListColor{244 << 8, 244 << 8, 244 << 8};
@@ -92,7 +97,16 @@ bool LCSVMatchDialog::Run(LNativeView parentView) {
   LCSVFileReader reader(szPath, kCSVLockWaitMs);
   if (!ReadCSVFirstRecord(reader, lstHeadings) || lstHeadings.Count() == 0) {
     reader.Close();
-    ShowBox(parentView, kCSVOpenErrorMessage, kOpenErrorHeading, kAlertStyleCritical);
+    char text[kShortTextSize];
+    if (reader.nOpenError == EWOULDBLOCK) {
+      CopyStringBounded(text, kCSVOpenErrorMessage, sizeof text);
+    } else if (reader.nOpenError != 0) {
+      SNPrintf(text, sizeof text, "The file you have selected could not be opened for reading: %s.",
+               std::strerror(reader.nOpenError));
+    } else {
+      CopyStringBounded(text, kCSVEmptyFileMessage, sizeof text);
+    }
+    ShowBox(parentView, text, reader.nOpenError ? kOpenErrorHeading : "Empty file", kAlertStyleCritical);
     return false;
   }
   LDialogGenData data;
@@ -117,8 +131,24 @@ void LCSVMatchDialog::OnInitDialog() {
                kCSVUnassigned, nullptr);
   nFieldCount = static_cast<int>(lstHeadings.Count());
   for (uint64_t i = 0; i < lstHeadings.Count(); ++i) AddListRow(kIdCSVPreviewList, lstHeadings[i], nullptr);
-  SetControlText(kIdCSVFirstRow, "1");
+  // The account's last matching, when this file's first line has as many
+  // fields as that file's.
+  LCSVFieldChoice choice;
+  int firstRow = IsCSVDataRecord(lstHeadings) ? 1 : 2;
+  if (LoadCSVFieldChoice(pDocument->pStore, szAccountKey, fields, choice) && choice.nColumns == nFieldCount) {
+    for (int f = 0; f < fields; ++f) {
+      const int column = choice.arrColumnOfField[static_cast<size_t>(f)];
+      if (column >= 0) SetListItemText(kIdCSVFieldList, f, 1, lstHeadings[static_cast<uint64_t>(column)]);
+    }
+    firstRow = choice.nSkipLines + 1;
+  }
+  char row[32];
+  SNPrintf(row, sizeof row, "%d", firstRow);
+  SetControlText(kIdCSVFirstRow, row);
   SetEditFilter(kIdCSVFirstRow, DigitsOnly);
+  // In a liability (a credit card) the file's sign decides charge or payment.
+  if (!bInvestments && !LAccountsTable(pDocument->pStore).IsAssetAccount(szAccountKey))
+    SetStaticText(kIdCSVSignNote, kLiabilitySignNote);
 }
 
 void LCSVMatchDialog::OnDestroy() {
@@ -147,9 +177,11 @@ void LCSVMatchDialog::OnDropDownSelect(int listId, int row, int dataColumn, int 
 
 bool LCSVMatchDialog::OnOK() {
   char text[kShortTextSize];
+  // Row n is the file's n-th line: the n - 1 before it are skipped (0 and
+  // an empty box read as the first line).
   GetTrimmedControlText(kIdCSVFirstRow, text);
-  nSkipLines = static_cast<int>(ParseInt64(text));
-  if (nSkipLines < 0) nSkipLines = 0;
+  const int64_t firstRow = ParseInt64(text);
+  nSkipLines = firstRow > 1 && firstRow < INT_MAX ? static_cast<int>(firstRow - 1) : 0;
 
   const int fields = bInvestments ? static_cast<int>(kCSVInvestmentFieldCount) : static_cast<int>(kCSVTransactionFieldCount);
   std::vector<LShortString> assigned(static_cast<size_t>(fields));
@@ -172,10 +204,11 @@ bool LCSVMatchDialog::OnOK() {
     ShowBox(hView, result.szError, heading, kAlertStyleCritical);
     return false;
   }
+  const LString told = DescribeCSVImport(result);
   if (!result.arrSkipped.empty())
-    ShowBox(hView, kCSVDateErrorsMessage, "Import Finished With Errors", kAlertStyleWarning);
+    ShowBox(hView, told.c_str(), "Import Finished With Errors", kAlertStyleWarning);
   else
-    ShowBox(hView, kCSVSuccessMessage, "Import Succeeded", kAlertStyleInformational);
+    ShowBox(hView, told.c_str(), "Import Succeeded", kAlertStyleInformational);
   return true;
 }
 

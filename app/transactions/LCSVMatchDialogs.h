@@ -21,6 +21,8 @@ constexpr int kIdCSVFieldList = 106;
 constexpr int kIdCSVPreviewList = 107;
 constexpr int kIdCSVFirstRow = 110;
 constexpr int kIdCSVFirstRowLabel = 111;
+// What the amounts' signs mean in a liability account (empty in others).
+constexpr int kIdCSVSignNote = 112;
 // The dialogs' size in points.
 constexpr int kCSVMatchDialogWidth = 960;
 constexpr int kCSVMatchDialogHeight = 407;
@@ -37,11 +39,14 @@ class LCSVMatchDialog : public LDialog, public LListViewExtColumnHandler {
   LCSVMatchDialog(LProfile* document, const char* accountKey, const char* path, bool investments);
 
   // Checks that the file can be read (its first record within the 5000 ms
-  // lock wait), else tells the user ("Error opening file") and answers
-  // false without a dialog; then runs the dialog over the view. True when
-  // OK imported.
+  // lock wait), else tells the user why not (missing or unreadable, in use,
+  // empty) and answers false without a dialog; then runs the dialog over
+  // the view. True when OK imported.
   bool Run(LNativeView parentView);
 
+  // The fields offered as last imported into the account when the file's
+  // first line has as many fields, and the first data row: the one last
+  // used, else 2 when the first line holds headings, else 1.
   void OnInitDialog() override;
   void OnDestroy() override;
   void OnHelp() override;
@@ -57,7 +62,7 @@ class LCSVMatchDialog : public LDialog, public LListViewExtColumnHandler {
   bool bInvestments;                 // the investment fields
   LStringList lstHeadings;           // the fields of the file's first line
   int nFieldCount = 0;               // the number of fields of that line
-  int nSkipLines = 1;                // read from 110 on OK
+  int nSkipLines = 0;                // records before the data: the row in 110, less 1, on OK
 };
 
 class LCSVTransactionMatchDialog : public LCSVMatchDialog {

@@ -56,11 +56,38 @@ void TrimmedCopy(const char* text, char out[kShortTextSize]) {
 
 bool IsExpenseCategory(LTransaction& category) { return category.GetBool("Expense", true); }
 
+namespace {
+
+// The rows that name a category: a transaction's, a split line's and a
+// scheduled transaction's category and a payee's default.
+constexpr const char* kCategoryUsers[] = {"Transactions", "SplitTransactions", "ScheduledTransactions",
+                                          "PayAccounts"};
+
+}  // namespace
+
+int CategoryDeleteTarget(LCategoriesTable& table, const char* key) {
+  LTransaction category;
+  if (!table.GetLiveRecord(category, key)) return 0;
+  const int parent = category.GetInt("Parent", 0);
+  if (parent > 0) return parent;
+  const int notCategorized = table.FindId(kNotCategorizedName, "");
+  return notCategorized > 0 && notCategorized != ParseInt64(category.szKey) ? notCategorized : 0;
+}
+
+bool IsCategoryInUse(LDataStore* store, int64_t categoryId) {
+  for (const char* users : kCategoryUsers) {
+    const LString sql = StringPrintf("SELECT 1 FROM %s WHERE Category = %lld AND %s LIMIT 1", users,
+                                     static_cast<long long>(categoryId), kLiveUnlessSet);
+    if (QueryFirstInt64(store, sql.c_str(), 0) != 0) return true;
+  }
+  return false;
+}
+
 bool DeleteCategory(LCategoriesTable& table, const char* key) {
   LTransaction category;
   if (!table.GetLiveRecord(category, key)) return false;
   const int64_t id = ParseInt64(category.szKey);
-  const int parent = category.GetInt("Parent", 0);
+  const int target = CategoryDeleteTarget(table, key);
   LSQLWriteTransaction transaction(table.pStore);
   if (!transaction.IsActive()) return false;
   // The children first: once the header is marked deleted it no longer
@@ -69,14 +96,12 @@ bool DeleteCategory(LCategoriesTable& table, const char* key) {
       !ExecFormattedSQL(table.pStore, "UPDATE Categories SET Parent = 0 WHERE Parent = %lld AND %s",
                         id, kLiveUnlessSet))
     return false;
-  // A child's transactions, split lines and scheduled transactions move
-  // to its parent.
-  if (parent > 0) {
-    for (const char* lines : {"Transactions", "SplitTransactions", "ScheduledTransactions"})
-      if (!ExecFormattedSQL(table.pStore, "UPDATE %s SET Category = %d WHERE Category = %lld AND %s", lines,
-                            parent, id, kLiveUnlessSet))
-        return false;
-  }
+  // What names the category moves with it: to a child's parent, else to
+  // "Not categorized", so that nothing is left on a deleted key.
+  for (const char* users : kCategoryUsers)
+    if (!ExecFormattedSQL(table.pStore, "UPDATE %s SET Category = %d WHERE Category = %lld AND %s", users,
+                          target, id, kLiveUnlessSet))
+      return false;
   if (!ExecFormattedSQL(table.pStore, "DELETE FROM BudgetCategories WHERE CategoryID = %lld", id))
     return false;
   category.SetString("Deleted", "1");

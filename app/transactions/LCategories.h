@@ -26,11 +26,18 @@ constexpr int kCategoryExpenseControl = 104;
 constexpr int kCategoryParentControl = 107;
 
 // Marks the live category deleted, in one write transaction with what goes
-// with it: a header's live children become top-level categories, a child's
-// live transactions, split lines and scheduled transactions move to its
-// parent, and the category's budget amounts are removed. False (nothing changed) when the category is not live or a
-// write failed.
+// with it: a header's live children become top-level categories; the live
+// transactions, split lines, scheduled transactions and payee defaults that
+// name it move to CategoryDeleteTarget; its budget amounts are removed.
+// False (nothing changed) when the category is not live or a write failed.
 bool DeleteCategory(LCategoriesTable& table, const char* key);
+// Where what names the live category goes when it is deleted: a child's
+// parent; for a top-level category "Not categorized" (the live category of
+// that name when the book has one, else key 0). 0 when it is not live.
+int CategoryDeleteTarget(LCategoriesTable& table, const char* key);
+// Whether a live transaction, split line, scheduled transaction or payee
+// names the category.
+bool IsCategoryInUse(LDataStore* store, int64_t categoryId);
 
 // Rewrites the live category's name, header flag, parent, tax flag, tax code
 // and type. False when another live category of that name has that parent,

@@ -2,6 +2,9 @@
 // (LCategoriesWindow.h).
 #include "app/transactions/LCategoriesWindow.h"
 
+#include <algorithm>
+#include <string>
+
 #include "app/transactions/LCategories.h"
 #include "app/transactions/LFormOutcome.h"
 #include "foundation/LLocaleFormat.h"
@@ -144,8 +147,30 @@ bool LCategoriesWindow::FindMatches(const char* text, std::vector<int64_t>* keys
 }
 
 std::string LCategoriesWindow::DeleteQuestion(const std::vector<std::string>& keys) {
+  // The lines that say where the rows of used categories go, at most this
+  // many; the rest are counted.
+  constexpr int kMostMoves = 8;
   LBudgetCategoriesTable budgets(pDocument->pStore);
+  LCategoriesTable categories(pDocument->pStore);
   std::string question = info.deleteQuestion;
+  std::string moves;
+  int used = 0;
+  for (const std::string& key : keys) {
+    if (!IsCategoryInUse(pDocument->pStore, ParseInt64(key.c_str()))) continue;
+    if (++used > kMostMoves) continue;
+    char name[kShortTextSize], target[kShortTextSize] = "";
+    categories.GetDisplayName(key.c_str(), name);
+    const std::string targetKey = std::to_string(CategoryDeleteTarget(categories, key.c_str()));
+    // A parent deleted with its child hands the child's rows on to "Not
+    // categorized" in turn.
+    if (std::find(keys.begin(), keys.end(), targetKey) != keys.end() ||
+        !categories.GetDisplayName(targetKey.c_str(), target))
+      CopyStringBounded(target, kNotCategorizedName, sizeof target);
+    moves += "\r\nThe transactions, split lines, schedules and payee defaults of \"" + std::string(name) +
+             "\" will move to \"" + target + "\".";
+  }
+  if (used > kMostMoves) moves += "\r\nThe same holds for " + std::to_string(used - kMostMoves) + " more.";
+  if (!moves.empty()) question += "\r\n" + moves;
   for (const std::string& key : keys) {
     if (IsCategoryBudgeted(budgets, static_cast<int>(ParseInt64(key.c_str())))) {
       question += "\r\n\r\nDeleting the selected categories will remove them from associated budgets.";

@@ -39,6 +39,12 @@ constexpr char kNoTransactionsMessage[] =
     "There may be no transactions since your last import or your account information may not be set up "
     "correctly.  Check the help section for tips for retrieving transactions from your financial institution.";
 constexpr char kHelpTopic[] = "transactionimport";
+constexpr char kIntroText[] =
+    "All selected transactions will be imported as new transactions.\nNew transactions for import:";
+// What the amount cells of a row whose amount cannot be read show.
+constexpr char kUnreadableAmount[] = "?";
+// Rows named at most in the message about rows that cannot be read.
+constexpr int kUnreadableRowsNamed = 8;
 
 // The progress bar moves at most this often, whatever the number of rows.
 constexpr auto kProgressInterval = std::chrono::milliseconds(50);
@@ -105,6 +111,10 @@ int LImportListPage::FillFromStatement() {
   for (size_t i = 0; i < rows.size(); ++i) {
     const LImportRow& r = rows[i];
     AmountCells(*pDialog->pDocument, r.nAmount, false, payment, deposit);
+    if (IsAmountError(r.strError.c_str())) {
+      CopyStringBounded(payment, kUnreadableAmount, sizeof payment);
+      deposit[0] = '\0';
+    }
     SNPrintf(index, sizeof index, "%zu", i);
     const int row = AddListRow(kIdImportStatementList, "", r.szDate, r.strPayee.c_str(), r.strCategory.c_str(),
                                payment, deposit, index, nullptr);
@@ -272,9 +282,7 @@ void LImportDialog::OnInitDialog() {
   SetTitle("Import Transactions");
   LStaticStyle left, right;
   right.nAlignment = 2;
-  AddStaticText(kIdImportIntroText,
-                "All selected transactions will be imported as new transactions.\nNew transactions for import:", &left,
-                0, 0, 10, 10);
+  AddStaticText(kIdImportIntroText, kIntroText, &left, 0, 0, 10, 10);
   AddSeparator(kIdImportSeparator, 0, 0, 10);
   AddStaticText(kIdImportExistingText, "Existing uncleared transactions:", &left, 0, 0, 10, 10);
   AddStaticText(kIdImportBalanceLabel, "Balance after import:", &right, 0, 0, 10, 10);
@@ -286,9 +294,14 @@ void LImportDialog::OnInitDialog() {
   statementPage.CreateAndInit(this);
   // A long statement's text goes as its rows are read.
   review.FillFromStatementText(strStatement);
+  // The statement's own texts stay in the review's pool: the window refers
+  // to them rather than keeping copies.
   arrStatementTexts.clear();
-  arrStatementTexts.reserve(review.arrRows.size());
-  for (const LImportRow& r : review.arrRows) arrStatementTexts.emplace_back(r.strPayee, r.strCategory);
+  arrStatementTexts.resize(review.arrRows.size());
+  for (size_t i = 0; i < review.arrRows.size(); ++i) {
+    arrStatementTexts[i].first.Share(review.arrRows[i].strPayee);
+    arrStatementTexts[i].second.Share(review.arrRows[i].strCategory);
+  }
   const int rows = statementPage.FillFromStatement();
 
   existingPage.CreateAndInit(this);
@@ -307,6 +320,8 @@ void LImportDialog::OnInitDialog() {
     LMessageBox box(hView, kNoTransactionsMessage, "Retrieve transactions");
     CopyStringBounded(box.button2, "Help", sizeof box.button2);
     if (box.Show() == 2) OpenWindowHelpTopic("retrievefromfi");
+  } else {
+    TellUnreadableRows();
   }
   // One handler takes both messages.
   messages.Register(this, kMsgImportRowsChecked);
@@ -412,8 +427,8 @@ void LImportDialog::OnRowsChecked() {
     // own texts; unchecked again it stands for the paired transaction.
     auto& own = arrStatementTexts[static_cast<size_t>(index)];
     if (checked) {
-      r.strPayee = own.first;
-      r.strCategory = own.second;
+      r.strPayee.Share(own.first);
+      r.strCategory.Share(own.second);
     } else {
       MatchExisting();
       return;
@@ -424,6 +439,49 @@ void LImportDialog::OnRowsChecked() {
   UpdateBalanceAfterImport();
 }
 
+void LImportDialog::TellUnreadableRows() {
+  LString rows;
+  int unreadable = 0;
+  char named[kShortTextSize];
+  for (const LImportRow& r : review.arrRows) {
+    if (r.strError.IsEmpty()) continue;
+    if (++unreadable > kUnreadableRowsNamed) continue;
+    LStatementImport::DescribeRow(r, named);
+    AppendFormat(rows, "\n%s: %s.", named, r.strError.c_str());
+  }
+  if (unreadable == 0) return;
+  LString message =
+      unreadable == 1
+          ? LString("One row of this statement cannot be read; it is left unchecked and is not imported:")
+          : StringPrintf("%d rows of this statement cannot be read; they are left unchecked and are not imported:",
+                         unreadable);
+  message.Append(rows.c_str());
+  if (unreadable > kUnreadableRowsNamed) AppendFormat(message, "\n... and %d more.", unreadable - kUnreadableRowsNamed);
+  LMessageBox box(hView, message.c_str(), "Import Transactions");
+  box.style = kAlertStyleWarning;
+  box.Show();
+}
+
+void LImportDialog::ShowPairedRows() {
+  size_t paired = 0;
+  for (const LImportRow& r : review.arrRows) paired += r.nMatchedKey != 0;
+  if (paired == 0) {
+    SetStaticText(kIdImportIntroText, kIntroText);
+  } else if (paired == review.arrRows.size()) {
+    SetStaticText(kIdImportIntroText,
+                  paired == 1 ? "The transaction of this statement is already in the account (its row is "
+                                "unchecked): there is nothing new to import.\nTransactions of the statement:"
+                              : "All the transactions of this statement are already in the account (their rows "
+                                "are unchecked): there is nothing new to import.\nTransactions of the statement:");
+  } else {
+    SetStaticText(kIdImportIntroText,
+                  StringPrintf("All selected transactions will be imported as new transactions.\nNew "
+                               "transactions for import (%zu unchecked %s already in the account):",
+                               paired, paired == 1 ? "row is" : "rows are")
+                      .c_str());
+  }
+}
+
 void LImportDialog::MatchExisting() {
   // Paired rows give back the statement's own texts and are checked again
   // before the review pairs anew.
@@ -432,8 +490,8 @@ void LImportDialog::MatchExisting() {
     LImportRow& r = review.arrRows[i];
     if (r.nMatchedKey == 0) continue;
     pairedBefore[i] = true;
-    r.strPayee = arrStatementTexts[i].first;
-    r.strCategory = arrStatementTexts[i].second;
+    r.strPayee.Share(arrStatementTexts[i].first);
+    r.strCategory.Share(arrStatementTexts[i].second);
     r.bChecked = true;
   }
   review.MatchExisting();
@@ -450,6 +508,7 @@ void LImportDialog::MatchExisting() {
     statementPage.ShowTexts(i);
   }
   --nSettingMarks;
+  ShowPairedRows();
   UpdateControls();
   UpdateBalanceAfterImport();
 }
@@ -485,9 +544,10 @@ bool LImportDialog::OnOK() {
 bool RunImportDialog(const LShellWindowArgs& args) {
   char accountKey[kShortTextSize], start[kShortTextSize], end[kShortTextSize];
   SNPrintf(accountKey, sizeof accountKey, "%d", args.nAccount);
-  const char* input = args.pszInput ? args.pszInput : "";
+  // The text is taken over and prepared where it lies: one copy of it.
   LString text;
-  PrepareStatementText(input, std::strlen(input), text);
+  if (args.pStatement) text = std::move(*args.pStatement);
+  PrepareStatementTextInPlace(text);
   GetStatementImportRange(args.pDocument->pStore, accountKey, start, end);
   LImportDialog dialog(args.pDocument, std::move(text), accountKey, start, end);
   return dialog.Run(args.hParent);

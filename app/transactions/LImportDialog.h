@@ -154,6 +154,11 @@ class LImportDialog : public LResizableDialog {
   // shows its statement texts and is checked again where the matching had
   // unchecked it, then the review pairs rows anew.
   void MatchExisting();
+  // Tells the user which rows cannot be read (they stay unchecked).
+  void TellUnreadableRows();
+  // The intro text says how many rows are already in the account (paired
+  // with its transactions, so unchecked).
+  void ShowPairedRows();
   // The review's import under a progress dialog; false with the reason
   // shown when it refused or failed (nothing is written then).
   bool ImportCheckedRows();
@@ -164,7 +169,7 @@ class LImportDialog : public LResizableDialog {
   LString strStatement;
   // The statement's own payee and category of each row, kept while the
   // row shows a paired transaction's.
-  std::vector<std::pair<LString, LString>> arrStatementTexts;
+  std::vector<std::pair<LImportText, LImportText>> arrStatementTexts;
   LImportListPage statementPage;
   LExistingTransactionsPage existingPage;
   // Registered for kMsgImportRowsChecked and kMsgImportAmountEdited once the

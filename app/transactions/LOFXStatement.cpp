@@ -30,6 +30,10 @@ const char kOFXCutShortMessage[] =
 
 namespace {
 
+// Why a line's amount or date cannot be read, with the text as written.
+constexpr char kAmountErrorFormat[] = "the amount \"%s\" cannot be read";
+constexpr char kDateErrorFormat[] = "the date \"%s\" cannot be read";
+
 // Code points of the bytes 0x80 to 0x9F in Windows-1252; 0 where the code
 // page has no character.
 constexpr uint16_t kWindows1252High[32] = {
@@ -215,6 +219,7 @@ struct LReadLine {
   int64_t nAmount = 0;
   const char* szText = "";
   const char* szFITID = "";
+  const char* szCheckNum = "";
   const char* szBadValue = "";  // the amount, else the date, text that could not be read
 };
 
@@ -224,13 +229,19 @@ void ReadTransaction(const LRegionalOptions& options, const Node* transaction, c
                      LReadMemo& memo, LReadLine& line) {
   LTextArena& arena = memo.arena;
   char posted[kShortTextSize], amount[kShortTextSize], name[kShortTextSize],
-      note[kShortTextSize], fitid[kShortTextSize];
+      note[kShortTextSize], fitid[kShortTextSize], number[kShortTextSize];
   MarkupChildText(transaction, text, "DTPOSTED", "", posted);
   MarkupChildText(transaction, text, "TRNAMT", "", amount);
   MarkupChildText(transaction, text, "NAME", "", name);
   MarkupChildText(transaction, text, "MEMO", "", note);
+  MarkupChildText(transaction, text, "CHECKNUM", "", number);
   MakeValidUTF8(name);
   MakeValidUTF8(note);
+  MakePlainText(name);
+  MakePlainText(note);
+  MakeValidUTF8(number);
+  MakePlainText(number);
+  if (number[0]) line.szCheckNum = arena.Keep(number);
 
   MarkupChildText(transaction, text, "FITID", "", fitid);
   TrimBlanks(fitid);
@@ -248,7 +259,8 @@ void ReadTransaction(const LRegionalOptions& options, const Node* transaction, c
     known = memo.dates.emplace(posted, date).first;
   }
   CopyStringBounded(line.szDate, known->second.data(), sizeof line.szDate);
-  line.bAmountRead = ParseOFXAmount(amount, options.nCurrencyDigits, &line.nAmount);
+  line.bAmountRead =
+      ParseOFXAmount(amount, options.nCurrencyDigits, &line.nAmount, options.szThousandsSymbol);
   if (!line.bAmountRead) {
     line.szBadValue = arena.Keep(amount);
   } else if (!line.szDate[0]) {
@@ -272,14 +284,11 @@ void EmitLine(LReadLine& read, int* lines, Sink& take) {
   CopyStringBounded(line.szDate, read.szDate, sizeof line.szDate);
   line.nAmount = read.nAmount;
   CopyStringBounded(line.szFITID, read.szFITID, sizeof line.szFITID);
+  CopyStringBounded(line.szCheckNum, read.szCheckNum, sizeof line.szCheckNum);
   if (!read.bAmountRead) {
-    SNPrintf(line.szError, sizeof line.szError,
-             "Transaction %d of the statement: the amount \"%s\" cannot be read.", line.nNumber,
-             read.szBadValue);
+    SNPrintf(line.szError, sizeof line.szError, kAmountErrorFormat, read.szBadValue);
   } else if (!line.szDate[0]) {
-    SNPrintf(line.szError, sizeof line.szError,
-             "Transaction %d of the statement: the date \"%s\" cannot be read.", line.nNumber,
-             read.szBadValue);
+    SNPrintf(line.szError, sizeof line.szError, kDateErrorFormat, read.szBadValue);
   }
   line.strText.Assign(read.szText);
   take(line);
@@ -381,24 +390,29 @@ bool WalkTree(const LRegionalOptions& options, const Node* ofx, char* Node::*tex
       continue;
     }
     const size_t before = found.size();
+    // Some banks write one statement response per account, others one
+    // response holding a statement per account: every statement of every
+    // response counts.
     for (const Node* response = MarkupNextNamed(set->pFirstChild, responseName); response;
          response = MarkupNextNamed(response->pNext, responseName)) {
-      const Node* stmt = MarkupFindChild(response, statementName);
-      const Node* list = stmt ? MarkupFindChild(stmt, "BANKTRANLIST") : nullptr;
-      if (!list) {
-        if (EndsInside(response)) cutShort = true;
-        continue;
+      bool listed = false;
+      for (const Node* stmt = MarkupNextNamed(response->pFirstChild, statementName); stmt;
+           stmt = MarkupNextNamed(stmt->pNext, statementName)) {
+        const Node* list = MarkupFindChild(stmt, "BANKTRANLIST");
+        if (!list) continue;
+        listed = true;
+        StatementAggregate<Node>& s = found.emplace_back();
+        s.pList = list;
+        s.nSet = sets;
+        char account[kShortTextSize] = "";
+        if (const Node* from = MarkupFindChild(stmt, accountName)) MarkupChildText(from, text, "ACCTID", "", account);
+        s.strAccount = AccountIdKey(account);
+        const std::deque<LReadLine>* read = PendingOf(pending, list);
+        s.bHasTransactions =
+            (read && !read->empty()) || MarkupNextNamed(list->pFirstChild, "STMTTRN") != nullptr;
+        if (EndsInside(list)) cutShort = true;
       }
-      StatementAggregate<Node>& s = found.emplace_back();
-      s.pList = list;
-      s.nSet = sets;
-      char account[kShortTextSize] = "";
-      if (const Node* from = MarkupFindChild(stmt, accountName)) MarkupChildText(from, text, "ACCTID", "", account);
-      s.strAccount = AccountIdKey(account);
-      const std::deque<LReadLine>* read = PendingOf(pending, list);
-      s.bHasTransactions =
-          (read && !read->empty()) || MarkupNextNamed(list->pFirstChild, "STMTTRN") != nullptr;
-      if (EndsInside(list)) cutShort = true;
+      if (!listed && EndsInside(response)) cutShort = true;
     }
     if (found.size() == before) {
       if (EndsInside(set)) cutShort = true;
@@ -444,6 +458,11 @@ struct LKeepLines {
 
 }  // namespace
 
+bool IsAmountError(const char* error) {
+  const size_t prefix = static_cast<size_t>(std::strchr(kAmountErrorFormat, '"') - kAmountErrorFormat);
+  return error && std::strncmp(error, kAmountErrorFormat, prefix) == 0;
+}
+
 // ---- Text ----
 
 void CopyUTF8Bounded(char* dest, const char* source, size_t size) {
@@ -451,6 +470,37 @@ void CopyUTF8Bounded(char* dest, const char* source, size_t size) {
   size_t n = size - 1;
   while (n > 0 && (static_cast<unsigned char>(source[n]) & 0xC0) == 0x80) --n;
   dest[n] = '\0';
+}
+
+void MakePlainText(char* text) {
+  char* out = text;
+  const auto* p = reinterpret_cast<const unsigned char*>(text);
+  while (*p) {
+    const unsigned char c = *p;
+    const bool lineOrTab = c == '\r' || c == '\n' || c == '\t' || c == '\v' || c == '\f';
+    if (lineOrTab) {
+      // A line break or tab, with the blanks around it, is one blank.
+      while (out > text && out[-1] == ' ') --out;
+      if (out > text) *out++ = ' ';
+      while (*p == ' ' || *p == '\r' || *p == '\n' || *p == '\t' || *p == '\v' || *p == '\f') ++p;
+      continue;
+    }
+    if (c < 0x20 || c == 0x7F) {
+      ++p;
+      continue;
+    }
+    // U+0080 to U+009F, the C1 controls, in UTF-8.
+    if (c == 0xC2 && p[1] >= 0x80 && p[1] <= 0x9F) {
+      p += 2;
+      continue;
+    }
+    *out++ = static_cast<char>(*p++);
+  }
+  while (out > text && out[-1] == ' ') --out;
+  *out = '\0';
+  char* start = text;
+  while (*start == ' ') ++start;
+  if (start != text) std::memmove(text, start, std::strlen(start) + 1);
 }
 
 void ConvertSingleByteToUTF8(const char* bytes, uint64_t length, bool latin1, LString& out) {
@@ -538,38 +588,87 @@ void PrepareStatementTextInPlace(LString& text) {
 
 // ---- Values ----
 
-bool ParseOFXAmount(const char* text, int digits, int64_t* out) {
+bool ParseOFXAmount(const char* text, int digits, int64_t* out, const char* thousands) {
   *out = 0;
   if (!text || digits < 0 || digits > 9) return false;
   const char* p = text;
   while (*p == ' ' || *p == '\t') ++p;
   bool negative = false;
   if (*p == '+' || *p == '-') negative = *p++ == '-';
-  int64_t magnitude = 0;
-  int wholeDigits = 0, fractionDigits = 0;
-  bool radix = false;
+  // The digits and the '.' and ',' among them, up to the first other
+  // character; a regional thousands symbol other than those two may stand
+  // between digits and is passed over.
+  const size_t thousandsLength = thousands ? std::strlen(thousands) : 0;
+  const bool otherThousands = thousandsLength > 0 && std::strcmp(thousands, ".") != 0 &&
+                              std::strcmp(thousands, ",") != 0;
+  char digitsOnly[kShortTextSize];
+  int symbolAt[kShortTextSize];  // for each '.' or ',': the number of digits before it
+  char symbols[kShortTextSize];
+  int count = 0, symbolCount = 0;
   for (; *p; ++p) {
-    if (*p == '.' || *p == ',') {
-      if (radix) return false;
-      radix = true;
+    if (std::isdigit(static_cast<unsigned char>(*p))) {
+      if (count + 1 >= static_cast<int>(sizeof digitsOnly)) return false;
+      digitsOnly[count++] = *p;
       continue;
     }
-    if (!std::isdigit(static_cast<unsigned char>(*p))) break;
-    const int d = *p - '0';
-    if (!radix) {
-      ++wholeDigits;
-      if (magnitude >= kMoneyLimit) return false;
-      magnitude = magnitude * 10 + d;
-    } else if (fractionDigits < digits) {
-      if (magnitude >= kMoneyLimit) return false;
-      ++fractionDigits;
-      magnitude = magnitude * 10 + d;
-    } else if (d != 0) {
-      return false;  // more precision than the currency holds
+    if (*p == '.' || *p == ',') {
+      if (symbolCount + 1 >= static_cast<int>(sizeof symbols)) return false;
+      symbols[symbolCount] = *p;
+      symbolAt[symbolCount++] = count;
+      continue;
     }
+    if (otherThousands && count > 0 && std::strncmp(p, thousands, thousandsLength) == 0 &&
+        std::isdigit(static_cast<unsigned char>(p[thousandsLength]))) {
+      p += thousandsLength - 1;
+      continue;
+    }
+    break;
   }
   while (*p == ' ' || *p == '\t') ++p;
-  if (*p || wholeDigits + fractionDigits == 0) return false;
+  if (*p || count == 0) return false;
+  // Which symbol is the decimal point: with both '.' and ',' the last one,
+  // the other grouping thousands; one symbol written several times groups
+  // thousands; written once it is the decimal point, unless it is the
+  // regional thousands symbol followed by exactly three digits ("1,234").
+  int point = -1;  // index into symbols of the decimal point
+  if (symbolCount > 0) {
+    const char last = symbols[symbolCount - 1];
+    bool mixed = false;
+    int ofLast = 0;
+    for (int i = 0; i < symbolCount; ++i) {
+      mixed = mixed || symbols[i] != last;
+      ofLast += symbols[i] == last;
+    }
+    if (mixed) {
+      if (ofLast != 1) return false;
+      point = symbolCount - 1;
+    } else if (symbolCount == 1) {
+      const bool grouping = thousands && thousands[0] == last && thousands[1] == '\0' &&
+                            symbolAt[0] > 0 && count - symbolAt[0] == 3;
+      if (!grouping) point = 0;
+    }
+    // Grouping symbols stand between digits, three digits apart.
+    const int groupsEnd = point >= 0 ? point : symbolCount;
+    for (int i = 0; i < groupsEnd; ++i) {
+      const int next = i + 1 < symbolCount ? symbolAt[i + 1] : count;
+      if (symbolAt[i] == 0 || next - symbolAt[i] != 3) return false;
+    }
+  }
+  const int wholeDigits = point >= 0 ? symbolAt[point] : count;
+  int64_t magnitude = 0;
+  int fractionDigits = 0;
+  for (int i = 0; i < count; ++i) {
+    const int d = digitsOnly[i] - '0';
+    if (i >= wholeDigits) {
+      if (fractionDigits == digits) {
+        if (d != 0) return false;  // more precision than the currency holds
+        continue;
+      }
+      ++fractionDigits;
+    }
+    if (magnitude >= kMoneyLimit) return false;
+    magnitude = magnitude * 10 + d;
+  }
   for (; fractionDigits < digits; ++fractionDigits) {
     if (magnitude >= kMoneyLimit) return false;
     magnitude *= 10;

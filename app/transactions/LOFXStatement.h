@@ -33,8 +33,10 @@ struct LOFXStatementLine {
   LString strText;
   int64_t nAmount = 0;                // minor units; negative: money out
   char szFITID[kShortTextSize] = {};  // the bank's id of the transaction, or ""
+  char szCheckNum[kShortTextSize] = {};  // CHECKNUM: the check's number, or ""
   int nNumber = 0;                    // 1 for the first transaction of the text, and so on
-  // Why the amount or the date could not be read; empty for a sound line.
+  // Why the amount or the date could not be read ("the amount \"12abc\"
+  // cannot be read"); empty for a sound line.
   char szError[kShortTextSize] = {};
 };
 
@@ -50,6 +52,8 @@ struct LOFXStatement {
 
 // The error of a statement cut short.
 extern const char kOFXCutShortMessage[];
+// Whether a line's error is about its amount (else its date).
+bool IsAmountError(const char* error);
 
 // ---- Text ----
 
@@ -65,17 +69,26 @@ void PrepareStatementTextInPlace(LString& text);
 // Copies at most size - 1 bytes of UTF-8 text, cut before a character that
 // would not fit whole.
 void CopyUTF8Bounded(char* dest, const char* source, size_t size);
+// Plain text in place: a line break or tab (with the blanks around it)
+// becomes one blank, every other control character (C0, DEL and the C1
+// controls U+0080 to U+009F) goes, and blanks at either end are cut.
+void MakePlainText(char* text);
 // Bytes of Windows-1252 (or ISO-8859-1 with latin1 set) as UTF-8.
 void ConvertSingleByteToUTF8(const char* bytes, uint64_t length, bool latin1, LString& out);
 
 // ---- Values ----
 
-// An OFX amount: an optional sign, digits and at most one '.' or ',' as the
-// decimal point, with no grouping; blanks around it are allowed. Scaled to
-// minor units of `digits` fraction digits exactly: extra fraction digits
-// must be zeros. False (and *out 0) for any other text and for a magnitude
-// at or above kMoneyLimit.
-bool ParseOFXAmount(const char* text, int digits, int64_t* out);
+// An OFX amount: an optional sign and digits with '.' or ',' among them,
+// blanks around it allowed. With both symbols the last one is the decimal
+// point and the other groups thousands ("1,234.56", "1.234,56"); one
+// symbol written several times groups thousands; written once it is the
+// decimal point ("-12,50"), unless it is the regional thousands symbol
+// followed by exactly three digits ("1,234" with the thousands symbol
+// ","). Grouping stands three digits apart. Scaled to minor units of
+// `digits` fraction digits exactly: extra fraction digits must be zeros.
+// False (and *out 0) for any other text and for a magnitude at or above
+// kMoneyLimit.
+bool ParseOFXAmount(const char* text, int digits, int64_t* out, const char* thousands = ",");
 // An OFX date and time "YYYYMMDD[HHMMSS[.XXX]][[offset[:zone]]]" as a time.
 // With a zone bracket the time is that instant (written time less the
 // offset in hours); without one the written time is local time, and a date
@@ -116,8 +129,9 @@ int ReadOFXStatementLines(const LRegionalOptions& options, LString& text,
                           char error[kShortTextSize], const char* accountNumber = nullptr,
                           bool* cutShort = nullptr);
 // The walk over the children of an "OFX" element: every bank and
-// credit-card message set in document order, each statement response in
-// it and the STMTTRN elements of its statement's BANKTRANLIST. A message
+// credit-card message set in document order, every statement of each
+// transaction response in it (one response may hold a statement per
+// account) and the STMTTRN elements of its BANKTRANLIST. A message
 // set without such a statement ends the walk. A message set may hold one
 // statement per account: when the account number is given and some
 // statement's ACCTID equals it (letters and digits compared, case

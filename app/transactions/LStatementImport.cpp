@@ -82,7 +82,7 @@ std::vector<LAccountTransaction> LoadAccountTransactions(LDataStore* store, int 
   const LString sql = StringPrintf(
       "SELECT t.ID, t.Amount, t.TransactionDate, t.Cleared, t.Category, t.ReferencedAccount, "
       "t.Note, t.FITID, t.PayAccount, t.TransactionDate >= DATE('%Q') AND t.TransactionDate <= "
-      "DATE('%Q') FROM Transactions t "
+      "DATE('%Q'), IFNULL(CAST(t.Void AS INTEGER), 0) FROM Transactions t "
       "WHERE t.Account = %d AND t.Deleted = 0 AND ((t.TransactionDate >= DATE('%Q') AND "
       "t.TransactionDate <= DATE('%Q')) OR IFNULL(t.FITID, '') != '') ORDER BY t.TransactionDate, t.ID",
       from, to, account, from, to);
@@ -110,22 +110,24 @@ std::vector<LAccountTransaction> LoadAccountTransactions(LDataStore* store, int 
       row.strCategory = names.Category(q, 4);
     }
     row.bInRange = q.GetInt64(9, 0) != 0;
-    if (forList && row.bInRange && !row.bCleared) q.GetString(6, "", row.strNote);
+    row.bVoid = q.GetInt64(10, 0) != 0;
+    if (forList && row.bInRange && !row.bCleared && !row.bVoid) q.GetString(6, "", row.strNote);
   }
   return rows;
 }
 
 // The category key of a row's category text: "Name" or "Name | Child" (the
 // child ending at a line break), else the category "Not categorized", else
-// -1.
+// 0, the key that means not categorized.
 int CategoryKeyOfText(LCategoriesTable& categories, const char* text) {
   const char* cursor = text;
   char name[kShortTextSize], child[kShortTextSize];
   TakeUntilPattern(&cursor, " | ", name);
   CopyStringBounded(child, cursor, sizeof child);
   child[std::strcspn(child, "\r\n")] = '\0';
-  const int key = categories.FindId(name, child);
-  return key != -1 ? key : categories.FindId(kNotCategorizedName, "");
+  int key = categories.FindId(name, child);
+  if (key == -1) key = categories.FindId(kNotCategorizedName, "");
+  return key != -1 ? key : 0;
 }
 
 void KeyText(int64_t key, char out[kShortTextSize]) {
@@ -166,6 +168,16 @@ LImportText& LImportText::operator=(const char* text) {
 void LImportText::Refer(const char* pooled) {
   Free();
   nText = pooled && *pooled ? reinterpret_cast<uintptr_t>(pooled) : 0;
+}
+
+void LImportText::Share(const LImportText& other) {
+  if (this == &other) return;
+  if (other.nText & kOwned) {
+    *this = other.c_str();
+  } else {
+    Free();
+    nText = other.nText;
+  }
 }
 
 void LImportText::Free() {
@@ -258,8 +270,13 @@ int LStatementImport::FillRows(const char* text, LString* owned) {
     if (payee[0]) row.strPayee.Refer(texts.Keep(payee));
     row.nAmount = line.nAmount;
     if (line.szFITID[0]) row.strFITID.Refer(texts.Keep(line.szFITID));
+    if (line.szCheckNum[0]) row.strNumber.Refer(texts.Keep(line.szCheckNum));
     row.nNumber = line.nNumber;
-    if (line.szError[0]) row.strError = line.szError;
+    // A row that cannot be read is shown, never imported unasked.
+    if (line.szError[0]) {
+      row.strError = line.szError;
+      row.bChecked = false;
+    }
 
     const auto payeeFound = categoryOfPayee.find(payee);
     if (payeeFound == categoryOfPayee.end()) return;
@@ -312,7 +329,7 @@ void LStatementImport::FillExisting() {
                                          LLoadFor::kMatchingAndList);
   if (pProfile->pStore->nReadFailures == failuresBefore) stampOfMatchable = stamp;
   for (LAccountTransaction& t : arrMatchable) {
-    if (t.bCleared || !t.bInRange) continue;
+    if (t.bCleared || t.bVoid || !t.bInRange) continue;
     LExistingTransaction& row = arrExisting.emplace_back();
     row.nKey = t.nKey;
     CopyStringBounded(row.szDate, t.strDate.c_str(), sizeof row.szDate);
@@ -390,7 +407,13 @@ void LStatementImport::MatchExisting() {
     if (first == last) continue;
     size_t i;
     if (last - first == 1 && transactionsOfFITID[id] == 1) {
+      // A unique id, reused by the bank for another transaction when the
+      // amounts differ or the date lies outside the range.
       i = *first;
+      const LImportRow& row = arrRows[i];
+      if (!row.strError.IsEmpty() || row.nAmount != t.nAmount ||
+          (!t.bInRange && std::strcmp(row.szDate, t.strDate.c_str()) != 0))
+        continue;
     } else {
       const char* date = t.strDate.c_str();
       const auto run = std::lower_bound(first, last, 0u, [&](uint32_t a, uint32_t) {
@@ -401,7 +424,7 @@ void LStatementImport::MatchExisting() {
       if (withId.begin() + static_cast<ptrdiff_t>(next) >= last) continue;
       const uint32_t candidate = withId[next];
       if (std::strcmp(arrRows[candidate].szDate, date) != 0 ||
-          arrRows[candidate].nAmount != t.nAmount)
+          arrRows[candidate].nAmount != t.nAmount || !arrRows[candidate].strError.IsEmpty())
         continue;
       ++taken[start];
       i = candidate;
@@ -454,17 +477,26 @@ void LStatementImport::MatchExisting() {
 }
 
 int64_t LStatementImport::GetBalanceAfterImport() {
-  LAccountsTable accounts(pProfile->pStore);
-  LTransaction account;
-  int64_t balance = 0;
-  if (accounts.GetLiveRecord(account, szAccountKey))
-    balance = account.GetInt64("AcctCurrentBal", 0);
-  const bool asset = accounts.IsAssetAccount(szAccountKey);
+  // The balance the side panel shows: the stored current balance may be
+  // stale.
+  LAccountBalances balances(pProfile->pStore);
+  int64_t balance = balances.LatestBalance(szAccountKey);
+  const bool asset = balances.IsAsset(szAccountKey);
   for (const LImportRow& row : arrRows) {
-    if (!row.bChecked) continue;
+    if (!row.bChecked || !row.strError.IsEmpty()) continue;
     balance = WrappingAdd(balance, asset ? row.nAmount : -row.nAmount);
   }
   return balance;
+}
+
+void LStatementImport::DescribeRow(const LImportRow& row, char out[kShortTextSize]) {
+  if (row.szDate[0] && !row.strPayee.IsEmpty()) {
+    SNPrintf(out, kShortTextSize, "%s %s", row.szDate, row.strPayee.c_str());
+  } else if (row.szDate[0] || !row.strPayee.IsEmpty()) {
+    SNPrintf(out, kShortTextSize, "%s", row.szDate[0] ? row.szDate : row.strPayee.c_str());
+  } else {
+    SNPrintf(out, kShortTextSize, "Transaction %d of the statement", row.nNumber);
+  }
 }
 
 bool LStatementImport::ImportCheckedRows(char error[kShortTextSize]) {
@@ -479,23 +511,25 @@ bool LStatementImport::ImportCheckedRows(char error[kShortTextSize]) {
     return false;
   }
   LDataStore* store = pProfile->pStore;
-  // Every checked row is checked before anything is written.
+  // Every checked row is checked before anything is written; a refused row
+  // is named as the list shows it.
+  char named[kShortTextSize];
   for (const LImportRow& row : arrRows) {
     if (!row.bChecked) continue;
+    DescribeRow(row, named);
     if (!row.strError.IsEmpty()) {
-      CopyStringBounded(error, row.strError.c_str(), kShortTextSize);
+      SNPrintf(error, kShortTextSize, "The row %s: %s. Uncheck it to import the others.", named,
+               row.strError.c_str());
       return false;
     }
     if (row.nAmount >= kMoneyLimit || row.nAmount <= -kMoneyLimit) {
       char limit[kShortTextSize];
       FormatMoney(*pProfile, kMoneyLimit, limit, "", false);
-      SNPrintf(error, kShortTextSize, "Transaction %d of the statement: the amount must be less than %s.",
-               row.nNumber, limit);
+      SNPrintf(error, kShortTextSize, "The row %s: the amount must be less than %s.", named, limit);
       return false;
     }
     if (!row.szDate[0] || !IsValidDateString(row.szDate)) {
-      SNPrintf(error, kShortTextSize, "Transaction %d of the statement has no valid date.",
-               row.nNumber);
+      SNPrintf(error, kShortTextSize, "The row %s has no valid date.", named);
       return false;
     }
   }
@@ -537,7 +571,9 @@ bool LStatementImport::ImportCheckedRows(char error[kShortTextSize]) {
       known = categoryOfText.emplace(category, CategoryKeyOfText(categories, category)).first;
     const int categoryKey = known->second;
     LBatchTransaction line;
-    if (!batch.FindOrAddPayee(payee, &line.nPayee)) return fail("The data file could not be written.");
+    // A row without a payee text gets no payee (never one with an empty name).
+    if (payee[0] && !batch.FindOrAddPayee(payee, &line.nPayee))
+      return fail("The data file could not be written.");
     line.nAccount = nAccount;
     line.nAmount = row.nAmount;
     line.szDescription = payee;
@@ -547,9 +583,11 @@ bool LStatementImport::ImportCheckedRows(char error[kShortTextSize]) {
     line.bCleared = true;
     line.nType = row.nAmount < 0 ? kTransactionPurchase : kTransactionDeposit;
     line.szFITID = row.strFITID.c_str();
+    line.szNumber = row.strNumber.c_str();
     if (!batch.Insert(key, line)) return fail("The data file could not be written.");
     // The payee proposes this category next time.
-    if (std::strcmp(payee, kUnassignedPayeeName) != 0) batch.SetPayeeCategory(line.nPayee, categoryKey);
+    if (line.nPayee != 0 && std::strcmp(payee, kUnassignedPayeeName) != 0)
+      batch.SetPayeeCategory(line.nPayee, categoryKey);
   }
   if (!batch.Finish()) return fail("The data file could not be written.");
   char first[kShortTextSize];

@@ -45,6 +45,9 @@ class LImportText {
   LImportText& operator=(const LString& text) { return *this = text.c_str(); }
   // Refers to a text the review's pool keeps (at an even address).
   void Refer(const char* pooled);
+  // The same text as other's without copying a pooled one: refers to it
+  // when other does, copies other's own copy otherwise.
+  void Share(const LImportText& other);
   const char* c_str() const { return nText ? reinterpret_cast<const char*>(nText & ~kOwned) : ""; }
   operator const char*() const { return c_str(); }  // NOLINT: reads as the text it holds
   bool IsEmpty() const { return *c_str() == '\0'; }
@@ -80,7 +83,10 @@ struct LImportRow {
   LImportText strCategory;  // "Not categorized", a category or "Parent | Child", or empty
   int64_t nAmount = 0;  // minor units; negative: a payment
   LImportText strFITID;     // the bank's id of the transaction, or empty
-  LImportText strError;     // why the row's amount or date could not be read; empty when sound
+  LImportText strNumber;    // the check's number (CHECKNUM), or empty
+  // Why the row's amount or date could not be read ("the amount \"12abc\"
+  // cannot be read"); empty when sound. Such a row starts unchecked.
+  LImportText strError;
   // Key of the existing transaction the row was paired with; 0 when none.
   int64_t nMatchedKey = 0;
 };
@@ -101,6 +107,7 @@ struct LAccountTransaction {
   int64_t nAmount = 0;
   std::string strDate;
   bool bCleared = false;
+  bool bVoid = false;
   bool bInRange = false;  // dated within the review's range
   LString strFITID;
   LString strPayee;     // as LTransactionsTable::GetPayeeText gives it
@@ -133,8 +140,9 @@ class LStatementImport {
   LStatementImport(LProfile* profile, const char* accountKey, const char* startDate,
                    const char* endDate);
 
-  // Reads the statement and fills the rows, each checked, with the default
-  // category of the payee of the same name proposed; sorts them by date.
+  // Reads the statement and fills the rows, each checked (a row whose
+  // amount or date cannot be read unchecked), with the default category of
+  // the payee of the same name proposed; sorts them by date.
   // From a text of several statements the rows are those of the statement
   // for the account's number (ReadOFXStatement). The number of rows; a text
   // cut short gives none and szRefusal.
@@ -142,7 +150,8 @@ class LStatementImport {
   // The same, freeing the text once it has been read (ReadOFXStatementLines):
   // a long statement's text and its rows are not held at once.
   int FillFromStatementText(LString& text);
-  // The account's live uncleared transactions of the date range.
+  // The account's live uncleared transactions of the date range, void
+  // ones left out.
   void FillExisting();
   // Pairs rows with the account's live transactions, each row with at most
   // one transaction and each transaction with at most one row: first by the
@@ -150,16 +159,23 @@ class LStatementImport {
   // date and amount, each transaction with the first row not yet paired. An
   // id that repeats among the rows or among the transactions (some banks
   // send placeholders such as "0") pairs only a row and a transaction of
-  // equal date and amount; a unique id pairs whatever the amount. A paired
+  // equal date and amount; a unique id pairs a row and a transaction of
+  // equal amount (and so sign) when the transaction lies in the date range
+  // or on the row's date: banks reuse ids, and a reused one names another
+  // transaction. A row that cannot be read pairs with nothing. A paired
   // row is unchecked and shows the transaction's payee and category.
   void MatchExisting();
-  // The account's current balance with every checked row added (asset
-  // accounts) or subtracted (liabilities).
+  // The account's balance as its transactions give it (whatever the stored
+  // current balance says) with every checked row added (asset accounts)
+  // or subtracted (liabilities).
   int64_t GetBalanceAfterImport();
+  // The row as the list shows it, for messages: its date and payee.
+  static void DescribeRow(const LImportRow& row, char out[kShortTextSize]);
   // Checks every checked row, then writes them in one write transaction:
-  // each as a cleared transaction with its payee (created when new), its
-  // category (or "Not categorized"), made its payee's default category, and
-  // the bank's id; paired rows mark their transaction cleared. Rebuilds the
+  // each as a cleared transaction with its payee (created when new; a row
+  // without a payee text gets none), its category (or "Not categorized",
+  // else no category), made its payee's default category, the check's
+  // number and the bank's id; paired rows mark their transaction cleared. Rebuilds the
   // account's monthly balances in the same transaction. False with the
   // reason in error when the statement or a row is refused or a write
   // failed: then nothing is written.

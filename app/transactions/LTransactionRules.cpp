@@ -352,9 +352,12 @@ LFormResult SaveTransaction(LProfile* profile, LTransactionForm* form, LOverBudg
     if (category < 0) category = 0;
   }
 
-  char note[kShortTextSize], amountText[kShortTextSize];
-  StrlcpyUTF8(note, form->strNote.c_str(), sizeof note);
-  TrimBlanks(note);
+  // The whole note, trimmed of its blanks: the column keeps any length.
+  std::string noteText = form->strNote;
+  noteText.erase(0, noteText.find_first_not_of(' '));
+  noteText.erase(noteText.find_last_not_of(' ') + 1);
+  const char* note = noteText.c_str();
+  char amountText[kShortTextSize];
   TrimmedCopy(form->szAmountText, amountText);
   if (!profile->IsValidAmount(amountText))
     return problem->Set(kTransactionAmountControl, "Please enter a valid transaction amount.");

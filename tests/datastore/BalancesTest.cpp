@@ -440,25 +440,60 @@ TEST_F(SmallBook, DateQueries) {
                                                            out));
 }
 
+// The cash of an investment account: its starting balance with each row's
+// cash, the totals stored with the sign of the cash they move but a
+// dividend's, which is stored negated; rows before 1980 and after the date
+// left out.
 TEST_F(SmallBook, InvestmentCash) {
   const int account = AddAccount(kInvestment, 300);
   LInvestmentsTable investments(store_.get());
   char key[kShortTextSize];
-  ASSERT_TRUE(investments.AddInvestment(key, account, 0, "buy", "2024-01-10", false, 1, 1, 10,
-                                        100, 5, 1005));
-  ASSERT_TRUE(investments.AddInvestment(key, account, 0, "sell", "2024-03-10", false, 2, 1, -5,
-                                        120, 5, -595));
-  ASSERT_TRUE(investments.AddInvestment(key, account, 0, "old", "1979-12-31", false, 1, 1, 1, 1,
-                                        0, 1));
-  EXPECT_EQ(investments.GetCashBalanceNegated(account, "2024-02-01"), 1005 - 300);
-  EXPECT_EQ(investments.GetCashBalanceNegated(account, "2024-12-31"), 1005 - 595 - 300);
+  ASSERT_TRUE(investments.AddInvestment(key, account, 0, "buy", "2024-01-10", false, kInvestmentBuy, 1, 10,
+                                        -100, 5, -1005));
+  ASSERT_TRUE(investments.AddInvestment(key, account, 0, "sell", "2024-03-10", false, kInvestmentSell, 1, -5,
+                                        120, 5, 595));
+  ASSERT_TRUE(investments.AddInvestment(key, account, 0, "dividend", "2024-03-11", false, kInvestmentDividend,
+                                        1, 0, 0, 0, -40));
+  ASSERT_TRUE(investments.AddInvestment(key, account, 0, "old", "1979-12-31", false, kInvestmentDeposit, 1, 1,
+                                        1, 0, 1));
+  EXPECT_EQ(investments.GetCashBalanceNegated(account, "2024-02-01"), -(300 - 1005));
+  EXPECT_EQ(investments.GetCashBalanceNegated(account, "2024-12-31"), -(300 - 1005 + 595 + 40));
+  EXPECT_EQ(investments.GetCashBalanceNegated(account, "2024-12-31"),
+            -std::stoll(Sql(path_, "SELECT a.AcctStartingBal + SUM(CASE i.InvestmentType WHEN 2 THEN -i.TotalCost "
+                                   "ELSE i.TotalCost END) FROM Investments i JOIN Accounts a ON a.ID = i.Account "
+                                   "WHERE i.Deleted = 0 AND i.TransactionDate >= '1980-01-01'")));
   EXPECT_TRUE(investments.GetFirstInvestmentDate(account, key));
   EXPECT_STREQ(key, "1979-12-31");
   EXPECT_TRUE(investments.GetLastInvestmentDate(account, key));
-  EXPECT_STREQ(key, "2024-03-10");
+  EXPECT_STREQ(key, "2024-03-11");
   EXPECT_EQ(Sql(path_, "SELECT Amount, Cleared, NumberOfShares, TotalCost, Deleted FROM "
                        "Investments WHERE Note = 'sell'"),
-            "0|0|-5|-595|0");
+            "0|0|-5|595|0");
+}
+
+// The sum worked out for an investment typed without a total: a sell's
+// proceeds are less its commission, every other total includes it.
+TEST(InvestmentTotal, ASellLeavesItsProceedsLessTheCommission) {
+  struct Case {
+    int type;
+    int64_t price, commission;
+    int shares;
+    int64_t total;
+  };
+  const Case cases[] = {{kInvestmentBuy, 2000, 999, 100, 200999},
+                        {kInvestmentSell, 2200, 999, 30, 65001},
+                        {kInvestmentSell, 100, 999, 1, -899},
+                        {kInvestmentMiscExpense, 0, 500, 0, 500}};
+  for (const Case& c : cases) {
+    int64_t total = 0;
+    EXPECT_TRUE(WorkOutInvestmentTotal(c.type, c.price, c.shares, c.commission, &total));
+    EXPECT_EQ(total, c.total) << c.type;
+  }
+  int64_t total = 0;
+  EXPECT_FALSE(WorkOutInvestmentTotal(kInvestmentBuy, INT64_MAX, 2, 0, &total));
+  EXPECT_FALSE(WorkOutInvestmentTotal(kInvestmentSell, INT64_MIN, 1, 1, &total));
+  EXPECT_EQ(InvestmentCash(kInvestmentDividend, -1500), 1500);
+  EXPECT_EQ(InvestmentCash(kInvestmentBuy, -1500), -1500);
 }
 
 // ---- Failures of the writers ----

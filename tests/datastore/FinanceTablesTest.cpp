@@ -146,13 +146,28 @@ TEST_F(FinanceTables, CategoryNames) {
   EXPECT_EQ(categories.FindIdByDisplayName("Food | Gone"), -1);
   EXPECT_EQ(categories.FindIdByDisplayName("Old"), -1);
   EXPECT_EQ(categories.FindId("Nothing", "Groceries"), -1);
-
   EXPECT_TRUE(categories.NameExists("Groceries", 1, nullptr));
   EXPECT_FALSE(categories.NameExists("Groceries", 1, "2"));
   EXPECT_FALSE(categories.NameExists("Gone", 1, ""));
   EXPECT_TRUE(categories.HasChildCategories("1"));
   EXPECT_FALSE(categories.HasChildCategories("3"));  // not a header
   EXPECT_FALSE(categories.HasChildCategories("4"));  // deleted
+
+  // A bare name is a top-level category: the child Groceries is no match,
+  // and a top-level Groceries made after it is found.
+  EXPECT_EQ(categories.FindIdByDisplayName("Groceries"), -1);
+  EXPECT_EQ(categories.FindId("Groceries", ""), -1);
+  Query("INSERT INTO Categories (ID, PayCategory, Parent, Header, Deleted) VALUES (9, 'Groceries', 0, 1, 0), "
+        "(10, 'Food', 9, 0, 0), (11, 'Bread', 9, 0, 0)");
+  EXPECT_EQ(categories.FindIdByDisplayName("Groceries"), 9);
+  EXPECT_EQ(categories.FindIdByDisplayName("Groceries | Bread"), 11);
+  // The parent of "Parent | Child" is a top-level category too: Food under
+  // Groceries (made after the top-level Food) is never taken for it.
+  Query("DELETE FROM Categories WHERE ID = 1; INSERT INTO Categories (ID, PayCategory, Parent, Header, Deleted) "
+        "VALUES (12, 'Food', 0, 1, 0); UPDATE Categories SET Parent = 12 WHERE Parent = 1");
+  EXPECT_EQ(categories.FindIdByDisplayName("Food"), 12);
+  EXPECT_EQ(categories.FindIdByDisplayName("Food | Groceries"), 2);
+  EXPECT_EQ(categories.FindId("Food", "Bread"), -1);
 }
 
 TEST_F(FinanceTables, AddCategory) {

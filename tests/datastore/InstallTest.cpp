@@ -11,6 +11,7 @@
 
 #include "datastore/LAppTables.h"
 #include "datastore/LDocument.h"
+#include "datastore/LFinance.h"
 #include "datastore/LInstall.h"
 #include "foundation/LFile.h"
 #include "tests/datastore/DataStoreTestUtil.h"
@@ -477,6 +478,55 @@ TEST_F(Install, UpgradeRunsTheDataSteps) {
                            "ORDER BY TimeStamp"),
             std::to_string(january) + "|500\n" + std::to_string(january + 1) + "|500\n" +
                 std::to_string(january + 2) + "|300");
+}
+
+// The month cache is rebuilt only when the mark shows a write this program
+// did not make: a second install step on an unchanged file (the install
+// worker's, then the start's) leaves it as it is, a write by the sqlite3
+// tool makes the next one rebuild, and a program that keeps the cache closes
+// with the mark renewed.
+TEST_F(Install, TheMonthCacheIsRebuiltOnlyAfterAWriteOfAnotherProgram) {
+  PlaceTemplate();
+  ASSERT_TRUE(pwtest::WriteFileText(userPath_, pwtest::ReadFileText(pwtest::TemplatePath())));
+  Sql(userPath_,
+      "INSERT INTO Transactions (ID, Account, Amount, TransactionDate, Deleted, Void) VALUES "
+      "(1, 1, 500, '2024-01-10', 0, 0);");
+  InstallOrUpgradeDataFile();
+  ASSERT_TRUE(messages_.empty());
+  const std::string balance = "SELECT Balance FROM MonthlyBalances WHERE Account = 1 AND TimeStamp = " +
+                              std::to_string(2024 * 12);
+  EXPECT_EQ(Sql(userPath_, balance), "500");
+  {
+    // A figure no rebuild gives, written the way the program writes (the
+    // mark renewed as the main window does when it closes).
+    LProfile profile;
+    ASSERT_TRUE(profile.OpenDatabase("Pursewell"));
+    LMonthlyBalancesWatch watch;
+    watch.Opened(profile.pStore);
+    ASSERT_TRUE(MonthlyBalancesMarkedCurrent(profile.pStore));
+    ASSERT_TRUE(profile.pStore->Exec("UPDATE MonthlyBalances SET Balance = 999 WHERE Account = 1"));
+    watch.Closing(profile.pStore);
+    EXPECT_TRUE(MonthlyBalancesMarkedCurrent(profile.pStore));
+  }
+  InstallOrUpgradeDataFile();
+  EXPECT_EQ(Sql(userPath_, balance), "999");  // not rebuilt
+  // Another program's write: the next install step rebuilds.
+  Sql(userPath_, "UPDATE Transactions SET Amount = 400 WHERE ID = 1");
+  InstallOrUpgradeDataFile();
+  EXPECT_EQ(Sql(userPath_, balance), "400");
+  EXPECT_TRUE(messages_.empty());
+  {
+    // Another connection's commit while the window's is open: no mark.
+    LProfile profile;
+    ASSERT_TRUE(profile.OpenDatabase("Pursewell"));
+    LMonthlyBalancesWatch watch;
+    watch.Opened(profile.pStore);
+    Sql(userPath_, "UPDATE Transactions SET Amount = 300 WHERE ID = 1");
+    watch.Closing(profile.pStore);
+    EXPECT_FALSE(MonthlyBalancesMarkedCurrent(profile.pStore));
+  }
+  InstallOrUpgradeDataFile();
+  EXPECT_EQ(Sql(userPath_, balance), "300");
 }
 
 TEST_F(Install, AFailedUpgradeIsReportedAndTheBalancesStillRebuilt) {

@@ -115,6 +115,16 @@ TEST(RegionalOptions, ValidAmounts) {
                            ",", "12,50", "1,2345", "12,50.00", "1.234,5", "abc", "1234,567", ",123",
                            "1,2,345"})
     EXPECT_FALSE(profile.IsValidAmount(text)) << text;
+  // No digit is cut off when the amount is read: past the currency's digits
+  // only zeros may stand.
+  profile.nCurrencyDigits = 2;
+  for (const char* text : {"12.99", "12.990", "0.10", "$1,234.5600"}) EXPECT_TRUE(profile.IsValidAmount(text)) << text;
+  for (const char* text : {"12.999", "12.345", "0.001", "$1,234.5601"})
+    EXPECT_FALSE(profile.IsValidAmount(text)) << text;
+  profile.nCurrencyDigits = 0;
+  EXPECT_TRUE(profile.IsValidAmount("12.0"));
+  EXPECT_FALSE(profile.IsValidAmount("12.5"));
+  profile.nCurrencyDigits = 2;
   profile.szThousandsSymbol[0] = '\0';
   EXPECT_FALSE(profile.IsValidAmount("1,234"));
   EXPECT_FALSE(profile.IsValidAmount("1 234"));

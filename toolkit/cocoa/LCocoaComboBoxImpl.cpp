@@ -13,6 +13,7 @@
 #include <QRegularExpressionValidator>
 
 #include "toolkit/LWindow.h"
+#include "toolkit/cocoa/LCocoaFormatters.h"
 #include "toolkit/cocoa/LCocoaString.h"
 #include "toolkit/cocoa/LCocoaView.h"
 #include "toolkit/cocoa/LCocoaViewCommands.h"
@@ -73,6 +74,7 @@ LCocoaComboBoxImpl::LCocoaComboBoxImpl(const QRect& frame, LWindow* window) : QC
   // Every row is one line of text: the list lays out tens of thousands of
   // rows (payees) without measuring each one.
   if (auto* list = qobject_cast<QListView*>(view())) list->setUniformItemSizes(true);
+  lineEdit()->setValidator(new LUtf8LengthValidator(kShortTextSize - 1, this));
   connect(lineEdit(), &QLineEdit::textEdited, this, [this] { textDidChange(); });
   connect(lineEdit(), &QLineEdit::returnPressed, this, [this] { textDidEndEditing(); });
   connect(this, &QComboBox::activated, this, [this](int row) { cellImpl.tableViewSelectionDidChange(row); });
@@ -99,7 +101,8 @@ void LCocoaComboBoxImpl::setManager(LCocoaComboBoxManager* manager) {
 void LCocoaComboBoxImpl::setIsNumeric(bool flag) {
   bNumeric = flag;
   static const QRegularExpression kNumber(QStringLiteral("-?[0-9]*[.,]?[0-9]*"));
-  lineEdit()->setValidator(flag ? new QRegularExpressionValidator(kNumber, this) : nullptr);
+  lineEdit()->setValidator(flag ? static_cast<QValidator*>(new QRegularExpressionValidator(kNumber, this))
+                                : new LUtf8LengthValidator(kShortTextSize - 1, this));
 }
 
 void LCocoaComboBoxImpl::setPrompt(const QString& prompt) {

@@ -1,11 +1,18 @@
 // Date and time pickers, and the view services that make them.
 #include "toolkit/cocoa/LCocoaDateTimeImpl.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QRegularExpression>
+#include <algorithm>
 
 #include "foundation/LLocaleFormat.h"
 #include "toolkit/LWindow.h"
 #include "toolkit/cocoa/LCocoaNotificationCenter.h"
+#include "toolkit/cocoa/LCocoaViewServices.h"
 #include "toolkit/cocoa/LCocoaViewCommands.h"
 
 namespace {
@@ -18,7 +25,18 @@ QString DateFormat() {
   return format;
 }
 
+// The longest typed date taken: digits and separators of a date and time.
+constexpr int kLongestTypedDate = 24;
+
+// A character that may stand in a typed date: a digit or a separator.
+bool IsTypedDateCharacter(QChar c) {
+  return c.isDigit() || c == QLatin1Char('/') || c == QLatin1Char('.') || c == QLatin1Char('-') ||
+         c == QLatin1Char(' ') || c == QLatin1Char(',');
+}
+
 }  // namespace
+
+const char* const LCocoaDateTimeImpl::kInvalidDateMessage = "Please enter a valid date.";
 
 LCocoaDateTimeImpl::LCocoaDateTimeImpl(const QRect& frame, LWindow* window)
     : QDateTimeEdit(QDateTime::currentDateTime()), pWindow(window) {
@@ -69,6 +87,134 @@ void LCocoaDateTimeImpl::setDatePickerStyle(int style) {
 void LCocoaDateTimeImpl::handleDatePickerChanged() {
   if (bDisableChangedCmd) return;
   LWindowSpecific::sendCommandWithKey(this, &kDateChangedCommandKey, pWindow);
+}
+
+QValidator::State LCocoaDateTimeImpl::validate(QString& input, int& position) const {
+  if (!bTyping) return QDateTimeEdit::validate(input, position);
+  // While a whole date is typed, any text of its characters may stand; it
+  // is read when the typing ends.
+  if (input.size() > kLongestTypedDate) return QValidator::Invalid;
+  return std::all_of(input.begin(), input.end(), IsTypedDateCharacter) ? QValidator::Intermediate
+                                                                         : QValidator::Invalid;
+}
+
+QDateTime LCocoaDateTimeImpl::typedDateTime() const {
+  static const QRegularExpression kNumbers(QStringLiteral("[0-9]+"));
+  QStringList numbers;
+  for (auto match = kNumbers.globalMatch(lineEdit()->text()); match.hasNext();) numbers << match.next().captured();
+  // The fields in the order the format shows them; a date typed without its
+  // year is in the year shown.
+  const QString format = displayFormat();
+  struct Field {
+    qsizetype at;
+    char letter;
+  };
+  Field fields[] = {{format.indexOf(QLatin1Char('y')), 'y'},
+                    {format.indexOf(QLatin1Char('M')), 'M'},
+                    {format.indexOf(QLatin1Char('d')), 'd'}};
+  std::sort(std::begin(fields), std::end(fields), [](const Field& a, const Field& b) { return a.at < b.at; });
+  const bool withYear = numbers.size() == 3;
+  if (!withYear && numbers.size() != 2) return QDateTime();
+  int year = typingStart.date().year(), month = 0, day = 0;
+  qsizetype next = 0;
+  for (const Field& field : fields) {
+    if (field.at < 0) return QDateTime();
+    if (field.letter == 'y' && !withYear) continue;
+    const QString& number = numbers.at(next++);
+    if (number.size() > 4) return QDateTime();
+    if (field.letter == 'y') {
+      // A year of one or two digits is one of this century.
+      if (number.size() == 3) return QDateTime();
+      year = number.size() <= 2 ? 2000 + number.toInt() : number.toInt();
+    } else {
+      (field.letter == 'M' ? month : day) = number.toInt();
+    }
+  }
+  const QDate date(year, month, day);
+  if (!date.isValid() || date < minimumDate() || date > maximumDate()) return QDateTime();
+  return QDateTime(date, typingStart.time());
+}
+
+void LCocoaDateTimeImpl::showInvalidDateTip() {
+  // Shown after the current event, never inside the handling of a key.
+  QPointer<LCocoaDateTimeImpl> picker(this);
+  QMetaObject::invokeMethod(
+      this,
+      [picker] {
+        if (!picker || !picker->pWindow) return;
+        picker->pWindow->ShowBubbleTip(&picker->pWindow->bubbleTip, GetViewTag(picker), kInvalidDateMessage, 0,
+                                       nullptr);
+      },
+      Qt::QueuedConnection);
+}
+
+void LCocoaDateTimeImpl::cancelTyping() {
+  bTyping = false;
+  bDisableChangedCmd = true;
+  QDateTimeEdit::setDateTime(typingStart);
+  lineEdit()->setText(textFromDateTime(typingStart));
+  bDisableChangedCmd = false;
+}
+
+bool LCocoaDateTimeImpl::endTyping() {
+  if (!bTyping) return true;
+  const QDateTime typed = typedDateTime();
+  if (!typed.isValid()) {
+    showInvalidDateTip();
+    return false;
+  }
+  bTyping = false;
+  // The user's change: it sends the date-changed command when it differs.
+  QDateTimeEdit::setDateTime(typed);
+  lineEdit()->setText(textFromDateTime(typed));
+  return true;
+}
+
+void LCocoaDateTimeImpl::keyPressEvent(QKeyEvent* event) {
+  const QString text = event->text();
+  const bool typed = text.size() == 1 && IsTypedDateCharacter(text.at(0)) &&
+                     !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
+  if (!bTyping && typed && text.at(0).isDigit() && !lineEdit()->text().isEmpty() &&
+      lineEdit()->selectedText() == lineEdit()->text() && (displayedSections() & DateSections_Mask)) {
+    // A digit over the whole text begins a whole date.
+    bTyping = true;
+    typingStart = dateTime();
+    lineEdit()->setText(QString());
+  }
+  if (!bTyping) return QDateTimeEdit::keyPressEvent(event);
+  switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (!endTyping()) return event->accept();
+      return QDateTimeEdit::keyPressEvent(event);
+    case Qt::Key_Escape:
+      cancelTyping();
+      return event->accept();
+    case Qt::Key_Backspace:
+      lineEdit()->backspace();
+      return event->accept();
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+      return QDateTimeEdit::keyPressEvent(event);
+    default:
+      if (typed) lineEdit()->insert(text);
+      return event->accept();
+  }
+}
+
+void LCocoaDateTimeImpl::focusOutEvent(QFocusEvent* event) {
+  // Leaving the picker ends the typing; a text that is no date stays with
+  // the tip, for the user to mend (the window's OK refuses it). A popup
+  // taking the focus ends nothing.
+  if (bTyping && event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason &&
+      !endTyping()) {
+    // The spin box's own handling would put the shown date back over the
+    // text: only the text field and the widget hear of the focus leaving.
+    QCoreApplication::sendEvent(lineEdit(), event);
+    QWidget::focusOutEvent(event);
+    return;
+  }
+  QDateTimeEdit::focusOutEvent(event);
 }
 
 void LCocoaDateTimeImpl::mousePressEvent(QMouseEvent* event) {

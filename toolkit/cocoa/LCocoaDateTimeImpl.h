@@ -3,9 +3,18 @@
 // optionally hour, minute, second) the user edits. Every change made by the
 // user sends the window the date-changed command; a value set by the program
 // sends nothing. Times are local.
+//
+// A date typed over the whole selected text replaces the whole date: the
+// typed numbers are read in the order of the shown format (month, day and
+// year for "MM/dd/yyyy") when the typing ends (Return, leaving the picker,
+// the window's OK). A text that is no date is refused with a balloon tip
+// and stays for the user to mend: the picker keeps its date, and the
+// window's OK puts the picker in front and goes no further (endTyping
+// answers false); Escape puts the date back.
 #pragma once
 #include <QDateTime>
 #include <QDateTimeEdit>
+#include <QValidator>
 
 class LWindow;
 
@@ -38,10 +47,31 @@ class LCocoaDateTimeImpl : public QDateTimeEdit {
   LWindow* llibWindow() const { return pWindow; }
   bool isFlipped() const { return true; }
 
+  // Ends the typing of a whole date: true when none was going on or the
+  // typed text is a date, which the picker then takes as a change by the
+  // user; false (the balloon tip shown, the text kept) when it is none.
+  bool endTyping();
+  bool isTyping() const { return bTyping; }
+  // The message of a typed text that is no date.
+  static const char* const kInvalidDateMessage;  // "Please enter a valid date."
+
+  QValidator::State validate(QString& input, int& position) const override;
+
  protected:
   void mousePressEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
+  // The date of the typed text read in the order of the shown format, the
+  // time of day kept; invalid when the text is no date within the range.
+  QDateTime typedDateTime() const;
+  void showInvalidDateTip();
+  // Leaves the typing, the date shown before put back.
+  void cancelTyping();
+
+  bool bTyping = false;   // the user types a whole date over the selected text
+  QDateTime typingStart;  // the value when the typing began, put back on refusal
   LWindow* pWindow;  // owning window (not retained); null once it is destroyed
   bool bDisableChangedCmd = false;  // the program is setting the value
   unsigned uElements = kDatePickerYearMonthDay | kDatePickerHourMinuteSecond;

@@ -133,3 +133,7 @@ QString LTextMaxLengthFormatter::stringForObjectValue(const QVariant& value) con
   if (value.canConvert<QString>()) return value.toString();
   return QString("");
 }
+
+QValidator::State LUtf8LengthValidator::validate(QString& input, int&) const {
+  return input.toUtf8().size() <= nMaximumBytes ? Acceptable : Invalid;
+}

@@ -121,3 +121,16 @@ class LTextMaxLengthFormatter : public LFormatter {
  private:
   uint64_t uMaximumTextLength = 0;
 };
+
+// Refuses typing that would make the text longer, in UTF-8 bytes, than the
+// maximum: a combo box or list cell whose text the window reads into a
+// 260-byte buffer takes at most the 259 bytes the buffer keeps, so that
+// nothing typed is cut off without a word when the window reads it.
+class LUtf8LengthValidator : public QValidator {
+ public:
+  LUtf8LengthValidator(int maximumBytes, QObject* parent) : QValidator(parent), nMaximumBytes(maximumBytes) {}
+  State validate(QString& input, int& position) const override;
+
+ private:
+  int nMaximumBytes;  // the longest UTF-8 form accepted, in bytes
+};

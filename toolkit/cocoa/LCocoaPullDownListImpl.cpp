@@ -134,7 +134,7 @@ int LCocoaPullDownListImpl::addItem(const char* text) {
   addTitleItemIfEmpty();
   int remembered = getSelectedItem();
   // Appended as its own entry, so that several items may have one title.
-  QAction* item = new QAction(MakeNSString(text), pMenu);
+  QAction* item = new QAction(MenuItemText(MakeNSString(text)), pMenu);
   pMenu->addAction(item);
   if (remembered >= 0) selectAtIndex(remembered);
   int index = getItemCount() - 1;
@@ -176,7 +176,7 @@ int LCocoaPullDownListImpl::insertItem(const char* text, int index) {
   if (position < 0) return addItem(text);
   if (!text || !*text) return -1;
   QAction* before = pMenu->actions().at(position);
-  QAction* item = new QAction(MakeNSString(text), pMenu);
+  QAction* item = new QAction(MenuItemText(MakeNSString(text)), pMenu);
   pMenu->insertAction(before, item);
   // The new item itself takes the index (another item with the same title
   // keeps its own); the items after it move up by one. The selection is an
@@ -263,7 +263,7 @@ int LCocoaPullDownListImpl::findItem(const char* text) const {
   if (!text) return -1;
   QString title = MakeNSString(text);
   for (QAction* item : pMenu->actions())
-    if (IsTextItem(item) && item->text() == title) return TagOf(item);
+    if (IsTextItem(item) && MenuItemTitle(item->text()) == title) return TagOf(item);
   return -1;
 }
 
@@ -297,7 +297,7 @@ void LCocoaPullDownListImpl::setItemKey(const LKey& key, int index) {
 
 QString LCocoaPullDownListImpl::getItemTitleAtIndex(int index) const {
   QAction* item = itemWithTag(index);
-  return item ? item->text() : QString();
+  return item ? MenuItemTitle(item->text()) : QString();
 }
 
 int LCocoaPullDownListImpl::getItemCount() const {
@@ -351,7 +351,7 @@ void LCocoaPullDownListImpl::selectWithTitle(const char* text) {
 }
 
 void LCocoaPullDownListImpl::updateTitle() {
-  title = selected ? selected->text() : QString();
+  title = selected ? MenuItemTitle(selected->text()) : QString();
   update();
 }
 
@@ -372,14 +372,14 @@ int LCocoaPullDownListImpl::titleRoom() const {
 int LCocoaPullDownListImpl::idealWidth() const {
   int widest = 0;
   for (QAction* item : pMenu->actions())
-    if (IsTextItem(item)) widest = std::max(widest, fontMetrics().horizontalAdvance(item->text()));
+    if (IsTextItem(item)) widest = std::max(widest, fontMetrics().horizontalAdvance(MenuItemTitle(item->text())));
   // The room the title gets grows with the button, its chrome stays.
   return widest + (width() - titleRoom()) + 2;
 }
 
 QString LCocoaPullDownListImpl::getTruncatedItemTitle() const {
   if (!selected) return QString();
-  QString text = selected->text();
+  QString text = MenuItemTitle(selected->text());
   QFontMetricsF metrics(font());
   const double available = titleRoom();
   if (metrics.horizontalAdvance(text) <= available || available <= 0) return text;
@@ -407,6 +407,6 @@ void LCocoaPullDownListImpl::paintEvent(QPaintEvent*) {
   QStylePainter painter(this);
   QStyleOptionButton option;
   initStyleOption(&option);
-  option.text = getTruncatedItemTitle();
+  option.text = MenuItemText(getTruncatedItemTitle());
   painter.drawControl(QStyle::CE_PushButton, option);
 }

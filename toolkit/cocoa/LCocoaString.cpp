@@ -68,3 +68,13 @@ void AssignNSString(const QString& text, LString* out) {
   if (!out) return;
   out->Assign(text.toUtf8().constData());
 }
+
+QString MenuItemText(const QString& title) {
+  QString text = title;
+  return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+QString MenuItemTitle(const QString& text) {
+  QString title = text;
+  return title.replace(QStringLiteral("&&"), QStringLiteral("&"));
+}

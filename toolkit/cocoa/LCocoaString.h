@@ -15,3 +15,9 @@ QString MakeNSString(const char* text);
 void CopyNSStringToBuffer(const QString& text, char* buffer, int size);
 // Assigns the UTF-8 form of a native string to a heap string.
 void AssignNSString(const QString& text, LString* out);
+
+// A menu item's text for the native menu, which takes '&' as the mark of a
+// keyboard mnemonic: every '&' doubled, so that "Wages & Salary" shows as
+// typed. MenuItemTitle reads such a text back as the title it shows.
+QString MenuItemText(const QString& title);
+QString MenuItemTitle(const QString& text);

@@ -21,6 +21,7 @@
 #include "toolkit/LWindow.h"
 #include "toolkit/cocoa/LAssociatedData.h"
 #include "toolkit/cocoa/LCocoaButtonImpl.h"
+#include "toolkit/cocoa/LCocoaDateTimeImpl.h"
 #include "toolkit/cocoa/LCocoaString.h"
 #include "toolkit/cocoa/LCocoaView.h"
 #include "toolkit/cocoa/LMacWindowManager.h"
@@ -317,12 +318,21 @@ bool LCocoaWindowBase::isOccluded() const {
   return !handle || !handle->isExposed();
 }
 
-void LCocoaWindowBase::makeFirstResponder(QWidget* view) {
+bool LCocoaWindowBase::makeFirstResponder(QWidget* view) {
+  // Every date picker ends the typing of a whole date first (one left with
+  // a text that is no date still holds it); one that refuses takes the
+  // focus back.
+  for (LCocoaDateTimeImpl* picker : findChildren<LCocoaDateTimeImpl*>()) {
+    if (picker == view || !picker->isTyping() || picker->endTyping()) continue;
+    picker->setFocus(Qt::MouseFocusReason);  // a reason that keeps the typed text
+    return false;
+  }
   if (view) {
     view->setFocus(Qt::OtherFocusReason);
   } else if (QWidget* focus = focusWidget()) {
     focus->clearFocus();
   }
+  return true;
 }
 
 void LCocoaWindowBase::selectNextKeyView() {
@@ -637,7 +647,9 @@ void MakeNativeWindowKey(LCocoaWindowBase* window) { window->makeKeyAndOrderFron
 
 QWidget* GetNativeWindowFirstResponder(LCocoaWindowBase* window) { return window->firstResponder(); }
 
-void SetNativeWindowFirstResponder(LCocoaWindowBase* window, QWidget* view) { window->makeFirstResponder(view); }
+bool SetNativeWindowFirstResponder(LCocoaWindowBase* window, QWidget* view) {
+  return window->makeFirstResponder(view);
+}
 
 void SelectNextKeyView(LCocoaWindowBase* window) { window->selectNextKeyView(); }
 

@@ -88,8 +88,9 @@ class LCocoaWindowBase : public QWidget {
   bool isOccluded() const;
 
   QWidget* firstResponder() const { return focusWidget(); }
-  // Null takes the focus from the focused control (ends its editing).
-  void makeFirstResponder(QWidget* view);
+  // Null takes the focus from the focused control (ends its editing);
+  // false when that control refuses (SetNativeWindowFirstResponder).
+  bool makeFirstResponder(QWidget* view);
   void selectNextKeyView();
 
   // The modal loop of this window: runModal returns the code given to

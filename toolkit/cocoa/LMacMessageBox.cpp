@@ -43,8 +43,9 @@ int LMessageBox::Show() {
   // Added from the right: the first button is the default and rightmost.
   QPushButton* first = alert.addButton(MakeNSString(button1), QMessageBox::AcceptRole);
   QPushButton* third = button3[0] ? alert.addButton(MakeNSString(button3), QMessageBox::DestructiveRole) : nullptr;
-  if (button2[0]) alert.addButton(MakeNSString(button2), QMessageBox::RejectRole);
-  alert.setDefaultButton(first);
+  QPushButton* second = button2[0] ? alert.addButton(MakeNSString(button2), QMessageBox::RejectRole) : nullptr;
+  QPushButton* chosenDefault = defaultButton == 2 && second ? second : (defaultButton == 3 && third ? third : first);
+  alert.setDefaultButton(chosenDefault);
   QCheckBox* suppress = nullptr;
   if (showSuppressionCheckBox) {
     suppress = new QCheckBox(MakeNSString(suppressionTitle));  // owned by the alert

@@ -125,9 +125,11 @@ void ActivateParentPanel(LNativeWindow window);
 void BringNativeWindowToFront(LNativeWindow window);
 void MakeNativeWindowKey(LNativeWindow window);
 // The focused view of the window; null takes the focus from the focused
-// control (ends its editing).
+// control (ends its editing). False, the focus left where it is, when the
+// focused control refuses to end its editing (a date picker holding typed
+// text that is no date shows its balloon tip).
 LNativeView GetNativeWindowFirstResponder(LNativeWindow window);
-void SetNativeWindowFirstResponder(LNativeWindow window, LNativeView view);
+bool SetNativeWindowFirstResponder(LNativeWindow window, LNativeView view);
 void SelectNextKeyView(LNativeWindow window);
 // Child windows stay above their parent.
 void AttachChildWindow(LNativeWindow parent, LNativeWindow child);

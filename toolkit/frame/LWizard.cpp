@@ -268,7 +268,7 @@ bool LWizard::LeaveCurrentPage(bool validate) {
   LWizardPage* page = GetCurrentPage();
   if (!page) return false;
   if (validate) {
-    if (hWindow) SetNativeWindowFirstResponder(hWindow, nullptr);
+    if (hWindow && !SetNativeWindowFirstResponder(hWindow, nullptr)) return false;
     if (!page->OnOK()) return false;
   }
   page->OnKillActive();

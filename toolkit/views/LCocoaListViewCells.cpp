@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "toolkit/cocoa/LCocoaString.h"
 #include "toolkit/cocoa/LCocoaView.h"
 #include "toolkit/views/LCocoaListViewCellServices.h"
 #include "toolkit/views/LCocoaListViewServices.h"
@@ -245,17 +246,18 @@ void LCocoaListViewCells::openPullDown(const QModelIndex& index) {
     pDropDownHandler->OnDropDownOpen(listId(), dataColumnOf(index), rowOf(index));
     if (!self) return;
   } else if (!title.isEmpty()) {
-    menu->addAction(title);
+    menu->addAction(MenuItemText(title));
   }
   // The remembered title is put back as the selected item.
   for (QAction* action : menu->actions())
-    if (!title.isEmpty() && action->text() == title && !menu->activeAction()) menu->setActiveAction(action);
+    if (!title.isEmpty() && MenuItemTitle(action->text()) == title && !menu->activeAction())
+      menu->setActiveAction(action);
   connect(menu, &QMenu::aboutToHide, this, [this, menu] {
     if (_openedPDL == menu) menuDidClose();
     menu->deleteLater();
   });
   connect(menu, &QMenu::triggered, this, [this, menu, cell](QAction* action) {
-    handlePDLItemSelection(cell, static_cast<int>(menu->actions().indexOf(action)), action->text());
+    handlePDLItemSelection(cell, static_cast<int>(menu->actions().indexOf(action)), MenuItemTitle(action->text()));
   });
   QRect at = listView->visualRect(index);
   menu->setMinimumWidth(at.width());
@@ -396,7 +398,7 @@ void ListSetDropDownColumns(LNativeView list, LListViewDropDownHandler* handler,
 bool ListAddOpenedPullDownItem(LListViewDropDownHandler* handler, const char* text) {
   for (LCocoaListViewCells* cells : LCocoaListViewCells::all()) {
     if (cells->pDropDownHandler == handler && cells->_openedPDL) {
-      cells->_openedPDL->addAction(QString::fromUtf8(text));
+      cells->_openedPDL->addAction(MenuItemText(QString::fromUtf8(text)));
       return true;
     }
     // A combo box's list is filled the same way while it pops up.

@@ -14,6 +14,7 @@
 
 #include "toolkit/LListView.h"
 #include "toolkit/LWindow.h"
+#include "toolkit/cocoa/LCocoaFormatters.h"
 #include "toolkit/cocoa/LCocoaView.h"
 #include "toolkit/cocoa/LCocoaViewCommands.h"
 
@@ -24,6 +25,8 @@ LCocoaOutlineViewTextField::LCocoaOutlineViewTextField(QWidget* parent, LCocoaOu
     : QLineEdit(parent), outlineView(view) {
   setObjectName(columnId);
   setFrame(false);
+  // The window reads a cell into a 260-byte buffer.
+  setValidator(new LUtf8LengthValidator(kShortTextSize - 1, this));
 }
 
 void LCocoaOutlineViewTextField::focusOutEvent(QFocusEvent* event) {

@@ -269,9 +269,10 @@ TEST_F(Reports, ByCategoryEqualsTheSumsOfTheContributions) {
         "(SELECT PayCategory FROM Categories WHERE ID = c.Parent) || ' | ' || c.PayCategory "
         "ELSE c.PayCategory END AS name FROM k "
         "LEFT JOIN Categories c ON c.ID = k.Category AND c.Deleted = 0 WHERE accountDeleted = 0 "
+        "AND IFNULL(ReferencedAccount, 0) = 0 "
         "GROUP BY k.Category ORDER BY name IS NULL, name COLLATE NOCASE, k.Category;", p)), 3);
     const int count = std::stoi(Sql(path, Fill(std::string(kContributions) +
-        "SELECT COUNT(*) FROM k WHERE accountDeleted = 0;", p)));
+        "SELECT COUNT(*) FROM k WHERE accountDeleted = 0 AND IFNULL(ReferencedAccount, 0) = 0;", p)));
 
     std::vector<std::string> income{"0|0|Income|"}, expense{"0|0|Expense|"};
     int64_t incomeTotal = 0, expenseTotal = 0;
@@ -325,6 +326,15 @@ TEST_F(Reports, ByCategoryKnownFigures) {
                                  "5|0|Fuel|$30.00|", "5|0|Groceries|$60.00|",
                                  "5|0|Expense Total:|$90.00|"}));
   EXPECT_EQ(split.nCount, 2);
+
+  // The transfer of 200.00 from checking to the card in June moves money
+  // within the book: no income and no expense, in its category or any other.
+  const LReportPeriod june = MakePeriod({"2024-06-01", "2024-06-30"});
+  LCategoryReport transfer(&profile, &june);
+  transfer.GenerateRows();
+  EXPECT_EQ(RowTexts(transfer), (std::vector<std::string>{"0|0|Income|", "5|0|Income Total:||$0.00",
+                                                          "0|0|Expense|", "5|0|Expense Total:|$0.00|"}));
+  EXPECT_EQ(transfer.nCount, 0);
 }
 
 TEST_F(Reports, ByPayeeEqualsTheSumsOfEachPayee) {

@@ -25,7 +25,8 @@ TEST(InvestmentSigns, EveryType) {
     int64_t price, commission, total;
   } kTypes[] = {
       {kInvestmentBuy, "Buy", 10, -1250, 500, -13000},
-      {kInvestmentSell, "Sell", -10, 1250, 500, 13000},
+      // A sell leaves the proceeds less the commission.
+      {kInvestmentSell, "Sell", -10, 1250, 500, 12000},
       {kInvestmentDividend, "Dividend", 10, 1250, 500, -13000},
       {kInvestmentIncome, "Income", 10, 1250, 500, 13000},
       {kInvestmentMiscExpense, "Misc Expense", 10, -1250, 500, -13000},
@@ -47,7 +48,7 @@ TEST(InvestmentSigns, EveryType) {
     TurnInvestmentSigns(t.type, amounts);
     EXPECT_EQ(amounts.nShares, 10);
     EXPECT_EQ(amounts.nPrice, 1250);
-    EXPECT_EQ(amounts.nTotal, 13000);
+    EXPECT_EQ(amounts.nTotal, t.total < 0 ? -t.total : t.total);
   }
   EXPECT_STREQ(InvestmentTypeName(7), "");
   EXPECT_STREQ(InvestmentTypeName(-1), "");
@@ -81,10 +82,17 @@ TEST(InvestmentSigns, TotalsBeyondTheLimitAreRefused) {
   edge.nCommission = 1;
   EXPECT_TRUE(PrepareInvestmentAmounts(kInvestmentBuy, edge));
   EXPECT_EQ(edge.nTotal, -(kMoneyLimit - 1));
+  // A sell's commission comes off its proceeds: under the limit; proceeds
+  // of the limit itself are refused.
   edge = LInvestmentAmounts();
   edge.nShares = 1;
   edge.nPrice = kMoneyLimit - 1;
   edge.nCommission = 1;
+  EXPECT_TRUE(PrepareInvestmentAmounts(kInvestmentSell, edge));
+  EXPECT_EQ(edge.nTotal, kMoneyLimit - 2);
+  edge = LInvestmentAmounts();
+  edge.nShares = 1;
+  edge.nPrice = kMoneyLimit;
   EXPECT_FALSE(PrepareInvestmentAmounts(kInvestmentSell, edge));
 }
 

@@ -4,6 +4,7 @@
 // checked with the sqlite3 tool.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -131,10 +132,10 @@ class Reconcile : public ::testing::Test {
   }
 
   // Ticks the rows of these keys.
+  // Ticks exactly the rows of the keys (a cleared row starts ticked).
   static void Tick(LReconcileModel& model, const std::vector<std::string>& keys) {
     for (size_t i = 0; i < model.rows.size(); ++i)
-      for (const std::string& key : keys)
-        if (key == std::to_string(model.rows[i].nKey)) model.OnCheckChanged(i, true);
+      model.OnCheckChanged(i, std::find(keys.begin(), keys.end(), std::to_string(model.rows[i].nKey)) != keys.end());
   }
 
   static size_t RowOf(const LReconcileModel& model, const std::string& key) {
@@ -320,7 +321,7 @@ TEST_F(Reconcile, LiabilityAccountCountsChargesUp) {
   EXPECT_EQ(model.nOpeningBalance, 1000);
   Tick(model, {charge});
   EXPECT_EQ(model.nReconciledBalance, 3500);
-  Tick(model, {payment});
+  Tick(model, {charge, payment});
   EXPECT_EQ(model.nReconciledBalance, 2500);
   EXPECT_EQ(model.GetDifference(), 0);
 }
@@ -463,7 +464,7 @@ TEST_F(Reconcile, CancelLeavesTheBookUnchanged) {
   const std::string before = Dump();
   {
     LReconcileModel model(&profile_, account.c_str());
-    ASSERT_TRUE(model.Begin(Day("2024-01-31"), Day("2024-02-29"), "100.00"));
+    ASSERT_TRUE(model.Begin(Day("2023-12-31"), Day("2024-02-29"), "100.00"));
     Tick(model, {out, check});
     char tip[kShortTextSize];
     ASSERT_TRUE(model.OnCellEdited(0, kReconcileColumnPayment, "60", tip));
@@ -480,8 +481,9 @@ TEST_F(Reconcile, CancelLeavesTheBookUnchanged) {
   EXPECT_EQ(Dump(), before);
 }
 
-// Finish Later saves the edited amounts of ticked rows and reconciles
-// nothing; the last reconciled date stays.
+// Finish Later saves the edited amounts of ticked rows and keeps the ticks
+// as cleared marks, which tick the rows again next time; it reconciles
+// nothing and the last reconciled date stays.
 TEST_F(Reconcile, FinishLaterSavesAmountsOnly) {
   const std::string account = AddAccount("Checking", kChecking, 0, "2024-01-31");
   const std::string purchase = Add(account, -2000, "2024-02-11", kTransactionPurchase);
@@ -499,10 +501,16 @@ TEST_F(Reconcile, FinishLaterSavesAmountsOnly) {
   EXPECT_EQ(prompts.seen[1],
             "Finish Later|0|Changed amounts will be saved but no transactions will be "
             "reconciled at this time.");
-  EXPECT_EQ(Column(purchase, "Amount, Cleared, Reconciled"), "-2100|0|0");
-  EXPECT_EQ(Column(other, "Amount"), "-3000");
+  EXPECT_EQ(Column(purchase, "Amount, Cleared, Reconciled"), "-2100|1|0");
+  EXPECT_EQ(Column(other, "Amount, Cleared, Reconciled"), "-3000|0|0");
   EXPECT_EQ(Query("SELECT LastReconciled FROM Accounts WHERE ID = " + account), "2024-01-31");
   EXPECT_EQ(Query("SELECT COUNT(*) FROM Transactions"), "2");
+  LReconcileModel again(&profile_, account.c_str());
+  ASSERT_TRUE(again.Begin(Day("2024-01-31"), Day("2024-02-29"), "0"));
+  ASSERT_EQ(again.rows.size(), 2u);
+  EXPECT_TRUE(again.rows[0].bChecked);
+  EXPECT_FALSE(again.rows[1].bChecked);
+  EXPECT_EQ(again.nReconciledBalance, -2100);
 }
 
 // A remaining difference becomes a balancing entry on the statement date

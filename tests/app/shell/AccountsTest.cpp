@@ -9,6 +9,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
@@ -722,12 +723,52 @@ TEST_F(Accounts, FirstRunSetsUpOneDefaultAccountAndRecommendsAPassword) {
   EXPECT_TRUE(result);
   EXPECT_EQ(name, "Savings Account");
   EXPECT_EQ(Row("2"), "Savings Account|2|5000|0");
+  // The Last Import date the dialog offered is no download: the account
+  // still has none, so its first download asks for the first span.
+  EXPECT_EQ(Query("SELECT IFNULL(LastRetrieved, '') FROM Accounts WHERE ID = 2"), "");
   ASSERT_EQ(asked.size(), 5u);
   EXPECT_NE(asked[0].find("Do you have a Checking Account that you would like to manage?"), std::string::npos);
   EXPECT_NE(asked[2].find("Credit Card"), std::string::npos);
   EXPECT_NE(asked[3].find("Do you want to add an additional account?"), std::string::npos);
   EXPECT_NE(asked[4].find("Do you want to add another additional account?"), std::string::npos);
   EXPECT_NE(password.find("we strongly recommend you set up a password"), std::string::npos);
+}
+
+// The Last Import date is stored when the account has one or the user
+// chose one; the date merely offered to an account that never downloaded
+// is not.
+TEST_F(Accounts, LastImportIsKeptOnlyWhenThereIsOne) {
+  Query("UPDATE Accounts SET LastRetrieved = '2024-02-10' WHERE ID = 1");
+  const struct {
+    const char* key;
+    int daysBack;  // the date chosen that many days before today; 0: as offered
+    const char* stored;
+  } cases[] = {{"1", 0, "2024-02-10"}, {"2", 0, ""}, {"3", 3, "chosen"}, {"0", 0, ""}};
+  for (const auto& c : cases) {
+    LAccountDialog dialog(&profile_, c.key, 1);
+    ASSERT_TRUE(RunModalWith([&] { return dialog.Run(nullptr); },
+                             {WhenUp(&dialog, [&] {
+                               if (std::string(c.key) == "0") {
+                                 Replace(&dialog, kIdAccountName, "New Account");
+                                 Replace(&dialog, kIdStartingBalance, "0");
+                               }
+                               if (c.daysBack) {
+                                 auto* picker = ControlAs<QDateTimeEdit>(&dialog, kIdLastImport);
+                                 ASSERT_NE(picker, nullptr);
+                                 picker->setFocus();
+                                 picker->setDate(QDate::currentDate().addDays(-c.daysBack));
+                               }
+                               Click(Control(&dialog, kCmdOK));
+                               // A refused OK leaves the dialog open: say why and close it.
+                               if (TipText(&dialog).empty()) return;
+                               ADD_FAILURE() << TipText(&dialog);
+                               Click(Control(&dialog, kCmdCancel));
+                             })}));
+    const std::string key = std::string(c.key) == "0" ? Query("SELECT MAX(ID) FROM Accounts") : c.key;
+    const std::string expected =
+        std::string(c.stored) == "chosen" ? Query("SELECT date('now', 'localtime', '-3 days')") : c.stored;
+    EXPECT_EQ(Query("SELECT IFNULL(LastRetrieved, '') FROM Accounts WHERE ID = " + key), expected) << c.key;
+  }
 }
 
 TEST_F(Accounts, FirstRunOutsideTheUSDiscardsInstitutionsAndDefaultsReturnFalse) {

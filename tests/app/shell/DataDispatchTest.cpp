@@ -101,9 +101,12 @@ TEST_F(DataCommands, WindowCommandsRunTheirServiceEntries) {
   char from[kShortTextSize], to[kShortTextSize];
   FormatDate(main->GetDateTime(kIdStartDate), from);
   FormatDate(main->GetDateTime(kIdEndDate), to);
-  // The import commands' open panel answers with a file.
-  SetFilePanelHandlerForTesting([](LFilePanelRun* run) {
-    run->chosenPath = "/nonexistent/statement.ofx";
+  // The import commands' open panel answers with a file (a statement: a
+  // file that is none is told as such before any window).
+  const std::string statement = MakeTempDir("dispatch") + "/statement.ofx";
+  ASSERT_TRUE(WriteFileText(statement, "OFXHEADER:100\r\n\r\n<OFX>\r\n</OFX>\r\n"));
+  SetFilePanelHandlerForTesting([statement](LFilePanelRun* run) {
+    run->chosenPath = statement;
     return true;
   });
   auto selectFirst = [&] { main->SelectListRow(kIdRegister, main->FindListRow(kIdRegister, kRegisterColumnKey, first, 0)); };

@@ -171,13 +171,19 @@ TEST_F(Models, AFailedReadIsReported) {
   EXPECT_FALSE(model.Load(1, "2026-08-01", "2026-08-31", false));
 }
 
+// The list starts from the account's cash and shares before the period:
+// its starting balance and the rows before it. A row's cash is its total,
+// but a dividend's, stored negated (5,000.00 to start: a buy of 50.00 before
+// the period, then -130.00, +4.50, +1,000.00 and -20.00).
 TEST_F(Models, InvestmentListRunsTheCashBalance) {
-  Query("UPDATE Accounts SET AcctType = 4 WHERE ID = 2; INSERT INTO Securities (ID, SecurityName, Symbol, Price, "
-        "Deleted) VALUES (7, 'Acme Corp', 'ACME', 1000, 0)");
+  Query("UPDATE Accounts SET AcctType = 4, AcctStartingBal = 500000 WHERE ID = 2; INSERT INTO Securities (ID, "
+        "SecurityName, Symbol, Price, Deleted) VALUES (7, 'Acme Corp', 'ACME', 1000, 0), (8, 'Bolt', 'B', 1, 0)");
   LInvestmentsTable investments(store());
   char key[kShortTextSize];
-  ASSERT_TRUE(investments.AddInvestment(key, 2, 0, "buy", "2026-01-10", true, 0, 7, 10, 1250, 500, -13000));
-  ASSERT_TRUE(investments.AddInvestment(key, 2, 0, "div", "2026-02-10", false, 2, 7, 3, 0, 0, 450));
+  ASSERT_TRUE(investments.AddInvestment(key, 2, 0, "early", "2025-12-20", false, 0, 7, 5, -1000, 0, -5000));
+  ASSERT_TRUE(investments.AddInvestment(key, 2, 0, "other", "2025-12-21", false, 0, 8, 2, -1, 0, 0));
+  ASSERT_TRUE(investments.AddInvestment(key, 2, 0, "buy", "2026-01-10", true, 0, 7, 10, -1250, 500, -13000));
+  ASSERT_TRUE(investments.AddInvestment(key, 2, 0, "div", "2026-02-10", false, 2, 7, 3, 0, 0, -450));
   ASSERT_TRUE(investments.AddInvestment(key, 2, 0, "in", "2026-03-10", false, 5, 0, 0, 0, 0, 100000));
   ASSERT_TRUE(investments.AddInvestment(key, 2, 0, "out", "2026-03-11", false, 6, 0, 0, 0, 0, -2000));
   ASSERT_TRUE(investments.AddInvestment(key, 2, 0, "late", "2027-01-01", false, 1, 7, 1, 1, 0, 1));
@@ -186,9 +192,11 @@ TEST_F(Models, InvestmentListRunsTheCashBalance) {
   ASSERT_EQ(model.RowCount(), 4);
   std::string balances;
   for (int row = 0; row < model.RowCount(); ++row) balances += std::to_string(model.Row(row).nBalance) + "\n";
-  EXPECT_EQ(balances, Query("SELECT SUM(TotalCost) OVER (ORDER BY TransactionDate) FROM Investments WHERE "
-                            "Account = 2 AND Deleted = 0 AND TransactionDate <= '2026-12-31' ORDER BY "
-                            "TransactionDate") + "\n");
+  EXPECT_EQ(balances, "482000\n482450\n582450\n580450\n");
+  EXPECT_EQ(balances, Query("SELECT b FROM (SELECT TransactionDate AS d, 500000 + SUM(CASE InvestmentType WHEN 2 "
+                            "THEN -TotalCost ELSE TotalCost END) OVER (ORDER BY TransactionDate) AS b FROM "
+                            "Investments WHERE Account = 2 AND Deleted = 0 AND TransactionDate <= '2026-12-31') "
+                            "WHERE d >= '2026-01-01' ORDER BY d") + "\n");
   std::string cells;
   char cell[kShortTextSize];
   for (int column = 1; column < kInvestmentListColumnCount; ++column) {
@@ -197,9 +205,12 @@ TEST_F(Models, InvestmentListRunsTheCashBalance) {
   }
   char date[kShortTextSize];
   FormatLocaleDate("2026-01-10", date);
-  EXPECT_EQ(cells, std::string(date) + "|Buy|Acme Corp|10|-$125.00|-$130.00|-$130.00|buy|");
+  // The shares of Acme after the buy: 5 before the period and 10.
+  EXPECT_EQ(cells, std::string(date) + "|Buy|Acme Corp|15|$125.00|-$130.00|$4,820.00|buy|");
   model.CellText(1, kInvestmentListColumnShares, cell);
-  EXPECT_STREQ(cell, "3");
+  EXPECT_STREQ(cell, "18");
+  model.CellText(1, kInvestmentListColumnCash, cell);
+  EXPECT_STREQ(cell, "$4.50");
   model.CellText(1, kInvestmentListColumnInvested, cell);
   EXPECT_STREQ(cell, "");
   model.CellText(2, kInvestmentListColumnShares, cell);
@@ -207,6 +218,8 @@ TEST_F(Models, InvestmentListRunsTheCashBalance) {
   model.CellText(3, kInvestmentListColumnAction, cell);
   EXPECT_STREQ(cell, "Withdraw");
   EXPECT_TRUE(model.Row(0).bCleared);
+  // The last balance is the side panel's cash.
+  EXPECT_EQ(model.Row(3).nBalance, -investments.GetCashBalanceNegated(2, "2026-12-31"));
 }
 
 TEST_F(Models, AccountsInNaturalOrderWithTheirBalances) {
@@ -219,7 +232,7 @@ TEST_F(Models, AccountsInNaturalOrderWithTheirBalances) {
   AddTransaction(3, -2500, kTransactionPurchase, "2026-01-07");
   LInvestmentsTable investments(store());
   char key[kShortTextSize];
-  ASSERT_TRUE(investments.AddInvestment(key, 10, 0, "", "2026-02-01", false, 0, 0, 1, 100, 0, 7000));
+  ASSERT_TRUE(investments.AddInvestment(key, 10, 0, "", "2026-02-01", false, 0, 0, 1, -100, 0, -7000));
   Rebuild();
   LAccountsModel model(&profile_);
   ASSERT_TRUE(model.Load(true));
@@ -232,7 +245,7 @@ TEST_F(Models, AccountsInNaturalOrderWithTheirBalances) {
     const std::string id = std::to_string(account.nKey);
     const std::string expected =
         account.IsInvestment()
-            ? Query("SELECT AcctStartingBal - (SELECT SUM(TotalCost) FROM Investments WHERE Account = " + id +
+            ? Query("SELECT AcctStartingBal + (SELECT SUM(TotalCost) FROM Investments WHERE Account = " + id +
                     " AND Deleted = 0) FROM Accounts WHERE ID = " + id)
             : Query("SELECT a.AcctStartingBal + (CASE WHEN y.Asset = 0 THEN -1 ELSE 1 END) * (SELECT "
                     "IFNULL(SUM(Amount), 0) FROM Transactions WHERE Account = a.ID AND Deleted = 0 AND "

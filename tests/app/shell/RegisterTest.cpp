@@ -595,7 +595,7 @@ TEST_F(RegisterTest, InvestmentListShowsSharesAndRunningCash) {
   ASSERT_TRUE(investments.AddInvestment(key, brokerage_, 0, "first\nbuy", "2024-02-01", true, 0,
                                         std::atoi(security), 10, 1250, 0, -12500));
   ASSERT_TRUE(investments.AddInvestment(key, brokerage_, 0, "", "2024-02-15", false, 2, std::atoi(security), 3,
-                                        0, 0, 4000));
+                                        0, 0, -4000));
   TestMainDialog* main = Open();
   SelectAccount(brokerage_);
   main->SelectPullDownItem(kIdPeriodSelector, 0);
@@ -606,16 +606,16 @@ TEST_F(RegisterTest, InvestmentListShowsSharesAndRunningCash) {
   EXPECT_FALSE(Control(main, kIdRegister)->isVisible());
   ASSERT_EQ(main->GetListRowCount(kIdInvestmentList), 2);
   const std::vector<std::string> first = {Shown("2024-02-01"), "Buy", "Acme Widgets Inc", "10", "-$125.00", "-$125.00",
-                                          "-$125.00", "firstbuy"};
-  const std::vector<std::string> second = {Shown("2024-02-15"), "Dividend", "Acme Widgets Inc", "3", "", "$40.00",
-                                           "-$85.00", ""};
+                                          "$4,875.00", "firstbuy"};
+  const std::vector<std::string> second = {Shown("2024-02-15"), "Dividend", "Acme Widgets Inc", "13", "", "$40.00",
+                                           "$4,915.00", ""};
   for (int c = 1; c <= 8; ++c) {
     EXPECT_EQ(Cell(kIdInvestmentList, 0, c), first[static_cast<size_t>(c - 1)]) << c;
     EXPECT_EQ(Cell(kIdInvestmentList, 1, c), second[static_cast<size_t>(c - 1)]) << c;
   }
   EXPECT_TRUE(main->IsListRowChecked(kIdInvestmentList, 0));
-  // The side panel: the starting balance less the rows' total costs.
-  EXPECT_STREQ(main->explorerBar.FindItem(main->PanelCommandOfAccount(brokerage_))->szText, "Brokerage: $5,085.00");
+  // The side panel: the starting balance with the cash of the rows.
+  EXPECT_STREQ(main->explorerBar.FindItem(main->PanelCommandOfAccount(brokerage_))->szText, "Brokerage: $4,915.00");
   Screenshot("main-window-investments");
   // Back in a bank account, the register's columns sort as text again.
   SelectAccount(1);

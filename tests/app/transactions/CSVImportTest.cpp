@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "app/transactions/LStatementImport.h"
 #include "datastore/LAppTables.h"
 #include "foundation/LLocaleFormat.h"
 #include "tests/app/transactions/ImportTestUtil.h"
@@ -35,7 +37,7 @@ LCSVFieldMap MapOf(const std::vector<const char*>& headings, const std::vector<c
 std::string Skipped(const LCSVImportResult& result) {
   std::string s;
   for (const LCSVSkippedLine& line : result.arrSkipped)
-    s += std::to_string(line.nRecord) + ": " + line.szReason + "\n";
+    s += std::to_string(line.nLine) + ": " + line.szReason + "\n";
   return s;
 }
 
@@ -123,7 +125,7 @@ TEST(CSVImport, WritesTransactionLinesAndReportsTheLinesItSkips) {
     ASSERT_TRUE(ImportCSVTransactions(&doc.profile, account, path.c_str(), map, 1, result)) << result.szError;
     EXPECT_EQ(result.nImported, 4);
     EXPECT_EQ(Skipped(result),
-              "4: The date \"not a date\" cannot be read.\n5: The amount \"n/a\" cannot be read.\n");
+              "4: the date \"not a date\" cannot be read\n5: the amount \"n/a\" cannot be read\n");
   }
   // Asset account: money in is a Deposit, out a Purchase; the card the other
   // way round. Categories are made once and reused.
@@ -145,7 +147,7 @@ TEST(CSVImport, WritesTransactionLinesAndReportsTheLinesItSkips) {
   ASSERT_TRUE(ImportCSVTransactions(&doc.profile, "2", one.c_str(), MapOf({"Date", "Amount"}, {"Amount", "Date"}), 0,
                                     result));
   EXPECT_EQ(result.nImported, 1);
-  EXPECT_EQ(Skipped(result), "1: The date \"Date\" cannot be read.\n");
+  EXPECT_EQ(Skipped(result), "1: the date \"Date\" cannot be read\n");
   // Without the required fields nothing is read.
   EXPECT_FALSE(ImportCSVTransactions(&doc.profile, "2", one.c_str(), MapOf({"Date", "Amount"}, {"Amount"}), 1,
                                      result));
@@ -195,13 +197,202 @@ TEST(CSVImport, AFailedWriteLeavesNothing) {
   pwtest::TestDocument doc;
   const std::string path = WriteCSV("Date,Amount,Payee\n2024-01-05,1.00,A\n2024-01-06,2.00,B\n");
   const LCSVFieldMap map = MapOf({"Date", "Amount", "Payee"}, {"Amount", "Date", "Payee"});
-  doc.Query("CREATE TRIGGER fail BEFORE INSERT ON PayAccounts WHEN NEW.PayName = 'B' "
-            "BEGIN SELECT RAISE(ABORT, 'injected'); END;");
+  // A payee, or the field matching kept for the account's next file.
+  for (const char* failure : {"CREATE TRIGGER fail BEFORE INSERT ON PayAccounts WHEN NEW.PayName = 'B' "
+                              "BEGIN SELECT RAISE(ABORT, 'injected'); END;",
+                              "CREATE TRIGGER fail BEFORE INSERT ON Variables BEGIN SELECT RAISE(ABORT, 'injected'); "
+                              "END;"}) {
+    doc.Query(failure);
+    LCSVImportResult result;
+    EXPECT_FALSE(ImportCSVTransactions(&doc.profile, "1", path.c_str(), map, 1, result));
+    doc.Query("DROP TRIGGER fail");
+    EXPECT_STREQ(result.szError, "The data file could not be written.");
+    EXPECT_EQ(result.nImported, 0);
+    EXPECT_EQ(doc.Query("SELECT COUNT(*) FROM Transactions; SELECT COUNT(*) FROM PayAccounts; "
+                        "SELECT COUNT(*) FROM Variables WHERE ID LIKE 'CSVMAP%'"),
+              "0\n0\n0");
+  }
+}
+
+namespace {
+
+// The records of the file as Python's csv module reads them, their fields
+// joined by '|', one record a line.
+std::string PythonRecords(const std::string& path) {
+  int status = -1;
+  const std::string out = pwtest::RunProgram(
+      {"python3", "-c",
+       "import csv, sys\nwith open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
+       "  for r in csv.reader(f):\n    print('|'.join(r))",
+       path},
+      &status);
+  EXPECT_EQ(status, 0) << out;
+  return out;
+}
+
+}  // namespace
+
+// Bank files come in many layouts: with headings or without, quoted fields
+// with commas and doubled quotes, either date order, grouped thousands,
+// check numbers, a line twice. Every data record Python's csv module reads
+// is imported once; a second import of the same file adds nothing and says
+// how many lines it left out; a later statement that overlaps the first
+// adds only its new lines.
+TEST(CSVImport, ASecondImportAddsNothingWhateverTheFilesLayout) {
+  const struct {
+    const char* name;
+    int order;
+    std::string text;
+    std::vector<const char*> columns;   // the first line's fields, by which the map is built
+    std::vector<const char*> assigned;  // the columns of Amount, Date, Payee, Note, Category, Number
+    int skip;
+    const char* account;
+    const char* rows;  // date|amount|payee|number of the account's rows
+  } cases[] = {
+      {"headings, ISO dates, a line twice", kDateOrderMonthDayYear,
+       "Date,Description,Amount\r\n2024-03-01,\"Shop, Inc\",-25.00\r\n2024-03-02,Coffee,-3.50\r\n"
+       "2024-03-02,Coffee,-3.50\r\n2024-03-04,\"Employer \"\"Big\"\" Co\",1500.00\r\n",
+       {"Date", "Description", "Amount"}, {"Amount", "Date", "Description"}, 1, "1",
+       "2024-03-01|-2500|Shop, Inc|\n2024-03-02|-350|Coffee|\n2024-03-02|-350|Coffee|\n"
+       "2024-03-04|150000|Employer \"Big\" Co|"},
+      {"no headings, US dates, thousands", kDateOrderMonthDayYear,
+       "03/01/2024,ATM WITHDRAWAL,-60.00\n03/05/2024,RENT,\"-1,250.00\"\n03/15/2024,PAYROLL,\"2,104.27\"\n",
+       {"03/01/2024", "ATM WITHDRAWAL", "-60.00"}, {"-60.00", "03/01/2024", "ATM WITHDRAWAL"}, 0, "1",
+       "2024-03-01|-6000|ATM WITHDRAWAL|\n2024-03-05|-125000|RENT|\n2024-03-15|210427|PAYROLL|"},
+      {"a card export: charges positive", kDateOrderMonthDayYear,
+       "Transaction Date,Description,Amount\n01/05/2024,GROCERY,54.20\n01/09/2024,PAYMENT - THANK YOU,-200.00\n",
+       {"Transaction Date", "Description", "Amount"}, {"Amount", "Transaction Date", "Description"}, 1, "3",
+       "2024-01-05|-5420|GROCERY|\n2024-01-09|20000|PAYMENT - THANK YOU|"},
+      {"check numbers", kDateOrderDayMonthYear,
+       "Date,Payee,Amount,Check\n05.01.2024,Landlord,-800.00,101\n06.01.2024,,-12.00,102\n",
+       {"Date", "Payee", "Amount", "Check"}, {"Amount", "Date", "Payee", nullptr, nullptr, "Check"}, 1, "1",
+       "2024-01-05|-80000|Landlord|101\n2024-01-06|-1200||102"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DateOrder order(c.order);
+    pwtest::TestDocument doc;
+    const std::string path = WriteCSV(c.text);
+    const LCSVFieldMap map = MapOf(c.columns, c.assigned);
+    const std::string rowsQuery =
+        std::string("SELECT t.TransactionDate, t.Amount, IFNULL(p.PayName, ''), t.TransactionNumber FROM Transactions t "
+                    "LEFT JOIN PayAccounts p ON p.ID = t.PayAccount WHERE t.Account = ") +
+        c.account + " ORDER BY t.ID";
+    // Python's csv module reads as many data records.
+    const std::string records = PythonRecords(path);
+    const int dataRecords = static_cast<int>(std::count(records.begin(), records.end(), '\n')) - c.skip;
+    LCSVImportResult result;
+    ASSERT_TRUE(ImportCSVTransactions(&doc.profile, c.account, path.c_str(), map, c.skip, result)) << result.szError;
+    EXPECT_EQ(result.nImported, dataRecords);
+    EXPECT_EQ(Skipped(result), "");
+    EXPECT_EQ(doc.Query(rowsQuery), c.rows);
+    const std::string book = doc.Query("SELECT * FROM Transactions; SELECT * FROM PayAccounts");
+    ASSERT_TRUE(ImportCSVTransactions(&doc.profile, c.account, path.c_str(), map, c.skip, result));
+    EXPECT_EQ(result.nImported, 0);
+    EXPECT_EQ(result.nAlreadyThere, dataRecords);
+    EXPECT_EQ(doc.Query("SELECT * FROM Transactions; SELECT * FROM PayAccounts"), book);
+    EXPECT_EQ(std::string(DescribeCSVImport(result).c_str()),
+              "Every line of the file is already in the account: nothing was imported.");
+  }
+  // The next statement overlaps the last: only its new lines are added; a
+  // check typed by hand is found by its number and amount.
+  DateOrder us(kDateOrderMonthDayYear);
+  pwtest::TestDocument doc;
+  LTransactionsTable transactions(doc.profile.pStore);
+  char key[kShortTextSize];
+  ASSERT_TRUE(transactions.InsertTransaction(key, 1, -5000, 0, 0, "", "", 0, "2024-03-03", "215", 2, false, 3, false,
+                                             false));
+  const LCSVFieldMap map = MapOf({"Date", "Payee", "Amount", "Number"}, {"Amount", "Date", "Payee", nullptr, nullptr,
+                                                                         "Number"});
+  const std::string first = WriteCSV("Date,Payee,Amount,Number\n03/01/2024,Fuel,-40.00,\n03/02/2024,Fuel,-40.00,\n",
+                                     "first.csv");
+  const std::string next = WriteCSV(
+      "Date,Payee,Amount,Number\n03/02/2024,Fuel,-40.00,\n03/06/2024,CHECK 215,-50.00,215\n"
+      "03/07/2024,Fuel,-40.00,\n",
+      "next.csv");
   LCSVImportResult result;
-  EXPECT_FALSE(ImportCSVTransactions(&doc.profile, "1", path.c_str(), map, 1, result));
-  EXPECT_STREQ(result.szError, "The data file could not be written.");
-  EXPECT_EQ(result.nImported, 0);
-  EXPECT_EQ(doc.Query("SELECT COUNT(*) FROM Transactions; SELECT COUNT(*) FROM PayAccounts"), "0\n0");
+  ASSERT_TRUE(ImportCSVTransactions(&doc.profile, "1", first.c_str(), map, 1, result));
+  ASSERT_TRUE(ImportCSVTransactions(&doc.profile, "1", next.c_str(), map, 1, result));
+  EXPECT_EQ(result.nImported, 1);
+  EXPECT_EQ(result.nAlreadyThere, 2);
+  EXPECT_EQ(std::string(DescribeCSVImport(result).c_str()),
+            std::string(kCSVSuccessMessage) + "\n2 lines were already in the account and were not imported again.");
+  EXPECT_EQ(doc.Query("SELECT TransactionDate, Amount FROM Transactions ORDER BY TransactionDate"),
+            "2024-03-01|-4000\n2024-03-02|-4000\n2024-03-03|-5000\n2024-03-07|-4000");
+}
+
+// A line refused is named by its line of the file and why: an amount that
+// is no number or too large, a NUL byte, a date that cannot be read. The
+// lines around it are imported.
+TEST(CSVImport, RefusedLinesAreNamedWithTheirReason) {
+  pwtest::TestDocument doc;
+  const std::string text = std::string("Date,Payee,Amount\n2024-01-02,One,-1.00\n2024-01-03,Two,12abc\n") +
+                           "2024-01-04,Three,NaN\n\n2024-01-05,Four,99999999999999.00\n2024-01-06,F" +
+                           std::string(1, '\0') + "ive,-5.00\n2024-13-01,Six,-6.00\n\"2024-01-07\",\"Seven\nlines\",-7.00\n";
+  const std::string path = WriteCSV(text);
+  LCSVImportResult result;
+  ASSERT_TRUE(ImportCSVTransactions(&doc.profile, "1", path.c_str(), MapOf({"Date", "Payee", "Amount"},
+                                                                          {"Amount", "Date", "Payee"}),
+                                    1, result))
+      << result.szError;
+  EXPECT_EQ(Skipped(result),
+            "3: the amount \"12abc\" cannot be read\n4: the amount \"NaN\" cannot be read\n"
+            "6: the amount \"99999999999999.00\" is too large\n"
+            "7: the line holds a NUL byte (a zero byte), which no text has\n8: the date \"2024-13-01\" cannot be read\n");
+  EXPECT_EQ(doc.Query("SELECT t.Amount, p.PayName FROM Transactions t JOIN PayAccounts p ON p.ID = t.PayAccount "
+                      "ORDER BY t.ID"),
+            "-100|One\n-700|Seven lines");
+  EXPECT_EQ(std::string(DescribeCSVImport(result).c_str()),
+            "5 lines of the file were not imported:\nLine 3: the amount \"12abc\" cannot be read.\n"
+            "Line 4: the amount \"NaN\" cannot be read.\nLine 6: the amount \"99999999999999.00\" is too large.\n"
+            "Line 7: the line holds a NUL byte (a zero byte), which no text has.\n"
+            "Line 8: the date \"2024-13-01\" cannot be read.\n2 lines were imported.");
+}
+
+// One account, one sign: a card's charge raises what is owed whether it
+// came from a CSV export (charges positive) or an OFX statement (charges
+// negative).
+TEST(CSVImport, ACardChargeIsStoredAsAStatementStoresIt) {
+  pwtest::TestDocument doc;
+  const std::string path = WriteCSV("Date,Description,Amount\n2024-01-05,GROCERY,100.00\n");
+  LCSVImportResult result;
+  ASSERT_TRUE(ImportCSVTransactions(&doc.profile, "3", path.c_str(),
+                                    MapOf({"Date", "Description", "Amount"}, {"Amount", "Date", "Description"}), 1,
+                                    result));
+  LStatementImport review(&doc.profile, "3", "", "");
+  GetStatementImportRange(doc.profile.pStore, "3", review.szStartDate, review.szEndDate);
+  review.FillFromStatement("<OFX><CREDITCARDMSGSRSV1><CCSTMTTRNRS><CCSTMTRS><BANKTRANLIST><STMTTRN><DTPOSTED>20240106"
+                           "<TRNAMT>-100.00<NAME>FUEL</STMTTRN></BANKTRANLIST></CCSTMTRS></CCSTMTTRNRS>"
+                           "</CREDITCARDMSGSRSV1></OFX>");
+  review.FillExisting();
+  review.MatchExisting();
+  char error[kShortTextSize];
+  ASSERT_TRUE(review.ImportCheckedRows(error)) << error;
+  EXPECT_EQ(doc.Query("SELECT Amount, TransactionType FROM Transactions WHERE Account = 3 ORDER BY ID"),
+            "-10000|4\n-10000|4");
+  // What is owed: both charges.
+  EXPECT_EQ(doc.Query("SELECT Balance FROM MonthlyBalances WHERE Account = 3"), "20000");
+}
+
+// The field matching of an import is kept for the account's next file.
+TEST(CSVImport, KeepsTheFieldMatchingOfTheAccount) {
+  pwtest::TestDocument doc;
+  const std::string path = WriteCSV("Memo,Date,Amount,Payee\n,2024-01-05,1.00,A\n");
+  LCSVImportResult result;
+  ASSERT_TRUE(ImportCSVTransactions(&doc.profile, "2", path.c_str(),
+                                    MapOf({"Memo", "Date", "Amount", "Payee"}, {"Amount", "Date", "Payee", "Memo"}), 1,
+                                    result));
+  LCSVFieldChoice choice;
+  ASSERT_TRUE(LoadCSVFieldChoice(doc.profile.pStore, "2", kCSVTransactionFieldCount, choice));
+  EXPECT_EQ(choice.nSkipLines, 1);
+  EXPECT_EQ(choice.nColumns, 4);
+  EXPECT_EQ(choice.arrColumnOfField, (std::vector<int>{2, 1, 3, 0, -1, -1}));
+  EXPECT_FALSE(LoadCSVFieldChoice(doc.profile.pStore, "1", kCSVTransactionFieldCount, choice));
+  EXPECT_FALSE(LoadCSVFieldChoice(doc.profile.pStore, "2", kCSVInvestmentFieldCount, choice));
+  for (const char* stored : {"x", "1;4;2,1,3,0,-1", "1;4;2,1,3,0,-1,9", "-1;4;2,1,3,0,-1,-1", "1;0;"}) {
+    doc.Query(std::string("UPDATE Variables SET Value = '") + stored + "' WHERE ID = 'CSVMAP2'");
+    EXPECT_FALSE(LoadCSVFieldChoice(doc.profile.pStore, "2", kCSVTransactionFieldCount, choice)) << stored;
+  }
 }
 
 // A quoted field that is never closed would swallow every following line:
@@ -277,7 +468,7 @@ TEST(CSVImport, WritesInvestmentLinesWithTheirSigns) {
   ASSERT_TRUE(ImportCSVInvestments(&doc.profile, "1", path.c_str(), map, 1, result)) << result.szError;
   EXPECT_EQ(result.nImported, 5);
   EXPECT_EQ(Skipped(result),
-            "5: The number of shares \"10.5\" is not a whole number.\n6: The date \"\" cannot be read.\n");
+            "5: the number of shares \"10.5\" is not a whole number\n6: the date \"\" cannot be read\n");
   EXPECT_EQ(doc.Query("SELECT i.TransactionDate, i.InvestmentType, s.SecurityName, i.NumberOfShares, i.PricePaid, "
                       "i.Commission, i.TotalCost, i.Note, i.Cleared, i.Amount FROM Investments i "
                       "JOIN Securities s ON s.ID = i.Security ORDER BY i.ID"),

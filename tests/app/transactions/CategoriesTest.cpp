@@ -66,15 +66,16 @@ TEST_F(Categories, DeletingAHeaderReparentsItsChildrenAndClearsItsBudgets) {
   ASSERT_TRUE(DeleteCategory(table, food.c_str()));
   EXPECT_EQ(Query("SELECT ID, Parent, Deleted FROM Categories ORDER BY ID"),
             food + "|0|1\n" + dining + "|0|0\n" + coffee + "|0|0");
-  // A deleted top-level category leaves its transactions where they are.
-  EXPECT_EQ(Query("SELECT Category FROM Transactions WHERE ID = " + spent), food);
+  // A deleted top-level category's transactions are no longer categorized.
+  EXPECT_EQ(Query("SELECT Category FROM Transactions WHERE ID = " + spent), "0");
   EXPECT_EQ(Query("SELECT CategoryID FROM BudgetCategories"), dining);
   EXPECT_EQ(Tree(), "Coffee/Expense\nDining/Expense\n");
   EXPECT_FALSE(DeleteCategory(table, food.c_str()));  // no longer live
 }
 
-// A child's live transactions, split lines and scheduled transactions all
-// follow it to its parent; deleted rows stay as they were.
+// A child's live transactions, split lines, scheduled transactions and
+// payee defaults all follow it to its parent; deleted rows stay as they
+// were.
 TEST_F(Categories, DeletingAChildMovesItsLiveLinesToTheParent) {
   const std::string food = AddCategory("Food", 0, true);
   const std::string dining = AddCategory("Dining", std::stoi(food), false);
@@ -85,9 +86,11 @@ TEST_F(Categories, DeletingAChildMovesItsLiveLinesToTheParent) {
   Query("INSERT INTO SplitTransactions (ID, TransactionID, Amount, Category, Note, Deleted) VALUES "
         "(1, " + split + ", -400, " + dining + ", '', 0), (2, " + split + ", -500, " + dining + ", '', 1);"
         "INSERT INTO ScheduledTransactions (ID, Account, Amount, Category, NextTransactionDate, Deleted) "
-        "VALUES (1, 1, -300, " + dining + ", '2024-04-01', 0), (2, 1, -300, " + dining + ", '2024-04-01', 1)");
+        "VALUES (1, 1, -300, " + dining + ", '2024-04-01', 0), (2, 1, -300, " + dining + ", '2024-04-01', 1);"
+        "INSERT INTO PayAccounts (ID, PayName, Category, Deleted) VALUES (1, 'Bistro', " + dining + ", 0)");
   LCategoriesTable table(store());
   ASSERT_TRUE(DeleteCategory(table, dining.c_str()));
+  EXPECT_EQ(Query("SELECT Category FROM PayAccounts"), food);
   EXPECT_EQ(Query("SELECT Category FROM Transactions WHERE ID IN (" + live + ", " + gone + ") ORDER BY ID"),
             food + "\n" + dining);
   EXPECT_EQ(Query("SELECT Category FROM SplitTransactions ORDER BY ID"), food + "\n" + dining);
@@ -105,9 +108,10 @@ TEST_F(Categories, AFailedStepOfADeleteChangesNothing) {
         "INSERT INTO SplitTransactions (ID, TransactionID, Amount, Category, Note, Deleted) VALUES (1, " + split +
         ", -900, " + dining + ", '', 0);"
         "INSERT INTO ScheduledTransactions (ID, Account, Amount, Category, NextTransactionDate, Deleted) "
-        "VALUES (1, 1, -300, " + dining + ", '2024-04-01', 0)");
+        "VALUES (1, 1, -300, " + dining + ", '2024-04-01', 0);"
+        "INSERT INTO PayAccounts (ID, PayName, Category, Deleted) VALUES (1, 'Bistro', " + dining + ", 0)");
   const char* const kState =
-      ".dump Categories Transactions SplitTransactions ScheduledTransactions BudgetCategories";
+      ".dump Categories Transactions SplitTransactions ScheduledTransactions BudgetCategories PayAccounts";
   const std::string before = Query(kState);
   const struct {
     const char* table;
@@ -116,7 +120,8 @@ TEST_F(Categories, AFailedStepOfADeleteChangesNothing) {
   } failures[] = {
       {"BudgetCategories", "DELETE", "food"},       {"Categories", "UPDATE", "food"},
       {"Transactions", "UPDATE", "dining"},         {"SplitTransactions", "UPDATE", "dining"},
-      {"ScheduledTransactions", "UPDATE", "dining"}, {"Categories", "UPDATE", "dining"},
+      {"ScheduledTransactions", "UPDATE", "dining"}, {"PayAccounts", "UPDATE", "dining"},
+      {"Categories", "UPDATE", "dining"},
   };
   LCategoriesTable table(store());
   for (const auto& f : failures) {
@@ -259,7 +264,8 @@ TEST_F(Categories, FindOverTheListAgreesWithTheOneCategoryTest) {
 }
 
 // Deleting a child and its header together: one write, all or nothing; the
-// child's transactions move to the header when it goes first.
+// child's transactions move to the header when the child goes first, and
+// on to "Not categorized" when the header goes.
 TEST_F(Categories, DeletingSeveralIsOneWrite) {
   const std::string home = AddCategory("Home", 0, true);
   const std::string rent = AddCategory("Rent", std::stoi(home), false);
@@ -273,7 +279,7 @@ TEST_F(Categories, DeletingSeveralIsOneWrite) {
   Query("DROP TRIGGER NoHome");
   EXPECT_TRUE(DeleteCategories(table, {rent, "999", home}));
   EXPECT_EQ(Query("SELECT group_concat(Deleted) FROM Categories"), "1,1");
-  EXPECT_EQ(Query("SELECT Category FROM Transactions WHERE ID = " + paid), home);
+  EXPECT_EQ(Query("SELECT Category FROM Transactions WHERE ID = " + paid), "0");
   LCategoryForm form;
   EXPECT_FALSE(LoadCategoryForm(table, rent.c_str(), &form));
 }

@@ -40,6 +40,7 @@ TEST(OFXAmount, ReadsSignDigitsAndOneRadixExactly) {
     int digits;
     bool ok;
     int64_t amount;
+    const char* thousands = ",";
   } cases[] = {
       {"-12.50", 2, true, -1250},   {"-12,50", 2, true, -1250},   {"-12.5", 2, true, -1250},
       {"+3", 2, true, 300},         {" 7.00\t", 2, true, 700},    {".5", 2, true, 50},
@@ -47,7 +48,15 @@ TEST(OFXAmount, ReadsSignDigitsAndOneRadixExactly) {
       {"12", 0, true, 12},          {"12.00", 0, true, 12},       {"0.125", 3, true, 125},
       {"99999999999.99", 2, true, 9999999999999},
       {"100000000000.00", 2, false, 0},                           {"99999999999999999999999", 2, false, 0},
-      {"1,234.56", 2, false, 0},    {"1.234,56", 2, false, 0},    {"12.5.0", 2, false, 0},
+      // Grouped thousands: with both symbols the last is the decimal point;
+      // one symbol written once groups only where the regional thousands
+      // symbol stands before three digits.
+      {"1,234.56", 2, true, 123456},  {"1.234,56", 2, true, 123456},  {"-1,234,567.8", 2, true, -123456780},
+      {"1.234.567,89", 2, true, 123456789}, {"1,234", 2, true, 123400}, {"1,234", 2, false, 0, "."},
+      {"1.234", 2, true, 123400, "."},  {"1.234", 3, true, 1234},     {"1,000,000", 0, true, 1000000},
+      {"1 234.5", 2, true, 123450, " "}, {"1'234.50", 2, true, 123450, "'"},
+      {"1,23,456.00", 2, false, 0},   {",123.45", 2, false, 0},       {"1.234.56", 2, false, 0},
+      {"1,234.567.8", 2, false, 0},   {"12.5.0", 2, false, 0},
       {"12.505", 2, false, 0},      {"12.5", 0, false, 0},        {"", 2, false, 0},
       {"-", 2, false, 0},           {".", 2, false, 0},           {"abc", 2, false, 0},
       {"1 000", 2, false, 0},       {"1e3", 2, false, 0},         {"--1", 2, false, 0},
@@ -55,7 +64,7 @@ TEST(OFXAmount, ReadsSignDigitsAndOneRadixExactly) {
   };
   for (const auto& c : cases) {
     int64_t amount = -7;
-    EXPECT_EQ(ParseOFXAmount(c.text, c.digits, &amount), c.ok) << c.text;
+    EXPECT_EQ(ParseOFXAmount(c.text, c.digits, &amount, c.thousands), c.ok) << c.text;
     EXPECT_EQ(amount, c.amount) << c.text;
   }
 }
@@ -159,10 +168,63 @@ TEST(OFXStatement, WalksBankAndCardSetsAndKeepsBadRowsWithTheirError) {
   EXPECT_STREQ(lines[0]->szFITID, "1");
   EXPECT_STREQ(lines[0]->szError, "");
   EXPECT_STREQ(lines[1]->strText.c_str(), "Only memo");
-  EXPECT_STREQ(lines[1]->szError, "Transaction 2 of the statement: the amount \"1.234,5\" cannot be read.");
-  EXPECT_STREQ(lines[2]->szError, "Transaction 3 of the statement: the date \"2024-01-07\" cannot be read.");
+  // Grouped thousands read whatever the user's own symbols.
+  EXPECT_EQ(lines[1]->nAmount, 123450);
+  EXPECT_STREQ(lines[1]->szError, "");
+  EXPECT_STREQ(lines[2]->szError, "the date \"2024-01-07\" cannot be read");
   EXPECT_EQ(lines[3]->nAmount, -100);
   EXPECT_EQ(lines[3]->nNumber, 4);
+}
+
+// Some banks write one statement response holding a statement per account,
+// the first without transactions; the check's number comes with its line;
+// control characters in the texts (BEL, ESC, line breaks, C1 controls) are
+// not kept; an amount that is no number is kept with its error.
+TEST(OFXStatement, ReadsEveryStatementOfAResponseAndKeepsPlainTexts) {
+  pwtest::TestDocument doc;
+  const char* text =
+      "<OFX><BANKMSGSRSV1><STMTTRNRS><TRNUID>1"
+      "<STMTRS><BANKACCTFROM><ACCTID>111</BANKACCTFROM><BANKTRANLIST></BANKTRANLIST></STMTRS>"
+      "<STMTRS><BANKACCTFROM><ACCTID>222</BANKACCTFROM><BANKTRANLIST>"
+      "<STMTTRN><DTPOSTED>20240105<TRNAMT>-12.50<FITID>1<CHECKNUM> 1042 <NAME>ACME\x07 STORE\x1b"
+      "<MEMO>Ref&#13;&#10;  12\xc2\x85</STMTTRN>"
+      "<STMTTRN><DTPOSTED>20240106<TRNAMT>12abc<FITID>2<NAME>\tTabbed\t</STMTTRN>"
+      "</BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>";
+  for (const char* account : {static_cast<const char*>(nullptr), "222"}) {
+    LOFXStatement statement;
+    char error[kShortTextSize];
+    ReadOFXStatement(doc.profile, text, statement, error, account);
+    const std::vector<const LOFXStatementLine*> lines = LinesInTextOrder(statement);
+    ASSERT_EQ(lines.size(), 2u) << (account ? account : "no account");
+    EXPECT_EQ(lines[0]->nAmount, -1250);
+    EXPECT_STREQ(lines[0]->szCheckNum, "1042");
+    EXPECT_STREQ(lines[0]->strText.c_str(), "ACME STORE; Ref 12");
+    EXPECT_STREQ(lines[1]->strText.c_str(), "Tabbed");
+    EXPECT_STREQ(lines[1]->szCheckNum, "");
+    EXPECT_STREQ(lines[1]->szError, "the amount \"12abc\" cannot be read");
+  }
+  // The account's own statement is its, even without transactions.
+  LOFXStatement statement;
+  char error[kShortTextSize];
+  ReadOFXStatement(doc.profile, text, statement, error, "111");
+  EXPECT_EQ(statement.nLines, 0);
+}
+
+TEST(OFXText, PlainTextKeepsWordsAndDropsControls) {
+  const struct {
+    const char* text;
+    const char* plain;
+  } cases[] = {
+      {"ACME\x07STORE", "ACMESTORE"},     {"A\r\nB", "A B"},        {"A \r\n B", "A B"},
+      {"\r\nA\t", "A"},                 {"Caf\xc3\xa9", "Caf\xc3\xa9"}, {"x\xc2\x9by", "xy"},
+      {"\x1b[31mRed", "[31mRed"},         {"A  B", "A  B"},           {"\x7f", ""},
+  };
+  for (const auto& c : cases) {
+    char text[kShortTextSize];
+    CopyStringBounded(text, c.text, sizeof text);
+    MakePlainText(text);
+    EXPECT_STREQ(text, c.plain) << c.text;
+  }
 }
 
 // Payee texts are always whole UTF-8: character references and long texts.
@@ -206,8 +268,8 @@ TEST(OFXStatement, ReadsIndentedXMLStatements) {
 TEST(OFXStatement, LinesAgreeWithOfxdump) {
   pwtest::ScopedEnv env;
   env.Set("TZ", "UTC");
-  const char* const files[] = {"import-bank-1252.ofx", "import-card.qfx", "import-savings-v2.ofx",
-                               "bank-crlf.ofx",        "card-lf.ofx",     "card-oneline.ofx",
+  const char* const files[] = {"import-bank-1252.ofx", "import-card.qfx",       "import-savings-v2.ofx",
+                               "bank-crlf.ofx",        "card-lf.ofx",           "card-oneline.ofx",
                                "bank-closed-leaves.ofx"};
   for (const char* name : files) {
     const std::string path = pwtest::OfxDataPath(name);

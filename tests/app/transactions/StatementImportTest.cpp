@@ -110,7 +110,8 @@ TEST(StatementImport, ImportsWhatOfxdumpReadsAndASecondImportAddsNothing) {
   const struct {
     const char* file;
     const char* account;
-  } files[] = {{"import-bank-1252.ofx", "1"}, {"import-card.qfx", "3"}, {"import-savings-v2.ofx", "2"}};
+  } files[] = {{"import-bank-1252.ofx", "1"},   {"import-card.qfx", "3"}, {"import-savings-v2.ofx", "2"},
+               {"bank-closed-leaves.ofx", "1"}, {"card-oneline.ofx", "3"}};
   for (const auto& f : files) {
     pwtest::TestDocument doc;
     LString text;
@@ -171,10 +172,10 @@ TEST(StatementImport, PairsRowsAndTransactionsOneToOne) {
               "2|2|B-4|B-5");
   }
   {
-    // Bank ids decide where both sides have them: B-5 pairs with its
-    // transaction of another date; B-9 is a new transaction although a
-    // transaction of its date and amount (B-4) exists; a different date or
-    // amount never pairs.
+    // Bank ids decide where both sides have them: B-5 of another amount is
+    // a new transaction (banks reuse ids); B-9 is a new transaction
+    // although a transaction of its date and amount (B-4) exists; a
+    // different date or amount never pairs.
     pwtest::TestDocument doc;
     const std::string transfer = Insert(doc, "2024-02-10", -320, "", 2);
     Insert(doc, "2024-02-14", -320, "B-4");
@@ -186,7 +187,7 @@ TEST(StatementImport, PairsRowsAndTransactionsOneToOne) {
     for (const LImportRow& row : r.review.arrRows)
       state.push_back(std::string(row.szDate) + (row.bChecked ? " new " : " paired ") + row.strPayee.c_str());
     EXPECT_EQ(state, (std::vector<std::string>{"2024-02-10 new Other amount", "2024-02-14 new Bakery",
-                                               "2024-02-15 new Other day", "2024-02-20 paired "}));
+                                               "2024-02-15 new Other day", "2024-02-20 new Moved"}));
     // The uncleared transactions beside the statement, with their texts.
     ASSERT_EQ(r.review.arrExisting.size(), 3u);
     EXPECT_EQ(r.review.arrExisting[1].strPayee.c_str(), std::string("Transfer to Savings Account"));
@@ -231,6 +232,8 @@ TEST(StatementImport, TheMatchingSeesTransactionsWrittenAfterTheList) {
   EXPECT_EQ(paired(), "P-P") << "an amount edited in the review";
 }
 
+// A row whose amount cannot be read starts unchecked and counts nowhere;
+// checked by hand it refuses the import, named as the list shows it.
 TEST(StatementImport, AMalformedRowImportsNothingAndIsNamed) {
   pwtest::TestDocument doc;
   Insert(doc, "2024-01-01", 100000);
@@ -242,9 +245,15 @@ TEST(StatementImport, AMalformedRowImportsNothingAndIsNamed) {
                                      Line("20240106", "-5.00", "Five"));
   Review r(doc, text);
   ASSERT_EQ(r.review.arrRows.size(), 5u);
+  EXPECT_EQ(r.Checked(), 4);
+  EXPECT_FALSE(r.review.arrRows[2].bChecked);
+  EXPECT_EQ(r.review.GetBalanceAfterImport(), 100000 - 1200);
+  r.review.arrRows[2].bChecked = true;
+  EXPECT_EQ(r.review.GetBalanceAfterImport(), 100000 - 1200);
   char error[kShortTextSize];
   EXPECT_FALSE(r.review.ImportCheckedRows(error));
-  EXPECT_STREQ(error, "Transaction 3 of the statement: the amount \"12.3.4\" cannot be read.");
+  EXPECT_STREQ(error, "The row 2024-01-04 Three: the amount \"12.3.4\" cannot be read. Uncheck it to import the "
+                      "others.");
   EXPECT_EQ(doc.Query("SELECT COUNT(*) FROM Transactions"), "1");
   EXPECT_EQ(doc.Query("SELECT * FROM MonthlyBalances; SELECT COUNT(*) FROM PayAccounts"), before);
 
@@ -253,6 +262,44 @@ TEST(StatementImport, AMalformedRowImportsNothingAndIsNamed) {
   ASSERT_TRUE(r.Import());
   EXPECT_EQ(doc.Query("SELECT COUNT(*), SUM(Amount) FROM Transactions"), "5|98800");
   EXPECT_EQ(doc.Query("SELECT Balance FROM MonthlyBalances WHERE Account = 1"), "98800");
+}
+
+// What a bank writes is stored as the user will read it: amounts with
+// grouped thousands, the check's number, a line without payee text (no
+// payee made of it), no category (the key 0, never -1), plain payee texts.
+// Void transactions are not offered beside the statement.
+TEST(StatementImport, StoresNumbersThousandsAndPlainTextsAndLeavesVoidRowsOut) {
+  pwtest::TestDocument doc;
+  const std::string voided = Insert(doc, "2024-01-02", -700);
+  doc.Query("UPDATE Transactions SET Void = 1 WHERE ID = " + voided);
+  const std::string open = Insert(doc, "2024-01-03", -800);
+  Review r(doc, Statement("<STMTTRN><DTPOSTED>20240105<TRNAMT>1,234.56<FITID>F1<CHECKNUM>1042<NAME>Roof\x07 Co"
+                          "<MEMO>Inv&#13;&#10;77</STMTTRN>"
+                          "<STMTTRN><DTPOSTED>20240106<TRNAMT>-2.00<FITID>F2</STMTTRN>"));
+  ASSERT_EQ(r.review.arrExisting.size(), 1u);
+  EXPECT_EQ(std::to_string(r.review.arrExisting[0].nKey), open);
+  ASSERT_EQ(r.Checked(), 2);
+  ASSERT_TRUE(r.Import());
+  EXPECT_EQ(doc.Query("SELECT t.Amount, t.TransactionNumber, t.PayAccount != 0, IFNULL(p.PayName, '-'), t.Category "
+                      "FROM Transactions t LEFT JOIN PayAccounts p ON p.ID = t.PayAccount WHERE t.FITID != '' "
+                      "ORDER BY t.ID"),
+            "123456|1042|1|Roof Co; Inv 77|0\n-200||0|-|0");
+  EXPECT_EQ(doc.Query("SELECT COUNT(*) FROM PayAccounts WHERE PayName = ''"), "0");
+}
+
+// Banks reuse their transaction ids: an id pairs a row with a transaction
+// only when the amounts agree. A payment with the id of an earlier deposit
+// is new, and the deposit stays as it was.
+TEST(StatementImport, AReusedBankIdPairsOnlyEqualAmounts) {
+  pwtest::TestDocument doc;
+  const std::string deposit = Insert(doc, "2025-01-20", 150000, "X-7");
+  Review r(doc, Statement(Line("20250105", "-12.34", "Water bill", "X-7")));
+  ASSERT_EQ(r.review.arrRows.size(), 1u);
+  EXPECT_TRUE(r.review.arrRows[0].bChecked);
+  EXPECT_EQ(r.review.arrRows[0].nMatchedKey, 0);
+  ASSERT_TRUE(r.Import());
+  EXPECT_EQ(doc.Query("SELECT ID, Amount, Cleared FROM Transactions ORDER BY ID"),
+            deposit + "|150000|0\n" + std::to_string(std::stoll(deposit) + 1) + "|-1234|1");
 }
 
 TEST(StatementImport, AFailedWriteRollsEverythingBack) {
@@ -284,9 +331,11 @@ TEST(StatementImport, AFailedWriteRollsEverythingBack) {
   }
 }
 
+// The balance after import starts from the balance the account's
+// transactions give, not from a stored current balance gone stale.
 TEST(StatementImport, BalanceAfterImportFollowsTheCheckedRowsAndTheAccountKind) {
   pwtest::TestDocument doc;
-  doc.Query("UPDATE Accounts SET AcctCurrentBal = 10000 WHERE ID IN (1, 3)");
+  doc.Query("UPDATE Accounts SET AcctStartingBal = 10000, AcctCurrentBal = 322825141 WHERE ID IN (1, 3)");
   const std::string text = Statement(Line("20240102", "-12.50", "Out") + Line("20240103", "5.00", "In"));
   for (const char* account : {"1", "3"}) {
     Review r(doc, text, account);
@@ -313,14 +362,16 @@ TEST(StatementImport, ThePayeeRemembersTheCategoryAndTheAccountItsRetrieval) {
   const int lunch = categories.FindId("Food", "Lunch");
   EXPECT_EQ(doc.Query("SELECT p.PayName, t.Category, p.Category FROM Transactions t JOIN PayAccounts p ON "
                       "p.ID = t.PayAccount ORDER BY t.ID"),
-            "Deli|" + std::to_string(lunch) + "|" + std::to_string(lunch) + "\nKiosk|-1|-1");
+            "Deli|" + std::to_string(lunch) + "|" + std::to_string(lunch) + "\nKiosk|0|0");
   // The category's own name, not its display name; "" for none that lives.
   LTransactionsTable transactions(doc.profile.pStore);
   const std::string uncategorized = Insert(doc, "2024-01-04", -1);
   char name[kShortTextSize];
   for (const auto& [key, expected] : std::vector<std::pair<std::string, std::string>>{
            {doc.Query("SELECT ID FROM Transactions WHERE Category = " + std::to_string(lunch)), "Lunch"},
-           {doc.Query("SELECT ID FROM Transactions WHERE Category = -1"), ""},
+           {doc.Query("SELECT t.ID FROM Transactions t JOIN PayAccounts p ON p.ID = t.PayAccount "
+                      "WHERE p.PayName = 'Kiosk'"),
+            "Not categorized"},
            {uncategorized, "Not categorized"},
            {"999", ""}}) {
     transactions.GetCategoryName(key.c_str(), name);
@@ -335,6 +386,30 @@ TEST(StatementImport, ThePayeeRemembersTheCategoryAndTheAccountItsRetrieval) {
   EXPECT_EQ(doc.Query("SELECT LastRetrieved, AcctCurrentBal FROM Accounts WHERE ID = 1"),
             std::string(today) + "|-1351");
   EXPECT_FALSE(FinishStatementImport(doc.profile.pStore, "99"));
+}
+
+// A payee whose default is the top-level category "Groceries" keeps it
+// through an import, though the child "Food | Groceries" was made first:
+// the line is stored under the top-level category and the payee's default
+// is not rewritten.
+TEST(StatementImport, APayeesTopLevelDefaultIsNotTakenForAChildOfItsName) {
+  pwtest::TestDocument doc;
+  LCategoriesTable categories(doc.profile.pStore);
+  ASSERT_TRUE(categories.AddCategory("Food", true, 0, false, "", true));
+  ASSERT_TRUE(categories.AddCategory("Groceries", false, categories.FindId("Food", ""), false, "", true));
+  ASSERT_TRUE(categories.AddCategory("Groceries", false, 0, false, "", true));
+  const std::string top = doc.Query("SELECT ID FROM Categories WHERE PayCategory = 'Groceries' AND Parent = 0");
+  LPayAccountsTable payees(doc.profile.pStore);
+  char key[kShortTextSize];
+  ASSERT_TRUE(payees.AddPayee(key, "Market", "", false));
+  doc.Query("UPDATE PayAccounts SET Category = " + top + " WHERE PayName = 'Market'");
+  {
+    Review r(doc, Statement(Line("20240102", "-12.50", "Market")));
+    EXPECT_EQ(r.review.arrRows[0].strCategory.c_str(), std::string("Groceries"));
+    ASSERT_TRUE(r.Import());
+  }
+  EXPECT_EQ(doc.Query("SELECT t.Category, p.Category FROM Transactions t JOIN PayAccounts p ON p.ID = t.PayAccount"),
+            top + "|" + top);
 }
 
 // Some banks send the same id for several lines (placeholders such as
@@ -359,9 +434,12 @@ TEST(StatementImport, ARepeatedBankIdPairsOnlyItsOwnLine) {
        Statement(Line("20240228", "-3.00", "Coffee", "0") + Line("20240302", "-20.00", "Books", "0") +
                  Line("20240401", "-10.00", "Fuel", "0")),
        {true, false, true}},
-      {"a unique id pairs whatever the amount",
-       Statement(Line("20240301", "-10.00", "Tip added later", "U-1")),
-       Statement(Line("20240302", "-12.00", "Tip added later", "U-1")), {false}},
+      {"a unique id pairs the same amount on another day",
+       Statement(Line("20240301", "-10.00", "Posted later", "U-1")),
+       Statement(Line("20240302", "-10.00", "Posted later", "U-1")), {false}},
+      {"a unique id with another amount is another transaction",
+       Statement(Line("20240301", "-10.00", "Reused id", "U-1")),
+       Statement(Line("20240302", "-12.00", "Reused id", "U-1")), {true}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -456,6 +534,36 @@ TEST(StatementImport, TakesTheStatementOfTheAccountFromSeveral) {
       if (t.account == c.statement) reference.push_back(t.date + " " + std::to_string(t.amount) + " " + t.fitid);
     std::sort(reference.begin(), reference.end());
     EXPECT_EQ(ours, reference);
+  }
+}
+
+// Some banks put a statement per account into one statement response, the
+// first without transactions. The account's own statement is taken (by
+// its number), else the first that holds transactions, with the checks'
+// numbers; a second import adds nothing. (ofxdump reads the same three
+// lines, though its document type refuses the second statement.)
+TEST(StatementImport, ReadsAResponseThatHoldsAStatementPerAccount) {
+  pwtest::ScopedEnv env;
+  env.Set("TZ", "UTC");
+  LString text;
+  ASSERT_TRUE(ReadStatementFile(pwtest::OfxDataPath("bank-two-statements.ofx").c_str(), text));
+  for (const char* number : {"", "555-000-2222", "5550001111"}) {
+    SCOPED_TRACE(number);
+    pwtest::TestDocument doc;
+    ASSERT_TRUE(LAccountsTable(doc.profile.pStore).SaveOnlineCredentials("1", "", "", number, "", ""));
+    Review first(doc, text.c_str());
+    ASSERT_TRUE(first.Import());
+    EXPECT_EQ(doc.Query("SELECT t.TransactionDate, t.Amount, p.PayName, t.TransactionNumber, t.FITID "
+                        "FROM Transactions t JOIN PayAccounts p ON p.ID = t.PayAccount ORDER BY t.ID"),
+              std::string(number) == "5550001111"
+                  ? ""
+                  : "2024-02-05|-125000|Valley Roofing|2043|202402050001\n"
+                    "2024-02-15|310427|ACME PAYROLL; Salary February||202402150002\n"
+                    "2024-02-20|-1840|Corner Bakery||202402200003");
+    const std::string book = doc.Query("SELECT * FROM Transactions");
+    Review second(doc, text.c_str());
+    EXPECT_EQ(second.Checked(), 0);
+    EXPECT_EQ(doc.Query("SELECT * FROM Transactions"), book);
   }
 }
 

@@ -190,6 +190,8 @@ TEST_F(PasswordProgram, SetInSettingsAskedAtEveryStartWithTheWaitAfterWrongTries
                        GetCurrentUserProfileString("Settings", "Identity", "", identity);
                        EXPECT_STREQ(identity, "0");
                        EXPECT_FALSE(SaveScreenshot(login, "login-dialog-wait").empty());
+                       // The ten seconds pass on the wait's own clock.
+                       login->MoveWaitClock(kLoginWaitSeconds * 1000);
                      }),
                 When([] { return ModalAs<LLoginDialog>() && !LoginWaits(); },
                      [] {
@@ -211,7 +213,7 @@ TEST_F(PasswordProgram, SetInSettingsAskedAtEveryStartWithTheWaitAfterWrongTries
   // right password opens and forgets the lockout.
   EXPECT_EQ(RunProgramMain({
                 When([] { return ModalAs<LLoginDialog>() != nullptr; }, [] { TryPassword("wrong"); }),
-                When(LoginWaits, [] {}),
+                When(LoginWaits, [] { ModalAs<LLoginDialog>()->MoveWaitClock(kLoginWaitSeconds * 1000); }),
                 When([] { return ModalAs<LLoginDialog>() && !LoginWaits(); }, [] { TryPassword("Abcdef1"); }),
                 CloseMainWindow(),
             }),

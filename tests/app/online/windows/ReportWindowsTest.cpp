@@ -1,5 +1,5 @@
 // The report windows through the main window's report commands: the period
-// dialogs, the report view and its CSV file, and the category and payee
+// dialogs (a date typed over the whole date), the report view and its CSV file, and the category and payee
 // journals opened from a report's rows, with their edits and deletions.
 // Figures are checked against the report builders and against sums the
 // sqlite3 tool computes; screenshots of every window.
@@ -218,21 +218,23 @@ TEST_F(ReportWindows, CategoryReportShowsTheBuildersRowsAndTheBooksTotals) {
   EXPECT_EQ(shown, ReportRows(report, 3));
 
   // Totals as the sqlite3 tool sums the book: payments (split lines for a
-  // split transaction) and deposits into asset accounts, void rows left out.
-  const std::string live = "Deleted = 0 AND Void = 0 AND TransactionDate BETWEEN " + ThisMonthDay(1) +
-                           " AND date('now', 'localtime', 'start of month', '+1 month', '-1 day')";
+  // split transaction) and deposits into asset accounts, void rows and
+  // transfers (money moved within the book) left out.
+  const std::string live = "Deleted = 0 AND Void = 0 AND ReferencedAccount = 0 AND TransactionDate BETWEEN " +
+                           ThisMonthDay(1) + " AND date('now', 'localtime', 'start of month', '+1 month', '-1 day')";
   const std::string expense =
       Sql("SELECT -SUM(a) FROM (SELECT Amount a FROM Transactions WHERE " + live +
           " AND SplitTransaction = 0 AND TransactionType != 0 UNION ALL SELECT s.Amount FROM SplitTransactions s "
           "JOIN Transactions t ON t.ID = s.TransactionID WHERE t." + live + " AND s.Deleted = 0);");
   const std::string income =
       Sql("SELECT SUM(Amount) FROM Transactions WHERE " + live + " AND TransactionType = 0 AND Account IN (1, 2);");
-  EXPECT_EQ(expense, "21550");
-  EXPECT_EQ(income, "305000");
+  EXPECT_EQ(expense, "16550");
+  EXPECT_EQ(income, "300000");
   EXPECT_NE(shown.find(" Expense Total:|" + Money(std::stoll(expense)) + "|"), std::string::npos) << shown;
   EXPECT_NE(shown.find(" Income Total:||" + Money(std::stoll(income))), std::string::npos) << shown;
-  // The split purchase counts its groceries line only; the void row not at all.
-  EXPECT_NE(shown.find(" Groceries|" + Money(4000 + 2550 + 3000 + 5000) + "|"), std::string::npos) << shown;
+  // The split purchase counts its groceries line only; the void row and the
+  // transfer of 50.00 not at all.
+  EXPECT_NE(shown.find(" Groceries|" + Money(4000 + 2550 + 3000) + "|"), std::string::npos) << shown;
   EXPECT_NE(shown.find(" Household|" + Money(7000) + "|"), std::string::npos) << shown;
 }
 
@@ -286,6 +288,24 @@ TEST_F(ReportWindows, PeriodDialogRemembersItsPresetAndRefusesAnEndBeforeTheStar
   EXPECT_EQ(preset, "This Year");
   EXPECT_EQ(tip, "Invalid End Date");
   EXPECT_FALSE(reportOpened);
+}
+
+// A start date typed over the whole December date it shows replaces all of
+// it: 1/1/2005 (in the order the picker shows) is January 1, 2005.
+TEST_F(ReportWindows, ATypedPeriodDateReplacesTheWholeDate) {
+  std::string shown;
+  Command(kCmdReportByCategory, {WhenWindow<LReportPeriodDialog>([&](LReportPeriodDialog* d) {
+            time_t december = 0;
+            ParseDateTime(&december, "2024-12-15", "00:00:00");
+            d->SetDateTime(kIdReportStartDate, &december);
+            TypeDate(d, kIdReportStartDate, DateAsShownOrder(d, kIdReportStartDate, 2005, 1, 1));
+            Control(d, kIdReportEndDate)->setFocus(Qt::TabFocusReason);
+            char text[kShortTextSize];
+            FormatDate(d->GetDateTime(kIdReportStartDate), text);
+            shown = text;
+            Click(Control(d, kCmdCancel));
+          })});
+  EXPECT_EQ(shown, "2005-01-01");
 }
 
 TEST_F(ReportWindows, CSVFileOfTheReport) {

@@ -179,8 +179,9 @@ TEST_F(RetrieveWindows, TypedPasswordDownloadsAndImportsTheStatement) {
   EXPECT_NE(request.find("<ACCTID>9876543210"), std::string::npos);
 
   // A second retrieve finds both rows in the book: nothing is offered for
-  // import, and nothing is added.
+  // import, the window says why, and nothing is added.
   bool importEnabled = true;
+  std::string intro;
   Command(kCmdRetrieveTransactions,
           {WhenWindow<LPasswordPromptDialog>([&](LPasswordPromptDialog* d) {
              Type(d, kIdPasswordPromptInput, kTypedPassword);
@@ -188,9 +189,11 @@ TEST_F(RetrieveWindows, TypedPasswordDownloadsAndImportsTheStatement) {
            }),
            WhenWindow<LImportDialog>([&](LImportDialog* d) {
              importEnabled = Control(d, kCmdOK)->isEnabled();
+             intro = Label(d, kIdImportIntroText);
              Click(Control(d, kCmdCancel));
            })});
   EXPECT_FALSE(importEnabled);
+  EXPECT_NE(intro.find("already in the account"), std::string::npos) << intro;
   EXPECT_EQ(Imported(), "2024-04-02|-1234|1|A1\n2024-04-10|150000|1|A2");
 
   // The typed password is in no file of the program: not in the log

@@ -60,14 +60,67 @@ TEST_F(InvestmentWindow, BuyWithNewSecurityStoresItsSigns) {
                     Text(d, kIdInvestmentShares) + "|" + Text(d, kIdInvestmentPrice) + "|" +
                     Text(d, kIdInvestmentCommission) + "|" + Text(d, kIdInvestmentTotal);
             EXPECT_FALSE(SaveScreenshot(d, "investment-dialog-edit").empty());
-            // Sold instead: the shares are stored negative, the total positive.
+            // Sold instead: the shares are stored negative, the total
+            // positive: the proceeds less the commission.
             Choose(d, kIdInvestmentType, "Sell");
             Type(d, kIdInvestmentShares, "4");
             Type(d, kIdInvestmentTotal, "");
             Click(Control(d, kCmdOK));
           })});
   EXPECT_EQ(shown, "Edit Investment (Brokerage)|Acme Corp|10|" + Money(1250) + "|" + Money(500) + "|" + Money(13000));
-  EXPECT_EQ(Row("ID = " + key), "9|0|1|" + security + "|-4|1250|500|5500|0");
+  EXPECT_EQ(Row("ID = " + key), "9|0|1|" + security + "|-4|1250|500|4500|0");
+}
+
+// The example worked by hand: 5,000.00 to start, a buy of 100 at 20.00 with
+// 9.99 commission (2,009.99 out), a sell of 30 at 22.00 with 9.99
+// commission (660.00 - 9.99 = 650.01 in) and a dividend of 15.00 (in):
+// 5,000.00 - 2,009.99 + 650.01 + 15.00 = 3,655.02 in the side panel, the
+// Assets total and the list's last cash balance.
+TEST_F(InvestmentWindow, CashFollowsEveryActionInThePanelAndTheList) {
+  Sql("UPDATE Accounts SET AcctStartingBal = 500000 WHERE ID = 9;");
+  struct Action {
+    const char* type;
+    const char* shares;
+    const char* price;
+    const char* commission;
+    const char* total;
+  };
+  const Action actions[] = {{"Buy", "100", "20.00", "9.99", ""},
+                            {"Sell", "30", "22.00", "9.99", ""},
+                            {"Dividend", "", "", "", "15.00"}};
+  for (const Action& a : actions)
+    Command(3004, {WhenWindow<LInvestmentDialog>([&](LInvestmentDialog* d) {
+              Choose(d, kIdInvestmentType, a.type);
+              Type(d, kIdInvestmentSecurity, "Acme Corp");
+              Leave(d, kIdInvestmentNote);
+              if (a.shares[0]) Type(d, kIdInvestmentShares, a.shares);
+              if (a.price[0]) Type(d, kIdInvestmentPrice, a.price);
+              if (a.commission[0]) Type(d, kIdInvestmentCommission, a.commission);
+              Type(d, kIdInvestmentTotal, a.total);
+              Click(Control(d, kCmdOK));
+            })});
+  // The stored signs: the buy's total and price negative, the sell's shares
+  // negative and its proceeds less the commission, the dividend's total
+  // negated.
+  EXPECT_EQ(Sql("SELECT InvestmentType, NumberOfShares, PricePaid, Commission, TotalCost FROM Investments "
+                "WHERE Deleted = 0 ORDER BY ID;"),
+            "0|100|-2000|999|-200999\n1|-30|2200|999|65001\n2|0|0|0|-1500");
+  EXPECT_STREQ(main->explorerBar.FindItem(main->PanelCommandOfAccount(kBrokerage))->szText,
+               ("Brokerage: " + Money(365502)).c_str());
+  EXPECT_STREQ(main->explorerBar.FindItem(2083)->szText, ("Assets: " + Money(365502)).c_str());
+  ASSERT_EQ(main->GetListRowCount(kIdInvestmentList), 3);
+  std::string rows;
+  for (int row = 0; row < 3; ++row) {
+    char cell[kShortTextSize];
+    for (int column : {kInvestmentListColumnAction, kInvestmentListColumnShares, kInvestmentListColumnCash,
+                       kInvestmentListColumnBalance}) {
+      main->GetListItemText(kIdInvestmentList, row, column, cell);
+      rows += std::string(cell) + "|";
+    }
+    rows += "\n";
+  }
+  EXPECT_EQ(rows, "Buy|100|" + Money(-200999) + "|" + Money(299001) + "|\nSell|70|" + Money(65001) + "|" +
+                      Money(364002) + "|\nDividend|70|" + Money(1500) + "|" + Money(365502) + "|\n");
 }
 
 TEST_F(InvestmentWindow, NegativeAndMisreadAmountsAreRefused) {

@@ -2,9 +2,13 @@
 // and the "Reconcile with Statement" window driven as a user does (typed
 // closing balance, ticked boxes, edited amount cells, the questions of OK
 // answered), the book read with the sqlite3 tool afterwards: a matching
-// statement reconciled, a balancing entry, Finish Later, Cancel, refused
+// statement reconciled, a balancing entry, Finish Later keeping the ticks,
+// Return in the balancing question, the last reconciled date stored and
+// starting the list, Cancel, refused
 // closing balances and cells, a transfer whose other side is reconciled,
 // and a write that fails. Screenshots of the dialog and the window.
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 
 #include "app/planning/LReconcileWindow.h"
@@ -181,10 +185,85 @@ TEST_F(ReconcileWindow, FinishLaterWritesOnlyEditedAmountsOfTickedRows) {
                        }),
                        AnswerBox("Finish Later"), AnswerBox("OK", &told)});
   EXPECT_EQ(told, "Finish Later|Changed amounts will be saved but no transactions will be reconciled at this time.");
-  EXPECT_EQ(Marks(payment_), "0|0|-11000");
+  // The tick is kept as the row's cleared mark; nothing is reconciled.
+  EXPECT_EQ(Marks(payment_), "1|0|-11000");
   EXPECT_EQ(Marks(deposit_), "0|0|5000");
   EXPECT_EQ(LastReconciled(), "0");
   EXPECT_EQ(Sql("SELECT COUNT(*) FROM Transactions;"), "2");
+
+  // Reconciling again shows the row ticked, in the reconciled balance
+  // (1,000.00 - 110.00); unticked there, finishing later again clears it.
+  bool paymentTicked = false, depositTicked = true;
+  std::string reconciled;
+  Reconcile("940.00", {WhenWindow<LReconcileWindow>([&](LReconcileWindow* w) {
+                         paymentTicked = w->IsListRowChecked(kIdReconcileList, RowOf(w, payment_));
+                         depositTicked = w->IsListRowChecked(kIdReconcileList, RowOf(w, deposit_));
+                         reconciled = Label(w, kIdReconcileReconciledBalance);
+                         Tick(w, payment_);
+                         Click(Control(w, kCmdOK));
+                       }),
+                       AnswerBox("Finish Later"), AnswerBox("OK")});
+  EXPECT_TRUE(paymentTicked);
+  EXPECT_FALSE(depositTicked);
+  EXPECT_EQ(reconciled, Money(89000));
+  EXPECT_EQ(Marks(payment_), "0|0|-11000");
+}
+
+// Return in the balancing question answers Cancel, the choice that writes
+// nothing: the window stays open with its ticks.
+TEST_F(ReconcileWindow, ReturnInTheBalancingQuestionWritesNothing) {
+  const std::string before = Dump();
+  std::string defaultButton;
+  bool stillTicked = false;
+  Reconcile("940.00", {WhenWindow<LReconcileWindow>([&](LReconcileWindow* w) {
+                         Tick(w, payment_);
+                         Tick(w, deposit_);
+                         Click(Control(w, kCmdOK));
+                       }),
+                       When([] { return OpenBox() != nullptr; },
+                            [&] {
+                              QMessageBox* box = OpenBox();
+                              if (box->defaultButton()) defaultButton = box->defaultButton()->text().toStdString();
+                              QTest::keyClick(box, Qt::Key_Return);
+                            }),
+                       WhenWindow<LReconcileWindow>([&](LReconcileWindow* w) {
+                         stillTicked = w->IsListRowChecked(kIdReconcileList, RowOf(w, payment_));
+                         Click(Control(w, kCmdCancel));
+                       })});
+  EXPECT_EQ(defaultButton, "Cancel");
+  EXPECT_TRUE(stillTicked);
+  EXPECT_EQ(Dump(), before);
+}
+
+// The last reconciled date typed in the start dialog is stored at once and
+// starts the list: the payment of March 1 is inside the opening balance
+// (1,000.00 - 100.00), the deposit of March 5, the date itself, is listed
+// and not counted twice.
+TEST_F(ReconcileWindow, TheLastReconciledDateIsStoredAndStartsTheList) {
+  const std::string later = Add(kChecking, -2000, "2024-03-10", 4);
+  Refresh();
+  std::string rows, opening, openingDate, difference;
+  Command(kCmdReconcile, {WhenWindow<LReconcileDialog>([&](LReconcileDialog* d) {
+                   TypeDate(d, kIdReconcileLastDate, DateAsShownOrder(d, kIdReconcileLastDate, 2024, 3, 5));
+                   Type(d, kIdReconcileClosingBalance, "930.00");
+                   Click(Control(d, kCmdOK));
+                 }),
+                 WhenWindow<LReconcileWindow>([&](LReconcileWindow* w) {
+                   for (int row = 0; row < w->GetListRowCount(kIdReconcileList); ++row)
+                     rows += ListCell(w, row, kReconcileColumnDate) + ";";
+                   opening = Label(w, kIdReconcileOpeningBalance);
+                   openingDate = Label(w, kIdReconcileOpeningDate);
+                   Tick(w, deposit_);
+                   Tick(w, later);
+                   difference = Label(w, kIdReconcileDifference);
+                   Click(Control(w, kCmdCancel));
+                 })});
+  EXPECT_EQ(rows, "2024-03-05;2024-03-10;");
+  EXPECT_EQ(opening, Money(90000));
+  EXPECT_EQ(openingDate, "2024-03-05");
+  EXPECT_EQ(difference, Money(0));
+  // Stored before the window opened: cancelling the window keeps it.
+  EXPECT_EQ(LastReconciled(), "2024-03-05");
 }
 
 TEST_F(ReconcileWindow, CancelChangesNothing) {

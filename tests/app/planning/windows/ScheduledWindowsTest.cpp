@@ -4,9 +4,10 @@
 // old schedules, a schedule made from either side of a transfer and posted
 // as both sides, refused periods, a monthly buy of a security posted with
 // its signs, the boxes a dividend does not use, schedules into a deleted
-// account refused at Post and passed over at start-up, and writes that
-// fail. The book is read with the sqlite3 tool. Screenshots of the two
-// windows and the two dialogs.
+// account refused at Post and passed over at start-up, writes that fail,
+// and the day of the month following a typed next date. The book is read
+// with the sqlite3 tool. Screenshots of the two windows and the two
+// dialogs.
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
@@ -347,6 +348,41 @@ TEST_F(ScheduleWindows, RefusedPeriodsWriteNothing) {
   EXPECT_EQ(Dump(), before);
 }
 
+// "Occurs once a month on" follows the next date the user types (the 20th
+// gives day 20), until the user chooses a day: then the chosen day stays,
+// and a next date on another day is refused.
+TEST_F(ScheduleWindows, TheDayOfTheMonthFollowsTheNextDateUntilChosen) {
+  std::string followed, kept, tip;
+  Command(kCmdScheduledTransactions,
+          {WhenWindow<LScheduledTransactionsWindow>(
+               [](LScheduledTransactionsWindow* w) { Press(w, Qt::Key_N, Qt::ControlModifier); }),
+           WhenWindow<LScheduledTransactionDialog>([&](LScheduledTransactionDialog* d) {
+             Type(d, kIdSchedAmount, "10.00");
+             TypeDate(d, kIdSchedNextDate, DateAsShownOrder(d, kIdSchedNextDate, 2031, 6, 20));
+             Leave(d, kIdSchedAmount);
+             followed = PullDownText(d, kIdSchedDay);
+             Click(Control(d, kCmdOK));
+           }),
+           WhenWindow<LScheduledTransactionsWindow>(
+               [](LScheduledTransactionsWindow* w) { Press(w, Qt::Key_N, Qt::ControlModifier); }),
+           WhenWindow<LScheduledTransactionDialog>([&](LScheduledTransactionDialog* d) {
+             Type(d, kIdSchedAmount, "10.00");
+             Choose(d, kIdSchedDay, "5");
+             TypeDate(d, kIdSchedNextDate, DateAsShownOrder(d, kIdSchedNextDate, 2031, 7, 20));
+             Leave(d, kIdSchedAmount);
+             kept = PullDownText(d, kIdSchedDay);
+             Click(Control(d, kCmdOK));
+             tip = TipText(d);
+             Click(Control(d, kCmdCancel));
+           }),
+           WhenWindow<LScheduledTransactionsWindow>([](LScheduledTransactionsWindow* w) { w->hWindow->close(); })});
+  EXPECT_EQ(followed, "20");
+  EXPECT_EQ(Sql("SELECT NextTransactionDate, TimePeriod, TimePeriodType FROM ScheduledTransactions;"),
+            "2031-06-20|20|3");
+  EXPECT_EQ(kept, "5");
+  EXPECT_EQ(tip, "Next Date should be the same as Schedule day of month.");
+}
+
 TEST_F(ScheduleWindows, MonthlyBuyPostedWithItsSignsAndDividendBoxes) {
   AddBrokerage();
   std::string listed, securityTip, dividend, sharesTips;
@@ -408,6 +444,37 @@ TEST_F(ScheduleWindows, MonthlyBuyPostedWithItsSignsAndDividendBoxes) {
   EXPECT_EQ(sharesTips, "Please enter only numbers for shares.|Number of Shares should be positive.|");
   // Cancelled: the schedule is still the buy.
   EXPECT_EQ(Sql("SELECT ActionType, Shares FROM ScheduledInvestments;"), "0|10");
+}
+
+// A scheduled sell without a total leaves the proceeds less the commission
+// (10 x 25.00 - 5.00 = 245.00), stored with the sell's sign and listed so;
+// a stored sell without a total lists the same worked-out total.
+TEST_F(ScheduleWindows, ScheduledSellLeavesTheProceedsLessTheCommission) {
+  AddBrokerage();
+  std::string listed, listedWithoutTotal;
+  Command(kCmdScheduledInvestmentsPanel,
+          {WhenWindow<LScheduledInvestmentsWindow>(
+               [](LScheduledInvestmentsWindow* w) { Press(w, Qt::Key_N, Qt::ControlModifier); }),
+           WhenWindow<LScheduledInvestmentDialog>([&](LScheduledInvestmentDialog* d) {
+             Choose(d, kIdInvSchedAction, "Sell");
+             Type(d, kIdInvSchedShares, "10");
+             Type(d, kIdInvSchedPrice, "25.00");
+             Type(d, kIdInvSchedCommission, "5.00");
+             Click(Control(d, kCmdOK));
+           }),
+           WhenWindow<LScheduledInvestmentsWindow>([&](LScheduledInvestmentsWindow* w) {
+             listed = ListCell(w, 0, kInvestmentScheduleColumnCost);
+             w->hWindow->close();
+           })});
+  EXPECT_EQ(listed, Money(24500));
+  EXPECT_EQ(Sql("SELECT ActionType, Shares, PricePaid, Commission, Cost FROM ScheduledInvestments;"),
+            "1|-10|2500|500|24500");
+  Sql("UPDATE ScheduledInvestments SET Cost = 0;");
+  Command(kCmdScheduledInvestmentsPanel, {WhenWindow<LScheduledInvestmentsWindow>([&](LScheduledInvestmentsWindow* w) {
+            listedWithoutTotal = ListCell(w, 0, kInvestmentScheduleColumnCost);
+            w->hWindow->close();
+          })});
+  EXPECT_EQ(listedWithoutTotal, Money(24500));
 }
 
 TEST_F(ScheduleWindows, ScheduleFromAnInvestmentRowTakesItsValues) {

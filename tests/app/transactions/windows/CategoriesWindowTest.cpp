@@ -1,17 +1,21 @@
 // The Categories window and the Add/Edit Category dialog driven as a user
 // does on a temporary book, checked with the sqlite3 tool: a header and its
 // child added, the tree order, deleting a child with transactions and
-// budget amounts, the dialog's checks and enabling rules (also as the budget
+// budget amounts, deleting a used top-level category, a parent named with
+// an ampersand, the dialog's checks and enabling rules (also as the budget
 // pages open it), finding by a category's own name, and a write that fails.
 // Screenshots of the window and the dialog.
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QMenu>
 #include <string>
 #include <vector>
 
 #include "app/transactions/LCategories.h"
 #include "app/transactions/LCategoriesWindow.h"
 #include "tests/app/RecordWindowTest.h"
+#include "toolkit/cocoa/LCocoaPullDownListImpl.h"
 
 namespace pwtest {
 namespace {
@@ -84,11 +88,89 @@ TEST_F(CategoriesWindow, DeletingAChildMovesItsTransactionsAndDropsItsBudgetAmou
        })});
   EXPECT_EQ(question,
             "Delete Categories|Are you sure that you would like to delete the selected categories?\r\n\r\n"
+            "The transactions, split lines, schedules and payee defaults of \"Home | Rent\" will move to "
+            "\"Home\".\r\n\r\n"
             "Deleting the selected categories will remove them from associated budgets.");
   EXPECT_EQ(rows, (std::vector<std::string>{"Food", "Home"}));
   EXPECT_EQ(Query("SELECT Deleted FROM Categories WHERE ID = " + rent), "1");
   EXPECT_EQ(Query("SELECT ID, Category FROM Transactions ORDER BY ID"), paid + "|" + home + "\n" + other + "|" + food);
   EXPECT_EQ(Query("SELECT CategoryID FROM BudgetCategories ORDER BY ID"), food + "\n" + home);
+}
+
+// Deleting a used top-level category: the question says where its rows go,
+// and its transactions, split lines, schedules and payee defaults are no
+// longer categorized, all in one write; an unused one is deleted without
+// the extra line. Cancel changes nothing.
+TEST_F(CategoriesWindow, DeletingAUsedTopLevelCategoryLeavesNothingOnItsKey) {
+  const std::string gifts = AddCategory("Gifts", 0, false);
+  const std::string spare = AddCategory("Spare", 0, false);
+  const std::string paid = AddTransaction(1, -2500, 4, "2024-05-01", std::stoi(gifts));
+  const std::string split = AddTransaction(1, -900, 4, "2024-05-03", 0, 0, "SplitTransaction = 1");
+  Query("INSERT INTO SplitTransactions (ID, TransactionID, Amount, Category, Note, Deleted) VALUES "
+        "(1, " + split + ", -900, " + gifts + ", '', 0);"
+        "INSERT INTO ScheduledTransactions (ID, Account, Amount, Category, NextTransactionDate, Deleted) "
+        "VALUES (1, 1, -300, " + gifts + ", '2024-06-01', 0);"
+        "INSERT INTO PayAccounts (ID, PayName, Category, Deleted) VALUES (1, 'Toy Shop', " + gifts + ", 0)");
+  const char* const kState = ".dump Categories Transactions SplitTransactions ScheduledTransactions PayAccounts";
+  const std::string before = Query(kState);
+  LCategoriesWindow window(&profile_);
+  std::string cancelled, question, unused, afterCancel;
+  RunWindow(&window, {WhenUp(&window,
+                             [&] {
+                               SelectRows(&window, {"Gifts"});
+                               ListKey(&window, Qt::Key_Delete);
+                             }),
+                      AnswerBox("Cancel", &cancelled), WhenUp(&window,
+                                                               [&] {
+                                                                 afterCancel = Query(kState);
+                                                                 ListKey(&window, Qt::Key_Delete);
+                                                               }),
+                      AnswerBox("Delete", &question), WhenUp(&window,
+                                                             [&] {
+                                                               SelectRows(&window, {"Spare"});
+                                                               ListKey(&window, Qt::Key_Delete);
+                                                             }),
+                      AnswerBox("Delete", &unused), WhenUp(&window, [&] { window.hWindow->close(); })});
+  const std::string asked = "Delete Categories|Are you sure that you would like to delete the selected categories?";
+  EXPECT_EQ(cancelled, question);
+  EXPECT_EQ(question, asked + "\r\n\r\nThe transactions, split lines, schedules and payee defaults of \"Gifts\" "
+                              "will move to \"Not categorized\".");
+  EXPECT_EQ(unused, asked);
+  EXPECT_EQ(afterCancel, before);
+  EXPECT_EQ(Query("SELECT group_concat(Deleted) FROM Categories WHERE ID IN (" + gifts + ", " + spare + ")"), "1,1");
+  EXPECT_EQ(Query("SELECT ID, Category FROM Transactions ORDER BY ID"), paid + "|0\n" + split + "|0");
+  EXPECT_EQ(Query("SELECT Category FROM SplitTransactions UNION ALL SELECT Category FROM ScheduledTransactions "
+                  "UNION ALL SELECT Category FROM PayAccounts"),
+            "0\n0\n0");
+}
+
+// A parent whose name holds "&" shows in the parent pull-down as it is
+// written, and choosing it by what the user reads files the new child
+// under it.
+TEST_F(CategoriesWindow, AParentNamedWithAnAmpersandShowsAndIsChosen) {
+  const std::string wages = AddCategory("Wages & Salary", 0, true);
+  LCategoriesWindow window(&profile_);
+  QStringList shown;
+  std::string selected;
+  RunWindow(&window, {WhenUp(&window, [&] { ListKey(&window, Qt::Key_N, Qt::ControlModifier); }),
+                      WhenWindow<LCategoryDialog>([&](LCategoryDialog* dialog) {
+                        Type(dialog, kCategoryNameControl, "Bonus");
+                        auto* parents = ControlAs<LCocoaPullDownListImpl>(dialog, kCategoryParentControl);
+                        ASSERT_NE(parents, nullptr);
+                        for (QAction* item : parents->itemMenu()->actions())
+                          if (item->isVisible()) shown << item->iconText();
+                        for (QAction* item : parents->itemMenu()->actions())
+                          if (item->iconText() == QStringLiteral("Wages & Salary")) item->trigger();
+                        char text[kShortTextSize];
+                        dialog->GetPullDownSelectedText(kCategoryParentControl, text);
+                        selected = text;
+                        EXPECT_FALSE(SaveScreenshot(dialog, "category-dialog-ampersand").empty());
+                        Click(Control(dialog, kCmdOK));
+                      }),
+                      WhenUp(&window, [&] { window.hWindow->close(); })});
+  EXPECT_EQ(shown, QStringList{QStringLiteral("Wages & Salary")});
+  EXPECT_EQ(selected, "Wages & Salary");
+  EXPECT_EQ(Query("SELECT Parent FROM Categories WHERE PayCategory = 'Bonus'"), wages);
 }
 
 // The checks of OK, each a bubble tip at its control; nothing is written.

@@ -8,10 +8,14 @@
 #pragma once
 
 #include <QAction>
+#include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
+#include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/shell/MainDialogData.h"
 #include "program/LProgram.h"
@@ -79,6 +83,32 @@ inline void PickListCellItem(LWindow* w, int list, int row, int column, const ch
       return;
     }
   ADD_FAILURE() << "no item " << title;
+}
+
+// The date as a person types it into the picker: its numbers in the order
+// the picker shows year, month and day, joined by '/'.
+inline std::string DateAsShownOrder(LWindow* w, int id, int year, int month, int day) {
+  auto* picker = ControlAs<QDateTimeEdit>(w, id);
+  if (!picker) return "";
+  const QString format = picker->displayFormat();
+  std::vector<std::pair<qsizetype, int>> fields = {
+      {format.indexOf(QLatin1Char('y')), year}, {format.indexOf(QLatin1Char('M')), month},
+      {format.indexOf(QLatin1Char('d')), day}};
+  std::sort(fields.begin(), fields.end());
+  std::string text;
+  for (const auto& field : fields) text += (text.empty() ? "" : "/") + std::to_string(field.second);
+  return text;
+}
+
+// Selects the picker's whole text and types over it, as the user does.
+inline void TypeDate(LWindow* w, int id, const std::string& text) {
+  auto* picker = ControlAs<QDateTimeEdit>(w, id);
+  ASSERT_NE(picker, nullptr) << id;
+  picker->setFocus(Qt::MouseFocusReason);
+  auto* edit = picker->findChild<QLineEdit*>();
+  ASSERT_NE(edit, nullptr);
+  edit->selectAll();
+  QTest::keyClicks(picker, QString::fromStdString(text));
 }
 
 inline std::string PullDownText(LWindow* w, int id) {

@@ -182,13 +182,19 @@ TEST_F(ImportWindows, SameFileTwiceAddsNothingTheSecondTime) {
   const std::string first = Imported();
   EXPECT_EQ(Sql("SELECT COUNT(*) FROM Transactions;"), "3");
   bool importEnabled = true;
-  std::string rows;
+  std::string rows, intro;
   Command(kCmdImportOFX, {WhenWindow<LImportDialog>([&](LImportDialog* d) {
             rows = StatementRows(d);
             importEnabled = Control(d, kCmdOK)->isEnabled();
+            intro = Label(d, kIdImportIntroText);
+            EXPECT_FALSE(SaveScreenshot(d, "import-review-again").empty());
             Click(Control(d, kCmdCancel));
           })});
   EXPECT_FALSE(importEnabled);
+  // The window says why every row is unchecked.
+  EXPECT_EQ(intro,
+            "All the transactions of this statement are already in the account (their rows are unchecked): there is "
+            "nothing new to import.\nTransactions of the statement:");
   EXPECT_EQ(rows, "2024-03-05 Corner Shop/Groceries/" + Money(2500) + "//-;" +
                       "2024-03-06 Coffee House; Card 1234/Not categorized/" + Money(1234) + "//-;" +
                       "2024-03-07 Payroll/Salary//" + Money(10000) + "/-;");
@@ -256,15 +262,64 @@ TEST_F(ImportWindows, PagesTellTheWindowByMessages) {
   EXPECT_EQ(rows.substr(0, rows.find(';')), "2024-03-05 CORNER SHOP 0042//" + Money(2500) + "//x");
 }
 
+// A row whose date or amount cannot be read is named when the window
+// opens and left unchecked; checked by hand, it refuses the import, named
+// as the list shows it, and nothing is written.
 TEST_F(ImportWindows, UnreadableDateRefusesTheImport) {
   Choose(Fixture("import-review-bad-date.qfx", "bad.qfx"));
   const std::string before = Dump();
-  std::string told;
-  Command(kCmdImportOFX, {WhenWindow<LImportDialog>([](LImportDialog* d) { Click(Control(d, kCmdOK)); }),
+  std::string opening, told, rows;
+  Command(kCmdImportOFX, {AnswerBox("OK", &opening), WhenWindow<LImportDialog>([&](LImportDialog* d) {
+                            rows = StatementRows(d);
+                            Tick(&d->statementPage, kIdImportStatementList, 0);
+                            Click(Control(d, kCmdOK));
+                          }),
                           AnswerBox("OK", &told),
                           WhenWindow<LImportDialog>([](LImportDialog* d) { Click(Control(d, kCmdCancel)); })});
-  EXPECT_NE(told.find("Transaction 2 of the statement"), std::string::npos) << told;
+  EXPECT_EQ(opening, "Import Transactions|One row of this statement cannot be read; it is left unchecked and is not "
+                     "imported:\nCoffee House; Card 1234: the date \"2024-3-6\" cannot be read.");
+  EXPECT_EQ(rows.substr(0, rows.find("/-;") + 3), " Coffee House; Card 1234//" + Money(1234) + "//-;");
+  EXPECT_EQ(told, "Import Transactions|The row Coffee House; Card 1234: the date \"2024-3-6\" cannot be read. "
+                  "Uncheck it to import the others.");
   EXPECT_EQ(Dump(), before);
+}
+
+// An amount that cannot be read (or is too large) shows as such, unchecked
+// and outside the balance after import; the other rows import. Grouped
+// thousands read as the user's regional symbols write them.
+TEST_F(ImportWindows, UnreadableAmountIsShownUncheckedAndLeftOut) {
+  std::string text = ReadFileText(OfxDataPath("import-review.qfx"));
+  text.replace(text.find("<TRNAMT>-12.34"), 14, "<TRNAMT>12abc");
+  text.replace(text.find("<TRNAMT>100.00"), 14, "<TRNAMT>1,100.00");
+  Choose(WriteFile(folder_ + "/amounts.qfx", text));
+  std::string opening, rows, balance;
+  Command(kCmdImportOFX, {AnswerBox("OK", &opening), WhenWindow<LImportDialog>([&](LImportDialog* d) {
+                            rows = StatementRows(d);
+                            balance = Label(d, kIdImportBalance);
+                            EXPECT_FALSE(SaveScreenshot(d, "import-review-unreadable").empty());
+                            Click(Control(d, kCmdOK));
+                          })});
+  EXPECT_NE(opening.find("2024-03-06 Coffee House; Card 1234: the amount \"12abc\" cannot be read."),
+            std::string::npos)
+      << opening;
+  EXPECT_EQ(rows, "2024-03-05 Corner Shop/Groceries/" + Money(2500) + "//-;" +
+                      "2024-03-06 Coffee House; Card 1234//?//-;" + "2024-03-07 Payroll/Salary//" +
+                      Money(110000) + "/x;");
+  EXPECT_EQ(balance, Money(-2500 + 110000));
+  EXPECT_EQ(Imported(), "2024-03-05|Corner Shop|902|-2500|1|4|R-1\n2024-03-07|Payroll|901|110000|1|0|R-3");
+}
+
+// The balance after import starts from the balance the side panel shows,
+// whatever a stale stored current balance says.
+TEST_F(ImportWindows, BalanceAfterImportIgnoresAStaleStoredBalance) {
+  Sql("UPDATE Accounts SET AcctCurrentBal = 322825141 WHERE ID = 1;");
+  Choose(Fixture("import-review.qfx", "march.qfx"));
+  std::string balance;
+  Command(kCmdImportOFX, {WhenWindow<LImportDialog>([&](LImportDialog* d) {
+            balance = Label(d, kIdImportBalance);
+            Click(Control(d, kCmdCancel));
+          })});
+  EXPECT_EQ(balance, Money(6266));
 }
 
 TEST_F(ImportWindows, FailingWriteDuringImportChangesNothing) {
@@ -281,12 +336,13 @@ TEST_F(ImportWindows, FailingWriteDuringImportChangesNothing) {
 }
 
 TEST_F(ImportWindows, CutShortAndEmptyStatementsAreToldAndChangeNothing) {
-  // A file cut in the middle of its transaction list.
-  std::ifstream in(OfxDataPath("import-review.qfx"), std::ios::binary);
-  const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // A file cut in the middle of its transaction list, and a statement
+  // without transactions.
+  const std::string whole = ReadFileText(OfxDataPath("import-review.qfx"));
   const std::string cut = WriteFile(folder_ + "/cut.qfx", whole.substr(0, whole.find("<TRNAMT>100")));
+  const std::string none = WriteFile(folder_ + "/none.ofx", "OFXHEADER:100\r\n\r\n<OFX>\r\n</OFX>\r\n");
   const std::string before = Dump();
-  for (const std::string& path : {cut, folder_ + "/missing.ofx", WriteFile(folder_ + "/text.ofx", "hello")}) {
+  for (const std::string& path : {cut, none}) {
     Choose(path);
     std::string told;
     bool importEnabled = true;
@@ -299,6 +355,40 @@ TEST_F(ImportWindows, CutShortAndEmptyStatementsAreToldAndChangeNothing) {
       EXPECT_NE(told.find("Import Transactions|"), std::string::npos) << told;
     else
       EXPECT_EQ(told.substr(0, told.find('|')), "Retrieve transactions") << path;
+  }
+  EXPECT_EQ(Dump(), before);
+}
+
+// A file that is no statement (empty, text, a picture), that cannot be
+// read, or that holds a NUL byte is told as such; no review opens and
+// nothing changes.
+TEST_F(ImportWindows, FilesThatAreNoStatementAreToldAsSuch) {
+  std::string damaged = ReadFileText(OfxDataPath("import-review.qfx"));
+  damaged.insert(damaged.find("Coffee House") + 6, std::string(1, '\0'));
+  const std::string picture("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01", 20);
+  const struct {
+    std::string name;
+    std::string bytes;  // "-": no such file
+    std::string told;
+  } cases[] = {
+      {"missing.ofx", "-", "The file \"missing.ofx\" could not be read: No such file or directory."},
+      {"empty.ofx", "", "The file \"empty.ofx\" is empty: this file is not an OFX statement."},
+      {"notes.ofx", "hello", "The file \"notes.ofx\" holds no <OFX> element: this file is not an OFX statement."},
+      {"picture.qfx", picture,
+       "The file \"picture.qfx\" holds no <OFX> element: this file is not an OFX statement."},
+      {"damaged.qfx", damaged,
+       "The file \"damaged.qfx\" holds a NUL byte (a zero byte) on line 56, which no OFX statement holds: the "
+       "file is damaged. Nothing was imported."},
+  };
+  const std::string before = Dump();
+  for (const auto& c : cases) {
+    const std::string path = folder_ + "/" + c.name;
+    if (c.bytes != "-") WriteFile(path, c.bytes);
+    Choose(path);
+    std::string told;
+    Command(kCmdImportOFX, {AnswerBox("OK", &told)});
+    EXPECT_EQ(told, "Import from OFX/QFX file|" + c.told) << c.name;
+    EXPECT_EQ(Modal<LImportDialog>(), nullptr) << c.name;
   }
   EXPECT_EQ(Dump(), before);
 }
@@ -363,21 +453,28 @@ TEST_F(CSVImportWindows, BankFileWithABadDateImportsTheOtherLines) {
                    "Date,Description,Amount,Category\r\n"
                    "2024-03-01,\"Shop, Inc\",-25.00,Garden\r\n"
                    "yesterday,Nowhere,-1.00,Garden\r\n"
-                   "2024-03-04,Employer,1500.00,Garden\r\n"));
-  std::string title, preview, told;
+                   "2024-03-04,Employer,1500.00,Garden\r\n"
+                   "2024-03-05,Market,12abc,Garden\r\n"));
+  std::string title, preview, firstRow, told;
   Command(kCmdImportCSV,
           {WhenWindow<LCSVTransactionMatchDialog>([&](LCSVTransactionMatchDialog* d) {
              title = d->hWindow->windowTitle().toStdString();
              for (int row = 0; row < d->GetListRowCount(kIdCSVPreviewList); ++row)
                preview += ListCell(d, kIdCSVPreviewList, row, 0) + ";";
-             Assign(d, {{0, "Amount"}, {1, "Date"}, {2, "Description"}, {4, "Category"}}, "1");
+             // The first line holds headings: the data begin on row 2.
+             firstRow = Text(d, kIdCSVFirstRow);
+             Assign(d, {{0, "Amount"}, {1, "Date"}, {2, "Description"}, {4, "Category"}}, "2");
              EXPECT_FALSE(SaveScreenshot(d, "csv-transaction-match").empty());
              Click(Control(d, kCmdOK));
            }),
            AnswerBox("OK", &told)});
   EXPECT_EQ(title, "Import Transactions from CSV");
   EXPECT_EQ(preview, "Date;Description;Amount;Category;");
-  EXPECT_EQ(told, "Import Finished With Errors|" + std::string(kCSVDateErrorsMessage));
+  EXPECT_EQ(firstRow, "2");
+  // Each refused line named with why.
+  EXPECT_EQ(told, "Import Finished With Errors|2 lines of the file were not imported:\n"
+                  "Line 3: the date \"yesterday\" cannot be read.\nLine 5: the amount \"12abc\" cannot be read.\n"
+                  "2 lines were imported.");
   const std::string garden = Sql("SELECT ID FROM Categories WHERE PayCategory = 'Garden';");
   EXPECT_EQ(Sql("SELECT COUNT(*) FROM Categories WHERE PayCategory = 'Garden';"), "1");
   EXPECT_EQ(Sql("SELECT t.TransactionDate, p.PayName, t.Amount, t.Category, t.TransactionType FROM Transactions t "
@@ -422,20 +519,92 @@ TEST_F(CSVImportWindows, AmountNotAssignedWritesNothing) {
   EXPECT_EQ(Dump(), before);
 }
 
+// A file that cannot be read says why: missing, in use by another program,
+// or empty (blank lines only too).
 TEST_F(CSVImportWindows, UnreadableFileIsRefusedWithoutADialog) {
   const std::string locked = WriteFile(folder_ + "/locked.csv", "Date,Amount\n2024-03-01,1.00\n");
   LockHolder holder(locked, LOCK_EX);
   const std::string before = Dump();
-  for (const std::string& path : {folder_ + "/missing.csv", WriteFile(folder_ + "/empty.csv", ""), locked}) {
-    Choose(path);
+  const struct {
+    std::string path;
+    std::string told;
+  } cases[] = {
+      {folder_ + "/missing.csv",
+       "Error opening file|The file you have selected could not be opened for reading: No such file or directory."},
+      {WriteFile(folder_ + "/empty.csv", ""), "Empty file|" + std::string(kCSVEmptyFileMessage)},
+      {WriteFile(folder_ + "/blank.csv", "\r\n\n"), "Empty file|" + std::string(kCSVEmptyFileMessage)},
+      {locked, "Error opening file|" + std::string(kCSVOpenErrorMessage)},
+  };
+  for (const auto& c : cases) {
+    Choose(c.path);
     std::string told;
     bool dialog = false;
     Command(kCmdImportCSV, {AnswerBox("OK", &told)});
     dialog = Modal<LCSVMatchDialog>() != nullptr;
-    EXPECT_EQ(told, "Error opening file|" + std::string(kCSVOpenErrorMessage)) << path;
+    EXPECT_EQ(told, c.told) << c.path;
     EXPECT_FALSE(dialog);
   }
   EXPECT_EQ(Dump(), before);
+}
+
+// A file without headings: its first line is data, offered as row 1, and
+// row 1 means that line. The fields chosen are offered again for the
+// account's next file, and a second import of the same file adds nothing
+// and says so.
+TEST_F(CSVImportWindows, FirstLineIsRowOneAndTheMatchingIsKept) {
+  const std::string path = WriteFile(folder_ + "/export.csv",
+                                     "\"2024-03-01\",\"SHOP, INC\",\"-25.00\"\n\"2024-03-02\",\"CAFE\",\"-3.00\"\n");
+  Choose(path);
+  std::string firstRow, told;
+  Command(kCmdImportCSV, {WhenWindow<LCSVTransactionMatchDialog>([&](LCSVTransactionMatchDialog* d) {
+                            firstRow = Text(d, kIdCSVFirstRow);
+                            Assign(d, {{0, "-25.00"}, {1, "2024-03-01"}, {2, "SHOP, INC"}}, "1");
+                            Click(Control(d, kCmdOK));
+                          }),
+                          AnswerBox("OK", &told)});
+  EXPECT_EQ(firstRow, "1");
+  EXPECT_EQ(told, "Import Succeeded|" + std::string(kCSVSuccessMessage));
+  const std::string rows = "SELECT t.TransactionDate, p.PayName, t.Amount FROM Transactions t JOIN PayAccounts p "
+                           "ON p.ID = t.PayAccount WHERE t.ID != " + payment_ + " ORDER BY t.ID;";
+  EXPECT_EQ(Sql(rows), "2024-03-01|SHOP, INC|-2500\n2024-03-02|CAFE|-300");
+
+  // The same file again: the fields and the row are offered as last time;
+  // OK at once leaves every line out.
+  std::vector<std::string> offered;
+  Command(kCmdImportCSV, {WhenWindow<LCSVTransactionMatchDialog>([&](LCSVTransactionMatchDialog* d) {
+                            for (int row = 0; row < 3; ++row) offered.push_back(ListCell(d, kIdCSVFieldList, row, 1));
+                            offered.push_back(Text(d, kIdCSVFirstRow));
+                            Click(Control(d, kCmdOK));
+                          }),
+                          AnswerBox("OK", &told)});
+  EXPECT_EQ(offered, (std::vector<std::string>{"-25.00", "2024-03-01", "SHOP, INC", "1"}));
+  EXPECT_EQ(told, "Import Succeeded|Every line of the file is already in the account: nothing was imported.");
+  EXPECT_EQ(Sql(rows), "2024-03-01|SHOP, INC|-2500\n2024-03-02|CAFE|-300");
+}
+
+// In a credit card account a positive amount is a charge: the window says
+// so, and the charge raises what is owed, as a statement's charge does.
+TEST_F(CSVImportWindows, ACardAccountSaysHowItReadsTheSigns) {
+  const std::string path = WriteFile(folder_ + "/card.csv", "Date,Description,Amount\n2024-03-01,GROCERY,54.20\n");
+  std::string note, checkingNote;
+  Choose(path);
+  Command(kCmdImportCSV, {WhenWindow<LCSVTransactionMatchDialog>([&](LCSVTransactionMatchDialog* d) {
+            checkingNote = Label(d, kIdCSVSignNote);
+            Click(Control(d, kCmdCancel));
+          })});
+  ChooseAccount(kCard);
+  std::string told;
+  Command(kCmdImportCSV, {WhenWindow<LCSVTransactionMatchDialog>([&](LCSVTransactionMatchDialog* d) {
+                            note = Label(d, kIdCSVSignNote);
+                            Assign(d, {{0, "Amount"}, {1, "Date"}, {2, "Description"}}, "2");
+                            EXPECT_FALSE(SaveScreenshot(d, "csv-card-match").empty());
+                            Click(Control(d, kCmdOK));
+                          }),
+                          AnswerBox("OK", &told)});
+  EXPECT_EQ(checkingNote, "");
+  EXPECT_EQ(note, "Positive amounts are read as charges (what is owed goes up), negative ones as payments.");
+  EXPECT_EQ(Sql("SELECT Amount, TransactionType FROM Transactions WHERE Account = 3;"), "-5420|4");
+  EXPECT_EQ(Balance(kCard), "5420");
 }
 
 TEST_F(CSVImportWindows, InvestmentFileBuysAndRefusesUnknownTypes) {
@@ -449,7 +618,7 @@ TEST_F(CSVImportWindows, InvestmentFileBuysAndRefusesUnknownTypes) {
   const std::string before = Dump();
   auto assign = [](LCSVInvestmentMatchDialog* d) {
     Assign(d, {{0, "Total"}, {1, "Date"}, {2, "Type"}, {3, "Security"}, {4, "Shares"}, {5, "Price"}, {6, "Fee"}},
-           "1");
+           "2");
   };
   std::string title, told;
   Command(kCmdImportCSV, {WhenWindow<LCSVInvestmentMatchDialog>([&](LCSVInvestmentMatchDialog* d) {
@@ -512,4 +681,21 @@ TEST_F(CSVImportWindows, HelpOpensEachWindowsTopic) {
 }
 
 }  // namespace
+// A statement file holding a NUL byte is refused before the review opens,
+// as a download's reply holding one is (the text would end at the NUL):
+// nothing is imported.
+TEST_F(ImportWindows, AFileHoldingANulByteIsRefused) {
+  std::string text = pwtest::ReadFileText(OfxDataPath("import-review.qfx"));
+  const size_t cut = text.find("</STMTTRN>");
+  ASSERT_NE(cut, std::string::npos);
+  text.insert(cut, std::string(1, '\0'));
+  Choose(WriteFile(folder_ + "/binary.qfx", text));
+  const std::string before = Dump();
+  std::string told;
+  Command(kCmdImportOFX, {AnswerBox("OK", &told)});
+  EXPECT_EQ(told.rfind("Import from OFX/QFX file|The file \"binary.qfx\" holds a NUL byte", 0), 0u) << told;
+  EXPECT_EQ(Modal<LImportDialog>(), nullptr);
+  EXPECT_EQ(Dump(), before);
+}
+
 }  // namespace pwtest

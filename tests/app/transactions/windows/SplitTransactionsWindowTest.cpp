@@ -1,8 +1,10 @@
 // The Split Transactions window, opened by the transaction dialog's Split
 // button and by the main window's split command: a new entry split into two
 // categories (refused while the rows do not add up), Cancel of a new entry
-// after Split, and the stored category of a line kept when its category is
-// no longer live. The book is read with the sqlite3 tool. Screenshots.
+// after Split, the stored category of a line kept when its category is no
+// longer live, and a bare category name taken as the top-level category. The book is read with the sqlite3 tool. Screenshots.
+#include <QAction>
+#include <QMenu>
 #include <QTest>
 
 #include "app/transactions/LSplitTransactionsWindow.h"
@@ -147,6 +149,42 @@ TEST_F(SplitWindow, LineKeepsItsStoredCategoryUntilTheUserChangesIt) {
             Click(Control(w, kCmdOK));
           })});
   EXPECT_EQ(Lines("500"), "-6000|901|weekly\n-4000|902|old one");
+}
+
+// A bare name is the top-level category of that name, never a child of the
+// same name ("Food | Groceries" made first); a name holding "&" shows in the
+// category menu as it is written.
+TEST_F(SplitWindow, ABareNameIsTheTopLevelCategoryAndAmpersandsShow) {
+  Sql("INSERT INTO Categories (ID, PayCategory, Parent, Header, Expense, Deleted) VALUES "
+      "(904, 'Meals', 0, 1, 1, 0), (905, 'Groceries', 904, 0, 1, 0), (906, 'Groceries', 0, 0, 1, 0), "
+      "(907, 'Wages & Salary', 0, 0, 1, 0);");
+  QStringList shown;
+  Command(3004, {WhenWindow<LTransactionDialog>([&](LTransactionDialog* d) {
+                   Type(d, kIdEntryAmount, "100.00");
+                   Click(Control(d, kIdEntrySplit));
+                 }),
+                 WhenWindow<LSplitTransactionsWindow>([&](LSplitTransactionsWindow* w) {
+                   // The menu as the user reads it (mnemonic marks taken out).
+                   auto* view = dynamic_cast<LCocoaListViewImpl*>(w->GetListView(kIdSplitList));
+                   ASSERT_NE(view, nullptr);
+                   const QModelIndex cell = view->manager()->indexOfRow(0, kSplitCategoryColumn);
+                   QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
+                   QMenu* menu = LCocoaListViewCells::of(view)->_openedPDL;
+                   ASSERT_NE(menu, nullptr);
+                   for (QAction* item : menu->actions()) shown << item->iconText();
+                   EXPECT_FALSE(SaveWidgetScreenshot(menu, "split-category-menu").empty());
+                   // The user picks the top-level Groceries.
+                   for (QAction* item : menu->actions())
+                     if (item->iconText() == QStringLiteral("Groceries")) menu->setActiveAction(item);
+                   QTest::keyClick(menu, Qt::Key_Return);
+                 }),
+                 When([] { return Modal<LSplitTransactionsWindow>() && Modal<LSplitTransactionsWindow>()->hWindow->isActiveWindow(); },
+                      [] { Click(Control(Modal<LSplitTransactionsWindow>(), kCmdOK)); }),
+                 WhenWindow<LTransactionDialog>([&](LTransactionDialog* d) { Click(Control(d, kCmdOK)); })});
+  EXPECT_TRUE(shown.contains(QStringLiteral("Wages & Salary"))) << shown.join(QLatin1Char(';')).toStdString();
+  EXPECT_TRUE(shown.contains(QStringLiteral("Meals | Groceries")));
+  const std::string key = Sql("SELECT ID FROM Transactions WHERE Deleted = 0;");
+  EXPECT_EQ(Lines(key), "-10000|906|");
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // The Add/Edit Transaction dialog through the main window's commands: a
 // payment to a new payee in a new category, the check numbers it proposes
 // and refuses, a transfer edited from its counterpart's row, a transfer
-// whose other side is reconciled, and a write that fails. Every result is
+// whose other side is reconciled, amounts that would be cut or are empty,
+// long notes and payees, typed dates, and a write that fails. Every result is
 // read from the book with the sqlite3 tool. Screenshots of the dialog.
 #include "app/transactions/LTransactionDialog.h"
+#include "foundation/LDateTime.h"
 #include "tests/app/transactions/windows/EntryWindowsTest.h"
 
 namespace pwtest {
@@ -226,6 +228,95 @@ TEST_F(EntryWindows, OverBudgetPaymentWarnsAndIsSaved) {
             "Transaction Over Budget|Warning: This transaction exceeds the monthly budgeted spending amount for "
             "category \"Food\" in the following budgets: \"Household\"");
   EXPECT_EQ(Sql("SELECT Amount, Category FROM Transactions WHERE Deleted = 0;"), "-6000|901");
+}
+
+// An amount with more decimals than the currency has would be cut when it
+// is read (12.999 as 12.99), and an empty box is no amount: both are refused
+// with the tip of every bad amount and nothing is stored; zeros past the
+// currency's digits lose nothing and are taken.
+TEST_F(EntryWindows, AmountsThatWouldBeCutOrAreEmptyAreRefused) {
+  ChooseAccount(kChecking);
+  for (const char* typed : {"12.999", "12.345", "0.001", "", "   "}) {
+    std::string tip;
+    Command(3004, {WhenWindow<LTransactionDialog>([&](LTransactionDialog* d) {
+                     Type(d, kIdEntryAmount, typed);
+                     Click(Control(d, kCmdOK));
+                   }),
+                   WhenWindow<LTransactionDialog>([&](LTransactionDialog* d) {
+                     tip = TipText(d);
+                     Click(Control(d, kCmdCancel));
+                   })});
+    EXPECT_EQ(tip, "Please enter a valid transaction amount.") << "'" << typed << "'";
+  }
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM Transactions;"), "0");
+  Command(3004, {WhenWindow<LTransactionDialog>([&](LTransactionDialog* d) {
+            Type(d, kIdEntryAmount, "12.990");
+            Click(Control(d, kCmdOK));
+          })});
+  EXPECT_EQ(Sql("SELECT Amount FROM Transactions WHERE Deleted = 0;"), "-1299");
+}
+
+// A long note is kept whole (the column keeps any length); the payee box
+// takes no more than the 259 bytes a payee's name keeps, so nothing typed
+// is cut off without a word.
+TEST_F(EntryWindows, LongNotesAreKeptWholeAndThePayeeBoxTakesWhatIsKept) {
+  ChooseAccount(kChecking);
+  std::string note;
+  for (int i = 0; note.size() < 603; ++i) note += "line " + std::to_string(i) + " of a long note. ";
+  note.resize(602);
+  note += '.';
+  const std::string payee(300, 'p');
+  std::string shownPayee;
+  Command(3004, {WhenWindow<LTransactionDialog>([&](LTransactionDialog* d) {
+            QTest::keyClicks(Control(d, kIdEntryNote), QString::fromStdString(note));
+            Type(d, kIdEntryPayee, payee.c_str());
+            shownPayee = ComboText(d, kIdEntryPayee);
+            Type(d, kIdEntryAmount, "5.00");
+            Click(Control(d, kCmdOK));
+          })});
+  EXPECT_EQ(shownPayee, std::string(259, 'p'));
+  EXPECT_EQ(Sql("SELECT Note FROM Transactions WHERE Deleted = 0;"), note);
+  EXPECT_EQ(Sql("SELECT length(p.PayName) FROM Transactions t JOIN PayAccounts p ON p.ID = t.PayAccount;"), "259");
+}
+
+// A date typed over the whole selected date replaces all of it, read in the
+// order the picker shows (over a December date, January 1 stays January 1);
+// a text that is no date is refused with a tip and the dialog stays open.
+TEST_F(EntryWindows, ATypedDateReplacesTheWholeDate) {
+  ChooseAccount(kChecking);
+  const struct {
+    int year, month, day;
+    const char* stored;
+  } dates[] = {{2025, 3, 7, "2025-03-07"}, {2005, 1, 1, "2005-01-01"}};
+  for (const auto& date : dates) {
+    Command(3004, {WhenWindow<LTransactionDialog>([&](LTransactionDialog* d) {
+              time_t december = 0;
+              ParseDateTime(&december, "2024-12-15", "00:00:00");
+              d->SetDateTime(kIdEntryDate, &december);
+              TypeDate(d, kIdEntryDate, DateAsShownOrder(d, kIdEntryDate, date.year, date.month, date.day));
+              Type(d, kIdEntryAmount, "5.00");
+              Click(Control(d, kCmdOK));
+            })});
+    EXPECT_EQ(Sql("SELECT TransactionDate FROM Transactions WHERE Deleted = 0 ORDER BY ID DESC LIMIT 1;"),
+              date.stored);
+  }
+  std::string tip;
+  bool open = false;
+  Command(3004, {WhenWindow<LTransactionDialog>([&](LTransactionDialog* d) {
+                   TypeDate(d, kIdEntryDate, "45/45/2025");
+                   Type(d, kIdEntryAmount, "5.00");
+                   TypeDate(d, kIdEntryDate, "45/45/2025");
+                   Click(Control(d, kCmdOK));
+                 }),
+                 WhenWindow<LTransactionDialog>([&](LTransactionDialog* d) {
+                   tip = TipText(d);
+                   open = true;
+                   EXPECT_FALSE(SaveScreenshot(d, "transaction-dialog-invalid-date").empty());
+                   Click(Control(d, kCmdCancel));
+                 })});
+  EXPECT_TRUE(open);
+  EXPECT_EQ(tip, "Please enter a valid date.");
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM Transactions WHERE Deleted = 0;"), "2");
 }
 
 TEST_F(EntryWindows, FailedWriteSaysNotWrittenAndChangesNothing) {
