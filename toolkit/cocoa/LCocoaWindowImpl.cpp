@@ -65,6 +65,12 @@ LCocoaWindowBase::LCocoaWindowBase(const QRect& contentRect, unsigned styleMask,
   applyFlags();
   setGeometry(contentRect);
   if (!(uStyleMask & kWindowStyleResizable)) setFixedSize(contentRect.size());
+  // Every 20 ms for at most three seconds.
+  frameWatch.setInterval(20);
+  QObject::connect(&frameWatch, &QTimer::timeout, this, [this] {
+    noteFrame();
+    if (!bFitWhenFramed || !isVisible() || ++nFrameWatchTicks >= 150) frameWatch.stop();
+  });
 }
 
 LCocoaWindowBase::~LCocoaWindowBase() {
@@ -136,6 +142,10 @@ void LCocoaWindowBase::moveEvent(QMoveEvent* event) {
 void LCocoaWindowBase::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   noteFrame();
+  if (bFitWhenFramed) {
+    nFrameWatchTicks = 0;
+    frameWatch.start();
+  }
 }
 
 QMargins LCocoaWindowBase::frameMargins() const {
@@ -151,6 +161,10 @@ void LCocoaWindowBase::placeClient(const QRect& client) {
   // The geometry of a top-level widget is that of its client area, wherever
   // the window manager puts the frame.
   setGeometry(QRect(client.topLeft(), size()));
+  if (bFitWhenFramed && isVisible() && !frameWatch.isActive()) {
+    nFrameWatchTicks = 0;
+    frameWatch.start();
+  }
 }
 
 void LCocoaWindowBase::noteFrame() {

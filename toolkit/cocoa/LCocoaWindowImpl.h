@@ -9,6 +9,7 @@
 #include <QMargins>
 #include <QPointer>
 #include <QRect>
+#include <QTimer>
 #include <QWidget>
 
 #include "toolkit/cocoa/LCocoaViewBase.h"
@@ -141,6 +142,10 @@ class LCocoaWindowBase : public QWidget {
   // placeClient did not know the frame: the window is fitted into the screen
   // once the window manager has drawn it.
   bool bFitWhenFramed = false;
+  // The window manager frames a shown window a moment later and says so by
+  // no event of its own: while the fitting waits, this looks again.
+  QTimer frameWatch;
+  int nFrameWatchTicks = 0;  // looks since the window was shown
   QEventLoop* pModalLoop = nullptr;
 };
 
