@@ -190,7 +190,11 @@ TEST(Installation, UninstallRemovesWhatTheInstallPutThereAndNothingElse) {
                                          share + "/icons/hicolor/64x64/apps/another.program.png",
                                          unpacked.home + "/Backups/Pursewell-Backup-2026-01-02/pursewell.vdb"};
   for (const std::string& file : kept) {
-    ASSERT_TRUE(MakeDirectoryPath(file.substr(0, file.rfind('/')).c_str()));
+    // The icons' folder is there already: the install made it.
+    const std::string folder = file.substr(0, file.rfind('/'));
+    if (!IsFolder(folder.c_str())) {
+      ASSERT_TRUE(MakeDirectoryPath(folder.c_str()));
+    }
     ASSERT_TRUE(pwtest::WriteFileText(file, "mine"));
   }
   std::vector<std::string> report;
