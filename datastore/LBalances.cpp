@@ -1029,7 +1029,10 @@ void LMonthlyBalancesWatch::Opened(LDataStore* store) {
 }
 
 void LMonthlyBalancesWatch::Closing(LDataStore* store) {
-  if (bCurrent && store && store->hDb && store->ChangeStamp().nVersion == nVersion)
+  // A mark that still matches the file is left as it is: a session that
+  // wrote nothing closes without a write.
+  if (bCurrent && store && store->hDb && store->ChangeStamp().nVersion == nVersion &&
+      !MonthlyBalancesMarkedCurrent(store))
     MarkMonthlyBalancesCurrent(store);
   bCurrent = false;
 }

@@ -157,7 +157,8 @@ class LMonthlyBalancesWatch {
  public:
   // Notes whether the cache is current now, and the data version.
   void Opened(LDataStore* store);
-  // Renews the mark when nothing else wrote since Opened.
+  // Renews the mark when nothing else wrote since Opened and the
+  // connection's own writes moved the file on.
   void Closing(LDataStore* store);
 
  private:

@@ -2,6 +2,7 @@
 // files to the template's schema, and the one-time data steps after it.
 #include "datastore/LInstall.h"
 
+#include <sqlite3.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -114,16 +115,6 @@ void ShowInstallFailure() {
   } else {
     std::fprintf(stderr, "%s: %s\n", message.szHeading, message.szText);
   }
-}
-
-// Whether the file is an SQLite database without any table: a data file
-// that holds no data.
-bool IsEmptyDatabase(const char* path) {
-  LAppSQLDatabase db;
-  int tables = -1;
-  return db.Open(path, true) &&
-         db.QueryInt("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'", &tables) &&
-         tables == 0;
 }
 
 // Puts the template in the user data file's place: a rename, or on another
@@ -471,30 +462,111 @@ void RebuildAllMonthlyBalances() {
 
 void SetInstallMessageHandler(LInstallMessageHandler handler) { g_messageHandler.store(handler); }
 
-void InstallOrUpgradeDataFile() {
+LDataFileState CheckDataFile(const char* path, LString* reason) {
+  if (!FileExists(path)) return kDataFileMissing;
+  sqlite3* db = nullptr;
+  bool damaged = false;
+  // The first text of the statement's first row ("" when it gives none, or
+  // an error that is not damage); damage noted with SQLite's words.
+  auto firstText = [&](const char* sql) {
+    std::string text;
+    sqlite3_stmt* statement = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(statement);
+    if (rc == SQLITE_ROW) {
+      const unsigned char* value = sqlite3_column_text(statement, 0);
+      text = value ? reinterpret_cast<const char*>(value) : "";
+    } else if ((rc & 0xFF) == SQLITE_NOTADB || (rc & 0xFF) == SQLITE_CORRUPT) {
+      damaged = true;
+      if (reason) reason->Assign(sqlite3_errmsg(db));
+    }
+    sqlite3_finalize(statement);
+    return text;
+  };
+  std::string tables;
+  if (sqlite3_open_v2(path, &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_busy_timeout(db, 20000);
+    // The first problem the check finds, or "ok".
+    const std::string check = firstText("PRAGMA quick_check(1)");
+    if (!damaged && !check.empty() && check != "ok") {
+      damaged = true;
+      if (reason) reason->Assign(check.c_str());
+    }
+    if (!damaged) tables = firstText("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'");
+  }
+  sqlite3_close(db);
+  if (damaged) return kDataFileDamaged;
+  if (tables == "0") return kDataFileMissing;
+  // The owner's write permission taken away is the user's word, even for a
+  // user the system would let write anyway.
+  struct stat info {};
+  char folder[kShortTextSize];
+  PathGetFolder(folder, path);
+  if (::stat(path, &info) == 0 &&
+      ((info.st_mode & S_IWUSR) == 0 || ::access(path, W_OK) != 0 || ::access(folder, W_OK | X_OK) != 0))
+    return kDataFileReadOnly;
+  return kDataFileUsable;
+}
+
+bool MakeDamagedDataFilePath(char out[kShortTextSize], const char* path, time_t now) {
+  char folder[kShortTextSize], parent[kShortTextSize], name[kShortTextSize];
+  PathGetFolder(folder, path);
+  PathGetFolder(parent, folder);
+  const char* base = std::strrchr(path, '/');
+  CopyStringBounded(name, base ? base + 1 : path, sizeof name);
+  char* dot = std::strrchr(name, '.');
+  const std::string extension = dot ? dot : "";
+  if (dot) *dot = '\0';
+  struct tm local {};
+  localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  const int n = std::snprintf(out, kShortTextSize, "%s/%s-damaged-%s%s", parent, name, stamp, extension.c_str());
+  return n > 0 && n < static_cast<int>(kShortTextSize);
+}
+
+bool SetDataFileAside(const char* path, const char* aside, bool keepInPlace) {
+  if (FileExists(aside)) return false;
+  if (!keepInPlace) return std::rename(path, aside) == 0;
+  return ::link(path, aside) == 0 || CopyFileSafely(path, aside);
+}
+
+LInstallResult InstallOrUpgradeDataFile(LString* reason) {
   char userPath[kShortTextSize], folder[kShortTextSize], templatePath[kShortTextSize];
   GetUserDatabasePath(userPath);
   PathGetFolder(folder, userPath);
   PathJoin(templatePath, folder, kTemplateFileName);
 
-  const bool exists = FileExists(userPath) && !IsEmptyDatabase(userPath);
-  if (exists) {
-    // Files of earlier versions took the template's mode.
-    ::chmod(userPath, kPrivateFileMode);
-    LSchemaList user;
-    CopyStringBounded(user.szPath, userPath, sizeof user.szPath);
-    ReadSchema(user);
-    if (UpgradeDataFile(user, templatePath)) {
-      RefreshInstitutionDigest();
-      MoveCredentialsOnce();
-      ConvertStoredPasswordOnce();
-      RebuildAllMonthlyBalances();
-      return;
+  switch (CheckDataFile(userPath, reason)) {
+    case kDataFileDamaged:
+      return kInstallDamaged;
+    case kDataFileReadOnly:
+      return kInstallReadOnly;
+    case kDataFileUsable: {
+      // Files of earlier versions took the template's mode: the group's and
+      // others' permissions go; the owner's stay as the user left them.
+      struct stat info {};
+      if (::stat(userPath, &info) == 0 && (info.st_mode & 077) != 0) ::chmod(userPath, info.st_mode & 07700);
+      LSchemaList user;
+      CopyStringBounded(user.szPath, userPath, sizeof user.szPath);
+      ReadSchema(user);
+      if (UpgradeDataFile(user, templatePath)) {
+        RefreshInstitutionDigest();
+        MoveCredentialsOnce();
+        ConvertStoredPasswordOnce();
+        RebuildAllMonthlyBalances();
+        return kInstallDone;
+      }
+      break;
     }
-  } else if (PlaceTemplate(templatePath, userPath)) {
-    RebuildAllMonthlyBalances();
-    return;
+    case kDataFileMissing:
+      if (PlaceTemplate(templatePath, userPath)) {
+        RebuildAllMonthlyBalances();
+        return kInstallDone;
+      }
+      break;
   }
   ShowInstallFailure();
   RebuildAllMonthlyBalances();
+  return kInstallFailed;
 }

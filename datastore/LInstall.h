@@ -8,6 +8,8 @@
 // balances.
 #pragma once
 
+#include <ctime>
+
 #include "datastore/LSQLDatabase.h"
 #include "foundation/LString.h"
 
@@ -114,10 +116,44 @@ using LInstallMessageHandler = void (*)(const LInstallMessage& message);
 // Without one the text goes to standard error.
 void SetInstallMessageHandler(LInstallMessageHandler handler);
 
+// What the user data file is, before the install touches it.
+enum LDataFileState : int {
+  kDataFileMissing = 0,   // no file, or an SQLite file without any table: no data
+  kDataFileUsable = 1,    // a data file SQLite reads whole, which the program may write
+  kDataFileDamaged = 2,   // not an SQLite file, or one SQLite finds damaged (truncated, overwritten)
+  kDataFileReadOnly = 3,  // the user took the owner's write permission away, or the
+                          // program cannot write the file or its folder
+};
+// The state of the data file at the path, read without writing anything
+// (SQLite's quick check over every page). For a damaged file *reason (when
+// given) says what SQLite found. A file SQLite cannot read for another
+// cause (locked, unreadable) counts as usable: opening it reports that.
+LDataFileState CheckDataFile(const char* path, LString* reason = nullptr);
+// The name a damaged data file is kept under, in the folder above its own
+// (outside the folder a restore replaces): "<title>-damaged-<local date and
+// time as YYYYMMDD-HHMMSS><extension>". False when it does not fit.
+bool MakeDamagedDataFilePath(char out[kShortTextSize], const char* path, time_t now);
+// Keeps the damaged data file at `aside`: renamed there, or with
+// keepInPlace a second name (a hard link, else a safe copy) while the file
+// stays where it is. False, with nothing changed, when that failed.
+bool SetDataFileAside(const char* path, const char* aside, bool keepInPlace);
+
+// The outcome of InstallOrUpgradeDataFile.
+enum LInstallResult : int {
+  kInstallDone = 0,      // installed, or upgraded with the data steps run
+  kInstallFailed = 1,    // told through the message handler
+  kInstallDamaged = 2,   // the data file is damaged: left untouched, nothing told
+  kInstallReadOnly = 3,  // the data file cannot be written: left untouched, nothing told
+};
+
 // Installs the user data file from the template beside it, or upgrades an
 // existing one and runs the data steps; then rebuilds the monthly
-// balances. The user data file is readable by its owner only (0600). A failure is shown through the handler and leaves the user's
-// file as the statements that ran made it; a failed installation leaves no
-// data file behind. A data file that holds no table holds no data: the
-// template takes its place.
-void InstallOrUpgradeDataFile();
+// balances. The upgrade takes the group's and others' permissions away from
+// the user data file (earlier versions gave it the template's mode), never
+// adding one; an installed file is the owner's only (0600). A failure is
+// shown through the handler and leaves the user's file as the statements
+// that ran made it; a failed installation leaves no data file behind. A data
+// file that holds no table holds no data: the template takes its place. A
+// damaged or read-only data file is left as it is and only reported
+// (*reason, when given: what SQLite found in a damaged one).
+LInstallResult InstallOrUpgradeDataFile(LString* reason = nullptr);

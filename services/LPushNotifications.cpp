@@ -71,8 +71,10 @@ int ParseBound(const char* text, int def) {
   return static_cast<int>(std::strtol(text, nullptr, 10));
 }
 
-// The decoded "key=value" pairs of a line joined by '&'.
-std::vector<std::pair<std::string, std::string>> ParseQueryPairs(const char* line) {
+// The decoded "key=value" pairs of a line joined by '&', at most
+// kNotificationMaxPairs of them; *overflow is set when the line holds more
+// (the rest is not decoded).
+std::vector<std::pair<std::string, std::string>> ParseQueryPairs(const char* line, bool* overflow = nullptr) {
   std::vector<std::pair<std::string, std::string>> pairs;
   const char* p = line;
   while (*p) {
@@ -83,7 +85,12 @@ std::vector<std::pair<std::string, std::string>> ParseQueryPairs(const char* lin
       p += URLDecodeUntil(value, p, '&');
     }
     if (*p == '&') ++p;
-    if (key.nLength > 0 || value.nLength > 0) pairs.emplace_back(key.c_str(), value.c_str());
+    if (key.nLength == 0 && value.nLength == 0) continue;
+    if (pairs.size() == kNotificationMaxPairs) {
+      if (overflow) *overflow = true;
+      break;
+    }
+    pairs.emplace_back(key.c_str(), value.c_str());
   }
   return pairs;
 }
@@ -174,9 +181,12 @@ bool ReadPushNotificationRecord(LPushNotificationData& record, LNotificationFeed
   *understood = true;
   std::string line;
   if (!NextFeedLine(feed, line)) return false;
+  // A record of more pairs or vital names than any notification needs is
+  // not understood: it is dropped without comparing them.
+  bool overflow = false;
   std::vector<std::string> unknownKeys;
   std::string vital;
-  for (const auto& [key, value] : ParseQueryPairs(line.c_str())) {
+  for (const auto& [key, value] : ParseQueryPairs(line.c_str(), &overflow)) {
     const char* v = value.c_str();
     if (key == "id") CopyStringBounded(record.szId, v, kShortTextSize);
     else if (key == "os") record.nOs = ParseOs(v);
@@ -199,16 +209,22 @@ bool ReadPushNotificationRecord(LPushNotificationData& record, LNotificationFeed
     else unknownKeys.push_back(key);
   }
   for (LPushNotificationData::Button& button : record.buttons) ParseButtonData(button);
-  // Each name of the vital list must be understood; an empty name ends the list.
-  size_t at = 0;
-  while (at <= vital.size()) {
+  // Each name of the vital list must be understood; an empty name ends the
+  // list. Both lists are capped, so the comparison stays small.
+  size_t at = 0, names = 0;
+  while (!overflow && at <= vital.size()) {
     const size_t comma = std::min(vital.find(',', at), vital.size());
     const std::string name = vital.substr(at, std::min<size_t>(comma - at, kShortTextSize - 1));
     if (name.empty()) break;
+    if (++names > kNotificationMaxVitalNames) {
+      overflow = true;
+      break;
+    }
     for (const std::string& unknown : unknownKeys)
       if (unknown == name) *understood = false;
     at = comma + 1;
   }
+  if (overflow) *understood = false;
   return true;
 }
 

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <mutex>
@@ -56,6 +57,11 @@ constexpr int kNotificationNoBound = 2147483647;
 // may come back.
 constexpr time_t kNotificationPollInterval = 604800;
 constexpr time_t kNotificationRemindInterval = 43200;
+
+// The most "key=value" pairs and "vital" names a record may hold; a record
+// with more is not understood (no notification needs that many).
+constexpr size_t kNotificationMaxPairs = 64;
+constexpr size_t kNotificationMaxVitalNames = 64;
 
 constexpr const char* kPushNotificationsSection = "PushNotifications";
 constexpr const char* kNotificationFeedName = "notifications-en.txt";
@@ -106,7 +112,8 @@ void SetPushNotificationClockForTesting(time_t (*now)());
 bool UpdateNotificationFeed(LTaskContext& task, char path[kShortTextSize]);
 // Reads the next line of the feed into the record (reset first); false at
 // the end. *understood is cleared when a key the record's "vital" list names
-// is one this client does not know.
+// is one this client does not know, and when the record holds more pairs or
+// vital names than the caps above. Linear in the line's length.
 bool ReadPushNotificationRecord(LPushNotificationData& record, LNotificationFeed& feed, bool* understood);
 // Whether the record is for this system and program, today, and has not been
 // dismissed (or put off less than 12 hours ago).

@@ -1,19 +1,28 @@
 // The application delegate (LAppDelegate.h).
 #include "app/shell/LAppDelegate.h"
 
-#include <cstring>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "app/shell/LBackupDialog.h"
 #include "app/shell/LProgramEntry.h"
 #include "app/shell/LShellServices.h"
 #include "app/shell/MainDialog.h"
 #include "datastore/LAppTables.h"
+#include "datastore/LBackup.h"
 #include "datastore/LInstall.h"
 #include "datastore/LPasswordStore.h"
 #include "datastore/LRecord.h"
 #include "datastore/LSQLDatabase.h"
+#include "foundation/LCodecs.h"
 #include "foundation/LFile.h"
+#include "foundation/LFormat.h"
 #include "foundation/LPreferences.h"
 #include "foundation/LSystemUtils.h"
+#include "platform/PlatformMainLoop.h"
 #include "toolkit/LMessageBox.h"
 #include "toolkit/frame/LStartupGate.h"
 
@@ -23,6 +32,11 @@ namespace {
 
 constexpr const char* kTemplateName = "pursewell-0.vdb";
 constexpr const char* kStartFailedHeading = "Pursewell cannot start";
+constexpr const char* kDamagedHeading = "Data File Damaged";
+// How long a second start waits for the running copy's answer.
+constexpr int kSecondStartAnswerMs = 10000;
+// The request of a second start: come forward, as the desktop's reopen does.
+constexpr const char* kReopenRequest = "reopen";
 
 LString* gInstallProblem = nullptr;  // where the install's message goes while it runs
 
@@ -43,9 +57,76 @@ void ShowStartFailure(const char* text) {
   box.Show();
 }
 
+// The refusal of a data file the program cannot write.
+void ShowReadOnlyDataFile() {
+  char path[kShortTextSize];
+  GetUserDatabasePath(path);
+  LString text;
+  AppendFormat(text,
+               "Pursewell cannot write the data file \"%s\": the file or its folder is read-only. Pursewell has "
+               "left it as it is and does not open it, since none of your changes could be kept.\n\nTo use "
+               "this data file, give yourself permission to write it and its folder (for example: chmod u+w "
+               "\"%s\"), then start Pursewell again.",
+               path, path);
+  ShowStartFailure(text.c_str());
+}
+
+// The way forward from a damaged data file (reason: what SQLite found): a
+// backup restored as Tools > Restore Data does, or a new data file; either
+// way the damaged file is kept aside. False when the user chose to quit.
+bool OfferWayForwardFromDamagedDataFile(const char* reason) {
+  char path[kShortTextSize], aside[kShortTextSize];
+  GetUserDatabasePath(path);
+  if (!MakeDamagedDataFilePath(aside, path, std::time(nullptr))) aside[0] = '\0';
+  LString text;
+  AppendFormat(text,
+               "The data file \"%s\" is damaged (%s), so Pursewell cannot open it. Pursewell has left it as it "
+               "is.\n\nYou can restore one of your backups of Pursewell's data, or start a new data file. Either "
+               "way the damaged file is kept as \"%s\".",
+               path, reason, aside);
+  LMessageBox box(nullptr, text.c_str(), kDamagedHeading);
+  box.style = kAlertStyleCritical;
+  CopyStringBounded(box.button1, "Restore a Backup...", sizeof box.button1);
+  CopyStringBounded(box.button2, "Start a New Data File", sizeof box.button2);
+  CopyStringBounded(box.button3, "Quit", sizeof box.button3);
+  const int choice = box.Show();
+  if (IsApplicationTerminating()) return false;
+  if (choice == 1) {
+    // The damaged file gets its second name first: a restore replaces the
+    // folder it is in.
+    if (!aside[0] || !SetDataFileAside(path, aside, true)) {
+      ShowMessageOk(nullptr, "The damaged data file could not be kept aside, so nothing was restored.",
+                    kDamagedHeading);
+      return true;
+    }
+    char start[kShortTextSize];
+    GetBackupDestinationFolder(start);
+    RestoreFromBackup(nullptr, start, CheckBackupFolder);
+    // Not restored: the file is where it was, and its second name goes.
+    if (CheckDataFile(path) == kDataFileDamaged) ::unlink(aside);
+    return true;
+  }
+  if (choice == 2) {
+    if (!aside[0] || !SetDataFileAside(path, aside, false))
+      ShowMessageOk(nullptr, "The damaged data file could not be moved aside, so no new data file was started.",
+                    kDamagedHeading);
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
-bool InstallUserDataFile(LString* problem) {
+void MakeInstanceChannelName(char out[kShortTextSize]) {
+  char path[kShortTextSize], digest[65];
+  GetUserDatabasePath(path);
+  LSHA256 context;
+  context.Init();
+  SHA256Hex(&context, path, std::strlen(path), digest);
+  std::snprintf(out, kShortTextSize, "com.qxvsoftware.pursewell-%u-%.32s", static_cast<unsigned>(::getuid()), digest);
+}
+
+bool InstallUserDataFile(LString* problem, LInstallResult* result) {
   char resources[kShortTextSize], bundled[kShortTextSize], userPath[kShortTextSize], folder[kShortTextSize],
       placed[kShortTextSize];
   GetResourcesFolder(resources, sizeof resources);
@@ -56,14 +137,15 @@ bool InstallUserDataFile(LString* problem) {
   // The data store takes the template from beside the user's file; a copy
   // that fails leaves the install to report the missing template.
   if (FileExists(bundled)) CopyFileSafely(bundled, placed);
-  LString message;
+  LString message, reason;
   gInstallProblem = &message;
   SetInstallMessageHandler(NoteInstallMessage);
-  InstallOrUpgradeDataFile();
+  const LInstallResult installed = InstallOrUpgradeDataFile(&reason);
   SetInstallMessageHandler(nullptr);
   gInstallProblem = nullptr;
-  if (problem) problem->Assign(message.c_str());
-  return message.IsEmpty();
+  if (result) *result = installed;
+  if (problem) problem->Assign(installed == kInstallDamaged ? reason.c_str() : message.c_str());
+  return installed == kInstallDone;
 }
 
 bool IsDataFilePasswordProtected(LDataStore* store) {
@@ -84,10 +166,28 @@ void LAppDelegate::ApplicationWillFinishLaunching() {
     TerminateApplication();
     return;
   }
+  // One copy of the program per book.
+  if (HandOverToRunningCopy()) {
+    TerminateApplication();
+    return;
+  }
   // A data file protected by a password is upgraded and opened like any
   // other: the main window asks for the password before it shows any data.
   LString problem;
-  bool installed = InstallUserDataFile(&problem);
+  LInstallResult result = kInstallDone;
+  bool installed = InstallUserDataFile(&problem, &result);
+  while (result == kInstallDamaged) {
+    if (!OfferWayForwardFromDamagedDataFile(problem.c_str())) {
+      TerminateApplication();
+      return;
+    }
+    installed = InstallUserDataFile(&problem, &result);
+  }
+  if (result == kInstallReadOnly) {
+    ShowReadOnlyDataFile();
+    TerminateApplication();
+    return;
+  }
   pMainDialog = new MainDialog();
   const char* refusal = nullptr;
   LString text;
@@ -108,6 +208,30 @@ void LAppDelegate::ApplicationWillFinishLaunching() {
     return;
   }
   if (!installed) ShowStartFailure(problem.c_str());
+}
+
+bool LAppDelegate::HandOverToRunningCopy() {
+  char name[kShortTextSize];
+  MakeInstanceChannelName(name);
+  if (instance.Listen(name) != kInstanceRunning) {
+    // The first copy (or one that cannot tell): later starts reach it here.
+    instance.Watch([this](const std::string& request) {
+      if (request == kReopenRequest) OnSecondStart();
+    });
+    return false;
+  }
+  if (!PlatformSendInstanceRequest(name, kReopenRequest, kSecondStartAnswerMs))
+    ShowStartFailure("Pursewell is already running on this data file, but it does not answer.");
+  return true;
+}
+
+void LAppDelegate::OnSecondStart() {
+  if (pMainDialog && pMainDialog->hView) {
+    pMainDialog->HandleAppleEvent(kEventReopen, 0);
+    return;
+  }
+  // Still launching: its window of the moment comes forward.
+  BringApplicationToFront();
 }
 
 void LAppDelegate::ApplicationDidFinishLaunching() {
@@ -135,7 +259,33 @@ void LAppDelegate::MainWindowClosed() {
   if (ApplicationShouldTerminateAfterLastWindowClosed()) TerminateApplication();
 }
 
+void LAppDelegate::ApplicationQuitRequested() {
+  // Tried at once and then every tenth of a second until the program ends:
+  // the main window may not take a close yet (still being built), and each
+  // modal window that comes up meanwhile is cancelled in turn.
+  auto pursue = [](EventLoopTimerRef, void* self) { static_cast<LAppDelegate*>(self)->PursueQuitRequest(); };
+  if (!pQuitTimer) pQuitTimer = InstallEventLoopTimer(0.1, 0.1, pursue, this);
+  PursueQuitRequest();
+}
+
+void LAppDelegate::PursueQuitRequest() {
+  if (IsApplicationTerminating()) return;
+  if (!pMainDialog || !pMainDialog->hView) {
+    // Not shown yet (or gone): nothing to close, the application ends.
+    TerminateApplication();
+    return;
+  }
+  // As at the end of the desktop session, without its prompts: a modal
+  // window over the main window is cancelled and the close tried again.
+  if (!pMainDialog->IsLive()) return;
+  pMainDialog->bSkipClosingPrompts = true;
+  pMainDialog->Close();
+}
+
 void LAppDelegate::ApplicationWillTerminate() {
+  RemoveEventLoopTimer(pQuitTimer);
+  pQuitTimer = nullptr;
+  instance.Close();
   // There is no Dock to add the program to; the request is answered.
   if (IsFlagSet("Settings", "ContinueInstallAtExit")) SetProfileString("Settings", "ContinueInstallAtExit", "0");
   if (pMainDialog) {

@@ -1,15 +1,25 @@
 // The application delegate: owns the one main window object for the life of
-// the process. Before launching ends it installs or upgrades the user's data
-// file from the template, then builds the main window object, which opens
-// the data file; once launching is over it shows the window; at the end it
-// deletes it. A data file that cannot be opened, or one protected by a
-// password, ends the program with a message before any window shows.
+// the process. Before launching ends it hands a second start over to the
+// copy of the program already running on the same book (which brings its
+// window forward) and ends; otherwise it installs or upgrades the user's
+// data file from the template, then builds the main window object, which
+// opens the data file; once launching is over it shows the window; at the
+// end it deletes it. A data file that cannot be opened, or one protected by
+// a password, ends the program with a message before any window shows; a
+// damaged one is left as it is while the user chooses the way forward (a
+// backup restored, or a new data file with the damaged one kept aside); a
+// read-only one is refused with a message. A request of the system to end
+// (SIGTERM, SIGHUP) is a quit of the main window without its closing
+// prompts.
 #pragma once
+#include "datastore/LInstall.h"
 #include "datastore/LSQLDatabase.h"
 #include "foundation/LString.h"
+#include "platform/PlatformInstance.h"
 #include "toolkit/frame/LApplication.h"
 
 class MainDialog;
+struct LEventLoopTimer;
 
 class LAppDelegate : public LApplicationDelegate {
  public:
@@ -24,11 +34,25 @@ class LAppDelegate : public LApplicationDelegate {
   void ApplicationWillUnhide() override;
   bool ApplicationShouldTerminateAfterLastWindowClosed() override;
   void ApplicationWillTerminate() override;
+  void ApplicationQuitRequested() override;
 
   // The main window closed: the program ends when the delegate agrees.
   void MainWindowClosed();
 
   MainDialog* pMainDialog = nullptr;  // null before launching, after a refused start and after the end
+  PlatformInstanceChannel instance;   // where a second start on the same book reaches this copy
+  // Pursues a quit the system asked for (SIGTERM, SIGHUP) until the program
+  // ends; null while none was asked for.
+  LEventLoopTimer* pQuitTimer = nullptr;
+
+ private:
+  // A second start: true when the copy running on this book took the
+  // request to come forward (this start then ends).
+  bool HandOverToRunningCopy();
+  // The running copy's side: a later start asked it to come forward.
+  void OnSecondStart();
+  // One try of the quit the system asked for.
+  void PursueQuitRequest();
 };
 
 // The delegate of the running application; null when none runs.
@@ -36,7 +60,12 @@ extern LAppDelegate* g_pAppDelegate;
 
 // The installation step: the template from the installed tree is put beside
 // the user's data file and the data store installs or upgrades the user's
-// file from it. False (and the message in *problem) when it failed.
-bool InstallUserDataFile(LString* problem);
+// file from it. False (and the message in *problem) when it failed; *result
+// (when given) tells a damaged data file (SQLite's words in *problem) and a
+// read-only one, which are left as they are.
+bool InstallUserDataFile(LString* problem, LInstallResult* result = nullptr);
+// The name under which the copy running on the user's data file listens
+// for a later start: the program, the user and the data file's path.
+void MakeInstanceChannelName(char out[kShortTextSize]);
 // True when the open data file is protected by a password.
 bool IsDataFilePasswordProtected(LDataStore* store);

@@ -1,6 +1,6 @@
 // Helpers of the tests that drive the program's windows as a user does: the
 // message box and the modal window of the moment, waiting for a window of a
-// class, answering a message box, typing into a text or combo box, and the
+// class or a wizard's page, answering a message box, typing into a text or combo box, and the
 // bubble tip shown.
 #pragma once
 #include <gtest/gtest.h>
@@ -17,6 +17,7 @@
 #include "toolkit/LWindow.h"
 #include "toolkit/cocoa/LCocoaTooltipImpl.h"
 #include "toolkit/cocoa/LCocoaWindowImpl.h"
+#include "toolkit/frame/LWizard.h"
 
 namespace pwtest {
 
@@ -38,6 +39,18 @@ Window* Modal() {
 template <class Window>
 Step WhenWindow(std::function<void(Window*)> action) {
   return When([] { return Modal<Window>() != nullptr; }, [action] { action(Modal<Window>()); });
+}
+
+// Once a wizard runs modally on a page of the class and is the active
+// window (a cell editor left open hands its text on only when the focus
+// moves within an active window), the action on both.
+template <class Page>
+Step OnWizardPage(std::function<void(LWizard*, Page*)> action) {
+  auto page = [] {
+    LWizard* wizard = Modal<LWizard>();
+    return wizard && wizard->hWindow->isActiveWindow() ? dynamic_cast<Page*>(wizard->GetCurrentPage()) : nullptr;
+  };
+  return When([page] { return page() != nullptr; }, [page, action] { action(Modal<LWizard>(), page()); });
 }
 
 // Waits for a message box, keeps "heading|text" and clicks the button.

@@ -443,13 +443,107 @@ TEST_F(Install, AnEmptyDataFileGivesWayToTheTemplate) {
   EXPECT_EQ(Sql(userPath_, "SELECT ID FROM Misc"), "Options");
 }
 
-TEST_F(Install, AFileThatIsNoDatabaseIsLeftAlone) {
-  PlaceTemplate();
-  ASSERT_TRUE(pwtest::WriteFileText(userPath_, std::string(4096, 'x')));
-  InstallOrUpgradeDataFile();
-  ASSERT_EQ(messages_.size(), 1u);
-  EXPECT_EQ(pwtest::ReadFileText(userPath_), std::string(4096, 'x'));
-  EXPECT_TRUE(FileExists(templatePath_.c_str()));
+// A data file that is not SQLite, or that SQLite finds damaged, is left
+// byte for byte as it was, with the template beside it; the install tells
+// no generic failure but answers that the file is damaged, with SQLite's
+// words.
+TEST_F(Install, ADamagedDataFileIsLeftAloneAndReported) {
+  // A book of many pages to cut short and to overwrite in its middle.
+  std::string book = pwtest::ReadFileText(pwtest::TemplatePath());
+  ASSERT_GT(book.size(), 8u * 4096);
+  std::string overwritten = book;
+  overwritten.replace(4096, overwritten.size() - 8192, overwritten.size() - 8192, 'x');
+  const struct {
+    const char* what;
+    std::string bytes;
+  } kCases[] = {
+      {"not SQLite", std::string(4096, 'x')},
+      {"truncated", book.substr(0, 2 * 4096)},
+      {"overwritten", overwritten},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    messages_.clear();
+    PlaceTemplate();
+    ASSERT_TRUE(pwtest::WriteFileText(userPath_, c.bytes));
+    LString reason;
+    EXPECT_EQ(CheckDataFile(userPath_.c_str()), kDataFileDamaged);
+    EXPECT_EQ(InstallOrUpgradeDataFile(&reason), kInstallDamaged);
+    EXPECT_TRUE(messages_.empty());
+    EXPECT_FALSE(reason.IsEmpty());
+    EXPECT_TRUE(pwtest::ReadFileText(userPath_) == c.bytes);
+    EXPECT_EQ(pwtest::PathMode(userPath_) & 07777, 0600u);
+    EXPECT_TRUE(FileExists(templatePath_.c_str()));
+  }
+}
+
+// The upgrade takes the group's and others' permissions away and never
+// gives back one the user took: a book its owner made read-only stays so,
+// is not written, and is reported as read-only.
+TEST_F(Install, PermissionsAreOnlyEverTakenAway) {
+  const struct {
+    unsigned before, after;
+    LInstallResult result;
+  } kCases[] = {
+      {0644, 0600, kInstallDone},     {0660, 0600, kInstallDone},     {0606, 0600, kInstallDone},
+      {0600, 0600, kInstallDone},     {0700, 0700, kInstallDone},     {0400, 0400, kInstallReadOnly},
+      {0444, 0444, kInstallReadOnly}, {0500, 0500, kInstallReadOnly},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.before);
+    PlaceTemplate();
+    ASSERT_TRUE(pwtest::WriteFileText(userPath_, pwtest::ReadFileText(pwtest::TemplatePath())));
+    Sql(userPath_, "DROP TABLE Budgets;");
+    const std::string before = pwtest::ReadFileText(userPath_);
+    ASSERT_EQ(chmod(userPath_.c_str(), c.before), 0);
+    EXPECT_EQ(InstallOrUpgradeDataFile(), c.result);
+    EXPECT_EQ(pwtest::PathMode(userPath_) & 07777, c.after);
+    EXPECT_TRUE(messages_.empty());
+    // Read-only: not a byte written, not even the missing table.
+    if (c.result == kInstallReadOnly) {
+      EXPECT_TRUE(pwtest::ReadFileText(userPath_) == before);
+    } else {
+      EXPECT_EQ(Statement(userPath_, "Budgets"), Statement(pwtest::TemplatePath(), "Budgets"));
+    }
+    ASSERT_EQ(chmod(userPath_.c_str(), 0600), 0);
+    unlink(userPath_.c_str());
+  }
+}
+
+// The states of a data file before the install, and where a damaged one is
+// kept aside: above its own folder, so that a restore replacing that folder
+// keeps it.
+TEST_F(Install, DataFileStatesAndTheDamagedFilesPlace) {
+  EXPECT_EQ(CheckDataFile(userPath_.c_str()), kDataFileMissing);
+  ASSERT_TRUE(pwtest::WriteFileText(userPath_, ""));
+  EXPECT_EQ(CheckDataFile(userPath_.c_str()), kDataFileMissing);
+  ASSERT_TRUE(pwtest::WriteFileText(userPath_, pwtest::ReadFileText(pwtest::TemplatePath())));
+  EXPECT_EQ(CheckDataFile(userPath_.c_str()), kDataFileUsable);
+
+  struct tm when = {};
+  when.tm_year = 2024 - 1900;
+  when.tm_mon = 2;
+  when.tm_mday = 5;
+  when.tm_hour = 14;
+  when.tm_min = 30;
+  when.tm_sec = 7;
+  when.tm_isdst = -1;
+  char aside[kShortTextSize];
+  ASSERT_TRUE(MakeDamagedDataFilePath(aside, "/home/ann/.local/share/Pursewell/Shared/pursewell.vdb", mktime(&when)));
+  EXPECT_STREQ(aside, "/home/ann/.local/share/Pursewell/pursewell-damaged-20240305-143007.vdb");
+
+  const std::string bytes = pwtest::ReadFileText(userPath_);
+  ASSERT_TRUE(MakeDamagedDataFilePath(aside, userPath_.c_str(), time(nullptr)));
+  // A second name while the file stays; then moved.
+  ASSERT_TRUE(SetDataFileAside(userPath_.c_str(), aside, true));
+  EXPECT_TRUE(pwtest::ReadFileText(aside) == bytes);
+  EXPECT_TRUE(pwtest::ReadFileText(userPath_) == bytes);
+  EXPECT_FALSE(SetDataFileAside(userPath_.c_str(), aside, false));  // never over another
+  ASSERT_EQ(unlink(aside), 0);
+  ASSERT_TRUE(SetDataFileAside(userPath_.c_str(), aside, false));
+  EXPECT_FALSE(FileExists(userPath_.c_str()));
+  EXPECT_TRUE(pwtest::ReadFileText(aside) == bytes);
+  unlink(aside);
 }
 
 TEST_F(Install, UpgradeRunsTheDataSteps) {

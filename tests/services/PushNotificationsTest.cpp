@@ -1,17 +1,22 @@
 // The maker's notification feed: records read from a fixture feed and the
 // eligibility of each (system, bounds, dates, vital keys, answers
-// remembered), and the weekly download from a local https stand-in of the
+// remembered), the caps that keep a crafted record from costing minutes of
+// work, the worker getting past such a record, and the weekly download from a local https stand-in of the
 // notification host, with the private local copy and no retry for a week
 // after a failure.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <ctime>
 #include <string>
 #include <vector>
 
+#include "foundation/LFile.h"
 #include "foundation/LPreferences.h"
+#include "foundation/LQueuedNotify.h"
 #include "foundation/LStandardFolders.h"
+#include "platform/PlatformMainLoop.h"
 #include "services/LPushNotifications.h"
 #include "tests/services/ServiceTestSupport.h"
 
@@ -116,6 +121,92 @@ TEST_F(PushNotifications, LineEndsAndTheLaterValueOfAKey) {
   bool understood = true;
   while (ReadPushNotificationRecord(record, feed, &understood)) ids.push_back(record.szId);
   EXPECT_EQ(ids, (std::vector<std::string>{"b", "c", "", "d"}));
+}
+
+// A record of one line with n pairs "kI=x" after its id, and a vital list
+// naming the first m of them.
+std::string RecordWithKeys(size_t n, size_t m) {
+  std::string line = "id=news&body=b&vital=";
+  for (size_t i = 0; i < m; ++i) line += (i ? ",k" : "k") + std::to_string(i);
+  for (size_t i = 0; i < n; ++i) line += "&k" + std::to_string(i) + "=x";
+  return line;
+}
+
+// The caps on a record's pairs and vital names: within them the record is
+// read as before; past them it is not understood.
+TEST_F(PushNotifications, PairsAndVitalNamesAreCappedPerRecord) {
+  struct Case {
+    std::string line;
+    bool understood;
+  };
+  // Three pairs before the unknown keys: id, body and vital.
+  const size_t room = kNotificationMaxPairs - 3;
+  const Case kCases[] = {
+      {RecordWithKeys(room, 0), true},
+      {RecordWithKeys(room + 1, 0), false},
+      {"id=news&body=b&vital=" + std::string(kNotificationMaxVitalNames, ',').replace(0, 0, "a"), true},
+      {RecordWithKeys(0, kNotificationMaxVitalNames), true},
+      {RecordWithKeys(0, kNotificationMaxVitalNames + 1), false},
+      {RecordWithKeys(1, 1), false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line.substr(0, 80));
+    LNotificationFeed feed;
+    feed.text = c.line.c_str();
+    LPushNotificationData record;
+    bool understood = !c.understood;
+    ASSERT_TRUE(ReadPushNotificationRecord(record, feed, &understood));
+    EXPECT_EQ(understood, c.understood);
+    EXPECT_STREQ(record.szId, "news");
+  }
+}
+
+// The feed a hostile host could send within the download's cap: one line of
+// 250,000 vital names and as many keys. It is read at once (every name was
+// compared with every key before) and not understood, and the next record
+// after it is read as usual.
+TEST_F(PushNotifications, ACraftedLineOfAQuarterMillionNamesIsReadAtOnce) {
+  constexpr size_t kNames = 250000;
+  std::string line = "id=evil&body=b&vital=";
+  line.reserve(1 << 20);
+  for (size_t i = 0; i < kNames; ++i) line += (i ? ",v" : "v");
+  for (size_t i = 0; i < kNames; ++i) line += "&w";
+  ASSERT_LE(line.size(), 1u << 20);
+  LNotificationFeed feed;
+  feed.text = (line + "\nid=news&body=Hello\n").c_str();
+  LPushNotificationData record;
+  bool understood = true;
+  ASSERT_TRUE(ReadPushNotificationRecord(record, feed, &understood));
+  EXPECT_FALSE(understood);
+  ASSERT_TRUE(ReadPushNotificationRecord(record, feed, &understood));
+  EXPECT_TRUE(understood);
+  EXPECT_STREQ(record.szBody, "Hello");
+}
+
+// The client's worker on a local copy holding that line and a notification
+// after it: the worker gets past the line and offers the notification (the
+// offer reaches the main thread, where no window takes it), then ends.
+TEST_F(PushNotifications, TheWorkerGetsPastACraftedLineAndOffersTheNext) {
+  PlatformEnsureApplication();
+  char folder[kShortTextSize];
+  GetAppDataFolder(folder);
+  MakeDirectoryPath(folder);
+  const std::string local = std::string(folder) + "/" + kNotificationFeedName;
+  std::string feed = "id=evil&body=b&vital=";
+  for (size_t i = 0; i < 250000; ++i) feed += (i ? ",v" : "v");
+  for (size_t i = 0; i < 250000; ++i) feed += "&w";
+  ASSERT_TRUE(pwtest::WriteFileText(local, feed + "\nid=news&body=Hello\n"));
+  // Polled just now: the local copy is read without a download.
+  SetProfileString(kPushNotificationsSection, "Polled", std::to_string(gNow).c_str());
+  {
+    LPushNotificationClient client;
+    client.nFirstWaitMs = 0;
+    client.Start(kWorkerPriority);
+    EXPECT_EQ(RunLoopUntil([&] { return client.bOffered.load(); }, false, 0), 1);
+    client.StopAndWait();
+    EXPECT_STREQ(client.current.szId, "news");
+  }
+  ::unlink(local.c_str());
 }
 
 TEST_F(PushNotifications, ViewedAndRemindLaterAreRemembered) {

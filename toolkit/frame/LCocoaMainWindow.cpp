@@ -130,7 +130,15 @@ void DeminiaturizeAllWindows() {
 }
 
 void ActivateApplication() {
-  if (LMainWindow* main = GetMainWindow(); main && main->hWindow) main->hWindow->activateWindow();
+  if (LMainWindow* main = GetMainWindow(); main && main->hWindow) {
+    main->hWindow->activateWindow();
+    return;
+  }
+  // Before the main window: the window the program waits on.
+  if (QWidget* modal = QApplication::activeModalWidget()) {
+    modal->raise();
+    modal->activateWindow();
+  }
 }
 
 void SetNativeWindowRepresentedFile(LNativeWindow window, const char* path) {

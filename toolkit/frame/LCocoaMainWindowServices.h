@@ -25,6 +25,8 @@ void DeminiaturizeNativeWindow(LNativeWindow window);
 void OrderNativeWindowFront(LNativeWindow window);
 void MiniaturizeAllWindows();
 void DeminiaturizeAllWindows();
+// Activates the main window; before there is one, the modal window the
+// program waits on.
 void ActivateApplication();
 void SetNativeWindowRepresentedFile(LNativeWindow window, const char* path);
 // The desktop session ending asks the window to quit (a quit request with

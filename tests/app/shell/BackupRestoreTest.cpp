@@ -38,6 +38,17 @@ std::string Today() {
   return date;
 }
 
+// The data file as the sqlite3 tool dumps it, less the month cache's mark:
+// the mark follows the file's change counter, which the program's own
+// writes move, and is no part of the book.
+std::string BookWithoutCacheMark() {
+  std::string dump = Sql(".dump");
+  const std::string mark = "INSERT INTO Variables VALUES('MBCURRENT'";
+  const size_t at = dump.find(mark);
+  if (at != std::string::npos) dump.erase(at, dump.find('\n', at) + 1 - at);
+  return dump;
+}
+
 TEST(BackupDialog, StartsFromThePreferencesAndEnablesTheChosenSide) {
   SetProfileString("Backup", "Option", "2");
   SetProfileString("Backup", "Drive", "/media/stick");
@@ -206,7 +217,7 @@ TEST_F(DataCommands, FailedRestoreKeepsTheOldData) {
   ASSERT_EQ(CopyFolderRecursive(nullptr, SharedFolder().c_str(), backup.c_str(), true), kFolderCopyDone);
   mkfifo((backup + "/pipe").c_str(), 0600);
   ASSERT_TRUE(main->profile.pStore->Exec("UPDATE Accounts SET AcctName = 'After' WHERE ID = 1"));
-  const std::string before = Sql(".dump");
+  const std::string before = BookWithoutCacheMark();
   FolderAnswers panels({backup});
   std::string body;
   EXPECT_TRUE(RunModalWith([&] { main->OnRestoreData(); return true; },
@@ -214,7 +225,7 @@ TEST_F(DataCommands, FailedRestoreKeepsTheOldData) {
                             Answer("Data Restore Unsuccessful", "OK", &body)}));
   EXPECT_EQ(body, "There was an error when restoring the data.");
   EXPECT_TRUE(main->IsDataFileOpen());
-  EXPECT_EQ(Sql(".dump"), before);
+  EXPECT_EQ(BookWithoutCacheMark(), before);
 }
 
 // "Don't restore", a cancelled panel and a refused folder answered "No"

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QAction>
@@ -12,6 +13,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "app/shell/LAppDelegate.h"
 #include "app/shell/LProgramEntry.h"
 #include "app/shell/MainDialog.h"
+#include "datastore/LBackup.h"
 #include "program/LProgram.h"
 #include "datastore/LAppTables.h"
 #include "datastore/LRecord.h"
@@ -27,6 +30,9 @@
 #include "foundation/LPreferences.h"
 #include "foundation/LProcess.h"
 #include "foundation/LTaskContext.h"
+#include "services/LCrashDetection.h"
+#include "toolkit/LFilePanels.h"
+#include "toolkit/cocoa/LCocoaDialogServices.h"
 #include "toolkit/LOptionDialog.h"
 #include "toolkit/cocoa/LCocoaWindowImpl.h"
 #include "toolkit/frame/LCocoaMenuImpl.h"
@@ -191,14 +197,234 @@ TEST(Program, ABookInUseIsNotSetUpAgainWhenThePreferencesAreNew) {
   EXPECT_EQ(Sql(UserDataFile(), kAccountsSetUp), accounts);
 }
 
-TEST(Program, DamagedDataFileIsRefusedAndLeftAsItWas) {
-  const std::string damaged = "This is not a data file, but it is the user's.\n";
+// Waits for a message box, keeps its heading and text and presses the
+// button with the text.
+Step AnswerWith(const char* button, std::string* seen = nullptr) {
+  return When([] { return OpenBox() != nullptr; }, [button, seen] {
+    if (seen) *seen = OpenBox()->text().toStdString() + "|" + OpenBox()->informativeText().toStdString();
+    QPushButton* chosen = FindModalButton(button);
+    ASSERT_NE(chosen, nullptr) << button << " in " << OpenBox()->text().toStdString();
+    Click(chosen);
+  });
+}
+
+// The files a damaged data file was kept as, in the folder above the
+// Shared folder.
+std::vector<std::string> DamagedCopies() {
+  char folder[kShortTextSize], parent[kShortTextSize];
+  GetSharedDataFolder(folder);
+  PathGetFolder(parent, folder);
+  std::vector<std::string> found;
+  for (const std::string& name : FolderNames(parent))
+    if (name.rfind("pursewell-damaged-", 0) == 0) found.push_back(std::string(parent) + "/" + name);
+  return found;
+}
+
+// A book of the template with an account of its own, past the first start.
+void InstallBookWithAccount(const char* name) {
+  InstallDataFileForStart();
+  Sql(UserDataFile(), std::string("INSERT INTO Accounts (ID, AcctName, AcctType, AcctStartingBal, AcctCurrentBal, "
+                                  "Deleted) VALUES (40, '") + name + "', 1, 0, 0, 0);");
+}
+
+// The main window once it shows its data (the number of accounts it
+// offers kept), then closed.
+Step CloseOnceShown(int* accounts) {
+  return When(MainShowsData, [accounts] {
+    *accounts = Main()->GetPullDownItemCount(kIdAccountSelector);
+    Main()->Close();
+  });
+}
+
+constexpr const char* kLiveAccounts = "SELECT AcctName FROM Accounts WHERE Deleted = 0 ORDER BY ID;";
+
+// A damaged data file (not SQLite, cut short, overwritten) is named as
+// damaged, with SQLite's words, and Quit leaves it byte for byte as it was,
+// with nothing kept aside and no window opened.
+TEST(Program, DamagedDataFileIsToldAndLeftAsItWasOnQuit) {
+  InstallDataFileForStart();
+  const std::string book = ReadFileText(UserDataFile());
+  std::string overwritten = book;
+  overwritten.replace(4096, book.size() - 8192, book.size() - 8192, 'x');
+  const struct {
+    const char* what;
+    std::string bytes;
+  } kCases[] = {{"not SQLite", "This is not a data file, but it is the user's.\n"},
+                {"truncated", book.substr(0, 8192)},
+                {"overwritten", overwritten}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(WriteFileText(UserDataFile(), c.bytes));
+    std::string message;
+    EXPECT_EQ(RunProgramMain({AnswerWith("Quit", &message)}), 0);
+    EXPECT_EQ(message.rfind("Data File Damaged|The data file \"" + UserDataFile() + "\" is damaged (", 0), 0u)
+        << message;
+    EXPECT_NE(message.find(c.what[0] == 'n' ? "file is not a database" : "malformed"), std::string::npos) << message;
+    EXPECT_NE(message.find("restore one of your backups"), std::string::npos) << message;
+    EXPECT_TRUE(ReadFileText(UserDataFile()) == c.bytes);
+    EXPECT_TRUE(DamagedCopies().empty());
+    EXPECT_EQ(g_pAppDelegate, nullptr);
+  }
+}
+
+// "Start a New Data File": the damaged file is kept aside whole and the
+// program opens on a new data file from the template.
+TEST(Program, ANewDataFileStartsWithTheDamagedOneKeptAside) {
+  InstallBookWithAccount("Mine");
+  const std::string damaged = ReadFileText(UserDataFile()).substr(0, 8192);
   ASSERT_TRUE(WriteFileText(UserDataFile(), damaged));
-  std::string message;
-  EXPECT_EQ(RunProgramMain({AnswerBox(&message)}), 0);
-  EXPECT_NE(message.find("data file"), std::string::npos) << message;
+  int accounts = 0;
+  EXPECT_EQ(RunProgramMain({AnswerWith("Start a New Data File"), CloseOnceShown(&accounts)}), 0);
+  EXPECT_EQ(accounts, 3);
+  EXPECT_EQ(Sql(UserDataFile(), kLiveAccounts), "Checking Account\nSavings Account\nCredit Card");
+  EXPECT_EQ(Sql(UserDataFile(), "PRAGMA integrity_check;"), "ok");
+  const std::vector<std::string> aside = DamagedCopies();
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_TRUE(ReadFileText(aside[0]) == damaged);
+  EXPECT_EQ(PathMode(aside[0]) & 07777, 0600u);
+}
+
+// "Restore a Backup...": the restore of Tools > Restore Data puts the
+// backup in place; the damaged file is kept aside, and the program opens on
+// the backup's data.
+TEST(Program, ABackupRestoredInPlaceOfADamagedDataFile) {
+  InstallBookWithAccount("From The Backup");
+  char shared[kShortTextSize];
+  GetSharedDataFolder(shared);
+  const std::string backup = MakeTempDir("media") + "/Pursewell-Backup-2026-12-01";
+  ASSERT_EQ(CopyFolderRecursive(nullptr, shared, backup.c_str(), true), kFolderCopyDone);
+  const std::string damaged(4096, 'x');
+  ASSERT_TRUE(WriteFileText(UserDataFile(), damaged));
+  SetFilePanelHandlerForTesting([backup](LFilePanelRun* run) {
+    run->chosenPath = backup;
+    return true;
+  });
+  int accounts = 0;
+  std::string restored;
+  EXPECT_EQ(RunProgramMain({AnswerWith("Restore a Backup..."), AnswerWith("Restore from backup"),
+                            AnswerWith("OK", &restored), CloseOnceShown(&accounts)}),
+            0);
+  SetFilePanelHandlerForTesting(nullptr);
+  EXPECT_EQ(restored, "Data Restore Success|The data was restored successfully.");
+  EXPECT_EQ(accounts, 4);
+  EXPECT_EQ(Sql(UserDataFile(), kLiveAccounts), "Checking Account\nSavings Account\nCredit Card\nFrom The Backup");
+  const std::vector<std::string> aside = DamagedCopies();
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_TRUE(ReadFileText(aside[0]) == damaged);
+}
+
+// A restore that is not carried out leaves the damaged file where it was,
+// asks again, and keeps no second name of it.
+TEST(Program, ARestoreNotCarriedOutAsksAgain) {
+  InstallDataFileForStart();
+  const std::string damaged(4096, 'x');
+  ASSERT_TRUE(WriteFileText(UserDataFile(), damaged));
+  std::string again;
+  EXPECT_EQ(RunProgramMain({AnswerWith("Restore a Backup..."), AnswerWith("Don't restore"),
+                            AnswerWith("Quit", &again)}),
+            0);
+  EXPECT_EQ(again.rfind("Data File Damaged|", 0), 0u) << again;
   EXPECT_TRUE(ReadFileText(UserDataFile()) == damaged);
+  EXPECT_TRUE(DamagedCopies().empty());
+}
+
+// A data file its owner made read-only is not made writable: it is refused
+// with a message saying why and what to do, and stays byte for byte and
+// mode for mode as it was.
+TEST(Program, AReadOnlyDataFileIsRefusedAndKeepsItsMode) {
+  InstallDataFileForStart();
+  ASSERT_EQ(chmod(UserDataFile().c_str(), 0400), 0);
+  const std::string before = ReadFileText(UserDataFile());
+  std::string message;
+  EXPECT_EQ(RunProgramMain({AnswerWith("OK", &message)}), 0);
+  EXPECT_NE(message.find("the file or its folder is read-only"), std::string::npos) << message;
+  EXPECT_NE(message.find("chmod u+w"), std::string::npos) << message;
+  EXPECT_EQ(PathMode(UserDataFile()) & 07777, 0400u);
+  EXPECT_TRUE(ReadFileText(UserDataFile()) == before);
   EXPECT_EQ(g_pAppDelegate, nullptr);
+  chmod(UserDataFile().c_str(), 0600);
+}
+
+// The exit status of the child, or -1 when it did not end within the time
+// (it is then killed).
+int WaitForChild(pid_t pid, int seconds) {
+  for (int i = 0; i < seconds * 20; ++i) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    usleep(50000);
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  return -1;
+}
+
+// What a desktop sends at log-out (SIGTERM), or a closed terminal (SIGHUP),
+// ends the built program as a quit does: a normal exit, its run lock
+// removed, so that the next start asks nothing about the last run; also
+// when the first start's set-up question is up over the window.
+TEST(Program, TerminateAndHangUpSignalsEndTheProgramAsAQuit) {
+  const std::string program = std::string(std::getenv("PW_BUILD_DIR")) + "/bin/pursewell";
+  LRunLockFile lock;
+  InitRunLockFile(lock);
+  for (const bool firstStart : {false, true}) {
+    for (const int signal : {SIGTERM, SIGHUP}) {
+      SCOPED_TRACE(std::string(firstStart ? "first start, " : "") + strsignal(signal));
+      char shared[kShortTextSize];
+      GetSharedDataFolder(shared);
+      DeleteFolderRecursive(shared);
+      if (firstStart) {
+        SetProfileString("Settings", "FirstRun", "");
+      } else {
+        InstallDataFileForStart();
+      }
+      int in = -1, out = -1;
+      const pid_t pid = SpawnWithPipes({program}, &in, &out, true);
+      ASSERT_GT(pid, 0);
+      close(in);
+      // The lock is taken once the main window is built.
+      for (int i = 0; i < 1200 && !FileExists(lock.szPath); ++i) usleep(50000);
+      ASSERT_TRUE(FileExists(lock.szPath));
+      kill(pid, signal);
+      EXPECT_EQ(WaitForChild(pid, 60), 0);
+      close(out);
+      EXPECT_FALSE(FileExists(lock.szPath));
+      EXPECT_EQ(Sql(UserDataFile(), "PRAGMA integrity_check;"), "ok");
+    }
+  }
+}
+
+// A second start while the program runs on the same book hands over to the
+// running copy, whose window comes forward, and ends at once.
+TEST(Program, ASecondStartBringsTheRunningWindowForward) {
+  InstallDataFileForStart();
+  const std::string program = std::string(std::getenv("PW_BUILD_DIR")) + "/bin/pursewell";
+  pid_t second = -1;
+  int status = -1;
+  bool minimized = true;
+  EXPECT_EQ(RunProgramMain({When(MainShowsData,
+                                 [&] {
+                                   Main()->hWindow->showMinimized();
+                                   int in = -1, out = -1;
+                                   second = SpawnWithPipes({program}, &in, &out, true);
+                                   close(in);
+                                   close(out);
+                                 }),
+                            When([&] {
+                                   int exit = 0;
+                                   if (second <= 0 || waitpid(second, &exit, WNOHANG) != second) return false;
+                                   status = WIFEXITED(exit) ? WEXITSTATUS(exit) : 128;
+                                   return true;
+                                 },
+                                 [&] {
+                                   minimized = Main()->hWindow->isMinimized();
+                                   Main()->Close();
+                                 })}),
+            0);
+  if (status < 0 && second > 0) {
+    EXPECT_EQ(WaitForChild(second, 0), 0);
+  }
+  EXPECT_EQ(status, 0);
+  EXPECT_FALSE(minimized);
 }
 
 TEST(Program, JobSwitchesExitWithTheirStatusAndStartNothing) {

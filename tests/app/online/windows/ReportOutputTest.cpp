@@ -420,13 +420,8 @@ TEST_F(ReportMail, StopAfterTheDrawingSendsNothingAndLeavesNoFile) {
 // the user is told so, and the attachment stays for the program to read
 // (an old one of an earlier mail goes).
 TEST_F(ReportOutput, DesktopMailProgramOpensTheMessageAndKeepsItsAttachment) {
-  const std::string tools = MakeTempDir("tools");
-  ASSERT_TRUE(WriteFileText(tools + "/xdg-email", "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + tools + "/argv'\n"));
-  ASSERT_EQ(RunProgram({"chmod", "755", tools + "/xdg-email"}), "");
   ScopedEnv env;
-  const char* path = std::getenv("PATH");
-  env.Set("PATH", (tools + ":" + (path ? path : "/usr/bin:/bin")).c_str());
-  SetProfileString("Email", "UseAppleMail", "1");
+  const std::string argvFile = UseDesktopMailStandIn(env);
   char caches[kShortTextSize];
   GetCachesFolder(caches);
   const std::string old = std::string(caches) + "/Pursewell-old123.pdf";
@@ -441,7 +436,7 @@ TEST_F(ReportOutput, DesktopMailProgramOpensTheMessageAndKeepsItsAttachment) {
                       AnswerBox("OK", &box), WhenReport(Close)});
   EXPECT_EQ(box, "Email|The report was opened in your mail program as a new message to ann@example.com. Send it "
                  "from there.");
-  const std::string argv = ReadFileText(tools + "/argv");
+  const std::string argv = ReadFileText(argvFile);
   std::smatch found;
   ASSERT_TRUE(std::regex_search(argv, found, std::regex("--attach\n([^\n]+\\.pdf)\n"))) << argv;
   const std::string attached = found[1].str();

@@ -80,16 +80,6 @@ std::string Column(LWindow* w, int id, int column) {
   return out;
 }
 
-// Once the wizard runs modally on a page of the class.
-template <class Page>
-Step OnWizardPage(std::function<void(LWizard*, Page*)> action) {
-  auto page = [] {
-    LWizard* wizard = Modal<LWizard>();
-    return wizard ? dynamic_cast<Page*>(wizard->GetCurrentPage()) : nullptr;
-  };
-  return When([page] { return page() != nullptr; }, [page, action] { action(Modal<LWizard>(), page()); });
-}
-
 Step WhenBudgets(std::function<void(LBudgetsWindow*)> action) {
   return When([] { return Modal<LBudgetsWindow>() && Modal<LBudgetsWindow>()->hWindow->isVisible(); },
               [action] { action(Modal<LBudgetsWindow>()); });

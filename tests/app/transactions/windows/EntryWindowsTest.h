@@ -21,6 +21,7 @@
 #include "program/LProgram.h"
 #include "foundation/LLocaleFormat.h"
 #include "tests/app/shell/DataCommandsTest.h"
+#include "tests/support/ScopedEnv.h"
 #include "toolkit/cocoa/LCocoaPullDownListImpl.h"
 #include "toolkit/views/LCocoaListView.h"
 #include "toolkit/views/LCocoaListViewCells.h"
@@ -83,6 +84,19 @@ inline void PickListCellItem(LWindow* w, int list, int row, int column, const ch
       return;
     }
   ADD_FAILURE() << "no item " << title;
+}
+
+// The desktop's mail program as a stand-in first on PATH (while env lives),
+// chosen in the e-mail settings; it writes the arguments it is given, one a
+// line, into the file whose path is returned.
+inline std::string UseDesktopMailStandIn(ScopedEnv& env) {
+  const std::string tools = MakeTempDir("tools");
+  EXPECT_TRUE(WriteFileText(tools + "/xdg-email", "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + tools + "/argv'\n"));
+  EXPECT_EQ(RunProgram({"chmod", "755", tools + "/xdg-email"}), "");
+  const char* path = std::getenv("PATH");
+  env.Set("PATH", (tools + ":" + (path ? path : "/usr/bin:/bin")).c_str());
+  SetProfileString("Email", "UseAppleMail", "1");
+  return tools + "/argv";
 }
 
 // The date as a person types it into the picker: its numbers in the order
