@@ -629,7 +629,7 @@ TEST_F(Accounts, DeletingSeveralAccountsIsOneWrite) {
                          ASSERT_EQ(window.GetListSelectedCount(kIdAccountsList), 2);
                          PressKey(view, Qt::Key_Delete);
                        }),
-                Answer("Delete", &question), Answer("OK", &failed),
+                AnswerBox("Delete", &question), AnswerBox("OK", &failed),
                 When([&] { return !OpenBox(); },
                      [&] {
                        rowsAfter = window.GetListRowCount(kIdAccountsList);
