@@ -68,6 +68,9 @@ void LFrameWindow::OnCommand(int command, int extraDetail) {
 void LFrameWindow::SaveWindowPlacement(const char* sectionName) {
   if (!hView || !sectionName || !*sectionName) return;
   LWindow::SaveWindowPlacement(sectionName);
+  int width = 0, height = 0;
+  GetWindowSize(&width, &height);
+  SetProfileInt(sectionName, "Height", height);
 }
 
 void LFrameWindow::OnResize(int width, int height) { Relayout(width, height); }
@@ -85,11 +88,9 @@ void LFrameWindow::PositionToolBar(LWindow* window, const ToolBarItem* table, in
     CreateWithHelp(window, table, itemCount, keys, keyCount);
     return;
   }
-  // The client area stays where and as large as it is: the content gives
-  // the toolbar its room.
-  const LPointRect client = GetNativeWindowClientFrame(native);
+  LPointRect frame = GetNativeWindowFrame(native);
   CreateWithHelp(window, table, itemCount, keys, keyCount);
-  PlaceNativeWindow(native, client);
+  SetNativeWindowFrame(native, frame);
 }
 
 void LFrameWindow::Create(LWindow* window, const ToolBarItem* table, int itemCount, const LKeyToCommandMap* keys,

@@ -12,6 +12,7 @@
 
 namespace {
 
+constexpr int kPeriodCustom = 1;
 constexpr const char kLoginFirst[] = "Please log in to Pursewell before you use this command.";
 
 // The inputs of the enable states, read from the lists when asked.
@@ -158,11 +159,9 @@ void MainDialog::OnCommand(int command, int extraDetail) {
       return;
     case kCmdPeriodDatesChanged:
       SelectPullDownItem(kIdPeriodSelector, kPeriodCustom);
-      RememberPeriod();
       RefreshTransactionList();
       return;
     case kCmdPeriodSelected:
-      RememberPeriod();
       ApplyPeriod();
       RefreshTransactionList();
       return;

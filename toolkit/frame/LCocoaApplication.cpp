@@ -11,7 +11,6 @@
 #include <iterator>
 #include <memory>
 
-#include "foundation/LSystemUtils.h"
 #include "toolkit/frame/LApplication.h"
 
 namespace {
@@ -94,8 +93,6 @@ int RunApplication(int argc, char** argv, LApplicationDelegate* delegate) {
   std::unique_ptr<QApplication> owned;
   if (!QCoreApplication::instance()) owned = std::make_unique<QApplication>(sArgc, argv);
   QGuiApplication::setQuitOnLastWindowClosed(false);
-  // The desktop ties the program's windows to its desktop entry by this name.
-  QGuiApplication::setDesktopFileName(QString::fromUtf8(GetMainBundle()->strIdentifier.c_str()));
   gDelegate = delegate;
   gTerminating = false;
   QObject context;
