@@ -408,7 +408,8 @@ TEST_F(DispatchTest, DirectSendingIgnoresTheServerAndADownServerIsNotBypassedUnl
     EXPECT_EQ(task.errors, std::vector<std::string>{"Unable to connect to mail server \"" + dead +
                                                     "\" when sending an email to \"" + recipient + "\"."});
   }
-  // Direct sending: no server, no account, no TLS.
+  // Direct sending: no server, no account; the greeting asks what the
+  // recipient's server offers (no STARTTLS here, so the message goes as is).
   SetProfileString("Email", "UseSMTPHost", "0");
   LEmailRequest request = Request(recipient.c_str());
   RecordingContext task;
@@ -416,7 +417,8 @@ TEST_F(DispatchTest, DirectSendingIgnoresTheServerAndADownServerIsNotBypassedUnl
   MailSummary mail;
   ASSERT_TRUE(pwtest::WaitForMessage(server, &mail)) << server.Output();
   EXPECT_TRUE(EventLines(server, "AUTH").empty());
-  EXPECT_EQ(EventLines(server, "HELO").size(), 1u);
+  EXPECT_EQ(EventLines(server, "EHLO").size(), 1u);
+  EXPECT_TRUE(EventLines(server, "HELO").empty());
 }
 
 TEST(GetSystemMailSettings, ThereAreNone) {
