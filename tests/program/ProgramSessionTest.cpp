@@ -258,20 +258,6 @@ void TickRow(LWindow* w, int list, int row) {
   QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
 }
 
-// Opens the editor of the list's cell and types the text, leaving the
-// editor open, as a user does before clicking elsewhere.
-void TypeIntoListCell(LWindow* w, int list, int row, int column, const char* text) {
-  auto* view = dynamic_cast<LCocoaListViewImpl*>(w->GetListView(list));
-  ASSERT_NE(view, nullptr);
-  w->SelectListRow(list, row);
-  view->setFocus();
-  ShowListCellEditor(w, list, row, column, false);
-  QLineEdit* field = qobject_cast<QLineEdit*>(view->cellDelegate->editor.data());
-  ASSERT_NE(field, nullptr);
-  field->selectAll();
-  QTest::keyClicks(field, QString::fromUtf8(text));
-}
-
 // Presses the key in the window's list.
 void ListKey(LWindow* w, int list, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
   PressKey(w->GetListView(list), key, modifiers);

@@ -54,8 +54,9 @@ inline void Choose(LWindow* w, int id, const char* title) {
   ADD_FAILURE() << "no item " << title << " in " << id;
 }
 
-// Types into the editor of the list's cell and ends the edit with Return.
-inline void EditListCellText(LWindow* w, int list, int row, int column, const char* text) {
+// Opens the editor of the list's cell and types the text, leaving the
+// editor open, as a user does before clicking elsewhere.
+inline void TypeIntoListCell(LWindow* w, int list, int row, int column, const char* text) {
   auto* view = dynamic_cast<LCocoaListViewImpl*>(w->GetListView(list));
   ASSERT_NE(view, nullptr);
   w->SelectListRow(list, row);
@@ -65,7 +66,14 @@ inline void EditListCellText(LWindow* w, int list, int row, int column, const ch
   ASSERT_NE(field, nullptr);
   field->selectAll();
   QTest::keyClicks(field, QString::fromUtf8(text));
-  QTest::keyClick(field, Qt::Key_Return);
+}
+
+// Types into the editor of the list's cell and ends the edit with Return.
+inline void EditListCellText(LWindow* w, int list, int row, int column, const char* text) {
+  TypeIntoListCell(w, list, row, column, text);
+  auto* view = dynamic_cast<LCocoaListViewImpl*>(w->GetListView(list));
+  QLineEdit* field = view ? qobject_cast<QLineEdit*>(view->cellDelegate->editor.data()) : nullptr;
+  if (field) QTest::keyClick(field, Qt::Key_Return);
 }
 
 // Picks the item with the title from the pull-down of the list's cell, as
