@@ -458,6 +458,40 @@ TEST(Program, JobSwitchesExitWithTheirStatusAndStartNothing) {
   EXPECT_NE(PathMode(data + "/Pursewell/Logs"), 0u);
 }
 
+// "-uninstall" takes the per-user install away (tree, link, menu entry,
+// icon), says so, and leaves the book and the settings; it starts nothing.
+TEST(Program, UninstallRemovesThePerUserInstallAndKeepsTheBook) {
+  const std::string program = std::string(std::getenv("PW_BUILD_DIR")) + "/bin/pursewell";
+  const std::string home = MakeTempDir("home");
+  ScopedEnv env;
+  env.Set("HOME", home.c_str());
+  env.Set("XDG_DATA_HOME", (home + "/.local/share").c_str());
+  env.Set("XDG_CONFIG_HOME", (home + "/.config").c_str());
+  const std::string tree = home + "/.local/lib/pursewell", link = home + "/.local/bin/pursewell";
+  const std::string entry = home + "/.local/share/applications/com.qxvsoftware.pursewell.desktop";
+  const std::string icon = home + "/.local/share/icons/hicolor/48x48/apps/com.qxvsoftware.pursewell.png";
+  const std::string book = home + "/.local/share/Pursewell/Shared/pursewell.vdb";
+  const std::string settings = home + "/.config/com.qxvsoftware.pursewell.conf";
+  for (const std::string& file : {tree + "/bin/pursewell", entry, icon, book, settings}) {
+    ASSERT_TRUE(MakeDirectoryPath(file.substr(0, file.rfind('/')).c_str()));
+    ASSERT_TRUE(WriteFileText(file, "mine"));
+  }
+  ASSERT_TRUE(MakeDirectoryPath((home + "/.local/bin").c_str()));
+  ASSERT_EQ(::symlink((tree + "/bin/pursewell").c_str(), link.c_str()), 0);
+  int status = -1;
+  const std::string output = RunProgram({program, "-uninstall"}, &status);
+  EXPECT_EQ(status, 0) << output;
+  EXPECT_NE(output.find("Removed " + tree + "\n"), std::string::npos) << output;
+  EXPECT_NE(output.find("Your book, its backups and your settings are kept."), std::string::npos) << output;
+  EXPECT_FALSE(FileExists(tree.c_str()));
+  EXPECT_FALSE(FileExists(entry.c_str()));
+  EXPECT_FALSE(FileExists(icon.c_str()));
+  struct stat st {};
+  EXPECT_NE(::lstat(link.c_str(), &st), 0);
+  EXPECT_EQ(ReadFileText(book), "mine");
+  EXPECT_EQ(ReadFileText(settings), "mine");
+}
+
 // "-exe" runs the sub-program of that name over standard input and output;
 // the program registers none.
 TEST(Program, SubProgramsRunByName) {

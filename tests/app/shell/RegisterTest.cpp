@@ -29,6 +29,7 @@
 
 #include "app/shell/LAppDelegate.h"
 #include "app/shell/LFindMatch.h"
+#include "toolkit/frame/LCocoaToolbarImpl.h"
 #include "app/shell/LShellServices.h"
 #include "app/shell/MainDialog.h"
 #include "datastore/LAppTables.h"
@@ -499,9 +500,10 @@ TEST_F(RegisterTest, TheRegisterUsesTheWindowsWidthAndTheStatusBarEndsTheWindow)
   };
   main->ResizeWindow(static_cast<int>(1900 * Scale()), static_cast<int>(900 * Scale()), false);
   check("main-window-register-wide", true);
-  int width = 0, height = 0;
-  main->GetMinSize(&width, &height);
-  main->ResizeWindow(width, height, false);
+  // At the narrowest the window is made (130 by 36 character cells; a
+  // smaller screen makes it smaller still).
+  main->ResizeWindow(static_cast<int>(130 * main->fCharWidthPixels + 0.5),
+                     static_cast<int>(36 * main->fCharHeightPixels + 0.5), false);
   check("main-window-register-narrow", false);
   // The Window menu follows the window's state.
   auto maximizeTitle = [] {
@@ -538,10 +540,10 @@ TEST_F(RegisterTest, PeriodSelectorSetsThePickers) {
   Add(1, -100, 1, "2024-02-10");
   ASSERT_TRUE(RebuildAllMonthlyBalances(store_.get()));
   TestMainDialog* main = Open();
-  auto pickers = [main] {
+  auto pickers = [this] {
     char from[kShortTextSize], to[kShortTextSize];
-    FormatDate(main->GetDateTime(kIdStartDate), from);
-    FormatDate(main->GetDateTime(kIdEndDate), to);
+    FormatDate(main_->GetDateTime(kIdStartDate), from);
+    FormatDate(main_->GetDateTime(kIdEndDate), to);
     return std::string(from) + " " + to;
   };
   char today[kShortTextSize];
@@ -565,9 +567,25 @@ TEST_F(RegisterTest, PeriodSelectorSetsThePickers) {
   FormatDate(first, a);
   FormatDate(last, b);
   EXPECT_EQ(pickers(), std::string(a) + " " + b);
-  // A date chosen in a picker makes the period a custom one.
+  // The period chosen last comes back at the next start: All, with the
+  // first account's whole history.
+  main->SelectPullDownItem(kIdPeriodSelector, 0);
+  main->SendCommand(kCmdPeriodSelected);
+  main = Open();
+  EXPECT_EQ(main->GetPullDownSelection(kIdPeriodSelector), 0);
+  SelectAccount(1);
+  EXPECT_EQ(pickers(), std::string("2023-06-15 ") + today);
+  EXPECT_EQ(main->GetListRowCount(kIdRegister), 2);
+  // A date chosen in a picker makes the period a custom one; the next start
+  // shows the last month again.
   SetPeriod("2024-01-01", "2024-03-31");
   EXPECT_EQ(main->GetPullDownSelection(kIdPeriodSelector), 1);
+  main = Open();
+  EXPECT_EQ(main->GetPullDownSelection(kIdPeriodSelector), 1);
+  const time_t now = std::time(nullptr);
+  char monthAgo[kShortTextSize];
+  FormatDate(AddMonths(&now, -1), monthAgo);
+  EXPECT_EQ(pickers(), std::string(monthAgo) + " " + today);
 }
 
 TEST_F(RegisterTest, InvestmentListShowsSharesAndRunningCash) {
@@ -810,6 +828,26 @@ TEST_F(RegisterTest, FindMatchesPayeeNoteNumberAndAmount) {
   EXPECT_STREQ(main->szFindText, "groceries");
   EXPECT_TRUE(main->bFindNext);
   EXPECT_EQ(main->GetListFirstSelectedRow(kIdRegister), 0);
+  // The row found is selected: Edit and Delete act on it, in the menu and
+  // on the toolbar, at once and after the window has gone on.
+  auto expectEditable = [main](const char* when) {
+    SCOPED_TRACE(when);
+    EXPECT_EQ(main->GetListSelectedCount(kIdRegister), 1);
+    EXPECT_TRUE(main->enabled[kCmdEdit]);
+    EXPECT_TRUE(main->enabled[kCmdDelete]);
+    EXPECT_TRUE(main->LToolBar::impl->isItemEnabled(kCmdEdit));
+    EXPECT_TRUE(main->LToolBar::impl->isItemEnabled(kCmdDelete));
+  };
+  expectEditable("found");
+  main->WaitWhileOpen(50);
+  expectEditable("found, later");
+  // Control-End in the register: the last row.
+  auto* register_ = Control(main, kIdRegister);
+  register_->setFocus();
+  QTest::keyClick(register_, Qt::Key_End, Qt::ControlModifier);
+  main->WaitWhileOpen(50);
+  EXPECT_EQ(main->GetListFirstSelectedRow(kIdRegister), main->GetListRowCount(kIdRegister) - 1);
+  expectEditable("Control-End");
   // The payee: the first row of the grocer, then the next ones.
   gPromptAnswer = "Grocer";
   main->SendCommand(kCmdFind);
