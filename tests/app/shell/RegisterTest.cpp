@@ -867,6 +867,79 @@ TEST_F(RegisterTest, FindMatchesPayeeNoteNumberAndAmount) {
   EXPECT_FALSE(main->bFindNext);
 }
 
+// Whatever moves the register's selection (the keys of the main window, Find,
+// Find Next, a click) sets Edit and Delete of the menu and the toolbar at
+// once. The keys go to the register as a person types them; each step starts
+// from the reconciled row, on which both commands are off.
+TEST_F(RegisterTest, EditAndDeleteFollowEveryWayTheRegisterSelectionMoves) {
+  WriteCheckingHistory();
+  TestMainDialog* main = Open();
+  SelectAccount(1);
+  SetPeriod("2024-03-01", "2024-03-31");
+  g_shellServices.runTextPrompt = AnswerPrompt;
+  auto* register_ = qobject_cast<QTreeView*>(Control(main, kIdRegister));
+  ASSERT_NE(register_, nullptr);
+  main->hWindow->activateWindow();
+  register_->setFocus();
+  const int reconciled = main->FindListRow(kIdRegister, kDate, Shown("2024-03-02").c_str(), 0);
+  const int last = main->GetListRowCount(kIdRegister) - 1;
+  ASSERT_GE(reconciled, 0);
+  ASSERT_GT(last, reconciled);
+  auto clickRow = [&](int row) {
+    const QRect cell = register_->visualRect(register_->model()->index(row, kPayee));
+    QTest::mouseClick(register_->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+  };
+  // As the X server types them: Ctrl and a letter give a control character.
+  auto typeControl = [](Qt::Key key) {
+    QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), key, QString(QChar(key - Qt::Key_A + 1)),
+                        Qt::ControlModifier);
+  };
+  auto expectEditable = [&](bool editable) {
+    EXPECT_EQ(main->enabled[kCmdEdit], editable);
+    EXPECT_EQ(main->enabled[kCmdDelete], editable);
+    EXPECT_EQ(main->LToolBar::impl->isItemEnabled(kCmdEdit), editable);
+    EXPECT_EQ(main->LToolBar::impl->isItemEnabled(kCmdDelete), editable);
+  };
+  struct Case {
+    const char* how;
+    std::function<void()> move;
+    int row;  // the row selected after the move
+  } cases[] = {
+      {"Ctrl+F", [&] { gPromptAnswer = "savings"; typeControl(Qt::Key_F); },
+       main->FindListRow(kIdRegister, kDate, Shown("2024-03-07").c_str(), 0)},
+      {"Ctrl+G", [&] { gPromptAnswer = "grocer"; main->SendCommand(kCmdFind); clickRow(reconciled);
+                       typeControl(Qt::Key_G); },
+       main->FindListRow(kIdRegister, kDate, Shown("2024-03-09").c_str(), 0)},
+      {"Ctrl+End", [&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_End, Qt::ControlModifier); }, last},
+      {"End", [&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_End); }, last},
+      {"Down", [&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down); }, reconciled + 1},
+      {"click", [&] { clickRow(last); }, last},
+  };
+  // Find on the row that is selected already: Find Next comes on all the same.
+  clickRow(cases[0].row);
+  main->WaitWhileOpen(20);
+  EXPECT_FALSE(main->enabled[kCmdFindNext]);
+  gPromptAnswer = "savings";
+  typeControl(Qt::Key_F);
+  EXPECT_EQ(main->GetListFirstSelectedRow(kIdRegister), cases[0].row);
+  EXPECT_TRUE(main->enabled[kCmdFindNext]);
+  expectEditable(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    ASSERT_GE(c.row, 0);
+    clickRow(reconciled);
+    main->WaitWhileOpen(20);
+    ASSERT_EQ(main->GetListFirstSelectedRow(kIdRegister), reconciled);
+    expectEditable(false);
+    c.move();
+    EXPECT_EQ(main->GetListFirstSelectedRow(kIdRegister), c.row);
+    EXPECT_EQ(main->GetListSelectedCount(kIdRegister), 1);
+    expectEditable(true);
+    main->WaitWhileOpen(20);
+    expectEditable(true);
+  }
+}
+
 TEST_F(RegisterTest, FindInvestmentBySecurityName) {
   LInvestmentsTable investments(store_.get());
   LSecuritiesTable securities(store_.get());
