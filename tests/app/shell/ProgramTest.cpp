@@ -529,6 +529,7 @@ TEST(Program, FindAndTheRegisterKeysTurnOnEditAndDelete) {
   const std::vector<bool> on(4, true), off(4, false);
   QAbstractItemView* list = nullptr;
   auto clickRow = [&](int row) {
+    list->scrollTo(list->model()->index(row, 2));
     const QRect cell = list->visualRect(list->model()->index(row, 2));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
   };

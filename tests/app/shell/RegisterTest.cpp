@@ -886,6 +886,7 @@ TEST_F(RegisterTest, EditAndDeleteFollowEveryWayTheRegisterSelectionMoves) {
   ASSERT_GE(reconciled, 0);
   ASSERT_GT(last, reconciled);
   auto clickRow = [&](int row) {
+    register_->scrollTo(register_->model()->index(row, kPayee));
     const QRect cell = register_->visualRect(register_->model()->index(row, kPayee));
     QTest::mouseClick(register_->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
   };

@@ -139,6 +139,7 @@ TEST_F(DataCommands, EditAndDeleteFollowTheRegisterSelectionHoweverItMoves) {
   const int reconciled = rowOf("rent"), last = 3;
   ASSERT_GE(reconciled, 0);
   auto clickRow = [&](int row) {
+    register_->scrollTo(register_->model()->index(row, 2));
     const QRect cell = register_->visualRect(register_->model()->index(row, 2));
     QTest::mouseClick(register_->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
   };
