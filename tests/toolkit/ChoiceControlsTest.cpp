@@ -187,8 +187,10 @@ TEST(PullDown, LongTitlesAreCutToTheButton) {
   list->resize(100, list->height());
   w->AddPullDownItem(53, "Household expenses and utilities");
   w->SelectPullDownItem(53, 0);
-  QString shown = list->getSelectedItemTitle();
+  QString shown = list->getTruncatedItemTitle();
   EXPECT_TRUE(shown.endsWith("..."));
+  // What the program reads back is the item's whole title, never the cut one.
+  EXPECT_EQ(list->getSelectedItemTitle(), QString("Household expenses and utilities"));
   // Cut in the button's own font to the room the button draws its title in
   // (inside its margins, beside its arrow), never clipped without dots.
   const QFontMetricsF metrics(list->font());
@@ -202,7 +204,7 @@ TEST(PullDown, LongTitlesAreCutToTheButton) {
   EXPECT_GT(ideal, static_cast<int>(metrics.horizontalAdvance("Household expenses and utilities") * Scale()));
   list->resize(static_cast<int>(ideal / Scale() + 0.5), list->height());
   w->SelectPullDownItem(53, 0);
-  EXPECT_EQ(list->getSelectedItemTitle(), QString("Household expenses and utilities"));
+  EXPECT_EQ(list->getTruncatedItemTitle(), QString("Household expenses and utilities"));
 }
 
 // Typed into the open list, the digits of a year highlight that year (not

@@ -356,7 +356,8 @@ void LCocoaPullDownListImpl::updateTitle() {
 }
 
 QString LCocoaPullDownListImpl::getSelectedItemTitle() const {
-  return selected ? getTruncatedItemTitle() : QString();
+  // The item's whole title: what the button draws may be cut to its width.
+  return selected ? MenuItemTitle(selected->text()) : QString();
 }
 
 int LCocoaPullDownListImpl::titleRoom() const {

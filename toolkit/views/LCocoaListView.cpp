@@ -173,8 +173,9 @@ void LCocoaListViewImpl::stretchColumns() {
     }
     lastVisible = t;
     if (column.userWidth > 0 && !column.stretch) {
-      // A given width, never narrower than the program's sample text.
-      const int width = std::max(column.userWidth, column.sampleWidth);
+      // A given width, never narrower than the program's sample text or
+      // the column's title.
+      const int width = std::max({column.userWidth, column.sampleWidth, columnTitleWidth(column)});
       if (h->sectionSize(t) != width) h->resizeSection(t, width);
       room -= h->sectionSize(t);
       continue;
@@ -214,16 +215,20 @@ void LCocoaListViewImpl::stretchColumns() {
     const int64_t give = std::min<int64_t>(wants - room, wants - floors);
     const int64_t slack = wants - floors;
     int64_t taken = 0;
-    int lastShrinking = -1;
     for (size_t i = 0; i < sharers.size(); ++i) {
       widths[i] = sharers[i].want;
       if (sharers[i].want == sharers[i].floor || slack <= 0) continue;
       const int64_t cut = give * (sharers[i].want - sharers[i].floor) / slack;
       widths[i] -= static_cast<int>(cut);
       taken += cut;
-      lastShrinking = static_cast<int>(i);
     }
-    if (lastShrinking >= 0) widths[static_cast<size_t>(lastShrinking)] -= static_cast<int>(give - taken);
+    // What the rounding left is taken from the last columns that still have
+    // width above their floors, one pixel at most each.
+    for (size_t i = sharers.size(); i-- > 0 && taken < give;) {
+      if (widths[i] <= sharers[i].floor) continue;
+      --widths[i];
+      ++taken;
+    }
   }
   for (size_t i = 0; i < sharers.size(); ++i)
     if (h->sectionSize(sharers[i].section) != widths[i]) h->resizeSection(sharers[i].section, widths[i]);
