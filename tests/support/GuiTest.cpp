@@ -11,6 +11,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -157,8 +158,20 @@ void ExpectListsShowTheirTexts(QWidget* widget, const char* name) {
             << "row " << row << ": " << text;
       }
     }
-    // The columns reach the right edge.
+    // The columns reach the right edge, and a scroll bar comes only for
+    // columns wider than the list.
     EXPECT_GE(total, list->viewport()->width()) << name << ", list " << GetViewTag(list);
+    if (total <= list->viewport()->width()) {
+      EXPECT_FALSE(list->horizontalScrollBar()->isVisible())
+          << name << ", list " << GetViewTag(list) << ": columns " << total << " px, list " << list->viewport()->width()
+          << " px, scroll range " << list->horizontalScrollBar()->maximum() << ", header " << header->length() << " px in "
+          << header->count() << " sections" << [&] {
+               std::string all;
+               for (int t = 0; t < header->count(); ++t)
+                 all += " " + std::to_string(header->sectionSize(t)) + (header->isSectionHidden(t) ? "h" : "");
+               return all + " of " + std::to_string(m->tableColumnCount());
+             }();
+    }
   }
 }
 

@@ -151,6 +151,19 @@ void LCocoaListViewImpl::stretchColumns() {
   if (!m || bStretching) return;
   QHeaderView* h = header();
   bStretching = true;
+  // After the rows are read again the header can count a hidden column's
+  // old width in its length, and the list then scrolls sideways over
+  // nothing: showing and hiding the hidden columns again sets it right.
+  int shownWidth = 0;
+  for (int t = 0; t < h->count(); ++t)
+    if (!h->isSectionHidden(t)) shownWidth += h->sectionSize(t);
+  if (shownWidth != h->length()) {
+    for (int t = 0; t < h->count(); ++t) {
+      if (!h->isSectionHidden(t)) continue;
+      h->showSection(t);
+      h->hideSection(t);
+    }
+  }
   // Each visible column's width: fixed ones (the check box, the key, a
   // width given) take theirs; the others start at what they need.
   struct Sharer {
