@@ -5,7 +5,7 @@
 #include <QApplication>
 #include <QLineEdit>
 
-#include "app/online/LTextPrompt.h"
+#include "app/shell/LTextPrompt.h"
 #include "app/shell/LShellServices.h"
 #include "datastore/LAppTables.h"
 #include "toolkit/cocoa/LCocoaViewServices.h"
