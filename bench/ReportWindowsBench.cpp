@@ -25,8 +25,8 @@
 #include <string>
 #include <vector>
 
-#include "app/online/LReport.h"
-#include "app/online/LReportView.h"
+#include "app/reports/LReport.h"
+#include "app/reports/LReportView.h"
 #include "app/transactions/LJournalWindows.h"
 #include "bench/BenchHome.h"
 #include "bench/PlainReportStatements.h"

@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "app/online/LReport.h"
+#include "app/reports/LReport.h"
 #include "bench/PlainReportStatements.h"
 #include "datastore/LAppTables.h"
 #include "datastore/LFinance.h"

@@ -20,7 +20,7 @@
 // minutes.
 //
 // This file neither shows nor logs anything; the windows that use it are in
-// app/online.
+// app/settings.
 #pragma once
 
 #include <ctime>

@@ -27,6 +27,8 @@ FLOORS = [
     ["app/transactions"],
     ["app/planning"],
     ["net"],
+    ["app/settings"],
+    ["app/reports"],
     ["app/online"],
     ["services"],
     ["program"],

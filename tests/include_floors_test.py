@@ -50,7 +50,7 @@ CASES = [
     ("includes that go down or stay on the toolkit's floor",
      {"toolkit/frame/LBar.cpp": '#include "toolkit/cocoa/LView.h"\n#include "../LWindow.h"\n'
                                 '#include <foundation/LString.h>\n',
-      "program/main.cpp": '#include "app/online/LReport.h"\n#include "LBuildSettings.h"\n',
+      "program/main.cpp": '#include "app/reports/LReport.h"\n#include "LBuildSettings.h"\n',
       "app/planning/LBudgets.cpp": '#include "LBudgets.h"\n#include "../shell/LMain.h"\n'},
      []),
     ("a folder library that links a higher one",

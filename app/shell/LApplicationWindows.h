@@ -25,7 +25,7 @@
 // LCategoriesWindow.h, LSplitTransactionsWindow.h, LJournalWindows.h,
 // app/planning/LSecuritiesWindow.h, LReconcileWindow.h,
 // LScheduledTransactionsWindow.h, LScheduledInvestmentsWindow.h and
-// app/online/LReportView.h; the statement import dialog and its pages:
+// app/reports/LReportView.h; the statement import dialog and its pages:
 // app/transactions/LImportDialog.h; the budgets window and the budget
 // wizard's pages: app/planning/LBudgetsWindow.h, LBudgetPages.h.)
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "app/online/LTextPrompt.h"
 #include "app/shell/LRecordListWindow.h"
 #include "app/shell/LShellServices.h"
+#include "app/shell/LTextPrompt.h"
 #include "tests/app/BookFixture.h"
 #include "tests/support/WindowTestUtil.h"
 #include "tests/support/ScopedEnv.h"

@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "app/online/LTextPrompt.h"
 #include "app/shell/LAppDelegate.h"
 #include "app/shell/LProgramEntry.h"
+#include "app/shell/LTextPrompt.h"
 #include "app/shell/MainDialog.h"
 #include "datastore/LBackup.h"
 #include "program/LProgram.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/online/LTextPrompt.h"
+#include "app/shell/LTextPrompt.h"
 #include "app/shell/LShellServices.h"
 #include "datastore/LAppTables.h"
 #include "toolkit/cocoa/LCocoaViewServices.h"

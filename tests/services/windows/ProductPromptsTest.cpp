@@ -29,7 +29,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/online/LOptionsPages.h"
+#include "app/settings/LOptionsPages.h"
 #include "foundation/LFile.h"
 #include "foundation/LPreferences.h"
 #include "foundation/LSharedSettings.h"

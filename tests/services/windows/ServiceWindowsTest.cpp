@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "app/online/LTextPrompt.h"
+#include "app/shell/LTextPrompt.h"
 #include "foundation/LFile.h"
 #include "foundation/LPreferences.h"
 #include "foundation/LStandardFolders.h"

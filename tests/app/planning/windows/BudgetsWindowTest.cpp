@@ -12,9 +12,9 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "app/online/LReportPeriodDialogs.h"
-#include "app/online/LReportView.h"
 #include "app/planning/LBudgetsWindow.h"
+#include "app/reports/LReportPeriodDialogs.h"
+#include "app/reports/LReportView.h"
 #include "app/transactions/LTransactionDialog.h"
 #include "datastore/LFinance.h"
 #include "tests/app/transactions/windows/EntryWindowsTest.h"

@@ -1,0 +1,508 @@
+// The four reports. Each reads its figures with one SQL statement over the
+// period (sums grouped by category, payee and account, or the rows of one
+// account with their running balance; the budget report adds a small query
+// of its category rows) and lays the rows out from them, so that a report
+// over many years costs about as much as the statement.
+//
+// Rules shared by the statements: a transaction reaches a report when its
+// Deleted is 0 and its date lies in the period; a void one (Void set) counts
+// in no sum; a split transaction counts by its live split lines.
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <strings.h>
+#include <unordered_map>
+#include <vector>
+
+#include "app/planning/LBudgets.h"
+#include "app/reports/LReport.h"
+#include "app/transactions/LCategories.h"
+#include "app/transactions/LJournalWindows.h"
+#include "app/transactions/LPayees.h"
+#include "datastore/LAppTables.h"
+#include "foundation/LDateTime.h"
+#include "foundation/LFormat.h"
+#include "foundation/LLocaleFormat.h"
+
+namespace {
+
+constexpr int kIndentItem = 5;
+
+// A flag column read as the record readers read it: NULL and empty are 0.
+#define PW_FLAG(column) "IFNULL(CAST(" column " AS INTEGER), 0)"
+
+// The transactions of the period that count in sums: live and not void.
+#define PW_COUNTED_IN_PERIOD                                                   \
+  "t.Deleted = 0 AND t.TransactionDate >= DATE('%Q') AND t.TransactionDate <= " \
+  "DATE('%Q') AND " PW_FLAG("t.Void") " = 0"
+
+// Every contribution of the period: the transaction's own category and
+// amount, or those of each live split line of a split transaction.
+#define PW_CONTRIBUTIONS(condition)                                                       \
+  "SELECT t.Account AS Account, IFNULL(t.Category, 0) AS Category, t.TransactionType = 0 " \
+  "AS Deposit, t.Amount AS Amount FROM Transactions t WHERE " PW_COUNTED_IN_PERIOD        \
+  " AND " PW_FLAG("t.SplitTransaction") " = 0" condition                                   \
+  " UNION ALL SELECT t.Account, IFNULL(s.Category, 0), t.TransactionType = 0, s.Amount "  \
+  "FROM Transactions t JOIN SplitTransactions s ON s.TransactionID = t.ID WHERE "          \
+  PW_COUNTED_IN_PERIOD " AND " PW_FLAG("t.SplitTransaction") " != 0 AND "                 \
+  PW_FLAG("s.Deleted") " = 0" condition
+
+// By category: the sums of every category and kind (deposit or not) over
+// the live accounts, transfers left out (money moved between two accounts of
+// the book is no income or expense of it), split by the accounts' asset flag, with the number of
+// contributions and the category's display name ("Not categorized" for key
+// 0, "Parent | Child" for a child, the empty text for a category that is not
+// live). An account's asset flag is that of its AccountTypes row (AcctType 0
+// reading as 1, an empty flag as set); a missing type is no asset. The
+// counted rows are grouped first, by account, category and kind (split
+// lines read from their own table, each with its transaction), so that only
+// the few groups are joined to their accounts and categories.
+constexpr const char* kCategorySums =
+    "SELECT g.Category, g.Deposit, y.ID IS NOT NULL AND (y.Asset IS NULL OR y.Asset = '' OR "
+    "CAST(y.Asset AS INTEGER) != 0), SUM(g.Total), SUM(g.Lines), CASE WHEN " PW_FLAG("g.Category")
+    " = 0 THEN 'Not categorized' WHEN k.ID IS NULL THEN '' WHEN " PW_FLAG("k.Parent") " = 0 "
+    "THEN k.PayCategory ELSE IFNULL(p.PayCategory, '') || ' | ' || k.PayCategory END FROM ("
+    "SELECT t.Account AS Account, IFNULL(t.Category, 0) AS Category, t.TransactionType = 0 AS "
+    "Deposit, SUM(t.Amount) AS Total, COUNT(*) AS Lines FROM Transactions t WHERE "
+    PW_COUNTED_IN_PERIOD " AND " PW_FLAG("t.SplitTransaction") " = 0 AND " PW_FLAG("t.ReferencedAccount")
+    " = 0 GROUP BY 1, 2, 3"
+    " UNION ALL SELECT t.Account, IFNULL(s.Category, 0), t.TransactionType = 0, SUM(s.Amount), "
+    "COUNT(*) FROM SplitTransactions s CROSS JOIN Transactions t ON t.ID = s.TransactionID WHERE "
+    PW_FLAG("s.Deleted") " = 0 AND " PW_COUNTED_IN_PERIOD " AND " PW_FLAG("t.SplitTransaction")
+    " != 0 AND " PW_FLAG("t.ReferencedAccount") " = 0 GROUP BY 1, 2, 3) g JOIN Accounts a ON a.ID = g.Account AND a.Deleted = 0 "
+    "LEFT JOIN AccountTypes y ON y.ID = CASE WHEN " PW_FLAG("a.AcctType") " = 0 THEN 1 ELSE "
+    "a.AcctType END "
+    "LEFT JOIN Categories k ON k.ID = g.Category AND " PW_FLAG("k.Deleted") " = 0 "
+    "LEFT JOIN Categories p ON p.ID = k.Parent AND " PW_FLAG("p.Deleted") " = 0 "
+    "GROUP BY g.Category, g.Deposit, 3 ORDER BY " PW_FLAG("g.Category");
+
+// By payee: incoming and outgoing sums of every payee, or of every payee and
+// account (the text given for %s), transfers left out.
+constexpr const char* kPayeeSums =
+    "SELECT t.PayAccount, %s, SUM(CASE WHEN t.Amount > 0 THEN t.Amount ELSE 0 END), "
+    "SUM(CASE WHEN t.Amount < 0 THEN -t.Amount ELSE 0 END) FROM Transactions t WHERE "
+    PW_COUNTED_IN_PERIOD " AND " PW_FLAG("t.ReferencedAccount") " = 0 AND typeof(t.PayAccount) = "
+    "'integer' GROUP BY t.PayAccount, 2";
+
+// Account activity: the account's rows of the period, each with the sum of
+// the account's non-void amounts up to and including it, the texts of its
+// payee, transfer account and category, and the live account's starting
+// balance.
+constexpr const char* kActivityRows =
+    "SELECT r.ID, r.TransactionDate, " PW_FLAG("r.Reconciled") ", " PW_FLAG("r.Void") ", "
+    "r.Amount, CASE WHEN r.TransactionType IS NULL OR r.TransactionType = '' THEN -1 ELSE "
+    "CAST(r.TransactionType AS INTEGER) END, " PW_FLAG("r.ReferencedAccount") ", "
+    PW_FLAG("r.SplitTransaction") ", r.Running, "
+    "CASE WHEN " PW_FLAG("r.Category") " = 0 THEN 'Not categorized' ELSE c.PayCategory END, "
+    "CASE WHEN " PW_FLAG("r.PayAccount") " = 0 THEN '' ELSE p.PayName END, x.AcctName, "
+    "(SELECT AcctStartingBal FROM Accounts WHERE ID = %d AND Deleted = 0) "
+    "FROM (SELECT t.*, SUM(CASE WHEN " PW_FLAG("t.Void") " = 0 THEN t.Amount ELSE 0 END) "
+    "OVER (ORDER BY t.TransactionDate, t.ID) AS Running FROM Transactions t WHERE t.Account = %d "
+    "AND t.Deleted = 0 AND t.TransactionDate <= DATE('%Q')) r "
+    "LEFT JOIN Categories c ON c.ID = r.Category AND " PW_FLAG("c.Deleted") " = 0 "
+    "LEFT JOIN PayAccounts p ON p.ID = r.PayAccount "
+    "LEFT JOIN Accounts x ON x.ID = r.ReferencedAccount "
+    "WHERE r.TransactionDate >= DATE('%Q') ORDER BY r.TransactionDate, r.ID";
+
+constexpr const char* kInvestmentRows =
+    "SELECT i.TransactionDate, i.InvestmentType, s.SecurityName, i.NumberOfShares, i.PricePaid "
+    "FROM Investments i LEFT JOIN Securities s ON s.ID = i.Security AND s.Deleted = 0 "
+    "WHERE i.Account = %d AND i.TransactionDate >= DATE('%Q') AND i.TransactionDate <= "
+    "DATE('%Q') AND i.Deleted = 0 ORDER BY i.TransactionDate, i.rowid";
+
+// Budget against actual: the sum of each category's contributions in the
+// budget's accounts, transfers left out, read in one pass over the table
+// (through the account index SQLite fetches the rows one by one, several
+// times slower when the budget covers many accounts); then each category
+// row of the budget in table order with its category (deleted ones
+// included).
+constexpr const char* kBudgetSums =
+    "SELECT Category, SUM(Amount) FROM (" PW_CONTRIBUTIONS(
+        " AND +t.Account IN (SELECT AccountID FROM BudgetAccounts WHERE BudgetID = %d) AND " PW_FLAG(
+            "t.ReferencedAccount") " = 0") ") GROUP BY Category";
+constexpr const char* kBudgetRows =
+    "SELECT b.CategoryID, b.Amount, c.ID IS NOT NULL, c.PayCategory FROM BudgetCategories b "
+    "LEFT JOIN Categories c ON c.ID = b.CategoryID WHERE b.BudgetID = %d ORDER BY b.rowid";
+
+#undef PW_CONTRIBUTIONS
+#undef PW_COUNTED_IN_PERIOD
+#undef PW_FLAG
+
+// The period's first and last dates as "YYYY-MM-DD".
+struct PeriodDates {
+  char szFrom[kShortTextSize];
+  char szTo[kShortTextSize];
+  explicit PeriodDates(const LReportPeriod& period) {
+    FormatDate(period.tStart, szFrom);
+    FormatDate(period.tEnd, szTo);
+  }
+};
+
+// The name of a drilled-down row: its first cell must begin with a blank;
+// the characters below '!' are skipped and at most 259 kept. False for no
+// name and for the totals rows.
+bool GetDetailName(const LStringList& cells, char out[kShortTextSize]) {
+  out[0] = '\0';
+  if (cells.Count() == 0 || !cells[0] || cells[0][0] != ' ') return false;
+  const char* text = cells[0];
+  while (*text && static_cast<unsigned char>(*text) < '!') ++text;
+  CopyStringBounded(out, text, kShortTextSize);
+  return out[0] && std::strcmp(out, "Income Total:") != 0 && std::strcmp(out, "Expense Total:") != 0;
+}
+
+}  // namespace
+
+// ---- By category ----
+
+LCategoryReport::LCategoryReport(LProfile* profile, const LReportPeriod* period)
+    : LReport(profile, kCategoryReportColumns), pPeriod(period) {
+  CopyStringBounded(szTitle, "Income/Expenses Report By Category", sizeof szTitle);
+  const PeriodDates dates(*period);
+  SetPeriodSubtitle(dates.szFrom, dates.szTo);
+}
+
+void LCategoryReport::ClassifyAmount(LCategoryTotal& total, bool deposit, bool assetAccount,
+                                     int64_t amount) {
+  if (!deposit) {
+    total.nExpense -= amount;
+  } else if (assetAccount) {
+    total.nIncome += amount;
+  }
+}
+
+void LCategoryReport::AddAmount(int category, const char* displayName, bool deposit,
+                                bool assetAccount, int64_t amount) {
+  LCategoryTotal* total = lstTotals.pHead;
+  while (total && total->nCategory != category) total = total->pNext;
+  if (!total) {
+    total = new LCategoryTotal;
+    total->nCategory = category;
+    CopyStringBounded(total->szName, displayName, sizeof total->szName);
+    if (total->szName[0]) {
+      InsertCategoryTotal(lstTotals, total);
+    } else {
+      CopyStringBounded(total->szName, kNotCategorizedName, sizeof total->szName);
+      lstTotals.AddTail(total);
+    }
+  }
+  ClassifyAmount(*total, deposit, assetAccount, amount);
+}
+
+void LCategoryReport::GenerateRows() {
+  FreeTotals();
+  nCount = 0;
+  const PeriodDates dates(*pPeriod);
+
+  // The sums come in category key order, so that equal names keep the
+  // order of their keys.
+  const LString sql = StringPrintf(kCategorySums, dates.szFrom, dates.szTo, dates.szFrom, dates.szTo);
+  char name[kShortTextSize];
+  for (LSQLQuery q(pProfile->pStore, sql.c_str()); q.nColumns; q.Next()) {
+    q.GetText(5, "", name);
+    AddAmount(static_cast<int>(q.GetInt64(0, 0)), name, q.GetInt64(1, 0) != 0,
+              q.GetInt64(2, 0) != 0, q.GetInt64(3, 0));
+    nCount += static_cast<int>(q.GetInt64(4, 0));
+  }
+
+  char money[kShortTextSize];
+  int64_t income = 0, expense = 0;
+  AddRow(2, kReportRowPlain, 0, 0, false, {"Income", ""});
+  for (const LCategoryTotal* total = lstTotals.pHead; total; total = total->pNext) {
+    if (total->nIncome == 0) continue;
+    income += total->nIncome;
+    Money(total->nIncome, money);
+    AddRow(3, kReportRowPlain, kIndentItem, 0, false, {total->szName, "", money});
+  }
+  Money(income, money);
+  AddRow(3, kReportRowPlain, kIndentItem, 0, false, {"Income Total:", "", money})
+      ->SetCellStyle(2, kCellRuleAbove);
+  AddRow(2, kReportRowPlain, 0, 0, false, {"Expense", ""});
+  for (const LCategoryTotal* total = lstTotals.pHead; total; total = total->pNext) {
+    if (total->nExpense == 0) continue;
+    expense += total->nExpense;
+    Money(total->nExpense, money);
+    AddRow(3, kReportRowPlain, kIndentItem, 0, false, {total->szName, money, ""});
+  }
+  Money(expense, money);
+  AddRow(3, kReportRowPlain, kIndentItem, 0, false, {"Expense Total:", money, ""})
+      ->SetCellStyle(1, kCellRuleAbove);
+}
+
+bool LCategoryReport::OpenRowDetail(void* ownerView, const LStringList& cells) {
+  char name[kShortTextSize];
+  if (!GetDetailName(cells, name)) return false;
+  LCategoriesTable categories(pProfile->pStore);
+  const int category = categories.FindIdByDisplayName(name);
+  if (category == -1) return false;
+  // A row with nothing under Expense is an income row: its deposits.
+  const bool income = cells.Count() < 2 || !cells[1] || !cells[1][0];
+  LCategoryJournalWindow journal(pProfile, pPeriod->tStart, pPeriod->tEnd, category,
+                                 income ? kJournalDeposits : kJournalPayments);
+  // The report remembers any change for its caller; the answer is this
+  // journal's.
+  const bool changed = journal.Run(static_cast<LNativeView>(ownerView));
+  bDataChanged = bDataChanged || changed;
+  return changed;
+}
+
+// ---- By payee ----
+
+LPayeeReport::LPayeeReport(LProfile* profile, const LReportPeriod* period, bool expandByAccounts)
+    : LReport(profile, kPayeeReportColumns), pPeriod(period), bExpandByAccounts(expandByAccounts) {
+  CopyStringBounded(szTitle, "Expense Report By Payee", sizeof szTitle);
+  const PeriodDates dates(*period);
+  SetPeriodSubtitle(dates.szFrom, dates.szTo);
+}
+
+void LPayeeReport::GenerateRows() {
+  nCount = 0;
+  const PeriodDates dates(*pPeriod);
+
+  // Income [0] and expense [1] sums of each payee, in total and by account.
+  struct Sums {
+    int64_t total[2] = {0, 0};
+    std::vector<std::pair<int, std::array<int64_t, 2>>> accounts;
+  };
+  std::unordered_map<int64_t, Sums> payees;
+  const LString sql = StringPrintf(kPayeeSums, bExpandByAccounts ? "t.Account" : "0",
+                                   dates.szFrom, dates.szTo);
+  for (LSQLQuery q(pProfile->pStore, sql.c_str()); q.nColumns; q.Next()) {
+    Sums& sums = payees[q.GetInt64(0, 0)];
+    const std::array<int64_t, 2> amounts = {q.GetInt64(2, 0), q.GetInt64(3, 0)};
+    sums.total[0] += amounts[0];
+    sums.total[1] += amounts[1];
+    sums.accounts.emplace_back(static_cast<int>(q.GetInt64(1, 0)), amounts);
+  }
+
+  // Every payee row in table order (deleted ones too), then the live
+  // accounts, each list in case-insensitive name order.
+  struct Named {
+    int64_t key;
+    LShortString name;
+  };
+  std::vector<Named> payeeRows, accountRows;
+  for (LSQLQuery q(pProfile->pStore, "SELECT ID, PayName FROM PayAccounts WHERE ID IS NOT NULL "
+                                     "ORDER BY rowid");
+       q.nColumns; q.Next()) {
+    Named row{q.GetInt64(0, 0), {}};
+    q.GetText(1, "", row.name.szBuffer);
+    payeeRows.push_back(row);
+  }
+  if (bExpandByAccounts) {
+    for (LSQLQuery q(pProfile->pStore,
+                     "SELECT ID, AcctName FROM Accounts WHERE Deleted = 0 ORDER BY rowid");
+         q.nColumns; q.Next()) {
+      Named row{q.GetInt64(0, 0), {}};
+      q.GetText(1, "", row.name.szBuffer);
+      accountRows.push_back(row);
+    }
+  }
+  auto byName = [](const Named& a, const Named& b) {
+    return strcasecmp(a.name.szBuffer, b.name.szBuffer) < 0;
+  };
+  std::stable_sort(payeeRows.begin(), payeeRows.end(), byName);
+  std::stable_sort(accountRows.begin(), accountRows.end(), byName);
+
+  char money[kShortTextSize];
+  auto addAccountRows = [&](const Sums& sums, int mode) {
+    for (const Named& account : accountRows) {
+      int64_t amount = 0;
+      for (const auto& [key, amounts] : sums.accounts)
+        if (key == account.key) amount += amounts[static_cast<size_t>(mode)];
+      if (amount <= 0) continue;
+      Money(amount, money);
+      AddRow(3, kReportRowPlain, 0, 0, false, {"", account.name.szBuffer, money});
+    }
+  };
+  for (int mode = 0; mode < 2; ++mode) {
+    if (mode == 1) AddRow(3, kReportRowPlain, 0, 0, false, {"", "", ""});
+    AddRow(3, kReportRowPlain, 0, 0, false, {mode == 0 ? "Income Payees" : "Expense Payees", "", ""});
+    for (const Named& payee : payeeRows) {
+      const auto sums = payees.find(payee.key);
+      if (payee.key == 0 || sums == payees.end() || sums->second.total[mode] <= 0) continue;
+      ++nCount;
+      Money(sums->second.total[mode], money);
+      AddRow(3, kReportRowPlain, kIndentItem, 0, false,
+             {payee.name.szBuffer, "", bExpandByAccounts ? "" : money});
+      if (bExpandByAccounts) addAccountRows(sums->second, mode);
+    }
+    const auto unassigned = payees.find(0);
+    if (unassigned != payees.end() && unassigned->second.total[mode] > 0) {
+      ++nCount;
+      Money(unassigned->second.total[mode], money);
+      AddRow(3, kReportRowPlain, kIndentItem, 0, false, {"Unassigned", "", money});
+      if (bExpandByAccounts) addAccountRows(unassigned->second, mode);
+    }
+  }
+}
+
+bool LPayeeReport::OpenRowDetail(void* ownerView, const LStringList& cells) {
+  char name[kShortTextSize];
+  if (!GetDetailName(cells, name)) return false;
+  LPayAccountsTable payees(pProfile->pStore);
+  const int payee = FindIdByName(payees, name, true);
+  if (payee == -1) return false;
+  LPayeeJournalWindow journal(pProfile, pPeriod->tStart, pPeriod->tEnd, payee, kJournalBoth);
+  // The report remembers any change for its caller; the answer is this
+  // journal's.
+  const bool changed = journal.Run(static_cast<LNativeView>(ownerView));
+  bDataChanged = bDataChanged || changed;
+  return changed;
+}
+
+// ---- Account activity ----
+
+LAccountActivityReport::LAccountActivityReport(LProfile* profile, const LReportPeriod* period,
+                                               int account)
+    : LReport(profile, kAssetActivityColumns), pPeriod(period), nAccount(account) {
+  char key[kShortTextSize], name[kShortTextSize] = "";
+  SNPrintf(key, sizeof key, "%d", account);
+  LAccountsTable accounts(profile->pStore);
+  LTransaction record;
+  if (accounts.GetLiveRecord(record, key)) record.GetString("AcctName", "", name);
+  SNPrintf(szTitle, sizeof szTitle, "%s Transactions", name);
+  bInvestment = accounts.IsInvestmentAccount(key);
+  bAsset = accounts.IsAssetAccount(key);
+  pColumns = bInvestment ? kInvestmentActivityColumns
+                         : (bAsset ? kAssetActivityColumns : kLiabilityActivityColumns);
+  const PeriodDates dates(*period);
+  SetPeriodSubtitle(dates.szFrom, dates.szTo);
+}
+
+void LAccountActivityReport::GenerateRows() {
+  nCount = 0;
+  const PeriodDates dates(*pPeriod);
+  char date[kShortTextSize], text[kShortTextSize], money[kShortTextSize], other[kShortTextSize];
+
+  if (bInvestment) {
+    static constexpr const char* kActions[] = {"Buy",    "Sell",         "Dividend", "Income",
+                                               "Misc Expense", "Deposit", "Withdraw"};
+    const LString sql = StringPrintf(kInvestmentRows, nAccount, dates.szFrom, dates.szTo);
+    for (LSQLQuery q(pProfile->pStore, sql.c_str()); q.nColumns; q.Next()) {
+      ++nCount;
+      q.GetText(0, "", date);
+      const int64_t type = q.GetInt64(1, -1);
+      const char* action = type >= 0 && type <= 6 ? kActions[type] : "";
+      char security[kShortTextSize], shares[kShortTextSize] = "";
+      q.GetText(2, "", security);
+      const int64_t count = q.GetInt64(3, 0);
+      if (type >= 0 && type <= 2) SNPrintf(shares, sizeof shares, "%d", static_cast<int>(count));
+      money[0] = '\0';
+      if (type == 0 || type == 1) Money(-(q.GetInt64(4, 0) * count), money);
+      AddRow(5, kReportRowActivity, 0, 0, false, {date, action, security, shares, money});
+    }
+    return;
+  }
+
+  const LString sql = StringPrintf(kActivityRows, nAccount, nAccount, dates.szTo, dates.szFrom);
+  for (LSQLQuery q(pProfile->pStore, sql.c_str()); q.nColumns; q.Next()) {
+    ++nCount;
+    q.GetText(1, "", date);
+    const bool isVoid = q.GetInt64(3, 0) != 0;
+    const int64_t amount = q.GetInt64(4, 0);
+    const bool transfer = q.GetInt64(6, 0) != 0;
+    if (isVoid) {
+      CopyStringBounded(text, "VOID*VOID*VOID", sizeof text);
+    } else if (transfer) {
+      q.GetText(11, "", other);
+      SNPrintf(text, sizeof text, amount <= 0 ? "Transfer to %s" : "Transfer from %s", other);
+    } else {
+      q.GetText(10, "", text);
+    }
+    char category[kShortTextSize];
+    if (q.GetInt64(7, 0) != 0) {
+      CopyStringBounded(category, "-split-", sizeof category);
+    } else {
+      q.GetText(9, "", category);
+    }
+    char payment[kShortTextSize] = "", deposit[kShortTextSize] = "";
+    if (transfer ? amount > 0 : q.GetInt64(5, -1) == 0) {
+      Money(amount, deposit);
+    } else {
+      Money(-amount, payment);
+    }
+    const int64_t running = q.GetInt64(8, 0);
+    Money(q.GetInt64(12, 0) + (bAsset ? running : -running), money);
+    AddRow(7, kReportRowActivity, 0, 0, false,
+           {q.GetInt64(2, 0) != 0 ? "R" : "", date, text, category, payment, deposit, money});
+  }
+}
+
+// ---- Budget against actual ----
+
+LBudgetReport::LBudgetReport(LProfile* profile, int budget, const LReportPeriod* period,
+                             int sections, int periodType)
+    : LReport(profile, kBudgetReportColumns),
+      nBudget(budget),
+      tStart(period->tStart),
+      tEnd(period->tEnd),
+      nSections(sections),
+      nPeriodType(periodType) {
+  char key[kShortTextSize], name[kShortTextSize] = "";
+  SNPrintf(key, sizeof key, "%d", budget);
+  LBudgetsTable budgets(profile->pStore);
+  LTransaction record;
+  if (budgets.GetLiveRecord(record, key)) record.GetString("BudgetName", "", name);
+  SNPrintf(szTitle, sizeof szTitle, "%s Report", name);
+  FormatDate(tStart, szStartDate);
+  FormatDate(tEnd, szEndDate);
+  SetPeriodSubtitle(szStartDate, szEndDate);
+}
+
+void LBudgetReport::GenerateRows() {
+  nCount = 0;
+  struct Line {
+    bool expense;
+    LShortString name;
+    int64_t budget;
+    int64_t sum;
+  };
+  std::unordered_map<int64_t, int64_t> sums;
+  const LString sumsSql = StringPrintf(kBudgetSums, szStartDate, szEndDate, nBudget, szStartDate,
+                                       szEndDate, nBudget);
+  for (LSQLQuery q(pProfile->pStore, sumsSql.c_str()); q.nColumns; q.Next())
+    sums[q.GetInt64(0, 0)] += q.GetInt64(1, 0);
+
+  std::vector<Line> lines;
+  LCategoriesTable categories(pProfile->pStore);
+  for (LSQLQuery q(pProfile->pStore, StringPrintf(kBudgetRows, nBudget).c_str()); q.nColumns;
+       q.Next()) {
+    const auto sum = sums.find(q.GetInt64(0, 0));
+    Line line{true, {}, q.GetInt64(1, 0), sum == sums.end() ? 0 : sum->second};
+    if (q.GetInt64(2, 0) != 0) {
+      q.GetText(3, "", line.name.szBuffer);
+      char key[kShortTextSize];
+      q.GetText(0, "", key);
+      line.expense = IsExpense(categories, key);
+    }
+    if (nPeriodType == kBudgetPeriodYearly) line.budget *= 12;
+    lines.push_back(line);
+  }
+
+  char budget[kShortTextSize], actual[kShortTextSize], variance[kShortTextSize],
+      percent[kShortTextSize];
+  for (const bool expense : {true, false}) {
+    if (nSections == (expense ? kBudgetSectionsIncomes : kBudgetSectionsExpenses)) continue;
+    AddRow(5, kReportRowPlain, 0, 0, false, {expense ? "Expenses" : "Income", "", "", "", ""});
+    for (const Line& line : lines) {
+      if (line.expense != expense) continue;
+      const int64_t actualAmount = expense ? -line.sum : line.sum;
+      const int64_t varianceAmount = expense ? line.budget + line.sum : line.sum - line.budget;
+      Money(line.budget, budget);
+      Money(actualAmount, actual);
+      Money(varianceAmount, variance);
+      if (line.budget != 0) {
+        char number[kShortTextSize];
+        FormatNumberDouble(*pProfile, number, false,
+                           (static_cast<double>(actualAmount) / static_cast<double>(line.budget) -
+                            1.0) * 100.0);
+        SNPrintf(percent, sizeof percent, "%s%%", number);
+      } else {
+        CopyStringBounded(percent, "+", sizeof percent);
+      }
+      AddRow(5, kReportRowPlain, kIndentItem, 0, false,
+             {line.name.szBuffer, budget, actual, variance, percent});
+      ++nCount;
+    }
+  }
+}

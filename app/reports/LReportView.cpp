@@ -1,0 +1,331 @@
+// The report view (LReportView.h): its toolbar, keys and Save menu, the
+// list of the report's rows, the layout, the drill-down and the CSV file.
+#include "app/reports/LReportView.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/reports/LReportChoices.h"
+#include "app/reports/LReportOutput.h"
+#include "app/shell/LDialogLayout.h"
+#include "app/shell/LKeyBindingTables.h"
+#include "foundation/LCSV.h"
+#include "foundation/LFile.h"
+#include "foundation/LFormat.h"
+#include "foundation/LStandardFolders.h"
+#include "foundation/LSystemUtils.h"
+#include "toolkit/LFilePanels.h"
+#include "toolkit/LMessageBox.h"
+#include "toolkit/frame/LPopupMenu.h"
+#include "toolkit/views/LGuiImage.h"
+
+namespace {
+
+constexpr int kFillTimer = 1;
+// The picture beside the title.
+constexpr int kReportIconResource = 338;
+constexpr int kReportIconSize = 48;
+// How long the CSV and PDF writers wait for another program's lock, ms.
+constexpr int kFileLockWaitMs = 1000;
+
+const LToolBar::ToolBarItem kReportToolBar[] = {
+    {.kind = 0, .command = kCmdReportPreview, .iconId = 339, .name = "Preview", .label = "Preview",
+     .toolTip = "View the print preview of this report"},
+    {.kind = 0, .command = kCmdReportPrint, .iconId = 340, .name = "Print", .label = "Print",
+     .toolTip = "Print this report"},
+    {.kind = 16, .command = kCmdReportSaveMenu, .iconId = 341, .name = "Save", .label = "Save",
+     .toolTip = "Save this report as a CSV or PDF file"},
+    {.kind = 0, .command = kCmdReportEmail, .iconId = 342, .name = "Email", .label = "Email",
+     .toolTip = "Send this report by email"},
+    {.kind = 0, .command = kCmdReportFax, .iconId = 343, .name = "Fax", .label = "Fax",
+     .toolTip = "Send this report by fax"},
+};
+
+// Three blanks per level.
+std::string Indent(int levels) { return std::string(static_cast<size_t>(std::max(levels, 0)) * 3, ' '); }
+
+// A section heading: a plain row at the left edge whose only text is its
+// first cell.
+bool IsHeadingRow(const LReportRow& row) {
+  if (row.nKind != kReportRowPlain || row.nIndent != 0 || !row.lstCells.pHead) return false;
+  if (!row.lstCells.pHead->text.c_str()[0]) return false;
+  for (const LReportCell* cell = row.lstCells.pHead->pNext; cell; cell = cell->pNext)
+    if (cell->text.c_str()[0]) return false;
+  return true;
+}
+
+// A totals row: a cell with a rule above it on paper.
+bool IsTotalRow(const LReportRow& row) {
+  for (const LReportCell* cell = row.lstCells.pHead; cell; cell = cell->pNext)
+    if (cell->nStyle & kCellRuleAbove) return true;
+  return false;
+}
+
+// A cell's text as a CSV field, as it stands. In a text column, a text that
+// a spreadsheet would take for a formula (one starting with '=', '+', '-' or
+// '@', as a payee from a bank file may) gets an apostrophe in front, so it
+// shows as the text it is; amounts are never changed.
+void AppendCSVField(LCSVWriter& writer, const char* text, bool textColumn) {
+  if (textColumn && text[0] && std::strchr("=+-@", text[0])) {
+    const std::string field = std::string("'") + text;
+    writer.AddField(field.c_str());
+    return;
+  }
+  writer.AddField(text);
+}
+
+void EndCSVLine(LCSVWriter& writer, std::string& out) {
+  out.append(writer.strLine.c_str(), writer.strLine.nLength);
+  out += "\r\n";
+}
+
+}  // namespace
+
+// ---- CSV ----
+
+bool WriteReportCSV(const LReport& report, const char* path, bool byteOrderMark) {
+  // Which cells hold text: those of the columns that are not right-aligned
+  // (right-aligned columns hold the amounts), and any past the last column.
+  std::vector<bool> textColumns;
+  for (const LVColDynamicGlobal* column = report.pColumns; column && column->title; ++column)
+    textColumns.push_back(column->alignment != kColumnRight);
+  const auto isText = [&](size_t index) { return index >= textColumns.size() || textColumns[index]; };
+  std::string text;
+  if (byteOrderMark) text = "\xEF\xBB\xBF";
+  {
+    LCSVWriter titles;
+    size_t index = 0;
+    for (const LVColDynamicGlobal* column = report.pColumns; column && column->title; ++column)
+      AppendCSVField(titles, column->title, isText(index++));
+    EndCSVLine(titles, text);
+  }
+  for (const LReportRow* row = report.lstRows.pHead; row; row = row->pNext) {
+    LCSVWriter line;
+    size_t index = 0;
+    for (const LReportCell* cell = row->lstCells.pHead; cell; cell = cell->pNext)
+      AppendCSVField(line, cell->text.c_str(), isText(index++));
+    EndCSVLine(line, text);
+  }
+  return ReplaceReportFile(path, text.data(), text.size());
+}
+
+bool ReplaceReportFile(const char* path, const void* data, size_t size) {
+  const bool existed = FileExists(path);
+  if (ReplaceFileLocked(path, data, size, kFileLockWaitMs)) return true;
+  // The lock made an empty file where there was none: it goes again.
+  LString left;
+  if (!existed && ReadWholeFile(path, left) && left.nLength == 0) std::remove(path);
+  return false;
+}
+
+void ShowReportNotSaved(LNativeView owner, const char* path, const char* heading) {
+  char text[kShortTextSize * 2];
+  SNPrintf(text, sizeof text,
+           "The report could not be saved to \"%s\". The file may be in use, the folder may not allow writing, "
+           "or the disk may be full. An existing file was left as it was.",
+           path);
+  ShowMessageOk(owner, text, heading);
+}
+
+// ---- The window ----
+
+LReportViewWindow::LReportViewWindow(LReport* report) : pReport(report) {}
+
+LReportViewWindow::~LReportViewWindow() = default;
+
+void LReportViewWindow::OnInitDialog() {
+  LStatusBar::Create(hView);
+  char text[kShortTextSize];
+  SNPrintf(text, sizeof text, "Pursewell Personal Finance Software v %s", GetMainBundle()->strVersion.c_str());
+  LStatusBar::SetText(text, 0);
+  SNPrintf(text, sizeof text, "Report: %s", pReport->szTitle);
+  SetTitle(text);
+  LToolBar::SetName("Report");
+  PositionToolBar(this, kReportToolBar, 5, gReportWindowKeys, kReportWindowKeyCount);
+  LToolBar::SetDropDownCommand(kCmdReportSaveMenu, kCmdReportSaveMenu);
+  EmptyHook();
+
+  LStaticStyle style;
+  style.nEllipsis = 2;
+  AddImageControl(kIdReportIcon, kReportIconResource, 0, 0, kReportIconSize, kReportIconSize);
+  AddStaticText(kIdReportTitle, pReport->szTitle, &style, 0, 0, 10, 10);
+  AddStaticText(kIdReportSubtitle, pReport->szSubtitle, &style, 0, 0, 10, 10);
+  LNativeView title = FindControlById(hView, kIdReportTitle);
+  titleFont.InitFromControl(title, nullptr, 2, 0, 0, 1.1f, 0);
+  SetViewFont(title, &titleFont);
+
+  LListFlags flags;
+  CreateListView(kIdReportList, &flags);
+  SetListColumns(kIdReportList, pReport->pColumns);
+  SetListDoubleClickCommand(kIdReportList, kCmdReportRowDoubleClick);
+  SetTimer(kFillTimer, 0);
+}
+
+void LReportViewWindow::OnTimer(int id) {
+  if (id != kFillTimer || !hView) return;
+  FillList();
+  SelectListRow(kIdReportList, 0);
+  int width = 0, height = 0;
+  GetClientSize(&width, &height);
+  Relayout(width, height);
+}
+
+void LReportViewWindow::OnDestroy() {
+  KillAllTimers();
+  ReleaseListManager(kIdReportList);
+  LFrameWindow::OnDestroy();
+}
+
+void LReportViewWindow::OnHelp() { OpenWindowHelpTopic("reportview"); }
+
+void LReportViewWindow::OnLayout(int x, int y, int width, int height) {
+  // All in pixels: the picture and the two title lines along the top, the
+  // list under them within a margin.
+  const double scale = GetBackingScaleFactor();
+  auto a = [scale](int points) { return static_cast<int>(points * scale); };
+  const int line = static_cast<int>(std::lround(fCharHeightPixels * 1.23));
+  const int icon = a(kReportIconSize);
+  const int titleX = x + 2 * a(14) + icon;
+  const int titleY = y + a(8) + a(4);
+  const int titleWidth = std::max(width - titleX - a(14), width / 2);
+  MoveControl(kIdReportIcon, x + a(14), titleY, icon, icon);
+  MoveControl(kIdReportTitle, titleX, titleY, titleWidth, line);
+  MoveControl(kIdReportSubtitle, titleX, titleY + line + a(8), titleWidth, line);
+  const int listY = titleY + a(8) + std::max(icon, a(8) + 2 * line);
+  MoveControl(kIdReportList, x + a(14), listY, std::max(0, width - a(28)),
+              std::max(0, y + height - listY - a(14)));
+  AdjustListColumns(kIdReportList, pReport->pColumns);
+}
+
+bool LReportViewWindow::OnKeyDown(const LKey& key) {
+  if (LWindow::TranslateAccelerator(this, key, gReportWindowKeys, kReportWindowKeyCount)) return true;
+  // Escape and Command+W close the window.
+  if (key.nKey == KeyCodeValue(kKeyCodeEscape) || key.nKey == (kKeyCommand | 'W')) {
+    EndDialog(kCmdCancel);
+    return true;
+  }
+  return false;
+}
+
+void LReportViewWindow::OnCommand(int command, int extraDetail) {
+  switch (command) {
+    case kCmdReportSaveMenu:
+      OnSaveMenu();
+      return;
+    case kCmdReportPrint:
+      PrintReport(pReport, hView);
+      return;
+    case kCmdReportSaveCSV:
+      OnSaveCSV();
+      return;
+    case kCmdReportEmail:
+      OnEmail();
+      return;
+    case kCmdReportPreview:
+      PreviewReport(pReport, hView);
+      return;
+    case kCmdReportFax:
+      OnFax();
+      return;
+    case kCmdReportSavePDF: {
+      LReportPrintJob job(pReport->pProfile, pReport);
+      SaveReportAsPDF(hView, &job, "Report");
+      return;
+    }
+    case kCmdReportRowDoubleClick:
+      OnRowDoubleClick();
+      return;
+    default:
+      LFrameWindow::OnCommand(command, extraDetail);
+  }
+}
+
+// ---- Rows ----
+
+void LReportViewWindow::FillList() {
+  DeleteAllListRows(kIdReportList);
+  std::vector<std::string> texts;
+  std::vector<const char*> cells;
+  for (const LReportRow* row = pReport->lstRows.pHead; row; row = row->pNext) {
+    if (!row->lstCells.pHead) continue;
+    texts.clear();
+    for (const LReportCell* cell = row->lstCells.pHead; cell; cell = cell->pNext) texts.emplace_back(cell->text.c_str());
+    texts.front().insert(0, Indent(row->nIndent));
+    texts.back() += Indent(row->nTrailingPad);
+    cells.clear();
+    for (const std::string& text : texts) cells.push_back(text.c_str());
+    cells.resize(8, nullptr);
+    const int added = AddListRow(kIdReportList, cells[0], cells[1], cells[2], cells[3], cells[4], cells[5],
+                                 cells[6], cells[7], nullptr);
+    if (added < 0) continue;
+    if (IsTotalRow(*row)) {
+      SetListRowStyle(kIdReportList, added, kListRowBold | kListRowShaded);
+    } else if (IsHeadingRow(*row)) {
+      SetListRowStyle(kIdReportList, added, kListRowBold);
+    }
+  }
+}
+
+void LReportViewWindow::OnRowDoubleClick() {
+  const int selected = GetListFirstSelectedRow(kIdReportList);
+  if (selected < 0) return;
+  LStringList cells;
+  int columns = 0;
+  for (const LVColDynamicGlobal* column = pReport->pColumns; column && column->title; ++column) ++columns;
+  for (int column = 0; column < columns; ++column) {
+    char text[kShortTextSize];
+    GetListItemText(kIdReportList, selected, column, text);
+    cells.Add(text);
+  }
+  if (!pReport->OpenRowDetail(hView, cells)) return;
+  FreeReportRows(pReport->lstRows);
+  pReport->GenerateRows();
+  FillList();
+  SelectListRow(kIdReportList, 0);
+  if (selected < GetListRowCount(kIdReportList)) {
+    SelectListRow(kIdReportList, selected);
+    EnsureListRowVisible(kIdReportList, selected);
+  }
+}
+
+// ---- Saving ----
+
+void LReportViewWindow::OnSaveMenu() {
+  LPopupMenu menu;
+  menu.Create(nullptr, "");
+  menu.keyMap = gReportWindowKeys;
+  menu.keyCount = kReportWindowKeyCount;
+  menu.AddItem(kCmdReportSavePDF, "&Save as PDF");
+  menu.AddItem(kCmdReportSaveCSV, "Save as CSV");
+  TrackPopupMenuAtCursor(this, &menu, false);
+  menu.Destroy();
+}
+
+void LReportViewWindow::OnSaveCSV() {
+  char folder[kShortTextSize], path[kShortTextSize] = "Report";
+  GetDocumentsFolder(folder);
+  static const char kFilter[] = "CSV File\0*.csv\0";
+  if (!ShowSaveFilePanel(hView, path, "Save to CSV", folder, kFilter, "csv")) return;
+  if (IsFileLocked(path)) {
+    ShowMessageOk(hView, "The document is in use by another application and cannot be accessed", "Save to CSV");
+    return;
+  }
+  if (WriteReportCSV(*pReport, path, IsCSVByteOrderMarkWanted(pReport->pProfile->pStore))) return;
+  ShowReportNotSaved(hView, path, "Save to CSV");
+}
+
+// ---- Running ----
+
+void RunReportView(LReport* report, LNativeView ownerView) {
+  report->GenerateRows();
+  ShowArrowCursor();
+  if (report->nCount == 0) {
+    ShowMessageOk(ownerView, "There is no information available for this report.", "Reports");
+    return;
+  }
+  LReportViewWindow window(report);
+  window.Run(ownerView, "ReportView", 130, 32, 117, 17);
+}

@@ -1,0 +1,86 @@
+// The report view: a resizable window with a toolbar, the report's title
+// and subtitle, a read-only list of its rows (section headings and totals
+// set apart) and a status bar. From it the user saves the report as a CSV
+// file, double-clicks a row to open the journal behind it, and prints,
+// previews, saves as PDF, e-mails or faxes the report (LReportPrint.h,
+// LReportOutput.h). RunReportView builds the report's rows and runs the
+// window modally; its caller frees the rows afterwards.
+//
+// Not for building rows (LReport.h) nor for the page layout of printing and
+// PDF (LReportPrint.h, LReportOutput.h).
+#pragma once
+
+#include <cstddef>
+
+#include "app/reports/LReport.h"
+#include "app/shell/LCommandIds.h"
+#include "toolkit/LFrameWindow.h"
+#include "toolkit/LTimerOwner.h"
+#include "toolkit/views/LGuiFont.h"
+
+// Controls.
+constexpr int kIdReportList = 101;
+constexpr int kIdReportTitle = 111;
+constexpr int kIdReportSubtitle = 112;
+constexpr int kIdReportIcon = 113;
+// Its commands (kCmdReport...) are in app/shell/LCommandIds.h.
+
+class LReportViewWindow : public LFrameWindow, public LTimerOwner {
+ public:
+  // The window over the report, whose rows are built.
+  explicit LReportViewWindow(LReport* report);
+  ~LReportViewWindow() override;
+
+  void OnInitDialog() override;
+  void OnDestroy() override;
+  void OnCommand(int command, int extraDetail) override;
+  void OnHelp() override;
+  void OnLayout(int x, int y, int width, int height) override;
+  // The fill timer (1): fills the list, selects row 0 and lays out.
+  void OnTimer(int id) override;
+  bool OnKeyDown(const LKey& key) override;
+
+  // The report's rows into the list: the first column indented by the
+  // row's indent, headings in bold, totals in bold on a tinted background.
+  void FillList();
+  // The Save drop-down: "Save as PDF" and "Save as CSV".
+  void OnSaveMenu();
+  // Asks for a file and writes the report as CSV there; a file that
+  // cannot be written is said so, and an old file stays as it was.
+  void OnSaveCSV();
+  // Email: the addresses and a comment, then the report as a PDF
+  // attachment; the addresses are remembered when the box is ticked.
+  void OnEmail();
+  // Fax: the number (and, when none is stored, the gateway's domain), then
+  // the report mailed to <number>@<gateway>.
+  void OnFax();
+  // Opens the detail of the selected row; when the report changed, builds
+  // its rows again and selects the same row.
+  void OnRowDoubleClick();
+
+  LReport* pReport;   // not owned
+  LGuiFont titleFont;  // the label font, 1.1 times larger
+};
+
+// Builds the report's rows; says that there is nothing to show when the
+// report counted nothing, else runs the report view over the owner view
+// ("ReportView", 130 x 32 cells, at least 117 x 17). The caller frees the
+// rows afterwards (FreeReportRows).
+void RunReportView(LReport* report, LNativeView ownerView);
+
+// Writes the report as CSV (a UTF-8 byte-order mark first when asked, a
+// line of the column titles, then one line per row; every field quoted as
+// RFC 4180 does, its text kept, a text-column field that a spreadsheet would
+// run as a formula given a leading apostrophe) into a new file beside the
+// path that takes the path's place only when it is complete, under an
+// exclusive lock on the file there. True
+// when the file now holds the report; false, with any old file as it was,
+// when it could not be locked or written.
+bool WriteReportCSV(const LReport& report, const char* path, bool byteOrderMark);
+
+// Puts the bytes in place of the file at the path under an exclusive lock
+// (see WriteReportCSV); false, with an old file as it was and no empty file
+// left behind, when that could not be done.
+bool ReplaceReportFile(const char* path, const void* data, size_t size);
+// Tells the user that the report could not be saved at the path.
+void ShowReportNotSaved(LNativeView owner, const char* path, const char* heading);

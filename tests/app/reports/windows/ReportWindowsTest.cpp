@@ -1,0 +1,564 @@
+// The report windows through the main window's report commands: the period
+// dialogs (a date typed over the whole date), the report view and its CSV file, and the category and payee
+// journals opened from a report's rows, with their edits and deletions.
+// Figures are checked against the report builders and against sums the
+// sqlite3 tool computes; screenshots of every window.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <QAbstractItemView>
+#include <QDateTimeEdit>
+#include <QTest>
+#include <QToolButton>
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+
+#include "app/reports/LReport.h"
+#include "app/reports/LReportPeriodDialogs.h"
+#include "app/reports/LReportView.h"
+#include "app/transactions/LJournalWindows.h"
+#include "app/transactions/LTransactionDialog.h"
+#include "datastore/LDatePresets.h"
+#include "foundation/LDateTime.h"
+#include "tests/app/transactions/windows/EntryWindowsTest.h"
+
+namespace pwtest {
+namespace {
+
+constexpr int kChecking = 1;
+constexpr int kSavings = 2;
+constexpr int kGroceries = 501;
+constexpr int kHousehold = 502;
+constexpr int kSalary = 503;
+constexpr int kShop = 601;
+constexpr int kEmployer = 602;
+
+// "YYYY-MM-DD" of a day of this month, as the sqlite3 tool computes it.
+std::string ThisMonthDay(int day) {
+  return "date('now', 'localtime', 'start of month', '+" + std::to_string(day - 1) + " days')";
+}
+
+std::string Row(int key, int account, long long amount, int type, int day, int category, int payee,
+                const std::string& extra = "0, 0, 0, 0, 0") {
+  // extra: ReferencedAccount, ReferencedID, Reconciled, Void, SplitTransaction.
+  return "(" + std::to_string(key) + ", " + std::to_string(account) + ", " + std::to_string(amount) + ", " +
+         std::to_string(payee) + ", " + std::to_string(category) + ", " + ThisMonthDay(day) + ", '', " +
+         std::to_string(type) + ", 0, 0, " + extra + ")";
+}
+
+// Clicks a list row (with the modifiers) as the user does.
+void ClickRow(LWindow* w, int id, int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QAbstractItemView* view = ListOf(w, id);
+  ASSERT_NE(view, nullptr);
+  const QRect r = view->visualRect(view->model()->index(row, 1));
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers, r.center());
+}
+
+void DoubleClickRow(LWindow* w, int id, int row) {
+  QAbstractItemView* view = ListOf(w, id);
+  ASSERT_NE(view, nullptr);
+  const QRect r = view->visualRect(view->model()->index(row, 1));
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, r.center());
+  QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, r.center());
+}
+
+
+// The rows of a list, cells joined by "|", rows by "\n".
+std::string ListRows(LWindow* w, int id, int columns, int firstColumn = 0) {
+  std::string out;
+  for (int row = 0; row < w->GetListRowCount(id); ++row) {
+    if (row) out += "\n";
+    for (int column = firstColumn; column < columns; ++column) {
+      if (column > firstColumn) out += "|";
+      out += ListCell(w, id, row, column);
+    }
+  }
+  return out;
+}
+
+// The first row whose cell reads the text after its indentation.
+int FindRow(LWindow* w, int id, int column, const std::string& text) {
+  for (int row = 0; row < w->GetListRowCount(id); ++row) {
+    const std::string cell = ListCell(w, id, row, column);
+    if (cell.substr(std::min(cell.find_first_not_of(' '), cell.size())) == text) return row;
+  }
+  return -1;
+}
+
+// The report's rows as the window shows them in its columns (indentation
+// included).
+std::string ReportRows(LReport& report, int columns) {
+  std::string out;
+  for (const LReportRow* row = report.lstRows.pHead; row; row = row->pNext) {
+    if (!out.empty()) out += "\n";
+    out += std::string(static_cast<size_t>(row->nIndent) * 3, ' ');
+    for (int index = 0; index < columns; ++index) {
+      if (index) out += "|";
+      if (const char* text = row->CellText(index)) out += text;
+    }
+  }
+  return out;
+}
+
+// Once the report view runs modally with its rows in the list.
+Step WhenReport(std::function<void(LReportViewWindow*)> action) {
+  return When(
+      [] {
+        auto* w = Modal<LReportViewWindow>();
+        return w && w->GetListRowCount(kIdReportList) > 0;
+      },
+      [action] { action(Modal<LReportViewWindow>()); });
+}
+
+void Close(LWindow* w) { PressKey(w->GetListView(kIdReportList), Qt::Key_Escape); }
+
+// A book of this month: groceries paid three times (one reconciled), a split
+// purchase of groceries and household goods, a voided purchase, a transfer
+// to savings filed under groceries whose deposit is reconciled, and a salary.
+class ReportWindows : public EntryWindows {
+ protected:
+  void SetUp() override {
+    EntryWindows::SetUp();
+    Sql("INSERT INTO Categories (ID, PayCategory, Parent, Header, Expense, Deleted) VALUES "
+        "(501, 'Groceries', 0, 0, 1, 0), (502, 'Household', 0, 0, 1, 0), (503, 'Salary', 0, 0, 0, 0);"
+        "INSERT INTO PayAccounts (ID, PayName, Notes, Category, Deleted) VALUES "
+        "(601, 'Corner Shop', '', 0, 0), (602, 'Acme Works', '', 0, 0);"
+        "INSERT INTO Transactions (ID, Account, Amount, PayAccount, Category, TransactionDate, TransactionNumber, "
+        "TransactionType, Cleared, Deleted, ReferencedAccount, ReferencedID, Reconciled, Void, SplitTransaction) VALUES " +
+        Row(901, kChecking, -4000, 4, 1, kGroceries, kShop, "0, 0, 1, 0, 0") + ", " +
+        Row(902, kChecking, -2550, 4, 2, kGroceries, kShop) + ", " +
+        Row(903, kChecking, -10000, 4, 2, 0, kShop, "0, 0, 0, 0, 1") + ", " +
+        Row(904, kChecking, -999, 4, 3, kGroceries, kShop, "0, 0, 0, 1, 0") + ", " +
+        Row(905, kChecking, -5000, 5, 3, kGroceries, 0, "2, 906, 0, 0, 0") + ", " +
+        Row(906, kSavings, 5000, 0, 3, 0, 0, "1, 905, 1, 0, 0") + ", " +
+        Row(907, kChecking, 300000, 0, 1, kSalary, kEmployer) +
+        ";"
+        "INSERT INTO SplitTransactions (ID, TransactionID, Amount, Category, Deleted) VALUES "
+        "(951, 903, -3000, 501, 0), (952, 903, -7000, 502, 0);"
+        "UPDATE Transactions SET Note = 'weekly shop' WHERE ID = 902;"
+        "UPDATE Transactions SET Note = 'big shop' WHERE ID = 903;");
+    main->RefreshAfterDataChange(kRefreshBalances | kRefreshList | kRefreshPanel);
+  }
+
+  // This month's first and last moments, as the period dialogs give them.
+  static LReportPeriod ThisMonth() {
+    LReportPeriod period;
+    GetThisMonthRange(&period.tStart, &period.tEnd);
+    return period;
+  }
+
+  // Opens the category report over this month (the first opening's
+  // period) and runs the steps in its window.
+  void OpenCategoryReport(std::vector<Step> steps) {
+    steps.insert(steps.begin(), WhenWindow<LReportPeriodDialog>([](LReportPeriodDialog* d) {
+                   EXPECT_EQ(PullDownText(d, kIdReportPreset), "Select");
+                   Click(Control(d, kCmdOK));
+                 }));
+    Command(kCmdReportByCategory, std::move(steps));
+  }
+};
+
+TEST_F(ReportWindows, CategoryReportShowsTheBuildersRowsAndTheBooksTotals) {
+  std::string shown, title, subtitle;
+  bool headingBold = false, totalBold = false;
+  OpenCategoryReport({WhenReport([&](LReportViewWindow* w) {
+    title = w->hWindow->windowTitle().toStdString();
+    char text[kShortTextSize];
+    w->GetStaticText(kIdReportSubtitle, text);
+    subtitle = text;
+    shown = ListRows(w, kIdReportList, 3);
+    QAbstractItemView* view = ListOf(w, kIdReportList);
+    headingBold = view->model()->index(0, 0).data(Qt::FontRole).value<QFont>().bold();
+    const int total = FindRow(w, kIdReportList, 0, "Expense Total:");
+    totalBold = total >= 0 && view->model()->index(total, 1).data(Qt::FontRole).value<QFont>().bold() &&
+                view->model()->index(total, 1).data(Qt::BackgroundRole).isValid();
+    EXPECT_FALSE(SaveScreenshot(w, "report-view-category").empty());
+    Close(w);
+  })});
+  EXPECT_EQ(title, "Report: Income/Expenses Report By Category");
+  EXPECT_EQ(subtitle.rfind("Period: ", 0), 0u) << subtitle;
+  EXPECT_TRUE(headingBold);
+  EXPECT_TRUE(totalBold);
+
+  // The same rows as the builder makes over the same period.
+  const LReportPeriod period = ThisMonth();
+  LCategoryReport report(&main->profile, &period);
+  report.GenerateRows();
+  EXPECT_EQ(shown, ReportRows(report, 3));
+
+  // Totals as the sqlite3 tool sums the book: payments (split lines for a
+  // split transaction) and deposits into asset accounts, void rows and
+  // transfers (money moved within the book) left out.
+  const std::string live = "Deleted = 0 AND Void = 0 AND ReferencedAccount = 0 AND TransactionDate BETWEEN " +
+                           ThisMonthDay(1) + " AND date('now', 'localtime', 'start of month', '+1 month', '-1 day')";
+  const std::string expense =
+      Sql("SELECT -SUM(a) FROM (SELECT Amount a FROM Transactions WHERE " + live +
+          " AND SplitTransaction = 0 AND TransactionType != 0 UNION ALL SELECT s.Amount FROM SplitTransactions s "
+          "JOIN Transactions t ON t.ID = s.TransactionID WHERE t." + live + " AND s.Deleted = 0);");
+  const std::string income =
+      Sql("SELECT SUM(Amount) FROM Transactions WHERE " + live + " AND TransactionType = 0 AND Account IN (1, 2);");
+  EXPECT_EQ(expense, "16550");
+  EXPECT_EQ(income, "300000");
+  EXPECT_NE(shown.find(" Expense Total:|" + Money(std::stoll(expense)) + "|"), std::string::npos) << shown;
+  EXPECT_NE(shown.find(" Income Total:||" + Money(std::stoll(income))), std::string::npos) << shown;
+  // The split purchase counts its groceries line only; the void row and the
+  // transfer of 50.00 not at all.
+  EXPECT_NE(shown.find(" Groceries|" + Money(4000 + 2550 + 3000) + "|"), std::string::npos) << shown;
+  EXPECT_NE(shown.find(" Household|" + Money(7000) + "|"), std::string::npos) << shown;
+}
+
+TEST_F(ReportWindows, PeriodDialogRemembersItsPresetAndRefusesAnEndBeforeTheStart) {
+  // The first opening: "Select" with this month; This Year is chosen, and
+  // the dialog cancelled.
+  const LReportPeriod month = ThisMonth();
+  time_t shownStart = 0, shownEnd = 0;
+  Command(kCmdReportByCategory, {WhenWindow<LReportPeriodDialog>([&](LReportPeriodDialog* d) {
+            EXPECT_EQ(PullDownText(d, kIdReportPreset), "Select");
+            shownStart = d->GetDateTime(kIdReportStartDate);
+            shownEnd = d->GetDateTime(kIdReportEndDate);
+            EXPECT_FALSE(SaveScreenshot(d, "report-period").empty());
+            Choose(d, kIdReportPreset, "This Year");
+            Click(Control(d, kCmdCancel));
+          })});
+  char text[kShortTextSize], expected[kShortTextSize];
+  FormatDate(shownStart, text);
+  FormatDate(month.tStart, expected);
+  EXPECT_STREQ(text, expected);
+  FormatDate(shownEnd, text);
+  FormatDate(month.tEnd, expected);
+  EXPECT_STREQ(text, expected);
+
+  // Opened again it shows This Year; the end date stepped a year back is
+  // before the start: the tip, and no report.
+  LReportPeriod year;
+  GetThisYearRange(&year.tStart, &year.tEnd);
+  std::string preset, tip;
+  bool reportOpened = false;
+  Command(kCmdReportByCategory, {WhenWindow<LReportPeriodDialog>([&](LReportPeriodDialog* d) {
+                   preset = PullDownText(d, kIdReportPreset);
+                   FormatDate(d->GetDateTime(kIdReportStartDate), text);
+                   FormatDate(year.tStart, expected);
+                   EXPECT_STREQ(text, expected);
+                   auto* picker = qobject_cast<QDateTimeEdit*>(Control(d, kIdReportEndDate));
+                   ASSERT_NE(picker, nullptr);
+                   picker->setFocus();
+                   picker->setCurrentSection(QDateTimeEdit::YearSection);
+                   PressKey(picker, Qt::Key_Down);
+                   Click(Control(d, kCmdOK));
+                 }),
+                 WhenWindow<LReportPeriodDialog>([&](LReportPeriodDialog* d) {
+                   tip = TipText(d);
+                   // Editing a date made the period the user's own.
+                   EXPECT_EQ(PullDownText(d, kIdReportPreset), "Select");
+                   EXPECT_FALSE(SaveScreenshot(d, "report-period-invalid-end").empty());
+                   reportOpened = Modal<LReportViewWindow>() != nullptr;
+                   Click(Control(d, kCmdCancel));
+                 })});
+  EXPECT_EQ(preset, "This Year");
+  EXPECT_EQ(tip, "Invalid End Date");
+  EXPECT_FALSE(reportOpened);
+}
+
+// A start date typed over the whole December date it shows replaces all of
+// it: 1/1/2005 (in the order the picker shows) is January 1, 2005.
+TEST_F(ReportWindows, ATypedPeriodDateReplacesTheWholeDate) {
+  std::string shown;
+  Command(kCmdReportByCategory, {WhenWindow<LReportPeriodDialog>([&](LReportPeriodDialog* d) {
+            time_t december = 0;
+            ParseDateTime(&december, "2024-12-15", "00:00:00");
+            d->SetDateTime(kIdReportStartDate, &december);
+            TypeDate(d, kIdReportStartDate, DateAsShownOrder(d, kIdReportStartDate, 2005, 1, 1));
+            Control(d, kIdReportEndDate)->setFocus(Qt::TabFocusReason);
+            char text[kShortTextSize];
+            FormatDate(d->GetDateTime(kIdReportStartDate), text);
+            shown = text;
+            Click(Control(d, kCmdCancel));
+          })});
+  EXPECT_EQ(shown, "2005-01-01");
+}
+
+TEST_F(ReportWindows, CSVFileOfTheReport) {
+  const std::string folder = SharedFolder() + "/csv";
+  std::filesystem::create_directories(folder);
+  const std::string path = folder + "/Report.csv";
+  const std::string locked = folder + "/Locked.csv";
+  ASSERT_TRUE(WriteFileSafely(locked.c_str(), "old", 3));
+  Sql("UPDATE Misc SET CSVBOMInclued = 1 WHERE ID = 'Options';");
+  FolderAnswers answers({path, locked, folder + "/missing/Report.csv"});
+  std::string lockedMessage, missingMessage;
+  int lockFd = -1;
+  auto save = [](LReportViewWindow* w) { Click(ToolButton(w, kCmdReportSaveMenu)); };
+  OpenCategoryReport({WhenReport(save), ChooseMenuItem("Save as CSV"),
+                      // A target another program holds locked.
+                      WhenReport([&](LReportViewWindow* w) {
+                        lockFd = ::open(locked.c_str(), O_RDWR | O_CLOEXEC);
+                        ASSERT_GE(lockFd, 0);
+                        ASSERT_EQ(::flock(lockFd, LOCK_EX | LOCK_NB), 0);
+                        save(w);
+                      }),
+                      ChooseMenuItem("Save as CSV"), AnswerBox("OK", &lockedMessage),
+                      // A folder that is not there.
+                      WhenReport(save), ChooseMenuItem("Save as CSV"), AnswerBox("OK", &missingMessage),
+                      WhenReport(Close)});
+  if (lockFd >= 0) ::close(lockFd);
+  ASSERT_EQ(answers.shown.size(), 3u);
+  EXPECT_EQ(answers.shown[0].title, "Save to CSV");
+  EXPECT_EQ(answers.shown[0].nameField, "Report.csv");
+
+  LString csv;
+  ASSERT_TRUE(ReadWholeFile(path.c_str(), csv));
+  const std::string text(csv.c_str(), csv.nLength);
+  // The byte-order mark, the titles, a heading row of two fields, money as
+  // it is shown, its thousands comma kept inside the quotes.
+  EXPECT_EQ(text.rfind("\xEF\xBB\xBF\"Category\",\"Expense\",\"Income\"\r\n\"Income\",\"\"\r\n", 0), 0u) << text;
+  const std::string salary = Money(300000);
+  EXPECT_NE(salary.find(','), std::string::npos) << salary;
+  EXPECT_NE(text.find("\"Salary\",\"\",\"" + salary + "\"\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\"Expense\",\"\"\r\n"), std::string::npos) << text;
+
+  EXPECT_EQ(lockedMessage, "Save to CSV|The document is in use by another application and cannot be accessed");
+  LString old;
+  ASSERT_TRUE(ReadWholeFile(locked.c_str(), old));
+  EXPECT_STREQ(old.c_str(), "old");
+  EXPECT_NE(missingMessage.find("could not be saved"), std::string::npos) << missingMessage;
+  EXPECT_FALSE(FileExists((folder + "/missing/Report.csv").c_str()));
+
+  // Without the option the file starts with the titles.
+  Sql("UPDATE Misc SET CSVBOMInclued = 0 WHERE ID = 'Options';");
+  FolderAnswers again({path});
+  OpenCategoryReport({WhenReport(save), ChooseMenuItem("Save as CSV"), WhenReport(Close)});
+  ASSERT_TRUE(ReadWholeFile(path.c_str(), csv));
+  EXPECT_EQ(std::string(csv.c_str(), csv.nLength).rfind("\"Category\",", 0), 0u);
+}
+
+// Ctrl+N in a journal opens a new transaction; Cancel adds nothing.
+TEST_F(ReportWindows, ControlNInTheJournalOpensANewTransaction) {
+  const std::string before = Sql("SELECT count(*) FROM Transactions;");
+  std::string title;
+  OpenCategoryReport({
+      WhenReport([](LReportViewWindow* w) { DoubleClickRow(w, kIdReportList, FindRow(w, kIdReportList, 0, "Groceries")); }),
+      When([] { return Modal<LCategoryJournalWindow>() && Modal<LCategoryJournalWindow>()->GetListRowCount(
+                                                               kIdJournalList) > 0; },
+           [] {
+             LCategoryJournalWindow* j = Modal<LCategoryJournalWindow>();
+             PressKey(j->GetListView(kIdJournalList), Qt::Key_N, Qt::ControlModifier);
+           }),
+      WhenWindow<LTransactionDialog>([&](LTransactionDialog* d) {
+        title = d->hWindow->windowTitle().toStdString();
+        Click(Control(d, kCmdCancel));
+      }),
+      WhenWindow<LCategoryJournalWindow>(
+          [](LCategoryJournalWindow* j) { PressKey(j->GetListView(kIdJournalList), Qt::Key_Escape); }),
+      WhenReport(Close),
+  });
+  EXPECT_EQ(title, "Add Transaction (Checking Account)");
+  EXPECT_EQ(Sql("SELECT count(*) FROM Transactions;"), before);
+}
+
+TEST_F(ReportWindows, CategoryJournalEditsAndDeletesFromTheReport) {
+  int selectedBefore = -1, selectedAfter = -1;
+  std::string journalRows, heading, afterEdit, reconciledTip, notAll;
+  OpenCategoryReport({
+      WhenReport([&](LReportViewWindow* w) {
+        selectedBefore = FindRow(w, kIdReportList, 0, "Groceries");
+        ASSERT_GE(selectedBefore, 0);
+        DoubleClickRow(w, kIdReportList, selectedBefore);
+      }),
+      When([] { return Modal<LCategoryJournalWindow>() && Modal<LCategoryJournalWindow>()->GetListRowCount(
+                                                               kIdJournalList) > 0; },
+           [&] {
+             LCategoryJournalWindow* j = Modal<LCategoryJournalWindow>();
+             journalRows = ListRows(j, kIdJournalList, kJournalColumnCount);
+             char text[kShortTextSize];
+             j->GetStaticText(kIdJournalHeading, text);
+             heading = text;
+             EXPECT_FALSE(SaveScreenshot(j, "journal-category").empty());
+             // The reconciled payment: its amount stays.
+             ClickRow(j, kIdJournalList, FindRow(j, kIdJournalList, kJournalColumnKey, "901"));
+             PressKey(j->GetListView(kIdJournalList), Qt::Key_Return);
+           }),
+      WhenWindow<LTransactionDialog>([&](LTransactionDialog* d) {
+        Type(d, kIdEntryAmount, "41.00");
+        Click(Control(d, kCmdOK));
+      }),
+      WhenWindow<LTransactionDialog>([&](LTransactionDialog* d) {
+        reconciledTip = TipText(d);
+        Click(Control(d, kCmdCancel));
+      }),
+      // The note of a payment changes.
+      WhenWindow<LCategoryJournalWindow>([&](LCategoryJournalWindow* j) {
+        DoubleClickRow(j, kIdJournalList, FindRow(j, kIdJournalList, kJournalColumnKey, "902"));
+      }),
+      WhenWindow<LTransactionDialog>([&](LTransactionDialog* d) {
+        // The note box: all of its text chosen and typed over.
+        Control(d, kIdEntryNote)->setFocus(Qt::MouseFocusReason);
+        QWidget* note = QApplication::focusWidget();
+        ASSERT_NE(note, nullptr);
+        PressKey(note, Qt::Key_A, Qt::ControlModifier);
+        TypeText(note, "market day");
+        Click(Control(d, kCmdOK));
+      }),
+      // Delete over the reconciled payment, the changed one and the transfer
+      // whose deposit is reconciled.
+      WhenWindow<LCategoryJournalWindow>([&](LCategoryJournalWindow* j) {
+        afterEdit = ListRows(j, kIdJournalList, kJournalColumnCount);
+        ClickRow(j, kIdJournalList, FindRow(j, kIdJournalList, kJournalColumnKey, "901"));
+        ClickRow(j, kIdJournalList, FindRow(j, kIdJournalList, kJournalColumnKey, "902"), Qt::ControlModifier);
+        ClickRow(j, kIdJournalList, FindRow(j, kIdJournalList, kJournalColumnKey, "905"), Qt::ControlModifier);
+        PressKey(j->GetListView(kIdJournalList), Qt::Key_Delete);
+      }),
+      Answer("Delete Transactions", "Delete"),
+      AnswerBox("OK", &notAll),
+      WhenWindow<LCategoryJournalWindow>([&](LCategoryJournalWindow* j) {
+        EXPECT_EQ(FindRow(j, kIdJournalList, kJournalColumnKey, "902"), -1);
+        PressKey(j->GetListView(kIdJournalList), Qt::Key_Escape);
+      }),
+      // The report is built again with the same row selected.
+      WhenReport([&](LReportViewWindow* w) {
+        selectedAfter = w->GetListFirstSelectedRow(kIdReportList);
+        Close(w);
+      }),
+  });
+  EXPECT_EQ(heading, "Transactions Report for Category: Groceries");
+  // Date order; the split purchase by its groceries line with its own note;
+  // the transfer named; the void purchase and the deposit side not at all.
+  const std::string d1 = Sql("SELECT " + ThisMonthDay(1) + ";"), d2 = Sql("SELECT " + ThisMonthDay(2) + ";"),
+                    d3 = Sql("SELECT " + ThisMonthDay(3) + ";");
+  EXPECT_EQ(journalRows, "901|" + d1 + "||Corner Shop||" + Money(4000) + "|\n" +
+                             "902|" + d2 + "||Corner Shop|weekly shop|" + Money(2550) + "|\n" +
+                             "903|" + d2 + "||Corner Shop|big shop|" + Money(3000) + "|\n" +
+                             "905|" + d3 + "||Transfer to Savings Account||" + Money(5000) + "|");
+  EXPECT_EQ(reconciledTip, "This transaction is reconciled. Its account, amount and date cannot be changed.");
+  EXPECT_NE(afterEdit.find("902|" + d2 + "||Corner Shop|market day|"), std::string::npos) << afterEdit;
+  EXPECT_EQ(notAll, "Delete transactions|Not all transactions were deleted.  Reconciled transactions, should reconciled "
+                    "prior to deletion.");
+  EXPECT_EQ(selectedAfter, selectedBefore);
+  // Only the unreconciled payment went; the transfer kept both sides.
+  EXPECT_EQ(Sql("SELECT ID, Amount, Deleted FROM Transactions WHERE ID IN (901, 902, 905, 906) ORDER BY ID;"),
+            "901|-4000|0\n902|-2550|1\n905|-5000|0\n906|5000|0");
+}
+
+TEST_F(ReportWindows, PayeeReportOpensThePayeeJournal) {
+  std::string journalRows, heading;
+  bool expandShown = true;
+  Command(kCmdReportByPayee, {WhenWindow<LPayeeReportPeriodDialog>([&](LPayeeReportPeriodDialog* d) {
+                   expandShown = d->GetCheck(kIdReportExpandByAccounts);
+                   EXPECT_FALSE(SaveScreenshot(d, "report-period-payee").empty());
+                   Click(Control(d, kCmdOK));
+                 }),
+                 WhenReport([&](LReportViewWindow* w) {
+                   EXPECT_FALSE(SaveScreenshot(w, "report-view-payee").empty());
+                   const int row = FindRow(w, kIdReportList, 0, "Corner Shop");
+                   ASSERT_GE(row, 0) << ListRows(w, kIdReportList, 2);
+                   DoubleClickRow(w, kIdReportList, row);
+                 }),
+                 When([] { return Modal<LPayeeJournalWindow>() &&
+                                  Modal<LPayeeJournalWindow>()->GetListRowCount(kIdJournalList) > 0; },
+                      [&] {
+                        LPayeeJournalWindow* j = Modal<LPayeeJournalWindow>();
+                        journalRows = ListRows(j, kIdJournalList, kJournalColumnCount);
+                        char text[kShortTextSize];
+                        j->GetStaticText(kIdJournalHeading, text);
+                        heading = text;
+                        EXPECT_FALSE(SaveScreenshot(j, "journal-payee").empty());
+                        PressKey(j->GetListView(kIdJournalList), Qt::Key_Escape);
+                      }),
+                 WhenReport(Close)});
+  EXPECT_FALSE(expandShown);
+  EXPECT_EQ(heading, "Transactions Report for Payee: Corner Shop");
+  const std::string d1 = Sql("SELECT " + ThisMonthDay(1) + ";"), d2 = Sql("SELECT " + ThisMonthDay(2) + ";");
+  // Payments and deposits of the payee (both columns), the void one left out.
+  EXPECT_EQ(journalRows, "901|" + d1 + "|||Groceries|" + Money(4000) + "|" + Money(0) + "\n" +
+                             "902|" + d2 + "||weekly shop|Groceries|" + Money(2550) + "|" + Money(0) + "\n" +
+                             "903|" + d2 + "||big shop|Not categorized|" + Money(10000) + "|" + Money(0));
+}
+
+// Expanded by accounts, the payee report has a level more: each payee's
+// accounts under it. The window shows the builder's rows.
+TEST_F(ReportWindows, PayeeReportExpandedByAccountsShowsEachPayeesAccounts) {
+  std::string shown;
+  Command(kCmdReportByPayee, {WhenWindow<LPayeeReportPeriodDialog>([&](LPayeeReportPeriodDialog* d) {
+                   Click(Control(d, kIdReportExpandByAccounts));
+                   Click(Control(d, kCmdOK));
+                 }),
+                 WhenReport([&](LReportViewWindow* w) {
+                   shown = ListRows(w, kIdReportList, 3);
+                   EXPECT_FALSE(SaveScreenshot(w, "report-view-payee-accounts").empty());
+                   Close(w);
+                 })});
+  const LReportPeriod period = ThisMonth();
+  LPayeeReport report(&main->profile, &period, true);
+  report.GenerateRows();
+  EXPECT_EQ(shown, ReportRows(report, 3));
+  // Corner Shop's payments all come from the checking account: the
+  // account's row follows the payee's, in the account column.
+  const size_t payee = shown.find("Corner Shop||\n");
+  ASSERT_NE(payee, std::string::npos) << shown;
+  EXPECT_EQ(shown.compare(shown.find('\n', payee) + 1, std::string::npos, "|Checking Account|" + Money(16550)), 0)
+      << shown;
+}
+
+TEST_F(ReportWindows, AccountActivityReportOfTheChosenAccount) {
+  ChooseAccount(kSavings);
+  std::string account, title;
+  Command(kCmdReportAccountActivity, {WhenWindow<LAccountReportPeriodDialog>([&](LAccountReportPeriodDialog* d) {
+                   account = PullDownText(d, kIdReportAccount);
+                   EXPECT_FALSE(SaveScreenshot(d, "report-period-account").empty());
+                   Choose(d, kIdReportAccount, "Checking Account");
+                   Click(Control(d, kCmdOK));
+                 }),
+                 WhenReport([&](LReportViewWindow* w) {
+                   title = w->hWindow->windowTitle().toStdString();
+                   EXPECT_FALSE(SaveScreenshot(w, "report-view-account").empty());
+                   PressKey(w->GetListView(kIdReportList), Qt::Key_W, Qt::ControlModifier);
+                 })});
+  EXPECT_EQ(account, "Savings Account");
+  EXPECT_NE(title.find("Checking Account"), std::string::npos) << title;
+}
+
+TEST_F(ReportWindows, BudgetReportPeriodDialog) {
+  // A budget over savings, which has no transaction before this year.
+  Sql("INSERT INTO Budgets (ID, BudgetName, Deleted) VALUES (1, 'Household plan', 0);"
+      "INSERT INTO BudgetAccounts (ID, BudgetID, AccountID) VALUES (1, 1, 2);"
+      "UPDATE Transactions SET TransactionDate = '2019-05-01' WHERE ID = 907;");
+  std::string years, budget;
+  bool monthEnabledYearly = true, monthEnabledMonthly = false;
+  Command(kCmdReportBudget, {WhenWindow<LBudgetReportPeriodDialog>([&](LBudgetReportPeriodDialog* d) {
+            budget = PullDownText(d, kIdReportBudget);
+            for (QAction* item : ControlAs<LCocoaPullDownListImpl>(d, kIdReportBudgetYear)->itemMenu()->actions())
+            {
+              if (!years.empty()) years += ',';
+              years += item->text().toStdString();
+            }
+            Choose(d, kIdReportBudgetPeriodType, "Yearly");
+            monthEnabledYearly = Control(d, kIdReportBudgetMonth)->isEnabled();
+            EXPECT_FALSE(SaveScreenshot(d, "report-period-budget").empty());
+            Choose(d, kIdReportBudgetPeriodType, "Monthly");
+            monthEnabledMonthly = Control(d, kIdReportBudgetMonth)->isEnabled();
+            Click(Control(d, kCmdCancel));
+          })});
+  EXPECT_EQ(budget, "Household plan");
+  EXPECT_EQ(years, "Select," + Sql("SELECT strftime('%Y', 'now', 'localtime');"));
+  EXPECT_FALSE(monthEnabledYearly);
+  EXPECT_TRUE(monthEnabledMonthly);
+
+  // With checking in the budget and a plan for groceries, OK shows this
+  // month's budget report.
+  Sql("INSERT INTO BudgetAccounts (ID, BudgetID, AccountID) VALUES (2, 1, 1);"
+      "INSERT INTO BudgetCategories (ID, BudgetID, CategoryID, Amount) VALUES (1, 1, 501, 20000);");
+  std::string title, rows;
+  Command(kCmdReportBudget, {WhenWindow<LBudgetReportPeriodDialog>([](LBudgetReportPeriodDialog* d) { Click(Control(d, kCmdOK)); }),
+                 WhenReport([&](LReportViewWindow* w) {
+                   title = w->hWindow->windowTitle().toStdString();
+                   rows = ListRows(w, kIdReportList, 2);
+                   EXPECT_FALSE(SaveScreenshot(w, "report-view-budget").empty());
+                   Close(w);
+                 })});
+  EXPECT_EQ(title, "Report: Household plan Report");
+  EXPECT_NE(rows.find("Groceries|" + Money(20000)), std::string::npos) << rows;
+}
+
+}  // namespace
+}  // namespace pwtest
