@@ -265,6 +265,26 @@ class LAccountBalances {
 // The Note of the balancing entries a reconciliation writes.
 constexpr const char* kBalancingEntryNote = "Balancing entry for reconciliation";
 
+// The values of one transaction row as a dialog, a schedule or the
+// reconciliation writes it (InsertTransaction, InsertTransactionAndRefresh,
+// UpdateTransaction). Texts are not copied.
+struct LTransactionFields {
+  int nAccount = 0;
+  int64_t nAmount = 0;             // minor units, with the sign the row is stored with
+  int nPayee = 0;                  // a payee key, or 0; never together with a transfer account
+  int nTransferAccount = 0;        // the other account of a transfer, or 0
+  const char* szDescription = "";  // stored protected
+  const char* szNote = "";
+  int nCategory = 0;
+  const char* szDate = "";    // "YYYY-MM-DD"
+  const char* szNumber = "";  // the check number, or empty
+  int nTaxDeductible = 0;     // the tax code
+  bool bCleared = false;
+  int nType = 0;             // a kTransaction* type
+  bool bReconciled = false;  // new rows only: an update keeps the row's own
+  bool bSplit = false;       // new rows only: an update keeps the row's own
+};
+
 class LTransactionsTable : public LAppTable {
  public:
   // The open balance batch; null when none. While one is open, the writers
@@ -318,10 +338,11 @@ class LTransactionsTable : public LAppTable {
   // account together are refused) and, for a transfer, its mirrored row in
   // the other account with the negated amount, both or neither. The new key
   // goes to keyOut. Balances are the caller's to refresh.
-  bool InsertTransaction(char keyOut[kShortTextSize], int account, int64_t amount, int payee,
-                         int transferAccount, const char* description, const char* note,
-                         int category, const char* date, const char* number, int taxDeductible,
-                         bool cleared, int type, bool reconciled, bool split);
+  bool InsertTransaction(char keyOut[kShortTextSize], const LTransactionFields& values);
+  // Sets the columns both rows of a transfer share (Amount, PayAccount,
+  // Description, Note, Category, TransactionDate, TransactionNumber,
+  // TaxDeductible) from the values, with the amount given.
+  static void SetSharedColumns(LTransaction& row, const LTransactionFields& values, int64_t amount);
   // Changes the amount (a transfer's mirror gets the negated amount) and
   // refreshes the balances of the accounts concerned, in one write
   // transaction: on any failure (a missing mirror, a failed write or
@@ -559,10 +580,58 @@ class LScheduleTable : public LAppTable {
   // fails.
   bool AdvanceSchedule(char nextOut[kShortTextSize], const char* key, const char* current,
                        int count, int periodType);
+
+ protected:
+  // Loads the live schedule, lets setColumns set its columns and writes it
+  // back; false when it is missing or the write fails.
+  bool RewriteLive(const char* key, const std::function<void(LTransaction&)>& setColumns);
+  // Inserts a live schedule whose columns setColumns sets; the new key goes
+  // to keyOut. False when nothing was written.
+  bool InsertLive(char keyOut[kShortTextSize],
+                  const std::function<void(LTransaction&)>& setColumns);
 };
 
 // A schedule's next date once its last occurrence has passed.
 constexpr const char* kScheduleCompleted = "Completed";
+
+// When a schedule posts: the columns both scheduled tables share. Texts are
+// not copied.
+struct LScheduleTiming {
+  const char* szNextDate = "";  // "YYYY-MM-DD"
+  const char* szEndDate = "";   // "YYYY-MM-DD", empty for none
+  int nOccurrencesLeft = 0;
+  bool bReminders = false;
+  int nPeriodCount = 1;  // the period repeats every so many units
+  int nPeriodType = 0;   // the unit (StepScheduledDate)
+  int nSplitKey = 0;     // the transaction whose split lines each posting copies, or 0
+};
+
+// The values of a scheduled transaction (amount with the sign the posted
+// transaction gets).
+struct LScheduledTransactionFields {
+  int nAccount = 0;
+  int64_t nAmount = 0;  // minor units
+  int nPayee = 0;
+  int nTransferAccount = 0;
+  int nCategory = 0;
+  int nTaxDeductible = 0;  // the tax code
+  int nType = 0;           // a kTransaction* type
+  LScheduleTiming timing;
+};
+
+// The values of a scheduled investment (shares, price and total with their
+// stored signs).
+struct LScheduledInvestmentFields {
+  int nAccount = 0;
+  int nShares = 0;
+  int64_t nPricePaid = 0;   // minor units
+  int64_t nCommission = 0;  // minor units
+  int64_t nCost = 0;        // the total, minor units
+  int nSecurity = 0;
+  int nActionType = 0;
+  int nReferencedAccount = 0;
+  LScheduleTiming timing;
+};
 
 class LScheduledTransactionsTable : public LScheduleTable {
  public:
@@ -573,25 +642,15 @@ class LScheduledTransactionsTable : public LScheduleTable {
   // 00:00:00) is not after today and it has no end date before today.
   bool HasDueReminders();
 
-  // Sets the columns of the live schedule (amount with the sign the posted
-  // transaction gets; dates "YYYY-MM-DD", the end date empty for none);
-  // false when it is missing or the write fails.
-  bool UpdateSchedule(const char* key, int account, int64_t amount, int payee,
-                      int transferAccount, int category, int taxCode, int type,
-                      const char* nextDate, const char* endDate, int occurrencesLeft,
-                      bool reminders, int periodCount, int periodType, int splitKey);
-  // Inserts a live schedule with the same values; the new key goes to
-  // keyOut. False when nothing was written.
-  bool AddSchedule(char keyOut[kShortTextSize], int account, int64_t amount, int payee,
-                   int transferAccount, int category, int taxCode, int type,
-                   const char* nextDate, const char* endDate, int occurrencesLeft,
-                   bool reminders, int periodCount, int periodType, int splitKey);
+  // Sets the columns of the live schedule; false when it is missing or the
+  // write fails.
+  bool UpdateSchedule(const char* key, const LScheduledTransactionFields& values);
+  // Inserts a live schedule with the values; the new key goes to keyOut.
+  // False when nothing was written.
+  bool AddSchedule(char keyOut[kShortTextSize], const LScheduledTransactionFields& values);
 
  private:
-  static void SetColumns(LTransaction& row, int account, int64_t amount, int payee,
-                         int transferAccount, int category, int taxCode, int type,
-                         const char* nextDate, const char* endDate, int occurrencesLeft,
-                         bool reminders, int periodCount, int periodType, int splitKey);
+  static void SetColumns(LTransaction& row, const LScheduledTransactionFields& values);
 };
 
 class LScheduledInvestmentsTable : public LScheduleTable {
@@ -599,27 +658,15 @@ class LScheduledInvestmentsTable : public LScheduleTable {
   explicit LScheduledInvestmentsTable(LDataStore* store)
       : LScheduleTable(store, "ScheduledInvestments") {}
 
-  // Sets the columns of the live schedule (shares, price and total with
-  // their stored signs); false when it is missing or the write fails.
-  bool UpdateSchedule(const char* key, int account, int shares, int64_t pricePaid,
-                      int64_t commission, int64_t cost, int security, int actionType,
-                      int referencedAccount, const char* nextDate, const char* endDate,
-                      int occurrencesLeft, bool reminders, int periodCount, int periodType,
-                      int splitKey);
-  // Inserts a live schedule with the same values; the new key goes to
-  // keyOut. False when nothing was written.
-  bool AddSchedule(char keyOut[kShortTextSize], int account, int shares, int64_t pricePaid,
-                   int64_t commission, int64_t cost, int security, int actionType,
-                   int referencedAccount, const char* nextDate, const char* endDate,
-                   int occurrencesLeft, bool reminders, int periodCount, int periodType,
-                   int splitKey);
+  // Sets the columns of the live schedule; false when it is missing or the
+  // write fails.
+  bool UpdateSchedule(const char* key, const LScheduledInvestmentFields& values);
+  // Inserts a live schedule with the values; the new key goes to keyOut.
+  // False when nothing was written.
+  bool AddSchedule(char keyOut[kShortTextSize], const LScheduledInvestmentFields& values);
 
  private:
-  static void SetColumns(LTransaction& row, int account, int shares, int64_t pricePaid,
-                         int64_t commission, int64_t cost, int security, int actionType,
-                         int referencedAccount, const char* nextDate, const char* endDate,
-                         int occurrencesLeft, bool reminders, int periodCount, int periodType,
-                         int splitKey);
+  static void SetColumns(LTransaction& row, const LScheduledInvestmentFields& values);
 };
 
 class LBudgetsTable : public LAppTable {

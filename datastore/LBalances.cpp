@@ -830,56 +830,50 @@ bool LTransactionsTable::RefreshBalances(int account, const char* date) {
   return months.Rebuild(account, date);
 }
 
-bool LTransactionsTable::InsertTransaction(char keyOut[kShortTextSize], int account,
-                                           int64_t amount, int payee, int transferAccount,
-                                           const char* description, const char* note,
-                                           int category, const char* date, const char* number,
-                                           int taxDeductible, bool cleared, int type,
-                                           bool reconciled, bool split) {
+void LTransactionsTable::SetSharedColumns(LTransaction& row, const LTransactionFields& values,
+                                          int64_t amount) {
+  row.SetInt64("Amount", amount);
+  row.SetInt("PayAccount", values.nPayee);
+  row.SetDescriptionField(values.szDescription);
+  row.SetString("Note", values.szNote);
+  row.SetInt("Category", values.nCategory);
+  row.SetString("TransactionDate", values.szDate);
+  row.SetString("TransactionNumber", values.szNumber);
+  row.SetInt("TaxDeductible", values.nTaxDeductible);
+}
+
+bool LTransactionsTable::InsertTransaction(char keyOut[kShortTextSize],
+                                           const LTransactionFields& values) {
   keyOut[0] = '\0';
-  if (payee != 0 && transferAccount != 0) return false;
+  if (values.nPayee != 0 && values.nTransferAccount != 0) return false;
   // A transfer is written whole or not at all.
   LSQLWriteTransaction transaction(pStore);
   if (!transaction.IsActive()) return false;
 
   LTransaction first;
   if (!StartNewRecord(first)) return false;
-  first.SetInt("Account", account);
-  first.SetInt64("Amount", amount);
-  first.SetInt("PayAccount", payee);
-  first.SetInt("ReferencedAccount", transferAccount);
+  first.SetInt("Account", values.nAccount);
+  SetSharedColumns(first, values, values.nAmount);
+  first.SetInt("ReferencedAccount", values.nTransferAccount);
   first.SetString("ReferencedID", "0");
-  first.SetDescriptionField(description);
-  first.SetString("Note", note);
-  first.SetInt("Category", category);
-  first.SetString("TransactionDate", date);
-  first.SetString("TransactionNumber", number);
-  first.SetInt("TaxDeductible", taxDeductible);
-  first.SetString("Cleared", cleared ? "1" : "0");
-  first.SetInt("TransactionType", type);
+  first.SetString("Cleared", values.bCleared ? "1" : "0");
+  first.SetInt("TransactionType", values.nType);
   first.SetString("Deleted", "0");
-  first.SetString("Reconciled", reconciled ? "1" : "0");
-  first.SetString("SplitTransaction", split ? "1" : "0");
+  first.SetString("Reconciled", values.bReconciled ? "1" : "0");
+  first.SetString("SplitTransaction", values.bSplit ? "1" : "0");
   if (!first.Save()) return false;
 
-  if (transferAccount != 0) {
+  if (values.nTransferAccount != 0) {
     LTransaction mirror;
     if (!StartNewRecord(mirror)) return false;
-    mirror.SetInt("Account", transferAccount);
-    mirror.SetInt64("Amount", NegateAmount(amount));
-    mirror.SetInt("PayAccount", payee);
-    mirror.SetInt("ReferencedAccount", account);
+    mirror.SetInt("Account", values.nTransferAccount);
+    SetSharedColumns(mirror, values, NegateAmount(values.nAmount));
+    mirror.SetInt("ReferencedAccount", values.nAccount);
     mirror.SetString("ReferencedID", first.szKey);
-    mirror.SetDescriptionField(description);
-    mirror.SetString("Note", note);
-    mirror.SetInt("Category", category);
-    mirror.SetString("TransactionDate", date);
-    mirror.SetString("TransactionNumber", number);
-    mirror.SetInt("TaxDeductible", taxDeductible);
     mirror.SetString("TransactionType", "0");
-    mirror.SetString("Cleared", cleared ? "1" : "0");
+    mirror.SetString("Cleared", values.bCleared ? "1" : "0");
     mirror.SetString("Deleted", "0");
-    mirror.SetString("Reconciled", reconciled ? "1" : "0");
+    mirror.SetString("Reconciled", values.bReconciled ? "1" : "0");
     if (!mirror.Save()) return false;
     first.SetString("ReferencedID", mirror.szKey);
     if (!first.Save()) return false;

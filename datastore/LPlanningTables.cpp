@@ -12,16 +12,14 @@
 namespace {
 
 // Sets the columns the two schedule tables share.
-void SetScheduleColumns(LTransaction& row, const char* nextDate, const char* endDate,
-                        int occurrencesLeft, bool reminders, int periodCount, int periodType,
-                        int splitKey) {
-  row.SetString("NextTransactionDate", nextDate);
-  row.SetString("EndTransactionDate", endDate);
-  row.SetInt("TimePeriod", periodCount);
-  row.SetInt("TimePeriodType", periodType);
-  row.SetInt("NumberOfRecurringTransactionsLeft", occurrencesLeft);
-  row.SetString("Reminders", reminders ? "1" : "0");
-  row.SetInt("SplitTransaction", splitKey);
+void SetScheduleColumns(LTransaction& row, const LScheduleTiming& timing) {
+  row.SetString("NextTransactionDate", timing.szNextDate);
+  row.SetString("EndTransactionDate", timing.szEndDate);
+  row.SetInt("TimePeriod", timing.nPeriodCount);
+  row.SetInt("TimePeriodType", timing.nPeriodType);
+  row.SetInt("NumberOfRecurringTransactionsLeft", timing.nOccurrencesLeft);
+  row.SetString("Reminders", timing.bReminders ? "1" : "0");
+  row.SetInt("SplitTransaction", timing.nSplitKey);
 }
 
 }  // namespace
@@ -116,6 +114,24 @@ bool LScheduleTable::SoftDelete(const char* key) {
   return row.Save();
 }
 
+bool LScheduleTable::RewriteLive(const char* key,
+                                 const std::function<void(LTransaction&)>& setColumns) {
+  LTransaction row;
+  if (!GetLiveRecord(row, key)) return false;
+  setColumns(row);
+  return row.Save();
+}
+
+bool LScheduleTable::InsertLive(char keyOut[kShortTextSize],
+                                const std::function<void(LTransaction&)>& setColumns) {
+  keyOut[0] = '\0';
+  LTransaction row;
+  if (!StartNewRecord(row)) return false;
+  setColumns(row);
+  row.SetString("Deleted", "0");
+  return SaveNewRecord(row, keyOut);
+}
+
 bool LScheduleTable::AdvanceSchedule(char nextOut[kShortTextSize], const char* key,
                                      const char* current, int count, int periodType) {
   nextOut[0] = '\0';
@@ -137,95 +153,47 @@ bool LScheduleTable::AdvanceSchedule(char nextOut[kShortTextSize], const char* k
   return true;
 }
 
-bool LScheduledTransactionsTable::UpdateSchedule(const char* key, int account, int64_t amount,
-                                                 int payee, int transferAccount, int category,
-                                                 int taxCode, int type, const char* nextDate,
-                                                 const char* endDate, int occurrencesLeft,
-                                                 bool reminders, int periodCount, int periodType,
-                                                 int splitKey) {
-  LTransaction row;
-  if (!GetLiveRecord(row, key)) return false;
-  SetColumns(row, account, amount, payee, transferAccount, category, taxCode, type, nextDate,
-             endDate, occurrencesLeft, reminders, periodCount, periodType, splitKey);
-  return row.Save();
+bool LScheduledTransactionsTable::UpdateSchedule(const char* key,
+                                                 const LScheduledTransactionFields& values) {
+  return RewriteLive(key, [&values](LTransaction& row) { SetColumns(row, values); });
 }
 
-bool LScheduledTransactionsTable::AddSchedule(char keyOut[kShortTextSize], int account,
-                                              int64_t amount, int payee, int transferAccount,
-                                              int category, int taxCode, int type,
-                                              const char* nextDate, const char* endDate,
-                                              int occurrencesLeft, bool reminders, int periodCount,
-                                              int periodType, int splitKey) {
-  keyOut[0] = '\0';
-  LTransaction row;
-  if (!StartNewRecord(row)) return false;
-  SetColumns(row, account, amount, payee, transferAccount, category, taxCode, type, nextDate,
-             endDate, occurrencesLeft, reminders, periodCount, periodType, splitKey);
-  row.SetString("Deleted", "0");
-  return SaveNewRecord(row, keyOut);
+bool LScheduledTransactionsTable::AddSchedule(char keyOut[kShortTextSize],
+                                              const LScheduledTransactionFields& values) {
+  return InsertLive(keyOut, [&values](LTransaction& row) { SetColumns(row, values); });
 }
 
-void LScheduledTransactionsTable::SetColumns(LTransaction& row, int account, int64_t amount,
-                                             int payee, int transferAccount, int category,
-                                             int taxCode, int type, const char* nextDate,
-                                             const char* endDate, int occurrencesLeft,
-                                             bool reminders, int periodCount, int periodType,
-                                             int splitKey) {
-  row.SetInt("Account", account);
-  row.SetInt64("Amount", amount);
-  row.SetInt("PayAccount", payee);
-  row.SetInt("ReferencedAccount", transferAccount);
-  row.SetInt("Category", category);
-  row.SetInt("TaxDeductible", taxCode);
-  row.SetInt("TransactionType", type);
-  SetScheduleColumns(row, nextDate, endDate, occurrencesLeft, reminders, periodCount, periodType,
-                     splitKey);
+void LScheduledTransactionsTable::SetColumns(LTransaction& row,
+                                             const LScheduledTransactionFields& values) {
+  row.SetInt("Account", values.nAccount);
+  row.SetInt64("Amount", values.nAmount);
+  row.SetInt("PayAccount", values.nPayee);
+  row.SetInt("ReferencedAccount", values.nTransferAccount);
+  row.SetInt("Category", values.nCategory);
+  row.SetInt("TaxDeductible", values.nTaxDeductible);
+  row.SetInt("TransactionType", values.nType);
+  SetScheduleColumns(row, values.timing);
 }
 
-bool LScheduledInvestmentsTable::UpdateSchedule(const char* key, int account, int shares,
-                                                int64_t pricePaid, int64_t commission, int64_t cost,
-                                                int security, int actionType, int referencedAccount,
-                                                const char* nextDate, const char* endDate,
-                                                int occurrencesLeft, bool reminders,
-                                                int periodCount, int periodType, int splitKey) {
-  LTransaction row;
-  if (!GetLiveRecord(row, key)) return false;
-  SetColumns(row, account, shares, pricePaid, commission, cost, security, actionType,
-             referencedAccount, nextDate, endDate, occurrencesLeft, reminders, periodCount,
-             periodType, splitKey);
-  return row.Save();
+bool LScheduledInvestmentsTable::UpdateSchedule(const char* key,
+                                                const LScheduledInvestmentFields& values) {
+  return RewriteLive(key, [&values](LTransaction& row) { SetColumns(row, values); });
 }
 
-bool LScheduledInvestmentsTable::AddSchedule(char keyOut[kShortTextSize], int account, int shares,
-                                             int64_t pricePaid, int64_t commission, int64_t cost,
-                                             int security, int actionType, int referencedAccount,
-                                             const char* nextDate, const char* endDate,
-                                             int occurrencesLeft, bool reminders, int periodCount,
-                                             int periodType, int splitKey) {
-  keyOut[0] = '\0';
-  LTransaction row;
-  if (!StartNewRecord(row)) return false;
-  SetColumns(row, account, shares, pricePaid, commission, cost, security, actionType,
-             referencedAccount, nextDate, endDate, occurrencesLeft, reminders, periodCount,
-             periodType, splitKey);
-  row.SetString("Deleted", "0");
-  return SaveNewRecord(row, keyOut);
+bool LScheduledInvestmentsTable::AddSchedule(char keyOut[kShortTextSize],
+                                             const LScheduledInvestmentFields& values) {
+  return InsertLive(keyOut, [&values](LTransaction& row) { SetColumns(row, values); });
 }
 
-void LScheduledInvestmentsTable::SetColumns(LTransaction& row, int account, int shares,
-                                            int64_t pricePaid, int64_t commission, int64_t cost,
-                                            int security, int actionType, int referencedAccount,
-                                            const char* nextDate, const char* endDate,
-                                            int occurrencesLeft, bool reminders, int periodCount,
-                                            int periodType, int splitKey) {
-  row.SetInt("Account", account);
-  row.SetInt("ActionType", actionType);
-  row.SetInt("SecurityAccount", security);
-  row.SetInt("Shares", shares);
-  row.SetInt64("PricePaid", pricePaid);
-  row.SetInt64("Commission", commission);
-  row.SetInt64("Cost", cost);
-  row.SetInt("ReferencedAccount", referencedAccount);
-  SetScheduleColumns(row, nextDate, endDate, occurrencesLeft, reminders, periodCount, periodType,
-                     splitKey);
+void LScheduledInvestmentsTable::SetColumns(LTransaction& row,
+                                            const LScheduledInvestmentFields& values) {
+  row.SetInt("Account", values.nAccount);
+  row.SetInt("ActionType", values.nActionType);
+  row.SetInt("SecurityAccount", values.nSecurity);
+  row.SetInt("Shares", values.nShares);
+  row.SetInt64("PricePaid", values.nPricePaid);
+  row.SetInt64("Commission", values.nCommission);
+  row.SetInt64("Cost", values.nCost);
+  row.SetInt("ReferencedAccount", values.nReferencedAccount);
+  SetScheduleColumns(row, values.timing);
 }

@@ -74,9 +74,21 @@ inline Book GenerateBook(LDataStore* store, const BookOptions& options) {
     const bool split = transfer == 0 && below(20) == 0;
     const int payee = transfer == 0 ? 1 + below(50) : 0;
     char key[kShortTextSize];
-    if (!transactions.InsertTransaction(key, account, amount, payee, transfer, "", "", below(30),
-                                        date, "", 0, below(2) == 0, transfer ? 5 : below(5),
-                                        below(3) == 0, split))
+    // Drawn one by one, in the order GCC evaluated them as arguments.
+    const bool reconciled = below(3) == 0;
+    const int type = transfer ? 5 : below(5);
+    const bool cleared = below(2) == 0;
+    const int category = below(30);
+    if (!transactions.InsertTransaction(key, {.nAccount = account,
+                                              .nAmount = amount,
+                                              .nPayee = payee,
+                                              .nTransferAccount = transfer,
+                                              .nCategory = category,
+                                              .szDate = date,
+                                              .bCleared = cleared,
+                                              .nType = type,
+                                              .bReconciled = reconciled,
+                                              .bSplit = split}))
       continue;
     book.transactions.emplace_back(key);
     if (split) {

@@ -368,10 +368,14 @@ bool LReconcileModel::OnOK(const LReconcileMessageHandler& handler) {
 
 bool LReconcileModel::InsertBalancingEntry(LTransactionsTable& transactions, int64_t amount) {
   char key[kShortTextSize];
-  return InsertTransactionAndRefresh(transactions, key, AccountNumber(szAccountKey), amount, 0, 0,
-                                     "", kBalancingEntryNote, 0, szStatementDate, "", 0, true,
-                                     amount < 1 ? kTransactionPurchase : kTransactionDeposit, true,
-                                     false) &&
+  LTransactionFields values{.nAccount = AccountNumber(szAccountKey),
+                            .nAmount = amount,
+                            .szNote = kBalancingEntryNote,
+                            .szDate = szStatementDate,
+                            .bCleared = true,
+                            .nType = amount < 1 ? kTransactionPurchase : kTransactionDeposit,
+                            .bReconciled = true};
+  return InsertTransactionAndRefresh(transactions, key, values) &&
          transactions.SetPayee(key, kBalancingEntryPayeeName) &&
          HideBalancingPayee(pProfile->pStore);
 }

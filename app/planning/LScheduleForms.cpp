@@ -85,6 +85,18 @@ LFormResult ReadPeriod(const char* nextDate, bool noEndDate, const char* endDate
   return kFormSaved;
 }
 
+// The stored timing of the period read, with no occurrence count and no
+// split lines; it points into the period.
+LScheduleTiming TimingOf(const LSchedulePeriod& period, bool reminders) {
+  return {.szNextDate = period.szNextDate,
+          .szEndDate = period.szEndDate,
+          .nOccurrencesLeft = 0,
+          .bReminders = reminders,
+          .nPeriodCount = period.nCount,
+          .nPeriodType = period.nType,
+          .nSplitKey = 0};
+}
+
 int KeyNumber(const char* key) {
   const int64_t n = ParseInt64(key);
   return n > 0 && n <= INT_MAX ? static_cast<int>(n) : 0;
@@ -168,23 +180,23 @@ LFormResult SaveScheduledTransactionForm(LProfile* profile, const LScheduledTran
     payee = KeyNumber(key);
   }
   LScheduledTransactionsTable schedules(store);
+  LScheduledTransactionFields values{.nAccount = form.nAccount,
+                                     .nAmount = stored,
+                                     .nPayee = payee,
+                                     .nTransferAccount = target,
+                                     .nCategory = categoryKey,
+                                     .nType = form.nType,
+                                     .timing = TimingOf(period, form.bReminders)};
   if (!IsNewRecordKey(form.szScheduleKey)) {
-    if (!schedules.UpdateSchedule(form.szScheduleKey, form.nAccount, stored, payee, target,
-                                  categoryKey, 0, form.nType, period.szNextDate, period.szEndDate,
-                                  0, form.bReminders, period.nCount, period.nType, 0))
-      return kFormNotWritten;
+    if (!schedules.UpdateSchedule(form.szScheduleKey, values)) return kFormNotWritten;
   } else {
-    int splitKey = 0;
     LTransactionsTable transactions(store);
     LTransaction source;
     if (form.szSourceKey[0] && transactions.GetLiveRecord(source, form.szSourceKey) &&
         source.GetBool("SplitTransaction", false))
-      splitKey = KeyNumber(form.szSourceKey);
+      values.timing.nSplitKey = KeyNumber(form.szSourceKey);
     char key[kShortTextSize];
-    if (!schedules.AddSchedule(key, form.nAccount, stored, payee, target, categoryKey, 0,
-                               form.nType, period.szNextDate, period.szEndDate, 0, form.bReminders,
-                               period.nCount, period.nType, splitKey))
-      return kFormNotWritten;
+    if (!schedules.AddSchedule(key, values)) return kFormNotWritten;
   }
   if (payee != 0 && !transfer) {
     char key[kShortTextSize];
@@ -220,16 +232,17 @@ LFormResult SaveScheduledInvestmentForm(LProfile* profile, const LScheduledInves
     return kFormInvalid;
 
   LScheduledInvestmentsTable schedules(profile->pStore);
+  LScheduledInvestmentFields values{.nAccount = form.nAccount,
+                                    .nShares = amounts.nShares,
+                                    .nPricePaid = amounts.nPrice,
+                                    .nCommission = amounts.nCommission,
+                                    .nCost = amounts.nTotal,
+                                    .nSecurity = security,
+                                    .nActionType = form.nAction,
+                                    .timing = TimingOf(period, form.bReminders)};
   char key[kShortTextSize];
-  const bool written =
-      !IsNewRecordKey(form.szScheduleKey)
-          ? schedules.UpdateSchedule(form.szScheduleKey, form.nAccount, amounts.nShares,
-                                     amounts.nPrice, amounts.nCommission, amounts.nTotal, security,
-                                     form.nAction, 0, period.szNextDate, period.szEndDate, 0,
-                                     form.bReminders, period.nCount, period.nType, 0)
-          : schedules.AddSchedule(key, form.nAccount, amounts.nShares, amounts.nPrice,
-                                  amounts.nCommission, amounts.nTotal, security, form.nAction, 0,
-                                  period.szNextDate, period.szEndDate, 0, form.bReminders,
-                                  period.nCount, period.nType, 0);
+  const bool written = !IsNewRecordKey(form.szScheduleKey)
+                           ? schedules.UpdateSchedule(form.szScheduleKey, values)
+                           : schedules.AddSchedule(key, values);
   return written ? kFormSaved : kFormNotWritten;
 }

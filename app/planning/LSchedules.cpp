@@ -172,10 +172,17 @@ int PostScheduledTransaction(LProfile* profile, LTransactionsTable& transactions
     if (s.nType == kTransactionCheck && !UseNextCheckNumber(store, s.nAccount, number))
       return kScheduleWriteFailed;
     char posted[kShortTextSize], next[kShortTextSize];
-    if (!InsertTransactionAndRefresh(transactions, posted, s.nAccount, s.nAmount, s.nPayee,
-                                     s.nTransferAccount, "", "", s.nCategory, date, number,
-                                     s.nTaxCode, false, s.nType, false, !lines.empty()))
-      return kScheduleWriteFailed;
+    LTransactionFields values{.nAccount = s.nAccount,
+                              .nAmount = s.nAmount,
+                              .nPayee = s.nPayee,
+                              .nTransferAccount = s.nTransferAccount,
+                              .nCategory = s.nCategory,
+                              .szDate = date,
+                              .szNumber = number,
+                              .nTaxDeductible = s.nTaxCode,
+                              .nType = s.nType,
+                              .bSplit = !lines.empty()};
+    if (!InsertTransactionAndRefresh(transactions, posted, values)) return kScheduleWriteFailed;
     LSplitTransactionsTable splits(store);
     for (const LSplitCopy& line : lines) {
       char lineKey[kShortTextSize];

@@ -46,20 +46,6 @@ time_t DateTime(const char* date) {
   return t;
 }
 
-// Sets the fields a transfer counterpart shares with its transfer line.
-void SetSharedFields(LTransaction& row, int64_t amount, int payee, const char* description,
-                     const char* note, int category, const char* date, const char* number,
-                     int taxCode) {
-  row.SetInt64("Amount", amount);
-  row.SetInt("PayAccount", payee);
-  row.SetDescriptionField(description);
-  row.SetString("Note", note);
-  row.SetInt("Category", category);
-  row.SetString("TransactionDate", date);
-  row.SetString("TransactionNumber", number);
-  row.SetInt("TaxDeductible", taxCode);
-}
-
 // The live counterpart of a stored transfer line; false when it is missing.
 bool LoadCounterpart(LTransactionsTable& table, LTransaction& row, LTransaction& counterpart) {
   char key[kShortTextSize];
@@ -146,24 +132,18 @@ bool EndBalanceBatch(LTransactionsTable& table) {
 }
 
 bool InsertTransactionAndRefresh(LTransactionsTable& table, char keyOut[kShortTextSize],
-                                 int account, int64_t amount, int payee, int transferAccount,
-                                 const char* description, const char* note, int category,
-                                 const char* date, const char* number, int taxCode, bool cleared,
-                                 int type, bool reconciled, bool split) {
-  const bool inserted =
-      table.InsertTransaction(keyOut, account, amount, payee, transferAccount, description, note,
-                              category, date, number, taxCode, cleared, type, reconciled, split);
-  bool refreshed = RefreshAccount(table, account, date);
-  if (transferAccount != 0) refreshed = RefreshAccount(table, transferAccount, date) && refreshed;
+                                 const LTransactionFields& values) {
+  const bool inserted = table.InsertTransaction(keyOut, values);
+  bool refreshed = RefreshAccount(table, values.nAccount, values.szDate);
+  if (values.nTransferAccount != 0)
+    refreshed = RefreshAccount(table, values.nTransferAccount, values.szDate) && refreshed;
   return inserted && refreshed;
 }
 
 // ---- Stored transactions ----
 
-bool UpdateTransaction(LTransactionsTable& table, const char* key, int account, int64_t amount,
-                       int payee, int transferAccount, const char* description, const char* note,
-                       int category, const char* date, const char* number, int taxCode,
-                       bool cleared, int type) {
+bool UpdateTransaction(LTransactionsTable& table, const char* key,
+                       const LTransactionFields& values) {
   LTransaction row;
   if (!table.GetLiveRecord(row, key)) return false;
   const bool wasTransfer = row.GetInt("TransactionType", -1) == kTransactionTransfer;
@@ -172,14 +152,17 @@ bool UpdateTransaction(LTransactionsTable& table, const char* key, int account, 
   const int64_t oldAmount = row.GetInt64("Amount", 0);
   const int oldAccount = row.GetInt("Account", 0);
   const int oldTransferAccount = row.GetInt("ReferencedAccount", 0);
-  const bool refresh = oldAmount != amount || oldAccount != account ||
-                       oldTransferAccount != transferAccount || std::strncmp(oldDate, date, 7) != 0;
-  if (ReconciledCounterpartConflict(table, row, amount, transferAccount, date) != 0) return false;
+  const bool refresh = oldAmount != values.nAmount || oldAccount != values.nAccount ||
+                       oldTransferAccount != values.nTransferAccount ||
+                       std::strncmp(oldDate, values.szDate, 7) != 0;
+  if (ReconciledCounterpartConflict(table, row, values.nAmount, values.nTransferAccount,
+                                    values.szDate) != 0)
+    return false;
 
   {
     LSQLWriteTransaction transaction(table.pStore);
     if (!transaction.IsActive()) return false;
-    if (transferAccount != 0) {
+    if (values.nTransferAccount != 0) {
       LTransaction counterpart;
       if (wasTransfer) {
         if (!LoadCounterpart(table, row, counterpart)) return false;
@@ -189,12 +172,11 @@ bool UpdateTransaction(LTransactionsTable& table, const char* key, int account, 
         counterpart.SetString("Deleted", "0");
         counterpart.SetString("Reconciled", "0");
         counterpart.SetString("SplitTransaction", "0");
-        counterpart.SetString("Cleared", cleared ? "1" : "0");
+        counterpart.SetString("Cleared", values.bCleared ? "1" : "0");
       }
-      counterpart.SetInt("Account", transferAccount);
-      SetSharedFields(counterpart, -amount, payee, description, note, category, date, number,
-                      taxCode);
-      counterpart.SetInt("ReferencedAccount", account);
+      counterpart.SetInt("Account", values.nTransferAccount);
+      LTransactionsTable::SetSharedColumns(counterpart, values, -values.nAmount);
+      counterpart.SetInt("ReferencedAccount", values.nAccount);
       counterpart.SetString("ReferencedID", row.szKey);
       counterpart.SetInt("TransactionType", kTransactionDeposit);
       if (!counterpart.Save()) return false;
@@ -206,11 +188,11 @@ bool UpdateTransaction(LTransactionsTable& table, const char* key, int account, 
       if (!counterpart.Save()) return false;
       row.SetString("ReferencedID", "0");
     }
-    row.SetInt("Account", account);
-    SetSharedFields(row, amount, payee, description, note, category, date, number, taxCode);
-    row.SetInt("ReferencedAccount", transferAccount);
-    row.SetInt("TransactionType", type);
-    row.SetString("Cleared", cleared ? "1" : "0");
+    row.SetInt("Account", values.nAccount);
+    LTransactionsTable::SetSharedColumns(row, values, values.nAmount);
+    row.SetInt("ReferencedAccount", values.nTransferAccount);
+    row.SetInt("TransactionType", values.nType);
+    row.SetString("Cleared", values.bCleared ? "1" : "0");
     if (!row.Save()) return false;
 
     // The balances are rebuilt before the commit, so a failed rebuild
@@ -219,9 +201,10 @@ bool UpdateTransaction(LTransactionsTable& table, const char* key, int account, 
       const bool opened = !table.pBalanceBatch;
       BeginBalanceBatch(table);
       table.AddPendingBalanceUpdate(oldAccount, oldDate);
-      table.AddPendingBalanceUpdate(account, date);
+      table.AddPendingBalanceUpdate(values.nAccount, values.szDate);
       if (oldTransferAccount != 0) table.AddPendingBalanceUpdate(oldTransferAccount, oldDate);
-      if (transferAccount != 0) table.AddPendingBalanceUpdate(transferAccount, date);
+      if (values.nTransferAccount != 0)
+        table.AddPendingBalanceUpdate(values.nTransferAccount, values.szDate);
       if (opened && !EndBalanceBatch(table)) return false;
     }
     return transaction.Commit();
@@ -419,18 +402,25 @@ LFormResult SaveTransaction(LProfile* profile, LTransactionForm* form, LOverBudg
     LSQLWriteTransaction transaction(store);
     char key[kShortTextSize] = "";
     if (transaction.IsActive()) {
+      LTransactionFields values{.nAccount = form->nAccount,
+                                .nAmount = storedAmount,
+                                .nPayee = payee,
+                                .nTransferAccount = transferAccount,
+                                .szNote = note,
+                                .nCategory = category,
+                                .szDate = date,
+                                .szNumber = number,
+                                .nTaxDeductible = taxCode,
+                                .nType = type};
       if (stored) {
-        const bool cleared = row.GetBool("Cleared", false);
+        values.bCleared = row.GetBool("Cleared", false);
         row.Reset();
-        written = UpdateTransaction(transactions, form->szKey, form->nAccount, storedAmount, payee,
-                                    transferAccount, "", note, category, date, number, taxCode,
-                                    cleared, type);
+        written = UpdateTransaction(transactions, form->szKey, values);
         CopyStringBounded(key, form->szKey, sizeof key);
       } else {
-        written = InsertTransactionAndRefresh(transactions, key, form->nAccount, storedAmount,
-                                              payee, transferAccount, "", note, category, date,
-                                              number, taxCode, form->bReconciledEntry, type,
-                                              form->bReconciledEntry, false);
+        values.bCleared = form->bReconciledEntry;
+        values.bReconciled = form->bReconciledEntry;
+        written = InsertTransactionAndRefresh(transactions, key, values);
       }
     }
     LTransaction checkAccount;

@@ -36,10 +36,7 @@ bool EndBalanceBatch(LTransactionsTable& table);
 // when the insert was refused). True when the row was inserted and the
 // balances recorded or rebuilt.
 bool InsertTransactionAndRefresh(LTransactionsTable& table, char keyOut[kShortTextSize],
-                                 int account, int64_t amount, int payee, int transferAccount,
-                                 const char* description, const char* note, int category,
-                                 const char* date, const char* number, int taxCode, bool cleared,
-                                 int type, bool reconciled, bool split);
+                                 const LTransactionFields& values);
 
 // ---- Stored transactions ----
 
@@ -54,10 +51,8 @@ bool InsertTransactionAndRefresh(LTransactionsTable& table, char keyOut[kShortTe
 // transaction or its counterpart is not live, when the change would alter
 // the amount, date or account of a reconciled counterpart or delete it, or
 // when a write failed.
-bool UpdateTransaction(LTransactionsTable& table, const char* key, int account, int64_t amount,
-                       int payee, int transferAccount, const char* description, const char* note,
-                       int category, const char* date, const char* number, int taxCode,
-                       bool cleared, int type);
+bool UpdateTransaction(LTransactionsTable& table, const char* key,
+                       const LTransactionFields& values);
 
 // Whether no live transaction of the account carries the check number,
 // leading zeros ignored on both sides (rows without a number do not

@@ -27,8 +27,8 @@ class AccountRecords : public ::testing::Test {
   std::string Add(int account, long long amount, const char* date, int to = 0) {
     LTransactionsTable transactions(store.get());
     char key[kShortTextSize];
-    EXPECT_TRUE(transactions.InsertTransaction(key, account, amount, 0, to, "", "", 0, date, "", 0,
-                                               false, 0, false, false));
+    EXPECT_TRUE(transactions.InsertTransaction(
+        key, {.nAccount = account, .nAmount = amount, .nTransferAccount = to, .szDate = date}));
     return key;
   }
   std::string Insert(const char* name, long long start) {

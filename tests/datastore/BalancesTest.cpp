@@ -210,9 +210,13 @@ class SmallBook : public ::testing::Test {
                      bool reconciled = false, const char* note = "") {
     LTransactionsTable transactions(store_.get());
     char key[kShortTextSize];
-    EXPECT_TRUE(transactions.InsertTransaction(key, account, amount, 0, transfer, "", note, 0,
-                                               date, "", 0, false, transfer ? 5 : 0, reconciled,
-                                               false));
+    EXPECT_TRUE(transactions.InsertTransaction(key, {.nAccount = account,
+                                                     .nAmount = amount,
+                                                     .nTransferAccount = transfer,
+                                                     .szNote = note,
+                                                     .szDate = date,
+                                                     .nType = transfer ? 5 : 0,
+                                                     .bReconciled = reconciled}));
     return key;
   }
 
@@ -322,8 +326,12 @@ TEST_F(SmallBook, TransfersAreWrittenAndChangedAndDeletedInPairs) {
   const int card = AddAccount(kCreditCard, 0);
   LTransactionsTable transactions(store_.get());
   char key[kShortTextSize];
-  EXPECT_FALSE(transactions.InsertTransaction(key, checking, -100, 9, card, "", "", 0,
-                                              "2024-01-05", "", 0, false, 5, false, false));
+  EXPECT_FALSE(transactions.InsertTransaction(key, {.nAccount = checking,
+                                                    .nAmount = -100,
+                                                    .nPayee = 9,
+                                                    .nTransferAccount = card,
+                                                    .szDate = "2024-01-05",
+                                                    .nType = 5}));
   EXPECT_STREQ(key, "");
 
   const std::string paid = Insert(checking, -5000, "2024-01-05", card);
@@ -353,8 +361,9 @@ TEST_F(SmallBook, DeletingMarksSplitLinesAndKeepsReconciledRows) {
   EXPECT_EQ(Column(reconciled, "Deleted"), "0");
 
   char key[kShortTextSize];
-  ASSERT_TRUE(transactions.InsertTransaction(key, account, -30, 0, 0, "", "", 0, "2024-06-02", "",
-                                             0, false, 4, false, true));
+  ASSERT_TRUE(transactions.InsertTransaction(
+      key,
+      {.nAccount = account, .nAmount = -30, .szDate = "2024-06-02", .nType = 4, .bSplit = true}));
   ASSERT_TRUE(LMonthlyBalancesTable(store_.get()).Rebuild(account, "2024-06-02"));
   Sql(path_, std::string("INSERT INTO SplitTransactions (ID, TransactionID, Amount, Deleted) "
                          "VALUES (1, ") + key + ", -10, 0), (2, " + key + ", -20, 0), (3, 999, -5, 0)");
@@ -554,8 +563,9 @@ TEST_F(SmallBook, AFailedSplitLineOrAccountWriteChangesNothing) {
   const int account = AddAccount(kChecking, 100);
   LTransactionsTable transactions(store_.get());
   char key[kShortTextSize];
-  ASSERT_TRUE(transactions.InsertTransaction(key, account, -30, 0, 0, "", "", 0, "2024-06-02", "",
-                                             0, false, 4, false, true));
+  ASSERT_TRUE(transactions.InsertTransaction(
+      key,
+      {.nAccount = account, .nAmount = -30, .szDate = "2024-06-02", .nType = 4, .bSplit = true}));
   ASSERT_TRUE(LMonthlyBalancesTable(store_.get()).Rebuild(account, "2024-06-02"));
   Sql(path_, std::string("INSERT INTO SplitTransactions (ID, TransactionID, Amount, Deleted) "
                          "VALUES (1, ") + key + ", -10, 0), (2, " + key + ", -20, 0);"

@@ -418,9 +418,16 @@ void WriteRows(LDataStore* store, const std::vector<BatchRow>& rows, bool batch)
       writer.SetPayeeCategory(payee, r.category);
       continue;
     }
-    ASSERT_TRUE(transactions.InsertTransaction(key, 1, r.amount, 0, 0, r.description, r.note,
-                                               r.category, "2024-03-04", r.number, 2, r.cleared,
-                                               r.amount < 0 ? 4 : 0, false, false));
+    ASSERT_TRUE(transactions.InsertTransaction(key, {.nAccount = 1,
+                                                     .nAmount = r.amount,
+                                                     .szDescription = r.description,
+                                                     .szNote = r.note,
+                                                     .nCategory = r.category,
+                                                     .szDate = "2024-03-04",
+                                                     .szNumber = r.number,
+                                                     .nTaxDeductible = 2,
+                                                     .bCleared = r.cleared,
+                                                     .nType = r.amount < 0 ? 4 : 0}));
     ASSERT_TRUE(transactions.SetPayee(key, r.payee));
     if (*r.fitid) {
       LTransaction record;

@@ -18,13 +18,14 @@ TEST(RegisterEdits, VoidRebuildsBalancesAndRefusesReconciledOrMissing) {
   ASSERT_TRUE(store->Exec("UPDATE Accounts SET AcctStartingBal = 10000 WHERE ID = 1"));
   LTransactionsTable transactions(store.get());
   char plain[kShortTextSize], done[kShortTextSize];
-  ASSERT_TRUE(transactions.InsertTransaction(plain, 1, -1000, 0, 0, "", "", 0, "2026-11-03", "", 0, false, 4, false,
-                                             false));
-  ASSERT_TRUE(transactions.InsertTransaction(done, 1, -400, 0, 0, "", "", 0, "2026-11-04", "", 0, false, 4, true,
-                                             false));
+  ASSERT_TRUE(transactions.InsertTransaction(
+      plain, {.nAccount = 1, .nAmount = -1000, .szDate = "2026-11-03", .nType = 4}));
+  ASSERT_TRUE(transactions.InsertTransaction(
+      done,
+      {.nAccount = 1, .nAmount = -400, .szDate = "2026-11-04", .nType = 4, .bReconciled = true}));
   char later[kShortTextSize];
-  ASSERT_TRUE(transactions.InsertTransaction(later, 1, -50, 0, 0, "", "", 0, "2026-12-20", "", 0, false, 4, false,
-                                             false));
+  ASSERT_TRUE(transactions.InsertTransaction(
+      later, {.nAccount = 1, .nAmount = -50, .szDate = "2026-12-20", .nType = 4}));
   ASSERT_TRUE(RebuildAllMonthlyBalances(store.get()));
   EXPECT_EQ(transactions.GetBalanceAtTransaction(later, false), 10000 - 1000 - 400 - 50);
   EXPECT_FALSE(transactions.Void(done));

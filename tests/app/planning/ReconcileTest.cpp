@@ -86,9 +86,14 @@ class Reconcile : public ::testing::Test {
                   bool reconciled = false, const char* set = nullptr) {
     LTransactionsTable transactions(Store());
     char key[kShortTextSize];
-    EXPECT_TRUE(transactions.InsertTransaction(key, std::stoi(account), amount, 0,
-                                               std::stoi(transferTo), "", "note", 0, date, "", 0,
-                                               cleared, type, reconciled, false));
+    EXPECT_TRUE(transactions.InsertTransaction(key, {.nAccount = std::stoi(account),
+                                                     .nAmount = amount,
+                                                     .nTransferAccount = std::stoi(transferTo),
+                                                     .szNote = "note",
+                                                     .szDate = date,
+                                                     .bCleared = cleared,
+                                                     .nType = type,
+                                                     .bReconciled = reconciled}));
     if (set) Exec(std::string("UPDATE Transactions SET ") + set + " WHERE ID = " + key);
     return key;
   }

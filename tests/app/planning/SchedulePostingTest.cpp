@@ -87,16 +87,36 @@ class StartupPosting : public pwtest::PlanningBook {
     LScheduledTransactionsTable schedules(store());
     for (const auto& s : kSchedules) {
       char key[kShortTextSize];
-      ASSERT_TRUE(schedules.AddSchedule(key, s.account, s.amount, s.payee, s.transfer, 0, 0, s.type,
-                                        s.next, s.end, 400, false, s.count, s.periodType, s.split));
+      ASSERT_TRUE(schedules.AddSchedule(key, {.nAccount = s.account,
+                                              .nAmount = s.amount,
+                                              .nPayee = s.payee,
+                                              .nTransferAccount = s.transfer,
+                                              .nType = s.type,
+                                              .timing = {.szNextDate = s.next,
+                                                         .szEndDate = s.end,
+                                                         .nOccurrencesLeft = 400,
+                                                         .nPeriodCount = s.count,
+                                                         .nPeriodType = s.periodType,
+                                                         .nSplitKey = s.split}}));
     }
     ASSERT_TRUE(schedules.SoftDelete("8"));
     LScheduledInvestmentsTable investments(store());
     char key[kShortTextSize];
-    ASSERT_TRUE(investments.AddSchedule(key, broker_, 10, -2500, 500, -25500, 1, 0, 0, "2021-06-15",
-                                        "", 0, false, 1, 2, 0));  // 37
-    ASSERT_TRUE(investments.AddSchedule(key, broker_, 0, 0, 0, -4000, 1, 2, 0, "2024-05-18", "", 0,
-                                        false, 1, 1, 0));  // weekly: 5
+    ASSERT_TRUE(investments.AddSchedule(
+        key, {.nAccount = broker_,
+              .nShares = 10,
+              .nPricePaid = -2500,
+              .nCommission = 500,
+              .nCost = -25500,
+              .nSecurity = 1,
+              .timing = {.szNextDate = "2021-06-15", .nPeriodCount = 1, .nPeriodType = 2}}));  // 37
+    ASSERT_TRUE(investments.AddSchedule(
+        key, {.nAccount = broker_,
+              .nCost = -4000,
+              .nSecurity = 1,
+              .nActionType = 2,
+              .timing = {
+                  .szNextDate = "2024-05-18", .nPeriodCount = 1, .nPeriodType = 1}}));  // weekly: 5
     // The book's months agree with its transactions before the start.
     RebuildAllMonthlyBalances(store());
   }

@@ -23,8 +23,17 @@ class Schedules : public pwtest::PlanningBook {
                                      int transferAccount = 0, int split = 0) {
     LScheduledTransactionsTable schedules(store());
     char key[kShortTextSize];
-    EXPECT_TRUE(schedules.AddSchedule(key, account, amount, payee, transferAccount, 0, 0, type,
-                                      next, end, 5, false, count, periodType, split));
+    EXPECT_TRUE(schedules.AddSchedule(key, {.nAccount = account,
+                                            .nAmount = amount,
+                                            .nPayee = payee,
+                                            .nTransferAccount = transferAccount,
+                                            .nType = type,
+                                            .timing = {.szNextDate = next,
+                                                       .szEndDate = end,
+                                                       .nOccurrencesLeft = 5,
+                                                       .nPeriodCount = count,
+                                                       .nPeriodType = periodType,
+                                                       .nSplitKey = split}}));
     return key;
   }
   std::string Next(const std::string& key) {
@@ -266,12 +275,93 @@ TEST_F(Schedules, FailedWriteUndoesTheWholeOccurrence) {
   EXPECT_EQ(Query("SELECT COUNT(*) FROM SplitTransactions WHERE TransactionID < 900"), "2");
 }
 
+// Each value of a written schedule lands in its own column: every field
+// holds a value no other field holds, so two fields swapped on the way to
+// the row show here, for a new schedule and for an edit.
+TEST_F(Schedules, EachWrittenFieldLandsInItsOwnColumn) {
+  constexpr const char* kTiming =
+      "NextTransactionDate, EndTransactionDate, NumberOfRecurringTransactionsLeft, Reminders, "
+      "TimePeriod, TimePeriodType, SplitTransaction";
+  // Two timings, each value distinct.
+  const LScheduleTiming kFirst{.szNextDate = "2024-03-09",
+                               .szEndDate = "2025-06-30",
+                               .nOccurrencesLeft = 12,
+                               .bReminders = true,
+                               .nPeriodCount = 2,
+                               .nPeriodType = 5,
+                               .nSplitKey = 41};
+  const LScheduleTiming kSecond{.szNextDate = "2024-04-01",
+                                .szEndDate = "",
+                                .nOccurrencesLeft = 3,
+                                .bReminders = false,
+                                .nPeriodCount = 7,
+                                .nPeriodType = 4,
+                                .nSplitKey = 0};
+  LScheduledTransactionsTable schedules(store());
+  char key[kShortTextSize];
+  ASSERT_TRUE(schedules.AddSchedule(key, {.nAccount = 1,
+                                          .nAmount = -4321,
+                                          .nPayee = 7,
+                                          .nTransferAccount = 0,
+                                          .nCategory = 8,
+                                          .nTaxDeductible = 3,
+                                          .nType = 4,
+                                          .timing = kFirst}));
+  const std::string transactionColumns =
+      "SELECT Account, Amount, PayAccount, ReferencedAccount, Category, TaxDeductible, "
+      "TransactionType, " +
+      std::string(kTiming) + " FROM ScheduledTransactions WHERE ID = " + key;
+  EXPECT_EQ(Query(transactionColumns), "1|-4321|7|0|8|3|4|2024-03-09|2025-06-30|12|1|2|5|41");
+  ASSERT_TRUE(schedules.UpdateSchedule(key, {.nAccount = 2,
+                                             .nAmount = 650,
+                                             .nPayee = 0,
+                                             .nTransferAccount = 6,
+                                             .nCategory = 9,
+                                             .nTaxDeductible = 1,
+                                             .nType = 5,
+                                             .timing = kSecond}));
+  EXPECT_EQ(Query(transactionColumns), "2|650|0|6|9|1|5|2024-04-01||3|0|7|4|0");
+
+  LScheduledInvestmentsTable investments(store());
+  ASSERT_TRUE(investments.AddSchedule(key, {.nAccount = 4,
+                                            .nShares = 10,
+                                            .nPricePaid = -2500,
+                                            .nCommission = 500,
+                                            .nCost = -25500,
+                                            .nSecurity = 3,
+                                            .nActionType = 2,
+                                            .nReferencedAccount = 6,
+                                            .timing = kFirst}));
+  const std::string investmentColumns =
+      "SELECT Account, Shares, PricePaid, Commission, Cost, SecurityAccount, ActionType, "
+      "ReferencedAccount, " +
+      std::string(kTiming) + " FROM ScheduledInvestments WHERE ID = " + key;
+  EXPECT_EQ(Query(investmentColumns),
+            "4|10|-2500|500|-25500|3|2|6|2024-03-09|2025-06-30|12|1|2|5|41");
+  ASSERT_TRUE(investments.UpdateSchedule(key, {.nAccount = 5,
+                                               .nShares = 20,
+                                               .nPricePaid = -1100,
+                                               .nCommission = 700,
+                                               .nCost = -22700,
+                                               .nSecurity = 8,
+                                               .nActionType = 1,
+                                               .nReferencedAccount = 9,
+                                               .timing = kSecond}));
+  EXPECT_EQ(Query(investmentColumns), "5|20|-1100|700|-22700|8|1|9|2024-04-01||3|0|7|4|0");
+}
+
 TEST_F(Schedules, InvestmentOccurrenceCopiesTheStoredValues) {
   const int account = AddAccount(kInvestment, 0);
   LScheduledInvestmentsTable schedules(store());
   char key[kShortTextSize];
-  ASSERT_TRUE(schedules.AddSchedule(key, account, 10, -2500, 500, -25500, 3, 0, 0, "2024-04-30", "",
-                                    0, false, 1, 2, 0));
+  ASSERT_TRUE(schedules.AddSchedule(
+      key, {.nAccount = account,
+            .nShares = 10,
+            .nPricePaid = -2500,
+            .nCommission = 500,
+            .nCost = -25500,
+            .nSecurity = 3,
+            .timing = {.szNextDate = "2024-04-30", .nPeriodCount = 1, .nPeriodType = 2}}));
   EXPECT_EQ(PostScheduledInvestment(store(), key, "2024-04-30"), kSchedulePosted);
   EXPECT_EQ(Query("SELECT Account, Amount, Note, TransactionDate, Cleared, InvestmentType, "
                   "Security, NumberOfShares, PricePaid, Commission, TotalCost, Deleted FROM "

@@ -124,8 +124,14 @@ class Reports : public ::testing::Test {
                   const char* date, int type, bool split = false) {
     LTransactionsTable transactions(store());
     char key[kShortTextSize];
-    EXPECT_TRUE(transactions.InsertTransaction(key, account, amount, payee, transfer, "", "",
-                                               category, date, "", 0, false, type, false, split));
+    EXPECT_TRUE(transactions.InsertTransaction(key, {.nAccount = account,
+                                                     .nAmount = amount,
+                                                     .nPayee = payee,
+                                                     .nTransferAccount = transfer,
+                                                     .nCategory = category,
+                                                     .szDate = date,
+                                                     .nType = type,
+                                                     .bSplit = split}));
     return key;
   }
   void AddLine(const std::string& transaction, int64_t amount, int category, bool deleted) {

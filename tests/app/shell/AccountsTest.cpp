@@ -546,8 +546,8 @@ TEST_F(Accounts, ListShowsRowsAndDeletesWithTheCascade) {
   // A transfer from the card to checking, reconciled in checking.
   LTransactionsTable transactions(store());
   char transfer[kShortTextSize];
-  ASSERT_TRUE(transactions.InsertTransaction(transfer, 3, -500, 0, 1, "", "", 0, "2024-02-03", "", 0,
-                                             false, 0, false, false));
+  ASSERT_TRUE(transactions.InsertTransaction(
+      transfer, {.nAccount = 3, .nAmount = -500, .nTransferAccount = 1, .szDate = "2024-02-03"}));
   Query("UPDATE Transactions SET Reconciled = 1 WHERE Account = 1");
 
   LAccountsListWindow window(&profile_);

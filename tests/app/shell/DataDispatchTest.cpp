@@ -47,7 +47,8 @@ bool AddingWindow(const LShellWindowArgs& args) {
   ++gRuns;
   char key[kShortTextSize];
   return LTransactionsTable(args.pDocument->pStore)
-      .InsertTransaction(key, 1, -100, 0, 0, "", "", 0, args.szTo, "", 0, false, kTransactionCheck, false, false);
+      .InsertTransaction(
+          key, {.nAccount = 1, .nAmount = -100, .szDate = args.szTo, .nType = kTransactionCheck});
 }
 // One that changes nothing.
 bool LookingWindow(const LShellWindowArgs& args) {
@@ -93,8 +94,10 @@ TEST_F(DataCommands, WindowCommandsRunTheirServiceEntries) {
   };
   char first[kShortTextSize];
   ASSERT_TRUE(LTransactionsTable(main->profile.pStore)
-                  .InsertTransaction(first, 1, -100, 0, 0, "", "", 0, "2026-01-02", "", 0, false,
-                                     kTransactionCheck, false, false));
+                  .InsertTransaction(first, {.nAccount = 1,
+                                             .nAmount = -100,
+                                             .szDate = "2026-01-02",
+                                             .nType = kTransactionCheck}));
   main->SelectPullDownItem(kIdPeriodSelector, 0);  // All
   main->SelectPullDownItem(kIdAccountSelector, main->FindPullDownItemByData(kIdAccountSelector, 1));
   main->OnAccountChanged();

@@ -172,8 +172,8 @@ TEST(Program, ABookInUseIsNotSetUpAgainWhenThePreferencesAreNew) {
     LDataStore store("Pursewell");
     LTransactionsTable transactions(&store);
     char key[kShortTextSize];
-    ASSERT_TRUE(transactions.InsertTransaction(key, 1, -2500, 0, 0, "", "", 0, "2024-05-02", "", 0, false, 1,
-                                               false, false));
+    ASSERT_TRUE(transactions.InsertTransaction(
+        key, {.nAccount = 1, .nAmount = -2500, .szDate = "2024-05-02", .nType = 1}));
   }
   const std::string accounts = Sql(UserDataFile(), kAccountsSetUp);
   char firstRun[kShortTextSize];

@@ -28,10 +28,19 @@ class RegisterCommands : public DataCommands {
     ASSERT_TRUE(store->Exec("UPDATE Accounts SET AcctStartingBal = 10000 WHERE ID = 1;"
                             "UPDATE Accounts SET AcctStartingBal = 5000 WHERE ID = 2;"));
     LTransactionsTable t(store);
-    ASSERT_TRUE(t.InsertTransaction(payment, 1, -1000, 0, 0, "", "", 0, "2026-11-03", "", 0, false, 4, false, false));
-    ASSERT_TRUE(t.InsertTransaction(transfer, 1, -2500, 0, 2, "", "", 0, "2026-11-05", "", 0, false, 5, false, false));
-    ASSERT_TRUE(t.InsertTransaction(reconciled, 1, -400, 0, 0, "", "", 0, "2026-11-01", "", 0, false, 4, true, false));
-    ASSERT_TRUE(t.InsertTransaction(split, 1, -300, 0, 0, "", "", 0, "2026-11-07", "", 0, false, 4, false, true));
+    ASSERT_TRUE(t.InsertTransaction(
+        payment, {.nAccount = 1, .nAmount = -1000, .szDate = "2026-11-03", .nType = 4}));
+    ASSERT_TRUE(t.InsertTransaction(transfer, {.nAccount = 1,
+                                               .nAmount = -2500,
+                                               .nTransferAccount = 2,
+                                               .szDate = "2026-11-05",
+                                               .nType = 5}));
+    ASSERT_TRUE(t.InsertTransaction(
+        reconciled,
+        {.nAccount = 1, .nAmount = -400, .szDate = "2026-11-01", .nType = 4, .bReconciled = true}));
+    ASSERT_TRUE(t.InsertTransaction(
+        split,
+        {.nAccount = 1, .nAmount = -300, .szDate = "2026-11-07", .nType = 4, .bSplit = true}));
     ASSERT_TRUE(store->Exec((std::string("INSERT INTO SplitTransactions (ID, TransactionID, Amount, Category, Note, "
                                          "Deleted) VALUES (901, ") + split + ", -100, 0, '', 0), (902, " + split +
                              ", -200, 0, '', 0);")

@@ -141,8 +141,15 @@ class RegisterTest : public ::testing::Test {
                   int transfer = 0, const char* note = "", bool split = false) {
     LTransactionsTable transactions(store_.get());
     char key[kShortTextSize];
-    EXPECT_TRUE(transactions.InsertTransaction(key, account, amount, payee, transfer, "", note, category, date,
-                                               "", 0, false, type, false, split));
+    EXPECT_TRUE(transactions.InsertTransaction(key, {.nAccount = account,
+                                                     .nAmount = amount,
+                                                     .nPayee = payee,
+                                                     .nTransferAccount = transfer,
+                                                     .szNote = note,
+                                                     .nCategory = category,
+                                                     .szDate = date,
+                                                     .nType = type,
+                                                     .bSplit = split}));
     return key;
   }
 
@@ -1104,8 +1111,8 @@ TEST_F(RegisterTest, StartHintsChooseByTheBook) {
     if (c.transactions) {
       LTransactionsTable transactions(&store);
       char key[kShortTextSize];
-      ASSERT_TRUE(transactions.InsertTransaction(key, 1, -100, 0, 0, "", "", 0, "2024-01-01", "", 0, false, 1,
-                                                 false, false));
+      ASSERT_TRUE(transactions.InsertTransaction(
+          key, {.nAccount = 1, .nAmount = -100, .szDate = "2024-01-01", .nType = 1}));
     }
     if (c.dueReminder)
       store.Exec("INSERT INTO ScheduledTransactions (ID, NextTransactionDate, EndTransactionDate, Reminders, "

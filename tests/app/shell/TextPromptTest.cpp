@@ -94,8 +94,11 @@ TEST_F(DataCommands, FindAsksThroughTheTextPrompt) {
   LDataStore store("Pursewell");
   LTransactionsTable transactions(&store);
   char key[kShortTextSize];
-  ASSERT_TRUE(transactions.InsertTransaction(key, main->nAccountID, -1250, 0, 0, "", "corner bakery", 0,
-                                             "2026-01-05", "", 0, false, 1, false, false));
+  ASSERT_TRUE(transactions.InsertTransaction(key, {.nAccount = main->nAccountID,
+                                                   .nAmount = -1250,
+                                                   .szNote = "corner bakery",
+                                                   .szDate = "2026-01-05",
+                                                   .nType = 1}));
   main->SelectPullDownItem(kIdPeriodSelector, 0);  // All
   main->RefreshTransactionList();
   ASSERT_EQ(main->GetListRowCount(kIdRegister), 1);
@@ -126,8 +129,11 @@ TEST_F(DataCommands, EditAndDeleteFollowTheRegisterSelectionHoweverItMoves) {
   LTransactionsTable transactions(&store);
   for (const char* note : {"corner bakery", "rent", "bakery again", "water"}) {
     char key[kShortTextSize];
-    ASSERT_TRUE(transactions.InsertTransaction(key, main->nAccountID, -1250, 0, 0, "", note, 0, "2026-01-05", "", 0,
-                                               false, 1, false, false));
+    ASSERT_TRUE(transactions.InsertTransaction(key, {.nAccount = main->nAccountID,
+                                                     .nAmount = -1250,
+                                                     .szNote = note,
+                                                     .szDate = "2026-01-05",
+                                                     .nType = 1}));
     if (std::string(note) == "rent") Sql(std::string("UPDATE Transactions SET Reconciled = 1 WHERE ID = ") + key);
   }
   main->SelectPullDownItem(kIdPeriodSelector, 0);  // All

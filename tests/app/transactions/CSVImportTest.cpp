@@ -300,8 +300,12 @@ TEST(CSVImport, ASecondImportAddsNothingWhateverTheFilesLayout) {
   pwtest::TestDocument doc;
   LTransactionsTable transactions(doc.profile.pStore);
   char key[kShortTextSize];
-  ASSERT_TRUE(transactions.InsertTransaction(key, 1, -5000, 0, 0, "", "", 0, "2024-03-03", "215", 2, false, 3, false,
-                                             false));
+  ASSERT_TRUE(transactions.InsertTransaction(key, {.nAccount = 1,
+                                                   .nAmount = -5000,
+                                                   .szDate = "2024-03-03",
+                                                   .szNumber = "215",
+                                                   .nTaxDeductible = 2,
+                                                   .nType = 3}));
   const LCSVFieldMap map = MapOf({"Date", "Payee", "Amount", "Number"}, {"Amount", "Date", "Payee", nullptr, nullptr,
                                                                          "Number"});
   const std::string first = WriteCSV("Date,Payee,Amount,Number\n03/01/2024,Fuel,-40.00,\n03/02/2024,Fuel,-40.00,\n",

@@ -65,8 +65,13 @@ std::string Insert(pwtest::TestDocument& doc, const char* date, int64_t amount, 
                    int transferAccount = 0) {
   LTransactionsTable transactions(doc.profile.pStore);
   char key[kShortTextSize];
-  EXPECT_TRUE(transactions.InsertTransaction(key, 1, amount, 0, transferAccount, "", "note\nline", 0,
-                                             date, "", 2, false, 4, false, false));
+  EXPECT_TRUE(transactions.InsertTransaction(key, {.nAccount = 1,
+                                                   .nAmount = amount,
+                                                   .nTransferAccount = transferAccount,
+                                                   .szNote = "note\nline",
+                                                   .szDate = date,
+                                                   .nTaxDeductible = 2,
+                                                   .nType = 4}));
   // The balances follow, as after every write of the program.
   LMonthlyBalancesTable months(doc.profile.pStore);
   EXPECT_TRUE(months.Rebuild(1, date));

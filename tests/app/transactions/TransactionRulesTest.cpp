@@ -299,8 +299,12 @@ TEST_F(TransactionRules, AReconciledCounterpartKeepsItsClearedAmountAndDate) {
     EXPECT_EQ(Save(edited), kFormInvalid);
     EXPECT_EQ(problem_.nControl, c.control);
     LTransactionsTable table(store());
-    EXPECT_FALSE(UpdateTransaction(table, key.c_str(), 1, -3000, 0, 2, "", "", 0, "2024-03-10", "",
-                                   0, false, 5));
+    EXPECT_FALSE(UpdateTransaction(table, key.c_str(),
+                                   {.nAccount = 1,
+                                    .nAmount = -3000,
+                                    .nTransferAccount = 2,
+                                    .szDate = "2024-03-10",
+                                    .nType = 5}));
   }
   EXPECT_EQ(Query(".dump Transactions"), before);
 }
@@ -447,8 +451,9 @@ TEST_F(TransactionRules, ABatchRebuildsEachAccountOnceFromItsEarliestDate) {
   LBalanceBatch* batch = table.pBalanceBatch;
   char key[kShortTextSize];
   for (const char* date : {"2024-03-10", "2024-01-05", "2024-02-20"})
-    ASSERT_TRUE(InsertTransactionAndRefresh(table, key, 1, -100, 0, 2, "", "", 0, date, "", 0,
-                                            false, 5, false, false));
+    ASSERT_TRUE(InsertTransactionAndRefresh(
+        table, key,
+        {.nAccount = 1, .nAmount = -100, .nTransferAccount = 2, .szDate = date, .nType = 5}));
   BeginBalanceBatch(table);  // keeps the open batch
   ASSERT_EQ(table.pBalanceBatch, batch);
   std::string pending;
@@ -468,9 +473,69 @@ TEST_F(TransactionRules, ARefusedInsertStillRebuildsTheAccountsNamed) {
   AddTransaction(1, 400, 0, "2024-02-01");
   LTransactionsTable table(store());
   char key[kShortTextSize];
-  EXPECT_FALSE(InsertTransactionAndRefresh(table, key, 1, -100, 9, 2, "", "", 0, "2024-02-01", "",
-                                           0, false, 5, false, false));
+  EXPECT_FALSE(InsertTransactionAndRefresh(table, key,
+                                           {.nAccount = 1,
+                                            .nAmount = -100,
+                                            .nPayee = 9,
+                                            .nTransferAccount = 2,
+                                            .szDate = "2024-02-01",
+                                            .nType = 5}));
   EXPECT_EQ(Balances(), "1:400=400\n2:0=0");
+}
+
+// Each value of a written transaction lands in its own column: every field
+// holds a value no other field holds, so two fields swapped on the way to
+// the row show here.
+TEST_F(TransactionRules, EachWrittenFieldLandsInItsOwnColumn) {
+  constexpr const char* kColumns =
+      "SELECT Account, Amount, PayAccount, ReferencedAccount, Note, Category, TransactionDate, "
+      "TransactionNumber, TaxDeductible, Cleared, TransactionType, Reconciled, SplitTransaction "
+      "FROM Transactions WHERE ID = ";
+  LTransactionsTable table(store());
+  char key[kShortTextSize];
+  ASSERT_TRUE(InsertTransactionAndRefresh(table, key,
+                                          {.nAccount = 1,
+                                           .nAmount = -4321,
+                                           .nPayee = 7,
+                                           .szNote = "lunch",
+                                           .nCategory = 8,
+                                           .szDate = "2024-03-09",
+                                           .szNumber = "1234",
+                                           .nTaxDeductible = 3,
+                                           .bCleared = true,
+                                           .nType = kTransactionCheck,
+                                           .bReconciled = false,
+                                           .bSplit = true}));
+  EXPECT_EQ(Query(kColumns + std::string(key)), "1|-4321|7|0|lunch|8|2024-03-09|1234|3|1|" +
+                                                    std::to_string(kTransactionCheck) + "|0|1");
+  char transfer[kShortTextSize];
+  ASSERT_TRUE(InsertTransactionAndRefresh(table, transfer,
+                                          {.nAccount = 1,
+                                           .nAmount = -500,
+                                           .nTransferAccount = 2,
+                                           .szDate = "2024-03-11",
+                                           .nType = kTransactionTransfer,
+                                           .bReconciled = true}));
+  EXPECT_EQ(Query(kColumns + std::string(transfer)),
+            "1|-500|0|2||0|2024-03-11||0|0|" + std::to_string(kTransactionTransfer) + "|1|0");
+
+  // An edit rewrites the same columns and keeps the row's Reconciled and
+  // SplitTransaction.
+  ASSERT_TRUE(UpdateTransaction(table, key,
+                                {.nAccount = 2,
+                                 .nAmount = -1234,
+                                 .nPayee = 9,
+                                 .szNote = "dinner",
+                                 .nCategory = 6,
+                                 .szDate = "2024-03-12",
+                                 .szNumber = "88",
+                                 .nTaxDeductible = 4,
+                                 .bCleared = false,
+                                 .nType = kTransactionPurchase,
+                                 .bReconciled = true,
+                                 .bSplit = false}));
+  EXPECT_EQ(Query(kColumns + std::string(key)), "2|-1234|9|0|dinner|6|2024-03-12|88|4|0|" +
+                                                    std::to_string(kTransactionPurchase) + "|0|1");
 }
 
 // A process killed at any moment while saving transfers leaves whole pairs.

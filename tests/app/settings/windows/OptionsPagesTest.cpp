@@ -58,8 +58,8 @@ class OptionsPages : public ::testing::Test {
     LDataStore store("Pursewell");
     LTransactionsTable transactions(&store);
     char key[kShortTextSize];
-    ASSERT_TRUE(
-        transactions.InsertTransaction(key, 1, -1234, 0, 0, "", "", 0, "2000-07-26", "", 0, false, 1, false, false));
+    ASSERT_TRUE(transactions.InsertTransaction(
+        key, {.nAccount = 1, .nAmount = -1234, .szDate = "2000-07-26", .nType = 1}));
   }
 };
 
