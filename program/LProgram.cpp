@@ -19,7 +19,7 @@
 #include "app/planning/LScheduledInvestmentsWindow.h"
 #include "app/planning/LScheduledTransactionsWindow.h"
 #include "app/planning/LSecuritiesWindow.h"
-#include "app/shell/LProgramEntry.h"
+#include "app/shell/MainDialog.h"
 #include "app/shell/LShellServices.h"
 #include "app/transactions/LCSVMatchDialogs.h"
 #include "app/transactions/LCategoriesWindow.h"

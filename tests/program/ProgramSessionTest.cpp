@@ -41,7 +41,7 @@
 #include "app/shell/LAccountDialog.h"
 #include "app/shell/LAccountsList.h"
 #include "app/shell/LBackupDialog.h"
-#include "app/shell/LProgramEntry.h"
+#include "program/LProgramEntry.h"
 #include "app/transactions/LCSVMatchDialogs.h"
 #include "app/transactions/LCategories.h"
 #include "app/transactions/LCategoriesWindow.h"

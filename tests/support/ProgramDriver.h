@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/shell/LAppDelegate.h"
-#include "app/shell/LProgramEntry.h"
+#include "program/LProgramEntry.h"
 #include "app/shell/MainDialog.h"
 #include "program/LProgram.h"
 #include "datastore/LSQLDatabase.h"

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "app/shell/LAppDelegate.h"
-#include "app/shell/LProgramEntry.h"
+#include "program/LProgramEntry.h"
 #include "app/shell/MainDialog.h"
 #include "datastore/LBackup.h"
 #include "program/LProgram.h"
@@ -35,6 +35,7 @@
 #include "toolkit/cocoa/LCocoaDialogServices.h"
 #include "toolkit/LOptionDialog.h"
 #include "toolkit/cocoa/LCocoaWindowImpl.h"
+#include "toolkit/frame/LStartupGate.h"
 #include "toolkit/frame/LCocoaMenuImpl.h"
 #include "tests/datastore/DataStoreTestUtil.h"
 #include "tests/support/GuiTest.h"

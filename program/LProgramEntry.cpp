@@ -1,5 +1,5 @@
-// The program's entry (LProgramEntry.h).
-#include "app/shell/LProgramEntry.h"
+// The program's start-up (LProgramEntry.h).
+#include "program/LProgramEntry.h"
 
 #include <sys/resource.h>
 
@@ -18,12 +18,9 @@
 #include "foundation/LSystemUtils.h"
 #include "foundation/LTaskContext.h"
 #include "foundation/LThread.h"
+#include "services/LInstallation.h"
+#include "services/LRelatedPrograms.h"
 #include "toolkit/frame/LApplication.h"
-
-bool InstallerLaunchFlag = false;
-uint32_t g_relatedProgramsMask = 0;
-LShellServices g_shellServices;
-LSignalObject* g_pQuitSignal = nullptr;
 
 namespace {
 
@@ -56,14 +53,14 @@ void ReconcileInstallationMarkers() {
   char version[kShortTextSize], by[kShortTextSize];
   GetCurrentUserProfileString("Software", "InstalledByVersion", "", version);
   if (version[0]) {
-    if (std::strcmp(version, kProgramVersion) != 0) {
+    if (std::strcmp(version, kInstallVersion) != 0) {
       DeletePreferenceAndSecret("Software", "InstalledBy");
       DeletePreferenceAndSecret("Software", "InstalledByVersion");
     }
     return;
   }
   GetCurrentUserProfileString("Software", "InstalledBy", "", by);
-  if (by[0]) SetProfileString("Software", "InstalledByVersion", kProgramVersion);
+  if (by[0]) SetProfileString("Software", "InstalledByVersion", kInstallVersion);
 }
 
 int RunSubProgram(const char* name) {
@@ -142,8 +139,8 @@ int PursewellMain(int argc, char** argv) {
   if (n > 2 && std::strcmp(first, "-elevated") == 0) return 1;
   if (n >= 2 && std::strcmp(first, "-installer") == 0) InstallerLaunchFlag = true;
   if (n >= 2 && std::strncmp(first, "-installrelated", 15) == 0) {
-    g_relatedProgramsMask = n > 2 ? ParseHexMask(args[2]) : 0;
-    if (g_relatedProgramsMask == 0 || !g_shellServices.runRelatedProgramsInstaller) return 0;
+    SetRelatedInstallMask(n > 2 ? ParseHexMask(args[2]) : 0);
+    if (GetRelatedInstallMask() == 0 || !g_shellServices.runRelatedProgramsInstaller) return 0;
     LRelatedInstallerDelegate installer;
     return RunApplication(argc, argv, &installer);
   }

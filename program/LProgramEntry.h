@@ -1,18 +1,14 @@
-// The program's entry: the preparation of the process, the installation
+// The program's start-up: the preparation of the process, the installation
 // markers, the move of an old data file, the job switches with which other
 // parts of the program restart the executable for one-off jobs, and then
-// the application with its delegate.
+// the application with its delegate (app/shell/LAppDelegate.h).
+//
+// Not here: the process-wide objects and the shell's services
+// (program/LProgram.h), which main builds before it calls the start-up.
 #pragma once
-#include <cstdint>
 #include <forward_list>
 
 class LTaskContext;
-
-// Set by "-installer"; read by the installation step of the delegate.
-extern bool InstallerLaunchFlag;
-// Set by "-installrelated" (the argument after it: one to eight
-// hexadecimal digits, else 0).
-extern uint32_t g_relatedProgramsMask;
 
 // The whole start-up; the program's exit status. The executable's main
 // calls it; tests call it in their own process (the application object is
@@ -24,7 +20,7 @@ int PursewellMain(int argc, char** argv);
 // inherited file-creation mask is kept.
 void InitProcessEnvironment(int argc, char** argv);
 // Software/InstalledByVersion and Software/InstalledBy reconciled with this
-// version.
+// version (kInstallVersion, services/LInstallation.h).
 void ReconcileInstallationMarkers();
 // A job the executable runs for "-exe <name>" instead of the application,
 // over a task context on standard input and output.
@@ -46,14 +42,3 @@ void RunCrashHandler();
 void InstallBundledComponents();
 // Leaves the access rights of the components folder as they are.
 void FixComponentPermissions();
-// At least two stored arguments and the second is "-sevendays" or
-// "-surveysched" (the start-up gate's test, toolkit/frame/LStartupGate.cpp).
-bool IsScheduledPromptLaunch();
-
-// The installed version, as the installation markers record it.
-constexpr const char* kProgramVersion = "7.00";
-
-class LSignalObject;
-// The quit signal: the main window writes one byte to it when it closes.
-// Built by the program's static initialisation; null before.
-extern LSignalObject* g_pQuitSignal;
