@@ -4,20 +4,15 @@
 #include <sys/resource.h>
 
 #include <cctype>
-#include <csignal>
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "app/shell/LAppDelegate.h"
 #include "app/shell/LShellServices.h"
 #include "datastore/LSQLDatabase.h"
-#include "foundation/LFile.h"
 #include "foundation/LPreferences.h"
 #include "foundation/LProcess.h"
-#include "foundation/LSystemUtils.h"
-#include "foundation/LTaskContext.h"
-#include "foundation/LThread.h"
 #include "services/LInstallation.h"
 #include "services/LRelatedPrograms.h"
 #include "toolkit/frame/LApplication.h"
@@ -63,19 +58,6 @@ void ReconcileInstallationMarkers() {
   if (by[0]) SetProfileString("Software", "InstalledByVersion", kInstallVersion);
 }
 
-int RunSubProgram(const char* name) {
-  if (g_shellServices.setThreadName) g_shellServices.setThreadName(name);
-  struct sigaction none {};
-  for (int signal : {SIGQUIT, SIGILL, SIGFPE, SIGSEGV, SIGBUS}) sigaction(signal, &none, nullptr);
-  for (const LSubProgram& program : SubProgramRegistry()) {
-    if (std::strcmp(program.szName, name) != 0) continue;
-    std::setvbuf(stdout, nullptr, _IONBF, 0);
-    LStdioTaskContext task;
-    return program.Run(task);
-  }
-  return 2;
-}
-
 namespace {
 
 // The mask of "-installrelated": one to eight hexadecimal digits and
@@ -103,28 +85,6 @@ class LRelatedInstallerDelegate : public LApplicationDelegate {
 
 }  // namespace
 
-std::forward_list<LSubProgram>& SubProgramRegistry() {
-  static std::forward_list<LSubProgram> registry;
-  return registry;
-}
-
-void RunCrashHandler() {
-  // There are no system crash reports to wait for here: the crash record the
-  // program writes is offered for reporting at its next start.
-}
-
-void InstallBundledComponents() {
-  char resources[kShortTextSize], source[kShortTextSize];
-  GetResourcesFolder(resources, sizeof resources);
-  PathJoin(source, resources, "resources/components");
-  if (!IsFolder(source)) return;
-  // Nothing the installed tree carries is a component of this program.
-}
-
-void FixComponentPermissions() {
-  // The components folder keeps the private rights it was made with.
-}
-
 int PursewellMain(int argc, char** argv) {
   InitProcessEnvironment(argc, argv);
   ReconcileInstallationMarkers();
@@ -133,10 +93,6 @@ int PursewellMain(int argc, char** argv) {
   int n = GetStoredArgumentCount();
   char** args = GetStoredArguments();
   const char* first = n >= 2 ? args[1] : "";
-  if (n > 2 && std::strcmp(first, "-exe") == 0) return RunSubProgram(args[2]) != 0 ? 1 : 0;
-  // The launch agents' scripts have no place on this system: nothing runs.
-  if (n > 2 && std::strcmp(first, "-call_launchctl_script") == 0) return 0;
-  if (n > 2 && std::strcmp(first, "-elevated") == 0) return 1;
   if (n >= 2 && std::strcmp(first, "-installer") == 0) InstallerLaunchFlag = true;
   if (n >= 2 && std::strncmp(first, "-installrelated", 15) == 0) {
     SetRelatedInstallMask(n > 2 ? ParseHexMask(args[2]) : 0);
@@ -144,13 +100,7 @@ int PursewellMain(int argc, char** argv) {
     LRelatedInstallerDelegate installer;
     return RunApplication(argc, argv, &installer);
   }
-  if (n == 2 && std::strcmp(first, "-crashhandler") == 0) {
-    RunCrashHandler();
-    return 0;
-  }
 
-  InstallBundledComponents();
-  FixComponentPermissions();
   LAppDelegate delegate;
   return RunApplication(argc, argv, &delegate);
 }
