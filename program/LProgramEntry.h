@@ -1,7 +1,8 @@
 // The program's start-up: the preparation of the process, the installation
 // markers, the move of an old data file, the installer's switches
 // ("-installer": the per-user install of an unpacked tree; "-installrelated
-// <hex mask>": the related programs' install run), and then the application
+// <hex mask>": the related programs' install run; "-uninstall": the per-user
+// installation taken away), and then the application
 // with its delegate (app/shell/LAppDelegate.h). Any other argument is left
 // to the parts that test it later ("-scheduled_launch", "-sevendays",
 // "-surveysched").
@@ -23,3 +24,6 @@ void InitProcessEnvironment(int argc, char** argv);
 // Software/InstalledByVersion and Software/InstalledBy reconciled with this
 // version (kInstallVersion, services/LInstallation.h).
 void ReconcileInstallationMarkers();
+// The "-uninstall" job: removes the per-user installation and says on
+// standard output what it removed; 0 when all of it went, 1 otherwise.
+int RunUninstall();
