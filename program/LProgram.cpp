@@ -18,7 +18,7 @@
 #include "app/reports/LReportCommands.h"
 #include "app/settings/LOptionsPages.h"
 #include "app/settings/LPasswordDialogs.h"
-#include "app/shell/LProgramEntry.h"
+#include "app/shell/MainDialog.h"
 #include "app/shell/LShellServices.h"
 #include "app/shell/LTextPrompt.h"
 #include "app/transactions/LCSVMatchDialogs.h"

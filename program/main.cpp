@@ -1,6 +1,6 @@
 // The executable bin/pursewell: the process-wide objects are built before
 // main runs; main starts the program.
-#include "app/shell/LProgramEntry.h"
+#include "program/LProgramEntry.h"
 #include "program/LProgram.h"
 
 namespace {

@@ -515,12 +515,6 @@ bool GetComponentsFolder(char out[kShortTextSize]) {
   return true;
 }
 
-void GetBundledComponentsFolder(char out[kShortTextSize]) {
-  char resources[kShortTextSize];
-  GetResourcesFolder(resources, sizeof resources);
-  PathJoin(out, resources, "resources/components");
-}
-
 bool FindComponent(const char* package, char out[kShortTextSize]) {
   const LComponentPackage* known = FindPackage(package);
   if (known && known->kind == kComponentSystemTool) {

@@ -108,8 +108,6 @@ int InstallProductArchive(const char* archive, const char* signature, const char
 // private again when others could write into it. False when it cannot be
 // made.
 bool GetComponentsFolder(char out[kShortTextSize]);
-// The installed tree's share/pursewell/resources/components.
-void GetBundledComponentsFolder(char out[kShortTextSize]);
 // True when the named component is present; out holds its path (the
 // components folder when that cannot be made).
 bool FindComponent(const char* package, char out[kShortTextSize]);

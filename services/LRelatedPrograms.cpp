@@ -10,7 +10,6 @@
 #include <cstring>
 #include <vector>
 
-#include "app/shell/LProgramEntry.h"
 #include "foundation/LProcess.h"
 #include "foundation/LSharedSettings.h"
 #include "services/LProductNames.h"
@@ -23,6 +22,8 @@ namespace {
 // programs exists for this system.
 LRelatedProgram g_shippedRows[1] = {};
 LRelatedProgram* g_pRows = g_shippedRows;
+// The programs chosen for installation: bit n for row n.
+uint32_t g_relatedInstallMask = 0;
 
 // The groups that make a user an administrator here.
 bool IsAdminGroupName(const char* name) {
@@ -42,9 +43,9 @@ int GetRelatedProgramCount() {
   return n;
 }
 
-uint32_t GetRelatedInstallMask() { return g_relatedProgramsMask; }
+uint32_t GetRelatedInstallMask() { return g_relatedInstallMask; }
 
-void SetRelatedInstallMask(uint32_t mask) { g_relatedProgramsMask = mask; }
+void SetRelatedInstallMask(uint32_t mask) { g_relatedInstallMask = mask; }
 
 int CountRelatedProgramsToOffer() {
   int count = 0;

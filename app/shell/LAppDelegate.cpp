@@ -8,7 +8,6 @@
 #include <ctime>
 
 #include "app/shell/LBackupDialog.h"
-#include "app/shell/LProgramEntry.h"
 #include "app/shell/LShellServices.h"
 #include "app/shell/MainDialog.h"
 #include "datastore/LAppTables.h"
@@ -27,6 +26,7 @@
 #include "toolkit/frame/LStartupGate.h"
 
 LAppDelegate* g_pAppDelegate = nullptr;
+bool InstallerLaunchFlag = false;
 
 namespace {
 

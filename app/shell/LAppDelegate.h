@@ -57,6 +57,9 @@ class LAppDelegate : public LApplicationDelegate {
 
 // The delegate of the running application; null when none runs.
 extern LAppDelegate* g_pAppDelegate;
+// Set by the "-installer" switch before the delegate is built; read by the
+// installation step before the main window.
+extern bool InstallerLaunchFlag;
 
 // The installation step: the template from the installed tree is put beside
 // the user's data file and the data store installs or upgrades the user's

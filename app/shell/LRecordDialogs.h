@@ -59,4 +59,4 @@ class LInstitutionDialog : public LRecordDialog {
 };
 
 // The three password dialogs (LLoginDialog, LPasswordDialog,
-// LRemovePasswordDialog) are built on these descriptors in app/online.
+// LRemovePasswordDialog) are built on these descriptors in app/settings.

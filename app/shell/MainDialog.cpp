@@ -8,7 +8,6 @@
 
 #include "app/shell/LAppDelegate.h"
 #include "app/shell/LKeyBindingTables.h"
-#include "app/shell/LProgramEntry.h"
 #include "app/shell/LShellServices.h"
 #include "datastore/LAppTables.h"
 #include "foundation/LDateTime.h"
@@ -20,6 +19,8 @@
 #include "toolkit/cocoa/LMacWindowServices.h"
 #include "toolkit/frame/LCocoaMenuImpl.h"
 #include "toolkit/frame/LMainWindowServices.h"
+
+LSignalObject* g_pQuitSignal = nullptr;
 
 // The payee, category, security and note columns share the width the others
 // leave by what their texts need; the dates and the money columns are as

@@ -68,6 +68,11 @@ struct LHelpLinks {
   int nCount = 0;
 };
 
+class LSignalObject;
+// The quit signal: the main window writes one byte to it when it closes.
+// Built by the program's process-wide objects before main runs; null before.
+extern LSignalObject* g_pQuitSignal;
+
 // The static tables the window is built from.
 extern const LVColDynamicGlobal kRegisterColumns[];
 extern const LVColDynamicGlobal kInvestmentColumns[];

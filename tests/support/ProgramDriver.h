@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/shell/LAppDelegate.h"
-#include "app/shell/LProgramEntry.h"
+#include "program/LProgramEntry.h"
 #include "app/shell/MainDialog.h"
 #include "program/LProgram.h"
 #include "datastore/LSQLDatabase.h"
@@ -26,16 +26,18 @@
 
 namespace pwtest {
 
-// Runs the program's main routine without arguments while the steps drive
-// it; its exit status.
-inline int RunProgramMain(std::vector<Step> steps) {
+// Runs the program's main routine with the arguments (none by default)
+// while the steps drive it; its exit status.
+inline int RunProgramMain(std::vector<Step> steps, std::vector<std::string> arguments = {}) {
   InitProgramServices();
-  static char name[] = "pursewell";
-  static char* argv[] = {name, nullptr};
+  arguments.insert(arguments.begin(), "pursewell");
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
   int status = -1;
   EXPECT_TRUE(RunModalWith(
       [&] {
-        status = PursewellMain(1, argv);
+        status = PursewellMain(static_cast<int>(arguments.size()), argv.data());
         return true;
       },
       std::move(steps)));

@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "app/shell/LAppDelegate.h"
-#include "app/shell/LProgramEntry.h"
 #include "app/shell/LTextPrompt.h"
+#include "program/LProgramEntry.h"
 #include "app/shell/MainDialog.h"
 #include "datastore/LBackup.h"
 #include "program/LProgram.h"
@@ -32,12 +32,12 @@
 #include "foundation/LFile.h"
 #include "foundation/LPreferences.h"
 #include "foundation/LProcess.h"
-#include "foundation/LTaskContext.h"
 #include "services/LCrashDetection.h"
 #include "toolkit/LFilePanels.h"
 #include "toolkit/cocoa/LCocoaDialogServices.h"
 #include "toolkit/LOptionDialog.h"
 #include "toolkit/cocoa/LCocoaWindowImpl.h"
+#include "toolkit/frame/LStartupGate.h"
 #include "toolkit/frame/LCocoaMenuImpl.h"
 #include "tests/datastore/DataStoreTestUtil.h"
 #include "tests/support/GuiTest.h"
@@ -436,29 +436,38 @@ TEST(Program, JobSwitchesExitWithTheirStatusAndStartNothing) {
   const std::string data = MakeTempDir("data");
   ScopedEnv env;
   env.Set("XDG_DATA_HOME", data.c_str());
-  const std::string marker = MakeTempDir("script") + "/ran";
-  const std::string script = MakeTempDir("script") + "/job.sh";
-  ASSERT_TRUE(WriteFileText(script, "touch " + marker + "\n"));
   struct Case {
     std::vector<std::string> args;
     int status;
-  } cases[] = {{{"-exe", "backup"}, 1},
-               {{"-elevated", "x"}, 1},
-               {{"-call_launchctl_script", script}, 0},
-               {{"-call_launchctl_script", "/nonexistent.sh"}, 0},
-               {{"-crashhandler"}, 0},
-               {{"-installrelated", "1f"}, 0}};
+  } cases[] = {{{"-installrelated", "1f"}, 0}, {{"-installrelated"}, 0}, {{"-installrelated", "zz"}, 0}};
   for (const Case& c : cases) {
     std::vector<std::string> argv = {program};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
     int status = -1;
     RunProgram(argv, &status);
-    EXPECT_EQ(status, c.status) << c.args[0];
+    EXPECT_EQ(status, c.status) << c.args.back();
   }
-  EXPECT_FALSE(FileExists(marker.c_str()));
   EXPECT_EQ(FolderNames(data + "/Pursewell/Shared"), std::set<std::string>{});
   // The process-wide objects were built: the log made its folder.
   EXPECT_NE(PathMode(data + "/Pursewell/Logs"), 0u);
+}
+
+// Switches that have no job on this system are arguments like any other:
+// the program starts as usual and runs nothing they name.
+TEST(Program, SwitchesWithoutAJobHereStartTheProgramAsUsual) {
+  InstallDataFileForStart();
+  const std::string marker = MakeTempDir("script") + "/ran";
+  const std::string script = MakeTempDir("script") + "/job.sh";
+  ASSERT_TRUE(WriteFileText(script, "touch " + marker + "\n"));
+  const std::vector<std::vector<std::string>> cases = {
+      {"-exe", "backup"}, {"-elevated", "x"}, {"-call_launchctl_script", script}, {"-crashhandler"}};
+  for (const std::vector<std::string>& arguments : cases) {
+    SCOPED_TRACE(arguments[0]);
+    int accounts = 0;
+    EXPECT_EQ(RunProgramMain({CloseOnceShown(&accounts)}, arguments), 0);
+    EXPECT_EQ(accounts, 3);
+  }
+  EXPECT_FALSE(FileExists(marker.c_str()));
 }
 
 // "-uninstall" takes the per-user install away (tree, link, menu entry,
@@ -575,29 +584,6 @@ TEST(Program, FindAndTheRegisterKeysTurnOnEditAndDelete) {
   EXPECT_EQ(seen, (std::vector<std::vector<bool>>{off, on, off, on}));
   EXPECT_EQ(rows, std::vector<int>{2});
   EXPECT_EQ(findNext, (std::vector<bool>{false, true}));
-}
-
-TEST(Program, SubProgramsRunByName) {
-  const int crashes[] = {SIGQUIT, SIGILL, SIGFPE, SIGSEGV, SIGBUS};
-  struct sigaction saved[5];
-  for (int i = 0; i < 5; ++i) sigaction(crashes[i], nullptr, &saved[i]);
-  EXPECT_TRUE(SubProgramRegistry().empty());
-  EXPECT_EQ(RunSubProgram("backup"), 2);
-  static LTaskContext* seen = nullptr;
-  SubProgramRegistry().push_front({"cnt", [](LTaskContext& task) {
-                                     seen = &task;
-                                     return 5;
-                                   }});
-  EXPECT_EQ(RunSubProgram("cn"), 2);
-  EXPECT_EQ(seen, nullptr);
-  EXPECT_EQ(RunSubProgram("cnt"), 5);
-  EXPECT_NE(seen, nullptr);
-  SubProgramRegistry().clear();
-  // The job's crashes are the system's again.
-  struct sigaction now {};
-  sigaction(SIGSEGV, nullptr, &now);
-  EXPECT_EQ(now.sa_handler, SIG_DFL);
-  for (int i = 0; i < 5; ++i) sigaction(crashes[i], &saved[i], nullptr);
 }
 
 TEST(Program, InstallationMarkers) {

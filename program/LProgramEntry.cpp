@@ -1,12 +1,11 @@
-// The program's entry (LProgramEntry.h).
-#include "app/shell/LProgramEntry.h"
+// The program's start-up (LProgramEntry.h).
+#include "program/LProgramEntry.h"
 
 #include <sys/resource.h>
 
 #include <cctype>
-#include <csignal>
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -14,18 +13,11 @@
 #include "app/shell/LAppDelegate.h"
 #include "app/shell/LShellServices.h"
 #include "datastore/LSQLDatabase.h"
-#include "foundation/LFile.h"
 #include "foundation/LPreferences.h"
 #include "foundation/LProcess.h"
-#include "foundation/LSystemUtils.h"
-#include "foundation/LTaskContext.h"
-#include "foundation/LThread.h"
+#include "services/LInstallation.h"
+#include "services/LRelatedPrograms.h"
 #include "toolkit/frame/LApplication.h"
-
-bool InstallerLaunchFlag = false;
-uint32_t g_relatedProgramsMask = 0;
-LShellServices g_shellServices;
-LSignalObject* g_pQuitSignal = nullptr;
 
 namespace {
 
@@ -58,27 +50,14 @@ void ReconcileInstallationMarkers() {
   char version[kShortTextSize], by[kShortTextSize];
   GetCurrentUserProfileString("Software", "InstalledByVersion", "", version);
   if (version[0]) {
-    if (std::strcmp(version, kProgramVersion) != 0) {
+    if (std::strcmp(version, kInstallVersion) != 0) {
       DeletePreferenceAndSecret("Software", "InstalledBy");
       DeletePreferenceAndSecret("Software", "InstalledByVersion");
     }
     return;
   }
   GetCurrentUserProfileString("Software", "InstalledBy", "", by);
-  if (by[0]) SetProfileString("Software", "InstalledByVersion", kProgramVersion);
-}
-
-int RunSubProgram(const char* name) {
-  if (g_shellServices.setThreadName) g_shellServices.setThreadName(name);
-  struct sigaction none {};
-  for (int signal : {SIGQUIT, SIGILL, SIGFPE, SIGSEGV, SIGBUS}) sigaction(signal, &none, nullptr);
-  for (const LSubProgram& program : SubProgramRegistry()) {
-    if (std::strcmp(program.szName, name) != 0) continue;
-    std::setvbuf(stdout, nullptr, _IONBF, 0);
-    LStdioTaskContext task;
-    return program.Run(task);
-  }
-  return 2;
+  if (by[0]) SetProfileString("Software", "InstalledByVersion", kInstallVersion);
 }
 
 namespace {
@@ -108,28 +87,6 @@ class LRelatedInstallerDelegate : public LApplicationDelegate {
 
 }  // namespace
 
-std::forward_list<LSubProgram>& SubProgramRegistry() {
-  static std::forward_list<LSubProgram> registry;
-  return registry;
-}
-
-void RunCrashHandler() {
-  // There are no system crash reports to wait for here: the crash record the
-  // program writes is offered for reporting at its next start.
-}
-
-void InstallBundledComponents() {
-  char resources[kShortTextSize], source[kShortTextSize];
-  GetResourcesFolder(resources, sizeof resources);
-  PathJoin(source, resources, "resources/components");
-  if (!IsFolder(source)) return;
-  // Nothing the installed tree carries is a component of this program.
-}
-
-void FixComponentPermissions() {
-  // The components folder keeps the private rights it was made with.
-}
-
 int RunUninstall() {
   if (!g_shellServices.removeUserInstallation) return 1;
   std::vector<std::string> report;
@@ -150,24 +107,14 @@ int PursewellMain(int argc, char** argv) {
   int n = GetStoredArgumentCount();
   char** args = GetStoredArguments();
   const char* first = n >= 2 ? args[1] : "";
-  if (n > 2 && std::strcmp(first, "-exe") == 0) return RunSubProgram(args[2]) != 0 ? 1 : 0;
-  // The launch agents' scripts have no place on this system: nothing runs.
-  if (n > 2 && std::strcmp(first, "-call_launchctl_script") == 0) return 0;
-  if (n > 2 && std::strcmp(first, "-elevated") == 0) return 1;
   if (n >= 2 && std::strcmp(first, "-installer") == 0) InstallerLaunchFlag = true;
   if (n >= 2 && std::strncmp(first, "-installrelated", 15) == 0) {
-    g_relatedProgramsMask = n > 2 ? ParseHexMask(args[2]) : 0;
-    if (g_relatedProgramsMask == 0 || !g_shellServices.runRelatedProgramsInstaller) return 0;
+    SetRelatedInstallMask(n > 2 ? ParseHexMask(args[2]) : 0);
+    if (GetRelatedInstallMask() == 0 || !g_shellServices.runRelatedProgramsInstaller) return 0;
     LRelatedInstallerDelegate installer;
     return RunApplication(argc, argv, &installer);
   }
-  if (n == 2 && std::strcmp(first, "-crashhandler") == 0) {
-    RunCrashHandler();
-    return 0;
-  }
 
-  InstallBundledComponents();
-  FixComponentPermissions();
   LAppDelegate delegate;
   return RunApplication(argc, argv, &delegate);
 }
