@@ -62,9 +62,7 @@ void LBudgetsWindow::Run(LNativeView parentView) { LFrameWindow::Run(parentView,
 
 void LBudgetsWindow::OnInitDialog() {
   LStatusBar::Create(hView);
-  char banner[kShortTextSize];
-  SNPrintf(banner, sizeof banner, "Pursewell Personal Finance Software v %s", GetMainBundle()->strVersion.c_str());
-  LStatusBar::SetText(banner, 0);
+  LStatusBar::ShowProgramBanner();
   SetTitle("Budgets");
   // The menu bar is the window's own: the main window keeps the main menu,
   // and the keys are the window's (its shortcuts are only shown).

@@ -37,9 +37,7 @@ bool LScheduleListWindow::Run(LNativeView parentView) {
 
 void LScheduleListWindow::OnInitDialog() {
   LStatusBar::Create(hView);
-  char banner[kShortTextSize];
-  SNPrintf(banner, sizeof banner, "Pursewell Personal Finance Software v %s", GetMainBundle()->strVersion.c_str());
-  LStatusBar::SetText(banner, 0);
+  LStatusBar::ShowProgramBanner();
   SetTitle(info.title);
   LToolBar::SetName(info.toolBarName);
   const LToolBar::ToolBarItem items[] = {

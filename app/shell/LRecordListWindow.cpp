@@ -37,15 +37,12 @@ LRecordListWindow::LRecordListWindow(LProfile* document, const LRecordListInfo& 
     : pDocument(document), info(info) {}
 
 void LRecordListWindow::Run(LNativeView parentView) {
-  LFrameWindow::Run(parentView, info.placementName, 50, 25, 50, 15);
+  LFrameWindow::Run(parentView, info.placementName, info.widthCells, 25, info.widthCells, 15);
 }
 
 void LRecordListWindow::OnInitDialog() {
   LStatusBar::Create(hView);
-  char banner[kShortTextSize];
-  SNPrintf(banner, sizeof banner, "Pursewell Personal Finance Software v %s",
-           GetMainBundle()->strVersion.c_str());
-  LStatusBar::SetText(banner, 0);
+  LStatusBar::ShowProgramBanner();
   SetTitle(info.title);
   LToolBar::SetName(info.placementName);
   const LToolBar::ToolBarItem items[] = {
@@ -62,7 +59,7 @@ void LRecordListWindow::OnInitDialog() {
   SetListColumns(kIdRecordList, info.columns);
   ShowListColumn(kIdRecordList, 0, false);
   LListViewSorter::Attach(this, kIdRecordList);
-  SortByColumnAscending(info.sortColumn, true);
+  if (info.sortColumn != kRecordListUnsorted) SortByColumnAscending(info.sortColumn, true);
   Reload();
   SetRightClickCommand(kIdRecordList, kCmdListContextMenu);
   SetListDoubleClickCommand(kIdRecordList, kCmdListEdit);
@@ -204,14 +201,19 @@ std::string LRecordListWindow::DeleteQuestion(const std::vector<std::string>& ke
   return info.deleteQuestion;
 }
 
+bool LRecordListWindow::MayDelete(const std::vector<std::string>& keys) {
+  (void)keys;
+  return true;
+}
+
 void LRecordListWindow::OnDelete() {
   const std::vector<std::string> keys = GetSelectedKeys();
-  if (keys.empty()) return;
+  if (keys.empty() || !MayDelete(keys)) return;
   if (!AskTwoButtonsFirst(hView, DeleteQuestion(keys).c_str(), info.deleteHeading, "Delete", "Cancel"))
     return;
   const bool written = DeleteRecords(keys);
   Reload();
-  if (!written) ShowErrorMessage(info.deleteFailed);
+  if (!written) ShowErrorMessage(keys.size() == 1 && info.deleteFailedOne ? info.deleteFailedOne : info.deleteFailed);
 }
 
 int LRecordListWindow::SelectNextMatch(int first) {
