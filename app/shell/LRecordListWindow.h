@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "app/shell/LCommandIds.h"
+#include "app/shell/LListFrameWindow.h"
 #include "datastore/LDocument.h"
-#include "toolkit/LFrameWindow.h"
 #include "toolkit/LListView.h"
 
 // The list's control id; the windows' commands are the kCmdList... of
-// LCommandIds.h, shared with the accounts list.
-constexpr int kIdRecordList = 100;
+// LCommandIds.h.
+constexpr int kIdRecordList = kIdFrameList;
 
 // LRecordListInfo::sortColumn of a list that opens in the order its rows
 // are given.
@@ -49,21 +49,15 @@ struct LRecordListInfo {
   int widthCells = 50;            // the window's width when it first opens and at the least, in character cells
 };
 
-class LRecordListWindow : public LFrameWindow, public LListViewSorter {
+class LRecordListWindow : public LListFrameWindow, public LListViewSorter {
  public:
   LRecordListWindow(LProfile* document, const LRecordListInfo& info);
 
-  // Runs the window modally over the view at its saved placement (the
-  // info's width by 25 character cells, at least that width by 15).
-  void Run(LNativeView parentView);
-
   void OnInitDialog() override;
-  void OnDestroy() override;
-  void OnUpdateControls() override;
+  // Find and Find Next besides the frame's commands.
   void OnCommand(int command, int extraDetail) override;
-  void OnHelp() override;
-  void OnLayout(int x, int y, int width, int height) override;
-  bool OnKeyDown(const LKey& key) override;
+  // Find and Find Next after the frame's items.
+  void AddContextMenuItems(LPopupMenu& menu) override;
   // The list's order as the sorter gives it; a sort of the list (a click on
   // a column's header too) makes the keys kept in list order stale.
   int Compare(const char* textA, const char* textB) override;
@@ -88,17 +82,16 @@ class LRecordListWindow : public LFrameWindow, public LListViewSorter {
   // ---- The commands ----
   // The dialog for a new record; the list refilled on OK, the new row
   // selected.
-  void OnAdd();
+  void OnAdd() override;
   // The dialog for the one selected row; the list refilled on OK.
-  void OnEdit();
+  void OnEdit() override;
   // After the question, the selected records deleted and the list refilled.
-  void OnDelete();
+  void OnDelete() override;
   // The text prompt, then the first row from the top the text finds.
   void OnFind();
   // After a successful Find, the next row the text finds; past the last one
   // says so and starts at the top again the next time.
   void OnFindNext();
-  void ShowContextMenu();
 
   // Fills the list anew with rows of a key and one text (column 1), sorted
   // as the list was: the rows go in already in the list's order when it
