@@ -45,7 +45,6 @@
 namespace {
 
 constexpr int kDefaultTransactions = 100000;
-constexpr int kPeriodAll = 0;  // the period selector's "All"
 constexpr int kPlainList = 100;
 
 using Clock = std::chrono::steady_clock;

@@ -45,7 +45,6 @@
 namespace {
 
 constexpr int kDefaultTransactions = 100000;
-constexpr int kPeriodAll = 0;
 
 // The minimal model of the table: the cells as std::string, row after row,
 // and a check flag per row shown in column 0; a cell becomes a QString when

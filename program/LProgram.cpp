@@ -271,6 +271,7 @@ void InitProgramServices() {
   InitMainWindowServices();
   g_shellServices.makeKnowledgeBaseURL = MakeKnowledgeBaseOrLocalURL;
   g_shellServices.checkInstallation = CheckInstallation;
+  g_shellServices.removeUserInstallation = RemoveUserInstallation;
   // "-installrelated" has something to install only when the maker has
   // related programs for this system.
   if (GetRelatedProgramCount() > 0) g_shellServices.runRelatedProgramsInstaller = RunRelatedProgramsInstaller;

@@ -5,10 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "app/shell/LAppDelegate.h"
 #include "datastore/LSQLDatabase.h"
@@ -33,6 +35,12 @@ constexpr const char* kSettings = "Settings";
 constexpr const char* kSoftware = "Software";
 constexpr const char* kTemplateName = "pursewell-0.vdb";
 constexpr const char* kEntryName = "com.qxvsoftware.pursewell";
+// The class (WM_CLASS) of the program's windows: its executable's name,
+// which the desktop entry names so that a dock ties the two together.
+constexpr const char* kWindowClass = "pursewell";
+// The sizes of the program's icon in the hicolor theme (besides the
+// scalable one), as scripts/make-icons draws them.
+constexpr const char* kIconSizes[] = {"16x16", "22x22", "24x24", "32x32", "48x48", "64x64", "128x128", "256x256"};
 constexpr const char* kReferralPath = "/cgi-bin/getrefdata.exe";
 constexpr uint32_t kReferralBudgetMs = 20000;
 constexpr size_t kReferralReplySize = 4096;
@@ -113,6 +121,18 @@ bool CopyTree(const std::string& source, const std::string& target, bool keep, b
 }
 
 std::string ResourcesOf(const std::string& tree) { return tree + "/share/pursewell"; }
+
+// The icon files of the program in the hicolor theme, relative to the
+// theme's folder.
+std::vector<std::string> IconFiles() {
+  std::vector<std::string> files;
+  for (const char* size : kIconSizes) files.push_back(std::string(size) + "/apps/" + kEntryName + ".png");
+  files.push_back(std::string("scalable/apps/") + kEntryName + ".svg");
+  return files;
+}
+
+// The user's hicolor theme folder.
+std::string UserIconTheme() { return PlatformUserFolder(kPlatformFolderAppSupport) + "/icons/hicolor"; }
 
 // The value of the key in the reply, up to the next '&'.
 bool ReplyValue(const char* reply, const char* key, LString& raw) {
@@ -280,8 +300,8 @@ bool WriteDesktopEntry(const char* path, const char* program) {
   const LString text = StringPrintf(
       "[Desktop Entry]\nType=Application\nName=Pursewell\nGenericName=Personal Finance\n"
       "Comment=Keep your bank, card and investment accounts, budgets and reports\nExec=%s\nIcon=%s\n"
-      "Terminal=false\nCategories=Office;Finance;\n",
-      exec.c_str(), kEntryName);
+      "Terminal=false\nStartupWMClass=%s\nCategories=Office;Finance;\n",
+      exec.c_str(), kEntryName, kWindowClass);
   const std::string folder = std::string(path).substr(0, std::string(path).rfind('/'));
   if (!IsFolder(folder.c_str())) MakeDirectoryPath(folder.c_str());
   return WriteFileSafely(path, text.c_str(), text.Length()) && ::chmod(path, 0644) == 0;
@@ -340,14 +360,66 @@ bool CopyToApplicationsFolder() {
   bool ok = ::symlink(program.c_str(), link) == 0;
   GetUserDesktopEntryPath(entry);
   ok = WriteDesktopEntry(entry, program.c_str()) && ok;
-  const std::string icons =
-      PlatformUserFolder(kPlatformFolderAppSupport) + "/icons/hicolor/64x64/apps";
-  MakeDirectoryPath(icons.c_str());
-  ok = CopyFileSafely((ResourcesOf(target) + "/resources/png/323.png").c_str(),
-                      (icons + "/" + kEntryName + ".png").c_str()) &&
-       ok;
-  if (!ok) return ReportInstallFailure("The program's link, menu entry or icon could not be written.");
+  // The icon at every size the tree carries.
+  const std::string theme = ResourcesOf(target) + "/resources/icons/hicolor";
+  int icons = 0;
+  for (const std::string& file : IconFiles()) {
+    const std::string source = theme + "/" + file, copy = UserIconTheme() + "/" + file;
+    if (!FileExists(source.c_str())) continue;
+    const std::string folder = copy.substr(0, copy.rfind('/'));
+    if (!IsFolder(folder.c_str())) MakeDirectoryPath(folder.c_str());
+    ok = CopyFileSafely(source.c_str(), copy.c_str()) && ok;
+    ++icons;
+  }
+  if (!ok || icons == 0) return ReportInstallFailure("The program's link, menu entry or icon could not be written.");
   return true;
+}
+
+bool RemoveUserInstallation(std::vector<std::string>* report) {
+  bool ok = true;
+  auto note = [&](const std::string& line) {
+    if (report) report->push_back(line);
+  };
+  // Removes a file or link that exists; a failure is reported.
+  auto removeFile = [&](const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return;
+    if (::unlink(path.c_str()) == 0) {
+      note("Removed " + path);
+    } else {
+      note("Could not remove " + path + ": " + std::strerror(errno));
+      ok = false;
+    }
+  };
+  char tree[kShortTextSize], link[kShortTextSize], entry[kShortTextSize];
+  GetUserInstallFolder(tree);
+  GetUserProgramLink(link);
+  GetUserDesktopEntryPath(entry);
+  // The link on the PATH only when it leads into the tree: a program of
+  // that name the user put there stays.
+  char target[kShortTextSize] = {};
+  struct stat st {};
+  if (::lstat(link, &st) == 0 && S_ISLNK(st.st_mode) && ::readlink(link, target, sizeof target - 1) > 0 &&
+      std::strncmp(target, tree, std::strlen(tree)) == 0 && target[std::strlen(tree)] == '/')
+    removeFile(link);
+  removeFile(entry);
+  for (const std::string& file : IconFiles()) removeFile(UserIconTheme() + "/" + file);
+  // The tree, and what an interrupted copy left beside it; a link in its
+  // place is not followed.
+  for (const std::string& folder : {std::string(tree), std::string(tree) + ".new", std::string(tree) + ".old"}) {
+    if (::lstat(folder.c_str(), &st) != 0) continue;
+    if (!S_ISDIR(st.st_mode)) {
+      removeFile(folder);
+      continue;
+    }
+    if (DeleteFolderRecursive(folder.c_str())) {
+      note("Removed " + folder);
+    } else {
+      note("Could not remove all of " + folder);
+      ok = false;
+    }
+  }
+  return ok;
 }
 
 bool RelaunchInstalledCopy() {

@@ -5,7 +5,7 @@
 // copied into ~/.local/lib/pursewell/, ~/.local/bin/pursewell links to its
 // executable, and a desktop entry and our icon go into $XDG_DATA_HOME
 // (applications/ and icons/hicolor/), after which the installed copy is
-// started in place of this one.
+// started in place of this one; "-uninstall" takes those away again.
 //
 // On a first start and after an upgrade the install step runs on a worker
 // thread: the referral code, the installed tree's install/ folder copied
@@ -14,6 +14,9 @@
 // are fetched only from a configured script host, over https; nothing on
 // the user's disk is searched or reported.
 #pragma once
+
+#include <string>
+#include <vector>
 
 #include "foundation/LString.h"
 #include "foundation/LTaskContext.h"
@@ -77,3 +80,9 @@ bool RelaunchInstalledCopy();
 bool WriteDesktopEntry(const char* path, const char* program);
 // The version of a tree (its share/pursewell/version); 0 when unknown.
 double GetTreeVersion(const char* tree);
+// Takes the per-user installation away again ("-uninstall"): the installed
+// tree (and what an interrupted copy left beside it), the link on the PATH
+// when it leads into the tree, the desktop entry and the icons. The user's
+// book, backups and settings stay. Each thing removed, or that could not
+// be, adds a line to the report; false when something could not be removed.
+bool RemoveUserInstallation(std::vector<std::string>* report);

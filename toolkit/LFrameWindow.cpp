@@ -68,9 +68,6 @@ void LFrameWindow::OnCommand(int command, int extraDetail) {
 void LFrameWindow::SaveWindowPlacement(const char* sectionName) {
   if (!hView || !sectionName || !*sectionName) return;
   LWindow::SaveWindowPlacement(sectionName);
-  int width = 0, height = 0;
-  GetWindowSize(&width, &height);
-  SetProfileInt(sectionName, "Height", height);
 }
 
 void LFrameWindow::OnResize(int width, int height) { Relayout(width, height); }
@@ -88,9 +85,11 @@ void LFrameWindow::PositionToolBar(LWindow* window, const ToolBarItem* table, in
     CreateWithHelp(window, table, itemCount, keys, keyCount);
     return;
   }
-  LPointRect frame = GetNativeWindowFrame(native);
+  // The client area stays where and as large as it is: the content gives
+  // the toolbar its room.
+  const LPointRect client = GetNativeWindowClientFrame(native);
   CreateWithHelp(window, table, itemCount, keys, keyCount);
-  SetNativeWindowFrame(native, frame);
+  PlaceNativeWindow(native, client);
 }
 
 void LFrameWindow::Create(LWindow* window, const ToolBarItem* table, int itemCount, const LKeyToCommandMap* keys,

@@ -34,7 +34,8 @@ class LFrameWindow : public LDialog, public LResizable, public LKeyHandler, publ
   // The close button, the frame window's help and support commands, then
   // the window's.
   void OnCommand(int command, int extraDetail) override;
-  // Saves the placement with the plain window height.
+  // Saves the placement under a name that is not empty; its size is the
+  // client area, toolbar and status bar included.
   void SaveWindowPlacement(const char* sectionName) override;
   // The resize part's notification: Relayout.
   void OnResize(int width, int height) override;

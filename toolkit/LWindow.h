@@ -170,8 +170,14 @@ class LWindow : public LMacWindow {
   virtual void OnMiniaturize() {}
   virtual void OnActivate() {}
   virtual void OnDeactivate() {}
-  // The window closes for good: its placement is saved under the section.
+  // The window closes for good: its placement is saved under the section:
+  // "X", "Y", "Width" and "Height" the client area (toolbar and content,
+  // inside the frame the window manager draws) less the window's placement
+  // insets, all in global pixels; RestoreWindowPlacement is its inverse.
   virtual void SaveWindowPlacement(const char* sectionName);
+  // The part of the client area (pixels) that the saved placement size does
+  // not count: none by default.
+  virtual void GetPlacementInsets(int* width, int* height);
   // Main-menu operations; the main window forwards them to its menu.
   virtual void EnableMenuItem(int command, bool enable);
   virtual void EnableMenuItems(const int* commands, bool enable);  // list ended by 0
@@ -223,13 +229,18 @@ class LWindow : public LMacWindow {
 
   // Placement (global pixels, see LScreenGeometry.h).
   void GetWindowPosition(int* x, int* y);
+  // The top-left corner of a top-level window's client area (inside its
+  // frame); of an embedded window, its position.
+  void GetClientPosition(int* x, int* y);
   // Moves and sizes a top-level window; keepOnScreen keeps it inside the
   // screen that holds it.
   void MoveWindow(int x, int y, int width, int height, bool keepOnScreen);
   void SetMinimumSize(int width, int height);
   // Puts the window where the section's saved placement says, inside a
   // visible screen, at least the minimum size; maximizedDefault when none
-  // is saved.
+  // is saved. The default size is a placement size (as saved), the minimum
+  // a client size; the frame the window manager draws around the window
+  // stays inside the work area too.
   void RestoreWindowPlacement(const char* sectionName, int defaultWidth, int defaultHeight, int minWidth,
                               int minHeight, bool maximizedDefault);
   // A point of the client area (pixels, from the top-left corner under the
@@ -463,6 +474,8 @@ class LWindow : public LMacWindow {
   int AddPullDownItemWithData(int id, const char* text, uint64_t data);
   void AddPullDownSeparator(int id);
   int GetPullDownItemCount(int id);
+  // The width in pixels that shows the pull-down's longest item whole.
+  int GetPullDownIdealWidth(int id);
   void SelectPullDownItem(int id, int index);
   // The first item with the title; item 0 when none has it.
   void SelectPullDownItemByTitle(int id, const char* title);

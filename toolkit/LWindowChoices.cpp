@@ -55,6 +55,10 @@ void LWindow::AddPullDownSeparator(int id) { PullDownAddSeparator(PullDownOf(thi
 
 int LWindow::GetPullDownItemCount(int id) { return PullDownGetItemCount(PullDownOf(this, id)); }
 
+int LWindow::GetPullDownIdealWidth(int id) {
+  return static_cast<int>(PullDownGetIdealWidth(PullDownOf(this, id)) * GetBackingScaleFactor() + 0.5);
+}
+
 void LWindow::SelectPullDownItem(int id, int index) {
   LNativeView list = PullDownOf(this, id);
   if (PullDownGetItemCount(list) > 0) PullDownSelectAtIndex(list, index);

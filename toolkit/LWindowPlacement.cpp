@@ -49,22 +49,37 @@ void LWindow::SetMinimumSize(int width, int height) {
   SetNativeWindowMinimumSize(hWindow, width / s, height / s);
 }
 
+void LWindow::GetClientPosition(int* x, int* y) {
+  if (!bTopLevel || !hWindow) {
+    GetWindowPosition(x, y);
+    return;
+  }
+  const LPixelRect r =
+      ScreenRectToPixelRect(GetScreenList(), GetScreenIndexOfView(hView), GetNativeWindowClientFrame(hWindow));
+  if (x) *x = r.left;
+  if (y) *y = r.top;
+}
+
+void LWindow::GetPlacementInsets(int* width, int* height) {
+  if (width) *width = 0;
+  if (height) *height = 0;
+}
+
 void LWindow::SaveWindowPlacement(const char* sectionName) {
   if (!hView || !sectionName) return;
   LWindow* owner = GetViewWindow(hView);
   bool maximized = owner && IsNativeWindowZoomable(owner->hWindow) && IsNativeWindowZoomed(owner->hWindow);
-  int x = 0, y = 0, width = 0, height = 0;
-  GetWindowPosition(&x, &y);
-  GetWindowSize(&width, &height);
-  if (ViewHasSubviewWithTag(hView, kIdStatusBar))
-    height = GetToolbarHeight(hView) + height - static_cast<int>(30 * GetBackingScaleFactor());
+  int x = 0, y = 0, width = 0, height = 0, insetWidth = 0, insetHeight = 0;
+  GetClientPosition(&x, &y);
+  GetClientSize(&width, &height);
+  GetPlacementInsets(&insetWidth, &insetHeight);
   // Each key stands on its own: one that cannot be written leaves the
   // others as they are saved.
   SetProfileString(sectionName, "Maximized", maximized ? "1" : "0");
   SetProfileInt(sectionName, "X", x);
   SetProfileInt(sectionName, "Y", y);
-  SetProfileInt(sectionName, "Width", width);
-  SetProfileInt(sectionName, "Height", height);
+  SetProfileInt(sectionName, "Width", width - insetWidth);
+  SetProfileInt(sectionName, "Height", height - insetHeight);
 }
 
 void LWindow::RestoreWindowPlacement(const char* sectionName, int defaultWidth, int defaultHeight, int minWidth,
@@ -76,19 +91,39 @@ void LWindow::RestoreWindowPlacement(const char* sectionName, int defaultWidth, 
     if (!IsNativeWindowZoomed(hWindow)) ZoomNativeWindow(hWindow);
     return;
   }
+  // The fitting works on the whole frame: the saved size, the insets it
+  // leaves out, and the window manager's frame around the client area.
+  const double s = GetBackingScaleFactor();
+  const LFrameMargins margins = GetNativeWindowFrameMargins(hWindow);
+  const int frameWidth = RoundPixels((margins.left + margins.right) * s);
+  const int frameHeight = RoundPixels((margins.top + margins.bottom) * s);
+  int insetWidth = 0, insetHeight = 0;
+  GetPlacementInsets(&insetWidth, &insetHeight);
+  const int extraWidth = frameWidth + insetWidth, extraHeight = frameHeight + insetHeight;
   LSavedPlacement saved;
   saved.hasX = saved.hasY = saved.hasWidth = saved.hasHeight = true;
-  saved.x = GetProfileInt(sectionName, "X", 200);
-  saved.y = GetProfileInt(sectionName, "Y", 200);
-  saved.width = GetProfileInt(sectionName, "Width", defaultWidth);
-  saved.height = GetProfileInt(sectionName, "Height", defaultHeight);
+  // The frame's corner, from the client area's.
+  const int frameLeft = RoundPixels(margins.left * s), frameTop = RoundPixels(margins.top * s);
+  saved.x = ProfileValueExists(sectionName, "X") ? GetProfileInt(sectionName, "X", 0) - frameLeft : 200;
+  saved.y = ProfileValueExists(sectionName, "Y") ? GetProfileInt(sectionName, "Y", 0) - frameTop : 200;
+  saved.width = GetProfileInt(sectionName, "Width", defaultWidth) + extraWidth;
+  saved.height = GetProfileInt(sectionName, "Height", defaultHeight) + extraHeight;
   // The saved rectangle goes back onto the screen that holds most of it;
   // one on no screen any more comes back on the window's own screen.
   LScreenList screens = GetScreenList();
-  int screen = ScreenForPlacement(screens, saved, defaultWidth, defaultHeight, GetScreenIndexOfView(hView));
-  LPixelRect r = FitPlacementToWorkArea(ScreenWorkArea(screens, screen), saved, defaultWidth, defaultHeight,
-                                        minWidth, minHeight);
-  MoveWindow(r.left, r.top, r.Width(), r.Height(), false);
+  int screen = ScreenForPlacement(screens, saved, defaultWidth + extraWidth, defaultHeight + extraHeight,
+                                  GetScreenIndexOfView(hView));
+  LPixelRect r = FitPlacementToWorkArea(ScreenWorkArea(screens, screen), saved, defaultWidth + extraWidth,
+                                        defaultHeight + extraHeight, minWidth + frameWidth, minHeight + frameHeight);
+  nPlacement = kPlacementExplicit;
+  LPointRect client = PixelRectToScreenRect(screens, r, nullptr);
+  if (client.IsEmpty()) return;
+  // The client area is the frame less the window manager's part.
+  client.x += margins.left;
+  client.y += margins.top;
+  client.width -= margins.left + margins.right;
+  client.height -= margins.top + margins.bottom;
+  PlaceNativeWindow(hWindow, client);
   if (bShown && IsVisible()) Show(true);
 }
 

@@ -10,7 +10,7 @@ namespace {
 
 const LVColDynamicGlobal kSecurityColumns[] = {
     {"", 0, 0, false},
-    {"Security", 34, 0, false},
+    {"Security", 34, 0, true},
     {nullptr, 0, 0, false},
 };
 

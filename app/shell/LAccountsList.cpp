@@ -13,7 +13,7 @@ namespace {
 
 const LVColDynamicGlobal kAccountColumns[] = {
     {"", 0, 0, false},
-    {"Account Name", 30, 0, false},
+    {"Account Name", 30, 0, true},
     {"Type", 15, 0, false},
     {"Account Number", 15, 0, false},
     {nullptr, 0, 0, false},

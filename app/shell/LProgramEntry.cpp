@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "app/shell/LAppDelegate.h"
 #include "app/shell/LShellServices.h"
@@ -128,8 +130,20 @@ void FixComponentPermissions() {
   // The components folder keeps the private rights it was made with.
 }
 
+int RunUninstall() {
+  if (!g_shellServices.removeUserInstallation) return 1;
+  std::vector<std::string> report;
+  const bool removed = g_shellServices.removeUserInstallation(&report);
+  for (const std::string& line : report) std::printf("%s\n", line.c_str());
+  if (report.empty()) std::printf("Pursewell is not installed for this user.\n");
+  std::printf("Your book, its backups and your settings are kept.\n");
+  return removed ? 0 : 1;
+}
+
 int PursewellMain(int argc, char** argv) {
   InitProcessEnvironment(argc, argv);
+  // Taking the per-user installation away touches nothing else.
+  if (GetStoredArgumentCount() == 2 && std::strcmp(GetStoredArguments()[1], "-uninstall") == 0) return RunUninstall();
   ReconcileInstallationMarkers();
   MigrateLegacyDatabaseFile();
 

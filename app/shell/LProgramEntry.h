@@ -41,6 +41,9 @@ std::forward_list<LSubProgram>& SubProgramRegistry();
 int RunSubProgram(const char* name);
 // The "-crashhandler" job.
 void RunCrashHandler();
+// The "-uninstall" job: removes the per-user installation and says on
+// standard output what it removed; 0 when all of it went, 1 otherwise.
+int RunUninstall();
 // Copies the components the installed tree carries (resources/components)
 // into the shared components folder; the tree carries none.
 void InstallBundledComponents();

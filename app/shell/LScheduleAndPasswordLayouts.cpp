@@ -36,8 +36,8 @@ constexpr LLayoutControl kScheduledTransactionControls[] = {
     {125, kPullDown, nullptr, 306, 318, 120, 21},
     {126, kLabel, " ", 432, 318, 32, 21},
     {128, kRadio, "Occurs once a month on", 30, 350, 208, 21},
-    {129, kPullDown, nullptr, 244, 350, 56, 21},
-    {130, kLabel, " of the month", 306, 350, 158, 21},
+    {129, kPullDown, nullptr, 244, 350, 80, 21},
+    {130, kLabel, " of the month", 330, 350, 134, 21},
     {131, kCheck, "Remind me before this transaction occurs", 18, 394, 460, 21},
     {kIdButtonSeparator, kSeparator, nullptr, 18, 420, 460, 1},
 };
@@ -70,8 +70,8 @@ constexpr LLayoutControl kScheduledInvestmentControls[] = {
     {127, kPullDown, nullptr, 306, 350, 120, 21},
     {128, kLabel, " ", 432, 350, 32, 21},
     {130, kRadio, "Occurs once a month on", 30, 382, 208, 21},
-    {131, kPullDown, nullptr, 244, 382, 56, 21},
-    {132, kLabel, " of the month", 306, 382, 158, 21},
+    {131, kPullDown, nullptr, 244, 382, 80, 21},
+    {132, kLabel, " of the month", 330, 382, 134, 21},
     {133, kCheck, "Remind me before this transaction occurs", 18, 426, 460, 21},
     {kIdButtonSeparator, kSeparator, nullptr, 18, 452, 460, 1},
 };

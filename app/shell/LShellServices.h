@@ -23,6 +23,9 @@
 // A window that needs something of the main window that LShellWindowArgs
 // lacks adds a field there, with a comment.
 #pragma once
+#include <string>
+#include <vector>
+
 #include "foundation/LString.h"
 #include "toolkit/LNativeHandles.h"
 
@@ -139,6 +142,9 @@ struct LShellServices {
   // The installation check before the main window exists (with the
   // "-installer" option's flag): false when the program is to quit.
   bool (*checkInstallation)(bool installerOption) = nullptr;
+  // The "-uninstall" job: removes the per-user installation, one report line
+  // per thing removed or not; false when something could not be removed.
+  bool (*removeUserInstallation)(std::vector<std::string>* report) = nullptr;
   // The "-installrelated" run: installs the programs of the related-programs
   // mask in a wizard of its own (the application object exists).
   void (*runRelatedProgramsInstaller)() = nullptr;

@@ -21,11 +21,12 @@
 #include "toolkit/frame/LCocoaMenuImpl.h"
 #include "toolkit/frame/LMainWindowServices.h"
 
-// The payee, security and note columns take the width the others leave;
-// the money columns are as wide as their widest amount.
+// The payee, category, security and note columns share the width the others
+// leave by what their texts need; the dates and the money columns are as
+// wide as their widest text.
 const LVColDynamicGlobal kRegisterColumns[] = {
     {"", 0, 2, false},         {"R", 3, 2, false},        {"Date", 11, 0, false},     {"Number", 10, 0, false},
-    {"Payee", 16, 0, true},    {"Category", 13, 0, false}, {"Payment", 11, 1, false}, {"Deposit", 10, 1, false},
+    {"Payee", 16, 0, true},    {"Category", 13, 0, true}, {"Payment", 11, 1, false}, {"Deposit", 10, 1, false},
     {"Balance", 10, 1, false}, {"Note", 10, 0, true},     {nullptr, -1, 4, false}};
 
 const LVColDynamicGlobal kInvestmentColumns[] = {
@@ -196,7 +197,9 @@ void MainDialog::OnInitDialog() {
   CreateStaticTextWithStyle(kIdPeriodLabel, "Period:", &label);
   CreatePullDownList(kIdPeriodSelector);
   for (const char* name : kPeriodNames) AddPullDownItem(kIdPeriodSelector, name);
-  SelectPullDownItem(kIdPeriodSelector, 1);  // "Custom Period"
+  // The period chosen last; "Custom Period" (the last month) at first.
+  const int period = GetProfileInt("Settings", kPeriodPreference, kPeriodCustom);
+  SelectPullDownItem(kIdPeriodSelector, period >= 0 && period < 12 ? period : kPeriodCustom);
   SetPullDownSelectionCommand(kIdPeriodSelector, kCmdPeriodSelected);
   CreateStaticTextWithStyle(kIdStartDateLabel, "Start Date:", &label);
   const time_t now = std::time(nullptr);
@@ -271,7 +274,9 @@ void MainDialog::Relayout(int W, int H) {
   int gap = 3 * Round(1.25 * cw);
   int h = Round(1.23 * ch);
   int hp = Round(1.41 * ch);
-  int accountWidth = Round(21.25 * cw), periodWidth = Round(17.5 * cw), pickerWidth = GetDatePickerWidth();
+  // The account selector as wide as its longest name, within reason.
+  int accountWidth = std::clamp(GetPullDownIdealWidth(kIdAccountSelector), Round(21.25 * cw), Round(36 * cw));
+  int periodWidth = Round(17.5 * cw), pickerWidth = GetDatePickerWidth();
   int left = Round(2 * cw);
   // Space between a label and its control: 5 points.
   int space = Round(5 * GetBackingScaleFactor());
@@ -288,27 +293,29 @@ void MainDialog::Relayout(int W, int H) {
     x += w + space;
   };
   // On a window narrower than the row (a small screen) the dates go on a
-  // second row under the selectors instead of being cut off.
-  int selectorsWidth = labelWidth(kIdAccountLabel) + space + accountWidth + gap + labelWidth(kIdPeriodLabel) +
-                       space + periodWidth;
-  int datesWidth = labelWidth(kIdStartDateLabel) + space + pickerWidth + gap + labelWidth(kIdEndDateLabel) +
-                   space + pickerWidth;
-  bool wrap = left + selectorsWidth + gap + datesWidth + left > W;
-  label(kIdAccountLabel);
-  MoveControl(kIdAccountSelector, x, y, accountWidth, h);
-  x += accountWidth + gap;
-  label(kIdPeriodLabel);
-  MoveControl(kIdPeriodSelector, x, y, periodWidth, h);
-  x += periodWidth + gap;
-  if (wrap) {
+  // second row under the selectors instead of being cut off, the two
+  // together while they fit; what does not fit even so goes on a row of its
+  // own.
+  auto newRow = [&] {
     x = left;
     y += std::max(h, hp) + Round(0.35 * ch);
-  }
-  label(kIdStartDateLabel);
-  MoveControl(kIdStartDate, x, y + (h - hp) / 2, pickerWidth, hp);
-  x += pickerWidth + gap;
-  label(kIdEndDateLabel);
-  MoveControl(kIdEndDate, x, y + (h - hp) / 2, pickerWidth, hp);
+  };
+  auto place = [&](int labelId, int id, int width, bool picker) {
+    if (x > left && x + labelWidth(labelId) + space + width + left > W) newRow();
+    label(labelId);
+    if (picker)
+      MoveControl(id, x, y + (h - hp) / 2, width, hp);
+    else
+      MoveControl(id, x, y, width, h);
+    x += width + gap;
+  };
+  place(kIdAccountLabel, kIdAccountSelector, accountWidth, false);
+  place(kIdPeriodLabel, kIdPeriodSelector, periodWidth, false);
+  const int datesWidth = labelWidth(kIdStartDateLabel) + space + pickerWidth + gap + labelWidth(kIdEndDateLabel) +
+                         space + pickerWidth;
+  if (x > left && x + datesWidth + left > W) newRow();
+  place(kIdStartDateLabel, kIdStartDate, pickerWidth, true);
+  place(kIdEndDateLabel, kIdEndDate, pickerWidth, true);
   int t = y + h + Round(0.59 * ch);
   int bottom = H - Round(0.59 * ch);
   MoveControl(kIdSidePanel, Round(2 * cw) - 10, t, Round(40 * cw) + 20, bottom - t);

@@ -72,6 +72,12 @@ struct LHelpLinks {
 extern const LVColDynamicGlobal kRegisterColumns[];
 extern const LVColDynamicGlobal kInvestmentColumns[];
 extern const char* const kPeriodNames[12];
+// Positions in kPeriodNames the window itself chooses.
+constexpr int kPeriodAll = 0;
+constexpr int kPeriodCustom = 1;
+// The period the user chose last (its position in kPeriodNames) is kept
+// under this preference of the Settings section.
+constexpr const char* kPeriodPreference = "Period";
 extern const char* const kSidePanelTopics[6];  // ended by a null title
 extern const LExplorerBarItemDef kSidePanelItems[];
 extern const LHelpLink kMainHelpLinks[1];
@@ -161,6 +167,8 @@ class MainDialog : public LMainWindow, public LAmountListViewSorter, public LTim
   void UpdateLastReconciledText();
   // Sets the date pickers from the period selector.
   void ApplyPeriod();
+  // The period selector's choice is kept for the next start.
+  void RememberPeriod();
   // The side-panel command of the account, given one the first time; 0
   // when the reserved range is full.
   int PanelCommandOfAccount(int key);

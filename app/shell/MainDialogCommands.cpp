@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int kPeriodCustom = 1;
 constexpr const char kLoginFirst[] = "Please log in to Pursewell before you use this command.";
 
 // The inputs of the enable states, read from the lists when asked.
@@ -159,9 +158,11 @@ void MainDialog::OnCommand(int command, int extraDetail) {
       return;
     case kCmdPeriodDatesChanged:
       SelectPullDownItem(kIdPeriodSelector, kPeriodCustom);
+      RememberPeriod();
       RefreshTransactionList();
       return;
     case kCmdPeriodSelected:
+      RememberPeriod();
       ApplyPeriod();
       RefreshTransactionList();
       return;

@@ -12,12 +12,11 @@
 #include "foundation/LDateTime.h"
 #include "foundation/LFormat.h"
 #include "foundation/LLocaleFormat.h"
+#include "foundation/LPreferences.h"
 #include "toolkit/LListView.h"
 
 namespace {
 
-constexpr int kPeriodAll = 0;
-constexpr int kPeriodCustom = 1;
 
 // Sets the text of the panel's item; an unchanged text is left alone, so
 // that the panel is laid out again only for a change. False when no item
@@ -56,6 +55,8 @@ void MainDialog::RefreshAccountSelector() {
     SelectPullDownItem(kIdAccountSelector, 0);
     SetCurrentAccount(static_cast<int>(GetPullDownItemData(kIdAccountSelector, 0)));
   }
+  // The selector widens to show the longest name.
+  LMainWindow::Relayout();
 }
 
 void MainDialog::SetCurrentAccount(int key) {
@@ -170,6 +171,10 @@ void MainDialog::UpdateLastReconciledText() {
 }
 
 // ---- The period ----
+
+void MainDialog::RememberPeriod() {
+  SetProfileInt("Settings", kPeriodPreference, GetPullDownSelection(kIdPeriodSelector));
+}
 
 void MainDialog::ApplyPeriod() {
   const int period = GetPullDownSelection(kIdPeriodSelector);

@@ -13,7 +13,7 @@ namespace {
 
 const LVColDynamicGlobal kCategoryColumns[] = {
     {"", 0, 0, false},
-    {"Category", 34, 0, false},
+    {"Category", 34, 0, true},
     {"Type", 9, 0, false},
     {nullptr, 0, 0, false},
 };

@@ -10,7 +10,7 @@ namespace {
 
 const LVColDynamicGlobal kPayeeColumns[] = {
     {"", 0, 0, false},
-    {"Payee", 45, 0, false},
+    {"Payee", 45, 0, true},
     {nullptr, 0, 0, false},
 };
 
@@ -60,7 +60,7 @@ bool LPayeeDialog::OnOK() {
   LFormResult result = SavePayee(table, szPayeeKey, name, notes, false, szSavedKey, &problem);
   if (result == kFormNeedsConfirm) {
     if (!AskTwoButtonsFirst(hView, "The payee exists. Do you want to replace the existing payee?",
-                            "Add Payee", "Replace Payee", "Cancel"))
+                            szPayeeKey[0] ? "Edit Payee" : "Add Payee", "Replace Payee", "Cancel"))
       return false;
     result = SavePayee(table, szPayeeKey, name, notes, true, szSavedKey, &problem);
   }

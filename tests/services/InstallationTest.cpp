@@ -1,13 +1,15 @@
 // Installation and first run: the install records of a first start, an
 // unchanged second start and an upgrade; the data file private to its
 // owner; the per-user install of an unpacked tree (tree, link, validated
-// desktop entry, icon; links in the tree not followed), an equal version
-// that copies nothing, a newer one that replaces the tree, and a target that
-// cannot be made, which leaves nothing half-copied.
+// desktop entry, icons; links in the tree not followed), an equal version
+// that copies nothing, a newer one that replaces the tree, its uninstall
+// (what it put there, never the user's data), and a target that cannot be
+// made, which leaves nothing half-copied.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <string>
 #include <vector>
@@ -83,6 +85,16 @@ TEST(Installation, FirstStartSecondStartAndUpgrade) {
   EXPECT_EQ(Setting("PreviousVersion"), "6.00");
 }
 
+// The program's icon files in the hicolor theme, as scripts/make-icons
+// draws them.
+std::vector<std::string> IconFiles() {
+  std::vector<std::string> files;
+  for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+    files.push_back(std::to_string(size) + "x" + std::to_string(size) + "/apps/com.qxvsoftware.pursewell.png");
+  files.push_back("scalable/apps/com.qxvsoftware.pursewell.svg");
+  return files;
+}
+
 // An unpacked tree as the archive holds it, started from a home of its own.
 struct UnpackedTree {
   std::string top = pwtest::MakeTempDir("install");
@@ -110,8 +122,13 @@ struct UnpackedTree {
     CopyFileSafely("/bin/true", (tree + "/bin/pursewell").c_str());
     ::chmod((tree + "/bin/pursewell").c_str(), 0755);
     pwtest::WriteFileText(tree + "/share/pursewell/version", std::string(version) + "\n");
-    const std::string built = std::string(std::getenv("PW_BUILD_DIR")) + "/share/pursewell/resources/png/323.png";
-    CopyFileSafely(built.c_str(), (tree + "/share/pursewell/resources/png/323.png").c_str());
+    const std::string built = std::string(std::getenv("PW_BUILD_DIR")) + "/share/pursewell/resources/";
+    CopyFileSafely((built + "png/323.png").c_str(), (tree + "/share/pursewell/resources/png/323.png").c_str());
+    for (const std::string& icon : IconFiles()) {
+      const std::string copy = tree + "/share/pursewell/resources/icons/hicolor/" + icon;
+      MakeDirectoryPath(copy.substr(0, copy.rfind('/')).c_str());
+      CopyFileSafely((built + "icons/hicolor/" + icon).c_str(), copy.c_str());
+    }
     ::symlink("/etc", (tree + "/share/pursewell/outside").c_str());  // never followed
   }
   std::string Installed() const { return home + "/.local/lib/pursewell"; }
@@ -135,8 +152,9 @@ TEST(Installation, PerUserInstallOfAnUnpackedTree) {
   const std::string output = pwtest::RunProgram({"desktop-file-validate", entry}, &status);
   EXPECT_EQ(status, 0) << output;
   EXPECT_NE(pwtest::ReadFileText(entry).find("\nExec=\"" + installed + "/bin/pursewell\"\n"), std::string::npos);
-  EXPECT_TRUE(FileExists(
-      (unpacked.home + "/.local/share/icons/hicolor/64x64/apps/com.qxvsoftware.pursewell.png").c_str()));
+  EXPECT_NE(pwtest::ReadFileText(entry).find("\nStartupWMClass=pursewell\n"), std::string::npos);
+  for (const std::string& icon : IconFiles())
+    EXPECT_TRUE(FileExists((unpacked.home + "/.local/share/icons/hicolor/" + icon).c_str())) << icon;
 
   // Started from the installed tree, it is installed.
   {
@@ -194,6 +212,56 @@ TEST(Installation, CopyShowsProgressAndLeavesNothingHalfDone) {
   EXPECT_TRUE(CopyToApplicationsFolder());
   EXPECT_EQ(pwtest::ReadFileText(installed + "/marker"), "kept");
   EXPECT_FALSE(FileExists((installed + ".old").c_str()));
+}
+
+// The per-user install taken away: the tree (and a half-done copy beside
+// it), the link, the menu entry and every icon go; the book, the backups,
+// the settings, other icons and a program of that name the user put on the
+// PATH himself stay. A second run finds nothing left to remove.
+TEST(Installation, UninstallRemovesWhatTheInstallPutThereAndNothingElse) {
+  UnpackedTree unpacked;
+  ASSERT_TRUE(CopyToApplicationsFolder());
+  const std::string installed = unpacked.Installed();
+  const std::string share = unpacked.home + "/.local/share";
+  ASSERT_TRUE(MakeDirectoryPath((installed + ".new/bin").c_str()));
+  const std::vector<std::string> kept = {share + "/Pursewell/Shared/pursewell.vdb",
+                                         share + "/Pursewell/Logs/2026-01-02 Pursewell Log.txt",
+                                         unpacked.home + "/.config/com.qxvsoftware.pursewell.conf",
+                                         share + "/icons/hicolor/64x64/apps/another.program.png",
+                                         unpacked.home + "/Backups/Pursewell-Backup-2026-01-02/pursewell.vdb"};
+  for (const std::string& file : kept) {
+    // The icons' folder is there already: the install made it.
+    const std::string folder = file.substr(0, file.rfind('/'));
+    if (!IsFolder(folder.c_str())) {
+      ASSERT_TRUE(MakeDirectoryPath(folder.c_str()));
+    }
+    ASSERT_TRUE(pwtest::WriteFileText(file, "mine"));
+  }
+  std::vector<std::string> report;
+  EXPECT_TRUE(RemoveUserInstallation(&report));
+  EXPECT_FALSE(FileExists(installed.c_str()));
+  EXPECT_FALSE(FileExists((installed + ".new").c_str()));
+  struct stat st {};
+  EXPECT_NE(::lstat((unpacked.home + "/.local/bin/pursewell").c_str(), &st), 0);
+  EXPECT_FALSE(FileExists((share + "/applications/com.qxvsoftware.pursewell.desktop").c_str()));
+  for (const std::string& icon : IconFiles())
+    EXPECT_FALSE(FileExists((share + "/icons/hicolor/" + icon).c_str())) << icon;
+  for (const std::string& file : kept) EXPECT_EQ(pwtest::ReadFileText(file), "mine") << file;
+  // Every removal is reported: the link, the entry, nine icons, two folders.
+  EXPECT_EQ(report.size(), 13u);
+  EXPECT_NE(std::find(report.begin(), report.end(), "Removed " + installed), report.end());
+  report.clear();
+  EXPECT_TRUE(RemoveUserInstallation(&report));
+  EXPECT_TRUE(report.empty());
+
+  // A program of that name on the PATH that is not the installed one stays.
+  ASSERT_TRUE(CopyToApplicationsFolder());
+  const std::string link = unpacked.home + "/.local/bin/pursewell";
+  ASSERT_EQ(::unlink(link.c_str()), 0);
+  ASSERT_EQ(::symlink("/usr/bin/true", link.c_str()), 0);
+  EXPECT_TRUE(RemoveUserInstallation(&report));
+  EXPECT_EQ(::lstat(link.c_str(), &st), 0);
+  EXPECT_FALSE(FileExists(installed.c_str()));
 }
 
 TEST(Installation, TargetThatCannotBeMadeLeavesNothing) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QHeaderView>
+#include <QStyle>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPixmap>
@@ -11,11 +13,15 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
+#include <algorithm>
 #include <cstdlib>
 
 #include "toolkit/LWindow.h"
 #include "toolkit/cocoa/LCocoaTooltipImpl.h"
+#include "toolkit/cocoa/LCocoaViewServices.h"
 #include "toolkit/cocoa/LCocoaWindowImpl.h"
+#include "toolkit/views/LCocoaListView.h"
 
 namespace pwtest {
 
@@ -118,8 +124,47 @@ std::string SaveScreenshot(LWindow* window, const char* name) {
   return SaveWidgetScreenshot(window->hWindow, name);
 }
 
+void ExpectListsShowTheirTexts(QWidget* widget, const char* name) {
+  // The list class has no meta-object of its own: find every tree view and
+  // keep the lists among them.
+  for (QTreeView* view : widget->findChildren<QTreeView*>()) {
+    auto* list = dynamic_cast<LCocoaListViewImpl*>(view);
+    if (!list) continue;
+    LCocoaListViewManager* m = list->manager();
+    if (!m || !list->isVisible()) continue;
+    // The rows as the next turn of the loop measures them.
+    if (m->bMeasureQueued) m->measureContent();
+    const QHeaderView* header = list->header();
+    const int margin = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+    const int rows = static_cast<int>(std::min<uint64_t>(m->rowCount(), 500));
+    int total = 0;
+    for (int t = 0; t < m->tableColumnCount() && t < header->count(); ++t) {
+      if (list->isColumnHidden(t)) continue;
+      total += header->sectionSize(t);
+      const auto& column = m->tableColumns[t];
+      if (column.key || column.identifier == QString::fromUtf8(kCheckboxColumnId)) continue;
+      SCOPED_TRACE(std::string(name) + ", list " + std::to_string(GetViewTag(list)) + ", column \"" +
+                   column.title.toStdString() + "\"");
+      // Every title whole, whatever the list's width.
+      EXPECT_GE(header->sectionSize(t), list->columnTitleWidth(column));
+      // The texts of a column that does not share the width whole.
+      if (column.stretch) continue;
+      const int data = t - (m->hasCheckboxColumn() ? 1 : 0);
+      for (int row = 0; row < rows; ++row) {
+        char text[kShortTextSize];
+        if (!m->getItemText(text, row, data) || !text[0]) continue;
+        EXPECT_LE(list->fontMetrics().horizontalAdvance(QString::fromUtf8(text)) + margin, header->sectionSize(t))
+            << "row " << row << ": " << text;
+      }
+    }
+    // The columns reach the right edge.
+    EXPECT_GE(total, list->viewport()->width()) << name << ", list " << GetViewTag(list);
+  }
+}
+
 std::string SaveWidgetScreenshot(QWidget* widget, const char* name) {
   if (!widget) return std::string();
+  ExpectListsShowTheirTexts(widget, name);
   const char* buildDir = std::getenv("PW_BUILD_DIR");
   QDir dir(QString::fromUtf8(buildDir ? buildDir : ".") + QStringLiteral("/screenshots"));
   if (!dir.mkpath(QStringLiteral("."))) return std::string();

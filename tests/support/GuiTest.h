@@ -50,5 +50,9 @@ std::string BubbleText(LWindow* window);
 std::string SaveScreenshot(LWindow* window, const char* name);
 // The same for any native window that is not an LWindow.
 std::string SaveWidgetScreenshot(QWidget* widget, const char* name);
+// Every list in the widget shows each column's title whole, the texts of
+// each column that does not share the width whole, and reaches its right
+// edge (the screenshots check it of every window they take).
+void ExpectListsShowTheirTexts(QWidget* widget, const char* name);
 
 }  // namespace pwtest

@@ -46,6 +46,22 @@ TEST(BubbleTip, PointsAtTheControlAndHidesWhenTheUserActsElsewhere) {
   EXPECT_EQ(tip->view()->text().toStdString(), kEmailTip);
   EXPECT_TRUE(tip->windowFlags() & Qt::ToolTip);
   EXPECT_FALSE(SaveWidgetScreenshot(tip, "bubble_tip").empty());
+  // The window has the balloon's shape and is opaque: a desktop without
+  // compositing has nothing to fill with black around the balloon. Its
+  // text box and the tip of its arrow are in the shape, the corners beside
+  // the arrow are not.
+  EXPECT_FALSE(tip->testAttribute(Qt::WA_TranslucentBackground));
+  const QRegion shape = tip->mask();
+  ASSERT_FALSE(shape.isEmpty());
+  const QRectF box = tip->view()->textFrame();
+  EXPECT_TRUE(shape.contains(box.center().toPoint()));
+  const QRect whole = tip->rect();
+  const int side = tip->view()->getArrowSide();
+  ASSERT_TRUE(side == kArrowTop || side == kArrowBottom) << side;
+  const int arrowRow = side == kArrowTop ? 1 : whole.height() - 2;
+  EXPECT_TRUE(shape.contains(QPoint(static_cast<int>(box.center().x()), arrowRow)));
+  EXPECT_FALSE(shape.contains(QPoint(1, arrowRow)));
+  EXPECT_FALSE(shape.contains(QPoint(whole.width() - 2, arrowRow)));
   // A missing control leaves no balloon, even after one was shown.
   window->ShowBubbleTip(&window->bubbleTip, 999, kEmailTip, 0, nullptr);
   EXPECT_FALSE(Shown(window.get()));

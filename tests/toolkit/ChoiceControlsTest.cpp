@@ -187,12 +187,54 @@ TEST(PullDown, LongTitlesAreCutToTheButton) {
   list->resize(100, list->height());
   w->AddPullDownItem(53, "Household expenses and utilities");
   w->SelectPullDownItem(53, 0);
-  QString shown = list->getSelectedItemTitle();
+  QString shown = list->getTruncatedItemTitle();
   EXPECT_TRUE(shown.endsWith("..."));
-  EXPECT_LE(QFontMetricsF(QApplication::font("QMenu")).horizontalAdvance(shown), 70.0);
+  // What the program reads back is the item's whole title, never the cut one.
+  EXPECT_EQ(list->getSelectedItemTitle(), QString("Household expenses and utilities"));
+  // Cut in the button's own font to the room the button draws its title in
+  // (inside its margins, beside its arrow), never clipped without dots.
+  const QFontMetricsF metrics(list->font());
+  EXPECT_LE(metrics.horizontalAdvance(shown), list->titleRoom());
+  EXPECT_GT(metrics.horizontalAdvance("Household expenses and utilities"), list->titleRoom());
   w->AddPullDownItem(53, "Rent");
   w->SelectPullDownItem(53, 1);
   EXPECT_EQ(list->getSelectedItemTitle(), QString("Rent"));
+  // As wide as the list asks, the longest title shows whole.
+  const int ideal = w->GetPullDownIdealWidth(53);
+  EXPECT_GT(ideal, static_cast<int>(metrics.horizontalAdvance("Household expenses and utilities") * Scale()));
+  list->resize(static_cast<int>(ideal / Scale() + 0.5), list->height());
+  w->SelectPullDownItem(53, 0);
+  EXPECT_EQ(list->getTruncatedItemTitle(), QString("Household expenses and utilities"));
+}
+
+// Typed into the open list, the digits of a year highlight that year (not
+// the first item), and Return chooses it and closes the list, as in a combo
+// box; opened again, the list starts a new search.
+TEST(PullDown, TypingInTheOpenListHighlightsTheMatchAndReturnChoosesIt) {
+  auto w = MakeShownWindow();
+  w->AddPullDownList(54, 10, 10, 160, 22);
+  for (const char* year : {"Select", "2026", "2025", "2024", "2023"}) w->AddPullDownItem(54, year);
+  w->SelectPullDownItem(54, 1);
+  auto* list = ControlAs<LCocoaPullDownListImpl>(w.get(), 54);
+  QMenu* menu = list->itemMenu();
+  menu->popup(list->mapToGlobal(QPoint(0, list->height())));
+  ProcessEvents();
+  ASSERT_TRUE(menu->isVisible());
+  QTest::keyClicks(menu, "2024");
+  ASSERT_NE(menu->activeAction(), nullptr);
+  EXPECT_EQ(menu->activeAction()->text(), QString("2024"));
+  w->log.clear();
+  QTest::keyClick(menu, Qt::Key_Return);
+  ProcessEvents();
+  EXPECT_FALSE(menu->isVisible());
+  EXPECT_EQ(w->GetPullDownSelection(54), 3);
+  EXPECT_EQ(w->Commands(), std::vector<std::string>{"54"});
+  menu->popup(list->mapToGlobal(QPoint(0, list->height())));
+  ProcessEvents();
+  QTest::keyClicks(menu, "s");
+  EXPECT_EQ(menu->activeAction()->text(), QString("Select"));
+  menu->hide();
+  ProcessEvents();
 }
 
 TEST(Combo, RowsItemsSeparatorsAndData) {

@@ -3,6 +3,8 @@
 // bar, keys through the key handler part, and every way such a window ends.
 #include <gtest/gtest.h>
 
+#include <QScreen>
+
 #include <array>
 #include <functional>
 #include <memory>
@@ -98,27 +100,23 @@ Rect WindowRect(LWindow* w) {
   return r;
 }
 
-// The window's position and its client size (the size windows are created at).
+// The window's client area: where it is and its size (the size windows are
+// created at), as the saved placement gives them.
 Rect ClientRect(LWindow* w) {
   Rect r{};
-  w->GetWindowPosition(&r[0], &r[1]);
+  w->GetClientPosition(&r[0], &r[1]);
   w->GetClientSize(&r[2], &r[3]);
   return r;
 }
 
-// A placement put back: the position exactly; the size as saved, give or
-// take the frame the window system draws around the window (unknown until
-// the window is first shown).
-void ExpectPlacement(const Rect& seen, const Rect& saved, LWindow* w) {
-  QRect outer = w->hWindow->frameGeometry(), inner = w->hWindow->geometry();
-  const double s = Scale();
-  int extraW = static_cast<int>((outer.width() - inner.width()) * s);
-  int extraH = static_cast<int>((outer.height() - inner.height()) * s);
-  EXPECT_EQ(seen[0], saved[0]);
-  EXPECT_EQ(seen[1], saved[1]);
-  EXPECT_TRUE(seen[2] == saved[2] || seen[2] - extraW == saved[2]) << seen[2] << " " << saved[2];
-  EXPECT_TRUE(seen[3] == saved[3] || seen[3] - extraH == saved[3]) << seen[3] << " " << saved[3];
-}
+// A placement put back: the client area exactly where and as large as it
+// was saved, whatever frame the window system draws around it.
+void ExpectPlacement(LWindow* w, const Rect& saved) { EXPECT_EQ(ClientRect(w), saved); }
+
+// Shows and closes a window, as the program has always shown one (its main
+// window) before it restores a list window's placement: the frame the window
+// system draws is known from then on.
+void ShowAFirstWindow();
 
 void SavePlacement(const char* section, const Rect& r) {
   SetProfileString(section, "Maximized", "0");
@@ -138,41 +136,51 @@ void AddStatusBar(LWindow* w) {
 
 TEST(FrameWindow, SizeIsInCellsWithTenRowsMoreCutToTheWorkArea) {
   // 20 rows of 17 points ask for (20 + 10) x 17 points; 200 rows are cut to
-  // the work area.
+  // the work area, the frame the window system draws around it included.
   const double s = Scale();
   for (int rows : {20, 200}) {
     TestFrame frame;
     Rect seen{};
     LPixelRect area;
+    int frameHeight = 0;
     RunModalWith([&] { frame.Run(nullptr, "", 40, rows, 30, 5); return true; },
                  {WhenShown(frame, [&] {
                    seen = ClientRect(&frame);
                    GetScreenWorkArea(frame.hView, &area);
+                   frameHeight = static_cast<int>(
+                       (frame.hWindow->frameGeometry().height() - frame.hWindow->geometry().height()) * s + 0.5);
                    frame.hWindow->close();
                  })});
     int wanted = static_cast<int>((rows + 10) * 17 * s + 0.5);
-    EXPECT_EQ(seen[3], std::min(wanted, area.Height())) << rows;
+    EXPECT_EQ(seen[3], std::min(wanted, area.Height() - frameHeight)) << rows;
     EXPECT_EQ(seen[2], static_cast<int>(40 * 8 * s + 0.5));
     EXPECT_EQ(frame.nMinWidth, static_cast<int>(30 * 8 * s + 0.5));
     EXPECT_EQ(frame.nMinHeight, static_cast<int>(15 * 17 * s + 0.5));
   }
 }
 
+void ShowAFirstWindow() {
+  TestFrame first;
+  RunModalWith([&] { first.Run(nullptr, "", 20, 5, 10, 1); return true; },
+               {WhenShown(first, [&] { first.hWindow->close(); })});
+}
+
 TEST(FrameWindow, OpensAtItsPlacementAndLaysOutBelowItsToolbar) {
+  ShowAFirstWindow();
   const double s = Scale();
   // Inside the work area at both scales (the test screen is 800 x 600 pixels).
   const Rect saved{static_cast<int>(20 * s), static_cast<int>(15 * s), static_cast<int>(340 * s),
                    static_cast<int>(250 * s)};
   SavePlacement("FrameTest", saved);
   TestFrame frame;
-  Rect opened{}, afterToolbar{}, resized{}, client{};
+  Rect opened{}, afterToolbar{}, client{};
   int toolbarHeight = 0, clientHeight = 0, statusTop = 0;
   bool again = false, monitored = false;
   RunModalWith([&] { frame.Run(nullptr, "FrameTest", 40, 20, 30, 1); return true; },
                {WhenShown(frame,
                           [&] {
                             opened = WindowRect(&frame);
-                            ExpectPlacement(opened, saved, &frame);
+                            ExpectPlacement(&frame, saved);
                             frame.CreateListViewWithDefaults(kIdList);
                             for (const char* name : {"Checking", "Savings", "Credit card"})
                               frame.AddListRow(kIdList, name, nullptr);
@@ -194,7 +202,6 @@ TEST(FrameWindow, OpensAtItsPlacementAndLaysOutBelowItsToolbar) {
                             frame.hWindow->resize(frame.hWindow->width() + 40, frame.hWindow->height() - 30);
                           }),
                 Do([&] {
-                  resized = WindowRect(&frame);
                   client = ClientRect(&frame);
                   clientHeight = client[3];
                   statusTop = static_cast<int>(Control(&frame, kIdStatusBar)->y() * s + 0.5) + toolbarHeight;
@@ -220,9 +227,60 @@ TEST(FrameWindow, OpensAtItsPlacementAndLaysOutBelowItsToolbar) {
   EXPECT_EQ(last[3], clientHeight - toolbarHeight - statusHeight);
   // The status bar sits along the bottom, right under the laid-out area.
   EXPECT_EQ(statusTop, last[1] + last[3]);
-  // Closing saves the placement with the plain window height.
-  EXPECT_EQ(GetProfileInt("FrameTest", "Height", 0), resized[3]);
-  EXPECT_EQ(GetProfileInt("FrameTest", "Width", 0), resized[2]);
+  // Closing saves the placement: the client area, toolbar and status bar
+  // included.
+  EXPECT_EQ(GetProfileInt("FrameTest", "X", 0), client[0]);
+  EXPECT_EQ(GetProfileInt("FrameTest", "Y", 0), client[1]);
+  EXPECT_EQ(GetProfileInt("FrameTest", "Width", 0), client[2]);
+  EXPECT_EQ(GetProfileInt("FrameTest", "Height", 0), client[3]);
+}
+
+// Opened and closed twenty times, a frame window with its toolbar and
+// status bar comes back where and as large as it was left; moved and
+// resized it comes back so; saved larger than the screen it comes back
+// inside the work area, frame and all.
+TEST(FrameWindow, ReopensAtItsPlacementEveryTimeAndInsideTheWorkArea) {
+  for (const char* key : {"X", "Y", "Width", "Height", "Maximized"})
+    DeleteProfileValue(kPreferenceCurrentUser, "RoundTrip", key);
+  auto open = [](std::function<void(BarredFrame&)> shown) {
+    BarredFrame frame;
+    RunModalWith([&] { frame.Run(nullptr, "RoundTrip", 40, 20, 30, 5); return true; },
+                 {WhenShown(frame, [&] {
+                   shown(frame);
+                   frame.hWindow->close();
+                 })});
+  };
+  std::vector<QRect> frames, clients;
+  for (int i = 0; i < 20; ++i)
+    open([&](BarredFrame& frame) {
+      frames.push_back(frame.hWindow->frameGeometry());
+      clients.push_back(frame.hWindow->geometry());
+    });
+  ASSERT_EQ(frames.size(), 20u);
+  for (size_t i = 1; i < frames.size(); ++i) {
+    EXPECT_EQ(frames[i], frames[0]) << i;
+    EXPECT_EQ(clients[i], clients[0]) << i;
+  }
+  // Moved and resized by the user.
+  QRect left;
+  open([&](BarredFrame& frame) {
+    frame.hWindow->resize(frame.hWindow->width() - 37, frame.hWindow->height() - 23);
+    frame.hWindow->move(frame.hWindow->frameGeometry().topLeft() + QPoint(11, 7));
+    ProcessEvents();
+    left = frame.hWindow->geometry();
+  });
+  QRect again;
+  open([&](BarredFrame& frame) { again = frame.hWindow->geometry(); });
+  EXPECT_EQ(again, left);
+  // Far larger than the screen.
+  SavePlacement("RoundTrip", {0, 0, 100000, 100000});
+  QRect outer, available;
+  open([&](BarredFrame& frame) {
+    outer = frame.hWindow->frameGeometry();
+    available = frame.hWindow->screen()->availableGeometry();
+  });
+  EXPECT_TRUE(available.contains(outer)) << outer.width() << "x" << outer.height();
+  EXPECT_GE(outer.width(), available.width() - 2);
 }
 
 TEST(FrameWindow, WithAToolbarNeverTallerThanTheWorkArea) {
@@ -287,9 +345,11 @@ TEST(FrameWindow, ZoomAndMiniaturiseCommandsOfTheResizePart) {
 }
 
 TEST(ResizableDialog, KeepsItsMinimumAndRelaysOutAndItsPlacement) {
+  ShowAFirstWindow();
   const double s = Scale();
   DeleteProfileValue(kPreferenceCurrentUser, "ResizableTest", "X");
-  Rect opened{}, shrunk{}, moved{}, movedClient{};
+  Rect opened{}, shrunk{}, movedClient{};
+  int roomWidth = 0;  // the widest client area whose frame the work area holds
   {
     TestResizable dialog;
     int result = -1;
@@ -297,6 +357,12 @@ TEST(ResizableDialog, KeepsItsMinimumAndRelaysOutAndItsPlacement) {
                  {WhenShown(dialog,
                             [&] {
                               opened = ClientRect(&dialog);
+                              LPixelRect area;
+                              GetScreenWorkArea(dialog.hView, &area);
+                              roomWidth = area.Width() - static_cast<int>((dialog.hWindow->frameGeometry().width() -
+                                                                           dialog.hWindow->geometry().width()) *
+                                                                              s +
+                                                                          0.5);
                               AddStatusBar(&dialog);
                               dialog.layouts.clear();
                               dialog.hWindow->resize(10, 10);
@@ -307,7 +373,6 @@ TEST(ResizableDialog, KeepsItsMinimumAndRelaysOutAndItsPlacement) {
                                       false);
                   }),
                   Do([&] {
-                    moved = WindowRect(&dialog);
                     movedClient = ClientRect(&dialog);
                     SaveScreenshot(&dialog, "resizable-dialog");
                     // Without a status bar the saved height is the window's
@@ -316,7 +381,7 @@ TEST(ResizableDialog, KeepsItsMinimumAndRelaysOutAndItsPlacement) {
                     dialog.hWindow->close();
                   })});
     EXPECT_EQ(result, 0);  // the close box ends it with 'not!'
-    EXPECT_EQ(opened[2], static_cast<int>(50 * 8 * s + 0.5));
+    EXPECT_EQ(opened[2], std::min(static_cast<int>(50 * 8 * s + 0.5), roomWidth));
     EXPECT_EQ(opened[3], static_cast<int>(20 * 17 * s + 0.5));
     // The native window refuses to go below the minimum size.
     EXPECT_EQ(shrunk[2], static_cast<int>(40 * 8 * s + 0.5));
@@ -327,11 +392,9 @@ TEST(ResizableDialog, KeepsItsMinimumAndRelaysOutAndItsPlacement) {
   }
   // The next run opens where the last one was left.
   TestResizable dialog;
-  Rect reopened{};
   RunModalWith([&] { dialog.Run(nullptr, "ResizableTest", 50, 20, 40, 12); return true; },
                {WhenShown(dialog, [&] {
-                 reopened = WindowRect(&dialog);
-                 ExpectPlacement(reopened, moved, &dialog);
+                 ExpectPlacement(&dialog, movedClient);
                  dialog.hWindow->close();
                })});
 }

@@ -490,6 +490,57 @@ TEST(ListView, StretchColumnsTakeTheWidthTheFixedColumnsLeave) {
   EXPECT_EQ(filled(), f.view->viewport()->width());
 }
 
+// The columns share the list's width by what their texts need: every title
+// whole, dates and amounts whole, a long category whole while there is
+// room, the hidden key column out of sight, and the columns reaching the
+// right edge (in a list without a stretching column the last one takes the
+// rest). Narrower, the text columns give up width but keep their titles.
+TEST(ListView, ColumnsShareTheWidthByWhatTheirTextsNeed) {
+  const LVColDynamicGlobal columns[] = {{"", 0, 2, false},        {"Date", 5, 0, false},
+                                        {"Payee", 10, 0, true},   {"Category", 8, 0, true},
+                                        {"No. of Shares", 4, 1, false}, {"Note", 6, 0, true},
+                                        {nullptr, 0, 0, false}};
+  const char* const rows[][6] = {{"17", "2026-12-31", "Shop", "Housing | Furnishings", "1,234,567", ""},
+                                 {"18", "2026-01-02", "Grocer", "Food", "12", "weekly"}};
+  ListFixture f;
+  f.w->SetListColumns(kList, columns);
+  for (const auto& row : rows) f.w->AddListRow(kList, row[0], row[1], row[2], row[3], row[4], row[5], nullptr);
+  ProcessEvents();
+  QHeaderView* h = f.view->header();
+  const QFontMetrics cell = f.view->fontMetrics(), title = h->fontMetrics();
+  auto width = [&](int column) { return h->sectionSize(column); };
+  auto sum = [&] {
+    int total = 0;
+    for (int t = 0; t < h->count(); ++t) total += f.view->isColumnHidden(t) ? 0 : h->sectionSize(t);
+    return total;
+  };
+  auto titlesWhole = [&] {
+    for (int t = 1; t < h->count(); ++t)
+      EXPECT_GT(width(t), title.horizontalAdvance(QString::fromUtf8(columns[t].title))) << columns[t].title;
+  };
+  EXPECT_EQ(width(0), 0);
+  titlesWhole();
+  EXPECT_GT(width(1), cell.horizontalAdvance("2026-12-31"));
+  EXPECT_GT(width(3), cell.horizontalAdvance("Housing | Furnishings"));
+  EXPECT_GT(width(4), cell.horizontalAdvance("1,234,567"));
+  EXPECT_EQ(sum(), f.view->viewport()->width());
+  // Narrower: the text columns give up width; titles, dates and amounts stay whole.
+  const int date = width(1), shares = width(4);
+  f.view->resize(f.view->width() - width(3) / 2, f.view->height());
+  ProcessEvents();
+  titlesWhole();
+  EXPECT_EQ(width(1), date);
+  EXPECT_EQ(width(4), shares);
+  EXPECT_EQ(sum(), f.view->viewport()->width());
+  // Without a stretching column the last one reaches the right edge.
+  const LVColDynamicGlobal fixed[] = {{"Date", 5, 0, false}, {"Amount", 6, 1, false}, {nullptr, 0, 0, false}};
+  f.w->SetListColumns(kList, fixed);
+  f.w->AddListRow(kList, "2026-12-31", "-$1,234.56", nullptr);
+  ProcessEvents();
+  EXPECT_EQ(sum(), f.view->viewport()->width());
+  EXPECT_GT(width(0), cell.horizontalAdvance("2026-12-31"));
+}
+
 // In a list too narrow for the stretching columns' minimum widths they
 // give up width, each by its share, so that the fixed column between them
 // stays whole in view; a width the user gave a fixed column and saved stays

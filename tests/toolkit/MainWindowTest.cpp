@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QMutex>
@@ -465,6 +466,57 @@ TEST(MainWindow, ReopenFollowsTheStartupSetting) {
   EXPECT_EQ(w->HandleAppleEvent(kEventReopen, 0), 0);
   EXPECT_TRUE(w->hWindow->isVisible());
   DeleteProfileValue(kPreferenceCurrentUser, "Settings", "MainWindowShownAtStartup");
+}
+
+// A main window with the main toolbar, as the program's has.
+class ToolbarMainWindow : public TestMainWindow {
+ public:
+  void OnInitDialog() override {
+    TestMainWindow::OnInitDialog();
+    static const LToolBar::ToolBarItem kItems[] = {{0, 3004, 336, "Transaction", "Transaction", "Add"},
+                                                  {0, 3002, 335, "Edit", "Edit", "Edit"}};
+    CreateToolBar(this, kItems, 2, nullptr, 0);
+  }
+};
+
+// Started and closed ten times, the main window comes back where and as
+// large as it was left (the saved size leaves out the toolbar and the
+// status bar, and the frame the window system draws around it); a saved
+// size larger than the screen comes back inside the work area.
+TEST(MainWindow, TenRestartsKeepThePlacementAndATooLargeOneFitsTheScreen) {
+  for (const char* key : {"X", "Y", "Width", "Height", "Maximized"})
+    DeleteProfileValue(kPreferenceCurrentUser, "MainWindow", key);
+  struct Seen {
+    QRect frame, client;
+    int savedWidth, savedHeight;
+    bool operator==(const Seen&) const = default;
+  };
+  std::vector<Seen> runs;
+  for (int run = 0; run < 10; ++run) {
+    InstallLoggingServices();
+    auto w = std::make_unique<ToolbarMainWindow>();
+    w->CreateAndShow();
+    ProcessEvents();
+    ASSERT_GT(GetToolbarHeight(w->hView), 0);
+    const QRect frame = w->hWindow->frameGeometry(), client = w->hWindow->geometry();
+    ASSERT_TRUE(w->QueryQuit());
+    ProcessEvents();
+    runs.push_back({frame, client, GetProfileInt("MainWindow", "Width", 0), GetProfileInt("MainWindow", "Height", 0)});
+  }
+  for (size_t run = 1; run < runs.size(); ++run)
+    EXPECT_TRUE(runs[run] == runs[0]) << "start " << run << ": " << runs[run].client.height() << " high, saved "
+                                      << runs[run].savedHeight << " against " << runs[0].savedHeight;
+  SetProfileInt("MainWindow", "Width", 100000);
+  SetProfileInt("MainWindow", "Height", 100000);
+  InstallLoggingServices();
+  auto w = std::make_unique<ToolbarMainWindow>();
+  w->CreateAndShow();
+  ProcessEvents();
+  const QRect available = w->hWindow->screen()->availableGeometry();
+  EXPECT_TRUE(available.contains(w->hWindow->frameGeometry()))
+      << w->hWindow->frameGeometry().width() << "x" << w->hWindow->frameGeometry().height();
+  ASSERT_TRUE(w->QueryQuit());
+  ProcessEvents();
 }
 
 TEST(MainWindow, ScreenRectangles) {

@@ -59,6 +59,11 @@ int PullDownGetItemCount(QWidget* view) {
   return list ? list->getItemCount() : -1;
 }
 
+int PullDownGetIdealWidth(QWidget* view) {
+  auto* list = PullDown(view);
+  return list ? list->idealWidth() : 0;
+}
+
 void PullDownSelectAtIndex(QWidget* view, int index) {
   if (auto* list = PullDown(view)) list->selectAtIndex(index);
 }

@@ -23,6 +23,8 @@ int PullDownAddItemWithData(LNativeView view, const char* text, uint64_t data);
 void PullDownAddSeparator(LNativeView view);
 // -1 for another view.
 int PullDownGetItemCount(LNativeView view);
+// The width in points that shows the longest item whole; 0 for no list.
+int PullDownGetIdealWidth(LNativeView view);
 void PullDownSelectAtIndex(LNativeView view, int index);
 void PullDownSelectWithTitle(LNativeView view, const char* text);
 int PullDownGetSelectedItem(LNativeView view);

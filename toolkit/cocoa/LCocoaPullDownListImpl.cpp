@@ -7,12 +7,15 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDateTime>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QFontMetricsF>
 #include <QMenu>
 #include <QRawFont>
 #include <QStyleOptionButton>
 #include <QStylePainter>
+#include <algorithm>
 
 #include "toolkit/LKey.h"
 #include "toolkit/cocoa/LAssociatedData.h"
@@ -31,8 +34,6 @@ constexpr int kSeparatorTag = -2;
 int TagOf(const QAction* item) { return item->data().toInt(); }
 void SetTag(QAction* item, int tag) { item->setData(tag); }
 bool IsTextItem(const QAction* item) { return !item->isSeparator() && TagOf(item) != kTitleItemTag; }
-
-QFont MenuFont() { return QApplication::font("QMenu"); }
 
 }  // namespace
 
@@ -56,10 +57,49 @@ void LCocoaPullDownListMenuDelegate::menuDidClose() {
   LWindowSpecific::sendCommandWithKey(pdl, &kMenuCloseCommandKey, pWindow);
 }
 
+LCocoaPullDownListTypeAhead::LCocoaPullDownListTypeAhead(QMenu* menu) : QObject(menu), pMenu(menu) {
+  menu->installEventFilter(this);
+}
+
+bool LCocoaPullDownListTypeAhead::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != pMenu || event->type() != QEvent::KeyPress) return false;
+  auto* key = static_cast<QKeyEvent*>(event);
+  const QString text = key->text();
+  if (text.isEmpty() || !text.at(0).isPrint() ||
+      (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+    return false;
+  const qint64 now = QDateTime::currentMSecsSinceEpoch();
+  if (now - nLastTypedMs > QApplication::keyboardInputInterval()) strTyped.clear();
+  nLastTypedMs = now;
+  // A space alone chooses, as the menu's own key.
+  if (strTyped.isEmpty() && text.trimmed().isEmpty()) return false;
+  strTyped += text;
+  const QList<QAction*> items = pMenu->actions();
+  auto matching = [&](const QString& prefix, qsizetype from) -> QAction* {
+    for (qsizetype i = 0; i < items.size(); ++i) {
+      QAction* item = items.at((from + i) % items.size());
+      if (item->isVisible() && item->isEnabled() && IsTextItem(item) &&
+          item->text().remove(QLatin1Char('&')).startsWith(prefix, Qt::CaseInsensitive))
+        return item;
+    }
+    return nullptr;
+  };
+  QAction* found = matching(strTyped, 0);
+  if (!found) {
+    // The same letter again goes on to the next item that begins with it.
+    const qsizetype current = items.indexOf(pMenu->activeAction());
+    strTyped = text;
+    found = matching(strTyped, current + 1);
+  }
+  if (found) pMenu->setActiveAction(found);
+  return true;
+}
+
 LCocoaPullDownListImpl::LCocoaPullDownListImpl(const QRect& frame, LWindow* window)
     : QPushButton(nullptr), pWindow(window), pMenu(new QMenu(this)) {
   setGeometry(frame);
   setMenu(pMenu);
+  new LCocoaPullDownListTypeAhead(pMenu);
   setStyleSheet(QStringLiteral("text-align: left; padding-left: 8px; padding-right: 20px;"));
   DetachOnWindowDestroy(this, window, [this] { pWindow = nullptr; });
 }
@@ -316,14 +356,33 @@ void LCocoaPullDownListImpl::updateTitle() {
 }
 
 QString LCocoaPullDownListImpl::getSelectedItemTitle() const {
-  return selected ? getTruncatedItemTitle() : QString();
+  // The item's whole title: what the button draws may be cut to its width.
+  return selected ? MenuItemTitle(selected->text()) : QString();
+}
+
+int LCocoaPullDownListImpl::titleRoom() const {
+  // The button's contents less its menu arrow: where the title is drawn.
+  QStyleOptionButton option;
+  initStyleOption(&option);
+  int room = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this).width();
+  if (option.features & QStyleOptionButton::HasMenu)
+    room -= style()->pixelMetric(QStyle::PM_MenuButtonIndicator, &option, this);
+  return room;
+}
+
+int LCocoaPullDownListImpl::idealWidth() const {
+  int widest = 0;
+  for (QAction* item : pMenu->actions())
+    if (IsTextItem(item)) widest = std::max(widest, fontMetrics().horizontalAdvance(MenuItemTitle(item->text())));
+  // The room the title gets grows with the button, its chrome stays.
+  return widest + (width() - titleRoom()) + 2;
 }
 
 QString LCocoaPullDownListImpl::getTruncatedItemTitle() const {
   if (!selected) return QString();
   QString text = MenuItemTitle(selected->text());
-  QFontMetricsF metrics(MenuFont());
-  double available = width() - 30;
+  QFontMetricsF metrics(font());
+  const double available = titleRoom();
   if (metrics.horizontalAdvance(text) <= available || available <= 0) return text;
   const QString dots = QStringLiteral("...");
   while (!text.isEmpty() && metrics.horizontalAdvance(text + dots) > available) text.chop(1);

@@ -96,6 +96,10 @@ class LCocoaPullDownListImpl : public QPushButton {
   // The selected title cut with "..." to fit the button ("" when none).
   QString getSelectedItemTitle() const;
   QString getTruncatedItemTitle() const;
+  // The width (points) that shows the longest item's title whole.
+  int idealWidth() const;
+  // The width (points) the title is drawn in.
+  int titleRoom() const;
   // Puts the check mark on the selected item only.
   void markSelectedItem();
 
@@ -120,4 +124,19 @@ class LCocoaPullDownListImpl : public QPushButton {
   QPointer<QAction> selected;       // the selected item; null when none
   QString title;                    // the button's title
   bool bActionSet = false;          // choosing an item runs handleSelection
+};
+
+// Typing in a pull-down's open menu highlights the first item whose title
+// begins with what was typed (typed quickly, the letters add up; a pause
+// starts anew), so that Return chooses it and closes the menu, as in a
+// combo box.
+class LCocoaPullDownListTypeAhead : public QObject {
+ public:
+  explicit LCocoaPullDownListTypeAhead(QMenu* menu);
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QMenu* pMenu;             // the menu watched (its parent)
+  QString strTyped;         // the letters typed so far
+  qint64 nLastTypedMs = 0;  // when the last letter came, ms of the monotonic clock
 };

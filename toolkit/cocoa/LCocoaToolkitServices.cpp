@@ -87,6 +87,24 @@ void SetNativeWindowFrame(LNativeWindow window, const LPointRect& frame) {
   window->move(static_cast<int>(std::lround(frame.x)), static_cast<int>(std::lround(frame.y)));
 }
 
+LFrameMargins GetNativeWindowFrameMargins(LNativeWindow window) {
+  if (!window) return {};
+  const QMargins m = window->frameMargins();
+  return {static_cast<double>(m.left()), static_cast<double>(m.top()), static_cast<double>(m.right()),
+          static_cast<double>(m.bottom())};
+}
+
+LPointRect GetNativeWindowClientFrame(LNativeWindow window) {
+  return window ? FromQRect(window->geometry()) : LPointRect{};
+}
+
+void PlaceNativeWindow(LNativeWindow window, const LPointRect& r) {
+  if (!window) return;
+  window->placeClient(QRect(static_cast<int>(std::lround(r.x)), static_cast<int>(std::lround(r.y)),
+                            std::max(1, static_cast<int>(std::lround(r.width))),
+                            std::max(1, static_cast<int>(std::lround(r.height)))));
+}
+
 bool IsNativeWindowZoomable(LNativeWindow window) {
   return window && (window->styleMask() & kWindowStyleResizable);
 }

@@ -18,6 +18,23 @@ int GetScreenIndexOfView(LNativeView view);
 // Top-level window frames (title bar included), in points.
 LPointRect GetNativeWindowFrame(LNativeWindow window);
 void SetNativeWindowFrame(LNativeWindow window, const LPointRect& frame);
+// The window manager's frame around a top-level window (title bar and
+// borders), in points on each side: the window's own once it has been drawn,
+// before that the one last seen around another window (none at first).
+struct LFrameMargins {
+  double left = 0;
+  double top = 0;
+  double right = 0;
+  double bottom = 0;
+};
+LFrameMargins GetNativeWindowFrameMargins(LNativeWindow window);
+// The client area of a top-level window (toolbar and content, under the
+// title bar) on the desktop, in points.
+LPointRect GetNativeWindowClientFrame(LNativeWindow window);
+// Puts the client area there, in points. A window whose frame is not known
+// yet is pulled into the screen's visible area, frame and all, once the
+// window manager has drawn it.
+void PlaceNativeWindow(LNativeWindow window, const LPointRect& client);
 bool IsNativeWindowZoomable(LNativeWindow window);
 bool IsNativeWindowZoomed(LNativeWindow window);
 void ZoomNativeWindow(LNativeWindow window);

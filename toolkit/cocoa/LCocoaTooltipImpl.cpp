@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPainterPathStroker>
 #include <QScreen>
 #include <QSet>
 #include <QTextDocument>
@@ -128,10 +129,7 @@ void LCocoaTooltipView::setFontSizePts(float size) {
   textView->setDefaultFont(font);
 }
 
-void LCocoaTooltipView::paintEvent(QPaintEvent*) {
-  if (nszText.isEmpty()) return;
-  QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing, true);
+QPainterPath LCocoaTooltipView::outline() const {
   QRectF b = textRect.adjusted(0.5, 0.5, -0.5, -0.5);
   QRectF d = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
   QPainterPath path;
@@ -173,6 +171,14 @@ void LCocoaTooltipView::paintEvent(QPaintEvent*) {
     triangle.closeSubpath();
     path = path.united(triangle);
   }
+  return path;
+}
+
+void LCocoaTooltipView::paintEvent(QPaintEvent*) {
+  if (nszText.isEmpty()) return;
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  const QPainterPath path = outline();
   painter.fillPath(path, QColor(235, 235, 235));
   painter.setPen(QPen(palette().color(QPalette::Dark), 1));
   painter.drawPath(path);
@@ -188,7 +194,8 @@ LCocoaTooltipImpl::LCocoaTooltipImpl(const QString& text, bool bubble, QWidget* 
       tooltipView(new LCocoaTooltipView(text, bubble, this)),
       bBubbletip(bubble) {
   setObjectName(QStringLiteral("LCocoaTooltipImpl"));
-  setAttribute(Qt::WA_TranslucentBackground);
+  // The window takes the balloon's shape: no translucent window, which a
+  // desktop without compositing would fill with black around the balloon.
   setAttribute(Qt::WA_ShowWithoutActivating);
   setAttribute(Qt::WA_TransparentForMouseEvents);
   timer.setSingleShot(true);
@@ -347,6 +354,14 @@ void LCocoaTooltipImpl::setText(const QString& text) {
 void LCocoaTooltipImpl::resizeContent() {
   QSizeF s = tooltipView->getSize();
   resize(static_cast<int>(std::ceil(s.width())), static_cast<int>(std::ceil(s.height())));
+  // The shape with its border line whole.
+  QPainterPathStroker border;
+  border.setWidth(2);
+  const QPainterPath outline = tooltipView->outline();
+  if (outline.isEmpty())
+    clearMask();
+  else
+    setMask(QRegion(outline.united(border.createStroke(outline)).toFillPolygon().toPolygon(), Qt::WindingFill));
 }
 
 void LCocoaTooltipImpl::show() {

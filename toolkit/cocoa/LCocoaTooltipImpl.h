@@ -8,6 +8,7 @@
 #pragma once
 #include <QPointer>
 #include <QTimer>
+#include <QPainterPath>
 #include <QWidget>
 
 class QTextDocument;
@@ -55,6 +56,9 @@ class LCocoaTooltipView : public QWidget {
   void setFontSizePts(float size);
   // Where the text box lies inside the view.
   QRectF textFrame() const { return textRect; }
+  // The balloon (or the plain tip's box) with its arrow, in the view's
+  // coordinates; empty without text.
+  QPainterPath outline() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

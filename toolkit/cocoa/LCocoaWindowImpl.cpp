@@ -4,9 +4,12 @@
 #include "toolkit/cocoa/LCocoaWindowImpl.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QScreen>
 #include <cmath>
 #include <QCloseEvent>
+#include <QMoveEvent>
+#include <QShowEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QEventLoop>
@@ -42,6 +45,18 @@ bool OfferKeyEquivalent(QWidget* view, QKeyEvent* event) {
   return false;
 }
 
+// The frame the window manager drew around the last window it framed; none
+// before the first one.
+QMargins& LastSeenFrameMargins() {
+  static QMargins margins;
+  return margins;
+}
+
+QRect VisibleFrameOf(QWidget* window) {
+  QScreen* screen = window ? window->screen() : nullptr;
+  return screen ? screen->availableGeometry() : QRect();
+}
+
 }  // namespace
 
 LCocoaWindowBase::LCocoaWindowBase(const QRect& contentRect, unsigned styleMask, bool isPanel)
@@ -50,6 +65,12 @@ LCocoaWindowBase::LCocoaWindowBase(const QRect& contentRect, unsigned styleMask,
   applyFlags();
   setGeometry(contentRect);
   if (!(uStyleMask & kWindowStyleResizable)) setFixedSize(contentRect.size());
+  // Every 20 ms for at most three seconds.
+  frameWatch.setInterval(20);
+  QObject::connect(&frameWatch, &QTimer::timeout, this, [this] {
+    noteFrame();
+    if (!bFitWhenFramed || !isVisible() || ++nFrameWatchTicks >= 150) frameWatch.stop();
+  });
 }
 
 LCocoaWindowBase::~LCocoaWindowBase() {
@@ -110,6 +131,60 @@ void LCocoaWindowBase::layoutChildren() {
 void LCocoaWindowBase::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   layoutChildren();
+  noteFrame();
+}
+
+void LCocoaWindowBase::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  noteFrame();
+}
+
+void LCocoaWindowBase::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  noteFrame();
+  if (bFitWhenFramed) {
+    nFrameWatchTicks = 0;
+    frameWatch.start();
+  }
+}
+
+QMargins LCocoaWindowBase::frameMargins() const {
+  const QRect outer = frameGeometry(), inner = geometry();
+  if (outer == inner) return LastSeenFrameMargins();
+  return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                  outer.bottom() - inner.bottom());
+}
+
+void LCocoaWindowBase::placeClient(const QRect& client) {
+  bFitWhenFramed = frameGeometry() == geometry() && LastSeenFrameMargins().isNull();
+  setContentSize(QSize(client.width(), std::max(1, client.height() - toolbarHeight())));
+  // The geometry of a top-level widget is that of its client area, wherever
+  // the window manager puts the frame.
+  setGeometry(QRect(client.topLeft(), size()));
+  if (bFitWhenFramed && isVisible() && !frameWatch.isActive()) {
+    nFrameWatchTicks = 0;
+    frameWatch.start();
+  }
+}
+
+void LCocoaWindowBase::noteFrame() {
+  const QRect outer = frameGeometry(), inner = geometry();
+  if (!isVisible() || outer == inner) return;
+  LastSeenFrameMargins() = frameMargins();
+  if (!bFitWhenFramed) return;
+  bFitWhenFramed = false;
+  const QRect visible = VisibleFrameOf(this);
+  if (isMaximized() || isFullScreen() || visible.isEmpty() || visible.contains(outer)) return;
+  const QMargins m = frameMargins();
+  const QSize room(visible.width() - m.left() - m.right(), visible.height() - m.top() - m.bottom());
+  // A minimum size the screen cannot hold gives way too.
+  if (minimumWidth() > room.width() || minimumHeight() > room.height())
+    setMinimumSize(std::min(minimumWidth(), room.width()), std::min(minimumHeight(), room.height()));
+  if (width() > room.width() || height() > room.height())
+    resize(std::min(width(), room.width()), std::min(height(), room.height()));
+  const QSize frame(width() + m.left() + m.right(), height() + m.top() + m.bottom());
+  move(std::clamp(outer.left(), visible.left(), visible.left() + visible.width() - frame.width()),
+       std::clamp(outer.top(), visible.top(), visible.top() + visible.height() - frame.height()));
 }
 
 unsigned LCocoaWindowBase::styleMask() const {
@@ -150,6 +225,14 @@ void LCocoaWindowBase::applyFlags() {
   if (nLevel == kFloatingWindowLevel || nLevel >= kPopUpMenuWindowLevel)
     flags |= Qt::WindowStaysOnTopHint;
   if (flags == windowFlags()) return;
+  // A window the window system has not made yet takes the flags when it is
+  // made. Setting them through the window system would move it to where it
+  // is, which before it is made means the frame's corner there, so that a
+  // window placed by its client area would come up that frame lower right.
+  if (!testAttribute(Qt::WA_WState_Created)) {
+    overrideWindowFlags(flags);
+    return;
+  }
   bool visible = isVisible();
   setWindowFlags(flags);  // hides a visible window
   if (visible) show();
@@ -467,15 +550,6 @@ void LCocoaWindowContentView::resizeEvent(QResizeEvent* event) {
   }
   SetNeedsDisplayRecursive(this);
 }
-
-namespace {
-
-QRect VisibleFrameOf(QWidget* window) {
-  QScreen* screen = window ? window->screen() : nullptr;
-  return screen ? screen->availableGeometry() : QRect();
-}
-
-}  // namespace
 
 LNativeWindowParts MakeNativeWindow(LWindow* owner, int width, int height, unsigned styleMask, bool asPanel,
                                     QWidget* referenceView) {

@@ -6,8 +6,10 @@
 // delegate is an LMacWindowManager, which watches the window's events.
 #pragma once
 #include <QList>
+#include <QMargins>
 #include <QPointer>
 #include <QRect>
+#include <QTimer>
 #include <QWidget>
 
 #include "toolkit/cocoa/LCocoaViewBase.h"
@@ -70,6 +72,15 @@ class LCocoaWindowBase : public QWidget {
   // Frame (title bar included) and content size in points.
   QRect frameRect() const { return frameGeometry(); }
   void setContentSize(const QSize& size);
+  // The window manager's frame around the window (title bar and borders), in
+  // points: the window's own once the window manager has drawn it; before
+  // that (a window not yet shown) the one last seen around any window of the
+  // program, or none when no window has been shown yet.
+  QMargins frameMargins() const;
+  // The window (toolbar and content, inside the frame) at the rectangle, in
+  // points. When the frame around it is not known yet, the window is pulled
+  // into the screen's visible area, frame and all, once it is.
+  void placeClient(const QRect& client);
   bool isMiniaturized() const { return isMinimized(); }
   bool isZoomed() const { return isMaximized(); }
   void zoom();
@@ -103,10 +114,15 @@ class LCocoaWindowBase : public QWidget {
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
   void applyFlags();
+  // Notes the frame the window manager drew, and does the fitting that
+  // placeClient left for the moment it is known.
+  void noteFrame();
   // The first step of a close, whichever way it comes: ends the window's
   // modal loop and tells the delegate. False when the window is already
   // closing.
@@ -123,6 +139,13 @@ class LCocoaWindowBase : public QWidget {
   bool bPanel = false;
   bool bEnabled = false;
   bool bClosingNow = false;
+  // placeClient did not know the frame: the window is fitted into the screen
+  // once the window manager has drawn it.
+  bool bFitWhenFramed = false;
+  // The window manager frames a shown window a moment later and says so by
+  // no event of its own: while the fitting waits, this looks again.
+  QTimer frameWatch;
+  int nFrameWatchTicks = 0;  // looks since the window was shown
   QEventLoop* pModalLoop = nullptr;
 };
 

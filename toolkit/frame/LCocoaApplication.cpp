@@ -11,6 +11,7 @@
 #include <iterator>
 #include <memory>
 
+#include "foundation/LSystemUtils.h"
 #include "toolkit/frame/LApplication.h"
 
 namespace {
@@ -93,6 +94,8 @@ int RunApplication(int argc, char** argv, LApplicationDelegate* delegate) {
   std::unique_ptr<QApplication> owned;
   if (!QCoreApplication::instance()) owned = std::make_unique<QApplication>(sArgc, argv);
   QGuiApplication::setQuitOnLastWindowClosed(false);
+  // The desktop ties the program's windows to its desktop entry by this name.
+  QGuiApplication::setDesktopFileName(QString::fromUtf8(GetMainBundle()->strIdentifier.c_str()));
   gDelegate = delegate;
   gTerminating = false;
   QObject context;

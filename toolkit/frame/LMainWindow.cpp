@@ -220,11 +220,16 @@ void LMainWindow::CreateAndShow() {
   pResizeWindow = GetViewLWindow(hView);
   if (pResizeWindow) {
     SetResizableHandler(this);
-    nMinWidth = columns(130);
-    nMinHeight = rows(36);
+    // Never larger than the screen holds, frame and all.
+    LPixelRect area;
+    GetScreenWorkArea(hView, &area);
+    const LFrameMargins margins = GetNativeWindowFrameMargins(hWindow);
+    const double s = GetBackingScaleFactor();
+    nMinWidth = std::min(columns(130), area.Width() - RoundPixels((margins.left + margins.right) * s));
+    nMinHeight = std::min(rows(36), area.Height() - RoundPixels((margins.top + margins.bottom) * s));
     SetMinimumSize(nMinWidth, nMinHeight);
   }
-  RestoreWindowPlacement(kPlacementName, columns(150), rows(40), columns(130), rows(36), false);
+  RestoreWindowPlacement(kPlacementName, columns(150), rows(40), nMinWidth, nMinHeight, false);
   OnInitDialog();
   if (!hView) return;  // OnInitDialog ended the window
   SetProfileString("Settings", "FirstRun", "1");
@@ -241,6 +246,9 @@ void LMainWindow::CreateAndShow() {
   char shown[kShortTextSize];
   GetCurrentUserProfileString("Settings", "MainWindowShownAtStartup", "", shown);
   if (shown[0] != '0') Show(true);
+  // The toolbar came with OnInitDialog and has its height once shown: the
+  // saved size leaves it out, so the window grows by it now.
+  RestoreWindowPlacement(kPlacementName, columns(150), rows(40), nMinWidth, nMinHeight, false);
   pNotificationManager = CreateUserNotificationManager(this);
   // The entry that reopened the program after the last session's end is
   // used up: it never stays behind to start the program at every login.
@@ -397,17 +405,12 @@ void LMainWindow::OnLayout(int x, int y, int width, int height) {
   if (layoutRoot.HasRows()) layoutRoot.Arrange(this, x, y, width, height);
 }
 
-void LMainWindow::SaveWindowPlacement(const char* sectionName) {
-  if (!hView || !sectionName) return;
-  bool maximized = hWindow && IsNativeWindowZoomable(hWindow) && IsNativeWindowZoomed(hWindow);
-  int x = 0, y = 0, width = 0, height = 0;
-  GetWindowPosition(&x, &y);
-  GetClientSizeAboveStatusBar(&width, &height);
-  SetProfileString(sectionName, "Maximized", maximized ? "1" : "0");
-  SetProfileInt(sectionName, "X", x);
-  SetProfileInt(sectionName, "Y", y);
-  SetProfileInt(sectionName, "Width", width);
-  SetProfileInt(sectionName, "Height", height);
+void LMainWindow::GetPlacementInsets(int* width, int* height) {
+  int clientWidth = 0, clientHeight = 0, aboveWidth = 0, aboveHeight = 0;
+  GetClientSize(&clientWidth, &clientHeight);
+  GetClientSizeAboveStatusBar(&aboveWidth, &aboveHeight);
+  if (width) *width = clientWidth - aboveWidth;
+  if (height) *height = clientHeight - aboveHeight;
 }
 
 void LMainWindow::OnHelp() {

@@ -120,7 +120,9 @@ class LMainWindow : public LKeyDialog, public LToolBar, public LStatusBar, publi
   bool IsPageCommandAvailable(int command) const;
   void OnHelp() override;
   void OnActivate() override;
-  void SaveWindowPlacement(const char* sectionName) override;
+  // The saved placement size is the client area above the status bar, under
+  // the toolbar: those two are its insets.
+  void GetPlacementInsets(int* width, int* height) override;
   void OnLayout(int x, int y, int width, int height) override;
   void OnResize(int width, int height) override { Relayout(width, height); }
   // The Window menu offers "Restore" on a maximized window, else "Maximize".

@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -67,10 +68,13 @@ LCocoaListViewImpl::LCocoaListViewImpl(const QRect& rect, LWindow* window) : LCo
   setRootIsDecorated(false);
   setItemsExpandable(false);
   setAllColumnsShowFocus(true);
-  // A column the user widens or narrows leaves the stretching ones the rest.
-  connect(header(), &QHeaderView::sectionResized, this, [this](int section) {
+  // A width the user (or the program) gives a fixed column stays; the
+  // others share what it leaves.
+  connect(header(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
     LCocoaListViewManager* m = manager();
-    if (!bStretching && m && section < m->tableColumnCount() && !m->tableColumns[section].stretch) stretchColumns();
+    if (bStretching || !m || section >= m->tableColumnCount() || m->tableColumns[section].stretch) return;
+    m->tableColumns[section].userWidth = size;
+    stretchColumns();
   });
 }
 
@@ -113,22 +117,33 @@ void LCocoaListViewImpl::textFieldReceivedFocus(LCocoaOutlineViewTextField* fiel
   (void)field;
 }
 
-namespace {
-
-// The width a stretching column asks for: its minimum width, and its widest
-// text.
-int ColumnMinimum(const LCocoaOutlineViewManager::TableColumn& column) {
-  return std::max({column.minWidth, column.sampleWidth, 1});
+int LCocoaListViewImpl::columnTitleWidth(const LCocoaOutlineViewManager::TableColumn& column) const {
+  const QHeaderView* h = header();
+  const int margin = h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+  int width = h->fontMetrics().horizontalAdvance(column.title) + 2 * margin + 2;
+  // The sorted column's title has its arrow beside it.
+  const LCocoaListViewManager* m = manager();
+  if (m && h->isSortIndicatorShown() && m->tableColumnOfId(column.identifier) == h->sortIndicatorSection())
+    width += h->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, h) + margin;
+  return width;
 }
 
-}  // namespace
+int LCocoaListViewImpl::columnWant(const LCocoaOutlineViewManager::TableColumn& column) const {
+  return std::max({column.minWidth, column.sampleWidth, column.contentWidth, columnTitleWidth(column), 1});
+}
 
 int LCocoaListViewImpl::columnFloor(const LCocoaOutlineViewManager::TableColumn& column) const {
   // Its title whole, and room for a short word of its cells.
-  const QHeaderView* h = header();
-  const int margin = 2 * h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h) + 2;
-  const int title = h->fontMetrics().horizontalAdvance(column.title) + margin;
-  return std::min(ColumnMinimum(column), std::max(title, 4 * fontMetrics().averageCharWidth()));
+  const int want = columnWant(column);
+  if (column.fitsContent) return want;
+  return std::min(want, std::max(columnTitleWidth(column), 4 * fontMetrics().averageCharWidth()));
+}
+
+void LCocoaListViewImpl::resizeSectionQuietly(int section, int size) {
+  const bool was = bStretching;
+  bStretching = true;
+  header()->resizeSection(section, size);
+  bStretching = was;
 }
 
 void LCocoaListViewImpl::stretchColumns() {
@@ -136,42 +151,87 @@ void LCocoaListViewImpl::stretchColumns() {
   if (!m || bStretching) return;
   QHeaderView* h = header();
   bStretching = true;
-  std::vector<int> stretching;
-  int fixed = 0, minimum = 0, floors = 0;
+  // Each visible column's width: fixed ones (the check box, the key, a
+  // width given) take theirs; the others start at what they need.
+  struct Sharer {
+    int section;
+    int want;
+    int floor;
+    bool stretch;
+  };
+  std::vector<Sharer> sharers;
+  int room = viewport()->width();
+  int wants = 0, floors = 0, stretchWants = 0, lastVisible = -1;
   for (int t = 0; t < m->tableColumnCount() && t < h->count(); ++t) {
     if (isColumnHidden(t)) continue;
     const auto& column = m->tableColumns[t];
-    if (column.stretch) {
-      stretching.push_back(t);
-      minimum += ColumnMinimum(column);
-      floors += columnFloor(column);
+    if (column.identifier == kCheckboxColumnId || column.key) {
+      const int keyWidth = std::max(0, column.minWidth);
+      if (column.key && h->sectionSize(t) != keyWidth) h->resizeSection(t, keyWidth);
+      room -= h->sectionSize(t);
       continue;
     }
-    // A fixed column shows its widest text whole and keeps a width the user
-    // gave it.
-    if (column.sampleWidth > h->sectionSize(t)) h->resizeSection(t, column.sampleWidth);
-    fixed += h->sectionSize(t);
+    lastVisible = t;
+    if (column.userWidth > 0 && !column.stretch) {
+      // A given width, never narrower than the program's sample text or
+      // the column's title.
+      const int width = std::max({column.userWidth, column.sampleWidth, columnTitleWidth(column)});
+      if (h->sectionSize(t) != width) h->resizeSection(t, width);
+      room -= h->sectionSize(t);
+      continue;
+    }
+    // The header makes no section narrower than its minimum.
+    const int least = h->minimumSectionSize();
+    const int want = std::max(columnWant(column), least);
+    const int floor = std::max(column.stretch ? columnFloor(column) : want, least);
+    sharers.push_back({t, want, floor, column.stretch});
+    wants += want;
+    floors += floor;
+    if (column.stretch) stretchWants += want;
   }
-  // Room for the stretching columns' minimum widths: they share what is
-  // left over by those widths. Less room: they give up width, each by its
-  // share of what lies between its minimum and its floor, so that the fixed
-  // columns after them stay in view; never below their floors (the list
-  // scrolls then).
-  const int room = viewport()->width() - fixed;
-  const bool wide = room >= minimum;
-  const int base = wide ? minimum : floors;
-  const int extra = std::max(0, room - base);
-  const int64_t weights = wide ? minimum : minimum - floors;
-  int given = 0;
-  for (size_t i = 0; i < stretching.size(); ++i) {
-    const auto& column = m->tableColumns[stretching[i]];
-    const int least = wide ? ColumnMinimum(column) : columnFloor(column);
-    const int weight = wide ? least : ColumnMinimum(column) - least;
-    int share = 0;
-    if (weights > 0) share = i + 1 == stretching.size() ? extra - given : static_cast<int>(int64_t{extra} * weight / weights);
-    given += share;
-    h->resizeSection(stretching[i], least + share);
+  std::vector<int> widths(sharers.size());
+  if (room >= wants) {
+    // Room to spare: the stretching columns share it by their needs; without
+    // one the last column takes it.
+    int extra = room - wants;
+    for (size_t i = 0; i < sharers.size(); ++i) widths[i] = sharers[i].want;
+    if (stretchWants > 0) {
+      int given = 0, lastStretch = -1;
+      for (size_t i = 0; i < sharers.size(); ++i) {
+        if (!sharers[i].stretch) continue;
+        const int share = static_cast<int>(int64_t{extra} * sharers[i].want / stretchWants);
+        widths[i] += share;
+        given += share;
+        lastStretch = static_cast<int>(i);
+      }
+      widths[static_cast<size_t>(lastStretch)] += extra - given;
+    } else if (!sharers.empty() && sharers.back().section == lastVisible) {
+      widths.back() += extra;
+    }
+  } else {
+    // Too narrow: the stretching columns give up width, each by its share of
+    // what lies between its need and its floor, never below the floor (the
+    // list scrolls then).
+    const int64_t give = std::min<int64_t>(wants - room, wants - floors);
+    const int64_t slack = wants - floors;
+    int64_t taken = 0;
+    for (size_t i = 0; i < sharers.size(); ++i) {
+      widths[i] = sharers[i].want;
+      if (sharers[i].want == sharers[i].floor || slack <= 0) continue;
+      const int64_t cut = give * (sharers[i].want - sharers[i].floor) / slack;
+      widths[i] -= static_cast<int>(cut);
+      taken += cut;
+    }
+    // What the rounding left is taken from the last columns that still have
+    // width above their floors, one pixel at most each.
+    for (size_t i = sharers.size(); i-- > 0 && taken < give;) {
+      if (widths[i] <= sharers[i].floor) continue;
+      --widths[i];
+      ++taken;
+    }
   }
+  for (size_t i = 0; i < sharers.size(); ++i)
+    if (h->sectionSize(sharers[i].section) != widths[i]) h->resizeSection(sharers[i].section, widths[i]);
   bStretching = false;
 }
 
@@ -354,6 +414,7 @@ LCocoaListViewManager::LCocoaListViewManager(LCocoaListViewImpl* view, const LVC
       column.width = static_cast<int>(GetProfileDouble(section, key, column.minWidth));
     }
     column.stretch = c.stretch;
+    column.key = !c.title[0] && c.width <= 1;
     column.editable = view->isEditable() && i == 0;
     if (i == 0) {
       nszColumn0ID = column.identifier;
@@ -364,6 +425,20 @@ LCocoaListViewManager::LCocoaListViewManager(LCocoaListViewImpl* view, const LVC
     tableColumns.push_back(column);
   }
   rows.Clear(arrColumnIDs.size());
+  // Any change of the rows measures the columns once, on the next turn of
+  // the loop, after a whole fill.
+  connect(this, &QAbstractItemModel::modelReset, this, &LCocoaListViewManager::queueMeasuring);
+  connect(this, &QAbstractItemModel::rowsInserted, this, &LCocoaListViewManager::queueMeasuring);
+  connect(this, &QAbstractItemModel::rowsRemoved, this, &LCocoaListViewManager::queueMeasuring);
+  // A changed cell can only widen its column: the changed rows alone are
+  // measured (a narrower text is found at the next whole measuring).
+  connect(this, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& from, const QModelIndex& to) {
+    if (!from.isValid() || !to.isValid() || to.row() - from.row() > 64) {
+      queueMeasuring();
+      return;
+    }
+    measureContent(static_cast<size_t>(from.row()), static_cast<size_t>(to.row()) + 1, true);
+  });
 }
 
 LCocoaListViewManager::~LCocoaListViewManager() = default;
@@ -409,8 +484,11 @@ void LCocoaListViewManager::loadColumnWidths(const char* section) {
     if (listView->isColumnHidden(t)) continue;
     char key[32];
     std::snprintf(key, sizeof key, "ColumnWidth%d", ++n);
-    listView->header()->resizeSection(t, static_cast<int>(GetProfileDouble(section, key, tableColumns[t].minWidth)));
+    // A width read back is a width given.
+    tableColumns[t].userWidth = static_cast<int>(GetProfileDouble(section, key, tableColumns[t].minWidth));
+    listView->header()->resizeSection(t, tableColumns[t].userWidth);
   }
+  listView->stretchColumns();
   reloadAndRestoreSelections();
 }
 
@@ -421,7 +499,10 @@ int LCocoaListViewManager::getColumnWidth(int column) {
 
 void LCocoaListViewManager::setColumnWidth(int width, int column) {
   int t = tableColumnOfData(column);
-  if (t >= 0) listView->header()->resizeSection(t, width);
+  if (t < 0) return;
+  tableColumns[t].userWidth = width;
+  listView->header()->resizeSection(t, width);
+  listView->stretchColumns();
 }
 
 void LCocoaListViewManager::showHideColumn(int column, bool hide) {
@@ -459,57 +540,71 @@ void LCocoaListViewManager::setColumnSampleText(const char* text, int column) {
 }
 
 void LCocoaListViewManager::setColumnFitsContent(int column) {
-  if (tableColumnOfData(column) < 0) return;
-  if (std::find(arrFitColumns.begin(), arrFitColumns.end(), column) == arrFitColumns.end())
-    arrFitColumns.push_back(column);
-  if (arrFitColumns.size() == 1) {
-    // Any change of the rows measures once, on the next turn of the loop,
-    // after a whole fill.
-    auto queue = [this] {
-      if (bFitQueued) return;
-      bFitQueued = true;
-      QMetaObject::invokeMethod(this, [this] { fitColumnsToContent(); }, Qt::QueuedConnection);
-    };
-    connect(this, &QAbstractItemModel::modelReset, this, queue);
-    connect(this, &QAbstractItemModel::rowsInserted, this, queue);
-    connect(this, &QAbstractItemModel::rowsRemoved, this, queue);
-    connect(this, &QAbstractItemModel::dataChanged, this, queue);
-  }
-  fitColumnsToContent();
+  const int t = tableColumnOfData(column);
+  if (t < 0) return;
+  tableColumns[t].fitsContent = true;
+  measureContent();
 }
 
-void LCocoaListViewManager::fitColumnsToContent() {
-  bFitQueued = false;
-  bool changed = false;
-  const size_t count = rows.Size();
-  const int margin = listView->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, listView) + 1;
-  for (int column : arrFitColumns) {
-    const int t = tableColumnOfData(column);
-    if (t < 0) continue;
-    // The longest text by bytes: one measuring per column.
-    const char* longest = nullptr;
-    size_t longestLength = 0;
-    for (size_t position = 0; position < count; ++position) {
-      const uint32_t record = rows.RecordAt(position);
-      if (record == LListRowStore::kNoRecord || !rows.HasCell(record, static_cast<size_t>(column))) continue;
+void LCocoaListViewManager::queueMeasuring() {
+  if (bMeasureQueued) return;
+  bMeasureQueued = true;
+  QMetaObject::invokeMethod(this, [this] { measureContent(); }, Qt::QueuedConnection);
+}
+
+void LCocoaListViewManager::measureContent() {
+  bMeasureQueued = false;
+  measureContent(0, rows.Size(), false);
+}
+
+void LCocoaListViewManager::measureContent(size_t first, size_t end, bool growOnly) {
+  // The few longest texts by bytes of each column, found in one pass over
+  // the rows; only those are measured.
+  constexpr size_t kMeasured = 4;
+  struct Text {
+    const char* text = nullptr;
+    size_t length = 0;
+  };
+  const size_t columns = arrColumnIDs.size();
+  std::vector<std::array<Text, kMeasured>> longest(columns);
+  end = std::min(end, rows.Size());
+  for (size_t position = first; position < end; ++position) {
+    const uint32_t record = rows.RecordAt(position);
+    if (record == LListRowStore::kNoRecord) continue;
+    for (size_t column = 0; column < columns; ++column) {
+      if (!rows.HasCell(record, column)) continue;
       size_t length = 0;
-      const char* text = rows.Text(record, static_cast<size_t>(column), &length);
-      if (length > longestLength) {
-        longest = text;
-        longestLength = length;
+      const char* text = rows.Text(record, column, &length);
+      auto& best = longest[column];
+      if (length <= best[kMeasured - 1].length) continue;
+      size_t at = kMeasured - 1;
+      while (at > 0 && best[at - 1].length < length) {
+        best[at] = best[at - 1];
+        --at;
       }
+      best[at] = {text, length};
     }
-    const int width = longest ? listView->fontMetrics().horizontalAdvance(
-                                    QString::fromUtf8(longest, static_cast<qsizetype>(longestLength))) +
-                                    2 * margin + 6
-                              : 0;
-    if (width != tableColumns[t].sampleWidth) {
-      tableColumns[t].sampleWidth = width;
+  }
+  const int margin = listView->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, listView) + 1;
+  const QFontMetrics metrics = listView->fontMetrics();
+  bool changed = false;
+  for (size_t column = 0; column < columns; ++column) {
+    const int t = tableColumnOfData(static_cast<int>(column));
+    if (t < 0 || tableColumns[t].key) continue;
+    int width = 0;
+    for (const Text& candidate : longest[column])
+      if (candidate.text)
+        width = std::max(width, metrics.horizontalAdvance(QString::fromUtf8(
+                                    candidate.text, static_cast<qsizetype>(candidate.length))) + 2 * margin + 6);
+    if (growOnly ? width > tableColumns[t].contentWidth : width != tableColumns[t].contentWidth) {
+      tableColumns[t].contentWidth = width;
       changed = true;
     }
   }
   if (changed) listView->stretchColumns();
 }
+
+void LCocoaListViewManager::sortIndicatorDidMove() { listView->stretchColumns(); }
 
 void LCocoaListViewManager::setHasCheckboxColumn(bool has) {
   if (!has) {
@@ -528,8 +623,8 @@ void LCocoaListViewManager::setHasCheckboxColumn(bool has) {
   endResetModel();
   QHeaderView* header = listView->header();
   header->setSectionResizeMode(0, QHeaderView::Fixed);
-  header->resizeSection(0, 20);
-  for (size_t t = 0; t < widths.size(); ++t) header->resizeSection(static_cast<int>(t) + 1, widths[t]);
+  listView->resizeSectionQuietly(0, 20);
+  for (size_t t = 0; t < widths.size(); ++t) listView->resizeSectionQuietly(static_cast<int>(t) + 1, widths[t]);
 }
 
 // ---- Manager: rows and cells ----------------------------------------------
@@ -1146,7 +1241,7 @@ void ListSetColumns(LNativeView view, LWindow* window, const LVColDynamicGlobal*
   std::vector<int> widths;
   for (const auto& c : manager->tableColumns) widths.push_back(c.width);
   list->setOutlineManager(std::move(manager));
-  for (size_t t = 0; t < widths.size(); ++t) list->header()->resizeSection(static_cast<int>(t), widths[t]);
+  for (size_t t = 0; t < widths.size(); ++t) list->resizeSectionQuietly(static_cast<int>(t), widths[t]);
   list->manager()->adjustColumns(columns);
 }
 

@@ -39,15 +39,27 @@ class LCocoaListViewImpl : public LCocoaOutlineViewImpl {
   const QString& defaultText() const { return _defaultText; }
   void setDefaultText(const QString& text);
   void textFieldReceivedFocus(LCocoaOutlineViewTextField* field) override;
-  // Gives the stretching columns the width the others leave in the visible
-  // area, shared by their minimum widths; in a list too narrow for those
-  // they shrink towards their floors (columnFloor) so that the other columns
-  // stay in view. Fixed columns keep their widths. Runs again whenever the
-  // list changes size and when the user resizes a column.
+  // Shares the visible width among the columns by what their texts need
+  // (columnWant: the title whole, the widest cell text, the minimum width).
+  // With room to spare the stretching columns take the rest, each by its
+  // need; in a list without one the last column does, so that the columns
+  // reach the right edge. In a list too narrow the stretching columns shrink
+  // towards their floors (columnFloor), each by its share of what lies
+  // between, so that the other columns stay whole in view. A width the user
+  // or the program gave a fixed column stays. Runs again whenever the list
+  // changes size, its rows are measured, or a column is resized.
   void stretchColumns();
+  // The width the column's texts need: its title with the header's margins
+  // (and sort indicator), its widest cell text, its minimum width.
+  int columnWant(const LCocoaOutlineViewManager::TableColumn& column) const;
+  // The width of the column's title in the header, margins (and the sort
+  // arrow of the sorted column) included.
+  int columnTitleWidth(const LCocoaOutlineViewManager::TableColumn& column) const;
   // The narrowest a stretching column becomes: its title whole and a few
-  // characters, at most its minimum width.
+  // characters, at most what it needs.
   int columnFloor(const LCocoaOutlineViewManager::TableColumn& column) const;
+  // Resizes a section as the list's own doing: no width given by the user.
+  void resizeSectionQuietly(int section, int size);
 
   std::optional<QPixmap> backgroundImage;             // the watermark; none when unset
   LListviewMouseHoverHandler* pHoverHandler = nullptr;  // not owned
@@ -121,12 +133,13 @@ class LCocoaListViewManager : public LCocoaOutlineViewManager {
   // The column is never narrower than the text (the widest text it shows,
   // such as the largest amount), with the cell's margins.
   void setColumnSampleText(const char* text, int column);
-  // The column is never narrower than the widest text its rows hold now:
-  // measured again once after each change of the rows (the longest text by
-  // characters stands for the widest, as amounts and dates do).
+  // A stretching column is never narrower than the widest text its rows
+  // hold (every column's texts are measured; see measureContent).
   void setColumnFitsContent(int column);
   void setHasCheckboxColumn(bool has);
   bool hasCheckboxColumn() const { return _hasCheckboxColumn; }
+  // The column with the sort arrow needs room for it.
+  void sortIndicatorDidMove() override;
 
   // Rows and cells.
   LCocoaListViewRowModel rowAtIndex(int row);
@@ -223,10 +236,17 @@ class LCocoaListViewManager : public LCocoaOutlineViewManager {
   // direction, read once for the whole sort rather than at each comparison.
   std::optional<std::pair<int, bool>> sortingState;
   LListViewDragHandler* pDragHandler = nullptr;        // not owned
-  // Measures the columns that fit their content (setColumnFitsContent).
-  void fitColumnsToContent();
-  std::vector<int> arrFitColumns;  // data columns that fit their content
-  bool bFitQueued = false;         // a measuring is queued for the next turn
+  // Measures the widest cell text of every column but the key, once after
+  // each change of the rows: the few longest texts by bytes of a column are
+  // measured, and the widest of them stands for the column.
+  void measureContent();
+  // Measures the rows from first to before end: a column whose texts there
+  // are wider than its measure takes their width; with growOnly false the
+  // measure becomes theirs (the whole list measured).
+  void measureContent(size_t first, size_t end, bool growOnly);
+  // Queues measureContent for the next turn of the event loop.
+  void queueMeasuring();
+  bool bMeasureQueued = false;  // a measuring is queued for the next turn
   bool _hasCheckboxColumn = false;
   QHash<QString, int> columnOfId;  // data-column index by identifier
   LListRowStore rows;              // the rows, one cell per data column

@@ -202,6 +202,29 @@ void LCocoaOutlineViewImpl::keyPressEvent(QKeyEvent* event) {
   QTreeView::keyPressEvent(event);
 }
 
+QItemSelectionModel::SelectionFlags LCocoaOutlineViewImpl::selectionCommand(const QModelIndex& index,
+                                                                            const QEvent* event) const {
+  if (event && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    if (key->modifiers() == Qt::ControlModifier) {
+      switch (key->key()) {
+        case Qt::Key_Home:
+        case Qt::Key_End:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Up:
+        case Qt::Key_Down: {
+          const QKeyEvent plain(QEvent::KeyPress, key->key(), Qt::NoModifier);
+          return QTreeView::selectionCommand(index, &plain);
+        }
+        default:
+          break;
+      }
+    }
+  }
+  return QTreeView::selectionCommand(index, event);
+}
+
 void LCocoaOutlineViewImpl::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
                                     const QModelIndex& index) const {
   if (pManager) {
@@ -668,9 +691,11 @@ void LCocoaOutlineViewManager::sortDescriptorsDidChange(const LSortDescriptor& d
   viewSortDescriptors.assign(1, descriptor);
   int section = tableColumnOfId(descriptor.key);
   if (section >= 0) {
+    const int before = outlineView->header()->sortIndicatorSection();
     bool blocked = outlineView->header()->blockSignals(true);
     outlineView->header()->setSortIndicator(section, descriptor.ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
     outlineView->header()->blockSignals(blocked);
+    if (section != before) sortIndicatorDidMove();
   }
   if (!outlineView->sortableHeader()) return;
   endRowEditing();

@@ -180,6 +180,12 @@ class LCocoaOutlineViewImpl : public QTreeView {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  // Control stands for Command here: Control with a key that moves (Home,
+  // End, Page Up, Page Down, the up and down arrows) moves the selection as
+  // the key alone does, so that the row shown as current is the selected
+  // one.
+  QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                       const QEvent* event = nullptr) const override;
   void focusInEvent(QFocusEvent* event) override;
   // Lays out the header and scroll bars as the tree view does, without
   // drawing the scroll bars again when they neither moved nor changed: the
@@ -261,6 +267,8 @@ class LCocoaOutlineViewManager : public QAbstractItemModel {
   // Sorting by the first element of arrSortDesc.
   void sortRows();
   void sortDescriptorsDidChange(const LSortDescriptor& descriptor);
+  // The header's sort indicator moved to another column.
+  virtual void sortIndicatorDidMove() {}
   // Orders the node's children (and theirs) under the descriptor, its
   // direction applied once.
   virtual void sortChildren(LTreeNode* node, const LSortDescriptor& descriptor);
@@ -326,7 +334,11 @@ class LCocoaOutlineViewManager : public QAbstractItemModel {
     bool stretch = false;
     int kind = 0;          // column kind: 0 text, 1-4 the editor kinds
     int width = 0;         // points, the width it starts with
-    int sampleWidth = 0;   // points: the width of its widest text; 0 none
+    int sampleWidth = 0;   // points: the width of the program's sample text; 0 none
+    int contentWidth = 0;  // points: the width of its widest cell text as measured; 0 none
+    int userWidth = 0;     // points: a width the user or the program gave it; 0 none
+    bool key = false;      // the hidden record key: an untitled column at most a character wide
+    bool fitsContent = false;   // a stretching column never narrower than its content
     bool sortAscending = true;  // direction of the column's sort prototype
   };
 

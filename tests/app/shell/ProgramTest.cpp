@@ -13,11 +13,14 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
+#include <QToolButton>
 #include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "app/online/LTextPrompt.h"
 #include "app/shell/LAppDelegate.h"
 #include "app/shell/LProgramEntry.h"
 #include "app/shell/MainDialog.h"
@@ -458,8 +461,122 @@ TEST(Program, JobSwitchesExitWithTheirStatusAndStartNothing) {
   EXPECT_NE(PathMode(data + "/Pursewell/Logs"), 0u);
 }
 
+// "-uninstall" takes the per-user install away (tree, link, menu entry,
+// icon), says so, and leaves the book and the settings; it starts nothing.
+TEST(Program, UninstallRemovesThePerUserInstallAndKeepsTheBook) {
+  const std::string program = std::string(std::getenv("PW_BUILD_DIR")) + "/bin/pursewell";
+  const std::string home = MakeTempDir("home");
+  ScopedEnv env;
+  env.Set("HOME", home.c_str());
+  env.Set("XDG_DATA_HOME", (home + "/.local/share").c_str());
+  env.Set("XDG_CONFIG_HOME", (home + "/.config").c_str());
+  const std::string tree = home + "/.local/lib/pursewell", link = home + "/.local/bin/pursewell";
+  const std::string entry = home + "/.local/share/applications/com.qxvsoftware.pursewell.desktop";
+  const std::string icon = home + "/.local/share/icons/hicolor/48x48/apps/com.qxvsoftware.pursewell.png";
+  const std::string book = home + "/.local/share/Pursewell/Shared/pursewell.vdb";
+  const std::string settings = home + "/.config/com.qxvsoftware.pursewell.conf";
+  for (const std::string& file : {tree + "/bin/pursewell", entry, icon, book, settings}) {
+    ASSERT_TRUE(MakeDirectoryPath(file.substr(0, file.rfind('/')).c_str()));
+    ASSERT_TRUE(WriteFileText(file, "mine"));
+  }
+  ASSERT_TRUE(MakeDirectoryPath((home + "/.local/bin").c_str()));
+  ASSERT_EQ(::symlink((tree + "/bin/pursewell").c_str(), link.c_str()), 0);
+  int status = -1;
+  const std::string output = RunProgram({program, "-uninstall"}, &status);
+  EXPECT_EQ(status, 0) << output;
+  EXPECT_NE(output.find("Removed " + tree + "\n"), std::string::npos) << output;
+  EXPECT_NE(output.find("Your book, its backups and your settings are kept."), std::string::npos) << output;
+  EXPECT_FALSE(FileExists(tree.c_str()));
+  EXPECT_FALSE(FileExists(entry.c_str()));
+  EXPECT_FALSE(FileExists(icon.c_str()));
+  struct stat st {};
+  EXPECT_NE(::lstat(link.c_str(), &st), 0);
+  EXPECT_EQ(ReadFileText(book), "mine");
+  EXPECT_EQ(ReadFileText(settings), "mine");
+}
+
 // "-exe" runs the sub-program of that name over standard input and output;
 // the program registers none.
+// In the program itself (its menus, toolbar and text prompt), the row that
+// Find selects and the one Ctrl+End moves to can be edited and deleted at
+// once: the toolbar buttons and the menu items are on, starting from the
+// reconciled row on which they are off. Find Next is on once Find found.
+TEST(Program, FindAndTheRegisterKeysTurnOnEditAndDelete) {
+  InstallBookWithAccount("Everyday");
+  int id = 900;
+  for (const char* note : {"corner bakery", "rent", "water"})
+    Sql(UserDataFile(), "INSERT INTO Transactions (ID, Account, Amount, Note, Category, TransactionDate, Cleared, "
+                        "Deleted, Void, TransactionType, Reconciled, SplitTransaction) VALUES (" +
+                            std::to_string(id++) + ", 40, -1250, '" + note + "', 0, '2026-01-05', 0, 0, 0, 1, " +
+                            (std::strcmp(note, "rent") == 0 ? "1" : "0") + ", 0);");
+  SetProfileInt("Settings", "Period", 0);  // All
+  // The state of Edit and Delete on the toolbar and in the menus.
+  auto menuItemOn = [](int command) {
+    for (QAction* action : Main()->hWindow->findChildren<QAction*>())
+      if (action->property("pwCommand").toInt() == command && !action->text().isEmpty()) return action->isEnabled();
+    return false;
+  };
+  auto editable = [&] {
+    std::vector<bool> state;
+    for (int command : {kCmdEdit, kCmdDelete}) {
+      QToolButton* button = ToolButton(Main(), command);
+      state.push_back(button && button->isEnabled());
+      state.push_back(menuItemOn(command));
+    }
+    return state;
+  };
+  std::vector<bool> findNext;  // Find Next on: before the first Find, after it
+  const std::vector<bool> on(4, true), off(4, false);
+  QAbstractItemView* list = nullptr;
+  auto clickRow = [&](int row) {
+    list->scrollTo(list->model()->index(row, 2));
+    const QRect cell = list->visualRect(list->model()->index(row, 2));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+  };
+  std::vector<std::vector<bool>> seen;
+  std::vector<int> rows;
+  auto ready = [] { return MainShowsData() && Main()->GetListRowCount(kIdRegister) == 3; };
+  EXPECT_EQ(RunProgramMain(
+                {When(MainShowsData,
+                      [] {
+                        Main()->SelectPullDownItem(kIdAccountSelector,
+                                                   Main()->FindPullDownItemByData(kIdAccountSelector, 40));
+                        Main()->SendCommand(kCmdAccountSelected);
+                      }),
+                 When(ready,
+                      [&] {
+                        list = ListOf(Main(), kIdRegister);
+                        Main()->hWindow->activateWindow();
+                        list->setFocus();
+                        clickRow(1);
+                        seen.push_back(editable());
+                        findNext.push_back(menuItemOn(kCmdFindNext));
+                        // As the X server types it: Ctrl+F gives a control character.
+                        QTest::sendKeyEvent(QTest::Click, list, Qt::Key_F, QString(QChar(6)),
+                                            Qt::ControlModifier);
+                      }),
+                 When([] { return dynamic_cast<LTextPromptDialog*>(ModalWindow()) != nullptr; },
+                      [] {
+                        Retype(ModalWindow(), kIdTextPromptInput, "bakery");
+                        Click(Control(ModalWindow(), kCmdOK));
+                      }),
+                 When([&] { return ready() && Main()->GetListSelectedRow(kIdRegister) == 0; },
+                      [&] {
+                        seen.push_back(editable());
+                        findNext.push_back(menuItemOn(kCmdFindNext));
+                        clickRow(1);
+                        seen.push_back(editable());
+                        QTest::keyClick(list, Qt::Key_End, Qt::ControlModifier);
+                        rows.push_back(Main()->GetListSelectedRow(kIdRegister));
+                        seen.push_back(editable());
+                        Main()->Close();
+                      })}),
+            0);
+  EXPECT_EQ(seen, (std::vector<std::vector<bool>>{off, on, off, on}));
+  EXPECT_EQ(rows, std::vector<int>{2});
+  EXPECT_EQ(findNext, (std::vector<bool>{false, true}));
+}
+
 TEST(Program, SubProgramsRunByName) {
   const int crashes[] = {SIGQUIT, SIGILL, SIGFPE, SIGSEGV, SIGBUS};
   struct sigaction saved[5];

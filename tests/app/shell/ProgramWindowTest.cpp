@@ -4,7 +4,8 @@
 // does (the window manager's delete request), and the data file checked
 // afterwards. The pictures are read back: the window ends with its status
 // bar, whole and with nothing below it, at its first size, maximized (also
-// when it starts maximized again) and at its narrowest.
+// when it starts maximized again) and at its narrowest; restarted it comes
+// back where and as large as it was; its window names its desktop entry.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -21,6 +22,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/shell/LAppDelegate.h"
 #include "datastore/LFinance.h"
@@ -118,6 +120,7 @@ QImage WaitForSettledScreen(Display* display, pid_t pid, int seconds) {
 // The window's own area (inside the window manager's frame) on the screen.
 struct Area {
   int x = 0, y = 0, width = 0, height = 0;
+  bool operator==(const Area&) const = default;
 };
 Area AreaOf(Display* display, Window window) {
   XWindowAttributes attributes;
@@ -271,70 +274,111 @@ class ProgramRun {
   std::string output;  // what the program wrote
 };
 
-TEST(ProgramWindow, TheBuiltProgramKeepsItsStatusBarAtEverySizeAndAfterARestartMaximized) {
-  const std::string home = MakeTempDir("xhome");
-  ScopedEnv env;
-  env.Set("HOME", home.c_str());
-  env.Set("XDG_DATA_HOME", (home + "/data").c_str());
-  env.Set("XDG_CONFIG_HOME", (home + "/config").c_str());
-  env.Set("XDG_CACHE_HOME", (home + "/cache").c_str());
-  // The program reads its preferences from this home: past the first start.
-  SetProfileString("Settings", "FirstRun", "1");
-  LString problem;
-  ASSERT_TRUE(InstallUserDataFile(&problem)) << problem.c_str();
-  char dataFile[kShortTextSize];
-  GetUserDatabasePath(dataFile);
-  ASSERT_EQ(std::string(dataFile).rfind(home, 0), 0u) << dataFile;
-  {
-    LDataStore store("Pursewell");
-    BookOptions options;
-    options.transactions = 400;
-    options.accounts = 6;
-    GenerateBook(&store, options);
-    ASSERT_TRUE(RebuildAllMonthlyBalances(&store));
-    LAccountsTable accounts(&store);
-    ASSERT_TRUE(accounts.UpdateAllCurrentBalances());
+// A home of its own with a generated book, past the first start, and a
+// virtual X server of the size (pixels at scale 1, doubled at scale 2) with
+// a window manager as on a desktop: frames, placement, maximizing.
+class VirtualDesktop {
+ public:
+  VirtualDesktop(int width, int height) {
+    env.Set("HOME", home.c_str());
+    env.Set("XDG_DATA_HOME", (home + "/data").c_str());
+    env.Set("XDG_CONFIG_HOME", (home + "/config").c_str());
+    env.Set("XDG_CACHE_HOME", (home + "/cache").c_str());
+    // The program reads its preferences from this home: past the first start.
+    SetProfileString("Settings", "FirstRun", "1");
+    LString problem;
+    if (!InstallUserDataFile(&problem)) {
+      failure = problem.c_str();
+      return;
+    }
+    GetUserDatabasePath(dataFile);
+    {
+      LDataStore store("Pursewell");
+      BookOptions options;
+      options.transactions = 400;
+      options.accounts = 6;
+      GenerateBook(&store, options);
+      LAccountsTable accounts(&store);
+      if (!RebuildAllMonthlyBalances(&store) || !accounts.UpdateAllCurrentBalances()) {
+        failure = "the book could not be generated";
+        return;
+      }
+    }
+    // The program runs at the scale of the test run, on a screen that size.
+    const char* scaleText = std::getenv("QT_SCALE_FACTOR");
+    scale2 = scaleText && std::string(scaleText) == "2";
+    scale = scale2 ? 2 : 1;
+    const std::string screen = std::to_string(width * static_cast<int>(scale)) + "x" +
+                               std::to_string(height * static_cast<int>(scale)) + "x24";
+    if (!server.Start({"Xvfb", "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp"})) {
+      failure = "Xvfb did not start";
+      return;
+    }
+    // The server writes its display number on a line of its own once it
+    // takes connections; its warnings come on the same pipe and are passed
+    // over.
+    std::string number;
+    const auto serverDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (number.empty() && std::chrono::steady_clock::now() < serverDeadline) {
+      std::string line = server.WaitForLine("", 1000);
+      while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+      if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) number = line;
+    }
+    if (number.empty()) {
+      failure = "no display number: " + server.Output();
+      return;
+    }
+    const std::string displayName = ":" + number;
+    env.Set("DISPLAY", displayName.c_str());
+    env.Set("QT_QPA_PLATFORM", "xcb");
+    // The keyboard library of X reads its names with strndup over buffers
+    // without an end mark, which is allowed: the strict string checks of the
+    // other tests would stop the program there.
+    env.Set("ASAN_OPTIONS", "detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=1");
+    WaitFor([&] { return (display = XOpenDisplay(displayName.c_str())) != nullptr; }, 10);
+    if (!display) {
+      failure = "the display did not open: " + server.Output();
+      return;
+    }
+    if (!manager.Start({"openbox", "--sm-disable"}) || !WaitFor([&] { return WindowManagerRuns(display); }, 20)) {
+      failure = "no window manager: " + manager.Output();
+      return;
+    }
+    program = std::string(std::getenv("PW_BUILD_DIR")) + "/bin/pursewell";
+    shots = std::string(std::getenv("PW_BUILD_DIR")) + "/screenshots";
+    MakeDirectoryPath(shots.c_str());
   }
-
-  // The program runs at the scale of the test run, on a screen that size.
-  const char* scaleText = std::getenv("QT_SCALE_FACTOR");
-  const bool scale2 = scaleText && std::string(scaleText) == "2";
-  ChildProcess server;
-  ASSERT_TRUE(server.Start(
-      {"Xvfb", "-displayfd", "1", "-screen", "0", scale2 ? "2560x1600x24" : "1280x800x24", "-nolisten", "tcp"}));
-  // The server writes its display number on a line of its own once it takes
-  // connections; its warnings come on the same pipe and are passed over.
-  std::string number;
-  const auto serverDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (number.empty() && std::chrono::steady_clock::now() < serverDeadline) {
-    std::string line = server.WaitForLine("", 1000);
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-    if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) number = line;
+  ~VirtualDesktop() {
+    if (display) XCloseDisplay(display);
   }
-  ASSERT_FALSE(number.empty()) << server.Output();
-  const std::string displayName = ":" + number;
-  env.Set("DISPLAY", displayName.c_str());
-  env.Set("QT_QPA_PLATFORM", "xcb");
-  // The keyboard library of X reads its names with strndup over buffers
-  // without an end mark, which is allowed: the strict string checks of the
-  // other tests would stop the program there.
-  env.Set("ASAN_OPTIONS", "detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=1");
+  VirtualDesktop(const VirtualDesktop&) = delete;
+  VirtualDesktop& operator=(const VirtualDesktop&) = delete;
 
-  const double scale = scale2 ? 2 : 1;
-  Display* display = nullptr;
-  WaitFor([&] { return (display = XOpenDisplay(displayName.c_str())) != nullptr; }, 10);
-  ASSERT_NE(display, nullptr) << displayName << "\n" << server.Output();
-  // A window manager as on a desktop: frames, placement, maximizing.
-  ChildProcess manager;
-  ASSERT_TRUE(manager.Start({"openbox", "--sm-disable"}));
-  ASSERT_TRUE(WaitFor([&] { return WindowManagerRuns(display); }, 20)) << manager.Output();
-
-  const std::string program = std::string(std::getenv("PW_BUILD_DIR")) + "/bin/pursewell";
-  const std::string shots = std::string(std::getenv("PW_BUILD_DIR")) + "/screenshots";
-  MakeDirectoryPath(shots.c_str());
-  auto save = [&](const QImage& screen, const char* name) {
+  void Save(const QImage& screen, const char* name) const {
     EXPECT_TRUE(screen.save(QString::fromStdString(shots + "/" + name + (scale2 ? "@2x.png" : ".png")), "PNG"));
-  };
+  }
+
+  std::string home = MakeTempDir("xhome");
+  ScopedEnv env;
+  char dataFile[kShortTextSize] = {};
+  bool scale2 = false;
+  double scale = 1;
+  ChildProcess server;
+  ChildProcess manager;
+  Display* display = nullptr;
+  std::string program;  // bin/pursewell of the build
+  std::string shots;    // where the pictures go
+  std::string failure;  // why the desktop could not be made; empty when it was
+};
+
+TEST(ProgramWindow, TheBuiltProgramKeepsItsStatusBarAtEverySizeAndAfterARestartMaximized) {
+  VirtualDesktop desktop(1280, 800);
+  ASSERT_TRUE(desktop.failure.empty()) << desktop.failure;
+  ASSERT_EQ(std::string(desktop.dataFile).rfind(desktop.home, 0), 0u) << desktop.dataFile;
+  Display* display = desktop.display;
+  const std::string& program = desktop.program;
+  const double scale = desktop.scale;
+  auto save = [&](const QImage& screen, const char* name) { desktop.Save(screen, name); };
   {
     // The first start, then the window maximized and closed so.
     ProgramRun run(display, program);
@@ -376,8 +420,72 @@ TEST(ProgramWindow, TheBuiltProgramKeepsItsStatusBarAtEverySizeAndAfterARestartM
     ExpectEndsWithTheStatusBar(screen, AreaOf(display, run.window), scale, "narrow");
     EXPECT_EQ(run.Close(), 0) << run.output;
   }
-  XCloseDisplay(display);
-  EXPECT_EQ(Sql(dataFile, "PRAGMA integrity_check;"), "ok");
+  EXPECT_EQ(Sql(desktop.dataFile, "PRAGMA integrity_check;"), "ok");
+}
+
+// A text property of the window; "" when it has none. WM_CLASS holds two
+// texts, which come back joined by "|".
+std::string WindowText(Display* display, Window window, const char* property) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::string text;
+  if (XGetWindowProperty(display, window, XInternAtom(display, property, False), 0, 1024, False, AnyPropertyType,
+                         &type, &format, &items, &after, &data) == Success &&
+      data && format == 8) {
+    text.assign(reinterpret_cast<const char*>(data), items);
+    while (!text.empty() && text.back() == '\0') text.pop_back();
+    std::replace(text.begin(), text.end(), '\0', '|');
+  }
+  if (data) XFree(data);
+  return text;
+}
+
+// The window manager's frame around the window: the outer rectangle.
+Area FrameOf(Display* display, Window window) {
+  Window root = 0, parent = window, up = 0, *children = nullptr;
+  unsigned count = 0;
+  // The child of the root window that holds the program's window.
+  for (Window w = window; XQueryTree(display, w, &root, &up, &children, &count); w = up) {
+    if (children) XFree(children);
+    children = nullptr;
+    parent = w;
+    if (up == root) break;
+  }
+  return AreaOf(display, parent);
+}
+
+// At 1600 x 1000 under a window manager: restarted, the main window comes
+// back where and as large as it was left; the window's class is the one its desktop
+// entry names, so that a dock ties the two together.
+TEST(ProgramWindow, TheBuiltProgramKeepsItsPlacementOverRestartsAndNamesItsDesktopEntry) {
+  VirtualDesktop desktop(1600, 1000);
+  ASSERT_TRUE(desktop.failure.empty()) << desktop.failure;
+  Display* display = desktop.display;
+  std::vector<Area> areas, frames;
+  for (int start = 0; start < 3; ++start) {
+    ProgramRun run(display, desktop.program);
+    ASSERT_NE(run.window, 0u) << "no window of the program appeared";
+    const QImage screen = run.Settled();
+    ASSERT_FALSE(screen.isNull()) << "the program's window never stopped changing";
+    if (start == 0) {
+      desktop.Save(screen, "program-1600x1000");
+      EXPECT_EQ(WindowText(display, run.window, "WM_CLASS"), "pursewell|pursewell");
+      const std::string entry =
+          ReadFileText(std::string(std::getenv("PW_SOURCE_DIR")) + "/desktop/com.qxvsoftware.pursewell.desktop");
+      EXPECT_NE(entry.find("\nStartupWMClass=pursewell\n"), std::string::npos) << entry;
+    }
+    areas.push_back(AreaOf(display, run.window));
+    frames.push_back(FrameOf(display, run.window));
+    ExpectEndsWithTheStatusBar(screen, areas.back(), desktop.scale, "restarted");
+    EXPECT_EQ(run.Close(), 0) << run.output;
+  }
+  for (size_t i = 1; i < areas.size(); ++i) {
+    EXPECT_TRUE(areas[i] == areas[0]) << "start " << i << ": " << areas[i].x << "," << areas[i].y << " "
+                                      << areas[i].width << "x" << areas[i].height;
+    EXPECT_TRUE(frames[i] == frames[0]) << "start " << i;
+  }
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 
 #include "app/shell/LAppDelegate.h"
 #include "app/shell/LFindMatch.h"
+#include "toolkit/frame/LCocoaToolbarImpl.h"
 #include "app/shell/LShellServices.h"
 #include "app/shell/MainDialog.h"
 #include "datastore/LAppTables.h"
@@ -499,9 +500,10 @@ TEST_F(RegisterTest, TheRegisterUsesTheWindowsWidthAndTheStatusBarEndsTheWindow)
   };
   main->ResizeWindow(static_cast<int>(1900 * Scale()), static_cast<int>(900 * Scale()), false);
   check("main-window-register-wide", true);
-  int width = 0, height = 0;
-  main->GetMinSize(&width, &height);
-  main->ResizeWindow(width, height, false);
+  // At the narrowest the window is made (130 by 36 character cells; a
+  // smaller screen makes it smaller still).
+  main->ResizeWindow(static_cast<int>(130 * main->fCharWidthPixels + 0.5),
+                     static_cast<int>(36 * main->fCharHeightPixels + 0.5), false);
   check("main-window-register-narrow", false);
   // The Window menu follows the window's state.
   auto maximizeTitle = [] {
@@ -538,10 +540,10 @@ TEST_F(RegisterTest, PeriodSelectorSetsThePickers) {
   Add(1, -100, 1, "2024-02-10");
   ASSERT_TRUE(RebuildAllMonthlyBalances(store_.get()));
   TestMainDialog* main = Open();
-  auto pickers = [main] {
+  auto pickers = [this] {
     char from[kShortTextSize], to[kShortTextSize];
-    FormatDate(main->GetDateTime(kIdStartDate), from);
-    FormatDate(main->GetDateTime(kIdEndDate), to);
+    FormatDate(main_->GetDateTime(kIdStartDate), from);
+    FormatDate(main_->GetDateTime(kIdEndDate), to);
     return std::string(from) + " " + to;
   };
   char today[kShortTextSize];
@@ -565,9 +567,25 @@ TEST_F(RegisterTest, PeriodSelectorSetsThePickers) {
   FormatDate(first, a);
   FormatDate(last, b);
   EXPECT_EQ(pickers(), std::string(a) + " " + b);
-  // A date chosen in a picker makes the period a custom one.
+  // The period chosen last comes back at the next start: All, with the
+  // first account's whole history.
+  main->SelectPullDownItem(kIdPeriodSelector, 0);
+  main->SendCommand(kCmdPeriodSelected);
+  main = Open();
+  EXPECT_EQ(main->GetPullDownSelection(kIdPeriodSelector), 0);
+  SelectAccount(1);
+  EXPECT_EQ(pickers(), std::string("2023-06-15 ") + today);
+  EXPECT_EQ(main->GetListRowCount(kIdRegister), 2);
+  // A date chosen in a picker makes the period a custom one; the next start
+  // shows the last month again.
   SetPeriod("2024-01-01", "2024-03-31");
   EXPECT_EQ(main->GetPullDownSelection(kIdPeriodSelector), 1);
+  main = Open();
+  EXPECT_EQ(main->GetPullDownSelection(kIdPeriodSelector), 1);
+  const time_t now = std::time(nullptr);
+  char monthAgo[kShortTextSize];
+  FormatDate(AddMonths(&now, -1), monthAgo);
+  EXPECT_EQ(pickers(), std::string(monthAgo) + " " + today);
 }
 
 TEST_F(RegisterTest, InvestmentListShowsSharesAndRunningCash) {
@@ -810,6 +828,26 @@ TEST_F(RegisterTest, FindMatchesPayeeNoteNumberAndAmount) {
   EXPECT_STREQ(main->szFindText, "groceries");
   EXPECT_TRUE(main->bFindNext);
   EXPECT_EQ(main->GetListFirstSelectedRow(kIdRegister), 0);
+  // The row found is selected: Edit and Delete act on it, in the menu and
+  // on the toolbar, at once and after the window has gone on.
+  auto expectEditable = [main](const char* when) {
+    SCOPED_TRACE(when);
+    EXPECT_EQ(main->GetListSelectedCount(kIdRegister), 1);
+    EXPECT_TRUE(main->enabled[kCmdEdit]);
+    EXPECT_TRUE(main->enabled[kCmdDelete]);
+    EXPECT_TRUE(main->LToolBar::impl->isItemEnabled(kCmdEdit));
+    EXPECT_TRUE(main->LToolBar::impl->isItemEnabled(kCmdDelete));
+  };
+  expectEditable("found");
+  main->WaitWhileOpen(50);
+  expectEditable("found, later");
+  // Control-End in the register: the last row.
+  auto* register_ = Control(main, kIdRegister);
+  register_->setFocus();
+  QTest::keyClick(register_, Qt::Key_End, Qt::ControlModifier);
+  main->WaitWhileOpen(50);
+  EXPECT_EQ(main->GetListFirstSelectedRow(kIdRegister), main->GetListRowCount(kIdRegister) - 1);
+  expectEditable("Control-End");
   // The payee: the first row of the grocer, then the next ones.
   gPromptAnswer = "Grocer";
   main->SendCommand(kCmdFind);
@@ -827,6 +865,80 @@ TEST_F(RegisterTest, FindMatchesPayeeNoteNumberAndAmount) {
   gPromptAnswer = "   ";
   EXPECT_EQ(CommandAnswer(main, 3006), "Find a transaction|No transactions matching \"\" were found.");
   EXPECT_FALSE(main->bFindNext);
+}
+
+// Whatever moves the register's selection (the keys of the main window, Find,
+// Find Next, a click) sets Edit and Delete of the menu and the toolbar at
+// once. The keys go to the register as a person types them; each step starts
+// from the reconciled row, on which both commands are off.
+TEST_F(RegisterTest, EditAndDeleteFollowEveryWayTheRegisterSelectionMoves) {
+  WriteCheckingHistory();
+  TestMainDialog* main = Open();
+  SelectAccount(1);
+  SetPeriod("2024-03-01", "2024-03-31");
+  g_shellServices.runTextPrompt = AnswerPrompt;
+  auto* register_ = qobject_cast<QTreeView*>(Control(main, kIdRegister));
+  ASSERT_NE(register_, nullptr);
+  main->hWindow->activateWindow();
+  register_->setFocus();
+  const int reconciled = main->FindListRow(kIdRegister, kDate, Shown("2024-03-02").c_str(), 0);
+  const int last = main->GetListRowCount(kIdRegister) - 1;
+  ASSERT_GE(reconciled, 0);
+  ASSERT_GT(last, reconciled);
+  auto clickRow = [&](int row) {
+    register_->scrollTo(register_->model()->index(row, kPayee));
+    const QRect cell = register_->visualRect(register_->model()->index(row, kPayee));
+    QTest::mouseClick(register_->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+  };
+  // As the X server types them: Ctrl and a letter give a control character.
+  auto typeControl = [](Qt::Key key) {
+    QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), key, QString(QChar(key - Qt::Key_A + 1)),
+                        Qt::ControlModifier);
+  };
+  auto expectEditable = [&](bool editable) {
+    EXPECT_EQ(main->enabled[kCmdEdit], editable);
+    EXPECT_EQ(main->enabled[kCmdDelete], editable);
+    EXPECT_EQ(main->LToolBar::impl->isItemEnabled(kCmdEdit), editable);
+    EXPECT_EQ(main->LToolBar::impl->isItemEnabled(kCmdDelete), editable);
+  };
+  struct Case {
+    const char* how;
+    std::function<void()> move;
+    int row;  // the row selected after the move
+  } cases[] = {
+      {"Ctrl+F", [&] { gPromptAnswer = "savings"; typeControl(Qt::Key_F); },
+       main->FindListRow(kIdRegister, kDate, Shown("2024-03-07").c_str(), 0)},
+      {"Ctrl+G", [&] { gPromptAnswer = "grocer"; main->SendCommand(kCmdFind); clickRow(reconciled);
+                       typeControl(Qt::Key_G); },
+       main->FindListRow(kIdRegister, kDate, Shown("2024-03-09").c_str(), 0)},
+      {"Ctrl+End", [&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_End, Qt::ControlModifier); }, last},
+      {"End", [&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_End); }, last},
+      {"Down", [&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down); }, reconciled + 1},
+      {"click", [&] { clickRow(last); }, last},
+  };
+  // Find on the row that is selected already: Find Next comes on all the same.
+  clickRow(cases[0].row);
+  main->WaitWhileOpen(20);
+  EXPECT_FALSE(main->enabled[kCmdFindNext]);
+  gPromptAnswer = "savings";
+  typeControl(Qt::Key_F);
+  EXPECT_EQ(main->GetListFirstSelectedRow(kIdRegister), cases[0].row);
+  EXPECT_TRUE(main->enabled[kCmdFindNext]);
+  expectEditable(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    ASSERT_GE(c.row, 0);
+    clickRow(reconciled);
+    main->WaitWhileOpen(20);
+    ASSERT_EQ(main->GetListFirstSelectedRow(kIdRegister), reconciled);
+    expectEditable(false);
+    c.move();
+    EXPECT_EQ(main->GetListFirstSelectedRow(kIdRegister), c.row);
+    EXPECT_EQ(main->GetListSelectedCount(kIdRegister), 1);
+    expectEditable(true);
+    main->WaitWhileOpen(20);
+    expectEditable(true);
+  }
 }
 
 TEST_F(RegisterTest, FindInvestmentBySecurityName) {

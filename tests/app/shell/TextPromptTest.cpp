@@ -4,6 +4,11 @@
 // asking through it.
 #include <QApplication>
 #include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "app/online/LTextPrompt.h"
 #include "app/shell/LShellServices.h"
@@ -108,6 +113,86 @@ TEST_F(DataCommands, FindAsksThroughTheTextPrompt) {
                            {Type(&seen, "nothing like it", kCmdOK), Answer("Find a transaction", "OK", &body)}));
   EXPECT_EQ(seen.input, "BAKERY");
   EXPECT_TRUE(seen.inputFocused);
+  g_shellServices.runTextPrompt = nullptr;
+}
+
+// Find, Find Next, the keys of the register and a click each move the
+// selection as a person does it, and Edit and Delete of the toolbar follow
+// at once: on for the row moved to, off again on the reconciled row each
+// step starts from.
+TEST_F(DataCommands, EditAndDeleteFollowTheRegisterSelectionHoweverItMoves) {
+  g_shellServices.runTextPrompt = RunTextPromptDialog;
+  LDataStore store("Pursewell");
+  LTransactionsTable transactions(&store);
+  for (const char* note : {"corner bakery", "rent", "bakery again", "water"}) {
+    char key[kShortTextSize];
+    ASSERT_TRUE(transactions.InsertTransaction(key, main->nAccountID, -1250, 0, 0, "", note, 0, "2026-01-05", "", 0,
+                                               false, 1, false, false));
+    if (std::string(note) == "rent") Sql(std::string("UPDATE Transactions SET Reconciled = 1 WHERE ID = ") + key);
+  }
+  main->SelectPullDownItem(kIdPeriodSelector, 0);  // All
+  main->RefreshTransactionList();
+  ASSERT_EQ(main->GetListRowCount(kIdRegister), 4);
+  auto* register_ = ListOf(main.get(), kIdRegister);
+  ASSERT_NE(register_, nullptr);
+  auto rowOf = [&](const char* note) { return main->FindListRow(kIdRegister, kRegisterColumnNote, note, 0); };
+  const int reconciled = rowOf("rent"), last = 3;
+  ASSERT_GE(reconciled, 0);
+  auto clickRow = [&](int row) {
+    register_->scrollTo(register_->model()->index(row, 2));
+    const QRect cell = register_->visualRect(register_->model()->index(row, 2));
+    QTest::mouseClick(register_->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+  };
+  // As the X server types them: Ctrl and a letter give a control character.
+  auto typeControl = [&](Qt::Key key) {
+    QTest::sendKeyEvent(QTest::Click, register_, key, QString(QChar(key - Qt::Key_A + 1)), Qt::ControlModifier);
+  };
+  auto editable = [&] {
+    QToolButton* edit = ToolButton(main.get(), kCmdEdit);
+    QToolButton* remove = ToolButton(main.get(), kCmdDelete);
+    return std::vector<bool>{edit && edit->isEnabled(), remove && remove->isEnabled()};
+  };
+  const std::vector<bool> on{true, true}, off{false, false};
+  Seen seen;
+  struct Case {
+    const char* how;
+    std::function<void()> move;
+    int row;  // selected after the move
+    bool fromNothing = false;  // no row selected and the focus on the period selector at first
+  } cases[] = {
+      {"Ctrl+F", [&] { EXPECT_TRUE(RunModalWith([&] { typeControl(Qt::Key_F); return true; },
+                                                {Type(&seen, "bakery", kCmdOK)})); }, rowOf("corner bakery")},
+      {"Ctrl+G", [&] { typeControl(Qt::Key_G); }, rowOf("bakery again")},
+      {"Ctrl+End", [&] { QTest::keyClick(register_, Qt::Key_End, Qt::ControlModifier); }, last},
+      {"Ctrl+Home", [&] { QTest::keyClick(register_, Qt::Key_Home, Qt::ControlModifier); }, 0},
+      {"Down", [&] { QTest::keyClick(register_, Qt::Key_Down); }, reconciled + 1},
+      {"click", [&] { clickRow(last); }, last},
+      {"Ctrl+F from the period selector",
+       [&] { EXPECT_TRUE(RunModalWith([&] {
+               QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_F, QString(QChar(6)),
+                                   Qt::ControlModifier);
+               return true;
+             }, {Type(&seen, "again", kCmdOK)})); },
+       rowOf("bakery again"), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    ASSERT_GE(c.row, 0);
+    register_->setFocus();
+    clickRow(reconciled);
+    ASSERT_EQ(main->GetListSelectedRow(kIdRegister), reconciled);
+    EXPECT_EQ(editable(), off);
+    if (c.fromNothing) {
+      register_->clearSelection();
+      Control(main.get(), kIdPeriodSelector)->setFocus();
+      ASSERT_EQ(main->GetListSelectedCount(kIdRegister), 0);
+      EXPECT_EQ(editable(), off);
+    }
+    c.move();
+    EXPECT_EQ(main->GetListSelectedRow(kIdRegister), c.row);
+    EXPECT_EQ(main->GetListSelectedCount(kIdRegister), 1);
+    EXPECT_EQ(editable(), on);
+  }
   g_shellServices.runTextPrompt = nullptr;
 }
 

@@ -104,7 +104,7 @@ TEST_F(PayeesWindow, RenamingOntoAnotherPayeeAsksAndMerges) {
        })});
   EXPECT_EQ(title, "Edit Payee");
   EXPECT_EQ(shown, "Northwind");
-  EXPECT_EQ(question, "Add Payee|The payee exists. Do you want to replace the existing payee?");
+  EXPECT_EQ(question, "Edit Payee|The payee exists. Do you want to replace the existing payee?");
   EXPECT_TRUE(stillOpen);
   EXPECT_EQ(after, (std::vector<std::string>{"Contoso"}));
   EXPECT_EQ(Query("SELECT ID, PayName, Notes, Deleted FROM PayAccounts ORDER BY ID"),
