@@ -1,7 +1,7 @@
-// Adding, changing and deleting accounts with their online credentials, the
-// account number of an account's credentials, and discarding the stored
-// financial institutions. Every operation that writes several rows does so
-// in one write transaction.
+// Adding, changing and deleting accounts with their online credentials,
+// what deleting an account touches, the account number of an account's
+// credentials, and discarding the stored financial institutions. Every
+// operation that writes several rows does so in one write transaction.
 #include <vector>
 
 #include "datastore/LAppTables.h"
@@ -115,6 +115,19 @@ int LAccountsTable::CountReconciledTransferCounterparts(const char* key) {
   LSQLStatement count(pStore, sql.c_str());
   count.BindInt64(1, ParseInt64(key));
   return count.Step() ? static_cast<int>(count.GetInt64(0, 0)) : 0;
+}
+
+int LAccountsTable::CountLiveTransactions(const char* key) {
+  // The key is bound as the integer it stands for, never pasted into SQL.
+  LSQLStatement count(pStore, "SELECT COUNT(*) FROM Transactions WHERE Account = ?1 AND Deleted = 0");
+  count.BindInt64(1, ParseInt64(key));
+  return count.Step() ? static_cast<int>(count.GetInt64(0, -1)) : -1;
+}
+
+bool LAccountsTable::IsInBudget(const char* key) {
+  LSQLStatement count(pStore, "SELECT COUNT(*) FROM BudgetAccounts WHERE AccountID = ?1");
+  count.BindInt64(1, ParseInt64(key));
+  return count.Step() && count.GetInt64(0, 0) > 0;
 }
 
 bool LAccountsTable::DeleteAccount(const char* key) {

@@ -221,6 +221,11 @@ class LAccountsTable : public LAppTable {
   // How many live transfers of the live account have their other side
   // reconciled in another account: those DeleteAccount keeps.
   int CountReconciledTransferCounterparts(const char* key);
+  // How many live transactions the account has; -1 when they could not be
+  // counted.
+  int CountLiveTransactions(const char* key);
+  // The account belongs to a budget.
+  bool IsInBudget(const char* key);
   // The account number of the account's credentials; empty when none is
   // stored or it cannot be read.
   void GetOnlineAccountNumber(const char* key, char out[kShortTextSize]);

@@ -210,6 +210,10 @@ const LBundle* GetMainBundle() {
   return bundle;
 }
 
+void FormatProgramBanner(char out[kShortTextSize]) {
+  SNPrintf(out, kShortTextSize, "Pursewell Personal Finance Software v %s", GetMainBundle()->strVersion.c_str());
+}
+
 void CopyExecutableURL(PlatformValue*& url) { SetFileURL(url, GetMainBundle()->strExecutablePath, false); }
 void CopyBundleURL(PlatformValue*& url) { SetFileURL(url, GetMainBundle()->strBundlePath, true); }
 void CopyResourcesURL(PlatformValue*& url) { SetFileURL(url, GetMainBundle()->strResourcesPath, true); }

@@ -57,6 +57,9 @@ struct LBundle {
 
 // The application's bundle, computed once.
 const LBundle* GetMainBundle();
+// The program's name and version as the status bars of its windows show
+// them: "Pursewell Personal Finance Software v 7.00".
+void FormatProgramBanner(char out[kShortTextSize]);
 // File URLs of the bundle's executable, its top folder and its resources
 // folder (folders end in '/'); the reference's old value is released first,
 // and it stays null when the bundle has no such path.

@@ -49,6 +49,20 @@ void WarnWhenOverIncome(LNativeView owner, const LBudgetIncomePage& income, cons
             kAlertStyleWarning);
 }
 
+// Its toolbar is its own (Add, Edit, Delete and Report).
+const LListFrameInfo kBudgetsFrame = {
+    .title = "Budgets",
+    .placementName = "BudgetsList",
+    .toolBarName = "Budgets",
+    .helpTopic = "budgetlistdlg",
+    .widthCells = 50,
+    .addTip = "Add a new budget",
+    .deleteTip = "Delete this budget",
+    .editTip = "Edit the budget",
+    .commands = {.add = kCmdBudgetNew, .del = kCmdBudgetDelete, .edit = kCmdBudgetEdit,
+                 .contextMenu = kCmdBudgetContextMenu, .selection = kCmdBudgetSelection, .keys = gBudgetsListKeys,
+                 .keyCount = kBudgetsListKeyCount}};
+
 }  // namespace
 
 LBudgetsWindowServices& GetBudgetsWindowServices() {
@@ -56,16 +70,11 @@ LBudgetsWindowServices& GetBudgetsWindowServices() {
   return services;
 }
 
-LBudgetsWindow::LBudgetsWindow(LProfile* document) : LListViewSorter(1), pDocument(document) {}
-
-void LBudgetsWindow::Run(LNativeView parentView) { LFrameWindow::Run(parentView, "BudgetsList", 50, 25, 50, 15); }
+LBudgetsWindow::LBudgetsWindow(LProfile* document)
+    : LListFrameWindow(kBudgetsFrame), LListViewSorter(1), pDocument(document) {}
 
 void LBudgetsWindow::OnInitDialog() {
-  LStatusBar::Create(hView);
-  char banner[kShortTextSize];
-  SNPrintf(banner, sizeof banner, "Pursewell Personal Finance Software v %s", GetMainBundle()->strVersion.c_str());
-  LStatusBar::SetText(banner, 0);
-  SetTitle("Budgets");
+  CreateFrameBars();
   // The menu bar is the window's own: the main window keeps the main menu,
   // and the keys are the window's (its shortcuts are only shown).
   const LNativeView mainMenu = LCocoaMenuImpl::mainMenu();
@@ -73,14 +82,11 @@ void LBudgetsWindow::OnInitDialog() {
   menuBar.pWindow = this;
   LCocoaMenuImpl::setMainMenu(mainMenu);
   AddMenuTable(&menuBar, kBudgetMenu, static_cast<int>(std::size(kBudgetMenu)), gBudgetsListKeys, kBudgetsListKeyCount);
-  LToolBar::SetName("Budgets");
   const LToolBar::ToolBarItem items[] = {
-      {.kind = 0, .command = kCmdBudgetNew, .iconId = 333, .name = "Add", .label = "Add",
-       .toolTip = "Add a new budget"},
-      {.kind = 0, .command = kCmdBudgetEdit, .iconId = 332, .name = "Edit", .label = "Edit",
-       .toolTip = "Edit the budget"},
+      {.kind = 0, .command = kCmdBudgetNew, .iconId = 333, .name = "Add", .label = "Add", .toolTip = frame.addTip},
+      {.kind = 0, .command = kCmdBudgetEdit, .iconId = 332, .name = "Edit", .label = "Edit", .toolTip = frame.editTip},
       {.kind = 0, .command = kCmdBudgetDelete, .iconId = 334, .name = "Delete", .label = "Delete",
-       .toolTip = "Delete this budget"},
+       .toolTip = frame.deleteTip},
       {.kind = 6},
       {.kind = 0, .command = kCmdBudgetViewReport, .iconId = 338, .name = "Report", .label = "Report",
        .toolTip = "View budget report"},
@@ -89,31 +95,21 @@ void LBudgetsWindow::OnInitDialog() {
   LListFlags flags;
   flags.bytes[1] = 1;
   flags.bytes[3] = 1;  // the name cell is edited in place
-  CreateListView(kIdBudgetList, &flags);
-  SetListColumns(kIdBudgetList, kBudgetColumns);
-  ShowListColumn(kIdBudgetList, kBudgetColumnListKey, false);
-  LListViewSorter::Attach(this, kIdBudgetList);
+  CreateFrameList(this, kBudgetColumns, kBudgetColumnListKey, &flags);
   LListViewLabelEditHandler::Attach(this, kIdBudgetList);
-  SetListDoubleClickCommand(kIdBudgetList, kCmdBudgetEdit);
-  SetListSelectionCommand(kIdBudgetList, kCmdBudgetSelection);
-  SetRightClickCommand(kIdBudgetList, kCmdBudgetContextMenu);
   FillList();
-  int width = 0, height = 0;
-  GetClientSize(&width, &height);
-  OnResize(width, height);
+  LayOutClientArea();
 }
 
 void LBudgetsWindow::OnDestroy() {
-  ReleaseListManager(kIdBudgetList);
   menuBar.Destroy();
-  LFrameWindow::OnDestroy();
+  LListFrameWindow::OnDestroy();
 }
 
 void LBudgetsWindow::OnUpdateControls() {
+  LListFrameWindow::OnUpdateControls();
   const int selected = GetListSelectedCount(kIdBudgetList);
-  LToolBar::EnableItem(kCmdBudgetEdit, selected == 1);
   LToolBar::EnableItem(kCmdBudgetViewReport, selected == 1);
-  LToolBar::EnableItem(kCmdBudgetDelete, selected > 0);
   for (int command : {kCmdBudgetEdit, kCmdBudgetRename, kCmdBudgetViewReport})
     menuBar.EnableItem(command, selected == 1);
   menuBar.EnableItem(kCmdBudgetDelete, selected > 0);
@@ -121,30 +117,17 @@ void LBudgetsWindow::OnUpdateControls() {
 
 void LBudgetsWindow::OnCommand(int command, int extraDetail) {
   switch (command) {
-    case kCmdBudgetNew: OnAdd(); break;
-    case kCmdBudgetEdit: OnEdit(); break;
-    case kCmdBudgetDelete: OnDelete(); break;
     case kCmdBudgetRename: OnRename(); break;
     case kCmdBudgetViewReport: OnViewReport(); break;
-    case kCmdBudgetSelection: break;
-    case kCmdBudgetContextMenu: ShowContextMenu(); break;
     case kCmdBudgetNameEdited: {
       const std::string text = std::move(strEditedName);
       strEditedName.clear();
       OnLabelEdited(kIdBudgetList, text.c_str());
       break;
     }
-    default: LFrameWindow::OnCommand(command, extraDetail); return;
+    default: LListFrameWindow::OnCommand(command, extraDetail); return;
   }
   OnUpdateControls();
-}
-
-void LBudgetsWindow::OnHelp() { OpenWindowHelpTopic("budgetlistdlg"); }
-
-void LBudgetsWindow::OnLayout(int x, int y, int width, int height) { MoveControl(kIdBudgetList, x, y, width, height); }
-
-bool LBudgetsWindow::TranslateAccelerator(const LKey& key) {
-  return LWindow::TranslateAccelerator(this, key, gBudgetsListKeys, kBudgetsListKeyCount);
 }
 
 void LBudgetsWindow::FillList() {
@@ -237,21 +220,6 @@ void LBudgetsWindow::OnViewReport() {
     return;
   }
   report(pDocument, hView, static_cast<int>(ParseInt64(key)));
-}
-
-void LBudgetsWindow::ShowContextMenu() {
-  const int selected = GetListSelectedCount(kIdBudgetList);
-  LPopupMenu menu;
-  menu.Create(nullptr, "");
-  menu.keyMap = gBudgetsListKeys;
-  menu.keyCount = kBudgetsListKeyCount;
-  menu.AddItem(kCmdBudgetNew, "Add");
-  menu.AddItem(kCmdBudgetDelete, "Delete");
-  menu.AddItem(kCmdBudgetEdit, "Edit");
-  menu.EnableItem(kCmdBudgetEdit, selected == 1);
-  menu.EnableItem(kCmdBudgetDelete, selected >= 1);
-  TrackPopupMenuAtCursor(this, &menu, false);
-  menu.Destroy();
 }
 
 // ---- The wizard and the sheet ----

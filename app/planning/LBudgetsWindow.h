@@ -11,16 +11,16 @@
 
 #include "app/planning/LBudgetPages.h"
 #include "app/shell/LCommandIds.h"
+#include "app/shell/LListFrameWindow.h"
 #include "app/shell/LShellServices.h"
 #include "datastore/LDocument.h"
-#include "toolkit/LFrameWindow.h"
 #include "toolkit/LListView.h"
 #include "toolkit/frame/LPopupMenu.h"
 
 // The list and the window's commands (Add, Edit and Delete are
 // kCmdBudgetNew, kCmdBudgetEdit and kCmdBudgetDelete of LCommandIds.h, with
 // their keys in gBudgetsListKeys).
-constexpr int kIdBudgetList = 100;
+constexpr int kIdBudgetList = kIdFrameList;
 constexpr int kCmdBudgetRename = 1003;
 constexpr int kCmdBudgetViewReport = 1004;
 constexpr int kCmdBudgetSelection = 1020;
@@ -35,23 +35,19 @@ struct LBudgetsWindowServices {
 };
 LBudgetsWindowServices& GetBudgetsWindowServices();
 
-class LBudgetsWindow : public LFrameWindow, public LListViewSorter, public LListViewLabelEditHandler {
+// Run opens it at its saved placement "BudgetsList" (50 x 25 character
+// cells, at least 50 x 15).
+class LBudgetsWindow : public LListFrameWindow, public LListViewSorter, public LListViewLabelEditHandler {
  public:
   explicit LBudgetsWindow(LProfile* document);
 
-  // Runs the window modally over the view at its saved placement "BudgetsList"
-  // (50 x 25 character cells, at least 50 x 15).
-  void Run(LNativeView parentView);
-
   void OnInitDialog() override;
+  // The window's menu bar goes too.
   void OnDestroy() override;
+  // View Report and the menu bar's items besides the frame's.
   void OnUpdateControls() override;
+  // Rename, View Report and a name edited in place besides the frame's.
   void OnCommand(int command, int extraDetail) override;
-  void OnHelp() override;
-  void OnLayout(int x, int y, int width, int height) override;
-  bool OnKeyDown(const LKey& key) override { return TranslateAccelerator(key); }
-  // The window's keys; the others go to the standard shortcuts.
-  bool TranslateAccelerator(const LKey& key);
   // The list's in-place edit ended; the rename waits until the editor has
   // closed (OnLabelEdited).
   void OnEndLabelEdit(int listId, const char* text) override;
@@ -64,12 +60,11 @@ class LBudgetsWindow : public LFrameWindow, public LListViewSorter, public LList
   bool RunBudgetPropertySheet(const char* key);
 
   void FillList();
-  void OnAdd();
-  void OnEdit();
-  void OnDelete();
+  void OnAdd() override;
+  void OnEdit() override;
+  void OnDelete() override;
   void OnRename();
   void OnViewReport();
-  void ShowContextMenu();
 
   LProfile* pDocument;                     // the main window's document; not owned
   LPopupMenu menuBar;                      // the window's "Budgets" menu bar; owned

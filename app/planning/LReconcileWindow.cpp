@@ -99,9 +99,7 @@ bool LReconcileWindow::Run(LNativeView parentView) {
 
 void LReconcileWindow::OnInitDialog() {
   LStatusBar::Create(hView);
-  char banner[kShortTextSize];
-  SNPrintf(banner, sizeof banner, "Pursewell Personal Finance Software v %s", GetMainBundle()->strVersion.c_str());
-  LStatusBar::SetText(banner, 0);
+  LStatusBar::ShowProgramBanner();
   SetTitle("Reconcile with Statement");
 
   LStaticStyle label, value;

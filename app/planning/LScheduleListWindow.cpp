@@ -23,43 +23,34 @@ constexpr const char* kOverdueText = "Only show overdue transactions";
 
 int Pixels(double value) { return static_cast<int>(value + 0.5); }
 
+const LListFrameCommands kScheduleListCommands = {
+    .add = kCmdScheduleNew, .del = kCmdScheduleDelete, .edit = kCmdScheduleOpen,
+    .contextMenu = kCmdScheduleContextMenu, .selection = kCmdScheduleSelection, .keys = gScheduledListKeys,
+    .keyCount = kScheduledListKeyCount};
+
+// The frame of a scheduled list of the description, 120 character cells
+// wide.
+LListFrameInfo ScheduleListFrame(const LScheduleListInfo& i) {
+  return {.title = i.title, .placementName = i.placementName, .toolBarName = i.toolBarName,
+          .helpTopic = i.helpTopic, .widthCells = 120, .addTip = i.addTip, .deleteTip = i.deleteTip,
+          .editTip = i.editTip, .commands = kScheduleListCommands};
+}
+
 }  // namespace
 
 LScheduleListWindow::LScheduleListWindow(LProfile* document, const LScheduleListInfo& info)
-    : LAmountListViewSorter(0, document), pDocument(document), info(info) {
+    : LListFrameWindow(ScheduleListFrame(info)), LAmountListViewSorter(0, document), pDocument(document), info(info) {
   for (const int* column = info.moneyColumns; *column >= 0; ++column) AddAmountColumn(*column);
 }
 
 bool LScheduleListWindow::Run(LNativeView parentView) {
-  LFrameWindow::Run(parentView, info.placementName, 120, 25, 120, 15);
+  LListFrameWindow::Run(parentView);
   return bChanged;
 }
 
 void LScheduleListWindow::OnInitDialog() {
-  LStatusBar::Create(hView);
-  char banner[kShortTextSize];
-  SNPrintf(banner, sizeof banner, "Pursewell Personal Finance Software v %s", GetMainBundle()->strVersion.c_str());
-  LStatusBar::SetText(banner, 0);
-  SetTitle(info.title);
-  LToolBar::SetName(info.toolBarName);
-  const LToolBar::ToolBarItem items[] = {
-      {.kind = 0, .command = kCmdScheduleNew, .iconId = 333, .name = "Add", .label = "Add", .toolTip = info.addTip},
-      {.kind = 0, .command = kCmdScheduleDelete, .iconId = 334, .name = "Delete", .label = "Delete",
-       .toolTip = info.deleteTip},
-      {.kind = 0, .command = kCmdScheduleOpen, .iconId = 332, .name = "Edit", .label = "Edit",
-       .toolTip = info.editTip},
-  };
-  PositionToolBar(this, items, 3, gScheduledListKeys, kScheduledListKeyCount);
-  EmptyHook();
-
-  CreateListViewWithDefaults(kIdScheduleList);
-  SetListColumns(kIdScheduleList, info.columns);
-  ShowListColumn(kIdScheduleList, 0, false);
+  CreateFrame(this, info.columns);
   ShowListColumn(kIdScheduleList, info.nColumnCount - 1, false);
-  LListViewSorter::Attach(this, kIdScheduleList);
-  SetListDoubleClickCommand(kIdScheduleList, kCmdScheduleOpen);
-  SetRightClickCommand(kIdScheduleList, kCmdScheduleContextMenu);
-  SetListSelectionCommand(kIdScheduleList, kCmdScheduleSelection);
   if (info.listBackground) SetListBackgroundColor(kIdScheduleList, *info.listBackground);
 
   AddPushButton(kIdSchedulePost, kPostText, 0, 0, 10, 10);
@@ -73,22 +64,12 @@ void LScheduleListWindow::OnInitDialog() {
   SortByColumnAscending(info.nNextColumn, info.bNextAscending);
   FillList();
   OnUpdateControls();
-  int width = 0, height = 0;
-  GetClientSize(&width, &height);
-  OnResize(width, height);
+  LayOutClientArea();
 }
-
-void LScheduleListWindow::OnDestroy() {
-  ReleaseListManager(kIdScheduleList);
-  LFrameWindow::OnDestroy();
-}
-
-void LScheduleListWindow::OnHelp() { OpenWindowHelpTopic(info.helpTopic); }
 
 void LScheduleListWindow::OnUpdateControls() {
+  LListFrameWindow::OnUpdateControls();
   const int selected = GetListSelectedCount(kIdScheduleList);
-  LToolBar::EnableItem(kCmdScheduleOpen, selected == 1 && !bShowOld);
-  LToolBar::EnableItem(kCmdScheduleDelete, selected >= 1);
   bool completed = false;
   for (const std::string& next : SelectedCells(info.nNextColumn))
     completed = completed || next == kScheduleCompleted;
@@ -98,19 +79,14 @@ void LScheduleListWindow::OnUpdateControls() {
 
 void LScheduleListWindow::OnCommand(int command, int extraDetail) {
   switch (command) {
-    case kCmdScheduleNew: OnAdd(); break;
-    case kCmdScheduleDelete: OnDelete(); break;
-    case kCmdScheduleOpen: OnEdit(); break;
-    case kCmdScheduleSelection: break;
     case kCmdScheduleToggleOld:
       bShowOld = !bShowOld;
       FillList();
       break;
-    case kCmdScheduleContextMenu: ShowContextMenu(); break;
     case kIdSchedulePost: OnPost(); break;
     case kIdScheduleSkip: OnSkip(); break;
     case kIdScheduleOverdueOnly: FillList(); break;
-    default: LFrameWindow::OnCommand(command, extraDetail); return;
+    default: LListFrameWindow::OnCommand(command, extraDetail); return;
   }
   if (IsLive()) OnUpdateControls();
 }
@@ -137,10 +113,6 @@ void LScheduleListWindow::OnLayout(int x, int y, int width, int height) {
   MoveControl(kIdScheduleOverdueOnly, x + margin, checkY, checkWidth, rowHeight);
   MoveControl(kIdScheduleList, x, y, width, std::max(checkY - Pixels(0.59 * fCharHeightPixels) - y, 0));
   AdjustListColumns(kIdScheduleList, info.columns);
-}
-
-bool LScheduleListWindow::OnKeyDown(const LKey& key) {
-  return TranslateAccelerator(this, key, gScheduledListKeys, kScheduledListKeyCount);
 }
 
 // ---- Rows ----
@@ -262,19 +234,7 @@ void LScheduleListWindow::OnSkip() {
   }
 }
 
-void LScheduleListWindow::ShowContextMenu() {
-  const int selected = GetListSelectedCount(kIdScheduleList);
-  LPopupMenu menu;
-  menu.Create(nullptr, "");
-  menu.keyMap = gScheduledListKeys;
-  menu.keyCount = kScheduledListKeyCount;
-  menu.AddItem(kCmdScheduleNew, "Add");
-  menu.AddItem(kCmdScheduleDelete, "Delete");
-  menu.AddItem(kCmdScheduleOpen, "Edit");
+void LScheduleListWindow::AddContextMenuItems(LPopupMenu& menu) {
   menu.AddSeparator();
   menu.AddItem(kCmdScheduleToggleOld, bShowOld ? "Show Active Schedules" : "Show Old Schedules");
-  menu.EnableItem(kCmdScheduleOpen, selected == 1 && !bShowOld);
-  menu.EnableItem(kCmdScheduleDelete, selected >= 1);
-  TrackPopupMenuAtCursor(this, &menu, false);
-  menu.Destroy();
 }

@@ -16,13 +16,13 @@
 #include "app/planning/LScheduleRows.h"
 #include "app/shell/LAmountListViewSorter.h"
 #include "app/shell/LCommandIds.h"
+#include "app/shell/LListFrameWindow.h"
 #include "datastore/LDocument.h"
-#include "toolkit/LFrameWindow.h"
 #include "toolkit/LListView.h"
 
 // Controls and commands (the toolbar's are kCmdScheduleNew, kCmdScheduleDelete
 // and kCmdScheduleOpen of LCommandIds.h).
-constexpr int kIdScheduleList = 100;
+constexpr int kIdScheduleList = kIdFrameList;
 constexpr int kCmdScheduleSelection = 1003;
 constexpr int kCmdScheduleToggleOld = 1004;
 constexpr int kCmdScheduleContextMenu = 1005;
@@ -52,7 +52,7 @@ struct LScheduleListInfo {
   const LRGBColor* listBackground;  // the colour behind the rows; null keeps the plain look
 };
 
-class LScheduleListWindow : public LFrameWindow, public LAmountListViewSorter {
+class LScheduleListWindow : public LListFrameWindow, public LAmountListViewSorter {
  public:
   LScheduleListWindow(LProfile* document, const LScheduleListInfo& info);
 
@@ -62,12 +62,16 @@ class LScheduleListWindow : public LFrameWindow, public LAmountListViewSorter {
   bool Run(LNativeView parentView);
 
   void OnInitDialog() override;
-  void OnDestroy() override;
+  // Post and Skip for selected schedules that are not completed, besides
+  // the frame's.
   void OnUpdateControls() override;
   void OnCommand(int command, int extraDetail) override;
-  void OnHelp() override;
+  // The buttons and the overdue box along the bottom, the list above.
   void OnLayout(int x, int y, int width, int height) override;
-  bool OnKeyDown(const LKey& key) override;
+  // Old schedules are not edited.
+  bool CanEditSelection() override { return !bShowOld; }
+  // The switch between active and old schedules.
+  void AddContextMenuItems(LPopupMenu& menu) override;
 
   // ---- What each kind gives ----
   // The rows the filter lets through, from the model.
@@ -84,14 +88,13 @@ class LScheduleListWindow : public LFrameWindow, public LAmountListViewSorter {
   // ---- The commands ----
   // Fills the list anew from the book, sorted as it was.
   void FillList();
-  void OnAdd();
-  void OnEdit();
-  void OnDelete();
+  void OnAdd() override;
+  void OnEdit() override;
+  void OnDelete() override;
   // Posts (or skips) the selected schedules, each on its Next date, then
   // refills; a failure is told once, after the others went on.
   void OnPost();
   void OnSkip();
-  void ShowContextMenu();
 
   // The keys, and the Next cells, of the selected rows in list order.
   std::vector<std::string> SelectedCells(int column);

@@ -261,38 +261,10 @@ void LScheduledTransactionDialog::OnAccountChanged() {
   }
 }
 
-LEntryBoxes LScheduledTransactionDialog::Boxes() {
-  return {this,
-          pProfile->pStore,
-          kIdSchedParty,
-          kIdSchedCategory,
-          kIdSchedSubCategory,
-          szCategoryText,
-          &bCategoryCheckRunning,
-          [this] { FillPayeeList(); },
-          [this] { FillCategoryList(); },
-          [this] { FillSubCategoryList(); },
-          [this](int id) { return ChosenComboKey(id); },
-          [this](int id, int key) { SelectComboByData(id, key); },
-          [this](int top, int child) { ShowCategory(top, child); }};
-}
-
-void LScheduledTransactionDialog::OnPayeeChosen() { OnEntryPayeeLeft(Boxes(), bTransferMode); }
-
-void LScheduledTransactionDialog::OnCategoryChosen() {
-  OnEntryCategoryLeft(Boxes(), SelectedType() != kTransactionDeposit);
-}
-
-void LScheduledTransactionDialog::OnSubCategoryChosen() {
-  OnEntrySubCategoryLeft(Boxes(), SelectedType() != kTransactionDeposit);
-}
-
-bool LScheduledTransactionDialog::CheckCategoryGiven() { return CheckEntryCategoryGiven(Boxes()); }
-
 bool LScheduledTransactionDialog::OnOK() {
   // The category boxes as leaving them leaves them: what is stored is what
   // they show.
-  SettleEntryCategoryBoxes(Boxes(), SelectedType() != kTransactionDeposit);
+  SettleCategoryBoxes();
   LScheduledTransactionForm form;
   CopyStringBounded(form.szScheduleKey, szScheduleKey, sizeof form.szScheduleKey);
   CopyStringBounded(form.szSourceKey, szSourceKey, sizeof form.szSourceKey);

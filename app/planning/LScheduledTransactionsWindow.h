@@ -42,7 +42,11 @@ constexpr int kCmdSchedSubCategoryLeft = 3006;
 constexpr int kCmdSchedSubCategoryEdited = 3007;
 constexpr int kCmdSchedPayeeChosen = 3008;
 
-class LScheduledTransactionDialog : public LRecordDialog {
+class LScheduledTransactionDialog
+    : public LRecordDialog,
+      public LEntryBoxesOwner<LScheduledTransactionDialog, kIdSchedParty, kIdSchedCategory, kIdSchedSubCategory> {
+  friend class LEntryBoxesOwner<LScheduledTransactionDialog, kIdSchedParty, kIdSchedCategory, kIdSchedSubCategory>;
+
  public:
   // scheduleKey: the schedule edited (empty or "0": a new one);
   // sourceKey: the stored transaction a new schedule is made from (empty:
@@ -63,12 +67,6 @@ class LScheduledTransactionDialog : public LRecordDialog {
   void FillSubCategoryList();
   void OnTypeChanged();
   void OnAccountChanged();
-  void OnPayeeChosen();
-  void OnCategoryChosen();
-  void OnSubCategoryChosen();
-  // False, with the tip at the category box and the sub-category emptied,
-  // when a sub-category is typed without a category.
-  bool CheckCategoryGiven();
 
   LProfile* pProfile;                        // not owned
   char szScheduleKey[kShortTextSize] = {};   // empty for a new schedule
@@ -91,8 +89,6 @@ class LScheduledTransactionDialog : public LRecordDialog {
   void ShowCategory(int category);
   void ShowCategory(int top, int child);
   void SetPartyMode(bool transfer);
-  // The payee and category boxes with their handlers' ways in.
-  LEntryBoxes Boxes();
 };
 
 class LScheduledTransactionsWindow : public LScheduleListWindow {

@@ -138,9 +138,8 @@ LReportViewWindow::~LReportViewWindow() = default;
 
 void LReportViewWindow::OnInitDialog() {
   LStatusBar::Create(hView);
+  LStatusBar::ShowProgramBanner();
   char text[kShortTextSize];
-  SNPrintf(text, sizeof text, "Pursewell Personal Finance Software v %s", GetMainBundle()->strVersion.c_str());
-  LStatusBar::SetText(text, 0);
   SNPrintf(text, sizeof text, "Report: %s", pReport->szTitle);
   SetTitle(text);
   LToolBar::SetName("Report");

@@ -9,7 +9,7 @@
 
 #include "app/shell/LInstitutionPrompts.h"
 #include "app/shell/LShellServices.h"
-#include "app/shell/LAccountsList.h"
+#include "app/shell/LAccountsListModel.h"
 #include "datastore/LAppTables.h"
 #include "datastore/LFinance.h"
 #include "foundation/LDateTime.h"
@@ -113,8 +113,7 @@ const LRecordDialogInfo kAccountDialogInfo = {"Add/Edit Account", 560, 669, Acco
 LAccountDialog::LAccountDialog(LProfile* document, const char* key, int defaultType)
     : LRecordDialog(kAccountDialogInfo), nDefaultType(defaultType), pDocument(document) {
   if (std::strcmp(key, "0") != 0) CopyStringBounded(szAccountKey, key, sizeof szAccountKey);
-  bInBudget = szAccountKey[0] &&
-              IsAccountInBudget(document->pStore, static_cast<int>(ParseInt64(szAccountKey)));
+  bInBudget = szAccountKey[0] && LAccountsTable(document->pStore).IsInBudget(szAccountKey);
   bInstitutionDataChanged = LFinancialInstitutionsTable(document->pStore).IsUrlDigestChanged();
 }
 

@@ -1,70 +1,34 @@
 // The Accounts window: every live account in a list (name, type and masked
-// account number) with adding, editing, deleting and finding accounts; and
-// the small account queries it and the account dialog share.
+// account number) with adding, editing, deleting and finding accounts. Its
+// rows and questions come from LAccountsListModel; its writes go through
+// LAccountsTable and the account dialog.
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
-#include "app/shell/LCommandIds.h"
+#include "app/shell/LAccountsListModel.h"
+#include "app/shell/LRecordListWindow.h"
 #include "datastore/LDocument.h"
-#include "toolkit/LFrameWindow.h"
-#include "toolkit/LListView.h"
-#include "toolkit/frame/LStatusBar.h"
-#include "toolkit/frame/LToolBar.h"
 
-// The window's list; its commands are the list windows' (kCmdList... of
-// LCommandIds.h).
-constexpr int kIdAccountsList = 100;
-
-// The text with every character but the last four replaced by '*'; a text
-// of four characters or fewer is copied unchanged.
-void MaskAccountNumber(const char* text, char out[kShortTextSize]);
-// The account's live transactions; -1 when the query gives no row.
-int CountAccountTransactions(LDataStore* store, const char* accountKey);
-// The account belongs to a budget.
-bool IsAccountInBudget(LDataStore* store, int accountId);
-// The live account's name, the name of its credentials' institution or
-// their account number holds the text, letter case ignored.
-bool AccountMatchesSearchText(LDataStore* store, const char* text, const char* accountKey);
-
-class LAccountsListWindow : public LFrameWindow, public LListViewSorter {
+class LAccountsListWindow : public LRecordListWindow {
  public:
   explicit LAccountsListWindow(LProfile* document);
-  ~LAccountsListWindow() override;
 
-  // Runs the window modally over the view at its saved placement.
-  void Run(LNativeView parentView);
+  // Fills the list anew from the model, keeping its sort.
+  void FillList() override;
+  // The account dialog; after OK the account's current balance is brought
+  // up to date.
+  bool RunDialog(const char* key, char keyOut[kShortTextSize]) override;
+  // The accounts go together or not at all, under a progress dialog.
+  bool DeleteRecords(const std::vector<std::string>& keys) override;
+  bool FindMatches(const char* text, std::vector<int64_t>* keys) override;
+  // One account always remains: deleting all of them is refused.
+  bool MayDelete(const std::vector<std::string>& keys) override;
+  // Says what goes with the accounts: their transactions, their place in
+  // budgets, and the transfers kept.
+  std::string DeleteQuestion(const std::vector<std::string>& keys) override;
 
-  void OnInitDialog() override;
-  void OnDestroy() override;
-  void OnUpdateControls() override;
-  void OnCommand(int command, int extraDetail) override;
-  void OnHelp() override;
-  void OnResize(int width, int height) override;
-  void OnLayout(int x, int y, int width, int height) override;
-  bool OnKeyDown(const LKey& key) override;
-
-  // Refills the list from the database, keeping its sort.
-  void FillList();
-  void AddAccount();
-  void EditAccount();
-  void DeleteAccounts();
-  void Find();
-  void FindNext();
-  void ShowContextMenu();
-
-  LProfile* pDocument;                     // the main window's document; not owned
-  int nFindPosition = 0;                   // list row of the last match; -1 after the last
-  char szFindText[kShortTextSize] = {};    // the last search text
-  bool bFound = false;                     // the last Find succeeded
-
- private:
-  // Selects only the first row from `first` on whose account matches
-  // szFindText and scrolls it into view; the row, -1 when none matches.
-  int SelectNextMatch(int first);
-  // After the account dialog's OK: the account's current balance, then the
-  // rows.
-  void RefreshAccount(const char* key);
-  // The key (column 0) of the row.
-  void GetRowKey(int row, char key[kShortTextSize]);
+  LAccountsListModel model;  // the rows shown
 };

@@ -7,14 +7,11 @@
 #include <cstring>
 #include <numeric>
 
-#include "app/shell/LDialogLayout.h"
-#include "app/shell/LKeyBindingTables.h"
 #include "app/shell/LShellServices.h"
 #include "foundation/LFormat.h"
 #include "foundation/LLocaleFormat.h"
 #include "foundation/LSystemUtils.h"
 #include "toolkit/LMessageBox.h"
-#include "toolkit/frame/LPopupMenu.h"
 
 namespace {
 
@@ -33,78 +30,38 @@ void ShowFormatted(LNativeView owner, const char* format, const char* text, cons
 
 }  // namespace
 
-LRecordListWindow::LRecordListWindow(LProfile* document, const LRecordListInfo& info)
-    : pDocument(document), info(info) {}
+namespace {
 
-void LRecordListWindow::Run(LNativeView parentView) {
-  LFrameWindow::Run(parentView, info.placementName, 50, 25, 50, 15);
+const LListFrameCommands kRecordListCommands = {
+    .add = kCmdListAdd, .del = kCmdListDelete, .edit = kCmdListEdit, .contextMenu = kCmdListContextMenu,
+    .selection = kCmdListSelectionChanged, .keys = gRecordListKeys, .keyCount = kRecordListKeyCount};
+
+// The frame of a record list of the description.
+LListFrameInfo RecordListFrame(const LRecordListInfo& i) {
+  return {.title = i.title, .placementName = i.placementName, .toolBarName = i.placementName,
+          .helpTopic = i.helpTopic, .widthCells = i.widthCells, .addTip = i.addTip, .deleteTip = i.deleteTip,
+          .editTip = i.editTip, .commands = kRecordListCommands};
 }
+
+}  // namespace
+
+LRecordListWindow::LRecordListWindow(LProfile* document, const LRecordListInfo& info)
+    : LListFrameWindow(RecordListFrame(info)), pDocument(document), info(info) {}
 
 void LRecordListWindow::OnInitDialog() {
-  LStatusBar::Create(hView);
-  char banner[kShortTextSize];
-  SNPrintf(banner, sizeof banner, "Pursewell Personal Finance Software v %s",
-           GetMainBundle()->strVersion.c_str());
-  LStatusBar::SetText(banner, 0);
-  SetTitle(info.title);
-  LToolBar::SetName(info.placementName);
-  const LToolBar::ToolBarItem items[] = {
-      {.kind = 0, .command = kCmdListAdd, .iconId = 333, .name = "Add", .label = "Add",
-       .toolTip = info.addTip},
-      {.kind = 0, .command = kCmdListDelete, .iconId = 334, .name = "Delete", .label = "Delete",
-       .toolTip = info.deleteTip},
-      {.kind = 0, .command = kCmdListEdit, .iconId = 332, .name = "Edit", .label = "Edit",
-       .toolTip = info.editTip},
-  };
-  PositionToolBar(this, items, 3, gRecordListKeys, kRecordListKeyCount);
-  EmptyHook();
-  CreateListViewWithDefaults(kIdRecordList);
-  SetListColumns(kIdRecordList, info.columns);
-  ShowListColumn(kIdRecordList, 0, false);
-  LListViewSorter::Attach(this, kIdRecordList);
-  SortByColumnAscending(info.sortColumn, true);
+  CreateFrame(this, info.columns);
+  if (info.sortColumn != kRecordListUnsorted) SortByColumnAscending(info.sortColumn, true);
   Reload();
-  SetRightClickCommand(kIdRecordList, kCmdListContextMenu);
-  SetListDoubleClickCommand(kIdRecordList, kCmdListEdit);
-  SetListSelectionCommand(kIdRecordList, kCmdListSelectionChanged);
-  int width = 0, height = 0;
-  GetClientSize(&width, &height);
-  OnResize(width, height);
-}
-
-void LRecordListWindow::OnDestroy() {
-  ReleaseListManager(kIdRecordList);
-  LFrameWindow::OnDestroy();
-}
-
-void LRecordListWindow::OnUpdateControls() {
-  const int selected = GetListSelectedCount(kIdRecordList);
-  LToolBar::EnableItem(kCmdListEdit, selected == 1);
-  LToolBar::EnableItem(kCmdListDelete, selected >= 1);
+  LayOutClientArea();
 }
 
 void LRecordListWindow::OnCommand(int command, int extraDetail) {
   switch (command) {
-    case kCmdListEdit: OnEdit(); break;
-    case kCmdListAdd: OnAdd(); break;
     case kCmdListFind: OnFind(); break;
     case kCmdListFindNext: OnFindNext(); break;
-    case kCmdListContextMenu: ShowContextMenu(); break;
-    case kCmdListDelete: OnDelete(); break;
-    case kCmdListSelectionChanged: break;
-    default: LFrameWindow::OnCommand(command, extraDetail); return;
+    default: LListFrameWindow::OnCommand(command, extraDetail); return;
   }
   OnUpdateControls();
-}
-
-void LRecordListWindow::OnHelp() { OpenWindowHelpTopic(info.helpTopic); }
-
-void LRecordListWindow::OnLayout(int x, int y, int width, int height) {
-  MoveControl(kIdRecordList, x, y, width, height);
-}
-
-bool LRecordListWindow::OnKeyDown(const LKey& key) {
-  return TranslateAccelerator(this, key, gRecordListKeys, kRecordListKeyCount);
 }
 
 void LRecordListWindow::FillKeyedTextRows(size_t count, const std::function<int64_t(size_t)>& key,
@@ -204,14 +161,19 @@ std::string LRecordListWindow::DeleteQuestion(const std::vector<std::string>& ke
   return info.deleteQuestion;
 }
 
+bool LRecordListWindow::MayDelete(const std::vector<std::string>& keys) {
+  (void)keys;
+  return true;
+}
+
 void LRecordListWindow::OnDelete() {
   const std::vector<std::string> keys = GetSelectedKeys();
-  if (keys.empty()) return;
+  if (keys.empty() || !MayDelete(keys)) return;
   if (!AskTwoButtonsFirst(hView, DeleteQuestion(keys).c_str(), info.deleteHeading, "Delete", "Cancel"))
     return;
   const bool written = DeleteRecords(keys);
   Reload();
-  if (!written) ShowErrorMessage(info.deleteFailed);
+  if (!written) ShowErrorMessage(keys.size() == 1 && info.deleteFailedOne ? info.deleteFailedOne : info.deleteFailed);
 }
 
 int LRecordListWindow::SelectNextMatch(int first) {
@@ -257,22 +219,10 @@ void LRecordListWindow::OnFindNext() {
   ShowFormatted(hView, info.noMoreFormat, szFindText, "Search Complete");
 }
 
-void LRecordListWindow::ShowContextMenu() {
-  const int selected = GetListSelectedCount(kIdRecordList);
-  LPopupMenu menu;
-  menu.Create(nullptr, "");
-  menu.keyMap = gRecordListKeys;
-  menu.keyCount = kRecordListKeyCount;
-  menu.AddItem(kCmdListAdd, "Add");
-  menu.AddItem(kCmdListDelete, "Delete");
-  menu.AddItem(kCmdListEdit, "Edit");
+void LRecordListWindow::AddContextMenuItems(LPopupMenu& menu) {
   menu.AddSeparator();
   menu.AddItem(kCmdListFind, "Find");
   menu.AddItem(kCmdListFindNext, "Find Next");
-  menu.EnableItem(kCmdListEdit, selected == 1);
-  menu.EnableItem(kCmdListDelete, selected >= 1);
   menu.EnableItem(kCmdListFind, GetListRowCount(kIdRecordList) > 0);
   menu.EnableItem(kCmdListFindNext, bFound);
-  TrackPopupMenuAtCursor(this, &menu, false);
-  menu.Destroy();
 }

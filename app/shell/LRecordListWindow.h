@@ -1,5 +1,5 @@
-// The frame window that the list windows of named records (payees,
-// categories, securities) are built on: one list (control 100) whose hidden
+// The frame window that the list windows of named records (accounts,
+// payees, categories, securities) are built on: one list (control 100) whose hidden
 // column 0 holds each row's key, a toolbar of Add, Delete and Edit, the keys
 // and the context menu of those and of Find and Find Next, Find through the
 // one-line text prompt, and the program's banner in the status bar. A window
@@ -13,13 +13,17 @@
 #include <vector>
 
 #include "app/shell/LCommandIds.h"
+#include "app/shell/LListFrameWindow.h"
 #include "datastore/LDocument.h"
-#include "toolkit/LFrameWindow.h"
 #include "toolkit/LListView.h"
 
 // The list's control id; the windows' commands are the kCmdList... of
-// LCommandIds.h, shared with the accounts list.
-constexpr int kIdRecordList = 100;
+// LCommandIds.h.
+constexpr int kIdRecordList = kIdFrameList;
+
+// LRecordListInfo::sortColumn of a list that opens in the order its rows
+// are given.
+constexpr int kRecordListUnsorted = -1;
 
 // The label of the text prompt of every Find.
 constexpr const char* kFindPromptLabel = "Enter the string you want to search for here.";
@@ -30,7 +34,7 @@ struct LRecordListInfo {
   const char* placementName;      // placement section and toolbar name, "PayeesList"
   const char* helpTopic;          // "payeedlg"
   const LVColDynamicGlobal* columns;  // column 0 is the hidden key
-  int sortColumn;                 // the column the list sorts by when it opens
+  int sortColumn;                 // the column the list sorts by when it opens, or kRecordListUnsorted
   const char* addTip;             // the toolbar's tool tips
   const char* deleteTip;
   const char* editTip;
@@ -41,23 +45,19 @@ struct LRecordListInfo {
   const char* notFoundFormat;     // "%s": the search text
   const char* notFoundHeading;
   const char* noMoreFormat;       // "%s": the search text; heading "Search Complete"
+  const char* deleteFailedOne = nullptr;  // shown instead when one record was to go; null: deleteFailed
+  int widthCells = 50;            // the window's width when it first opens and at the least, in character cells
 };
 
-class LRecordListWindow : public LFrameWindow, public LListViewSorter {
+class LRecordListWindow : public LListFrameWindow, public LListViewSorter {
  public:
   LRecordListWindow(LProfile* document, const LRecordListInfo& info);
 
-  // Runs the window modally over the view at its saved placement (50 x 25
-  // character cells, at least 50 x 15).
-  void Run(LNativeView parentView);
-
   void OnInitDialog() override;
-  void OnDestroy() override;
-  void OnUpdateControls() override;
+  // Find and Find Next besides the frame's commands.
   void OnCommand(int command, int extraDetail) override;
-  void OnHelp() override;
-  void OnLayout(int x, int y, int width, int height) override;
-  bool OnKeyDown(const LKey& key) override;
+  // Find and Find Next after the frame's items.
+  void AddContextMenuItems(LPopupMenu& menu) override;
   // The list's order as the sorter gives it; a sort of the list (a click on
   // a column's header too) makes the keys kept in list order stale.
   int Compare(const char* textA, const char* textB) override;
@@ -75,21 +75,23 @@ class LRecordListWindow : public LFrameWindow, public LListViewSorter {
   virtual bool FindMatches(const char* text, std::vector<int64_t>* keys) = 0;
   // The question Delete asks about the keys.
   virtual std::string DeleteQuestion(const std::vector<std::string>& keys);
+  // Whether the records of the keys may go at all; a kind that refuses says
+  // why before it answers false.
+  virtual bool MayDelete(const std::vector<std::string>& keys);
 
   // ---- The commands ----
   // The dialog for a new record; the list refilled on OK, the new row
   // selected.
-  void OnAdd();
+  void OnAdd() override;
   // The dialog for the one selected row; the list refilled on OK.
-  void OnEdit();
+  void OnEdit() override;
   // After the question, the selected records deleted and the list refilled.
-  void OnDelete();
+  void OnDelete() override;
   // The text prompt, then the first row from the top the text finds.
   void OnFind();
   // After a successful Find, the next row the text finds; past the last one
   // says so and starts at the top again the next time.
   void OnFindNext();
-  void ShowContextMenu();
 
   // Fills the list anew with rows of a key and one text (column 1), sorted
   // as the list was: the rows go in already in the list's order when it

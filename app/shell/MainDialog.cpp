@@ -187,9 +187,7 @@ void MainDialog::OnInitDialog() {
   explorerBar.AddItem({kTopicTotals, kCmdAssets, "", "Assets"});
   explorerBar.AddItem({kTopicTotals, kCmdLiabilities, "", "Liabilities"});
   // 9. The product line in the status bar.
-  char title[kShortTextSize];
-  SNPrintf(title, kShortTextSize, "Pursewell Personal Finance Software v %s", GetMainBundle()->strVersion.c_str());
-  statusBar.SetText(title, 0);
+  statusBar.ShowProgramBanner();
   // 10. The selector row: accounts, the period, and its dates (from a
   // month ago up to now).
   LStaticStyle label;

@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "app/transactions/LRecordRows.h"
+#include "datastore/LAppTables.h"
 #include "datastore/LDocument.h"
 #include "toolkit/LWindow.h"
 
@@ -61,3 +62,44 @@ void SettleEntryCategoryBoxes(const LEntryBoxes& boxes, bool expense);
 // False, with the tip at the category box and the sub-category emptied,
 // when a sub-category is typed without a category.
 bool CheckEntryCategoryGiven(const LEntryBoxes& boxes);
+
+// The handlers of the boxes, shared by the entry dialogs. A dialog derives
+// from LEntryBoxesOwner<itself, its payee, category and sub-category box
+// ids>, names it a friend and has pProfile, szCategoryText,
+// bCategoryCheckRunning, bTransferMode, SelectedType(), FillPayeeList(),
+// FillCategoryList(), FillSubCategoryList(), ChosenComboKey(id),
+// SelectComboByData(id, key) and ShowCategory(top, child). A new category
+// is an income category for a deposit, an expense category otherwise.
+template <class Dialog, int PayeeBox, int CategoryBox, int SubCategoryBox>
+class LEntryBoxesOwner {
+ public:
+  void OnPayeeChosen() { OnEntryPayeeLeft(Boxes(), Self()->bTransferMode); }
+  void OnCategoryChosen() { OnEntryCategoryLeft(Boxes(), IsExpense()); }
+  void OnSubCategoryChosen() { OnEntrySubCategoryLeft(Boxes(), IsExpense()); }
+  // False, with the tip at the category box and the sub-category emptied,
+  // when a sub-category is typed without a category.
+  bool CheckCategoryGiven() { return CheckEntryCategoryGiven(Boxes()); }
+  // For OK: the boxes as leaving them leaves them.
+  void SettleCategoryBoxes() { SettleEntryCategoryBoxes(Boxes(), IsExpense()); }
+
+ private:
+  Dialog* Self() { return static_cast<Dialog*>(this); }
+  bool IsExpense() { return Self()->SelectedType() != kTransactionDeposit; }
+  // The boxes with the dialog's ways in.
+  LEntryBoxes Boxes() {
+    Dialog* d = Self();
+    return {d,
+            d->pProfile->pStore,
+            PayeeBox,
+            CategoryBox,
+            SubCategoryBox,
+            d->szCategoryText,
+            &d->bCategoryCheckRunning,
+            [d] { d->FillPayeeList(); },
+            [d] { d->FillCategoryList(); },
+            [d] { d->FillSubCategoryList(); },
+            [d](int id) { return d->ChosenComboKey(id); },
+            [d](int id, int key) { d->SelectComboByData(id, key); },
+            [d](int top, int child) { d->ShowCategory(top, child); }};
+  }
+};

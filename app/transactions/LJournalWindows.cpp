@@ -75,9 +75,7 @@ bool LJournalWindow::Run(LNativeView parentView) {
 
 void LJournalWindow::OnInitDialog() {
   LStatusBar::Create(hView);
-  char banner[kShortTextSize];
-  SNPrintf(banner, sizeof banner, "Pursewell Personal Finance Software v %s", GetMainBundle()->strVersion.c_str());
-  LStatusBar::SetText(banner, 0);
+  LStatusBar::ShowProgramBanner();
   SetTitle(Title());
   LToolBar::SetName("Journal");
   PositionToolBar(this, kJournalToolBar, 3, gJournalKeys, kJournalKeyCount);

@@ -66,9 +66,7 @@ bool LSplitTransactionsWindow::Run(LNativeView parentView) {
 
 void LSplitTransactionsWindow::OnInitDialog() {
   LStatusBar::Create(hView);
-  char banner[kShortTextSize];
-  SNPrintf(banner, sizeof banner, "Pursewell Personal Finance Software v %s", GetMainBundle()->strVersion.c_str());
-  LStatusBar::SetText(banner, 0);
+  LStatusBar::ShowProgramBanner();
   SetTitle("Split Transactions");
   LToolBar::SetName("Transactions");
   PositionToolBar(this, kSplitToolBar, 2, gSplitTransactionsKeys, kSplitTransactionsKeyCount);

@@ -347,34 +347,6 @@ void LTransactionDialog::OnUpdateControls() {
   EnableControl(kIdEntryCheckNumber, SelectedType() == kTransactionCheck);
 }
 
-LEntryBoxes LTransactionDialog::Boxes() {
-  return {this,
-          pProfile->pStore,
-          kIdEntryPayee,
-          kIdEntryCategory,
-          kIdEntrySubCategory,
-          szCategoryText,
-          &bCategoryCheckRunning,
-          [this] { FillPayeeList(); },
-          [this] { FillCategoryList(); },
-          [this] { FillSubCategoryList(); },
-          [this](int id) { return ChosenComboKey(id); },
-          [this](int id, int key) { SelectComboByData(id, key); },
-          [this](int top, int child) { ShowCategory(top, child); }};
-}
-
-void LTransactionDialog::OnPayeeChosen() { OnEntryPayeeLeft(Boxes(), bTransferMode); }
-
-void LTransactionDialog::OnCategoryChosen() {
-  OnEntryCategoryLeft(Boxes(), SelectedType() != kTransactionDeposit);
-}
-
-void LTransactionDialog::OnSubCategoryChosen() {
-  OnEntrySubCategoryLeft(Boxes(), SelectedType() != kTransactionDeposit);
-}
-
-bool LTransactionDialog::CheckCategoryGiven() { return CheckEntryCategoryGiven(Boxes()); }
-
 void LTransactionDialog::OnAccountChanged() {
   const int index = GetPullDownSelection(kIdEntryAccount);
   if (index < 0) return;
@@ -452,7 +424,7 @@ bool LTransactionDialog::SaveTransaction() {
   // settled first, as leaving them would, so that what is stored is what
   // the boxes show. A split's lines hold its categories.
   if (!IsTransactionSplit(pProfile->pStore, szTransactionKey))
-    SettleEntryCategoryBoxes(Boxes(), SelectedType() != kTransactionDeposit);
+    SettleCategoryBoxes();
   LTransactionForm entry = form;
   CopyStringBounded(entry.szKey, szTransactionKey, sizeof entry.szKey);
   const int accountIndex = GetPullDownSelection(kIdEntryAccount);

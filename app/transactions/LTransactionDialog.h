@@ -52,7 +52,11 @@ struct LTransactionWindowServices {
 };
 LTransactionWindowServices& GetTransactionWindowServices();
 
-class LTransactionDialog : public LRecordDialog {
+class LTransactionDialog
+    : public LRecordDialog,
+      public LEntryBoxesOwner<LTransactionDialog, kIdEntryPayee, kIdEntryCategory, kIdEntrySubCategory> {
+  friend class LEntryBoxesOwner<LTransactionDialog, kIdEntryPayee, kIdEntryCategory, kIdEntrySubCategory>;
+
  public:
   // key "0" or empty: a new transaction. Account 0: the first account that
   // is not deleted. Type -1: not preset (a new entry starts as Purchase); 5
@@ -86,13 +90,8 @@ class LTransactionDialog : public LRecordDialog {
   void FillCategoryList();
   void FillSubCategoryList();
 
-  // Field handlers.
-  void OnPayeeChosen();
-  void OnCategoryChosen();
-  void OnSubCategoryChosen();
-  // False, with the message at the category box, when a sub-category is
-  // typed without a category.
-  bool CheckCategoryGiven();
+  // Field handlers (those of the payee and category boxes are
+  // LEntryBoxesOwner's).
   void OnAccountChanged();
   void OnTypeChanged();
   void OnCheckNumberChanged();
@@ -141,8 +140,6 @@ class LTransactionDialog : public LRecordDialog {
   // Labels 103 and 112 for the current type.
   void UpdateLabels();
   int SelectedType();
-  // The payee and category boxes with their handlers' ways in.
-  LEntryBoxes Boxes();
 };
 
 // Shows what a save rule refused, as the entry windows do: the message as

@@ -467,7 +467,7 @@ TEST(ProgramSession, EveryWindowInOneRunFromTheFirstStartToQuit) {
 
   // 7. The accounts list, and Find.
   Append(&steps, {MainCommand(kCmdViewAccounts),
-                  WhenListed<LAccountsListWindow>(kIdAccountsList, [](LAccountsListWindow* w) { w->hWindow->close(); }),
+                  WhenListed<LAccountsListWindow>(kIdRecordList, [](LAccountsListWindow* w) { w->hWindow->close(); }),
                   MainCommand(kCmdFind), WhenActive<LTextPromptDialog>([](LTextPromptDialog* d) {
                     Type(d, kIdTextPromptInput, "Garden Centre");
                     Click(Control(d, kCmdOK));

@@ -73,6 +73,12 @@ void LStatusBar::SetText(const char* text, int index) {
   if (painter.pWindow) RedrawView(painter.hView);
 }
 
+void LStatusBar::ShowProgramBanner() {
+  char banner[kShortTextSize];
+  FormatProgramBanner(banner);
+  SetText(banner, 0);
+}
+
 void PositionStatusBar(LNativeView view, int* width, int* height) {
   LWindow* window = view ? GetViewWindow(view) : nullptr;
   if (!window || !width || !height) return;

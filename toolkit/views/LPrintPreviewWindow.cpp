@@ -131,9 +131,7 @@ LPrintPreviewWindow::LPrintPreviewWindow(LPrintJob* job, int paperIndex, bool wi
 void LPrintPreviewWindow::OnInitDialog() {
   // 1. The status bar with the product line.
   LStatusBar::Create(hView);
-  char banner[kShortTextSize];
-  SNPrintf(banner, kShortTextSize, "Pursewell Personal Finance Software v %s", GetMainBundle()->strVersion.c_str());
-  LStatusBar::SetText(banner, 0);
+  LStatusBar::ShowProgramBanner();
   // 2.-3. Title and toolbar; the window keeps its frame.
   SetTitle("Preview");
   SetName(bWithoutPrint ? "PrintPreviewWithoutPrint" : "PrintPreviewWithPrint");

@@ -57,7 +57,7 @@ void Replace(LWindow* w, int id, const char* text) {
 
 // Selects every row of the accounts list, as Command-A does.
 void SelectAllRows(LWindow* w) {
-  QWidget* list = w->GetListView(kIdAccountsList);
+  QWidget* list = w->GetListView(kIdRecordList);
   auto* view = qobject_cast<QAbstractItemView*>(list);
   if (!view && list) view = list->findChild<QAbstractItemView*>();
   ASSERT_NE(view, nullptr);
@@ -557,35 +557,35 @@ TEST_F(Accounts, ListShowsRowsAndDeletesWithTheCascade) {
   RunModalWith([&] { window.Run(nullptr); return true; },
                {WhenUp(&window,
                        [&] {
-                         for (int r = 0; r < window.GetListRowCount(kIdAccountsList); ++r) {
+                         for (int r = 0; r < window.GetListRowCount(kIdRecordList); ++r) {
                            std::string row;
                            for (int col = 0; col < 4; ++col) {
                              char cell[kShortTextSize];
-                             window.GetListItemText(kIdAccountsList, r, col, cell);
+                             window.GetListItemText(kIdRecordList, r, col, cell);
                              row += std::string(col ? "|" : "") + cell;
                            }
                            rows.push_back(row);
                          }
-                         window.SelectListRow(kIdAccountsList, 1);
+                         window.SelectListRow(kIdRecordList, 1);
                        }),
                 Do([&] {
                   EXPECT_FALSE(SaveScreenshot(&window, "accounts-list").empty());
                   SelectAllRows(&window);
-                  EXPECT_EQ(window.GetListSelectedCount(kIdAccountsList), 3);
+                  EXPECT_EQ(window.GetListSelectedCount(kIdRecordList), 3);
                   window.SendCommand(kCmdListDelete);
                 }),
                 AnswerBox("OK", &refused),
                 Do([&] {
                   // Only the card (row 2) is selected now.
-                  window.SelectListRow(kIdAccountsList, 2);
-                  EXPECT_EQ(window.GetListSelectedCount(kIdAccountsList), 1);
+                  window.SelectListRow(kIdRecordList, 2);
+                  EXPECT_EQ(window.GetListSelectedCount(kIdRecordList), 1);
                   window.PostCommand(kCmdListDelete);
                 }),
                 AnswerBox("Delete", &question),
                 // The list shows its new rows once its queued reload ran.
-                When([&] { return !OpenBox() && window.GetListRowCount(kIdAccountsList) == 2; },
+                When([&] { return !OpenBox() && window.GetListRowCount(kIdRecordList) == 2; },
                      [&] {
-                       afterDelete = window.GetListRowCount(kIdAccountsList);
+                       afterDelete = window.GetListRowCount(kIdRecordList);
                        window.hWindow->close();
                      })});
   ASSERT_EQ(rows.size(), 3u);
@@ -605,6 +605,73 @@ TEST_F(Accounts, ListShowsRowsAndDeletesWithTheCascade) {
   EXPECT_EQ(Query("SELECT Deleted, Reconciled FROM Transactions WHERE Account = 1"), "0|1");
 }
 
+// Deleting from the real window with the Delete key: the question names
+// what goes with the selected accounts (their transactions, their place in
+// budgets, or both), and the book loses exactly that.
+TEST_F(Accounts, DeleteKeyTellsAndRemovesTransactionsAndBudgetPlaces) {
+  LAccountsTable accounts(store());
+  char holiday[kShortTextSize], oldCard[kShortTextSize];
+  ASSERT_TRUE(accounts.InsertAccount(holiday, "Holiday Fund", "", 0, 0, "", "", "", 2, "", "", 0, "", "", 0));
+  ASSERT_TRUE(accounts.InsertAccount(oldCard, "Old Card", "", 0, 0, "", "", "", 3, "", "", 0, "", "", 0));
+  ASSERT_EQ(std::string(holiday), "4");
+  ASSERT_EQ(std::string(oldCard), "5");
+  AddTransaction(2, 2500, 0, "2024-04-01");
+  AddTransaction(2, -700, 1, "2024-04-02");
+  AddTransaction(4, 9900, 0, "2024-04-03");
+  AddTransaction(1, -1200, 1, "2024-04-04");
+  Query("INSERT INTO Budgets (ID, BudgetName, OverBudgetWarning, Deleted) VALUES (1, 'Household', 0, 0);"
+        "INSERT INTO BudgetAccounts (ID, BudgetID, AccountID) VALUES (1, 1, 1), (2, 1, 3), (3, 1, 5);");
+
+  const char* kTransactionsOnly = "Deleting the selected accounts will delete all associated transactions.";
+  const char* kBudgetsOnly = "Deleting the selected accounts will remove them from associated budgets.";
+  const char* kBoth =
+      "Deleting the selected accounts will delete all associated transactions and remove these accounts "
+      "from associated budgets.";
+  struct Case {
+    std::vector<std::string> keys;  // the accounts selected
+    const char* says;               // the sentence the question adds
+    const char* accounts;           // ID|Deleted of every account afterwards
+    const char* liveTransactions;   // Account|Amount of the live transactions afterwards
+    const char* budgetPlaces;       // BudgetID|AccountID afterwards
+    int rowsLeft;                   // the list's rows afterwards
+  };
+  const Case cases[] = {
+      {{"2"}, kTransactionsOnly, "1|0\n2|1\n3|0\n4|0\n5|0", "1|-1200\n4|9900", "1|1\n1|3\n1|5", 4},
+      {{"3"}, kBudgetsOnly, "1|0\n2|1\n3|1\n4|0\n5|0", "1|-1200\n4|9900", "1|1\n1|5", 3},
+      {{"4", "5"}, kBoth, "1|0\n2|1\n3|1\n4|1\n5|1", "1|-1200", "1|1", 1},
+  };
+  for (const Case& c : cases) {
+    LAccountsListWindow window(&profile_);
+    std::string question;
+    RunModalWith([&] { window.Run(nullptr); return true; },
+                 {WhenUp(&window,
+                         [&] {
+                           auto* view = qobject_cast<QAbstractItemView*>(window.GetListView(kIdRecordList));
+                           ASSERT_NE(view, nullptr);
+                           view->selectionModel()->clearSelection();
+                           for (const std::string& key : c.keys) {
+                             const int row = window.FindListRow(kIdRecordList, 0, key.c_str(), 0);
+                             ASSERT_GE(row, 0) << key;
+                             view->selectionModel()->select(view->model()->index(row, 0),
+                                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+                           }
+                           ASSERT_EQ(window.GetListSelectedCount(kIdRecordList), static_cast<int>(c.keys.size()));
+                           PressKey(view, Qt::Key_Delete);
+                         }),
+                  AnswerBox("Delete", &question),
+                  When([&] { return !OpenBox() && window.GetListRowCount(kIdRecordList) == c.rowsLeft; },
+                       [&] { window.hWindow->close(); })});
+    EXPECT_NE(question.find("Delete Accounts|Are you sure that you would like to delete the selected accounts?"),
+              std::string::npos)
+        << question;
+    for (const char* sentence : {kTransactionsOnly, kBudgetsOnly, kBoth})
+      EXPECT_EQ(question.find(sentence) != std::string::npos, sentence == c.says) << question;
+    EXPECT_EQ(Query("SELECT ID, Deleted FROM Accounts ORDER BY ID"), c.accounts) << c.says;
+    EXPECT_EQ(Query("SELECT Account, Amount FROM Transactions WHERE Deleted = 0 ORDER BY Account"), c.liveTransactions);
+    EXPECT_EQ(Query("SELECT BudgetID, AccountID FROM BudgetAccounts ORDER BY ID"), c.budgetPlaces);
+  }
+}
+
 // Two accounts deleted together, the second refused by the data file: the
 // first stays as it was too, and the message says that nothing changed.
 TEST_F(Accounts, DeletingSeveralAccountsIsOneWrite) {
@@ -621,18 +688,18 @@ TEST_F(Accounts, DeletingSeveralAccountsIsOneWrite) {
                        [&] {
                          // Savings, then the card added as a click with Ctrl
                          // does; the Delete key.
-                         window.SelectListRow(kIdAccountsList, 1);
-                         auto* view = qobject_cast<QAbstractItemView*>(window.GetListView(kIdAccountsList));
+                         window.SelectListRow(kIdRecordList, 1);
+                         auto* view = qobject_cast<QAbstractItemView*>(window.GetListView(kIdRecordList));
                          ASSERT_NE(view, nullptr);
                          view->selectionModel()->select(view->model()->index(2, 0),
                                                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
-                         ASSERT_EQ(window.GetListSelectedCount(kIdAccountsList), 2);
+                         ASSERT_EQ(window.GetListSelectedCount(kIdRecordList), 2);
                          PressKey(view, Qt::Key_Delete);
                        }),
                 AnswerBox("Delete", &question), AnswerBox("OK", &failed),
                 When([&] { return !OpenBox(); },
                      [&] {
-                       rowsAfter = window.GetListRowCount(kIdAccountsList);
+                       rowsAfter = window.GetListRowCount(kIdRecordList);
                        window.hWindow->close();
                      })});
   EXPECT_NE(question.find("delete the selected accounts"), std::string::npos) << question;
@@ -658,10 +725,10 @@ TEST_F(Accounts, ListKeysAddAndEdit) {
     Click(Control(ModalWindow(), kCmdCancel));
   };
   RunModalWith([&] { window.Run(nullptr); return true; },
-               {WhenUp(&window, [&] { PressKey(window.GetListView(kIdAccountsList), Qt::Key_N, Qt::ControlModifier); }),
+               {WhenUp(&window, [&] { PressKey(window.GetListView(kIdRecordList), Qt::Key_N, Qt::ControlModifier); }),
                 When(dialogUp, closeDialog), WhenUp(&window, [&] {
-                  window.SelectListRow(kIdAccountsList, 2);
-                  PressKey(window.GetListView(kIdAccountsList), Qt::Key_Return);
+                  window.SelectListRow(kIdRecordList, 2);
+                  PressKey(window.GetListView(kIdRecordList), Qt::Key_Return);
                 }),
                 When(dialogUp, closeDialog), WhenUp(&window, [&] { window.hWindow->close(); })});
   EXPECT_EQ(titles, (std::vector<std::string>{"Add Account", "Edit Account"}));
@@ -681,23 +748,23 @@ TEST_F(Accounts, ListKeysDeleteFindAndFindNext) {
   std::string question;
   std::vector<int> found;
   auto press = [&](int key, Qt::KeyboardModifiers modifiers) {
-    list = window.GetListView(kIdAccountsList);
+    list = window.GetListView(kIdRecordList);
     PressKey(list, key, modifiers);
   };
   RunModalWith([&] { window.Run(nullptr); return true; },
                {WhenUp(&window,
                        [&] {
-                         window.SelectListRow(kIdAccountsList, 2);
+                         window.SelectListRow(kIdRecordList, 2);
                          press(Qt::Key_Delete, Qt::NoModifier);
                        }),
                 AnswerBox("Cancel", &question), WhenUp(&window, [&] { press(Qt::Key_F, Qt::ControlModifier); }),
                 WhenUp(&window,
                        [&] {
-                         found.push_back(window.GetListFirstSelectedRow(kIdAccountsList));
+                         found.push_back(window.GetListFirstSelectedRow(kIdRecordList));
                          press(Qt::Key_G, Qt::ControlModifier);
                        }),
                 WhenUp(&window, [&] {
-                  found.push_back(window.GetListFirstSelectedRow(kIdAccountsList));
+                  found.push_back(window.GetListFirstSelectedRow(kIdRecordList));
                   window.hWindow->close();
                 })});
   EXPECT_EQ(question, "Delete Accounts|Are you sure that you would like to delete the selected accounts?");
@@ -711,7 +778,7 @@ TEST_F(Accounts, ContextMenuEnablesItsItemsByTheSelection) {
   RunModalWith([&] { window.Run(nullptr); return true; },
                {WhenUp(&window,
                        [&] {
-                         window.SelectListRow(kIdAccountsList, 0);
+                         window.SelectListRow(kIdRecordList, 0);
                          window.PostCommand(kCmdListContextMenu);
                        }),
                 When([] { return QApplication::activePopupWidget() != nullptr; },
@@ -740,7 +807,7 @@ TEST_F(Accounts, FindAndFindNextIgnoreCaseAndStartAgainAtTheTop) {
   LAccountsListWindow window(&profile_);
   std::vector<int> found;
   std::string none, complete;
-  auto selected = [&] { found.push_back(window.GetListFirstSelectedRow(kIdAccountsList)); };
+  auto selected = [&] { found.push_back(window.GetListFirstSelectedRow(kIdRecordList)); };
   RunModalWith([&] { window.Run(nullptr); return true; },
                {WhenUp(&window,
                        [&] {
@@ -779,13 +846,15 @@ TEST_F(Accounts, SmallQueriesBindTheirKeysAndMaskNumbers) {
   AddTransaction(2, -100, 1, "2024-01-02");
   AddTransaction(2, -100, 1, "2024-01-03");
   StatementLog log(store());
-  EXPECT_EQ(CountAccountTransactions(store(), "2"), 2);
+  LAccountsTable accounts(store());
+  EXPECT_EQ(accounts.CountLiveTransactions("2"), 2);
   // A key text that would change a pasted statement counts as its number.
-  EXPECT_EQ(CountAccountTransactions(store(), "1 OR 1 = 1"), 1);
-  for (const std::string& s : log.statements) EXPECT_EQ(s.find("OR 1 = 1"), std::string::npos) << s;
+  EXPECT_EQ(accounts.CountLiveTransactions("1 OR 1 = 1"), 1);
   Query("INSERT INTO BudgetAccounts (ID, BudgetID, AccountID) VALUES (1, 1, 2)");
-  EXPECT_TRUE(IsAccountInBudget(store(), 2));
-  EXPECT_FALSE(IsAccountInBudget(store(), 1));
+  EXPECT_TRUE(accounts.IsInBudget("2"));
+  EXPECT_FALSE(accounts.IsInBudget("1"));
+  EXPECT_FALSE(accounts.IsInBudget("1 OR 1 = 1"));
+  for (const std::string& s : log.statements) EXPECT_EQ(s.find("OR 1 = 1"), std::string::npos) << s;
   // Names, the credentials' account number and institution match; the
   // decoys left in the Accounts columns never do.
   LFinancialInstitutionsTable institutions(store());

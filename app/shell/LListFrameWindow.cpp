@@ -1,0 +1,101 @@
+// The list windows' shared frame (LListFrameWindow.h).
+#include "app/shell/LListFrameWindow.h"
+
+#include "app/shell/LDialogLayout.h"
+
+void LListFrameWindow::Run(LNativeView parentView) {
+  LFrameWindow::Run(parentView, frame.placementName, frame.widthCells, 25, frame.widthCells, 15);
+}
+
+void LListFrameWindow::CreateFrameBars() {
+  LStatusBar::Create(hView);
+  LStatusBar::ShowProgramBanner();
+  SetTitle(frame.title);
+  LToolBar::SetName(frame.toolBarName);
+}
+
+void LListFrameWindow::CreateFrame(LListViewSorter* sorter, const LVColDynamicGlobal* columns) {
+  CreateFrameBars();
+  const LListFrameCommands& c = frame.commands;
+  const LToolBar::ToolBarItem items[] = {
+      {.kind = 0, .command = c.add, .iconId = 333, .name = "Add", .label = "Add", .toolTip = frame.addTip},
+      {.kind = 0, .command = c.del, .iconId = 334, .name = "Delete", .label = "Delete", .toolTip = frame.deleteTip},
+      {.kind = 0, .command = c.edit, .iconId = 332, .name = "Edit", .label = "Edit", .toolTip = frame.editTip},
+  };
+  PositionToolBar(this, items, 3, c.keys, c.keyCount);
+  EmptyHook();
+  CreateFrameList(sorter, columns, 0, nullptr);
+}
+
+void LListFrameWindow::CreateFrameList(LListViewSorter* sorter, const LVColDynamicGlobal* columns, int keyColumn,
+                                       const LListFlags* flags) {
+  if (flags)
+    CreateListView(kIdFrameList, flags);
+  else
+    CreateListViewWithDefaults(kIdFrameList);
+  SetListColumns(kIdFrameList, columns);
+  ShowListColumn(kIdFrameList, keyColumn, false);
+  sorter->Attach(this, kIdFrameList);
+  SetListDoubleClickCommand(kIdFrameList, frame.commands.edit);
+  SetRightClickCommand(kIdFrameList, frame.commands.contextMenu);
+  SetListSelectionCommand(kIdFrameList, frame.commands.selection);
+}
+
+void LListFrameWindow::LayOutClientArea() {
+  int width = 0, height = 0;
+  GetClientSize(&width, &height);
+  OnResize(width, height);
+}
+
+void LListFrameWindow::OnDestroy() {
+  ReleaseListManager(kIdFrameList);
+  LFrameWindow::OnDestroy();
+}
+
+void LListFrameWindow::OnUpdateControls() {
+  const int selected = GetListSelectedCount(kIdFrameList);
+  LToolBar::EnableItem(frame.commands.edit, selected == 1 && CanEditSelection());
+  LToolBar::EnableItem(frame.commands.del, selected >= 1);
+}
+
+void LListFrameWindow::OnCommand(int command, int extraDetail) {
+  if (command == frame.commands.add) {
+    OnAdd();
+  } else if (command == frame.commands.del) {
+    OnDelete();
+  } else if (command == frame.commands.edit) {
+    OnEdit();
+  } else if (command == frame.commands.contextMenu) {
+    ShowContextMenu();
+  } else if (command != frame.commands.selection) {
+    LFrameWindow::OnCommand(command, extraDetail);
+    return;
+  }
+  if (IsLive()) OnUpdateControls();
+}
+
+void LListFrameWindow::OnHelp() { OpenWindowHelpTopic(frame.helpTopic); }
+
+void LListFrameWindow::OnLayout(int x, int y, int width, int height) {
+  MoveControl(kIdFrameList, x, y, width, height);
+}
+
+bool LListFrameWindow::OnKeyDown(const LKey& key) {
+  return TranslateAccelerator(this, key, frame.commands.keys, frame.commands.keyCount);
+}
+
+void LListFrameWindow::ShowContextMenu() {
+  const int selected = GetListSelectedCount(kIdFrameList);
+  LPopupMenu menu;
+  menu.Create(nullptr, "");
+  menu.keyMap = frame.commands.keys;
+  menu.keyCount = frame.commands.keyCount;
+  menu.AddItem(frame.commands.add, "Add");
+  menu.AddItem(frame.commands.del, "Delete");
+  menu.AddItem(frame.commands.edit, "Edit");
+  menu.EnableItem(frame.commands.edit, selected == 1 && CanEditSelection());
+  menu.EnableItem(frame.commands.del, selected >= 1);
+  AddContextMenuItems(menu);
+  TrackPopupMenuAtCursor(this, &menu, false);
+  menu.Destroy();
+}
