@@ -60,7 +60,7 @@ class LStatusBar {
   // One part's text (cut at 259 bytes); an index beyond the part count
   // extends it. Indexes outside 0 to 7 are ignored.
   void SetText(const char* text, int index);
-  // Part 0 shows the program's banner (FormatProgramBanner).
+  // The first part (index 0) shows the program's banner (FormatProgramBanner).
   void ShowProgramBanner();
 
   LStatusBarPainter painter{this};
