@@ -277,7 +277,9 @@ void MainDialog::Relayout(int W, int H) {
   int hp = Round(1.41 * ch);
   // The account selector as wide as its longest name, within reason.
   int accountWidth = std::clamp(GetPullDownIdealWidth(kIdAccountSelector), Round(21.25 * cw), Round(36 * cw));
-  int periodWidth = Round(17.5 * cw), pickerWidth = GetDatePickerWidth();
+  // The period's pull-down as wide as its longest period's name.
+  int periodWidth = std::clamp(GetPullDownIdealWidth(kIdPeriodSelector), Round(17.5 * cw), Round(30 * cw));
+  int pickerWidth = GetDatePickerWidth();
   int left = Round(2 * cw);
   // Space between a label and its control: 5 points.
   int space = Round(5 * GetBackingScaleFactor());

@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
@@ -19,6 +20,7 @@
 #include <cstdlib>
 
 #include "toolkit/LWindow.h"
+#include "toolkit/cocoa/LCocoaPullDownListImpl.h"
 #include "toolkit/cocoa/LCocoaTooltipImpl.h"
 #include "toolkit/cocoa/LCocoaViewServices.h"
 #include "toolkit/cocoa/LCocoaWindowImpl.h"
@@ -175,9 +177,20 @@ void ExpectListsShowTheirTexts(QWidget* widget, const char* name) {
   }
 }
 
+// Every pull-down shown in the window shows its chosen item's title whole.
+void ExpectPullDownsShowTheirTitles(QWidget* widget, const char* name) {
+  for (QPushButton* button : widget->findChildren<QPushButton*>()) {
+    auto* list = dynamic_cast<LCocoaPullDownListImpl*>(button);
+    if (!list || !list->isVisible()) continue;
+    EXPECT_EQ(list->getTruncatedItemTitle().toStdString(), list->getSelectedItemTitle().toStdString())
+        << name << ", pull-down " << GetViewTag(list) << " (" << list->width() << " px)";
+  }
+}
+
 std::string SaveWidgetScreenshot(QWidget* widget, const char* name) {
   if (!widget) return std::string();
   ExpectListsShowTheirTexts(widget, name);
+  ExpectPullDownsShowTheirTitles(widget, name);
   const char* buildDir = std::getenv("PW_BUILD_DIR");
   QDir dir(QString::fromUtf8(buildDir ? buildDir : ".") + QStringLiteral("/screenshots"));
   if (!dir.mkpath(QStringLiteral("."))) return std::string();
