@@ -32,6 +32,7 @@
 #include "bench/BenchBook.h"
 #include "bench/BenchHome.h"
 #include "bench/RatioReporter.h"
+#include "bench/ReconcileRows.h"
 #include "datastore/LFinance.h"
 #include "foundation/LDateTime.h"
 #include "foundation/LFormat.h"
@@ -80,35 +81,14 @@ bool WritePayees(LDataStore* store) {
   return transaction.Commit();
 }
 
-// The rows the window lists, with the payee text it shows, by one query.
-std::string RowsSQL(int account, const char* statementDate) {
-  return StringPrintf(
-             "SELECT t.ID, t.SplitTransaction, t.Cleared, t.TransactionDate, "
-             "CASE WHEN t.ReferencedAccount <> 0 THEN (CASE WHEN t.Amount <= 0 THEN 'Transfer to ' ELSE "
-             "'Transfer from ' END) || IFNULL(a.AcctName, '') ELSE IFNULL(p.PayName, '') END, t.Note, t.Amount, "
-             "CASE WHEN t.ReferencedAccount <> 0 THEN t.Amount <= 0 ELSE IFNULL(t.TransactionType, -1) <> 0 END "
-             "FROM Transactions t LEFT JOIN PayAccounts p ON p.ID = t.PayAccount "
-             "LEFT JOIN Accounts a ON a.ID = t.ReferencedAccount WHERE t.Account = %d AND t.Deleted = 0 AND "
-             "IFNULL(CAST(t.Void AS INTEGER), 0) = 0 AND IFNULL(CAST(t.Reconciled AS INTEGER), 0) = 0 AND "
-             "t.TransactionDate <= DATE('%s') ORDER BY t.TransactionDate, t.ID",
-             account, statementDate)
-      .c_str();
-}
-
 // One query of the rows, then the list's own fill and sort.
 void QueryAndFill() {
   LDialog* w = g.plain;
   w->DeleteAllListRows(kPlainList);
-  LSQLStatement rows(g.profile->pStore, g.rowsSQL.c_str());
-  while (rows.Step()) {
-    char key[32], payment[kShortTextSize] = "", deposit[kShortTextSize] = "";
-    std::snprintf(key, sizeof key, "%lld", static_cast<long long>(rows.GetInt64(0, 0)));
-    const int64_t amount = rows.GetInt64(6, 0);
-    if (rows.GetInt64(7, 0) != 0) FormatMoney(*g.profile, NegateAmount(amount), payment, "", false);
-    else FormatMoney(*g.profile, amount, deposit, "", false);
-    w->AddListRow(kPlainList, key, rows.GetInt64(1, 0) != 0 ? "1" : "", rows.GetInt64(2, 0) != 0 ? "C" : "",
-                  rows.GetText(3), rows.GetText(4), rows.GetText(5), payment, deposit, nullptr);
-  }
+  ReadReconcileRows(g.profile, g.rowsSQL.c_str(), [w](const char* const cells[kReconcileColumnCount]) {
+    w->AddListRow(kPlainList, cells[0], cells[1], cells[2], cells[3], cells[4], cells[5], cells[6], cells[7], nullptr);
+  });
+  static_assert(kReconcileColumnCount == 8, "one cell per reconcile column");
   g.sorter.SortByColumnAscending(kReconcileColumnDate, true);
   QCoreApplication::sendPostedEvents();
 }
@@ -244,7 +224,7 @@ int main(int argc, char** argv) {
   g.statementDate = std::time(nullptr);
   char statement[kShortTextSize];
   FormatDate(g.statementDate, statement);
-  g.rowsSQL = RowsSQL(g.account, statement);
+  g.rowsSQL = ReconcileRowsSQL(g.account, statement);
   g.sumSQL = StringPrintf(
                  "SELECT SUM(Amount) FROM Transactions WHERE Account = %d AND Deleted = 0 AND "
                  "IFNULL(CAST(Void AS INTEGER), 0) = 0 AND IFNULL(CAST(Reconciled AS INTEGER), 0) = 0 AND "

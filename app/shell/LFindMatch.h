@@ -6,6 +6,9 @@
 // is the window's (its rows may be sorted by any column).
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "datastore/LDocument.h"
 
 // The live transaction's number, payee text and note (letter case ignored)
@@ -14,3 +17,18 @@ bool TransactionMatchesText(LProfile* profile, const char* key, const char* text
 // The live investment's security name and total cost (letter case
 // ignored).
 bool InvestmentMatchesText(LProfile* profile, const char* key, const char* text);
+
+// The keys of the account's live transactions that TransactionMatchesText
+// accepts for the text, read in one pass over the account's rows (one
+// statement, the payee and transfer names looked up once per key): Find
+// over a whole register tests each row by its key without reading the
+// book again per row.
+class LTransactionTextMatches {
+ public:
+  LTransactionTextMatches(LProfile* profile, int account, const char* text);
+  // The transaction of the key is one of the account's and matches.
+  bool Contains(int64_t key) const;
+
+ private:
+  std::vector<int64_t> arrKeys;  // the matching keys, ascending
+};

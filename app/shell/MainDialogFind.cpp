@@ -1,6 +1,10 @@
 // Find and Find Next of the main window (MainDialog.h): the rows of the
 // visible list are tested from the top, each by its record's key
-// (LFindMatch.h).
+// (LFindMatch.h). The register's rows are tested against the account's
+// matching keys, read in one pass before the walk.
+#include <functional>
+#include <memory>
+
 #include "app/shell/LFindMatch.h"
 #include "app/shell/LShellServices.h"
 #include "app/shell/MainDialog.h"
@@ -9,16 +13,25 @@
 
 namespace {
 
-using LMatcher = bool (*)(LProfile* profile, const char* key, const char* text);
+// Whether the record of a key (decimal) matches the window's find text.
+using LMatcher = std::function<bool(const char* key)>;
+
+// The matcher of the visible list: the register's rows by the account's
+// matching keys, the investment list's by reading each record.
+LMatcher MatcherOf(MainDialog* window) {
+  if (window->bInvestmentAccount)
+    return [window](const char* key) { return InvestmentMatchesText(&window->profile, key, window->szFindText); };
+  auto matches = std::make_shared<LTransactionTextMatches>(&window->profile, window->nAccountID, window->szFindText);
+  return [matches](const char* key) { return key[0] && matches->Contains(ParseInt64(key)); };
+}
 
 // The first row from `from` on whose record matches (both lists keep the
 // key in kRegisterColumnKey); -1 when none.
-int FindMatchingRow(MainDialog* window, int list, int from, LMatcher matches) {
+int FindMatchingRow(MainDialog* window, int list, int from, const LMatcher& matches) {
   const int rows = window->GetListRowCount(list);
   for (int row = from < 0 ? 0 : from; row < rows; ++row) {
     char key[kShortTextSize];
-    if (window->GetListItemText(list, row, kRegisterColumnKey, key) && matches(&window->profile, key, window->szFindText))
-      return row;
+    if (window->GetListItemText(list, row, kRegisterColumnKey, key) && matches(key)) return row;
   }
   return -1;
 }
@@ -29,7 +42,7 @@ void SelectFoundRow(MainDialog* window, int list, int row) {
 }
 
 // The prompt and the first search of Find over the list.
-void RunFind(MainDialog* window, int list, const char* title, const char* failure, LMatcher matches) {
+void RunFind(MainDialog* window, int list, const char* title, const char* failure) {
   if (!g_shellServices.runTextPrompt) {
     ShowMessageOk(window->hView, kCommandNotAvailable, title);
     return;
@@ -38,7 +51,7 @@ void RunFind(MainDialog* window, int list, const char* title, const char* failur
                                      "Enter the string you want to search for here.", nullptr, nullptr, "OK"))
     return;
   TrimBlanks(window->szFindText);
-  const int row = window->szFindText[0] ? FindMatchingRow(window, list, 0, matches) : -1;
+  const int row = window->szFindText[0] ? FindMatchingRow(window, list, 0, MatcherOf(window)) : -1;
   if (row >= 0) {
     window->nFindRow = row;
     SelectFoundRow(window, list, row);
@@ -63,19 +76,18 @@ void MainDialog::OnFind() {
 
 void MainDialog::FindTransaction() {
   if (GetPullDownSelection(kIdAccountSelector) < 0) return;
-  RunFind(this, kIdRegister, "Find a transaction", "No transactions matching \"%s\" were found.",
-          TransactionMatchesText);
+  RunFind(this, kIdRegister, "Find a transaction", "No transactions matching \"%s\" were found.");
 }
 
 void MainDialog::FindInvestment() {
-  RunFind(this, nListID, "Find an investment", "No investment matching \"%s\" were found.", InvestmentMatchesText);
+  RunFind(this, nListID, "Find an investment", "No investment matching \"%s\" were found.");
 }
 
 void MainDialog::OnFindNext() {
   if (!bFindNext) return;
   ++nFindRow;
   const int list = bInvestmentAccount ? nListID : kIdRegister;
-  const int row = FindMatchingRow(this, list, nFindRow, bInvestmentAccount ? InvestmentMatchesText : TransactionMatchesText);
+  const int row = FindMatchingRow(this, list, nFindRow, MatcherOf(this));
   if (row >= 0) {
     nFindRow = row;
     SelectFoundRow(this, list, row);

@@ -22,6 +22,7 @@
 #include <cstring>
 #include <functional>
 #include <set>
+#include <sstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -824,6 +825,26 @@ TEST_F(RegisterTest, FindMatchesPayeeNoteNumberAndAmount) {
   EXPECT_TRUE(TransactionMatchesText(&main->profile, transfer.c_str(), "transfer to savings"));
   EXPECT_FALSE(TransactionMatchesText(&main->profile, "999999", ""));
   (void)cases;
+  // Find over the register reads the account's matching keys in one pass:
+  // the same keys as the test of each record, none of another account.
+  const std::string keys = Sql(UserDataFile(), "SELECT ID FROM Transactions ORDER BY ID;");
+  const struct {
+    const char* text;
+    bool any;  // some transaction of the account matches
+  } searches[] = {{"station", true}, {"GROCER", true}, {"12.50", true}, {"$12.50", true},
+                  {"transfer to savings", true}, {"transfer from", false}, {"1", true}, {"zzz", false}};
+  for (const auto& [text, any] : searches) {
+    LTransactionTextMatches matches(&main->profile, 1, text);
+    std::istringstream lines(keys);
+    int found = 0;
+    for (std::string key; std::getline(lines, key);) {
+      const bool ofAccount = Sql(UserDataFile(), ("SELECT Account FROM Transactions WHERE ID = " + key + ";").c_str()) == "1";
+      EXPECT_EQ(matches.Contains(std::stoll(key)), ofAccount && TransactionMatchesText(&main->profile, key.c_str(), text))
+          << text << ", transaction " << key;
+      found += matches.Contains(std::stoll(key));
+    }
+    EXPECT_EQ(found > 0, any) << text;
+  }
 
   SelectAccount(1);
   SetPeriod("2024-01-01", "2024-03-31");
