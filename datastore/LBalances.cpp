@@ -115,15 +115,21 @@ constexpr const char* kLastKeyBoundSQL =
 // rows a rebuild writes end with the last transaction's month, and later
 // rows repeat that balance); an account without live transactions, or
 // without rows, has its starting balance.
+// A balance that is already right is not written again: with no row to
+// change the statement writes nothing, and no commit waits for the disk.
 #define PW_STARTING_BALANCE "IFNULL(CAST(AcctStartingBal AS INTEGER), 0)"
-#define PW_UPDATE_CURRENT_BALANCES                                                           \
-  "UPDATE Accounts SET AcctCurrentBal = CASE WHEN EXISTS (SELECT 1 FROM Transactions WHERE " \
+#define PW_CURRENT_BALANCE                                                                   \
+  "CASE WHEN EXISTS (SELECT 1 FROM Transactions WHERE "                                      \
   "Account = Accounts.ID AND Deleted = 0) THEN IFNULL((SELECT Balance FROM MonthlyBalances " \
   "WHERE Account = Accounts.ID ORDER BY TimeStamp DESC LIMIT 1), " PW_STARTING_BALANCE ") "   \
-  "ELSE " PW_STARTING_BALANCE " END WHERE Deleted = 0"
+  "ELSE " PW_STARTING_BALANCE " END"
+#define PW_UPDATE_CURRENT_BALANCES                                             \
+  "UPDATE Accounts SET AcctCurrentBal = " PW_CURRENT_BALANCE " WHERE Deleted = 0 " \
+  "AND AcctCurrentBal IS NOT " PW_CURRENT_BALANCE
 constexpr const char* kUpdateAllCurrentSQL = PW_UPDATE_CURRENT_BALANCES;
 constexpr const char* kUpdateOneCurrentSQL = PW_UPDATE_CURRENT_BALANCES " AND ID = ?1";
 #undef PW_UPDATE_CURRENT_BALANCES
+#undef PW_CURRENT_BALANCE
 #undef PW_STARTING_BALANCE
 
 // Column 0 of the first row into out; true when it is not empty.

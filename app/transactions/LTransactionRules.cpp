@@ -27,16 +27,25 @@ void KeyText(int key, char out[kShortTextSize]) { SNPrintf(out, kShortTextSize, 
 
 // Refreshes the account from the date: recorded in the open batch, or
 // rebuilt at once. False (logged) when the rebuild failed.
+// The account's month rows from the date on and its current balance, in
+// the caller's write transaction: the windows that refresh every current
+// balance afterwards then find nothing left to write.
+bool RebuildAccountBalances(LTransactionsTable& table, int account, const char* date) {
+  LMonthlyBalancesTable months(table.pStore);
+  char key[kShortTextSize];
+  KeyText(account, key);
+  if (months.Rebuild(account, date) && LAccountsTable(table.pStore).UpdateCurrentBalance(key)) return true;
+  LogPrintf("The monthly balances of account %d could not be rebuilt from %s", kLogError, account,
+            date);
+  return false;
+}
+
 bool RefreshAccount(LTransactionsTable& table, int account, const char* date) {
   if (table.pBalanceBatch) {
     table.AddPendingBalanceUpdate(account, date);
     return true;
   }
-  LMonthlyBalancesTable months(table.pStore);
-  if (months.Rebuild(account, date)) return true;
-  LogPrintf("The monthly balances of account %d could not be rebuilt from %s", kLogError, account,
-            date);
-  return false;
+  return RebuildAccountBalances(table, account, date);
 }
 
 // The time of a date text at 00:00:00; 0 for an empty or unreadable one.
@@ -126,7 +135,7 @@ bool EndBalanceBatch(LTransactionsTable& table) {
   table.pBalanceBatch = nullptr;
   bool rebuilt = true;
   for (LBalanceBatchNode* node = batch->lstAccounts.pHead; node; node = node->pNext)
-    rebuilt = RefreshAccount(table, node->nAccount, node->szDate) && rebuilt;
+    rebuilt = RebuildAccountBalances(table, node->nAccount, node->szDate) && rebuilt;
   delete batch;
   return rebuilt;
 }

@@ -268,6 +268,27 @@ TEST_F(SmallBook, CurrentBalanceFollowsTheLastTransactionLeft) {
   EXPECT_EQ(Sql(path_, current), "300");
 }
 
+// Balances that are already right are not written again, so that a
+// refresh after a change that wrote them waits for no commit: an update
+// of Accounts would be refused here.
+TEST_F(SmallBook, CurrentBalancesThatAreRightAreNotWrittenAgain) {
+  const int account = AddAccount(kChecking, 100);
+  Insert(account, 10, "2024-01-15");
+  ASSERT_TRUE(LMonthlyBalancesTable(store_.get()).Rebuild(account, "2024-01-15"));
+  LAccountsTable accounts(store_.get());
+  ASSERT_TRUE(accounts.UpdateAllCurrentBalances());
+  Sql(path_, "CREATE TRIGGER NoWrite BEFORE UPDATE ON Accounts BEGIN SELECT RAISE(ABORT, 'written'); END;");
+  EXPECT_TRUE(accounts.UpdateAllCurrentBalances());
+  EXPECT_TRUE(accounts.UpdateCurrentBalance(std::to_string(account).c_str()));
+  // A balance that changed is written.
+  Insert(account, 5, "2024-02-15");
+  ASSERT_TRUE(LMonthlyBalancesTable(store_.get()).Rebuild(account, "2024-02-15"));
+  EXPECT_FALSE(accounts.UpdateAllCurrentBalances());
+  Sql(path_, "DROP TRIGGER NoWrite;");
+  ASSERT_TRUE(accounts.UpdateAllCurrentBalances());
+  EXPECT_EQ(Sql(path_, "SELECT AcctCurrentBal FROM Accounts WHERE ID = " + std::to_string(account)), "115");
+}
+
 TEST_F(SmallBook, LiabilityCountsAmountsNegated) {
   const int card = AddAccount(kCreditCard, 10000);
   Insert(card, 5000, "2024-03-02");

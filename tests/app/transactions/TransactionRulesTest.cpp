@@ -222,6 +222,25 @@ TEST_F(TransactionRules, TransferPairsAreWrittenMovedAndRemovedWithTheirBalances
             "0");
 }
 
+// A save writes the current balances of the accounts it touched in its
+// own write transaction: the windows find them right at once.
+TEST_F(TransactionRules, ASaveWritesTheCurrentBalancesOfItsAccounts) {
+  const std::string current = "SELECT ID, AcctCurrentBal FROM Accounts WHERE ID IN (1, 2, 3) ORDER BY ID";
+  const std::string before = Query(current);
+  LTransactionForm form = Form(5, "25.00");
+  form.nPayeeOrAccount = 2;
+  ASSERT_EQ(Save(form), kFormSaved);
+  EXPECT_EQ(Query(current), Query("SELECT ID, IFNULL(CAST(AcctStartingBal AS INTEGER), 0) + CASE ID WHEN 1 THEN "
+                                  "-2500 WHEN 2 THEN 2500 ELSE 0 END FROM Accounts WHERE ID IN (1, 2, 3) ORDER BY ID"));
+  EXPECT_NE(Query(current), before);
+  // Moved to account 3, a liability (its balance counts the deposit
+  // negated): account 2 is back where it started.
+  form.nPayeeOrAccount = 3;
+  ASSERT_EQ(Save(form), kFormSaved);
+  EXPECT_EQ(Query(current), Query("SELECT ID, IFNULL(CAST(AcctStartingBal AS INTEGER), 0) + CASE ID WHEN 1 THEN "
+                                  "-2500 WHEN 3 THEN -2500 ELSE 0 END FROM Accounts WHERE ID IN (1, 2, 3) ORDER BY ID"));
+}
+
 // A Deposit stored negative (schedules post such) opens as it is stored and
 // saves unchanged.
 TEST_F(TransactionRules, ANegativeDepositSavesUnchanged) {
