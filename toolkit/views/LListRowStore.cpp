@@ -259,9 +259,14 @@ uint64_t LListRowStore::Data(uint32_t record, size_t column) const {
 
 void LListRowStore::SetData(uint32_t record, size_t column, uint64_t value) {
   if (column >= nColumns) return;
-  // Every cell of a store with a source exists already: a zero makes none.
-  if (pSource && value == 0 && values.empty()) return;
-  MakeCell(record, column);
+  // Every cell of a store with a source exists already, its text the
+  // source's: a value leaves it so.
+  if (pSource) {
+    if (value == 0 && values.empty()) return;
+    MakeCells();
+  } else {
+    MakeCell(record, column);
+  }
   if (values.empty()) {
     if (value == 0) return;
     values.assign(cells.size(), 0);

@@ -13,7 +13,8 @@
 //
 // A store may be given a cell source (LListCellSource): then it keeps no
 // cells until one is set, and a cell without a text of its own reads as
-// the source gives it (record r is the r-th row added).
+// the source gives it (record r is the r-th row added); a text or an image
+// set makes the cell's text its own, a value does not.
 //
 // Not for the rows of a tree (the outline manager keeps those as nodes);
 // not Qt: the list manager converts the texts it is asked to paint. Main

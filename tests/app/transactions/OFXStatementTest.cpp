@@ -330,7 +330,7 @@ TEST(OFXStatement, ALongTextGivenBackAsItIsParsedLosesNoLine) {
                           line.strText.c_str() != std::string(name) || std::strcmp(line.szFITID, fitid) != 0))
       wrong = "line " + std::to_string(n) + ": " + line.szDate + " " + std::to_string(line.nAmount) + " " +
               line.strText.c_str() + " " + line.szFITID;
-  });
+  }, error);
   EXPECT_EQ(lines, kLines);
   EXPECT_EQ(n, kLines);
   EXPECT_EQ(wrong, "");
