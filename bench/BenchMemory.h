@@ -27,6 +27,16 @@ inline long StatusKB(const char* field) {
   return value;
 }
 
+// Makes the peak resident set ("VmHWM:") the resident set now, so that a
+// measurement leaves out what the process used before it; false when the
+// system does not allow it.
+inline bool ResetPeakKB() {
+  FILE* f = std::fopen("/proc/self/clear_refs", "w");
+  if (!f) return false;
+  const bool written = std::fputs("5", f) >= 0;
+  return std::fclose(f) == 0 && written;
+}
+
 // Runs this program again with the arguments (argv[0] first) and gives its
 // standard output; true when it ran and exited with status 0.
 inline bool RunSelf(const std::vector<std::string>& args, std::string* out) {

@@ -96,23 +96,30 @@ bool WriteBook(LDataStore* store, int existing) {
          LAccountsTable(store).UpdateAllCurrentBalances() && transaction.Commit();
 }
 
-void MakeStatement(int lines, std::string& file) {
-  std::string text =
+// The statement, handed to `write` in pieces of a few hundred bytes.
+void MakeStatement(int lines, const std::function<void(const char*, size_t)>& write) {
+  const char head[] =
       "OFXHEADER:100\r\nDATA:OFXSGML\r\nVERSION:102\r\nSECURITY:NONE\r\nENCODING:USASCII\r\nCHARSET:1252\r\n"
       "COMPRESSION:NONE\r\nOLDFILEUID:NONE\r\nNEWFILEUID:NONE\r\n\r\n<OFX>\r\n<BANKMSGSRSV1>\r\n<STMTTRNRS>\r\n"
       "<TRNUID>0\r\n<STMTRS>\r\n<CURDEF>USD\r\n<BANKTRANLIST>\r\n<DTSTART>20240101\r\n<DTEND>20241231\r\n";
+  write(head, sizeof head - 1);
   const char* shops[] = {"CORNER GROCERY", "Electric Co", "coffee house", "BOOKS & MORE", "Gas Station"};
   char line[512];
   for (int i = 1; i <= lines; ++i) {
     const int cents = i % 5000 + 1;
-    std::snprintf(line, sizeof line,
-                  "<STMTTRN>\r\n<TRNTYPE>DEBIT\r\n<DTPOSTED>2024%02d%02d\r\n<TRNAMT>-%d.%02d\r\n<FITID>B-%d\r\n"
-                  "<NAME>%s %d\r\n<MEMO>Card 1234\r\n</STMTTRN>\r\n",
-                  i % 12 + 1, i % 28 + 1, cents / 100, cents % 100, i, shops[i % 5], i % 97);
-    text += line;
+    const int n = std::snprintf(line, sizeof line,
+                                "<STMTTRN>\r\n<TRNTYPE>DEBIT\r\n<DTPOSTED>2024%02d%02d\r\n<TRNAMT>-%d.%02d\r\n<FITID>B-%d\r\n"
+                                "<NAME>%s %d\r\n<MEMO>Card 1234\r\n</STMTTRN>\r\n",
+                                i % 12 + 1, i % 28 + 1, cents / 100, cents % 100, i, shops[i % 5], i % 97);
+    write(line, static_cast<size_t>(n));
   }
-  text += "</BANKTRANLIST>\r\n</STMTRS>\r\n</STMTTRNRS>\r\n</BANKMSGSRSV1>\r\n</OFX>\r\n";
-  file = std::move(text);
+  const char tail[] = "</BANKTRANLIST>\r\n</STMTRS>\r\n</STMTTRNRS>\r\n</BANKMSGSRSV1>\r\n</OFX>\r\n";
+  write(tail, sizeof tail - 1);
+}
+
+void MakeStatement(int lines, std::string& file) {
+  file.clear();
+  MakeStatement(lines, [&file](const char* bytes, size_t n) { file.append(bytes, n); });
 }
 
 // The file's text prepared as the review window's service does it.
@@ -258,10 +265,12 @@ int MemoryChild(int lines, int existing, char** argv) {
   }
   const std::string path = home.Path() + "/statement.ofx";
   {
-    std::string file;
-    MakeStatement(lines, file);
+    // Written as it is made: the file is never held in this process.
     FILE* out = std::fopen(path.c_str(), "wb");
-    if (!out || std::fwrite(file.data(), 1, file.size(), out) != file.size() || std::fclose(out) != 0) return 1;
+    if (!out) return 1;
+    bool written = true;
+    MakeStatement(lines, [&](const char* bytes, size_t n) { written = written && std::fwrite(bytes, 1, n, out) == n; });
+    if (std::fclose(out) != 0 || !written) return 1;
   }
   struct stat info {};
   if (stat(path.c_str(), &info) != 0) return 1;
@@ -272,6 +281,8 @@ int MemoryChild(int lines, int existing, char** argv) {
   window.SelectPullDownItem(kIdAccountSelector, window.FindPullDownItemByData(kIdAccountSelector, 1));
   window.SendCommand(kCmdAccountSelected);
   QCoreApplication::processEvents();
+  // The peak counts from here: what writing the book took is not the import's.
+  if (!ResetPeakKB()) return 1;
   const long before = StatusKB("VmRSS:");
   SetFilePanelHandlerForTesting([path](LFilePanelRun* run) {
     run->chosenPath = path;

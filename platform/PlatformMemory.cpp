@@ -1,7 +1,9 @@
 // Memory figures of the machine and the process (PlatformMemory.h).
 #include "platform/PlatformMemory.h"
 
+#include <sys/mman.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -32,3 +34,12 @@ uint64_t PlatformDataLimit() {
 }
 
 uint64_t PlatformVirtualSize() { return PlatformProcKilobytes("/proc/self/status", "VmData"); }
+
+void PlatformReleasePages(char* begin, size_t length) {
+  const long pageSize = sysconf(_SC_PAGESIZE);
+  if (!begin || pageSize <= 0) return;
+  const uintptr_t page = static_cast<uintptr_t>(pageSize);
+  const uintptr_t from = (reinterpret_cast<uintptr_t>(begin) + page - 1) / page * page;
+  const uintptr_t to = (reinterpret_cast<uintptr_t>(begin) + length) / page * page;
+  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+}

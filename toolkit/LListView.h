@@ -5,6 +5,7 @@
 // are addressed by control id; the list's manager is a native object that
 // this header only names. Main thread only.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "foundation/LString.h"
@@ -80,6 +81,20 @@ class LVSelectedRowsIterator : public LVIterator {
   void DeleteRow();
 
   void* items = nullptr;  // the native snapshot of the selected rows; owned
+};
+
+// The texts of a list that keeps none of its own (LWindow::SetListCellSource):
+// a window whose rows live in its own model has the list ask for a cell's
+// text whenever it shows, sorts, finds or measures it, instead of copying
+// every text of every row into the list. Rows are named by their place
+// among the rows as they were added (0 for the first since the list was
+// last emptied), whatever the order the list shows them in.
+class LListCellSource {
+ public:
+  virtual ~LListCellSource() = default;
+  // The cell's text as valid UTF-8, never null, with its length in bytes
+  // in *length; it stays valid until the next call.
+  virtual const char* ListCellText(uint32_t addedRow, int column, size_t* length) = 0;
 };
 
 // The sort comparer of a list. Compare orders two cell texts for the list's

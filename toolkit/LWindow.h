@@ -26,6 +26,7 @@ struct LPixelPoint;
 struct LListFlags;
 struct LVColDynamicGlobal;
 class LVSelectedRowsIterator;
+class LListCellSource;
 struct LEditFlags;
 struct LPaintControlFlags;
 
@@ -427,6 +428,19 @@ class LWindow : public LMacWindow {
   // Texts up to a null pointer; the new row, -1 when none was added.
   int AddListRow(int id, const char* text, ...);
   int AddListRowWithData(int id, const char* text, int image, uint64_t data);
+  // A list whose texts live in the window's model: the list is emptied and
+  // from then on asks the source for the text of each cell it shows,
+  // sorts, finds or measures (a cell set by SetListItemText keeps its own
+  // text); AddListRows adds rows without texts, RefreshListRow shows a
+  // row again after the model changed it. The source is not owned.
+  void SetListCellSource(int id, LListCellSource* source);
+  // Appends that many rows; the number of rows.
+  int AddListRows(int id, int count);
+  void RefreshListRow(int id, int row);
+  // A row's place among the rows as they were added (the place its cell
+  // source knows it by) and back; -1 when there is no such row.
+  int GetListRowAddedPlace(int id, int row);
+  int GetListRowOfAddedPlace(int id, int added);
   void SetListItemText(int id, int row, int column, const char* text);
   // The cell's text (the open editor's while the user edits that cell), cut
   // at kShortTextSize - 1 bytes; null with the buffer emptied when none.

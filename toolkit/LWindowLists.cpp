@@ -136,6 +136,20 @@ int LWindow::AddListRowWithData(int id, const char* text, int image, uint64_t da
   return ListAddRowWithData(ListManagerOf(GetListView(id)), text, image, data);
 }
 
+void LWindow::SetListCellSource(int id, LListCellSource* source) {
+  ListSetCellSource(ListManagerOf(GetListView(id)), source);
+}
+
+int LWindow::AddListRows(int id, int count) { return ListAddRows(ListManagerOf(GetListView(id)), count); }
+
+void LWindow::RefreshListRow(int id, int row) { ListRefreshRow(ListManagerOf(GetListView(id)), row); }
+
+int LWindow::GetListRowAddedPlace(int id, int row) { return ListAddedPlaceOfRow(ListManagerOf(GetListView(id)), row); }
+
+int LWindow::GetListRowOfAddedPlace(int id, int added) {
+  return ListRowOfAddedPlace(ListManagerOf(GetListView(id)), added);
+}
+
 void LWindow::SetListItemText(int id, int row, int column, const char* text) {
   ListSetItemText(ListManagerOf(GetListView(id)), row, column, text);
 }

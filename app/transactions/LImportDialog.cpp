@@ -75,6 +75,7 @@ void LImportListPage::OnInitDialog() {
   AddListCheckBoxColumn(kIdImportStatementList);
   SetListBackgroundColor(kIdImportStatementList, kImportListColor);
   ShowListColumn(kIdImportStatementList, kImportColumnRow, false);
+  SetListCellSource(kIdImportStatementList, this);
   SetListCheckCommand(kIdImportStatementList, kCmdImportRowChecked);
   SetListClickCommand(kIdImportStatementList, kCmdImportRowClicked);
   LListViewSorter::Attach(this, kIdImportStatementList);
@@ -103,64 +104,72 @@ void LImportListPage::OnHelp() { pDialog->OnHelp(); }
 int LImportListPage::FillFromStatement() {
   DeleteAllListRows(kIdImportStatementList);
   const std::vector<LImportRow>& rows = pDialog->review.arrRows;
-  arrListOfRow.assign(rows.size(), -1);
-  arrRowOfList.clear();
-  arrRowOfList.reserve(rows.size());
-  char payment[kShortTextSize], deposit[kShortTextSize], index[32];
+  // The list's rows are the review's, in its order; their texts come from
+  // the review as the list asks for them (ListCellText).
+  const int added = std::max(AddListRows(kIdImportStatementList, static_cast<int>(rows.size())), 0);
   ++pDialog->nSettingMarks;
-  for (size_t i = 0; i < rows.size(); ++i) {
-    const LImportRow& r = rows[i];
-    AmountCells(*pDialog->pDocument, r.nAmount, false, payment, deposit);
-    if (IsAmountError(r.strError.c_str())) {
-      CopyStringBounded(payment, kUnreadableAmount, sizeof payment);
-      deposit[0] = '\0';
-    }
-    SNPrintf(index, sizeof index, "%zu", i);
-    const int row = AddListRow(kIdImportStatementList, "", r.szDate, r.strPayee.c_str(), r.strCategory.c_str(),
-                               payment, deposit, index, nullptr);
-    if (row < 0) continue;
-    if (r.bChecked) SetListRowChecked(kIdImportStatementList, row, true);
-    arrListOfRow[i] = row;
-    arrRowOfList.push_back(static_cast<int>(i));
-  }
+  for (size_t i = 0; i < std::min(rows.size(), static_cast<size_t>(added)); ++i)
+    if (rows[i].bChecked) SetListRowChecked(kIdImportStatementList, static_cast<int>(i), true);
   --pDialog->nSettingMarks;
   // The review's rows are in date order already: the sort by Date finds
   // them in place.
-  bRowMapStale = false;
   SortByColumnAscending(kImportColumnDate, true);
-  bRowMapStale = false;
   return static_cast<int>(rows.size());
 }
 
 int LImportListPage::ReviewRow(int listRow) {
-  if (bRowMapStale) {
-    const int rows = GetListRowCount(kIdImportStatementList);
-    arrRowOfList.assign(static_cast<size_t>(std::max(rows, 0)), -1);
-    std::fill(arrListOfRow.begin(), arrListOfRow.end(), -1);
-    char index[kShortTextSize];
-    for (int row = 0; row < rows; ++row) {
-      GetListItemText(kIdImportStatementList, row, kImportColumnRow, index);
-      const long long i = ParseInt64(index);
-      if (i < 0 || static_cast<size_t>(i) >= arrListOfRow.size()) continue;
-      arrRowOfList[static_cast<size_t>(row)] = static_cast<int>(i);
-      arrListOfRow[static_cast<size_t>(i)] = row;
-    }
-    bRowMapStale = false;
-  }
-  return listRow >= 0 && static_cast<size_t>(listRow) < arrRowOfList.size() ? arrRowOfList[listRow] : -1;
+  const int row = GetListRowAddedPlace(kIdImportStatementList, listRow);
+  return row >= 0 && static_cast<size_t>(row) < pDialog->review.arrRows.size() ? row : -1;
 }
 
 int LImportListPage::ListRow(size_t reviewRow) {
-  ReviewRow(0);  // brings the maps up to date
-  return reviewRow < arrListOfRow.size() ? arrListOfRow[reviewRow] : -1;
+  return reviewRow < pDialog->review.arrRows.size()
+             ? GetListRowOfAddedPlace(kIdImportStatementList, static_cast<int>(reviewRow))
+             : -1;
 }
 
 void LImportListPage::ShowTexts(size_t reviewRow) {
   const int row = ListRow(reviewRow);
-  if (row < 0) return;
-  const LImportRow& r = pDialog->review.arrRows[reviewRow];
-  SetListItemText(kIdImportStatementList, row, kImportColumnPayee, r.strPayee.c_str());
-  SetListItemText(kIdImportStatementList, row, kImportColumnCategory, r.strCategory.c_str());
+  if (row >= 0) RefreshListRow(kIdImportStatementList, row);
+}
+
+const char* LImportListPage::ListCellText(uint32_t addedRow, int column, size_t* length) {
+  const std::vector<LImportRow>& rows = pDialog->review.arrRows;
+  const char* text = "";
+  if (addedRow < rows.size()) {
+    const LImportRow& r = rows[addedRow];
+    switch (column) {
+      case kImportColumnDate:
+        text = r.szDate;
+        break;
+      case kImportColumnPayee:
+        text = r.strPayee.c_str();
+        break;
+      case kImportColumnCategory:
+        text = r.strCategory.c_str();
+        break;
+      case kImportColumnPayment:
+      case kImportColumnDeposit: {
+        char payment[kShortTextSize], deposit[kShortTextSize];
+        AmountCells(*pDialog->pDocument, r.nAmount, false, payment, deposit);
+        if (IsAmountError(r.strError.c_str())) {
+          CopyStringBounded(payment, kUnreadableAmount, sizeof payment);
+          deposit[0] = '\0';
+        }
+        CopyStringBounded(szCell, column == kImportColumnPayment ? payment : deposit, sizeof szCell);
+        text = szCell;
+        break;
+      }
+      case kImportColumnRow:
+        SNPrintf(szCell, sizeof szCell, "%u", addedRow);
+        text = szCell;
+        break;
+      default:
+        break;
+    }
+  }
+  *length = std::strlen(text);
+  return text;
 }
 
 void LImportListPage::FillCategoryDropDown() {
@@ -178,9 +187,7 @@ void LImportListPage::OnDropDownSelect(int listId, int row, int dataColumn, int 
   if (index < 0) return;
   LImportRow& r = pDialog->review.arrRows[static_cast<size_t>(index)];
   r.strCategory = itemTitle;
-  // A row that shows its own texts keeps the choice as its own.
-  if (r.bChecked) pDialog->arrStatementTexts[static_cast<size_t>(index)].second = itemTitle;
-  SetListItemText(kIdImportStatementList, row, kImportColumnCategory, itemTitle);
+  RefreshListRow(kIdImportStatementList, row);
 }
 
 bool LImportListPage::OnCellEditEnd(int listId, int row, int dataColumn, const char* text, LNativeView editor) {
@@ -190,8 +197,7 @@ bool LImportListPage::OnCellEditEnd(int listId, int row, int dataColumn, const c
   if (index < 0) return false;
   LImportRow& r = pDialog->review.arrRows[static_cast<size_t>(index)];
   r.strPayee = text;
-  if (r.bChecked) pDialog->arrStatementTexts[static_cast<size_t>(index)].first = text;
-  SetListItemText(kIdImportStatementList, row, kImportColumnPayee, text);
+  RefreshListRow(kIdImportStatementList, row);
   return true;
 }
 
@@ -294,14 +300,6 @@ void LImportDialog::OnInitDialog() {
   statementPage.CreateAndInit(this);
   // A long statement's text goes as its rows are read.
   review.FillFromStatementText(strStatement);
-  // The statement's own texts stay in the review's pool: the window refers
-  // to them rather than keeping copies.
-  arrStatementTexts.clear();
-  arrStatementTexts.resize(review.arrRows.size());
-  for (size_t i = 0; i < review.arrRows.size(); ++i) {
-    arrStatementTexts[i].first.Share(review.arrRows[i].strPayee);
-    arrStatementTexts[i].second.Share(review.arrRows[i].strCategory);
-  }
   const int rows = statementPage.FillFromStatement();
 
   existingPage.CreateAndInit(this);
@@ -425,10 +423,8 @@ void LImportDialog::OnRowsChecked() {
     if (r.nMatchedKey == 0) continue;
     // A paired row checked again is a new transaction with the statement's
     // own texts; unchecked again it stands for the paired transaction.
-    auto& own = arrStatementTexts[static_cast<size_t>(index)];
     if (checked) {
-      r.strPayee.Share(own.first);
-      r.strCategory.Share(own.second);
+      review.ShowOwnTexts(static_cast<size_t>(index));
     } else {
       MatchExisting();
       return;
@@ -483,17 +479,10 @@ void LImportDialog::ShowPairedRows() {
 }
 
 void LImportDialog::MatchExisting() {
-  // Paired rows give back the statement's own texts and are checked again
-  // before the review pairs anew.
+  // The review gives the rows paired before their own texts back and
+  // checks them again, then pairs anew.
   std::vector<bool> pairedBefore(review.arrRows.size());
-  for (size_t i = 0; i < review.arrRows.size(); ++i) {
-    LImportRow& r = review.arrRows[i];
-    if (r.nMatchedKey == 0) continue;
-    pairedBefore[i] = true;
-    r.strPayee.Share(arrStatementTexts[i].first);
-    r.strCategory.Share(arrStatementTexts[i].second);
-    r.bChecked = true;
-  }
+  for (size_t i = 0; i < review.arrRows.size(); ++i) pairedBefore[i] = review.arrRows[i].nMatchedKey != 0;
   review.MatchExisting();
   // Only the rows that are paired now or were paired before are shown anew
   // (their marks and texts); the others have not changed.

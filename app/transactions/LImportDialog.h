@@ -29,7 +29,7 @@ constexpr int kIdImportSeparator = 3004;
 constexpr int kIdImportBalanceLabel = 3005;
 constexpr int kIdImportBalance = 3006;
 
-// Data columns of list 3000; the last, hidden, holds the review's row index.
+// Data columns of list 3000; the last, hidden, shows the review's row index.
 enum {
   kImportColumnPair = 0,
   kImportColumnDate,
@@ -60,15 +60,20 @@ constexpr int kMsgImportAmountEdited = 4001;
 
 class LImportDialog;
 
-// The upper page: the statement's rows.
-class LImportListPage : public LEmbeddedWindow, public LAmountListViewSorter, public LListViewExtColumnHandler {
+// The upper page: the statement's rows. The list keeps no texts of its
+// own: it asks the page for each cell it shows, sorts or finds, and the
+// page answers from the review's row (list rows are added in the review's
+// order).
+class LImportListPage : public LEmbeddedWindow,
+                        public LAmountListViewSorter,
+                        public LListViewExtColumnHandler,
+                        public LListCellSource {
  public:
   explicit LImportListPage(LImportDialog* dialog);
   void OnInitDialog() override;
   void OnDestroy() override;
   void OnCommand(int command, int extraDetail) override;
   void OnHelp() override;
-  void OnSort() override { bRowMapStale = true; }
   // The list filled from the review's rows, each checked as the review
   // holds it, sorted by date. The number of rows.
   int FillFromStatement();
@@ -83,13 +88,11 @@ class LImportListPage : public LEmbeddedWindow, public LAmountListViewSorter, pu
   int ReviewRow(int listRow);
   // The row's Payee and Category cells from the review's row.
   void ShowTexts(size_t reviewRow);
+  // The cell of the review's row `addedRow` as the list shows it.
+  const char* ListCellText(uint32_t addedRow, int column, size_t* length) override;
 
   LImportDialog* pDialog;  // the window that holds the page; not owned
-  // The list row of each review row and back, read from the hidden column
-  // again after a sort (bRowMapStale).
-  std::vector<int> arrListOfRow;
-  std::vector<int> arrRowOfList;
-  bool bRowMapStale = false;
+  char szCell[kShortTextSize] = {};  // the last cell text formatted for the list
 };
 
 // The lower page: the account's existing uncleared transactions.
@@ -167,9 +170,6 @@ class LImportDialog : public LResizableDialog {
   LStatementImport review;
   // The statement text the review reads; emptied as the rows are read.
   LString strStatement;
-  // The statement's own payee and category of each row, kept while the
-  // row shows a paired transaction's.
-  std::vector<std::pair<LImportText, LImportText>> arrStatementTexts;
   LImportListPage statementPage;
   LExistingTransactionsPage existingPage;
   // Registered for kMsgImportRowsChecked and kMsgImportAmountEdited once the

@@ -23,6 +23,7 @@
 #include "foundation/LSGML.h"
 #include "foundation/LUnicode.h"
 #include "foundation/LXML.h"
+#include "platform/PlatformMemory.h"
 
 const char kOFXCutShortMessage[] =
     "The statement file ends in the middle of its transactions: it was cut short, as by a download "
@@ -300,9 +301,19 @@ void EmitLine(LReadLine& read, int* lines, Sink& take) {
 // transactions. The walk then takes a list's lines from here. (A list the
 // text ended in keeps its bOpenAtEnd mark: the walk still sees the cut.)
 struct LPendingLines {
+  // How far behind the parser the text is kept (it reads a few characters
+  // again at most), and the least it gives back at a time.
+  static constexpr uint64_t kKeptBehind = 64 * 1024;
+  static constexpr uint64_t kReleaseStep = 1 << 20;
+
   const LRegionalOptions* pOptions = nullptr;
   std::vector<std::pair<const LSGMLNode*, std::deque<LReadLine>>> lists;  // by BANKTRANLIST
   LReadMemo memo;  // the lines' texts
+  // The text being parsed when the reader may give it up (null otherwise),
+  // its parser, and the bytes from its start already given back.
+  char* pOwnedText = nullptr;
+  const LSGMLParser* pParser = nullptr;
+  uint64_t nReleased = 0;
 
   std::deque<LReadLine>* Of(const LSGMLNode* list) {
     for (auto& [node, lines] : lists)
@@ -319,7 +330,19 @@ struct LPendingLines {
       self->lists.emplace_back(&parent, std::deque<LReadLine>());
     ReadTransaction(*self->pOptions, &element, &LSGMLNode::szValue, self->memo,
                     self->lists.back().second.emplace_back());
+    self->ReleaseParsedText();
     return true;
+  }
+
+  // A line has been read, so the SGML reader gives the lines and the text
+  // is not read again behind the parser: a long statement's text goes back
+  // to the system as it is parsed, not only once it has been.
+  void ReleaseParsedText() {
+    if (!pOwnedText || !pParser || pParser->nPos < kKeptBehind) return;
+    const uint64_t behind = pParser->nPos - kKeptBehind;
+    if (behind < nReleased + kReleaseStep) return;
+    PlatformReleasePages(pOwnedText + nReleased, static_cast<size_t>(behind - nReleased));
+    nReleased = behind;
   }
 };
 
@@ -780,6 +803,10 @@ int ReadLines(const LRegionalOptions& options, const char* text, LString* owned,
     LSGMLParser parser(text);
     parser.pfnElementRead = &LPendingLines::Take;
     parser.pElementReadContext = &pending;
+    if (owned && owned->pBuffer && owned->c_str() == text) {
+      pending.pOwnedText = owned->pBuffer;
+      pending.pParser = &parser;
+    }
     root.ParseContent(parser);
     CopyStringBounded(error, parser.szError, kShortTextSize);
     const bool readLines = std::any_of(pending.lists.begin(), pending.lists.end(),

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "app/transactions/LCategories.h"
@@ -130,6 +131,31 @@ int CategoryKeyOfText(LCategoriesTable& categories, const char* text) {
   return key != -1 ? key : 0;
 }
 
+// While a review's rows are written the connection's page cache is kept
+// small, and set back afterwards: the rows the review holds are a long
+// statement's memory already, and a full cache of written pages would add
+// a third of them again (pages it cannot hold are written out and read
+// back from the system's file cache).
+class LImportPageCache {
+ public:
+  static constexpr int kImportCacheKiB = 16384;
+
+  explicit LImportPageCache(LDataStore* store) : pStore(store) {
+    if (pStore->QueryInt("PRAGMA cache_size", &nBefore) && nBefore != -kImportCacheKiB)
+      bSet = pStore->Exec(StringPrintf("PRAGMA cache_size = %d", -kImportCacheKiB).c_str());
+  }
+  ~LImportPageCache() {
+    if (bSet) pStore->Exec(StringPrintf("PRAGMA cache_size = %d", nBefore).c_str());
+  }
+  LImportPageCache(const LImportPageCache&) = delete;
+  LImportPageCache& operator=(const LImportPageCache&) = delete;
+
+ private:
+  LDataStore* pStore;  // not owned
+  int nBefore = 0;     // the cache size to set back (PRAGMA cache_size's own unit)
+  bool bSet = false;   // the size was changed
+};
+
 void KeyText(int64_t key, char out[kShortTextSize]) {
   SNPrintf(out, kShortTextSize, "%lld", static_cast<long long>(key));
 }
@@ -210,7 +236,7 @@ const char* LImportTextPool::KeepOnce(const char* text) {
   const auto known = setOnce.find(std::string_view(text));
   if (known != setOnce.end()) return known->data();
   const char* kept = Keep(text);
-  setOnce.emplace(kept);
+  if (setOnce.size() < kOnceTexts) setOnce.emplace(kept);
   return kept;
 }
 
@@ -236,6 +262,7 @@ int LStatementImport::FillFromStatementText(LString& text) { return FillRows(tex
 
 int LStatementImport::FillRows(const char* text, LString* owned) {
   arrRows.clear();
+  mapOwnTexts.clear();
   texts.Clear();
   szRefusal[0] = '\0';
   // The account's number picks its statement from a file of several.
@@ -266,8 +293,9 @@ int LStatementImport::FillRows(const char* text, LString* owned) {
     CopyStringBounded(row.szDate, line.szDate, sizeof row.szDate);
     char payee[kShortTextSize];
     CopyUTF8Bounded(payee, line.strText.c_str(), sizeof payee);
-    // Empty texts stay unallocated: a long statement's rows are its memory.
-    if (payee[0]) row.strPayee.Refer(texts.Keep(payee));
+    // Empty texts stay unallocated, and a payee text given again is kept
+    // once: a long statement's rows are its memory.
+    if (payee[0]) row.strPayee.Refer(texts.KeepOnce(payee));
     row.nAmount = line.nAmount;
     if (line.szFITID[0]) row.strFITID.Refer(texts.Keep(line.szFITID));
     if (line.szCheckNum[0]) row.strNumber.Refer(texts.Keep(line.szCheckNum));
@@ -341,8 +369,22 @@ void LStatementImport::FillExisting() {
   }
 }
 
+void LStatementImport::ShowOwnTexts(size_t row) {
+  const auto own = mapOwnTexts.find(row);
+  if (own == mapOwnTexts.end() || row >= arrRows.size()) return;
+  arrRows[row].strPayee = std::move(own->second.first);
+  arrRows[row].strCategory = std::move(own->second.second);
+  mapOwnTexts.erase(own);
+}
+
 void LStatementImport::MatchExisting() {
-  for (LImportRow& row : arrRows) row.nMatchedKey = 0;
+  for (size_t i = 0; i < arrRows.size(); ++i) {
+    LImportRow& row = arrRows[i];
+    if (row.nMatchedKey == 0) continue;
+    ShowOwnTexts(i);
+    row.bChecked = true;
+    row.nMatchedKey = 0;
+  }
   // The transactions the list read, unless the book changed since.
   if (stampOfMatchable != pProfile->pStore->ChangeStamp()) {
     stampOfMatchable.reset();
@@ -363,6 +405,8 @@ void LStatementImport::MatchExisting() {
   auto pair = [this](LImportRow& row, const LAccountTransaction& t) {
     row.nMatchedKey = t.nKey;
     row.bChecked = false;
+    mapOwnTexts.try_emplace(static_cast<size_t>(&row - arrRows.data()), std::move(row.strPayee),
+                            std::move(row.strCategory));
     row.strPayee.Refer(texts.KeepOnce(t.strPayee.c_str()));
     row.strCategory.Refer(texts.KeepOnce(t.strCategory.c_str()));
   };
@@ -534,6 +578,7 @@ bool LStatementImport::ImportCheckedRows(char error[kShortTextSize]) {
     }
   }
 
+  const LImportPageCache pageCache(store);
   LSQLWriteTransaction transaction(store);
   auto fail = [error](const char* message) {
     CopyStringBounded(error, message, kShortTextSize);

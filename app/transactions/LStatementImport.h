@@ -21,6 +21,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "datastore/LDocument.h"
@@ -60,9 +61,13 @@ class LImportText {
 
 // Texts kept for the review's rows in large blocks, each at an even address;
 // a text stays put until Clear. Texts given again (payee and category
-// names) are kept once when kept through KeepOnce.
+// names) are kept once when kept through KeepOnce, up to kOnceTexts
+// different ones (past them KeepOnce keeps each text as Keep does, so that
+// a statement of texts that never repeat costs no more than their bytes).
 class LImportTextPool {
  public:
+  static constexpr size_t kOnceTexts = 1 << 16;
+
   const char* Keep(const char* text);
   const char* KeepOnce(const char* text);
   void Clear();
@@ -163,8 +168,13 @@ class LStatementImport {
   // equal amount (and so sign) when the transaction lies in the date range
   // or on the row's date: banks reuse ids, and a reused one names another
   // transaction. A row that cannot be read pairs with nothing. A paired
-  // row is unchecked and shows the transaction's payee and category.
+  // row is unchecked and shows the transaction's payee and category (its
+  // own are kept); the rows paired before are first given their own back
+  // and checked again.
   void MatchExisting();
+  // A paired row checked again stands for a new transaction: it shows the
+  // statement's own payee and category again.
+  void ShowOwnTexts(size_t row);
   // The account's balance as its transactions give it (whatever the stored
   // current balance says) with every checked row added (asset accounts)
   // or subtracted (liabilities).
@@ -190,6 +200,10 @@ class LStatementImport {
   // then; unset when they must be read again.
   std::vector<LAccountTransaction> arrMatchable;
   std::optional<LDataChangeStamp> stampOfMatchable;
+  // The statement's own payee and category of each row (by its place) that
+  // shows a paired transaction's: only the paired rows keep a second pair
+  // of texts.
+  std::unordered_map<size_t, std::pair<LImportText, LImportText>> mapOwnTexts;
 };
 
 // The dates the review covers for an account: its earliest live

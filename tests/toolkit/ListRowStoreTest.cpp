@@ -2,7 +2,8 @@
 // only once set, texts set again shorter and longer many times (the waste
 // compacted, every text kept), rows removed, inserted and reordered and
 // still found by key until the store is cleared, values, images and check
-// boxes, and whole rows appended with their wide texts marked.
+// boxes, whole rows appended with their wide texts marked, and a store
+// whose texts come from a source.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -157,6 +158,60 @@ TEST(ListRowStore, WholeRowsAreAppendedWithTheirWideTextsMarked) {
   EXPECT_EQ(TextOf(store, next, 2), "b");
   EXPECT_FALSE(store.HasCell(next, 3));
   EXPECT_EQ(TextOf(store, row, 0), "Caf\xC3\xA9");  // earlier rows unmoved
+}
+
+// A source that answers "r<record> c<column>" and counts what it is asked.
+struct NamingSource : LListCellSource {
+  std::string text;
+  int asked = 0;
+  const char* ListCellText(uint32_t addedRow, int column, size_t* length) override {
+    ++asked;
+    text = "r" + std::to_string(addedRow) + " c" + std::to_string(column);
+    *length = text.size();
+    return text.c_str();
+  }
+};
+
+// A store with a source holds no cells and no texts: every cell reads as
+// the source gives it until the program sets one, which then keeps its own
+// text; values, images and check boxes work as in any store; the source
+// stays across Clear.
+TEST(ListRowStore, AStoreWithASourceKeepsNoTextsUntilACellIsSet) {
+  NamingSource source;
+  LListRowStore store;
+  store.SetSource(&source);
+  store.Clear(3);
+  for (int i = 0; i < 1000; ++i) store.Append();
+  EXPECT_EQ(store.TextBytes(), 0u);
+  EXPECT_EQ(source.asked, 0);
+  EXPECT_TRUE(store.HasCell(7, 2));
+  EXPECT_FALSE(store.HasCell(7, 3));  // past the columns
+  EXPECT_EQ(TextOf(store, 7, 2), "r7 c2");
+  EXPECT_EQ(TextOf(store, store.RecordAt(999), 0), "r999 c0");
+  EXPECT_EQ(store.Data(7, 1), 0u);
+  EXPECT_EQ(store.Image(7, 1), -1);
+  EXPECT_FALSE(store.CanShowImage(7, 0));
+  store.SetData(7, 1, 0);  // nothing to keep
+  EXPECT_EQ(store.TextBytes(), 0u);
+  // The order is the store's: a new order shows the same records' texts.
+  std::vector<uint32_t> reversed(store.Order().rbegin(), store.Order().rend());
+  store.SetOrder(reversed);
+  EXPECT_EQ(TextOf(store, store.RecordAt(0), 1), "r999 c1");
+  // A cell set keeps its text; the others still come from the source.
+  store.SetText(7, 1, "Rent", 4);
+  store.SetData(8, 2, 42);
+  store.SetChecked(9, true);
+  EXPECT_EQ(TextOf(store, 7, 1), "Rent");
+  EXPECT_EQ(TextOf(store, 7, 0), "r7 c0");
+  EXPECT_EQ(TextOf(store, 8, 2), "r8 c2");
+  EXPECT_EQ(store.Data(8, 2), 42u);
+  EXPECT_TRUE(store.IsChecked(9));
+  EXPECT_EQ(TextOf(store, store.Append(), 1), "r1000 c1");
+  EXPECT_TRUE(store.Remove(0));
+  EXPECT_EQ(store.Size(), 1000u);
+  store.Clear(2);
+  EXPECT_EQ(store.Source(), &source);
+  EXPECT_EQ(TextOf(store, store.Append(), 1), "r0 c1");
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The list view and its API: natural order, queued reloads, selection kept across reloads and deletions, batch
 // deletion through the selected-rows iterator, stable sorting in either
 // direction, check boxes, reading an open editor, width rules, click
-// commands, the background colour, and screenshots of a list with check boxes and of an empty one.
+// commands, the background colour, a list over a cell source, and screenshots of a list with check boxes and
+// of an empty one.
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
@@ -10,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -237,6 +239,50 @@ TEST(ListView, TextsReadBackAsTheirQStringWouldHoldThem) {
     EXPECT_EQ(f.view->model()->index(r, 0).data().toString(), qt) << r;
     EXPECT_EQ(f.w->FindListRow(kList, 0, texts[r], 0), r) << r;
   }
+}
+
+// A list over a cell source shows, reads back, sorts, finds and measures
+// the model's texts without a copy of them, and shows a row the model
+// changed once it is told; a cell the program sets keeps its own text.
+TEST(ListView, AListOverACellSourceShowsTheModelsTexts) {
+  struct Model : LListCellSource {
+    std::vector<std::array<std::string, 3>> rows = {
+        {"2026-01-03", "Grocer", "4.50"}, {"2026-01-01", "Rent", "900.00"}, {"2026-01-02", "Bakery", "2.10"}};
+    const char* ListCellText(uint32_t addedRow, int column, size_t* length) override {
+      const std::string& text = rows.at(addedRow).at(static_cast<size_t>(column));
+      *length = text.size();
+      return text.c_str();
+    }
+  } model;
+  ListFixture f(true, false, true);
+  f.w->SetListCellSource(kList, &model);
+  EXPECT_EQ(f.w->AddListRows(kList, 3), 3);
+  f.w->SetListRowChecked(kList, 1, true);
+  ProcessEvents();
+  EXPECT_EQ(f.m()->rows.TextBytes(), 0u);
+  EXPECT_EQ(f.Column(1), (std::vector<std::string>{"Grocer", "Rent", "Bakery"}));
+  EXPECT_EQ(f.view->model()->index(2, 2).data().toString(), "Bakery");  // column 0 is the box
+  LListViewSorter sorter;
+  sorter.Attach(f.w.get(), kList);
+  sorter.SortByColumnAscending(0, true);
+  EXPECT_EQ(f.Column(1), (std::vector<std::string>{"Rent", "Bakery", "Grocer"}));
+  EXPECT_TRUE(f.w->IsListRowChecked(kList, 0));
+  // Rows are known to the model by their place as added.
+  EXPECT_EQ(f.w->GetListRowAddedPlace(kList, 0), 1);
+  EXPECT_EQ(f.w->GetListRowOfAddedPlace(kList, 0), 2);
+  EXPECT_EQ(f.w->GetListRowAddedPlace(kList, 3), -1);
+  EXPECT_EQ(f.w->GetListRowOfAddedPlace(kList, 3), -1);
+  EXPECT_EQ(f.w->FindListRow(kList, 1, "Grocer", 0), 2);
+  // A long text widens its column once the row is shown again.
+  const int narrow = f.m()->tableColumns[2].contentWidth;
+  model.rows[2][1] = "A bakery with a very long name indeed, longer than any other";
+  f.w->RefreshListRow(kList, 1);
+  ProcessEvents();
+  EXPECT_EQ(f.Text(1, 1), model.rows[2][1]);
+  EXPECT_GT(f.m()->tableColumns[2].contentWidth, narrow);
+  f.w->SetListItemText(kList, 0, 2, "own");
+  EXPECT_EQ(f.Column(2), (std::vector<std::string>{"own", "2.10", "4.50"}));
+  EXPECT_EQ(f.Column(1), (std::vector<std::string>{"Rent", model.rows[2][1], "Grocer"}));
 }
 
 // A large scattered selection is kept, row for row, across a sort that

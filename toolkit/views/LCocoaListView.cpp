@@ -574,8 +574,10 @@ void LCocoaListViewManager::measureContent(size_t first, size_t end, bool growOn
   // The few longest texts by bytes of each column, found in one pass over
   // the rows; only those are measured.
   constexpr size_t kMeasured = 4;
+  // A candidate by its record: a text of a cell source lasts only until
+  // the next is read.
   struct Text {
-    const char* text = nullptr;
+    uint32_t record = LListRowStore::kNoRecord;
     size_t length = 0;
   };
   const size_t columns = arrColumnIDs.size();
@@ -587,7 +589,7 @@ void LCocoaListViewManager::measureContent(size_t first, size_t end, bool growOn
     for (size_t column = 0; column < columns; ++column) {
       if (!rows.HasCell(record, column)) continue;
       size_t length = 0;
-      const char* text = rows.Text(record, column, &length);
+      rows.Text(record, column, &length);
       auto& best = longest[column];
       if (length <= best[kMeasured - 1].length) continue;
       size_t at = kMeasured - 1;
@@ -595,7 +597,7 @@ void LCocoaListViewManager::measureContent(size_t first, size_t end, bool growOn
         best[at] = best[at - 1];
         --at;
       }
-      best[at] = {text, length};
+      best[at] = {record, length};
     }
   }
   const int margin = listView->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, listView) + 1;
@@ -605,10 +607,13 @@ void LCocoaListViewManager::measureContent(size_t first, size_t end, bool growOn
     const int t = tableColumnOfData(static_cast<int>(column));
     if (t < 0 || tableColumns[t].key) continue;
     int width = 0;
-    for (const Text& candidate : longest[column])
-      if (candidate.text)
-        width = std::max(width, metrics.horizontalAdvance(QString::fromUtf8(
-                                    candidate.text, static_cast<qsizetype>(candidate.length))) + 2 * margin + 6);
+    for (const Text& candidate : longest[column]) {
+      if (candidate.record == LListRowStore::kNoRecord) continue;
+      size_t length = 0;
+      const char* text = rows.Text(candidate.record, column, &length);
+      width = std::max(width, metrics.horizontalAdvance(QString::fromUtf8(text, static_cast<qsizetype>(length))) +
+                                  2 * margin + 6);
+    }
     if (growOnly ? width > tableColumns[t].contentWidth : width != tableColumns[t].contentWidth) {
       tableColumns[t].contentWidth = width;
       changed = true;
@@ -677,6 +682,24 @@ int LCocoaListViewManager::addRow(const char* const* texts, int count, const uin
   if (image >= 0 && !arrColumnIDs.empty()) setImageForRow(LCocoaListViewRowModel(this, record), arrColumnIDs[0], image);
   queueReloadAndRestoreSelections(nullptr);
   return static_cast<int>(rows.Size()) - 1;
+}
+
+void LCocoaListViewManager::setCellSource(LListCellSource* source) {
+  deleteAllRows();
+  rows.SetSource(source);
+}
+
+int LCocoaListViewManager::addRows(int count) {
+  for (int i = 0; i < count; ++i) rows.Append();
+  if (count > 0) queueReloadAndRestoreSelections(nullptr);
+  return static_cast<int>(rows.Size());
+}
+
+void LCocoaListViewManager::refreshRow(int row) {
+  // A queued reload reads every row anyway.
+  if (bReloadQueued || tableColumnCount() == 0) return;
+  const QModelIndex first = indexOfRow(row, 0), last = indexOfRow(row, tableColumnCount() - 1);
+  if (first.isValid() && last.isValid()) emit dataChanged(first, last);
 }
 
 int LCocoaListViewManager::insertRow(const char* text, int index, int image, uint64_t data) {
@@ -933,31 +956,45 @@ void LCocoaListViewManager::sortAllRows(const LSortDescriptor& descriptor) {
   };
   const int column = dataColumnOfId(descriptor.key);
   const size_t c = column < 0 ? rows.ColumnCount() : static_cast<size_t>(column);
-  // The column's texts are copied once, in the order shown, so that the
-  // comparisons read texts lying near each other rather than all over the
-  // store (after one sort the next finds them nearly in order).
-  size_t bytes = 0;
-  for (uint32_t record : rows.Order()) {
-    size_t length = 0;
-    rows.Text(record, c, &length);
-    bytes += length + 1;
-  }
-  std::vector<char> keyTexts(bytes);  // sized once: the keys point into it
-  std::vector<Keyed> keyed;
-  keyed.reserve(rows.Size());
-  char* next = keyTexts.data();
-  for (uint32_t record : rows.Order()) {
-    size_t length = 0;
-    const char* text = rows.Text(record, c, &length);
-    std::memcpy(next, text, length + 1);
-    keyed.push_back({next, rows.Data(record, c), record});
-    next += length + 1;
-  }
-  auto sortBy = [&](auto before) {
+  // `less` orders two rows by their texts and values.
+  auto sortBy = [&](auto less) {
     // Rows filled in the order asked for (a register read by date) are left
-    // as they are: one pass instead of a sort.
-    if (std::is_sorted(keyed.begin(), keyed.end(), before)) return;
-    std::stable_sort(keyed.begin(), keyed.end(), before);
+    // as they are: one pass, without a copy of their texts.
+    std::string previous;
+    uint64_t previousData = 0;
+    bool sorted = true;
+    for (size_t p = 0; p < rows.Size() && sorted; ++p) {
+      const uint32_t record = rows.RecordAt(p);
+      size_t length = 0;
+      const char* text = rows.Text(record, c, &length);
+      const uint64_t data = rows.Data(record, c);
+      sorted = p == 0 || !less(text, data, previous.c_str(), previousData);
+      previous.assign(text, length);
+      previousData = data;
+    }
+    if (sorted) return;
+    // The column's texts are copied once, in the order shown, so that the
+    // comparisons read texts lying near each other rather than all over the
+    // store (after one sort the next finds them nearly in order).
+    size_t bytes = 0;
+    for (uint32_t record : rows.Order()) {
+      size_t length = 0;
+      rows.Text(record, c, &length);
+      bytes += length + 1;
+    }
+    std::vector<char> keyTexts(bytes);  // sized once: the keys point into it
+    std::vector<Keyed> keyed;
+    keyed.reserve(rows.Size());
+    char* next = keyTexts.data();
+    for (uint32_t record : rows.Order()) {
+      size_t length = 0;
+      const char* text = rows.Text(record, c, &length);
+      std::memcpy(next, text, length + 1);
+      keyed.push_back({next, rows.Data(record, c), record});
+      next += length + 1;
+    }
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [&less](const Keyed& a, const Keyed& b) { return less(a.text, a.data, b.text, b.data); });
     std::vector<uint32_t> order;
     order.reserve(keyed.size());
     for (const Keyed& k : keyed) order.push_back(k.record);
@@ -967,17 +1004,17 @@ void LCocoaListViewManager::sortAllRows(const LSortDescriptor& descriptor) {
     // The sorter's answer already carries the direction (its Compare
     // negates for a descending list), so it is the order as it stands.
     sortingState = std::make_pair(getSortColumn(), isSortAscending());
-    sortBy([sorter](const Keyed& a, const Keyed& b) {
-      sorter->nData1 = a.data;
-      sorter->nData2 = b.data;
-      return sorter->Compare(a.text, b.text) < 0;
+    sortBy([sorter](const char* a, uint64_t dataA, const char* b, uint64_t dataB) {
+      sorter->nData1 = dataA;
+      sorter->nData2 = dataB;
+      return sorter->Compare(a, b) < 0;
     });
     sortingState.reset();
     return;
   }
   const bool ascending = descriptor.ascending;
-  sortBy([ascending](const Keyed& a, const Keyed& b) {
-    const int order = CompareNatural(a.text, b.text);
+  sortBy([ascending](const char* a, uint64_t, const char* b, uint64_t) {
+    const int order = CompareNatural(a, b);
     return ascending ? order < 0 : order > 0;
   });
 }
@@ -1322,6 +1359,26 @@ int ListAddRow(LCocoaListViewManager* m, const char* const* texts, int count) {
 
 int ListAddRowWithData(LCocoaListViewManager* m, const char* text, int image, uint64_t data) {
   return m ? m->addRow(&text, 1, &data, image) : -1;
+}
+
+void ListSetCellSource(LCocoaListViewManager* m, LListCellSource* source) {
+  if (m) m->setCellSource(source);
+}
+
+int ListAddRows(LCocoaListViewManager* m, int count) { return m ? m->addRows(count) : 0; }
+
+void ListRefreshRow(LCocoaListViewManager* m, int row) {
+  if (m) m->refreshRow(row);
+}
+
+int ListAddedPlaceOfRow(LCocoaListViewManager* m, int row) {
+  if (!m || row < 0) return -1;
+  const uint32_t record = m->rows.RecordAt(static_cast<size_t>(row));
+  return record == LListRowStore::kNoRecord ? -1 : static_cast<int>(record);
+}
+
+int ListRowOfAddedPlace(LCocoaListViewManager* m, int added) {
+  return m && added >= 0 ? m->rows.PositionOf(static_cast<uint32_t>(added)) : -1;
 }
 
 void ListSetItemText(LCocoaListViewManager* m, int row, int column, const char* text) {

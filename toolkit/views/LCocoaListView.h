@@ -147,6 +147,13 @@ class LCocoaListViewManager : public LCocoaOutlineViewManager {
   // are stored as the replacement character, as a QString would hold them.
   void storeText(uint32_t record, int dataColumn, const char* text);
   int addRow(const char* const* texts, int count, const uint64_t* data, int image);
+  // Empties the list; from then on the source gives the texts of cells not
+  // set (LWindow::SetListCellSource).
+  void setCellSource(LListCellSource* source);
+  // Appends rows whose texts come from the cell source; the number of rows.
+  int addRows(int count);
+  // Shows the row's cells again as the cell source now gives them.
+  void refreshRow(int row);
   int insertRow(const char* text, int index, int image, uint64_t data);
   void setImageForRow(LCocoaListViewRowModel row, const QString& column, int image);
   void setItemText(const char* text, int row, int column);

@@ -12,6 +12,7 @@
 class LWindow;
 class LCocoaListViewManager;
 class LListViewSorter;
+class LListCellSource;
 class LListViewLabelEditHandler;
 class LListviewMouseHoverHandler;
 class LListViewDragHandler;
@@ -51,6 +52,13 @@ void ListReleaseManager(LNativeView list);
 // Rows and cells.
 int ListAddRow(LCocoaListViewManager* manager, const char* const* texts, int count);
 int ListAddRowWithData(LCocoaListViewManager* manager, const char* text, int image, uint64_t data);
+// The list asks the source for its texts (LWindow::SetListCellSource).
+void ListSetCellSource(LCocoaListViewManager* manager, LListCellSource* source);
+int ListAddRows(LCocoaListViewManager* manager, int count);
+void ListRefreshRow(LCocoaListViewManager* manager, int row);
+// A row's place among the rows as added and back (LWindow::GetListRowAddedPlace).
+int ListAddedPlaceOfRow(LCocoaListViewManager* manager, int row);
+int ListRowOfAddedPlace(LCocoaListViewManager* manager, int added);
 void ListSetItemText(LCocoaListViewManager* manager, int row, int column, const char* text);
 // At most kShortTextSize - 1 bytes; true when the cell or its editor had text.
 bool ListGetItemText(LCocoaListViewManager* manager, int row, int column, char buffer[kShortTextSize]);

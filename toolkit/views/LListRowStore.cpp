@@ -58,7 +58,8 @@ char* LListRowStore::GrowTexts(size_t bytes) {
 
 uint32_t LListRowStore::Insert(size_t position) {
   const uint32_t record = static_cast<uint32_t>(flags.size());
-  cells.resize(cells.size() + nColumns);
+  // A store with a source makes its cells when the first is set.
+  if (!pSource || !cells.empty()) cells.resize(cells.size() + nColumns);
   flags.push_back(0);
   if (!values.empty()) values.resize(cells.size(), 0);
   if (!images.empty()) images.resize(cells.size(), -1);
@@ -77,6 +78,7 @@ uint32_t LListRowStore::AppendRow(const char* const* rowTexts, size_t count, uin
   count = std::min({count, nColumns, size_t{64}});
   const uint32_t record = Append();
   if (count == 0) return record;
+  MakeCells();
   // The texts one after the other, each ended by a NUL.
   const size_t rowStart = textSize;
   Cell* cell = &CellOf(record, 0);
@@ -125,9 +127,9 @@ bool LListRowStore::Remove(size_t position) {
   order.erase(order.begin() + static_cast<std::ptrdiff_t>(position));
   flags[record] |= kRemoved;
   for (size_t c = 0; c < nColumns; ++c) {
-    const Cell& cell = CellOf(record, c);
-    const size_t length = cell.length & kLengthMask;
-    if (cell.offset != kNoRecord && length > 0) waste += length + 1;
+    const Cell* cell = MadeCell(record, c);
+    const size_t length = cell ? cell->length & kLengthMask : 0;
+    if (length > 0) waste += length + 1;
   }
   positionsStale = true;
   if (waste > kCompactAfter && waste > textSize / 2) Compact();
@@ -156,18 +158,29 @@ uint32_t LListRowStore::RecordOfKey(uint64_t key) {
 }
 
 bool LListRowStore::HasCell(uint32_t record, size_t column) const {
-  return column < nColumns && CellOf(record, column).offset != kNoRecord;
+  return column < nColumns && (pSource || MadeCell(record, column));
 }
 
 const char* LListRowStore::Text(uint32_t record, size_t column, size_t* length) const {
   if (length) *length = 0;
-  if (!HasCell(record, column)) return "";
-  const Cell& cell = CellOf(record, column);
-  if (length) *length = cell.length & kLengthMask;
-  return texts.data() + cell.offset;
+  const Cell* cell = MadeCell(record, column);
+  if (!cell) {
+    if (!pSource || column >= nColumns) return "";
+    size_t given = 0;
+    const char* text = pSource->ListCellText(record, static_cast<int>(column), &given);
+    if (length) *length = given;
+    return text ? text : "";
+  }
+  if (length) *length = cell->length & kLengthMask;
+  return texts.data() + cell->offset;
+}
+
+void LListRowStore::MakeCells() {
+  if (cells.size() < flags.size() * nColumns) cells.resize(flags.size() * nColumns);
 }
 
 LListRowStore::Cell& LListRowStore::MakeCell(uint32_t record, size_t column) {
+  MakeCells();
   Cell& cell = CellOf(record, column);
   if (cell.offset != kNoRecord) return cell;
   // An empty text: the NUL that ends the buffer's last text, or a new one.
@@ -217,7 +230,7 @@ void LListRowStore::Compact() {
   std::vector<char> live(std::max<size_t>(textSize - std::min(waste, textSize) + 1, 1));
   size_t used = 1;
   live[0] = '\0';  // the shared empty text
-  for (uint32_t record = 0; record < flags.size(); ++record) {
+  for (uint32_t record = 0; record < flags.size() && !cells.empty(); ++record) {
     const bool removed = (flags[record] & kRemoved) != 0;
     for (size_t c = 0; c < nColumns; ++c) {
       Cell& cell = CellOf(record, c);
@@ -246,7 +259,14 @@ uint64_t LListRowStore::Data(uint32_t record, size_t column) const {
 
 void LListRowStore::SetData(uint32_t record, size_t column, uint64_t value) {
   if (column >= nColumns) return;
-  MakeCell(record, column);
+  // Every cell of a store with a source exists already, its text the
+  // source's: a value leaves it so.
+  if (pSource) {
+    if (value == 0 && values.empty()) return;
+    MakeCells();
+  } else {
+    MakeCell(record, column);
+  }
   if (values.empty()) {
     if (value == 0) return;
     values.assign(cells.size(), 0);
@@ -267,5 +287,6 @@ void LListRowStore::SetImage(uint32_t record, size_t column, int image) {
 }
 
 bool LListRowStore::CanShowImage(uint32_t record, size_t column) const {
-  return HasCell(record, column) && (CellOf(record, column).length & kImageArea) != 0;
+  const Cell* cell = MadeCell(record, column);
+  return cell && (cell->length & kImageArea) != 0;
 }

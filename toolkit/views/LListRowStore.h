@@ -11,6 +11,11 @@
 // record (stable until Clear). A key is a record with the store's
 // generation, so a key kept across a Clear names no row any more.
 //
+// A store may be given a cell source (LListCellSource): then it keeps no
+// cells until one is set, and a cell without a text of its own reads as
+// the source gives it (record r is the r-th row added); a text or an image
+// set makes the cell's text its own, a value does not.
+//
 // Not for the rows of a tree (the outline manager keeps those as nodes);
 // not Qt: the list manager converts the texts it is asked to paint. Main
 // thread only.
@@ -18,6 +23,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+#include "toolkit/LListView.h"
 
 class LListRowStore {
  public:
@@ -27,6 +34,10 @@ class LListRowStore {
   // next fill when the last one used it well, and is freed otherwise.
   void Clear(size_t columns);
   size_t ColumnCount() const { return nColumns; }
+  // The source of the texts of cells not set (null: none); kept by Clear.
+  // Set it while the store is empty.
+  void SetSource(LListCellSource* source) { pSource = source; }
+  LListCellSource* Source() const { return pSource; }
   // The number of rows shown.
   size_t Size() const { return order.size(); }
 
@@ -58,11 +69,13 @@ class LListRowStore {
   uint32_t RecordOfKey(uint64_t key);
 
   // Cells; the record must be one of this store's (RecordAt, Insert). A
-  // cell exists from the first time a text, image or value is set in it;
-  // a cell that does not exist reads as "", value 0 and image -1.
+  // cell exists from the first time a text, image or value is set in it
+  // (every cell of a store with a source exists); a cell that does not
+  // exist reads as "", value 0 and image -1.
   bool HasCell(uint32_t record, size_t column) const;
   // The cell text, NUL-terminated, valid until the next change of the
-  // store; its length in bytes goes to *length when asked.
+  // store (a text of the source: until the next read of one); its length
+  // in bytes goes to *length when asked.
   const char* Text(uint32_t record, size_t column, size_t* length = nullptr) const;
   // Sets the cell text: `length` bytes of valid UTF-8 (the caller checks).
   void SetText(uint32_t record, size_t column, const char* text, size_t length);
@@ -100,8 +113,15 @@ class LListRowStore {
 
   Cell& CellOf(uint32_t record, size_t column) { return cells[record * nColumns + column]; }
   const Cell& CellOf(uint32_t record, size_t column) const { return cells[record * nColumns + column]; }
+  // The cell when it was made (has a text of its own); null otherwise.
+  const Cell* MadeCell(uint32_t record, size_t column) const {
+    const size_t at = record * nColumns + column;
+    return column < nColumns && at < cells.size() && cells[at].offset != kNoRecord ? &cells[at] : nullptr;
+  }
   // Makes the cell exist.
   Cell& MakeCell(uint32_t record, size_t column);
+  // Gives every record its cells (a store with a source has none at first).
+  void MakeCells();
   void SetFlag(uint32_t record, uint8_t flag, bool on) {
     flags[record] = static_cast<uint8_t>(on ? flags[record] | flag : flags[record] & ~flag);
   }
@@ -115,7 +135,10 @@ class LListRowStore {
 
   size_t nColumns = 0;
   uint32_t generation = 0;         // counts Clear calls; part of every key
-  std::vector<Cell> cells;         // record r's cells at [r * nColumns, (r + 1) * nColumns)
+  LListCellSource* pSource = nullptr;  // gives the texts of cells not made; not owned
+  // Record r's cells at [r * nColumns, (r + 1) * nColumns); with a source,
+  // empty until a cell is made.
+  std::vector<Cell> cells;
   std::vector<uint8_t> flags;      // per record
   std::vector<char> texts;         // the cell texts, each followed by a NUL, then room
   size_t textSize = 0;             // bytes of `texts` in use; the rest is room

@@ -1,10 +1,13 @@
 // The OFX statement reader: exact amounts and dates, character sets, the
-// cut at "<OFX>", the walk over bank and card message sets, and the lines
-// of our own statement files compared with libofx's ofxdump.
+// cut at "<OFX>", the walk over bank and card message sets, the lines of
+// our own statement files compared with libofx's ofxdump, and a long text
+// given back as it is parsed.
 #include "app/transactions/LOFXStatement.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -291,4 +294,46 @@ TEST(OFXStatement, LinesAgreeWithOfxdump) {
       reference.push_back(t.date + " " + std::to_string(t.amount) + " " + t.text + " " + t.fitid);
     EXPECT_EQ(ours, reference) << name;
   }
+}
+
+// A long statement read over a text the reader may take: the text is given
+// back as it is parsed (not only once it has been), and every line still
+// reads as written, entities and CDATA across the places where the text is
+// given back included; the text is empty afterwards.
+TEST(OFXStatement, ALongTextGivenBackAsItIsParsedLosesNoLine) {
+  pwtest::ScopedEnv env;
+  env.Set("TZ", "UTC");
+  pwtest::TestDocument doc;
+  constexpr int kLines = 40000;  // some 4 MB: given back several times over
+  std::string text = "<OFX>\r\n<BANKMSGSRSV1><STMTTRNRS><STMTRS><BANKTRANLIST>\r\n";
+  for (int i = 1; i <= kLines; ++i) {
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "<STMTTRN>\r\n<DTPOSTED>2024%02d%02d\r\n<TRNAMT>-%d.%02d\r\n<FITID>F%d\r\n"
+                  "<NAME>%s %d\r\n</STMTTRN>\r\n",
+                  i % 12 + 1, i % 28 + 1, i / 100, i % 100, i,
+                  i % 3 == 0 ? "A &amp; B" : i % 3 == 1 ? "<![CDATA[C <D>]]>" : "Shop", i);
+    text += line;
+  }
+  text += "</BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\r\n";
+  LString owned(text.c_str());
+  int n = 0;
+  std::string wrong;
+  char error[kShortTextSize];
+  const int lines = ReadOFXStatementLines(doc.profile, owned, [&](LOFXStatementLine& line) {
+    ++n;
+    char date[16], name[64], fitid[16];
+    std::snprintf(date, sizeof date, "2024-%02d-%02d", n % 12 + 1, n % 28 + 1);
+    std::snprintf(name, sizeof name, "%s %d", n % 3 == 0 ? "A & B" : n % 3 == 1 ? "C <D>" : "Shop", n);
+    std::snprintf(fitid, sizeof fitid, "F%d", n);
+    if (wrong.empty() && (line.nNumber != n || std::strcmp(line.szDate, date) != 0 || line.nAmount != -n ||
+                          line.strText.c_str() != std::string(name) || std::strcmp(line.szFITID, fitid) != 0))
+      wrong = "line " + std::to_string(n) + ": " + line.szDate + " " + std::to_string(line.nAmount) + " " +
+              line.strText.c_str() + " " + line.szFITID;
+  }, error);
+  EXPECT_EQ(lines, kLines);
+  EXPECT_EQ(n, kLines);
+  EXPECT_EQ(wrong, "");
+  EXPECT_STREQ(error, "");
+  EXPECT_EQ(owned.nLength, 0u);
 }

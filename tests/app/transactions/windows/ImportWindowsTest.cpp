@@ -7,6 +7,7 @@
 // nothing. Screenshots of both windows.
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QListView>
 #include <QTest>
 #include <sys/file.h>
@@ -162,6 +163,48 @@ TEST_F(ImportWindows, QFXStatementReviewedAndImported) {
   std::string panel = Sql("SELECT AcctName FROM Accounts WHERE ID = 1;");
   panel += ": " + Money(6266);
   EXPECT_EQ(main->explorerBar.FindItem(main->PanelCommandOfAccount(kChecking))->szText, panel);
+}
+
+// The rows sorted by a click on the Payee heading, a payee typed and a
+// category picked in the sorted list, a paired row checked and unchecked
+// again: the list shows each change in its row, and Import writes the rows
+// as they are shown.
+TEST_F(ImportWindows, RowsSortedEditedAndGivenACategoryAreImportedAsShown) {
+  Choose(Fixture("import-review.qfx", "march.qfx"));
+  std::string sorted, edited, rechecked;
+  Command(kCmdImportOFX, {WhenWindow<LImportDialog>([&](LImportDialog* d) {
+            LWindow* page = &d->statementPage;
+            auto* view = dynamic_cast<LCocoaListViewImpl*>(page->GetListView(kIdImportStatementList));
+            ASSERT_NE(view, nullptr);
+            QHeaderView* header = view->header();
+            const int payee = view->manager()->tableColumnOfData(kImportColumnPayee);
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              QPoint(header->sectionViewportPosition(payee) + header->sectionSize(payee) / 2,
+                                     header->height() / 2));
+            sorted = StatementRows(d);
+            EditListCellText(page, kIdImportStatementList, 0, kImportColumnPayee, "Coffee Corner");
+            PickListCellItem(page, kIdImportStatementList, 0,
+                             view->manager()->tableColumnOfData(kImportColumnCategory), "Groceries");
+            edited = StatementRows(d);
+            Tick(page, kIdImportStatementList, 1);
+            rechecked = StatementRows(d);
+            Tick(page, kIdImportStatementList, 1);
+            rechecked += "|" + StatementRows(d);
+            Click(Control(d, kCmdOK));
+          })});
+  EXPECT_EQ(sorted, "2024-03-06 Coffee House; Card 1234//" + Money(1234) + "//x;" +
+                        "2024-03-05 Corner Shop/Groceries/" + Money(2500) + "//-;" +
+                        "2024-03-07 Payroll/Salary//" + Money(10000) + "/x;");
+  EXPECT_EQ(edited, "2024-03-06 Coffee Corner/Groceries/" + Money(1234) + "//x;" +
+                        "2024-03-05 Corner Shop/Groceries/" + Money(2500) + "//-;" +
+                        "2024-03-07 Payroll/Salary//" + Money(10000) + "/x;");
+  EXPECT_EQ(rechecked, "2024-03-06 Coffee Corner/Groceries/" + Money(1234) + "//x;" +
+                           "2024-03-05 CORNER SHOP 0042//" + Money(2500) + "//x;" +
+                           "2024-03-07 Payroll/Salary//" + Money(10000) + "/x;|" + edited);
+  EXPECT_EQ(Imported(), "2024-03-05|Corner Shop|902|-2500|1|4|R-1\n"
+                        "2024-03-06|Coffee Corner|902|-1234|1|4|R-2\n"
+                        "2024-03-07|Payroll|901|10000|1|0|R-3");
+  EXPECT_EQ(Sql("SELECT Category FROM PayAccounts WHERE PayName = 'Coffee Corner';"), "902");
 }
 
 TEST_F(ImportWindows, SameFileTwiceAddsNothingTheSecondTime) {
