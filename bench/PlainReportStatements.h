@@ -17,9 +17,11 @@
 // transfers left out, in the report's order: the counted Transactions rows grouped first (by account,
 // category and type), split lines read from their own table and grouped
 // likewise, then the few groups joined to their accounts and categories.
+// The rows are read in table order: SQLite's own choice, the account index,
+// fetches each row apart and costs half as much again over all years.
 constexpr const char* kPlainCategories =
     "WITH g AS (SELECT Account, Category, TransactionType, SUM(Amount) AS s FROM Transactions "
-    "WHERE Deleted = 0 AND IFNULL(Void, 0) = 0 AND TransactionDate BETWEEN '%Q' AND '%Q' AND "
+    "NOT INDEXED WHERE Deleted = 0 AND IFNULL(Void, 0) = 0 AND TransactionDate BETWEEN '%Q' AND '%Q' AND "
     "IFNULL(SplitTransaction, 0) = 0 AND IFNULL(ReferencedAccount, 0) = 0 GROUP BY 1, 2, 3 UNION ALL "
     "SELECT t.Account, s.Category, t.TransactionType, SUM(s.Amount) FROM SplitTransactions s CROSS JOIN "
     "Transactions t ON t.ID = s.TransactionID WHERE IFNULL(s.Deleted, 0) = 0 AND t.SplitTransaction = 1 AND "

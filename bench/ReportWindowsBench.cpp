@@ -1,9 +1,11 @@
 // The report windows on a large book, run headless: the category journal of
 // the busiest category opened until its list is filled, against one SQL
 // statement that reads the same rows plus the fill of a list with the same
-// texts; and the category report over all years opened until its window's
-// list is filled, against the one SQL statement that computes the same
-// figures.
+// texts; and the category report over all years, timed from the period
+// dialog's OK (RunReportView) to its first screen (the window shown with
+// its title and list painted) against the same window shown over rows
+// already built (the least any first screen costs), and to its whole list
+// painted against the one SQL statement that computes the same figures.
 //
 //   pw_bench_report_windows [--transactions=N] [benchmark flags]
 //
@@ -12,12 +14,14 @@
 // store into a copy of the template data file. Before the timings the
 // journal's rows are checked against the statement's (keys, order and
 // amounts) and the report window's rows against the report builder's; a
-// difference ends the program with status 1. Ratios are of the medians.
+// difference ends the program with status 1. Nine repetitions, run
+// interleaved; ratios are of the medians.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
 #include <QApplication>
 #include <QTimer>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -140,11 +144,114 @@ void BM_PlainCategories(benchmark::State& state) {
   }
 }
 
+using Clock = std::chrono::steady_clock;
+
+// Sees the paints of the report window's list: the first one (the first
+// screen) and the first one with rows in the list (the whole list); after
+// the latter, or the first one when asked, it ends the window.
+class ListPaints : public QObject {
+ public:
+  Clock::time_point first, filled;
+  bool seenFirst = false, seenFilled = false;
+  bool endAtFirst = false;
+
+  void Reset(bool endAtFirstPaint) {
+    seenFirst = seenFilled = false;
+    endAtFirst = endAtFirstPaint;
+  }
+
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (event->type() != QEvent::Paint || seenFilled) return false;
+    LWindow* w = ModalWindow();
+    if (!w || !object->parent() || object->parent() != static_cast<QObject*>(w->GetListView(kIdReportList)))
+      return false;
+    const Clock::time_point now = Clock::now();
+    if (!seenFirst) {
+      seenFirst = true;
+      first = now;
+    }
+    if (endAtFirst || w->GetListRowCount(kIdReportList) > 0) {
+      seenFilled = true;
+      filled = now;
+      // Ended once this paint is done.
+      QTimer::singleShot(0, [w] { w->EndDialog(kCmdCancel); });
+    }
+    return false;
+  }
+};
+ListPaints g_paints;
+
+double Seconds(Clock::time_point from, Clock::time_point to) { return std::chrono::duration<double>(to - from).count(); }
+
+// Opens the category report as the period dialog's OK does; the times from
+// the start to its first screen and to its whole list go to the callback.
+void OpenCategoryReport(const std::function<void(double first, double filled)>& times) {
+  LCategoryReport report(&g.profile, &g.period);
+  g_paints.Reset(false);
+  const Clock::time_point start = Clock::now();
+  RunReportView(&report, nullptr);
+  report.FreeTotals();
+  if (g_paints.seenFilled) times(Seconds(start, g_paints.first), Seconds(start, g_paints.filled));
+}
+
+void BM_CategoryReportFirstScreen(benchmark::State& state) {
+  for (auto _ : state) {
+    bool seen = false;
+    OpenCategoryReport([&](double first, double) {
+      state.SetIterationTime(first);
+      seen = true;
+    });
+    if (!seen) state.SkipWithError("the report window was not painted");
+  }
+}
+
 void BM_CategoryReportWindow(benchmark::State& state) {
   for (auto _ : state) {
-    LCategoryReport report(&g.profile, &g.period);
-    OpenUntilFilled(kIdReportList, [&] { RunReportView(&report, nullptr); }, nullptr);
-    report.FreeTotals();
+    bool seen = false;
+    OpenCategoryReport([&](double, double filled) {
+      state.SetIterationTime(filled);
+      seen = true;
+    });
+    if (!seen) state.SkipWithError("the report window's rows were not painted");
+  }
+}
+
+// The category report with its rows built once: building them again
+// copies them, and nothing is read.
+class BuiltCategoryReport : public LCategoryReport {
+ public:
+  BuiltCategoryReport() : LCategoryReport(&g.profile, &g.period) { built.GenerateRows(); }
+  ~BuiltCategoryReport() override {
+    FreeTotals();
+    built.FreeTotals();
+  }
+  std::unique_ptr<LReportFigures> MakeFigures() const override { return nullptr; }
+  void GenerateRows() override {
+    for (const LReportRow* row = built.lstRows.pHead; row; row = row->pNext) {
+      int cells = 0;
+      for (const LReportCell* cell = row->lstCells.pHead; cell; cell = cell->pNext) ++cells;
+      LReportRow* copy = AddRow(cells, row->nKind, row->nIndent, row->nTrailingPad, row->bRule,
+                                {row->CellText(0), row->CellText(1), row->CellText(2)});
+      int index = 0;
+      for (const LReportCell* cell = row->lstCells.pHead; cell; cell = cell->pNext) copy->SetCellStyle(index++, cell->nStyle);
+    }
+    nCount = built.nCount;
+  }
+
+  LCategoryReport built{&g.profile, &g.period};
+};
+
+// The same window over rows built beforehand (as RunReportView opens it):
+// from the start to its list's first paint, the least any first screen of
+// the report costs.
+void BM_ReportWindowShown(benchmark::State& state) {
+  BuiltCategoryReport report;
+  for (auto _ : state) {
+    g_paints.Reset(true);
+    const Clock::time_point start = Clock::now();
+    RunReportView(&report, nullptr);
+    if (!g_paints.seenFirst) state.SkipWithError("the window was not painted");
+    state.SetIterationTime(Seconds(start, g_paints.first));
   }
 }
 
@@ -232,20 +339,8 @@ bool MakeBook(int transactions, std::string* folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   int transactions = kDefaultTransactions;
-  char repetitions[] = "--benchmark_repetitions=5";
-  char aggregatesOnly[] = "--benchmark_report_aggregates_only=true";
-  std::vector<char*> args{argv[0], repetitions, aggregatesOnly};
-  for (int i = 1; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--transactions=", 15) == 0) {
-      transactions = std::atoi(argv[i] + 15);
-    } else {
-      args.push_back(argv[i]);
-    }
-  }
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
+  InitBenchmarkArguments(argc, argv, {{"--transactions=", &transactions}}, true);
   // A home of its own: the windows keep their placement in the preferences.
   BenchHome home("pw-bench-report-windows");
   if (!home.IsReady()) return 1;
@@ -278,11 +373,22 @@ int main(int argc, char** argv) {
     add("PlainJournal", BM_PlainJournal);
     add("CategoryJournal", BM_CategoryJournal);
     add("PlainCategories", BM_PlainCategories);
-    add("CategoryReportWindow", BM_CategoryReportWindow);
+    auto manual = [](const char* name, void (*fn)(benchmark::State&)) {
+      benchmark::RegisterBenchmark(name, fn)->Unit(benchmark::kMillisecond)->UseManualTime();
+    };
+    manual("CategoryReportWindow", BM_CategoryReportWindow);
+    manual("CategoryReportFirstScreen", BM_CategoryReportFirstScreen);
+    manual("ReportWindowShown", BM_ReportWindowShown);
+    app.installEventFilter(&g_paints);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    app.removeEventFilter(&g_paints);
     reporter.PrintRatio("category journal filled / statement + list fill", "CategoryJournal", "PlainJournal");
-    reporter.PrintRatio("category report window filled / statement", "CategoryReportWindow", "PlainCategories");
+    reporter.PrintRatio("category report first screen / window shown", "CategoryReportFirstScreen",
+                        "ReportWindowShown");
+    reporter.PrintRatio("category report list painted / statement", "CategoryReportWindow", "PlainCategories");
+    for (const char* name : {"CategoryReportFirstScreen", "CategoryReportWindow"})
+      if (reporter.times.count(name)) std::printf("%-28s %8.1f ms (median)\n", name, reporter.times.at(name));
   }
   benchmark::Shutdown();
   plain.Destroy();

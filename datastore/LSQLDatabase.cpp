@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "foundation/LLocaleFormat.h"
+#include "foundation/LTaskContext.h"
 
 static_assert(kSQLiteRow == SQLITE_ROW && kSQLiteDone == SQLITE_DONE &&
               kSQLiteInteger == SQLITE_INTEGER && kSQLiteNull == SQLITE_NULL);
@@ -149,6 +150,27 @@ bool LAppSQLDatabase::OpenWithFlags(const char* path, int flags) {
   static std::atomic<uint64_t> opens{0};
   if (opened) nOpenSerial = ++opens;
   return opened;
+}
+
+bool LAppSQLDatabase::GetPathForReaders(LString& path) {
+  if (!hDb || !sqlite3_get_autocommit(hDb)) return false;
+  const char* file = sqlite3_db_filename(hDb, "main");
+  if (!file || !file[0]) return false;
+  path.Assign(file);
+  return true;
+}
+
+void LAppSQLDatabase::StopStatementsWhen(LTaskContext* context) {
+  if (!hDb) return;
+  if (!context) {
+    sqlite3_progress_handler(hDb, 0, nullptr, nullptr);
+    return;
+  }
+  // About a millisecond of work between two checks; a check is one poll.
+  constexpr int kStepsBetweenChecks = 20000;
+  sqlite3_progress_handler(
+      hDb, kStepsBetweenChecks,
+      [](void* task) { return static_cast<LTaskContext*>(task)->IsStopRequested() ? 1 : 0; }, context);
 }
 
 bool LAppSQLDatabase::Open(const char* path, bool readOnly) {

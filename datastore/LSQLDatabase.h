@@ -19,6 +19,8 @@
 #include "foundation/LContainers.h"
 #include "foundation/LString.h"
 
+class LTaskContext;
+
 struct sqlite3;
 struct sqlite3_stmt;
 class LStatementCache;
@@ -76,6 +78,17 @@ class LAppSQLDatabase {
   bool OpenExisting(const char* path);
   // Closes the handle (statements still alive finish first).
   void Close();
+  // The path of the connection's data file for another connection that
+  // reads the same rows (a reader on another thread): false, and nothing
+  // set, when another connection would not see what this one sees: no
+  // handle, a database without a file (in memory, temporary), or a
+  // transaction open on this connection.
+  bool GetPathForReaders(LString& path);
+  // Makes every statement of the connection end early with an error (its
+  // query Failed) once the context asks to stop: checked every few thousand
+  // steps of SQLite's engine. Null checks nothing again. The context is not
+  // owned and must outlive the check.
+  void StopStatementsWhen(LTaskContext* context);
 
   // sqlite3_prepare_v2 of the whole text; the SQLite result code.
   int Prepare(const char* sql, sqlite3_stmt** statement);

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <ctime>
 #include <initializer_list>
+#include <memory>
+#include <vector>
 
 #include "datastore/LDocument.h"
 #include "foundation/LString.h"
@@ -71,6 +73,18 @@ struct LReportPeriod {
 
 // ---- Reports ----
 
+// The figures of a report as its statement reads them, before any row is
+// laid out: read through any connection to the book, on any thread, so
+// that a long read can run on a worker over a connection of its own while
+// the window stays live. Made by LReport::MakeFigures.
+class LReportFigures {
+ public:
+  virtual ~LReportFigures() = default;
+  // Reads the figures through the connection; false when the read failed
+  // or was stopped (the figures are then not the book's).
+  virtual bool Read(LAppSQLDatabase* store) = 0;
+};
+
 class LReport {
  public:
   LList<LReportRow> lstRows;      // in display order
@@ -91,6 +105,11 @@ class LReport {
 
   // Appends the rows to the empty row list and sets the count.
   virtual void GenerateRows() = 0;
+  // The figures of the report, not yet read, for a reader elsewhere; null
+  // for a report that reads only in GenerateRows.
+  virtual std::unique_ptr<LReportFigures> MakeFigures() const { return nullptr; }
+  // GenerateRows from figures of MakeFigures that were read.
+  virtual void GenerateRowsFrom(const LReportFigures&) {}
   // Acts on a double-clicked row (its cell texts); true when the caller must
   // free the rows, generate them again and refill the view.
   virtual bool OpenRowDetail(void* ownerView, const LStringList& cells);
@@ -128,6 +147,29 @@ struct LCategoryTotal {
 // Inserts the total in case-insensitive name order, after equal names.
 void InsertCategoryTotal(LList<LCategoryTotal>& list, LCategoryTotal* total);
 
+// One sum of the by-category report's statement: the contributions of a
+// category of one kind (deposit or not) in accounts of one asset flag.
+struct LCategorySum {
+  int nCategory = 0;
+  bool bDeposit = false;
+  bool bAssetAccount = false;
+  int64_t nAmount = 0;
+  int64_t nLines = 0;                     // the contributions summed
+  char szName[kShortTextSize] = {};       // the category's display name; empty: not live
+};
+
+// The by-category report's figures: its sums over the period, in category
+// key order.
+class LCategoryFigures : public LReportFigures {
+ public:
+  explicit LCategoryFigures(const LReportPeriod& period);
+  bool Read(LAppSQLDatabase* store) override;
+
+  char szFrom[kShortTextSize] = {};  // the period's first date, "YYYY-MM-DD"
+  char szTo[kShortTextSize] = {};    // its last date
+  std::vector<LCategorySum> sums;
+};
+
 class LCategoryReport : public LReport {
  public:
   const LReportPeriod* pPeriod;
@@ -136,6 +178,8 @@ class LCategoryReport : public LReport {
 
   LCategoryReport(LProfile* profile, const LReportPeriod* period);
   void GenerateRows() override;
+  std::unique_ptr<LReportFigures> MakeFigures() const override;
+  void GenerateRowsFrom(const LReportFigures& figures) override;
   bool OpenRowDetail(void* ownerView, const LStringList& cells) override;
 
   // Adds an amount of the category (a sum of contributions of one kind) to

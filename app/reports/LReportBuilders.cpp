@@ -56,14 +56,17 @@ constexpr int kIndentItem = 5;
 // reading as 1, an empty flag as set); a missing type is no asset. The
 // counted rows are grouped first, by account, category and kind (split
 // lines read from their own table, each with its transaction), so that only
-// the few groups are joined to their accounts and categories.
+// the few groups are joined to their accounts and categories. The
+// Transactions rows are read in table order (NOT INDEXED): through the
+// account index SQLite would fetch each row apart, which costs half as much
+// again over many years and gains nothing over a short period.
 constexpr const char* kCategorySums =
     "SELECT g.Category, g.Deposit, y.ID IS NOT NULL AND (y.Asset IS NULL OR y.Asset = '' OR "
     "CAST(y.Asset AS INTEGER) != 0), SUM(g.Total), SUM(g.Lines), CASE WHEN " PW_FLAG("g.Category")
     " = 0 THEN 'Not categorized' WHEN k.ID IS NULL THEN '' WHEN " PW_FLAG("k.Parent") " = 0 "
     "THEN k.PayCategory ELSE IFNULL(p.PayCategory, '') || ' | ' || k.PayCategory END FROM ("
     "SELECT t.Account AS Account, IFNULL(t.Category, 0) AS Category, t.TransactionType = 0 AS "
-    "Deposit, SUM(t.Amount) AS Total, COUNT(*) AS Lines FROM Transactions t WHERE "
+    "Deposit, SUM(t.Amount) AS Total, COUNT(*) AS Lines FROM Transactions t NOT INDEXED WHERE "
     PW_COUNTED_IN_PERIOD " AND " PW_FLAG("t.SplitTransaction") " = 0 AND " PW_FLAG("t.ReferencedAccount")
     " = 0 GROUP BY 1, 2, 3"
     " UNION ALL SELECT t.Account, IFNULL(s.Category, 0), t.TransactionType = 0, SUM(s.Amount), "
@@ -188,20 +191,47 @@ void LCategoryReport::AddAmount(int category, const char* displayName, bool depo
   ClassifyAmount(*total, deposit, assetAccount, amount);
 }
 
+LCategoryFigures::LCategoryFigures(const LReportPeriod& period) {
+  const PeriodDates dates(period);
+  CopyStringBounded(szFrom, dates.szFrom, sizeof szFrom);
+  CopyStringBounded(szTo, dates.szTo, sizeof szTo);
+}
+
+bool LCategoryFigures::Read(LAppSQLDatabase* store) {
+  sums.clear();
+  const LString sql = StringPrintf(kCategorySums, szFrom, szTo, szFrom, szTo);
+  LSQLQuery q(store, sql.c_str());
+  for (; q.nColumns; q.Next()) {
+    LCategorySum& sum = sums.emplace_back();
+    sum.nCategory = static_cast<int>(q.GetInt64(0, 0));
+    sum.bDeposit = q.GetInt64(1, 0) != 0;
+    sum.bAssetAccount = q.GetInt64(2, 0) != 0;
+    sum.nAmount = q.GetInt64(3, 0);
+    sum.nLines = q.GetInt64(4, 0);
+    q.GetText(5, "", sum.szName);
+  }
+  return !q.Failed();
+}
+
+std::unique_ptr<LReportFigures> LCategoryReport::MakeFigures() const {
+  return std::make_unique<LCategoryFigures>(*pPeriod);
+}
+
 void LCategoryReport::GenerateRows() {
+  LCategoryFigures figures(*pPeriod);
+  figures.Read(pProfile->pStore);
+  GenerateRowsFrom(figures);
+}
+
+void LCategoryReport::GenerateRowsFrom(const LReportFigures& read) {
+  const auto& figures = static_cast<const LCategoryFigures&>(read);
   FreeTotals();
   nCount = 0;
-  const PeriodDates dates(*pPeriod);
-
   // The sums come in category key order, so that equal names keep the
   // order of their keys.
-  const LString sql = StringPrintf(kCategorySums, dates.szFrom, dates.szTo, dates.szFrom, dates.szTo);
-  char name[kShortTextSize];
-  for (LSQLQuery q(pProfile->pStore, sql.c_str()); q.nColumns; q.Next()) {
-    q.GetText(5, "", name);
-    AddAmount(static_cast<int>(q.GetInt64(0, 0)), name, q.GetInt64(1, 0) != 0,
-              q.GetInt64(2, 0) != 0, q.GetInt64(3, 0));
-    nCount += static_cast<int>(q.GetInt64(4, 0));
+  for (const LCategorySum& sum : figures.sums) {
+    AddAmount(sum.nCategory, sum.szName, sum.bDeposit, sum.bAssetAccount, sum.nAmount);
+    nCount += static_cast<int>(sum.nLines);
   }
 
   char money[kShortTextSize];

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/reports/LReportChoices.h"
@@ -25,6 +26,11 @@
 namespace {
 
 constexpr int kFillTimer = 1;
+// How long opening (or a rebuild after a change) waits for the figures
+// before the window shows without them, ms: a report read by then opens
+// filled (and one with nothing to show opens no window); with the window's
+// own showing it stays within the tenth of a second that feels instant.
+constexpr int kFilledWaitMs = 30;
 // The picture beside the title.
 constexpr int kReportIconResource = 338;
 constexpr int kReportIconSize = 48;
@@ -160,19 +166,41 @@ void LReportViewWindow::OnInitDialog() {
   CreateListView(kIdReportList, &flags);
   SetListColumns(kIdReportList, pReport->pColumns);
   SetListDoubleClickCommand(kIdReportList, kCmdReportRowDoubleClick);
+  // Over the empty list while the figures are read.
+  AddStaticText(kIdReportCalculating, "Calculating...", &style, 0, 0, 10, 10);
+  ShowCalculating(!bRowsBuilt);
   SetTimer(kFillTimer, 0);
 }
 
 void LReportViewWindow::OnTimer(int id) {
   if (id != kFillTimer || !hView) return;
+  if (!bRowsBuilt) TakeReadFigures();
+  if (!bRowsBuilt) return;
+  if (pReport->nCount == 0 && !bFilled) {
+    // Known only now that the window is open: it goes, and its caller says
+    // that there is nothing to show. (Rows rebuilt after a change are shown
+    // whatever they count.)
+    bNothingToShow = true;
+    EndDialog(kCmdCancel);
+    return;
+  }
+  ShowCalculating(false);
   FillList();
+  bFilled = true;
   SelectListRow(kIdReportList, 0);
+  if (nSelectAfterFill > 0 && nSelectAfterFill < GetListRowCount(kIdReportList)) {
+    SelectListRow(kIdReportList, nSelectAfterFill);
+    EnsureListRowVisible(kIdReportList, nSelectAfterFill);
+  }
+  nSelectAfterFill = 0;
   int width = 0, height = 0;
   GetClientSize(&width, &height);
   Relayout(width, height);
+  if (const int command = std::exchange(nWaitingCommand, 0)) OnCommand(command, 0);
 }
 
 void LReportViewWindow::OnDestroy() {
+  reader.Cancel();
   KillAllTimers();
   ReleaseListManager(kIdReportList);
   LFrameWindow::OnDestroy();
@@ -196,6 +224,8 @@ void LReportViewWindow::OnLayout(int x, int y, int width, int height) {
   const int listY = titleY + a(8) + std::max(icon, a(8) + 2 * line);
   MoveControl(kIdReportList, x + a(14), listY, std::max(0, width - a(28)),
               std::max(0, y + height - listY - a(14)));
+  // Below the list's headings, in from its left edge.
+  MoveControl(kIdReportCalculating, x + a(28), listY + 3 * line, std::max(0, width - a(56)), line);
   AdjustListColumns(kIdReportList, pReport->pColumns);
 }
 
@@ -210,6 +240,23 @@ bool LReportViewWindow::OnKeyDown(const LKey& key) {
 }
 
 void LReportViewWindow::OnCommand(int command, int extraDetail) {
+  switch (command) {
+    case kCmdReportPrint:
+    case kCmdReportSaveCSV:
+    case kCmdReportEmail:
+    case kCmdReportPreview:
+    case kCmdReportFax:
+    case kCmdReportSavePDF:
+      // These need the whole rows: given before they are in, the command
+      // runs when they come (the last one given).
+      if (!bRowsBuilt) {
+        nWaitingCommand = command;
+        return;
+      }
+      break;
+    default:
+      break;
+  }
   switch (command) {
     case kCmdReportSaveMenu:
       OnSaveMenu();
@@ -280,15 +327,62 @@ void LReportViewWindow::OnRowDoubleClick() {
     cells.Add(text);
   }
   if (!pReport->OpenRowDetail(hView, cells)) return;
+  nSelectAfterFill = selected;
+  RebuildRows(kFilledWaitMs);
+}
+
+// ---- Building the rows ----
+
+bool LReportViewWindow::BuildRows(int waitMs) {
+  bRowsBuilt = false;
   FreeReportRows(pReport->lstRows);
-  pReport->GenerateRows();
-  FillList();
-  SelectListRow(kIdReportList, 0);
-  if (selected < GetListRowCount(kIdReportList)) {
-    SelectListRow(kIdReportList, selected);
-    EnsureListRowVisible(kIdReportList, selected);
+  std::unique_ptr<LReportFigures> figures = pReport->MakeFigures();
+  LString path;
+  if (!figures || !pReport->pProfile->pStore->GetPathForReaders(path)) {
+    pReport->GenerateRows();
+    bRowsBuilt = true;
+    return true;
+  }
+  reader.StartReading(path.c_str(), std::move(figures));
+  if (reader.WaitUntilEnded(waitMs)) TakeReadFigures();
+  return bRowsBuilt;
+}
+
+void LReportViewWindow::RebuildRows(int waitMs) {
+  nWaitingCommand = 0;
+  if (BuildRows(waitMs)) {
+    OnTimer(kFillTimer);
+    return;
+  }
+  DeleteAllListRows(kIdReportList);
+  ShowCalculating(true);
+}
+
+void LReportViewWindow::TakeReadFigures() {
+  std::unique_ptr<LReportFigures> figures;
+  switch (reader.Take(&figures)) {
+    case LReportReader::kRead:
+      FreeReportRows(pReport->lstRows);
+      pReport->GenerateRowsFrom(*figures);
+      bRowsBuilt = true;
+      break;
+    case LReportReader::kFailed:
+      FreeReportRows(pReport->lstRows);
+      pReport->GenerateRows();
+      bRowsBuilt = true;
+      break;
+    default:
+      break;
   }
 }
+
+void LReportViewWindow::OnFiguresRead() {
+  // Before the window is open its opening takes them.
+  if (!hView || bRowsBuilt) return;
+  SetTimer(kFillTimer, 0);
+}
+
+void LReportViewWindow::ShowCalculating(bool calculating) { ShowControl(kIdReportCalculating, calculating); }
 
 // ---- Saving ----
 
@@ -319,12 +413,12 @@ void LReportViewWindow::OnSaveCSV() {
 // ---- Running ----
 
 void RunReportView(LReport* report, LNativeView ownerView) {
-  report->GenerateRows();
-  ShowArrowCursor();
-  if (report->nCount == 0) {
-    ShowMessageOk(ownerView, "There is no information available for this report.", "Reports");
-    return;
-  }
   LReportViewWindow window(report);
-  window.Run(ownerView, "ReportView", 130, 32, 117, 17);
+  const bool built = window.BuildRows(kFilledWaitMs);
+  ShowArrowCursor();
+  if (!built || report->nCount != 0) {
+    window.Run(ownerView, "ReportView", 130, 32, 117, 17);
+    if (!window.bNothingToShow) return;
+  }
+  ShowMessageOk(ownerView, "There is no information available for this report.", "Reports");
 }

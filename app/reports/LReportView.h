@@ -6,6 +6,14 @@
 // LReportOutput.h). RunReportView builds the report's rows and runs the
 // window modally; its caller frees the rows afterwards.
 //
+// A report whose figures can be read elsewhere (LReport::MakeFigures) is
+// read on a worker over a connection of its own (LReportReader.h): when the
+// figures take longer than a moment the window shows at once with its title
+// and "Calculating..." over the empty list, stays live, and fills the list
+// when they come. A command that needs the rows (print, preview, PDF, CSV,
+// e-mail, fax) given meanwhile runs once they are in; closing the window
+// stops the reading.
+//
 // Not for building rows (LReport.h) nor for the page layout of printing and
 // PDF (LReportPrint.h, LReportOutput.h).
 #pragma once
@@ -13,6 +21,7 @@
 #include <cstddef>
 
 #include "app/reports/LReport.h"
+#include "app/reports/LReportReader.h"
 #include "app/shell/LCommandIds.h"
 #include "toolkit/LFrameWindow.h"
 #include "toolkit/LTimerOwner.h"
@@ -23,20 +32,34 @@ constexpr int kIdReportList = 101;
 constexpr int kIdReportTitle = 111;
 constexpr int kIdReportSubtitle = 112;
 constexpr int kIdReportIcon = 113;
+constexpr int kIdReportCalculating = 114;  // "Calculating..." while the figures are read
 // Its commands (kCmdReport...) are in app/shell/LCommandIds.h.
 
 class LReportViewWindow : public LFrameWindow, public LTimerOwner {
  public:
-  // The window over the report, whose rows are built.
+  // The window over the report; its rows are built by BuildRows.
   explicit LReportViewWindow(LReport* report);
   ~LReportViewWindow() override;
+
+  // Before the window runs: builds the report's rows, or starts reading
+  // its figures on the worker and waits up to waitMs for them. True when
+  // the rows are built (the report's count tells whether there is
+  // anything to show).
+  bool BuildRows(int waitMs);
+  // The rows are the report's whole rows (not still being read).
+  bool HasRows() const { return bRowsBuilt; }
+  // The figures came after the window had opened and the report counted
+  // nothing: the window ended itself, and its caller says so.
+  bool bNothingToShow = false;
 
   void OnInitDialog() override;
   void OnDestroy() override;
   void OnCommand(int command, int extraDetail) override;
   void OnHelp() override;
   void OnLayout(int x, int y, int width, int height) override;
-  // The fill timer (1): fills the list, selects row 0 and lays out.
+  // The fill timer (1): once the rows are built fills the list, selects
+  // row 0 (or the row to select again) and lays out, then runs the command
+  // that waited for the rows.
   void OnTimer(int id) override;
   bool OnKeyDown(const LKey& key) override;
 
@@ -60,6 +83,25 @@ class LReportViewWindow : public LFrameWindow, public LTimerOwner {
 
   LReport* pReport;   // not owned
   LGuiFont titleFont;  // the label font, 1.1 times larger
+
+ private:
+  // Starts building the rows again (the report's figures changed); the
+  // list shows "Calculating..." until they come unless they come within
+  // waitMs.
+  void RebuildRows(int waitMs);
+  // The figures the reader has read become the report's rows; a failed
+  // reading is done again on the window's own connection.
+  void TakeReadFigures();
+  // The reader's news on the main thread.
+  void OnFiguresRead();
+  // Shows or hides the calculating state.
+  void ShowCalculating(bool calculating);
+
+  LReportReader reader{[this] { OnFiguresRead(); }};
+  bool bRowsBuilt = false;   // the report's rows are whole
+  bool bFilled = false;      // the list has been filled once
+  int nWaitingCommand = 0;   // a command given before the rows were built; 0 none
+  int nSelectAfterFill = 0;  // the row selected once the list is filled
 };
 
 // Builds the report's rows; says that there is nothing to show when the

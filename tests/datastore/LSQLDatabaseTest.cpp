@@ -8,6 +8,7 @@
 
 #include "datastore/LSQLDatabase.h"
 #include "foundation/LFile.h"
+#include "foundation/LTaskContext.h"
 #include "tests/datastore/DataStoreTestUtil.h"
 
 namespace {
@@ -247,6 +248,55 @@ TEST_F(SQLDatabase, ChangeStampMovesWithARollback) {
   ASSERT_TRUE(store->Exec("DROP TRIGGER undo"));
   // Nothing of it reached the file.
   EXPECT_EQ(Sql(path, "SELECT * FROM T ORDER BY ID;"), before);
+}
+
+// Another connection reads the file only when it would see the same rows:
+// not inside a write, not from a database without a file.
+TEST_F(SQLDatabase, PathForReadersOnlyWhenAnotherConnectionSeesTheSameRows) {
+  LString shown;
+  ASSERT_TRUE(store->GetPathForReaders(shown));
+  LDataStore reader(kNoOpen);
+  ASSERT_TRUE(reader.Open(shown.c_str(), true));
+  int rows = 0;
+  EXPECT_TRUE(reader.QueryInt("SELECT COUNT(*) FROM T", &rows));
+  EXPECT_EQ(rows, 2);
+  {
+    LSQLWriteTransaction write(store.get());
+    ASSERT_TRUE(store->Exec("INSERT INTO T VALUES (3, 'not yet', NULL)"));
+    LString inside("unchanged");
+    EXPECT_FALSE(store->GetPathForReaders(inside));
+    EXPECT_STREQ(inside.c_str(), "unchanged");
+  }
+  LDataStore memory(kNoOpen);
+  ASSERT_TRUE(memory.Open(":memory:", false));
+  EXPECT_FALSE(memory.GetPathForReaders(shown));
+  LDataStore closed(kNoOpen);
+  EXPECT_FALSE(closed.GetPathForReaders(shown));
+}
+
+// A context that asks to stop after a number of checks.
+class StopAfterChecks : public LSimpleTaskContext {
+ public:
+  explicit StopAfterChecks(int checks) : nLeft(checks) {}
+  bool IsStopRequested() override { return --nLeft < 0; }
+  int nLeft;  // checks answered "go on" before the first "stop"
+};
+
+// A long statement ends early, as a failure, once its context asks to stop;
+// without the check, or after it is taken off, it runs to its end.
+TEST_F(SQLDatabase, StatementsStopWhenTheContextAsks) {
+  const char* walk =
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000000) SELECT SUM(i) FROM n";
+  StopAfterChecks stop(2);
+  store->StopStatementsWhen(&stop);
+  LSQLQuery stopped(store.get(), walk);
+  EXPECT_EQ(stopped.nColumns, 0u);
+  EXPECT_TRUE(stopped.Failed());
+  EXPECT_LT(stop.nLeft, 0);
+  store->StopStatementsWhen(nullptr);
+  LSQLQuery whole(store.get(), walk);
+  ASSERT_NE(whole.nColumns, 0u);
+  EXPECT_EQ(whole.GetInt64(0, 0), 2000001000000LL);
 }
 
 TEST(SQLDatabaseWithoutHandle, BehavesAsEmpty) {

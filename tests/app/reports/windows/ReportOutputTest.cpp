@@ -18,6 +18,7 @@
 #include "foundation/LPreferences.h"
 #include "foundation/LStandardFolders.h"
 #include "net/LTLSClient.h"
+#include "tests/app/reports/windows/ReportReadingHold.h"
 #include "tests/app/transactions/windows/EntryWindowsTest.h"
 #include "tests/net/MailTestSupport.h"
 #include "tests/net/NetTestSupport.h"
@@ -202,6 +203,33 @@ TEST_F(ReportOutput, PrintedAndSavedAsPDFWithEveryRowOverTwoPages) {
   SavePdfPicture(saved, "report-pdf-page1");
   // The footer stands at the right margin: "page 1" ends its line.
   EXPECT_TRUE(std::regex_search(PdfText(saved), std::regex(" page 1\\s*\\n"))) << PdfText(saved);
+}
+
+// Print given right after the window opened, while the figures are still
+// read, waits for them: the pages hold every row.
+TEST_F(ReportOutput, PrintGivenWhileTheFiguresAreReadPrintsEveryRow) {
+  ReportReadingHold hold;
+  std::string subtitle;
+  bool printedBeforeTheRows = true;
+  OpenCategoryReport({When(
+                          [] {
+                            auto* w = Modal<LReportViewWindow>();
+                            return w && w->hWindow->isVisible() && !w->HasRows();
+                          },
+                          [&] {
+                            LReportViewWindow* w = Modal<LReportViewWindow>();
+                            char text[kShortTextSize];
+                            w->GetStaticText(kIdReportSubtitle, text);
+                            subtitle = text;
+                            Click(ToolButton(w, kCmdReportPrint));
+                            printedBeforeTheRows = FileExists(g_printPath.c_str());
+                            hold.Release();
+                          }),
+                      WhenReport(Close)});
+  EXPECT_EQ(hold.held, 1);
+  EXPECT_FALSE(printedBeforeTheRows);
+  ExpectWholeReport(PdfText(g_printPath), subtitle);
+  EXPECT_EQ(PdfPages(g_printPath), 2);
 }
 
 TEST_F(ReportOutput, PaperFromTheBooksOptions) {

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <algorithm>
+#include <atomic>
 #include <ctime>
 #include <filesystem>
 
@@ -22,6 +23,8 @@
 #include "app/transactions/LTransactionDialog.h"
 #include "datastore/LDatePresets.h"
 #include "foundation/LDateTime.h"
+#include "foundation/LQueuedNotify.h"
+#include "tests/app/reports/windows/ReportReadingHold.h"
 #include "tests/app/transactions/windows/EntryWindowsTest.h"
 
 namespace pwtest {
@@ -113,6 +116,16 @@ Step WhenReport(std::function<void(LReportViewWindow*)> action) {
 }
 
 void Close(LWindow* w) { PressKey(w->GetListView(kIdReportList), Qt::Key_Escape); }
+
+// Once the report view is shown while its figures are still being read.
+Step WhenCalculating(std::function<void(LReportViewWindow*)> action) {
+  return When(
+      [] {
+        auto* w = Modal<LReportViewWindow>();
+        return w && w->hWindow->isVisible() && !w->HasRows();
+      },
+      [action] { action(Modal<LReportViewWindow>()); });
+}
 
 // A book of this month: groceries paid three times (one reconciled), a split
 // purchase of groceries and household goods, a voided purchase, a transfer
@@ -207,6 +220,119 @@ TEST_F(ReportWindows, CategoryReportShowsTheBuildersRowsAndTheBooksTotals) {
   // transfer of 50.00 not at all.
   EXPECT_NE(shown.find(" Groceries|" + Money(4000 + 2550 + 3000) + "|"), std::string::npos) << shown;
   EXPECT_NE(shown.find(" Household|" + Money(7000) + "|"), std::string::npos) << shown;
+}
+
+// While the figures are read the window is up at once with its title and
+// "Calculating..." over the empty list; it fills with the builder's rows
+// when they come.
+TEST_F(ReportWindows, CategoryReportShowsAtOnceAndFillsWhenItsFiguresAreRead) {
+  ReportReadingHold hold;
+  std::string title, shown;
+  int rowsWhileReading = -1;
+  bool calculatingShown = false, calculatingAfter = true;
+  OpenCategoryReport({WhenCalculating([&](LReportViewWindow* w) {
+                        title = w->hWindow->windowTitle().toStdString();
+                        rowsWhileReading = w->GetListRowCount(kIdReportList);
+                        calculatingShown = Control(w, kIdReportCalculating)->isVisible();
+                        EXPECT_FALSE(SaveScreenshot(w, "report-view-calculating").empty());
+                        hold.Release();
+                      }),
+                      WhenReport([&](LReportViewWindow* w) {
+                        shown = ListRows(w, kIdReportList, 3);
+                        calculatingAfter = Control(w, kIdReportCalculating)->isVisible();
+                        EXPECT_FALSE(SaveScreenshot(w, "report-view-filled").empty());
+                        Close(w);
+                      })});
+  EXPECT_EQ(hold.held, 1);
+  EXPECT_EQ(title, "Report: Income/Expenses Report By Category");
+  EXPECT_EQ(rowsWhileReading, 0);
+  EXPECT_TRUE(calculatingShown);
+  EXPECT_FALSE(calculatingAfter);
+  const LReportPeriod period = ThisMonth();
+  LCategoryReport report(&main->profile, &period);
+  report.GenerateRows();
+  EXPECT_EQ(shown, ReportRows(report, 3));
+  EXPECT_NE(shown.find(" Groceries|" + Money(4000 + 2550 + 3000) + "|"), std::string::npos) << shown;
+}
+
+// Closed while its figures are read, the window goes at once: the reading is
+// stopped, not waited for, and nothing more is shown.
+TEST_F(ReportWindows, CategoryReportClosesWhileItsFiguresAreRead) {
+  ReportReadingHold hold;
+  OpenCategoryReport({WhenCalculating(Close)});
+  EXPECT_EQ(hold.held, 1);
+  EXPECT_EQ(hold.stopped, 1);
+  EXPECT_EQ(OpenBox(), nullptr);
+  // Opened again it reads and shows the rows.
+  hold.Release();
+  std::string shown;
+  OpenCategoryReport({WhenReport([&](LReportViewWindow* w) {
+    shown = ListRows(w, kIdReportList, 3);
+    Close(w);
+  })});
+  EXPECT_NE(shown.find(" Household|" + Money(7000) + "|"), std::string::npos) << shown;
+}
+
+// A period without transactions found empty only after the window opened:
+// the window goes and says so, as it does when the figures come at once.
+TEST_F(ReportWindows, CategoryReportWithNothingToShowSaysSoOnceRead) {
+  Sql("UPDATE Transactions SET TransactionDate = '2001-01-01';");
+  for (bool held : {true, false}) {
+    SCOPED_TRACE(held ? "read after the window opened" : "read at once");
+    ReportReadingHold hold;
+    if (!held) hold.Release();
+    std::string box;
+    bool windowShown = false;
+    std::vector<Step> steps;
+    if (held)
+      steps.push_back(WhenCalculating([&](LReportViewWindow*) {
+        windowShown = true;
+        hold.Release();
+      }));
+    steps.push_back(AnswerBox("OK", &box));
+    OpenCategoryReport(std::move(steps));
+    EXPECT_EQ(windowShown, held);
+    EXPECT_EQ(box, "Reports|There is no information available for this report.");
+    EXPECT_EQ(Modal<LReportViewWindow>(), nullptr);
+  }
+}
+
+// A second reading stops the first: only the second's figures reach the
+// caller, who is told once.
+TEST_F(ReportWindows, ASecondReadingTakesThePlaceOfTheFirst) {
+  std::atomic<int> readings{0};
+  std::atomic<bool> firstStopped{false};
+  SetReportReadHoldForTesting([&](LTaskContext* task) {
+    if (readings++ > 0) return;
+    LSignalObject never;
+    firstStopped = task->WaitForFd(never, -1) == kWaitStopped;
+  });
+  int told = 0;
+  LReportReader reader([&] { ++told; });
+  LString path;
+  ASSERT_TRUE(main->profile.pStore->GetPathForReaders(path));
+  const LReportPeriod month = ThisMonth();
+  LReportPeriod before;
+  ParseDateTime(&before.tStart, "2001-01-01", "00:00:00");
+  ParseDateTime(&before.tEnd, "2001-12-31", "23:59:59");
+  reader.StartReading(path.c_str(), std::make_unique<LCategoryFigures>(before));
+  reader.StartReading(path.c_str(), std::make_unique<LCategoryFigures>(month));
+  EXPECT_TRUE(firstStopped);
+  EXPECT_EQ(RunLoopUntil([&] { return told > 0; }, true, 20000), 1);
+  DispatchPendingEvents();
+  SetReportReadHoldForTesting(nullptr);
+  EXPECT_EQ(told, 1);
+  std::unique_ptr<LReportFigures> figures;
+  ASSERT_EQ(reader.Take(&figures), LReportReader::kRead);
+  ASSERT_NE(figures, nullptr);
+  LCategoryReport fromFigures(&main->profile, &month), built(&main->profile, &month);
+  fromFigures.GenerateRowsFrom(*figures);
+  built.GenerateRows();
+  EXPECT_EQ(ReportRows(fromFigures, 3), ReportRows(built, 3));
+  EXPECT_EQ(fromFigures.nCount, built.nCount);
+  EXPECT_GT(fromFigures.nCount, 0);
+  // Taken once.
+  EXPECT_EQ(reader.Take(&figures), LReportReader::kNotStarted);
 }
 
 TEST_F(ReportWindows, PeriodDialogRemembersItsPresetAndRefusesAnEndBeforeTheStart) {
