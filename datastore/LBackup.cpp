@@ -51,21 +51,20 @@ bool IsCompanionOfDatabase(const char* folder, const char* name) {
   return false;
 }
 
-int CopyTree(LTaskContext* task, const char* source, const char* destination, bool snapshot,
-             int* failures) {
+LTaskResult CopyTree(LTaskContext* task, const char* source, const char* destination, bool snapshot, int* failures) {
   LDirAllEntriesEnumerator e;
   if (!e.Open(source)) {
     // An empty source folder also opens with "." and ".."; one that cannot
     // be opened is a failure, never an empty success.
     ++*failures;
-    return kFolderCopyDone;
+    return kTaskDone;
   }
   char from[kShortTextSize];
   char to[kShortTextSize];
   for (bool more = true; more; more = e.NextMatch()) {
     const char* name = e.GetName();
     if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
-    if (task && task->IsStopRequested()) return kFolderCopyCancelled;
+    if (task && task->IsStopRequested()) return kTaskStopped;
     if (!PathJoinWhole(from, source, name) || !PathJoinWhole(to, destination, name)) {
       ++*failures;
       continue;
@@ -86,10 +85,10 @@ int CopyTree(LTaskContext* task, const char* source, const char* destination, bo
         ++*failures;
         continue;
       }
-      if (CopyTree(task, from, to, snapshot, failures) == kFolderCopyCancelled) return kFolderCopyCancelled;
+      if (CopyTree(task, from, to, snapshot, failures) == kTaskStopped) return kTaskStopped;
     } else if (snapshot && S_ISREG(st.st_mode) && IsSQLiteDataFile(from)) {
       if (!SnapshotDatabaseFile(task, from, to)) {
-        if (task && task->IsStopRequested()) return kFolderCopyCancelled;
+        if (task && task->IsStopRequested()) return kTaskStopped;
         ++*failures;
       }
     } else if (snapshot && IsCompanionOfDatabase(source, name)) {
@@ -98,7 +97,7 @@ int CopyTree(LTaskContext* task, const char* source, const char* destination, bo
       ++*failures;
     }
   }
-  return kFolderCopyDone;
+  return kTaskDone;
 }
 
 // The entries of the folder whose names end in the suffix.
@@ -207,10 +206,10 @@ bool SnapshotDatabaseFile(LTaskContext* task, const char* source, const char* ta
   return PlatformCommitReplacement(fd, tempPath, target);
 }
 
-int CopyFolderRecursive(LTaskContext* task, const char* source, const char* destination,
-                        bool snapshotDatabases, int* failures) {
+LTaskResult CopyFolderRecursive(LTaskContext* task, const char* source, const char* destination, bool snapshotDatabases,
+                                int* failures) {
   int count = 0;
-  int result = kFolderCopyDone;
+  LTaskResult result = kTaskDone;
   if (!source || !destination || !*source || !*destination || !IsFolder(source)) {
     count = 1;
   } else if (!IsFolder(destination) && !MakeDirectoryPath(destination) && !IsFolder(destination)) {
@@ -220,12 +219,11 @@ int CopyFolderRecursive(LTaskContext* task, const char* source, const char* dest
     result = CopyTree(task, source, destination, snapshotDatabases, &count);
   }
   if (failures) *failures = count;
-  if (result == kFolderCopyDone && count) result = kFolderCopyFailed;
+  if (result == kTaskDone && count) result = kTaskFailed;
   return result;
 }
 
-int RestoreDataFolder(LTaskContext* task, const char* backupFolder, const char* sharedFolder,
-                      char* holding) {
+LTaskResult RestoreDataFolder(LTaskContext* task, const char* backupFolder, const char* sharedFolder, char* holding) {
   char parent[kShortTextSize];
   PathGetFolder(parent, sharedFolder);
   char holdingPath[kShortTextSize];
@@ -242,29 +240,29 @@ int RestoreDataFolder(LTaskContext* task, const char* backupFolder, const char* 
       SNPrintf(name, kShortTextSize, "%lld", now);
     else
       SNPrintf(name, kShortTextSize, "%lld-%d", now, n);
-    if (!PathJoinWhole(holdingPath, parent, name)) return kFolderCopyFailed;
+    if (!PathJoinWhole(holdingPath, parent, name)) return kTaskFailed;
     struct stat st;
     named = ::lstat(holdingPath, &st) != 0 && errno == ENOENT;
   }
-  if (!named) return kFolderCopyFailed;
+  if (!named) return kTaskFailed;
   if (holding) CopyStringBounded(holding, holdingPath, kShortTextSize);
   char stagingName[kShortTextSize];
   SNPrintf(stagingName, kShortTextSize, "%s%s", name, kStagingSuffix);
-  if (!PathJoinWhole(stagingPath, parent, stagingName)) return kFolderCopyFailed;
+  if (!PathJoinWhole(stagingPath, parent, stagingName)) return kTaskFailed;
 
   DeleteStagingFolders(parent);
-  if (::mkdir(stagingPath, kPrivateFolderMode) != 0) return kFolderCopyFailed;
-  int result = CopyFolderRecursive(task, backupFolder, stagingPath, false);
-  if (result != kFolderCopyDone) {
+  if (::mkdir(stagingPath, kPrivateFolderMode) != 0) return kTaskFailed;
+  LTaskResult result = CopyFolderRecursive(task, backupFolder, stagingPath, false);
+  if (result != kTaskDone) {
     DeleteFolderRecursive(stagingPath);
     return result;
   }
   if (!SwapIntoPlace(stagingPath, sharedFolder, holdingPath)) {
     DeleteFolderRecursive(stagingPath);
-    return kFolderCopyFailed;
+    return kTaskFailed;
   }
   DeleteFolderRecursive(holdingPath);
-  return kFolderCopyDone;
+  return kTaskDone;
 }
 
 bool CheckBackupFolder(const char* folder) {

@@ -14,8 +14,7 @@
 #include <ctime>
 
 #include "foundation/LString.h"
-
-class LTaskContext;
+#include "foundation/LTaskContext.h"
 
 // The backup folder's name in the destination is this prefix and the date.
 constexpr const char* kBackupFolderPrefix = "Pursewell-Backup-";
@@ -29,13 +28,6 @@ bool TestFolderWritable(const char* folder);
 // now ("Pursewell-Backup-2026-12-14"). False when the path does not fit.
 bool MakeBackupFolderPath(char out[kShortTextSize], const char* destination, time_t now);
 
-// Results of CopyFolderRecursive and RestoreDataFolder.
-enum LFolderCopyResult : int {
-  kFolderCopyDone = 0,       // everything was copied
-  kFolderCopyCancelled = 1,  // the task asked to stop
-  kFolderCopyFailed = 2,     // some entry (or the source itself) could not be copied
-};
-
 // Copies everything below the source folder into the destination folder
 // (made when missing): sub-folders are created and walked, files are copied
 // safely (the target is its old self or the whole copy at every moment),
@@ -45,9 +37,11 @@ enum LFolderCopyResult : int {
 // left out, since the picture holds their content. The task's stop request is
 // tested before every entry. Every entry that cannot be copied is counted in
 // *failures (when given) and the copy goes on with the next one; a source
-// that cannot be opened counts as one failure.
-int CopyFolderRecursive(LTaskContext* task, const char* source, const char* destination,
-                        bool snapshotDatabases, int* failures = nullptr);
+// that cannot be opened counts as one failure. kTaskDone when everything was
+// copied, kTaskStopped when the task asked to stop, kTaskFailed when some
+// entry (or the source itself) could not be copied.
+LTaskResult CopyFolderRecursive(LTaskContext* task, const char* source, const char* destination, bool snapshotDatabases,
+                                int* failures = nullptr);
 
 // True when the file begins with SQLite's file header.
 bool IsSQLiteDataFile(const char* path);
@@ -61,7 +55,7 @@ bool SnapshotDatabaseFile(LTaskContext* task, const char* source, const char* ta
 
 // Replaces the Shared folder by a copy of the backup folder's contents:
 //   1. the holding folder (the current time in seconds, beside the Shared
-//      folder) must not exist yet, else kFolderCopyFailed and nothing changes;
+//      folder) must not exist yet, else kTaskFailed and nothing changes;
 //   2. the backup is copied into a new staging folder beside the Shared
 //      folder (staging folders left by an earlier, interrupted restore are
 //      deleted first); a cancel or any failed entry deletes the staging
@@ -70,8 +64,8 @@ bool SnapshotDatabaseFile(LTaskContext* task, const char* source, const char* ta
 //      exchange (two renames where the file system cannot exchange), the old
 //      data becomes the holding folder, and the holding folder is deleted.
 // *holding (when given) receives the holding folder's path.
-int RestoreDataFolder(LTaskContext* task, const char* backupFolder, const char* sharedFolder,
-                      char* holding = nullptr);
+LTaskResult RestoreDataFolder(LTaskContext* task, const char* backupFolder, const char* sharedFolder,
+                              char* holding = nullptr);
 
 // The name of the test copy that CheckBackupFolder opens (see
 // GetNamedDatabasePath).

@@ -209,7 +209,7 @@ bool StartProgramWithInput(int* pid, int* writeFd, const char* const argv[]) {
   return true;
 }
 
-int WaitForChildExit(LTaskContext* ctx, int pid, int* exitCode) {
+LTaskResult WaitForChildExit(LTaskContext* ctx, int pid, int* exitCode) {
   if (exitCode) *exitCode = -1;
   if (pid <= 0) return kTaskFailed;
   const int exitFd = PlatformOpenProcessExitFd(pid);
@@ -310,7 +310,7 @@ void NotifyApplicationLaunched(const char* path) {
 
 }  // namespace
 
-int LaunchProgram(const char* path) {
+LTaskResult LaunchProgram(const char* path) {
   char program[kShortTextSize];
   ApplicationExecutable(program, path);
   return ForkExec(program, nullptr) ? kTaskDone : kTaskFailed;
@@ -338,7 +338,7 @@ void LWaitApplicationToLaunch::handleLaunch(const char* launchedPath) {
   SignalPipe(soLaunched[1]);
 }
 
-int LaunchApplication(LTaskContext* ctx, const char* path, const char* argumentText, bool /*newInstance*/) {
+LTaskResult LaunchApplication(LTaskContext* ctx, const char* path, const char* argumentText, bool /*newInstance*/) {
   char title[kShortTextSize];
   PathGetFileTitle(title, path);
   ctx->SetStatusTextF(0, "Launching %s", title);
@@ -350,7 +350,7 @@ int LaunchApplication(LTaskContext* ctx, const char* path, const char* argumentT
   if (argumentText && *argumentText) SplitCommandLine(argumentText, args);
   std::vector<const char*> argv = ArgumentVector(args);
 
-  int result = 2;
+  LTaskResult result = kTaskFailed;
   {
     LSignalObject launched;
     LWaitApplicationToLaunch observer(path, launched);
@@ -360,9 +360,9 @@ int LaunchApplication(LTaskContext* ctx, const char* path, const char* argumentT
       NotifyApplicationLaunched(path);
       const LBundle* own = GetMainBundle();
       if (own && SamePath(program, own->strExecutablePath.c_str()))
-        result = kWaitReady;
+        result = kTaskDone;
       else
-        result = ctx->WaitForFdForever(launched) == kWaitStopped ? kWaitStopped : kWaitReady;
+        result = ctx->WaitForFdForever(launched) == kWaitStopped ? kTaskStopped : kTaskDone;
     }
   }  // the observer goes before the signal it writes to
   return result;
@@ -405,7 +405,7 @@ namespace {
 
 constexpr int32_t kRunProgramLimitMs = 7200000;  // two hours
 
-int RunApplicationTree(LTaskContext* ctx, const char* program, const LString& args, bool wait) {
+LTaskResult RunApplicationTree(LTaskContext* ctx, const char* program, const LString& args, bool wait) {
   LString id;
   if (!GetApplicationIdentifier(program, id)) {
     ctx->ReportErrorF("Failed to get bundle identifier for application \"%s\"", program);
@@ -413,7 +413,7 @@ int RunApplicationTree(LTaskContext* ctx, const char* program, const LString& ar
   }
   // The maker's own applications start as a new instance.
   const bool newInstance = std::strstr(id.c_str(), "com.qxvsoftware.") || std::strstr(id.c_str(), "com.QXV Software.");
-  int r = LaunchApplication(ctx, program, args.c_str(), newInstance);
+  LTaskResult r = LaunchApplication(ctx, program, args.c_str(), newInstance);
   if (r != kTaskDone || !wait) return r;
 
   char title[kShortTextSize];
@@ -424,14 +424,14 @@ int RunApplicationTree(LTaskContext* ctx, const char* program, const LString& ar
   if (!FindProcessByBundlePath(ctx, &psn, program) || psn.lowLongOfPSN == 0) return kTaskFailed;
   LProcessExitWatcher watcher;
   if (!watcher.Init(ctx, program, psn)) return kTaskFailed;
-  r = ctx->WaitForFdForever(watcher.Exited()) == kWaitStopped ? kWaitStopped : kWaitReady;
+  r = ctx->WaitForFdForever(watcher.Exited()) == kWaitStopped ? kTaskStopped : kTaskDone;
   watcher.Close();
   return r;
 }
 
 }  // namespace
 
-int RunProgram(LTaskContext* ctx, LRunProgramRequest* request) {
+LTaskResult RunProgram(LTaskContext* ctx, LRunProgramRequest* request) {
   LString commandLine(request->commandLine);
   char program[kShortTextSize];
   LString args;
@@ -455,13 +455,13 @@ int RunProgram(LTaskContext* ctx, LRunProgramRequest* request) {
 
 // ---- Administrator rights ----
 
-int RunAsAdministrator(LTaskContext* ctx, const char* commandLine, bool wait) {
+LTaskResult RunAsAdministrator(LTaskContext* ctx, const char* commandLine, bool wait) {
   int status = -1;
   return RunWithAuthorization(nullptr, ctx, commandLine, wait, nullptr, &status);
 }
 
-int RunWithAuthorization(LAuthorizationRef auth, LTaskContext* ctx, const char* commandLine, bool wait,
-                         const char* prompt, int* exitStatus) {
+LTaskResult RunWithAuthorization(LAuthorizationRef auth, LTaskContext* ctx, const char* commandLine, bool wait,
+                                 const char* prompt, int* exitStatus) {
   LStringList tokens;
   SplitCommandLine(commandLine, tokens);
   char program[kShortTextSize] = "";
@@ -469,14 +469,15 @@ int RunWithAuthorization(LAuthorizationRef auth, LTaskContext* ctx, const char* 
   std::vector<const char*> argv;
   for (uint64_t i = 1; i < tokens.Count(); ++i) argv.push_back(tokens[i]);
   argv.push_back(nullptr);
-  const int r = ExecuteWithPrivileges(auth, program, argv.data(), wait, prompt, exitStatus);
+  const LTaskResult r = ExecuteWithPrivileges(auth, program, argv.data(), wait, prompt, exitStatus);
   if (r == kTaskFailed && ctx)
     ctx->ReportErrorF("%s could not be run: running programs with administrator rights is not supported.",
                       *program ? program : "The command");
   return r;
 }
 
-int ExecuteWithPrivileges(LAuthorizationRef, const char*, const char* const*, bool, const char*, int* exitStatus) {
+LTaskResult ExecuteWithPrivileges(LAuthorizationRef, const char*, const char* const*, bool, const char*,
+                                  int* exitStatus) {
   if (exitStatus) *exitStatus = -1;
   // No means of raising the rights is offered.
   return kTaskFailed;

@@ -69,10 +69,10 @@ bool StartShellCommand(int* pid, int* readFd, int* writeFd, const char* const ar
 // not be started. The caller reaps the child.
 bool StartProgramWithInput(int* pid, int* writeFd, const char* const argv[]);
 // Waits through the context for a child started by StartShellCommand or
-// StartProgramWithInput to end, and reaps it. 0 ended (*exitCode its exit
-// status, -1 when it did not exit normally), 1 stop requested (the child is
-// killed and reaped first), 2 it cannot be waited for.
-int WaitForChildExit(LTaskContext* ctx, int pid, int* exitCode);
+// StartProgramWithInput to end, and reaps it. kTaskDone ended (*exitCode its
+// exit status, -1 when it did not exit normally), kTaskStopped stop requested
+// (the child is killed and reaped first), kTaskFailed it cannot be waited for.
+LTaskResult WaitForChildExit(LTaskContext* ctx, int pid, int* exitCode);
 // Ends a started child at once (SIGKILL) and reaps it.
 void KillChildProcess(int pid);
 // The standard output of a program, collected until it ends; its standard
@@ -81,15 +81,15 @@ void RunShellOutput(LString& out, const char* const argv[]);
 // Starts a program with one optional argument, without waiting. True when it
 // was started.
 bool ForkExec(const char* path, const char* argument);
-// Starts a program without waiting; a path ending in exactly ".app" starts
-// the first program of that application tree. 0 started, 2 failed.
-int LaunchProgram(const char* path);
+// Starts a program without waiting; a path ending in exactly ".app" starts the
+// first program of that application tree. kTaskDone started, kTaskFailed.
+LTaskResult LaunchProgram(const char* path);
 // Starts an application (an executable, or an ".app" application tree) with
-// the arguments of a command-line text and waits through the context until
-// its launch has been seen (not when it is this program itself). Every start
-// is a new process, so newInstance changes nothing here. 0 launched, 1
-// stopped while waiting, 2 failed.
-int LaunchApplication(LTaskContext* ctx, const char* path, const char* argumentText, bool newInstance);
+// the arguments of a command-line text and waits through the context until its
+// launch has been seen (not when it is this program itself). Every start is a
+// new process, so newInstance changes nothing here. kTaskDone launched,
+// kTaskStopped while waiting, kTaskFailed.
+LTaskResult LaunchApplication(LTaskContext* ctx, const char* path, const char* argumentText, bool newInstance);
 
 // Watches the launches of one application and signals when one is seen.
 class LWaitApplicationToLaunch {
@@ -151,8 +151,8 @@ struct LRunProgramRequest {
 // blanks). A missing program is reported ("%s doesn't exist"). An ".app"
 // application is launched and, when asked, waited for until it quits; any
 // other program is run with the command line's arguments and, when asked,
-// waited for (two hours at most). 0 done, 1 stopped, 2 failed.
-int RunProgram(LTaskContext* ctx, LRunProgramRequest* request);
+// waited for (two hours at most). kTaskDone, kTaskStopped or kTaskFailed.
+LTaskResult RunProgram(LTaskContext* ctx, LRunProgramRequest* request);
 
 // ---- Administrator rights ----
 //
@@ -161,8 +161,8 @@ int RunProgram(LTaskContext* ctx, LRunProgramRequest* request);
 
 using LAuthorizationRef = void*;
 
-int RunAsAdministrator(LTaskContext* ctx, const char* commandLine, bool wait);
-int RunWithAuthorization(LAuthorizationRef auth, LTaskContext* ctx, const char* commandLine, bool wait,
-                         const char* prompt, int* exitStatus);
-int ExecuteWithPrivileges(LAuthorizationRef auth, const char* program, const char* const argv[], bool wait,
-                          const char* prompt, int* exitStatus);
+LTaskResult RunAsAdministrator(LTaskContext* ctx, const char* commandLine, bool wait);
+LTaskResult RunWithAuthorization(LAuthorizationRef auth, LTaskContext* ctx, const char* commandLine, bool wait,
+                                 const char* prompt, int* exitStatus);
+LTaskResult ExecuteWithPrivileges(LAuthorizationRef auth, const char* program, const char* const argv[], bool wait,
+                                  const char* prompt, int* exitStatus);

@@ -22,7 +22,7 @@ bool LoadSharedSettings(LXMLNode* root) {
   char error[kShortTextSize] = "";
   // A file that exists but cannot be read must not be replaced by the few
   // settings a writer is about to add.
-  return LoadXMLFile(root, &context, path, error) != 2 || !FileExists(path);
+  return LoadXMLFile(root, &context, path, error) != kTaskFailed || !FileExists(path);
 }
 
 namespace {
@@ -68,7 +68,7 @@ bool SetSharedSetting(const char* section, const char* key, const char* value) {
     char error[kShortTextSize] = "";
     // A file that cannot be read must not be replaced by the few settings
     // a writer is about to add.
-    if (ParseXMLFileBytes(&root, &context, content, error) == 2) return false;
+    if (ParseXMLFileBytes(&root, &context, content, error) == kTaskFailed) return false;
     LXMLNode* sectionNode = root.FindChild(section);
     if (!sectionNode) sectionNode = root.AppendElement(section);
     LXMLNode* keyNode = sectionNode->FindChild(key);

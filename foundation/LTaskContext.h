@@ -38,13 +38,23 @@ enum LWaitResult : int {
 };
 
 // The result of every task the program runs under a task context (network
-// transfers, mail, installers): done, stopped by the user, or failed (the
-// failure reported through the context).
-enum LTaskResult : int {
+// transfers, mail, installers, copies): done, stopped by the user, or failed
+// (the failure reported through the context). The values are the status
+// codes 0, 1 and 2 that callers and sub-programs exchange; a scoped type, so
+// that a task result never mixes with a plain number unseen, whose names are
+// used unqualified.
+enum class LTaskResult : int {
   kTaskDone = 0,
   kTaskStopped = 1,
   kTaskFailed = 2,
 };
+using enum LTaskResult;
+
+// The task result a wait answer amounts to: ready is done, a stop is a stop,
+// and a wait that timed out or failed is a failure.
+constexpr LTaskResult TaskResultOfWait(int wait) {
+  return wait == kWaitReady ? kTaskDone : wait == kWaitStopped ? kTaskStopped : kTaskFailed;
+}
 
 // The record a descriptor wait is given: 8 bytes whose first field is the
 // descriptor watched for input; the waits read only that field. A signal

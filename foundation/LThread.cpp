@@ -214,7 +214,7 @@ void* DetachedCommandThread(void* record) {
   return nullptr;
 }
 
-int RunShellCommand(LTaskContext* ctx, const char* const argv[], int32_t ms, int* exitCode) {
+LTaskResult RunShellCommand(LTaskContext* ctx, const char* const argv[], int32_t ms, int* exitCode) {
   if (exitCode) *exitCode = -1;
   LDetachedCommand* cmd = new LDetachedCommand;
   for (const char* const* a = argv; a && *a; ++a) cmd->arguments.Add(*a);
@@ -222,14 +222,15 @@ int RunShellCommand(LTaskContext* ctx, const char* const argv[], int32_t ms, int
   pthread_t thread;
   if (pthread_create(&thread, nullptr, DetachedCommandThread, cmd) != 0) {
     delete cmd;
-    return kWaitTimedOut;
+    return kTaskFailed;
   }
-  int r = kWaitReady;
+  LTaskResult r = kTaskDone;
   if (ms != 0) {
-    r = ctx->WaitForFd(cmd->finished, ms);
-    if (r == kWaitReady) {
-      r = cmd->nStatus;
-      if (exitCode && r == 0) *exitCode = cmd->nExitCode;
+    const int wait = ctx->WaitForFd(cmd->finished, ms);
+    r = TaskResultOfWait(wait);
+    if (wait == kWaitReady) {
+      r = cmd->nStatus == 0 ? kTaskDone : kTaskFailed;
+      if (exitCode && r == kTaskDone) *exitCode = cmd->nExitCode;
     }
   }
   // From here on the thread owns the record.

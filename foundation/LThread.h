@@ -145,8 +145,9 @@ void* DetachedCommandThread(void* record);
 
 // Runs a program from an argument vector (null-terminated; argv[0] is looked
 // up on PATH) on a detached thread, its standard input at its end. ms is how
-// long to wait through the context; 0 does not wait. Answers 0 finished (the
-// exit code stored; -1 when it did not exit normally), 1 stop requested while
-// waiting, 2 timed out or failed (the exit code left at -1). No shell is
-// involved: the arguments reach the program exactly as given.
-int RunShellCommand(LTaskContext* ctx, const char* const argv[], int32_t ms, int* exitCode);
+// long to wait through the context; 0 does not wait. Answers kTaskDone
+// finished (the exit code stored; -1 when it did not exit normally),
+// kTaskStopped stop requested while waiting, kTaskFailed timed out or failed
+// (the exit code left at -1). No shell is involved: the arguments reach the
+// program exactly as given.
+LTaskResult RunShellCommand(LTaskContext* ctx, const char* const argv[], int32_t ms, int* exitCode);

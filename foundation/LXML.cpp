@@ -377,38 +377,37 @@ bool RefuseTooLargeFile(uint64_t size, char error[kShortTextSize]) {
   return true;
 }
 
-int ParseFileText(LXMLNode* root, LTaskContext* context, const LString& text, char error[kShortTextSize]) {
+LTaskResult ParseFileText(LXMLNode* root, LTaskContext* context, const LString& text, char error[kShortTextSize]) {
   LXMLParseState state;
   state.pText = text.c_str();
   CopyStringBounded(state.szError, error, kShortTextSize);
   state.pContext = context;
   ParseXMLContent(root, &state);
   CopyStringBounded(error, state.szError, kShortTextSize);
-  return state.bStopped || (context && context->IsStopRequested()) ? 1 : 0;
+  return state.bStopped || (context && context->IsStopRequested()) ? kTaskStopped : kTaskDone;
 }
 
 }  // namespace
 
-int LoadXMLFile(LXMLNode* root, LTaskContext* context, const char* path,
-                char error[kShortTextSize]) {
+LTaskResult LoadXMLFile(LXMLNode* root, LTaskContext* context, const char* path, char error[kShortTextSize]) {
   struct stat info;
   if (!FileExists(path) || stat(path, &info) != 0) {
     SNPrintf(error, kShortTextSize, "File does not exist: %s", path);
-    return 2;
+    return kTaskFailed;
   }
-  if (RefuseTooLargeFile(static_cast<uint64_t>(info.st_size), error)) return 2;
-  if (context && context->IsStopRequested()) return 1;
+  if (RefuseTooLargeFile(static_cast<uint64_t>(info.st_size), error)) return kTaskFailed;
+  if (context && context->IsStopRequested()) return kTaskStopped;
   LString text;
   if (!ReadTextFile(path, text)) {
     SNPrintf(error, kShortTextSize, "Cannot open xml file: %s", path);
-    return 2;
+    return kTaskFailed;
   }
   return ParseFileText(root, context, text, error);
 }
 
-int ParseXMLFileBytes(LXMLNode* root, LTaskContext* context, LString& bytes, char error[kShortTextSize]) {
-  if (RefuseTooLargeFile(bytes.nLength, error)) return 2;
-  if (context && context->IsStopRequested()) return 1;
+LTaskResult ParseXMLFileBytes(LXMLNode* root, LTaskContext* context, LString& bytes, char error[kShortTextSize]) {
+  if (RefuseTooLargeFile(bytes.nLength, error)) return kTaskFailed;
+  if (context && context->IsStopRequested()) return kTaskStopped;
   LString text;
   DecodeFileText(bytes, text);
   return ParseFileText(root, context, text, error);

@@ -18,8 +18,7 @@
 
 #include "foundation/LContainers.h"
 #include "foundation/LString.h"
-
-class LTaskContext;
+#include "foundation/LTaskContext.h"
 
 // One node of a tree. An element has a name and no text; a text node has a
 // text and no name. The tree owns everything: deleting a node frees its
@@ -75,14 +74,15 @@ struct LXMLParseState {
   int nDepth = 0;
 };
 
-// Reads a file into the root's children. 0 parsed (a parse error is in the
-// error buffer), 1 the task context asked to stop, 2 the file could not be
-// read (the message is in the error buffer).
-int LoadXMLFile(LXMLNode* root, LTaskContext* context, const char* path,
-                char error[kShortTextSize]);
+// Reads a file into the root's children. kTaskDone parsed (a parse error is
+// in the error buffer), kTaskStopped the task context asked to stop,
+// kTaskFailed the file could not be read (the message is in the error
+// buffer).
+LTaskResult LoadXMLFile(LXMLNode* root, LTaskContext* context, const char* path, char error[kShortTextSize]);
 // The same for a file's bytes read elsewhere (for example under a lock);
-// the bytes are taken over. 2 when the tree would not fit the memory left.
-int ParseXMLFileBytes(LXMLNode* root, LTaskContext* context, LString& bytes, char error[kShortTextSize]);
+// the bytes are taken over. kTaskFailed when the tree would not fit the
+// memory left.
+LTaskResult ParseXMLFileBytes(LXMLNode* root, LTaskContext* context, LString& bytes, char error[kShortTextSize]);
 // Parses text from memory into the root's children; the error buffer gets
 // the first error or stays as it was (callers empty it first).
 void ParseXMLString(LXMLNode* root, const char* text, char error[kShortTextSize]);

@@ -20,8 +20,8 @@ bool LCocoaAppleScript::initWithContentsOfURL(const char* composer) {
   return szComposer[0] != '\0';
 }
 
-int LCocoaAppleScript::runWithEventDescriptorReturn(LTaskContext& task, const char* function,
-                                                     const LScriptParameters& parameters) {
+LTaskResult LCocoaAppleScript::runWithEventDescriptorReturn(LTaskContext& task, const char* function,
+                                                            const LScriptParameters& parameters) {
   if (!szComposer[0] || !function) return kTaskFailed;
   const bool attach = strcasecmp(function, "send_email_attach") == 0;
   if (!attach && strcasecmp(function, "create_email") != 0) return kTaskFailed;
@@ -39,7 +39,7 @@ int LCocoaAppleScript::runWithEventDescriptorReturn(LTaskContext& task, const ch
   for (const std::string& a : arguments) argv.push_back(a.c_str());
   argv.push_back(nullptr);
   int exitCode = -1;
-  const int r = RunShellCommand(&task, argv.data(), kComposerWaitMs, &exitCode);
+  const LTaskResult r = RunShellCommand(&task, argv.data(), kComposerWaitMs, &exitCode);
   if (r == kTaskStopped) return kTaskStopped;
   // Still running after the wait (2): the mail program holds the message
   // open in the foreground.

@@ -35,7 +35,8 @@ class LCocoaAppleScript {
   // the message (or still shows it after the wait), kTaskStopped when the
   // task was stopped, kTaskFailed for a failure, an unknown handler or
   // parameters that do not fit it.
-  int runWithEventDescriptorReturn(LTaskContext& task, const char* function, const LScriptParameters& parameters);
+  LTaskResult runWithEventDescriptorReturn(LTaskContext& task, const char* function,
+                                           const LScriptParameters& parameters);
   // Whether the handler ran and reported success.
   bool run(LTaskContext& task, const char* function, const LScriptParameters& parameters) {
     return runWithEventDescriptorReturn(task, function, parameters) == kTaskDone;

@@ -76,19 +76,19 @@ class LHTTPStream {
   explicit LHTTPStream(bool tls) : bTLS(tls) {}
   ~LHTTPStream() { CloseSocket(&nSocket); }
 
-  int Connect(LTaskContext& task, const char* hostText, uint32_t budget) {
+  LTaskResult Connect(LTaskContext& task, const char* hostText, uint32_t budget) {
     return bTLS ? ConnectTLS(task, connection, hostText, budget)
                 : SocketConnect(task, &nSocket, hostText, budget);
   }
-  int Send(LTaskContext& task, const LString& bytes, uint32_t budget) {
+  LTaskResult Send(LTaskContext& task, const LString& bytes, uint32_t budget) {
     return bTLS ? connection.Send(task, bytes.c_str(), bytes.Length(), budget)
                 : SocketSendAll(task, nSocket, bytes.c_str(), bytes.Length(), budget);
   }
-  int ReadLine(LTaskContext& task, LFormatBuffer& line, uint32_t budget) {
+  LTaskResult ReadLine(LTaskContext& task, LFormatBuffer& line, uint32_t budget) {
     return bTLS ? connection.ReadHeaderLineFixed(task, line, budget)
                 : ReadHTTPHeaderLineFixedPlain(task, nSocket, line, budget);
   }
-  int ReceiveExact(LTaskContext& task, void* buffer, uint64_t size, uint64_t* length, uint32_t budget) {
+  LTaskResult ReceiveExact(LTaskContext& task, void* buffer, uint64_t size, uint64_t* length, uint32_t budget) {
     return bTLS ? connection.ReceiveExact(task, buffer, size, length, budget)
                 : SocketReceiveExact(task, nSocket, buffer, size, length, budget);
   }
@@ -128,11 +128,11 @@ bool IsContentLengthHeader(const char* line, const char** value) {
 }
 
 // Reads the status line, headers and body of a GET into the file.
-int HTTPGetToFile(LTaskContext& task, LHTTPStream& stream, const LHTTPTarget& target, const char* path,
-                  uint64_t maxBytes) {
+LTaskResult HTTPGetToFile(LTaskContext& task, LHTTPStream& stream, const LHTTPTarget& target, const char* path,
+                          uint64_t maxBytes) {
   LString request;
   FormatGetRequest(request, target);
-  int r = stream.Send(task, request, kDownloadRequestMs);
+  LTaskResult r = stream.Send(task, request, kDownloadRequestMs);
   if (r != kTaskDone) return r;
 
   char statusLine[kShortTextSize];
@@ -196,13 +196,13 @@ int HTTPGetToFile(LTaskContext& task, LHTTPStream& stream, const LHTTPTarget& ta
 }
 
 // Sends the GET and reads the raw reply into the buffer.
-int HTTPGetRaw(LTaskContext& task, LHTTPStream& stream, const LHTTPTarget& target, char* buffer,
-               uint64_t size, uint32_t budget) {
+LTaskResult HTTPGetRaw(LTaskContext& task, LHTTPStream& stream, const LHTTPTarget& target, char* buffer, uint64_t size,
+                       uint32_t budget) {
   LString request;
   FormatGetRequest(request, target);
   const uint32_t sendBudget =
       budget >= kWaitForever - kBufferRequestExtraMs ? kWaitForever : budget + kBufferRequestExtraMs;
-  int r = stream.Send(task, request, sendBudget);
+  LTaskResult r = stream.Send(task, request, sendBudget);
   if (r != kTaskDone) return r;
   uint64_t got = 0;
   // The server's close (or the budget) ends the reply; neither is an error.
@@ -211,39 +211,39 @@ int HTTPGetRaw(LTaskContext& task, LHTTPStream& stream, const LHTTPTarget& targe
   return r == kTaskStopped ? kTaskStopped : kTaskDone;
 }
 
-int GetToBuffer(LTaskContext& task, const char* url, bool alwaysTLS, char* buffer, uint64_t size,
-                uint32_t budget) {
+LTaskResult GetToBuffer(LTaskContext& task, const char* url, bool alwaysTLS, char* buffer, uint64_t size,
+                        uint32_t budget) {
   if (!buffer || size == 0) return kTaskFailed;
   buffer[0] = '\0';
   LHTTPTarget target;
   if (!ParseTarget(url, alwaysTLS, &target)) return kTaskFailed;
   LHTTPStream stream(target.bTLS);
-  int r = stream.Connect(task, target.szHost, target.bTLS ? kBufferTLSConnectMs : budget);
+  LTaskResult r = stream.Connect(task, target.szHost, target.bTLS ? kBufferTLSConnectMs : budget);
   if (r != kTaskDone) return r;
   return HTTPGetRaw(task, stream, target, buffer, size, budget);
 }
 
 }  // namespace
 
-int DownloadURLToFile(LTaskContext& task, const char* url, const char* path, uint64_t maxBytes) {
+LTaskResult DownloadURLToFile(LTaskContext& task, const char* url, const char* path, uint64_t maxBytes) {
   LHTTPTarget target;
   if (!path || !*path || !ParseTarget(url, false, &target)) return kTaskFailed;
   LHTTPStream stream(target.bTLS);
-  int r = stream.Connect(task, target.szHost, kDownloadConnectMs);
+  LTaskResult r = stream.Connect(task, target.szHost, kDownloadConnectMs);
   if (r != kTaskDone) return r;
   return HTTPGetToFile(task, stream, target, path, maxBytes);
 }
 
-int HTTPGetToBuffer(LTaskContext& task, const char* url, char* buffer, uint64_t size, uint32_t budget) {
+LTaskResult HTTPGetToBuffer(LTaskContext& task, const char* url, char* buffer, uint64_t size, uint32_t budget) {
   return GetToBuffer(task, url, false, buffer, size, budget);
 }
 
-int HTTPSGetToBuffer(LTaskContext& task, const char* url, char* buffer, uint64_t size, uint32_t budget) {
+LTaskResult HTTPSGetToBuffer(LTaskContext& task, const char* url, char* buffer, uint64_t size, uint32_t budget) {
   return GetToBuffer(task, url, true, buffer, size, budget);
 }
 
-int SocketHTTPPostForm(LTaskContext& task, int fd, const char* hostText, const char* path,
-                       const char* body, uint32_t budget) {
+LTaskResult SocketHTTPPostForm(LTaskContext& task, int fd, const char* hostText, const char* path, const char* body,
+                               uint32_t budget) {
   if (fd == -1) return kTaskDone;
   if (!path || !*path) path = "/";
   if (!IsValidHostText(hostText) || !IsValidRequestPath(path)) return kTaskFailed;
@@ -254,7 +254,7 @@ int SocketHTTPPostForm(LTaskContext& task, int fd, const char* hostText, const c
                "POST %s HTTP/1.0\r\nHost: %s\r\nContent-Type: application/x-www-form-urlencoded\r\n"
                "Content-Length: %llu\r\n\r\n",
                path, hostText, static_cast<unsigned long long>(bodyLength));
-  int r = SocketSendAll(task, fd, head.c_str(), head.Length(), budget);
+  LTaskResult r = SocketSendAll(task, fd, head.c_str(), head.Length(), budget);
   if (r != kTaskDone) return r;
   return SocketSendAll(task, fd, body, bodyLength, budget);
 }

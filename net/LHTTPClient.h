@@ -1,7 +1,7 @@
-// A minimal HTTP/1.0 client for the program's own fetches: a GET into a
-// file, a GET whose whole reply lands in a buffer, and the form POST. Every
-// request is a fresh connection that the server closes after its reply.
-// Statuses are those of net/LSocket.h: 0 done, 1 stopped, 2 failed.
+// A minimal HTTP/1.0 client for the program's own fetches: a GET into a file,
+// a GET whose whole reply lands in a buffer, and the form POST. Every request
+// is a fresh connection that the server closes after its reply. Statuses are
+// those of net/LSocket.h: kTaskDone, kTaskStopped or kTaskFailed.
 //
 // A URL is "scheme://host[:port]/path". The request goes over TLS for
 // "https" (default port 443) and over plain TCP for "http" (default port
@@ -25,23 +25,23 @@ constexpr uint64_t kDefaultDownloadLimit = 1ULL << 30;
 // leaves an earlier file there as it was. Redirects are not followed. A body
 // longer than maxBytes (by its Content-Length, or as it arrives), a reply cut
 // short, or a malformed reply fails.
-int DownloadURLToFile(LTaskContext& task, const char* url, const char* path,
-                      uint64_t maxBytes = kDefaultDownloadLimit);
+LTaskResult DownloadURLToFile(LTaskContext& task, const char* url, const char* path,
+                              uint64_t maxBytes = kDefaultDownloadLimit);
 
 // GET over plain HTTP (over TLS when the URL says "https"); the raw reply
 // (status line, headers and body) fills the buffer until it holds size - 1
-// bytes or the server closes, and is NUL-terminated. 0 when the request
-// went out, 1 stopped, 2 when connecting or sending failed (the buffer is
-// then empty).
-int HTTPGetToBuffer(LTaskContext& task, const char* url, char* buffer, uint64_t size, uint32_t budget);
+// bytes or the server closes, and is NUL-terminated. kTaskDone when the
+// request went out, kTaskStopped, kTaskFailed when connecting or sending
+// failed (the buffer is then empty).
+LTaskResult HTTPGetToBuffer(LTaskContext& task, const char* url, char* buffer, uint64_t size, uint32_t budget);
 // The same, always over TLS.
-int HTTPSGetToBuffer(LTaskContext& task, const char* url, char* buffer, uint64_t size, uint32_t budget);
+LTaskResult HTTPSGetToBuffer(LTaskContext& task, const char* url, char* buffer, uint64_t size, uint32_t budget);
 
 // Sends a form POST (head, then the body) on a connected descriptor; the
-// caller reads the reply. 0 sent (or nothing done when the descriptor is
-// -1), 1 stopped, 2 failed or refused.
-int SocketHTTPPostForm(LTaskContext& task, int fd, const char* hostText, const char* path,
-                       const char* body, uint32_t budget);
+// caller reads the reply. kTaskDone sent (or nothing done when the descriptor
+// is -1), kTaskStopped, kTaskFailed or refused.
+LTaskResult SocketHTTPPostForm(LTaskContext& task, int fd, const char* hostText, const char* path, const char* body,
+                               uint32_t budget);
 
 // The status code of a status line: the number after "HTTP/1.x "; 0 when
 // the text holds no "HTTP/1.".

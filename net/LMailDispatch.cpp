@@ -78,7 +78,7 @@ class LSendmailInput final : public LMailOutput {
   LSendmailInput(const LSendmailInput&) = delete;
   LSendmailInput& operator=(const LSendmailInput&) = delete;
 
-  int Write(LTaskContext& task, const void* bytes, uint64_t length, uint32_t budget) override {
+  LTaskResult Write(LTaskContext& task, const void* bytes, uint64_t length, uint32_t budget) override {
     if (task.IsStopRequested()) return kTaskStopped;
     LBrokenPipeGuard guard;
     const char* p = static_cast<const char*>(bytes);
@@ -125,7 +125,7 @@ LSMTPMessage MessageOf(const LEmailRequest& request) {
 
 // Sends through the configured server (with useHost) or directly, with the
 // server's account from the preferences.
-int SendThroughSMTP(LTaskContext& task, LSMTPMessage& message, bool useHost, bool sendDirectly, bool ssl) {
+LTaskResult SendThroughSMTP(LTaskContext& task, LSMTPMessage& message, bool useHost, bool sendDirectly, bool ssl) {
   char host[kShortTextSize] = "", user[kShortTextSize] = "", password[kShortTextSize] = "";
   if (useHost) {
     GetCurrentUserProfileString(kEmailSection, "MailSMTPHost", "", host);
@@ -137,7 +137,7 @@ int SendThroughSMTP(LTaskContext& task, LSMTPMessage& message, bool useHost, boo
   message.pPassword = password;
   message.bSendDirectly = sendDirectly;
   message.bSSL = ssl;
-  const int r = SendSMTPMail(task, message);
+  const LTaskResult r = SendSMTPMail(task, message);
   // The password does not outlive the send in this buffer.
   explicit_bzero(password, sizeof password);
   return r;
@@ -145,8 +145,8 @@ int SendThroughSMTP(LTaskContext& task, LSMTPMessage& message, bool useHost, boo
 
 }  // namespace
 
-int SendMailWithAppleMail(LTaskContext& task, const char* recipients, const char* subject, const char* body,
-                          const char* const* attachments, uint32_t attachmentCount, bool send) {
+LTaskResult SendMailWithAppleMail(LTaskContext& task, const char* recipients, const char* subject, const char* body,
+                                  const char* const* attachments, uint32_t attachmentCount, bool send) {
   recipients = recipients ? recipients : "";
   subject = subject ? subject : "";
   body = body ? body : "";
@@ -188,8 +188,8 @@ int SendMailWithAppleMail(LTaskContext& task, const char* recipients, const char
   LScriptParameters parameters = {{recipients}, {recipients}, {subject}, {body[0] ? body : " "}};
   if (withAttachments) parameters.push_back(std::move(files));
   parameters.push_back({send ? "true" : "false"});
-  const int r = script.runWithEventDescriptorReturn(task, withAttachments ? "send_email_attach" : "create_email",
-                                                    parameters);
+  const LTaskResult r =
+      script.runWithEventDescriptorReturn(task, withAttachments ? "send_email_attach" : "create_email", parameters);
   if (r == kTaskStopped) return kTaskStopped;
   if (r == kTaskDone) return kTaskDone;
   task.ReportError("There was a problem running the script");
@@ -198,7 +198,7 @@ int SendMailWithAppleMail(LTaskContext& task, const char* recipients, const char
 
 void ShowAccessibilityPrompt() {}
 
-int SendMailWithSendmail(LTaskContext& task, const LMailMessage& message) {
+LTaskResult SendMailWithSendmail(LTaskContext& task, const LMailMessage& message) {
   const char* recipients = message.pRecipients ? message.pRecipients : "";
   const char* sender = message.pSender ? message.pSender : "";
   task.SetStatusText("Sending Email", 0);
@@ -213,7 +213,7 @@ int SendMailWithSendmail(LTaskContext& task, const LMailMessage& message) {
     return kTaskFailed;
   }
   LSendmailInput input(inputFd);
-  const int r = WriteSendmailMessage(task, message, input);
+  const LTaskResult r = WriteSendmailMessage(task, message, input);
   if (r != kTaskDone) {
     // Killed before its input ends, the tool never sends what it has.
     KillChildProcess(pid);
@@ -224,7 +224,7 @@ int SendMailWithSendmail(LTaskContext& task, const LMailMessage& message) {
   }
   input.Close();
   int exitCode = -1;
-  const int w = WaitForChildExit(&task, pid, &exitCode);
+  const LTaskResult w = WaitForChildExit(&task, pid, &exitCode);
   if (w == kTaskStopped) return kTaskStopped;
   if (w != kTaskDone || exitCode != 0) {
     task.ReportErrorF("The unix \"sendmail\" tool could not send the email (exit status %d). %s", exitCode,
@@ -241,7 +241,7 @@ bool GetSystemMailSettings(char host[kShortTextSize], char account[kShortTextSiz
   return host[0] && account[0];
 }
 
-int SendEmail(LTaskContext& task, LEmailRequest& request) {
+LTaskResult SendEmail(LTaskContext& task, LEmailRequest& request) {
   request.bOpenedInMailProgram = false;
   char shown[kShortTextSize];
   StrlcpyUTF8(shown, request.strRecipients.c_str(), sizeof shown);
@@ -251,8 +251,9 @@ int SendEmail(LTaskContext& task, LEmailRequest& request) {
   char value[kShortTextSize];
   GetCurrentUserProfileString(kEmailSection, "UseAppleMail", "", value);
   if (value[0] != '0') {
-    const int r = SendMailWithAppleMail(task, request.strRecipients.c_str(), request.strSubject.c_str(),
-                                        request.strBody.c_str(), request.ppAttachments, request.nAttachmentCount, true);
+    const LTaskResult r =
+        SendMailWithAppleMail(task, request.strRecipients.c_str(), request.strSubject.c_str(), request.strBody.c_str(),
+                              request.ppAttachments, request.nAttachmentCount, true);
     if (r == kTaskDone) {
       request.bOpenedInMailProgram = true;
       task.SetStatusText("The message was opened in your mail program, to be sent from there.", 1);
@@ -277,7 +278,7 @@ bool IsSMTPServerMethodChosen() {
   return !IsFlagSet("UseSendMail") && !IsFlagSet("SendDirect") && IsFlagSet("UseSMTPHost") && host[0];
 }
 
-int SendEmailOverVerifiedSMTP(LTaskContext& task, LEmailRequest& request) {
+LTaskResult SendEmailOverVerifiedSMTP(LTaskContext& task, LEmailRequest& request) {
   request.bOpenedInMailProgram = false;
   if (!IsSMTPServerMethodChosen()) {
     task.ReportError("This email is sent only through an SMTP mail server, and the Email Settings choose another way.");

@@ -2,8 +2,8 @@
 // preferences, the desktop's mail program, the sendmail tool or the
 // program's own SMTP client.
 //
-// The desktop's mail program (xdg-email) only opens the message for the
-// user, who sends it from there: SendEmail then answers 0 and marks the
+// The desktop's mail program (xdg-email) only opens the message for the user,
+// who sends it from there: SendEmail then answers kTaskDone and marks the
 // request as opened, so callers say that the message was opened in the mail
 // program, never that it was sent.
 #pragma once
@@ -27,33 +27,33 @@ struct LEmailRequest {
   bool bOpenedInMailProgram = false;
 };
 
-// Sends the request the way the Email preferences say: 0 sent (or opened in
-// the mail program), 1 stopped, 2 failed (the failure reported through the
-// task).
-int SendEmail(LTaskContext& task, LEmailRequest& request);
+// Sends the request the way the Email preferences say: kTaskDone sent (or
+// opened in the mail program), kTaskStopped, kTaskFailed (the failure reported
+// through the task).
+LTaskResult SendEmail(LTaskContext& task, LEmailRequest& request);
 
 // Whether the Email preferences choose a configured SMTP mail server (not
 // the desktop's mail program, the sendmail tool or direct delivery).
 bool IsSMTPServerMethodChosen();
 // Sends the request only through that server, encrypted (implicit TLS or
 // STARTTLS) with its certificate verified whatever the SSL preference, and
-// never directly to the recipient's mail exchanger: for messages that carry
-// a secret. 2 with a reported text when another method is chosen; else as
-// SendEmail.
-int SendEmailOverVerifiedSMTP(LTaskContext& task, LEmailRequest& request);
+// never directly to the recipient's mail exchanger: for messages that carry a
+// secret. kTaskFailed with a reported text when another method is chosen; else
+// as SendEmail.
+LTaskResult SendEmailOverVerifiedSMTP(LTaskContext& task, LEmailRequest& request);
 
-// Opens the message in the desktop's mail program. 0 when the program took
-// it, else 2 with a reported text. With send set the recipients must not be
-// empty; the program still only opens the message.
-int SendMailWithAppleMail(LTaskContext& task, const char* recipients, const char* subject, const char* body,
-                          const char* const* attachments, uint32_t attachmentCount, bool send);
+// Opens the message in the desktop's mail program. kTaskDone when the program
+// took it, else kTaskFailed with a reported text. With send set the recipients
+// must not be empty; the program still only opens the message.
+LTaskResult SendMailWithAppleMail(LTaskContext& task, const char* recipients, const char* subject, const char* body,
+                                  const char* const* attachments, uint32_t attachmentCount, bool send);
 
-// Hands the message to the sendmail tool found on PATH ("-f <sender> -oi
-// -t", the sendmail form on its standard input). 0 when the tool took it and
-// ended with status 0; 1 stopped (the tool is killed before its input is
-// closed, so no partial message goes out); 2 when it could not be started,
-// did not take the whole message or ended with another status.
-int SendMailWithSendmail(LTaskContext& task, const LMailMessage& message);
+// Hands the message to the sendmail tool found on PATH ("-f <sender> -oi -t",
+// the sendmail form on its standard input). kTaskDone when the tool took it
+// and ended with status 0; kTaskStopped (the tool is killed before its input
+// is closed, so no partial message goes out); kTaskFailed when it could not be
+// started, did not take the whole message or ended with another status.
+LTaskResult SendMailWithSendmail(LTaskContext& task, const LMailMessage& message);
 
 // Asks the user to let the program control the mail program. Nothing to ask
 // on this desktop: any program may hand a message to the mail program.

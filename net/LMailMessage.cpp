@@ -110,8 +110,8 @@ enum class LStopRule {
 
 // Streams a file as base64 lines. Progress goes from start over span: with
 // an interval, at most once per interval; without, after every piece.
-int StreamFileBase64(LTaskContext& task, LMailOutput& out, const char* path, double start, double span,
-                     LStopRule stopRule, uint32_t progressIntervalMs) {
+LTaskResult StreamFileBase64(LTaskContext& task, LMailOutput& out, const char* path, double start, double span,
+                             LStopRule stopRule, uint32_t progressIntervalMs) {
   LAttachmentFile file(path);
   if (!file.HasContent()) return kTaskDone;
   task.SetProgress(start);
@@ -124,7 +124,7 @@ int StreamFileBase64(LTaskContext& task, LMailOutput& out, const char* path, dou
     if (n <= 0) break;  // the end (a read error ends the part too)
     position += static_cast<uint64_t>(n);
     EncodeBase64Lines(block, static_cast<uint64_t>(n), lines);
-    const int r = out.Write(task, lines.c_str(), lines.Length(), kPieceBudgetMs);
+    const LTaskResult r = out.Write(task, lines.c_str(), lines.Length(), kPieceBudgetMs);
     if (r != kTaskDone) return r;
     if (task.IsStopRequested()) return stopRule == LStopRule::kAnswerStop ? kTaskStopped : kTaskDone;
     const uint32_t now = TaskClockMs();
@@ -149,7 +149,8 @@ bool NeedsEscape(unsigned char c) { return c < 33 || c >= 127 || c == '?' || c =
 
 // Formats and writes one piece.
 template <LFormatValue... A>
-int WriteFormatted(LTaskContext& task, LMailOutput& out, uint32_t budget, const char* format, const A&... args) {
+LTaskResult WriteFormatted(LTaskContext& task, LMailOutput& out, uint32_t budget, const char* format,
+                           const A&... args) {
   LString text;
   FormatString(text, format, args...);
   return out.Write(task, text.c_str(), text.Length(), budget);
@@ -243,17 +244,17 @@ void CopyHeaderValue(char out[kShortTextSize], const char* text) {
 
 // ---- The SMTP form ----
 
-int SendBase64Lines(LTaskContext& task, LMailOutput& out, const void* bytes, uint64_t length) {
+LTaskResult SendBase64Lines(LTaskContext& task, LMailOutput& out, const void* bytes, uint64_t length) {
   LString lines;
   EncodeBase64Lines(bytes, length, lines);
   return out.Write(task, lines.c_str(), lines.Length(), kPieceBudgetMs);
 }
 
-int SendFileBase64(LTaskContext& task, LMailOutput& out, const char* path, double start, double span) {
+LTaskResult SendFileBase64(LTaskContext& task, LMailOutput& out, const char* path, double start, double span) {
   return StreamFileBase64(task, out, path, start, span, LStopRule::kEndQuietly, kProgressIntervalMs);
 }
 
-int SendBodyText(LTaskContext& task, LMailOutput& out, const char* text) {
+LTaskResult SendBodyText(LTaskContext& task, LMailOutput& out, const char* text) {
   if (!text) return kTaskDone;
   const char* p = text;
   for (;;) {
@@ -273,7 +274,7 @@ int SendBodyText(LTaskContext& task, LMailOutput& out, const char* text) {
         while (piece > 0 && IsContinuationByte(static_cast<unsigned char>(p[piece]))) --piece;
         if (piece == 0) piece = kMailBodyLineMax;  // no character start at all: damaged text
       }
-      int r = p[0] == '.' ? out.Write(task, ".", 1, kBodyBudgetMs) : kTaskDone;
+      LTaskResult r = p[0] == '.' ? out.Write(task, ".", 1, kBodyBudgetMs) : kTaskDone;
       if (r == kTaskDone) r = out.Write(task, p, piece, kBodyBudgetMs);
       if (r == kTaskDone) r = out.Write(task, "\r\n", 2, kBodyBudgetMs);
       if (r != kTaskDone) return r;
@@ -282,10 +283,10 @@ int SendBodyText(LTaskContext& task, LMailOutput& out, const char* text) {
     }
     if (length > 0 || ended) {
       if (p[0] == '.') {
-        const int r = out.Write(task, ".", 1, kBodyBudgetMs);
+        const LTaskResult r = out.Write(task, ".", 1, kBodyBudgetMs);
         if (r != kTaskDone) return r;
       }
-      int r = out.Write(task, p, length, kBodyBudgetMs);
+      LTaskResult r = out.Write(task, p, length, kBodyBudgetMs);
       if (r == kTaskDone && ended) r = out.Write(task, "\r\n", 2, kBodyBudgetMs);
       if (r != kTaskDone) return r;
     }
@@ -295,12 +296,13 @@ int SendBodyText(LTaskContext& task, LMailOutput& out, const char* text) {
   }
 }
 
-int SendTextPart(LTaskContext& task, LMailOutput& out, const char* body) {
-  const int r = out.WriteText(task, "Content-Type: text/plain; charset=\"utf-8\"\r\n\r\n", kPieceBudgetMs);
+LTaskResult SendTextPart(LTaskContext& task, LMailOutput& out, const char* body) {
+  const LTaskResult r = out.WriteText(task, "Content-Type: text/plain; charset=\"utf-8\"\r\n\r\n", kPieceBudgetMs);
   return r != kTaskDone ? r : SendBodyText(task, out, body);
 }
 
-int WriteSMTPMessage(LTaskContext& task, const LMailMessage& message, LMailOutput& out, const char* envelopeSender) {
+LTaskResult WriteSMTPMessage(LTaskContext& task, const LMailMessage& message, LMailOutput& out,
+                             const char* envelopeSender) {
   task.SetProgress(0.2);
   task.SetStatusText("Sending Message Text", 1);
   char sender[kShortTextSize], recipients[kShortTextSize], subject[kShortTextSize];
@@ -315,7 +317,7 @@ int WriteSMTPMessage(LTaskContext& task, const LMailMessage& message, LMailOutpu
   SNPrintf(header, sizeof header,
            "MIME-Version: 1.0\r\nFrom: %s\r\nTo: %s\r\nSubject: %s\r\nDate: %s\r\nX-Mailer: %s %s\r\n", sender,
            recipients, encodedSubject, date, "Pursewell", PW_COMPANY_WEB_HOST);
-  int r = out.WriteText(task, header, kPieceBudgetMs);
+  LTaskResult r = out.WriteText(task, header, kPieceBudgetMs);
   if (r != kTaskDone) return r;
   if (!message.HasAttachments()) return SendTextPart(task, out, message.pBody);
 
@@ -346,22 +348,22 @@ int WriteSMTPMessage(LTaskContext& task, const LMailMessage& message, LMailOutpu
 
 // ---- The sendmail form ----
 
-int WriteBase64Lines(LTaskContext& task, LMailOutput& out, const void* bytes, uint64_t length) {
+LTaskResult WriteBase64Lines(LTaskContext& task, LMailOutput& out, const void* bytes, uint64_t length) {
   return SendBase64Lines(task, out, bytes, length);
 }
 
-int WriteFileBase64(LTaskContext& task, LMailOutput& out, const char* path, double start, double span) {
+LTaskResult WriteFileBase64(LTaskContext& task, LMailOutput& out, const char* path, double start, double span) {
   return StreamFileBase64(task, out, path, start, span, LStopRule::kAnswerStop, 0);
 }
 
-int WriteSendmailMessage(LTaskContext& task, const LMailMessage& message, LMailOutput& out) {
+LTaskResult WriteSendmailMessage(LTaskContext& task, const LMailMessage& message, LMailOutput& out) {
   char sender[kShortTextSize], recipients[kShortTextSize], subject[kShortTextSize];
   CopyHeaderValue(sender, message.pSender);
   CopyHeaderValue(recipients, message.pRecipients);
   CopyHeaderValue(subject, message.pSubject);
   const char* body = message.pBody ? message.pBody : "";
-  int r = WriteFormatted(task, out, kPieceBudgetMs, "Mime-Version: 1.0\nFrom: %s\nTo: %s\nSubject: %s\n", sender,
-                         recipients, subject);
+  LTaskResult r = WriteFormatted(task, out, kPieceBudgetMs, "Mime-Version: 1.0\nFrom: %s\nTo: %s\nSubject: %s\n",
+                                 sender, recipients, subject);
   if (r != kTaskDone) return r;
   char boundary[kShortTextSize] = "";
   for (int k = 0; k < kSendmailBoundaryVariants; ++k) {

@@ -12,8 +12,8 @@
 // attachments in a multipart/mixed message. Files are streamed in 57-byte
 // blocks, one base64 line each; a message is never built whole in memory.
 //
-// Every writer answers 0 done, 1 stopped, 2 failed (the first failing write
-// ends the message with its status).
+// Every writer answers kTaskDone, kTaskStopped or kTaskFailed (the first
+// failing write ends the message with its status).
 #pragma once
 
 #include <cstdint>
@@ -52,9 +52,10 @@ struct LMailMessage {
 // standard input.
 class LMailOutput {
  public:
-  // Writes every byte within the budget: 0 done, 1 stopped, 2 failed.
-  virtual int Write(LTaskContext& task, const void* bytes, uint64_t length, uint32_t budget) = 0;
-  int WriteText(LTaskContext& task, const char* text, uint32_t budget) {
+  // Writes every byte within the budget: kTaskDone, kTaskStopped or
+  // kTaskFailed.
+  virtual LTaskResult Write(LTaskContext& task, const void* bytes, uint64_t length, uint32_t budget) = 0;
+  LTaskResult WriteText(LTaskContext& task, const char* text, uint32_t budget) {
     return Write(task, text, StringLength(text), budget);
   }
 
@@ -93,32 +94,33 @@ void CopyHeaderValue(char out[kShortTextSize], const char* text);
 
 // ---- The SMTP form ----
 
-// The whole message in the SMTP form (the caller has had the reply 354 to
-// DATA and sends the terminator afterwards). envelopeSender is the address
-// given in MAIL FROM. A stop seen after an attachment answers 1.
-int WriteSMTPMessage(LTaskContext& task, const LMailMessage& message, LMailOutput& out, const char* envelopeSender);
+// The whole message in the SMTP form (the caller has had the reply 354 to DATA
+// and sends the terminator afterwards). envelopeSender is the address given in
+// MAIL FROM. A stop seen after an attachment answers kTaskStopped.
+LTaskResult WriteSMTPMessage(LTaskContext& task, const LMailMessage& message, LMailOutput& out,
+                             const char* envelopeSender);
 
 // The text part: its Content-Type header and the body text.
-int SendTextPart(LTaskContext& task, LMailOutput& out, const char* body);
+LTaskResult SendTextPart(LTaskContext& task, LMailOutput& out, const char* body);
 // The body text: every line ends in CR LF (a lone LF or CR ends a line
 // too); a line longer than 700 characters is broken after its last blank
 // within the first 700, or after 700 characters (never inside a UTF-8
 // character); a line that begins with '.' gets one more. The last line
 // goes without a line end.
-int SendBodyText(LTaskContext& task, LMailOutput& out, const char* text);
+LTaskResult SendBodyText(LTaskContext& task, LMailOutput& out, const char* text);
 // The bytes as base64, one 76-character line per 57 bytes, each ended by
 // CR LF.
-int SendBase64Lines(LTaskContext& task, LMailOutput& out, const void* bytes, uint64_t length);
-// A file's content as base64 lines under a shared lock. A file that cannot
-// be opened or locked, or is empty, sends nothing (0). A stop ends the file
-// early with 0. Progress from start over span, at most twice a second.
-int SendFileBase64(LTaskContext& task, LMailOutput& out, const char* path, double start, double span);
+LTaskResult SendBase64Lines(LTaskContext& task, LMailOutput& out, const void* bytes, uint64_t length);
+// A file's content as base64 lines under a shared lock. A file that cannot be
+// opened or locked, or is empty, sends nothing (kTaskDone). A stop ends the
+// file early with 0. Progress from start over span, at most twice a second.
+LTaskResult SendFileBase64(LTaskContext& task, LMailOutput& out, const char* path, double start, double span);
 
 // ---- The sendmail form ----
 
 // The whole message in the sendmail form.
-int WriteSendmailMessage(LTaskContext& task, const LMailMessage& message, LMailOutput& out);
-// A file as base64 lines ended by CR LF; a stop answers 1. A file that
-// cannot be opened or locked, or is empty, writes nothing (0).
-int WriteFileBase64(LTaskContext& task, LMailOutput& out, const char* path, double start, double span);
-int WriteBase64Lines(LTaskContext& task, LMailOutput& out, const void* bytes, uint64_t length);
+LTaskResult WriteSendmailMessage(LTaskContext& task, const LMailMessage& message, LMailOutput& out);
+// A file as base64 lines ended by CR LF; a stop answers kTaskStopped. A file
+// that cannot be opened or locked, or is empty, writes nothing (kTaskDone).
+LTaskResult WriteFileBase64(LTaskContext& task, LMailOutput& out, const char* path, double start, double span);
+LTaskResult WriteBase64Lines(LTaskContext& task, LMailOutput& out, const void* bytes, uint64_t length);

@@ -64,8 +64,8 @@ bool IsReplyLine(const char* line, uint64_t length) {
 // taken for a later reply. Anything that is not a reply (a line without a
 // code, one longer than any server writes, no end of the reply in sight)
 // ends the read at once with the code 0.
-int ReadReply(LTaskContext& task, LSocketConnection& connection, uint32_t budget, int* code, char* text,
-              bool* startTLS) {
+LTaskResult ReadReply(LTaskContext& task, LSocketConnection& connection, uint32_t budget, int* code, char* text,
+                      bool* startTLS) {
   *code = 0;
   if (text) text[0] = '\0';
   if (startTLS) *startTLS = false;
@@ -77,7 +77,7 @@ int ReadReply(LTaskContext& task, LSocketConnection& connection, uint32_t budget
   char chunk[kReplyChunk];
   for (;;) {
     uint64_t got = 0;
-    const int r = connection.Receive(task, chunk, sizeof chunk, &got, budget);
+    const LTaskResult r = connection.Receive(task, chunk, sizeof chunk, &got, budget);
     if (r != kTaskDone) return r;
     replyTotal += got;
     for (uint64_t i = 0; i < got; ++i) {
@@ -159,25 +159,27 @@ class LSMTPConversation {
         sender_(envelopeSender),
         indeterminate_(indeterminate) {}
 
-  int Run(bool implicitTLS, bool authAllowed);
+  LTaskResult Run(bool implicitTLS, bool authAllowed);
 
  private:
-  int Send(const char* command) { return connection_.Send(task_, command, std::strlen(command), kCommandBudgetMs); }
+  LTaskResult Send(const char* command) {
+    return connection_.Send(task_, command, std::strlen(command), kCommandBudgetMs);
+  }
   // Sends the command and reads the reply: 0 with the code, else the status.
-  int Exchange(const char* command, int* code, char* text = nullptr) {
-    const int r = Send(command);
+  LTaskResult Exchange(const char* command, int* code, char* text = nullptr) {
+    const LTaskResult r = Send(command);
     return r != kTaskDone ? r : ReadSMTPReply(task_, connection_, code, text);
   }
-  int Fail(const char* text) {
+  LTaskResult Fail(const char* text) {
     task_.ReportError(text);
     return kTaskFailed;
   }
-  int StartTLS() {
-    const int r = connection_.StartTLSStatus(kWaitForever, &task_);
+  LTaskResult StartTLS() {
+    const LTaskResult r = connection_.StartTLSStatus(kWaitForever, &task_);
     return r == kTaskFailed ? Fail(kSecureConnectionFailed) : r;
   }
   // What came back was no mail server's reply.
-  int NotAMailServer() {
+  LTaskResult NotAMailServer() {
     if (server_ == message_.pHost)
       task_.ReportErrorF(
           "The server \"%s\" did not answer as a mail server. Please check the SMTP mail host and its port in "
@@ -196,12 +198,12 @@ class LSMTPConversation {
   }
   // EHLO, or HELO for a server that does not know EHLO; notes whether the
   // server offers STARTTLS.
-  int Greet(bool* startTLSOffered);
+  LTaskResult Greet(bool* startTLSOffered);
   // Sends the text base64-encoded on one line (AUTH LOGIN); an empty text
   // gives an empty line.
-  int SendCredential(const char* text);
-  int Authenticate();
-  int Deliver();
+  LTaskResult SendCredential(const char* text);
+  LTaskResult Authenticate();
+  LTaskResult Deliver();
 
   LTaskContext& task_;
   const LSMTPMessage& message_;
@@ -212,15 +214,15 @@ class LSMTPConversation {
   char greeting_[kShortTextSize + 8] = "";
 };
 
-int LSMTPConversation::Run(bool implicitTLS, bool authAllowed) {
+LTaskResult LSMTPConversation::Run(bool implicitTLS, bool authAllowed) {
   task_.SetProgress(0.1);
   task_.SetStatusText("Connected to server", 1);
   if (implicitTLS) {
-    const int r = StartTLS();
+    const LTaskResult r = StartTLS();
     if (r != kTaskDone) return r;
   }
   int code = 0;
-  int r = ReadSMTPReply(task_, connection_, &code);
+  LTaskResult r = ReadSMTPReply(task_, connection_, &code);
   if (r == kTaskStopped) return kTaskStopped;
   if (r == kTaskDone && code == 0) return NotAMailServer();
   if (code != 220) {
@@ -271,12 +273,12 @@ int LSMTPConversation::Run(bool implicitTLS, bool authAllowed) {
   return Deliver();
 }
 
-int LSMTPConversation::Greet(bool* startTLSOffered) {
+LTaskResult LSMTPConversation::Greet(bool* startTLSOffered) {
   char hostName[kShortTextSize];
   GetLocalHostName(hostName);
   SNPrintf(greeting_, sizeof greeting_, "EHLO %s\r\n", hostName);
   int code = 0;
-  int r = Send(greeting_);
+  LTaskResult r = Send(greeting_);
   if (r != kTaskDone) return r;
   r = ReadEHLOReply(task_, connection_, startTLSOffered, &code);
   if (r == kTaskStopped) return kTaskStopped;
@@ -303,19 +305,19 @@ int LSMTPConversation::Greet(bool* startTLSOffered) {
   return kTaskDone;
 }
 
-int LSMTPConversation::SendCredential(const char* text) {
+LTaskResult LSMTPConversation::SendCredential(const char* text) {
   LString line;
   Base64EncodeToString(text, std::strlen(text), line, kBase64NoLineBreaks);
   line.Append("\r\n");
-  const int r = Send(line.c_str());
+  const LTaskResult r = Send(line.c_str());
   // The encoded password does not outlive the send.
   if (line.pBuffer) explicit_bzero(line.pBuffer, line.nLength);
   return r;
 }
 
-int LSMTPConversation::Authenticate() {
+LTaskResult LSMTPConversation::Authenticate() {
   int code = 0;
-  int r = Exchange("AUTH LOGIN\r\n", &code);
+  LTaskResult r = Exchange("AUTH LOGIN\r\n", &code);
   if (r == kTaskStopped) return kTaskStopped;
   if (code == 503) {
     r = Exchange(greeting_, &code);
@@ -342,13 +344,13 @@ int LSMTPConversation::Authenticate() {
   return kTaskDone;
 }
 
-int LSMTPConversation::Deliver() {
+LTaskResult LSMTPConversation::Deliver() {
   const char* recipients = message_.pRecipients;
   int code = 0;
   char text[kShortTextSize];
   LString command;
   FormatString(command, "MAIL FROM:<%s>\r\n", sender_);
-  int r = Exchange(command.c_str(), &code, text);
+  LTaskResult r = Exchange(command.c_str(), &code, text);
   if (r == kTaskStopped) return kTaskStopped;
   if (code != 250) {
     task_.ReportErrorF(
@@ -428,14 +430,15 @@ int LSMTPConversation::Deliver() {
 }
 
 // Connects to the configured server: 0 connected, 1 stopped, 2 not.
-int ConnectConfiguredHost(LTaskContext& task, const char* hostText, LSocketConnection& connection, bool* implicitTLS) {
+LTaskResult ConnectConfiguredHost(LTaskContext& task, const char* hostText, LSocketConnection& connection,
+                                  bool* implicitTLS) {
   char host[kShortTextSize];
   LHostAddressList list;
   list.nPort = SplitHostPort(hostText, host, kSMTPSubmissionPort);
   *implicitTLS = list.nPort == kSMTPImplicitTLSPort;
   ResolveHostAddresses(task, &list, host);
   if (task.IsStopRequested()) return kTaskStopped;
-  int r = connection.Connect(task, hostText, list, kConnectBudgetMs);
+  LTaskResult r = connection.Connect(task, hostText, list, kConnectBudgetMs);
   if (r == kTaskFailed && list.nPort == kSMTPSubmissionPort) {
     list.nPort = SplitHostPort(hostText, host, kSMTPPort);
     *implicitTLS = false;
@@ -446,11 +449,11 @@ int ConnectConfiguredHost(LTaskContext& task, const char* hostText, LSocketConne
 
 // Connects to the mail exchangers of the domain, a second time after a
 // pause: 0 connected, 1 stopped, 2 not.
-int ConnectMailExchanger(LTaskContext& task, const char* domain, LSocketConnection& connection) {
+LTaskResult ConnectMailExchanger(LTaskContext& task, const char* domain, LSocketConnection& connection) {
   LHostAddressList list;
   ResolveMailExchangers(task, &list, domain);
   if (task.IsStopRequested()) return kTaskStopped;
-  int r = connection.Connect(task, domain, list, kConnectBudgetMs);
+  LTaskResult r = connection.Connect(task, domain, list, kConnectBudgetMs);
   if (r != kTaskFailed) return r;
   if (task.Wait(kDirectRetryPauseMs)) return kTaskStopped;
   return connection.Connect(task, domain, list, kConnectBudgetMs);
@@ -458,13 +461,13 @@ int ConnectMailExchanger(LTaskContext& task, const char* domain, LSocketConnecti
 
 // Direct delivery to each of several recipients alone. Any failure makes the
 // result a failure.
-int SendToEachRecipient(LTaskContext& task, const LSMTPMessage& message) {
-  int result = kTaskDone;
+LTaskResult SendToEachRecipient(LTaskContext& task, const LSMTPMessage& message) {
+  LTaskResult result = kTaskDone;
   LAddressListCursor cursor;
   for (bool more = AddressListFirst(&cursor, message.pRecipients); more; more = AddressListNext(&cursor)) {
     LSMTPMessage single = message;
     single.pRecipients = cursor.szAddress;
-    const int r = SendSMTPMail(task, single);
+    const LTaskResult r = SendSMTPMail(task, single);
     if (r == kTaskStopped) return kTaskStopped;
     if (r != kTaskDone) result = kTaskFailed;
   }
@@ -548,21 +551,21 @@ void GetLocalHostName(char out[kShortTextSize]) {
   CopyStringBounded(out, "127.0.0.1", kShortTextSize);
 }
 
-int ReadSMTPReply(LTaskContext& task, LSocketConnection& connection, int* code, char text[kShortTextSize]) {
+LTaskResult ReadSMTPReply(LTaskContext& task, LSocketConnection& connection, int* code, char text[kShortTextSize]) {
   return ReadReply(task, connection, kReplyBudgetMs, code, text, nullptr);
 }
 
-int ReadEHLOReply(LTaskContext& task, LSocketConnection& connection, bool* startTLS, int* code) {
+LTaskResult ReadEHLOReply(LTaskContext& task, LSocketConnection& connection, bool* startTLS, int* code) {
   return ReadReply(task, connection, kEHLOReplyBudgetMs, code, nullptr, startTLS);
 }
 
-int SendMIMEMessage(LTaskContext& task, const LSMTPMessage& message, LSocketConnection& connection,
-                    const char* envelopeSender) {
+LTaskResult SendMIMEMessage(LTaskContext& task, const LSMTPMessage& message, LSocketConnection& connection,
+                            const char* envelopeSender) {
   LConnectionMailOutput out(connection);
   return WriteSMTPMessage(task, message, out, envelopeSender);
 }
 
-int SendSMTPMail(LTaskContext& task, const LSMTPMessage& message) {
+LTaskResult SendSMTPMail(LTaskContext& task, const LSMTPMessage& message) {
   LIndeterminateScope indeterminate(task);
   const char* recipients = message.pRecipients ? message.pRecipients : "";
   if (!recipients[0]) {
@@ -587,7 +590,7 @@ int SendSMTPMail(LTaskContext& task, const LSMTPMessage& message) {
   bool authAllowed = false;
   char domain[kShortTextSize] = "";  // the recipient's domain of direct delivery
   if (host[0]) {
-    const int r = ConnectConfiguredHost(task, host, connection, &implicitTLS);
+    const LTaskResult r = ConnectConfiguredHost(task, host, connection, &implicitTLS);
     if (r == kTaskStopped) return kTaskStopped;
     if (r == kTaskDone) {
       authAllowed = true;
@@ -611,7 +614,7 @@ int SendSMTPMail(LTaskContext& task, const LSMTPMessage& message) {
       return kTaskFailed;
     }
     implicitTLS = false;
-    const int r = ConnectMailExchanger(task, domain, connection);
+    const LTaskResult r = ConnectMailExchanger(task, domain, connection);
     if (r == kTaskStopped) return kTaskStopped;
     if (r != kTaskDone) {
       if (host[0])
@@ -623,7 +626,7 @@ int SendSMTPMail(LTaskContext& task, const LSMTPMessage& message) {
   }
   LSMTPConversation conversation(task, message, connection, authAllowed ? host : domain, sender,
                                  indeterminate);
-  const int r = conversation.Run(implicitTLS, authAllowed);
+  const LTaskResult r = conversation.Run(implicitTLS, authAllowed);
   connection.Close();
   return r;
 }

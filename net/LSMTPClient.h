@@ -1,8 +1,8 @@
 // The SMTP client: delivers one message through the mail server the user
-// configured (port 587 falling back to 25, implicit TLS on 465, STARTTLS,
-// AUTH LOGIN) or directly to the mail exchangers of each recipient's domain.
-// Every failure is reported as a text through the task; the result is 0
-// sent, 1 stopped, 2 failed.
+// configured (port 587 falling back to 25, implicit TLS on 465, STARTTLS, AUTH
+// LOGIN) or directly to the mail exchangers of each recipient's domain. Every
+// failure is reported as a text through the task; the result is kTaskDone
+// sent, kTaskStopped, kTaskFailed.
 //
 // The conversation is strictly sequential (no pipelining) and the
 // connection is never reused for a second message. Addresses holding a
@@ -69,23 +69,24 @@ bool GetAddressDomain(const char* address, char out[kShortTextSize]);
 void GetLocalHostName(char out[kShortTextSize]);
 
 // Delivers the message. The connection is its own and closed on every path.
-int SendSMTPMail(LTaskContext& task, const LSMTPMessage& message);
+LTaskResult SendSMTPMail(LTaskContext& task, const LSMTPMessage& message);
 
-// Reads one reply, all its lines: 0 with the code of its last line, 1 or 2
-// from the receive (the code then 0). What is not a mail server's reply (a
-// line that does not start with a code, a line or reply longer than any
-// server writes) gives 0 with the code 0 as soon as it is seen. With text (260 bytes), the reply's
-// text after its first ':' (else after the code), without line ends.
-int ReadSMTPReply(LTaskContext& task, LSocketConnection& connection, int* code,
-                  char text[kShortTextSize] = nullptr);
+// Reads one reply, all its lines: kTaskDone with the code of its last line,
+// kTaskStopped or kTaskFailed from the receive (the code then 0). What is not
+// a mail server's reply (a line that does not start with a code, a line or
+// reply longer than any server writes) gives kTaskDone with the code 0 as soon
+// as it is seen. With text (260 bytes), the reply's text after its first ':'
+// (else after the code), without line ends.
+LTaskResult ReadSMTPReply(LTaskContext& task, LSocketConnection& connection, int* code,
+                          char text[kShortTextSize] = nullptr);
 // The same for the reply to EHLO, noting whether it offers STARTTLS.
-int ReadEHLOReply(LTaskContext& task, LSocketConnection& connection, bool* startTLS, int* code);
+LTaskResult ReadEHLOReply(LTaskContext& task, LSocketConnection& connection, bool* startTLS, int* code);
 
 // Writes onto a connection.
 class LConnectionMailOutput final : public LMailOutput {
  public:
   explicit LConnectionMailOutput(LSocketConnection& connection) : connection_(connection) {}
-  int Write(LTaskContext& task, const void* bytes, uint64_t length, uint32_t budget) override {
+  LTaskResult Write(LTaskContext& task, const void* bytes, uint64_t length, uint32_t budget) override {
     return connection_.Send(task, bytes, length, budget);
   }
 
@@ -95,5 +96,5 @@ class LConnectionMailOutput final : public LMailOutput {
 
 // The whole message in the SMTP form onto the connection, after the reply
 // 354 to DATA; the caller sends the terminator.
-int SendMIMEMessage(LTaskContext& task, const LSMTPMessage& message, LSocketConnection& connection,
-                    const char* envelopeSender);
+LTaskResult SendMIMEMessage(LTaskContext& task, const LSMTPMessage& message, LSocketConnection& connection,
+                            const char* envelopeSender);

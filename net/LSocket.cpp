@@ -38,7 +38,7 @@ int PollOnce(int fd, short events, int ms) {
   return r == 0 ? 0 : p.revents;
 }
 
-int WaitConnected(LTaskContext& task, int fd, const sockaddr_in& address, uint32_t budget) {
+LTaskResult WaitConnected(LTaskContext& task, int fd, const sockaddr_in& address, uint32_t budget) {
   // What a failed dotted-text conversion gives: never a server.
   if (address.sin_addr.s_addr == INADDR_BROADCAST) return kTaskFailed;
   int r;
@@ -64,8 +64,7 @@ int WaitConnected(LTaskContext& task, int fd, const sockaddr_in& address, uint32
   }
 }
 
-int ReceivePeekedUntil(int fd, char* buffer, uint64_t size, uint64_t* length,
-                       const char* delimiters) {
+LTaskResult ReceivePeekedUntil(int fd, char* buffer, uint64_t size, uint64_t* length, const char* delimiters) {
   *length = 0;
   for (;;) {
     ssize_t n = ::recv(fd, buffer, size, MSG_PEEK);
@@ -99,12 +98,12 @@ void CloseSocket(int* fd) {
   *fd = -1;
 }
 
-int SocketConnectAddress(LTaskContext& task, int* fd, const sockaddr_in& address, uint32_t budget) {
+LTaskResult SocketConnectAddress(LTaskContext& task, int* fd, const sockaddr_in& address, uint32_t budget) {
   CloseSocket(fd);
   if (task.IsStopRequested()) return kTaskStopped;
   int s = OpenStreamSocket(true);
   if (s < 0) return kTaskFailed;
-  int r = WaitConnected(task, s, address, budget);
+  LTaskResult r = WaitConnected(task, s, address, budget);
   if (r != kTaskDone) {
     ::close(s);
     return r;
@@ -113,15 +112,15 @@ int SocketConnectAddress(LTaskContext& task, int* fd, const sockaddr_in& address
   return kTaskDone;
 }
 
-int SocketConnectResolved(LTaskContext& task, int* fd, const LHostAddressList& list, uint32_t budget) {
+LTaskResult SocketConnectResolved(LTaskContext& task, int* fd, const LHostAddressList& list, uint32_t budget) {
   for (uint32_t i = 0; i < list.nCount && i < kMaxHostAddresses; ++i) {
-    int r = SocketConnectAddress(task, fd, ListAddress(list, i), budget);
+    LTaskResult r = SocketConnectAddress(task, fd, ListAddress(list, i), budget);
     if (r != kTaskFailed) return r;
   }
   return kTaskFailed;
 }
 
-int SocketConnect(LTaskContext& task, int* fd, const char* hostText, uint32_t budget) {
+LTaskResult SocketConnect(LTaskContext& task, int* fd, const char* hostText, uint32_t budget) {
   LHostAddressList list;
   if (ResolveHostText(task, hostText, 80, &list) == 0) {
     CloseSocket(fd);
@@ -130,7 +129,7 @@ int SocketConnect(LTaskContext& task, int* fd, const char* hostText, uint32_t bu
   return SocketConnectResolved(task, fd, list, budget);
 }
 
-int SocketSendAll(LTaskContext& task, int fd, const void* bytes, uint64_t length, uint32_t budget) {
+LTaskResult SocketSendAll(LTaskContext& task, int fd, const void* bytes, uint64_t length, uint32_t budget) {
   if (task.IsStopRequested()) return kTaskStopped;
   const char* p = static_cast<const char*>(bytes);
   for (;;) {
@@ -155,7 +154,7 @@ int SocketSendAll(LTaskContext& task, int fd, const void* bytes, uint64_t length
   }
 }
 
-int WaitSocketReadable(LTaskContext& task, int fd, uint32_t budget) {
+LTaskResult WaitSocketReadable(LTaskContext& task, int fd, uint32_t budget) {
   if (task.IsStopRequested()) return kTaskStopped;
   for (;;) {
     if (fd < 0) return kTaskFailed;
@@ -166,12 +165,12 @@ int WaitSocketReadable(LTaskContext& task, int fd, uint32_t budget) {
   }
 }
 
-int SocketReceive(LTaskContext& task, int fd, void* buffer, uint64_t size, uint64_t* received,
-                  uint32_t budget) {
+LTaskResult SocketReceive(LTaskContext& task, int fd, void* buffer, uint64_t size, uint64_t* received,
+                          uint32_t budget) {
   *received = 0;
   if (size == 0) return kTaskDone;
   for (;;) {
-    int r = WaitSocketReadable(task, fd, budget);
+    LTaskResult r = WaitSocketReadable(task, fd, budget);
     if (r != kTaskDone) return r;
     ssize_t n = ::recv(fd, buffer, size, 0);
     if (n > 0) {
@@ -184,29 +183,29 @@ int SocketReceive(LTaskContext& task, int fd, void* buffer, uint64_t size, uint6
   }
 }
 
-int SocketReceiveExact(LTaskContext& task, int fd, void* buffer, uint64_t size, uint64_t* received,
-                       uint32_t budget) {
+LTaskResult SocketReceiveExact(LTaskContext& task, int fd, void* buffer, uint64_t size, uint64_t* received,
+                               uint32_t budget) {
   *received = 0;
   char* p = static_cast<char*>(buffer);
   while (*received < size) {
     uint64_t n = 0;
-    int r = SocketReceive(task, fd, p + *received, size - *received, &n, budget);
+    LTaskResult r = SocketReceive(task, fd, p + *received, size - *received, &n, budget);
     *received += n;
     if (r != kTaskDone) return r;
   }
   return kTaskDone;
 }
 
-int SocketReceiveUntil(LTaskContext& task, int fd, char* buffer, uint64_t size, uint64_t* length,
-                       const char* delimiters, uint32_t budget) {
+LTaskResult SocketReceiveUntil(LTaskContext& task, int fd, char* buffer, uint64_t size, uint64_t* length,
+                               const char* delimiters, uint32_t budget) {
   *length = 0;
   if (size == 0) return kTaskDone;
-  int r = WaitSocketReadable(task, fd, budget);
+  LTaskResult r = WaitSocketReadable(task, fd, budget);
   if (r != kTaskDone) return r;
   return ReceivePeekedUntil(fd, buffer, size, length, delimiters);
 }
 
-int ReadHTTPHeaderLinePlain(LTaskContext& task, int fd, LString& line, uint32_t budget) {
+LTaskResult ReadHTTPHeaderLinePlain(LTaskContext& task, int fd, LString& line, uint32_t budget) {
   return ReadLineInPieces(
       [&](char* piece, uint64_t size, uint64_t* n) {
         return SocketReceiveUntil(task, fd, piece, size, n, "\n", budget);
@@ -214,7 +213,7 @@ int ReadHTTPHeaderLinePlain(LTaskContext& task, int fd, LString& line, uint32_t 
       &line, nullptr);
 }
 
-int ReadHTTPHeaderLineFixedPlain(LTaskContext& task, int fd, LFormatBuffer& line, uint32_t budget) {
+LTaskResult ReadHTTPHeaderLineFixedPlain(LTaskContext& task, int fd, LFormatBuffer& line, uint32_t budget) {
   return ReadLineInPieces(
       [&](char* piece, uint64_t size, uint64_t* n) {
         return SocketReceiveUntil(task, fd, piece, size, n, "\n", budget);

@@ -30,24 +30,24 @@ bool BudgetSpent(uint32_t start, uint32_t budget) {
 
 void LSocketConnection::SetPeerHost(const char* hostText) { SplitHostPort(hostText, szPeerHost, 0); }
 
-int LSocketConnection::Connect(LTaskContext& task, const char* hostText, const LHostAddressList& list,
-                               uint32_t budget) {
+LTaskResult LSocketConnection::Connect(LTaskContext& task, const char* hostText, const LHostAddressList& list,
+                                       uint32_t budget) {
   if (!IsOpen()) SetPeerHost(hostText);
   for (uint32_t i = 0; i < list.nCount && i < kMaxHostAddresses; ++i) {
     if (task.IsStopRequested()) return kTaskStopped;
-    int r = ConnectAddress(task, hostText, ListAddress(list, i), budget);
+    LTaskResult r = ConnectAddress(task, hostText, ListAddress(list, i), budget);
     if (r != kTaskFailed) return r;
   }
   return kTaskFailed;
 }
 
-int LSocketConnection::ConnectAddress(LTaskContext& task, const char* hostText,
-                                      const sockaddr_in& address, uint32_t budget) {
+LTaskResult LSocketConnection::ConnectAddress(LTaskContext& task, const char* hostText, const sockaddr_in& address,
+                                              uint32_t budget) {
   if (IsOpen() || pTLS) Reset();
   SetPeerHost(hostText);
   nSocket = OpenStreamSocket(false);
   if (nSocket < 0) return kTaskFailed;
-  int r = WaitConnected(task, nSocket, address, budget);
+  LTaskResult r = WaitConnected(task, nSocket, address, budget);
   if (r != kTaskDone) Reset();
   return r;
 }
@@ -59,7 +59,7 @@ bool LSocketConnection::CreateTLSContext() {
   return pTLS != nullptr;
 }
 
-int LSocketConnection::Handshake(uint32_t budget, LTaskContext* task) {
+LTaskResult LSocketConnection::Handshake(uint32_t budget, LTaskContext* task) {
   if (!pTLS) return kTaskFailed;
   const uint32_t start = TaskClockMs();
   for (;;) {
@@ -90,7 +90,7 @@ int LSocketConnection::Handshake(uint32_t budget, LTaskContext* task) {
   }
 }
 
-int LSocketConnection::StartTLSStatus(uint32_t budget, LTaskContext* task) {
+LTaskResult LSocketConnection::StartTLSStatus(uint32_t budget, LTaskContext* task) {
   if (budget == kWaitForever) budget = kTLSHandshakeLimitMs;
   const uint32_t start = TaskClockMs();
   if (!CreateTLSContext()) return kTaskFailed;
@@ -134,7 +134,7 @@ int LSocketConnection::TLSWrite(const void* bytes, uint64_t length) {
   return r > 0 ? r : TLSStatusFor(r);
 }
 
-int LSocketConnection::Send(LTaskContext& task, const void* bytes, uint64_t length, uint32_t budget) {
+LTaskResult LSocketConnection::Send(LTaskContext& task, const void* bytes, uint64_t length, uint32_t budget) {
   const uint32_t start = TaskClockMs();
   if (task.IsStopRequested()) return kTaskStopped;
   const int slice = static_cast<int>(std::min(budget, kSocketSliceMs));
@@ -196,18 +196,18 @@ bool LSocketConnection::IsClosedByPeer() const {
   return n == 0;
 }
 
-int LSocketConnection::WaitReadable(LTaskContext& task, uint32_t budget) {
+LTaskResult LSocketConnection::WaitReadable(LTaskContext& task, uint32_t budget) {
   if (pTLS && SSL_pending(pTLS) > 0) return kTaskDone;
   if (nSocket < 0) return kTaskFailed;
   return WaitSocketReadable(task, nSocket, budget);
 }
 
-int LSocketConnection::Receive(LTaskContext& task, void* buffer, uint64_t size, uint64_t* length,
-                               uint32_t budget) {
+LTaskResult LSocketConnection::Receive(LTaskContext& task, void* buffer, uint64_t size, uint64_t* length,
+                                       uint32_t budget) {
   *length = 0;
   if (size == 0) return kTaskDone;
   for (;;) {
-    int r = WaitReadable(task, budget);
+    LTaskResult r = WaitReadable(task, budget);
     if (r != kTaskDone) return r;
     // Readable with nothing to read: the peer has closed.
     const uint64_t ready = GetBufferedSize();
@@ -233,13 +233,13 @@ int LSocketConnection::Receive(LTaskContext& task, void* buffer, uint64_t size, 
   }
 }
 
-int LSocketConnection::ReceiveExact(LTaskContext& task, void* buffer, uint64_t size, uint64_t* length,
-                                    uint32_t budget) {
+LTaskResult LSocketConnection::ReceiveExact(LTaskContext& task, void* buffer, uint64_t size, uint64_t* length,
+                                            uint32_t budget) {
   *length = 0;
   char* p = static_cast<char*>(buffer);
   while (*length < size) {
     uint64_t n = 0;
-    int r = Receive(task, p + *length, size - *length, &n, budget);
+    LTaskResult r = Receive(task, p + *length, size - *length, &n, budget);
     *length += n;
     if (r != kTaskDone) return r;
   }
@@ -265,12 +265,12 @@ int64_t LSocketConnection::ReadUntilAny(char* buffer, uint64_t size, const char*
   return got > 0 ? static_cast<int64_t>(got) : status;
 }
 
-int LSocketConnection::ReadUntil(LTaskContext& task, char* buffer, uint64_t size, uint64_t* length,
-                                 const char* delimiters, uint32_t budget) {
+LTaskResult LSocketConnection::ReadUntil(LTaskContext& task, char* buffer, uint64_t size, uint64_t* length,
+                                         const char* delimiters, uint32_t budget) {
   *length = 0;
   if (size == 0) return kTaskDone;
   for (;;) {
-    int r = WaitReadable(task, budget);
+    LTaskResult r = WaitReadable(task, budget);
     if (r != kTaskDone) return r;
     if (!pTLS) return ReceivePeekedUntil(nSocket, buffer, size, length, delimiters);
     int64_t n = ReadUntilAny(buffer, size, delimiters);
@@ -282,7 +282,7 @@ int LSocketConnection::ReadUntil(LTaskContext& task, char* buffer, uint64_t size
   }
 }
 
-int LSocketConnection::ReadHeaderLine(LTaskContext& task, LString& line, uint32_t budget) {
+LTaskResult LSocketConnection::ReadHeaderLine(LTaskContext& task, LString& line, uint32_t budget) {
   return ReadLineInPieces(
       [&](char* piece, uint64_t size, uint64_t* n) {
         return ReadUntil(task, piece, size, n, "\n", budget);
@@ -290,7 +290,7 @@ int LSocketConnection::ReadHeaderLine(LTaskContext& task, LString& line, uint32_
       &line, nullptr);
 }
 
-int LSocketConnection::ReadHeaderLineFixed(LTaskContext& task, LFormatBuffer& line, uint32_t budget) {
+LTaskResult LSocketConnection::ReadHeaderLineFixed(LTaskContext& task, LFormatBuffer& line, uint32_t budget) {
   return ReadLineInPieces(
       [&](char* piece, uint64_t size, uint64_t* n) {
         return ReadUntil(task, piece, size, n, "\n", budget);
@@ -317,11 +317,11 @@ void LSocketConnection::Close() {
   CloseSocket(&nSocket);
 }
 
-int ConnectTLS(LTaskContext& task, LSocketConnection& connection, const char* hostText, uint32_t budget) {
+LTaskResult ConnectTLS(LTaskContext& task, LSocketConnection& connection, const char* hostText, uint32_t budget) {
   if (!connection.IsOpen()) SplitHostPort(hostText, connection.szPeerHost, 0);
   LHostAddressList list;
   if (ResolveHostText(task, hostText, 443, &list) == 0) return task.IsStopRequested() ? kTaskStopped : kTaskFailed;
-  int r = connection.Connect(task, hostText, list, budget);
+  LTaskResult r = connection.Connect(task, hostText, list, budget);
   if (r != kTaskDone) return r;
   return connection.StartTLSStatus(kWaitForever, &task);
 }

@@ -50,44 +50,45 @@ class LSocketConnection {
   LSocketConnection& operator=(const LSocketConnection&) = delete;
 
   // When closed, takes the peer host name from the host text ("name[:port]").
-  // Then tries each address of the list (stop test before each) with the
-  // whole budget; the first result that is not 2, else 2.
-  int Connect(LTaskContext& task, const char* hostText, const LHostAddressList& list, uint32_t budget);
-  // Resets an open connection, takes the peer host name from the host text
-  // and connects to the address; on 1 and 2 the connection is reset.
-  int ConnectAddress(LTaskContext& task, const char* hostText, const sockaddr_in& address,
-                     uint32_t budget);
+  // Then tries each address of the list (stop test before each) with the whole
+  // budget; the first result that is not kTaskFailed, else kTaskFailed.
+  LTaskResult Connect(LTaskContext& task, const char* hostText, const LHostAddressList& list, uint32_t budget);
+  // Resets an open connection, takes the peer host name from the host text and
+  // connects to the address; on kTaskStopped and kTaskFailed the connection is
+  // reset.
+  LTaskResult ConnectAddress(LTaskContext& task, const char* hostText, const sockaddr_in& address, uint32_t budget);
 
   // Makes the TLS session on the open plain socket and completes the
   // handshake within the budget (kWaitForever: kTLSHandshakeLimitMs). With a
   // task, the handshake also stops when the task asks it to. True when the
   // session is up.
   bool StartTLS(uint32_t budget, LTaskContext* task = nullptr);
-  // The same with the status: 0 up, 1 stopped, 2 failed.
-  int StartTLSStatus(uint32_t budget, LTaskContext* task);
+  // The same with the status: kTaskDone up, kTaskStopped, kTaskFailed.
+  LTaskResult StartTLSStatus(uint32_t budget, LTaskContext* task);
   bool CreateTLSContext();
-  int Handshake(uint32_t budget, LTaskContext* task);
+  LTaskResult Handshake(uint32_t budget, LTaskContext* task);
 
-  // Sends every byte; 2 when it fails or the budget is spent.
-  int Send(LTaskContext& task, const void* bytes, uint64_t length, uint32_t budget);
+  // Sends every byte; kTaskFailed when it fails or the budget is spent.
+  LTaskResult Send(LTaskContext& task, const void* bytes, uint64_t length, uint32_t budget);
   // 0 at once when TLS holds decrypted bytes, else a wait for the socket.
-  int WaitReadable(LTaskContext& task, uint32_t budget);
-  // Waits, then reads what is there, at most size bytes (0 with the length).
-  int Receive(LTaskContext& task, void* buffer, uint64_t size, uint64_t* length, uint32_t budget);
+  LTaskResult WaitReadable(LTaskContext& task, uint32_t budget);
+  // Waits, then reads what is there, at most size bytes (kTaskDone with the
+  // length).
+  LTaskResult Receive(LTaskContext& task, void* buffer, uint64_t size, uint64_t* length, uint32_t budget);
   // Receives until size bytes have arrived, or the first failure.
-  int ReceiveExact(LTaskContext& task, void* buffer, uint64_t size, uint64_t* length, uint32_t budget);
-  // The same when only the whole count matters: 0 when every byte arrived,
-  // else the failing receive's status.
-  int ReceiveAll(LTaskContext& task, void* buffer, uint64_t size, uint32_t budget) {
+  LTaskResult ReceiveExact(LTaskContext& task, void* buffer, uint64_t size, uint64_t* length, uint32_t budget);
+  // The same when only the whole count matters: kTaskDone when every byte
+  // arrived, else the failing receive's status.
+  LTaskResult ReceiveAll(LTaskContext& task, void* buffer, uint64_t size, uint32_t budget) {
     uint64_t length = 0;
     return ReceiveExact(task, buffer, size, &length, budget);
   }
   // Reads up to size bytes ending with the first byte of the delimiter set.
-  int ReadUntil(LTaskContext& task, char* buffer, uint64_t size, uint64_t* length,
-                const char* delimiters, uint32_t budget);
+  LTaskResult ReadUntil(LTaskContext& task, char* buffer, uint64_t size, uint64_t* length, const char* delimiters,
+                        uint32_t budget);
   // Line readers of the family in net/LSocket.h.
-  int ReadHeaderLine(LTaskContext& task, LString& line, uint32_t budget);
-  int ReadHeaderLineFixed(LTaskContext& task, LFormatBuffer& line, uint32_t budget);
+  LTaskResult ReadHeaderLine(LTaskContext& task, LString& line, uint32_t budget);
+  LTaskResult ReadHeaderLineFixed(LTaskContext& task, LFormatBuffer& line, uint32_t budget);
 
   // Bytes ready to read: TLS's decrypted bytes when there are any, else the
   // socket's pending byte count; 0 when a TLS session is not connected.
@@ -113,6 +114,6 @@ class LSocketConnection {
 };
 
 // "name[:port]" (default port 443): resolves the name, connects within the
-// budget and completes the TLS handshake. 1 when stopped, 2 when the
-// connect or the handshake fails.
-int ConnectTLS(LTaskContext& task, LSocketConnection& connection, const char* hostText, uint32_t budget);
+// budget and completes the TLS handshake. kTaskStopped when stopped,
+// kTaskFailed when the connect or the handshake fails.
+LTaskResult ConnectTLS(LTaskContext& task, LSocketConnection& connection, const char* hostText, uint32_t budget);

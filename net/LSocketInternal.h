@@ -20,9 +20,9 @@ namespace pwnet {
 // buffer (and a 512 KB receive buffer when asked); -1 when none was had.
 int OpenStreamSocket(bool largeReceiveBuffer);
 
-// Connects the fresh socket in slices of 200 ms (see SocketConnectAddress);
-// 0, 1 or 2. The socket is left open whatever the result.
-int WaitConnected(LTaskContext& task, int fd, const sockaddr_in& address, uint32_t budget);
+// Connects the fresh socket in slices of 200 ms (see SocketConnectAddress); 0,
+// kTaskStopped or kTaskFailed. The socket is left open whatever the result.
+LTaskResult WaitConnected(LTaskContext& task, int fd, const sockaddr_in& address, uint32_t budget);
 
 // The list's address i with its port.
 inline sockaddr_in ListAddress(const LHostAddressList& list, uint32_t i) {
@@ -46,9 +46,9 @@ inline uint32_t ResolveHostText(LTaskContext& task, const char* hostText, uint16
 int PollOnce(int fd, short events, int ms);
 
 // Consumes the bytes through the first delimiter (or all that are there, at
-// most size) of a readable socket: 0 with the length, 2 when the peer
-// closed or on error.
-int ReceivePeekedUntil(int fd, char* buffer, uint64_t size, uint64_t* length, const char* delimiters);
+// most size) of a readable socket: kTaskDone with the length, kTaskFailed when
+// the peer closed or on error.
+LTaskResult ReceivePeekedUntil(int fd, char* buffer, uint64_t size, uint64_t* length, const char* delimiters);
 
 // Size of one piece of a line read.
 constexpr uint64_t kLinePieceSize = 48;
@@ -67,14 +67,14 @@ inline void AppendBounded(LFormatBuffer& out, const char* data, uint64_t count) 
 // that ends at the first LF (a status as the receives give it). The line
 // goes into exactly one of heap and fixed.
 template <class ReadPiece>
-int ReadLineInPieces(ReadPiece&& readPiece, LString* heap, LFormatBuffer* fixed) {
+LTaskResult ReadLineInPieces(ReadPiece&& readPiece, LString* heap, LFormatBuffer* fixed) {
   if (heap) heap->BoundedEnd();
   if (fixed) AppendBounded(*fixed, "", 0);
   bool first = true;
   for (;;) {
     char piece[kLinePieceSize];
     uint64_t n = 0;
-    int status = readPiece(piece, kLinePieceSize, &n);
+    LTaskResult status = readPiece(piece, kLinePieceSize, &n);
     if (status == kTaskStopped) return kTaskStopped;
     if (status != kTaskDone || n == 0) return first ? kTaskFailed : kTaskDone;
     first = false;

@@ -170,9 +170,9 @@ void MakeCommentForm(LString& form, const char* comment) {
   form.AppendString(usage);
 }
 
-int SendUserComment(LTaskContext& task, const char* comment) {
+LTaskResult SendUserComment(LTaskContext& task, const char* comment) {
   char url[kShortTextSize];
-  if (!MakeServiceURL(kServiceScript, kCommentReportPath, url)) return 2;
+  if (!MakeServiceURL(kServiceScript, kCommentReportPath, url)) return kTaskFailed;
   LString form;
   MakeCommentForm(form, comment);
   return PostFormToURL(task, url, form.c_str(), 23194);
@@ -297,7 +297,7 @@ bool LSurveyCommentPage::OnOK() {
   GetControlTextLong(kIdSurveyComment, &text);
   if (text.nLength <= kShortestCommentUnsent) return true;
   LSimpleTaskContext task;
-  const int sent = RunServiceTask(task, "Sending Your Comment", [&text](LTaskContext& work) {
+  const LTaskResult sent = RunServiceTask(task, "Sending Your Comment", [&text](LTaskContext& work) {
     work.SetStatusText("Sending your comment", 0);
     return SendUserComment(work, text.c_str());
   });

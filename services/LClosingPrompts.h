@@ -14,6 +14,7 @@
 #pragma once
 
 #include "foundation/LString.h"
+#include "foundation/LTaskContext.h"
 #include "toolkit/LNativeHandles.h"
 #include "toolkit/frame/LWizard.h"
 
@@ -60,9 +61,9 @@ void MakeRatingURL(LString& url, int rating);
 int GetSharedSettingInt(const char* section, const char* key, int def);
 // The "like it" page.
 void OpenLikeItPage();
-// Posts the comment to the report script: 0 sent, 1 stopped, 2 failed (also
-// without a configured script host).
-int SendUserComment(LTaskContext& task, const char* comment);
+// Posts the comment to the report script: kTaskDone sent, kTaskStopped,
+// kTaskFailed (also without a configured script host).
+LTaskResult SendUserComment(LTaskContext& task, const char* comment);
 // The form of the comment report: the text percent-encoded.
 void MakeCommentForm(LString& form, const char* comment);
 // Runs the survey wizard; true when the user asked to run the program again

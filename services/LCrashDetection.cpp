@@ -155,7 +155,7 @@ void GetKernelVersion(int* major, int* minor) {
 
 // Without a crash-report host: the record with where it is kept, to be
 // saved or copied; it is deleted once that was done.
-int OfferCrashRecord(const char* record, const LString& text) {
+LTaskResult OfferCrashRecord(const char* record, const LString& text) {
   const LString lead = StringPrintf(
       "Pursewell keeps this record of the crash in %s. No crash report is sent from this computer: save "
       "it to a file or copy it, for example into a bug report. It is removed from there once saved or "
@@ -186,7 +186,7 @@ size_t ShowServiceMessage(const LServiceMessage& message) {
 
 void SetServiceTaskRunner(LServiceTaskRunner runner) { TaskRunner() = std::move(runner); }
 
-int RunServiceTask(LTaskContext& task, const char* title, const LServiceWork& work) {
+LTaskResult RunServiceTask(LTaskContext& task, const char* title, const LServiceWork& work) {
   return TaskRunner() ? TaskRunner()(title, work) : work(task);
 }
 
@@ -339,8 +339,8 @@ bool FindLatestCrashReport(char out[kShortTextSize]) {
   return false;
 }
 
-int PostMultipartFile(LTaskContext& task, const char* url, const char* path, const char* uploadName,
-                      const char* contentType, int* status, uint32_t timeLimit) {
+LTaskResult PostMultipartFile(LTaskContext& task, const char* url, const char* path, const char* uploadName,
+                              const char* contentType, int* status, uint32_t timeLimit) {
   *status = 0;
   if (task.IsStopRequested()) return kTaskStopped;
   const int fd = OpenWithLock(path, O_RDONLY | O_NONBLOCK, 0, false);
@@ -348,8 +348,8 @@ int PostMultipartFile(LTaskContext& task, const char* url, const char* path, con
   struct stat st {};
   LSocketConnection connection;
   char host[kShortTextSize], target[kShortTextSize];
-  int r = ::fstat(fd, &st) == 0 ? ConnectToService(task, url, connection, host, target, timeLimit)
-                                : kTaskFailed;
+  LTaskResult r =
+      ::fstat(fd, &st) == 0 ? ConnectToService(task, url, connection, host, target, timeLimit) : kTaskFailed;
   const LString part = StringPrintf(
       "--%s\r\nContent-Disposition: form-data; name=\"file\"; filename=\"%s\"\r\nContent-Type: "
       "%s\r\n\r\n",
@@ -391,7 +391,7 @@ int PostMultipartFile(LTaskContext& task, const char* url, const char* path, con
   return r;
 }
 
-int SendCrashReport(LTaskContext& task, bool withDump) {
+LTaskResult SendCrashReport(LTaskContext& task, bool withDump) {
   char record[kShortTextSize] = "", uploadName[kShortTextSize] = "";
   if (withDump && FindLatestCrashReport(record)) {
     const time_t now = time(nullptr);
@@ -434,7 +434,7 @@ int SendCrashReport(LTaskContext& task, bool withDump) {
                                          true}) != 0)
     return kTaskFailed;
   int status = 0;
-  const int r = RunServiceTask(task, "Uploading Crash Dump File", [&](LTaskContext& upload) {
+  const LTaskResult r = RunServiceTask(task, "Uploading Crash Dump File", [&](LTaskContext& upload) {
     upload.SetStatusText("Uploading crash dump file", 0);
     return PostMultipartFile(upload, url, record, uploadName, "application/octet-stream", &status,
                              kUploadTimeLimitMs);

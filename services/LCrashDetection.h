@@ -59,10 +59,10 @@ size_t ShowServiceMessage(const LServiceMessage& message);
 // Who runs a service's long work (an upload): the runner shows a progress
 // window titled as given and runs the work on its task context. Without a
 // runner the work runs on the caller's task.
-using LServiceWork = std::function<int(LTaskContext& task)>;
-using LServiceTaskRunner = std::function<int(const char* title, const LServiceWork& work)>;
+using LServiceWork = std::function<LTaskResult(LTaskContext& task)>;
+using LServiceTaskRunner = std::function<LTaskResult(const char* title, const LServiceWork& work)>;
 void SetServiceTaskRunner(LServiceTaskRunner runner);
-int RunServiceTask(LTaskContext& task, const char* title, const LServiceWork& work);
+LTaskResult RunServiceTask(LTaskContext& task, const char* title, const LServiceWork& work);
 
 // ---- Run lock file ----
 
@@ -102,15 +102,17 @@ void UninstallCrashHandler();
 // True and the record's path when a crash record of this version exists.
 bool FindLatestCrashReport(char out[kShortTextSize]);
 // Opens the bug page (when the company web host is configured) and, with a
-// dump and a crash record, shows the record: with a crash-report host it
-// asks and uploads it (0 when uploaded and deleted, 1 stopped, 2 when
-// nothing was uploaded); without one it offers to save or copy it (0 when
-// that was done and the record deleted, 2 when the user kept it there).
-int SendCrashReport(LTaskContext& task, bool withDump);
+// dump and a crash record, shows the record: with a crash-report host it asks
+// and uploads it (kTaskDone when uploaded and deleted, kTaskStopped,
+// kTaskFailed when nothing was uploaded); without one it offers to save or
+// copy it (kTaskDone when that was done and the record deleted, kTaskFailed
+// when the user kept it there).
+LTaskResult SendCrashReport(LTaskContext& task, bool withDump);
 // Uploads the file as multipart/form-data over TLS to a configured service
-// address; *status gets the HTTP status code. 0 done, 1 stopped, 2 failed.
-int PostMultipartFile(LTaskContext& task, const char* url, const char* path, const char* uploadName,
-                      const char* contentType, int* status, uint32_t timeLimit);
+// address; *status gets the HTTP status code. kTaskDone, kTaskStopped or
+// kTaskFailed.
+LTaskResult PostMultipartFile(LTaskContext& task, const char* url, const char* path, const char* uploadName,
+                              const char* contentType, int* status, uint32_t timeLimit);
 
 // ---- Thread names ----
 

@@ -419,7 +419,7 @@ void GetProductArchiveName(char out[kShortTextSize], const char* appName) {
   MakeLowerInPlace(out);
 }
 
-int InstallProductOnDemand(LTaskContext& task, const LProductRunRequest& request) {
+LTaskResult InstallProductOnDemand(LTaskContext& task, const LProductRunRequest& request) {
   task.SetStatusText("Download install-on-demand", 0);
   task.SetStatusText(request.product, 1);
   const char* appName = GetProductAppName(request.product);
@@ -432,7 +432,7 @@ int InstallProductOnDemand(LTaskContext& task, const LProductRunRequest& request
         appName);
     return kTaskFailed;
   }
-  int result = kTaskFailed;
+  LTaskResult result = kTaskFailed;
   bool anyHost = false;
   for (LServiceHost kind : {kServiceCompanyWeb, kServiceProductWeb}) {
     char host[kShortTextSize];
@@ -453,7 +453,7 @@ int InstallProductOnDemand(LTaskContext& task, const LProductRunRequest& request
   return result;
 }
 
-int DownloadAndInstallProduct(LTaskContext& task, const char* host, const LProductRunRequest& request) {
+LTaskResult DownloadAndInstallProduct(LTaskContext& task, const char* host, const LProductRunRequest& request) {
   const char* appName = GetProductAppName(request.product);
   char name[kShortTextSize], folder[kShortTextSize], archive[kShortTextSize], signature[kShortTextSize],
       signatureName[kShortTextSize];
@@ -463,20 +463,20 @@ int DownloadAndInstallProduct(LTaskContext& task, const char* host, const LProdu
   if (!*folder) return kTaskFailed;
   PathJoin(archive, folder, name);
   PathJoin(signature, folder, signatureName);
-  int result = DownloadProductArchive(task, host, name, archive, request);
+  LTaskResult result = DownloadProductArchive(task, host, name, archive, request);
   if (result == kTaskDone) result = DownloadProductArchive(task, host, signatureName, signature, request);
   if (result == kTaskDone) result = InstallProductArchive(archive, signature, appName);
   DeleteFolderRecursive(folder);
   return result;
 }
 
-int DownloadProductArchive(LTaskContext& task, const char* host, const char* archiveName,
-                           const char* target, const LProductRunRequest& request) {
+LTaskResult DownloadProductArchive(LTaskContext& task, const char* host, const char* archiveName, const char* target,
+                                   const LProductRunRequest& request) {
   char url[kShortTextSize], webFolder[kShortTextSize];
   if (SNPrintfCount(url, sizeof url, "https://%s/components/%s", host, archiveName) >= static_cast<int>(kShortTextSize))
     return kTaskFailed;
   if (!IsConfiguredServiceURL(url)) return kTaskFailed;
-  int result = DownloadURLToFile(task, url, target);
+  LTaskResult result = DownloadURLToFile(task, url, target);
   if (result != kTaskFailed) return result;
   GetProductWebFolder(webFolder, GetProductAppName(request.product));
   if (SNPrintfCount(url, sizeof url, "https://%s/%s/%s", host, webFolder, archiveName) >= static_cast<int>(kShortTextSize))
@@ -484,7 +484,7 @@ int DownloadProductArchive(LTaskContext& task, const char* host, const char* arc
   return DownloadURLToFile(task, url, target);
 }
 
-int InstallProductArchive(const char* archive, const char* signature, const char* appName) {
+LTaskResult InstallProductArchive(const char* archive, const char* signature, const char* appName) {
   if (!VerifyDetachedSignature(archive, signature, GetPackageSigningKey())) return kTaskFailed;
   char root[kShortTextSize], temp[kShortTextSize], tree[kShortTextSize], target[kShortTextSize],
       bin[kShortTextSize];
@@ -492,7 +492,7 @@ int InstallProductArchive(const char* archive, const char* signature, const char
   MakeDirectoryPath(root);
   if (!UnpackArchiveToPrivateFolder(archive, root, temp)) return kTaskFailed;
   // The archive holds the application's tree under its name.
-  int result = kTaskFailed;
+  LTaskResult result = kTaskFailed;
   if (PathJoinWhole(tree, temp, appName) && PathJoinWhole(bin, tree, "bin") && IsFolder(bin) &&
       PathJoinWhole(target, root, appName) && RenameIntoPlace(tree, target, temp))
     result = kTaskDone;
@@ -568,21 +568,21 @@ bool FindComponent(const char* package, char out[kShortTextSize]) {
   return true;
 }
 
-int CopyComponentFile(const char* package, const char* source) {
+LTaskResult CopyComponentFile(const char* package, const char* source) {
   char folder[kShortTextSize], target[kShortTextSize];
   if (!GetComponentsFolder(folder) || !PathJoinWhole(target, folder, package)) return kTaskFailed;
   CopyFileSafely(source, target);
   return FileExists(target) ? kTaskDone : kTaskFailed;
 }
 
-int MoveComponentFile(const char* package, const char* sourceFolder) {
+LTaskResult MoveComponentFile(const char* package, const char* sourceFolder) {
   char folder[kShortTextSize], target[kShortTextSize];
   if (!GetComponentsFolder(folder) || !PathJoinWhole(target, folder, package)) return kTaskFailed;
   CopyFolderTree(sourceFolder, target);
   return FileExists(target) ? kTaskDone : kTaskFailed;
 }
 
-int UnpackComponentArchive(const char* package, const char* archive, bool deleteArchive) {
+LTaskResult UnpackComponentArchive(const char* package, const char* archive, bool deleteArchive) {
   char folder[kShortTextSize], target[kShortTextSize], title[kShortTextSize], unpacked[kShortTextSize];
   if (!GetComponentsFolder(folder)) return kTaskFailed;
   if (!UnzipArchive(archive, folder)) return kTaskFailed;
@@ -619,7 +619,7 @@ int CountFilesWithoutExecuteRights(const char* folder) {
   return count;
 }
 
-int CopyFolderWithProgress(LTaskContext& task, const char* source, const char* target) {
+LTaskResult CopyFolderWithProgress(LTaskContext& task, const char* source, const char* target) {
   char shown[kShortTextSize];
   CopyStringBounded(shown, PathLastComponent(source), sizeof shown);
   task.SetStatusText(shown, 1);
@@ -637,7 +637,7 @@ int CopyFolderWithProgress(LTaskContext& task, const char* source, const char* t
     if (::lstat(from, &st) != 0) continue;
     if (S_ISDIR(st.st_mode)) {
       ::mkdir(to, kPrivateFolderMode);
-      int r = CopyFolderWithProgress(task, from, to);
+      LTaskResult r = CopyFolderWithProgress(task, from, to);
       if (r != kTaskDone) return r;
       task.SetStatusText(shown, 1);
     } else {

@@ -14,8 +14,8 @@
 // runs through a shell or with administrator rights, and nothing is made
 // writable for others.
 //
-// All long operations run under a task context and answer 0 done,
-// 1 stopped, 2 failed.
+// All long operations run under a task context and answer kTaskDone,
+// kTaskStopped or kTaskFailed.
 #pragma once
 
 #include <cstdint>
@@ -86,21 +86,21 @@ bool FindInstalledProduct(char out[kShortTextSize], const char* appName);
 void GetProductArchiveName(char out[kShortTextSize], const char* appName);
 
 // Installs the request's program unless it is installed: from the company
-// host, else the product host; then the installed-by marks. A build
-// without a signing key reports that installing on demand is not available
-// and answers 2.
-int InstallProductOnDemand(LTaskContext& task, const LProductRunRequest& request);
+// host, else the product host; then the installed-by marks. A build without a
+// signing key reports that installing on demand is not available and answers
+// kTaskFailed.
+LTaskResult InstallProductOnDemand(LTaskContext& task, const LProductRunRequest& request);
 // Fetches the archive and its signature from the host, checks the
 // signature and installs the tree.
-int DownloadAndInstallProduct(LTaskContext& task, const char* host, const LProductRunRequest& request);
+LTaskResult DownloadAndInstallProduct(LTaskContext& task, const char* host, const LProductRunRequest& request);
 // Fetches "https://<host>/components/<name>", else
 // "https://<host>/<web folder>/<name>", into the target; the last
 // download's result.
-int DownloadProductArchive(LTaskContext& task, const char* host, const char* archiveName,
-                           const char* target, const LProductRunRequest& request);
+LTaskResult DownloadProductArchive(LTaskContext& task, const char* host, const char* archiveName, const char* target,
+                                   const LProductRunRequest& request);
 // Checks the signature, unpacks the archive and renames the application's
 // tree into ~/.local/lib (an older tree there is replaced). 0 or 2.
-int InstallProductArchive(const char* archive, const char* signature, const char* appName);
+LTaskResult InstallProductArchive(const char* archive, const char* signature, const char* appName);
 
 // ---- Components ----
 
@@ -111,19 +111,20 @@ bool GetComponentsFolder(char out[kShortTextSize]);
 // True when the named component is present; out holds its path (the
 // components folder when that cannot be made).
 bool FindComponent(const char* package, char out[kShortTextSize]);
-// Copies the file into the components folder under the package name; 0
-// when it is there afterwards, else 2.
-int CopyComponentFile(const char* package, const char* source);
-// Copies the folder tree into the components folder under the package
-// name; 0 when it is there afterwards, else 2.
-int MoveComponentFile(const char* package, const char* sourceFolder);
+// Copies the file into the components folder under the package name; kTaskDone
+// when it is there afterwards, else kTaskFailed.
+LTaskResult CopyComponentFile(const char* package, const char* source);
+// Copies the folder tree into the components folder under the package name;
+// kTaskDone when it is there afterwards, else kTaskFailed.
+LTaskResult MoveComponentFile(const char* package, const char* sourceFolder);
 // Unpacks a component archive into the components folder; an item named
 // after the archive is renamed to the component's file name. 0 or 2.
-int UnpackComponentArchive(const char* package, const char* archive, bool deleteArchive);
+LTaskResult UnpackComponentArchive(const char* package, const char* archive, bool deleteArchive);
 // The number of files in the tree lacking any of the three execute bits.
 int CountFilesWithoutExecuteRights(const char* folder);
 
 // Copies the source folder's entries into the target folder (folders made
-// private), showing each folder's name on status line 1. 0 done, 1 stopped
-// (entries copied so far stay); a source that cannot be opened gives 0.
-int CopyFolderWithProgress(LTaskContext& task, const char* source, const char* target);
+// private), showing each folder's name on status line 1. kTaskDone,
+// kTaskStopped (entries copied so far stay); a source that cannot be opened
+// gives kTaskDone.
+LTaskResult CopyFolderWithProgress(LTaskContext& task, const char* source, const char* target);

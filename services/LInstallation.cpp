@@ -198,7 +198,7 @@ bool WriteInstallRecords() {
   return installed;
 }
 
-int FetchReferralData(LTaskContext& task) {
+LTaskResult FetchReferralData(LTaskContext& task) {
   char base[kShortTextSize];
   if (!MakeServiceURL(kServiceScript, kReferralPath, base)) return kTaskDone;  // nothing is asked
   char id[kShortTextSize];
@@ -206,7 +206,7 @@ int FetchReferralData(LTaskContext& task) {
   LString url = StringPrintf("%s?software=Pursewell&lang=EN&platform=Linux&download=", base);
   AppendQueryValue(url, "iid", id);
   std::string reply(kReferralReplySize, '\0');
-  const int r = HTTPSGetToBuffer(task, url.c_str(), reply.data(), reply.size(), kReferralBudgetMs);
+  const LTaskResult r = HTTPSGetToBuffer(task, url.c_str(), reply.data(), reply.size(), kReferralBudgetMs);
   if (r != kTaskDone) return r;
   if (GetHTTPStatusCode(reply.c_str()) != 200) return kTaskFailed;
   const char* body = std::strstr(reply.c_str(), "\r\n\r\n");
@@ -328,7 +328,7 @@ bool CopyToApplicationsFolder() {
   LTreeCopy copy;
   copy.nTotal = TreeSize(bundle);
   LSimpleTaskContext caller;
-  const int copied = RunServiceTask(caller, "Installing Pursewell", [&](LTaskContext& task) {
+  const LTaskResult copied = RunServiceTask(caller, "Installing Pursewell", [&](LTaskContext& task) {
     task.SetStatusText(StringPrintf("Copying Pursewell into %s", target).c_str(), 0);
     copy.pTask = &task;
     const bool done = CopyTree(bundle, fresh, false, true, &copy);

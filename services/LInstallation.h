@@ -45,9 +45,9 @@ bool CopyInstallFolder(const char* target);
 // The records of an install step (and the data file from the template).
 // False when the data file could not be installed.
 bool WriteInstallRecords();
-// The referral data from the script host: 0 stored (or nothing to ask when
-// the host is not configured), 1 stopped, 2 failed.
-int FetchReferralData(LTaskContext& task);
+// The referral data from the script host: kTaskDone stored (or nothing to ask
+// when the host is not configured), kTaskStopped, kTaskFailed.
+LTaskResult FetchReferralData(LTaskContext& task);
 
 // The worker thread of the install step.
 class LInstallThread : public LThreadOwner {

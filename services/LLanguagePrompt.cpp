@@ -98,16 +98,16 @@ bool IsNeverPrompted(const char* code) {
 
 // Downloads "https://<host><path>" of the host into the file: 0, 1 or 2;
 // 2 at once when the host is off.
-int DownloadFromHost(LTaskContext& task, LServiceHost kind, const char* path, const char* file) {
+LTaskResult DownloadFromHost(LTaskContext& task, LServiceHost kind, const char* path, const char* file) {
   char url[kShortTextSize];
   if (!*path || !MakeServiceURL(kind, path, url)) return kTaskFailed;
   return DownloadURLToFile(task, url, file);
 }
 
 // The archive and its signature from one host.
-int DownloadSignedArchive(LTaskContext& task, LServiceHost kind, const char* path, const char* archive,
-                          const char* signature) {
-  const int result = DownloadFromHost(task, kind, path, archive);
+LTaskResult DownloadSignedArchive(LTaskContext& task, LServiceHost kind, const char* path, const char* archive,
+                                  const char* signature) {
+  const LTaskResult result = DownloadFromHost(task, kind, path, archive);
   if (result != kTaskDone) return result;
   const std::string signaturePath = std::string(path) + ".sig";
   return DownloadFromHost(task, kind, signaturePath.c_str(), signature);
@@ -118,7 +118,7 @@ class LInstallerDownloadDialog : public LProgressDialog {
  public:
   LInstallerDownloadDialog(const LLanguagePromptTexts& texts, const LLocalisedEdition& edition)
       : LProgressDialog(texts.szProgressTitle), texts(texts), edition(edition) {}
-  int RunTask() override {
+  LTaskResult RunTask() override {
     SetStatusText(texts.szProgressStatus, 0);
     return DownloadAndLaunchInstaller(*this, edition);
   }
@@ -147,7 +147,7 @@ const LLocalisedEdition* FindLocalisedEdition(const char* code) {
   return nullptr;
 }
 
-int DownloadAndLaunchInstaller(LTaskContext& task, const LLocalisedEdition& edition) {
+LTaskResult DownloadAndLaunchInstaller(LTaskContext& task, const LLocalisedEdition& edition) {
   if (!*GetPackageSigningKey()) {
     task.ReportError(
         "This build of Pursewell downloads no installers. Please install the edition in your language "
@@ -159,7 +159,7 @@ int DownloadAndLaunchInstaller(LTaskContext& task, const LLocalisedEdition& edit
   if (!*folder) return kTaskFailed;
   PathJoin(archive, folder, "Installer.tar.gz");
   PathJoin(signature, folder, "Installer.tar.gz.sig");
-  int result = DownloadSignedArchive(task, kServiceProductWeb, edition.szFirstPath, archive, signature);
+  LTaskResult result = DownloadSignedArchive(task, kServiceProductWeb, edition.szFirstPath, archive, signature);
   if (result == kTaskFailed)
     result = DownloadSignedArchive(task, kServiceCompanyWeb, edition.szSecondPath, archive, signature);
   if (result != kTaskDone) {

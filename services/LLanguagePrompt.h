@@ -42,10 +42,10 @@ const LLanguagePromptTexts* GetLanguagePromptTexts(const char* code);
 // The edition of the system language: "ja" is looked up as "jp" and "zh"
 // as "cn"; null when there is no edition or no texts for it.
 const LLocalisedEdition* FindLocalisedEdition(const char* code);
-// Downloads the edition's installer, checks its signature, unpacks it into
-// a private folder of the caches folder and starts it. 0 started, 1
-// stopped, 2 failed.
-int DownloadAndLaunchInstaller(LTaskContext& task, const LLocalisedEdition& edition);
+// Downloads the edition's installer, checks its signature, unpacks it into a
+// private folder of the caches folder and starts it. kTaskDone started,
+// kTaskStopped, kTaskFailed.
+LTaskResult DownloadAndLaunchInstaller(LTaskContext& task, const LLocalisedEdition& edition);
 
 // Control ids of the page.
 constexpr int kIdLanguageQuestion = 1001;

@@ -182,13 +182,13 @@ bool UpdateNotificationFeed(LTaskContext& task, char path[kShortTextSize]) {
   MakeDirectoryPath(folder);
   // The download lands in a private file beside the copy and replaces it
   // whole only when it is complete; a failure leaves the old copy.
-  const int status = DownloadURLToFile(task, url, path, 1 << 20);
-  if (status != 1) {
+  const LTaskResult status = DownloadURLToFile(task, url, path, 1 << 20);
+  if (status != kTaskStopped) {
     char value[32];
     std::snprintf(value, sizeof(value), "%lld", static_cast<long long>(now));
     SetProfileString(kPushNotificationsSection, "Polled", value);
   }
-  return status == 0;
+  return status == kTaskDone;
 }
 
 bool ReadPushNotificationRecord(LPushNotificationData& record, LNotificationFeed& feed, bool* understood) {

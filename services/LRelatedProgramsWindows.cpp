@@ -305,7 +305,7 @@ void LRelatedInstallPage::RunTask() {
     request.product = row.szAppName;
     request.installedBy = "rp";
     for (;;) {
-      const int result = InstallProductOnDemand(*this, request);
+      const LTaskResult result = InstallProductOnDemand(*this, request);
       if (result == kTaskDone) {
         installed = true;
         break;
@@ -401,17 +401,17 @@ void RunRelatedProgramsOfferDialog() {
 
 // ---- Running a program ----
 
-int LRunProductProgress::RunTask() {
+LTaskResult LRunProductProgress::RunTask() {
   char tree[kShortTextSize];
   if (!FindInstalledProduct(tree, GetProductAppName(request.product))) {
-    const int result = InstallProductOnDemand(*this, request);
+    const LTaskResult result = InstallProductOnDemand(*this, request);
     if (result != kTaskDone) return result;
   }
   RunRelatedProgram(*this, request);
   return kTaskDone;
 }
 
-int RunRelatedProgram(LTaskContext& task, const LProductRunRequest& request) {
+LTaskResult RunRelatedProgram(LTaskContext& task, const LProductRunRequest& request) {
   const char* appName = GetProductAppName(request.product);
   char tree[kShortTextSize], program[kShortTextSize];
   if (!FindInstalledProduct(tree, appName)) return kTaskFailed;

@@ -94,12 +94,12 @@ class LRunProductProgress : public LProgressDialog {
  public:
   LRunProductProgress(const char* title, const LProductRunRequest& request)
       : LProgressDialog(title), request(request) {}
-  int RunTask() override;
+  LTaskResult RunTask() override;
 
   const LProductRunRequest& request;
 };
 
-// Runs the installed program with the request's arguments (an argument
-// vector, no shell), waiting for it to exit when the request says so. 2
-// when the program is not found, else 0 done, 1 stopped, 2 failed.
-int RunRelatedProgram(LTaskContext& task, const LProductRunRequest& request);
+// Runs the installed program with the request's arguments (an argument vector,
+// no shell), waiting for it to exit when the request says so. kTaskFailed when
+// the program is not found, else kTaskDone, kTaskStopped or kTaskFailed.
+LTaskResult RunRelatedProgram(LTaskContext& task, const LProductRunRequest& request);

@@ -68,8 +68,8 @@ bool IsConfiguredServiceURL(const char* url) {
   return false;
 }
 
-int ConnectToService(LTaskContext& task, const char* url, LSocketConnection& connection,
-                     char hostText[kShortTextSize], char path[kShortTextSize], uint32_t budget) {
+LTaskResult ConnectToService(LTaskContext& task, const char* url, LSocketConnection& connection,
+                             char hostText[kShortTextSize], char path[kShortTextSize], uint32_t budget) {
   hostText[0] = path[0] = '\0';
   if (!IsConfiguredServiceURL(url)) return kTaskFailed;
   SplitURL(url, hostText, path, kShortTextSize);
@@ -80,11 +80,10 @@ int ConnectToService(LTaskContext& task, const char* url, LSocketConnection& con
   return ConnectTLS(task, connection, hostText, budget);
 }
 
-int ReadServiceStatus(LTaskContext& task, LSocketConnection& connection, int* status,
-                      uint32_t budget) {
+LTaskResult ReadServiceStatus(LTaskContext& task, LSocketConnection& connection, int* status, uint32_t budget) {
   *status = 0;
   LString line;
-  const int r = connection.ReadHeaderLine(task, line, budget);
+  const LTaskResult r = connection.ReadHeaderLine(task, line, budget);
   if (r != kTaskDone) return r;
   *status = GetHTTPStatusCode(line.c_str());
   return *status > 0 ? kTaskDone : kTaskFailed;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "foundation/LString.h"
+#include "foundation/LTaskContext.h"
 
 // The maker's hosts, by kind.
 enum LServiceHost : int {
@@ -43,15 +44,13 @@ bool IsConfiguredServiceURL(const char* url);
 // True when the text starts with "https://" and names a host.
 bool IsHttpsURL(const char* url);
 
-class LTaskContext;
 class LSocketConnection;
 
 // Connects over TLS to the host of an address that IsConfiguredServiceURL
-// accepts and gives its host text and path ("/" when none); any other
-// address gives 2 before any connection. Statuses of net/LSocket.h.
-int ConnectToService(LTaskContext& task, const char* url, LSocketConnection& connection,
-                     char hostText[kShortTextSize], char path[kShortTextSize], uint32_t budget);
-// Reads the reply's status line: 0 with the HTTP status code, 2 when the
-// line does not come or is not one.
-int ReadServiceStatus(LTaskContext& task, LSocketConnection& connection, int* status,
-                      uint32_t budget);
+// accepts and gives its host text and path ("/" when none); any other address
+// gives kTaskFailed before any connection. Statuses of net/LSocket.h.
+LTaskResult ConnectToService(LTaskContext& task, const char* url, LSocketConnection& connection,
+                             char hostText[kShortTextSize], char path[kShortTextSize], uint32_t budget);
+// Reads the reply's status line: kTaskDone with the HTTP status code,
+// kTaskFailed when the line does not come or is not one.
+LTaskResult ReadServiceStatus(LTaskContext& task, LSocketConnection& connection, int* status, uint32_t budget);

@@ -130,12 +130,12 @@ class LRecordWindow : public LDialog {
 class LServiceProgressDialog : public LProgressDialog {
  public:
   LServiceProgressDialog(const char* title, const LServiceWork& work) : LProgressDialog(title), work(work) {}
-  int RunTask() override {
+  LTaskResult RunTask() override {
     nResult = work(*this);
     return nResult;
   }
   const LServiceWork& work;
-  int nResult = 2;  // the work's status
+  LTaskResult nResult = kTaskFailed;  // the work's result; failed until it ran
 };
 
 }  // namespace
@@ -155,7 +155,7 @@ size_t ShowServiceMessageWindow(const LServiceMessage& message) {
   return chosen >= 1 ? static_cast<size_t>(chosen - 1) : 0;
 }
 
-int RunServiceTaskWindow(const char* title, const LServiceWork& work) {
+LTaskResult RunServiceTaskWindow(const char* title, const LServiceWork& work) {
   LServiceProgressDialog dialog(title, work);
   dialog.Run(nullptr);
   return dialog.nResult;
@@ -166,7 +166,7 @@ void InstallServiceWindows() {
   SetServiceTaskRunner(RunServiceTaskWindow);
 }
 
-int LVersionCheckProgressDialog::RunTask() {
+LTaskResult LVersionCheckProgressDialog::RunTask() {
   nResult = FetchVersionInfo(*this, *pInfo);
   return nResult;
 }
@@ -217,7 +217,7 @@ void CheckForUpdates(LNativeView parentView) {
     OpenNewsletterPage();
 }
 
-int GetLatestVersionSilently(double* version) {
+LTaskResult GetLatestVersionSilently(double* version) {
   LSimpleTaskContext task;
   return GetLatestVersion(task, version, true);
 }

@@ -22,7 +22,7 @@ constexpr int kIdRecordText = 102;
 // the record window. The index of the button chosen.
 size_t ShowServiceMessageWindow(const LServiceMessage& message);
 // Runs the work inside a progress window with the title; its result.
-int RunServiceTaskWindow(const char* title, const LServiceWork& work);
+LTaskResult RunServiceTaskWindow(const char* title, const LServiceWork& work);
 // Makes the product services show their questions and progress in windows.
 void InstallServiceWindows();
 
@@ -32,10 +32,10 @@ class LVersionCheckProgressDialog : public LProgressDialog {
  public:
   explicit LVersionCheckProgressDialog(LVersionInfo* info)
       : LProgressDialog("Checking for Updates"), pInfo(info) {}
-  int RunTask() override;
+  LTaskResult RunTask() override;
 
   LVersionInfo* pInfo;   // the caller's, filled by the run
-  int nResult = 2;       // FetchVersionInfo's status
+  LTaskResult nResult = kTaskFailed;  // FetchVersionInfo's status; failed until it ran
 };
 
 // The Help menu's check for a newer version over the view: the progress
@@ -43,5 +43,5 @@ class LVersionCheckProgressDialog : public LProgressDialog {
 // "View" opens the version's https information page) or "Version Current".
 void CheckForUpdates(LNativeView parentView);
 // The answer of the start-up gate: the newest version, from the cache or
-// fetched silently. 0 with the version, else the fetch's status.
-int GetLatestVersionSilently(double* version);
+// fetched silently. kTaskDone with the version, else the fetch's result.
+LTaskResult GetLatestVersionSilently(double* version);

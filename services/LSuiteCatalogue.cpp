@@ -95,7 +95,7 @@ bool LaunchSuiteProgram(const LSuiteCatalogRow& row) {
   char tree[kShortTextSize], program[kShortTextSize];
   if (!FindSuiteProgram(row, tree)) return false;
   GetFirstExecutableInBundle(program, tree);
-  return program[0] && LaunchProgram(program) == 0;
+  return program[0] && LaunchProgram(program) == kTaskDone;
 }
 
 void CountSuiteLaunch(const char* key, const char* tab, const char* taskText, bool installed) {

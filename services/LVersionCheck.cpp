@@ -34,7 +34,7 @@ bool ReadValue(const char** cursor, const char* key, char out[kShortTextSize]) {
 
 }  // namespace
 
-int ParseVersionInfo(const char* reply, LVersionInfo& info) {
+LTaskResult ParseVersionInfo(const char* reply, LVersionInfo& info) {
   info = LVersionInfo{};
   const char* cursor = reply;
   char value[kShortTextSize];
@@ -46,7 +46,7 @@ int ParseVersionInfo(const char* reply, LVersionInfo& info) {
   return kTaskDone;
 }
 
-int FetchVersionInfo(LTaskContext& task, LVersionInfo& info) {
+LTaskResult FetchVersionInfo(LTaskContext& task, LVersionInfo& info) {
   info = LVersionInfo{};
   task.SetStatusText("Checking for updated version...", 0);
   task.SetStatusText("This should be quick. Please wait a moment...", 1);
@@ -55,14 +55,14 @@ int FetchVersionInfo(LTaskContext& task, LVersionInfo& info) {
   char url[kShortTextSize];
   if (!MakeServiceURL(kServiceVersion, kVersionFilePath, url)) return kTaskFailed;
   char reply[kReplySize];
-  const int r = HTTPSGetToBuffer(task, url, reply, sizeof reply, kFetchBudgetMs);
+  const LTaskResult r = HTTPSGetToBuffer(task, url, reply, sizeof reply, kFetchBudgetMs);
   if (r != kTaskDone) return r;
   if (ParseVersionInfo(reply, info) != kTaskDone) return kTaskFailed;
   task.SetProgress(1.0);
   return kTaskDone;
 }
 
-int GetLatestVersion(LTaskContext& task, double* version, bool useCached) {
+LTaskResult GetLatestVersion(LTaskContext& task, double* version, bool useCached) {
   *version = 0;
   if (useCached) {
     const int cached = GetProfileInt(kSettings, "NewerVersion", 0);
@@ -72,7 +72,7 @@ int GetLatestVersion(LTaskContext& task, double* version, bool useCached) {
     }
   }
   LVersionInfo info;
-  const int r = FetchVersionInfo(task, info);
+  const LTaskResult r = FetchVersionInfo(task, info);
   if (r != kTaskDone) return r;
   SetProfileInt(kSettings, "NewerVersion", static_cast<int>(info.dVersion * 100 + 0.5));
   *version = info.dVersion;

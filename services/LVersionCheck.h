@@ -22,16 +22,16 @@ struct LVersionInfo {
   char szDownload[kShortTextSize] = {};  // required, otherwise unused
 };
 
-// Reads the three values in their order from the reply: 0 when all were
-// found, 2 when one is missing or empty. An information address that is
-// not https is dropped (the answer stands).
-int ParseVersionInfo(const char* reply, LVersionInfo& info);
-// Fetches and parses the version file: 0, 1 stopped, 2 failed (also when
-// no version host is configured).
-int FetchVersionInfo(LTaskContext& task, LVersionInfo& info);
-// The latest version: from the cache when allowed and it holds a version
-// above this one (no request then), else fetched and cached. 0 with the
+// Reads the three values in their order from the reply: kTaskDone when all
+// were found, kTaskFailed when one is missing or empty. An information address
+// that is not https is dropped (the answer stands).
+LTaskResult ParseVersionInfo(const char* reply, LVersionInfo& info);
+// Fetches and parses the version file: kTaskDone, kTaskStopped, kTaskFailed
+// (also when no version host is configured).
+LTaskResult FetchVersionInfo(LTaskContext& task, LVersionInfo& info);
+// The latest version: from the cache when allowed and it holds a version above
+// this one (no request then), else fetched and cached. kTaskDone with the
 // version, else the fetch's status (the version from the cache or 0).
-int GetLatestVersion(LTaskContext& task, double* version, bool useCached);
+LTaskResult GetLatestVersion(LTaskContext& task, double* version, bool useCached);
 // Counts today once: DaysUsedProgram grows by one on each local date.
 void UpdateDaysUsed(time_t now = time(nullptr));

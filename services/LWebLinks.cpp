@@ -149,10 +149,10 @@ void GetInstallationId(char out[kShortTextSize]) {
   GetCurrentUserProfileString(kSoftware, "IID", "", out);
 }
 
-int PostFormToURL(LTaskContext& task, const char* url, const char* form, uint32_t timeout) {
+LTaskResult PostFormToURL(LTaskContext& task, const char* url, const char* form, uint32_t timeout) {
   LSocketConnection connection;
   char host[kShortTextSize], path[kShortTextSize];
-  int r = ConnectToService(task, url, connection, host, path, timeout);
+  LTaskResult r = ConnectToService(task, url, connection, host, path, timeout);
   if (r != kTaskDone) return r;
   const uint64_t length = std::strlen(form);
   const LString head = StringPrintf(

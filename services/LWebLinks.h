@@ -61,6 +61,6 @@ const char* GetPrivateAddressClass(uint32_t address);
 
 // Sends the form to the address as an HTTP/1.0 POST over TLS and reads the
 // reply's status line within the time-out. Only https addresses of a
-// configured service host are used: any other gives 2 before any
-// connection. 0 when the reply is 2xx, 1 stopped, 2 failed.
-int PostFormToURL(LTaskContext& task, const char* url, const char* form, uint32_t timeout);
+// configured service host are used: any other gives kTaskFailed before any
+// connection. kTaskDone when the reply is 2xx, kTaskStopped, kTaskFailed.
+LTaskResult PostFormToURL(LTaskContext& task, const char* url, const char* form, uint32_t timeout);

@@ -31,10 +31,10 @@ LProgressDialog::~LProgressDialog() {
   if (hView && IsLive()) Destroy();
 }
 
-int LProgressDialog::Run(LNativeView view) {
-  if (!Create(view, false)) return 0;
+LTaskResult LProgressDialog::Run(LNativeView view) {
+  if (!Create(view, false)) return kTaskFailed;
   BeginModal();
-  int result = RunTask();
+  const LTaskResult result = RunTask();
   EndModal();
   return result;
 }

@@ -25,8 +25,9 @@ class LProgressDialog : public LModalTaskContext, public LDialog {
   ~LProgressDialog() override;
 
   // Creates the window, runs RunTask inside the modal session and removes
-  // the window again; RunTask's result, 0 when the window could not be made.
-  int Run(LNativeView parentView);
+  // the window again; RunTask's result, kTaskFailed when the window could not
+  // be made (the task never ran).
+  LTaskResult Run(LNativeView parentView);
   // Creates the window and begins the session; the caller does the work
   // through the task context and ends with EndModal.
   bool Show(LNativeView parentView);
@@ -39,7 +40,7 @@ class LProgressDialog : public LModalTaskContext, public LDialog {
   virtual void RequestStop();
   void Stop() { RequestStop(); }
   // The operation; its result is Run's.
-  virtual int RunTask() { return 0; }
+  virtual LTaskResult RunTask() { return kTaskDone; }
 
   // The task context's reports.
   void ReportError(const char* text) override;
@@ -87,5 +88,5 @@ class LProgressDialogWithParent : public LProgressDialog {
   // Ends the run and removes the window: CloseAndDetachParent.
   void Close() override;
   // The caller does the work: nothing to run.
-  int RunTask() override { return 0; }
+  LTaskResult RunTask() override { return kTaskDone; }
 };

@@ -54,7 +54,7 @@ bool ReadInstitution(LTaskContext& task, const char* base, const char* id, LDire
   task.SetStatusTextF(1, "Institution id %s -- Parsing data...", id);
   LXMLNode root;
   char error[kShortTextSize] = "";
-  if (LoadXMLFile(&root, &task, path, error) != 0 || error[0]) return false;
+  if (LoadXMLFile(&root, &task, path, error) != kTaskDone || error[0]) return false;
   const LXMLNode* record = root.FindChild("institution");
   if (!record) return false;
   record->GetChildText("name", "", out.szName);
@@ -85,12 +85,12 @@ constexpr const char* kKept = "The financial institutions were kept as they are.
 
 const char* GetInstitutionDirectoryURL() { return PW_INSTITUTION_DIRECTORY_URL; }
 
-int DownloadInstitutionDirectory(LTaskContext& task, LFinancialInstitutionsTable& table) {
+LTaskResult DownloadInstitutionDirectory(LTaskContext& task, LFinancialInstitutionsTable& table) {
   return DownloadInstitutionDirectoryFrom(task, table, GetInstitutionDirectoryURL());
 }
 
-int ReadInstitutionDirectory(LTaskContext& task, const char* baseURL, std::vector<LDirectoryInstitution>& out,
-                             int& listed) {
+LTaskResult ReadInstitutionDirectory(LTaskContext& task, const char* baseURL, std::vector<LDirectoryInstitution>& out,
+                                     int& listed) {
   out.clear();
   listed = 0;
   task.SetStatusText("Downloading financial institution list...", 1);
@@ -99,7 +99,7 @@ int ReadInstitutionDirectory(LTaskContext& task, const char* baseURL, std::vecto
   LString url;
   DirectoryURL(url, baseURL ? baseURL : "", "api.php?all=yes");
   const bool secure = baseURL && IsValidURL(baseURL) && strncasecmp(baseURL, "https://", 8) == 0;
-  const int downloaded = secure ? DownloadURLToFile(task, url.c_str(), listPath) : kTaskFailed;
+  const LTaskResult downloaded = secure ? DownloadURLToFile(task, url.c_str(), listPath) : kTaskFailed;
   if (downloaded == kTaskStopped) return kTaskStopped;
   if (downloaded != kTaskDone) {
     task.ReportError("Financial institution list could not be downloaded.");
@@ -109,9 +109,9 @@ int ReadInstitutionDirectory(LTaskContext& task, const char* baseURL, std::vecto
   task.SetStatusText("Parsing financial institution list...", 1);
   LXMLNode root;
   char error[kShortTextSize] = "";
-  const int loaded = LoadXMLFile(&root, &task, listPath, error);
+  const LTaskResult loaded = LoadXMLFile(&root, &task, listPath, error);
   if (loaded == kTaskStopped) return kTaskStopped;
-  if (loaded != 0 || error[0]) {
+  if (loaded != kTaskDone || error[0]) {
     task.ReportErrorF("XML Parsing Error in list: %s", error);
     return kTaskFailed;
   }
@@ -147,11 +147,11 @@ int ReadInstitutionDirectory(LTaskContext& task, const char* baseURL, std::vecto
   return kTaskDone;
 }
 
-int DownloadInstitutionDirectoryFrom(LTaskContext& task, LFinancialInstitutionsTable& table,
-                                     const char* baseURL) {
+LTaskResult DownloadInstitutionDirectoryFrom(LTaskContext& task, LFinancialInstitutionsTable& table,
+                                             const char* baseURL) {
   std::vector<LDirectoryInstitution> list;
   int listed = 0;
-  const int result = ReadInstitutionDirectory(task, baseURL, list, listed);
+  const LTaskResult result = ReadInstitutionDirectory(task, baseURL, list, listed);
   if (result != kTaskDone || list.empty()) return result;
   LSQLWriteTransaction transaction(table.pStore);
   if (!transaction.IsActive() || !AddInstitutions(table, list) || !transaction.Commit()) {
@@ -161,7 +161,7 @@ int DownloadInstitutionDirectoryFrom(LTaskContext& task, LFinancialInstitutionsT
   return kTaskDone;
 }
 
-int RestoreFinancialInstitutions(LTaskContext& task, LFinancialInstitutionsTable& table) {
+LTaskResult RestoreFinancialInstitutions(LTaskContext& task, LFinancialInstitutionsTable& table) {
   const char* base = GetInstitutionDirectoryURL();
   if (!base || !*base) {
     task.ReportError(
@@ -172,10 +172,11 @@ int RestoreFinancialInstitutions(LTaskContext& task, LFinancialInstitutionsTable
   return RestoreFinancialInstitutionsFrom(task, table, base);
 }
 
-int RestoreFinancialInstitutionsFrom(LTaskContext& task, LFinancialInstitutionsTable& table, const char* baseURL) {
+LTaskResult RestoreFinancialInstitutionsFrom(LTaskContext& task, LFinancialInstitutionsTable& table,
+                                             const char* baseURL) {
   std::vector<LDirectoryInstitution> list;
   int listed = 0;
-  const int result = ReadInstitutionDirectory(task, baseURL, list, listed);
+  const LTaskResult result = ReadInstitutionDirectory(task, baseURL, list, listed);
   if (result != kTaskDone) return result;
   // A directory that gave nothing would leave no institution at all: the
   // ones there are stay, untrusted as they were.

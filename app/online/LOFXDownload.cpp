@@ -56,10 +56,10 @@ bool ParseReplyLength(const char* text, uint64_t* value) {
 
 // Reads the status line and the header lines; the body's length, or a
 // failure status.
-int ReadReplyHead(LTaskContext& task, LSocketConnection& socket, uint64_t* length) {
+LTaskResult ReadReplyHead(LTaskContext& task, LSocketConnection& socket, uint64_t* length) {
   char text[kShortTextSize];
   LFormatBuffer line{text, 0, kShortTextSize - 1};
-  int r = socket.ReadHeaderLineFixed(task, line, kOFXHeaderLineMs);
+  LTaskResult r = socket.ReadHeaderLineFixed(task, line, kOFXHeaderLineMs);
   if (r != kTaskDone) return r;
   // Only a 200 carries a statement; an error page is no reply.
   const bool ok = GetHTTPStatusCode(text) == 200;
@@ -81,11 +81,11 @@ int ReadReplyHead(LTaskContext& task, LSocketConnection& socket, uint64_t* lengt
 // Reads the body in chunks, each received whole and kept byte for byte. A
 // statement is text: a reply that holds a NUL byte is no statement and
 // fails, since the readers would take its text to end there.
-int ReadReplyBody(LTaskContext& task, LSocketConnection& socket, uint64_t length, LString& out) {
+LTaskResult ReadReplyBody(LTaskContext& task, LSocketConnection& socket, uint64_t length, LString& out) {
   char chunk[kOFXChunkSize];
   for (uint64_t remaining = length; remaining > 0;) {
     const uint64_t size = remaining < kOFXChunkSize ? remaining : kOFXChunkSize;
-    int r = socket.ReceiveAll(task, chunk, size, kOFXReceiveMs);
+    LTaskResult r = socket.ReceiveAll(task, chunk, size, kOFXReceiveMs);
     if (r != kTaskDone) return r;
     if (std::memchr(chunk, '\0', size)) return kTaskFailed;
     out.Append(chunk, size);
@@ -95,12 +95,12 @@ int ReadReplyBody(LTaskContext& task, LSocketConnection& socket, uint64_t length
 }
 
 // Sets the reason shown for a failure; the status as given.
-int Fail(LOFXConnection& connection, int status, const char* reason) {
+LTaskResult Fail(LOFXConnection& connection, LTaskResult status, const char* reason) {
   if (status == kTaskFailed) CopyStringBounded(connection.szFailure, reason, sizeof connection.szFailure);
   return status;
 }
 
-int Post(LTaskContext& task, LOFXConnection& connection) {
+LTaskResult Post(LTaskContext& task, LOFXConnection& connection) {
   const LOFXConnectionInfo& info = connection.info;
   // The request carries the password: it goes only to an https address
   // that reads cleanly, and only to that address's host and path.
@@ -112,7 +112,7 @@ int Post(LTaskContext& task, LOFXConnection& connection) {
     return Fail(connection, kTaskFailed, kNotSecureAddress);
 
   LSocketConnection socket;
-  int r = ConnectTLS(task, socket, info.szHost, kOFXConnectMs);
+  LTaskResult r = ConnectTLS(task, socket, info.szHost, kOFXConnectMs);
   // A socket still open after a failure was connected: the secure session
   // is what failed, mostly a certificate that does not verify.
   if (r != kTaskDone) return Fail(connection, r, socket.IsOpen() ? kNotVerified : kNotReached);
@@ -139,12 +139,12 @@ bool IsAcceptableOFXServerURL(const char* url) {
   return IsValidHostText(host);
 }
 
-int PostOFXRequest(LTaskContext& task, LOFXConnection& connection) {
+LTaskResult PostOFXRequest(LTaskContext& task, LOFXConnection& connection) {
   task.SetStatusText("Retrieving transactions", 0);
   task.BeginIndeterminate();
   connection.strResponse.Clear();
   connection.szFailure[0] = '\0';
-  const int r = Post(task, connection);
+  const LTaskResult r = Post(task, connection);
   task.EndIndeterminate();
   if (r == kTaskDone) {
     task.SetProgress(1.0);

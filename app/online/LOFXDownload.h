@@ -1,7 +1,7 @@
-// The statement download's transport and data: the OFX request posted over
-// TLS to the institution's server, the reply read whole, its sign-on status,
-// and the texts that explain a refused sign-on. Statuses are those of the
-// network layer: 0 done, 1 stopped, 2 failed.
+// The statement download's transport and data: the OFX request posted over TLS
+// to the institution's server, the reply read whole, its sign-on status, and
+// the texts that explain a refused sign-on. Statuses are those of the network
+// layer: kTaskDone, kTaskStopped or kTaskFailed.
 #pragma once
 
 #include <ctime>
@@ -25,7 +25,7 @@ bool IsAcceptableOFXServerURL(const char* url);
 // with one above kMaxOFXReplyBytes, and a body that holds a NUL byte fail
 // (2) with the response empty; the body is otherwise kept byte for byte.
 // The request is only sent once the TLS session stands.
-int PostOFXRequest(LTaskContext& task, LOFXConnection& connection);
+LTaskResult PostOFXRequest(LTaskContext& task, LOFXConnection& connection);
 
 // Fills the status code and message from the response text: the STATUS of
 // the first sign-on response set (code 0 when there is none); a parse error

@@ -154,7 +154,7 @@ bool LOFXDownloadProgress::RunOperation() {
   return true;
 }
 
-int LOFXDownloadProgress::RunTask() {
+LTaskResult LOFXDownloadProgress::RunTask() {
   RunOperation();
   return nResult;
 }

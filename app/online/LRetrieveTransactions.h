@@ -46,9 +46,9 @@ class LOFXDownloadProgress : public LProgressDialog {
 
   // Posts the request; the transport's status goes to nResult.
   bool RunOperation();
-  int RunTask() override;
+  LTaskResult RunTask() override;
 
-  int nResult = kTaskFailed;       // a window that never ran counts as a failure
+  LTaskResult nResult = kTaskFailed;  // a window that never ran counts as a failure
   LOFXConnection* pConnection;     // the caller's
 };
 

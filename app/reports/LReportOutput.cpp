@@ -154,18 +154,18 @@ LReportEmailTask::LReportEmailTask(const char* recipients, const char* subject, 
   strBody.Assign(body.c_str());
 }
 
-int LReportEmailTask::RunTask() {
+LTaskResult LReportEmailTask::RunTask() {
   SetStatusText("Sending Email", 0);
   SetStatusText(strRecipients.c_str(), 1);
-  if (IsStopRequested()) return nResult = 1;
+  if (IsStopRequested()) return nResult = kTaskStopped;
   RemoveOldMailProgramPDFs();
   LPrivateTempPDF pdf(MakeReportFileName(pJob->pReport ? pJob->pReport->szTitle : ""));
   if (pdf.path.empty() || !WriteReportPDF(pdf.path.c_str(), pJob, nPaperCode)) {
     ReportError("The report could not be written as a PDF file for the email. The disk may be full.");
-    return nResult = 2;
+    return nResult = kTaskFailed;
   }
   // A stop while the pages were drawn sends nothing.
-  if (IsStopRequested()) return nResult = 1;
+  if (IsStopRequested()) return nResult = kTaskStopped;
   SetDefaultEmailSettings();
   LEmailRequest request;
   request.strRecipients.Assign(strRecipients.c_str());
@@ -180,7 +180,7 @@ int LReportEmailTask::RunTask() {
   // The mail program reads the attachment when it gets to it, maybe after
   // xdg-email has returned: the file stays for a day (only this user can
   // read it) and a later report mail removes it.
-  if (nResult == 0 && bOpenedInMailProgram) pdf.keep = true;
+  if (nResult == kTaskDone && bOpenedInMailProgram) pdf.keep = true;
   return nResult;
 }
 
@@ -200,16 +200,16 @@ std::string MakeReportFileName(const char* title) {
   return name.empty() ? std::string("Report") : name;
 }
 
-int SendReportByEmail(LNativeView owner, LReport* report, const char* recipients, const char* comment,
-                      const char* faxNumber) {
+LTaskResult SendReportByEmail(LNativeView owner, LReport* report, const char* recipients, const char* comment,
+                              const char* faxNumber) {
   char subject[kShortTextSize];
   LString body;
   BuildReportEmailText(report->szTitle, report->szSubtitle, comment, subject, &body);
   LReportPrintJob job(report->pProfile, report);
   LReportEmailTask task(recipients, subject, body, &job, GetReportPaperCode(job));
-  task.nResult = 2;
+  task.nResult = kTaskFailed;
   task.Run(owner);
-  if (task.nResult != 0) return task.nResult;
+  if (task.nResult != kTaskDone) return task.nResult;
   char text[kShortTextSize * 3];
   if (faxNumber && task.bOpenedInMailProgram)
     SNPrintf(text, sizeof text,
@@ -224,7 +224,7 @@ int SendReportByEmail(LNativeView owner, LReport* report, const char* recipients
   else
     SNPrintf(text, sizeof text, "The report was sent to %s.", recipients);
   ShowMessageOk(owner, text, faxNumber ? "Fax" : "Email");
-  return 0;
+  return kTaskDone;
 }
 
 std::string MakeFaxAddress(const char* number, const char* gateway) {

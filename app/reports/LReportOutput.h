@@ -34,25 +34,25 @@ class LReportEmailTask : public LProgressDialog {
   LReportEmailTask(const char* recipients, const char* subject, const LString& body, LReportPrintJob* job,
                    int paperCode);
 
-  // 0 sent (or opened in the mail program), 1 stopped, 2 failed (the
-  // dialog showed why).
-  int RunTask() override;
+  // kTaskDone sent (or opened in the mail program), kTaskStopped, or
+  // kTaskFailed (the dialog showed why).
+  LTaskResult RunTask() override;
 
   std::string strRecipients;
   std::string strSubject;
   LString strBody;
   LReportPrintJob* pJob;  // not owned
   int nPaperCode;         // page format of the PDF (GetReportPaperCode)
-  int nResult = 2;
+  LTaskResult nResult = kTaskFailed;  // the run's result; failed until it ran
   bool bOpenedInMailProgram = false;  // the desktop's mail program took the message to send
 };
 
 // Mails the report to the recipients in the "Sending" progress dialog over
 // the view; then says that it was sent or opened in the mail program, as a
 // fax to the number when one is given (the recipients then being the
-// number at the fax gateway). The dispatch result (0, 1, 2).
-int SendReportByEmail(LNativeView owner, LReport* report, const char* recipients, const char* comment,
-                      const char* faxNumber = nullptr);
+// number at the fax gateway). The dispatch result.
+LTaskResult SendReportByEmail(LNativeView owner, LReport* report, const char* recipients, const char* comment,
+                              const char* faxNumber = nullptr);
 
 // The report's title made fit for a file name: no '/', '\\', ':', '*', '?',
 // '"', '<', '>', '|' or control character (each becomes '-'), no blanks or

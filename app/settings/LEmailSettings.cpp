@@ -132,7 +132,7 @@ const char* const kSMTPProviderPresets[] = {
 LSendEmailProgressDialog::LSendEmailProgressDialog(const char* title, LEmailRequest* request, bool verifiedSMTPOnly)
     : LProgressDialog(title), pRequest(request), bVerifiedSMTPOnly(verifiedSMTPOnly) {}
 
-int LSendEmailProgressDialog::RunTask() {
+LTaskResult LSendEmailProgressDialog::RunTask() {
   nResult = bVerifiedSMTPOnly ? SendEmailOverVerifiedSMTP(*this, *pRequest) : SendEmail(*this, *pRequest);
   return nResult;
 }
@@ -149,8 +149,8 @@ void SetDefaultEmailSettings() {
 
 bool WasEmailSettingsDialogConfirmed() { return IsEmailFlagSet("SetViewed"); }
 
-int SendProgramEmail(LNativeView parentView, const char* recipient, const char* subject, const char* body,
-                     bool verifiedSMTPOnly) {
+LTaskResult SendProgramEmail(LNativeView parentView, const char* recipient, const char* subject, const char* body,
+                             bool verifiedSMTPOnly) {
   SetDefaultEmailSettings();
   LEmailRequest request;
   request.strRecipients.Assign(recipient);
@@ -158,7 +158,7 @@ int SendProgramEmail(LNativeView parentView, const char* recipient, const char* 
   request.strBody.Assign(body);
   GetCurrentUserProfileString(kEmailSection, "ReplyToEmail", "", request.szSender);
   LSendEmailProgressDialog progress("Sending Email", &request, verifiedSMTPOnly);
-  progress.nResult = 2;
+  progress.nResult = kTaskFailed;
   progress.Run(parentView);
   // The body may carry a secret: it does not outlive the send.
   if (request.strBody.pBuffer) std::memset(request.strBody.pBuffer, 0, request.strBody.nLength);

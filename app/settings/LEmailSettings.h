@@ -40,12 +40,12 @@ class LSendEmailProgressDialog : public LProgressDialog {
   // for messages that carry a secret.
   LSendEmailProgressDialog(const char* title, LEmailRequest* request, bool verifiedSMTPOnly = false);
 
-  // Sends; nResult and the run's result: 0 sent (or opened in the mail
-  // program), 1 stopped by the user, 2 failed (the progress dialog showed
-  // why).
-  int RunTask() override;
+  // Sends; nResult and the run's result: kTaskDone sent (or opened in the
+  // mail program), kTaskStopped by the user, kTaskFailed (the progress
+  // dialog showed why).
+  LTaskResult RunTask() override;
 
-  int nResult = 2;  // preset to "failed" until the send answers
+  LTaskResult nResult = kTaskFailed;  // preset to "failed" until the send answers
   LEmailRequest* pRequest;
   bool bVerifiedSMTPOnly;
 };
@@ -59,8 +59,8 @@ bool WasEmailSettingsDialogConfirmed();
 // Sends a message of the program (no attachments, sender Email/ReplyToEmail)
 // in a "Sending Email" progress dialog over the view; its result as
 // LSendEmailProgressDialog gives it.
-int SendProgramEmail(LNativeView parentView, const char* recipient, const char* subject, const char* body,
-                     bool verifiedSMTPOnly = false);
+LTaskResult SendProgramEmail(LNativeView parentView, const char* recipient, const char* subject, const char* body,
+                             bool verifiedSMTPOnly = false);
 
 // The provider presets of the host combo box: "--Most Popular--", nine
 // popular providers, a separator, then providers in alphabetical order;

@@ -162,7 +162,8 @@ void LLoginDialog::SendPasswordRecoveryEmail() {
   char body[1024];
   SNPrintf(body, sizeof body, kRecoveryBody, code);
   Scrub(code, sizeof code);
-  const int result = SendProgramEmail(hView, settings.strAddress.c_str(), "Pursewell password recovery", body, true);
+  const LTaskResult result =
+      SendProgramEmail(hView, settings.strAddress.c_str(), "Pursewell password recovery", body, true);
   Scrub(body, sizeof body);
   if (result == kTaskDone) {
     ShowBubbleTip(&bubbleTip, kIdLoginRecovery,

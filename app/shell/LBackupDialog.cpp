@@ -66,20 +66,19 @@ void GetDefaultBackupFolder(char out[kShortTextSize]) {
 
 // ---- Progress dialogs ----
 
-LCopyFolderProgressDialog::LCopyFolderProgressDialog(const char* title, const char* source,
-                                                     const char* destination)
-    : LProgressDialog(title), nResult(kFolderCopyFailed) {
+LCopyFolderProgressDialog::LCopyFolderProgressDialog(const char* title, const char* source, const char* destination)
+    : LProgressDialog(title), nResult(kTaskFailed) {
   CopyStringBounded(szSource, source, sizeof szSource);
   CopyStringBounded(szDestination, destination, sizeof szDestination);
 }
 
-int LCopyFolderProgressDialog::RunTask() {
+LTaskResult LCopyFolderProgressDialog::RunTask() {
   BeginIndeterminate();
   nResult = CopyFolderRecursive(this, szSource, szDestination, true, &nFailures);
   return nResult;
 }
 
-int LRestoreProgressDialog::RunTask() {
+LTaskResult LRestoreProgressDialog::RunTask() {
   BeginIndeterminate();
   nResult = RestoreDataFolder(this, szSource, szDestination);
   return nResult;
@@ -202,7 +201,7 @@ bool PerformBackup(LBackupOptionsDialog* dialog, const char* destination, int ki
   }
   LCopyFolderProgressDialog copy("Back up Files", dialog->szSource, folder);
   copy.Run(dialog->hView);
-  if (copy.nResult == kFolderCopyFailed) {
+  if (copy.nResult == kTaskFailed) {
     // A backup with missing files is no backup: the user is told and the
     // dialog stays open.
     char text[kShortTextSize];
@@ -210,7 +209,7 @@ bool PerformBackup(LBackupOptionsDialog* dialog, const char* destination, int ki
              copy.nFailures, folder);
     Ask(dialog->hView, kAlertStyleCritical, text, "Backup", "OK");
   }
-  return copy.nResult == kFolderCopyDone;
+  return copy.nResult == kTaskDone;
 }
 
 // ---- Restore ----
@@ -238,7 +237,7 @@ bool RestoreFromBackup(LNativeView owner, const char* startFolder, LBackupValida
   GetSharedDataFolder(shared);
   LRestoreProgressDialog copy("Restore Files", folder, shared);
   copy.Run(owner);
-  if (copy.nResult == kFolderCopyDone) {
+  if (copy.nResult == kTaskDone) {
     Ask(owner, kAlertStyleInformational, "The data was restored successfully.", "Data Restore Success", "OK");
   } else {
     ShowRestoreFailed(owner);

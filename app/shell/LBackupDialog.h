@@ -33,13 +33,13 @@ class LCopyFolderProgressDialog : public LProgressDialog {
  public:
   LCopyFolderProgressDialog(const char* title, const char* source, const char* destination);
 
-  // The copy's result (LFolderCopyResult); kFolderCopyFailed until it ran.
-  int RunTask() override;
+  // The copy's result; kTaskFailed until it ran.
+  LTaskResult RunTask() override;
 
   char szSource[kShortTextSize] = {};
   char szDestination[kShortTextSize] = {};
-  int nResult;        // what the last run gave; failed when no run happened
-  int nFailures = 0;  // entries the last run could not copy
+  LTaskResult nResult;  // what the last run gave; failed when no run happened
+  int nFailures = 0;    // entries the last run could not copy
 };
 
 // The restore's copy: the backup folder's contents replace the Shared folder
@@ -47,7 +47,7 @@ class LCopyFolderProgressDialog : public LProgressDialog {
 class LRestoreProgressDialog : public LCopyFolderProgressDialog {
  public:
   using LCopyFolderProgressDialog::LCopyFolderProgressDialog;
-  int RunTask() override;
+  LTaskResult RunTask() override;
 };
 
 // The Back Up Data dialog; szSource is the folder to back up.

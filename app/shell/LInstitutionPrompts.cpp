@@ -25,9 +25,9 @@ bool DownloadAndImportInstitutions(LFinancialInstitutionsTable& institutions, LN
   // that a failed or stopped download leaves the institutions as they were.
   LProgressDialog progress("Download and Import Financial Institution Data");
   const bool shown = progress.Show(parentView);
-  const int status = download(progress, institutions);
+  const LTaskResult status = download(progress, institutions);
   if (shown) progress.EndModal();
-  return status == 0;
+  return status == kTaskDone;
 }
 
 bool PromptRestoreInstitutions(LFinancialInstitutionsTable& institutions, LNativeView parentView) {

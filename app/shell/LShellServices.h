@@ -27,11 +27,11 @@
 #include <vector>
 
 #include "foundation/LString.h"
+#include "foundation/LTaskContext.h"
 #include "toolkit/LNativeHandles.h"
 
 class LProfile;
 class MainDialog;
-class LTaskContext;
 class LFinancialInstitutionsTable;
 
 // What a command whose window is not in this build shows.
@@ -124,14 +124,14 @@ struct LShellServices {
   // new institution's key in keyOut.
   bool (*runInstitutionDialog)(LProfile* document, LNativeView parent, char keyOut[kShortTextSize]) = nullptr;
 
-  // ---- Work without a window ----
-  // Replaces the institutions of the table by the directory's, reporting
-  // through the task: the directory is read whole first, then the old rows
-  // are discarded, the new ones added and their digest stored in one
-  // write; a failure or a stop changes nothing. 0 done, 1 stopped, 2 failed.
-  // Empty in a copy without a directory address: the windows then offer
-  // neither the download nor the restore.
-  int (*downloadInstitutions)(LTaskContext& task, LFinancialInstitutionsTable& table) = nullptr;
+  // ---- Work without a window ---- Replaces the institutions of the table by
+  // the directory's, reporting through the task: the directory is read whole
+  // first, then the old rows are discarded, the new ones added and their
+  // digest stored in one write; a failure or a stop changes nothing.
+  // kTaskDone, kTaskStopped or kTaskFailed. Empty in a copy without a
+  // directory address: the windows then offer neither the download nor the
+  // restore.
+  LTaskResult (*downloadInstitutions)(LTaskContext& task, LFinancialInstitutionsTable& table) = nullptr;
   // Posts the due scheduled transactions and scheduled investments of the
   // document.
   void (*postDueSchedules)(LProfile* profile) = nullptr;

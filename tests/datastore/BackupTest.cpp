@@ -101,7 +101,7 @@ TEST(Backup, CopyIsPrivateAndEqualAndSecondCopyOverwrites) {
   std::string source = MakeDataFolder("copy");
   std::string target = MakeTempDir("dest") + "/Pursewell-Backup-x";
   int failures = -1;
-  EXPECT_EQ(CopyFolderRecursive(nullptr, source.c_str(), target.c_str(), true, &failures), kFolderCopyDone);
+  EXPECT_EQ(CopyFolderRecursive(nullptr, source.c_str(), target.c_str(), true, &failures), kTaskDone);
   EXPECT_EQ(failures, 0);
   EXPECT_EQ(Dump(target + "/pursewell.vdb"), Dump(source + "/pursewell.vdb"));
   EXPECT_EQ(ReadFileText(target + "/Attachments/a1"), ReadFileText(source + "/Attachments/a1"));
@@ -111,7 +111,7 @@ TEST(Backup, CopyIsPrivateAndEqualAndSecondCopyOverwrites) {
   EXPECT_EQ(PathMode(target + "/pursewell.vdb") & 07777, 0600u);
   // The same day's second backup overwrites the first one's files.
   WriteFileText(source + "/settings.txt", "changed");
-  EXPECT_EQ(CopyFolderRecursive(nullptr, source.c_str(), target.c_str(), true), kFolderCopyDone);
+  EXPECT_EQ(CopyFolderRecursive(nullptr, source.c_str(), target.c_str(), true), kTaskDone);
   EXPECT_EQ(ReadFileText(target + "/settings.txt"), "changed");
 }
 
@@ -124,12 +124,11 @@ TEST(Backup, FailedEntriesAreCountedAndTheRestIsCopied) {
   // And a pipe in the source, which is no file to copy.
   mkfifo((source + "/pipe").c_str(), 0600);
   int failures = 0;
-  EXPECT_EQ(CopyFolderRecursive(nullptr, source.c_str(), target.c_str(), true, &failures), kFolderCopyFailed);
+  EXPECT_EQ(CopyFolderRecursive(nullptr, source.c_str(), target.c_str(), true, &failures), kTaskFailed);
   EXPECT_EQ(failures, 2);
   EXPECT_EQ(ReadFileText(target + "/Attachments/a2"), ReadFileText(source + "/Attachments/a2"));
   // A source that is not there is a failure, not an empty success.
-  EXPECT_EQ(CopyFolderRecursive(nullptr, (source + "/none").c_str(), target.c_str(), true, &failures),
-            kFolderCopyFailed);
+  EXPECT_EQ(CopyFolderRecursive(nullptr, (source + "/none").c_str(), target.c_str(), true, &failures), kTaskFailed);
   EXPECT_EQ(failures, 1);
 }
 
@@ -137,7 +136,7 @@ TEST(Backup, CancelStopsBeforeTheNextEntry) {
   std::string source = MakeDataFolder("cancel", 20);
   std::string target = MakeTempDir("dest");
   StopAfter task(3);
-  EXPECT_EQ(CopyFolderRecursive(&task, source.c_str(), target.c_str(), true), kFolderCopyCancelled);
+  EXPECT_EQ(CopyFolderRecursive(&task, source.c_str(), target.c_str(), true), kTaskStopped);
   EXPECT_LT(TreeText(target).size(), TreeText(source).size());
 }
 
@@ -200,7 +199,7 @@ TEST(Backup, BackupKilledMidwayLeavesOnlyWholeFiles) {
     std::string target = MakeTempDir("killed");
     pid_t child = fork();
     ASSERT_GE(child, 0);
-    if (child == 0) _exit(CopyFolderRecursive(nullptr, source.c_str(), target.c_str(), true));
+    if (child == 0) _exit(static_cast<int>(CopyFolderRecursive(nullptr, source.c_str(), target.c_str(), true)));
     usleep(std::uniform_int_distribution<int>(0, 40000)(random));
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
@@ -211,7 +210,7 @@ TEST(Backup, BackupKilledMidwayLeavesOnlyWholeFiles) {
     if (FileExists((target + "/pursewell.vdb").c_str())) {
       EXPECT_EQ(Sql(target + "/pursewell.vdb", "PRAGMA integrity_check;"), "ok");
     }
-    EXPECT_EQ(CopyFolderRecursive(nullptr, source.c_str(), target.c_str(), true), kFolderCopyDone);
+    EXPECT_EQ(CopyFolderRecursive(nullptr, source.c_str(), target.c_str(), true), kTaskDone);
     EXPECT_EQ(Dump(target + "/pursewell.vdb"), Dump(source + "/pursewell.vdb"));
   }
 }
@@ -222,9 +221,9 @@ TEST(Restore, ReplacesTheSharedFolderRowForRowAndLeavesNoHoldingFolder) {
   ASSERT_EQ(rename(MakeDataFolder("old").c_str(), shared.c_str()), 0);
   std::string live = MakeDataFolder("new");
   std::string backup = MakeTempDir("media") + "/Pursewell-Backup-2026-12-14";
-  ASSERT_EQ(CopyFolderRecursive(nullptr, live.c_str(), backup.c_str(), true), kFolderCopyDone);
+  ASSERT_EQ(CopyFolderRecursive(nullptr, live.c_str(), backup.c_str(), true), kTaskDone);
   char holding[kShortTextSize];
-  ASSERT_EQ(RestoreDataFolder(nullptr, backup.c_str(), shared.c_str(), holding), kFolderCopyDone);
+  ASSERT_EQ(RestoreDataFolder(nullptr, backup.c_str(), shared.c_str(), holding), kTaskDone);
   EXPECT_EQ(Dump(shared + "/pursewell.vdb"), Dump(live + "/pursewell.vdb"));
   EXPECT_EQ(TreeText(shared), TreeText(backup));
   EXPECT_EQ(PathMode(shared) & 07777, 0700u);
@@ -241,18 +240,18 @@ TEST(Restore, FailureOrCancelLeavesTheOldDataInPlace) {
   const std::string old = TreeText(shared);
   std::string backup = MakeDataFolder("new", 10);
   mkfifo((backup + "/Attachments/pipe").c_str(), 0600);
-  EXPECT_EQ(RestoreDataFolder(nullptr, backup.c_str(), shared.c_str()), kFolderCopyFailed);
+  EXPECT_EQ(RestoreDataFolder(nullptr, backup.c_str(), shared.c_str()), kTaskFailed);
   EXPECT_EQ(TreeText(shared), old);
   EXPECT_EQ(FolderNames(home), std::set<std::string>{"Shared"});
 
   unlink((backup + "/Attachments/pipe").c_str());
   StopAfter task(4);
-  EXPECT_EQ(RestoreDataFolder(&task, backup.c_str(), shared.c_str()), kFolderCopyCancelled);
+  EXPECT_EQ(RestoreDataFolder(&task, backup.c_str(), shared.c_str()), kTaskStopped);
   EXPECT_EQ(TreeText(shared), old);
   EXPECT_EQ(FolderNames(home), std::set<std::string>{"Shared"});
 
   // A backup that cannot be read at all fails before anything moves.
-  EXPECT_EQ(RestoreDataFolder(nullptr, (home + "/missing").c_str(), shared.c_str()), kFolderCopyFailed);
+  EXPECT_EQ(RestoreDataFolder(nullptr, (home + "/missing").c_str(), shared.c_str()), kTaskFailed);
   EXPECT_EQ(TreeText(shared), old);
   EXPECT_EQ(FolderNames(home), std::set<std::string>{"Shared"});
 }
@@ -275,7 +274,7 @@ TEST(Restore, HoldingNamesInUseAreLeftAlone) {
     }
   }
   char holding[kShortTextSize];
-  EXPECT_EQ(RestoreDataFolder(nullptr, backup.c_str(), shared.c_str(), holding), kFolderCopyDone);
+  EXPECT_EQ(RestoreDataFolder(nullptr, backup.c_str(), shared.c_str(), holding), kTaskDone);
   EXPECT_EQ(TreeText(shared), whole);
   EXPECT_EQ(taken.count(std::string(holding).substr(home.size() + 1)), 0u) << holding;
   EXPECT_EQ(FolderNames(home), taken);
@@ -293,11 +292,11 @@ TEST(Restore, KilledAtRandomPointsLeavesOldOrNewDataWhole) {
   std::string shared = home + "/Shared";
   ASSERT_EQ(rename(MakeDataFolder("old", 150).c_str(), shared.c_str()), 0);
   std::string backups[2] = {MakeDataFolder("new", 150), MakeTempDir("again")};
-  ASSERT_EQ(CopyFolderRecursive(nullptr, shared.c_str(), backups[1].c_str(), true), kFolderCopyDone);
+  ASSERT_EQ(CopyFolderRecursive(nullptr, shared.c_str(), backups[1].c_str(), true), kTaskDone);
   const std::string whole[2] = {TreeText(backups[0]), TreeText(backups[1])};
   // How long one restore takes here, to spread the kills over it.
   auto start = std::chrono::steady_clock::now();
-  ASSERT_EQ(RestoreDataFolder(nullptr, backups[0].c_str(), shared.c_str()), kFolderCopyDone);
+  ASSERT_EQ(RestoreDataFolder(nullptr, backups[0].c_str(), shared.c_str()), kTaskDone);
   const int span = static_cast<int>(
       std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
   std::mt19937 random(777);
@@ -306,7 +305,7 @@ TEST(Restore, KilledAtRandomPointsLeavesOldOrNewDataWhole) {
     const std::string& backup = backups[round % 2 ? 0 : 1];
     pid_t child = fork();
     ASSERT_GE(child, 0);
-    if (child == 0) _exit(RestoreDataFolder(nullptr, backup.c_str(), shared.c_str()));
+    if (child == 0) _exit(static_cast<int>(RestoreDataFolder(nullptr, backup.c_str(), shared.c_str())));
     usleep(std::uniform_int_distribution<int>(0, span * 3 / 2)(random));
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
@@ -319,7 +318,7 @@ TEST(Restore, KilledAtRandomPointsLeavesOldOrNewDataWhole) {
     }
   }
   // Afterwards a restore runs to the end and clears what the kills left.
-  EXPECT_EQ(RestoreDataFolder(nullptr, backups[1].c_str(), shared.c_str()), kFolderCopyDone);
+  EXPECT_EQ(RestoreDataFolder(nullptr, backups[1].c_str(), shared.c_str()), kTaskDone);
   EXPECT_EQ(TreeText(shared), whole[1]);
   for (const std::string& name : FolderNames(home)) EXPECT_EQ(name.find(".restoring"), std::string::npos) << name;
 }

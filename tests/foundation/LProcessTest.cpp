@@ -164,33 +164,33 @@ TEST_P(OddProgramPath, RunsTheProgramWithItsArgumentsUnchanged) {
 
 INSTANTIATE_TEST_SUITE_P(
     Launchers, OddProgramPath,
-    ::testing::Values(
-        Launcher{"ForkExec", [](const std::string& p, const std::string& a1,
-                                const std::string&) { return ForkExec(p.c_str(), a1.c_str()); }},
-        Launcher{"RunShellCommand",
-                 [](const std::string& p, const std::string& a1, const std::string& a2) {
-                   const char* argv[] = {p.c_str(), a1.c_str(), a2.c_str(), nullptr};
-                   LSimpleTaskContext ctx;
-                   return RunShellCommand(&ctx, argv, 0, nullptr) == 0;
-                 }},
-        Launcher{"LaunchApplication",
-                 [](const std::string& p, const std::string& a1, const std::string& a2) {
-                   RecordingContext ctx;
-                   int r = LaunchApplication(&ctx, p.c_str(), (Quoted(a1) + " " + Quoted(a2)).c_str(), false);
-                   EXPECT_EQ(ctx.status.at(0).first, "Launching run me; now");
-                   return r == 0;
-                 }},
-        Launcher{"RunProgram",
-                 [](const std::string& p, const std::string& a1, const std::string& a2) {
-                   // A command line cannot quote a path that holds double
-                   // quotes, so this one goes through a link without them.
-                   std::string link = pwtest::MakeTempDir("link") + "/odd tool";
-                   EXPECT_EQ(::symlink(p.c_str(), link.c_str()), 0);
-                   std::string line = Quoted(link) + " " + Quoted(a1) + " " + Quoted(a2);
-                   RecordingContext ctx;
-                   LRunProgramRequest request{line.data(), false};
-                   return RunProgram(&ctx, &request) == 0;
-                 }}),
+    ::testing::Values(Launcher{"ForkExec", [](const std::string& p, const std::string& a1,
+                                              const std::string&) { return ForkExec(p.c_str(), a1.c_str()); }},
+                      Launcher{"RunShellCommand",
+                               [](const std::string& p, const std::string& a1, const std::string& a2) {
+                                 const char* argv[] = {p.c_str(), a1.c_str(), a2.c_str(), nullptr};
+                                 LSimpleTaskContext ctx;
+                                 return RunShellCommand(&ctx, argv, 0, nullptr) == kTaskDone;
+                               }},
+                      Launcher{"LaunchApplication",
+                               [](const std::string& p, const std::string& a1, const std::string& a2) {
+                                 RecordingContext ctx;
+                                 LTaskResult r =
+                                     LaunchApplication(&ctx, p.c_str(), (Quoted(a1) + " " + Quoted(a2)).c_str(), false);
+                                 EXPECT_EQ(ctx.status.at(0).first, "Launching run me; now");
+                                 return r == kTaskDone;
+                               }},
+                      Launcher{"RunProgram",
+                               [](const std::string& p, const std::string& a1, const std::string& a2) {
+                                 // A command line cannot quote a path that holds double
+                                 // quotes, so this one goes through a link without them.
+                                 std::string link = pwtest::MakeTempDir("link") + "/odd tool";
+                                 EXPECT_EQ(::symlink(p.c_str(), link.c_str()), 0);
+                                 std::string line = Quoted(link) + " " + Quoted(a1) + " " + Quoted(a2);
+                                 RecordingContext ctx;
+                                 LRunProgramRequest request{line.data(), false};
+                                 return RunProgram(&ctx, &request) == kTaskDone;
+                               }}),
     [](const ::testing::TestParamInfo<Launcher>& info) { return std::string(info.param.name); });
 
 TEST(RunShellOutput, CollectsTheWholeOutput) {
@@ -306,7 +306,7 @@ TEST(RunAsAdministrator, IsNotOfferedAndSaysSo) {
   EXPECT_NE(ctx.errors[0].find("administrator rights"), std::string::npos);
   int status = 0;
   const char* argv[] = {"-x", nullptr};
-  EXPECT_EQ(ExecuteWithPrivileges(nullptr, "/bin/true", argv, true, "Why", &status), 2);
+  EXPECT_EQ(ExecuteWithPrivileges(nullptr, "/bin/true", argv, true, "Why", &status), kTaskFailed);
   EXPECT_EQ(status, -1);
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "tests/foundation/TestHelpers.h"
@@ -46,6 +47,28 @@ TEST(LSimpleTaskContext, WaitsAnswerReadyOrTimeout) {
   set.Add(p.fd[0]);
   EXPECT_EQ(ctx.WaitForFdsForever(&set), kWaitReady);
   EXPECT_TRUE(set.fds[1].revents & POLLIN);
+}
+
+// Task results keep the status codes 0, 1 and 2 that callers and
+// sub-programs exchange, never pass for a plain number, and a wait's answer
+// becomes the result it amounts to.
+static_assert(static_cast<int>(kTaskDone) == 0 && static_cast<int>(kTaskStopped) == 1 &&
+              static_cast<int>(kTaskFailed) == 2);
+static_assert(!std::is_convertible_v<LTaskResult, int> && !std::is_convertible_v<int, LTaskResult>);
+
+TEST(LTaskResult, AWaitAnswerBecomesTheResultItAmountsTo) {
+  const struct {
+    int wait;
+    LTaskResult result;
+  } cases[] = {{kWaitReady, kTaskDone}, {kWaitStopped, kTaskStopped}, {kWaitTimedOut, kTaskFailed}, {-1, kTaskFailed}};
+  for (const auto& c : cases) EXPECT_EQ(TaskResultOfWait(c.wait), c.result) << c.wait;
+
+  // Real waits: a readable pipe is done, an idle one times out into a failure.
+  LSimpleTaskContext ctx;
+  Pipe p;
+  EXPECT_EQ(TaskResultOfWait(ctx.WaitForFd(p.fd[0], 0)), kTaskFailed);
+  p.Put("x");
+  EXPECT_EQ(TaskResultOfWait(ctx.WaitForFd(p.fd[0], 0)), kTaskDone);
 }
 
 TEST(LTaskContext, FormattedReportsAreCutAt8191Characters) {

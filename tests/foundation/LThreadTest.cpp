@@ -96,8 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
                    // cat blocks opening the fifo until the test releases it.
                    const char* argv[] = {"cat", fifo.c_str(), nullptr};
                    int code = 0;
-                   int r = RunShellCommand(&t, argv, -1, &code);
-                   return r == 1 && code == -1 ? 1 : 100 + r;
+                   LTaskResult r = RunShellCommand(&t, argv, -1, &code);
+                   return r == kTaskStopped && code == -1 ? 1 : 100 + static_cast<int>(r);
                  }}),
     [](const ::testing::TestParamInfo<WaitKind>& info) { return std::string(info.param.name); });
 
@@ -259,10 +259,10 @@ TEST(RunShellCommand, AnswersTheExitCodeOfAProgramThatEndsInTime) {
   LSimpleTaskContext ctx;
   int code = 0;
   const char* exit3[] = {"/bin/sh", "-c", "exit 3", nullptr};
-  EXPECT_EQ(RunShellCommand(&ctx, exit3, 600000, &code), 0);
+  EXPECT_EQ(RunShellCommand(&ctx, exit3, 600000, &code), kTaskDone);
   EXPECT_EQ(code, 3);
   const char* missing[] = {"pw-no-such-program", nullptr};
-  EXPECT_EQ(RunShellCommand(&ctx, missing, 600000, &code), 2);
+  EXPECT_EQ(RunShellCommand(&ctx, missing, 600000, &code), kTaskFailed);
   EXPECT_EQ(code, -1);
 }
 
@@ -272,7 +272,7 @@ TEST(RunShellCommand, WithoutWaitingTheProgramStillRuns) {
   std::string script = "echo ran > '" + fifo + "'";
   const char* argv[] = {"/bin/sh", "-c", script.c_str(), nullptr};
   int code = 7;
-  EXPECT_EQ(RunShellCommand(&ctx, argv, 0, &code), 0);
+  EXPECT_EQ(RunShellCommand(&ctx, argv, 0, &code), kTaskDone);
   EXPECT_EQ(code, -1);
   // The read blocks until the program writes.
   EXPECT_EQ(pwtest::ReadFileText(fifo), "ran\n");
@@ -283,7 +283,7 @@ TEST(RunShellCommand, GivesUpWhenTheTimeRunsOut) {
   std::string fifo = MakeFifo();
   const char* argv[] = {"cat", fifo.c_str(), nullptr};
   int code = 0;
-  EXPECT_EQ(RunShellCommand(&ctx, argv, 1, &code), 2);
+  EXPECT_EQ(RunShellCommand(&ctx, argv, 1, &code), kTaskFailed);
   EXPECT_EQ(code, -1);
   ReleaseFifoReader(fifo);  // the detached thread then ends and frees its record
 }

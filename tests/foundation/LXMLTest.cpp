@@ -240,7 +240,7 @@ TEST(XMLReader, TreesAgreeWithXmllintOnWellFormedFiles) {
     const std::string path = SourceDir() + "/tests/data/xml/" + name;
     LXMLNode root;
     char error[kShortTextSize] = "";
-    EXPECT_EQ(LoadXMLFile(&root, nullptr, path.c_str(), error), 0) << name;
+    EXPECT_EQ(LoadXMLFile(&root, nullptr, path.c_str(), error), kTaskDone) << name;
     EXPECT_STREQ(error, "") << name;
     int status = -1;
     const std::string reference = XmllintCanonical(path, &status);
@@ -280,7 +280,7 @@ TEST(XMLReader, LoadsFilesAndReportsThoseItCannotRead) {
   LXMLNode root;
   char error[kShortTextSize] = "";
   const std::string missing = dir + "/missing.xml";
-  EXPECT_EQ(LoadXMLFile(&root, nullptr, missing.c_str(), error), 2);
+  EXPECT_EQ(LoadXMLFile(&root, nullptr, missing.c_str(), error), kTaskFailed);
   EXPECT_EQ(std::string(error), "File does not exist: " + missing);
 
   // UTF-16 with a byte-order mark is read as UTF-8.
@@ -290,18 +290,18 @@ TEST(XMLReader, LoadsFilesAndReportsThoseItCannotRead) {
   bytes.replace(2 + 3 * 2, 2, "\xE9\x00", 2);
   ASSERT_TRUE(pwtest::WriteFileText(utf16, bytes));
   error[0] = '\0';
-  EXPECT_EQ(LoadXMLFile(&root, nullptr, utf16.c_str(), error), 0);
+  EXPECT_EQ(LoadXMLFile(&root, nullptr, utf16.c_str(), error), kTaskDone);
   EXPECT_EQ(Dump(root.pFirstChild), "a(\"\xC3\xA9\")");
 
   // A file whose text may not fit in the memory left is refused.
   SetAvailableMemoryForTesting(20 * 10);
   error[0] = '\0';
-  EXPECT_EQ(LoadXMLFile(&root, nullptr, utf16.c_str(), error), 2);
+  EXPECT_EQ(LoadXMLFile(&root, nullptr, utf16.c_str(), error), kTaskFailed);
   EXPECT_STREQ(error, "Conversion failed. Low memory. The file is too large to convert.");
   SetAvailableMemoryForTesting(0);
 
   StopAfterContext stop(0);
-  EXPECT_EQ(LoadXMLFile(&root, &stop, utf16.c_str(), error), 1);
+  EXPECT_EQ(LoadXMLFile(&root, &stop, utf16.c_str(), error), kTaskStopped);
 }
 
 // ---- Node helpers ----
@@ -399,7 +399,7 @@ TEST(XMLWriter, OutputIsWellFormedAndReadsBackTheSame) {
     const std::string path = SourceDir() + "/tests/data/xml/" + name;
     LXMLNode root;
     char error[kShortTextSize] = "";
-    ASSERT_EQ(LoadXMLFile(&root, nullptr, path.c_str(), error), 0);
+    ASSERT_EQ(LoadXMLFile(&root, nullptr, path.c_str(), error), kTaskDone);
     const std::string written = Write(root.pFirstChild);
     const std::string copy = dir + "/" + name;
     ASSERT_TRUE(pwtest::WriteFileText(copy, written));

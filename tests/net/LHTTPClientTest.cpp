@@ -102,7 +102,7 @@ TEST_F(HTTPFixtureTest, RepliesAreSavedOrRefused) {
   struct Case {
     const char* path;
     uint64_t limit;
-    int status;
+    LTaskResult status;
     size_t savedBytes;  // the fixture's pattern of that many bytes
   } cases[] = {
       {"/redirect", kDefaultDownloadLimit, kTaskFailed, 0},

@@ -139,7 +139,7 @@ class DirectDeliveryTest : public ::testing::Test {
     ASSERT_NE(mailPort, 0) << mail.Output();
     SetMailResolverForTesting("127.0.0.1", static_cast<uint16_t>(dnsPort), static_cast<uint16_t>(mailPort));
   }
-  int Send(const char* recipients, RecordingContext& task) {
+  LTaskResult Send(const char* recipients, RecordingContext& task) {
     LSMTPMessage message;
     message.pRecipients = recipients;
     message.pSender = "me@example.com";

@@ -28,7 +28,7 @@ std::string Encoded(const std::string& text, uint64_t size = kEncodedWordSize) {
 std::string Body(const std::string& text) {
   RecordingContext task;
   MemoryMailOutput out;
-  EXPECT_EQ(SendBodyText(task, out, text.c_str()), 0);
+  EXPECT_EQ(SendBodyText(task, out, text.c_str()), kTaskDone);
   return out.text;
 }
 
@@ -149,7 +149,7 @@ TEST(SendBase64Lines, MakesOneLineOf76CharactersPer57Bytes) {
   for (const auto& c : cases) {
     MemoryMailOutput out;
     const std::string data = pwtest::PatternBytes(c.bytes);
-    ASSERT_EQ(SendBase64Lines(task, out, data.data(), data.size()), 0);
+    ASSERT_EQ(SendBase64Lines(task, out, data.data(), data.size()), kTaskDone);
     std::vector<std::string> lines = Lines(out.text);
     ASSERT_EQ(lines.back(), "");  // every line ends in CR LF
     lines.pop_back();
@@ -171,7 +171,7 @@ TEST(SendFileBase64, StreamsTheFileAndSkipsMissingOrEmptyOnes) {
     ASSERT_TRUE(pwtest::WriteFileText(path, data));
     RecordingContext task;
     MemoryMailOutput out;
-    ASSERT_EQ(SendFileBase64(task, out, path.c_str(), 0.3, 0.6), 0);
+    ASSERT_EQ(SendFileBase64(task, out, path.c_str(), 0.3, 0.6), kTaskDone);
     EXPECT_EQ(Decoded(out.text), data);
     for (const std::string& line : Lines(out.text)) EXPECT_LE(line.size(), 76u);
     ASSERT_FALSE(task.progress.empty());
@@ -181,7 +181,7 @@ TEST(SendFileBase64, StreamsTheFileAndSkipsMissingOrEmptyOnes) {
   for (const std::string& path : {folder + "/empty", folder + "/missing"}) {
     RecordingContext task;
     MemoryMailOutput out;
-    EXPECT_EQ(SendFileBase64(task, out, path.c_str(), 0.3, 0.6), 0);
+    EXPECT_EQ(SendFileBase64(task, out, path.c_str(), 0.3, 0.6), kTaskDone);
     EXPECT_EQ(out.text, "");
   }
 }

@@ -160,7 +160,7 @@ TEST_F(SMTPTest, EncryptsWheneverTheServerOffersIt) {
     LSMTPMessage message = Message(Start(options, "localhost"));
     message.bSSL = c.ssl;
     RecordingContext task;
-    const int r = SendSMTPMail(task, message);
+    const LTaskResult r = SendSMTPMail(task, message);
     WaitUntilClosed();
     // EHLO once more once the session is encrypted.
     EXPECT_EQ(EventLines(server, c.greeting).size(), c.offersTLS ? 2u : 1u) << server.Output();
@@ -272,7 +272,7 @@ TEST_F(SMTPTest, EachCredentialGoesOnOneLine) {
   ASSERT_GT(longPassword.size(), 57u);
   const struct {
     std::string password;
-    int result;
+    LTaskResult result;
     const char* error;
   } cases[] = {
       {"", kTaskFailed, "Email authentication username or password not accepted (535): ann@example.com"},

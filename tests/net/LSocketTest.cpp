@@ -46,12 +46,12 @@ struct SocketPair {
 // Every member of the line-reader family reads the same lines.
 enum class Reader { kPlainHeap, kPlainFixed, kConnectionHeap, kConnectionFixed };
 
-int ReadLine(Reader reader, int fd, std::string* line) {
+LTaskResult ReadLine(Reader reader, int fd, std::string* line) {
   StopContext task;
   LString heap;
   char text[kShortTextSize];
   LFormatBuffer fixed{text, 0, kShortTextSize - 1};
-  int r;
+  LTaskResult r;
   if (reader == Reader::kPlainHeap || reader == Reader::kPlainFixed) {
     r = reader == Reader::kPlainHeap ? ReadHTTPHeaderLinePlain(task, fd, heap, 2000)
                                      : ReadHTTPHeaderLineFixedPlain(task, fd, fixed, 2000);
@@ -75,7 +75,7 @@ TEST(SocketLines, EveryReaderSplitsLinesAlike) {
     std::string sent;
     bool closeAfter;
     std::vector<std::string> lines;
-    int lastStatus;
+    LTaskResult lastStatus;
   } cases[] = {
       {"HTTP/1.0 200 OK\r\nContent-Length: 5\r\n\r\n", false,
        {"HTTP/1.0 200 OK", "Content-Length: 5", ""}, kTaskDone},
@@ -92,7 +92,7 @@ TEST(SocketLines, EveryReaderSplitsLinesAlike) {
       if (c.closeAfter) pair.ClosePeer();
       for (size_t i = 0; i < c.lines.size(); ++i) {
         std::string line;
-        int r = ReadLine(reader, pair.local, &line);
+        LTaskResult r = ReadLine(reader, pair.local, &line);
         const bool last = i + 1 == c.lines.size();
         EXPECT_EQ(r, last ? c.lastStatus : kTaskDone) << c.sent << " reader " << int(reader);
         if (r == kTaskDone) {

@@ -17,12 +17,12 @@
 
 namespace pwtest {
 
-int MemoryMailOutput::Write(LTaskContext& task, const void* bytes, uint64_t length, uint32_t) {
-  if (task.IsStopRequested()) return 1;
-  if (nFailAfterWrites == 0) return 2;
+LTaskResult MemoryMailOutput::Write(LTaskContext& task, const void* bytes, uint64_t length, uint32_t) {
+  if (task.IsStopRequested()) return kTaskStopped;
+  if (nFailAfterWrites == 0) return kTaskFailed;
   if (nFailAfterWrites > 0) --nFailAfterWrites;
   text.append(static_cast<const char*>(bytes), length);
-  return 0;
+  return kTaskDone;
 }
 
 int StartSMTPFixture(ChildProcess& server, const std::vector<std::string>& options) {

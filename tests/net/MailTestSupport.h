@@ -19,7 +19,7 @@ class MemoryMailOutput final : public LMailOutput {
  public:
   std::string text;
   int nFailAfterWrites = -1;  // -1: never
-  int Write(LTaskContext& task, const void* bytes, uint64_t length, uint32_t budget) override;
+  LTaskResult Write(LTaskContext& task, const void* bytes, uint64_t length, uint32_t budget) override;
 };
 
 // A recording context whose timed waits (the pause before direct delivery

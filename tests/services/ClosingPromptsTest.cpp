@@ -95,7 +95,7 @@ TEST_F(ClosingCounters, RatingPageCarriesTheRatingAndNoAddress) {
 
 TEST_F(ClosingCounters, CommentIsNotSentWithoutAReportHost) {
   pwtest::StopContext task;
-  EXPECT_EQ(SendUserComment(task, "This program is too slow"), 2);
+  EXPECT_EQ(SendUserComment(task, "This program is too slow"), kTaskFailed);
 }
 
 TEST_F(ClosingCounters, SharedSettingIntegerAndTheRelatedRunsCount) {

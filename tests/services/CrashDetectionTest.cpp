@@ -164,10 +164,11 @@ TEST(CrashDetection, UploadAfterConsentDeletesOnlyOn2xx) {
   struct Case {
     int status;
     size_t consent;  // 0 send, 1 don't
-    int result;
+    LTaskResult result;
     bool kept;
   };
-  for (const Case& c : {Case{200, 0, 0, false}, Case{500, 0, 2, true}, Case{200, 1, 2, true}}) {
+  for (const Case& c :
+       {Case{200, 0, kTaskDone, false}, Case{500, 0, kTaskFailed, true}, Case{200, 1, kTaskFailed, true}}) {
     SCOPED_TRACE(c.status);
     pwtest::ServiceFixture site(c.status);
     ASSERT_NE(site.port, 0);
@@ -205,10 +206,10 @@ TEST(CrashDetection, WithoutAReportHostTheRecordIsSavedOrCopied) {
   const std::string record = "Process: Pursewell\nVersion: 7.00\nSignal: 11\n";
   struct Case {
     size_t answer;  // 0 saved, 1 copied, 2 closed
-    int result;
+    LTaskResult result;
     bool kept;
   };
-  for (const Case& c : {Case{0, 0, false}, Case{1, 0, false}, Case{2, 2, true}}) {
+  for (const Case& c : {Case{0, kTaskDone, false}, Case{1, kTaskDone, false}, Case{2, kTaskFailed, true}}) {
     SCOPED_TRACE(c.answer);
     ASSERT_TRUE(pwtest::WriteFileText(RecordPath(), record));
     std::string text, lead, saveName;

@@ -150,7 +150,7 @@ class OnDemand : public ::testing::Test {
                                         {"Quillpad/share/data.txt", 'f', "data"}}));
     Sign(archive_, key);
   }
-  int Install(const char* installedBy = "rp") {
+  LTaskResult Install(const char* installedBy = "rp") {
     LProductRunRequest request;
     request.product = "Quillpad";
     request.installedBy = installedBy;
@@ -167,7 +167,7 @@ TEST_F(OnDemand, SignedProgramIsInstalledUnderLocalLibWithItsMarks) {
   Publish();
   site_.Serve(kServiceCompanyWeb);
   SetProfileString("Software", "SVar", "FG5h");
-  ASSERT_EQ(Install(), 0) << task_.errors;
+  ASSERT_EQ(Install(), kTaskDone) << task_.errors;
   EXPECT_EQ(ReadFileText(tree_ + "/bin/quillpad"), "#!/bin/sh\nexit 0\n");
   EXPECT_EQ(ReadFileText(tree_ + "/share/data.txt"), "data");
   EXPECT_EQ(pwtest::PathMode(tree_) & 0777, 0700u);
@@ -180,14 +180,14 @@ TEST_F(OnDemand, SignedProgramIsInstalledUnderLocalLibWithItsMarks) {
   for (const std::string& n : names) EXPECT_NE(n[0], '0') << n;
   // Installed: a second request downloads nothing.
   size_t requests = site_.Requests();
-  EXPECT_EQ(Install(), 0);
+  EXPECT_EQ(Install(), kTaskDone);
   EXPECT_EQ(site_.Requests(), requests);
 }
 
 TEST_F(OnDemand, WrongSignatureInstallsNothing) {
   Publish(1);
   site_.Serve(kServiceCompanyWeb);
-  EXPECT_EQ(Install(), 2);
+  EXPECT_EQ(Install(), kTaskFailed);
   EXPECT_FALSE(pwtest::PathMode(tree_));
   EXPECT_NE(task_.errors.find("Download failed"), std::string::npos);
 }
@@ -197,7 +197,7 @@ TEST_F(OnDemand, TheProgramsOwnFolderIsTriedAfterComponents) {
   archive_ = site_.folder + "/quillpad/qplinux.tar.gz";
   Publish();
   site_.Serve(kServiceProductWeb);  // the company host is off
-  ASSERT_EQ(Install(""), 0) << task_.errors;
+  ASSERT_EQ(Install(""), kTaskDone) << task_.errors;
   EXPECT_TRUE(pwtest::PathMode(tree_ + "/bin/quillpad"));
 }
 
@@ -205,11 +205,11 @@ TEST_F(OnDemand, WithoutKeyOrHostNothingIsFetched) {
   Publish();
   SetPackageSigningKeyForTesting("");
   site_.Serve(kServiceCompanyWeb);
-  EXPECT_EQ(Install(), 2);
+  EXPECT_EQ(Install(), kTaskFailed);
   EXPECT_NE(task_.errors.find("package manager"), std::string::npos);
   SetPackageSigningKeyForTesting(TestKey().publicHex.c_str());
   pwtest::ClearServiceHosts();
-  EXPECT_EQ(Install(), 2);
+  EXPECT_EQ(Install(), kTaskFailed);
   EXPECT_EQ(site_.Requests(), 0u);
   EXPECT_FALSE(pwtest::PathMode(tree_));
 }
@@ -224,10 +224,10 @@ TEST(Components, FolderIsPrivateAndKnownPackagesAreChecked) {
 
   std::string source = MakeTempDir("component") + "/file";
   ASSERT_TRUE(WriteFileText(source, "lib"));
-  EXPECT_EQ(CopyComponentFile("QXVCore", source.c_str()), 0);
+  EXPECT_EQ(CopyComponentFile("QXVCore", source.c_str()), kTaskDone);
   char path[kShortTextSize];
   EXPECT_FALSE(FindComponent("QXVCore", path));  // its fixed file name is another
-  EXPECT_EQ(CopyComponentFile("libqxvcore.so", source.c_str()), 0);
+  EXPECT_EQ(CopyComponentFile("libqxvcore.so", source.c_str()), kTaskDone);
   EXPECT_TRUE(FindComponent("QXVCore", path));
   EXPECT_EQ(std::string(path), std::string(folder) + "/libqxvcore.so");
   // A folder of an unknown package is absent; a stub folder needs its file.
@@ -243,7 +243,7 @@ TEST(Components, FolderIsPrivateAndKnownPackagesAreChecked) {
   std::string archive = MakeTempDir("component") + "/QXVUpdater-1.tar.gz";
   ASSERT_TRUE(WriteArchive(archive, {{"QXVUpdater-1/QXVUpdater", 'f', "tool", 0755},
                                      {"QXVUpdater-1/updater.dat", 'f', "data"}}));
-  EXPECT_EQ(UnpackComponentArchive("QXVUpdater", archive.c_str(), true), 0);
+  EXPECT_EQ(UnpackComponentArchive("QXVUpdater", archive.c_str(), true), kTaskDone);
   EXPECT_FALSE(pwtest::PathMode(archive));
   EXPECT_TRUE(FindComponent("QXVUpdater", path));
   EXPECT_EQ(std::string(path), std::string(folder) + "/QXVUpdater/QXVUpdater");
@@ -266,7 +266,7 @@ TEST(FolderCopy, CopiesTheTreePrivatelyAndStopsAtTheNextEntry) {
   ASSERT_TRUE(WriteFileText(source + "/b", "b"));
   std::string target = MakeTempDir("dst");
   pwtest::StopContext task;
-  EXPECT_EQ(CopyFolderWithProgress(task, source.c_str(), target.c_str()), 0);
+  EXPECT_EQ(CopyFolderWithProgress(task, source.c_str(), target.c_str()), kTaskDone);
   EXPECT_EQ(ReadFileText(target + "/sub/a"), "a");
   EXPECT_EQ(ReadFileText(target + "/b"), "b");
   EXPECT_EQ(pwtest::PathMode(target + "/sub") & 0777, 0700u);
@@ -274,7 +274,7 @@ TEST(FolderCopy, CopiesTheTreePrivatelyAndStopsAtTheNextEntry) {
   std::string stopped = MakeTempDir("dst");
   pwtest::StopContext stop;
   stop.nStopAfterChecks = 1;
-  EXPECT_EQ(CopyFolderWithProgress(stop, source.c_str(), stopped.c_str()), 1);
+  EXPECT_EQ(CopyFolderWithProgress(stop, source.c_str(), stopped.c_str()), kTaskStopped);
   EXPECT_EQ(pwtest::FolderNames(stopped).size(), 1u);  // the first entry only
 }
 

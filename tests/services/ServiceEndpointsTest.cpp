@@ -50,14 +50,14 @@ TEST(ServiceEndpoints, EmptyEndpointsMakeNoConnection) {
 
   pwtest::StopContext task;
   LVersionInfo info;
-  EXPECT_EQ(FetchVersionInfo(task, info), 2);
+  EXPECT_EQ(FetchVersionInfo(task, info), kTaskFailed);
   double version = 0;
-  EXPECT_EQ(GetLatestVersion(task, &version, false), 2);
-  EXPECT_EQ(PostFormToURL(task, (base + "/cgi-bin/report.exe").c_str(), "a=b", 5000), 2);
+  EXPECT_EQ(GetLatestVersion(task, &version, false), kTaskFailed);
+  EXPECT_EQ(PostFormToURL(task, (base + "/cgi-bin/report.exe").c_str(), "a=b", 5000), kTaskFailed);
   int status = 0;
-  EXPECT_EQ(PostMultipartFile(task, (base + "/minidumpupload").c_str(), record, "x.crash",
-                              "application/octet-stream", &status, 5000),
-            2);
+  EXPECT_EQ(PostMultipartFile(task, (base + "/minidumpupload").c_str(), record, "x.crash", "application/octet-stream",
+                              &status, 5000),
+            kTaskFailed);
   // The record is only offered to be saved or copied: nothing asks to send.
   SetServiceMessageHandler([](const LServiceMessage& m) -> size_t {
     for (const char* button : m.buttons)
@@ -65,7 +65,7 @@ TEST(ServiceEndpoints, EmptyEndpointsMakeNoConnection) {
     EXPECT_NE(m.szSaveName, nullptr);
     return m.buttons.size() - 1;  // Close
   });
-  EXPECT_EQ(SendCrashReport(task, true), 2);
+  EXPECT_EQ(SendCrashReport(task, true), kTaskFailed);
   SetServiceMessageHandler(nullptr);
   EXPECT_TRUE(pwtest::ReadFileText(record).size() > 0);  // kept
   char page[kShortTextSize];

@@ -15,20 +15,20 @@ namespace {
 TEST(VersionCheck, ParsesTheThreeValuesInOrder) {
   struct Case {
     const char* reply;
-    int result;
+    LTaskResult result;
     double version;
     const char* info;
   };
   const Case kCases[] = {
-      {"HTTP/1.0 200 OK\r\n\r\nversion=7.01&info=https://example.com/new&download=yes", 0, 7.01,
+      {"HTTP/1.0 200 OK\r\n\r\nversion=7.01&info=https://example.com/new&download=yes", kTaskDone, 7.01,
        "https://example.com/new"},
-      {"version=7.00&info=&download=x", 2, 7.00, ""},
-      {"version=7.5&info=http://example.com/new&download=x", 0, 7.5, ""},  // not https: dropped
-      {"version=7.5&info=file:///etc/passwd&download=x", 0, 7.5, ""},
-      {"info=https://example.com/&version=7.01&download=x", 2, 7.01, ""},  // out of order
-      {"version=&info=a&download=x", 2, 0, ""},
-      {"version=7.01&info=https://example.com/", 2, 7.01, "https://example.com/"},
-      {"<html>Not found</html>", 2, 0, ""},
+      {"version=7.00&info=&download=x", kTaskFailed, 7.00, ""},
+      {"version=7.5&info=http://example.com/new&download=x", kTaskDone, 7.5, ""},  // not https: dropped
+      {"version=7.5&info=file:///etc/passwd&download=x", kTaskDone, 7.5, ""},
+      {"info=https://example.com/&version=7.01&download=x", kTaskFailed, 7.01, ""},  // out of order
+      {"version=&info=a&download=x", kTaskFailed, 0, ""},
+      {"version=7.01&info=https://example.com/", kTaskFailed, 7.01, "https://example.com/"},
+      {"<html>Not found</html>", kTaskFailed, 0, ""},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.reply);
@@ -60,32 +60,32 @@ class VersionFetch : public ::testing::Test {
 TEST_F(VersionFetch, NewerVersionIsFetchedAndCached) {
   Publish("version=7.01&info=https://example.com/701&download=yes");
   double version = 0;
-  EXPECT_EQ(GetLatestVersion(task_, &version, true), 0);
+  EXPECT_EQ(GetLatestVersion(task_, &version, true), kTaskDone);
   EXPECT_DOUBLE_EQ(version, 7.01);
   EXPECT_EQ(GetProfileInt("Settings", "NewerVersion", 0), 701);
   EXPECT_EQ(site_.Requests(), 1u);
   // From the cache now: no request.
-  EXPECT_EQ(GetLatestVersion(task_, &version, true), 0);
+  EXPECT_EQ(GetLatestVersion(task_, &version, true), kTaskDone);
   EXPECT_DOUBLE_EQ(version, 7.01);
   EXPECT_EQ(site_.Requests(), 1u);
   // Without the cache it asks again.
   Publish("version=7.00&info=https://example.com/700&download=yes");
-  EXPECT_EQ(GetLatestVersion(task_, &version, false), 0);
+  EXPECT_EQ(GetLatestVersion(task_, &version, false), kTaskDone);
   EXPECT_DOUBLE_EQ(version, 7.00);
   EXPECT_EQ(GetProfileInt("Settings", "NewerVersion", 0), 700);
   // A cached 7.00 is not newer: the server is asked.
-  EXPECT_EQ(GetLatestVersion(task_, &version, true), 0);
+  EXPECT_EQ(GetLatestVersion(task_, &version, true), kTaskDone);
   EXPECT_EQ(site_.Requests(), 3u);
 }
 
 TEST_F(VersionFetch, MalformedFileGivesNoAnswer) {
   Publish("<html>version 7.01 is out</html>");
   double version = -1;
-  EXPECT_EQ(GetLatestVersion(task_, &version, false), 2);
+  EXPECT_EQ(GetLatestVersion(task_, &version, false), kTaskFailed);
   EXPECT_DOUBLE_EQ(version, 0);
   EXPECT_FALSE(ProfileValueExists("Settings", "NewerVersion"));
   LVersionInfo info;
-  EXPECT_EQ(FetchVersionInfo(task_, info), 2);
+  EXPECT_EQ(FetchVersionInfo(task_, info), kTaskFailed);
 }
 
 TEST(DaysUsed, CountsEachLocalDateOnce) {

@@ -168,11 +168,11 @@ TEST(WebLinks, PostFormToConfiguredHostOnly) {
     pwtest::ClearServiceHosts();
     pwtest::StopContext task;
     const std::string url = "https://" + site.Host() + "/cgi-bin/report.exe";
-    EXPECT_EQ(PostFormToURL(task, url.c_str(), "comment=hello%20there", 20000), 2);
+    EXPECT_EQ(PostFormToURL(task, url.c_str(), "comment=hello%20there", 20000), kTaskFailed);
     EXPECT_EQ(site.Requests(), 0u);
     site.Serve(kServiceScript);
     EXPECT_EQ(PostFormToURL(task, url.c_str(), "comment=hello%20there", 20000),
-              status == 200 ? 0 : 2);
+              status == 200 ? kTaskDone : kTaskFailed);
     const std::string posted = site.Posted(1);
     EXPECT_EQ(posted.rfind("POST /cgi-bin/report.exe HTTP/1.0\r\nHost: " + site.Host() + "\r\n", 0),
               0u)

@@ -77,7 +77,7 @@ TEST(DragFlavors, DroppedAddressesGiveLocalPathsAndNothingIsPromised) {
 
   LStringList dropped;
   dropped.Add("left over");
-  EXPECT_EQ(ReceivePromisedFiles(&drop, nullptr, dropped), 2);
+  EXPECT_EQ(ReceivePromisedFiles(&drop, nullptr, dropped), kTaskFailed);
   EXPECT_EQ(dropped.Count(), 0u);
 
   const char bytes[] = {'r', 0, 'w'};
@@ -127,7 +127,7 @@ TEST(DragFlavors, CollectingWaitsForEveryFileToBeWrittenThenMovesThem) {
                 [&] { EXPECT_EQ(Paths(data).size(), 2u); },  // nothing complete yet
                 [&] { writer.reset(); },
                 [] {}};
-  ASSERT_EQ(CollectPromisedFiles(&task, &data), 0);
+  ASSERT_EQ(CollectPromisedFiles(&task, &data), kTaskDone);
   EXPECT_GE(task.rounds, 3);
   EXPECT_EQ(pwtest::FolderNames(destination),
             (std::set<std::string>{"photo.jpg", "photo_0.jpg", "notes.txt", "scan.pdf"}));
@@ -149,14 +149,14 @@ TEST(DragFlavors, WithoutADestinationTheFilesStayAndAStopDeletesThem) {
   CopyStringBounded(data.szPasteFolder, paste.c_str(), sizeof data.szPasteFolder);
   data.nExpected = 1;
   ScriptedTask task;
-  ASSERT_EQ(CollectPromisedFiles(&task, &data), 0);
+  ASSERT_EQ(CollectPromisedFiles(&task, &data), kTaskDone);
   EXPECT_EQ(Paths(data), std::vector<std::string>{paste + "/a.ofx"});
   EXPECT_TRUE(FileExists((paste + "/a.ofx").c_str()));
 
   data.nExpected = 2;  // the second never comes; the user stops
   ScriptedTask stopped;
   stopped.steps = {[&] { stopped.stop = true; }};
-  EXPECT_EQ(CollectPromisedFiles(&stopped, &data), 1);
+  EXPECT_EQ(CollectPromisedFiles(&stopped, &data), kTaskStopped);
   EXPECT_EQ(data.files.pHead, nullptr);
   EXPECT_FALSE(FileExists(paste.c_str()));
 }
@@ -176,7 +176,7 @@ TEST(DragFlavors, MovingToAnotherFileSystemCopiesAndDeletes) {
   CopyStringBounded(data.szDestination, destination.c_str(), sizeof data.szDestination);
   data.nExpected = 1;
   ScriptedTask task;
-  ASSERT_EQ(CollectPromisedFiles(&task, &data), 0);
+  ASSERT_EQ(CollectPromisedFiles(&task, &data), kTaskDone);
   EXPECT_EQ(pwtest::ReadFileText(destination + "/statement.qfx"), "<OFX>");
   EXPECT_FALSE(FileExists((paste + "/statement.qfx").c_str()));
   EXPECT_TRUE(task.reports.empty());

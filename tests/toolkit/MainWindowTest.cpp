@@ -106,7 +106,7 @@ void InstallLoggingServices() {
   s.getLatestVersion = [](double* v) {
     gServiceLog.push_back("version asked");
     *v = 0;
-    return 2;
+    return kTaskFailed;
   };
 }
 

@@ -20,25 +20,21 @@
 namespace pwtest {
 namespace {
 
-constexpr int kStoppedByUser = 1;
-constexpr int kReplyArrived = 2;
-constexpr int kTimedOut = 3;
-
 // Waits for a reply on a pipe, as a download waits on its socket.
 class PipeDownload : public LProgressDialog {
  public:
   PipeDownload() : LProgressDialog("Downloading Statements") {}
   int readFd = -1;
   bool cancelDisabledAfterStop = false;
-  int RunTask() override {
+  LTaskResult RunTask() override {
     SetStatusText("Connecting to First Community Bank\xE2\x80\xA6", 0);
     SetStatusText("Waiting for the reply", 1);
     SetStatusText("ignored", 2);
     BeginIndeterminate();
-    int waited = WaitForFd(readFd, 20000);
+    const int waited = WaitForFd(readFd, 20000);
     QWidget* cancel = FindControlById(hView, kCmdCancel);
     cancelDisabledAfterStop = cancel && !cancel->isEnabled();
-    return waited == 1 ? kStoppedByUser : waited == 0 ? kReplyArrived : kTimedOut;
+    return TaskResultOfWait(waited);
   }
 };
 
@@ -48,7 +44,7 @@ TEST(ProgressDialog, CancelOrEscapeStopsAWaitOnAPipe) {
     ASSERT_EQ(pipe(fds), 0);
     PipeDownload download;
     download.readFd = fds[0];
-    int result = 0;
+    LTaskResult result = kTaskDone;
     EXPECT_TRUE(RunModalWith(
         [&] {
           result = download.Run(nullptr);
@@ -71,7 +67,7 @@ TEST(ProgressDialog, CancelOrEscapeStopsAWaitOnAPipe) {
                 else
                   Click(Control(&download, kCmdCancel));
               })}));
-    EXPECT_EQ(result, kStoppedByUser) << escape;
+    EXPECT_EQ(result, kTaskStopped) << escape;
     EXPECT_TRUE(download.cancelDisabledAfterStop);
     EXPECT_EQ(download.hView, nullptr);
     EXPECT_TRUE(download.stop);
@@ -87,15 +83,15 @@ class FinishingTask : public LProgressDialog, public LTimerOwner {
   FinishingTask() : LProgressDialog("Sending Mail") {}
   int fds[2] = {-1, -1};
   int barAtEnd = -1;
-  int RunTask() override {
+  LTaskResult RunTask() override {
     for (int step = 1; step <= 4; ++step) {
       SetProgress(step / 4.0);
-      if (Wait(5)) return 0;
+      if (Wait(5)) return kTaskFailed;
     }
     auto* bar = qobject_cast<QProgressBar*>(FindControlById(hView, kIdProgressBar));
     barAtEnd = bar ? bar->value() : -1;
     SetTimer(1, 10);
-    return WaitForFd(fds[0], 20000) == 0 ? 42 : 0;
+    return WaitForFd(fds[0], 20000) == kWaitReady ? kTaskDone : kTaskFailed;
   }
   void OnTimer(int) override { ASSERT_EQ(write(fds[1], "x", 1), 1); }
 };
@@ -104,7 +100,7 @@ TEST(ProgressDialog, ATaskThatFinishesEndsTheWindow) {
   auto parent = MakeShownWindow();
   FinishingTask task;
   ASSERT_EQ(pipe(task.fds), 0);
-  EXPECT_EQ(task.Run(parent->hView), 42);
+  EXPECT_EQ(task.Run(parent->hView), kTaskDone);
   EXPECT_EQ(task.barAtEnd, 100);
   EXPECT_EQ(task.hView, nullptr);
   EXPECT_EQ(task.parentWindow, parent.get());
@@ -144,7 +140,7 @@ TEST(ProgressDialog, WithParentClosesAndDetachesItsParent) {
   auto parent = MakeShownWindow();
   {
     LProgressDialogWithParent dialog("Deleting Transactions", parent.get());
-    EXPECT_EQ(dialog.RunTask(), 0);
+    EXPECT_EQ(dialog.RunTask(), kTaskDone);
     ASSERT_TRUE(dialog.Show());
     EXPECT_EQ(dialog.parentWindow, parent.get());
     EXPECT_TRUE(dialog.bSession);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QWidget>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -25,9 +26,9 @@ TEST(PromisedFilesDialog, CollectsTheFilesOrStopsOnCancel) {
     CopyStringBounded(data.szDestination, destination.c_str(), sizeof data.szDestination);
     data.nExpected = cancel ? 2 : 1;  // with Cancel, the second file never comes
     LPromisedFilesProgressDialog dialog(&data);
-    EXPECT_EQ(dialog.nResult, 2);
+    EXPECT_EQ(dialog.nResult, kTaskFailed);
     EXPECT_EQ(dialog.imageResourceId, 323);
-    int result = -1;
+    std::optional<LTaskResult> result;  // empty until the run returned
     std::string title;
     RunModalWith([&] { result = dialog.Run(nullptr); return true; },
                  {When([&] { return dialog.bSession && dialog.hWindow && dialog.IsVisible(); }, [&] {
@@ -35,7 +36,7 @@ TEST(PromisedFilesDialog, CollectsTheFilesOrStopsOnCancel) {
                    if (cancel) Click(Control(&dialog, kCmdCancel));
                  })});
     EXPECT_EQ(title, "Getting Files From Source Application");
-    EXPECT_EQ(result, cancel ? 1 : 0) << cancel;
+    EXPECT_EQ(result, cancel ? kTaskStopped : kTaskDone) << cancel;
     EXPECT_EQ(dialog.nResult, result);
     if (cancel) {
       EXPECT_FALSE(FileExists(paste.c_str()));

@@ -9,10 +9,10 @@
 #include <ctime>
 
 #include "foundation/LString.h"
+#include "foundation/LTaskContext.h"
 #include "toolkit/LNativeHandles.h"
 
 class LMainWindow;
-class LTaskContext;
 
 // The hosts the shell opens pages on.
 enum LShellHost : int {
@@ -56,8 +56,9 @@ struct LMainWindowServices {
   // Whether the survey's answers lead somewhere (its pages and its report
   // script are configured): only then is it scheduled or shown.
   bool (*isSurveyAvailable)() = nullptr;
-  // The newest version: 0 found, 1 cancelled, 2 unusable, other failures.
-  int (*getLatestVersion)(double* version) = nullptr;
+  // The newest version: kTaskDone found, kTaskStopped cancelled,
+  // kTaskFailed unusable.
+  LTaskResult (*getLatestVersion)(double* version) = nullptr;
   bool (*isSplitTestOn)(const char* code) = nullptr;
   void (*scheduleLaunch)(const char* name, const char* argument, time_t when) = nullptr;
   void (*removeScheduledLaunch)(const char* name) = nullptr;

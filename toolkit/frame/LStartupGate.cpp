@@ -128,10 +128,9 @@ bool CheckVersionAndPromptUpdate(bool osCheckRequired) {
   if (!required && now >= AddMonths(&release, 60)) return true;
   double newest = 0;
   const LMainWindowServices& services = GetMainWindowServices();
-  int result = services.getLatestVersion ? services.getLatestVersion(&newest) : 2;
-  if (result == 1) return false;
-  if (result == 2) return true;
-  if (result != 0) newest = 0;
+  const LTaskResult result = services.getLatestVersion ? services.getLatestVersion(&newest) : kTaskFailed;
+  if (result == kTaskStopped) return false;
+  if (result == kTaskFailed) return true;
   if (!(kProductVersionNumber < newest)) {
     SetProfileInt("Settings", "OSCheck", code);
     return true;

@@ -70,7 +70,7 @@ bool DropTargetDragEnter(LDropTarget* target, const QMimeData* data, LNativeView
   if (!window || !window->hView || window->bDestroying) return false;
   if (!target->pPasteboard) target->pPasteboard = data;
   if (!target->FindAcceptedFlavor()) {
-    if (ReceivePromisedFiles(data, view, target->droppedFiles) != 0) {
+    if (ReceivePromisedFiles(data, view, target->droppedFiles) != kTaskDone) {
       target->droppedFiles.RemoveAll();
       return false;
     }

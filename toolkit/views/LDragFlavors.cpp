@@ -100,11 +100,11 @@ const char* GetDragFlavorName(uint32_t id) {
   return "";
 }
 
-int ReceivePromisedFiles(const void* draggingInfo, LNativeView owner, LStringList& droppedFiles) {
+LTaskResult ReceivePromisedFiles(const void* draggingInfo, LNativeView owner, LStringList& droppedFiles) {
   (void)draggingInfo;
   (void)owner;
   droppedFiles.RemoveAll();
-  return 2;
+  return kTaskFailed;
 }
 
 void MakeUniquePath(char result[kShortTextSize], const char* folder, const char* title,
@@ -131,7 +131,7 @@ bool DeleteFolderFiles(const char* folder) {
   return ::rmdir(folder) == 0;
 }
 
-int CollectPromisedFiles(LTaskContext* task, LPromisedFilesData* data) {
+LTaskResult CollectPromisedFiles(LTaskContext* task, LPromisedFilesData* data) {
   data->files.RemoveAll();
   task->SetStatusText("Waiting for files to be copied...", 0);
   while (!task->IsStopRequested()) {
@@ -160,12 +160,12 @@ int CollectPromisedFiles(LTaskContext* task, LPromisedFilesData* data) {
     }
     const uint64_t found = CountFiles(data);
     if (!changed && found >= data->nExpected) {
-      if (data->szDestination[0] == '\0') return 0;
+      if (data->szDestination[0] == '\0') return kTaskDone;
       task->SetStatusText("Moving files...", 0);
       for (PromisedFileNode* file = data->files.pHead; file; file = file->pNext)
         MoveToDestination(task, data, file);
       ::rmdir(data->szPasteFolder);  // left when anything remains in it
-      return 0;
+      return kTaskDone;
     }
     if (found > 1 && data->nExpected > 0)
       task->SetProgress(static_cast<double>(found - 1) / static_cast<double>(data->nExpected));
@@ -173,5 +173,5 @@ int CollectPromisedFiles(LTaskContext* task, LPromisedFilesData* data) {
   }
   data->files.RemoveAll();
   DeleteFolderFiles(data->szPasteFolder);
-  return 1;
+  return kTaskStopped;
 }

@@ -38,10 +38,11 @@ struct LDroppedPath {
 // to the user over the owner view.
 void CollectDroppedFileURL(LList<LDroppedPath>& list, const QMimeData* item, LNativeView owner = nullptr);
 
-// Files promised by another program: 0 received (the list holds their
-// paths), 1 refused or stopped by the user, 2 nothing promised or a
-// failure. On this desktop nothing is ever promised: 2, the list emptied.
-int ReceivePromisedFiles(const void* draggingInfo, LNativeView owner, LStringList& droppedFiles);
+// Files promised by another program: kTaskDone received (the list holds
+// their paths), kTaskStopped refused or stopped by the user, kTaskFailed
+// nothing promised or a failure. On this desktop nothing is ever promised:
+// kTaskFailed, the list emptied.
+LTaskResult ReceivePromisedFiles(const void* draggingInfo, LNativeView owner, LStringList& droppedFiles);
 
 // A file found in the paste folder.
 struct PromisedFileNode {
@@ -61,9 +62,9 @@ struct LPromisedFilesData {
 // Waits, a round a second, until the paste folder holds the expected number
 // of files and none grew or was still held open for writing in the last
 // round; then moves them to the destination (renaming clashes, copying
-// across volumes) and removes the paste folder. 0 collected, 1 stopped (the
-// files and the paste folder deleted).
-int CollectPromisedFiles(LTaskContext* task, LPromisedFilesData* data);
+// across volumes) and removes the paste folder. kTaskDone collected,
+// kTaskStopped stopped (the files and the paste folder deleted).
+LTaskResult CollectPromisedFiles(LTaskContext* task, LPromisedFilesData* data);
 
 // A path in the folder that does not exist yet: folder/title.ext, else
 // folder/title_0.ext, folder/title_1.ext and so on. extension has its dot

@@ -6,7 +6,7 @@ LPromisedFilesProgressDialog::LPromisedFilesProgressDialog(LPromisedFilesData* d
   imageResourceId = kProgressImageResource;
 }
 
-int LPromisedFilesProgressDialog::RunTask() {
-  nResult = pData ? CollectPromisedFiles(this, pData) : 2;
+LTaskResult LPromisedFilesProgressDialog::RunTask() {
+  nResult = pData ? CollectPromisedFiles(this, pData) : kTaskFailed;
   return nResult;
 }

@@ -10,8 +10,8 @@ class LPromisedFilesProgressDialog : public LProgressDialog {
   explicit LPromisedFilesProgressDialog(LPromisedFilesData* data);
 
   // Collects the files (CollectPromisedFiles) and keeps its answer.
-  int RunTask() override;
+  LTaskResult RunTask() override;
 
   LPromisedFilesData* pData;  // the files to collect; not owned
-  int nResult = 2;            // CollectPromisedFiles' answer; 2 until it has run
+  LTaskResult nResult = kTaskFailed;  // CollectPromisedFiles' answer; failed until it has run
 };

@@ -154,7 +154,7 @@ TEST_F(InstitutionDirectory, BadListsAndAddressesAddNothing) {
   struct Case {
     const char* list;     // the list file's text; null for none
     const char* base;     // the directory address; null for the server's
-    int result;
+    LTaskResult result;
     const char* error;
   };
   const Case cases[] = {

@@ -49,7 +49,7 @@ class OFXDownload : public pwtest::OFXServerTest {
   }
 
   // Builds the bank (or card) request for the address and posts it.
-  int Post(LOFXRequest& request, const std::string& url, LTaskContext* task = nullptr) {
+  LTaskResult Post(LOFXRequest& request, const std::string& url, LTaskContext* task = nullptr) {
     LOFXConnectionInfo& info = request.connection.info;
     CopyStringBounded(info.szFIUrl, url.c_str(), sizeof info.szFIUrl);
     CopyStringBounded(info.szFIId, "1234", sizeof info.szFIId);
@@ -147,7 +147,7 @@ TEST_F(OFXDownload, RefusedSignonGivesItsMessage) {
 TEST_F(OFXDownload, BadRepliesFailWithNothingHandedOn) {
   struct Case {
     const char* path;
-    int result;
+    LTaskResult result;
   };
   const Case cases[] = {
       {"/status500", kTaskFailed},  // an error status, even with a statement

@@ -435,8 +435,8 @@ TEST_F(Accounts, InstitutionListDownloadsAddsAndOffersARestore) {
     // As the real download does: the rows and their digest together.
     return table.AddInstitution(key, "Directory Bank", "1", "DB", "https://db.example/ofx", "", 443, true, 102) &&
                    table.StoreUrlDigest()
-               ? 0
-               : 2;
+               ? kTaskDone
+               : kTaskFailed;
   };
   g_shellServices.runInstitutionDialog = [](LProfile* document, LNativeView, char keyOut[kShortTextSize]) {
     return LFinancialInstitutionsTable(document->pStore)

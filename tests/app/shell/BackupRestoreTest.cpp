@@ -179,7 +179,7 @@ TEST_F(DataCommands, RestoreDataBringsBackTheBackupRowForRow) {
   const std::string backup = media + "/Pursewell-Backup-2026-12-01";
   SetProfileString("Backup", "Option", "0");
   SetProfileString("Backup", "NetworkFolder", media.c_str());
-  ASSERT_EQ(CopyFolderRecursive(nullptr, SharedFolder().c_str(), backup.c_str(), true), kFolderCopyDone);
+  ASSERT_EQ(CopyFolderRecursive(nullptr, SharedFolder().c_str(), backup.c_str(), true), kTaskDone);
   const std::string saved = Sql(".dump", backup + "/pursewell.vdb");
   ASSERT_TRUE(main->profile.pStore->Exec("UPDATE Accounts SET Deleted = 1 WHERE ID = 2"));
   ASSERT_TRUE(main->profile.pStore->Exec(
@@ -214,7 +214,7 @@ TEST_F(DataCommands, RestoreDataBringsBackTheBackupRowForRow) {
 // database opens again on the old data.
 TEST_F(DataCommands, FailedRestoreKeepsTheOldData) {
   const std::string backup = MakeTempDir("media") + "/Pursewell-Backup-2026-12-01";
-  ASSERT_EQ(CopyFolderRecursive(nullptr, SharedFolder().c_str(), backup.c_str(), true), kFolderCopyDone);
+  ASSERT_EQ(CopyFolderRecursive(nullptr, SharedFolder().c_str(), backup.c_str(), true), kTaskDone);
   mkfifo((backup + "/pipe").c_str(), 0600);
   ASSERT_TRUE(main->profile.pStore->Exec("UPDATE Accounts SET AcctName = 'After' WHERE ID = 1"));
   const std::string before = BookWithoutCacheMark();
@@ -241,7 +241,7 @@ TEST_F(DataCommands, DeclinedRestoresChangeNothing) {
                              {Answer("Confirm Restore", "Restore from backup")}));
   }
   const std::string backup = MakeTempDir("locked");
-  ASSERT_EQ(CopyFolderRecursive(nullptr, SharedFolder().c_str(), backup.c_str(), true), kFolderCopyDone);
+  ASSERT_EQ(CopyFolderRecursive(nullptr, SharedFolder().c_str(), backup.c_str(), true), kTaskDone);
   LockHolder holder(backup + "/pursewell.vdb", LOCK_EX);
   ASSERT_TRUE(holder.Locked());
   EXPECT_FALSE(CheckBackupFolder(backup.c_str()));

@@ -296,7 +296,7 @@ TEST(Program, ABackupRestoredInPlaceOfADamagedDataFile) {
   char shared[kShortTextSize];
   GetSharedDataFolder(shared);
   const std::string backup = MakeTempDir("media") + "/Pursewell-Backup-2026-12-01";
-  ASSERT_EQ(CopyFolderRecursive(nullptr, shared, backup.c_str(), true), kFolderCopyDone);
+  ASSERT_EQ(CopyFolderRecursive(nullptr, shared, backup.c_str(), true), kTaskDone);
   const std::string damaged(4096, 'x');
   ASSERT_TRUE(WriteFileText(UserDataFile(), damaged));
   SetFilePanelHandlerForTesting([backup](LFilePanelRun* run) {

@@ -124,14 +124,14 @@ TEST_F(LanguagePrompt, LocalisedInstallerIsStartedOnlyWhenSignedByTheKey) {
 
   Sign(archive, 1);  // another key
   StopContext task;
-  EXPECT_EQ(DownloadAndLaunchInstaller(task, german), 2);
+  EXPECT_EQ(DownloadAndLaunchInstaller(task, german), kTaskFailed);
   Sign(archive);
-  EXPECT_EQ(DownloadAndLaunchInstaller(task, german), 0);
+  EXPECT_EQ(DownloadAndLaunchInstaller(task, german), kTaskDone);
   for (int i = 0; i < 500 && !PathMode(marker); ++i) task.Wait(20);
   EXPECT_TRUE(PathMode(marker));
 
   ClearServiceHosts();  // no host: nothing to download from
-  EXPECT_EQ(DownloadAndLaunchInstaller(task, german), 2);
+  EXPECT_EQ(DownloadAndLaunchInstaller(task, german), kTaskFailed);
 }
 
 }  // namespace

@@ -198,11 +198,11 @@ TEST_F(RelatedPrograms, InstalledProgramRunsWithItsArgumentsAsTheyAre) {
   request.arguments.Add("two words");
   request.arguments.Add("$(touch x); \"quoted\"");
   LRunProductProgress progress("Timecard", request);
-  EXPECT_EQ(progress.Run(nullptr), 0);
+  EXPECT_EQ(progress.Run(nullptr), kTaskDone);
   EXPECT_EQ(ReadFileText(marker), "[two words][$(touch x); \"quoted\"]");
   request.product = "Podline";  // not installed, and install-on-demand is off
   pwtest::StopContext task;
-  EXPECT_EQ(RunRelatedProgram(task, request), 2);
+  EXPECT_EQ(RunRelatedProgram(task, request), kTaskFailed);
 }
 
 }  // namespace

@@ -13,8 +13,8 @@
 #include <QTextBrowser>
 #include <QTextEdit>
 #include <QUrl>
-
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -145,7 +145,7 @@ TEST_F(ServiceWindows, CrashRecordShownWholeThenUploaded) {
     });
   };
   LSimpleTaskContext task;
-  int result = -1;
+  std::optional<LTaskResult> result;  // empty until the send returned
   EXPECT_TRUE(RunModalWith([&] { result = SendCrashReport(task, true); return true; },
                            {answer("Don't Send", "crash-record")}));
   EXPECT_EQ(result, kTaskFailed);

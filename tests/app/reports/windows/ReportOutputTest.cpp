@@ -458,7 +458,7 @@ TEST_F(ReportMail, StopAfterTheDrawingSendsNothingAndLeavesNoFile) {
   LString body;
   body.Assign("The report");
   StopAfterDrawing task("ann@example.com", "Report", body, &job, GetReportPaperCode(job));
-  EXPECT_EQ(task.RunTask(), 1);
+  EXPECT_EQ(task.RunTask(), kTaskStopped);
   EXPECT_EQ(task.checks, 2);
   EXPECT_EQ(CachedPDFs(), 0);
   EXPECT_TRUE(EventLines(server, "CONNECT").empty()) << server.Output();
