@@ -321,8 +321,12 @@ void MainDialog::Relayout(int W, int H) {
   place(kIdEndDateLabel, kIdEndDate, pickerWidth, true);
   int t = y + h + Round(0.59 * ch);
   int bottom = H - Round(0.59 * ch);
-  MoveControl(kIdSidePanel, Round(2 * cw) - 10, t, Round(40 * cw) + 20, bottom - t);
+  // The side panel wide enough for its titles and actions, but never more
+  // than half the window.
+  int panelLeft = Round(2 * cw) - 10;
+  int panelWidth = std::max(Round(40 * cw) + 20, std::min(explorerBar.nIdealWidth, W / 2));
+  MoveControl(kIdSidePanel, panelLeft, t, panelWidth, bottom - t);
   explorerBar.ApplyContentSize();
-  int lx = Round(1.25 * cw) + Round(2 * cw) + Round(40 * cw) + 10;
+  int lx = panelLeft + panelWidth + Round(1.25 * cw);
   ResizeListView(nListID, lx, t, W - 10 - lx, bottom - t);
 }

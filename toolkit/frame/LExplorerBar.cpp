@@ -4,10 +4,12 @@
 #include "toolkit/frame/LExplorerBar.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "foundation/LFormat.h"
 #include "foundation/LPreferences.h"
 #include "foundation/LSystemUtils.h"
+#include "toolkit/LScrollView.h"
 #include "toolkit/cocoa/LCocoaViewServices.h"
 #include "toolkit/frame/LCocoaPageServices.h"
 #include "toolkit/frame/LPropertySheet.h"
@@ -27,6 +29,15 @@ LGuiColorAlpha Opaque(const LGuiColor& color) { return LGuiColorAlpha{color.rgb,
 // The bar's character cell, for the measures of its topics and items.
 float CharWidth(const LExplorerBar* bar) { return bar ? bar->fCharWidthPixels : 8; }
 float CharHeight(const LExplorerBar* bar) { return bar ? bar->fCharHeightPixels : 17; }
+
+// Space between the bar's sides and its topics.
+int BarMargin(const LExplorerBar* bar) { return Round(2 * CharWidth(bar)); }
+// Space on each side of an item's text.
+int ItemTextMargin(const LExplorerBar* bar) { return Round(1.8 * CharWidth(bar)); }
+// Space left of a topic's title, and between the title and the icon.
+int TitleLeft(const LExplorerBar* bar) { return Round(1.44 * CharWidth(bar)); }
+int TitleRight(const LExplorerBar* bar) { return Round(0.36 * CharWidth(bar)) + Round(0.5 * CharWidth(bar)); }
+int IconRight(const LExplorerBar* bar) { return Round(0.5 * CharWidth(bar)); }
 
 }  // namespace
 
@@ -64,8 +75,12 @@ void LExplorerBarItem::OnMouseWheel(int, int, int delta) {
   if (pBar) pBar->ScrollBy(delta);
 }
 
+int LExplorerBarItem::NeededWidth() const {
+  return 2 * ItemTextMargin(pBar) + static_cast<int>(std::ceil(font.MeasureTextWidth(szText)));
+}
+
 void LExplorerBarItem::OnPaint(LPaintContext* context) {
-  int margin = Round(1.8 * CharWidth(pBar));
+  int margin = ItemTextMargin(pBar);
   context->SetFont(font);
   context->textColor = Opaque(bHover ? hoverColor : textColor);
   context->DrawText(szText, kAlignLeft, kAlignTop, 1, kTrimEllipsis, static_cast<float>(margin), 0,
@@ -94,6 +109,11 @@ LExplorerBarTopic::~LExplorerBarTopic() = default;
 
 int LExplorerBarTopic::HeaderHeight() const { return Round(2 * CharHeight(pBar)); }
 
+int LExplorerBarTopic::NeededWidth() const {
+  return TitleLeft(pBar) + static_cast<int>(std::ceil(titleFont.MeasureTextWidth(szTitle))) + TitleRight(pBar) +
+         nIconWidth;
+}
+
 void LExplorerBarTopic::OnMouseLeave() {
   bHover = false;
   InvalidateRect(0, 0, width, height);
@@ -118,7 +138,6 @@ void LExplorerBarTopic::OnMouseWheel(int, int, int delta) {
 
 void LExplorerBarTopic::OnPaint(LPaintContext* context) {
   const int header = HeaderHeight(), W = width;
-  const float cw = CharWidth(pBar);
   context->FillGradientRect(Opaque(headerStart), Opaque(headerEnd), false, 0, 0, W, header);
   LGuiSolidPen pen;
   pen.color = Color(50, 50, 50);
@@ -129,10 +148,10 @@ void LExplorerBarTopic::OnPaint(LPaintContext* context) {
   context->DrawLine(0, header - 1, 0, 0);
   context->ResetPen();
   const LGuiJPG& icon = bCollapsed ? collapsedIcon : openIcon;
-  int iconX = W - Round(0.5 * cw) - nIconWidth;
+  int iconX = W - IconRight(pBar) - nIconWidth;
   context->DrawImage(icon.image, iconX, (header - nIconHeight) / 2);
-  int titleX = Round(1.44 * cw);
-  int titleWidth = std::max(0, W - Round(0.36 * cw) - Round(0.5 * cw) - nIconWidth - titleX);
+  int titleX = TitleLeft(pBar);
+  int titleWidth = std::max(0, W - TitleRight(pBar) - nIconWidth - titleX);
   context->SetFont(titleFont);
   context->textColor = Opaque(bHover ? titleHoverColor : titleColor);
   context->DrawText(szTitle, kAlignLeft, kAlignMiddle, 1, kTrimCharacter, static_cast<float>(titleX), 0,
@@ -186,6 +205,15 @@ void LExplorerBar::Create(LWindow* parent, int barId, const char* const* titles,
   }
   for (int n = 0; items && items[n].pszText; ++n)
     if (LExplorerBarTopic* topic = FindTopic(items[n].nTopic)) NewItem(topic, 200 + n, items[n]);
+  nIdealWidth = 0;
+  for (LExplorerBarTopic* topic = topics.pHead; topic; topic = topic->pNext) {
+    nIdealWidth = std::max(nIdealWidth, topic->NeededWidth());
+    for (LExplorerBarItem* item = topic->items.pHead; item; item = item->pNext)
+      nIdealWidth = std::max(nIdealWidth, item->NeededWidth());
+  }
+  LScrollView scroller;
+  scroller.pWindow = this;
+  nIdealWidth += 2 * BarMargin(this) + scroller.GetScrollerWidth();
   char section[kShortTextSize], key[32], value[kShortTextSize];
   SectionName(section);
   int n = 0;
@@ -234,11 +262,11 @@ void LExplorerBar::OnCommand(int command, int extraDetail) {
 }
 
 void LExplorerBar::OnLayout(int, int y, int width, int) {
-  const float cw = fCharWidthPixels, ch = fCharHeightPixels;
+  const float ch = fCharHeightPixels;
   int top = y + Round(0.94 * ch);
   int gap = Round(0.59 * ch);
   if (topics.pHead) {
-    int margin = Round(2 * cw);
+    int margin = BarMargin(this);
     int itemHeight = Round(1.23 * ch);
     int inner = width - 2 * margin;
     int pitch = gap / 2 + itemHeight;

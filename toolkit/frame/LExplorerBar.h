@@ -33,6 +33,8 @@ class LExplorerBarItem : public LPaintControl {
   void OnLButtonUp(int x, int y) override;
   void OnMouseWheel(int x, int y, int delta) override;
   void OnPaint(LPaintContext* context) override;
+  // The width that shows the whole text, its margins included.
+  int NeededWidth() const;
 
   LExplorerBarItem* pNext = nullptr;
   char szText[kShortTextSize] = {};
@@ -60,6 +62,8 @@ class LExplorerBarTopic : public LPaintControl {
   void OnPaint(LPaintContext* context) override;
   // Height of the header band in pixels.
   int HeaderHeight() const;
+  // The width that shows the whole title and the icon.
+  int NeededWidth() const;
 
   LExplorerBarTopic* pNext = nullptr;
   LList<LExplorerBarItem> items;  // in display order, owned
@@ -130,6 +134,9 @@ class LExplorerBar : public LDialog {
   LGuiColor backgroundEnd;
   int nBarId = 0;  // the bar's control id in its parent; names its preference section
   int nContentWidth = 0;  // pixels, from the last layout
+  // Pixels that show every topic's title and every item of the table given
+  // to Create whole, beside a vertical scroll bar.
+  int nIdealWidth = 0;
   int nContentHeight = 0;
   LWindow* pParentWindow = nullptr;  // receives the items' commands
   int nFontSize = 0;                 // pixels

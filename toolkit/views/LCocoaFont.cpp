@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -137,3 +138,8 @@ float LGuiFont::GetPointSize() const { return font ? static_cast<float>(font->po
 bool LGuiFont::IsBold() const { return font && font->bold(); }
 
 bool LGuiFont::IsItalic() const { return font && font->italic(); }
+
+float LGuiFont::MeasureTextWidth(const char* text) const {
+  if (!font || !text || !*text) return 0;
+  return static_cast<float>(QFontMetricsF(*font).horizontalAdvance(QString::fromUtf8(text)));
+}

@@ -65,6 +65,9 @@ class LGuiFont {
   float GetPointSize() const;
   bool IsBold() const;
   bool IsItalic() const;
+  // The width of the text on one line in this font, in the pixels the font
+  // draws in (0 without a font).
+  float MeasureTextWidth(const char* text) const;
 
   std::unique_ptr<QFont, LNativeFontDeleter> font;  // null before one is made
   bool system = true;          // the system font: asked for, or the fallback

@@ -42,6 +42,7 @@
 #include "foundation/LPreferences.h"
 #include "tests/datastore/DataStoreTestUtil.h"
 #include "tests/support/GuiTest.h"
+#include "toolkit/cocoa/LMacWindowServices.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/WindowQueries.h"
 #include "testsupport/TestHome.h"
@@ -668,6 +669,38 @@ TEST_F(RegisterTest, SidePanelShowsTheStoreBalancesAndTotals) {
   EXPECT_FALSE(main->explorerBar.FindItem(2002) && main->explorerBar.FindItem(2002)->bVisible);
   EXPECT_FALSE(main->explorerBar.FindItem(2021) && main->explorerBar.FindItem(2021)->bVisible);
   EXPECT_STREQ(main->statusBar.parts[1].szText, "Last reconciled: -");
+}
+
+// The side panel is as wide as its titles and actions need in the fonts of
+// the display, whatever the character cell the window is laid out in: the
+// cell of the real system font, or a narrower or wider fixed one.
+TEST_F(RegisterTest, SidePanelShowsEveryTitleAndActionWhole) {
+  WriteCheckingHistory();
+  struct Cell {
+    float width, height;  // 0 measures the system font
+    const char* name;
+  };
+  for (const Cell& cell : {Cell{0, 0, "main-window-panel-system-cell"}, Cell{6, 17, "main-window-panel-narrow-cell"},
+                           Cell{8, 17, "main-window-panel-wide-cell"}}) {
+    SCOPED_TRACE(cell.name);
+    main_.reset();
+    SetSystemFontCharSizeForTesting(cell.width, cell.height);
+    TestMainDialog* main = Open();
+    main->WaitWhileOpen(50);
+    int shown = 0;
+    for (LExplorerBarTopic* topic = main->explorerBar.topics.pHead; topic; topic = topic->pNext) {
+      if (!topic->bVisible) continue;
+      EXPECT_LE(topic->NeededWidth(), topic->width) << topic->szTitle;
+      for (LExplorerBarItem* item = topic->items.pHead; item && !topic->bCollapsed; item = item->pNext) {
+        if (!item->bVisible) continue;
+        EXPECT_LE(item->NeededWidth(), item->width) << item->szText;
+        ++shown;
+      }
+    }
+    EXPECT_GT(shown, 10);
+    EXPECT_FALSE(SaveScreenshot(main, cell.name).empty());
+  }
+  SetSystemFontCharSizeForTesting(8, 17);
 }
 
 TEST_F(RegisterTest, PanelItemsOfAccountKeysOf1000AndMoreSelectTheirAccount) {
