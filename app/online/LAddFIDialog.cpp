@@ -1,4 +1,5 @@
-// The Add Financial Institution dialog (LAddFIDialog.h).
+// The Add Financial Institution dialog (LAddFIDialog.h): its layout table
+// and descriptor, its tips, and the checks and the write of OK.
 #include "app/online/LAddFIDialog.h"
 
 #include <iterator>
@@ -6,6 +7,39 @@
 #include "app/online/LOFXDownload.h"
 #include "datastore/LAppTables.h"
 #include "foundation/LFormat.h"
+
+// ---- The layout ----
+
+namespace {
+
+using namespace layout_kinds;
+
+constexpr LLayoutControl kInstitutionControls[] = {
+    {103, kLabel, "Name:", 18, 16, 214, 21},
+    {102, kText, nullptr, 240, 14, 222, 0},
+    {105, kLabel, "ID:", 18, 48, 214, 21},
+    {104, kText, nullptr, 240, 46, 222, 0},
+    {107, kLabel, "ORG Name:", 18, 80, 214, 21},
+    {106, kText, nullptr, 240, 78, 222, 0},
+    {109, kLabel, "URL:", 18, 112, 214, 21},
+    {108, kText, nullptr, 240, 110, 222, 0},
+    {111, kLabel, "Port Number:", 18, 144, 214, 21},
+    {110, kText, nullptr, 240, 142, 222, 0},
+    {113, kLabel, "Bank ID:", 18, 176, 214, 21},
+    {112, kText, nullptr, 240, 174, 222, 0},
+    {kIdButtonSeparator, kSeparator, nullptr, 18, 206, 444, 1},
+};
+
+}  // namespace
+
+const LLayoutTable kInstitutionDialogTable{kInstitutionControls, std::size(kInstitutionControls), {222, 18, 362, 248}};
+
+void InstitutionDialogLayout(LWindow* w, int x, int y, bool withButtons) {
+  CreateLayoutTable(w, x, y, withButtons, kInstitutionDialogTable);
+}
+
+const LRecordDialogInfo kInstitutionDialogInfo{"Add Financial Institution", 480, 259, InstitutionDialogLayout,
+                                               "dlgaddfi", nullptr};
 
 namespace {
 
@@ -43,7 +77,8 @@ bool ParsePort(const char* text, int* port) {
 
 }  // namespace
 
-LAddFIDialog::LAddFIDialog(LDataStore* store, char* keyOut) : pStore(store), pKeyOut(keyOut) {}
+LAddFIDialog::LAddFIDialog(LDataStore* store, char* keyOut)
+    : LRecordDialog(kInstitutionDialogInfo), pStore(store), pKeyOut(keyOut) {}
 
 void LAddFIDialog::OnInitDialog() {
   SetToolTips(kAddFITips, static_cast<int>(std::size(kAddFITips)), nullptr, 0);

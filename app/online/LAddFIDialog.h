@@ -1,11 +1,11 @@
 // The Add Financial Institution dialog, opened from the account dialog's
 // institution list: a new institution's name, OFX FID and ORG, server
 // address, port and bank id, stored protected with the institutions'
-// integrity digest. Its layout and descriptor are the shell's
-// (kInstitutionDialogInfo).
+// integrity digest. Its layout table and descriptor
+// (kInstitutionDialogInfo) are in LAddFIDialog.cpp.
 #pragma once
 
-#include "app/shell/LRecordDialogs.h"
+#include "app/shell/LDialogLayout.h"
 #include "datastore/LDocument.h"
 
 // Controls of the dialog.
@@ -19,7 +19,14 @@ constexpr int kIdFIBankId = 112;
 // The port a server address without one is reached on.
 constexpr int kDefaultOFXPort = 443;
 
-class LAddFIDialog : public LInstitutionDialog {
+// The dialog's layout: the callback creates the controls of the table at their
+// places (points from the origin), the standard buttons only with the flag;
+// and the descriptor (title, size, help topic, OK text) the dialog runs under.
+void InstitutionDialogLayout(LWindow* dialog, int x, int y, bool withButtons);
+extern const LLayoutTable kInstitutionDialogTable;
+extern const LRecordDialogInfo kInstitutionDialogInfo;
+
+class LAddFIDialog : public LRecordDialog {
  public:
   // keyOut (260 bytes) receives the new row's key on OK.
   LAddFIDialog(LDataStore* store, char* keyOut);

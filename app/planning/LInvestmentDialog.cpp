@@ -1,9 +1,11 @@
-// The Add/Edit Investment dialog (LInvestmentDialog.h): its lists, the
-// fields each type uses, new securities and OK through the investment rule.
+// The Add/Edit Investment dialog (LInvestmentDialog.h): its layout, its
+// lists, the fields each type uses, new securities and OK through the
+// investment rule.
 #include "app/planning/LInvestmentDialog.h"
 
 #include <cstring>
 #include <ctime>
+#include <iterator>
 #include <vector>
 
 #include "app/planning/LSecurities.h"
@@ -11,6 +13,45 @@
 #include "foundation/LDateTime.h"
 #include "foundation/LFormat.h"
 #include "foundation/LLocaleFormat.h"
+
+// ---- The layout ----
+
+namespace {
+
+using namespace layout_kinds;
+
+constexpr LLayoutControl kInvestmentControls[] = {
+    {102, kPullDown, nullptr, 222, 14, 240, 21},  // account
+    {103, kLabel, "To Account:", 18, 16, 203, 21},
+    {105, kLabel, "Transaction Date:", 18, 46, 203, 21},
+    {104, kDate, nullptr, 222, 44, 240, 0},
+    {106, kPullDown, nullptr, 222, 76, 240, 21},  // investment type
+    {107, kLabel, "Transaction Type:", 18, 78, 203, 21},
+    {110, kLabel, "Security Name:", 18, 108, 204, 21},
+    {109, kCombo, nullptr, 222, 106, 240, 0},  // security
+    {113, kLabel, "Note:", 18, 138, 198, 21},
+    {114, kNote, nullptr, 222, 138, 240, 68},
+    {116, kLabel, "Number of Shares:", 18, 218, 196, 21},
+    {115, kText, nullptr, 222, 216, 240, 0},
+    {119, kLabel, "Price Paid per Share:", 18, 250, 196, 21},
+    {118, kText, nullptr, 222, 248, 240, 0},
+    {121, kLabel, "Commission:", 18, 282, 196, 21},
+    {120, kText, nullptr, 222, 280, 240, 0},
+    {123, kLabel, "Total Cost:", 18, 314, 196, 21},
+    {122, kText, nullptr, 222, 312, 240, 0},
+    {kIdButtonSeparator, kSeparator, nullptr, 18, 344, 444, 1},
+};
+
+}  // namespace
+
+const LLayoutTable kInvestmentDialogTable{kInvestmentControls, std::size(kInvestmentControls), {360, 18, 362, 248}};
+
+void InvestmentDialogLayout(LWindow* w, int x, int y, bool withButtons) {
+  CreateLayoutTable(w, x, y, withButtons, kInvestmentDialogTable);
+}
+
+const LRecordDialogInfo kInvestmentDialogInfo{"Add/Edit Investment", 480, 397, InvestmentDialogLayout,
+                                              "dlginvestment", nullptr};
 
 LInvestmentDialog::LInvestmentDialog(LProfile* profile, const char* accountKey, const char* investmentKey)
     : LRecordDialog(kInvestmentDialogInfo), pProfile(profile) {

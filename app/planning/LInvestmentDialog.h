@@ -3,12 +3,12 @@
 // withdrawal of a security), every amount typed without sign. It creates a
 // security when the user types a new name, enables the amount fields the
 // type uses, and saves through SaveInvestmentForm (LInvestmentForm.h); it
-// runs no SQL of its own. The controls and their places come from the
-// shell's layout table (LRecordDialogs.h).
+// runs no SQL of its own. The controls and their places come from its
+// layout table (LInvestmentDialog.cpp).
 #pragma once
 
 #include "app/planning/LInvestmentForm.h"
-#include "app/shell/LRecordDialogs.h"
+#include "app/shell/LDialogLayout.h"
 #include "datastore/LDocument.h"
 
 // Controls (the layout table's ids) and commands.
@@ -24,6 +24,14 @@ constexpr int kIdInvestmentTotal = kInvestmentTotalControl;            // 122
 constexpr int kIdInvestmentTotalLabel = 123;
 constexpr int kCmdInvestmentSecurityLeft = 2001;
 constexpr int kCmdInvestmentTypeChanged = 2002;
+
+// The Add/Edit Investment dialog's layout: the callback creates the controls
+// of the table at their places (points from the origin), the standard buttons
+// only with the flag; and the descriptor (title, size, help topic, OK text)
+// the dialog runs under.
+void InvestmentDialogLayout(LWindow* dialog, int x, int y, bool withButtons);
+extern const LLayoutTable kInvestmentDialogTable;
+extern const LRecordDialogInfo kInvestmentDialogInfo;
 
 class LInvestmentDialog : public LRecordDialog {
  public:

@@ -1,14 +1,43 @@
-// The reconcile start dialog and the "Reconcile with Statement" window
-// (LReconcileWindow.h).
+// The reconcile start dialog (with its layout) and the "Reconcile with
+// Statement" window (LReconcileWindow.h).
 #include "app/planning/LReconcileWindow.h"
 
 #include <algorithm>
 #include <ctime>
+#include <iterator>
 
 #include "foundation/LFormat.h"
 #include "foundation/LSystemUtils.h"
 #include "toolkit/LMessageBox.h"
 #include "toolkit/views/LPaintContext.h"
+
+// ---- The layout ----
+
+namespace {
+
+using namespace layout_kinds;
+
+constexpr LLayoutControl kReconcileStartControls[] = {
+    {103, kLabel, "Last Reconciled Date:", 18, 16, 283, 21},
+    {102, kDate, nullptr, 302, 14, 160, 0},
+    {105, kLabel, "Bank Statement Date:", 18, 48, 283, 21},
+    {104, kDate, nullptr, 302, 46, 160, 0},
+    {107, kLabel, "Closing Balance:", 18, 80, 214, 21},
+    {106, kText, nullptr, 240, 78, 222, 0},
+    {kIdButtonSeparator, kSeparator, nullptr, 18, 110, 444, 1},
+};
+
+}  // namespace
+
+const LLayoutTable kReconcileStartDialogTable{kReconcileStartControls, std::size(kReconcileStartControls),
+                                              {126, 18, 362, 248}};
+
+void ReconcileStartDialogLayout(LWindow* w, int x, int y, bool withButtons) {
+  CreateLayoutTable(w, x, y, withButtons, kReconcileStartDialogTable);
+}
+
+const LRecordDialogInfo kReconcileStartDialogInfo{"Reconcile Transactions", 480, 163, ReconcileStartDialogLayout,
+                                                  "dlgreconcile", nullptr};
 
 // Columns 0 (key) and 1 (split mark) are hidden.
 const LVColDynamicGlobal kReconcileColumns[] = {

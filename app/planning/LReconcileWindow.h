@@ -13,7 +13,7 @@
 
 #include "app/planning/LReconcile.h"
 #include "app/shell/LAmountListViewSorter.h"
-#include "app/shell/LRecordDialogs.h"
+#include "app/shell/LDialogLayout.h"
 #include "datastore/LDocument.h"
 #include "toolkit/LFrameWindow.h"
 #include "toolkit/views/LListViewColumnHandlers.h"
@@ -44,6 +44,14 @@ constexpr int kCmdReconcileShowTip = 3003;  // posted: the tip of a refused cell
 
 // The list's columns (LReconcileColumn), ended by a null title.
 extern const LVColDynamicGlobal kReconcileColumns[];
+
+// The start dialog's layout: the callback creates the controls of the table at
+// their places (points from the origin), the standard buttons only with the
+// flag; and the descriptor (title, size, help topic, OK text) the dialog runs
+// under.
+void ReconcileStartDialogLayout(LWindow* dialog, int x, int y, bool withButtons);
+extern const LLayoutTable kReconcileStartDialogTable;
+extern const LRecordDialogInfo kReconcileStartDialogInfo;
 
 class LReconcileDialog : public LRecordDialog {
  public:

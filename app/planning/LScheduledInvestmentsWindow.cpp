@@ -1,7 +1,9 @@
 // The Investment Scheduled Transactions window and the Add/Edit Investment
-// Scheduled Transaction dialog (LScheduledInvestmentsWindow.h).
+// Scheduled Transaction dialog with its layout
+// (LScheduledInvestmentsWindow.h).
 #include "app/planning/LScheduledInvestmentsWindow.h"
 
+#include <iterator>
 #include <vector>
 
 #include "app/planning/LInvestmentForm.h"
@@ -12,6 +14,59 @@
 #include "app/transactions/LFormOutcome.h"
 #include "foundation/LFormat.h"
 #include "foundation/LLocaleFormat.h"
+
+// ---- The layout ----
+
+namespace {
+
+using namespace layout_kinds;
+
+// The same shape with one row more above "Next Date:".
+constexpr LLayoutControl kScheduledInvestmentControls[] = {
+    {102, kPullDown, nullptr, 238, 14, 240, 21},
+    {103, kLabel, "Account:", 18, 16, 219, 21},
+    {104, kPullDown, nullptr, 238, 44, 240, 21},
+    {105, kLabel, "Action Type:", 18, 46, 219, 21},
+    {107, kLabel, "No.of Shares:", 18, 76, 212, 21},
+    {106, kText, nullptr, 238, 74, 240, 0},
+    {109, kLabel, "Price Paid:", 18, 108, 212, 21},
+    {108, kText, nullptr, 238, 106, 240, 0},
+    {111, kLabel, "Commission:", 18, 140, 212, 21},
+    {110, kText, nullptr, 238, 138, 240, 0},
+    {113, kLabel, "Total Cost:", 18, 172, 212, 21},
+    {112, kText, nullptr, 238, 170, 240, 0},
+    {115, kLabel, "Security:", 18, 204, 220, 21},
+    {114, kCombo, nullptr, 238, 202, 240, 0},
+    {117, kLabel, "Next Date:", 18, 236, 315, 21},
+    {116, kDate, nullptr, 334, 234, 144, 0},
+    {119, kLabel, "End Date:", 18, 268, 315, 21},
+    {118, kDate, nullptr, 334, 266, 144, 0},
+    {121, kLabel, "", 18, 298, 16, 21},
+    {122, kCheck, "No end date", 40, 298, 438, 21},
+    {123, kGroup, "Schedule", 18, 324, 460, 92},
+    {125, kRadio, "Every", 30, 350, 208, 21},
+    {126, kText, nullptr, 244, 350, 56, 0},
+    {127, kPullDown, nullptr, 306, 350, 120, 21},
+    {128, kLabel, " ", 432, 350, 32, 21},
+    {130, kRadio, "Occurs once a month on", 30, 382, 208, 21},
+    {131, kPullDown, nullptr, 244, 382, 80, 21},
+    {132, kLabel, " of the month", 330, 382, 134, 21},
+    {133, kCheck, "Remind me before this transaction occurs", 18, 426, 460, 21},
+    {kIdButtonSeparator, kSeparator, nullptr, 18, 452, 460, 1},
+};
+
+}  // namespace
+
+const LLayoutTable kScheduledInvestmentDialogTable{kScheduledInvestmentControls,
+                                                   std::size(kScheduledInvestmentControls), {468, 18, 378, 264}};
+
+void ScheduledInvestmentDialogLayout(LWindow* w, int x, int y, bool withButtons) {
+  CreateLayoutTable(w, x, y, withButtons, kScheduledInvestmentDialogTable);
+}
+
+const LRecordDialogInfo kScheduledInvestmentDialogInfo{"Add/Edit Investment Scheduled Transaction", 496, 505,
+                                                       ScheduledInvestmentDialogLayout,
+                                                       "dlgaddinvestmentscheduledtransaction", nullptr};
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "app/planning/LScheduleListWindow.h"
 #include "app/planning/LSchedulePeriodControls.h"
-#include "app/shell/LRecordDialogs.h"
+#include "app/shell/LDialogLayout.h"
 #include "app/shell/LShellServices.h"
 
 // Controls of the dialog (the layout table's ids).
@@ -35,6 +35,14 @@ constexpr int kIdInvSchedReminders = 133;
 constexpr int kCmdInvSchedActionChanged = 3001;
 constexpr int kCmdInvSchedAccountChanged = 3002;
 constexpr int kCmdInvSchedSecurityChosen = 3003;
+
+// The Add/Edit Investment Scheduled Transaction dialog's layout: the callback
+// creates the controls of the table at their places (points from the origin),
+// the standard buttons only with the flag; and the descriptor (title, size,
+// help topic, OK text) the dialog runs under.
+void ScheduledInvestmentDialogLayout(LWindow* dialog, int x, int y, bool withButtons);
+extern const LLayoutTable kScheduledInvestmentDialogTable;
+extern const LRecordDialogInfo kScheduledInvestmentDialogInfo;
 
 class LScheduledInvestmentDialog : public LRecordDialog {
  public:

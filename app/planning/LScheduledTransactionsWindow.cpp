@@ -1,8 +1,9 @@
 // The Scheduled Transactions window and the Add/Edit Scheduled Transaction
-// dialog (LScheduledTransactionsWindow.h).
+// dialog with its layout (LScheduledTransactionsWindow.h).
 #include "app/planning/LScheduledTransactionsWindow.h"
 
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "app/planning/LScheduleForms.h"
@@ -13,6 +14,59 @@
 #include "app/transactions/LTransactionCodes.h"
 #include "app/transactions/LTransactionEntry.h"
 #include "foundation/LFormat.h"
+
+// ---- The layout ----
+
+namespace {
+
+using namespace layout_kinds;
+
+// The "Schedule" group opens a new radio group, so "Every" and "Occurs once
+// a month on" exclude each other only. An empty 16-point label stands in
+// front of "No end date".
+constexpr LLayoutControl kScheduledTransactionControls[] = {
+    {102, kPullDown, nullptr, 238, 14, 240, 21},
+    {103, kLabel, "Account:", 18, 16, 219, 21},
+    {104, kPullDown, nullptr, 238, 44, 240, 21},
+    {105, kLabel, "Transaction Type:", 18, 46, 219, 21},
+    {107, kLabel, "Payee:", 18, 76, 220, 21},
+    {106, kCombo, nullptr, 238, 74, 240, 0},
+    {109, kLabel, "Amount:", 18, 108, 212, 21},
+    {108, kText, nullptr, 238, 106, 240, 0},
+    {111, kLabel, "Category:", 18, 140, 220, 21},
+    {110, kCombo, nullptr, 238, 138, 240, 0},
+    {113, kLabel, "Sub-Category:", 18, 172, 220, 21},
+    {112, kCombo, nullptr, 238, 170, 240, 0},
+    {115, kLabel, "Next Date:", 18, 204, 315, 21},
+    {114, kDate, nullptr, 334, 202, 144, 0},
+    {117, kLabel, "End Date:", 18, 236, 315, 21},
+    {116, kDate, nullptr, 334, 234, 144, 0},
+    {119, kLabel, "", 18, 266, 16, 21},
+    {120, kCheck, "No end date", 40, 266, 438, 21},
+    {121, kGroup, "Schedule", 18, 292, 460, 92},
+    {123, kRadio, "Every", 30, 318, 208, 21},
+    {124, kText, nullptr, 244, 318, 56, 0},
+    {125, kPullDown, nullptr, 306, 318, 120, 21},
+    {126, kLabel, " ", 432, 318, 32, 21},
+    {128, kRadio, "Occurs once a month on", 30, 350, 208, 21},
+    {129, kPullDown, nullptr, 244, 350, 80, 21},
+    {130, kLabel, " of the month", 330, 350, 134, 21},
+    {131, kCheck, "Remind me before this transaction occurs", 18, 394, 460, 21},
+    {kIdButtonSeparator, kSeparator, nullptr, 18, 420, 460, 1},
+};
+
+}  // namespace
+
+const LLayoutTable kScheduledTransactionDialogTable{kScheduledTransactionControls,
+                                                    std::size(kScheduledTransactionControls), {436, 18, 378, 264}};
+
+void ScheduledTransactionDialogLayout(LWindow* w, int x, int y, bool withButtons) {
+  CreateLayoutTable(w, x, y, withButtons, kScheduledTransactionDialogTable);
+}
+
+const LRecordDialogInfo kScheduledTransactionDialogInfo{"Add/Edit Scheduled Transaction", 496, 473,
+                                                        ScheduledTransactionDialogLayout,
+                                                        "dlgaddscheduledtransaction", nullptr};
 
 namespace {
 

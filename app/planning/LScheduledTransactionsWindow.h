@@ -6,12 +6,12 @@
 // from a stored transaction). The window's rows come from LScheduleRows.h,
 // posting and skipping from LSchedules.h, the dialog's OK from
 // LScheduleForms.h; neither runs SQL. The dialog's controls and their
-// places come from the shell's layout table (LRecordDialogs.h).
+// places come from its layout table (LScheduledTransactionsWindow.cpp).
 #pragma once
 
 #include "app/planning/LScheduleListWindow.h"
 #include "app/planning/LSchedulePeriodControls.h"
-#include "app/shell/LRecordDialogs.h"
+#include "app/shell/LDialogLayout.h"
 #include "app/shell/LShellServices.h"
 #include "app/transactions/LEntryBoxes.h"
 
@@ -41,6 +41,14 @@ constexpr int kCmdSchedCategoryEdited = 3005;
 constexpr int kCmdSchedSubCategoryLeft = 3006;
 constexpr int kCmdSchedSubCategoryEdited = 3007;
 constexpr int kCmdSchedPayeeChosen = 3008;
+
+// The Add/Edit Scheduled Transaction dialog's layout: the callback creates the
+// controls of the table at their places (points from the origin), the standard
+// buttons only with the flag; and the descriptor (title, size, help topic, OK
+// text) the dialog runs under.
+void ScheduledTransactionDialogLayout(LWindow* dialog, int x, int y, bool withButtons);
+extern const LLayoutTable kScheduledTransactionDialogTable;
+extern const LRecordDialogInfo kScheduledTransactionDialogInfo;
 
 class LScheduledTransactionDialog
     : public LRecordDialog,

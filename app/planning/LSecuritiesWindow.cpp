@@ -1,10 +1,39 @@
-// The Securities window and the Add/Edit Security dialog
+// The Securities window and the Add/Edit Security dialog with its layout
 // (LSecuritiesWindow.h).
 #include "app/planning/LSecuritiesWindow.h"
+
+#include <iterator>
 
 #include "app/planning/LSecurities.h"
 #include "app/transactions/LFormOutcome.h"
 #include "foundation/LLocaleFormat.h"
+
+// ---- The layout ----
+
+namespace {
+
+using namespace layout_kinds;
+
+constexpr LLayoutControl kSecurityControls[] = {
+    {103, kLabel, "Name:", 18, 16, 214, 21},
+    {102, kText, nullptr, 240, 14, 222, 0},
+    {105, kLabel, "Symbol:", 18, 48, 214, 21},
+    {104, kText, nullptr, 240, 46, 222, 0},
+    {107, kLabel, "Price:", 18, 80, 214, 21},
+    {106, kText, nullptr, 240, 78, 222, 0},
+    {kIdButtonSeparator, kSeparator, nullptr, 18, 110, 444, 1},
+};
+
+}  // namespace
+
+const LLayoutTable kSecurityDialogTable{kSecurityControls, std::size(kSecurityControls), {126, 18, 362, 248}};
+
+void SecurityDialogLayout(LWindow* w, int x, int y, bool withButtons) {
+  CreateLayoutTable(w, x, y, withButtons, kSecurityDialogTable);
+}
+
+const LRecordDialogInfo kSecurityDialogInfo{"Add/Edit Security", 480, 163, SecurityDialogLayout, "dlgaddsecurity",
+                                            nullptr};
 
 namespace {
 

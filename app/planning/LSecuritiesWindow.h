@@ -4,9 +4,17 @@
 // through the operations of LSecurities.h; neither runs SQL.
 #pragma once
 
-#include "app/shell/LRecordDialogs.h"
+#include "app/shell/LDialogLayout.h"
 #include "app/shell/LRecordListWindow.h"
 #include "datastore/LDocument.h"
+
+// The Add/Edit Security dialog's layout: the callback creates the controls of
+// the table at their places (points from the origin), the standard buttons
+// only with the flag; and the descriptor (title, size, help topic, OK text)
+// the dialog runs under.
+void SecurityDialogLayout(LWindow* dialog, int x, int y, bool withButtons);
+extern const LLayoutTable kSecurityDialogTable;
+extern const LRecordDialogInfo kSecurityDialogInfo;
 
 class LSecurityDialog : public LRecordDialog {
  public:

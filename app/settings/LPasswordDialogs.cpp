@@ -1,5 +1,5 @@
-// The login, Change Password Settings and Remove Password dialogs, the
-// password settings' write and the test and recovery e-mails
+// The login, Change Password Settings and Remove Password dialogs with their
+// layouts, the password settings' write and the test and recovery e-mails
 // (LPasswordDialogs.h).
 #include "app/settings/LPasswordDialogs.h"
 
@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 #include <string>
 
 #include "app/settings/LAddressChecks.h"
@@ -15,6 +16,75 @@
 #include "foundation/LPreferences.h"
 #include "toolkit/LMessageBox.h"
 #include "toolkit/frame/LStartupGate.h"
+
+// ---- The layout ----
+
+namespace {
+
+using namespace layout_kinds;
+
+// Label 109: the dialog shows the stored hint there.
+constexpr LLayoutControl kPasswordPromptControls[] = {
+    {103, kLabel, "Please enter your password:", 18, 30, 444, 21, kLayoutCentred},
+    {107, kText, nullptr, 144, 72, 240, 0, kLayoutPassword},
+    {109, kLabel, "Password Hint", 18, 120, 444, 21},
+    {110, kButton, "Send a recovery code to registered email", 18, 146, 444, 21},
+    {kIdButtonSeparator, kSeparator, nullptr, 18, 178, 444, 1},
+};
+
+constexpr LLayoutControl kChangePasswordControls[] = {
+    {102, kGroup, "Password", 18, 14, 564, 162},
+    {104, kLabel, "Current Password:", 30, 42, 262, 21},
+    {103, kText, nullptr, 300, 40, 268, 0, kLayoutPassword},
+    {107, kLabel, "New Password:", 30, 84, 262, 21},
+    {106, kText, nullptr, 300, 82, 268, 0, kLayoutPassword},
+    {109, kLabel, "Confirm New Password:", 30, 116, 262, 21},
+    {108, kText, nullptr, 300, 114, 268, 0, kLayoutPassword},
+    {111, kLabel, "The new password should contain lowercase and uppercase characters.", 54, 146, 514, 21},
+    {113, kLabel, "Password Hint:", 18, 188, 274, 21},
+    {112, kText, nullptr, 300, 186, 282, 0},
+    {115, kLabel, "Recovery Email Address:", 18, 220, 274, 21},
+    {114, kText, nullptr, 300, 218, 282, 0},
+    {117, kLabel, "", 18, 250, 279, 21},
+    {118, kCheck, "Send a test email", 303, 250, 279, 21},
+    {kIdButtonSeparator, kSeparator, nullptr, 18, 276, 564, 1},
+};
+
+// Label 102 is two lines high.
+constexpr LLayoutControl kRemovePasswordControls[] = {
+    {102, kLabel, "To remove your Pursewell password, type the existing password.", 18, 14, 444, 38},
+    {105, kLabel, "Current Password:", 18, 82, 214, 21},
+    {104, kText, nullptr, 240, 80, 222, 0, kLayoutPassword},
+    {kIdButtonSeparator, kSeparator, nullptr, 18, 112, 444, 1},
+};
+
+}  // namespace
+
+const LLayoutTable kPasswordPromptTable{kPasswordPromptControls, std::size(kPasswordPromptControls),
+                                        {194, 18, 362, 248}};
+const LLayoutTable kChangePasswordTable{kChangePasswordControls, std::size(kChangePasswordControls),
+                                        {292, 18, 482, 368}};
+const LLayoutTable kRemovePasswordTable{kRemovePasswordControls, std::size(kRemovePasswordControls),
+                                        {128, 18, 362, 248}};
+
+void PasswordPromptLayout(LWindow* w, int x, int y, bool withButtons) {
+  CreateLayoutTable(w, x, y, withButtons, kPasswordPromptTable, kPasswordPromptDialogInfo.okText);
+}
+
+void ChangePasswordLayout(LWindow* w, int x, int y, bool withButtons) {
+  CreateLayoutTable(w, x, y, withButtons, kChangePasswordTable, kChangePasswordDialogInfo.okText);
+}
+
+void RemovePasswordLayout(LWindow* w, int x, int y, bool withButtons) {
+  CreateLayoutTable(w, x, y, withButtons, kRemovePasswordTable, kRemovePasswordDialogInfo.okText);
+}
+
+const LRecordDialogInfo kPasswordPromptDialogInfo{"Accessing Pursewell", 480, 231, PasswordPromptLayout,
+                                                  "authenticate", "Authenticate"};
+const LRecordDialogInfo kChangePasswordDialogInfo{"Change Password Settings", 600, 329, ChangePasswordLayout,
+                                                  "passwordchange", "Change password"};
+const LRecordDialogInfo kRemovePasswordDialogInfo{"Remove Password", 480, 165, RemovePasswordLayout,
+                                                  "passwordremove", "Remove Password"};
 
 namespace {
 

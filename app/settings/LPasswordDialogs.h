@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "app/shell/LRecordDialogs.h"
+#include "app/shell/LDialogLayout.h"
 #include "datastore/LDocument.h"
 #include "datastore/LPasswordStore.h"
 
@@ -36,6 +36,20 @@ constexpr int kIdRemoveCurrentPassword = 104;
 constexpr int kLoginFreeTries = 7;
 // The wait, seconds, counted down on the prompt line.
 constexpr int kLoginWaitSeconds = 10;
+
+// The layouts of the login, Change Password Settings and Remove Password
+// dialogs: each callback creates its dialog's controls from its table at their
+// places (points from the origin), the standard buttons only with the flag;
+// the descriptors, help topics and OK texts they run under.
+void PasswordPromptLayout(LWindow* dialog, int x, int y, bool withButtons);
+void ChangePasswordLayout(LWindow* dialog, int x, int y, bool withButtons);
+void RemovePasswordLayout(LWindow* dialog, int x, int y, bool withButtons);
+extern const LLayoutTable kPasswordPromptTable;
+extern const LLayoutTable kChangePasswordTable;
+extern const LLayoutTable kRemovePasswordTable;
+extern const LRecordDialogInfo kPasswordPromptDialogInfo;
+extern const LRecordDialogInfo kChangePasswordDialogInfo;
+extern const LRecordDialogInfo kRemovePasswordDialogInfo;
 
 class LLoginDialog : public LRecordDialog {
  public:

@@ -1,13 +1,45 @@
-// The Categories window and the Add/Edit Category dialog
+// The Categories window and the Add/Edit Category dialog with its layout
 // (LCategoriesWindow.h).
 #include "app/transactions/LCategoriesWindow.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "app/transactions/LCategories.h"
 #include "app/transactions/LFormOutcome.h"
 #include "foundation/LLocaleFormat.h"
+
+// ---- The layout ----
+
+namespace {
+
+using namespace layout_kinds;
+
+// The radio buttons form the window's first radio group; 106 marks a parent
+// (header) category, 107 chooses the parent of a child category.
+constexpr LLayoutControl kCategoryControls[] = {
+    {103, kLabel, "Name:", 18, 16, 214, 21},
+    {102, kText, nullptr, 240, 14, 222, 0},
+    {104, kRadio, "Expense", 240, 46, 222, 21},
+    {105, kRadio, "Income", 240, 72, 222, 21},
+    {106, kCheck, "Parent Category", 240, 98, 222, 21},
+    {107, kPullDown, nullptr, 240, 124, 222, 21},
+    {108, kLabel, "Parent Category:", 18, 126, 221, 21},
+    {109, kCheck, "Tax Deductible Category", 240, 154, 222, 21},
+    {kIdButtonSeparator, kSeparator, nullptr, 18, 180, 444, 1},
+};
+
+}  // namespace
+
+const LLayoutTable kCategoryDialogTable{kCategoryControls, std::size(kCategoryControls), {196, 18, 362, 248}};
+
+void CategoryDialogLayout(LWindow* w, int x, int y, bool withButtons) {
+  CreateLayoutTable(w, x, y, withButtons, kCategoryDialogTable);
+}
+
+const LRecordDialogInfo kCategoryDialogInfo{"Add/Edit Category", 480, 233, CategoryDialogLayout, "dlgaddcategory",
+                                            nullptr};
 
 namespace {
 

@@ -5,7 +5,7 @@
 // LCategories.h; neither runs SQL.
 #pragma once
 
-#include "app/shell/LRecordDialogs.h"
+#include "app/shell/LDialogLayout.h"
 #include "app/shell/LRecordListWindow.h"
 #include "datastore/LDocument.h"
 
@@ -20,6 +20,14 @@ constexpr int kCategoryTaxControl = 109;
 constexpr int kCategoryPresetNone = 0;     // a new category starts as an expense category
 constexpr int kCategoryPresetIncome = 1;
 constexpr int kCategoryPresetExpense = 2;
+
+// The Add/Edit Category dialog's layout: the callback creates the controls of
+// the table at their places (points from the origin), the standard buttons
+// only with the flag; and the descriptor (title, size, help topic, OK text)
+// the dialog runs under.
+void CategoryDialogLayout(LWindow* dialog, int x, int y, bool withButtons);
+extern const LLayoutTable kCategoryDialogTable;
+extern const LRecordDialogInfo kCategoryDialogInfo;
 
 class LCategoryDialog : public LRecordDialog {
  public:

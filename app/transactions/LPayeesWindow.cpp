@@ -1,10 +1,37 @@
-// The Payees window and the Add/Edit Payee dialog (LPayeesWindow.h).
+// The Payees window and the Add/Edit Payee dialog with its layout
+// (LPayeesWindow.h).
 #include "app/transactions/LPayeesWindow.h"
+
+#include <iterator>
 
 #include "app/transactions/LPayees.h"
 #include "app/transactions/LFormOutcome.h"
 #include "foundation/LLocaleFormat.h"
 #include "toolkit/LMessageBox.h"
+
+// ---- The layout ----
+
+namespace {
+
+using namespace layout_kinds;
+
+constexpr LLayoutControl kPayeeControls[] = {
+    {103, kLabel, "Name:", 18, 16, 214, 21},
+    {102, kText, nullptr, 240, 14, 222, 0},
+    {105, kLabel, "Notes:", 18, 46, 219, 21},
+    {106, kNote, nullptr, 243, 46, 219, 68},
+    {kIdButtonSeparator, kSeparator, nullptr, 18, 124, 444, 1},
+};
+
+}  // namespace
+
+const LLayoutTable kPayeeDialogTable{kPayeeControls, std::size(kPayeeControls), {140, 18, 362, 248}};
+
+void PayeeDialogLayout(LWindow* w, int x, int y, bool withButtons) {
+  CreateLayoutTable(w, x, y, withButtons, kPayeeDialogTable);
+}
+
+const LRecordDialogInfo kPayeeDialogInfo{"Add/Edit Payee", 480, 177, PayeeDialogLayout, "dlgaddpayee", nullptr};
 
 namespace {
 

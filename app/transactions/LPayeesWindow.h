@@ -4,13 +4,21 @@
 // payee operations of LPayees.h; neither runs SQL.
 #pragma once
 
-#include "app/shell/LRecordDialogs.h"
+#include "app/shell/LDialogLayout.h"
 #include "app/shell/LRecordListWindow.h"
 #include "datastore/LDocument.h"
 
 // The notes box of the Add/Edit Payee dialog (the name box is
 // kPayeeNameControl).
 constexpr int kPayeeNotesControl = 106;
+
+// The Add/Edit Payee dialog's layout: the callback creates the controls of the
+// table at their places (points from the origin), the standard buttons only
+// with the flag; and the descriptor (title, size, help topic, OK text) the
+// dialog runs under.
+void PayeeDialogLayout(LWindow* dialog, int x, int y, bool withButtons);
+extern const LLayoutTable kPayeeDialogTable;
+extern const LRecordDialogInfo kPayeeDialogInfo;
 
 class LPayeeDialog : public LRecordDialog {
  public:

@@ -1,11 +1,12 @@
-// The Add/Edit Transaction dialog (LTransactionDialog.h): opening on a new
-// or stored transaction, its lists, the field handlers that create payees
-// and categories, check numbers, Split, Cancel after Split, and OK through
-// the save rules.
+// The Add/Edit Transaction dialog (LTransactionDialog.h): its layout, opening
+// on a new or stored transaction, its lists, the field handlers that create
+// payees and categories, check numbers, Split, Cancel after Split, and OK
+// through the save rules.
 #include "app/transactions/LTransactionDialog.h"
 
 #include <cstring>
 #include <ctime>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,49 @@
 #include "foundation/LFormat.h"
 #include "foundation/LLocaleFormat.h"
 #include "toolkit/LMessageBox.h"
+
+// ---- The layout ----
+
+namespace {
+
+using namespace layout_kinds;
+
+// Labels 103, 112: the transaction dialog changes their texts with the type.
+constexpr LLayoutControl kTransactionControls[] = {
+    {102, kPullDown, nullptr, 222, 14, 240, 21},  // account
+    {103, kLabel, "From Account:", 18, 16, 203, 21},
+    {105, kLabel, "Transaction Date:", 18, 46, 283, 21},
+    {104, kDate, nullptr, 302, 44, 160, 0},
+    {106, kPullDown, nullptr, 222, 76, 240, 21},  // transaction type
+    {107, kLabel, "Transaction Type:", 18, 78, 203, 21},
+    {110, kLabel, "Check Number:", 18, 108, 196, 21},
+    {109, kText, nullptr, 222, 106, 240, 0},
+    {112, kLabel, "Payee:", 18, 140, 204, 21},
+    {111, kCombo, nullptr, 222, 138, 240, 0},  // payee
+    {116, kLabel, "Note:", 18, 170, 198, 21},
+    {117, kNote, nullptr, 222, 170, 240, 68},
+    {119, kLabel, "Category:", 18, 250, 204, 21},
+    {118, kCombo, nullptr, 222, 248, 240, 0},  // category
+    {122, kLabel, "Sub-Category:", 18, 282, 204, 21},
+    {121, kCombo, nullptr, 222, 280, 240, 0},  // sub-category
+    {124, kLabel, "Amount:", 18, 314, 196, 21},
+    {123, kText, nullptr, 222, 312, 240, 0},
+    {127, kButton, "Split Transaction", 222, 344, 240, 21},
+    {128, kPullDown, nullptr, 222, 376, 240, 21},  // tax deductible
+    {129, kLabel, "Tax Deductible:", 18, 378, 203, 21},
+    {kIdButtonSeparator, kSeparator, nullptr, 18, 406, 444, 1},
+};
+
+}  // namespace
+
+const LLayoutTable kTransactionDialogTable{kTransactionControls, std::size(kTransactionControls), {422, 18, 362, 248}};
+
+void TransactionDialogLayout(LWindow* w, int x, int y, bool withButtons) {
+  CreateLayoutTable(w, x, y, withButtons, kTransactionDialogTable);
+}
+
+const LRecordDialogInfo kTransactionDialogInfo{"Add/Edit Transaction", 480, 459, TransactionDialogLayout,
+                                               "dlgtransaction", nullptr};
 
 namespace {
 

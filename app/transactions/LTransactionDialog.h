@@ -5,12 +5,12 @@
 // numbers, and saves through the save rules (LTransactionRules.h); its Split
 // Transaction button saves and opens the split window. It reads the book
 // through LTransactionEntry.h and runs no SQL of its own. The controls and
-// their places come from the shell's layout table (LRecordDialogs.h).
+// their places come from its layout table (LTransactionDialog.cpp).
 #pragma once
 
 #include <cstdint>
 
-#include "app/shell/LRecordDialogs.h"
+#include "app/shell/LDialogLayout.h"
 #include "app/transactions/LEntryBoxes.h"
 #include "app/transactions/LTransactionEntry.h"
 #include "app/transactions/LTransactionRules.h"
@@ -51,6 +51,14 @@ struct LTransactionWindowServices {
   LOverBudgetTest overBudget = nullptr;
 };
 LTransactionWindowServices& GetTransactionWindowServices();
+
+// The Add/Edit Transaction dialog's layout: the callback creates the controls
+// of the table at their places (points from the origin), the standard buttons
+// only with the flag; and the descriptor (title, size, help topic, OK text)
+// the dialog runs under.
+void TransactionDialogLayout(LWindow* dialog, int x, int y, bool withButtons);
+extern const LLayoutTable kTransactionDialogTable;
+extern const LRecordDialogInfo kTransactionDialogInfo;
 
 class LTransactionDialog
     : public LRecordDialog,
