@@ -29,8 +29,4 @@
 // app/transactions/LImportDialog.h; the budgets window and the budget
 // wizard's pages: app/planning/LBudgetsWindow.h, LBudgetPages.h.)
 
-// ---- Option pages (they own nothing of their own) ----
-
-class LRegionalOptionsPage : public LPropertyPage {};
-class LSecurityOptionsPage : public LPropertyPage {};
-class LOtherOptionsPage : public LPropertyPage {};
+// (The option pages come with the settings: app/settings/LOptionsPages.h.)

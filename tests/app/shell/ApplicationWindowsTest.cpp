@@ -65,7 +65,6 @@ TEST(ApplicationWindows, PagesOwnTheirLists) {
   AmountsPage expenses(&document);
   expenses.lstRows.AddTail(new LIntList);
   expenses.AddAmountColumn(2);
-  LRegionalOptionsPage regional;
   EXPECT_EQ(expenses.lstRows.Count(), 1u);
   EXPECT_TRUE(expenses.IsAmountColumn(2));
 }
