@@ -832,8 +832,12 @@ bool LTransactionsTable::RefreshBalances(int account, const char* date) {
     AddPendingBalanceUpdate(account, date);
     return true;
   }
+  // The month rows from the date on and the account's current balance, in
+  // the caller's write transaction, so a deletion leaves no stale balance.
   LMonthlyBalancesTable months(pStore);
-  return months.Rebuild(account, date);
+  char key[kShortTextSize];
+  KeyText(account, key);
+  return months.Rebuild(account, date) && LAccountsTable(pStore).UpdateCurrentBalance(key);
 }
 
 void LTransactionsTable::SetSharedColumns(LTransaction& row, const LTransactionFields& values,
