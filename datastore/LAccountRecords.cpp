@@ -188,7 +188,10 @@ bool LAccountsTable::DeleteAccount(const char* key) {
     remove.BindInt64(1, account);
     if (!remove.IsValid() || !remove.Run()) return false;
   }
-  // The row itself last: a step that failed above leaves it unchanged.
+  // The row itself last: a step that failed above leaves it unchanged. It
+  // is read again, as deleting the transactions wrote its current balance.
+  row.Reset();
+  if (!GetLiveRecord(row, key)) return false;
   row.SetString("Deleted", "1");
   row.SetAcctDescriptionField("");
   row.SetAcctNotesField("");
