@@ -391,10 +391,9 @@ class LTransactionsTable : public LAppTable {
   // Takes the Reconciled mark off the live transaction; false when the
   // write failed.
   bool Unreconcile(const char* key);
-
- private:
-  // Rebuilds the account's monthly balances from the date, or records it in
-  // the open batch; false when the rebuild failed.
+  // Rebuilds the account's monthly balances from the date and its current
+  // balance, in the caller's write transaction, or records it in the open
+  // batch; false when the rebuild failed.
   bool RefreshBalances(int account, const char* date);
 };
 

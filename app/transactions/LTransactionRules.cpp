@@ -25,27 +25,16 @@ constexpr size_t kWarningSize = 520;
 
 void KeyText(int key, char out[kShortTextSize]) { SNPrintf(out, kShortTextSize, "%d", key); }
 
-// Refreshes the account from the date: recorded in the open batch, or
-// rebuilt at once. False (logged) when the rebuild failed.
-// The account's month rows from the date on and its current balance, in
-// the caller's write transaction: the windows that refresh every current
-// balance afterwards then find nothing left to write.
-bool RebuildAccountBalances(LTransactionsTable& table, int account, const char* date) {
-  LMonthlyBalancesTable months(table.pStore);
-  char key[kShortTextSize];
-  KeyText(account, key);
-  if (months.Rebuild(account, date) && LAccountsTable(table.pStore).UpdateCurrentBalance(key)) return true;
+// Refreshes the account from the date, its month rows and its current
+// balance: recorded in the open batch, or rebuilt at once in the caller's
+// write transaction (the windows that refresh every current balance
+// afterwards then find nothing left to write). False (logged) when the
+// rebuild failed.
+bool RefreshAccount(LTransactionsTable& table, int account, const char* date) {
+  if (table.RefreshBalances(account, date)) return true;
   LogPrintf("The monthly balances of account %d could not be rebuilt from %s", kLogError, account,
             date);
   return false;
-}
-
-bool RefreshAccount(LTransactionsTable& table, int account, const char* date) {
-  if (table.pBalanceBatch) {
-    table.AddPendingBalanceUpdate(account, date);
-    return true;
-  }
-  return RebuildAccountBalances(table, account, date);
 }
 
 // The time of a date text at 00:00:00; 0 for an empty or unreadable one.
@@ -135,7 +124,7 @@ bool EndBalanceBatch(LTransactionsTable& table) {
   table.pBalanceBatch = nullptr;
   bool rebuilt = true;
   for (LBalanceBatchNode* node = batch->lstAccounts.pHead; node; node = node->pNext)
-    rebuilt = RebuildAccountBalances(table, node->nAccount, node->szDate) && rebuilt;
+    rebuilt = RefreshAccount(table, node->nAccount, node->szDate) && rebuilt;
   delete batch;
   return rebuilt;
 }
