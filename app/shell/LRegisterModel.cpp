@@ -80,39 +80,36 @@ void LRegisterModel::Clear() {
   nAccount = 0;
 }
 
-bool LRegisterModel::Load(int account, const char* from, const char* to, bool splitLines) {
-  Clear();
-  nAccount = account;
-  LDataStore* store = pDocument->pStore;
-  const uint64_t failuresBefore = store->nReadFailures;
-  char accountKey[kShortTextSize];
-  SNPrintf(accountKey, sizeof accountKey, "%d", account);
-  const bool asset = LAccountsTable(store).IsAssetAccount(accountKey);
-  LNameLookup payees(store, "SELECT PayName FROM PayAccounts WHERE ID = ?1");
-  LNameLookup accounts(store, "SELECT AcctName FROM Accounts WHERE ID = ?1");
-  LCategoryLookup categories(store);
-  LSQLStatement lines(store, StringPrintf("SELECT Amount, Category, CASE WHEN %s THEN Note ELSE '' END "
-                                          "FROM SplitTransactions WHERE TransactionID = ?1 AND Deleted != 1",
-                                          kLiveUnlessSet)
-                                 .c_str());
-  // Texts that repeat are stored once: payees and transfers by key and
-  // direction, categories by key.
-  std::unordered_map<int64_t, uint32_t> payeeTexts, transferTexts, categoryTexts, lineCategoryTexts;
-  const uint32_t splitText = texts.Add(kSplitCategory);
+namespace {
 
-  // The balance after the first row comes from the book; the others follow
-  // from it.
-  auto balanceAt = [store](int64_t key) {
-    char keyText[kShortTextSize];
-    SNPrintf(keyText, sizeof keyText, "%lld", static_cast<long long>(key));
-    return LTransactionsTable(store).GetBalanceAtTransaction(keyText, false);
-  };
-  int64_t balance = 0;
-  bool first = true;
-  // A missing account reads an empty cursor.
-  LTransactionRangeCursor rows(store, account > 0 ? account : -1, from, to, true);
-  for (; rows.bHasRow; rows.Next()) {
-    LSQLQuery& q = rows.query;
+// The account's balance after the transaction, as the book holds it.
+int64_t BalanceAfter(LDataStore* store, int64_t key) {
+  char keyText[kShortTextSize];
+  SNPrintf(keyText, sizeof keyText, "%lld", static_cast<long long>(key));
+  return LTransactionsTable(store).GetBalanceAtTransaction(keyText, false);
+}
+
+// Makes the register rows of transactions read with TransactionColumnList:
+// one row, or with split lines one per live line of a split transaction.
+// Each name is looked up once per reader and texts that repeat (payees and
+// transfers by key and direction, categories by key) are stored once. The
+// balances are left to the model.
+class LRowReader {
+ public:
+  LRowReader(LDataStore* store, LRowTexts& rowTexts, bool splitLines)
+      : texts(rowTexts),
+        bSplitLines(splitLines),
+        payees(store, "SELECT PayName FROM PayAccounts WHERE ID = ?1"),
+        accounts(store, "SELECT AcctName FROM Accounts WHERE ID = ?1"),
+        categories(store),
+        lines(store, StringPrintf("SELECT Amount, Category, CASE WHEN %s THEN Note ELSE '' END "
+                                  "FROM SplitTransactions WHERE TransactionID = ?1 AND Deleted != 1",
+                                  kLiveUnlessSet)
+                         .c_str()),
+        nSplitText(texts.Add(kSplitCategory)) {}
+
+  // Appends the rows of the query's transaction; its amount as stored.
+  int64_t Append(LSQLQuery& q, std::vector<LRegisterRow>& out) {
     LRegisterRow row;
     row.nKey = q.GetInt64(kTransactionColumnID, 0);
     const int64_t amount = q.GetInt64(kTransactionColumnAmount, 0);
@@ -146,8 +143,7 @@ bool LRegisterModel::Load(int account, const char* from, const char* to, bool sp
       });
     }
 
-    if (splitLines && row.bSplit) {
-      // One row per line, each with the balance after it.
+    if (bSplitLines && row.bSplit) {
       lines.Reset();
       lines.BindInt64(1, row.nKey);
       while (lines.Step()) {
@@ -160,39 +156,134 @@ bool LRegisterModel::Load(int account, const char* from, const char* to, bool sp
         CleanNote(lines.GetText(2), text);
         line.nNote = texts.Add(text);
         line.bPayment = IsPayment(transfer != 0, type, line.nAmount);
-        if (first) {
-          balance = balanceAt(row.nKey);
-          if (!row.bVoid) balance = AddAmounts(balance, NegateAmount(Signed(asset, amount)));
-          first = false;
-        }
-        if (!row.bVoid) balance = AddAmounts(balance, Signed(asset, line.nAmount));
-        line.nBalance = balance;
-        arrRows.push_back(line);
+        out.push_back(line);
       }
-      continue;
+      return amount;
     }
     row.nAmount = amount;
     row.nNote = texts.Add(note);
     const int64_t category = q.GetInt64(kTransactionColumnCategory, 0);
-    row.nCategory = row.bSplit ? splitText : texts.AddOnce(categoryTexts, category, [&](char* out) {
+    row.nCategory = row.bSplit ? nSplitText : texts.AddOnce(categoryTexts, category, [&](char* out) {
       CopyStringBounded(out, categories.Name(category).c_str(), kShortTextSize);
     });
     row.bPayment = IsPayment(transfer != 0, type, amount);
-    if (first) {
-      balance = balanceAt(row.nKey);
-      first = false;
-    } else if (!row.bVoid) {
-      balance = AddAmounts(balance, Signed(asset, amount));
-    }
-    row.nBalance = balance;
-    arrRows.push_back(row);
+    out.push_back(row);
+    return amount;
   }
+
+ private:
+  LRowTexts& texts;  // the model's
+  bool bSplitLines;  // a split transaction gives one row per line
+  LNameLookup payees;
+  LNameLookup accounts;
+  LCategoryLookup categories;
+  LSQLStatement lines;  // a transaction's live split lines
+  std::unordered_map<int64_t, uint32_t> payeeTexts, transferTexts, categoryTexts, lineCategoryTexts;
+  uint32_t nSplitText;  // "-split-"
+};
+
+}  // namespace
+
+bool LRegisterModel::Load(int account, const char* from, const char* to, bool splitLines) {
+  Clear();
+  nAccount = account;
+  CopyStringBounded(szFrom, from, sizeof szFrom);
+  CopyStringBounded(szTo, to, sizeof szTo);
+  bSplitLines = splitLines;
+  nOpeningBalance = 0;
+  LDataStore* store = pDocument->pStore;
+  const uint64_t failuresBefore = store->nReadFailures;
+  char accountKey[kShortTextSize];
+  SNPrintf(accountKey, sizeof accountKey, "%d", account);
+  bAsset = LAccountsTable(store).IsAssetAccount(accountKey);
+  LRowReader reader(store, texts, splitLines);
+  // A missing account reads an empty cursor.
+  LTransactionRangeCursor rows(store, account > 0 ? account : -1, from, to, true);
+  for (; rows.bHasRow; rows.Next()) {
+    const bool first = arrRows.empty();
+    const int64_t amount = reader.Append(rows.query, arrRows);
+    // The balance before the first row comes from the book's balance after
+    // its transaction; the others follow from it.
+    if (first && !arrRows.empty()) ReadOpeningBalance(amount);
+  }
+  ComputeBalances(0);
   arrByKey.reserve(arrRows.size());
   for (size_t i = 0; i < arrRows.size(); ++i) arrByKey.emplace_back(arrRows[i].nKey, static_cast<int>(i));
   // Stable: of a transaction's lines the first row stays first.
   std::stable_sort(arrByKey.begin(), arrByKey.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
+  stamp = store->ChangeStamp();
   return !rows.query.Failed() && store->nReadFailures == failuresBefore;
+}
+
+bool LRegisterModel::Reload(int account, const char* from, const char* to, bool splitLines, int64_t key) {
+  const LDataChangeStamp now = pDocument->pStore->ChangeStamp();
+  const bool sameRegister = account > 0 && account == nAccount && splitLines == bSplitLines &&
+                            std::strcmp(from, szFrom) == 0 && std::strcmp(to, szTo) == 0 &&
+                            now.nOpenSerial == stamp.nOpenSerial && now.nVersion == stamp.nVersion &&
+                            now.nRollbacks == stamp.nRollbacks;
+  return (sameRegister && ReadTransactionAgain(key)) || Load(account, from, to, splitLines);
+}
+
+bool LRegisterModel::ReadTransactionAgain(int64_t key) {
+  const int found = FindKey(key);
+  if (found < 0) return false;
+  const auto first = static_cast<size_t>(found);
+  size_t end = first;
+  while (end < arrRows.size() && arrRows[end].nKey == key) ++end;
+  LDataStore* store = pDocument->pStore;
+  const uint64_t failuresBefore = store->nReadFailures;
+  LSQLQuery q(store, StringPrintf("SELECT %s FROM Transactions WHERE ID = %lld AND Account = %d AND Deleted = 0",
+                                  TransactionColumnList(), static_cast<long long>(key), nAccount)
+                         .c_str());
+  if (q.nColumns == 0 || q.Failed()) return false;
+  // A new date may give the transaction another place, or none in the
+  // period; a transfer to the account itself has a second row here.
+  char date[kShortTextSize];
+  q.GetText(kTransactionColumnDate, "", date);
+  if (std::strcmp(date, texts.Get(arrRows[first].nDate)) != 0 ||
+      q.GetInt64(kTransactionColumnReferencedAccount, 0) == nAccount)
+    return false;
+  std::vector<LRegisterRow> again;
+  LRowReader reader(store, texts, bSplitLines);
+  const int64_t amount = reader.Append(q, again);
+  if (again.size() != end - first || store->nReadFailures != failuresBefore) return false;
+  std::copy(again.begin(), again.end(), arrRows.begin() + static_cast<std::ptrdiff_t>(first));
+  if (first == 0) ReadOpeningBalance(amount);
+  ComputeBalances(first);
+  // A write that added or removed rows of the account shows in the count of
+  // its transactions in the period, one that changed other amounts in the
+  // balance after the last row.
+  size_t transactions = 0;
+  for (size_t i = 0; i < arrRows.size(); ++i) transactions += i == 0 || arrRows[i].nKey != arrRows[i - 1].nKey;
+  const int64_t listed = QueryFirstInt64(
+      store,
+      StringPrintf("SELECT COUNT(*) FROM Transactions WHERE Account = %d AND Deleted = 0 AND TransactionDate >= "
+                   "DATE('%Q') AND TransactionDate <= DATE('%Q')",
+                   nAccount, szFrom, szTo)
+          .c_str(),
+      -1);
+  if (listed != static_cast<int64_t>(transactions) ||
+      arrRows.back().nBalance != BalanceAfter(store, arrRows.back().nKey) ||
+      store->nReadFailures != failuresBefore)
+    return false;
+  stamp = store->ChangeStamp();
+  return true;
+}
+
+void LRegisterModel::ReadOpeningBalance(int64_t firstAmount) {
+  const LRegisterRow& first = arrRows.front();
+  nOpeningBalance = BalanceAfter(pDocument->pStore, first.nKey);
+  if (!first.bVoid) nOpeningBalance = AddAmounts(nOpeningBalance, NegateAmount(Signed(bAsset, firstAmount)));
+}
+
+void LRegisterModel::ComputeBalances(size_t from) {
+  int64_t balance = from == 0 ? nOpeningBalance : arrRows[from - 1].nBalance;
+  for (size_t i = from; i < arrRows.size(); ++i) {
+    LRegisterRow& row = arrRows[i];
+    if (!row.bVoid) balance = AddAmounts(balance, Signed(bAsset, row.nAmount));
+    row.nBalance = balance;
+  }
 }
 
 void LRegisterModel::CellText(int row, int column, char out[kShortTextSize]) const {

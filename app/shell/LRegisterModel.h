@@ -11,7 +11,8 @@
 // buffer. A list can therefore ask for the cells it paints only.
 //
 // Not for writes: the window sends those to the engine (LAppTables.h) and
-// loads the model again.
+// loads the model again, or after an edit of one transaction reads that
+// transaction's rows alone when it kept its place (Reload).
 #pragma once
 
 #include <cstdint>
@@ -108,6 +109,15 @@ class LRegisterModel {
   // gives one row per live split line. An account that is missing gives no
   // rows. False when a read failed (the rows are those read before).
   bool Load(int account, const char* from, const char* to, bool splitLines);
+  // Reads the same register again after a write that changed one
+  // transaction (key): when the rows were loaded with these arguments and
+  // the transaction kept its place (still listed, same date, as many rows),
+  // only its rows are read again and the balances from it on follow from
+  // the amounts; otherwise (also when only this connection wrote since, or
+  // when the period's count of transactions or the balance after the last
+  // row then differs from the book's) the whole register is loaded (Load).
+  // Returns what Load returns.
+  bool Reload(int account, const char* from, const char* to, bool splitLines, int64_t key);
   // Forgets the rows.
   void Clear();
 
@@ -126,9 +136,28 @@ class LRegisterModel {
   int nAccount = 0;     // the account of the rows; 0 none
 
  private:
+  // The transaction's rows read again in place; false when it moved or a
+  // read failed (the rows are then as before or must be loaded again).
+  bool ReadTransactionAgain(int64_t key);
+  // nOpeningBalance from the book's balance after the first row's
+  // transaction, whose amount as stored is given.
+  void ReadOpeningBalance(int64_t firstAmount);
+  // The running balances of the rows from the row on (nOpeningBalance
+  // before the first row).
+  void ComputeBalances(size_t from);
+
   std::vector<LRegisterRow> arrRows;
   LRowTexts texts;  // the rows' texts
   std::vector<std::pair<int64_t, int>> arrByKey;  // (key, first row), sorted by key
+  // What the rows were loaded with (Load's arguments).
+  char szFrom[kShortTextSize] = {};
+  char szTo[kShortTextSize] = {};
+  bool bSplitLines = false;
+  bool bAsset = true;            // amounts count as stored (else negated)
+  int64_t nOpeningBalance = 0;  // the account's balance before the first row
+  // Where the book stood when the rows were read: another connection's
+  // commit or a rollback since then makes Reload read them all.
+  LDataChangeStamp stamp;
 };
 
 // The one-line form of a note for a list cell: line feeds removed, carriage

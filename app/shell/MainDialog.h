@@ -201,6 +201,10 @@ class MainDialog : public LMainWindow, public LAmountListViewSorter, public LTim
   std::vector<int> arrPanelAccountKeys;
   bool bLoginPending = false;  // a password guards the data and no login has succeeded yet
   int nShownListID = 0;  // the list RefreshTransactionList last showed, 0 before the first
+  // The transaction the running Edit command may change: the register's
+  // refresh then reads that transaction's rows alone when it kept its place
+  // (LRegisterModel::Reload). 0 for any other refresh.
+  int64_t nChangedKey = 0;
   // ---- end of the register block ----
   // ---- Data commands (MainDialogData*.cpp): backup and restore, register
   // edits, the dialogs, lists and reports, adding, deleting and clearing.

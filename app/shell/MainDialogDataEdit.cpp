@@ -42,7 +42,11 @@ void MainDialog::EditTransaction() {
   if (GetListSelectedCount(kIdRegister) != 1 || SelectionHasReconciled() || SelectionHasBalancingEntry()) return;
   const LRegisterRow* row = RegisterRowOfListRow(GetListFirstSelectedRow(kIdRegister));
   if (!row) return;
+  // The dialog writes this one transaction: the register reads it alone
+  // again when it kept its place.
+  nChangedKey = row->nKey;
   RunServiceWindow(g_shellServices.runTransactionDialog, static_cast<int>(row->nKey));
+  nChangedKey = 0;
 }
 
 void MainDialog::OnVoid() {

@@ -49,7 +49,8 @@ void MainDialog::RefreshTransactionList() {
 }
 
 void MainDialog::FillRegisterRows(const char* from, const char* to) {
-  const bool read = registerModel.Load(nAccountID, from, to, bShowSplits);
+  const bool read = nChangedKey != 0 ? registerModel.Reload(nAccountID, from, to, bShowSplits, nChangedKey)
+                                      : registerModel.Load(nAccountID, from, to, bShowSplits);
   DeleteAllListRows(kIdRegister);
   LAmountListViewSorter::Attach(this, kIdRegister);
   // The register has no money columns for the sorter: its columns are not

@@ -1,9 +1,11 @@
 // The main window's models without a window: the register's rows and
 // running balances and the investment list's cash balance checked against
 // plain SQL sums by the sqlite3 tool, their cells, split lines, the last
-// rows of a long register and a read that fails; the accounts of the side
-// panel in natural order with their balances and totals.
+// rows of a long register, a read that fails and the register read again
+// after one transaction changed; the accounts of the side panel in natural
+// order with their balances and totals.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstdio>
 #include <string>
@@ -159,6 +161,116 @@ TEST_F(Models, SplitLinesAreRowsOfTheirOwnWithTheBalanceAfterEach) {
   EXPECT_EQ(lines.FindKey(std::stoll(split)), 0);
   lines.SetCleared(std::stoll(split), false);
   EXPECT_FALSE(lines.Row(0).bCleared || lines.Row(1).bCleared);
+}
+
+// After a write to one transaction, Reload shows what a whole Load shows.
+// A new amount, note, payee, void mark or split line is read in place (a
+// few rows, not the register's); a transaction that moved or left, rows
+// added or changed beside it, or a write by another connection make it read
+// the whole register.
+TEST_F(Models, ReloadAfterOneTransactionChangedShowsWhatALoadShows) {
+  const std::string food = AddCategory("Food", 0, false);
+  const std::string fuel = AddCategory("Fuel", 0, false);
+  const std::string grocer = AddPayee("Corner Grocer");
+  const std::string baker = AddPayee("Baker");
+  // One payment a month over five years, keys 1000 to 1059.
+  std::vector<std::string> keys;
+  std::string rows;
+  for (int month = 0; month < 60; ++month) {
+    char row[160];
+    std::snprintf(row, sizeof row, "%s(%d, 1, %d, %s, 0, 0, %s, '%04d-%02d-15', '', 0, 0, 0, %d, 0, 0)",
+                  month ? ", " : "", 1000 + month, -100 * (month + 1), grocer.c_str(), food.c_str(),
+                  2022 + month / 12, month % 12 + 1, kTransactionPurchase);
+    rows += row;
+    keys.push_back(std::to_string(1000 + month));
+  }
+  Query("INSERT INTO Transactions (ID, Account, Amount, PayAccount, ReferencedAccount, ReferencedID, Category, "
+        "TransactionDate, TransactionNumber, Cleared, Deleted, Void, TransactionType, Reconciled, SplitTransaction) "
+        "VALUES " + rows);
+  const std::string& first = keys[0];
+  const std::string& middle = keys[29];
+  const std::string& split = keys[44];
+  Query("UPDATE Transactions SET SplitTransaction = 1 WHERE ID = " + split + ";"
+        "INSERT INTO SplitTransactions (ID, TransactionID, Amount, Category, Note, Deleted) VALUES "
+        "(1, " + split + ", -600, " + food + ", 'bread', 0), (2, " + split + ", -900, " + fuel + ", 'diesel', 0)");
+  Rebuild();
+  // Every row's cells (balance included) and marks.
+  auto shown = [&](const LRegisterModel& model) {
+    std::string out;
+    for (int row = 0; row < model.RowCount(); ++row)
+      out += Cells(model, row) + (model.Row(row).bVoid ? "|void" : "") + (model.Row(row).bSplit ? "|split" : "") + "\n";
+    return out;
+  };
+  // Result rows the connection steps through while the model reads.
+  int rowsRead = 0;
+  sqlite3_trace_v2(
+      store()->hDb, SQLITE_TRACE_ROW,
+      [](unsigned, void* count, void*, void*) {
+        ++*static_cast<int*>(count);
+        return 0;
+      },
+      &rowsRead);
+  const struct {
+    const char* what;
+    std::string sql;  // through the model's own connection unless byOther
+    std::string key;
+    bool splitLines;
+    bool inPlace;  // read in place: a few rows
+    bool byOther = false;
+  } kCases[] = {
+      {"amount", "UPDATE Transactions SET Amount = -4321 WHERE ID = " + middle, middle, false, true},
+      {"first row's amount", "UPDATE Transactions SET Amount = 5000, TransactionType = 0 WHERE ID = " + first, first,
+       false, true},
+      {"note and payee", "UPDATE Transactions SET Note = 'gift', PayAccount = " + baker + " WHERE ID = " + middle,
+       middle, false, true},
+      {"void", "UPDATE Transactions SET Void = 1 WHERE ID = " + middle, middle, false, true},
+      {"split line", "UPDATE SplitTransactions SET Amount = -700 WHERE ID = 2; UPDATE Transactions SET Amount = -1300 "
+                     "WHERE ID = " + split, split, true, true},
+      {"split line shown whole", "UPDATE SplitTransactions SET Amount = -800 WHERE ID = 2; UPDATE Transactions SET "
+                                 "Amount = -1400 WHERE ID = " + split, split, false, true},
+      {"date", "UPDATE Transactions SET TransactionDate = '2026-12-30' WHERE ID = " + middle, middle, false, false},
+      {"other account", "UPDATE Transactions SET Account = 2 WHERE ID = " + first, first, false, false},
+      {"split line added", "INSERT INTO SplitTransactions (ID, TransactionID, Amount, Category, Note, Deleted) VALUES "
+                           "(3, " + split + ", -100, " + food + ", 'salt', 0); UPDATE Transactions SET Amount = -1500 "
+                           "WHERE ID = " + split, split, true, false},
+      {"another amount too", "UPDATE Transactions SET Amount = -1 WHERE ID IN (" + keys[3] + ", " + keys[20] + ")",
+       keys[3], false, false},
+      {"a row added", "INSERT INTO Transactions (ID, Account, Amount, Category, TransactionDate, Deleted, Void, "
+                      "TransactionType, SplitTransaction) VALUES (9001, 1, 0, 0, '2026-12-31', 0, 0, 1, 0); "
+                      "UPDATE Transactions SET Amount = -2 WHERE ID = " + keys[4], keys[4], false, false},
+      {"another connection", "UPDATE PayAccounts SET PayName = 'Grocer' WHERE ID = " + grocer, keys[5], false, false,
+       true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    LRegisterModel model(&profile_);
+    ASSERT_TRUE(model.Load(1, "2022-01-01", "2026-12-31", c.splitLines));
+    if (c.byOther) {
+      Query(c.sql);
+    } else {
+      ASSERT_TRUE(store()->Exec(c.sql.c_str()));
+    }
+    Rebuild();
+    rowsRead = 0;
+    ASSERT_TRUE(model.Reload(1, "2022-01-01", "2026-12-31", c.splitLines, std::stoll(c.key)));
+    const int reloadRows = rowsRead;
+    LRegisterModel loaded(&profile_);
+    ASSERT_TRUE(loaded.Load(1, "2022-01-01", "2026-12-31", c.splitLines));
+    EXPECT_EQ(shown(model), shown(loaded));
+    EXPECT_EQ(model.FindKey(std::stoll(c.key)), loaded.FindKey(std::stoll(c.key)));
+    if (c.inPlace) EXPECT_LT(reloadRows, 30);
+    else EXPECT_GE(reloadRows, loaded.RowCount());
+  }
+  // Another period or the split lines shown: the whole register.
+  LRegisterModel model(&profile_);
+  ASSERT_TRUE(model.Load(1, "2022-01-01", "2026-12-31", false));
+  rowsRead = 0;
+  ASSERT_TRUE(model.Reload(1, "2022-01-02", "2026-12-31", false, std::stoll(middle)));
+  EXPECT_GE(rowsRead, model.RowCount());
+  rowsRead = 0;
+  ASSERT_TRUE(model.Reload(1, "2022-01-02", "2026-12-31", true, std::stoll(middle)));
+  EXPECT_GE(rowsRead, model.RowCount());
+  sqlite3_trace_v2(store()->hDb, 0, nullptr, nullptr);
 }
 
 // A read that fails is reported, not taken for an empty book.
