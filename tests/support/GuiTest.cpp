@@ -141,11 +141,20 @@ void ExpectListsShowTheirTexts(QWidget* widget, const char* name) {
     const int margin = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
     const int rows = static_cast<int>(std::min<uint64_t>(m->rowCount(), 500));
     int total = 0;
+    // A stretching column that cuts its texts, and a column with width to
+    // spare beyond its texts: never both in one list.
+    std::string cut, spare;
     for (int t = 0; t < m->tableColumnCount() && t < header->count(); ++t) {
       if (list->isColumnHidden(t)) continue;
       total += header->sectionSize(t);
       const auto& column = m->tableColumns[t];
       if (column.key || column.identifier == QString::fromUtf8(kCheckboxColumnId)) continue;
+      const bool given = column.userWidth > 0 && !column.stretch;
+      // (The header makes no section narrower than its minimum.)
+      const int need = std::max(list->columnNeed(column), header->minimumSectionSize());
+      const int width = header->sectionSize(t);
+      if (column.stretch && width < need) cut = column.title.toStdString();
+      if (!given && width > need + 1) spare = column.title.toStdString();
       SCOPED_TRACE(std::string(name) + ", list " + std::to_string(GetViewTag(list)) + ", column \"" +
                    column.title.toStdString() + "\"");
       // Every title whole, whatever the list's width.
@@ -160,6 +169,8 @@ void ExpectListsShowTheirTexts(QWidget* widget, const char* name) {
             << "row " << row << ": " << text;
       }
     }
+    EXPECT_TRUE(cut.empty() || spare.empty()) << name << ", list " << GetViewTag(list) << ": \"" << cut
+                                              << "\" cut while \"" << spare << "\" has width to spare";
     // The columns reach the right edge, and a scroll bar comes only for
     // columns wider than the list.
     EXPECT_GE(total, list->viewport()->width()) << name << ", list " << GetViewTag(list);

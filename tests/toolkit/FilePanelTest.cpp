@@ -7,12 +7,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QListView>
+#include <QTreeView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QUrl>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <cstdio>
 #include <set>
@@ -300,6 +304,36 @@ TEST(FilePanels, QtFileDialogOpensAFileOfTheGroup) {
               EXPECT_EQ(panel->nameFilters(), QStringList{QStringLiteral("OFX/QFX files (*.ofx *.qfx)")});
               EXPECT_EQ(panel->labelText(QFileDialog::FileType).toStdString(), "Enable:");
               EXPECT_EQ(panel->directory().absolutePath().toStdString(), dir);
+              // Once the folder is read, the file's name, size, type and
+              // date show whole, and so do the places beside them.
+              auto* details = panel->findChild<QTreeView*>(QStringLiteral("treeView"));
+              ASSERT_NE(details, nullptr);
+              QAbstractItemModel* files = details->model();
+              for (int i = 0; i < 200 && files->rowCount(details->rootIndex()) < 1; ++i) QTest::qWait(10);
+              ASSERT_EQ(files->rowCount(details->rootIndex()), 1);
+              for (int column = 0; column < 4; ++column) {
+                const QModelIndex cell = files->index(0, column, details->rootIndex());
+                const QString shown = cell.data().toString();
+                EXPECT_FALSE(shown.isEmpty()) << column;
+                EXPECT_LE(details->fontMetrics().horizontalAdvance(shown), details->header()->sectionSize(column))
+                    << shown.toStdString();
+                const QString title = files->headerData(column, Qt::Horizontal).toString();
+                EXPECT_LT(details->header()->fontMetrics().horizontalAdvance(title),
+                          details->header()->sectionSize(column))
+                    << title.toStdString();
+              }
+              EXPECT_LE(details->header()->length(), details->viewport()->width());
+              EXPECT_FALSE(details->horizontalScrollBar()->isVisible());
+              auto* places = panel->findChild<QListView*>(QStringLiteral("sidebar"));
+              ASSERT_NE(places, nullptr);
+              for (int row = 0; row < places->model()->rowCount(); ++row) {
+                const QModelIndex place = places->model()->index(row, 0);
+                EXPECT_LE(places->visualRect(place).left() + places->iconSize().width() + places->spacing() +
+                              places->fontMetrics().horizontalAdvance(place.data().toString()),
+                          places->viewport()->width())
+                    << place.data().toString().toStdString();
+              }
+              EXPECT_FALSE(places->horizontalScrollBar()->isVisible());
               EXPECT_FALSE(SaveWidgetScreenshot(panel, "open_panel").empty());
               // The user types the name and presses Return.
               auto* name = panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));

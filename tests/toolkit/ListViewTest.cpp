@@ -173,7 +173,8 @@ TEST(ListView, AReloadDrawsOnlyTheScrollBarThatChanged) {
   f.view->resize(160, f.view->height());
   auto fill = [&f](int rows) {
     f.w->DeleteAllListRows(kList);
-    for (int i = 0; i < rows; ++i) f.w->AddListRow(kList, "d", "payee", std::to_string(i).c_str(), nullptr);
+    for (int i = 0; i < rows; ++i)
+      f.w->AddListRow(kList, "2026-12-31", "payee", ("-1,234,567.8" + std::to_string(i)).c_str(), nullptr);
     QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents();
   };
@@ -508,20 +509,31 @@ TEST(ListView, StretchColumnsTakeTheWidthTheFixedColumnsLeave) {
   EXPECT_EQ(f.m()->tableColumns[0].minWidth, 84);
   EXPECT_EQ(f.m()->tableColumns[1].minWidth, 212);
   EXPECT_EQ(f.m()->tableColumns[0].identifier, "Date_0");
-  // A wider list gives the stretching column the difference; a far
-  // narrower one takes it down to its floor, no further (the list scrolls).
+  // A wider list gives the stretching column the difference. A narrower
+  // one first takes what the empty fixed columns have beyond their titles,
+  // with the stretching column's share; a far narrower one takes the
+  // stretching column down to its floor, no further (the list scrolls).
   const int width = f.view->width();
   f.view->resize(width + 300, f.view->height());
   ProcessEvents();
   EXPECT_EQ(filled(), f.view->viewport()->width());
-  f.view->resize(200, f.view->height());
-  ProcessEvents();
+  const int date = f.view->columnNeed(f.m()->tableColumns[0]), amount = f.view->columnNeed(f.m()->tableColumns[2]);
   const int floor = f.view->columnFloor(f.m()->tableColumns[1]);
+  EXPECT_EQ(date, f.view->columnTitleWidth(f.m()->tableColumns[0]));
   EXPECT_LT(floor, 212);
   EXPECT_GT(floor, f.view->header()->fontMetrics().horizontalAdvance("Payee"));
+  f.view->resize(f.view->width() + date + amount + floor + 40 - f.view->viewport()->width(), f.view->height());
+  ProcessEvents();
+  EXPECT_EQ(filled(), f.view->viewport()->width());
+  EXPECT_GT(h->sectionSize(0), date);
+  EXPECT_LT(h->sectionSize(0), 84);
+  EXPECT_GT(h->sectionSize(2), amount);
+  EXPECT_LT(h->sectionSize(2), 100);
+  f.view->resize(f.view->width() + date + amount + floor - 30 - f.view->viewport()->width(), f.view->height());
+  ProcessEvents();
   EXPECT_EQ(h->sectionSize(1), floor);
-  EXPECT_EQ(h->sectionSize(0), 84);
-  EXPECT_EQ(h->sectionSize(2), 100);
+  EXPECT_EQ(h->sectionSize(0), date);
+  EXPECT_EQ(h->sectionSize(2), amount);
   // A fixed column the user widens takes its width from the stretching one.
   f.view->resize(width + 300, f.view->height());
   ProcessEvents();
@@ -653,6 +665,54 @@ TEST(ListView, ANarrowListShrinksItsStretchingColumnsAndKeepsTheFixedOnes) {
   char saved[kShortTextSize];
   GetCurrentUserProfileString("NarrowList", "ColumnWidth3", "", saved);
   EXPECT_EQ(std::stoi(saved), balance);
+}
+
+// Short of room, an empty fixed column (a register's Number) and a fixed
+// one wider than its texts give up their spare width before a stretching
+// column cuts a payee; only when no column has room to spare are texts cut.
+TEST(ListView, SpareWidthGoesBeforeAnyTextIsCut) {
+  const LVColDynamicGlobal columns[] = {{"Date", 11, 0, false},   {"Number", 10, 0, false},
+                                        {"Payee", 16, 0, true},   {"Category", 13, 0, true},
+                                        {"Payment", 11, 1, false}, {"Note", 10, 0, true},
+                                        {nullptr, 0, 0, false}};
+  ListFixture f;
+  f.w->SetListColumns(kList, columns);
+  f.w->AddListRow(kList, "2024-03-15", "", "Corner Grocery Market", "Not categorized", "42.10", "", nullptr);
+  f.w->AddListRow(kList, "2024-03-16", "", "City Water Works", "Utilities | Water", "1,204.50", "", nullptr);
+  ProcessEvents();
+  QHeaderView* h = f.view->header();
+  const QFontMetrics cell = f.view->fontMetrics();
+  const int payee = cell.horizontalAdvance("Corner Grocery Market");
+  const int category = cell.horizontalAdvance("Not categorized");
+  auto resizeViewport = [&](int width) {
+    f.view->resize(f.view->width() + width - f.view->viewport()->width(), f.view->height());
+    ProcessEvents();
+  };
+  int needs = 0, minimums = 0;
+  for (int t = 0; t < 6; ++t) {
+    needs += f.view->columnNeed(f.m()->tableColumns[t]);
+    minimums += f.view->columnWant(f.m()->tableColumns[t]);
+  }
+  ASSERT_LT(needs, minimums);
+  // Room for every text but not for the minimum widths: nothing is cut, and
+  // the empty Number column keeps its title.
+  resizeViewport(needs + 4);
+  EXPECT_GT(h->sectionSize(2), payee);
+  EXPECT_GT(h->sectionSize(3), category);
+  EXPECT_LT(h->sectionSize(1), f.m()->tableColumns[1].minWidth);
+  EXPECT_GE(h->sectionSize(1), f.view->columnTitleWidth(f.m()->tableColumns[1]));
+  EXPECT_GT(h->sectionSize(0), cell.horizontalAdvance("2024-03-15"));
+  EXPECT_GT(h->sectionSize(4), cell.horizontalAdvance("1,204.50"));
+  EXPECT_EQ(h->sectionSize(0) + h->sectionSize(1) + h->sectionSize(2) + h->sectionSize(3) + h->sectionSize(4) +
+                h->sectionSize(5),
+            f.view->viewport()->width());
+  // Narrower still: the fixed columns keep their texts, the stretching ones
+  // give up width; the Number column no more than its title.
+  resizeViewport(needs - 60);
+  EXPECT_EQ(h->sectionSize(1), f.view->columnTitleWidth(f.m()->tableColumns[1]));
+  EXPECT_GT(h->sectionSize(0), cell.horizontalAdvance("2024-03-15"));
+  EXPECT_GT(h->sectionSize(4), cell.horizontalAdvance("1,204.50"));
+  EXPECT_LT(h->sectionSize(2), payee);
 }
 
 TEST(ListView, ClicksArePostedAfterTheSelection) {

@@ -2,9 +2,19 @@
 // icon, tip windows and tool tips, and the file panels over Qt's own
 // (non-native) file dialog.
 #include <QApplication>
+#include <QDateTime>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
+#include <QListView>
+#include <QLocale>
 #include <QPixmap>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QStyle>
+#include <QTimer>
+#include <QTreeView>
 #include <algorithm>
 #include <memory>
 
@@ -154,6 +164,63 @@ class LSavePanelFileTypesControl : public QObject {
   int iSelectedGroupIndex = 1;  // 1-based
 };
 
+// Opens the panel wide enough for its places and for the details of a
+// file (size, type, date modified) beside a name of some length: Qt's own
+// size cuts the type and the date.
+void FitFilePanel(QFileDialog* panel) {
+  auto* details = panel->findChild<QTreeView*>(QStringLiteral("treeView"));
+  auto* places = panel->findChild<QListView*>(QStringLiteral("sidebar"));
+  auto* splitter = panel->findChild<QSplitter*>(QStringLiteral("splitter"));
+  if (!details || !places || !splitter) return;
+  QHeaderView* header = details->header();
+  const QFontMetrics text = details->fontMetrics(), titles = header->fontMetrics();
+  const int margin = 2 * details->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) +
+                     details->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header) + 8;
+  // The widest of a column's title and the longest of its usual texts.
+  auto need = [&](int column, std::initializer_list<QString> samples) {
+    const QString title = details->model() ? details->model()->headerData(column, Qt::Horizontal).toString() : QString();
+    int width = titles.horizontalAdvance(title);
+    for (const QString& sample : samples) width = std::max(width, text.horizontalAdvance(sample));
+    return width + margin;
+  };
+  const QString date =
+      QLocale().toString(QDateTime(QDate(2026, 12, 28), QTime(23, 59, 59)), QLocale::ShortFormat);
+  const int columns[3] = {need(1, {QStringLiteral("1023.99 KiB")}), need(2, {QStringLiteral("plain text document")}),
+                          need(3, {date})};
+  const int name = 30 * text.averageCharWidth();
+  // Never narrower than the user left them last time.
+  for (int column = 1; column <= 3; ++column)
+    header->resizeSection(column, std::max(header->sectionSize(column), columns[column - 1]));
+  header->resizeSection(0, std::max(header->sectionSize(0), name));
+  const int side = 22 * places->fontMetrics().averageCharWidth();
+  const int frames = details->verticalScrollBar()->sizeHint().width() + 4 * details->frameWidth() +
+                     splitter->handleWidth() + 2 * panel->style()->pixelMetric(QStyle::PM_LayoutLeftMargin);
+  int width = side + name + columns[0] + columns[1] + columns[2] + frames;
+  int height = std::max(panel->sizeHint().height(), 28 * text.height());
+  if (const QScreen* screen = panel->screen()) {
+    const QRect room = screen->availableGeometry();
+    width = std::min(width, room.width() * 9 / 10);
+    height = std::min(height, room.height() * 8 / 10);
+  }
+  panel->resize(std::max(width, panel->width()), std::max(height, panel->height()));
+  splitter->setSizes({side, splitter->width() - side});
+  // The places as wide as their names, within reason, once they are known
+  // (a place's name comes when its folder is first read).
+  auto fitPlaces = [places, splitter] {
+    const int most = 32 * places->fontMetrics().averageCharWidth();
+    const int need = std::min(most, places->sizeHintForColumn(0) + 2 * places->frameWidth() + 4);
+    const QList<int> sizes = splitter->sizes();
+    if (sizes.size() == 2 && sizes[0] < need) splitter->setSizes({need, sizes[0] + sizes[1] - need});
+  };
+  QObject::connect(places->model(), &QAbstractItemModel::dataChanged, splitter, fitPlaces);
+  QObject::connect(places->model(), &QAbstractItemModel::rowsInserted, splitter, fitPlaces);
+  QTimer::singleShot(0, splitter, fitPlaces);
+  // The name takes what the details leave, so that they end at the list's
+  // right edge (on a small screen too) and no scroll bar comes.
+  header->setStretchLastSection(false);
+  header->setSectionResizeMode(0, QHeaderView::Stretch);
+}
+
 }  // namespace
 
 bool RunNativeFilePanel(LNativeView parentView, LFilePanelRun* run) {
@@ -181,6 +248,7 @@ bool RunNativeFilePanel(LNativeView parentView, LFilePanelRun* run) {
   std::unique_ptr<LSavePanelFileTypesControl> types;
   if (run->kind != kFilePanelFolder) types = LSavePanelFileTypesControl::initWithSavePanel(&panel, *run);
   if (run->kind == kFilePanelSave && !run->nameField.empty()) panel.selectFile(QString::fromStdString(run->nameField));
+  FitFilePanel(&panel);
   if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty()) return false;
   run->chosenPath = panel.selectedFiles().first().toStdString();
   if (types) run->selectedGroup = types->getSelectedGroup();

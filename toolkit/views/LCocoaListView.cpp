@@ -132,6 +132,12 @@ int LCocoaListViewImpl::columnWant(const LCocoaOutlineViewManager::TableColumn& 
   return std::max({column.minWidth, column.sampleWidth, column.contentWidth, columnTitleWidth(column), 1});
 }
 
+int LCocoaListViewImpl::columnNeed(const LCocoaOutlineViewManager::TableColumn& column) const {
+  // What it shows whole: its title, its widest text, the program's sample.
+  const int need = std::max({column.sampleWidth, column.contentWidth, columnTitleWidth(column), 1});
+  return column.stretch ? std::max(need, columnFloor(column)) : need;
+}
+
 int LCocoaListViewImpl::columnFloor(const LCocoaOutlineViewManager::TableColumn& column) const {
   // Its title whole, and room for a short word of its cells.
   const int want = columnWant(column);
@@ -168,13 +174,14 @@ void LCocoaListViewImpl::stretchColumns() {
   // width given) take theirs; the others start at what they need.
   struct Sharer {
     int section;
-    int want;
-    int floor;
+    int want;   // its minimum width or what its texts need, the wider
+    int need;   // what its texts need: below it a text is cut
+    int floor;  // the narrowest it becomes
     bool stretch;
   };
   std::vector<Sharer> sharers;
   int room = viewport()->width();
-  int wants = 0, floors = 0, stretchWants = 0, lastVisible = -1;
+  int wants = 0, stretchWants = 0, lastVisible = -1;
   for (int t = 0; t < m->tableColumnCount() && t < h->count(); ++t) {
     if (isColumnHidden(t)) continue;
     const auto& column = m->tableColumns[t];
@@ -196,18 +203,18 @@ void LCocoaListViewImpl::stretchColumns() {
     // The header makes no section narrower than its minimum.
     const int least = h->minimumSectionSize();
     const int want = std::max(columnWant(column), least);
-    const int floor = std::max(column.stretch ? columnFloor(column) : want, least);
-    sharers.push_back({t, want, floor, column.stretch});
+    const int need = std::min(std::max(columnNeed(column), least), want);
+    const int floor = column.stretch ? std::min(std::max(columnFloor(column), least), need) : need;
+    sharers.push_back({t, want, need, floor, column.stretch});
     wants += want;
-    floors += floor;
     if (column.stretch) stretchWants += want;
   }
   std::vector<int> widths(sharers.size());
+  for (size_t i = 0; i < sharers.size(); ++i) widths[i] = sharers[i].want;
   if (room >= wants) {
     // Room to spare: the stretching columns share it by their needs; without
     // one the last column takes it.
     int extra = room - wants;
-    for (size_t i = 0; i < sharers.size(); ++i) widths[i] = sharers[i].want;
     if (stretchWants > 0) {
       int given = 0, lastStretch = -1;
       for (size_t i = 0; i < sharers.size(); ++i) {
@@ -222,26 +229,34 @@ void LCocoaListViewImpl::stretchColumns() {
       widths.back() += extra;
     }
   } else {
-    // Too narrow: the stretching columns give up width, each by its share of
-    // what lies between its need and its floor, never below the floor (the
-    // list scrolls then).
-    const int64_t give = std::min<int64_t>(wants - room, wants - floors);
-    const int64_t slack = wants - floors;
-    int64_t taken = 0;
-    for (size_t i = 0; i < sharers.size(); ++i) {
-      widths[i] = sharers[i].want;
-      if (sharers[i].want == sharers[i].floor || slack <= 0) continue;
-      const int64_t cut = give * (sharers[i].want - sharers[i].floor) / slack;
-      widths[i] -= static_cast<int>(cut);
-      taken += cut;
-    }
-    // What the rounding left is taken from the last columns that still have
-    // width above their floors, one pixel at most each.
-    for (size_t i = sharers.size(); i-- > 0 && taken < give;) {
-      if (widths[i] <= sharers[i].floor) continue;
-      --widths[i];
-      ++taken;
-    }
+    // Too narrow: first every column gives up the width it has beyond what
+    // its texts need (an empty column its minimum width), each by its share
+    // of that room; only then do the stretching columns cut their texts,
+    // each by its share of what lies between its need and its floor, never
+    // below the floor (the list scrolls then).
+    int64_t missing = wants - room;
+    auto giveUp = [&](int Sharer::*from, int Sharer::*to) {
+      int64_t slack = 0;
+      for (const Sharer& s : sharers) slack += s.*from - s.*to;
+      const int64_t give = std::min(missing, slack);
+      if (give <= 0) return;
+      int64_t taken = 0;
+      for (size_t i = 0; i < sharers.size(); ++i) {
+        const int64_t cut = give * (sharers[i].*from - sharers[i].*to) / slack;
+        widths[i] -= static_cast<int>(cut);
+        taken += cut;
+      }
+      // What the rounding left is taken from the last columns that still
+      // have width above their lower bound, one pixel at most each.
+      for (size_t i = sharers.size(); i-- > 0 && taken < give;) {
+        if (widths[i] <= sharers[i].*to) continue;
+        --widths[i];
+        ++taken;
+      }
+      missing -= taken;
+    };
+    giveUp(&Sharer::want, &Sharer::need);
+    giveUp(&Sharer::need, &Sharer::floor);
   }
   for (size_t i = 0; i < sharers.size(); ++i)
     if (h->sectionSize(sharers[i].section) != widths[i]) h->resizeSection(sharers[i].section, widths[i]);

@@ -43,18 +43,24 @@ class LCocoaListViewImpl : public LCocoaOutlineViewImpl {
   // (columnWant: the title whole, the widest cell text, the minimum width).
   // With room to spare the stretching columns take the rest, each by its
   // need; in a list without one the last column does, so that the columns
-  // reach the right edge. In a list too narrow the stretching columns shrink
-  // towards their floors (columnFloor), each by its share of what lies
-  // between, so that the other columns stay whole in view. A width the user
-  // or the program gave a fixed column stays. Runs again whenever the list
-  // changes size, its rows are measured, or a column is resized.
+  // reach the right edge. In a list too narrow every column first gives up
+  // what it has beyond its texts' need (columnNeed: an empty column keeps
+  // its title), then the stretching columns shrink towards their floors
+  // (columnFloor), each by its share of what lies between, so that the
+  // other columns stay whole in view. A width the user or the program gave
+  // a fixed column stays. Runs again whenever the list changes size, its
+  // rows are measured, or a column is resized.
   void stretchColumns();
-  // The width the column's texts need: its title with the header's margins
-  // (and sort indicator), its widest cell text, its minimum width.
+  // The width a column takes when there is room: its minimum width, or what
+  // its title (with the header's margins and sort indicator) and its widest
+  // cell text need when that is more.
   int columnWant(const LCocoaOutlineViewManager::TableColumn& column) const;
   // The width of the column's title in the header, margins (and the sort
   // arrow of the sorted column) included.
   int columnTitleWidth(const LCocoaOutlineViewManager::TableColumn& column) const;
+  // What the column needs to show its title and texts whole (never less
+  // than the floor of a stretching column); below it a text is cut.
+  int columnNeed(const LCocoaOutlineViewManager::TableColumn& column) const;
   // The narrowest a stretching column becomes: its title whole and a few
   // characters, at most what it needs.
   int columnFloor(const LCocoaOutlineViewManager::TableColumn& column) const;

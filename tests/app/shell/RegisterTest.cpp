@@ -16,6 +16,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -527,6 +528,45 @@ TEST_F(RegisterTest, TheRegisterUsesTheWindowsWidthAndTheStatusBarEndsTheWindow)
   main->SendCommand(kCmdMaximize);
   for (int i = 0; i < 50 && maximizeTitle() != "Maximize"; ++i) main->WaitWhileOpen(20);
   EXPECT_EQ(maximizeTitle(), "Maximize");
+}
+
+// At the narrowest the window is made (about the first start's size on a
+// 1600x1000 screen), an imported statement's rows show their payees and
+// "Not categorized" whole: the empty Number column and the columns wider
+// than their texts give up their spare width first.
+TEST_F(RegisterTest, AtItsNarrowestTheRegisterShowsImportedPayeesAndCategoriesWhole) {
+  const char* const payees[] = {"Corner Grocery", "Payroll ACME", "Gas Station 12", "Coffee Cart", "City Power"};
+  int ids[std::size(payees)];
+  for (size_t i = 0; i < std::size(payees); ++i) ids[i] = AddPayee(payees[i]);
+  for (int day = 1; day <= 28; ++day) {
+    const std::string date = "2024-03-" + std::string(day < 10 ? "0" : "") + std::to_string(day);
+    const bool pay = day % 7 == 0;
+    Add(1, pay ? 250000 : -(1999 + 37 * day), pay ? 0 : 1, date.c_str(), 0, ids[pay ? 1 : day % 5]);
+  }
+  Exec("UPDATE Accounts SET AcctStartingBal = 478000000 WHERE ID = 1");  // $4,780,000.00
+  ASSERT_TRUE(RebuildAllMonthlyBalances(store_.get()));
+  TestMainDialog* main = Open();
+  main->ResizeWindow(static_cast<int>(130 * main->fCharWidthPixels + 0.5),
+                     static_cast<int>(36 * main->fCharHeightPixels + 0.5), false);
+  SelectAccount(1);
+  SetPeriod("2024-03-01", "2024-03-31");
+  main->WaitWhileOpen(50);
+  auto* list = qobject_cast<QTreeView*>(Control(main, kIdRegister));
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(main->GetListRowCount(kIdRegister), 28);
+  QHeaderView* header = list->header();
+  const int margin = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+  for (int column : {kPayee, kCategory, kDate, kPayment, kDeposit, kBalance})
+    for (int row = 0; row < 28; ++row) {
+      const std::string text = Cell(kIdRegister, row, column);
+      EXPECT_LE(list->fontMetrics().horizontalAdvance(QString::fromStdString(text)) + margin,
+                header->sectionSize(column + 1))
+          << "column " << column << ", row " << row << ": " << text;
+    }
+  EXPECT_EQ(Cell(kIdRegister, 0, kCategory), "Not categorized");
+  // The Number column, empty, keeps its title.
+  EXPECT_LT(header->sectionSize(kNumber + 1), static_cast<int>(10 * main->fCharWidthPixels));
+  EXPECT_FALSE(SaveScreenshot(main, "main-window-register-imported-narrowest").empty());
 }
 
 TEST_F(RegisterTest, LiabilityChargesGrowTheBalanceUnderCharge) {
