@@ -37,10 +37,23 @@ if(PW_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# pw_unity_build(<target>): the target's files are compiled eight to a unit.
+# A file repeats little code of its own but parses the same headers of Qt and
+# the standard library, and instantiates the same templates, as its
+# neighbours, which a unit does once: the native GUI folders take a quarter
+# of the CPU time they take file by file. A file whose helpers' names clash
+# with another file's of the same target is compiled alone: list it with the
+# source property SKIP_UNITY_BUILD_INCLUSION in its folder's CMakeLists.txt,
+# or give the helper a name of its own.
+function(pw_unity_build target)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+endfunction()
+
 # pw_add_library(<name> <sources...>): one static library of the project.
 function(pw_add_library name)
   add_library(${name} STATIC ${ARGN})
   target_link_libraries(${name} PUBLIC pw_options)
+  pw_unity_build(${name})
 endfunction()
 
 # pw_add_gui_part(<name> [NATIVE]): the sources of one folder of the GUI
@@ -69,11 +82,13 @@ function(pw_add_gui_part name)
   endforeach()
   if(native)
     add_library(${name}_native OBJECT ${native})
+    pw_unity_build(${name}_native)
     target_link_libraries(${name}_native PRIVATE pw_options pw_foundation Qt6::Widgets Qt6::Gui Qt6::PrintSupport)
     set_property(GLOBAL APPEND PROPERTY PW_GUI_PARTS ${name}_native)
   endif()
   if(portable)
     add_library(${name} OBJECT ${portable})
+    pw_unity_build(${name})
     target_link_libraries(${name} PRIVATE pw_options pw_foundation)
     set_property(GLOBAL APPEND PROPERTY PW_GUI_PARTS ${name})
   endif()
