@@ -287,10 +287,13 @@ char* TrimBlanks(char* text) {
 
 namespace {
 
+// Whether the byte is a decimal digit (the same in every locale).
+bool IsDigitByte(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+
 // Length of the digit run at p.
 size_t DigitRun(const char* p) {
   size_t n = 0;
-  while (std::isdigit(static_cast<unsigned char>(p[n]))) ++n;
+  while (IsDigitByte(p[n])) ++n;
   return n;
 }
 
@@ -300,6 +303,13 @@ int CompareNatural(const char* a, const char* b) {
   for (;;) {
     if (!*a) return *b ? -1 : 0;
     if (!*b) return 1;
+    // Equal bytes other than digits have equal upper cases: a sort over
+    // names that share their beginnings spends most of its time here.
+    if (*a == *b && !IsDigitByte(*a)) {
+      ++a;
+      ++b;
+      continue;
+    }
     size_t runA = DigitRun(a), runB = DigitRun(b);
     if (runA == 0 || runB == 0) {
       // Compared as signed bytes after toupper, as the list always sorted.

@@ -94,6 +94,10 @@ TEST(ListNatural, CompareNaturalOrdersDigitRunsByValueOfAnyLength) {
       {"acct 99999999999999999999", "acct 100000000000000000000", -1},
       {"00000000000000000000009", "10", -1},
       {"card 18446744073709551616 x", "card 18446744073709551615 x", 1},
+      // Bytes beyond ASCII compare as signed bytes, after a shared beginning too.
+      {"Zo\xC3\xAB 2", "Zo\xC3\xAB 10", -1},
+      {"Caf\xC3\xA9", "Cafe", -1},
+      {"gas station 9", "Gas Station 10", -1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Sign(CompareNatural(c.a, c.b)), c.sign) << c.a << " vs " << c.b;
