@@ -1019,7 +1019,14 @@ bool MarkMonthlyBalancesCurrent(LDataStore* store) {
   // mark does not match and the next start rebuilds: never a stale cache.
   char mark[kShortTextSize];
   SNPrintf(mark, sizeof mark, "%u", static_cast<uint32_t>(counter + 1));
-  return LVariablesTable(store).SetValue(kMonthCacheMark, mark) && transaction.Commit();
+  // A mark that already reads so (a copied file's) would not be written
+  // again, and a commit that writes nothing leaves the counter: cleared
+  // first, it is written and the commit moves the counter.
+  LVariablesTable variables(store);
+  char stored[kShortTextSize];
+  variables.GetValue(kMonthCacheMark, "", stored);
+  if (std::strcmp(stored, mark) == 0 && !variables.SetValue(kMonthCacheMark, "")) return false;
+  return variables.SetValue(kMonthCacheMark, mark) && transaction.Commit();
 }
 
 bool RebuildMonthlyBalancesWhenStale(LDataStore* store) {

@@ -623,6 +623,31 @@ TEST_F(Install, TheMonthCacheIsRebuiltOnlyAfterAWriteOfAnotherProgram) {
   EXPECT_EQ(Sql(userPath_, balance), "300");
 }
 
+// A mark that already reads one more than the file's change counter (a
+// file copied with its mark, or a mark written by another program) is
+// renewed with a commit that moves the counter: the next install step
+// finds the cache current instead of rebuilding it at every start.
+TEST_F(Install, AMarkAheadOfTheCounterIsRenewedOnce) {
+  PlaceTemplate();
+  ASSERT_TRUE(pwtest::WriteFileText(userPath_, pwtest::ReadFileText(pwtest::TemplatePath())));
+  InstallOrUpgradeDataFile();
+  ASSERT_TRUE(messages_.empty());
+  auto counter = [this] {
+    const std::string header = pwtest::ReadFileText(userPath_).substr(0, 28);
+    uint32_t value = 0;
+    for (int i = 24; i < 28; ++i) value = (value << 8) | static_cast<unsigned char>(header[i]);
+    return value;
+  };
+  // The sqlite3 tool's commit moves the counter by one: the mark then reads
+  // one more than the counter.
+  Sql(userPath_, "UPDATE Variables SET Value = '" + std::to_string(counter() + 2) + "' WHERE ID = 'MBCURRENT'");
+  ASSERT_EQ(Sql(userPath_, "SELECT Value FROM Variables WHERE ID = 'MBCURRENT'"), std::to_string(counter() + 1));
+  InstallOrUpgradeDataFile();
+  LProfile profile;
+  ASSERT_TRUE(profile.OpenDatabase("Pursewell"));
+  EXPECT_TRUE(MonthlyBalancesMarkedCurrent(profile.pStore));
+}
+
 TEST_F(Install, AFailedUpgradeIsReportedAndTheBalancesStillRebuilt) {
   ASSERT_TRUE(pwtest::WriteFileText(templatePath_, pwtest::ReadFileText(pwtest::TemplatePath())));
   Sql(templatePath_, "CREATE TABLE Zeta (ID INTEGER UNIQUE)");
