@@ -176,22 +176,19 @@ void FitFilePanel(QFileDialog* panel) {
   const QFontMetrics text = details->fontMetrics(), titles = header->fontMetrics();
   const int margin = 2 * details->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) +
                      details->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header) + 8;
-  // The widest of a column's title and the longest of its usual texts.
-  auto need = [&](int column, std::initializer_list<QString> samples) {
+  // The wider of a column's title and the longest of its usual texts.
+  auto need = [&](int column, const QString& sample) {
     const QString title = details->model() ? details->model()->headerData(column, Qt::Horizontal).toString() : QString();
-    int width = titles.horizontalAdvance(title);
-    for (const QString& sample : samples) width = std::max(width, text.horizontalAdvance(sample));
-    return width + margin;
+    return std::max(titles.horizontalAdvance(title), text.horizontalAdvance(sample)) + margin;
   };
   const QString date =
       QLocale().toString(QDateTime(QDate(2026, 12, 28), QTime(23, 59, 59)), QLocale::ShortFormat);
-  const int columns[3] = {need(1, {QStringLiteral("1023.99 KiB")}), need(2, {QStringLiteral("plain text document")}),
-                          need(3, {date})};
+  const int columns[3] = {need(1, QStringLiteral("1023.99 KiB")), need(2, QStringLiteral("plain text document")),
+                          need(3, date)};
   const int name = 30 * text.averageCharWidth();
   // Never narrower than the user left them last time.
   for (int column = 1; column <= 3; ++column)
     header->resizeSection(column, std::max(header->sectionSize(column), columns[column - 1]));
-  header->resizeSection(0, std::max(header->sectionSize(0), name));
   const int side = 22 * places->fontMetrics().averageCharWidth();
   const int frames = details->verticalScrollBar()->sizeHint().width() + 4 * details->frameWidth() +
                      splitter->handleWidth() + 2 * panel->style()->pixelMetric(QStyle::PM_LayoutLeftMargin);
