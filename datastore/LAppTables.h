@@ -368,6 +368,9 @@ class LTransactionsTable : public LAppTable {
   // The number of live transactions of the whole book; -1 when the count
   // could not be read.
   int CountLive();
+  // Whether the book holds a live transaction, without counting them all;
+  // true when that could not be read.
+  bool HasLive();
 
   // ---- The register's edits of several rows (LRegisterEdits.cpp) ----
   // Each is one write transaction: all of its changes or, when one write

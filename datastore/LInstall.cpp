@@ -12,6 +12,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <future>
+#include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -462,8 +465,17 @@ void RebuildAllMonthlyBalances() {
 
 void SetInstallMessageHandler(LInstallMessageHandler handler) { g_messageHandler.store(handler); }
 
-LDataFileState CheckDataFile(const char* path, LString* reason) {
-  if (!FileExists(path)) return kDataFileMissing;
+namespace {
+
+// What SQLite finds in a data file: damaged (with SQLite's words), no table
+// at all (kDataFileMissing), or read whole (kDataFileUsable).
+struct LDataFileContent {
+  LDataFileState state = kDataFileUsable;
+  std::string reason;  // SQLite's words for the damage
+};
+
+LDataFileContent CheckDataFileContent(const std::string& path) {
+  LDataFileContent content;
   sqlite3* db = nullptr;
   bool damaged = false;
   // The first text of the statement's first row ("" when it gives none, or
@@ -478,25 +490,79 @@ LDataFileState CheckDataFile(const char* path, LString* reason) {
       text = value ? reinterpret_cast<const char*>(value) : "";
     } else if ((rc & 0xFF) == SQLITE_NOTADB || (rc & 0xFF) == SQLITE_CORRUPT) {
       damaged = true;
-      if (reason) reason->Assign(sqlite3_errmsg(db));
+      content.reason = sqlite3_errmsg(db);
     }
     sqlite3_finalize(statement);
     return text;
   };
   std::string tables;
-  if (sqlite3_open_v2(path, &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
     sqlite3_busy_timeout(db, 20000);
     // The first problem the check finds, or "ok".
     const std::string check = firstText("PRAGMA quick_check(1)");
     if (!damaged && !check.empty() && check != "ok") {
       damaged = true;
-      if (reason) reason->Assign(check.c_str());
+      content.reason = check;
     }
     if (!damaged) tables = firstText("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'");
   }
   sqlite3_close(db);
-  if (damaged) return kDataFileDamaged;
-  if (tables == "0") return kDataFileMissing;
+  if (damaged)
+    content.state = kDataFileDamaged;
+  else if (tables == "0")
+    content.state = kDataFileMissing;
+  return content;
+}
+
+// The same file, unchanged: same inode, size, and times of its last write
+// and of its last change of name or mode.
+bool SameFileState(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+         a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+// The check StartDataFileCheck began: the file it reads, as it was then.
+struct LEarlyDataFileCheck {
+  std::string path;
+  struct stat before {};
+  std::future<LDataFileContent> content;  // its destruction waits for the thread
+};
+std::mutex gEarlyCheckMutex;
+LEarlyDataFileCheck gEarlyCheck;
+
+}  // namespace
+
+void StartDataFileCheck() {
+  char path[kShortTextSize];
+  GetUserDatabasePath(path);
+  struct stat before {};
+  if (::stat(path, &before) != 0) return;
+  std::lock_guard<std::mutex> lock(gEarlyCheckMutex);
+  if (gEarlyCheck.content.valid()) return;
+  gEarlyCheck.path = path;
+  gEarlyCheck.before = before;
+  gEarlyCheck.content = std::async(std::launch::async, CheckDataFileContent, gEarlyCheck.path);
+}
+
+LDataFileState CheckDataFile(const char* path, LString* reason) {
+  if (!FileExists(path)) return kDataFileMissing;
+  std::optional<LDataFileContent> content;
+  {
+    std::lock_guard<std::mutex> lock(gEarlyCheckMutex);
+    if (gEarlyCheck.content.valid() && gEarlyCheck.path == path) {
+      LDataFileContent early = gEarlyCheck.content.get();
+      // Its finding holds only for the file as it still is.
+      struct stat now {};
+      if (::stat(path, &now) == 0 && SameFileState(gEarlyCheck.before, now)) content = std::move(early);
+    }
+  }
+  if (!content) content = CheckDataFileContent(path);
+  if (content->state == kDataFileDamaged) {
+    if (reason) reason->Assign(content->reason.c_str());
+    return kDataFileDamaged;
+  }
+  if (content->state == kDataFileMissing) return kDataFileMissing;
   // The owner's write permission taken away is the user's word, even for a
   // user the system would let write anyway.
   struct stat info {};

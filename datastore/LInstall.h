@@ -129,6 +129,11 @@ enum LDataFileState : int {
 // given) says what SQLite found. A file SQLite cannot read for another
 // cause (locked, unreadable) counts as usable: opening it reports that.
 LDataFileState CheckDataFile(const char* path, LString* reason = nullptr);
+// Starts SQLite's check of the user data file on a thread of its own, so
+// that it runs while the program's windows are being set up; the next
+// CheckDataFile of that file takes its finding when the file is unchanged
+// since (else it checks again). Nothing when there is no file.
+void StartDataFileCheck();
 // The name a damaged data file is kept under, in the folder above its own
 // (outside the folder a restore replaces): "<title>-damaged-<local date and
 // time as YYYYMMDD-HHMMSS><extension>". False when it does not fit.

@@ -11,6 +11,10 @@ int LTransactionsTable::CountLive() {
   return static_cast<int>(QueryFirstInt64(pStore, "SELECT COUNT(*) AS Cnt FROM Transactions WHERE Deleted = 0", -1));
 }
 
+bool LTransactionsTable::HasLive() {
+  return QueryFirstInt64(pStore, "SELECT EXISTS (SELECT 1 FROM Transactions WHERE Deleted = 0)", -1) != 0;
+}
+
 bool LScheduledTransactionsTable::HasDueReminders() {
   char todayText[kShortTextSize];
   FormatDate(std::time(nullptr), todayText);

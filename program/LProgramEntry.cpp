@@ -12,6 +12,7 @@
 
 #include "app/shell/LAppDelegate.h"
 #include "app/shell/LShellServices.h"
+#include "datastore/LInstall.h"
 #include "datastore/LSQLDatabase.h"
 #include "foundation/LPreferences.h"
 #include "foundation/LProcess.h"
@@ -115,6 +116,8 @@ int PursewellMain(int argc, char** argv) {
     return RunApplication(argc, argv, &installer);
   }
 
+  // The data file's check runs while the window system is set up.
+  StartDataFileCheck();
   LAppDelegate delegate;
   return RunApplication(argc, argv, &delegate);
 }

@@ -79,7 +79,7 @@ bool MainDialog::IsPasswordEnabled() { return IsDataFilePasswordProtected(profil
 
 void MainDialog::ScheduleStartHints() {
   LTransactionsTable transactions(profile.pStore);
-  if (transactions.CountLive() == 0) {
+  if (!transactions.HasLive()) {
     SetTimer(kTimerAddHint, kHintDelay);
     return;
   }

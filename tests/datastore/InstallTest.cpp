@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "datastore/LAppTables.h"
@@ -474,6 +476,48 @@ TEST_F(Install, ADamagedDataFileIsLeftAloneAndReported) {
     EXPECT_TRUE(pwtest::ReadFileText(userPath_) == c.bytes);
     EXPECT_EQ(pwtest::PathMode(userPath_) & 07777, 0600u);
     EXPECT_TRUE(FileExists(templatePath_.c_str()));
+  }
+}
+
+// The check started while the program sets up its windows gives what a
+// check at the time would: its finding is taken only for the file as it
+// read it, and a file replaced or removed since is judged as it is now.
+TEST_F(Install, AnEarlyCheckHoldsOnlyForTheFileItRead) {
+  char path[kShortTextSize];
+  GetUserDatabasePath(path);
+  ASSERT_EQ(userPath_, path);
+  const std::string good = pwtest::ReadFileText(pwtest::TemplatePath());
+  const std::string damaged = good.substr(0, 2 * 4096);
+  const struct {
+    const char* what;
+    const std::string* atStart;
+    const std::string* atCheck;  // nullptr: removed
+    LDataFileState state;
+  } kCases[] = {
+      {"good", &good, &good, kDataFileUsable},
+      {"damaged", &damaged, &damaged, kDataFileDamaged},
+      {"damaged since", &good, &damaged, kDataFileDamaged},
+      {"mended since", &damaged, &good, kDataFileUsable},
+      {"removed since", &good, nullptr, kDataFileMissing},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(pwtest::WriteFileText(userPath_, *c.atStart));
+    StartDataFileCheck();
+    // (Time for the early check to have read the first file.)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (c.atCheck != c.atStart) {
+      unlink(userPath_.c_str());
+      if (c.atCheck) {
+        ASSERT_TRUE(pwtest::WriteFileText(userPath_, *c.atCheck));
+      }
+    }
+    LString reason;
+    EXPECT_EQ(CheckDataFile(userPath_.c_str(), &reason), c.state);
+    EXPECT_EQ(reason.IsEmpty(), c.state != kDataFileDamaged) << reason.c_str();
+    // The finding is taken once: the next check reads the file again.
+    ASSERT_TRUE(pwtest::WriteFileText(userPath_, good));
+    EXPECT_EQ(CheckDataFile(userPath_.c_str()), kDataFileUsable);
   }
 }
 

@@ -1213,6 +1213,7 @@ TEST_F(RegisterTest, StartHintsChooseByTheBook) {
                  "Deleted) VALUES (1, '2020-01-01', '', 1, 0)");
     LTransactionsTable transactions(&store);
     EXPECT_EQ(transactions.CountLive(), c.transactions ? 1 : 0);
+    EXPECT_EQ(transactions.HasLive(), c.transactions);
     LScheduledTransactionsTable schedules(&store);
     EXPECT_EQ(schedules.HasDueReminders(), c.dueReminder);
     SetProfileString("Settings", "BubbleTipImportCount", c.countBefore);
