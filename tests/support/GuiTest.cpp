@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QDir>
 #include <QHeaderView>
 #include <QStyle>
@@ -115,6 +117,13 @@ void Click(QWidget* control) {
 void PressKey(QWidget* widget, int qtKey, Qt::KeyboardModifiers modifiers) {
   ASSERT_NE(widget, nullptr);
   QTest::keyClick(widget, static_cast<Qt::Key>(qtKey), modifiers);
+}
+
+void PressReturnInFileName(QLineEdit* name) {
+  ASSERT_NE(name, nullptr);
+  if (QCompleter* completer = name->completer(); completer && completer->popup() && completer->popup()->isVisible())
+    completer->popup()->hide();
+  QTest::keyClick(name, Qt::Key_Return);
 }
 
 std::string BubbleText(LWindow* window) {

@@ -1,6 +1,7 @@
 // Helpers of the GUI tests (Qt allowed): controls by id, modal dialogs driven
 // by queued actions, screenshots, and the backing scale the tests run at.
 #pragma once
+#include <QLineEdit>
 #include <QWidget>
 #include <functional>
 #include <string>
@@ -40,6 +41,11 @@ bool RunModalWith(const std::function<bool()>& run, std::vector<Step> steps);
 void TypeText(QWidget* control, const char* text);
 void Click(QWidget* control);
 void PressKey(QWidget* widget, int qtKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// Return in a file dialog's name box once the name is typed. The list of
+// completions that typing may have opened (as soon as the folder is read)
+// takes a Return for itself and closes; it is closed first, so that the
+// Return reaches the dialog whenever the folder was read.
+void PressReturnInFileName(QLineEdit* name);
 
 // The text of the window's balloon tip while it is shown; "" otherwise.
 std::string BubbleText(LWindow* window);

@@ -339,7 +339,7 @@ TEST(FilePanels, QtFileDialogOpensAFileOfTheGroup) {
               auto* name = panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
               ASSERT_NE(name, nullptr);
               TypeText(name, "May.ofx");
-              PressKey(name, Qt::Key_Return);
+              PressReturnInFileName(name);
             })}));
   EXPECT_TRUE(opened);
   EXPECT_EQ(std::string(path), file);

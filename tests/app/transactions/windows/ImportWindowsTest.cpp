@@ -458,7 +458,7 @@ TEST_F(ImportWindows, OpenPanelOffersUpperCaseNames) {
                   ASSERT_NE(name, nullptr);
                   name->setFocus();
                   QTest::keyClicks(name, "STATEMENT.QFX");
-                  QTest::keyClick(name, Qt::Key_Return);
+                  PressReturnInFileName(name);
                 }),
            WhenWindow<LImportDialog>([](LImportDialog* d) { Click(Control(d, kCmdCancel)); })});
   EXPECT_EQ(title, "Locate OFX file");
