@@ -71,7 +71,16 @@ void LWindow::SaveWindowPlacement(const char* sectionName) {
   bool maximized = owner && IsNativeWindowZoomable(owner->hWindow) && IsNativeWindowZoomed(owner->hWindow);
   int x = 0, y = 0, width = 0, height = 0, insetWidth = 0, insetHeight = 0;
   GetClientPosition(&x, &y);
-  GetClientSize(&width, &height);
+  if (bTopLevel && hWindow) {
+    // The window's client area as the restore places it, whatever its bars
+    // above the view are at this moment (a menu bar already taken down).
+    const LPixelRect r =
+        ScreenRectToPixelRect(GetScreenList(), GetScreenIndexOfView(hView), GetNativeWindowClientFrame(hWindow));
+    width = r.right - r.left;
+    height = r.bottom - r.top;
+  } else {
+    GetClientSize(&width, &height);
+  }
   GetPlacementInsets(&insetWidth, &insetHeight);
   // Each key stands on its own: one that cannot be written leaves the
   // others as they are saved.

@@ -21,6 +21,8 @@
 #include "toolkit/cocoa/LCocoaToolkitServices.h"
 #include "toolkit/cocoa/LCocoaWindowImpl.h"
 #include "toolkit/cocoa/LMacWindowServices.h"
+#include "toolkit/frame/LCocoaMenuImpl.h"
+#include "toolkit/frame/LPopupMenu.h"
 
 namespace pwtest {
 namespace {
@@ -79,6 +81,24 @@ class BarredFrame : public TestFrame {
     LStatusBar::Create(hView);
     SetText("Pursewell", 0);
   }
+};
+// A frame window with a menu bar of its own, which it takes down before
+// the frame's own end (as a list window with its own menus does).
+class MenuFrame : public BarredFrame {
+ public:
+  void OnInitDialog() override {
+    BarredFrame::OnInitDialog();
+    const LNativeView mainMenu = LCocoaMenuImpl::mainMenu();
+    menuBar.menu = LCocoaMenuImpl::createMainMenuBar(this);
+    menuBar.pWindow = this;
+    LCocoaMenuImpl::setMainMenu(mainMenu);
+    menuBar.AddItem(3001, "Add");
+  }
+  void OnDestroy() override {
+    menuBar.Destroy();
+    BarredFrame::OnDestroy();
+  }
+  LPopupMenu menuBar;  // the window's own menu bar
 };
 using TestResizable = Logged<LResizableDialog>;
 using TestKeyDialog = Logged<LKeyDialog>;
@@ -241,7 +261,7 @@ TEST(FrameWindow, OpensAtItsPlacementAndLaysOutBelowItsToolbar) {
 // inside the work area, frame and all.
 TEST(FrameWindow, ReopensAtItsPlacementEveryTimeAndInsideTheWorkArea) {
   for (const char* key : {"X", "Y", "Width", "Height", "Maximized"})
-    DeleteProfileValue(kPreferenceCurrentUser, "RoundTrip", key);
+    for (const char* section : {"RoundTrip", "RoundTripMenus"}) DeleteProfileValue(kPreferenceCurrentUser, section, key);
   auto open = [](std::function<void(BarredFrame&)> shown) {
     BarredFrame frame;
     RunModalWith([&] { frame.Run(nullptr, "RoundTrip", 40, 20, 30, 5); return true; },
@@ -261,6 +281,18 @@ TEST(FrameWindow, ReopensAtItsPlacementEveryTimeAndInsideTheWorkArea) {
     EXPECT_EQ(frames[i], frames[0]) << i;
     EXPECT_EQ(clients[i], clients[0]) << i;
   }
+  // The same with a menu bar of its own, taken down before the window ends.
+  std::vector<QRect> withMenus;
+  for (int i = 0; i < 5; ++i) {
+    MenuFrame frame;
+    RunModalWith([&] { frame.Run(nullptr, "RoundTripMenus", 40, 20, 30, 5); return true; },
+                 {WhenShown(frame, [&] {
+                   withMenus.push_back(frame.hWindow->geometry());
+                   frame.hWindow->close();
+                 })});
+  }
+  ASSERT_EQ(withMenus.size(), 5u);
+  for (size_t i = 1; i < withMenus.size(); ++i) EXPECT_EQ(withMenus[i], withMenus[0]) << i;
   // Moved and resized by the user.
   QRect left;
   open([&](BarredFrame& frame) {
