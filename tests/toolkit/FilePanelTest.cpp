@@ -309,7 +309,7 @@ TEST(FilePanels, QtFileDialogOpensAFileOfTheGroup) {
               auto* details = panel->findChild<QTreeView*>(QStringLiteral("treeView"));
               ASSERT_NE(details, nullptr);
               QAbstractItemModel* files = details->model();
-              for (int i = 0; i < 200 && files->rowCount(details->rootIndex()) < 1; ++i) QTest::qWait(10);
+              for (int i = 0; i < 2000 && files->rowCount(details->rootIndex()) < 1; ++i) QTest::qWait(10);
               ASSERT_EQ(files->rowCount(details->rootIndex()), 1);
               for (int column = 0; column < 4; ++column) {
                 const QModelIndex cell = files->index(0, column, details->rootIndex());

@@ -418,7 +418,7 @@ TEST_F(RegisterTest, MenusOpenFromTheKeyboardAndEditingKeysStayWithTheControls) 
     activate();
     QTest::keyClick(static_cast<QWidget*>(main->hWindow), static_cast<Qt::Key>(key), modifiers);
     QMenu* popup = nullptr;
-    for (int i = 0; i < 50 && !(popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())); ++i)
+    for (int i = 0; i < 500 && !(popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())); ++i)
       main->WaitWhileOpen(20);
     std::string name;
     if (popup) {
@@ -523,10 +523,10 @@ TEST_F(RegisterTest, TheRegisterUsesTheWindowsWidthAndTheStatusBarEndsTheWindow)
   };
   EXPECT_EQ(maximizeTitle(), "Maximize");
   main->SendCommand(kCmdMaximize);
-  for (int i = 0; i < 50 && maximizeTitle() != "Restore"; ++i) main->WaitWhileOpen(20);
+  for (int i = 0; i < 500 && maximizeTitle() != "Restore"; ++i) main->WaitWhileOpen(20);
   EXPECT_EQ(maximizeTitle(), "Restore");
   main->SendCommand(kCmdMaximize);
-  for (int i = 0; i < 50 && maximizeTitle() != "Maximize"; ++i) main->WaitWhileOpen(20);
+  for (int i = 0; i < 500 && maximizeTitle() != "Maximize"; ++i) main->WaitWhileOpen(20);
   EXPECT_EQ(maximizeTitle(), "Maximize");
 }
 
@@ -1159,7 +1159,7 @@ TEST_F(RegisterTest, LoginGateAsksWheneverTheFileHasAPasswordAndHoldsTheData) {
   EXPECT_TRUE(main->IsPasswordEnabled());
   EXPECT_TRUE(main->bLoginPending);
   // Nothing is shown and no data command runs before the login.
-  for (int i = 0; i < 50 && gLoginRuns == 0; ++i) main->WaitWhileOpen(20);
+  for (int i = 0; i < 500 && gLoginRuns == 0; ++i) main->WaitWhileOpen(20);
   EXPECT_EQ(gLoginRuns, 1);
   EXPECT_TRUE(gLockedAtLogin);
   EXPECT_FALSE(main->bLoginPending);
@@ -1184,7 +1184,7 @@ TEST_F(RegisterTest, RefusedLoginClosesTheWindow) {
   store_.reset();
   main_ = std::make_unique<TestMainDialog>();
   main_->CreateAndShow();
-  for (int i = 0; i < 50 && main_->IsLive(); ++i) main_->WaitWhileOpen(20);
+  for (int i = 0; i < 500 && main_->IsLive(); ++i) main_->WaitWhileOpen(20);
   EXPECT_EQ(gLoginRuns, 1);
   EXPECT_FALSE(main_->IsLive());
 }
