@@ -185,7 +185,7 @@ TEST(LThreadOwner, WorkersStartedStoppedAndDestroyedLeaveNothingBehind) {
   EXPECT_EQ(ProcEntries("fd"), descriptors);
   // A joined thread leaves the task list as the kernel reaps it, which may
   // trail the join by a moment.
-  for (int tries = 0; tries < 200 && ProcEntries("task") != threads; ++tries) usleep(10000);
+  for (int tries = 0; tries < 1000 && ProcEntries("task") != threads; ++tries) usleep(10000);
   EXPECT_EQ(ProcEntries("task"), threads);
 }
 
