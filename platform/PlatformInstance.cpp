@@ -2,7 +2,9 @@
 // (PlatformInstance.h).
 #include "platform/PlatformInstance.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -11,6 +13,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -74,61 +78,133 @@ bool SendAll(int fd, const std::string& text) {
 }  // namespace
 
 struct PlatformInstanceChannel::Watcher {
-  QSocketNotifier notifier;
-  explicit Watcher(int fd) : notifier(fd, QSocketNotifier::Read) {}
+  // A connection of this user whose request has not come whole yet.
+  struct Connection {
+    int nFd;                   // non-blocking; closed with the connection
+    std::string received;      // what came so far
+    QSocketNotifier notifier;  // the event loop's watch of its bytes
+    explicit Connection(int fd) : nFd(fd), notifier(fd, QSocketNotifier::Read) {}
+    ~Connection() {
+      notifier.setEnabled(false);
+      ::close(nFd);
+    }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+  };
+
+  PlatformInstanceChannel& channel;
+  QSocketNotifier listening;
+  std::vector<std::unique_ptr<Connection>> connections;
+
+  Watcher(PlatformInstanceChannel& owner, int fd) : channel(owner), listening(fd, QSocketNotifier::Read) {}
+
+  // Takes the connection out of the list; null when it is no longer there.
+  std::unique_ptr<Connection> Take(Connection* connection) {
+    for (auto it = connections.begin(); it != connections.end(); ++it) {
+      if (it->get() != connection) continue;
+      std::unique_ptr<Connection> taken = std::move(*it);
+      connections.erase(it);
+      return taken;
+    }
+    return nullptr;
+  }
+
+  // Reads what the connection has without waiting: a whole line is handed
+  // on and answered; the end of the stream, a failure or an over-long line
+  // closes the connection; otherwise it waits for more.
+  void Read(Connection* connection) {
+    for (;;) {
+      char buffer[512];
+      const ssize_t n = ::recv(connection->nFd, buffer, sizeof buffer, MSG_DONTWAIT);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+      if (n <= 0) {
+        Take(connection);
+        return;
+      }
+      connection->received.append(buffer, static_cast<size_t>(n));
+      const size_t end = connection->received.find('\n');
+      if (end == std::string::npos) {
+        if (connection->received.size() <= kMaxRequest) continue;
+        Take(connection);
+        return;
+      }
+      // Out of the list first: the request's handler may close the channel.
+      std::unique_ptr<Connection> done = Take(connection);
+      done->notifier.setEnabled(false);
+      const std::string request = done->received.substr(0, end);
+      const std::function<void(const std::string&)> handler = channel.fnOnRequest;
+      if (handler) handler(request);
+      ::send(done->nFd, "ok\n", 3, MSG_DONTWAIT | MSG_NOSIGNAL);
+      return;
+    }
+  }
 };
 
 PlatformInstanceChannel::PlatformInstanceChannel() = default;
 
 PlatformInstanceChannel::~PlatformInstanceChannel() { Close(); }
 
-PlatformInstanceClaim PlatformInstanceChannel::Listen(const char* name) {
+PlatformInstanceClaim PlatformInstanceChannel::Listen(const char* name, const char* lockPath) {
   Close();
+  // The lock decides: a copy of this user that runs on the book holds it,
+  // and no one else can.
+  const int lock = ::open(lockPath, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (lock < 0) return kInstanceUnavailable;
+  if (::flock(lock, LOCK_EX | LOCK_NB) != 0) {
+    const bool held = errno == EWOULDBLOCK;
+    ::close(lock);
+    return held ? kInstanceRunning : kInstanceUnavailable;
+  }
+  nLockFd = lock;
+  // The name only carries the requests: when someone else holds it, this
+  // copy is still the first and later starts are refused rather than let in.
   sockaddr_un address;
   const socklen_t length = MakeAddress(name, &address);
-  // Non-blocking: an accept finds nothing rather than waiting.
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd < 0) return kInstanceUnavailable;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), length) == 0 && ::listen(fd, 8) == 0) {
+  if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), length) == 0 && ::listen(fd, 8) == 0) {
     nListenFd = fd;
-    return kInstanceFirst;
+  } else if (fd >= 0) {
+    ::close(fd);
   }
-  const bool taken = errno == EADDRINUSE;
-  ::close(fd);
-  if (!taken) return kInstanceUnavailable;
-  // The name is held: by a copy of this user, or by someone else.
-  const int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (probe < 0) return kInstanceUnavailable;
-  const bool running =
-      ::connect(probe, reinterpret_cast<sockaddr*>(&address), length) == 0 && PeerIsThisUser(probe);
-  ::close(probe);
-  return running ? kInstanceRunning : kInstanceUnavailable;
+  return kInstanceFirst;
 }
 
 void PlatformInstanceChannel::Watch(std::function<void(const std::string&)> onRequest) {
   fnOnRequest = std::move(onRequest);
   if (nListenFd < 0 || pWatcher) return;
-  pWatcher = std::make_unique<Watcher>(nListenFd);
-  QObject::connect(&pWatcher->notifier, &QSocketNotifier::activated, [this] { AcceptOne(); });
+  pWatcher = std::make_unique<Watcher>(*this, nListenFd);
+  QObject::connect(&pWatcher->listening, &QSocketNotifier::activated, [this] { AcceptAll(); });
 }
 
 void PlatformInstanceChannel::Close() {
   pWatcher.reset();
   if (nListenFd >= 0) ::close(nListenFd);
   nListenFd = -1;
+  if (nLockFd >= 0) ::close(nLockFd);
+  nLockFd = -1;
 }
 
-void PlatformInstanceChannel::AcceptOne() {
-  const int fd = ::accept4(nListenFd, nullptr, nullptr, SOCK_CLOEXEC);
-  if (fd < 0) return;
-  // A request of another user is not read; one that does not come whole
-  // within a second is dropped, so that no client holds the main thread.
-  std::string request;
-  if (PeerIsThisUser(fd) && ReadLine(fd, 1000, &request)) {
-    if (fnOnRequest) fnOnRequest(request);
-    SendAll(fd, "ok\n");
+size_t PlatformInstanceChannel::PendingConnections() const {
+  return pWatcher ? pWatcher->connections.size() : 0;
+}
+
+void PlatformInstanceChannel::AcceptAll() {
+  for (;;) {
+    const int fd = ::accept4(nListenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (fd < 0 && errno == EINTR) continue;
+    if (fd < 0) return;
+    // A connection of another user is closed unread.
+    if (!PeerIsThisUser(fd)) {
+      ::close(fd);
+      continue;
+    }
+    auto connection = std::make_unique<Watcher::Connection>(fd);
+    Watcher::Connection* raw = connection.get();
+    Watcher* watcher = pWatcher.get();
+    QObject::connect(&raw->notifier, &QSocketNotifier::activated, [watcher, raw] { watcher->Read(raw); });
+    pWatcher->connections.push_back(std::move(connection));
   }
-  ::close(fd);
 }
 
 bool PlatformSendInstanceRequest(const char* name, const char* request, int ms) {

@@ -168,6 +168,23 @@ LTaskResult OfferCrashRecord(const char* record, const LString& text) {
   return kTaskDone;
 }
 
+// Creates the run lock file with this run's start time and keeps it
+// exclusively locked in lock.nFd; false when the file exists already (or
+// cannot be made). Close-on-exec: a program started from here (the
+// browser) must not keep the lock after this run ended.
+bool TakeRunLock(LRunLockFile& lock, int64_t seconds, uint32_t milliseconds) {
+  const int fd = OpenWithLock(lock.szPath, O_CREAT | O_EXCL | O_RDWR | O_NONBLOCK | O_CLOEXEC,
+                              kPrivateFileMode, true);
+  if (fd < 0) return false;
+  lock.nFd = fd;
+  unsigned char record[16];
+  const auto ms = static_cast<uint64_t>(milliseconds);
+  std::memcpy(record, &seconds, 8);
+  std::memcpy(record + 8, &ms, 8);
+  WriteAllToFd(fd, record, sizeof record);
+  return true;
+}
+
 }  // namespace
 
 // ---- Messages ----
@@ -224,19 +241,7 @@ bool CheckAbnormalTermination(LRunLockFile& lock) {
     ::close(lock.nFd);
     lock.nFd = -1;
   }
-  // Close-on-exec: a program started from here (the browser) must not keep
-  // the lock after this run ended.
-  const int fd = OpenWithLock(lock.szPath, O_CREAT | O_EXCL | O_RDWR | O_NONBLOCK | O_CLOEXEC,
-                              kPrivateFileMode, true);
-  if (fd >= 0) {
-    lock.nFd = fd;
-    unsigned char record[16];
-    const auto ms = static_cast<uint64_t>(milliseconds);
-    std::memcpy(record, &seconds, 8);
-    std::memcpy(record + 8, &ms, 8);
-    WriteAllToFd(fd, record, sizeof record);
-    return false;
-  }
+  if (TakeRunLock(lock, seconds, milliseconds)) return false;
   // The file of an earlier run; a copy that runs now holds its lock.
   const int old = OpenWithLock(lock.szPath, O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0, false);
   if (old < 0) return false;
@@ -244,6 +249,9 @@ bool CheckAbnormalTermination(LRunLockFile& lock) {
   const ssize_t got = ::read(old, record, sizeof record);
   ::close(old);
   ::unlink(lock.szPath);
+  // This run is watched as every other: its own file replaces the old one
+  // before anything is asked, so that its end is judged at the next start.
+  TakeRunLock(lock, seconds, milliseconds);
   int64_t storedSeconds = 0;
   uint64_t storedMs = 0;
   std::memcpy(&storedSeconds, record, 8);

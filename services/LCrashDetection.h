@@ -84,10 +84,11 @@ LRunLockFile& GetRunLockFile();
 void RemoveRunLockFile();
 // The start check: creates and holds the lock file (not inherited by the
 // programs this one starts), or finds the file of a run that ended
-// abnormally (not held by a running copy), removes it and, when its record
-// is sound, tells the user: with a crash record or a bug page it asks and
-// offers a report, with neither it only says so. True when an abnormal end
-// was found and reported to the user.
+// abnormally (not held by a running copy), replaces it with this run's own,
+// held as above, and, when the old record is sound, tells the user: with a
+// crash record or a bug page it asks and offers a report, with neither it
+// only says so. True when an abnormal end was found and reported to the
+// user.
 bool CheckAbnormalTermination(LRunLockFile& lock);
 
 // ---- Crash records ----

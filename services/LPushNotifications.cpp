@@ -243,7 +243,22 @@ bool ReadPushNotificationRecord(LPushNotificationData& record, LNotificationFeed
   return true;
 }
 
+std::vector<LPushNotificationData> ReadNotificationRecords(LTaskContext& task, LNotificationFeed& feed) {
+  std::vector<LPushNotificationData> records;
+  LPushNotificationData record;
+  bool understood = true;
+  while (records.size() < kNotificationMaxRecords && !task.IsStopRequested() &&
+         ReadPushNotificationRecord(record, feed, &understood)) {
+    // A dismissed notification never comes back: it takes no place.
+    if (understood && record.IsValid() && NotificationValue(record.szId, "Viewed") <= 0) records.push_back(record);
+  }
+  return records;
+}
+
 bool IsNotificationEligible(const LPushNotificationData& record) {
+  // Without an id, its closing could not be remembered: it would come back
+  // at every run, before the notifications after it.
+  if (!record.IsValid()) return false;
   const time_t now = Now();
   if (NotificationValue(record.szId, "Viewed") > 0) return false;
   const long long later = NotificationValue(record.szId, "RemindLater");
@@ -291,11 +306,7 @@ void LPushNotificationClient::Run() {
     ::close(fd);
     if (!read) return;
   }
-  std::vector<LPushNotificationData> records;
-  LPushNotificationData record;
-  bool understood = true;
-  while (!IsStopRequested() && ReadPushNotificationRecord(record, feed, &understood))
-    if (understood) records.push_back(record);
+  const std::vector<LPushNotificationData> records = ReadNotificationRecords(*this, feed);
   while (!IsStopRequested()) {
     for (const LPushNotificationData& candidate : records) {
       if (!IsNotificationEligible(candidate)) continue;
@@ -332,6 +343,7 @@ void LPushNotificationClient::OnNotify() {
 }
 
 void LPushNotificationClient::OnNotificationReady(const LPushNotificationData& record) {
+  if (!record.IsValid()) return;
   current.CopyFrom(record);
   bOffered = true;
   if (pWindow) pWindow->PostCommand(kCmdShowNotification);

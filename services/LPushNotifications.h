@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <ctime>
 #include <mutex>
+#include <vector>
 
 #include "foundation/LQueuedNotify.h"
 #include "foundation/LString.h"
@@ -62,6 +63,11 @@ constexpr time_t kNotificationRemindInterval = 43200;
 // with more is not understood (no notification needs that many).
 constexpr size_t kNotificationMaxPairs = 64;
 constexpr size_t kNotificationMaxVitalNames = 64;
+
+// The most records kept of a feed: the first ones that could be offered.
+// A feed holds a few notifications; a flood of lines costs no more memory
+// than this.
+constexpr size_t kNotificationMaxRecords = 32;
 
 constexpr const char* kPushNotificationsSection = "PushNotifications";
 constexpr const char* kNotificationFeedName = "notifications-en.txt";
@@ -115,8 +121,12 @@ bool UpdateNotificationFeed(LTaskContext& task, char path[kShortTextSize]);
 // is one this client does not know, and when the record holds more pairs or
 // vital names than the caps above. Linear in the line's length.
 bool ReadPushNotificationRecord(LPushNotificationData& record, LNotificationFeed& feed, bool* understood);
-// Whether the record is for this system and program, today, and has not been
-// dismissed (or put off less than 12 hours ago).
+// The records of the feed that could be offered, in file order: understood,
+// valid and not dismissed; at most kNotificationMaxRecords of them (the
+// reading ends there, and at a stop of the task).
+std::vector<LPushNotificationData> ReadNotificationRecords(LTaskContext& task, LNotificationFeed& feed);
+// Whether the record is valid, for this system and program, today, and has
+// not been dismissed (or put off less than 12 hours ago).
 bool IsNotificationEligible(const LPushNotificationData& record);
 // Writes PushNotifications/<id>/Viewed (or RemindLater) = now.
 void MarkViewedById(const char* id);

@@ -20,6 +20,7 @@
 #include "foundation/LFile.h"
 #include "foundation/LFormat.h"
 #include "foundation/LPreferences.h"
+#include "foundation/LStandardFolders.h"
 #include "foundation/LSystemUtils.h"
 #include "platform/PlatformMainLoop.h"
 #include "toolkit/LMessageBox.h"
@@ -117,13 +118,31 @@ bool OfferWayForwardFromDamagedDataFile(const char* reason) {
 
 }  // namespace
 
-void MakeInstanceChannelName(char out[kShortTextSize]) {
+namespace {
+
+// The first 32 hexadecimal digits of the SHA-256 of the data file's path.
+void DataFilePathDigest(char out[33]) {
   char path[kShortTextSize], digest[65];
   GetUserDatabasePath(path);
   LSHA256 context;
   context.Init();
   SHA256Hex(&context, path, std::strlen(path), digest);
-  std::snprintf(out, kShortTextSize, "com.qxvsoftware.pursewell-%u-%.32s", static_cast<unsigned>(::getuid()), digest);
+  std::snprintf(out, 33, "%.32s", digest);
+}
+
+}  // namespace
+
+void MakeInstanceChannelName(char out[kShortTextSize]) {
+  char digest[33];
+  DataFilePathDigest(digest);
+  std::snprintf(out, kShortTextSize, "com.qxvsoftware.pursewell-%u-%s", static_cast<unsigned>(::getuid()), digest);
+}
+
+void MakeInstanceLockPath(char out[kShortTextSize]) {
+  char folder[kShortTextSize], digest[33];
+  GetAppDataFolder(folder);
+  DataFilePathDigest(digest);
+  SNPrintf(out, kShortTextSize, "%s/running-%s.lock", folder, digest);
 }
 
 bool InstallUserDataFile(LString* problem, LInstallResult* result) {
@@ -211,9 +230,10 @@ void LAppDelegate::ApplicationWillFinishLaunching() {
 }
 
 bool LAppDelegate::HandOverToRunningCopy() {
-  char name[kShortTextSize];
+  char name[kShortTextSize], lockPath[kShortTextSize];
   MakeInstanceChannelName(name);
-  if (instance.Listen(name) != kInstanceRunning) {
+  MakeInstanceLockPath(lockPath);
+  if (instance.Listen(name, lockPath) != kInstanceRunning) {
     // The first copy (or one that cannot tell): later starts reach it here.
     instance.Watch([this](const std::string& request) {
       if (request == kReopenRequest) OnSecondStart();

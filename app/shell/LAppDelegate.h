@@ -70,5 +70,8 @@ bool InstallUserDataFile(LString* problem, LInstallResult* result = nullptr);
 // The name under which the copy running on the user's data file listens
 // for a later start: the program, the user and the data file's path.
 void MakeInstanceChannelName(char out[kShortTextSize]);
+// The file in the user's private data folder whose lock the copy running
+// on the user's data file holds: the data file's path decides its name.
+void MakeInstanceLockPath(char out[kShortTextSize]);
 // True when the open data file is protected by a password.
 bool IsDataFilePasswordProtected(LDataStore* store);

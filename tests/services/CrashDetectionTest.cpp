@@ -94,8 +94,8 @@ TEST(CrashDetection, CrashLeavesARecordAndTheNextStartReportsOnce) {
       EXPECT_EQ(answers.seen[1].rfind("Abnormal Termination Detected|Oops!", 0), 0u);
     }
     Answers none;
-    EXPECT_FALSE(CheckAbnormalTermination(RunLock()));  // holds a new lock
-    RemoveRunLockFile();                                       // a normal exit
+    EXPECT_GE(RunLock().nFd, 0);  // the run that reported holds its own lock
+    RemoveRunLockFile();          // a normal exit
     EXPECT_FALSE(FileExists(RunLock().szPath));
     EXPECT_FALSE(CheckAbnormalTermination(RunLock()));
     RemoveRunLockFile();
@@ -155,6 +155,8 @@ TEST(CrashDetection, LockedOrDamagedLockFiles) {
   ASSERT_TRUE(pwtest::WriteFileText(lock.szPath, damaged));
   EXPECT_FALSE(CheckAbnormalTermination(lock));
   EXPECT_TRUE(none.seen.empty());
+  EXPECT_GE(lock.nFd, 0);  // the run holds a lock of its own
+  EXPECT_NE(pwtest::ReadFileText(lock.szPath), damaged);
   RemoveRunLockFile();
 }
 
@@ -272,6 +274,55 @@ TEST(CrashDetection, AnAbnormalEndIsToldEvenWithNothingToReport) {
   }
   kill(helper, SIGKILL);
   RemoveRunLockFile();
+}
+
+// A start in a child process as the program's, killed (SIGKILL: nothing of
+// it runs at the end) once its start check is done; true when that check
+// reported an abnormal end of the run before. Its questions get their last
+// button.
+bool StartAndKill() {
+  int fds[2];
+  if (pipe(fds) != 0) return false;
+  const pid_t child = fork();
+  if (child == 0) {
+    close(fds[0]);
+    SetServiceMessageHandler([](const LServiceMessage& m) -> size_t { return m.buttons.size() - 1; });
+    const char reported = CheckAbnormalTermination(RunLock()) ? '1' : '0';
+    if (write(fds[1], &reported, 1) != 1) _exit(98);
+    raise(SIGKILL);
+    _exit(99);
+  }
+  close(fds[1]);
+  char reported = '?';
+  const bool got = read(fds[0], &reported, 1) == 1;
+  close(fds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  return got && reported == '1';
+}
+
+// Every run holds its lock, the one that reported an abnormal end too: each
+// of several kills in a row is reported at the next start.
+TEST(CrashDetection, EveryKilledRunIsReportedAtTheNextStart) {
+  pwtest::ClearServiceHosts();
+  unlink(RecordPath().c_str());
+  RemoveRunLockFile();
+  unlink(RunLock().szPath);
+  EXPECT_FALSE(StartAndKill());  // nothing ran before
+  EXPECT_TRUE(StartAndKill());
+  EXPECT_TRUE(StartAndKill());
+  {
+    Answers answers;
+    answers.answers = {0};  // OK
+    EXPECT_TRUE(CheckAbnormalTermination(RunLock()));
+    EXPECT_EQ(answers.seen.size(), 1u);
+  }
+  EXPECT_GE(RunLock().nFd, 0);
+  // While it runs, another start finds its lock held and reports nothing.
+  EXPECT_FALSE(StartAndKill());
+  RemoveRunLockFile();
+  EXPECT_FALSE(FileExists(RunLock().szPath));
 }
 
 TEST(CrashDetection, ThreadNames) {

@@ -84,6 +84,12 @@ TEST_F(PushNotifications, RecordsAndEligibilityFromAFeed) {
       {"id=news&body=b&colour=red", true, true},
       // A button that would install a program is never offered here.
       {"id=news&body=b&btn1act=install&btn1data=comp%3Dx%26key%3DOther%26swift%3D1", true, false},
+      // Without an id (its closing could not be remembered) or a body, or
+      // with a second button and no first, a record is never shown.
+      {"body=b", true, false},
+      {"id=&body=b&os=linux", true, false},
+      {"id=news", true, false},
+      {"id=news&body=b&btn2act=later&btn2label=Later", true, false},
   };
   std::string text;
   for (const Case& c : kCases) text += std::string(c.line) + "\r\n";
@@ -183,30 +189,75 @@ TEST_F(PushNotifications, ACraftedLineOfAQuarterMillionNamesIsReadAtOnce) {
   EXPECT_STREQ(record.szBody, "Hello");
 }
 
-// The client's worker on a local copy holding that line and a notification
-// after it: the worker gets past the line and offers the notification (the
-// offer reaches the main thread, where no window takes it), then ends.
-TEST_F(PushNotifications, TheWorkerGetsPastACraftedLineAndOffersTheNext) {
+// The record the client's worker offers from a local copy of the feed
+// (polled just now: read without a download); the offer reaches the main
+// thread, where no window takes it, and the worker ends. An empty record
+// when none was offered.
+LPushNotificationData OfferedFromLocalFeed(const std::string& text) {
   PlatformEnsureApplication();
   char folder[kShortTextSize];
   GetAppDataFolder(folder);
   MakeDirectoryPath(folder);
   const std::string local = std::string(folder) + "/" + kNotificationFeedName;
-  std::string feed = "id=evil&body=b&vital=";
-  for (size_t i = 0; i < 250000; ++i) feed += (i ? ",v" : "v");
-  for (size_t i = 0; i < 250000; ++i) feed += "&w";
-  ASSERT_TRUE(pwtest::WriteFileText(local, feed + "\nid=news&body=Hello\n"));
-  // Polled just now: the local copy is read without a download.
+  EXPECT_TRUE(pwtest::WriteFileText(local, text));
   SetProfileString(kPushNotificationsSection, "Polled", std::to_string(gNow).c_str());
+  LPushNotificationData offered;
   {
     LPushNotificationClient client;
     client.nFirstWaitMs = 0;
     client.Start(kWorkerPriority);
     EXPECT_EQ(RunLoopUntil([&] { return client.bOffered.load(); }, false, 0), 1);
     client.StopAndWait();
-    EXPECT_STREQ(client.current.szId, "news");
+    offered.CopyFrom(client.current);
   }
   ::unlink(local.c_str());
+  return offered;
+}
+
+// The client's worker on a local copy holding that line and a notification
+// after it: the worker gets past the line and offers the notification.
+TEST_F(PushNotifications, TheWorkerGetsPastACraftedLineAndOffersTheNext) {
+  std::string feed = "id=evil&body=b&vital=";
+  for (size_t i = 0; i < 250000; ++i) feed += (i ? ",v" : "v");
+  for (size_t i = 0; i < 250000; ++i) feed += "&w";
+  EXPECT_STREQ(OfferedFromLocalFeed(feed + "\nid=news&body=Hello\n").szId, "news");
+}
+
+// A feed of many empty and invalid lines (the download may hold a million)
+// keeps only the records that could be offered, and no more than the cap;
+// the reading ends once that many were kept.
+TEST_F(PushNotifications, AFloodOfLinesKeepsAFewRecords) {
+  MarkViewedById("old");
+  std::string text = "id=old&body=Dismissed\n";
+  for (int i = 0; i < 100000; ++i) text += (i % 10 == 0) ? "body=No+id&os=linux\n" : "\n";
+  text += "id=news&body=Hello\nid=x&body=b&os=beos\nid=y&body=b&btn2act=later\n";
+  for (size_t i = 0; i < 2 * kNotificationMaxRecords; ++i) text += "id=n" + std::to_string(i) + "&body=b\r\n";
+  LNotificationFeed feed;
+  feed.text = text.c_str();
+  LSimpleTaskContext task;
+  const std::vector<LPushNotificationData> records = ReadNotificationRecords(task, feed);
+  ASSERT_EQ(records.size(), kNotificationMaxRecords);
+  EXPECT_STREQ(records[0].szId, "news");
+  for (size_t i = 1; i < records.size(); ++i) EXPECT_EQ(records[i].szId, "n" + std::to_string(i - 1));
+  EXPECT_LT(feed.nOffset, feed.text.nLength);  // the rest was not read
+}
+
+// A record without an id is never offered, by the worker or to the client;
+// a valid one after it is.
+TEST_F(PushNotifications, ARecordWithoutAnIdIsNeverShown) {
+  PlatformEnsureApplication();
+  LPushNotificationData noId;
+  std::snprintf(noId.szBody, sizeof(noId.szBody), "No id");
+  EXPECT_FALSE(IsNotificationEligible(noId));
+  {
+    LPushNotificationClient client;
+    client.OnNotificationReady(noId);
+    EXPECT_FALSE(client.bOffered.load());
+    EXPECT_STREQ(client.current.szBody, "");
+  }
+  const LPushNotificationData offered = OfferedFromLocalFeed("body=No+id\nid=&body=Empty+id\nid=news&body=Hello\n");
+  EXPECT_STREQ(offered.szId, "news");
+  EXPECT_STREQ(offered.szBody, "Hello");
 }
 
 TEST_F(PushNotifications, ViewedAndRemindLaterAreRemembered) {

@@ -4,7 +4,9 @@
 // executable, and the installation markers.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -429,6 +431,42 @@ TEST(Program, ASecondStartBringsTheRunningWindowForward) {
   }
   EXPECT_EQ(status, 0);
   EXPECT_FALSE(minimized);
+}
+
+// The name a running copy listens on, taken before the program started
+// (any local user can bind it): the first copy runs all the same, and a
+// later start on the same book is refused with a message and ends, rather
+// than taking the name's silence for no copy running.
+TEST(Program, ASecondStartIsRefusedWhenTheChannelNameWasTaken) {
+  InstallDataFileForStart();
+  char name[kShortTextSize];
+  MakeInstanceChannelName(name);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const size_t length = std::strlen(name);
+  std::memcpy(address.sun_path + 1, name, length);
+  const int squatter = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_EQ(bind(squatter, reinterpret_cast<sockaddr*>(&address),
+                 static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + length)),
+            0);
+  const std::string program = std::string(std::getenv("PW_BUILD_DIR")) + "/bin/pursewell";
+  LRunLockFile lock;
+  InitRunLockFile(lock);
+  int in = -1, out = -1;
+  const pid_t first = SpawnWithPipes({program}, &in, &out, true);
+  ASSERT_GT(first, 0);
+  close(in);
+  // The first copy's run lock is taken once its main window is built.
+  for (int i = 0; i < 1200 && !FileExists(lock.szPath); ++i) usleep(50000);
+  EXPECT_TRUE(FileExists(lock.szPath));
+  std::string message;
+  EXPECT_EQ(RunProgramMain({AnswerWith("OK", &message)}), 0);
+  EXPECT_NE(message.find("already running on this data file"), std::string::npos) << message;
+  EXPECT_EQ(g_pAppDelegate, nullptr);
+  kill(first, SIGTERM);
+  EXPECT_EQ(WaitForChild(first, 60), 0);
+  close(out);
+  close(squatter);
 }
 
 TEST(Program, JobSwitchesExitWithTheirStatusAndStartNothing) {
