@@ -736,6 +736,33 @@ TEST(ListView, ClicksArePostedAfterTheSelection) {
                                                       std::to_string(kCmdDoubleClick)}));
 }
 
+// A right click on a row that is not selected selects it before its
+// command is sent; one on a row of the selection keeps the selection.
+TEST(ListView, RightClickSelectsTheRowItIsOn) {
+  constexpr int kCmdRightClick = 75;
+  ListFixture f;
+  f.w->SetRightClickCommand(kList, kCmdRightClick);
+  for (const char* payee : {"Acme Corp", "Bakery", "Cinema", "Dentist"})
+    f.w->AddListRow(kList, "2026-03-01", payee, "-1.00", nullptr);
+  ProcessEvents();
+  auto rightClick = [&](int row) {
+    const QRect r = f.view->visualRect(f.m()->index(row, 1, QModelIndex()));
+    QTest::mouseClick(f.view->viewport(), Qt::RightButton, {}, r.center());
+    ProcessEvents();
+  };
+  f.Select({0});
+  ProcessEvents();
+  f.w->log.clear();
+  rightClick(2);
+  EXPECT_EQ(f.Selected(), std::vector<int>{2});
+  EXPECT_EQ(f.w->Commands(),
+            (std::vector<std::string>{std::to_string(kCmdSelection), std::to_string(kCmdRightClick)}));
+  f.Select({1, 2, 3});
+  ProcessEvents();
+  rightClick(3);
+  EXPECT_EQ(f.Selected(), (std::vector<int>{1, 2, 3}));
+}
+
 TEST(ListView, BackgroundColorFillsTheListBehindTheRows) {
   ListFixture f(true, false, true);
   f.w->AddListRow(kList, "2026-03-01", "Corner Grocery", "-42.10", nullptr);
