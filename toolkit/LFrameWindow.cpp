@@ -47,12 +47,16 @@ void LFrameWindow::Run(LNativeView parentView, const char* name, int width, int 
     SetResizableHandler(this);
     SetMinimumSize(nMinWidth, nMinHeight);
   }
+  // A window with a saved place opens there; one opened for the first time
+  // opens centred on the window it belongs to.
+  const bool placed = (ProfileValueExists(strName.c_str(), "X") && ProfileValueExists(strName.c_str(), "Y")) ||
+                      ProfileValueExists(strName.c_str(), "Maximized");
   RestoreWindowPlacement(strName.c_str(), cellWidth, cellHeight, nMinWidth, nMinHeight, false);
   LKeyHandler::Attach(this, hView);
   // Mouse handlers attached to the window's view later take their events
   // from an event monitor, before the controls get them.
   SetFrameWindowMark(hView, true);
-  RunModal(GetViewWindow(parentView), kPlacementNone);
+  RunModal(GetViewWindow(parentView), placed || !parentView ? kPlacementNone : kPlacementCenterOnParent);
 }
 
 void LFrameWindow::OnCommand(int command, int extraDetail) {

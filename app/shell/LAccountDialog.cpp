@@ -155,7 +155,12 @@ void LAccountDialog::OnInitDialog() {
     FormatDate(monthAgo, szOfferedLastImport);
     SetCheck(kIdOnlineAccess, 0);
     SetCheck(kIdPromptPassword, 1);
+    // A new account starts at 0.00, which the user may type over.
     nPrevStartingBalance = 0;
+    char zero[kShortTextSize];
+    FormatMoney(*pDocument, 0, zero, "", false);
+    SetControlText(kIdStartingBalance, zero);
+    SetControlText(kIdCurrentBalance, zero);
   }
   // 7. The institutions, the account's selected.
   FillInstitutionList(GetCheck(kIdOnlineAccess));

@@ -77,7 +77,9 @@ TEST(AboutBox, TabsVersionAndPictures) {
                    EXPECT_TRUE(box.bAboutPageShown);
                    EXPECT_FALSE(Control(&box, kIdAboutText)->isVisible());
                    box.GetClientSize(&aboutWidth, &aboutHeight);
-                   EXPECT_EQ(aboutWidth, static_cast<int>(42.5 * box.fCharWidthPixels + 0.5));
+                   // One size for every tab: the licence page's, the larger.
+                   EXPECT_EQ(aboutWidth, static_cast<int>(62.5 * box.fCharWidthPixels + 0.5));
+                   EXPECT_EQ(aboutHeight, static_cast<int>(35.3 * box.fCharHeightPixels + 0.5));
                    EXPECT_FALSE(SaveScreenshot(&box, "about-box-about").empty());
                    tabs()->setCurrentIndex(1);
                  }),
@@ -89,8 +91,8 @@ TEST(AboutBox, TabsVersionAndPictures) {
          EXPECT_NE(std::string(text.c_str()).find("LICENSE AGREEMENT"), std::string::npos);
          int width = 0, height = 0;
          box.GetClientSize(&width, &height);
-         EXPECT_EQ(width, static_cast<int>(62.5 * box.fCharWidthPixels + 0.5));
-         EXPECT_GT(height, aboutHeight);
+         EXPECT_EQ(width, aboutWidth);
+         EXPECT_EQ(height, aboutHeight);
          EXPECT_FALSE(SaveScreenshot(&box, "about-box-license").empty());
          tabs()->setCurrentIndex(2);
        }),
@@ -98,6 +100,10 @@ TEST(AboutBox, TabsVersionAndPictures) {
          LString text;
          box.GetControlTextLong(kIdAboutText, &text);
          EXPECT_NE(std::string(text.c_str()).find("SQLite"), std::string::npos);
+         int width = 0, height = 0;
+         box.GetClientSize(&width, &height);
+         EXPECT_EQ(width, aboutWidth);
+         EXPECT_EQ(height, aboutHeight);
          EXPECT_FALSE(SaveScreenshot(&box, "about-box-credits").empty());
          tabs()->setCurrentIndex(0);
        }),

@@ -1,6 +1,7 @@
 // The edit view: filters and the length limit for typing and pasting, the
-// single-line rules, its own undo, line and selection queries, range
-// formatting, the window's text accessors, and RTF refused.
+// single-line rules, Tab leaving a multi-line view, its own undo, line and
+// selection queries, range formatting, the window's text accessors, and RTF
+// refused.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -69,6 +70,27 @@ TEST(EditView, SingleLineLimitReturnAndTab) {
   LCocoaEditViewImpl* multi = AddEdit(w.get(), 31, LEditFlags{});
   multi->setText("two\nwords");
   EXPECT_EQ(multi->getNumberOfLinesBasedOnLineBreaks(), 2);
+}
+
+// Tab and Shift+Tab move the focus out of a multi-line view and back, and
+// type nothing into it.
+TEST(EditView, TabLeavesAMultiLineView) {
+  auto w = MakeShownWindow();
+  LCocoaEditViewImpl* before = AddEdit(w.get(), 32, LEditFlags{});
+  LCocoaEditViewImpl* note = AddEdit(w.get(), 33, LEditFlags{});
+  ASSERT_NE(note, nullptr);
+  note->setFocus();
+  TypeText(note, "Lunch");
+  PressKey(note, Qt::Key_Tab);
+  EXPECT_FALSE(note->hasFocus());
+  EXPECT_EQ(Text(note), "Lunch");
+  note->setFocus();
+  PressKey(note, Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_TRUE(before->hasFocus());
+  EXPECT_EQ(Text(note), "Lunch");
+  PressKey(before, Qt::Key_Tab);
+  EXPECT_TRUE(note->hasFocus());
+  EXPECT_EQ(Text(before), "");
 }
 
 TEST(EditView, UndoIsTheViewsOwn) {

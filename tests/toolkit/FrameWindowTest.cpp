@@ -255,6 +255,30 @@ TEST(FrameWindow, OpensAtItsPlacementAndLaysOutBelowItsToolbar) {
   EXPECT_EQ(GetProfileInt("FrameTest", "Height", 0), client[3]);
 }
 
+// A window with no saved place opens centred on the window it belongs to,
+// wherever that is, not at a fixed corner of the screen.
+TEST(FrameWindow, FirstOpeningIsCentredOnItsOwner) {
+  ShowAFirstWindow();
+  auto owner = MakeShownWindow(360, 240);
+  const QRect area = owner->hWindow->screen()->availableGeometry();
+  // The owner towards the lower right of the screen.
+  owner->hWindow->move(area.x() + area.width() / 2 - 120, area.y() + area.height() / 2 - 60);
+  ProcessEvents();
+  TestFrame frame;
+  QPoint ownerCentre, frameCentre;
+  RunModalWith([&] { frame.Run(owner->hView, "CentredTest", 20, 1, 10, 1); return true; },
+               {WhenShown(frame, [&] {
+                 ownerCentre = owner->hWindow->frameGeometry().center();
+                 frameCentre = frame.hWindow->frameGeometry().center();
+                 frame.hWindow->close();
+               })});
+  // Within the few pixels that the window frames of the two may differ by.
+  EXPECT_NEAR(frameCentre.x(), ownerCentre.x(), 8);
+  EXPECT_NEAR(frameCentre.y(), ownerCentre.y(), 8);
+  // Closed, it saved its place: the next opening is there, not centred again.
+  EXPECT_TRUE(ProfileValueExists("CentredTest", "X"));
+}
+
 // Opened and closed twenty times, a frame window with its toolbar and
 // status bar comes back where and as large as it was left; moved and
 // resized it comes back so; saved larger than the screen it comes back

@@ -736,6 +736,33 @@ TEST(ListView, ClicksArePostedAfterTheSelection) {
                                                       std::to_string(kCmdDoubleClick)}));
 }
 
+// A right click on a row that is not selected selects it before its
+// command is sent; one on a row of the selection keeps the selection.
+TEST(ListView, RightClickSelectsTheRowItIsOn) {
+  constexpr int kCmdRightClick = 75;
+  ListFixture f;
+  f.w->SetRightClickCommand(kList, kCmdRightClick);
+  for (const char* payee : {"Acme Corp", "Bakery", "Cinema", "Dentist"})
+    f.w->AddListRow(kList, "2026-03-01", payee, "-1.00", nullptr);
+  ProcessEvents();
+  auto rightClick = [&](int row) {
+    const QRect r = f.view->visualRect(f.m()->index(row, 1, QModelIndex()));
+    QTest::mouseClick(f.view->viewport(), Qt::RightButton, {}, r.center());
+    ProcessEvents();
+  };
+  f.Select({0});
+  ProcessEvents();
+  f.w->log.clear();
+  rightClick(2);
+  EXPECT_EQ(f.Selected(), std::vector<int>{2});
+  EXPECT_EQ(f.w->Commands(),
+            (std::vector<std::string>{std::to_string(kCmdSelection), std::to_string(kCmdRightClick)}));
+  f.Select({1, 2, 3});
+  ProcessEvents();
+  rightClick(3);
+  EXPECT_EQ(f.Selected(), (std::vector<int>{1, 2, 3}));
+}
+
 TEST(ListView, BackgroundColorFillsTheListBehindTheRows) {
   ListFixture f(true, false, true);
   f.w->AddListRow(kList, "2026-03-01", "Corner Grocery", "-42.10", nullptr);
@@ -750,6 +777,35 @@ TEST(ListView, BackgroundColorFillsTheListBehindTheRows) {
   const QPoint below(row.center().x(), row.bottom() + row.height() * 2);
   ASSERT_TRUE(picture.rect().contains(below * picture.devicePixelRatio()));
   EXPECT_EQ(QColor(picture.pixel(below * picture.devicePixelRatio())), QColor(95, 158, 195));
+}
+
+// What looks selected is selected: a list that takes the focus with no row
+// selected paints its first row as the others, and a selected row stands
+// out from them; a selection cleared leaves no row looking chosen.
+TEST(ListView, OnlySelectedRowsLookSelected) {
+  ListFixture f;
+  for (const char* payee : {"Acme Corp", "Bakery", "Cinema", "Dentist"})
+    f.w->AddListRow(kList, "2026-03-01", payee, "-1.00", nullptr);
+  ProcessEvents();
+  f.view->setFocus();
+  ProcessEvents();
+  // A point of a row right of its texts, where only its background shows.
+  auto background = [&](int row) {
+    const QImage picture = f.view->viewport()->grab().toImage();
+    const QRect r = f.view->visualRect(f.m()->index(row, 2, QModelIndex()));
+    return QColor(picture.pixel(QPoint(r.right() - 3, r.center().y()) * picture.devicePixelRatio()));
+  };
+  EXPECT_TRUE(f.Selected().empty());
+  EXPECT_EQ(background(0), background(2));
+  f.Select({0});
+  ProcessEvents();
+  EXPECT_NE(background(0), background(2));
+  f.view->clearSelection();
+  ProcessEvents();
+  EXPECT_EQ(background(0), background(2));
+  // The arrow key still starts at the first row.
+  PressKey(f.view, Qt::Key_Down);
+  EXPECT_EQ(f.Selected(), std::vector<int>{0});
 }
 
 // Pictures: a sorted list with check boxes, and an empty list with its

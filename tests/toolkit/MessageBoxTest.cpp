@@ -1,11 +1,14 @@
 // Message boxes answered as the user does: each of three buttons, the
-// suppression check box, Escape, and the ready-made two-button boxes.
+// suppression check box, Escape, and the ready-made two-button boxes; the
+// width a box takes for its text.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QMessageBox>
+#include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <string>
 
@@ -90,6 +93,47 @@ TEST(MessageBox, TwoButtonWrappersAndEscape) {
                                    [] { PressKey(OpenBox(), Qt::Key_Escape); })}));
   EXPECT_TRUE(first);
   EXPECT_TRUE(second);  // Escape chooses the second button, "Keep"
+}
+
+// A box is as wide as its text needs, within a maximum: a sentence or two
+// read on as few lines as that width allows, a long text wraps within half
+// the screen, and the box stays on the screen.
+TEST(MessageBox, WidthFollowsTheText) {
+  std::string many;
+  for (int i = 0; i < 30; ++i) many += "Every word of this long text is shown in the box. ";
+  struct Case {
+    const char* heading;
+    std::string text;
+    int mostLines;  // of the text at the box's width
+  } cases[] = {{"Back Up Data", "The data was backed up successfully.", 1},
+               {"Restore Data",
+                "The folder you chose holds no backup. Choose the folder that Back Up Data made "
+                "(its name begins with the program's name).",
+                3},
+               {"Import", many, 30}};
+  for (const Case& c : cases) {
+    LMessageBox box(nullptr, c.text.c_str(), c.heading);
+    int lines = 0, width = 0, screenWidth = 0;
+    EXPECT_TRUE(RunModalWith([&] { box.Show(); return true; },
+                             {When([] { return OpenBox() != nullptr && OpenBox()->isVisible(); },
+                                   [&] {
+                                     QMessageBox* open = OpenBox();
+                                     auto* label = open->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+                                     ASSERT_NE(label, nullptr);
+                                     // The lines past the first, each a line's spacing.
+                                     const int one = label->heightForWidth(100000);
+                                     lines = 1 + (label->heightForWidth(label->width()) - one) /
+                                                     QFontMetrics(label->font()).lineSpacing();
+                                     width = open->frameGeometry().width();
+                                     screenWidth = open->screen()->availableGeometry().width();
+                                     if (c.mostLines == 3) SaveWidgetScreenshot(open, "message_box_two_lines");
+                                     Click(open->buttons().first());
+                                   })}))
+        << c.heading;
+    EXPECT_GE(lines, 1) << c.heading;
+    EXPECT_LE(lines, c.mostLines) << c.heading;
+    EXPECT_LE(width, screenWidth) << c.heading;
+  }
 }
 
 TEST(MessageBox, LongHeadingIsCut) {

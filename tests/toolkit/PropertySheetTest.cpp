@@ -1,12 +1,14 @@
 // Property sheets: pages built from descriptors and laid out by their
 // callbacks, OK validating only the pages that were shown, the sheet fitted
-// to the selected page and to its tabs. Screenshots of a sheet.
+// to its largest page and to its tabs, one size whichever tab is chosen.
+// Screenshots of a sheet.
 #include <gtest/gtest.h>
 
 #include <QFontMetricsF>
 #include <QTabBar>
 #include <QTabWidget>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/GuiTest.h"
@@ -149,6 +151,34 @@ TEST(PropertySheet, SheetFitsThePageAndTheTabs) {
     EXPECT_GE(p0.nMinWidth, c.pageWidth);
     EXPECT_GE(height, static_cast<int>(120 * s));
   }
+}
+
+// Pages of different sizes: the sheet takes the largest page's size when it
+// opens and keeps it whichever tab is chosen.
+TEST(PropertySheet, SizeStaysWhenTheTabChanges) {
+  std::vector<std::string> log;
+  LPropertySheet sheet;
+  LogPage small(&log, "small", false), large(&log, "large", false), wide(&log, "wide", false);
+  LDialogGenData d0 = Descriptor("Small", 200, 60), d1 = Descriptor("Large", 300, 220),
+                 d2 = Descriptor("Wide", 380, 90);
+  sheet.AddPage(&small, &d0, "Small");
+  sheet.AddPage(&large, &d1, "Large");
+  sheet.AddPage(&wide, &d2, "Wide");
+  std::vector<std::pair<int, int>> sizes;
+  auto record = [&] {
+    int width = 0, height = 0;
+    sheet.GetClientSize(&width, &height);
+    sizes.emplace_back(width, height);
+  };
+  RunModalWith([&] { return sheet.Run(nullptr, "Budget Properties", 0); },
+               {WhenModal(&sheet, record), Do([&] { sheet.SelectPage(1); }), Do(record),
+                Do([&] { sheet.SelectPage(2); }), Do(record), Do([&] { sheet.SelectPage(0); }), Do(record),
+                Do([&] { Click(Control(&sheet, kCmdCancel)); })});
+  ASSERT_EQ(sizes.size(), 4u);
+  for (const auto& size : sizes) EXPECT_EQ(size, sizes.front());
+  const double s = Scale();
+  EXPECT_GE(sizes.front().first, static_cast<int>(380 * s));
+  EXPECT_GE(sizes.front().second, static_cast<int>(220 * s));
 }
 
 TEST(PropertySheet, PageEndsTheSheet) {

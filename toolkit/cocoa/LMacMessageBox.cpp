@@ -1,9 +1,13 @@
 // The native side of the message box: a QMessageBox, application-modal, over
 // the owner view's window.
 #include <QCheckBox>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <algorithm>
 
 #include "toolkit/LDialog.h"
 #include "toolkit/LMessageBox.h"
@@ -20,6 +24,23 @@ QMessageBox::Icon IconOfStyle(int style) {
     default:
       return QMessageBox::Information;
   }
+}
+
+// Left to itself the box is as wide as its heading and wraps the text below
+// into a narrow column. The text gets the width its longest line needs, up
+// to about 64 average characters and half the screen, so that a sentence or
+// two reads on one or two lines.
+void WidenForText(QMessageBox& alert, QWidget* parent) {
+  auto* label = alert.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+  if (!label || label->text().isEmpty()) return;
+  const QFontMetrics metrics(label->font());
+  int needed = 0;
+  for (const QString& line : label->text().split(QLatin1Char('\n')))
+    needed = std::max(needed, metrics.horizontalAdvance(line));
+  QScreen* screen = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen();
+  int most = 70 * metrics.averageCharWidth();
+  if (screen) most = std::min(most, screen->availableGeometry().width() / 2);
+  label->setMinimumWidth(std::min(needed + metrics.averageCharWidth(), most));
 }
 
 }  // namespace
@@ -40,6 +61,7 @@ int LMessageBox::Show() {
     bold.setBold(true);
     headingLabel->setFont(bold);
   }
+  WidenForText(alert, parent);
   // Added from the right: the first button is the default and rightmost.
   QPushButton* first = alert.addButton(MakeNSString(button1), QMessageBox::AcceptRole);
   QPushButton* third = button3[0] ? alert.addButton(MakeNSString(button3), QMessageBox::DestructiveRole) : nullptr;

@@ -1,6 +1,7 @@
 // The about box (LAboutBox.h).
 #include "toolkit/frame/LAboutBox.h"
 
+#include <algorithm>
 #include <cstring>
 #include <strings.h>
 
@@ -31,6 +32,19 @@ bool IsDistributorAddress(const char* text) {
   for (const char* p = text; *p; ++p)
     if (static_cast<unsigned char>(*p) <= ' ' || *p == '"' || *p == '<' || *p == '>' || *p == '\\') return false;
   return true;
+}
+
+// The box's client size: the About page's, or with a licence or credits
+// tab the larger of it and the text pages', so that the box keeps one size
+// whichever tab is chosen.
+void AboutBoxSize(const LAboutBox& box, int* width, int* height) {
+  double cw = box.fCharWidthPixels, ch = box.fCharHeightPixels;
+  *width = Round(42.5 * cw);
+  *height = Round(15 * ch);
+  if (!box.strLicenseTerms.IsEmpty() || !box.strCredits.IsEmpty()) {
+    *width = std::max(*width, Round(62.5 * cw));
+    *height = std::max(*height, Round(35.3 * ch));
+  }
 }
 
 }  // namespace
@@ -65,14 +79,18 @@ bool LAboutBox::Run(LNativeView parentView) { return DoModalWithCharSize(parentV
 
 void LAboutBox::OnInitDialog() {
   double cw = fCharWidthPixels, ch = fCharHeightPixels, scale = GetBackingScaleFactor();
-  int W = Round(42.5 * cw);
+  LoadTextResource("License.txt", &strLicenseTerms);
+  LoadTextResource("Credits.txt", &strCredits);
+  int W = 0, H = 0;
+  AboutBoxSize(*this, &W, &H);
   LNativeView tabs = NewTabBarView(this, kIdAboutTabs, kCmdAboutTab);
   AddSubview(hView, tabs);
   for (const char* title : {"About", "License Terms", "Credits"}) AddTabBarTab(tabs, title);
   MoveControl(kIdAboutTabs, 0, -300, 500, 30);
 
   int s = static_cast<int>(64 * scale);
-  int m = Round(1.2 * ch) + 2 * Round(0.59 * ch);
+  // The About page's picture and texts, centred in the height the box keeps.
+  int m = Round(1.2 * ch) + 2 * Round(0.59 * ch) + (H - Round(15 * ch)) / 2;
   AddSubview(hView, NewPictureView(kIdAboutIcon, kAboutIconResource, s, s));
   MoveControl(kIdAboutIcon, (W - s) / 2, m, s, s);
 
@@ -120,8 +138,6 @@ void LAboutBox::OnInitDialog() {
   flags.bFlags[7] = true;  // vertical scroller
   CreateEditView(kIdAboutText, &flags);
 
-  LoadTextResource("License.txt", &strLicenseTerms);
-  LoadTextResource("Credits.txt", &strCredits);
   if (strCredits.IsEmpty()) RemoveTabBarTab(tabs, 2);
   if (strLicenseTerms.IsEmpty()) RemoveTabBarTab(tabs, 1);
   if (GetTabBarCount(tabs) == 1) RemoveTabBarTab(tabs, 0);
@@ -157,7 +173,8 @@ void LAboutBox::ShowSelectedTab() {
 
 void LAboutBox::ShowAboutPage() {
   double cw = fCharWidthPixels, ch = fCharHeightPixels;
-  int W = Round(42.5 * cw), H = Round(15 * ch);
+  int W = 0, H = 0;
+  AboutBoxSize(*this, &W, &H);
   int c = Round(1.25 * cw), d = Round(0.59 * ch);
   ShowControl(kIdAboutText, false);
   MoveControl(kIdAboutTabs, c, d, W - 2 * c, Round(1.6 * ch));
@@ -169,7 +186,8 @@ void LAboutBox::ShowAboutPage() {
 
 void LAboutBox::ShowTextPage(const LString& text) {
   double cw = fCharWidthPixels, ch = fCharHeightPixels;
-  int A = Round(62.5 * cw), B = Round(35.3 * ch);
+  int A = 0, B = 0;
+  AboutBoxSize(*this, &A, &B);
   ResizeWindow(A, B, true);
   SetControlText(kIdAboutText, text.c_str());
   int c = Round(1.25 * cw), d = Round(0.59 * ch);

@@ -178,8 +178,17 @@ void LPropertySheet::FitToPage(LPropertyPage* page) {
   int tabsWidth = 0;
   for (int i = 0, count = GetPageCount(); i < count; ++i)
     tabsWidth += static_cast<int>(s * (static_cast<int>(MeasureTabViewLabel(hTabView, i)) + 24));
-  int contentWidth = std::max(static_cast<int>(s * page->nMinWidth), tabsWidth);
-  int pageHeight = static_cast<int>(s * page->nMinHeight);
+  // The sheet takes the size of its largest page, so that it keeps one size
+  // whichever tab is chosen; the page shown is laid out in it.
+  int pageMinWidth = page->nMinWidth, pageMinHeight = page->nMinHeight;
+  for (int i = 0, count = GetPageCount(); i < count; ++i) {
+    if (LPropertyPage* other = GetPage(i)) {
+      pageMinWidth = std::max(pageMinWidth, other->nMinWidth);
+      pageMinHeight = std::max(pageMinHeight, other->nMinHeight);
+    }
+  }
+  int contentWidth = std::max(static_cast<int>(s * pageMinWidth), tabsWidth);
+  int pageHeight = static_cast<int>(s * pageMinHeight);
   int gap = Round(0.94 * fCharHeightPixels);
   int margin = Round(2 * fCharWidthPixels);
   int tabHeight = pageHeight + 4 * gap;

@@ -187,6 +187,15 @@ void LCocoaEditViewImpl::keyPressEvent(QKeyEvent* event) {
     event->accept();  // nothing is inserted and the focus stays
     return;
   }
+  // Tab and Shift+Tab leave a multi-line view for the next or the previous
+  // control, as in every other box of a window: a tab character is never
+  // typed into a note.
+  if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && !(event->modifiers() & Qt::ControlModifier)) {
+    bool forward = key == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier);
+    QWidget::focusNextPrevChild(forward);
+    event->accept();
+    return;
+  }
   QString text = event->text();
   bool typed = !text.isEmpty() && !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) &&
                text.at(0).isPrint();

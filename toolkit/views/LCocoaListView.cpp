@@ -302,6 +302,13 @@ void LCocoaListViewImpl::drawBackgroundInClipRect(QPainter& painter) {
 void LCocoaListViewImpl::mousePressEvent(QMouseEvent* event) {
   QPointer<LCocoaListViewImpl> self = this;
   if (event->button() == Qt::RightButton) {
+    // A right click on a row that is not selected selects it alone, so that
+    // the menu it opens acts on the row it is on; one on a selected row
+    // keeps the whole selection.
+    const QModelIndex at = indexAt(event->position().toPoint());
+    if (at.isValid() && selectionModel() && !selectionModel()->isSelected(at))
+      selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    if (!self) return;
     // The list's click handler has posted its right-click command already.
     if (LWindowSpecific::sendCommandWithKey(this, &kRightClickCommandKey, pWindow)) return;
     LCocoaOutlineViewImpl::mousePressEvent(event);

@@ -236,9 +236,20 @@ void LCocoaOutlineViewImpl::drawRow(QPainter* painter, const QStyleOptionViewIte
   QTreeView::drawRow(painter, option, index);
 }
 
+// Only what is selected looks selected: a list given the focus with no row
+// selected has no current row either, which the style would draw lightly
+// highlighted (the arrow keys then start at the first row).
 void LCocoaOutlineViewImpl::focusInEvent(QFocusEvent* event) {
   QTreeView::focusInEvent(event);
+  if (selectionModel() && !selectionModel()->hasSelection() && currentIndex().isValid())
+    selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
   LWindowSpecific::sendCommandWithKey(this, &kFocusCommandKey, pWindow);
+}
+
+void LCocoaOutlineViewImpl::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
+  QTreeView::selectionChanged(selected, deselected);
+  if (selectionModel() && !selectionModel()->hasSelection() && currentIndex().isValid())
+    selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
 }
 
 void LCocoaOutlineViewImpl::layOutScrollBarsQuietly(const std::function<void()>& layout) {

@@ -187,6 +187,7 @@ class LCocoaOutlineViewImpl : public QTreeView {
   QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                        const QEvent* event = nullptr) const override;
   void focusInEvent(QFocusEvent* event) override;
+  void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
   // Lays out the header and scroll bars as the tree view does, without
   // drawing the scroll bars again when they neither moved nor changed: the
   // tree view raises both scroll bars above each other in turn at every

@@ -242,6 +242,26 @@ TEST_F(Accounts, EditRenamesAndMovesTheBalancesWithTheStartingBalance) {
   EXPECT_EQ(april, 18500);
 }
 
+// A new account's starting and current balances start at 0.00, as an
+// edited account's show its own: OK with only a name stores 0.
+TEST_F(Accounts, NewAccountStartsAtZero) {
+  LAccountDialog dialog(&profile_, "0", 1);
+  std::string start, current;
+  const bool ok = RunModalWith([&] { return dialog.Run(nullptr); },
+                               {WhenUp(&dialog, [&] {
+                                 start = Text(&dialog, kIdStartingBalance);
+                                 current = Text(&dialog, kIdCurrentBalance);
+                                 Replace(&dialog, kIdAccountName, "Cash Box");
+                                 Click(Control(&dialog, kCmdOK));
+                               })});
+  char zero[kShortTextSize];
+  FormatMoney(profile_, 0, zero, "", false);
+  EXPECT_EQ(start, zero);
+  EXPECT_EQ(current, zero);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(Row(dialog.szAccountKey), "Cash Box|1|0|0");
+}
+
 TEST_F(Accounts, DialogRefusesBadFieldsWithABubbleTip) {
   struct Case {
     int id;

@@ -2,8 +2,11 @@
 // payment to a new payee in a new category, the check numbers it proposes
 // and refuses, a transfer edited from its counterpart's row, a transfer
 // whose other side is reconciled, amounts that would be cut or are empty,
-// long notes and payees, typed dates, and a write that fails. Every result is
-// read from the book with the sqlite3 tool. Screenshots of the dialog.
+// long notes and payees, Tab out of the note, typed dates, and a write that
+// fails. Every result is read from the book with the sqlite3 tool.
+// Screenshots of the dialog.
+#include <QApplication>
+
 #include "app/transactions/LTransactionDialog.h"
 #include "foundation/LDateTime.h"
 #include "tests/app/transactions/windows/EntryWindowsTest.h"
@@ -323,6 +326,29 @@ TEST_F(EntryWindows, LongNotesAreKeptWholeAndThePayeeBoxTakesWhatIsKept) {
   EXPECT_EQ(shownPayee, std::string(259, 'p'));
   EXPECT_EQ(Sql("SELECT Note FROM Transactions WHERE Deleted = 0;"), note);
   EXPECT_EQ(Sql("SELECT length(p.PayName) FROM Transactions t JOIN PayAccounts p ON p.ID = t.PayAccount;"), "259");
+}
+
+// Tab leaves the note for the next box and Shift+Tab comes back: the note
+// the book gets holds no tab character.
+TEST_F(EntryWindows, TabMovesOutOfTheNote) {
+  ChooseAccount(kChecking);
+  bool left = false, back = false;
+  Command(3004, {WhenWindow<LTransactionDialog>([&](LTransactionDialog* d) {
+            QWidget* note = Control(d, kIdEntryNote);
+            note->setFocus();
+            QTest::keyClicks(note, "Lunch");
+            PressKey(note, Qt::Key_Tab);
+            left = !note->hasFocus();
+            QWidget* next = QApplication::focusWidget();
+            if (next) PressKey(next, Qt::Key_Backtab, Qt::ShiftModifier);
+            back = note->hasFocus();
+            QTest::keyClicks(note, " out");
+            Type(d, kIdEntryAmount, "5.00");
+            Click(Control(d, kCmdOK));
+          })});
+  EXPECT_TRUE(left);
+  EXPECT_TRUE(back);
+  EXPECT_EQ(Sql("SELECT Note FROM Transactions WHERE Deleted = 0;"), "Lunch out");
 }
 
 // A date typed over the whole selected date replaces all of it, read in the
