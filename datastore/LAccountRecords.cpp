@@ -200,7 +200,7 @@ constexpr const char* kMarkGoneOthersSQL[] = {
 
 // Runs one statement without rows; its first parameter bound to the text
 // when one is given.
-bool RunStatement(LDataStore* store, const char* sql, const char* text = nullptr) {
+bool RunDeleteStatement(LDataStore* store, const char* sql, const char* text = nullptr) {
   LSQLStatement statement(store, sql);
   if (text) statement.BindText(1, text);
   return statement.IsValid() && statement.Run();
@@ -239,8 +239,8 @@ bool MarkAccountsDeleted(LAccountsTable& accounts, const std::vector<std::string
   }
   if (live.empty()) return store->Exec(kClearGoneTablesSQL);
 
-  if (!RunStatement(store, kCollectGoneRowsSQL, kBalancingEntryNote) ||
-      !RunStatement(store, kMarkGoneSplitLinesSQL) || !RunStatement(store, kMarkGoneRowsSQL))
+  if (!RunDeleteStatement(store, kCollectGoneRowsSQL, kBalancingEntryNote) ||
+      !RunDeleteStatement(store, kMarkGoneSplitLinesSQL) || !RunDeleteStatement(store, kMarkGoneRowsSQL))
     return false;
   {
     std::vector<LShortString> reconciledAccounts;
@@ -269,7 +269,7 @@ bool MarkAccountsDeleted(LAccountsTable& accounts, const std::vector<std::string
     }
   }
   for (const char* sql : kMarkGoneOthersSQL)
-    if (!RunStatement(store, sql)) return false;
+    if (!RunDeleteStatement(store, sql)) return false;
 
   // The account rows last: a step that failed above leaves them unchanged.
   // They are read now, as the balances above wrote their current balance.
