@@ -206,10 +206,6 @@ bool RunDeleteStatement(LDataStore* store, const char* sql, const char* text = n
   return statement.IsValid() && statement.Run();
 }
 
-}  // namespace
-
-namespace {
-
 // Marks the live accounts of the keys deleted with their texts, credentials,
 // live transactions (as DeleteAccount says), schedules and investment lines,
 // takes them out of their budgets and brings the balances of every account
