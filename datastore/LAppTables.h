@@ -207,16 +207,20 @@ class LAccountsTable : public LAppTable {
   // online access off.
   bool ResetOnlineAccess(const char* key);
   // Marks the live account deleted with its texts, credentials, live
-  // transactions and schedules and takes it out of its budgets, in one
-  // write transaction. Reconciled transactions stay, and so does a transfer
-  // whose other side is reconciled in another account (both sides), so that
-  // no other account's reconciled history changes. False when the account
-  // is not live or a write failed (then nothing changed).
+  // transactions (their split lines and the other sides of transfers with
+  // them, as DeleteTransaction takes them), schedules, investment lines and
+  // investment schedules, and takes it out of its budgets, in one write
+  // transaction; the month rows and current balances of every account that
+  // lost a row are brought up to date. Reconciled transactions stay, and so
+  // does a transfer whose other side is reconciled in another account (both
+  // sides), so that no other account's reconciled history changes. False
+  // when the account is not live or a write failed (then nothing changed).
   bool DeleteAccount(const char* key);
   // Deletes each account of the list that is still live as DeleteAccount
-  // does, all in one write transaction: false when a write failed, and then
-  // none of them changed. progress (may be empty) hears the share done,
-  // from 0 to 1, before each account.
+  // does, all in one write transaction and with a few statements over all
+  // their rows at once: false when a write failed, and then none of them
+  // changed. progress (may be empty) hears the share done, from 0 to 1,
+  // before each account's own row is written.
   bool DeleteAccounts(const std::vector<std::string>& keys, const std::function<void(double)>& progress);
   // How many live transfers of the live account have their other side
   // reconciled in another account: those DeleteAccount keeps.

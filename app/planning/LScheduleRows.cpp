@@ -122,7 +122,6 @@ bool ListScheduledInvestmentRows(LProfile* profile, const LScheduleFilter& filte
       "FROM ScheduledInvestments s "
       "LEFT JOIN Accounts a ON a.ID = s.Account AND a.Deleted = 0 "
       "LEFT JOIN Securities sec ON sec.ID = s.SecurityAccount AND s.SecurityAccount != 0 "
-      "AND sec.Deleted = 0 "
       "WHERE %s ORDER BY s.rowid",
       kLiveSchedule);
   return ReadScheduleRows(profile, sql, filter, 8, kInvestmentScheduleColumnNext, rows,

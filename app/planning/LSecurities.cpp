@@ -24,6 +24,25 @@ bool FindSecuritiesContaining(LSecuritiesTable& table, const char* text,
   return ReadMatchingKeys(table.pStore, sql.c_str(), text, keys);
 }
 
+bool SecuritiesInUse(LSecuritiesTable& table, const std::vector<std::string>& keys,
+                     std::vector<std::string>* names) {
+  names->clear();
+  const LString sql = StringPrintf(
+      "SELECT SecurityName FROM Securities WHERE ID = ?1 AND %s AND (EXISTS (SELECT 1 FROM Investments WHERE "
+      "Security = ?1 AND Deleted = 0) OR EXISTS (SELECT 1 FROM ScheduledInvestments WHERE SecurityAccount = ?1 "
+      "AND %s))",
+      kLiveWhenZero, kLiveUnlessSet);
+  LSQLStatement used(table.pStore, sql.c_str());
+  if (!used.IsValid()) return false;
+  for (const std::string& key : keys) {
+    used.Reset();
+    used.BindInt64(1, ParseInt64(key.c_str()));
+    if (used.Step()) names->emplace_back(used.GetText(0));
+    if (used.Failed()) return false;
+  }
+  return true;
+}
+
 bool DeleteSecurities(LSecuritiesTable& table, const std::vector<std::string>& keys) {
   return DeleteLiveRecords(
       table.pStore, keys,

@@ -30,6 +30,12 @@ bool ListSecurities(LSecuritiesTable& table, LRecordOrder order, LKeyedTextRows*
 bool FindSecuritiesContaining(LSecuritiesTable& table, const char* text,
                               std::vector<int64_t>* keys);
 
+// The names of the live securities of the keys that live investment
+// transactions or live scheduled investment transactions name, in the
+// order of the keys. False when the read failed.
+bool SecuritiesInUse(LSecuritiesTable& table, const std::vector<std::string>& keys,
+                     std::vector<std::string>* names);
+
 // Marks the live securities of the keys deleted in one write transaction; a
 // security no longer live is left alone. False, nothing changed, when a
 // write failed.

@@ -3,6 +3,8 @@
 #include "app/planning/LSecuritiesWindow.h"
 
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "app/planning/LSecurities.h"
 #include "app/transactions/LFormOutcome.h"
@@ -117,6 +119,27 @@ bool LSecuritiesWindow::RunDialog(const char* key, char keyOut[kShortTextSize]) 
 bool LSecuritiesWindow::DeleteRecords(const std::vector<std::string>& keys) {
   LSecuritiesTable table(pDocument->pStore);
   return DeleteSecurities(table, keys);
+}
+
+std::string LSecuritiesWindow::DeleteQuestion(const std::vector<std::string>& keys) {
+  // The names of the securities in use, at most this many; the rest are
+  // counted.
+  constexpr size_t kMostNames = 8;
+  LSecuritiesTable table(pDocument->pStore);
+  std::vector<std::string> used;
+  std::string question = info.deleteQuestion;
+  if (!SecuritiesInUse(table, keys, &used)) {
+    question += "\r\n\r\nWhether investments use the selected securities could not be read.";
+    return question;
+  }
+  if (used.empty()) return question;
+  question += "\r\n";
+  for (size_t i = 0; i < used.size() && i < kMostNames; ++i)
+    question += "\r\n\"" + used[i] + "\" is in use: investment transactions or scheduled investment "
+                "transactions name it. They keep it and still show its name.";
+  if (used.size() > kMostNames)
+    question += "\r\nThe same holds for " + std::to_string(used.size() - kMostNames) + " more.";
+  return question;
 }
 
 bool LSecuritiesWindow::FindMatches(const char* text, std::vector<int64_t>* keys) {

@@ -38,5 +38,8 @@ class LSecuritiesWindow : public LRecordListWindow {
   void FillList() override;
   bool RunDialog(const char* key, char keyOut[kShortTextSize]) override;
   bool DeleteRecords(const std::vector<std::string>& keys) override;
+  // The question, and which of the securities investments or schedules
+  // still name.
+  std::string DeleteQuestion(const std::vector<std::string>& keys) override;
   bool FindMatches(const char* text, std::vector<int64_t>* keys) override;
 };

@@ -89,7 +89,8 @@ bool InvestmentMatchesText(LProfile* profile, const char* key, const char* text)
   record.GetString("Security", "", securityKey);
   LSecuritiesTable securities(profile->pStore);
   LTransaction security;
-  if (securityKey[0] && securities.GetLiveRecord(security, securityKey)) {
+  // A deleted security's name too: the investment list still shows it.
+  if (securityKey[0] && securities.GetLiveRecord(security, securityKey, true)) {
     security.GetString("SecurityName", "", field);
     if (Contains(Lower(field), search)) return true;
   }

@@ -76,7 +76,9 @@ bool LInvestmentListModel::Load(int account, const char* from, const char* to) {
       char securityKey[kShortTextSize], name[kShortTextSize] = "";
       SNPrintf(securityKey, sizeof securityKey, "%lld", static_cast<long long>(security));
       LTransaction record;
-      if (securities.GetLiveRecord(record, securityKey)) record.GetString("SecurityName", "", name);
+      // A deleted security keeps its name here, as a deleted payee does in
+      // the register: its rows still hold its shares.
+      if (securities.GetLiveRecord(record, securityKey, true)) record.GetString("SecurityName", "", name);
       found = securityTexts.emplace(security, texts.Add(name)).first;
     }
     row.nSecurity = found->second;

@@ -5,10 +5,13 @@
 // transfers reconciled in another account, and discarding institutions.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "datastore/LAppTables.h"
 #include "datastore/LFinance.h"
+#include "testsupport/BookGenerator.h"
 #include "tests/datastore/DataStoreTestUtil.h"
 
 namespace {
@@ -131,6 +134,106 @@ TEST_F(AccountRecords, DeleteCascadesAndKeepsTransfersReconciledElsewhere) {
   EXPECT_EQ(Q("SELECT COUNT(*) FROM Variables WHERE ID LIKE 'SSAC%" + key + "'"), "0");
   // A second delete finds no live account.
   EXPECT_FALSE(accounts.DeleteAccount(key.c_str()));
+}
+
+// What deleting accounts leaves of the book and its month rows, read
+// with the sqlite3 tool: every row of the tables the delete touches (the
+// month rows without their keys, which are handed out in the order rows
+// are first written).
+std::string BookAfterDelete(const std::string& path) {
+  return Sql(path,
+             "SELECT 'T', ID, Account, Deleted, Reconciled FROM Transactions ORDER BY ID;"
+             "SELECT 'S', ID, Deleted FROM SplitTransactions ORDER BY ID;"
+             "SELECT 'M', Account, TimeStamp, Balance, BalanceReconciled FROM MonthlyBalances "
+             "ORDER BY Account, TimeStamp, Balance;"
+             "SELECT 'A', ID, Deleted, AcctCurrentBal, AcctStartingBal, LastReconciled FROM Accounts ORDER BY ID;"
+             "SELECT 'ST', ID, Deleted FROM ScheduledTransactions ORDER BY ID;"
+             "SELECT 'I', ID, Deleted FROM Investments ORDER BY ID;"
+             "SELECT 'SI', ID, Deleted FROM ScheduledInvestments ORDER BY ID;"
+             "SELECT 'B', ID FROM BudgetAccounts ORDER BY ID;");
+}
+
+// Several accounts of a generated book (transfers, splits, voids,
+// reconciled rows, a liability) deleted in one go leave the book that
+// deleting each of their transactions alone with DeleteTransaction leaves,
+// month rows and current balances included; their investment lines and
+// investment schedules go with them, and the other accounts' stay.
+TEST_F(AccountRecords, DeletingAccountsLeavesWhatDeletingEachTransactionLeaves) {
+  const std::string otherPath = pwtest::NewDataFile("other.vdb");
+  std::unique_ptr<LDataStore> other = pwtest::OpenStore(otherPath);
+  pwtest::BookOptions options;
+  options.transactions = 1200;
+  options.accounts = 8;
+  options.years = 3;
+  options.firstYear = 2021;
+  options.seed = 7;
+  std::vector<std::string> gone;
+  for (LDataStore* s : {store.get(), other.get()}) {
+    const pwtest::Book book = pwtest::GenerateBook(s, options);
+    ASSERT_EQ(book.accounts.size(), 8u);
+    // A checking account, a card (a liability) and a loan; the last is
+    // reconciled up to an unreconciled balancing entry.
+    gone = {std::to_string(book.accounts[0]), std::to_string(book.accounts[2]), std::to_string(book.accounts[5])};
+    const std::string kept = std::to_string(book.accounts[1]);
+    ASSERT_TRUE(s->Exec(("INSERT INTO Transactions (ID, Account, Amount, PayAccount, ReferencedAccount, "
+                         "ReferencedID, Note, Category, TransactionDate, Cleared, Deleted, Void, Reconciled, "
+                         "SplitTransaction) VALUES (90001, " + gone[2] + ", 1234, 0, 0, 0, '" +
+                         kBalancingEntryNote + "', 0, '2022-06-30', 1, 0, 0, 0, 0);"
+                         "UPDATE Accounts SET LastReconciled = '2022-06-30' WHERE ID = " + gone[2] + ";"
+                         "INSERT INTO Investments (ID, Account, Amount, TransactionDate, InvestmentType, Security, "
+                         "NumberOfShares, PricePaid, Commission, TotalCost, Deleted) VALUES "
+                         "(90011, " + gone[0] + ", 0, '2022-01-03', 0, 1, 10, 500, 0, 5000, 0), "
+                         "(90012, " + gone[0] + ", 0, '2022-02-03', 2, 1, 0, 0, 0, 70, 0), "
+                         "(90013, " + kept + ", 0, '2022-02-04', 0, 1, 5, 500, 0, 2500, 0);"
+                         "INSERT INTO ScheduledInvestments (ID, Account, ActionType, SecurityAccount, Deleted) VALUES "
+                         "(90021, " + gone[0] + ", 0, 1, 0), (90022, " + kept + ", 0, 1, 0);"
+                         "INSERT INTO ScheduledTransactions (ID, Account, Amount, Deleted) VALUES "
+                         "(90031, " + gone[1] + ", -500, 0), (90032, " + kept + ", -500, 0);"
+                         "INSERT INTO BudgetAccounts (ID, BudgetID, AccountID) VALUES (90041, 1, " + gone[1] +
+                         "), (90042, 1, " + kept + ");")
+                            .c_str()));
+    ASSERT_TRUE(RebuildAllMonthlyBalances(s));
+    ASSERT_TRUE(LAccountsTable(s).UpdateAllCurrentBalances());
+  }
+  ASSERT_EQ(BookAfterDelete(path), BookAfterDelete(otherPath));
+
+  // The way of one transaction at a time: the rows the delete takes, each
+  // with DeleteTransaction (its split lines, its other side and the
+  // balances of both accounts), then the accounts, which have none left.
+  const std::string list = gone[0] + ", " + gone[1] + ", " + gone[2];
+  std::istringstream rows(Sql(otherPath,
+                              "SELECT t.ID FROM Transactions t WHERE t.Account IN (" + list +
+                                  ") AND t.Deleted = 0 AND t.Reconciled = 0 AND NOT EXISTS (SELECT 1 FROM "
+                                  "Transactions m WHERE m.ID = t.ReferencedID AND t.ReferencedAccount <> 0 AND "
+                                  "m.Account <> t.Account AND m.Deleted = 0 AND m.Reconciled <> 0) ORDER BY t.ID"));
+  LTransactionsTable transactions(other.get());
+  int deleted = 0;
+  for (std::string key; std::getline(rows, key);) {
+    LTransaction row;
+    if (!transactions.GetLiveRecord(row, key.c_str())) continue;  // went as the other side of a transfer
+    row.Reset();
+    ASSERT_TRUE(transactions.DeleteTransaction(key.c_str())) << key;
+    ++deleted;
+  }
+  EXPECT_GT(deleted, 300);
+  ASSERT_TRUE(LAccountsTable(other.get()).DeleteAccounts(gone, {}));
+
+  ASSERT_TRUE(LAccountsTable(store.get()).DeleteAccounts(gone, {}));
+  const std::string after = BookAfterDelete(path);
+  EXPECT_EQ(after, BookAfterDelete(otherPath));
+  EXPECT_EQ(Q("SELECT COUNT(*) FROM Transactions WHERE Deleted = 0 AND Reconciled = 0 AND Account IN (" + list +
+              ") AND ReferencedAccount = 0"),
+            "0");
+  EXPECT_EQ(Q("SELECT ID, Deleted FROM Investments WHERE ID > 90000 ORDER BY ID"), "90011|1\n90012|1\n90013|0");
+  EXPECT_EQ(Q("SELECT ID, Deleted FROM ScheduledInvestments WHERE ID > 90000 ORDER BY ID"), "90021|1\n90022|0");
+  EXPECT_EQ(Q("SELECT ID, Deleted FROM ScheduledTransactions WHERE ID > 90000 ORDER BY ID"), "90031|1\n90032|0");
+  EXPECT_EQ(Q("SELECT ID FROM BudgetAccounts WHERE ID > 90000"), "90042");
+  EXPECT_EQ(Q("SELECT LastReconciled FROM Accounts WHERE ID = " + gone[2]), "0");
+  // The accounts kept have the balances of their live rows.
+  EXPECT_EQ(Q("SELECT COUNT(*) FROM Accounts a WHERE a.Deleted = 0 AND a.ID > 3 AND a.AcctCurrentBal <> "
+              "a.AcctStartingBal + (CASE WHEN a.AcctType IN (3, 6) THEN -1 ELSE 1 END) * (SELECT IFNULL(SUM(Amount), 0) "
+              "FROM Transactions WHERE Account = a.ID AND Deleted = 0 AND IFNULL(Void, 0) = 0)"),
+            "0");
 }
 
 TEST_F(AccountRecords, DeleteThatFailsChangesNothing) {

@@ -64,6 +64,21 @@ void SelectAllRows(LWindow* w) {
   view->selectAll();
 }
 
+// Selects the rows of the accounts of the keys (only those), as clicks
+// with Ctrl do, and presses the Delete key in the list.
+void SelectAccountsAndPressDelete(LWindow* window, const std::vector<std::string>& keys) {
+  auto* view = qobject_cast<QAbstractItemView*>(window->GetListView(kIdRecordList));
+  ASSERT_NE(view, nullptr);
+  view->selectionModel()->clearSelection();
+  for (const std::string& key : keys) {
+    const int row = window->FindListRow(kIdRecordList, 0, key.c_str(), 0);
+    ASSERT_GE(row, 0) << key;
+    view->selectionModel()->select(view->model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  }
+  ASSERT_EQ(window->GetListSelectedCount(kIdRecordList), static_cast<int>(keys.size()));
+  PressKey(view, Qt::Key_Delete);
+}
+
 std::string TipText(LWindow* w) {
   auto* tip = LCocoaTooltipImpl::fromWidget(w->bubbleTip.hTipWindow);
   return tip && tip->isVisible() ? tip->view()->text().toStdString() : std::string();
@@ -665,19 +680,7 @@ TEST_F(Accounts, DeleteKeyTellsAndRemovesTransactionsAndBudgetPlaces) {
     std::string question;
     RunModalWith([&] { window.Run(nullptr); return true; },
                  {WhenUp(&window,
-                         [&] {
-                           auto* view = qobject_cast<QAbstractItemView*>(window.GetListView(kIdRecordList));
-                           ASSERT_NE(view, nullptr);
-                           view->selectionModel()->clearSelection();
-                           for (const std::string& key : c.keys) {
-                             const int row = window.FindListRow(kIdRecordList, 0, key.c_str(), 0);
-                             ASSERT_GE(row, 0) << key;
-                             view->selectionModel()->select(view->model()->index(row, 0),
-                                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
-                           }
-                           ASSERT_EQ(window.GetListSelectedCount(kIdRecordList), static_cast<int>(c.keys.size()));
-                           PressKey(view, Qt::Key_Delete);
-                         }),
+                         [&] { SelectAccountsAndPressDelete(&window, c.keys); }),
                   AnswerBox("Delete", &question),
                   When([&] { return !OpenBox() && window.GetListRowCount(kIdRecordList) == c.rowsLeft; },
                        [&] { window.hWindow->close(); })});
@@ -690,6 +693,55 @@ TEST_F(Accounts, DeleteKeyTellsAndRemovesTransactionsAndBudgetPlaces) {
     EXPECT_EQ(Query("SELECT Account, Amount FROM Transactions WHERE Deleted = 0 ORDER BY Account"), c.liveTransactions);
     EXPECT_EQ(Query("SELECT BudgetID, AccountID FROM BudgetAccounts ORDER BY ID"), c.budgetPlaces);
   }
+}
+
+// An investment account deleted from the window with a bank account: its
+// bank transactions, its investment lines and its investment schedules all
+// go, the savings account's too, and checking, which held the other side
+// of a transfer from the investment account, has the month rows and the
+// balance of its own rows alone.
+TEST_F(Accounts, DeletingAnInvestmentAccountTakesItsInvestmentsAndSchedules) {
+  LAccountsTable accounts(store());
+  char broker[kShortTextSize];
+  ASSERT_TRUE(accounts.InsertAccount(broker, "Brokerage", "", 100000, 100000, "", "", "", kAccountTypeInvestment,
+                                     "", "", 0, "", "", 0));
+  const std::string b = broker;
+  AddTransaction(1, 5000, 0, "2024-01-05");
+  AddTransaction(2, 700, 0, "2024-01-06");
+  AddTransaction(std::stoi(b), 2500, 0, "2024-02-01");
+  LTransactionsTable transactions(store());
+  char transfer[kShortTextSize];
+  ASSERT_TRUE(transactions.InsertTransaction(
+      transfer, {.nAccount = std::stoi(b), .nAmount = -3000, .nTransferAccount = 1, .szDate = "2024-03-10"}));
+  char line[kShortTextSize];
+  ASSERT_TRUE(LInvestmentsTable(store()).AddInvestment(line, std::stoi(b), 0, "", "2024-02-02", false, kInvestmentBuy,
+                                                       1, 10, 250, 0, 2500));
+  Query("INSERT INTO Investments (ID, Account, Amount, TransactionDate, InvestmentType, Security, NumberOfShares, "
+        "PricePaid, Commission, TotalCost, Deleted) VALUES (801, 1, 0, '2024-02-03', 2, 1, 0, 0, 0, 40, 0);"
+        "INSERT INTO ScheduledInvestments (ID, Account, ActionType, SecurityAccount, NextTransactionDate, Deleted) "
+        "VALUES (811, " + b + ", 0, 1, '2024-06-01', 0), (812, 1, 0, 1, '2024-06-01', 0);");
+  ASSERT_TRUE(RebuildAllMonthlyBalances(store()));
+  ASSERT_TRUE(accounts.UpdateAllCurrentBalances());
+  ASSERT_EQ(Query("SELECT AcctCurrentBal FROM Accounts WHERE ID = 1"), "8000");
+
+  LAccountsListWindow window(&profile_);
+  std::string question;
+  RunModalWith([&] { window.Run(nullptr); return true; },
+               {WhenUp(&window,
+                       [&] { SelectAccountsAndPressDelete(&window, {"2", broker}); }),
+                AnswerBox("Delete", &question),
+                When([&] { return !OpenBox() && window.GetListRowCount(kIdRecordList) == 2; },
+                     [&] { window.hWindow->close(); })});
+  EXPECT_NE(question.find("will delete all associated transactions"), std::string::npos) << question;
+  EXPECT_EQ(Query("SELECT ID, Deleted FROM Accounts WHERE ID IN (2, " + b + ") ORDER BY ID"), "2|1\n" + b + "|1");
+  EXPECT_EQ(Query("SELECT Account, Amount FROM Transactions WHERE Deleted = 0 ORDER BY ID"), "1|5000");
+  EXPECT_EQ(Query("SELECT ID, Deleted FROM Investments ORDER BY ID"), std::string(line) + "|1\n801|0");
+  EXPECT_EQ(Query("SELECT ID, Deleted FROM ScheduledInvestments ORDER BY ID"), "811|1\n812|0");
+  // Checking lost the transfer's other side: its balance and its month
+  // rows from March on are its own deposit's.
+  EXPECT_EQ(Query("SELECT AcctCurrentBal FROM Accounts WHERE ID = 1"), "5000");
+  EXPECT_EQ(Query("SELECT DISTINCT Balance FROM MonthlyBalances WHERE Account = 1 AND TimeStamp >= 2024 * 12 + 2"),
+            "5000");
 }
 
 // Two accounts deleted together, the second refused by the data file: the

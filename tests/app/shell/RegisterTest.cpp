@@ -1062,6 +1062,26 @@ TEST_F(RegisterTest, FindInvestmentBySecurityName) {
   EXPECT_TRUE(InvestmentMatchesText(&main->profile, key, "$10.00"));
 }
 
+// A security deleted in the Securities window keeps its name on its rows of
+// the investment list, and Find finds them by it.
+TEST_F(RegisterTest, DeletedSecurityKeepsItsNameInTheInvestmentList) {
+  LInvestmentsTable investments(store_.get());
+  LSecuritiesTable securities(store_.get());
+  char acme[kShortTextSize], key[kShortTextSize];
+  ASSERT_TRUE(securities.AddSecurity(acme, "Acme Widgets", "ACME", 1000));
+  ASSERT_TRUE(investments.AddInvestment(key, brokerage_, 0, "", "2024-02-01", false, 0, std::atoi(acme), 5, 1000,
+                                        0, -5000));
+  ASSERT_TRUE(securities.DeleteSecurity(acme));
+  TestMainDialog* main = Open();
+  SelectAccount(brokerage_);
+  SetPeriod("2024-01-01", "2024-12-31");
+  ASSERT_EQ(main->GetListRowCount(kIdInvestmentList), 1);
+  EXPECT_EQ(Cell(kIdInvestmentList, 0, 2), "Buy");
+  EXPECT_EQ(Cell(kIdInvestmentList, 0, 3), "Acme Widgets");
+  EXPECT_EQ(Cell(kIdInvestmentList, 0, 4), "5");
+  EXPECT_TRUE(InvestmentMatchesText(&main->profile, key, "widgets"));
+}
+
 // A stand-in login that remembers that it ran and gives its answer.
 bool gLoginAnswer = false;
 int gLoginRuns = 0;

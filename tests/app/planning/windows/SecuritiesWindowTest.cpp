@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "app/planning/LScheduleRows.h"
 #include "app/planning/LSecurities.h"
 #include "app/planning/LSecuritiesWindow.h"
+#include "app/shell/LInvestmentListModel.h"
 #include "tests/app/RecordWindowTest.h"
 
 namespace pwtest {
@@ -29,6 +31,14 @@ void FillSecurity(LWindow* dialog, const char* name, const char* symbol, const c
   Type(dialog, kSecurityNameControl, name);
   Type(dialog, kSecuritySymbolControl, symbol);
   Type(dialog, kSecurityPriceControl, price);
+}
+
+// What the delete question adds for a security that investments or their
+// schedules name.
+std::string InUseSentence(const std::string& name) {
+  return "\r\n\r\n\"" + name +
+         "\" is in use: investment transactions or scheduled investment transactions name it. They keep it and "
+         "still show its name.";
 }
 
 TEST_F(SecuritiesWindow, AddsASecurityAndRefusesASecondOfTheSameName) {
@@ -144,10 +154,62 @@ TEST_F(SecuritiesWindow, FindBySymbolAndDeleteKeepsTheInvestmentsKey) {
          window.hWindow->close();
        })});
   EXPECT_EQ(found, "Northwind Traders");
-  EXPECT_EQ(question, "Delete security|Are you sure that you would like to delete the selected security?");
+  EXPECT_EQ(question, "Delete security|Are you sure that you would like to delete the selected security?" +
+                          std::string(InUseSentence("ACME")));
   EXPECT_EQ(rows, (std::vector<std::string>{"Contoso", "Northwind Traders"}));
   EXPECT_EQ(Query("SELECT Deleted FROM Securities WHERE ID = " + acme), "1");
   EXPECT_EQ(Query("SELECT Security, Deleted FROM Investments"), acme + "|0");
+}
+
+// Deleting from the window says which of the selected securities
+// investments or investment schedules still name (a deleted investment or
+// schedule names none); once deleted, the investment list and the list of
+// scheduled investments still show the security's name on its rows.
+TEST_F(SecuritiesWindow, DeleteSaysWhichSecuritiesAreInUseAndTheirRowsKeepTheName) {
+  Query("UPDATE Accounts SET AcctType = 4 WHERE ID = 3");
+  const std::string acme = AddSecurity("ACME", "ACM", 1250);
+  const std::string bolt = AddSecurity("Bolt", "BLT", 100);
+  const std::string gone = AddSecurity("Gone Inc", "GON", 100);
+  const std::string free = AddSecurity("Contoso", "CTS", 900);
+  Query("INSERT INTO Investments (ID, Account, Amount, TransactionDate, InvestmentType, Security, NumberOfShares, "
+        "PricePaid, Commission, TotalCost, Deleted) VALUES (1, 3, 0, '2024-01-05', 0, " + acme +
+        ", 10, 1250, 0, -12500, 0), (2, 3, 0, '2024-01-06', 0, " + gone + ", 1, 100, 0, -100, 1);"
+        "INSERT INTO ScheduledInvestments (ID, Account, ActionType, SecurityAccount, Shares, NextTransactionDate, "
+        "Deleted) VALUES (1, 3, 0, " + bolt + ", 2, '2030-01-01', 0), (2, 3, 0, " + gone + ", 2, '2030-01-01', 1)");
+  struct Case {
+    std::vector<std::string> names;  // the rows selected
+    std::string adds;                // what the question adds
+  };
+  const Case cases[] = {
+      {{"Contoso"}, ""},
+      {{"Gone Inc"}, ""},
+      {{"ACME", "Bolt"}, "\r\n" + InUseSentence("ACME").substr(2) + InUseSentence("Bolt").substr(2)},
+  };
+  for (const Case& c : cases) {
+    LSecuritiesWindow window(&profile_);
+    std::string question;
+    RunWindow(&window, {WhenUp(&window,
+                               [&] {
+                                 SelectRows(&window, c.names);
+                                 ListKey(&window, Qt::Key_Delete);
+                               }),
+                        AnswerBox("Delete", &question), WhenUp(&window, [&] { window.hWindow->close(); })});
+    EXPECT_EQ(question, "Delete security|Are you sure that you would like to delete the selected security?" + c.adds)
+        << c.names.front();
+  }
+  EXPECT_EQ(Query("SELECT ID, Deleted FROM Securities ORDER BY ID"),
+            acme + "|1\n" + bolt + "|1\n" + gone + "|1\n" + free + "|1");
+
+  LInvestmentListModel investments(&profile_);
+  ASSERT_TRUE(investments.Load(3, "2024-01-01", "2024-12-31"));
+  ASSERT_EQ(investments.RowCount(), 1);
+  char cell[kShortTextSize];
+  investments.CellText(0, kInvestmentListColumnSecurity, cell);
+  EXPECT_STREQ(cell, "ACME");
+  std::vector<LScheduleListRow> schedules;
+  ASSERT_TRUE(ListScheduledInvestmentRows(&profile_, {}, &schedules));
+  ASSERT_EQ(schedules.size(), 1u);
+  EXPECT_STREQ(schedules[0].cells[kInvestmentScheduleColumnSecurity], "Bolt");
 }
 
 TEST_F(SecuritiesWindow, AFailedWriteIsReportedAndChangesNothing) {
