@@ -468,7 +468,11 @@ void ConvertStoredPasswordOnce() {
 
 void RebuildAllMonthlyBalances() {
   LProfile profile;
-  if (profile.OpenDatabase(kDocumentName)) RebuildMonthlyBalancesWhenStale(profile.pStore);
+  if (!profile.OpenDatabase(kDocumentName)) return;
+  // A book with a password is not written before someone has logged in:
+  // the main window rebuilds its month cache after the login.
+  if (HasStoredPassword(profile.pStore)) return;
+  RebuildMonthlyBalancesWhenStale(profile.pStore);
 }
 
 // ---- Installation ----
