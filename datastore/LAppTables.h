@@ -731,6 +731,8 @@ class LFinancialInstitutionsTable : public LAppTable {
   bool StoreUrlDigest();
   // Whether the digest differs from the stored one (empty when absent).
   bool IsUrlDigestChanged();
+  // Whether a digest is stored at all (the Variables row exists).
+  bool HasUrlDigest();
 
   // Marks every institution deleted and drops the stored digest, in one
   // write transaction (LAccountRecords.cpp). The download that refills the

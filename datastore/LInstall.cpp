@@ -366,6 +366,10 @@ bool RefreshInstitutions(LSchemaList& user, LSchemaList& templateList) {
   if (!transaction.IsActive()) return false;
   std::set<std::string> present;
   LFinancialInstitutionsTable userInstitutions(userStore);
+  // The digest follows what is added here only when it held for what was
+  // there: an address changed outside the program stays untrusted.
+  const bool digestHeld = !userInstitutions.IsUrlDigestChanged();
+  bool added = false;
   {
     LTransaction row;
     LRecordCursor cursor(&userInstitutions.table, row);
@@ -396,11 +400,13 @@ bool RefreshInstitutions(LSchemaList& user, LSchemaList& templateList) {
                                              url.c_str(), bankId,
                                              row.GetInt("FIPort", kDefaultPort), true, version))
           return false;
+        added = true;
       }
       cursor.Next(row);
     }
     if (cursor.query.Failed()) return false;
   }
+  if (added && digestHeld && !userInstitutions.StoreUrlDigest()) return false;
   return transaction.Commit();
 }
 
@@ -436,7 +442,11 @@ void RefreshInstitutionDigest() {
   LProfile profile;
   if (!profile.OpenDatabase(kDocumentName)) return;
   LFinancialInstitutionsTable institutions(profile.pStore);
-  if (institutions.IsUrlDigestChanged()) institutions.StoreUrlDigest();
+  // Only a book that has no digest yet gets one here, when there is an
+  // address for it to cover. One that no longer matches stays so until the
+  // user restores the institutions: a start never takes whatever the book
+  // holds for the addresses the user chose.
+  if (!institutions.HasUrlDigest() && institutions.IsUrlDigestChanged()) institutions.StoreUrlDigest();
 }
 
 void MoveCredentialsOnce() {
@@ -458,7 +468,11 @@ void ConvertStoredPasswordOnce() {
 
 void RebuildAllMonthlyBalances() {
   LProfile profile;
-  if (profile.OpenDatabase(kDocumentName)) RebuildMonthlyBalancesWhenStale(profile.pStore);
+  if (!profile.OpenDatabase(kDocumentName)) return;
+  // A book with a password is not written before someone has logged in:
+  // the main window rebuilds its month cache after the login.
+  if (HasStoredPassword(profile.pStore)) return;
+  RebuildMonthlyBalancesWhenStale(profile.pStore);
 }
 
 // ---- Installation ----

@@ -79,13 +79,17 @@ bool ExecOnDataFile(LSchemaList& list, const char* sql);
 // Adds to the user's file each live institution of the template with an
 // OFX version of 20 or more (443 when empty) that the user's file has no
 // live institution for (same FI id, organisation and URL). The user's own
-// institutions are left as they are. The digest is not stored here. All of
-// them or none: false when a walk or a write failed.
+// institutions are left as they are. When the stored URL digest matched
+// the user's institutions, it is stored again to cover the added ones; one
+// that did not match is left so. All of them or none: false when a walk or
+// a write failed.
 bool RefreshInstitutions(LSchemaList& user, LSchemaList& templateList);
 
 // ---- Data steps on the user data file ----
 
-// Stores the institutions' URL digest when it differs from the stored one.
+// Stores the institutions' URL digest when the book has none yet. A stored
+// digest that no longer matches is left as it is: only the user's restore
+// of the institutions trusts a changed address again.
 void RefreshInstitutionDigest();
 // While the Variables value "IACKV" is 0, moves the online-banking values
 // of every live account into the secure variables.
@@ -96,7 +100,8 @@ void MoveCredentialsOnce();
 void ConvertStoredPasswordOnce();
 // Rebuilds the monthly balances of every live account of the user data file
 // from its first transaction, unless the month cache's mark shows them
-// current (RebuildMonthlyBalancesWhenStale, LFinance.h).
+// current (RebuildMonthlyBalancesWhenStale, LFinance.h). A book with a
+// password is left as it is: its rebuild waits for the login.
 void RebuildAllMonthlyBalances();
 
 // ---- Installation ----

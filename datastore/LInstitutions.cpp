@@ -83,6 +83,12 @@ bool LFinancialInstitutionsTable::StoreUrlDigest() {
   return variables.SetValue(kDigestName, digest);
 }
 
+bool LFinancialInstitutionsTable::HasUrlDigest() {
+  LVariablesTable variables(pStore);
+  LTransaction row;
+  return variables.table.FindByKey(row, kDigestName);
+}
+
 bool LFinancialInstitutionsTable::IsUrlDigestChanged() {
   char digest[kDigestTextSize], stored[kShortTextSize];
   ComputeUrlDigest(digest);

@@ -235,8 +235,9 @@ LTaskResult LSMTPConversation::Run(bool implicitTLS, bool authAllowed) {
   if (r != kTaskDone) return r;
 
   // Encrypted whenever the server offers it. A session that is not goes on
-  // only when the user did not ask for encryption and no password is to be
-  // sent.
+  // only when the user did not ask for encryption and no password is saved
+  // for the server: with a password (whatever the user name) nothing at all
+  // goes out in the clear, the message included.
   bool encrypted = implicitTLS;
   if (!encrypted && startTLSOffered) {
     r = Exchange("STARTTLS\r\n", &code);
@@ -250,9 +251,10 @@ LTaskResult LSMTPConversation::Run(bool implicitTLS, bool authAllowed) {
     }
   }
   const bool sendsCredentials = authAllowed && message_.pUserName[0];
-  if (!encrypted && (message_.bSSL || sendsCredentials)) {
+  const bool hasPassword = authAllowed && message_.pPassword && message_.pPassword[0];
+  if (!encrypted && (message_.bSSL || sendsCredentials || hasPassword)) {
     Quit();
-    if (sendsCredentials)
+    if (sendsCredentials || hasPassword)
       task_.ReportErrorF(
           "The mail server \"%s\" does not offer a secure connection, and Pursewell never sends a password "
           "without one. Nothing was sent. Please ask your email provider for the mail host and port that offer "

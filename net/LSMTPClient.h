@@ -11,9 +11,9 @@
 // the server offers it (implicit TLS or STARTTLS, the certificate verified
 // for the host); a certificate that does not verify ends the send. A server
 // that offers no encryption, or refuses it, gets the message in clear text
-// only when the SSL flag is off and no password is to be sent; otherwise
-// the session ends with QUIT and nothing of the message or the credentials
-// goes out.
+// only when the SSL flag is off and no user name or password is set for
+// the configured server; otherwise the session ends with QUIT and nothing of
+// the message or the credentials goes out.
 #pragma once
 
 #include <cstdint>
@@ -32,7 +32,7 @@ constexpr uint16_t kSMTPImplicitTLSPort = 465;
 struct LSMTPMessage : LMailMessage {
   const char* pHost = "";      // "name[:port]" of the configured server; "" for none
   const char* pUserName = "";  // "" for no authentication
-  const char* pPassword = "";
+  const char* pPassword = "";  // set (even without a user name): only a secure session is used
   bool bSendDirectly = false;  // deliver directly when the configured server fails
   bool bSSL = false;           // always encrypt: no message goes out in clear text
 };

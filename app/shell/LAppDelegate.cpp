@@ -191,7 +191,9 @@ void LAppDelegate::ApplicationWillFinishLaunching() {
     return;
   }
   // A data file protected by a password is upgraded and opened like any
-  // other: the main window asks for the password before it shows any data.
+  // other: the main window asks for the password before it shows any data,
+  // and nothing writes it before the login (the month cache's rebuild and
+  // the due schedules wait for it).
   LString problem;
   LInstallResult result = kInstallDone;
   bool installed = InstallUserDataFile(&problem, &result);

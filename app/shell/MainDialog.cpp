@@ -163,8 +163,10 @@ MainDialog::~MainDialog() {
 }
 
 void MainDialog::OnInitDialog() {
-  // 1. Due scheduled transactions and investments are posted first.
-  if (g_shellServices.postDueSchedules) g_shellServices.postDueSchedules(&profile);
+  // 1. Due scheduled transactions and investments are posted first; in a
+  // book with a password, after the login (RunLogin), since nothing writes
+  // the book before someone has logged in.
+  if (g_shellServices.postDueSchedules && !IsPasswordEnabled()) g_shellServices.postDueSchedules(&profile);
   // 2. The background of the client area.
   LStaticStyle plain;
   CreateStaticTextWithStyle(kIdMainBackground, "", &plain);

@@ -105,6 +105,14 @@ void MainDialog::RunLogin() {
     return;
   }
   bLoginPending = false;
+  // The install step leaves a protected book's month cache alone, and the
+  // window's start its due schedules, until the login: both now, before
+  // the balances are shown.
+  if (!RebuildMonthlyBalancesWhenStale(profile.pStore))
+    ShowMessageOk(hView, "The monthly balances could not be brought up to date; the next start tries again.",
+                  "Accessing Pursewell");
+  monthCache.Opened(profile.pStore);
+  if (g_shellServices.postDueSchedules) g_shellServices.postDueSchedules(&profile);
   RefreshAccountSelector();
   RefreshTransactionList();
   RefreshAccountsPanel();

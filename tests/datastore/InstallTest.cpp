@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -616,6 +617,53 @@ TEST_F(Install, UpgradeRunsTheDataSteps) {
                            "ORDER BY TimeStamp"),
             std::to_string(january) + "|500\n" + std::to_string(january + 1) + "|500\n" +
                 std::to_string(january + 2) + "|300");
+}
+
+// The institutions' URL digest over two starts: a book without one gets
+// its first; one that matches follows the institutions the template adds;
+// one that no longer matches (an address changed with the sqlite3 tool) is
+// left so, whatever the template adds, and the changed row stays as it is.
+TEST_F(Install, AStartNeverTrustsAChangedInstitutionAddress) {
+  const struct {
+    const char* what;
+    const char* change;  // run with the sqlite3 tool before the starts
+    bool templateAdds;   // the template brings an institution of its own
+    bool changedAfter;   // the digest still differs after the starts
+  } cases[] = {
+      {"no digest yet", "DELETE FROM Variables WHERE ID = 'HSFIUL'", false, false},
+      {"digest matches, the template adds one", "", true, false},
+      {"address changed", "UPDATE FinancialInstitutions SET FIUrl = 'https://changed.example/'", false, true},
+      {"address changed, the template adds one",
+       "UPDATE FinancialInstitutions SET FIUrl = 'https://changed.example/'", true, true},
+      {"institution deleted by hand", "UPDATE FinancialInstitutions SET Deleted = 1", false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlaceTemplate();
+    ASSERT_TRUE(pwtest::WriteFileText(userPath_, pwtest::ReadFileText(pwtest::TemplatePath())));
+    char key[kShortTextSize];
+    {
+      auto store = pwtest::OpenStore(userPath_);
+      ASSERT_TRUE(LFinancialInstitutionsTable(store.get())
+                      .AddInstitution(key, "My Bank", "1", "MB", "https://bank.example/", "", 443, false, 22));
+    }
+    if (c.templateAdds) {
+      auto store = pwtest::OpenStore(templatePath_);
+      ASSERT_TRUE(LFinancialInstitutionsTable(store.get())
+                      .AddInstitution(key, "New Bank", "2", "NB", "https://new.example/", "", 443, true, 22));
+    }
+    if (c.change[0]) Sql(userPath_, c.change);
+    for (int start = 0; start < 2; ++start) InstallOrUpgradeDataFile();
+    EXPECT_TRUE(messages_.empty());
+    LProfile profile;
+    ASSERT_TRUE(profile.OpenDatabase("Pursewell"));
+    EXPECT_EQ(LFinancialInstitutionsTable(profile.pStore).IsUrlDigestChanged(), c.changedAfter);
+    EXPECT_EQ(Sql(userPath_, "SELECT COUNT(*) FROM FinancialInstitutions WHERE FIUrl = 'https://changed.example/'"),
+              std::strstr(c.change, "changed.example") ? "1" : "0");
+    EXPECT_EQ(Sql(userPath_, "SELECT COUNT(*) FROM FinancialInstitutions"), c.templateAdds ? "2" : "1");
+    profile.CloseDatabase();
+    unlink(userPath_.c_str());
+  }
 }
 
 // The month cache is rebuilt only when the mark shows a write this program

@@ -234,23 +234,28 @@ TEST_F(SMTPTest, NoCredentialOrMessageGoesOutWithoutAVerifiedSecureSession) {
     std::vector<std::string> options;
     bool ssl;
     const char* user;
+    const char* password;
     const std::string& expected;
     bool quit;  // the session ends with QUIT (not after a failed handshake)
   } cases[] = {
-      {"STARTTLS not offered", plainAuth, true, "ann", noPassword, true},
-      {"STARTTLS not offered, no user name", plainAuth, true, "", alwaysSecure, true},
-      {"STARTTLS refused", refused, true, "ann", noPassword, true},
-      {"STARTTLS refused, no user name", refused, true, "", alwaysSecure, true},
-      {"user name without SSL and without STARTTLS", plainAuth, false, "ann", noPassword, true},
-      {"a server from before EHLO, with a user name", heloOnly, false, "ann", noPassword, true},
-      {"certificate not trusted", selfSigned, true, "ann", notVerified, false},
-      {"certificate not trusted, nothing asked for", selfSigned, false, "", notVerified, false},
+      {"STARTTLS not offered", plainAuth, true, "ann", "secret", noPassword, true},
+      {"STARTTLS not offered, no user name", plainAuth, true, "", "", alwaysSecure, true},
+      {"STARTTLS refused", refused, true, "ann", "secret", noPassword, true},
+      {"STARTTLS refused, no user name", refused, true, "", "", alwaysSecure, true},
+      {"user name without SSL and without STARTTLS", plainAuth, false, "ann", "secret", noPassword, true},
+      {"a server from before EHLO, with a user name", heloOnly, false, "ann", "secret", noPassword, true},
+      // A password saved without a user name asks for the secure session all the same.
+      {"password without a user name, without SSL", plainAuth, false, "", "secret", noPassword, true},
+      {"password without a user name, STARTTLS refused", refused, false, "", "secret", noPassword, true},
+      {"password without a user name, before EHLO", heloOnly, false, "", "secret", noPassword, true},
+      {"certificate not trusted", selfSigned, true, "ann", "secret", notVerified, false},
+      {"certificate not trusted, nothing asked for", selfSigned, false, "", "", notVerified, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     LSMTPMessage message = Message(Start(c.options, "localhost"));
     message.pUserName = c.user;
-    message.pPassword = "secret";
+    message.pPassword = c.password;
     message.bSSL = c.ssl;
     std::string expected = c.expected;
     if (size_t at = expected.find("%h"); at != std::string::npos) expected.replace(at, 2, hostText);

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,7 @@
 #include "app/shell/LAccountDialog.h"
 #include "app/shell/LShellServices.h"
 #include "app/transactions/LImportDialog.h"
+#include "datastore/LBackup.h"
 #include "net/LTLSClient.h"
 #include "tests/app/transactions/windows/EntryWindowsTest.h"
 #include "tests/net/NetTestSupport.h"
@@ -302,6 +305,88 @@ TEST_F(RetrieveWindows, ChangedInstitutionsSendNothingUntilRestored) {
   EXPECT_FALSE(RequestSent(1));
   EXPECT_EQ(Sql(".dump"), before);
   EXPECT_TRUE(LFinancialInstitutionsTable(main->profile.pStore).IsUrlDigestChanged());
+}
+
+// An institution's address changed outside the program, with the sqlite3
+// tool or in a backup that Restore Data puts back, stays untrusted over the
+// starts that follow: each start's install step leaves the digest alone,
+// each Retrieve says the data was changed, and neither address hears
+// anything of the account or its saved password.
+TEST_F(RetrieveWindows, AChangedAddressStaysUntrustedOverRestarts) {
+  ChildProcess bank, changed;
+  const int port = Start(bank);
+  const int changedPort = Start(changed);
+  ASSERT_NE(port, 0);
+  ASSERT_NE(changedPort, 0);
+  const std::string changeUrl = "UPDATE FinancialInstitutions SET FIUrl = 'https://127.0.0.1:" +
+                                std::to_string(changedPort) + "/ok';";
+  // Retrieve on the account: the heading of the box it shows, "import"
+  // when the statement was downloaded.
+  auto retrieve = [this] {
+    std::string shown;
+    Command(kCmdRetrieveTransactions,
+            {When([] { return OpenBox() != nullptr || Modal<LImportDialog>() != nullptr; }, [&shown] {
+              if (LImportDialog* d = Modal<LImportDialog>()) {
+                shown = "import";
+                Click(Control(d, kCmdCancel));
+                return;
+              }
+              shown = OpenBox()->text().toStdString();
+              Click(OpenBox()->buttons().back());
+            })});
+    return shown;
+  };
+  // The program quits, the action runs, and the program starts again as
+  // its delegate starts it: the install step, then the main window.
+  auto restart = [this](const std::function<void()>& whileClosed) {
+    main->Destroy();
+    main.reset();
+    if (whileClosed) whileClosed();
+    LString problem;
+    ASSERT_TRUE(InstallUserDataFile(&problem)) << problem.c_str();
+    main = std::make_unique<MainDialog>();
+    ASSERT_TRUE(main->IsDataFileOpen());
+    main->CreateAndShow();
+    ChooseAccount(kChecking);
+  };
+  constexpr const char* kChanged = "Financial Institution data corrupted";
+  const struct {
+    const char* what;
+    bool restore;  // the change comes from a restored backup
+  } cases[] = {{"changed with the sqlite3 tool", false}, {"changed in a restored backup", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Sql("UPDATE FinancialInstitutions SET Deleted = 1; DELETE FROM Variables WHERE ID LIKE 'SSAC%';");
+    SetUpAccount(port, "/ok", "stored-pw");
+    ASSERT_FALSE(LFinancialInstitutionsTable(main->profile.pStore).IsUrlDigestChanged());
+    if (c.restore) {
+      const std::string media = MakeTempDir("media");
+      const std::string backup = media + "/Pursewell-Backup-2026-12-01";
+      ASSERT_EQ(CopyFolderRecursive(nullptr, SharedFolder().c_str(), backup.c_str(), true), kTaskDone);
+      Sql(changeUrl, backup + "/pursewell.vdb");
+      SetProfileString("Backup", "NetworkFolder", media.c_str());
+      FolderAnswers panels({backup});
+      ASSERT_TRUE(RunModalWith([&] { main->OnRestoreData(); return true; },
+                               {Answer("Confirm Restore", "Restore from backup"),
+                                Answer("Data Restore Success", "OK")}));
+      ChooseAccount(kChecking);
+      EXPECT_EQ(retrieve(), kChanged);
+      restart(nullptr);
+    } else {
+      restart([&] { Sql(changeUrl); });
+    }
+    EXPECT_EQ(retrieve(), kChanged);
+    restart(nullptr);
+    EXPECT_EQ(retrieve(), kChanged);
+    restart(nullptr);
+    EXPECT_EQ(retrieve(), kChanged);
+    EXPECT_TRUE(LFinancialInstitutionsTable(main->profile.pStore).IsUrlDigestChanged());
+  }
+  bank.Stop();
+  changed.Stop();
+  EXPECT_EQ(bank.Output().find("CONNECT"), std::string::npos) << bank.Output();
+  EXPECT_EQ(changed.Output().find("CONNECT"), std::string::npos) << changed.Output();
+  EXPECT_FALSE(RequestSent(1));
 }
 
 TEST_F(RetrieveWindows, MissingInstitutionOffersTheAccountDialog) {

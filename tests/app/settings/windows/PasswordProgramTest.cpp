@@ -18,6 +18,7 @@
 #include "app/settings/LOptionsPages.h"
 #include "app/settings/LPasswordDialogs.h"
 #include "datastore/LAppTables.h"
+#include "datastore/LFinance.h"
 #include "datastore/LPasswordStore.h"
 #include "foundation/LLogFile.h"
 #include "foundation/LPreferences.h"
@@ -334,6 +335,63 @@ TEST_F(PasswordProgram, OldReversiblePasswordOpensAndIsConverted) {
   EXPECT_EQ(BankValues(), kBank);
   LDataStore store("Pursewell");
   EXPECT_TRUE(VerifyStoredPassword(&store, "OldPass1"));
+}
+
+// With a password the book stays as it is while the login is up, even when
+// another program wrote it since the last start (the month cache waits for
+// its rebuild) and a scheduled transaction is due: a cancelled login leaves
+// it untouched; the rebuild, its mark and the posting come after a
+// successful login.
+TEST_F(PasswordProgram, TheBookIsNotWrittenBeforeTheLogin) {
+  SetPassword("Abcdef1", "", "");
+  // The sqlite3 tool's write: a transaction the month cache does not hold,
+  // and a monthly payment due since June 2024 (two months, to July).
+  Sql(ProgramDataFile(),
+      "INSERT INTO Transactions (ID, Account, Amount, TransactionDate, Deleted, Void) VALUES "
+      "(1, 1, 500, '2024-01-10', 0, 0);"
+      "INSERT INTO RecordKeys (ListName, NextKey) VALUES ('Transactions', '2');"
+      "INSERT INTO ScheduledTransactions (ID, Account, Amount, PayAccount, ReferencedAccount, TransactionType, "
+      "NextTransactionDate, EndTransactionDate, TimePeriod, TimePeriodType, SplitTransaction, Deleted) VALUES "
+      "(1, 1, -100, 0, 0, 4, '2024-06-01', '2024-07-15', 1, 2, 0, 0);");
+  const std::string posted = "SELECT COUNT(*) FROM Transactions WHERE Amount = -100 AND Deleted = 0";
+  const std::string balance =
+      "SELECT Balance FROM MonthlyBalances WHERE Account = 1 AND TimeStamp = " + std::to_string(2024 * 12);
+  ASSERT_EQ(Sql(ProgramDataFile(), balance), "");
+  // The book as the sqlite3 tool reads it: the month cache and its mark,
+  // and a hash of every table and the schema.
+  auto book = [] {
+    return Sql(ProgramDataFile(),
+               "SELECT Value FROM Variables WHERE ID = 'MBCURRENT'; SELECT COUNT(*) FROM MonthlyBalances;") +
+           "\n" + Sql(ProgramDataFile(), ".sha3sum --schema");
+  };
+  const std::string before = book();
+  const std::string header = ReadFileText(ProgramDataFile()).substr(0, 100);
+  std::string atLogin;
+  Step readAtLogin = WhenModalIs<LLoginDialog>([&](LLoginDialog*) { atLogin = book(); });
+
+  // Cancelled: nothing was written, during the login or after it.
+  EXPECT_EQ(RunProgramMain({readAtLogin, When([] { return ModalAs<LLoginDialog>() != nullptr; },
+                                              [] { Click(Control(ModalAs<LLoginDialog>(), kCmdCancel)); })}),
+            0);
+  EXPECT_EQ(atLogin, before);
+  EXPECT_EQ(book(), before);
+  EXPECT_EQ(ReadFileText(ProgramDataFile()).substr(0, 100), header);  // the change counter too
+
+  // Logged in: the cache is rebuilt and marked current.
+  atLogin.clear();
+  std::string shown, postedShown;
+  EXPECT_EQ(RunProgramMain({readAtLogin, LogIn("Abcdef1"), When(MainShowsData,
+                                                                 [&] {
+                                                                   shown = Sql(ProgramDataFile(), balance);
+                                                                   postedShown = Sql(ProgramDataFile(), posted);
+                                                                   Main()->Close();
+                                                                 })}),
+            0);
+  EXPECT_EQ(atLogin, before);
+  EXPECT_EQ(shown, "500");
+  EXPECT_EQ(postedShown, "2");
+  LDataStore store("Pursewell");
+  EXPECT_TRUE(MonthlyBalancesMarkedCurrent(&store));
 }
 
 // ---- Recovery ----
