@@ -52,17 +52,18 @@ constexpr int kFirstYear = 2005;
 constexpr int kYears = 20;
 
 // The journal's rows in one statement: the payments of the category over
-// the period, a split transaction by its lines of the category, with the
-// texts the journal shows.
+// the period that the category report sums (transfers and the rows of
+// deleted accounts left out), a split transaction by its lines of the
+// category, with the texts the journal shows.
 constexpr const char* kPlainJournal =
-    "SELECT t.ID, t.TransactionDate, t.TransactionNumber, CASE WHEN t.ReferencedAccount != 0 THEN "
-    "CASE WHEN t.Amount <= 0 THEN 'Transfer to ' ELSE 'Transfer from ' END || x.AcctName ELSE "
-    "IFNULL(p.PayName, '') END, t.Note, CASE WHEN t.SplitTransaction = 1 THEN s.Amount ELSE t.Amount END "
+    "SELECT t.ID, t.TransactionDate, t.TransactionNumber, IFNULL(p.PayName, ''), t.Note, CASE WHEN "
+    "t.SplitTransaction = 1 THEN s.Amount ELSE t.Amount END "
     "FROM Transactions t LEFT JOIN SplitTransactions s ON t.SplitTransaction = 1 AND s.TransactionID = t.ID "
     "AND s.Deleted = 0 LEFT JOIN PayAccounts p ON p.ID = t.PayAccount "
-    "LEFT JOIN Accounts x ON x.ID = t.ReferencedAccount "
-    "WHERE t.Deleted = 0 AND IFNULL(t.Void, 0) = 0 AND t.TransactionDate BETWEEN '%Q' AND '%Q' AND "
-    "t.TransactionType != 0 AND (CASE WHEN t.SplitTransaction = 1 THEN s.Category ELSE t.Category END) = %d "
+    "JOIN Accounts a ON a.ID = t.Account AND a.Deleted = 0 "
+    "WHERE t.Deleted = 0 AND IFNULL(t.Void, 0) = 0 AND IFNULL(t.ReferencedAccount, 0) = 0 AND "
+    "t.TransactionDate BETWEEN '%Q' AND '%Q' AND t.TransactionType != 0 AND "
+    "(CASE WHEN t.SplitTransaction = 1 THEN s.Category ELSE t.Category END) = %d "
     "ORDER BY t.TransactionDate, t.rowid, s.rowid";
 
 const LVColDynamicGlobal kPlainColumns[] = {

@@ -131,11 +131,12 @@ class LAccountsTable : public LAppTable {
   // AcctCurrentBal of the live account: the balance at its last
   // transaction, which is its latest MonthlyBalances row (the rows Rebuild
   // keeps end with that transaction's month), or its starting balance when
-  // it has no live transaction or no row. False when the write failed (a
+  // it has no live transaction or no row; an investment account's cash
+  // (LAccountBalances::LatestBalance). False when the write failed (a
   // missing or deleted account is no failure).
   bool UpdateCurrentBalance(const char* accountKey);
-  // Every live account's, in one statement: all of them or, when one
-  // fails, none (false).
+  // Every live account's, in one write transaction: all of them or, when
+  // one fails, none (false).
   bool UpdateAllCurrentBalances();
 
   // ---- Online-banking values ----
@@ -260,9 +261,11 @@ class LAccountBalances {
   LAccountBalances(const LAccountBalances&) = delete;
   LAccountBalances& operator=(const LAccountBalances&) = delete;
 
-  // The balance at the account's last live transaction (the one
-  // UpdateCurrentBalance stores), or its starting balance when it has none;
-  // 0 for a missing or deleted account.
+  // The account's balance as every window shows it (and
+  // UpdateCurrentBalance stores): the balance at its last live transaction,
+  // or its starting balance when it has none; an investment account's with
+  // the cash of its investments added (LInvestmentsTable::
+  // GetInvestmentsCash). 0 for a missing or deleted account.
   int64_t LatestBalance(const char* accountKey);
   // LAccountsTable::IsAssetAccount.
   bool IsAsset(const char* accountKey);
@@ -567,6 +570,9 @@ class LInvestmentsTable : public LAppTable {
   // the cash of its live investments from 1980-01-01 to the date
   // (InvestmentCash, LFinance.h).
   int64_t GetCashBalanceNegated(int account, const char* date);
+  // The cash that the account's live investments moved from 1980-01-01 on
+  // (up to its last one), its starting balance not counted.
+  int64_t GetInvestmentsCash(int account);
 };
 
 // The operations both scheduled tables share.

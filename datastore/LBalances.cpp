@@ -123,9 +123,11 @@ constexpr const char* kLastKeyBoundSQL =
   "Account = Accounts.ID AND Deleted = 0) THEN IFNULL((SELECT Balance FROM MonthlyBalances " \
   "WHERE Account = Accounts.ID ORDER BY TimeStamp DESC LIMIT 1), " PW_STARTING_BALANCE ") "   \
   "ELSE " PW_STARTING_BALANCE " END"
+// An investment account's balance is its cash (LAccountBalances::
+// LatestBalance), written apart.
 #define PW_UPDATE_CURRENT_BALANCES                                             \
   "UPDATE Accounts SET AcctCurrentBal = " PW_CURRENT_BALANCE " WHERE Deleted = 0 " \
-  "AND AcctCurrentBal IS NOT " PW_CURRENT_BALANCE
+  "AND IFNULL(CAST(AcctType AS INTEGER), 0) != 4 AND AcctCurrentBal IS NOT " PW_CURRENT_BALANCE
 constexpr const char* kUpdateAllCurrentSQL = PW_UPDATE_CURRENT_BALANCES;
 constexpr const char* kUpdateOneCurrentSQL = PW_UPDATE_CURRENT_BALANCES " AND ID = ?1";
 #undef PW_UPDATE_CURRENT_BALANCES
@@ -328,6 +330,11 @@ class LBalanceReader {
       CopyStringBounded(lastKey, last.GetText(1), sizeof lastKey);
     last.Reset();
     if (lastKey[0]) *balance = BalanceAt(lastKey, false);
+    // An investment account's cash: its own transactions' balance (its
+    // starting balance when it has none, as the dialogs write none) with
+    // the cash its investments moved.
+    if (type == kAccountTypeInvestment)
+      *balance = AddAmounts(*balance, LInvestmentsTable(pStore).GetInvestmentsCash(account));
     return true;
   }
 
@@ -770,33 +777,80 @@ int64_t LTransactionsTable::GetBalanceAtTransaction(const char* key, bool reconc
   return reader.BalanceAt(key, reconciledOnly);
 }
 
+namespace {
+
+// AcctCurrentBal of each live investment account (of the one key, or of
+// all when it is null) becomes its cash; a balance already right is not
+// written again.
+bool UpdateInvestmentCurrentBalances(LDataStore* store, const char* accountKey) {
+  std::vector<std::string> keys;
+  {
+    LSQLStatement accounts(store, accountKey ? "SELECT ID FROM Accounts WHERE Deleted = 0 AND "
+                                               "IFNULL(CAST(AcctType AS INTEGER), 0) = 4 AND ID = ?1"
+                                             : "SELECT ID FROM Accounts WHERE Deleted = 0 AND "
+                                               "IFNULL(CAST(AcctType AS INTEGER), 0) = 4");
+    if (accountKey) accounts.BindText(1, accountKey);
+    while (accounts.Step()) keys.emplace_back(accounts.GetText(0));
+    if (accounts.Failed()) return false;
+  }
+  LAccountBalances balances(store);
+  for (const std::string& key : keys) {
+    LSQLStatement update(store, "UPDATE Accounts SET AcctCurrentBal = ?2 WHERE ID = ?1 AND "
+                                "AcctCurrentBal IS NOT ?2");
+    update.BindText(1, key.c_str());
+    update.BindInt64(2, balances.LatestBalance(key.c_str()));
+    if (!update.Run()) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool LAccountsTable::UpdateCurrentBalance(const char* accountKey) {
+  LSQLWriteTransaction transaction(pStore);
+  if (!transaction.IsActive()) return false;
   LSQLStatement update(pStore, kUpdateOneCurrentSQL);
   update.BindText(1, accountKey);
-  return update.Run();
+  return update.Run() && UpdateInvestmentCurrentBalances(pStore, accountKey) && transaction.Commit();
 }
 
 bool LAccountsTable::UpdateAllCurrentBalances() {
-  // One statement: every account's balance is written, or none.
+  // Every account's balance is written, or none.
+  LSQLWriteTransaction transaction(pStore);
+  if (!transaction.IsActive()) return false;
   LSQLStatement update(pStore, kUpdateAllCurrentSQL);
-  return update.Run();
+  return update.Run() && UpdateInvestmentCurrentBalances(pStore, nullptr) && transaction.Commit();
 }
 
-int64_t LInvestmentsTable::GetCashBalanceNegated(int account, const char* date) {
+namespace {
+
+// The cash of the account's live investments from 1980-01-01 to the date.
+int64_t SumInvestmentCash(LDataStore* store, int account, const char* date) {
   int64_t total = 0;
-  for (LInvestmentRangeCursor rows(pStore, account, kFirstInvestmentDate, date); rows.bHasRow;
-       rows.Next()) {
+  for (LInvestmentRangeCursor rows(store, account, kFirstInvestmentDate, date); rows.bHasRow; rows.Next()) {
     if (rows.query.GetInt64(kInvestmentColumnDeleted, 0) != 0) continue;
-    const int64_t cash = InvestmentCash(rows.query.GetInt64(kInvestmentColumnType, -1),
-                                        rows.query.GetInt64(kInvestmentColumnTotalCost, 0));
-    total = AddAmounts(total, NegateAmount(cash));
+    total = AddAmounts(total, InvestmentCash(rows.query.GetInt64(kInvestmentColumnType, -1),
+                                             rows.query.GetInt64(kInvestmentColumnTotalCost, 0)));
   }
+  return total;
+}
+
+}  // namespace
+
+int64_t LInvestmentsTable::GetCashBalanceNegated(int account, const char* date) {
+  const int64_t total = NegateAmount(SumInvestmentCash(pStore, account, date));
   char key[kShortTextSize];
   KeyText(account, key);
   LAccountsTable accounts(pStore);
   LTransaction record;
   accounts.GetLiveRecord(record, key);
   return AddAmounts(total, NegateAmount(record.GetInt64("AcctStartingBal", 0)));
+}
+
+int64_t LInvestmentsTable::GetInvestmentsCash(int account) {
+  char last[kShortTextSize] = "";
+  GetLastInvestmentDate(account, last);
+  return SumInvestmentCash(pStore, account, last);
 }
 
 int64_t InvestmentCash(int64_t type, int64_t totalCost) {

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <map>
+#include <string>
 #include <unordered_set>
 
+#include "datastore/LAppTables.h"
 #include "foundation/LFormat.h"
 #include "foundation/LLocaleFormat.h"
 #include "foundation/LSystemUtils.h"
@@ -61,8 +63,9 @@ std::vector<LBudgetAccountNode> ReadBudgetAccountNodes(LDataStore* store, int bu
   const LString coveredSql = StringPrintf("SELECT AccountID FROM BudgetAccounts WHERE BudgetID = %d", budget);
   for (LSQLQuery q(store, coveredSql.c_str()); q.nResult == kSQLiteRow; q.Next()) covered.insert(q.GetInt64(0, 0));
   std::vector<LBudgetAccountNode> nodes;
+  LAccountBalances balances(store);
   for (LSQLQuery q(store,
-                   "SELECT ID, AcctName, AcctCurrentBal FROM Accounts "
+                   "SELECT ID, AcctName FROM Accounts "
                    "WHERE IFNULL(Deleted, '') != '' AND CAST(Deleted AS INTEGER) = 0 ORDER BY rowid");
        q.nResult == kSQLiteRow; q.Next()) {
     LBudgetAccountNode node;
@@ -70,7 +73,8 @@ std::vector<LBudgetAccountNode> ReadBudgetAccountNodes(LDataStore* store, int bu
     LString name;
     q.GetString(1, "", name);
     node.strName = name.c_str();
-    node.nBalance = q.GetInt64(2, 0);
+    // The balance every window shows (for a current one, AcctCurrentBal).
+    node.nBalance = balances.LatestBalance(std::to_string(node.nAccount).c_str());
     node.bChecked = budget == 0 || covered.count(node.nAccount) > 0;
     nodes.push_back(std::move(node));
   }

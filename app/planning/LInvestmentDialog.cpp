@@ -13,6 +13,7 @@
 #include "foundation/LDateTime.h"
 #include "foundation/LFormat.h"
 #include "foundation/LLocaleFormat.h"
+#include "toolkit/LMessageBox.h"
 
 // ---- The layout ----
 
@@ -206,7 +207,19 @@ bool LInvestmentDialog::OnOK() {
   GetTrimmedControlText(kIdInvestmentCommission, form.szCommissionText);
   GetTrimmedControlText(kIdInvestmentTotal, form.szTotalText);
   LFormProblem problem;
-  switch (SaveInvestmentForm(pProfile, &form, &problem)) {
+  LFormResult result = SaveInvestmentForm(pProfile, &form, &problem);
+  if (result == kFormNeedsConfirm) {
+    // A sale of more shares than are held: stored only on Yes; No (also
+    // Return) goes back to the form.
+    LMessageBox question(hView, problem.szMessage, problem.szTitle);
+    CopyStringBounded(question.button1, "Yes", sizeof question.button1);
+    CopyStringBounded(question.button2, "No", sizeof question.button2);
+    question.defaultButton = 2;
+    if (question.Show() != 1) return false;
+    form.bShortSaleConfirmed = true;
+    result = SaveInvestmentForm(pProfile, &form, &problem);
+  }
+  switch (result) {
     case kFormSaved:
       CopyStringBounded(szInvestmentKey, form.szKey, sizeof szInvestmentKey);
       nAccountId = form.nAccount;

@@ -19,6 +19,21 @@ const char* UsedText(int type, LInvestmentField field, const char* text) {
   return InvestmentFieldUsed(type, field) ? text : "";
 }
 
+// The shares of the security that the account holds on the date: its live
+// buys, sells and dividends up to that date, the investment of `leftOut`
+// (0: none) not counted.
+int64_t SharesHeld(LDataStore* store, int account, int security, const char* date, int64_t leftOut) {
+  LSQLStatement held(store,
+                     "SELECT IFNULL(SUM(NumberOfShares), 0) FROM Investments WHERE Account = ?1 AND "
+                     "IFNULL(Security, 0) = ?2 AND Deleted = 0 AND CAST(InvestmentType AS INTEGER) IN (0, 1, 2) "
+                     "AND TransactionDate <= DATE(?3) AND ID IS NOT ?4");
+  held.BindInt64(1, account);
+  held.BindInt64(2, security);
+  held.BindText(3, date);
+  held.BindInt64(4, leftOut);
+  return held.Step() ? held.GetInt64(0, 0) : 0;
+}
+
 }  // namespace
 
 void ListInvestmentAccounts(LDataStore* store, LKeyedTextRows* out) {
@@ -103,6 +118,7 @@ LFormResult SaveInvestmentForm(LProfile* profile, LInvestmentForm* form, LFormPr
   FormatDate(date, dateText);
 
   // 4.-5. The total worked out and the signs turned for storing.
+  const int shares = amounts.nShares;
   if (!PrepareInvestmentAmounts(type, amounts)) {
     char limit[kShortTextSize], message[kShortTextSize];
     FormatMoney(*profile, kMoneyLimit, limit, "", false);
@@ -120,6 +136,21 @@ LFormResult SaveInvestmentForm(LProfile* profile, LInvestmentForm* form, LFormPr
     if (!investments.GetLiveRecord(row, form->szKey))
       return problem->Set(0, "Cannot open transaction and save changes.", "Edit Investment");
     cleared = row.GetBool("Cleared", false);
+  }
+  // A sale of more than is held is more often a slip than a short sale: the
+  // user says which.
+  if (type == kInvestmentSell && !form->bShortSaleConfirmed) {
+    const int64_t held =
+        SharesHeld(store, form->nAccount, security, dateText, stored ? ParseInt64(form->szKey) : 0);
+    if (shares > held) {
+      char question[kShortTextSize];
+      SNPrintf(question, sizeof question,
+               "This sale of %d shares is more than the %lld shares of the security that the account holds on "
+               "that date.\r\n\r\nDo you want to save it as a short sale?",
+               shares, static_cast<long long>(held));
+      problem->Set(kInvestmentSharesControl, question, stored ? "Edit Investment" : "Add Investment");
+      return kFormNeedsConfirm;
+    }
   }
   LSQLWriteTransaction transaction(store);
   if (!transaction.IsActive()) return kFormNotWritten;

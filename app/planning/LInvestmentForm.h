@@ -43,6 +43,9 @@ struct LInvestmentForm {
   char szPriceText[kShortTextSize] = {};
   char szCommissionText[kShortTextSize] = {};
   char szTotalText[kShortTextSize] = {};
+  // The user agreed to store a sale of more shares than the account holds
+  // (a short sale) after being asked.
+  bool bShortSaleConfirmed = false;
 };
 
 // Fills the form from the live investment: its values, the amounts without
@@ -56,6 +59,9 @@ bool LoadInvestmentForm(LProfile* profile, const char* key, LInvestmentForm* for
 // one (Amount 0, not cleared; its key goes to form->szKey) or the stored
 // one rewritten keeping its Cleared. kFormSaved; kFormInvalid with the
 // problem (control 0: "Cannot open transaction and save changes.", titled
-// "Edit Investment", when the stored one is gone); kFormNotWritten when a
-// write failed (nothing changed).
+// "Edit Investment", when the stored one is gone); kFormNeedsConfirm, with
+// the question and its heading in the problem, when a sale is of more
+// shares of the security than the account holds on its date (its other
+// rows up to that date, the edited one left out) and the form does not say
+// the user agreed; kFormNotWritten when a write failed (nothing changed).
 LFormResult SaveInvestmentForm(LProfile* profile, LInvestmentForm* form, LFormProblem* problem);

@@ -63,7 +63,7 @@ void FreeReportRows(LList<LReportRow>& rows) { rows.RemoveAll(); }
 LReport::LReport(LProfile* profile, const LVColDynamicGlobal* columns)
     : pProfile(profile), pColumns(columns) {}
 
-bool LReport::OpenRowDetail(void*, const LStringList&) { return RebuildOnDoubleClick(); }
+bool LReport::OpenRowDetail(void*, const LStringList&, const LReportRow*) { return RebuildOnDoubleClick(); }
 
 LReportRow* LReport::AddRow(int cellCount, int kind, int indent, int trailingPad, bool rule,
                             std::initializer_list<const char*> texts) {

@@ -45,6 +45,9 @@ struct LReportCell {
   int nStyle = 0;  // kCell... bits
 };
 
+// The key of a report row that opens no detail of its own.
+constexpr int64_t kNoRowKey = -1;
+
 struct LReportRow {
   LReportRow* pNext = nullptr;
   int nKind = kReportRowPlain;
@@ -53,6 +56,9 @@ struct LReportRow {
   bool bRule = false;    // a rule under the last column on paper
   LList<LReportCell> lstCells;
   LList<LReportRow>* pOwner = nullptr;  // the row list the row belongs to
+  // What the row stands for in its report's drill-down: the category or
+  // payee key (0: not categorized, unassigned); kNoRowKey for the others.
+  int64_t nKey = kNoRowKey;
 
   // Sets the style of cell `index` (from 0); past the last cell nothing
   // changes.
@@ -110,9 +116,10 @@ class LReport {
   virtual std::unique_ptr<LReportFigures> MakeFigures() const { return nullptr; }
   // GenerateRows from figures of MakeFigures that were read.
   virtual void GenerateRowsFrom(const LReportFigures&) {}
-  // Acts on a double-clicked row (its cell texts); true when the caller must
-  // free the rows, generate them again and refill the view.
-  virtual bool OpenRowDetail(void* ownerView, const LStringList& cells);
+  // Acts on a double-clicked row (its cell texts, and the report's row when
+  // the caller knows it, null otherwise); true when the caller must free
+  // the rows, generate them again and refill the view.
+  virtual bool OpenRowDetail(void* ownerView, const LStringList& cells, const LReportRow* row);
 
   // Appends a row of `cellCount` cells of style 0, the texts in order (a
   // missing text is the empty one); returns it.
@@ -180,7 +187,7 @@ class LCategoryReport : public LReport {
   void GenerateRows() override;
   std::unique_ptr<LReportFigures> MakeFigures() const override;
   void GenerateRowsFrom(const LReportFigures& figures) override;
-  bool OpenRowDetail(void* ownerView, const LStringList& cells) override;
+  bool OpenRowDetail(void* ownerView, const LStringList& cells, const LReportRow* row) override;
 
   // Adds an amount of the category (a sum of contributions of one kind) to
   // its total, making the total under the display name when it is new (an
@@ -202,7 +209,7 @@ class LPayeeReport : public LReport {
 
   LPayeeReport(LProfile* profile, const LReportPeriod* period, bool expandByAccounts);
   void GenerateRows() override;
-  bool OpenRowDetail(void* ownerView, const LStringList& cells) override;
+  bool OpenRowDetail(void* ownerView, const LStringList& cells, const LReportRow* row) override;
 };
 
 class LAccountActivityReport : public LReport {
@@ -212,7 +219,7 @@ class LAccountActivityReport : public LReport {
 
   LAccountActivityReport(LProfile* profile, const LReportPeriod* period, int account);
   void GenerateRows() override;
-  bool OpenRowDetail(void*, const LStringList&) override { return RebuildOnDoubleClick(); }
+  bool OpenRowDetail(void*, const LStringList&, const LReportRow*) override { return RebuildOnDoubleClick(); }
 
  private:
   bool bInvestment = false;  // the account's rows are investments
@@ -240,7 +247,7 @@ class LBudgetReport : public LReport {
   LBudgetReport(LProfile* profile, int budget, const LReportPeriod* period, int sections,
                 int periodType);
   void GenerateRows() override;
-  bool OpenRowDetail(void*, const LStringList&) override { return RebuildOnDoubleClick(); }
+  bool OpenRowDetail(void*, const LStringList&, const LReportRow*) override { return RebuildOnDoubleClick(); }
 };
 
 // The column sets.

@@ -17,6 +17,7 @@
 #include "app/planning/LBudgets.h"
 #include "app/reports/LReport.h"
 #include "app/transactions/LCategories.h"
+#include "app/transactions/LCategoryContributions.h"
 #include "app/transactions/LJournalWindows.h"
 #include "app/transactions/LPayees.h"
 #include "datastore/LAppTables.h"
@@ -48,33 +49,27 @@ constexpr int kIndentItem = 5;
   PW_FLAG("s.Deleted") " = 0" condition
 
 // By category: the sums of every category and kind (deposit or not) over
-// the live accounts, transfers left out (money moved between two accounts of
-// the book is no income or expense of it), split by the accounts' asset flag, with the number of
-// contributions and the category's display name ("Not categorized" for key
-// 0, "Parent | Child" for a child, the empty text for a category that is not
-// live). An account's asset flag is that of its AccountTypes row (AcctType 0
-// reading as 1, an empty flag as set); a missing type is no asset. The
-// counted rows are grouped first, by account, category and kind (split
-// lines read from their own table, each with its transaction), so that only
-// the few groups are joined to their accounts and categories. The
-// Transactions rows are read in table order (NOT INDEXED): through the
-// account index SQLite would fetch each row apart, which costs half as much
-// again over many years and gains nothing over a short period.
+// the contributions of the period (LCategoryContributions.h), split by the
+// accounts' asset flag, with the number of contributions and the category's
+// display name ("Not categorized" for key 0, "Parent | Child" for a child,
+// the empty text for a category that is not live). The counted rows are
+// grouped first, by account, category and kind (split lines read from
+// their own table, each with its transaction), so that only the few groups
+// are joined to their accounts and categories. The Transactions rows are
+// read in table order (NOT INDEXED): through the account index SQLite
+// would fetch each row apart, which costs half as much again over many
+// years and gains nothing over a short period.
 constexpr const char* kCategorySums =
-    "SELECT g.Category, g.Deposit, y.ID IS NOT NULL AND (y.Asset IS NULL OR y.Asset = '' OR "
-    "CAST(y.Asset AS INTEGER) != 0), SUM(g.Total), SUM(g.Lines), CASE WHEN " PW_FLAG("g.Category")
-    " = 0 THEN 'Not categorized' WHEN k.ID IS NULL THEN '' WHEN " PW_FLAG("k.Parent") " = 0 "
-    "THEN k.PayCategory ELSE IFNULL(p.PayCategory, '') || ' | ' || k.PayCategory END FROM ("
+    "SELECT g.Category, g.Deposit, " PW_CONTRIBUTION_ASSET ", SUM(g.Total), SUM(g.Lines), CASE WHEN "
+    PW_FLAG("g.Category") " = 0 THEN 'Not categorized' WHEN k.ID IS NULL THEN '' WHEN " PW_FLAG("k.Parent")
+    " = 0 THEN k.PayCategory ELSE IFNULL(p.PayCategory, '') || ' | ' || k.PayCategory END FROM ("
     "SELECT t.Account AS Account, IFNULL(t.Category, 0) AS Category, t.TransactionType = 0 AS "
     "Deposit, SUM(t.Amount) AS Total, COUNT(*) AS Lines FROM Transactions t NOT INDEXED WHERE "
-    PW_COUNTED_IN_PERIOD " AND " PW_FLAG("t.SplitTransaction") " = 0 AND " PW_FLAG("t.ReferencedAccount")
-    " = 0 GROUP BY 1, 2, 3"
+    PW_CONTRIBUTING_TRANSACTION " AND " PW_FLAG("t.SplitTransaction") " = 0 GROUP BY 1, 2, 3"
     " UNION ALL SELECT t.Account, IFNULL(s.Category, 0), t.TransactionType = 0, SUM(s.Amount), "
     "COUNT(*) FROM SplitTransactions s CROSS JOIN Transactions t ON t.ID = s.TransactionID WHERE "
-    PW_FLAG("s.Deleted") " = 0 AND " PW_COUNTED_IN_PERIOD " AND " PW_FLAG("t.SplitTransaction")
-    " != 0 AND " PW_FLAG("t.ReferencedAccount") " = 0 GROUP BY 1, 2, 3) g JOIN Accounts a ON a.ID = g.Account AND a.Deleted = 0 "
-    "LEFT JOIN AccountTypes y ON y.ID = CASE WHEN " PW_FLAG("a.AcctType") " = 0 THEN 1 ELSE "
-    "a.AcctType END "
+    PW_FLAG("s.Deleted") " = 0 AND " PW_CONTRIBUTING_TRANSACTION " AND " PW_FLAG("t.SplitTransaction")
+    " != 0 GROUP BY 1, 2, 3) g " PW_CONTRIBUTION_ACCOUNT("g") " "
     "LEFT JOIN Categories k ON k.ID = g.Category AND " PW_FLAG("k.Deleted") " = 0 "
     "LEFT JOIN Categories p ON p.ID = k.Parent AND " PW_FLAG("p.Deleted") " = 0 "
     "GROUP BY g.Category, g.Deposit, 3 ORDER BY " PW_FLAG("g.Category");
@@ -151,6 +146,15 @@ bool GetDetailName(const LStringList& cells, char out[kShortTextSize]) {
   while (*text && static_cast<unsigned char>(*text) < '!') ++text;
   CopyStringBounded(out, text, kShortTextSize);
   return out[0] && std::strcmp(out, "Income Total:") != 0 && std::strcmp(out, "Expense Total:") != 0;
+}
+
+// The key a double-clicked row opens: the row's own (rows of the same name
+// stand for different keys), -1 for a row without one; by its name
+// (byName) only for a caller without the row.
+template <typename NameLookup>
+int DetailKey(const LReportRow* row, NameLookup byName) {
+  if (!row) return byName();
+  return row->nKey == kNoRowKey ? -1 : static_cast<int>(row->nKey);
 }
 
 }  // namespace
@@ -241,7 +245,7 @@ void LCategoryReport::GenerateRowsFrom(const LReportFigures& read) {
     if (total->nIncome == 0) continue;
     income += total->nIncome;
     Money(total->nIncome, money);
-    AddRow(3, kReportRowPlain, kIndentItem, 0, false, {total->szName, "", money});
+    AddRow(3, kReportRowPlain, kIndentItem, 0, false, {total->szName, "", money})->nKey = total->nCategory;
   }
   Money(income, money);
   AddRow(3, kReportRowPlain, kIndentItem, 0, false, {"Income Total:", "", money})
@@ -251,18 +255,19 @@ void LCategoryReport::GenerateRowsFrom(const LReportFigures& read) {
     if (total->nExpense == 0) continue;
     expense += total->nExpense;
     Money(total->nExpense, money);
-    AddRow(3, kReportRowPlain, kIndentItem, 0, false, {total->szName, money, ""});
+    AddRow(3, kReportRowPlain, kIndentItem, 0, false, {total->szName, money, ""})->nKey = total->nCategory;
   }
   Money(expense, money);
   AddRow(3, kReportRowPlain, kIndentItem, 0, false, {"Expense Total:", money, ""})
       ->SetCellStyle(1, kCellRuleAbove);
 }
 
-bool LCategoryReport::OpenRowDetail(void* ownerView, const LStringList& cells) {
+bool LCategoryReport::OpenRowDetail(void* ownerView, const LStringList& cells, const LReportRow* row) {
   char name[kShortTextSize];
   if (!GetDetailName(cells, name)) return false;
-  LCategoriesTable categories(pProfile->pStore);
-  const int category = categories.FindIdByDisplayName(name);
+  // Names repeat: "Not categorized" stands for key 0 and for every
+  // category that is gone.
+  const int category = DetailKey(row, [&] { return LCategoriesTable(pProfile->pStore).FindIdByDisplayName(name); });
   if (category == -1) return false;
   // A row with nothing under Expense is an income row: its deposits.
   const bool income = cells.Count() < 2 || !cells[1] || !cells[1][0];
@@ -353,24 +358,27 @@ void LPayeeReport::GenerateRows() {
       ++nCount;
       Money(sums->second.total[mode], money);
       AddRow(3, kReportRowPlain, kIndentItem, 0, false,
-             {payee.name.szBuffer, "", bExpandByAccounts ? "" : money});
+             {payee.name.szBuffer, "", bExpandByAccounts ? "" : money})->nKey = payee.key;
       if (bExpandByAccounts) addAccountRows(sums->second, mode);
     }
     const auto unassigned = payees.find(0);
     if (unassigned != payees.end() && unassigned->second.total[mode] > 0) {
       ++nCount;
       Money(unassigned->second.total[mode], money);
-      AddRow(3, kReportRowPlain, kIndentItem, 0, false, {"Unassigned", "", money});
+      AddRow(3, kReportRowPlain, kIndentItem, 0, false, {"Unassigned", "", money})->nKey = 0;
       if (bExpandByAccounts) addAccountRows(unassigned->second, mode);
     }
   }
 }
 
-bool LPayeeReport::OpenRowDetail(void* ownerView, const LStringList& cells) {
+bool LPayeeReport::OpenRowDetail(void* ownerView, const LStringList& cells, const LReportRow* row) {
   char name[kShortTextSize];
   if (!GetDetailName(cells, name)) return false;
-  LPayAccountsTable payees(pProfile->pStore);
-  const int payee = FindIdByName(payees, name, true);
+  // Payees may share a name.
+  const int payee = DetailKey(row, [&] {
+    LPayAccountsTable payees(pProfile->pStore);
+    return FindIdByName(payees, name, true);
+  });
   if (payee == -1) return false;
   LPayeeJournalWindow journal(pProfile, pPeriod->tStart, pPeriod->tEnd, payee, kJournalBoth);
   // The report remembers any change for its caller; the answer is this

@@ -293,6 +293,7 @@ void LReportViewWindow::OnCommand(int command, int extraDetail) {
 
 void LReportViewWindow::FillList() {
   DeleteAllListRows(kIdReportList);
+  arrListRows.clear();
   std::vector<std::string> texts;
   std::vector<const char*> cells;
   for (const LReportRow* row = pReport->lstRows.pHead; row; row = row->pNext) {
@@ -307,6 +308,8 @@ void LReportViewWindow::FillList() {
     const int added = AddListRow(kIdReportList, cells[0], cells[1], cells[2], cells[3], cells[4], cells[5],
                                  cells[6], cells[7], nullptr);
     if (added < 0) continue;
+    arrListRows.resize(static_cast<size_t>(added) + 1, nullptr);
+    arrListRows[static_cast<size_t>(added)] = row;
     if (IsTotalRow(*row)) {
       SetListRowStyle(kIdReportList, added, kListRowBold | kListRowShaded);
     } else if (IsHeadingRow(*row)) {
@@ -326,7 +329,10 @@ void LReportViewWindow::OnRowDoubleClick() {
     GetListItemText(kIdReportList, selected, column, text);
     cells.Add(text);
   }
-  if (!pReport->OpenRowDetail(hView, cells)) return;
+  // The row itself: its key says what it stands for, whatever its name.
+  const LReportRow* row =
+      static_cast<size_t>(selected) < arrListRows.size() ? arrListRows[static_cast<size_t>(selected)] : nullptr;
+  if (!pReport->OpenRowDetail(hView, cells, row)) return;
   nSelectAfterFill = selected;
   RebuildRows(kFilledWaitMs);
 }
@@ -335,6 +341,7 @@ void LReportViewWindow::OnRowDoubleClick() {
 
 bool LReportViewWindow::BuildRows(int waitMs) {
   bRowsBuilt = false;
+  arrListRows.clear();
   FreeReportRows(pReport->lstRows);
   std::unique_ptr<LReportFigures> figures = pReport->MakeFigures();
   LString path;
@@ -362,11 +369,13 @@ void LReportViewWindow::TakeReadFigures() {
   std::unique_ptr<LReportFigures> figures;
   switch (reader.Take(&figures)) {
     case LReportReader::kRead:
+      arrListRows.clear();
       FreeReportRows(pReport->lstRows);
       pReport->GenerateRowsFrom(*figures);
       bRowsBuilt = true;
       break;
     case LReportReader::kFailed:
+      arrListRows.clear();
       FreeReportRows(pReport->lstRows);
       pReport->GenerateRows();
       bRowsBuilt = true;

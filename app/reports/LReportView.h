@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 #include "app/reports/LReport.h"
 #include "app/reports/LReportReader.h"
@@ -102,6 +103,9 @@ class LReportViewWindow : public LFrameWindow, public LTimerOwner {
   bool bFilled = false;      // the list has been filled once
   int nWaitingCommand = 0;   // a command given before the rows were built; 0 none
   int nSelectAfterFill = 0;  // the row selected once the list is filled
+  // The report's row of each list row, in list order; empty while the
+  // report's rows are built again.
+  std::vector<const LReportRow*> arrListRows;
 };
 
 // Builds the report's rows; says that there is nothing to show when the

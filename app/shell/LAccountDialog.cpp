@@ -197,15 +197,8 @@ void LAccountDialog::LoadAccount(char institutionName[kShortTextSize]) {
     FormatMoney(*pDocument, nPrevStartingBalance, text, "", false);
     SetControlText(kIdStartingBalance, text);
 
-    // The balance as of the last transaction, whatever is stored.
-    const int accountId = static_cast<int>(ParseInt64(szAccountKey));
-    int64_t current = nPrevStartingBalance;
-    LTransactionsTable transactions(store);
-    char last[kShortTextSize], lastKey[kShortTextSize];
-    if (transactions.GetLastTransactionDate(accountId, last) &&
-        transactions.GetLastTransactionIdOnOrBefore(accountId, last, lastKey))
-      current = transactions.GetBalanceAtTransaction(lastKey, false);
-    FormatMoney(*pDocument, current, text, "", false);
+    // The balance every window shows, whatever is stored.
+    FormatMoney(*pDocument, LAccountBalances(store).LatestBalance(szAccountKey), text, "", false);
     SetControlText(kIdCurrentBalance, text);
 
     SNPrintf(text, sizeof text, "%d", account.GetInt("AcctCurrentCheckNum", 0));

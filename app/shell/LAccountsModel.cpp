@@ -47,14 +47,7 @@ bool LAccountsModel::Load(bool withBalances) {
     // An investment account is an asset whatever its type row says.
     entry.bAsset = entry.IsInvestment() || balances.IsAsset(key);
     if (!withBalances) continue;
-    if (entry.IsInvestment()) {
-      LInvestmentsTable investments(store);
-      char last[kShortTextSize] = "";
-      investments.GetLastInvestmentDate(entry.nKey, last);
-      entry.nBalance = NegateAmount(investments.GetCashBalanceNegated(entry.nKey, last));
-    } else {
-      entry.nBalance = balances.LatestBalance(key);
-    }
+    entry.nBalance = balances.LatestBalance(key);
     int64_t& total = entry.bAsset ? nAssets : nLiabilities;
     total = AddAmounts(total, entry.nBalance);
   }

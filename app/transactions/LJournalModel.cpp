@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/transactions/LCategories.h"
+#include "app/transactions/LCategoryContributions.h"
 #include "app/transactions/LPayees.h"
 #include "datastore/LAppTables.h"
 #include "datastore/LDatePresets.h"
@@ -24,27 +25,24 @@ namespace {
   PW_FLAG("t.Deleted") " = 0 AND " PW_FLAG("t.Void") " = 0 AND t.TransactionDate >= '%Q' AND " \
   "t.TransactionDate < DATE('%Q', '+1 day')"
 
-// Category journal: the transactions of the category and the live split
-// lines of the category of split transactions, each with the transaction's
-// own texts, the row's amount, whether it is a deposit into an asset account
-// (a live account whose AccountTypes row is an asset: AcctType 0 reading as
-// 1, an empty flag as set), and the names a transfer or a payee shows.
+// Category journal: the contributions of the category of the period that
+// the category report sums (LCategoryContributions.h): the transactions of
+// the category and the live split lines of the category of split
+// transactions, each with the transaction's own texts, the row's amount,
+// whether it is a deposit into an asset account, and the names a payee
+// shows.
 constexpr const char* kCategoryRows =
     "SELECT r.ID, r.TransactionDate, r.TransactionNumber, r.Note, r.LineAmount, r.Deposit, "
-    "a.ID IS NOT NULL AND y.ID IS NOT NULL AND (y.Asset IS NULL OR y.Asset = '' OR "
-    "CAST(y.Asset AS INTEGER) != 0), " PW_FLAG("r.ReferencedAccount") ", r.Amount, "
+    PW_CONTRIBUTION_ASSET ", " PW_FLAG("r.ReferencedAccount") ", r.Amount, "
     "IFNULL(x.AcctName, ''), CASE WHEN " PW_FLAG("r.PayAccount") " = 0 THEN '' ELSE "
     "IFNULL(p.PayName, '') END, " PW_FLAG("r.Reconciled") " FROM ("
     "SELECT t.*, t.Amount AS LineAmount, t.TransactionType = 0 AS Deposit, t.rowid AS Row, 0 AS "
-    "LineRow FROM Transactions t WHERE " PW_JOURNAL_ROWS " AND " PW_FLAG("t.SplitTransaction")
-    " = 0 AND IFNULL(t.Category, 0) = %d UNION ALL "
+    "LineRow FROM Transactions t WHERE " PW_CONTRIBUTING_TRANSACTION " AND " PW_FLAG("t.SplitTransaction")
+    " = 0 AND CAST(IFNULL(t.Category, 0) AS INTEGER) = %d UNION ALL "
     "SELECT t.*, s.Amount, t.TransactionType = 0, t.rowid, s.rowid FROM Transactions t JOIN "
-    "SplitTransactions s ON s.TransactionID = t.ID WHERE " PW_JOURNAL_ROWS " AND "
-    PW_FLAG("t.SplitTransaction") " != 0 AND " PW_FLAG("s.Deleted") " = 0 AND IFNULL(s.Category, "
-    "0) = %d) r "
-    "LEFT JOIN Accounts a ON a.ID = r.Account AND a.Deleted = 0 "
-    "LEFT JOIN AccountTypes y ON y.ID = CASE WHEN " PW_FLAG("a.AcctType") " = 0 THEN 1 ELSE "
-    "a.AcctType END "
+    "SplitTransactions s ON s.TransactionID = t.ID WHERE " PW_CONTRIBUTING_TRANSACTION " AND "
+    PW_FLAG("t.SplitTransaction") " != 0 AND " PW_FLAG("s.Deleted") " = 0 AND CAST(IFNULL(s.Category, "
+    "0) AS INTEGER) = %d) r " PW_CONTRIBUTION_ACCOUNT("r") " "
     "LEFT JOIN Accounts x ON x.ID = r.ReferencedAccount "
     "LEFT JOIN PayAccounts p ON p.ID = r.PayAccount "
     "ORDER BY r.TransactionDate, r.Row, r.LineRow";
@@ -198,6 +196,8 @@ void GetCategoryJournalHeading(LProfile* document, int category, char out[kShort
   SNPrintf(key, sizeof key, "%d", category);
   LCategoriesTable categories(document->pStore);
   categories.GetDisplayName(key, name);
+  // A category that is gone, as the category report names it.
+  if (!name[0]) CopyStringBounded(name, kNotCategorizedName, sizeof name);
   SNPrintf(out, kShortTextSize, "Transactions Report for Category: %s", name);
 }
 

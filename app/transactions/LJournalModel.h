@@ -1,7 +1,8 @@
 // The rows of the journals: the transactions behind one row of a report, as
 // the category journal and the payee journal show them. The category
-// journal lists the transactions of one category over a period (a split
-// transaction by its lines of that category), the payee journal the
+// journal lists the transactions of one category over a period that the
+// category report sums (a split transaction by its lines of that
+// category), the payee journal the
 // payments and deposits of one payee (transfers left out); void and deleted
 // rows never show. Each load is one statement over the period, ordered by
 // date and table order, and the rows keep their texts in one buffer, so a
@@ -57,11 +58,13 @@ class LJournalModel {
   explicit LJournalModel(LProfile* document) : pDocument(document) {}
 
   // The category journal of the category (0: not categorized) over the
-  // dates from..to ("YYYY-MM-DD", both included), of the kind: a deposit
-  // into an asset account shows in Deposit unless the kind is payments
-  // only, any other type negated in Payment unless it is deposits only; a
-  // deposit into any other account is left out. False when the read failed
-  // (the rows are those read before).
+  // dates from..to ("YYYY-MM-DD", both included): the rows that the
+  // category report's row of that category and kind sums
+  // (LCategoryContributions.h; transfers and the rows of deleted accounts
+  // left out). A deposit into an asset account shows in Deposit unless the
+  // kind is payments only, any other type negated in Payment unless it is
+  // deposits only; a deposit into any other account is left out. False
+  // when the read failed (the rows are those read before).
   bool LoadCategory(int category, const char* from, const char* to, int kind);
   // The payee journal of the payee (0: unassigned): a positive amount in
   // Deposit unless the kind is payments only, a negative one negated in
@@ -88,7 +91,7 @@ class LJournalModel {
 };
 
 // The heading of a journal: "Transactions Report for Category: %s" with the
-// category's display name, or "Transactions Report for Payee: %s" with the
+// category's display name ("Not categorized" also for one that is gone), or "Transactions Report for Payee: %s" with the
 // payee's name (deleted payees too; "Unassigned" for 0).
 void GetCategoryJournalHeading(LProfile* document, int category, char out[kShortTextSize]);
 void GetPayeeJournalHeading(LProfile* document, int payee, char out[kShortTextSize]);

@@ -154,6 +154,67 @@ TEST_F(InvestmentForm, UnusedFieldsReadAsEmpty) {
             "2|3|0|0|-3000\n5|0|0|0|3000");
 }
 
+// A sale of more shares than the account holds of the security on the
+// sale's date needs the user's word: buys, sells and dividends up to that
+// date count, later and deleted rows, other securities and other accounts
+// do not, nor the sale being edited. Nothing is written until confirmed.
+TEST_F(InvestmentForm, ASaleOfMoreThanIsHeldNeedsConfirming) {
+  const int account = AddAccount(4), other = AddAccount(4);
+  const std::string a = std::to_string(account), o = std::to_string(other);
+  Query("INSERT INTO Investments (ID, Account, Amount, Note, TransactionDate, Cleared, InvestmentType, Security, "
+        "NumberOfShares, PricePaid, Commission, TotalCost, Deleted) VALUES "
+        "(901, " + a + ", 0, '', '2024-05-01', 0, 0, 7, 100, -100, 0, -10000, 1), "  // deleted
+        "(902, " + a + ", 0, '', '2024-05-10', 0, 0, 7, 10, -100, 0, -1000, 0), "
+        "(903, " + a + ", 0, '', '2024-05-15', 0, 2, 7, 2, 0, 0, -50, 0), "         // a dividend's shares
+        "(904, " + a + ", 0, '', '2024-05-20', 0, 1, 7, -3, 100, 0, 300, 0), "
+        "(905, " + a + ", 0, '', '2024-07-01', 0, 0, 7, 5, -100, 0, -500, 0), "    // after the sale
+        "(906, " + a + ", 0, '', '2024-05-10', 0, 0, 8, 50, -100, 0, -5000, 0), "  // another security
+        "(907, " + o + ", 0, '', '2024-05-10', 0, 0, 7, 50, -100, 0, -5000, 0)");  // another account
+  // Held of security 7 on 2024-06-15, as worked by hand: 10 + 2 - 3 = 9.
+  EXPECT_EQ(Query("SELECT SUM(NumberOfShares) FROM Investments WHERE Account = " + a +
+                  " AND Security = 7 AND Deleted = 0 AND TransactionDate <= '2024-06-15'"),
+            "9");
+  struct Case {
+    const char* key;   // "" for a new sale
+    const char* date;
+    const char* shares;
+    LFormResult result;
+    const char* question;  // the start of the question asked
+  };
+  // In order: all 9 sold; then none held on that date; the sale of 3 on
+  // 2024-05-20 edited, with 10 + 2 held before it.
+  const Case cases[] = {
+      {"", "2024-06-15", "9", kFormSaved, ""},
+      {"", "2024-06-15", "1", kFormNeedsConfirm, "This sale of 1 shares is more than the 0 shares "},
+      {"904", "2024-05-20", "13", kFormNeedsConfirm, "This sale of 13 shares is more than the 12 shares "},
+      {"904", "2024-05-20", "12", kFormSaved, ""},
+  };
+  for (const Case& c : cases) {
+    LInvestmentForm form;
+    Set(form.szKey, c.key);
+    form.nAccount = account;
+    Set(form.szDate, c.date);
+    form.nType = kInvestmentSell;
+    form.nSecurity = 7;
+    Set(form.szSharesText, c.shares);
+    Set(form.szPriceText, "1.00");
+    const std::string before = Query(".dump");
+    LFormProblem problem;
+    EXPECT_EQ(SaveInvestmentForm(&profile_, &form, &problem), c.result) << c.key << " " << c.shares;
+    if (c.result != kFormNeedsConfirm) continue;
+    EXPECT_EQ(std::string(problem.szMessage).rfind(c.question, 0), 0u) << problem.szMessage;
+    EXPECT_EQ(problem.nControl, 115);
+    EXPECT_STREQ(problem.szTitle, c.key[0] ? "Edit Investment" : "Add Investment");
+    EXPECT_EQ(Query(".dump"), before);
+    // Once the user agreed: stored.
+    form.bShortSaleConfirmed = true;
+    EXPECT_EQ(SaveInvestmentForm(&profile_, &form, &problem), kFormSaved) << problem.szMessage;
+  }
+  EXPECT_EQ(Query("SELECT NumberOfShares FROM Investments WHERE Account = " + a +
+                  " AND InvestmentType = 1 AND Deleted = 0 ORDER BY TransactionDate, ID"),
+            "-12\n-9\n-1");
+}
+
 TEST_F(InvestmentForm, RefusalsAndAFailedWrite) {
   const int account = AddAccount(4);
   LInvestmentForm form;

@@ -562,7 +562,7 @@ TEST(ReportRows, AddRowStylesAndFree) {
   EXPECT_EQ(report.lstRows.pHead, nullptr);
   report.AddRow(1, kReportRowPlain, 0, 0, false, {"again"});
   EXPECT_EQ(RowTexts(report), std::vector<std::string>{"0|0|again"});
-  EXPECT_TRUE(report.OpenRowDetail(nullptr, LStringList()));
+  EXPECT_TRUE(report.OpenRowDetail(nullptr, LStringList(), nullptr));
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 // The Add/Edit Investment dialog through the main window's Add and Edit on
 // an investment account: a buy with a new security and its stored signs, the
 // same row shown again for editing, amounts with a negative sign refused, a
-// dividend whose disabled price still holds text, and a write that fails.
-// The book is read with the sqlite3 tool. Screenshots of the dialog.
+// dividend whose disabled price still holds text, a write that fails, a
+// sale of more than is held asked about, and the account's cash the same in every window that shows it. The book is read with the sqlite3 tool. Screenshots of the dialog.
+#include "app/planning/LBudgetPages.h"
+#include "app/planning/LBudgetsWindow.h"
 #include "app/planning/LInvestmentDialog.h"
+#include "app/shell/LAccountDialog.h"
 #include "tests/app/transactions/windows/EntryWindowsTest.h"
 
 namespace pwtest {
@@ -20,6 +23,32 @@ class InvestmentWindow : public EntryWindows {
     main->RefreshAfterDataChange(kRefreshSelector | kRefreshPanel);
     ChooseAccount(kBrokerage);
     ASSERT_TRUE(main->bInvestmentAccount);
+  }
+  // The example worked by hand below, typed into the dialog: 5,000.00 to
+  // start, a buy, a sell and a dividend of Acme Corp.
+  void BuySellAndDividend() {
+    Sql("UPDATE Accounts SET AcctStartingBal = 500000 WHERE ID = 9;");
+    struct Action {
+      const char* type;
+      const char* shares;
+      const char* price;
+      const char* commission;
+      const char* total;
+    };
+    const Action actions[] = {{"Buy", "100", "20.00", "9.99", ""},
+                              {"Sell", "30", "22.00", "9.99", ""},
+                              {"Dividend", "", "", "", "15.00"}};
+    for (const Action& a : actions)
+      Command(3004, {WhenWindow<LInvestmentDialog>([&](LInvestmentDialog* d) {
+                Choose(d, kIdInvestmentType, a.type);
+                Type(d, kIdInvestmentSecurity, "Acme Corp");
+                Leave(d, kIdInvestmentNote);
+                if (a.shares[0]) Type(d, kIdInvestmentShares, a.shares);
+                if (a.price[0]) Type(d, kIdInvestmentPrice, a.price);
+                if (a.commission[0]) Type(d, kIdInvestmentCommission, a.commission);
+                Type(d, kIdInvestmentTotal, a.total);
+                Click(Control(d, kCmdOK));
+              })});
   }
   static std::string Row(const std::string& where) {
     return Sql("SELECT Account, Amount, InvestmentType, Security, NumberOfShares, PricePaid, Commission, TotalCost, "
@@ -66,7 +95,9 @@ TEST_F(InvestmentWindow, BuyWithNewSecurityStoresItsSigns) {
             Type(d, kIdInvestmentShares, "4");
             Type(d, kIdInvestmentTotal, "");
             Click(Control(d, kCmdOK));
-          })});
+          }),
+          // Without the buy the account holds none: a short sale.
+          Answer("Edit Investment", "Yes")});
   EXPECT_EQ(shown, "Edit Investment (Brokerage)|Acme Corp|10|" + Money(1250) + "|" + Money(500) + "|" + Money(13000));
   EXPECT_EQ(Row("ID = " + key), "9|0|1|" + security + "|-4|1250|500|4500|0");
 }
@@ -77,28 +108,7 @@ TEST_F(InvestmentWindow, BuyWithNewSecurityStoresItsSigns) {
 // 5,000.00 - 2,009.99 + 650.01 + 15.00 = 3,655.02 in the side panel, the
 // Assets total and the list's last cash balance.
 TEST_F(InvestmentWindow, CashFollowsEveryActionInThePanelAndTheList) {
-  Sql("UPDATE Accounts SET AcctStartingBal = 500000 WHERE ID = 9;");
-  struct Action {
-    const char* type;
-    const char* shares;
-    const char* price;
-    const char* commission;
-    const char* total;
-  };
-  const Action actions[] = {{"Buy", "100", "20.00", "9.99", ""},
-                            {"Sell", "30", "22.00", "9.99", ""},
-                            {"Dividend", "", "", "", "15.00"}};
-  for (const Action& a : actions)
-    Command(3004, {WhenWindow<LInvestmentDialog>([&](LInvestmentDialog* d) {
-              Choose(d, kIdInvestmentType, a.type);
-              Type(d, kIdInvestmentSecurity, "Acme Corp");
-              Leave(d, kIdInvestmentNote);
-              if (a.shares[0]) Type(d, kIdInvestmentShares, a.shares);
-              if (a.price[0]) Type(d, kIdInvestmentPrice, a.price);
-              if (a.commission[0]) Type(d, kIdInvestmentCommission, a.commission);
-              Type(d, kIdInvestmentTotal, a.total);
-              Click(Control(d, kCmdOK));
-            })});
+  BuySellAndDividend();
   // The stored signs: the buy's total and price negative, the sell's shares
   // negative and its proceeds less the commission, the dividend's total
   // negated.
@@ -121,6 +131,110 @@ TEST_F(InvestmentWindow, CashFollowsEveryActionInThePanelAndTheList) {
   }
   EXPECT_EQ(rows, "Buy|100|" + Money(-200999) + "|" + Money(299001) + "|\nSell|70|" + Money(65001) + "|" +
                       Money(364002) + "|\nDividend|70|" + Money(1500) + "|" + Money(365502) + "|\n");
+}
+
+// The same cash in every window that shows the account's balance: the side
+// panel, Edit Account's Current Balance, the New Budget wizard's accounts
+// and the stored current balance; as the sqlite3 tool sums the rows (a
+// dividend's total is stored negated) and as worked by hand above.
+TEST_F(InvestmentWindow, EveryWindowShowsTheSameCash) {
+  BuySellAndDividend();
+  const std::string summed =
+      Sql("SELECT a.AcctStartingBal + SUM(CASE WHEN i.InvestmentType = 2 THEN -i.TotalCost ELSE i.TotalCost END) "
+          "FROM Accounts a JOIN Investments i ON i.Account = a.ID AND i.Deleted = 0 WHERE a.ID = 9;");
+  EXPECT_EQ(summed, "365502");
+  EXPECT_EQ(Sql("SELECT AcctCurrentBal FROM Accounts WHERE ID = 9;"), summed);
+  EXPECT_STREQ(main->explorerBar.FindItem(main->PanelCommandOfAccount(kBrokerage))->szText,
+               ("Brokerage: " + Money(365502)).c_str());
+
+  std::string edited;
+  Command(kCmdAccountInformation, {WhenWindow<LAccountDialog>([&](LAccountDialog* d) {
+            edited = Text(d, kIdCurrentBalance);
+            Click(Control(d, kCmdCancel));
+          })});
+  EXPECT_EQ(edited, Money(365502));
+
+  std::string budgeted;
+  Command(kCmdBudgets,
+          {When([] { return Modal<LBudgetsWindow>() && Modal<LBudgetsWindow>()->hWindow->isVisible(); },
+                [] { Click(ToolButton(Modal<LBudgetsWindow>(), kCmdBudgetNew)); }),
+           OnWizardPage<LBudgetNamePage>([](LWizard* wizard, LBudgetNamePage* page) {
+             Type(page, kIdBudgetName, "Savings plan");
+             Click(Control(wizard, kCmdOK));
+           }),
+           OnWizardPage<LBudgetAccountsPage>([&](LWizard* wizard, LBudgetAccountsPage* page) {
+             const int row = page->FindListRow(kIdBudgetAccountsList, 1, "Brokerage", 0);
+             char text[kShortTextSize] = "";
+             page->GetListItemText(kIdBudgetAccountsList, row, 2, text);
+             budgeted = text;
+             Click(Control(wizard, kCmdCancel));
+           }),
+           When([] { return Modal<LBudgetsWindow>() && !Modal<LWizard>(); },
+                [] { Modal<LBudgetsWindow>()->hWindow->close(); })});
+  EXPECT_EQ(budgeted, Money(365502));
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM Budgets;"), "0");
+}
+
+// A sale of more shares than the account holds on its date asks first: No,
+// and Return, go back to the form as it was typed; Yes stores the short
+// sale. A sale of all that is held asks nothing.
+TEST_F(InvestmentWindow, SellingMoreThanIsHeldAsksFirst) {
+  Command(3004, {WhenWindow<LInvestmentDialog>([&](LInvestmentDialog* d) {
+            Type(d, kIdInvestmentSecurity, "Acme Corp");
+            Leave(d, kIdInvestmentShares);
+            Type(d, kIdInvestmentShares, "10");
+            Type(d, kIdInvestmentPrice, "12.50");
+            Click(Control(d, kCmdOK));
+          })});
+  ASSERT_EQ(Sql("SELECT SUM(NumberOfShares) FROM Investments WHERE Deleted = 0;"), "10");
+  struct Case {
+    const char* shares;
+    const char* answer;  // null: no question; "Return": the key
+    const char* held;    // the shares held afterwards, as the sqlite3 tool sums them
+  };
+  const Case cases[] = {{"10", nullptr, "0"}, {"2", "No", "0"}, {"2", "Return", "0"}, {"2", "Yes", "-2"}};
+  for (const Case& c : cases) {
+    std::string question, heading, keptShares;
+    bool asked = false;
+    std::vector<Step> steps = {WhenWindow<LInvestmentDialog>([&](LInvestmentDialog* d) {
+      Choose(d, kIdInvestmentType, "Sell");
+      Type(d, kIdInvestmentSecurity, "Acme Corp");
+      Leave(d, kIdInvestmentShares);
+      Type(d, kIdInvestmentShares, c.shares);
+      Type(d, kIdInvestmentPrice, "13.00");
+      Click(Control(d, kCmdOK));
+    })};
+    if (c.answer) {
+      steps.push_back(When([] { return OpenBox() != nullptr; }, [&] {
+        QMessageBox* box = OpenBox();
+        asked = true;
+        heading = box->text().toStdString();
+        question = box->informativeText().toStdString();
+        if (std::string(c.answer) == "Return") return PressKey(box, Qt::Key_Return);
+        for (QAbstractButton* b : box->buttons())
+          if (b->text() == QString::fromUtf8(c.answer)) return Click(b);
+        ADD_FAILURE() << "no button " << c.answer;
+      }));
+      if (std::string(c.answer) != "Yes")
+        steps.push_back(WhenWindow<LInvestmentDialog>([&](LInvestmentDialog* d) {
+          keptShares = Text(d, kIdInvestmentShares);
+          Click(Control(d, kCmdCancel));
+        }));
+    }
+    Command(3004, std::move(steps));
+    EXPECT_EQ(asked, c.answer != nullptr) << c.shares << " " << (c.answer ? c.answer : "");
+    if (c.answer) {
+      EXPECT_EQ(heading, "Add Investment");
+      EXPECT_EQ(question, "This sale of 2 shares is more than the 0 shares of the security that the account holds on "
+                          "that date.\r\n\r\nDo you want to save it as a short sale?");
+      if (std::string(c.answer) != "Yes") {
+        EXPECT_EQ(keptShares, "2") << c.answer;
+      }
+    }
+    EXPECT_EQ(Sql("SELECT SUM(NumberOfShares) FROM Investments WHERE Deleted = 0;"), c.held) << c.shares;
+  }
+  EXPECT_EQ(Sql("SELECT NumberOfShares, PricePaid FROM Investments WHERE InvestmentType = 1 ORDER BY ID;"),
+            "-10|1300\n-2|1300");
 }
 
 TEST_F(InvestmentWindow, NegativeAndMisreadAmountsAreRefused) {

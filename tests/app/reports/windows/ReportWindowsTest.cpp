@@ -1,6 +1,8 @@
 // The report windows through the main window's report commands: the period
 // dialogs (a date typed over the whole date), the report view and its CSV file, and the category and payee
-// journals opened from a report's rows, with their edits and deletions.
+// journals opened from a report's rows, with their edits and deletions, and
+// every row of the category report over a generated book against the rows
+// its journal lists.
 // Figures are checked against the report builders and against sums the
 // sqlite3 tool computes; screenshots of every window.
 #include <fcntl.h>
@@ -26,6 +28,7 @@
 #include "foundation/LQueuedNotify.h"
 #include "tests/app/reports/windows/ReportReadingHold.h"
 #include "tests/app/transactions/windows/EntryWindowsTest.h"
+#include "testsupport/BookGenerator.h"
 
 namespace pwtest {
 namespace {
@@ -59,9 +62,11 @@ void ClickRow(LWindow* w, int id, int row, Qt::KeyboardModifiers modifiers = Qt:
   QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers, r.center());
 }
 
+// Scrolled to first, as the user does with a row below the visible ones.
 void DoubleClickRow(LWindow* w, int id, int row) {
   QAbstractItemView* view = ListOf(w, id);
   ASSERT_NE(view, nullptr);
+  view->scrollTo(view->model()->index(row, 1));
   const QRect r = view->visualRect(view->model()->index(row, 1));
   QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, r.center());
   QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, r.center());
@@ -526,13 +531,11 @@ TEST_F(ReportWindows, CategoryJournalEditsAndDeletesFromTheReport) {
         TypeText(note, "market day");
         Click(Control(d, kCmdOK));
       }),
-      // Delete over the reconciled payment, the changed one and the transfer
-      // whose deposit is reconciled.
+      // Delete over the reconciled payment and the changed one.
       WhenWindow<LCategoryJournalWindow>([&](LCategoryJournalWindow* j) {
         afterEdit = ListRows(j, kIdJournalList, kJournalColumnCount);
         ClickRow(j, kIdJournalList, FindRow(j, kIdJournalList, kJournalColumnKey, "901"));
         ClickRow(j, kIdJournalList, FindRow(j, kIdJournalList, kJournalColumnKey, "902"), Qt::ControlModifier);
-        ClickRow(j, kIdJournalList, FindRow(j, kIdJournalList, kJournalColumnKey, "905"), Qt::ControlModifier);
         PressKey(j->GetListView(kIdJournalList), Qt::Key_Delete);
       }),
       Answer("Delete Transactions", "Delete"),
@@ -549,21 +552,148 @@ TEST_F(ReportWindows, CategoryJournalEditsAndDeletesFromTheReport) {
   });
   EXPECT_EQ(heading, "Transactions Report for Category: Groceries");
   // Date order; the split purchase by its groceries line with its own note;
-  // the transfer named; the void purchase and the deposit side not at all.
-  const std::string d1 = Sql("SELECT " + ThisMonthDay(1) + ";"), d2 = Sql("SELECT " + ThisMonthDay(2) + ";"),
-                    d3 = Sql("SELECT " + ThisMonthDay(3) + ";");
+  // what the report's row sums: the transfer filed under groceries, the void
+  // purchase and the deposit side not at all.
+  const std::string d1 = Sql("SELECT " + ThisMonthDay(1) + ";"), d2 = Sql("SELECT " + ThisMonthDay(2) + ";");
   EXPECT_EQ(journalRows, "901|" + d1 + "||Corner Shop||" + Money(4000) + "|\n" +
                              "902|" + d2 + "||Corner Shop|weekly shop|" + Money(2550) + "|\n" +
-                             "903|" + d2 + "||Corner Shop|big shop|" + Money(3000) + "|\n" +
-                             "905|" + d3 + "||Transfer to Savings Account||" + Money(5000) + "|");
+                             "903|" + d2 + "||Corner Shop|big shop|" + Money(3000) + "|");
   EXPECT_EQ(reconciledTip, "This transaction is reconciled. Its account, amount and date cannot be changed.");
   EXPECT_NE(afterEdit.find("902|" + d2 + "||Corner Shop|market day|"), std::string::npos) << afterEdit;
   EXPECT_EQ(notAll, "Delete transactions|Not all transactions were deleted.  Reconciled transactions, should reconciled "
                     "prior to deletion.");
   EXPECT_EQ(selectedAfter, selectedBefore);
-  // Only the unreconciled payment went; the transfer kept both sides.
+  // Only the unreconciled payment went; the transfer is untouched.
   EXPECT_EQ(Sql("SELECT ID, Amount, Deleted FROM Transactions WHERE ID IN (901, 902, 905, 906) ORDER BY ID;"),
             "901|-4000|0\n902|-2550|1\n905|-5000|0\n906|5000|0");
+}
+
+// A random book of this year (testsupport/BookGenerator.h: transfers
+// filed under categories, split and void transactions) with one of its
+// accounts deleted afterwards, its categories named, one of them deleted.
+class ReportOfGeneratedBook : public EntryWindows {
+ protected:
+  void SetUp() override {
+    EntryWindows::SetUp();
+    time_t now = std::time(nullptr);
+    tm local{};
+    localtime_r(&now, &local);
+    nYear = local.tm_year + 1900;
+    Book book = GenerateBook(main->profile.pStore,
+                             {.transactions = 400, .accounts = 6, .firstYear = nYear, .years = 1, .seed = 7});
+    nDeletedAccount = book.accounts[1];
+    // Named categories for the generator's keys, one of them deleted.
+    Sql("UPDATE Accounts SET Deleted = 1 WHERE ID = " + std::to_string(nDeletedAccount) + ";"
+        "DELETE FROM Categories; DELETE FROM RecordKeys WHERE ListName = 'Categories';"
+        "WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < 29) "
+        "INSERT INTO Categories (ID, PayCategory, Parent, Header, Expense, Deleted) "
+        "SELECT k, 'Category ' || k, 0, 0, k % 4 != 0, k = 7 FROM n;");
+    main->RefreshAfterDataChange(kRefreshBalances | kRefreshList | kRefreshPanel | kRefreshSelector);
+  }
+
+  // "key|amount" of every row the category (0: not categorized) sums in
+  // this year, as the sqlite3 tool finds them: live, not void, no transfer,
+  // in a live account; a split transaction by its live lines; payments
+  // (negated), or deposits into asset accounts. Sorted; their sum in *sum.
+  std::vector<std::string> ExpectedRows(int64_t category, bool income, int64_t* sum) {
+    *sum = 0;
+    const std::string year = std::to_string(nYear);
+    const std::string rows = Sql(
+        "SELECT t.ID || '|' || ((CASE WHEN t.SplitTransaction = 1 THEN s.Amount ELSE t.Amount END) * " +
+        std::string(income ? "1" : "-1") +
+        ") FROM Transactions t LEFT JOIN SplitTransactions s ON t.SplitTransaction = 1 AND s.TransactionID = t.ID "
+        "AND s.Deleted = 0 JOIN Accounts a ON a.ID = t.Account AND a.Deleted = 0 WHERE t.Deleted = 0 AND "
+        "IFNULL(t.Void, 0) = 0 AND IFNULL(t.ReferencedAccount, 0) = 0 AND t.TransactionDate BETWEEN '" + year +
+        "-01-01' AND '" + year + "-12-31' AND (t.SplitTransaction = 0 OR s.ID IS NOT NULL) AND IFNULL(CASE WHEN "
+        "t.SplitTransaction = 1 THEN s.Category ELSE t.Category END, 0) = " + std::to_string(category) + " AND " +
+        (income ? "t.TransactionType = 0 AND a.AcctType IN (SELECT ID FROM AccountTypes WHERE Asset = 1)"
+                : "t.TransactionType != 0") + ";");
+    std::vector<std::string> out;
+    for (size_t start = 0; start < rows.size();) {
+      const size_t end = std::min(rows.find('\n', start), rows.size());
+      const std::string line = rows.substr(start, end - start);
+      const size_t bar = line.find('|');
+      const int64_t amount = std::stoll(line.substr(bar + 1));
+      *sum += amount;
+      out.push_back(line.substr(0, bar) + "|" + Money(amount));
+      start = end + 1;
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  int nYear = 0;
+  int nDeletedAccount = 0;
+};
+
+// Every row of the category report opens its journal, "Not categorized" ones
+// too, and the journal lists exactly the rows the row sums: the ones the
+// sqlite3 tool finds for the row's category and kind, adding up to the
+// row's figure.
+TEST_F(ReportOfGeneratedBook, EveryCategoryRowOpensTheRowsItSums) {
+  LReportPeriod period;
+  GetThisYearRange(&period.tStart, &period.tEnd);
+  LCategoryReport report(&main->profile, &period);
+  report.GenerateRows();
+  struct Item {
+    int row;            // in the list
+    int64_t category;   // the key the row stands for
+    bool income;        // a row of the Income section
+    std::string name;   // as the row reads
+    std::string figure; // the row's amount
+  };
+  std::vector<Item> items;
+  int index = 0;
+  bool income = true;
+  for (const LReportRow* row = report.lstRows.pHead; row; row = row->pNext, ++index) {
+    const std::string name = row->CellText(0);
+    if (row->nIndent == 0) income = name == "Income";
+    if (row->nIndent == 0 || name == "Income Total:" || name == "Expense Total:") continue;
+    items.push_back({index, row->nKey, income, name, row->CellText(income ? 2 : 1)});
+  }
+  const auto unnamed = std::count_if(items.begin(), items.end(), [](const Item& i) { return i.name == "Not categorized"; });
+  ASSERT_GE(unnamed, 3) << "the book has no category that is gone";
+
+  std::vector<std::vector<std::string>> journals(items.size());
+  std::vector<std::string> headings(items.size());
+  std::string shown;
+  std::vector<Step> steps = {WhenWindow<LReportPeriodDialog>([](LReportPeriodDialog* d) {
+                               Choose(d, kIdReportPreset, "This Year");
+                               Click(Control(d, kCmdOK));
+                             }),
+                             WhenReport([&](LReportViewWindow* w) { shown = ListRows(w, kIdReportList, 3); })};
+  for (size_t i = 0; i < items.size(); ++i) {
+    steps.push_back(WhenReport([&, i](LReportViewWindow* w) { DoubleClickRow(w, kIdReportList, items[i].row); }));
+    steps.push_back(When(
+        [] {
+          auto* j = Modal<LCategoryJournalWindow>();
+          return j && j->GetListRowCount(kIdJournalList) > 0;
+        },
+        [&, i] {
+          LCategoryJournalWindow* j = Modal<LCategoryJournalWindow>();
+          const int amountColumn = items[i].income ? kJournalColumnDeposit : kJournalColumnPayment;
+          for (int row = 0; row < j->GetListRowCount(kIdJournalList); ++row)
+            journals[i].push_back(ListCell(j, kIdJournalList, row, kJournalColumnKey) + "|" +
+                                  ListCell(j, kIdJournalList, row, amountColumn));
+          std::sort(journals[i].begin(), journals[i].end());
+          char text[kShortTextSize];
+          j->GetStaticText(kIdJournalHeading, text);
+          headings[i] = text;
+          PressKey(j->GetListView(kIdJournalList), Qt::Key_Escape);
+        }));
+  }
+  steps.push_back(WhenReport(Close));
+  Command(kCmdReportByCategory, std::move(steps));
+
+  EXPECT_EQ(shown, ReportRows(report, 3));
+  for (size_t i = 0; i < items.size(); ++i) {
+    const Item& item = items[i];
+    int64_t sum = 0;
+    const std::vector<std::string> expected = ExpectedRows(item.category, item.income, &sum);
+    EXPECT_EQ(Money(sum), item.figure) << item.name << " (" << item.category << ")";
+    EXPECT_EQ(journals[i], expected) << item.name << " (" << item.category << ")";
+    EXPECT_EQ(headings[i], "Transactions Report for Category: " + item.name);
+  }
 }
 
 TEST_F(ReportWindows, PayeeReportOpensThePayeeJournal) {
