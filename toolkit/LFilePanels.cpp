@@ -158,7 +158,15 @@ bool ShowOpenFilePanel(LNativeView parentView, char path[kShortTextSize], const 
   run.kind = kFilePanelOpen;
   run.title = title ? title : "";
   if (prompt) run.prompt = prompt;
-  if (folder && FolderExists(folder)) run.startFolder = folder;
+  if (folder && FolderExists(folder)) {
+    run.startFolder = folder;
+  } else {
+    // Never the folder the program happened to be started in: the user's
+    // documents, or home.
+    char start[kShortTextSize];
+    GetDefaultBrowseFolder(start);
+    run.startFolder = start;
+  }
   ParsedFilter parsed = Parse(filter, defaultExtension, group ? *group : 0);
   bool hasGroups = GroupsOf(parsed, &run, "Enable:");
   if (!RunPanel(parentView, &run) || !CheckPathFits(parentView, run.chosenPath.c_str())) return false;

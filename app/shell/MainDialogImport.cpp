@@ -11,6 +11,7 @@
 #include "datastore/LAppTables.h"
 #include "foundation/LFile.h"
 #include "foundation/LFormat.h"
+#include "foundation/LPreferences.h"
 #include "toolkit/LFilePanels.h"
 #include "toolkit/LMessageBox.h"
 
@@ -24,13 +25,24 @@ bool SelectedAccountIsLive(MainDialog* window) {
   return window->nAccountID > 0 && LAccountsTable(window->profile.pStore).GetLiveRecord(account, key);
 }
 
-// The open panel with the title and the filter; false on Cancel.
+// Where each import's open panel starts: the folder its last file was
+// chosen in (the user's settings, section "ImportFolders", key "OFX" or
+// "CSV"); the panel itself falls back to the user's documents.
+constexpr char kImportFoldersSection[] = "ImportFolders";
+
+// The open panel with the title and the filter, in the folder last used for
+// this kind of import; false on Cancel.
 bool ChooseFile(MainDialog* window, const char* title, const char* filter, const char* extension,
-                char path[kShortTextSize]) {
+                const char* kind, char path[kShortTextSize]) {
   char folder[kShortTextSize] = "";
+  GetCurrentUserProfileString(kImportFoldersSection, kind, "", folder);
   int group = 0;
   path[0] = '\0';
-  return ShowOpenFilePanel(window->hView, path, title, folder, filter, extension, nullptr, &group) && path[0];
+  if (!ShowOpenFilePanel(window->hView, path, title, folder, filter, extension, nullptr, &group) || !path[0])
+    return false;
+  // Only a convenience: a setting that cannot be written changes nothing.
+  if (folder[0]) (void)SetProfileString(kImportFoldersSection, kind, folder);
+  return true;
 }
 
 // Statement files: the panel offers the names of either extension in any
@@ -67,7 +79,7 @@ void FindStatementFileProblem(const char* name, const LString& bytes, char probl
 void MainDialog::ImportOFXFile() {
   if (!SelectedAccountIsLive(this)) return;
   char path[kShortTextSize];
-  if (!ChooseFile(this, "Locate OFX file", kOFXFilter, "ofx", path)) return;
+  if (!ChooseFile(this, "Locate OFX file", kOFXFilter, "ofx", "OFX", path)) return;
   // A file that cannot be read, or that is no statement, is told as such;
   // a statement without transactions is the review's to report.
   LString text;
@@ -99,7 +111,7 @@ bool MainDialog::ImportStatementText(LString&& text) {
 void MainDialog::ImportCSVFile() {
   if (!SelectedAccountIsLive(this)) return;
   char path[kShortTextSize];
-  if (!ChooseFile(this, "Locate CSV file", kCSVFilter, "csv", path)) return;
+  if (!ChooseFile(this, "Locate CSV file", kCSVFilter, "csv", "CSV", path)) return;
   if (!RunServiceWindow(g_shellServices.runImportCSVFile, 0, -1, path) && g_shellServices.runImportCSVFile)
     RefreshAfterDataChange(kRefreshBalances | kRefreshList | kRefreshPanel | kRefreshReconciled);
 }

@@ -3,6 +3,8 @@
 // tool tips with shortcut texts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QRegularExpression>
 #include <QTest>
 #include <string>
@@ -112,7 +114,12 @@ TEST(BubbleTip, PicksTheSideThatFitsNearEachScreenEdge) {
     int arrow;
   } cases[] = {
       {"top", QRectF(r.left() - 400, r.top() - 2, 1200, 800), 1, kArrowTop},
-      {"bottom", QRectF(r.left() - 400, r.top() - 400, 1200, 400 + r.height() + 2), 4, kArrowBottom},
+      // (No room beside the control either: the side that covers nothing
+      // would win over the one above, which covers the field there.)
+      {"bottom",
+       QRectF(r.center().x() - std::max(w, r.width()) / 2 - 2, r.top() - 400, std::max(w, r.width()) + 4,
+              400 + r.height() + 2),
+       4, kArrowBottom},
       {"right, short", QRectF(r.left() - 600, r.top() - h / 2, 600 + r.width() + 2, r.height() + h), 7, kArrowRight},
       {"left, short", QRectF(r.left() - 2, r.top() - h / 2, r.width() + w + 50, r.height() + h), 6, kArrowLeft},
   };
@@ -138,6 +145,27 @@ TEST(BubbleTip, PicksTheSideThatFitsNearEachScreenEdge) {
   EXPECT_EQ(tip->view()->sizeWithTopLeftArrow(), box + QSizeF(7, 7));
   EXPECT_EQ(tip->view()->sizeWithBottomArrow(), box + QSizeF(0, 7));
   EXPECT_EQ(tip->view()->sizeWithRightArrow(), box + QSizeF(7, 0));
+}
+
+// A tip goes where it covers neither the control it explains, nor the hint
+// line under it, nor the window's buttons.
+TEST(BubbleTip, CoversNoHintLineAndNoButton) {
+  auto window = MakeFormWindow();
+  constexpr int kIdHint = 30;
+  window->AddStaticText(kIdHint, "At least eight letters, numbers or signs.", nullptr, 20, 96, 300, 18);
+  window->CreateOkCancelButtons("OK");
+  window->MoveControl(kCmdOK, 230, 120, 80, 28);
+  window->MoveControl(kCmdCancel, 320, 120, 80, 28);
+  ProcessEvents();
+  window->ShowBubbleTip(&window->bubbleTip, kIdEmail, kEmailTip, 0, nullptr);
+  auto* tip = LCocoaTooltipImpl::fromWidget(window->bubbleTip.hTipWindow);
+  ASSERT_NE(tip, nullptr);
+  const QRect at(tip->pos(), tip->size());
+  for (int id : {kIdEmail, kIdHint, kCmdOK, kCmdCancel}) {
+    QWidget* control = Control(window.get(), id);
+    ASSERT_NE(control, nullptr) << id;
+    EXPECT_FALSE(at.intersects(QRect(control->mapToGlobal(QPoint(0, 0)), control->size()))) << id;
+  }
 }
 
 TEST(ToolTips, HeldTipsAndShortcutTexts) {

@@ -108,10 +108,10 @@ TEST(PullDown, InsertingAndDeletingKeepTheNumbering) {
   EXPECT_EQ(list->getItemTitleAtIndex(0), QString("B"));
 }
 
-// A list longer than the screen is tall opens its menu in columns; the
-// pointer over an item of the second column picks that item, not the one
-// beside it in the first column.
-TEST(PullDown, AnItemInTheSecondColumnIsTheOneChosen) {
+// A list longer than the screen is tall opens its menu as one column that
+// scrolls, within the screen and as wide as its longest item; the pointer
+// over an item picks that item, and the keys reach the last one.
+TEST(PullDown, ALongListScrollsInOneColumn) {
   auto w = MakeShownWindow();
   w->AddPullDownList(53, 10, 10, 160, 22);
   const QRect screen = QApplication::primaryScreen()->availableGeometry();
@@ -123,21 +123,28 @@ TEST(PullDown, AnItemInTheSecondColumnIsTheOneChosen) {
   menu->popup(list->mapToGlobal(QPoint(0, list->height())));
   ProcessEvents();
   ASSERT_TRUE(menu->isVisible());
-  // The first item of the second column: the first whose left edge lies to
-  // the right of the first item's.
+  EXPECT_LE(menu->frameGeometry().height(), screen.height());
+  // Every item stands in one column: the same left edge.
   const QList<QAction*> items = menu->actions();
-  const QRect first = menu->actionGeometry(items.at(1));
-  int second = -1;
-  for (int i = 2; i < items.size() && second < 0; ++i)
-    if (menu->actionGeometry(items.at(i)).left() > first.right()) second = i;
-  ASSERT_GT(second, 1) << "the menu has one column";
-  const QPoint at = menu->actionGeometry(items.at(second)).center();
-  EXPECT_EQ(menu->actionAt(at), items.at(second));
+  const int left = menu->actionGeometry(items.at(1)).left();
+  for (int i = 2; i < items.size(); ++i) ASSERT_EQ(menu->actionGeometry(items.at(i)).left(), left) << i;
+  EXPECT_LT(menu->width(), screen.width() / 2);
+  const QPoint at = menu->actionGeometry(items.at(3)).center();
+  EXPECT_EQ(menu->actionAt(at), items.at(3));
   QTest::mouseMove(menu, at);
   QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, at);
   ProcessEvents();
   EXPECT_FALSE(menu->isVisible());
-  EXPECT_EQ(w->GetPullDownSelection(53), second - 1);  // the hidden title item is not counted
+  EXPECT_EQ(w->GetPullDownSelection(53), 2);  // the hidden title item is not counted
+  // Opened again, End and Return choose the last item, below the screen's
+  // edge until the menu scrolled to it.
+  menu->popup(list->mapToGlobal(QPoint(0, list->height())));
+  ProcessEvents();
+  ASSERT_TRUE(menu->isVisible());
+  QTest::keyClick(menu, Qt::Key_End);
+  QTest::keyClick(menu, Qt::Key_Return);
+  ProcessEvents();
+  EXPECT_EQ(w->GetPullDownSelection(53), count - 1);
 }
 
 TEST(PullDown, ChoosingAnItemSendsItsCommandsAndMovesTheCheckMark) {

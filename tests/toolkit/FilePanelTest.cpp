@@ -131,7 +131,10 @@ TEST(FilePanels, OpenPanelShowsTheGroupsAndReturnsPathFolderAndGroup) {
     EXPECT_EQ(run.groupTypes, c.types);
     EXPECT_EQ(run.selectedGroup, std::max(1, c.preselected));
     EXPECT_EQ(run.prompt, "Import");
-    EXPECT_EQ(run.startFolder, "");  // the folder does not exist
+    // The folder does not exist: the user's documents, or home.
+    char documents[kShortTextSize];
+    GetDefaultBrowseFolder(documents);
+    EXPECT_EQ(run.startFolder, documents);
     EXPECT_STREQ(path, "/srv/statements/May 2026.qfx");
     EXPECT_STREQ(folder, "/srv/statements");
     EXPECT_EQ(group, c.expectedGroup);

@@ -793,7 +793,7 @@ TEST(ListView, OnlySelectedRowsLookSelected) {
   auto background = [&](int row) {
     const QImage picture = f.view->viewport()->grab().toImage();
     const QRect r = f.view->visualRect(f.m()->index(row, 2, QModelIndex()));
-    return QColor(picture.pixel(QPoint(r.right() - 3, r.center().y()) * picture.devicePixelRatio()));
+    return QColor(picture.pixel(QPoint(r.left() + 3, r.center().y()) * picture.devicePixelRatio()));
   };
   EXPECT_TRUE(f.Selected().empty());
   EXPECT_EQ(background(0), background(2));
@@ -806,6 +806,30 @@ TEST(ListView, OnlySelectedRowsLookSelected) {
   // The arrow key still starts at the first row.
   PressKey(f.view, Qt::Key_Down);
   EXPECT_EQ(f.Selected(), std::vector<int>{0});
+}
+
+// Whatever background a window gives its list (grey, green, steel blue), a
+// selected row stands out clearly from the rows that are not selected.
+TEST(ListView, SelectedRowsStandOutFromAnyBackground) {
+  const LRGBColor backgrounds[] = {{0xC000, 0xC000, 0xC000}, {0xAC00, 0xC300, 0x9700}, {95 << 8, 158 << 8, 195 << 8}};
+  for (const LRGBColor& colour : backgrounds) {
+    ListFixture f;
+    for (const char* payee : {"Acme Corp", "Bakery", "Cinema"})
+      f.w->AddListRow(kList, "2026-03-01", payee, "-1.00", nullptr);
+    f.w->SetListBackgroundColor(kList, colour);
+    f.Select({0});
+    ProcessEvents();
+    const QImage picture = f.view->viewport()->grab().toImage();
+    auto at = [&](int row) {
+      const QRect r = f.view->visualRect(f.m()->index(row, 2, QModelIndex()));
+      return QColor(picture.pixel(QPoint(r.left() + 3, r.center().y()) * picture.devicePixelRatio()));
+    };
+    const QColor selected = at(0), plain = at(2);
+    const int distance = std::abs(selected.red() - plain.red()) + std::abs(selected.green() - plain.green()) +
+                         std::abs(selected.blue() - plain.blue());
+    EXPECT_GE(distance, 150) << colour.red << " " << selected.name().toStdString() << " over "
+                             << plain.name().toStdString();
+  }
 }
 
 // Pictures: a sorted list with check boxes, and an empty list with its

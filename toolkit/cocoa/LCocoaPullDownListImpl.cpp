@@ -19,6 +19,7 @@
 
 #include "toolkit/LKey.h"
 #include "toolkit/cocoa/LAssociatedData.h"
+#include "toolkit/cocoa/LCocoaScrollingMenu.h"
 #include "toolkit/cocoa/LCocoaString.h"
 #include "toolkit/cocoa/LCocoaView.h"
 #include "toolkit/cocoa/LCocoaViewCommands.h"
@@ -99,6 +100,7 @@ LCocoaPullDownListImpl::LCocoaPullDownListImpl(const QRect& frame, LWindow* wind
     : QPushButton(nullptr), pWindow(window), pMenu(new QMenu(this)) {
   setGeometry(frame);
   setMenu(pMenu);
+  UseOneScrollingColumn(pMenu);
   new LCocoaPullDownListTypeAhead(pMenu);
   setStyleSheet(QStringLiteral("text-align: left; padding-left: 8px; padding-right: 20px;"));
   DetachOnWindowDestroy(this, window, [this] { pWindow = nullptr; });

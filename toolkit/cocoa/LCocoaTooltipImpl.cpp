@@ -2,6 +2,7 @@
 // the ways a shown tip hides itself.
 #include "toolkit/cocoa/LCocoaTooltipImpl.h"
 
+#include <QAbstractButton>
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QEvent>
@@ -241,6 +242,32 @@ bool LCocoaTooltipImpl::eventFilter(QObject* watched, QEvent* event) {
   return false;
 }
 
+namespace {
+
+// How much of the visible controls of the control's window, other than the
+// control itself, a tip at the screen rectangle would cover: the area
+// covered, each button's ten times over.
+double CoveredControls(QWidget* control, const QRectF& tip) {
+  QWidget* window = control ? control->window() : nullptr;
+  if (!window) return 0;
+  double covered = 0;
+  for (QWidget* other : window->findChildren<QWidget*>()) {
+    if (other == control || other->window() != window || !other->isVisible() || other->isAncestorOf(control) ||
+        control->isAncestorOf(other))
+      continue;
+    // Leaves only: a frame's area is its controls'.
+    if (!other->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty() && !qobject_cast<QAbstractButton*>(other))
+      continue;
+    const QRectF at(QPointF(other->mapToGlobal(QPoint(0, 0))), QSizeF(other->size()));
+    const QRectF overlap = at.intersected(tip);
+    if (overlap.isEmpty()) continue;
+    covered += overlap.width() * overlap.height() * (qobject_cast<QAbstractButton*>(other) ? 10 : 1);
+  }
+  return covered;
+}
+
+}  // namespace
+
 QRectF LCocoaTooltipImpl::screenFrame() const {
   if (TestScreenFrame()) return *TestScreenFrame();
   QScreen* screen = pParentWindow ? pParentWindow->screen() : QGuiApplication::primaryScreen();
@@ -316,13 +343,29 @@ void LCocoaTooltipImpl::moveToControl(QWidget* control) {
                {{r.center().x(), r.top()}, 4},
                {{r.left(), r.center().y()}, 7},
                {{r.right(), r.center().y()}, 6}};
+  // Of the sides where the tip fits on the screen, the first that covers
+  // the least of the window's other controls: buttons count most, so that a
+  // tip never hides the buttons the user is about to press, nor a hint
+  // line under the control it explains.
+  const Try* best = nullptr;
+  double bestCover = 0;
   for (const Try& t : tries) {
     nsPoint = t.anchor;
     tooltipPlace = t.place;
-    if (isTooltipFit()) {
-      updateTooltip();
-      return;
+    if (!isTooltipFit()) continue;
+    const QSizeF size = tooltipView->getSizeWithArrow(getArrowSideFor(t.place));
+    const double cover = CoveredControls(control, offsetTooltipRect(QRectF(t.anchor, size)));
+    if (!best || cover < bestCover) {
+      best = &t;
+      bestCover = cover;
     }
+    if (cover == 0) break;
+  }
+  if (best) {
+    nsPoint = best->anchor;
+    tooltipPlace = best->place;
+    updateTooltip();
+    return;
   }
   moveToScreenPoint(r.center());
 }

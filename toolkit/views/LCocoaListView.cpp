@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <algorithm>
+#include <cstdlib>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -1571,6 +1572,17 @@ void ListSetBackgroundColor(LNativeView list, int red, int green, int blue) {
   LCocoaListViewImpl* l = AsList(list);
   if (!l) return;
   QPalette palette = l->palette();
-  palette.setColor(QPalette::Base, QColor(red, green, blue));
+  const QColor base(red, green, blue);
+  palette.setColor(QPalette::Base, base);
+  // Selected rows must stand out from the background the window chose: over
+  // a background near the selection colour (a blue list), the selection
+  // becomes a deep shade of the background, its text white.
+  const QColor highlight = QApplication::palette(l).color(QPalette::Active, QPalette::Highlight);
+  const int distance = std::abs(base.red() - highlight.red()) + std::abs(base.green() - highlight.green()) +
+                       std::abs(base.blue() - highlight.blue());
+  if (distance < 240) {
+    palette.setColor(QPalette::Highlight, base.darker(260));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+  }
   l->setPalette(palette);
 }

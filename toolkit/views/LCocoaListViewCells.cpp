@@ -3,9 +3,11 @@
 #include "toolkit/views/LCocoaListViewCells.h"
 
 #include <QApplication>
+#include <QMenu>
 #include <QPainter>
 #include <algorithm>
 
+#include "toolkit/cocoa/LCocoaScrollingMenu.h"
 #include "toolkit/cocoa/LCocoaString.h"
 #include "toolkit/cocoa/LCocoaView.h"
 #include "toolkit/views/LCocoaListViewCellServices.h"
@@ -240,6 +242,7 @@ void LCocoaListViewCells::openPullDown(const QModelIndex& index) {
   QPersistentModelIndex cell(index);
   QString title = titleOf(index);
   auto* menu = new QMenu(listView);
+  UseOneScrollingColumn(menu);
   QPointer<LCocoaListViewCells> self = this;
   if (pDropDownHandler) {
     _openedPDL = menu;

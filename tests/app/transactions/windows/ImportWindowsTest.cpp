@@ -19,6 +19,7 @@
 #include "app/transactions/LCSVMatchDialogs.h"
 #include "app/transactions/LImportDialog.h"
 #include "datastore/LFinance.h"
+#include "foundation/LStandardFolders.h"
 #include "tests/app/transactions/ImportTestUtil.h"
 #include "tests/app/transactions/windows/EntryWindowsTest.h"
 #include "toolkit/frame/LMainWindowServices.h"
@@ -465,6 +466,32 @@ TEST_F(ImportWindows, OpenPanelOffersUpperCaseNames) {
   EXPECT_EQ(filters, "OFX/QFX files (*.ofx *.qfx)");
   EXPECT_TRUE(listed);
   EXPECT_FALSE(textListed);
+}
+
+// Each import's open panel starts in the folder its last file came from;
+// the first time, and for the other import, in the user's documents or
+// home, never in the folder the program was started in.
+TEST_F(ImportWindows, OpenPanelsStartWhereTheirLastFileWas) {
+  const std::string statement = Fixture("import-review.qfx", "march.qfx");
+  const std::string table = WriteFile(folder_ + "/bank.csv", "Date,Description,Amount\r\n2024-03-01,Shop,-1.00\r\n");
+  char documents[kShortTextSize];
+  GetDefaultBrowseFolder(documents);
+  std::vector<std::string> starts;
+  auto choose = [&starts](const std::string& path) {
+    SetFilePanelHandlerForTesting([&starts, path](LFilePanelRun* run) {
+      starts.push_back(run->startFolder);
+      run->chosenPath = path;
+      return true;
+    });
+  };
+  auto closeAny = [](LWindow* w) { Click(Control(w, kCmdCancel)); };
+  choose(statement);
+  Command(kCmdImportOFX, {WhenWindow<LImportDialog>([&](LImportDialog* d) { closeAny(d); })});
+  Command(kCmdImportOFX, {WhenWindow<LImportDialog>([&](LImportDialog* d) { closeAny(d); })});
+  choose(table);
+  Command(kCmdImportCSV,
+          {WhenWindow<LCSVTransactionMatchDialog>([&](LCSVTransactionMatchDialog* d) { closeAny(d); })});
+  EXPECT_EQ(starts, (std::vector<std::string>{documents, folder_, documents}));
 }
 
 // ---- CSV ----
