@@ -2,6 +2,7 @@
 // files to the template's schema, and the one-time data steps after it.
 #include "datastore/LInstall.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -611,8 +612,13 @@ LInstallResult InstallOrUpgradeDataFile(LString* reason) {
     case kDataFileUsable: {
       // Files of earlier versions took the template's mode: the group's and
       // others' permissions go; the owner's stay as the user left them.
+      // A data file that is a link is left as it is: its target may be
+      // anybody's file.
+      const int fd = ::open(userPath, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
       struct stat info {};
-      if (::stat(userPath, &info) == 0 && (info.st_mode & 077) != 0) ::chmod(userPath, info.st_mode & 07700);
+      if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 077) != 0)
+        ::fchmod(fd, info.st_mode & 07700);
+      if (fd >= 0) ::close(fd);
       LSchemaList user;
       CopyStringBounded(user.szPath, userPath, sizeof user.szPath);
       ReadSchema(user);

@@ -554,6 +554,24 @@ TEST_F(Install, PermissionsAreOnlyEverTakenAway) {
   }
 }
 
+// A data file kept elsewhere through a link is upgraded in place, but the
+// permissions the install takes away are never taken through the link: the
+// file it points to may be somebody else's.
+TEST_F(Install, PermissionsAreNotChangedThroughALink) {
+  PlaceTemplate();
+  const std::string elsewhere = pwtest::MakeTempDir("disk") + "/book.vdb";
+  ASSERT_TRUE(pwtest::WriteFileText(elsewhere, pwtest::ReadFileText(pwtest::TemplatePath())));
+  Sql(elsewhere, "DROP TABLE Budgets;");
+  ASSERT_EQ(chmod(elsewhere.c_str(), 0666), 0);
+  ASSERT_EQ(symlink(elsewhere.c_str(), userPath_.c_str()), 0);
+  EXPECT_EQ(InstallOrUpgradeDataFile(), kInstallDone);
+  EXPECT_TRUE(messages_.empty());
+  EXPECT_EQ(pwtest::PathMode(elsewhere) & 07777, 0666u);
+  EXPECT_TRUE(S_ISLNK(pwtest::PathMode(userPath_)));
+  EXPECT_EQ(Statement(elsewhere, "Budgets"), Statement(pwtest::TemplatePath(), "Budgets"));
+  unlink(userPath_.c_str());
+}
+
 // The states of a data file before the install, and where a damaged one is
 // kept aside: above its own folder, so that a restore replacing that folder
 // keeps it.
