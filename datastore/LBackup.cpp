@@ -147,9 +147,10 @@ LTaskResult CopyTree(LTaskContext* task, const std::string& source, const std::s
 // The entries of the folder whose names end in the suffix.
 void DeleteStagingFolders(const char* parent) {
   LDirAllEntriesEnumerator e;
-  char path[kShortTextSize];
+  char path[kPathSize];
   for (bool more = e.Open(parent); more; more = e.NextMatch()) {
-    if (EndsWith(e.GetName(), kStagingSuffix) && PathJoinWhole(path, parent, e.GetName()) && IsFolder(path))
+    if (EndsWith(e.GetName(), kStagingSuffix) && PathJoinWhole(path, sizeof path, parent, e.GetName()) &&
+        IsFolder(path))
       DeleteFolderRecursive(path);
   }
 }
@@ -276,10 +277,10 @@ LTaskResult CopyFolderRecursive(LTaskContext* task, const char* source, const ch
 }
 
 LTaskResult RestoreDataFolder(LTaskContext* task, const char* backupFolder, const char* sharedFolder, char* holding) {
-  char parent[kShortTextSize];
-  PathGetFolder(parent, sharedFolder);
-  char holdingPath[kShortTextSize];
-  char stagingPath[kShortTextSize];
+  char parent[kPathSize];
+  PathGetFolder(parent, sizeof parent, sharedFolder);
+  char holdingPath[kPathSize];
+  char stagingPath[kPathSize];
   char name[kShortTextSize];
   if (holding) holding[0] = 0;
   // The holding folder is named by the time in seconds; a name left by an
@@ -292,15 +293,15 @@ LTaskResult RestoreDataFolder(LTaskContext* task, const char* backupFolder, cons
       SNPrintf(name, kShortTextSize, "%lld", now);
     else
       SNPrintf(name, kShortTextSize, "%lld-%d", now, n);
-    if (!PathJoinWhole(holdingPath, parent, name)) return kTaskFailed;
+    if (!PathJoinWhole(holdingPath, sizeof holdingPath, parent, name)) return kTaskFailed;
     struct stat st;
     named = ::lstat(holdingPath, &st) != 0 && errno == ENOENT;
   }
   if (!named) return kTaskFailed;
-  if (holding) CopyStringBounded(holding, holdingPath, kShortTextSize);
+  if (holding) CopyStringBounded(holding, holdingPath, kPathSize);
   char stagingName[kShortTextSize];
   SNPrintf(stagingName, kShortTextSize, "%s%s", name, kStagingSuffix);
-  if (!PathJoinWhole(stagingPath, parent, stagingName)) return kTaskFailed;
+  if (!PathJoinWhole(stagingPath, sizeof stagingPath, parent, stagingName)) return kTaskFailed;
 
   DeleteStagingFolders(parent);
   if (::mkdir(stagingPath, kPrivateFolderMode) != 0) return kTaskFailed;
@@ -323,8 +324,9 @@ bool CheckBackupFolder(const char* folder) {
   std::string source = std::string(folder) + "/pursewell.vdb";
   struct stat st;
   if (!ResolveEntry(source, st) || !S_ISREG(st.st_mode) || IsFileLocked(source.c_str())) return false;
-  char copy[kShortTextSize];
+  char copy[kPathSize];
   GetNamedDatabasePath(copy, kTestRestoreName);
+  if (!*copy) return false;
   bool usable = false;
   if (CopyFileSafely(source.c_str(), copy)) {
     LDataStore store(kTestRestoreName);

@@ -69,7 +69,7 @@ bool SnapshotDatabaseFile(LTaskContext* task, const char* source, const char* ta
 //   3. the staging folder and the Shared folder swap places in one atomic
 //      exchange (two renames where the file system cannot exchange), the old
 //      data becomes the holding folder, and the holding folder is deleted.
-// *holding (when given) receives the holding folder's path.
+// *holding (when given, kPathSize bytes) receives the holding folder's path.
 LTaskResult RestoreDataFolder(LTaskContext* task, const char* backupFolder, const char* sharedFolder,
                               char* holding = nullptr);
 

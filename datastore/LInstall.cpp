@@ -535,7 +535,7 @@ LEarlyDataFileCheck gEarlyCheck;
 }  // namespace
 
 void StartDataFileCheck() {
-  char path[kShortTextSize];
+  char path[kPathSize];
   GetUserDatabasePath(path);
   struct stat before {};
   if (::stat(path, &before) != 0) return;
@@ -567,18 +567,18 @@ LDataFileState CheckDataFile(const char* path, LString* reason) {
   // The owner's write permission taken away is the user's word, even for a
   // user the system would let write anyway.
   struct stat info {};
-  char folder[kShortTextSize];
-  PathGetFolder(folder, path);
+  char folder[kPathSize];
+  PathGetFolder(folder, sizeof folder, path);
   if (::stat(path, &info) == 0 &&
       ((info.st_mode & S_IWUSR) == 0 || ::access(path, W_OK) != 0 || ::access(folder, W_OK | X_OK) != 0))
     return kDataFileReadOnly;
   return kDataFileUsable;
 }
 
-bool MakeDamagedDataFilePath(char out[kShortTextSize], const char* path, time_t now) {
-  char folder[kShortTextSize], parent[kShortTextSize], name[kShortTextSize];
-  PathGetFolder(folder, path);
-  PathGetFolder(parent, folder);
+bool MakeDamagedDataFilePath(char out[kPathSize], const char* path, time_t now) {
+  char folder[kPathSize], parent[kPathSize], name[kShortTextSize];
+  PathGetFolder(folder, sizeof folder, path);
+  PathGetFolder(parent, sizeof parent, folder);
   const char* base = std::strrchr(path, '/');
   CopyStringBounded(name, base ? base + 1 : path, sizeof name);
   char* dot = std::strrchr(name, '.');
@@ -588,8 +588,8 @@ bool MakeDamagedDataFilePath(char out[kShortTextSize], const char* path, time_t 
   localtime_r(&now, &local);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-  const int n = std::snprintf(out, kShortTextSize, "%s/%s-damaged-%s%s", parent, name, stamp, extension.c_str());
-  return n > 0 && n < static_cast<int>(kShortTextSize);
+  const int n = std::snprintf(out, kPathSize, "%s/%s-damaged-%s%s", parent, name, stamp, extension.c_str());
+  return n > 0 && n < static_cast<int>(kPathSize);
 }
 
 bool SetDataFileAside(const char* path, const char* aside, bool keepInPlace) {
@@ -599,10 +599,15 @@ bool SetDataFileAside(const char* path, const char* aside, bool keepInPlace) {
 }
 
 LInstallResult InstallOrUpgradeDataFile(LString* reason) {
-  char userPath[kShortTextSize], folder[kShortTextSize], templatePath[kShortTextSize];
+  char userPath[kPathSize], folder[kPathSize], templatePath[kPathSize];
   GetUserDatabasePath(userPath);
-  PathGetFolder(folder, userPath);
-  PathJoin(templatePath, folder, kTemplateFileName);
+  PathGetFolder(folder, sizeof folder, userPath);
+  // Without whole paths the template could stand for the data file: nothing
+  // is installed.
+  if (!*userPath || !PathJoinWhole(templatePath, sizeof templatePath, folder, kTemplateFileName)) {
+    ShowInstallFailure();
+    return kInstallFailed;
+  }
 
   switch (CheckDataFile(userPath, reason)) {
     case kDataFileDamaged:

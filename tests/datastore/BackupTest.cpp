@@ -222,7 +222,7 @@ TEST(Restore, ReplacesTheSharedFolderRowForRowAndLeavesNoHoldingFolder) {
   std::string live = MakeDataFolder("new");
   std::string backup = MakeTempDir("media") + "/Pursewell-Backup-2026-12-14";
   ASSERT_EQ(CopyFolderRecursive(nullptr, live.c_str(), backup.c_str(), true), kTaskDone);
-  char holding[kShortTextSize];
+  char holding[kPathSize];
   ASSERT_EQ(RestoreDataFolder(nullptr, backup.c_str(), shared.c_str(), holding), kTaskDone);
   EXPECT_EQ(Dump(shared + "/pursewell.vdb"), Dump(live + "/pursewell.vdb"));
   EXPECT_EQ(TreeText(shared), TreeText(backup));
@@ -273,7 +273,7 @@ TEST(Restore, HoldingNamesInUseAreLeftAlone) {
       taken.insert(name);
     }
   }
-  char holding[kShortTextSize];
+  char holding[kPathSize];
   EXPECT_EQ(RestoreDataFolder(nullptr, backup.c_str(), shared.c_str(), holding), kTaskDone);
   EXPECT_EQ(TreeText(shared), whole);
   EXPECT_EQ(taken.count(std::string(holding).substr(home.size() + 1)), 0u) << holding;

@@ -375,7 +375,7 @@ TEST(Upgrade, InstitutionsOfTheUserStayAndTheTemplatesNewOnesJoin) {
 class Install : public ::testing::Test {
  protected:
   void SetUp() override {
-    char folder[kShortTextSize];
+    char folder[kPathSize];
     GetSharedDataFolder(folder);
     shared_ = folder;
     userPath_ = shared_ + "/pursewell.vdb";
@@ -483,7 +483,7 @@ TEST_F(Install, ADamagedDataFileIsLeftAloneAndReported) {
 // check at the time would: its finding is taken only for the file as it
 // read it, and a file replaced or removed since is judged as it is now.
 TEST_F(Install, AnEarlyCheckHoldsOnlyForTheFileItRead) {
-  char path[kShortTextSize];
+  char path[kPathSize];
   GetUserDatabasePath(path);
   ASSERT_EQ(userPath_, path);
   const std::string good = pwtest::ReadFileText(pwtest::TemplatePath());
@@ -590,7 +590,7 @@ TEST_F(Install, DataFileStatesAndTheDamagedFilesPlace) {
   when.tm_min = 30;
   when.tm_sec = 7;
   when.tm_isdst = -1;
-  char aside[kShortTextSize];
+  char aside[kPathSize];
   ASSERT_TRUE(MakeDamagedDataFilePath(aside, "/home/ann/.local/share/Pursewell/Shared/pursewell.vdb", mktime(&when)));
   EXPECT_STREQ(aside, "/home/ann/.local/share/Pursewell/pursewell-damaged-20240305-143007.vdb");
 
