@@ -1,6 +1,7 @@
 // Backup and restore of the user's data folder without windows (LBackup.h).
 #include "datastore/LBackup.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/file.h>
@@ -10,7 +11,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "datastore/LSQLDatabase.h"
 #include "foundation/LDateTime.h"
@@ -39,61 +42,102 @@ bool EndsWith(const std::string& text, const char* tail) {
 }
 
 // The name of a database file in the source folder whose companion this is.
-bool IsCompanionOfDatabase(const char* folder, const char* name) {
+bool IsCompanionOfDatabase(const std::string& folder, const char* name) {
   std::string entry(name);
   for (const char* tail : kDatabaseCompanions) {
     if (!EndsWith(entry, tail)) continue;
-    char database[kShortTextSize];
-    if (PathJoinWhole(database, folder, entry.substr(0, entry.size() - std::strlen(tail)).c_str()) &&
-        IsSQLiteDataFile(database))
-      return true;
+    if (IsSQLiteDataFile((folder + "/" + entry.substr(0, entry.size() - std::strlen(tail))).c_str())) return true;
   }
   return false;
 }
 
-LTaskResult CopyTree(LTaskContext* task, const char* source, const char* destination, bool snapshot, int* failures) {
-  LDirAllEntriesEnumerator e;
-  if (!e.Open(source)) {
-    // An empty source folder also opens with "." and ".."; one that cannot
-    // be opened is a failure, never an empty success.
-    ++*failures;
-    return kTaskDone;
-  }
-  char from[kShortTextSize];
-  char to[kShortTextSize];
-  for (bool more = true; more; more = e.NextMatch()) {
-    const char* name = e.GetName();
-    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
-    if (task && task->IsStopRequested()) return kTaskStopped;
-    if (!PathJoinWhole(from, source, name) || !PathJoinWhole(to, destination, name)) {
+// What a copy killed before its end leaves: the hidden new file of a
+// replacement, and the journal SQLite keeps beside a snapshot's new file.
+bool IsLeftoverOfACopy(const char* name) {
+  if (PlatformIsReplacementFileName(name)) return true;
+  std::string entry(name);
+  for (const char* tail : kDatabaseCompanions)
+    if (EndsWith(entry, tail) && PlatformIsReplacementFileName(entry.substr(0, entry.size() - std::strlen(tail)).c_str()))
+      return true;
+  return false;
+}
+
+// A folder on the way down from the copy's source, by its identity.
+struct LFolderId {
+  dev_t device;
+  ino_t inode;
+};
+
+// The copy never makes a link: an entry that is a link stands for what it
+// points to, which is examined (and, being a folder, walked) in its stead.
+// False when the link leads nowhere.
+bool ResolveEntry(std::string& path, struct stat& st) {
+  if (::lstat(path.c_str(), &st) != 0) return false;
+  if (!S_ISLNK(st.st_mode)) return true;
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (!resolved) return false;
+  path = resolved;
+  std::free(resolved);
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+// Copies the folder's entries into destination, both whole paths (never cut
+// into a fixed buffer). up holds the folders being walked, so that a link
+// back to one of them is not followed round.
+LTaskResult CopyTree(LTaskContext* task, const std::string& source, const std::string& destination, bool snapshot,
+                     std::vector<LFolderId>& up, int* failures) {
+  std::vector<std::string> names;
+  {
+    DIR* dir = ::opendir(source.c_str());
+    if (!dir) {
+      // One that cannot be opened is a failure, never an empty success.
       ++*failures;
-      continue;
+      return kTaskDone;
     }
+    while (const struct dirent* entry = ::readdir(dir))
+      if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+        names.emplace_back(entry->d_name);
+    ::closedir(dir);
+  }
+  for (const std::string& entry : names) {
+    const char* name = entry.c_str();
+    if (task && task->IsStopRequested()) return kTaskStopped;
+    // What a copy left half done, and the journal of a database (whose
+    // content a snapshot already holds, and which would roll a restored
+    // database back), are no part of the data.
+    if (IsLeftoverOfACopy(name) || IsCompanionOfDatabase(source, name)) continue;
+    std::string from = source + "/" + entry;
+    const std::string to = destination + "/" + entry;
     if (task) task->SetStatusText(name, 1);
     struct stat st;
-    if (::lstat(from, &st) != 0) {
+    if (!ResolveEntry(from, st)) {
       ++*failures;
       continue;
     }
     if (S_ISDIR(st.st_mode)) {
+      bool walked = false;
+      for (const LFolderId& id : up) walked = walked || (id.device == st.st_dev && id.inode == st.st_ino);
+      if (walked) {
+        ++*failures;
+        continue;
+      }
       // A link already in the destination is not walked into.
-      if (::mkdir(to, kPrivateFolderMode) != 0 && errno != EEXIST) {
+      struct stat made;
+      if ((::mkdir(to.c_str(), kPrivateFolderMode) != 0 && errno != EEXIST) || ::lstat(to.c_str(), &made) != 0 ||
+          !S_ISDIR(made.st_mode)) {
         ++*failures;
         continue;
       }
-      if (::lstat(to, &st) != 0 || !S_ISDIR(st.st_mode)) {
-        ++*failures;
-        continue;
-      }
-      if (CopyTree(task, from, to, snapshot, failures) == kTaskStopped) return kTaskStopped;
-    } else if (snapshot && S_ISREG(st.st_mode) && IsSQLiteDataFile(from)) {
-      if (!SnapshotDatabaseFile(task, from, to)) {
+      up.push_back({st.st_dev, st.st_ino});
+      const LTaskResult result = CopyTree(task, from, to, snapshot, up, failures);
+      up.pop_back();
+      if (result == kTaskStopped) return kTaskStopped;
+    } else if (snapshot && S_ISREG(st.st_mode) && IsSQLiteDataFile(from.c_str())) {
+      if (!SnapshotDatabaseFile(task, from.c_str(), to.c_str())) {
         if (task && task->IsStopRequested()) return kTaskStopped;
         ++*failures;
       }
-    } else if (snapshot && IsCompanionOfDatabase(source, name)) {
-      continue;
-    } else if (!CopyFileSafely(from, to)) {
+    } else if (!S_ISREG(st.st_mode) || !CopyFileSafely(from.c_str(), to.c_str())) {
       ++*failures;
     }
   }
@@ -103,9 +147,10 @@ LTaskResult CopyTree(LTaskContext* task, const char* source, const char* destina
 // The entries of the folder whose names end in the suffix.
 void DeleteStagingFolders(const char* parent) {
   LDirAllEntriesEnumerator e;
-  char path[kShortTextSize];
+  char path[kPathSize];
   for (bool more = e.Open(parent); more; more = e.NextMatch()) {
-    if (EndsWith(e.GetName(), kStagingSuffix) && PathJoinWhole(path, parent, e.GetName()) && IsFolder(path))
+    if (EndsWith(e.GetName(), kStagingSuffix) && PathJoinWhole(path, sizeof path, parent, e.GetName()) &&
+        IsFolder(path))
       DeleteFolderRecursive(path);
   }
 }
@@ -160,7 +205,7 @@ bool MakeBackupFolderPath(char out[kShortTextSize], const char* destination, tim
 
 bool IsSQLiteDataFile(const char* path) {
   static const char kHeader[16] = "SQLite format 3";  // with its NUL: 16 bytes
-  const int fd = ::open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   char head[16];
   const bool yes = ::read(fd, head, sizeof head) == static_cast<ssize_t>(sizeof head) &&
@@ -216,7 +261,15 @@ LTaskResult CopyFolderRecursive(LTaskContext* task, const char* source, const ch
     count = 1;
   } else {
     if (task) task->SetStatusText("Copy folder...", 0);
-    result = CopyTree(task, source, destination, snapshotDatabases, &count);
+    // A source folder that is a link is copied as the folder it points to.
+    std::string top = source;
+    struct stat st;
+    if (!ResolveEntry(top, st) || !S_ISDIR(st.st_mode)) {
+      count = 1;
+    } else {
+      std::vector<LFolderId> up{{st.st_dev, st.st_ino}};
+      result = CopyTree(task, top, destination, snapshotDatabases, up, &count);
+    }
   }
   if (failures) *failures = count;
   if (result == kTaskDone && count) result = kTaskFailed;
@@ -224,10 +277,10 @@ LTaskResult CopyFolderRecursive(LTaskContext* task, const char* source, const ch
 }
 
 LTaskResult RestoreDataFolder(LTaskContext* task, const char* backupFolder, const char* sharedFolder, char* holding) {
-  char parent[kShortTextSize];
-  PathGetFolder(parent, sharedFolder);
-  char holdingPath[kShortTextSize];
-  char stagingPath[kShortTextSize];
+  char parent[kPathSize];
+  PathGetFolder(parent, sizeof parent, sharedFolder);
+  char holdingPath[kPathSize];
+  char stagingPath[kPathSize];
   char name[kShortTextSize];
   if (holding) holding[0] = 0;
   // The holding folder is named by the time in seconds; a name left by an
@@ -240,15 +293,15 @@ LTaskResult RestoreDataFolder(LTaskContext* task, const char* backupFolder, cons
       SNPrintf(name, kShortTextSize, "%lld", now);
     else
       SNPrintf(name, kShortTextSize, "%lld-%d", now, n);
-    if (!PathJoinWhole(holdingPath, parent, name)) return kTaskFailed;
+    if (!PathJoinWhole(holdingPath, sizeof holdingPath, parent, name)) return kTaskFailed;
     struct stat st;
     named = ::lstat(holdingPath, &st) != 0 && errno == ENOENT;
   }
   if (!named) return kTaskFailed;
-  if (holding) CopyStringBounded(holding, holdingPath, kShortTextSize);
+  if (holding) CopyStringBounded(holding, holdingPath, kPathSize);
   char stagingName[kShortTextSize];
   SNPrintf(stagingName, kShortTextSize, "%s%s", name, kStagingSuffix);
-  if (!PathJoinWhole(stagingPath, parent, stagingName)) return kTaskFailed;
+  if (!PathJoinWhole(stagingPath, sizeof stagingPath, parent, stagingName)) return kTaskFailed;
 
   DeleteStagingFolders(parent);
   if (::mkdir(stagingPath, kPrivateFolderMode) != 0) return kTaskFailed;
@@ -266,13 +319,16 @@ LTaskResult RestoreDataFolder(LTaskContext* task, const char* backupFolder, cons
 }
 
 bool CheckBackupFolder(const char* folder) {
-  char source[kShortTextSize];
-  if (!PathJoinWhole(source, folder, "pursewell.vdb") || !FileExists(source) || IsFileLocked(source))
-    return false;
-  char copy[kShortTextSize];
+  if (!folder || !*folder) return false;
+  // A link is judged by the file it points to, as the restore copies that.
+  std::string source = std::string(folder) + "/pursewell.vdb";
+  struct stat st;
+  if (!ResolveEntry(source, st) || !S_ISREG(st.st_mode) || IsFileLocked(source.c_str())) return false;
+  char copy[kPathSize];
   GetNamedDatabasePath(copy, kTestRestoreName);
+  if (!*copy) return false;
   bool usable = false;
-  if (CopyFileSafely(source, copy)) {
+  if (CopyFileSafely(source.c_str(), copy)) {
     LDataStore store(kTestRestoreName);
     LSQLQuery query(&store, "SELECT ID, AccountTypeName, Asset FROM AccountTypes WHERE (Asset = 0) OR (Asset = 1)");
     usable = query.nColumns != 0;

@@ -30,11 +30,17 @@ bool MakeBackupFolderPath(char out[kShortTextSize], const char* destination, tim
 
 // Copies everything below the source folder into the destination folder
 // (made when missing): sub-folders are created and walked, files are copied
-// safely (the target is its old self or the whole copy at every moment),
-// links are copied as links. With snapshotDatabases, an SQLite data file is
-// copied with SQLite's online backup (a consistent picture even while a
-// connection writes it) and its journal, WAL and shared-memory companions are
-// left out, since the picture holds their content. The task's stop request is
+// safely (the target is its old self or the whole copy at every moment).
+// The copy holds content only, never a link: a link (the source folder
+// itself too) is copied as the file or folder it points to, and a link that
+// leads nowhere, or back into a folder being walked, counts as a failure.
+// What a killed copy leaves (the hidden new files of a replacement and their
+// journals) and the journal, WAL and shared-memory companions of an SQLite
+// data file are left out: a backup's picture of a database holds their
+// content, and a restored database must not be rolled back by them. With
+// snapshotDatabases (a backup), an SQLite data file is copied with SQLite's
+// online backup (a consistent picture even while a connection writes it).
+// The task's stop request is
 // tested before every entry. Every entry that cannot be copied is counted in
 // *failures (when given) and the copy goes on with the next one; a source
 // that cannot be opened counts as one failure. kTaskDone when everything was
@@ -63,7 +69,7 @@ bool SnapshotDatabaseFile(LTaskContext* task, const char* source, const char* ta
 //   3. the staging folder and the Shared folder swap places in one atomic
 //      exchange (two renames where the file system cannot exchange), the old
 //      data becomes the holding folder, and the holding folder is deleted.
-// *holding (when given) receives the holding folder's path.
+// *holding (when given, kPathSize bytes) receives the holding folder's path.
 LTaskResult RestoreDataFolder(LTaskContext* task, const char* backupFolder, const char* sharedFolder,
                               char* holding = nullptr);
 

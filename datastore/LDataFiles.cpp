@@ -36,63 +36,76 @@ void CopyLegacyFile(const char* legacyPath, const char* newPath) {
 
 }  // namespace
 
-void GetSharedDataFolder(char out[kShortTextSize]) { GetAppDataSubfolder("Shared", out); }
-
-void GetUserDatabasePath(char out[kShortTextSize]) {
-  char appData[kShortTextSize];
-  GetAppDataFolder(appData);
-  SNPrintf(out, kShortTextSize, "%s/Shared/pursewell.vdb", appData);
+bool IsDataFolderUsable(std::string* folder) {
+  const std::string path = GetAppDataFolderPath();
+  if (folder) *folder = path;
+  return !path.empty() && path.size() + kDataFilePathRoom <= kDataFilePathMax;
 }
 
-void GetNamedDatabasePath(char out[kShortTextSize], const char* name) {
+void GetSharedDataFolder(char out[kPathSize]) {
+  // A folder whose data files cannot be opened is none, and is not made.
+  out[0] = '\0';
+  if (IsDataFolderUsable()) GetAppDataSubfolder("Shared", out);
+}
+
+void GetUserDatabasePath(char out[kPathSize]) {
+  char appData[kPathSize] = "";
+  if (IsDataFolderUsable()) GetAppDataFolder(appData);
+  out[0] = '\0';
+  // A path that cannot be held whole is none: a cut one could name another
+  // file, the template say.
+  if (*appData) PathJoinWhole(out, kPathSize, appData, "Shared/pursewell.vdb");
+}
+
+void GetNamedDatabasePath(char out[kPathSize], const char* name) {
   MigrateLegacyInstanceFile(name);
-  char shared[kShortTextSize], fileName[kShortTextSize];
+  char shared[kPathSize], fileName[kShortTextSize];
   GetSharedDataFolder(shared);
   DataFileName(fileName, name);
-  PathJoin(out, shared, fileName, kDataFileSuffix);
+  out[0] = '\0';
+  if (*shared) PathJoinWhole(out, kPathSize, shared, fileName, kDataFileSuffix);
 }
 
 void MigrateLegacyDatabaseFile() {
   static constexpr const char* kKey = "MigratedSQLiteDatabaseFilePath";
-  if (IsMigrationDone(kKey)) return;
-  char appData[kShortTextSize], shared[kShortTextSize];
-  char legacyPath[kShortTextSize], newPath[kShortTextSize];
+  if (IsMigrationDone(kKey) || !IsDataFolderUsable()) return;
+  char appData[kPathSize], shared[kPathSize];
+  char legacyPath[kPathSize], newPath[kPathSize];
   GetAppDataFolder(appData);
   GetSharedDataFolder(shared);
-  PathJoin(legacyPath, appData, kDefaultDataFileName);
-  PathJoin(newPath, shared, kDefaultDataFileName);
+  if (!*appData || !*shared || !PathJoinWhole(legacyPath, kPathSize, appData, kDefaultDataFileName) ||
+      !PathJoinWhole(newPath, kPathSize, shared, kDefaultDataFileName))
+    return;
   CopyLegacyFile(legacyPath, newPath);
   SetProfileString(kMigrationSection, kKey, "1");
 }
 
 void MigrateLegacyInstanceFile(const char* name) {
   static constexpr const char* kKey = "MigratedSQLiteInstanceFilePath";
-  if (IsMigrationDone(kKey)) return;
-  char appData[kShortTextSize], shared[kShortTextSize], fileName[kShortTextSize];
-  char legacyPath[kShortTextSize], newPath[kShortTextSize];
+  if (IsMigrationDone(kKey) || !IsDataFolderUsable()) return;
+  char appData[kPathSize], shared[kPathSize], fileName[kShortTextSize];
+  char legacyPath[kPathSize], newPath[kPathSize];
   GetAppDataFolder(appData);
   GetSharedDataFolder(shared);
   DataFileName(fileName, name);
-  PathJoin(newPath, shared, fileName, kDataFileSuffix);
+  if (!*appData || !*shared || !PathJoinWhole(newPath, kPathSize, shared, fileName, kDataFileSuffix)) return;
   // Earlier versions kept the name as it was given.
-  PathJoin(legacyPath, appData, name, kDataFileSuffix);
-  CopyLegacyFile(legacyPath, newPath);
-  PathJoin(legacyPath, appData, fileName, kDataFileSuffix);
-  CopyLegacyFile(legacyPath, newPath);
+  if (PathJoinWhole(legacyPath, kPathSize, appData, name, kDataFileSuffix)) CopyLegacyFile(legacyPath, newPath);
+  if (PathJoinWhole(legacyPath, kPathSize, appData, fileName, kDataFileSuffix)) CopyLegacyFile(legacyPath, newPath);
   SetProfileString(kMigrationSection, kKey, "1");
 }
 
 // ---- Store constructors ----
 
 LSQLDataStore<LAppSQLDatabase>::LSQLDataStore() {
-  char shared[kShortTextSize], path[kShortTextSize];
+  char shared[kPathSize], path[kPathSize];
   GetSharedDataFolder(shared);
-  PathJoin(path, shared, kDefaultDataFileName);
+  if (!*shared || !PathJoinWhole(path, kPathSize, shared, kDefaultDataFileName)) path[0] = '\0';
   OpenExisting(path);
 }
 
 LSQLDataStore<LAppSQLDatabase>::LSQLDataStore(const char* name) {
-  char path[kShortTextSize];
+  char path[kPathSize];
   GetNamedDatabasePath(path, name);
   OpenExisting(path);
 }

@@ -46,7 +46,7 @@ bool LProfile::OpenDatabase(const char* name) {
   szOpenError[0] = '\0';
   pStore = new LDataStore(name);
 
-  char path[kShortTextSize];
+  char path[kPathSize];
   GetNamedDatabasePath(path, name);
   int tables = 0;
   if (!FileExists(path)) {

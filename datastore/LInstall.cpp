@@ -2,6 +2,7 @@
 // files to the template's schema, and the one-time data steps after it.
 #include "datastore/LInstall.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -548,7 +549,7 @@ LEarlyDataFileCheck gEarlyCheck;
 }  // namespace
 
 void StartDataFileCheck() {
-  char path[kShortTextSize];
+  char path[kPathSize];
   GetUserDatabasePath(path);
   struct stat before {};
   if (::stat(path, &before) != 0) return;
@@ -580,18 +581,18 @@ LDataFileState CheckDataFile(const char* path, LString* reason) {
   // The owner's write permission taken away is the user's word, even for a
   // user the system would let write anyway.
   struct stat info {};
-  char folder[kShortTextSize];
-  PathGetFolder(folder, path);
+  char folder[kPathSize];
+  PathGetFolder(folder, sizeof folder, path);
   if (::stat(path, &info) == 0 &&
       ((info.st_mode & S_IWUSR) == 0 || ::access(path, W_OK) != 0 || ::access(folder, W_OK | X_OK) != 0))
     return kDataFileReadOnly;
   return kDataFileUsable;
 }
 
-bool MakeDamagedDataFilePath(char out[kShortTextSize], const char* path, time_t now) {
-  char folder[kShortTextSize], parent[kShortTextSize], name[kShortTextSize];
-  PathGetFolder(folder, path);
-  PathGetFolder(parent, folder);
+bool MakeDamagedDataFilePath(char out[kPathSize], const char* path, time_t now) {
+  char folder[kPathSize], parent[kPathSize], name[kShortTextSize];
+  PathGetFolder(folder, sizeof folder, path);
+  PathGetFolder(parent, sizeof parent, folder);
   const char* base = std::strrchr(path, '/');
   CopyStringBounded(name, base ? base + 1 : path, sizeof name);
   char* dot = std::strrchr(name, '.');
@@ -601,8 +602,8 @@ bool MakeDamagedDataFilePath(char out[kShortTextSize], const char* path, time_t 
   localtime_r(&now, &local);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-  const int n = std::snprintf(out, kShortTextSize, "%s/%s-damaged-%s%s", parent, name, stamp, extension.c_str());
-  return n > 0 && n < static_cast<int>(kShortTextSize);
+  const int n = std::snprintf(out, kPathSize, "%s/%s-damaged-%s%s", parent, name, stamp, extension.c_str());
+  return n > 0 && n < static_cast<int>(kPathSize);
 }
 
 bool SetDataFileAside(const char* path, const char* aside, bool keepInPlace) {
@@ -612,10 +613,15 @@ bool SetDataFileAside(const char* path, const char* aside, bool keepInPlace) {
 }
 
 LInstallResult InstallOrUpgradeDataFile(LString* reason) {
-  char userPath[kShortTextSize], folder[kShortTextSize], templatePath[kShortTextSize];
+  char userPath[kPathSize], folder[kPathSize], templatePath[kPathSize];
   GetUserDatabasePath(userPath);
-  PathGetFolder(folder, userPath);
-  PathJoin(templatePath, folder, kTemplateFileName);
+  PathGetFolder(folder, sizeof folder, userPath);
+  // Without whole paths the template could stand for the data file: nothing
+  // is installed.
+  if (!*userPath || !PathJoinWhole(templatePath, sizeof templatePath, folder, kTemplateFileName)) {
+    ShowInstallFailure();
+    return kInstallFailed;
+  }
 
   switch (CheckDataFile(userPath, reason)) {
     case kDataFileDamaged:
@@ -625,8 +631,13 @@ LInstallResult InstallOrUpgradeDataFile(LString* reason) {
     case kDataFileUsable: {
       // Files of earlier versions took the template's mode: the group's and
       // others' permissions go; the owner's stay as the user left them.
+      // A data file that is a link is left as it is: its target may be
+      // anybody's file.
+      const int fd = ::open(userPath, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
       struct stat info {};
-      if (::stat(userPath, &info) == 0 && (info.st_mode & 077) != 0) ::chmod(userPath, info.st_mode & 07700);
+      if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 077) != 0)
+        ::fchmod(fd, info.st_mode & 07700);
+      if (fd >= 0) ::close(fd);
       LSchemaList user;
       CopyStringBounded(user.szPath, userPath, sizeof user.szPath);
       ReadSchema(user);

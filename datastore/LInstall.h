@@ -38,7 +38,7 @@ struct LSchemaTable {
 struct LSchemaList {
   LList<LSchemaTable> lstTables;
   LList<LSchemaTable> lstIndexes;
-  char szPath[kShortTextSize] = {};
+  char szPath[kPathSize] = {};
   // The connection of the upgrade in progress, inside its exclusive write
   // transaction; null: each step opens a connection of its own.
   LDataStore* pStore = nullptr;
@@ -142,7 +142,7 @@ void StartDataFileCheck();
 // The name a damaged data file is kept under, in the folder above its own
 // (outside the folder a restore replaces): "<title>-damaged-<local date and
 // time as YYYYMMDD-HHMMSS><extension>". False when it does not fit.
-bool MakeDamagedDataFilePath(char out[kShortTextSize], const char* path, time_t now);
+bool MakeDamagedDataFilePath(char out[kPathSize], const char* path, time_t now);
 // Keeps the damaged data file at `aside`: renamed there, or with
 // keepInPlace a second name (a hard link, else a safe copy) while the file
 // stays where it is. False, with nothing changed, when that failed.

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "foundation/LContainers.h"
@@ -355,13 +356,27 @@ class LSQLWriteTransaction {
 // data files are spelled in lower case, so that the document's name
 // "Pursewell" and the user data file name one file.
 
+// Paths are whole (kPathSize buffers), never cut: one that cannot be held
+// whole, or is in a data folder that is not usable (IsDataFolderUsable), is
+// the empty text, which names no file.
+// The longest path SQLite opens a file by (its file layer's limit).
+constexpr size_t kDataFilePathMax = 512;
+// What the path of a data file adds to the program's data folder's:
+// "/Shared/" and a data file name of up to 64 bytes with its suffixes.
+constexpr size_t kDataFilePathRoom = 8 + 64;
+// True when the data files can be opened by their whole paths in the
+// program's data folder (its path and kDataFilePathRoom within
+// kDataFilePathMax); otherwise false, and the program must not start, since
+// neither its book nor its backups' checks could be opened. *folder (when
+// given) receives the data folder's path either way.
+bool IsDataFolderUsable(std::string* folder = nullptr);
 // The program's data folder and its Shared subfolder, created when missing.
-void GetSharedDataFolder(char out[kShortTextSize]);
+void GetSharedDataFolder(char out[kPathSize]);
 // "%s/Shared/pursewell.vdb" with the program's data folder.
-void GetUserDatabasePath(char out[kShortTextSize]);
+void GetUserDatabasePath(char out[kPathSize]);
 // The legacy move of the name, then the name in lower case with ".vdb"
 // behind it, in the Shared folder.
-void GetNamedDatabasePath(char out[kShortTextSize], const char* name);
+void GetNamedDatabasePath(char out[kPathSize], const char* name);
 
 // One-time moves of data files from the folder layout of earlier versions:
 // "database.db" from the program's data folder into the Shared folder (at

@@ -107,7 +107,7 @@ void LCSVFileReader::HandleByteOrderMark() {
 bool LCSVFileReader::ConvertUTF16ToTemporaryFile() {
   char folder[kShortTextSize];
   GetCachesFolder(folder);
-  PathJoin(szTempPath, folder, "0XXXXXX");
+  PathJoinInFolder(szTempPath, folder, "0XXXXXX");
   // mkostemps creates the file for its owner only (0600).
   int out = ::mkostemps(szTempPath, 0, O_CLOEXEC);
   if (out < 0) {

@@ -97,17 +97,17 @@ bool IsFolder(const char* path) {
 
 bool MakeDirectoryPath(const char* path) {
   if (!path || !*path) return false;
-  char target[kShortTextSize];
-  CopyStringBounded(target, path, sizeof target);
+  // The path whole, never cut: a cut one names another folder.
+  std::string target(path);
   // "a/b/" names the folder "a/b".
-  for (size_t n = std::strlen(target); n > 1 && IsSeparator(target[n - 1]); --n) target[n - 1] = '\0';
-  char parent[kShortTextSize];
-  PathGetFolder(parent, target);
-  if (*parent && !FileExists(parent)) {
+  while (target.size() > 1 && IsSeparator(target.back())) target.pop_back();
+  std::vector<char> parent(target.size() + 2);
+  PathGetFolder(parent.data(), parent.size(), target.c_str());
+  if (parent[0] && !FileExists(parent.data())) {
     // A parent that another process makes meanwhile is as good as our own.
-    if (!MakeDirectoryPath(parent) && !IsFolder(parent)) return false;
+    if (!MakeDirectoryPath(parent.data()) && !IsFolder(parent.data())) return false;
   }
-  return ::mkdir(target, kPrivateFolderMode) == 0;
+  return ::mkdir(target.c_str(), kPrivateFolderMode) == 0;
 }
 
 namespace {
@@ -136,7 +136,7 @@ bool ForEachEntryAt(int parentFd, const char* name, Visit visit) {
 // a link during the walk is not followed. Entries whose full path would not
 // fit a path buffer are left, as everywhere else in the program.
 bool FitsPath(size_t folderPathLength, const char* name) {
-  return folderPathLength + 1 + std::strlen(name) <= kShortTextSize - 1;
+  return folderPathLength + 1 + std::strlen(name) <= kPathSize - 1;
 }
 
 void ChmodEntryAt(int folderFd, const char* name, size_t pathLength) {
@@ -381,15 +381,18 @@ const char* PathLastComponent(const char* path) {
 void PathGetFolder(char out[kShortTextSize], const char* path) {
   char copy[kShortTextSize];
   CopyStringBounded(copy, path, sizeof copy);
-  char* last = nullptr;
-  for (char* p = copy; *p; ++p)
-    if (IsSeparator(*p)) last = p;
-  if (!last || last == copy) {
-    CopyStringBounded(out, copy[0] == '/' ? "/" : "", kShortTextSize);
+  PathGetFolder(out, kShortTextSize, copy);
+}
+
+void PathGetFolder(char* out, size_t size, const char* path) {
+  std::string copy(path ? path : "");
+  const size_t last = copy.find_last_of("/\\");
+  if (last == std::string::npos || last == 0) {
+    CopyStringBounded(out, copy[0] == '/' ? "/" : "", size);
     return;
   }
-  *last = '\0';
-  CopyStringBounded(out, copy, kShortTextSize);
+  copy.resize(last);
+  CopyStringBounded(out, copy.c_str(), size);
 }
 
 void PathGetTopFolder(char out[kShortTextSize], const char* path) {
@@ -443,6 +446,26 @@ bool PathJoinWhole(char out[kShortTextSize], const char* folder, const char* nam
   const bool separator = folderLength > 0 && !IsSeparator(folder[folderLength - 1]);
   if (folderLength + (separator ? 1 : 0) + StringLength(name) > kShortTextSize - 1) return false;
   PathJoin(out, folder, name);
+  return true;
+}
+
+bool PathJoinInFolder(char out[kShortTextSize], const char* folder, const char* name, const char* suffix) {
+  if (!folder || !*folder) {
+    out[0] = '\0';
+    return false;
+  }
+  return PathJoinWhole(out, kShortTextSize, folder, name, suffix);
+}
+
+bool PathJoinWhole(char* out, size_t size, const char* folder, const char* name, const char* suffix) {
+  std::string joined(folder ? folder : "");
+  if (!joined.empty() && !IsSeparator(joined.back())) joined += '/';
+  joined.append(name ? name : "").append(suffix ? suffix : "");
+  if (joined.size() >= size) {
+    if (size) out[0] = '\0';
+    return false;
+  }
+  std::memcpy(out, joined.c_str(), joined.size() + 1);
   return true;
 }
 

@@ -166,6 +166,16 @@ void PathJoin(char out[kShortTextSize], const char* folder, const char* name,
 // PathJoin for walks through a tree: false, and out unusable, when the joined
 // path would be cut (a cut path names another entry, or the folder itself).
 bool PathJoinWhole(char out[kShortTextSize], const char* folder, const char* name);
+// PathJoin for a file to write: never cut and never relative to the current
+// folder. False, and out the empty text, when the folder is empty or the
+// joined path would not fit 259 characters.
+bool PathJoinInFolder(char out[kShortTextSize], const char* folder, const char* name, const char* suffix = "");
+// PathJoin into a buffer of size bytes that is never cut: false, and out the
+// empty text, when the whole path does not fit.
+bool PathJoinWhole(char* out, size_t size, const char* folder, const char* name, const char* suffix = "");
+// PathGetFolder into a buffer of size bytes (the folder part of a path that
+// fits the buffer always fits it).
+void PathGetFolder(char* out, size_t size, const char* path);
 
 // ---- Folder enumerator ----
 

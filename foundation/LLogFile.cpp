@@ -27,8 +27,8 @@ int OpenDayFile(const LLogFile& log, const struct tm& day) {
   char name[kShortTextSize];
   SNPrintf(name, kShortTextSize, "%.4d-%.2d-%.2d Pursewell%s Log.txt", day.tm_year + 1900, day.tm_mon + 1,
            day.tm_mday, "");
-  char path[kShortTextSize];
-  PathJoin(path, log.szFolder, name);
+  char path[kPathSize];
+  if (!log.szFolder[0] || !PathJoinWhole(path, sizeof path, log.szFolder, name)) return -1;
   if (!FileExists(log.szFolder)) MakeDirectoryPath(log.szFolder);
   return ::open(path, O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, kPrivateFileMode);
 }

@@ -41,7 +41,7 @@ class LLogLineSink {
 class LLogFile {
  public:
   bool bEnabled = false;              // entries are written only while set
-  char szFolder[kShortTextSize];      // the Logs folder
+  char szFolder[kPathSize];           // the Logs folder, whole; empty: none
   int fd = -1;                        // the open day file, or -1
   LLogLineSink* pView = nullptr;      // attached live window, not owned
   LLockObject lock;                   // guards fd, nDay and pView

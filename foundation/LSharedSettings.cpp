@@ -7,15 +7,17 @@
 #include "foundation/LTaskContext.h"
 #include "foundation/LXML.h"
 
-void GetSharedSettingsPath(char out[kShortTextSize]) {
-  char folder[kShortTextSize];
+void GetSharedSettingsPath(char out[kPathSize]) {
+  char folder[kPathSize];
   GetAppDataSubfolder("Shared", folder);
+  out[0] = '\0';
+  if (!*folder) return;
   if (!FileExists(folder)) MakeDirectoryPath(folder);
-  PathJoin(out, folder, "SharedSettings.xml");
+  PathJoinWhole(out, kPathSize, folder, "SharedSettings.xml");
 }
 
 bool LoadSharedSettings(LXMLNode* root) {
-  char path[kShortTextSize];
+  char path[kPathSize];
   GetSharedSettingsPath(path);
   root->bPreserveSpace = true;
   LSimpleTaskContext context;
@@ -37,7 +39,7 @@ void SharedSettingsText(const LXMLNode* root, LString& text) {
 }  // namespace
 
 bool SaveSharedSettings(const LXMLNode* root) {
-  char path[kShortTextSize];
+  char path[kPathSize];
   GetSharedSettingsPath(path);
   LString text;
   SharedSettingsText(root, text);
@@ -56,7 +58,7 @@ void GetSharedSetting(const char* section, const char* key, const char* def, cha
 }
 
 bool SetSharedSetting(const char* section, const char* key, const char* value) {
-  char path[kShortTextSize];
+  char path[kPathSize];
   GetSharedSettingsPath(path);
   // The file is read, changed and replaced under one lock, so that a change
   // another writer makes meanwhile is not lost; the lock is taken without

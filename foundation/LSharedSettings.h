@@ -21,7 +21,7 @@
 struct LXMLNode;
 
 // The path of SharedSettings.xml; its folder is created when missing.
-void GetSharedSettingsPath(char out[kShortTextSize]);
+void GetSharedSettingsPath(char out[kPathSize]);
 // Reads the file into the root's children; the root gets the preserve-space
 // flag, so texts inside the file are kept as they are. A missing file reads
 // as empty and a malformed one as far as it could be read. False only when

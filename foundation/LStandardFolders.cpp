@@ -4,6 +4,8 @@
 
 #include <sys/stat.h>
 
+#include <cstring>
+
 #include "foundation/LFile.h"
 #include "foundation/LFormat.h"
 #include "platform/PlatformFolders.h"
@@ -30,11 +32,12 @@ void GetHelpFolder(char out[kShortTextSize]) {
 void GetStandardFolder(char out[kShortTextSize], int kind, const char* fallback) {
   out[0] = '\0';
   const std::string named = PlatformUserFolder(kind);
+  // A folder whose path does not fit is none: a cut path names another.
   if (!named.empty()) {
-    CopyStringBounded(out, named.c_str(), kShortTextSize);
+    if (named.size() < kShortTextSize) std::memcpy(out, named.c_str(), named.size() + 1);
     return;
   }
-  PathJoin(out, PlatformHomeFolder().c_str(), fallback);
+  if (!PathJoinWhole(out, kShortTextSize, PlatformHomeFolder().c_str(), fallback)) return;
   if (*out && !FileExists(out)) ::mkdir(out, kPrivateFolderMode);
 }
 
@@ -47,15 +50,35 @@ void GetDefaultBrowseFolder(char out[kShortTextSize]) {
   CopyStringBounded(out, (IsFolder(documents.c_str()) ? documents : home).c_str(), kShortTextSize);
 }
 
-void GetAppDataFolder(char out[kShortTextSize]) {
-  GetStandardFolder(out, kFolderApplicationSupport, "Library/Application Support");
-  PathJoin(out, out, "Pursewell");
+std::string GetAppDataFolderPath() {
+  std::string folder = PlatformUserFolder(kFolderApplicationSupport);
+  if (folder.empty()) {
+    folder = PlatformHomeFolder();
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    folder += "Library/Application Support";
+  }
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  return folder + "Pursewell";
+}
+
+void GetAppDataFolder(char out[kPathSize]) {
+  out[0] = '\0';
+  const std::string path = GetAppDataFolderPath();
+  if (path.size() >= kPathSize) return;
+  // The fallback's own folder first, as the system's folders are searched.
+  if (PlatformUserFolder(kFolderApplicationSupport).empty()) {
+    char fallback[kPathSize];
+    PathGetFolder(fallback, sizeof fallback, path.c_str());
+    if (*fallback && !FileExists(fallback)) ::mkdir(fallback, kPrivateFolderMode);
+  }
+  std::memcpy(out, path.c_str(), path.size() + 1);
   MakeFolderIfMissing(out);
 }
 
-void GetAppDataSubfolder(const char* name, char out[kShortTextSize]) {
+void GetAppDataSubfolder(const char* name, char out[kPathSize]) {
   GetAppDataFolder(out);
-  PathJoin(out, out, name);
+  if (!*out) return;
+  if (!PathJoinWhole(out, kPathSize, out, name)) return;
   ::mkdir(out, kPrivateFolderMode);
 }
 

@@ -2,9 +2,14 @@
 // folder with its subfolders ("Shared", "Logs"), the caches folder, the
 // Documents folder as the default place for files the user picks, and the
 // help pages among the installed resources. Every result is a path in a
-// 260-byte buffer, cut at 259 characters. On Linux the folders follow HOME
-// and the XDG base folders (see platform/PlatformFolders.h).
+// 260-byte buffer (the help folder's cut at 259 characters; the others
+// empty when they do not fit, never cut), except the data folder's and its
+// subfolders': the program writes the user's files there, so their paths
+// are whole (kPathSize), never cut. On Linux the folders follow HOME and the
+// XDG base folders (see platform/PlatformFolders.h).
 #pragma once
+
+#include <string>
 
 #include "foundation/LString.h"
 
@@ -21,7 +26,8 @@ enum LStandardFolderKind {
 void GetHelpFolder(char out[kShortTextSize]);
 // The user's folder of that kind as the system names it (not created); when
 // it names none, the home folder joined with the fallback, created (one
-// level) when missing.
+// level) when missing. The empty text when the path does not fit: it is
+// never cut.
 void GetStandardFolder(char out[kShortTextSize], int kind, const char* fallback);
 // The user's Documents folder.
 void GetDocumentsFolder(char out[kShortTextSize]);
@@ -30,10 +36,14 @@ void GetDocumentsFolder(char out[kShortTextSize]);
 // Nothing is created.
 void GetDefaultBrowseFolder(char out[kShortTextSize]);
 // The program's data folder "Pursewell" in the user's data folder, created
-// when missing.
-void GetAppDataFolder(char out[kShortTextSize]);
-// A subfolder of the program's data folder, created when missing.
-void GetAppDataSubfolder(const char* name, char out[kShortTextSize]);
+// when missing. The empty text when its path does not fit kPathSize.
+void GetAppDataFolder(char out[kPathSize]);
+// A subfolder of the program's data folder, created when missing; the empty
+// text when its path does not fit kPathSize.
+void GetAppDataSubfolder(const char* name, char out[kPathSize]);
+// The path of the program's data folder, whole whatever its length; nothing
+// is created.
+std::string GetAppDataFolderPath();
 // The user's caches folder, created when missing.
 void GetCachesFolder(char out[kShortTextSize]);
 // Copies everything below the source folder into the target folder (made

@@ -16,6 +16,10 @@
 
 // Size of the fixed text buffers used for paths, names and short messages.
 constexpr size_t kShortTextSize = 260;
+// Size of the buffers of paths into the program's data folder: a whole path
+// as the system takes one (PATH_MAX), its NUL included. Such a path is never
+// cut: what cannot be held whole is refused.
+constexpr size_t kPathSize = 4096;
 
 // The hash of texts for maps keyed by std::string that are looked up by a
 // view or a C string without making a std::string first:

@@ -294,4 +294,12 @@ void PlatformDiscardReplacement(int fd, const std::string& tempPath) {
   ::close(fd);
 }
 
+bool PlatformIsReplacementFileName(const char* name) {
+  const size_t length = name ? std::strlen(name) : 0;
+  // "." and at least one letter of the target's name before the ".".
+  const size_t tail = 1 + kTempRandomLength + kTempSuffixLength;
+  if (length < 2 + tail || name[0] != '.' || name[length - tail] != '.') return false;
+  return IsTempNameOf(name, std::string(name, length - tail + 1));
+}
+
 void PlatformSetCopyStepHookForTesting(void (*hook)()) { g_copyStepHook.store(hook); }

@@ -43,6 +43,10 @@ bool PlatformCommitReplacement(int fd, const std::string& tempPath, const char* 
 // Removes and closes a new file that is not to replace its target.
 void PlatformDiscardReplacement(int fd, const std::string& tempPath);
 
+// True for a name the new files of a replacement have (".<name>.XXXXXX.tmp",
+// the X letters or digits): what a writer killed before its rename leaves.
+bool PlatformIsReplacementFileName(const char* name);
+
 // Tests only: a function called after each piece of data a copy has written,
 // and after a rewrite's data is written (null: none).
 void PlatformSetCopyStepHookForTesting(void (*hook)());

@@ -221,7 +221,7 @@ void InitRunLockFile(LRunLockFile& lock) {
   char folder[kShortTextSize], name[kShortTextSize];
   GetCachesFolder(folder);
   SNPrintf(name, sizeof name, "_pursewell_rl_%s", user ? user : "");
-  PathJoin(lock.szPath, folder, name);
+  PathJoinInFolder(lock.szPath, folder, name);
 }
 
 LRunLockFile& GetRunLockFile() {
@@ -309,7 +309,7 @@ bool CheckAbnormalTermination(LRunLockFile& lock) {
 void GetCrashRecordPath(char out[kShortTextSize]) {
   char folder[kShortTextSize];
   GetCachesFolder(folder);
-  PathJoin(out, folder, kCrashRecordName);
+  PathJoinInFolder(out, folder, kCrashRecordName);
 }
 
 bool InstallCrashHandler() {

@@ -259,8 +259,7 @@ bool RenameIntoPlace(const char* source, const char* target, const char* holding
   struct stat st {};
   const bool hadTarget = ::lstat(target, &st) == 0;
   if (hadTarget) {
-    PathJoin(aside, holding, ".replaced");
-    if (::rename(target, aside) != 0) return false;
+    if (!PathJoinInFolder(aside, holding, ".replaced") || ::rename(target, aside) != 0) return false;
   }
   if (::rename(source, target) != 0) {
     if (hadTarget) ::rename(aside, target);
@@ -402,7 +401,7 @@ void MakePrivateTempFolder(char out[kShortTextSize]) {
 // ---- Programs ----
 
 void GetProductInstallRoot(char out[kShortTextSize]) {
-  SNPrintf(out, kShortTextSize, "%s/.local/lib", PlatformHomeFolder().c_str());
+  PathJoinInFolder(out, PlatformHomeFolder().c_str(), ".local/lib");
 }
 
 bool FindInstalledProduct(char out[kShortTextSize], const char* appName) {
@@ -461,8 +460,10 @@ LTaskResult DownloadAndInstallProduct(LTaskContext& task, const char* host, cons
   SNPrintf(signatureName, sizeof signatureName, "%s.sig", name);
   MakePrivateTempFolder(folder);
   if (!*folder) return kTaskFailed;
-  PathJoin(archive, folder, name);
-  PathJoin(signature, folder, signatureName);
+  if (!PathJoinInFolder(archive, folder, name) || !PathJoinInFolder(signature, folder, signatureName)) {
+    DeleteFolderRecursive(folder);
+    return kTaskFailed;
+  }
   LTaskResult result = DownloadProductArchive(task, host, name, archive, request);
   if (result == kTaskDone) result = DownloadProductArchive(task, host, signatureName, signature, request);
   if (result == kTaskDone) result = InstallProductArchive(archive, signature, appName);
@@ -503,8 +504,11 @@ LTaskResult InstallProductArchive(const char* archive, const char* signature, co
 // ---- Components ----
 
 bool GetComponentsFolder(char out[kShortTextSize]) {
-  GetAppDataFolder(out);
-  PathJoin(out, out, "Components");
+  // A folder that cannot be named whole in a short path is none: a cut
+  // path would name another one.
+  char appData[kPathSize];
+  GetAppDataFolder(appData);
+  if (!*appData || !PathJoinWhole(out, appData, "Components")) return false;
   struct stat st {};
   if (::lstat(out, &st) != 0) {
     MakeDirectoryPath(out);

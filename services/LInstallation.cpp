@@ -226,9 +226,9 @@ LTaskResult FetchReferralData(LTaskContext& task) {
 
 void RunInstallStep(LTaskContext& task) {
   StoreReferralCode();
-  char shared[kShortTextSize];
+  char shared[kPathSize];
   GetSharedDataFolder(shared);
-  CopyInstallFolder(shared);
+  if (*shared) CopyInstallFolder(shared);
   WriteInstallRecords();
   char id[kShortTextSize];
   GetCurrentUserProfileString(kSoftware, "IID", "", id);
@@ -266,16 +266,15 @@ bool CheckInstallation(bool installerOption) {
 }
 
 void GetUserInstallFolder(char out[kShortTextSize]) {
-  SNPrintf(out, kShortTextSize, "%s/.local/lib/pursewell", PlatformHomeFolder().c_str());
+  PathJoinInFolder(out, PlatformHomeFolder().c_str(), ".local/lib/pursewell");
 }
 
 void GetUserProgramLink(char out[kShortTextSize]) {
-  SNPrintf(out, kShortTextSize, "%s/.local/bin/pursewell", PlatformHomeFolder().c_str());
+  PathJoinInFolder(out, PlatformHomeFolder().c_str(), ".local/bin/pursewell");
 }
 
 void GetUserDesktopEntryPath(char out[kShortTextSize]) {
-  SNPrintf(out, kShortTextSize, "%s/%s.desktop", PlatformUserFolder(kPlatformFolderApplications).c_str(),
-           kEntryName);
+  PathJoinInFolder(out, PlatformUserFolder(kPlatformFolderApplications).c_str(), kEntryName, ".desktop");
 }
 
 bool IsInApplicationsFolder() {

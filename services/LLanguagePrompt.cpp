@@ -157,8 +157,11 @@ LTaskResult DownloadAndLaunchInstaller(LTaskContext& task, const LLocalisedEditi
   char folder[kShortTextSize], archive[kShortTextSize], signature[kShortTextSize];
   MakePrivateTempFolder(folder);
   if (!*folder) return kTaskFailed;
-  PathJoin(archive, folder, "Installer.tar.gz");
-  PathJoin(signature, folder, "Installer.tar.gz.sig");
+  if (!PathJoinInFolder(archive, folder, "Installer.tar.gz") ||
+      !PathJoinInFolder(signature, folder, "Installer.tar.gz.sig")) {
+    DeleteFolderRecursive(folder);
+    return kTaskFailed;
+  }
   LTaskResult result = DownloadSignedArchive(task, kServiceProductWeb, edition.szFirstPath, archive, signature);
   if (result == kTaskFailed)
     result = DownloadSignedArchive(task, kServiceCompanyWeb, edition.szSecondPath, archive, signature);

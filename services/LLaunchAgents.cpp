@@ -78,8 +78,9 @@ void UnitPaths(const char* name, char timer[kShortTextSize], char service[kShort
   char folder[kShortTextSize], label[kShortTextSize];
   GetScheduleUnitsFolder(folder);
   MakeScheduleLabel(label, name);
-  SNPrintf(timer, kShortTextSize, "%s/%s.timer", folder, label);
-  SNPrintf(service, kShortTextSize, "%s/%s.service", folder, label);
+  // Never cut, never relative: a unit that cannot be named is not written.
+  PathJoinInFolder(timer, folder, label, ".timer");
+  PathJoinInFolder(service, folder, label, ".service");
 }
 
 }  // namespace
@@ -133,13 +134,13 @@ void AppendSystemdArgument(LString& out, const char* argument, bool executable) 
 }
 
 void GetLaunchAgentsFolder(char out[kShortTextSize]) {
-  SNPrintf(out, kShortTextSize, "%s/autostart", PlatformConfigFolder().c_str());
+  PathJoinInFolder(out, PlatformConfigFolder().c_str(), "autostart");
 }
 
 void GetLaunchAtLoginPath(char out[kShortTextSize]) {
   char folder[kShortTextSize];
   GetLaunchAgentsFolder(folder);
-  SNPrintf(out, kShortTextSize, "%s/%s", folder, kAutostartName);
+  PathJoinInFolder(out, folder, kAutostartName);
 }
 
 bool WriteLaunchAgentPlist(const char* folder, const char* path) {
@@ -178,7 +179,7 @@ void MakeScheduleLabel(char out[kShortTextSize], const char* name) {
 }
 
 void GetScheduleUnitsFolder(char out[kShortTextSize]) {
-  SNPrintf(out, kShortTextSize, "%s/systemd/user", PlatformConfigFolder().c_str());
+  PathJoinInFolder(out, PlatformConfigFolder().c_str(), "systemd/user");
 }
 
 bool MakeCalendarValue(LString& out, const LLaunchSchedule& schedule, time_t moment) {

@@ -171,9 +171,10 @@ bool LPushNotificationData::IsValid() const {
 }
 
 bool UpdateNotificationFeed(LTaskContext& task, char path[kShortTextSize]) {
-  char folder[kShortTextSize];
+  char folder[kPathSize];
   GetAppDataFolder(folder);
-  PathJoin(path, folder, kNotificationFeedName);
+  // A feed that cannot be named whole in a short path is not kept.
+  if (!*folder || !PathJoinWhole(path, folder, kNotificationFeedName)) return false;
   const long long polled = GetProfileInt64(kPushNotificationsSection, "Polled", 0);
   const time_t now = Now();
   if (polled > 0 && polled + kNotificationPollInterval >= now) return FileExists(path);

@@ -106,7 +106,7 @@ LUsageCounts& GetUsageCounts() {
 void GetUsageCountsPath(char out[kShortTextSize]) {
   char folder[kShortTextSize];
   GetCachesFolder(folder);
-  PathJoin(out, folder, "PursewellCounts", ".txt");
+  PathJoinInFolder(out, folder, "PursewellCounts", ".txt");
 }
 
 void ResetUsageCountsCapacity(uint32_t capacity) {

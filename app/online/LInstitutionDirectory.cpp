@@ -11,6 +11,7 @@
 #include "LBuildSettings.h"
 #include "app/online/LOFXDownload.h"
 #include "foundation/LCodecs.h"
+#include "foundation/LFile.h"
 #include "foundation/LXML.h"
 #include "net/LHTTPClient.h"
 #include "net/LSocket.h"
@@ -23,11 +24,12 @@ constexpr const char* kRecordFileName = "FIData.xml";
 constexpr int kDirectoryPort = 443;
 constexpr int kDirectoryOFXVersion = 22;
 
-// "<shared data folder>/<name>".
-void SharedFilePath(char out[kShortTextSize], const char* name) {
-  char folder[kShortTextSize];
+// "<shared data folder>/<name>", whole; the empty text when there is none.
+void SharedFilePath(char out[kPathSize], const char* name) {
+  char folder[kPathSize];
   GetSharedDataFolder(folder);
-  SNPrintf(out, kShortTextSize, "%s/%s", folder, name);
+  out[0] = '\0';
+  if (*folder) PathJoinWhole(out, kPathSize, folder, name);
 }
 
 // The base address followed by the request (a '/' between them when the
@@ -47,7 +49,7 @@ bool ReadInstitution(LTaskContext& task, const char* base, const char* id, LDire
   for (const char* p = id; *p; ++p) AppendURLEncodedChar(request, *p);
   LString url;
   DirectoryURL(url, base, request.c_str());
-  char path[kShortTextSize];
+  char path[kPathSize];
   SharedFilePath(path, kRecordFileName);
   if (DownloadURLToFile(task, url.c_str(), path) != kTaskDone) return false;
 
@@ -94,7 +96,7 @@ LTaskResult ReadInstitutionDirectory(LTaskContext& task, const char* baseURL, st
   out.clear();
   listed = 0;
   task.SetStatusText("Downloading financial institution list...", 1);
-  char listPath[kShortTextSize];
+  char listPath[kPathSize];
   SharedFilePath(listPath, kListFileName);
   LString url;
   DirectoryURL(url, baseURL ? baseURL : "", "api.php?all=yes");

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include "app/shell/LBackupDialog.h"
 #include "app/shell/LShellServices.h"
@@ -60,7 +61,7 @@ void ShowStartFailure(const char* text) {
 
 // The refusal of a data file the program cannot write.
 void ShowReadOnlyDataFile() {
-  char path[kShortTextSize];
+  char path[kPathSize];
   GetUserDatabasePath(path);
   LString text;
   AppendFormat(text,
@@ -72,11 +73,23 @@ void ShowReadOnlyDataFile() {
   ShowStartFailure(text.c_str());
 }
 
+// The refusal of a data folder whose path is too long for its data files.
+void ShowDataFolderTooDeep(const std::string& folder) {
+  LString text;
+  AppendFormat(text,
+               "Pursewell cannot keep its data in the folder \"%s\": its path is %zu bytes long, and the data "
+               "files in it could not be opened by their whole names (at most %zu bytes each). Pursewell has "
+               "changed nothing there.\n\nTo use Pursewell, move its data folder to a shorter path (for "
+               "example by setting XDG_DATA_HOME to a shorter folder), then start Pursewell again.",
+               folder.c_str(), folder.size(), kDataFilePathMax);
+  ShowStartFailure(text.c_str());
+}
+
 // The way forward from a damaged data file (reason: what SQLite found): a
 // backup restored as Tools > Restore Data does, or a new data file; either
 // way the damaged file is kept aside. False when the user chose to quit.
 bool OfferWayForwardFromDamagedDataFile(const char* reason) {
-  char path[kShortTextSize], aside[kShortTextSize];
+  char path[kPathSize], aside[kPathSize];
   GetUserDatabasePath(path);
   if (!MakeDamagedDataFilePath(aside, path, std::time(nullptr))) aside[0] = '\0';
   LString text;
@@ -122,7 +135,7 @@ namespace {
 
 // The first 32 hexadecimal digits of the SHA-256 of the data file's path.
 void DataFilePathDigest(char out[33]) {
-  char path[kShortTextSize], digest[65];
+  char path[kPathSize], digest[65];
   GetUserDatabasePath(path);
   LSHA256 context;
   context.Init();
@@ -138,24 +151,26 @@ void MakeInstanceChannelName(char out[kShortTextSize]) {
   std::snprintf(out, kShortTextSize, "com.qxvsoftware.pursewell-%u-%s", static_cast<unsigned>(::getuid()), digest);
 }
 
-void MakeInstanceLockPath(char out[kShortTextSize]) {
-  char folder[kShortTextSize], digest[33];
+void MakeInstanceLockPath(char out[kPathSize]) {
+  char folder[kPathSize], digest[33], name[kShortTextSize];
   GetAppDataFolder(folder);
   DataFilePathDigest(digest);
-  SNPrintf(out, kShortTextSize, "%s/running-%s.lock", folder, digest);
+  SNPrintf(name, sizeof name, "running-%s.lock", digest);
+  // A path that cannot be held whole is none: the lock is never taken on a
+  // cut name.
+  if (!*folder || !PathJoinWhole(out, kPathSize, folder, name)) out[0] = '\0';
 }
 
 bool InstallUserDataFile(LString* problem, LInstallResult* result) {
-  char resources[kShortTextSize], bundled[kShortTextSize], userPath[kShortTextSize], folder[kShortTextSize],
-      placed[kShortTextSize];
+  char resources[kShortTextSize], bundled[kShortTextSize], folder[kPathSize], placed[kPathSize];
   GetResourcesFolder(resources, sizeof resources);
   PathJoin(bundled, resources, kTemplateName);
   GetSharedDataFolder(folder);  // made when missing
-  GetUserDatabasePath(userPath);
-  PathJoin(placed, folder, kTemplateName);
   // The data store takes the template from beside the user's file; a copy
-  // that fails leaves the install to report the missing template.
-  if (FileExists(bundled)) CopyFileSafely(bundled, placed);
+  // that fails leaves the install to report the missing template. Only a
+  // whole path is written: a cut one could name the user's file.
+  if (*folder && PathJoinWhole(placed, sizeof placed, folder, kTemplateName) && FileExists(bundled))
+    CopyFileSafely(bundled, placed);
   LString message, reason;
   gInstallProblem = &message;
   SetInstallMessageHandler(NoteInstallMessage);
@@ -179,6 +194,13 @@ LAppDelegate::~LAppDelegate() {
 }
 
 void LAppDelegate::ApplicationWillFinishLaunching() {
+  // A data folder whose files cannot be named whole: nothing is touched.
+  std::string dataFolder;
+  if (!IsDataFolderUsable(&dataFolder)) {
+    ShowDataFolderTooDeep(dataFolder);
+    TerminateApplication();
+    return;
+  }
   // A first start or an upgrade records the installation; a per-user
   // install starts the installed copy instead of this one.
   if (g_shellServices.checkInstallation && !g_shellServices.checkInstallation(InstallerLaunchFlag)) {
@@ -232,7 +254,7 @@ void LAppDelegate::ApplicationWillFinishLaunching() {
 }
 
 bool LAppDelegate::HandOverToRunningCopy() {
-  char name[kShortTextSize], lockPath[kShortTextSize];
+  char name[kShortTextSize], lockPath[kPathSize];
   MakeInstanceChannelName(name);
   MakeInstanceLockPath(lockPath);
   if (instance.Listen(name, lockPath) != kInstanceRunning) {

@@ -72,6 +72,6 @@ bool InstallUserDataFile(LString* problem, LInstallResult* result = nullptr);
 void MakeInstanceChannelName(char out[kShortTextSize]);
 // The file in the user's private data folder whose lock the copy running
 // on the user's data file holds: the data file's path decides its name.
-void MakeInstanceLockPath(char out[kShortTextSize]);
+void MakeInstanceLockPath(char out[kPathSize]);
 // True when the open data file is protected by a password.
 bool IsDataFilePasswordProtected(LDataStore* store);

@@ -233,8 +233,12 @@ bool RestoreFromBackup(LNativeView owner, const char* startFolder, LBackupValida
             "Error Restoring Data", "Pick Folder", "No") != 1)
       return false;
   }
-  char shared[kShortTextSize];
+  char shared[kPathSize];
   GetSharedDataFolder(shared);
+  if (!*shared) {
+    ShowRestoreFailed(owner);
+    return true;
+  }
   LRestoreProgressDialog copy("Restore Files", folder, shared);
   copy.Run(owner);
   if (copy.nResult == kTaskDone) {

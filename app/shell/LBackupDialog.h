@@ -36,8 +36,9 @@ class LCopyFolderProgressDialog : public LProgressDialog {
   // The copy's result; kTaskFailed until it ran.
   LTaskResult RunTask() override;
 
-  char szSource[kShortTextSize] = {};
-  char szDestination[kShortTextSize] = {};
+  // Whole paths: the Shared folder's may be longer than a short text.
+  char szSource[kPathSize] = {};
+  char szDestination[kPathSize] = {};
   LTaskResult nResult;  // what the last run gave; failed when no run happened
   int nFailures = 0;    // entries the last run could not copy
 };
@@ -64,7 +65,7 @@ class LBackupOptionsDialog : public LDialog {
   // (the dialog ends) only when the backup was made whole.
   bool OnBackupOK();
 
-  char szSource[kShortTextSize] = {};
+  char szSource[kPathSize] = {};  // whole, as the Shared folder's path
 };
 
 // The dialog's controls at the layout origin; the button row only when the

@@ -40,10 +40,10 @@ void MainDialog::RefreshAfterDataChange(unsigned parts) {
 }
 
 void MainDialog::OnBackUpData() {
-  char path[kShortTextSize];
+  char path[kPathSize];
   GetUserDatabasePath(path);
-  char folder[kShortTextSize];
-  PathGetFolder(folder, path);
+  char folder[kPathSize];
+  PathGetFolder(folder, sizeof folder, path);
   if (!RunBackupDialog(hView, folder)) return;
   SetProfileString("Setting", "LastBackup", StringPrintf("%d", static_cast<int>(::time(nullptr))).c_str());
   LMessageBox box(hView, "The data was backed up successfully.", "Backup");

@@ -222,7 +222,7 @@ TEST(Restore, ReplacesTheSharedFolderRowForRowAndLeavesNoHoldingFolder) {
   std::string live = MakeDataFolder("new");
   std::string backup = MakeTempDir("media") + "/Pursewell-Backup-2026-12-14";
   ASSERT_EQ(CopyFolderRecursive(nullptr, live.c_str(), backup.c_str(), true), kTaskDone);
-  char holding[kShortTextSize];
+  char holding[kPathSize];
   ASSERT_EQ(RestoreDataFolder(nullptr, backup.c_str(), shared.c_str(), holding), kTaskDone);
   EXPECT_EQ(Dump(shared + "/pursewell.vdb"), Dump(live + "/pursewell.vdb"));
   EXPECT_EQ(TreeText(shared), TreeText(backup));
@@ -273,7 +273,7 @@ TEST(Restore, HoldingNamesInUseAreLeftAlone) {
       taken.insert(name);
     }
   }
-  char holding[kShortTextSize];
+  char holding[kPathSize];
   EXPECT_EQ(RestoreDataFolder(nullptr, backup.c_str(), shared.c_str(), holding), kTaskDone);
   EXPECT_EQ(TreeText(shared), whole);
   EXPECT_EQ(taken.count(std::string(holding).substr(home.size() + 1)), 0u) << holding;
@@ -321,4 +321,95 @@ TEST(Restore, KilledAtRandomPointsLeavesOldOrNewDataWhole) {
   EXPECT_EQ(RestoreDataFolder(nullptr, backups[1].c_str(), shared.c_str()), kTaskDone);
   EXPECT_EQ(TreeText(shared), whole[1]);
   for (const std::string& name : FolderNames(home)) EXPECT_EQ(name.find(".restoring"), std::string::npos) << name;
+}
+
+// A book kept on another disk through a link, and folders reached through
+// links: the backup holds their content, never a link. A link that leads
+// nowhere, or back into the folder, is a failure, not a silent success.
+TEST(Backup, LinksAreBackedUpAsWhatTheyPointTo) {
+  std::string source = MakeDataFolder("linked");
+  std::string elsewhere = MakeTempDir("disk");
+  ASSERT_EQ(rename((source + "/pursewell.vdb").c_str(), (elsewhere + "/book.vdb").c_str()), 0);
+  ASSERT_EQ(symlink((elsewhere + "/book.vdb").c_str(), (source + "/pursewell.vdb").c_str()), 0);
+  ASSERT_EQ(rename((source + "/Attachments").c_str(), (elsewhere + "/files").c_str()), 0);
+  ASSERT_EQ(symlink((elsewhere + "/files").c_str(), (source + "/Attachments").c_str()), 0);
+  WriteFileText(elsewhere + "/notes.txt", "notes");
+  ASSERT_EQ(symlink(("../" + elsewhere.substr(elsewhere.rfind('/') + 1) + "/notes.txt").c_str(), (source + "/notes.txt").c_str()), 0);
+  std::string target = MakeTempDir("dest") + "/Pursewell-Backup-x";
+  int failures = -1;
+  EXPECT_EQ(CopyFolderRecursive(nullptr, source.c_str(), target.c_str(), true, &failures), kTaskDone);
+  EXPECT_EQ(failures, 0);
+  EXPECT_TRUE(S_ISREG(PathMode(target + "/pursewell.vdb")));
+  EXPECT_EQ(Dump(target + "/pursewell.vdb"), Dump(elsewhere + "/book.vdb"));
+  EXPECT_EQ(Sql(target + "/pursewell.vdb", "SELECT PayName FROM PayAccounts WHERE ID = 9001;"), "linked");
+  EXPECT_TRUE(S_ISDIR(PathMode(target + "/Attachments")));
+  EXPECT_EQ(TreeText(target + "/Attachments"), TreeText(elsewhere + "/files"));
+  EXPECT_TRUE(S_ISREG(PathMode(target + "/notes.txt")));
+  EXPECT_EQ(ReadFileText(target + "/notes.txt"), "notes");
+
+  // A whole data folder kept elsewhere through a link is backed up too.
+  std::string linkedFolder = MakeTempDir("lf") + "/Shared";
+  ASSERT_EQ(symlink(source.c_str(), linkedFolder.c_str()), 0);
+  std::string second = MakeTempDir("dest2");
+  EXPECT_EQ(CopyFolderRecursive(nullptr, linkedFolder.c_str(), second.c_str(), true), kTaskDone);
+  EXPECT_EQ(TreeText(second), TreeText(target));
+
+  const struct {
+    const char* name;
+    std::string points;
+  } kBroken[] = {{"gone", elsewhere + "/missing"}, {"loop", source}};
+  for (const auto& c : kBroken) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(symlink(c.points.c_str(), (source + "/" + c.name).c_str()), 0);
+    EXPECT_EQ(CopyFolderRecursive(nullptr, source.c_str(), target.c_str(), true, &failures), kTaskFailed);
+    EXPECT_EQ(failures, 1);
+    unlink((source + "/" + c.name).c_str());
+  }
+}
+
+// A backup whose data file is a link to a file anybody may write: the
+// restored book is a private copy of that file's content, and what the
+// program writes to it never reaches the other file.
+TEST(Restore, ALinkInTheBackupIsRestoredAsItsContent) {
+  std::string home = MakeTempDir("app");
+  std::string shared = home + "/Shared";
+  ASSERT_EQ(rename(MakeDataFolder("old").c_str(), shared.c_str()), 0);
+  std::string theirs = MakeDataFolder("theirs");
+  ASSERT_EQ(chmod((theirs + "/pursewell.vdb").c_str(), 0666), 0);
+  std::string backup = MakeTempDir("media") + "/Pursewell-Backup-2026-12-14";
+  ASSERT_EQ(mkdir(backup.c_str(), 0700), 0);
+  ASSERT_EQ(symlink((theirs + "/pursewell.vdb").c_str(), (backup + "/pursewell.vdb").c_str()), 0);
+  EXPECT_TRUE(CheckBackupFolder(backup.c_str()));
+  ASSERT_EQ(RestoreDataFolder(nullptr, backup.c_str(), shared.c_str()), kTaskDone);
+  EXPECT_TRUE(S_ISREG(PathMode(shared + "/pursewell.vdb")));
+  EXPECT_EQ(PathMode(shared + "/pursewell.vdb") & 07777, 0600u);
+  EXPECT_EQ(Dump(shared + "/pursewell.vdb"), Dump(theirs + "/pursewell.vdb"));
+  const std::string before = ReadFileText(theirs + "/pursewell.vdb");
+  Sql(shared + "/pursewell.vdb", "UPDATE PayAccounts SET PayName = 'mine' WHERE ID = 9001;");
+  EXPECT_EQ(Sql(shared + "/pursewell.vdb", "SELECT PayName FROM PayAccounts WHERE ID = 9001;"), "mine");
+  EXPECT_TRUE(ReadFileText(theirs + "/pursewell.vdb") == before);
+}
+
+// What killed backups leave in a backup folder (the hidden new files of a
+// copy, their journals, a journal beside the data file) stays out of the
+// restored data folder; the user's own hidden files come back.
+TEST(Restore, TakesOnlyTheFilesABackupMakes) {
+  std::string home = MakeTempDir("app");
+  std::string shared = home + "/Shared";
+  ASSERT_EQ(rename(MakeDataFolder("old").c_str(), shared.c_str()), 0);
+  std::string backup = MakeTempDir("media") + "/Pursewell-Backup-2026-12-14";
+  ASSERT_EQ(CopyFolderRecursive(nullptr, MakeDataFolder("new").c_str(), backup.c_str(), true), kTaskDone);
+  WriteFileText(backup + "/.keep", "the user's own");
+  const std::set<std::string> made = FolderNames(backup);
+  const std::string whole = TreeText(backup);
+  const std::string empty = ReadFileText(TemplatePath());
+  for (const char* name : {".pursewell.vdb.Ab3dE9.tmp", ".pursewell.vdb.Ab3dE9.tmp-journal",
+                           ".settings.txt.x1Y2z3.tmp", "pursewell.vdb-journal", "pursewell.vdb-wal"})
+    WriteFileText(backup + "/" + name, empty.substr(0, 8192));
+  WriteFileText(backup + "/Attachments/.a1.q9W8e7.tmp", "half");
+  ASSERT_EQ(RestoreDataFolder(nullptr, backup.c_str(), shared.c_str()), kTaskDone);
+  EXPECT_EQ(FolderNames(shared), made);
+  EXPECT_EQ(TreeText(shared), whole);
+  EXPECT_EQ(Sql(shared + "/pursewell.vdb", "PRAGMA integrity_check;"), "ok");
+  EXPECT_EQ(Sql(shared + "/pursewell.vdb", "SELECT PayName FROM PayAccounts WHERE ID = 9001;"), "new");
 }

@@ -376,7 +376,7 @@ TEST(Upgrade, InstitutionsOfTheUserStayAndTheTemplatesNewOnesJoin) {
 class Install : public ::testing::Test {
  protected:
   void SetUp() override {
-    char folder[kShortTextSize];
+    char folder[kPathSize];
     GetSharedDataFolder(folder);
     shared_ = folder;
     userPath_ = shared_ + "/pursewell.vdb";
@@ -484,7 +484,7 @@ TEST_F(Install, ADamagedDataFileIsLeftAloneAndReported) {
 // check at the time would: its finding is taken only for the file as it
 // read it, and a file replaced or removed since is judged as it is now.
 TEST_F(Install, AnEarlyCheckHoldsOnlyForTheFileItRead) {
-  char path[kShortTextSize];
+  char path[kPathSize];
   GetUserDatabasePath(path);
   ASSERT_EQ(userPath_, path);
   const std::string good = pwtest::ReadFileText(pwtest::TemplatePath());
@@ -555,6 +555,24 @@ TEST_F(Install, PermissionsAreOnlyEverTakenAway) {
   }
 }
 
+// A data file kept elsewhere through a link is upgraded in place, but the
+// permissions the install takes away are never taken through the link: the
+// file it points to may be somebody else's.
+TEST_F(Install, PermissionsAreNotChangedThroughALink) {
+  PlaceTemplate();
+  const std::string elsewhere = pwtest::MakeTempDir("disk") + "/book.vdb";
+  ASSERT_TRUE(pwtest::WriteFileText(elsewhere, pwtest::ReadFileText(pwtest::TemplatePath())));
+  Sql(elsewhere, "DROP TABLE Budgets;");
+  ASSERT_EQ(chmod(elsewhere.c_str(), 0666), 0);
+  ASSERT_EQ(symlink(elsewhere.c_str(), userPath_.c_str()), 0);
+  EXPECT_EQ(InstallOrUpgradeDataFile(), kInstallDone);
+  EXPECT_TRUE(messages_.empty());
+  EXPECT_EQ(pwtest::PathMode(elsewhere) & 07777, 0666u);
+  EXPECT_TRUE(S_ISLNK(pwtest::PathMode(userPath_)));
+  EXPECT_EQ(Statement(elsewhere, "Budgets"), Statement(pwtest::TemplatePath(), "Budgets"));
+  unlink(userPath_.c_str());
+}
+
 // The states of a data file before the install, and where a damaged one is
 // kept aside: above its own folder, so that a restore replacing that folder
 // keeps it.
@@ -573,7 +591,7 @@ TEST_F(Install, DataFileStatesAndTheDamagedFilesPlace) {
   when.tm_min = 30;
   when.tm_sec = 7;
   when.tm_isdst = -1;
-  char aside[kShortTextSize];
+  char aside[kPathSize];
   ASSERT_TRUE(MakeDamagedDataFilePath(aside, "/home/ann/.local/share/Pursewell/Shared/pursewell.vdb", mktime(&when)));
   EXPECT_STREQ(aside, "/home/ann/.local/share/Pursewell/pursewell-damaged-20240305-143007.vdb");
 

@@ -14,13 +14,13 @@
 namespace {
 
 std::string AppData(const char* name) {
-  char folder[kShortTextSize];
+  char folder[kPathSize];
   GetAppDataFolder(folder);
   return std::string(folder) + "/" + name;
 }
 
 std::string Shared(const char* name) {
-  char folder[kShortTextSize];
+  char folder[kPathSize];
   GetSharedDataFolder(folder);
   return std::string(folder) + "/" + name;
 }
@@ -38,7 +38,7 @@ class DataFiles : public ::testing::Test {
 };
 
 TEST_F(DataFiles, OneSpellingOfTheUserDataFile) {
-  char user[kShortTextSize], named[kShortTextSize];
+  char user[kPathSize], named[kPathSize];
   GetUserDatabasePath(user);
   GetNamedDatabasePath(named, "Pursewell");
   EXPECT_STREQ(user, named);
@@ -73,7 +73,7 @@ TEST_F(DataFiles, ExistingDataFilesAreNeverReplaced) {
 TEST_F(DataFiles, LegacyNamedFileMovesOnlyAtTheFirstNamedOpen) {
   ASSERT_TRUE(pwtest::WriteFileText(AppData("Pursewell.vdb"), "old named data"));
   ASSERT_TRUE(pwtest::WriteFileText(AppData("other.vdb"), "other data"));
-  char path[kShortTextSize];
+  char path[kPathSize];
   GetNamedDatabasePath(path, "Pursewell");
   EXPECT_EQ(pwtest::ReadFileText(path), "old named data");
   GetNamedDatabasePath(path, "Other");

@@ -14,7 +14,7 @@ namespace {
 using pwtest::Sql;
 
 std::string UserDataFile() {
-  char path[kShortTextSize];
+  char path[kPathSize];
   GetUserDatabasePath(path);
   return path;
 }
@@ -23,7 +23,7 @@ class Document : public ::testing::Test {
  protected:
   void SetUp() override {
     env.Locale("en_US.UTF-8");
-    char shared[kShortTextSize];
+    char shared[kPathSize];
     GetSharedDataFolder(shared);
     unlink(UserDataFile().c_str());
   }

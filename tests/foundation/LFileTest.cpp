@@ -428,9 +428,11 @@ TEST(Folders, DeleteFolderRecursiveRemovesLinksNotWhatTheyPointAt) {
   EXPECT_FALSE(DeleteFolderRecursive((t.root + "/missing").c_str()));
 }
 
-TEST(Folders, DeleteFolderRecursiveLeavesWhatItCannotName) {
-  // An entry whose path is longer than 259 characters cannot be named, so
-  // it and its folder stay.
+// Entries whose paths are longer than a short text are deleted too (a
+// restore deletes the old data folder wherever it lies); only an entry
+// whose path is longer than any path the system takes stays, and so does
+// its folder.
+TEST(Folders, DeleteFolderRecursiveLeavesOnlyWhatItCannotName) {
   const std::string root = MakeTempDir();
   ASSERT_LT(root.size(), 200u);
   std::string folder = root + "/" + std::string(250 - root.size(), 'd');
@@ -438,9 +440,30 @@ TEST(Folders, DeleteFolderRecursiveLeavesWhatItCannotName) {
   const std::string longName(20, 'n');
   ASSERT_TRUE(WriteFileText(folder + "/" + longName, "x"));
   ASSERT_TRUE(WriteFileText(folder + "/s", "x"));
+  EXPECT_TRUE(DeleteFolderRecursive(folder.c_str()));
+  EXPECT_FALSE(FileExists(folder.c_str()));
+
+  // A chain of folders deeper than kPathSize, made one level at a time.
+  ASSERT_TRUE(MakeDirectoryPath(folder.c_str()));
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  size_t depth = folder.size();
+  const std::string level(200, 'L');
+  while (depth <= kPathSize + 200) {
+    ASSERT_EQ(::mkdirat(fd, level.c_str(), 0700), 0);
+    const int next = ::openat(fd, level.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ::close(fd);
+    ASSERT_GE(next, 0);
+    fd = next;
+    depth += 1 + level.size();
+  }
+  const int file = ::openat(fd, "deepest", O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+  ASSERT_GE(file, 0);
+  ::close(file);
   EXPECT_FALSE(DeleteFolderRecursive(folder.c_str()));
-  EXPECT_EQ(ReadFileText(folder + "/" + longName), "x");
-  EXPECT_FALSE(FileExists((folder + "/s").c_str()));
+  EXPECT_EQ(::faccessat(fd, "deepest", F_OK, 0), 0);
+  ::close(fd);
+  EXPECT_TRUE(FileExists(folder.c_str()));
 }
 
 TEST(Folders, ChmodRecursiveMakesTheTreePrivateAndSkipsLinks) {

@@ -20,7 +20,7 @@
 namespace {
 
 std::string SettingsPath() {
-  char path[kShortTextSize];
+  char path[kPathSize];
   GetSharedSettingsPath(path);
   return path;
 }

@@ -37,7 +37,7 @@ class StandardFolders : public testing::Test {
 };
 
 TEST_F(StandardFolders, DataFolderAndSubfoldersAreMadePrivateUnderTheXdgDataHome) {
-  char out[kShortTextSize];
+  char out[kPathSize];
   GetAppDataSubfolder("Logs", out);
   EXPECT_EQ(std::string(out), home_ + "/.local/share/Pursewell/Logs");
   EXPECT_EQ(ModeOf(home_ + "/.local/share/Pursewell"), 0700u);
@@ -59,15 +59,30 @@ TEST_F(StandardFolders, DataFolderAndSubfoldersAreMadePrivateUnderTheXdgDataHome
   EXPECT_EQ(std::string(out), home_ + "/.local/share/Pursewell");
 }
 
-TEST_F(StandardFolders, LongPathsAreCutAndTheCutPathIsMade) {
+// The data folder's path is never cut (a cut one names another folder): a
+// long one is given and made whole, one longer than any path the system
+// takes is none, and nothing is made for it.
+TEST_F(StandardFolders, LongDataFolderPathsAreWholeNeverCut) {
   const std::string base = MakeTempDir();
   ASSERT_LT(base.size(), 200u);
-  const std::string data = base + "/" + std::string(255 - base.size(), 'x');
-  ::setenv("XDG_DATA_HOME", data.c_str(), 1);
-  char out[kShortTextSize];
-  GetAppDataFolder(out);
-  EXPECT_EQ(std::string(out), (data + "/Pursewell").substr(0, 259));
+  const std::string deep = base + "/" + std::string(200, 'x') + "/" + std::string(200, 'y');
+  ::setenv("XDG_DATA_HOME", deep.c_str(), 1);
+  char out[kPathSize];
+  GetAppDataSubfolder("Shared", out);
+  EXPECT_EQ(std::string(out), deep + "/Pursewell/Shared");
   EXPECT_TRUE(IsFolderPath(out));
+  EXPECT_EQ(pwtest::FolderNames(base + "/" + std::string(200, 'x')), std::set<std::string>{std::string(200, 'y')});
+  EXPECT_EQ(GetAppDataFolderPath(), deep + "/Pursewell");
+
+  std::string tooLong = base;
+  while (tooLong.size() < kPathSize) tooLong += "/" + std::string(250, 'z');
+  ::setenv("XDG_DATA_HOME", tooLong.c_str(), 1);
+  GetAppDataFolder(out);
+  EXPECT_STREQ(out, "");
+  GetAppDataSubfolder("Shared", out);
+  EXPECT_STREQ(out, "");
+  EXPECT_EQ(GetAppDataFolderPath(), tooLong + "/Pursewell");
+  EXPECT_EQ(pwtest::FolderNames(base), std::set<std::string>{std::string(200, 'x')});
 }
 
 TEST_F(StandardFolders, CachesFolderFollowsXdgCacheHome) {

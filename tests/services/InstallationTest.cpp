@@ -55,7 +55,7 @@ TEST(Installation, FirstStartSecondStartAndUpgrade) {
   char id[kShortTextSize];
   GetCurrentUserProfileString("Software", "IID", "", id);
   EXPECT_EQ(std::string(id).size(), 12u);
-  char data[kShortTextSize];
+  char data[kPathSize];
   GetUserDatabasePath(data);
   ASSERT_TRUE(FileExists(data));
   EXPECT_EQ(pwtest::PathMode(data) & 0777, 0600u);

@@ -195,7 +195,7 @@ TEST_F(PushNotifications, ACraftedLineOfAQuarterMillionNamesIsReadAtOnce) {
 // when none was offered.
 LPushNotificationData OfferedFromLocalFeed(const std::string& text) {
   PlatformEnsureApplication();
-  char folder[kShortTextSize];
+  char folder[kPathSize];
   GetAppDataFolder(folder);
   MakeDirectoryPath(folder);
   const std::string local = std::string(folder) + "/" + kNotificationFeedName;
@@ -326,7 +326,7 @@ class NotificationFeed : public PushNotifications {
     site_.Serve(kServiceNotification);
     mkdir((site_.folder + "/components").c_str(), 0700);
     mkdir((site_.folder + "/components/notifications").c_str(), 0700);
-    char folder[kShortTextSize];
+    char folder[kPathSize];
     GetAppDataFolder(folder);
     local_ = std::string(folder) + "/" + kNotificationFeedName;
     ::unlink(local_.c_str());

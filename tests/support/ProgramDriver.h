@@ -46,7 +46,7 @@ inline int RunProgramMain(std::vector<Step> steps, std::vector<std::string> argu
 
 // The user's data file of the test home.
 inline std::string ProgramDataFile() {
-  char path[kShortTextSize];
+  char path[kPathSize];
   GetUserDatabasePath(path);
   return path;
 }

@@ -57,7 +57,7 @@ void MoveToDestination(LTaskContext* task, LPromisedFilesData* data, PromisedFil
   CopyStringBounded(name, PathLastComponent(file->szPath), sizeof name);
   task->SetStatusText(name, 1);
   char target[kShortTextSize];
-  PathJoin(target, data->szDestination, name);
+  PathJoinInFolder(target, data->szDestination, name);
   if (FileExists(target)) {
     char title[kShortTextSize], extension[kShortTextSize];
     PathGetFileTitle(title, name);
@@ -109,11 +109,11 @@ LTaskResult ReceivePromisedFiles(const void* draggingInfo, LNativeView owner, LS
 
 void MakeUniquePath(char result[kShortTextSize], const char* folder, const char* title,
                     const char* extension) {
-  PathJoin(result, folder, title, extension);
+  PathJoinInFolder(result, folder, title, extension);
   for (unsigned counter = 0; FileExists(result); ++counter) {
     char numbered[kShortTextSize];
     SNPrintf(numbered, sizeof numbered, "%s_%u", title, counter);
-    PathJoin(result, folder, numbered, extension);
+    PathJoinInFolder(result, folder, numbered, extension);
   }
 }
 

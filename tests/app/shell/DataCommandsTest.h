@@ -27,7 +27,7 @@
 namespace pwtest {
 
 inline std::string SharedFolder() {
-  char path[kShortTextSize];
+  char path[kPathSize];
   GetSharedDataFolder(path);
   return path;
 }

@@ -18,7 +18,9 @@
 #include <QTest>
 #include <QToolButton>
 #include <cstring>
+#include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -51,7 +53,7 @@ namespace pwtest {
 namespace {
 
 std::string UserDataFile() {
-  char path[kShortTextSize];
+  char path[kPathSize];
   GetSharedDataFolder(path);
   GetUserDatabasePath(path);
   return path;
@@ -217,9 +219,9 @@ Step AnswerWith(const char* button, std::string* seen = nullptr) {
 // The files a damaged data file was kept as, in the folder above the
 // Shared folder.
 std::vector<std::string> DamagedCopies() {
-  char folder[kShortTextSize], parent[kShortTextSize];
+  char folder[kPathSize], parent[kPathSize];
   GetSharedDataFolder(folder);
-  PathGetFolder(parent, folder);
+  PathGetFolder(parent, sizeof parent, folder);
   std::vector<std::string> found;
   for (const std::string& name : FolderNames(parent))
     if (name.rfind("pursewell-damaged-", 0) == 0) found.push_back(std::string(parent) + "/" + name);
@@ -295,7 +297,7 @@ TEST(Program, ANewDataFileStartsWithTheDamagedOneKeptAside) {
 // the backup's data.
 TEST(Program, ABackupRestoredInPlaceOfADamagedDataFile) {
   InstallBookWithAccount("From The Backup");
-  char shared[kShortTextSize];
+  char shared[kPathSize];
   GetSharedDataFolder(shared);
   const std::string backup = MakeTempDir("media") + "/Pursewell-Backup-2026-12-01";
   ASSERT_EQ(CopyFolderRecursive(nullptr, shared, backup.c_str(), true), kTaskDone);
@@ -351,6 +353,48 @@ TEST(Program, AReadOnlyDataFileIsRefusedAndKeepsItsMode) {
   chmod(UserDataFile().c_str(), 0600);
 }
 
+// A data folder deep below the home folder: the program keeps the book
+// whole across starts (the template it puts beside the book never takes
+// its place); one too deep for its data files to be opened is refused with
+// a message naming it, and nothing is made there.
+TEST(Program, ADeepDataFolderKeepsItsBookAndOneTooDeepIsRefused) {
+  const struct {
+    size_t length;
+    bool starts;
+  } kCases[] = {{300, true}, {600, false}, {kPathSize + 100, false}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.length);
+    const std::string base = MakeTempDir("deep");
+    std::string home = base;
+    while (home.size() < c.length) home += "/" + std::string(std::min<size_t>(200, c.length - home.size()), 'd');
+    ScopedEnv env;
+    env.Set("XDG_DATA_HOME", home.c_str());
+    if (c.starts) {
+      InstallDataFileForStart();
+      const std::string book = home + "/Pursewell/Shared/pursewell.vdb";
+      ASSERT_EQ(UserDataFile(), book);
+      std::string rows;
+      for (int i = 1; i <= 11; ++i)
+        rows += "INSERT INTO Transactions (ID, Account, Amount, TransactionDate, Deleted) VALUES (" +
+                std::to_string(i) + ", 1, 100, '2026-01-05', 0);";
+      Sql(book, rows);
+      for (int start = 0; start < 2; ++start) {
+        int accounts = 0;
+        EXPECT_EQ(RunProgramMain({CloseOnceShown(&accounts)}), 0);
+        EXPECT_EQ(accounts, 3);
+        EXPECT_EQ(Sql(book, "SELECT count(*) FROM Transactions;"), "11") << "start " << start;
+      }
+      continue;
+    }
+    std::string message;
+    EXPECT_EQ(RunProgramMain({AnswerWith("OK", &message)}), 0);
+    EXPECT_NE(message.find("cannot keep its data in the folder \"" + home + "/Pursewell\""), std::string::npos)
+        << message;
+    EXPECT_EQ(g_pAppDelegate, nullptr);
+    EXPECT_EQ(FolderNames(base), std::set<std::string>{}) << "nothing is made there";
+  }
+}
+
 // The exit status of the child, or -1 when it did not end within the time
 // (it is then killed).
 int WaitForChild(pid_t pid, int seconds) {
@@ -375,7 +419,7 @@ TEST(Program, TerminateAndHangUpSignalsEndTheProgramAsAQuit) {
   for (const bool firstStart : {false, true}) {
     for (const int signal : {SIGTERM, SIGHUP}) {
       SCOPED_TRACE(std::string(firstStart ? "first start, " : "") + strsignal(signal));
-      char shared[kShortTextSize];
+      char shared[kPathSize];
       GetSharedDataFolder(shared);
       DeleteFolderRecursive(shared);
       if (firstStart) {

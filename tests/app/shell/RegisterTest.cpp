@@ -59,7 +59,7 @@ namespace {
 enum { kKey, kR, kDate, kNumber, kPayee, kCategory, kPayment, kDeposit, kBalance, kNote };
 
 std::string UserDataFile() {
-  char path[kShortTextSize];
+  char path[kPathSize];
   GetUserDatabasePath(path);
   return path;
 }
