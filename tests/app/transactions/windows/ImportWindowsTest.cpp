@@ -340,6 +340,42 @@ TEST_F(ImportWindows, UnreadableAmountIsShownUncheckedAndLeftOut) {
   EXPECT_EQ(Imported(), "2024-03-05|Corner Shop|902|-2500|1|4|R-1\n2024-03-07|Payroll|901|110000|1|0|R-3");
 }
 
+// The first review of a statement that raises a message (no placement
+// saved yet): the window is placed before the message shows and stays
+// where it was once the message closes, so that its buttons do not move
+// under the user's pointer.
+TEST_F(ImportWindows, TheWindowStaysWhereItWasWhenItsMessageCloses) {
+  std::string text = ReadFileText(OfxDataPath("import-review.qfx"));
+  text.replace(text.find("<TRNAMT>-12.34"), 14, "<TRNAMT>12abc");
+  Choose(WriteFile(folder_ + "/amounts.qfx", text));
+  QPoint underMessage(-1, -1), afterMessage(-2, -2);
+  QPoint importUnder(-1, -1), importAfter(-2, -2);
+  bool shownUnder = false;
+  std::string opening;
+  Command(kCmdImportOFX,
+          {When([] { return OpenBox() != nullptr; },
+                [&] {
+                  QWidget* window = OpenBox()->parentWidget() ? OpenBox()->parentWidget()->window() : nullptr;
+                  ASSERT_NE(window, nullptr);
+                  shownUnder = window->isVisible();
+                  underMessage = window->pos();
+                  for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
+                    if (b->text() == "Import") importUnder = b->mapToGlobal(QPoint(0, 0));
+                  opening = OpenBox()->informativeText().toStdString();
+                  for (QAbstractButton* b : OpenBox()->buttons())
+                    if (b->text() == "OK") Click(b);
+                }),
+           WhenWindow<LImportDialog>([&](LImportDialog* d) {
+             afterMessage = d->hWindow->pos();
+             importAfter = Control(d, kCmdOK)->mapToGlobal(QPoint(0, 0));
+             Click(Control(d, kCmdCancel));
+           })});
+  EXPECT_NE(opening.find("cannot be read"), std::string::npos) << opening;
+  EXPECT_TRUE(shownUnder);
+  EXPECT_EQ(underMessage, afterMessage);
+  EXPECT_EQ(importUnder, importAfter);
+}
+
 // The balance after import starts from the balance the side panel shows,
 // whatever a stale stored current balance says.
 TEST_F(ImportWindows, BalanceAfterImportIgnoresAStaleStoredBalance) {
