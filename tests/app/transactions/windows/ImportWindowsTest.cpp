@@ -340,6 +340,28 @@ TEST_F(ImportWindows, UnreadableAmountIsShownUncheckedAndLeftOut) {
   EXPECT_EQ(Imported(), "2024-03-05|Corner Shop|902|-2500|1|4|R-1\n2024-03-07|Payroll|901|110000|1|0|R-3");
 }
 
+// Rows dated in years the book does not hold are named when the window
+// opens and shown unchecked, as rows whose amount cannot be read are; the
+// others import.
+TEST_F(ImportWindows, RowsDatedOutsideTheBooksYearsAreShownUncheckedAndLeftOut) {
+  std::string text = ReadFileText(OfxDataPath("import-review.qfx"));
+  text.replace(text.find("<DTPOSTED>20240306"), 18, "<DTPOSTED>19000101");
+  Choose(WriteFile(folder_ + "/years.qfx", text));
+  std::string opening, rows, balance;
+  Command(kCmdImportOFX, {AnswerBox("OK", &opening), WhenWindow<LImportDialog>([&](LImportDialog* d) {
+                            rows = StatementRows(d);
+                            balance = Label(d, kIdImportBalance);
+                            Click(Control(d, kCmdOK));
+                          })});
+  EXPECT_EQ(opening, "Import Transactions|One row of this statement cannot be read; it is left unchecked and is not "
+                     "imported:\n1900-01-01 Coffee House; Card 1234: the date \"19000101\" is not between the "
+                     "years 1970 and 2999.");
+  EXPECT_EQ(rows, "1900-01-01 Coffee House; Card 1234//" + Money(1234) + "//-;" + "2024-03-05 Corner Shop/Groceries/" +
+                      Money(2500) + "//-;" + "2024-03-07 Payroll/Salary//" + Money(10000) + "/x;");
+  EXPECT_EQ(balance, Money(-2500 + 10000));
+  EXPECT_EQ(Imported(), "2024-03-05|Corner Shop|902|-2500|1|4|R-1\n2024-03-07|Payroll|901|10000|1|0|R-3");
+}
+
 // The first review of a statement that raises a message (no placement
 // saved yet): the window is placed before the message shows and stays
 // where it was once the message closes, so that its buttons do not move
