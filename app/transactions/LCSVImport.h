@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "datastore/LDocument.h"
@@ -77,6 +78,11 @@ struct LCSVSkippedLine {
 // What a line import did.
 struct LCSVImportResult {
   int nImported = 0;
+  // The date order (kDateOrder...) the file's dates were read in, and
+  // whether the message names it: the dates were read in an order other
+  // than the system's, or would also all read in another order.
+  int nDateOrder = -1;
+  bool bDateOrderNamed = false;
   // Lines left out because the account holds them already.
   int nAlreadyThere = 0;
   std::vector<LCSVSkippedLine> arrSkipped;
@@ -121,6 +127,16 @@ void BuildCSVFieldMap(const LStringList& headings, const char* const* assigned, 
 // False (and the empty text) for any other text and for dates outside 1970
 // to 2999.
 bool ConvertCSVDate(const char* text, char out[kShortTextSize]);
+// The same in the given date order (kDateOrder...).
+bool ConvertCSVDateInOrder(const char* text, int order, char out[kShortTextSize]);
+// The one date order for all the dates of a file (the texts of its date
+// column): the system's when every text that reads as a date in some order
+// reads in it; else the one order in which all of them read; else the
+// system's. *named is set when the order is not the system's, or when
+// another order would also read every date as some other day.
+int ChooseCSVDateOrder(const std::vector<std::string>& dates, bool* named);
+// The words that name a date order for the user ("month/day/year").
+const char* DescribeCSVDateOrder(int order);
 // The investment type code of a name ("Buy" 0 ... "Withdraw" 6, without
 // regard to case); 0 for any other text.
 int InvestmentTypeFromName(const char* name);

@@ -106,6 +106,65 @@ TEST(CSVDate, IsAlwaysStoredPaddedInEitherDateOrder) {
   }
 }
 
+// The dates of a file are read in one order for all its lines: the
+// system's when every date reads in it, else the one order in which every
+// date reads (a US bank's file under a day/month/year desktop); when
+// another order would also read every date, the system's, and the message
+// says which order was used. A text that is no date in any order is
+// refused on its own line.
+TEST(CSVImport, ReadsAllTheDatesOfAFileInOneOrder) {
+  const struct {
+    const char* name;
+    int system;
+    const char* dates;     // the Date column, one line each
+    const char* stored;    // the dates stored, by line
+    const char* skipped;   // the lines refused
+    const char* order;     // the order the message names, or ""
+  } cases[] = {
+      {"a US file under day/month/year", kDateOrderDayMonthYear, "04/01/2024 04/13/2024 04/30/2024 05/02/2024",
+       "2024-04-01 2024-04-13 2024-04-30 2024-05-02", "", "month/day/year"},
+      {"US dates that read either way", kDateOrderDayMonthYear, "04/01/2024 05/02/2024",
+       "2024-01-04 2024-02-05", "", "day/month/year"},
+      {"the system's own order", kDateOrderDayMonthYear, "13/04/2024 01/04/2024", "2024-04-13 2024-04-01", "", ""},
+      {"a European file under month/day/year", kDateOrderMonthDayYear, "13.04.2024 01.04.2024",
+       "2024-04-13 2024-04-01", "", "day/month/year"},
+      {"ISO dates need no order", kDateOrderDayMonthYear, "2024-04-01 2024-04-13", "2024-04-01 2024-04-13", "", ""},
+      {"a text that is no date", kDateOrderDayMonthYear, "04/13/2024 yesterday 04/01/2024",
+       "2024-04-13 2024-04-01", "3: the date \"yesterday\" cannot be read\n", "month/day/year"},
+      {"orders mixed: the system's", kDateOrderDayMonthYear, "13/04/2024 04/13/2024 01/04/2024",
+       "2024-04-13 2024-04-01", "3: the date \"04/13/2024\" cannot be read\n", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DateOrder order(c.system);
+    pwtest::TestDocument doc;
+    std::string text = "Date,Amount\n", date;
+    int amount = 1;
+    for (const char* p = c.dates;; ++p) {
+      if (*p && *p != ' ') {
+        date += *p;
+        continue;
+      }
+      text += date + "," + std::to_string(amount++) + ".00\n";
+      date.clear();
+      if (!*p) break;
+    }
+    const std::string path = WriteCSV(text);
+    LCSVImportResult result;
+    ASSERT_TRUE(ImportCSVTransactions(&doc.profile, "1", path.c_str(), MapOf({"Date", "Amount"}, {"Amount", "Date"}),
+                                      1, result))
+        << result.szError;
+    EXPECT_EQ(Skipped(result), c.skipped);
+    EXPECT_EQ(doc.Query("SELECT GROUP_CONCAT(TransactionDate, ' ') FROM (SELECT TransactionDate FROM Transactions "
+                        "ORDER BY ID)"),
+              c.stored);
+    const std::string told = DescribeCSVImport(result).c_str();
+    const std::string named = std::string("\nThe dates of the file were read as ") + c.order + ".";
+    EXPECT_EQ(told.find(named) != std::string::npos, *c.order != '\0') << told;
+    EXPECT_EQ(told.find("were read as") != std::string::npos, *c.order != '\0') << told;
+  }
+}
+
 TEST(CSVImport, WritesTransactionLinesAndReportsTheLinesItSkips) {
   DateOrder us(kDateOrderMonthDayYear);
   pwtest::TestDocument doc;
@@ -320,7 +379,9 @@ TEST(CSVImport, ASecondImportAddsNothingWhateverTheFilesLayout) {
   EXPECT_EQ(result.nImported, 1);
   EXPECT_EQ(result.nAlreadyThere, 2);
   EXPECT_EQ(std::string(DescribeCSVImport(result).c_str()),
-            std::string(kCSVSuccessMessage) + "\n2 lines were already in the account and were not imported again.");
+            std::string(kCSVSuccessMessage) +
+                "\nThe dates of the file were read as month/day/year.\n"
+                "2 lines were already in the account and were not imported again.");
   EXPECT_EQ(doc.Query("SELECT TransactionDate, Amount FROM Transactions ORDER BY TransactionDate"),
             "2024-03-01|-4000\n2024-03-02|-4000\n2024-03-03|-5000\n2024-03-07|-4000");
 }

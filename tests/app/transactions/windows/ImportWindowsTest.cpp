@@ -19,8 +19,10 @@
 #include "app/transactions/LCSVMatchDialogs.h"
 #include "app/transactions/LImportDialog.h"
 #include "datastore/LFinance.h"
+#include "foundation/LLocaleFormat.h"
 #include "tests/app/transactions/ImportTestUtil.h"
 #include "tests/app/transactions/windows/EntryWindowsTest.h"
+#include "tests/support/ScopedEnv.h"
 #include "toolkit/frame/LMainWindowServices.h"
 #include "toolkit/views/LCocoaListView.h"
 #include "toolkit/views/LCocoaListViewCells.h"
@@ -571,6 +573,34 @@ TEST_F(CSVImportWindows, BankFileWithABadDateImportsTheOtherLines) {
             "2024-03-01|Shop, Inc|-2500|" + garden + "|4\n2024-03-04|Employer|150000|" + garden + "|0");
   EXPECT_EQ(Balance(kChecking), std::to_string(-2500 - 2500 + 150000));
   EXPECT_EQ(main->GetListRowCount(kIdRegister), 3);
+}
+
+// A US bank's file on a day/month/year desktop: every date of the file is
+// read in the one order in which they all read, the first line offered as
+// data since it holds a date, and the message says which order was used.
+TEST_F(CSVImportWindows, AUSFileOnADayFirstDesktopIsReadMonthFirst) {
+  struct OrderReadAgain {
+    ~OrderReadAgain() { SetLocaleDateOrderForTesting(-1); }
+  } readAgain;
+  ScopedEnv env;
+  env.Locale("en_GB.UTF-8");
+  SetLocaleDateOrderForTesting(-1);
+  ASSERT_EQ(GetLocaleDateOrder(), kDateOrderDayMonthYear);
+  Choose(WriteFile(folder_ + "/us.csv",
+                   "04/13/2024,SHOP,-5.00\n04/01/2024,RENT,-1000.00\n04/30/2024,PAYROLL,2000.00\n"));
+  std::string firstRow, told;
+  Command(kCmdImportCSV, {WhenWindow<LCSVTransactionMatchDialog>([&](LCSVTransactionMatchDialog* d) {
+                            firstRow = Text(d, kIdCSVFirstRow);
+                            Assign(d, {{0, "-5.00"}, {1, "04/13/2024"}, {2, "SHOP"}}, firstRow.c_str());
+                            Click(Control(d, kCmdOK));
+                          }),
+                          AnswerBox("OK", &told)});
+  EXPECT_EQ(firstRow, "1");
+  EXPECT_EQ(told, "Import Succeeded|" + std::string(kCSVSuccessMessage) +
+                      "\nThe dates of the file were read as month/day/year.");
+  EXPECT_EQ(Sql("SELECT t.TransactionDate, p.PayName, t.Amount FROM Transactions t JOIN PayAccounts p "
+                "ON p.ID = t.PayAccount WHERE t.ID != " + payment_ + " ORDER BY t.ID;"),
+            "2024-04-13|SHOP|-500\n2024-04-01|RENT|-100000\n2024-04-30|PAYROLL|200000");
 }
 
 // While the fields are matched the file stays locked for reading: a program
