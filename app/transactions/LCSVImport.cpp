@@ -62,6 +62,10 @@ enum { kBuy, kSell, kDividend, kIncome, kMiscExpense, kDeposit, kWithdraw };
 struct LCSVLine {
   int nLine = 0;       // the file's line where the record begins
   bool bNul = false;   // the record held a NUL byte
+  // The record is longer than the reader holds (its length in characters):
+  // its fields past the cut are not known.
+  bool bTooLong = false;
+  uint64_t nLength = 0;
   LShortString arrFields[kCSVInvestmentFieldCount];
 };
 
@@ -78,6 +82,8 @@ int ForEachDataLine(const char* path, const LCSVFieldMap& map, int skipLines, Fn
     LCSVLine line;
     line.nLine = reader.nRecordLine;
     line.bNul = reader.bNulInRecord;
+    line.bTooLong = reader.bTooLong;
+    line.nLength = reader.nRecordLength;
     size_t column = 0;
     for (LCSVTokenizer t(reader.GetRecord()); !t.bEnd && column < map.arrFieldOfColumn.size();
          t.NextField(), ++column) {
@@ -96,7 +102,7 @@ int ReadFileDateOrder(const char* path, const LCSVFieldMap& map, int skipLines, 
                       LCSVImportResult& result) {
   std::vector<std::string> dates;
   ForEachDataLine(path, map, skipLines, [&](const LCSVLine& line) {
-    if (!line.bNul) dates.emplace_back(line.arrFields[dateField].c_str());
+    if (!line.bNul && !line.bTooLong) dates.emplace_back(line.arrFields[dateField].c_str());
     return true;
   });
   result.nDateOrder = ChooseCSVDateOrder(dates, &result.bDateOrderNamed);
@@ -110,6 +116,22 @@ void Skip(LCSVImportResult& result, const LCSVLine& line, const char* format, co
 }
 
 constexpr const char* kNulReason = "the line holds a NUL byte (a zero byte), which no text has";
+
+// Skips a line too long to be read whole (with its length), or one holding
+// a NUL byte; false for any other line.
+bool SkipUnreadableLine(LCSVImportResult& result, const LCSVLine& line) {
+  if (line.bTooLong) {
+    char length[kShortTextSize];
+    SNPrintf(length, sizeof length, "%llu", static_cast<unsigned long long>(line.nLength));
+    Skip(result, line, "the line is %s characters long, more than the 7999 a line may hold", length);
+    return true;
+  }
+  if (line.bNul) {
+    Skip(result, line, kNulReason);
+    return true;
+  }
+  return false;
+}
 
 // A money field: empty gives 0; otherwise it must be an amount in the
 // regional symbols within the money limit. Null when it is, else why not
@@ -546,10 +568,7 @@ bool ImportCSVTransactions(LProfile* profile, const char* accountKey, const char
   LoadExistingTransactions(store, account, existing);
   bool written = true;
   const int unclosed = ForEachDataLine(path, map, skipLines, [&](LCSVLine& line) {
-    if (line.bNul) {
-      Skip(result, line, kNulReason);
-      return true;
-    }
+    if (SkipUnreadableLine(result, line)) return true;
     char date[kShortTextSize];
     int64_t amount = 0;
     if (!ConvertCSVDateInOrder(line.arrFields[kCSVTransactionDate], dateOrder, date)) {
@@ -621,8 +640,9 @@ bool ImportCSVInvestments(LProfile* profile, const char* accountKey, const char*
   bool typesValid = true;
   if (map.HasField(kCSVInvestmentType)) {
     const int unclosed = ForEachDataLine(path, map, skipLines, [&](const LCSVLine& line) {
-      // A line with a NUL byte is refused on its own below.
-      typesValid = line.bNul || IsInvestmentTypeName(line.arrFields[kCSVInvestmentType].c_str());
+      // A line with a NUL byte, or too long to be read whole, is refused on
+      // its own below.
+      typesValid = line.bNul || line.bTooLong || IsInvestmentTypeName(line.arrFields[kCSVInvestmentType].c_str());
       return typesValid;
     });
     if (unclosed) return FailUnclosedQuote(result, unclosed);
@@ -639,10 +659,7 @@ bool ImportCSVInvestments(LProfile* profile, const char* accountKey, const char*
   LoadExistingInvestments(store, account, existing);
   bool written = true;
   const int unclosed = ForEachDataLine(path, map, skipLines, [&](const LCSVLine& line) {
-    if (line.bNul) {
-      Skip(result, line, kNulReason);
-      return true;
-    }
+    if (SkipUnreadableLine(result, line)) return true;
     char date[kShortTextSize];
     if (!ConvertCSVDateInOrder(line.arrFields[kCSVInvestmentDate], dateOrder, date)) {
       Skip(result, line, "the date \"%s\" cannot be read", line.arrFields[kCSVInvestmentDate].c_str());

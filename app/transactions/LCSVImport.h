@@ -153,8 +153,9 @@ bool IsInvestmentTypeName(const char* name);
 // what is owed, as a statement's charges are. A line whose date, amount and
 // payee text, or whose number and amount, equal a transaction of the
 // account not already taken by an earlier line is left out and counted.
-// Lines without a readable date or amount, or holding a NUL byte, are
-// skipped and listed. False with szError when the required fields are not
+// Lines without a readable date or amount, holding a NUL byte, or longer
+// than the 7999 characters a line may hold, are skipped and listed. The
+// dates of all lines are read in one order (ChooseCSVDateOrder). False with szError when the required fields are not
 // assigned, when a quoted field is never closed (the error names the line
 // where it begins: the file cannot be split into lines) or a write failed:
 // then nothing is written.

@@ -460,6 +460,71 @@ TEST(CSVImport, KeepsTheFieldMatchingOfTheAccount) {
   }
 }
 
+// Lines longer than the reader holds (7999 characters), as Python's csv
+// module writes them: a note of a megabyte plain or quoted, a quoted note
+// over thousands of lines, a quoted field that opens past the cut, and
+// lines of exactly 7999 and 8000 characters. Each line too long is refused
+// by its line of the file, with its length; every other line imports
+// whole, with the fields Python wrote, and the lines after a long one are
+// read from where it really ends.
+TEST(CSVImport, ALineTooLongToHoldIsRefusedAndTheOthersImport) {
+  static const char kWriter[] =
+      "import csv, io, sys\n"
+      "def row(date, amount, payee, note, number, extra=''):\n"
+      "  return [date, amount, payee, note, 'Food', number, extra]\n"
+      "def written(r):\n"
+      "  s = io.StringIO(); csv.writer(s).writerow(r); return s.getvalue()[:-2]\n"
+      "def sized(r, n):\n"
+      "  r[6] = 'x' * (n - len(written(r))); return r\n"
+      "rows = [['Date', 'Amount', 'Payee', 'Note', 'Category', 'Number', 'Extra'],\n"
+      "  row('2024-01-02', '-1.00', 'One', 'short', '101'),\n"
+      "  row('2024-01-03', '-2.00', 'Plain big', 'n' * 1000000, '102'),\n"
+      "  row('2024-01-04', '-3.00', 'Quoted big', 'a, b ' + 'q' * 1000000, '103'),\n"
+      "  row('2024-01-05', '-4.00', 'Many lines', 'line\\n' * 3000, '104'),\n"
+      "  sized(row('2024-01-06', '-5.00', 'Fits', 'ok', '105'), 7999),\n"
+      "  sized(row('2024-01-07', '-6.00', 'One over', 'ok', '106'), 8000),\n"
+      "  row('2024-01-08', '-7.00', 'Late quote', 'p' * 9000, '107', 'two\\nlines, \"quoted\"'),\n"
+      "  row('2024-01-09', '-8.00', 'Last', 'after', '108')]\n"
+      "with open(sys.argv[1], 'w', newline='') as f: csv.writer(f).writerows(rows)\n"
+      "text = open(sys.argv[1], newline='').read()\n"
+      "line = 1\n"
+      "for r in rows:\n"
+      "  w = written(r)\n"
+      "  if r is not rows[0]: print('%d|%d|%s|%s|%s' % (line, len(w), r[2], r[4], r[5]))\n"
+      "  line += w.count('\\n') + 1\n";
+  const std::string path = WriteCSV("", "long.csv");
+  int status = -1;
+  const std::string lines = pwtest::RunProgram({"python3", "-c", kWriter, path}, &status);
+  ASSERT_EQ(status, 0) << lines;
+  // What Python wrote: the lines refused and the rows imported.
+  std::string refused, imported;
+  for (size_t start = 0; start < lines.size();) {
+    const size_t end = lines.find('\n', start);
+    const std::string l = lines.substr(start, end - start);
+    start = end + 1;
+    const size_t a = l.find('|'), b = l.find('|', a + 1);
+    const size_t length = std::stoul(l.substr(a + 1, b - a - 1));
+    if (length > 7999)
+      refused += l.substr(0, a) + ": the line is " + std::to_string(length) +
+                 " characters long, more than the 7999 a line may hold\n";
+    else
+      imported += (imported.empty() ? "" : "\n") + l.substr(b + 1);
+  }
+  ASSERT_EQ(imported, "One|Food|101\nFits|Food|105\nLast|Food|108");
+  pwtest::TestDocument doc;
+  const LCSVFieldMap map = MapOf({"Date", "Amount", "Payee", "Note", "Category", "Number", "Extra"},
+                                 {"Amount", "Date", "Payee", "Note", "Category", "Number"});
+  LCSVImportResult result;
+  ASSERT_TRUE(ImportCSVTransactions(&doc.profile, "1", path.c_str(), map, 1, result)) << result.szError;
+  EXPECT_EQ(Skipped(result), refused);
+  EXPECT_EQ(result.nImported, 3);
+  EXPECT_EQ(doc.Query("SELECT p.PayName, c.PayCategory, t.TransactionNumber FROM Transactions t "
+                      "JOIN PayAccounts p ON p.ID = t.PayAccount JOIN Categories c ON c.ID = t.Category ORDER BY t.ID"),
+            imported);
+  EXPECT_EQ(doc.Query("SELECT GROUP_CONCAT(Note, ',') FROM (SELECT Note FROM Transactions ORDER BY ID)"),
+            "short,ok,after");
+}
+
 // A quoted field that is never closed would swallow every following line:
 // the file cannot be split, and nothing of it is imported, with the line
 // where the field opens named. Python's csv module (strict) is the

@@ -575,6 +575,32 @@ TEST_F(CSVImportWindows, BankFileWithABadDateImportsTheOtherLines) {
   EXPECT_EQ(main->GetListRowCount(kIdRegister), 3);
 }
 
+// A line longer than a line may hold (a note of a megabyte) is refused by
+// its line of the file with its length, never imported cut short; the
+// lines around it import whole.
+TEST_F(CSVImportWindows, ALineTooLongToHoldIsRefusedByItsNumber) {
+  Choose(WriteFile(folder_ + "/long.csv", "Date,Description,Amount,Memo,Category,Check\r\n"
+                                          "2024-03-01,Shop,-25.00,short,Garden,101\r\n"
+                                          "2024-03-02,Huge,-1.00,\"a, " + std::string(1000000, 'n') +
+                                              "\",Garden,102\r\n"
+                                          "2024-03-03,Cafe,-3.00,after,Garden,103\r\n"));
+  std::string told;
+  Command(kCmdImportCSV, {WhenWindow<LCSVTransactionMatchDialog>([&](LCSVTransactionMatchDialog* d) {
+                            Assign(d, {{0, "Amount"}, {1, "Date"}, {2, "Description"}, {3, "Memo"},
+                                       {4, "Category"}, {5, "Check"}},
+                                   "2");
+                            Click(Control(d, kCmdOK));
+                          }),
+                          AnswerBox("OK", &told)});
+  EXPECT_EQ(told, "Import Finished With Errors|One line of the file was not imported:\n"
+                  "Line 3: the line is 1000038 characters long, more than the 7999 a line may hold.\n"
+                  "2 lines were imported.");
+  EXPECT_EQ(Sql("SELECT t.TransactionDate, p.PayName, t.Amount, t.Note, c.PayCategory, t.TransactionNumber "
+                "FROM Transactions t JOIN PayAccounts p ON p.ID = t.PayAccount JOIN Categories c ON "
+                "c.ID = t.Category WHERE t.ID != " + payment_ + " ORDER BY t.ID;"),
+            "2024-03-01|Shop|-2500|short|Garden|101\n2024-03-03|Cafe|-300|after|Garden|103");
+}
+
 // A US bank's file on a day/month/year desktop: every date of the file is
 // read in the one order in which they all read, the first line offered as
 // data since it holds a date, and the message says which order was used.
