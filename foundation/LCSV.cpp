@@ -25,6 +25,33 @@ constexpr int kTempLockTimeoutMs = 500;
 
 bool IsHighSurrogate(uint16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 
+// Where a record stands, character by character (HasOpenQuote): at the
+// start of a field, in an unquoted field, inside quotes, on a quote inside
+// quotes (which the next character makes a literal quote or the close), or
+// after the closing quote.
+enum LQuoteState { kFieldStart, kUnquoted, kQuoted, kQuoteInQuoted, kAfterQuote };
+
+LQuoteState NextQuoteState(LQuoteState state, char c) {
+  switch (state) {
+    case kFieldStart:
+      if (IsBlankOrControl(c)) return kFieldStart;
+      return c == '"' ? kQuoted : c == ',' ? kFieldStart : kUnquoted;
+    case kUnquoted:
+    case kAfterQuote:
+      return c == ',' ? kFieldStart : state;
+    case kQuoted:
+      return c == '"' ? kQuoteInQuoted : kQuoted;
+    case kQuoteInQuoted:
+      return c == '"' ? kQuoted : NextQuoteState(kAfterQuote, c);
+  }
+  return state;
+}
+
+LQuoteState QuoteStateAfter(const char* text, LQuoteState state) {
+  for (const char* p = text; *p; ++p) state = NextQuoteState(state, *p);
+  return state;
+}
+
 ssize_t ReadRetrying(int fd, void* buffer, size_t n) {
   ssize_t r;
   do r = ::read(fd, buffer, n);
@@ -170,12 +197,35 @@ size_t LCSVFileReader::Read(void* buffer, size_t n) {
 }
 
 bool LCSVFileReader::ReadLine(char* buffer, size_t size) {
+  bool cut = false;
+  const bool any = ReadLineKeepingRest(buffer, size, &cut);
+  // The rest of a longer line is dropped.
+  for (char c; cut && Read(&c, 1) == 1;) {
+    if (c == '\n') break;
+    if (c == '\r') {
+      char next;
+      if (Read(&next, 1) == 1 && next != '\n') --nPosition;
+      break;
+    }
+  }
+  return any;
+}
+
+bool LCSVFileReader::ReadLineKeepingRest(char* buffer, size_t size, bool* cut) {
+  *cut = false;
   if (size == 0) return false;
   size_t stored = 0;
   bool any = false;
   for (;;) {
     char c;
     if (Read(&c, 1) != 1) break;
+    if (stored + 1 >= size && c != '\n' && c != '\r') {
+      // The buffer is full: the character stays for whoever reads on.
+      --nPosition;
+      *cut = true;
+      any = true;
+      break;
+    }
     any = true;
     if (c == '\n') break;
     if (c == '\r') {
@@ -188,11 +238,80 @@ bool LCSVFileReader::ReadLine(char* buffer, size_t size) {
       bNulInRecord = true;
       c = kCSVNulStandIn;
     }
-    if (stored + 1 < size) buffer[stored++] = c;
+    buffer[stored++] = c;
   }
   buffer[stored] = '\0';
   if (any) ++nLinesRead;
   return any;
+}
+
+int64_t LCSVFileReader::LogicalPosition() const {
+  if (nFd < 0) return -1;
+  const off_t end = ::lseek(nFd, 0, SEEK_CUR);
+  return end < 0 ? -1 : static_cast<int64_t>(end) - static_cast<int64_t>(nCount - nPosition);
+}
+
+void LCSVFileReader::ReadPastRecordEnd(int state, bool atLineStart) {
+  LQuoteState quote = static_cast<LQuoteState>(state);
+  const bool midLine = !atLineStart;
+  const int64_t from = LogicalPosition();
+  const bool fromLineInQuotes = atLineStart && quote == kQuoted;
+  const int linesBefore = nLinesRead;
+  const uint64_t lengthBefore = nRecordLength;
+  if (atLineStart) {
+    // The line break before the next line is the record's too.
+    char lineEnd[3];
+    nRecordLength += static_cast<uint64_t>(GetPreviousLineEnd(lineEnd));
+  }
+  bool ended = false;
+  if (!(fromLineInQuotes && nOpenToEndFrom >= 0 && from >= nOpenToEndFrom)) {
+    for (char c; Read(&c, 1) == 1;) {
+      if (atLineStart) {
+        ++nLinesRead;
+        atLineStart = false;
+      }
+      if ((c == '\n' || c == '\r') && quote != kQuoted) {
+        if (c == '\r') {
+          char next;
+          if (Read(&next, 1) == 1 && next != '\n') --nPosition;
+        }
+        ended = true;
+        break;
+      }
+      if (c == '\r') {
+        // A CR LF inside quotes is one line break of the record.
+        char next;
+        if (Read(&next, 1) == 1) {
+          if (next == '\n') ++nRecordLength;
+          else --nPosition;
+        }
+      }
+      if (c == '\n' || c == '\r') atLineStart = true;
+      if (c == '\0') bNulInRecord = true;
+      ++nRecordLength;
+      quote = NextQuoteState(quote, c);
+    }
+    if (!ended && quote != kQuoted) ended = true;  // the file ends the record
+  }
+  if (ended) {
+    bTooLong = true;
+    return;
+  }
+  // A quoted field that is never closed: the record is what was cut, and
+  // reading goes on after the cut, as if the record had ended there.
+  bOpenQuote = true;
+  if (fromLineInQuotes && (nOpenToEndFrom < 0 || from < nOpenToEndFrom)) nOpenToEndFrom = from;
+  nLinesRead = linesBefore;
+  nRecordLength = lengthBefore;
+  if (from < 0 || ::lseek(nFd, static_cast<off_t>(from), SEEK_SET) != static_cast<off_t>(from)) {
+    Close();
+    return;
+  }
+  nPosition = nCount = 0;
+  // A line cut in its middle loses its rest, as ReadLine drops it; the
+  // line was counted when it began.
+  char rest[1];
+  if (midLine && ReadLine(rest, sizeof rest)) --nLinesRead;
 }
 
 int LCSVFileReader::GetPreviousLineEnd(char out[3]) {
@@ -221,59 +340,62 @@ int LCSVFileReader::GetPreviousLineEnd(char out[3]) {
 
 void LCSVFileReader::ReadRecord() {
   szRecord[0] = '\0';
-  bOpenQuote = bNulInRecord = false;
+  bOpenQuote = bNulInRecord = bTooLong = false;
+  nRecordLength = 0;
   if (nFd < 0) return;
-  while (ReadLine(szRecord, sizeof szRecord) && szRecord[0] == '\0') {
+  bool cut = false;
+  while (ReadLineKeepingRest(szRecord, sizeof szRecord, &cut) && szRecord[0] == '\0') {
   }
   nRecordLine = nLinesRead;
+  nRecordLength = std::strlen(szRecord);
+  if (cut) {
+    // A line longer than the record: its fields go on past the cut.
+    ReadPastRecordEnd(QuoteStateAfter(szRecord, kFieldStart), false);
+    return;
+  }
   if (std::strchr(szRecord, '"') && HasOpenQuote(szRecord, false)) {
     JoinQuotedLines();
-    bOpenQuote = HasOpenQuote(szRecord, false);
+    nRecordLength = std::strlen(szRecord);
+    if (bJoinCutLine) {
+      // The last line joined did not fit: the record goes on past the cut.
+      ReadPastRecordEnd(QuoteStateAfter(szRecord, kFieldStart), false);
+      return;
+    }
+    if (!HasOpenQuote(szRecord, false)) return;
+    if (bJoinAtEnd) {
+      bOpenQuote = true;
+    } else {
+      // The record is full and its quoted field still open.
+      ReadPastRecordEnd(QuoteStateAfter(szRecord, kFieldStart), true);
+    }
   }
 }
 
 void LCSVFileReader::JoinQuotedLines() {
+  bJoinAtEnd = bJoinCutLine = false;
   for (;;) {
     const size_t length = std::strlen(szRecord);
     if (length + 3 >= sizeof szRecord) break;
     char lineEnd[3];
     const int n = GetPreviousLineEnd(lineEnd);
-    if (n == 0) break;
+    if (n == 0) {
+      bJoinAtEnd = true;
+      break;
+    }
     char* joined = szRecord + length;
-    if (!ReadLine(joined + n, sizeof szRecord - length - static_cast<size_t>(n))) {
+    if (!ReadLineKeepingRest(joined + n, sizeof szRecord - length - static_cast<size_t>(n), &bJoinCutLine)) {
       *joined = '\0';
+      bJoinAtEnd = true;
       break;
     }
     std::memcpy(joined, lineEnd, static_cast<size_t>(n));
-    if (!HasOpenQuote(joined, true)) break;
+    if (!HasOpenQuote(joined, true) || bJoinCutLine) break;
   }
 }
 
 bool HasOpenQuote(const char* text, bool inside) {
-  enum { kFieldStart, kUnquoted, kQuoted, kAfterQuote } state = inside ? kQuoted : kFieldStart;
-  for (const char* p = text; *p; ++p) {
-    const char c = *p;
-    switch (state) {
-      case kFieldStart:
-        if (IsBlankOrControl(c)) break;
-        state = c == '"' ? kQuoted : c == ',' ? kFieldStart : kUnquoted;
-        break;
-      case kUnquoted:
-      case kAfterQuote:
-        if (c == ',') state = kFieldStart;
-        break;
-      case kQuoted:
-        if (c == '"') {
-          if (p[1] == '"') {
-            ++p;
-          } else {
-            state = kAfterQuote;
-          }
-        }
-        break;
-    }
-  }
-  return state == kQuoted;
+  // A quote at the very end closes its field.
+  return QuoteStateAfter(text, inside ? kQuoted : kFieldStart) == kQuoted;
 }
 
 // ---- Tokenizer ----

@@ -2,7 +2,8 @@
 //
 // LCSVFileReader gives a file one record at a time: a line, joined with the
 // following lines while a quoted field is still open, at most 7999
-// characters. A UTF-8 byte-order mark is skipped; a UTF-16LE file (mark FF
+// characters (a longer record is cut and marked, and the next one is read
+// from where it really ends). A UTF-8 byte-order mark is skipped; a UTF-16LE file (mark FF
 // FE) is first converted into a temporary UTF-8 copy in the caches folder.
 // LCSVTokenizer splits a record into fields; LCSVWriter builds one line of
 // quoted fields at a time:
@@ -42,6 +43,11 @@ class LCSVFileReader {
   // The current record held NUL bytes, which no text has: each stands in it
   // as kCSVNulStandIn, so that the record keeps its fields and its place.
   bool bNulInRecord = false;
+  // The current record is longer than a record holds: szRecord has its
+  // first 7999 characters only, and the reader went on to the record's own
+  // end (its quoted fields followed), where the next record begins.
+  bool bTooLong = false;
+  uint64_t nRecordLength = 0;  // characters of the whole current record, line breaks inside it counted
   // Why the file is not open: the errno of the failed open, or EWOULDBLOCK
   // when its lock was not had in time; 0 when it opened.
   int nOpenError = 0;
@@ -58,7 +64,11 @@ class LCSVFileReader {
   void Open(const char* path, int lockTimeoutMs);
   // Reads the next record: the next non-empty line, joined with the lines
   // after it while a quoted field is open. Empty at the end of the file.
-  // Sets nRecordLine and bOpenQuote.
+  // Sets nRecordLine, bOpenQuote, bTooLong and nRecordLength. A record
+  // longer than the record holds is cut, and the rest of it is read past
+  // (bTooLong); one whose quoted field is never closed up to the end of
+  // the file is cut as well (bOpenQuote), and reading goes on after the
+  // cut.
   void ReadRecord();
   const char* GetRecord() const { return szRecord; }
   bool HasRecord() const { return szRecord[0] != '\0'; }
@@ -80,10 +90,30 @@ class LCSVFileReader {
   int GetPreviousLineEnd(char out[3]);
 
  private:
+  // ReadLine that stops once the buffer is full and leaves the rest of the
+  // line unread; *cut tells whether it did.
+  bool ReadLineKeepingRest(char* buffer, size_t size, bool* cut);
+  // The file's position as the reader stands: the next byte it gives.
+  int64_t LogicalPosition() const;
+  // Reads past the rest of a record cut at the record's size, from the
+  // quote state (of HasOpenQuote) where it was cut; atLineStart tells that
+  // the cut fell between two lines. Sets bTooLong, or bOpenQuote when a
+  // quoted field runs to the end of the file (reading then goes back to
+  // the cut, as if the record ended there).
+  void ReadPastRecordEnd(int state, bool atLineStart);
   void HandleByteOrderMark();
   // Converts the UTF-16LE rest of the file into a temporary UTF-8 copy and
   // reads from that from now on. False when the copy could not be made.
   bool ConvertUTF16ToTemporaryFile();
+
+  // Where the last join stopped: at the end of the file (or of a last line
+  // without a line ending), and whether its last line was cut.
+  bool bJoinAtEnd = false;
+  bool bJoinCutLine = false;
+  // A file position at the start of a line from which a quoted field runs
+  // to the end of the file: no later record read from inside quotes can
+  // close, so the file is not read to its end again; -1 when none.
+  int64_t nOpenToEndFrom = -1;
 };
 
 // True when the text ends inside a quoted field; inside tells whether it

@@ -62,6 +62,10 @@ enum { kBuy, kSell, kDividend, kIncome, kMiscExpense, kDeposit, kWithdraw };
 struct LCSVLine {
   int nLine = 0;       // the file's line where the record begins
   bool bNul = false;   // the record held a NUL byte
+  // The record is longer than the reader holds (its length in characters):
+  // its fields past the cut are not known.
+  bool bTooLong = false;
+  uint64_t nLength = 0;
   LShortString arrFields[kCSVInvestmentFieldCount];
 };
 
@@ -78,6 +82,8 @@ int ForEachDataLine(const char* path, const LCSVFieldMap& map, int skipLines, Fn
     LCSVLine line;
     line.nLine = reader.nRecordLine;
     line.bNul = reader.bNulInRecord;
+    line.bTooLong = reader.bTooLong;
+    line.nLength = reader.nRecordLength;
     size_t column = 0;
     for (LCSVTokenizer t(reader.GetRecord()); !t.bEnd && column < map.arrFieldOfColumn.size();
          t.NextField(), ++column) {
@@ -90,6 +96,19 @@ int ForEachDataLine(const char* path, const LCSVFieldMap& map, int skipLines, Fn
   return 0;
 }
 
+// The order the dates of the file's date column are read in, for all its
+// lines alike (ChooseCSVDateOrder); kept in the result for the message.
+int ReadFileDateOrder(const char* path, const LCSVFieldMap& map, int skipLines, int dateField,
+                      LCSVImportResult& result) {
+  std::vector<std::string> dates;
+  ForEachDataLine(path, map, skipLines, [&](const LCSVLine& line) {
+    if (!line.bNul && !line.bTooLong) dates.emplace_back(line.arrFields[dateField].c_str());
+    return true;
+  });
+  result.nDateOrder = ChooseCSVDateOrder(dates, &result.bDateOrderNamed);
+  return result.nDateOrder;
+}
+
 void Skip(LCSVImportResult& result, const LCSVLine& line, const char* format, const char* value = "") {
   LCSVSkippedLine& skipped = result.arrSkipped.emplace_back();
   skipped.nLine = line.nLine;
@@ -97,6 +116,22 @@ void Skip(LCSVImportResult& result, const LCSVLine& line, const char* format, co
 }
 
 constexpr const char* kNulReason = "the line holds a NUL byte (a zero byte), which no text has";
+
+// Skips a line too long to be read whole (with its length), or one holding
+// a NUL byte; false for any other line.
+bool SkipUnreadableLine(LCSVImportResult& result, const LCSVLine& line) {
+  if (line.bTooLong) {
+    char length[kShortTextSize];
+    SNPrintf(length, sizeof length, "%llu", static_cast<unsigned long long>(line.nLength));
+    Skip(result, line, "the line is %s characters long, more than the 7999 a line may hold", length);
+    return true;
+  }
+  if (line.bNul) {
+    Skip(result, line, kNulReason);
+    return true;
+  }
+  return false;
+}
 
 // A money field: empty gives 0; otherwise it must be an amount in the
 // regional symbols within the money limit. Null when it is, else why not
@@ -327,6 +362,10 @@ void BuildCSVFieldMap(const LStringList& headings, const char* const* assigned, 
 }
 
 bool ConvertCSVDate(const char* text, char out[kShortTextSize]) {
+  return ConvertCSVDateInOrder(text, GetLocaleDateOrder(), out);
+}
+
+bool ConvertCSVDateInOrder(const char* text, int order, char out[kShortTextSize]) {
   out[0] = '\0';
   char date[kShortTextSize];
   CopyStringBounded(date, text, sizeof date);
@@ -352,7 +391,7 @@ bool ConvertCSVDate(const char* text, char out[kShortTextSize]) {
   if (separator == '-') {
     year = numbers[0], month = numbers[1], day = numbers[2];
   } else {
-    switch (GetLocaleDateOrder()) {
+    switch (order) {
       case kDateOrderMonthDayYear:
         month = numbers[0], day = numbers[1], year = numbers[2];
         break;
@@ -374,6 +413,53 @@ bool ConvertCSVDate(const char* text, char out[kShortTextSize]) {
     return false;
   SNPrintf(out, kShortTextSize, "%.4d-%.2d-%.2d", year, month, day);
   return true;
+}
+
+int ChooseCSVDateOrder(const std::vector<std::string>& dates, bool* named) {
+  constexpr int kOrders = 3;
+  static_assert(kDateOrderMonthDayYear < kOrders && kDateOrderDayMonthYear < kOrders &&
+                kDateOrderYearMonthDay < kOrders);
+  const int system = GetLocaleDateOrder();
+  // Per order: whether every date reads in it; per pair of orders: whether
+  // some date reads in both as different days.
+  bool readsAll[kOrders] = {true, true, true};
+  bool differ[kOrders][kOrders] = {};
+  for (const std::string& text : dates) {
+    char read[kOrders][kShortTextSize];
+    bool reads[kOrders];
+    bool any = false;
+    for (int o = 0; o < kOrders; ++o) any |= reads[o] = ConvertCSVDateInOrder(text.c_str(), o, read[o]);
+    // A text that is no date in any order is refused whatever the order.
+    if (!any) continue;
+    for (int o = 0; o < kOrders; ++o) {
+      readsAll[o] = readsAll[o] && reads[o];
+      for (int other = 0; other < kOrders; ++other)
+        if (reads[o] && reads[other] && std::strcmp(read[o], read[other]) != 0) differ[o][other] = true;
+    }
+  }
+  int chosen = system;
+  if (system < 0 || system >= kOrders || !readsAll[system]) {
+    int only = -1, count = 0;
+    for (int o = 0; o < kOrders; ++o)
+      if (readsAll[o]) only = o, ++count;
+    if (count == 1) chosen = only;
+  }
+  *named = chosen != system;
+  if (chosen >= 0 && chosen < kOrders)
+    for (int o = 0; o < kOrders; ++o)
+      if (o != chosen && readsAll[o] && differ[chosen][o]) *named = true;
+  return chosen;
+}
+
+const char* DescribeCSVDateOrder(int order) {
+  switch (order) {
+    case kDateOrderMonthDayYear:
+      return "month/day/year";
+    case kDateOrderYearMonthDay:
+      return "year/month/day";
+    default:
+      return "day/month/year";
+  }
 }
 
 int InvestmentTypeFromName(const char* name) {
@@ -417,9 +503,11 @@ bool LoadCSVFieldChoice(LDataStore* store, const char* accountKey, int fieldCoun
 }
 
 bool IsCSVDataRecord(const LStringList& fields) {
+  // A date in any order: the file's order is chosen from all its dates.
   char date[kShortTextSize];
   for (uint64_t i = 0; i < fields.Count(); ++i)
-    if (ConvertCSVDate(fields[i], date)) return true;
+    for (int order : {kDateOrderMonthDayYear, kDateOrderDayMonthYear, kDateOrderYearMonthDay})
+      if (ConvertCSVDateInOrder(fields[i], order, date)) return true;
   return false;
 }
 
@@ -445,6 +533,8 @@ LString DescribeCSVImport(const LCSVImportResult& result) {
     text.Append(lines(result.nImported).c_str());
     text.Append(result.nImported == 1 ? " was imported." : " were imported.");
   }
+  if (result.bDateOrderNamed)
+    AppendFormat(text, "\nThe dates of the file were read as %s.", DescribeCSVDateOrder(result.nDateOrder));
   if (result.nAlreadyThere > 0) {
     text.Append("\n");
     text.Append(lines(result.nAlreadyThere).c_str());
@@ -460,6 +550,7 @@ bool ImportCSVTransactions(LProfile* profile, const char* accountKey, const char
   if (!HasRequiredFields(map, kCSVAmount, kCSVTransactionDate,
                          kCSVRequiredTransactionFieldsMessage, result))
     return false;
+  const int dateOrder = ReadFileDateOrder(path, map, skipLines, kCSVTransactionDate, result);
   LDataStore* store = profile->pStore;
   const int account = static_cast<int>(ParseInt64(accountKey));
   LAccountsTable accounts(store);
@@ -477,13 +568,10 @@ bool ImportCSVTransactions(LProfile* profile, const char* accountKey, const char
   LoadExistingTransactions(store, account, existing);
   bool written = true;
   const int unclosed = ForEachDataLine(path, map, skipLines, [&](LCSVLine& line) {
-    if (line.bNul) {
-      Skip(result, line, kNulReason);
-      return true;
-    }
+    if (SkipUnreadableLine(result, line)) return true;
     char date[kShortTextSize];
     int64_t amount = 0;
-    if (!ConvertCSVDate(line.arrFields[kCSVTransactionDate], date)) {
+    if (!ConvertCSVDateInOrder(line.arrFields[kCSVTransactionDate], dateOrder, date)) {
       Skip(result, line, "the date \"%s\" cannot be read", line.arrFields[kCSVTransactionDate].c_str());
       return true;
     }
@@ -552,13 +640,15 @@ bool ImportCSVInvestments(LProfile* profile, const char* accountKey, const char*
   bool typesValid = true;
   if (map.HasField(kCSVInvestmentType)) {
     const int unclosed = ForEachDataLine(path, map, skipLines, [&](const LCSVLine& line) {
-      // A line with a NUL byte is refused on its own below.
-      typesValid = line.bNul || IsInvestmentTypeName(line.arrFields[kCSVInvestmentType].c_str());
+      // A line with a NUL byte, or too long to be read whole, is refused on
+      // its own below.
+      typesValid = line.bNul || line.bTooLong || IsInvestmentTypeName(line.arrFields[kCSVInvestmentType].c_str());
       return typesValid;
     });
     if (unclosed) return FailUnclosedQuote(result, unclosed);
   }
   if (!typesValid) return Fail(result, kCSVInvestmentTypeMessage);
+  const int dateOrder = ReadFileDateOrder(path, map, skipLines, kCSVInvestmentDate, result);
 
   LDataStore* store = profile->pStore;
   const int account = static_cast<int>(ParseInt64(accountKey));
@@ -569,12 +659,9 @@ bool ImportCSVInvestments(LProfile* profile, const char* accountKey, const char*
   LoadExistingInvestments(store, account, existing);
   bool written = true;
   const int unclosed = ForEachDataLine(path, map, skipLines, [&](const LCSVLine& line) {
-    if (line.bNul) {
-      Skip(result, line, kNulReason);
-      return true;
-    }
+    if (SkipUnreadableLine(result, line)) return true;
     char date[kShortTextSize];
-    if (!ConvertCSVDate(line.arrFields[kCSVInvestmentDate], date)) {
+    if (!ConvertCSVDateInOrder(line.arrFields[kCSVInvestmentDate], dateOrder, date)) {
       Skip(result, line, "the date \"%s\" cannot be read", line.arrFields[kCSVInvestmentDate].c_str());
       return true;
     }

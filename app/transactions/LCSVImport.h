@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "datastore/LDocument.h"
@@ -77,6 +78,11 @@ struct LCSVSkippedLine {
 // What a line import did.
 struct LCSVImportResult {
   int nImported = 0;
+  // The date order (kDateOrder...) the file's dates were read in, and
+  // whether the message names it: the dates were read in an order other
+  // than the system's, or would also all read in another order.
+  int nDateOrder = -1;
+  bool bDateOrderNamed = false;
   // Lines left out because the account holds them already.
   int nAlreadyThere = 0;
   std::vector<LCSVSkippedLine> arrSkipped;
@@ -121,6 +127,16 @@ void BuildCSVFieldMap(const LStringList& headings, const char* const* assigned, 
 // False (and the empty text) for any other text and for dates outside 1970
 // to 2999.
 bool ConvertCSVDate(const char* text, char out[kShortTextSize]);
+// The same in the given date order (kDateOrder...).
+bool ConvertCSVDateInOrder(const char* text, int order, char out[kShortTextSize]);
+// The one date order for all the dates of a file (the texts of its date
+// column): the system's when every text that reads as a date in some order
+// reads in it; else the one order in which all of them read; else the
+// system's. *named is set when the order is not the system's, or when
+// another order would also read every date as some other day.
+int ChooseCSVDateOrder(const std::vector<std::string>& dates, bool* named);
+// The words that name a date order for the user ("month/day/year").
+const char* DescribeCSVDateOrder(int order);
 // The investment type code of a name ("Buy" 0 ... "Withdraw" 6, without
 // regard to case); 0 for any other text.
 int InvestmentTypeFromName(const char* name);
@@ -137,8 +153,9 @@ bool IsInvestmentTypeName(const char* name);
 // what is owed, as a statement's charges are. A line whose date, amount and
 // payee text, or whose number and amount, equal a transaction of the
 // account not already taken by an earlier line is left out and counted.
-// Lines without a readable date or amount, or holding a NUL byte, are
-// skipped and listed. False with szError when the required fields are not
+// Lines without a readable date or amount, holding a NUL byte, or longer
+// than the 7999 characters a line may hold, are skipped and listed. The
+// dates of all lines are read in one order (ChooseCSVDateOrder). False with szError when the required fields are not
 // assigned, when a quoted field is never closed (the error names the line
 // where it begins: the file cannot be split into lines) or a write failed:
 // then nothing is written.

@@ -309,7 +309,18 @@ void LImportDialog::OnInitDialog() {
   int width = 0, height = 0;
   GetClientSize(&width, &height);
   OnResize(width, height);
+  nStatementRows = rows;
+  // One handler takes both messages.
+  messages.Register(this, kMsgImportRowsChecked);
+  messages.Register(this, kMsgImportAmountEdited);
+  MatchExisting();
+}
 
+void LImportDialog::OnWindowReady() {
+  // The window stands where it is placed before anything is told over it:
+  // a message shown before the placement would leave the window to move
+  // once the message closes.
+  const int rows = nStatementRows;
   if (review.szRefusal[0]) {
     LMessageBox box(hView, review.szRefusal, "Import Transactions");
     box.style = kAlertStyleCritical;
@@ -321,10 +332,6 @@ void LImportDialog::OnInitDialog() {
   } else {
     TellUnreadableRows();
   }
-  // One handler takes both messages.
-  messages.Register(this, kMsgImportRowsChecked);
-  messages.Register(this, kMsgImportAmountEdited);
-  MatchExisting();
 }
 
 void LImportMessageHandler::OnMessage(int message, long data1, long data2) {

@@ -137,6 +137,9 @@ class LImportDialog : public LResizableDialog {
   bool Run(LNativeView parentView);
 
   void OnInitDialog() override;
+  // Once the window is placed and shown: what the user must be told about
+  // the statement (a refusal, no rows, rows that cannot be read).
+  void OnWindowReady() override;
   void OnDestroy() override;
   void OnCommand(int command, int extraDetail) override;
   void OnHelp() override;
@@ -176,6 +179,7 @@ class LImportDialog : public LResizableDialog {
   // lists are filled; unregisters itself when the window goes.
   LImportMessageHandler messages;
   bool bImported = false;  // Import wrote the statement
+  int nStatementRows = 0;  // rows the statement gave when the window opened
   int nSettingMarks = 0;   // the window is setting the marks itself: check commands are ignored
 };
 

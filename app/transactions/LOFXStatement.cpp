@@ -34,6 +34,9 @@ namespace {
 // Why a line's amount or date cannot be read, with the text as written.
 constexpr char kAmountErrorFormat[] = "the amount \"%s\" cannot be read";
 constexpr char kDateErrorFormat[] = "the date \"%s\" cannot be read";
+// A date that reads but lies outside the years the book holds
+// (IsValidDateString), which the import would refuse.
+constexpr char kDateRangeErrorFormat[] = "the date \"%s\" is not between the years 1970 and 2999";
 
 // Code points of the bytes 0x80 to 0x9F in Windows-1252; 0 where the code
 // page has no character.
@@ -216,6 +219,7 @@ struct LReadMemo {
 // numbers it; the texts live in an arena.
 struct LReadLine {
   char szDate[kDateTextSize] = {};  // empty when the date could not be read
+  bool bDateInRange = false;        // the date lies within the years the book holds
   bool bAmountRead = false;
   int64_t nAmount = 0;
   const char* szText = "";
@@ -260,11 +264,13 @@ void ReadTransaction(const LRegionalOptions& options, const Node* transaction, c
     known = memo.dates.emplace(posted, date).first;
   }
   CopyStringBounded(line.szDate, known->second.data(), sizeof line.szDate);
+  // The import takes the same years as the review shows sound.
+  line.bDateInRange = line.szDate[0] && IsValidDateString(line.szDate);
   line.bAmountRead =
       ParseOFXAmount(amount, options.nCurrencyDigits, &line.nAmount, options.szThousandsSymbol);
   if (!line.bAmountRead) {
     line.szBadValue = arena.Keep(amount);
-  } else if (!line.szDate[0]) {
+  } else if (!line.bDateInRange) {
     line.szBadValue = arena.Keep(posted);
   }
   if (name[0] && note[0]) {
@@ -290,6 +296,8 @@ void EmitLine(LReadLine& read, int* lines, Sink& take) {
     SNPrintf(line.szError, sizeof line.szError, kAmountErrorFormat, read.szBadValue);
   } else if (!line.szDate[0]) {
     SNPrintf(line.szError, sizeof line.szError, kDateErrorFormat, read.szBadValue);
+  } else if (!read.bDateInRange) {
+    SNPrintf(line.szError, sizeof line.szError, kDateRangeErrorFormat, read.szBadValue);
   }
   line.strText.Assign(read.szText);
   take(line);

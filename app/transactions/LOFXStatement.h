@@ -36,7 +36,9 @@ struct LOFXStatementLine {
   char szCheckNum[kShortTextSize] = {};  // CHECKNUM: the check's number, or ""
   int nNumber = 0;                    // 1 for the first transaction of the text, and so on
   // Why the amount or the date could not be read ("the amount \"12abc\"
-  // cannot be read"); empty for a sound line.
+  // cannot be read"), or why the date is not one the book takes (a year
+  // outside 1970 to 2999: the date is kept, to be shown); empty for a
+  // sound line.
   char szError[kShortTextSize] = {};
 };
 

@@ -193,6 +193,57 @@ TEST(CSVReader, RecordsAreCutAt7999CharactersAndOpenQuotesJoinLinesUpToThatLimit
   EXPECT_TRUE(r2.HasRecord());  // the reader goes on after the limit
 }
 
+// A record longer than the reader holds is cut and marked, and the reader
+// goes on from where the record really ends, its quoted fields followed
+// past the cut (a quote that opens past it, a quoted field over many
+// lines): the records after it are those Python's csv module reads.
+TEST(CSVReader, ARecordTooLongIsReadPastToItsOwnEnd) {
+  const std::string text = "a,b\n" + ("c,\"" + std::string(9000, 'q') + "\nmore\",d\r\n") +
+                           ("e," + std::string(9000, 'x') + ",\"f\ng\"\n") + "h,i\n" +
+                           ("\"" + std::string(7000, 'y') + "\n" + std::string(2000, 'z') + "\",j\n") + "k,l\n";
+  const std::string path = Write("too-long.csv", text);
+  const Rows python = ReadWithPython(path, "utf-8");
+  ASSERT_EQ(python.size(), 6u);
+  struct Record {
+    int line;
+    bool tooLong;
+    uint64_t length;
+    std::vector<std::string> fields;
+  };
+  std::vector<Record> ours;
+  LCSVFileReader reader(path.c_str(), 1000);
+  for (; reader.HasRecord(); reader.ReadRecord()) {
+    EXPECT_FALSE(reader.bOpenQuote);
+    EXPECT_LT(std::string(reader.GetRecord()).size(), kCSVRecordSize);
+    std::vector<std::string> fields;
+    for (LCSVTokenizer t(reader.GetRecord()); !t.bEnd; t.NextField()) fields.push_back(t.strField.c_str());
+    ours.push_back({reader.nRecordLine, reader.bTooLong, reader.nRecordLength, fields});
+  }
+  ASSERT_EQ(ours.size(), python.size());
+  const int lines[] = {1, 2, 4, 6, 7, 9};
+  const uint64_t lengths[] = {3, 9000 + 11, 9000 + 8, 3, 7000 + 2000 + 5, 3};
+  for (size_t i = 0; i < ours.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(ours[i].line, lines[i]);
+    EXPECT_EQ(ours[i].length, lengths[i]);
+    EXPECT_EQ(ours[i].tooLong, lengths[i] > 7999);
+    if (!ours[i].tooLong) {
+      EXPECT_EQ(ours[i].fields, python[i]);
+    }
+  }
+
+  // A quoted field that opens past the cut and is never closed: the
+  // record is cut, its quote reported open, and reading goes on after the
+  // cut line as before.
+  const std::string open = Write("too-long-open.csv", "a," + std::string(9000, 'x') + ",\"never\nb,c\nd,e\n");
+  LCSVFileReader r2(open.c_str(), 1000);
+  EXPECT_TRUE(r2.bOpenQuote);
+  EXPECT_FALSE(r2.bTooLong);
+  r2.ReadRecord();
+  EXPECT_STREQ(r2.GetRecord(), "b,c");
+  EXPECT_EQ(r2.nRecordLine, 2);
+}
+
 TEST(CSVReader, AFileThatCannotBeOpenedOrLockedReadsAsEmpty) {
   LCSVFileReader missing("/nonexistent/file.csv", 100);
   EXPECT_TRUE(missing.IsEmpty());

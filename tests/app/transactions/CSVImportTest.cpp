@@ -106,6 +106,65 @@ TEST(CSVDate, IsAlwaysStoredPaddedInEitherDateOrder) {
   }
 }
 
+// The dates of a file are read in one order for all its lines: the
+// system's when every date reads in it, else the one order in which every
+// date reads (a US bank's file under a day/month/year desktop); when
+// another order would also read every date, the system's, and the message
+// says which order was used. A text that is no date in any order is
+// refused on its own line.
+TEST(CSVImport, ReadsAllTheDatesOfAFileInOneOrder) {
+  const struct {
+    const char* name;
+    int system;
+    const char* dates;     // the Date column, one line each
+    const char* stored;    // the dates stored, by line
+    const char* skipped;   // the lines refused
+    const char* order;     // the order the message names, or ""
+  } cases[] = {
+      {"a US file under day/month/year", kDateOrderDayMonthYear, "04/01/2024 04/13/2024 04/30/2024 05/02/2024",
+       "2024-04-01 2024-04-13 2024-04-30 2024-05-02", "", "month/day/year"},
+      {"US dates that read either way", kDateOrderDayMonthYear, "04/01/2024 05/02/2024",
+       "2024-01-04 2024-02-05", "", "day/month/year"},
+      {"the system's own order", kDateOrderDayMonthYear, "13/04/2024 01/04/2024", "2024-04-13 2024-04-01", "", ""},
+      {"a European file under month/day/year", kDateOrderMonthDayYear, "13.04.2024 01.04.2024",
+       "2024-04-13 2024-04-01", "", "day/month/year"},
+      {"ISO dates need no order", kDateOrderDayMonthYear, "2024-04-01 2024-04-13", "2024-04-01 2024-04-13", "", ""},
+      {"a text that is no date", kDateOrderDayMonthYear, "04/13/2024 yesterday 04/01/2024",
+       "2024-04-13 2024-04-01", "3: the date \"yesterday\" cannot be read\n", "month/day/year"},
+      {"orders mixed: the system's", kDateOrderDayMonthYear, "13/04/2024 04/13/2024 01/04/2024",
+       "2024-04-13 2024-04-01", "3: the date \"04/13/2024\" cannot be read\n", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DateOrder order(c.system);
+    pwtest::TestDocument doc;
+    std::string text = "Date,Amount\n", date;
+    int amount = 1;
+    for (const char* p = c.dates;; ++p) {
+      if (*p && *p != ' ') {
+        date += *p;
+        continue;
+      }
+      text += date + "," + std::to_string(amount++) + ".00\n";
+      date.clear();
+      if (!*p) break;
+    }
+    const std::string path = WriteCSV(text);
+    LCSVImportResult result;
+    ASSERT_TRUE(ImportCSVTransactions(&doc.profile, "1", path.c_str(), MapOf({"Date", "Amount"}, {"Amount", "Date"}),
+                                      1, result))
+        << result.szError;
+    EXPECT_EQ(Skipped(result), c.skipped);
+    EXPECT_EQ(doc.Query("SELECT GROUP_CONCAT(TransactionDate, ' ') FROM (SELECT TransactionDate FROM Transactions "
+                        "ORDER BY ID)"),
+              c.stored);
+    const std::string told = DescribeCSVImport(result).c_str();
+    const std::string named = std::string("\nThe dates of the file were read as ") + c.order + ".";
+    EXPECT_EQ(told.find(named) != std::string::npos, *c.order != '\0') << told;
+    EXPECT_EQ(told.find("were read as") != std::string::npos, *c.order != '\0') << told;
+  }
+}
+
 TEST(CSVImport, WritesTransactionLinesAndReportsTheLinesItSkips) {
   DateOrder us(kDateOrderMonthDayYear);
   pwtest::TestDocument doc;
@@ -320,7 +379,9 @@ TEST(CSVImport, ASecondImportAddsNothingWhateverTheFilesLayout) {
   EXPECT_EQ(result.nImported, 1);
   EXPECT_EQ(result.nAlreadyThere, 2);
   EXPECT_EQ(std::string(DescribeCSVImport(result).c_str()),
-            std::string(kCSVSuccessMessage) + "\n2 lines were already in the account and were not imported again.");
+            std::string(kCSVSuccessMessage) +
+                "\nThe dates of the file were read as month/day/year.\n"
+                "2 lines were already in the account and were not imported again.");
   EXPECT_EQ(doc.Query("SELECT TransactionDate, Amount FROM Transactions ORDER BY TransactionDate"),
             "2024-03-01|-4000\n2024-03-02|-4000\n2024-03-03|-5000\n2024-03-07|-4000");
 }
@@ -397,6 +458,71 @@ TEST(CSVImport, KeepsTheFieldMatchingOfTheAccount) {
     doc.Query(std::string("UPDATE Variables SET Value = '") + stored + "' WHERE ID = 'CSVMAP2'");
     EXPECT_FALSE(LoadCSVFieldChoice(doc.profile.pStore, "2", kCSVTransactionFieldCount, choice)) << stored;
   }
+}
+
+// Lines longer than the reader holds (7999 characters), as Python's csv
+// module writes them: a note of a megabyte plain or quoted, a quoted note
+// over thousands of lines, a quoted field that opens past the cut, and
+// lines of exactly 7999 and 8000 characters. Each line too long is refused
+// by its line of the file, with its length; every other line imports
+// whole, with the fields Python wrote, and the lines after a long one are
+// read from where it really ends.
+TEST(CSVImport, ALineTooLongToHoldIsRefusedAndTheOthersImport) {
+  static const char kWriter[] =
+      "import csv, io, sys\n"
+      "def row(date, amount, payee, note, number, extra=''):\n"
+      "  return [date, amount, payee, note, 'Food', number, extra]\n"
+      "def written(r):\n"
+      "  s = io.StringIO(); csv.writer(s).writerow(r); return s.getvalue()[:-2]\n"
+      "def sized(r, n):\n"
+      "  r[6] = 'x' * (n - len(written(r))); return r\n"
+      "rows = [['Date', 'Amount', 'Payee', 'Note', 'Category', 'Number', 'Extra'],\n"
+      "  row('2024-01-02', '-1.00', 'One', 'short', '101'),\n"
+      "  row('2024-01-03', '-2.00', 'Plain big', 'n' * 1000000, '102'),\n"
+      "  row('2024-01-04', '-3.00', 'Quoted big', 'a, b ' + 'q' * 1000000, '103'),\n"
+      "  row('2024-01-05', '-4.00', 'Many lines', 'line\\n' * 3000, '104'),\n"
+      "  sized(row('2024-01-06', '-5.00', 'Fits', 'ok', '105'), 7999),\n"
+      "  sized(row('2024-01-07', '-6.00', 'One over', 'ok', '106'), 8000),\n"
+      "  row('2024-01-08', '-7.00', 'Late quote', 'p' * 9000, '107', 'two\\nlines, \"quoted\"'),\n"
+      "  row('2024-01-09', '-8.00', 'Last', 'after', '108')]\n"
+      "with open(sys.argv[1], 'w', newline='') as f: csv.writer(f).writerows(rows)\n"
+      "text = open(sys.argv[1], newline='').read()\n"
+      "line = 1\n"
+      "for r in rows:\n"
+      "  w = written(r)\n"
+      "  if r is not rows[0]: print('%d|%d|%s|%s|%s' % (line, len(w), r[2], r[4], r[5]))\n"
+      "  line += w.count('\\n') + 1\n";
+  const std::string path = WriteCSV("", "long.csv");
+  int status = -1;
+  const std::string lines = pwtest::RunProgram({"python3", "-c", kWriter, path}, &status);
+  ASSERT_EQ(status, 0) << lines;
+  // What Python wrote: the lines refused and the rows imported.
+  std::string refused, imported;
+  for (size_t start = 0; start < lines.size();) {
+    const size_t end = lines.find('\n', start);
+    const std::string l = lines.substr(start, end - start);
+    start = end + 1;
+    const size_t a = l.find('|'), b = l.find('|', a + 1);
+    const size_t length = std::stoul(l.substr(a + 1, b - a - 1));
+    if (length > 7999)
+      refused += l.substr(0, a) + ": the line is " + std::to_string(length) +
+                 " characters long, more than the 7999 a line may hold\n";
+    else
+      imported += (imported.empty() ? "" : "\n") + l.substr(b + 1);
+  }
+  ASSERT_EQ(imported, "One|Food|101\nFits|Food|105\nLast|Food|108");
+  pwtest::TestDocument doc;
+  const LCSVFieldMap map = MapOf({"Date", "Amount", "Payee", "Note", "Category", "Number", "Extra"},
+                                 {"Amount", "Date", "Payee", "Note", "Category", "Number"});
+  LCSVImportResult result;
+  ASSERT_TRUE(ImportCSVTransactions(&doc.profile, "1", path.c_str(), map, 1, result)) << result.szError;
+  EXPECT_EQ(Skipped(result), refused);
+  EXPECT_EQ(result.nImported, 3);
+  EXPECT_EQ(doc.Query("SELECT p.PayName, c.PayCategory, t.TransactionNumber FROM Transactions t "
+                      "JOIN PayAccounts p ON p.ID = t.PayAccount JOIN Categories c ON c.ID = t.Category ORDER BY t.ID"),
+            imported);
+  EXPECT_EQ(doc.Query("SELECT GROUP_CONCAT(Note, ',') FROM (SELECT Note FROM Transactions ORDER BY ID)"),
+            "short,ok,after");
 }
 
 // A quoted field that is never closed would swallow every following line:

@@ -239,6 +239,45 @@ TEST(StatementImport, TheMatchingSeesTransactionsWrittenAfterTheList) {
 
 // A row whose amount cannot be read starts unchecked and counts nowhere;
 // checked by hand it refuses the import, named as the list shows it.
+// The statement's reading and the import take the same years (1970 to
+// 2999): a row dated outside them is shown unchecked with why, as a row
+// whose amount cannot be read is, and the others import.
+TEST(StatementImport, ARowDatedOutsideTheBooksYearsIsShownUncheckedWithWhy) {
+  const struct {
+    const char* posted;
+    const char* shown;
+    const char* error;
+    const char* imported;  // date and amount of the rows written, by date
+  } cases[] = {
+      {"19000101", "1900-01-01", "the date \"19000101\" is not between the years 1970 and 2999",
+       "2024-01-02 -100;2024-01-04 -300"},
+      {"99991231", "9999-12-31", "the date \"99991231\" is not between the years 1970 and 2999",
+       "2024-01-02 -100;2024-01-04 -300"},
+      {"30000101120000", "3000-01-01", "the date \"30000101120000\" is not between the years 1970 and 2999",
+       "2024-01-02 -100;2024-01-04 -300"},
+      {"29991231", "2999-12-31", "", "2024-01-02 -100;2024-01-04 -300;2999-12-31 -200"},
+      {"19700102", "1970-01-02", "", "1970-01-02 -200;2024-01-02 -100;2024-01-04 -300"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.posted);
+    pwtest::TestDocument doc;
+    Review r(doc, Statement(Line("20240102", "-1.00", "One") + Line(c.posted, "-2.00", "Odd") +
+                            Line("20240104", "-3.00", "Three")));
+    ASSERT_EQ(r.review.arrRows.size(), 3u);
+    const auto odd = std::find_if(r.review.arrRows.begin(), r.review.arrRows.end(),
+                                  [](const LImportRow& row) { return std::strcmp(row.strPayee.c_str(), "Odd") == 0; });
+    ASSERT_NE(odd, r.review.arrRows.end());
+    EXPECT_STREQ(odd->szDate, c.shown);
+    EXPECT_STREQ(odd->strError.c_str(), c.error);
+    EXPECT_EQ(odd->bChecked, !*c.error);
+    EXPECT_EQ(r.review.GetBalanceAfterImport(), *c.error ? -400 : -600);
+    ASSERT_TRUE(r.Import());
+    EXPECT_EQ(doc.Query("SELECT GROUP_CONCAT(d, ';') FROM (SELECT TransactionDate || ' ' || Amount AS d "
+                        "FROM Transactions ORDER BY TransactionDate)"),
+              c.imported);
+  }
+}
+
 TEST(StatementImport, AMalformedRowImportsNothingAndIsNamed) {
   pwtest::TestDocument doc;
   Insert(doc, "2024-01-01", 100000);

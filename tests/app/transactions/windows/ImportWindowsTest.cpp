@@ -19,9 +19,11 @@
 #include "app/transactions/LCSVMatchDialogs.h"
 #include "app/transactions/LImportDialog.h"
 #include "datastore/LFinance.h"
+#include "foundation/LLocaleFormat.h"
 #include "foundation/LStandardFolders.h"
 #include "tests/app/transactions/ImportTestUtil.h"
 #include "tests/app/transactions/windows/EntryWindowsTest.h"
+#include "tests/support/ScopedEnv.h"
 #include "toolkit/frame/LMainWindowServices.h"
 #include "toolkit/views/LCocoaListView.h"
 #include "toolkit/views/LCocoaListViewCells.h"
@@ -341,6 +343,64 @@ TEST_F(ImportWindows, UnreadableAmountIsShownUncheckedAndLeftOut) {
   EXPECT_EQ(Imported(), "2024-03-05|Corner Shop|902|-2500|1|4|R-1\n2024-03-07|Payroll|901|110000|1|0|R-3");
 }
 
+// Rows dated in years the book does not hold are named when the window
+// opens and shown unchecked, as rows whose amount cannot be read are; the
+// others import.
+TEST_F(ImportWindows, RowsDatedOutsideTheBooksYearsAreShownUncheckedAndLeftOut) {
+  std::string text = ReadFileText(OfxDataPath("import-review.qfx"));
+  text.replace(text.find("<DTPOSTED>20240306"), 18, "<DTPOSTED>19000101");
+  Choose(WriteFile(folder_ + "/years.qfx", text));
+  std::string opening, rows, balance;
+  Command(kCmdImportOFX, {AnswerBox("OK", &opening), WhenWindow<LImportDialog>([&](LImportDialog* d) {
+                            rows = StatementRows(d);
+                            balance = Label(d, kIdImportBalance);
+                            Click(Control(d, kCmdOK));
+                          })});
+  EXPECT_EQ(opening, "Import Transactions|One row of this statement cannot be read; it is left unchecked and is not "
+                     "imported:\n1900-01-01 Coffee House; Card 1234: the date \"19000101\" is not between the "
+                     "years 1970 and 2999.");
+  EXPECT_EQ(rows, "1900-01-01 Coffee House; Card 1234//" + Money(1234) + "//-;" + "2024-03-05 Corner Shop/Groceries/" +
+                      Money(2500) + "//-;" + "2024-03-07 Payroll/Salary//" + Money(10000) + "/x;");
+  EXPECT_EQ(balance, Money(-2500 + 10000));
+  EXPECT_EQ(Imported(), "2024-03-05|Corner Shop|902|-2500|1|4|R-1\n2024-03-07|Payroll|901|10000|1|0|R-3");
+}
+
+// The first review of a statement that raises a message (no placement
+// saved yet): the window is placed before the message shows and stays
+// where it was once the message closes, so that its buttons do not move
+// under the user's pointer.
+TEST_F(ImportWindows, TheWindowStaysWhereItWasWhenItsMessageCloses) {
+  std::string text = ReadFileText(OfxDataPath("import-review.qfx"));
+  text.replace(text.find("<TRNAMT>-12.34"), 14, "<TRNAMT>12abc");
+  Choose(WriteFile(folder_ + "/amounts.qfx", text));
+  QPoint underMessage(-1, -1), afterMessage(-2, -2);
+  QPoint importUnder(-1, -1), importAfter(-2, -2);
+  bool shownUnder = false;
+  std::string opening;
+  Command(kCmdImportOFX,
+          {When([] { return OpenBox() != nullptr; },
+                [&] {
+                  QWidget* window = OpenBox()->parentWidget() ? OpenBox()->parentWidget()->window() : nullptr;
+                  ASSERT_NE(window, nullptr);
+                  shownUnder = window->isVisible();
+                  underMessage = window->pos();
+                  for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
+                    if (b->text() == "Import") importUnder = b->mapToGlobal(QPoint(0, 0));
+                  opening = OpenBox()->informativeText().toStdString();
+                  for (QAbstractButton* b : OpenBox()->buttons())
+                    if (b->text() == "OK") Click(b);
+                }),
+           WhenWindow<LImportDialog>([&](LImportDialog* d) {
+             afterMessage = d->hWindow->pos();
+             importAfter = Control(d, kCmdOK)->mapToGlobal(QPoint(0, 0));
+             Click(Control(d, kCmdCancel));
+           })});
+  EXPECT_NE(opening.find("cannot be read"), std::string::npos) << opening;
+  EXPECT_TRUE(shownUnder);
+  EXPECT_EQ(underMessage, afterMessage);
+  EXPECT_EQ(importUnder, importAfter);
+}
+
 // The balance after import starts from the balance the side panel shows,
 // whatever a stale stored current balance says.
 TEST_F(ImportWindows, BalanceAfterImportIgnoresAStaleStoredBalance) {
@@ -540,6 +600,60 @@ TEST_F(CSVImportWindows, BankFileWithABadDateImportsTheOtherLines) {
             "2024-03-01|Shop, Inc|-2500|" + garden + "|4\n2024-03-04|Employer|150000|" + garden + "|0");
   EXPECT_EQ(Balance(kChecking), std::to_string(-2500 - 2500 + 150000));
   EXPECT_EQ(main->GetListRowCount(kIdRegister), 3);
+}
+
+// A line longer than a line may hold (a note of a megabyte) is refused by
+// its line of the file with its length, never imported cut short; the
+// lines around it import whole.
+TEST_F(CSVImportWindows, ALineTooLongToHoldIsRefusedByItsNumber) {
+  Choose(WriteFile(folder_ + "/long.csv", "Date,Description,Amount,Memo,Category,Check\r\n"
+                                          "2024-03-01,Shop,-25.00,short,Garden,101\r\n"
+                                          "2024-03-02,Huge,-1.00,\"a, " + std::string(1000000, 'n') +
+                                              "\",Garden,102\r\n"
+                                          "2024-03-03,Cafe,-3.00,after,Garden,103\r\n"));
+  std::string told;
+  Command(kCmdImportCSV, {WhenWindow<LCSVTransactionMatchDialog>([&](LCSVTransactionMatchDialog* d) {
+                            Assign(d, {{0, "Amount"}, {1, "Date"}, {2, "Description"}, {3, "Memo"},
+                                       {4, "Category"}, {5, "Check"}},
+                                   "2");
+                            Click(Control(d, kCmdOK));
+                          }),
+                          AnswerBox("OK", &told)});
+  EXPECT_EQ(told, "Import Finished With Errors|One line of the file was not imported:\n"
+                  "Line 3: the line is 1000038 characters long, more than the 7999 a line may hold.\n"
+                  "2 lines were imported.");
+  EXPECT_EQ(Sql("SELECT t.TransactionDate, p.PayName, t.Amount, t.Note, c.PayCategory, t.TransactionNumber "
+                "FROM Transactions t JOIN PayAccounts p ON p.ID = t.PayAccount JOIN Categories c ON "
+                "c.ID = t.Category WHERE t.ID != " + payment_ + " ORDER BY t.ID;"),
+            "2024-03-01|Shop|-2500|short|Garden|101\n2024-03-03|Cafe|-300|after|Garden|103");
+}
+
+// A US bank's file on a day/month/year desktop: every date of the file is
+// read in the one order in which they all read, the first line offered as
+// data since it holds a date, and the message says which order was used.
+TEST_F(CSVImportWindows, AUSFileOnADayFirstDesktopIsReadMonthFirst) {
+  struct OrderReadAgain {
+    ~OrderReadAgain() { SetLocaleDateOrderForTesting(-1); }
+  } readAgain;
+  ScopedEnv env;
+  env.Locale("en_GB.UTF-8");
+  SetLocaleDateOrderForTesting(-1);
+  ASSERT_EQ(GetLocaleDateOrder(), kDateOrderDayMonthYear);
+  Choose(WriteFile(folder_ + "/us.csv",
+                   "04/13/2024,SHOP,-5.00\n04/01/2024,RENT,-1000.00\n04/30/2024,PAYROLL,2000.00\n"));
+  std::string firstRow, told;
+  Command(kCmdImportCSV, {WhenWindow<LCSVTransactionMatchDialog>([&](LCSVTransactionMatchDialog* d) {
+                            firstRow = Text(d, kIdCSVFirstRow);
+                            Assign(d, {{0, "-5.00"}, {1, "04/13/2024"}, {2, "SHOP"}}, firstRow.c_str());
+                            Click(Control(d, kCmdOK));
+                          }),
+                          AnswerBox("OK", &told)});
+  EXPECT_EQ(firstRow, "1");
+  EXPECT_EQ(told, "Import Succeeded|" + std::string(kCSVSuccessMessage) +
+                      "\nThe dates of the file were read as month/day/year.");
+  EXPECT_EQ(Sql("SELECT t.TransactionDate, p.PayName, t.Amount FROM Transactions t JOIN PayAccounts p "
+                "ON p.ID = t.PayAccount WHERE t.ID != " + payment_ + " ORDER BY t.ID;"),
+            "2024-04-13|SHOP|-500\n2024-04-01|RENT|-100000\n2024-04-30|PAYROLL|200000");
 }
 
 // While the fields are matched the file stays locked for reading: a program
