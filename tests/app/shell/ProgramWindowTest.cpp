@@ -6,6 +6,8 @@
 // bar, whole and with nothing below it, at its first size, maximized (also
 // when it starts maximized again) and at its narrowest; restarted it comes
 // back where and as large as it was; its window names its desktop entry.
+// The program runs without the tests' leak suppressions and ends with
+// status 0 all the same.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -335,6 +337,9 @@ class VirtualDesktop {
     // without an end mark, which is allowed: the strict string checks of the
     // other tests would stop the program there.
     env.Set("ASAN_OPTIONS", "detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=1");
+    // The program runs as a person starts it, without the leak suppressions
+    // of the tests: its sanitizer build brings its own.
+    env.Set("LSAN_OPTIONS", nullptr);
     WaitFor([&] { return (display = XOpenDisplay(displayName.c_str())) != nullptr; }, 10);
     if (!display) {
       failure = "the display did not open: " + server.Output();
