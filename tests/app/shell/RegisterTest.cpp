@@ -679,9 +679,11 @@ TEST_F(RegisterTest, InvestmentListShowsSharesAndRunningCash) {
   // The side panel: the starting balance with the cash of the rows.
   EXPECT_STREQ(main->explorerBar.FindItem(main->PanelCommandOfAccount(brokerage_))->szText, "Brokerage: $4,915.00");
   Screenshot("main-window-investments");
-  // Back in a bank account, the register's columns sort as text again.
+  // Back in a bank account, the sorter's money columns are the register's.
   SelectAccount(1);
-  EXPECT_TRUE(main->lstAmountColumns.pHead == nullptr);
+  std::vector<int> columns;
+  for (const LIntList* n = main->lstAmountColumns.pHead; n; n = n->pNext) columns.push_back(n->nValue);
+  EXPECT_EQ(columns, (std::vector<int>{kPayment, kDeposit, kBalance}));
 }
 
 TEST_F(RegisterTest, SidePanelShowsTheStoreBalancesAndTotals) {
