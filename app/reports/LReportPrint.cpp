@@ -12,6 +12,7 @@
 
 #include "datastore/LAppTables.h"
 #include "foundation/LFormat.h"
+#include "foundation/LLocaleFormat.h"
 #include "foundation/LPaperSizes.h"
 #include "toolkit/views/LPaperFormats.h"
 #include "toolkit/views/LPrintPreviewWindow.h"
@@ -156,6 +157,31 @@ std::string CellText(const LReportRow& row, const LReportCell* cell, int column,
   return text;
 }
 
+// The font a row is drawn in.
+const LGuiFont& RowFont(const LReportFonts& fonts, const LReportRow& row) {
+  return row.nKind == kReportRowActivity ? fonts.body : row.nKind == kReportRowBold ? fonts.heading : fonts.cell;
+}
+
+// The least width of each column's text: the widest date it prints, in its
+// row's font, so that a date is never wrapped over two lines; 0 for a
+// column without dates.
+std::vector<int> WidestDates(LPaintContext& context, const LReport& report, const LReportFonts& fonts) {
+  const int columnCount = CountColumns(report.pColumns);
+  std::vector<int> widths(static_cast<size_t>(columnCount), 0);
+  for (const LReportRow* row = report.lstRows.pHead; row; row = row->pNext) {
+    if (row->nKind == kReportRowHidden) continue;
+    const LReportCell* cell = row->lstCells.pHead;
+    for (int i = 0; i < columnCount && cell; ++i, cell = cell->pNext) {
+      if (LocaleDateSortKey(cell->text.c_str()) == 0) continue;
+      context.SetFont(RowFont(fonts, *row));
+      float w = 0, h = 0;
+      context.MeasureText(&w, &h, CellText(*row, cell, i, columnCount).c_str(), {0, 0, 0, 0}, LDrawTextFormat{});
+      widths[static_cast<size_t>(i)] = std::max(widths[static_cast<size_t>(i)], static_cast<int>(std::ceil(w)) + 1);
+    }
+  }
+  return widths;
+}
+
 // Draws one row (its cells given as texts) at y with the row's height.
 void DrawRowCells(LPaintContext& context, const LReportRow& row, const LVColDynamicGlobal* columns,
                   const LReportColumnRect* rects, int columnCount, const std::vector<std::string>& texts, int y,
@@ -205,8 +231,9 @@ void DrawReportOn(LReportPageSurface& surface, LReport& report, LProfile* profil
   y = std::max(y + subtitleHeight, frame.top) + static_cast<int>(dpi * 0.5);
 
   LReportColumnRect rects[kMostReportColumns];
+  const std::vector<int> dateWidths = WidestDates(context, report, fonts);
   context.SetFont(fonts.body);
-  const int columnCount = LayoutReportColumns(context, report.pColumns, frame, rects);
+  const int columnCount = LayoutReportColumns(context, report.pColumns, frame, rects, dateWidths.data());
   DrawReportRows(surface, report, frame, rects, columnCount, y);
 }
 
@@ -215,7 +242,7 @@ void DrawReportOn(LReportPageSurface& surface, LReport& report, LProfile* profil
 // ---- Columns ----
 
 int LayoutReportColumns(LPaintContext& context, const LVColDynamicGlobal* columns, const LReportPageFrame& frame,
-                        LReportColumnRect rects[kMostReportColumns]) {
+                        LReportColumnRect rects[kMostReportColumns], const int* leastWidths) {
   const int n = CountColumns(columns);
   if (n == 0) return 0;
   int sampleWidth = 0;
@@ -229,7 +256,7 @@ int LayoutReportColumns(LPaintContext& context, const LVColDynamicGlobal* column
   int natural[kMostReportColumns];
   int naturalSum = 0, stretchChars = 0;
   for (int i = 0; i < n; ++i) {
-    natural[i] = columns[i].width * unit;
+    natural[i] = std::max(columns[i].width * unit, leastWidths ? leastWidths[i] : 0);
     naturalSum += natural[i];
     if (columns[i].stretch) stretchChars += columns[i].width;
   }
@@ -361,9 +388,7 @@ void DrawReportRows(LReportPageSurface& surface, const LReport& report, const LR
   std::vector<std::string> texts(static_cast<size_t>(columnCount));
   for (const LReportRow* row = report.lstRows.pHead; row; row = row->pNext) {
     if (row->nKind == kReportRowHidden) continue;
-    const LGuiFont& font = row->nKind == kReportRowActivity ? fonts.body
-                           : row->nKind == kReportRowBold   ? fonts.heading
-                                                            : fonts.cell;
+    const LGuiFont& font = RowFont(fonts, *row);
     const LReportCell* cell = row->lstCells.pHead;
     for (int i = 0; i < columnCount; ++i, cell = cell ? cell->pNext : nullptr)
       texts[static_cast<size_t>(i)] = CellText(*row, cell, i, columnCount);

@@ -67,11 +67,12 @@ class LReportPageSurface {
 
 // Lays the columns out within the content width (measured in the context's
 // current font, the 13.2 body font): each column's natural width from its
-// character count, the spare width shared by the stretching columns, or,
-// when the columns do not fit, narrower cell margins. Answers the count laid
-// out (at most kMostReportColumns).
+// character count, or its least text width (leastWidths[i], pixels; none
+// when null) when that is wider, the spare width shared by the stretching
+// columns, or, when the columns do not fit, narrower cell margins. Answers
+// the count laid out (at most kMostReportColumns).
 int LayoutReportColumns(LPaintContext& context, const LVColDynamicGlobal* columns, const LReportPageFrame& frame,
-                        LReportColumnRect rects[kMostReportColumns]);
+                        LReportColumnRect rects[kMostReportColumns], const int* leastWidths = nullptr);
 // The longest leading part of the text that, wrapped within the width in the
 // context's font, is no taller than the height (at least one character, so
 // that a cell always moves on); a cut within a UTF-8 character never happens.

@@ -23,6 +23,20 @@ int FirstSelectedKey(MainDialog* window, int list) {
   return static_cast<int>(ParseInt64(key));
 }
 
+// Selects the first row of the list whose key is the key, as the user left
+// it before an edit refilled the list; nothing when the row is gone (its
+// date moved out of the period).
+void SelectRowOfKey(MainDialog* window, int list, int key) {
+  const int rows = window->GetListRowCount(list);
+  for (int row = 0; row < rows; ++row) {
+    char text[kShortTextSize] = "";
+    if (!window->GetListItemText(list, row, kRegisterColumnKey, text) || ParseInt64(text) != key) continue;
+    window->EnsureListRowVisible(list, row);
+    window->SelectListRow(list, row);
+    return;
+  }
+}
+
 }  // namespace
 
 void MainDialog::OnEdit() {
@@ -35,7 +49,8 @@ void MainDialog::OnEdit() {
 
 void MainDialog::EditInvestment() {
   if (GetListSelectedCount(nListID) != 1) return;
-  RunServiceWindow(g_shellServices.runInvestmentDialog, FirstSelectedKey(this, nListID));
+  const int key = FirstSelectedKey(this, nListID);
+  if (RunServiceWindow(g_shellServices.runInvestmentDialog, key)) SelectRowOfKey(this, nListID, key);
 }
 
 void MainDialog::EditTransaction() {
@@ -43,10 +58,13 @@ void MainDialog::EditTransaction() {
   const LRegisterRow* row = RegisterRowOfListRow(GetListFirstSelectedRow(kIdRegister));
   if (!row) return;
   // The dialog writes this one transaction: the register reads it alone
-  // again when it kept its place.
+  // again when it kept its place. The refill loses the selection, so the
+  // saved row is selected again.
+  const int key = static_cast<int>(row->nKey);
   nChangedKey = row->nKey;
-  RunServiceWindow(g_shellServices.runTransactionDialog, static_cast<int>(row->nKey));
+  const bool changed = RunServiceWindow(g_shellServices.runTransactionDialog, key);
   nChangedKey = 0;
+  if (changed) SelectRowOfKey(this, kIdRegister, key);
 }
 
 void MainDialog::OnVoid() {

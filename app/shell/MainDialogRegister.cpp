@@ -14,7 +14,8 @@
 namespace {
 
 constexpr int kEmptyListImage = 349;
-// The investment list's money columns, which its sorter orders by amount.
+// The money columns of each list, which the sorter orders by amount.
+constexpr int kRegisterMoneyColumns[] = {kRegisterColumnPayment, kRegisterColumnDeposit, kRegisterColumnBalance};
 constexpr int kInvestmentMoneyColumns[] = {kInvestmentListColumnShares, kInvestmentListColumnInvested,
                                            kInvestmentListColumnCash, kInvestmentListColumnBalance};
 
@@ -53,9 +54,10 @@ void MainDialog::FillRegisterRows(const char* from, const char* to) {
                                       : registerModel.Load(nAccountID, from, to, bShowSplits);
   DeleteAllListRows(kIdRegister);
   LAmountListViewSorter::Attach(this, kIdRegister);
-  // The register has no money columns for the sorter: its columns are not
-  // the investment list's, whose fill registered them.
+  // One sorter serves both lists: the money columns are the register's, not
+  // the investment list's.
   lstAmountColumns.RemoveAll();
+  for (int column : kRegisterMoneyColumns) AddAmountColumn(column);
   SetDateColumn(kRegisterColumnDate);
   int last = -1;
   char cells[kRegisterColumnCount][kShortTextSize];
@@ -89,6 +91,7 @@ void MainDialog::FillInvestmentList() {
     if (investmentModel.Row(row).bCleared) SetListRowChecked(kIdInvestmentList, last, true);
   }
   static_assert(kInvestmentListColumnCount == 9, "one cell per investment list column");
+  lstAmountColumns.RemoveAll();
   for (int column : kInvestmentMoneyColumns) AddAmountColumn(column);
   SetDateColumn(kInvestmentListColumnDate);
   Sort();

@@ -1,10 +1,16 @@
 // Date and time pickers: values in local time, the date-changed command for
-// changes by the user only, the fields each style shows.
+// changes by the user only, the fields each style shows, Ctrl+A and a whole
+// date typed over the selected date.
 #include <gtest/gtest.h>
 
 #include <QDateTimeEdit>
+#include <QFontMetrics>
+#include <QLineEdit>
 #include <QTest>
+#include <algorithm>
 #include <ctime>
+#include <utility>
+#include <vector>
 
 #include "tests/support/GuiTest.h"
 #include "tests/toolkit/TestWindows.h"
@@ -112,6 +118,48 @@ TEST(DatePicker, ReturnAndEscapeReachTheWindowsButtons) {
     PressKey(Control(w.get(), 60), row.key);
     EXPECT_EQ(w->Commands(), std::vector<std::string>{row.command});
   }
+}
+
+// A click into the first or the last part of the date, Ctrl+A and a whole
+// date typed (its numbers in the order the picker shows them): Ctrl+A
+// selects the whole text, the typed text stands as typed (the spin box does
+// not take its first digit for the clicked part and put its date back),
+// and Return takes the date as the user's change.
+TEST(DatePicker, CtrlASelectsTheWholeDateAndAWholeDateTypedReplacesIt) {
+  std::vector<QDateTimeEdit::Section> clicked;
+  for (bool atEnd : {false, true}) {
+    SCOPED_TRACE(atEnd);
+    auto w = MakeShownWindow();
+    auto* picker = dynamic_cast<LCocoaDateTimeImpl*>(w->AddDateTimePicker(40, 10, 10, 160, nullptr));
+    ASSERT_NE(picker, nullptr);
+    w->SetDatePickerDateOnly(40);
+    w->SetDateTimeChangedCommand(40, 4200);
+    const time_t when = LocalTime(2026, 12, 16, 0, 0, 0);
+    w->SetDateTime(40, &when);
+    auto* edit = picker->findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr);
+    const int x = atEnd ? QFontMetrics(edit->font()).horizontalAdvance(edit->text()) : 3;
+    QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, QPoint(x, edit->height() / 2));
+    clicked.push_back(picker->currentSection());
+    QTest::keyClick(picker, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(edit->selectedText(), edit->text());
+    // 7 March 2026 in the order of the shown format.
+    const QString format = picker->displayFormat();
+    std::vector<std::pair<qsizetype, QString>> fields = {
+        {format.indexOf(QLatin1Char('y')), "2026"}, {format.indexOf(QLatin1Char('M')), "3"},
+        {format.indexOf(QLatin1Char('d')), "7"}};
+    std::sort(fields.begin(), fields.end());
+    const QString typed = fields[0].second + "/" + fields[1].second + "/" + fields[2].second;
+    w->log.clear();
+    QTest::keyClicks(picker, typed);
+    EXPECT_EQ(edit->text(), typed);
+    PressKey(picker, Qt::Key_Return);
+    EXPECT_EQ(picker->date(), QDate(2026, 3, 7));
+    const std::vector<std::string> commands = w->Commands();
+    EXPECT_NE(std::find(commands.begin(), commands.end(), "4200"), commands.end());
+  }
+  ASSERT_EQ(clicked.size(), 2u);
+  EXPECT_NE(clicked[0], clicked[1]);
 }
 
 }  // namespace

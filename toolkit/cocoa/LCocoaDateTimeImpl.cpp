@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QSignalBlocker>
 #include <algorithm>
 
 #include "foundation/LLocaleFormat.h"
@@ -148,8 +149,17 @@ void LCocoaDateTimeImpl::showInvalidDateTip() {
       Qt::QueuedConnection);
 }
 
+void LCocoaDateTimeImpl::setTyping(bool typing) {
+  bTyping = typing;
+  // While a whole date is typed the spin box hears nothing of its text
+  // field: it would read the text's first digit as its current section's
+  // and write its date back over the text (a click on the year, Ctrl+A, a
+  // digit). What is typed is read when the typing ends.
+  lineEdit()->blockSignals(typing);
+}
+
 void LCocoaDateTimeImpl::cancelTyping() {
-  bTyping = false;
+  setTyping(false);
   bDisableChangedCmd = true;
   QDateTimeEdit::setDateTime(typingStart);
   lineEdit()->setText(textFromDateTime(typingStart));
@@ -163,7 +173,7 @@ bool LCocoaDateTimeImpl::endTyping() {
     showInvalidDateTip();
     return false;
   }
-  bTyping = false;
+  setTyping(false);
   // The user's change: it sends the date-changed command when it differs.
   QDateTimeEdit::setDateTime(typed);
   lineEdit()->setText(textFromDateTime(typed));
@@ -171,13 +181,21 @@ bool LCocoaDateTimeImpl::endTyping() {
 }
 
 void LCocoaDateTimeImpl::keyPressEvent(QKeyEvent* event) {
+  if (event->matches(QKeySequence::SelectAll) && (displayedSections() & DateSections_Mask)) {
+    // Ctrl+A selects the whole date, for a whole date to be typed over it;
+    // the spin box hears nothing of it, which would narrow the selection to
+    // one of its sections.
+    const QSignalBlocker quiet(lineEdit());
+    lineEdit()->selectAll();
+    return event->accept();
+  }
   const QString text = event->text();
   const bool typed = text.size() == 1 && IsTypedDateCharacter(text.at(0)) &&
                      !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
   if (!bTyping && typed && text.at(0).isDigit() && !lineEdit()->text().isEmpty() &&
       lineEdit()->selectedText() == lineEdit()->text() && (displayedSections() & DateSections_Mask)) {
     // A digit over the whole text begins a whole date.
-    bTyping = true;
+    setTyping(true);
     typingStart = dateTime();
     lineEdit()->setText(QString());
   }

@@ -4,13 +4,13 @@
 // user sends the window the date-changed command; a value set by the program
 // sends nothing. Times are local.
 //
-// A date typed over the whole selected text replaces the whole date: the
-// typed numbers are read in the order of the shown format (month, day and
-// year for "MM/dd/yyyy") when the typing ends (Return, leaving the picker,
-// the window's OK). A text that is no date is refused with a balloon tip
-// and stays for the user to mend: the picker keeps its date, and the
-// window's OK puts the picker in front and goes no further (endTyping
-// answers false); Escape puts the date back.
+// Ctrl+A selects the whole date. A date typed over the whole selected text
+// replaces the whole date: the typed numbers are read in the order of the
+// shown format (month, day and year for "MM/dd/yyyy") when the typing ends
+// (Return, leaving the picker, the window's OK). A text that is no date is
+// refused with a balloon tip and stays for the user to mend: the picker
+// keeps its date, and the window's OK puts the picker in front and goes no
+// further (endTyping answers false); Escape puts the date back.
 #pragma once
 #include <QDateTime>
 #include <QDateTimeEdit>
@@ -67,6 +67,8 @@ class LCocoaDateTimeImpl : public QDateTimeEdit {
   // time of day kept; invalid when the text is no date within the range.
   QDateTime typedDateTime() const;
   void showInvalidDateTip();
+  // Begins or ends the typing of a whole date.
+  void setTyping(bool typing);
   // Leaves the typing, the date shown before put back.
   void cancelTyping();
 

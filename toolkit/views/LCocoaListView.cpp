@@ -971,7 +971,7 @@ bool LCocoaListViewManager::isSortAscending() {
 void LCocoaListViewManager::sortAllRows(const LSortDescriptor& descriptor) {
   if (pSorter && arrSortDesc.empty()) return;
   // Each row's text (in place in the store) and value are taken once; the
-  // sort is stable and permutes only the order.
+  // sort permutes only the order.
   struct Keyed {
     const char* text;
     uint64_t data;
@@ -979,21 +979,32 @@ void LCocoaListViewManager::sortAllRows(const LSortDescriptor& descriptor) {
   };
   const int column = dataColumnOfId(descriptor.key);
   const size_t c = column < 0 ? rows.ColumnCount() : static_cast<size_t>(column);
-  // `less` orders two rows by their texts and values.
-  auto sortBy = [&](auto less) {
+  // `order` compares two rows by their texts and values (below 0: the first
+  // goes first, 0: equal). Equal rows keep the order they were added in
+  // (their records), whatever order an earlier sort left them in: a register
+  // sorted by another column and then by date again shows each day's rows
+  // in the order their running balances were summed.
+  auto sortBy = [&](auto order) {
+    auto before = [&order](const char* textA, uint64_t dataA, uint32_t recordA, const char* textB, uint64_t dataB,
+                           uint32_t recordB) {
+      const int compared = order(textA, dataA, textB, dataB);
+      return compared != 0 ? compared < 0 : recordA < recordB;
+    };
     // Rows filled in the order asked for (a register read by date) are left
     // as they are: one pass, without a copy of their texts.
     std::string previous;
     uint64_t previousData = 0;
+    uint32_t previousRecord = 0;
     bool sorted = true;
     for (size_t p = 0; p < rows.Size() && sorted; ++p) {
       const uint32_t record = rows.RecordAt(p);
       size_t length = 0;
       const char* text = rows.Text(record, c, &length);
       const uint64_t data = rows.Data(record, c);
-      sorted = p == 0 || !less(text, data, previous.c_str(), previousData);
+      sorted = p == 0 || !before(text, data, record, previous.c_str(), previousData, previousRecord);
       previous.assign(text, length);
       previousData = data;
+      previousRecord = record;
     }
     if (sorted) return;
     // The column's texts are copied once, in the order shown, so that the
@@ -1016,12 +1027,13 @@ void LCocoaListViewManager::sortAllRows(const LSortDescriptor& descriptor) {
       keyed.push_back({next, rows.Data(record, c), record});
       next += length + 1;
     }
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [&less](const Keyed& a, const Keyed& b) { return less(a.text, a.data, b.text, b.data); });
-    std::vector<uint32_t> order;
-    order.reserve(keyed.size());
-    for (const Keyed& k : keyed) order.push_back(k.record);
-    rows.SetOrder(std::move(order));
+    std::stable_sort(keyed.begin(), keyed.end(), [&before](const Keyed& a, const Keyed& b) {
+      return before(a.text, a.data, a.record, b.text, b.data, b.record);
+    });
+    std::vector<uint32_t> sortedOrder;
+    sortedOrder.reserve(keyed.size());
+    for (const Keyed& k : keyed) sortedOrder.push_back(k.record);
+    rows.SetOrder(std::move(sortedOrder));
   };
   if (LListViewSorter* sorter = pSorter) {
     // The sorter's answer already carries the direction (its Compare
@@ -1030,7 +1042,7 @@ void LCocoaListViewManager::sortAllRows(const LSortDescriptor& descriptor) {
     sortBy([sorter](const char* a, uint64_t dataA, const char* b, uint64_t dataB) {
       sorter->nData1 = dataA;
       sorter->nData2 = dataB;
-      return sorter->Compare(a, b) < 0;
+      return sorter->Compare(a, b);
     });
     sortingState.reset();
     return;
@@ -1038,7 +1050,7 @@ void LCocoaListViewManager::sortAllRows(const LSortDescriptor& descriptor) {
   const bool ascending = descriptor.ascending;
   sortBy([ascending](const char* a, uint64_t, const char* b, uint64_t) {
     const int order = CompareNatural(a, b);
-    return ascending ? order < 0 : order > 0;
+    return ascending ? order : -order;
   });
 }
 

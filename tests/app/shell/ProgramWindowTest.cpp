@@ -5,7 +5,11 @@
 // afterwards. The pictures are read back: the window ends with its status
 // bar, whole and with nothing below it, at its first size, maximized (also
 // when it starts maximized again) and at its narrowest; restarted it comes
-// back where and as large as it was; its window names its desktop entry.
+// back where and as large as it was; its window names its desktop entry; a
+// whole date typed over the date field of a new transaction (keys and clicks
+// through the X server) is the date saved. The program runs without the
+// tests' leak suppressions and ends with status 0 all the same.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -28,6 +32,7 @@
 #include "datastore/LFinance.h"
 #include "datastore/LSQLDatabase.h"
 #include "foundation/LFile.h"
+#include "foundation/LLocaleFormat.h"
 #include "foundation/LPreferences.h"
 #include "tests/datastore/DataStoreTestUtil.h"
 #include "tests/support/ChildProcess.h"
@@ -38,6 +43,7 @@
 // Xlib last: its macros (None, Status, Bool) would change the headers above.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 namespace pwtest {
 namespace {
@@ -335,6 +341,9 @@ class VirtualDesktop {
     // without an end mark, which is allowed: the strict string checks of the
     // other tests would stop the program there.
     env.Set("ASAN_OPTIONS", "detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=1");
+    // The program runs as a person starts it, without the leak suppressions
+    // of the tests: its sanitizer build brings its own.
+    env.Set("LSAN_OPTIONS", nullptr);
     WaitFor([&] { return (display = XOpenDisplay(displayName.c_str())) != nullptr; }, 10);
     if (!display) {
       failure = "the display did not open: " + server.Output();
@@ -486,6 +495,126 @@ TEST(ProgramWindow, TheBuiltProgramKeepsItsPlacementOverRestartsAndNamesItsDeskt
                                       << areas[i].width << "x" << areas[i].height;
     EXPECT_TRUE(frames[i] == frames[0]) << "start " << i;
   }
+}
+
+// The X server's test extension (libXtst, loaded when first used): keys and
+// clicks that reach the program as the keyboard's and the mouse's do,
+// through the server.
+class FakeInput {
+ public:
+  explicit FakeInput(Display* display) : pDisplay(display) {
+    void* library = dlopen("libXtst.so.6", RTLD_NOW | RTLD_LOCAL);
+    if (!library) return;
+    key = reinterpret_cast<ButtonOrKey>(dlsym(library, "XTestFakeKeyEvent"));
+    button = reinterpret_cast<ButtonOrKey>(dlsym(library, "XTestFakeButtonEvent"));
+    motion = reinterpret_cast<Motion>(dlsym(library, "XTestFakeMotionEvent"));
+  }
+  bool Loaded() const { return key && button && motion; }
+
+  // Presses and releases the key of the symbol, with Ctrl held when asked.
+  void Key(KeySym symbol, bool control = false) {
+    const unsigned code = XKeysymToKeycode(pDisplay, symbol);
+    const unsigned ctrl = XKeysymToKeycode(pDisplay, XK_Control_L);
+    if (control) key(pDisplay, ctrl, True, CurrentTime);
+    key(pDisplay, code, True, CurrentTime);
+    key(pDisplay, code, False, CurrentTime);
+    if (control) key(pDisplay, ctrl, False, CurrentTime);
+    XFlush(pDisplay);
+  }
+  // Types digits, '/', '.' and '-'.
+  void Type(const std::string& text) {
+    for (char c : text)
+      Key(c == '/' ? XK_slash : c == '.' ? XK_period : c == '-' ? XK_minus : static_cast<KeySym>(XK_0 + (c - '0')));
+  }
+  void Click(int x, int y) {
+    motion(pDisplay, -1, x, y, CurrentTime);
+    button(pDisplay, 1, True, CurrentTime);
+    button(pDisplay, 1, False, CurrentTime);
+    XFlush(pDisplay);
+  }
+
+ private:
+  using ButtonOrKey = int (*)(Display*, unsigned, int, unsigned long);
+  using Motion = int (*)(Display*, int, int, int, unsigned long);
+  Display* pDisplay;
+  ButtonOrKey key = nullptr, button = nullptr;
+  Motion motion = nullptr;
+};
+
+// Whether the server's input focus is in the window or one of its children.
+bool HasInputFocus(Display* display, Window window) {
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(display, &focus, &revert);
+  for (Window w = focus; w != 0 && w != PointerRoot && w != DefaultRootWindow(display);) {
+    if (w == window) return true;
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, w, &root, &parent, &children, &count)) return false;
+    if (children) XFree(children);
+    w = parent;
+  }
+  return false;
+}
+
+// On a real display, in the built program: the date field of a new
+// transaction clicked into, Ctrl+A, and a whole date typed over it in the
+// order the field shows day, month and year; saved with Return, the book
+// holds that date. Run by hand it quits without a leak report.
+TEST(ProgramWindow, TheBuiltProgramTakesAWholeDateTypedOverTheSelectedDateField) {
+  VirtualDesktop desktop(1280, 800);
+  ASSERT_TRUE(desktop.failure.empty()) << desktop.failure;
+  Display* display = desktop.display;
+  FakeInput input(display);
+  ASSERT_TRUE(input.Loaded()) << "libXtst.so.6 is missing";
+  // A dialog's windows may go while the tree is read for it: an error about
+  // a window that is gone is no failure of the program.
+  struct ErrorsIgnored {
+    XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    ~ErrorsIgnored() { XSetErrorHandler(previous); }
+  } ignored;
+  // The numbers of 7 March 2026 in the order of the locale's date format.
+  const std::string pattern = GetLocaleDatePattern();
+  std::vector<std::pair<size_t, std::string>> fields = {
+      {pattern.find('y'), "2026"}, {pattern.find('M'), "3"}, {pattern.find('d'), "7"}};
+  std::sort(fields.begin(), fields.end());
+  const std::string typed = fields[0].second + "/" + fields[1].second + "/" + fields[2].second;
+  const std::string lastKey = Sql(desktop.dataFile, "SELECT MAX(ID) FROM Transactions;");
+  ProgramRun run(display, desktop.program);
+  ASSERT_NE(run.window, 0u) << "no window of the program appeared";
+  ASSERT_FALSE(run.Settled().isNull());
+  const int scale = static_cast<int>(desktop.scale);
+  // Clicked past the end of the date (its last part) and into its first
+  // part: the date field is at (302, 44), 160 points wide.
+  for (int clickX : {302 + 140, 302 + 6}) {
+    SCOPED_TRACE(clickX);
+    input.Key(XK_n, true);  // Add Transaction
+    Window dialog = 0;
+    ASSERT_TRUE(WaitFor(
+        [&] { return (dialog = FindMappedWindow(display, DefaultRootWindow(display), "Add Transaction")) != 0; },
+        30));
+    // Keys go where the server's focus is: the window manager gives it to
+    // the dialog.
+    ASSERT_TRUE(WaitFor([&] { return HasInputFocus(display, dialog); }, 30));
+    ASSERT_FALSE(run.Settled().isNull());
+    const Area area = AreaOf(display, dialog);
+    input.Click(area.x + clickX * scale, area.y + 52 * scale);
+    // The keys wait until the program has taken the click.
+    WaitForSettledScreen(display, run.pid, 5);
+    input.Key(XK_a, true);
+    input.Type(typed);
+    WaitForSettledScreen(display, run.pid, 5);
+    desktop.Save(CaptureScreen(display), clickX > 400 ? "program-typed-date" : "program-typed-date-first");
+    // Return saves (the amount stays 0.00).
+    input.Key(XK_Return);
+    EXPECT_TRUE(
+        WaitFor([&] { return FindMappedWindow(display, DefaultRootWindow(display), "Add Transaction") == 0; }, 30));
+    ASSERT_FALSE(run.Settled().isNull());
+  }
+  EXPECT_EQ(run.Close(), 0) << run.output;
+  EXPECT_EQ(run.output.find("LeakSanitizer"), std::string::npos) << run.output;
+  EXPECT_EQ(Sql(desktop.dataFile, "SELECT TransactionDate FROM Transactions WHERE ID > " + lastKey + " ORDER BY ID;"),
+            "2026-03-07\n2026-03-07");
 }
 
 }  // namespace

@@ -248,6 +248,25 @@ class RegisterTest : public ::testing::Test {
     return std::stoll(sum);
   }
 
+  // Clicks the register's header over the column, as the user sorts by it.
+  void ClickHeader(int column) {
+    auto* list = qobject_cast<QTreeView*>(Control(main_.get(), kIdRegister));
+    ASSERT_NE(list, nullptr);
+    QHeaderView* header = list->header();
+    const int section = column + 1;  // after the check-box column
+    const QPoint inSection(header->sectionViewportPosition(section) + header->sectionSize(section) / 2,
+                           header->height() / 2);
+    ASSERT_EQ(header->logicalIndexAt(inSection), section);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, inSection);
+  }
+
+  // The register's column from top to bottom.
+  std::vector<std::string> Column(int column) {
+    std::vector<std::string> cells;
+    for (int row = 0; row < main_->GetListRowCount(kIdRegister); ++row) cells.push_back(Cell(kIdRegister, row, column));
+    return cells;
+  }
+
   // A picture of the window at a size that shows every column.
   void Screenshot(const char* name) {
     main_->ResizeWindow(static_cast<int>(1280 * Scale()), static_cast<int>(720 * Scale()), false);
@@ -363,18 +382,11 @@ TEST_F(RegisterTest, DatesFollowTheLocaleLikeThePickersAndSortAsDates) {
     ASSERT_EQ(ascending.size(), 8u);
     EXPECT_EQ(ascending.front(), 20231205);
     EXPECT_TRUE(std::is_sorted(ascending.begin(), ascending.end()));
-    auto* list = qobject_cast<QTreeView*>(Control(main, kIdRegister));
-    ASSERT_NE(list, nullptr);
-    QHeaderView* header = list->header();
-    const int section = kDate + 1;  // after the check-box column
-    const QPoint inSection(header->sectionViewportPosition(section) + header->sectionSize(section) / 2,
-                           header->height() / 2);
-    ASSERT_EQ(header->logicalIndexAt(inSection), section);
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, inSection);
+    ClickHeader(kDate);
     std::vector<int32_t> descending = dates();
     EXPECT_TRUE(std::is_sorted(descending.rbegin(), descending.rend()));
     EXPECT_EQ(descending.front(), 20240309);
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, inSection);
+    ClickHeader(kDate);
     EXPECT_EQ(dates(), ascending);
     main_.reset();
   }
@@ -667,9 +679,11 @@ TEST_F(RegisterTest, InvestmentListShowsSharesAndRunningCash) {
   // The side panel: the starting balance with the cash of the rows.
   EXPECT_STREQ(main->explorerBar.FindItem(main->PanelCommandOfAccount(brokerage_))->szText, "Brokerage: $4,915.00");
   Screenshot("main-window-investments");
-  // Back in a bank account, the register's columns sort as text again.
+  // Back in a bank account, the sorter's money columns are the register's.
   SelectAccount(1);
-  EXPECT_TRUE(main->lstAmountColumns.pHead == nullptr);
+  std::vector<int> columns;
+  for (const LIntList* n = main->lstAmountColumns.pHead; n; n = n->pNext) columns.push_back(n->nValue);
+  EXPECT_EQ(columns, (std::vector<int>{kPayment, kDeposit, kBalance}));
 }
 
 TEST_F(RegisterTest, SidePanelShowsTheStoreBalancesAndTotals) {
@@ -1241,6 +1255,52 @@ TEST_F(RegisterTest, StartHintsChooseByTheBook) {
     main.ScheduleStartHints();
     EXPECT_EQ(GetProfileInt("Settings", "BubbleTipImportCount", -1), c.countAfter);
   }
+}
+
+// The money columns sort by the amounts they show ($9.99 before $1,450.00),
+// either way; sorted by date again, the rows of each day come back in the
+// order they were entered, so that each balance is the one above it plus
+// the row's deposit less its payment.
+TEST_F(RegisterTest, AmountColumnsSortAsAmountsAndTheDateSortKeepsEntryOrder) {
+  const int64_t amounts[][2] = {{-999, 1},   {-145000, 1}, {20000, 0}, {-20000, 1},
+                                {999, 0},    {145000, 0},  {-5, 1},    {-99999, 1}};
+  const char* dates[] = {"2024-03-05", "2024-03-05", "2024-03-05", "2024-03-05",
+                         "2024-03-05", "2024-03-06", "2024-03-06", "2024-03-06"};
+  std::vector<std::string> entered;
+  for (size_t i = 0; i < std::size(amounts); ++i) entered.push_back(Add(1, amounts[i][0], int(amounts[i][1]), dates[i]));
+  ASSERT_TRUE(RebuildAllMonthlyBalances(store_.get()));
+  ASSERT_TRUE(LAccountsTable(store_.get()).UpdateAllCurrentBalances());
+  TestMainDialog* main = Open();
+  SelectAccount(1);
+  SetPeriod("2024-03-01", "2024-03-31");
+  ASSERT_EQ(Column(kKey), entered);
+  auto values = [&](int column) {
+    std::vector<int64_t> parsed;
+    for (const std::string& text : Column(column)) parsed.push_back(ParseMoney(main->profile, text.c_str()));
+    return parsed;
+  };
+  for (int column : {kPayment, kDeposit, kBalance}) {
+    SCOPED_TRACE(column);
+    ClickHeader(column);
+    if (!main->IsSortAscending()) ClickHeader(column);
+    ASSERT_TRUE(main->IsSortAscending());
+    std::vector<int64_t> ascending = values(column);
+    EXPECT_TRUE(std::is_sorted(ascending.begin(), ascending.end())) << ::testing::PrintToString(Column(column));
+    EXPECT_EQ(ascending.back(), *std::max_element(ascending.begin(), ascending.end()));
+    ClickHeader(column);
+    std::vector<int64_t> descending = values(column);
+    EXPECT_TRUE(std::is_sorted(descending.rbegin(), descending.rend())) << ::testing::PrintToString(Column(column));
+    // Back by date: the order the rows were entered in, balances reading
+    // from top to bottom.
+    ClickHeader(kDate);
+    if (!main->IsSortAscending()) ClickHeader(kDate);
+    EXPECT_EQ(Column(kKey), entered);
+    const std::vector<int64_t> payments = values(kPayment), deposits = values(kDeposit), balances = values(kBalance);
+    for (size_t row = 1; row < balances.size(); ++row)
+      EXPECT_EQ(balances[row], balances[row - 1] + deposits[row] - payments[row]) << row;
+    EXPECT_EQ(balances.back(), SqlBalanceAfter(entered.back()));
+  }
+  Screenshot("register-sorted-by-date-again");
 }
 
 TEST_F(RegisterTest, AmountSorterAnswersEqualAndKeepsTheOrder) {

@@ -1,13 +1,15 @@
-// The Add/Edit Investment dialog through the main window's Add and Edit on
-// an investment account: a buy with a new security and its stored signs, the
-// same row shown again for editing, amounts with a negative sign refused, a
 // dividend whose disabled price still holds text, a write that fails, a
-// sale of more than is held asked about, and the account's cash the same in every window that shows it. The book is read with the sqlite3 tool. Screenshots of the dialog.
+// sale of more than is held asked about, the account's cash the same in
+// every window that shows it, and the saved row selected after an edit. The
+// book is read with the sqlite3 tool. Screenshots of the dialog.
+#include <QTest>
+
 #include "app/planning/LBudgetPages.h"
 #include "app/planning/LBudgetsWindow.h"
 #include "app/planning/LInvestmentDialog.h"
 #include "app/shell/LAccountDialog.h"
 #include "tests/app/transactions/windows/EntryWindowsTest.h"
+#include "toolkit/frame/LCocoaToolbarImpl.h"
 
 namespace pwtest {
 namespace {
@@ -100,6 +102,33 @@ TEST_F(InvestmentWindow, BuyWithNewSecurityStoresItsSigns) {
           Answer("Edit Investment", "Yes")});
   EXPECT_EQ(shown, "Edit Investment (Brokerage)|Acme Corp|10|" + Money(1250) + "|" + Money(500) + "|" + Money(13000));
   EXPECT_EQ(Row("ID = " + key), "9|0|1|" + security + "|-4|1250|500|4500|0");
+}
+
+// After an edit is saved, the saved row of the investment list is still
+// the selected one and Edit and Delete stay available for it.
+TEST_F(InvestmentWindow, TheSavedRowStaysSelectedAfterAnEdit) {
+  Sql("INSERT INTO Securities (ID, SecurityName, Symbol, Price, Deleted) VALUES (1, 'Acme Corp', '', 0, 0);"
+      "INSERT INTO Investments (ID, Account, Amount, Note, TransactionDate, InvestmentType, Security, "
+      "NumberOfShares, PricePaid, Commission, TotalCost, Cleared, Deleted) VALUES "
+      "(1, 9, 0, '', date('now', 'localtime'), 0, 1, 10, -1250, 0, -12500, 0, 0), "
+      "(2, 9, 0, '', date('now', 'localtime'), 0, 1, 20, -1250, 0, -25000, 0, 0), "
+      "(3, 9, 0, '', date('now', 'localtime'), 0, 1, 30, -1250, 0, -37500, 0, 0);");
+  main->RefreshAfterDataChange(kRefreshList);
+  SelectRow("2");
+  Command(kCmdEdit, {WhenWindow<LInvestmentDialog>([&](LInvestmentDialog* d) {
+            QTest::keyClicks(Control(d, kIdInvestmentNote), "edited");
+            Click(Control(d, kCmdOK));
+          })});
+  EXPECT_EQ(Sql("SELECT Note FROM Investments WHERE ID = 2;"), "edited");
+  EXPECT_EQ(main->GetListSelectedCount(kIdInvestmentList), 1);
+  char key[kShortTextSize] = "";
+  main->GetListItemText(kIdInvestmentList, main->GetListFirstSelectedRow(kIdInvestmentList), 0, key);
+  EXPECT_STREQ(key, "2");
+  main->WaitWhileOpen(20);
+  for (int command : {kCmdEdit, kCmdDelete}) {
+    EXPECT_TRUE(main->IsMenuItemEnabled(command)) << command;
+    EXPECT_TRUE(main->LToolBar::impl->isItemEnabled(command)) << command;
+  }
 }
 
 // The example worked by hand: 5,000.00 to start, a buy of 100 at 20.00 with

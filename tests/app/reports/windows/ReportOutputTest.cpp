@@ -8,6 +8,7 @@
 #include <QToolButton>
 #include <filesystem>
 #include <regex>
+#include <sstream>
 
 #include "app/reports/LReportOutput.h"
 #include "app/reports/LReportPeriodDialogs.h"
@@ -15,6 +16,7 @@
 #include "app/settings/LEmailPrompts.h"
 #include "app/settings/LFaxSettings.h"
 #include "datastore/LDatePresets.h"
+#include "foundation/LLocaleFormat.h"
 #include "foundation/LPreferences.h"
 #include "foundation/LStandardFolders.h"
 #include "net/LTLSClient.h"
@@ -282,6 +284,58 @@ TEST_F(ReportOutput, AccountActivityPagesAreLandscapeAndThePreviewShowsThem) {
   const std::string text = PdfText(saved);
   for (int i = 1; i <= kCategoryCount; ++i)
     EXPECT_NE(text.find(CategoryName(i)), std::string::npos) << CategoryName(i) << "\n" << text;
+}
+
+// Printed and saved as PDF, the Account Activity of the card and of an
+// investment account keep each date on one line: the Date column is never
+// narrower than its widest date in the report's font.
+TEST_F(ReportOutput, AccountActivityDatesStayOnOneLineInPrintAndPdf) {
+  Sql("INSERT INTO Accounts (ID, AcctName, AcctType, AcctStartingBal, AcctCurrentBal, AcctCurrentCheckNum, "
+      "LastReconciled, Deleted) VALUES (9, 'Brokerage', 4, 0, 0, 0, '0', 0);"
+      "INSERT INTO Securities (ID, SecurityName, Symbol, Price, Deleted) VALUES (1, 'Acme Corp', '', 0, 0);"
+      "INSERT INTO Transactions (ID, Account, Amount, PayAccount, Category, TransactionDate, TransactionNumber, "
+      "TransactionType, Cleared, Deleted, ReferencedAccount, ReferencedID, Reconciled, Void, SplitTransaction) "
+      "VALUES (990, 3, -2000, 0, 0, date('now', 'localtime', 'start of month', '+9 days'), '', 1, 0, 0, 0, 0, 0, "
+      "0, 0), (991, 3, -3000, 0, 0, date('now', 'localtime', 'start of month', '+10 days'), '', 1, 0, 0, 0, 0, 0, "
+      "0, 0);"
+      "INSERT INTO Investments (ID, Account, TransactionDate, InvestmentType, Security, NumberOfShares, PricePaid, "
+      "TotalCost, Deleted) VALUES (1, 9, date('now', 'localtime', 'start of month', '+9 days'), 0, 1, 10, 1250, "
+      "-12500, 0), (2, 9, date('now', 'localtime', 'start of month', '+10 days'), 2, 1, 1, 0, 0, 0);");
+  main->RefreshAfterDataChange(kRefreshBalances | kRefreshSelector | kRefreshList | kRefreshPanel);
+  const struct {
+    int account;
+    const char* table;
+  } cases[] = {{3, "Transactions"}, {9, "Investments"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.account);
+    const std::string saved = folder + "/Activity" + std::to_string(c.account) + ".pdf";
+    std::filesystem::remove(g_printPath);
+    FolderAnswers answers({saved});
+    ChooseAccount(c.account);
+    Command(kCmdReportAccountActivity,
+            {WhenWindow<LAccountReportPeriodDialog>([](LAccountReportPeriodDialog* d) { Click(Control(d, kCmdOK)); }),
+             WhenReport([](LReportViewWindow* w) { Click(ToolButton(w, kCmdReportPrint)); }),
+             WhenReport([](LReportViewWindow* w) {
+               PressKey(w->GetListView(kIdReportList), Qt::Key_S, Qt::ControlModifier);
+             }),
+             WhenReport(Close)});
+    const std::string dates =
+        Sql(std::string("SELECT TransactionDate FROM ") + c.table + " WHERE Account = " + std::to_string(c.account) +
+            " AND Deleted = 0 ORDER BY TransactionDate;");
+    ASSERT_FALSE(dates.empty());
+    for (const std::string& pdf : {g_printPath, saved}) {
+      SCOPED_TRACE(pdf);
+      const std::string text = PdfText(pdf);
+      std::istringstream lines(dates);
+      for (std::string date; std::getline(lines, date);) {
+        char shown[kShortTextSize];
+        FormatLocaleDate(date.c_str(), shown);
+        EXPECT_TRUE(text.find(date) != std::string::npos || text.find(shown) != std::string::npos)
+            << date << "\n" << text;
+      }
+    }
+    SavePdfPicture(saved, c.account == 3 ? "report-card-activity-pdf" : "report-investment-activity-pdf");
+  }
 }
 
 // ---- E-mail and fax ----

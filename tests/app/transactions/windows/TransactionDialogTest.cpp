@@ -10,6 +10,7 @@
 #include "app/transactions/LTransactionDialog.h"
 #include "foundation/LDateTime.h"
 #include "tests/app/transactions/windows/EntryWindowsTest.h"
+#include "toolkit/frame/LCocoaToolbarImpl.h"
 
 namespace pwtest {
 namespace {
@@ -389,6 +390,35 @@ TEST_F(EntryWindows, ATypedDateReplacesTheWholeDate) {
   EXPECT_TRUE(open);
   EXPECT_EQ(tip, "Please enter a valid date.");
   EXPECT_EQ(Sql("SELECT COUNT(*) FROM Transactions WHERE Deleted = 0;"), "2");
+}
+
+// After an edit is saved, the saved row is still the selected one and
+// Edit and Delete stay available for it, also when the edit moved the row.
+TEST_F(EntryWindows, TheSavedRowStaysSelectedAfterAnEdit) {
+  AddWithSql(kChecking, -1000, "2024-03-01", 1);
+  const std::string edited = AddWithSql(kChecking, -2000, "2024-03-02", 1);
+  AddWithSql(kChecking, -3000, "2024-03-03", 1);
+  ChooseAccount(kChecking);
+  main->SelectPullDownItem(kIdPeriodSelector, 0);  // All
+  main->SendCommand(kCmdPeriodSelected);
+  SelectRow(edited);
+  for (const char* amount : {"25.00", "99.00"}) {
+    SCOPED_TRACE(amount);
+    Command(kCmdEdit, {WhenWindow<LTransactionDialog>([&](LTransactionDialog* d) {
+              Type(d, kIdEntryAmount, amount);
+              Click(Control(d, kCmdOK));
+            })});
+    EXPECT_EQ(Sql("SELECT printf('%.2f', -Amount / 100.0) FROM Transactions WHERE ID = " + edited + ";"), amount);
+    EXPECT_EQ(main->GetListSelectedCount(kIdRegister), 1);
+    char key[kShortTextSize] = "";
+    main->GetListItemText(kIdRegister, main->GetListFirstSelectedRow(kIdRegister), 0, key);
+    EXPECT_EQ(key, edited);
+    main->WaitWhileOpen(20);
+    for (int command : {kCmdEdit, kCmdDelete}) {
+      EXPECT_TRUE(main->IsMenuItemEnabled(command)) << command;
+      EXPECT_TRUE(main->LToolBar::impl->isItemEnabled(command)) << command;
+    }
+  }
 }
 
 TEST_F(EntryWindows, FailedWriteSaysNotWrittenAndChangesNothing) {
