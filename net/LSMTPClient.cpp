@@ -176,6 +176,15 @@ class LSMTPConversation {
   }
   LTaskResult StartTLS() {
     const LTaskResult r = connection_.StartTLSStatus(kWaitForever, &task_);
+    if (r == kTaskFailed && connection_.nCertificateError != 0) {
+      // The certificate was refused: say so, with the host it was checked
+      // for and why.
+      task_.ReportErrorF(
+          "The certificate of the mail server \"%s\" could not be verified (%s), so no secure connection was "
+          "made. Nothing was sent.",
+          connection_.szPeerHost[0] ? connection_.szPeerHost : server_, connection_.CertificateErrorText());
+      return kTaskFailed;
+    }
     return r == kTaskFailed ? Fail(kSecureConnectionFailed) : r;
   }
   // What came back was no mail server's reply.

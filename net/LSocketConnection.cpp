@@ -3,6 +3,7 @@
 
 #include <openssl/err.h>
 #include <openssl/ssl.h>
+#include <openssl/x509_vfy.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -54,6 +55,7 @@ LTaskResult LSocketConnection::ConnectAddress(LTaskContext& task, const char* ho
 
 bool LSocketConnection::CreateTLSContext() {
   if (!IsOpen() || pTLS) return false;
+  nCertificateError = 0;
   // Without a name there is nothing to check the certificate against.
   pTLS = NewTLSClientSession(nSocket, szPeerHost);
   return pTLS != nullptr;
@@ -65,8 +67,11 @@ LTaskResult LSocketConnection::Handshake(uint32_t budget, LTaskContext* task) {
   for (;;) {
     int r = SSL_connect(pTLS);
     if (r == 1) {
-      if (SSL_get_verify_result(pTLS) != X509_V_OK || !SSL_get0_peer_certificate(pTLS))
+      const long verified = SSL_get_verify_result(pTLS);
+      if (verified != X509_V_OK || !SSL_get0_peer_certificate(pTLS)) {
+        nCertificateError = verified != X509_V_OK ? verified : X509_V_ERR_UNSPECIFIED;
         return kTaskFailed;
+      }
       bTLSConnected = true;
       return kTaskDone;
     }
@@ -79,6 +84,8 @@ LTaskResult LSocketConnection::Handshake(uint32_t budget, LTaskContext* task) {
         events = POLLOUT;
         break;
       default:
+        // A refused certificate ends the handshake here, with its reason.
+        nCertificateError = SSL_get_verify_result(pTLS);
         ERR_clear_error();
         return kTaskFailed;
     }
@@ -88,6 +95,10 @@ LTaskResult LSocketConnection::Handshake(uint32_t budget, LTaskContext* task) {
     if (PollOnce(nSocket, events, slice) < 0) return kTaskFailed;
     if (task && task->IsStopRequested()) return kTaskStopped;
   }
+}
+
+const char* LSocketConnection::CertificateErrorText() const {
+  return nCertificateError != X509_V_OK ? X509_verify_cert_error_string(nCertificateError) : "";
 }
 
 LTaskResult LSocketConnection::StartTLSStatus(uint32_t budget, LTaskContext* task) {

@@ -43,6 +43,10 @@ class LSocketConnection {
   // check; empty for none.
   char szPeerHost[kShortTextSize] = "";
   bool bTLSConnected = false;  // handshake done, session not yet closed
+  // Why the last handshake refused the server's certificate (an X509_V_ERR
+  // code of OpenSSL); 0 when no handshake since the session was made
+  // refused one.
+  long nCertificateError = 0;
 
   LSocketConnection() = default;
   ~LSocketConnection() { Close(); }
@@ -67,6 +71,9 @@ class LSocketConnection {
   LTaskResult StartTLSStatus(uint32_t budget, LTaskContext* task);
   bool CreateTLSContext();
   LTaskResult Handshake(uint32_t budget, LTaskContext* task);
+  // What nCertificateError says, in OpenSSL's words ("self-signed
+  // certificate"); empty when the certificate was not refused.
+  const char* CertificateErrorText() const;
 
   // Sends every byte; kTaskFailed when it fails or the budget is spent.
   LTaskResult Send(LTaskContext& task, const void* bytes, uint64_t length, uint32_t budget);

@@ -11,12 +11,15 @@
 #include "foundation/LPreferences.h"
 #include "foundation/LStandardFolders.h"
 #include "foundation/LSystemUtils.h"
+#include "services/LCrashDetection.h"
 #include "services/LServiceEndpoints.h"
 #include "services/LWebLinks.h"
 
 namespace {
 
 constexpr size_t kMaxTopicLength = 64;
+// The style of the message that says why help could not be shown.
+constexpr int kWarningStyle = 0;
 constexpr const char* kShareMessage =
     "I just downloaded Pursewell Personal Finance Software. Try it here: ";
 
@@ -48,7 +51,21 @@ bool OpenHelpTopic(const char* topic) {
   SetProfileInt("Software", "HelpOpens", GetProfileInt("Software", "HelpOpens", 0) + 1);
   char url[kHelpURLSize];
   MakeHelpURL(url, topic);
-  return url[0] && OpenURL(url);
+  if (url[0] && OpenURL(url)) return true;
+  // A Help button that opens nothing says why.
+  LString text;
+  if (url[0]) {
+    text = StringPrintf("The help page %s could not be opened: no web browser could be started.", url);
+  } else if (IsValidHelpTopic(topic)) {
+    char folder[kShortTextSize];
+    GetHelpFolder(folder);
+    text = StringPrintf("There is no help page for this window: the page \"%s.html\" is not installed in %s.",
+                        topic, folder);
+  } else {
+    text = StringPrintf("There is no help page for this window: \"%s\" names no help page.", topic ? topic : "");
+  }
+  ShowServiceMessage(LServiceMessage{kWarningStyle, "Help", text.c_str(), {"OK"}});
+  return false;
 }
 
 void MakeHelpURL(char* out, const char* topic) {

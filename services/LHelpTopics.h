@@ -19,7 +19,8 @@ constexpr size_t kHelpURLSize = 8193;
 bool IsValidHelpTopic(const char* topic);
 // Counts the opening in Software/HelpOpens and opens the topic's address;
 // false when there is none (an invalid word, no page and no help host) or
-// the browser could not be started.
+// the browser could not be started, which a service message then says
+// (naming the page that is missing).
 bool OpenHelpTopic(const char* topic);
 // "file://<help folder>/<topic>.html" when that page is installed, else the
 // online address; empty when neither exists. out holds kHelpURLSize bytes.

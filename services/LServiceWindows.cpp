@@ -2,12 +2,17 @@
 #include "services/LServiceWindows.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <string>
+#include <string_view>
 #include <utility>
 
+#include "foundation/LDateTime.h"
 #include "foundation/LFile.h"
 #include "foundation/LFormat.h"
+#include "foundation/LLocaleFormat.h"
 #include "foundation/LPreferences.h"
 #include "foundation/LStandardFolders.h"
 #include "foundation/LSystemUtils.h"
@@ -33,13 +38,46 @@ constexpr int kButtonHeight = 28;
 constexpr int kIdRecordButtons[] = {104, 103, 105};
 constexpr size_t kMaxRecordButtons = std::size(kIdRecordButtons);
 
+// The record as the user reads it: a line "Time: <seconds since 1970>"
+// (all the crash handler can write) shows the local date in the user's
+// date format and the time of day; every other line stays as it is.
+std::string ReadableRecord(const char* text) {
+  constexpr std::string_view kTimeKey = "Time: ";
+  std::string out;
+  std::string_view rest(text ? text : "");
+  while (!rest.empty()) {
+    const size_t end = rest.find('\n');
+    const std::string_view line = rest.substr(0, end);
+    const std::string_view value = line.substr(std::min(line.size(), kTimeKey.size()));
+    const bool seconds = line.substr(0, kTimeKey.size()) == kTimeKey && !value.empty() && value.size() <= 18 &&
+                         value.find_first_not_of("0123456789") == std::string_view::npos;
+    const time_t when = seconds ? static_cast<time_t>(std::strtoll(std::string(value).c_str(), nullptr, 10)) : 0;
+    char iso[kDateTextSize] = "";
+    struct tm local {};
+    if (seconds) FormatDate(when, iso);
+    if (iso[0] && localtime_r(&when, &local)) {
+      char date[kShortTextSize];
+      FormatLocaleDate(iso, date);
+      out.append(kTimeKey);
+      out.append(StringPrintf("%s %.2d:%.2d:%.2d", date, local.tm_hour, local.tm_min, local.tm_sec).c_str());
+    } else {
+      out.append(line);
+    }
+    if (end == std::string_view::npos) break;
+    out += '\n';
+    rest.remove_prefix(end + 1);
+  }
+  return out;
+}
+
 // The record window: a lead line, the whole record in a scrolling
 // read-only text, and the message's buttons (the first is the default and
 // stands at the right). With a save name the first two save and copy the
 // record.
 class LRecordWindow : public LDialog {
  public:
-  explicit LRecordWindow(const LServiceMessage& message) : message(message) {}
+  explicit LRecordWindow(const LServiceMessage& message)
+      : message(message), strShown(ReadableRecord(message.szText)) {}
 
   static void Layout(LWindow* w, int x, int y, bool) {
     const int inner = kRecordWidth - 2 * kMargin;
@@ -62,7 +100,7 @@ class LRecordWindow : public LDialog {
   void OnInitDialog() override {
     SetTitle(message.szHeading);
     SetStaticText(kIdRecordHeading, message.szLead ? message.szLead : "Please read what would be sent:");
-    SetEditViewText(GetEditView(kIdRecordText), message.szText);
+    SetEditViewText(GetEditView(kIdRecordText), strShown.c_str());
     for (size_t i = 0; i < kMaxRecordButtons; ++i) {
       const char* title = i < message.buttons.size() ? message.buttons[i] : nullptr;
       if (!title && i == 0) title = "OK";
@@ -90,7 +128,7 @@ class LRecordWindow : public LDialog {
     for (size_t i = 0; i < kMaxRecordButtons; ++i) {
       if (command != kIdRecordButtons[i]) continue;
       if (message.szSaveName && i == 0 && !SaveRecord()) return;
-      if (message.szSaveName && i == 1 && !SetClipboardText(message.szText)) return;
+      if (message.szSaveName && i == 1 && !SetClipboardText(strShown.c_str())) return;
       nChosen = i;
       EndDialog(i == 0 ? kCmdOK : kCmdCancel);
       return;
@@ -106,7 +144,7 @@ class LRecordWindow : public LDialog {
     GetDefaultBrowseFolder(folder);
     if (!ShowSaveFilePanel(hView, path, "Save Crash Report", folder, "Text files\0*.txt\0\0", "txt"))
       return false;
-    if (WriteFileSafely(path, message.szText, std::strlen(message.szText))) return true;
+    if (WriteFileSafely(path, strShown.c_str(), strShown.size())) return true;
     ShowMessageOk(hView, StringPrintf("The crash report could not be written to %s.", path).c_str(),
                   "Save Crash Report");
     return false;
@@ -123,6 +161,9 @@ class LRecordWindow : public LDialog {
   }
 
   const LServiceMessage& message;
+  // The text as shown, saved and copied: the message's with its time as a
+  // date (ReadableRecord).
+  std::string strShown;
   size_t nChosen = 0;  // the index of the button that ended the window
 };
 

@@ -42,6 +42,26 @@ int Ask(LNativeView owner, int style, const char* text, const char* heading, con
   return box.Show();
 }
 
+// Why the validator refused the folder, asking for another: no data file
+// in it, one that another program holds, or one that does not open as a
+// data file of this program.
+LString RestoreFolderQuestion(const char* folder) {
+  char data[kShortTextSize];
+  LString text;
+  if (!PathJoinWhole(data, folder, "pursewell.vdb") || !FileExists(data))
+    text = StringPrintf("The folder \"%s\" holds no Pursewell backup: there is no data file (pursewell.vdb) in "
+                        "it. A backup is the folder named Pursewell-Backup- and the date it was made.",
+                        folder);
+  else if (IsFileLocked(data))
+    text = StringPrintf("The data file (pursewell.vdb) in the folder \"%s\" is in use by another program.", folder);
+  else
+    text = StringPrintf("The data file (pursewell.vdb) in the folder \"%s\" is not a Pursewell data file that can "
+                        "be opened; it may be damaged.",
+                        folder);
+  text.Append(" Would you like to pick a different folder?");
+  return text;
+}
+
 void ShowRestoreFailed(LNativeView owner) {
   Ask(owner, kAlertStyleCritical, "There was an error when restoring the data.", "Data Restore Unsuccessful",
       "OK");
@@ -229,8 +249,8 @@ bool RestoreFromBackup(LNativeView owner, const char* startFolder, LBackupValida
     if (!ShowChooseFolderPanel(owner, folder, "Restore Folder Name", newFolderOption, nullptr, start)) return true;
     CopyStringBounded(start, folder, sizeof start);
     if (!validator || validator(folder)) break;
-    if (Ask(owner, kAlertStyleWarning, "Restore failed. Would you like to pick a different folder?",
-            "Error Restoring Data", "Pick Folder", "No") != 1)
+    if (Ask(owner, kAlertStyleWarning, RestoreFolderQuestion(folder).c_str(), "Error Restoring Data", "Pick Folder",
+            "No") != 1)
       return false;
   }
   char shared[kPathSize];

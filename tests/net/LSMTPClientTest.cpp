@@ -228,7 +228,10 @@ TEST_F(SMTPTest, NoCredentialOrMessageGoesOutWithoutAVerifiedSecureSession) {
   const std::string alwaysSecure =
       "The mail server \"%h\" does not offer a secure connection, and Email Settings ask to always use one. "
       "Nothing was sent.";
-  const std::string notVerified = "Could not create secure connection to server.";
+  // The host the certificate was checked for, and OpenSSL's reason.
+  const std::string notVerified =
+      "The certificate of the mail server \"localhost\" could not be verified (self-signed certificate), so no "
+      "secure connection was made. Nothing was sent.";
   const struct {
     const char* what;
     std::vector<std::string> options;

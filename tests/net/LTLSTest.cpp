@@ -93,6 +93,61 @@ TEST_F(TLSTest, UntrustedOrMisnamedServersFailBeforeTheRequest) {
   }
 }
 
+// OpenSSL's own client's verdict on the server's certificate for the host:
+// the text of its "Verify return code: N (text)" line, "ok" when trusted.
+std::string OpenSSLVerdict(int port, const char* host) {
+  const std::string out = pwtest::RunProgram(
+      {"openssl", "s_client", "-connect", "127.0.0.1:" + std::to_string(port), "-servername", host,
+       "-verify_hostname", host, "-CAfile", Certificates().caCert});
+  const std::string marker = "Verify return code: ";
+  const size_t at = out.find(marker);
+  if (at == std::string::npos) return "no verdict in: " + out;
+  const size_t open = out.find('(', at), close = out.find(')', at);
+  return open == std::string::npos || close == std::string::npos ? out.substr(at)
+                                                                 : out.substr(open + 1, close - open - 1);
+}
+
+// A refused certificate leaves its reason on the connection, as openssl's
+// own client states it, so that a message can say why; a trusted one, and
+// a failure that is not the certificate's, leave none.
+TEST_F(TLSTest, ARefusedCertificateSaysWhy) {
+  const auto& certs = Certificates();
+  const struct {
+    const char* name;
+    std::string cert, key;
+    bool refused;
+  } cases[] = {
+      {"trusted", certs.leafCert, certs.leafKey, false},
+      {"other name", certs.otherCert, certs.otherKey, true},
+      {"self-signed", certs.selfCert, certs.selfKey, true},
+      {"expired", certs.expiredCert, certs.expiredKey, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ChildProcess server;
+    const int port = pwtest::StartTLSServer(server, c.cert, c.key);
+    ASSERT_NE(port, 0) << server.Output();
+    const std::string verdict = OpenSSLVerdict(port, "localhost");
+    EXPECT_EQ(verdict == "ok", !c.refused) << verdict;
+    StopContext task;
+    LSocketConnection connection;
+    const std::string host = "localhost:" + std::to_string(port);
+    EXPECT_EQ(ConnectTLS(task, connection, host.c_str(), 5000), c.refused ? kTaskFailed : kTaskDone);
+    EXPECT_EQ(connection.nCertificateError != 0, c.refused);
+    EXPECT_EQ(connection.CertificateErrorText(), c.refused ? verdict : std::string());
+  }
+  // An old protocol fails the handshake before any certificate is judged.
+  ChildProcess server;
+  const int port =
+      pwtest::StartTLSServer(server, certs.leafCert, certs.leafKey, {"-tls1_1", "-cipher", "DEFAULT@SECLEVEL=0"});
+  ASSERT_NE(port, 0) << server.Output();
+  StopContext task;
+  LSocketConnection connection;
+  EXPECT_EQ(ConnectTLS(task, connection, ("localhost:" + std::to_string(port)).c_str(), 5000), kTaskFailed);
+  EXPECT_EQ(connection.nCertificateError, 0);
+  EXPECT_STREQ(connection.CertificateErrorText(), "");
+}
+
 TEST_F(TLSTest, ServerNameGoesWithNamesOnly) {
   const auto& certs = Certificates();
   for (const char* host : {"localhost", "127.0.0.1"}) {

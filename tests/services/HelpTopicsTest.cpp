@@ -11,6 +11,7 @@
 
 #include "foundation/LPreferences.h"
 #include "foundation/LStandardFolders.h"
+#include "services/LCrashDetection.h"
 #include "services/LHelpTopics.h"
 #include "tests/services/ServiceTestSupport.h"
 #include "tests/support/RecordedOpener.h"
@@ -101,6 +102,44 @@ TEST(HelpTopics, OnlinePageOnlyWithTheHelpHost) {
   }
   EXPECT_TRUE(opened.Wait(0).empty());
   pwtest::ClearServiceHosts();
+}
+
+// A Help button that opens nothing says so, naming the page that is
+// missing; one whose page opens says nothing.
+TEST(HelpTopics, AMissingPageIsSaidNotSilent) {
+  pwtest::ClearServiceHosts();
+  std::vector<std::string> said;
+  SetServiceMessageHandler([&said](const LServiceMessage& m) -> size_t {
+    said.push_back(std::string(m.szHeading) + ": " + m.szText);
+    return 0;
+  });
+  const struct {
+    const char* topic;
+    bool opens;
+    std::string says;  // empty: nothing is said
+  } cases[] = {
+      {"dlgtransaction", true, ""},
+      {"transactionimport", true, ""},
+      {"csvmatchfields", true, ""},
+      {"csvinvestmentmatchfields", true, ""},
+      {"nosuchtopic", false,
+       "Help: There is no help page for this window: the page \"nosuchtopic.html\" is not installed in " +
+           HelpFolder() + "."},
+      {"../../etc/passwd", false,
+       "Help: There is no help page for this window: \"../../etc/passwd\" names no help page."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.topic);
+    said.clear();
+    pwtest::RecordedOpener opened;
+    EXPECT_EQ(OpenHelpTopic(c.topic), c.opens);
+    EXPECT_EQ(opened.Wait(c.opens ? 1 : 0).size(), c.opens ? 1u : 0u);
+    if (c.says.empty())
+      EXPECT_TRUE(said.empty()) << said[0];
+    else
+      EXPECT_EQ(said, std::vector<std::string>{c.says});
+  }
+  SetServiceMessageHandler(nullptr);
 }
 
 TEST(HelpTopics, ShareLinkAndKnowledgeBase) {

@@ -257,6 +257,44 @@ TEST_F(DataCommands, DeclinedRestoresChangeNothing) {
     EXPECT_EQ(name.find("testrestore"), std::string::npos) << name;
 }
 
+// A folder the restore refuses is named with the reason: no backup in it
+// (say the folder that holds the backups), a data file that another
+// program holds, or one that does not open.
+TEST_F(DataCommands, ARefusedRestoreFolderSaysWhy) {
+  const std::string media = MakeTempDir("media");
+  const std::string holder = media + "/Pursewell-Backup-2026-12-01";
+  ASSERT_EQ(CopyFolderRecursive(nullptr, SharedFolder().c_str(), holder.c_str(), true), kTaskDone);
+  const std::string damaged = MakeTempDir("damaged");
+  WriteFileText(damaged + "/pursewell.vdb", "not a database");
+  const std::string locked = MakeTempDir("locked");
+  ASSERT_EQ(CopyFolderRecursive(nullptr, SharedFolder().c_str(), locked.c_str(), true), kTaskDone);
+  LockHolder lock(locked + "/pursewell.vdb", LOCK_EX);
+  ASSERT_TRUE(lock.Locked());
+  const std::string more = " Would you like to pick a different folder?";
+  const struct {
+    std::string folder;
+    std::string says;
+  } cases[] = {
+      {media, "The folder \"" + media + "\" holds no Pursewell backup: there is no data file (pursewell.vdb) in it. "
+              "A backup is the folder named Pursewell-Backup- and the date it was made." + more},
+      {damaged, "The data file (pursewell.vdb) in the folder \"" + damaged +
+                    "\" is not a Pursewell data file that can be opened; it may be damaged." + more},
+      {locked, "The data file (pursewell.vdb) in the folder \"" + locked + "\" is in use by another program." + more},
+  };
+  const std::string before = Sql(".dump");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    FolderAnswers panels({c.folder});
+    std::string body;
+    EXPECT_TRUE(RunModalWith([&] { main->OnRestoreData(); return true; },
+                             {Answer("Confirm Restore", "Restore from backup"),
+                              Answer("Error Restoring Data", "No", &body)}));
+    EXPECT_EQ(body, c.says);
+  }
+  EXPECT_TRUE(main->IsDataFileOpen());
+  EXPECT_EQ(Sql(".dump"), before);
+}
+
 TEST(CheckBackupFolder, NeedsADataFileWithAccountTypes) {
   const std::string folder = MakeTempDir("check");
   EXPECT_FALSE(CheckBackupFolder(folder.c_str()));

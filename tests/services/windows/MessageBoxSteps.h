@@ -8,8 +8,10 @@
 #include <QMessageBox>
 #include <string>
 
+#include "services/LServiceWindows.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/ProgramDriver.h"  // OpenBox
+#include "tests/support/WindowQueries.h"
 
 namespace pwtest {
 
@@ -23,6 +25,27 @@ inline Step AnswerBox(const char* title, std::string* seen, const char* screensh
     for (QAbstractButton* button : box->buttons())
       if (button->text() == QString::fromUtf8(title)) return Click(button);
     ADD_FAILURE() << "no button " << title << " in " << *seen;
+  });
+}
+
+// Once a record window is up with a button of the title: its whole text
+// goes to *shown, a screenshot is saved and the button is clicked.
+inline Step AnswerRecordWindow(const char* title, std::string* shown, const char* screenshot) {
+  auto button = [title]() -> QAbstractButton* {
+    QWidget* window = QApplication::activeModalWidget();
+    if (window)
+      for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
+        if (b->text() == QString::fromUtf8(title) && b->isVisible()) return b;
+    return nullptr;
+  };
+  return When([button] { return button() != nullptr; }, [=] {
+    LWindow* window = ModalWindow();
+    ASSERT_NE(window, nullptr);
+    LString text;
+    window->GetControlTextLong(kIdRecordText, &text);
+    *shown = text.c_str();
+    SaveScreenshot(window, screenshot);
+    Click(button());
   });
 }
 

@@ -31,6 +31,7 @@
 
 #include "app/settings/LOptionsPages.h"
 #include "foundation/LFile.h"
+#include "foundation/LLocaleFormat.h"
 #include "foundation/LPreferences.h"
 #include "foundation/LSharedSettings.h"
 #include "platform/PlatformProcess.h"
@@ -174,6 +175,25 @@ std::set<std::string> ScheduleUnits() {
   return FolderNames(folder);
 }
 
+// The record as the crash window shows, copies and saves it: its "Time:
+// <seconds>" line as the local date in the user's date format and the time
+// of day, the date and the time being the date tool's for those seconds.
+std::string ShownRecord(const std::string& record) {
+  const std::string key = "\nTime: ";
+  const size_t at = record.find(key);
+  if (at == std::string::npos) return record;
+  const size_t start = at + key.size(), end = record.find('\n', start);
+  const std::string seconds = record.substr(start, end - start);
+  auto tool = [&seconds](const char* format) {
+    std::string out = RunProgram({"date", "-d", "@" + seconds, format});
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+  };
+  char date[kShortTextSize];
+  FormatLocaleDate(tool("+%F").c_str(), date);
+  return record.substr(0, start) + date + " " + tool("+%T") + record.substr(end);
+}
+
 std::string CrashRecordPath() {
   char path[kShortTextSize];
   GetCrashRecordPath(path);
@@ -286,7 +306,7 @@ TEST_F(ProductPrompts, TenStartsWithTheDefaultSettingsAfterACrash) {
   EXPECT_EQ(watch.seen[0].rfind("Abnormal Termination Detected|Did Pursewell hang", 0), 0u) << watch.seen[0];
   EXPECT_EQ(watch.seen[1].rfind("Abnormal Termination Detected|Oops!", 0), 0u) << watch.seen[1];
   EXPECT_EQ(watch.seen[2], "Crash Report");
-  EXPECT_EQ(QApplication::clipboard()->text().toStdString(), record);
+  EXPECT_EQ(QApplication::clipboard()->text().toStdString(), ShownRecord(record));
   EXPECT_FALSE(FileExists(CrashRecordPath().c_str()));
   EXPECT_EQ(GetProfileInt("Settings", "Runs", 0), 10);
   EXPECT_EQ(opened.Wait(0), std::vector<std::string>{});
@@ -334,10 +354,10 @@ TEST_F(ProductPrompts, CrashRecordIsShownSavedAndThenRemoved) {
                             CloseMainWindow()}),
             0);
   EXPECT_EQ(headings, (std::vector<std::string>{"Abnormal Termination Detected", "Abnormal Termination Detected"}));
-  EXPECT_EQ(shown, record);
+  EXPECT_EQ(shown, ShownRecord(record));
   EXPECT_NE(lead.find(CrashRecordPath()), std::string::npos) << lead;
   EXPECT_EQ(proposed, "pursewell-crash.txt");
-  EXPECT_EQ(ReadFileText(saved), record);
+  EXPECT_EQ(ReadFileText(saved), ShownRecord(record));
   EXPECT_FALSE(FileExists(CrashRecordPath().c_str()));
 }
 

@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTextBrowser>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "app/shell/LTextPrompt.h"
+#include "foundation/LDisplayDatePattern.h"
 #include "foundation/LFile.h"
 #include "foundation/LPreferences.h"
 #include "foundation/LStandardFolders.h"
@@ -159,6 +161,34 @@ TEST_F(ServiceWindows, CrashRecordShownWholeThenUploaded) {
   EXPECT_FALSE(FileExists(path));
   const std::string posted = site.Posted(1);
   EXPECT_NE(posted.find(record + "\r\n--Tq7Rm3Yb4Al9Wp8Hg2Co1Bj5Nv6--\r\n"), std::string::npos);
+  SetServiceMessageHandler(nullptr);
+  SetServiceTaskRunner(nullptr);
+}
+
+// The crash record's time shows as a date in the user's date format and
+// the time of day, as the date tool gives them for that moment; Copy takes
+// the text as shown.
+TEST_F(ServiceWindows, CrashRecordShowsItsTimeAsADate) {
+  InstallServiceWindows();
+  SetDisplayDatePattern("dd.MM.yyyy");
+  const std::string seconds = "1797440279";
+  const std::string record = "Process: Pursewell\nVersion: 7.00\nSignal: 11\nTime: " + seconds +
+                             "\nProcess id: 4242\nBacktrace:\n  frame 0 in main\n";
+  char path[kShortTextSize];
+  GetCrashRecordPath(path);
+  ASSERT_TRUE(WriteFileText(path, record));
+  std::string when = RunProgram({"date", "-d", "@" + seconds, "+%d.%m.%Y %H:%M:%S"});
+  while (!when.empty() && when.back() == '\n') when.pop_back();
+  ASSERT_EQ(when.size(), 19u) << when;
+  std::string shown;
+  LSimpleTaskContext task;
+  EXPECT_TRUE(RunModalWith([&] { SendCrashReport(task, true); return true; },
+                           {AnswerRecordWindow("Copy", &shown, "crash-record-time")}));
+  EXPECT_EQ(shown, "Process: Pursewell\nVersion: 7.00\nSignal: 11\nTime: " + when +
+                       "\nProcess id: 4242\nBacktrace:\n  frame 0 in main\n");
+  EXPECT_EQ(QApplication::clipboard()->text().toStdString(), shown);
+  EXPECT_FALSE(FileExists(path));
+  SetDisplayDatePattern("");
   SetServiceMessageHandler(nullptr);
   SetServiceTaskRunner(nullptr);
 }
