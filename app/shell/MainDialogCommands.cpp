@@ -227,6 +227,10 @@ void MainDialog::OnUpdateControls() {
   EnableItem(kCmdDelete, s.selected >= 1 && !s.reconciled);
   EnableItem(kCmdAddTransaction, s.account);
   EnableItem(kCmdRetrieveTransactions, s.account);
+  // While the login is up nothing behind it can be used, and the toolbar
+  // looks so.
+  for (int command : {kCmdToolbarAccount, kCmdAddCategory, kCmdAddPayee, kCmdBudgets, kCmdSettings, kCmdHelp})
+    EnableItem(command, !bLoginPending);
 }
 
 // ---- Menus ----

@@ -32,6 +32,7 @@ constexpr const char kLoginUnavailable[] =
 void MainDialog::ShowFirstData() {
   if (IsPasswordEnabled()) {
     bLoginPending = true;
+    OnUpdateControls();
     SetTimer(kTimerLogin, 0);
     return;
   }

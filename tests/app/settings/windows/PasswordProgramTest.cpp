@@ -8,6 +8,8 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QToolBar>
+#include <QToolButton>
 #include <QWidget>
 #include <cstring>
 #include <functional>
@@ -98,6 +100,18 @@ void ExpectProtected(LPropertyPage* page, bool on) {
   EXPECT_EQ(Control(page, kIdRemovePassword)->isEnabled(), on);
 }
 
+// Whether the main window's toolbar item whose tip begins so is enabled, once the
+// events queued before have run.
+bool ToolbarItemEnabled(MainDialog* main, const char* tip) {
+  QCoreApplication::processEvents();
+  for (QToolBar* bar : main->hWindow->findChildren<QToolBar*>()) {
+    for (QToolButton* button : bar->findChildren<QToolButton*>()) {
+      if (button->parentWidget()->toolTip().startsWith(QString::fromUtf8(tip))) return button->isEnabled();
+    }
+  }
+  return false;
+}
+
 TEST_F(PasswordProgram, SetInSettingsAskedAtEveryStartWithTheWaitAfterWrongTries) {
   // 1. Settings, Security: ticking the box asks for a password.
   std::string refusedTip;
@@ -162,6 +176,14 @@ TEST_F(PasswordProgram, SetInSettingsAskedAtEveryStartWithTheWaitAfterWrongTries
                        MainDialog* main = Main();
                        lockedAtLogin = main->bLoginPending && main->GetPullDownItemCount(kIdAccountSelector) <= 0 &&
                                        main->GetListRowCount(kIdRegister) == 0;
+                       // The toolbar behind the login looks as disabled as it is.
+                       for (QToolBar* bar : main->hWindow->findChildren<QToolBar*>()) {
+                         for (QToolButton* button : bar->findChildren<QToolButton*>()) {
+                           if (button->isVisible()) {
+                             EXPECT_FALSE(button->isEnabled()) << button->parentWidget()->toolTip().toStdString();
+                           }
+                         }
+                       }
                        EXPECT_EQ(LCocoaWindowBase::currentModalWindow()->windowTitle().toStdString(),
                                  "Accessing Pursewell");
                        EXPECT_FALSE(Visible(login, kIdLoginHint));
@@ -212,13 +234,18 @@ TEST_F(PasswordProgram, SetInSettingsAskedAtEveryStartWithTheWaitAfterWrongTries
 
   // 3. After the lockout the next start waits at the first wrong try; the
   // right password opens and forgets the lockout.
+  bool settingsLive = false;
   EXPECT_EQ(RunProgramMain({
                 When([] { return ModalAs<LLoginDialog>() != nullptr; }, [] { TryPassword("wrong"); }),
                 When(LoginWaits, [] { ModalAs<LLoginDialog>()->MoveWaitClock(kLoginWaitSeconds * 1000); }),
                 When([] { return ModalAs<LLoginDialog>() && !LoginWaits(); }, [] { TryPassword("Abcdef1"); }),
+                // Past the login the toolbar is live again.
+                When([] { return Main() && !Main()->bLoginPending && !ModalAs<LLoginDialog>(); },
+                     [&] { settingsLive = ToolbarItemEnabled(Main(), "Adjust settings and options"); }),
                 CloseMainWindow(),
             }),
             0);
+  EXPECT_TRUE(settingsLive);
   EXPECT_FALSE(ProfileValueExists("Settings", "Identity"));
   EXPECT_EQ(BankValues(), kBank);
 }
