@@ -1,3 +1,6 @@
+// The Add/Edit Investment dialog through the main window's Add and Edit on
+// an investment account: a buy with a new security and its stored signs, the
+// same row shown again for editing, amounts with a negative sign refused, a
 // dividend whose disabled price still holds text, a write that fails, a
 // sale of more than is held asked about, the account's cash the same in
 // every window that shows it, and the saved row selected after an edit. The
