@@ -191,7 +191,9 @@ TEST_F(StartupPosting, ThreeYearsBehindPostsEveryOccurrenceOnce) {
   // One SQL transaction per occurrence (plus the rebuilds'), each month of
   // each account written once (a rebuild per occurrence would write them
   // again and again), and no note left behind.
-  EXPECT_EQ(begins, 36 + 157 + 37 + 110 + 19 + 37 + 5 + 3);
+  // (The three last: the current balances brought up to date, each a write
+  // of its own: the account's row and its holdings' cash together.)
+  EXPECT_EQ(begins, 36 + 157 + 37 + 110 + 19 + 37 + 5 + 3 + 3);
   EXPECT_EQ(QueryFirstInt64(store(), "SELECT COUNT(*) FROM MonthWrites", -1), 38 + 36 + 9);
   EXPECT_EQ(Query("SELECT COUNT(*) FROM Variables WHERE ID LIKE 'PendingBalanceRebuild%'"), "0");
 
