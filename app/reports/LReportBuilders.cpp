@@ -104,7 +104,7 @@ constexpr const char* kActivityRows =
 
 constexpr const char* kInvestmentRows =
     "SELECT i.TransactionDate, i.InvestmentType, s.SecurityName, i.NumberOfShares, i.PricePaid "
-    "FROM Investments i LEFT JOIN Securities s ON s.ID = i.Security AND s.Deleted = 0 "
+    "FROM Investments i LEFT JOIN Securities s ON s.ID = i.Security "
     "WHERE i.Account = %d AND i.TransactionDate >= DATE('%Q') AND i.TransactionDate <= "
     "DATE('%Q') AND i.Deleted = 0 ORDER BY i.TransactionDate, i.rowid";
 

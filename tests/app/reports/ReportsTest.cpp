@@ -450,7 +450,9 @@ TEST_F(Reports, InvestmentActivity) {
   EXPECT_EQ(RowTexts(report), (std::vector<std::string>{
                                   "0|5|2024-01-05|Buy|ACME Corp|10|$250.00",
                                   "0|5|2024-02-05|Sell|ACME Corp|-10|$250.00",
-                                  "0|5|2024-03-05|Dividend||5|", "0|5|2024-04-05|Income|ACME Corp||",
+                                  // A deleted security keeps its name here,
+                                  // as in the investment register.
+                                  "0|5|2024-03-05|Dividend|Old Fund|5|", "0|5|2024-04-05|Income|ACME Corp||",
                                   "0|5|2024-05-05||ACME Corp||"}));
   EXPECT_EQ(report.nCount, 5);
   const LReportPeriod january = MakePeriod({"2024-01-01", "2024-01-31"});
