@@ -793,10 +793,11 @@ bool UpdateInvestmentCurrentBalances(LDataStore* store, const char* accountKey) 
     while (accounts.Step()) keys.emplace_back(accounts.GetText(0));
     if (accounts.Failed()) return false;
   }
+  if (keys.empty()) return true;
   LAccountBalances balances(store);
+  LSQLStatement update(store, "UPDATE Accounts SET AcctCurrentBal = ?2 WHERE ID = ?1 AND AcctCurrentBal IS NOT ?2");
   for (const std::string& key : keys) {
-    LSQLStatement update(store, "UPDATE Accounts SET AcctCurrentBal = ?2 WHERE ID = ?1 AND "
-                                "AcctCurrentBal IS NOT ?2");
+    update.Reset();
     update.BindText(1, key.c_str());
     update.BindInt64(2, balances.LatestBalance(key.c_str()));
     if (!update.Run()) return false;
