@@ -5,7 +5,8 @@
 // dialog's OK (RunReportView) to its first screen (the window shown with
 // its title and list painted) against the same window shown over rows
 // already built (the least any first screen costs), and to its whole list
-// painted against the one SQL statement that computes the same figures.
+// painted against the fastest way found to the same figures (one pass over
+// the period's rows summed in hash maps, bench/PlainReportStatements.h).
 //
 //   pw_bench_report_windows [--transactions=N] [benchmark flags]
 //
@@ -13,7 +14,8 @@
 // accounts, with transfers, splits and voids) is written through the data
 // store into a copy of the template data file. Before the timings the
 // journal's rows are checked against the statement's (keys, order and
-// amounts) and the report window's rows against the report builder's; a
+// amounts), the report window's rows against the report builder's and the
+// builder's figures against the scan's; a
 // difference ends the program with status 1. Nine repetitions, run
 // interleaved; ratios are of the medians.
 #include <benchmark/benchmark.h>
@@ -78,6 +80,7 @@ struct State {
   char to[kShortTextSize] = "";
   int category = 0;  // the category with the most payments
   std::string journalSql;
+  std::string path;  // the book's file
   LFrameWindow* plainWindow = nullptr;  // holds the list the plain fill fills
 };
 State g;
@@ -136,12 +139,22 @@ void BM_CategoryJournal(benchmark::State& state) {
   }
 }
 
-void BM_PlainCategories(benchmark::State& state) {
-  const LString sql = StringPrintf(kPlainCategories, g.from, g.to, g.from, g.to);
+void BM_ScanCategories(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(ScanCategoryFigures(g.profile.pStore, g.from, g.to));
+}
+
+// The report window's reading alone, as its worker reads (LReportReader):
+// a new read-only connection to the file, the figures read.
+void BM_WorkerRead(benchmark::State& state) {
   for (auto _ : state) {
-    int64_t sum = 0;
-    for (LSQLQuery q(g.profile.pStore, sql.c_str()); q.nColumns; q.Next()) sum += q.GetInt64(1, 0) + q.GetInt64(2, 0);
-    benchmark::DoNotOptimize(sum);
+    LDataStore store(kNoOpen);
+    if (!store.Open(g.path.c_str(), true)) {
+      state.SkipWithError("cannot open the book");
+      break;
+    }
+    LCategoryFigures figures(g.period);
+    if (!figures.Read(&store)) state.SkipWithError("cannot read the figures");
+    benchmark::DoNotOptimize(figures.sums.data());
   }
 }
 
@@ -299,17 +312,33 @@ bool ReportMatches() {
       shown.push_back(cell);
     }
   });
+  // The builder's figures against the scan's.
+  std::vector<std::string> builder, scanned;
+  for (const LReportRow* row = built.lstRows.pHead; row; row = row->pNext)
+    if (row->nIndent > 0 && row->nKey != kNoRowKey)
+      builder.push_back(std::string(row->CellText(0)) + "|" + row->CellText(1) + "|" + row->CellText(2));
+  for (int income = 1; income >= 0; --income)
+    for (const PlainFigure& figure : ScanCategoryFigures(g.profile.pStore, g.from, g.to)) {
+      const int64_t amount = income ? figure.in : figure.out;
+      if (amount == 0) continue;
+      char money[kShortTextSize];
+      FormatMoney(g.profile, amount, money, "", false);
+      const std::string name = figure.name.empty() ? "Not categorized" : figure.name;
+      scanned.push_back(name + (income ? "||" + std::string(money) : "|" + std::string(money) + "|"));
+    }
   report.FreeTotals();
   built.FreeTotals();
-  const bool same = shown == expected && expected.size() > 4;
-  std::printf("category report window: %zu rows, %s the builder's\n", shown.size(),
-              same ? "the same as" : "NOT THE SAME AS");
+  const bool same = shown == expected && expected.size() > 4 && builder == scanned;
+  std::printf("category report window: %zu rows, %s the builder's, whose figures are %s the scan's\n",
+              shown.size(), shown == expected ? "the same as" : "NOT THE SAME AS",
+              builder == scanned ? "the same as" : "NOT THE SAME AS");
   return same;
 }
 
 bool MakeBook(int transactions, std::string* folder) {
   const std::string path = pwtest::CopyTemplateBook(folder);
   if (path.empty()) return false;
+  g.path = path;
   g.profile.pStore = new LDataStore(kNoOpen);
   if (!g.profile.pStore->OpenExisting(path.c_str())) return false;
   pwtest::BookOptions options;
@@ -373,7 +402,8 @@ int main(int argc, char** argv) {
     };
     add("PlainJournal", BM_PlainJournal);
     add("CategoryJournal", BM_CategoryJournal);
-    add("PlainCategories", BM_PlainCategories);
+    add("ScanCategories", BM_ScanCategories);
+    add("WorkerRead", BM_WorkerRead);
     auto manual = [](const char* name, void (*fn)(benchmark::State&)) {
       benchmark::RegisterBenchmark(name, fn)->Unit(benchmark::kMillisecond)->UseManualTime();
     };
@@ -387,8 +417,10 @@ int main(int argc, char** argv) {
     reporter.PrintRatio("category journal filled / statement + list fill", "CategoryJournal", "PlainJournal");
     reporter.PrintRatio("category report first screen / window shown", "CategoryReportFirstScreen",
                         "ReportWindowShown");
-    reporter.PrintRatio("category report list painted / statement", "CategoryReportWindow", "PlainCategories");
-    for (const char* name : {"CategoryReportFirstScreen", "CategoryReportWindow"})
+    reporter.PrintRatio("category report list painted / scan", "CategoryReportWindow", "ScanCategories");
+    reporter.PrintRatio("category report list painted / worker's read", "CategoryReportWindow", "WorkerRead");
+    reporter.PrintRatio("worker's read / scan", "WorkerRead", "ScanCategories");
+    for (const char* name : {"CategoryReportFirstScreen", "CategoryReportWindow", "WorkerRead", "ScanCategories"})
       if (reporter.times.count(name)) std::printf("%-28s %8.1f ms (median)\n", name, reporter.times.at(name));
   }
   benchmark::Shutdown();

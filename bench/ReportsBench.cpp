@@ -1,6 +1,9 @@
-// The reports on a realistic book: each report's GenerateRows against the one
-// plain SQL statement that gives the same figures, with a check that both
-// give the same rows.
+// The reports on a realistic book: each report's GenerateRows against the
+// fastest way found to the same figures (bench/PlainReportStatements.h: one
+// pass over the period's rows summed in hash maps; for the account activity
+// report the one statement of its rows), with a check that both give the
+// same rows; the category report also against the single grouped statement
+// of its figures, whose GROUP BY sorts the rows.
 //
 //   pw_bench_reports [--transactions=N] [benchmark flags]
 //
@@ -10,8 +13,8 @@
 // named categories (parents and children, income and expense), payees and a
 // budget over every account. Every report covers all the years (the account
 // activity one account). After the runs the ratios of the medians of the
-// reports' times to the plain SQL's are printed (nine repetitions, run
-// interleaved).
+// reports' times to the plain ways' are printed (nine repetitions, run
+// interleaved), real time and CPU time.
 #include <benchmark/benchmark.h>
 #include <strings.h>
 #include <unistd.h>
@@ -20,12 +23,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "app/reports/LReport.h"
 #include "bench/PlainReportStatements.h"
+#include "bench/RatioReporter.h"
 #include "datastore/LAppTables.h"
 #include "datastore/LFinance.h"
 #include "foundation/LDateTime.h"
@@ -43,14 +46,6 @@ constexpr int kYears = 20;
 constexpr int kFirstYear = 2005;
 constexpr int kBudget = 1;
 
-// Each payee's name, incoming and outgoing sums, transfers left out.
-constexpr const char* kPlainPayees =
-    "SELECT IFNULL(p.PayName, 'Unassigned'), SUM(CASE WHEN t.Amount > 0 THEN t.Amount ELSE 0 END), "
-    "SUM(CASE WHEN t.Amount < 0 THEN -t.Amount ELSE 0 END) FROM Transactions t "
-    "LEFT JOIN PayAccounts p ON p.ID = t.PayAccount WHERE t.Deleted = 0 AND IFNULL(t.Void, 0) = 0 "
-    "AND t.ReferencedAccount = 0 AND t.TransactionDate BETWEEN '%Q' AND '%Q' "
-    "GROUP BY t.PayAccount ORDER BY t.PayAccount = 0, p.PayName COLLATE NOCASE";
-
 // One account's rows with their texts and running balance.
 constexpr const char* kPlainActivity =
     "SELECT t.Reconciled, t.TransactionDate, CASE WHEN t.Void = 1 THEN 'VOID*VOID*VOID' "
@@ -67,17 +62,6 @@ constexpr const char* kPlainActivity =
     "WHERE t.Account = %d AND t.Deleted = 0 AND t.TransactionDate BETWEEN '%Q' AND '%Q' "
     "ORDER BY t.TransactionDate, t.ID";
 
-// Each category of the budget with its planned amount and its sum.
-constexpr const char* kPlainBudget =
-    PW_PLAIN_CONTRIBUTIONS
-    "SELECT k.PayCategory, k.Expense, b.Amount, IFNULL(s.Total, 0) FROM BudgetCategories b "
-    "LEFT JOIN Categories k ON k.ID = b.CategoryID LEFT JOIN (SELECT Category, SUM(Amount) AS "
-    "Total FROM c WHERE ReferencedAccount = 0 AND Account IN (SELECT AccountID FROM "
-    "BudgetAccounts WHERE BudgetID = %d) GROUP BY Category) s ON s.Category = b.CategoryID "
-    "WHERE b.BudgetID = %d ORDER BY b.ID";
-
-#undef PW_PLAIN_CONTRIBUTIONS
-
 struct BenchBook {
   std::string folder;
   LProfile profile;
@@ -93,10 +77,7 @@ BenchBook* g_book = nullptr;
 LString PlainSql(const char* which) {
   if (which == kPlainActivity)
     return StringPrintf(kPlainActivity, g_book->account, g_book->from, g_book->to);
-  if (which == kPlainBudget) return StringPrintf(kPlainBudget, g_book->from, g_book->to, kBudget, kBudget);
-  if (which == kPlainCategories)
-    return StringPrintf(kPlainCategories, g_book->from, g_book->to, g_book->from, g_book->to);
-  return StringPrintf(which, g_book->from, g_book->to);
+  return StringPrintf(which, g_book->from, g_book->to, g_book->from, g_book->to);
 }
 
 std::string Money(int64_t amount) {
@@ -117,19 +98,16 @@ std::vector<std::string> RowTexts(const LReport& report) {
   return out;
 }
 
-// The rows the plain statements give, laid out as the reports lay them out.
-std::vector<std::string> PlainCategoryRows() {
+// The rows the plain ways give, laid out as the reports lay them out.
+std::vector<std::string> CategoryRows(const std::vector<PlainFigure>& figures) {
   std::vector<std::string> income{"Income||"}, expense{"Expense||"};
   int64_t incomeTotal = 0, expenseTotal = 0;
-  for (LSQLQuery q(g_book->profile.pStore, PlainSql(kPlainCategories).c_str()); q.nColumns;
-       q.Next()) {
-    char name[kShortTextSize];
-    q.GetText(0, "Not categorized", name);
-    const int64_t in = q.GetInt64(1, 0), out = q.GetInt64(2, 0);
-    if (in) income.push_back(std::string(name) + "||" + Money(in) + "|");
-    if (out) expense.push_back(std::string(name) + "|" + Money(out) + "||");
-    incomeTotal += in;
-    expenseTotal += out;
+  for (const PlainFigure& figure : figures) {
+    const std::string name = figure.name.empty() ? "Not categorized" : figure.name;
+    if (figure.in) income.push_back(name + "||" + Money(figure.in) + "|");
+    if (figure.out) expense.push_back(name + "|" + Money(figure.out) + "||");
+    incomeTotal += figure.in;
+    expenseTotal += figure.out;
   }
   income.push_back("Income Total:||" + Money(incomeTotal) + "|");
   expense.push_back("Expense Total:|" + Money(expenseTotal) + "||");
@@ -137,15 +115,23 @@ std::vector<std::string> PlainCategoryRows() {
   return income;
 }
 
-std::vector<std::string> PlainPayeeRows() {
-  std::vector<std::string> rows[2];
-  for (LSQLQuery q(g_book->profile.pStore, PlainSql(kPlainPayees).c_str()); q.nColumns; q.Next()) {
+std::vector<PlainFigure> GroupedCategoryFigures() {
+  std::vector<PlainFigure> figures;
+  for (LSQLQuery q(g_book->profile.pStore, PlainSql(kGroupedCategories).c_str()); q.nColumns; q.Next()) {
     char name[kShortTextSize];
     q.GetText(0, "", name);
-    for (int mode = 0; mode < 2; ++mode)
-      if (q.GetInt64(1 + mode, 0) > 0)
-        rows[mode].push_back(std::string(name) + "||" + Money(q.GetInt64(1 + mode, 0)) + "|");
+    figures.push_back({0, name, q.GetInt64(1, 0), q.GetInt64(2, 0)});
   }
+  return figures;
+}
+
+std::vector<std::string> PlainPayeeRows() {
+  std::vector<std::string> rows[2];
+  for (const PlainFigure& figure : ScanPayeeFigures(g_book->profile.pStore, g_book->from, g_book->to))
+    for (int mode = 0; mode < 2; ++mode) {
+      const int64_t amount = mode == 0 ? figure.in : figure.out;
+      if (amount > 0) rows[mode].push_back(figure.name + "||" + Money(amount) + "|");
+    }
   std::vector<std::string> out{"Income Payees|||"};
   out.insert(out.end(), rows[0].begin(), rows[0].end());
   out.push_back("|||");
@@ -173,22 +159,18 @@ std::vector<std::string> PlainActivityRows() {
 
 std::vector<std::string> PlainBudgetRows() {
   std::vector<std::string> sections[2] = {{"Expenses|||||"}, {"Income|||||"}};
-  for (LSQLQuery q(g_book->profile.pStore, PlainSql(kPlainBudget).c_str()); q.nColumns; q.Next()) {
-    char name[kShortTextSize], percent[kShortTextSize] = "+";
-    q.GetText(0, "", name);
-    const bool expense = q.GetInt64(1, 1) != 0;
-    const int64_t budget = q.GetInt64(2, 0), sum = q.GetInt64(3, 0);
-    const int64_t actual = expense ? -sum : sum;
-    if (budget) {
+  for (const PlainBudgetLine& line : ScanBudgetFigures(g_book->profile.pStore, kBudget, g_book->from, g_book->to)) {
+    char percent[kShortTextSize] = "+";
+    const int64_t actual = line.expense ? -line.sum : line.sum;
+    if (line.budget) {
       char number[kShortTextSize];
       FormatNumberDouble(g_book->profile, number, false,
-                         (static_cast<double>(actual) / static_cast<double>(budget) - 1) * 100);
+                         (static_cast<double>(actual) / static_cast<double>(line.budget) - 1) * 100);
       SNPrintf(percent, sizeof percent, "%s%%", number);
     }
-    sections[expense ? 0 : 1].push_back(std::string(name) + "|" + Money(budget) + "|" +
-                                        Money(actual) + "|" +
-                                        Money(expense ? budget + sum : sum - budget) + "|" + percent +
-                                        "|");
+    sections[line.expense ? 0 : 1].push_back(
+        line.name + "|" + Money(line.budget) + "|" + Money(actual) + "|" +
+        Money(line.expense ? line.budget + line.sum : line.sum - line.budget) + "|" + percent + "|");
   }
   sections[0].insert(sections[0].end(), sections[1].begin(), sections[1].end());
   return sections[0];
@@ -223,25 +205,21 @@ void BM_Plain(benchmark::State& state, const char* which) {
   }
 }
 
-// Keeps the median real time of each benchmark for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> medians;
+// The figures read the fastest way found (PlainReportStatements.h).
+void BM_ScanCategories(benchmark::State& state) {
+  for (auto _ : state)
+    benchmark::DoNotOptimize(ScanCategoryFigures(g_book->profile.pStore, g_book->from, g_book->to));
+}
 
-  void ReportRuns(const std::vector<Run>& reports) override {
-    ConsoleReporter::ReportRuns(reports);
-    for (const Run& run : reports)
-      if (!run.error_occurred && run.aggregate_name == "median")
-        medians[run.run_name.str()] = run.GetAdjustedRealTime();
-  }
+void BM_ScanPayees(benchmark::State& state) {
+  for (auto _ : state)
+    benchmark::DoNotOptimize(ScanPayeeFigures(g_book->profile.pStore, g_book->from, g_book->to));
+}
 
-  void PrintRatio(const char* routine, const char* plain) {
-    const auto a = medians.find(routine), b = medians.find(plain);
-    if (a == medians.end() || b == medians.end() || b->second <= 0) return;
-    std::printf("ratio %-24s %8.2f  (%.2f ms / %.2f ms)\n", routine, a->second / b->second,
-                a->second, b->second);
-  }
-};
+void BM_ScanBudget(benchmark::State& state) {
+  for (auto _ : state)
+    benchmark::DoNotOptimize(ScanBudgetFigures(g_book->profile.pStore, kBudget, g_book->from, g_book->to));
+}
 
 // Names for the generator's category keys 1 to 29 (the template's tree
 // taken out) (five parents with two
@@ -351,7 +329,10 @@ int main(int argc, char** argv) {
     RebuildAllMonthlyBalances(book.profile.pStore);
     LCategoryReport category(&book.profile, &book.period);
     category.GenerateRows();
-    same = SameRows("by category", category, PlainCategoryRows()) && same;
+    same = SameRows("by category", category,
+                    CategoryRows(ScanCategoryFigures(book.profile.pStore, book.from, book.to))) &&
+           same;
+    same = SameRows("(grouped)", category, CategoryRows(GroupedCategoryFigures())) && same;
     LPayeeReport payee(&book.profile, &book.period, false);
     payee.GenerateRows();
     same = SameRows("by payee", payee, PlainPayeeRows()) && same;
@@ -373,22 +354,28 @@ int main(int argc, char** argv) {
           ->Unit(benchmark::kMillisecond);
     };
     add("CategoryReport", BM_Report<LCategoryReport, const LReportPeriod*>, period);
-    add("PlainCategories", BM_Plain, kPlainCategories);
+    add("ScanCategories", BM_ScanCategories);
+    add("GroupedCategories", BM_Plain, kGroupedCategories);
     add("PayeeReport", BM_Report<LPayeeReport, const LReportPeriod*, bool>, period, false);
-    add("PlainPayees", BM_Plain, kPlainPayees);
+    add("ScanPayees", BM_ScanPayees);
     add("ActivityReport", BM_Report<LAccountActivityReport, const LReportPeriod*, int>, period,
         book.account);
     add("PlainActivity", BM_Plain, kPlainActivity);
     add("BudgetReport", BM_Report<LBudgetReport, int, const LReportPeriod*, int, int>, kBudget,
         period, kBudgetSectionsAll, kBudgetPeriodMonthly);
-    add("PlainBudget", BM_Plain, kPlainBudget);
+    add("ScanBudget", BM_ScanBudget);
 
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("CategoryReport", "PlainCategories");
-    reporter.PrintRatio("PayeeReport", "PlainPayees");
-    reporter.PrintRatio("ActivityReport", "PlainActivity");
-    reporter.PrintRatio("BudgetReport", "PlainBudget");
+    reporter.PrintRatio("category report / scan", "CategoryReport", "ScanCategories");
+    reporter.PrintRatio("grouped statement / scan", "GroupedCategories", "ScanCategories");
+    reporter.PrintRatio("payee report / scan", "PayeeReport", "ScanPayees");
+    reporter.PrintRatio("account activity report / statement", "ActivityReport", "PlainActivity");
+    reporter.PrintRatio("budget report / scan", "BudgetReport", "ScanBudget");
+    for (const char* name : {"CategoryReport", "ScanCategories", "GroupedCategories", "PayeeReport", "ScanPayees",
+                             "ActivityReport", "PlainActivity", "BudgetReport", "ScanBudget"})
+      if (reporter.times.count(name))
+        std::printf("%-20s %9.2f ms (median; CPU %.2f ms)\n", name, reporter.times.at(name), reporter.cpuTimes.at(name));
   }
   benchmark::Shutdown();
   book.profile.CloseDatabase();

@@ -1,17 +1,22 @@
-// The four reports. Each reads its figures with one SQL statement over the
-// period (sums grouped by category, payee and account, or the rows of one
-// account with their running balance; the budget report adds a small query
-// of its category rows) and lays the rows out from them, so that a report
-// over many years costs about as much as the statement.
+// The four reports. The category, payee and budget reports read the rows of
+// the period in one pass over the table (split lines in a second pass over
+// theirs) and sum them here, by key in hash maps: grouping the rows in SQL
+// sorts all of them first, which over many years costs several times the
+// pass itself. The account activity report reads the rows of one account
+// with their running balance in one statement. Each lays its rows out from
+// the figures, so that a report over many years costs about as much as
+// reading the rows.
 //
 // Rules shared by the statements: a transaction reaches a report when its
 // Deleted is 0 and its date lies in the period; a void one (Void set) counts
 // in no sum; a split transaction counts by its live split lines.
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <strings.h>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "app/planning/LBudgets.h"
@@ -37,50 +42,40 @@ constexpr int kIndentItem = 5;
   "t.Deleted = 0 AND t.TransactionDate >= DATE('%Q') AND t.TransactionDate <= " \
   "DATE('%Q') AND " PW_FLAG("t.Void") " = 0"
 
-// Every contribution of the period: the transaction's own category and
-// amount, or those of each live split line of a split transaction.
-#define PW_CONTRIBUTIONS(condition)                                                       \
-  "SELECT t.Account AS Account, IFNULL(t.Category, 0) AS Category, t.TransactionType = 0 " \
-  "AS Deposit, t.Amount AS Amount FROM Transactions t WHERE " PW_COUNTED_IN_PERIOD        \
-  " AND " PW_FLAG("t.SplitTransaction") " = 0" condition                                   \
-  " UNION ALL SELECT t.Account, IFNULL(s.Category, 0), t.TransactionType = 0, s.Amount "  \
-  "FROM Transactions t JOIN SplitTransactions s ON s.TransactionID = t.ID WHERE "          \
-  PW_COUNTED_IN_PERIOD " AND " PW_FLAG("t.SplitTransaction") " != 0 AND "                 \
-  PW_FLAG("s.Deleted") " = 0" condition
+// The rows of the period that count in the category and budget sums
+// (LCategoryContributions.h), read in table order (NOT INDEXED: through the
+// account index SQLite would fetch each row apart, which costs half as much
+// again over many years and gains nothing over a short period): account,
+// category key, whether a deposit, amount, whether split, and the key a
+// split transaction's lines refer to.
+constexpr const char* kContributingRows =
+    "SELECT t.Account, " PW_CONTRIBUTION_CATEGORY("t.Category") ", t.TransactionType = 0, t.Amount, "
+    PW_FLAG("t.SplitTransaction") " != 0, t.ID FROM Transactions t NOT INDEXED WHERE "
+    PW_CONTRIBUTING_TRANSACTION;
 
-// By category: the sums of every category and kind (deposit or not) over
-// the contributions of the period (LCategoryContributions.h), split by the
-// accounts' asset flag, with the number of contributions and the category's
-// display name ("Not categorized" for key 0, "Parent | Child" for a child,
-// the empty text for a category that is not live). The counted rows are
-// grouped first, by account, category and kind (split lines read from
-// their own table, each with its transaction), so that only the few groups
-// are joined to their accounts and categories. The Transactions rows are
-// read in table order (NOT INDEXED): through the account index SQLite
-// would fetch each row apart, which costs half as much again over many
-// years and gains nothing over a short period.
-constexpr const char* kCategorySums =
-    "SELECT g.Category, g.Deposit, " PW_CONTRIBUTION_ASSET ", SUM(g.Total), SUM(g.Lines), CASE WHEN "
-    PW_FLAG("g.Category") " = 0 THEN 'Not categorized' WHEN k.ID IS NULL THEN '' WHEN " PW_FLAG("k.Parent")
-    " = 0 THEN k.PayCategory ELSE IFNULL(p.PayCategory, '') || ' | ' || k.PayCategory END FROM ("
-    "SELECT t.Account AS Account, IFNULL(t.Category, 0) AS Category, t.TransactionType = 0 AS "
-    "Deposit, SUM(t.Amount) AS Total, COUNT(*) AS Lines FROM Transactions t NOT INDEXED WHERE "
-    PW_CONTRIBUTING_TRANSACTION " AND " PW_FLAG("t.SplitTransaction") " = 0 GROUP BY 1, 2, 3"
-    " UNION ALL SELECT t.Account, IFNULL(s.Category, 0), t.TransactionType = 0, SUM(s.Amount), "
-    "COUNT(*) FROM SplitTransactions s CROSS JOIN Transactions t ON t.ID = s.TransactionID WHERE "
-    PW_FLAG("s.Deleted") " = 0 AND " PW_CONTRIBUTING_TRANSACTION " AND " PW_FLAG("t.SplitTransaction")
-    " != 0 GROUP BY 1, 2, 3) g " PW_CONTRIBUTION_ACCOUNT("g") " "
-    "LEFT JOIN Categories k ON k.ID = g.Category AND " PW_FLAG("k.Deleted") " = 0 "
-    "LEFT JOIN Categories p ON p.ID = k.Parent AND " PW_FLAG("p.Deleted") " = 0 "
-    "GROUP BY g.Category, g.Deposit, 3 ORDER BY " PW_FLAG("g.Category");
+// The live split lines: the key of their transaction, category key, amount.
+constexpr const char* kLiveSplitLines =
+    "SELECT s.TransactionID, " PW_CONTRIBUTION_CATEGORY("s.Category") ", s.Amount FROM "
+    "SplitTransactions s WHERE " PW_FLAG("s.Deleted") " = 0 AND s.TransactionID IS NOT NULL";
 
-// By payee: incoming and outgoing sums of every payee, or of every payee and
-// account (the text given for %s), transfers left out.
-constexpr const char* kPayeeSums =
-    "SELECT t.PayAccount, %s, SUM(CASE WHEN t.Amount > 0 THEN t.Amount ELSE 0 END), "
-    "SUM(CASE WHEN t.Amount < 0 THEN -t.Amount ELSE 0 END) FROM Transactions t WHERE "
+// The live accounts and whether each is an asset account.
+constexpr const char* kContributionAccounts =
+    "SELECT a.ID, " PW_CONTRIBUTION_ASSET " FROM Accounts a " PW_CONTRIBUTION_ACCOUNT_TYPE " WHERE "
+    PW_CONTRIBUTION_LIVE_ACCOUNT " AND a.ID IS NOT NULL";
+
+// The display name of every live category: "Parent | Child" for a child.
+constexpr const char* kCategoryNames =
+    "SELECT k.ID, CASE WHEN " PW_FLAG("k.Parent") " = 0 THEN k.PayCategory ELSE "
+    "IFNULL(p.PayCategory, '') || ' | ' || k.PayCategory END FROM Categories k "
+    "LEFT JOIN Categories p ON p.ID = k.Parent AND " PW_FLAG("p.Deleted") " = 0 WHERE "
+    PW_FLAG("k.Deleted") " = 0 AND k.ID IS NOT NULL";
+
+// By payee: the payee, account and amount of each row of the period that
+// counts, transfers left out, in table order.
+constexpr const char* kPayeeRows =
+    "SELECT t.PayAccount, t.Account, t.Amount FROM Transactions t NOT INDEXED WHERE "
     PW_COUNTED_IN_PERIOD " AND " PW_FLAG("t.ReferencedAccount") " = 0 AND typeof(t.PayAccount) = "
-    "'integer' GROUP BY t.PayAccount, 2";
+    "'integer'";
 
 // Account activity: the account's rows of the period, each with the sum of
 // the account's non-void amounts up to and including it, the texts of its
@@ -108,21 +103,15 @@ constexpr const char* kInvestmentRows =
     "WHERE i.Account = %d AND i.TransactionDate >= DATE('%Q') AND i.TransactionDate <= "
     "DATE('%Q') AND i.Deleted = 0 ORDER BY i.TransactionDate, i.rowid";
 
-// Budget against actual: the sum of each category's contributions in the
-// budget's accounts, transfers left out, read in one pass over the table
-// (through the account index SQLite fetches the rows one by one, several
-// times slower when the budget covers many accounts); then each category
-// row of the budget in table order with its category (deleted ones
-// included).
-constexpr const char* kBudgetSums =
-    "SELECT Category, SUM(Amount) FROM (" PW_CONTRIBUTIONS(
-        " AND +t.Account IN (SELECT AccountID FROM BudgetAccounts WHERE BudgetID = %d) AND " PW_FLAG(
-            "t.ReferencedAccount") " = 0") ") GROUP BY Category";
+// Budget against actual: the accounts of the budget (its sums are those of
+// the contributions in them, read as the category report reads them); then
+// each category row of the budget in table order with its category
+// (deleted ones included).
+constexpr const char* kBudgetAccounts = "SELECT AccountID FROM BudgetAccounts WHERE BudgetID = %d";
 constexpr const char* kBudgetRows =
     "SELECT b.CategoryID, b.Amount, c.ID IS NOT NULL, c.PayCategory FROM BudgetCategories b "
     "LEFT JOIN Categories c ON c.ID = b.CategoryID WHERE b.BudgetID = %d ORDER BY b.rowid";
 
-#undef PW_CONTRIBUTIONS
 #undef PW_COUNTED_IN_PERIOD
 #undef PW_FLAG
 
@@ -155,6 +144,45 @@ template <typename NameLookup>
 int DetailKey(const LReportRow* row, NameLookup byName) {
   if (!row) return byName();
   return row->nKey == kNoRowKey ? -1 : static_cast<int>(row->nKey);
+}
+
+// Adds to a sum; false when it would leave the 64-bit range (as SQL's SUM
+// fails then).
+bool AddTo(int64_t& sum, int64_t amount) { return !__builtin_add_overflow(sum, amount, &sum); }
+
+// Calls each(account, category, deposit, amount) for every contribution of
+// the period from..to ("YYYY-MM-DD"): the rows of the period that count, a
+// split transaction by its live lines, with its account and kind. False
+// when a statement fails or `each` answers false (nothing more is read).
+template <typename Each>
+bool ForEachContribution(LAppSQLDatabase* store, const char* from, const char* to, Each each) {
+  // The account and kind of each split transaction, by key, for its lines.
+  struct Owner {
+    int64_t account;
+    bool deposit;
+  };
+  std::unordered_map<int64_t, Owner> splits;
+  LSQLQuery rows(store, StringPrintf(kContributingRows, from, to).c_str());
+  for (; rows.nColumns; rows.Next()) {
+    if (rows.GetType(0) == kSQLiteNull) continue;  // joins no account
+    const int64_t account = rows.GetInt64(0, 0);
+    const bool deposit = rows.GetInt64(2, 0) != 0;
+    if (rows.GetInt64(4, 0) != 0) {
+      if (rows.GetType(5) != kSQLiteNull) splits.emplace(rows.GetInt64(5, 0), Owner{account, deposit});
+    } else if (!each(account, rows.GetInt64(1, 0), deposit, rows.GetInt64(3, 0))) {
+      return false;
+    }
+  }
+  if (rows.Failed()) return false;
+  if (splits.empty()) return true;
+  LSQLQuery lines(store, kLiveSplitLines);
+  for (; lines.nColumns; lines.Next()) {
+    const auto owner = splits.find(lines.GetInt64(0, 0));
+    if (owner != splits.end() && !each(owner->second.account, lines.GetInt64(1, 0), owner->second.deposit,
+                                       lines.GetInt64(2, 0)))
+      return false;
+  }
+  return !lines.Failed();
 }
 
 }  // namespace
@@ -203,18 +231,57 @@ LCategoryFigures::LCategoryFigures(const LReportPeriod& period) {
 
 bool LCategoryFigures::Read(LAppSQLDatabase* store) {
   sums.clear();
-  const LString sql = StringPrintf(kCategorySums, szFrom, szTo, szFrom, szTo);
-  LSQLQuery q(store, sql.c_str());
-  for (; q.nColumns; q.Next()) {
-    LCategorySum& sum = sums.emplace_back();
-    sum.nCategory = static_cast<int>(q.GetInt64(0, 0));
-    sum.bDeposit = q.GetInt64(1, 0) != 0;
-    sum.bAssetAccount = q.GetInt64(2, 0) != 0;
-    sum.nAmount = q.GetInt64(3, 0);
-    sum.nLines = q.GetInt64(4, 0);
-    q.GetText(5, "", sum.szName);
+  // The live accounts: whether each is an asset account.
+  std::unordered_map<int64_t, bool> assets;
+  LSQLQuery accounts(store, kContributionAccounts);
+  for (; accounts.nColumns; accounts.Next()) assets.emplace(accounts.GetInt64(0, 0), accounts.GetInt64(1, 0) != 0);
+  if (accounts.Failed()) return false;
+
+  // The sums of each category by kind and asset flag (index deposit * 2 +
+  // asset) over the contributions in live accounts.
+  struct Sum {
+    int64_t amount = 0;
+    int64_t lines = 0;
+  };
+  std::unordered_map<int64_t, std::array<Sum, 4>> categories;
+  const bool read = ForEachContribution(store, szFrom, szTo, [&](int64_t account, int64_t category, bool deposit,
+                                                                  int64_t amount) {
+    const auto asset = assets.find(account);
+    if (asset == assets.end()) return true;
+    Sum& sum = categories[category][(deposit ? 2 : 0) + (asset->second ? 1 : 0)];
+    ++sum.lines;
+    return AddTo(sum.amount, amount);
+  });
+  if (!read) return false;
+
+  std::unordered_map<int64_t, LShortString> names;
+  if (!categories.empty()) {
+    LSQLQuery q(store, kCategoryNames);
+    for (; q.nColumns; q.Next()) q.GetText(1, "", names[q.GetInt64(0, 0)].szBuffer);
+    if (q.Failed()) return false;
   }
-  return !q.Failed();
+  std::vector<int64_t> keys;
+  keys.reserve(categories.size());
+  for (const auto& entry : categories) keys.push_back(entry.first);
+  std::sort(keys.begin(), keys.end());
+  for (const int64_t key : keys) {
+    const std::array<Sum, 4>& kinds = categories[key];
+    const auto name = names.find(key);
+    for (size_t kind = 0; kind < kinds.size(); ++kind) {
+      if (kinds[kind].lines == 0) continue;
+      LCategorySum& sum = sums.emplace_back();
+      sum.nCategory = static_cast<int>(key);
+      sum.bDeposit = kind >= 2;
+      sum.bAssetAccount = kind % 2 != 0;
+      sum.nAmount = kinds[kind].amount;
+      sum.nLines = kinds[kind].lines;
+      // Key 0 is "Not categorized" whatever the book holds under it; a
+      // category that is not live has no name.
+      CopyStringBounded(sum.szName, key == 0 ? "Not categorized" : (name == names.end() ? "" : name->second.szBuffer),
+                        sizeof sum.szName);
+    }
+  }
+  return true;
 }
 
 std::unique_ptr<LReportFigures> LCategoryReport::MakeFigures() const {
@@ -296,17 +363,21 @@ void LPayeeReport::GenerateRows() {
   // Income [0] and expense [1] sums of each payee, in total and by account.
   struct Sums {
     int64_t total[2] = {0, 0};
-    std::vector<std::pair<int, std::array<int64_t, 2>>> accounts;
+    std::unordered_map<int64_t, std::array<int64_t, 2>> accounts;
   };
   std::unordered_map<int64_t, Sums> payees;
-  const LString sql = StringPrintf(kPayeeSums, bExpandByAccounts ? "t.Account" : "0",
-                                   dates.szFrom, dates.szTo);
-  for (LSQLQuery q(pProfile->pStore, sql.c_str()); q.nColumns; q.Next()) {
-    Sums& sums = payees[q.GetInt64(0, 0)];
-    const std::array<int64_t, 2> amounts = {q.GetInt64(2, 0), q.GetInt64(3, 0)};
-    sums.total[0] += amounts[0];
-    sums.total[1] += amounts[1];
-    sums.accounts.emplace_back(static_cast<int>(q.GetInt64(1, 0)), amounts);
+  {
+    LSQLQuery q(pProfile->pStore, StringPrintf(kPayeeRows, dates.szFrom, dates.szTo).c_str());
+    for (; q.nColumns; q.Next()) {
+      const int64_t amount = q.GetInt64(2, 0);
+      if (amount == 0) continue;
+      if (amount == INT64_MIN) break;  // no magnitude (SQL's SUM fails on it too)
+      // Incoming amounts, or the magnitudes of outgoing ones.
+      const size_t mode = amount > 0 ? 0 : 1;
+      Sums& sums = payees[q.GetInt64(0, 0)];
+      if (!AddTo(sums.total[mode], amount > 0 ? amount : -amount)) break;
+      if (bExpandByAccounts && !AddTo(sums.accounts[q.GetInt64(1, 0)][mode], amount > 0 ? amount : -amount)) break;
+    }
   }
 
   // Every payee row in table order (deleted ones too), then the live
@@ -341,9 +412,8 @@ void LPayeeReport::GenerateRows() {
   char money[kShortTextSize];
   auto addAccountRows = [&](const Sums& sums, int mode) {
     for (const Named& account : accountRows) {
-      int64_t amount = 0;
-      for (const auto& [key, amounts] : sums.accounts)
-        if (key == account.key) amount += amounts[static_cast<size_t>(mode)];
+      const auto amounts = sums.accounts.find(account.key);
+      const int64_t amount = amounts == sums.accounts.end() ? 0 : amounts->second[static_cast<size_t>(mode)];
       if (amount <= 0) continue;
       Money(amount, money);
       AddRow(3, kReportRowPlain, 0, 0, false, {"", account.name.szBuffer, money});
@@ -495,11 +565,17 @@ void LBudgetReport::GenerateRows() {
     int64_t budget;
     int64_t sum;
   };
+  // The sum of each category over the contributions in the budget's
+  // accounts.
+  std::unordered_set<int64_t> accounts;
+  for (LSQLQuery q(pProfile->pStore, StringPrintf(kBudgetAccounts, nBudget).c_str()); q.nColumns; q.Next())
+    if (q.GetType(0) != kSQLiteNull) accounts.insert(q.GetInt64(0, 0));
   std::unordered_map<int64_t, int64_t> sums;
-  const LString sumsSql = StringPrintf(kBudgetSums, szStartDate, szEndDate, nBudget, szStartDate,
-                                       szEndDate, nBudget);
-  for (LSQLQuery q(pProfile->pStore, sumsSql.c_str()); q.nColumns; q.Next())
-    sums[q.GetInt64(0, 0)] += q.GetInt64(1, 0);
+  if (!accounts.empty())
+    ForEachContribution(pProfile->pStore, szStartDate, szEndDate,
+                        [&](int64_t account, int64_t category, bool, int64_t amount) {
+                          return !accounts.count(account) || AddTo(sums[category], amount);
+                        });
 
   std::vector<Line> lines;
   LCategoriesTable categories(pProfile->pStore);

@@ -9,9 +9,6 @@
 
 namespace {
 
-// The most of the file mapped: 256 MiB.
-constexpr const char* kMapPagesSQL = "PRAGMA mmap_size = 268435456";
-
 std::mutex g_holdLock;
 std::function<void(LTaskContext*)> g_hold;  // under g_holdLock
 
@@ -80,11 +77,9 @@ void LReportReader::Run() {
   if (!IsStopRequested()) {
     LDataStore store(kNoOpen);
     if (store.Open(strPath.c_str(), true)) {
-      // The file's pages read through a memory map: the new connection
-      // reads the whole book at about the cost of one whose pages are
-      // already in its cache.
-      // (Refused, the pages are read plainly: the same rows.)
-      static_cast<void>(store.Exec(kMapPagesSQL));
+      // The file's pages are read plainly into the connection's cache: a
+      // memory map of the file costs a page fault for every page of the
+      // new mapping, a third more than the reading over many years.
       store.StopStatementsWhen(this);
       read = pFigures->Read(&store);
       store.StopStatementsWhen(nullptr);

@@ -18,17 +18,27 @@
 // A flag column as the record readers read it: NULL and empty are 0.
 #define PW_CONTRIBUTION_FLAG(column) "IFNULL(CAST(" column " AS INTEGER), 0)"
 
+// A category column as the key it is compared by: a number, 0 when missing.
+#define PW_CONTRIBUTION_CATEGORY(column) "CAST(IFNULL(" column ", 0) AS INTEGER)"
+
 // The condition on the transaction t: two %Q, the period's first and last
 // dates ("YYYY-MM-DD"); split and unsplit ones alike.
 #define PW_CONTRIBUTING_TRANSACTION                                                             \
   "t.Deleted = 0 AND t.TransactionDate >= DATE('%Q') AND t.TransactionDate <= DATE('%Q') AND " \
   PW_CONTRIBUTION_FLAG("t.Void") " = 0 AND " PW_CONTRIBUTION_FLAG("t.ReferencedAccount") " = 0"
 
+// Whether the account (a) is live.
+#define PW_CONTRIBUTION_LIVE_ACCOUNT "a.Deleted = 0"
+
+// Joins the AccountTypes row (y) of the account (a): AcctType 0 reads as 1.
+#define PW_CONTRIBUTION_ACCOUNT_TYPE \
+  "LEFT JOIN AccountTypes y ON y.ID = CASE WHEN " PW_CONTRIBUTION_FLAG("a.AcctType") " = 0 THEN 1 ELSE a.AcctType END"
+
 // Joins the live account (a) of the contributions `rows` (a column Account)
-// and its AccountTypes row (y): AcctType 0 reads as 1.
-#define PW_CONTRIBUTION_ACCOUNT(rows)                                                           \
-  "JOIN Accounts a ON a.ID = " rows ".Account AND a.Deleted = 0 LEFT JOIN AccountTypes y ON " \
-  "y.ID = CASE WHEN " PW_CONTRIBUTION_FLAG("a.AcctType") " = 0 THEN 1 ELSE a.AcctType END"
+// and its AccountTypes row (y).
+#define PW_CONTRIBUTION_ACCOUNT(rows)                                               \
+  "JOIN Accounts a ON a.ID = " rows ".Account AND " PW_CONTRIBUTION_LIVE_ACCOUNT " " \
+  PW_CONTRIBUTION_ACCOUNT_TYPE
 
 // Whether that account is an asset: a type row whose Asset flag is set or
 // empty; a missing type is no asset.

@@ -38,11 +38,11 @@ constexpr const char* kCategoryRows =
     "IFNULL(p.PayName, '') END, " PW_FLAG("r.Reconciled") " FROM ("
     "SELECT t.*, t.Amount AS LineAmount, t.TransactionType = 0 AS Deposit, t.rowid AS Row, 0 AS "
     "LineRow FROM Transactions t WHERE " PW_CONTRIBUTING_TRANSACTION " AND " PW_FLAG("t.SplitTransaction")
-    " = 0 AND CAST(IFNULL(t.Category, 0) AS INTEGER) = %d UNION ALL "
+    " = 0 AND " PW_CONTRIBUTION_CATEGORY("t.Category") " = %d UNION ALL "
     "SELECT t.*, s.Amount, t.TransactionType = 0, t.rowid, s.rowid FROM Transactions t JOIN "
     "SplitTransactions s ON s.TransactionID = t.ID WHERE " PW_CONTRIBUTING_TRANSACTION " AND "
-    PW_FLAG("t.SplitTransaction") " != 0 AND " PW_FLAG("s.Deleted") " = 0 AND CAST(IFNULL(s.Category, "
-    "0) AS INTEGER) = %d) r " PW_CONTRIBUTION_ACCOUNT("r") " "
+    PW_FLAG("t.SplitTransaction") " != 0 AND " PW_FLAG("s.Deleted") " = 0 AND "
+    PW_CONTRIBUTION_CATEGORY("s.Category") " = %d) r " PW_CONTRIBUTION_ACCOUNT("r") " "
     "LEFT JOIN Accounts x ON x.ID = r.ReferencedAccount "
     "LEFT JOIN PayAccounts p ON p.ID = r.PayAccount "
     "ORDER BY r.TransactionDate, r.Row, r.LineRow";
