@@ -71,11 +71,11 @@ constexpr const char* kCategoryNames =
     PW_FLAG("k.Deleted") " = 0 AND k.ID IS NOT NULL";
 
 // By payee: the payee, account and amount of each row of the period that
-// counts, transfers left out, in table order.
+// counts, transfers left out, in table order; only a payee stored as a
+// number names one (the caller looks at its type).
 constexpr const char* kPayeeRows =
     "SELECT t.PayAccount, t.Account, t.Amount FROM Transactions t NOT INDEXED WHERE "
-    PW_COUNTED_IN_PERIOD " AND " PW_FLAG("t.ReferencedAccount") " = 0 AND typeof(t.PayAccount) = "
-    "'integer'";
+    PW_COUNTED_IN_PERIOD " AND " PW_FLAG("t.ReferencedAccount") " = 0";
 
 // Account activity: the account's rows of the period, each with the sum of
 // the account's non-void amounts up to and including it, the texts of its
@@ -370,7 +370,7 @@ void LPayeeReport::GenerateRows() {
     LSQLQuery q(pProfile->pStore, StringPrintf(kPayeeRows, dates.szFrom, dates.szTo).c_str());
     for (; q.nColumns; q.Next()) {
       const int64_t amount = q.GetInt64(2, 0);
-      if (amount == 0) continue;
+      if (amount == 0 || q.GetType(0) != kSQLiteInteger) continue;
       if (amount == INT64_MIN) break;  // no magnitude (SQL's SUM fails on it too)
       // Incoming amounts, or the magnitudes of outgoing ones.
       const size_t mode = amount > 0 ? 0 : 1;
