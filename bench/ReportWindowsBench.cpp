@@ -6,7 +6,8 @@
 // its title and list painted) against the same window shown over rows
 // already built (the least any first screen costs), and to its whole list
 // painted against the fastest way found to the same figures (one pass over
-// the period's rows summed in hash maps, bench/PlainReportStatements.h).
+// the period's rows summed in hash maps, bench/PlainReportStatements.h) and
+// against the window's reading alone (its worker's new connection).
 //
 //   pw_bench_report_windows [--transactions=N] [benchmark flags]
 //
@@ -15,9 +16,8 @@
 // store into a copy of the template data file. Before the timings the
 // journal's rows are checked against the statement's (keys, order and
 // amounts), the report window's rows against the report builder's and the
-// builder's figures against the scan's; a
-// difference ends the program with status 1. Nine repetitions, run
-// interleaved; ratios are of the medians.
+// builder's figures against the scan's; a difference ends the program with
+// status 1. Nine repetitions, run interleaved; ratios are of the medians.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
