@@ -45,8 +45,9 @@ endif()
 # with another file's of the same target is compiled alone: list it with the
 # source property SKIP_UNITY_BUILD_INCLUSION in its folder's CMakeLists.txt,
 # or give the helper a name of its own.
+# With PW_UNITY off every file is compiled alone.
 function(pw_unity_build target)
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ${PW_UNITY} UNITY_BUILD_BATCH_SIZE 8)
 endfunction()
 
 # pw_add_library(<name> <sources...>): one static library of the project.

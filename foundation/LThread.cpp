@@ -195,18 +195,18 @@ LDetachedCommand::LDetachedCommand() {
 
 void* DetachedCommandThread(void* record) {
   LDetachedCommand* cmd = static_cast<LDetachedCommand*>(record);
-  cmd->nStatus = 0;
+  cmd->nStatus = static_cast<int32_t>(kTaskDone);
   cmd->nExitCode = -1;
   const char* const* argv = cmd->arguments.ppItems;
   int pid = PlatformSpawn(argv ? argv[0] : nullptr, argv, true, kSpawnNullInput, kSpawnInherit);
   if (pid < 0) {
-    cmd->nStatus = 2;
+    cmd->nStatus = static_cast<int32_t>(kTaskFailed);
   } else {
     int code = -1;
     if (PlatformWaitForExit(pid, &code))
       cmd->nExitCode = code;
     else if (errno != ECHILD)
-      cmd->nStatus = 2;
+      cmd->nStatus = static_cast<int32_t>(kTaskFailed);
   }
   cmd->finished.Signal();
   PollReadable(cmd->acknowledged.ReadFd(), -1);
@@ -229,7 +229,7 @@ LTaskResult RunShellCommand(LTaskContext* ctx, const char* const argv[], int32_t
     const int wait = ctx->WaitForFd(cmd->finished, ms);
     r = TaskResultOfWait(wait);
     if (wait == kWaitReady) {
-      r = cmd->nStatus == 0 ? kTaskDone : kTaskFailed;
+      r = cmd->nStatus == static_cast<int32_t>(kTaskDone) ? kTaskDone : kTaskFailed;
       if (exitCode && r == kTaskDone) *exitCode = cmd->nExitCode;
     }
   }

@@ -134,7 +134,9 @@ struct LDetachedCommand {
   LStringList arguments;  // the argument vector; the program is found on PATH
   LSignalObject finished;
   LSignalObject acknowledged;
-  int32_t nStatus = 1;     // 1 pending, 0 done, 2 failed
+  // 1 while pending; then an LTaskResult value: kTaskDone (0) ran,
+  // kTaskFailed (2) could not be started or waited for.
+  int32_t nStatus = 1;
   int32_t nExitCode = -1;  // -1 until a normal exit has been seen
 
   LDetachedCommand();

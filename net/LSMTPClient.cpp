@@ -440,7 +440,8 @@ LTaskResult LSMTPConversation::Deliver() {
   return kTaskFailed;
 }
 
-// Connects to the configured server: 0 connected, 1 stopped, 2 not.
+// Connects to the configured server: kTaskDone connected, kTaskStopped
+// stopped, kTaskFailed no connection.
 LTaskResult ConnectConfiguredHost(LTaskContext& task, const char* hostText, LSocketConnection& connection,
                                   bool* implicitTLS) {
   char host[kShortTextSize];
@@ -459,7 +460,7 @@ LTaskResult ConnectConfiguredHost(LTaskContext& task, const char* hostText, LSoc
 }
 
 // Connects to the mail exchangers of the domain, a second time after a
-// pause: 0 connected, 1 stopped, 2 not.
+// pause: kTaskDone connected, kTaskStopped stopped, kTaskFailed no connection.
 LTaskResult ConnectMailExchanger(LTaskContext& task, const char* domain, LSocketConnection& connection) {
   LHostAddressList list;
   ResolveMailExchangers(task, &list, domain);

@@ -16,6 +16,7 @@
 #include "datastore/LSQLDatabase.h"
 #include "foundation/LPreferences.h"
 #include "foundation/LProcess.h"
+#include "program/LProgramJobs.h"
 #include "services/LInstallation.h"
 #include "services/LRelatedPrograms.h"
 #include "toolkit/frame/LApplication.h"
@@ -86,6 +87,16 @@ class LRelatedInstallerDelegate : public LApplicationDelegate {
   }
 };
 
+// The application of the "-crashhandler" run: the abnormal-end notice
+// once launching has finished, then the end.
+class LCrashHandlerDelegate : public LApplicationDelegate {
+ public:
+  void ApplicationDidFinishLaunching() override {
+    RunCrashHandler();
+    TerminateApplication();
+  }
+};
+
 }  // namespace
 
 int RunUninstall() {
@@ -108,6 +119,9 @@ int PursewellMain(int argc, char** argv) {
   int n = GetStoredArgumentCount();
   char** args = GetStoredArguments();
   const char* first = n >= 2 ? args[1] : "";
+  if (n > 2 && std::strcmp(first, "-exe") == 0) return RunSubProgram(args[2]) != 0 ? 1 : 0;
+  if (n > 2 && std::strcmp(first, "-call_launchctl_script") == 0) return RunLaunchAgentScript(args[2]);
+  if (n > 2 && std::strcmp(first, "-elevated") == 0) return 1;
   if (n >= 2 && std::strcmp(first, "-installer") == 0) InstallerLaunchFlag = true;
   if (n >= 2 && std::strncmp(first, "-installrelated", 15) == 0) {
     SetRelatedInstallMask(n > 2 ? ParseHexMask(args[2]) : 0);
@@ -115,6 +129,14 @@ int PursewellMain(int argc, char** argv) {
     LRelatedInstallerDelegate installer;
     return RunApplication(argc, argv, &installer);
   }
+  if (n == 2 && std::strcmp(first, "-crashhandler") == 0) {
+    LCrashHandlerDelegate handler;
+    RunApplication(argc, argv, &handler);
+    return 0;
+  }
+
+  InstallBundledComponents();
+  FixComponentPermissions();
 
   // The data file's check runs while the window system is set up.
   StartDataFileCheck();

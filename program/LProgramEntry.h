@@ -2,7 +2,9 @@
 // markers, the move of an old data file, the installer's switches
 // ("-installer": the per-user install of an unpacked tree; "-installrelated
 // <hex mask>": the related programs' install run; "-uninstall": the per-user
-// installation taken away), and then the application
+// installation taken away), the one-off jobs (program/LProgramJobs.h:
+// "-exe", "-call_launchctl_script", "-elevated", "-crashhandler"), the
+// installation of the bundled components, and then the application
 // with its delegate (app/shell/LAppDelegate.h). Any other argument is left
 // to the parts that test it later ("-scheduled_launch", "-sevendays",
 // "-surveysched").

@@ -288,6 +288,13 @@ bool CheckAbnormalTermination(LRunLockFile& lock) {
   timespec pause{0, 600000000};
   while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
   }
+  OfferCrashReport(true);
+  return true;
+}
+
+bool OfferCrashReport(bool withDump) {
+  char bugPage[kShortTextSize];
+  const bool hasBugPage = MakeServiceURL(kServiceCompanyWeb, kBugPagePath, bugPage);
   if (ShowServiceMessage(LServiceMessage{
           0,
           kAbnormalHeading,
@@ -299,9 +306,10 @@ bool CheckAbnormalTermination(LRunLockFile& lock) {
                        "\r\n\r\nWe appreciate your help!",
           {"Report Bug", "No"}}) == 0) {
     LSimpleTaskContext task;
-    SendCrashReport(task, true);
+    SendCrashReport(task, withDump);
+    return true;
   }
-  return true;
+  return false;
 }
 
 // ---- Crash records ----

@@ -90,6 +90,10 @@ void RemoveRunLockFile();
 // only says so. True when an abnormal end was found and reported to the
 // user.
 bool CheckAbnormalTermination(LRunLockFile& lock);
+// The notice of an abnormal end with its offer: "Report Bug" sends the
+// report (with the crash record when withDump and there is one). True when
+// the user chose to report.
+bool OfferCrashReport(bool withDump);
 
 // ---- Crash records ----
 

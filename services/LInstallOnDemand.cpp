@@ -519,6 +519,13 @@ bool GetComponentsFolder(char out[kShortTextSize]) {
   return true;
 }
 
+void GetBundledComponentsFolder(char out[kShortTextSize]) {
+  char resources[kPathSize];
+  *out = '\0';
+  if (GetResourcesFolder(resources, sizeof resources) >= sizeof resources || !*resources) return;
+  if (!PathJoinWhole(out, resources, "components")) *out = '\0';
+}
+
 bool FindComponent(const char* package, char out[kShortTextSize]) {
   const LComponentPackage* known = FindPackage(package);
   if (known && known->kind == kComponentSystemTool) {

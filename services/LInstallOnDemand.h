@@ -108,6 +108,10 @@ LTaskResult InstallProductArchive(const char* archive, const char* signature, co
 // private again when others could write into it. False when it cannot be
 // made.
 bool GetComponentsFolder(char out[kShortTextSize]);
+// The components the installed tree carries: the "components" folder of
+// its resources folder (share/pursewell/components); "" when the resources
+// folder is unknown or the path would not fit whole.
+void GetBundledComponentsFolder(char out[kShortTextSize]);
 // True when the named component is present; out holds its path (the
 // components folder when that cannot be made).
 bool FindComponent(const char* package, char out[kShortTextSize]);

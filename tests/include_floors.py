@@ -1,14 +1,14 @@
 #!/usr/bin/env python3
-# The floors of the source tree: a folder includes only the folders on the
-# floors below it and its own, and a folder's library links only the
-# libraries of the floors below it. Every #include of the program's sources
-# (tests, benchmarks and fuzz targets excepted) is resolved as the compiler
-# resolves it ("folder/File.h" from the top of the tree, "../folder/File.h"
-# from the including file's folder, <folder/File.h> from the top when the
-# tree holds that file), and every library named in a folder's CMakeLists.txt
-# (target_link_libraries, pw_add_folder_library's LINKS) is checked. An
-# include or a link that runs up, or sideways into another folder of the same
-# floor, is reported with its file and line and fails the run.
+# The layers of the source tree as a graph: each folder may include, and its
+# library may link, only the folders it builds on (DEPENDS, as the CMake
+# links say) and what those build on in turn. Every #include of the
+# program's sources (tests, benchmarks and fuzz targets excepted) is resolved
+# as the compiler resolves it ("folder/File.h" from the top of the tree,
+# "../folder/File.h" from the including file's folder, <folder/File.h> from
+# the top when the tree holds that file), and every library named in a
+# folder's CMakeLists.txt (target_link_libraries, pw_add_folder_library's
+# LINKS) is checked. An include or a link to a folder it does not build on is
+# reported with its file and line and fails the run.
 #
 #   include_floors.py <source tree>   check the tree
 # include_floors_test.py plants faults in small trees and checks they are found.
@@ -16,26 +16,41 @@ import os
 import re
 import sys
 
-# Lowest first. The toolkit's folders call each other in both directions and
-# form one floor.
-FLOORS = [
-    ["platform"],
-    ["foundation"],
-    ["datastore"],
-    ["toolkit", "toolkit/cocoa", "toolkit/views", "toolkit/frame"],
-    ["app/shell"],
-    ["app/transactions"],
-    ["app/planning"],
-    ["net"],
-    ["app/settings"],
-    ["app/reports"],
-    ["app/online"],
-    ["services"],
-    ["program"],
-]
-# Folders that stand on one floor together and so may include each other.
-SHARED = {"toolkit", "toolkit/cocoa", "toolkit/views", "toolkit/frame"}
-FOLDERS = {folder: level for level, floor in enumerate(FLOORS) for folder in floor}
+# The toolkit's folders call each other in both directions and form one
+# layer (TOOLKIT); every other folder names what it builds on directly.
+TOOLKIT = ["toolkit", "toolkit/cocoa", "toolkit/views", "toolkit/frame"]
+DEPENDS = {
+    "platform": [],
+    "foundation": ["platform"],
+    "datastore": ["foundation"],
+    "net": ["foundation"],
+    **{folder: ["foundation"] for folder in TOOLKIT},
+    "app/shell": TOOLKIT + ["datastore"],
+    "app/transactions": ["app/shell"],
+    "app/planning": ["app/transactions"],
+    "app/settings": ["app/shell", "net"],
+    "app/reports": ["app/settings", "app/planning"],
+    "app/online": ["app/shell", "net"],
+    "services": ["app/shell", "net"],
+    "program": ["app/reports", "app/online", "services"],
+}
+# Folders that stand together and so may include each other.
+SHARED = set(TOOLKIT)
+
+
+def reachable(folder):
+    """Every folder the folder builds on, directly or through others."""
+    seen, todo = set(), list(DEPENDS[folder])
+    while todo:
+        below = todo.pop()
+        if below not in seen:
+            seen.add(below)
+            todo.extend(DEPENDS[below])
+    return seen
+
+
+ALLOWED = {folder: reachable(folder) | (SHARED if folder in SHARED else set()) for folder in DEPENDS}
+FOLDERS = ALLOWED
 INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)')
 # The CMake commands that define a target (its name first) or link one.
 DEFINES = re.compile(r"\b(pw_add_library|pw_add_folder_library|pw_add_gui_part|add_library|"
@@ -69,17 +84,14 @@ def resolve(tree, including, name, quoted):
 
 
 def fault(relative, number, own, target, named):
-    up = FOLDERS[target] > FOLDERS[own]
-    sideways = FOLDERS[target] == FOLDERS[own] and not {own, target} <= SHARED
-    if not (up or sideways):
+    if target == own or target in ALLOWED[own]:
         return None
-    return (f"{relative}:{number}: {own} {named} "
-            f"({'a higher floor' if up else 'the same floor'})")
+    return f"{relative}:{number}: {own} {named} ({own} does not build on {target})"
 
 
 def floor_files(tree, suffixes):
     """(path from the top, its floor folder) of each file on a floor."""
-    for top in sorted({floor.split("/")[0] for floor in FOLDERS}):
+    for top in sorted({folder.split("/")[0] for folder in FOLDERS}):
         for root, folders, files in os.walk(os.path.join(tree, top)):
             folders.sort()
             for name in sorted(files):
@@ -163,8 +175,8 @@ def main():
     for found in faults:
         print(found)
     if faults:
-        print(f"{len(faults)} include(s) or link(s) break the floors:",
-              " < ".join("/".join(f) for f in FLOORS))
+        print(f"{len(faults)} include(s) or link(s) reach a folder they do not build on; "
+              "the folders and what they build on are DEPENDS in include_floors.py")
     return 1 if faults else 0
 
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-# Checks the floors check (include_floors.py): each case plants a small source
+# Checks the layers check (include_floors.py): each case plants a small source
 # tree with one kind of include or link and expects exactly the faults it
 # holds (as "file:line"); the last case runs the check on the real tree,
 # which keeps its floors.
@@ -17,7 +17,7 @@ TREE = os.path.abspath(sys.argv.pop(1) if len(sys.argv) > 1 and not sys.argv[1].
                        else os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 
 # Headers every planted tree holds, so that includes of them resolve to files.
-HEADERS = ["app/planning/LBudgets.h", "app/shell/LMain.h", "net/LSocket.h",
+HEADERS = ["app/planning/LBudgets.h", "app/transactions/LRules.h", "app/shell/LMain.h", "net/LSocket.h",
            "services/LLinks.h", "toolkit/LWindow.h", "toolkit/cocoa/LView.h",
            "foundation/LString.h"]
 
@@ -34,6 +34,14 @@ CASES = [
     ("an include from the top that runs up",
      {"datastore/LStore.h": '#include "toolkit/LWindow.h"\n'},
      ["datastore/LStore.h:1"]),
+    ("net includes an application folder built after it",
+     {"net/LSocket.cpp": '#include "foundation/LString.h"\n#include "app/planning/LBudgets.h"\n'},
+     ["net/LSocket.cpp:2"]),
+    ("folders beside each other in the build include each other",
+     {"app/online/LDownload.cpp": '#include "net/LSocket.h"\n#include "app/shell/LMain.h"\n'
+                                  '#include "app/planning/LBudgets.h"\n',
+      "services/LUpdate.cpp": '#include "app/transactions/LRules.h"\n'},
+     ["app/online/LDownload.cpp:3", "services/LUpdate.cpp:1"]),
     ("an include relative to the file that runs up",
      {"app/transactions/LRules.cpp": '#include "app/shell/LMain.h"\n'
                                      '#include "../planning/LBudgets.h"\n'},

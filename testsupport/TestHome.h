@@ -3,6 +3,7 @@
 #pragma once
 #include <sys/types.h>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -41,6 +42,16 @@ pid_t SpawnWithPipes(const std::vector<std::string>& argv, int* inFd, int* outFd
 // the exit status goes to *status when given (-1 when it could not start).
 std::string RunProgram(const std::vector<std::string>& argv, int* status = nullptr,
                        const std::string& input = std::string());
+
+// Waits until the condition holds, up to ms milliseconds, looking every 10
+// ms and running `between` (pending window events, say) before each look;
+// the condition's last answer.
+bool WaitFor(const std::function<bool()>& condition, int ms, const std::function<void()>& between = {});
+
+// Waits up to the time for the child to end: its exit status, 128 + the
+// signal that ended it, or -1 when it did not end in time (it is then
+// killed).
+int WaitForExit(pid_t pid, int seconds);
 
 // A second process that holds a flock (LOCK_SH or LOCK_EX) on a file until
 // Release() or destruction, or, with releaseAfterMs >= 0, until that time has

@@ -6,8 +6,10 @@
 
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,9 +20,30 @@
 
 namespace pwtest {
 
+// The build's template data file: under $PW_BUILD_DIR (ctest sets it), else
+// under the build folder that holds this test program (<build>/tests/<name>).
+// A missing template stops the program with where it looked, rather than
+// letting every test fail on an empty file.
 inline std::string TemplatePath() {
-  const char* build = std::getenv("PW_BUILD_DIR");
-  return std::string(build ? build : ".") + "/share/pursewell/pursewell-0.vdb";
+  static const std::string path = [] {
+    std::string build;
+    if (const char* dir = std::getenv("PW_BUILD_DIR")) {
+      build = dir;
+    } else {
+      std::error_code error;
+      build = std::filesystem::read_symlink("/proc/self/exe", error).parent_path().parent_path().string();
+    }
+    std::string file = build + "/share/pursewell/pursewell-0.vdb";
+    if (!std::filesystem::is_regular_file(file)) {
+      std::fprintf(stderr,
+                   "The template data file %s does not exist. Run the tests with ctest from the build "
+                   "folder, or set PW_BUILD_DIR to the build folder.\n",
+                   file.c_str());
+      std::exit(2);
+    }
+    return file;
+  }();
+  return path;
 }
 
 // A copy of the template in a new folder of the test home.

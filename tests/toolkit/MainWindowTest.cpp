@@ -638,14 +638,6 @@ class FakeNotificationService : public QDBusVirtualObject {
   uint lastId = 0;                 // guarded by mutex
 };
 
-bool WaitFor(const std::function<bool()>& done) {
-  for (int i = 0; i < 200 && !done(); ++i) {
-    ProcessEvents();
-    QThread::msleep(10);
-  }
-  return done();
-}
-
 TEST(UserNotifications, ReportThroughTheDesktopService) {
   ChildProcess daemon;
   ASSERT_TRUE(daemon.Start({"dbus-daemon", "--session", "--print-address=1", "--nofork", "--nopidfile"}));
@@ -687,21 +679,21 @@ TEST(UserNotifications, ReportThroughTheDesktopService) {
     // A second notification takes the first away before it is shown.
     ASSERT_TRUE(SendUserNotification(manager, "Two bills are due.", "Pursewell", "", 60));
     EXPECT_EQ(GetCurrentNotificationId(manager), 2u);
-    ASSERT_TRUE(WaitFor([&] { return service.Calls().size() >= 3; }));
+    ASSERT_TRUE(WaitFor([&] { return service.Calls().size() >= 3; }, 2000, ProcessEvents));
     std::vector<std::string> calls = service.Calls();
     EXPECT_EQ(calls[0], "notify Pursewell | Checking\nYour statement arrived.");
     EXPECT_EQ(calls[1], "close 1");
     EXPECT_EQ(calls[2], "notify Pursewell | Two bills are due.");
     // A click on it reports once, on a later turn of the loop.
     emitSignal("ActionInvoked", {QVariant::fromValue(2u), QStringLiteral("default")});
-    ASSERT_TRUE(WaitFor([&] { return w->Count("clicked") == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return w->Count("clicked") == 1; }, 2000, ProcessEvents));
     EXPECT_EQ(GetCurrentNotificationId(manager), 0u);
     // A dismissal (reason 2) reports the other way; a signal about another
     // notification reports nothing.
     ASSERT_TRUE(SendUserNotification(manager, "Backup done.", "Pursewell", "", 60));
     emitSignal("NotificationClosed", {QVariant::fromValue(99u), QVariant::fromValue(2u)});
     emitSignal("NotificationClosed", {QVariant::fromValue(3u), QVariant::fromValue(2u)});
-    ASSERT_TRUE(WaitFor([&] { return w->Count("dismissed") == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return w->Count("dismissed") == 1; }, 2000, ProcessEvents));
     EXPECT_EQ(w->Count("clicked"), 1u);
     // The time-out takes a notification away.
     ASSERT_TRUE(SendUserNotification(manager, "Soon gone.", "Pursewell", "", 0));
@@ -709,7 +701,7 @@ TEST(UserNotifications, ReportThroughTheDesktopService) {
     ASSERT_TRUE(WaitFor([&] {
       std::vector<std::string> c = service.Calls();
       return !c.empty() && c.back() == "close " + std::to_string(last);
-    }));
+    }, 2000, ProcessEvents));
     EXPECT_EQ(GetCurrentNotificationId(manager), 0u);
     EXPECT_EQ(GetNotificationCount(), 4u);
     w.reset();

@@ -1,8 +1,6 @@
 // The application's window classes: windows destroyed (and freed) once
 // through any part that has a virtual destructor, the pages owning their
 // lists, and the amount sorter ordering money by value.
-#include "app/shell/LApplicationWindows.h"
-
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -11,7 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/LAmountListViewSorter.h"
+#include "datastore/LDocument.h"
+#include "foundation/LString.h"
 #include "tests/support/GuiTest.h"
+#include "toolkit/LFrameWindow.h"
+#include "toolkit/LListView.h"
+#include "toolkit/frame/LPropertySheet.h"
+#include "toolkit/frame/LWizard.h"
+#include "toolkit/views/LListViewColumnHandlers.h"
 #include "toolkit/cocoa/LMacWindowServices.h"
 
 using namespace pwtest;

@@ -30,6 +30,9 @@
 #include "app/shell/MainDialog.h"
 #include "datastore/LBackup.h"
 #include "program/LProgram.h"
+#include "program/LProgramJobs.h"
+#include "services/LInstallOnDemand.h"
+#include "foundation/LStandardFolders.h"
 #include "datastore/LAppTables.h"
 #include "datastore/LRecord.h"
 #include "datastore/LSQLDatabase.h"
@@ -395,19 +398,6 @@ TEST(Program, ADeepDataFolderKeepsItsBookAndOneTooDeepIsRefused) {
   }
 }
 
-// The exit status of the child, or -1 when it did not end within the time
-// (it is then killed).
-int WaitForChild(pid_t pid, int seconds) {
-  for (int i = 0; i < seconds * 20; ++i) {
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    usleep(50000);
-  }
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
-  return -1;
-}
-
 // What a desktop sends at log-out (SIGTERM), or a closed terminal (SIGHUP),
 // ends the built program as a quit does: a normal exit, its run lock
 // removed, so that the next start asks nothing about the last run; also
@@ -435,7 +425,7 @@ TEST(Program, TerminateAndHangUpSignalsEndTheProgramAsAQuit) {
       for (int i = 0; i < 1200 && !FileExists(lock.szPath); ++i) usleep(50000);
       ASSERT_TRUE(FileExists(lock.szPath));
       kill(pid, signal);
-      EXPECT_EQ(WaitForChild(pid, 60), 0);
+      EXPECT_EQ(WaitForExit(pid, 60), 0);
       close(out);
       EXPECT_FALSE(FileExists(lock.szPath));
       EXPECT_EQ(Sql(UserDataFile(), "PRAGMA integrity_check;"), "ok");
@@ -471,7 +461,7 @@ TEST(Program, ASecondStartBringsTheRunningWindowForward) {
                                  })}),
             0);
   if (status < 0 && second > 0) {
-    EXPECT_EQ(WaitForChild(second, 0), 0);
+    EXPECT_EQ(WaitForExit(second, 0), 0);
   }
   EXPECT_EQ(status, 0);
   EXPECT_FALSE(minimized);
@@ -508,7 +498,7 @@ TEST(Program, ASecondStartIsRefusedWhenTheChannelNameWasTaken) {
   EXPECT_NE(message.find("already running on this data file"), std::string::npos) << message;
   EXPECT_EQ(g_pAppDelegate, nullptr);
   kill(first, SIGTERM);
-  EXPECT_EQ(WaitForChild(first, 60), 0);
+  EXPECT_EQ(WaitForExit(first, 60), 0);
   close(out);
   close(squatter);
 }
@@ -534,22 +524,128 @@ TEST(Program, JobSwitchesExitWithTheirStatusAndStartNothing) {
   EXPECT_NE(PathMode(data + "/Pursewell/Logs"), 0u);
 }
 
-// Switches that have no job on this system are arguments like any other:
-// the program starts as usual and runs nothing they name.
-TEST(Program, SwitchesWithoutAJobHereStartTheProgramAsUsual) {
-  InstallDataFileForStart();
-  const std::string marker = MakeTempDir("script") + "/ran";
-  const std::string script = MakeTempDir("script") + "/job.sh";
-  ASSERT_TRUE(WriteFileText(script, "touch " + marker + "\n"));
-  const std::vector<std::vector<std::string>> cases = {
-      {"-exe", "backup"}, {"-elevated", "x"}, {"-call_launchctl_script", script}, {"-crashhandler"}};
-  for (const std::vector<std::string>& arguments : cases) {
-    SCOPED_TRACE(arguments[0]);
-    int accounts = 0;
-    EXPECT_EQ(RunProgramMain({CloseOnceShown(&accounts)}, arguments), 0);
-    EXPECT_EQ(accounts, 3);
+// The one-off jobs: "-exe" with no such sub-program and "-elevated" end
+// with 1; "-call_launchctl_script" runs the script by its path (a folder
+// name a shell would split or run is only a name) and ends with 0, also for
+// a missing script. None starts the application or touches the book.
+TEST(Program, OneOffJobsRunAndEndWithTheirStatus) {
+  const std::string program = std::string(std::getenv("PW_BUILD_DIR")) + "/bin/pursewell";
+  const std::string data = MakeTempDir("data");
+  ScopedEnv env;
+  env.Set("XDG_DATA_HOME", data.c_str());
+  const std::string folder = MakeTempDir("script") + "/it's a; $(touch x) folder";
+  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+  const std::string marker = folder + "/ran";
+  const std::string script = folder + "/job.sh";
+  ASSERT_TRUE(WriteFileText(script, "echo done > \"$(dirname \"$0\")/ran\"\n"));
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+  } cases[] = {{{"-exe", "backup"}, 1},
+               {{"-elevated", "x"}, 1},
+               {{"-call_launchctl_script", folder + "/missing.sh"}, 0},
+               {{"-call_launchctl_script", script}, 0}};
+  for (const Case& c : cases) {
+    std::vector<std::string> argv = {program};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    int status = -1;
+    RunProgram(argv, &status);
+    EXPECT_EQ(status, c.status) << c.args.front() << " " << c.args.back();
   }
-  EXPECT_FALSE(FileExists(marker.c_str()));
+  EXPECT_EQ(ReadFileText(marker), "done\n");
+  EXPECT_EQ(FolderNames(data + "/Pursewell/Shared"), std::set<std::string>{});
+}
+
+// "-exe" runs the sub-program of that name with the task over standard
+// input and output and answers its result; an unknown name answers 2.
+TEST(Program, SubProgramsRunByName) {
+  static int runs = 0;
+  SubProgramRegistry::Get().Add(LSubProgram{"sum", [](LTaskContext&) { return ++runs == 1 ? 7 : 0; }});
+  EXPECT_EQ(RunSubProgram("sum"), 7);
+  EXPECT_EQ(RunSubProgram("none"), 2);
+  EXPECT_EQ(runs, 1);
+  SubProgramRegistry::Get().Clear();
+}
+
+// "-crashhandler" alone shows the abnormal-end notice (a fresh crash record
+// is found at once) and starts no main window; with a further argument it
+// is no job and the program starts as usual.
+TEST(Program, TheCrashHandlerShowsTheAbnormalEndNotice) {
+  char record[kShortTextSize];
+  GetCrashRecordPath(record);
+  ASSERT_TRUE(WriteFileText(record, "Pursewell crash\nVersion: 7.00\nSignal: 11\n"));
+  EXPECT_TRUE(WaitForFreshCrashRecord(1, 0));
+  std::string message;
+  EXPECT_EQ(RunProgramMain({AnswerWith("No", &message)}, {"-crashhandler"}), 0);
+  EXPECT_EQ(message.rfind("Abnormal Termination Detected|Oops! Pursewell had an abnormal termination", 0), 0u)
+      << message;
+  EXPECT_EQ(g_pAppDelegate, nullptr);
+  ::unlink(record);
+  EXPECT_FALSE(WaitForFreshCrashRecord(2, 10));
+
+  InstallDataFileForStart();
+  int accounts = 0;
+  EXPECT_EQ(RunProgramMain({CloseOnceShown(&accounts)}, {"-crashhandler", "x"}), 0);
+  EXPECT_EQ(accounts, 3);
+}
+
+// The bundled components: folders, archives and files installed under their
+// titles without the architecture letter; "arm64", empty folders and
+// components already present left out.
+TEST(Program, BundledComponentsAreInstalledUnderTheirTitles) {
+  const std::string bundled = MakeTempDir("components");
+  ASSERT_EQ(::mkdir((bundled + "/toola").c_str(), 0755), 0);
+  ASSERT_TRUE(WriteFileText(bundled + "/toola/run", "tool"));
+  ASSERT_EQ(::mkdir((bundled + "/arm64").c_str(), 0755), 0);
+  ASSERT_TRUE(WriteFileText(bundled + "/arm64/run", "arm"));
+  ASSERT_EQ(::mkdir((bundled + "/empty").c_str(), 0755), 0);
+  ASSERT_TRUE(WriteFileText(bundled + "/datai.txt", "data"));
+  ASSERT_TRUE(WriteFileText(bundled + "/kept.bin", "new"));
+  int status = -1;
+  RunProgram({"python3", "-c", "import sys, zipfile; zipfile.ZipFile(sys.argv[1], 'w').writestr('pack', 'packed')",
+              bundled + "/pack.zip"},
+             &status);
+  ASSERT_EQ(status, 0);
+  char components[kShortTextSize];
+  ASSERT_TRUE(GetComponentsFolder(components));
+  const std::string installed = components;
+  ASSERT_TRUE(WriteFileText(installed + "/kept", "old"));
+
+  InstallComponentsFrom(bundled.c_str());
+  EXPECT_EQ(ReadFileText(installed + "/tool/run"), "tool");
+  EXPECT_EQ(ReadFileText(installed + "/data"), "data");
+  EXPECT_EQ(ReadFileText(installed + "/pack"), "packed");
+  EXPECT_EQ(ReadFileText(installed + "/kept"), "old");
+  EXPECT_EQ(FolderNames(installed), (std::set<std::string>{"data", "kept", "pack", "tool"}));
+  EXPECT_TRUE(FileExists((bundled + "/pack.zip").c_str()));
+}
+
+// The components folder stays the user's alone: files and folders below it
+// get the user's rights only, never rights for others; a link is not
+// followed to change what it points to.
+TEST(Program, ComponentPermissionsArePrivateToTheUser) {
+  FixComponentPermissions();  // no components folder yet: nothing is made
+  char appData[kPathSize];
+  GetAppDataFolder(appData);
+  EXPECT_FALSE(IsFolder((std::string(appData) + "/Components").c_str()));
+
+  char components[kShortTextSize];
+  ASSERT_TRUE(GetComponentsFolder(components));
+  const std::string folder = components;
+  ASSERT_EQ(::mkdir((folder + "/tool").c_str(), 0777), 0);
+  ASSERT_TRUE(WriteFileText(folder + "/tool/run", "x"));
+  ASSERT_EQ(::chmod((folder + "/tool/run").c_str(), 0666), 0);
+  const std::string outside = MakeTempDir("outside") + "/file";
+  ASSERT_TRUE(WriteFileText(outside, "x"));
+  ASSERT_EQ(::chmod(outside.c_str(), 0644), 0);
+  ASSERT_EQ(::symlink(outside.c_str(), (folder + "/link").c_str()), 0);
+  ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+
+  FixComponentPermissions();
+  EXPECT_EQ(PathMode(folder) & 07777, 0700u);
+  EXPECT_EQ(PathMode(folder + "/tool") & 07777, 0700u);
+  EXPECT_EQ(PathMode(folder + "/tool/run") & 07777, 0700u);
+  EXPECT_EQ(PathMode(outside) & 07777, 0644u);
 }
 
 // "-uninstall" takes the per-user install away (tree, link, menu entry,

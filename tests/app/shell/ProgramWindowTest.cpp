@@ -140,16 +140,6 @@ Area AreaOf(Display* display, Window window) {
   return area;
 }
 
-// Waits up to the time for the condition, in steps of 50 ms.
-bool WaitFor(const std::function<bool()>& condition, int seconds) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return condition();
-}
-
 // Sends a client message of the type about the window to the target (the
 // window itself, or the root window for the window manager) with up to four
 // data words.
@@ -170,19 +160,6 @@ void SendClientMessage(Display* display, Window target, Window window, const cha
 void SendDeleteRequest(Display* display, Window window) {
   SendClientMessage(display, window, window, "WM_PROTOCOLS", NoEventMask,
                     {static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False)), CurrentTime});
-}
-
-// The exit status of the process, or -1 when it did not end in time (it is
-// then killed).
-int WaitForExit(pid_t pid, int seconds) {
-  for (int i = 0; i < seconds * 20; ++i) {
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
-  return -1;
 }
 
 // The status bar's fill.
@@ -250,7 +227,7 @@ class ProgramRun {
     if (in >= 0) close(in);
     if (pid > 0)
       WaitFor([&] { return (window = FindMappedWindow(display, DefaultRootWindow(display), "Pursewell")) != 0; },
-              60);
+              60000);
   }
   ~ProgramRun() { Close(); }
   ProgramRun(const ProgramRun&) = delete;
@@ -344,12 +321,12 @@ class VirtualDesktop {
     // The program runs as a person starts it, without the leak suppressions
     // of the tests: its sanitizer build brings its own.
     env.Set("LSAN_OPTIONS", nullptr);
-    WaitFor([&] { return (display = XOpenDisplay(displayName.c_str())) != nullptr; }, 10);
+    WaitFor([&] { return (display = XOpenDisplay(displayName.c_str())) != nullptr; }, 10000);
     if (!display) {
       failure = "the display did not open: " + server.Output();
       return;
     }
-    if (!manager.Start({"openbox", "--sm-disable"}) || !WaitFor([&] { return WindowManagerRuns(display); }, 20)) {
+    if (!manager.Start({"openbox", "--sm-disable"}) || !WaitFor([&] { return WindowManagerRuns(display); }, 20000)) {
       failure = "no window manager: " + manager.Output();
       return;
     }
@@ -397,7 +374,7 @@ TEST(ProgramWindow, TheBuiltProgramKeepsItsStatusBarAtEverySizeAndAfterARestartM
     save(screen, "program-under-xvfb");
     ExpectEndsWithTheStatusBar(screen, AreaOf(display, run.window), scale, "first start");
     AskToMaximize(display, run.window);
-    EXPECT_TRUE(WaitFor([&] { return AreaOf(display, run.window).width == screen.width(); }, 20));
+    EXPECT_TRUE(WaitFor([&] { return AreaOf(display, run.window).width == screen.width(); }, 20000));
     screen = run.Settled();
     save(screen, "program-maximized");
     ExpectEndsWithTheStatusBar(screen, AreaOf(display, run.window), scale, "maximized");
@@ -592,10 +569,10 @@ TEST(ProgramWindow, TheBuiltProgramTakesAWholeDateTypedOverTheSelectedDateField)
     Window dialog = 0;
     ASSERT_TRUE(WaitFor(
         [&] { return (dialog = FindMappedWindow(display, DefaultRootWindow(display), "Add Transaction")) != 0; },
-        30));
+        30000));
     // Keys go where the server's focus is: the window manager gives it to
     // the dialog.
-    ASSERT_TRUE(WaitFor([&] { return HasInputFocus(display, dialog); }, 30));
+    ASSERT_TRUE(WaitFor([&] { return HasInputFocus(display, dialog); }, 30000));
     ASSERT_FALSE(run.Settled().isNull());
     const Area area = AreaOf(display, dialog);
     input.Click(area.x + clickX * scale, area.y + 52 * scale);
@@ -608,7 +585,7 @@ TEST(ProgramWindow, TheBuiltProgramTakesAWholeDateTypedOverTheSelectedDateField)
     // Return saves (the amount stays 0.00).
     input.Key(XK_Return);
     EXPECT_TRUE(
-        WaitFor([&] { return FindMappedWindow(display, DefaultRootWindow(display), "Add Transaction") == 0; }, 30));
+        WaitFor([&] { return FindMappedWindow(display, DefaultRootWindow(display), "Add Transaction") == 0; }, 30000));
     ASSERT_FALSE(run.Settled().isNull());
   }
   EXPECT_EQ(run.Close(), 0) << run.output;

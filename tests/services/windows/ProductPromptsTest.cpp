@@ -227,24 +227,6 @@ std::vector<std::string> HelpMenuItems() {
   return items;
 }
 
-// Runs the program's main routine with the arguments while the steps drive
-// it; its exit status.
-int RunProgramMainWithArguments(std::vector<std::string> arguments, std::vector<Step> steps) {
-  InitProgramServices();
-  arguments.insert(arguments.begin(), "pursewell");
-  std::vector<char*> argv;
-  for (std::string& a : arguments) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  int status = -1;
-  EXPECT_TRUE(RunModalWith(
-      [&] {
-        status = PursewellMain(static_cast<int>(arguments.size()), argv.data());
-        return true;
-      },
-      std::move(steps)));
-  return status;
-}
-
 // Starts the built program on the test's home, waits until it runs (it
 // holds its run lock) and kills it with SIGSEGV; the signal that ended it.
 int CrashTheBuiltProgram() {
@@ -469,7 +451,7 @@ TEST_F(ProductPrompts, SurveyStartIsScheduledOnceOnlyWhenItCanBeSent) {
 
   // The scheduled start: it ends at once, its timer gone, and the survey
   // waits for the next close.
-  EXPECT_EQ(RunProgramMainWithArguments({"-scheduled_launch", "-surveysched"}, {}), 0);
+  EXPECT_EQ(RunProgramMain({}, {"-scheduled_launch", "-surveysched"}), 0);
   EXPECT_TRUE(ScheduleUnits().empty());
   EXPECT_TRUE(IsProfileFlagSet("Software", "ShowSurvey"));
   EXPECT_EQ(RunProgramMain({CloseMainWindow(), WhenModalIs<LWizard>([&](LWizard* wizard) {
@@ -495,7 +477,7 @@ TEST_F(ProductPrompts, NoSurveyStartIsScheduledWithoutItsHosts) {
   once.bOnce = true;
   ASSERT_TRUE(ScheduleLaunch(once, "LikeSurvey", "/bin/true", "-surveysched", time(nullptr) + 60));
   ModalWatch watch;
-  EXPECT_EQ(RunProgramMainWithArguments({"-scheduled_launch", "-surveysched"}, {}), 0);
+  EXPECT_EQ(RunProgramMain({}, {"-scheduled_launch", "-surveysched"}), 0);
   EXPECT_EQ(watch.seen, std::vector<std::string>{});
   EXPECT_TRUE(ScheduleUnits().empty());
 }
