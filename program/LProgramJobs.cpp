@@ -25,16 +25,16 @@ SubProgramRegistry& SubProgramRegistry::Get() {
 }
 
 void SubProgramRegistry::Add(const LSubProgram& program) {
-  if (count_ < kMaxSubPrograms) entries_[count_++] = program;
+  if (nCount < kMaxSubPrograms) arrEntries[nCount++] = program;
 }
 
 const LSubProgram* SubProgramRegistry::Find(const char* name) const {
-  for (int i = 0; i < count_; ++i)
-    if (std::strcmp(entries_[i].szName, name) == 0) return &entries_[i];
+  for (int i = 0; i < nCount; ++i)
+    if (std::strcmp(arrEntries[i].szName, name) == 0) return &arrEntries[i];
   return nullptr;
 }
 
-void SubProgramRegistry::Clear() { count_ = 0; }
+void SubProgramRegistry::Clear() { nCount = 0; }
 
 int RunSubProgram(const char* name) {
   char shortName[5];

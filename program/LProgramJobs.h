@@ -25,8 +25,8 @@ class SubProgramRegistry {
  private:
   SubProgramRegistry() = default;
   static constexpr int kMaxSubPrograms = 16;
-  LSubProgram entries_[kMaxSubPrograms];
-  int count_ = 0;
+  LSubProgram arrEntries[kMaxSubPrograms];
+  int nCount = 0;
 };
 
 // The "-exe" job: names the thread after the job, lets crashes of the job
