@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "foundation/LColumnTable.h"
 #include "foundation/LString.h"
 #include "toolkit/LNativeHandles.h"
 
@@ -26,14 +27,7 @@ struct LListFlags {
 constexpr unsigned kListRowBold = 1;    // the row's text is bold
 constexpr unsigned kListRowShaded = 2;  // the row has a tinted background
 
-// One column description; arrays of them end with an entry whose title is
-// null (an empty title is a real column).
-struct LVColDynamicGlobal {
-  const char* title;
-  int width;           // in characters
-  uint64_t alignment;  // 0 left, 1 right, 2 centre
-  bool stretch;        // takes a share of the width the fixed columns leave
-};
+// The column table (LVColDynamicGlobal) is foundation/LColumnTable.h.
 
 // Extended-column entries, ended by a negative column; kinds: 0 text,
 // 1 pull-down list, 2 combo box, 3 editable text, 4 button.

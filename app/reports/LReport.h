@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "datastore/LDocument.h"
+#include "foundation/LColumnTable.h"
 #include "foundation/LString.h"
-#include "toolkit/LListView.h"
 
 // ---- Columns ----
 

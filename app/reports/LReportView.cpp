@@ -19,6 +19,7 @@
 #include "foundation/LStandardFolders.h"
 #include "foundation/LSystemUtils.h"
 #include "toolkit/LFilePanels.h"
+#include "toolkit/LListView.h"
 #include "toolkit/LMessageBox.h"
 #include "toolkit/frame/LPopupMenu.h"
 #include "toolkit/views/LGuiImage.h"
