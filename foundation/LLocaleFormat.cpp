@@ -549,4 +549,13 @@ int32_t LocaleDateSortKey(const char* text) {
   return found != texts.keyOfText.end() ? found->second : IsoDateKey(text);
 }
 
+void LocaleDateToIso(const char* text, char out[kShortTextSize]) {
+  const int32_t key = LocaleDateSortKey(text);
+  if (key == 0) {
+    CopyStringBounded(out, text ? text : "", kShortTextSize);
+    return;
+  }
+  SNPrintf(out, kShortTextSize, "%.4d-%.2d-%.2d", key / 10000, key / 100 % 100, key % 100);
+}
+
 void ResetLocaleDatePatternForTesting() { SetDisplayDatePattern(std::string()); }

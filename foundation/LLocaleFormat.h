@@ -131,5 +131,8 @@ void FormatLocaleDate(const char* isoDate, char out[kShortTextSize]);
 // The date a text of FormatLocaleDate (or a "YYYY-MM-DD" text) names as
 // year * 10000 + month * 100 + day, for sorting; 0 for another text.
 int32_t LocaleDateSortKey(const char* text);
+// The "YYYY-MM-DD" date a text of FormatLocaleDate names, back into the
+// buffer; any other text is copied as it stands.
+void LocaleDateToIso(const char* text, char out[kShortTextSize]);
 // Tests only: the locale's format is read again at the next call.
 void ResetLocaleDatePatternForTesting();

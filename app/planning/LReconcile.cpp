@@ -224,7 +224,7 @@ void LReconcileModel::CellText(size_t row, int column, char out[kShortTextSize])
       if (r.bCleared) CopyStringBounded(out, "C", kShortTextSize);
       return;
     case kReconcileColumnDate:
-      CopyStringBounded(out, texts.Get(r.nDate), kShortTextSize);
+      FormatLocaleDate(texts.Get(r.nDate), out);
       return;
     case kReconcileColumnPayee:
       CopyStringBounded(out, texts.Get(r.nPayee), kShortTextSize);
@@ -257,10 +257,9 @@ int64_t LReconcileModel::GetDifference() const {
 }
 
 void LReconcileModel::ShowTotals(LReconcileTotals& out) const {
-  CopyStringBounded(out.szOpeningDate, szLastReconciled[0] ? szLastReconciled : "-",
-                    sizeof out.szOpeningDate);
+  FormatLocaleDate(szLastReconciled[0] ? szLastReconciled : "-", out.szOpeningDate);
   FormatAmount(nOpeningBalance, out.szOpeningBalance);
-  CopyStringBounded(out.szReconciledDate, szStatementDate, sizeof out.szReconciledDate);
+  FormatLocaleDate(szStatementDate, out.szReconciledDate);
   FormatAmount(nReconciledBalance, out.szReconciledBalance);
   FormatAmount(nClosingBalance, out.szClosingBalance);
   FormatAmount(GetDifference(), out.szDifference);

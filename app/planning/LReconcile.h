@@ -102,7 +102,7 @@ enum LReconcileAnswer {
 
 // The texts of the six balance labels.
 struct LReconcileTotals {
-  char szOpeningDate[kShortTextSize] = {};  // "-" when never reconciled
+  char szOpeningDate[kShortTextSize] = {};  // as shown (FormatLocaleDate); "-" when never reconciled
   char szOpeningBalance[kShortTextSize] = {};
   char szReconciledDate[kShortTextSize] = {};
   char szReconciledBalance[kShortTextSize] = {};

@@ -119,6 +119,7 @@ LReconcileWindow::LReconcileWindow(LReconcileModel* model)
     : LAmountListViewSorter(0, model->pProfile), pModel(model) {
   AddAmountColumn(kReconcileColumnPayment);
   AddAmountColumn(kReconcileColumnDeposit);
+  AddDateColumn(kReconcileColumnDate);
 }
 
 bool LReconcileWindow::Run(LNativeView parentView) {

@@ -11,6 +11,7 @@
 #include "app/shell/LDialogLayout.h"
 #include "app/shell/LKeyBindingTables.h"
 #include "foundation/LFormat.h"
+#include "foundation/LLocaleFormat.h"
 #include "foundation/LSystemUtils.h"
 #include "toolkit/LMessageBox.h"
 #include "toolkit/frame/LPopupMenu.h"
@@ -41,6 +42,8 @@ LListFrameInfo ScheduleListFrame(const LScheduleListInfo& i) {
 LScheduleListWindow::LScheduleListWindow(LProfile* document, const LScheduleListInfo& info)
     : LListFrameWindow(ScheduleListFrame(info)), LAmountListViewSorter(0, document), pDocument(document), info(info) {
   for (const int* column = info.moneyColumns; *column >= 0; ++column) AddAmountColumn(*column);
+  AddDateColumn(info.nNextColumn);
+  AddDateColumn(info.nColumnCount - 1);
 }
 
 bool LScheduleListWindow::Run(LNativeView parentView) {
@@ -124,7 +127,13 @@ void LScheduleListWindow::FillList() {
   std::vector<LScheduleListRow> rows;
   const bool read = ReadRows(filter, &rows);
   DeleteAllListRows(kIdScheduleList);
-  for (const LScheduleListRow& r : rows) {
+  for (LScheduleListRow& r : rows) {
+    // The next and end dates as every list shows dates.
+    for (int column : {info.nNextColumn, info.nColumnCount - 1}) {
+      char stored[kShortTextSize];
+      CopyStringBounded(stored, r.cells[column], sizeof stored);
+      FormatLocaleDate(stored, r.cells[column]);
+    }
     const auto* c = r.cells;
     if (info.nColumnCount == kScheduleColumnCount)
       AddListRow(kIdScheduleList, c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], nullptr);
@@ -184,7 +193,9 @@ void LScheduleListWindow::OnPost() {
   const std::vector<std::string> dates = SelectedCells(info.nNextColumn);
   std::string gone, failed;
   for (size_t i = 0; i < keys.size() && i < dates.size(); ++i) {
-    switch (PostOne(keys[i].c_str(), dates[i].c_str())) {
+    char stored[kShortTextSize];
+    LocaleDateToIso(dates[i].c_str(), stored);
+    switch (PostOne(keys[i].c_str(), stored)) {
       case kSchedulePosted:
         bChanged = true;
         break;

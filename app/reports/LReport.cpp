@@ -2,6 +2,8 @@
 // the column sets and the subtitle of the period.
 #include "app/reports/LReport.h"
 
+#include <cstring>
+
 #include "datastore/LAppTables.h"
 #include "datastore/LDatePresets.h"
 #include "foundation/LFormat.h"
@@ -59,6 +61,14 @@ const char* LReportRow::CellText(int index) const {
 }
 
 void FreeReportRows(LList<LReportRow>& rows) { rows.RemoveAll(); }
+
+bool IsReportDateColumn(const LReport& report, int column) {
+  if (!report.pColumns || column < 0) return false;
+  for (int i = 0; i < column; ++i)
+    if (!report.pColumns[i].title) return false;
+  const char* title = report.pColumns[column].title;
+  return title && std::strcmp(title, "Date") == 0;
+}
 
 LReport::LReport(LProfile* profile, const LVColDynamicGlobal* columns)
     : pProfile(profile), pColumns(columns) {}

@@ -70,6 +70,13 @@ struct LReportRow {
 // Deletes every row with its cells; the list is left empty.
 void FreeReportRows(LList<LReportRow>& rows);
 
+class LReport;
+// Whether the report's column (from 0) holds dates: its title is "Date".
+// Its cells keep the stored "YYYY-MM-DD" text, which the CSV file
+// writes; the view shows them as every list shows dates
+// (FormatLocaleDate) and the printed page in the printed-date format.
+bool IsReportDateColumn(const LReport& report, int column);
+
 // A period of a report: its first and last moments (local time); only the
 // calendar dates count.
 struct LReportPeriod {

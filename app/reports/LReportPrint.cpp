@@ -148,10 +148,18 @@ class PDFSurface : public LReportPageSurface {
   LPDFPaintTarget* target;
 };
 
-// The text of a cell as printed: three blanks per indent level before the
-// first column's text, three per pad level after the last column's.
-std::string CellText(const LReportRow& row, const LReportCell* cell, int column, int columnCount) {
+// The text of a cell as printed (a date in the printed-date format): three
+// blanks per indent level before the first column's text, three per pad
+// level after the last column's.
+std::string CellText(const LReport& report, const LReportRow& row, const LReportCell* cell, int column,
+                     int columnCount) {
   std::string text = cell ? cell->text.c_str() : "";
+  if (cell && report.pProfile && IsReportDateColumn(report, column)) {
+    char printed[kShortTextSize];
+    FormatDocumentDate(*report.pProfile, text.c_str(), printed);
+    // A cell that holds no date (a heading in the column) stays as it is.
+    if (std::strcmp(printed, "INVALID DATE") != 0) text = printed;
+  }
   if (column == 0) text.insert(0, static_cast<size_t>(std::max(row.nIndent, 0)) * 3, ' ');
   if (column == columnCount - 1) text.append(static_cast<size_t>(std::max(row.nTrailingPad, 0)) * 3, ' ');
   return text;
@@ -175,7 +183,7 @@ std::vector<int> WidestDates(LPaintContext& context, const LReport& report, cons
       if (LocaleDateSortKey(cell->text.c_str()) == 0) continue;
       context.SetFont(RowFont(fonts, *row));
       float w = 0, h = 0;
-      context.MeasureText(&w, &h, CellText(*row, cell, i, columnCount).c_str(), {0, 0, 0, 0}, LDrawTextFormat{});
+      context.MeasureText(&w, &h, CellText(report, *row, cell, i, columnCount).c_str(), {0, 0, 0, 0}, LDrawTextFormat{});
       widths[static_cast<size_t>(i)] = std::max(widths[static_cast<size_t>(i)], static_cast<int>(std::ceil(w)) + 1);
     }
   }
@@ -391,7 +399,7 @@ void DrawReportRows(LReportPageSurface& surface, const LReport& report, const LR
     const LGuiFont& font = RowFont(fonts, *row);
     const LReportCell* cell = row->lstCells.pHead;
     for (int i = 0; i < columnCount; ++i, cell = cell ? cell->pNext : nullptr)
-      texts[static_cast<size_t>(i)] = CellText(*row, cell, i, columnCount);
+      texts[static_cast<size_t>(i)] = CellText(report, *row, cell, i, columnCount);
     const bool last = row->pNext == nullptr;
     const int lastReserve = last ? reserve : 0;
     bool complete = true;  // the row is drawn whole (not the rest of a split cell)

@@ -16,6 +16,7 @@
 #include "foundation/LCSV.h"
 #include "foundation/LFile.h"
 #include "foundation/LFormat.h"
+#include "foundation/LLocaleFormat.h"
 #include "foundation/LStandardFolders.h"
 #include "foundation/LSystemUtils.h"
 #include "toolkit/LFilePanels.h"
@@ -300,7 +301,12 @@ void LReportViewWindow::FillList() {
   for (const LReportRow* row = pReport->lstRows.pHead; row; row = row->pNext) {
     if (!row->lstCells.pHead) continue;
     texts.clear();
-    for (const LReportCell* cell = row->lstCells.pHead; cell; cell = cell->pNext) texts.emplace_back(cell->text.c_str());
+    int column = 0;
+    for (const LReportCell* cell = row->lstCells.pHead; cell; cell = cell->pNext, ++column) {
+      char date[kShortTextSize];
+      if (IsReportDateColumn(*pReport, column)) FormatLocaleDate(cell->text.c_str(), date);
+      texts.emplace_back(IsReportDateColumn(*pReport, column) ? date : cell->text.c_str());
+    }
     texts.front().insert(0, Indent(row->nIndent));
     texts.back() += Indent(row->nTrailingPad);
     cells.clear();

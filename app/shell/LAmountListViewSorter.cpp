@@ -1,6 +1,8 @@
 // The application's list sorter: amounts compared by value.
 #include "app/shell/LAmountListViewSorter.h"
 
+#include <algorithm>
+
 #include "foundation/LLocaleFormat.h"
 
 int LAmountListViewSorter::Compare(const char* textA, const char* textB) {
@@ -9,7 +11,7 @@ int LAmountListViewSorter::Compare(const char* textA, const char* textB) {
   if (pDocument && IsAmountColumn(column)) {
     int64_t a = ParseMoney(*pDocument, textA ? textA : ""), b = ParseMoney(*pDocument, textB ? textB : "");
     c = (a > b) - (a < b);
-  } else if (column >= 0 && column == nDateColumn) {
+  } else if (IsDateColumn(column)) {
     const int32_t a = LocaleDateSortKey(textA), b = LocaleDateSortKey(textB);
     c = (a > b) - (a < b);
   } else {
@@ -29,4 +31,12 @@ bool LAmountListViewSorter::IsAmountColumn(int column) const {
   for (const LIntList* n = lstAmountColumns.pHead; n; n = n->pNext)
     if (n->nValue == column) return true;
   return false;
+}
+
+void LAmountListViewSorter::AddDateColumn(int column) {
+  if (!IsDateColumn(column)) arrDateColumns.push_back(column);
+}
+
+bool LAmountListViewSorter::IsDateColumn(int column) const {
+  return std::find(arrDateColumns.begin(), arrDateColumns.end(), column) != arrDateColumns.end();
 }

@@ -9,6 +9,8 @@
 #include "foundation/LString.h"
 #include "toolkit/LListView.h"
 
+#include <vector>
+
 // A node of a list of column numbers.
 struct LIntList {
   LIntList* pNext = nullptr;
@@ -23,10 +25,11 @@ class LAmountListViewSorter : public LListViewSorter {
   // The data column holds money amounts.
   void AddAmountColumn(int column);
   bool IsAmountColumn(int column) const;
-  // The data column holds dates; -1 for none.
-  void SetDateColumn(int column) { nDateColumn = column; }
+  // The data column holds dates (as FormatLocaleDate writes them).
+  void AddDateColumn(int column);
+  bool IsDateColumn(int column) const;
 
   LProfile* pDocument;              // reads the amounts; not owned
   LList<LIntList> lstAmountColumns;  // the data columns that hold amounts
-  int nDateColumn = -1;              // the data column that holds dates; -1 none
+  std::vector<int> arrDateColumns;   // the data columns that hold dates
 };

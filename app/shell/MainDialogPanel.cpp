@@ -164,7 +164,8 @@ void MainDialog::RefreshAccountsPanel() {
 
 void MainDialog::UpdateLastReconciledText() {
   const LAccountEntry* account = accountsModel.Find(nAccountID);
-  const char* date = account && !account->strLastReconciled.empty() ? account->strLastReconciled.c_str() : "-";
+  char date[kShortTextSize];
+  FormatLocaleDate(account && !account->strLastReconciled.empty() ? account->strLastReconciled.c_str() : "-", date);
   char text[kShortTextSize];
   SNPrintf(text, sizeof text, "Last reconciled: %s", date);
   statusBar.SetText(text, 1);

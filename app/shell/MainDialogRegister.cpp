@@ -58,7 +58,7 @@ void MainDialog::FillRegisterRows(const char* from, const char* to) {
   // the investment list's.
   lstAmountColumns.RemoveAll();
   for (int column : kRegisterMoneyColumns) AddAmountColumn(column);
-  SetDateColumn(kRegisterColumnDate);
+  AddDateColumn(kRegisterColumnDate);
   int last = -1;
   char cells[kRegisterColumnCount][kShortTextSize];
   for (int row = 0; row < registerModel.RowCount(); ++row) {
@@ -93,7 +93,7 @@ void MainDialog::FillInvestmentList() {
   static_assert(kInvestmentListColumnCount == 9, "one cell per investment list column");
   lstAmountColumns.RemoveAll();
   for (int column : kInvestmentMoneyColumns) AddAmountColumn(column);
-  SetDateColumn(kInvestmentListColumnDate);
+  AddDateColumn(kInvestmentListColumnDate);
   Sort();
   SetListBackgroundImage(kIdInvestmentList, GetListRowCount(kIdInvestmentList) == 0 ? kEmptyListImage : 0);
   if (last >= 0) EnsureListRowVisible(kIdInvestmentList, last);

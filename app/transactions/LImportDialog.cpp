@@ -67,6 +67,7 @@ LImportListPage::LImportListPage(LImportDialog* dialog)
     : LEmbeddedWindow(false, false, false), LAmountListViewSorter(0, dialog->pDocument), pDialog(dialog) {
   AddAmountColumn(kImportColumnPayment);
   AddAmountColumn(kImportColumnDeposit);
+  AddDateColumn(kImportColumnDate);
 }
 
 void LImportListPage::OnInitDialog() {
@@ -140,7 +141,8 @@ const char* LImportListPage::ListCellText(uint32_t addedRow, int column, size_t*
     const LImportRow& r = rows[addedRow];
     switch (column) {
       case kImportColumnDate:
-        text = r.szDate;
+        FormatLocaleDate(r.szDate, szCell);
+        text = szCell;
         break;
       case kImportColumnPayee:
         text = r.strPayee.c_str();
@@ -207,6 +209,7 @@ LExistingTransactionsPage::LExistingTransactionsPage(LImportDialog* dialog)
     : LEmbeddedWindow(false, false, false), LAmountListViewSorter(0, dialog->pDocument), pDialog(dialog) {
   AddAmountColumn(kExistingColumnPayment);
   AddAmountColumn(kExistingColumnDeposit);
+  AddDateColumn(kExistingColumnDate);
 }
 
 void LExistingTransactionsPage::OnInitDialog() {
@@ -226,11 +229,12 @@ void LExistingTransactionsPage::OnHelp() { pDialog->OnHelp(); }
 
 void LExistingTransactionsPage::Fill() {
   DeleteAllListRows(kIdImportExistingList);
-  char key[32], payment[kShortTextSize], deposit[kShortTextSize];
+  char key[32], date[kShortTextSize], payment[kShortTextSize], deposit[kShortTextSize];
   for (const LExistingTransaction& t : pDialog->review.arrExisting) {
     SNPrintf(key, sizeof key, "%lld", static_cast<long long>(t.nKey));
+    FormatLocaleDate(t.szDate, date);
     AmountCells(*pDialog->pDocument, t.nAmount, true, payment, deposit);
-    AddListRow(kIdImportExistingList, key, t.szDate, t.strPayee.c_str(), t.strDescription.c_str(), payment, deposit,
+    AddListRow(kIdImportExistingList, key, date, t.strPayee.c_str(), t.strDescription.c_str(), payment, deposit,
                nullptr);
   }
 }

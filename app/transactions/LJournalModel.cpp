@@ -160,7 +160,7 @@ void LJournalModel::CellText(int row, int column, char out[kShortTextSize]) cons
       SNPrintf(out, kShortTextSize, "%lld", static_cast<long long>(r.nKey));
       return;
     case kJournalColumnDate:
-      return copy(r.nDate);
+      return FormatLocaleDate(strTexts.c_str() + r.nDate, out);
     case kJournalColumnNumber:
       return copy(r.nNumber);
     case kJournalColumnThird:

@@ -27,7 +27,7 @@ constexpr int kJournalBoth = 2;      // both; a row's other amount column shows 
 // The columns of both journals, in the order the windows show them.
 enum LJournalColumn : int {
   kJournalColumnKey = 0,  // the transaction's key (also for a split line: editing edits the whole)
-  kJournalColumnDate,     // "YYYY-MM-DD" as stored
+  kJournalColumnDate,     // as the date pickers write it (FormatLocaleDate)
   kJournalColumnNumber,
   // The category journal: the payee ("Transfer to/from <account>" for a
   // transfer). The payee journal: the note.

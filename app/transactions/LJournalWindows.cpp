@@ -63,6 +63,7 @@ LJournalWindow::LJournalWindow(LProfile* profile, time_t start, time_t end, int 
   AddAmountColumn(kJournalColumnKey);
   AddAmountColumn(kJournalColumnPayment);
   AddAmountColumn(kJournalColumnDeposit);
+  AddDateColumn(kJournalColumnDate);
 }
 
 // The parts go in reverse: the sorter, then the frame window.

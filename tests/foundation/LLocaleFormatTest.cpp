@@ -641,7 +641,8 @@ TEST(Locale, ConvertLocaleDateToISO) {
 }
 
 // A date format of the regional options becomes the pattern that lists
-// write dates in (and sort by), until the locale's is asked for again.
+// write dates in (and sort by, and read back), until the locale's is asked
+// for again.
 TEST(Locale, DisplayDatePatternFollowsTheChosenFormat) {
   pwtest::ScopedEnv env;
   env.Set("LC_ALL", "en_US.UTF-8");
@@ -666,7 +667,15 @@ TEST(Locale, DisplayDatePatternFollowsTheChosenFormat) {
     FormatLocaleDate("2000-07-06", out);
     EXPECT_STREQ(out, c.shown);
     EXPECT_EQ(LocaleDateSortKey(out), 20000706);
+    // And back to the date as stored.
+    char stored[kShortTextSize];
+    LocaleDateToIso(out, stored);
+    EXPECT_STREQ(stored, "2000-07-06");
   }
+  // A text that names no date shown stays as it is.
+  char other[kShortTextSize];
+  LocaleDateToIso("Completed", other);
+  EXPECT_STREQ(other, "Completed");
   SetDisplayDatePattern(std::string());
   EXPECT_EQ(GetLocaleDatePattern(), "M/d/yyyy");
   FormatLocaleDate("2000-07-06", out);

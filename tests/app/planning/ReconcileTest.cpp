@@ -14,6 +14,7 @@
 #include "datastore/LAppTables.h"
 #include "datastore/LFinance.h"
 #include "foundation/LDateTime.h"
+#include "foundation/LLocaleFormat.h"
 #include "tests/datastore/DataStoreTestUtil.h"
 
 namespace {
@@ -157,6 +158,13 @@ class Reconcile : public ::testing::Test {
     return text;
   }
 
+  // The date as every list and label shows dates.
+  static std::string Shown(const char* date) {
+    char text[kShortTextSize];
+    FormatLocaleDate(date, text);
+    return text;
+  }
+
   std::string path_;
   LProfile profile_;
 };
@@ -183,9 +191,9 @@ TEST_F(Reconcile, WorkedExampleHasNoDifference) {
   EXPECT_EQ(model.GetDifference(), 0);
   LReconcileTotals totals;
   model.ShowTotals(totals);
-  EXPECT_STREQ(totals.szOpeningDate, "2024-01-31");
+  EXPECT_EQ(totals.szOpeningDate, Shown("2024-01-31"));
   EXPECT_STREQ(totals.szOpeningBalance, "$1,000.00");
-  EXPECT_STREQ(totals.szReconciledDate, "2024-02-29");
+  EXPECT_EQ(totals.szReconciledDate, Shown("2024-02-29"));
   EXPECT_STREQ(totals.szReconciledBalance, "$900.00");
   EXPECT_STREQ(totals.szClosingBalance, "$900.00");
   EXPECT_STREQ(totals.szDifference, "$0.00");

@@ -393,6 +393,42 @@ TEST_F(RegisterTest, DatesFollowTheLocaleLikeThePickersAndSortAsDates) {
   ResetLocaleDatePatternForTesting();
 }
 
+// The date format chosen on the Regional page (stored in the Options row)
+// is the one the main window writes every date in: the register's rows, the
+// period's date pickers and the last reconciled date of the status bar.
+TEST_F(RegisterTest, EveryDateOfTheMainWindowFollowsTheChosenDateFormat) {
+  WriteCheckingHistory();
+  Exec("UPDATE Accounts SET LastReconciled = '2024-03-05' WHERE ID = 1");
+  struct Case {
+    int format, order;
+    const char* separator;
+    const char* first;       // 2024-03-02, the first row
+    const char* reconciled;  // 2024-03-05
+  } cases[] = {{0, 1, " ", "2 March 2024", "5 March 2024"},
+               {1, 0, " ", "Mar 2 2024", "Mar 5 2024"},
+               {2, 0, "/", "03/02/2024", "03/05/2024"},
+               {2, 2, "-", "2024-03-02", "2024-03-05"},
+               {3, 1, ".", "02.03.24", "05.03.24"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first);
+    Exec("UPDATE Misc SET PrintedDateFormat = " + std::to_string(c.format) +
+         ", PrintedDateOrder = " + std::to_string(c.order) + ", PrintedDateSeparator = '" + c.separator +
+         "' WHERE ID = 'Options'");
+    TestMainDialog* main = Open();
+    SelectAccount(1);
+    SetPeriod("2024-03-02", "2024-03-31");
+    EXPECT_EQ(Cell(kIdRegister, 0, kDate), c.first);
+    auto* picker = ControlAs<QDateTimeEdit>(main, kIdStartDate);
+    ASSERT_NE(picker, nullptr);
+    // The pickers keep the year whole, so that a typed date is never read
+    // in another century.
+    EXPECT_EQ(picker->text().toStdString(), c.format == 3 ? "02.03.2024" : c.first);
+    EXPECT_EQ(std::string(main->statusBar.parts[1].szText), std::string("Last reconciled: ") + c.reconciled);
+    main_.reset();
+  }
+  ResetLocaleDatePatternForTesting();
+}
+
 // The menus answer the keyboard: Alt and a letter opens a menu, F10 the
 // first one, every item has a letter of its own; no shortcut of the menus
 // takes a standard editing key, and those keys stay with the register.

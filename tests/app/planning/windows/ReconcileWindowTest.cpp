@@ -65,6 +65,8 @@ class ReconcileWindow : public EntryWindows {
     Sql("UPDATE Accounts SET AcctStartingBal = 100000 WHERE ID = 1;");
     payment_ = Add(kChecking, -10000, "2024-03-01", 4);
     deposit_ = Add(kChecking, 5000, "2024-03-05", 0);
+    // The window's dates are read as the book stores them.
+    ChooseDateFormat(2, 2, '-');
     Refresh();
   }
 
@@ -338,6 +340,39 @@ TEST_F(ReconcileWindow, TransferWhoseOtherSideIsReconciledCannotBeEdited) {
   EXPECT_EQ(tip, "Cannot change the amount of this transfer: its other side is already reconciled.");
   EXPECT_EQ(cell, Money(5000));
   EXPECT_EQ(Dump(), before);
+}
+
+// The window and the status bar write dates in the date format chosen on
+// the Regional page, and the list keeps its rows in the order of their
+// dates whatever the format makes of their texts.
+TEST_F(ReconcileWindow, DatesFollowTheChosenDateFormat) {
+  const std::string early = Add(kChecking, -2000, "2023-12-28", 4);
+  struct Case {
+    int format, order;
+    char separator;
+    const char* rows;  // 2023-12-28, 2024-03-01, 2024-03-05
+  } cases[] = {{0, 1, ' ', "28 December 2023|1 March 2024|5 March 2024|"},
+               {3, 0, '/', "12/28/23|03/01/24|03/05/24|"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rows);
+    Sql("UPDATE Transactions SET Cleared = 0, Reconciled = 0; UPDATE Accounts SET LastReconciled = '0';");
+    ChooseDateFormat(c.format, c.order, c.separator);
+    std::string rows, opening, reconciled;
+    Reconcile("930.00", {WhenWindow<LReconcileWindow>([&](LReconcileWindow* w) {
+                           for (int row = 0; row < w->GetListRowCount(kIdReconcileList); ++row)
+                             rows += ListCell(w, kIdReconcileList, row, kReconcileColumnDate) + "|";
+                           opening = Label(w, kIdReconcileOpeningDate);
+                           reconciled = Label(w, kIdReconcileReconciledDate);
+                           for (const std::string& key : {early, payment_, deposit_}) Tick(w, key);
+                           Click(Control(w, kCmdOK));
+                         })});
+    EXPECT_EQ(rows, c.rows);
+    EXPECT_EQ(opening, DateIn(c.format, c.order, c.separator, "2023-12-28"));
+    EXPECT_EQ(reconciled, DateIn(c.format, c.order, c.separator, Today()));
+    EXPECT_EQ(LastReconciled(), Today());  // stored as ever
+    EXPECT_EQ(std::string(main->statusBar.parts[1].szText),
+              "Last reconciled: " + DateIn(c.format, c.order, c.separator, Today()));
+  }
 }
 
 TEST_F(ReconcileWindow, FailedWriteAtOKChangesNothing) {

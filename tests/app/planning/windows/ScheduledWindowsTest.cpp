@@ -59,6 +59,12 @@ void Every(LWindow* d, int radio, int count, const char* n, int unit, const char
 class ScheduleWindows : public EntryWindows {
  protected:
   static std::string Today() { return Sql("SELECT date('now', 'localtime');"); }
+  // The date as the lists show dates.
+  static std::string Shown(const std::string& date) {
+    char text[kShortTextSize];
+    FormatLocaleDate(date.c_str(), text);
+    return text;
+  }
   // The date a month after today, the day clamped to the month's length.
   static std::string NextMonth() {
     return Sql("SELECT CASE WHEN strftime('%d', t, '+1 month') = strftime('%d', t) THEN date(t, '+1 month') "
@@ -143,7 +149,7 @@ TEST_F(ScheduleWindows, MonthlyPurchaseAddedWithANewPayeeAndPosted) {
   EXPECT_EQ(tips, "Deposit|" + day + "|count off");
   const std::string payee = Sql("SELECT ID FROM PayAccounts WHERE PayName = 'Gym Club';");
   ASSERT_FALSE(payee.empty());
-  EXPECT_EQ(listed, "Checking Account|Gym Club|Not categorized|" + Money(5000) + "||" + Today() + "||");
+  EXPECT_EQ(listed, "Checking Account|Gym Club|Not categorized|" + Money(5000) + "||" + Shown(Today()) + "||");
   // Posted: the row in the account, the next date a month on, the balance 50.00 down.
   EXPECT_EQ(Sql("SELECT Account, Amount, PayAccount, ReferencedAccount, TransactionType, TransactionDate, Cleared "
                 "FROM Transactions WHERE Deleted = 0;"),
@@ -151,14 +157,43 @@ TEST_F(ScheduleWindows, MonthlyPurchaseAddedWithANewPayeeAndPosted) {
   EXPECT_EQ(Sql("SELECT Account, Amount, PayAccount, TransactionType, NextTransactionDate, TimePeriod, "
                 "TimePeriodType, EndTransactionDate FROM ScheduledTransactions;"),
             "1|-5000|" + payee + "|4|" + NextMonth() + "|1|2|");
-  EXPECT_EQ(after, NextMonth());
+  EXPECT_EQ(after, Shown(NextMonth()));
   EXPECT_EQ(std::stoll(Balance(kChecking)), std::stoll(before) - 5000);
   // The register shows the posted row.
   ShowAll(kChecking);
   const std::string key = Sql("SELECT ID FROM Transactions WHERE Deleted = 0;");
-  char shown[kShortTextSize];
-  FormatLocaleDate(Today().c_str(), shown);  // as the register shows dates
-  EXPECT_EQ(Cell(key, kRegisterColumnDate), shown);
+  EXPECT_EQ(Cell(key, kRegisterColumnDate), Shown(Today()));  // as the register shows dates
+}
+
+// The list writes the next and end dates in the date format chosen on the
+// Regional page, sorts them as dates, and Post dates the transaction on the
+// stored next date whatever the list shows.
+TEST_F(ScheduleWindows, DatesFollowTheChosenDateFormatAndPostOnTheStoredDate) {
+  ChooseDateFormat(0, 1, ' ');
+  const std::string march = AddSchedule(kChecking, -1200, 0, 0, kTransactionPurchase, "2024-03-09", "2024-12-31", 1, 2);
+  AddSchedule(kChecking, -700, 0, 0, kTransactionPurchase, "2023-12-28", "", 1, 2);
+  std::string rows, after;
+  Command(kCmdScheduledTransactions,
+          {WhenWindow<LScheduledTransactionsWindow>([&](LScheduledTransactionsWindow* w) {
+             for (int row = 0; row < w->GetListRowCount(kIdScheduleList); ++row)
+               rows += ListCell(w, kIdScheduleList, row, kScheduleColumnNext) + "/" +
+                       ListCell(w, kIdScheduleList, row, kScheduleColumnEnd) + "|";
+             ClickRow(w, w->FindListRow(kIdScheduleList, kScheduleColumnKey, march.c_str(), 0));
+             Click(Control(w, kIdSchedulePost));
+           }),
+           WhenWindow<LScheduledTransactionsWindow>([&](LScheduledTransactionsWindow* w) {
+             after = ListCell(w, kIdScheduleList, w->FindListRow(kIdScheduleList, kScheduleColumnKey, march.c_str(), 0),
+                              kScheduleColumnNext);
+             w->hWindow->close();
+           })});
+  // In the order of their dates, not of their texts.
+  EXPECT_EQ(rows, "28 December 2023/|9 March 2024/31 December 2024|");
+  EXPECT_EQ(Sql("SELECT Amount, TransactionDate FROM Transactions WHERE Deleted = 0;"), "-1200|2024-03-09");
+  EXPECT_EQ(Schedule(march), "2024-04-09|0");
+  EXPECT_EQ(after, "9 April 2024");
+  ShowAll(kChecking);
+  const std::string key = Sql("SELECT ID FROM Transactions WHERE Deleted = 0;");
+  EXPECT_EQ(Cell(key, kRegisterColumnDate), "9 March 2024");
 }
 
 // The payee proposes "Food | Dining Out"; the category typed again over it
@@ -442,7 +477,7 @@ TEST_F(ScheduleWindows, MonthlyBuyPostedWithItsSignsAndDividendBoxes) {
   const std::string security = Sql("SELECT ID FROM Securities WHERE SecurityName = 'Acme Corp';");
   ASSERT_FALSE(security.empty());
   EXPECT_EQ(listed, "Brokerage|Buy|Acme Corp|10|" + Money(2500) + "|" + Money(500) + "|" + Money(25500) + "|" +
-                        Today() + "|");
+                        Shown(Today()) + "|");
   // Shares as typed, price and total negated; the posted row carries them.
   EXPECT_EQ(Sql("SELECT Account, ActionType, SecurityAccount, Shares, PricePaid, Commission, Cost, "
                 "NextTransactionDate FROM ScheduledInvestments;"),
@@ -568,7 +603,7 @@ TEST_F(ScheduleWindows, FailedWritesChangeNothing) {
              Click(Control(d, kCmdCancel));
            }),
            WhenWindow<LScheduledTransactionsWindow>([](LScheduledTransactionsWindow* w) {
-             EXPECT_EQ(ListCell(w, kIdScheduleList, 0, kScheduleColumnNext), Today());
+             EXPECT_EQ(ListCell(w, kIdScheduleList, 0, kScheduleColumnNext), Shown(Today()));
              w->hWindow->close();
            })});
   EXPECT_NE(postFailure.find("could not be changed"), std::string::npos) << postFailure;

@@ -7,6 +7,8 @@
 #include <QPrinter>
 #include <QToolButton>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <regex>
 #include <sstream>
 
@@ -328,14 +330,55 @@ TEST_F(ReportOutput, AccountActivityDatesStayOnOneLineInPrintAndPdf) {
       const std::string text = PdfText(pdf);
       std::istringstream lines(dates);
       for (std::string date; std::getline(lines, date);) {
-        char shown[kShortTextSize];
-        FormatLocaleDate(date.c_str(), shown);
-        EXPECT_TRUE(text.find(date) != std::string::npos || text.find(shown) != std::string::npos)
-            << date << "\n" << text;
+        // Printed in the printed-date format (the default of the book).
+        char printed[kShortTextSize];
+        FormatDocumentDate(main->profile, date.c_str(), printed);
+        EXPECT_NE(text.find(printed), std::string::npos) << date << "\n" << text;
       }
     }
     SavePdfPicture(saved, c.account == 3 ? "report-card-activity-pdf" : "report-investment-activity-pdf");
   }
+}
+
+// The report view writes the dates of its rows in the date format chosen on
+// the Regional page, as every window does, and its subtitle in the printed
+// format; printed and saved as PDF, the rows' dates are in the printed
+// format too; the CSV file keeps the dates as the book stores them.
+TEST_F(ReportOutput, AccountActivityDatesFollowTheChosenDateFormat) {
+  ChooseDateFormat(1, 1, ' ');
+  const std::string first = Sql("SELECT date('now', 'localtime', 'start of month');");
+  const std::string last = Sql("SELECT date('now', 'localtime', 'start of month', '+1 month', '-1 day');");
+  const std::string saved = folder + "/Activity.pdf", csv = folder + "/Activity.csv";
+  std::filesystem::remove(g_printPath);
+  FolderAnswers answers({saved, csv});
+  ChooseAccount(1);
+  std::string subtitle, shown;
+  Command(kCmdReportAccountActivity,
+          {WhenWindow<LAccountReportPeriodDialog>([](LAccountReportPeriodDialog* d) { Click(Control(d, kCmdOK)); }),
+           WhenReport([&](LReportViewWindow* w) {
+             char text[kShortTextSize];
+             w->GetStaticText(kIdReportSubtitle, text);
+             subtitle = text;
+             shown = ListCell(w, kIdReportList, 0, 1);
+             Click(ToolButton(w, kCmdReportPrint));
+           }),
+           WhenReport([](LReportViewWindow* w) {
+             PressKey(w->GetListView(kIdReportList), Qt::Key_S, Qt::ControlModifier);
+           }),
+           WhenReport([](LReportViewWindow* w) { Click(ToolButton(w, kCmdReportSaveMenu)); }),
+           ChooseMenuItem("Save as CSV"), WhenReport(Close)});
+  const std::string firstShown = DateIn(1, 1, ' ', first);
+  EXPECT_EQ(subtitle, "Period: " + firstShown + " to " + DateIn(1, 1, ' ', last));
+  EXPECT_EQ(shown, firstShown);
+  for (const std::string& pdf : {g_printPath, saved}) {
+    SCOPED_TRACE(pdf);
+    const std::string text = PdfText(pdf);
+    EXPECT_NE(text.find(firstShown + " "), std::string::npos) << text;
+    EXPECT_EQ(text.find(first), std::string::npos) << text;
+  }
+  std::ifstream file(csv);
+  const std::string written((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_NE(written.find("\"" + first + "\""), std::string::npos) << written;
 }
 
 // ---- E-mail and fax ----

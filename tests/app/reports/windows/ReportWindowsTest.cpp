@@ -554,7 +554,13 @@ TEST_F(ReportWindows, CategoryJournalEditsAndDeletesFromTheReport) {
   // Date order; the split purchase by its groceries line with its own note;
   // what the report's row sums: the transfer filed under groceries, the void
   // purchase and the deposit side not at all.
-  const std::string d1 = Sql("SELECT " + ThisMonthDay(1) + ";"), d2 = Sql("SELECT " + ThisMonthDay(2) + ";");
+  // The dates as every list shows them.
+  auto shown = [](const std::string& date) {
+    char text[kShortTextSize];
+    FormatLocaleDate(date.c_str(), text);
+    return std::string(text);
+  };
+  const std::string d1 = shown(Sql("SELECT " + ThisMonthDay(1) + ";")), d2 = shown(Sql("SELECT " + ThisMonthDay(2) + ";"));
   EXPECT_EQ(journalRows, "901|" + d1 + "||Corner Shop||" + Money(4000) + "|\n" +
                              "902|" + d2 + "||Corner Shop|weekly shop|" + Money(2550) + "|\n" +
                              "903|" + d2 + "||Corner Shop|big shop|" + Money(3000) + "|");
@@ -724,7 +730,13 @@ TEST_F(ReportWindows, PayeeReportOpensThePayeeJournal) {
                  WhenReport(Close)});
   EXPECT_FALSE(expandShown);
   EXPECT_EQ(heading, "Transactions Report for Payee: Corner Shop");
-  const std::string d1 = Sql("SELECT " + ThisMonthDay(1) + ";"), d2 = Sql("SELECT " + ThisMonthDay(2) + ";");
+  // The dates as every list shows them.
+  auto shown = [](const std::string& date) {
+    char text[kShortTextSize];
+    FormatLocaleDate(date.c_str(), text);
+    return std::string(text);
+  };
+  const std::string d1 = shown(Sql("SELECT " + ThisMonthDay(1) + ";")), d2 = shown(Sql("SELECT " + ThisMonthDay(2) + ";"));
   // Payments and deposits of the payee (both columns), the void one left out.
   EXPECT_EQ(journalRows, "901|" + d1 + "|||Groceries|" + Money(4000) + "|" + Money(0) + "\n" +
                              "902|" + d2 + "||weekly shop|Groceries|" + Money(2550) + "|" + Money(0) + "\n" +

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/shell/MainDialogData.h"
+#include "datastore/LDatePresets.h"
 #include "program/LProgram.h"
 #include "foundation/LLocaleFormat.h"
 #include "tests/app/shell/DataCommandsTest.h"
@@ -205,6 +206,30 @@ class EntryWindows : public DataCommands {
   static std::string Balance(int account) {
     return Sql("SELECT AcctCurrentBal FROM Accounts WHERE ID = " + std::to_string(account) + ";");
   }
+
+  // Stores the date format of the Regional page (the three printed-date
+  // columns of the Options row) and reloads the regional options and the
+  // main window, as the Settings sheet's OK does. Undone at the test's end.
+  void ChooseDateFormat(int format, int order, char separator) {
+    Sql("UPDATE Misc SET PrintedDateFormat = " + std::to_string(format) + ", PrintedDateOrder = " +
+        std::to_string(order) + ", PrintedDateSeparator = '" + std::string(1, separator) + "' WHERE ID = 'Options';");
+    main->profile.LoadRegionalOptions();
+    main->RefreshAfterDataChange(kRefreshBalances | kRefreshSelector | kRefreshList | kRefreshPanel |
+                                 kRefreshReconciled);
+    bDateFormatChosen = true;
+  }
+  // A "YYYY-MM-DD" date as the format prints it: the oracle of dates shown
+  // in a chosen format.
+  static std::string DateIn(int format, int order, char separator, const std::string& iso) {
+    char text[kShortTextSize];
+    FormatDateForPrint(format, order, separator, iso.c_str(), text);
+    return text;
+  }
+  void TearDown() override {
+    DataCommands::TearDown();
+    if (bDateFormatChosen) ResetLocaleDatePatternForTesting();
+  }
+  bool bDateFormatChosen = false;  // ChooseDateFormat changed the process's date format
 };
 
 }  // namespace pwtest

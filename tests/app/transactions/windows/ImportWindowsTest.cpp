@@ -78,6 +78,8 @@ class ImportWindows : public EntryWindows {
     payment_ = AddWithSql(kChecking, -2500, "2024-03-05", 4, 1, 902, "milk");
     // The balances follow the row, as after every write of the program.
     ASSERT_TRUE(RebuildAllMonthlyBalances(main->profile.pStore));
+    // The review's rows are read with their dates as the book stores them.
+    ChooseDateFormat(2, 2, '-');
     Refresh();
   }
   void TearDown() override {
@@ -233,6 +235,37 @@ TEST_F(ImportWindows, SameFileTwiceAddsNothingTheSecondTime) {
                       "2024-03-06 Coffee House; Card 1234/Not categorized/" + Money(1234) + "//-;" +
                       "2024-03-07 Payroll/Salary//" + Money(10000) + "/-;");
   EXPECT_EQ(Imported(), first);
+}
+
+// Both lists of the review write dates in the date format chosen on the
+// Regional page; the transactions imported keep the dates of the statement.
+TEST_F(ImportWindows, ReviewDatesFollowTheChosenDateFormat) {
+  struct Case {
+    int format, order;
+    char separator;
+    const char* statement;  // 2024-03-05, 2024-03-06, 2024-03-07
+    const char* existing;   // 2024-03-05
+  } cases[] = {{0, 1, ' ', "5 March 2024|6 March 2024|7 March 2024|", "5 March 2024"},
+               {2, 0, '.', "03.05.2024|03.06.2024|03.07.2024|", "03.05.2024"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.existing);
+    ChooseDateFormat(c.format, c.order, c.separator);
+    Choose(Fixture("import-review.qfx", "march.qfx"));
+    const bool last = &c == &cases[std::size(cases) - 1];
+    std::string statement, existing;
+    Command(kCmdImportOFX, {WhenWindow<LImportDialog>([&](LImportDialog* d) {
+              LWindow* page = &d->statementPage;
+              for (int row = 0; row < page->GetListRowCount(kIdImportStatementList); ++row)
+                statement += ListCell(page, kIdImportStatementList, row, kImportColumnDate) + "|";
+              existing = ListCell(&d->existingPage, kIdImportExistingList, 0, kExistingColumnDate);
+              Click(Control(d, last ? kCmdOK : kCmdCancel));
+            })});
+    EXPECT_EQ(statement, c.statement);
+    EXPECT_EQ(existing, c.existing);
+  }
+  EXPECT_EQ(Imported(), "2024-03-05|Corner Shop|902|-2500|1|4|R-1\n"
+                        "2024-03-06|Coffee House; Card 1234|900|-1234|1|4|R-2\n"
+                        "2024-03-07|Payroll|901|10000|1|0|R-3");
 }
 
 TEST_F(ImportWindows, CancelChangesNothing) {
