@@ -22,7 +22,8 @@
 // lines the way the program does, in a process of its own: the main window's
 // Import from OFX/QFX file with the file chosen in the open panel, the review
 // window, then its Import. It prints the peak resident set beside the file's
-// size, once the review is shown and after the import.
+// size, once the review is shown and after the import, and the resident set
+// the process keeps once the register shows the imported rows.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -38,6 +39,7 @@
 
 #include "app/shell/LAppDelegate.h"
 #include "app/shell/MainDialog.h"
+#include "app/shell/MainDialogData.h"
 #include "app/transactions/LImportDialog.h"
 #include "app/transactions/LOFXStatement.h"
 #include "app/transactions/LStatementImport.h"
@@ -280,6 +282,9 @@ int MemoryChild(int lines, int existing, char** argv) {
   window.CreateAndShow();
   window.SelectPullDownItem(kIdAccountSelector, window.FindPullDownItemByData(kIdAccountSelector, 1));
   window.SendCommand(kCmdAccountSelected);
+  // Every date: the register reads back every imported row.
+  window.SelectPullDownItem(kIdPeriodSelector, 0);
+  window.SendCommand(kCmdPeriodSelected);
   QCoreApplication::processEvents();
   // The peak counts from here: what writing the book took is not the import's.
   if (!ResetPeakKB()) return 1;
@@ -308,8 +313,22 @@ int MemoryChild(int lines, int existing, char** argv) {
   SetFilePanelHandlerForTesting(nullptr);
   int imported = 0;
   window.profile.pStore->QueryInt("SELECT COUNT(*) FROM Transactions WHERE FITID LIKE 'B-%'", &imported);
-  std::printf("memory child: file %lld bytes, rows %d, seconds %.1f, before %ld kB, shown %ld kB, peak %ld kB\n",
-              static_cast<long long>(info.st_size), imported, seconds, before, shown, StatusKB("VmHWM:"));
+  // What the process keeps once the register shows the imported rows.
+  const long kept = StatusKB("VmRSS:");
+  // The register read and shown again, as a refresh after any change does.
+  const auto refill = Clock::now();
+  window.RefreshAfterDataChange(kRefreshList);
+  const int registerRows = window.GetListRowCount(kIdRegister);
+  const double refillSeconds = std::chrono::duration<double>(Clock::now() - refill).count();
+  // What the register of those rows holds: what the resident set gives
+  // back once another account's register shows.
+  window.SelectPullDownItem(kIdAccountSelector, window.FindPullDownItemByData(kIdAccountSelector, 2));
+  window.SendCommand(kCmdAccountSelected);
+  std::printf("register of %d rows read and shown again in %.2f s; it holds %.1f MB\n", registerRows,
+              refillSeconds, MB(kept - StatusKB("VmRSS:")));
+  std::printf(
+      "memory child: file %lld bytes, rows %d, seconds %.1f, before %ld kB, shown %ld kB, peak %ld kB, kept %ld kB\n",
+      static_cast<long long>(info.st_size), imported, seconds, before, shown, StatusKB("VmHWM:"), kept);
   return imported > 0 ? 0 : 1;
 }
 
@@ -320,12 +339,15 @@ bool MeasureMemory(const char* self, int lines, int existing) {
   long long bytes = 0;
   int rows = 0;
   double seconds = 0;
-  long before = 0, shown = 0, peak = 0;
+  long before = 0, shown = 0, peak = 0, kept = 0;
   const size_t at = out.find("memory child:");
+  if (const size_t refill = out.find("register of"); refill != std::string::npos)
+    std::printf("memory: %s", out.substr(refill, out.find('\n', refill) + 1 - refill).c_str());
   if (at == std::string::npos ||
       std::sscanf(out.c_str() + at,
-                  "memory child: file %lld bytes, rows %d, seconds %lf, before %ld kB, shown %ld kB, peak %ld kB",
-                  &bytes, &rows, &seconds, &before, &shown, &peak) != 6 ||
+                  "memory child: file %lld bytes, rows %d, seconds %lf, before %ld kB, shown %ld kB, peak %ld kB, "
+                  "kept %ld kB",
+                  &bytes, &rows, &seconds, &before, &shown, &peak, &kept) != 7 ||
       !ran) {
     std::printf("memory: the import of %d lines through the main window failed\n", lines);
     return false;
@@ -333,9 +355,9 @@ bool MeasureMemory(const char* self, int lines, int existing) {
   const double file = static_cast<double>(bytes) / 1e6;
   std::printf("memory: %d lines (%.1f MB file) imported through the main window in %.1f s (%d rows written); "
               "resident set before %.1f MB; peak with the review shown %.1f MB (%.2f x the file above before), "
-              "after Import %.1f MB (%.2f x)\n",
+              "after Import %.1f MB (%.2f x); kept with the register shown %.1f MB (%.2f x)\n",
               lines, file, seconds, rows, MB(before), MB(shown), (MB(shown) - MB(before)) / file, MB(peak),
-              (MB(peak) - MB(before)) / file);
+              (MB(peak) - MB(before)) / file, MB(kept), (MB(kept) - MB(before)) / file);
   return true;
 }
 

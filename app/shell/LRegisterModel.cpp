@@ -74,8 +74,10 @@ uint32_t LRowTexts::Add(const char* text) {
 }
 
 void LRegisterModel::Clear() {
-  arrRows.clear();
-  arrByKey.clear();
+  // The memory goes too: a long register read before is not kept for the
+  // next, which may be short.
+  std::vector<LRegisterRow>().swap(arrRows);
+  std::vector<std::pair<int64_t, int>>().swap(arrByKey);
   texts.Clear();
   nAccount = 0;
 }
@@ -337,4 +339,10 @@ void LRegisterModel::SetCleared(int64_t key, bool cleared) {
   const int first = FindKey(key);
   for (size_t i = static_cast<size_t>(first < 0 ? RowCount() : first); i < arrRows.size() && arrRows[i].nKey == key; ++i)
     arrRows[i].bCleared = cleared;
+}
+
+const char* LRegisterCellSource::ListCellText(uint32_t addedRow, int column, size_t* length) {
+  pModel->CellText(static_cast<int>(std::min<uint32_t>(addedRow, INT32_MAX)), column, szCell);
+  *length = std::strlen(szCell);
+  return szCell;
 }

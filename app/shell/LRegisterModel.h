@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "datastore/LDocument.h"
+#include "toolkit/LListView.h"
 
 // The register's columns in the order the window shows them (the list's
 // check box of Cleared comes before them and is not counted).
@@ -49,7 +50,8 @@ constexpr const char* kVoidMark = "VOID*VOID*VOID";
 class LRowTexts {
  public:
   LRowTexts() { Clear(); }
-  void Clear() { strTexts.assign(1, '\0'); }
+  // Forgets the texts and gives their memory back.
+  void Clear() { std::string(1, '\0').swap(strTexts); }
   uint32_t Add(const char* text);
   // The offset of the text kept for the key in offsets; a key met for the
   // first time has its text written by makeText(char[kShortTextSize]) and
@@ -158,6 +160,19 @@ class LRegisterModel {
   // Where the book stood when the rows were read: another connection's
   // commit or a rollback since then makes Reload read them all.
   LDataChangeStamp stamp;
+};
+
+// The register's cells as a list asks for them (LWindow::SetListCellSource):
+// the list's rows are the model's in its order, and the list keeps no text
+// of its own, so that a long register costs the model's compact rows and
+// the cells the list paints, sorts or finds, not a copy of every text.
+class LRegisterCellSource : public LListCellSource {
+ public:
+  explicit LRegisterCellSource(const LRegisterModel* model) : pModel(model) {}
+  const char* ListCellText(uint32_t addedRow, int column, size_t* length) override;
+
+  const LRegisterModel* pModel;          // not owned
+  char szCell[kShortTextSize] = {};      // the text of the last cell given
 };
 
 // The one-line form of a note for a list cell: line feeds removed, carriage

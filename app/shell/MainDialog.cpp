@@ -218,6 +218,7 @@ void MainDialog::OnInitDialog() {
   CreateListViewWithDefaults(kIdRegister);
   SetListColumns(kIdRegister, kRegisterColumns);
   AddListCheckBoxColumn(kIdRegister);
+  SetListCellSource(kIdRegister, &registerCells);
   SetListCheckBoxColumnTitle(kIdRegister, "C   ");
   SetListCheckCommand(kIdRegister, kCmdClearedChanged);
   SetListDoubleClickCommand(kIdRegister, kCmdEdit);

@@ -117,6 +117,8 @@ class MainDialog : public LMainWindow, public LAmountListViewSorter, public LTim
   // register and the investment list as last filled.
   LAccountsModel accountsModel{&profile};
   LRegisterModel registerModel{&profile};
+  // The register list's texts: the list asks the model for the cells it shows.
+  LRegisterCellSource registerCells{&registerModel};
   LInvestmentListModel investmentModel{&profile};
   int nFindRow = 0;                 // row of the last match of Find
   char szFindText[kShortTextSize] = {};  // text of the last Find
@@ -151,6 +153,9 @@ class MainDialog : public LMainWindow, public LAmountListViewSorter, public LTim
   void SetFittedColumnWidths();
   // The register's rows of the dates from..to ("YYYY-MM-DD").
   void FillRegisterRows(const char* from, const char* to);
+  // Adds a list row (without texts: the list asks registerCells) for each
+  // of the model's rows, checked as the model holds them; the last row.
+  int ShowRegisterRows();
   void FillInvestmentList();
   // Tests on the transactions of the selected register rows.
   bool SelectionHasReconciled();

@@ -2,6 +2,7 @@
 // bank, cash or card account and the investment list filled from their
 // models, and the tests on the selected register rows that the commands
 // use.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -59,20 +60,21 @@ void MainDialog::FillRegisterRows(const char* from, const char* to) {
   lstAmountColumns.RemoveAll();
   for (int column : kRegisterMoneyColumns) AddAmountColumn(column);
   AddDateColumn(kRegisterColumnDate);
-  int last = -1;
-  char cells[kRegisterColumnCount][kShortTextSize];
-  for (int row = 0; row < registerModel.RowCount(); ++row) {
-    for (int column = 0; column < kRegisterColumnCount; ++column) registerModel.CellText(row, column, cells[column]);
-    last = AddListRow(kIdRegister, cells[0], cells[1], cells[2], cells[3], cells[4], cells[5], cells[6], cells[7],
-                      cells[8], cells[9], nullptr);
-    if (registerModel.Row(row).bCleared) SetListRowChecked(kIdRegister, last, true);  // new rows start unchecked
-  }
-  static_assert(kRegisterColumnCount == 10, "one cell per register column");
+  const int last = ShowRegisterRows();
   SortByColumnAscending(kRegisterColumnDate, true);
   SetListBackgroundImage(kIdRegister, GetListRowCount(kIdRegister) == 0 ? kEmptyListImage : 0);
   if (last >= 0) EnsureListRowVisible(kIdRegister, last);
   AdjustListColumns(kIdRegister, kRegisterColumns);
   if (!read) ShowErrorMessage("Some transactions of the account could not be read from the data file.");
+}
+
+int MainDialog::ShowRegisterRows() {
+  // The list's rows are the model's, in its order; their texts come from
+  // the model as the list asks for them (registerCells).
+  const int added = std::max(AddListRows(kIdRegister, registerModel.RowCount()), 0);
+  for (int row = 0; row < added; ++row)
+    if (registerModel.Row(row).bCleared) SetListRowChecked(kIdRegister, row, true);  // new rows start unchecked
+  return added - 1;
 }
 
 void MainDialog::FillInvestmentList() {

@@ -46,8 +46,36 @@ constexpr char kUnreadableAmount[] = "?";
 // Rows named at most in the message about rows that cannot be read.
 constexpr int kUnreadableRowsNamed = 8;
 
-// The progress bar moves at most this often, whatever the number of rows.
+// The progress window shows the count and lets its Cancel be pressed at
+// most this often, whatever the number of rows.
 constexpr auto kProgressInterval = std::chrono::milliseconds(50);
+// A statement text at least this long is read under a progress window.
+constexpr size_t kReadProgressBytes = 1 << 20;
+
+// The review's progress shown in the window (the count of the step done
+// and to do, and the bar) every kProgressInterval and at the end; false
+// once the window's Cancel was pressed. The count is written with the
+// format given ("%zu of %zu transactions read": done, then total).
+class LReviewProgress {
+ public:
+  LReviewProgress(LProgressDialog& window, const char* countFormat) : progress(window), format(countFormat) {}
+  bool operator()(size_t done, size_t total) {
+    if (progress.stop) return false;
+    const auto now = std::chrono::steady_clock::now();
+    if (shown && now - last < kProgressInterval && done < total) return true;
+    shown = true;
+    last = now;
+    progress.SetStatusText(StringPrintf(format, done, total).c_str(), 0);
+    progress.SetProgress(total ? static_cast<double>(done) / static_cast<double>(total) : 1.0);
+    return !progress.IsStopRequested();
+  }
+
+ private:
+  LProgressDialog& progress;  // the window that shows the counts; not owned
+  const char* format;         // with two %zu: done and total
+  bool shown = false;  // a count was shown already
+  std::chrono::steady_clock::time_point last;  // when it was shown last
+};
 
 int Pixels(double value) { return static_cast<int>(value + 0.5); }
 
@@ -284,8 +312,26 @@ LImportDialog::LImportDialog(LProfile* document, LString&& statement, const char
       messages(this) {}
 
 bool LImportDialog::Run(LNativeView parentView) {
+  if (!ReadStatement(parentView)) return false;
   LResizableDialog::Run(parentView, "ImportDialog", 130, 42, 120, 37);
   return bImported;
+}
+
+bool LImportDialog::ReadStatement(LNativeView parentView) {
+  if (bStatementRead) return true;
+  bStatementRead = true;
+  if (strStatement.nLength < kReadProgressBytes) {
+    review.FillFromStatementText(strStatement);
+    return true;
+  }
+  LProgressDialogWithParent progress("Reading Statement", nullptr);
+  progress.Show(parentView);
+  review.fnProgress = LReviewProgress(progress, "%zu of %zu transactions read");
+  // A long statement's text goes as its rows are read.
+  review.FillFromStatementText(strStatement);
+  review.fnProgress = nullptr;
+  progress.Close();
+  return !review.bStopped;
 }
 
 void LImportDialog::OnInitDialog() {
@@ -302,8 +348,7 @@ void LImportDialog::OnInitDialog() {
   AddCancelButton(0, 0, 100);
 
   statementPage.CreateAndInit(this);
-  // A long statement's text goes as its rows are read.
-  review.FillFromStatementText(strStatement);
+  ReadStatement(nullptr);
   const int rows = statementPage.FillFromStatement();
 
   existingPage.CreateAndInit(this);
@@ -516,19 +561,14 @@ void LImportDialog::MatchExisting() {
 bool LImportDialog::ImportCheckedRows() {
   LProgressDialogWithParent progress("Importing Transactions", this);
   progress.Show();
-  auto last = std::chrono::steady_clock::now();
-  review.fnProgress = [&](size_t done, size_t total) {
-    const auto now = std::chrono::steady_clock::now();
-    if (now - last < kProgressInterval) return;
-    last = now;
-    progress.SetProgress(total ? static_cast<double>(done) / static_cast<double>(total) : 1.0);
-  };
+  // Cancel rolls the one write back: nothing is written.
+  review.fnProgress = LReviewProgress(progress, "%zu of %zu transactions");
   char error[kShortTextSize];
   const bool written = ImportStatementReview(review, error);
   review.fnProgress = nullptr;
   progress.SetProgress(1.0);
   progress.Close();
-  if (!written) {
+  if (!written && !review.bStopped) {
     LMessageBox box(hView, error, "Import Transactions");
     box.style = kAlertStyleCritical;
     box.Show();

@@ -132,9 +132,13 @@ class LImportDialog : public LResizableDialog {
   LImportDialog(LProfile* document, LString&& statement, const char* accountKey, const char* startDate,
                 const char* endDate);
 
-  // Runs the window over the view ("ImportDialog", 130 x 42 character cells,
-  // at least 120 x 37); true when Import wrote the statement.
+  // Reads the statement, then runs the window over the view
+  // ("ImportDialog", 130 x 42 character cells, at least 120 x 37); true
+  // when Import wrote the statement.
   bool Run(LNativeView parentView);
+  // The review reads the statement text once, a long one under a progress
+  // window over the view whose Cancel ends the review unseen (false then).
+  bool ReadStatement(LNativeView parentView);
 
   void OnInitDialog() override;
   // Once the window is placed and shown: what the user must be told about
@@ -165,8 +169,10 @@ class LImportDialog : public LResizableDialog {
   // The intro text says how many rows are already in the account (paired
   // with its transactions, so unchecked).
   void ShowPairedRows();
-  // The review's import under a progress dialog; false with the reason
-  // shown when it refused or failed (nothing is written then).
+  // The review's import under a progress dialog that shows the rows done
+  // and to do; false with the reason shown when it refused or failed, and
+  // false without a word when its Cancel was pressed (nothing is written
+  // then).
   bool ImportCheckedRows();
 
   LProfile* pDocument;  // not owned
@@ -179,6 +185,7 @@ class LImportDialog : public LResizableDialog {
   // lists are filled; unregisters itself when the window goes.
   LImportMessageHandler messages;
   bool bImported = false;  // Import wrote the statement
+  bool bStatementRead = false;  // the review has read strStatement (ReadStatement)
   int nStatementRows = 0;  // rows the statement gave when the window opened
   int nSettingMarks = 0;   // the window is setting the marks itself: check commands are ignored
 };

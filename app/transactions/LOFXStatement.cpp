@@ -320,8 +320,13 @@ struct LPendingLines {
   // The text being parsed when the reader may give it up (null otherwise),
   // its parser, and the bytes from its start already given back.
   char* pOwnedText = nullptr;
-  const LSGMLParser* pParser = nullptr;
+  LSGMLParser* pParser = nullptr;
   uint64_t nReleased = 0;
+  // Told the number of transactions read after each; answering false stops
+  // the parser (bStopped). Null: not told.
+  const std::function<bool(size_t)>* pRead = nullptr;
+  size_t nRead = 0;       // transactions read so far
+  bool bStopped = false;  // pRead asked to stop
 
   std::deque<LReadLine>* Of(const LSGMLNode* list) {
     for (auto& [node, lines] : lists)
@@ -339,6 +344,12 @@ struct LPendingLines {
     ReadTransaction(*self->pOptions, &element, &LSGMLNode::szValue, self->memo,
                     self->lists.back().second.emplace_back());
     self->ReleaseParsedText();
+    ++self->nRead;
+    if (self->pRead && *self->pRead && !(*self->pRead)(self->nRead) && self->pParser) {
+      // The parser ends as after elements nested too deeply.
+      self->bStopped = true;
+      self->pParser->bAborted = true;
+    }
     return true;
   }
 
@@ -798,9 +809,11 @@ namespace {
 // and the lines live in the reader's own copies.
 int ReadLines(const LRegionalOptions& options, const char* text, LString* owned,
               const std::function<void(LOFXStatementLine&)>& take, char error[kShortTextSize],
-              const char* accountNumber, bool* cutShort) {
+              const char* accountNumber, bool* cutShort, const std::function<bool(size_t)>* read = nullptr,
+              bool* stopped = nullptr) {
   error[0] = '\0';
   if (cutShort) *cutShort = false;
+  if (stopped) *stopped = false;
   if (!text || !*text) return 0;
   int lines = 0;
   bool released = false;
@@ -811,11 +824,15 @@ int ReadLines(const LRegionalOptions& options, const char* text, LString* owned,
     LSGMLParser parser(text);
     parser.pfnElementRead = &LPendingLines::Take;
     parser.pElementReadContext = &pending;
-    if (owned && owned->pBuffer && owned->c_str() == text) {
-      pending.pOwnedText = owned->pBuffer;
-      pending.pParser = &parser;
-    }
+    pending.pParser = &parser;
+    pending.pRead = read;
+    if (owned && owned->pBuffer && owned->c_str() == text) pending.pOwnedText = owned->pBuffer;
     root.ParseContent(parser);
+    if (pending.bStopped) {
+      if (stopped) *stopped = true;
+      if (owned) *owned = LString();
+      return 0;
+    }
     CopyStringBounded(error, parser.szError, kShortTextSize);
     const bool readLines = std::any_of(pending.lists.begin(), pending.lists.end(),
                                        [](const auto& list) { return !list.second.empty(); });
@@ -850,8 +867,9 @@ int ReadOFXStatementLines(const LRegionalOptions& options, const char* text,
 
 int ReadOFXStatementLines(const LRegionalOptions& options, LString& text,
                           const std::function<void(LOFXStatementLine&)>& take,
-                          char error[kShortTextSize], const char* accountNumber, bool* cutShort) {
-  return ReadLines(options, text.c_str(), &text, take, error, accountNumber, cutShort);
+                          char error[kShortTextSize], const char* accountNumber, bool* cutShort,
+                          const std::function<bool(size_t read)>& read, bool* stopped) {
+  return ReadLines(options, text.c_str(), &text, take, error, accountNumber, cutShort, &read, stopped);
 }
 
 void ReadOFXStatement(const LRegionalOptions& options, const char* text, LOFXStatement& statement,

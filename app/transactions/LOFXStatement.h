@@ -125,11 +125,15 @@ int ReadOFXStatementLines(const LRegionalOptions& options, const char* text,
 // The same over a text it may take: once the SGML reader has read
 // transactions from it, the text is freed (the lines keep their own copies)
 // before the first line is handed on, so that a long statement's text and
-// what `take` keeps are not held at once.
+// what `take` keeps are not held at once. While the SGML reader reads, it
+// tells `read` (when given) how many transactions it has read so far;
+// when `read` answers false the reading stops and hands on no line (the
+// number read is then 0 and *stopped, when given, is set).
 int ReadOFXStatementLines(const LRegionalOptions& options, LString& text,
                           const std::function<void(LOFXStatementLine&)>& take,
                           char error[kShortTextSize], const char* accountNumber = nullptr,
-                          bool* cutShort = nullptr);
+                          bool* cutShort = nullptr, const std::function<bool(size_t read)>& read = {},
+                          bool* stopped = nullptr);
 // The walk over the children of an "OFX" element: every bank and
 // credit-card message set in document order, every statement of each
 // transaction response in it (one response may hold a statement per

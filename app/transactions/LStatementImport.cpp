@@ -284,7 +284,11 @@ int LStatementImport::FillRows(const char* text, LString* owned) {
   // Room for every line at once: the rows of a long statement are its
   // memory.
   size_t expected = 0;
-  for (const char* at = text; at && (at = std::strstr(at, "<STMTTRN>")); at += 9) ++expected;
+  // One pass over the text (strstr would measure the rest of the text at
+  // each call under some checking libraries).
+  const std::string_view whole(text ? text : "");
+  for (size_t at = whole.find("<STMTTRN>"); at != std::string_view::npos; at = whole.find("<STMTTRN>", at + 9))
+    ++expected;
   arrRows.reserve(expected);
   // The lines come in the order of the text.
   bool cutShort = false;
@@ -317,8 +321,11 @@ int LStatementImport::FillRows(const char* text, LString* owned) {
     }
     row.strCategory.Refer(found->second);
   };
+  bStopped = false;
   if (owned) {
-    ReadOFXStatementLines(*pProfile, *owned, take, szReadError, accountNumber, &cutShort);
+    std::function<bool(size_t)> read;
+    if (fnProgress) read = [this, expected](size_t done) { return fnProgress(done, expected); };
+    ReadOFXStatementLines(*pProfile, *owned, take, szReadError, accountNumber, &cutShort, read, &bStopped);
   } else {
     ReadOFXStatementLines(*pProfile, text, take, szReadError, accountNumber, &cutShort);
   }
@@ -545,6 +552,7 @@ void LStatementImport::DescribeRow(const LImportRow& row, char out[kShortTextSiz
 
 bool LStatementImport::ImportCheckedRows(char error[kShortTextSize]) {
   error[0] = '\0';
+  bStopped = false;
   // The import changes the book, so the transactions read for the matching
   // are read again if it is run once more; their memory is given back now,
   // before the writes take theirs.
@@ -584,6 +592,12 @@ bool LStatementImport::ImportCheckedRows(char error[kShortTextSize]) {
     CopyStringBounded(error, message, kShortTextSize);
     return false;
   };
+  // Asked to stop: the transaction goes back, nothing is written.
+  auto goOn = [this](size_t done) {
+    if (!fnProgress || fnProgress(done, arrRows.size())) return true;
+    bStopped = true;
+    return false;
+  };
   if (!transaction.IsActive()) return fail("The data file could not be written.");
   // Every statement below is prepared once for all the rows; payees and
   // categories are looked up once per name.
@@ -598,7 +612,7 @@ bool LStatementImport::ImportCheckedRows(char error[kShortTextSize]) {
   char key[kShortTextSize], payee[kShortTextSize], category[kShortTextSize];
   size_t done = 0;
   for (const LImportRow& row : arrRows) {
-    if (fnProgress) fnProgress(done++, arrRows.size());
+    if (!goOn(done++)) return fail("The import was cancelled.");
     if (!row.bChecked) {
       if (row.nMatchedKey == 0) continue;
       // A paired row: the transaction it stands for is now cleared, and
@@ -634,6 +648,7 @@ bool LStatementImport::ImportCheckedRows(char error[kShortTextSize]) {
     if (line.nPayee != 0 && std::strcmp(payee, kUnassignedPayeeName) != 0)
       batch.SetPayeeCategory(line.nPayee, categoryKey);
   }
+  if (!goOn(arrRows.size())) return fail("The import was cancelled.");
   if (!batch.Finish()) return fail("The data file could not be written.");
   char first[kShortTextSize];
   if (transactions.GetFirstTransactionDate(nAccount, first)) {

@@ -138,9 +138,14 @@ class LStatementImport {
   // edited them (key to minor units): the matching compares these in place
   // of the stored amounts, and nothing writes them.
   std::unordered_map<int64_t, int64_t> mapShownAmounts;
-  // Told of the import's progress: rows looked at so far and all rows. Set
-  // by the window that shows the progress; may be empty.
-  std::function<void(size_t done, size_t total)> fnProgress;
+  // Told of the progress of the long steps: while the statement is read,
+  // its transactions read so far and those its text holds; while the rows
+  // are imported, the rows looked at so far and all rows. Answering false
+  // stops the step: the reading then gives no rows, the import writes
+  // nothing (bStopped is set). Set by the window that shows the progress;
+  // may be empty.
+  std::function<bool(size_t done, size_t total)> fnProgress;
+  bool bStopped = false;  // the last reading or import was stopped through fnProgress
 
   LStatementImport(LProfile* profile, const char* accountKey, const char* startDate,
                    const char* endDate);

@@ -375,6 +375,47 @@ TEST(StatementImport, AFailedWriteRollsEverythingBack) {
   }
 }
 
+// Told to stop through the progress, at the first row, between rows or
+// after the last, the import writes nothing and says so; a review told to
+// stop while it reads a text it took has no rows.
+TEST(StatementImport, StoppedThroughTheProgressWritesNothing) {
+  pwtest::TestDocument doc;
+  Insert(doc, "2024-01-01", 5000);
+  const char* const kState =
+      "SELECT * FROM Transactions; SELECT * FROM MonthlyBalances; SELECT * FROM PayAccounts; "
+      "SELECT * FROM RecordKeys; SELECT * FROM Accounts";
+  const std::string before = doc.Query(kState);
+  const std::string text = Statement(Line("20240102", "-1.00", "One") + Line("20240103", "-2.00", "Two") +
+                                     Line("20240104", "-3.00", "Three"));
+  for (size_t stopAt : {size_t{0}, size_t{2}, size_t{3}}) {
+    Review r(doc, text);
+    std::vector<size_t> told;
+    r.review.fnProgress = [&](size_t done, size_t total) {
+      told.push_back(done);
+      EXPECT_EQ(total, 3u);
+      return done < stopAt;
+    };
+    char error[kShortTextSize];
+    EXPECT_FALSE(ImportStatementReview(r.review, error)) << stopAt;
+    EXPECT_TRUE(r.review.bStopped) << stopAt;
+    EXPECT_STREQ(error, "The import was cancelled.");
+    EXPECT_EQ(told.back(), stopAt);
+    EXPECT_EQ(doc.Query(kState), before) << stopAt;
+  }
+  LString taken(text.c_str());
+  LStatementImport review(&doc.profile, "1", "2024-01-01", "2024-12-31");
+  size_t readBeforeStop = 0;
+  review.fnProgress = [&](size_t done, size_t total) {
+    EXPECT_EQ(total, 3u);
+    readBeforeStop = done;
+    return done < 2;
+  };
+  EXPECT_EQ(review.FillFromStatementText(taken), 0);
+  EXPECT_TRUE(review.bStopped);
+  EXPECT_EQ(readBeforeStop, 2u);
+  EXPECT_TRUE(review.arrRows.empty());
+}
+
 // The balance after import starts from the balance the account's
 // transactions give, not from a stored current balance gone stale.
 TEST(StatementImport, BalanceAfterImportFollowsTheCheckedRowsAndTheAccountKind) {

@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QListView>
 #include <QTest>
+#include <QTimer>
 #include <sys/file.h>
 
 #include <fstream>
@@ -24,6 +25,7 @@
 #include "tests/app/transactions/ImportTestUtil.h"
 #include "tests/app/transactions/windows/EntryWindowsTest.h"
 #include "tests/support/ScopedEnv.h"
+#include "toolkit/LProgressDialog.h"
 #include "toolkit/frame/LMainWindowServices.h"
 #include "toolkit/views/LCocoaListView.h"
 #include "toolkit/views/LCocoaListViewCells.h"
@@ -885,7 +887,131 @@ TEST_F(CSVImportWindows, HelpOpensEachWindowsTopic) {
                                                 "transactionimport", "csvmatchfields", "csvinvestmentmatchfields"}));
 }
 
+// A long statement of the lines, each a payment of its number in cents
+// dated in March 2024, with the bank's id "L-<number>".
+std::string LongStatement(int lines) {
+  std::string text =
+      "OFXHEADER:100\r\nDATA:OFXSGML\r\nVERSION:102\r\nSECURITY:NONE\r\nENCODING:USASCII\r\nCHARSET:1252\r\n"
+      "COMPRESSION:NONE\r\nOLDFILEUID:NONE\r\nNEWFILEUID:NONE\r\n\r\n<OFX>\r\n<BANKMSGSRSV1>\r\n<STMTTRNRS>\r\n"
+      "<TRNUID>0\r\n<STMTRS>\r\n<CURDEF>USD\r\n<BANKTRANLIST>\r\n<DTSTART>20240301\r\n<DTEND>20240331\r\n";
+  char line[256];
+  for (int i = 1; i <= lines; ++i) {
+    std::snprintf(line, sizeof line,
+                  "<STMTTRN>\r\n<TRNTYPE>DEBIT\r\n<DTPOSTED>202403%02d\r\n<TRNAMT>-%d.%02d\r\n<FITID>L-%d\r\n"
+                  "<NAME>Shop %d\r\n<MEMO>Card 1234\r\n</STMTTRN>\r\n",
+                  i % 28 + 1, i / 100, i % 100, i, i % 50);
+    text += line;
+  }
+  return text + "</BANKTRANLIST>\r\n</STMTRS>\r\n</STMTTRNRS>\r\n</BANKMSGSRSV1>\r\n</OFX>\r\n";
+}
+
+// The shown progress window of the title; null when there is none.
+LWindow* ProgressWindow(const char* title) {
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    auto* window = dynamic_cast<LCocoaWindowBase*>(widget);
+    if (window && window->isVisible() && window->windowTitle() == title && window->delegate())
+      return window->delegate()->llibWindow();
+  }
+  return nullptr;
+}
+
+// Once the progress window of the title shows a count: keeps it and, when
+// asked, presses Cancel.
+Step WhenProgressCounts(const char* title, std::string* count, bool cancel) {
+  return When([title] { return ProgressWindow(title) && !Label(ProgressWindow(title), kIdProgressStatus1).empty(); },
+              [title, count, cancel] {
+                LWindow* progress = ProgressWindow(title);
+                *count = Label(progress, kIdProgressStatus1);
+                if (cancel) Click(Control(progress, kCmdCancel));
+              });
+}
+
+// The count of a progress window: "<done> of <total> <what>", done below
+// total.
+void ExpectCount(const std::string& count, int total, const char* what) {
+  int done = -1;
+  char rest[64] = "";
+  const std::string format = "%d of " + std::to_string(total) + " %63[a-z ]";
+  ASSERT_EQ(std::sscanf(count.c_str(), format.c_str(), &done, rest), 2) << count;
+  EXPECT_EQ(std::string(rest), what) << count;
+  EXPECT_GE(done, 0) << count;
+  EXPECT_LT(done, total) << count;
+}
+
+constexpr int kLongStatementLines = 30000;
+
 }  // namespace
+
+// A long statement is read under a progress window that counts the
+// transactions read, and the review then shows them all; Import shows the
+// rows imported and to import, and its Cancel leaves the book as it was
+// (one write rolled back) and the review open without a word.
+TEST_F(ImportWindows, ALongStatementShowsItsCountsAndCancelledImportWritesNothing) {
+  Choose(WriteFile(folder_ + "/long.ofx", LongStatement(kLongStatementLines)));
+  const std::string before = Dump();
+  std::string reading, importing;
+  int rows = 0;
+  Command(kCmdImportOFX, {WhenProgressCounts("Reading Statement", &reading, false),
+                          WhenWindow<LImportDialog>([&](LImportDialog* d) {
+                            rows = d->statementPage.GetListRowCount(kIdImportStatementList);
+                            Click(Control(d, kCmdOK));
+                          }),
+                          WhenProgressCounts("Importing Transactions", &importing, true),
+                          WhenWindow<LImportDialog>([](LImportDialog* d) { Click(Control(d, kCmdCancel)); })});
+  ExpectCount(reading, kLongStatementLines, "transactions read");
+  EXPECT_EQ(rows, kLongStatementLines);
+  ExpectCount(importing, kLongStatementLines, "transactions");
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM Transactions WHERE FITID LIKE 'L-%';"), "0");
+  EXPECT_EQ(Dump(), before);
+}
+
+// Cancel while a long statement is read ends the review before it shows.
+TEST_F(ImportWindows, CancelWhileALongStatementIsReadEndsTheReview) {
+  Choose(WriteFile(folder_ + "/long.ofx", LongStatement(kLongStatementLines)));
+  const std::string before = Dump();
+  std::string reading;
+  bool reviewShown = false;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] { reviewShown = reviewShown || Modal<LImportDialog>(); });
+  watch.start(1);
+  Command(kCmdImportOFX, {WhenProgressCounts("Reading Statement", &reading, true)});
+  watch.stop();
+  ExpectCount(reading, kLongStatementLines, "transactions read");
+  EXPECT_FALSE(reviewShown);
+  EXPECT_EQ(Dump(), before);
+}
+
+// After a long import the register shows every row, yet its list keeps no
+// text of its own (it asks the register's model for the cells it shows),
+// and scrolled to the end it shows the balance the book holds.
+TEST_F(ImportWindows, TheRegisterAfterALongImportKeepsNoTextsAndShowsTheBalances) {
+  Choose(WriteFile(folder_ + "/long.ofx", LongStatement(kLongStatementLines)));
+  Command(kCmdImportOFX, {WhenWindow<LImportDialog>([](LImportDialog* d) { Click(Control(d, kCmdOK)); })});
+  ASSERT_EQ(Sql("SELECT COUNT(*) FROM Transactions WHERE FITID LIKE 'L-%';"), std::to_string(kLongStatementLines));
+  auto* view = dynamic_cast<LCocoaListViewImpl*>(main->GetListView(kIdRegister));
+  ASSERT_NE(view, nullptr);
+  const int rows = main->GetListRowCount(kIdRegister);
+  EXPECT_EQ(rows, kLongStatementLines + 1);
+  view->scrollToBottom();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(view->manager()->rows.TextBytes(), 0u);
+  // The last row (by date, then key) and the first, against the book.
+  const std::string last =
+      Sql("SELECT ID FROM Transactions WHERE Account = 1 AND Deleted = 0 ORDER BY TransactionDate DESC, ID DESC "
+          "LIMIT 1;");
+  EXPECT_EQ(ListCell(main.get(), kIdRegister, rows - 1, kRegisterColumnKey), last);
+  EXPECT_EQ(ListCell(main.get(), kIdRegister, rows - 1, kRegisterColumnBalance),
+            Money(std::stoll(Sql("SELECT SUM(Amount) FROM Transactions WHERE Account = 1 AND Deleted = 0;"))));
+  // The first row's balance is its own amount (the account held nothing before).
+  EXPECT_EQ(ListCell(main.get(), kIdRegister, 0, kRegisterColumnKey) + "|" +
+                ListCell(main.get(), kIdRegister, 0, kRegisterColumnBalance),
+            Sql("SELECT ID FROM Transactions WHERE Account = 1 AND Deleted = 0 ORDER BY TransactionDate, ID "
+                "LIMIT 1;") +
+                "|" +
+                Money(std::stoll(Sql("SELECT Amount FROM Transactions WHERE Account = 1 AND Deleted = 0 ORDER BY "
+                                     "TransactionDate, ID LIMIT 1;"))));
+}
+
 // A statement file holding a NUL byte is refused before the review opens,
 // as a download's reply holding one is (the text would end at the NUL):
 // nothing is imported.
