@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <chrono>
 #include <cstring>
 #include <future>
 #include <mutex>
@@ -541,12 +542,80 @@ bool SameFileState(const struct stat& a, const struct stat& b) {
 struct LEarlyDataFileCheck {
   std::string path;
   struct stat before {};
-  std::future<LDataFileContent> content;  // its destruction waits for the thread
+  std::shared_future<LDataFileContent> content;  // the destruction of the last copy waits for the thread
 };
 std::mutex gEarlyCheckMutex;
 LEarlyDataFileCheck gEarlyCheck;
 
+std::atomic<void (*)()> g_dataFileCheckHook{nullptr};
+
+// The early check the writes are held for (OpenBeforeDataFileCheck).
+std::shared_future<LDataFileContent> gHeldCheck;
+
+// The hold's answer (SetWriteHold): writes may go on once the early check
+// found the file sound.
+bool MayWriteAfterEarlyCheck() {
+  std::shared_future<LDataFileContent> content;
+  {
+    std::lock_guard<std::mutex> lock(gEarlyCheckMutex);
+    content = gHeldCheck;
+  }
+  return !content.valid() || content.get().state != kDataFileDamaged;
+}
+
+// The schema of the file has every table, column and index of the
+// template's, in the template's order: its upgrade would change nothing of
+// the schema. Reads only.
+bool IsSchemaCurrent(const char* userPath, const char* templatePath) {
+  LSchemaList user, templateList;
+  CopyStringBounded(user.szPath, userPath, sizeof user.szPath);
+  CopyStringBounded(templateList.szPath, templatePath, sizeof templateList.szPath);
+  bool current = ReadSchema(user) && ReadSchema(templateList);
+  for (LSchemaTable* t = current ? templateList.lstTables.pHead : nullptr; t && current; t = t->pNext) {
+    if (strncasecmp(t->szName, "sqlite_", 7) == 0 || HasStatement(user, t->strCreate)) continue;
+    LSchemaTable* existing = FindTableByName(user, t->szName);
+    current = existing && AppendingKeepsTheOrder(*existing, *t);
+    for (LSchemaColumn* c = current ? t->lstColumns.pHead : nullptr; c && current; c = c->pNext)
+      current = HasColumn(*existing, c->szName);
+  }
+  for (LSchemaTable* index = current ? templateList.lstIndexes.pHead : nullptr; index && current; index = index->pNext)
+    current = FindIndexByName(user, index->szName) != nullptr;
+  templateList.lstTables.RemoveAll();
+  templateList.lstIndexes.RemoveAll();
+  user.lstTables.RemoveAll();
+  user.lstIndexes.RemoveAll();
+  return current;
+}
+
 }  // namespace
+
+void SetDataFileCheckHookForTesting(void (*hook)()) { g_dataFileCheckHook.store(hook); }
+
+bool IsDataFileCheckAnswered() {
+  std::lock_guard<std::mutex> lock(gEarlyCheckMutex);
+  for (const std::shared_future<LDataFileContent>* check : {&gEarlyCheck.content, &gHeldCheck})
+    if (check->valid() && check->wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
+  return true;
+}
+
+bool OpenBeforeDataFileCheck() {
+  if (IsDataFileCheckAnswered()) return false;
+  char userPath[kPathSize], folder[kPathSize], templatePath[kPathSize];
+  GetUserDatabasePath(userPath);
+  PathGetFolder(folder, sizeof folder, userPath);
+  {
+    std::lock_guard<std::mutex> lock(gEarlyCheckMutex);
+    struct stat now {};
+    if (gEarlyCheck.path != userPath || ::stat(userPath, &now) != 0 || !SameFileState(gEarlyCheck.before, now))
+      return false;
+    gHeldCheck = gEarlyCheck.content;
+  }
+  if (!*userPath || !PathJoinWhole(templatePath, sizeof templatePath, folder, kTemplateFileName) ||
+      !IsSchemaCurrent(userPath, templatePath))
+    return false;
+  SetWriteHold(userPath, MayWriteAfterEarlyCheck);
+  return true;
+}
 
 void StartDataFileCheck() {
   char path[kPathSize];
@@ -557,7 +626,10 @@ void StartDataFileCheck() {
   if (gEarlyCheck.content.valid()) return;
   gEarlyCheck.path = path;
   gEarlyCheck.before = before;
-  gEarlyCheck.content = std::async(std::launch::async, CheckDataFileContent, gEarlyCheck.path);
+  gEarlyCheck.content = std::async(std::launch::async, [path = gEarlyCheck.path] {
+                          if (auto hook = g_dataFileCheckHook.load()) hook();
+                          return CheckDataFileContent(path);
+                        }).share();
 }
 
 LDataFileState CheckDataFile(const char* path, LString* reason) {
@@ -567,6 +639,7 @@ LDataFileState CheckDataFile(const char* path, LString* reason) {
     std::lock_guard<std::mutex> lock(gEarlyCheckMutex);
     if (gEarlyCheck.content.valid() && gEarlyCheck.path == path) {
       LDataFileContent early = gEarlyCheck.content.get();
+      gEarlyCheck.content = {};
       // Its finding holds only for the file as it still is.
       struct stat now {};
       if (::stat(path, &now) == 0 && SameFileState(gEarlyCheck.before, now)) content = std::move(early);

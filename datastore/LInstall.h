@@ -139,6 +139,19 @@ LDataFileState CheckDataFile(const char* path, LString* reason = nullptr);
 // CheckDataFile of that file takes its finding when the file is unchanged
 // since (else it checks again). Nothing when there is no file.
 void StartDataFileCheck();
+// Whether the check StartDataFileCheck began has answered (true when none
+// runs).
+bool IsDataFileCheckAnswered();
+// Whether the start may open the user data file while that check still
+// runs: the file is the one it reads, unchanged since, and its schema needs
+// no upgrade (read only). Then the writes to the file are held from now on
+// (SetWriteHold) until the check answers: they go on when it found the file
+// sound and fail when it found it damaged. False, with nothing held, when
+// the check has answered or the file needs its install or upgrade first.
+bool OpenBeforeDataFileCheck();
+// Tests: a function the check's thread runs before it reads the file
+// (null for none).
+void SetDataFileCheckHookForTesting(void (*hook)());
 // The name a damaged data file is kept under, in the folder above its own
 // (outside the folder a restore replaces): "<title>-damaged-<local date and
 // time as YYYYMMDD-HHMMSS><extension>". False when it does not fit.

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -25,8 +26,68 @@ constexpr int kBusyTimeoutMs = 20000;
 
 // The most the page cache of a connection holds: 64 MiB.
 constexpr const char* kPageCacheSQL = "PRAGMA cache_size = -65536";
+// The book is read through a map of its file (up to 1 GiB): a page comes
+// from the system's cache of the file, which the start's check of the
+// whole file has filled, and not by a read of its own into this
+// connection's cache. So the first register after the start reads its rows
+// the way later ones do, and not one page at a time from the file.
+constexpr const char* kFileMapSQL = "PRAGMA mmap_size = 1073741824";
+
+// The hold of SetWriteHold: the file and who answers.
+std::mutex gWriteHoldMutex;
+std::string gWriteHoldPath;
+std::atomic<bool (*)()> gWriteHoldAnswer{nullptr};
+
+// SQLite's authorizer of a held connection: the statements that change the
+// main file (rows, schema, the pragmas that write the file's header) ask
+// the hold.
+int AuthorizeUnderHold(void*, int action, const char* name, const char* value, const char* database, const char*) {
+  bool writes = false;
+  switch (action) {
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+    case SQLITE_DELETE:
+      // The schema's own table changes with the statements below; SQLite
+      // also parses a change of it when it declares a table-valued
+      // function, which writes nothing.
+      writes = (!name || sqlite3_strnicmp(name, "sqlite_", 7) != 0) && (!database || std::strcmp(database, "temp") != 0);
+      break;
+    case SQLITE_CREATE_INDEX:
+    case SQLITE_CREATE_TABLE:
+    case SQLITE_CREATE_TRIGGER:
+    case SQLITE_CREATE_VIEW:
+    case SQLITE_DROP_INDEX:
+    case SQLITE_DROP_TABLE:
+    case SQLITE_DROP_TRIGGER:
+    case SQLITE_DROP_VIEW:
+    case SQLITE_ALTER_TABLE:
+    case SQLITE_REINDEX:
+    case SQLITE_ANALYZE:
+    case SQLITE_CREATE_VTABLE:
+    case SQLITE_DROP_VTABLE:
+      writes = !database || std::strcmp(database, "temp") != 0;
+      break;
+    case SQLITE_PRAGMA:
+      writes = value && name &&
+               (sqlite3_stricmp(name, "user_version") == 0 || sqlite3_stricmp(name, "application_id") == 0 ||
+                sqlite3_stricmp(name, "journal_mode") == 0 || sqlite3_stricmp(name, "auto_vacuum") == 0 ||
+                sqlite3_stricmp(name, "incremental_vacuum") == 0 || sqlite3_stricmp(name, "schema_version") == 0);
+      break;
+    default:
+      break;
+  }
+  if (!writes) return SQLITE_OK;
+  bool (*answer)() = gWriteHoldAnswer.load();
+  return !answer || answer() ? SQLITE_OK : SQLITE_DENY;
+}
 
 }  // namespace
+
+void SetWriteHold(const char* path, bool (*mayWrite)()) {
+  std::lock_guard<std::mutex> lock(gWriteHoldMutex);
+  gWriteHoldPath = path ? path : "";
+  if (path) gWriteHoldAnswer.store(mayWrite);
+}
 
 // The statements a connection keeps, by their SQL text: only those not in
 // use (a statement taken is out of the map until it is given back, so that
@@ -142,6 +203,11 @@ bool LAppSQLDatabase::OpenWithFlags(const char* path, int flags) {
   // rows in date order read each page from the file once (pages are taken
   // as they are read: a small file uses little of it).
   if (opened) sqlite3_exec(hDb, kPageCacheSQL, nullptr, nullptr, nullptr);
+  if (opened) sqlite3_exec(hDb, kFileMapSQL, nullptr, nullptr, nullptr);
+  if (opened) {
+    std::lock_guard<std::mutex> lock(gWriteHoldMutex);
+    if (!gWriteHoldPath.empty() && gWriteHoldPath == path) sqlite3_set_authorizer(hDb, AuthorizeUnderHold, nullptr);
+  }
   if (opened)
     sqlite3_rollback_hook(
         hDb, [](void* store) { ++static_cast<LAppSQLDatabase*>(store)->nRollbacks; }, this);

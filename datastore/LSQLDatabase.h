@@ -54,6 +54,14 @@ struct LDataChangeStamp {
   bool operator==(const LDataChangeStamp&) const = default;
 };
 
+// A hold on the writes to one data file: every connection opened to the
+// file while the hold is set asks mayWrite before it compiles a statement
+// that would change the file, and the statement fails when the answer is
+// false. mayWrite may wait for its answer; it is called on the thread of
+// the connection. A null path takes the hold away (connections opened
+// before keep asking, so mayWrite must go on answering).
+void SetWriteHold(const char* path, bool (*mayWrite)());
+
 class LAppSQLDatabase {
  public:
   sqlite3* hDb = nullptr;  // the open connection; null when none

@@ -272,9 +272,11 @@ CREATE TABLE RecordKeys (
 -- Lookups by account and date, by month and by transaction: the balance
 -- routines read one account's transactions of a date range and one
 -- MonthlyBalances row at a time. Payees are looked up by name (each
--- imported statement line, the payee boxes). The upgrade of an older data
--- file adds the indexes it lacks.
+-- imported statement line, the payee boxes). Find tests the texts of one
+-- account's rows in this index alone, without reading each row of the
+-- table. The upgrade of an older data file adds the indexes it lacks.
 CREATE INDEX TransactionsByAccountDate ON Transactions (Account, Deleted, TransactionDate);
+CREATE INDEX TransactionsByAccountText ON Transactions (Account, Deleted, PayAccount, ReferencedAccount, Amount, TransactionNumber, Note);
 CREATE INDEX InvestmentsByAccountDate ON Investments (Account, Deleted, TransactionDate);
 CREATE INDEX MonthlyBalancesByAccountMonth ON MonthlyBalances (Account, TimeStamp);
 CREATE INDEX SplitTransactionsByTransaction ON SplitTransactions (TransactionID);

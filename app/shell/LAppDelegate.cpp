@@ -35,6 +35,8 @@ namespace {
 constexpr const char* kTemplateName = "pursewell-0.vdb";
 constexpr const char* kStartFailedHeading = "Pursewell cannot start";
 constexpr const char* kDamagedHeading = "Data File Damaged";
+// How often the start looks whether the book's check has answered.
+constexpr double kCheckWatchSeconds = 0.01;
 // How long a second start waits for the running copy's answer.
 constexpr int kSecondStartAnswerMs = 10000;
 // The request of a second start: come forward, as the desktop's reopen does.
@@ -161,7 +163,10 @@ void MakeInstanceLockPath(char out[kPathSize]) {
   if (!*folder || !PathJoinWhole(out, kPathSize, folder, name)) out[0] = '\0';
 }
 
-bool InstallUserDataFile(LString* problem, LInstallResult* result) {
+namespace {
+
+// Puts the template of the installed tree beside the user's data file.
+void PlaceTemplateBesideDataFile() {
   char resources[kShortTextSize], bundled[kShortTextSize], folder[kPathSize], placed[kPathSize];
   GetResourcesFolder(resources, sizeof resources);
   PathJoin(bundled, resources, kTemplateName);
@@ -171,6 +176,12 @@ bool InstallUserDataFile(LString* problem, LInstallResult* result) {
   // whole path is written: a cut one could name the user's file.
   if (*folder && PathJoinWhole(placed, sizeof placed, folder, kTemplateName) && FileExists(bundled))
     CopyFileSafely(bundled, placed);
+}
+
+}  // namespace
+
+bool InstallUserDataFile(LString* problem, LInstallResult* result) {
+  PlaceTemplateBesideDataFile();
   LString message, reason;
   gInstallProblem = &message;
   SetInstallMessageHandler(NoteInstallMessage);
@@ -212,6 +223,26 @@ void LAppDelegate::ApplicationWillFinishLaunching() {
     TerminateApplication();
     return;
   }
+  // While the check of the whole book still runs, a book that needs no
+  // upgrade is opened at once and the window shows; its writes wait for
+  // the check (OpenBeforeDataFileCheck), and the install's data steps run
+  // once it has answered (OnDataFileChecked).
+  PlaceTemplateBesideDataFile();
+  if (OpenBeforeDataFileCheck()) {
+    pMainDialog = new MainDialog();
+    if (pMainDialog->IsDataFileOpen()) {
+      pMainDialog->bStartWritesHeld = true;
+      return;
+    }
+    // Not opened: the start goes the usual way, after the check.
+    delete pMainDialog;
+    pMainDialog = nullptr;
+    SetWriteHold(nullptr, nullptr);
+  }
+  InstallAndOpenBook();
+}
+
+void LAppDelegate::InstallAndOpenBook() {
   // A data file protected by a password is upgraded and opened like any
   // other: the main window asks for the password before it shows any data,
   // and nothing writes it before the login (the month cache's rebuild and
@@ -253,6 +284,32 @@ void LAppDelegate::ApplicationWillFinishLaunching() {
   if (!installed) ShowStartFailure(problem.c_str());
 }
 
+void LAppDelegate::OnDataFileChecked() {
+  RemoveEventLoopTimer(pCheckTimer);
+  pCheckTimer = nullptr;
+  // Connections opened from now on are not held; those opened before ask
+  // the check's finding.
+  SetWriteHold(nullptr, nullptr);
+  LString problem;
+  LInstallResult result = kInstallDone;
+  const bool installed = InstallUserDataFile(&problem, &result);
+  if (result == kInstallDone || result == kInstallFailed) {
+    if (!installed) ShowStartFailure(problem.c_str());
+    pMainDialog->RunHeldStartWrites();
+    return;
+  }
+  // A damaged or read-only book: the window goes (its writes were never
+  // let through) and the start takes its usual way from the book's
+  // message on; the window of the book that comes of it shows instead.
+  MainDialog* shown = pMainDialog;
+  shown->Show(false);
+  pMainDialog = nullptr;
+  if (shown->hView) shown->Destroy();
+  delete shown;
+  InstallAndOpenBook();
+  if (pMainDialog) ShowMainWindow();
+}
+
 bool LAppDelegate::HandOverToRunningCopy() {
   char name[kShortTextSize], lockPath[kPathSize];
   MakeInstanceChannelName(name);
@@ -284,6 +341,18 @@ void LAppDelegate::ApplicationDidFinishLaunching() {
     TerminateApplication();
     return;
   }
+  ShowMainWindow();
+  if (pMainDialog && pMainDialog->bStartWritesHeld) {
+    // The check is watched from the event loop: the window answers the
+    // user meanwhile.
+    auto watch = [](EventLoopTimerRef, void* self) {
+      if (IsDataFileCheckAnswered()) static_cast<LAppDelegate*>(self)->OnDataFileChecked();
+    };
+    pCheckTimer = InstallEventLoopTimer(kCheckWatchSeconds, kCheckWatchSeconds, watch, this);
+  }
+}
+
+void LAppDelegate::ShowMainWindow() {
   pMainDialog->CreateAndShow();
   pMainDialog->Show(true);
 }
@@ -329,6 +398,8 @@ void LAppDelegate::PursueQuitRequest() {
 void LAppDelegate::ApplicationWillTerminate() {
   RemoveEventLoopTimer(pQuitTimer);
   pQuitTimer = nullptr;
+  RemoveEventLoopTimer(pCheckTimer);
+  pCheckTimer = nullptr;
   instance.Close();
   // There is no Dock to add the program to; the request is answered.
   if (IsFlagSet("Settings", "ContinueInstallAtExit")) SetProfileString("Settings", "ContinueInstallAtExit", "0");

@@ -4,7 +4,11 @@
 // window forward) and ends; otherwise it installs or upgrades the user's
 // data file from the template, then builds the main window object, which
 // opens the data file; once launching is over it shows the window; at the
-// end it deletes it. A data file that cannot be opened, or one protected by
+// end it deletes it. While the check of the whole data file (started with
+// the process) still runs, a data file that needs no upgrade is opened and
+// its window shown at once: every write to it waits for the check, and the
+// install's data steps run when the check found it sound; a data file found
+// damaged then takes its window away and gets the message below. A data file that cannot be opened, or one protected by
 // a password, ends the program with a message before any window shows; a
 // damaged one is left as it is while the user chooses the way forward (a
 // backup restored, or a new data file with the damaged one kept aside); a
@@ -44,6 +48,9 @@ class LAppDelegate : public LApplicationDelegate {
   // Pursues a quit the system asked for (SIGTERM, SIGHUP) until the program
   // ends; null while none was asked for.
   LEventLoopTimer* pQuitTimer = nullptr;
+  // Watches the check of the book that the window was opened before (its
+  // writes held); null when none is watched.
+  LEventLoopTimer* pCheckTimer = nullptr;
 
  private:
   // A second start: true when the copy running on this book took the
@@ -53,6 +60,16 @@ class LAppDelegate : public LApplicationDelegate {
   void OnSecondStart();
   // One try of the quit the system asked for.
   void PursueQuitRequest();
+  // The installation step, with the way forward from a damaged book, and
+  // the main window object built on the book; the program ends when that
+  // failed or the user chose to quit.
+  void InstallAndOpenBook();
+  // Creates and shows the main window.
+  void ShowMainWindow();
+  // The check of the book opened before it answered: the install's data
+  // steps and the window's held writes run, or, for a damaged book, the
+  // window goes and the book's message shows.
+  void OnDataFileChecked();
 };
 
 // The delegate of the running application; null when none runs.

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "app/shell/LRegisterModel.h"
 #include "datastore/LAppTables.h"
@@ -17,20 +19,20 @@ std::string Lower(std::string text) {
   return text;
 }
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool HoldsText(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // The test of TransactionMatchesText on the transaction's fields as read.
 bool FieldsMatchText(LProfile* profile, const char* number, const char* payeeText, const char* note, int64_t amount,
                      const char* text) {
   const std::string search = Lower(text);
-  if (Contains(Lower(number), search) || Contains(Lower(payeeText), search) || Contains(Lower(note), search))
+  if (HoldsText(Lower(number), search) || HoldsText(Lower(payeeText), search) || HoldsText(Lower(note), search))
     return true;
   if (amount < 0) amount = NegateAmount(amount);
   char field[kShortTextSize];
   FormatMoneyNoSymbol(*profile, amount, field, "", false);
-  if (Contains(field, text)) return true;
+  if (HoldsText(field, text)) return true;
   FormatMoney(*profile, amount, field, "", false);
-  return Contains(field, text);
+  return HoldsText(field, text);
 }
 
 }  // namespace
@@ -47,18 +49,106 @@ bool TransactionMatchesText(LProfile* profile, const char* key, const char* text
   return FieldsMatchText(profile, number, payee, note.c_str(), record.GetInt64("Amount", 0), text);
 }
 
+namespace {
+
+// Whether the text could be part of an amount as FormatMoney or
+// FormatMoneyNoSymbol writes one: every character of it is a digit or one
+// the two write around the digits (the symbol, the separators, blanks).
+bool CanBePartOfAmount(LProfile* profile, const char* text) {
+  std::string alphabet = "0123456789";
+  char field[kShortTextSize];
+  for (int64_t amount : {int64_t{0}, int64_t{5}, int64_t{123456789012}, kMoneyLimit - 1}) {
+    FormatMoneyNoSymbol(*profile, amount, field, "", false);
+    alphabet += field;
+    FormatMoney(*profile, amount, field, "", false);
+    alphabet += field;
+  }
+  for (const char* c = text; *c; ++c)
+    if (alphabet.find(*c) == std::string::npos) return false;
+  return true;
+}
+
+bool IsAscii(const std::string& text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// The keys of the transactions that the whole test is to be run on: the
+// account's live rows that may match, read from the index of their texts
+// alone (TransactionsByAccountText). A row may match when its number, note
+// or payee's name holds the lowered text (SQLite lowers ASCII letters only,
+// as the test does for an ASCII text), when it is a transfer with an
+// account whose transfer text holds it, or when its amount holds the text
+// as typed. Table row ids, ascending; none for a read that failed (then
+// *read is false).
+std::vector<int64_t> RowsThatMayMatch(LProfile* profile, int account, const std::string& search, const char* text,
+                                      bool* read) {
+  LDataStore* store = profile->pStore;
+  std::string transfers;
+  LSQLStatement names(store, "SELECT ID, AcctName FROM Accounts");
+  while (names.Step()) {
+    const std::string name = names.GetText(1);
+    bool matches = false;
+    for (const char* format : {"Transfer to %s", "Transfer from %s"}) {
+      char payee[kShortTextSize];
+      SNPrintf(payee, sizeof payee, format, name.c_str());
+      matches = matches || HoldsText(Lower(payee), search);
+    }
+    if (matches) transfers += (transfers.empty() ? "" : ", ") + std::to_string(names.GetInt64(0, 0));
+  }
+  const std::string texts = "(instr(lower(TransactionNumber), ?2) OR instr(lower(Note), ?2) OR PayAccount IN (SELECT "
+                            "ID FROM PayAccounts WHERE instr(lower(PayName), ?2)) OR ReferencedAccount IN (" +
+                            transfers + "))";
+  // Without a possible amount the texts decide in SQL; with one, each row's
+  // amount is tested here, each different amount once.
+  const bool amounts = CanBePartOfAmount(profile, text);
+  LSQLStatement rows(store, StringPrintf("SELECT rowid, Amount, %s FROM Transactions WHERE Account = ?1 AND %s%s%s",
+                                         amounts ? texts.c_str() : "1", kLiveUnlessSet, amounts ? "" : " AND ",
+                                         amounts ? "" : texts.c_str())
+                                .c_str());
+  rows.BindInt64(1, account);
+  rows.BindText(2, search.c_str());
+  std::unordered_map<int64_t, bool> amountMatches;
+  std::vector<int64_t> found;
+  while (rows.Step()) {
+    bool may = rows.GetInt64(2, 0) != 0;
+    if (!may && amounts) {
+      const int64_t amount = rows.GetInt64(1, 0);
+      const auto known = amountMatches.find(amount);
+      if (known != amountMatches.end()) {
+        may = known->second;
+      } else {
+        may = amountMatches[amount] = FieldsMatchText(profile, "", "", "", amount, text);
+      }
+    }
+    if (may) found.push_back(rows.GetInt64(0, 0));
+  }
+  *read = !rows.Failed();
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+}  // namespace
+
 LTransactionTextMatches::LTransactionTextMatches(LProfile* profile, int account, const char* text) {
   LDataStore* store = profile->pStore;
+  const std::string search = Lower(text);
   // The names as GetPayeeText reads them: a payee's or a transfer
   // account's row whether it is deleted or not.
   LNameLookup payees(store, "SELECT PayName FROM PayAccounts WHERE ID = ?1");
   LNameLookup accounts(store, "SELECT AcctName FROM Accounts WHERE ID = ?1");
-  LSQLStatement rows(store, StringPrintf("SELECT ID, TransactionNumber, PayAccount, ReferencedAccount, Note, Amount "
-                                         "FROM Transactions WHERE Account = ?1 AND %s",
-                                         kLiveUnlessSet)
-                                .c_str());
-  rows.BindInt64(1, account);
-  while (rows.Step()) {
+  const char* columns = "ID, TransactionNumber, PayAccount, ReferencedAccount, Note, Amount";
+  // An ASCII text is first looked for in the index of the texts, and only
+  // the rows that may match are read whole; any other text reads every row
+  // of the account.
+  bool narrowed = false;
+  std::vector<int64_t> candidates;
+  if (!search.empty() && IsAscii(search)) candidates = RowsThatMayMatch(profile, account, search, text, &narrowed);
+  LSQLStatement rows(store, narrowed ? StringPrintf("SELECT %s FROM Transactions WHERE rowid = ?1", columns).c_str()
+                                     : StringPrintf("SELECT %s FROM Transactions WHERE Account = ?1 AND %s", columns,
+                                                    kLiveUnlessSet)
+                                           .c_str());
+  // The test of one row of the statement.
+  auto testRow = [&] {
     const int64_t amount = rows.GetInt64(5, 0);
     char number[kShortTextSize], payee[kShortTextSize] = "";
     CopyStringBounded(number, rows.GetText(1), sizeof number);
@@ -72,6 +162,16 @@ LTransactionTextMatches::LTransactionTextMatches(LProfile* profile, int account,
       CopyStringBounded(payee, payees.Name(payeeKey).c_str(), sizeof payee);
     }
     if (FieldsMatchText(profile, number, payee, rows.GetText(4), amount, text)) arrKeys.push_back(rows.GetInt64(0, 0));
+  };
+  if (narrowed) {
+    for (int64_t row : candidates) {
+      rows.Reset();
+      rows.BindInt64(1, row);
+      if (rows.Step()) testRow();
+    }
+  } else {
+    rows.BindInt64(1, account);
+    while (rows.Step()) testRow();
   }
   std::sort(arrKeys.begin(), arrKeys.end());
 }
@@ -92,10 +192,10 @@ bool InvestmentMatchesText(LProfile* profile, const char* key, const char* text)
   // A deleted security's name too: the investment list still shows it.
   if (securityKey[0] && securities.GetLiveRecord(security, securityKey, true)) {
     security.GetString("SecurityName", "", field);
-    if (Contains(Lower(field), search)) return true;
+    if (HoldsText(Lower(field), search)) return true;
   }
   // The cash amount as the investment list shows it.
   FormatMoney(*profile, InvestmentCash(record.GetInt64("InvestmentType", -1), record.GetInt64("TotalCost", 0)),
               field, "", false);
-  return Contains(Lower(field), search);
+  return HoldsText(Lower(field), search);
 }

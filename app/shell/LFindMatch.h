@@ -28,6 +28,8 @@ class LTransactionTextMatches {
   LTransactionTextMatches(LProfile* profile, int account, const char* text);
   // The transaction of the key is one of the account's and matches.
   bool Contains(int64_t key) const;
+  // No transaction of the account matches.
+  bool Empty() const { return arrKeys.empty(); }
 
  private:
   std::vector<int64_t> arrKeys;  // the matching keys, ascending

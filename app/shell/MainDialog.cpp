@@ -166,18 +166,15 @@ void MainDialog::OnInitDialog() {
   // 1. Due scheduled transactions and investments are posted first; in a
   // book with a password, after the login (RunLogin), since nothing writes
   // the book before someone has logged in.
-  if (g_shellServices.postDueSchedules && !IsPasswordEnabled()) g_shellServices.postDueSchedules(&profile);
+  if (g_shellServices.postDueSchedules && !IsPasswordEnabled() && !bStartWritesHeld)
+    g_shellServices.postDueSchedules(&profile);
   // 2. The background of the client area.
   LStaticStyle plain;
   CreateStaticTextWithStyle(kIdMainBackground, "", &plain);
   // 3. The user's data file was installed from the template before it was
   // opened: nothing is copied over the open file here.
   // 4. Old plain text fields into protected form, once.
-  if (GetProfileInt("Settings", "UpdatePack", 0) <= 3) {
-    LAccountsTable(profile.pStore).ProtectAccountTextFields();
-    LFinancialInstitutionsTable(profile.pStore).ProtectInstitutionTextFields();
-    SetProfileString("Settings", "UpdatePack", "4");
-  }
+  if (!bStartWritesHeld) ProtectOldTextFieldsOnce();
   // 5. The toolbar, with the shortcuts of the main key table in its tips.
   CreateToolBar(this, kMainToolBarItems, kMainToolBarItemCount, gMainWindowKeys, kMainWindowKeyCount);
   SetDropDownCommand(kCmdToolbarAccount, kCmdToolbarAccount);
@@ -240,6 +237,41 @@ void MainDialog::OnInitDialog() {
   // 13. The login, or the first data and the first-run timer or the hints.
   Relayout();
   ShowFirstData();
+}
+
+void MainDialog::ProtectOldTextFieldsOnce() {
+  if (GetProfileInt("Settings", "UpdatePack", 0) > 3) return;
+  LAccountsTable(profile.pStore).ProtectAccountTextFields();
+  LFinancialInstitutionsTable(profile.pStore).ProtectInstitutionTextFields();
+  SetProfileString("Settings", "UpdatePack", "4");
+}
+
+void MainDialog::RunHeldStartWrites() {
+  if (!bStartWritesHeld) return;
+  bStartWritesHeld = false;
+  const LDataChangeStamp before = profile.pStore->ChangeStamp();
+  // The writes OnInitDialog left, in its order.
+  if (g_shellServices.postDueSchedules && !IsPasswordEnabled()) g_shellServices.postDueSchedules(&profile);
+  ProtectOldTextFieldsOnce();
+  const std::vector<std::string> messages = std::move(arrHeldMessages);
+  arrHeldMessages.clear();
+  for (const std::string& message : messages) ShowErrorMessage(message.c_str());
+  // The schedules posted or the month cache rebuilt meanwhile: the window
+  // reads the book again (before the login it shows no data).
+  if (hView && !bLoginPending && !(profile.pStore->ChangeStamp() == before)) {
+    RefreshAccountSelector();
+    RefreshTransactionList();
+    RefreshAccountsPanel();
+    UpdateLastReconciledText();
+  }
+}
+
+void MainDialog::ShowErrorMessage(const char* text) {
+  if (bStartWritesHeld) {
+    arrHeldMessages.emplace_back(text);
+    return;
+  }
+  LWindow::ShowErrorMessage(text);
 }
 
 void MainDialog::SetFittedColumnWidths() {

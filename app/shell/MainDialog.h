@@ -205,6 +205,19 @@ class MainDialog : public LMainWindow, public LAmountListViewSorter, public LTim
   // sends kFirstPanelAccountCommand + i.
   std::vector<int> arrPanelAccountKeys;
   bool bLoginPending = false;  // a password guards the data and no login has succeeded yet
+  // The window was opened on the book before its check answered: the
+  // start's writes (the due schedules, the protection of old text fields)
+  // and the messages of failed reads wait for RunHeldStartWrites.
+  bool bStartWritesHeld = false;
+  std::vector<std::string> arrHeldMessages;  // failed reads' messages while held
+  // The check of the book answered that it is sound: the start's writes
+  // run, the held messages show and the window shows what the writes and
+  // the install's data steps changed.
+  void RunHeldStartWrites();
+  // The one-time protection of old plain text fields (UpdatePack).
+  void ProtectOldTextFieldsOnce();
+  // LWindow's message, held while the start's writes are.
+  void ShowErrorMessage(const char* text);
   int nShownListID = 0;  // the list RefreshTransactionList last showed, 0 before the first
   // The transaction the running Edit command may change: the register's
   // refresh then reads that transaction's rows alone when it kept its place

@@ -17,17 +17,20 @@ namespace {
 using LMatcher = std::function<bool(const char* key)>;
 
 // The matcher of the visible list: the register's rows by the account's
-// matching keys, the investment list's by reading each record.
+// matching keys, the investment list's by reading each record; none when
+// no row of the register can match.
 LMatcher MatcherOf(MainDialog* window) {
   if (window->bInvestmentAccount)
     return [window](const char* key) { return InvestmentMatchesText(&window->profile, key, window->szFindText); };
   auto matches = std::make_shared<LTransactionTextMatches>(&window->profile, window->nAccountID, window->szFindText);
+  if (matches->Empty()) return nullptr;
   return [matches](const char* key) { return key[0] && matches->Contains(ParseInt64(key)); };
 }
 
 // The first row from `from` on whose record matches (both lists keep the
 // key in kRegisterColumnKey); -1 when none.
 int FindMatchingRow(MainDialog* window, int list, int from, const LMatcher& matches) {
+  if (!matches) return -1;
   const int rows = window->GetListRowCount(list);
   for (int row = from < 0 ? 0 : from; row < rows; ++row) {
     char key[kShortTextSize];

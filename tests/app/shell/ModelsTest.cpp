@@ -100,6 +100,38 @@ TEST_F(Models, RegisterBalancesAreThoseOfThePlainSum) {
   EXPECT_EQ(none.RowCount(), 0);
 }
 
+// The register reads its rows through the map of the book's file: the
+// first register of a new connection (the start's) takes no page from the
+// file into the connection's cache, no more than the switch to another
+// account after it does.
+TEST_F(Models, TheFirstRegisterReadsTheBookAsLaterOnesDo) {
+  Query("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+        "INSERT INTO Transactions (ID, Account, Amount, TransactionDate, TransactionType, Deleted, Note) "
+        "SELECT 1000 + i, 1 + i % 3, -i, date('2020-01-01', '+' || (i / 3) || ' days'), 1, 0, "
+        "'a note long enough to fill pages ' || i FROM n;");
+  Rebuild();
+  LProfile fresh;
+  fresh.pStore = OpenStore(path_).release();
+  fresh.LoadRegionalOptions();
+  // The pages the connection read from the file into its cache.
+  auto misses = [&] {
+    int now = 0, highest = 0;
+    sqlite3_db_status(fresh.pStore->hDb, SQLITE_DBSTATUS_CACHE_MISS, &now, &highest, 0);
+    return now;
+  };
+  LRegisterModel model(&fresh);
+  const struct {
+    const char* when;
+    int account;
+  } kReads[] = {{"the first register", 1}, {"a switch", 3}, {"a switch back", 1}};
+  for (const auto& read : kReads) {
+    const int before = misses();
+    ASSERT_TRUE(model.Load(read.account, "2020-01-01", "2030-12-31", false));
+    EXPECT_EQ(model.RowCount(), 1000);
+    EXPECT_EQ(misses() - before, 0) << read.when;
+  }
+}
+
 TEST_F(Models, RegisterCellsAsTheWindowShowsThem) {
   const std::string food = AddCategory("Food", 0, true);
   const std::string grocery = AddCategory("Grocery", std::stoi(food), false);

@@ -19,7 +19,10 @@
 #include <QToolButton>
 #include <cstring>
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -337,6 +340,106 @@ TEST(Program, ARestoreNotCarriedOutAsksAgain) {
   EXPECT_EQ(again.rfind("Data File Damaged|", 0), 0u) << again;
   EXPECT_TRUE(ReadFileText(UserDataFile()) == damaged);
   EXPECT_TRUE(DamagedCopies().empty());
+}
+
+// The book's check held back on its thread until a step releases it (or
+// a minute has passed, so that a start that waits for it goes on).
+class HeldDataFileCheck {
+ public:
+  HeldDataFileCheck() {
+    released_ = false;
+    SetDataFileCheckHookForTesting(Wait);
+  }
+  ~HeldDataFileCheck() {
+    Release();
+    SetDataFileCheckHookForTesting(nullptr);
+  }
+  static void Release() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      released_ = true;
+    }
+    released_changed_.notify_all();
+  }
+
+ private:
+  static void Wait() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    released_changed_.wait_for(lock, std::chrono::minutes(1), [] { return released_; });
+  }
+  static inline std::mutex mutex_;
+  static inline std::condition_variable released_changed_;
+  static inline bool released_ = false;
+};
+
+// A book started once (the installation is recorded: the next start is
+// not a first one), then given an account outside the program.
+void StartOnceThenAddAccount(const char* name) {
+  InstallDataFileForStart();
+  int accounts = 0;
+  ASSERT_EQ(RunProgramMain({CloseOnceShown(&accounts)}), 0);
+  Sql(UserDataFile(), std::string("INSERT INTO Accounts (ID, AcctName, AcctType, AcctStartingBal, AcctCurrentBal, "
+                                  "Deleted) SELECT MAX(ID) + 1, '") + name + "', 1, 0, 0, 0 FROM Accounts;");
+}
+
+// The main window opens on the book while the book's check still runs, and
+// nothing is written to the book until the check has found it sound; then
+// the start's writes follow (the month cache, stale after the account was
+// written outside the program, is rebuilt and marked).
+TEST(Program, TheWindowShowsBeforeTheBooksCheckAndWritesWaitForIt) {
+  StartOnceThenAddAccount("Mine");
+  const std::string before = ReadFileText(UserDataFile());
+  HeldDataFileCheck held;
+  bool shownBeforeCheck = false, unchanged = false;
+  int accounts = 0;
+  EXPECT_EQ(RunProgramMain({When(MainShowsData,
+                                 [&] {
+                                   shownBeforeCheck = !IsDataFileCheckAnswered();
+                                   unchanged = ReadFileText(UserDataFile()) == before;
+                                   accounts = Main()->GetPullDownItemCount(kIdAccountSelector);
+                                   HeldDataFileCheck::Release();
+                                 }),
+                            When(
+                                [&] {
+                                  return IsDataFileCheckAnswered() && Main() && !Main()->bStartWritesHeld &&
+                                         ReadFileText(UserDataFile()) != before;
+                                },
+                                [] { Main()->Close(); })}),
+            0);
+  EXPECT_TRUE(shownBeforeCheck);
+  EXPECT_TRUE(unchanged);
+  EXPECT_EQ(accounts, 4);
+  EXPECT_EQ(Sql(UserDataFile(), "PRAGMA integrity_check;"), "ok");
+}
+
+// A book whose check finds it damaged after the window opened on it: the
+// window goes, the book's message shows as it does before any window, and
+// Quit leaves the file byte for byte as it was.
+TEST(Program, ABookFoundDamagedAfterTheWindowOpenedIsToldAndLeftAsItWas) {
+  StartOnceThenAddAccount("Mine");
+  // An index's root page overwritten: the schema and the accounts read, the
+  // check finds the damage.
+  const int page = std::stoi(Sql(UserDataFile(), "SELECT rootpage FROM sqlite_master WHERE name = 'PayAccountsByName';"));
+  const int size = std::stoi(Sql(UserDataFile(), "PRAGMA page_size;"));
+  std::string book = ReadFileText(UserDataFile());
+  ASSERT_GT(page, 1);
+  book.replace(static_cast<size_t>(page - 1) * size, static_cast<size_t>(size), static_cast<size_t>(size), 'x');
+  ASSERT_TRUE(WriteFileText(UserDataFile(), book));
+  HeldDataFileCheck held;
+  bool shownBeforeCheck = false;
+  std::string message;
+  EXPECT_EQ(RunProgramMain({When(MainShowsData,
+                                 [&] {
+                                   shownBeforeCheck = !IsDataFileCheckAnswered();
+                                   HeldDataFileCheck::Release();
+                                 }),
+                            AnswerWith("Quit", &message)}),
+            0);
+  EXPECT_TRUE(shownBeforeCheck);
+  EXPECT_EQ(message.rfind("Data File Damaged|The data file \"" + UserDataFile() + "\" is damaged (", 0), 0u) << message;
+  EXPECT_TRUE(ReadFileText(UserDataFile()) == book);
+  EXPECT_TRUE(DamagedCopies().empty());
+  EXPECT_EQ(g_pAppDelegate, nullptr);
 }
 
 // A data file its owner made read-only is not made writable: it is refused

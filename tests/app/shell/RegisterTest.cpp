@@ -930,6 +930,9 @@ std::string CommandAnswer(MainDialog* main, int command) {
 
 TEST_F(RegisterTest, FindMatchesPayeeNoteNumberAndAmount) {
   WriteCheckingHistory();
+  // A deleted transaction whose note would match, and a check number.
+  Exec("UPDATE Transactions SET Deleted = 1 WHERE ID = " + Add(1, -4242, 1, "2024-03-10", 0, 0, 0, "gone for good"));
+  Exec("UPDATE Transactions SET TransactionNumber = 'CHK-1042' WHERE Amount = 7500");
   TestMainDialog* main = Open();
   struct Case {
     const char* text;
@@ -955,7 +958,9 @@ TEST_F(RegisterTest, FindMatchesPayeeNoteNumberAndAmount) {
     const char* text;
     bool any;  // some transaction of the account matches
   } searches[] = {{"station", true}, {"GROCER", true}, {"12.50", true}, {"$12.50", true},
-                  {"transfer to savings", true}, {"transfer from", false}, {"1", true}, {"zzz", false}};
+                  {"transfer to savings", true}, {"transfer from", false}, {"1", true}, {"zzz", false},
+                  {"SAVINGS", true}, {"corner", true}, {"up at", true}, {"chk-10", true}, {"9.99", true},
+                  {"42.42", false}, {"gone for", false}, {"caf\xc3\xa9", false}, {"$", true}};
   for (const auto& [text, any] : searches) {
     LTransactionTextMatches matches(&main->profile, 1, text);
     std::istringstream lines(keys);

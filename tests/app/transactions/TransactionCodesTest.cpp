@@ -56,7 +56,7 @@ TEST(TransactionCodes, AnUpgradedFileHasTheColumnsWhereReadersTakeThem) {
     EXPECT_EQ(pwtest::Sql(path, kRows), "1|-250|coffee|\n2|900|pay|");
     EXPECT_EQ(pwtest::Sql(path, "SELECT name FROM sqlite_master WHERE tbl_name = 'Transactions' AND "
                                 "type != 'table' ORDER BY name"),
-              "Mine\nTransactionsByAccountDate\nsqlite_autoindex_Transactions_1");
+              "Mine\nTransactionsByAccountDate\nTransactionsByAccountText\nsqlite_autoindex_Transactions_1");
     EXPECT_EQ(pwtest::Sql(path, "PRAGMA integrity_check"), "ok");
   }
 }
