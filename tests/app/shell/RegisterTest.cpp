@@ -1310,6 +1310,44 @@ TEST_F(RegisterTest, StartHintsChooseByTheBook) {
   }
 }
 
+// The start hints the toolbar shows point at their item from outside it:
+// the tip covers no part of the toolbar (its buttons and their labels).
+TEST_F(RegisterTest, ToolbarStartHintsCoverNoneOfTheToolbar) {
+  struct Case {
+    bool transactions;
+    const char* text;
+  } cases[] = {{false, "Click here to manually add transactions to your accounts"},
+               {true, "Click here to download transactions from your financial institution."}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Exec("DELETE FROM Transactions");
+    if (c.transactions) Add(1, -100, 1, "2024-01-01");
+    SetProfileString("Settings", "BubbleTipImportCount", "1");
+    TestMainDialog* main = Open();
+    main->ScheduleStartHints();
+    for (int i = 0; i < 500 && BubbleText(main) != c.text; ++i) main->WaitWhileOpen(20);
+    ASSERT_EQ(BubbleText(main), c.text);
+    QWidget* tip = main->bubbleTip.hTipWindow;
+    ASSERT_NE(tip, nullptr);
+    const QRect tipRect = tip->frameGeometry();
+    // The toolbar's controls: what lies above the window's content view.
+    const int contentTop = main->hView->mapToGlobal(QPoint(0, 0)).y();
+    int toolbarControls = 0;
+    for (QWidget* w : main->hWindow->findChildren<QWidget*>()) {
+      if (!w->isVisible() || w == tip || w->isAncestorOf(main->hView) || main->hView->isAncestorOf(w) ||
+          w == main->hView)
+        continue;
+      const QRect at(w->mapToGlobal(QPoint(0, 0)), w->size());
+      if (at.bottom() >= contentTop || !w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty()) continue;
+      ++toolbarControls;
+      EXPECT_FALSE(at.intersects(tipRect)) << w->metaObject()->className() << " at " << at.x() << "," << at.y()
+                                           << ", the tip at " << tipRect.x() << "," << tipRect.y() << " "
+                                           << tipRect.width() << "x" << tipRect.height();
+    }
+    EXPECT_GT(toolbarControls, 5);
+  }
+}
+
 // The money columns sort by the amounts they show ($9.99 before $1,450.00),
 // either way; sorted by date again, the rows of each day come back in the
 // order they were entered, so that each balance is the one above it plus
