@@ -18,6 +18,7 @@ using namespace layout_kinds;
 
 // The lists of the accounts, income and expenses pages, in points.
 constexpr int kListX = 18, kListY = 59, kListWidth = 444, kListHeight = 289;
+constexpr int kAccountsPageHeight = 358;  // points
 
 constexpr LLayoutControl kNameControls[] = {
     {kIdBudgetNameLabel, kLabel, "New Budget Name:", 18, 16, 214, 21},
@@ -94,7 +95,7 @@ const LBudgetCategoryPageInfo kBudgetExpensesPageInfo = {
 
 void InitBudgetNamePageData(LDialogGenData* data) { data->Init("New Budget", 480, 46, NamePageLayout, false); }
 void InitBudgetAccountsPageData(LDialogGenData* data) {
-  data->Init("Select Accounts", 480, 358, AccountsPageLayout, false);
+  data->Init("Select Accounts", 480, kAccountsPageHeight, AccountsPageLayout, false);
 }
 void InitBudgetIncomePageData(LDialogGenData* data) { data->Init("Income Budget", 480, 432, IncomePageLayout, false); }
 void InitBudgetExpensesPageData(LDialogGenData* data) {
@@ -184,6 +185,17 @@ bool LBudgetAccountsPage::OnOK() {
 }
 
 void LBudgetAccountsPage::OnHelp() { OpenWindowHelpTopic("budgetaccounts"); }
+
+void LBudgetAccountsPage::OnLayout(int x, int y, int width, int height) {
+  LWizardPage::OnLayout(x, y, width, height);
+  // At its place, never smaller than its own size, with the page's margins
+  // at the right and at the bottom.
+  const double s = GetBackingScaleFactor();
+  const int left = Pixels(kListX * s), top = Pixels(kListY * s);
+  const int bottomMargin = Pixels((kAccountsPageHeight - kListY - kListHeight) * s);
+  MoveControl(kIdBudgetAccountsList, x + left, y + top, std::max(Pixels(kListWidth * s), width - 2 * left),
+              std::max(Pixels(kListHeight * s), height - top - bottomMargin));
+}
 
 void LBudgetAccountsPage::Save(LBudgetPlan* plan) const {
   if (bShown) plan->accounts = &nodes;

@@ -73,6 +73,9 @@ class LBudgetAccountsPage : public LWizardPage, public LAmountListViewSorter {
   // At least one account checked; the nodes take the list's checks.
   bool OnOK() override;
   void OnHelp() override;
+  // The list fills the page under its prompt: a sheet is as large as its
+  // largest page, and this page is smaller.
+  void OnLayout(int x, int y, int width, int height) override;
   void FillList();
   // The page's changes go into the plan, when the page was shown.
   void Save(LBudgetPlan* plan) const;

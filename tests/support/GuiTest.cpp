@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionHeader>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPixmap>
@@ -27,6 +29,7 @@
 #include "toolkit/cocoa/LCocoaViewServices.h"
 #include "toolkit/cocoa/LCocoaWindowImpl.h"
 #include "toolkit/views/LCocoaListView.h"
+#include "toolkit/views/LCocoaListViewCells.h"
 
 namespace pwtest {
 
@@ -166,16 +169,40 @@ void ExpectListsShowTheirTexts(QWidget* widget, const char* name) {
       if (!given && width > need + 1) spare = column.title.toStdString();
       SCOPED_TRACE(std::string(name) + ", list " + std::to_string(GetViewTag(list)) + ", column \"" +
                    column.title.toStdString() + "\"");
-      // Every title whole, whatever the list's width.
+      // Every title whole, whatever the list's width: in the room the
+      // style leaves it beside the sort arrow.
       EXPECT_GE(header->sectionSize(t), list->columnTitleWidth(column));
-      // The texts of a column that does not share the width whole.
+      QStyleOptionHeader option;
+      option.initFrom(header);
+      option.rect = QRect(0, 0, header->sectionSize(t), header->height());
+      option.text = column.title;
+      option.state |= QStyle::State_Horizontal;
+      option.orientation = Qt::Horizontal;
+      if (header->isSortIndicatorShown() && header->sortIndicatorSection() == t)
+        option.sortIndicator = header->sortIndicatorOrder() == Qt::AscendingOrder ? QStyleOptionHeader::SortDown
+                                                                                    : QStyleOptionHeader::SortUp;
+      EXPECT_GE(header->style()->subElementRect(QStyle::SE_HeaderLabel, &option, header).width(),
+                header->fontMetrics().horizontalAdvance(column.title))
+          << "the title beside the sort arrow";
+      // The texts of a column that does not share the width whole; in a
+      // column of pull-down or combo boxes, in the room a box leaves its
+      // text beside its arrow.
       if (column.stretch) continue;
       const int data = t - (m->hasCheckboxColumn() ? 1 : 0);
+      const bool boxes = column.kind == kListCellPullDown || column.kind == kListCellComboBox;
+      int room = header->sectionSize(t) - margin;
+      if (boxes) {
+        QStyleOptionComboBox box;
+        box.initFrom(list);
+        box.frame = false;
+        box.rect = QRect(0, 0, header->sectionSize(t), list->fontMetrics().height() + 8).adjusted(1, 1, -1, -1);
+        room = list->style()->subControlRect(QStyle::CC_ComboBox, &box, QStyle::SC_ComboBoxEditField, list).width();
+      }
       for (int row = 0; row < rows; ++row) {
         char text[kShortTextSize];
         if (!m->getItemText(text, row, data) || !text[0]) continue;
-        EXPECT_LE(list->fontMetrics().horizontalAdvance(QString::fromUtf8(text)) + margin, header->sectionSize(t))
-            << "row " << row << ": " << text;
+        EXPECT_LE(list->fontMetrics().horizontalAdvance(QString::fromUtf8(text)), room)
+            << "row " << row << ": " << text << (boxes ? " (in its box)" : "");
       }
     }
     EXPECT_TRUE(cut.empty() || spare.empty()) << name << ", list " << GetViewTag(list) << ": \"" << cut

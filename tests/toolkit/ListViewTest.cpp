@@ -719,6 +719,79 @@ TEST(ListView, SpareWidthGoesBeforeAnyTextIsCut) {
   EXPECT_LT(h->sectionSize(2), payee);
 }
 
+// Short of room, the stretching column after the last fixed one (a
+// register's note) gives way first and may leave the view, so that the
+// payee and the category before the balance stay whole and the balance in
+// view; narrower still, they cut their texts too.
+TEST(ListView, TheStretchingColumnAfterTheFixedOnesGivesWayFirst) {
+  const LVColDynamicGlobal columns[] = {{"Date", 11, 0, false},    {"Payee", 16, 0, true},
+                                        {"Category", 13, 0, true}, {"Balance", 10, 1, false},
+                                        {"Note", 10, 0, true},     {nullptr, 0, 0, false}};
+  ListFixture f;
+  f.w->SetListColumns(kList, columns);
+  f.w->AddListRow(kList, "2026-12-16", "Employer Payroll", "Not categorized", "$15,644.71",
+                  "December salary and holiday bonus", nullptr);
+  f.w->AddListRow(kList, "2026-12-17", "Corner Grocery Market", "Food", "$15,624.35", "Weekly shopping", nullptr);
+  ProcessEvents();
+  QHeaderView* h = f.view->header();
+  const QFontMetrics cell = f.view->fontMetrics();
+  auto need = [&](int t) { return f.view->columnNeed(f.m()->tableColumns[t]); };
+  auto floor = [&](int t) { return f.view->columnFloor(f.m()->tableColumns[t]); };
+  auto resizeViewport = [&](int width) {
+    f.view->resize(f.view->width() + width - f.view->viewport()->width(), f.view->height());
+    ProcessEvents();
+  };
+  const int lead = need(0) + need(1) + need(2) + need(3);
+  ASSERT_GT(need(4), floor(4));
+  struct Case {
+    const char* name;
+    int width;
+    bool wholeBeforeTheNote;
+  };
+  const Case cases[] = {{"the note between its need and its floor", lead + (need(4) + floor(4)) / 2, true},
+                        {"the note at its floor, in view", lead + floor(4), true},
+                        {"the note partly out of view", lead + floor(4) / 2, true},
+                        {"the payee and category cut", lead - 30, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    resizeViewport(c.width);
+    EXPECT_GT(h->sectionSize(0), cell.horizontalAdvance("2026-12-16"));
+    EXPECT_GT(h->sectionSize(3), cell.horizontalAdvance("$15,644.71"));
+    EXPECT_LE(h->sectionViewportPosition(3) + h->sectionSize(3), f.view->viewport()->width());
+    EXPECT_GE(h->sectionSize(4), floor(4));
+    if (c.wholeBeforeTheNote) {
+      EXPECT_GE(h->sectionSize(1), cell.horizontalAdvance("Corner Grocery Market"));
+      EXPECT_GE(h->sectionSize(2), cell.horizontalAdvance("Not categorized"));
+    } else {
+      EXPECT_EQ(h->sectionSize(4), floor(4));
+      EXPECT_LT(h->sectionSize(1), cell.horizontalAdvance("Corner Grocery Market"));
+    }
+  }
+}
+
+// The sorted column's title stays whole beside the arrow, which some styles
+// size by the header's height: here a tall header over a narrow column.
+TEST(ListView, ASortedNarrowColumnShowsItsTitleWholeBesideTheArrow) {
+  const LVColDynamicGlobal columns[] = {{"Date", 11, 0, false},
+                                        {"Payee", 16, 0, true},
+                                        {"Payment", 4, 1, false},
+                                        {nullptr, 0, 0, false}};
+  ListFixture f;
+  f.w->SetListColumns(kList, columns);
+  f.w->AddListRow(kList, "2026-12-16", "Employer Payroll", "1.00", nullptr);
+  QFont big = f.view->header()->font();
+  big.setPointSizeF(big.pointSizeF() * 2.5);
+  f.view->header()->setFont(big);
+  f.m()->sortRowsUsingColumn(2, false);
+  ProcessEvents();
+  QHeaderView* h = f.view->header();
+  ASSERT_EQ(h->sortIndicatorSection(), 2);
+  // Narrow: every column at what it needs.
+  f.view->resize(f.view->width() - f.view->viewport()->width() + 60, f.view->height());
+  ProcessEvents();
+  ExpectListsShowTheirTexts(f.w->hWindow, "sorted-narrow-column");
+}
+
 TEST(ListView, ClicksArePostedAfterTheSelection) {
   ListFixture f;
   f.w->SetListClickCommand(kList, kCmdClick);

@@ -9,7 +9,6 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
-#include <QToolTip>
 #include <string>
 
 #include "foundation/LPreferences.h"
@@ -231,9 +230,10 @@ TEST(ToolBar, ShareMenuHintsAndAWindowThatGoesFirst) {
   }
   EXPECT_EQ(titles, (QStringList{"Like QXV Software on Facebook", "Share Pursewell on Facebook",
                                  "Share Pursewell on Twitter", "Share Pursewell on LinkedIn"}));
+  // The item's hint is the window's bubble tip.
   toolbar->ShowItemBubbleTip(window.get(), 3004, "Start here");
-  EXPECT_EQ(QToolTip::text(), "Start here");
-  QToolTip::hideText();
+  EXPECT_EQ(BubbleText(window.get()), "Start here");
+  window->HideBubbleTip(&window->bubbleTip);
 
   // The window's native side goes before the toolbar part: nothing is
   // touched twice.

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
@@ -258,6 +259,9 @@ double CoveredControls(QWidget* control, const QRectF& tip) {
     // Leaves only: a frame's area is its controls'.
     if (!other->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty() && !qobject_cast<QAbstractButton*>(other))
       continue;
+    // An empty label (a window's background) shows nothing a tip could hide.
+    if (auto* label = qobject_cast<QLabel*>(other); label && label->text().isEmpty() && label->pixmap().isNull())
+      continue;
     const QRectF at(QPointF(other->mapToGlobal(QPoint(0, 0))), QSizeF(other->size()));
     const QRectF overlap = at.intersected(tip);
     if (overlap.isEmpty()) continue;
@@ -340,7 +344,13 @@ void LCocoaTooltipImpl::moveToControl(QWidget* control) {
     QPointF anchor;
     int place;
   } tries[] = {{{r.center().x(), r.bottom()}, 1},
+               // Below or above with the arrow at a side of the tip, for a
+               // control near the screen's edge (a toolbar's first item).
+               {{r.center().x(), r.bottom()}, 0},
+               {{r.center().x(), r.bottom()}, 2},
                {{r.center().x(), r.top()}, 4},
+               {{r.center().x(), r.top()}, 3},
+               {{r.center().x(), r.top()}, 5},
                {{r.left(), r.center().y()}, 7},
                {{r.right(), r.center().y()}, 6}};
   // Of the sides where the tip fits on the screen, the first that covers

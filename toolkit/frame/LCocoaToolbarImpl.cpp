@@ -14,7 +14,6 @@
 #include <QPalette>
 #include <QToolBar>
 #include <QToolButton>
-#include <QToolTip>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -442,8 +441,12 @@ void LCocoaToolbarImpl::handleItemClick(LCocoaToolbarItemImpl* item) {
   button->update();
 }
 
-void LCocoaToolbarImpl::showTipAt(double x, double y, const char* text) const {
-  if (!pWindow || !pWindow->hView) return;
-  QPoint at = pWindow->hView->mapToGlobal(QPoint(static_cast<int>(x), static_cast<int>(y)));
-  QToolTip::showText(at, QString::fromUtf8(text ? text : ""), pWindow->hView);
+void LCocoaToolbarImpl::showTipAtItem(int command, const char* text) const {
+  LCocoaToolbarItemImpl* item = findItem(command);
+  if (!item || !pWindow || !pWindow->hView) return;
+  BubbleTip& tip = pWindow->bubbleTip;
+  pWindow->HideBubbleTip(&tip);
+  pWindow->SetBubbleTipText(&tip, text);
+  tip.hTarget = item;
+  pWindow->ShowBubbleTipAtControl(&tip);
 }

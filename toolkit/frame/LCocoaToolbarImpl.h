@@ -54,8 +54,10 @@ class LCocoaToolbarImpl {
   void getItemIdentifier(int index, char identifier[kShortTextSize]) const;
   // A button or overflow entry was clicked: the command goes to the window.
   void handleItemClick(LCocoaToolbarItemImpl* item);
-  // Shows the text as a tip at a point of the content view (points).
-  void showTipAt(double x, double y, const char* text) const;
+  // Shows the text in the window's bubble tip pointing at the item of the
+  // command, on the side where it covers neither the item nor the other
+  // buttons; nothing when the command has no item.
+  void showTipAtItem(int command, const char* text) const;
   // The native toolbar; null once it is gone (with its window, too).
   QToolBar* toolbar() const;
 

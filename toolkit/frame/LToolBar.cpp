@@ -228,8 +228,9 @@ void LToolBar::ShowItemBubbleTip(LWindow* window, int command, const char* text)
   if (!impl || !window) return;
   LPointRect bounds = impl->getDropDownItemBounds(command);
   if (bounds.IsEmpty()) return;
-  // The middle of the item.
-  impl->showTipAt(bounds.x + bounds.width / 2, bounds.y + bounds.height / 2, text);
+  // The tip points at the item from outside it, so that it hides neither
+  // the item's label nor the buttons beside it.
+  impl->showTipAtItem(command, text);
 }
 
 void LToolBar::ShowToolBar(bool shown) {

@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionHeader>
 #include <algorithm>
 #include <cstdlib>
 #include <array>
@@ -22,6 +24,7 @@
 #include "toolkit/LWindow.h"
 #include "toolkit/cocoa/LCocoaView.h"
 #include "toolkit/cocoa/LCocoaViewCommands.h"
+#include "toolkit/views/LCocoaListViewCells.h"
 #include "toolkit/views/LCocoaListViewServices.h"
 
 const char* const kCheckboxColumnId = "LV_CHECKBOX_COLUMN";
@@ -120,13 +123,21 @@ void LCocoaListViewImpl::textFieldReceivedFocus(LCocoaOutlineViewTextField* fiel
 
 int LCocoaListViewImpl::columnTitleWidth(const LCocoaOutlineViewManager::TableColumn& column) const {
   const QHeaderView* h = header();
-  const int margin = h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
-  int width = h->fontMetrics().horizontalAdvance(column.title) + 2 * margin + 2;
-  // The sorted column's title has its arrow beside it.
+  // What the style keeps of a section for its title: its margins and, in
+  // the sorted column, the arrow (which some styles size by the header's
+  // height), measured on a trial section.
+  QStyleOptionHeader option;
+  option.initFrom(h);
+  option.state |= QStyle::State_Horizontal;
+  option.orientation = Qt::Horizontal;
+  option.text = column.title;
   const LCocoaListViewManager* m = manager();
   if (m && h->isSortIndicatorShown() && m->tableColumnOfId(column.identifier) == h->sortIndicatorSection())
-    width += h->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, h) + margin;
-  return width;
+    option.sortIndicator = QStyleOptionHeader::SortDown;
+  constexpr int kTrial = 1000;
+  option.rect = QRect(0, 0, kTrial, h->height() > 0 ? h->height() : h->sizeHint().height());
+  const int label = h->style()->subElementRect(QStyle::SE_HeaderLabel, &option, h).width();
+  return h->fontMetrics().horizontalAdvance(column.title) + std::max(0, kTrial - label) + 2;
 }
 
 int LCocoaListViewImpl::columnWant(const LCocoaOutlineViewManager::TableColumn& column) const {
@@ -232,32 +243,40 @@ void LCocoaListViewImpl::stretchColumns() {
   } else {
     // Too narrow: first every column gives up the width it has beyond what
     // its texts need (an empty column its minimum width), each by its share
-    // of that room; only then do the stretching columns cut their texts,
-    // each by its share of what lies between its need and its floor, never
-    // below the floor (the list scrolls then).
+    // of that room. Then the stretching columns after the last fixed one
+    // (a register's note) cut their texts, down to their floors; they may
+    // leave the view (the list scrolls), so that the columns before them
+    // show their texts whole. Only when those do not fit either do the
+    // stretching columns among them cut theirs, each by its share of what
+    // lies between its need and its floor, never below the floor.
+    size_t trailing = sharers.size();  // the first of the stretching columns after the last fixed one
+    while (trailing > 0 && sharers[trailing - 1].stretch) --trailing;
     int64_t missing = wants - room;
-    auto giveUp = [&](int Sharer::*from, int Sharer::*to) {
+    auto giveUp = [&](int Sharer::*from, int Sharer::*to, size_t first, size_t end, int64_t wanted) {
       int64_t slack = 0;
-      for (const Sharer& s : sharers) slack += s.*from - s.*to;
-      const int64_t give = std::min(missing, slack);
+      for (size_t i = first; i < end; ++i) slack += sharers[i].*from - sharers[i].*to;
+      const int64_t give = std::min(wanted, slack);
       if (give <= 0) return;
       int64_t taken = 0;
-      for (size_t i = 0; i < sharers.size(); ++i) {
+      for (size_t i = first; i < end; ++i) {
         const int64_t cut = give * (sharers[i].*from - sharers[i].*to) / slack;
         widths[i] -= static_cast<int>(cut);
         taken += cut;
       }
       // What the rounding left is taken from the last columns that still
       // have width above their lower bound, one pixel at most each.
-      for (size_t i = sharers.size(); i-- > 0 && taken < give;) {
+      for (size_t i = end; i-- > first && taken < give;) {
         if (widths[i] <= sharers[i].*to) continue;
         --widths[i];
         ++taken;
       }
       missing -= taken;
     };
-    giveUp(&Sharer::want, &Sharer::need);
-    giveUp(&Sharer::need, &Sharer::floor);
+    giveUp(&Sharer::want, &Sharer::need, 0, sharers.size(), missing);
+    giveUp(&Sharer::need, &Sharer::floor, trailing, sharers.size(), missing);
+    int64_t lead = 0;
+    for (size_t i = 0; i < trailing; ++i) lead += widths[i];
+    giveUp(&Sharer::need, &Sharer::floor, 0, trailing, std::min(missing, lead - room));
   }
   for (size_t i = 0; i < sharers.size(); ++i)
     if (h->sectionSize(sharers[i].section) != widths[i]) h->resizeSection(sharers[i].section, widths[i]);
@@ -625,17 +644,30 @@ void LCocoaListViewManager::measureContent(size_t first, size_t end, bool growOn
   }
   const int margin = listView->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, listView) + 1;
   const QFontMetrics metrics = listView->fontMetrics();
+  // A cell drawn as a pull-down or combo box shows its text in the box's
+  // field, beside the arrow: what the box takes besides its text, measured
+  // on a trial cell as the cell draws it (one pixel in from each side).
+  constexpr int kTrial = 1000;
+  QStyleOptionComboBox box;
+  box.initFrom(listView);
+  box.frame = false;
+  box.rect = QRect(0, 0, kTrial, metrics.height() + 8).adjusted(1, 1, -1, -1);
+  const int boxExtra =
+      kTrial -
+      listView->style()->subControlRect(QStyle::CC_ComboBox, &box, QStyle::SC_ComboBoxEditField, listView).width();
   bool changed = false;
   for (size_t column = 0; column < columns; ++column) {
     const int t = tableColumnOfData(static_cast<int>(column));
     if (t < 0 || tableColumns[t].key) continue;
+    const int kind = tableColumns[t].kind;
+    const int extra = kind == kListCellPullDown || kind == kListCellComboBox ? boxExtra + 2 : 2 * margin + 6;
     int width = 0;
     for (const Text& candidate : longest[column]) {
       if (candidate.record == LListRowStore::kNoRecord) continue;
       size_t length = 0;
       const char* text = rows.Text(candidate.record, column, &length);
-      width = std::max(width, metrics.horizontalAdvance(QString::fromUtf8(text, static_cast<qsizetype>(length))) +
-                                  2 * margin + 6);
+      width = std::max(width,
+                       metrics.horizontalAdvance(QString::fromUtf8(text, static_cast<qsizetype>(length))) + extra);
     }
     if (growOnly ? width > tableColumns[t].contentWidth : width != tableColumns[t].contentWidth) {
       tableColumns[t].contentWidth = width;

@@ -617,6 +617,59 @@ TEST_F(RegisterTest, AtItsNarrowestTheRegisterShowsImportedPayeesAndCategoriesWh
   EXPECT_FALSE(SaveScreenshot(main, "main-window-register-imported-narrowest").empty());
 }
 
+// At the first start's size (150 by 40 character cells) and at the
+// narrowest (130 by 36) a month's register shows its payees and categories
+// whole: the note gives way first, and the dates and amounts keep theirs.
+// Sorted by a narrow money column, its title stays whole beside the arrow
+// (the screenshot checks every title against what the style draws).
+TEST_F(RegisterTest, AtTheFirstStartAndTheNarrowestSizesPayeesAndCategoriesAreWhole) {
+  const int employer = AddPayee("Employer Payroll");
+  const int grocery = AddPayee("Corner Grocery Market");
+  const int water = AddPayee("City Water Works");
+  for (int day = 1; day <= 24; ++day) {
+    const std::string date = "2026-12-" + std::string(day < 10 ? "0" : "") + std::to_string(day);
+    if (day % 8 == 0)
+      Add(1, 345000, 0, date.c_str(), 0, employer, 0, "December salary and holiday bonus");
+    else
+      Add(1, -(1999 + 37 * day), 1, date.c_str(), day % 2 ? food_ : 0, day % 3 ? grocery : water, 0,
+          "Weekly shopping for the family dinner");
+  }
+  Exec("UPDATE Accounts SET AcctStartingBal = 1234500 WHERE ID = 1");  // $12,345.00
+  ASSERT_TRUE(RebuildAllMonthlyBalances(store_.get()));
+  TestMainDialog* main = Open();
+  SelectAccount(1);
+  SetPeriod("2026-12-01", "2026-12-31");
+  ASSERT_EQ(main->GetListRowCount(kIdRegister), 24);
+  auto* list = qobject_cast<QTreeView*>(Control(main, kIdRegister));
+  ASSERT_NE(list, nullptr);
+  QHeaderView* header = list->header();
+  const int margin = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+  struct Size {
+    const char* name;
+    double columns, rows;  // character cells
+  };
+  const Size sizes[] = {{"main-window-register-first-start", 150, 40}, {"main-window-register-minimum", 130, 36}};
+  for (const Size& size : sizes) {
+    SCOPED_TRACE(size.name);
+    main->ResizeWindow(static_cast<int>(size.columns * main->fCharWidthPixels + 0.5),
+                       static_cast<int>(size.rows * main->fCharHeightPixels + 0.5), false);
+    ClickHeader(kPayment);
+    main->WaitWhileOpen(50);
+    ASSERT_EQ(header->sortIndicatorSection(), kPayment + 1);
+    for (int column : {kPayee, kCategory})
+      for (int row = 0; row < main->GetListRowCount(kIdRegister); ++row) {
+        const std::string text = Cell(kIdRegister, row, column);
+        EXPECT_LE(list->fontMetrics().horizontalAdvance(QString::fromStdString(text)) + margin,
+                  header->sectionSize(column + 1))
+            << "column " << column << ", row " << row << ": " << text;
+      }
+    // The balance stays in view.
+    EXPECT_LE(header->sectionViewportPosition(kBalance + 1) + header->sectionSize(kBalance + 1),
+              list->viewport()->width());
+    EXPECT_FALSE(SaveScreenshot(main, size.name).empty());
+  }
+}
+
 TEST_F(RegisterTest, LiabilityChargesGrowTheBalanceUnderCharge) {
   const std::string charge = Add(3, -2000, 1, "2024-05-01");
   Add(3, 500, 0, "2024-05-02");
@@ -1295,6 +1348,44 @@ TEST_F(RegisterTest, StartHintsChooseByTheBook) {
     TestMainDialog main;
     main.ScheduleStartHints();
     EXPECT_EQ(GetProfileInt("Settings", "BubbleTipImportCount", -1), c.countAfter);
+  }
+}
+
+// The start hints the toolbar shows point at their item from outside it:
+// the tip covers no part of the toolbar (its buttons and their labels).
+TEST_F(RegisterTest, ToolbarStartHintsCoverNoneOfTheToolbar) {
+  struct Case {
+    bool transactions;
+    const char* text;
+  } cases[] = {{false, "Click here to manually add transactions to your accounts"},
+               {true, "Click here to download transactions from your financial institution."}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Exec("DELETE FROM Transactions");
+    if (c.transactions) Add(1, -100, 1, "2024-01-01");
+    SetProfileString("Settings", "BubbleTipImportCount", "1");
+    TestMainDialog* main = Open();
+    main->ScheduleStartHints();
+    for (int i = 0; i < 500 && BubbleText(main) != c.text; ++i) main->WaitWhileOpen(20);
+    ASSERT_EQ(BubbleText(main), c.text);
+    QWidget* tip = main->bubbleTip.hTipWindow;
+    ASSERT_NE(tip, nullptr);
+    const QRect tipRect = tip->frameGeometry();
+    // The toolbar's controls: what lies above the window's content view.
+    const int contentTop = main->hView->mapToGlobal(QPoint(0, 0)).y();
+    int toolbarControls = 0;
+    for (QWidget* w : main->hWindow->findChildren<QWidget*>()) {
+      if (!w->isVisible() || w == tip || w->isAncestorOf(main->hView) || main->hView->isAncestorOf(w) ||
+          w == main->hView)
+        continue;
+      const QRect at(w->mapToGlobal(QPoint(0, 0)), w->size());
+      if (at.bottom() >= contentTop || !w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty()) continue;
+      ++toolbarControls;
+      EXPECT_FALSE(at.intersects(tipRect)) << w->metaObject()->className() << " at " << at.x() << "," << at.y()
+                                           << ", the tip at " << tipRect.x() << "," << tipRect.y() << " "
+                                           << tipRect.width() << "x" << tipRect.height();
+    }
+    EXPECT_GT(toolbarControls, 5);
   }
 }
 

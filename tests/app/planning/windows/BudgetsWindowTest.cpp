@@ -271,6 +271,36 @@ TEST_F(BudgetsWindows, PropertySheetWritesOnlyWhatItsPagesChanged) {
   EXPECT_EQ(Sql("SELECT CategoryID, Amount FROM BudgetCategories ORDER BY CategoryID;"), "502|300000\n503|300000");
 }
 
+// The sheet keeps the size of its largest page (Expenses): on the Accounts
+// page the list fills the room under its prompt, leaving no empty strip
+// below it, at its own place and never smaller than its own size.
+TEST_F(BudgetsWindows, PropertySheetAccountsListFillsItsPage) {
+  AddHomeBudget();
+  Budgets({WhenBudgets([](LBudgetsWindow* w) {
+             SelectRows(w, kIdBudgetList, 0, {"Home"});
+             w->SendCommand(kCmdBudgetSelection);
+             Click(ToolButton(w, kCmdBudgetEdit));
+           }),
+           WhenWindow<LPropertySheet>([](LPropertySheet* sheet) {
+             auto* page = dynamic_cast<LBudgetAccountsPage*>(sheet->GetSelectedPage());
+             ASSERT_NE(page, nullptr);
+             QWidget* list = Control(page, kIdBudgetAccountsList);
+             ASSERT_NE(list, nullptr);
+             // (Widget coordinates are points at every scale.)
+             const QRect at = list->geometry();
+             const int pageHeight = page->hView->height();
+             EXPECT_EQ(at.left(), 18);
+             EXPECT_EQ(at.top(), 59);
+             EXPECT_GE(at.width(), 444);
+             EXPECT_GE(at.height(), 289);
+             // No strip wider than the page's own margin under the list.
+             EXPECT_LE(pageHeight - (at.y() + at.height()), 12) << "page " << pageHeight;
+             EXPECT_FALSE(SaveScreenshot(sheet, "budget-sheet-accounts-filled").empty());
+             Click(Control(sheet, kCmdCancel));
+           }),
+           CloseBudgets()});
+}
+
 // Tabbing through the amount cells (one with a stored amount, one without)
 // changes nothing; the one amount typed anew is the only write.
 TEST_F(BudgetsWindows, AmountCellsTabbedThroughWriteNothing) {

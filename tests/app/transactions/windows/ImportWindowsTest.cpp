@@ -172,6 +172,37 @@ TEST_F(ImportWindows, QFXStatementReviewedAndImported) {
   EXPECT_EQ(main->explorerBar.FindItem(main->PanelCommandOfAccount(kChecking))->szText, panel);
 }
 
+// At the window's smallest size, with a statement's long payee names, the
+// Category boxes show "Not categorized" and the categories whole beside
+// their arrows (the screenshot checks every pull-down cell's text against
+// the room its box leaves it).
+TEST_F(ImportWindows, CategoryBoxesShowTheirCategoriesWholeAtTheSmallestSize) {
+  const std::string name = "Coffee House Downtown Espresso Bar and Bakery of Springfield";
+  const std::string memo = "Point of sale purchase with the card ending 1234 at terminal 0042, Main Street";
+  Sql("INSERT INTO PayAccounts (ID, PayName, Notes, Category, Deleted) VALUES (3, '" + name + "; " + memo +
+      "', '', 0, 0); UPDATE RecordKeys SET NextKey = 4 WHERE ListName = 'PayAccounts';");
+  std::ifstream in(OfxDataPath("import-review.qfx"), std::ios::binary);
+  std::string statement((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{"<NAME>Coffee House", "<NAME>" + name},
+                                 {"<MEMO>Card 1234", "<MEMO>" + memo}}) {
+    const size_t at = statement.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    statement.replace(at, from.size(), to);
+  }
+  Choose(WriteFile(folder_ + "/long-names.qfx", statement));
+  std::string categories;
+  Command(kCmdImportOFX, {WhenWindow<LImportDialog>([&](LImportDialog* d) {
+            d->ResizeWindow(1, 1, false);  // the window's minimum size
+            d->WaitWhileOpen(50);
+            LWindow* page = &d->statementPage;
+            for (int row = 0; row < page->GetListRowCount(kIdImportStatementList); ++row)
+              categories += ListCell(page, kIdImportStatementList, row, kImportColumnCategory) + "|";
+            EXPECT_FALSE(SaveScreenshot(d, "import-review-smallest").empty());
+            Click(Control(d, kCmdCancel));
+          })});
+  EXPECT_EQ(categories, "Groceries|Not categorized|Salary|");
+}
+
 // The rows sorted by a click on the Payee heading, a payee typed and a
 // category picked in the sorted list, a paired row checked and unchecked
 // again: the list shows each change in its row, and Import writes the rows
