@@ -7,7 +7,9 @@
 // already built (the least any first screen costs), and to its whole list
 // painted against the fastest way found to the same figures (one pass over
 // the period's rows summed in hash maps, bench/PlainReportStatements.h) and
-// against the window's reading alone (its worker's new connection).
+// against the window's reading alone (its worker's new connection); the
+// whole list both opened again (the worker reading over the connection
+// kept from the last reading) and first opened (over a new connection).
 //
 //   pw_bench_report_windows [--transactions=N] [benchmark flags]
 //
@@ -32,6 +34,7 @@
 #include <vector>
 
 #include "app/reports/LReport.h"
+#include "app/reports/LReportReader.h"
 #include "app/reports/LReportView.h"
 #include "app/transactions/LJournalWindows.h"
 #include "bench/BenchHome.h"
@@ -143,6 +146,18 @@ void BM_ScanCategories(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(ScanCategoryFigures(g.profile.pStore, g.from, g.to));
 }
 
+// Reads the category figures over the store as the report window's worker
+// does; false, with the run marked failed, when it cannot.
+bool ReadFiguresAsTheWorker(benchmark::State& state, LDataStore* store) {
+  LCategoryFigures figures(g.period);
+  if (!figures.Read(store)) {
+    state.SkipWithError("cannot read the figures");
+    return false;
+  }
+  benchmark::DoNotOptimize(figures.sums.data());
+  return true;
+}
+
 // The report window's reading alone, as its worker reads (LReportReader):
 // a new read-only connection to the file, the figures read.
 void BM_WorkerRead(benchmark::State& state) {
@@ -152,10 +167,22 @@ void BM_WorkerRead(benchmark::State& state) {
       state.SkipWithError("cannot open the book");
       break;
     }
-    LCategoryFigures figures(g.period);
-    if (!figures.Read(&store)) state.SkipWithError("cannot read the figures");
-    benchmark::DoNotOptimize(figures.sums.data());
+    if (!ReadFiguresAsTheWorker(state, &store)) break;
   }
+}
+
+// The same reading over a connection kept from the last one, as the
+// worker reads when the report is opened again: the pages come from the
+// connection's cache.
+void BM_WorkerReadKept(benchmark::State& state) {
+  LDataStore store(kNoOpen);
+  if (!store.Open(g.path.c_str(), true)) {
+    state.SkipWithError("cannot open the book");
+    return;
+  }
+  if (!ReadFiguresAsTheWorker(state, &store)) return;
+  for (auto _ : state)
+    if (!ReadFiguresAsTheWorker(state, &store)) break;
 }
 
 using Clock = std::chrono::steady_clock;
@@ -219,8 +246,24 @@ void BM_CategoryReportFirstScreen(benchmark::State& state) {
   }
 }
 
+// Opened again: the worker reads over the connection kept from the last
+// reading (LReportReader), its cache holding the book's pages.
 void BM_CategoryReportWindow(benchmark::State& state) {
   for (auto _ : state) {
+    bool seen = false;
+    OpenCategoryReport([&](double, double filled) {
+      state.SetIterationTime(filled);
+      seen = true;
+    });
+    if (!seen) state.SkipWithError("the report window's rows were not painted");
+  }
+}
+
+// The first window after the book was opened (or the kept connection
+// closed): the worker reads over a new connection.
+void BM_CategoryReportWindowNewConnection(benchmark::State& state) {
+  for (auto _ : state) {
+    CloseKeptReportConnection();
     bool seen = false;
     OpenCategoryReport([&](double, double filled) {
       state.SetIterationTime(filled);
@@ -404,10 +447,12 @@ int main(int argc, char** argv) {
     add("CategoryJournal", BM_CategoryJournal);
     add("ScanCategories", BM_ScanCategories);
     add("WorkerRead", BM_WorkerRead);
+    add("WorkerReadKept", BM_WorkerReadKept);
     auto manual = [](const char* name, void (*fn)(benchmark::State&)) {
       benchmark::RegisterBenchmark(name, fn)->Unit(benchmark::kMillisecond)->UseManualTime();
     };
     manual("CategoryReportWindow", BM_CategoryReportWindow);
+    manual("CategoryReportWindowNewConnection", BM_CategoryReportWindowNewConnection);
     manual("CategoryReportFirstScreen", BM_CategoryReportFirstScreen);
     manual("ReportWindowShown", BM_ReportWindowShown);
     app.installEventFilter(&g_paints);
@@ -418,13 +463,18 @@ int main(int argc, char** argv) {
     reporter.PrintRatio("category report first screen / window shown", "CategoryReportFirstScreen",
                         "ReportWindowShown");
     reporter.PrintRatio("category report list painted / scan", "CategoryReportWindow", "ScanCategories");
+    reporter.PrintRatio("category report list painted, new connection / scan", "CategoryReportWindowNewConnection",
+                        "ScanCategories");
     reporter.PrintRatio("category report list painted / worker's read", "CategoryReportWindow", "WorkerRead");
     reporter.PrintRatio("worker's read / scan", "WorkerRead", "ScanCategories");
-    for (const char* name : {"CategoryReportFirstScreen", "CategoryReportWindow", "WorkerRead", "ScanCategories"})
-      if (reporter.times.count(name)) std::printf("%-28s %8.1f ms (median)\n", name, reporter.times.at(name));
+    reporter.PrintRatio("worker's read, kept connection / scan", "WorkerReadKept", "ScanCategories");
+    for (const char* name : {"CategoryReportFirstScreen", "CategoryReportWindow", "CategoryReportWindowNewConnection",
+                             "WorkerRead", "WorkerReadKept", "ScanCategories"})
+      if (reporter.times.count(name)) std::printf("%-34s %8.1f ms (median)\n", name, reporter.times.at(name));
   }
   benchmark::Shutdown();
   plain.Destroy();
+  CloseKeptReportConnection();
   g.profile.CloseDatabase();
   if (!folder.empty()) DeleteFolderRecursive(folder.c_str());
   return same ? 0 : 1;

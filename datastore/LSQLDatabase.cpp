@@ -226,6 +226,13 @@ bool LAppSQLDatabase::GetPathForReaders(LString& path) {
   return true;
 }
 
+bool LAppSQLDatabase::IsIdle() {
+  if (!hDb || !sqlite3_get_autocommit(hDb)) return false;
+  for (sqlite3_stmt* s = sqlite3_next_stmt(hDb, nullptr); s; s = sqlite3_next_stmt(hDb, s))
+    if (sqlite3_stmt_busy(s)) return false;
+  return true;
+}
+
 void LAppSQLDatabase::StopStatementsWhen(LTaskContext* context) {
   if (!hDb) return;
   if (!context) {

@@ -93,6 +93,10 @@ class LAppSQLDatabase {
   // handle, a database without a file (in memory, temporary), or a
   // transaction open on this connection.
   bool GetPathForReaders(LString& path);
+  // True when the connection is open and holds no lock on the file: no
+  // transaction open and no statement left stepping (a statement not reset
+  // holds a read lock until it is).
+  bool IsIdle();
   // Makes every statement of the connection end early with an error (its
   // query Failed) once the context asks to stop: checked every few thousand
   // steps of SQLite's engine. Null checks nothing again. The context is not

@@ -16,6 +16,7 @@
 #include "app/planning/LScheduledTransactionsWindow.h"
 #include "app/planning/LSecuritiesWindow.h"
 #include "app/reports/LReportCommands.h"
+#include "app/reports/LReportReader.h"
 #include "app/settings/LOptionsPages.h"
 #include "app/settings/LPasswordDialogs.h"
 #include "app/shell/MainDialog.h"
@@ -286,6 +287,7 @@ void InitProgramServices() {
   g_shellServices.runPayeeReport = RunPayeeReportCommand;
   g_shellServices.runAccountActivityReport = RunAccountActivityReportCommand;
   g_shellServices.runBudgetReport = RunBudgetReportCommand;
+  g_shellServices.closeReportConnection = CloseKeptReportConnection;
   // The budgets window, its wizard (also offered by the budget report when
   // there is no budget) and its View Report.
   g_shellServices.runBudgetsWindow = RunBudgetsWindow;

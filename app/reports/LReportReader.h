@@ -3,6 +3,9 @@
 // read: the report window shows at once and fills its list when the
 // figures come, while the user can still act on it.
 //
+// The connection of a reading is kept for the next reading of the same
+// file (its cache holds the pages read) until CloseKeptReportConnection.
+//
 // One reading at a time: a new one stops the one running, whose figures
 // then never reach the caller; so do Cancel and the reader's end. A
 // stopped reading ends within a few milliseconds (its statement is
@@ -69,3 +72,11 @@ class LReportReader : public LThreadOwner {
 // its task context (a wait there must end when it asks to stop); null for
 // none.
 void SetReportReadHoldForTesting(std::function<void(LTaskContext*)> hold);
+
+// Main thread. Closes the connection kept for the next reading; one that a
+// reading uses now is closed when that reading ends. Called when the book
+// closes (at quit, before a restore); a later reading opens a new one.
+void CloseKeptReportConnection();
+
+// Tests only: how many connections the readings have opened so far.
+int ReportConnectionsOpenedForTesting();

@@ -106,6 +106,9 @@ struct LShellServices {
   LShellWindow runPayeeReport = nullptr;            // kCmdReportByPayee
   LShellWindow runAccountActivityReport = nullptr;  // kCmdReportAccountActivity, kCmdPrintTransactions
   LShellWindow runBudgetReport = nullptr;           // kCmdReportBudget
+  // Closes the connection the report windows keep to the book between
+  // readings; called when the book closes.
+  void (*closeReportConnection)() = nullptr;
 
   // ---- Prompts and sheets with arguments of their own ----
   // The one-line text prompt over the view: true on OK with the typed text

@@ -159,6 +159,7 @@ MainDialog::MainDialog() : LAmountListViewSorter(0, &profile) {
 
 MainDialog::~MainDialog() {
   if (hView) Destroy();
+  if (g_shellServices.closeReportConnection) g_shellServices.closeReportConnection();
   monthCache.Closing(profile.pStore);
 }
 

@@ -56,6 +56,7 @@ void MainDialog::OnRestoreData() {
   // database is opened again whatever the outcome.
   char name[kShortTextSize];
   CopyStringBounded(name, profile.szDatabaseName, sizeof name);
+  if (g_shellServices.closeReportConnection) g_shellServices.closeReportConnection();
   monthCache.Closing(profile.pStore);
   profile.CloseDatabase();
   // The panel opens where the backups go.

@@ -186,11 +186,27 @@ TEST_F(DataCommands, RestoreDataBringsBackTheBackupRowForRow) {
       "INSERT INTO Accounts (ID, AcctName, AcctType, Deleted) VALUES (30, 'Card', 2, 0)"));
   const std::string empty = MakeTempDir("empty");
   FolderAnswers panels({empty, backup});
+  // The report windows' kept connection is closed with the book's, before
+  // the file may be replaced.
+  static bool s_bookOpenAtClose;
+  static int s_closes;
+  s_closes = 0;
+  s_bookOpenAtClose = false;
+  static MainDialog* s_main;
+  s_main = main.get();
+  const auto savedClose = g_shellServices.closeReportConnection;
+  g_shellServices.closeReportConnection = [] {
+    ++s_closes;
+    s_bookOpenAtClose = s_main->IsDataFileOpen();
+  };
   std::string body;
   EXPECT_TRUE(RunModalWith([&] { main->OnRestoreData(); return true; },
                            {Answer("Confirm Restore", "Restore from backup"),
                             Answer("Error Restoring Data", "Pick Folder"),
                             Answer("Data Restore Success", "OK", &body)}));
+  g_shellServices.closeReportConnection = savedClose;
+  EXPECT_EQ(s_closes, 1);
+  EXPECT_TRUE(s_bookOpenAtClose);
   EXPECT_EQ(body, "The data was restored successfully.");
   ASSERT_EQ(panels.shown.size(), 2u);
   EXPECT_EQ(panels.shown[0].title, "Restore Folder Name");

@@ -302,6 +302,45 @@ TEST_F(ReportWindows, CategoryReportWithNothingToShowSaysSoOnceRead) {
   }
 }
 
+// The connection of a reading is kept for the next one, which still shows
+// the book as it is: an edit committed since, by the program's own
+// connection or by another program, is in the next window's figures. Once
+// closed (as when the book closes), the next reading opens a new one.
+TEST_F(ReportWindows, AReportOpenedAgainShowsTheEditsMadeSince) {
+  auto shownRows = [&] {
+    std::string shown;
+    OpenCategoryReport({WhenReport([&](LReportViewWindow* w) {
+      shown = ListRows(w, kIdReportList, 3);
+      Close(w);
+    })});
+    return shown;
+  };
+  CloseKeptReportConnection();
+  const int opened = ReportConnectionsOpenedForTesting();
+  EXPECT_NE(shownRows().find(" Household|" + Money(7000) + "|"), std::string::npos);
+  EXPECT_EQ(ReportConnectionsOpenedForTesting(), opened + 1);
+  struct Case {
+    const char* how;
+    long long household;  // the split line's payment after the edit
+    bool ownConnection;
+  };
+  for (const Case& c : {Case{"the program's connection", 7500, true}, Case{"the sqlite3 tool", 8250, false}}) {
+    SCOPED_TRACE(c.how);
+    const std::string edit =
+        "UPDATE SplitTransactions SET Amount = " + std::to_string(-c.household) + " WHERE ID = 952;";
+    if (c.ownConnection)
+      ASSERT_TRUE(main->profile.pStore->Exec(edit.c_str()));
+    else
+      Sql(edit);
+    const std::string shown = shownRows();
+    EXPECT_NE(shown.find(" Household|" + Money(c.household) + "|"), std::string::npos) << shown;
+    EXPECT_EQ(ReportConnectionsOpenedForTesting(), opened + 1);
+  }
+  CloseKeptReportConnection();
+  EXPECT_NE(shownRows().find(" Household|" + Money(8250) + "|"), std::string::npos);
+  EXPECT_EQ(ReportConnectionsOpenedForTesting(), opened + 2);
+}
+
 // A second reading stops the first: only the second's figures reach the
 // caller, who is told once.
 TEST_F(ReportWindows, ASecondReadingTakesThePlaceOfTheFirst) {
