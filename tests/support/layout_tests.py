@@ -26,11 +26,11 @@ MARKER = re.compile(
     r"ClientSize|\bQImage|\bQPixmap|[Pp]ixel|[Pp]aint|Draw|Font|Measure|sizeHint|"
     r"[Mm]inimumSize|[Mm]aximumSize|\bresize\(|\bgrab\(|\brender\(|toImage|elide|"
     r"\bmapTo|\bmapFrom|\bpos\(\)|\bx\(\)|\by\(\)|Screenshot|MoveControl|CharWidth|CharHeight|"
-    r"Colou?r|[Pp]alette|Screen|[Ss]croll")
+    r"Colou?r|[Pp]alette|\bQScreen|screen\(\)|[Ss]croll")
 # Test names that say they check layout or painting.
 NAME = re.compile(r"Layout|Paint|Draw|Screenshot|Size|Geometry|Width|Height|Pixel|"
-                  r"Image|Font|Scale|Picture|Look|Overlap|Fits|Whole|Visible|Place|Colou?r|"
-                  r"Screen|Maximi|Zoom|Scroll|Cut\b",
+                  r"Image|Font|Scale|Picture|Overlap|Fits|Whole|Visible|Place|Colou?r|"
+                  r"Screen|Maximi|Zoom|Scroll",
                   re.IGNORECASE)
 TEST = re.compile(r"^\s*(TEST|TEST_F|TEST_P)\(\s*(\w+)\s*,\s*(\w+)\s*\)", re.MULTILINE)
 # A function, method or named lambda with a body.
