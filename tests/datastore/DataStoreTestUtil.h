@@ -1,5 +1,6 @@
 // Helpers of the data store tests: fresh data files made from the build's
-// template, the sqlite3 command-line tool as the independent reader, a
+// template, the sqlite3 command-line tool (or what it would print) as the
+// independent reader, a
 // recorder of the statements a connection runs, and an error injected in the
 // middle of a walk over rows.
 #pragma once
@@ -16,6 +17,7 @@
 
 #include "datastore/LRecord.h"
 #include "datastore/LSQLDatabase.h"
+#include "tests/support/SqliteText.h"
 #include "testsupport/TestHome.h"
 
 namespace pwtest {
@@ -53,11 +55,21 @@ inline std::string NewDataFile(const char* name = "data.vdb") {
   return path;
 }
 
-// Runs statements with the sqlite3 tool; its output without the last line
-// break. The status goes to *status when given.
+// Runs statements as the sqlite3 tool does; its output without the last line
+// break. The status goes to *status when given. Reads run in-process through
+// a read-only connection, the rest through the tool (SqliteOutput).
 inline std::string Sql(const std::string& path, const std::string& statements,
                        int* status = nullptr) {
-  std::string out = RunProgram({"sqlite3", "-batch", path, statements}, status);
+  std::string out = SqliteOutput(path, statements, status);
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
+// The same, always through the sqlite3 tool: where a program apart from the
+// test's is the point.
+inline std::string SqlTool(const std::string& path, const std::string& statements,
+                           int* status = nullptr) {
+  std::string out = SqliteToolOutput(path, statements, status);
   while (!out.empty() && out.back() == '\n') out.pop_back();
   return out;
 }

@@ -14,6 +14,7 @@
 #include "datastore/LAppTables.h"
 #include "datastore/LPasswordStore.h"
 #include "tests/datastore/DataStoreTestUtil.h"
+#include "tests/support/ChildProcess.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ class PasswordStore : public ::testing::Test {
 
 // PBKDF2-HMAC-SHA256 of the password with the salt (hexadecimal), by Python.
 std::string PythonHash(const std::string& password, const std::string& saltHex, const std::string& iterations) {
-  return pwtest::RunProgram({"python3", "-c",
+  return pwtest::RunProgram({pwtest::kSystemPython, "-c",
                              "import hashlib,sys;print(hashlib.pbkdf2_hmac('sha256',sys.argv[1].encode(),"
                              "bytes.fromhex(sys.argv[2]),int(sys.argv[3])).hex(),end='')",
                              password, saltHex, iterations});

@@ -12,6 +12,7 @@
 #include <dirent.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/LStandardFolders.h"
@@ -39,35 +40,50 @@ std::vector<std::string> Tokenize(const char* record) {
   return fields;
 }
 
-// The rows Python's csv module reads from the file (empty lines left out).
-Rows ReadWithPython(const std::string& path, const char* encoding) {
+// The rows Python's csv module reads from each file in its encoding (empty
+// lines left out), all files in one start of Python.
+std::vector<Rows> ReadWithPython(const std::vector<std::pair<std::string, const char*>>& files) {
+  // Fields end in 0x1f, rows in 0x1e, files in 0x1d.
   static const char kScript[] =
       "import csv, sys\n"
-      "with open(sys.argv[1], newline='', encoding=sys.argv[2]) as f:\n"
-      "    rows = [r for r in csv.reader(f) if r]\n"
-      "sys.stdout.buffer.write('\\x1e'.join('\\x1f'.join(r) for r in rows).encode('utf-8'))\n";
-  int status = -1;
-  const std::string out = pwtest::RunProgram({"/usr/bin/python3", "-c", kScript, path, encoding}, &status);
-  EXPECT_EQ(status, 0);
-  Rows rows;
-  if (out.empty()) return rows;
-  size_t start = 0;
-  for (;;) {
-    size_t end = out.find('\x1e', start);
-    std::string row = out.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    std::vector<std::string> fields;
-    size_t fs = 0;
-    for (;;) {
-      size_t fe = row.find('\x1f', fs);
-      fields.push_back(row.substr(fs, fe == std::string::npos ? std::string::npos : fe - fs));
-      if (fe == std::string::npos) break;
-      fs = fe + 1;
-    }
-    rows.push_back(fields);
-    if (end == std::string::npos) break;
-    start = end + 1;
+      "args = sys.argv[1:]\n"
+      "for path, encoding in zip(args[0::2], args[1::2]):\n"
+      "    with open(path, newline='', encoding=encoding) as f:\n"
+      "        rows = [r for r in csv.reader(f) if r]\n"
+      "    sys.stdout.buffer.write(''.join(''.join(x + '\\x1f' for x in r) + '\\x1e' for r in rows)\n"
+      "                            .encode('utf-8') + b'\\x1d')\n";
+  std::vector<std::string> argv = {"/usr/bin/python3", "-c", kScript};
+  for (const auto& [path, encoding] : files) {
+    argv.push_back(path);
+    argv.push_back(encoding);
   }
-  return rows;
+  int status = -1;
+  const std::string out = pwtest::RunProgram(argv, &status);
+  EXPECT_EQ(status, 0);
+  std::vector<Rows> all(1);
+  std::vector<std::string> fields;
+  std::string field;
+  for (char c : out) {
+    if (c == '\x1f') {
+      fields.push_back(field);
+      field.clear();
+    } else if (c == '\x1e') {
+      all.back().push_back(fields);
+      fields.clear();
+    } else if (c == '\x1d') {
+      all.emplace_back();
+    } else {
+      field += c;
+    }
+  }
+  all.pop_back();  // after the last file's end
+  EXPECT_EQ(all.size(), files.size()) << out;
+  all.resize(files.size());
+  return all;
+}
+
+Rows ReadWithPython(const std::string& path, const char* encoding) {
+  return ReadWithPython({{path, encoding}})[0];
 }
 
 // UTF-16LE with its byte-order mark, from UTF-8 text.
@@ -136,17 +152,26 @@ TEST(CSVReader, FieldsAgreeWithPythonsCsvModule) {
       {"utf8", "Caf\xC3\xA9,\xE2\x82\xAC 12,\"\xF0\x9F\x98\x80\"\n"},
       {"bom", "\xEF\xBB\xBF\"aaa\",\"b\r\nbb\",ccc\r\n"},
   };
+  // Every file is written and read first, then Python reads them all at once.
+  std::vector<std::pair<std::string, const char*>> files;
+  std::vector<Rows> ours;
+  std::vector<std::string> names;
   for (const auto& c : cases) {
     const std::string path = Write(std::string(c.name) + ".csv", c.text);
-    const Rows ours = ReadWithReader(path);
-    EXPECT_FALSE(ours.empty()) << c.name;
-    EXPECT_EQ(ours, ReadWithPython(path, "utf-8-sig")) << c.name;
+    ours.push_back(ReadWithReader(path));
+    EXPECT_FALSE(ours.back().empty()) << c.name;
+    files.emplace_back(path, "utf-8-sig");
+    names.push_back(c.name);
     // The same text in UTF-16LE gives the same records.
     if (c.text.rfind("\xEF\xBB\xBF", 0) == 0) continue;
     const std::string wide = Write(std::string(c.name) + "-16.csv", ToUTF16LE(c.text));
-    EXPECT_EQ(ReadWithReader(wide), ours) << c.name;
-    EXPECT_EQ(ReadWithPython(wide, "utf-16"), ours) << c.name;
+    EXPECT_EQ(ReadWithReader(wide), ours.back()) << c.name;
+    ours.push_back(ours.back());
+    files.emplace_back(wide, "utf-16");
+    names.push_back(std::string(c.name) + " in UTF-16");
   }
+  const std::vector<Rows> python = ReadWithPython(files);
+  for (size_t i = 0; i < files.size(); ++i) EXPECT_EQ(python[i], ours[i]) << names[i];
 }
 
 TEST(CSVReader, ConvertsUTF16InPiecesWithoutBreakingCharactersAndDeletesTheCopy) {

@@ -1,6 +1,7 @@
 // Helpers of the tests of the main window's data commands: the user data
-// file of the test home, the sqlite3 tool as the independent reader, message
-// boxes and folder panels answered, and the main window on a fresh data file.
+// file of the test home, the sqlite3 tool (or what it would print) as the
+// independent reader, message boxes and folder panels answered, and the main
+// window on a fresh data file.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include "foundation/LPreferences.h"
 #include "tests/support/WindowTestUtil.h"
 #include "tests/support/GuiTest.h"
+#include "tests/support/SqliteText.h"
 #include "testsupport/TestHome.h"
 #include "toolkit/LFilePanels.h"
 #include "toolkit/cocoa/LCocoaDialogServices.h"
@@ -34,8 +36,17 @@ inline std::string SharedFolder() {
 
 inline std::string UserDataFile() { return SharedFolder() + "/pursewell.vdb"; }
 
+// What the sqlite3 tool prints for the statements, without the last line
+// break: reads in-process, the rest through the tool (SqliteOutput).
 inline std::string Sql(const std::string& statements, const std::string& db = UserDataFile()) {
-  std::string out = RunProgram({"sqlite3", "-batch", db, statements});
+  std::string out = SqliteOutput(db, statements);
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
+// The same, always through the sqlite3 tool.
+inline std::string SqlTool(const std::string& statements, const std::string& db = UserDataFile()) {
+  std::string out = SqliteToolOutput(db, statements);
   while (!out.empty() && out.back() == '\n') out.pop_back();
   return out;
 }

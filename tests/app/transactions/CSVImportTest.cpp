@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "datastore/LAppTables.h"
 #include "foundation/LLocaleFormat.h"
 #include "tests/app/transactions/ImportTestUtil.h"
+#include "tests/support/ChildProcess.h"
 
 namespace {
 
@@ -275,18 +277,31 @@ TEST(CSVImport, AFailedWriteLeavesNothing) {
 
 namespace {
 
-// The records of the file as Python's csv module reads them, their fields
-// joined by '|', one record a line.
-std::string PythonRecords(const std::string& path) {
+// The parts of a program's output that each end in 0x1d, as many as asked
+// for (missing ones empty, and a failure).
+std::vector<std::string> SplitAtGroupSeparators(const std::string& out, size_t count) {
+  std::vector<std::string> parts;
+  for (size_t start = 0, end; (end = out.find('\x1d', start)) != std::string::npos; start = end + 1)
+    parts.push_back(out.substr(start, end - start));
+  EXPECT_EQ(parts.size(), count) << out;
+  parts.resize(count);
+  return parts;
+}
+
+// The records of each file as Python's csv module reads them, their fields
+// joined by '|', one record a line: all files in one start of Python.
+std::vector<std::string> PythonRecords(const std::vector<std::string>& paths) {
+  std::vector<std::string> argv = {pwtest::kSystemPython, "-c",
+                                   "import csv, sys\n"
+                                   "for path in sys.argv[1:]:\n"
+                                   "  with open(path, newline='', encoding='utf-8') as f:\n"
+                                   "    for r in csv.reader(f):\n      print('|'.join(r))\n"
+                                   "  print('\\x1d', end='')\n"};
+  argv.insert(argv.end(), paths.begin(), paths.end());
   int status = -1;
-  const std::string out = pwtest::RunProgram(
-      {"python3", "-c",
-       "import csv, sys\nwith open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
-       "  for r in csv.reader(f):\n    print('|'.join(r))",
-       path},
-      &status);
+  const std::string out = pwtest::RunProgram(argv, &status);
   EXPECT_EQ(status, 0) << out;
-  return out;
+  return SplitAtGroupSeparators(out, paths.size());
 }
 
 }  // namespace
@@ -327,18 +342,22 @@ TEST(CSVImport, ASecondImportAddsNothingWhateverTheFilesLayout) {
        {"Date", "Payee", "Amount", "Check"}, {"Amount", "Date", "Payee", nullptr, nullptr, "Check"}, 1, "1",
        "2024-01-05|-80000|Landlord|101\n2024-01-06|-1200||102"},
   };
-  for (const auto& c : cases) {
+  std::vector<std::string> paths;
+  for (const auto& c : cases) paths.push_back(WriteCSV(c.text));
+  const std::vector<std::string> pythonRecords = PythonRecords(paths);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
     SCOPED_TRACE(c.name);
     DateOrder order(c.order);
     pwtest::TestDocument doc;
-    const std::string path = WriteCSV(c.text);
+    const std::string& path = paths[i];
     const LCSVFieldMap map = MapOf(c.columns, c.assigned);
     const std::string rowsQuery =
         std::string("SELECT t.TransactionDate, t.Amount, IFNULL(p.PayName, ''), t.TransactionNumber FROM Transactions t "
                     "LEFT JOIN PayAccounts p ON p.ID = t.PayAccount WHERE t.Account = ") +
         c.account + " ORDER BY t.ID";
     // Python's csv module reads as many data records.
-    const std::string records = PythonRecords(path);
+    const std::string& records = pythonRecords[i];
     const int dataRecords = static_cast<int>(std::count(records.begin(), records.end(), '\n')) - c.skip;
     LCSVImportResult result;
     ASSERT_TRUE(ImportCSVTransactions(&doc.profile, c.account, path.c_str(), map, c.skip, result)) << result.szError;
@@ -494,7 +513,7 @@ TEST(CSVImport, ALineTooLongToHoldIsRefusedAndTheOthersImport) {
       "  line += w.count('\\n') + 1\n";
   const std::string path = WriteCSV("", "long.csv");
   int status = -1;
-  const std::string lines = pwtest::RunProgram({"python3", "-c", kWriter, path}, &status);
+  const std::string lines = pwtest::RunProgram({pwtest::kSystemPython, "-c", kWriter, path}, &status);
   ASSERT_EQ(status, 0) << lines;
   // What Python wrote: the lines refused and the rows imported.
   std::string refused, imported;
@@ -541,16 +560,30 @@ TEST(CSVImport, AQuotedFieldNeverClosedImportsNothing) {
       {"Date,Amount,Payee\n2024-01-02,-1.00,\"One\nand more\"\n2024-01-03,-2.00,\"Two, \"\"T\"\"\"\n", 0},
   };
   const LCSVFieldMap map = MapOf({"Date", "Amount", "Payee"}, {"Amount", "Date", "Payee"});
-  for (const auto& c : cases) {
+  // Python counts each file's records, or says "error" when it cannot split
+  // it, all files in one start.
+  std::vector<std::string> argv = {pwtest::kSystemPython, "-c",
+                                   "import csv, sys\n"
+                                   "for path in sys.argv[1:]:\n"
+                                   "  try:\n"
+                                   "    with open(path, newline='') as f:\n"
+                                   "      print(sum(1 for r in csv.reader(f, strict=True) if r))\n"
+                                   "  except Exception:\n"
+                                   "    print('error')\n"
+                                   "  print('\\x1d', end='')\n"};
+  std::vector<std::string> paths;
+  for (const auto& c : cases) paths.push_back(WriteCSV(c.text));
+  argv.insert(argv.end(), paths.begin(), paths.end());
+  int status = -1;
+  const std::string out = pwtest::RunProgram(argv, &status);
+  ASSERT_EQ(status, 0) << out;
+  const std::vector<std::string> counts = SplitAtGroupSeparators(out, std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
     SCOPED_TRACE(c.text);
-    const std::string path = WriteCSV(c.text);
-    int status = -1;
-    const std::string records = pwtest::RunProgram(
-        {"python3", "-c",
-         "import csv, sys\nwith open(sys.argv[1], newline='') as f: print(sum(1 for r in csv.reader(f, strict=True) if r))",
-         path},
-        &status);
-    EXPECT_EQ(status == 0, c.openLine == 0) << records;
+    const std::string& path = paths[i];
+    const std::string& records = counts[i];
+    EXPECT_EQ(records != "error\n", c.openLine == 0) << records;
     pwtest::TestDocument doc;
     LCSVImportResult result;
     const bool imported = ImportCSVTransactions(&doc.profile, "1", path.c_str(), map, 1, result);
