@@ -121,14 +121,14 @@ int LAccountsTable::CountReconciledTransferCounterparts(const char* key) {
   return count.Step() ? static_cast<int>(count.GetInt64(0, 0)) : 0;
 }
 
-int LAccountsTable::CountLiveTransactions(const char* key) {
+int LAccountsTable::CountAccountTransactions(const char* key) {
   // The key is bound as the integer it stands for, never pasted into SQL.
   LSQLStatement count(pStore, "SELECT COUNT(*) FROM Transactions WHERE Account = ?1 AND Deleted = 0");
   count.BindInt64(1, ParseInt64(key));
   return count.Step() ? static_cast<int>(count.GetInt64(0, -1)) : -1;
 }
 
-bool LAccountsTable::IsInBudget(const char* key) {
+bool LAccountsTable::IsAccountInBudget(const char* key) {
   LSQLStatement count(pStore, "SELECT COUNT(*) FROM BudgetAccounts WHERE AccountID = ?1");
   count.BindInt64(1, ParseInt64(key));
   return count.Step() && count.GetInt64(0, 0) > 0;

@@ -228,9 +228,9 @@ class LAccountsTable : public LAppTable {
   int CountReconciledTransferCounterparts(const char* key);
   // How many live transactions the account has; -1 when they could not be
   // counted.
-  int CountLiveTransactions(const char* key);
+  int CountAccountTransactions(const char* key);
   // The account belongs to a budget.
-  bool IsInBudget(const char* key);
+  bool IsAccountInBudget(const char* key);
   // The account number of the account's credentials; empty when none is
   // stored or it cannot be read.
   void GetOnlineAccountNumber(const char* key, char out[kShortTextSize]);

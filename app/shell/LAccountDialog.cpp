@@ -113,7 +113,7 @@ const LRecordDialogInfo kAccountDialogInfo = {"Add/Edit Account", 560, 669, Acco
 LAccountDialog::LAccountDialog(LProfile* document, const char* key, int defaultType)
     : LRecordDialog(kAccountDialogInfo), nDefaultType(defaultType), pDocument(document) {
   if (std::strcmp(key, "0") != 0) CopyStringBounded(szAccountKey, key, sizeof szAccountKey);
-  bInBudget = szAccountKey[0] && LAccountsTable(document->pStore).IsInBudget(szAccountKey);
+  bInBudget = szAccountKey[0] && LAccountsTable(document->pStore).IsAccountInBudget(szAccountKey);
   bInstitutionDataChanged = LFinancialInstitutionsTable(document->pStore).IsUrlDigestChanged();
 }
 

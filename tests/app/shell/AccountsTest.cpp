@@ -919,13 +919,13 @@ TEST_F(Accounts, SmallQueriesBindTheirKeysAndMaskNumbers) {
   AddTransaction(2, -100, 1, "2024-01-03");
   StatementLog log(store());
   LAccountsTable accounts(store());
-  EXPECT_EQ(accounts.CountLiveTransactions("2"), 2);
+  EXPECT_EQ(accounts.CountAccountTransactions("2"), 2);
   // A key text that would change a pasted statement counts as its number.
-  EXPECT_EQ(accounts.CountLiveTransactions("1 OR 1 = 1"), 1);
+  EXPECT_EQ(accounts.CountAccountTransactions("1 OR 1 = 1"), 1);
   Query("INSERT INTO BudgetAccounts (ID, BudgetID, AccountID) VALUES (1, 1, 2)");
-  EXPECT_TRUE(accounts.IsInBudget("2"));
-  EXPECT_FALSE(accounts.IsInBudget("1"));
-  EXPECT_FALSE(accounts.IsInBudget("1 OR 1 = 1"));
+  EXPECT_TRUE(accounts.IsAccountInBudget("2"));
+  EXPECT_FALSE(accounts.IsAccountInBudget("1"));
+  EXPECT_FALSE(accounts.IsAccountInBudget("1 OR 1 = 1"));
   for (const std::string& s : log.statements) EXPECT_EQ(s.find("OR 1 = 1"), std::string::npos) << s;
   // Names, the credentials' account number and institution match; the
   // decoys left in the Accounts columns never do.
