@@ -449,7 +449,20 @@ bool LAccountDialog::OnOK() {
     return Refuse(kIdAccountName,
                   "Another account name with the same name already exists. Please enter a "
                   "different name.");
-  const int onlineFlag = online ? 1 : 2;
+  const LAccountFields fields{.szName = name,
+                              .szDescription = description,
+                              .nStartingBalance = start,
+                              .nCurrentBalance = current,
+                              .szInstitution = institution,
+                              .szAccountNumber = szAccountNumber,
+                              .szNotes = notes.c_str(),
+                              .nType = type,
+                              .szUserId = userId,
+                              .szPassword = password,
+                              .nCheckNumber = checkNumber,
+                              .szRoutingNumber = routing,
+                              .szLastImport = lastImportText,
+                              .nOnlineAccess = online ? 1 : 2};
   if (editing) {
     // An account deleted while the dialog was open is not written again.
     LTransaction live;
@@ -459,15 +472,11 @@ bool LAccountDialog::OnOK() {
       return false;
     }
     live.Reset();
-    if (!accounts.UpdateAccount(szAccountKey, name, description, start, current, institution,
-                                szAccountNumber, notes.c_str(), type, userId, password, checkNumber,
-                                routing, lastImportText, onlineFlag)) {
+    if (!accounts.UpdateAccount(szAccountKey, fields)) {
       ShowErrorMessage("The account could not be saved. Nothing was changed.");
       return false;
     }
-  } else if (!accounts.InsertAccount(szAccountKey, name, description, start, current, institution,
-                                     szAccountNumber, notes.c_str(), type, userId, password,
-                                     checkNumber, routing, lastImportText, onlineFlag)) {
+  } else if (!accounts.InsertAccount(szAccountKey, fields)) {
     ShowErrorMessage("The account could not be saved. Nothing was changed.");
     return false;
   }
