@@ -519,6 +519,14 @@ bool GetComponentsFolder(char out[kShortTextSize]) {
   return true;
 }
 
+void GetBundledComponentsFolder(char out[kShortTextSize]) {
+  // A cut path would name another folder: none then.
+  char resources[kPathSize];
+  if (GetResourcesFolder(resources, sizeof resources) >= sizeof resources || !*resources ||
+      !PathJoinWhole(out, resources, "resources/components"))
+    out[0] = '\0';
+}
+
 bool FindComponent(const char* package, char out[kShortTextSize]) {
   const LComponentPackage* known = FindPackage(package);
   if (known && known->kind == kComponentSystemTool) {

@@ -108,6 +108,10 @@ LTaskResult InstallProductArchive(const char* archive, const char* signature, co
 // private again when others could write into it. False when it cannot be
 // made.
 bool GetComponentsFolder(char out[kShortTextSize]);
+// The components the program's tree carries: "resources/components" in its
+// resources folder (<tree>/share/pursewell; the build tree has the same
+// layout). Empty when the tree is not known or the path does not fit.
+void GetBundledComponentsFolder(char out[kShortTextSize]);
 // True when the named component is present; out holds its path (the
 // components folder when that cannot be made).
 bool FindComponent(const char* package, char out[kShortTextSize]);
