@@ -74,9 +74,18 @@ Seen Look(Window& window, const char* name, int addCommand, int editCommand) {
   return seen;
 }
 
+// Opens a window made on the document alone.
+template <class Window>
+std::function<Seen(LProfile*, const char*)> Opens(int addCommand, int editCommand) {
+  return [=](LProfile* p, const char* name) {
+    Window w(p);
+    return Look(w, name, addCommand, editCommand);
+  };
+}
+
 struct IconCase {
-  const char* name;
-  std::function<Seen(LProfile*)> open;
+  const char* name;  // names the screenshot
+  std::function<Seen(LProfile*, const char*)> open;
   int addIcon;
   int editIcon;  // 0: the window has no Edit button
 };
@@ -89,58 +98,30 @@ TEST_F(ListWindowIcons, AddAndEditShowWhatEachWindowActsOn) {
   const std::string transaction = AddTransaction(1, -1250, 4, "2024-05-01", std::stoi(category), std::stoi(payee));
   const time_t start = 0, end = 4102444800;  // 1970 to 2100
   const std::vector<IconCase> cases = {
-      {"categories",
-       [](LProfile* p) {
-         LCategoriesWindow w(p);
-         return Look(w, "categories", kCmdListAdd, kCmdListEdit);
-       },
-       kIconAddCategory, kIconEditCategory},
-      {"payees",
-       [](LProfile* p) {
-         LPayeesWindow w(p);
-         return Look(w, "payees", kCmdListAdd, kCmdListEdit);
-       },
-       kIconAddPayee, kIconEditPayee},
-      {"securities",
-       [](LProfile* p) {
-         LSecuritiesWindow w(p);
-         return Look(w, "securities", kCmdListAdd, kCmdListEdit);
-       },
-       kIconAddSecurity, kIconEditSecurity},
-      {"scheduled-transactions",
-       [](LProfile* p) {
-         LScheduledTransactionsWindow w(p);
-         return Look(w, "scheduled-transactions", kCmdScheduleNew, kCmdScheduleOpen);
-       },
+      {"categories", Opens<LCategoriesWindow>(kCmdListAdd, kCmdListEdit), kIconAddCategory, kIconEditCategory},
+      {"payees", Opens<LPayeesWindow>(kCmdListAdd, kCmdListEdit), kIconAddPayee, kIconEditPayee},
+      {"securities", Opens<LSecuritiesWindow>(kCmdListAdd, kCmdListEdit), kIconAddSecurity, kIconEditSecurity},
+      {"scheduled-transactions", Opens<LScheduledTransactionsWindow>(kCmdScheduleNew, kCmdScheduleOpen),
        kIconAddSchedule, kIconEditSchedule},
-      {"scheduled-investments",
-       [](LProfile* p) {
-         LScheduledInvestmentsWindow w(p);
-         return Look(w, "scheduled-investments", kCmdScheduleNew, kCmdScheduleOpen);
-       },
+      {"scheduled-investments", Opens<LScheduledInvestmentsWindow>(kCmdScheduleNew, kCmdScheduleOpen),
        kIconAddSchedule, kIconEditSchedule},
-      {"budgets",
-       [](LProfile* p) {
-         LBudgetsWindow w(p);
-         return Look(w, "budgets", kCmdBudgetNew, kCmdBudgetEdit);
-       },
-       kIconAddBudget, kIconEditBudget},
+      {"budgets", Opens<LBudgetsWindow>(kCmdBudgetNew, kCmdBudgetEdit), kIconAddBudget, kIconEditBudget},
       {"category-journal",
-       [&](LProfile* p) {
+       [&](LProfile* p, const char* name) {
          LCategoryJournalWindow w(p, start, end, std::stoi(category), kJournalBoth);
-         return Look(w, "category-journal", kCmdJournalAdd, kCmdJournalEdit);
+         return Look(w, name, kCmdJournalAdd, kCmdJournalEdit);
        },
        kIconAddTransaction, kIconEditTransaction},
       {"payee-journal",
-       [&](LProfile* p) {
+       [&](LProfile* p, const char* name) {
          LPayeeJournalWindow w(p, start, end, std::stoi(payee), kJournalBoth);
-         return Look(w, "payee-journal", kCmdJournalAdd, kCmdJournalEdit);
+         return Look(w, name, kCmdJournalAdd, kCmdJournalEdit);
        },
        kIconAddTransaction, kIconEditTransaction},
       {"split",
-       [&](LProfile* p) {
+       [&](LProfile* p, const char* name) {
          LSplitTransactionsWindow w(p, transaction.c_str());
-         return Look(w, "split", kCmdSplitAdd, 0);
+         return Look(w, name, kCmdSplitAdd, 0);
        },
        kIconAddSplit, 0},
   };
@@ -149,7 +130,7 @@ TEST_F(ListWindowIcons, AddAndEditShowWhatEachWindowActsOn) {
   ASSERT_FALSE(bankEdit.isNull());
   for (const IconCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const Seen seen = c.open(&profile_);
+    const Seen seen = c.open(&profile_, c.name);
     const QImage add = Picture(c.addIcon);
     ASSERT_FALSE(add.isNull());
     EXPECT_NE(add, bank);
