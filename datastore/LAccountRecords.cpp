@@ -22,29 +22,21 @@ constexpr const char* kLiveTransfer =
     "IFNULL(CAST(t.Deleted AS INTEGER), 0) = 0 AND IFNULL(CAST(t.ReferencedAccount AS INTEGER), 0) <> 0";
 
 // The columns of an account that the account dialog edits.
-void SetAccountColumns(LTransaction& row, const char* name, const char* description,
-                       int64_t startingBalance, int64_t currentBalance, const char* notes,
-                       int accountType, int checkNumber, const char* lastImport, int onlineFlag) {
-  row.SetString("AcctName", name);
-  row.SetAcctDescriptionField(description);
-  row.SetInt64("AcctStartingBal", startingBalance);
-  row.SetInt64("AcctCurrentBal", currentBalance);
-  row.SetInt("AcctCurrentCheckNum", checkNumber);
-  row.SetAcctNotesField(notes);
-  row.SetInt("AcctType", accountType);
-  row.SetString("LastRetrieved", lastImport);
-  row.SetInt("EnableOnlineAccess", onlineFlag);
+void SetAccountColumns(LTransaction& row, const LAccountFields& fields) {
+  row.SetString("AcctName", fields.szName);
+  row.SetAcctDescriptionField(fields.szDescription);
+  row.SetInt64("AcctStartingBal", fields.nStartingBalance);
+  row.SetInt64("AcctCurrentBal", fields.nCurrentBalance);
+  row.SetInt("AcctCurrentCheckNum", fields.nCheckNumber);
+  row.SetAcctNotesField(fields.szNotes);
+  row.SetInt("AcctType", fields.nType);
+  row.SetString("LastRetrieved", fields.szLastImport);
+  row.SetInt("EnableOnlineAccess", fields.nOnlineAccess);
 }
 
 }  // namespace
 
-bool LAccountsTable::InsertAccount(char keyOut[kShortTextSize], const char* name,
-                                   const char* description, int64_t startingBalance,
-                                   int64_t currentBalance, const char* institution,
-                                   const char* accountNumber, const char* notes, int accountType,
-                                   const char* userId, const char* password, int checkNumber,
-                                   const char* routingNumber, const char* lastImport,
-                                   int onlineFlag) {
+bool LAccountsTable::InsertAccount(char keyOut[kShortTextSize], const LAccountFields& fields) {
   keyOut[0] = '\0';
   LSQLWriteTransaction transaction(pStore);
   if (!transaction.IsActive()) return false;
@@ -52,25 +44,19 @@ bool LAccountsTable::InsertAccount(char keyOut[kShortTextSize], const char* name
   {
     LTransaction row;
     if (!StartNewRecord(row)) return false;
-    SetAccountColumns(row, name, description, startingBalance, currentBalance, notes, accountType,
-                      checkNumber, lastImport, onlineFlag);
+    SetAccountColumns(row, fields);
     row.SetString("Deleted", "0");
     if (!SaveNewRecord(row, key)) return false;
   }
-  if (!SaveOnlineCredentials(key, institution, routingNumber, accountNumber, userId, password) ||
+  if (!SaveOnlineCredentials(key, fields.szInstitution, fields.szRoutingNumber, fields.szAccountNumber,
+                             fields.szUserId, fields.szPassword) ||
       !transaction.Commit())
     return false;
   CopyStringBounded(keyOut, key, kShortTextSize);
   return true;
 }
 
-bool LAccountsTable::UpdateAccount(const char* key, const char* name, const char* description,
-                                   int64_t startingBalance, int64_t currentBalance,
-                                   const char* institution, const char* accountNumber,
-                                   const char* notes, int accountType, const char* userId,
-                                   const char* password, int checkNumber,
-                                   const char* routingNumber, const char* lastImport,
-                                   int onlineFlag) {
+bool LAccountsTable::UpdateAccount(const char* key, const LAccountFields& fields) {
   LSQLWriteTransaction transaction(pStore);
   if (!transaction.IsActive()) return false;
   int64_t previousStart = 0;
@@ -78,13 +64,13 @@ bool LAccountsTable::UpdateAccount(const char* key, const char* name, const char
     LTransaction row;
     if (!GetLiveRecord(row, key)) return false;
     previousStart = row.GetInt64("AcctStartingBal", 0);
-    SetAccountColumns(row, name, description, startingBalance, currentBalance, notes, accountType,
-                      checkNumber, lastImport, onlineFlag);
+    SetAccountColumns(row, fields);
     if (!row.Save()) return false;
   }
-  if (!SaveOnlineCredentials(key, institution, routingNumber, accountNumber, userId, password))
+  if (!SaveOnlineCredentials(key, fields.szInstitution, fields.szRoutingNumber, fields.szAccountNumber,
+                             fields.szUserId, fields.szPassword))
     return false;
-  if (previousStart != startingBalance) {
+  if (previousStart != fields.nStartingBalance) {
     const int account = static_cast<int>(ParseInt64(key));
     LTransactionsTable transactions(pStore);
     char first[kShortTextSize];
@@ -121,14 +107,14 @@ int LAccountsTable::CountReconciledTransferCounterparts(const char* key) {
   return count.Step() ? static_cast<int>(count.GetInt64(0, 0)) : 0;
 }
 
-int LAccountsTable::CountLiveTransactions(const char* key) {
+int LAccountsTable::CountAccountTransactions(const char* key) {
   // The key is bound as the integer it stands for, never pasted into SQL.
   LSQLStatement count(pStore, "SELECT COUNT(*) FROM Transactions WHERE Account = ?1 AND Deleted = 0");
   count.BindInt64(1, ParseInt64(key));
   return count.Step() ? static_cast<int>(count.GetInt64(0, -1)) : -1;
 }
 
-bool LAccountsTable::IsInBudget(const char* key) {
+bool LAccountsTable::IsAccountInBudget(const char* key) {
   LSQLStatement count(pStore, "SELECT COUNT(*) FROM BudgetAccounts WHERE AccountID = ?1");
   count.BindInt64(1, ParseInt64(key));
   return count.Step() && count.GetInt64(0, 0) > 0;

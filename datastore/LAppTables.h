@@ -94,6 +94,26 @@ enum LTransactionType : int {
   kTransactionTransfer = 5,
 };
 
+// The values of one account as the account dialog writes it (InsertAccount,
+// UpdateAccount): its Accounts columns and its online credentials. Texts are
+// not copied.
+struct LAccountFields {
+  const char* szName = "";
+  const char* szDescription = "";  // stored protected
+  int64_t nStartingBalance = 0;    // minor units
+  int64_t nCurrentBalance = 0;     // minor units
+  const char* szInstitution = "";  // a FinancialInstitutions key, or "" / "0" for none
+  const char* szAccountNumber = "";
+  const char* szNotes = "";  // stored protected
+  int nType = 0;             // a kAccountType* constant
+  const char* szUserId = "";
+  const char* szPassword = "";
+  int nCheckNumber = 0;           // the next check number (AcctCurrentCheckNum)
+  const char* szRoutingNumber = "";
+  const char* szLastImport = "";  // LastRetrieved, as the dialog shows it
+  int nOnlineAccess = 0;          // EnableOnlineAccess: 1 on, 2 off
+};
+
 // A node of the list of per-account keys kept while the password changes.
 struct LCredentialKeyNode {
   LCredentialKeyNode* pNext = nullptr;
@@ -190,20 +210,12 @@ class LAccountsTable : public LAppTable {
 
   // A new live account with these values and its online credentials, in one
   // write transaction; the new key goes to keyOut (empty on failure).
-  bool InsertAccount(char keyOut[kShortTextSize], const char* name, const char* description,
-                     int64_t startingBalance, int64_t currentBalance, const char* institution,
-                     const char* accountNumber, const char* notes, int accountType,
-                     const char* userId, const char* password, int checkNumber,
-                     const char* routingNumber, const char* lastImport, int onlineFlag);
+  bool InsertAccount(char keyOut[kShortTextSize], const LAccountFields& fields);
   // The same values over the live account, its credentials and, when the
   // starting balance changed, its monthly balances from its first
   // transaction, in one write transaction; false (nothing written) when the
   // account is not live or a write failed.
-  bool UpdateAccount(const char* key, const char* name, const char* description,
-                     int64_t startingBalance, int64_t currentBalance, const char* institution,
-                     const char* accountNumber, const char* notes, int accountType,
-                     const char* userId, const char* password, int checkNumber,
-                     const char* routingNumber, const char* lastImport, int onlineFlag);
+  bool UpdateAccount(const char* key, const LAccountFields& fields);
   // Forgets the live account's institution and credentials and turns its
   // online access off.
   bool ResetOnlineAccess(const char* key);
@@ -228,9 +240,9 @@ class LAccountsTable : public LAppTable {
   int CountReconciledTransferCounterparts(const char* key);
   // How many live transactions the account has; -1 when they could not be
   // counted.
-  int CountLiveTransactions(const char* key);
+  int CountAccountTransactions(const char* key);
   // The account belongs to a budget.
-  bool IsInBudget(const char* key);
+  bool IsAccountInBudget(const char* key);
   // The account number of the account's credentials; empty when none is
   // stored or it cannot be read.
   void GetOnlineAccountNumber(const char* key, char out[kShortTextSize]);
@@ -535,6 +547,23 @@ class LSecuritiesTable : public LAppTable {
   bool NameOrSymbolContains(const char* key, const char* text);
 };
 
+// The values of one investment row as the investment dialog, a schedule or
+// an import writes it (AddInvestment, UpdateInvestment). Texts are not
+// copied.
+struct LInvestmentFields {
+  int nAccount = 0;
+  int64_t nAmount = 0;  // minor units
+  const char* szNote = "";
+  const char* szDate = "";  // "YYYY-MM-DD"
+  bool bCleared = false;
+  int nType = 0;            // a kInvestment* type
+  int nSecurity = 0;        // a Securities key, or 0
+  int nShares = 0;          // whole shares, negative for a sale
+  int64_t nPricePaid = 0;   // minor units per share
+  int64_t nCommission = 0;  // minor units
+  int64_t nTotalCost = 0;   // minor units
+};
+
 class LInvestmentsTable : public LAppTable {
  public:
   explicit LInvestmentsTable(LDataStore* store) : LAppTable(store, "Investments") {}
@@ -550,17 +579,11 @@ class LInvestmentsTable : public LAppTable {
   bool DeleteInvestments(const std::vector<std::string>& keys);
   // Rewrites every column of the live investment (Deleted "0"); false when
   // it is missing or the write fails.
-  bool UpdateInvestment(const char* key, int account, int64_t amount, const char* note,
-                        const char* date, bool cleared, int investmentType, int security,
-                        int numberOfShares, int64_t pricePaid, int64_t commission,
-                        int64_t totalCost);
+  bool UpdateInvestment(const char* key, const LInvestmentFields& fields);
 
   // Writes a new live investment row (amounts in minor units); the new key
   // goes to keyOut.
-  bool AddInvestment(char keyOut[kShortTextSize], int account, int64_t amount, const char* note,
-                     const char* date, bool cleared, int investmentType, int security,
-                     int numberOfShares, int64_t pricePaid, int64_t commission,
-                     int64_t totalCost);
+  bool AddInvestment(char keyOut[kShortTextSize], const LInvestmentFields& fields);
   // The live investment's Security becomes the live security of that name,
   // created (empty symbol, price 0) when there is none.
   bool SetSecurityByName(const char* investmentKey, const char* securityName);

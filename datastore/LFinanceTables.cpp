@@ -438,47 +438,35 @@ void LSplitLineCursor::Next() {
 namespace {
 
 // Sets every column of an investment row (Deleted "0").
-void SetInvestmentColumns(LTransaction& row, int account, int64_t amount, const char* note,
-                          const char* date, bool cleared, int investmentType, int security,
-                          int numberOfShares, int64_t pricePaid, int64_t commission,
-                          int64_t totalCost) {
-  row.SetInt("Account", account);
-  row.SetInt64("Amount", amount);
-  row.SetString("Note", note);
-  row.SetString("TransactionDate", date);
-  row.SetString("Cleared", cleared ? "1" : "0");
-  row.SetInt("InvestmentType", investmentType);
-  row.SetInt("Security", security);
-  row.SetInt("NumberOfShares", numberOfShares);
-  row.SetInt64("PricePaid", pricePaid);
-  row.SetInt64("Commission", commission);
-  row.SetInt64("TotalCost", totalCost);
+void SetInvestmentColumns(LTransaction& row, const LInvestmentFields& fields) {
+  row.SetInt("Account", fields.nAccount);
+  row.SetInt64("Amount", fields.nAmount);
+  row.SetString("Note", fields.szNote);
+  row.SetString("TransactionDate", fields.szDate);
+  row.SetString("Cleared", fields.bCleared ? "1" : "0");
+  row.SetInt("InvestmentType", fields.nType);
+  row.SetInt("Security", fields.nSecurity);
+  row.SetInt("NumberOfShares", fields.nShares);
+  row.SetInt64("PricePaid", fields.nPricePaid);
+  row.SetInt64("Commission", fields.nCommission);
+  row.SetInt64("TotalCost", fields.nTotalCost);
   row.SetString("Deleted", "0");
 }
 
 }  // namespace
 
-bool LInvestmentsTable::AddInvestment(char keyOut[kShortTextSize], int account, int64_t amount,
-                                      const char* note, const char* date, bool cleared,
-                                      int investmentType, int security, int numberOfShares,
-                                      int64_t pricePaid, int64_t commission, int64_t totalCost) {
+bool LInvestmentsTable::AddInvestment(char keyOut[kShortTextSize], const LInvestmentFields& fields) {
   keyOut[0] = '\0';
   LTransaction row;
   if (!StartNewRecord(row)) return false;
-  SetInvestmentColumns(row, account, amount, note, date, cleared, investmentType, security,
-                       numberOfShares, pricePaid, commission, totalCost);
+  SetInvestmentColumns(row, fields);
   return SaveNewRecord(row, keyOut);
 }
 
-bool LInvestmentsTable::UpdateInvestment(const char* key, int account, int64_t amount,
-                                         const char* note, const char* date, bool cleared,
-                                         int investmentType, int security, int numberOfShares,
-                                         int64_t pricePaid, int64_t commission,
-                                         int64_t totalCost) {
+bool LInvestmentsTable::UpdateInvestment(const char* key, const LInvestmentFields& fields) {
   LTransaction row;
   if (!GetLiveRecord(row, key)) return false;
-  SetInvestmentColumns(row, account, amount, note, date, cleared, investmentType, security,
-                       numberOfShares, pricePaid, commission, totalCost);
+  SetInvestmentColumns(row, fields);
   return row.Save();
 }
 

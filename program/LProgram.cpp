@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/online/LAddFIDialog.h"
+#include "app/online/LInstitutionDialog.h"
 #include "app/online/LInstitutionDirectory.h"
 #include "app/online/LRetrieveTransactions.h"
 #include "app/planning/LBudgets.h"
@@ -251,7 +251,7 @@ void InitProgramServices() {
   // institutions (added by hand, or replaced by the directory's where the
   // build names a directory: without one the windows offer no download).
   g_shellServices.runRetrieveTransactions = RunRetrieveTransactions;
-  g_shellServices.runInstitutionDialog = RunAddFIDialog;
+  g_shellServices.runInstitutionDialog = RunInstitutionDialog;
   g_shellServices.downloadInstitutions = *GetInstitutionDirectoryURL() ? RestoreFinancialInstitutions : nullptr;
   // The one-line text prompt of Find.
   g_shellServices.runTextPrompt = RunTextPromptDialog;

@@ -520,10 +520,11 @@ bool GetComponentsFolder(char out[kShortTextSize]) {
 }
 
 void GetBundledComponentsFolder(char out[kShortTextSize]) {
+  // A cut path would name another folder: none then.
   char resources[kPathSize];
-  *out = '\0';
-  if (GetResourcesFolder(resources, sizeof resources) >= sizeof resources || !*resources) return;
-  if (!PathJoinWhole(out, resources, "components")) *out = '\0';
+  if (GetResourcesFolder(resources, sizeof resources) >= sizeof resources || !*resources ||
+      !PathJoinWhole(out, resources, "resources/components"))
+    out[0] = '\0';
 }
 
 bool FindComponent(const char* package, char out[kShortTextSize]) {

@@ -108,9 +108,9 @@ LTaskResult InstallProductArchive(const char* archive, const char* signature, co
 // private again when others could write into it. False when it cannot be
 // made.
 bool GetComponentsFolder(char out[kShortTextSize]);
-// The components the installed tree carries: the "components" folder of
-// its resources folder (share/pursewell/components); "" when the resources
-// folder is unknown or the path would not fit whole.
+// The components the program's tree carries: "resources/components" in its
+// resources folder (<tree>/share/pursewell; the build tree has the same
+// layout). Empty when the tree is not known or the path does not fit.
 void GetBundledComponentsFolder(char out[kShortTextSize]);
 // True when the named component is present; out holds its path (the
 // components folder when that cannot be made).

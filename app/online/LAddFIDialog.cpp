@@ -122,9 +122,3 @@ bool LAddFIDialog::OnOK() {
 }
 
 void LAddFIDialog::OnHelp() { OpenWindowHelpTopic("dlgaddfi"); }
-
-bool RunAddFIDialog(LProfile* document, LNativeView parentView, char keyOut[kShortTextSize]) {
-  keyOut[0] = '\0';
-  LAddFIDialog dialog(document->pStore, keyOut);
-  return dialog.Run(parentView);
-}

@@ -1,8 +1,8 @@
-// The Add Financial Institution dialog, opened from the account dialog's
-// institution list: a new institution's name, OFX FID and ORG, server
-// address, port and bank id, stored protected with the institutions'
-// integrity digest. Its layout table and descriptor
-// (kInstitutionDialogInfo) are in LAddFIDialog.cpp.
+// The Add Financial Institution dialog: a new institution's name, OFX FID
+// and ORG, server address, port and bank id, stored protected with the
+// institutions' integrity digest. Its layout table and descriptor
+// (kInstitutionDialogInfo) are in LAddFIDialog.cpp; the account dialog's
+// institution list opens it as LInstitutionDialog (LInstitutionDialog.h).
 #pragma once
 
 #include "app/shell/LDialogLayout.h"
@@ -41,6 +41,3 @@ class LAddFIDialog : public LRecordDialog {
   LDataStore* pStore;
   char* pKeyOut;
 };
-
-// Runs the dialog over the view; true on OK with the new key in keyOut.
-bool RunAddFIDialog(LProfile* document, LNativeView parentView, char keyOut[kShortTextSize]);

@@ -59,6 +59,8 @@ const LListFrameInfo kBudgetsFrame = {
     .addTip = "Add a new budget",
     .deleteTip = "Delete this budget",
     .editTip = "Edit the budget",
+    .addIcon = kIconAddBudget,
+    .editIcon = kIconEditBudget,
     .commands = {.add = kCmdBudgetNew, .del = kCmdBudgetDelete, .edit = kCmdBudgetEdit,
                  .contextMenu = kCmdBudgetContextMenu, .selection = kCmdBudgetSelection, .keys = gBudgetsListKeys,
                  .keyCount = kBudgetsListKeyCount}};
@@ -83,9 +85,11 @@ void LBudgetsWindow::OnInitDialog() {
   LCocoaMenuImpl::setMainMenu(mainMenu);
   AddMenuTable(&menuBar, kBudgetMenu, static_cast<int>(std::size(kBudgetMenu)), gBudgetsListKeys, kBudgetsListKeyCount);
   const LToolBar::ToolBarItem items[] = {
-      {.kind = 0, .command = kCmdBudgetNew, .iconId = 333, .name = "Add", .label = "Add", .toolTip = frame.addTip},
-      {.kind = 0, .command = kCmdBudgetEdit, .iconId = 332, .name = "Edit", .label = "Edit", .toolTip = frame.editTip},
-      {.kind = 0, .command = kCmdBudgetDelete, .iconId = 334, .name = "Delete", .label = "Delete",
+      {.kind = 0, .command = kCmdBudgetNew, .iconId = frame.addIcon, .name = "Add", .label = "Add",
+       .toolTip = frame.addTip},
+      {.kind = 0, .command = kCmdBudgetEdit, .iconId = frame.editIcon, .name = "Edit", .label = "Edit",
+       .toolTip = frame.editTip},
+      {.kind = 0, .command = kCmdBudgetDelete, .iconId = kIconDelete, .name = "Delete", .label = "Delete",
        .toolTip = frame.deleteTip},
       {.kind = 6},
       {.kind = 0, .command = kCmdBudgetViewReport, .iconId = 338, .name = "Report", .label = "Report",

@@ -155,13 +155,18 @@ LFormResult SaveInvestmentForm(LProfile* profile, LInvestmentForm* form, LFormPr
   LSQLWriteTransaction transaction(store);
   if (!transaction.IsActive()) return kFormNotWritten;
   char key[kShortTextSize] = "";
+  const LInvestmentFields fields{.nAccount = form->nAccount,
+                                 .szNote = form->strNote.c_str(),
+                                 .szDate = dateText,
+                                 .bCleared = cleared,
+                                 .nType = type,
+                                 .nSecurity = security,
+                                 .nShares = amounts.nShares,
+                                 .nPricePaid = amounts.nPrice,
+                                 .nCommission = amounts.nCommission,
+                                 .nTotalCost = amounts.nTotal};
   const bool written =
-      stored ? investments.UpdateInvestment(form->szKey, form->nAccount, 0, form->strNote.c_str(), dateText, cleared,
-                                            type, security, amounts.nShares, amounts.nPrice, amounts.nCommission,
-                                            amounts.nTotal)
-             : investments.AddInvestment(key, form->nAccount, 0, form->strNote.c_str(), dateText, false, type,
-                                         security, amounts.nShares, amounts.nPrice, amounts.nCommission,
-                                         amounts.nTotal);
+      stored ? investments.UpdateInvestment(form->szKey, fields) : investments.AddInvestment(key, fields);
   if (!written || !transaction.Commit()) return kFormNotWritten;
   if (!stored) CopyStringBounded(form->szKey, key, sizeof form->szKey);
   return kFormSaved;

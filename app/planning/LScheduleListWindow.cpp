@@ -34,7 +34,8 @@ const LListFrameCommands kScheduleListCommands = {
 LListFrameInfo ScheduleListFrame(const LScheduleListInfo& i) {
   return {.title = i.title, .placementName = i.placementName, .toolBarName = i.toolBarName,
           .helpTopic = i.helpTopic, .widthCells = 120, .addTip = i.addTip, .deleteTip = i.deleteTip,
-          .editTip = i.editTip, .commands = kScheduleListCommands};
+          .editTip = i.editTip, .addIcon = i.addIcon, .editIcon = i.editIcon,
+          .commands = kScheduleListCommands};
 }
 
 }  // namespace

@@ -44,6 +44,8 @@ struct LScheduleListInfo {
   const char* addTip;
   const char* deleteTip;
   const char* editTip;
+  int addIcon;  // the pictures of Add and Edit (kIcon...)
+  int editIcon;
   const char* postTip;
   const char* skipTip;
   const char* overdueTip;

@@ -213,10 +213,14 @@ int PostScheduledInvestment(LDataStore* store, const char* key, const char* occu
   if (const int step = CheckStep(stored, count, periodType); step != kSchedulePosted) return step;
   if (!IsLiveAccount(store, row.GetInt("Account", 0))) return kScheduleAccountGone;
   LInvestmentsTable investments(store);
-  if (!investments.AddInvestment(posted, row.GetInt("Account", 0), 0, "", date, false,
-                                 row.GetInt("ActionType", 0), row.GetInt("SecurityAccount", 0),
-                                 row.GetInt("Shares", 0), row.GetInt64("PricePaid", 0),
-                                 row.GetInt64("Commission", 0), row.GetInt64("Cost", 0)) ||
+  if (!investments.AddInvestment(posted, {.nAccount = row.GetInt("Account", 0),
+                                          .szDate = date,
+                                          .nType = row.GetInt("ActionType", 0),
+                                          .nSecurity = row.GetInt("SecurityAccount", 0),
+                                          .nShares = row.GetInt("Shares", 0),
+                                          .nPricePaid = row.GetInt64("PricePaid", 0),
+                                          .nCommission = row.GetInt64("Commission", 0),
+                                          .nTotalCost = row.GetInt64("Cost", 0)}) ||
       !schedules.AdvanceSchedule(next, key, stored, count, periodType) || !transaction.Commit())
     return kScheduleWriteFailed;
   return kSchedulePosted;

@@ -64,6 +64,10 @@ std::unique_ptr<LDataStore> TakeConnection(const char* path, uint64_t* generatio
   if (store) return store;
   store = std::make_unique<LDataStore>(kNoOpen);
   if (!store->Open(path, true)) return nullptr;
+  // Read plainly into the connection's cache, not through a map of the
+  // file: a new mapping costs a page fault per page, a third more than the
+  // reading itself over many years.
+  store->Exec("PRAGMA mmap_size = 0");
   return store;
 }
 
@@ -163,9 +167,6 @@ void LReportReader::Run() {
     dev_t device = 0;
     ino_t inode = 0;
     if (std::unique_ptr<LDataStore> store = TakeConnection(strPath.c_str(), &generation, &device, &inode)) {
-      // The file's pages are read plainly into the connection's cache: a
-      // memory map of the file costs a page fault for every page of the
-      // new mapping, a third more than the reading over many years.
       store->StopStatementsWhen(this);
       read = pFigures->Read(store.get());
       store->StopStatementsWhen(nullptr);

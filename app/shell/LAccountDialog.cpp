@@ -113,7 +113,7 @@ const LRecordDialogInfo kAccountDialogInfo = {"Add/Edit Account", 560, 669, Acco
 LAccountDialog::LAccountDialog(LProfile* document, const char* key, int defaultType)
     : LRecordDialog(kAccountDialogInfo), nDefaultType(defaultType), pDocument(document) {
   if (std::strcmp(key, "0") != 0) CopyStringBounded(szAccountKey, key, sizeof szAccountKey);
-  bInBudget = szAccountKey[0] && LAccountsTable(document->pStore).IsInBudget(szAccountKey);
+  bInBudget = szAccountKey[0] && LAccountsTable(document->pStore).IsAccountInBudget(szAccountKey);
   bInstitutionDataChanged = LFinancialInstitutionsTable(document->pStore).IsUrlDigestChanged();
 }
 
@@ -449,7 +449,20 @@ bool LAccountDialog::OnOK() {
     return Refuse(kIdAccountName,
                   "Another account name with the same name already exists. Please enter a "
                   "different name.");
-  const int onlineFlag = online ? 1 : 2;
+  const LAccountFields fields{.szName = name,
+                              .szDescription = description,
+                              .nStartingBalance = start,
+                              .nCurrentBalance = current,
+                              .szInstitution = institution,
+                              .szAccountNumber = szAccountNumber,
+                              .szNotes = notes.c_str(),
+                              .nType = type,
+                              .szUserId = userId,
+                              .szPassword = password,
+                              .nCheckNumber = checkNumber,
+                              .szRoutingNumber = routing,
+                              .szLastImport = lastImportText,
+                              .nOnlineAccess = online ? 1 : 2};
   if (editing) {
     // An account deleted while the dialog was open is not written again.
     LTransaction live;
@@ -459,15 +472,11 @@ bool LAccountDialog::OnOK() {
       return false;
     }
     live.Reset();
-    if (!accounts.UpdateAccount(szAccountKey, name, description, start, current, institution,
-                                szAccountNumber, notes.c_str(), type, userId, password, checkNumber,
-                                routing, lastImportText, onlineFlag)) {
+    if (!accounts.UpdateAccount(szAccountKey, fields)) {
       ShowErrorMessage("The account could not be saved. Nothing was changed.");
       return false;
     }
-  } else if (!accounts.InsertAccount(szAccountKey, name, description, start, current, institution,
-                                     szAccountNumber, notes.c_str(), type, userId, password,
-                                     checkNumber, routing, lastImportText, onlineFlag)) {
+  } else if (!accounts.InsertAccount(szAccountKey, fields)) {
     ShowErrorMessage("The account could not be saved. Nothing was changed.");
     return false;
   }

@@ -100,8 +100,8 @@ LAccountsDeleteCheck LAccountsListModel::CheckDelete(const std::vector<std::stri
   check.bLeavesNoAccount = keys.size() >= live;
   LAccountsTable accounts(pStore);
   for (const std::string& key : keys) {
-    check.bHasTransactions = check.bHasTransactions || accounts.CountLiveTransactions(key.c_str()) > 0;
-    check.bInBudget = check.bInBudget || accounts.IsInBudget(key.c_str());
+    check.bHasTransactions = check.bHasTransactions || accounts.CountAccountTransactions(key.c_str()) > 0;
+    check.bInBudget = check.bInBudget || accounts.IsAccountInBudget(key.c_str());
     check.nKeptTransfers += accounts.CountReconciledTransferCounterparts(key.c_str());
   }
   return check;

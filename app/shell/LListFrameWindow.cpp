@@ -18,9 +18,9 @@ void LListFrameWindow::CreateFrame(LListViewSorter* sorter, const LVColDynamicGl
   CreateFrameBars();
   const LListFrameCommands& c = frame.commands;
   const LToolBar::ToolBarItem items[] = {
-      {.kind = 0, .command = c.add, .iconId = 333, .name = "Add", .label = "Add", .toolTip = frame.addTip},
-      {.kind = 0, .command = c.del, .iconId = 334, .name = "Delete", .label = "Delete", .toolTip = frame.deleteTip},
-      {.kind = 0, .command = c.edit, .iconId = 332, .name = "Edit", .label = "Edit", .toolTip = frame.editTip},
+      {.kind = 0, .command = c.add, .iconId = frame.addIcon, .name = "Add", .label = "Add", .toolTip = frame.addTip},
+      {.kind = 0, .command = c.del, .iconId = kIconDelete, .name = "Delete", .label = "Delete", .toolTip = frame.deleteTip},
+      {.kind = 0, .command = c.edit, .iconId = frame.editIcon, .name = "Edit", .label = "Edit", .toolTip = frame.editTip},
   };
   PositionToolBar(this, items, 3, c.keys, c.keyCount);
   EmptyHook();

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "app/shell/LKeyBindingTables.h"
+#include "app/shell/LToolBarIcons.h"
 #include "toolkit/LFrameWindow.h"
 #include "toolkit/LListView.h"
 #include "toolkit/frame/LPopupMenu.h"
@@ -38,6 +39,8 @@ struct LListFrameInfo {
   const char* addTip;         // the tool tips of the toolbar's Add, Delete and Edit
   const char* deleteTip;
   const char* editTip;
+  int addIcon;                // the pictures of Add and Edit (kIcon...): what the window acts on
+  int editIcon;
   LListFrameCommands commands;
 };
 

@@ -40,7 +40,7 @@ const LListFrameCommands kRecordListCommands = {
 LListFrameInfo RecordListFrame(const LRecordListInfo& i) {
   return {.title = i.title, .placementName = i.placementName, .toolBarName = i.placementName,
           .helpTopic = i.helpTopic, .widthCells = i.widthCells, .addTip = i.addTip, .deleteTip = i.deleteTip,
-          .editTip = i.editTip, .commands = kRecordListCommands};
+          .editTip = i.editTip, .addIcon = i.addIcon, .editIcon = i.editIcon, .commands = kRecordListCommands};
 }
 
 }  // namespace

@@ -38,6 +38,8 @@ struct LRecordListInfo {
   const char* addTip;             // the toolbar's tool tips
   const char* deleteTip;
   const char* editTip;
+  int addIcon;                    // the pictures of Add and Edit (kIcon...)
+  int editIcon;
   const char* deleteQuestion;     // asked before Delete, with the buttons "Delete" and "Cancel"
   const char* deleteHeading;
   const char* deleteFailed;       // shown when the delete was not written

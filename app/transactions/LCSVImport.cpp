@@ -716,8 +716,14 @@ bool ImportCSVInvestments(LProfile* profile, const char* accountKey, const char*
       return true;
     }
     char key[kShortTextSize];
-    written = investments.AddInvestment(key, account, 0, line.arrFields[kCSVInvestmentNote], date,
-                                        false, type, 0, shares, price, commission, total) &&
+    written = investments.AddInvestment(key, {.nAccount = account,
+                                              .szNote = line.arrFields[kCSVInvestmentNote],
+                                              .szDate = date,
+                                              .nType = type,
+                                              .nShares = shares,
+                                              .nPricePaid = price,
+                                              .nCommission = commission,
+                                              .nTotalCost = total}) &&
               investments.SetSecurityByName(key, line.arrFields[kCSVSecurityName].c_str());
     if (written) ++result.nImported;
     return written;

@@ -9,6 +9,7 @@
 
 #include "app/shell/LDialogLayout.h"
 #include "app/shell/LKeyBindingTables.h"
+#include "app/shell/LToolBarIcons.h"
 #include "app/transactions/LTransactionDialog.h"
 #include "app/transactions/LTransactionRules.h"
 #include "datastore/LAppTables.h"
@@ -31,11 +32,11 @@ const LVColDynamicGlobal kPayeeJournalColumns[] = {
 };
 
 const LToolBar::ToolBarItem kJournalToolBar[] = {
-    {.kind = 0, .command = kCmdJournalAdd, .iconId = 333, .name = "Add", .label = "Add",
+    {.kind = 0, .command = kCmdJournalAdd, .iconId = kIconAddTransaction, .name = "Add", .label = "Add",
      .toolTip = "Add a new transaction"},
-    {.kind = 0, .command = kCmdJournalEdit, .iconId = 332, .name = "Edit", .label = "Edit",
+    {.kind = 0, .command = kCmdJournalEdit, .iconId = kIconEditTransaction, .name = "Edit", .label = "Edit",
      .toolTip = "Edit transaction"},
-    {.kind = 0, .command = kCmdJournalDelete, .iconId = 334, .name = "Delete", .label = "Delete",
+    {.kind = 0, .command = kCmdJournalDelete, .iconId = kIconDelete, .name = "Delete", .label = "Delete",
      .toolTip = "Delete this transaction"},
 };
 

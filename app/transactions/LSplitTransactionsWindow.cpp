@@ -8,6 +8,7 @@
 
 #include "app/shell/LDialogLayout.h"
 #include "app/shell/LKeyBindingTables.h"
+#include "app/shell/LToolBarIcons.h"
 #include "foundation/LFormat.h"
 #include "foundation/LLocaleFormat.h"
 #include "foundation/LSystemUtils.h"
@@ -30,9 +31,9 @@ const LVExtCol kSplitCellKinds[] = {{kSplitCategoryColumn, 1},
                                     {-1, 0}};
 
 const LToolBar::ToolBarItem kSplitToolBar[] = {
-    {.kind = 0, .command = kCmdSplitAdd, .iconId = 333, .name = "Add", .label = "Add",
+    {.kind = 0, .command = kCmdSplitAdd, .iconId = kIconAddSplit, .name = "Add", .label = "Add",
      .toolTip = "Add a new Transaction Split"},
-    {.kind = 0, .command = kCmdSplitDelete, .iconId = 334, .name = "Delete", .label = "Delete",
+    {.kind = 0, .command = kCmdSplitDelete, .iconId = kIconDelete, .name = "Delete", .label = "Delete",
      .toolTip = "Delete this Split"},
 };
 

@@ -37,9 +37,12 @@ class AccountRecords : public ::testing::Test {
   std::string Insert(const char* name, long long start) {
     LAccountsTable accounts(store.get());
     char key[kShortTextSize];
-    EXPECT_TRUE(accounts.InsertAccount(key, name, "Joint account", start, start, "7",
-                                       "9876543210", "notes", 1, "jdoe", "s3cret", 101,
-                                       "021000021", "2024-05-01", 1));
+    EXPECT_TRUE(accounts.InsertAccount(key, {.szName = name, .szDescription = "Joint account",
+                                             .nStartingBalance = start, .nCurrentBalance = start, .szInstitution = "7",
+                                             .szAccountNumber = "9876543210", .szNotes = "notes", .nType = 1,
+                                             .szUserId = "jdoe", .szPassword = "s3cret", .nCheckNumber = 101,
+                                             .szRoutingNumber = "021000021", .szLastImport = "2024-05-01",
+                                             .nOnlineAccess = 1}));
     return key;
   }
 
@@ -83,8 +86,9 @@ TEST_F(AccountRecords, UpdateRebuildsMonthlyBalancesAndRefusesADeletedAccount) {
   EXPECT_EQ(before, 1200);
 
   LAccountsTable accounts(store.get());
-  ASSERT_TRUE(accounts.UpdateAccount(key.c_str(), "Household", "", 2500, 2700, "0", "", "", 2, "",
-                                     "", 0, "", "2024-05-01", 2));
+  ASSERT_TRUE(accounts.UpdateAccount(key.c_str(), {.szName = "Household", .nStartingBalance = 2500,
+                                                   .nCurrentBalance = 2700, .szInstitution = "0", .nType = 2,
+                                                   .szLastImport = "2024-05-01", .nOnlineAccess = 2}));
   ASSERT_TRUE(balances.GetRow(id, 2024, 4, &after, &reconciled));
   EXPECT_EQ(after, 2700);
   EXPECT_EQ(Q("SELECT AcctName, AcctType, AcctStartingBal, EnableOnlineAccess FROM Accounts "
@@ -95,8 +99,9 @@ TEST_F(AccountRecords, UpdateRebuildsMonthlyBalancesAndRefusesADeletedAccount) {
   EXPECT_STREQ(number, "");
 
   Q("UPDATE Accounts SET Deleted = 1 WHERE ID = " + key);
-  EXPECT_FALSE(accounts.UpdateAccount(key.c_str(), "Again", "", 1, 1, "0", "", "", 2, "", "", 0,
-                                      "", "2024-05-01", 2));
+  EXPECT_FALSE(accounts.UpdateAccount(key.c_str(), {.szName = "Again", .nStartingBalance = 1, .nCurrentBalance = 1,
+                                                    .szInstitution = "0", .nType = 2, .szLastImport = "2024-05-01",
+                                                    .nOnlineAccess = 2}));
   EXPECT_EQ(Q("SELECT AcctName FROM Accounts WHERE ID = " + key), "Household");
 }
 

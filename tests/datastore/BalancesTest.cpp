@@ -478,14 +478,17 @@ TEST_F(SmallBook, InvestmentCash) {
   const int account = AddAccount(kInvestment, 300);
   LInvestmentsTable investments(store_.get());
   char key[kShortTextSize];
-  ASSERT_TRUE(investments.AddInvestment(key, account, 0, "buy", "2024-01-10", false, kInvestmentBuy, 1, 10,
-                                        -100, 5, -1005));
-  ASSERT_TRUE(investments.AddInvestment(key, account, 0, "sell", "2024-03-10", false, kInvestmentSell, 1, -5,
-                                        120, 5, 595));
-  ASSERT_TRUE(investments.AddInvestment(key, account, 0, "dividend", "2024-03-11", false, kInvestmentDividend,
-                                        1, 0, 0, 0, -40));
-  ASSERT_TRUE(investments.AddInvestment(key, account, 0, "old", "1979-12-31", false, kInvestmentDeposit, 1, 1,
-                                        1, 0, 1));
+  ASSERT_TRUE(investments.AddInvestment(key, {.nAccount = account, .szNote = "buy", .szDate = "2024-01-10",
+                                              .nType = kInvestmentBuy, .nSecurity = 1, .nShares = 10,
+                                              .nPricePaid = -100, .nCommission = 5, .nTotalCost = -1005}));
+  ASSERT_TRUE(investments.AddInvestment(key, {.nAccount = account, .szNote = "sell", .szDate = "2024-03-10",
+                                              .nType = kInvestmentSell, .nSecurity = 1, .nShares = -5,
+                                              .nPricePaid = 120, .nCommission = 5, .nTotalCost = 595}));
+  ASSERT_TRUE(investments.AddInvestment(key, {.nAccount = account, .szNote = "dividend", .szDate = "2024-03-11",
+                                              .nType = kInvestmentDividend, .nSecurity = 1, .nTotalCost = -40}));
+  ASSERT_TRUE(investments.AddInvestment(key, {.nAccount = account, .szNote = "old", .szDate = "1979-12-31",
+                                              .nType = kInvestmentDeposit, .nSecurity = 1, .nShares = 1,
+                                              .nPricePaid = 1, .nTotalCost = 1}));
   EXPECT_EQ(investments.GetCashBalanceNegated(account, "2024-02-01"), -(300 - 1005));
   EXPECT_EQ(investments.GetCashBalanceNegated(account, "2024-12-31"), -(300 - 1005 + 595 + 40));
   EXPECT_EQ(investments.GetCashBalanceNegated(account, "2024-12-31"),

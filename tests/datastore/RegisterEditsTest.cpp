@@ -47,7 +47,9 @@ TEST(RegisterEdits, MarkDeletedTakesOnlyLiveInvestments) {
   auto store = pwtest::OpenStore(path);
   LInvestmentsTable investments(store.get());
   char key[kShortTextSize];
-  ASSERT_TRUE(investments.AddInvestment(key, 1, 0, "buy", "2026-01-10", false, 1, 1, 10, 100, 5, 1005));
+  ASSERT_TRUE(investments.AddInvestment(key, {.nAccount = 1, .szNote = "buy", .szDate = "2026-01-10", .nType = 1,
+                                              .nSecurity = 1, .nShares = 10, .nPricePaid = 100, .nCommission = 5,
+                                              .nTotalCost = 1005}));
   EXPECT_TRUE(investments.MarkDeleted(key));
   EXPECT_EQ(Sql(path, "SELECT Deleted FROM Investments WHERE ID = " + std::string(key)), "1");
   EXPECT_FALSE(investments.MarkDeleted(key));

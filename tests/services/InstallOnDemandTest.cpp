@@ -18,6 +18,7 @@
 #include "services/LInstallOnDemand.h"
 #include "tests/services/PackageTestSupport.h"
 #include "tests/services/ServiceTestSupport.h"
+#include "tests/support/ScopedEnv.h"
 
 namespace {
 
@@ -247,6 +248,34 @@ TEST(Components, FolderIsPrivateAndKnownPackagesAreChecked) {
   EXPECT_FALSE(pwtest::PathMode(archive));
   EXPECT_TRUE(FindComponent("QXVUpdater", path));
   EXPECT_EQ(std::string(path), std::string(folder) + "/QXVUpdater/QXVUpdater");
+}
+
+// The components the program's tree carries lie in its resources folder:
+// of the tree the environment names (as of the installed tree), with what
+// is put there found there.
+TEST(Components, BundledFolderIsInTheTreesResources) {
+  const std::string tree = MakeTempDir("tree");
+  const std::string bundled = tree + "/share/pursewell/resources/components";
+  ASSERT_TRUE(MakeDirectoryPath(bundled.c_str()));
+  ASSERT_TRUE(WriteFileText(bundled + "/QXVUpdater.tar.gz", "archive"));
+  pwtest::ScopedEnv env;
+  env.Set("PW_BUNDLE_DIR", tree.c_str());
+  char folder[kShortTextSize];
+  GetBundledComponentsFolder(folder);
+  EXPECT_EQ(std::string(folder), bundled);
+  EXPECT_EQ(ReadFileText(std::string(folder) + "/QXVUpdater.tar.gz"), "archive");
+}
+
+// A tree whose components folder cannot be named whole in a short path has
+// none: a cut path would name another folder.
+TEST(Components, BundledFolderOfATooLongTreeIsNone) {
+  const std::string tree = MakeTempDir("tree") + "/" + std::string(200, 'd');
+  ASSERT_TRUE(MakeDirectoryPath(tree.c_str()));
+  pwtest::ScopedEnv env;
+  env.Set("PW_BUNDLE_DIR", tree.c_str());
+  char folder[kShortTextSize] = "unchanged";
+  GetBundledComponentsFolder(folder);
+  EXPECT_STREQ(folder, "");
 }
 
 TEST(Components, FilesLackingExecuteRightsAreCounted) {

@@ -99,10 +99,12 @@ TEST(InvestmentSigns, TotalsBeyondTheLimitAreRefused) {
 TEST_F(Investments, LiveRowsAndUpdates) {
   LInvestmentsTable investments(store());
   char key[kShortTextSize];
-  ASSERT_TRUE(investments.AddInvestment(key, 60, 0, "first", "2024-01-10", true, 0, 3, 10, -1250,
-                                        500, -13000));
-  EXPECT_TRUE(investments.UpdateInvestment(key, 61, 0, "it's sold", "2024-02-11", true, 1, 4, -4,
-                                           1300, 0, 5200));
+  ASSERT_TRUE(investments.AddInvestment(key, {.nAccount = 60, .szNote = "first", .szDate = "2024-01-10",
+                                              .bCleared = true, .nSecurity = 3, .nShares = 10, .nPricePaid = -1250,
+                                              .nCommission = 500, .nTotalCost = -13000}));
+  EXPECT_TRUE(investments.UpdateInvestment(key, {.nAccount = 61, .szNote = "it's sold", .szDate = "2024-02-11",
+                                                 .bCleared = true, .nType = 1, .nSecurity = 4, .nShares = -4,
+                                                 .nPricePaid = 1300, .nTotalCost = 5200}));
   EXPECT_EQ(Query("SELECT * FROM Investments"),
             std::string(key) + "|61|0|it's sold|2024-02-11|1|1|4|-4|1300|0|5200|0");
   LTransaction record;
@@ -111,8 +113,8 @@ TEST_F(Investments, LiveRowsAndUpdates) {
     Query(std::string("UPDATE Investments SET Deleted = ") + deleted);
     EXPECT_FALSE(investments.GetLiveRecord(record, key)) << deleted;
     EXPECT_TRUE(investments.GetLiveRecord(record, key, true)) << deleted;
-    EXPECT_FALSE(
-        investments.UpdateInvestment(key, 61, 0, "", "2024-02-11", false, 1, 4, -4, 0, 0, 0))
+    EXPECT_FALSE(investments.UpdateInvestment(
+        key, {.nAccount = 61, .szDate = "2024-02-11", .nType = 1, .nSecurity = 4, .nShares = -4}))
         << deleted;
   }
   EXPECT_EQ(Query("SELECT Note FROM Investments"), "it's sold");

@@ -245,8 +245,9 @@ class Reports : public ::testing::Test {
     for (const Inv& i : {Inv{"2024-01-05", 0, acmeCorp, 10, -2500}, Inv{"2024-02-05", 1, acmeCorp, -10, 2500},
                          Inv{"2024-03-05", 2, oldFund, 5, 100}, Inv{"2024-04-05", 3, acmeCorp, 0, 0},
                          Inv{"2024-05-05", 9, acmeCorp, 1, 1}})
-      ASSERT_TRUE(investments.AddInvestment(key, brokerage, 0, "", i.date, false, i.type,
-                                            std::stoi(i.security), i.shares, i.price, 0, 0));
+      ASSERT_TRUE(investments.AddInvestment(key, {.nAccount = brokerage, .szDate = i.date, .nType = i.type,
+                                                  .nSecurity = std::stoi(i.security), .nShares = i.shares,
+                                                  .nPricePaid = i.price}));
     ASSERT_TRUE(transaction.Commit());
     RebuildAllMonthlyBalances(store());
   }

@@ -646,8 +646,8 @@ TEST_F(Accounts, ListShowsRowsAndDeletesWithTheCascade) {
 TEST_F(Accounts, DeleteKeyTellsAndRemovesTransactionsAndBudgetPlaces) {
   LAccountsTable accounts(store());
   char holiday[kShortTextSize], oldCard[kShortTextSize];
-  ASSERT_TRUE(accounts.InsertAccount(holiday, "Holiday Fund", "", 0, 0, "", "", "", 2, "", "", 0, "", "", 0));
-  ASSERT_TRUE(accounts.InsertAccount(oldCard, "Old Card", "", 0, 0, "", "", "", 3, "", "", 0, "", "", 0));
+  ASSERT_TRUE(accounts.InsertAccount(holiday, {.szName = "Holiday Fund", .nType = 2}));
+  ASSERT_TRUE(accounts.InsertAccount(oldCard, {.szName = "Old Card", .nType = 3}));
   ASSERT_EQ(std::string(holiday), "4");
   ASSERT_EQ(std::string(oldCard), "5");
   AddTransaction(2, 2500, 0, "2024-04-01");
@@ -703,8 +703,9 @@ TEST_F(Accounts, DeleteKeyTellsAndRemovesTransactionsAndBudgetPlaces) {
 TEST_F(Accounts, DeletingAnInvestmentAccountTakesItsInvestmentsAndSchedules) {
   LAccountsTable accounts(store());
   char broker[kShortTextSize];
-  ASSERT_TRUE(accounts.InsertAccount(broker, "Brokerage", "", 100000, 100000, "", "", "", kAccountTypeInvestment,
-                                     "", "", 0, "", "", 0));
+  ASSERT_TRUE(accounts.InsertAccount(
+      broker,
+      {.szName = "Brokerage", .nStartingBalance = 100000, .nCurrentBalance = 100000, .nType = kAccountTypeInvestment}));
   const std::string b = broker;
   AddTransaction(1, 5000, 0, "2024-01-05");
   AddTransaction(2, 700, 0, "2024-01-06");
@@ -714,8 +715,9 @@ TEST_F(Accounts, DeletingAnInvestmentAccountTakesItsInvestmentsAndSchedules) {
   ASSERT_TRUE(transactions.InsertTransaction(
       transfer, {.nAccount = std::stoi(b), .nAmount = -3000, .nTransferAccount = 1, .szDate = "2024-03-10"}));
   char line[kShortTextSize];
-  ASSERT_TRUE(LInvestmentsTable(store()).AddInvestment(line, std::stoi(b), 0, "", "2024-02-02", false, kInvestmentBuy,
-                                                       1, 10, 250, 0, 2500));
+  ASSERT_TRUE(LInvestmentsTable(store()).AddInvestment(line, {.nAccount = std::stoi(b), .szDate = "2024-02-02",
+                                                              .nType = kInvestmentBuy, .nSecurity = 1, .nShares = 10,
+                                                              .nPricePaid = 250, .nTotalCost = 2500}));
   Query("INSERT INTO Investments (ID, Account, Amount, TransactionDate, InvestmentType, Security, NumberOfShares, "
         "PricePaid, Commission, TotalCost, Deleted) VALUES (801, 1, 0, '2024-02-03', 2, 1, 0, 0, 0, 40, 0);"
         "INSERT INTO ScheduledInvestments (ID, Account, ActionType, SecurityAccount, NextTransactionDate, Deleted) "
@@ -919,13 +921,13 @@ TEST_F(Accounts, SmallQueriesBindTheirKeysAndMaskNumbers) {
   AddTransaction(2, -100, 1, "2024-01-03");
   StatementLog log(store());
   LAccountsTable accounts(store());
-  EXPECT_EQ(accounts.CountLiveTransactions("2"), 2);
+  EXPECT_EQ(accounts.CountAccountTransactions("2"), 2);
   // A key text that would change a pasted statement counts as its number.
-  EXPECT_EQ(accounts.CountLiveTransactions("1 OR 1 = 1"), 1);
+  EXPECT_EQ(accounts.CountAccountTransactions("1 OR 1 = 1"), 1);
   Query("INSERT INTO BudgetAccounts (ID, BudgetID, AccountID) VALUES (1, 1, 2)");
-  EXPECT_TRUE(accounts.IsInBudget("2"));
-  EXPECT_FALSE(accounts.IsInBudget("1"));
-  EXPECT_FALSE(accounts.IsInBudget("1 OR 1 = 1"));
+  EXPECT_TRUE(accounts.IsAccountInBudget("2"));
+  EXPECT_FALSE(accounts.IsAccountInBudget("1"));
+  EXPECT_FALSE(accounts.IsAccountInBudget("1 OR 1 = 1"));
   for (const std::string& s : log.statements) EXPECT_EQ(s.find("OR 1 = 1"), std::string::npos) << s;
   // Names, the credentials' account number and institution match; the
   // decoys left in the Accounts columns never do.

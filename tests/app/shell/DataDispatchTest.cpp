@@ -147,8 +147,10 @@ TEST_F(DataCommands, WindowCommandsRunTheirServiceEntries) {
   ASSERT_TRUE(main->profile.pStore->Exec(
       "INSERT INTO Accounts (ID, AcctName, AcctType, AcctStartingBal, Deleted) VALUES (50, 'Brokerage', 4, 0, 0);"));
   char investment[kShortTextSize];
-  ASSERT_TRUE(LInvestmentsTable(main->profile.pStore)
-                  .AddInvestment(investment, 50, 0, "", "2026-01-03", false, 0, 0, 1, 100, 0, 100));
+  ASSERT_TRUE(
+      LInvestmentsTable(main->profile.pStore)
+          .AddInvestment(investment,
+                         {.nAccount = 50, .szDate = "2026-01-03", .nShares = 1, .nPricePaid = 100, .nTotalCost = 100}));
   main->RefreshAccountSelector();
   main->SelectPullDownItem(kIdAccountSelector, main->FindPullDownItemByData(kIdAccountSelector, 50));
   main->OnAccountChanged();

@@ -324,13 +324,21 @@ TEST_F(Models, InvestmentListRunsTheCashBalance) {
         "SecurityName, Symbol, Price, Deleted) VALUES (7, 'Acme Corp', 'ACME', 1000, 0), (8, 'Bolt', 'B', 1, 0)");
   LInvestmentsTable investments(store());
   char key[kShortTextSize];
-  ASSERT_TRUE(investments.AddInvestment(key, 2, 0, "early", "2025-12-20", false, 0, 7, 5, -1000, 0, -5000));
-  ASSERT_TRUE(investments.AddInvestment(key, 2, 0, "other", "2025-12-21", false, 0, 8, 2, -1, 0, 0));
-  ASSERT_TRUE(investments.AddInvestment(key, 2, 0, "buy", "2026-01-10", true, 0, 7, 10, -1250, 500, -13000));
-  ASSERT_TRUE(investments.AddInvestment(key, 2, 0, "div", "2026-02-10", false, 2, 7, 3, 0, 0, -450));
-  ASSERT_TRUE(investments.AddInvestment(key, 2, 0, "in", "2026-03-10", false, 5, 0, 0, 0, 0, 100000));
-  ASSERT_TRUE(investments.AddInvestment(key, 2, 0, "out", "2026-03-11", false, 6, 0, 0, 0, 0, -2000));
-  ASSERT_TRUE(investments.AddInvestment(key, 2, 0, "late", "2027-01-01", false, 1, 7, 1, 1, 0, 1));
+  ASSERT_TRUE(investments.AddInvestment(key, {.nAccount = 2, .szNote = "early", .szDate = "2025-12-20", .nSecurity = 7,
+                                              .nShares = 5, .nPricePaid = -1000, .nTotalCost = -5000}));
+  ASSERT_TRUE(investments.AddInvestment(
+      key, {.nAccount = 2, .szNote = "other", .szDate = "2025-12-21", .nSecurity = 8, .nShares = 2, .nPricePaid = -1}));
+  ASSERT_TRUE(investments.AddInvestment(key, {.nAccount = 2, .szNote = "buy", .szDate = "2026-01-10", .bCleared = true,
+                                              .nSecurity = 7, .nShares = 10, .nPricePaid = -1250, .nCommission = 500,
+                                              .nTotalCost = -13000}));
+  ASSERT_TRUE(investments.AddInvestment(key, {.nAccount = 2, .szNote = "div", .szDate = "2026-02-10", .nType = 2,
+                                              .nSecurity = 7, .nShares = 3, .nTotalCost = -450}));
+  ASSERT_TRUE(investments.AddInvestment(
+      key, {.nAccount = 2, .szNote = "in", .szDate = "2026-03-10", .nType = 5, .nTotalCost = 100000}));
+  ASSERT_TRUE(investments.AddInvestment(
+      key, {.nAccount = 2, .szNote = "out", .szDate = "2026-03-11", .nType = 6, .nTotalCost = -2000}));
+  ASSERT_TRUE(investments.AddInvestment(key, {.nAccount = 2, .szNote = "late", .szDate = "2027-01-01", .nType = 1,
+                                              .nSecurity = 7, .nShares = 1, .nPricePaid = 1, .nTotalCost = 1}));
   LInvestmentListModel model(&profile_);
   ASSERT_TRUE(model.Load(2, "2026-01-01", "2026-12-31"));
   ASSERT_EQ(model.RowCount(), 4);
@@ -376,7 +384,8 @@ TEST_F(Models, AccountsInNaturalOrderWithTheirBalances) {
   AddTransaction(3, -2500, kTransactionPurchase, "2026-01-07");
   LInvestmentsTable investments(store());
   char key[kShortTextSize];
-  ASSERT_TRUE(investments.AddInvestment(key, 10, 0, "", "2026-02-01", false, 0, 0, 1, -100, 0, -7000));
+  ASSERT_TRUE(investments.AddInvestment(
+      key, {.nAccount = 10, .szDate = "2026-02-01", .nShares = 1, .nPricePaid = -100, .nTotalCost = -7000}));
   Rebuild();
   LAccountsModel model(&profile_);
   ASSERT_TRUE(model.Load(true));

@@ -94,8 +94,12 @@ class RegisterCommands : public DataCommands {
   // of a key that names none after them when asked.
   void ShowInvestments(char first[kShortTextSize], char second[kShortTextSize], bool withGoneRow) {
     LInvestmentsTable investments(main->profile.pStore);
-    ASSERT_TRUE(investments.AddInvestment(first, 1, 0, "buy", "2026-01-10", false, 1, 1, 10, 100, 5, 1005));
-    ASSERT_TRUE(investments.AddInvestment(second, 1, 0, "buy", "2026-02-10", false, 1, 1, 10, 100, 5, 1005));
+    ASSERT_TRUE(investments.AddInvestment(first, {.nAccount = 1, .szNote = "buy", .szDate = "2026-01-10", .nType = 1,
+                                                  .nSecurity = 1, .nShares = 10, .nPricePaid = 100, .nCommission = 5,
+                                                  .nTotalCost = 1005}));
+    ASSERT_TRUE(investments.AddInvestment(second, {.nAccount = 1, .szNote = "buy", .szDate = "2026-02-10", .nType = 1,
+                                                   .nSecurity = 1, .nShares = 10, .nPricePaid = 100, .nCommission = 5,
+                                                   .nTotalCost = 1005}));
     main->bInvestmentAccount = true;
     main->nListID = kIdInvestmentList;
     for (const char* key : {static_cast<const char*>(first), static_cast<const char*>(second), "999999"})

@@ -743,10 +743,11 @@ TEST_F(RegisterTest, InvestmentListShowsSharesAndRunningCash) {
   LSecuritiesTable securities(store_.get());
   char security[kShortTextSize], key[kShortTextSize];
   ASSERT_TRUE(securities.AddSecurity(security, "Acme Widgets Inc", "ACME", 1250));
-  ASSERT_TRUE(investments.AddInvestment(key, brokerage_, 0, "first\nbuy", "2024-02-01", true, 0,
-                                        std::atoi(security), 10, 1250, 0, -12500));
-  ASSERT_TRUE(investments.AddInvestment(key, brokerage_, 0, "", "2024-02-15", false, 2, std::atoi(security), 3,
-                                        0, 0, -4000));
+  ASSERT_TRUE(investments.AddInvestment(key, {.nAccount = brokerage_, .szNote = "first\nbuy", .szDate = "2024-02-01",
+                                              .bCleared = true, .nSecurity = std::atoi(security), .nShares = 10,
+                                              .nPricePaid = 1250, .nTotalCost = -12500}));
+  ASSERT_TRUE(investments.AddInvestment(key, {.nAccount = brokerage_, .szDate = "2024-02-15", .nType = 2,
+                                              .nSecurity = std::atoi(security), .nShares = 3, .nTotalCost = -4000}));
   TestMainDialog* main = Open();
   SelectAccount(brokerage_);
   main->SelectPullDownItem(kIdPeriodSelector, 0);
@@ -1156,10 +1157,12 @@ TEST_F(RegisterTest, FindInvestmentBySecurityName) {
   char acme[kShortTextSize], bolt[kShortTextSize], key[kShortTextSize];
   ASSERT_TRUE(securities.AddSecurity(acme, "Acme Widgets", "ACME", 1000));
   ASSERT_TRUE(securities.AddSecurity(bolt, "Bolt Motors", "BOLT", 1000));
-  ASSERT_TRUE(investments.AddInvestment(key, brokerage_, 0, "", "2024-02-01", false, 0, std::atoi(acme), 1, 1000,
-                                        0, -1000));
-  ASSERT_TRUE(investments.AddInvestment(key, brokerage_, 0, "", "2024-02-02", false, 0, std::atoi(bolt), 1, 1000,
-                                        0, -1000));
+  ASSERT_TRUE(investments.AddInvestment(key, {.nAccount = brokerage_, .szDate = "2024-02-01",
+                                              .nSecurity = std::atoi(acme), .nShares = 1, .nPricePaid = 1000,
+                                              .nTotalCost = -1000}));
+  ASSERT_TRUE(investments.AddInvestment(key, {.nAccount = brokerage_, .szDate = "2024-02-02",
+                                              .nSecurity = std::atoi(bolt), .nShares = 1, .nPricePaid = 1000,
+                                              .nTotalCost = -1000}));
   TestMainDialog* main = Open();
   SelectAccount(brokerage_);
   SetPeriod("2024-01-01", "2024-12-31");
@@ -1177,8 +1180,9 @@ TEST_F(RegisterTest, DeletedSecurityKeepsItsNameInTheInvestmentList) {
   LSecuritiesTable securities(store_.get());
   char acme[kShortTextSize], key[kShortTextSize];
   ASSERT_TRUE(securities.AddSecurity(acme, "Acme Widgets", "ACME", 1000));
-  ASSERT_TRUE(investments.AddInvestment(key, brokerage_, 0, "", "2024-02-01", false, 0, std::atoi(acme), 5, 1000,
-                                        0, -5000));
+  ASSERT_TRUE(investments.AddInvestment(key, {.nAccount = brokerage_, .szDate = "2024-02-01",
+                                              .nSecurity = std::atoi(acme), .nShares = 5, .nPricePaid = 1000,
+                                              .nTotalCost = -5000}));
   ASSERT_TRUE(securities.DeleteSecurity(acme));
   TestMainDialog* main = Open();
   SelectAccount(brokerage_);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/online/LAddFIDialog.h"
+#include "app/online/LInstitutionDialog.h"
 #include "app/online/LInstitutionDirectory.h"
 #include "app/online/LRetrieveTransactions.h"
 #include "app/shell/LAccountDialog.h"
@@ -403,6 +404,7 @@ TEST_F(RetrieveWindows, MissingInstitutionOffersTheAccountDialog) {
 
 TEST_F(RetrieveWindows, InstitutionAddedFromTheAccountDialog) {
   std::string tips, selected, title;
+  bool institutionDialog = false;
   Command(kCmdAccountInformation,
           {WhenWindow<LAccountDialog>([&](LAccountDialog* d) {
              if (!d->GetCheck(kIdOnlineAccess)) Click(Control(d, kIdOnlineAccess));
@@ -410,6 +412,7 @@ TEST_F(RetrieveWindows, InstitutionAddedFromTheAccountDialog) {
            }),
            WhenWindow<LAddFIDialog>([&](LAddFIDialog* d) {
              title = d->hWindow->windowTitle().toStdString();
+             institutionDialog = dynamic_cast<LInstitutionDialog*>(d) != nullptr;
              Type(d, kIdFIName, "Hand Bank");
              Type(d, kIdFIId, "4321");
              Type(d, kIdFIOrg, "HANDORG");
@@ -431,6 +434,7 @@ TEST_F(RetrieveWindows, InstitutionAddedFromTheAccountDialog) {
              Click(Control(d, kCmdCancel));
            })});
   EXPECT_EQ(title, "Add Financial Institution");
+  EXPECT_TRUE(institutionDialog);
   EXPECT_EQ(tips,
             "Please enter a valid URL that starts with https:// (a secure address). Your bank password is sent to "
             "this address.|Please enter a port number from 1 to 65535, or leave it empty for 443.");
