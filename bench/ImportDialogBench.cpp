@@ -49,6 +49,7 @@
 #include "datastore/LAppTables.h"
 #include "datastore/LSQLDatabase.h"
 #include "datastore/LSQLTable.h"
+#include "foundation/LLocaleFormat.h"
 #include "foundation/LFile.h"
 #include "foundation/LFormat.h"
 #include "program/LProgram.h"
@@ -223,15 +224,17 @@ bool WindowMatchesEngine() {
     for (int r = 0; r < rows; ++r) {
       const LImportRow& e = review.arrRows[static_cast<size_t>(r)];
       char date[kShortTextSize], payee[kShortTextSize], payment[kShortTextSize], expected[kShortTextSize];
+      char shownDate[kShortTextSize];
+      FormatLocaleDate(e.szDate, shownDate);  // the window shows the user's date format
       w->statementPage.GetListItemText(kIdImportStatementList, r, kImportColumnDate, date);
       w->statementPage.GetListItemText(kIdImportStatementList, r, kImportColumnPayee, payee);
       w->statementPage.GetListItemText(kIdImportStatementList, r, kImportColumnPayment, payment);
       FormatMoney(*g.profile, -e.nAmount, expected, "", false);
       const bool checked = w->statementPage.IsListRowChecked(kIdImportStatementList, r);
       paired += checked ? 0 : 1;
-      if (std::strcmp(date, e.szDate) != 0 || std::strcmp(payee, e.strPayee.c_str()) != 0 ||
+      if (std::strcmp(date, shownDate) != 0 || std::strcmp(payee, e.strPayee.c_str()) != 0 ||
           std::strcmp(payment, expected) != 0 || checked != e.bChecked) {
-        std::printf("row %d: window %s %s %s %d, engine %s %s %s %d\n", r, date, payee, payment, checked, e.szDate,
+        std::printf("row %d: window %s %s %s %d, engine %s %s %s %d\n", r, date, payee, payment, checked, shownDate,
                     e.strPayee.c_str(), expected, e.bChecked);
         return;
       }

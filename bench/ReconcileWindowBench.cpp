@@ -28,6 +28,7 @@
 #include <string>
 
 #include "app/planning/LReconcileWindow.h"
+#include "app/shell/LAmountListViewSorter.h"
 #include "app/shell/LAppDelegate.h"
 #include "bench/BenchBook.h"
 #include "bench/BenchHome.h"
@@ -54,7 +55,7 @@ struct State {
   LProfile* profile = nullptr;
   LReconcileWindow* window = nullptr;  // open for the tick timings
   LDialog* plain = nullptr;            // the plain list
-  LListViewSorter sorter;              // the plain list's sorter
+  LAmountListViewSorter sorter{0, nullptr};  // the plain list's sorter (dates by date, as the window)
   int account = 0;
   time_t statementDate = 0;
   std::string rowsSQL, sumSQL;
@@ -240,6 +241,8 @@ int main(int argc, char** argv) {
   plain.AddListCheckBoxColumn(kPlainList);
   plain.ShowListColumn(kPlainList, kReconcileColumnKey, false);
   plain.ShowListColumn(kPlainList, kReconcileColumnSplit, false);
+  g.sorter.pDocument = &profile;
+  g.sorter.AddDateColumn(kReconcileColumnDate);
   g.sorter.Attach(&plain, kPlainList);
   g.plain = &plain;
 

@@ -117,6 +117,9 @@ int ReadPlainJournal(const std::function<void(char (*)[kShortTextSize])>& row) {
   for (LSQLQuery q(g.profile.pStore, g.journalSql.c_str()); q.nColumns; q.Next(), ++count) {
     SNPrintf(cells[0], kShortTextSize, "%lld", static_cast<long long>(q.GetInt64(0, 0)));
     for (int i = 1; i < 5; ++i) q.GetText(static_cast<uint64_t>(i), "", cells[i]);
+    char stored[kShortTextSize];
+    std::memcpy(stored, cells[1], sizeof stored);
+    FormatLocaleDate(stored, cells[1]);  // the journal shows the user's date format
     FormatMoney(g.profile, -q.GetInt64(5, 0), cells[5], "", false);
     cells[6][0] = '\0';
     if (row) row(cells);

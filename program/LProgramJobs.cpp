@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include "foundation/LFile.h"
 #include "foundation/LStandardFolders.h"
@@ -144,9 +145,9 @@ int MakeTreePrivate(const char* folder) {
 
 void FixComponentPermissions() {
   // Nothing to do (and nothing made) before a component was installed.
-  char appData[kPathSize], folder[kShortTextSize];
-  GetAppDataFolder(appData);
-  if (!*appData || !PathJoinWhole(folder, appData, "Components") || !IsFolder(folder)) return;
+  const std::string appData = GetAppDataFolderPath();
+  char folder[kShortTextSize];
+  if (appData.empty() || !PathJoinWhole(folder, appData.c_str(), "Components") || !IsFolder(folder)) return;
   if (!GetComponentsFolder(folder)) return;
   ::chmod(folder, 0700);
   if (MakeTreePrivate(folder) == 0) return;

@@ -49,12 +49,12 @@ void RunCrashHandler();
 // between the looks.
 bool WaitForFreshCrashRecord(int tries, int pauseMs);
 
-// Copies the components the installed tree carries (share/pursewell/
-// components) into the user's components folder: folders as trees, ".zip"
-// archives unpacked, other files copied, each under its title without an
-// architecture letter ("a" or "i"); "arm64" entries, empty folders and
-// components already present are skipped. Failures are left to the use
-// that needs the component.
+// Copies the components the installed tree carries
+// (share/pursewell/resources/components) into the user's components
+// folder: folders as trees, ".zip" archives unpacked, other files copied,
+// each under its title without an architecture letter ("a" or "i");
+// "arm64" entries, empty folders and components already present are
+// skipped. Failures are left to the use that needs the component.
 void InstallBundledComponents();
 // The same from any folder of components.
 void InstallComponentsFrom(const char* source);

@@ -727,10 +727,9 @@ TEST(Program, BundledComponentsAreInstalledUnderTheirTitles) {
 // get the user's rights only, never rights for others; a link is not
 // followed to change what it points to.
 TEST(Program, ComponentPermissionsArePrivateToTheUser) {
-  FixComponentPermissions();  // no components folder yet: nothing is made
-  char appData[kPathSize];
-  GetAppDataFolder(appData);
-  EXPECT_FALSE(IsFolder((std::string(appData) + "/Components").c_str()));
+  // No components folder yet: nothing is made, not even the data folder.
+  FixComponentPermissions();
+  EXPECT_FALSE(IsFolder(GetAppDataFolderPath().c_str()));
 
   char components[kShortTextSize];
   ASSERT_TRUE(GetComponentsFolder(components));

@@ -25,6 +25,7 @@
 #include "app/shell/LShellServices.h"
 #include "app/transactions/LImportDialog.h"
 #include "datastore/LBackup.h"
+#include "foundation/LLocaleFormat.h"
 #include "net/LTLSClient.h"
 #include "tests/app/transactions/windows/EntryWindowsTest.h"
 #include "tests/net/NetTestSupport.h"
@@ -171,7 +172,12 @@ TEST_F(RetrieveWindows, TypedPasswordDownloadsAndImportsTheStatement) {
              Click(Control(d, kCmdOK));
            })});
   EXPECT_EQ(prompts, 2);
-  EXPECT_EQ(rows, "2024-04-02 Corner Coffee/" + Money(1234) + "/;2024-04-10 Payroll//" + Money(150000) + ";");
+  // The review shows the dates in the user's date format.
+  char april2[kShortTextSize], april10[kShortTextSize];
+  FormatLocaleDate("2024-04-02", april2);
+  FormatLocaleDate("2024-04-10", april10);
+  EXPECT_EQ(rows, std::string(april2) + " Corner Coffee/" + Money(1234) + "/;" + april10 + " Payroll//" +
+                      Money(150000) + ";");
   EXPECT_EQ(Imported(), "2024-04-02|-1234|1|A1\n2024-04-10|150000|1|A2");
   EXPECT_EQ(LastRetrieved(), Sql("SELECT date('now', 'localtime');"));
   EXPECT_NE(lastBefore, LastRetrieved());
