@@ -51,16 +51,15 @@ int RunSubProgram(const char* name) {
   return program->run(task);
 }
 
-int RunLaunchAgentScript(const char* path) {
-  if (!FileExists(path)) return 0;
-  const char* const argv[] = {"/bin/bash", path, nullptr};
+namespace {
+
+// Runs the program of an argument vector (a full path) and waits for it.
+void RunAndWait(const char* const argv[]) {
   const int pid = PlatformSpawn(argv[0], argv, false, kSpawnNullInput, kSpawnInherit);
   int code = 0;
   if (pid > 0) PlatformWaitForExit(pid, &code);
-  return 0;
 }
 
-namespace {
 
 // The crash record's birth time (its change time where the file system
 // keeps no birth time); 0 when it cannot be read.
@@ -72,6 +71,13 @@ time_t CrashRecordTime(const char* path) {
 }
 
 }  // namespace
+
+int RunLaunchAgentScript(const char* path) {
+  if (!FileExists(path)) return 0;
+  const char* const argv[] = {"/bin/bash", path, nullptr};
+  RunAndWait(argv);
+  return 0;
+}
 
 bool WaitForFreshCrashRecord(int tries, int pauseMs) {
   const time_t start = std::time(nullptr);
@@ -152,7 +158,5 @@ void FixComponentPermissions() {
   ::chmod(folder, 0700);
   if (MakeTreePrivate(folder) == 0) return;
   const char* const argv[] = {"/bin/chmod", "-R", "u+rwx,go-rwx", "--", folder, nullptr};
-  const int pid = PlatformSpawn(argv[0], argv, false, kSpawnNullInput, kSpawnInherit);
-  int code = 0;
-  if (pid > 0) PlatformWaitForExit(pid, &code);
+  RunAndWait(argv);
 }
