@@ -102,12 +102,11 @@ void LProfile::LoadRegionalOptions() {
   nPrintedDateFormat = options.GetInt("PrintedDateFormat", kPrintedDateNumeric);
   nDateOrder = GetPrintedDateOrder(options);
   cDateSeparator = GetPrintedDateSeparator(options);
-  // Lists and date pickers show dates in the format chosen on the Regional
-  // page; a book without a choice shows them as the locale writes them.
-  char chosen[kShortTextSize];
-  options.GetString("PrintedDateFormat", "", chosen);
-  SetDisplayDatePattern(chosen[0] ? DatePatternOfFormat(nPrintedDateFormat, nDateOrder, cDateSeparator)
-                                  : std::string());
+  // Lists, date pickers and report subtitles show dates in the one format
+  // of the Regional page; a book without a choice shows its defaults (four-
+  // digit numbers in the locale's order), so no window disagrees with the
+  // reports' subtitles.
+  SetDisplayDatePattern(DatePatternOfFormat(nPrintedDateFormat, nDateOrder, cDateSeparator));
   options.Save();
 }
 

@@ -558,4 +558,7 @@ void LocaleDateToIso(const char* text, char out[kShortTextSize]) {
   SNPrintf(out, kShortTextSize, "%.4d-%.2d-%.2d", key / 10000, key / 100 % 100, key % 100);
 }
 
-void ResetLocaleDatePatternForTesting() { SetDisplayDatePattern(std::string()); }
+void ResetLocaleDatePatternForTesting() {
+  SetDisplayDatePattern(std::string());
+  g_localeDateOrder.store(-1);
+}

@@ -134,5 +134,6 @@ int32_t LocaleDateSortKey(const char* text);
 // The "YYYY-MM-DD" date a text of FormatLocaleDate names, back into the
 // buffer; any other text is copied as it stands.
 void LocaleDateToIso(const char* text, char out[kShortTextSize]);
-// Tests only: the locale's format is read again at the next call.
+// Tests only: the locale's format and date order are read again at the
+// next call.
 void ResetLocaleDatePatternForTesting();

@@ -348,15 +348,16 @@ TEST_F(RegisterTest, RegisterShowsRunningBalancesTransfersVoidsAndSplits) {
   Screenshot("main-window-register");
 }
 
-// The register writes dates as the date pickers show them, in the locale's
-// short format, and sorts them as dates whatever that format.
+// Until a date format is chosen the register writes dates as the date
+// pickers and the reports' subtitles do: four-digit numbers in the locale's
+// order. It sorts them as dates whatever that order.
 TEST_F(RegisterTest, DatesFollowTheLocaleLikeThePickersAndSortAsDates) {
   WriteCheckingHistory();
   Add(1, -500, 1, "2023-12-05");
   struct Case {
     const char* locale;
     const char* shown;  // 2024-03-02
-  } cases[] = {{"en_US.UTF-8", "3/2/2024"}, {"de_DE.UTF-8", "02.03.2024"}, {"sv_SE.UTF-8", "2024-03-02"}};
+  } cases[] = {{"en_US.UTF-8", "03/02/2024"}, {"de_DE.UTF-8", "02/03/2024"}, {"sv_SE.UTF-8", "2024/03/02"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.locale);
     ScopedEnv env;

@@ -340,6 +340,27 @@ TEST_F(ReportOutput, AccountActivityDatesStayOnOneLineInPrintAndPdf) {
   }
 }
 
+// A book whose date format was never chosen shows the report's rows and its
+// subtitle in one format, the Regional page's default.
+TEST_F(ReportOutput, WithNoDateFormatChosenTheRowsAndTheSubtitleAgree) {
+  const std::string first = Sql("SELECT date('now', 'localtime', 'start of month');");
+  ChooseAccount(1);
+  std::string subtitle, shown;
+  Command(kCmdReportAccountActivity,
+          {WhenWindow<LAccountReportPeriodDialog>([](LAccountReportPeriodDialog* d) { Click(Control(d, kCmdOK)); }),
+           WhenReport([&](LReportViewWindow* w) {
+             char text[kShortTextSize];
+             w->GetStaticText(kIdReportSubtitle, text);
+             subtitle = text;
+             shown = ListCell(w, kIdReportList, 0, 1);
+             Close(w);
+           })});
+  char printed[kShortTextSize];
+  FormatDocumentDate(main->profile, first.c_str(), printed);
+  EXPECT_EQ(shown, printed);
+  EXPECT_EQ(subtitle.rfind(std::string("Period: ") + printed + " to ", 0), 0u) << subtitle;
+}
+
 // The report view writes the dates of its rows in the date format chosen on
 // the Regional page, as every window does, and its subtitle in the printed
 // format; printed and saved as PDF, the rows' dates are in the printed

@@ -120,7 +120,8 @@ TEST_F(OptionsPages, RegionalChoiceIsStoredAndTheDigitsStayWhileAmountsAreStored
 
 // The register and the period's date pickers write dates in the format
 // chosen on the Regional page, the pickers with the year in full; a book
-// without a choice writes them as the locale does.
+// without a choice writes them in the page's default (four-digit numbers in
+// the locale's order).
 TEST_F(OptionsPages, TheRegisterAndThePickersShowTheChosenDateFormat) {
   ScopedEnv env;
   env.Set("LC_ALL", "en_US.UTF-8");
@@ -177,7 +178,7 @@ TEST_F(OptionsPages, TheRegisterAndThePickersShowTheChosenDateFormat) {
             0);
   ResetLocaleDatePatternForTesting();
   ASSERT_EQ(shown.size(), 4u);
-  const Shown expected[] = {{"7/26/2000", "7/1/2000"},
+  const Shown expected[] = {{"07/26/2000", "07/01/2000"},
                             {"26 July 2000", "1 July 2000"},
                             {"26.07.00", "01.07.2000"},
                             {"2000-07-26", "2000-07-01"}};
