@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "datastore/LAppTables.h"
+#include "datastore/LAppTable.h"
 #include "datastore/LDatePresets.h"
 #include "datastore/LTableColumns.h"
 #include "foundation/LDisplayDatePattern.h"

@@ -1,6 +1,7 @@
 // The finance helpers beside the per-table routines (LAppTables.h): the
 // balance batch, the cursors over an account's transactions, investments
 // and split lines, and small helpers of the schedules and the reports.
+// Bodies in LFinance.cpp.
 //
 // Amounts are 64-bit integers in minor units everywhere; dates are
 // "YYYY-MM-DD" texts.
@@ -124,46 +125,6 @@ class LSplitLineCursor {
 
   LSplitLineCursor(LProfile* profile, int transactionId);
   void Next();
-};
-
-// Rebuilds the monthly balances of every live account of the store from its
-// first transaction, in one write transaction: false, and no row changed,
-// when a rebuild or the walk over the accounts failed.
-bool RebuildAllMonthlyBalances(LDataStore* store);
-
-// The month cache's mark. This program keeps MonthlyBalances current with
-// each of its own writes, so the cache needs rebuilding only after writes
-// it did not make (another program, an earlier version, a run that ended
-// abnormally). The mark, Variables "MBCURRENT", holds the data file's change
-// counter (the one of the SQLite file header, which every committed write
-// moves) as it stood when the cache was last known current.
-
-// Whether the mark matches the file: false without a mark, for a file in
-// WAL mode (whose counter does not follow each commit) or when the counter
-// cannot be read.
-bool MonthlyBalancesMarkedCurrent(LDataStore* store);
-// Sets the mark to the counter the file has once the mark's own write is
-// committed; false when that write failed.
-bool MarkMonthlyBalancesCurrent(LDataStore* store);
-// Rebuilds every account (RebuildAllMonthlyBalances) unless the mark
-// matches the file, then sets the mark; true when the cache is current.
-bool RebuildMonthlyBalancesWhenStale(LDataStore* store);
-
-// The mark over the life of a connection through which only this program's
-// writers write: when the connection closes, the mark is renewed if the cache
-// was current when it opened and no other connection committed a write in
-// between (PRAGMA data_version).
-class LMonthlyBalancesWatch {
- public:
-  // Notes whether the cache is current now, and the data version.
-  void Opened(LDataStore* store);
-  // Renews the mark when nothing else wrote since Opened and the
-  // connection's own writes moved the file on.
-  void Closing(LDataStore* store);
-
- private:
-  bool bCurrent = false;  // the mark matched when the connection opened
-  int64_t nVersion = -1;  // the connection's PRAGMA data_version then
 };
 
 // ---- Helpers ----

@@ -21,11 +21,14 @@
 #include <string>
 #include <vector>
 
-#include "datastore/LAppTables.h"
+#include "datastore/LAccountsTable.h"
 #include "datastore/LDocument.h"
 #include "datastore/LFinance.h"
+#include "datastore/LFinancialInstitutionsTable.h"
+#include "datastore/LMonthlyBalances.h"
 #include "datastore/LPasswordStore.h"
 #include "datastore/LSQLDatabase.h"
+#include "datastore/LVariablesTable.h"
 #include "foundation/LFile.h"
 #include "foundation/LFormat.h"
 
@@ -466,15 +469,6 @@ void MoveCredentialsOnce() {
 void ConvertStoredPasswordOnce() {
   LProfile profile;
   if (profile.OpenDatabase(kDocumentName)) ConvertReversiblePassword(profile.pStore);
-}
-
-void RebuildAllMonthlyBalances() {
-  LProfile profile;
-  if (!profile.OpenDatabase(kDocumentName)) return;
-  // A book with a password is not written before someone has logged in:
-  // the main window rebuilds its month cache after the login.
-  if (HasStoredPassword(profile.pStore)) return;
-  RebuildMonthlyBalancesWhenStale(profile.pStore);
 }
 
 // ---- Installation ----

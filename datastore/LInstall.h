@@ -98,11 +98,6 @@ void MoveCredentialsOnce();
 // its hash, re-keying the online-banking values with it
 // (ConvertReversiblePassword, LPasswordStore.h).
 void ConvertStoredPasswordOnce();
-// Rebuilds the monthly balances of every live account of the user data file
-// from its first transaction, unless the month cache's mark shows them
-// current (RebuildMonthlyBalancesWhenStale, LFinance.h). A book with a
-// password is left as it is: its rebuild waits for the login.
-void RebuildAllMonthlyBalances();
 
 // ---- Installation ----
 

@@ -12,8 +12,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "datastore/LAppTables.h"
+#include "datastore/LAccountsTable.h"
 #include "datastore/LSecretWipe.h"
+#include "datastore/LVariablesTable.h"
 #include "foundation/LFormat.h"
 
 namespace {

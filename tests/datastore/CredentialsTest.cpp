@@ -6,7 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "datastore/LAppTables.h"
+#include "datastore/LAccountsTable.h"
+#include "datastore/LAppTable.h"
+#include "datastore/LVariablesTable.h"
 #include "tests/datastore/DataStoreTestUtil.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "LBuildSettings.h"
-#include "datastore/LAppTables.h"
+#include "datastore/LFinancialInstitutionsTable.h"
 #include "tests/datastore/DataStoreTestUtil.h"
 
 namespace {

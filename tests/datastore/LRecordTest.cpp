@@ -5,7 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "datastore/LAppTables.h"
+#include "datastore/LAccountsTable.h"
+#include "datastore/LVariablesTable.h"
 #include "foundation/LCodecs.h"
 #include "tests/datastore/DataStoreTestUtil.h"
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "datastore/LAppTables.h"
+#include "datastore/LAccountsTable.h"
 #include "tests/datastore/DataStoreTestUtil.h"
 
 namespace {

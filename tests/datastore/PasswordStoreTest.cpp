@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-#include "datastore/LAppTables.h"
+#include "datastore/LAccountsTable.h"
 #include "datastore/LPasswordStore.h"
 #include "tests/datastore/DataStoreTestUtil.h"
 #include "tests/support/ChildProcess.h"

@@ -1,9 +1,14 @@
-// Edits the main window's register makes: voiding, deleting and clearing
-// the selected transactions, unreconciling one, and deleting investments
-// (LAppTables.h). Each edit of several rows is one write transaction.
-#include <cstring>
+// Edits the main window's register makes of several transactions
+// (LTransactionsTable.h): voiding, deleting and clearing the selected
+// transactions, and unreconciling one. Each edit of several rows is one
+// write transaction.
+#include "datastore/LTransactionsTable.h"
 
-#include "datastore/LAppTables.h"
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "datastore/LSQLDatabase.h"
 #include "foundation/LFormat.h"
 
@@ -99,22 +104,4 @@ bool LTransactionsTable::Unreconcile(const char* key) {
   if (!GetLiveRecord(record, key)) return true;  // nothing to change
   record.SetString("Reconciled", "0");
   return record.Save();
-}
-
-bool LInvestmentsTable::MarkDeleted(const char* key) {
-  LTransaction record;
-  if (!GetLiveRecord(record, key)) return false;
-  record.SetString("Deleted", "1");
-  return record.Save();
-}
-
-bool LInvestmentsTable::DeleteInvestments(const std::vector<std::string>& keys) {
-  LSQLWriteTransaction transaction(pStore);
-  if (!transaction.IsActive()) return false;
-  for (const std::string& key : keys) {
-    LTransaction record;
-    if (!GetLiveRecord(record, key.c_str())) continue;  // gone since the list was filled
-    if (!MarkDeleted(key.c_str())) return false;
-  }
-  return transaction.Commit();
 }

@@ -1,12 +1,14 @@
-// The online-banking values of the accounts: kept enciphered in the
-// Variables table under a per-account key, with decoys in the Accounts
-// columns.
+// The online-banking values of the accounts (LAccountsTable.h): kept
+// enciphered in the Variables table under a per-account key, with decoys in
+// the Accounts columns.
+#include "datastore/LAccountsTable.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
 
 #include "LBuildSettings.h"
-#include "datastore/LAppTables.h"
+#include "datastore/LVariablesTable.h"
 #include "datastore/LPasswordStore.h"
 #include "foundation/LCodecs.h"
 #include "foundation/LSystemUtils.h"
@@ -257,10 +259,5 @@ bool LAccountsTable::MoveCredentialsToVariables() {
 bool LAccountsTable::ProtectAccountTextFields() {
   static constexpr const char* kColumns[] = {"AcctDescription", "AcctNotes", "FinancialInstitution",
                                              "RoutingNumber",   "AcctNumber", "AcctUserID"};
-  return ProtectTextColumns(kColumns, std::size(kColumns));
-}
-
-bool LFinancialInstitutionsTable::ProtectInstitutionTextFields() {
-  static constexpr const char* kColumns[] = {"FIName", "FIId", "FIOrg", "FIUrl"};
   return ProtectTextColumns(kColumns, std::size(kColumns));
 }

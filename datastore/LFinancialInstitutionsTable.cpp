@@ -1,11 +1,18 @@
-// The financial institutions as the data store keeps them: adding and
-// deleting rows, and the integrity digest over their URLs that shows when
-// they were changed outside the program.
+// The financial institutions as the data store keeps them
+// (LFinancialInstitutionsTable.h): the live institution, adding and
+// deleting rows, their texts in protected form, discarding them all, and
+// the integrity digest over their URLs that shows when they were changed
+// outside the program.
+#include "datastore/LFinancialInstitutionsTable.h"
+
 #include <cstring>
+#include <iterator>
 
 #include "LBuildSettings.h"
-#include "datastore/LAppTables.h"
+#include "datastore/LSQLDatabase.h"
+#include "datastore/LVariablesTable.h"
 #include "foundation/LCodecs.h"
+#include "foundation/LFormat.h"
 
 namespace {
 
@@ -15,6 +22,24 @@ constexpr const char* kDigestName = "HSFIUL";
 constexpr size_t kDigestTextSize = 65;
 
 }  // namespace
+
+bool LFinancialInstitutionsTable::GetLiveRecord(LTransaction& record, const char* key) {
+  return GetLiveRecordOf(record, key, false, false);
+}
+
+bool LFinancialInstitutionsTable::ProtectInstitutionTextFields() {
+  static constexpr const char* kColumns[] = {"FIName", "FIId", "FIOrg", "FIUrl"};
+  return ProtectTextColumns(kColumns, std::size(kColumns));
+}
+
+bool LFinancialInstitutionsTable::DiscardAll() {
+  LSQLWriteTransaction transaction(pStore);
+  return transaction.IsActive() &&
+         ExecFormattedSQL(pStore, "UPDATE FinancialInstitutions SET Deleted = 1") &&
+         ExecFormattedSQL(pStore, "DELETE FROM %s WHERE %s = '%Q'%s", "Variables", "ID", "HSFIUL",
+                          "") &&
+         transaction.Commit();
+}
 
 bool LFinancialInstitutionsTable::AddInstitution(char keyOut[kShortTextSize], const char* name,
                                                  const char* fiId, const char* fiOrg,

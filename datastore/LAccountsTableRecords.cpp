@@ -1,15 +1,21 @@
-// Adding, changing and deleting accounts with their online credentials,
-// what deleting an account touches, the account number of an account's
-// credentials, and discarding the stored financial institutions. Every
-// operation that writes several rows does so in one write transaction.
+// The Accounts table's adding, changing and deleting of accounts with their
+// online credentials (LAccountsTable.h), what deleting an account touches,
+// the account number of an account's credentials, and whether the book is
+// in use. Every operation that writes several rows does so in one write
+// transaction.
+#include "datastore/LAccountsTable.h"
+
 #include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "datastore/LAppTables.h"
-#include "datastore/LFinance.h"
+#include "datastore/LMonthlyBalances.h"
+#include "datastore/LSQLDatabase.h"
+#include "datastore/LTransactionsTable.h"
+#include "datastore/LVariablesTable.h"
+#include "foundation/LFormat.h"
 #include "foundation/LLocaleFormat.h"
 
 namespace {
@@ -300,15 +306,6 @@ void LAccountsTable::GetOnlineAccountNumber(const char* key, char out[kShortText
   char name[kShortTextSize];
   SNPrintf(name, sizeof name, "SSACAN%s", key);
   if (!variables.GetSecureValue(name, credentialKey, out)) out[0] = '\0';
-}
-
-bool LFinancialInstitutionsTable::DiscardAll() {
-  LSQLWriteTransaction transaction(pStore);
-  return transaction.IsActive() &&
-         ExecFormattedSQL(pStore, "UPDATE FinancialInstitutions SET Deleted = 1") &&
-         ExecFormattedSQL(pStore, "DELETE FROM %s WHERE %s = '%Q'%s", "Variables", "ID", "HSFIUL",
-                          "") &&
-         transaction.Commit();
 }
 
 bool LAccountsTable::IsBookInUse() {

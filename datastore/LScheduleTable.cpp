@@ -1,10 +1,15 @@
-// The routines of the securities and schedule tables: securities by name,
-// and the schedules' writes (the step to the next date with completion at
-// the end date, soft delete, new and changed rows).
+// The routines of the two scheduled tables (LScheduleTable.h): the live
+// schedule, the step to the next date with completion at the end date, the
+// remaining count, soft delete, new and changed rows, and whether a
+// reminder is due.
+#include "datastore/LScheduleTable.h"
+
+#include <climits>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
+#include <functional>
 
-#include "datastore/LAppTables.h"
 #include "datastore/LFinance.h"
 #include "foundation/LDateTime.h"
 #include "foundation/LFormat.h"
@@ -24,87 +29,18 @@ void SetScheduleColumns(LTransaction& row, const LScheduleTiming& timing) {
 
 }  // namespace
 
-// ---- Securities ----
-
-int LSecuritiesTable::FindIdByName(const char* name) {
-  const LString sql = StringPrintf(
-      "SELECT ID FROM Securities WHERE SecurityName = '%Q' AND Deleted = 0 LIMIT 1", name);
-  const int64_t id = QueryFirstInt64(pStore, sql.c_str(), 0);
-  return id > 0 && id <= INT32_MAX ? static_cast<int>(id) : 0;
+bool LScheduleTable::GetLiveRecord(LTransaction& record, const char* key) {
+  return GetLiveRecordOf(record, key, false, false);
 }
 
-bool LSecuritiesTable::AddSecurity(char keyOut[kShortTextSize], const char* name,
-                                   const char* symbol, int64_t price) {
-  keyOut[0] = '\0';
-  // The name test and the insert hold the write lock together.
-  LSQLWriteTransaction transaction(pStore);
-  if (!transaction.IsActive() || FindIdByName(name) != 0) return false;
-  LTransaction row;
-  if (!StartNewRecord(row)) return false;
-  row.SetString("SecurityName", name);
-  row.SetString("Symbol", symbol);
-  row.SetInt64("Price", price);
-  row.SetString("Deleted", "0");
-  char key[kShortTextSize];
-  if (!SaveNewRecord(row, key) || !transaction.Commit()) return false;
-  CopyStringBounded(keyOut, key, kShortTextSize);
-  return true;
-}
-
-bool LSecuritiesTable::UpdateSecurity(const char* key, const char* name, const char* symbol,
-                                      int64_t price) {
-  LSQLWriteTransaction transaction(pStore);
-  if (!transaction.IsActive()) return false;
-  const LString sql = StringPrintf(
-      "SELECT COUNT(*) FROM Securities WHERE SecurityName = '%Q' AND Deleted = 0 AND ID != '%Q'",
-      name, key);
-  if (QueryFirstInt64(pStore, sql.c_str(), 1) != 0) return false;
-  LTransaction row;
-  if (!GetLiveRecord(row, key)) return false;
-  row.SetString("SecurityName", name);
-  row.SetString("Symbol", symbol);
-  row.SetInt64("Price", price);
-  return row.Save() && transaction.Commit();
-}
-
-bool LSecuritiesTable::DeleteSecurity(const char* key) {
-  LTransaction row;
-  if (!GetLiveRecord(row, key)) return false;
-  row.SetString("Deleted", "1");
-  return row.Save();
-}
-
-bool LSecuritiesTable::NameOrSymbolContains(const char* key, const char* text) {
-  LTransaction row;
-  if (!GetLiveRecord(row, key)) return false;
-  char wanted[kShortTextSize], value[kShortTextSize];
-  CopyStringBounded(wanted, text, sizeof wanted);
-  MakeLowerInPlace(wanted);
-  for (const char* column : {"SecurityName", "Symbol"}) {
-    row.GetString(column, "", value);
-    if (std::strstr(MakeLowerInPlace(value), wanted)) return true;
-  }
-  return false;
-}
-
-// ---- Schedules ----
-
-bool ReadScheduleDate(const char* text, time_t* out) {
-  if (!text || !*text || !IsValidDateString(text)) return false;
-  *out = 0;
-  ParseDateTime(out, text, "00:00:00");
-  return *out != 0;
-}
-
-bool StepScheduledDateForward(char out[kShortTextSize], const char* from, int count,
-                              int periodType) {
-  time_t start = 0, next = 0;
-  char stepped[kShortTextSize];
-  StepScheduledDate(stepped, from, count, periodType);
-  const bool forward =
-      ReadScheduleDate(from, &start) && ReadScheduleDate(stepped, &next) && next > start;
-  CopyStringBounded(out, forward ? stepped : "", kShortTextSize);
-  return forward;
+bool LScheduleTable::DecrementRemaining(const char* key, int n) {
+  LTransaction schedule;
+  if (!GetLiveRecord(schedule, key)) return false;
+  const int64_t left =
+      static_cast<int64_t>(schedule.GetInt("NumberOfRecurringTransactionsLeft", 0)) - n;
+  schedule.SetInt("NumberOfRecurringTransactionsLeft",
+                  left < 0 ? 0 : static_cast<int>(left > INT_MAX ? INT_MAX : left));
+  return schedule.Save();
 }
 
 bool LScheduleTable::SoftDelete(const char* key) {
@@ -196,4 +132,24 @@ void LScheduledInvestmentsTable::SetColumns(LTransaction& row,
   row.SetInt64("Cost", values.nCost);
   row.SetInt("ReferencedAccount", values.nReferencedAccount);
   SetScheduleColumns(row, values.timing);
+}
+
+bool LScheduledTransactionsTable::HasDueReminders() {
+  char todayText[kShortTextSize];
+  FormatDate(std::time(nullptr), todayText);
+  time_t today = 0;
+  if (!ReadScheduleDate(todayText, &today)) return false;
+  LSQLQuery rows(pStore,
+                 "SELECT NextTransactionDate, EndTransactionDate FROM ScheduledTransactions WHERE "
+                 "IFNULL(CAST(Deleted AS INTEGER), 0) = 0 AND IFNULL(CAST(Reminders AS INTEGER), 0) <> 0");
+  for (; rows.nColumns; rows.Next()) {
+    char next[kShortTextSize], end[kShortTextSize];
+    rows.GetText(0, "", next);
+    rows.GetText(1, "", end);
+    time_t nextTime = 0, endTime = 0;
+    if (!ReadScheduleDate(next, &nextTime) || nextTime > today) continue;
+    if (end[0] && (!ReadScheduleDate(end, &endTime) || endTime < today)) continue;
+    return true;
+  }
+  return false;
 }

@@ -1,10 +1,9 @@
-// The routines every table object shares (live records, protected columns,
-// new keys), the accounts' live record and the Variables table's plain and
-// secure values (LAppTables.h).
-#include "datastore/LAppTables.h"
+// The Variables table's plain and secure values (LVariablesTable.h).
+#include "datastore/LVariablesTable.h"
 
 #include <cstring>
 
+#include "foundation/LFormat.h"
 #include "foundation/LSystemUtils.h"
 
 namespace {
@@ -13,36 +12,6 @@ namespace {
 constexpr size_t kSecureFrameLength = 25;
 
 }  // namespace
-
-bool LAppTable::GetLiveRecordOf(LTransaction& record, const char* key, bool deletedByDefault,
-                                bool includeDeleted) {
-  if (!table.FindByKey(record, key)) return false;
-  if (includeDeleted || !record.GetBool("Deleted", deletedByDefault)) return true;
-  LTransaction blank;
-  record.TakeFrom(blank);
-  return false;
-}
-
-bool LAppTable::ProtectTextColumns(const char* const* columns, size_t count) {
-  bool written = true;
-  {
-    LTransaction record;
-    LRecordCursor cursor(&table, record);
-    while (record.pStore) {
-      char text[kShortTextSize];
-      for (size_t i = 0; i < count; ++i) record.GetProtectedField(columns[i], text);
-      if (!record.Save()) written = false;
-      cursor.Next(record);
-    }
-  }
-  return written;
-}
-
-bool LAccountsTable::GetLiveRecord(LTransaction& record, const char* key, bool includeDeleted) {
-  return GetLiveRecordOf(record, key, true, includeDeleted);
-}
-
-// ---- Variables ----
 
 void LVariablesTable::GetValue(const char* name, const char* defaultText,
                                char out[kShortTextSize]) {

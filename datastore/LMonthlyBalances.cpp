@@ -1,0 +1,452 @@
+// The month cache (LMonthlyBalances.h): the MonthlyBalances rows of each
+// account, the rebuild of an account's months and of every account's, the
+// mark that tells whether the cache is current, the watch that keeps the
+// mark over a connection's life, and the rebuild at start.
+#include "datastore/LMonthlyBalances.h"
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "datastore/LBalanceReader.h"
+#include "datastore/LDocument.h"
+#include "datastore/LFinance.h"
+#include "datastore/LPasswordStore.h"
+#include "foundation/LDateTime.h"
+#include "foundation/LFormat.h"
+
+namespace {
+
+// Sets the fields of a MonthlyBalances row and writes it.
+bool SaveMonthRow(LTransaction& row, int year, int month, int account, int64_t balance,
+                  int64_t reconciled) {
+  row.SetInt("TimeStamp", MonthIndex(year, month));
+  row.SetInt("Account", account);
+  row.SetInt64("Balance", balance);
+  row.SetInt64("BalanceReconciled", reconciled);
+  return row.Save();
+}
+
+}  // namespace
+
+// ---- MonthlyBalances ----
+
+bool LMonthlyBalancesTable::AddRow(int year, int month, int account, int64_t balance,
+                                   int64_t reconciled) {
+  LTransaction row;
+  return StartNewRecord(row) && SaveMonthRow(row, year, month, account, balance, reconciled);
+}
+
+bool LMonthlyBalancesTable::UpdateRow(const char* key, int year, int month, int account,
+                                      int64_t balance, int64_t reconciled) {
+  LTransaction row;
+  return table.FindByKey(row, key) && SaveMonthRow(row, year, month, account, balance, reconciled);
+}
+
+void LMonthlyBalancesTable::FindRowId(int year, int month, int account, char out[kShortTextSize]) {
+  QueryDate(pStore,
+            StringPrintf("SELECT ID FROM MonthlyBalances WHERE Account = %d AND TimeStamp = %d",
+                         account, MonthIndex(year, month)),
+            out);
+}
+
+bool LMonthlyBalancesTable::GetRow(int account, int year, int month, int64_t* balance,
+                                   int64_t* reconciled) {
+  LSQLQuery query(pStore, StringPrintf("SELECT Balance, BalanceReconciled FROM MonthlyBalances "
+                                       "WHERE Account = %d AND TimeStamp = %d",
+                                       account, MonthIndex(year, month))
+                              .c_str());
+  *balance = query.nColumns ? query.GetInt64(0, 0) : 0;
+  *reconciled = query.nColumns ? query.GetInt64(1, 0) : 0;
+  return query.nColumns != 0;
+}
+
+bool LMonthlyBalancesTable::GetOpeningBalance(int account, time_t t, int64_t* balance,
+                                              int64_t* reconciled) {
+  LBalanceReader reader(pStore);
+  return reader.OpeningBalance(account, t, balance, reconciled);
+}
+
+bool LMonthlyBalancesTable::WriteMonth(int index, int account, int64_t balance,
+                                       int64_t reconciled) {
+  const int year = index / 12, month = index % 12 + 1;
+  char key[kShortTextSize];
+  FindRowId(year, month, account, key);
+  if (key[0]) return UpdateRow(key, year, month, account, balance, reconciled);
+  return AddRow(year, month, account, balance, reconciled);
+}
+
+namespace {
+
+// The balances at the end of one month of an account.
+struct MonthTotal {
+  int nMonth;
+  int64_t nBalance;
+  int64_t nReconciled;
+};
+
+// The months a rebuild writes, in the order it first writes each; a later
+// write of a month replaces the balances of the earlier one.
+class MonthPlan {
+ public:
+  std::vector<MonthTotal> months;
+
+  void Write(int month, int64_t balance, int64_t reconciled) {
+    const auto [at, added] = index_.emplace(month, months.size());
+    if (added) {
+      months.push_back({month, balance, reconciled});
+    } else {
+      months[at->second] = {month, balance, reconciled};
+    }
+  }
+
+ private:
+  std::unordered_map<int, size_t> index_;  // month -> position in months
+};
+
+// The first stored row of a month of an account, as the month lookup finds
+// it, with its balances as text as a record reads them.
+struct StoredMonth {
+  std::string strKey;
+  std::string strBalance;
+  std::string strReconciled;
+};
+
+// The statements a rebuild repeats for each account and month.
+struct RebuildStatements {
+  LSQLStatement stored;
+  LSQLStatement update;
+  LSQLStatement later;
+
+  explicit RebuildStatements(LDataStore* store)
+      : stored(store,
+               "SELECT ID, TimeStamp, Balance, BalanceReconciled, typeof(TimeStamp) = 'integer' "
+               "AND typeof(Account) = 'integer' FROM MonthlyBalances WHERE Account = ?1 "
+               "ORDER BY TimeStamp, rowid"),
+        update(store,
+               "UPDATE MonthlyBalances SET Balance = ?1, BalanceReconciled = ?2 WHERE ID = ?3"),
+        // What a plain UPDATE of the later months would store, written only
+        // where it differs.
+        later(store,
+              "UPDATE MonthlyBalances SET Balance = ?1, BalanceReconciled = ?2 WHERE "
+              "Account = ?3 AND TimeStamp > ?4 AND (typeof(Balance) != 'integer' OR "
+              "Balance != ?1 OR typeof(BalanceReconciled) != 'integer' OR "
+              "BalanceReconciled != ?2)") {}
+};
+
+// Writes the planned months of an account and gives the months after
+// `last` the final balances; only rows whose stored values differ are
+// written, so that the stored values end as plain writes of every month
+// would leave them.
+bool ApplyPlan(LMonthlyBalancesTable& table, RebuildStatements& statements, int account,
+               const MonthPlan& plan, int last, int64_t balance, int64_t reconciled) {
+  // The account's rows; a TimeStamp or Account not stored as an integer
+  // (never written so by the program) takes the record path for every month.
+  std::map<int, StoredMonth> stored;
+  bool plain = true;
+  LSQLStatement& rows = statements.stored;
+  rows.Reset();
+  rows.BindInt64(1, account);
+  while (rows.Step()) {
+    if (rows.GetInt64(4, 0) == 0) {
+      plain = false;
+      continue;
+    }
+    stored.emplace(static_cast<int>(rows.GetInt64(1, 0)),
+                   StoredMonth{rows.GetText(0), rows.GetText(2), rows.GetText(3)});
+  }
+  if (rows.Failed()) return false;
+
+  for (const MonthTotal& month : plan.months) {
+    if (!plain) {
+      if (!table.WriteMonth(month.nMonth, account, month.nBalance, month.nReconciled)) return false;
+      continue;
+    }
+    const int year = month.nMonth / 12, monthOfYear = month.nMonth % 12 + 1;
+    const auto found = stored.find(month.nMonth);
+    if (found == stored.end()) {
+      if (!table.AddRow(year, monthOfYear, account, month.nBalance, month.nReconciled))
+        return false;
+      continue;
+    }
+    char balanceText[kShortTextSize], reconciledText[kShortTextSize];
+    SNPrintf(balanceText, sizeof balanceText, "%lld", static_cast<long long>(month.nBalance));
+    SNPrintf(reconciledText, sizeof reconciledText, "%lld",
+             static_cast<long long>(month.nReconciled));
+    if (found->second.strBalance == balanceText && found->second.strReconciled == reconciledText)
+      continue;
+    LSQLStatement& update = statements.update;
+    update.Reset();
+    update.BindText(1, balanceText);
+    update.BindText(2, reconciledText);
+    update.BindText(3, found->second.strKey.c_str());
+    if (!update.Run()) return false;
+  }
+  LSQLStatement& later = statements.later;
+  later.Reset();
+  later.BindInt64(1, balance);
+  later.BindInt64(2, reconciled);
+  later.BindInt64(3, account);
+  later.BindInt64(4, last);
+  return later.Run();
+}
+
+// The sums of one month of an account's live transactions.
+struct MonthSums {
+  int64_t nAmounts = 0;
+  int64_t nReconciled = 0;
+  bool bCounted = false;  // the month has a transaction that is not void
+};
+
+// What one scan of the Transactions table gathers about an account.
+struct AccountScan {
+  bool bPlain = true;        // every live transaction has a plain date
+  std::string strFirstDate;  // its earliest date
+  std::map<int, MonthSums> months;
+};
+
+}  // namespace
+
+bool LMonthlyBalancesTable::Rebuild(int account, const char* fromDate) {
+  time_t t = 0;
+  ParseDateTime(&t, fromDate, "00:00:00");
+  int current = 0;
+  if (!TimeMonth(t, &current)) return false;
+
+  // One transaction: the rows change together, and quickly. Nothing is
+  // kept when a read failed on the way.
+  LSQLWriteTransaction transaction(pStore);
+  if (!transaction.IsActive()) return false;
+  const uint64_t failures = pStore->nReadFailures;
+  int64_t balance = 0, reconciled = 0;
+  if (!GetOpeningBalance(account, t, &balance, &reconciled)) return false;
+
+  char start[kShortTextSize], end[kShortTextSize], accountKey[kShortTextSize];
+  FormatMonthStart(current, start);
+  LTransactionsTable transactions(pStore);
+  if (!transactions.GetLastTransactionDate(account, end)) FormatDate(time(nullptr), end);
+  KeyText(account, accountKey);
+  LAccountsTable accounts(pStore);
+  const bool asset = accounts.IsAssetAccount(accountKey);
+
+  // Date order is all the walk needs: rows of one date fall in one month.
+  MonthPlan plan;
+  LSQLStatement rows(pStore,
+                     "SELECT TransactionDate, Amount, Void, Reconciled FROM Transactions WHERE "
+                     "Account = ?1 AND TransactionDate >= DATE(?2) AND TransactionDate <= "
+                     "DATE(?3) AND Deleted = 0 ORDER BY TransactionDate");
+  rows.BindInt64(1, account);
+  rows.BindText(2, start);
+  rows.BindText(3, end);
+  while (rows.Step()) {
+    if (rows.GetInt64(2, 0) != 0) continue;
+    int month = current;
+    if (DateMonth(rows.GetText(0), &month) && month != current) {
+      for (; current < month; ++current) plan.Write(current, balance, reconciled);
+      current = month;
+    }
+    const int64_t amount = SignedAmount(asset, rows.GetInt64(1, 0));
+    balance = AddAmounts(balance, amount);
+    if (rows.GetInt64(3, 0) != 0) reconciled = AddAmounts(reconciled, amount);
+  }
+  // A walk cut short by an error has summed only part of the rows.
+  if (rows.Failed()) return false;
+  plan.Write(current, balance, reconciled);
+  RebuildStatements statements(pStore);
+  // No counted transaction lies after the last month written: rows of later
+  // months, left from before a transaction moved or went, hold its balance.
+  return ApplyPlan(*this, statements, account, plan, current, balance, reconciled) &&
+         pStore->nReadFailures == failures && transaction.Commit();
+}
+
+bool RebuildAllMonthlyBalances(LDataStore* store) {
+  LSQLWriteTransaction transaction(store);
+  if (!transaction.IsActive()) return false;
+  const uint64_t failures = store->nReadFailures;
+  struct LiveAccount {
+    int nId;
+    int64_t nStartingBalance;
+  };
+  std::vector<LiveAccount> live;
+  {
+    LAccountsTable accounts(store);
+    LTransaction account;
+    LRecordCursor cursor(&accounts.table, account);
+    while (account.pStore) {
+      if (!account.GetBool("Deleted", true))
+        live.push_back({static_cast<int>(ParseInt64(account.szKey)),
+                        account.GetInt64("AcctStartingBal", 0)});
+      cursor.Next(account);
+    }
+    if (cursor.query.Failed()) return false;
+  }
+
+  // One scan of the table gathers every account's month sums. An account
+  // with a date that is not plain, or a row whose account is not stored as
+  // an integer, is rebuilt the long way, which handles every text the way
+  // a single account's rebuild does.
+  std::unordered_map<int64_t, AccountScan> scans;
+  bool scanned = true;
+  {
+    LSQLStatement rows(store,
+                       "SELECT Account, TransactionDate, Amount, Void, Reconciled FROM "
+                       "Transactions WHERE Deleted = 0");
+    while (rows.Step()) {
+      if (rows.GetType(0) != kSQLiteInteger) {
+        scanned = false;
+        continue;
+      }
+      AccountScan& scan = scans[rows.GetInt64(0, 0)];
+      const char* date = rows.GetText(1);
+      int month = 0;
+      if (!scan.bPlain || !PlainDateMonth(date, &month)) {
+        scan.bPlain = false;
+        continue;
+      }
+      if (scan.strFirstDate.empty() || std::strcmp(date, scan.strFirstDate.c_str()) < 0)
+        scan.strFirstDate = date;
+      MonthSums& sums = scan.months[month];
+      if (rows.GetInt64(3, 0) != 0) continue;  // void: it only opens the month
+      const int64_t amount = rows.GetInt64(2, 0);
+      sums.bCounted = true;
+      sums.nAmounts = AddAmounts(sums.nAmounts, amount);
+      if (rows.GetInt64(4, 0) != 0) sums.nReconciled = AddAmounts(sums.nReconciled, amount);
+    }
+    if (rows.Failed()) return false;
+  }
+
+  LTransactionsTable transactions(store);
+  LMonthlyBalancesTable months(store);
+  LAccountsTable accounts(store);
+  RebuildStatements statements(store);
+  for (const LiveAccount& account : live) {
+    const auto found = scans.find(account.nId);
+    if (scanned && found == scans.end()) continue;  // no live transaction
+    const AccountScan* scan = scanned && found->second.bPlain ? &found->second : nullptr;
+    // The rebuild from the first date opens with the starting balance when
+    // that date's month is the month the time conversion gives.
+    int current = 0, firstMonth = -1;
+    if (scan) {
+      time_t t = 0;
+      ParseDateTime(&t, scan->strFirstDate.c_str(), "00:00:00");
+      if (!TimeMonth(t, &current)) return false;
+      PlainDateMonth(scan->strFirstDate.c_str(), &firstMonth);
+    }
+    if (!scan || current != firstMonth) {
+      char first[kShortTextSize];
+      if (transactions.GetFirstTransactionDate(account.nId, first) &&
+          !months.Rebuild(account.nId, first))
+        return false;
+      continue;
+    }
+    char accountKey[kShortTextSize];
+    KeyText(account.nId, accountKey);
+    const bool asset = accounts.IsAssetAccount(accountKey);
+    int64_t balance = account.nStartingBalance, reconciled = account.nStartingBalance;
+    MonthPlan plan;
+    for (const auto& [month, sums] : scan->months) {
+      if (!sums.bCounted) continue;
+      for (; current < month; ++current) plan.Write(current, balance, reconciled);
+      balance = AddAmounts(balance, SignedAmount(asset, sums.nAmounts));
+      reconciled = AddAmounts(reconciled, SignedAmount(asset, sums.nReconciled));
+    }
+    plan.Write(current, balance, reconciled);
+    if (!ApplyPlan(months, statements, account.nId, plan, current, balance, reconciled))
+      return false;
+  }
+  return store->nReadFailures == failures && transaction.Commit();
+}
+
+// ---- The month cache's mark ----
+
+namespace {
+
+constexpr char kMonthCacheMark[] = "MBCURRENT";
+
+// The file's change counter (bytes 24 to 27 of the header, big-endian),
+// read through the connection's own file handle: a second descriptor of the
+// file would drop the connection's locks when closed. The caller holds a
+// lock, so no commit moves it meanwhile. False for a file in WAL mode (header
+// bytes 18 and 19 are 2).
+bool ReadChangeCounter(LDataStore* store, uint32_t* counter) {
+  sqlite3_file* file = nullptr;
+  if (!store->hDb || sqlite3_file_control(store->hDb, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK ||
+      !file || !file->pMethods)
+    return false;
+  unsigned char header[28];
+  if (file->pMethods->xRead(file, header, sizeof header, 0) != SQLITE_OK) return false;
+  if (header[18] != 1 || header[19] != 1) return false;
+  *counter = (uint32_t{header[24]} << 24) | (uint32_t{header[25]} << 16) | (uint32_t{header[26]} << 8) |
+             uint32_t{header[27]};
+  return true;
+}
+
+}  // namespace
+
+bool MonthlyBalancesMarkedCurrent(LDataStore* store) {
+  // The transaction's lock keeps writers out between the two reads; it
+  // writes nothing, so the counter stays where it is.
+  LSQLWriteTransaction transaction(store);
+  if (!transaction.IsActive()) return false;
+  char mark[kShortTextSize];
+  LVariablesTable(store).GetValue(kMonthCacheMark, "", mark);
+  uint32_t counter = 0;
+  if (!mark[0] || !ReadChangeCounter(store, &counter)) return false;
+  char now[kShortTextSize];
+  SNPrintf(now, sizeof now, "%u", counter);
+  return std::strcmp(mark, now) == 0;
+}
+
+bool MarkMonthlyBalancesCurrent(LDataStore* store) {
+  LSQLWriteTransaction transaction(store);
+  uint32_t counter = 0;
+  if (!transaction.IsActive() || !ReadChangeCounter(store, &counter)) return false;
+  // The commit moves the counter by one. Should it move otherwise, the
+  // mark does not match and the next start rebuilds: never a stale cache.
+  char mark[kShortTextSize];
+  SNPrintf(mark, sizeof mark, "%u", static_cast<uint32_t>(counter + 1));
+  // A mark that already reads so (a copied file's) would not be written
+  // again, and a commit that writes nothing leaves the counter: cleared
+  // first, it is written and the commit moves the counter.
+  LVariablesTable variables(store);
+  char stored[kShortTextSize];
+  variables.GetValue(kMonthCacheMark, "", stored);
+  if (std::strcmp(stored, mark) == 0 && !variables.SetValue(kMonthCacheMark, "")) return false;
+  return variables.SetValue(kMonthCacheMark, mark) && transaction.Commit();
+}
+
+bool RebuildMonthlyBalancesWhenStale(LDataStore* store) {
+  if (MonthlyBalancesMarkedCurrent(store)) return true;
+  return RebuildAllMonthlyBalances(store) && MarkMonthlyBalancesCurrent(store);
+}
+
+void LMonthlyBalancesWatch::Opened(LDataStore* store) {
+  bCurrent = store && store->hDb && MonthlyBalancesMarkedCurrent(store);
+  nVersion = bCurrent ? store->ChangeStamp().nVersion : -1;
+}
+
+void LMonthlyBalancesWatch::Closing(LDataStore* store) {
+  // A mark that still matches the file is left as it is: a session that
+  // wrote nothing closes without a write.
+  if (bCurrent && store && store->hDb && store->ChangeStamp().nVersion == nVersion &&
+      !MonthlyBalancesMarkedCurrent(store))
+    MarkMonthlyBalancesCurrent(store);
+  bCurrent = false;
+}
+
+// ---- The rebuild at start ----
+
+void RebuildAllMonthlyBalances() {
+  LProfile profile;
+  if (!profile.OpenDatabase("Pursewell")) return;
+  // A book with a password is not written before someone has logged in:
+  // the main window rebuilds its month cache after the login.
+  if (HasStoredPassword(profile.pStore)) return;
+  RebuildMonthlyBalancesWhenStale(profile.pStore);
+}
