@@ -27,8 +27,8 @@
 #include <ctime>
 #include <string>
 
+#include "app/kit/LAmountListViewSorter.h"
 #include "app/planning/LReconcileWindow.h"
-#include "app/shell/LAmountListViewSorter.h"
 #include "app/shell/LAppDelegate.h"
 #include "bench/BenchBook.h"
 #include "bench/BenchHome.h"

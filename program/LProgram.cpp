@@ -21,7 +21,7 @@
 #include "app/settings/LPasswordDialogs.h"
 #include "app/shell/MainDialog.h"
 #include "app/shell/LShellServices.h"
-#include "app/shell/LTextPrompt.h"
+#include "app/kit/LTextPrompt.h"
 #include "app/transactions/LCSVMatchDialogs.h"
 #include "app/transactions/LCategoriesWindow.h"
 #include "app/transactions/LImportDialog.h"

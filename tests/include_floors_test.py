@@ -17,7 +17,8 @@ TREE = os.path.abspath(sys.argv.pop(1) if len(sys.argv) > 1 and not sys.argv[1].
                        else os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 
 # Headers every planted tree holds, so that includes of them resolve to files.
-HEADERS = ["app/planning/LBudgets.h", "app/transactions/LRules.h", "app/shell/LMain.h", "net/LSocket.h",
+HEADERS = ["app/planning/LBudgets.h", "app/transactions/LRules.h", "app/shell/LMain.h", "app/kit/LList.h",
+           "net/LSocket.h",
            "services/LLinks.h", "toolkit/LWindow.h", "toolkit/cocoa/LView.h",
            "foundation/LString.h"]
 
@@ -42,6 +43,9 @@ CASES = [
                                   '#include "app/planning/LBudgets.h"\n',
       "services/LUpdate.cpp": '#include "app/transactions/LRules.h"\n'},
      ["app/online/LDownload.cpp:3", "services/LUpdate.cpp:1"]),
+    ("the window kit includes the shell built on it",
+     {"app/kit/LList.cpp": '#include "toolkit/LWindow.h"\n#include "app/shell/LMain.h"\n'},
+     ["app/kit/LList.cpp:2"]),
     ("an include relative to the file that runs up",
      {"app/transactions/LRules.cpp": '#include "app/shell/LMain.h"\n'
                                      '#include "../planning/LBudgets.h"\n'},
@@ -59,7 +63,8 @@ CASES = [
      {"toolkit/frame/LBar.cpp": '#include "toolkit/cocoa/LView.h"\n#include "../LWindow.h"\n'
                                 '#include <foundation/LString.h>\n',
       "program/main.cpp": '#include "app/reports/LReport.h"\n#include "LBuildSettings.h"\n',
-      "app/planning/LBudgets.cpp": '#include "LBudgets.h"\n#include "../shell/LMain.h"\n'},
+      "app/planning/LBudgets.cpp": '#include "LBudgets.h"\n#include "../shell/LMain.h"\n',
+      "app/online/LDownload.cpp": '#include "app/kit/LList.h"\n'},
      []),
     ("a folder library that links a higher one",
      {**LIBRARIES,

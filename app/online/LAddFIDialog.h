@@ -5,7 +5,7 @@
 // institution list opens it as LInstitutionDialog (LInstitutionDialog.h).
 #pragma once
 
-#include "app/shell/LDialogLayout.h"
+#include "app/kit/LDialogLayout.h"
 #include "datastore/LDocument.h"
 
 // Controls of the dialog.

@@ -5,9 +5,9 @@
 #include <iterator>
 #include <utility>
 
-#include "app/shell/LDialogLayout.h"
+#include "app/kit/LDialogLayout.h"
+#include "app/kit/LQuestionPrompt.h"
 #include "app/shell/LInstitutionPrompts.h"
-#include "app/shell/LShellPrompts.h"
 #include "app/shell/MainDialog.h"
 #include "foundation/LFormat.h"
 #include "toolkit/LMessageBox.h"

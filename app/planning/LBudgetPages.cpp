@@ -6,7 +6,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "app/shell/LDialogLayout.h"
+#include "app/kit/LDialogLayout.h"
 #include "app/transactions/LCategoriesWindow.h"
 #include "foundation/LFormat.h"
 #include "foundation/LLocaleFormat.h"

@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/kit/LAmountListViewSorter.h"
 #include "app/planning/LBudgetRows.h"
 #include "app/planning/LBudgets.h"
-#include "app/shell/LAmountListViewSorter.h"
 #include "datastore/LDocument.h"
 #include "toolkit/frame/LWizard.h"
 #include "toolkit/views/LListViewColumnHandlers.h"

@@ -6,8 +6,8 @@
 #include <iterator>
 #include <vector>
 
-#include "app/shell/LDialogLayout.h"
-#include "app/shell/LKeyBindingTables.h"
+#include "app/kit/LDialogLayout.h"
+#include "app/kit/LKeyBindingTables.h"
 #include "foundation/LFormat.h"
 #include "foundation/LLocaleFormat.h"
 #include "foundation/LSystemUtils.h"

@@ -9,9 +9,9 @@
 
 #include <string>
 
+#include "app/kit/LCommandIds.h"
+#include "app/kit/LListFrameWindow.h"
 #include "app/planning/LBudgetPages.h"
-#include "app/shell/LCommandIds.h"
-#include "app/shell/LListFrameWindow.h"
 #include "app/shell/LShellServices.h"
 #include "datastore/LDocument.h"
 #include "toolkit/LListView.h"

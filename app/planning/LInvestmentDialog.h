@@ -7,8 +7,8 @@
 // layout table (LInvestmentDialog.cpp).
 #pragma once
 
+#include "app/kit/LDialogLayout.h"
 #include "app/planning/LInvestmentForm.h"
-#include "app/shell/LDialogLayout.h"
 #include "datastore/LDocument.h"
 
 // Controls (the layout table's ids) and commands.

@@ -11,9 +11,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/kit/LAmountListViewSorter.h"
+#include "app/kit/LDialogLayout.h"
 #include "app/planning/LReconcile.h"
-#include "app/shell/LAmountListViewSorter.h"
-#include "app/shell/LDialogLayout.h"
 #include "datastore/LDocument.h"
 #include "toolkit/LFrameWindow.h"
 #include "toolkit/views/LListViewColumnHandlers.h"

@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/kit/LDialogLayout.h"
+#include "app/kit/LKeyBindingTables.h"
 #include "app/planning/LSchedules.h"
-#include "app/shell/LDialogLayout.h"
-#include "app/shell/LKeyBindingTables.h"
 #include "foundation/LFormat.h"
 #include "foundation/LLocaleFormat.h"
 #include "foundation/LSystemUtils.h"

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "app/kit/LAmountListViewSorter.h"
+#include "app/kit/LCommandIds.h"
+#include "app/kit/LListFrameWindow.h"
 #include "app/planning/LScheduleRows.h"
-#include "app/shell/LAmountListViewSorter.h"
-#include "app/shell/LCommandIds.h"
-#include "app/shell/LListFrameWindow.h"
 #include "datastore/LDocument.h"
 #include "toolkit/LListView.h"
 

@@ -9,9 +9,9 @@
 // LSchedules.h, the OK rule from LScheduleForms.h; neither runs SQL.
 #pragma once
 
+#include "app/kit/LDialogLayout.h"
 #include "app/planning/LScheduleListWindow.h"
 #include "app/planning/LSchedulePeriodControls.h"
-#include "app/shell/LDialogLayout.h"
 #include "app/shell/LShellServices.h"
 
 // Controls of the dialog (the layout table's ids).

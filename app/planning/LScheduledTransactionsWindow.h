@@ -9,9 +9,9 @@
 // places come from its layout table (LScheduledTransactionsWindow.cpp).
 #pragma once
 
+#include "app/kit/LDialogLayout.h"
 #include "app/planning/LScheduleListWindow.h"
 #include "app/planning/LSchedulePeriodControls.h"
-#include "app/shell/LDialogLayout.h"
 #include "app/shell/LShellServices.h"
 #include "app/transactions/LEntryBoxes.h"
 

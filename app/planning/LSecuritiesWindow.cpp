@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/planning/LSecurities.h"
+#include "app/shell/LShellServices.h"
 #include "app/transactions/LFormOutcome.h"
 #include "foundation/LLocaleFormat.h"
 
@@ -99,7 +100,7 @@ bool LSecurityDialog::OnOK() {
 // ---- The window ----
 
 LSecuritiesWindow::LSecuritiesWindow(LProfile* document)
-    : LRecordListWindow(document, kSecuritiesInfo) {}
+    : LRecordListWindow(document, kSecuritiesInfo, &g_shellServices.runTextPrompt) {}
 
 void LSecuritiesWindow::FillList() {
   LKeyedTextRows rows;

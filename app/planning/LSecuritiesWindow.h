@@ -4,8 +4,8 @@
 // through the operations of LSecurities.h; neither runs SQL.
 #pragma once
 
-#include "app/shell/LDialogLayout.h"
-#include "app/shell/LRecordListWindow.h"
+#include "app/kit/LDialogLayout.h"
+#include "app/kit/LRecordListWindow.h"
 #include "datastore/LDocument.h"
 
 // The Add/Edit Security dialog's layout: the callback creates the controls of

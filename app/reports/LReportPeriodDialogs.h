@@ -11,8 +11,8 @@
 
 #include <ctime>
 
+#include "app/kit/LDialogLayout.h"
 #include "app/reports/LReport.h"
-#include "app/shell/LDialogLayout.h"
 #include "datastore/LDocument.h"
 
 // Commands of the controls.

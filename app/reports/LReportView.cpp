@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
+#include "app/kit/LDialogLayout.h"
+#include "app/kit/LKeyBindingTables.h"
 #include "app/reports/LReportChoices.h"
 #include "app/reports/LReportOutput.h"
-#include "app/shell/LDialogLayout.h"
-#include "app/shell/LKeyBindingTables.h"
 #include "foundation/LCSV.h"
 #include "foundation/LFile.h"
 #include "foundation/LFormat.h"

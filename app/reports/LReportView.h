@@ -21,9 +21,9 @@
 #include <cstddef>
 #include <vector>
 
+#include "app/kit/LCommandIds.h"
 #include "app/reports/LReport.h"
 #include "app/reports/LReportReader.h"
-#include "app/shell/LCommandIds.h"
 #include "toolkit/LFrameWindow.h"
 #include "toolkit/LTimerOwner.h"
 #include "toolkit/views/LGuiFont.h"
@@ -34,7 +34,7 @@ constexpr int kIdReportTitle = 111;
 constexpr int kIdReportSubtitle = 112;
 constexpr int kIdReportIcon = 113;
 constexpr int kIdReportCalculating = 114;  // "Calculating..." while the figures are read
-// Its commands (kCmdReport...) are in app/shell/LCommandIds.h.
+// Its commands (kCmdReport...) are in app/kit/LCommandIds.h.
 
 class LReportViewWindow : public LFrameWindow, public LTimerOwner {
  public:

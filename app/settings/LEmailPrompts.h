@@ -4,7 +4,7 @@
 // by LFaxSettings.h when none is stored.
 #pragma once
 
-#include "app/shell/LDialogLayout.h"
+#include "app/kit/LDialogLayout.h"
 #include "foundation/LString.h"
 
 // Controls of both prompts.

@@ -6,7 +6,7 @@
 // reply address. The transport is net/LMailDispatch.h.
 #pragma once
 
-#include "app/shell/LDialogLayout.h"
+#include "app/kit/LDialogLayout.h"
 #include "net/LMailDispatch.h"
 #include "toolkit/LProgressDialog.h"
 

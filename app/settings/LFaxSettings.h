@@ -2,7 +2,7 @@
 // fax is mailed to (<number>@<gateway>), kept as the preference Fax/Gateway.
 #pragma once
 
-#include "app/shell/LDialogLayout.h"
+#include "app/kit/LDialogLayout.h"
 
 // Controls of the dialog.
 constexpr int kIdFaxExplanation = 103;

@@ -5,8 +5,8 @@
 // the Security page writes as it goes, through the password dialogs.
 #pragma once
 
+#include "app/kit/LDialogLayout.h"
 #include "app/settings/LRegionalSettings.h"
-#include "app/shell/LDialogLayout.h"
 #include "datastore/LDocument.h"
 #include "toolkit/frame/LPropertySheet.h"
 

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "app/shell/LDialogLayout.h"
+#include "app/kit/LDialogLayout.h"
 #include "datastore/LDocument.h"
 #include "datastore/LPasswordStore.h"
 

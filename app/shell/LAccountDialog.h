@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
+#include "app/kit/LDialogLayout.h"
 #include "datastore/LDocument.h"
-#include "app/shell/LDialogLayout.h"
 
 class LFinancialInstitutionsTable;
 

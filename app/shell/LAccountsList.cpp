@@ -4,6 +4,7 @@
 #include "app/shell/LAccountsList.h"
 
 #include "app/shell/LAccountDialog.h"
+#include "app/shell/LShellServices.h"
 #include "datastore/LAppTables.h"
 #include "foundation/LLocaleFormat.h"
 #include "toolkit/LMessageBox.h"
@@ -57,7 +58,7 @@ const char* DeleteQuestionSuffix(bool hasTransactions, bool inBudget) {
 }  // namespace
 
 LAccountsListWindow::LAccountsListWindow(LProfile* document)
-    : LRecordListWindow(document, kAccountsInfo), model(document->pStore) {}
+    : LRecordListWindow(document, kAccountsInfo, &g_shellServices.runTextPrompt), model(document->pStore) {}
 
 void LAccountsListWindow::FillList() {
   const bool read = model.Load();

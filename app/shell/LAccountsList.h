@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "app/kit/LRecordListWindow.h"
 #include "app/shell/LAccountsListModel.h"
-#include "app/shell/LRecordListWindow.h"
 #include "datastore/LDocument.h"
 
 class LAccountsListWindow : public LRecordListWindow {

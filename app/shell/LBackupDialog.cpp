@@ -10,7 +10,7 @@
 #include <iterator>
 #include <vector>
 
-#include "app/shell/LDialogLayout.h"
+#include "app/kit/LDialogLayout.h"
 #include "app/shell/LShellServices.h"
 #include "datastore/LBackup.h"
 #include "datastore/LSQLDatabase.h"

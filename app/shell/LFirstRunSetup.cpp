@@ -3,8 +3,8 @@
 
 #include <cstring>
 
+#include "app/kit/LQuestionPrompt.h"
 #include "app/shell/LAccountDialog.h"
-#include "app/shell/LShellPrompts.h"
 #include "app/shell/LShellServices.h"
 #include "datastore/LAppTables.h"
 #include "toolkit/LMessageBox.h"

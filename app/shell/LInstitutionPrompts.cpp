@@ -2,7 +2,7 @@
 // (LInstitutionPrompts.h).
 #include "app/shell/LInstitutionPrompts.h"
 
-#include "app/shell/LShellPrompts.h"
+#include "app/kit/LQuestionPrompt.h"
 #include "app/shell/LShellServices.h"
 #include "toolkit/LMessageBox.h"
 #include "toolkit/LProgressDialog.h"

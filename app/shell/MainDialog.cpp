@@ -6,8 +6,8 @@
 #include <ctime>
 #include <iterator>
 
+#include "app/kit/LKeyBindingTables.h"
 #include "app/shell/LAppDelegate.h"
-#include "app/shell/LKeyBindingTables.h"
 #include "app/shell/LShellServices.h"
 #include "datastore/LAppTables.h"
 #include "foundation/LDateTime.h"

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "app/kit/LAmountListViewSorter.h"
+#include "app/kit/LCommandIds.h"
 #include "app/shell/LAccountsModel.h"
-#include "app/shell/LAmountListViewSorter.h"
-#include "app/shell/LCommandIds.h"
 #include "app/shell/LInvestmentListModel.h"
 #include "app/shell/LRegisterModel.h"
 #include "app/shell/LShellServices.h"

@@ -3,7 +3,7 @@
 // into its operation; the enable states of menus and side panel; the
 // register's context menu, the account drop-down menu, the tray menu, the
 // key translation and the Settings sheet.
-#include "app/shell/LKeyBindingTables.h"
+#include "app/kit/LKeyBindingTables.h"
 #include "app/shell/LShellServices.h"
 #include "app/shell/MainDialog.h"
 #include "app/shell/MainDialogData.h"

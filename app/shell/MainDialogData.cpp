@@ -5,8 +5,8 @@
 
 #include <ctime>
 
+#include "app/kit/LQuestionPrompt.h"
 #include "app/shell/LBackupDialog.h"
-#include "app/shell/LShellPrompts.h"
 #include "datastore/LBackup.h"
 #include "foundation/LDateTime.h"
 #include "foundation/LFile.h"

@@ -1,8 +1,8 @@
 // The main window's Retrieve Transactions command: the institutions'
 // integrity check, and the downloads (through the service table) while the
 // user goes to the account dialog to set up what was missing.
+#include "app/kit/LQuestionPrompt.h"
 #include "app/shell/LInstitutionPrompts.h"
-#include "app/shell/LShellPrompts.h"
 #include "app/shell/MainDialogData.h"
 #include "datastore/LAppTables.h"
 #include "foundation/LFormat.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/shell/LDialogLayout.h"
+#include "app/kit/LDialogLayout.h"
 #include "app/transactions/LCSVImport.h"
 #include "datastore/LAppTables.h"
 #include "foundation/LCSV.h"

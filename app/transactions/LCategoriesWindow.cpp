@@ -6,6 +6,7 @@
 #include <iterator>
 #include <string>
 
+#include "app/shell/LShellServices.h"
 #include "app/transactions/LCategories.h"
 #include "app/transactions/LFormOutcome.h"
 #include "foundation/LLocaleFormat.h"
@@ -153,7 +154,7 @@ bool LCategoryDialog::OnOK() {
 // ---- The window ----
 
 LCategoriesWindow::LCategoriesWindow(LProfile* document)
-    : LRecordListWindow(document, kCategoriesInfo) {}
+    : LRecordListWindow(document, kCategoriesInfo, &g_shellServices.runTextPrompt) {}
 
 void LCategoriesWindow::FillList() {
   LCategoriesTable table(pDocument->pStore);

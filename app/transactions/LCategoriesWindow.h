@@ -5,8 +5,8 @@
 // LCategories.h; neither runs SQL.
 #pragma once
 
-#include "app/shell/LDialogLayout.h"
-#include "app/shell/LRecordListWindow.h"
+#include "app/kit/LDialogLayout.h"
+#include "app/kit/LRecordListWindow.h"
 #include "datastore/LDocument.h"
 
 // Controls of the Add/Edit Category dialog beyond those the save rule names

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/shell/LDialogLayout.h"
+#include "app/kit/LDialogLayout.h"
 #include "app/transactions/LCategories.h"
 #include "app/transactions/LOFXStatement.h"
 #include "app/transactions/LSplitLines.h"

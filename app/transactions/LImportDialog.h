@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/LAmountListViewSorter.h"
+#include "app/kit/LAmountListViewSorter.h"
 #include "app/shell/LShellServices.h"
 #include "app/transactions/LStatementImport.h"
 #include "datastore/LDocument.h"

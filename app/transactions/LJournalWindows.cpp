@@ -7,9 +7,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/shell/LDialogLayout.h"
-#include "app/shell/LKeyBindingTables.h"
-#include "app/shell/LToolBarIcons.h"
+#include "app/kit/LDialogLayout.h"
+#include "app/kit/LKeyBindingTables.h"
+#include "app/kit/LToolBarIcons.h"
 #include "app/transactions/LTransactionDialog.h"
 #include "app/transactions/LTransactionRules.h"
 #include "datastore/LAppTables.h"

@@ -12,8 +12,8 @@
 #include <ctime>
 #include <vector>
 
-#include "app/shell/LAmountListViewSorter.h"
-#include "app/shell/LCommandIds.h"
+#include "app/kit/LAmountListViewSorter.h"
+#include "app/kit/LCommandIds.h"
 #include "app/transactions/LJournalModel.h"
 #include "datastore/LDocument.h"
 #include "toolkit/LFrameWindow.h"
@@ -23,7 +23,7 @@
 constexpr int kIdJournalList = 100;
 constexpr int kIdJournalHeading = 101;
 constexpr int kIdJournalPeriod = 102;
-// Their commands (kCmdJournal...) are in app/shell/LCommandIds.h.
+// Their commands (kCmdJournal...) are in app/kit/LCommandIds.h.
 
 // What both journals share: the list, its toolbar, keys and context menu,
 // and Add, Edit and Delete.

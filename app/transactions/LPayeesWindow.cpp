@@ -4,8 +4,9 @@
 
 #include <iterator>
 
-#include "app/transactions/LPayees.h"
+#include "app/shell/LShellServices.h"
 #include "app/transactions/LFormOutcome.h"
+#include "app/transactions/LPayees.h"
 #include "foundation/LLocaleFormat.h"
 #include "toolkit/LMessageBox.h"
 
@@ -98,7 +99,8 @@ bool LPayeeDialog::OnOK() {
 
 // ---- The window ----
 
-LPayeesWindow::LPayeesWindow(LProfile* document) : LRecordListWindow(document, kPayeesInfo) {}
+LPayeesWindow::LPayeesWindow(LProfile* document)
+    : LRecordListWindow(document, kPayeesInfo, &g_shellServices.runTextPrompt) {}
 
 void LPayeesWindow::FillList() {
   LKeyedTextRows rows;

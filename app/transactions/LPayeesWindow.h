@@ -4,8 +4,8 @@
 // payee operations of LPayees.h; neither runs SQL.
 #pragma once
 
-#include "app/shell/LDialogLayout.h"
-#include "app/shell/LRecordListWindow.h"
+#include "app/kit/LDialogLayout.h"
+#include "app/kit/LRecordListWindow.h"
 #include "datastore/LDocument.h"
 
 // The notes box of the Add/Edit Payee dialog (the name box is

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/shell/LDialogLayout.h"
-#include "app/shell/LKeyBindingTables.h"
-#include "app/shell/LToolBarIcons.h"
+#include "app/kit/LDialogLayout.h"
+#include "app/kit/LKeyBindingTables.h"
+#include "app/kit/LToolBarIcons.h"
 #include "foundation/LFormat.h"
 #include "foundation/LLocaleFormat.h"
 #include "foundation/LSystemUtils.h"

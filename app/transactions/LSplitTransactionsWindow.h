@@ -11,8 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/shell/LAmountListViewSorter.h"
-#include "app/shell/LCommandIds.h"
+#include "app/kit/LAmountListViewSorter.h"
+#include "app/kit/LCommandIds.h"
 #include "app/transactions/LSplitLines.h"
 #include "datastore/LDocument.h"
 #include "toolkit/LFrameWindow.h"
@@ -24,7 +24,7 @@ constexpr int kIdSplitAmountLabel = 101;
 constexpr int kIdSplitAmount = 102;
 constexpr int kIdSplitAllocatedLabel = 103;
 constexpr int kIdSplitAllocated = 104;
-// The window's commands are kCmdSplit... of app/shell/LCommandIds.h.
+// The window's commands are kCmdSplit... of app/kit/LCommandIds.h.
 
 // The list's columns.
 constexpr int kSplitKeyColumn = 0;  // hidden: the line's key, empty for a new row

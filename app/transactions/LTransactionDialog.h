@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "app/shell/LDialogLayout.h"
+#include "app/kit/LDialogLayout.h"
 #include "app/transactions/LEntryBoxes.h"
 #include "app/transactions/LTransactionEntry.h"
 #include "app/transactions/LTransactionRules.h"

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/LRecordListWindow.h"
+#include "app/kit/LRecordListWindow.h"
 #include "app/shell/LShellServices.h"
-#include "app/shell/LTextPrompt.h"
+#include "app/kit/LTextPrompt.h"
 #include "tests/app/BookFixture.h"
 #include "tests/support/WindowTestUtil.h"
 #include "tests/support/ScopedEnv.h"

@@ -40,7 +40,7 @@
 #include "app/shell/LAccountDialog.h"
 #include "app/shell/LAccountsList.h"
 #include "app/shell/LBackupDialog.h"
-#include "app/shell/LTextPrompt.h"
+#include "app/kit/LTextPrompt.h"
 #include "program/LProgramEntry.h"
 #include "app/transactions/LCSVMatchDialogs.h"
 #include "app/transactions/LCategories.h"

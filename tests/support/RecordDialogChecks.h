@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/LDialogLayout.h"
+#include "app/kit/LDialogLayout.h"
 #include "tests/support/GuiTest.h"
 #include "toolkit/cocoa/LMacWindowServices.h"
 #include "toolkit/frame/LMainWindowServices.h"

@@ -1,7 +1,7 @@
 // The key-binding tables of the application's windows, and a window built
 // the way the main window is: a menu bar, a context menu and a toolbar from
 // tables with the main window's key bindings.
-#include "app/shell/LKeyBindingTables.h"
+#include "app/kit/LKeyBindingTables.h"
 
 #include <gtest/gtest.h>
 

@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "app/shell/LAppDelegate.h"
-#include "app/shell/LTextPrompt.h"
+#include "app/kit/LTextPrompt.h"
 #include "program/LProgramEntry.h"
 #include "app/shell/MainDialog.h"
 #include "datastore/LBackup.h"

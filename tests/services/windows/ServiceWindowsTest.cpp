@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/LTextPrompt.h"
+#include "app/kit/LTextPrompt.h"
 #include "foundation/LDisplayDatePattern.h"
 #include "foundation/LFile.h"
 #include "foundation/LPreferences.h"

@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "app/kit/LCommandIds.h"
+#include "app/kit/LToolBarIcons.h"
 #include "app/planning/LBudgetsWindow.h"
 #include "app/planning/LScheduledInvestmentsWindow.h"
 #include "app/planning/LScheduledTransactionsWindow.h"
 #include "app/planning/LSecuritiesWindow.h"
-#include "app/shell/LCommandIds.h"
-#include "app/shell/LToolBarIcons.h"
 #include "app/transactions/LCategoriesWindow.h"
 #include "app/transactions/LJournalModel.h"
 #include "app/transactions/LJournalWindows.h"

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "app/kit/LCommandIds.h"
 #include "app/reports/LReport.h"
 #include "app/settings/LEmailSettings.h"
 #include "app/settings/LFaxSettings.h"
 #include "app/settings/LOptionsPages.h"
-#include "app/shell/LCommandIds.h"
 #include "app/shell/LRegisterModel.h"
 #include "datastore/LAppTables.h"
 #include "foundation/LDateTime.h"

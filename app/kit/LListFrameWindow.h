@@ -9,8 +9,8 @@
 // mean for its records.
 #pragma once
 
-#include "app/shell/LKeyBindingTables.h"
-#include "app/shell/LToolBarIcons.h"
+#include "app/kit/LKeyBindingTables.h"
+#include "app/kit/LToolBarIcons.h"
 #include "toolkit/LFrameWindow.h"
 #include "toolkit/LListView.h"
 #include "toolkit/frame/LPopupMenu.h"

@@ -1,8 +1,8 @@
 // The key-binding tables of the application's windows and their filling at
 // program start.
-#include "app/shell/LKeyBindingTables.h"
+#include "app/kit/LKeyBindingTables.h"
 
-#include "app/shell/LCommandIds.h"
+#include "app/kit/LCommandIds.h"
 
 namespace {
 

@@ -1,19 +1,22 @@
 // The record list window (LRecordListWindow.h): its status bar, toolbar,
 // list, keys and context menu, and the commands every kind shares: add,
 // edit, delete, find and find next.
-#include "app/shell/LRecordListWindow.h"
+#include "app/kit/LRecordListWindow.h"
 
 #include <algorithm>
 #include <cstring>
 #include <numeric>
 
-#include "app/shell/LShellServices.h"
 #include "foundation/LFormat.h"
 #include "foundation/LLocaleFormat.h"
 #include "foundation/LSystemUtils.h"
 #include "toolkit/LMessageBox.h"
 
 namespace {
+
+// What Find says while no text prompt is set (the words of the shell's
+// kCommandNotAvailable).
+constexpr const char* kFindNotAvailable = "This command is not available yet.";
 
 // Whether the text holds nothing but characters below '!'.
 bool IsBlankSearch(const char* text) {
@@ -45,8 +48,9 @@ LListFrameInfo RecordListFrame(const LRecordListInfo& i) {
 
 }  // namespace
 
-LRecordListWindow::LRecordListWindow(LProfile* document, const LRecordListInfo& info)
-    : LListFrameWindow(RecordListFrame(info)), pDocument(document), info(info) {}
+LRecordListWindow::LRecordListWindow(LProfile* document, const LRecordListInfo& info,
+                                     const LTextPromptFunction* findPrompt)
+    : LListFrameWindow(RecordListFrame(info)), pDocument(document), info(info), pFindPrompt(findPrompt) {}
 
 void LRecordListWindow::OnInitDialog() {
   CreateFrame(this, info.columns);
@@ -192,9 +196,9 @@ int LRecordListWindow::SelectNextMatch(int first) {
 
 void LRecordListWindow::OnFind() {
   if (GetListRowCount(kIdRecordList) <= 0) return;
-  auto prompt = g_shellServices.runTextPrompt;
+  const LTextPromptFunction prompt = pFindPrompt ? *pFindPrompt : nullptr;
   if (!prompt) {
-    ShowMessageOk(hView, kCommandNotAvailable, info.findTitle);
+    ShowMessageOk(hView, kFindNotAvailable, info.findTitle);
     return;
   }
   if (!prompt(szFindText, info.findTitle, hView, kFindPromptLabel, nullptr, nullptr, "OK")) return;

@@ -12,8 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/LCommandIds.h"
-#include "app/shell/LListFrameWindow.h"
+#include "app/kit/LCommandIds.h"
+#include "app/kit/LListFrameWindow.h"
+#include "app/kit/LTextPrompt.h"
 #include "datastore/LDocument.h"
 #include "toolkit/LListView.h"
 
@@ -53,7 +54,9 @@ struct LRecordListInfo {
 
 class LRecordListWindow : public LListFrameWindow, public LListViewSorter {
  public:
-  LRecordListWindow(LProfile* document, const LRecordListInfo& info);
+  // findPrompt: where Find looks up the text prompt each time it runs (the
+  // shell's service entry, which the program or a test sets).
+  LRecordListWindow(LProfile* document, const LRecordListInfo& info, const LTextPromptFunction* findPrompt);
 
   void OnInitDialog() override;
   // Find and Find Next besides the frame's commands.
@@ -112,6 +115,7 @@ class LRecordListWindow : public LListFrameWindow, public LListViewSorter {
   bool bRowKeysStale = true;             // rowKeys no longer follows the list (refilled or sorted since)
   size_t nSortCompares = 0;              // comparisons the list's sorts asked for, counted while filling
   const LRecordListInfo& info;           // static
+  const LTextPromptFunction* pFindPrompt;  // not owned; an empty entry: Find says it is not available
   char szFindText[kShortTextSize] = {};  // the last search text
   int nFindRow = -1;                     // row of the last match; -1: the next search starts at the top
   bool bFound = false;                   // the last Find or Find Next found a row

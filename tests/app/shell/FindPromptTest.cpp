@@ -1,91 +1,21 @@
-// The one-line text prompt: its texts, the keyboard focus on its input with
-// the offered text selected, the typed answer on OK, the offered text kept
-// on Cancel, the Help button only with a topic, and Find of the main window
-// asking through it.
+// Find of the main window asking through the one-line text prompt, and
+// Edit and Delete of the toolbar following the register's selection however
+// Find, the keys or a click move it.
 #include <QApplication>
-#include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "app/shell/LTextPrompt.h"
+#include "app/kit/LTextPrompt.h"
 #include "app/shell/LShellServices.h"
 #include "datastore/LAppTables.h"
-#include "toolkit/cocoa/LCocoaViewServices.h"
+#include "tests/app/kit/TextPromptSteps.h"
 #include "tests/app/shell/DataCommandsTest.h"
 
 namespace pwtest {
 namespace {
-
-// The prompt's state when it opened, then the given text typed where the
-// keyboard focus is (as a person types) and the button clicked.
-struct Seen {
-  std::string title, label, input, okTitle;
-  bool help = false;
-  bool inputFocused = false;  // the input had the keyboard focus
-};
-
-Step Type(Seen* seen, const char* text, int button, const char* shot = nullptr) {
-  return When([] {
-    // Up and active: the window a person would type into.
-    return dynamic_cast<LTextPromptDialog*>(ModalWindow()) != nullptr &&
-           QApplication::activeWindow() == LCocoaWindowBase::currentModalWindow();
-  }, [=] {
-    LWindow* dialog = ModalWindow();
-    seen->title = LCocoaWindowBase::currentModalWindow()->windowTitle().toStdString();
-    char text1[kShortTextSize];
-    seen->label = dialog->GetControlText(kIdTextPromptLabel, text1, sizeof text1);
-    auto* shown = ControlAs<QLineEdit>(dialog, kIdTextPromptInput);
-    seen->input = shown->text().toStdString() + (shown->selectedText() == shown->text() ? "" : " (not selected)");
-    char ok[kShortTextSize] = "";
-    GetButtonViewTitle(Control(dialog, kCmdOK), ok);
-    seen->okTitle = ok;
-    seen->help = Control(dialog, kCmdHelp) && Control(dialog, kCmdHelp)->isVisibleTo(Control(dialog, kCmdOK)->parentWidget());
-    if (shot) {
-      EXPECT_FALSE(SaveScreenshot(dialog, shot).empty());
-    }
-    seen->inputFocused = QApplication::focusWidget() == shown;
-    // The offered text is selected: typing replaces it.
-    if (QWidget* focus = QApplication::focusWidget()) TypeText(focus, text);
-    Click(Control(dialog, button));
-  });
-}
-
-TEST(TextPrompt, AnswersOnOKAndKeepsTheTextOnCancel) {
-  char text[kShortTextSize] = "offered";
-  Seen seen;
-  bool ok = false;
-  ASSERT_TRUE(RunModalWith(
-      [&] {
-        ok = RunTextPromptDialog(text, "Find the Payee", nullptr, "Enter the string you want to search for here.",
-                                 nullptr, nullptr, "Search");
-        return true;
-      },
-      {Type(&seen, "  typed text ", kCmdOK, "text-prompt")}));
-  EXPECT_TRUE(ok);
-  EXPECT_STREQ(text, "  typed text ");  // as typed: the caller trims
-  EXPECT_EQ(seen.title, "Find the Payee");
-  EXPECT_EQ(seen.label, "Enter the string you want to search for here.");
-  EXPECT_EQ(seen.input, "offered");  // offered whole and selected
-  EXPECT_TRUE(seen.inputFocused);
-  EXPECT_EQ(seen.okTitle, "Search");
-  EXPECT_FALSE(seen.help);
-
-  // Cancel: the buffer keeps its text. Without a label the title names the
-  // input; with a topic the Help button shows.
-  ASSERT_TRUE(RunModalWith(
-      [&] {
-        ok = RunTextPromptDialog(text, "Name", nullptr, nullptr, "findtopic", nullptr, "OK");
-        return true;
-      },
-      {Type(&seen, "lost", kCmdCancel)}));
-  EXPECT_FALSE(ok);
-  EXPECT_STREQ(text, "  typed text ");
-  EXPECT_EQ(seen.label, "Name:");
-  EXPECT_TRUE(seen.help);
-}
 
 // Find over the main window's register asks through the prompt and says
 // when nothing matches.
@@ -102,10 +32,10 @@ TEST_F(DataCommands, FindAsksThroughTheTextPrompt) {
   main->SelectPullDownItem(kIdPeriodSelector, 0);  // All
   main->RefreshTransactionList();
   ASSERT_EQ(main->GetListRowCount(kIdRegister), 1);
-  Seen seen;
+  PromptSeen seen;
   std::string body;
   EXPECT_TRUE(RunModalWith([&] { main->OnCommand(kCmdFind, 0); return true; },
-                           {Type(&seen, "  BAKERY ", kCmdOK)}));
+                           {AnswerTextPrompt(&seen, "  BAKERY ", kCmdOK)}));
   EXPECT_EQ(seen.title, "Find a transaction");
   EXPECT_EQ(seen.okTitle, "OK");
   EXPECT_STREQ(main->szFindText, "BAKERY");
@@ -113,7 +43,7 @@ TEST_F(DataCommands, FindAsksThroughTheTextPrompt) {
   EXPECT_TRUE(seen.inputFocused);
   // Again: the text found last is offered, selected, with the focus on it.
   EXPECT_TRUE(RunModalWith([&] { main->OnCommand(kCmdFind, 0); return true; },
-                           {Type(&seen, "nothing like it", kCmdOK), Answer("Find a transaction", "OK", &body)}));
+                           {AnswerTextPrompt(&seen, "nothing like it", kCmdOK), Answer("Find a transaction", "OK", &body)}));
   EXPECT_EQ(seen.input, "BAKERY");
   EXPECT_TRUE(seen.inputFocused);
   g_shellServices.runTextPrompt = nullptr;
@@ -159,7 +89,7 @@ TEST_F(DataCommands, EditAndDeleteFollowTheRegisterSelectionHoweverItMoves) {
     return std::vector<bool>{edit && edit->isEnabled(), remove && remove->isEnabled()};
   };
   const std::vector<bool> on{true, true}, off{false, false};
-  Seen seen;
+  PromptSeen seen;
   struct Case {
     const char* how;
     std::function<void()> move;
@@ -167,7 +97,7 @@ TEST_F(DataCommands, EditAndDeleteFollowTheRegisterSelectionHoweverItMoves) {
     bool fromNothing = false;  // no row selected and the focus on the period selector at first
   } cases[] = {
       {"Ctrl+F", [&] { EXPECT_TRUE(RunModalWith([&] { typeControl(Qt::Key_F); return true; },
-                                                {Type(&seen, "bakery", kCmdOK)})); }, rowOf("corner bakery")},
+                                                {AnswerTextPrompt(&seen, "bakery", kCmdOK)})); }, rowOf("corner bakery")},
       {"Ctrl+G", [&] { typeControl(Qt::Key_G); }, rowOf("bakery again")},
       {"Ctrl+End", [&] { QTest::keyClick(register_, Qt::Key_End, Qt::ControlModifier); }, last},
       {"Ctrl+Home", [&] { QTest::keyClick(register_, Qt::Key_Home, Qt::ControlModifier); }, 0},
@@ -178,7 +108,7 @@ TEST_F(DataCommands, EditAndDeleteFollowTheRegisterSelectionHoweverItMoves) {
                QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_F, QString(QChar(6)),
                                    Qt::ControlModifier);
                return true;
-             }, {Type(&seen, "again", kCmdOK)})); },
+             }, {AnswerTextPrompt(&seen, "again", kCmdOK)})); },
        rowOf("bakery again"), true},
   };
   for (const Case& c : cases) {

@@ -1,5 +1,5 @@
-// The shell's questions in a message box with two buttons, shared by the
-// main window's data commands and the account windows.
+// A question in a message box with two buttons, shared by the main window's
+// data commands, the account windows and the statement download.
 #pragma once
 
 #include "toolkit/LNativeHandles.h"

@@ -1,9 +1,9 @@
 // The one-line text prompt (LTextPrompt.h).
-#include "app/shell/LTextPrompt.h"
+#include "app/kit/LTextPrompt.h"
 
 #include <iterator>
 
-#include "app/shell/LDialogLayout.h"
+#include "app/kit/LDialogLayout.h"
 #include "foundation/LFormat.h"
 
 namespace {

@@ -1,5 +1,5 @@
-// The shell's two-button questions (LShellPrompts.h).
-#include "app/shell/LShellPrompts.h"
+// The two-button questions (LQuestionPrompt.h).
+#include "app/kit/LQuestionPrompt.h"
 
 #include "toolkit/LMessageBox.h"
 

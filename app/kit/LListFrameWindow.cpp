@@ -1,7 +1,7 @@
 // The list windows' shared frame (LListFrameWindow.h).
-#include "app/shell/LListFrameWindow.h"
+#include "app/kit/LListFrameWindow.h"
 
-#include "app/shell/LDialogLayout.h"
+#include "app/kit/LDialogLayout.h"
 
 void LListFrameWindow::Run(LNativeView parentView) {
   LFrameWindow::Run(parentView, frame.placementName, frame.widthCells, 25, frame.widthCells, 15);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/LAmountListViewSorter.h"
+#include "app/kit/LAmountListViewSorter.h"
 #include "datastore/LDocument.h"
 #include "foundation/LString.h"
 #include "tests/support/GuiTest.h"

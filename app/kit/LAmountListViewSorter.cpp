@@ -1,5 +1,5 @@
 // The application's list sorter: amounts compared by value.
-#include "app/shell/LAmountListViewSorter.h"
+#include "app/kit/LAmountListViewSorter.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 // Creating a record dialog's controls from its layout table, its descriptor,
 // and the help of the record dialogs.
-#include "app/shell/LDialogLayout.h"
+#include "app/kit/LDialogLayout.h"
 
 #include "toolkit/frame/LMainWindowServices.h"
 #include "toolkit/views/LEditView.h"

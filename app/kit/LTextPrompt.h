@@ -36,3 +36,8 @@ void TextPromptLayout(LWindow* dialog, int x, int y, bool withButtons);
 // Cancel leaves the buffer as it was.
 bool RunTextPromptDialog(char text[kShortTextSize], const char* title, LNativeView parentView, const char* label,
                          const char* helpTopic, const char* greyPrompt, const char* okTitle);
+
+// A function that runs a text prompt as RunTextPromptDialog does (the
+// program's is that one; a test's may answer without a window).
+using LTextPromptFunction = bool (*)(char text[], const char* title, LNativeView parentView, const char* label,
+                                     const char* helpTopic, const char* greyPrompt, const char* okTitle);
