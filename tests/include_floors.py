@@ -27,12 +27,13 @@ DEPENDS = {
     **{folder: ["foundation"] for folder in TOOLKIT},
     "app/shell": TOOLKIT + ["datastore"],
     "app/transactions": ["app/shell"],
+    "app/import": ["app/transactions"],
     "app/planning": ["app/transactions"],
     "app/settings": ["app/shell", "net"],
     "app/reports": ["app/settings", "app/planning"],
     "app/online": ["app/shell", "net"],
     "services": ["app/shell", "net"],
-    "program": ["app/reports", "app/online", "services"],
+    "program": ["app/reports", "app/import", "app/online", "services"],
 }
 # Folders that stand together and so may include each other.
 SHARED = set(TOOLKIT)

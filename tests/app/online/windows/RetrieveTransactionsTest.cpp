@@ -23,7 +23,7 @@
 #include "app/online/LRetrieveTransactions.h"
 #include "app/shell/LAccountDialog.h"
 #include "app/shell/LShellServices.h"
-#include "app/transactions/LImportDialog.h"
+#include "app/import/LImportDialog.h"
 #include "datastore/LBackup.h"
 #include "foundation/LLocaleFormat.h"
 #include "net/LTLSClient.h"

@@ -13,7 +13,7 @@
 
 #include "app/shell/LAmountListViewSorter.h"
 #include "app/shell/LShellServices.h"
-#include "app/transactions/LStatementImport.h"
+#include "app/import/LStatementImport.h"
 #include "datastore/LDocument.h"
 #include "toolkit/LEmbeddedWindow.h"
 #include "toolkit/LInterWinMessageHandler.h"

@@ -1,5 +1,5 @@
 // The CSV field matching dialogs (LCSVMatchDialogs.h).
-#include "app/transactions/LCSVMatchDialogs.h"
+#include "app/import/LCSVMatchDialogs.h"
 
 #include <cerrno>
 #include <climits>
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/shell/LDialogLayout.h"
-#include "app/transactions/LCSVImport.h"
+#include "app/import/LCSVImport.h"
 #include "datastore/LAppTables.h"
 #include "foundation/LCSV.h"
 #include "foundation/LFormat.h"

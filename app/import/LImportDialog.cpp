@@ -1,5 +1,5 @@
 // The "Import Transactions" window and its two pages (LImportDialog.h).
-#include "app/transactions/LImportDialog.h"
+#include "app/import/LImportDialog.h"
 
 #include <algorithm>
 #include <chrono>
@@ -8,7 +8,7 @@
 
 #include "app/shell/LDialogLayout.h"
 #include "app/transactions/LCategories.h"
-#include "app/transactions/LOFXStatement.h"
+#include "app/import/LOFXStatement.h"
 #include "app/transactions/LSplitLines.h"
 #include "foundation/LFormat.h"
 #include "foundation/LLocaleFormat.h"

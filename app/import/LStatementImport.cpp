@@ -1,7 +1,7 @@
 // The import review without its windows: statement rows, existing
 // transactions, one-to-one matching, the balance after import and the
 // all-or-nothing import.
-#include "app/transactions/LStatementImport.h"
+#include "app/import/LStatementImport.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/transactions/LCategories.h"
-#include "app/transactions/LOFXStatement.h"
+#include "app/import/LOFXStatement.h"
 #include "app/transactions/LPayees.h"
 #include "app/transactions/LTransactionCodes.h"
 #include "datastore/LAppTables.h"
