@@ -27,7 +27,7 @@
 #include <ctime>
 #include <string>
 
-#include "app/planning/LReconcileWindow.h"
+#include "app/reconcile/LReconcileWindow.h"
 #include "app/shell/LAmountListViewSorter.h"
 #include "app/shell/LAppDelegate.h"
 #include "bench/BenchBook.h"

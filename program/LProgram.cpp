@@ -10,7 +10,7 @@
 #include "app/planning/LBudgets.h"
 #include "app/planning/LBudgetsWindow.h"
 #include "app/planning/LInvestmentDialog.h"
-#include "app/planning/LReconcileWindow.h"
+#include "app/reconcile/LReconcileWindow.h"
 #include "app/planning/LSchedulePosting.h"
 #include "app/planning/LScheduledInvestmentsWindow.h"
 #include "app/planning/LScheduledTransactionsWindow.h"

@@ -29,11 +29,12 @@ DEPENDS = {
     "app/transactions": ["app/shell"],
     "app/import": ["app/transactions"],
     "app/planning": ["app/transactions"],
+    "app/reconcile": ["app/transactions"],
     "app/settings": ["app/shell", "net"],
     "app/reports": ["app/settings", "app/planning"],
     "app/online": ["app/shell", "net"],
     "services": ["app/shell", "net"],
-    "program": ["app/reports", "app/import", "app/online", "services"],
+    "program": ["app/reports", "app/import", "app/reconcile", "app/online", "services"],
 }
 # Folders that stand together and so may include each other.
 SHARED = set(TOOLKIT)

@@ -29,7 +29,7 @@
 #include <fstream>
 
 #include "app/planning/LBudgetsWindow.h"
-#include "app/planning/LReconcileWindow.h"
+#include "app/reconcile/LReconcileWindow.h"
 #include "app/planning/LScheduledTransactionsWindow.h"
 #include "app/planning/LSecuritiesWindow.h"
 #include "app/reports/LReportPeriodDialogs.h"

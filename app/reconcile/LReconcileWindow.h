@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/planning/LReconcile.h"
+#include "app/reconcile/LReconcile.h"
 #include "app/shell/LAmountListViewSorter.h"
 #include "app/shell/LDialogLayout.h"
 #include "datastore/LDocument.h"
