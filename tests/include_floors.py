@@ -32,7 +32,7 @@ DEPENDS = {
     "app/reconcile": ["app/transactions"],
     "app/settings": ["app/shell", "net"],
     "app/reports": ["app/settings", "app/planning"],
-    "app/online": ["app/shell", "net"],
+    "app/online": ["app/import", "net"],
     "services": ["app/shell", "net"],
     "program": ["app/reports", "app/import", "app/reconcile", "app/online", "services"],
 }

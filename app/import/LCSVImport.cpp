@@ -11,8 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/transactions/LCategories.h"
 #include "app/import/LOFXStatement.h"
+#include "app/transactions/LCategories.h"
 #include "app/transactions/LTransactionCodes.h"
 #include "datastore/LAppTables.h"
 #include "datastore/LFinance.h"

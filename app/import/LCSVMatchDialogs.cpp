@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "app/shell/LDialogLayout.h"
 #include "app/import/LCSVImport.h"
+#include "app/shell/LDialogLayout.h"
 #include "datastore/LAppTables.h"
 #include "foundation/LCSV.h"
 #include "foundation/LFormat.h"

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/transactions/LCategories.h"
 #include "app/import/LOFXStatement.h"
+#include "app/transactions/LCategories.h"
 #include "app/transactions/LPayees.h"
 #include "app/transactions/LTransactionCodes.h"
 #include "datastore/LAppTables.h"
