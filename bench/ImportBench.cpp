@@ -54,11 +54,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/import/LOFXStatement.h"
+#include "app/import/LStatementImport.h"
 #include "app/transactions/LCategories.h"
 #include "bench/BenchMemory.h"
-#include "app/transactions/LOFXStatement.h"
 #include "app/transactions/LPayees.h"
-#include "app/transactions/LStatementImport.h"
 #include "app/transactions/LTransactionCodes.h"
 #include "datastore/LAppTables.h"
 #include "datastore/LDocument.h"

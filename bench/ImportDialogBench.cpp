@@ -37,12 +37,12 @@
 #include <functional>
 #include <string>
 
+#include "app/import/LImportDialog.h"
+#include "app/import/LOFXStatement.h"
+#include "app/import/LStatementImport.h"
 #include "app/shell/LAppDelegate.h"
 #include "app/shell/MainDialog.h"
 #include "app/shell/MainDialogData.h"
-#include "app/transactions/LImportDialog.h"
-#include "app/transactions/LOFXStatement.h"
-#include "app/transactions/LStatementImport.h"
 #include "bench/BenchHome.h"
 #include "bench/BenchMemory.h"
 #include "bench/RatioReporter.h"

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/planning/LReconcile.h"
+#include "app/reconcile/LReconcile.h"
 #include "datastore/LSQLDatabase.h"
 #include "foundation/LFormat.h"
 #include "foundation/LLocaleFormat.h"

@@ -28,7 +28,7 @@
 #include <string>
 
 #include "app/kit/LAmountListViewSorter.h"
-#include "app/planning/LReconcileWindow.h"
+#include "app/reconcile/LReconcileWindow.h"
 #include "app/shell/LAppDelegate.h"
 #include "bench/BenchBook.h"
 #include "bench/BenchHome.h"

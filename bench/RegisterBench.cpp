@@ -52,7 +52,7 @@
 #include <string>
 #include <vector>
 
-#include "app/planning/LReconcileWindow.h"
+#include "app/reconcile/LReconcileWindow.h"
 #include "app/shell/LAppDelegate.h"
 #include "app/shell/LShellServices.h"
 #include "app/shell/MainDialog.h"

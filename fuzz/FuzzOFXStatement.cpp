@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/transactions/LOFXStatement.h"
+#include "app/import/LOFXStatement.h"
 #include "foundation/LDateTime.h"
 #include "fuzz/FuzzSupport.h"
 

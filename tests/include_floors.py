@@ -28,12 +28,14 @@ DEPENDS = {
     "app/kit": TOOLKIT + ["datastore"],
     "app/shell": ["app/kit"],
     "app/transactions": ["app/kit", "app/shell"],
+    "app/import": ["app/kit", "app/transactions"],
     "app/planning": ["app/kit", "app/transactions"],
+    "app/reconcile": ["app/kit", "app/transactions"],
     "app/settings": ["app/kit", "app/shell", "net"],
     "app/reports": ["app/kit", "app/settings", "app/planning"],
-    "app/online": ["app/kit", "app/shell", "net"],
+    "app/online": ["app/kit", "app/import", "net"],
     "services": ["app/shell", "net"],
-    "program": ["app/reports", "app/online", "services"],
+    "program": ["app/reports", "app/import", "app/reconcile", "app/online", "services"],
 }
 # Folders that stand together and so may include each other.
 SHARED = set(TOOLKIT)

@@ -3,8 +3,8 @@
 
 #include <ctime>
 #include <iterator>
-#include <utility>
 
+#include "app/import/LImportDialog.h"
 #include "app/kit/LDialogLayout.h"
 #include "app/kit/LQuestionPrompt.h"
 #include "app/shell/LInstitutionPrompts.h"
@@ -42,7 +42,8 @@ const char* SetupLabel(int setup) {
   }
 }
 
-// The attempt with the connection it fills; the caller wipes it.
+// The attempt with the connection it fills; the caller wipes it. True when
+// the review of the statement received imported it.
 bool Retrieve(const LShellWindowArgs& args, LOFXConnection& connection) {
   char key[kShortTextSize];
   SNPrintf(key, sizeof key, "%d", args.nAccount);
@@ -99,8 +100,9 @@ bool Retrieve(const LShellWindowArgs& args, LOFXConnection& connection) {
     box.Show();
     return false;
   }
-  if (args.pMainDialog) args.pMainDialog->ImportStatementText(std::move(connection.strResponse));
-  return false;
+  // The reply goes to the account's import review, which takes the text
+  // over; the main window refreshes when the review imported.
+  return RunStatementReview(args.pDocument, args.hParent, args.nAccount, connection.strResponse);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Retrieve Transactions, the window side: the bank-password prompt, the
 // progress window that posts the statement request, the answers to a
 // refused sign-on or a failed connection, and the hand-over of an accepted
-// statement to the main window's import review. What is sent and read is
+// statement to the import review (app/import). What is sent and read is
 // LOFXDownload.h; the command's loop over the account dialog is the main
 // window's (MainDialog::OnRetrieveTransactions).
 #pragma once
@@ -56,8 +56,8 @@ class LOFXDownloadProgress : public LProgressDialog {
 // runRetrieveTransactions): the missing values asked for (*args.pEditAccount
 // set when the user wants to set them up), the password asked for when none
 // is stored (used for this download only), the request posted under the
-// progress window, and an accepted reply handed to
-// MainDialog::ImportStatementText. The password and the request are wiped
-// when the attempt ends. False: the main window has nothing to refresh
-// (the import refreshes it itself).
+// progress window, and an accepted reply handed to the import review of
+// the account (RunStatementReview). The password and the request are wiped
+// when the attempt ends. True when the review imported, so that the main
+// window refreshes.
 bool RunRetrieveTransactions(const LShellWindowArgs& args);

@@ -58,8 +58,8 @@ struct LShellWindowArgs {
   // takes over (leaving it empty), so that a long statement is kept once;
   // null for the other windows.
   LString* pStatement = nullptr;
-  // The main window itself: the online download hands the statement it
-  // receives to MainDialog::ImportStatementText.
+  // The main window itself: the statement download asks through it
+  // (MainDialog::AskSetUpOnlineField) whether to set up a missing value.
   MainDialog* pMainDialog = nullptr;
   // The statement download sets it when the user asked to edit the
   // account (to set up a missing value, or after a failed connection).
@@ -81,9 +81,8 @@ struct LShellServices {
   LShellWindow runCategoryDialog = nullptr;  // a new category (kCmdAddCategory)
   LShellWindow runCategoriesWindow = nullptr;
   // The statement imports into the selected account: the import review of
-  // statement text (MainDialog::ImportStatementText, for kCmdImportOFX and
-  // the online download) and the CSV field matching of the chosen file
-  // (kCmdImportCSV).
+  // statement text (MainDialog::ImportStatementText, for kCmdImportOFX) and
+  // the CSV field matching of the chosen file (kCmdImportCSV).
   LShellWindow runImportDialog = nullptr;
   LShellWindow runImportCSVFile = nullptr;
   // Planning: investments, securities, schedules, budgets, reconciliation.
@@ -98,9 +97,9 @@ struct LShellServices {
   LShellWindow runBudgetsWindow = nullptr;
   LShellWindow runReconcileDialog = nullptr;
   // Online banking and reports. runRetrieveTransactions is one statement
-  // download for the selected account, handed on to
-  // MainDialog::ImportStatementText (kCmdRetrieveTransactions); it sets
-  // *pEditAccount when the user asked to edit the account.
+  // download for the selected account, which opens the import review itself
+  // (kCmdRetrieveTransactions); it sets *pEditAccount when the user asked
+  // to edit the account.
   LShellWindow runRetrieveTransactions = nullptr;
   LShellWindow runCategoryReport = nullptr;         // kCmdReportByCategory
   LShellWindow runPayeeReport = nullptr;            // kCmdReportByPayee

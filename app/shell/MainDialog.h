@@ -301,10 +301,10 @@ class MainDialog : public LMainWindow, public LAmountListViewSorter, public LTim
   // Import from OFX/QFX file: the open panel (".ofx" and ".qfx" in any
   // letter case), the file's text to ImportStatementText.
   void ImportOFXFile();
-  // The import review of OFX statement text (a file's, or the online
-  // download's reply) over the selected account; true when the user
-  // imported. The review stores the account's LastRetrieved with the rows.
-  // The review takes the text over: it is left empty.
+  // The import review of OFX statement text (a file's) over the selected
+  // account; true when the user imported. The review stores the account's
+  // LastRetrieved with the rows. The review takes the text over: it is left
+  // empty.
   bool ImportStatementText(LString&& text);
   // Import from CSV file: the open panel, then the field matching of the
   // account's kind; the window is brought up to date whatever it did.

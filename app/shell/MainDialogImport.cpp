@@ -1,7 +1,7 @@
 // The main window's statement imports: Import from OFX/QFX file, the
-// hand-over of statement text to the import review (also the online
-// download's), and Import from CSV file. The windows themselves (the review
-// and the CSV field matching) come through the shell's service table.
+// hand-over of its text to the import review, and Import from CSV file.
+// The windows themselves (the review and the CSV field matching) come
+// through the shell's service table.
 #include <cerrno>
 #include <cstring>
 #include <utility>

@@ -28,10 +28,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/import/LCSVMatchDialogs.h"
+#include "app/import/LImportDialog.h"
 #include "app/planning/LBudgetsWindow.h"
-#include "app/planning/LReconcileWindow.h"
 #include "app/planning/LScheduledTransactionsWindow.h"
 #include "app/planning/LSecuritiesWindow.h"
+#include "app/reconcile/LReconcileWindow.h"
 #include "app/reports/LReportPeriodDialogs.h"
 #include "app/reports/LReportView.h"
 #include "app/settings/LEmailPrompts.h"
@@ -42,10 +44,8 @@
 #include "app/shell/LBackupDialog.h"
 #include "app/kit/LTextPrompt.h"
 #include "program/LProgramEntry.h"
-#include "app/transactions/LCSVMatchDialogs.h"
 #include "app/transactions/LCategories.h"
 #include "app/transactions/LCategoriesWindow.h"
-#include "app/transactions/LImportDialog.h"
 #include "app/transactions/LPayees.h"
 #include "app/transactions/LPayeesWindow.h"
 #include "app/transactions/LSplitTransactionsWindow.h"

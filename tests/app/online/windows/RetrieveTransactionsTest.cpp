@@ -3,7 +3,8 @@
 // CA the client is told to trust): the bank password asked for when none is
 // stored (Cancel sends nothing), the statement shown in the import review
 // and imported, a refused sign-on, a server whose certificate is not
-// trusted and a stop during the download that import nothing; the typed
+// trusted and a stop during the download that import nothing; the review
+// opened by the download itself, not through the main window; the typed
 // password found nowhere in the program's files; institutions changed
 // outside the program, not restored, that get nothing sent. And a financial
 // institution added by hand from the account dialog. The book is read with
@@ -17,14 +18,15 @@
 #include <string>
 #include <vector>
 
+#include "app/import/LImportDialog.h"
 #include "app/online/LAddFIDialog.h"
 #include "app/online/LInstitutionDialog.h"
 #include "app/online/LInstitutionDirectory.h"
 #include "app/online/LRetrieveTransactions.h"
 #include "app/shell/LAccountDialog.h"
 #include "app/shell/LShellServices.h"
-#include "app/transactions/LImportDialog.h"
 #include "datastore/LBackup.h"
+#include "foundation/LDateTime.h"
 #include "foundation/LLocaleFormat.h"
 #include "net/LTLSClient.h"
 #include "tests/app/transactions/windows/EntryWindowsTest.h"
@@ -209,6 +211,52 @@ TEST_F(RetrieveWindows, TypedPasswordDownloadsAndImportsTheStatement) {
   const std::string found = RunProgram({"grep", "-r", "-l", "-a", "--exclude-dir=" + folder.substr(folder.rfind('/') + 1),
                                         kTypedPassword, TestHome()});
   EXPECT_EQ(found, "");
+}
+
+// The download hands its statement to the import review itself: with the
+// main window's entry for reviewing statement text left empty, the
+// statement downloaded is still reviewed and imported, and the main
+// window's register shows the rows written.
+TEST_F(RetrieveWindows, TheDownloadOpensTheReviewWithoutTheMainWindowsImport) {
+  // The statement dated on the last day of the register's period, so that
+  // the register shows its rows.
+  char last[kShortTextSize];
+  FormatDate(main->GetDateTime(kIdEndDate), last);
+  const std::string day = last;
+  const std::string compact = day.substr(0, 4) + day.substr(5, 2) + day.substr(8, 2);
+  std::string statement = kStatement;
+  for (const char* date : {"20240301", "20240402", "20240410", "20240415"})
+    for (size_t at = statement.find(date); at != std::string::npos; at = statement.find(date, at))
+      statement.replace(at, compact.size(), compact);
+  ASSERT_TRUE(WriteFileText(folder + "/today.ofx", statement));
+  ChildProcess server;
+  const int port = Start(server);
+  ASSERT_NE(port, 0);
+  SetUpAccount(port, "/reply/today.ofx", "stored-pw");
+  g_shellServices.runImportDialog = nullptr;
+
+  // What the command showed: "review" and the count of the review's rows, or
+  // the box's heading.
+  std::string shown;
+  Command(kCmdRetrieveTransactions,
+          {When([] { return OpenBox() != nullptr || Modal<LImportDialog>() != nullptr; },
+                [&shown] {
+                  if (LImportDialog* d = Modal<LImportDialog>()) {
+                    shown = "review " + std::to_string(d->statementPage.GetListRowCount(kIdImportStatementList));
+                    Click(Control(d, kCmdOK));
+                    return;
+                  }
+                  shown = OpenBox()->text().toStdString();
+                  Click(OpenBox()->buttons().back());
+                })});
+  EXPECT_EQ(shown, "review 2");
+  // Both rows fall on one day, so the review may write them in either order.
+  EXPECT_EQ(Sql("SELECT TransactionDate, Amount, Cleared, FITID FROM Transactions WHERE Deleted = 0 ORDER BY FITID;"),
+            day + "|-1234|1|A1\n" + day + "|150000|1|A2");
+  for (const char* fitid : {"A1", "A2"}) {
+    const std::string key = Sql(std::string("SELECT ID FROM Transactions WHERE FITID = '") + fitid + "';");
+    EXPECT_GE(main->FindListRow(main->nListID, 0, key.c_str(), 0), 0) << fitid << " not in the register";
+  }
 }
 
 TEST_F(RetrieveWindows, RefusedSignonUntrustedServerAndStopImportNothing) {

@@ -1,11 +1,10 @@
-// The layouts of the investment, reconcile start, security and the two
-// schedule dialogs: each opens at its descriptor size with its controls in
-// place and runs modally (Help, Escape); the schedule dialog's radio
-// buttons form a group of their own.
+// The layouts of the investment, security and the two schedule dialogs:
+// each opens at its descriptor size with its controls in place and runs
+// modally (Help, Escape); the schedule dialog's radio buttons form a group
+// of their own.
 #include <gtest/gtest.h>
 
 #include "app/planning/LInvestmentDialog.h"
-#include "app/planning/LReconcileWindow.h"
 #include "app/planning/LScheduledInvestmentsWindow.h"
 #include "app/planning/LScheduledTransactionsWindow.h"
 #include "app/planning/LSecuritiesWindow.h"
@@ -17,7 +16,6 @@ namespace {
 
 const RecordDialogCase kDialogs[] = {
     {"investment-dialog", &kInvestmentDialogInfo, &kInvestmentDialogTable},
-    {"reconcile-start-dialog", &kReconcileStartDialogInfo, &kReconcileStartDialogTable},
     {"security-dialog", &kSecurityDialogInfo, &kSecurityDialogTable},
     {"scheduled-transaction-dialog", &kScheduledTransactionDialogInfo, &kScheduledTransactionDialogTable},
     {"scheduled-investment-dialog", &kScheduledInvestmentDialogInfo, &kScheduledInvestmentDialogTable},

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/planning/LReconcile.h"
+#include "app/reconcile/LReconcile.h"
 #include "app/transactions/LTransactionCodes.h"
 #include "datastore/LAppTables.h"
 #include "datastore/LFinance.h"

@@ -1,6 +1,6 @@
 // The CSV import: field names and map, the date rule, and the line imports
 // of transactions and investments.
-#include "app/transactions/LCSVImport.h"
+#include "app/import/LCSVImport.h"
 
 #include <strings.h>
 
@@ -11,8 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/import/LOFXStatement.h"
 #include "app/transactions/LCategories.h"
-#include "app/transactions/LOFXStatement.h"
 #include "app/transactions/LTransactionCodes.h"
 #include "datastore/LAppTables.h"
 #include "datastore/LFinance.h"

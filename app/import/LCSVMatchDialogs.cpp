@@ -1,13 +1,13 @@
 // The CSV field matching dialogs (LCSVMatchDialogs.h).
-#include "app/transactions/LCSVMatchDialogs.h"
+#include "app/import/LCSVMatchDialogs.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <vector>
 
+#include "app/import/LCSVImport.h"
 #include "app/kit/LDialogLayout.h"
-#include "app/transactions/LCSVImport.h"
 #include "datastore/LAppTables.h"
 #include "foundation/LCSV.h"
 #include "foundation/LFormat.h"

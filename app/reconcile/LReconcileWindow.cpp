@@ -1,6 +1,6 @@
 // The reconcile start dialog (with its layout) and the "Reconcile with
 // Statement" window (LReconcileWindow.h).
-#include "app/planning/LReconcileWindow.h"
+#include "app/reconcile/LReconcileWindow.h"
 
 #include <algorithm>
 #include <ctime>

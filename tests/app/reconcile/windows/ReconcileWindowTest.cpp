@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "app/planning/LReconcileWindow.h"
+#include "app/reconcile/LReconcileWindow.h"
 #include "app/shell/LRegisterModel.h"
 #include "tests/app/transactions/windows/EntryWindowsTest.h"
 #include "toolkit/views/LCocoaListView.h"

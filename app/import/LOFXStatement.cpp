@@ -1,7 +1,7 @@
 // The OFX statement reader: character sets, the cut at "<OFX>", the exact
 // amount and date parsers, and the walk over the trees of the SGML and XML
 // readers.
-#include "app/transactions/LOFXStatement.h"
+#include "app/import/LOFXStatement.h"
 
 #include <strings.h>
 

@@ -16,13 +16,13 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/transactions/LCSVImport.h"
-#include "app/transactions/LCSVMatchDialogs.h"
-#include "app/transactions/LImportDialog.h"
+#include "app/import/LCSVImport.h"
+#include "app/import/LCSVMatchDialogs.h"
+#include "app/import/LImportDialog.h"
 #include "datastore/LFinance.h"
 #include "foundation/LLocaleFormat.h"
 #include "foundation/LStandardFolders.h"
-#include "tests/app/transactions/ImportTestUtil.h"
+#include "tests/app/import/ImportTestUtil.h"
 #include "tests/app/transactions/windows/EntryWindowsTest.h"
 #include "tests/support/ScopedEnv.h"
 #include "toolkit/LProgressDialog.h"

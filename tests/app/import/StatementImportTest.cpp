@@ -1,7 +1,7 @@
 // The import review without its windows: rows and proposals, one-to-one
 // matching, the balance after import, and the all-or-nothing import
 // compared with ofxdump and with the sqlite3 tool.
-#include "app/transactions/LStatementImport.h"
+#include "app/import/LStatementImport.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "app/transactions/LOFXStatement.h"
+#include "app/import/LOFXStatement.h"
 #include "datastore/LAppTables.h"
-#include "tests/app/transactions/ImportTestUtil.h"
+#include "tests/app/import/ImportTestUtil.h"
 #include "tests/support/ScopedEnv.h"
 
 namespace {

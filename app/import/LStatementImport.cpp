@@ -1,7 +1,7 @@
 // The import review without its windows: statement rows, existing
 // transactions, one-to-one matching, the balance after import and the
 // all-or-nothing import.
-#include "app/transactions/LStatementImport.h"
+#include "app/import/LStatementImport.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/import/LOFXStatement.h"
 #include "app/transactions/LCategories.h"
-#include "app/transactions/LOFXStatement.h"
 #include "app/transactions/LPayees.h"
 #include "app/transactions/LTransactionCodes.h"
 #include "datastore/LAppTables.h"

@@ -1,7 +1,7 @@
 // The CSV import without its windows: the field map, the date rule in both
 // date orders, transaction and investment lines with what is skipped and
 // reported, UTF-16 files, and the import as one write.
-#include "app/transactions/LCSVImport.h"
+#include "app/import/LCSVImport.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "app/transactions/LStatementImport.h"
+#include "app/import/LStatementImport.h"
 #include "datastore/LAppTables.h"
 #include "foundation/LLocaleFormat.h"
-#include "tests/app/transactions/ImportTestUtil.h"
+#include "tests/app/import/ImportTestUtil.h"
 #include "tests/support/ChildProcess.h"
 
 namespace {

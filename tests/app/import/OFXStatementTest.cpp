@@ -2,7 +2,7 @@
 // cut at "<OFX>", the walk over bank and card message sets, the lines of
 // our own statement files compared with libofx's ofxdump, and a long text
 // given back as it is parsed.
-#include "app/transactions/LOFXStatement.h"
+#include "app/import/LOFXStatement.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "app/transactions/LStatementImport.h"
+#include "app/import/LStatementImport.h"
 #include "foundation/LDateTime.h"
-#include "tests/app/transactions/ImportTestUtil.h"
+#include "tests/app/import/ImportTestUtil.h"
 #include "tests/support/ScopedEnv.h"
 
 namespace {

@@ -1,14 +1,14 @@
 // The "Import Transactions" window and its two pages (LImportDialog.h).
-#include "app/transactions/LImportDialog.h"
+#include "app/import/LImportDialog.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <string>
 
+#include "app/import/LOFXStatement.h"
 #include "app/kit/LDialogLayout.h"
 #include "app/transactions/LCategories.h"
-#include "app/transactions/LOFXStatement.h"
 #include "app/transactions/LSplitLines.h"
 #include "foundation/LFormat.h"
 #include "foundation/LLocaleFormat.h"
@@ -581,14 +581,18 @@ bool LImportDialog::OnOK() {
   return bImported;
 }
 
-bool RunImportDialog(const LShellWindowArgs& args) {
+bool RunStatementReview(LProfile* document, LNativeView parent, int account, LString& statement) {
   char accountKey[kShortTextSize], start[kShortTextSize], end[kShortTextSize];
-  SNPrintf(accountKey, sizeof accountKey, "%d", args.nAccount);
+  SNPrintf(accountKey, sizeof accountKey, "%d", account);
   // The text is taken over and prepared where it lies: one copy of it.
-  LString text;
-  if (args.pStatement) text = std::move(*args.pStatement);
+  LString text = std::move(statement);
   PrepareStatementTextInPlace(text);
-  GetStatementImportRange(args.pDocument->pStore, accountKey, start, end);
-  LImportDialog dialog(args.pDocument, std::move(text), accountKey, start, end);
-  return dialog.Run(args.hParent);
+  GetStatementImportRange(document->pStore, accountKey, start, end);
+  LImportDialog dialog(document, std::move(text), accountKey, start, end);
+  return dialog.Run(parent);
+}
+
+bool RunImportDialog(const LShellWindowArgs& args) {
+  LString none;
+  return RunStatementReview(args.pDocument, args.hParent, args.nAccount, args.pStatement ? *args.pStatement : none);
 }

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "app/import/LStatementImport.h"
 #include "app/kit/LAmountListViewSorter.h"
 #include "app/shell/LShellServices.h"
-#include "app/transactions/LStatementImport.h"
 #include "datastore/LDocument.h"
 #include "toolkit/LEmbeddedWindow.h"
 #include "toolkit/LInterWinMessageHandler.h"
@@ -190,7 +190,13 @@ class LImportDialog : public LResizableDialog {
   int nSettingMarks = 0;   // the window is setting the marks itself: check commands are ignored
 };
 
-// The review of the statement text over the account (the service table's
-// runImportDialog): the window run, and the refresh asked for when it
-// imported.
+// The import review's own entry: the review of the statement text over the
+// account (its key), run modally over the parent view. The text is taken
+// over (left empty) and prepared where it lies, so that a long statement
+// is kept once. True when the user imported, so that the caller refreshes
+// what shows the account. The statement download calls it directly.
+bool RunStatementReview(LProfile* document, LNativeView parent, int account, LString& statement);
+
+// The same review for the main window's file import (the service table's
+// runImportDialog): args.pStatement over args.nAccount.
 bool RunImportDialog(const LShellWindowArgs& args);

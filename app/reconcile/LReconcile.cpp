@@ -6,7 +6,7 @@
 // and the list holds every other row up to the statement date (those of the
 // last reconciled date itself included), so a row is counted either in the
 // opening balance or, when ticked, in the list, never in both.
-#include "app/planning/LReconcile.h"
+#include "app/reconcile/LReconcile.h"
 
 #include <algorithm>
 #include <cstring>

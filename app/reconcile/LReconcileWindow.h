@@ -13,7 +13,7 @@
 
 #include "app/kit/LAmountListViewSorter.h"
 #include "app/kit/LDialogLayout.h"
-#include "app/planning/LReconcile.h"
+#include "app/reconcile/LReconcile.h"
 #include "datastore/LDocument.h"
 #include "toolkit/LFrameWindow.h"
 #include "toolkit/views/LListViewColumnHandlers.h"
