@@ -192,12 +192,7 @@ int LRecordListWindow::SelectNextMatch(int first) {
 
 void LRecordListWindow::OnFind() {
   if (GetListRowCount(kIdRecordList) <= 0) return;
-  auto prompt = g_shellServices.runTextPrompt;
-  if (!prompt) {
-    ShowMessageOk(hView, kCommandNotAvailable, info.findTitle);
-    return;
-  }
-  if (!prompt(szFindText, info.findTitle, hView, kFindPromptLabel, nullptr, nullptr, "OK")) return;
+  if (!g_shellServices.runTextPrompt(szFindText, info.findTitle, hView, kFindPromptLabel, nullptr, nullptr, "OK")) return;
   if (IsBlankSearch(szFindText)) {
     bFound = false;
     ShowMessageOk(hView, "Please enter a valid string to search", info.findTitle);

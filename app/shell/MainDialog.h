@@ -277,8 +277,8 @@ class MainDialog : public LMainWindow, public LAmountListViewSorter, public LTim
   // MainDialogData.h).
   void RefreshAfterDataChange(unsigned parts);
   // Runs the window of a later subsystem through its entry of the service
-  // table with the selected account, the record and the period; an empty
-  // entry answers kCommandNotAvailable. When the window answers that the
+  // table (set: the program's start-up check saw to it) with the selected
+  // account, the record and the period. When the window answers that the
   // book changed, the balances, the list and the side panel are brought up
   // to date. The entry's answer.
   // editAccount, when given, is set by a window that asks for the account

@@ -311,10 +311,6 @@ void MainDialog::ShowSettings() {
 }
 
 bool MainDialog::RunSettingsSheet() {
-  if (!g_shellServices.runSettingsSheet) {
-    ShowCommandNotAvailable(this);
-    return false;
-  }
   if (!g_shellServices.runSettingsSheet(&profile, hView)) return false;
   profile.LoadRegionalOptions();
   // The period's pickers take up the date format.

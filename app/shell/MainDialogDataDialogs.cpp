@@ -1,7 +1,7 @@
 // The main window's commands that open a dialog, a list window or a report,
 // and what each brings up to date afterwards. The account windows are the
 // shell's own; the others come from later subsystems through the service
-// table (RunServiceWindow), and while one is missing its command says so.
+// table (RunServiceWindow).
 #include <cstdio>
 
 #include "app/shell/LAccountDialog.h"
@@ -63,7 +63,7 @@ void MainDialog::OnSecurities() { RunServiceWindow(g_shellServices.runSecurities
 
 void MainDialog::OnReconcileAccount() {
   // Whatever its result the balances and the window are brought up to date.
-  if (!RunServiceWindow(g_shellServices.runReconcileDialog) && g_shellServices.runReconcileDialog)
+  if (!RunServiceWindow(g_shellServices.runReconcileDialog))
     RefreshAfterDataChange(kRefreshBalances | kRefreshList | kRefreshPanel | kRefreshReconciled);
 }
 

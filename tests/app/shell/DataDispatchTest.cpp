@@ -60,7 +60,8 @@ bool LookingWindow(const LShellWindowArgs& args) {
 // Every command that opens a later subsystem's window runs its entry of the
 // service table with the selected account, the selected row and the
 // period, and refreshes the register when the window changed the book;
-// while the entry is empty the command says it is not available.
+// the program's start-up check reports the entry while it is empty (the
+// program then does not start: tests/app/shell/ProgramTest.cpp).
 TEST_F(DataCommands, WindowCommandsRunTheirServiceEntries) {
   struct Case {
     int command;
@@ -114,13 +115,10 @@ TEST_F(DataCommands, WindowCommandsRunTheirServiceEntries) {
   });
   auto selectFirst = [&] { main->SelectListRow(kIdRegister, main->FindListRow(kIdRegister, kRegisterColumnKey, first, 0)); };
   for (const Case& c : kBankCases) {
+    g_shellServices.*c.entry = AddingWindow;
+    const std::string missingWhileSet = FindMissingShellServices(g_shellServices);
     g_shellServices.*c.entry = nullptr;
-    selectFirst();
-    std::string body;
-    EXPECT_TRUE(RunModalWith([&] { main->OnCommand(c.command, 0); return true; },
-                             {Answer("Pursewell", "OK", &body)}))
-        << c.command;
-    EXPECT_EQ(body, kCommandNotAvailable) << c.command;
+    EXPECT_NE(FindMissingShellServices(g_shellServices), missingWhileSet) << c.command;
 
     g_shellServices.*c.entry = AddingWindow;
     gRuns = 0;
