@@ -246,7 +246,7 @@ void InitProgramServices() {
   // The statement imports: the review of OFX text and the CSV field matching.
   g_shellServices.runImportDialog = RunImportDialog;
   g_shellServices.runImportCSVFile = RunCSVMatchDialog;
-  GetTransactionWindowServices().overBudget = FindExceededBudgets;
+  g_shellServices.overBudget = FindExceededBudgets;
   // Online banking: the statement download, and the account windows'
   // institutions (added by hand, or replaced by the directory's where the
   // build names a directory: without one the windows offer no download).
@@ -291,8 +291,9 @@ void InitProgramServices() {
   // The budgets window, its wizard (also offered by the budget report when
   // there is no budget) and its View Report.
   g_shellServices.runBudgetsWindow = RunBudgetsWindow;
-  GetReportCommandServices().runNewBudgetWizard = RunNewBudgetWizardOver;
-  GetBudgetsWindowServices().viewBudgetReport = RunBudgetReportOfBudget;
-  // The windows of the later subsystems, one entry each (LShellServices.h):
-  // an entry set here opens its window from the main window's command.
+  g_shellServices.runNewBudgetWizard = RunNewBudgetWizardOver;
+  g_shellServices.viewBudgetReport = RunBudgetReportOfBudget;
+  // Every entry of the table is set here (PursewellMain checks it before
+  // anything runs, FindMissingShellServices); only downloadInstitutions
+  // and runRelatedProgramsInstaller may stay empty, as said above.
 }

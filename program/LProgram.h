@@ -9,7 +9,8 @@
 
 // Builds the process-wide objects once; later calls do nothing. True.
 bool InitSharedGlobals();
-// Fills in the shell's services (LShellServices.h).
+// Fills in every entry of the shell's one service table (LShellServices.h);
+// PursewellMain checks that none was left empty.
 void InitProgramServices();
 
 // Runs a list window (payees, categories, securities) as the shell's

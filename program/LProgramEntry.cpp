@@ -100,7 +100,6 @@ class LCrashHandlerDelegate : public LApplicationDelegate {
 }  // namespace
 
 int RunUninstall() {
-  if (!g_shellServices.removeUserInstallation) return 1;
   std::vector<std::string> report;
   const bool removed = g_shellServices.removeUserInstallation(&report);
   for (const std::string& line : report) std::printf("%s\n", line.c_str());
@@ -110,6 +109,14 @@ int RunUninstall() {
 }
 
 int PursewellMain(int argc, char** argv) {
+  const std::string missing = FindMissingShellServices(g_shellServices);
+  if (!missing.empty()) {
+    std::fprintf(stderr,
+                 "pursewell: internal error: the program left these entries of the shell's service table empty "
+                 "(program/LProgram.cpp, InitProgramServices): %s\n",
+                 missing.c_str());
+    return kExitServicesMissing;
+  }
   InitProcessEnvironment(argc, argv);
   // Taking the per-user installation away touches nothing else.
   if (GetStoredArgumentCount() == 2 && std::strcmp(GetStoredArguments()[1], "-uninstall") == 0) return RunUninstall();

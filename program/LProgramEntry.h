@@ -16,8 +16,12 @@
 
 // The whole start-up; the program's exit status. The executable's main
 // calls it; tests call it in their own process (the application object is
-// then the one the process already has).
+// then the one the process already has). It begins with the check that
+// the shell's service table is whole (FindMissingShellServices): an empty
+// entry is a fault of the build, so nothing else runs, standard error names
+// the entries, and the status is kExitServicesMissing.
 int PursewellMain(int argc, char** argv);
+constexpr int kExitServicesMissing = 70;
 
 // Names the main thread "MAIN", stores the arguments (without a leading
 // "-psn..." one) and raises the soft limit of open files to 4096. The

@@ -67,11 +67,6 @@ const LListFrameInfo kBudgetsFrame = {
 
 }  // namespace
 
-LBudgetsWindowServices& GetBudgetsWindowServices() {
-  static LBudgetsWindowServices services;
-  return services;
-}
-
 LBudgetsWindow::LBudgetsWindow(LProfile* document)
     : LListFrameWindow(kBudgetsFrame), LListViewSorter(1), pDocument(document) {}
 
@@ -218,12 +213,7 @@ void LBudgetsWindow::OnLabelEdited(int listId, const char* text) {
 void LBudgetsWindow::OnViewReport() {
   char key[kShortTextSize];
   if (!GetSelectedKey(key)) return;
-  const auto report = GetBudgetsWindowServices().viewBudgetReport;
-  if (!report) {
-    ShowMessageOk(hView, kCommandNotAvailable, "Budget Report");
-    return;
-  }
-  report(pDocument, hView, static_cast<int>(ParseInt64(key)));
+  g_shellServices.viewBudgetReport(pDocument, hView, static_cast<int>(ParseInt64(key)));
 }
 
 // ---- The wizard and the sheet ----

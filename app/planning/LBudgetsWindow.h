@@ -4,7 +4,7 @@
 // context menu. Its rows come from LBudgetRows.h, its writes go through
 // LBudgets.h; it runs no SQL. The budget report itself belongs to the
 // reports, which stand above this folder: the program hands it in through
-// GetBudgetsWindowServices.
+// the shell's service table (viewBudgetReport).
 #pragma once
 
 #include <string>
@@ -26,14 +26,6 @@ constexpr int kCmdBudgetViewReport = 1004;
 constexpr int kCmdBudgetSelection = 1020;
 constexpr int kCmdBudgetContextMenu = 1021;
 constexpr int kCmdBudgetNameEdited = 1022;  // posted: a name edited in place, once its editor closed
-
-// What the window asks of the reports; the program fills it in. While it is
-// empty View Report says that it is not available.
-struct LBudgetsWindowServices {
-  // The budget report period dialog with the budget chosen, then its report.
-  void (*viewBudgetReport)(LProfile* profile, LNativeView parent, int budget) = nullptr;
-};
-LBudgetsWindowServices& GetBudgetsWindowServices();
 
 // Run opens it at its saved placement "BudgetsList" (50 x 25 character
 // cells, at least 50 x 15).

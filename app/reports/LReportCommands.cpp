@@ -8,11 +8,6 @@
 #include "foundation/LDateTime.h"
 #include "toolkit/LMessageBox.h"
 
-LReportCommandServices& GetReportCommandServices() {
-  static LReportCommandServices services;
-  return services;
-}
-
 bool RunCategoryReportCommand(const LShellWindowArgs& args) {
   LReportPeriod period;
   if (!RunReportPeriodDialog(args.pDocument, args.hParent, &period)) return false;
@@ -65,7 +60,7 @@ bool RunBudgetReportCommand(const LShellWindowArgs& args) {
   LProfile* profile = args.pDocument;
   const LNativeView parent = args.hParent;
   if (!HasLiveBudget(profile->pStore)) {
-    const auto wizard = GetReportCommandServices().runNewBudgetWizard;
+    const auto wizard = g_shellServices.runNewBudgetWizard;
     if (!wizard) {
       ShowMessageOk(parent, "There are no budgets set up at this time.", "Budget Report");
       return false;

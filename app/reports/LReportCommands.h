@@ -9,15 +9,6 @@
 #include "datastore/LDocument.h"
 #include "toolkit/LNativeHandles.h"
 
-// What the budget report asks of the budgets window, which comes with the
-// budget wizard: the program fills it in. While it is empty the budget
-// report with no budget only says that there is none.
-struct LReportCommandServices {
-  // The New Budget wizard over the view; true when it made a budget.
-  bool (*runNewBudgetWizard)(LProfile* profile, LNativeView parent) = nullptr;
-};
-LReportCommandServices& GetReportCommandServices();
-
 // The shell's window entries of the reports (LShellServices.h): each asks
 // for its period over args.hParent, builds its report and shows it.
 // Income and expenses by category, and expenses by payee: true when a

@@ -347,10 +347,8 @@ void LAccountDialog::OnInstitutionChanged() {
       }
       bInstitutionDataChanged = false;
     }
-    auto run = g_shellServices.runInstitutionDialog;
     char key[kShortTextSize] = "";
-    if (!run) ShowMessageOk(hView, kCommandNotAvailable, "Add Financial Institution");
-    if (run && run(pDocument, hView, key)) {
+    if (g_shellServices.runInstitutionDialog(pDocument, hView, key)) {
       FillInstitutionList(true);
       SelectPullDownItem(kIdInstitution,
                          FindPullDownItemByData(kIdInstitution, static_cast<uint64_t>(ParseInt64(key))));

@@ -70,11 +70,7 @@ bool RunFirstRunSetup(LProfile* document, LNativeView parentView) {
                    "To protect your financial information from unauthorized access, we strongly "
                    "recommend you set up a password for Pursewell.\nYou can always remove or "
                    "change the password later.",
-                   "Pursewell Security - Password", "Secure Pursewell", "No Thanks")) {
-    if (auto run = g_shellServices.runChangePasswordDialog)
-      run(document, parentView);
-    else
-      ShowMessageOk(parentView, kCommandNotAvailable, "Change Password Settings");
-  }
+                   "Pursewell Security - Password", "Secure Pursewell", "No Thanks"))
+    g_shellServices.runChangePasswordDialog(document, parentView);
   return result;
 }

@@ -16,11 +16,10 @@ constexpr const char* kChangedHeading = "Financial Institution data corrupted";
 bool CanDownloadInstitutions() { return g_shellServices.downloadInstitutions != nullptr; }
 
 bool DownloadAndImportInstitutions(LFinancialInstitutionsTable& institutions, LNativeView parentView) {
+  // Empty by design in a copy without a directory address, which offers
+  // no download.
   auto download = g_shellServices.downloadInstitutions;
-  if (!download) {
-    ShowMessageOk(parentView, kCommandNotAvailable, "Download Financial Institutions");
-    return false;
-  }
+  if (!download) return false;
   // The service reads the whole directory before it replaces anything, so
   // that a failed or stopped download leaves the institutions as they were.
   LProgressDialog progress("Download and Import Financial Institution Data");

@@ -1,28 +1,42 @@
-// The shell's one service table: what the shell asks of the subsystems built
-// above it (transactions, planning, online banking, reports, options, the
-// product services). The shell's library links none of them; the program's
-// entry (program/LProgram.cpp, InitProgramServices) fills the table in
-// before the application starts. An entry left empty answers
-// kCommandNotAvailable, or is skipped where nothing is to be shown.
+// The shell's one service table: what the shell and the app folders ask of
+// the subsystems built above them (transactions, planning, online banking,
+// reports, options, the product services). The shell's library links none
+// of them; the program's entry (program/LProgram.cpp, InitProgramServices)
+// fills the table in, and before the main window shows PursewellMain
+// checks with FindMissingShellServices that every entry is set: an empty
+// one is a fault of the build, reported by name, and the program stops.
+// The callers therefore call their entries without asking whether they are
+// set; only the few hooks that merely add to what the shell does (posting
+// the due schedules, closing the reports' connection, naming threads, help
+// addresses, the installation check) are skipped while empty, so that the
+// shell's own tests can run the main window without the later subsystems.
+// Two entries are empty by design in some builds and are marked so below.
 //
 // ---- Windows: one typed entry per window ----
 // Every window that a main-window command opens from a later subsystem has
 // one entry of type LShellWindow below, named after the window
-// (runPayeesWindow, runTransactionDialog, ...). The command calls it through
-// MainDialog::RunServiceWindow, which fills LShellWindowArgs, answers
-// kCommandNotAvailable while the entry is empty and refreshes the main
-// window when the entry answers that the book changed. To build a window:
+// (runPayeesWindow, runTransactionDialog, ...). The main window's command
+// table (kMainCommands, MainDialogCommands.cpp) names the handler of each
+// command; a handler of a window command calls its entry through
+// MainDialog::RunServiceWindow, which fills LShellWindowArgs and refreshes
+// the main window when the entry answers that the book changed. To build a
+// window:
 //   1. write the window in its subsystem's folder (e.g. app/transactions/
 //      LPayeesWindow.cpp) with a function of the LShellWindow type:
 //        bool RunPayeesWindow(const LShellWindowArgs& args);
-//   2. set its entry in InitProgramServices (program/LProgram.cpp):
+//   2. add its entry here, to the list of FindMissingShellServices
+//      (LShellServices.cpp; the build fails while the list is short) and
+//      set it in InitProgramServices (program/LProgram.cpp):
 //        g_shellServices.runPayeesWindow = RunPayeesWindow;
-//   3. test the window through the main window's command, as a user would
-//      (the table of tests/app/shell/DataDispatchTest.cpp already checks
-//      that each command reaches its entry).
+//   3. give its command a row of kMainCommands whose handler calls
+//      RunServiceWindow(g_shellServices.runPayeesWindow), and test the
+//      window through that command, as a user would (the table of
+//      tests/app/shell/DataDispatchTest.cpp checks that each command
+//      reaches its entry).
 // A window that needs something of the main window that LShellWindowArgs
 // lacks adds a field there, with a comment.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -33,9 +47,13 @@
 class LProfile;
 class MainDialog;
 class LFinancialInstitutionsTable;
+class LTransactionsTable;
 
-// What a command whose window is not in this build shows.
-constexpr const char* kCommandNotAvailable = "This command is not available yet.";
+// The over-budget test of a payment's save (FindExceededBudgets of the
+// budgets): the names of the budgets the payment exceeds into out; true
+// when any.
+using LOverBudgetTest = bool (*)(LTransactionsTable& table, const char* key, int account, int category,
+                                 int64_t amount, char out[kShortTextSize]);
 
 // What the main window hands a window of a later subsystem.
 struct LShellWindowArgs {
@@ -109,6 +127,17 @@ struct LShellServices {
   // readings; called when the book closes.
   void (*closeReportConnection)() = nullptr;
 
+  // ---- What the later subsystems ask of each other ----
+  // The transaction dialog's save asks the budgets which of them a payment
+  // exceeds, to warn of them.
+  LOverBudgetTest overBudget = nullptr;
+  // The budget report, when there is no budget, offers the New Budget
+  // wizard of the budgets over the view; true when it made a budget.
+  bool (*runNewBudgetWizard)(LProfile* profile, LNativeView parent) = nullptr;
+  // The budgets window's View Report: the budget report's period dialog
+  // with the budget chosen, then its report.
+  void (*viewBudgetReport)(LProfile* profile, LNativeView parent, int budget) = nullptr;
+
   // ---- Prompts and sheets with arguments of their own ----
   // The one-line text prompt over the view: true on OK with the typed text
   // in the buffer (kShortTextSize bytes, holding the text offered).
@@ -130,9 +159,9 @@ struct LShellServices {
   // the directory's, reporting through the task: the directory is read whole
   // first, then the old rows are discarded, the new ones added and their
   // digest stored in one write; a failure or a stop changes nothing.
-  // kTaskDone, kTaskStopped or kTaskFailed. Empty in a copy without a
-  // directory address: the windows then offer neither the download nor the
-  // restore.
+  // kTaskDone, kTaskStopped or kTaskFailed. Empty by design in a copy
+  // without a directory address: the windows then offer neither the
+  // download nor the restore.
   LTaskResult (*downloadInstitutions)(LTaskContext& task, LFinancialInstitutionsTable& table) = nullptr;
   // Posts the due scheduled transactions and scheduled investments of the
   // document.
@@ -148,13 +177,19 @@ struct LShellServices {
   // per thing removed or not; false when something could not be removed.
   bool (*removeUserInstallation)(std::vector<std::string>* report) = nullptr;
   // The "-installrelated" run: installs the programs of the related-programs
-  // mask in a wizard of its own (the application object exists).
+  // mask in a wizard of its own (the application object exists). Empty by
+  // design while the maker has no related programs for this system: the
+  // run then installs nothing.
   void (*runRelatedProgramsInstaller)() = nullptr;
-  // The start-up check for an abnormal end of the last run.
-  void (*checkAbnormalTermination)() = nullptr;
   // The web address of the knowledge-base article with the number (the
   // Help buttons of the data dialogs).
   void (*makeKnowledgeBaseURL)(char* out, int article) = nullptr;
 };
 
 extern LShellServices g_shellServices;
+
+// The names of the table's entries that are empty, ", " between them; empty
+// when every entry is set (downloadInstitutions and
+// runRelatedProgramsInstaller, empty by design in some builds, are not
+// counted).
+std::string FindMissingShellServices(const LShellServices& services);

@@ -91,6 +91,23 @@ extern const LToolBar::ToolBarItem kMainToolBarItems[kMainToolBarItemCount];
 constexpr int kMainMenuRowCount = 39;
 extern const LMenuTableRow kMainMenuRows[kMainMenuRowCount];
 
+class MainDialog;
+// One row of the main window's command table: a command id of
+// LCommandIds.h and the handler it runs.
+struct LMainCommand {
+  int command;
+  void (*handle)(MainDialog& window);
+};
+// The command table (MainDialogCommands.cpp): one row per command the
+// window's menus, toolbar, side panel, keys, lists and selectors send.
+// MainDialog::OnCommand runs the row of its command; the side panel's
+// account items and the Help menu's links are ranges handled after it, and
+// the frame's own commands go to LMainWindow.
+extern const LMainCommand kMainCommands[];
+extern const int kMainCommandCount;
+// The row of the command; null when the table has none.
+const LMainCommand* FindMainCommand(int command);
+
 class MainDialog : public LMainWindow, public LAmountListViewSorter, public LTimerOwner {
  public:
   MainDialog();
@@ -128,8 +145,8 @@ class MainDialog : public LMainWindow, public LAmountListViewSorter, public LTim
   bool bShowSplits = false;              // the register shows one row per split line
   int nListID = kIdRegister;             // the visible transaction list
 
-  // ---- The register, the side panel and selectors, the command handler,
-  // the timers and login, and Find (MainDialogRegister.cpp,
+  // ---- The register, the side panel and selectors, the command table's
+  // dispatch, the timers and login, and Find (MainDialogRegister.cpp,
   // MainDialogPanel.cpp, MainDialogCommands.cpp, MainDialogTimers.cpp,
   // MainDialogFind.cpp) ----
   void OnCommand(int command, int extraDetail) override;
@@ -277,8 +294,8 @@ class MainDialog : public LMainWindow, public LAmountListViewSorter, public LTim
   // MainDialogData.h).
   void RefreshAfterDataChange(unsigned parts);
   // Runs the window of a later subsystem through its entry of the service
-  // table with the selected account, the record and the period; an empty
-  // entry answers kCommandNotAvailable. When the window answers that the
+  // table (set: the program's start-up check saw to it) with the selected
+  // account, the record and the period. When the window answers that the
   // book changed, the balances, the list and the side panel are brought up
   // to date. The entry's answer.
   // editAccount, when given, is set by a window that asks for the account

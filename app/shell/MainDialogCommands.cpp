@@ -1,8 +1,11 @@
-// The main window's command handler (MainDialog.h): every menu item,
-// toolbar button, side-panel item, key and list action of the window turned
-// into its operation; the enable states of menus and side panel; the
+// The main window's command table (kMainCommands, MainDialog.h): every menu
+// item, toolbar button, side-panel item, key and list action of the window
+// with the handler it runs, and the handlers that only open a later
+// subsystem's window; the enable states of menus and side panel; the
 // register's context menu, the account drop-down menu, the tray menu, the
 // key translation and the Settings sheet.
+#include <iterator>
+
 #include "app/kit/LKeyBindingTables.h"
 #include "app/shell/LShellServices.h"
 #include "app/shell/MainDialog.h"
@@ -39,6 +42,130 @@ void AddContextItem(LPopupMenu& menu, int command, const char* title) {
 
 }  // namespace
 
+// ---- The command table ----
+
+namespace {
+
+// Helpers of the rows below: the statement download and the imports work on
+// the selected account; the period's rows refill the list.
+bool HasAccount(MainDialog& w) { return IsAccountSelected(&w); }
+
+}  // namespace
+
+// Every command of the main window and what handles it: the menus, the
+// toolbar, the side panel, the key table (LKeyBindingTables.cpp) and the
+// lists and selectors send these ids (LCommandIds.h). A window of a later
+// subsystem is reached through its entry of the shell's service table,
+// named in its handler below the table; the other handlers are in the
+// files named at their groups.
+const LMainCommand kMainCommands[] = {
+    // The application (the tray menu) and the Settings sheet.
+    {kCmdShowMainWindow,
+     [](MainDialog& w) {
+       BringWindowOfViewToFront(w.hView);
+       ActivateWindowOfView(w.hView);
+     }},
+    {kCmdSettings, [](MainDialog& w) { w.RunSettingsSheet(); }},
+    {kCmdNothing, [](MainDialog&) {}},
+    // Accounts (MainDialogDataDialogs.cpp), backup and restore
+    // (MainDialogData.cpp).
+    {kCmdAddBankAccount, [](MainDialog& w) { w.OnAddBankAccount(); }},
+    {kCmdAddInvestmentAccount, [](MainDialog& w) { w.OnAddInvestmentAccount(); }},
+    {kCmdAccountInformation, [](MainDialog& w) { w.OnAccountInformation(); }},
+    {kCmdViewAccounts, [](MainDialog& w) { w.OnViewAccounts(); }},
+    {kCmdBackUpData, [](MainDialog& w) { w.OnBackUpData(); }},
+    {kCmdRestoreData, [](MainDialog& w) { w.OnRestoreData(); }},
+    // The windows of the later subsystems (below the table).
+    {kCmdAddCategory, [](MainDialog& w) { w.OnAddCategory(); }},
+    {kCmdCategories, [](MainDialog& w) { w.OnCategories(); }},
+    {kCmdAddPayee, [](MainDialog& w) { w.OnAddPayee(); }},
+    {kCmdPayees, [](MainDialog& w) { w.OnPayees(); }},
+    {kCmdSecurities, [](MainDialog& w) { w.OnSecurities(); }},
+    {kCmdBudgets, [](MainDialog& w) { w.OnBudgets(); }},
+    {kCmdReportBudget, [](MainDialog& w) { w.OnBudgetReport(); }},
+    {kCmdReportByCategory, [](MainDialog& w) { w.OnReportByCategory(); }},
+    {kCmdReportByPayee, [](MainDialog& w) { w.OnReportByPayee(); }},
+    {kCmdReportAccountActivity, [](MainDialog& w) { w.OnReportAccountActivity(); }},
+    {kCmdPrintTransactions, [](MainDialog& w) { w.OnReportAccountActivity(); }},
+    {kCmdScheduledTransactions, [](MainDialog& w) { w.ShowScheduledTransactions(); }},
+    // Windows of the later subsystems with checks of their own first:
+    // reconcile and transfer (MainDialogDataDialogs.cpp), the scheduled
+    // investments (MainDialogDataEdit.cpp), the statement download
+    // (MainDialogRetrieve.cpp) and the imports (MainDialogImport.cpp).
+    {kCmdReconcile, [](MainDialog& w) { w.OnReconcileAccount(); }},
+    {kCmdTransferFunds, [](MainDialog& w) { w.OnTransferFunds(); }},
+    {kCmdScheduledInvestments, [](MainDialog& w) { w.ShowScheduledInvestments(); }},
+    {kCmdScheduledInvestmentsPanel, [](MainDialog& w) { w.ShowScheduledInvestments(); }},
+    {kCmdRetrieveTransactions,
+     [](MainDialog& w) {
+       if (HasAccount(w)) w.OnRetrieveTransactions();
+     }},
+    {kCmdImportOFX,
+     [](MainDialog& w) {
+       if (HasAccount(w)) w.ImportOFXFile();
+     }},
+    {kCmdImportCSV,
+     [](MainDialog& w) {
+       if (HasAccount(w)) w.ImportCSVFile();
+     }},
+    // The register and the investment list: add and delete
+    // (MainDialogDataAdd.cpp); edit, void, unreconcile, splits and
+    // schedules (MainDialogDataEdit.cpp, the split lines
+    // MainDialogDataDialogs.cpp); Find (MainDialogFind.cpp).
+    {kCmdAddTransaction, [](MainDialog& w) { w.OnAddTransaction(); }},
+    {kCmdEdit, [](MainDialog& w) { w.OnEdit(); }},
+    {kCmdEditFromList, [](MainDialog& w) { w.OnEdit(); }},
+    {kCmdDelete, [](MainDialog& w) { w.OnDelete(); }},
+    {kCmdVoid, [](MainDialog& w) { w.OnVoid(); }},
+    {kCmdUnreconcile, [](MainDialog& w) { w.OnUnreconcile(); }},
+    {kCmdSplitTransaction, [](MainDialog& w) { w.OnSplitTransactions(); }},
+    {kCmdToggleSplits, [](MainDialog& w) { w.OnToggleSplits(); }},
+    {kCmdScheduleTransaction, [](MainDialog& w) { w.ScheduleTransaction(); }},
+    {kCmdScheduleInvestment, [](MainDialog& w) { w.ScheduleInvestment(); }},
+    {kCmdClearedChanged, [](MainDialog& w) { w.OnClearedChanged(); }},
+    {kCmdFind, [](MainDialog& w) { w.OnFind(); }},
+    {kCmdFindNext, [](MainDialog& w) { w.OnFindNext(); }},
+    // The lists' selection and menus (this file), the selectors
+    // (MainDialogPanel.cpp, MainDialogRegister.cpp).
+    {kCmdSelectionChanged, [](MainDialog& w) { w.OnUpdateControls(); }},
+    {kCmdListRightClick, [](MainDialog& w) { w.ShowRegisterContextMenu(); }},
+    {kCmdToolbarAccount, [](MainDialog& w) { w.ShowAccountDropDownMenu(); }},
+    {kCmdAccountSelected, [](MainDialog& w) { w.OnAccountChanged(); }},
+    {kCmdPeriodDatesChanged,
+     [](MainDialog& w) {
+       w.SelectPullDownItem(kIdPeriodSelector, kPeriodCustom);
+       w.RememberPeriod();
+       w.RefreshTransactionList();
+     }},
+    {kCmdPeriodSelected,
+     [](MainDialog& w) {
+       w.RememberPeriod();
+       w.ApplyPeriod();
+       w.RefreshTransactionList();
+     }},
+};
+const int kMainCommandCount = static_cast<int>(std::size(kMainCommands));
+
+const LMainCommand* FindMainCommand(int command) {
+  for (const LMainCommand& row : kMainCommands)
+    if (row.command == command) return &row;
+  return nullptr;
+}
+
+// The handlers that only open a later subsystem's window: each names its
+// entry of the service table.
+void MainDialog::OnAddCategory() { RunServiceWindow(g_shellServices.runCategoryDialog); }
+void MainDialog::OnCategories() { RunServiceWindow(g_shellServices.runCategoriesWindow); }
+void MainDialog::OnAddPayee() { RunServiceWindow(g_shellServices.runPayeeDialog); }
+void MainDialog::OnPayees() { RunServiceWindow(g_shellServices.runPayeesWindow); }
+void MainDialog::OnSecurities() { RunServiceWindow(g_shellServices.runSecuritiesWindow); }
+void MainDialog::OnBudgets() { RunServiceWindow(g_shellServices.runBudgetsWindow); }
+void MainDialog::OnBudgetReport() { RunServiceWindow(g_shellServices.runBudgetReport); }
+void MainDialog::OnReportByCategory() { RunServiceWindow(g_shellServices.runCategoryReport); }
+void MainDialog::OnReportByPayee() { RunServiceWindow(g_shellServices.runPayeeReport); }
+void MainDialog::OnReportAccountActivity() { RunServiceWindow(g_shellServices.runAccountActivityReport); }
+void MainDialog::ShowScheduledTransactions() { RunServiceWindow(g_shellServices.runScheduledTransactionsWindow); }
+
 // ---- Dispatch ----
 
 bool MainDialog::RefuseWhileLocked(int command) {
@@ -51,150 +178,9 @@ bool MainDialog::RefuseWhileLocked(int command) {
 
 void MainDialog::OnCommand(int command, int extraDetail) {
   if (RefuseWhileLocked(command)) return;
-  const bool account = GetPullDownSelection(kIdAccountSelector) >= 0;
-  switch (command) {
-    case kCmdShowMainWindow:
-      BringWindowOfViewToFront(hView);
-      ActivateWindowOfView(hView);
-      return;
-    case kCmdSettings:
-      RunSettingsSheet();
-      return;
-    case kCmdAddBankAccount:
-      OnAddBankAccount();
-      return;
-    case kCmdViewAccounts:
-      OnViewAccounts();
-      return;
-    case kCmdAddCategory:
-      OnAddCategory();
-      return;
-    case kCmdCategories:
-      OnCategories();
-      return;
-    case kCmdAddPayee:
-      OnAddPayee();
-      return;
-    case kCmdPayees:
-      OnPayees();
-      return;
-    case kCmdReportByCategory:
-      OnReportByCategory();
-      return;
-    case kCmdReportByPayee:
-      OnReportByPayee();
-      return;
-    case kCmdReportAccountActivity:
-    case kCmdPrintTransactions:
-      OnReportAccountActivity();
-      return;
-    case kCmdBudgets:
-      OnBudgets();
-      return;
-    case kCmdReportBudget:
-      OnBudgetReport();
-      return;
-    case kCmdBackUpData:
-      OnBackUpData();
-      return;
-    case kCmdRestoreData:
-      OnRestoreData();
-      return;
-    case kCmdSecurities:
-      OnSecurities();
-      return;
-    case kCmdAddInvestmentAccount:
-      OnAddInvestmentAccount();
-      return;
-    case kCmdScheduledInvestments:
-    case kCmdScheduledInvestmentsPanel:
-      ShowScheduledInvestments();
-      return;
-    case kCmdNothing:
-      return;
-    case kCmdReconcile:
-      OnReconcileAccount();
-      return;
-    case kCmdScheduledTransactions:
-      ShowScheduledTransactions();
-      return;
-    case kCmdAccountSelected:
-      OnAccountChanged();
-      return;
-    case kCmdEdit:
-    case kCmdEditFromList:
-      OnEdit();
-      return;
-    case kCmdListRightClick:
-      ShowRegisterContextMenu();
-      return;
-    case kCmdAddTransaction:
-      OnAddTransaction();
-      return;
-    case kCmdFind:
-      OnFind();
-      return;
-    case kCmdFindNext:
-      OnFindNext();
-      return;
-    case kCmdVoid:
-      OnVoid();
-      return;
-    // The statement download and imports work on the selected account.
-    case kCmdRetrieveTransactions:
-      if (account) OnRetrieveTransactions();
-      return;
-    case kCmdImportOFX:
-      if (account) ImportOFXFile();
-      return;
-    case kCmdImportCSV:
-      if (account) ImportCSVFile();
-      return;
-    case kCmdTransferFunds:
-      OnTransferFunds();
-      return;
-    case kCmdAccountInformation:
-      OnAccountInformation();
-      return;
-    case kCmdPeriodDatesChanged:
-      SelectPullDownItem(kIdPeriodSelector, kPeriodCustom);
-      RememberPeriod();
-      RefreshTransactionList();
-      return;
-    case kCmdPeriodSelected:
-      RememberPeriod();
-      ApplyPeriod();
-      RefreshTransactionList();
-      return;
-    case kCmdClearedChanged:
-      OnClearedChanged();
-      return;
-    case kCmdDelete:
-      OnDelete();
-      return;
-    case kCmdSelectionChanged:
-      OnUpdateControls();
-      return;
-    case kCmdUnreconcile:
-      OnUnreconcile();
-      return;
-    case kCmdScheduleTransaction:
-      ScheduleTransaction();
-      return;
-    case kCmdSplitTransaction:
-      OnSplitTransactions();
-      return;
-    case kCmdToggleSplits:
-      OnToggleSplits();
-      return;
-    case kCmdToolbarAccount:
-      ShowAccountDropDownMenu();
-      return;
-    case kCmdScheduleInvestment:
-      ScheduleInvestment();
-      return;
-    default:
-      break;
+  if (const LMainCommand* row = FindMainCommand(command)) {
+    row->handle(*this);
+    return;
   }
   if (command >= kFirstPanelAccountCommand && command <= kLastPanelAccountCommand) {
     SelectAccountFromPanel(command);
@@ -311,10 +297,6 @@ void MainDialog::ShowSettings() {
 }
 
 bool MainDialog::RunSettingsSheet() {
-  if (!g_shellServices.runSettingsSheet) {
-    ShowCommandNotAvailable(this);
-    return false;
-  }
   if (!g_shellServices.runSettingsSheet(&profile, hView)) return false;
   profile.LoadRegionalOptions();
   // The period's pickers take up the date format.

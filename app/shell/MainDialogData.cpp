@@ -27,10 +27,6 @@ void ShowStyledMessage(LNativeView owner, const char* heading, const char* text,
   box.Show();
 }
 
-void ShowCommandNotAvailable(LWindow* window) {
-  ShowMessageOk(window ? window->hView : nullptr, kCommandNotAvailable, "Pursewell");
-}
-
 void MainDialog::RefreshAfterDataChange(unsigned parts) {
   if (parts & kRefreshBalances) RecalculateAccountBalances();
   if (parts & kRefreshSelector) RefreshAccountSelector();
@@ -73,10 +69,6 @@ void MainDialog::OnRestoreData() {
 
 bool MainDialog::RunServiceWindow(LShellWindow entry, int record, int presetType, const char* input,
                                   bool* editAccount, LString* statement) {
-  if (!entry) {
-    ShowCommandNotAvailable(this);
-    return false;
-  }
   LShellWindowArgs args;
   args.pDocument = &profile;
   args.hParent = hView;

@@ -22,7 +22,3 @@ bool ConfirmAction(LWindow* window, const char* heading, const char* text, const
 // A message box with the heading, the text, one "OK" button and the style
 // (kAlertStyle...).
 void ShowStyledMessage(LNativeView owner, const char* heading, const char* text, int style);
-
-// Tells the user that the window the command opens is not part of this
-// build yet.
-void ShowCommandNotAvailable(LWindow* window);

@@ -1,7 +1,8 @@
-// The main window's commands that open a dialog, a list window or a report,
-// and what each brings up to date afterwards. The account windows are the
-// shell's own; the others come from later subsystems through the service
-// table (RunServiceWindow), and while one is missing its command says so.
+// The main window's commands that open the account windows (the shell's
+// own) and the later subsystems' windows that check something first
+// (reconcile, transfer, the split lines), and what each brings up to date
+// afterwards. The handlers that only open a later subsystem's window are
+// beside the command table (MainDialogCommands.cpp).
 #include <cstdio>
 
 #include "app/shell/LAccountDialog.h"
@@ -48,22 +49,9 @@ void MainDialog::OnViewAccounts() {
   RefreshAfterDataChange(kRefreshSelector | kRefreshList | kRefreshPanel | kRefreshReconciled);
 }
 
-void MainDialog::OnAddCategory() { RunServiceWindow(g_shellServices.runCategoryDialog); }
-
-void MainDialog::OnCategories() { RunServiceWindow(g_shellServices.runCategoriesWindow); }
-
-void MainDialog::OnAddPayee() { RunServiceWindow(g_shellServices.runPayeeDialog); }
-
-void MainDialog::OnPayees() { RunServiceWindow(g_shellServices.runPayeesWindow); }
-
-void MainDialog::OnBudgets() { RunServiceWindow(g_shellServices.runBudgetsWindow); }
-void MainDialog::OnBudgetReport() { RunServiceWindow(g_shellServices.runBudgetReport); }
-
-void MainDialog::OnSecurities() { RunServiceWindow(g_shellServices.runSecuritiesWindow); }
-
 void MainDialog::OnReconcileAccount() {
   // Whatever its result the balances and the window are brought up to date.
-  if (!RunServiceWindow(g_shellServices.runReconcileDialog) && g_shellServices.runReconcileDialog)
+  if (!RunServiceWindow(g_shellServices.runReconcileDialog))
     RefreshAfterDataChange(kRefreshBalances | kRefreshList | kRefreshPanel | kRefreshReconciled);
 }
 
@@ -77,9 +65,3 @@ bool MainDialog::OnSplitTransactions() {
   const LRegisterRow* row = RegisterRowOfListRow(GetListFirstSelectedRow(kIdRegister));
   return RunServiceWindow(g_shellServices.runSplitTransactionsWindow, row ? static_cast<int>(row->nKey) : 0);
 }
-
-void MainDialog::OnReportByCategory() { RunServiceWindow(g_shellServices.runCategoryReport); }
-
-void MainDialog::OnReportByPayee() { RunServiceWindow(g_shellServices.runPayeeReport); }
-
-void MainDialog::OnReportAccountActivity() { RunServiceWindow(g_shellServices.runAccountActivityReport); }

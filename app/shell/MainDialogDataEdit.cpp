@@ -1,8 +1,8 @@
 // The main window's register editing commands: edit (kCmdEdit,
 // kCmdEditFromList), void (kCmdVoid), unreconcile (kCmdUnreconcile), split
 // lines shown or hidden (kCmdToggleSplits), schedules made from a row
-// (kCmdScheduleTransaction, kCmdScheduleInvestment) and the scheduled lists
-// (kCmdScheduledTransactions, kCmdScheduledInvestments).
+// (kCmdScheduleTransaction, kCmdScheduleInvestment) and the scheduled
+// investments (kCmdScheduledInvestments).
 #include <string>
 #include <vector>
 
@@ -117,8 +117,6 @@ void MainDialog::ScheduleInvestment() {
   if (GetListSelectedCount(kIdInvestmentList) <= 0) return;
   RunServiceWindow(g_shellServices.runScheduledInvestmentDialog, FirstSelectedKey(this, kIdInvestmentList));
 }
-
-void MainDialog::ShowScheduledTransactions() { RunServiceWindow(g_shellServices.runScheduledTransactionsWindow); }
 
 void MainDialog::ShowScheduledInvestments() {
   if (!accountsModel.HasInvestmentAccount()) {

@@ -46,10 +46,6 @@ void SelectFoundRow(MainDialog* window, int list, int row) {
 
 // The prompt and the first search of Find over the list.
 void RunFind(MainDialog* window, int list, const char* title, const char* failure) {
-  if (!g_shellServices.runTextPrompt) {
-    ShowMessageOk(window->hView, kCommandNotAvailable, title);
-    return;
-  }
   if (!g_shellServices.runTextPrompt(window->szFindText, title, window->hView,
                                      "Enter the string you want to search for here.", nullptr, nullptr, "OK"))
     return;

@@ -112,6 +112,6 @@ void MainDialog::ImportCSVFile() {
   if (!SelectedAccountIsLive(this)) return;
   char path[kShortTextSize];
   if (!ChooseFile(this, "Locate CSV file", kCSVFilter, "csv", "CSV", path)) return;
-  if (!RunServiceWindow(g_shellServices.runImportCSVFile, 0, -1, path) && g_shellServices.runImportCSVFile)
+  if (!RunServiceWindow(g_shellServices.runImportCSVFile, 0, -1, path))
     RefreshAfterDataChange(kRefreshBalances | kRefreshList | kRefreshPanel | kRefreshReconciled);
 }

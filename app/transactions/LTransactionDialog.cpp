@@ -71,11 +71,6 @@ bool SameText(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
 
 }  // namespace
 
-LTransactionWindowServices& GetTransactionWindowServices() {
-  static LTransactionWindowServices services;
-  return services;
-}
-
 // ---- Construction ----
 
 LTransactionDialog::LTransactionDialog(LProfile* profile, const char* key, int account, int type, int64_t amount,
@@ -494,7 +489,7 @@ bool LTransactionDialog::SaveTransaction() {
 
   LFormProblem problem;
   std::string warning;
-  switch (::SaveTransaction(pProfile, &entry, GetTransactionWindowServices().overBudget, &problem, &warning)) {
+  switch (::SaveTransaction(pProfile, &entry, g_shellServices.overBudget, &problem, &warning)) {
     case kFormSaved:
       break;
     case kFormInvalid:

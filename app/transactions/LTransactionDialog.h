@@ -45,13 +45,6 @@ constexpr int kCmdEntrySplit = 2008;
 constexpr int kCmdEntryAccountChanged = 2009;
 constexpr int kCmdEntryCheckNumberChanged = 2010;
 
-// What the dialog needs of the planning subsystem, which comes later in the
-// build: the program fills it in (null: no over-budget warning).
-struct LTransactionWindowServices {
-  LOverBudgetTest overBudget = nullptr;
-};
-LTransactionWindowServices& GetTransactionWindowServices();
-
 // The Add/Edit Transaction dialog's layout: the callback creates the controls
 // of the table at their places (points from the origin), the standard buttons
 // only with the flag; and the descriptor (title, size, help topic, OK text)

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/LShellServices.h"
 #include "app/transactions/LFormProblem.h"
 #include "datastore/LAppTables.h"
 #include "datastore/LDocument.h"
@@ -102,10 +103,8 @@ struct LTransactionForm {
 // category and sub-category. False (form untouched) when it is not live.
 bool LoadTransactionForm(LProfile* profile, const char* key, LTransactionForm* form);
 
-// The over-budget test the save asks (FindExceededBudgets of the budgets):
-// the names of the budgets the payment exceeds into out; true when any.
-using LOverBudgetTest = bool (*)(LTransactionsTable& table, const char* key, int account,
-                                 int category, int64_t amount, char out[kShortTextSize]);
+// The over-budget test the save asks is LOverBudgetTest (the shell's
+// service table holds the budgets' one, overBudget).
 
 // The dialog's OK and Split: checks the form in the dialog's order, then
 // writes the transaction (insert or rewrite with its counterpart, the

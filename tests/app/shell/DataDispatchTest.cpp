@@ -1,11 +1,15 @@
-// The main window's command handler reaches the data commands' windows: the
-// account dialog, the accounts list and the Back Up Data dialog open from
-// their command ids, and a cancelled one changes nothing; the windows of the
-// later subsystems are reached through their entries of the shell's service
-// table; the first start's account set-up.
+// The main window's command table (one row per command its menus, toolbar,
+// side panel and keys send), and its handlers reach the data commands'
+// windows: the account dialog, the accounts list and the Back Up Data
+// dialog open from their command ids, and a cancelled one changes nothing;
+// the windows of the later subsystems are reached through their entries of
+// the shell's service table; the first start's account set-up.
 #include <QLineEdit>
+#include <set>
+#include <vector>
 
 #include "app/shell/LAccountDialog.h"
+#include "app/kit/LKeyBindingTables.h"
 #include "app/shell/LShellServices.h"
 #include "datastore/LAppTables.h"
 #include "foundation/LDateTime.h"
@@ -37,6 +41,32 @@ TEST_F(DataCommands, CommandIdsOpenTheirWindows) {
   EXPECT_EQ(Sql("SELECT COUNT(*) FROM Accounts;"), before);
 }
 
+// The command table has one row per command, each with a handler, and
+// every command of the window's own (the tray's Open and the menus' and
+// lists' range) that its menus, toolbar, side panel and keys send has its
+// row.
+TEST(MainCommandTable, EveryCommandTheWindowSendsHasOneRow) {
+  std::set<int> rows;
+  for (int i = 0; i < kMainCommandCount; ++i) {
+    EXPECT_TRUE(rows.insert(kMainCommands[i].command).second) << kMainCommands[i].command;
+    EXPECT_NE(kMainCommands[i].handle, nullptr) << kMainCommands[i].command;
+    EXPECT_EQ(FindMainCommand(kMainCommands[i].command), &kMainCommands[i]);
+  }
+  EXPECT_EQ(FindMainCommand(kCmdFrameClose), nullptr);
+  std::vector<int> sent = {kCmdShowMainWindow};
+  for (const LMenuTableRow& row : kMainMenuRows) sent.push_back(row.command);
+  for (const LToolBar::ToolBarItem& item : kMainToolBarItems) sent.push_back(item.command);
+  for (const LExplorerBarItemDef* item = kSidePanelItems; item->pszText; ++item) sent.push_back(item->nCommand);
+  for (const LKeyToCommandMap& key : gMainWindowKeys) sent.push_back(key.nCommand);
+  int own = 0;
+  for (int command : sent) {
+    if (command != kCmdShowMainWindow && (command < kFirstDataCommand || command > kLastDataCommand)) continue;
+    ++own;
+    EXPECT_NE(FindMainCommand(command), nullptr) << command;
+  }
+  EXPECT_GT(own, 40);
+}
+
 // What the stand-in window of a service entry saw, and how often it ran.
 LShellWindowArgs gSeen;
 int gRuns = 0;
@@ -60,7 +90,8 @@ bool LookingWindow(const LShellWindowArgs& args) {
 // Every command that opens a later subsystem's window runs its entry of the
 // service table with the selected account, the selected row and the
 // period, and refreshes the register when the window changed the book;
-// while the entry is empty the command says it is not available.
+// the program's start-up check reports the entry while it is empty (the
+// program then does not start: tests/app/shell/ProgramTest.cpp).
 TEST_F(DataCommands, WindowCommandsRunTheirServiceEntries) {
   struct Case {
     int command;
@@ -114,13 +145,10 @@ TEST_F(DataCommands, WindowCommandsRunTheirServiceEntries) {
   });
   auto selectFirst = [&] { main->SelectListRow(kIdRegister, main->FindListRow(kIdRegister, kRegisterColumnKey, first, 0)); };
   for (const Case& c : kBankCases) {
+    g_shellServices.*c.entry = AddingWindow;
+    const std::string missingWhileSet = FindMissingShellServices(g_shellServices);
     g_shellServices.*c.entry = nullptr;
-    selectFirst();
-    std::string body;
-    EXPECT_TRUE(RunModalWith([&] { main->OnCommand(c.command, 0); return true; },
-                             {Answer("Pursewell", "OK", &body)}))
-        << c.command;
-    EXPECT_EQ(body, kCommandNotAvailable) << c.command;
+    EXPECT_NE(FindMissingShellServices(g_shellServices), missingWhileSet) << c.command;
 
     g_shellServices.*c.entry = AddingWindow;
     gRuns = 0;

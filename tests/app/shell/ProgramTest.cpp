@@ -887,6 +887,50 @@ TEST(Program, InstallationMarkers) {
   }
 }
 
+// The program fills every entry of the shell's service table. One left
+// empty stops the start before anything runs: standard error names it, the
+// status is kExitServicesMissing and no book is set up. The two entries
+// empty by design in some builds are not asked for.
+TEST(Program, AnEmptyServiceEntryStopsTheStartAndIsNamed) {
+  InitProgramServices();
+  EXPECT_EQ(FindMissingShellServices(g_shellServices), "");
+  const LShellServices whole = g_shellServices;
+  struct Case {
+    const char* missing;
+    void (*clear)(LShellServices& services);
+  } cases[] = {
+      {"runPayeesWindow", [](LShellServices& s) { s.runPayeesWindow = nullptr; }},
+      {"runTextPrompt", [](LShellServices& s) { s.runTextPrompt = nullptr; }},
+      {"overBudget", [](LShellServices& s) { s.overBudget = nullptr; }},
+      {"postDueSchedules, makeKnowledgeBaseURL",
+       [](LShellServices& s) {
+         s.postDueSchedules = nullptr;
+         s.makeKnowledgeBaseURL = nullptr;
+       }},
+      {"",
+       [](LShellServices& s) {
+         s.downloadInstitutions = nullptr;
+         s.runRelatedProgramsInstaller = nullptr;
+       }},
+  };
+  static char a0[] = "pursewell";
+  char* argv[] = {a0, nullptr};
+  for (const Case& c : cases) {
+    g_shellServices = whole;
+    c.clear(g_shellServices);
+    EXPECT_EQ(FindMissingShellServices(g_shellServices), c.missing);
+    if (!*c.missing) continue;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(PursewellMain(1, argv), kExitServicesMissing) << c.missing;
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_NE(told.find(std::string("service table empty (program/LProgram.cpp, InitProgramServices): ") + c.missing),
+              std::string::npos)
+        << told;
+    EXPECT_NE(::access(ProgramDataFile().c_str(), F_OK), 0) << c.missing;
+  }
+  g_shellServices = whole;
+}
+
 TEST(Program, StoredArgumentsDropTheProcessSerialNumber) {
   static char a0[] = "pursewell", a1[] = "-psn_0_12345", a2[] = "-sevendays";
   char* withPsn[] = {a0, a1, nullptr};
