@@ -413,8 +413,9 @@ class LWindow : public LMacWindow {
   // (the largest amount). Columns whose entry stretches share the width the
   // others leave, whatever the list's size.
   void SetListColumnSampleText(int id, int column, const char* text);
-  // The data column is never narrower than the widest text its rows hold,
-  // measured again after each change of the rows (the amounts of a list).
+  // The data column is as wide as the widest text its rows hold needs (the
+  // cell's margins, no more) and never narrower, measured again after each
+  // change of the rows (the dates and amounts of a list).
   void SetListColumnFitsContent(int id, int column);
   void SetListAlternatingRows(int id);
   // The look of a row: kListRow... bits of LListView.h (0 the plain look).

@@ -3,11 +3,13 @@
 #include "toolkit/cocoa/LCocoaTooltipImpl.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
@@ -267,6 +269,16 @@ double CoveredControls(QWidget* control, const QRectF& tip) {
     if (overlap.isEmpty()) continue;
     covered += overlap.width() * overlap.height() * (qobject_cast<QAbstractButton*>(other) ? 10 : 1);
   }
+  // A menu bar's titles are no widgets of their own; they count as buttons.
+  for (QMenuBar* bar : window->findChildren<QMenuBar*>()) {
+    if (!bar->isVisible() || bar->window() != window) continue;
+    for (QAction* action : bar->actions()) {
+      const QRect title = action->isVisible() ? bar->actionGeometry(action) : QRect();
+      if (title.isEmpty()) continue;
+      const QRectF overlap = QRectF(QPointF(bar->mapToGlobal(title.topLeft())), QSizeF(title.size())).intersected(tip);
+      if (!overlap.isEmpty()) covered += overlap.width() * overlap.height() * 10;
+    }
+  }
   return covered;
 }
 
@@ -378,6 +390,31 @@ void LCocoaTooltipImpl::moveToControl(QWidget* control) {
     return;
   }
   moveToScreenPoint(r.center());
+}
+
+void LCocoaTooltipImpl::moveBelowControl(QWidget* control) {
+  if (nszText.isEmpty() || !control) return;
+  hwndControl = control;
+  const QRectF r(QPointF(control->mapToGlobal(QPoint(0, 0))), QSizeF(control->size()));
+  const QPointF anchor(r.center().x(), r.bottom());
+  const QRectF window(control->window()->geometry());
+  int onScreen = -1;  // the first place below that fits the screen
+  for (int place : {1, 0, 2}) {
+    nsPoint = anchor;
+    tooltipPlace = place;
+    if (!isTooltipFit()) continue;
+    if (onScreen < 0) onScreen = place;
+    if (window.contains(offsetTooltipRect(QRectF(anchor, tooltipView->getSizeWithArrow(getArrowSideFor(place)))))) {
+      updateTooltip();
+      return;
+    }
+  }
+  if (onScreen < 0) {
+    moveToControl(control);
+    return;
+  }
+  tooltipPlace = onScreen;
+  updateTooltip();
 }
 
 void LCocoaTooltipImpl::moveToPoint(const QPointF& point, QWidget* control) {

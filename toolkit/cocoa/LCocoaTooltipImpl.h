@@ -88,6 +88,12 @@ class LCocoaTooltipImpl : public QWidget {
   // A global pixel: the 1 x 1 pixel rectangle's origin in points.
   void moveToScreenPixel(int x, int y);
   void moveToControl(QWidget* control);
+  // Below the control, pointing up at it (a toolbar's item, so that the tip
+  // covers neither the bar nor the menu bar above it): centred under it, or
+  // with the arrow at one side, the first way that keeps the tip within the
+  // control's window, else the first that fits the screen; where none does,
+  // as moveToControl places it.
+  void moveBelowControl(QWidget* control);
   void moveToPoint(const QPointF& point, QWidget* control);
   void setTooltipPlace(int place) { tooltipPlace = place; }
   int getTooltipPlace() const { return tooltipPlace; }

@@ -21,6 +21,7 @@
 
 #include "foundation/LSystemUtils.h"
 #include "toolkit/LWindow.h"
+#include "toolkit/cocoa/LCocoaTooltipImpl.h"
 #include "toolkit/cocoa/LCocoaWindowImpl.h"
 #include "toolkit/frame/LCocoaMenuImpl.h"
 #include "toolkit/views/LGuiImage.h"
@@ -448,5 +449,13 @@ void LCocoaToolbarImpl::showTipAtItem(int command, const char* text) const {
   pWindow->HideBubbleTip(&tip);
   pWindow->SetBubbleTipText(&tip, text);
   tip.hTarget = item;
-  pWindow->ShowBubbleTipAtControl(&tip);
+  // Below the bar, pointing up at the item: the tip hides neither the bar's
+  // items nor the menu bar's titles above it.
+  LCocoaTooltipImpl* impl = LCocoaTooltipImpl::fromWidget(tip.hTipWindow);
+  if (!impl || !pWindow->IsVisible()) {
+    pWindow->ShowBubbleTipAtControl(&tip);
+    return;
+  }
+  impl->moveBelowControl(item);
+  impl->show();
 }

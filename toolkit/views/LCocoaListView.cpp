@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDrag>
+#include <QFontMetricsF>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -644,6 +646,7 @@ void LCocoaListViewManager::measureContent(size_t first, size_t end, bool growOn
   }
   const int margin = listView->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, listView) + 1;
   const QFontMetrics metrics = listView->fontMetrics();
+  const QFontMetricsF exact(listView->font());
   // A cell drawn as a pull-down or combo box shows its text in the box's
   // field, beside the arrow: what the box takes besides its text, measured
   // on a trial cell as the cell draws it (one pixel in from each side).
@@ -660,14 +663,21 @@ void LCocoaListViewManager::measureContent(size_t first, size_t end, bool growOn
     const int t = tableColumnOfData(static_cast<int>(column));
     if (t < 0 || tableColumns[t].key) continue;
     const int kind = tableColumns[t].kind;
-    const int extra = kind == kListCellPullDown || kind == kListCellComboBox ? boxExtra + 2 : 2 * margin + 6;
+    // A text's margins and a little air; a column fitted to its texts (a
+    // register's dates and amounts) takes the margins alone, so that it is
+    // no wider than its widest text needs.
+    const int air = tableColumns[t].fitsContent ? 0 : 6;
+    const int extra = kind == kListCellPullDown || kind == kListCellComboBox ? boxExtra + 2 : 2 * margin + air;
     int width = 0;
     for (const Text& candidate : longest[column]) {
       if (candidate.record == LListRowStore::kNoRecord) continue;
       size_t length = 0;
       const char* text = rows.Text(candidate.record, column, &length);
-      width = std::max(width,
-                       metrics.horizontalAdvance(QString::fromUtf8(text, static_cast<qsizetype>(length))) + extra);
+      // The text's width to the pixel it reaches: the cell lays its text out
+      // in fractions of a pixel, and cuts a text wider than its room.
+      width = std::max(width, static_cast<int>(std::ceil(
+                                  exact.horizontalAdvance(QString::fromUtf8(text, static_cast<qsizetype>(length))))) +
+                                  extra);
     }
     if (growOnly ? width > tableColumns[t].contentWidth : width != tableColumns[t].contentWidth) {
       tableColumns[t].contentWidth = width;

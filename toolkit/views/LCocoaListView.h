@@ -139,8 +139,9 @@ class LCocoaListViewManager : public LCocoaOutlineViewManager {
   // The column is never narrower than the text (the widest text it shows,
   // such as the largest amount), with the cell's margins.
   void setColumnSampleText(const char* text, int column);
-  // A stretching column is never narrower than the widest text its rows
-  // hold (every column's texts are measured; see measureContent).
+  // The column is as wide as the widest text its rows hold, with the cell's
+  // margins and no more; a stretching one is never narrower (every
+  // column's texts are measured; see measureContent).
   void setColumnFitsContent(int column);
   void setHasCheckboxColumn(bool has);
   bool hasCheckboxColumn() const { return _hasCheckboxColumn; }

@@ -38,7 +38,7 @@ void ListShowColumn(LNativeView list, int column, bool show);
 void ListSetColumnTitle(LNativeView list, int column, const char* title);
 // The column is never narrower than the text (LWindow::SetListColumnSampleText).
 void ListSetColumnSampleText(LNativeView list, int column, const char* text);
-// The column is never narrower than its widest text (LWindow::SetListColumnFitsContent).
+// The column as wide as its widest text needs (LWindow::SetListColumnFitsContent).
 void ListSetColumnFitsContent(LNativeView list, int column);
 void ListSetAlternatingRows(LNativeView list);
 // The watermark from an image file; null or a file that does not load

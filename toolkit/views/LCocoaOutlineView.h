@@ -339,7 +339,7 @@ class LCocoaOutlineViewManager : public QAbstractItemModel {
     int contentWidth = 0;  // points: the width of its widest cell text as measured; 0 none
     int userWidth = 0;     // points: a width the user or the program gave it; 0 none
     bool key = false;      // the hidden record key: an untitled column at most a character wide
-    bool fitsContent = false;   // a stretching column never narrower than its content
+    bool fitsContent = false;   // as wide as its widest text with the margins alone; if stretching, never narrower
     bool sortAscending = true;  // direction of the column's sort prototype
   };
 

@@ -7,19 +7,23 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QDateTimeEdit>
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QTreeView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <set>
@@ -48,9 +52,11 @@
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/WindowQueries.h"
 #include "testsupport/TestHome.h"
+#include "toolkit/cocoa/LCocoaTooltipImpl.h"
 #include "toolkit/cocoa/LCocoaWindowImpl.h"
 #include "toolkit/frame/LCocoaMenuImpl.h"
 #include "toolkit/frame/LMainWindowServices.h"
+#include "toolkit/views/LCocoaListView.h"
 
 namespace pwtest {
 namespace {
@@ -621,53 +627,101 @@ TEST_F(RegisterTest, AtItsNarrowestTheRegisterShowsImportedPayeesAndCategoriesWh
 // At the first start's size (150 by 40 character cells) and at the
 // narrowest (130 by 36) a month's register shows its payees and categories
 // whole: the note gives way first, and the dates and amounts keep theirs.
+// With amounts and balances in the billions the money columns are as wide
+// as their widest figure, no wider, and at the first start's size the
+// payees and categories still show whole, with no sideways scroll bar.
 // Sorted by a narrow money column, its title stays whole beside the arrow
 // (the screenshot checks every title against what the style draws).
 TEST_F(RegisterTest, AtTheFirstStartAndTheNarrowestSizesPayeesAndCategoriesAreWhole) {
-  const int employer = AddPayee("Employer Payroll");
-  const int grocery = AddPayee("Corner Grocery Market");
-  const int water = AddPayee("City Water Works");
-  for (int day = 1; day <= 24; ++day) {
-    const std::string date = "2026-12-" + std::string(day < 10 ? "0" : "") + std::to_string(day);
-    if (day % 8 == 0)
-      Add(1, 345000, 0, date.c_str(), 0, employer, 0, "December salary and holiday bonus");
-    else
-      Add(1, -(1999 + 37 * day), 1, date.c_str(), day % 2 ? food_ : 0, day % 3 ? grocery : water, 0,
-          "Weekly shopping for the family dinner");
-  }
-  Exec("UPDATE Accounts SET AcctStartingBal = 1234500 WHERE ID = 1");  // $12,345.00
-  ASSERT_TRUE(RebuildAllMonthlyBalances(store_.get()));
-  TestMainDialog* main = Open();
-  SelectAccount(1);
-  SetPeriod("2026-12-01", "2026-12-31");
-  ASSERT_EQ(main->GetListRowCount(kIdRegister), 24);
-  auto* list = qobject_cast<QTreeView*>(Control(main, kIdRegister));
-  ASSERT_NE(list, nullptr);
-  QHeaderView* header = list->header();
-  const int margin = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
   struct Size {
     const char* name;
     double columns, rows;  // character cells
   };
-  const Size sizes[] = {{"main-window-register-first-start", 150, 40}, {"main-window-register-minimum", 130, 36}};
-  for (const Size& size : sizes) {
-    SCOPED_TRACE(size.name);
-    main->ResizeWindow(static_cast<int>(size.columns * main->fCharWidthPixels + 0.5),
-                       static_cast<int>(size.rows * main->fCharHeightPixels + 0.5), false);
-    ClickHeader(kPayment);
-    main->WaitWhileOpen(50);
-    ASSERT_EQ(header->sortIndicatorSection(), kPayment + 1);
-    for (int column : {kPayee, kCategory})
-      for (int row = 0; row < main->GetListRowCount(kIdRegister); ++row) {
-        const std::string text = Cell(kIdRegister, row, column);
-        EXPECT_LE(list->fontMetrics().horizontalAdvance(QString::fromStdString(text)) + margin,
-                  header->sectionSize(column + 1))
-            << "column " << column << ", row " << row << ": " << text;
+  struct Book {
+    const char* name;
+    const char* payees[3];  // the income's, then two for the payments
+    const char* categories[2];
+    int64_t scale;            // multiplies every amount
+    int64_t startingBalance;  // in cents
+    std::vector<Size> sizes;
+  } books[] = {
+      {"ordinary amounts",
+       {"Employer Payroll", "Corner Grocery Market", "City Water Works"},
+       {"Groceries", "Utilities"},
+       1,
+       1234500,  // $12,345.00
+       {{"main-window-register-first-start", 150, 40}, {"main-window-register-minimum", 130, 36}}},
+      {"amounts in the billions",
+       {"Metropolitan Holdings", "Metro Transit Authority", "Riverside Home Center"},
+       {"Transportation", "Home Repairs"},
+       1000000,
+       -500604169333,  // -$5,006,041,693.33
+       {{"main-window-register-first-start-billions", 150, 40}}},
+  };
+  for (const Book& book : books) {
+    SCOPED_TRACE(book.name);
+    Exec("DELETE FROM Transactions");
+    const int employer = AddPayee(book.payees[0]);
+    const int first = AddPayee(book.payees[1]);
+    const int second = AddPayee(book.payees[2]);
+    const int categories[] = {AddCategory(book.categories[0], 0), AddCategory(book.categories[1], 0)};
+    for (int day = 1; day <= 24; ++day) {
+      const std::string date = "2026-12-" + std::string(day < 10 ? "0" : "") + std::to_string(day);
+      if (day % 8 == 0)
+        Add(1, 345000 * book.scale, 0, date.c_str(), 0, employer, 0, "December salary and holiday bonus");
+      else
+        Add(1, -(1999 + 37 * day) * book.scale, 1, date.c_str(), day % 2 ? categories[day % 4 / 2] : 0,
+            day % 3 ? first : second, 0, "Weekly shopping for the family dinner");
+    }
+    Exec("UPDATE Accounts SET AcctStartingBal = " + std::to_string(book.startingBalance) + " WHERE ID = 1");
+    ASSERT_TRUE(RebuildAllMonthlyBalances(store_.get()));
+    TestMainDialog* main = Open();
+    SelectAccount(1);
+    SetPeriod("2026-12-01", "2026-12-31");
+    ASSERT_EQ(main->GetListRowCount(kIdRegister), 24);
+    auto* list = qobject_cast<QTreeView*>(Control(main, kIdRegister));
+    ASSERT_NE(list, nullptr);
+    QHeaderView* header = list->header();
+    const int margin = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+    // The widest text of the column to the pixel it reaches (a cell lays
+    // its text out in fractions of a pixel and cuts what it cannot hold).
+    auto widest = [&](int column) {
+      int width = 0;
+      for (int row = 0; row < main->GetListRowCount(kIdRegister); ++row)
+        width = std::max(width, static_cast<int>(std::ceil(
+                                    QFontMetricsF(list->font())
+                                        .horizontalAdvance(QString::fromStdString(Cell(kIdRegister, row, column))))));
+      return width;
+    };
+    auto* impl = dynamic_cast<LCocoaListViewImpl*>(list);
+    ASSERT_TRUE(impl && impl->manager());
+    for (const Size& size : book.sizes) {
+      SCOPED_TRACE(size.name);
+      main->ResizeWindow(static_cast<int>(size.columns * main->fCharWidthPixels + 0.5),
+                         static_cast<int>(size.rows * main->fCharHeightPixels + 0.5), false);
+      ClickHeader(kPayment);
+      main->WaitWhileOpen(50);
+      ASSERT_EQ(header->sortIndicatorSection(), kPayment + 1);
+      for (int column : {kPayee, kCategory})
+        EXPECT_LE(widest(column) + margin, header->sectionSize(column + 1)) << "column " << column;
+      // The money columns are as wide as their widest figure needs (or
+      // their title beside the sort arrow), no wider.
+      for (int column : {kPayment, kDeposit, kBalance}) {
+        const int need =
+            std::max(widest(column) + margin, impl->columnTitleWidth(impl->manager()->tableColumns[column + 1]));
+        EXPECT_LE(need, header->sectionSize(column + 1)) << "column " << column;
+        EXPECT_LE(header->sectionSize(column + 1), need + 1) << "column " << column;
       }
-    // The balance stays in view.
-    EXPECT_LE(header->sectionViewportPosition(kBalance + 1) + header->sectionSize(kBalance + 1),
-              list->viewport()->width());
-    EXPECT_FALSE(SaveScreenshot(main, size.name).empty());
+      // The balance stays in view; at the first start's size the list does
+      // not scroll sideways.
+      EXPECT_LE(header->sectionViewportPosition(kBalance + 1) + header->sectionSize(kBalance + 1),
+                list->viewport()->width());
+      if (size.columns >= 150) {
+        EXPECT_LE(header->length(), list->viewport()->width());
+        EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+      }
+      EXPECT_FALSE(SaveScreenshot(main, size.name).empty());
+    }
   }
 }
 
@@ -1357,7 +1411,9 @@ TEST_F(RegisterTest, StartHintsChooseByTheBook) {
 }
 
 // The start hints the toolbar shows point at their item from outside it:
-// the tip covers no part of the toolbar (its buttons and their labels).
+// the tip covers no part of the toolbar (its buttons and their labels) nor
+// the menu bar's titles, and lies within the main window and on the screen,
+// on the real screen and on a roomy one where it could go anywhere.
 TEST_F(RegisterTest, ToolbarStartHintsCoverNoneOfTheToolbar) {
   struct Case {
     bool transactions;
@@ -1368,29 +1424,54 @@ TEST_F(RegisterTest, ToolbarStartHintsCoverNoneOfTheToolbar) {
     SCOPED_TRACE(c.text);
     Exec("DELETE FROM Transactions");
     if (c.transactions) Add(1, -100, 1, "2024-01-01");
-    SetProfileString("Settings", "BubbleTipImportCount", "1");
     TestMainDialog* main = Open();
-    main->ScheduleStartHints();
-    for (int i = 0; i < 500 && BubbleText(main) != c.text; ++i) main->WaitWhileOpen(20);
-    ASSERT_EQ(BubbleText(main), c.text);
-    QWidget* tip = main->bubbleTip.hTipWindow;
-    ASSERT_NE(tip, nullptr);
-    const QRect tipRect = tip->frameGeometry();
-    // The toolbar's controls: what lies above the window's content view.
-    const int contentTop = main->hView->mapToGlobal(QPoint(0, 0)).y();
-    int toolbarControls = 0;
-    for (QWidget* w : main->hWindow->findChildren<QWidget*>()) {
-      if (!w->isVisible() || w == tip || w->isAncestorOf(main->hView) || main->hView->isAncestorOf(w) ||
-          w == main->hView)
-        continue;
-      const QRect at(w->mapToGlobal(QPoint(0, 0)), w->size());
-      if (at.bottom() >= contentTop || !w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty()) continue;
-      ++toolbarControls;
-      EXPECT_FALSE(at.intersects(tipRect)) << w->metaObject()->className() << " at " << at.x() << "," << at.y()
-                                           << ", the tip at " << tipRect.x() << "," << tipRect.y() << " "
-                                           << tipRect.width() << "x" << tipRect.height();
+    for (bool roomy : {false, true}) {
+      SCOPED_TRACE(roomy ? "roomy screen" : "screen");
+      main->HideBubbleTip(&main->bubbleTip);
+      ASSERT_EQ(BubbleText(main), "");
+      if (roomy)
+        LCocoaTooltipImpl::setScreenFrameForTesting(
+            QRectF(main->hWindow->frameGeometry()).adjusted(-400, -400, 400, 400));
+      SetProfileString("Settings", "BubbleTipImportCount", "1");
+      main->ScheduleStartHints();
+      for (int i = 0; i < 500 && BubbleText(main) != c.text; ++i) main->WaitWhileOpen(20);
+      ASSERT_EQ(BubbleText(main), c.text);
+      auto* tip = LCocoaTooltipImpl::fromWidget(main->bubbleTip.hTipWindow);
+      ASSERT_NE(tip, nullptr);
+      const QRect tipRect = tip->frameGeometry();
+      const std::string tipAt = "the tip at " + std::to_string(tipRect.x()) + "," + std::to_string(tipRect.y()) + " " +
+                                std::to_string(tipRect.width()) + "x" + std::to_string(tipRect.height());
+      // The toolbar's controls: what lies above the window's content view.
+      const int contentTop = main->hView->mapToGlobal(QPoint(0, 0)).y();
+      int toolbarControls = 0;
+      for (QWidget* w : main->hWindow->findChildren<QWidget*>()) {
+        if (!w->isVisible() || w->window() != main->hWindow || w->isAncestorOf(main->hView) ||
+            main->hView->isAncestorOf(w) || w == main->hView)
+          continue;
+        const QRect at(w->mapToGlobal(QPoint(0, 0)), w->size());
+        if (at.bottom() >= contentTop || !w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty()) continue;
+        ++toolbarControls;
+        EXPECT_FALSE(at.intersects(tipRect))
+            << w->metaObject()->className() << " at " << at.x() << "," << at.y() << ", " << tipAt;
+      }
+      EXPECT_GT(toolbarControls, 5);
+      // The menu bar's titles (File ... Help).
+      auto* bar = main->hWindow->findChild<QMenuBar*>();
+      ASSERT_NE(bar, nullptr);
+      int titles = 0;
+      for (QAction* action : bar->actions()) {
+        if (!action->isVisible()) continue;
+        const QRect item = bar->actionGeometry(action);
+        if (item.isEmpty()) continue;
+        ++titles;
+        EXPECT_FALSE(QRect(bar->mapToGlobal(item.topLeft()), item.size()).intersects(tipRect))
+            << action->text().toStdString() << ", " << tipAt;
+      }
+      EXPECT_GT(titles, 5);
+      EXPECT_TRUE(main->hWindow->geometry().contains(tipRect)) << tipAt;
+      EXPECT_TRUE(tip->screenFrame().contains(QRectF(tipRect))) << tipAt;
+      LCocoaTooltipImpl::setScreenFrameForTesting(QRectF());
     }
-    EXPECT_GT(toolbarControls, 5);
   }
 }
 
