@@ -2,6 +2,8 @@
 // payee, category and running balance, or an investment account's
 // investment lines.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "app/reports/LReport.h"
 #include "app/reports/LReportContributions.h"
@@ -12,25 +14,30 @@ using namespace report_building;
 
 namespace {
 
-// Account activity: the account's rows of the period, each with the sum of
-// the account's non-void amounts up to and including it, the texts of its
-// payee, transfer account and category, and the live account's starting
-// balance.
+// Account activity: the sum of the account's non-void amounts before the
+// period (through the account and date index, no row read apart).
+constexpr const char* kBalanceBefore =
+    "SELECT SUM(CASE WHEN " PW_REPORT_FLAG("t.Void") " = 0 THEN t.Amount ELSE 0 END) FROM Transactions t "
+    "WHERE t.Account = %d AND t.Deleted = 0 AND t.TransactionDate < DATE('%Q')";
+// The live account's starting balance.
+constexpr const char* kStartingBalance = "SELECT AcctStartingBal FROM Accounts WHERE ID = %d AND Deleted = 0";
+// The account's rows of the period in date and key order (the index gives
+// the dates in order; only rows of one date are sorted) with the texts of
+// their payee, transfer account and category: key, date, reconciled, void,
+// amount, type, transfer, split, category, payee, transfer account.
 constexpr const char* kActivityRows =
-    "SELECT r.ID, r.TransactionDate, " PW_REPORT_FLAG("r.Reconciled") ", " PW_REPORT_FLAG("r.Void") ", "
-    "r.Amount, CASE WHEN r.TransactionType IS NULL OR r.TransactionType = '' THEN -1 ELSE "
-    "CAST(r.TransactionType AS INTEGER) END, " PW_REPORT_FLAG("r.ReferencedAccount") ", "
-    PW_REPORT_FLAG("r.SplitTransaction") ", r.Running, "
-    "CASE WHEN " PW_REPORT_FLAG("r.Category") " = 0 THEN 'Not categorized' ELSE c.PayCategory END, "
-    "CASE WHEN " PW_REPORT_FLAG("r.PayAccount") " = 0 THEN '' ELSE p.PayName END, x.AcctName, "
-    "(SELECT AcctStartingBal FROM Accounts WHERE ID = %d AND Deleted = 0) "
-    "FROM (SELECT t.*, SUM(CASE WHEN " PW_REPORT_FLAG("t.Void") " = 0 THEN t.Amount ELSE 0 END) "
-    "OVER (ORDER BY t.TransactionDate, t.ID) AS Running FROM Transactions t WHERE t.Account = %d "
-    "AND t.Deleted = 0 AND t.TransactionDate <= DATE('%Q')) r "
-    "LEFT JOIN Categories c ON c.ID = r.Category AND " PW_REPORT_FLAG("c.Deleted") " = 0 "
-    "LEFT JOIN PayAccounts p ON p.ID = r.PayAccount "
-    "LEFT JOIN Accounts x ON x.ID = r.ReferencedAccount "
-    "WHERE r.TransactionDate >= DATE('%Q') ORDER BY r.TransactionDate, r.ID";
+    "SELECT t.ID, t.TransactionDate, " PW_REPORT_FLAG("t.Reconciled") ", " PW_REPORT_FLAG("t.Void") ", "
+    "t.Amount, CASE WHEN t.TransactionType IS NULL OR t.TransactionType = '' THEN -1 ELSE "
+    "CAST(t.TransactionType AS INTEGER) END, " PW_REPORT_FLAG("t.ReferencedAccount") ", "
+    PW_REPORT_FLAG("t.SplitTransaction") ", "
+    "CASE WHEN " PW_REPORT_FLAG("t.Category") " = 0 THEN 'Not categorized' ELSE c.PayCategory END, "
+    "CASE WHEN " PW_REPORT_FLAG("t.PayAccount") " = 0 THEN '' ELSE p.PayName END, x.AcctName "
+    "FROM Transactions t "
+    "LEFT JOIN Categories c ON c.ID = t.Category AND " PW_REPORT_FLAG("c.Deleted") " = 0 "
+    "LEFT JOIN PayAccounts p ON p.ID = t.PayAccount "
+    "LEFT JOIN Accounts x ON x.ID = t.ReferencedAccount "
+    "WHERE t.Account = %d AND t.Deleted = 0 AND t.TransactionDate >= DATE('%Q') AND "
+    "t.TransactionDate <= DATE('%Q') ORDER BY t.TransactionDate, t.ID";
 
 constexpr const char* kInvestmentRows =
     "SELECT i.TransactionDate, i.InvestmentType, s.SecurityName, i.NumberOfShares, i.PricePaid "
@@ -82,26 +89,55 @@ void LAccountActivityReport::GenerateRows() {
     return;
   }
 
-  const LString sql = StringPrintf(kActivityRows, nAccount, nAccount, dates.szTo, dates.szFrom);
+  // Each row's balance is the starting balance and the sum of the
+  // non-void amounts of the rows up to it in date and key order (rows of
+  // the same date and key together, as SQL's running sum counts its peers);
+  // the rows before the period in one sum.
+  int64_t running = 0;
+  {
+    LSQLQuery before(pProfile->pStore, StringPrintf(kBalanceBefore, nAccount, dates.szFrom).c_str());
+    if (before.nColumns) running = before.GetInt64(0, 0);
+  }
+  int64_t starting = 0;
+  {
+    LSQLQuery account(pProfile->pStore, StringPrintf(kStartingBalance, nAccount).c_str());
+    if (account.nColumns) starting = account.GetInt64(0, 0);
+  }
+  struct Row {
+    std::string reconciled, date, text, category, payment, deposit;
+    int64_t running = 0;
+  };
+  std::vector<Row> rows;
+  size_t peersFrom = 0;  // the first row of the current date and key
+  int keyType = 0;       // the current key's SQLite type, and its value
+  int64_t key = 0;
+  const LString sql = StringPrintf(kActivityRows, nAccount, dates.szFrom, dates.szTo);
   for (LSQLQuery q(pProfile->pStore, sql.c_str()); q.nColumns; q.Next()) {
-    ++nCount;
     q.GetText(1, "", date);
+    const int type = q.GetType(0);
+    const int64_t id = q.GetInt64(0, 0);
+    if (rows.empty() || rows.back().date != date || type != keyType || (type != kSQLiteNull && id != key)) {
+      for (size_t peer = peersFrom; peer < rows.size(); ++peer) rows[peer].running = running;
+      peersFrom = rows.size();
+      keyType = type;
+      key = id;
+    }
     const bool isVoid = q.GetInt64(3, 0) != 0;
     const int64_t amount = q.GetInt64(4, 0);
     const bool transfer = q.GetInt64(6, 0) != 0;
     if (isVoid) {
       CopyStringBounded(text, "VOID*VOID*VOID", sizeof text);
     } else if (transfer) {
-      q.GetText(11, "", other);
+      q.GetText(10, "", other);
       SNPrintf(text, sizeof text, amount <= 0 ? "Transfer to %s" : "Transfer from %s", other);
     } else {
-      q.GetText(10, "", text);
+      q.GetText(9, "", text);
     }
     char category[kShortTextSize];
     if (q.GetInt64(7, 0) != 0) {
       CopyStringBounded(category, "-split-", sizeof category);
     } else {
-      q.GetText(9, "", category);
+      q.GetText(8, "", category);
     }
     char payment[kShortTextSize] = "", deposit[kShortTextSize] = "";
     if (transfer ? amount > 0 : q.GetInt64(5, -1) == 0) {
@@ -109,9 +145,18 @@ void LAccountActivityReport::GenerateRows() {
     } else {
       Money(-amount, payment);
     }
-    const int64_t running = q.GetInt64(8, 0);
-    Money(q.GetInt64(12, 0) + (bAsset ? running : -running), money);
+    // A sum that leaves the 64-bit range ends the rows, as it ends SQL's.
+    int64_t next = running;
+    if (!isVoid && __builtin_add_overflow(running, amount, &next)) break;
+    running = next;
+    ++nCount;
+    rows.push_back({q.GetInt64(2, 0) != 0 ? "R" : "", date, text, category, payment, deposit, 0});
+  }
+  for (size_t peer = peersFrom; peer < rows.size(); ++peer) rows[peer].running = running;
+  for (const Row& row : rows) {
+    Money(starting + (bAsset ? row.running : -row.running), money);
     AddRow(7, kReportRowActivity, 0, 0, false,
-           {q.GetInt64(2, 0) != 0 ? "R" : "", date, text, category, payment, deposit, money});
+           {row.reconciled.c_str(), row.date.c_str(), row.text.c_str(), row.category.c_str(), row.payment.c_str(),
+            row.deposit.c_str(), money});
   }
 }

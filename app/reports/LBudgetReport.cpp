@@ -2,7 +2,9 @@
 // its planned amount beside the sum of the period's contributions
 // (LReportContributions.h) in the budget's accounts, the variance and the
 // percentage, expenses and incomes apart.
+#include <algorithm>
 #include <cstdint>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -62,11 +64,20 @@ void LBudgetReport::GenerateRows() {
   for (LSQLQuery q(pProfile->pStore, StringPrintf(kBudgetAccounts, nBudget).c_str()); q.nColumns; q.Next())
     if (q.GetType(0) != kSQLiteNull) accounts.insert(q.GetInt64(0, 0));
   std::unordered_map<int64_t, int64_t> sums;
-  if (!accounts.empty())
-    ForEachContribution(pProfile->pStore, szStartDate, szEndDate,
-                        [&](int64_t account, int64_t category, bool, int64_t amount) {
-                          return !accounts.count(account) || AddTo(sums[category], amount);
-                        });
+  ContributionSums contributions;
+  if (!accounts.empty() && ReadContributionSums(pProfile->pStore, szStartDate, szEndDate, &contributions)) {
+    // Read in key order, so that a sum that leaves the 64-bit range stops
+    // at the same place every time.
+    std::vector<std::pair<ContributionKey, ContributionSum>> ordered;
+    for (const auto& entry : contributions)
+      if (accounts.count(entry.first.account)) ordered.push_back(entry);
+    std::sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) {
+      return std::tie(a.first.account, a.first.category, a.first.deposit) <
+             std::tie(b.first.account, b.first.category, b.first.deposit);
+    });
+    for (const auto& [key, contribution] : ordered)
+      if (contribution.overflow || !AddTo(sums[key.category], contribution.amount)) break;
+  }
 
   std::vector<Line> lines;
   LCategoriesTable categories(pProfile->pStore);

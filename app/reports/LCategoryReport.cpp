@@ -84,20 +84,20 @@ bool LCategoryFigures::Read(LAppSQLDatabase* store) {
 
   // The sums of each category by kind and asset flag (index deposit * 2 +
   // asset) over the contributions in live accounts.
+  ContributionSums contributions;
+  if (!ReadContributionSums(store, szFrom, szTo, &contributions)) return false;
   struct Sum {
     int64_t amount = 0;
     int64_t lines = 0;
   };
   std::unordered_map<int64_t, std::array<Sum, 4>> categories;
-  const bool read = ForEachContribution(store, szFrom, szTo, [&](int64_t account, int64_t category, bool deposit,
-                                                                  int64_t amount) {
-    const auto asset = assets.find(account);
-    if (asset == assets.end()) return true;
-    Sum& sum = categories[category][(deposit ? 2 : 0) + (asset->second ? 1 : 0)];
-    ++sum.lines;
-    return AddTo(sum.amount, amount);
-  });
-  if (!read) return false;
+  for (const auto& [key, contribution] : contributions) {
+    const auto asset = assets.find(key.account);
+    if (asset == assets.end()) continue;
+    Sum& sum = categories[key.category][(key.deposit ? 2 : 0) + (asset->second ? 1 : 0)];
+    sum.lines += contribution.lines;
+    if (contribution.overflow || !AddTo(sum.amount, contribution.amount)) return false;
+  }
 
   std::unordered_map<int64_t, LShortString> names;
   if (!categories.empty()) {

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <unordered_map>
 
 #include "app/reports/LReport.h"
@@ -28,22 +29,6 @@ namespace report_building {
 
 // The indent of a report's item rows under their heading.
 constexpr int kIndentItem = 5;
-
-// The rows of the period that count in the category and budget sums
-// (LCategoryContributions.h), read in table order (NOT INDEXED: through the
-// account index SQLite would fetch each row apart, which costs half as much
-// again over many years and gains nothing over a short period): account,
-// category key, whether a deposit, amount, whether split, and the key a
-// split transaction's lines refer to.
-inline constexpr const char* kContributingRows =
-    "SELECT t.Account, " PW_CONTRIBUTION_CATEGORY("t.Category") ", t.TransactionType = 0, t.Amount, "
-    PW_REPORT_FLAG("t.SplitTransaction") " != 0, t.ID FROM Transactions t NOT INDEXED WHERE "
-    PW_CONTRIBUTING_TRANSACTION;
-
-// The live split lines: the key of their transaction, category key, amount.
-inline constexpr const char* kLiveSplitLines =
-    "SELECT s.TransactionID, " PW_CONTRIBUTION_CATEGORY("s.Category") ", s.Amount FROM "
-    "SplitTransactions s WHERE " PW_REPORT_FLAG("s.Deleted") " = 0 AND s.TransactionID IS NOT NULL";
 
 // The period's first and last dates as "YYYY-MM-DD".
 struct PeriodDates {
@@ -80,40 +65,46 @@ int DetailKey(const LReportRow* row, NameLookup byName) {
 // fails then).
 inline bool AddTo(int64_t& sum, int64_t amount) { return !__builtin_add_overflow(sum, amount, &sum); }
 
-// Calls each(account, category, deposit, amount) for every contribution of
-// the period from..to ("YYYY-MM-DD"): the rows of the period that count, a
-// split transaction by its live lines, with its account and kind. False
-// when a statement fails or `each` answers false (nothing more is read).
-template <typename Each>
-bool ForEachContribution(LAppSQLDatabase* store, const char* from, const char* to, Each each) {
-  // The account and kind of each split transaction, by key, for its lines.
-  struct Owner {
-    int64_t account;
-    bool deposit;
-  };
-  std::unordered_map<int64_t, Owner> splits;
-  LSQLQuery rows(store, StringPrintf(kContributingRows, from, to).c_str());
-  for (; rows.nColumns; rows.Next()) {
-    if (rows.GetType(0) == kSQLiteNull) continue;  // joins no account
-    const int64_t account = rows.GetInt64(0, 0);
-    const bool deposit = rows.GetInt64(2, 0) != 0;
-    if (rows.GetInt64(4, 0) != 0) {
-      if (rows.GetType(5) != kSQLiteNull) splits.emplace(rows.GetInt64(5, 0), Owner{account, deposit});
-    } else if (!each(account, rows.GetInt64(1, 0), deposit, rows.GetInt64(3, 0))) {
-      return false;
-    }
+// The sum of the contributions of one account, category and kind.
+struct ContributionKey {
+  int64_t account;
+  int64_t category;
+  bool deposit;
+  bool operator==(const ContributionKey&) const = default;
+};
+struct ContributionKeyHash {
+  size_t operator()(const ContributionKey& key) const {
+    return std::hash<int64_t>()(key.account * 1000003 + key.category * 2 + (key.deposit ? 1 : 0));
   }
-  if (rows.Failed()) return false;
-  if (splits.empty()) return true;
-  LSQLQuery lines(store, kLiveSplitLines);
-  for (; lines.nColumns; lines.Next()) {
-    const auto owner = splits.find(lines.GetInt64(0, 0));
-    if (owner != splits.end() && !each(owner->second.account, lines.GetInt64(1, 0), owner->second.deposit,
-                                       lines.GetInt64(2, 0)))
-      return false;
-  }
-  return !lines.Failed();
-}
+};
+struct ContributionSum {
+  int64_t amount = 0;
+  int64_t lines = 0;      // the contributions summed
+  bool overflow = false;  // the sum left the 64-bit range (as SQL's SUM fails then): no figure
+};
+using ContributionSums = std::unordered_map<ContributionKey, ContributionSum, ContributionKeyHash>;
 
+// Sums every contribution of the period from..to ("YYYY-MM-DD") by its
+// account, category and kind: the rows of the period that count, a split
+// transaction by its live lines, with its account and kind. False when a
+// statement fails or was stopped (the connection's StopStatementsWhen);
+// the sums are then not the book's.
+//
+// A long table is read in parts, each a range of its rows read on a
+// connection of its own on a worker thread, while the caller's connection
+// reads the split lines; the caller's connection holds its read lock from
+// before the first part starts until the last has ended, so that no commit
+// comes between the parts (the file keeps a rollback journal: a writer
+// cannot commit while a reader holds its lock). A part whose connection
+// cannot read is read on the caller's connection instead. The parts are
+// read only when the connection has a file other connections can read
+// (LAppSQLDatabase::GetPathForReaders); otherwise, and for a short table,
+// in one pass on the caller's connection.
+bool ReadContributionSums(LAppSQLDatabase* store, const char* from, const char* to, ContributionSums* sums);
+
+// Tests only: read in `parts` parts (1: one pass) whatever the table's
+// length, 0 going back to the program's own choice; with partsApartFail
+// the connections of the parts read apart fail to open.
+void SetContributionPartsForTesting(int parts, bool partsApartFail = false);
 
 }  // namespace report_building

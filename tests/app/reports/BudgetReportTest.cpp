@@ -1,6 +1,8 @@
 // The budget against actual report on the shared book: its rows equal the
 // sqlite3 tool's sums of the contributions in the budget's accounts over
-// every period, section and period type, and the known figures of a year.
+// every period, section and period type, the contributions read in one
+// pass or in parts (every edge between two rows), and the known figures of
+// a year.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,6 +16,7 @@ namespace {
 using namespace pwtest::reports;
 
 TEST_F(Reports, BudgetAgainstActualSkipsVoidsAndTransfersAndCountsSplitLines) {
+  const std::vector<PartsCase> partsCases = PartsCases();
   for (const Period& p : kPeriods) {
     for (int type : {kBudgetPeriodMonthly, kBudgetPeriodYearly}) {
       for (int sections : {kBudgetSectionsAll, kBudgetSectionsExpenses, kBudgetSectionsIncomes}) {
@@ -47,10 +50,16 @@ TEST_F(Reports, BudgetAgainstActualSkipsVoidsAndTransfersAndCountsSplitLines) {
           }
         }
         const LReportPeriod period = MakePeriod(p);
-        LBudgetReport report(&profile, budget, &period, sections, type);
-        report.GenerateRows();
-        EXPECT_EQ(RowTexts(report), expected);
-        EXPECT_EQ(report.nCount, count);
+        // The reading of the sums does not depend on the type or sections.
+        const bool allParts = type == kBudgetPeriodMonthly && sections == kBudgetSectionsAll;
+        for (const PartsCase& parts : allParts ? partsCases : std::vector<PartsCase>{{0, false}}) {
+          SCOPED_TRACE(std::to_string(parts.parts) + (parts.apartFail ? " parts, apart failing" : " parts"));
+          report_building::SetContributionPartsForTesting(parts.parts, parts.apartFail);
+          LBudgetReport report(&profile, budget, &period, sections, type);
+          report.GenerateRows();
+          EXPECT_EQ(RowTexts(report), expected);
+          EXPECT_EQ(report.nCount, count);
+        }
       }
     }
   }

@@ -1,6 +1,7 @@
 // The income and expenses report by category on the shared book: its rows
 // and count equal the sqlite3 tool's grouped sums of the contributions over
-// every period, and known figures of single months.
+// every period, the contributions read in one pass or in parts (every
+// edge between two rows), and known figures of single months.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -45,16 +46,20 @@ TEST_F(Reports, ByCategoryEqualsTheSumsOfTheContributions) {
     income.insert(income.end(), expense.begin(), expense.end());
 
     const LReportPeriod period = MakePeriod(p);
-    LCategoryReport report(&profile, &period);
-    report.GenerateRows();
-    EXPECT_EQ(RowTexts(report), income);
-    EXPECT_EQ(report.nCount, count);
-    // The totals carry the rule above their amount.
-    int styled = 0;
-    for (const LReportRow* row = report.lstRows.pHead; row; row = row->pNext)
-      for (const LReportCell* cell = row->lstCells.pHead; cell; cell = cell->pNext)
-        styled += cell->nStyle == kCellRuleAbove;
-    EXPECT_EQ(styled, 2);
+    for (const PartsCase& parts : PartsCases()) {
+      SCOPED_TRACE(std::to_string(parts.parts) + (parts.apartFail ? " parts, apart failing" : " parts"));
+      report_building::SetContributionPartsForTesting(parts.parts, parts.apartFail);
+      LCategoryReport report(&profile, &period);
+      report.GenerateRows();
+      EXPECT_EQ(RowTexts(report), income);
+      EXPECT_EQ(report.nCount, count);
+      // The totals carry the rule above their amount.
+      int styled = 0;
+      for (const LReportRow* row = report.lstRows.pHead; row; row = row->pNext)
+        for (const LReportCell* cell = row->lstCells.pHead; cell; cell = cell->pNext)
+          styled += cell->nStyle == kCellRuleAbove;
+      EXPECT_EQ(styled, 2);
+    }
   }
 }
 

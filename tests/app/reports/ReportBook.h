@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/reports/LReport.h"
+#include "app/reports/LReportContributions.h"
 #include "datastore/LAppTables.h"
 #include "datastore/LFinance.h"
 #include "foundation/LDateTime.h"
@@ -259,6 +260,21 @@ class Reports : public ::testing::Test {
     FormatMoney(profile, amount, out, "", false);
     return out;
   }
+
+  // The ways the contributions are read: the program's own choice, one
+  // pass, two and three parts, one part per rowid of the table (a part
+  // starts at every row: each row lies at a part's edge and must count
+  // once) and more parts than rows; one part per rowid also with every part
+  // but the first failing to open its connection (the caller reads them).
+  struct PartsCase {
+    int parts;
+    bool apartFail;
+  };
+  std::vector<PartsCase> PartsCases() {
+    const int rows = std::stoi(Sql(path, "SELECT MAX(rowid) - MIN(rowid) + 1 FROM Transactions;"));
+    return {{0, false}, {1, false}, {2, false}, {3, false}, {rows, false}, {rows + 5, false}, {rows, true}};
+  }
+  void TearDown() override { report_building::SetContributionPartsForTesting(0); }
 
   std::string path;
   LProfile profile;
