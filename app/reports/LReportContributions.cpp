@@ -3,14 +3,8 @@
 // over a long table in parts read side by side on connections of their own.
 #include "app/reports/LReportContributions.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <array>
 #include <atomic>
-#include <memory>
-#include <mutex>
-#include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -99,68 +93,22 @@ void ReadPart(LAppSQLDatabase* store, const char* from, const char* to, Part* pa
   part->read = !rows.Failed();
 }
 
-// The connections of the parts, kept for the next reading of the same
-// file, one for each part's place: a part read again over a kept
-// connection finds most of its pages in that connection's cache. SQLite
-// empties the cache when another connection has committed since. Kept
-// only while idle (no lock held on the file between readings).
-struct KeptParts {
-  struct Slot {
-    std::unique_ptr<LDataStore> store;  // null when none is kept
-    std::string path;                   // the file it opened
-    dev_t device = 0;                   // and that file's identity then
-    ino_t inode = 0;
-  };
-  std::mutex lock;
-  std::array<Slot, kMostParts> slots;  // under `lock`
-  // Moves with each CloseKeptPartConnections: a connection taken before
-  // is closed when its reading ends.
-  uint64_t generation = 0;
-};
-
-KeptParts& Kept() {
-  static KeptParts kept;
-  return kept;
-}
-
-// Reads part number `index` on a connection of its own to the file (the
-// one kept for that place, else a new read-only one), stopped with the
-// caller's statements; keeps the connection for the next reading.
-void ReadPartApart(size_t index, const char* path, LTaskContext* stop, const char* from, const char* to,
-                   Part* part) {
-  if (g_partsApartFailForTesting) return;
-  struct stat st;
-  const bool known = ::stat(path, &st) == 0;
-  KeptParts& kept = Kept();
-  KeptParts::Slot* slot = index < kept.slots.size() ? &kept.slots[index] : nullptr;
-  std::unique_ptr<LDataStore> store;
-  uint64_t generation = 0;
-  {
-    std::lock_guard<std::mutex> guard(kept.lock);
-    generation = kept.generation;
-    if (slot) store = std::move(slot->store);
-    if (store && (!known || slot->path != path || slot->device != st.st_dev || slot->inode != st.st_ino))
-      store.reset();
-  }
-  if (!store) {
-    store = std::make_unique<LDataStore>(kNoOpen);
-    if (!store->Open(path, true)) return;
-    // Never wait for a lock: a writer waiting to commit blocks new readers
-    // while the caller's lock blocks the writer. The caller reads the part.
-    store->Exec("PRAGMA busy_timeout = 0");
-    // Plain reads, as the report's own connection reads (LReportReader.cpp).
-    store->Exec("PRAGMA mmap_size = 0");
-  }
-  store->StopStatementsWhen(stop);
-  ReadPart(store.get(), from, to, part);
-  store->StopStatementsWhen(nullptr);
-  if (!part->read || !known || !slot || !store->IsIdle()) return;
-  std::lock_guard<std::mutex> guard(kept.lock);
-  if (kept.generation != generation || slot->store) return;
-  slot->store = std::move(store);
-  slot->path = path;
-  slot->device = st.st_dev;
-  slot->inode = st.st_ino;
+// Reads a part on a new read-only connection to the file, stopped with the
+// caller's statements.
+void ReadPartApart(const char* path, LTaskContext* stop, const char* from, const char* to, Part* part) {
+  LDataStore store(kNoOpen);
+  if (g_partsApartFailForTesting || !store.Open(path, true)) return;
+  // Never wait for a lock: a writer waiting to commit blocks new readers
+  // while the caller's lock blocks the writer. The caller reads the part.
+  store.Exec("PRAGMA busy_timeout = 0");
+  // Plain reads, as the report's own connection reads (LReportReader.cpp),
+  // into a small cache: the part reads each page once, and a cache that
+  // grew with the part would take fresh memory for every page.
+  store.Exec("PRAGMA mmap_size = 0");
+  store.Exec("PRAGMA cache_size = -2048");
+  store.StopStatementsWhen(stop);
+  ReadPart(&store, from, to, part);
+  store.StopStatementsWhen(nullptr);
 }
 
 // Holds the connection's read lock from the first read after Begin until
@@ -181,14 +129,6 @@ class ReadTransaction {
 };
 
 }  // namespace
-
-void CloseKeptPartConnections() {
-  std::array<std::unique_ptr<LDataStore>, kMostParts> closing;
-  KeptParts& kept = Kept();
-  std::lock_guard<std::mutex> guard(kept.lock);
-  ++kept.generation;
-  for (size_t i = 0; i < closing.size(); ++i) closing[i] = std::move(kept.slots[i].store);
-}
 
 void SetContributionPartsForTesting(int parts, bool partsApartFail) {
   g_partsForTesting = parts;
@@ -251,9 +191,7 @@ bool ReadContributionSums(LAppSQLDatabase* store, const char* from, const char* 
     for (Part& part : parts) {
       // A thread that cannot be started leaves its part unread: read below.
       try {
-        const size_t index = static_cast<size_t>(&part - parts.data());
-        workers.emplace_back(
-            [&path, index, stop, from, to, &part] { ReadPartApart(index, path.c_str(), stop, from, to, &part); });
+        workers.emplace_back([&path, stop, from, to, &part] { ReadPartApart(path.c_str(), stop, from, to, &part); });
       } catch (const std::system_error&) {
         break;
       }

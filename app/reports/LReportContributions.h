@@ -99,14 +99,8 @@ using ContributionSums = std::unordered_map<ContributionKey, ContributionSum, Co
 // cannot read is read on the caller's connection instead. The parts are
 // read only when the connection has a file other connections can read
 // (LAppSQLDatabase::GetPathForReaders); otherwise, and for a short table,
-// in one pass on the caller's connection. The parts' connections are kept
-// for the next reading of the same file (their caches hold its pages)
-// until CloseKeptPartConnections.
+// in one pass on the caller's connection.
 bool ReadContributionSums(LAppSQLDatabase* store, const char* from, const char* to, ContributionSums* sums);
-
-// Closes the connections kept for the parts of the next reading (the book
-// closes); one that a reading uses now is closed when that reading ends.
-void CloseKeptPartConnections();
 
 // Tests only: read in `parts` parts (1: one pass) whatever the table's
 // length, 0 going back to the program's own choice; with partsApartFail

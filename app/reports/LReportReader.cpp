@@ -8,7 +8,6 @@
 #include <string>
 #include <utility>
 
-#include "app/reports/LReportContributions.h"
 #include "datastore/LFinance.h"
 #include "datastore/LSQLDatabase.h"
 
@@ -90,7 +89,6 @@ void GiveBackConnection(std::unique_ptr<LDataStore> store, const char* path, uin
 }  // namespace
 
 void CloseKeptReportConnection() {
-  report_building::CloseKeptPartConnections();
   std::unique_ptr<LDataStore> closing;
   KeptConnection& kept = Kept();
   std::lock_guard<std::mutex> guard(kept.lock);

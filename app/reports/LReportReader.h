@@ -73,8 +73,7 @@ class LReportReader : public LThreadOwner {
 // none.
 void SetReportReadHoldForTesting(std::function<void(LTaskContext*)> hold);
 
-// Main thread. Closes the connection kept for the next reading, and those
-// kept for the parts of the reading (LReportContributions.h); one that a
+// Main thread. Closes the connection kept for the next reading; one that a
 // reading uses now is closed when that reading ends. Called when the book
 // closes (at quit, before a restore); a later reading opens a new one.
 void CloseKeptReportConnection();
