@@ -235,6 +235,7 @@ bool LAppSQLDatabase::IsIdle() {
 
 void LAppSQLDatabase::StopStatementsWhen(LTaskContext* context) {
   if (!hDb) return;
+  pStopContext = context;
   if (!context) {
     sqlite3_progress_handler(hDb, 0, nullptr, nullptr);
     return;

@@ -102,6 +102,10 @@ class LAppSQLDatabase {
   // steps of SQLite's engine. Null checks nothing again. The context is not
   // owned and must outlive the check.
   void StopStatementsWhen(LTaskContext* context);
+  // The context of StopStatementsWhen; null when none is checked. Other
+  // connections reading for this one (in parts, on other threads) stop
+  // with it.
+  LTaskContext* StopContext() const { return pStopContext; }
 
   // sqlite3_prepare_v2 of the whole text; the SQLite result code.
   int Prepare(const char* sql, sqlite3_stmt** statement);
@@ -154,6 +158,7 @@ class LAppSQLDatabase {
   // (ROLLBACK, a failed COMMIT, a trigger's RAISE(ROLLBACK)), savepoints by
   // LSQLWriteTransaction. Only ever grows.
   uint64_t nRollbacks = 0;
+  LTaskContext* pStopContext = nullptr;  // of StopStatementsWhen; not owned
 
   // The most statements a connection keeps: more than the program's fixed
   // texts, fewer than a loop over texts with values in them could make.

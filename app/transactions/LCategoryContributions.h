@@ -12,7 +12,7 @@
 // (CAST ... AS INTEGER, as the readers read it), a missing one as 0.
 //
 // Not for the other reports' rules (the payee and budget sums keep their
-// own, in app/reports/LReportBuilders.cpp).
+// own, in app/reports/LReportContributions.h).
 #pragma once
 
 // A flag column as the record readers read it: NULL and empty are 0.

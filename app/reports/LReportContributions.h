@@ -1,0 +1,110 @@
+// What the report builders share: the reading of the period's
+// contributions (the rows that count in the category and budget sums, a
+// split transaction by its live lines), the period's dates as the
+// statements take them, the checked sums, and the name and key of a
+// drilled-down row. Each report's own statements and layout are in its
+// file (LCategoryReport.cpp, LPayeeReport.cpp, LAccountActivityReport.cpp,
+// LBudgetReport.cpp); the rows themselves in LReport.h.
+//
+// Rules shared by the statements: a transaction reaches a report when its
+// Deleted is 0 and its date lies in the period; a void one (Void set) counts
+// in no sum; a split transaction counts by its live split lines.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <unordered_map>
+
+#include "app/reports/LReport.h"
+#include "app/transactions/LCategoryContributions.h"
+#include "datastore/LAppTables.h"
+#include "foundation/LDateTime.h"
+#include "foundation/LFormat.h"
+
+// A flag column read as the record readers read it: NULL and empty are 0.
+#define PW_REPORT_FLAG(column) "IFNULL(CAST(" column " AS INTEGER), 0)"
+
+namespace report_building {
+
+// The indent of a report's item rows under their heading.
+constexpr int kIndentItem = 5;
+
+// The period's first and last dates as "YYYY-MM-DD".
+struct PeriodDates {
+  char szFrom[kShortTextSize];
+  char szTo[kShortTextSize];
+  explicit PeriodDates(const LReportPeriod& period) {
+    FormatDate(period.tStart, szFrom);
+    FormatDate(period.tEnd, szTo);
+  }
+};
+
+// The name of a drilled-down row: its first cell must begin with a blank;
+// the characters below '!' are skipped and at most 259 kept. False for no
+// name and for the totals rows.
+inline bool GetDetailName(const LStringList& cells, char out[kShortTextSize]) {
+  out[0] = '\0';
+  if (cells.Count() == 0 || !cells[0] || cells[0][0] != ' ') return false;
+  const char* text = cells[0];
+  while (*text && static_cast<unsigned char>(*text) < '!') ++text;
+  CopyStringBounded(out, text, kShortTextSize);
+  return out[0] && std::strcmp(out, "Income Total:") != 0 && std::strcmp(out, "Expense Total:") != 0;
+}
+
+// The key a double-clicked row opens: the row's own (rows of the same name
+// stand for different keys), -1 for a row without one; by its name
+// (byName) only for a caller without the row.
+template <typename NameLookup>
+int DetailKey(const LReportRow* row, NameLookup byName) {
+  if (!row) return byName();
+  return row->nKey == kNoRowKey ? -1 : static_cast<int>(row->nKey);
+}
+
+// Adds to a sum; false when it would leave the 64-bit range (as SQL's SUM
+// fails then).
+inline bool AddTo(int64_t& sum, int64_t amount) { return !__builtin_add_overflow(sum, amount, &sum); }
+
+// The sum of the contributions of one account, category and kind.
+struct ContributionKey {
+  int64_t account;
+  int64_t category;
+  bool deposit;
+  bool operator==(const ContributionKey&) const = default;
+};
+struct ContributionKeyHash {
+  size_t operator()(const ContributionKey& key) const {
+    return std::hash<int64_t>()(key.account * 1000003 + key.category * 2 + (key.deposit ? 1 : 0));
+  }
+};
+struct ContributionSum {
+  int64_t amount = 0;
+  int64_t lines = 0;      // the contributions summed
+  bool overflow = false;  // the sum left the 64-bit range (as SQL's SUM fails then): no figure
+};
+using ContributionSums = std::unordered_map<ContributionKey, ContributionSum, ContributionKeyHash>;
+
+// Sums every contribution of the period from..to ("YYYY-MM-DD") by its
+// account, category and kind: the rows of the period that count, a split
+// transaction by its live lines, with its account and kind. False when a
+// statement fails or was stopped (the connection's StopStatementsWhen);
+// the sums are then not the book's.
+//
+// A long table is read in parts, each a range of its rows read on a
+// connection of its own on a worker thread, while the caller's connection
+// reads the split lines; the caller's connection holds its read lock from
+// before the first part starts until the last has ended, so that no commit
+// comes between the parts (the file keeps a rollback journal: a writer
+// cannot commit while a reader holds its lock). A part whose connection
+// cannot read is read on the caller's connection instead. The parts are
+// read only when the connection has a file other connections can read
+// (LAppSQLDatabase::GetPathForReaders); otherwise, and for a short table,
+// in one pass on the caller's connection.
+bool ReadContributionSums(LAppSQLDatabase* store, const char* from, const char* to, ContributionSums* sums);
+
+// Tests only: read in `parts` parts (1: one pass) whatever the table's
+// length, 0 going back to the program's own choice; with partsApartFail
+// the connections of the parts read apart fail to open.
+void SetContributionPartsForTesting(int parts, bool partsApartFail = false);
+
+}  // namespace report_building

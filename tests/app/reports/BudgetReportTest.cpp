@@ -1,0 +1,90 @@
+// The budget against actual report on the shared book: its rows equal the
+// sqlite3 tool's sums of the contributions in the budget's accounts over
+// every period, section and period type, the contributions read in one
+// pass or in parts (every edge between two rows), and the known figures of
+// a year.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/reports/LReport.h"
+#include "tests/app/reports/ReportBook.h"
+
+namespace {
+
+using namespace pwtest::reports;
+
+TEST_F(Reports, BudgetAgainstActualSkipsVoidsAndTransfersAndCountsSplitLines) {
+  const std::vector<PartsCase> partsCases = PartsCases();
+  for (const Period& p : kPeriods) {
+    for (int type : {kBudgetPeriodMonthly, kBudgetPeriodYearly}) {
+      for (int sections : {kBudgetSectionsAll, kBudgetSectionsExpenses, kBudgetSectionsIncomes}) {
+        SCOPED_TRACE(std::string(p.from) + " " + std::to_string(type) + std::to_string(sections));
+        const auto rows = SplitLines(Sql(path, Fill(std::string(kContributions) +
+            "SELECT IFNULL(c.PayCategory, ''), IFNULL(c.Expense, 1), b.Amount, IFNULL((SELECT "
+            "SUM(Amount) FROM k WHERE k.Category = b.CategoryID AND k.ReferencedAccount = 0 AND "
+            "k.Account IN (SELECT AccountID FROM BudgetAccounts WHERE BudgetID = b.BudgetID)), 0) "
+            "FROM BudgetCategories b LEFT JOIN Categories c ON c.ID = b.CategoryID WHERE "
+            "b.BudgetID = " + std::to_string(budget) + " ORDER BY b.ID;", p)));
+        std::vector<std::string> expected;
+        int count = 0;
+        for (int expense = 1; expense >= 0; --expense) {
+          if (sections == (expense ? kBudgetSectionsIncomes : kBudgetSectionsExpenses)) continue;
+          expected.push_back(expense ? "0|0|Expenses||||" : "0|0|Income||||");
+          for (const auto& row : rows) {
+            if ((row[1] != "0") != (expense == 1)) continue;
+            const int64_t planned = std::stoll(row[2]) * (type == kBudgetPeriodYearly ? 12 : 1);
+            const int64_t sum = std::stoll(row[3]);
+            const int64_t actual = expense ? -sum : sum;
+            char percent[kShortTextSize] = "+";
+            if (planned) {
+              char number[kShortTextSize];
+              FormatNumberDouble(profile, number, false,
+                                 (static_cast<double>(actual) / static_cast<double>(planned) - 1) * 100);
+              SNPrintf(percent, sizeof percent, "%s%%", number);
+            }
+            expected.push_back("5|0|" + row[0] + "|" + Money(planned) + "|" + Money(actual) + "|" +
+                               Money(expense ? planned + sum : sum - planned) + "|" + percent);
+            ++count;
+          }
+        }
+        const LReportPeriod period = MakePeriod(p);
+        // The reading of the sums does not depend on the type or sections.
+        const bool allParts = type == kBudgetPeriodMonthly && sections == kBudgetSectionsAll;
+        for (const PartsCase& parts : allParts ? partsCases : std::vector<PartsCase>{{0, false}}) {
+          SCOPED_TRACE(std::to_string(parts.parts) + (parts.apartFail ? " parts, apart failing" : " parts"));
+          report_building::SetContributionPartsForTesting(parts.parts, parts.apartFail);
+          LBudgetReport report(&profile, budget, &period, sections, type);
+          report.GenerateRows();
+          EXPECT_EQ(RowTexts(report), expected);
+          EXPECT_EQ(report.nCount, count);
+        }
+      }
+    }
+  }
+}
+
+TEST_F(Reports, BudgetKnownFigures) {
+  const LReportPeriod year = MakePeriod({"2024-01-01", "2024-12-31"});
+  LBudgetReport report(&profile, budget, &year, kBudgetSectionsAll, kBudgetPeriodMonthly);
+  EXPECT_STREQ(report.szTitle, "Home Report");
+  report.GenerateRows();
+  // Groceries: purchases 40.00 + 12.00 and the split line 60.00, less the
+  // deposits 100.00 and 50.00; not the void 70.00, the deleted 80.00 or the
+  // transfer 200.00. Fuel: the split line 30.00 less a refund of 30.00. The
+  // deleted category keeps its name; a missing one is an expense without
+  // one.
+  EXPECT_EQ(RowTexts(report), (std::vector<std::string>{
+                                  "0|0|Expenses||||",
+                                  "5|0|Groceries|$50.00|-$38.00|$88.00|-176%",
+                                  "5|0|Fuel|$0.00|$0.00|$0.00|+",
+                                  "5|0|Repairs|$20.00|$0.00|$20.00|-100%",
+                                  "5|0||$1.00|$0.00|$1.00|-100%",
+                                  "5|0|Gone|$7.00|$0.00|$7.00|-100%",
+                                  "0|0|Income||||",
+                                  "5|0|Salary|$900.00|$1,000.00|$100.00|11.11%"}));
+  EXPECT_EQ(report.nCount, 6);
+}
+
+}  // namespace

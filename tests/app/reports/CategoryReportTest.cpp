@@ -1,0 +1,101 @@
+// The income and expenses report by category on the shared book: its rows
+// and count equal the sqlite3 tool's grouped sums of the contributions over
+// every period, the contributions read in one pass or in parts (every
+// edge between two rows), and known figures of single months.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/reports/LReport.h"
+#include "tests/app/reports/ReportBook.h"
+
+namespace {
+
+using namespace pwtest::reports;
+
+TEST_F(Reports, ByCategoryEqualsTheSumsOfTheContributions) {
+  for (const Period& p : kPeriods) {
+    SCOPED_TRACE(p.from);
+    // Name, income, expense of every category with a contribution, in name
+    // order; categories without a name last.
+    const auto sums = SplitLines(Sql(path, Fill(std::string(kContributions) +
+        "SELECT SUM(CASE WHEN TransactionType = 0 AND asset = 1 THEN Amount ELSE 0 END), "
+        "SUM(CASE WHEN IFNULL(TransactionType, -1) != 0 THEN -Amount ELSE 0 END), "
+        "CASE WHEN k.Category = 0 THEN 'Not categorized' WHEN c.Parent > 0 THEN "
+        "(SELECT PayCategory FROM Categories WHERE ID = c.Parent) || ' | ' || c.PayCategory "
+        "ELSE c.PayCategory END AS name FROM k "
+        "LEFT JOIN Categories c ON c.ID = k.Category AND c.Deleted = 0 WHERE accountDeleted = 0 "
+        "AND IFNULL(ReferencedAccount, 0) = 0 "
+        "GROUP BY k.Category ORDER BY name IS NULL, name COLLATE NOCASE, k.Category;", p)), 3);
+    const int count = std::stoi(Sql(path, Fill(std::string(kContributions) +
+        "SELECT COUNT(*) FROM k WHERE accountDeleted = 0 AND IFNULL(ReferencedAccount, 0) = 0;", p)));
+
+    std::vector<std::string> income{"0|0|Income|"}, expense{"0|0|Expense|"};
+    int64_t incomeTotal = 0, expenseTotal = 0;
+    for (const auto& row : sums) {
+      const std::string name = row[2].empty() ? "Not categorized" : row[2];
+      const int64_t in = std::stoll(row[0]), out = std::stoll(row[1]);
+      if (in) income.push_back("5|0|" + name + "||" + Money(in));
+      if (out) expense.push_back("5|0|" + name + "|" + Money(out) + "|");
+      incomeTotal += in;
+      expenseTotal += out;
+    }
+    income.push_back("5|0|Income Total:||" + Money(incomeTotal));
+    expense.push_back("5|0|Expense Total:|" + Money(expenseTotal) + "|");
+    income.insert(income.end(), expense.begin(), expense.end());
+
+    const LReportPeriod period = MakePeriod(p);
+    for (const PartsCase& parts : PartsCases()) {
+      SCOPED_TRACE(std::to_string(parts.parts) + (parts.apartFail ? " parts, apart failing" : " parts"));
+      report_building::SetContributionPartsForTesting(parts.parts, parts.apartFail);
+      LCategoryReport report(&profile, &period);
+      report.GenerateRows();
+      EXPECT_EQ(RowTexts(report), income);
+      EXPECT_EQ(report.nCount, count);
+      // The totals carry the rule above their amount.
+      int styled = 0;
+      for (const LReportRow* row = report.lstRows.pHead; row; row = row->pNext)
+        for (const LReportCell* cell = row->lstCells.pHead; cell; cell = cell->pNext)
+          styled += cell->nStyle == kCellRuleAbove;
+      EXPECT_EQ(styled, 2);
+    }
+  }
+}
+
+TEST_F(Reports, ByCategoryKnownFigures) {
+  const LReportPeriod january = MakePeriod({"2024-01-01", "2024-01-31"});
+  LCategoryReport report(&profile, &january);
+  report.GenerateRows();
+  // A deposit of 100.00 and purchases of 40.00 and 12.00 (the card) in one
+  // category; the salary; nothing from December or February.
+  EXPECT_EQ(RowTexts(report), (std::vector<std::string>{
+                                  "0|0|Income|", "5|0|Groceries||$100.00", "5|0|Salary||$1,000.00",
+                                  "5|0|Income Total:||$1,100.00", "0|0|Expense|",
+                                  "5|0|Groceries|$52.00|", "5|0|Expense Total:|$52.00|"}));
+  EXPECT_EQ(report.nCount, 4);
+  EXPECT_STREQ(report.szTitle, "Income/Expenses Report By Category");
+  EXPECT_EQ(report.pColumns, kCategoryReportColumns);
+
+  // The split purchase counts by its two live lines; its own category and
+  // the deleted line do not.
+  const LReportPeriod february = MakePeriod({"2024-02-01", "2024-02-29"});
+  LCategoryReport split(&profile, &february);
+  split.GenerateRows();
+  EXPECT_EQ(RowTexts(split), (std::vector<std::string>{
+                                 "0|0|Income|", "5|0|Income Total:||$0.00", "0|0|Expense|",
+                                 "5|0|Fuel|$30.00|", "5|0|Groceries|$60.00|",
+                                 "5|0|Expense Total:|$90.00|"}));
+  EXPECT_EQ(split.nCount, 2);
+
+  // The transfer of 200.00 from checking to the card in June moves money
+  // within the book: no income and no expense, in its category or any other.
+  const LReportPeriod june = MakePeriod({"2024-06-01", "2024-06-30"});
+  LCategoryReport transfer(&profile, &june);
+  transfer.GenerateRows();
+  EXPECT_EQ(RowTexts(transfer), (std::vector<std::string>{"0|0|Income|", "5|0|Income Total:||$0.00",
+                                                          "0|0|Expense|", "5|0|Expense Total:|$0.00|"}));
+  EXPECT_EQ(transfer.nCount, 0);
+}
+
+}  // namespace
