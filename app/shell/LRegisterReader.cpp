@@ -44,11 +44,10 @@ void LRegisterReader::Run() {
     if (store.Open(strPath.c_str(), true)) {
       // The rows are read through the connection's map of the file (by
       // date they lie all over it: a read call per row would take many
-      // times as long); the map and the small cache go when the
-      // connection closes, so their pages leave the resident set.
-      read = store.Exec("PRAGMA cache_size = -2048");
+      // times as long); the map and the cache go when the connection
+      // closes, so their pages leave the resident set.
       store.StopStatementsWhen(this);
-      read = Made().LoadFrom(&store, nAccount, szFrom, szTo, bSplitLines) && read;
+      read = Made().LoadFrom(&store, nAccount, szFrom, szTo, bSplitLines);
       store.StopStatementsWhen(nullptr);
     }
   }

@@ -11,6 +11,7 @@
 #include "foundation/LDateTime.h"
 #include "foundation/LFormat.h"
 #include "foundation/LLocaleFormat.h"
+#include "platform/PlatformMemory.h"
 #include "toolkit/LMessageBox.h"
 
 namespace {
@@ -112,6 +113,9 @@ void MainDialog::OnRegisterRowsRead() {
   bool read = true;
   if (state == LRegisterReader::kRead) {
     kept = registerModel.TakeRowsOf(*whole);
+    whole.reset();
+    // The worker's heap keeps the room its growing rows left behind.
+    PlatformReleaseFreeHeap();
   } else {
     // The reading failed (or none runs): this connection reads them.
     char from[kShortTextSize], to[kShortTextSize];
