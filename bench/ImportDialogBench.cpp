@@ -52,6 +52,7 @@
 #include "datastore/LSQLTable.h"
 #include "foundation/LLocaleFormat.h"
 #include "foundation/LFile.h"
+#include "foundation/LDateTime.h"
 #include "foundation/LFormat.h"
 #include "program/LProgram.h"
 #include "toolkit/LFilePanels.h"
@@ -342,12 +343,27 @@ int MemoryChild(int lines, int existing, char** argv) {
   untilComplete();
   const double refillCompleteSeconds = std::chrono::duration<double>(Clock::now() - refill).count();
   const long keptAgain = StatusKB("VmRSS:");
+  // The same rows read whole on the window thread's connection, as the
+  // register read them before it had a worker: what the worker's time is
+  // compared with at the same load.
+  double wholeSeconds = 0;
+  {
+    char from[kShortTextSize], to[kShortTextSize];
+    FormatDate(window.GetDateTime(kIdStartDate), from);
+    FormatDate(window.GetDateTime(kIdEndDate), to);
+    LRegisterModel whole(&window.profile);
+    const auto start = Clock::now();
+    whole.Load(window.nAccountID, from, to, false);
+    wholeSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+  }
   // What the register of those rows holds: what the resident set gives
   // back once another account's register shows.
   window.SelectPullDownItem(kIdAccountSelector, window.FindPullDownItemByData(kIdAccountSelector, 2));
   window.SendCommand(kCmdAccountSelected);
-  std::printf("register of %d rows shown again in %.3f s, every row read in %.2f s; it holds %.1f MB\n", registerRows,
-              refillSeconds, refillCompleteSeconds, MB(keptAgain - StatusKB("VmRSS:")));
+  std::printf(
+      "register of %d rows shown again in %.3f s, every row read in %.2f s (%.2f s on the window "
+      "thread's connection); it holds %.1f MB\n",
+      registerRows, refillSeconds, refillCompleteSeconds, wholeSeconds, MB(keptAgain - StatusKB("VmRSS:")));
   std::printf(
       "memory child: file %lld bytes, rows %d, seconds %.1f, before %ld kB, shown %ld kB, peak %ld kB, kept %ld kB\n",
       static_cast<long long>(info.st_size), imported, seconds, before, shown, StatusKB("VmHWM:"), kept);
