@@ -23,7 +23,8 @@
 // Import from OFX/QFX file with the file chosen in the open panel, the review
 // window, then its Import. It prints the peak resident set beside the file's
 // size, once the review is shown and after the import, and the resident set
-// the process keeps once the register shows the imported rows.
+// the process has when Import has returned (the register's first screen
+// shown) and keeps once the register holds every imported row.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -51,6 +52,7 @@
 #include "datastore/LSQLTable.h"
 #include "foundation/LLocaleFormat.h"
 #include "foundation/LFile.h"
+#include "foundation/LDateTime.h"
 #include "foundation/LFormat.h"
 #include "program/LProgram.h"
 #include "toolkit/LFilePanels.h"
@@ -316,19 +318,52 @@ int MemoryChild(int lines, int existing, char** argv) {
   SetFilePanelHandlerForTesting(nullptr);
   int imported = 0;
   window.profile.pStore->QueryInt("SELECT COUNT(*) FROM Transactions WHERE FITID LIKE 'B-%'", &imported);
-  // What the process keeps once the register shows the imported rows.
+  // What the process keeps once Import has returned, the register's first
+  // screen shown.
+  const long afterImport = StatusKB("VmRSS:");
+  // The register's rows between its ends come from a worker: the window
+  // goes on until they have come.
+  auto untilComplete = [&window] {
+    while (!window.registerModel.IsComplete()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  };
+  const auto importEnd = Clock::now();
+  untilComplete();
+  const double completeSeconds = std::chrono::duration<double>(Clock::now() - importEnd).count();
+  // What the process keeps once the register holds every imported row.
   const long kept = StatusKB("VmRSS:");
+  std::printf(
+      "register after Import: %.1f MB resident with its first screen shown, every row read %.2f s "
+      "later, then %.1f MB\n",
+      MB(afterImport), completeSeconds, MB(kept));
   // The register read and shown again, as a refresh after any change does.
   const auto refill = Clock::now();
   window.RefreshAfterDataChange(kRefreshList);
   const int registerRows = window.GetListRowCount(kIdRegister);
   const double refillSeconds = std::chrono::duration<double>(Clock::now() - refill).count();
+  untilComplete();
+  const double refillCompleteSeconds = std::chrono::duration<double>(Clock::now() - refill).count();
+  const long keptAgain = StatusKB("VmRSS:");
+  // The same rows read whole on the window thread's connection, as the
+  // register read them before it had a worker: what the worker's time is
+  // compared with at the same load.
+  double wholeSeconds = 0;
+  {
+    char from[kShortTextSize], to[kShortTextSize];
+    FormatDate(window.GetDateTime(kIdStartDate), from);
+    FormatDate(window.GetDateTime(kIdEndDate), to);
+    LRegisterModel whole(&window.profile);
+    const auto start = Clock::now();
+    whole.Load(window.nAccountID, from, to, false);
+    wholeSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+  }
   // What the register of those rows holds: what the resident set gives
   // back once another account's register shows.
   window.SelectPullDownItem(kIdAccountSelector, window.FindPullDownItemByData(kIdAccountSelector, 2));
   window.SendCommand(kCmdAccountSelected);
-  std::printf("register of %d rows read and shown again in %.2f s; it holds %.1f MB\n", registerRows,
-              refillSeconds, MB(kept - StatusKB("VmRSS:")));
+  std::printf(
+      "register of %d rows shown again in %.3f s, every row read in %.2f s (%.2f s on the window "
+      "thread's connection); it holds %.1f MB\n",
+      registerRows, refillSeconds, refillCompleteSeconds, wholeSeconds, MB(keptAgain - StatusKB("VmRSS:")));
   std::printf(
       "memory child: file %lld bytes, rows %d, seconds %.1f, before %ld kB, shown %ld kB, peak %ld kB, kept %ld kB\n",
       static_cast<long long>(info.st_size), imported, seconds, before, shown, StatusKB("VmHWM:"), kept);
@@ -344,8 +379,9 @@ bool MeasureMemory(const char* self, int lines, int existing) {
   double seconds = 0;
   long before = 0, shown = 0, peak = 0, kept = 0;
   const size_t at = out.find("memory child:");
-  if (const size_t refill = out.find("register of"); refill != std::string::npos)
-    std::printf("memory: %s", out.substr(refill, out.find('\n', refill) + 1 - refill).c_str());
+  for (const char* line : {"register after Import:", "register of"})
+    if (const size_t found = out.find(line); found != std::string::npos)
+      std::printf("memory: %s", out.substr(found, out.find('\n', found) + 1 - found).c_str());
   if (at == std::string::npos ||
       std::sscanf(out.c_str() + at,
                   "memory child: file %lld bytes, rows %d, seconds %lf, before %ld kB, shown %ld kB, peak %ld kB, "
@@ -356,11 +392,12 @@ bool MeasureMemory(const char* self, int lines, int existing) {
     return false;
   }
   const double file = static_cast<double>(bytes) / 1e6;
-  std::printf("memory: %d lines (%.1f MB file) imported through the main window in %.1f s (%d rows written); "
-              "resident set before %.1f MB; peak with the review shown %.1f MB (%.2f x the file above before), "
-              "after Import %.1f MB (%.2f x); kept with the register shown %.1f MB (%.2f x)\n",
-              lines, file, seconds, rows, MB(before), MB(shown), (MB(shown) - MB(before)) / file, MB(peak),
-              (MB(peak) - MB(before)) / file, MB(kept), (MB(kept) - MB(before)) / file);
+  std::printf(
+      "memory: %d lines (%.1f MB file) imported through the main window in %.1f s (%d rows written); "
+      "resident set before %.1f MB; peak with the review shown %.1f MB (%.2f x the file above before), "
+      "after Import %.1f MB (%.2f x); kept with every row of the register read %.1f MB (%.2f x)\n",
+      lines, file, seconds, rows, MB(before), MB(shown), (MB(shown) - MB(before)) / file, MB(peak),
+      (MB(peak) - MB(before)) / file, MB(kept), (MB(kept) - MB(before)) / file);
   return true;
 }
 

@@ -1,6 +1,7 @@
 // Memory figures of the machine and the process (PlatformMemory.h).
 #include "platform/PlatformMemory.h"
 
+#include <malloc.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -43,3 +44,5 @@ void PlatformReleasePages(char* begin, size_t length) {
   const uintptr_t to = (reinterpret_cast<uintptr_t>(begin) + length) / page * page;
   if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
 }
+
+void PlatformReleaseFreeHeap() { malloc_trim(0); }

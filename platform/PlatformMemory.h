@@ -21,3 +21,7 @@ uint64_t PlatformVirtualSize();
 // whole, the bytes given back read as zeros, and the pages partly outside
 // the range are kept. Nothing happens where the system cannot do it.
 void PlatformReleasePages(char* begin, size_t length);
+// Gives the memory the allocator holds free (in the heaps of every thread)
+// back to the system: after a large result built on a worker thread, whose
+// heap keeps the room its growing buffers left behind.
+void PlatformReleaseFreeHeap();

@@ -89,6 +89,18 @@ class LListCellSource {
   // The cell's text as valid UTF-8, never null, with its length in bytes
   // in *length; it stays valid until the next call.
   virtual const char* ListCellText(uint32_t addedRow, int column, size_t* length) = 0;
+  // Whether the rows as added are already in the column's order for a
+  // sort in that direction (equal texts in the order added): a sort that
+  // keeps the rows in the order added then reads none of their texts.
+  virtual bool ListRowsInOrderOf(int column, bool ascending) {
+    (void)column;
+    (void)ascending;
+    return false;
+  }
+  // Called before the list reads the texts of all its rows to sort them:
+  // a source that gives some rows' texts only later (read in the
+  // background) gives them all from here on.
+  virtual void ListWillReadAllRows() {}
 };
 
 // The sort comparer of a list. Compare orders two cell texts for the list's

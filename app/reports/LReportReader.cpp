@@ -107,51 +107,10 @@ void SetReportReadHoldForTesting(std::function<void(LTaskContext*)> hold) {
   g_hold = std::move(hold);
 }
 
-LReportReader::LReportReader(std::function<void()> onRead) : onReadFn(std::move(onRead)) {}
-
-LReportReader::~LReportReader() { StopAndWait(); }
-
 void LReportReader::StartReading(const char* path, std::unique_ptr<LReportFigures> figures) {
-  Cancel();
-  strPath.Assign(path);
-  {
-    LAutoLock guard(lock);
-    pFigures = std::move(figures);
-    nState = kReading;
-  }
-  Start(kWorkerPriority);
-  // A thread that could not be started reads nothing: the caller reads.
-  LAutoLock guard(lock);
-  if (!bRunning && nState == kReading) nState = kFailed;
-}
-
-void LReportReader::Cancel() {
   StopAndWait();
-  LAutoLock guard(lock);
-  pFigures.reset();
-  nState = kNotStarted;
-}
-
-bool LReportReader::WaitUntilEnded(int ms) {
-  {
-    LAutoLock guard(lock);
-    if (nState != kReading) return true;
-  }
-  LSimpleTaskContext plain;
-  plain.WaitForFd(finished, ms);
-  LAutoLock guard(lock);
-  return nState != kReading;
-}
-
-LReportReader::State LReportReader::Take(std::unique_ptr<LReportFigures>* figures) {
-  LAutoLock guard(lock);
-  const State state = nState;
-  if (state == kRead) *figures = std::move(pFigures);
-  if (state == kRead || state == kFailed) {
-    pFigures.reset();
-    nState = kNotStarted;
-  }
-  return state;
+  strPath.Assign(path);
+  Begin(std::move(figures));
 }
 
 void LReportReader::Run() {
@@ -168,20 +127,10 @@ void LReportReader::Run() {
     ino_t inode = 0;
     if (std::unique_ptr<LDataStore> store = TakeConnection(strPath.c_str(), &generation, &device, &inode)) {
       store->StopStatementsWhen(this);
-      read = pFigures->Read(store.get());
+      read = Made().Read(store.get());
       store->StopStatementsWhen(nullptr);
       if (read) GiveBackConnection(std::move(store), strPath.c_str(), generation, device, inode);
     }
   }
-  {
-    LAutoLock guard(lock);
-    // A stopped reading leaves its state to the one who stopped it.
-    if (IsStopRequested()) return;
-    nState = read ? kRead : kFailed;
-  }
-  notice.Notify();
-}
-
-void LReportReader::EndNotice::OnNotify() {
-  if (pReader->onReadFn) pReader->onReadFn();
+  End(read);
 }

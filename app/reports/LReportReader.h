@@ -16,56 +16,27 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "app/reports/LReport.h"
-#include "foundation/LQueuedNotify.h"
-#include "foundation/LThread.h"
+#include "foundation/LResultWorker.h"
 
-class LReportReader : public LThreadOwner {
+// The states and the hand-over are LResultWorker's: kRead figures wait
+// for Take; kFailed means the file could not be opened or read, and the
+// caller reads on its own connection instead.
+class LReportReader : public LResultWorker<LReportFigures> {
  public:
-  // What became of the last reading.
-  enum State {
-    kNotStarted,  // none started since the last Take or Cancel
-    kReading,
-    kRead,    // its figures wait for Take
-    kFailed,  // the file could not be opened or read: read on the caller's connection instead
-  };
-
-  // onRead runs on the main thread after a reading has ended (read or
-  // failed); it may find the figures already taken (Take answers nothing
-  // then).
-  explicit LReportReader(std::function<void()> onRead);
-  // Stops a reading and waits for its thread.
-  ~LReportReader() override;
+  explicit LReportReader(std::function<void()> onRead) : LResultWorker(std::move(onRead)) {}
+  ~LReportReader() override { StopAndWait(); }
 
   // Main thread. Starts reading the figures from the data file at the
   // path; a reading still running is stopped first.
   void StartReading(const char* path, std::unique_ptr<LReportFigures> figures);
-  // Main thread. Stops a reading and forgets its figures.
-  void Cancel();
-  // Main thread. Waits up to ms for the reading to end; true when none
-  // runs any more.
-  bool WaitUntilEnded(int ms);
-  // Main thread. The state; with kRead the figures are handed over (and
-  // the state goes back to kNotStarted), as is kFailed.
-  State Take(std::unique_ptr<LReportFigures>* figures);
 
   void Run() override;
 
  private:
-  // Tells the main thread that a reading has ended.
-  class EndNotice : public LThreadQueuedNotify {
-   public:
-    explicit EndNotice(LReportReader* reader) : pReader(reader) {}
-    void OnNotify() override;
-    LReportReader* pReader;  // the owner
-  };
-
-  std::function<void()> onReadFn;         // the caller's, run on the main thread
-  LString strPath;                        // the data file of the reading
-  std::unique_ptr<LReportFigures> pFigures;  // the worker's while kReading; under `lock` after
-  State nState = kNotStarted;             // under `lock`
-  EndNotice notice{this};                 // destroyed after the thread has ended
+  LString strPath;  // the data file of the reading
 };
 
 // Tests only: a step the worker runs before it reads, given the reader as

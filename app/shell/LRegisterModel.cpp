@@ -79,7 +79,26 @@ void LRegisterModel::Clear() {
   std::vector<LRegisterRow>().swap(arrRows);
   std::vector<std::pair<int64_t, int>>().swap(arrByKey);
   texts.Clear();
+  nHeadRows = 0;
+  nUnreadRows = 0;
   nAccount = 0;
+}
+
+const LRegisterRow& LRegisterModel::Row(int row) const {
+  static const LRegisterRow kUnread;
+  const auto r = static_cast<size_t>(row);
+  if (r < nHeadRows) return arrRows[r];
+  if (r < nHeadRows + nUnreadRows) return kUnread;
+  return arrRows[r - nUnreadRows];
+}
+
+void LRegisterModel::IndexKeys() {
+  arrByKey.clear();
+  arrByKey.reserve(arrRows.size());
+  for (size_t i = 0; i < arrRows.size(); ++i)
+    arrByKey.emplace_back(arrRows[i].nKey, static_cast<int>(i < nHeadRows ? i : i + nUnreadRows));
+  // Stable: of a transaction's lines the first row stays first.
+  std::stable_sort(arrByKey.begin(), arrByKey.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 }
 
 namespace {
@@ -186,18 +205,25 @@ class LRowReader {
 
 }  // namespace
 
-bool LRegisterModel::Load(int account, const char* from, const char* to, bool splitLines) {
+void LRegisterModel::Begin(LDataStore* store, int account, const char* from, const char* to, bool splitLines) {
   Clear();
   nAccount = account;
   CopyStringBounded(szFrom, from, sizeof szFrom);
   CopyStringBounded(szTo, to, sizeof szTo);
   bSplitLines = splitLines;
   nOpeningBalance = 0;
-  LDataStore* store = pDocument->pStore;
-  const uint64_t failuresBefore = store->nReadFailures;
   char accountKey[kShortTextSize];
   SNPrintf(accountKey, sizeof accountKey, "%d", account);
   bAsset = LAccountsTable(store).IsAssetAccount(accountKey);
+}
+
+bool LRegisterModel::Load(int account, const char* from, const char* to, bool splitLines) {
+  return LoadFrom(pDocument->pStore, account, from, to, splitLines);
+}
+
+bool LRegisterModel::LoadFrom(LDataStore* store, int account, const char* from, const char* to, bool splitLines) {
+  Begin(store, account, from, to, splitLines);
+  const uint64_t failuresBefore = store->nReadFailures;
   LRowReader reader(store, texts, splitLines);
   // A missing account reads an empty cursor.
   LTransactionRangeCursor rows(store, account > 0 ? account : -1, from, to, true);
@@ -206,16 +232,85 @@ bool LRegisterModel::Load(int account, const char* from, const char* to, bool sp
     const int64_t amount = reader.Append(rows.query, arrRows);
     // The balance before the first row comes from the book's balance after
     // its transaction; the others follow from it.
-    if (first && !arrRows.empty()) ReadOpeningBalance(amount);
+    if (first && !arrRows.empty()) ReadOpeningBalance(store, amount);
   }
   ComputeBalances(0);
-  arrByKey.reserve(arrRows.size());
-  for (size_t i = 0; i < arrRows.size(); ++i) arrByKey.emplace_back(arrRows[i].nKey, static_cast<int>(i));
-  // Stable: of a transaction's lines the first row stays first.
-  std::stable_sort(arrByKey.begin(), arrByKey.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  IndexKeys();
   stamp = store->ChangeStamp();
   return !rows.query.Failed() && store->nReadFailures == failuresBefore;
+}
+
+bool LRegisterModel::LoadEnds(int account, const char* from, const char* to, bool splitLines, int rowsAtEachEnd) {
+  LDataStore* store = pDocument->pStore;
+  const auto atEachEnd = static_cast<size_t>(std::max(rowsAtEachEnd, 1));
+  // One row a transaction: the count of rows is the count of transactions.
+  const int64_t count =
+      splitLines || account <= 0
+          ? -1
+          : QueryFirstInt64(store,
+                            StringPrintf("SELECT COUNT(*) FROM Transactions WHERE Account = %d AND Deleted = 0 AND "
+                                         "TransactionDate >= DATE('%Q') AND TransactionDate <= DATE('%Q')",
+                                         account, from, to)
+                                .c_str(),
+                            -1);
+  if (count <= static_cast<int64_t>(2 * atEachEnd)) return Load(account, from, to, splitLines);
+  Begin(store, account, from, to, false);
+  const uint64_t failuresBefore = store->nReadFailures;
+  LRowReader reader(store, texts, false);
+  bool read = true;
+  {
+    // The index of the account's rows by date gives both ends without
+    // reading the rows between.
+    LTransactionRangeCursor head(store, account, from, to, true);
+    for (; head.bHasRow && arrRows.size() < atEachEnd; head.Next()) {
+      const int64_t amount = reader.Append(head.query, arrRows);
+      if (arrRows.size() == 1) ReadOpeningBalance(store, amount);
+    }
+    read = !head.query.Failed();
+  }
+  ComputeBalances(0);
+  std::vector<LRegisterRow> tail;
+  {
+    LTransactionRangeCursor last(store, account, from, to, false);
+    for (; last.bHasRow && tail.size() < atEachEnd; last.Next()) reader.Append(last.query, tail);
+    read = read && !last.query.Failed();
+  }
+  const size_t ends = arrRows.size() + tail.size();
+  // Fewer rows than counted: another connection wrote between the count
+  // and the reading.
+  if (!read || tail.empty() || static_cast<int64_t>(ends) > count) return Load(account, from, to, splitLines);
+  std::reverse(tail.begin(), tail.end());
+  // The last rows' balances go back from the book's balance after the last.
+  int64_t balance = BalanceAfter(store, tail.back().nKey);
+  for (size_t i = tail.size(); i-- > 0;) {
+    tail[i].nBalance = balance;
+    if (!tail[i].bVoid) balance = AddAmounts(balance, NegateAmount(Signed(bAsset, tail[i].nAmount)));
+  }
+  nHeadRows = arrRows.size();
+  nUnreadRows = static_cast<size_t>(count) - ends;
+  arrRows.insert(arrRows.end(), tail.begin(), tail.end());
+  IndexKeys();
+  stamp = store->ChangeStamp();
+  return store->nReadFailures == failuresBefore;
+}
+
+bool LRegisterModel::TakeRowsOf(LRegisterModel& whole) {
+  bool same = whole.IsComplete() && whole.RowCount() == RowCount();
+  for (size_t i = 0; i < arrRows.size() && same; ++i) {
+    const LRegisterRow& mine = arrRows[i];
+    const LRegisterRow& theirs = whole.Row(static_cast<int>(i < nHeadRows ? i : i + nUnreadRows));
+    same = mine.nKey == theirs.nKey && mine.nAmount == theirs.nAmount && mine.nBalance == theirs.nBalance &&
+           mine.bCleared == theirs.bCleared;
+  }
+  arrRows.swap(whole.arrRows);
+  arrByKey.swap(whole.arrByKey);
+  std::swap(texts, whole.texts);
+  nHeadRows = whole.nHeadRows;
+  nUnreadRows = whole.nUnreadRows;
+  nOpeningBalance = whole.nOpeningBalance;
+  bAsset = whole.bAsset;
+  whole.Clear();
+  return same;
 }
 
 bool LRegisterModel::Reload(int account, const char* from, const char* to, bool splitLines, int64_t key) {
@@ -224,7 +319,7 @@ bool LRegisterModel::Reload(int account, const char* from, const char* to, bool 
                             std::strcmp(from, szFrom) == 0 && std::strcmp(to, szTo) == 0 &&
                             now.nOpenSerial == stamp.nOpenSerial && now.nVersion == stamp.nVersion &&
                             now.nRollbacks == stamp.nRollbacks;
-  return (sameRegister && ReadTransactionAgain(key)) || Load(account, from, to, splitLines);
+  return (sameRegister && IsComplete() && ReadTransactionAgain(key)) || Load(account, from, to, splitLines);
 }
 
 bool LRegisterModel::ReadTransactionAgain(int64_t key) {
@@ -251,7 +346,7 @@ bool LRegisterModel::ReadTransactionAgain(int64_t key) {
   const int64_t amount = reader.Append(q, again);
   if (again.size() != end - first || store->nReadFailures != failuresBefore) return false;
   std::copy(again.begin(), again.end(), arrRows.begin() + static_cast<std::ptrdiff_t>(first));
-  if (first == 0) ReadOpeningBalance(amount);
+  if (first == 0) ReadOpeningBalance(store, amount);
   ComputeBalances(first);
   // A write that added or removed rows of the account shows in the count of
   // its transactions in the period, one that changed other amounts in the
@@ -273,9 +368,9 @@ bool LRegisterModel::ReadTransactionAgain(int64_t key) {
   return true;
 }
 
-void LRegisterModel::ReadOpeningBalance(int64_t firstAmount) {
+void LRegisterModel::ReadOpeningBalance(LDataStore* store, int64_t firstAmount) {
   const LRegisterRow& first = arrRows.front();
-  nOpeningBalance = BalanceAfter(pDocument->pStore, first.nKey);
+  nOpeningBalance = BalanceAfter(store, first.nKey);
   if (!first.bVoid) nOpeningBalance = AddAmounts(nOpeningBalance, NegateAmount(Signed(bAsset, firstAmount)));
 }
 
@@ -290,7 +385,7 @@ void LRegisterModel::ComputeBalances(size_t from) {
 
 void LRegisterModel::CellText(int row, int column, char out[kShortTextSize]) const {
   out[0] = '\0';
-  if (row < 0 || row >= RowCount()) return;
+  if (!IsRowRead(row)) return;
   const LRegisterRow& r = Row(row);
   switch (column) {
     case kRegisterColumnKey:
@@ -337,8 +432,15 @@ int LRegisterModel::FindKey(int64_t key) const {
 void LRegisterModel::SetCleared(int64_t key, bool cleared) {
   // A transaction's rows follow one another.
   const int first = FindKey(key);
-  for (size_t i = static_cast<size_t>(first < 0 ? RowCount() : first); i < arrRows.size() && arrRows[i].nKey == key; ++i)
-    arrRows[i].bCleared = cleared;
+  if (first < 0) return;
+  // The rows read are in arrRows in the register's order, the unread ones left out.
+  const auto at =
+      static_cast<size_t>(first) < nHeadRows ? static_cast<size_t>(first) : static_cast<size_t>(first) - nUnreadRows;
+  for (size_t i = at; i < arrRows.size() && arrRows[i].nKey == key; ++i) arrRows[i].bCleared = cleared;
+}
+
+bool LRegisterCellSource::ListRowsInOrderOf(int column, bool ascending) {
+  return column == kRegisterColumnDate && ascending;
 }
 
 const char* LRegisterCellSource::ListCellText(uint32_t addedRow, int column, size_t* length) {

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -111,6 +112,16 @@ class LRegisterModel {
   // gives one row per live split line. An account that is missing gives no
   // rows. False when a read failed (the rows are those read before).
   bool Load(int account, const char* from, const char* to, bool splitLines);
+  // Load over another connection to the same book (a reader's on a worker
+  // thread); the rows are then handed over with TakeRowsOf.
+  bool LoadFrom(LDataStore* store, int account, const char* from, const char* to, bool splitLines);
+  // Reads the register's ends only: the first and the last rowsAtEachEnd
+  // transactions of the period, with their right running balances, and
+  // counts the rows between without reading them (IsRowRead answers false
+  // for those, whose cells read empty). A period of at most twice that many
+  // transactions, and a register of split lines, is read whole (Load).
+  // The rest comes with TakeRowsOf. Returns what Load returns.
+  bool LoadEnds(int account, const char* from, const char* to, bool splitLines, int rowsAtEachEnd);
   // Reads the same register again after a write that changed one
   // transaction (key): when the rows were loaded with these arguments and
   // the transaction kept its place (still listed, same date, as many rows),
@@ -122,9 +133,22 @@ class LRegisterModel {
   bool Reload(int account, const char* from, const char* to, bool splitLines, int64_t key);
   // Forgets the rows.
   void Clear();
+  // Takes every row of the same register read whole (LoadFrom) in place of
+  // the ends LoadEnds read, leaving `whole` empty; what the rows were
+  // loaded with and when stays as LoadEnds left it. True when the rows
+  // read before are where they were (as many rows, the same transactions
+  // at both ends); false when the book changed between the two readings.
+  bool TakeRowsOf(LRegisterModel& whole);
 
-  int RowCount() const { return static_cast<int>(arrRows.size()); }
-  const LRegisterRow& Row(int row) const { return arrRows[static_cast<size_t>(row)]; }
+  int RowCount() const { return static_cast<int>(arrRows.size() + nUnreadRows); }
+  // Every row is read (LoadEnds leaves those between the ends unread).
+  bool IsComplete() const { return nUnreadRows == 0; }
+  bool IsRowRead(int row) const { return row >= 0 && row < RowCount() && !IsBetweenEnds(row); }
+  // The rows between the ends that LoadEnds left unread: [first, first + count).
+  int FirstUnreadRow() const { return static_cast<int>(nHeadRows); }
+  int UnreadRowCount() const { return static_cast<int>(nUnreadRows); }
+  // A row not read yet reads as an empty row (key 0).
+  const LRegisterRow& Row(int row) const;
   // The cell's text as the register shows it: money in the document's
   // regional options, the empty text for a column or row out of range.
   void CellText(int row, int column, char out[kShortTextSize]) const;
@@ -138,19 +162,31 @@ class LRegisterModel {
   int nAccount = 0;     // the account of the rows; 0 none
 
  private:
+  // Forgets the rows and takes the arguments of a reading and the
+  // account's kind.
+  void Begin(LDataStore* store, int account, const char* from, const char* to, bool splitLines);
   // The transaction's rows read again in place; false when it moved or a
   // read failed (the rows are then as before or must be loaded again).
   bool ReadTransactionAgain(int64_t key);
   // nOpeningBalance from the book's balance after the first row's
   // transaction, whose amount as stored is given.
-  void ReadOpeningBalance(int64_t firstAmount);
+  void ReadOpeningBalance(LDataStore* store, int64_t firstAmount);
   // The running balances of the rows from the row on (nOpeningBalance
   // before the first row).
   void ComputeBalances(size_t from);
+  bool IsBetweenEnds(int row) const {
+    return static_cast<size_t>(row) >= nHeadRows && static_cast<size_t>(row) < nHeadRows + nUnreadRows;
+  }
+  // The rows' keys by key (arrByKey) from the rows read.
+  void IndexKeys();
 
+  // The rows read; after LoadEnds the first nHeadRows are the register's
+  // first rows and the others its last, with nUnreadRows rows between.
   std::vector<LRegisterRow> arrRows;
+  size_t nHeadRows = 0;
+  size_t nUnreadRows = 0;
   LRowTexts texts;  // the rows' texts
-  std::vector<std::pair<int64_t, int>> arrByKey;  // (key, first row), sorted by key
+  std::vector<std::pair<int64_t, int>> arrByKey;  // (key, first row of the register), sorted by key
   // What the rows were loaded with (Load's arguments).
   char szFrom[kShortTextSize] = {};
   char szTo[kShortTextSize] = {};
@@ -170,8 +206,16 @@ class LRegisterCellSource : public LListCellSource {
  public:
   explicit LRegisterCellSource(const LRegisterModel* model) : pModel(model) {}
   const char* ListCellText(uint32_t addedRow, int column, size_t* length) override;
+  // The rows are by date and key: in the order of the Date column.
+  bool ListRowsInOrderOf(int column, bool ascending) override;
+  void ListWillReadAllRows() override {
+    if (fnBeforeReadingAll) fnBeforeReadingAll();
+  }
 
   const LRegisterModel* pModel;          // not owned
+  // Makes the model complete before the list reads every row (the window
+  // waits for the rows read in the background); null for none.
+  std::function<void()> fnBeforeReadingAll;
   char szCell[kShortTextSize] = {};      // the text of the last cell given
 };
 

@@ -217,6 +217,7 @@ void MainDialog::OnInitDialog() {
   SetListColumns(kIdRegister, kRegisterColumns);
   AddListCheckBoxColumn(kIdRegister);
   SetListCellSource(kIdRegister, &registerCells);
+  registerCells.fnBeforeReadingAll = [this] { FinishRegisterRows(); };
   SetListCheckBoxColumnTitle(kIdRegister, "C   ");
   SetListCheckCommand(kIdRegister, kCmdClearedChanged);
   SetListDoubleClickCommand(kIdRegister, kCmdEdit);
@@ -285,6 +286,7 @@ void MainDialog::SetFittedColumnWidths() {
 }
 
 void MainDialog::OnDestroy() {
+  registerReader.Cancel();
   explorerBar.SaveStateAndClose();
   KillAllTimers();
   DetachWindow(this);

@@ -19,6 +19,7 @@
 #include "app/shell/LAccountsModel.h"
 #include "app/shell/LInvestmentListModel.h"
 #include "app/shell/LRegisterModel.h"
+#include "app/shell/LRegisterReader.h"
 #include "app/shell/LShellServices.h"
 #include "datastore/LDocument.h"
 #include "datastore/LFinance.h"
@@ -136,6 +137,9 @@ class MainDialog : public LMainWindow, public LAmountListViewSorter, public LTim
   LRegisterModel registerModel{&profile};
   // The register list's texts: the list asks the model for the cells it shows.
   LRegisterCellSource registerCells{&registerModel};
+  // Reads the rows of a long register between its ends in the background
+  // (FillRegisterRows); OnRegisterRowsRead takes them.
+  LRegisterReader registerReader{[this] { OnRegisterRowsRead(); }};
   LInvestmentListModel investmentModel{&profile};
   int nFindRow = 0;                 // row of the last match of Find
   char szFindText[kShortTextSize] = {};  // text of the last Find
@@ -173,6 +177,12 @@ class MainDialog : public LMainWindow, public LAmountListViewSorter, public LTim
   // Adds a list row (without texts: the list asks registerCells) for each
   // of the model's rows, checked as the model holds them; the last row.
   int ShowRegisterRows();
+  // The rows of the register read in the background take the place of
+  // the unread rows; read on this connection when the reading failed.
+  void OnRegisterRowsRead();
+  // Waits for the register's rows still being read and shows them: before
+  // a command, a sort or a find that needs every row.
+  void FinishRegisterRows();
   void FillInvestmentList();
   // Tests on the transactions of the selected register rows.
   bool SelectionHasReconciled();

@@ -178,6 +178,25 @@ bool MainDialog::RefuseWhileLocked(int command) {
 
 void MainDialog::OnCommand(int command, int extraDetail) {
   if (RefuseWhileLocked(command)) return;
+  // A command that acts on the register's rows (the selected ones, or any
+  // of them) waits for the rows still being read.
+  switch (command) {
+    case kCmdEdit:
+    case kCmdEditFromList:
+    case kCmdListRightClick:
+    case kCmdFind:
+    case kCmdFindNext:
+    case kCmdVoid:
+    case kCmdClearedChanged:
+    case kCmdDelete:
+    case kCmdUnreconcile:
+    case kCmdScheduleTransaction:
+    case kCmdSplitTransaction:
+      FinishRegisterRows();
+      break;
+    default:
+      break;
+  }
   if (const LMainCommand* row = FindMainCommand(command)) {
     row->handle(*this);
     return;

@@ -12,6 +12,7 @@
 #include "foundation/LFile.h"
 #include "foundation/LFormat.h"
 #include "foundation/LPreferences.h"
+#include "platform/PlatformMemory.h"
 #include "toolkit/LFilePanels.h"
 #include "toolkit/LMessageBox.h"
 
@@ -105,7 +106,11 @@ void MainDialog::ImportOFXFile() {
 
 bool MainDialog::ImportStatementText(LString&& text) {
   if (!SelectedAccountIsLive(this)) return false;
-  return RunServiceWindow(g_shellServices.runImportDialog, 0, -1, nullptr, nullptr, &text);
+  const bool imported = RunServiceWindow(g_shellServices.runImportDialog, 0, -1, nullptr, nullptr, &text);
+  // The review of a long statement has freed its rows: the room they took
+  // goes back to the system rather than staying with the process.
+  PlatformReleaseFreeHeap();
+  return imported;
 }
 
 void MainDialog::ImportCSVFile() {

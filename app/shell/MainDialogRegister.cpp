@@ -4,17 +4,23 @@
 // use.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "app/shell/MainDialog.h"
 #include "foundation/LDateTime.h"
 #include "foundation/LFormat.h"
 #include "foundation/LLocaleFormat.h"
+#include "platform/PlatformMemory.h"
 #include "toolkit/LMessageBox.h"
 
 namespace {
 
 constexpr int kEmptyListImage = 349;
+// A register of more than twice as many transactions shows that many rows
+// at each end at once and reads the others in the background: more than a
+// screen of rows, so that the first screen and the last show at once.
+constexpr int kRegisterRowsAtEachEnd = 250;
 // The money columns of each list, which the sorter orders by amount.
 constexpr int kRegisterMoneyColumns[] = {kRegisterColumnPayment, kRegisterColumnDeposit, kRegisterColumnBalance};
 constexpr int kInvestmentMoneyColumns[] = {kInvestmentListColumnShares, kInvestmentListColumnInvested,
@@ -42,6 +48,9 @@ void MainDialog::RefreshTransactionList() {
     nShownListID = nListID;
   }
   if (investments) {
+    // The register's rows are not needed while the investment list shows.
+    registerReader.Cancel();
+    registerModel.Clear();
     FillInvestmentList();
     return;
   }
@@ -51,8 +60,19 @@ void MainDialog::RefreshTransactionList() {
 }
 
 void MainDialog::FillRegisterRows(const char* from, const char* to) {
-  const bool read = nChangedKey != 0 ? registerModel.Reload(nAccountID, from, to, bShowSplits, nChangedKey)
-                                      : registerModel.Load(nAccountID, from, to, bShowSplits);
+  registerReader.Cancel();
+  // A long register shows its ends at once; the rows between are read in
+  // the background over a connection of their own (OnRegisterRowsRead).
+  bool read = nChangedKey != 0 ? registerModel.Reload(nAccountID, from, to, bShowSplits, nChangedKey)
+                               : registerModel.LoadEnds(nAccountID, from, to, bShowSplits, kRegisterRowsAtEachEnd);
+  if (!registerModel.IsComplete()) {
+    LString path;
+    if (profile.pStore->GetPathForReaders(path))
+      registerReader.StartReading(path.c_str(), std::make_unique<LRegisterModel>(&profile), nAccountID, from, to,
+                                  bShowSplits);
+    else
+      read = registerModel.Load(nAccountID, from, to, bShowSplits);
+  }
   DeleteAllListRows(kIdRegister);
   LAmountListViewSorter::Attach(this, kIdRegister);
   // One sorter serves both lists: the money columns are the register's, not
@@ -61,6 +81,7 @@ void MainDialog::FillRegisterRows(const char* from, const char* to) {
   for (int column : kRegisterMoneyColumns) AddAmountColumn(column);
   AddDateColumn(kRegisterColumnDate);
   const int last = ShowRegisterRows();
+  // The rows are by date already: this sort reads none of them.
   SortByColumnAscending(kRegisterColumnDate, true);
   SetListBackgroundImage(kIdRegister, GetListRowCount(kIdRegister) == 0 ? kEmptyListImage : 0);
   if (last >= 0) EnsureListRowVisible(kIdRegister, last);
@@ -70,11 +91,59 @@ void MainDialog::FillRegisterRows(const char* from, const char* to) {
 
 int MainDialog::ShowRegisterRows() {
   // The list's rows are the model's, in its order; their texts come from
-  // the model as the list asks for them (registerCells).
+  // the model as the list asks for them (registerCells). Rows not read yet
+  // are checked when they come.
   const int added = std::max(AddListRows(kIdRegister, registerModel.RowCount()), 0);
-  for (int row = 0; row < added; ++row)
-    if (registerModel.Row(row).bCleared) SetListRowChecked(kIdRegister, row, true);  // new rows start unchecked
+  const int unreadFrom = registerModel.FirstUnreadRow(), unreadEnd = unreadFrom + registerModel.UnreadRowCount();
+  for (int row = 0; row < added; ++row) {
+    if (row == unreadFrom && unreadEnd > unreadFrom) row = unreadEnd;
+    if (row < added && registerModel.Row(row).bCleared)
+      SetListRowChecked(kIdRegister, row, true);  // new rows start unchecked
+  }
   return added - 1;
+}
+
+void MainDialog::OnRegisterRowsRead() {
+  if (registerModel.IsComplete()) return;
+  std::unique_ptr<LRegisterModel> whole;
+  const LRegisterReader::State state = registerReader.Take(&whole);
+  if (state == LRegisterReader::kReading) return;
+  const int unreadFrom = registerModel.FirstUnreadRow(), unreadEnd = unreadFrom + registerModel.UnreadRowCount();
+  bool kept = false;
+  bool read = true;
+  if (state == LRegisterReader::kRead) {
+    kept = registerModel.TakeRowsOf(*whole);
+    whole.reset();
+    // The worker's heap keeps the room its growing rows left behind.
+    PlatformReleaseFreeHeap();
+  } else {
+    // The reading failed (or none runs): this connection reads them.
+    char from[kShortTextSize], to[kShortTextSize];
+    PeriodTexts(this, from, to);
+    read = registerModel.Load(nAccountID, from, to, bShowSplits);
+  }
+  if (kept) {
+    // The rows read before stay as they are (selected, checked, scrolled
+    // to); the others show their texts and marks.
+    for (int row = unreadFrom; row < unreadEnd; ++row)
+      if (registerModel.Row(row).bCleared) SetListRowChecked(kIdRegister, row, true);
+    Invalidate();
+  } else {
+    // The book changed between the two readings: the list shows the rows
+    // as they are now.
+    DeleteAllListRows(kIdRegister);
+    const int last = ShowRegisterRows();
+    SortByColumnAscending(kRegisterColumnDate, true);
+    SetListBackgroundImage(kIdRegister, GetListRowCount(kIdRegister) == 0 ? kEmptyListImage : 0);
+    if (last >= 0) EnsureListRowVisible(kIdRegister, last);
+  }
+  if (!read) ShowErrorMessage("Some transactions of the account could not be read from the data file.");
+}
+
+void MainDialog::FinishRegisterRows() {
+  if (registerModel.IsComplete()) return;
+  registerReader.WaitUntilEnded(-1);
+  OnRegisterRowsRead();
 }
 
 void MainDialog::FillInvestmentList() {

@@ -1021,6 +1021,14 @@ void LCocoaListViewManager::sortAllRows(const LSortDescriptor& descriptor) {
   };
   const int column = dataColumnOfId(descriptor.key);
   const size_t c = column < 0 ? rows.ColumnCount() : static_cast<size_t>(column);
+  if (LListCellSource* source = rows.Source()) {
+    // Rows still in the order added that the source knows to be in the
+    // column's order stay as they are, their texts unread.
+    bool added = true;
+    for (size_t p = 0; p < rows.Size() && added; ++p) added = rows.RecordAt(p) == p;
+    if (added && column >= 0 && source->ListRowsInOrderOf(column, descriptor.ascending)) return;
+    source->ListWillReadAllRows();
+  }
   // `order` compares two rows by their texts and values (below 0: the first
   // goes first, 0: equal). Equal rows keep the order they were added in
   // (their records), whatever order an earlier sort left them in: a register

@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,86 @@ TEST_F(Models, TheFirstRegisterReadsTheBookAsLaterOnesDo) {
     ASSERT_TRUE(model.Load(read.account, "2020-01-01", "2030-12-31", false));
     EXPECT_EQ(model.RowCount(), 1000);
     EXPECT_EQ(misses() - before, 0) << read.when;
+  }
+}
+
+// A long register shows its ends first: the first and last transactions
+// of the period with the balances of the plain sum, the rows between
+// counted but unread (empty cells); the whole register read over another
+// connection then takes their place, and tells when the book changed
+// between the two readings.
+TEST_F(Models, RegisterEndsFirstThenTheWholeRegisterInTheirPlace) {
+  // 1,500 rows in each of an asset and a liability account, three on a
+  // date, some void, and rows before and after the period.
+  Query(
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+      "INSERT INTO Transactions (ID, Account, Amount, TransactionDate, TransactionType, Deleted, Void, Note) "
+      "SELECT 5000 - i, CASE WHEN i % 2 = 0 THEN 1 ELSE 3 END, (i % 7 - 3) * 1001 + i, "
+      "date('2020-01-01', '+' || (i / 6) || ' days'), CASE WHEN i % 7 >= 3 THEN 0 ELSE 1 END, 0, "
+      "CASE WHEN i % 41 = 0 THEN 1 ELSE 0 END, 'row ' || i FROM n;");
+  Rebuild();
+  const struct {
+    int account;
+    const char* from;
+    const char* to;
+    int atEachEnd;
+    bool complete;  // the period is short enough to be read whole
+  } kCases[] = {{1, "2019-01-01", "2030-12-31", 100, false},
+                {3, "2020-02-01", "2021-02-01", 50, false},
+                {1, "2020-02-01", "2020-03-01", 100, true},
+                {3, "2019-01-01", "2030-12-31", 750, true}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.account) + " " + c.from + " " + std::to_string(c.atEachEnd));
+    // "key|balance" lines of the whole register from the book.
+    std::vector<std::string> expected;
+    std::stringstream lines(ExpectedBalances(c.account, c.from, c.to));
+    for (std::string line; std::getline(lines, line);) expected.push_back(line);
+    LRegisterModel ends(&profile_);
+    ASSERT_TRUE(ends.LoadEnds(c.account, c.from, c.to, false, c.atEachEnd));
+    ASSERT_EQ(ends.RowCount(), static_cast<int>(expected.size()));
+    EXPECT_EQ(ends.IsComplete(), c.complete);
+    if (c.complete) {
+      EXPECT_EQ(Balances(ends), ExpectedBalances(c.account, c.from, c.to));
+      continue;
+    }
+    EXPECT_EQ(ends.FirstUnreadRow(), c.atEachEnd);
+    EXPECT_EQ(ends.UnreadRowCount(), static_cast<int>(expected.size()) - 2 * c.atEachEnd);
+    for (int row = 0; row < ends.RowCount(); ++row) {
+      const LRegisterRow& r = ends.Row(row);
+      if (ends.IsRowRead(row)) {
+        EXPECT_EQ(std::to_string(r.nKey) + "|" + std::to_string(r.nBalance), expected[static_cast<size_t>(row)]) << row;
+        EXPECT_EQ(ends.FindKey(r.nKey), row);
+      } else {
+        EXPECT_EQ(r.nKey, 0) << row;
+        char cell[kShortTextSize];
+        for (int column = 0; column < kRegisterColumnCount; ++column) {
+          ends.CellText(row, column, cell);
+          EXPECT_STREQ(cell, "") << row << " " << column;
+        }
+      }
+    }
+    // The whole register, read over a connection of its own.
+    LProfile other;
+    other.pStore = OpenStore(path_).release();
+    LRegisterModel whole(&profile_);
+    ASSERT_TRUE(whole.LoadFrom(other.pStore, c.account, c.from, c.to, false));
+    EXPECT_TRUE(ends.TakeRowsOf(whole));
+    EXPECT_TRUE(ends.IsComplete());
+    EXPECT_EQ(whole.RowCount(), 0);
+    EXPECT_EQ(Balances(ends), ExpectedBalances(c.account, c.from, c.to));
+    const int64_t middle = ends.Row(ends.RowCount() / 2).nKey;
+    EXPECT_EQ(ends.FindKey(middle), ends.RowCount() / 2);
+
+    // A row written between the two readings: the rows read before are not
+    // where they were.
+    ASSERT_TRUE(ends.LoadEnds(c.account, c.from, c.to, false, c.atEachEnd));
+    AddTransaction(c.account, -1, kTransactionCheck, "2020-06-01");
+    Rebuild();
+    ASSERT_TRUE(whole.LoadFrom(other.pStore, c.account, c.from, c.to, false));
+    EXPECT_FALSE(ends.TakeRowsOf(whole));
+    EXPECT_EQ(Balances(ends), ExpectedBalances(c.account, c.from, c.to));
+    Query("DELETE FROM Transactions WHERE Amount = -1 AND TransactionDate = '2020-06-01'");
+    Rebuild();
   }
 }
 

@@ -23,6 +23,7 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -1329,6 +1330,138 @@ TEST_F(RegisterTest, LongRegisterIsShownWholeAtOnce) {
   for (int i = 0; i < 10; ++i) main->WaitWhileOpen(20);
   EXPECT_EQ(RegisterRows(main), card);
   EXPECT_LT(card.size(), 10u);
+}
+
+// A register too long to read at once shows its first screen (its last
+// rows, with their running balances) and its first rows before the rows
+// between are read on a worker; those come in their place, so that
+// scrolling to the top shows the first rows with the book's balances, and
+// a sort by another column waits for them.
+TEST_F(RegisterTest, LongRegisterShowsItsFirstScreenBeforeTheRestIsRead) {
+  WriteCheckingHistory();
+  // 1,500 rows over 2023, three a day, some cleared, some void.
+  Exec(
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1500) "
+      "INSERT INTO Transactions (ID, Account, Amount, PayAccount, ReferencedAccount, ReferencedID, Category, "
+      "TransactionDate, TransactionNumber, Cleared, Deleted, Void, TransactionType, Reconciled, "
+      "SplitTransaction, Note) SELECT 20000 - i, 1, (i % 9 - 4) * 1234 + i, 0, 0, 0, 0, "
+      "date('2023-01-01', '+' || (i / 5) || ' days'), '', i % 4 = 0, 0, i % 37 = 0, "
+      "CASE WHEN i % 9 >= 4 THEN 0 ELSE 1 END, 0, 0, 'row ' || i FROM n");
+  ASSERT_TRUE(RebuildAllMonthlyBalances(store_.get()));
+  // The worker waits until the test lets it read.
+  std::atomic<bool> release{false};
+  SetRegisterReadHoldForTesting([&release](LTaskContext* task) {
+    while (!release.load() && !task->Wait(5)) {
+    }
+  });
+  struct Unhold {
+    ~Unhold() { SetRegisterReadHoldForTesting(nullptr); }
+  } unhold;
+  TestMainDialog* main = Open();
+  // "key|balance" of every row by a plain sum over the data file.
+  std::vector<std::string> expected;
+  {
+    std::stringstream lines(
+        Sql(UserDataFile(),
+            "SELECT t.ID || '|' || (a.AcctStartingBal + SUM(CASE WHEN IFNULL(t.Void, 0) = 0 THEN t.Amount "
+            "ELSE 0 END) OVER (ORDER BY t.TransactionDate, t.ID)) FROM Transactions t JOIN Accounts a ON "
+            "a.ID = t.Account WHERE t.Account = 1 AND t.Deleted = 0 ORDER BY t.TransactionDate, t.ID;"));
+    for (std::string line; std::getline(lines, line);) {
+      const size_t bar = line.find('|');
+      expected.push_back(line.substr(0, bar) + "|" + Money(std::stoll(line.substr(bar + 1))));
+    }
+  }
+  const std::string cleared = Sql(UserDataFile(),
+                                  "SELECT group_concat(ID) FROM (SELECT ID FROM Transactions "
+                                  "WHERE Account = 1 AND Deleted = 0 AND Cleared = 1 ORDER BY ID);");
+  ASSERT_GT(expected.size(), 1500u);
+
+  SetPeriod("2023-01-01", "2024-12-31");
+  SelectAccount(1);
+  auto* view = qobject_cast<QTreeView*>(Control(main, kIdRegister));
+  ASSERT_NE(view, nullptr);
+  auto shown = [&](int row) { return Cell(kIdRegister, row, kKey) + "|" + Cell(kIdRegister, row, kBalance); };
+  // The rows in view, as "key|balance".
+  auto inView = [&](int* first) {
+    main->WaitWhileOpen(10);
+    const int top = view->indexAt(QPoint(4, 2)).row();
+    int bottom = view->indexAt(QPoint(4, view->viewport()->height() - 2)).row();
+    if (bottom < 0) bottom = main->GetListRowCount(kIdRegister) - 1;
+    *first = top;
+    std::vector<std::string> rows;
+    for (int row = top; row >= 0 && row <= bottom; ++row) rows.push_back(shown(row));
+    return rows;
+  };
+  auto expectedFrom = [&](int first, size_t count) {
+    return std::vector<std::string>(expected.begin() + first, expected.begin() + first + static_cast<int>(count));
+  };
+  // Marks as "key,key,..." of the checked rows, by key.
+  auto checked = [&] {
+    std::vector<int64_t> keys;
+    for (int row = 0; row < main->GetListRowCount(kIdRegister); ++row)
+      if (main->IsListRowChecked(kIdRegister, row)) keys.push_back(std::stoll(Cell(kIdRegister, row, kKey)));
+    std::sort(keys.begin(), keys.end());
+    std::string out;
+    for (int64_t key : keys) out += (out.empty() ? "" : ",") + std::to_string(key);
+    return out;
+  };
+
+  // Before the rest is read: as many rows as the book's, the last in view
+  // with the right keys and balances, a row between them not read.
+  ASSERT_EQ(main->GetListRowCount(kIdRegister), static_cast<int>(expected.size()));
+  EXPECT_FALSE(main->registerModel.IsComplete());
+  int first = -1;
+  std::vector<std::string> screen = inView(&first);
+  ASSERT_GT(screen.size(), 5u);
+  EXPECT_EQ(first + static_cast<int>(screen.size()), static_cast<int>(expected.size()));
+  EXPECT_EQ(screen, expectedFrom(first, screen.size()));
+  EXPECT_EQ(Cell(kIdRegister, static_cast<int>(expected.size()) / 2, kKey), "");
+  EXPECT_FALSE(main->registerModel.IsComplete());
+  Screenshot("register-long-ends");
+
+  // The rest is read: scrolled to the top, the first rows show with their
+  // balances; every row is the book's.
+  release = true;
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+  for (int i = 0; i < 500 && !main->registerModel.IsComplete(); ++i) main->WaitWhileOpen(10);
+  ASSERT_TRUE(main->registerModel.IsComplete());
+  screen = inView(&first);
+  EXPECT_EQ(first, 0);
+  ASSERT_GT(screen.size(), 5u);
+  EXPECT_EQ(screen, expectedFrom(0, screen.size()));
+  std::vector<std::string> all;
+  for (int row = 0; row < main->GetListRowCount(kIdRegister); ++row) all.push_back(shown(row));
+  EXPECT_EQ(all, expected);
+  EXPECT_EQ(checked(), cleared);
+
+  // Chosen again and sorted by payee while the rest is still held: the sort
+  // waits for every row.
+  release = false;
+  SelectAccount(2);
+  SelectAccount(1);
+  EXPECT_FALSE(main->registerModel.IsComplete());
+  // The worker is let go when the list asks for every row, not before.
+  bool completeWhenAsked = true;
+  const std::function<void()> beforeReadingAll = main->registerCells.fnBeforeReadingAll;
+  main->registerCells.fnBeforeReadingAll = [&] {
+    completeWhenAsked = main->registerModel.IsComplete();
+    release = true;
+    beforeReadingAll();
+  };
+  ClickHeader(kNote);
+  main->registerCells.fnBeforeReadingAll = beforeReadingAll;
+  EXPECT_FALSE(completeWhenAsked);
+  EXPECT_TRUE(main->registerModel.IsComplete());
+  const std::vector<std::string> notes = Column(kNote);
+  ASSERT_EQ(notes.size(), expected.size());
+  EXPECT_TRUE(std::is_sorted(notes.begin(), notes.end(), [](const std::string& a, const std::string& b) {
+    return CompareNatural(a.c_str(), b.c_str()) < 0;
+  }));
+  const std::vector<std::string> keys = Column(kKey);
+  EXPECT_EQ(std::count(keys.begin(), keys.end(), ""), 0);
+  EXPECT_EQ(std::set<std::string>(keys.begin(), keys.end()).size(), expected.size());
+  EXPECT_EQ(checked(), cleared);
 }
 
 TEST_F(RegisterTest, LoginGateAsksWheneverTheFileHasAPasswordAndHoldsTheData) {
