@@ -153,6 +153,7 @@ void BM_ScanCategories(benchmark::State& state) {
 // does; false, with the run marked failed, when it cannot.
 bool ReadFiguresAsTheWorker(benchmark::State& state, LDataStore* store) {
   LCategoryFigures figures(g.period);
+  figures.bInParts = true;  // as LCategoryReport::MakeFigures gives them
   if (!figures.Read(store)) {
     state.SkipWithError("cannot read the figures");
     return false;

@@ -65,7 +65,7 @@ void LBudgetReport::GenerateRows() {
     if (q.GetType(0) != kSQLiteNull) accounts.insert(q.GetInt64(0, 0));
   std::unordered_map<int64_t, int64_t> sums;
   ContributionSums contributions;
-  if (!accounts.empty() && ReadContributionSums(pProfile->pStore, szStartDate, szEndDate, &contributions)) {
+  if (!accounts.empty() && ReadContributionSums(pProfile->pStore, szStartDate, szEndDate, false, &contributions)) {
     // Read in key order, so that a sum that leaves the 64-bit range stops
     // at the same place every time.
     std::vector<std::pair<ContributionKey, ContributionSum>> ordered;

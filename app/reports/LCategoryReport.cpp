@@ -85,7 +85,7 @@ bool LCategoryFigures::Read(LAppSQLDatabase* store) {
   // The sums of each category by kind and asset flag (index deposit * 2 +
   // asset) over the contributions in live accounts.
   ContributionSums contributions;
-  if (!ReadContributionSums(store, szFrom, szTo, &contributions)) return false;
+  if (!ReadContributionSums(store, szFrom, szTo, bInParts, &contributions)) return false;
   struct Sum {
     int64_t amount = 0;
     int64_t lines = 0;
@@ -130,7 +130,10 @@ bool LCategoryFigures::Read(LAppSQLDatabase* store) {
 }
 
 std::unique_ptr<LReportFigures> LCategoryReport::MakeFigures() const {
-  return std::make_unique<LCategoryFigures>(*pPeriod);
+  // Read by the report window's reader over a connection of its own.
+  auto figures = std::make_unique<LCategoryFigures>(*pPeriod);
+  figures->bInParts = true;
+  return figures;
 }
 
 void LCategoryReport::GenerateRows() {

@@ -181,6 +181,10 @@ class LCategoryFigures : public LReportFigures {
 
   char szFrom[kShortTextSize] = {};  // the period's first date, "YYYY-MM-DD"
   char szTo[kShortTextSize] = {};    // its last date
+  // Read the period's rows in parts side by side, each over a connection
+  // of its own (LReportContributions.h): for a reading over a connection
+  // new to the book's pages; false reads them in one pass.
+  bool bInParts = false;
   std::vector<LCategorySum> sums;
 };
 

@@ -135,7 +135,8 @@ void SetContributionPartsForTesting(int parts, bool partsApartFail) {
   g_partsApartFailForTesting = partsApartFail;
 }
 
-bool ReadContributionSums(LAppSQLDatabase* store, const char* from, const char* to, ContributionSums* sums) {
+bool ReadContributionSums(LAppSQLDatabase* store, const char* from, const char* to, bool inParts,
+                          ContributionSums* sums) {
   sums->clear();
   LString path;
   const bool apart = store->GetPathForReaders(path);
@@ -157,7 +158,9 @@ bool ReadContributionSums(LAppSQLDatabase* store, const char* from, const char* 
   if (apart && span > 0) {
     const int testing = g_partsForTesting.load();
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    count = testing > 0 ? testing : std::clamp<int64_t>(span / kRowsPerPart, 1, std::min(kMostParts, cores));
+    count = testing > 0  ? testing
+            : !inParts   ? 1
+                         : std::clamp<int64_t>(span / kRowsPerPart, 1, std::min(kMostParts, cores));
     count = std::min(count, span);
   }
   std::vector<Part> parts(static_cast<size_t>(count));

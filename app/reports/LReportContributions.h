@@ -90,7 +90,9 @@ using ContributionSums = std::unordered_map<ContributionKey, ContributionSum, Co
 // statement fails or was stopped (the connection's StopStatementsWhen);
 // the sums are then not the book's.
 //
-// A long table is read in parts, each a range of its rows read on a
+// With inParts a long table is read in parts (for a caller whose
+// connection is new to the book's pages: the report window's reader;
+// a connection whose cache holds them reads faster alone), each a range of its rows read on a
 // connection of its own on a worker thread, while the caller's connection
 // reads the split lines; the caller's connection holds its read lock from
 // before the first part starts until the last has ended, so that no commit
@@ -100,7 +102,8 @@ using ContributionSums = std::unordered_map<ContributionKey, ContributionSum, Co
 // read only when the connection has a file other connections can read
 // (LAppSQLDatabase::GetPathForReaders); otherwise, and for a short table,
 // in one pass on the caller's connection.
-bool ReadContributionSums(LAppSQLDatabase* store, const char* from, const char* to, ContributionSums* sums);
+bool ReadContributionSums(LAppSQLDatabase* store, const char* from, const char* to, bool inParts,
+                          ContributionSums* sums);
 
 // Tests only: read in `parts` parts (1: one pass) whatever the table's
 // length, 0 going back to the program's own choice; with partsApartFail
