@@ -15,7 +15,7 @@ namespace report_building {
 
 namespace {
 
-// The rows of a range of the table (rowid from..before) that count in the
+// The rows of a range of the table (rowid first..last) that count in the
 // category and budget sums (LCategoryContributions.h), read in table order
 // (NOT INDEXED: through the account index SQLite would fetch each row
 // apart, which costs half as much again over many years and gains nothing
@@ -25,7 +25,7 @@ namespace {
 constexpr const char* kContributingRows =
     "SELECT t.Account, " PW_CONTRIBUTION_CATEGORY("t.Category") ", t.TransactionType = 0, t.Amount, "
     PW_REPORT_FLAG("t.SplitTransaction") " != 0, t.ID FROM Transactions t NOT INDEXED WHERE "
-    PW_CONTRIBUTING_TRANSACTION " AND t.rowid >= %lld AND t.rowid < %lld";
+    PW_CONTRIBUTING_TRANSACTION " AND t.rowid BETWEEN %lld AND %lld";
 
 // The live split lines: the key of their transaction, category key, amount.
 constexpr const char* kLiveSplitLines =
@@ -59,8 +59,8 @@ struct SplitOwner {
 
 // What one part of the table read.
 struct Part {
-  int64_t first = 0;   // its rowids, first..before
-  int64_t before = 0;
+  int64_t first = 0;  // its rowids, first..last, both included
+  int64_t last = -1;
   bool read = false;   // all its rows were read
   ContributionSums sums;
   // Its split transactions by key, in table order (the first of a key
@@ -79,7 +79,7 @@ void ReadPart(LAppSQLDatabase* store, const char* from, const char* to, Part* pa
   part->sums.clear();
   part->splits.clear();
   LSQLQuery rows(store, StringPrintf(kContributingRows, from, to, static_cast<long long>(part->first),
-                                     static_cast<long long>(part->before)).c_str());
+                                     static_cast<long long>(part->last)).c_str());
   for (; rows.nColumns; rows.Next()) {
     if (rows.GetType(0) == kSQLiteNull) continue;  // joins no account
     const int64_t account = rows.GetInt64(0, 0);
@@ -153,22 +153,26 @@ bool ReadContributionSums(LAppSQLDatabase* store, const char* from, const char* 
       last = range.GetInt64(1, 0);
     }
   }
-  const int64_t span = last >= first ? last - first + 1 : 0;
-  int64_t count = 1;
+  // Rowids may lie anywhere from -2^63 to 2^63-1: the span and the edges
+  // are worked out in 128 bits, and each part names its last rowid, so no
+  // sum passes the ends of a 64-bit rowid.
+  using Wide = __int128;
+  const Wide span = last >= first ? Wide(last) - first + 1 : 0;
+  Wide count = 1;
   if (apart && span > 0) {
     const int testing = g_partsForTesting.load();
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    count = testing > 0  ? testing
-            : !inParts   ? 1
-                         : std::clamp<int64_t>(span / kRowsPerPart, 1, std::min(kMostParts, cores));
+    count = testing > 0 ? testing
+            : !inParts  ? 1
+                        : std::clamp<Wide>(span / kRowsPerPart, 1, std::min(kMostParts, cores));
     count = std::min(count, span);
   }
   std::vector<Part> parts(static_cast<size_t>(count));
-  for (int64_t i = 0; i < count; ++i) {
-    parts[static_cast<size_t>(i)].first = first + span * i / count;
-    parts[static_cast<size_t>(i)].before = first + span * (i + 1) / count;
+  for (Wide i = 0; i < count; ++i) {
+    Part& part = parts[static_cast<size_t>(i)];
+    part.first = static_cast<int64_t>(first + span * i / count);
+    part.last = static_cast<int64_t>(first + span * (i + 1) / count - 1);
   }
-  if (span == 0) parts[0].before = first + 1;  // an empty table: one pass over nothing
 
   // The live split lines: read here while the parts are read apart, or
   // after the one pass when it met a split transaction.

@@ -63,6 +63,26 @@ TEST_F(Reports, ByCategoryEqualsTheSumsOfTheContributions) {
   }
 }
 
+// Rows keyed at both ends of the 64-bit rowids count once, read in one
+// pass or in parts.
+TEST_F(Reports, ByCategoryCountsRowsKeyedAtBothEndsOfTheRowids) {
+  const std::string low = Add(kChecking, 700, 0, 0, fuel, "2024-03-10", 0);
+  const std::string high = Add(kChecking, -300, 0, 0, fuel, "2024-03-11", 4);
+  const LReportPeriod march = MakePeriod({"2024-03-01", "2024-03-31"});
+  LCategoryReport before(&profile, &march);
+  before.GenerateRows();
+  ASSERT_TRUE(store()->Exec(("UPDATE Transactions SET rowid = -9223372036854775808 WHERE rowid = " + low).c_str()));
+  ASSERT_TRUE(store()->Exec(("UPDATE Transactions SET rowid = 9223372036854775807 WHERE rowid = " + high).c_str()));
+  for (int parts : {0, 1, 2, 3, 4}) {
+    SCOPED_TRACE(std::to_string(parts) + " parts");
+    report_building::SetContributionPartsForTesting(parts, false);
+    LCategoryReport report(&profile, &march);
+    report.GenerateRows();
+    EXPECT_EQ(RowTexts(report), RowTexts(before));
+    EXPECT_EQ(report.nCount, before.nCount);
+  }
+}
+
 TEST_F(Reports, ByCategoryKnownFigures) {
   const LReportPeriod january = MakePeriod({"2024-01-01", "2024-01-31"});
   LCategoryReport report(&profile, &january);
