@@ -490,6 +490,9 @@ LCocoaListViewManager::LCocoaListViewManager(LCocoaListViewImpl* view, const LVC
   // A changed cell can only widen its column: the changed rows alone are
   // measured (a narrower text is found at the next whole measuring).
   connect(this, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& from, const QModelIndex& to) {
+    // A check box changed alone changes no text: nothing to measure (a
+    // register whose rows are checked one by one stays quick).
+    if (_hasCheckboxColumn && from.isValid() && to.isValid() && from.column() == 0 && to.column() == 0) return;
     if (!from.isValid() || !to.isValid() || to.row() - from.row() > 64) {
       queueMeasuring();
       return;
