@@ -5,13 +5,16 @@
 // of an empty one.
 #include <gtest/gtest.h>
 
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QPainter>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -601,6 +604,30 @@ TEST(ListView, ColumnsShareTheWidthByWhatTheirTextsNeed) {
   ProcessEvents();
   EXPECT_EQ(sum(), f.view->viewport()->width());
   EXPECT_GT(width(0), cell.horizontalAdvance("2026-12-31"));
+}
+
+// A column fitted to its texts (a register's amounts) is as wide as its
+// widest text needs with the cell's margins, no wider, whichever of its
+// equally long texts is the widest and wherever it lies among the rows.
+TEST(ListView, AFittedColumnIsAsWideAsItsWidestText) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> texts;
+    const char* widest;
+  } cases[] = {{"wide last", {"iiiiiiii", "iiiiiiii", "iiiiiiii", "iiiiiiii", "iiiiiiii", "WWWWWWWW"}, "WWWWWWWW"},
+               {"amounts", {"-$4,444.44", "-$4,444.44", "-$4,444.44", "-$4,444.44", "$11,111.11"}, "$11,111.11"},
+               {"longer but narrower", {"WWWWWW", "iiiiiiiiii"}, "WWWWWW"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ListFixture f;
+    f.w->SetListColumnFitsContent(kList, 2);
+    for (const char* text : c.texts) f.w->AddListRow(kList, "2026-12-31", "Grocer", text, nullptr);
+    ProcessEvents();
+    const QFontMetricsF exact(f.view->font());
+    const int margin = 2 * (f.view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, f.view) + 1);
+    EXPECT_EQ(f.m()->tableColumns[2].contentWidth,
+              static_cast<int>(std::ceil(exact.horizontalAdvance(QString::fromUtf8(c.widest)))) + margin);
+  }
 }
 
 // In a list too narrow for the stretching columns' minimum widths they

@@ -618,14 +618,22 @@ void LCocoaListViewManager::measureContent() {
 }
 
 void LCocoaListViewManager::measureContent(size_t first, size_t end, bool growOnly) {
-  // The few longest texts by bytes of each column, found in one pass over
-  // the rows; only those are measured.
+  // The few widest texts of each column by an estimate (the sum of their
+  // characters' widths), found in one pass over the rows; only those are
+  // measured exactly. (Texts of one length differ in width: "15 Dec 2024"
+  // and "11 Jan 2005", "-$5,006.33" and "$15,006.33".)
   constexpr size_t kMeasured = 4;
+  const QFontMetricsF exact(listView->font());
+  std::array<float, 128> advances{};
+  for (size_t c = 32; c < advances.size(); ++c)
+    advances[c] = static_cast<float>(exact.horizontalAdvance(QChar(static_cast<char16_t>(c))));
+  // A character beyond ASCII counts at its first byte as the widest one.
+  const float wide = *std::max_element(advances.begin(), advances.end());
   // A candidate by its record: a text of a cell source lasts only until
   // the next is read.
   struct Text {
     uint32_t record = LListRowStore::kNoRecord;
-    size_t length = 0;
+    float width = -1;  // the estimate
   };
   const size_t columns = arrColumnIDs.size();
   std::vector<std::array<Text, kMeasured>> longest(columns);
@@ -636,20 +644,25 @@ void LCocoaListViewManager::measureContent(size_t first, size_t end, bool growOn
     for (size_t column = 0; column < columns; ++column) {
       if (!rows.HasCell(record, column)) continue;
       size_t length = 0;
-      rows.Text(record, column, &length);
+      const char* text = rows.Text(record, column, &length);
+      if (length == 0) continue;
+      float width = 0;
+      for (size_t i = 0; i < length; ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        width += byte < 0x80 ? advances[byte] : byte >= 0xC0 ? wide : 0;
+      }
       auto& best = longest[column];
-      if (length <= best[kMeasured - 1].length) continue;
+      if (width <= best[kMeasured - 1].width) continue;
       size_t at = kMeasured - 1;
-      while (at > 0 && best[at - 1].length < length) {
+      while (at > 0 && best[at - 1].width < width) {
         best[at] = best[at - 1];
         --at;
       }
-      best[at] = {record, length};
+      best[at] = {record, width};
     }
   }
   const int margin = listView->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, listView) + 1;
   const QFontMetrics metrics = listView->fontMetrics();
-  const QFontMetricsF exact(listView->font());
   // A cell drawn as a pull-down or combo box shows its text in the box's
   // field, beside the arrow: what the box takes besides its text, measured
   // on a trial cell as the cell draws it (one pixel in from each side).
