@@ -27,6 +27,11 @@ constexpr int kCmdBudgetSelection = 1020;
 constexpr int kCmdBudgetContextMenu = 1021;
 constexpr int kCmdBudgetNameEdited = 1022;  // posted: a name edited in place, once its editor closed
 
+// The window's keys: its key translation, menu and context menu shortcuts
+// and toolbar tool tips.
+constexpr int kBudgetsListKeyCount = 3;
+extern LKeyToCommandMap gBudgetsListKeys[kBudgetsListKeyCount];
+
 // What the window asks of the reports; the program fills it in. While it is
 // empty View Report says that it is not available.
 struct LBudgetsWindowServices {
