@@ -12,7 +12,18 @@
 #include "foundation/LSystemUtils.h"
 #include "toolkit/LMessageBox.h"
 
+// ---- The keys ----
+
+LKeyToCommandMap gRecordListKeys[kRecordListKeyCount];
+
 namespace {
+
+constexpr LKeyBinding kRecordListBindings[kRecordListKeyCount] = {
+    {kKeyCommandN, kCmdListAdd},  {kKeyValueForwardDelete, kCmdListDelete}, {kKeyValueReturn, kCmdListEdit},
+    {kKeyCommandF, kCmdListFind}, {kKeyCommandG, kCmdListFindNext},
+};
+// Fills the table before main runs.
+const LKeyTableFiller kRecordListKeysFiller(gRecordListKeys, kRecordListBindings);
 
 // What Find says while no text prompt is set (the words of the shell's
 // kCommandNotAvailable).

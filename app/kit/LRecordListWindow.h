@@ -26,6 +26,12 @@ constexpr int kIdRecordList = kIdFrameList;
 // are given.
 constexpr int kRecordListUnsorted = -1;
 
+// The keys of every record list window (the Accounts window and the
+// categories, payees and securities): its key translation, context menu
+// shortcuts and toolbar tool tips.
+constexpr int kRecordListKeyCount = 5;
+extern LKeyToCommandMap gRecordListKeys[kRecordListKeyCount];
+
 // The label of the text prompt of every Find.
 constexpr const char* kFindPromptLabel = "Enter the string you want to search for here.";
 

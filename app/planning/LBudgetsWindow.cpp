@@ -15,7 +15,19 @@
 #include "toolkit/frame/LCocoaMenuImpl.h"
 #include "toolkit/frame/LPropertySheet.h"
 
+// ---- The keys ----
+
+LKeyToCommandMap gBudgetsListKeys[kBudgetsListKeyCount];
+
 namespace {
+
+constexpr LKeyBinding kBudgetsListBindings[kBudgetsListKeyCount] = {
+    {kKeyCommandN, kCmdBudgetNew},
+    {kKeyCommandO, kCmdBudgetEdit},
+    {kKeyValueForwardDelete, kCmdBudgetDelete},
+};
+// Fills the table before main runs.
+const LKeyTableFiller kBudgetsListKeysFiller(gBudgetsListKeys, kBudgetsListBindings);
 
 const LMenuTableRow kBudgetMenu[] = {
     {-1, "Budgets", 0},

@@ -27,6 +27,11 @@ constexpr int kCmdBudgetSelection = 1020;
 constexpr int kCmdBudgetContextMenu = 1021;
 constexpr int kCmdBudgetNameEdited = 1022;  // posted: a name edited in place, once its editor closed
 
+// The window's keys: its key translation, menu and context menu shortcuts
+// and toolbar tool tips.
+constexpr int kBudgetsListKeyCount = 3;
+extern LKeyToCommandMap gBudgetsListKeys[kBudgetsListKeyCount];
+
 // Run opens it at its saved placement "BudgetsList" (50 x 25 character
 // cells, at least 50 x 15).
 class LBudgetsWindow : public LListFrameWindow, public LListViewSorter, public LListViewLabelEditHandler {

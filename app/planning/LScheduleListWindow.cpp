@@ -16,7 +16,19 @@
 #include "toolkit/LMessageBox.h"
 #include "toolkit/frame/LPopupMenu.h"
 
+// ---- The keys ----
+
+LKeyToCommandMap gScheduledListKeys[kScheduledListKeyCount];
+
 namespace {
+
+constexpr LKeyBinding kScheduledListBindings[kScheduledListKeyCount] = {
+    {kKeyCommandN, kCmdScheduleNew},
+    {kKeyValueForwardDelete, kCmdScheduleDelete},
+    {kKeyValueReturn, kCmdScheduleOpen},
+};
+// Fills the table before main runs.
+const LKeyTableFiller kScheduledListKeysFiller(gScheduledListKeys, kScheduledListBindings);
 
 constexpr const char* kPostText = "Post Transaction";
 constexpr const char* kSkipText = "Skip Transaction";

@@ -30,6 +30,11 @@ constexpr int kIdSchedulePost = 1100;
 constexpr int kIdScheduleSkip = 1101;
 constexpr int kIdScheduleOverdueOnly = 1102;
 
+// The keys of both scheduled lists: their key translation, context menu
+// shortcuts and toolbar tool tips.
+constexpr int kScheduledListKeyCount = 3;
+extern LKeyToCommandMap gScheduledListKeys[kScheduledListKeyCount];
+
 // What tells one kind of scheduled list from the other.
 struct LScheduleListInfo {
   const char* title;          // "Scheduled Transactions"

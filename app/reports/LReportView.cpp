@@ -25,7 +25,19 @@
 #include "toolkit/frame/LPopupMenu.h"
 #include "toolkit/views/LGuiImage.h"
 
+// ---- The keys ----
+
+LKeyToCommandMap gReportWindowKeys[kReportWindowKeyCount];
+
 namespace {
+
+constexpr LKeyBinding kReportWindowBindings[kReportWindowKeyCount] = {
+    {kKeyCommandP, kCmdReportPrint},
+    {kKeyCommandS, kCmdReportSavePDF},
+    {kKeyCommandE, kCmdReportEmail},
+};
+// Fills the table before main runs.
+const LKeyTableFiller kReportWindowKeysFiller(gReportWindowKeys, kReportWindowBindings);
 
 constexpr int kFillTimer = 1;
 // How long opening (or a rebuild after a change) waits for the figures

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/kit/LCommandIds.h"
+#include "app/kit/LKeyBindingTables.h"
 #include "app/reports/LReport.h"
 #include "app/reports/LReportReader.h"
 #include "toolkit/LFrameWindow.h"
@@ -35,6 +36,10 @@ constexpr int kIdReportSubtitle = 112;
 constexpr int kIdReportIcon = 113;
 constexpr int kIdReportCalculating = 114;  // "Calculating..." while the figures are read
 // Its commands (kCmdReport...) are in app/kit/LCommandIds.h.
+// The window's keys: its key translation, context menu shortcuts and
+// toolbar tool tips.
+constexpr int kReportWindowKeyCount = 3;
+extern LKeyToCommandMap gReportWindowKeys[kReportWindowKeyCount];
 
 class LReportViewWindow : public LFrameWindow, public LTimerOwner {
  public:

@@ -16,6 +16,7 @@
 
 #include "app/kit/LAmountListViewSorter.h"
 #include "app/kit/LCommandIds.h"
+#include "app/kit/LKeyBindingTables.h"
 #include "app/shell/LAccountsModel.h"
 #include "app/shell/LInvestmentListModel.h"
 #include "app/shell/LRegisterModel.h"
@@ -31,6 +32,11 @@
 #include "toolkit/frame/LMainWindow.h"
 #include "toolkit/frame/LPopupMenu.h"
 #include "toolkit/frame/LToolBar.h"
+
+// The main window's keys: its menu bar, toolbar tool tips, context menu and
+// key translation (filled in MainDialogCommands.cpp).
+constexpr int kMainWindowKeyCount = 10;
+extern LKeyToCommandMap gMainWindowKeys[kMainWindowKeyCount];
 
 // Control ids.
 constexpr int kIdMainBackground = 4445;

@@ -3,7 +3,7 @@
 // with the handler it runs, and the handlers that only open a later
 // subsystem's window; the enable states of menus and side panel; the
 // register's context menu, the account drop-down menu, the tray menu, the
-// key translation and the Settings sheet.
+// window's key table and key translation, and the Settings sheet.
 #include <iterator>
 
 #include "app/kit/LKeyBindingTables.h"
@@ -13,7 +13,26 @@
 #include "toolkit/LMessageBox.h"
 #include "toolkit/frame/LPopupMenu.h"
 
+// ---- The keys ----
+
+LKeyToCommandMap gMainWindowKeys[kMainWindowKeyCount];
+
 namespace {
+
+constexpr LKeyBinding kMainWindowBindings[kMainWindowKeyCount] = {
+    {kKeyCommandN, kCmdAddTransaction},  // a transaction, or an investment in an investment account
+    {kKeyCommandComma, kCmdSettings},
+    {kKeyCommandE, kCmdEdit},
+    {kKeyCommandF, kCmdFind},
+    {kKeyCommandG, kCmdFindNext},
+    {kKeyValueCommandDelete, kCmdDelete},
+    {kKeyCommandShiftV, kCmdVoid},  // Ctrl+V stays paste in text fields
+    {kKeyCommandR, kCmdRetrieveTransactions},
+    {kKeyCommandT, kCmdTransferFunds},
+    {kKeyCommandI, kCmdAccountInformation},
+};
+// Fills the table before main runs.
+const LKeyTableFiller kMainWindowKeysFiller(gMainWindowKeys, kMainWindowBindings);
 
 constexpr const char kLoginFirst[] = "Please log in to Pursewell before you use this command.";
 

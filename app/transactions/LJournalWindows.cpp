@@ -19,7 +19,19 @@
 #include "toolkit/frame/LPopupMenu.h"
 #include "toolkit/views/LPaintContext.h"
 
+// ---- The keys ----
+
+LKeyToCommandMap gJournalKeys[kJournalKeyCount];
+
 namespace {
+
+constexpr LKeyBinding kJournalBindings[kJournalKeyCount] = {
+    {kKeyCommandN, kCmdJournalAdd},
+    {kKeyValueForwardDelete, kCmdJournalDelete},
+    {kKeyValueReturn, kCmdJournalEdit},
+};
+// Fills the table before main runs.
+const LKeyTableFiller kJournalKeysFiller(gJournalKeys, kJournalBindings);
 
 const LVColDynamicGlobal kCategoryJournalColumns[] = {
     {"ID", 0, 0, false},       {"Date", 13, 0, false},    {"Number", 11, 0, false}, {"Payee", 28, 0, false},

@@ -14,6 +14,7 @@
 
 #include "app/kit/LAmountListViewSorter.h"
 #include "app/kit/LCommandIds.h"
+#include "app/kit/LKeyBindingTables.h"
 #include "app/transactions/LJournalModel.h"
 #include "datastore/LDocument.h"
 #include "toolkit/LFrameWindow.h"
@@ -24,6 +25,10 @@ constexpr int kIdJournalList = 100;
 constexpr int kIdJournalHeading = 101;
 constexpr int kIdJournalPeriod = 102;
 // Their commands (kCmdJournal...) are in app/kit/LCommandIds.h.
+// The keys of both journals: their key translation, context menu shortcuts
+// and toolbar tool tips.
+constexpr int kJournalKeyCount = 3;
+extern LKeyToCommandMap gJournalKeys[kJournalKeyCount];
 
 // What both journals share: the list, its toolbar, keys and context menu,
 // and Add, Edit and Delete.

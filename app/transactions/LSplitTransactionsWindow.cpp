@@ -14,7 +14,18 @@
 #include "foundation/LSystemUtils.h"
 #include "toolkit/frame/LPopupMenu.h"
 
+// ---- The keys ----
+
+LKeyToCommandMap gSplitTransactionsKeys[kSplitTransactionsKeyCount];
+
 namespace {
+
+constexpr LKeyBinding kSplitTransactionsBindings[kSplitTransactionsKeyCount] = {
+    {kKeyCommandN, kCmdSplitAdd},
+    {kKeyValueCommandDelete, kCmdSplitDelete},
+};
+// Fills the table before main runs.
+const LKeyTableFiller kSplitTransactionsKeysFiller(gSplitTransactionsKeys, kSplitTransactionsBindings);
 
 // The grey behind the split lines.
 constexpr LRGBColor kSplitListBackground = {192 << 8, 192 << 8, 192 << 8};

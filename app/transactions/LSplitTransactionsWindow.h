@@ -13,6 +13,7 @@
 
 #include "app/kit/LAmountListViewSorter.h"
 #include "app/kit/LCommandIds.h"
+#include "app/kit/LKeyBindingTables.h"
 #include "app/transactions/LSplitLines.h"
 #include "datastore/LDocument.h"
 #include "toolkit/LFrameWindow.h"
@@ -25,6 +26,10 @@ constexpr int kIdSplitAmount = 102;
 constexpr int kIdSplitAllocatedLabel = 103;
 constexpr int kIdSplitAllocated = 104;
 // The window's commands are kCmdSplit... of app/kit/LCommandIds.h.
+// The window's keys: its key translation, context menu shortcuts and
+// toolbar tool tips.
+constexpr int kSplitTransactionsKeyCount = 2;
+extern LKeyToCommandMap gSplitTransactionsKeys[kSplitTransactionsKeyCount];
 
 // The list's columns.
 constexpr int kSplitKeyColumn = 0;  // hidden: the line's key, empty for a new row

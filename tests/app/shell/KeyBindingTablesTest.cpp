@@ -1,6 +1,7 @@
-// The key-binding tables of the application's windows, and a window built
-// the way the main window is: a menu bar, a context menu and a toolbar from
-// tables with the main window's key bindings.
+// The key-binding tables of the application's windows (each beside its
+// window), and a window built the way the main window is: a menu bar, a
+// context menu and a toolbar from tables with the main window's key
+// bindings.
 #include "app/kit/LKeyBindingTables.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,13 @@
 #include <QToolButton>
 #include <algorithm>
 
+#include "app/kit/LRecordListWindow.h"
+#include "app/planning/LBudgetsWindow.h"
+#include "app/planning/LScheduleListWindow.h"
+#include "app/reports/LReportView.h"
+#include "app/shell/MainDialog.h"
+#include "app/transactions/LJournalWindows.h"
+#include "app/transactions/LSplitTransactionsWindow.h"
 #include "foundation/LPreferences.h"
 #include "tests/support/GuiTest.h"
 #include "tests/toolkit/TestWindows.h"
