@@ -624,8 +624,10 @@ void LCocoaListViewManager::measureContent(size_t first, size_t end, bool growOn
   // and "11 Jan 2005", "-$5,006.33" and "$15,006.33".)
   constexpr size_t kMeasured = 4;
   const QFontMetricsF exact(listView->font());
+  // Printable ASCII only: asking for DEL's advance sends Qt to the system's
+  // font fallback search, whose caches stay until the process ends.
   std::array<float, 128> advances{};
-  for (size_t c = 32; c < advances.size(); ++c)
+  for (size_t c = 32; c < 127; ++c)
     advances[c] = static_cast<float>(exact.horizontalAdvance(QChar(static_cast<char16_t>(c))));
   // A character beyond ASCII counts at its first byte as the widest one.
   const float wide = *std::max_element(advances.begin(), advances.end());
