@@ -126,12 +126,13 @@ void OpenHelpTopicPage(const char* topic) { OpenHelpTopic(topic); }
 // The start check of the run lock file (its questions in windows).
 void StartCrashDetection(LMainWindow*) { CheckAbnormalTermination(GetRunLockFile()); }
 
-// The product services the main-window shell calls (LMainWindowServices.h).
+// The product services the main-window shell calls: the toolkit's part of
+// the one table (LMainWindowServices.h).
 void InitMainWindowServices() {
   // The services' questions and progress show in windows from the start
   // (the installation's messages come before the main window).
   InstallServiceWindows();
-  LMainWindowServices& s = GetMainWindowServices();
+  LMainWindowServices& s = g_shellServices;
   s.getHost = GetShellHost;
   s.appendProductQuery = AppendProductQuery;
   s.appendUsageParameters = AppendUsageParameters;
@@ -235,6 +236,8 @@ bool InitSharedGlobals() {
 }
 
 void InitProgramServices() {
+  // The toolkit reads its product services from the one table.
+  UseMainWindowServices(g_shellServices);
   g_shellServices.registerThreadName = RegisterThreadName;
   g_shellServices.setThreadName = SetThreadName;
   g_shellServices.postDueSchedules = PostDueSchedules;
@@ -294,6 +297,7 @@ void InitProgramServices() {
   g_shellServices.runNewBudgetWizard = RunNewBudgetWizardOver;
   g_shellServices.viewBudgetReport = RunBudgetReportOfBudget;
   // Every entry of the table is set here (PursewellMain checks it before
-  // anything runs, FindMissingShellServices); only downloadInstitutions
-  // and runRelatedProgramsInstaller may stay empty, as said above.
+  // anything runs, FindMissingShellServices); only runSuiteDialog,
+  // downloadInstitutions and runRelatedProgramsInstaller may stay empty, as
+  // said above, and getShareAppId is (no application id).
 }

@@ -7,10 +7,43 @@
 LShellServices g_shellServices;
 
 std::string FindMissingShellServices(const LShellServices& s) {
-  // Every entry of the table but the two empty by design. Each entry is one
+  // Every entry of the table but the four empty by design. Each entry is one
   // function pointer, so the count keeps this list whole: an entry added to
   // the table and not here fails the build.
   const std::pair<const char*, bool> entries[] = {
+      // The toolkit's part, the product services.
+      {"getHost", s.getHost != nullptr},
+      {"appendProductQuery", s.appendProductQuery != nullptr},
+      {"appendUsageParameters", s.appendUsageParameters != nullptr},
+      {"appendRefDataParameter", s.appendRefDataParameter != nullptr},
+      {"getInstallationId", s.getInstallationId != nullptr},
+      {"getSystemInfoQuery", s.getSystemInfoQuery != nullptr},
+      {"getBugReportThreadQuery", s.getBugReportThreadQuery != nullptr},
+      {"makeWebPageURL", s.makeWebPageURL != nullptr},
+      {"openNewsletterPage", s.openNewsletterPage != nullptr},
+      {"openHelpTopic", s.openHelpTopic != nullptr},
+      {"shareByTweet", s.shareByTweet != nullptr},
+      {"runRelatedToolsWizard", s.runRelatedToolsWizard != nullptr},
+      {"hasRelatedTools", s.hasRelatedTools != nullptr},
+      {"checkForUpdates", s.checkForUpdates != nullptr},
+      {"runRateSurvey", s.runRateSurvey != nullptr},
+      {"isSurveyAvailable", s.isSurveyAvailable != nullptr},
+      {"getLatestVersion", s.getLatestVersion != nullptr},
+      {"isSplitTestOn", s.isSplitTestOn != nullptr},
+      {"scheduleLaunch", s.scheduleLaunch != nullptr},
+      {"removeScheduledLaunch", s.removeScheduledLaunch != nullptr},
+      {"isLaunchAtLoginCurrent", s.isLaunchAtLoginCurrent != nullptr},
+      {"installLaunchAtLogin", s.installLaunchAtLogin != nullptr},
+      {"removeLaunchAtLogin", s.removeLaunchAtLogin != nullptr},
+      {"loadUsageCounts", s.loadUsageCounts != nullptr},
+      {"saveUsageCounts", s.saveUsageCounts != nullptr},
+      {"runClosingPrompts", s.runClosingPrompts != nullptr},
+      {"startCrashDetection", s.startCrashDetection != nullptr},
+      {"removeCrashMarkers", s.removeCrashMarkers != nullptr},
+      {"startPushClient", s.startPushClient != nullptr},
+      {"stopPushClient", s.stopPushClient != nullptr},
+      {"pushClientCommand", s.pushClientCommand != nullptr},
+      // The shell's own.
       {"runTransactionDialog", s.runTransactionDialog != nullptr},
       {"runSplitTransactionsWindow", s.runSplitTransactionsWindow != nullptr},
       {"runPayeeDialog", s.runPayeeDialog != nullptr},
@@ -48,7 +81,8 @@ std::string FindMissingShellServices(const LShellServices& s) {
       {"removeUserInstallation", s.removeUserInstallation != nullptr},
       {"makeKnowledgeBaseURL", s.makeKnowledgeBaseURL != nullptr},
   };
-  constexpr size_t kEmptyByDesign = 2;  // downloadInstitutions, runRelatedProgramsInstaller
+  // getShareAppId, runSuiteDialog, downloadInstitutions, runRelatedProgramsInstaller
+  constexpr size_t kEmptyByDesign = 4;
   static_assert(sizeof(entries) / sizeof(entries[0]) + kEmptyByDesign == sizeof(LShellServices) / sizeof(void (*)()),
                 "every entry of LShellServices is checked");
   std::string missing;

@@ -10,7 +10,14 @@
 // the due schedules, closing the reports' connection, naming threads, help
 // addresses, the installation check) are skipped while empty, so that the
 // shell's own tests can run the main window without the later subsystems.
-// Two entries are empty by design in some builds and are marked so below.
+// A few entries are empty by design in some builds and are marked so.
+//
+// Its first part is the toolkit's LMainWindowServices
+// (toolkit/frame/LMainWindowServices.h): the product services the
+// main-window frame, the dialogs' Help buttons and the start-up gate call.
+// The toolkit is below the shell and cannot see this table, so
+// InitProgramServices hands it to the toolkit (UseMainWindowServices), and
+// GetMainWindowServices then answers from it.
 //
 // ---- Windows: one typed entry per window ----
 // Every window that a main-window command opens from a later subsystem has
@@ -43,6 +50,7 @@
 #include "foundation/LString.h"
 #include "foundation/LTaskContext.h"
 #include "toolkit/LNativeHandles.h"
+#include "toolkit/frame/LMainWindowServices.h"
 
 class LProfile;
 class MainDialog;
@@ -87,7 +95,11 @@ struct LShellWindowArgs {
 // the main window recomputes the balances and refills its lists.
 using LShellWindow = bool (*)(const LShellWindowArgs& args);
 
-struct LShellServices {
+// The product services of the toolkit's part (LMainWindowServices) come
+// first; getShareAppId (no application id with the social network) and
+// runSuiteDialog (only while the catalogue offers another program) are
+// empty by design.
+struct LShellServices : LMainWindowServices {
   // ---- Windows of the later subsystems (command ids of LCommandIds.h) ----
   // Transactions: the Add/Edit Transaction dialog (kCmdAddTransaction,
   // kCmdEdit, kCmdTransferFunds), the split lines of the selected
@@ -189,7 +201,7 @@ struct LShellServices {
 extern LShellServices g_shellServices;
 
 // The names of the table's entries that are empty, ", " between them; empty
-// when every entry is set (downloadInstitutions and
-// runRelatedProgramsInstaller, empty by design in some builds, are not
-// counted).
+// when every entry is set (the four empty by design in some builds,
+// getShareAppId, runSuiteDialog, downloadInstitutions and
+// runRelatedProgramsInstaller, are not counted).
 std::string FindMissingShellServices(const LShellServices& services);

@@ -63,14 +63,6 @@ void AddContextItem(LPopupMenu& menu, int command, const char* title) {
 
 // ---- The command table ----
 
-namespace {
-
-// Helpers of the rows below: the statement download and the imports work on
-// the selected account; the period's rows refill the list.
-bool HasAccount(MainDialog& w) { return IsAccountSelected(&w); }
-
-}  // namespace
-
 // Every command of the main window and what handles it: the menus, the
 // toolbar, the side panel, the key table (LKeyBindingTables.cpp) and the
 // lists and selectors send these ids (LCommandIds.h). A window of a later
@@ -110,22 +102,23 @@ const LMainCommand kMainCommands[] = {
     // Windows of the later subsystems with checks of their own first:
     // reconcile and transfer (MainDialogDataDialogs.cpp), the scheduled
     // investments (MainDialogDataEdit.cpp), the statement download
-    // (MainDialogRetrieve.cpp) and the imports (MainDialogImport.cpp).
+    // (MainDialogRetrieve.cpp) and the imports (MainDialogImport.cpp); the
+    // last three work on the selected account.
     {kCmdReconcile, [](MainDialog& w) { w.OnReconcileAccount(); }},
     {kCmdTransferFunds, [](MainDialog& w) { w.OnTransferFunds(); }},
     {kCmdScheduledInvestments, [](MainDialog& w) { w.ShowScheduledInvestments(); }},
     {kCmdScheduledInvestmentsPanel, [](MainDialog& w) { w.ShowScheduledInvestments(); }},
     {kCmdRetrieveTransactions,
      [](MainDialog& w) {
-       if (HasAccount(w)) w.OnRetrieveTransactions();
+       if (IsAccountSelected(&w)) w.OnRetrieveTransactions();
      }},
     {kCmdImportOFX,
      [](MainDialog& w) {
-       if (HasAccount(w)) w.ImportOFXFile();
+       if (IsAccountSelected(&w)) w.ImportOFXFile();
      }},
     {kCmdImportCSV,
      [](MainDialog& w) {
-       if (HasAccount(w)) w.ImportCSVFile();
+       if (IsAccountSelected(&w)) w.ImportCSVFile();
      }},
     // The register and the investment list: add and delete
     // (MainDialogDataAdd.cpp); edit, void, unreconcile, splits and

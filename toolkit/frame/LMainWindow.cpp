@@ -98,10 +98,16 @@ void OpenHostPage(LShellHost host, const char* scheme, const char* path) {
 
 }  // namespace
 
-LMainWindowServices& GetMainWindowServices() {
-  static LMainWindowServices services;
-  return services;
-}
+namespace {
+
+LMainWindowServices gOwnServices;  // read until a table is handed in
+LMainWindowServices* gServices = &gOwnServices;
+
+}  // namespace
+
+LMainWindowServices& GetMainWindowServices() { return *gServices; }
+
+void UseMainWindowServices(LMainWindowServices& table) { gServices = &table; }
 
 LMainWindow* GetMainWindow() { return gMainWindow; }
 

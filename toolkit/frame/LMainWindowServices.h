@@ -2,9 +2,12 @@
 // the maker's hosts, the query parameters of its pages, the version check,
 // the closing prompts, usage counts, crash markers, scheduled launches and
 // the push-notification client. The product services come later in the
-// build than the toolkit, so the program hands them in at start-up (each
-// entry may stay null: then the shell does without it). A host that is not
-// configured gives no address, so no page of that host is opened.
+// build than the toolkit, so the program hands them in at start-up: this
+// table is the first part of the program's one service table
+// (app/shell/LShellServices.h), which the program fills and checks whole.
+// The toolkit still does without an empty entry (its own tests run without
+// the program). A host that is not configured gives no address, so no page
+// of that host is opened.
 #pragma once
 #include <ctime>
 
@@ -82,5 +85,11 @@ struct LMainWindowServices {
   bool (*pushClientCommand)(int command) = nullptr;
 };
 
-// The services the program handed in (all null until then).
+// The services the toolkit reads: the table handed to UseMainWindowServices,
+// else one of the toolkit's own (all null until filled), which the
+// toolkit's own tests fill.
 LMainWindowServices& GetMainWindowServices();
+// Makes the table the one GetMainWindowServices answers from now on. The
+// program hands in its one service table (app/shell/LShellServices.h),
+// whose first part this is; the table must outlive every reader.
+void UseMainWindowServices(LMainWindowServices& table);

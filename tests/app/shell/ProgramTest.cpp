@@ -887,12 +887,13 @@ TEST(Program, InstallationMarkers) {
   }
 }
 
-// The program fills every entry of the shell's service table. One left
-// empty stops the start before anything runs: standard error names it, the
-// status is kExitServicesMissing and no book is set up. The two entries
-// empty by design in some builds are not asked for.
+// The program fills every entry of the one service table, whose first part
+// the toolkit reads. One left empty stops the start before anything runs:
+// standard error names it, the status is kExitServicesMissing and no book
+// is set up. The entries empty by design in some builds are not asked for.
 TEST(Program, AnEmptyServiceEntryStopsTheStartAndIsNamed) {
   InitProgramServices();
+  EXPECT_EQ(&GetMainWindowServices(), static_cast<LMainWindowServices*>(&g_shellServices));
   EXPECT_EQ(FindMissingShellServices(g_shellServices), "");
   const LShellServices whole = g_shellServices;
   struct Case {
@@ -902,6 +903,7 @@ TEST(Program, AnEmptyServiceEntryStopsTheStartAndIsNamed) {
       {"runPayeesWindow", [](LShellServices& s) { s.runPayeesWindow = nullptr; }},
       {"runTextPrompt", [](LShellServices& s) { s.runTextPrompt = nullptr; }},
       {"overBudget", [](LShellServices& s) { s.overBudget = nullptr; }},
+      {"openHelpTopic", [](LShellServices& s) { s.openHelpTopic = nullptr; }},
       {"postDueSchedules, makeKnowledgeBaseURL",
        [](LShellServices& s) {
          s.postDueSchedules = nullptr;
@@ -909,6 +911,8 @@ TEST(Program, AnEmptyServiceEntryStopsTheStartAndIsNamed) {
        }},
       {"",
        [](LShellServices& s) {
+         s.getShareAppId = nullptr;
+         s.runSuiteDialog = nullptr;
          s.downloadInstitutions = nullptr;
          s.runRelatedProgramsInstaller = nullptr;
        }},
