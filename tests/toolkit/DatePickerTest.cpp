@@ -162,5 +162,46 @@ TEST(DatePicker, CtrlASelectsTheWholeDateAndAWholeDateTypedReplacesIt) {
   EXPECT_NE(clicked[0], clicked[1]);
 }
 
+// Reached with Tab or Shift+Tab, the picker selects its whole date, and a
+// date typed next replaces all of it: the spin box used to take the typed
+// numbers and separators part by part ("01/01/2005" became "01/12/0000").
+// A day typed alone is a day of the month shown.
+TEST(DatePicker, ReachedByTabATypedDateReplacesTheWholeDate) {
+  struct Case {
+    Qt::FocusReason reason;
+    int year, month, day;  // typed in the order the picker shows; year 0: the day alone
+    QDate expected;
+  };
+  const Case cases[] = {{Qt::TabFocusReason, 2005, 1, 1, QDate(2005, 1, 1)},
+                        {Qt::BacktabFocusReason, 2026, 3, 7, QDate(2026, 3, 7)},
+                        {Qt::TabFocusReason, 0, 0, 5, QDate(2026, 12, 5)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected.toString(Qt::ISODate).toStdString());
+    auto w = MakeShownWindow();
+    auto* picker = dynamic_cast<LCocoaDateTimeImpl*>(w->AddDateTimePicker(40, 10, 10, 160, nullptr));
+    ASSERT_NE(picker, nullptr);
+    w->SetDatePickerDateOnly(40);
+    const time_t when = LocalTime(2026, 12, 16, 0, 0, 0);
+    w->SetDateTime(40, &when);
+    auto* edit = picker->findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr);
+    picker->setFocus(c.reason);
+    EXPECT_EQ(edit->selectedText(), edit->text());
+    QString typed = QString::number(c.day);
+    if (c.year != 0) {
+      const QString format = picker->displayFormat();
+      std::vector<std::pair<qsizetype, QString>> fields = {
+          {format.indexOf(QLatin1Char('y')), QString::number(c.year)},
+          {format.indexOf(QLatin1Char('M')), QStringLiteral("%1").arg(c.month, 2, 10, QLatin1Char('0'))},
+          {format.indexOf(QLatin1Char('d')), QStringLiteral("%1").arg(c.day, 2, 10, QLatin1Char('0'))}};
+      std::sort(fields.begin(), fields.end());
+      typed = fields[0].second + "/" + fields[1].second + "/" + fields[2].second;
+    }
+    QTest::keyClicks(picker, typed);
+    PressKey(picker, Qt::Key_Return);
+    EXPECT_EQ(picker->date(), c.expected);
+  }
+}
+
 }  // namespace
 }  // namespace pwtest

@@ -45,6 +45,7 @@ LCocoaDateTimeImpl::LCocoaDateTimeImpl(const QRect& frame, LWindow* window)
   setDatePickerElements(uElements);
   setDatePickerStyle(kDatePickerTextFieldAndStepper);
   connect(this, &QDateTimeEdit::dateTimeChanged, [this] { handleDatePickerChanged(); });
+  lineEdit()->installEventFilter(this);
   if (window && window->hView)
     LCocoaNotificationCenter::addObserver(this, kLMacWindowDestroyNotification, window->hView,
                                           [this](QObject*) { pWindow = nullptr; });
@@ -104,7 +105,7 @@ QDateTime LCocoaDateTimeImpl::typedDateTime() const {
   QStringList numbers;
   for (auto match = kNumbers.globalMatch(lineEdit()->text()); match.hasNext();) numbers << match.next().captured();
   // The fields in the order the format shows them; a date typed without its
-  // year is in the year shown.
+  // year is in the year shown, a day alone in the month shown.
   const QString format = displayFormat();
   struct Field {
     qsizetype at;
@@ -114,13 +115,13 @@ QDateTime LCocoaDateTimeImpl::typedDateTime() const {
                     {format.indexOf(QLatin1Char('M')), 'M'},
                     {format.indexOf(QLatin1Char('d')), 'd'}};
   std::sort(std::begin(fields), std::end(fields), [](const Field& a, const Field& b) { return a.at < b.at; });
-  const bool withYear = numbers.size() == 3;
-  if (!withYear && numbers.size() != 2) return QDateTime();
-  int year = typingStart.date().year(), month = 0, day = 0;
+  const bool withYear = numbers.size() == 3, dayOnly = numbers.size() == 1;
+  if (!withYear && !dayOnly && numbers.size() != 2) return QDateTime();
+  int year = typingStart.date().year(), month = typingStart.date().month(), day = 0;
   qsizetype next = 0;
   for (const Field& field : fields) {
     if (field.at < 0) return QDateTime();
-    if (field.letter == 'y' && !withYear) continue;
+    if ((field.letter == 'y' && !withYear) || (field.letter == 'M' && dayOnly)) continue;
     const QString& number = numbers.at(next++);
     if (number.size() > 4) return QDateTime();
     if (field.letter == 'y') {
@@ -199,7 +200,20 @@ void LCocoaDateTimeImpl::keyPressEvent(QKeyEvent* event) {
     typingStart = dateTime();
     lineEdit()->setText(QString());
   }
-  if (!bTyping) return QDateTimeEdit::keyPressEvent(event);
+  if (!bTyping) {
+    // The spin box moves on to the next part once a part is full ("07" of
+    // the day) and again at a separator: the separator typed right after
+    // such a move belongs to it, else a whole date typed into a selected
+    // part loses a part ("07/03/2026" became 07/12/0000).
+    if (typed && !text.at(0).isDigit() && bMovedOnByDigit) {
+      bMovedOnByDigit = false;
+      return event->accept();
+    }
+    const int partBefore = currentSectionIndex();
+    QDateTimeEdit::keyPressEvent(event);
+    bMovedOnByDigit = typed && text.at(0).isDigit() && currentSectionIndex() != partBefore;
+    return;
+  }
   switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -220,6 +234,22 @@ void LCocoaDateTimeImpl::keyPressEvent(QKeyEvent* event) {
   }
 }
 
+void LCocoaDateTimeImpl::focusInEvent(QFocusEvent* event) {
+  bMovedOnByDigit = false;
+  QDateTimeEdit::focusInEvent(event);
+  // Reached by the keyboard, the picker selects its whole date as a text
+  // field does, so that a date typed next replaces all of it. The spin box
+  // selects its first part only and takes a typed date's numbers and
+  // separators part by part, skipping a part after each full one
+  // ("01/01/2005" typed after Tab became "01/12/0000").
+  const Qt::FocusReason reason = event->reason();
+  if (!bTyping && (displayedSections() & DateSections_Mask) &&
+      (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason)) {
+    const QSignalBlocker quiet(lineEdit());
+    lineEdit()->selectAll();
+  }
+}
+
 void LCocoaDateTimeImpl::focusOutEvent(QFocusEvent* event) {
   // Leaving the picker ends the typing; a text that is no date stays with
   // the tip, for the user to mend (the window's OK refuses it). A popup
@@ -237,8 +267,23 @@ void LCocoaDateTimeImpl::focusOutEvent(QFocusEvent* event) {
 
 void LCocoaDateTimeImpl::mousePressEvent(QMouseEvent* event) {
   if (!isEnabled()) return;
+  bMovedOnByDigit = false;
   if (!hasFocus()) setFocus(Qt::MouseFocusReason);
   QDateTimeEdit::mousePressEvent(event);
+}
+
+bool LCocoaDateTimeImpl::eventFilter(QObject* watched, QEvent* event) {
+  // A click into the date selects the part it is on (unless the mouse
+  // selected a text itself): digits typed next replace that part. With a
+  // bare cursor in a full part the spin box refuses them ("07" typed into
+  // the day of 17/12/2026 left 17).
+  if (watched == lineEdit() && event->type() == QEvent::MouseButtonRelease && !bTyping &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && !lineEdit()->hasSelectedText() &&
+      currentSection() != NoSection && (displayedSections() & DateSections_Mask)) {
+    bMovedOnByDigit = false;
+    setSelectedSection(currentSection());
+  }
+  return QDateTimeEdit::eventFilter(watched, event);
 }
 
 QWidget* NewDateTimePickerView(LWindow* window, int x, int y, int width, int height, int id) {

@@ -4,9 +4,12 @@
 // user sends the window the date-changed command; a value set by the program
 // sends nothing. Times are local.
 //
-// Ctrl+A selects the whole date. A date typed over the whole selected text
-// replaces the whole date: the typed numbers are read in the order of the
-// shown format (month, day and year for "MM/dd/yyyy") when the typing ends
+// Ctrl+A selects the whole date, and so does reaching the picker with Tab or
+// Shift+Tab; a click selects the part it is on, and with one part selected
+// a date typed in full with its separators fills the parts from there. A date typed over the whole selected text replaces the whole
+// date: the typed numbers are read in the order of the shown format (month,
+// day and year for "MM/dd/yyyy"; without the year, in the year shown; a
+// single number is a day of the month shown) when the typing ends
 // (Return, leaving the picker, the window's OK). A text that is no date is
 // refused with a balloon tip and stays for the user to mend: the picker
 // keeps its date, and the window's OK puts the picker in front and goes no
@@ -60,6 +63,8 @@ class LCocoaDateTimeImpl : public QDateTimeEdit {
  protected:
   void mousePressEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
 
  private:
@@ -74,6 +79,9 @@ class LCocoaDateTimeImpl : public QDateTimeEdit {
 
   bool bTyping = false;   // the user types a whole date over the selected text
   QDateTime typingStart;  // the value when the typing began, put back on refusal
+  // The last digit typed into a part filled it and the spin box moved on to
+  // the next part.
+  bool bMovedOnByDigit = false;
   LWindow* pWindow;  // owning window (not retained); null once it is destroyed
   bool bDisableChangedCmd = false;  // the program is setting the value
   unsigned uElements = kDatePickerYearMonthDay | kDatePickerHourMinuteSecond;

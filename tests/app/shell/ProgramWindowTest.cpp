@@ -535,9 +535,11 @@ bool HasInputFocus(Display* display, Window window) {
 }
 
 // On a real display, in the built program: the date field of a new
-// transaction clicked into, Ctrl+A, and a whole date typed over it in the
-// order the field shows day, month and year; saved with Return, the book
-// holds that date. Run by hand it quits without a leak report.
+// transaction clicked into and Ctrl+A, and a whole date typed over it in the
+// order the field shows day, month and year; or a whole date with leading
+// zeros typed into the clicked first part (the spin box took "07/03/2026"
+// as 07/12/0000). Saved with Return, the book holds that date. Run by hand
+// it quits without a leak report.
 TEST(ProgramWindow, TheBuiltProgramTakesAWholeDateTypedOverTheSelectedDateField) {
   VirtualDesktop desktop(1280, 800);
   ASSERT_TRUE(desktop.failure.empty()) << desktop.failure;
@@ -556,15 +558,24 @@ TEST(ProgramWindow, TheBuiltProgramTakesAWholeDateTypedOverTheSelectedDateField)
       {pattern.find('y'), "2026"}, {pattern.find('M'), "3"}, {pattern.find('d'), "7"}};
   std::sort(fields.begin(), fields.end());
   const std::string typed = fields[0].second + "/" + fields[1].second + "/" + fields[2].second;
+  for (auto& field : fields)
+    if (field.second.size() == 1) field.second = "0" + field.second;
+  const std::string typedWithZeros = fields[0].second + "/" + fields[1].second + "/" + fields[2].second;
   const std::string lastKey = Sql(desktop.dataFile, "SELECT MAX(ID) FROM Transactions;");
   ProgramRun run(display, desktop.program);
   ASSERT_NE(run.window, 0u) << "no window of the program appeared";
   ASSERT_FALSE(run.Settled().isNull());
   const int scale = static_cast<int>(desktop.scale);
-  // Clicked past the end of the date (its last part) and into its first
+  // Clicked past the end of the date (its last part) or into its first
   // part: the date field is at (302, 44), 160 points wide.
-  for (int clickX : {302 + 140, 302 + 6}) {
-    SCOPED_TRACE(clickX);
+  struct Pass {
+    int clickX;
+    bool partOnly;  // the date typed into the clicked part, not over the whole date
+    const char* screenshot;
+  };
+  for (const Pass& pass : {Pass{302 + 140, false, "program-typed-date"}, Pass{302 + 6, false, "program-typed-date-first"},
+                           Pass{302 + 6, true, "program-typed-date-part"}}) {
+    SCOPED_TRACE(pass.screenshot);
     input.Key(XK_n, true);  // Add Transaction
     Window dialog = 0;
     ASSERT_TRUE(WaitFor(
@@ -575,13 +586,17 @@ TEST(ProgramWindow, TheBuiltProgramTakesAWholeDateTypedOverTheSelectedDateField)
     ASSERT_TRUE(WaitFor([&] { return HasInputFocus(display, dialog); }, 30000));
     ASSERT_FALSE(run.Settled().isNull());
     const Area area = AreaOf(display, dialog);
-    input.Click(area.x + clickX * scale, area.y + 52 * scale);
+    input.Click(area.x + pass.clickX * scale, area.y + 52 * scale);
     // The keys wait until the program has taken the click.
     WaitForSettledScreen(display, run.pid, 5);
-    input.Key(XK_a, true);
-    input.Type(typed);
+    if (pass.partOnly) {
+      input.Type(typedWithZeros);
+    } else {
+      input.Key(XK_a, true);
+      input.Type(typed);
+    }
     WaitForSettledScreen(display, run.pid, 5);
-    desktop.Save(CaptureScreen(display), clickX > 400 ? "program-typed-date" : "program-typed-date-first");
+    desktop.Save(CaptureScreen(display), pass.screenshot);
     // Return saves (the amount stays 0.00).
     input.Key(XK_Return);
     EXPECT_TRUE(
@@ -591,7 +606,7 @@ TEST(ProgramWindow, TheBuiltProgramTakesAWholeDateTypedOverTheSelectedDateField)
   EXPECT_EQ(run.Close(), 0) << run.output;
   EXPECT_EQ(run.output.find("LeakSanitizer"), std::string::npos) << run.output;
   EXPECT_EQ(Sql(desktop.dataFile, "SELECT TransactionDate FROM Transactions WHERE ID > " + lastKey + " ORDER BY ID;"),
-            "2026-03-07\n2026-03-07");
+            "2026-03-07\n2026-03-07\n2026-03-07");
 }
 
 }  // namespace
