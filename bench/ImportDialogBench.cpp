@@ -294,6 +294,8 @@ int MemoryChild(int lines, int existing, char** argv) {
   // The peak counts from here: what writing the book took is not the import's.
   if (!ResetPeakKB()) return 1;
   const long before = StatusKB("VmRSS:");
+  std::printf("resident before the import: %.1f MB (%.1f MB of mapped files)\n", MB(before),
+              MB(StatusKB("RssFile:")));
   SetFilePanelHandlerForTesting([path](LFilePanelRun* run) {
     run->chosenPath = path;
     return true;
@@ -316,11 +318,10 @@ int MemoryChild(int lines, int existing, char** argv) {
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   poll.stop();
   SetFilePanelHandlerForTesting(nullptr);
-  int imported = 0;
-  window.profile.pStore->QueryInt("SELECT COUNT(*) FROM Transactions WHERE FITID LIKE 'B-%'", &imported);
   // What the process keeps once Import has returned, the register's first
   // screen shown.
   const long afterImport = StatusKB("VmRSS:");
+  const long afterImportFile = StatusKB("RssFile:");
   // The register's rows between its ends come from a worker: the window
   // goes on until they have come.
   auto untilComplete = [&window] {
@@ -331,10 +332,13 @@ int MemoryChild(int lines, int existing, char** argv) {
   const double completeSeconds = std::chrono::duration<double>(Clock::now() - importEnd).count();
   // What the process keeps once the register holds every imported row.
   const long kept = StatusKB("VmRSS:");
+  const long keptFile = StatusKB("RssFile:");
+  // Pages of files the process maps (its libraries, the book through
+  // SQLite's map) count in the resident set beside its own memory.
   std::printf(
-      "register after Import: %.1f MB resident with its first screen shown, every row read %.2f s "
-      "later, then %.1f MB\n",
-      MB(afterImport), completeSeconds, MB(kept));
+      "register after Import: %.1f MB resident with its first screen shown (%.1f MB of mapped files), "
+      "every row read %.2f s later, then %.1f MB (%.1f MB of mapped files)\n",
+      MB(afterImport), MB(afterImportFile), completeSeconds, MB(kept), MB(keptFile));
   // The register read and shown again, as a refresh after any change does.
   const auto refill = Clock::now();
   window.RefreshAfterDataChange(kRefreshList);
@@ -364,6 +368,10 @@ int MemoryChild(int lines, int existing, char** argv) {
       "register of %d rows shown again in %.3f s, every row read in %.2f s (%.2f s on the window "
       "thread's connection); it holds %.1f MB\n",
       registerRows, refillSeconds, refillCompleteSeconds, wholeSeconds, MB(keptAgain - StatusKB("VmRSS:")));
+  // Counted last: the count reads the whole table through the connection's
+  // map of the file, whose pages then count in the resident set.
+  int imported = 0;
+  window.profile.pStore->QueryInt("SELECT COUNT(*) FROM Transactions WHERE FITID LIKE 'B-%'", &imported);
   std::printf(
       "memory child: file %lld bytes, rows %d, seconds %.1f, before %ld kB, shown %ld kB, peak %ld kB, kept %ld kB\n",
       static_cast<long long>(info.st_size), imported, seconds, before, shown, StatusKB("VmHWM:"), kept);
@@ -379,7 +387,7 @@ bool MeasureMemory(const char* self, int lines, int existing) {
   double seconds = 0;
   long before = 0, shown = 0, peak = 0, kept = 0;
   const size_t at = out.find("memory child:");
-  for (const char* line : {"register after Import:", "register of"})
+  for (const char* line : {"resident before the import:", "register after Import:", "register of"})
     if (const size_t found = out.find(line); found != std::string::npos)
       std::printf("memory: %s", out.substr(found, out.find('\n', found) + 1 - found).c_str());
   if (at == std::string::npos ||

@@ -233,6 +233,15 @@ bool LAppSQLDatabase::IsIdle() {
   return true;
 }
 
+bool LAppSQLDatabase::ReleaseMemory() {
+  if (!IsIdle()) return false;
+  sqlite3_db_release_memory(hDb);
+  // A new size of the map makes SQLite unmap the file; the map of the
+  // usual size comes back at the next read.
+  return sqlite3_exec(hDb, "PRAGMA mmap_size = 0", nullptr, nullptr, nullptr) == SQLITE_OK &&
+         sqlite3_exec(hDb, kFileMapSQL, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
 void LAppSQLDatabase::StopStatementsWhen(LTaskContext* context) {
   if (!hDb) return;
   pStopContext = context;

@@ -97,6 +97,14 @@ class LAppSQLDatabase {
   // transaction open and no statement left stepping (a statement not reset
   // holds a read lock until it is).
   bool IsIdle();
+  // Gives back what the connection holds of the file after a long job (an
+  // import of many rows): the pages its cache keeps unused, and the pages
+  // of its map of the file, which count in the process's resident set until
+  // the map is made again. The rows are read as before (the map comes back
+  // page by page as they are read). Only when the connection is idle (a
+  // stepping statement may hold pages of the map); false then, and when
+  // not open.
+  bool ReleaseMemory();
   // Makes every statement of the connection end early with an error (its
   // query Failed) once the context asks to stop: checked every few thousand
   // steps of SQLite's engine. Null checks nothing again. The context is not

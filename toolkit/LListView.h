@@ -101,6 +101,12 @@ class LListCellSource {
   // a source that gives some rows' texts only later (read in the
   // background) gives them all from here on.
   virtual void ListWillReadAllRows() {}
+  // False for a row whose texts come later (read in the background): its
+  // cells read empty until then, and the columns are measured without it.
+  virtual bool ListRowHasTexts(uint32_t addedRow) {
+    (void)addedRow;
+    return true;
+  }
 };
 
 // The sort comparer of a list. Compare orders two cell texts for the list's

@@ -433,11 +433,13 @@ class LWindow : public LMacWindow {
   // from then on asks the source for the text of each cell it shows,
   // sorts, finds or measures (a cell set by SetListItemText keeps its own
   // text); AddListRows adds rows without texts, RefreshListRow shows a
-  // row again after the model changed it. The source is not owned.
+  // row again after the model changed it, RefreshListRows every row (and
+  // measures the columns again). The source is not owned.
   void SetListCellSource(int id, LListCellSource* source);
   // Appends that many rows; the number of rows.
   int AddListRows(int id, int count);
   void RefreshListRow(int id, int row);
+  void RefreshListRows(int id);
   // A row's place among the rows as they were added (the place its cell
   // source knows it by) and back; -1 when there is no such row.
   int GetListRowAddedPlace(int id, int row);

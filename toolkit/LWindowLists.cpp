@@ -144,6 +144,8 @@ int LWindow::AddListRows(int id, int count) { return ListAddRows(ListManagerOf(G
 
 void LWindow::RefreshListRow(int id, int row) { ListRefreshRow(ListManagerOf(GetListView(id)), row); }
 
+void LWindow::RefreshListRows(int id) { ListRefreshRows(ListManagerOf(GetListView(id))); }
+
 int LWindow::GetListRowAddedPlace(int id, int row) { return ListAddedPlaceOfRow(ListManagerOf(GetListView(id)), row); }
 
 int LWindow::GetListRowOfAddedPlace(int id, int added) {

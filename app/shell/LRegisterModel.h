@@ -211,6 +211,7 @@ class LRegisterCellSource : public LListCellSource {
   void ListWillReadAllRows() override {
     if (fnBeforeReadingAll) fnBeforeReadingAll();
   }
+  bool ListRowHasTexts(uint32_t addedRow) override { return pModel->IsRowRead(static_cast<int>(addedRow)); }
 
   const LRegisterModel* pModel;          // not owned
   // Makes the model complete before the list reads every row (the window

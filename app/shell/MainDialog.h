@@ -342,5 +342,9 @@ class MainDialog : public LMainWindow, public LAmountListViewSorter, public LTim
   // Import from CSV file: the open panel, then the field matching of the
   // account's kind; the window is brought up to date whatever it did.
   void ImportCSVFile();
+  // After an import: the memory the review and the writes took goes back to
+  // the system (the connection's unused cache, its map of the file, the
+  // allocator's free room).
+  void ReleaseImportMemory();
   // ---- End of the data commands.
 };

@@ -107,10 +107,17 @@ void MainDialog::ImportOFXFile() {
 bool MainDialog::ImportStatementText(LString&& text) {
   if (!SelectedAccountIsLive(this)) return false;
   const bool imported = RunServiceWindow(g_shellServices.runImportDialog, 0, -1, nullptr, nullptr, &text);
-  // The review of a long statement has freed its rows: the room they took
-  // goes back to the system rather than staying with the process.
-  PlatformReleaseFreeHeap();
+  ReleaseImportMemory();
   return imported;
+}
+
+void MainDialog::ReleaseImportMemory() {
+  // The review of a long statement has freed its rows, and the import and
+  // the balances after it read and wrote pages all over the book through
+  // the connection's cache and map: what they took goes back to the system
+  // rather than staying with the process.
+  profile.pStore->ReleaseMemory();
+  PlatformReleaseFreeHeap();
 }
 
 void MainDialog::ImportCSVFile() {
@@ -119,4 +126,5 @@ void MainDialog::ImportCSVFile() {
   if (!ChooseFile(this, "Locate CSV file", kCSVFilter, "csv", "CSV", path)) return;
   if (!RunServiceWindow(g_shellServices.runImportCSVFile, 0, -1, path))
     RefreshAfterDataChange(kRefreshBalances | kRefreshList | kRefreshPanel | kRefreshReconciled);
+  ReleaseImportMemory();
 }

@@ -127,7 +127,8 @@ void MainDialog::OnRegisterRowsRead() {
     // to); the others show their texts and marks.
     for (int row = unreadFrom; row < unreadEnd; ++row)
       if (registerModel.Row(row).bCleared) SetListRowChecked(kIdRegister, row, true);
-    Invalidate();
+    // Their texts show, and the columns are measured with them.
+    RefreshListRows(kIdRegister);
   } else {
     // The book changed between the two readings: the list shows the rows
     // as they are now.

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -299,6 +301,59 @@ TEST_F(SQLDatabase, StatementsStopWhenTheContextAsks) {
   EXPECT_EQ(whole.GetInt64(0, 0), 2000001000000LL);
 }
 
+// The resident kB of the process's maps of the file, from /proc/self/smaps;
+// -1 when it cannot be read.
+long MappedResidentKB(const std::string& path) {
+  char* real = realpath(path.c_str(), nullptr);
+  if (!real) return -1;
+  const std::string file = real;
+  free(real);
+  FILE* smaps = std::fopen("/proc/self/smaps", "r");
+  if (!smaps) return -1;
+  long total = 0;
+  bool inFile = false;
+  char line[4096];
+  while (std::fgets(line, sizeof line, smaps)) {
+    std::string text = line;
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    const size_t dash = text.find('-'), space = text.find(' ');
+    if (dash != std::string::npos && space != std::string::npos && dash < space &&
+        text.find_first_not_of("0123456789abcdef-") == space) {
+      // A mapping's first line ends with the mapped file's path.
+      inFile = text.size() >= file.size() && text.compare(text.size() - file.size(), file.size(), file) == 0;
+    } else if (inFile && text.rfind("Rss:", 0) == 0) {
+      total += std::atol(text.c_str() + 4);
+    }
+  }
+  std::fclose(smaps);
+  return total;
+}
+
+// Read page by page through the connection's map of the file, a book's
+// pages stay in the process's resident set; ReleaseMemory gives them back
+// and the rows read as before. While a statement steps nothing is given
+// back (it may hold pages of the map).
+TEST_F(SQLDatabase, ReleaseMemoryGivesBackTheMappedFile) {
+  Sql(path,
+      "CREATE TABLE Big (V TEXT);"
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000) "
+      "INSERT INTO Big SELECT printf('%0500d', i) FROM n;");
+  int matching = 0;
+  ASSERT_TRUE(store->QueryInt("SELECT COUNT(*) FROM Big WHERE V LIKE '%7'", &matching));
+  EXPECT_EQ(matching, 400);
+  EXPECT_GT(MappedResidentKB(path), 1000);
+  {
+    LSQLQuery stepping(store.get(), "SELECT V FROM Big");
+    ASSERT_NE(stepping.nColumns, 0u);
+    EXPECT_FALSE(store->ReleaseMemory());
+  }
+  EXPECT_TRUE(store->ReleaseMemory());
+  EXPECT_LT(MappedResidentKB(path), 100);
+  matching = 0;
+  ASSERT_TRUE(store->QueryInt("SELECT COUNT(*) FROM Big WHERE V LIKE '%7'", &matching));
+  EXPECT_EQ(matching, 400);
+}
+
 TEST(SQLDatabaseWithoutHandle, BehavesAsEmpty) {
   LDataStore store(kNoOpen);
   EXPECT_FALSE(store.Exec("SELECT 1"));
@@ -306,6 +361,7 @@ TEST(SQLDatabaseWithoutHandle, BehavesAsEmpty) {
   EXPECT_FALSE(store.QueryInt("SELECT 1", &value));
   EXPECT_EQ(value, 7);
   EXPECT_FALSE(store.ExecWithBlob("SELECT ?", LBlob{"", 0}));
+  EXPECT_FALSE(store.ReleaseMemory());
   LSQLQuery query(&store, "SELECT 1");
   EXPECT_EQ(query.nColumns, 0u);
   // A missing file is not created by OpenExisting.

@@ -640,9 +640,10 @@ void LCocoaListViewManager::measureContent(size_t first, size_t end, bool growOn
   const size_t columns = arrColumnIDs.size();
   std::vector<std::array<Text, kMeasured>> longest(columns);
   end = std::min(end, rows.Size());
+  LListCellSource* source = rows.Source();
   for (size_t position = first; position < end; ++position) {
     const uint32_t record = rows.RecordAt(position);
-    if (record == LListRowStore::kNoRecord) continue;
+    if (record == LListRowStore::kNoRecord || (source && !source->ListRowHasTexts(record))) continue;
     for (size_t column = 0; column < columns; ++column) {
       if (!rows.HasCell(record, column)) continue;
       size_t length = 0;
@@ -783,6 +784,13 @@ void LCocoaListViewManager::refreshRow(int row) {
   if (bReloadQueued || tableColumnCount() == 0) return;
   const QModelIndex first = indexOfRow(row, 0), last = indexOfRow(row, tableColumnCount() - 1);
   if (first.isValid() && last.isValid()) emit dataChanged(first, last);
+}
+
+void LCocoaListViewManager::refreshRows() {
+  // A queued reload reads and measures every row anyway.
+  if (bReloadQueued || tableColumnCount() == 0 || rows.Size() == 0) return;
+  emit dataChanged(indexOfRow(0, 0), indexOfRow(static_cast<int>(rows.Size()) - 1, tableColumnCount() - 1));
+  queueMeasuring();
 }
 
 int LCocoaListViewManager::insertRow(const char* text, int index, int image, uint64_t data) {
@@ -1472,6 +1480,10 @@ int ListAddRows(LCocoaListViewManager* m, int count) { return m ? m->addRows(cou
 
 void ListRefreshRow(LCocoaListViewManager* m, int row) {
   if (m) m->refreshRow(row);
+}
+
+void ListRefreshRows(LCocoaListViewManager* m) {
+  if (m) m->refreshRows();
 }
 
 int ListAddedPlaceOfRow(LCocoaListViewManager* m, int row) {

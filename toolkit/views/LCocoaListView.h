@@ -161,6 +161,8 @@ class LCocoaListViewManager : public LCocoaOutlineViewManager {
   int addRows(int count);
   // Shows the row's cells again as the cell source now gives them.
   void refreshRow(int row);
+  // Shows every row again and measures the columns again.
+  void refreshRows();
   int insertRow(const char* text, int index, int image, uint64_t data);
   void setImageForRow(LCocoaListViewRowModel row, const QString& column, int image);
   void setItemText(const char* text, int row, int column);

@@ -1347,6 +1347,9 @@ TEST_F(RegisterTest, LongRegisterShowsItsFirstScreenBeforeTheRestIsRead) {
       "SplitTransaction, Note) SELECT 20000 - i, 1, (i % 9 - 4) * 1234 + i, 0, 0, 0, 0, "
       "date('2023-01-01', '+' || (i / 5) || ' days'), '', i % 4 = 0, 0, i % 37 = 0, "
       "CASE WHEN i % 9 >= 4 THEN 0 ELSE 1 END, 0, 0, 'row ' || i FROM n");
+  // A payment between the ends wider than any at the ends.
+  Exec("UPDATE Transactions SET Amount = -987654321012, Void = 0 WHERE ID = 19250");
+  const QString widePayment = QStringLiteral("$9,876,543,210.12");
   ASSERT_TRUE(RebuildAllMonthlyBalances(store_.get()));
   // The worker waits until the test lets it read.
   std::atomic<bool> release{false};
@@ -1418,6 +1421,8 @@ TEST_F(RegisterTest, LongRegisterShowsItsFirstScreenBeforeTheRestIsRead) {
   EXPECT_EQ(Cell(kIdRegister, static_cast<int>(expected.size()) / 2, kKey), "");
   EXPECT_FALSE(main->registerModel.IsComplete());
   Screenshot("register-long-ends");
+  QHeaderView* header = view->header();
+  EXPECT_LT(header->sectionSize(kPayment + 1), view->fontMetrics().horizontalAdvance(widePayment));
 
   // The rest is read: scrolled to the top, the first rows show with their
   // balances; every row is the book's.
@@ -1434,6 +1439,15 @@ TEST_F(RegisterTest, LongRegisterShowsItsFirstScreenBeforeTheRestIsRead) {
   for (int row = 0; row < main->GetListRowCount(kIdRegister); ++row) all.push_back(shown(row));
   EXPECT_EQ(all, expected);
   EXPECT_EQ(checked(), cleared);
+  // The columns are measured with the rows that came: the wide payment
+  // shows whole.
+  main->WaitWhileOpen(20);
+  int wideRow = -1;
+  for (int row = 0; row < main->GetListRowCount(kIdRegister) && wideRow < 0; ++row)
+    if (Cell(kIdRegister, row, kKey) == "19250") wideRow = row;
+  ASSERT_GE(wideRow, 0);
+  EXPECT_EQ(Cell(kIdRegister, wideRow, kPayment), widePayment.toStdString());
+  EXPECT_GE(header->sectionSize(kPayment + 1), view->fontMetrics().horizontalAdvance(widePayment));
 
   // Chosen again and sorted by payee while the rest is still held: the sort
   // waits for every row.
