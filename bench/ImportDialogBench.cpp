@@ -294,8 +294,7 @@ int MemoryChild(int lines, int existing, char** argv) {
   // The peak counts from here: what writing the book took is not the import's.
   if (!ResetPeakKB()) return 1;
   const long before = StatusKB("VmRSS:");
-  std::printf("resident before the import: %.1f MB (%.1f MB of mapped files)\n", MB(before),
-              MB(StatusKB("RssFile:")));
+  std::printf("resident before the import: %.1f MB (%.1f MB of mapped files)\n", MB(before), MB(StatusKB("RssFile:")));
   SetFilePanelHandlerForTesting([path](LFilePanelRun* run) {
     run->chosenPath = path;
     return true;

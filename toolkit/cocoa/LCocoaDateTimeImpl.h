@@ -6,10 +6,11 @@
 //
 // Ctrl+A selects the whole date, and so does reaching the picker with Tab or
 // Shift+Tab; a click selects the part it is on, and with one part selected
-// a date typed in full with its separators fills the parts from there. A date typed over the whole selected text replaces the whole
-// date: the typed numbers are read in the order of the shown format (month,
-// day and year for "MM/dd/yyyy"; without the year, in the year shown; a
-// single number is a day of the month shown) when the typing ends
+// a date typed in full with its separators fills the parts from there. A
+// date typed over the whole selected text replaces the whole date: the
+// typed numbers are read in the order of the shown format (month, day and
+// year for "MM/dd/yyyy"; without the year, in the year shown; a single
+// number is a day of the month shown) when the typing ends
 // (Return, leaving the picker, the window's OK). A text that is no date is
 // refused with a balloon tip and stays for the user to mend: the picker
 // keeps its date, and the window's OK puts the picker in front and goes no

@@ -573,8 +573,9 @@ TEST(ProgramWindow, TheBuiltProgramTakesAWholeDateTypedOverTheSelectedDateField)
     bool partOnly;  // the date typed into the clicked part, not over the whole date
     const char* screenshot;
   };
-  for (const Pass& pass : {Pass{302 + 140, false, "program-typed-date"}, Pass{302 + 6, false, "program-typed-date-first"},
-                           Pass{302 + 6, true, "program-typed-date-part"}}) {
+  for (const Pass& pass :
+       {Pass{302 + 140, false, "program-typed-date"}, Pass{302 + 6, false, "program-typed-date-first"},
+        Pass{302 + 6, true, "program-typed-date-part"}}) {
     SCOPED_TRACE(pass.screenshot);
     input.Key(XK_n, true);  // Add Transaction
     Window dialog = 0;
