@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <utility>
 
 #include "foundation/LQueuedNotify.h"
@@ -68,6 +69,14 @@ class LResultWorker : public LThreadOwner {
     return state;
   }
 
+  // Tests only: a step every run of a worker of this result takes before
+  // it works, given the worker as its task context (a wait there must end
+  // when it asks to stop); null for none.
+  static void SetHoldForTesting(std::function<void(LTaskContext*)> hold) {
+    std::lock_guard<std::mutex> guard(holdLock);
+    holdForTesting = std::move(hold);
+  }
+
  protected:
   // Main thread. Starts a run that fills the result (a run still running
   // is stopped first; the subclass has set what Run reads).
@@ -82,6 +91,15 @@ class LResultWorker : public LThreadOwner {
     // A thread that could not be started makes nothing: the caller makes it.
     LAutoLock guard(lock);
     if (!bRunning && nState == kReading) nState = kFailed;
+  }
+  // Worker thread. Runs the step of SetHoldForTesting, if any.
+  void HoldForTesting() {
+    std::function<void(LTaskContext*)> hold;
+    {
+      std::lock_guard<std::mutex> guard(holdLock);
+      hold = holdForTesting;
+    }
+    if (hold) hold(this);
   }
   // The worker's result while it runs.
   Result& Made() { return *pResult; }
@@ -111,4 +129,6 @@ class LResultWorker : public LThreadOwner {
   std::unique_ptr<Result> pResult;  // the worker's while kReading; under `lock` after
   State nState = kNotStarted;       // under `lock`
   EndNotice notice{this};           // destroyed after the thread has ended
+  static inline std::mutex holdLock;
+  static inline std::function<void(LTaskContext*)> holdForTesting;  // under holdLock
 };

@@ -13,9 +13,6 @@
 
 namespace {
 
-std::mutex g_holdLock;
-std::function<void(LTaskContext*)> g_hold;  // under g_holdLock
-
 // The connection of the last reading, kept for the next one: the pages it
 // read stay in its cache, and a report read again (another report, another
 // period) reads only the pages that changed. SQLite empties that cache
@@ -103,8 +100,7 @@ int ReportConnectionsOpenedForTesting() {
 }
 
 void SetReportReadHoldForTesting(std::function<void(LTaskContext*)> hold) {
-  std::lock_guard<std::mutex> guard(g_holdLock);
-  g_hold = std::move(hold);
+  LReportReader::SetHoldForTesting(std::move(hold));
 }
 
 void LReportReader::StartReading(const char* path, std::unique_ptr<LReportFigures> figures) {
@@ -114,12 +110,7 @@ void LReportReader::StartReading(const char* path, std::unique_ptr<LReportFigure
 }
 
 void LReportReader::Run() {
-  std::function<void(LTaskContext*)> hold;
-  {
-    std::lock_guard<std::mutex> guard(g_holdLock);
-    hold = g_hold;
-  }
-  if (hold) hold(this);
+  HoldForTesting();
   bool read = false;
   if (!IsStopRequested()) {
     uint64_t generation = 0;

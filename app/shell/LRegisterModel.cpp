@@ -95,8 +95,7 @@ const LRegisterRow& LRegisterModel::Row(int row) const {
 void LRegisterModel::IndexKeys() {
   arrByKey.clear();
   arrByKey.reserve(arrRows.size());
-  for (size_t i = 0; i < arrRows.size(); ++i)
-    arrByKey.emplace_back(arrRows[i].nKey, static_cast<int>(i < nHeadRows ? i : i + nUnreadRows));
+  for (size_t i = 0; i < arrRows.size(); ++i) arrByKey.emplace_back(arrRows[i].nKey, RowOfRead(i));
   // Stable: of a transaction's lines the first row stays first.
   std::stable_sort(arrByKey.begin(), arrByKey.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 }
@@ -108,6 +107,17 @@ int64_t BalanceAfter(LDataStore* store, int64_t key) {
   char keyText[kShortTextSize];
   SNPrintf(keyText, sizeof keyText, "%lld", static_cast<long long>(key));
   return LTransactionsTable(store).GetBalanceAtTransaction(keyText, false);
+}
+
+// The count of the account's live transactions dated from..to, as the
+// book holds it; -1 when it cannot be read.
+int64_t CountTransactions(LDataStore* store, int account, const char* from, const char* to) {
+  return QueryFirstInt64(store,
+                         StringPrintf("SELECT COUNT(*) FROM Transactions WHERE Account = %d AND Deleted = 0 AND "
+                                      "TransactionDate >= DATE('%Q') AND TransactionDate <= DATE('%Q')",
+                                      account, from, to)
+                             .c_str(),
+                         -1);
 }
 
 // Makes the register rows of transactions read with TransactionColumnList:
@@ -244,15 +254,7 @@ bool LRegisterModel::LoadEnds(int account, const char* from, const char* to, boo
   LDataStore* store = pDocument->pStore;
   const auto atEachEnd = static_cast<size_t>(std::max(rowsAtEachEnd, 1));
   // One row a transaction: the count of rows is the count of transactions.
-  const int64_t count =
-      splitLines || account <= 0
-          ? -1
-          : QueryFirstInt64(store,
-                            StringPrintf("SELECT COUNT(*) FROM Transactions WHERE Account = %d AND Deleted = 0 AND "
-                                         "TransactionDate >= DATE('%Q') AND TransactionDate <= DATE('%Q')",
-                                         account, from, to)
-                                .c_str(),
-                            -1);
+  const int64_t count = splitLines || account <= 0 ? -1 : CountTransactions(store, account, from, to);
   if (count <= static_cast<int64_t>(2 * atEachEnd)) return Load(account, from, to, splitLines);
   Begin(store, account, from, to, false);
   const uint64_t failuresBefore = store->nReadFailures;
@@ -298,7 +300,7 @@ bool LRegisterModel::TakeRowsOf(LRegisterModel& whole) {
   bool same = whole.IsComplete() && whole.RowCount() == RowCount();
   for (size_t i = 0; i < arrRows.size() && same; ++i) {
     const LRegisterRow& mine = arrRows[i];
-    const LRegisterRow& theirs = whole.Row(static_cast<int>(i < nHeadRows ? i : i + nUnreadRows));
+    const LRegisterRow& theirs = whole.Row(RowOfRead(i));
     same = mine.nKey == theirs.nKey && mine.nAmount == theirs.nAmount && mine.nBalance == theirs.nBalance &&
            mine.bCleared == theirs.bCleared;
   }
@@ -353,13 +355,7 @@ bool LRegisterModel::ReadTransactionAgain(int64_t key) {
   // balance after the last row.
   size_t transactions = 0;
   for (size_t i = 0; i < arrRows.size(); ++i) transactions += i == 0 || arrRows[i].nKey != arrRows[i - 1].nKey;
-  const int64_t listed = QueryFirstInt64(
-      store,
-      StringPrintf("SELECT COUNT(*) FROM Transactions WHERE Account = %d AND Deleted = 0 AND TransactionDate >= "
-                   "DATE('%Q') AND TransactionDate <= DATE('%Q')",
-                   nAccount, szFrom, szTo)
-          .c_str(),
-      -1);
+  const int64_t listed = CountTransactions(store, nAccount, szFrom, szTo);
   if (listed != static_cast<int64_t>(transactions) ||
       arrRows.back().nBalance != BalanceAfter(store, arrRows.back().nKey) ||
       store->nReadFailures != failuresBefore)

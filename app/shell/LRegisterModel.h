@@ -177,6 +177,9 @@ class LRegisterModel {
   bool IsBetweenEnds(int row) const {
     return static_cast<size_t>(row) >= nHeadRows && static_cast<size_t>(row) < nHeadRows + nUnreadRows;
   }
+  // The register's row of arrRows[index] (the rows between the ends come
+  // before the last ones).
+  int RowOfRead(size_t index) const { return static_cast<int>(index < nHeadRows ? index : index + nUnreadRows); }
   // The rows' keys by key (arrByKey) from the rows read.
   void IndexKeys();
 

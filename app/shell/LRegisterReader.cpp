@@ -2,22 +2,13 @@
 // (LRegisterReader.h).
 #include "app/shell/LRegisterReader.h"
 
-#include <mutex>
 #include <utility>
 
 #include "datastore/LSQLDatabase.h"
 #include "foundation/LFormat.h"
 
-namespace {
-
-std::mutex g_registerHoldLock;
-std::function<void(LTaskContext*)> g_registerHold;  // under g_registerHoldLock
-
-}  // namespace
-
 void SetRegisterReadHoldForTesting(std::function<void(LTaskContext*)> hold) {
-  std::lock_guard<std::mutex> guard(g_registerHoldLock);
-  g_registerHold = std::move(hold);
+  LRegisterReader::SetHoldForTesting(std::move(hold));
 }
 
 void LRegisterReader::StartReading(const char* path, std::unique_ptr<LRegisterModel> model, int account,
@@ -32,12 +23,7 @@ void LRegisterReader::StartReading(const char* path, std::unique_ptr<LRegisterMo
 }
 
 void LRegisterReader::Run() {
-  std::function<void(LTaskContext*)> hold;
-  {
-    std::lock_guard<std::mutex> guard(g_registerHoldLock);
-    hold = g_registerHold;
-  }
-  if (hold) hold(this);
+  HoldForTesting();
   bool read = false;
   if (!IsStopRequested()) {
     LDataStore store(kNoOpen);

@@ -104,6 +104,9 @@ class MainDialog;
 struct LMainCommand {
   int command;
   void (*handle)(MainDialog& window);
+  // The command acts on the register's rows (the selected ones, or any of
+  // them): it waits for the rows still being read.
+  bool actsOnRows = false;
 };
 // The command table (MainDialogCommands.cpp): one row per command the
 // window's menus, toolbar, side panel, keys, lists and selectors send.

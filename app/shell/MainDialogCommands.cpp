@@ -59,6 +59,9 @@ void AddContextItem(LPopupMenu& menu, int command, const char* title) {
   menu.AddItemWithShortcut(command, title, FindKeyForCommand(command, gMainWindowKeys, kMainWindowKeyCount));
 }
 
+// A command table row's mark of a command that acts on the register's rows.
+constexpr bool kActsOnRows = true;
+
 }  // namespace
 
 // ---- The command table ----
@@ -125,22 +128,22 @@ const LMainCommand kMainCommands[] = {
     // schedules (MainDialogDataEdit.cpp, the split lines
     // MainDialogDataDialogs.cpp); Find (MainDialogFind.cpp).
     {kCmdAddTransaction, [](MainDialog& w) { w.OnAddTransaction(); }},
-    {kCmdEdit, [](MainDialog& w) { w.OnEdit(); }},
-    {kCmdEditFromList, [](MainDialog& w) { w.OnEdit(); }},
-    {kCmdDelete, [](MainDialog& w) { w.OnDelete(); }},
-    {kCmdVoid, [](MainDialog& w) { w.OnVoid(); }},
-    {kCmdUnreconcile, [](MainDialog& w) { w.OnUnreconcile(); }},
-    {kCmdSplitTransaction, [](MainDialog& w) { w.OnSplitTransactions(); }},
+    {kCmdEdit, [](MainDialog& w) { w.OnEdit(); }, kActsOnRows},
+    {kCmdEditFromList, [](MainDialog& w) { w.OnEdit(); }, kActsOnRows},
+    {kCmdDelete, [](MainDialog& w) { w.OnDelete(); }, kActsOnRows},
+    {kCmdVoid, [](MainDialog& w) { w.OnVoid(); }, kActsOnRows},
+    {kCmdUnreconcile, [](MainDialog& w) { w.OnUnreconcile(); }, kActsOnRows},
+    {kCmdSplitTransaction, [](MainDialog& w) { w.OnSplitTransactions(); }, kActsOnRows},
     {kCmdToggleSplits, [](MainDialog& w) { w.OnToggleSplits(); }},
-    {kCmdScheduleTransaction, [](MainDialog& w) { w.ScheduleTransaction(); }},
+    {kCmdScheduleTransaction, [](MainDialog& w) { w.ScheduleTransaction(); }, kActsOnRows},
     {kCmdScheduleInvestment, [](MainDialog& w) { w.ScheduleInvestment(); }},
-    {kCmdClearedChanged, [](MainDialog& w) { w.OnClearedChanged(); }},
-    {kCmdFind, [](MainDialog& w) { w.OnFind(); }},
-    {kCmdFindNext, [](MainDialog& w) { w.OnFindNext(); }},
+    {kCmdClearedChanged, [](MainDialog& w) { w.OnClearedChanged(); }, kActsOnRows},
+    {kCmdFind, [](MainDialog& w) { w.OnFind(); }, kActsOnRows},
+    {kCmdFindNext, [](MainDialog& w) { w.OnFindNext(); }, kActsOnRows},
     // The lists' selection and menus (this file), the selectors
     // (MainDialogPanel.cpp, MainDialogRegister.cpp).
     {kCmdSelectionChanged, [](MainDialog& w) { w.OnUpdateControls(); }},
-    {kCmdListRightClick, [](MainDialog& w) { w.ShowRegisterContextMenu(); }},
+    {kCmdListRightClick, [](MainDialog& w) { w.ShowRegisterContextMenu(); }, kActsOnRows},
     {kCmdToolbarAccount, [](MainDialog& w) { w.ShowAccountDropDownMenu(); }},
     {kCmdAccountSelected, [](MainDialog& w) { w.OnAccountChanged(); }},
     {kCmdPeriodDatesChanged,
@@ -190,26 +193,8 @@ bool MainDialog::RefuseWhileLocked(int command) {
 
 void MainDialog::OnCommand(int command, int extraDetail) {
   if (RefuseWhileLocked(command)) return;
-  // A command that acts on the register's rows (the selected ones, or any
-  // of them) waits for the rows still being read.
-  switch (command) {
-    case kCmdEdit:
-    case kCmdEditFromList:
-    case kCmdListRightClick:
-    case kCmdFind:
-    case kCmdFindNext:
-    case kCmdVoid:
-    case kCmdClearedChanged:
-    case kCmdDelete:
-    case kCmdUnreconcile:
-    case kCmdScheduleTransaction:
-    case kCmdSplitTransaction:
-      FinishRegisterRows();
-      break;
-    default:
-      break;
-  }
   if (const LMainCommand* row = FindMainCommand(command)) {
+    if (row->actsOnRows) FinishRegisterRows();
     row->handle(*this);
     return;
   }
