@@ -63,15 +63,14 @@ constexpr const char* kDefaultRepetitions = "--benchmark_repetitions=5";
 // them (AcctType 0 reads as 1; a missing type counts as a liability, a
 // missing Asset flag as an asset).
 #define PW_ACCOUNT_VIEW                                                                  \
-  "acct AS (SELECT a.ID AS id, IFNULL(a.AcctStartingBal, 0) AS start, "                \
+  "acct AS (SELECT a.ID AS id, IFNULL(a.AcctStartingBal, 0) AS start, "                  \
   "CASE WHEN t.ID IS NULL THEN -1 WHEN IFNULL(t.Asset, '') = '' OR t.Asset != 0 THEN 1 " \
   "ELSE -1 END AS sign FROM Accounts a LEFT JOIN AccountTypes t "                        \
   "ON t.ID = CASE WHEN IFNULL(a.AcctType, 0) = 0 THEN 1 ELSE a.AcctType END "            \
   "WHERE a.Deleted = 0)"
 
 // The month index (year * 12 + month - 1) of a "YYYY-MM-DD" date.
-#define PW_MONTH(d) \
-  "(CAST(substr(" d ", 1, 4) AS INTEGER) * 12 + CAST(substr(" d ", 6, 2) AS INTEGER) - 1)"
+#define PW_MONTH(d) "(CAST(substr(" d ", 1, 4) AS INTEGER) * 12 + CAST(substr(" d ", 6, 2) AS INTEGER) - 1)"
 
 // Every row the rebuild of every account writes: for each live account with
 // live transactions, each month from its first transaction's to its last
@@ -106,7 +105,8 @@ constexpr const char* kCurrentLatestRowSQL =
 
 // The current balances from scratch: every counted amount of each account.
 constexpr const char* kCurrentFromScratchSQL =
-    "WITH " PW_ACCOUNT_VIEW ", "
+    "WITH " PW_ACCOUNT_VIEW
+    ", "
     "sums AS (SELECT Account AS id, SUM(Amount) AS s FROM Transactions NOT INDEXED "
     "  WHERE Deleted = 0 AND IFNULL(Void, 0) = 0 GROUP BY Account) "
     "SELECT acct.id, acct.start + acct.sign * IFNULL(sums.s, 0) FROM acct "
@@ -114,13 +114,13 @@ constexpr const char* kCurrentFromScratchSQL =
 
 // Transaction ?1 (x: key, id, d) and its account's starting balance and
 // sign (a).
-#define PW_TRANSACTION_VIEW                                                                \
-  "WITH x AS (SELECT ID AS key, Account AS id, TransactionDate AS d FROM Transactions "    \
-  "WHERE ID = ?1 AND Deleted = 0), "                                                       \
-  "a AS (SELECT IFNULL(a.AcctStartingBal, 0) AS start, "                                   \
-  "CASE WHEN t.ID IS NULL THEN -1 WHEN IFNULL(t.Asset, '') = '' OR t.Asset != 0 THEN 1 "   \
-  "ELSE -1 END AS sign FROM x JOIN Accounts a ON a.ID = x.id AND a.Deleted = 0 "           \
-  "LEFT JOIN AccountTypes t "                                                              \
+#define PW_TRANSACTION_VIEW                                                              \
+  "WITH x AS (SELECT ID AS key, Account AS id, TransactionDate AS d FROM Transactions "  \
+  "WHERE ID = ?1 AND Deleted = 0), "                                                     \
+  "a AS (SELECT IFNULL(a.AcctStartingBal, 0) AS start, "                                 \
+  "CASE WHEN t.ID IS NULL THEN -1 WHEN IFNULL(t.Asset, '') = '' OR t.Asset != 0 THEN 1 " \
+  "ELSE -1 END AS sign FROM x JOIN Accounts a ON a.ID = x.id AND a.Deleted = 0 "         \
+  "LEFT JOIN AccountTypes t "                                                            \
   "ON t.ID = CASE WHEN IFNULL(a.AcctType, 0) = 0 THEN 1 ELSE a.AcctType END) "
 
 // The balance after transaction ?1 (%s: the balance column and an extra
@@ -141,8 +141,7 @@ constexpr const char* kBalanceAtFromCacheSQL =
     "FROM x, a";
 
 // The same from scratch: every counted row of the account up to it.
-constexpr const char* kBalanceAtFromScratchSQL =
-    PW_TRANSACTION_VIEW
+constexpr const char* kBalanceAtFromScratchSQL = PW_TRANSACTION_VIEW
     "SELECT a.start + a.sign * (SELECT IFNULL(SUM(Amount), 0) FROM Transactions "
     "  WHERE Account = x.id AND Deleted = 0 AND IFNULL(Void, 0) = 0 %s AND TransactionDate <= x.d "
     "  AND (TransactionDate < x.d OR (TransactionDate = x.d AND ID <= x.key))) FROM x, a";
@@ -178,12 +177,11 @@ struct BalanceAtStatements {
   BalanceAtStatements() {
     for (int reconciled = 0; reconciled < 2; ++reconciled) {
       const char* condition = reconciled ? kReconciledOnly : "";
-      cacheText[reconciled] = StringPrintf(
-          kBalanceAtFromCacheSQL, reconciled ? "BalanceReconciled" : "Balance", condition);
+      cacheText[reconciled] =
+          StringPrintf(kBalanceAtFromCacheSQL, reconciled ? "BalanceReconciled" : "Balance", condition);
       scratchText[reconciled] = StringPrintf(kBalanceAtFromScratchSQL, condition);
       cache[reconciled] = std::make_unique<LSQLStatement>(g_book.store, cacheText[reconciled].c_str());
-      scratch[reconciled] =
-          std::make_unique<LSQLStatement>(g_book.store, scratchText[reconciled].c_str());
+      scratch[reconciled] = std::make_unique<LSQLStatement>(g_book.store, scratchText[reconciled].c_str());
     }
   }
 
@@ -214,8 +212,7 @@ void BM_Rebuild(benchmark::State& state) {
 void BM_MonthRowsSQL(benchmark::State& state) {
   for (auto _ : state) {
     int64_t total = 0;
-    for (LSQLQuery q(g_book.store, kMonthRowsSQL); q.nColumns; q.Next())
-      total += q.GetInt64(2, 0) + q.GetInt64(3, 0);
+    for (LSQLQuery q(g_book.store, kMonthRowsSQL); q.nColumns; q.Next()) total += q.GetInt64(2, 0) + q.GetInt64(3, 0);
     benchmark::DoNotOptimize(total);
   }
 }
@@ -237,8 +234,7 @@ void BM_CurrentLatestRowSQL(benchmark::State& state) {
 void BM_CurrentFromScratchSQL(benchmark::State& state) {
   for (auto _ : state) {
     int64_t total = 0;
-    for (LSQLQuery q(g_book.store, kCurrentFromScratchSQL); q.nColumns; q.Next())
-      total += q.GetInt64(1, 0);
+    for (LSQLQuery q(g_book.store, kCurrentFromScratchSQL); q.nColumns; q.Next()) total += q.GetInt64(1, 0);
     benchmark::DoNotOptimize(total);
   }
 }
@@ -247,24 +243,21 @@ void BM_BalanceAtTransaction(benchmark::State& state) {
   LTransactionsTable transactions(g_book.store);
   std::mt19937 random(11);
   for (auto _ : state)
-    benchmark::DoNotOptimize(
-        transactions.GetBalanceAtTransaction(PickTransaction(random).c_str(), false));
+    benchmark::DoNotOptimize(transactions.GetBalanceAtTransaction(PickTransaction(random).c_str(), false));
 }
 
 void BM_BalanceAtFromCacheSQL(benchmark::State& state) {
   BalanceAtStatements statements;
   std::mt19937 random(11);
   for (auto _ : state)
-    benchmark::DoNotOptimize(
-        statements.FromCache(std::atoi(PickTransaction(random).c_str()), false));
+    benchmark::DoNotOptimize(statements.FromCache(std::atoi(PickTransaction(random).c_str()), false));
 }
 
 void BM_BalanceAtFromScratchSQL(benchmark::State& state) {
   BalanceAtStatements statements;
   std::mt19937 random(11);
   for (auto _ : state)
-    benchmark::DoNotOptimize(
-        statements.FromScratch(std::atoi(PickTransaction(random).c_str()), false));
+    benchmark::DoNotOptimize(statements.FromScratch(std::atoi(PickTransaction(random).c_str()), false));
 }
 
 // ---- The check ----
@@ -287,14 +280,15 @@ std::string RowText(const Row& row) {
 // and month, and there is no other row (nor a second one of a month).
 bool CheckMonths(const std::string& plant) {
   if (plant == "months")
-    g_book.store->Exec("UPDATE MonthlyBalances SET Balance = Balance + 1 WHERE rowid = "
-                       "(SELECT rowid FROM MonthlyBalances ORDER BY rowid LIMIT 1 OFFSET "
-                       "(SELECT COUNT(*) / 2 FROM MonthlyBalances))");
+    g_book.store->Exec(
+        "UPDATE MonthlyBalances SET Balance = Balance + 1 WHERE rowid = "
+        "(SELECT rowid FROM MonthlyBalances ORDER BY rowid LIMIT 1 OFFSET "
+        "(SELECT COUNT(*) / 2 FROM MonthlyBalances))");
   const std::vector<Row> expected = Rows(kMonthRowsSQL, 4);
-  const std::vector<Row> stored =
-      Rows("SELECT Account, TimeStamp, Balance, BalanceReconciled FROM MonthlyBalances "
-           "ORDER BY 1, 2",
-           4);
+  const std::vector<Row> stored = Rows(
+      "SELECT Account, TimeStamp, Balance, BalanceReconciled FROM MonthlyBalances "
+      "ORDER BY 1, 2",
+      4);
   if (expected.empty()) return Fail("monthly balances", "no rows to compare");
   for (size_t i = 0; i < std::max(expected.size(), stored.size()); ++i) {
     const std::string want = i < expected.size() ? RowText(expected[i]) : "(none)";
@@ -313,13 +307,13 @@ bool CheckCurrentBalances(const std::string& plant) {
   for (int pass = 0; pass < 2; ++pass) {
     g_book.store->Exec("UPDATE Accounts SET AcctCurrentBal = 0");
     LAccountsTable accounts(g_book.store);
-    const bool ran = pass == 0 ? accounts.UpdateAllCurrentBalances()
-                               : g_book.store->Exec(kCurrentLatestRowSQL);
+    const bool ran = pass == 0 ? accounts.UpdateAllCurrentBalances() : g_book.store->Exec(kCurrentLatestRowSQL);
     const char* who = pass == 0 ? "current balances (routine)" : "current balances (SQL)";
     if (!ran) return Fail(who, "did not run");
     if (pass == 0 && plant == "current")
-      g_book.store->Exec("UPDATE Accounts SET AcctCurrentBal = AcctCurrentBal + 1 WHERE ID = "
-                         "(SELECT MAX(ID) FROM Accounts WHERE Deleted = 0)");
+      g_book.store->Exec(
+          "UPDATE Accounts SET AcctCurrentBal = AcctCurrentBal + 1 WHERE ID = "
+          "(SELECT MAX(ID) FROM Accounts WHERE Deleted = 0)");
     const std::vector<Row> have = Rows(stored, 2);
     if (have != expected || expected.empty())
       for (size_t i = 0; i < std::max(have.size(), expected.size()); ++i)
@@ -374,8 +368,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
         medians[name] = run.GetAdjustedCPUTime();
         median_seen_.push_back(name);
       } else if (run.run_type == Run::RT_Iteration &&
-                 std::find(median_seen_.begin(), median_seen_.end(), name) ==
-                     median_seen_.end()) {
+                 std::find(median_seen_.begin(), median_seen_.end(), name) == median_seen_.end()) {
         medians[name] = run.GetAdjustedCPUTime();  // replaced by the median when there is one
       }
     }
@@ -384,8 +377,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void PrintRatio(const char* what, const char* routine, const char* sql) {
     const auto a = medians.find(routine), b = medians.find(sql);
     if (a == medians.end() || b == medians.end() || b->second <= 0) return;
-    std::printf("ratio of medians %-44s %7.2f  (%s / %s)\n", what, a->second / b->second, routine,
-                sql);
+    std::printf("ratio of medians %-44s %7.2f  (%s / %s)\n", what, a->second / b->second, routine, sql);
   }
 
  private:
@@ -404,13 +396,13 @@ bool MakeBook(int transactions) {
   options.years = kYears;
   const auto start = std::chrono::steady_clock::now();
   g_book.book = pwtest::GenerateBook(g_book.store, options);
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   int rows = 0;
   g_book.store->QueryInt("SELECT COUNT(*) FROM Transactions", &rows);
-  std::printf("book: %zu transactions written (%d rows with transfer mirrors), %d accounts, "
-              "%d years, in %.1f s\n",
-              g_book.book.transactions.size(), rows, kAccounts, kYears, seconds);
+  std::printf(
+      "book: %zu transactions written (%d rows with transfer mirrors), %d accounts, "
+      "%d years, in %.1f s\n",
+      g_book.book.transactions.size(), rows, kAccounts, kYears, seconds);
   return !g_book.book.transactions.empty();
 }
 
@@ -448,8 +440,7 @@ int main(int argc, char** argv) {
   }
 
   const bool rebuilt = RebuildAllMonthlyBalances(g_book.store);
-  const bool checked = rebuilt && CheckMonths(plant) && CheckCurrentBalances(plant) &&
-                       CheckBalancesAt(plant);
+  const bool checked = rebuilt && CheckMonths(plant) && CheckCurrentBalances(plant) && CheckBalancesAt(plant);
   if (!checked) {
     if (!rebuilt) std::printf("check FAILED: the rebuild failed\n");
     RemoveBook();
@@ -458,34 +449,23 @@ int main(int argc, char** argv) {
 
   benchmark::RegisterBenchmark("Rebuild", BM_Rebuild)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("MonthRowsSQL", BM_MonthRowsSQL)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("UpdateAllCurrentBalances", BM_UpdateAllCurrentBalances)
-      ->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("CurrentLatestRowSQL", BM_CurrentLatestRowSQL)
-      ->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("CurrentFromScratchSQL", BM_CurrentFromScratchSQL)
-      ->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("BalanceAtTransaction", BM_BalanceAtTransaction)
-      ->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("BalanceAtFromCacheSQL", BM_BalanceAtFromCacheSQL)
-      ->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("BalanceAtFromScratchSQL", BM_BalanceAtFromScratchSQL)
-      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("UpdateAllCurrentBalances", BM_UpdateAllCurrentBalances)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("CurrentLatestRowSQL", BM_CurrentLatestRowSQL)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("CurrentFromScratchSQL", BM_CurrentFromScratchSQL)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BalanceAtTransaction", BM_BalanceAtTransaction)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BalanceAtFromCacheSQL", BM_BalanceAtFromCacheSQL)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BalanceAtFromScratchSQL", BM_BalanceAtFromScratchSQL)->Unit(benchmark::kMicrosecond);
 
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatio("rebuild of every account / month rows SQL", "Rebuild", "MonthRowsSQL");
-  reporter.PrintRatio("current balances / latest-row UPDATE", "UpdateAllCurrentBalances",
-                      "CurrentLatestRowSQL");
-  reporter.PrintRatio("current balances / from-scratch SUM", "UpdateAllCurrentBalances",
-                      "CurrentFromScratchSQL");
-  reporter.PrintRatio("balance at a transaction / from-cache SQL", "BalanceAtTransaction",
-                      "BalanceAtFromCacheSQL");
-  reporter.PrintRatio("balance at a transaction / from-scratch SUM", "BalanceAtTransaction",
-                      "BalanceAtFromScratchSQL");
+  reporter.PrintRatio("current balances / latest-row UPDATE", "UpdateAllCurrentBalances", "CurrentLatestRowSQL");
+  reporter.PrintRatio("current balances / from-scratch SUM", "UpdateAllCurrentBalances", "CurrentFromScratchSQL");
+  reporter.PrintRatio("balance at a transaction / from-cache SQL", "BalanceAtTransaction", "BalanceAtFromCacheSQL");
+  reporter.PrintRatio("balance at a transaction / from-scratch SUM", "BalanceAtTransaction", "BalanceAtFromScratchSQL");
   struct rusage usage {};
   getrusage(RUSAGE_SELF, &usage);
-  std::printf("peak memory (maximum resident set): %.1f MB\n",
-              static_cast<double>(usage.ru_maxrss) / 1024.0);
+  std::printf("peak memory (maximum resident set): %.1f MB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
   benchmark::Shutdown();
   RemoveBook();
   return 0;

@@ -56,7 +56,7 @@ constexpr int kAccounts = 50;
 #define PW_MONTH_OF(d) "(CAST(substr(" d ", 1, 4) AS INTEGER) * 12 + CAST(substr(" d ", 6, 2) AS INTEGER) - 1)"
 // +1 for an asset account, -1 for a liability (the book's accounts all have
 // a type with its Asset flag).
-#define PW_SIGN_OF(account) \
+#define PW_SIGN_OF(account)                                                                                  \
   "(CASE WHEN (SELECT Asset FROM AccountTypes WHERE ID = (SELECT AcctType FROM Accounts WHERE ID = " account \
   ")) = 0 THEN -1 ELSE 1 END)"
 
@@ -133,8 +133,8 @@ constexpr const char* kBookSQL[] = {
 #undef PW_MONTH_OF
 
 struct BenchBook {
-  std::string folder;    // the temporary folder of the book and its copies
-  std::string path;      // the book before any delete
+  std::string folder;                // the temporary folder of the book and its copies
+  std::string path;                  // the book before any delete
   std::vector<std::string> deleted;  // the keys of the accounts deleted
 };
 BenchBook* g_book = nullptr;
@@ -150,9 +150,7 @@ std::unique_ptr<LDataStore> OpenCopy() {
 }
 
 // The data store's delete, as the Accounts window runs it.
-bool DeleteWithTheStore(LDataStore* store) {
-  return LAccountsTable(store).DeleteAccounts(g_book->deleted, {});
-}
+bool DeleteWithTheStore(LDataStore* store) { return LAccountsTable(store).DeleteAccounts(g_book->deleted, {}); }
 
 // The plain SQL's delete, in one transaction.
 bool DeleteWithPlainSQL(LDataStore* store) {
@@ -211,13 +209,17 @@ bool AddOtherRows(LDataStore* store, const std::vector<int>& accounts) {
   for (size_t i = 0; i < accounts.size(); ++i) {
     const std::string id = std::to_string(900000 + i), account = std::to_string(accounts[i]);
     sql += "INSERT INTO ScheduledTransactions (ID, Account, Amount, NextTransactionDate, Deleted) VALUES (" + id +
-           ", " + account + ", -1000, '2030-01-01', 0);"
+           ", " + account +
+           ", -1000, '2030-01-01', 0);"
            "INSERT INTO Investments (ID, Account, Amount, TransactionDate, InvestmentType, Security, "
-           "NumberOfShares, PricePaid, Commission, TotalCost, Deleted) VALUES (" + id + ", " + account +
+           "NumberOfShares, PricePaid, Commission, TotalCost, Deleted) VALUES (" +
+           id + ", " + account +
            ", 0, '2020-01-02', 0, 1, 10, 100, 0, 1000, 0);"
-           "INSERT INTO ScheduledInvestments (ID, Account, ActionType, SecurityAccount, Deleted) VALUES (" + id +
-           ", " + account + ", 0, 1, 0);"
-           "INSERT INTO BudgetAccounts (ID, BudgetID, AccountID) VALUES (" + id + ", 1, " + account + ");";
+           "INSERT INTO ScheduledInvestments (ID, Account, ActionType, SecurityAccount, Deleted) VALUES (" +
+           id + ", " + account +
+           ", 0, 1, 0);"
+           "INSERT INTO BudgetAccounts (ID, BudgetID, AccountID) VALUES (" +
+           id + ", 1, " + account + ");";
   }
   sql += "COMMIT;";
   return store->Exec(sql.c_str());
@@ -243,9 +245,10 @@ bool MakeBook(int transactions, int deleted) {
   int rows = 0, theirs = 0;
   store.QueryInt("SELECT COUNT(*) FROM Transactions", &rows);
   store.QueryInt(("SELECT COUNT(*) FROM Transactions WHERE Account IN (" + list + ")").c_str(), &theirs);
-  std::printf("book: %d transactions rows, %d accounts, written in %lld s; deleting %zu accounts holding %d of "
-              "them\n",
-              rows, kAccounts, static_cast<long long>(time(nullptr) - start), g_book->deleted.size(), theirs);
+  std::printf(
+      "book: %d transactions rows, %d accounts, written in %lld s; deleting %zu accounts holding %d of "
+      "them\n",
+      rows, kAccounts, static_cast<long long>(time(nullptr) - start), g_book->deleted.size(), theirs);
   return true;
 }
 

@@ -69,14 +69,14 @@ QStringList ReadTexts(const char* sql) {
 void FillPlain(PlainWindow& plain) {
   plain.accounts.addItems(
       ReadTexts("SELECT AcctName FROM Accounts WHERE Deleted = 0 AND IFNULL(AcctType, 0) != 4 ORDER BY rowid"));
-  plain.payees.addItems(
-      ReadTexts("SELECT PayName FROM PayAccounts WHERE Deleted = 0 ORDER BY IFNULL(PayName, '') COLLATE NOCASE, rowid"));
+  plain.payees.addItems(ReadTexts(
+      "SELECT PayName FROM PayAccounts WHERE Deleted = 0 ORDER BY IFNULL(PayName, '') COLLATE NOCASE, rowid"));
   QStringList categories{QStringLiteral("Not categorized")};
-  categories.append(ReadTexts(
-      "SELECT PayCategory FROM Categories WHERE IFNULL(CAST(Parent AS INTEGER), 0) = 0 AND "
-      "IFNULL(CAST(Deleted AS INTEGER), 0) = 0 AND IFNULL(PayCategory, '') != 'Not categorized' ORDER BY "
-      "(CASE WHEN IFNULL(Expense, '') = '' OR CAST(Expense AS INTEGER) != 0 THEN 1 ELSE 0 END) = 0, "
-      "IFNULL(PayCategory, '') COLLATE NOCASE, rowid"));
+  categories.append(
+      ReadTexts("SELECT PayCategory FROM Categories WHERE IFNULL(CAST(Parent AS INTEGER), 0) = 0 AND "
+                "IFNULL(CAST(Deleted AS INTEGER), 0) = 0 AND IFNULL(PayCategory, '') != 'Not categorized' ORDER BY "
+                "(CASE WHEN IFNULL(Expense, '') = '' OR CAST(Expense AS INTEGER) != 0 THEN 1 ELSE 0 END) = 0, "
+                "IFNULL(PayCategory, '') COLLATE NOCASE, rowid"));
   plain.categories.addItems(categories);
   plain.window.show();
   QCoreApplication::processEvents();
@@ -159,7 +159,8 @@ bool WriteBook(LDataStore* store, int payees, int categories) {
   LSQLWriteTransaction transaction(store);
   // The book's own categories take the place of the template's tree.
   if (!store->Exec("DELETE FROM Categories; DELETE FROM RecordKeys WHERE ListName = 'Categories'")) return false;
-  LSQLStatement payee(store, "INSERT INTO PayAccounts (ID, PayName, Notes, Category, Deleted) VALUES (?1, ?2, '', 0, 0)");
+  LSQLStatement payee(store,
+                      "INSERT INTO PayAccounts (ID, PayName, Notes, Category, Deleted) VALUES (?1, ?2, '', 0, 0)");
   for (int i = 1; i <= payees; ++i) {
     payee.Reset();
     payee.BindInt64(1, i);

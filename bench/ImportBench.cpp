@@ -97,8 +97,7 @@ struct BookCopy {
     CopyStringBounded(profile.szCurrencySymbol, "$", kShortTextSize);
     profile.nCurrencyDigits = 2;
     profile.pStore = new LDataStore(kNoOpen);
-    if (!CopyFileSafely(g_bench.master.c_str(), path.c_str()) ||
-        !profile.pStore->OpenExisting(path.c_str()))
+    if (!CopyFileSafely(g_bench.master.c_str(), path.c_str()) || !profile.pStore->OpenExisting(path.c_str()))
       std::fprintf(stderr, "cannot copy the book to %s\n", path.c_str());
   }
   ~BookCopy() {
@@ -115,9 +114,10 @@ bool Exec(LDataStore* store, const LString& sql) { return store->Exec(sql.c_str(
 bool NameTheBook(LDataStore* store, int payees) {
   LSQLWriteTransaction transaction(store);
   // The book's own categories take the place of the template's tree.
-  bool ok = transaction.IsActive() &&
-            Exec(store, "DELETE FROM Categories; DELETE FROM RecordKeys WHERE ListName IN ('Categories', "
-                        "'PayAccounts')");
+  bool ok =
+      transaction.IsActive() && Exec(store,
+                                     "DELETE FROM Categories; DELETE FROM RecordKeys WHERE ListName IN ('Categories', "
+                                     "'PayAccounts')");
   for (int key = 1; key <= kCategories; ++key) {
     const int parent = key > 5 && key <= 15 ? (key - 6) / 2 + 1 : 0;
     ok = ok && Exec(store, StringPrintf("INSERT INTO Categories (ID, PayCategory, Parent, Header, "
@@ -127,8 +127,9 @@ bool NameTheBook(LDataStore* store, int payees) {
   ok = ok && Exec(store, StringPrintf("INSERT INTO RecordKeys (ListName, NextKey) VALUES "
                                       "('Categories', '%d'), ('PayAccounts', '%d')",
                                       kCategories + 1, payees + 1));
-  LSQLStatement insert(store, "INSERT INTO PayAccounts (ID, PayName, Notes, Category, Deleted) "
-                              "VALUES (?1, ?2, '', ?3, ?4)");
+  LSQLStatement insert(store,
+                       "INSERT INTO PayAccounts (ID, PayName, Notes, Category, Deleted) "
+                       "VALUES (?1, ?2, '', ?3, ?4)");
   for (int key = 1; ok && key <= payees; ++key) {
     char name[64];
     std::snprintf(name, sizeof name, "Payee %d", key);
@@ -161,8 +162,7 @@ bool MakeMaster(int transactions, int payees) {
   store.QueryInt("SELECT COUNT(*) FROM Transactions", &rows);
   store.QueryInt(StringPrintf("SELECT COUNT(*) FROM Transactions WHERE Account = %d", g_bench.account).c_str(),
                  &inAccount);
-  std::printf("book: %d rows (%d in the statement's account), %d payees, written in %.1f s\n", rows,
-              inAccount, payees,
+  std::printf("book: %d rows (%d in the statement's account), %d payees, written in %.1f s\n", rows, inAccount, payees,
               std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   return rows > 0;
 }
@@ -176,8 +176,7 @@ std::string WriteStatement(int lines, int* fromBook) {
   if (!store.Open(g_bench.master.c_str(), true)) return "";
   std::vector<std::pair<std::string, int64_t>> existing;
   const LString sql = StringPrintf(
-      "SELECT TransactionDate, Amount FROM Transactions WHERE Account = %d AND Deleted = 0",
-      g_bench.account);
+      "SELECT TransactionDate, Amount FROM Transactions WHERE Account = %d AND Deleted = 0", g_bench.account);
   char date[kShortTextSize];
   for (LSQLQuery q(&store, sql.c_str()); q.nColumns; q.Next()) {
     q.GetText(0, "", date);
@@ -224,12 +223,13 @@ std::string WriteStatement(int lines, int* fromBook) {
                   "<STMTTRN>\r\n<TRNTYPE>%s\r\n<DTPOSTED>%s\r\n<TRNAMT>%s%llu.%.2llu\r\n"
                   "<FITID>F%d\r\n<NAME>%s\r\n<MEMO>Line %d\r\n</STMTTRN>\r\n",
                   amount < 0 ? "DEBIT" : "CREDIT", posted.c_str(), amount < 0 ? "-" : "",
-                  static_cast<unsigned long long>(magnitude / 100),
-                  static_cast<unsigned long long>(magnitude % 100), i, name, i);
+                  static_cast<unsigned long long>(magnitude / 100), static_cast<unsigned long long>(magnitude % 100), i,
+                  name, i);
     text += line;
   }
-  text += "</BANKTRANLIST>\r\n<LEDGERBAL>\r\n<BALAMT>0.00\r\n<DTASOF>20241231\r\n</LEDGERBAL>\r\n"
-          "</STMTRS>\r\n</STMTTRNRS>\r\n</BANKMSGSRSV1>\r\n</OFX>\r\n";
+  text +=
+      "</BANKTRANLIST>\r\n<LEDGERBAL>\r\n<BALAMT>0.00\r\n<DTASOF>20241231\r\n</LEDGERBAL>\r\n"
+      "</STMTRS>\r\n</STMTTRNRS>\r\n</BANKMSGSRSV1>\r\n</OFX>\r\n";
   const std::string path = g_bench.folder + "/statement-" + std::to_string(lines) + ".ofx";
   return WriteFileSafely(path.c_str(), text.data(), text.size()) ? path : "";
 }
@@ -289,9 +289,8 @@ bool ReaderAgreesWithOfxdump(const std::string& path, int lines) {
   int read = 0;
   int64_t sum = 0;
   for (const LOFXStatementLine* l = statement.lstLines.pHead; l; l = l->pNext, ++read) sum += l->nAmount;
-  std::printf("statement of %d lines: read %d (sum %lld), ofxdump %d (sum %lld); ofxdump took %.2f s\n",
-              lines, read, static_cast<long long>(sum), dumped, static_cast<long long>(dumpedSum),
-              seconds);
+  std::printf("statement of %d lines: read %d (sum %lld), ofxdump %d (sum %lld); ofxdump took %.2f s\n", lines, read,
+              static_cast<long long>(sum), dumped, static_cast<long long>(dumpedSum), seconds);
   if (read == lines && dumped == lines && sum == dumpedSum) return true;
   std::printf("check FAILED: the reader and ofxdump read different lines\n");
   return false;
@@ -374,8 +373,7 @@ std::vector<PlannedRow> PlanRows(LProfile& profile, const std::string& path) {
 // The month rows of account ?1 from its first transaction on, and its
 // counted amounts (a checking account: an asset), as one statement: month,
 // balance, reconciled balance.
-#define PW_MONTH(d) \
-  "(CAST(substr(" d ", 1, 4) AS INTEGER) * 12 + CAST(substr(" d ", 6, 2) AS INTEGER) - 1)"
+#define PW_MONTH(d) "(CAST(substr(" d ", 1, 4) AS INTEGER) * 12 + CAST(substr(" d ", 6, 2) AS INTEGER) - 1)"
 constexpr const char* kAccountMonths =
     "WITH sums AS (SELECT " PW_MONTH("TransactionDate") " AS m, "
     "  SUM(CASE WHEN IFNULL(Void, 0) = 0 THEN Amount ELSE 0 END) AS s, "
@@ -502,9 +500,10 @@ bool ImportWithSQL(LDataStore* store, const std::vector<PlannedRow>& plan) {
   retrieved.BindInt64(1, g_bench.account);
   retrieved.BindText(2, today);
   ok = ok && retrieved.Run() &&
-       store->Exec("UPDATE Accounts SET AcctCurrentBal = IFNULL((SELECT Balance FROM MonthlyBalances "
-                   "WHERE Account = Accounts.ID ORDER BY TimeStamp DESC LIMIT 1), "
-                   "IFNULL(AcctStartingBal, 0)) WHERE Deleted = 0");
+       store->Exec(
+           "UPDATE Accounts SET AcctCurrentBal = IFNULL((SELECT Balance FROM MonthlyBalances "
+           "WHERE Account = Accounts.ID ORDER BY TimeStamp DESC LIMIT 1), "
+           "IFNULL(AcctStartingBal, 0)) WHERE Deleted = 0");
   if (ok) return store->Exec("COMMIT");
   store->Exec("ROLLBACK");
   return false;
@@ -547,8 +546,7 @@ bool SameBooks(LDataStore* program, LDataStore* sql) {
       const std::string& x = i < a.size() ? a[i] : "(none)";
       const std::string& y = i < b.size() ? b[i] : "(none)";
       if (x == y) continue;
-      std::printf("check FAILED: %s\n  row %zu: import %s\n  row %zu: SQL    %s\n", sql_, i, x.c_str(), i,
-                  y.c_str());
+      std::printf("check FAILED: %s\n  row %zu: import %s\n  row %zu: SQL    %s\n", sql_, i, x.c_str(), i, y.c_str());
       return false;
     }
   }
@@ -592,8 +590,7 @@ class MedianReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& reports) override {
     ConsoleReporter::ReportRuns(reports);
     for (const Run& run : reports) {
-      if (run.error_occurred || run.run_type != Run::RT_Aggregate || run.aggregate_name != "median")
-        continue;
+      if (run.error_occurred || run.run_type != Run::RT_Aggregate || run.aggregate_name != "median") continue;
       medians[run.run_name.function_name] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
     }
   }
@@ -614,12 +611,11 @@ int ImportChild(const std::string& book, const std::string& statement, int accou
   const auto start = std::chrono::steady_clock::now();
   // The peak so far after each step: where the memory goes.
   const int rows = ImportStatement(profile, statement, [](const char* name) {
-    std::printf("memory child: peak after %s %.1f MB\n", name,
-                static_cast<double>(StatusKB("VmHWM:")) * 1024 / 1e6);
+    std::printf("memory child: peak after %s %.1f MB\n", name, static_cast<double>(StatusKB("VmHWM:")) * 1024 / 1e6);
   });
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("memory child: rows %d, seconds %.1f, before %ld kB, peak %ld kB\n", rows, seconds,
-              before, StatusKB("VmHWM:"));
+  std::printf("memory child: rows %d, seconds %.1f, before %ld kB, peak %ld kB\n", rows, seconds, before,
+              StatusKB("VmHWM:"));
   return rows < 0 ? 1 : 0;
 }
 
@@ -637,8 +633,8 @@ void MeasureMemory(int lines) {
   long before = 0, peak = 0;
   const size_t at = out.find("memory child: rows");
   if (at == std::string::npos ||
-      std::sscanf(out.c_str() + at, "memory child: rows %d, seconds %lf, before %ld kB, peak %ld kB", &rows,
-                  &seconds, &before, &peak) != 4 ||
+      std::sscanf(out.c_str() + at, "memory child: rows %d, seconds %lf, before %ld kB, peak %ld kB", &rows, &seconds,
+                  &before, &peak) != 4 ||
       !ran) {
     std::printf("memory: the import of %d lines failed\n", lines);
     return;
@@ -648,10 +644,11 @@ void MeasureMemory(int lines) {
   for (size_t step = out.find("memory child: peak after"); step != std::string::npos;
        step = out.find("memory child: peak after", step + 1))
     std::printf("memory: %s\n", out.substr(step + 14, out.find('\n', step) - step - 14).c_str());
-  std::printf("memory: import of %d lines (%.1f MB file) in %.1f s: peak resident set %.1f MB, "
-              "%.1f MB above the %.1f MB before the import: %.2f x the file's size\n",
-              rows, fileMB, seconds, static_cast<double>(peak) * 1024 / 1e6, importMB,
-              static_cast<double>(before) * 1024 / 1e6, importMB / fileMB);
+  std::printf(
+      "memory: import of %d lines (%.1f MB file) in %.1f s: peak resident set %.1f MB, "
+      "%.1f MB above the %.1f MB before the import: %.2f x the file's size\n",
+      rows, fileMB, seconds, static_cast<double>(peak) * 1024 / 1e6, importMB, static_cast<double>(before) * 1024 / 1e6,
+      importMB / fileMB);
   unlink(book.c_str());
   unlink(path.c_str());
 }
@@ -703,12 +700,13 @@ int main(int argc, char** argv) {
       BookCopy program("program.vdb"), sql("sql.vdb");
       const int imported = ImportStatement(program.profile, path);
       const std::vector<PlannedRow> plan = PlanRows(sql.profile, path);
-      const int paired = static_cast<int>(
-          std::count_if(plan.begin(), plan.end(), [](const PlannedRow& r) { return r.nPaired != 0; }));
+      const int paired =
+          static_cast<int>(std::count_if(plan.begin(), plan.end(), [](const PlannedRow& r) { return r.nPaired != 0; }));
       const bool written = imported == n && ImportWithSQL(sql.store(), plan);
-      std::printf("statement of %d lines: %d paired of the %d taken from the book; the import and the "
-                  "SQL %s\n",
-                  n, paired, fromBook, written ? "ran" : "DID NOT RUN");
+      std::printf(
+          "statement of %d lines: %d paired of the %d taken from the book; the import and the "
+          "SQL %s\n",
+          n, paired, fromBook, written ? "ran" : "DID NOT RUN");
       same = written && paired == fromBook && SameBooks(program.store(), sql.store());
       if (same) std::printf("check: the import and the SQL leave the same book\n");
     }
@@ -731,10 +729,11 @@ int main(int argc, char** argv) {
       if (best.first <= 0 || best.second <= 0) continue;
       const double perLine = ours.first * 1000 / lines[i];
       if (firstPerLine == 0) firstPerLine = perLine;
-      std::printf("ratio of medians, import / SQL, %6d lines: real %.2f (%.0f ms / %.0f ms), "
-                  "processor %.2f; %.1f us per line (%.2f x the first size's)\n",
-                  lines[i], ours.first / best.first, ours.first, best.first, ours.second / best.second,
-                  perLine, perLine / firstPerLine);
+      std::printf(
+          "ratio of medians, import / SQL, %6d lines: real %.2f (%.0f ms / %.0f ms), "
+          "processor %.2f; %.1f us per line (%.2f x the first size's)\n",
+          lines[i], ours.first / best.first, ours.first, best.first, ours.second / best.second, perLine,
+          perLine / firstPerLine);
     }
   }
   if (same && memoryLines > 0) MeasureMemory(memoryLines);

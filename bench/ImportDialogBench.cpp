@@ -97,8 +97,8 @@ bool WriteBook(LDataStore* store, int existing) {
   }
   return ExecFormattedSQL(store, "INSERT INTO RecordKeys (ListName, NextKey) VALUES ('Transactions', '%d')",
                           existing + 1) &&
-         LMonthlyBalancesTable(store).Rebuild(1, "2024-01-01") &&
-         LAccountsTable(store).UpdateAllCurrentBalances() && transaction.Commit();
+         LMonthlyBalancesTable(store).Rebuild(1, "2024-01-01") && LAccountsTable(store).UpdateAllCurrentBalances() &&
+         transaction.Commit();
 }
 
 // The statement, handed to `write` in pieces of a few hundred bytes.
@@ -112,10 +112,11 @@ void MakeStatement(int lines, const std::function<void(const char*, size_t)>& wr
   char line[512];
   for (int i = 1; i <= lines; ++i) {
     const int cents = i % 5000 + 1;
-    const int n = std::snprintf(line, sizeof line,
-                                "<STMTTRN>\r\n<TRNTYPE>DEBIT\r\n<DTPOSTED>2024%02d%02d\r\n<TRNAMT>-%d.%02d\r\n<FITID>B-%d\r\n"
-                                "<NAME>%s %d\r\n<MEMO>Card 1234\r\n</STMTTRN>\r\n",
-                                i % 12 + 1, i % 28 + 1, cents / 100, cents % 100, i, shops[i % 5], i % 97);
+    const int n =
+        std::snprintf(line, sizeof line,
+                      "<STMTTRN>\r\n<TRNTYPE>DEBIT\r\n<DTPOSTED>2024%02d%02d\r\n<TRNAMT>-%d.%02d\r\n<FITID>B-%d\r\n"
+                      "<NAME>%s %d\r\n<MEMO>Card 1234\r\n</STMTTRN>\r\n",
+                      i % 12 + 1, i % 28 + 1, cents / 100, cents % 100, i, shops[i % 5], i % 97);
     write(line, static_cast<size_t>(n));
   }
   const char tail[] = "</BANKTRANLIST>\r\n</STMTRS>\r\n</STMTTRNRS>\r\n</BANKMSGSRSV1>\r\n</OFX>\r\n";
@@ -243,8 +244,7 @@ bool WindowMatchesEngine() {
     }
     same = w->existingPage.GetListRowCount(kIdImportExistingList) == static_cast<int>(review.arrExisting.size());
     // A picture of the window to look at, when asked for.
-    if (const char* picture = std::getenv("PW_BENCH_SCREENSHOT"))
-      w->hWindow->grab().save(QString::fromUtf8(picture));
+    if (const char* picture = std::getenv("PW_BENCH_SCREENSHOT")) w->hWindow->grab().save(QString::fromUtf8(picture));
     std::printf("%d rows (%d paired), %zu existing: the window %s the engine\n", rows, paired,
                 review.arrExisting.size(), same ? "matches" : "DOES NOT MATCH");
   };
@@ -441,8 +441,7 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("WindowImport", BM_WindowImport)->Unit(benchmark::kMillisecond)->UseManualTime();
   RatioReporter reporter;
   if (same) benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatio("open the review window until filled / engine read + match", "OpenWindow",
-                      "EngineReadAndMatch");
+  reporter.PrintRatio("open the review window until filled / engine read + match", "OpenWindow", "EngineReadAndMatch");
   reporter.PrintRatio("Import under the progress dialog / engine import", "WindowImport", "EngineImport");
   benchmark::Shutdown();
   return same ? 0 : 1;

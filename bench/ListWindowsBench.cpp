@@ -69,13 +69,13 @@ struct ListWindow {
   ListWindow(const char* n, int c, const char* q, int cols, int sort)
       : name(n), command(c), sql(q), columns(cols), sortColumn(sort) {}
   const char* name;
-  int command;     // the main window's command that opens it
+  int command;  // the main window's command that opens it
   const char* sql;
   int columns;     // key column included
   int sortColumn;  // the column the window's list sorts by
   LDialog plain;   // the plain list, sorted as the window's
   LListViewSorter sorter;
-  Clock::time_point filled;  // when the window's list was last filled
+  Clock::time_point filled;        // when the window's list was last filled
   std::vector<std::string> cells;  // the window's cells at its last opening
 };
 
@@ -221,7 +221,8 @@ bool WritePayees(LDataStore* store, int count) {
     LSQLQuery last(store, "SELECT IFNULL(MAX(ID), 0) + 1 FROM PayAccounts");
     first = last.GetInt64(0, 1);
   }
-  LSQLStatement insert(store, "INSERT INTO PayAccounts (ID, PayName, Notes, Category, Deleted) VALUES (?1, ?2, '', 0, 0)");
+  LSQLStatement insert(store,
+                       "INSERT INTO PayAccounts (ID, PayName, Notes, Category, Deleted) VALUES (?1, ?2, '', 0, 0)");
   if (!transaction.IsActive() || !insert.IsValid()) return false;
   for (int i = 0; i < count; ++i) {
     char name[kShortTextSize];
@@ -276,7 +277,9 @@ int main(int argc, char** argv) {
 
   for (ListWindow* which : {&g.payees, &g.categories}) {
     const std::string name = which->name;
-    benchmark::RegisterBenchmark(("Open" + name).c_str(), BM_Open, which)->Unit(benchmark::kMillisecond)->UseManualTime();
+    benchmark::RegisterBenchmark(("Open" + name).c_str(), BM_Open, which)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime();
     benchmark::RegisterBenchmark((name + "RoundTrip").c_str(), BM_RoundTrip, which)
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime();

@@ -45,10 +45,9 @@ constexpr int kPayeeColumn = 3;
 constexpr int kSelectEvery = 100;  // 1% of the rows are selected for the reload
 constexpr int kWidth = 880, kHeight = 580;
 
-const LVColDynamicGlobal kColumns[] = {
-    {"", 0, 0, false},       {"Date", 10, 0, false},  {"Num", 6, 0, false},    {"Payee", 24, 0, true},
-    {"Category", 16, 0, false}, {"Memo", 16, 0, false}, {"Amount", 12, 1, false}, {"Balance", 12, 1, false},
-    {nullptr, 0, 0, false}};
+const LVColDynamicGlobal kColumns[] = {{"", 0, 0, false},        {"Date", 10, 0, false},     {"Num", 6, 0, false},
+                                       {"Payee", 24, 0, true},   {"Category", 16, 0, false}, {"Memo", 16, 0, false},
+                                       {"Amount", 12, 1, false}, {"Balance", 12, 1, false},  {nullptr, 0, 0, false}};
 
 using Row = std::vector<std::string>;
 
@@ -110,8 +109,8 @@ State g;
 void MakeRows(int count) {
   std::mt19937 engine(24);
   auto random = [&engine] { return static_cast<unsigned>(engine()); };
-  const char* payees[] = {"Corner Grocery", "Payroll", "Electric Company", "Rent", "Coffee Shop", "Water Utility",
-                          "Bookstore", "Gas Station", "Pharmacy", "Insurance"};
+  const char* payees[] = {"Corner Grocery", "Payroll",   "Electric Company", "Rent",     "Coffee Shop",
+                          "Water Utility",  "Bookstore", "Gas Station",      "Pharmacy", "Insurance"};
   g.rows.reserve(count);
   for (int i = 0; i < count; ++i) {
     char date[16], number[16], amount[32], balance[32], key[16];
@@ -244,8 +243,8 @@ bool ListMatchesTable(const std::vector<Row>& expected) {
       const QString table = g.model->index(row, c).data().toString();
       if (!g.window->GetListItemText(kList, row, c, text) || expected[r][c] != text ||
           shown->index(row, c).data().toString() != table || table.toStdString() != expected[r][c]) {
-        std::printf("row %zu column %d differs: list %s, table %s, made %s\n", r, c, text,
-                    table.toUtf8().constData(), expected[r][c].c_str());
+        std::printf("row %zu column %d differs: list %s, table %s, made %s\n", r, c, text, table.toUtf8().constData(),
+                    expected[r][c].c_str());
         return false;
       }
     }
@@ -262,8 +261,10 @@ int main(int argc, char** argv) {
   args.push_back(argv[0]);
   args.push_back(repetitions.data());
   for (int i = 1; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--rows=", 7) == 0) rows = std::atoi(argv[i] + 7);
-    else args.push_back(argv[i]);
+    if (std::strncmp(argv[i], "--rows=", 7) == 0)
+      rows = std::atoi(argv[i] + 7);
+    else
+      args.push_back(argv[i]);
   }
   int count = static_cast<int>(args.size());
   benchmark::Initialize(&count, args.data());

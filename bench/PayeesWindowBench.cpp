@@ -56,7 +56,7 @@ struct State {
   LDialog* plain = nullptr;         // the plain list
   LListViewSorter sorter;           // the plain list's sorter
   std::string likeSQL;
-  int64_t lastKey = 0;              // the key of the window's last row
+  int64_t lastKey = 0;  // the key of the window's last row
 };
 State g;
 
@@ -65,10 +65,11 @@ using Clock = std::chrono::steady_clock;
 // Writes the payees in one transaction: texts as statements give them.
 bool WritePayees(LDataStore* store, int count) {
   const char* kinds[] = {"POS PURCHASE", "CARD PAYMENT", "DIRECT DEBIT", "ONLINE TRANSFER", "ATM WITHDRAWAL"};
-  const char* shops[] = {"CORNER GROCERY", "Electric Co", "coffee house", "BOOKS & MORE", "O'Brien's Pub",
-                         "Gas Station", "Pharmacy 24", "Water Utility", "Insurance Ltd", "Hardware Depot"};
+  const char* shops[] = {"CORNER GROCERY", "Electric Co", "coffee house",  "BOOKS & MORE",  "O'Brien's Pub",
+                         "Gas Station",    "Pharmacy 24", "Water Utility", "Insurance Ltd", "Hardware Depot"};
   LSQLWriteTransaction transaction(store);
-  LSQLStatement insert(store, "INSERT INTO PayAccounts (ID, PayName, Notes, Category, Deleted) VALUES (?1, ?2, ?3, 0, ?4)");
+  LSQLStatement insert(store,
+                       "INSERT INTO PayAccounts (ID, PayName, Notes, Category, Deleted) VALUES (?1, ?2, ?3, 0, ?4)");
   if (!transaction.IsActive() || !insert.IsValid()) return false;
   uint32_t seed = 24;
   auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
@@ -177,8 +178,8 @@ bool FindMatchesLike() {
   const std::vector<int64_t> keys = LikeQuery();
   char key[kShortTextSize] = "";
   if (row >= 0) g.window->GetListItemText(kIdRecordList, row, 0, key);
-  const bool same = keys.size() == 1 && row == g.window->GetListRowCount(kIdRecordList) - 1 &&
-                    ParseInt64(key) == keys[0];
+  const bool same =
+      keys.size() == 1 && row == g.window->GetListRowCount(kIdRecordList) - 1 && ParseInt64(key) == keys[0];
   std::printf("Find %s the LIKE query (row %d, key %s)\n", same ? "agrees with" : "DOES NOT AGREE WITH", row, key);
   return same;
 }

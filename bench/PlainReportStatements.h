@@ -104,8 +104,9 @@ inline void SortFigures(std::vector<PlainFigure>& figures) {
 // that are not live).
 inline std::vector<PlainFigure> ScanCategoryFigures(LAppSQLDatabase* store, const char* from, const char* to) {
   std::unordered_map<int64_t, bool> assets;
-  for (LSQLQuery q(store, "SELECT a.ID, y.Asset = 1 FROM Accounts a JOIN AccountTypes y ON y.ID = a.AcctType "
-                          "WHERE a.Deleted = 0");
+  for (LSQLQuery q(store,
+                   "SELECT a.ID, y.Asset = 1 FROM Accounts a JOIN AccountTypes y ON y.ID = a.AcctType "
+                   "WHERE a.Deleted = 0");
        q.nColumns; q.Next())
     assets[q.GetInt64(0, 0)] = q.GetInt64(1, 0) != 0;
   std::unordered_map<int64_t, PlainFigure> sums;
@@ -119,9 +120,10 @@ inline std::vector<PlainFigure> ScanCategoryFigures(LAppSQLDatabase* store, cons
       figure.in += amount;
     }
   });
-  const auto names = PlainNames(store, "SELECT k.ID, CASE WHEN k.Parent > 0 THEN p.PayCategory || ' | ' || "
-                                       "k.PayCategory ELSE k.PayCategory END FROM Categories k LEFT JOIN Categories p "
-                                       "ON p.ID = k.Parent WHERE k.Deleted = 0");
+  const auto names = PlainNames(store,
+                                "SELECT k.ID, CASE WHEN k.Parent > 0 THEN p.PayCategory || ' | ' || "
+                                "k.PayCategory ELSE k.PayCategory END FROM Categories k LEFT JOIN Categories p "
+                                "ON p.ID = k.Parent WHERE k.Deleted = 0");
   std::vector<PlainFigure> figures;
   for (auto& [key, figure] : sums) {
     figure.key = key;

@@ -40,12 +40,18 @@ int ReadReconcileRows(LProfile* profile, const char* sql, AddRow add) {
     FormatLocaleDate(rows.GetText(3), date);  // in the user's date format, as shown
     std::snprintf(key, sizeof key, "%lld", static_cast<long long>(rows.GetInt64(0, 0)));
     const int64_t amount = rows.GetInt64(6, 0);
-    if (rows.GetInt64(7, 0) != 0) FormatMoney(*profile, NegateAmount(amount), payment, "", false);
-    else FormatMoney(*profile, amount, deposit, "", false);
-    const char* const cells[kReconcileColumnCount] = {key,           rows.GetInt64(1, 0) != 0 ? "1" : "",
+    if (rows.GetInt64(7, 0) != 0)
+      FormatMoney(*profile, NegateAmount(amount), payment, "", false);
+    else
+      FormatMoney(*profile, amount, deposit, "", false);
+    const char* const cells[kReconcileColumnCount] = {key,
+                                                      rows.GetInt64(1, 0) != 0 ? "1" : "",
                                                       rows.GetInt64(2, 0) != 0 ? "C" : "",
-                                                      date,            rows.GetText(4), rows.GetText(5),
-                                                      payment,         deposit};
+                                                      date,
+                                                      rows.GetText(4),
+                                                      rows.GetText(5),
+                                                      payment,
+                                                      deposit};
     add(cells);
     ++count;
   }

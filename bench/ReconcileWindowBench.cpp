@@ -53,8 +53,8 @@ constexpr int kPayees = 50;
 
 struct State {
   LProfile* profile = nullptr;
-  LReconcileWindow* window = nullptr;  // open for the tick timings
-  LDialog* plain = nullptr;            // the plain list
+  LReconcileWindow* window = nullptr;        // open for the tick timings
+  LDialog* plain = nullptr;                  // the plain list
   LAmountListViewSorter sorter{0, nullptr};  // the plain list's sorter (dates by date, as the window)
   int account = 0;
   time_t statementDate = 0;
@@ -68,8 +68,9 @@ using Clock = std::chrono::steady_clock;
 bool WritePayees(LDataStore* store) {
   const char* shops[] = {"CORNER GROCERY", "Electric Co", "coffee house", "BOOKS & MORE", "O'Brien's Pub"};
   LSQLWriteTransaction transaction(store);
-  LSQLStatement insert(store, "INSERT OR REPLACE INTO PayAccounts (ID, PayName, Notes, Category, Deleted) "
-                              "VALUES (?1, ?2, '', 0, 0)");
+  LSQLStatement insert(store,
+                       "INSERT OR REPLACE INTO PayAccounts (ID, PayName, Notes, Category, Deleted) "
+                       "VALUES (?1, ?2, '', 0, 0)");
   if (!transaction.IsActive() || !insert.IsValid()) return false;
   for (int i = 1; i <= kPayees; ++i) {
     char name[kShortTextSize];
@@ -178,7 +179,8 @@ bool WindowMatchesPlainList() {
 // Every row ticked at once, then the window's balance against the SUM.
 bool TickedBalanceMatchesSum() {
   LReconcileWindow* w = g.window;
-  for (int row = 0; row < w->GetListRowCount(kIdReconcileList); ++row) w->SetListRowChecked(kIdReconcileList, row, true);
+  for (int row = 0; row < w->GetListRowCount(kIdReconcileList); ++row)
+    w->SetListRowChecked(kIdReconcileList, row, true);
   w->SendCommand(kCmdReconcileCheck);
   LTransaction account;
   char key[kShortTextSize];
@@ -214,8 +216,7 @@ int main(int argc, char** argv) {
     const pwtest::Book book = pwtest::GenerateBook(profile.pStore, options);
     g.account = book.accounts.front();  // a bank account: an asset
     // Never reconciled.
-    if (!WritePayees(profile.pStore) ||
-        !profile.pStore->Exec("UPDATE Transactions SET Reconciled = 0") ||
+    if (!WritePayees(profile.pStore) || !profile.pStore->Exec("UPDATE Transactions SET Reconciled = 0") ||
         !profile.pStore->Exec("UPDATE Accounts SET LastReconciled = '0'") ||
         !RebuildAllMonthlyBalances(profile.pStore)) {
       std::printf("cannot write the book\n");

@@ -76,7 +76,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Seconds(Clock::time_point from, Clock::time_point to) { return std::chrono::duration<double>(to - from).count(); }
+double Seconds(Clock::time_point from, Clock::time_point to) {
+  return std::chrono::duration<double>(to - from).count();
+}
 
 constexpr int kDefaultTransactions = 100000;
 
@@ -129,9 +131,9 @@ struct State {
   MainDialog* main = nullptr;
   PlainTable* registerTable = nullptr;   // the register's rows (main's)
   PlainTable* reconcileTable = nullptr;  // the reconcile window's rows (main's)
-  int account = 0;        // the account with the most live transactions
-  int otherAccount = 0;   // another one, chosen between the timed choices
-  std::string sql;        // the plain query
+  int account = 0;                       // the account with the most live transactions
+  int otherAccount = 0;                  // another one, chosen between the timed choices
+  std::string sql;                       // the plain query
   // Find: the text typed into its prompt, the plain statement.
   std::string findText;
   std::string findSQL;
@@ -166,11 +168,11 @@ QTreeView* ListOf(LWindow* window, int list) {
 // closed again, its cells kept when asked).
 class AnswerWatch : public QObject {
  public:
-  Clock::time_point boxShown;       // when the last message box showed
-  std::string boxText;              // its text
-  Clock::time_point listPainted;    // when the reconcile window's list was painted
-  bool closeReconcile = false;      // the next paint of its list closes the window
-  bool keepReconcileCells = false;  // ... after copying its cells into g.reconcileTable
+  Clock::time_point boxShown;               // when the last message box showed
+  std::string boxText;                      // its text
+  Clock::time_point listPainted;            // when the reconcile window's list was painted
+  bool closeReconcile = false;              // the next paint of its list closes the window
+  bool keepReconcileCells = false;          // ... after copying its cells into g.reconcileTable
   std::vector<std::string> reconcileCells;  // the window's cells by LWindow, row after row
 
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -178,7 +180,8 @@ class AnswerWatch : public QObject {
       if (auto* box = qobject_cast<QMessageBox*>(watched)) {
         boxShown = Clock::now();
         boxText = (box->text() + " | " + box->informativeText()).toStdString();
-        QMetaObject::invokeMethod(box, [box] { box->done(0); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            box, [box] { box->done(0); }, Qt::QueuedConnection);
       }
     } else if (event->type() == QEvent::Paint && closeReconcile) {
       auto* window = dynamic_cast<LReconcileWindow*>(ModalWindow());
@@ -263,7 +266,8 @@ PaintCounter g_paints;
 // the events already posted (the list's reload, the repaint) are delivered.
 void Choose(int account) {
   MainDialog* m = g.main;
-  m->SelectPullDownItem(kIdAccountSelector, m->FindPullDownItemByData(kIdAccountSelector, static_cast<uint64_t>(account)));
+  m->SelectPullDownItem(kIdAccountSelector,
+                        m->FindPullDownItemByData(kIdAccountSelector, static_cast<uint64_t>(account)));
   m->SendCommand(kCmdAccountSelected);
   QCoreApplication::sendPostedEvents();
   QCoreApplication::sendPostedEvents();
@@ -369,23 +373,20 @@ class TimedTransactionDialog : public LTransactionDialog {
 
 // The program's entry of the dialog, with the timed dialog.
 bool RunTimedTransactionDialog(const LShellWindowArgs& args) {
-  TimedTransactionDialog dialog(args.pDocument, std::to_string(args.nRecord).c_str(), args.nAccount,
-                                args.nPresetType, 0, false);
+  TimedTransactionDialog dialog(args.pDocument, std::to_string(args.nRecord).c_str(), args.nAccount, args.nPresetType,
+                                0, false);
   return dialog.Run(args.hParent);
 }
 
 // The stored amount of the edited transaction.
 int64_t StoredAmount() {
-  return QueryFirstInt64(g.main->profile.pStore,
-                         StringPrintf("SELECT Amount FROM Transactions WHERE ID = %lld", static_cast<long long>(g.editKey))
-                             .c_str(),
-                         0);
+  return QueryFirstInt64(
+      g.main->profile.pStore,
+      StringPrintf("SELECT Amount FROM Transactions WHERE ID = %lld", static_cast<long long>(g.editKey)).c_str(), 0);
 }
 
 // The amount the next save stores: the other of the two.
-void ChooseNextAmount() {
-  g.saveAmount = StoredAmount() == g.editAmounts[0] ? g.editAmounts[1] : g.editAmounts[0];
-}
+void ChooseNextAmount() { g.saveAmount = StoredAmount() == g.editAmounts[0] ? g.editAmounts[1] : g.editAmounts[0]; }
 
 // Edit on the transaction's row, the new amount typed, OK: until the
 // register shows it and is painted; the seconds from OK.
@@ -438,10 +439,13 @@ void BM_PlainSave(benchmark::State& state) {
 // its current balance, as text.
 std::string SavedState() {
   std::string text;
-  const std::string sql = StringPrintf(
-      "SELECT * FROM Transactions WHERE ID = %lld; SELECT ID, TimeStamp, Balance, BalanceReconciled FROM "
-      "MonthlyBalances WHERE Account = %d ORDER BY TimeStamp, ID; SELECT AcctCurrentBal FROM Accounts WHERE ID = %d",
-      static_cast<long long>(g.editKey), g.account, g.account).c_str();
+  const std::string sql =
+      StringPrintf(
+          "SELECT * FROM Transactions WHERE ID = %lld; SELECT ID, TimeStamp, Balance, BalanceReconciled FROM "
+          "MonthlyBalances WHERE Account = %d ORDER BY TimeStamp, ID; SELECT AcctCurrentBal FROM Accounts WHERE ID = "
+          "%d",
+          static_cast<long long>(g.editKey), g.account, g.account)
+          .c_str();
   size_t from = 0;
   while (from < sql.size()) {
     size_t end = sql.find(';', from);
@@ -499,8 +503,10 @@ void BM_Reconcile(benchmark::State& state) {
 int ReconcileBySQL(std::vector<std::string>* cells) {
   return ReadReconcileRows(&g.main->profile, g.reconcileSQL.c_str(), [cells](const char* const row[]) {
     for (int c = 0; c < kReconcileColumnCount; ++c) {
-      if (cells) cells->emplace_back(row[c]);
-      else benchmark::DoNotOptimize(row[c]);
+      if (cells)
+        cells->emplace_back(row[c]);
+      else
+        benchmark::DoNotOptimize(row[c]);
     }
   });
 }
@@ -574,7 +580,8 @@ bool TableMatchesList(const PlainTable& table) {
   if (table.model.rowCount(QModelIndex()) * columns != static_cast<int>(table.texts.size())) return false;
   for (int r = 0; r < table.model.rowCount(QModelIndex()); ++r)
     for (int c = 0; c < columns; ++c)
-      if (table.model.index(r, c).data().toString().toStdString() != table.texts[static_cast<size_t>(r * columns + c)] ||
+      if (table.model.index(r, c).data().toString().toStdString() !=
+              table.texts[static_cast<size_t>(r * columns + c)] ||
           (c == 0 && (table.model.index(r, c).data(Qt::CheckStateRole).toInt() == Qt::Checked) !=
                          (table.checks[static_cast<size_t>(r)] != 0))) {
         std::printf("row %d column %d: the table differs from the list\n", r, c);
@@ -599,7 +606,8 @@ bool RegisterMatchesSQL() {
     char payee[kShortTextSize];
     m->GetListItemText(kIdRegister, static_cast<int>(r), 4, payee);
     // A void row keeps the balance of the row before it.
-    if (std::strcmp(payee, "VOID*VOID*VOID") == 0 && r > 0) FormatMoney(m->profile, rows[r - 1].second, expected, "", false);
+    if (std::strcmp(payee, "VOID*VOID*VOID") == 0 && r > 0)
+      FormatMoney(m->profile, rows[r - 1].second, expected, "", false);
     if (rows[r].first != key || std::strcmp(balance, expected) != 0) {
       std::printf("row %zu: register %s %s, SQL %s %s\n", r, key, balance, rows[r].first.c_str(), expected);
       return false;
@@ -669,20 +677,21 @@ bool ReconcileMatchesSQL() {
 // split, reconciled or a transfer) in the middle of its dates, and its two
 // amounts.
 bool ChooseEditedTransaction() {
-  LSQLStatement pick(g.main->profile.pStore,
-                     StringPrintf("SELECT ID, Amount, CAST(substr(TransactionDate, 1, 4) AS INTEGER) * 12 + "
-                                  "CAST(substr(TransactionDate, 6, 2) AS INTEGER) - 1 FROM Transactions WHERE "
-                                  "Account = %d AND Deleted = 0 AND IFNULL(CAST(Void AS INTEGER), 0) = 0 AND "
-                                  "IFNULL(CAST(SplitTransaction AS INTEGER), 0) = 0 AND IFNULL(ReferencedAccount, 0) = 0 "
-                                  "AND IFNULL(CAST(Reconciled AS INTEGER), 0) = 0 AND TransactionType IN (%d, %d, %d) AND "
-                                  "Amount < 0 ORDER BY TransactionDate, ID LIMIT 1 OFFSET (SELECT COUNT(*) / 2 FROM "
-                                  "Transactions WHERE Account = %d AND Deleted = 0 AND TransactionType IN (%d, %d, %d) AND "
-                                  "Amount < 0 AND IFNULL(CAST(Reconciled AS INTEGER), 0) = 0 AND "
-                                  "IFNULL(CAST(Void AS INTEGER), 0) = 0 AND IFNULL(CAST(SplitTransaction AS "
-                                  "INTEGER), 0) = 0 AND IFNULL(ReferencedAccount, 0) = 0)",
-                                  g.account, kTransactionATM, kTransactionEFT, kTransactionPurchase, g.account,
-                                  kTransactionATM, kTransactionEFT, kTransactionPurchase)
-                         .c_str());
+  LSQLStatement pick(
+      g.main->profile.pStore,
+      StringPrintf("SELECT ID, Amount, CAST(substr(TransactionDate, 1, 4) AS INTEGER) * 12 + "
+                   "CAST(substr(TransactionDate, 6, 2) AS INTEGER) - 1 FROM Transactions WHERE "
+                   "Account = %d AND Deleted = 0 AND IFNULL(CAST(Void AS INTEGER), 0) = 0 AND "
+                   "IFNULL(CAST(SplitTransaction AS INTEGER), 0) = 0 AND IFNULL(ReferencedAccount, 0) = 0 "
+                   "AND IFNULL(CAST(Reconciled AS INTEGER), 0) = 0 AND TransactionType IN (%d, %d, %d) AND "
+                   "Amount < 0 ORDER BY TransactionDate, ID LIMIT 1 OFFSET (SELECT COUNT(*) / 2 FROM "
+                   "Transactions WHERE Account = %d AND Deleted = 0 AND TransactionType IN (%d, %d, %d) AND "
+                   "Amount < 0 AND IFNULL(CAST(Reconciled AS INTEGER), 0) = 0 AND "
+                   "IFNULL(CAST(Void AS INTEGER), 0) = 0 AND IFNULL(CAST(SplitTransaction AS "
+                   "INTEGER), 0) = 0 AND IFNULL(ReferencedAccount, 0) = 0)",
+                   g.account, kTransactionATM, kTransactionEFT, kTransactionPurchase, g.account, kTransactionATM,
+                   kTransactionEFT, kTransactionPurchase)
+          .c_str());
   if (!pick.Step()) {
     std::printf("the account has no payment to edit\n");
     return false;
@@ -727,7 +736,8 @@ int main(int argc, char** argv) {
   }
   // Never reconciled: the start dialog proposes the first transaction's
   // date, and the window lists every unreconciled row up to today.
-  if (!window.profile.pStore->Exec(StringPrintf("UPDATE Accounts SET LastReconciled = '0' WHERE ID = %d", g.account).c_str()))
+  if (!window.profile.pStore->Exec(
+          StringPrintf("UPDATE Accounts SET LastReconciled = '0' WHERE ID = %d", g.account).c_str()))
     return 1;
   g.sql = RegisterSQL(g.account);
   g.findSQL = FindSQL(g.account);
@@ -737,7 +747,9 @@ int main(int argc, char** argv) {
     g.reconcileSQL = ReconcileRowsSQL(g.account, today);
   }
   window.SelectPullDownItem(kIdPeriodSelector, kPeriodAll);
-  static_cast<QWidget*>(window.GetListView(kIdRegister))->findChild<QWidget*>("qt_scrollarea_viewport")->installEventFilter(&g_paints);
+  static_cast<QWidget*>(window.GetListView(kIdRegister))
+      ->findChild<QWidget*>("qt_scrollarea_viewport")
+      ->installEventFilter(&g_paints);
   Choose(g.account);
   QCoreApplication::processEvents();
   bool matches = RegisterMatchesSQL();

@@ -72,7 +72,7 @@ constexpr const char* kPlainJournal =
     "ORDER BY t.TransactionDate, t.rowid, s.rowid";
 
 const LVColDynamicGlobal kPlainColumns[] = {
-    {"ID", 0, 0, false},   {"Date", 13, 0, false},    {"Number", 11, 0, false}, {"Payee", 28, 0, false},
+    {"ID", 0, 0, false},   {"Date", 13, 0, false},    {"Number", 11, 0, false},  {"Payee", 28, 0, false},
     {"Note", 15, 0, true}, {"Payment", 15, 1, false}, {"Deposit", 15, 1, false}, {nullptr, 0, 0, false},
 };
 
@@ -83,7 +83,7 @@ struct State {
   char to[kShortTextSize] = "";
   int category = 0;  // the category with the most payments
   std::string journalSql;
-  std::string path;  // the book's file
+  std::string path;                     // the book's file
   LFrameWindow* plainWindow = nullptr;  // holds the list the plain fill fills
 };
 State g;
@@ -131,7 +131,7 @@ void BM_PlainJournal(benchmark::State& state) {
   LWindow* w = g.plainWindow;
   for (auto _ : state) {
     w->DeleteAllListRows(kIdJournalList);
-    ReadPlainJournal([w](char (*cells)[kShortTextSize]) {
+    ReadPlainJournal([w](char(*cells)[kShortTextSize]) {
       w->AddListRow(kIdJournalList, cells[0], cells[1], cells[2], cells[3], cells[4], cells[5], cells[6], nullptr);
     });
     benchmark::DoNotOptimize(w->GetListRowCount(kIdJournalList));
@@ -141,7 +141,8 @@ void BM_PlainJournal(benchmark::State& state) {
 void BM_CategoryJournal(benchmark::State& state) {
   for (auto _ : state) {
     LCategoryJournalWindow journal(&g.profile, g.period.tStart, g.period.tEnd, g.category, kJournalPayments);
-    OpenUntilFilled(kIdJournalList, [&] { journal.Run(nullptr); }, nullptr);
+    OpenUntilFilled(
+        kIdJournalList, [&] { journal.Run(nullptr); }, nullptr);
   }
 }
 
@@ -226,7 +227,9 @@ class ListPaints : public QObject {
 };
 ListPaints g_paints;
 
-double Seconds(Clock::time_point from, Clock::time_point to) { return std::chrono::duration<double>(to - from).count(); }
+double Seconds(Clock::time_point from, Clock::time_point to) {
+  return std::chrono::duration<double>(to - from).count();
+}
 
 // Opens the category report as the period dialog's OK does; the times from
 // the start to its first screen and to its whole list go to the callback.
@@ -294,7 +297,8 @@ class BuiltCategoryReport : public LCategoryReport {
       LReportRow* copy = AddRow(cells, row->nKind, row->nIndent, row->nTrailingPad, row->bRule,
                                 {row->CellText(0), row->CellText(1), row->CellText(2)});
       int index = 0;
-      for (const LReportCell* cell = row->lstCells.pHead; cell; cell = cell->pNext) copy->SetCellStyle(index++, cell->nStyle);
+      for (const LReportCell* cell = row->lstCells.pHead; cell; cell = cell->pNext)
+        copy->SetCellStyle(index++, cell->nStyle);
     }
     nCount = built.nCount;
   }
@@ -319,27 +323,30 @@ void BM_ReportWindowShown(benchmark::State& state) {
 // The journal's list against the statement's rows.
 bool JournalMatches() {
   std::vector<std::string> plain;
-  ReadPlainJournal([&](char (*cells)[kShortTextSize]) {
+  ReadPlainJournal([&](char(*cells)[kShortTextSize]) {
     plain.push_back(std::string(cells[0]) + "|" + cells[1] + "|" + cells[3] + "|" + cells[5]);
   });
   std::vector<std::string> shown;
   LCategoryJournalWindow journal(&g.profile, g.period.tStart, g.period.tEnd, g.category, kJournalPayments);
-  OpenUntilFilled(kIdJournalList, [&] { journal.Run(nullptr); }, [&](LWindow* w) {
-    for (int row = 0; row < w->GetListRowCount(kIdJournalList); ++row) {
-      std::string text;
-      for (int column : {0, 1, 3, 5}) {
-        char cell[kShortTextSize];
-        w->GetListItemText(kIdJournalList, row, column, cell);
-        if (column != 0) text += '|';
-        text += cell;
-      }
-      shown.push_back(text);
-    }
-  });
+  OpenUntilFilled(
+      kIdJournalList, [&] { journal.Run(nullptr); },
+      [&](LWindow* w) {
+        for (int row = 0; row < w->GetListRowCount(kIdJournalList); ++row) {
+          std::string text;
+          for (int column : {0, 1, 3, 5}) {
+            char cell[kShortTextSize];
+            w->GetListItemText(kIdJournalList, row, column, cell);
+            if (column != 0) text += '|';
+            text += cell;
+          }
+          shown.push_back(text);
+        }
+      });
   const bool same = shown == plain && !plain.empty();
   for (size_t i = 0; !same && i < std::max(shown.size(), plain.size()); ++i)
     std::printf("  %s  /  %s\n", i < shown.size() ? shown[i].c_str() : "-", i < plain.size() ? plain[i].c_str() : "-");
-  std::printf("category journal: %zu rows, %s the statement's\n", shown.size(), same ? "the same as" : "NOT THE SAME AS");
+  std::printf("category journal: %zu rows, %s the statement's\n", shown.size(),
+              same ? "the same as" : "NOT THE SAME AS");
   return same;
 }
 
@@ -352,13 +359,15 @@ bool ReportMatches() {
     expected.push_back(std::string(static_cast<size_t>(row->nIndent) * 3, ' ') + row->CellText(0));
   LCategoryReport report(&g.profile, &g.period);
   std::vector<std::string> shown;
-  OpenUntilFilled(kIdReportList, [&] { RunReportView(&report, nullptr); }, [&](LWindow* w) {
-    for (int row = 0; row < w->GetListRowCount(kIdReportList); ++row) {
-      char cell[kShortTextSize];
-      w->GetListItemText(kIdReportList, row, 0, cell);
-      shown.push_back(cell);
-    }
-  });
+  OpenUntilFilled(
+      kIdReportList, [&] { RunReportView(&report, nullptr); },
+      [&](LWindow* w) {
+        for (int row = 0; row < w->GetListRowCount(kIdReportList); ++row) {
+          char cell[kShortTextSize];
+          w->GetListItemText(kIdReportList, row, 0, cell);
+          shown.push_back(cell);
+        }
+      });
   // The builder's figures against the scan's.
   std::vector<std::string> builder, scanned;
   for (const LReportRow* row = built.lstRows.pHead; row; row = row->pNext)
@@ -376,8 +385,8 @@ bool ReportMatches() {
   report.FreeTotals();
   built.FreeTotals();
   const bool same = shown == expected && expected.size() > 4 && builder == scanned;
-  std::printf("category report window: %zu rows, %s the builder's, whose figures are %s the scan's\n",
-              shown.size(), shown == expected ? "the same as" : "NOT THE SAME AS",
+  std::printf("category report window: %zu rows, %s the builder's, whose figures are %s the scan's\n", shown.size(),
+              shown == expected ? "the same as" : "NOT THE SAME AS",
               builder == scanned ? "the same as" : "NOT THE SAME AS");
   return same;
 }

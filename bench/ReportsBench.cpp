@@ -75,8 +75,7 @@ struct BenchBook {
 BenchBook* g_book = nullptr;
 
 LString PlainSql(const char* which) {
-  if (which == kPlainActivity)
-    return StringPrintf(kPlainActivity, g_book->account, g_book->from, g_book->to);
+  if (which == kPlainActivity) return StringPrintf(kPlainActivity, g_book->account, g_book->from, g_book->to);
   return StringPrintf(which, g_book->from, g_book->to, g_book->from, g_book->to);
 }
 
@@ -142,17 +141,16 @@ std::vector<std::string> PlainPayeeRows() {
 
 std::vector<std::string> PlainActivityRows() {
   std::vector<std::string> out;
-  for (LSQLQuery q(g_book->profile.pStore, PlainSql(kPlainActivity).c_str()); q.nColumns;
-       q.Next()) {
+  for (LSQLQuery q(g_book->profile.pStore, PlainSql(kPlainActivity).c_str()); q.nColumns; q.Next()) {
     char date[kShortTextSize], payee[kShortTextSize], category[kShortTextSize];
     q.GetText(1, "", date);
     q.GetText(2, "", payee);
     q.GetText(3, "", category);
     const int64_t amount = q.GetInt64(4, 0);
     const bool deposit = q.GetInt64(6, 0) != 0 ? amount > 0 : q.GetInt64(5, -1) == 0;
-    out.push_back(std::string(q.GetInt64(0, 0) ? "R" : "") + "|" + date + "|" + payee + "|" +
-                  category + "|" + (deposit ? "" : Money(-amount)) + "|" +
-                  (deposit ? Money(amount) : "") + "|" + Money(q.GetInt64(7, 0)) + "|");
+    out.push_back(std::string(q.GetInt64(0, 0) ? "R" : "") + "|" + date + "|" + payee + "|" + category + "|" +
+                  (deposit ? "" : Money(-amount)) + "|" + (deposit ? Money(amount) : "") + "|" +
+                  Money(q.GetInt64(7, 0)) + "|");
   }
   return out;
 }
@@ -168,9 +166,9 @@ std::vector<std::string> PlainBudgetRows() {
                          (static_cast<double>(actual) / static_cast<double>(line.budget) - 1) * 100);
       SNPrintf(percent, sizeof percent, "%s%%", number);
     }
-    sections[line.expense ? 0 : 1].push_back(
-        line.name + "|" + Money(line.budget) + "|" + Money(actual) + "|" +
-        Money(line.expense ? line.budget + line.sum : line.sum - line.budget) + "|" + percent + "|");
+    sections[line.expense ? 0 : 1].push_back(line.name + "|" + Money(line.budget) + "|" + Money(actual) + "|" +
+                                             Money(line.expense ? line.budget + line.sum : line.sum - line.budget) +
+                                             "|" + percent + "|");
   }
   sections[0].insert(sections[0].end(), sections[1].begin(), sections[1].end());
   return sections[0];
@@ -207,13 +205,11 @@ void BM_Plain(benchmark::State& state, const char* which) {
 
 // The figures read the fastest way found (PlainReportStatements.h).
 void BM_ScanCategories(benchmark::State& state) {
-  for (auto _ : state)
-    benchmark::DoNotOptimize(ScanCategoryFigures(g_book->profile.pStore, g_book->from, g_book->to));
+  for (auto _ : state) benchmark::DoNotOptimize(ScanCategoryFigures(g_book->profile.pStore, g_book->from, g_book->to));
 }
 
 void BM_ScanPayees(benchmark::State& state) {
-  for (auto _ : state)
-    benchmark::DoNotOptimize(ScanPayeeFigures(g_book->profile.pStore, g_book->from, g_book->to));
+  for (auto _ : state) benchmark::DoNotOptimize(ScanPayeeFigures(g_book->profile.pStore, g_book->from, g_book->to));
 }
 
 void BM_ScanBudget(benchmark::State& state) {
@@ -243,8 +239,9 @@ bool NameTheBook() {
                                         "(%d, '%s %d', %d)",
                                         key, key % 2 ? "payee" : "Payee", key, key % 10 == 0 ? 1 : 0)
                                .c_str());
-  ok = ok && store->Exec("INSERT INTO Budgets (ID, BudgetName, OverBudgetWarning, Deleted) VALUES "
-                         "(1, 'Everything', 1, 0)");
+  ok = ok && store->Exec(
+                 "INSERT INTO Budgets (ID, BudgetName, OverBudgetWarning, Deleted) VALUES "
+                 "(1, 'Everything', 1, 0)");
   for (size_t i = 0; i < g_book->book.accounts.size(); ++i)
     ok = ok && store->Exec(StringPrintf("INSERT INTO BudgetAccounts (ID, BudgetID, AccountID) "
                                         "VALUES (%d, 1, %d)",
@@ -272,13 +269,13 @@ bool MakeBook(int transactions) {
   const auto start = std::chrono::steady_clock::now();
   g_book->book = pwtest::GenerateBook(g_book->profile.pStore, options);
   if (g_book->book.transactions.empty() || !NameTheBook()) return false;
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   int rows = 0;
   g_book->profile.pStore->QueryInt("SELECT COUNT(*) FROM Transactions", &rows);
-  std::printf("book: %zu transactions written (%d rows with transfer mirrors), %d accounts, "
-              "%d years, in %.1f s\n",
-              g_book->book.transactions.size(), rows, kAccounts, kYears, seconds);
+  std::printf(
+      "book: %zu transactions written (%d rows with transfer mirrors), %d accounts, "
+      "%d years, in %.1f s\n",
+      g_book->book.transactions.size(), rows, kAccounts, kYears, seconds);
 
   MakeTime(&g_book->period.tStart, kFirstYear, 1, 1, 0, 0, 0);
   MakeTime(&g_book->period.tEnd, kFirstYear + kYears - 1, 12, 31, 23, 59, 59);
@@ -329,9 +326,9 @@ int main(int argc, char** argv) {
     RebuildAllMonthlyBalances(book.profile.pStore);
     LCategoryReport category(&book.profile, &book.period);
     category.GenerateRows();
-    same = SameRows("by category", category,
-                    CategoryRows(ScanCategoryFigures(book.profile.pStore, book.from, book.to))) &&
-           same;
+    same =
+        SameRows("by category", category, CategoryRows(ScanCategoryFigures(book.profile.pStore, book.from, book.to))) &&
+        same;
     same = SameRows("(grouped)", category, CategoryRows(GroupedCategoryFigures())) && same;
     LPayeeReport payee(&book.profile, &book.period, false);
     payee.GenerateRows();
@@ -339,8 +336,7 @@ int main(int argc, char** argv) {
     LAccountActivityReport activity(&book.profile, &book.period, book.account);
     activity.GenerateRows();
     same = SameRows("account activity", activity, PlainActivityRows()) && same;
-    LBudgetReport budget(&book.profile, kBudget, &book.period, kBudgetSectionsAll,
-                         kBudgetPeriodMonthly);
+    LBudgetReport budget(&book.profile, kBudget, &book.period, kBudgetSectionsAll, kBudgetPeriodMonthly);
     budget.GenerateRows();
     same = SameRows("budget", budget, PlainBudgetRows()) && same;
   } else {
@@ -350,19 +346,17 @@ int main(int argc, char** argv) {
   if (made) {
     const LReportPeriod* period = &book.period;
     auto add = [](const char* name, auto fn, auto... args) {
-      benchmark::RegisterBenchmark(name, fn, args...)
-          ->Unit(benchmark::kMillisecond);
+      benchmark::RegisterBenchmark(name, fn, args...)->Unit(benchmark::kMillisecond);
     };
     add("CategoryReport", BM_Report<LCategoryReport, const LReportPeriod*>, period);
     add("ScanCategories", BM_ScanCategories);
     add("GroupedCategories", BM_Plain, kGroupedCategories);
     add("PayeeReport", BM_Report<LPayeeReport, const LReportPeriod*, bool>, period, false);
     add("ScanPayees", BM_ScanPayees);
-    add("ActivityReport", BM_Report<LAccountActivityReport, const LReportPeriod*, int>, period,
-        book.account);
+    add("ActivityReport", BM_Report<LAccountActivityReport, const LReportPeriod*, int>, period, book.account);
     add("PlainActivity", BM_Plain, kPlainActivity);
-    add("BudgetReport", BM_Report<LBudgetReport, int, const LReportPeriod*, int, int>, kBudget,
-        period, kBudgetSectionsAll, kBudgetPeriodMonthly);
+    add("BudgetReport", BM_Report<LBudgetReport, int, const LReportPeriod*, int, int>, kBudget, period,
+        kBudgetSectionsAll, kBudgetPeriodMonthly);
     add("ScanBudget", BM_ScanBudget);
 
     RatioReporter reporter;
@@ -375,7 +369,8 @@ int main(int argc, char** argv) {
     for (const char* name : {"CategoryReport", "ScanCategories", "GroupedCategories", "PayeeReport", "ScanPayees",
                              "ActivityReport", "PlainActivity", "BudgetReport", "ScanBudget"})
       if (reporter.times.count(name))
-        std::printf("%-20s %9.2f ms (median; CPU %.2f ms)\n", name, reporter.times.at(name), reporter.cpuTimes.at(name));
+        std::printf("%-20s %9.2f ms (median; CPU %.2f ms)\n", name, reporter.times.at(name),
+                    reporter.cpuTimes.at(name));
   }
   benchmark::Shutdown();
   book.profile.CloseDatabase();

@@ -26,12 +26,14 @@ namespace {
 #define PW_CURRENT_BALANCE                                                                   \
   "CASE WHEN EXISTS (SELECT 1 FROM Transactions WHERE "                                      \
   "Account = Accounts.ID AND Deleted = 0) THEN IFNULL((SELECT Balance FROM MonthlyBalances " \
-  "WHERE Account = Accounts.ID ORDER BY TimeStamp DESC LIMIT 1), " PW_STARTING_BALANCE ") "   \
+  "WHERE Account = Accounts.ID ORDER BY TimeStamp DESC LIMIT 1), " PW_STARTING_BALANCE       \
+  ") "                                                                                       \
   "ELSE " PW_STARTING_BALANCE " END"
 // An investment account's balance is its cash (LAccountBalances::
 // LatestBalance), written apart.
-#define PW_UPDATE_CURRENT_BALANCES                                             \
-  "UPDATE Accounts SET AcctCurrentBal = " PW_CURRENT_BALANCE " WHERE Deleted = 0 " \
+#define PW_UPDATE_CURRENT_BALANCES                           \
+  "UPDATE Accounts SET AcctCurrentBal = " PW_CURRENT_BALANCE \
+  " WHERE Deleted = 0 "                                      \
   "AND IFNULL(CAST(AcctType AS INTEGER), 0) != 4 AND AcctCurrentBal IS NOT " PW_CURRENT_BALANCE
 constexpr const char* kUpdateAllCurrentSQL = PW_UPDATE_CURRENT_BALANCES;
 constexpr const char* kUpdateOneCurrentSQL = PW_UPDATE_CURRENT_BALANCES " AND ID = ?1";
@@ -46,15 +48,14 @@ bool LAccountsTable::GetLiveRecord(LTransaction& record, const char* key, bool i
 }
 
 void LAccountsTable::FindIdByName(const char* name, char out[kShortTextSize]) {
-  QueryFirstTextBound(pStore, "SELECT ID FROM Accounts WHERE AcctName = ?1 AND Deleted = 0 LIMIT 1",
-                      {name}, "", out);
+  QueryFirstTextBound(pStore, "SELECT ID FROM Accounts WHERE AcctName = ?1 AND Deleted = 0 LIMIT 1", {name}, "", out);
 }
 
 bool LAccountsTable::ResetLastReconciled(const char* accountKey) {
-  const LString sql =
-      StringPrintf("SELECT MAX(DATE(TransactionDate)) FROM Transactions WHERE Account = '%Q' "
-                   "AND Note = '%Q' AND Deleted = 0",
-                   accountKey, kBalancingEntryNote);
+  const LString sql = StringPrintf(
+      "SELECT MAX(DATE(TransactionDate)) FROM Transactions WHERE Account = '%Q' "
+      "AND Note = '%Q' AND Deleted = 0",
+      accountKey, kBalancingEntryNote);
   char date[kShortTextSize];
   QueryFirstText(pStore, sql.c_str(), "0", date);
   LTransaction account;
@@ -72,8 +73,7 @@ bool LAccountsTable::IsAssetAccount(const char* accountKey) {
 
 bool LAccountsTable::IsInvestmentAccount(const char* accountKey) {
   LTransaction account;
-  return GetLiveRecord(account, accountKey) &&
-         account.GetInt("AcctType", 0) == kAccountTypeInvestment;
+  return GetLiveRecord(account, accountKey) && account.GetInt("AcctType", 0) == kAccountTypeInvestment;
 }
 
 // ---- Current balances ----

@@ -38,7 +38,7 @@ struct LAccountFields {
   int nType = 0;             // a kAccountType* constant
   const char* szUserId = "";
   const char* szPassword = "";
-  int nCheckNumber = 0;           // the next check number (AcctCurrentCheckNum)
+  int nCheckNumber = 0;  // the next check number (AcctCurrentCheckNum)
   const char* szRoutingNumber = "";
   const char* szLastImport = "";  // LastRetrieved, as the dialog shows it
   int nOnlineAccess = 0;          // EnableOnlineAccess: 1 on, 2 off
@@ -103,22 +103,19 @@ class LAccountsTable : public LAppTable {
 
   // The per-account key (at most 50 characters, never stored); false and the
   // empty text under an unknown scheme.
-  bool GetCredentialKey(LVariablesTable& variables, const char* accountKey,
-                        char out[kShortTextSize]);
+  bool GetCredentialKey(LVariablesTable& variables, const char* accountKey, char out[kShortTextSize]);
   void BuildCredentialKey(const char* accountKey, char out[kShortTextSize]);
   // Stores the five values under the account's key, marks the scheme 1 and
   // replaces the plain columns by decoys, all in one transaction: nothing
   // changes unless every write succeeded.
-  bool SaveOnlineCredentials(const char* accountKey, const char* institution,
-                             const char* routingNumber, const char* accountNumber,
-                             const char* userId, const char* password);
+  bool SaveOnlineCredentials(const char* accountKey, const char* institution, const char* routingNumber,
+                             const char* accountNumber, const char* userId, const char* password);
   // Reads the five values with the given per-account key (derived when
   // empty); true when all five could be read (a missing value reads as the
   // empty text).
   bool LoadOnlineCredentials(const char* accountKey, char institution[kShortTextSize],
                              char routingNumber[kShortTextSize], char accountNumber[kShortTextSize],
-                             char userId[kShortTextSize], char password[kShortTextSize],
-                             const char* givenKey);
+                             char userId[kShortTextSize], char password[kShortTextSize], const char* givenKey);
   // Overwrites the live account's five online columns with decoys (a
   // backslash and random letters).
   bool ScrubPlainCredentials(const char* accountKey);

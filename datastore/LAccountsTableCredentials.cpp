@@ -60,9 +60,9 @@ void LAccountsTable::BuildCredentialKey(const char* accountKey, char out[kShortT
 
   // The parts in a fixed order, each followed by a separator.
   LString joined;
-  const char* parts[] = {PW_CREDENTIAL_KEY_HEAD, accountKey,        password.c_str(),
-                         email.c_str(),          hint.c_str(),      name.c_str(),
-                         description.c_str(),    notes.c_str(),     PW_CREDENTIAL_KEY_TAIL};
+  const char* parts[] = {PW_CREDENTIAL_KEY_HEAD, accountKey,    password.c_str(),
+                         email.c_str(),          hint.c_str(),  name.c_str(),
+                         description.c_str(),    notes.c_str(), PW_CREDENTIAL_KEY_TAIL};
   for (const char* part : parts) {
     joined.Append(part ? part : "");
     joined.Append("#");
@@ -79,17 +79,15 @@ void LAccountsTable::BuildCredentialKey(const char* accountKey, char out[kShortT
   out[length + 2] = '\0';
 }
 
-bool LAccountsTable::GetCredentialKey(LVariablesTable& variables, const char* accountKey,
-                                      char out[kShortTextSize]) {
+bool LAccountsTable::GetCredentialKey(LVariablesTable& variables, const char* accountKey, char out[kShortTextSize]) {
   out[0] = '\0';
   if (variables.GetIntValue(kSchemeName, 0) > kSchemeSecureVariables) return false;
   BuildCredentialKey(accountKey, out);
   return true;
 }
 
-bool LAccountsTable::SaveOnlineCredentials(const char* accountKey, const char* institution,
-                                           const char* routingNumber, const char* accountNumber,
-                                           const char* userId, const char* password) {
+bool LAccountsTable::SaveOnlineCredentials(const char* accountKey, const char* institution, const char* routingNumber,
+                                           const char* accountNumber, const char* userId, const char* password) {
   LVariablesTable variables(pStore);
   char key[kShortTextSize];
   if (!GetCredentialKey(variables, accountKey, key)) return false;
@@ -109,9 +107,9 @@ bool LAccountsTable::SaveOnlineCredentials(const char* accountKey, const char* i
 }
 
 bool LAccountsTable::LoadOnlineCredentials(const char* accountKey, char institution[kShortTextSize],
-                                           char routingNumber[kShortTextSize],
-                                           char accountNumber[kShortTextSize], char userId[kShortTextSize],
-                                           char password[kShortTextSize], const char* givenKey) {
+                                           char routingNumber[kShortTextSize], char accountNumber[kShortTextSize],
+                                           char userId[kShortTextSize], char password[kShortTextSize],
+                                           const char* givenKey) {
   char* values[5] = {institution, routingNumber, accountNumber, userId, password};
   for (char* value : values) value[0] = '\0';
   LVariablesTable variables(pStore);
@@ -152,8 +150,7 @@ bool LAccountsTable::DeleteOnlineCredentials(const char* accountKey) {
   for (const char* prefix : kCredentialNames) {
     char name[kShortTextSize];
     SNPrintf(name, sizeof name, "%s%s", prefix, accountKey);
-    if (!ExecFormattedSQL(pStore, "DELETE FROM %s WHERE %s = '%Q'%s", "Variables", "ID", name, ""))
-      all = false;
+    if (!ExecFormattedSQL(pStore, "DELETE FROM %s WHERE %s = '%Q'%s", "Variables", "ID", name, "")) all = false;
   }
   return all;
 }
@@ -185,11 +182,10 @@ bool LAccountsTable::RekeyOnlineCredentials() {
       // replaced by empty ones.
       if (!node->szCredentialKey[0]) continue;
       char values[5][kShortTextSize];
-      if (!LoadOnlineCredentials(node->szAccountKey, values[0], values[1], values[2], values[3],
-                                 values[4], node->szCredentialKey))
+      if (!LoadOnlineCredentials(node->szAccountKey, values[0], values[1], values[2], values[3], values[4],
+                                 node->szCredentialKey))
         continue;
-      ok = SaveOnlineCredentials(node->szAccountKey, values[0], values[1], values[2], values[3],
-                                 values[4]);
+      ok = SaveOnlineCredentials(node->szAccountKey, values[0], values[1], values[2], values[3], values[4]);
     }
     if (ok) ok = transaction.Commit();
   }
@@ -257,7 +253,7 @@ bool LAccountsTable::MoveCredentialsToVariables() {
 }
 
 bool LAccountsTable::ProtectAccountTextFields() {
-  static constexpr const char* kColumns[] = {"AcctDescription", "AcctNotes", "FinancialInstitution",
+  static constexpr const char* kColumns[] = {"AcctDescription", "AcctNotes",  "FinancialInstitution",
                                              "RoutingNumber",   "AcctNumber", "AcctUserID"};
   return ProtectTextColumns(kColumns, std::size(kColumns));
 }

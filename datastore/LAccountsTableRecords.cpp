@@ -54,8 +54,8 @@ bool LAccountsTable::InsertAccount(char keyOut[kShortTextSize], const LAccountFi
     row.SetString("Deleted", "0");
     if (!SaveNewRecord(row, key)) return false;
   }
-  if (!SaveOnlineCredentials(key, fields.szInstitution, fields.szRoutingNumber, fields.szAccountNumber,
-                             fields.szUserId, fields.szPassword) ||
+  if (!SaveOnlineCredentials(key, fields.szInstitution, fields.szRoutingNumber, fields.szAccountNumber, fields.szUserId,
+                             fields.szPassword) ||
       !transaction.Commit())
     return false;
   CopyStringBounded(keyOut, key, kShortTextSize);
@@ -73,8 +73,8 @@ bool LAccountsTable::UpdateAccount(const char* key, const LAccountFields& fields
     SetAccountColumns(row, fields);
     if (!row.Save()) return false;
   }
-  if (!SaveOnlineCredentials(key, fields.szInstitution, fields.szRoutingNumber, fields.szAccountNumber,
-                             fields.szUserId, fields.szPassword))
+  if (!SaveOnlineCredentials(key, fields.szInstitution, fields.szRoutingNumber, fields.szAccountNumber, fields.szUserId,
+                             fields.szPassword))
     return false;
   if (previousStart != fields.nStartingBalance) {
     const int account = static_cast<int>(ParseInt64(key));
@@ -252,8 +252,7 @@ bool MarkAccountsDeleted(LAccountsTable& accounts, const std::vector<std::string
     for (const Changed& account : changed) {
       char key[kShortTextSize];
       SNPrintf(key, sizeof key, "%d", account.nAccount);
-      if (!months.Rebuild(account.nAccount, account.date.c_str()) || !accounts.UpdateCurrentBalance(key))
-        return false;
+      if (!months.Rebuild(account.nAccount, account.date.c_str()) || !accounts.UpdateCurrentBalance(key)) return false;
     }
   }
   for (const char* sql : kMarkGoneOthersSQL)
@@ -291,8 +290,7 @@ bool LAccountsTable::DeleteAccount(const char* key) {
          transaction.Commit();
 }
 
-bool LAccountsTable::DeleteAccounts(const std::vector<std::string>& keys,
-                                   const std::function<void(double)>& progress) {
+bool LAccountsTable::DeleteAccounts(const std::vector<std::string>& keys, const std::function<void(double)>& progress) {
   LSQLWriteTransaction transaction(pStore);
   int marked = 0;
   return transaction.IsActive() && MarkAccountsDeleted(*this, keys, progress, &marked) && transaction.Commit();

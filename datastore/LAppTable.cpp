@@ -4,8 +4,7 @@
 
 #include "foundation/LFormat.h"
 
-bool LAppTable::GetLiveRecordOf(LTransaction& record, const char* key, bool deletedByDefault,
-                                bool includeDeleted) {
+bool LAppTable::GetLiveRecordOf(LTransaction& record, const char* key, bool deletedByDefault, bool includeDeleted) {
   if (!table.FindByKey(record, key)) return false;
   if (includeDeleted || !record.GetBool("Deleted", deletedByDefault)) return true;
   LTransaction blank;

@@ -38,8 +38,7 @@ class LAppTable {
   // (read with the table's default for an empty value) is set counts as
   // absent: the record is emptied in place, keeping its link, and the result
   // is false.
-  bool GetLiveRecordOf(LTransaction& record, const char* key, bool deletedByDefault,
-                       bool includeDeleted);
+  bool GetLiveRecordOf(LTransaction& record, const char* key, bool deletedByDefault, bool includeDeleted);
   // Reads the columns of every row with GetProtectedField, so that plain
   // values are written back in protected form; true when every write did.
   bool ProtectTextColumns(const char* const* columns, size_t count);

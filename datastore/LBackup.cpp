@@ -57,7 +57,8 @@ bool IsLeftoverOfACopy(const char* name) {
   if (PlatformIsReplacementFileName(name)) return true;
   std::string entry(name);
   for (const char* tail : kDatabaseCompanions)
-    if (EndsWith(entry, tail) && PlatformIsReplacementFileName(entry.substr(0, entry.size() - std::strlen(tail)).c_str()))
+    if (EndsWith(entry, tail) &&
+        PlatformIsReplacementFileName(entry.substr(0, entry.size() - std::strlen(tail)).c_str()))
       return true;
   return false;
 }

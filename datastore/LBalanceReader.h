@@ -52,8 +52,7 @@ inline bool PlainDateMonth(const char* date, int* index) {
   if (!date || std::strlen(date) != 10 || date[4] != '-' || date[7] != '-') return false;
   for (int i : {0, 1, 2, 3, 5, 6, 8, 9})
     if (!std::isdigit(static_cast<unsigned char>(date[i]))) return false;
-  const int year =
-      (date[0] - '0') * 1000 + (date[1] - '0') * 100 + (date[2] - '0') * 10 + (date[3] - '0');
+  const int year = (date[0] - '0') * 1000 + (date[1] - '0') * 100 + (date[2] - '0') * 10 + (date[3] - '0');
   const int month = (date[5] - '0') * 10 + (date[6] - '0');
   const int day = (date[8] - '0') * 10 + (date[9] - '0');
   if (year < 1900 || day < 1 || day > DaysInMonth(year, month)) return false;
@@ -107,8 +106,7 @@ class LBalanceReader {
   bool ReadAccount(const char* accountKey, int* type, int64_t* startingBalance) {
     auto known = accounts_.find(accountKey);
     if (known == accounts_.end()) {
-      LSQLStatement& q =
-          Prepared(account_, "SELECT Deleted, AcctType, AcctStartingBal FROM Accounts WHERE ID = ?1");
+      LSQLStatement& q = Prepared(account_, "SELECT Deleted, AcctType, AcctStartingBal FROM Accounts WHERE ID = ?1");
       q.BindText(1, accountKey);
       AccountValues values;
       if (q.Step() && TextInt(q.GetText(0), 1) == 0) {
@@ -156,11 +154,10 @@ class LBalanceReader {
         // The latest month before t's month, back to the first transaction's
         // month, that has a row; of several rows of one month the first.
         // Both come from the (Account, TimeStamp) index without a sort.
-        LSQLStatement& row = Prepared(
-            opening_,
-            "SELECT Balance, BalanceReconciled FROM MonthlyBalances WHERE Account = ?1 AND "
-            "TimeStamp = (SELECT MAX(TimeStamp) FROM MonthlyBalances WHERE Account = ?1 AND "
-            "TimeStamp < ?2 AND TimeStamp >= ?3) ORDER BY rowid LIMIT 1");
+        LSQLStatement& row = Prepared(opening_,
+                                      "SELECT Balance, BalanceReconciled FROM MonthlyBalances WHERE Account = ?1 AND "
+                                      "TimeStamp = (SELECT MAX(TimeStamp) FROM MonthlyBalances WHERE Account = ?1 AND "
+                                      "TimeStamp < ?2 AND TimeStamp >= ?3) ORDER BY rowid LIMIT 1");
         row.BindInt64(1, account);
         row.BindInt64(2, month);
         row.BindInt64(3, firstMonth);
@@ -183,8 +180,9 @@ class LBalanceReader {
 
   // LTransactionsTable::GetBalanceAtTransaction.
   int64_t BalanceAt(const char* key, bool reconciledOnly) {
-    LSQLStatement& q = Prepared(transaction_, "SELECT Deleted, Account, TransactionDate FROM "
-                                              "Transactions WHERE ID = ?1");
+    LSQLStatement& q = Prepared(transaction_,
+                                "SELECT Deleted, Account, TransactionDate FROM "
+                                "Transactions WHERE ID = ?1");
     q.BindText(1, key);
     if (!q.Step() || TextInt(q.GetText(0), 0) != 0) return 0;
     const int account = TextInt(q.GetText(1), 0);
@@ -231,8 +229,7 @@ class LBalanceReader {
     LSQLStatement& last = Prepared(last_, kLastKeyBoundSQL);
     last.BindInt64(1, account);
     char lastKey[kShortTextSize] = {};
-    if (last.Step() && last.GetText(0)[0])
-      CopyStringBounded(lastKey, last.GetText(1), sizeof lastKey);
+    if (last.Step() && last.GetText(0)[0]) CopyStringBounded(lastKey, last.GetText(1), sizeof lastKey);
     last.Reset();
     if (lastKey[0]) *balance = BalanceAt(lastKey, false);
     // An investment account's cash: its own transactions' balance (its

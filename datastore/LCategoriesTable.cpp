@@ -70,12 +70,11 @@ bool LCategoriesTable::NameExists(const char* name, int parent, const char* excl
                               "SELECT COUNT(*) FROM Categories WHERE PayCategory = ?1 AND Parent "
                               "= ?2 AND IFNULL(CAST(Deleted AS INTEGER), 0) = 0 AND (?3 IS NULL "
                               "OR ID != ?3)",
-                              {name, parentKey, excludedKey && *excludedKey ? excludedKey : nullptr},
-                              0) > 0;
+                              {name, parentKey, excludedKey && *excludedKey ? excludedKey : nullptr}, 0) > 0;
 }
 
-bool LCategoriesTable::AddCategory(const char* name, bool header, int parent,
-                                   bool defaultTaxDeductible, const char* taxCode, bool expense) {
+bool LCategoriesTable::AddCategory(const char* name, bool header, int parent, bool defaultTaxDeductible,
+                                   const char* taxCode, bool expense) {
   if (NameExists(name, parent, nullptr)) return false;
   LTransaction category;
   if (!StartNewRecord(category)) return false;
@@ -84,9 +83,8 @@ bool LCategoriesTable::AddCategory(const char* name, bool header, int parent,
   return category.Save();
 }
 
-void LCategoriesTable::SetCategoryFields(LTransaction& category, const char* name, bool header,
-                                         int parent, bool defaultTaxDeductible,
-                                         const char* taxCode, bool expense) {
+void LCategoriesTable::SetCategoryFields(LTransaction& category, const char* name, bool header, int parent,
+                                         bool defaultTaxDeductible, const char* taxCode, bool expense) {
   category.SetString("PayCategory", name);
   category.SetString("Header", header ? "1" : "0");
   category.SetInt("Parent", parent);
@@ -97,10 +95,8 @@ void LCategoriesTable::SetCategoryFields(LTransaction& category, const char* nam
 
 bool LCategoriesTable::HasChildCategories(const char* key) {
   char header[kShortTextSize];
-  QueryFirstTextBound(pStore, "SELECT Header FROM Categories WHERE ID = ?1 AND Deleted = 0", {key},
-                      "", header);
+  QueryFirstTextBound(pStore, "SELECT Header FROM Categories WHERE ID = ?1 AND Deleted = 0", {key}, "", header);
   if (std::strcmp(header, "1") != 0) return false;
-  return QueryFirstInt64Bound(pStore,
-                              "SELECT COUNT(*) FROM Categories WHERE Parent = ?1 AND Deleted = 0",
-                              {key}, 0) > 0;
+  return QueryFirstInt64Bound(pStore, "SELECT COUNT(*) FROM Categories WHERE Parent = ?1 AND Deleted = 0", {key}, 0) >
+         0;
 }

@@ -33,8 +33,8 @@ class LCategoriesTable : public LAppTable {
   // than the excluded key (none when null or empty).
   bool NameExists(const char* name, int parent, const char* excludedKey);
   // Adds a live category unless NameExists(name, parent).
-  bool AddCategory(const char* name, bool header, int parent, bool defaultTaxDeductible,
-                   const char* taxCode, bool expense);
+  bool AddCategory(const char* name, bool header, int parent, bool defaultTaxDeductible, const char* taxCode,
+                   bool expense);
   // Sets a category record's name, header flag ("1"/"0"), parent, tax flag,
   // tax code and type: the columns the category dialog edits.
   static void SetCategoryFields(LTransaction& category, const char* name, bool header, int parent,

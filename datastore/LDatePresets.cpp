@@ -10,9 +10,8 @@
 
 namespace {
 
-constexpr const char* kMonthNames[12] = {"January", "February", "March",     "April",
-                                         "May",     "June",     "July",      "August",
-                                         "September", "October", "November", "December"};
+constexpr const char* kMonthNames[12] = {"January", "February", "March",     "April",   "May",      "June",
+                                         "July",    "August",   "September", "October", "November", "December"};
 
 // The local calendar date of now.
 struct LocalDay {
@@ -30,8 +29,8 @@ LocalDay Today(time_t now) {
 
 // From the first day at 00:00:00 to the last day at 23:59:59; days out of
 // their month's range carry over into the next or previous months.
-void SetRange(time_t* first, time_t* last, int firstYear, int firstMonth, int firstDay,
-              int lastYear, int lastMonth, int lastDay) {
+void SetRange(time_t* first, time_t* last, int firstYear, int firstMonth, int firstDay, int lastYear, int lastMonth,
+              int lastDay) {
   MakeTime(first, firstYear, firstMonth, firstDay, 0, 0, 0);
   MakeTime(last, lastYear, lastMonth, lastDay, 23, 59, 59);
 }
@@ -57,14 +56,12 @@ void GetYesterdayRange(time_t* first, time_t* last, time_t now) {
 
 void GetThisWeekRange(time_t* first, time_t* last, time_t now) {
   const LocalDay d = Today(now);
-  SetRange(first, last, d.year, d.month, d.day - d.weekday, d.year, d.month,
-           d.day + 6 - d.weekday);
+  SetRange(first, last, d.year, d.month, d.day - d.weekday, d.year, d.month, d.day + 6 - d.weekday);
 }
 
 void GetLastWeekRange(time_t* first, time_t* last, time_t now) {
   const LocalDay d = Today(now);
-  SetRange(first, last, d.year, d.month, d.day - d.weekday - 7, d.year, d.month,
-           d.day - d.weekday - 1);
+  SetRange(first, last, d.year, d.month, d.day - d.weekday - 7, d.year, d.month, d.day - d.weekday - 1);
 }
 
 void GetThisMonthRange(time_t* first, time_t* last, time_t now) {
@@ -108,10 +105,9 @@ void GetLastYearRange(time_t* first, time_t* last, time_t now) {
 
 void GetDatePreset(int preset, time_t* first, time_t* last, time_t now) {
   using Range = void (*)(time_t*, time_t*, time_t);
-  static constexpr Range kRanges[] = {
-      GetTodayRange,     GetYesterdayRange,   GetThisWeekRange,    GetLastWeekRange,
-      GetThisMonthRange, GetLastMonthRange,   GetThisQuarterRange, GetLastQuarterRange,
-      GetThisYearRange,  GetLastYearRange};
+  static constexpr Range kRanges[] = {GetTodayRange,     GetYesterdayRange, GetThisWeekRange,    GetLastWeekRange,
+                                      GetThisMonthRange, GetLastMonthRange, GetThisQuarterRange, GetLastQuarterRange,
+                                      GetThisYearRange,  GetLastYearRange};
   const int index = preset - 2;
   if (index >= 0 && index < static_cast<int>(std::size(kRanges))) {
     kRanges[index](first, last, now);
@@ -136,12 +132,11 @@ char GetPrintedDateSeparator(LTransaction& options) {
 }
 
 void FormatPrintedDate(LTransaction& options, const char* date, char out[kShortTextSize]) {
-  FormatDateForPrint(options.GetInt("PrintedDateFormat", kPrintedDateNumeric),
-                     GetPrintedDateOrder(options), GetPrintedDateSeparator(options), date, out);
+  FormatDateForPrint(options.GetInt("PrintedDateFormat", kPrintedDateNumeric), GetPrintedDateOrder(options),
+                     GetPrintedDateSeparator(options), date, out);
 }
 
-void FormatDateForPrint(int format, int order, char separator, const char* date,
-                        char out[kShortTextSize]) {
+void FormatDateForPrint(int format, int order, char separator, const char* date, char out[kShortTextSize]) {
   time_t t = 0;
   if (date && *date && IsValidDateString(date)) ParseDateTime(&t, date, "12:00:00");
   struct tm local {};
@@ -155,8 +150,7 @@ void FormatDateForPrint(int format, int order, char separator, const char* date,
     case 0:
     case 1:
       SNPrintf(day, sizeof day, "%d", local.tm_mday);
-      CopyStringBounded(month, (format == 0 ? kMonthNames : kMonthAbbreviations)[local.tm_mon],
-                        sizeof month);
+      CopyStringBounded(month, (format == 0 ? kMonthNames : kMonthAbbreviations)[local.tm_mon], sizeof month);
       SNPrintf(year, sizeof year, "%04d", year4);
       break;
     case kPrintedDateNumeric:

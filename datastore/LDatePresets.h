@@ -47,5 +47,4 @@ void FormatPrintedDate(LTransaction& options, const char* date, char out[kShortT
 // year in the format, arranged by the order (any other order counts as
 // month-day-year) with the separator between them. An empty or malformed
 // date gives "INVALID DATE".
-void FormatDateForPrint(int format, int order, char separator, const char* date,
-                        char out[kShortTextSize]);
+void FormatDateForPrint(int format, int order, char separator, const char* date, char out[kShortTextSize]);

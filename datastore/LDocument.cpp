@@ -20,9 +20,7 @@ namespace {
 constexpr size_t kMaxSymbolLength = 10;
 
 // Copies a symbol cut at 10 bytes, never inside a UTF-8 character.
-void CopySymbol(char out[kShortTextSize], const char* symbol) {
-  StrlcpyUTF8(out, symbol, kMaxSymbolLength + 1);
-}
+void CopySymbol(char out[kShortTextSize], const char* symbol) { StrlcpyUTF8(out, symbol, kMaxSymbolLength + 1); }
 
 bool StartsWith(const char* text, const char* prefix, size_t length) {
   return length && std::strncmp(text, prefix, length) == 0;
@@ -53,18 +51,15 @@ bool LProfile::OpenDatabase(const char* name) {
     SNPrintf(szOpenError, sizeof szOpenError, "The data file \"%s\" does not exist.", path);
   } else if (!pStore->hDb) {
     SNPrintf(szOpenError, sizeof szOpenError, "The data file \"%s\" cannot be opened.", path);
-  } else if (!pStore->QueryInt("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'",
-                               &tables)) {
-    SNPrintf(szOpenError, sizeof szOpenError,
-             "The file \"%s\" is damaged or is not a Pursewell data file.", path);
+  } else if (!pStore->QueryInt("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'", &tables)) {
+    SNPrintf(szOpenError, sizeof szOpenError, "The file \"%s\" is damaged or is not a Pursewell data file.", path);
   } else if (tables == 0) {
     SNPrintf(szOpenError, sizeof szOpenError, "The data file \"%s\" holds no data.", path);
   } else if (char missing[kShortTextSize]; !CheckReadColumns(pStore, missing)) {
     // Every reader of whole transaction and investment rows takes these
     // columns by position: a file without one of them is not read at all.
     SNPrintf(szOpenError, sizeof szOpenError,
-             "The data file \"%s\" is damaged or is not a Pursewell data file: it has no column %s.", path,
-             missing);
+             "The data file \"%s\" is damaged or is not a Pursewell data file: it has no column %s.", path, missing);
   }
   if (szOpenError[0]) pStore->Close();
   LoadRegionalOptions();
@@ -183,11 +178,9 @@ void GetCurrencyUnitNames(const char* symbol, char mainName[kShortTextSize], cha
     const char* minorName;
   };
   static constexpr UnitNames kBySymbol[] = {
-      {"CHF", "Franc", "Centimes"},
-      {"R", "Rand", "Cent"},
-      {"\xC2\xA3", "Pound", "Pence"},       // pound sign
-      {"\xE2\x82\xAC", "Euro", "Cent"},     // euro sign
-      {"\xE2\x82\xB9", "Rupee", "Paisa"},   // rupee sign
+      {"CHF", "Franc", "Centimes"},       {"R", "Rand", "Cent"}, {"\xC2\xA3", "Pound", "Pence"},  // pound sign
+      {"\xE2\x82\xAC", "Euro", "Cent"},                                                           // euro sign
+      {"\xE2\x82\xB9", "Rupee", "Paisa"},                                                         // rupee sign
   };
   static constexpr const char* kYenSign = "\xC2\xA5";
   char country[kShortTextSize];

@@ -28,16 +28,16 @@ bool WorkOutInvestmentTotal(int type, int64_t price, int shares, int64_t commiss
 
 // ---- Cursors ----
 
-LTransactionRangeCursor::LTransactionRangeCursor(LDataStore* store, int account, const char* from,
-                                                 const char* to, bool ascending)
+LTransactionRangeCursor::LTransactionRangeCursor(LDataStore* store, int account, const char* from, const char* to,
+                                                 bool ascending)
     : nAccount(account), nPayAccount(-1), bAscending(ascending), pStore(store) {
   CopyStringBounded(szFrom, from, sizeof szFrom);
   CopyStringBounded(szTo, to, sizeof szTo);
   Run(StringPrintf("Account = %d ", account).c_str());
 }
 
-LTransactionRangeCursor::LTransactionRangeCursor(LDataStore* store, int account, int payee,
-                                                 const char* from, const char* to, bool ascending)
+LTransactionRangeCursor::LTransactionRangeCursor(LDataStore* store, int account, int payee, const char* from,
+                                                 const char* to, bool ascending)
     : nAccount(account), nPayAccount(payee), bAscending(ascending), pStore(store) {
   CopyStringBounded(szFrom, from, sizeof szFrom);
   CopyStringBounded(szTo, to, sizeof szTo);
@@ -46,13 +46,12 @@ LTransactionRangeCursor::LTransactionRangeCursor(LDataStore* store, int account,
 }
 
 void LTransactionRangeCursor::Run(const char* condition) {
-  query.Execute(pStore,
-                StringPrintf("SELECT %s FROM Transactions WHERE %s AND TransactionDate >= "
-                             "DATE('%Q') AND TransactionDate <= DATE('%Q') AND Deleted = 0 "
-                             "ORDER BY %s",
-                             TransactionColumnList(), condition, szFrom, szTo,
-                             bAscending ? "TransactionDate, ID" : "TransactionDate DESC, ID DESC")
-                    .c_str());
+  query.Execute(pStore, StringPrintf("SELECT %s FROM Transactions WHERE %s AND TransactionDate >= "
+                                     "DATE('%Q') AND TransactionDate <= DATE('%Q') AND Deleted = 0 "
+                                     "ORDER BY %s",
+                                     TransactionColumnList(), condition, szFrom, szTo,
+                                     bAscending ? "TransactionDate, ID" : "TransactionDate DESC, ID DESC")
+                            .c_str());
   bHasRow = query.nColumns != 0;
 }
 
@@ -61,8 +60,7 @@ void LTransactionRangeCursor::Next() {
   bHasRow = query.nColumns != 0;
 }
 
-LInvestmentRangeCursor::LInvestmentRangeCursor(LDataStore* store, int account, const char* from,
-                                               const char* to)
+LInvestmentRangeCursor::LInvestmentRangeCursor(LDataStore* store, int account, const char* from, const char* to)
     : pStore(store), nAccount(account) {
   CopyStringBounded(szFrom, from, sizeof szFrom);
   CopyStringBounded(szTo, to, sizeof szTo);
@@ -81,11 +79,10 @@ void LInvestmentRangeCursor::Next() {
 
 LSplitLineCursor::LSplitLineCursor(LProfile* profile, int transactionId)
     : pProfile(profile), nTransactionID(transactionId) {
-  query.Execute(profile->pStore,
-                StringPrintf("SELECT ID, Amount, Category FROM SplitTransactions where "
-                             "TransactionID = %d AND Deleted != 1",
-                             transactionId)
-                    .c_str());
+  query.Execute(profile->pStore, StringPrintf("SELECT ID, Amount, Category FROM SplitTransactions where "
+                                              "TransactionID = %d AND Deleted != 1",
+                                              transactionId)
+                                     .c_str());
   bHasRow = query.nColumns != 0;
 }
 
@@ -96,8 +93,7 @@ void LSplitLineCursor::Next() {
 
 // ---- Transfers ----
 
-void GetTransferAccountName(LDataStore* store, const char* transactionKey,
-                            char out[kShortTextSize]) {
+void GetTransferAccountName(LDataStore* store, const char* transactionKey, char out[kShortTextSize]) {
   out[0] = '\0';
   LTransactionsTable transactions(store);
   LTransaction record;
@@ -106,8 +102,7 @@ void GetTransferAccountName(LDataStore* store, const char* transactionKey,
   record.GetString("ReferencedAccount", "", accountKey);
   LAccountsTable accounts(store);
   LTransaction account;
-  if (accountKey[0] && accounts.GetLiveRecord(account, accountKey, true))
-    account.GetString("AcctName", "", out);
+  if (accountKey[0] && accounts.GetLiveRecord(account, accountKey, true)) account.GetString("AcctName", "", out);
 }
 
 // ---- Schedule dates ----
@@ -136,8 +131,7 @@ void StepScheduledDate(char out[kShortTextSize], const char* from, int count, in
     struct tm stepped {};
     if (localtime_r(&next, &stepped) && stepped.tm_mday < count) {
       const int last = DaysInMonth(stepped.tm_year + 1900, stepped.tm_mon + 1);
-      MakeTime(&next, stepped.tm_year + 1900, stepped.tm_mon + 1, count < last ? count : last, 0,
-               0, 0);
+      MakeTime(&next, stepped.tm_year + 1900, stepped.tm_mon + 1, count < last ? count : last, 0, 0, 0);
     }
   }
   if (next > 0) FormatDate(next, out);
@@ -150,13 +144,11 @@ bool ReadScheduleDate(const char* text, time_t* out) {
   return *out != 0;
 }
 
-bool StepScheduledDateForward(char out[kShortTextSize], const char* from, int count,
-                              int periodType) {
+bool StepScheduledDateForward(char out[kShortTextSize], const char* from, int count, int periodType) {
   time_t start = 0, next = 0;
   char stepped[kShortTextSize];
   StepScheduledDate(stepped, from, count, periodType);
-  const bool forward =
-      ReadScheduleDate(from, &start) && ReadScheduleDate(stepped, &next) && next > start;
+  const bool forward = ReadScheduleDate(from, &start) && ReadScheduleDate(stepped, &next) && next > start;
   CopyStringBounded(out, forward ? stepped : "", kShortTextSize);
   return forward;
 }

@@ -22,9 +22,7 @@
 inline int64_t AddAmounts(int64_t a, int64_t b) {
   return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
 }
-inline int64_t NegateAmount(int64_t a) {
-  return static_cast<int64_t>(0 - static_cast<uint64_t>(a));
-}
+inline int64_t NegateAmount(int64_t a) { return static_cast<int64_t>(0 - static_cast<uint64_t>(a)); }
 
 // ---- Investments ----
 
@@ -87,10 +85,8 @@ class LTransactionRangeCursor {
   LDataStore* pStore;
   LSQLQuery query;
 
-  LTransactionRangeCursor(LDataStore* store, int account, const char* from, const char* to,
-                          bool ascending);
-  LTransactionRangeCursor(LDataStore* store, int account, int payee, const char* from,
-                          const char* to, bool ascending);
+  LTransactionRangeCursor(LDataStore* store, int account, const char* from, const char* to, bool ascending);
+  LTransactionRangeCursor(LDataStore* store, int account, int payee, const char* from, const char* to, bool ascending);
   void Next();
 
  private:
@@ -132,8 +128,7 @@ class LSplitLineCursor {
 // The name of the account at the other end of a live transfer (deleted
 // accounts included); the empty text when the transaction or the account is
 // missing.
-void GetTransferAccountName(LDataStore* store, const char* transactionKey,
-                            char out[kShortTextSize]);
+void GetTransferAccountName(LDataStore* store, const char* transactionKey, char out[kShortTextSize]);
 
 // The next date of a schedule from a "YYYY-MM-DD" date: period type 0 count
 // days later, 1 count weeks later, 2 count months later (the day cut to the
@@ -151,8 +146,7 @@ bool ReadScheduleDate(const char* text, time_t* out);
 // on (below 1 for the first three period types) or an unknown period type.
 // Every step a schedule takes goes through this test, so that no schedule
 // can stay on one date or go back.
-bool StepScheduledDateForward(char out[kShortTextSize], const char* from, int count,
-                              int periodType);
+bool StepScheduledDateForward(char out[kShortTextSize], const char* from, int count, int periodType);
 
 // The text with its commas turned into blanks and its trailing blanks
 // removed: how a list of report settings is shown.

@@ -34,16 +34,13 @@ bool LFinancialInstitutionsTable::ProtectInstitutionTextFields() {
 
 bool LFinancialInstitutionsTable::DiscardAll() {
   LSQLWriteTransaction transaction(pStore);
-  return transaction.IsActive() &&
-         ExecFormattedSQL(pStore, "UPDATE FinancialInstitutions SET Deleted = 1") &&
-         ExecFormattedSQL(pStore, "DELETE FROM %s WHERE %s = '%Q'%s", "Variables", "ID", "HSFIUL",
-                          "") &&
+  return transaction.IsActive() && ExecFormattedSQL(pStore, "UPDATE FinancialInstitutions SET Deleted = 1") &&
+         ExecFormattedSQL(pStore, "DELETE FROM %s WHERE %s = '%Q'%s", "Variables", "ID", "HSFIUL", "") &&
          transaction.Commit();
 }
 
-bool LFinancialInstitutionsTable::AddInstitution(char keyOut[kShortTextSize], const char* name,
-                                                 const char* fiId, const char* fiOrg,
-                                                 const char* url, const char* bankId, int port,
+bool LFinancialInstitutionsTable::AddInstitution(char keyOut[kShortTextSize], const char* name, const char* fiId,
+                                                 const char* fiOrg, const char* url, const char* bankId, int port,
                                                  bool skipDigest, int ofxVersion) {
   keyOut[0] = '\0';
   // The row and the digest that covers it are one write: a digest that

@@ -6,8 +6,7 @@
 
 class LFinancialInstitutionsTable : public LAppTable {
  public:
-  explicit LFinancialInstitutionsTable(LDataStore* store)
-      : LAppTable(store, "FinancialInstitutions") {}
+  explicit LFinancialInstitutionsTable(LDataStore* store) : LAppTable(store, "FinancialInstitutions") {}
 
   // Once: stores the plain texts of FIName, FIId, FIOrg and FIUrl in
   // protected form.
@@ -18,9 +17,8 @@ class LFinancialInstitutionsTable : public LAppTable {
   // Writes a new institution (the four texts protected when not empty) and,
   // unless skipDigest is set, stores the URL digest. The new key goes to
   // keyOut.
-  bool AddInstitution(char keyOut[kShortTextSize], const char* name, const char* fiId,
-                      const char* fiOrg, const char* url, const char* bankId, int port,
-                      bool skipDigest, int ofxVersion);
+  bool AddInstitution(char keyOut[kShortTextSize], const char* name, const char* fiId, const char* fiOrg,
+                      const char* url, const char* bankId, int port, bool skipDigest, int ofxVersion);
   // Marks the live institution deleted and, unless skipDigest is set, stores
   // the URL digest; false when it is not live.
   bool DeleteInstitution(const char* key, bool skipDigest);

@@ -43,8 +43,7 @@ constexpr int kDefaultOfxVersion = 443;
 constexpr int kDefaultPort = 443;
 
 // Words that open a table constraint rather than a column.
-constexpr const char* kConstraintWords[] = {"CONSTRAINT", "PRIMARY", "UNIQUE", "CHECK",
-                                            "FOREIGN"};
+constexpr const char* kConstraintWords[] = {"CONSTRAINT", "PRIMARY", "UNIQUE", "CHECK", "FOREIGN"};
 
 std::atomic<LInstallMessageHandler> g_messageHandler{nullptr};
 
@@ -115,9 +114,8 @@ std::string InstitutionIdentity(LTransaction& row) {
 }
 
 void ShowInstallFailure() {
-  const LInstallMessage message{
-      2, "Pursewell has failed to install correctly. Failed to update/copy database.",
-      "Install program", "OK"};
+  const LInstallMessage message{2, "Pursewell has failed to install correctly. Failed to update/copy database.",
+                                "Install program", "OK"};
   if (LInstallMessageHandler handler = g_messageHandler.load()) {
     handler(message);
   } else {
@@ -179,8 +177,7 @@ void ParseSchemaColumns(LSchemaTable& table) {
       definition.pBuffer[--definition.nLength] = '\0';
     CopyStringBounded(column->szDefinition, definition.c_str(), sizeof column->szDefinition);
     bool constraint = false;
-    for (const char* word : kConstraintWords)
-      constraint = constraint || strcasecmp(column->szName, word) == 0;
+    for (const char* word : kConstraintWords) constraint = constraint || strcasecmp(column->szName, word) == 0;
     if (constraint) {
       delete column;
     } else {
@@ -308,8 +305,7 @@ bool RebuildInTemplateOrder(LSchemaList& user, LSchemaTable& existing, LSchemaTa
       statements.push_back("ALTER TABLE \"" + rebuilt + "\" ADD COLUMN " + c->szName + " " + c->szDefinition);
     copied += std::string(copied.empty() ? "" : ", ") + c->szName;
   }
-  statements.push_back("INSERT INTO \"" + rebuilt + "\" (" + copied + ") SELECT " + copied + " FROM \"" + name +
-                       "\"");
+  statements.push_back("INSERT INTO \"" + rebuilt + "\" (" + copied + ") SELECT " + copied + " FROM \"" + name + "\"");
   statements.push_back("DROP TABLE \"" + name + "\"");
   statements.push_back("PRAGMA legacy_alter_table = ON");
   statements.push_back("ALTER TABLE \"" + rebuilt + "\" RENAME TO \"" + name + "\"");
@@ -344,8 +340,7 @@ bool UpgradeSchema(LSchemaList& user, LSchemaList& templateList) {
     }
     for (LSchemaColumn* c = t->lstColumns.pHead; c; c = c->pNext) {
       if (HasColumn(*existing, c->szName)) continue;
-      const LString sql =
-          StringPrintf("ALTER TABLE %s ADD COLUMN %s %s", t->szName, c->szName, c->szDefinition);
+      const LString sql = StringPrintf("ALTER TABLE %s ADD COLUMN %s %s", t->szName, c->szName, c->szDefinition);
       if (!ExecOnDataFile(user, sql.c_str())) return false;
       CallUpgradeStepHook(++steps);
     }
@@ -361,8 +356,7 @@ bool UpgradeSchema(LSchemaList& user, LSchemaList& templateList) {
 bool RefreshInstitutions(LSchemaList& user, LSchemaList& templateList) {
   LDataStore templateStore(kNoOpen), ownStore(kNoOpen);
   LDataStore* userStore = user.pStore ? user.pStore : &ownStore;
-  if (!FileExists(templateList.szPath) || !FileExists(user.szPath) ||
-      !templateStore.Open(templateList.szPath, true) ||
+  if (!FileExists(templateList.szPath) || !FileExists(user.szPath) || !templateStore.Open(templateList.szPath, true) ||
       (!user.pStore && !ownStore.OpenExisting(user.szPath)))
     return false;
 
@@ -392,8 +386,7 @@ bool RefreshInstitutions(LSchemaList& user, LSchemaList& templateList) {
     while (row.pStore) {
       const int version = row.GetInt("OFXVersion", kDefaultOfxVersion);
       const std::string identity = InstitutionIdentity(row);
-      if (!row.GetBool("Deleted", false) && version >= kMinimumOfxVersion &&
-          present.insert(identity).second) {
+      if (!row.GetBool("Deleted", false) && version >= kMinimumOfxVersion && present.insert(identity).second) {
         LString name, id, org, url;
         row.ReadProtectedText("FIName", name);
         row.ReadProtectedText("FIId", id);
@@ -401,8 +394,7 @@ bool RefreshInstitutions(LSchemaList& user, LSchemaList& templateList) {
         row.ReadProtectedText("FIUrl", url);
         char bankId[kShortTextSize], key[kShortTextSize];
         row.GetString("BankID", "", bankId);
-        if (!userInstitutions.AddInstitution(key, name.c_str(), id.c_str(), org.c_str(),
-                                             url.c_str(), bankId,
+        if (!userInstitutions.AddInstitution(key, name.c_str(), id.c_str(), org.c_str(), url.c_str(), bankId,
                                              row.GetInt("FIPort", kDefaultPort), true, version))
           return false;
         added = true;
@@ -424,8 +416,7 @@ bool UpgradeDataFile(LSchemaList& user, const char* templatePath) {
   // schema and finds nothing left to do.
   bool upgraded = false;
   LDataStore store(kNoOpen);
-  if (FileExists(user.szPath) && store.OpenExisting(user.szPath) &&
-      store.Exec("BEGIN EXCLUSIVE")) {
+  if (FileExists(user.szPath) && store.OpenExisting(user.szPath) && store.Exec("BEGIN EXCLUSIVE")) {
     user.pStore = &store;
     upgraded = ReadSchema(user) && UpgradeSchema(user, templateList);
     // The institutions follow the schema; a failure there undoes only them.

@@ -11,8 +11,7 @@
 #include "datastore/LTableColumns.h"
 #include "foundation/LFormat.h"
 
-bool LInvestmentsTable::GetLiveRecord(LTransaction& record, const char* key,
-                                      bool includeDeleted) {
+bool LInvestmentsTable::GetLiveRecord(LTransaction& record, const char* key, bool includeDeleted) {
   return GetLiveRecordOf(record, key, true, includeDeleted);
 }
 

@@ -24,8 +24,7 @@
 namespace {
 
 // Sets the fields of a MonthlyBalances row and writes it.
-bool SaveMonthRow(LTransaction& row, int year, int month, int account, int64_t balance,
-                  int64_t reconciled) {
+bool SaveMonthRow(LTransaction& row, int year, int month, int account, int64_t balance, int64_t reconciled) {
   row.SetInt("TimeStamp", MonthIndex(year, month));
   row.SetInt("Account", account);
   row.SetInt64("Balance", balance);
@@ -37,27 +36,25 @@ bool SaveMonthRow(LTransaction& row, int year, int month, int account, int64_t b
 
 // ---- MonthlyBalances ----
 
-bool LMonthlyBalancesTable::AddRow(int year, int month, int account, int64_t balance,
-                                   int64_t reconciled) {
+bool LMonthlyBalancesTable::AddRow(int year, int month, int account, int64_t balance, int64_t reconciled) {
   LTransaction row;
   return StartNewRecord(row) && SaveMonthRow(row, year, month, account, balance, reconciled);
 }
 
-bool LMonthlyBalancesTable::UpdateRow(const char* key, int year, int month, int account,
-                                      int64_t balance, int64_t reconciled) {
+bool LMonthlyBalancesTable::UpdateRow(const char* key, int year, int month, int account, int64_t balance,
+                                      int64_t reconciled) {
   LTransaction row;
   return table.FindByKey(row, key) && SaveMonthRow(row, year, month, account, balance, reconciled);
 }
 
 void LMonthlyBalancesTable::FindRowId(int year, int month, int account, char out[kShortTextSize]) {
   QueryDate(pStore,
-            StringPrintf("SELECT ID FROM MonthlyBalances WHERE Account = %d AND TimeStamp = %d",
-                         account, MonthIndex(year, month)),
+            StringPrintf("SELECT ID FROM MonthlyBalances WHERE Account = %d AND TimeStamp = %d", account,
+                         MonthIndex(year, month)),
             out);
 }
 
-bool LMonthlyBalancesTable::GetRow(int account, int year, int month, int64_t* balance,
-                                   int64_t* reconciled) {
+bool LMonthlyBalancesTable::GetRow(int account, int year, int month, int64_t* balance, int64_t* reconciled) {
   LSQLQuery query(pStore, StringPrintf("SELECT Balance, BalanceReconciled FROM MonthlyBalances "
                                        "WHERE Account = %d AND TimeStamp = %d",
                                        account, MonthIndex(year, month))
@@ -67,14 +64,12 @@ bool LMonthlyBalancesTable::GetRow(int account, int year, int month, int64_t* ba
   return query.nColumns != 0;
 }
 
-bool LMonthlyBalancesTable::GetOpeningBalance(int account, time_t t, int64_t* balance,
-                                              int64_t* reconciled) {
+bool LMonthlyBalancesTable::GetOpeningBalance(int account, time_t t, int64_t* balance, int64_t* reconciled) {
   LBalanceReader reader(pStore);
   return reader.OpeningBalance(account, t, balance, reconciled);
 }
 
-bool LMonthlyBalancesTable::WriteMonth(int index, int account, int64_t balance,
-                                       int64_t reconciled) {
+bool LMonthlyBalancesTable::WriteMonth(int index, int account, int64_t balance, int64_t reconciled) {
   const int year = index / 12, month = index % 12 + 1;
   char key[kShortTextSize];
   FindRowId(year, month, account, key);
@@ -129,8 +124,7 @@ struct RebuildStatements {
                "SELECT ID, TimeStamp, Balance, BalanceReconciled, typeof(TimeStamp) = 'integer' "
                "AND typeof(Account) = 'integer' FROM MonthlyBalances WHERE Account = ?1 "
                "ORDER BY TimeStamp, rowid"),
-        update(store,
-               "UPDATE MonthlyBalances SET Balance = ?1, BalanceReconciled = ?2 WHERE ID = ?3"),
+        update(store, "UPDATE MonthlyBalances SET Balance = ?1, BalanceReconciled = ?2 WHERE ID = ?3"),
         // What a plain UPDATE of the later months would store, written only
         // where it differs.
         later(store,
@@ -144,8 +138,8 @@ struct RebuildStatements {
 // `last` the final balances; only rows whose stored values differ are
 // written, so that the stored values end as plain writes of every month
 // would leave them.
-bool ApplyPlan(LMonthlyBalancesTable& table, RebuildStatements& statements, int account,
-               const MonthPlan& plan, int last, int64_t balance, int64_t reconciled) {
+bool ApplyPlan(LMonthlyBalancesTable& table, RebuildStatements& statements, int account, const MonthPlan& plan,
+               int last, int64_t balance, int64_t reconciled) {
   // The account's rows; a TimeStamp or Account not stored as an integer
   // (never written so by the program) takes the record path for every month.
   std::map<int, StoredMonth> stored;
@@ -171,16 +165,13 @@ bool ApplyPlan(LMonthlyBalancesTable& table, RebuildStatements& statements, int 
     const int year = month.nMonth / 12, monthOfYear = month.nMonth % 12 + 1;
     const auto found = stored.find(month.nMonth);
     if (found == stored.end()) {
-      if (!table.AddRow(year, monthOfYear, account, month.nBalance, month.nReconciled))
-        return false;
+      if (!table.AddRow(year, monthOfYear, account, month.nBalance, month.nReconciled)) return false;
       continue;
     }
     char balanceText[kShortTextSize], reconciledText[kShortTextSize];
     SNPrintf(balanceText, sizeof balanceText, "%lld", static_cast<long long>(month.nBalance));
-    SNPrintf(reconciledText, sizeof reconciledText, "%lld",
-             static_cast<long long>(month.nReconciled));
-    if (found->second.strBalance == balanceText && found->second.strReconciled == reconciledText)
-      continue;
+    SNPrintf(reconciledText, sizeof reconciledText, "%lld", static_cast<long long>(month.nReconciled));
+    if (found->second.strBalance == balanceText && found->second.strReconciled == reconciledText) continue;
     LSQLStatement& update = statements.update;
     update.Reset();
     update.BindText(1, balanceText);
@@ -280,8 +271,7 @@ bool RebuildAllMonthlyBalances(LDataStore* store) {
     LRecordCursor cursor(&accounts.table, account);
     while (account.pStore) {
       if (!account.GetBool("Deleted", true))
-        live.push_back({static_cast<int>(ParseInt64(account.szKey)),
-                        account.GetInt64("AcctStartingBal", 0)});
+        live.push_back({static_cast<int>(ParseInt64(account.szKey)), account.GetInt64("AcctStartingBal", 0)});
       cursor.Next(account);
     }
     if (cursor.query.Failed()) return false;
@@ -309,8 +299,7 @@ bool RebuildAllMonthlyBalances(LDataStore* store) {
         scan.bPlain = false;
         continue;
       }
-      if (scan.strFirstDate.empty() || std::strcmp(date, scan.strFirstDate.c_str()) < 0)
-        scan.strFirstDate = date;
+      if (scan.strFirstDate.empty() || std::strcmp(date, scan.strFirstDate.c_str()) < 0) scan.strFirstDate = date;
       MonthSums& sums = scan.months[month];
       if (rows.GetInt64(3, 0) != 0) continue;  // void: it only opens the month
       const int64_t amount = rows.GetInt64(2, 0);
@@ -340,9 +329,7 @@ bool RebuildAllMonthlyBalances(LDataStore* store) {
     }
     if (!scan || current != firstMonth) {
       char first[kShortTextSize];
-      if (transactions.GetFirstTransactionDate(account.nId, first) &&
-          !months.Rebuild(account.nId, first))
-        return false;
+      if (transactions.GetFirstTransactionDate(account.nId, first) && !months.Rebuild(account.nId, first)) return false;
       continue;
     }
     char accountKey[kShortTextSize];
@@ -357,8 +344,7 @@ bool RebuildAllMonthlyBalances(LDataStore* store) {
       reconciled = AddAmounts(reconciled, SignedAmount(asset, sums.nReconciled));
     }
     plan.Write(current, balance, reconciled);
-    if (!ApplyPlan(months, statements, account.nId, plan, current, balance, reconciled))
-      return false;
+    if (!ApplyPlan(months, statements, account.nId, plan, current, balance, reconciled)) return false;
   }
   return store->nReadFailures == failures && transaction.Commit();
 }
@@ -376,14 +362,14 @@ constexpr char kMonthCacheMark[] = "MBCURRENT";
 // bytes 18 and 19 are 2).
 bool ReadChangeCounter(LDataStore* store, uint32_t* counter) {
   sqlite3_file* file = nullptr;
-  if (!store->hDb || sqlite3_file_control(store->hDb, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK ||
-      !file || !file->pMethods)
+  if (!store->hDb || sqlite3_file_control(store->hDb, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+      !file->pMethods)
     return false;
   unsigned char header[28];
   if (file->pMethods->xRead(file, header, sizeof header, 0) != SQLITE_OK) return false;
   if (header[18] != 1 || header[19] != 1) return false;
-  *counter = (uint32_t{header[24]} << 24) | (uint32_t{header[25]} << 16) | (uint32_t{header[26]} << 8) |
-             uint32_t{header[27]};
+  *counter =
+      (uint32_t{header[24]} << 24) | (uint32_t{header[25]} << 16) | (uint32_t{header[26]} << 8) | uint32_t{header[27]};
   return true;
 }
 

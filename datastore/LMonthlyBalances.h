@@ -17,8 +17,7 @@ class LMonthlyBalancesTable : public LAppTable {
   explicit LMonthlyBalancesTable(LDataStore* store) : LAppTable(store, "MonthlyBalances") {}
 
   bool AddRow(int year, int month, int account, int64_t balance, int64_t reconciled);
-  bool UpdateRow(const char* key, int year, int month, int account, int64_t balance,
-                 int64_t reconciled);
+  bool UpdateRow(const char* key, int year, int month, int account, int64_t balance, int64_t reconciled);
   // The key of the account's row of the month; the empty text when none.
   void FindRowId(int year, int month, int account, char out[kShortTextSize]);
   // The balances of the row; false (and both 0) when there is none.

@@ -84,7 +84,6 @@ bool SameText(const char* a, const char* b) {
   return n == std::strlen(b) && CRYPTO_memcmp(a, b, n) == 0;
 }
 
-
 // The Misc row "Options" with the table it is linked to (the record goes,
 // and is written when modified, before the table).
 struct LOptionsRow {

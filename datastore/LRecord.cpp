@@ -44,8 +44,7 @@ const LBlowFish& RecordKeyCipher() {
 namespace {
 
 void AbortOnUnsavedRecord(const char* table, const char* key) {
-  std::fprintf(stderr, "record %s %s was left with unsaved changes: its writer must call Save\n", table,
-               key);
+  std::fprintf(stderr, "record %s %s was left with unsaved changes: its writer must call Save\n", table, key);
 #if defined(__SANITIZE_ADDRESS__)
   __sanitizer_print_stack_trace();  // where the record was dropped
 #endif
@@ -184,9 +183,7 @@ int LTransaction::GetInt(const char* name, int defaultValue) {
   return static_cast<int>(std::strtol(field->strValue.c_str(), nullptr, 10));
 }
 
-bool LTransaction::GetBool(const char* name, bool defaultValue) {
-  return GetInt(name, defaultValue ? 1 : 0) != 0;
-}
+bool LTransaction::GetBool(const char* name, bool defaultValue) { return GetInt(name, defaultValue ? 1 : 0) != 0; }
 
 double LTransaction::GetDouble(const char* name, double defaultValue) {
   char text[kShortTextSize];
@@ -262,9 +259,7 @@ void LTransaction::DecipherField(const char* name, size_t markerLength, LString&
   DecipherText(stored.c_str() + markerLength, out);
 }
 
-void LTransaction::DecryptProtectedField(const char* name, LString& out) {
-  DecipherField(name, 1, out);
-}
+void LTransaction::DecryptProtectedField(const char* name, LString& out) { DecipherField(name, 1, out); }
 
 void LTransaction::ReadProtectedText(const char* name, LString& out) {
   GetLongString(name, "", out);
@@ -275,8 +270,7 @@ void LTransaction::GetProtectedField(const char* name, char out[kShortTextSize])
   LString text;
   ReadProtectedText(name, text);
   LRecordField* field = FindField(name);
-  const bool plain = field && !field->bBlob && !field->bNull && !text.IsEmpty() &&
-                     field->strValue.c_str()[0] != '.';
+  const bool plain = field && !field->bBlob && !field->bNull && !text.IsEmpty() && field->strValue.c_str()[0] != '.';
   CopyStringBounded(out, text.c_str(), kShortTextSize);
   if (plain) SetProtectedField(name, text.c_str());
 }
@@ -287,6 +281,4 @@ void LTransaction::SetEncryptedField(const char* name, const char* text) {
   SetString(name, cipherText.c_str());
 }
 
-void LTransaction::GetEncryptedField(const char* name, LString& out) {
-  DecipherField(name, 0, out);
-}
+void LTransaction::GetEncryptedField(const char* name, LString& out) { DecipherField(name, 0, out); }

@@ -59,7 +59,7 @@ struct LRecordField {
 
 class LTransaction {
  public:
-  LRecordStore* pStore = nullptr;       // link to the table; owned
+  LRecordStore* pStore = nullptr;         // link to the table; owned
   char szKey[kShortTextSize] = {};        // the record's key
   char szStoredKey[kShortTextSize] = {};  // key of the stored row; empty: not stored yet
   LList<LRecordField> lstFields;
@@ -101,7 +101,7 @@ class LTransaction {
   // when something changed (the record is then modified), 0 when the field
   // already held the text or is a blob.
   int SetString(const char* name, const char* text);
-  int SetInt(const char* name, int value);       // "%d"
+  int SetInt(const char* name, int value);        // "%d"
   int SetInt64(const char* name, int64_t value);  // "%lld"
   // A new non-empty key that differs marks the record modified.
   void SetKey(const char* key);
@@ -146,9 +146,7 @@ class LTransaction {
   void SetAcctNotesField(const char* text) { SetProtectedText("AcctNotes", text); }
   void SetAcctNumberField(const char* text) { SetProtectedText("AcctNumber", text); }
   void SetAcctUserIDField(const char* text) { SetProtectedText("AcctUserID", text); }
-  void SetFinancialInstitutionField(const char* text) {
-    SetProtectedText("FinancialInstitution", text);
-  }
+  void SetFinancialInstitutionField(const char* text) { SetProtectedText("FinancialInstitution", text); }
   void SetRoutingNumberField(const char* text) { SetProtectedText("RoutingNumber", text); }
   void SetDescriptionField(const char* text) { SetProtectedText("Description", text); }
   void SetFINameField(const char* text) { SetProtectedText("FIName", text); }

@@ -16,8 +16,8 @@
 #include "foundation/LLocaleFormat.h"
 #include "foundation/LTaskContext.h"
 
-static_assert(kSQLiteRow == SQLITE_ROW && kSQLiteDone == SQLITE_DONE &&
-              kSQLiteInteger == SQLITE_INTEGER && kSQLiteNull == SQLITE_NULL);
+static_assert(kSQLiteRow == SQLITE_ROW && kSQLiteDone == SQLITE_DONE && kSQLiteInteger == SQLITE_INTEGER &&
+              kSQLiteNull == SQLITE_NULL);
 
 namespace {
 
@@ -50,7 +50,8 @@ int AuthorizeUnderHold(void*, int action, const char* name, const char* value, c
       // The schema's own table changes with the statements below; SQLite
       // also parses a change of it when it declares a table-valued
       // function, which writes nothing.
-      writes = (!name || sqlite3_strnicmp(name, "sqlite_", 7) != 0) && (!database || std::strcmp(database, "temp") != 0);
+      writes =
+          (!name || sqlite3_strnicmp(name, "sqlite_", 7) != 0) && (!database || std::strcmp(database, "temp") != 0);
       break;
     case SQLITE_CREATE_INDEX:
     case SQLITE_CREATE_TABLE:
@@ -144,8 +145,7 @@ int LAppSQLDatabase::TakeStatement(const char* sql, sqlite3_stmt** statement) {
 
 void LAppSQLDatabase::GiveBackStatement(sqlite3_stmt* statement, uint64_t generation) {
   if (!statement) return;
-  if (generation != nGeneration || !hDb ||
-      (pCache && pCache->nKept >= kMaxKeptStatements)) {
+  if (generation != nGeneration || !hDb || (pCache && pCache->nKept >= kMaxKeptStatements)) {
     sqlite3_finalize(statement);
     return;
   }
@@ -252,18 +252,15 @@ void LAppSQLDatabase::StopStatementsWhen(LTaskContext* context) {
   // About a millisecond of work between two checks; a check is one poll.
   constexpr int kStepsBetweenChecks = 20000;
   sqlite3_progress_handler(
-      hDb, kStepsBetweenChecks,
-      [](void* task) { return static_cast<LTaskContext*>(task)->IsStopRequested() ? 1 : 0; }, context);
+      hDb, kStepsBetweenChecks, [](void* task) { return static_cast<LTaskContext*>(task)->IsStopRequested() ? 1 : 0; },
+      context);
 }
 
 bool LAppSQLDatabase::Open(const char* path, bool readOnly) {
-  return OpenWithFlags(path,
-                       readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  return OpenWithFlags(path, readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
 }
 
-bool LAppSQLDatabase::OpenExisting(const char* path) {
-  return OpenWithFlags(path, SQLITE_OPEN_READWRITE);
-}
+bool LAppSQLDatabase::OpenExisting(const char* path) { return OpenWithFlags(path, SQLITE_OPEN_READWRITE); }
 
 int LAppSQLDatabase::Prepare(const char* sql, sqlite3_stmt** statement) {
   return sqlite3_prepare_v2(hDb, sql, static_cast<int>(std::strlen(sql)), statement, nullptr);
@@ -281,8 +278,7 @@ bool LAppSQLDatabase::ExecWithBlob(const char* sql, const LBlob& blob) {
     sqlite3_finalize(statement);
     return false;
   }
-  const bool bound = sqlite3_bind_blob64(statement, 1, blob.pData, blob.nLength, SQLITE_STATIC) ==
-                     SQLITE_OK;
+  const bool bound = sqlite3_bind_blob64(statement, 1, blob.pData, blob.nLength, SQLITE_STATIC) == SQLITE_OK;
   const int step = sqlite3_step(statement);
   const bool finalized = sqlite3_finalize(statement) == SQLITE_OK;
   return bound && (step == SQLITE_ROW || step == SQLITE_DONE) && finalized;
@@ -381,8 +377,7 @@ void LSQLQuery::NoteResult() {
   if (Failed() && pDb) ++pDb->nReadFailures;
 }
 
-size_t LSQLQuery::GetText(uint64_t n, const char* defaultText, char out[kShortTextSize],
-                          bool* isNull) {
+size_t LSQLQuery::GetText(uint64_t n, const char* defaultText, char out[kShortTextSize], bool* isNull) {
   if (isNull) *isNull = false;
   const char* text = defaultText;
   if (n < nColumns) {
@@ -403,8 +398,7 @@ void LSQLQuery::GetString(uint64_t n, const char* defaultText, LString& out, boo
     const unsigned char* value = sqlite3_column_text(pStmt, column);
     if (value) {
       out.AssignSubstring(reinterpret_cast<const char*>(value),
-                          static_cast<uint64_t>(sqlite3_column_bytes(pStmt, column)), 0,
-                          UINT64_MAX);
+                          static_cast<uint64_t>(sqlite3_column_bytes(pStmt, column)), 0, UINT64_MAX);
       return;
     }
     if (isNull) *isNull = true;
@@ -517,9 +511,7 @@ size_t LSQLStatement::GetTextLength(int n) {
   return nResult == SQLITE_ROW ? static_cast<size_t>(sqlite3_column_bytes(pStmt, n)) : 0;
 }
 
-int LSQLStatement::GetType(int n) {
-  return nResult == SQLITE_ROW ? sqlite3_column_type(pStmt, n) : SQLITE_NULL;
-}
+int LSQLStatement::GetType(int n) { return nResult == SQLITE_ROW ? sqlite3_column_type(pStmt, n) : SQLITE_NULL; }
 
 void LSQLQuery::GetBlob(uint64_t n, LDataBuffer& out) {
   delete[] out.pData;
@@ -535,8 +527,7 @@ void LSQLQuery::GetBlob(uint64_t n, LDataBuffer& out) {
   out.nSize = static_cast<uint64_t>(size);
 }
 
-void QueryFirstText(LAppSQLDatabase* store, const char* sql, const char* defaultText,
-                    char out[kShortTextSize]) {
+void QueryFirstText(LAppSQLDatabase* store, const char* sql, const char* defaultText, char out[kShortTextSize]) {
   LSQLQuery query(store, sql);
   if (query.nColumns) {
     query.GetText(0, defaultText, out);
@@ -561,16 +552,15 @@ bool StepFirstBound(LSQLStatement& statement, std::initializer_list<const char*>
 
 }  // namespace
 
-void QueryFirstTextBound(LAppSQLDatabase* store, const char* sql,
-                         std::initializer_list<const char*> parameters, const char* defaultText,
-                         char out[kShortTextSize]) {
+void QueryFirstTextBound(LAppSQLDatabase* store, const char* sql, std::initializer_list<const char*> parameters,
+                         const char* defaultText, char out[kShortTextSize]) {
   LSQLStatement statement(store, sql);
   const bool value = StepFirstBound(statement, parameters) && statement.GetType(0) != kSQLiteNull;
   CopyStringBounded(out, value ? statement.GetText(0) : defaultText, kShortTextSize);
 }
 
-int64_t QueryFirstInt64Bound(LAppSQLDatabase* store, const char* sql,
-                             std::initializer_list<const char*> parameters, int64_t defaultValue) {
+int64_t QueryFirstInt64Bound(LAppSQLDatabase* store, const char* sql, std::initializer_list<const char*> parameters,
+                             int64_t defaultValue) {
   LSQLStatement statement(store, sql);
   if (!StepFirstBound(statement, parameters)) return defaultValue;
   return statement.GetInt64(0, defaultValue);

@@ -253,8 +253,7 @@ class LSQLQuery {
   // Column n of the current row, bounded to 259 characters: the default for
   // a NULL value (isNull then true) or a column out of range (isNull false).
   // Returns the length of the text it was copied from.
-  size_t GetText(uint64_t n, const char* defaultText, char out[kShortTextSize],
-                 bool* isNull = nullptr);
+  size_t GetText(uint64_t n, const char* defaultText, char out[kShortTextSize], bool* isNull = nullptr);
   // The same into a heap string, whole.
   void GetString(uint64_t n, const char* defaultText, LString& out, bool* isNull = nullptr);
   // Column n as a 64-bit integer: an integer value as it is, any other value
@@ -329,19 +328,17 @@ class LSQLStatement {
 
 // Column 0 of the statement's first row as text (cut at 259 characters),
 // or the default without a row or for NULL.
-void QueryFirstText(LAppSQLDatabase* store, const char* sql, const char* defaultText,
-                    char out[kShortTextSize]);
+void QueryFirstText(LAppSQLDatabase* store, const char* sql, const char* defaultText, char out[kShortTextSize]);
 // Column 0 of the statement's first row as LSQLQuery::GetInt64 reads it,
 // or the default without a row or for NULL.
 int64_t QueryFirstInt64(LAppSQLDatabase* store, const char* sql, int64_t defaultValue);
 // The same two with a kept statement of a fixed text (see LSQLStatement)
 // and the texts bound to its parameters ?1, ?2, ... in order; a null text
 // binds NULL. For look-ups run once per row of a long walk or import.
-void QueryFirstTextBound(LAppSQLDatabase* store, const char* sql,
-                         std::initializer_list<const char*> parameters, const char* defaultText,
-                         char out[kShortTextSize]);
-int64_t QueryFirstInt64Bound(LAppSQLDatabase* store, const char* sql,
-                             std::initializer_list<const char*> parameters, int64_t defaultValue);
+void QueryFirstTextBound(LAppSQLDatabase* store, const char* sql, std::initializer_list<const char*> parameters,
+                         const char* defaultText, char out[kShortTextSize]);
+int64_t QueryFirstInt64Bound(LAppSQLDatabase* store, const char* sql, std::initializer_list<const char*> parameters,
+                             int64_t defaultValue);
 // Column 0 of every row of the statement as text (each cut at 259
 // characters); NULL reads as the empty text.
 std::vector<LShortString> QueryColumnTexts(LAppSQLDatabase* store, const char* sql);

@@ -72,10 +72,10 @@ bool LSQLTable::AllocateKeys(int count, char out[kShortTextSize]) {
     char nextText[kShortTextSize];
     SNPrintf(nextText, sizeof nextText, "%d", count + 1);
     written =
-        pStore->Exec("CREATE TABLE IF NOT EXISTS RecordKeys (ListName VARCHAR(255), NextKey "
-                     "VARCHAR(255))") &&
-        ExecFormattedSQL(pStore, "INSERT INTO RecordKeys (ListName, NextKey) VALUES ('%Q', '%Q')",
-                         szTable, nextText);
+        pStore->Exec(
+            "CREATE TABLE IF NOT EXISTS RecordKeys (ListName VARCHAR(255), NextKey "
+            "VARCHAR(255))") &&
+        ExecFormattedSQL(pStore, "INSERT INTO RecordKeys (ListName, NextKey) VALUES ('%Q', '%Q')", szTable, nextText);
   }
   if (!written || !transaction.Commit()) return false;
   CopyStringBounded(out, current, kShortTextSize);
@@ -285,8 +285,7 @@ bool LSQLTable::Write(LTransaction& record) {
   // The stored key follows the key only when the row really is stored under
   // it, so that a failed INSERT is tried again by the next write instead of
   // turning into an UPDATE of a row that does not exist.
-  if (written && record.szKey[0])
-    CopyStringBounded(record.szStoredKey, record.szKey, sizeof record.szStoredKey);
+  if (written && record.szKey[0]) CopyStringBounded(record.szStoredKey, record.szKey, sizeof record.szStoredKey);
   return written;
 }
 

@@ -24,9 +24,9 @@ class LRecordStore {
 
 class LSQLTable {
  public:
-  LDataStore* pStore;        // not owned
-  const char* szTable;       // a literal
-  const char* szKeyColumn;   // "ID" for every table of the program
+  LDataStore* pStore;                         // not owned
+  const char* szTable;                        // a literal
+  const char* szKeyColumn;                    // "ID" for every table of the program
   char szKeyWhere[kShortTextSize] = {};       // appended to statements by key
   char szSelectWhere[kShortTextSize] = {};    // appended to the cursor's SELECT
   char szInsertColumns[kShortTextSize] = {};  // extra INSERT columns

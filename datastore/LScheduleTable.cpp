@@ -36,8 +36,7 @@ bool LScheduleTable::GetLiveRecord(LTransaction& record, const char* key) {
 bool LScheduleTable::DecrementRemaining(const char* key, int n) {
   LTransaction schedule;
   if (!GetLiveRecord(schedule, key)) return false;
-  const int64_t left =
-      static_cast<int64_t>(schedule.GetInt("NumberOfRecurringTransactionsLeft", 0)) - n;
+  const int64_t left = static_cast<int64_t>(schedule.GetInt("NumberOfRecurringTransactionsLeft", 0)) - n;
   schedule.SetInt("NumberOfRecurringTransactionsLeft",
                   left < 0 ? 0 : static_cast<int>(left > INT_MAX ? INT_MAX : left));
   return schedule.Save();
@@ -50,16 +49,14 @@ bool LScheduleTable::SoftDelete(const char* key) {
   return row.Save();
 }
 
-bool LScheduleTable::RewriteLive(const char* key,
-                                 const std::function<void(LTransaction&)>& setColumns) {
+bool LScheduleTable::RewriteLive(const char* key, const std::function<void(LTransaction&)>& setColumns) {
   LTransaction row;
   if (!GetLiveRecord(row, key)) return false;
   setColumns(row);
   return row.Save();
 }
 
-bool LScheduleTable::InsertLive(char keyOut[kShortTextSize],
-                                const std::function<void(LTransaction&)>& setColumns) {
+bool LScheduleTable::InsertLive(char keyOut[kShortTextSize], const std::function<void(LTransaction&)>& setColumns) {
   keyOut[0] = '\0';
   LTransaction row;
   if (!StartNewRecord(row)) return false;
@@ -68,8 +65,8 @@ bool LScheduleTable::InsertLive(char keyOut[kShortTextSize],
   return SaveNewRecord(row, keyOut);
 }
 
-bool LScheduleTable::AdvanceSchedule(char nextOut[kShortTextSize], const char* key,
-                                     const char* current, int count, int periodType) {
+bool LScheduleTable::AdvanceSchedule(char nextOut[kShortTextSize], const char* key, const char* current, int count,
+                                     int periodType) {
   nextOut[0] = '\0';
   char next[kShortTextSize], end[kShortTextSize];
   if (!StepScheduledDateForward(next, current, count, periodType)) return false;
@@ -80,8 +77,7 @@ bool LScheduleTable::AdvanceSchedule(char nextOut[kShortTextSize], const char* k
   if (!GetLiveRecord(row, key)) return false;
   row.GetString("EndTransactionDate", "", end);
   time_t endTime = 0, nextTime = 0;
-  if (end[0] && ReadScheduleDate(end, &endTime) && ReadScheduleDate(next, &nextTime) &&
-      endTime < nextTime)
+  if (end[0] && ReadScheduleDate(end, &endTime) && ReadScheduleDate(next, &nextTime) && endTime < nextTime)
     CopyStringBounded(next, kScheduleCompleted, sizeof next);
   row.SetString("NextTransactionDate", next);
   if (!row.Save() || !DecrementRemaining(key, 1) || !transaction.Commit()) return false;
@@ -89,18 +85,15 @@ bool LScheduleTable::AdvanceSchedule(char nextOut[kShortTextSize], const char* k
   return true;
 }
 
-bool LScheduledTransactionsTable::UpdateSchedule(const char* key,
-                                                 const LScheduledTransactionFields& values) {
+bool LScheduledTransactionsTable::UpdateSchedule(const char* key, const LScheduledTransactionFields& values) {
   return RewriteLive(key, [&values](LTransaction& row) { SetColumns(row, values); });
 }
 
-bool LScheduledTransactionsTable::AddSchedule(char keyOut[kShortTextSize],
-                                              const LScheduledTransactionFields& values) {
+bool LScheduledTransactionsTable::AddSchedule(char keyOut[kShortTextSize], const LScheduledTransactionFields& values) {
   return InsertLive(keyOut, [&values](LTransaction& row) { SetColumns(row, values); });
 }
 
-void LScheduledTransactionsTable::SetColumns(LTransaction& row,
-                                             const LScheduledTransactionFields& values) {
+void LScheduledTransactionsTable::SetColumns(LTransaction& row, const LScheduledTransactionFields& values) {
   row.SetInt("Account", values.nAccount);
   row.SetInt64("Amount", values.nAmount);
   row.SetInt("PayAccount", values.nPayee);
@@ -111,18 +104,15 @@ void LScheduledTransactionsTable::SetColumns(LTransaction& row,
   SetScheduleColumns(row, values.timing);
 }
 
-bool LScheduledInvestmentsTable::UpdateSchedule(const char* key,
-                                                const LScheduledInvestmentFields& values) {
+bool LScheduledInvestmentsTable::UpdateSchedule(const char* key, const LScheduledInvestmentFields& values) {
   return RewriteLive(key, [&values](LTransaction& row) { SetColumns(row, values); });
 }
 
-bool LScheduledInvestmentsTable::AddSchedule(char keyOut[kShortTextSize],
-                                             const LScheduledInvestmentFields& values) {
+bool LScheduledInvestmentsTable::AddSchedule(char keyOut[kShortTextSize], const LScheduledInvestmentFields& values) {
   return InsertLive(keyOut, [&values](LTransaction& row) { SetColumns(row, values); });
 }
 
-void LScheduledInvestmentsTable::SetColumns(LTransaction& row,
-                                            const LScheduledInvestmentFields& values) {
+void LScheduledInvestmentsTable::SetColumns(LTransaction& row, const LScheduledInvestmentFields& values) {
   row.SetInt("Account", values.nAccount);
   row.SetInt("ActionType", values.nActionType);
   row.SetInt("SecurityAccount", values.nSecurity);

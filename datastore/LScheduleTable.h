@@ -27,8 +27,7 @@ class LScheduleTable : public LAppTable {
   // schedule is missing, the step gives no date later than `current` (an
   // unreadable date, a count below 1, an unknown period type) or a write
   // fails.
-  bool AdvanceSchedule(char nextOut[kShortTextSize], const char* key, const char* current,
-                       int count, int periodType);
+  bool AdvanceSchedule(char nextOut[kShortTextSize], const char* key, const char* current, int count, int periodType);
 
  protected:
   // Loads the live schedule, lets setColumns set its columns and writes it
@@ -36,8 +35,7 @@ class LScheduleTable : public LAppTable {
   bool RewriteLive(const char* key, const std::function<void(LTransaction&)>& setColumns);
   // Inserts a live schedule whose columns setColumns sets; the new key goes
   // to keyOut. False when nothing was written.
-  bool InsertLive(char keyOut[kShortTextSize],
-                  const std::function<void(LTransaction&)>& setColumns);
+  bool InsertLive(char keyOut[kShortTextSize], const std::function<void(LTransaction&)>& setColumns);
 };
 
 // A schedule's next date once its last occurrence has passed.
@@ -84,8 +82,7 @@ struct LScheduledInvestmentFields {
 
 class LScheduledTransactionsTable : public LScheduleTable {
  public:
-  explicit LScheduledTransactionsTable(LDataStore* store)
-      : LScheduleTable(store, "ScheduledTransactions") {}
+  explicit LScheduledTransactionsTable(LDataStore* store) : LScheduleTable(store, "ScheduledTransactions") {}
 
   // Whether a live schedule with reminders is due: its next date (at
   // 00:00:00) is not after today and it has no end date before today.
@@ -104,8 +101,7 @@ class LScheduledTransactionsTable : public LScheduleTable {
 
 class LScheduledInvestmentsTable : public LScheduleTable {
  public:
-  explicit LScheduledInvestmentsTable(LDataStore* store)
-      : LScheduleTable(store, "ScheduledInvestments") {}
+  explicit LScheduledInvestmentsTable(LDataStore* store) : LScheduleTable(store, "ScheduledInvestments") {}
 
   // Sets the columns of the live schedule; false when it is missing or the
   // write fails.

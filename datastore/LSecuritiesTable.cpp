@@ -11,14 +11,12 @@ bool LSecuritiesTable::GetLiveRecord(LTransaction& record, const char* key, bool
 }
 
 int LSecuritiesTable::FindIdByName(const char* name) {
-  const LString sql = StringPrintf(
-      "SELECT ID FROM Securities WHERE SecurityName = '%Q' AND Deleted = 0 LIMIT 1", name);
+  const LString sql = StringPrintf("SELECT ID FROM Securities WHERE SecurityName = '%Q' AND Deleted = 0 LIMIT 1", name);
   const int64_t id = QueryFirstInt64(pStore, sql.c_str(), 0);
   return id > 0 && id <= INT32_MAX ? static_cast<int>(id) : 0;
 }
 
-bool LSecuritiesTable::AddSecurity(char keyOut[kShortTextSize], const char* name,
-                                   const char* symbol, int64_t price) {
+bool LSecuritiesTable::AddSecurity(char keyOut[kShortTextSize], const char* name, const char* symbol, int64_t price) {
   keyOut[0] = '\0';
   // The name test and the insert hold the write lock together.
   LSQLWriteTransaction transaction(pStore);
@@ -35,13 +33,11 @@ bool LSecuritiesTable::AddSecurity(char keyOut[kShortTextSize], const char* name
   return true;
 }
 
-bool LSecuritiesTable::UpdateSecurity(const char* key, const char* name, const char* symbol,
-                                      int64_t price) {
+bool LSecuritiesTable::UpdateSecurity(const char* key, const char* name, const char* symbol, int64_t price) {
   LSQLWriteTransaction transaction(pStore);
   if (!transaction.IsActive()) return false;
   const LString sql = StringPrintf(
-      "SELECT COUNT(*) FROM Securities WHERE SecurityName = '%Q' AND Deleted = 0 AND ID != '%Q'",
-      name, key);
+      "SELECT COUNT(*) FROM Securities WHERE SecurityName = '%Q' AND Deleted = 0 AND ID != '%Q'", name, key);
   if (QueryFirstInt64(pStore, sql.c_str(), 1) != 0) return false;
   LTransaction row;
   if (!GetLiveRecord(row, key)) return false;

@@ -19,8 +19,7 @@ class LSecuritiesTable : public LAppTable {
   int FindIdByName(const char* name);
   // Adds a live security unless a live one has that name (then false,
   // nothing written and an empty key); the new key goes to keyOut.
-  bool AddSecurity(char keyOut[kShortTextSize], const char* name, const char* symbol,
-                   int64_t price);
+  bool AddSecurity(char keyOut[kShortTextSize], const char* name, const char* symbol, int64_t price);
   // Rewrites the live security's name, symbol and price; false when it is
   // missing or another live security has that name.
   bool UpdateSecurity(const char* key, const char* name, const char* symbol, int64_t price);

@@ -24,8 +24,7 @@ std::string JoinColumns(const LColumnPosition (&columns)[N]) {
 // The table's column names in the order "SELECT *" gives them; none for a
 // missing table.
 std::vector<LShortString> TableColumns(LAppSQLDatabase* store, const char* table) {
-  return QueryColumnTexts(store,
-                          StringPrintf("SELECT name FROM pragma_table_info('%Q') ORDER BY cid", table).c_str());
+  return QueryColumnTexts(store, StringPrintf("SELECT name FROM pragma_table_info('%Q') ORDER BY cid", table).c_str());
 }
 
 // Whether the table has each of the columns; the first missing one goes to

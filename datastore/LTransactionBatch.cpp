@@ -114,9 +114,7 @@ bool LTransactionBatch::Insert(char keyOut[kShortTextSize], const LBatchTransact
   return written;
 }
 
-void LTransactionBatch::SetPayeeCategory(int64_t payee, int category) {
-  pState->categoryOfPayee[payee] = category;
-}
+void LTransactionBatch::SetPayeeCategory(int64_t payee, int category) { pState->categoryOfPayee[payee] = category; }
 
 bool LTransactionBatch::Finish() {
   State& s = *pState;

@@ -12,8 +12,8 @@
 // split, not reconciled. Texts are not copied.
 struct LBatchTransaction {
   int nAccount = 0;
-  int64_t nAmount = 0;  // minor units
-  int64_t nPayee = 0;   // a payee key (FindOrAddPayee), or 0
+  int64_t nAmount = 0;             // minor units
+  int64_t nPayee = 0;              // a payee key (FindOrAddPayee), or 0
   const char* szDescription = "";  // stored protected
   const char* szNote = "";
   int nCategory = 0;

@@ -27,8 +27,7 @@ constexpr const char* kLastDateSQL =
 
 }  // namespace
 
-bool LTransactionsTable::GetLiveRecord(LTransaction& record, const char* key,
-                                       bool includeDeleted) {
+bool LTransactionsTable::GetLiveRecord(LTransaction& record, const char* key, bool includeDeleted) {
   return GetLiveRecordOf(record, key, false, includeDeleted);
 }
 
@@ -48,8 +47,7 @@ bool LTransactionsTable::SetCategory(const char* key, int categoryId) {
   return record.Save();
 }
 
-bool LTransactionsTable::SetCategoryByName(const char* key, const char* name,
-                                           const char* childName) {
+bool LTransactionsTable::SetCategoryByName(const char* key, const char* name, const char* childName) {
   LCategoriesTable categories(pStore);
   return SetCategory(key, categories.FindId(name, childName));
 }
@@ -76,8 +74,7 @@ void LTransactionsTable::GetPayeeText(const char* key, char out[kShortTextSize])
   if (transferAccount != 0) {
     char name[kShortTextSize];
     GetTransferAccountName(pStore, key, name);
-    SNPrintf(out, kShortTextSize,
-             record.GetInt64("Amount", 0) <= 0 ? "Transfer to %s" : "Transfer from %s", name);
+    SNPrintf(out, kShortTextSize, record.GetInt64("Amount", 0) <= 0 ? "Transfer to %s" : "Transfer from %s", name);
     return;
   }
   if (payee == 0) return;
@@ -85,8 +82,7 @@ void LTransactionsTable::GetPayeeText(const char* key, char out[kShortTextSize])
   SNPrintf(payeeKey, sizeof payeeKey, "%d", payee);
   LPayAccountsTable payees(pStore);
   LTransaction payeeRecord;
-  if (payees.GetLiveRecord(payeeRecord, payeeKey, true))
-    payeeRecord.GetString("PayName", "", out);
+  if (payees.GetLiveRecord(payeeRecord, payeeKey, true)) payeeRecord.GetString("PayName", "", out);
 }
 
 void LTransactionsTable::GetCategoryName(const char* key, char out[kShortTextSize]) {
@@ -101,35 +97,28 @@ void LTransactionsTable::GetCategoryName(const char* key, char out[kShortTextSiz
   }
   LCategoriesTable categories(pStore);
   LTransaction categoryRecord;
-  if (categories.GetLiveRecord(categoryRecord, category))
-    categoryRecord.GetString("PayCategory", "", out);
+  if (categories.GetLiveRecord(categoryRecord, category)) categoryRecord.GetString("PayCategory", "", out);
 }
 
 // ---- Date queries ----
 
 bool LTransactionsTable::GetFirstTransactionDate(int account, char out[kShortTextSize]) {
-  return QueryDate(pStore,
-                   StringPrintf(kFirstDateSQL, account),
-                   out);
+  return QueryDate(pStore, StringPrintf(kFirstDateSQL, account), out);
 }
 
 bool LTransactionsTable::GetLastTransactionDate(int account, char out[kShortTextSize]) {
-  return QueryDate(pStore,
-                   StringPrintf(kLastDateSQL, account),
-                   out);
+  return QueryDate(pStore, StringPrintf(kLastDateSQL, account), out);
 }
 
-bool LTransactionsTable::GetLastTransactionIdOnOrBefore(int account, const char* date,
-                                                        char out[kShortTextSize]) {
+bool LTransactionsTable::GetLastTransactionIdOnOrBefore(int account, const char* date, char out[kShortTextSize]) {
   out[0] = '\0';
   if (!date || !*date) return false;
-  return QueryDate(
-      pStore,
-      StringPrintf("SELECT MAX(ID) from Transactions where TransactionDate in (SELECT "
-                   "MAX(TransactionDate) FROM Transactions where Account = %d and "
-                   "TransactionDate <= DATE('%Q') AND Deleted = 0) AND Account = %d AND Deleted = 0",
-                   account, date, account),
-      out);
+  return QueryDate(pStore,
+                   StringPrintf("SELECT MAX(ID) from Transactions where TransactionDate in (SELECT "
+                                "MAX(TransactionDate) FROM Transactions where Account = %d and "
+                                "TransactionDate <= DATE('%Q') AND Deleted = 0) AND Account = %d AND Deleted = 0",
+                                account, date, account),
+                   out);
 }
 
 // ---- Balances ----

@@ -38,8 +38,7 @@ bool LTransactionsTable::RefreshBalances(int account, const char* date) {
   return months.Rebuild(account, date) && LAccountsTable(pStore).UpdateCurrentBalance(key);
 }
 
-void LTransactionsTable::SetSharedColumns(LTransaction& row, const LTransactionFields& values,
-                                          int64_t amount) {
+void LTransactionsTable::SetSharedColumns(LTransaction& row, const LTransactionFields& values, int64_t amount) {
   row.SetInt64("Amount", amount);
   row.SetInt("PayAccount", values.nPayee);
   row.SetDescriptionField(values.szDescription);
@@ -50,8 +49,7 @@ void LTransactionsTable::SetSharedColumns(LTransaction& row, const LTransactionF
   row.SetInt("TaxDeductible", values.nTaxDeductible);
 }
 
-bool LTransactionsTable::InsertTransaction(char keyOut[kShortTextSize],
-                                           const LTransactionFields& values) {
+bool LTransactionsTable::InsertTransaction(char keyOut[kShortTextSize], const LTransactionFields& values) {
   keyOut[0] = '\0';
   if (values.nPayee != 0 && values.nTransferAccount != 0) return false;
   // A transfer is written whole or not at all.
@@ -114,8 +112,8 @@ bool LTransactionsTable::SetAmount(const char* key, int64_t amount) {
     mirror.SetInt64("Amount", NegateAmount(amount));
     if (!mirror.Save()) return false;
   }
-  return RefreshBalances(account, date) &&
-         (mirrorId == 0 || RefreshBalances(mirrorAccount, date)) && transaction.Commit();
+  return RefreshBalances(account, date) && (mirrorId == 0 || RefreshBalances(mirrorAccount, date)) &&
+         transaction.Commit();
 }
 
 bool LTransactionsTable::DeleteTransaction(const char* key) {
@@ -130,8 +128,7 @@ bool LTransactionsTable::DeleteTransaction(const char* key) {
     LSQLWriteTransaction transaction(pStore);
     if (!transaction.IsActive()) return false;
     if (record.GetBool("SplitTransaction", false)) {
-      const LString sql =
-          StringPrintf("SELECT ID FROM SplitTransactions WHERE TransactionID = '%Q'", key);
+      const LString sql = StringPrintf("SELECT ID FROM SplitTransactions WHERE TransactionID = '%Q'", key);
       LSplitTransactionsTable splits(pStore);
       LSQLQuery lines(pStore, sql.c_str());
       for (; lines.nColumns; lines.Next()) {
@@ -163,8 +160,7 @@ bool LTransactionsTable::DeleteTransaction(const char* key) {
       LAccountsTable accounts(pStore);
       if (!accounts.ResetLastReconciled(accountKey)) return false;
     }
-    return RefreshBalances(account, date) &&
-           (transferAccount == 0 || RefreshBalances(transferAccount, date)) &&
+    return RefreshBalances(account, date) && (transferAccount == 0 || RefreshBalances(transferAccount, date)) &&
            transaction.Commit();
   }
 }

@@ -13,8 +13,7 @@ constexpr size_t kSecureFrameLength = 25;
 
 }  // namespace
 
-void LVariablesTable::GetValue(const char* name, const char* defaultText,
-                               char out[kShortTextSize]) {
+void LVariablesTable::GetValue(const char* name, const char* defaultText, char out[kShortTextSize]) {
   LTransaction record;
   if (table.FindByKey(record, name)) {
     record.GetString("Value", defaultText, out);

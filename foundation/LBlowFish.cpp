@@ -9,8 +9,8 @@
 namespace {
 
 uint32_t LoadLittleEndian(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+         static_cast<uint32_t>(p[3]) << 24;
 }
 
 void StoreLittleEndian(uint8_t* p, uint32_t v) {
@@ -40,8 +40,7 @@ LBlowFish::LBlowFish() {
 }
 
 uint32_t LBlowFish::F(uint32_t x) const {
-  return ((arrS[0][x >> 24] + arrS[1][(x >> 16) & 255]) ^ arrS[2][(x >> 8) & 255]) +
-         arrS[3][x & 255];
+  return ((arrS[0][x >> 24] + arrS[1][(x >> 16) & 255]) ^ arrS[2][(x >> 8) & 255]) + arrS[3][x & 255];
 }
 
 void LBlowFish::SetKey(const char* key) {

@@ -153,8 +153,7 @@ bool LCSVFileReader::ConvertUTF16ToTemporaryFile() {
     const bool end = n == 0;
     const size_t total = carried + n;
     size_t count = total / 2;
-    for (size_t i = 0; i < count; ++i)
-      units[i] = static_cast<uint16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
+    for (size_t i = 0; i < count; ++i) units[i] = static_cast<uint16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
     if (!end && count > 0 && IsHighSurrogate(units[count - 1])) --count;
     ok = WriteUnitsAsUTF8(out, units, count);
     if (end) break;
@@ -282,8 +281,10 @@ void LCSVFileReader::ReadPastRecordEnd(int state, bool atLineStart) {
         // A CR LF inside quotes is one line break of the record.
         char next;
         if (Read(&next, 1) == 1) {
-          if (next == '\n') ++nRecordLength;
-          else --nPosition;
+          if (next == '\n')
+            ++nRecordLength;
+          else
+            --nPosition;
         }
       }
       if (c == '\n' || c == '\r') atLineStart = true;

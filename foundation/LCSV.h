@@ -34,8 +34,8 @@ class LCSVFileReader {
   uint64_t nCount = 0;     // bytes in the buffer
   char szRecord[kCSVRecordSize];
   char szTempPath[kShortTextSize];  // the UTF-8 copy of a UTF-16 file, or ""
-  int nLinesRead = 0;   // lines of the file read so far
-  int nRecordLine = 0;  // the file's line (from 1) where the current record begins
+  int nLinesRead = 0;               // lines of the file read so far
+  int nRecordLine = 0;              // the file's line (from 1) where the current record begins
   // The current record ends inside a quoted field that is never closed: the
   // end of the file (or the record's size) came first, so the file cannot
   // be split into records from here on.

@@ -8,9 +8,7 @@ namespace {
 
 constexpr uint64_t kAlwaysAllowedBytes = 1000000;
 
-bool AllocationAllowed(uint64_t bytes) {
-  return bytes <= kAlwaysAllowedBytes || bytes <= GetAvailableMemory() / 2;
-}
+bool AllocationAllowed(uint64_t bytes) { return bytes <= kAlwaysAllowedBytes || bytes <= GetAvailableMemory() / 2; }
 
 int CompareKeys(const LString& a, const char* b) { return std::strcmp(a.c_str(), b ? b : ""); }
 

@@ -47,8 +47,7 @@ int ScanFields(const char* text, char sep, int fields[3]) {
     if (*p == '+' || *p == '-') negative = *p++ == '-';
     if (!std::isdigit(static_cast<unsigned char>(*p))) break;
     int64_t v = 0;
-    for (; std::isdigit(static_cast<unsigned char>(*p)); ++p)
-      v = std::min(v * 10 + (*p - '0'), kFieldLimit);
+    for (; std::isdigit(static_cast<unsigned char>(*p)); ++p) v = std::min(v * 10 + (*p - '0'), kFieldLimit);
     fields[n] = static_cast<int>(negative ? -v : v);
   }
   return n;
@@ -59,8 +58,8 @@ int ScanFields(const char* text, char sep, int fields[3]) {
 // C library may answer either occurrence (glibc's choice depends on its
 // earlier calls): the earlier one is taken, so the answer is always the
 // same. -1 when the fields cannot be converted.
-time_t LocalFieldsToTime(int64_t yearsSince1900, int64_t month0, int64_t day, int64_t hour,
-                         int64_t minute, int64_t second) {
+time_t LocalFieldsToTime(int64_t yearsSince1900, int64_t month0, int64_t day, int64_t hour, int64_t minute,
+                         int64_t second) {
   struct tm fields {};
   fields.tm_year = ClampToInt(yearsSince1900);
   fields.tm_mon = ClampToInt(month0);
@@ -80,8 +79,7 @@ time_t LocalFieldsToTime(int64_t yearsSince1900, int64_t month0, int64_t day, in
     if (!localtime_r(&probe, &near) || near.tm_gmtoff <= offset) continue;
     time_t other = t + offset - near.tm_gmtoff;
     struct tm check {};
-    if (localtime_r(&other, &check) && check.tm_gmtoff == near.tm_gmtoff && other < earliest)
-      earliest = other;
+    if (localtime_r(&other, &check) && check.tm_gmtoff == near.tm_gmtoff && other < earliest) earliest = other;
   }
   return earliest;
 }
@@ -131,8 +129,7 @@ void FormatDate(time_t t, char* buffer) {
   if (t == 0 || !localtime_r(&t, &local)) return;
   const int64_t year = static_cast<int64_t>(local.tm_year) + 1900;
   if (year < 0 || year > 9999) return;
-  SNPrintf(buffer, kDateTextSize, "%.4d-%.2d-%.2d", static_cast<int>(year), local.tm_mon + 1,
-           local.tm_mday);
+  SNPrintf(buffer, kDateTextSize, "%.4d-%.2d-%.2d", static_cast<int>(year), local.tm_mon + 1, local.tm_mday);
 }
 
 void FormatTimeOfDay(time_t t, char* buffer) {
@@ -151,8 +148,7 @@ void ParseDateTime(time_t* out, const char* date, const char* timeOfDay) {
   int t[3] = {0, 0, 0};  // hour, minute, second
   ScanFields(date, '-', d);
   ScanFields(timeOfDay, ':', t);
-  time_t result = LocalFieldsToTime(YearsSince1900(d[0]), static_cast<int64_t>(d[1]) - 1, d[2],
-                                    t[0], t[1], t[2]);
+  time_t result = LocalFieldsToTime(YearsSince1900(d[0]), static_cast<int64_t>(d[1]) - 1, d[2], t[0], t[1], t[2]);
   if (result != -1) *out = result;
 }
 
@@ -160,14 +156,12 @@ bool IsValidDateString(const char* text) {
   if (!text || !*text) return true;
   int d[3] = {0, 0, 0};
   ScanFields(text, '-', d);
-  return d[0] >= 1970 && d[0] <= 2999 && d[1] >= 1 && d[1] <= 12 && d[2] >= 1 &&
-         d[2] <= DaysInMonth(d[0], d[1]);
+  return d[0] >= 1970 && d[0] <= 2999 && d[1] >= 1 && d[1] <= 12 && d[2] >= 1 && d[2] <= DaysInMonth(d[0], d[1]);
 }
 
 int DaysInMonth(int year, int month) { return MonthLength(year, month); }
 time_t MakeTime(time_t* out, int year, int month, int day, int hour, int minute, int second) {
-  time_t t = LocalFieldsToTime(YearsSince1900(year), static_cast<int64_t>(month) - 1, day, hour,
-                               minute, second);
+  time_t t = LocalFieldsToTime(YearsSince1900(year), static_cast<int64_t>(month) - 1, day, hour, minute, second);
   if (t != -1) *out = t;
   return t;
 }
@@ -179,8 +173,7 @@ void ParseLocaleDate(time_t* out, const char* text) {
   }
   // The position of day, month and year among the typed fields.
   enum { kDay, kMonth, kYear };
-  static const int kOrders[3][3] = {
-      {kMonth, kDay, kYear}, {kDay, kMonth, kYear}, {kYear, kMonth, kDay}};
+  static const int kOrders[3][3] = {{kMonth, kDay, kYear}, {kDay, kMonth, kYear}, {kYear, kMonth, kDay}};
   int order = GetLocaleDateOrder();
   if (order < 0 || order > 2) order = 1;
   int64_t value[3] = {1, 0, 0};  // day, month, year
@@ -209,8 +202,7 @@ void ParseLocaleDate(time_t* out, const char* text) {
     *out = 0;
     return;
   }
-  time_t t = LocalFieldsToTime(YearsSince1900(static_cast<int>(value[kYear])), value[kMonth] - 1,
-                               value[kDay], 0, 0, 0);
+  time_t t = LocalFieldsToTime(YearsSince1900(static_cast<int>(value[kYear])), value[kMonth] - 1, value[kDay], 0, 0, 0);
   if (t != -1) *out = t;
 }
 
@@ -228,8 +220,7 @@ time_t AddMonths(const time_t* t, int n) {
   }
   if (year - 1900 > INT_MAX || year - 1900 < INT_MIN) return *t;
   const int day = std::min<int64_t>(local.tm_mday, MonthLength(year, month0 + 1));
-  time_t result =
-      LocalFieldsToTime(year - 1900, month0, day, local.tm_hour, local.tm_min, local.tm_sec);
+  time_t result = LocalFieldsToTime(year - 1900, month0, day, local.tm_hour, local.tm_min, local.tm_sec);
   return result == -1 ? *t : result;
 }
 

@@ -48,8 +48,7 @@ bool ReadLineBytes(int fd, Keep keep) {
     if (c == '\r' || c == '\n') {
       // CR LF and LF CR are one line end; anything else is read again.
       char next;
-      if (ReadByte(fd, &next) && ((next != '\r' && next != '\n') || next == c))
-        ::lseek(fd, -1, SEEK_CUR);
+      if (ReadByte(fd, &next) && ((next != '\r' && next != '\n') || next == c)) ::lseek(fd, -1, SEEK_CUR);
       return true;
     }
     keep(c);
@@ -186,9 +185,7 @@ bool IsFolderEmpty(const char* path) {
   return !e.Open(path);
 }
 
-bool CopyFileSafely(const char* source, const char* target) {
-  return PlatformCopyFileAtomic(source, target);
-}
+bool CopyFileSafely(const char* source, const char* target) { return PlatformCopyFileAtomic(source, target); }
 
 bool WriteFileSafely(const char* path, const void* data, size_t size) {
   return PlatformWriteFileAtomic(path, data, size);
@@ -233,8 +230,8 @@ bool WithFileLocked(const char* path, int maxMs, Write write) {
       return false;
     }
     struct stat held, current;
-    const bool stillThere = ::fstat(fd, &held) == 0 && ::stat(path, &current) == 0 &&
-                            held.st_dev == current.st_dev && held.st_ino == current.st_ino;
+    const bool stillThere = ::fstat(fd, &held) == 0 && ::stat(path, &current) == 0 && held.st_dev == current.st_dev &&
+                            held.st_ino == current.st_ino;
     if (stillThere) {
       const bool written = write(fd);
       ::close(fd);
@@ -254,8 +251,7 @@ bool ReplaceFileLocked(const char* path, const void* data, size_t size, int maxM
 bool UpdateFileLocked(const char* path, int maxMs, const std::function<bool(LString& content)>& change) {
   return WithFileLocked(path, maxMs, [&](int fd) {
     LString content;
-    return ReadOpenFile(fd, content) && change(content) &&
-           WriteFileSafely(path, content.c_str(), content.nLength);
+    return ReadOpenFile(fd, content) && change(content) && WriteFileSafely(path, content.c_str(), content.nLength);
   });
 }
 
@@ -471,9 +467,7 @@ bool PathJoinWhole(char* out, size_t size, const char* folder, const char* name,
 
 // ---- Folder enumerator ----
 
-bool IsSkippedDirEntry(const char* name) {
-  return IsDotEntry(name) || std::strncmp(name, "__MACOSX", 8) == 0;
-}
+bool IsSkippedDirEntry(const char* name) { return IsDotEntry(name) || std::strncmp(name, "__MACOSX", 8) == 0; }
 
 bool WildcardMatch(const char* pattern, const char* text) {
   while (*pattern && *text && (*pattern == '?' || *pattern == *text)) {
@@ -513,8 +507,7 @@ bool LDirEnumerator::MatchesPattern(const char* name) {
   CopyStringBounded(lowerName, name, sizeof lowerName);
   CopyStringBounded(lowerPattern, szPattern, sizeof lowerPattern);
   for (char* p = lowerName; *p; ++p) *p = static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
-  for (char* p = lowerPattern; *p; ++p)
-    *p = static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+  for (char* p = lowerPattern; *p; ++p) *p = static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
   return WildcardMatch(lowerPattern, lowerName);
 }
 

@@ -161,8 +161,7 @@ int PathGetExtension(char out[kShortTextSize], const char* path);
 void PathGetFileTitle(char out[kShortTextSize], const char* path);
 // folder + '/' + name + suffix; no '/' after an empty folder or one that ends
 // in a separator. out may be the folder's own buffer.
-void PathJoin(char out[kShortTextSize], const char* folder, const char* name,
-              const char* suffix = "");
+void PathJoin(char out[kShortTextSize], const char* folder, const char* name, const char* suffix = "");
 // PathJoin for walks through a tree: false, and out unusable, when the joined
 // path would be cut (a cut path names another entry, or the folder itself).
 bool PathJoinWhole(char out[kShortTextSize], const char* folder, const char* name);

@@ -300,8 +300,7 @@ void FormatPaddedText(Sink& out, const char* text, const LFormatSpec& dir) {
   uint64_t len;
   if (dir.precision >= 0) {
     const void* nul = std::memchr(text, '\0', static_cast<size_t>(dir.precision));
-    len = nul ? static_cast<uint64_t>(static_cast<const char*>(nul) - text)
-              : static_cast<uint64_t>(dir.precision);
+    len = nul ? static_cast<uint64_t>(static_cast<const char*>(nul) - text) : static_cast<uint64_t>(dir.precision);
   } else {
     len = std::strlen(text);
   }
@@ -404,9 +403,7 @@ void AppendSQLQuoted(Sink& out, const char* text) {
   out.Put(run, std::strlen(run));
 }
 
-bool TakesInteger(char c) {
-  return c == 'd' || c == 'i' || c == 'u' || c == 'o' || c == 'x' || c == 'X' || c == 'p';
-}
+bool TakesInteger(char c) { return c == 'd' || c == 'i' || c == 'u' || c == 'o' || c == 'x' || c == 'X' || c == 'p'; }
 
 // The value of an integer conversion narrowed by its length modifier.
 void IntegerValue(const LFormatArg* a, const LFormatSpec& dir, uint64_t& magnitude, bool& negative) {
@@ -425,8 +422,7 @@ void IntegerValue(const LFormatArg* a, const LFormatSpec& dir, uint64_t& magnitu
   } else if (dir.length == 'h') {
     v = isSigned ? static_cast<int16_t>(raw) : static_cast<uint16_t>(raw);
   } else {
-    v = isSigned ? static_cast<int64_t>(static_cast<int32_t>(raw))
-                 : static_cast<int64_t>(static_cast<uint32_t>(raw));
+    v = isSigned ? static_cast<int64_t>(static_cast<int32_t>(raw)) : static_cast<int64_t>(static_cast<uint32_t>(raw));
   }
   negative = isSigned && v < 0;
   magnitude = negative ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
@@ -458,8 +454,9 @@ void FormatOther(Sink& out, const LFormatSpec& dir, const LFormatArg* a) {
     return;
   }
   if (c == 'C') {
-    FormatWithCRuntime(out, dir, static_cast<wint_t>(type == kFormatArgDouble ? TruncateDouble(a->value.dValue)
-                                                                                : (a ? a->value.nValue : 0)));
+    FormatWithCRuntime(
+        out, dir,
+        static_cast<wint_t>(type == kFormatArgDouble ? TruncateDouble(a->value.dValue) : (a ? a->value.nValue : 0)));
     return;
   }
   int64_t v;
@@ -537,8 +534,7 @@ uint64_t RunFormat(Sink& out, const char* format, const LFormatArg* records) {
       const LFormatArg* a = args.Next();
       if (a && a->nType == kFormatArgString && a->value.pValue)
         AppendSQLQuoted(out, static_cast<const char*>(a->value.pValue));
-    } else if (c == 'a' || c == 'A' || c == 'e' || c == 'E' || c == 'f' || c == 'F' || c == 'g' ||
-               c == 'G') {
+    } else if (c == 'a' || c == 'A' || c == 'e' || c == 'E' || c == 'f' || c == 'F' || c == 'g' || c == 'G') {
       FormatFloatArg(out, dir, RecordAsDouble(args.Next()));
     } else if (c == 'n') {
       args.Next();

@@ -77,9 +77,7 @@ inline LFormatArg MakeFormatArg(unsigned long v) {
   a.value.nValue = static_cast<int64_t>(v);
   return a;
 }
-inline LFormatArg MakeFormatArg(unsigned long long v) {
-  return MakeFormatArg(static_cast<unsigned long>(v));
-}
+inline LFormatArg MakeFormatArg(unsigned long long v) { return MakeFormatArg(static_cast<unsigned long>(v)); }
 inline LFormatArg MakeFormatArg(double v) {
   LFormatArg a{kFormatArgDouble, -1, {0}};
   a.value.dValue = v;
@@ -103,9 +101,7 @@ inline LFormatArg MakeFormatArg(const void* p) {
   a.value.pValue = p;
   return a;
 }
-inline LFormatArg MakeFormatArg(std::nullptr_t) {
-  return LFormatArg{kFormatArgNullPointer, -1, {0}};
-}
+inline LFormatArg MakeFormatArg(std::nullptr_t) { return LFormatArg{kFormatArgNullPointer, -1, {0}}; }
 // A text of which a plain "%s" prints exactly count bytes. Other directives
 // read the text up to its NUL, so it must be terminated.
 inline LFormatArg FormatArgBytes(const char* s, int32_t count) {

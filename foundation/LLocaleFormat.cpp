@@ -59,16 +59,14 @@ void AppendGrouped(LBoundedText& out, const char* digits, size_t count, const ch
   }
 }
 
-void FormatMoneyText(const LRegionalOptions& options, int64_t amount, char out[kShortTextSize],
-                     const char* suffix, bool parentheses, bool withSymbol) {
+void FormatMoneyText(const LRegionalOptions& options, int64_t amount, char out[kShortTextSize], const char* suffix,
+                     bool parentheses, bool withSymbol) {
   LBoundedText text(out);
   const bool negative = amount < 0;
   // The magnitude as unsigned, so that the most negative amount has one.
-  const uint64_t magnitude =
-      negative ? 0 - static_cast<uint64_t>(amount) : static_cast<uint64_t>(amount);
+  const uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(amount) : static_cast<uint64_t>(amount);
   if (negative) text.Append(parentheses ? "(" : "-");
-  if (withSymbol && options.nCurrencyOrder == kCurrencySymbolBefore)
-    text.Append(options.szCurrencySymbol);
+  if (withSymbol && options.nCurrencyOrder == kCurrencySymbolBefore) text.Append(options.szCurrencySymbol);
 
   // The digits of the magnitude, with leading zeros so that the whole part
   // has at least one digit and the fraction exactly d digits.
@@ -89,8 +87,7 @@ void FormatMoneyText(const LRegionalOptions& options, int64_t amount, char out[k
     text.Append(digits + wholeDigits, fractionDigits);
   }
 
-  if (withSymbol && options.nCurrencyOrder == kCurrencySymbolAfter)
-    text.Append(options.szCurrencySymbol);
+  if (withSymbol && options.nCurrencyOrder == kCurrencySymbolAfter) text.Append(options.szCurrencySymbol);
   if (negative && parentheses) text.Append(")");
   if (suffix && *suffix) text.Append(suffix);
 }
@@ -132,9 +129,8 @@ const char* LibraryDecimalPoint() {
 }
 
 // The exact powers of ten of a double.
-constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 constexpr int kMaxExactPower = 22;
 constexpr uint64_t kMaxExactInteger = uint64_t{1} << 53;
 constexpr int kMaxFastDigits = 19;
@@ -152,11 +148,10 @@ struct LCurrencyCountry {
 };
 
 constexpr LCurrencyCountry kCurrencyCountries[] = {
-    {"AR", 180, 180},   {"AU", -660, -480}, {"BR", 120, 300},   {"CA", 150, 480},
-    {"CR", 360, 360},   {"DK", -120, -60},  {"EG", -120, -120}, {"GR", -180, -120},
-    {"IN", -330, -330}, {"ID", -540, -420}, {"IE", -120, -60},  {"IL", -180, -120},
-    {"KR", -540, -540}, {"MY", -480, -480}, {"NZ", -825, -720}, {"PA", 300, 300},
-    {"PH", -480, -480}, {"SG", -480, -480}, {"ZA", -180, -120}, {"LK", -330, -330},
+    {"AR", 180, 180},   {"AU", -660, -480}, {"BR", 120, 300},   {"CA", 150, 480},   {"CR", 360, 360},
+    {"DK", -120, -60},  {"EG", -120, -120}, {"GR", -180, -120}, {"IN", -330, -330}, {"ID", -540, -420},
+    {"IE", -120, -60},  {"IL", -180, -120}, {"KR", -540, -540}, {"MY", -480, -480}, {"NZ", -825, -720},
+    {"PA", 300, 300},   {"PH", -480, -480}, {"SG", -480, -480}, {"ZA", -180, -120}, {"LK", -330, -330},
     {"TH", -420, -420}, {"GB", -60, 0},     {"US", 180, 600},   {"VN", -420, -420},
 };
 
@@ -171,13 +166,13 @@ std::atomic<int> g_localeDateOrder{-1};
 
 }  // namespace
 
-void FormatMoney(const LRegionalOptions& options, int64_t amount, char out[kShortTextSize],
-                 const char* suffix, bool parentheses) {
+void FormatMoney(const LRegionalOptions& options, int64_t amount, char out[kShortTextSize], const char* suffix,
+                 bool parentheses) {
   FormatMoneyText(options, amount, out, suffix, parentheses, true);
 }
 
-void FormatMoneyNoSymbol(const LRegionalOptions& options, int64_t amount, char out[kShortTextSize],
-                         const char* suffix, bool parentheses) {
+void FormatMoneyNoSymbol(const LRegionalOptions& options, int64_t amount, char out[kShortTextSize], const char* suffix,
+                         bool parentheses) {
   FormatMoneyText(options, amount, out, suffix, parentheses, false);
 }
 
@@ -218,21 +213,18 @@ int64_t ParseMoney(const LRegionalOptions& options, const char* text) {
     }
   }
 
-  int64_t amount =
-      r.wholeCount > kMoneyDigits ? kMoneyLimit : std::min(ParseInt64(r.Whole()), kMoneyLimit);
+  int64_t amount = r.wholeCount > kMoneyDigits ? kMoneyLimit : std::min(ParseInt64(r.Whole()), kMoneyLimit);
   if (fractionLimit > 0) {
     // Past kMoneyDigits steps every value but 0 is held at the limit.
     for (int i = 0; i < std::min(fractionLimit, kMoneyDigits); ++i) amount = GrowHeld(amount, 0);
     int64_t fraction = r.fraction;
-    for (int i = 0; i < std::min(fractionLimit - r.fractionCount, kMoneyDigits); ++i)
-      fraction = GrowHeld(fraction, 0);
+    for (int i = 0; i < std::min(fractionLimit - r.fractionCount, kMoneyDigits); ++i) fraction = GrowHeld(fraction, 0);
     amount = std::min(amount + fraction, kMoneyLimit);
   }
   return r.negative ? -amount : amount;
 }
 
-void FormatNumberDouble(const LNumberFormat& options, char out[kShortTextSize], bool force,
-                        double x) {
+void FormatNumberDouble(const LNumberFormat& options, char out[kShortTextSize], bool force, double x) {
   const int decimals = (force || x != std::trunc(x)) ? std::max(options.nNumberDigits, 0) : 0;
   char directive[32];
   SNPrintf(directive, sizeof directive, "%%.%df", decimals);
@@ -381,8 +373,7 @@ void LoadLocaleNumberFormat(LRegionalOptions& options) {
   if (country.empty()) country = "US";
   const int minutesWest = CurrentMinutesWest();
   for (const LCurrencyCountry& row : kCurrencyCountries) {
-    if (country != row.szCode || minutesWest < row.nLowestMinutesWest ||
-        minutesWest > row.nHighestMinutesWest)
+    if (country != row.szCode || minutesWest < row.nLowestMinutesWest || minutesWest > row.nHighestMinutesWest)
       continue;
     const std::string symbol = PlatformLocaleCurrencySymbol();
     StrlcpyUTF8(options.szCurrencySymbol, symbol.empty() ? "$" : symbol.c_str(), kLocaleSymbolSize);

@@ -49,11 +49,11 @@ struct LRegionalOptions : LNumberFormat {
 // the whole units grouped by threes with the thousands symbol; the decimal
 // symbol and nCurrencyDigits fraction digits; then the suffix. The text is
 // cut to 259 bytes.
-void FormatMoney(const LRegionalOptions& options, int64_t amount, char out[kShortTextSize],
-                 const char* suffix, bool parentheses);
+void FormatMoney(const LRegionalOptions& options, int64_t amount, char out[kShortTextSize], const char* suffix,
+                 bool parentheses);
 // The same text without the currency symbol.
-void FormatMoneyNoSymbol(const LRegionalOptions& options, int64_t amount, char out[kShortTextSize],
-                         const char* suffix, bool parentheses);
+void FormatMoneyNoSymbol(const LRegionalOptions& options, int64_t amount, char out[kShortTextSize], const char* suffix,
+                         bool parentheses);
 // A typed amount in minor units, within plus or minus kMoneyLimit. The
 // currency symbol, grouping symbols, blanks and letters are skipped; a '-'
 // anywhere before the last fraction digit makes it negative; the fraction
@@ -66,8 +66,7 @@ int64_t ParseMoney(const LRegionalOptions& options, const char* text);
 // set) and the options' decimal symbol; a text that would not fit 259 bytes
 // falls back to 17 significant digits, and to the empty text when even
 // that does not fit.
-void FormatNumberDouble(const LNumberFormat& options, char out[kShortTextSize], bool force,
-                        double x);
+void FormatNumberDouble(const LNumberFormat& options, char out[kShortTextSize], bool force, double x);
 // Leading blanks and control characters skipped, an optional sign, decimal
 // digits up to the first other character; saturates at 2^63 - 1 and at
 // -(2^63 - 1). No digits give 0.

@@ -17,7 +17,7 @@ namespace {
 std::atomic<time_t (*)()> g_clock{nullptr};
 
 time_t Now() {
-  if (time_t (*now)() = g_clock.load()) return now();
+  if (time_t(*now)() = g_clock.load()) return now();
   return ::time(nullptr);
 }
 
@@ -25,8 +25,8 @@ time_t Now() {
 // caller holds the log's lock.
 int OpenDayFile(const LLogFile& log, const struct tm& day) {
   char name[kShortTextSize];
-  SNPrintf(name, kShortTextSize, "%.4d-%.2d-%.2d Pursewell%s Log.txt", day.tm_year + 1900, day.tm_mon + 1,
-           day.tm_mday, "");
+  SNPrintf(name, kShortTextSize, "%.4d-%.2d-%.2d Pursewell%s Log.txt", day.tm_year + 1900, day.tm_mon + 1, day.tm_mday,
+           "");
   char path[kPathSize];
   if (!log.szFolder[0] || !PathJoinWhole(path, sizeof path, log.szFolder, name)) return -1;
   if (!FileExists(log.szFolder)) MakeDirectoryPath(log.szFolder);

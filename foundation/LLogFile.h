@@ -40,12 +40,12 @@ class LLogLineSink {
 
 class LLogFile {
  public:
-  bool bEnabled = false;              // entries are written only while set
-  char szFolder[kPathSize];           // the Logs folder, whole; empty: none
-  int fd = -1;                        // the open day file, or -1
-  LLogLineSink* pView = nullptr;      // attached live window, not owned
-  LLockObject lock;                   // guards fd, nDay and pView
-  int32_t nDay = 0;                   // date of the open file as yyyymmdd; 0 at start
+  bool bEnabled = false;          // entries are written only while set
+  char szFolder[kPathSize];       // the Logs folder, whole; empty: none
+  int fd = -1;                    // the open day file, or -1
+  LLogLineSink* pView = nullptr;  // attached live window, not owned
+  LLockObject lock;               // guards fd, nDay and pView
+  int32_t nDay = 0;               // date of the open file as yyyymmdd; 0 at start
 
   // Finds (and creates) the Logs folder, then enables the log.
   LLogFile();

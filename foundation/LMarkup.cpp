@@ -15,8 +15,8 @@ void MarkupRecordError(char error[kShortTextSize], int line, int column, const c
   SNPrintf(error, kShortTextSize, "Ln %d, Col %d: %s", line, column, message);
 }
 
-void MarkupRecordErrorF(char error[kShortTextSize], int line, int column, const char* format,
-                        const char* a, const char* b, const char* c) {
+void MarkupRecordErrorF(char error[kShortTextSize], int line, int column, const char* format, const char* a,
+                        const char* b, const char* c) {
   if (error[0] != '\0') return;
   char message[kShortTextSize];
   SNPrintf(message, kShortTextSize, format, a, b, c);
@@ -52,9 +52,7 @@ char* MarkupDuplicate(const char* text, uint64_t length) {
   return copy;
 }
 
-char* MarkupDuplicate(const char* text) {
-  return text ? MarkupDuplicate(text, std::strlen(text)) : nullptr;
-}
+char* MarkupDuplicate(const char* text) { return text ? MarkupDuplicate(text, std::strlen(text)) : nullptr; }
 
 double MarkupTextToDouble(const char* text, double def) {
   if (text[0] == '\0') return def;

@@ -43,8 +43,8 @@ inline char MarkupNextChar(const char* text, uint64_t& pos, int& line, int& colu
 void MarkupRecordError(char error[kShortTextSize], int line, int column, const char* message);
 
 // The same with a message that names one or two texts ("%s" directives).
-void MarkupRecordErrorF(char error[kShortTextSize], int line, int column, const char* format,
-                        const char* a, const char* b = "", const char* c = "");
+void MarkupRecordErrorF(char error[kShortTextSize], int line, int column, const char* format, const char* a,
+                        const char* b = "", const char* c = "");
 
 // Reads an entity name after '&' up to its ';' with next() into name (at most
 // 23 characters and the NUL). False when a NUL, TAB, line break or blank
@@ -135,8 +135,7 @@ const char* MarkupNodeText(const Node* node, char* Node::*text) {
 // The text of the first child with the name into a 260-byte buffer, or the
 // default when there is none; cut at 259 bytes.
 template <class Node>
-void MarkupChildText(const Node* node, char* Node::*text, const char* name, const char* def,
-                     char out[kShortTextSize]) {
+void MarkupChildText(const Node* node, char* Node::*text, const char* name, const char* def, char out[kShortTextSize]) {
   const Node* child = MarkupFindChild(node, name);
   CopyStringBounded(out, child ? MarkupNodeText(child, text) : def, kShortTextSize);
 }

@@ -42,8 +42,7 @@ bool GetPaperKindSizeMM(int32_t kind, double* width, double* height) {
     int32_t kind;
     double width, height;
   };
-  static constexpr Inches kNorthAmerican[] = {
-      {17, 5.5, 8.5}, {18, 8.5, 11}, {19, 8.5, 14}, {20, 11, 17}, {21, 11, 17}};
+  static constexpr Inches kNorthAmerican[] = {{17, 5.5, 8.5}, {18, 8.5, 11}, {19, 8.5, 14}, {20, 11, 17}, {21, 11, 17}};
   for (const Inches& paper : kNorthAmerican)
     if (paper.kind == kind) {
       *width = paper.width * 25.4;

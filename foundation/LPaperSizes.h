@@ -30,12 +30,12 @@ constexpr int32_t kPaperMax = 27;
 constexpr int32_t kPaperSizeCount = 28;
 
 struct LPaperSize {
-  int32_t id;          // equal to the row's index
-  double width;        // millimetres, portrait
-  double height;       // millimetres, portrait
-  int32_t kind;        // kPaperFamilyNone .. kPaperFamilyThermal
-  const char* key;     // lower-case key text
-  const char* name;    // display name
+  int32_t id;        // equal to the row's index
+  double width;      // millimetres, portrait
+  double height;     // millimetres, portrait
+  int32_t kind;      // kPaperFamilyNone .. kPaperFamilyThermal
+  const char* key;   // lower-case key text
+  const char* name;  // display name
 };
 
 // The table, kPaperSizeCount rows indexed by their id; never changed.

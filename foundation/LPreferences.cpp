@@ -41,8 +41,7 @@ bool ReadNumberText(const char* section, const char* key, LString& text) {
 // The component of key after the prefix, up to its next '/' (at most 259
 // characters); false when the key does not start with the prefix (ignoring
 // case) or nothing follows it.
-bool ComponentAfterPrefix(const char* key, const char* prefix, size_t prefixLength,
-                          char out[kShortTextSize]) {
+bool ComponentAfterPrefix(const char* key, const char* prefix, size_t prefixLength, char out[kShortTextSize]) {
   if (strncasecmp(key, prefix, prefixLength) != 0) return false;
   CopyUntilDelimiter(key + prefixLength, "/", out);
   return *out != '\0';
@@ -63,8 +62,7 @@ void LProfileKey::OpenSubKey(const char* name, LProfileKey* out) const {
   out->nUser = nUser;
   CopyStringBounded(out->szName, name, sizeof out->szName);
   const size_t n = std::strlen(szPath);
-  SNPrintf(out->szPath, sizeof out->szPath, n && szPath[n - 1] == '/' ? "%s%s/" : "%s/%s/", szPath,
-           name);
+  SNPrintf(out->szPath, sizeof out->szPath, n && szPath[n - 1] == '/' ? "%s%s/" : "%s/%s/", szPath, name);
 }
 
 void LProfileKey::FindFreeNumberedSubKey(LProfileKey* out) const {
@@ -93,15 +91,15 @@ void GetLastKeyComponent(char out[kShortTextSize], const char* keyPath) {
 
 // ---- Reading ----
 
-bool GetProfileLongString(LPreferenceUser, const char* section, const char* key,
-                          const char* defaultValue, LString& out) {
+bool GetProfileLongString(LPreferenceUser, const char* section, const char* key, const char* defaultValue,
+                          LString& out) {
   if (ReadValue(section, key, out)) return true;
   out.Assign(defaultValue);
   return false;
 }
 
-bool GetProfileString(LPreferenceUser user, const char* section, const char* key,
-                      const char* defaultValue, char out[kShortTextSize]) {
+bool GetProfileString(LPreferenceUser user, const char* section, const char* key, const char* defaultValue,
+                      char out[kShortTextSize]) {
   LString value;
   if (GetProfileLongString(user, section, key, nullptr, value)) {
     StrlcpyUTF8(out, value.c_str(), kShortTextSize);
@@ -167,8 +165,8 @@ bool DeleteProfileValue(LPreferenceUser user, const char* section, const char* k
   return WriteProfileString(user, section, key, nullptr);
 }
 
-bool WriteProfileStringForApp(LPreferenceUser, const char* program, const char* section,
-                              const char* key, const char* value) {
+bool WriteProfileStringForApp(LPreferenceUser, const char* program, const char* section, const char* key,
+                              const char* value) {
   // The maker's prefix of this program's identifier: "com.maker." of
   // "com.maker.program".
   const char* own = AppDomain();
@@ -203,8 +201,7 @@ bool CreateProfileKeyPath(LPreferenceUser user, const char* keyPath) {
   return true;
 }
 
-bool GetNextProfileSubKey(LPreferenceUser, const char* prefix, const char* after,
-                          char out[kShortTextSize]) {
+bool GetNextProfileSubKey(LPreferenceUser, const char* prefix, const char* after, char out[kShortTextSize]) {
   if (!prefix) prefix = "";
   if (!after) after = "";
   LStringList keys;
@@ -226,8 +223,8 @@ bool GetNextProfileSubKey(LPreferenceUser, const char* prefix, const char* after
   return found;
 }
 
-bool EnumProfileValue(LPreferenceUser, char out[kShortTextSize], uint64_t* index,
-                      const char* section, const char* subsection) {
+bool EnumProfileValue(LPreferenceUser, char out[kShortTextSize], uint64_t* index, const char* section,
+                      const char* subsection) {
   char name[kProfileKeyNameSize];
   if (subsection && *subsection)
     MakeProfileKeyName(name, section, subsection);

@@ -41,18 +41,17 @@ void MakeProfileKeyName(char out[kProfileKeyNameSize], const char* section, cons
 
 // The value into 260 bytes (cut before an incomplete UTF-8 character) and
 // true; when absent, the default (cut at 259 bytes) and false.
-bool GetProfileString(LPreferenceUser user, const char* section, const char* key,
-                      const char* defaultValue, char out[kShortTextSize]);
+bool GetProfileString(LPreferenceUser user, const char* section, const char* key, const char* defaultValue,
+                      char out[kShortTextSize]);
 bool GetCurrentUserProfileString(const char* section, const char* key, const char* defaultValue,
                                  char out[kShortTextSize]);
 // The whole value and true; when absent, the default and false.
-bool GetProfileLongString(LPreferenceUser user, const char* section, const char* key,
-                          const char* defaultValue, LString& out);
+bool GetProfileLongString(LPreferenceUser user, const char* section, const char* key, const char* defaultValue,
+                          LString& out);
 
 // Sets the value (a null value removes it) and writes it through. False when
 // it could not be stored.
-bool WriteProfileString(LPreferenceUser user, const char* section, const char* key,
-                        const char* value);
+bool WriteProfileString(LPreferenceUser user, const char* section, const char* key, const char* value);
 bool SetProfileString(const char* section, const char* key, const char* value);
 // Writes the integer as decimal text.
 bool SetProfileInt(const char* section, const char* key, int value);
@@ -83,14 +82,13 @@ bool CreateProfileKeyPath(LPreferenceUser user, const char* keyPath);
 // (case-insensitive; an empty `after` gives the smallest). Called first with
 // "" and then with each previous answer, it walks the subkeys in
 // case-insensitive order. False when there is none.
-bool GetNextProfileSubKey(LPreferenceUser user, const char* prefix, const char* after,
-                          char out[kShortTextSize]);
+bool GetNextProfileSubKey(LPreferenceUser user, const char* prefix, const char* after, char out[kShortTextSize]);
 // The next entry directly under section/subsection (or the section alone when
 // the subsection is empty), from *index on in the key list: its name below
 // that path, without a trailing '/'. True when found, *index left on it (add
 // one to go on); false with *index past the end.
-bool EnumProfileValue(LPreferenceUser user, char out[kShortTextSize], uint64_t* index,
-                      const char* section, const char* subsection);
+bool EnumProfileValue(LPreferenceUser user, char out[kShortTextSize], uint64_t* index, const char* section,
+                      const char* subsection);
 
 // The protected form of the text: base64 (76-character lines, '=' padding) of
 // the Blowfish encipherment, under the settings key, of the text and its NUL
@@ -106,5 +104,5 @@ void GetProfileSecret(const char* section, const char* key, char out[kShortTextS
 // Writes section/key = value into another program of the same maker: the
 // domain is the maker's prefix of this program's bundle identifier followed
 // by the program's name, all lower-cased.
-bool WriteProfileStringForApp(LPreferenceUser user, const char* program, const char* section,
-                              const char* key, const char* value);
+bool WriteProfileStringForApp(LPreferenceUser user, const char* program, const char* section, const char* key,
+                              const char* value);

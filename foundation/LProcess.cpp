@@ -280,8 +280,8 @@ void ApplicationExecutable(char out[kShortTextSize], const char* path) {
 bool GetApplicationIdentifier(const char* path, LString& id) {
   const LBundle* own = GetMainBundle();
   char a[PATH_MAX], b[PATH_MAX];
-  if (!own || own->strIdentifier.IsEmpty() || !::realpath(path, a) ||
-      !::realpath(own->strBundlePath.c_str(), b) || std::strcmp(a, b) != 0)
+  if (!own || own->strIdentifier.IsEmpty() || !::realpath(path, a) || !::realpath(own->strBundlePath.c_str(), b) ||
+      std::strcmp(a, b) != 0)
     return false;
   id.AssignString(own->strIdentifier);
   return true;

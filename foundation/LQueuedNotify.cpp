@@ -32,8 +32,7 @@ void LNotifyMessageDispatcher::drainMessages() {
 
 // ---- Delivery objects ----
 
-LQueuedNotifyImplBase::LQueuedNotifyImplBase()
-    : dispatcher_(std::make_shared<LNotifyMessageDispatcher>()) {
+LQueuedNotifyImplBase::LQueuedNotifyImplBase() : dispatcher_(std::make_shared<LNotifyMessageDispatcher>()) {
   dispatcher_->setReceiver(this);
 }
 

@@ -65,9 +65,7 @@ void LSGMLParser::PutBack() {
   if (nColumn > 1) --nColumn;
 }
 
-void LSGMLParser::SetError(const char* message) {
-  MarkupRecordError(szError, nLine, nColumn, message);
-}
+void LSGMLParser::SetError(const char* message) { MarkupRecordError(szError, nLine, nColumn, message); }
 
 char LSGMLParser::ReadEntity() {
   // A '&' that starts no known entity is text: what follows it is read
@@ -208,8 +206,7 @@ void LSGMLNode::ParseContent(LSGMLParser& parser) {
       child->ParseTag(token, end, parser);
       // The element is the last child so far: taking it leaves the list
       // as it was before it.
-      if (parser.pfnElementRead &&
-          parser.pfnElementRead(parser.pElementReadContext, *this, *child)) {
+      if (parser.pfnElementRead && parser.pfnElementRead(parser.pElementReadContext, *this, *child)) {
         *link = nullptr;
         tail.ppLink = link;
         delete child;
@@ -237,8 +234,7 @@ void LSGMLNode::ParseContent(LSGMLParser& parser) {
       break;
     }
     int match = depth;
-    while (match >= 0 && !(parser.aOpenNames[match] && std::strcmp(parser.aOpenNames[match], token) == 0))
-      --match;
+    while (match >= 0 && !(parser.aOpenNames[match] && std::strcmp(parser.aOpenNames[match], token) == 0)) --match;
     if (match < 0) continue;
     if (match < depth) parser.nClosingDepth = match;
     break;

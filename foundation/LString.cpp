@@ -32,8 +32,7 @@ LStringLongTemplate<char>::LStringLongTemplate(LStringLongTemplate&& other) noex
   other.nLength = other.nCapacity = 0;
 }
 
-LStringLongTemplate<char>& LStringLongTemplate<char>::operator=(
-    LStringLongTemplate&& other) noexcept {
+LStringLongTemplate<char>& LStringLongTemplate<char>::operator=(LStringLongTemplate&& other) noexcept {
   if (this != &other) {
     delete[] pBuffer;
     pBuffer = other.pBuffer;
@@ -81,8 +80,8 @@ void LStringLongTemplate<char>::AssignString(const LStringLongTemplate& other) {
   nCapacity = nLength + 1;
 }
 
-void LStringLongTemplate<char>::AssignSubstring(const char* text, uint64_t textLength,
-                                                uint64_t offset, uint64_t count) {
+void LStringLongTemplate<char>::AssignSubstring(const char* text, uint64_t textLength, uint64_t offset,
+                                                uint64_t count) {
   char* buf = nullptr;
   uint64_t len = 0;
   if (text && offset < textLength && count > 0) {
@@ -113,9 +112,7 @@ bool LStringLongTemplate<char>::Reserve(uint64_t n) {
   return true;
 }
 
-uint64_t LStringLongTemplate<char>::Append(const char* text) {
-  return Append(text, text ? std::strlen(text) : 0);
-}
+uint64_t LStringLongTemplate<char>::Append(const char* text) { return Append(text, text ? std::strlen(text) : 0); }
 
 uint64_t LStringLongTemplate<char>::Append(const char* text, uint64_t count) {
   if (nCapacity < nLength + count + 1) {
@@ -141,8 +138,7 @@ uint64_t LStringLongTemplate<char>::AppendString(const LStringLongTemplate& othe
 }
 
 char* LStringLongTemplate<char>::AppendChar(char c) {
-  if (nCapacity < nLength + 2)
-    Reserve(std::max<uint64_t>(nCapacity + nLength + 2, kShortTextSize));
+  if (nCapacity < nLength + 2) Reserve(std::max<uint64_t>(nCapacity + nLength + 2, kShortTextSize));
   pBuffer[nLength++] = c;
   pBuffer[nLength] = '\0';
   return pBuffer;
@@ -218,8 +214,7 @@ void LStringShortTemplate<char>::Set(const char* text) {
 
 // ---- LStringListTemplate<char> ----
 
-LStringListTemplate<char>::LStringListTemplate()
-    : ppItems(new char*[256]), nCount(0), nCapacity(255) {
+LStringListTemplate<char>::LStringListTemplate() : ppItems(new char*[256]), nCount(0), nCapacity(255) {
   ppItems[0] = nullptr;
 }
 

@@ -27,9 +27,7 @@ constexpr size_t kPathSize = 4096;
 //   map.find(std::string_view(name));
 struct LTextHash {
   using is_transparent = void;
-  size_t operator()(std::string_view text) const noexcept {
-    return std::hash<std::string_view>{}(text);
-  }
+  size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
 };
 
 // Heap strings written by the bounded growth rule stop growing once their
@@ -224,9 +222,8 @@ class LList {
     std::vector<T*> nodes;
     for (T* p = pHead; p; p = static_cast<T*>(p->pNext)) nodes.push_back(p);
     if (nodes.size() < 2) return false;
-    std::stable_sort(nodes.begin(), nodes.end(), [](const T* a, const T* b) {
-      return strcasecmp(ListNodeName(a), ListNodeName(b)) < 0;
-    });
+    std::stable_sort(nodes.begin(), nodes.end(),
+                     [](const T* a, const T* b) { return strcasecmp(ListNodeName(a), ListNodeName(b)) < 0; });
     for (size_t i = 0; i + 1 < nodes.size(); ++i) nodes[i]->pNext = nodes[i + 1];
     nodes.back()->pNext = nullptr;
     pHead = nodes.front();

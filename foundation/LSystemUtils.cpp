@@ -98,8 +98,7 @@ void SetFileURL(PlatformValue*& url, const LString& path, bool folder) {
 // ---- System version and permissions ----
 
 void GetOSVersion(uint8_t* major, uint8_t* minor, uint8_t* patch) {
-  if (g_nOSVersionMajor < 1)
-    PlatformSystemVersion(&g_nOSVersionMajor, &g_nOSVersionMinor, &g_nOSVersionPatch);
+  if (g_nOSVersionMajor < 1) PlatformSystemVersion(&g_nOSVersionMajor, &g_nOSVersionMinor, &g_nOSVersionPatch);
   *major = static_cast<uint8_t>(g_nOSVersionMajor);
   *minor = static_cast<uint8_t>(g_nOSVersionMinor);
   *patch = static_cast<uint8_t>(g_nOSVersionPatch);

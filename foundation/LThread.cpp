@@ -178,8 +178,7 @@ int LThreadOwner::WaitForFds(LPollSet* set, int32_t ms) {
       return kWaitTimedOut;
     }
   }
-  if (PollRestarting(set->fds, static_cast<nfds_t>(set->nCount), PollTimeout(ms)) <= 0)
-    return kWaitTimedOut;
+  if (PollRestarting(set->fds, static_cast<nfds_t>(set->nCount), PollTimeout(ms)) <= 0) return kWaitTimedOut;
   if (Readable(set->fds[set->nCount - 1].revents)) return kWaitStopped;
   for (uint64_t i = 0; i + 1 < set->nCount; ++i)
     if (Readable(set->fds[i].revents)) return kWaitReady;

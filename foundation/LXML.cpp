@@ -24,8 +24,7 @@ void RecordError(LXMLParseState* state, const char* message) {
   MarkupRecordError(state->szError, state->nLine, state->nColumn, message);
 }
 
-void RecordErrorF(LXMLParseState* state, const char* format, const char* a, const char* b = "",
-                  const char* c = "") {
+void RecordErrorF(LXMLParseState* state, const char* format, const char* a, const char* b = "", const char* c = "") {
   MarkupRecordErrorF(state->szError, state->nLine, state->nColumn, format, a, b, c);
 }
 
@@ -73,8 +72,9 @@ void ParseSpecialContent(LXMLNode* node, LXMLParseState* state) {
     }
     content.BoundedAppendByte(c);
     const uint64_t n = content.nLength;
-    if (c == '>' && n >= 3 && ((comment && std::memcmp(content.pBuffer + n - 3, "-->", 3) == 0) ||
-                               (cdata && std::memcmp(content.pBuffer + n - 3, "]]>", 3) == 0))) {
+    if (c == '>' && n >= 3 &&
+        ((comment && std::memcmp(content.pBuffer + n - 3, "-->", 3) == 0) ||
+         (cdata && std::memcmp(content.pBuffer + n - 3, "]]>", 3) == 0))) {
       content.nLength -= 3;
       break;
     }
@@ -104,10 +104,18 @@ void AppendEscapedBytes(LString& out, const char* text, uint64_t n, bool lineBre
   for (uint64_t i = 0; i < n; ++i) {
     const char c = text[i];
     switch (c) {
-      case '"': out.BoundedAppend("&quot;", 6); break;
-      case '&': out.BoundedAppend("&amp;", 5); break;
-      case '<': out.BoundedAppend("&lt;", 4); break;
-      case '>': out.BoundedAppend("&gt;", 4); break;
+      case '"':
+        out.BoundedAppend("&quot;", 6);
+        break;
+      case '&':
+        out.BoundedAppend("&amp;", 5);
+        break;
+      case '<':
+        out.BoundedAppend("&lt;", 4);
+        break;
+      case '>':
+        out.BoundedAppend("&gt;", 4);
+        break;
       case '\r':
       case '\n':
         if (lineBreaks) {
@@ -118,7 +126,9 @@ void AppendEscapedBytes(LString& out, const char* text, uint64_t n, bool lineBre
           break;
         }
         [[fallthrough]];
-      default: out.BoundedAppendByte(c); break;
+      default:
+        out.BoundedAppendByte(c);
+        break;
     }
   }
 }
@@ -183,9 +193,7 @@ LXMLNode* LXMLNode::AppendText(const char* text) {
   return child;
 }
 
-void LXMLNode::SetAttribute(const char* name, const char* value) {
-  mapAttributes.Set(name, new LString(value));
-}
+void LXMLNode::SetAttribute(const char* name, const char* value) { mapAttributes.Set(name, new LString(value)); }
 
 void FreeXMLNodeList(LXMLNode** head) { MarkupFreeList(head); }
 
@@ -245,8 +253,7 @@ char XMLParseAttributeValue(LXMLParseState* state, LString& value) {
   return c;
 }
 
-void ParseXMLElement(LXMLNode* node, const char* name, char c, LXMLParseState* state,
-                     bool preserveSpace) {
+void ParseXMLElement(LXMLNode* node, const char* name, char c, LXMLParseState* state, bool preserveSpace) {
   FreeXMLNodeList(&node->pFirstChild);
   node->mapAttributes.Clear();
   delete[] node->szName;
@@ -461,14 +468,15 @@ bool WriteXML(const LXMLNode* node, LString& out, int level) {
 
   bool hasElement = false, hasText = false;
   for (const LXMLNode* c = node->pFirstChild; c; c = c->pNext) {
-    if (c->szName) hasElement = true;
-    else if (c->szText && !IsWhiteSpaceOnly(c->szText)) hasText = true;
+    if (c->szName)
+      hasElement = true;
+    else if (c->szText && !IsWhiteSpaceOnly(c->szText))
+      hasText = true;
   }
   if (hasElement) {
     out.BoundedAppendByte('>');
     if (lineBreaks) out.BoundedAppendByte('\n');
-    for (const LXMLNode* c = node->pFirstChild; c; c = c->pNext)
-      WriteXML(c, out, lineBreaks ? level + 1 : level);
+    for (const LXMLNode* c = node->pFirstChild; c; c = c->pNext) WriteXML(c, out, lineBreaks ? level + 1 : level);
     AppendTabs(out, level);
   } else if (hasText) {
     out.BoundedAppendByte('>');
@@ -499,9 +507,7 @@ bool LXMLChildIterator::Next() {
   return pPosition != nullptr;
 }
 
-LXMLNode** LXMLChildIterator::GetLink() const {
-  return pPosition ? &pPosition->pNext : &pParent->pFirstChild;
-}
+LXMLNode** LXMLChildIterator::GetLink() const { return pPosition ? &pPosition->pNext : &pParent->pFirstChild; }
 
 bool LXMLChildIterator::SeekBefore(LXMLNode** link) {
   while (*link && std::strcmp((*link)->szName ? (*link)->szName : "", szName) != 0) {

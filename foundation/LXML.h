@@ -91,8 +91,7 @@ void ParseXMLString(LXMLNode* root, const char* text, char error[kShortTextSize]
 void ParseXMLContent(LXMLNode* node, LXMLParseState* state);
 // Parses an element whose name was read: its attributes and its content. c is
 // the character that ended the name.
-void ParseXMLElement(LXMLNode* node, const char* name, char c, LXMLParseState* state,
-                     bool preserveSpace);
+void ParseXMLElement(LXMLNode* node, const char* name, char c, LXMLParseState* state, bool preserveSpace);
 
 // Steps of the reader.
 char XMLNextChar(LXMLParseState* state);

@@ -21,8 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ReadOFXStatement(options, text.c_str(), statement, error);
   for (const LOFXStatementLine* line = statement.lstLines.pHead; line; line = line->pNext) {
     const bool sound = line->szError[0] == '\0';
-    if (sound && (std::strlen(line->szDate) != 10 || line->nAmount >= kMoneyLimit ||
-                  line->nAmount <= -kMoneyLimit))
+    if (sound && (std::strlen(line->szDate) != 10 || line->nAmount >= kMoneyLimit || line->nAmount <= -kMoneyLimit))
       std::abort();
   }
   const std::string bytes = FuzzText(data, size);

@@ -32,8 +32,8 @@ LTaskResult LCocoaAppleScript::runWithEventDescriptorReturn(LTaskContext& task, 
   for (bool more = AddressListFirst(&cursor, parameters[0].text.c_str()); more; more = AddressListNext(&cursor))
     to.emplace_back(cursor.szAddress);
   const std::string& body = parameters[3].text == " " ? std::string() : parameters[3].text;
-  std::vector<std::string> arguments =
-      PlatformMailComposerArguments(to, parameters[2].text, body, attach ? parameters[4].list : std::vector<std::string>{});
+  std::vector<std::string> arguments = PlatformMailComposerArguments(
+      to, parameters[2].text, body, attach ? parameters[4].list : std::vector<std::string>{});
   arguments[0] = szComposer;
   std::vector<const char*> argv;
   for (const std::string& a : arguments) argv.push_back(a.c_str());

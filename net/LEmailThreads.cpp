@@ -18,9 +18,7 @@ LBackgroundEmailThread::~LBackgroundEmailThread() {
 
 void LBackgroundEmailThread::ReportError(const char* text) { LogPrintf("Sending Email: %s", kLogError, text); }
 
-void LBackgroundEmailThread::SetStatusText(const char* text, int) {
-  LogPrintf("Sending Email: %s", kLogNormal, text);
-}
+void LBackgroundEmailThread::SetStatusText(const char* text, int) { LogPrintf("Sending Email: %s", kLogNormal, text); }
 
 void LBackgroundEmailThread::Run() { WaitForever(); }
 

@@ -27,11 +27,11 @@ class LBackgroundEmailThread : public LThreadOwner {
   // Returns once a stop is requested.
   void Run() override;
 
-  LSignalObject workSignal;  // signalled when a message is queued
-  LLockObject queueLock;     // guards both queues
+  LSignalObject workSignal;                              // signalled when a message is queued
+  LLockObject queueLock;                                 // guards both queues
   std::deque<std::unique_ptr<LEmailRequest>> arrQueued;  // waiting to be sent; owned
   std::deque<std::unique_ptr<LEmailRequest>> arrSent;    // sent, kept for the caller; owned
-  LSignalObject idleSignal;  // signalled while nothing is being sent
+  LSignalObject idleSignal;                              // signalled while nothing is being sent
 };
 
 // The error-report e-mail sender: the last error text and the earliest time
@@ -45,8 +45,8 @@ class LErrorEmailThread : public LThreadOwner {
   // Returns once a stop is requested.
   void Run() override;
 
-  LString strErrorText;         // the error to report; empty when none
-  LLockObject errorLock;        // guards strErrorText and nNextAllowedSend
+  LString strErrorText;          // the error to report; empty when none
+  LLockObject errorLock;         // guards strErrorText and nNextAllowedSend
   int64_t nNextAllowedSend = 0;  // seconds since 1970; 0: at once
 };
 

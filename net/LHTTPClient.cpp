@@ -59,8 +59,7 @@ bool ParseTarget(const char* url, bool alwaysTLS, LHTTPTarget* target) {
     }
   }
   if (alwaysTLS) target->bTLS = true;
-  if (SplitURL(url, target->szHost, target->szPath, sizeof target->szPath) > kMaxURLPathLength)
-    return false;
+  if (SplitURL(url, target->szHost, target->szPath, sizeof target->szPath) > kMaxURLPathLength) return false;
   if (!target->szPath[0]) CopyStringBounded(target->szPath, "/", sizeof target->szPath);
   return IsValidHostText(target->szHost) && IsValidRequestPath(target->szPath);
 }
@@ -77,8 +76,7 @@ class LHTTPStream {
   ~LHTTPStream() { CloseSocket(&nSocket); }
 
   LTaskResult Connect(LTaskContext& task, const char* hostText, uint32_t budget) {
-    return bTLS ? ConnectTLS(task, connection, hostText, budget)
-                : SocketConnect(task, &nSocket, hostText, budget);
+    return bTLS ? ConnectTLS(task, connection, hostText, budget) : SocketConnect(task, &nSocket, hostText, budget);
   }
   LTaskResult Send(LTaskContext& task, const LString& bytes, uint32_t budget) {
     return bTLS ? connection.Send(task, bytes.c_str(), bytes.Length(), budget)

@@ -44,8 +44,7 @@ void LookupFinished(sigval value) { static_cast<LPendingLookup*>(value.sival_ptr
 void FillFromAddrInfo(LHostAddressList* list, const addrinfo* result) {
   for (const addrinfo* ai = result; ai && list->nCount < kMaxHostAddresses; ai = ai->ai_next) {
     if (ai->ai_family != AF_INET || ai->ai_addrlen < sizeof(sockaddr_in)) continue;
-    list->arrAddresses[list->nCount++] =
-        reinterpret_cast<const sockaddr_in*>(ai->ai_addr)->sin_addr.s_addr;
+    list->arrAddresses[list->nCount++] = reinterpret_cast<const sockaddr_in*>(ai->ai_addr)->sin_addr.s_addr;
   }
 }
 
@@ -217,8 +216,7 @@ bool IsValidHostText(const char* hostText) {
   const char* p = hostText;
   for (; *p && *p != ':'; ++p) {
     const char c = *p;
-    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || IsDigit(c) || c == '-' ||
-                    c == '.' || c == '_';
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || IsDigit(c) || c == '-' || c == '.' || c == '_';
     if (!ok) return false;
   }
   if (p == hostText) return false;

@@ -636,8 +636,7 @@ LTaskResult SendSMTPMail(LTaskContext& task, const LSMTPMessage& message) {
       return kTaskFailed;
     }
   }
-  LSMTPConversation conversation(task, message, connection, authAllowed ? host : domain, sender,
-                                 indeterminate);
+  LSMTPConversation conversation(task, message, connection, authAllowed ? host : domain, sender, indeterminate);
   const LTaskResult r = conversation.Run(implicitTLS, authAllowed);
   connection.Close();
   return r;

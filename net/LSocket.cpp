@@ -54,8 +54,7 @@ LTaskResult WaitConnected(LTaskContext& task, int fd, const sockaddr_in& address
       if (events != POLLOUT) return kTaskFailed;
       int error = 0;
       socklen_t length = sizeof error;
-      if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0)
-        return kTaskFailed;
+      if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0) return kTaskFailed;
       return kTaskDone;
     }
     if (task.IsStopRequested()) return kTaskStopped;
@@ -206,17 +205,13 @@ LTaskResult SocketReceiveUntil(LTaskContext& task, int fd, char* buffer, uint64_
 }
 
 LTaskResult ReadHTTPHeaderLinePlain(LTaskContext& task, int fd, LString& line, uint32_t budget) {
-  return ReadLineInPieces(
-      [&](char* piece, uint64_t size, uint64_t* n) {
-        return SocketReceiveUntil(task, fd, piece, size, n, "\n", budget);
-      },
-      &line, nullptr);
+  return ReadLineInPieces([&](char* piece, uint64_t size,
+                              uint64_t* n) { return SocketReceiveUntil(task, fd, piece, size, n, "\n", budget); },
+                          &line, nullptr);
 }
 
 LTaskResult ReadHTTPHeaderLineFixedPlain(LTaskContext& task, int fd, LFormatBuffer& line, uint32_t budget) {
-  return ReadLineInPieces(
-      [&](char* piece, uint64_t size, uint64_t* n) {
-        return SocketReceiveUntil(task, fd, piece, size, n, "\n", budget);
-      },
-      nullptr, &line);
+  return ReadLineInPieces([&](char* piece, uint64_t size,
+                              uint64_t* n) { return SocketReceiveUntil(task, fd, piece, size, n, "\n", budget); },
+                          nullptr, &line);
 }

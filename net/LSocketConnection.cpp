@@ -23,9 +23,7 @@ namespace {
 // The largest piece handed to one TLS call (its lengths are int).
 constexpr uint64_t kMaxTLSPiece = INT_MAX;
 
-bool BudgetSpent(uint32_t start, uint32_t budget) {
-  return budget != kWaitForever && TaskClockMs() - start > budget;
-}
+bool BudgetSpent(uint32_t start, uint32_t budget) { return budget != kWaitForever && TaskClockMs() - start > budget; }
 
 }  // namespace
 
@@ -295,18 +293,14 @@ LTaskResult LSocketConnection::ReadUntil(LTaskContext& task, char* buffer, uint6
 
 LTaskResult LSocketConnection::ReadHeaderLine(LTaskContext& task, LString& line, uint32_t budget) {
   return ReadLineInPieces(
-      [&](char* piece, uint64_t size, uint64_t* n) {
-        return ReadUntil(task, piece, size, n, "\n", budget);
-      },
-      &line, nullptr);
+      [&](char* piece, uint64_t size, uint64_t* n) { return ReadUntil(task, piece, size, n, "\n", budget); }, &line,
+      nullptr);
 }
 
 LTaskResult LSocketConnection::ReadHeaderLineFixed(LTaskContext& task, LFormatBuffer& line, uint32_t budget) {
   return ReadLineInPieces(
-      [&](char* piece, uint64_t size, uint64_t* n) {
-        return ReadUntil(task, piece, size, n, "\n", budget);
-      },
-      nullptr, &line);
+      [&](char* piece, uint64_t size, uint64_t* n) { return ReadUntil(task, piece, size, n, "\n", budget); }, nullptr,
+      &line);
 }
 
 void LSocketConnection::Reset() {

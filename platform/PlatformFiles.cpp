@@ -96,8 +96,7 @@ void RemoveLeftoverTemps(const std::string& target) {
     if (fd < 0) continue;
     struct stat held, named;
     if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid() &&
-        ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-        ::fstatat(folderFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstatat(folderFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
         named.st_dev == held.st_dev && named.st_ino == held.st_ino)
       ::unlinkat(folderFd, entry->d_name, 0);
     ::close(fd);
@@ -152,8 +151,7 @@ bool CopyData(int in, int out) {
     ssize_t n = -1;
     if (kernelCopy) {
       n = RetryOnSignal([&] { return ::copy_file_range(in, nullptr, out, nullptr, kPiece, 0); });
-      if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP ||
-                    errno == EPERM)) {
+      if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP || errno == EPERM)) {
         kernelCopy = false;  // nothing was copied by the failed call
         continue;
       }
@@ -222,8 +220,7 @@ int PlatformOpenLocked(const char* path, int flags, unsigned mode, bool exclusiv
   int fd = RetryOnSignal([&] { return ::open(path, flags & ~O_TRUNC, static_cast<mode_t>(mode)); });
   if (fd < 0) return -1;
   int op = (exclusive ? LOCK_EX : LOCK_SH) | ((flags & O_NONBLOCK) ? LOCK_NB : 0);
-  if (RetryOnSignal([&] { return ::flock(fd, op); }) != 0 ||
-      ((flags & O_TRUNC) && ::ftruncate(fd, 0) != 0)) {
+  if (RetryOnSignal([&] { return ::flock(fd, op); }) != 0 || ((flags & O_TRUNC) && ::ftruncate(fd, 0) != 0)) {
     CloseKeepingErrno(fd);
     return -1;
   }
@@ -257,8 +254,7 @@ bool PlatformCopyFileAtomic(const char* source, const char* target) {
     return false;
   }
   const struct timespec times[2] = {st.st_atim, st.st_mtim};
-  bool ok = CopyData(in, out) && ::fchmod(out, st.st_mode & 0700) == 0 &&
-            ::futimens(out, times) == 0;
+  bool ok = CopyData(in, out) && ::fchmod(out, st.st_mode & 0700) == 0 && ::futimens(out, times) == 0;
   ::close(in);
   if (!ok) {
     PlatformDiscardReplacement(out, tempPath);

@@ -185,9 +185,7 @@ void PlatformInstanceChannel::Close() {
   nLockFd = -1;
 }
 
-size_t PlatformInstanceChannel::PendingConnections() const {
-  return pWatcher ? pWatcher->connections.size() : 0;
-}
+size_t PlatformInstanceChannel::PendingConnections() const { return pWatcher ? pWatcher->connections.size() : 0; }
 
 void PlatformInstanceChannel::AcceptAll() {
   for (;;) {

@@ -54,9 +54,9 @@ class PlatformInstanceChannel {
 
   void AcceptAll();
 
-  int nLockFd = -1;                    // the lock file, held exclusively; -1 when none
-  int nListenFd = -1;                  // the listening socket; -1 when none
-  std::unique_ptr<Watcher> pWatcher;   // while Watch is on
+  int nLockFd = -1;                   // the lock file, held exclusively; -1 when none
+  int nListenFd = -1;                 // the listening socket; -1 when none
+  std::unique_ptr<Watcher> pWatcher;  // while Watch is on
   std::function<void(const std::string&)> fnOnRequest;
 };
 

@@ -32,8 +32,7 @@ void PlatformEnsureApplication() {
 bool PlatformHasApplication() { return QCoreApplication::instance() != nullptr; }
 
 bool PlatformIsMainThread() {
-  if (QCoreApplication* app = QCoreApplication::instance())
-    return QThread::currentThread() == app->thread();
+  if (QCoreApplication* app = QCoreApplication::instance()) return QThread::currentThread() == app->thread();
   return PlatformCurrentThreadId() == ::getpid();
 }
 
@@ -80,8 +79,8 @@ bool PlatformRunMainLoopOnce(int64_t ms, const int* fds, int fdCount) {
 struct LEventLoopTimer {
   EventLoopTimerProcPtr proc;
   void* userData;
-  int intervalMs;  // 0: fires once
-  int qtId = 0;    // the running Qt timer; 0 while idle
+  int intervalMs;     // 0: fires once
+  int qtId = 0;       // the running Qt timer; 0 while idle
   int periodMs = -1;  // the period the running Qt timer was started with
 };
 
@@ -115,8 +114,10 @@ class LEventLoopTimers : public QObject {
     const auto found = running_.find(event->timerId());
     if (found == running_.end()) return;
     LEventLoopTimer* t = found->second;
-    if (t->intervalMs <= 0) Stop(t);
-    else if (t->periodMs != t->intervalMs) Start(t, t->intervalMs);
+    if (t->intervalMs <= 0)
+      Stop(t);
+    else if (t->periodMs != t->intervalMs)
+      Start(t, t->intervalMs);
     t->proc(t, t->userData);
   }
 
@@ -132,8 +133,7 @@ LEventLoopTimers* Timers() {
 
 }  // namespace
 
-EventLoopTimerRef InstallEventLoopTimer(double fireDelay, double interval, EventLoopTimerProcPtr proc,
-                                        void* userData) {
+EventLoopTimerRef InstallEventLoopTimer(double fireDelay, double interval, EventLoopTimerProcPtr proc, void* userData) {
   if (!QCoreApplication::instance() || !proc) return nullptr;
   auto* t = new LEventLoopTimer{proc, userData, ToMs(interval)};
   Timers()->Start(t, ToMs(fireDelay));

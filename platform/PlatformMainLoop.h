@@ -42,8 +42,7 @@ using EventLoopTimerRef = LEventLoopTimer*;
 using EventLoopTimerProcPtr = void (*)(EventLoopTimerRef timer, void* userData);
 
 // Installs a timer; null without an application object or procedure.
-EventLoopTimerRef InstallEventLoopTimer(double fireDelay, double interval, EventLoopTimerProcPtr proc,
-                                        void* userData);
+EventLoopTimerRef InstallEventLoopTimer(double fireDelay, double interval, EventLoopTimerProcPtr proc, void* userData);
 // Removes the timer and frees it; also safe inside its own procedure.
 void RemoveEventLoopTimer(EventLoopTimerRef timer);
 // The timer fires next after nextFire seconds from now (also when it had

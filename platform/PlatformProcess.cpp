@@ -22,8 +22,8 @@
 
 extern char** environ;
 
-int PlatformSpawn(const char* path, const char* const argv[], bool searchPath, int stdinFd,
-                  int stdoutFd, int stderrFd) {
+int PlatformSpawn(const char* path, const char* const argv[], bool searchPath, int stdinFd, int stdoutFd,
+                  int stderrFd) {
   if (!path || !argv || !argv[0]) {
     errno = EINVAL;
     return -1;
@@ -47,8 +47,8 @@ int PlatformSpawn(const char* path, const char* const argv[], bool searchPath, i
   // action in the new program, and none is blocked.
   sigset_t defaults;
   sigemptyset(&defaults);
-  for (int sig : {SIGPIPE, SIGCHLD, SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGALRM, SIGUSR1, SIGUSR2,
-                  SIGTSTP, SIGTTIN, SIGTTOU})
+  for (int sig :
+       {SIGPIPE, SIGCHLD, SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGALRM, SIGUSR1, SIGUSR2, SIGTSTP, SIGTTIN, SIGTTOU})
     sigaddset(&defaults, sig);
   sigset_t mask;
   sigemptyset(&mask);

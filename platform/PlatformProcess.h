@@ -16,8 +16,8 @@ constexpr int kSpawnDiscard = -3;    // standard output or error thrown away (/d
 // error, or the kSpawn values above. The started program has default signal handling and an empty
 // signal mask. Answers the process id, or -1 with errno set when the program
 // could not be started (also when it could not be executed).
-int PlatformSpawn(const char* path, const char* const argv[], bool searchPath, int stdinFd,
-                  int stdoutFd, int stderrFd = kSpawnInherit);
+int PlatformSpawn(const char* path, const char* const argv[], bool searchPath, int stdinFd, int stdoutFd,
+                  int stderrFd = kSpawnInherit);
 
 // Waits for a child to end (resuming after signals). True when it ended and
 // was reaped; *exitCode is its exit status when it exited normally, else -1.

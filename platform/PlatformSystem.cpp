@@ -26,8 +26,7 @@ std::string ReadFirstLine(const std::string& path) {
 }
 
 // "<vendor> <device>" for the ids from a pci.ids list, or "".
-std::string LookUpPciName(const char* listPath, const std::string& vendor,
-                          const std::string& device) {
+std::string LookUpPciName(const char* listPath, const std::string& vendor, const std::string& device) {
   std::ifstream in(listPath);
   std::string line, vendorName;
   bool inVendor = false;
@@ -76,8 +75,8 @@ std::vector<std::string> PlatformDisplayAdapters(const char* sysRoot, const char
   std::vector<std::string> models;
   const std::string devices = std::string(sysRoot ? sysRoot : "/sys") + "/bus/pci/devices";
   const char* list = pciIdsPath;
-  if (!list) list = ::access("/usr/share/misc/pci.ids", R_OK) == 0 ? "/usr/share/misc/pci.ids"
-                                                                    : "/usr/share/hwdata/pci.ids";
+  if (!list)
+    list = ::access("/usr/share/misc/pci.ids", R_OK) == 0 ? "/usr/share/misc/pci.ids" : "/usr/share/hwdata/pci.ids";
   DIR* dir = ::opendir(devices.c_str());
   if (!dir) return models;
   std::vector<std::string> names;

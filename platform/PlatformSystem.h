@@ -26,8 +26,7 @@ bool PlatformOpenWithDefaultApplication(const char* address);
 // named "<vendor> <device>" from the PCI name list (pci.ids) when it knows
 // the ids, else "<vendor id>:<device id>" in hexadecimal. sysRoot and
 // pciIdsPath default to /sys and the system's list.
-std::vector<std::string> PlatformDisplayAdapters(const char* sysRoot = nullptr,
-                                                 const char* pciIdsPath = nullptr);
+std::vector<std::string> PlatformDisplayAdapters(const char* sysRoot = nullptr, const char* pciIdsPath = nullptr);
 
 // The system-wide folder where applications other than the user's own are
 // installed: "applications" in the first folder of XDG_DATA_DIRS

@@ -34,12 +34,12 @@ class PlatformValue {
   PlatformValue* Find(const std::u16string& key) const;
 
   Kind nKind;
-  std::u16string text;        // string, URL, date (ISO 8601 as written in the file)
-  int64_t nInteger = 0;       // integer
-  double dReal = 0;           // real
-  bool bValue = false;        // boolean
-  std::vector<uint8_t> data;  // data
-  std::vector<PlatformValue*> items;                              // array: one reference each
+  std::u16string text;                // string, URL, date (ISO 8601 as written in the file)
+  int64_t nInteger = 0;               // integer
+  double dReal = 0;                   // real
+  bool bValue = false;                // boolean
+  std::vector<uint8_t> data;          // data
+  std::vector<PlatformValue*> items;  // array: one reference each
   std::vector<std::pair<std::u16string, PlatformValue*>> entries;  // dictionary, in file order
 
  private:

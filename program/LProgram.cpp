@@ -61,8 +61,7 @@ void PostDueSchedules(LProfile* profile) {
 std::string KeyText(int key) { return std::to_string(key); }
 
 bool RunTransactionDialogWindow(const LShellWindowArgs& args) {
-  LTransactionDialog dialog(args.pDocument, KeyText(args.nRecord).c_str(), args.nAccount, args.nPresetType, 0,
-                            false);
+  LTransactionDialog dialog(args.pDocument, KeyText(args.nRecord).c_str(), args.nAccount, args.nPresetType, 0, false);
   return dialog.Run(args.hParent);
 }
 
@@ -117,9 +116,7 @@ bool GetShellHost(LShellHost host, char out[kShortTextSize]) {
 }
 
 // The bug report sends the installation id only when there is one.
-void ReadInstallationId(char out[kShortTextSize]) {
-  GetCurrentUserProfileString("Software", "IID", "", out);
-}
+void ReadInstallationId(char out[kShortTextSize]) { GetCurrentUserProfileString("Software", "IID", "", out); }
 
 void OpenHelpTopicPage(const char* topic) { OpenHelpTopic(topic); }
 

@@ -60,7 +60,6 @@ void RunAndWait(const char* const argv[]) {
   if (pid > 0) PlatformWaitForExit(pid, &code);
 }
 
-
 // The crash record's birth time (its change time where the file system
 // keeps no birth time); 0 when it cannot be read.
 time_t CrashRecordTime(const char* path) {

@@ -151,8 +151,8 @@ void OpenLikeItPage() {
   LString url;
   if (!MakeSoftwarePage(url, "likeit")) return;
   char text[kShortTextSize];
-  std::snprintf(text, sizeof(text), "?software=%s&version=%s&appname=%s&domain=&base=personalfinance",
-                kProductName, kProductVersion, kAppTitle);
+  std::snprintf(text, sizeof(text), "?software=%s&version=%s&appname=%s&domain=&base=personalfinance", kProductName,
+                kProductVersion, kAppTitle);
   url.Append(text);
   AppendProfileValue(url, "ref", "Software", "Ref");
   AppendProfileValue(url, "svar", "Software", "SVar");

@@ -80,8 +80,8 @@ class LSurveyQuestionPage : public LWizardPage {
   void OnCommand(int command, int extraDetail) override;
   bool OnOK() override;
 
-  bool bAskAgain = true;   // "Ask Me Later" brings the survey back
-  bool bRunAgain = false;  // the user asked to run the program now
+  bool bAskAgain = true;      // "Ask Me Later" brings the survey back
+  bool bRunAgain = false;     // the user asked to run the program now
   bool bAskNextTime = false;  // the page offers "Ask me next time." (115)
   bool bMovePending = false;  // 113 came before the wizard was shown
 };

@@ -57,8 +57,7 @@ void Now(int64_t* seconds, uint32_t* milliseconds) {
   timeval tv{};
   gettimeofday(&tv, nullptr);
   *seconds = tv.tv_sec;
-  *milliseconds =
-      static_cast<uint32_t>(tv.tv_sec) * 1000u + static_cast<uint32_t>(tv.tv_usec / 1000);
+  *milliseconds = static_cast<uint32_t>(tv.tv_sec) * 1000u + static_cast<uint32_t>(tv.tv_usec / 1000);
 }
 
 void AppendEncoded(LString& out, const char* text) {
@@ -113,8 +112,7 @@ void SafeWriteNumber(int fd, int64_t value) {
 
 void CrashSignalHandler(int signal, siginfo_t*, void*) {
   const int saved = errno;
-  const int fd =
-      ::open(g_crashRecordPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kPrivateFileMode);
+  const int fd = ::open(g_crashRecordPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kPrivateFileMode);
   if (fd >= 0) {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
@@ -149,7 +147,7 @@ void CrashSignalHandler(int signal, siginfo_t*, void*) {
 // The kernel's major and minor version (uname's release); 0 when unknown.
 void GetKernelVersion(int* major, int* minor) {
   *major = *minor = 0;
-  utsname names {};
+  utsname names{};
   if (uname(&names) == 0) std::sscanf(names.release, "%d.%d", major, minor);
 }
 
@@ -173,8 +171,7 @@ LTaskResult OfferCrashRecord(const char* record, const LString& text) {
 // cannot be made). Close-on-exec: a program started from here (the
 // browser) must not keep the lock after this run ended.
 bool TakeRunLock(LRunLockFile& lock, int64_t seconds, uint32_t milliseconds) {
-  const int fd = OpenWithLock(lock.szPath, O_CREAT | O_EXCL | O_RDWR | O_NONBLOCK | O_CLOEXEC,
-                              kPrivateFileMode, true);
+  const int fd = OpenWithLock(lock.szPath, O_CREAT | O_EXCL | O_RDWR | O_NONBLOCK | O_CLOEXEC, kPrivateFileMode, true);
   if (fd < 0) return false;
   lock.nFd = fd;
   unsigned char record[16];
@@ -189,9 +186,7 @@ bool TakeRunLock(LRunLockFile& lock, int64_t seconds, uint32_t milliseconds) {
 
 // ---- Messages ----
 
-void SetServiceMessageHandler(LServiceMessageHandler handler) {
-  MessageHandler() = std::move(handler);
-}
+void SetServiceMessageHandler(LServiceMessageHandler handler) { MessageHandler() = std::move(handler); }
 
 size_t ShowServiceMessage(const LServiceMessage& message) {
   if (MessageHandler()) return MessageHandler()(message);
@@ -229,9 +224,7 @@ LRunLockFile& GetRunLockFile() {
   return lock;
 }
 
-void RemoveRunLockFile() {
-  GetRunLockFile().Remove();
-}
+void RemoveRunLockFile() { GetRunLockFile().Remove(); }
 
 bool CheckAbnormalTermination(LRunLockFile& lock) {
   int64_t seconds = 0;
@@ -257,8 +250,7 @@ bool CheckAbnormalTermination(LRunLockFile& lock) {
   std::memcpy(&storedSeconds, record, 8);
   std::memcpy(&storedMs, record + 8, 8);
   const uint32_t expected =
-      static_cast<uint32_t>(storedMs) +
-      1000u * static_cast<uint32_t>(static_cast<uint64_t>(seconds - storedSeconds));
+      static_cast<uint32_t>(storedMs) + 1000u * static_cast<uint32_t>(static_cast<uint64_t>(seconds - storedSeconds));
   const auto drift = static_cast<int32_t>(milliseconds - expected);
   if (got != sizeof record || drift <= -2000 || drift >= 2000) return false;
 
@@ -277,13 +269,13 @@ bool CheckAbnormalTermination(LRunLockFile& lock) {
         {"OK"}});
     return true;
   }
-  if (ShowServiceMessage(LServiceMessage{
-          0,
-          kAbnormalHeading,
-          "Did Pursewell hang or crash when last run?\r\n\r\nClick 'It Crashed' if Pursewell "
-          "failed. Click 'Something Else' if it was because of something else (a hard logoff for "
-          "example) or if you did not notice anything wrong or don't remember.",
-          {"It Crashed", "Something Else"}}) != 0)
+  if (ShowServiceMessage(
+          LServiceMessage{0,
+                          kAbnormalHeading,
+                          "Did Pursewell hang or crash when last run?\r\n\r\nClick 'It Crashed' if Pursewell "
+                          "failed. Click 'Something Else' if it was because of something else (a hard logoff for "
+                          "example) or if you did not notice anything wrong or don't remember.",
+                          {"It Crashed", "Something Else"}}) != 0)
     return true;
   timespec pause{0, 600000000};
   while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
@@ -334,16 +326,14 @@ bool InstallCrashHandler() {
   action.sa_sigaction = CrashSignalHandler;
   action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
   sigemptyset(&action.sa_mask);
-  for (size_t i = 0; i < kSignalCount; ++i)
-    sigaction(kCrashSignals[i], &action, &g_previousActions[i]);
+  for (size_t i = 0; i < kSignalCount; ++i) sigaction(kCrashSignals[i], &action, &g_previousActions[i]);
   g_crashHandlerInstalled = true;
   return true;
 }
 
 void UninstallCrashHandler() {
   if (!g_crashHandlerInstalled) return;
-  for (size_t i = 0; i < kSignalCount; ++i)
-    sigaction(kCrashSignals[i], &g_previousActions[i], nullptr);
+  for (size_t i = 0; i < kSignalCount; ++i) sigaction(kCrashSignals[i], &g_previousActions[i], nullptr);
   g_crashHandlerInstalled = false;
 }
 
@@ -414,9 +404,8 @@ LTaskResult SendCrashReport(LTaskContext& task, bool withDump) {
     struct tm utc {};
     gmtime_r(&now, &utc);
     if (!g_bRandomSeeded) SeedRandom();
-    SNPrintf(uploadName, sizeof uploadName, "Linux_%s_%.4d-%.2d-%.2d-%.2d-%.2d-%.2d-%04d.crash",
-             kProductName, utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min,
-             utc.tm_sec, std::rand() % 10000);
+    SNPrintf(uploadName, sizeof uploadName, "Linux_%s_%.4d-%.2d-%.2d-%.2d-%.2d-%.2d-%04d.crash", kProductName,
+             utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, std::rand() % 10000);
   }
   char bugPage[kShortTextSize];
   if (MakeServiceURL(kServiceCompanyWeb, kBugPagePath, bugPage)) {
@@ -428,8 +417,8 @@ LTaskResult SendCrashReport(LTaskContext& task, bool withDump) {
     int major = 0, minor = 0;
     GetKernelVersion(&major, &minor);
     LString url(bugPage);
-    AppendFormat(url, "?software=%s&version=%s&xi=AbTermOrHang-Linux%d%02d", kProductName,
-                 kProductVersion, major, minor);
+    AppendFormat(url, "?software=%s&version=%s&xi=AbTermOrHang-Linux%d%02d", kProductName, kProductVersion, major,
+                 minor);
     AppendQueryValue(url, "iid", id);
     AppendFormat(url, "&data=%s&rdf=%s", data.c_str(), thread);
     OpenURL(url.c_str());
@@ -441,19 +430,15 @@ LTaskResult SendCrashReport(LTaskContext& task, bool withDump) {
   ReadWholeFile(record, text);
   char url[kShortTextSize];
   if (!MakeServiceURL(kServiceCrashReport, kCrashUploadPath, url)) return OfferCrashRecord(record, text);
-  const LString question = StringPrintf(
-      "Pursewell can send this crash report to help fix the problem:\r\n\r\n%s", text.c_str());
-  if (ShowServiceMessage(LServiceMessage{1,
-                                         "Send Crash Report",
-                                         question.c_str(),
-                                         {"Send Report", "Don't Send"},
-                                         true}) != 0)
+  const LString question =
+      StringPrintf("Pursewell can send this crash report to help fix the problem:\r\n\r\n%s", text.c_str());
+  if (ShowServiceMessage(
+          LServiceMessage{1, "Send Crash Report", question.c_str(), {"Send Report", "Don't Send"}, true}) != 0)
     return kTaskFailed;
   int status = 0;
   const LTaskResult r = RunServiceTask(task, "Uploading Crash Dump File", [&](LTaskContext& upload) {
     upload.SetStatusText("Uploading crash dump file", 0);
-    return PostMultipartFile(upload, url, record, uploadName, "application/octet-stream", &status,
-                             kUploadTimeLimitMs);
+    return PostMultipartFile(upload, url, record, uploadName, "application/octet-stream", &status, kUploadTimeLimitMs);
   });
   if (r != kTaskDone) return r;
   if (status < 200 || status > 299) return kTaskFailed;
@@ -501,8 +486,7 @@ bool GetThreadName(pid_t thread, char out[8]) {
 // ---- System facts and queries ----
 
 uint64_t GetFreeAndInactiveMemory() {
-  return PlatformProcKilobytes("/proc/meminfo", "MemFree") +
-         PlatformProcKilobytes("/proc/meminfo", "Inactive");
+  return PlatformProcKilobytes("/proc/meminfo", "MemFree") + PlatformProcKilobytes("/proc/meminfo", "Inactive");
 }
 
 void AppendSystemFacts(LString& out) {
@@ -524,8 +508,8 @@ void AppendSystemFacts(LString& out) {
   for (uint64_t i = 0; i < adapters.Count(); ++i)
     AppendFormat(displays, "GPU%llu:%s", static_cast<unsigned long long>(i), adapters[i]);
   AppendFormat(out, "&memphys=%lu&cpu=%s (%d CPUs)&disp=%s",
-               static_cast<unsigned long>(PlatformProcKilobytes("/proc/meminfo", "MemTotal") >> 20),
-               cpu, static_cast<int>(sysconf(_SC_NPROCESSORS_CONF)), displays.c_str());
+               static_cast<unsigned long>(PlatformProcKilobytes("/proc/meminfo", "MemTotal") >> 20), cpu,
+               static_cast<int>(sysconf(_SC_NPROCESSORS_CONF)), displays.c_str());
 }
 
 void GetSystemInfoQuery(char* out) {

@@ -20,8 +20,7 @@ namespace {
 constexpr size_t kMaxTopicLength = 64;
 // The style of the message that says why help could not be shown.
 constexpr int kWarningStyle = 0;
-constexpr const char* kShareMessage =
-    "I just downloaded Pursewell Personal Finance Software. Try it here: ";
+constexpr const char* kShareMessage = "I just downloaded Pursewell Personal Finance Software. Try it here: ";
 
 // The installed page of the word as a file address; false when it is not
 // installed.
@@ -59,8 +58,8 @@ bool OpenHelpTopic(const char* topic) {
   } else if (IsValidHelpTopic(topic)) {
     char folder[kShortTextSize];
     GetHelpFolder(folder);
-    text = StringPrintf("There is no help page for this window: the page \"%s.html\" is not installed in %s.",
-                        topic, folder);
+    text = StringPrintf("There is no help page for this window: the page \"%s.html\" is not installed in %s.", topic,
+                        folder);
   } else {
     text = StringPrintf("There is no help page for this window: \"%s\" names no help page.", topic ? topic : "");
   }
@@ -113,8 +112,8 @@ void MakeKnowledgeBaseOrLocalURL(char out[kShortTextSize], int article) {
 bool OpenNewsletterPage() {
   char base[kShortTextSize];
   if (!MakeServiceURL(kServiceProductWeb, "", base)) return false;
-  LString url = StringPrintf("%s/software/newsletter.html?software=%s&appname=%s&version=%sMAC", base,
-                             kProductName, kProductName, kProductVersion);
+  LString url = StringPrintf("%s/software/newsletter.html?software=%s&appname=%s&version=%sMAC", base, kProductName,
+                             kProductName, kProductVersion);
   AppendRefDataParameter(url);
   return OpenURL(url.c_str());
 }

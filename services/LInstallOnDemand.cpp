@@ -191,9 +191,8 @@ bool UnpackInto(const char* archivePath, const char* folder, const LUnpackLimits
   // Owners, ACLs, extended attributes and file flags are not restored;
   // modes are set below; paths are checked here and once more by the
   // writer, which also refuses to write through a link.
-  archive_write_disk_set_options(writer.a, ARCHIVE_EXTRACT_SECURE_NODOTDOT |
-                                               ARCHIVE_EXTRACT_SECURE_SYMLINKS |
-                                               ARCHIVE_EXTRACT_PERM);
+  archive_write_disk_set_options(
+      writer.a, ARCHIVE_EXTRACT_SECURE_NODOTDOT | ARCHIVE_EXTRACT_SECURE_SYMLINKS | ARCHIVE_EXTRACT_PERM);
   if (archive_read_open_filename(reader.a, archivePath, 65536) != ARCHIVE_OK) return false;
   uint64_t total = 0;
   uint32_t entries = 0;
@@ -242,8 +241,7 @@ bool UnpackInto(const char* archivePath, const char* folder, const LUnpackLimits
     archive_entry_set_uid(entry, ::getuid());
     archive_entry_set_gid(entry, ::getgid());
     if (archive_write_header(writer.a, entry) != ARCHIVE_OK) return false;
-    if (!CopyEntryData(reader.a, writer.a, total, limits.nMaxBytes))
-      return false;
+    if (!CopyEntryData(reader.a, writer.a, total, limits.nMaxBytes)) return false;
     if (archive_write_finish_entry(writer.a) != ARCHIVE_OK) return false;
   }
   if (archive_write_close(writer.a) != ARCHIVE_OK || !AreLinksInside(folder, folder)) return false;
@@ -287,8 +285,8 @@ enum LComponentKind : int {
 };
 
 struct LComponentPackage {
-  const char* szName;    // the package name
-  int nPrefix;           // letters compared (any case); 0: the whole name, exactly
+  const char* szName;  // the package name
+  int nPrefix;         // letters compared (any case); 0: the whole name, exactly
   LComponentKind kind;
   const char* files[8];  // the fixed files (system paths, file names or files inside)
 };
@@ -296,7 +294,9 @@ struct LComponentPackage {
 // The components the maker's programs share.
 const LComponentPackage kComponentPackages[] = {
     {"unzipper", 7, kComponentSystemTool, {"/usr/bin/unzip"}},
-    {"zlib", 4, kComponentSystemLib,
+    {"zlib",
+     4,
+     kComponentSystemLib,
      {"/usr/lib/x86_64-linux-gnu/libz.so.1", "/lib/x86_64-linux-gnu/libz.so.1", "/usr/lib64/libz.so.1",
       "/usr/lib/libz.so.1"}},
     {"QXVCore", 0, kComponentLibraryFile, {"libqxvcore.so"}},
@@ -305,16 +305,17 @@ const LComponentPackage kComponentPackages[] = {
     {"QXVCharts", 0, kComponentLibraryDir, {"lib/libqxvcharts.so"}},
     {"QXVPrinting", 0, kComponentLibraryDir, {"lib/libqxvprinting.so"}},
     {"QXVUpdater", 0, kComponentToolDir, {"QXVUpdater", "updater.dat"}},
-    {"Media Tools", 6, kComponentMediaDir,
-     {"bin/mediaconvert", "bin/mediaprobe", "lib/libqxvmedia.so", "lib/libqxvcodec.so",
-      "share/codecs.dat", "share/formats.dat", "share/profiles.dat", "share/license.txt"}},
+    {"Media Tools",
+     6,
+     kComponentMediaDir,
+     {"bin/mediaconvert", "bin/mediaprobe", "lib/libqxvmedia.so", "lib/libqxvcodec.so", "share/codecs.dat",
+      "share/formats.dat", "share/profiles.dat", "share/license.txt"}},
     {"QXVLauncherStub", 0, kComponentStubDir, {}},
 };
 
 const LComponentPackage* FindPackage(const char* name) {
   for (const LComponentPackage& p : kComponentPackages) {
-    if (p.nPrefix ? strncasecmp(name, p.szName, static_cast<size_t>(p.nPrefix)) == 0
-                  : std::strcmp(name, p.szName) == 0)
+    if (p.nPrefix ? strncasecmp(name, p.szName, static_cast<size_t>(p.nPrefix)) == 0 : std::strcmp(name, p.szName) == 0)
       return &p;
   }
   return nullptr;
@@ -480,15 +481,15 @@ LTaskResult DownloadProductArchive(LTaskContext& task, const char* host, const c
   LTaskResult result = DownloadURLToFile(task, url, target);
   if (result != kTaskFailed) return result;
   GetProductWebFolder(webFolder, GetProductAppName(request.product));
-  if (SNPrintfCount(url, sizeof url, "https://%s/%s/%s", host, webFolder, archiveName) >= static_cast<int>(kShortTextSize))
+  if (SNPrintfCount(url, sizeof url, "https://%s/%s/%s", host, webFolder, archiveName) >=
+      static_cast<int>(kShortTextSize))
     return kTaskFailed;
   return DownloadURLToFile(task, url, target);
 }
 
 LTaskResult InstallProductArchive(const char* archive, const char* signature, const char* appName) {
   if (!VerifyDetachedSignature(archive, signature, GetPackageSigningKey())) return kTaskFailed;
-  char root[kShortTextSize], temp[kShortTextSize], tree[kShortTextSize], target[kShortTextSize],
-      bin[kShortTextSize];
+  char root[kShortTextSize], temp[kShortTextSize], tree[kShortTextSize], target[kShortTextSize], bin[kShortTextSize];
   GetProductInstallRoot(root);
   MakeDirectoryPath(root);
   if (!UnpackArchiveToPrivateFolder(archive, root, temp)) return kTaskFailed;
@@ -607,8 +608,7 @@ LTaskResult UnpackComponentArchive(const char* package, const char* archive, boo
     PathGetFileTitle(title, archive);
     if (char* dot = std::strstr(title, ".tar")) *dot = '\0';
     if (!PathJoinWhole(unpacked, folder, title) || !FileExists(unpacked)) return kTaskFailed;
-    if (::rename(unpacked, target) != 0 && errno == EXDEV && CopyFileSafely(unpacked, target))
-      ::unlink(unpacked);
+    if (::rename(unpacked, target) != 0 && errno == EXDEV && CopyFileSafely(unpacked, target)) ::unlink(unpacked);
   }
   return FileExists(target) ? kTaskDone : kTaskFailed;
 }

@@ -25,10 +25,10 @@
 
 // What to install (and run): built by the caller.
 struct LProductRunRequest {
-  bool wait = false;              // wait for the program to exit after starting it
-  const char* product = "";       // product key or application name
-  LStringList arguments;          // the program's arguments, one per item
-  const char* installedBy = "";   // "su", "rp" or "pn"; empty: no marks are written
+  bool wait = false;             // wait for the program to exit after starting it
+  const char* product = "";      // product key or application name
+  LStringList arguments;         // the program's arguments, one per item
+  const char* installedBy = "";  // "su", "rp" or "pn"; empty: no marks are written
 };
 
 // ---- The signing key ----

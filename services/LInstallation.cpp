@@ -77,8 +77,10 @@ uint64_t TreeSize(const std::string& folder) {
     struct stat st {};
     const std::string path = folder + "/" + name;
     if (::lstat(path.c_str(), &st) != 0) continue;
-    if (S_ISDIR(st.st_mode)) total += TreeSize(path);
-    else if (S_ISREG(st.st_mode)) total += static_cast<uint64_t>(st.st_size);
+    if (S_ISDIR(st.st_mode))
+      total += TreeSize(path);
+    else if (S_ISREG(st.st_mode))
+      total += static_cast<uint64_t>(st.st_size);
   }
   ::closedir(dir);
   return total;
@@ -88,8 +90,7 @@ uint64_t TreeSize(const std::string& folder) {
 // With keep, files already in the target stay, except the template at the
 // top. Links are skipped, never followed. False when an entry failed or the
 // copy's task asked to stop.
-bool CopyTree(const std::string& source, const std::string& target, bool keep, bool top,
-              LTreeCopy* copy = nullptr) {
+bool CopyTree(const std::string& source, const std::string& target, bool keep, bool top, LTreeCopy* copy = nullptr) {
   if (!IsFolder(target.c_str()) && (::mkdir(target.c_str(), kPrivateFolderMode) != 0)) return false;
   DIR* dir = ::opendir(source.c_str());
   if (!dir) return false;
@@ -165,7 +166,8 @@ void StoreReferralCode() {
   GetResourcesFolder(resources, sizeof resources);
   PathJoin(path, resources, "ref.txt");
   LString text, code;
-  if (ReadWholeFile(path, text)) code.AssignSubstring(text.c_str(), text.Length(), 0, std::strcspn(text.c_str(), "\r\n"));
+  if (ReadWholeFile(path, text))
+    code.AssignSubstring(text.c_str(), text.Length(), 0, std::strcspn(text.c_str(), "\r\n"));
   char cut[kShortTextSize];
   CopyStringBounded(cut, code.c_str(), sizeof cut);
   SetProfileString(kSoftware, "Ref", cut);
@@ -191,7 +193,8 @@ bool WriteInstallRecords() {
   if (!old[0]) SetProfileString(kSettings, "OSCheckRequired", "1");
   const LString now = StringPrintf("%lld", static_cast<long long>(time(nullptr)));
   SetProfileString(kSettings, "InstallDate", now.c_str());
-  if (GetProfileInt64(kSettings, "InstallDateFirst", 0) == 0) SetProfileString(kSettings, "InstallDateFirst", now.c_str());
+  if (GetProfileInt64(kSettings, "InstallDateFirst", 0) == 0)
+    SetProfileString(kSettings, "InstallDateFirst", now.c_str());
   SetProfileString(kSettings, "RunsSinceLastInstall", "0");
   if (old[0] && std::strcmp(old, kInstallVersion) != 0) SetProfileString(kSettings, "PreviousVersion", old);
   SetProfileString(kSettings, "CurrentVersion", kInstallVersion);
@@ -281,7 +284,8 @@ bool IsInApplicationsFolder() {
   const std::string bundle = PlatformBundleFolder();
   char user[kShortTextSize];
   GetUserInstallFolder(user);
-  struct stat a {}, b {};
+  struct stat a {
+  }, b{};
   if (::stat(bundle.c_str(), &a) == 0 && ::stat(user, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino)
     return true;
   return bundle == "/usr" || bundle == "/usr/local" || bundle.rfind("/opt/", 0) == 0;

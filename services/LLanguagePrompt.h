@@ -25,7 +25,7 @@ struct LLocalisedEdition {
 
 // The four texts of the prompt in one language.
 struct LLanguagePromptTexts {
-  const char* szCode;      // "de"
+  const char* szCode;  // "de"
   const char* szQuestion;
   const char* szDownload;  // the download button; %s is the edition's version
   const char* szProgressTitle;

@@ -43,9 +43,10 @@ bool RunSystemctl(const char* verb, const char* unit) {
   const bool done = pid > 0 && PlatformWaitForExit(pid, &code) && code == 0;
   static std::atomic<bool> logged{false};
   if (!done && std::strcmp(verb, "is-enabled") != 0 && !logged.exchange(true))
-    LogPrintf("Scheduled start: \"systemctl --user %s %s\" failed (exit status %d); the user's service "
-              "manager may not be running",
-              kLogError, verb, unit ? unit : "", pid > 0 ? code : -1);
+    LogPrintf(
+        "Scheduled start: \"systemctl --user %s %s\" failed (exit status %d); the user's service "
+        "manager may not be running",
+        kLogError, verb, unit ? unit : "", pid > 0 ? code : -1);
   return done;
 }
 
@@ -187,8 +188,8 @@ bool MakeCalendarValue(LString& out, const LLaunchSchedule& schedule, time_t mom
   struct tm local {};
   localtime_r(&moment, &local);
   if (schedule.bOnce) {
-    out.Assign(StringPrintf("%04d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
-                            local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec)
+    out.Assign(StringPrintf("%04d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                            local.tm_hour, local.tm_min, local.tm_sec)
                    .c_str());
   } else if (schedule.bDaily) {
     out.Assign(StringPrintf("*-*-* %02d:%02d:00", local.tm_hour, local.tm_min).c_str());
@@ -202,9 +203,8 @@ bool MakeCalendarValue(LString& out, const LLaunchSchedule& schedule, time_t mom
     if (days.IsEmpty()) return false;
     out.Assign(StringPrintf("%s *-*-* %02d:%02d:00", days.c_str(), local.tm_hour, local.tm_min).c_str());
   } else {
-    out.Assign(StringPrintf("*-%02d-%02d %02d:%02d:00", local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                            local.tm_min)
-                   .c_str());
+    out.Assign(
+        StringPrintf("*-%02d-%02d %02d:%02d:00", local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min).c_str());
   }
   return true;
 }
@@ -224,9 +224,9 @@ bool ScheduleLaunch(const LLaunchSchedule& schedule, const char* name, const cha
     exec.Append(" ");
     AppendSystemdArgument(exec, extraArgument, false);
   }
-  const LString serviceText = StringPrintf(
-      "[Unit]\nDescription=Pursewell, scheduled start \"%s\"\n\n[Service]\nType=exec\nExecStart=%s\n", name,
-      exec.c_str());
+  const LString serviceText =
+      StringPrintf("[Unit]\nDescription=Pursewell, scheduled start \"%s\"\n\n[Service]\nType=exec\nExecStart=%s\n",
+                   name, exec.c_str());
   LString calendar;
   const bool hasCalendar = MakeCalendarValue(calendar, schedule, moment);
   LString timerText = StringPrintf("[Unit]\nDescription=Pursewell, scheduled start \"%s\"\n\n[Timer]\n", name);

@@ -49,8 +49,7 @@ const LProductName* FindRow(const char* text, const char* LProductName::*field) 
 
 // The field of the first row with the application name, else the name
 // lower-cased.
-void CopyFieldOfApp(char out[kShortTextSize], const char* appName,
-                    const char* LProductName::*field) {
+void CopyFieldOfApp(char out[kShortTextSize], const char* appName, const char* LProductName::*field) {
   const LProductName* row = FindRow(appName, &LProductName::szAppName);
   CopyStringBounded(out, row ? row->*field : appName, kShortTextSize);
   if (!row) MakeLowerInPlace(out);

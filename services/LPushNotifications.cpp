@@ -114,9 +114,12 @@ std::vector<std::pair<std::string, std::string>> ParseQueryPairs(const char* lin
 void ParseButtonData(LPushNotificationData::Button& button) {
   if (button.nAction != kNotificationActionInstall) return;
   for (const auto& [key, value] : ParseQueryPairs(button.data.c_str())) {
-    if (key == "comp") CopyStringBounded(button.szComp, value.c_str(), kShortTextSize);
-    else if (key == "key") CopyStringBounded(button.szKey, value.c_str(), kShortTextSize);
-    else if (key == "swift") button.bSwift = value == "1";
+    if (key == "comp")
+      CopyStringBounded(button.szComp, value.c_str(), kShortTextSize);
+    else if (key == "key")
+      CopyStringBounded(button.szKey, value.c_str(), kShortTextSize);
+    else if (key == "swift")
+      button.bSwift = value == "1";
   }
 }
 
@@ -204,25 +207,44 @@ bool ReadPushNotificationRecord(LPushNotificationData& record, LNotificationFeed
   std::string vital;
   for (const auto& [key, value] : ParseQueryPairs(line.c_str(), &overflow)) {
     const char* v = value.c_str();
-    if (key == "id") CopyStringBounded(record.szId, v, kShortTextSize);
-    else if (key == "os") record.nOs = ParseOs(v);
-    else if (key == "osmin") record.nOsMin = ParseBound(v, 0);
-    else if (key == "osmax") record.nOsMax = ParseBound(v, kNotificationNoBound);
-    else if (key == "appmin") record.nAppMin = ParseBound(v, 0);
-    else if (key == "appmax") record.nAppMax = ParseBound(v, kNotificationNoBound);
-    else if (key == "svnmin") record.nSvnMin = ParseBound(v, 0);
-    else if (key == "svnmax") record.nSvnMax = ParseBound(v, kNotificationNoBound);
-    else if (key == "datemin") CopyStringBounded(record.szDateMin, v, kShortTextSize);
-    else if (key == "datemax") CopyStringBounded(record.szDateMax, v, kShortTextSize);
-    else if (key == "vital") vital = value;
-    else if (key == "body") CopyStringBounded(record.szBody, v, kShortTextSize);
-    else if (key == "btn1act") record.buttons[0].nAction = ParseAction(v);
-    else if (key == "btn2act") record.buttons[1].nAction = ParseAction(v);
-    else if (key == "btn1label") CopyStringBounded(record.buttons[0].szLabel, v, kShortTextSize);
-    else if (key == "btn2label") CopyStringBounded(record.buttons[1].szLabel, v, kShortTextSize);
-    else if (key == "btn1data") record.buttons[0].data = v;
-    else if (key == "btn2data") record.buttons[1].data = v;
-    else unknownKeys.push_back(key);
+    if (key == "id")
+      CopyStringBounded(record.szId, v, kShortTextSize);
+    else if (key == "os")
+      record.nOs = ParseOs(v);
+    else if (key == "osmin")
+      record.nOsMin = ParseBound(v, 0);
+    else if (key == "osmax")
+      record.nOsMax = ParseBound(v, kNotificationNoBound);
+    else if (key == "appmin")
+      record.nAppMin = ParseBound(v, 0);
+    else if (key == "appmax")
+      record.nAppMax = ParseBound(v, kNotificationNoBound);
+    else if (key == "svnmin")
+      record.nSvnMin = ParseBound(v, 0);
+    else if (key == "svnmax")
+      record.nSvnMax = ParseBound(v, kNotificationNoBound);
+    else if (key == "datemin")
+      CopyStringBounded(record.szDateMin, v, kShortTextSize);
+    else if (key == "datemax")
+      CopyStringBounded(record.szDateMax, v, kShortTextSize);
+    else if (key == "vital")
+      vital = value;
+    else if (key == "body")
+      CopyStringBounded(record.szBody, v, kShortTextSize);
+    else if (key == "btn1act")
+      record.buttons[0].nAction = ParseAction(v);
+    else if (key == "btn2act")
+      record.buttons[1].nAction = ParseAction(v);
+    else if (key == "btn1label")
+      CopyStringBounded(record.buttons[0].szLabel, v, kShortTextSize);
+    else if (key == "btn2label")
+      CopyStringBounded(record.buttons[1].szLabel, v, kShortTextSize);
+    else if (key == "btn1data")
+      record.buttons[0].data = v;
+    else if (key == "btn2data")
+      record.buttons[1].data = v;
+    else
+      unknownKeys.push_back(key);
   }
   for (LPushNotificationData::Button& button : record.buttons) ParseButtonData(button);
   // Each name of the vital list must be understood; an empty name ends the

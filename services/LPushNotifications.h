@@ -77,15 +77,15 @@ struct LPushNotificationData {
   struct Button {
     int nAction = kNotificationActionNone;
     char szLabel[kShortTextSize] = {};
-    LString data;                       // the URL of "webpage", the pairs of "install"
-    char szComp[kShortTextSize] = {};   // "install" data: component name, unused
-    char szKey[kShortTextSize] = {};    // "install" data: the product key
-    bool bSwift = false;                // "install" data, unused
+    LString data;                      // the URL of "webpage", the pairs of "install"
+    char szComp[kShortTextSize] = {};  // "install" data: component name, unused
+    char szKey[kShortTextSize] = {};   // "install" data: the product key
+    bool bSwift = false;               // "install" data, unused
   };
 
   char szId[kShortTextSize] = {};  // also the preference key of the notification
   int nOs = kNotificationOsAny;
-  int nOsMin = 0;                  // system version bounds, major x 100 + minor
+  int nOsMin = 0;  // system version bounds, major x 100 + minor
   int nOsMax = kNotificationNoBound;
   int nAppMin = 0;
   int nAppMax = kNotificationNoBound;
@@ -154,17 +154,17 @@ class LPushNotificationClient : public LThreadOwner, public LThreadQueuedNotify 
   void OnClose();
   void PerformButtonAction(const LPushNotificationData::Button& button);
 
-  LMainWindow* pWindow = nullptr;   // the window showing the notification; not owned
-  LPushNotificationData current;     // the notification shown (main thread only)
-  uint32_t nFirstWaitMs = 300000;    // before the feed is read
-  uint32_t nPassWaitMs = 60000;      // between passes over the records
+  LMainWindow* pWindow = nullptr;     // the window showing the notification; not owned
+  LPushNotificationData current;      // the notification shown (main thread only)
+  uint32_t nFirstWaitMs = 300000;     // before the feed is read
+  uint32_t nPassWaitMs = 60000;       // between passes over the records
   std::atomic<bool> bOffered{false};  // a notification was taken this run
 
  private:
   // The record the worker offers to the main thread, under the lock.
   std::mutex offerLock;
   LPushNotificationData offered;
-  LSignalObject answered;             // the main thread has decided on the offer
+  LSignalObject answered;  // the main thread has decided on the offer
   std::atomic<bool> bOfferTaken{false};
 };
 

@@ -27,8 +27,7 @@ uint32_t g_relatedInstallMask = 0;
 
 // The groups that make a user an administrator here.
 bool IsAdminGroupName(const char* name) {
-  return std::strcmp(name, "sudo") == 0 || std::strcmp(name, "admin") == 0 ||
-         std::strcmp(name, "wheel") == 0;
+  return std::strcmp(name, "sudo") == 0 || std::strcmp(name, "admin") == 0 || std::strcmp(name, "wheel") == 0;
 }
 
 }  // namespace
@@ -83,6 +82,5 @@ void OfferRelatedPrograms() {
   char next[16];
   std::snprintf(next, sizeof next, "%ld", runs + 1);
   if (!SetSharedSetting("Settings", "RelatedRuns", next)) return;
-  if (runs == 3 && CountRelatedProgramsToOffer() > 0 && IsSplitTestOn("CFRc"))
-    RunRelatedProgramsOfferDialog();
+  if (runs == 3 && CountRelatedProgramsToOffer() > 0 && IsSplitTestOn("CFRc")) RunRelatedProgramsOfferDialog();
 }

@@ -49,8 +49,8 @@ bool IsRowInstalled(const LRelatedProgram& row) { return IsProductInstalled(row.
 // Places a row's title with its font and "by QXV Software" on the same
 // baseline, the title's box starting at the edge (fromTop) or ending there;
 // the bottom of the title's box.
-int PlaceTitleAndBy(LWindow* w, int k, const LGuiFont& font, const char* title, int x, int edge, bool fromTop,
-                    int gap, int right) {
+int PlaceTitleAndBy(LWindow* w, int k, const LGuiFont& font, const char* title, int x, int edge, bool fromTop, int gap,
+                    int right) {
   const int titleId = kIdRelatedTitle + k, byId = kIdRelatedBy + k;
   w->AddStaticText(titleId, title, nullptr, 0, 0, 1, 1);
   SetViewFont(FindControlById(w->hView, titleId), &font);
@@ -133,8 +133,7 @@ void LRelatedProgramsPage::OnInitDialog() {
     AddCheckAt(this, kIdRelatedCheck + k, "", px(44), top, px(20), px(16));
     PlaceTitleAndBy(this, k, titleFont, row.szTitle, px(72), px(122 + 74 * k) + shift, false,
                     LayoutRound(1.25 * fCharWidthPixels), px(p - 14));
-    AddTextAt(this, kIdRelatedDescription + k, row.szDescription, px(72), px(126 + 74 * k) + shift,
-              px(p - 86), px(40));
+    AddTextAt(this, kIdRelatedDescription + k, row.szDescription, px(72), px(126 + 74 * k) + shift, px(p - 86), px(40));
     MoveControl(kIdRelatedDescription + k, px(72), px(126 + 74 * k) + shift, px(p - 86),
                 MeasureTextHeightInControlFont(kIdRelatedDescription + k, row.szDescription, px(p - 86)));
     row.flags |= kRelatedShown;
@@ -215,8 +214,8 @@ void LRelatedProgramsDialog::OnInitDialog() {
     AddCheckAt(this, kIdRelatedCheck + k, "", px(20), y + px(12), r, r);
     const int titleX = px(20) + r + 2 * step;
     const int titleBottom = PlaceTitleAndBy(this, k, titleFont, row.szTitle, titleX, y, true, step, px(670));
-    AddTextAt(this, kIdRelatedDescription + k, row.szDescription, titleX, titleBottom + small / 2,
-              px(670) - titleX, 2 * r);
+    AddTextAt(this, kIdRelatedDescription + k, row.szDescription, titleX, titleBottom + small / 2, px(670) - titleX,
+              2 * r);
     row.flags |= kRelatedShown;
     y += px(80);
   }
@@ -366,8 +365,7 @@ void AddRelatedInstallPage(LWizard& wizard, LRelatedInstallPage& page) {
   LDialogGenData data;
   data.Init("", 608, 144, RelatedInstallPageLayout, false);
   wizard.AddPageFromTemplate(&page, &data, "Installing Related Programs",
-                             "Please wait while setup installs the selected related programs on your computer.",
-                             false);
+                             "Please wait while setup installs the selected related programs on your computer.", false);
 }
 
 }  // namespace
@@ -388,8 +386,7 @@ void RunRelatedToolsWizard(LNativeView parentView) {
   LWizard wizard;
   LRelatedProgramsPage offer;
   LRelatedInstallPage install;
-  wizard.AddPage(&offer, kOfferTitle, "Optional useful programs and utilities", 325, offered < 4 ? 176 : 202,
-                 false);
+  wizard.AddPage(&offer, kOfferTitle, "Optional useful programs and utilities", 325, offered < 4 ? 176 : 202, false);
   AddRelatedInstallPage(wizard, install);
   wizard.Run(parentView, kOfferTitle);
 }

@@ -37,7 +37,7 @@ class LRelatedProgramsPage : public LWizardPage {
   bool OnOK() override;
   bool OnCancel() override;
 
-  bool bOffer = false;    // the installer's page: Cancel skips the offer
+  bool bOffer = false;  // the installer's page: Cancel skips the offer
   int nMaxRows = 4;
   bool bSkipped = false;  // the user skipped the offer
   int nShown = 0;         // rows shown
@@ -57,8 +57,8 @@ class LRelatedProgramsDialog : public LDialog {
 
   bool bDeclined = false;  // No Thanks was pressed
   int nMaxRows = 4;
-  int nShown = 0;          // rows shown
-  LGuiFont titleFont;      // the system font, 2 larger, bold
+  int nShown = 0;      // rows shown
+  LGuiFont titleFont;  // the system font, 2 larger, bold
 };
 
 // The page "Installing Related Programs": installs every program of the

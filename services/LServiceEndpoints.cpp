@@ -13,9 +13,8 @@
 
 namespace {
 
-constexpr const char* kHostKeys[] = {"CompanyWebHost", "ProductWebHost",  "ScriptHost",
-                                     "HelpHost",       "CrashReportHost", "NotificationHost",
-                                     "VersionHost",    "ForumHost",       "ShareHost"};
+constexpr const char* kHostKeys[] = {"CompanyWebHost",   "ProductWebHost", "ScriptHost", "HelpHost", "CrashReportHost",
+                                     "NotificationHost", "VersionHost",    "ForumHost",  "ShareHost"};
 constexpr int kHostCount = static_cast<int>(sizeof kHostKeys / sizeof kHostKeys[0]);
 static_assert(kHostCount == kServiceHostCount);
 
@@ -23,9 +22,7 @@ constexpr const char* kHttps = "https://";
 
 }  // namespace
 
-const char* GetServiceHostKey(LServiceHost kind) {
-  return kind >= 0 && kind < kHostCount ? kHostKeys[kind] : "";
-}
+const char* GetServiceHostKey(LServiceHost kind) { return kind >= 0 && kind < kHostCount ? kHostKeys[kind] : ""; }
 
 bool GetServiceHost(LServiceHost kind, char out[kShortTextSize]) {
   out[0] = '\0';

@@ -76,8 +76,7 @@ std::string ReadableRecord(const char* text) {
 // record.
 class LRecordWindow : public LDialog {
  public:
-  explicit LRecordWindow(const LServiceMessage& message)
-      : message(message), strShown(ReadableRecord(message.szText)) {}
+  explicit LRecordWindow(const LServiceMessage& message) : message(message), strShown(ReadableRecord(message.szText)) {}
 
   static void Layout(LWindow* w, int x, int y, bool) {
     const int inner = kRecordWidth - 2 * kMargin;
@@ -92,8 +91,7 @@ class LRecordWindow : public LDialog {
     w->AddEditView(kIdRecordText, &flags, x + kMargin, textTop, inner, buttonsTop - textTop - kGap);
     for (size_t i = 0; i < kMaxRecordButtons; ++i)
       w->AddPushButton(kIdRecordButtons[i], "",
-                       x + kRecordWidth - kMargin - static_cast<int>(i + 1) * kButtonWidth -
-                           static_cast<int>(i) * kGap,
+                       x + kRecordWidth - kMargin - static_cast<int>(i + 1) * kButtonWidth - static_cast<int>(i) * kGap,
                        buttonsTop, kButtonWidth, kButtonHeight);
   }
 
@@ -142,8 +140,7 @@ class LRecordWindow : public LDialog {
     char path[kShortTextSize], folder[kShortTextSize];
     CopyStringBounded(path, message.szSaveName, sizeof path);
     GetDefaultBrowseFolder(folder);
-    if (!ShowSaveFilePanel(hView, path, "Save Crash Report", folder, "Text files\0*.txt\0\0", "txt"))
-      return false;
+    if (!ShowSaveFilePanel(hView, path, "Save Crash Report", folder, "Text files\0*.txt\0\0", "txt")) return false;
     if (WriteFileSafely(path, strShown.c_str(), strShown.size())) return true;
     ShowMessageOk(hView, StringPrintf("The crash report could not be written to %s.", path).c_str(),
                   "Save Crash Report");
@@ -231,8 +228,7 @@ void CheckForUpdates(LNativeView parentView) {
     const LString text = StringPrintf(
         "Pursewell %.2f is available. Your system's package manager installs it when it upgrades your "
         "programs.%s",
-        info.dVersion,
-        info.szInfoURL[0] ? "\r\n\r\nDo you want to see more information about the new version?" : "");
+        info.dVersion, info.szInfoURL[0] ? "\r\n\r\nDo you want to see more information about the new version?" : "");
     if (!info.szInfoURL[0]) {
       ShowMessageOk(parentView, text.c_str(), "Updated Version Available");
       return;

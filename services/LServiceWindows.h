@@ -30,11 +30,10 @@ void InstallServiceWindows();
 // file into the info.
 class LVersionCheckProgressDialog : public LProgressDialog {
  public:
-  explicit LVersionCheckProgressDialog(LVersionInfo* info)
-      : LProgressDialog("Checking for Updates"), pInfo(info) {}
+  explicit LVersionCheckProgressDialog(LVersionInfo* info) : LProgressDialog("Checking for Updates"), pInfo(info) {}
   LTaskResult RunTask() override;
 
-  LVersionInfo* pInfo;   // the caller's, filled by the run
+  LVersionInfo* pInfo;                // the caller's, filled by the run
   LTaskResult nResult = kTaskFailed;  // FetchVersionInfo's status; failed until it ran
 };
 

@@ -30,9 +30,7 @@ std::vector<std::string> SplitTabs(const std::string& line) {
 }
 
 // Adds one to SuiteUsage/<key>.
-void CountUsage(const char* key) {
-  SetProfileInt(kUsage, key, GetProfileInt(kUsage, key, 0) + 1);
-}
+void CountUsage(const char* key) { SetProfileInt(kUsage, key, GetProfileInt(kUsage, key, 0) + 1); }
 
 }  // namespace
 
@@ -124,9 +122,7 @@ void CountSuiteLaunch(const char* key, const char* tab, const char* taskText, bo
 
 void CountSuiteOpening(bool hasParent) { CountUsage(hasParent ? "oi" : "oe"); }
 
-void AddSuiteOpenSeconds(int seconds) {
-  SetProfileInt(kUsage, "os", GetProfileInt(kUsage, "os", 0) + seconds);
-}
+void AddSuiteOpenSeconds(int seconds) { SetProfileInt(kUsage, "os", GetProfileInt(kUsage, "os", 0) + seconds); }
 
 void MakeProductWebPageURL(LString& url, const LSuiteCatalogRow& row) {
   url.Clear();
@@ -135,8 +131,10 @@ void MakeProductWebPageURL(LString& url, const LSuiteCatalogRow& row) {
   if (!GetServiceHost(product ? kServiceProductWeb : kServiceCompanyWeb, host)) return;
   LString path;
   for (char c : row.webPath.substr(product ? 1 : 0)) {
-    if (c == '/') path.AppendChar(c);
-    else AppendURLEncodedChar(path, c);
+    if (c == '/')
+      path.AppendChar(c);
+    else
+      AppendURLEncodedChar(path, c);
   }
   char text[kShortTextSize];
   if (std::snprintf(text, sizeof text, "https://%s/%s/index.html?ref=qxvsuite", host, path.c_str()) >=

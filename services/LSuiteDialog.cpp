@@ -188,7 +188,7 @@ void LSuiteProductPanel::OnMouseMove(int x, int y) {
   char tip[kShortTextSize] = "";
   if (row >= 0) {
     const LSuiteProductNode& node = products[static_cast<size_t>(row)];
-    const char* format = !onButton           ? "Click to visit the webpage for %s"
+    const char* format = !onButton         ? "Click to visit the webpage for %s"
                          : node.bInstalled ? "Click to run %s"
                                            : "Click to install and run %s";
     std::snprintf(tip, sizeof tip, format, node.pProduct->title.c_str());

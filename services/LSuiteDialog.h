@@ -64,9 +64,9 @@ class LSuitePanel {
   void SetPanelTip(const char* text);
 
   std::vector<LSuiteProductNode> products;
-  LGuiFont smallFont;       // size -2
-  LGuiFont smallLinkFont;   // size -2, underlined
-  LGuiFont headingFont;     // size +2, bold
+  LGuiFont smallFont;      // size -2
+  LGuiFont smallLinkFont;  // size -2, underlined
+  LGuiFont headingFont;    // size +2, bold
   LGuiColorAlpha border = MakeColorAlpha(137, 140, 149);
   LSuiteDialog* pDialog = nullptr;
   int nControlId = 0;
@@ -143,7 +143,7 @@ class LSuiteDialog : public LDialog {
   const LSuiteCatalogRow* pMenuProduct = nullptr;
   const LSuiteTaskRow* pMenuTask = nullptr;
   std::vector<std::string> tabLabels;  // the tab strip's labels, in order
-  int nClientWidth = 0;  // pixels, set by OnInitDialog
+  int nClientWidth = 0;                // pixels, set by OnInitDialog
   int nClientHeight = 0;
 };
 

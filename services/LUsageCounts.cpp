@@ -29,8 +29,7 @@ int g_nRandomBitsTaken = 0;
 
 int32_t ReadLE32(const unsigned char* p) {
   return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                              static_cast<uint32_t>(p[2]) << 16 |
-                              static_cast<uint32_t>(p[3]) << 24);
+                              static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
 }
 
 void AppendLE32(std::vector<unsigned char>& out, int32_t value) {
@@ -122,8 +121,7 @@ void LoadUsageCounts() {
   const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return;
   unsigned char header[4];
-  if (FlockWithRetry(fd, LOCK_SH | LOCK_NB, kLoadLockMs) != 0 ||
-      ReadAll(fd, header, sizeof header) != sizeof header) {
+  if (FlockWithRetry(fd, LOCK_SH | LOCK_NB, kLoadLockMs) != 0 || ReadAll(fd, header, sizeof header) != sizeof header) {
     ::close(fd);
     return;
   }
@@ -196,10 +194,10 @@ int DrawRandomBit() {
     const auto now = static_cast<uint32_t>(time(nullptr));
     char host[kShortTextSize] = "";
     gethostname(host, sizeof host - 1);
-    const uint32_t seed = now + (now >> 5) + static_cast<uint32_t>(tv.tv_usec / 1000) * 513u +
-                          static_cast<uint32_t>(tv.tv_sec) * 513000u;
-    g_nRandomPool = static_cast<int32_t>(
-        (seed ^ HashHostName(host) ^ static_cast<uint32_t>(std::rand())) & 0x7FFFFFFFu);
+    const uint32_t seed =
+        now + (now >> 5) + static_cast<uint32_t>(tv.tv_usec / 1000) * 513u + static_cast<uint32_t>(tv.tv_sec) * 513000u;
+    g_nRandomPool =
+        static_cast<int32_t>((seed ^ HashHostName(host) ^ static_cast<uint32_t>(std::rand())) & 0x7FFFFFFFu);
     g_nRandomBitsTaken = 0;
   }
   const int bit = g_nRandomPool & 1;

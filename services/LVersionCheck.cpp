@@ -86,6 +86,5 @@ void UpdateDaysUsed(time_t now) {
   FormatDate(now, today);
   if (std::strcmp(lastDate, today) == 0) return;
   SetProfileInt(kSettings, "DaysUsedProgram", GetProfileInt(kSettings, "DaysUsedProgram", 0) + 1);
-  SetProfileString(kSettings, "DayFirstRunDate",
-                   StringPrintf("%lld", static_cast<long long>(now)).c_str());
+  SetProfileString(kSettings, "DayFirstRunDate", StringPrintf("%lld", static_cast<long long>(now)).c_str());
 }

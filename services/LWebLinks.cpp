@@ -88,9 +88,7 @@ void AppendDaysAndRunsParameters(LString& text, int days) {
   AppendFormat(text, "&days=%d&runs=%d", days, GetProfileInt(kSettings, "Runs", 0) + 1);
 }
 
-void AppendInstallerSVarParameter(LString& text) {
-  AppendSetting(text, "instsvar", kSoftware, "InstallerSVar");
-}
+void AppendInstallerSVarParameter(LString& text) { AppendSetting(text, "instsvar", kSoftware, "InstallerSVar"); }
 
 const char* GetPrivateAddressClass(uint32_t address) {
   const unsigned b = reinterpret_cast<const uint8_t*>(&address)[0];

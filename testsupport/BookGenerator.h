@@ -31,7 +31,7 @@ struct BookOptions {
 };
 
 struct Book {
-  std::vector<int> accounts;             // keys of the accounts made
+  std::vector<int> accounts;              // keys of the accounts made
   std::vector<std::string> transactions;  // keys InsertTransaction gave back
 };
 
@@ -69,8 +69,8 @@ inline Book GenerateBook(LDataStore* store, const BookOptions& options) {
     int64_t amount = static_cast<int64_t>(below(400000)) - 300000;
     if (below(200) == 0) amount *= 100000;
     char date[32];
-    std::snprintf(date, sizeof date, "%.4d-%.2d-%.2d", options.firstYear + below(options.years),
-                  1 + below(12), 1 + below(28));
+    std::snprintf(date, sizeof date, "%.4d-%.2d-%.2d", options.firstYear + below(options.years), 1 + below(12),
+                  1 + below(28));
     const bool split = transfer == 0 && below(20) == 0;
     const int payee = transfer == 0 ? 1 + below(50) : 0;
     char key[kShortTextSize];

@@ -59,8 +59,7 @@ struct HomeFolder {
     ::unsetenv("XDG_CONFIG_DIRS");
   }
   ~HomeFolder() {
-    if (!std::getenv("PW_KEEP_TEST_HOME"))
-      ::nftw(path.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+    if (!std::getenv("PW_KEEP_TEST_HOME")) ::nftw(path.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
   }
 };
 
@@ -182,8 +181,7 @@ int WaitForExit(pid_t pid, int seconds) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   do {
     int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid)
-      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   } while (std::chrono::steady_clock::now() < deadline);
   kill(pid, SIGKILL);
@@ -191,8 +189,7 @@ int WaitForExit(pid_t pid, int seconds) {
   return -1;
 }
 
-std::string RunProgram(const std::vector<std::string>& argv, int* status,
-                       const std::string& input) {
+std::string RunProgram(const std::vector<std::string>& argv, int* status, const std::string& input) {
   if (status) *status = -1;
   std::string result;
   int inFd = -1, outFd = -1;

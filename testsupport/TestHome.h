@@ -35,8 +35,8 @@ std::set<std::string> FolderNames(const std::string& folder);
 // test set; in the folder, or the current one when it is empty. Returns the
 // process id and the test's ends of the pipes in *inFd and *outFd
 // (close-on-exec), or -1 (the descriptors untouched) when it cannot start.
-pid_t SpawnWithPipes(const std::vector<std::string>& argv, int* inFd, int* outFd,
-                     bool withErrors = false, const std::string& folder = std::string());
+pid_t SpawnWithPipes(const std::vector<std::string>& argv, int* inFd, int* outFd, bool withErrors = false,
+                     const std::string& folder = std::string());
 
 // Runs a program from an argument vector and returns its standard output;
 // the exit status goes to *status when given (-1 when it could not start).

@@ -14,4 +14,3 @@ class LDecimalInputControlNotify {
   // The value was set (typed, stepped or by the program).
   virtual void OnValueSet() = 0;
 };
-

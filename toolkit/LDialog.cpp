@@ -8,8 +8,7 @@
 #include "toolkit/cocoa/LMacWindowServices.h"
 #include "toolkit/frame/LMainWindowServices.h"
 
-void LDialogGenData::Init(const char* title, int width, int height, LayoutCallback callback,
-                          bool closable) {
+void LDialogGenData::Init(const char* title, int width, int height, LayoutCallback callback, bool closable) {
   nWidth = width;
   nHeight = height;
   CopyStringBounded(szTitle, title ? title : "", sizeof(szTitle));

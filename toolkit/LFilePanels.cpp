@@ -40,7 +40,6 @@ bool RunPanel(LNativeView parentView, LFilePanelRun* run) {
   return chosen;
 }
 
-
 // The groups of the filter as the panel shows them; false when the filter
 // gave no groups or no types (the panel then allows every file).
 struct ParsedFilter {
@@ -73,8 +72,8 @@ bool GroupsOf(const ParsedFilter& parsed, LFilePanelRun* run, const char* label)
 ParsedFilter Parse(const char* filter, const char* defaultExtension, int defaultGroup) {
   ParsedFilter parsed;
   parsed.defaultGroup = defaultGroup;
-  ParseFileFilter(&parsed.types, &parsed.indices, &parsed.names, defaultExtension, &parsed.defaultGroup,
-                  &parsed.widest, filter);
+  ParseFileFilter(&parsed.types, &parsed.indices, &parsed.names, defaultExtension, &parsed.defaultGroup, &parsed.widest,
+                  filter);
   return parsed;
 }
 

@@ -15,15 +15,14 @@
 struct LFilePanelRun;
 
 // options[0] nonzero: the user may create folders; a null prompt: "Choose".
-bool ShowChooseFolderPanel(LNativeView parentView, char path[kShortTextSize], const char* title,
-                           const char* options, const char* prompt, const char* preferredFolder);
+bool ShowChooseFolderPanel(LNativeView parentView, char path[kShortTextSize], const char* title, const char* options,
+                           const char* prompt, const char* preferredFolder);
 // group: in, the group shown first (1-based, 0 none); out, the group chosen.
 bool ShowOpenFilePanel(LNativeView parentView, char path[kShortTextSize], const char* title,
                        char folder[kShortTextSize], const char* filter, const char* defaultExtension,
                        const char* prompt, int* group);
 bool ShowSaveFilePanelEx(LNativeView parentView, char path[kShortTextSize], const char* title,
-                         char folder[kShortTextSize], const char* filter, const char* defaultExtension,
-                         int* group);
+                         char folder[kShortTextSize], const char* filter, const char* defaultExtension, int* group);
 bool ShowSaveFilePanel(LNativeView parentView, char path[kShortTextSize], const char* title,
                        char folder[kShortTextSize], const char* filter, const char* defaultExtension);
 

@@ -21,8 +21,7 @@ LFrameWindow::~LFrameWindow() {
   if (IsLive()) Destroy();
 }
 
-void LFrameWindow::Run(LNativeView parentView, const char* name, int width, int height, int minWidth,
-                       int minHeight) {
+void LFrameWindow::Run(LNativeView parentView, const char* name, int width, int height, int minWidth, int minHeight) {
   if (hView) return;
   LPixelRect area;
   GetScreenWorkArea(parentView, &area);
@@ -82,8 +81,8 @@ void LFrameWindow::OnDestroy() {
   SaveWindowPlacement(strName.c_str());
 }
 
-void LFrameWindow::PositionToolBar(LWindow* window, const ToolBarItem* table, int itemCount, const LKeyToCommandMap* keys,
-                                   uint64_t keyCount) {
+void LFrameWindow::PositionToolBar(LWindow* window, const ToolBarItem* table, int itemCount,
+                                   const LKeyToCommandMap* keys, uint64_t keyCount) {
   LNativeWindow native = window ? window->hWindow : nullptr;
   if (!native) {
     CreateWithHelp(window, table, itemCount, keys, keyCount);

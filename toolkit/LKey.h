@@ -53,7 +53,7 @@ struct LKey {
   void GetShortcutText(char* buffer) const;
 
   uint32_t nKey = 0;
-  bool bCapsLock = false;   // Caps Lock was on
+  bool bCapsLock = false;    // Caps Lock was on
   bool bNeedsShift = false;  // the character is typed with Shift
 };
 
@@ -122,6 +122,6 @@ class LKeyHandler {
   // with a key handler calls it when it closes.
   void Detach();
 
-  LWindow* pHandlerWindow = nullptr;  // the window whose keys arrive
+  LWindow* pHandlerWindow = nullptr;   // the window whose keys arrive
   LNativeView hHandlerView = nullptr;  // its view; cleared when the view goes
 };

@@ -124,9 +124,7 @@ class LGUILayoutControlTemplate : public LGUILayoutItemTemplate<W> {
     if (nControlId == id) cells.push_back(this);
   }
   void CollectControlIds(std::vector<int>& ids) override { ids.push_back(nControlId); }
-  std::unique_ptr<Item> Clone() const override {
-    return std::make_unique<LGUILayoutControlTemplate>(*this);
-  }
+  std::unique_ptr<Item> Clone() const override { return std::make_unique<LGUILayoutControlTemplate>(*this); }
 
   int nControlId;
 };
@@ -239,7 +237,8 @@ class LGUILayoutTableTemplate : public LGUILayoutItemTemplate<W> {
   // Builders; cw and ch are the character cell of the window in pixels.
   Item* AddSpacerRow() {
     NewRow();
-    Item* cell = AddCell(std::make_unique<Space>(0, pWindow ? LayoutRound(0.59 * pWindow->fCharHeightPixels) : 0, 100, 0));
+    Item* cell =
+        AddCell(std::make_unique<Space>(0, pWindow ? LayoutRound(0.59 * pWindow->fCharHeightPixels) : 0, 100, 0));
     FinishRow();
     return cell;
   }
@@ -282,9 +281,7 @@ class LGUILayoutTableTemplate : public LGUILayoutItemTemplate<W> {
   void DistributeWidth(int width) override;
   void Arrange(W* window, int x, int y, int width, int height) override;
   void Show(W* window, bool show) override {
-    ForEachCell([&](Item& cell, int column, int) {
-      cell.Show(window, show && ColumnVisible(column));
-    }, false);
+    ForEachCell([&](Item& cell, int column, int) { cell.Show(window, show && ColumnVisible(column)); }, false);
   }
   bool IsVisible(W*) override {
     for (auto& row : rows)
@@ -321,14 +318,14 @@ class LGUILayoutTableTemplate : public LGUILayoutItemTemplate<W> {
   W* pWindow = nullptr;
   int rowCount = 0;
   int colCount = 0;
-  std::vector<int> arrColPos;         // measured column positions
-  std::vector<int> arrColWeights;     // cumulative column weights
-  std::vector<int> arrColShared;      // column positions with the extra width shared
-  std::vector<int> arrRowPos;         // measured row positions
-  std::vector<int> arrRowWeights;     // cumulative row weights
-  std::vector<int> arrRowShared;      // row positions with the extra height shared
+  std::vector<int> arrColPos;      // measured column positions
+  std::vector<int> arrColWeights;  // cumulative column weights
+  std::vector<int> arrColShared;   // column positions with the extra width shared
+  std::vector<int> arrRowPos;      // measured row positions
+  std::vector<int> arrRowWeights;  // cumulative row weights
+  std::vector<int> arrRowShared;   // row positions with the extra height shared
   std::vector<std::unique_ptr<Row>> rows;
-  int nLastCellWidth = 0;   // the size Arrange gave the last cell
+  int nLastCellWidth = 0;  // the size Arrange gave the last cell
   int nLastCellHeight = 0;
   std::vector<LGUILayoutTableColumnAttributes> columns;
   bool canCollapse = false;  // at collapseLevel and below the cells stack in one column
@@ -379,13 +376,12 @@ class LGUILayoutTableTemplate : public LGUILayoutItemTemplate<W> {
     copy.columns = columns;
   }
   // Positions with extra space shared by the cumulative weights.
-  static std::vector<int> Share(const std::vector<int>& pos, const std::vector<int>& weights, int minimum,
-                                int stretch, int size) {
+  static std::vector<int> Share(const std::vector<int>& pos, const std::vector<int>& weights, int minimum, int stretch,
+                                int size) {
     if (minimum >= size || stretch <= 0) return pos;
     std::vector<int> shared(pos.size());
     long long extra = size - minimum;
-    for (size_t i = 0; i < pos.size(); ++i)
-      shared[i] = pos[i] + static_cast<int>(weights[i] * extra / stretch);
+    for (size_t i = 0; i < pos.size(); ++i) shared[i] = pos[i] + static_cast<int>(weights[i] * extra / stretch);
     return shared;
   }
   static void ApplyDeficit(std::vector<int>& pos, int start, int span, int size) {
@@ -398,7 +394,9 @@ class LGUILayoutTableTemplate : public LGUILayoutItemTemplate<W> {
   static void Place(int slotStart, int slotSize, int wanted, int align, int* start, int* size) {
     if (wanted < slotSize) {
       *size = wanted;
-      *start = align == 2 ? slotStart + slotSize - wanted : align == 1 ? slotStart + (slotSize - wanted) / 2 : slotStart;
+      *start = align == 2   ? slotStart + slotSize - wanted
+               : align == 1 ? slotStart + (slotSize - wanted) / 2
+                            : slotStart;
     } else {
       *size = slotSize;
       *start = slotStart;
@@ -551,7 +549,8 @@ class LGUILayoutAlternativeTemplate : public LGUILayoutItemTemplate<W> {
 template <class W>
 LGUILayoutTableTemplate<W>* LGUILayoutTableTemplate<W>::AddRowTable() {
   NewRow();
-  auto* table = static_cast<LGUILayoutTableTemplate*>(AddCell(std::make_unique<LGUILayoutRowTableTemplate<W>>(pWindow)));
+  auto* table =
+      static_cast<LGUILayoutTableTemplate*>(AddCell(std::make_unique<LGUILayoutRowTableTemplate<W>>(pWindow)));
   FinishRow();
   return table;
 }
@@ -563,7 +562,8 @@ LGUILayoutTableTemplate<W>* LGUILayoutTableTemplate<W>::AddColumnTable() {
 
 template <class W>
 LGUILayoutAlternativeTemplate<W>* LGUILayoutTableTemplate<W>::AddAlternative(double threshold) {
-  return static_cast<LGUILayoutAlternativeTemplate<W>*>(AddCell(std::make_unique<LGUILayoutAlternativeTemplate<W>>(threshold)));
+  return static_cast<LGUILayoutAlternativeTemplate<W>*>(
+      AddCell(std::make_unique<LGUILayoutAlternativeTemplate<W>>(threshold)));
 }
 
 template <class W>
@@ -695,24 +695,30 @@ double LGUILayoutTableTemplate<W>::Measure(double level) {
     this->minWidth = 0;
     this->minHeight = 0;
     this->maxWidth = 0;
-    ForEachCell([&](Item& cell, int, int) {
-      this->minWidth = std::max(this->minWidth, cell.minWidth);
-      this->minHeight += cell.minHeight;
-      this->maxWidth = std::max(this->maxWidth, cell.hStretch ? cell.maxWidth : cell.minWidth);
-    }, true);
+    ForEachCell(
+        [&](Item& cell, int, int) {
+          this->minWidth = std::max(this->minWidth, cell.minWidth);
+          this->minHeight += cell.minHeight;
+          this->maxWidth = std::max(this->maxWidth, cell.hStretch ? cell.maxWidth : cell.minWidth);
+        },
+        true);
     this->hStretch = 100;
     this->vStretch = 0;
   } else {
     const size_t nc = static_cast<size_t>(colCount), nr = static_cast<size_t>(rowCount);
     std::vector<int> colWeight(nc, -1), rowWeight(nr, -1), colExtent(nc, 0), rowExtent(nr, 0);
-    ForEachCell([&](Item& cell, int c, int r) {
-      auto& cw = colWeight[static_cast<size_t>(c)];
-      cw = cw < 0 ? cell.hStretch : std::min(cw, cell.hStretch);
-      auto& rw = rowWeight[static_cast<size_t>(r)];
-      rw = rw < 0 ? cell.vStretch : std::min(rw, cell.vStretch);
-      colExtent[static_cast<size_t>(c)] = std::max(colExtent[static_cast<size_t>(c)], cell.hStretch ? cell.maxWidth : cell.minWidth);
-      rowExtent[static_cast<size_t>(r)] = std::max(rowExtent[static_cast<size_t>(r)], cell.vStretch ? cell.maxHeight : cell.minHeight);
-    }, true);
+    ForEachCell(
+        [&](Item& cell, int c, int r) {
+          auto& cw = colWeight[static_cast<size_t>(c)];
+          cw = cw < 0 ? cell.hStretch : std::min(cw, cell.hStretch);
+          auto& rw = rowWeight[static_cast<size_t>(r)];
+          rw = rw < 0 ? cell.vStretch : std::min(rw, cell.vStretch);
+          colExtent[static_cast<size_t>(c)] =
+              std::max(colExtent[static_cast<size_t>(c)], cell.hStretch ? cell.maxWidth : cell.minWidth);
+          rowExtent[static_cast<size_t>(r)] =
+              std::max(rowExtent[static_cast<size_t>(r)], cell.vStretch ? cell.maxHeight : cell.minHeight);
+        },
+        true);
     for (size_t c = 0; c < nc; ++c)
       if (!columns[c].visible) colWeight[c] = 0;
     auto sums = [](const std::vector<int>& weight, const std::vector<int>& extent, int* stretch, int* maximum,
@@ -723,7 +729,8 @@ double LGUILayoutTableTemplate<W>::Measure(double level) {
         int w = std::max(0, weight[i]);
         s += w;
         cumulative[i + 1] = cumulative[i] + w;
-        if (m != kLayoutUnlimited) m = extent[i] == kLayoutUnlimited ? kLayoutUnlimited : std::min<long long>(m + extent[i], kLayoutUnlimited);
+        if (m != kLayoutUnlimited)
+          m = extent[i] == kLayoutUnlimited ? kLayoutUnlimited : std::min<long long>(m + extent[i], kLayoutUnlimited);
       }
       *stretch = static_cast<int>(s);
       *maximum = static_cast<int>(m);
@@ -734,10 +741,12 @@ double LGUILayoutTableTemplate<W>::Measure(double level) {
     arrColPos.assign(nc + 1, 0);
     arrRowPos.assign(nr + 1, 0);
     for (int pass = 0; pass < 2; ++pass)
-      ForEachCell([&](Item& cell, int c, int r) {
-        if (pass == 1 || cell.colSpan == 1) ApplyDeficit(arrColPos, c, cell.colSpan, cell.minWidth);
-        if (pass == 1 || cell.rowSpan == 1) ApplyDeficit(arrRowPos, r, cell.rowSpan, cell.minHeight);
-      }, true);
+      ForEachCell(
+          [&](Item& cell, int c, int r) {
+            if (pass == 1 || cell.colSpan == 1) ApplyDeficit(arrColPos, c, cell.colSpan, cell.minWidth);
+            if (pass == 1 || cell.rowSpan == 1) ApplyDeficit(arrRowPos, r, cell.rowSpan, cell.minHeight);
+          },
+          true);
     arrColShared = arrColPos;
     arrRowShared = arrRowPos;
     this->minWidth = arrColPos[nc];
@@ -753,11 +762,13 @@ void LGUILayoutTableTemplate<W>::DistributeWidth(int width) {
   if (!measured || collapsed) return;
   arrColShared = Share(arrColPos, arrColWeights, this->minWidth, this->hStretch, width);
   std::fill(arrRowPos.begin(), arrRowPos.end(), 0);
-  ForEachCell([&](Item& cell, int c, int r) {
-    size_t end = std::min(arrColShared.size() - 1, static_cast<size_t>(c + cell.colSpan));
-    cell.DistributeWidth(arrColShared[end] - arrColShared[static_cast<size_t>(c)]);
-    ApplyDeficit(arrRowPos, r, cell.rowSpan, cell.minHeight);
-  }, true);
+  ForEachCell(
+      [&](Item& cell, int c, int r) {
+        size_t end = std::min(arrColShared.size() - 1, static_cast<size_t>(c + cell.colSpan));
+        cell.DistributeWidth(arrColShared[end] - arrColShared[static_cast<size_t>(c)]);
+        ApplyDeficit(arrRowPos, r, cell.rowSpan, cell.minHeight);
+      },
+      true);
   this->minHeight = arrRowPos.empty() ? 0 : arrRowPos.back();
 }
 
@@ -770,36 +781,42 @@ void LGUILayoutTableTemplate<W>::Arrange(W* window, int x, int y, int width, int
   if (!measured) return;
   if (collapsed) {
     int top = y;
-    ForEachCell([&](Item& cell, int, int) {
-      int w = std::min(cell.hStretch ? cell.maxWidth : cell.minWidth, width);
-      int left = x;
-      if (w < width) left = cell.hAlign == 2 ? x + width - w : cell.hAlign == 1 ? x + (width - w) / 2 : x;
-      nLastCellWidth = w;
-      nLastCellHeight = cell.minHeight;
-      cell.Arrange(window, left, top, w, cell.minHeight);
-      top += cell.minHeight;
-    }, true);
+    ForEachCell(
+        [&](Item& cell, int, int) {
+          int w = std::min(cell.hStretch ? cell.maxWidth : cell.minWidth, width);
+          int left = x;
+          if (w < width) left = cell.hAlign == 2 ? x + width - w : cell.hAlign == 1 ? x + (width - w) / 2 : x;
+          nLastCellWidth = w;
+          nLastCellHeight = cell.minHeight;
+          cell.Arrange(window, left, top, w, cell.minHeight);
+          top += cell.minHeight;
+        },
+        true);
   } else {
     arrColShared = Share(arrColPos, arrColWeights, this->minWidth, this->hStretch, width);
     arrRowShared = Share(arrRowPos, arrRowWeights, this->minHeight, this->vStretch, height);
-    ForEachCell([&](Item& cell, int c, int r) {
-      size_t c0 = static_cast<size_t>(c), r0 = static_cast<size_t>(r);
-      size_t c1 = std::min(arrColShared.size() - 1, c0 + static_cast<size_t>(cell.colSpan));
-      size_t r1 = std::min(arrRowShared.size() - 1, r0 + static_cast<size_t>(cell.rowSpan));
-      int left, top, w, h;
-      Place(arrColShared[c0], arrColShared[c1] - arrColShared[c0], cell.hStretch ? cell.maxWidth : cell.minWidth,
-            cell.hAlign, &left, &w);
-      Place(arrRowShared[r0], arrRowShared[r1] - arrRowShared[r0], cell.vStretch ? cell.maxHeight : cell.minHeight,
-            cell.vAlign, &top, &h);
-      nLastCellWidth = w;
-      nLastCellHeight = h;
-      cell.Arrange(window, x + left, y + top, w, h);
-    }, true);
+    ForEachCell(
+        [&](Item& cell, int c, int r) {
+          size_t c0 = static_cast<size_t>(c), r0 = static_cast<size_t>(r);
+          size_t c1 = std::min(arrColShared.size() - 1, c0 + static_cast<size_t>(cell.colSpan));
+          size_t r1 = std::min(arrRowShared.size() - 1, r0 + static_cast<size_t>(cell.rowSpan));
+          int left, top, w, h;
+          Place(arrColShared[c0], arrColShared[c1] - arrColShared[c0], cell.hStretch ? cell.maxWidth : cell.minWidth,
+                cell.hAlign, &left, &w);
+          Place(arrRowShared[r0], arrRowShared[r1] - arrRowShared[r0], cell.vStretch ? cell.maxHeight : cell.minHeight,
+                cell.vAlign, &top, &h);
+          nLastCellWidth = w;
+          nLastCellHeight = h;
+          cell.Arrange(window, x + left, y + top, w, h);
+        },
+        true);
   }
-  ForEachCell([&](Item& cell, int c, int) {
-    if (c >= static_cast<int>(columns.size())) return;
-    auto& column = columns[static_cast<size_t>(c)];
-    if (column.hasThreshold || column.changed) cell.Show(window, column.visible);
-  }, false);
+  ForEachCell(
+      [&](Item& cell, int c, int) {
+        if (c >= static_cast<int>(columns.size())) return;
+        auto& column = columns[static_cast<size_t>(c)];
+        if (column.hasThreshold || column.changed) cell.Show(window, column.visible);
+      },
+      false);
   for (auto& column : columns) column.changed = false;
 }

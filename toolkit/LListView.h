@@ -134,8 +134,8 @@ class LListViewSorter {
 
   LCocoaListViewManager* manager = nullptr;  // the list's manager; not owned
   int nMode = 0;                             // for subclasses
-  uint64_t nData1 = 0;  // the 64-bit value of the first row being compared
-  uint64_t nData2 = 0;  // the 64-bit value of the second row being compared
+  uint64_t nData1 = 0;                       // the 64-bit value of the first row being compared
+  uint64_t nData2 = 0;                       // the 64-bit value of the second row being compared
 };
 
 // An in-place edit handler as the manager of a list or tree holds it: the

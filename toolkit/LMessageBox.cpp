@@ -6,7 +6,9 @@
 namespace {
 
 // Copies a title into a record field, cut to fit; null counts as empty.
-void CopyText(char (&field)[kShortTextSize], const char* text) { CopyStringBounded(field, text ? text : "", sizeof field); }
+void CopyText(char (&field)[kShortTextSize], const char* text) {
+  CopyStringBounded(field, text ? text : "", sizeof field);
+}
 
 }  // namespace
 
@@ -37,8 +39,8 @@ bool AskTwoButtonsSecond(LNativeView owner, const char* text, const char* headin
   return box.Show() == 2;
 }
 
-int AskThreeButtons(LNativeView owner, const char* text, const char* heading, const char* first,
-                    const char* third, const char* second) {
+int AskThreeButtons(LNativeView owner, const char* text, const char* heading, const char* first, const char* third,
+                    const char* second) {
   LMessageBox box(owner, text, heading);
   CopyText(box.button1, first);
   CopyText(box.button2, second);

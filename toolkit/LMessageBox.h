@@ -18,8 +18,8 @@ struct LMessageBox {
   int style = kAlertStyleInformational;
   bool showSuppressionCheckBox = false;
   char suppressionTitle[kShortTextSize] = {};
-  bool suppressionState = false;  // in: the check box's initial state; out: its state at close
-  LStringLongTemplate<char> text;    // the body
+  bool suppressionState = false;      // in: the check box's initial state; out: its state at close
+  LStringLongTemplate<char> text;     // the body
   char heading[kShortTextSize] = {};  // the bold first line
   char button1[kShortTextSize] = {};  // the rightmost button (the default unless defaultButton says), "OK" by default
   char button2[kShortTextSize] = {};  // empty: no second button
@@ -39,5 +39,5 @@ bool AskTwoButtonsFirst(LNativeView owner, const char* text, const char* heading
 bool AskTwoButtonsSecond(LNativeView owner, const char* text, const char* heading, const char* second,
                          const char* first);
 // The number (1, 2 or 3) of the button chosen.
-int AskThreeButtons(LNativeView owner, const char* text, const char* heading, const char* first,
-                    const char* third, const char* second);
+int AskThreeButtons(LNativeView owner, const char* text, const char* heading, const char* first, const char* third,
+                    const char* second);

@@ -42,10 +42,10 @@ class LMouseHandler {
   // window, or above the top of a window's content view.
   bool GetEventLocation(const QSinglePointEvent* event, int* x, int* y);
 
-  LWindow* window = nullptr;       // the window attached to; null when detached
-  LNativeView view = nullptr;      // the view that reports to the handler
+  LWindow* window = nullptr;             // the window attached to; null when detached
+  LNativeView view = nullptr;            // the view that reports to the handler
   LNativeObject eventMonitor = nullptr;  // the application-wide monitor, for frame windows
-  bool wantsHover = false;         // moves start the hover timer
+  bool wantsHover = false;               // moves start the hover timer
 };
 
 // A rectangle over a control that posts commands.

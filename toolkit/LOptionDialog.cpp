@@ -15,9 +15,8 @@ int Round(double value) { return static_cast<int>(value + 0.5); }
 
 }  // namespace
 
-LOptionDialog::LOptionDialog(LNativeView parent, const char* titleText, const char* messageText,
-                             const char* extra, const LOptionDialogOption* optionRows, int defaultId,
-                             int flagBits)
+LOptionDialog::LOptionDialog(LNativeView parent, const char* titleText, const char* messageText, const char* extra,
+                             const LOptionDialogOption* optionRows, int defaultId, int flagBits)
     : parentView(parent),
       title(titleText ? titleText : ""),
       message(messageText ? messageText : ""),
@@ -34,8 +33,8 @@ LOptionDialog::~LOptionDialog() {
 
 int LOptionDialog::Run() {
   if (!cancellable) cancelButton = false;
-  bool ok = width > 0 && height > 0 ? DoModalWithCharSize(parentView, width, height)
-                                    : DoModalWithSize(parentView, 200, 200);
+  bool ok =
+      width > 0 && height > 0 ? DoModalWithCharSize(parentView, width, height) : DoModalWithSize(parentView, 200, 200);
   return ok ? result : -1;
 }
 

@@ -35,9 +35,9 @@ class LOptionDialog : public LDialog {
 
   LNativeView parentView;
   const char* title;
-  const char* message;       // control 101, in the title font
-  const char* extraText;     // control 102; empty: none
-  float width = 0;           // in character cells; 0 and 0: from the contents
+  const char* message;    // control 101, in the title font
+  const char* extraText;  // control 102; empty: none
+  float width = 0;        // in character cells; 0 and 0: from the contents
   float height = 0;
   int optionCount = 0;
   const LOptionDialogOption* options;
@@ -47,7 +47,7 @@ class LOptionDialog : public LDialog {
   bool cancellable = true;   // Cancel and closing are allowed
   bool cancelButton = true;  // a Cancel button is shown
   bool showCheckBox = false;
-  bool checkState = true;    // the check box's state, in and out
+  bool checkState = true;  // the check box's state, in and out
   char checkText[kShortTextSize] = "Show this dialog again";
   LGUILayoutItemTemplate<LWindow>* extraTextCell = nullptr;  // its height follows the width
   int flags;

@@ -21,10 +21,7 @@ bool IsWindowLive(LWindow* window) { return window && window->hView && window->I
 
 }  // namespace
 
-LProgressDialog::LProgressDialog(const char* messageText)
-    : message(messageText ? messageText : "") {
-  pWindow = this;
-}
+LProgressDialog::LProgressDialog(const char* messageText) : message(messageText ? messageText : "") { pWindow = this; }
 
 LProgressDialog::~LProgressDialog() {
   if (bSession) EndModalSession();
@@ -181,8 +178,6 @@ LProgressDialogWithParent::~LProgressDialogWithParent() {
   parentWindow = nullptr;
 }
 
-bool LProgressDialogWithParent::Show() {
-  return Show(IsWindowLive(parentWindow) ? parentWindow->hView : nullptr);
-}
+bool LProgressDialogWithParent::Show() { return Show(IsWindowLive(parentWindow) ? parentWindow->hView : nullptr); }
 
 void LProgressDialogWithParent::Close() { CloseAndDetachParent(); }

@@ -63,7 +63,7 @@ class LProgressDialog : public LModalTaskContext, public LDialog {
 
   LWindow* parentWindow = nullptr;  // the top-level window the dialog is attached to
   LNativeView parentView = nullptr;
-  bool extraLine = false;           // a third text line (106) below the bar
+  bool extraLine = false;  // a third text line (106) below the bar
   const char* message;
   int imageResourceId = kProgressImageResource;
 

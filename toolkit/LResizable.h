@@ -35,10 +35,10 @@ class LResizable {
   LWindow* pResizeWindow = nullptr;  // the window this part resizes
   int nLastWidth = 0;                // last client size handled, pixels
   int nLastHeight = 0;
-  int nSizingMessage = -1;     // inter-window message sent while a resize runs; -1 none
-  int nZoomCommand = -1;       // sent instead of zooming; -1 none
-  int nUnzoomCommand = -1;     // sent instead of unzooming; -1 none
+  int nSizingMessage = -1;       // inter-window message sent while a resize runs; -1 none
+  int nZoomCommand = -1;         // sent instead of zooming; -1 none
+  int nUnzoomCommand = -1;       // sent instead of unzooming; -1 none
   int nMiniaturizeCommand = -1;  // sent when the window is miniaturised; -1 none
-  int nMinWidth = 0;           // the smallest window size, pixels
+  int nMinWidth = 0;             // the smallest window size, pixels
   int nMinHeight = 0;
 };

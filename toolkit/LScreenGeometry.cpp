@@ -39,8 +39,8 @@ LPointRect FromPixels(const LScreenList& screens, size_t index, const LPixelRect
       return {first.frame.x + first.frame.width + (x - first.frame.width * first.scale) / s, first.frame.y + y / s, w,
               h};
     case Side::kBelow:
-      return {first.frame.x + x / s, first.frame.y + first.frame.height + (y - first.frame.height * first.scale) / s,
-              w, h};
+      return {first.frame.x + x / s, first.frame.y + first.frame.height + (y - first.frame.height * first.scale) / s, w,
+              h};
     case Side::kOther:
       break;
   }
@@ -142,8 +142,8 @@ LPixelRect FitPlacementToWorkArea(const LPixelRect& area, const LSavedPlacement&
   return {x, y, x + width, y + height};
 }
 
-int ScreenForPlacement(const LScreenList& screens, const LSavedPlacement& saved, int defaultWidth,
-                       int defaultHeight, int fallback) {
+int ScreenForPlacement(const LScreenList& screens, const LSavedPlacement& saved, int defaultWidth, int defaultHeight,
+                       int fallback) {
   LPointRect wanted{saved.hasX ? saved.x : 200.0, saved.hasY ? saved.y : 200.0,
                     static_cast<double>(saved.hasWidth ? saved.width : defaultWidth),
                     static_cast<double>(saved.hasHeight ? saved.height : defaultHeight)};

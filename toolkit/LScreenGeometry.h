@@ -80,5 +80,5 @@ LPixelRect FitPlacementToWorkArea(const LPixelRect& workArea, const LSavedPlacem
 // The screen whose work area holds the largest part of the saved rectangle;
 // fallback (the window's own screen) when it lies on none of them, for
 // example because its screen has gone or its resolution was lowered.
-int ScreenForPlacement(const LScreenList& screens, const LSavedPlacement& saved, int defaultWidth,
-                       int defaultHeight, int fallback);
+int ScreenForPlacement(const LScreenList& screens, const LSavedPlacement& saved, int defaultWidth, int defaultHeight,
+                       int fallback);

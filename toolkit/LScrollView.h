@@ -47,7 +47,7 @@ class LScrollView {
   void Release();
 
   LWindow* pWindow = nullptr;
-  int nDocWidth = 0;   // the document size last set
+  int nDocWidth = 0;  // the document size last set
   int nDocHeight = 0;
   bool bFlags[3] = {true, true, true};  // kept for the classes that hold one
   LNativeView hScrollView = nullptr;    // the LCustomCocoaScrollView

@@ -35,8 +35,7 @@ void LMacWindow::Close() { EndDialog(kCmdCancel); }
 
 LWindow::~LWindow() = default;
 
-void LWindow::CreateNativeWindow(int width, int height, unsigned styleMask, bool asPanel,
-                                 LNativeView referenceView) {
+void LWindow::CreateNativeWindow(int width, int height, unsigned styleMask, bool asPanel, LNativeView referenceView) {
   bIsPanel = asPanel;
   LNativeWindowParts parts = MakeNativeWindow(this, width, height, styleMask, asPanel, referenceView);
   hWindow = parts.window;

@@ -77,7 +77,7 @@ struct LToolTipRecord {
 
 // Button look of the button factories.
 struct LButtonStyle {
-  int nImageKind = 0;  // 0 no image; 1 or 2 a button that shows an image
+  int nImageKind = 0;   // 0 no image; 1 or 2 a button that shows an image
   bool bFlags[4] = {};  // [2]: the check-button look
   int nUnused = 0;
   int nTextPosition = 1;  // 0 left-aligned, 1 default, 2 below the image
@@ -196,8 +196,7 @@ class LWindow : public LMacWindow {
   // Life cycle.
   // Makes the window top-level with a native window of the size in pixels,
   // centred on the screen of the reference view (else the main screen).
-  void CreateNativeWindow(int width, int height, unsigned styleMask, bool asPanel,
-                          LNativeView referenceView);
+  void CreateNativeWindow(int width, int height, unsigned styleMask, bool asPanel, LNativeView referenceView);
   void ShowWindow(int placement, bool show);
   void Show(bool show);
   void Destroy();
@@ -242,8 +241,8 @@ class LWindow : public LMacWindow {
   // is saved. The default size is a placement size (as saved), the minimum
   // a client size; the frame the window manager draws around the window
   // stays inside the work area too.
-  void RestoreWindowPlacement(const char* sectionName, int defaultWidth, int defaultHeight, int minWidth,
-                              int minHeight, bool maximizedDefault);
+  void RestoreWindowPlacement(const char* sectionName, int defaultWidth, int defaultHeight, int minWidth, int minHeight,
+                              bool maximizedDefault);
   // A point of the client area (pixels, from the top-left corner under the
   // title bar, toolbar included) on the desktop, in points.
   LScreenPoint ClientPointToScreen(int x, int y);
@@ -281,8 +280,7 @@ class LWindow : public LMacWindow {
   LNativeView CreateButton(int id, const char* text);
   LNativeView CreateButtonNoText(int id);
   LNativeView CreatePushButton(int id, const char* title);
-  LNativeView AddButton(int id, const char* text, const LButtonStyle* style, int x, int y,
-                        int width, int height);
+  LNativeView AddButton(int id, const char* text, const LButtonStyle* style, int x, int y, int width, int height);
   LNativeView AddPushButton(int id, const char* text, int x, int y, int width, int height);
   LNativeView AddOkButton(int x, int y, int width);
   LNativeView AddOkButtonWithText(int x, int y, int width, const char* text);
@@ -316,8 +314,7 @@ class LWindow : public LMacWindow {
   LNativeView CreateStaticText(int id, const char* text);
   LNativeView CreateStaticTextWithStyle(int id, const char* text, const LStaticStyle* style);
   LNativeView CreateEmptyStaticText(int id);
-  LNativeView AddStaticText(int id, const char* text, const LStaticStyle* style, int x, int y,
-                            int width, int height);
+  LNativeView AddStaticText(int id, const char* text, const LStaticStyle* style, int x, int y, int width, int height);
   void SetStaticText(int id, const char* text);
   void GetStaticText(int id, char buffer[kShortTextSize]);
   // The whole text of a static text.
@@ -533,8 +530,7 @@ class LWindow : public LMacWindow {
   // rectangle of created controls, for the layout to place.
   LNativeView CreateHyperLink(int id, const char* text);
   // The same at a rectangle in pixels, left-aligned.
-  LNativeView AddHyperlinkAtPixels(int id, const char* text, const char* url, int x, int y, int width,
-                                   int height);
+  LNativeView AddHyperlinkAtPixels(int id, const char* text, const char* url, int x, int y, int width, int height);
   // Disabling always takes effect; enabling is ignored while the window
   // itself is disabled.
   void EnableControl(int id, bool enable);

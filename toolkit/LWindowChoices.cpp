@@ -32,8 +32,8 @@ LNativeView AddToView(LWindow* window, LNativeView control) {
 
 LNativeView LWindow::CreatePullDownList(int id) {
   if (!hView) return nullptr;
-  return AddToView(this, NewPullDownListView(this, kPlaceholderX, kPlaceholderY, kPlaceholderWidth,
-                                             kPlaceholderHeight, id));
+  return AddToView(this,
+                   NewPullDownListView(this, kPlaceholderX, kPlaceholderY, kPlaceholderWidth, kPlaceholderHeight, id));
 }
 
 LNativeView LWindow::AddPullDownList(int id, int x, int y, int width, int height) {
@@ -141,14 +141,12 @@ int LWindow::FindComboItemByText(int id, const char* text) { return ComboFindIte
 
 void LWindow::ClearCombo(int id) { ComboDeleteAllItems(ComboOf(this, id)); }
 
-void LWindow::SetComboSelectionCommand(int id, int command) {
-  ComboSetSelectionCommand(ComboOf(this, id), command);
-}
+void LWindow::SetComboSelectionCommand(int id, int command) { ComboSetSelectionCommand(ComboOf(this, id), command); }
 
 void LWindow::SetComboTextChangedCommand(int id, int command) { SetTextChangedCommand(id, command); }
 
-LNativeView LWindow::AddHyperlink(int id, const char* text, const char* url, int alignment, int x, int y,
-                                  int width, int height) {
+LNativeView LWindow::AddHyperlink(int id, const char* text, const char* url, int alignment, int x, int y, int width,
+                                  int height) {
   if (!hView) return nullptr;
   return AddToView(this, NewHyperlinkView(this, text, url, alignment, x, y, width, height, id));
 }

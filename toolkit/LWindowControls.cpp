@@ -61,8 +61,8 @@ LNativeView LWindow::CreatePushButton(int id, const char* title) {
   return AddPushButton(id, title, 0, 0, static_cast<int>(96 * s), RoundPixels(1.23 * fCharHeightPixels));
 }
 
-LNativeView LWindow::AddButton(int id, const char* text, const LButtonStyle* style, int x, int y,
-                               int width, int height) {
+LNativeView LWindow::AddButton(int id, const char* text, const LButtonStyle* style, int x, int y, int width,
+                               int height) {
   LNativeView button = CreateButtonWithStyle(id, text, style);
   PlaceAtCallerRect(button, x - 2, y, width + 4, height + 4);
   return button;
@@ -186,22 +186,19 @@ LNativeView LWindow::AddSeparator(int id, int x, int y, int width) {
   return line;
 }
 
-LNativeView LWindow::CreateStaticText(int id, const char* text) {
-  return CreateStaticTextWithStyle(id, text, nullptr);
-}
+LNativeView LWindow::CreateStaticText(int id, const char* text) { return CreateStaticTextWithStyle(id, text, nullptr); }
 
 LNativeView LWindow::CreateStaticTextWithStyle(int id, const char* text, const LStaticStyle* style) {
   if (!hView) return nullptr;
-  LNativeView field =
-      NewStaticTextView(this, 0, -300, 8, RoundPixels(1.23 * fCharHeightPixels), id, text, style);
+  LNativeView field = NewStaticTextView(this, 0, -300, 8, RoundPixels(1.23 * fCharHeightPixels), id, text, style);
   AddSubview(hView, field);
   return field;
 }
 
 LNativeView LWindow::CreateEmptyStaticText(int id) { return CreateStaticText(id, ""); }
 
-LNativeView LWindow::AddStaticText(int id, const char* text, const LStaticStyle* style, int x, int y,
-                                   int width, int height) {
+LNativeView LWindow::AddStaticText(int id, const char* text, const LStaticStyle* style, int x, int y, int width,
+                                   int height) {
   LNativeView field = CreateStaticTextWithStyle(id, text, style);
   PlaceAtCallerRect(field, x, y, width, height);
   return field;
@@ -324,8 +321,7 @@ void LDialog::PlaceStandardButtons(int x, int y, int width, int height) {
   if (FindControlById(hView, kIdButtonSeparator))
     MoveControl(kIdButtonSeparator, charW, rowY - RoundPixels(fCharHeightPixels), width - 2 * charW,
                 RoundPixels(2 * s));
-  if (FindControlById(hView, kCmdHelp))
-    MoveControl(kCmdHelp, std::max(x + charW, charW), rowY, rowHeight, rowHeight);
+  if (FindControlById(hView, kCmdHelp)) MoveControl(kCmdHelp, std::max(x + charW, charW), rowY, rowHeight, rowHeight);
   int right = width - charW;
   int minimumWidth = static_cast<int>(96 * s);
   if (FindControlById(hView, kCmdOK)) {

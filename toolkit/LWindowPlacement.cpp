@@ -19,8 +19,7 @@ void LWindow::GetWindowPosition(int* x, int* y) {
     return;
   }
   LPixelRect r;
-  if (hWindow)
-    r = ScreenRectToPixelRect(GetScreenList(), GetScreenIndexOfView(hView), GetNativeWindowFrame(hWindow));
+  if (hWindow) r = ScreenRectToPixelRect(GetScreenList(), GetScreenIndexOfView(hView), GetNativeWindowFrame(hWindow));
   if (x) *x = r.left;
   if (y) *y = r.top;
 }

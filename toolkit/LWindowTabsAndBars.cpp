@@ -80,6 +80,4 @@ void LWindow::GetTabLabel(int id, int index, char buffer[kShortTextSize]) {
   TabViewGetLabel(TabViewOf(this, id), index, buffer);
 }
 
-void LWindow::SetTabSelectedCommand(int id, int command) {
-  TabViewSetSelectedCommand(TabViewOf(this, id), command);
-}
+void LWindow::SetTabSelectedCommand(int id, int command) { TabViewSetSelectedCommand(TabViewOf(this, id), command); }

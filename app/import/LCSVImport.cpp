@@ -24,8 +24,8 @@
 const char* const kCSVTransactionFieldNames[kCSVTransactionFieldCount] = {
     "Amount", "Transaction Date", "Payee", "Note", "Category Name", "Transaction Number"};
 const char* const kCSVInvestmentFieldNames[kCSVInvestmentFieldCount] = {
-    "Total Cost",   "Investment Date",      "Investment Type", "Security Name",
-    "No. of Shares", "Price paid per share", "Comission",      "Note"};
+    "Total Cost",    "Investment Date",      "Investment Type", "Security Name",
+    "No. of Shares", "Price paid per share", "Comission",       "Note"};
 
 const char kCSVOpenErrorMessage[] =
     "The file you have selected could not be opened for reading. Please close any other "
@@ -60,8 +60,8 @@ enum { kBuy, kSell, kDividend, kIncome, kMiscExpense, kDeposit, kWithdraw };
 // The texts of one data line by program field ("" for fields no column
 // feeds).
 struct LCSVLine {
-  int nLine = 0;       // the file's line where the record begins
-  bool bNul = false;   // the record held a NUL byte
+  int nLine = 0;      // the file's line where the record begins
+  bool bNul = false;  // the record held a NUL byte
   // The record is longer than the reader holds (its length in characters):
   // its fields past the cut are not known.
   bool bTooLong = false;
@@ -141,7 +141,7 @@ const char* ReadMoneyField(const LProfile& profile, const char* text, int64_t* o
   if (!*text) return nullptr;
   if (!profile.IsValidAmount(text)) return "the amount \"%s\" cannot be read";
   *out = ParseMoney(profile, text);
-  if (*out < kMoneyLimit && *out > -kMoneyLimit) return nullptr;
+  if (*out<kMoneyLimit&& * out> - kMoneyLimit) return nullptr;
   *out = 0;
   return "the amount \"%s\" is too large";
 }
@@ -289,8 +289,8 @@ bool ReadShares(const char* text, int* out) {
 int64_t WrappingNegate(int64_t a) { return static_cast<int64_t>(0 - static_cast<uint64_t>(a)); }
 
 // Checks the required fields; the message goes to the result.
-bool HasRequiredFields(const LCSVFieldMap& map, int amountField, int dateField,
-                       const char* message, LCSVImportResult& result) {
+bool HasRequiredFields(const LCSVFieldMap& map, int amountField, int dateField, const char* message,
+                       LCSVImportResult& result) {
   if (map.HasField(amountField) && map.HasField(dateField)) return true;
   CopyStringBounded(result.szError, message, sizeof result.szError);
   return false;
@@ -348,8 +348,7 @@ bool ReadCSVFirstRecord(const LCSVFileReader& reader, LStringList& fields) {
   return true;
 }
 
-void BuildCSVFieldMap(const LStringList& headings, const char* const* assigned, int fieldCount,
-                      LCSVFieldMap& map) {
+void BuildCSVFieldMap(const LStringList& headings, const char* const* assigned, int fieldCount, LCSVFieldMap& map) {
   map.arrFieldOfColumn.assign(headings.Count(), -1);
   for (int field = 0; field < fieldCount; ++field) {
     if (!assigned[field]) continue;
@@ -408,9 +407,7 @@ bool ConvertCSVDateInOrder(const char* text, int order, char out[kShortTextSize]
       year += 1900;
     }
   }
-  if (year < 1970 || year > 2999 || month < 1 || month > 12 || day < 1 ||
-      day > DaysInMonth(year, month))
-    return false;
+  if (year < 1970 || year > 2999 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month)) return false;
   SNPrintf(out, kShortTextSize, "%.4d-%.2d-%.2d", year, month, day);
   return true;
 }
@@ -544,11 +541,10 @@ LString DescribeCSVImport(const LCSVImportResult& result) {
   return text;
 }
 
-bool ImportCSVTransactions(LProfile* profile, const char* accountKey, const char* path,
-                           const LCSVFieldMap& map, int skipLines, LCSVImportResult& result) {
+bool ImportCSVTransactions(LProfile* profile, const char* accountKey, const char* path, const LCSVFieldMap& map,
+                           int skipLines, LCSVImportResult& result) {
   result = LCSVImportResult();
-  if (!HasRequiredFields(map, kCSVAmount, kCSVTransactionDate,
-                         kCSVRequiredTransactionFieldsMessage, result))
+  if (!HasRequiredFields(map, kCSVAmount, kCSVTransactionDate, kCSVRequiredTransactionFieldsMessage, result))
     return false;
   const int dateOrder = ReadFileDateOrder(path, map, skipLines, kCSVTransactionDate, result);
   LDataStore* store = profile->pStore;
@@ -630,11 +626,10 @@ bool ImportCSVTransactions(LProfile* profile, const char* accountKey, const char
   return true;
 }
 
-bool ImportCSVInvestments(LProfile* profile, const char* accountKey, const char* path,
-                          const LCSVFieldMap& map, int skipLines, LCSVImportResult& result) {
+bool ImportCSVInvestments(LProfile* profile, const char* accountKey, const char* path, const LCSVFieldMap& map,
+                          int skipLines, LCSVImportResult& result) {
   result = LCSVImportResult();
-  if (!HasRequiredFields(map, kCSVTotalCost, kCSVInvestmentDate,
-                         kCSVRequiredInvestmentFieldsMessage, result))
+  if (!HasRequiredFields(map, kCSVTotalCost, kCSVInvestmentDate, kCSVRequiredInvestmentFieldsMessage, result))
     return false;
   // Every line's type first: a file with another word there is refused whole.
   bool typesValid = true;
@@ -688,8 +683,7 @@ bool ImportCSVInvestments(LProfile* profile, const char* accountKey, const char*
       int64_t computed = 0;
       if (!WorkOutInvestmentTotal(type, price, shares, commission, &computed) || computed >= kMoneyLimit ||
           computed <= -kMoneyLimit) {
-        Skip(result, line, "the total cost of \"%s\" shares is too large",
-             line.arrFields[kCSVNumberOfShares].c_str());
+        Skip(result, line, "the total cost of \"%s\" shares is too large", line.arrFields[kCSVNumberOfShares].c_str());
         return true;
       }
       total = computed;

@@ -71,7 +71,7 @@ struct LCSVFieldMap {
 
 // One data line that was not imported, and why.
 struct LCSVSkippedLine {
-  int nLine = 0;  // the file's line (from 1) where the record begins
+  int nLine = 0;                       // the file's line (from 1) where the record begins
   char szReason[kShortTextSize] = {};  // "the amount \"12abc\" cannot be read"
 };
 
@@ -92,8 +92,8 @@ struct LCSVImportResult {
 // The field matching last imported into an account, to offer for its next
 // file.
 struct LCSVFieldChoice {
-  int nSkipLines = 0;  // records before the data
-  int nColumns = 0;    // fields of that file's first line
+  int nSkipLines = 0;                 // records before the data
+  int nColumns = 0;                   // fields of that file's first line
   std::vector<int> arrColumnOfField;  // per program field: its column, or -1
 };
 // The account's last field matching for the number of program fields;
@@ -118,8 +118,7 @@ bool ReadCSVFirstRecord(const LCSVFileReader& reader, LStringList& fields);
 // The map from the texts assigned to each program field (kCSVUnassigned or
 // one of the headings): each field goes to the first heading with its
 // text; a heading chosen for two fields keeps the later one.
-void BuildCSVFieldMap(const LStringList& headings, const char* const* assigned, int fieldCount,
-                      LCSVFieldMap& map);
+void BuildCSVFieldMap(const LStringList& headings, const char* const* assigned, int fieldCount, LCSVFieldMap& map);
 
 // A date field as "YYYY-MM-DD": "%d-%d-%d" dates as written, else three
 // numbers separated by '.', '/' or '\' in the system's date order, a
@@ -159,8 +158,8 @@ bool IsInvestmentTypeName(const char* name);
 // assigned, when a quoted field is never closed (the error names the line
 // where it begins: the file cannot be split into lines) or a write failed:
 // then nothing is written.
-bool ImportCSVTransactions(LProfile* profile, const char* accountKey, const char* path,
-                           const LCSVFieldMap& map, int skipLines, LCSVImportResult& result);
+bool ImportCSVTransactions(LProfile* profile, const char* accountKey, const char* path, const LCSVFieldMap& map,
+                           int skipLines, LCSVImportResult& result);
 // The same for investment lines: every line's type is checked first (a
 // line with another type refuses the whole file); lines without a readable
 // date, amount or whole number of shares are skipped and listed. The signs
@@ -168,5 +167,5 @@ bool ImportCSVTransactions(LProfile* profile, const char* accountKey, const char
 // by name. A line whose stored values (date, type, security, shares, price,
 // commission, total) equal an investment row of the account not already
 // taken by an earlier line is left out and counted.
-bool ImportCSVInvestments(LProfile* profile, const char* accountKey, const char* path,
-                          const LCSVFieldMap& map, int skipLines, LCSVImportResult& result);
+bool ImportCSVInvestments(LProfile* profile, const char* accountKey, const char* path, const LCSVFieldMap& map,
+                          int skipLines, LCSVImportResult& result);

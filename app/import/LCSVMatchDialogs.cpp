@@ -19,8 +19,8 @@ namespace {
 using namespace layout_kinds;
 
 constexpr LLayoutControl kCSVMatchControls[] = {
-    {kIdCSVMatchIntro, kLabel, "Select column headers from the drop-menus that correspond to Pursewell fields.", 18,
-     14, 920, 21},
+    {kIdCSVMatchIntro, kLabel, "Select column headers from the drop-menus that correspond to Pursewell fields.", 18, 14,
+     920, 21},
     {kIdCSVFirstRowLabel, kLabel, "Data begins on row:", 18, 332, 160, 21},
     {kIdCSVSignNote, kLabel, "", 262, 332, 680, 21},
     {kIdButtonSeparator, kSeparator, nullptr, 18, 362, 924, 1},
@@ -125,7 +125,8 @@ void LCSVMatchDialog::OnInitDialog() {
   SetToolTip(kIdCSVFieldList, kFieldListTip, nullptr, 0);
   SetListColumns(kIdCSVPreviewList, kPreviewColumns);
   SetListBackgroundColor(kIdCSVPreviewList, GetPreviewListColor());
-  const int fields = bInvestments ? static_cast<int>(kCSVInvestmentFieldCount) : static_cast<int>(kCSVTransactionFieldCount);
+  const int fields =
+      bInvestments ? static_cast<int>(kCSVInvestmentFieldCount) : static_cast<int>(kCSVTransactionFieldCount);
   for (int f = 0; f < fields; ++f)
     AddListRow(kIdCSVFieldList, bInvestments ? kCSVInvestmentFieldNames[f] : kCSVTransactionFieldNames[f],
                kCSVUnassigned, nullptr);
@@ -157,9 +158,7 @@ void LCSVMatchDialog::OnDestroy() {
   LDialog::OnDestroy();
 }
 
-void LCSVMatchDialog::OnHelp() {
-  OpenWindowHelpTopic(bInvestments ? "csvinvestmentmatchfields" : "csvmatchfields");
-}
+void LCSVMatchDialog::OnHelp() { OpenWindowHelpTopic(bInvestments ? "csvinvestmentmatchfields" : "csvmatchfields"); }
 
 void LCSVMatchDialog::OnDropDownOpen(int listId, int dataColumn, int row) {
   (void)row;
@@ -183,7 +182,8 @@ bool LCSVMatchDialog::OnOK() {
   const int64_t firstRow = ParseInt64(text);
   nSkipLines = firstRow > 1 && firstRow < INT_MAX ? static_cast<int>(firstRow - 1) : 0;
 
-  const int fields = bInvestments ? static_cast<int>(kCSVInvestmentFieldCount) : static_cast<int>(kCSVTransactionFieldCount);
+  const int fields =
+      bInvestments ? static_cast<int>(kCSVInvestmentFieldCount) : static_cast<int>(kCSVTransactionFieldCount);
   std::vector<LShortString> assigned(static_cast<size_t>(fields));
   std::vector<const char*> texts(static_cast<size_t>(fields));
   for (int f = 0; f < fields; ++f) {
@@ -195,12 +195,11 @@ bool LCSVMatchDialog::OnOK() {
   BuildCSVFieldMap(lstHeadings, texts.data(), fields, map);
 
   LCSVImportResult result;
-  const bool imported =
-      bInvestments ? ImportCSVInvestments(pDocument, szAccountKey, szPath, map, nSkipLines, result)
-                   : ImportCSVTransactions(pDocument, szAccountKey, szPath, map, nSkipLines, result);
+  const bool imported = bInvestments ? ImportCSVInvestments(pDocument, szAccountKey, szPath, map, nSkipLines, result)
+                                     : ImportCSVTransactions(pDocument, szAccountKey, szPath, map, nSkipLines, result);
   if (!imported) {
-    const char* heading = std::strcmp(result.szError, kCSVInvestmentTypeMessage) == 0 ? "Csv file has errors"
-                                                                                       : "Error importing";
+    const char* heading =
+        std::strcmp(result.szError, kCSVInvestmentTypeMessage) == 0 ? "Csv file has errors" : "Error importing";
     ShowBox(hView, result.szError, heading, kAlertStyleCritical);
     return false;
   }

@@ -19,16 +19,15 @@
 namespace {
 
 const LVColDynamicGlobal kStatementColumns[] = {
-    {"", 2, 0, false},          {"Date", 12, 0, false},    {"Payee", 28, 0, true}, {"Category", 28, 0, false},
-    {"Payment", 14, 1, false},  {"Deposit", 14, 1, false}, {"", 0, 0, false},      {nullptr, 0, 0, false},
+    {"", 2, 0, false},         {"Date", 12, 0, false},    {"Payee", 28, 0, true}, {"Category", 28, 0, false},
+    {"Payment", 14, 1, false}, {"Deposit", 14, 1, false}, {"", 0, 0, false},      {nullptr, 0, 0, false},
 };
 // The payee is typed, the category chosen.
 const LVExtCol kStatementCellKinds[] = {{kImportColumnPayee, 3}, {kImportColumnCategory, 1}, {-1, 0}};
 
 const LVColDynamicGlobal kExistingColumns[] = {
-    {"", 1, 0, false},       {"Date", 12, 0, false},          {"Payee", 32, 0, false},
-    {"Description", 28, 0, true}, {"Payment", 14, 1, false}, {"Deposit", 14, 1, false},
-    {nullptr, 0, 0, false},
+    {"", 1, 0, false},         {"Date", 12, 0, false},    {"Payee", 32, 0, false}, {"Description", 28, 0, true},
+    {"Payment", 14, 1, false}, {"Deposit", 14, 1, false}, {nullptr, 0, 0, false},
 };
 const LVExtCol kExistingCellKinds[] = {{kExistingColumnPayment, 3}, {kExistingColumnDeposit, 3}, {-1, 0}};
 
@@ -71,9 +70,9 @@ class LReviewProgress {
   }
 
  private:
-  LProgressDialog& progress;  // the window that shows the counts; not owned
-  const char* format;         // with two %zu: done and total
-  bool shown = false;  // a count was shown already
+  LProgressDialog& progress;                   // the window that shows the counts; not owned
+  const char* format;                          // with two %zu: done and total
+  bool shown = false;                          // a count was shown already
   std::chrono::steady_clock::time_point last;  // when it was shown last
 };
 
@@ -292,8 +291,8 @@ bool LExistingTransactionsPage::OnCellEditEnd(int listId, int row, int dataColum
 
 // ---- The window ----
 
-LImportDialog::LImportDialog(LProfile* document, const char* statement, const char* accountKey,
-                             const char* startDate, const char* endDate)
+LImportDialog::LImportDialog(LProfile* document, const char* statement, const char* accountKey, const char* startDate,
+                             const char* endDate)
     : pDocument(document),
       review(document, accountKey, startDate, endDate),
       statementPage(this),
@@ -302,8 +301,8 @@ LImportDialog::LImportDialog(LProfile* document, const char* statement, const ch
   strStatement.Assign(statement ? statement : "");
 }
 
-LImportDialog::LImportDialog(LProfile* document, LString&& statement, const char* accountKey,
-                             const char* startDate, const char* endDate)
+LImportDialog::LImportDialog(LProfile* document, LString&& statement, const char* accountKey, const char* startDate,
+                             const char* endDate)
     : pDocument(document),
       review(document, accountKey, startDate, endDate),
       strStatement(std::move(statement)),
@@ -433,8 +432,8 @@ void LImportDialog::OnLayout(int x, int y, int width, int height) {
   statementPage.MoveControl(kIdImportStatementList, 0, 0, inner, upperHeight);
   MoveControl(kIdImportSeparator, x + margin, separatorY, inner, line);
 
-  const int valueWidth = std::max(Pixels(15 * 1.25 * fCharWidthPixels),
-                                  MeasureTextWidth(kIdImportBalance, "-0,000,000,000.00") + margin);
+  const int valueWidth =
+      std::max(Pixels(15 * 1.25 * fCharWidthPixels), MeasureTextWidth(kIdImportBalance, "-0,000,000,000.00") + margin);
   const int labelWidth = MeasureTextWidth(kIdImportBalanceLabel, "Balance after import:") + margin;
   const int valueX = x + margin + inner - valueWidth;
   MoveControl(kIdImportBalance, valueX, rowY, valueWidth, control);

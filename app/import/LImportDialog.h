@@ -91,7 +91,7 @@ class LImportListPage : public LEmbeddedWindow,
   // The cell of the review's row `addedRow` as the list shows it.
   const char* ListCellText(uint32_t addedRow, int column, size_t* length) override;
 
-  LImportDialog* pDialog;  // the window that holds the page; not owned
+  LImportDialog* pDialog;            // the window that holds the page; not owned
   char szCell[kShortTextSize] = {};  // the last cell text formatted for the list
 };
 
@@ -184,10 +184,10 @@ class LImportDialog : public LResizableDialog {
   // Registered for kMsgImportRowsChecked and kMsgImportAmountEdited once the
   // lists are filled; unregisters itself when the window goes.
   LImportMessageHandler messages;
-  bool bImported = false;  // Import wrote the statement
+  bool bImported = false;       // Import wrote the statement
   bool bStatementRead = false;  // the review has read strStatement (ReadStatement)
-  int nStatementRows = 0;  // rows the statement gave when the window opened
-  int nSettingMarks = 0;   // the window is setting the marks itself: check commands are ignored
+  int nStatementRows = 0;       // rows the statement gave when the window opened
+  int nSettingMarks = 0;        // the window is setting the marks itself: check commands are ignored
 };
 
 // The import review's own entry: the review of the statement text over the

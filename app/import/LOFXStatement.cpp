@@ -40,10 +40,10 @@ constexpr char kDateRangeErrorFormat[] = "the date \"%s\" is not between the yea
 
 // Code points of the bytes 0x80 to 0x9F in Windows-1252; 0 where the code
 // page has no character.
-constexpr uint16_t kWindows1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+constexpr uint16_t kWindows1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                           0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                           0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                           0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 // The widest zone offset there is, in seconds.
 constexpr int kMaxZoneOffsetSeconds = 14 * 3600;
@@ -60,8 +60,7 @@ bool HeaderValue(const char* header, uint64_t length, const char* name, char out
     if (i > 0 && header[i - 1] != '\n' && header[i - 1] != '\r') continue;
     if (std::strncmp(header + i, name, nameLength) != 0 || header[i + nameLength] != ':') continue;
     uint64_t j = i + nameLength + 1, n = 0;
-    while (j < length && header[j] != '\r' && header[j] != '\n' && n + 1 < kShortTextSize)
-      out[n++] = header[j++];
+    while (j < length && header[j] != '\r' && header[j] != '\n' && n + 1 < kShortTextSize) out[n++] = header[j++];
     out[n] = '\0';
     TrimBlanks(out);
     return true;
@@ -87,11 +86,10 @@ bool XMLDeclaredEncoding(const char* header, uint64_t length, char out[kShortTex
 
 Charset CharsetFromName(const char* name) {
   if (!strcasecmp(name, "UTF-8") || !strcasecmp(name, "UTF8")) return Charset::kUTF8;
-  if (!strcasecmp(name, "1252") || !strcasecmp(name, "WINDOWS-1252") ||
-      !strcasecmp(name, "CP1252"))
+  if (!strcasecmp(name, "1252") || !strcasecmp(name, "WINDOWS-1252") || !strcasecmp(name, "CP1252"))
     return Charset::kWindows1252;
-  if (!strcasecmp(name, "ISO-8859-1") || !strcasecmp(name, "8859-1") ||
-      !strcasecmp(name, "ISO8859-1") || !strcasecmp(name, "LATIN1"))
+  if (!strcasecmp(name, "ISO-8859-1") || !strcasecmp(name, "8859-1") || !strcasecmp(name, "ISO8859-1") ||
+      !strcasecmp(name, "LATIN1"))
     return Charset::kLatin1;
   return Charset::kUnknown;
 }
@@ -100,8 +98,7 @@ Charset CharsetFromName(const char* name) {
 Charset DeclaredCharset(const char* header, uint64_t length) {
   char value[kShortTextSize];
   if (XMLDeclaredEncoding(header, length, value)) return CharsetFromName(value);
-  if (HeaderValue(header, length, "ENCODING", value) && CharsetFromName(value) == Charset::kUTF8)
-    return Charset::kUTF8;
+  if (HeaderValue(header, length, "ENCODING", value) && CharsetFromName(value) == Charset::kUTF8) return Charset::kUTF8;
   if (HeaderValue(header, length, "CHARSET", value)) return CharsetFromName(value);
   return Charset::kUnknown;
 }
@@ -202,8 +199,8 @@ class LTextArena {
  private:
   static constexpr size_t kBlockSize = 65536;
   std::vector<std::pair<std::unique_ptr<char[]>, size_t>> blocks_;  // bytes and size
-  size_t current_ = 0;  // the block being filled
-  size_t used_ = 0;     // bytes used in it
+  size_t current_ = 0;                                              // the block being filled
+  size_t used_ = 0;                                                 // bytes used in it
 };
 
 // What reading the lines of one text keeps: their texts, and the date of
@@ -230,11 +227,11 @@ struct LReadLine {
 
 // The line's values from one STMTTRN element of either tree.
 template <class Node>
-void ReadTransaction(const LRegionalOptions& options, const Node* transaction, char* Node::*text,
-                     LReadMemo& memo, LReadLine& line) {
+void ReadTransaction(const LRegionalOptions& options, const Node* transaction, char* Node::*text, LReadMemo& memo,
+                     LReadLine& line) {
   LTextArena& arena = memo.arena;
-  char posted[kShortTextSize], amount[kShortTextSize], name[kShortTextSize],
-      note[kShortTextSize], fitid[kShortTextSize], number[kShortTextSize];
+  char posted[kShortTextSize], amount[kShortTextSize], name[kShortTextSize], note[kShortTextSize],
+      fitid[kShortTextSize], number[kShortTextSize];
   MarkupChildText(transaction, text, "DTPOSTED", "", posted);
   MarkupChildText(transaction, text, "TRNAMT", "", amount);
   MarkupChildText(transaction, text, "NAME", "", name);
@@ -266,8 +263,7 @@ void ReadTransaction(const LRegionalOptions& options, const Node* transaction, c
   CopyStringBounded(line.szDate, known->second.data(), sizeof line.szDate);
   // The import takes the same years as the review shows sound.
   line.bDateInRange = line.szDate[0] && IsValidDateString(line.szDate);
-  line.bAmountRead =
-      ParseOFXAmount(amount, options.nCurrencyDigits, &line.nAmount, options.szThousandsSymbol);
+  line.bAmountRead = ParseOFXAmount(amount, options.nCurrencyDigits, &line.nAmount, options.szThousandsSymbol);
   if (!line.bAmountRead) {
     line.szBadValue = arena.Keep(amount);
   } else if (!line.bDateInRange) {
@@ -316,7 +312,7 @@ struct LPendingLines {
 
   const LRegionalOptions* pOptions = nullptr;
   std::vector<std::pair<const LSGMLNode*, std::deque<LReadLine>>> lists;  // by BANKTRANLIST
-  LReadMemo memo;  // the lines' texts
+  LReadMemo memo;                                                         // the lines' texts
   // The text being parsed when the reader may give it up (null otherwise),
   // its parser, and the bytes from its start already given back.
   char* pOwnedText = nullptr;
@@ -410,8 +406,8 @@ struct StatementAggregate {
 // that ends inside a transaction list, or in a message set before its
 // statement's list, was cut short: no lines, and false.
 template <class Node, class Sink>
-bool WalkTree(const LRegionalOptions& options, const Node* ofx, char* Node::*text,
-              LPendingLines* pending, const char* accountNumber, int* lines, Sink& take) {
+bool WalkTree(const LRegionalOptions& options, const Node* ofx, char* Node::*text, LPendingLines* pending,
+              const char* accountNumber, int* lines, Sink& take) {
   std::vector<StatementAggregate<Node>> found;
   int sets = 0;
   bool cutShort = false;
@@ -450,8 +446,7 @@ bool WalkTree(const LRegionalOptions& options, const Node* ofx, char* Node::*tex
         if (const Node* from = MarkupFindChild(stmt, accountName)) MarkupChildText(from, text, "ACCTID", "", account);
         s.strAccount = AccountIdKey(account);
         const std::deque<LReadLine>* read = PendingOf(pending, list);
-        s.bHasTransactions =
-            (read && !read->empty()) || MarkupNextNamed(list->pFirstChild, "STMTTRN") != nullptr;
+        s.bHasTransactions = (read && !read->empty()) || MarkupNextNamed(list->pFirstChild, "STMTTRN") != nullptr;
         if (EndsInside(list)) cutShort = true;
       }
       if (!listed && EndsInside(response)) cutShort = true;
@@ -641,8 +636,8 @@ bool ParseOFXAmount(const char* text, int digits, int64_t* out, const char* thou
   // character; a regional thousands symbol other than those two may stand
   // between digits and is passed over.
   const size_t thousandsLength = thousands ? std::strlen(thousands) : 0;
-  const bool otherThousands = thousandsLength > 0 && std::strcmp(thousands, ".") != 0 &&
-                              std::strcmp(thousands, ",") != 0;
+  const bool otherThousands =
+      thousandsLength > 0 && std::strcmp(thousands, ".") != 0 && std::strcmp(thousands, ",") != 0;
   char digitsOnly[kShortTextSize];
   int symbolAt[kShortTextSize];  // for each '.' or ',': the number of digits before it
   char symbols[kShortTextSize];
@@ -685,8 +680,8 @@ bool ParseOFXAmount(const char* text, int digits, int64_t* out, const char* thou
       if (ofLast != 1) return false;
       point = symbolCount - 1;
     } else if (symbolCount == 1) {
-      const bool grouping = thousands && thousands[0] == last && thousands[1] == '\0' &&
-                            symbolAt[0] > 0 && count - symbolAt[0] == 3;
+      const bool grouping =
+          thousands && thousands[0] == last && thousands[1] == '\0' && symbolAt[0] > 0 && count - symbolAt[0] == 3;
       if (!grouping) point = 0;
     }
     // Grouping symbols stand between digits, three digits apart.
@@ -724,9 +719,7 @@ time_t ParseOFXDateTime(const char* text) {
   if (!text) return 0;
   while (*text == ' ' || *text == '\t') ++text;
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-  if (!ReadDigits(text, 4, &year) || !ReadDigits(text + 4, 2, &month) ||
-      !ReadDigits(text + 6, 2, &day))
-    return 0;
+  if (!ReadDigits(text, 4, &year) || !ReadDigits(text + 4, 2, &month) || !ReadDigits(text + 6, 2, &day)) return 0;
   const char* p = text + 8;
   const bool hasTime = std::isdigit(static_cast<unsigned char>(*p));
   if (hasTime) {
@@ -764,8 +757,7 @@ time_t ParseOFXDateTime(const char* text) {
   } else if (year < 1900) {
     year += 1900;
   }
-  if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) || hour > 23 ||
-      minute > 59 || second > 60)
+  if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) || hour > 23 || minute > 59 || second > 60)
     return 0;
   if (!hasTime && !zoned) {
     hour = 11;
@@ -788,15 +780,15 @@ time_t ParseOFXDateTime(const char* text) {
 
 // ---- Statements ----
 
-void WalkOFXStatementTree(const LRegionalOptions& options, const LSGMLNode* ofx,
-                          LOFXStatement& statement, const char* accountNumber) {
+void WalkOFXStatementTree(const LRegionalOptions& options, const LSGMLNode* ofx, LOFXStatement& statement,
+                          const char* accountNumber) {
   LKeepLines keep{statement};
   if (!WalkTree(options, ofx, &LSGMLNode::szValue, nullptr, accountNumber, &statement.nLines, keep))
     statement.bCutShort = true;
 }
 
-void WalkOFXStatementTree(const LRegionalOptions& options, const LXMLNode* ofx,
-                          LOFXStatement& statement, const char* accountNumber) {
+void WalkOFXStatementTree(const LRegionalOptions& options, const LXMLNode* ofx, LOFXStatement& statement,
+                          const char* accountNumber) {
   LKeepLines keep{statement};
   if (!WalkTree(options, ofx, &LXMLNode::szText, nullptr, accountNumber, &statement.nLines, keep))
     statement.bCutShort = true;
@@ -834,8 +826,8 @@ int ReadLines(const LRegionalOptions& options, const char* text, LString* owned,
       return 0;
     }
     CopyStringBounded(error, parser.szError, kShortTextSize);
-    const bool readLines = std::any_of(pending.lists.begin(), pending.lists.end(),
-                                       [](const auto& list) { return !list.second.empty(); });
+    const bool readLines =
+        std::any_of(pending.lists.begin(), pending.lists.end(), [](const auto& list) { return !list.second.empty(); });
     if (owned && readLines) {
       *owned = LString();
       released = true;
@@ -860,15 +852,15 @@ int ReadLines(const LRegionalOptions& options, const char* text, LString* owned,
 }  // namespace
 
 int ReadOFXStatementLines(const LRegionalOptions& options, const char* text,
-                          const std::function<void(LOFXStatementLine&)>& take,
-                          char error[kShortTextSize], const char* accountNumber, bool* cutShort) {
+                          const std::function<void(LOFXStatementLine&)>& take, char error[kShortTextSize],
+                          const char* accountNumber, bool* cutShort) {
   return ReadLines(options, text, nullptr, take, error, accountNumber, cutShort);
 }
 
 int ReadOFXStatementLines(const LRegionalOptions& options, LString& text,
-                          const std::function<void(LOFXStatementLine&)>& take,
-                          char error[kShortTextSize], const char* accountNumber, bool* cutShort,
-                          const std::function<bool(size_t read)>& read, bool* stopped) {
+                          const std::function<void(LOFXStatementLine&)>& take, char error[kShortTextSize],
+                          const char* accountNumber, bool* cutShort, const std::function<bool(size_t read)>& read,
+                          bool* stopped) {
   return ReadLines(options, text.c_str(), &text, take, error, accountNumber, cutShort, &read, stopped);
 }
 
@@ -876,6 +868,6 @@ void ReadOFXStatement(const LRegionalOptions& options, const char* text, LOFXSta
                       char error[kShortTextSize], const char* accountNumber) {
   statement.lstLines.RemoveAll();
   statement.nLines = 0;
-  statement.nLines = ReadOFXStatementLines(options, text, LKeepLines{statement}, error,
-                                           accountNumber, &statement.bCutShort);
+  statement.nLines =
+      ReadOFXStatementLines(options, text, LKeepLines{statement}, error, accountNumber, &statement.bCutShort);
 }

@@ -31,10 +31,10 @@ struct LOFXStatementLine {
   char szDate[kShortTextSize] = {};  // posted date "YYYY-MM-DD" of the local calendar
   // NAME, or MEMO when NAME is empty, or NAME + "; " + MEMO when both are there.
   LString strText;
-  int64_t nAmount = 0;                // minor units; negative: money out
-  char szFITID[kShortTextSize] = {};  // the bank's id of the transaction, or ""
+  int64_t nAmount = 0;                   // minor units; negative: money out
+  char szFITID[kShortTextSize] = {};     // the bank's id of the transaction, or ""
   char szCheckNum[kShortTextSize] = {};  // CHECKNUM: the check's number, or ""
-  int nNumber = 0;                    // 1 for the first transaction of the text, and so on
+  int nNumber = 0;                       // 1 for the first transaction of the text, and so on
   // Why the amount or the date could not be read ("the amount \"12abc\"
   // cannot be read"), or why the date is not one the book takes (a year
   // outside 1970 to 2999: the date is kept, to be shown); empty for a
@@ -119,9 +119,8 @@ void ReadOFXStatement(const LRegionalOptions& options, const char* text, LOFXSta
 // The number of lines read; a statement cut short hands on none, gives 0,
 // kOFXCutShortMessage as the error and sets *cutShort (when given).
 int ReadOFXStatementLines(const LRegionalOptions& options, const char* text,
-                          const std::function<void(LOFXStatementLine&)>& take,
-                          char error[kShortTextSize], const char* accountNumber = nullptr,
-                          bool* cutShort = nullptr);
+                          const std::function<void(LOFXStatementLine&)>& take, char error[kShortTextSize],
+                          const char* accountNumber = nullptr, bool* cutShort = nullptr);
 // The same over a text it may take: once the SGML reader has read
 // transactions from it, the text is freed (the lines keep their own copies)
 // before the first line is handed on, so that a long statement's text and
@@ -130,10 +129,9 @@ int ReadOFXStatementLines(const LRegionalOptions& options, const char* text,
 // when `read` answers false the reading stops and hands on no line (the
 // number read is then 0 and *stopped, when given, is set).
 int ReadOFXStatementLines(const LRegionalOptions& options, LString& text,
-                          const std::function<void(LOFXStatementLine&)>& take,
-                          char error[kShortTextSize], const char* accountNumber = nullptr,
-                          bool* cutShort = nullptr, const std::function<bool(size_t read)>& read = {},
-                          bool* stopped = nullptr);
+                          const std::function<void(LOFXStatementLine&)>& take, char error[kShortTextSize],
+                          const char* accountNumber = nullptr, bool* cutShort = nullptr,
+                          const std::function<bool(size_t read)>& read = {}, bool* stopped = nullptr);
 // The walk over the children of an "OFX" element: every bank and
 // credit-card message set in document order, every statement of each
 // transaction response in it (one response may hold a statement per
@@ -144,7 +142,7 @@ int ReadOFXStatementLines(const LRegionalOptions& options, LString& text,
 // ignored), the lines are those of the matching statements only; else
 // each message set gives the lines of its first statement that holds
 // transactions.
-void WalkOFXStatementTree(const LRegionalOptions& options, const LSGMLNode* ofx,
-                          LOFXStatement& statement, const char* accountNumber = nullptr);
-void WalkOFXStatementTree(const LRegionalOptions& options, const LXMLNode* ofx,
-                          LOFXStatement& statement, const char* accountNumber = nullptr);
+void WalkOFXStatementTree(const LRegionalOptions& options, const LSGMLNode* ofx, LOFXStatement& statement,
+                          const char* accountNumber = nullptr);
+void WalkOFXStatementTree(const LRegionalOptions& options, const LXMLNode* ofx, LOFXStatement& statement,
+                          const char* accountNumber = nullptr);

@@ -49,13 +49,10 @@ class LJoinedNames {
   // has the key (a key that is not a whole number matches none).
   const LString& Payee(LSQLQuery& row, uint64_t n) { return Name(payee_, payees_, row, n); }
   const LString& Account(LSQLQuery& row, uint64_t n) { return Name(account_, accounts_, row, n); }
-  const LString& Category(LSQLQuery& row, uint64_t n) {
-    return Name(category_, categories_, row, n);
-  }
+  const LString& Category(LSQLQuery& row, uint64_t n) { return Name(category_, categories_, row, n); }
 
  private:
-  const LString& Name(LSQLStatement& lookup, std::unordered_map<int64_t, LString>& names,
-                      LSQLQuery& row, uint64_t n) {
+  const LString& Name(LSQLStatement& lookup, std::unordered_map<int64_t, LString>& names, LSQLQuery& row, uint64_t n) {
     static const LString kNone;
     if (row.GetType(n) != kSQLiteInteger) return kNone;
     const int64_t key = row.GetInt64(n, 0);
@@ -75,9 +72,8 @@ class LJoinedNames {
 
 // The account's live transactions for that use, by date and key; payee and
 // category texts joined in.
-std::vector<LAccountTransaction> LoadAccountTransactions(LDataStore* store, int account,
-                                                         const char* from, const char* to,
-                                                         LLoadFor use) {
+std::vector<LAccountTransaction> LoadAccountTransactions(LDataStore* store, int account, const char* from,
+                                                         const char* to, LLoadFor use) {
   const bool forList = use == LLoadFor::kMatchingAndList;
   std::vector<LAccountTransaction> rows;
   const LString sql = StringPrintf(
@@ -248,8 +244,8 @@ void LImportTextPool::Clear() {
 
 // ---- The review ----
 
-LStatementImport::LStatementImport(LProfile* profile, const char* accountKey,
-                                   const char* startDate, const char* endDate)
+LStatementImport::LStatementImport(LProfile* profile, const char* accountKey, const char* startDate,
+                                   const char* endDate)
     : pProfile(profile), nAccount(static_cast<int>(ParseInt64(accountKey))) {
   CopyStringBounded(szAccountKey, accountKey, sizeof szAccountKey);
   CopyStringBounded(szStartDate, startDate, sizeof szStartDate);
@@ -360,8 +356,8 @@ void LStatementImport::FillExisting() {
   stampOfMatchable.reset();
   const LDataChangeStamp stamp = pProfile->pStore->ChangeStamp();
   const uint64_t failuresBefore = pProfile->pStore->nReadFailures;
-  arrMatchable = LoadAccountTransactions(pProfile->pStore, nAccount, szStartDate, szEndDate,
-                                         LLoadFor::kMatchingAndList);
+  arrMatchable =
+      LoadAccountTransactions(pProfile->pStore, nAccount, szStartDate, szEndDate, LLoadFor::kMatchingAndList);
   if (pProfile->pStore->nReadFailures == failuresBefore) stampOfMatchable = stamp;
   for (LAccountTransaction& t : arrMatchable) {
     if (t.bCleared || t.bVoid || !t.bInRange) continue;
@@ -467,15 +463,14 @@ void LStatementImport::MatchExisting() {
         continue;
     } else {
       const char* date = t.strDate.c_str();
-      const auto run = std::lower_bound(first, last, 0u, [&](uint32_t a, uint32_t) {
-        return byDateAmount(a, date, t.nAmount);
-      });
+      const auto run =
+          std::lower_bound(first, last, 0u, [&](uint32_t a, uint32_t) { return byDateAmount(a, date, t.nAmount); });
       const size_t start = static_cast<size_t>(run - withId.begin());
       const size_t next = start + taken[start];
       if (withId.begin() + static_cast<ptrdiff_t>(next) >= last) continue;
       const uint32_t candidate = withId[next];
-      if (std::strcmp(arrRows[candidate].szDate, date) != 0 ||
-          arrRows[candidate].nAmount != t.nAmount || !arrRows[candidate].strError.IsEmpty())
+      if (std::strcmp(arrRows[candidate].szDate, date) != 0 || arrRows[candidate].nAmount != t.nAmount ||
+          !arrRows[candidate].strError.IsEmpty())
         continue;
       ++taken[start];
       i = candidate;
@@ -505,9 +500,8 @@ void LStatementImport::MatchExisting() {
     const LAccountTransaction& t = existing[k];
     if (paired[k] || !t.bInRange) continue;
     const char* date = t.strDate.c_str();
-    const auto first = std::lower_bound(open.begin(), open.end(), 0u, [&](uint32_t a, uint32_t) {
-      return byDateAmount(a, date, t.nAmount);
-    });
+    const auto first = std::lower_bound(open.begin(), open.end(), 0u,
+                                        [&](uint32_t a, uint32_t) { return byDateAmount(a, date, t.nAmount); });
     const auto last = std::upper_bound(first, open.end(), 0u, [&](uint32_t, uint32_t a) {
       const int dates = std::strcmp(date, arrRows[a].szDate);
       return dates != 0 ? dates < 0 : t.nAmount < arrRows[a].nAmount;
@@ -570,8 +564,7 @@ bool LStatementImport::ImportCheckedRows(char error[kShortTextSize]) {
     if (!row.bChecked) continue;
     DescribeRow(row, named);
     if (!row.strError.IsEmpty()) {
-      SNPrintf(error, kShortTextSize, "The row %s: %s. Uncheck it to import the others.", named,
-               row.strError.c_str());
+      SNPrintf(error, kShortTextSize, "The row %s: %s. Uncheck it to import the others.", named, row.strError.c_str());
       return false;
     }
     if (row.nAmount >= kMoneyLimit || row.nAmount <= -kMoneyLimit) {
@@ -631,8 +624,7 @@ bool LStatementImport::ImportCheckedRows(char error[kShortTextSize]) {
     const int categoryKey = known->second;
     LBatchTransaction line;
     // A row without a payee text gets no payee (never one with an empty name).
-    if (payee[0] && !batch.FindOrAddPayee(payee, &line.nPayee))
-      return fail("The data file could not be written.");
+    if (payee[0] && !batch.FindOrAddPayee(payee, &line.nPayee)) return fail("The data file could not be written.");
     line.nAccount = nAccount;
     line.nAmount = row.nAmount;
     line.szDescription = payee;

@@ -81,14 +81,14 @@ class LImportTextPool {
 
 // One statement row of the review.
 struct LImportRow {
-  bool bChecked = true;  // written by the import
+  bool bChecked = true;             // written by the import
   char szDate[kDateTextSize] = {};  // "YYYY-MM-DD"; empty when the statement's date is unreadable
-  int nNumber = 0;      // place of the transaction in the statement text, from 1
-  LImportText strPayee;     // the statement text; the user may edit it
-  LImportText strCategory;  // "Not categorized", a category or "Parent | Child", or empty
-  int64_t nAmount = 0;  // minor units; negative: a payment
-  LImportText strFITID;     // the bank's id of the transaction, or empty
-  LImportText strNumber;    // the check's number (CHECKNUM), or empty
+  int nNumber = 0;                  // place of the transaction in the statement text, from 1
+  LImportText strPayee;             // the statement text; the user may edit it
+  LImportText strCategory;          // "Not categorized", a category or "Parent | Child", or empty
+  int64_t nAmount = 0;              // minor units; negative: a payment
+  LImportText strFITID;             // the bank's id of the transaction, or empty
+  LImportText strNumber;            // the check's number (CHECKNUM), or empty
   // Why the row's amount or date could not be read ("the amount \"12abc\"
   // cannot be read"); empty when sound. Such a row starts unchecked.
   LImportText strError;
@@ -147,8 +147,7 @@ class LStatementImport {
   std::function<bool(size_t done, size_t total)> fnProgress;
   bool bStopped = false;  // the last reading or import was stopped through fnProgress
 
-  LStatementImport(LProfile* profile, const char* accountKey, const char* startDate,
-                   const char* endDate);
+  LStatementImport(LProfile* profile, const char* accountKey, const char* startDate, const char* endDate);
 
   // Reads the statement and fills the rows, each checked (a row whose
   // amount or date cannot be read unchecked), with the default category of

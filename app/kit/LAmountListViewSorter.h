@@ -29,7 +29,7 @@ class LAmountListViewSorter : public LListViewSorter {
   void AddDateColumn(int column);
   bool IsDateColumn(int column) const;
 
-  LProfile* pDocument;              // reads the amounts; not owned
+  LProfile* pDocument;               // reads the amounts; not owned
   LList<LIntList> lstAmountColumns;  // the data columns that hold amounts
   std::vector<int> arrDateColumns;   // the data columns that hold dates
 };

@@ -9,7 +9,7 @@
 #include "toolkit/LFrameWindow.h"
 
 // ---- The application ----
-constexpr int kCmdExitToTray = 802;  // the tray menu's "Exit (Close to Tray)"; 801 is kCmdFrameClose
+constexpr int kCmdExitToTray = 802;       // the tray menu's "Exit (Close to Tray)"; 801 is kCmdFrameClose
 constexpr int kCmdShowMainWindow = 1007;  // the tray menu's "Open"
 
 // ---- Menus Tools, Accounts, Manage and Reports; toolbar; side panel ----

@@ -19,8 +19,18 @@ void LListFrameWindow::CreateFrame(LListViewSorter* sorter, const LVColDynamicGl
   const LListFrameCommands& c = frame.commands;
   const LToolBar::ToolBarItem items[] = {
       {.kind = 0, .command = c.add, .iconId = frame.addIcon, .name = "Add", .label = "Add", .toolTip = frame.addTip},
-      {.kind = 0, .command = c.del, .iconId = kIconDelete, .name = "Delete", .label = "Delete", .toolTip = frame.deleteTip},
-      {.kind = 0, .command = c.edit, .iconId = frame.editIcon, .name = "Edit", .label = "Edit", .toolTip = frame.editTip},
+      {.kind = 0,
+       .command = c.del,
+       .iconId = kIconDelete,
+       .name = "Delete",
+       .label = "Delete",
+       .toolTip = frame.deleteTip},
+      {.kind = 0,
+       .command = c.edit,
+       .iconId = frame.editIcon,
+       .name = "Edit",
+       .label = "Edit",
+       .toolTip = frame.editTip},
   };
   PositionToolBar(this, items, 3, c.keys, c.keyCount);
   EmptyHook();
@@ -76,9 +86,7 @@ void LListFrameWindow::OnCommand(int command, int extraDetail) {
 
 void LListFrameWindow::OnHelp() { OpenWindowHelpTopic(frame.helpTopic); }
 
-void LListFrameWindow::OnLayout(int x, int y, int width, int height) {
-  MoveControl(kIdFrameList, x, y, width, height);
-}
+void LListFrameWindow::OnLayout(int x, int y, int width, int height) { MoveControl(kIdFrameList, x, y, width, height); }
 
 bool LListFrameWindow::OnKeyDown(const LKey& key) {
   return TranslateAccelerator(this, key, frame.commands.keys, frame.commands.keyCount);

@@ -20,7 +20,7 @@ constexpr int kIdFrameList = 100;
 
 // The commands of a family of list windows.
 struct LListFrameCommands {
-  int add;                       // the commands of the toolbar, the keys and the context menu
+  int add;  // the commands of the toolbar, the keys and the context menu
   int del;
   int edit;                      // the list's double click too
   int contextMenu;               // the list's right click
@@ -35,11 +35,11 @@ struct LListFrameInfo {
   const char* placementName;  // the placement's preference section
   const char* toolBarName;
   const char* helpTopic;
-  int widthCells;             // the width when the window first opens and at the least, in character cells
-  const char* addTip;         // the tool tips of the toolbar's Add, Delete and Edit
+  int widthCells;      // the width when the window first opens and at the least, in character cells
+  const char* addTip;  // the tool tips of the toolbar's Add, Delete and Edit
   const char* deleteTip;
   const char* editTip;
-  int addIcon;                // the pictures of Add and Edit (kIcon...): what the window acts on
+  int addIcon;  // the pictures of Add and Edit (kIcon...): what the window acts on
   int editIcon;
   LListFrameCommands commands;
 };

@@ -3,8 +3,8 @@
 
 #include "toolkit/LMessageBox.h"
 
-bool AskWithStyle(LNativeView owner, int style, const char* text, const char* heading,
-                  const char* first, const char* second) {
+bool AskWithStyle(LNativeView owner, int style, const char* text, const char* heading, const char* first,
+                  const char* second) {
   LMessageBox box(owner, text, heading);
   box.style = style;
   CopyStringBounded(box.button1, first, sizeof box.button1);

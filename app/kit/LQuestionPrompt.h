@@ -7,5 +7,5 @@
 // A question over the view in the alert style (kAlertStyle... of
 // toolkit/LMessageBox.h) with the two buttons; true when the first was
 // chosen.
-bool AskWithStyle(LNativeView owner, int style, const char* text, const char* heading,
-                  const char* first, const char* second);
+bool AskWithStyle(LNativeView owner, int style, const char* text, const char* heading, const char* first,
+                  const char* second);

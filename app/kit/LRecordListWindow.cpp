@@ -46,15 +46,27 @@ void ShowFormatted(LNativeView owner, const char* format, const char* text, cons
 
 namespace {
 
-const LListFrameCommands kRecordListCommands = {
-    .add = kCmdListAdd, .del = kCmdListDelete, .edit = kCmdListEdit, .contextMenu = kCmdListContextMenu,
-    .selection = kCmdListSelectionChanged, .keys = gRecordListKeys, .keyCount = kRecordListKeyCount};
+const LListFrameCommands kRecordListCommands = {.add = kCmdListAdd,
+                                                .del = kCmdListDelete,
+                                                .edit = kCmdListEdit,
+                                                .contextMenu = kCmdListContextMenu,
+                                                .selection = kCmdListSelectionChanged,
+                                                .keys = gRecordListKeys,
+                                                .keyCount = kRecordListKeyCount};
 
 // The frame of a record list of the description.
 LListFrameInfo RecordListFrame(const LRecordListInfo& i) {
-  return {.title = i.title, .placementName = i.placementName, .toolBarName = i.placementName,
-          .helpTopic = i.helpTopic, .widthCells = i.widthCells, .addTip = i.addTip, .deleteTip = i.deleteTip,
-          .editTip = i.editTip, .addIcon = i.addIcon, .editIcon = i.editIcon, .commands = kRecordListCommands};
+  return {.title = i.title,
+          .placementName = i.placementName,
+          .toolBarName = i.placementName,
+          .helpTopic = i.helpTopic,
+          .widthCells = i.widthCells,
+          .addTip = i.addTip,
+          .deleteTip = i.deleteTip,
+          .editTip = i.editTip,
+          .addIcon = i.addIcon,
+          .editIcon = i.editIcon,
+          .commands = kRecordListCommands};
 }
 
 }  // namespace
@@ -72,9 +84,15 @@ void LRecordListWindow::OnInitDialog() {
 
 void LRecordListWindow::OnCommand(int command, int extraDetail) {
   switch (command) {
-    case kCmdListFind: OnFind(); break;
-    case kCmdListFindNext: OnFindNext(); break;
-    default: LListFrameWindow::OnCommand(command, extraDetail); return;
+    case kCmdListFind:
+      OnFind();
+      break;
+    case kCmdListFindNext:
+      OnFindNext();
+      break;
+    default:
+      LListFrameWindow::OnCommand(command, extraDetail);
+      return;
   }
   OnUpdateControls();
 }
@@ -184,8 +202,7 @@ bool LRecordListWindow::MayDelete(const std::vector<std::string>& keys) {
 void LRecordListWindow::OnDelete() {
   const std::vector<std::string> keys = GetSelectedKeys();
   if (keys.empty() || !MayDelete(keys)) return;
-  if (!AskTwoButtonsFirst(hView, DeleteQuestion(keys).c_str(), info.deleteHeading, "Delete", "Cancel"))
-    return;
+  if (!AskTwoButtonsFirst(hView, DeleteQuestion(keys).c_str(), info.deleteHeading, "Delete", "Cancel")) return;
   const bool written = DeleteRecords(keys);
   Reload();
   if (!written) ShowErrorMessage(keys.size() == 1 && info.deleteFailedOne ? info.deleteFailedOne : info.deleteFailed);

@@ -37,25 +37,25 @@ constexpr const char* kFindPromptLabel = "Enter the string you want to search fo
 
 // What tells one kind of record list window from another.
 struct LRecordListInfo {
-  const char* title;              // the window's title, "Payees"
-  const char* placementName;      // placement section and toolbar name, "PayeesList"
-  const char* helpTopic;          // "payeedlg"
+  const char* title;                  // the window's title, "Payees"
+  const char* placementName;          // placement section and toolbar name, "PayeesList"
+  const char* helpTopic;              // "payeedlg"
   const LVColDynamicGlobal* columns;  // column 0 is the hidden key
-  int sortColumn;                 // the column the list sorts by when it opens, or kRecordListUnsorted
-  const char* addTip;             // the toolbar's tool tips
+  int sortColumn;                     // the column the list sorts by when it opens, or kRecordListUnsorted
+  const char* addTip;                 // the toolbar's tool tips
   const char* deleteTip;
   const char* editTip;
-  int addIcon;                    // the pictures of Add and Edit (kIcon...)
+  int addIcon;  // the pictures of Add and Edit (kIcon...)
   int editIcon;
-  const char* deleteQuestion;     // asked before Delete, with the buttons "Delete" and "Cancel"
+  const char* deleteQuestion;  // asked before Delete, with the buttons "Delete" and "Cancel"
   const char* deleteHeading;
-  const char* deleteFailed;       // shown when the delete was not written
-  const char* findTitle;          // the prompt's title and the heading of its messages
-  const char* notFoundFormat;     // "%s": the search text
+  const char* deleteFailed;    // shown when the delete was not written
+  const char* findTitle;       // the prompt's title and the heading of its messages
+  const char* notFoundFormat;  // "%s": the search text
   const char* notFoundHeading;
-  const char* noMoreFormat;       // "%s": the search text; heading "Search Complete"
+  const char* noMoreFormat;               // "%s": the search text; heading "Search Complete"
   const char* deleteFailedOne = nullptr;  // shown instead when one record was to go; null: deleteFailed
-  int widthCells = 50;            // the window's width when it first opens and at the least, in character cells
+  int widthCells = 50;                    // the window's width when it first opens and at the least, in character cells
 };
 
 class LRecordListWindow : public LListFrameWindow, public LListViewSorter {
@@ -116,15 +116,15 @@ class LRecordListWindow : public LListFrameWindow, public LListViewSorter {
   // Selects the row of the key, scrolled into view; false when no row has it.
   bool SelectRowOfKey(const char* key);
 
-  LProfile* pDocument;                   // the main window's document; not owned
-  std::vector<int64_t> rowKeys;          // the rows' keys in list order, for the search; see bRowKeysStale
-  bool bRowKeysStale = true;             // rowKeys no longer follows the list (refilled or sorted since)
-  size_t nSortCompares = 0;              // comparisons the list's sorts asked for, counted while filling
-  const LRecordListInfo& info;           // static
+  LProfile* pDocument;                     // the main window's document; not owned
+  std::vector<int64_t> rowKeys;            // the rows' keys in list order, for the search; see bRowKeysStale
+  bool bRowKeysStale = true;               // rowKeys no longer follows the list (refilled or sorted since)
+  size_t nSortCompares = 0;                // comparisons the list's sorts asked for, counted while filling
+  const LRecordListInfo& info;             // static
   const LTextPromptFunction* pFindPrompt;  // not owned; an empty entry: Find says it is not available
-  char szFindText[kShortTextSize] = {};  // the last search text
-  int nFindRow = -1;                     // row of the last match; -1: the next search starts at the top
-  bool bFound = false;                   // the last Find or Find Next found a row
+  char szFindText[kShortTextSize] = {};    // the last search text
+  int nFindRow = -1;                       // row of the last match; -1: the next search starts at the top
+  bool bFound = false;                     // the last Find or Find Next found a row
 
  private:
   // Selects only the first row from `first` on that the search text finds

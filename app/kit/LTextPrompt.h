@@ -12,19 +12,19 @@ constexpr int kIdTextPromptInput = 102;
 class LTextPromptDialog : public LDialog {
  public:
   // The texts are kept as pointers: they must live as long as the dialog.
-  LTextPromptDialog(char* result, const char* title, const char* label, const char* helpTopic,
-                    const char* greyPrompt, const char* okTitle);
+  LTextPromptDialog(char* result, const char* title, const char* label, const char* helpTopic, const char* greyPrompt,
+                    const char* okTitle);
 
   void OnInitDialog() override;
   bool OnOK() override;
   void OnHelp() override;
 
-  char* pResult;             // 260 bytes: the text offered, then the text typed
-  const char* pTitle;        // the window title
-  const char* pLabel;        // null: the title followed by ':'
-  const char* pHelpTopic;    // null: no Help button
-  const char* pGreyPrompt;   // shown in the empty input; null: none
-  const char* pOKTitle;      // the OK button's title
+  char* pResult;            // 260 bytes: the text offered, then the text typed
+  const char* pTitle;       // the window title
+  const char* pLabel;       // null: the title followed by ':'
+  const char* pHelpTopic;   // null: no Help button
+  const char* pGreyPrompt;  // shown in the empty input; null: none
+  const char* pOKTitle;     // the OK button's title
 };
 
 // The prompt's controls at the layout origin; the button row only when the

@@ -5,7 +5,7 @@
 #pragma once
 
 constexpr int kIconDelete = 334;
-constexpr int kIconAddAccount = 333;  // a bank with a plus
+constexpr int kIconAddAccount = 333;   // a bank with a plus
 constexpr int kIconEditAccount = 332;  // a bank with a pencil
 constexpr int kIconAddCategory = 352;  // a tag
 constexpr int kIconEditCategory = 353;
@@ -17,6 +17,6 @@ constexpr int kIconAddSchedule = 358;  // a calendar
 constexpr int kIconEditSchedule = 359;
 constexpr int kIconAddBudget = 360;  // a pie
 constexpr int kIconEditBudget = 361;
-constexpr int kIconAddTransaction = 336;  // a sheet with a plus, as on the main window's toolbar
+constexpr int kIconAddTransaction = 336;   // a sheet with a plus, as on the main window's toolbar
 constexpr int kIconEditTransaction = 362;  // a sheet with a pencil
-constexpr int kIconAddSplit = 363;  // an amount going two ways
+constexpr int kIconAddSplit = 363;         // an amount going two ways

@@ -38,8 +38,8 @@ void InstitutionDialogLayout(LWindow* w, int x, int y, bool withButtons) {
   CreateLayoutTable(w, x, y, withButtons, kInstitutionDialogTable);
 }
 
-const LRecordDialogInfo kInstitutionDialogInfo{"Add Financial Institution", 480, 259, InstitutionDialogLayout,
-                                               "dlgaddfi", nullptr};
+const LRecordDialogInfo kInstitutionDialogInfo{"Add Financial Institution", 480,        259,
+                                               InstitutionDialogLayout,     "dlgaddfi", nullptr};
 
 namespace {
 
@@ -86,8 +86,8 @@ void LAddFIDialog::OnInitDialog() {
 }
 
 bool LAddFIDialog::OnOK() {
-  char name[kShortTextSize], fid[kShortTextSize], org[kShortTextSize], url[kShortTextSize],
-      portText[kShortTextSize], bankId[kShortTextSize];
+  char name[kShortTextSize], fid[kShortTextSize], org[kShortTextSize], url[kShortTextSize], portText[kShortTextSize],
+      bankId[kShortTextSize];
   GetTrimmedControlText(kIdFIName, name);
   GetTrimmedControlText(kIdFIId, fid);
   GetTrimmedControlText(kIdFIOrg, org);
@@ -109,8 +109,8 @@ bool LAddFIDialog::OnOK() {
   }
   int port = kDefaultOFXPort;
   if (!ParsePort(portText, &port)) {
-    ShowBubbleTip(&bubbleTip, kIdFIPort, "Please enter a port number from 1 to 65535, or leave it empty for 443.",
-                  0, "");
+    ShowBubbleTip(&bubbleTip, kIdFIPort, "Please enter a port number from 1 to 65535, or leave it empty for 443.", 0,
+                  "");
     return false;
   }
   LFinancialInstitutionsTable institutions(pStore);

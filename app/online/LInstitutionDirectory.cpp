@@ -187,8 +187,7 @@ LTaskResult RestoreFinancialInstitutionsFrom(LTaskContext& task, LFinancialInsti
     return kTaskFailed;
   }
   if (list.empty()) {
-    task.ReportErrorF("%d of %d financial institutions in the directory could not be read. %s", listed, listed,
-                      kKept);
+    task.ReportErrorF("%d of %d financial institutions in the directory could not be read. %s", listed, listed, kKept);
     return kTaskFailed;
   }
   LSQLWriteTransaction transaction(table.pStore);

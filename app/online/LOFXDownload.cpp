@@ -179,8 +179,7 @@ void ReadOFXSignonStatus(LOFXConnection& connection) {
 
 void GetOFXSignonErrorText(const LOFXConnection& connection, char out[kShortTextSize]) {
   if (connection.szStatusMessage[0]) {
-    SNPrintf(out, kShortTextSize,
-             "Your financial institution returned an error upon attempting to connect:\n %s",
+    SNPrintf(out, kShortTextSize, "Your financial institution returned an error upon attempting to connect:\n %s",
              connection.szStatusMessage);
     return;
   }
@@ -217,8 +216,8 @@ void GetOFXSignonErrorText(const LOFXConnection& connection, char out[kShortText
   CopyStringBounded(out, text, kShortTextSize);
 }
 
-int PrepareOFXDownload(LDataStore* store, const char* accountKey, const char* typedPassword,
-                       time_t now, LOFXConnection& out) {
+int PrepareOFXDownload(LDataStore* store, const char* accountKey, const char* typedPassword, time_t now,
+                       LOFXConnection& out) {
   out = LOFXConnection();
   LAccountsTable accounts(store);
   char lastRetrieved[kShortTextSize];
@@ -232,8 +231,7 @@ int PrepareOFXDownload(LDataStore* store, const char* accountKey, const char* ty
       userId[kShortTextSize];
   LSecretText stored;
   char* password = stored.text;
-  accounts.LoadOnlineCredentials(accountKey, institution, routingNumber, accountNumber, userId,
-                                 password, "");
+  accounts.LoadOnlineCredentials(accountKey, institution, routingNumber, accountNumber, userId, password, "");
   LFinancialInstitutionsTable institutions(store);
   // An address changed behind the program's back never gets the password.
   if (institutions.IsUrlDigestChanged()) return kOFXSetupInstitutionsChanged;

@@ -58,5 +58,5 @@ enum LOFXSetupResult : int {
 // two months before now when it was never retrieved, up to now. A password
 // typed for this download only is used when none is stored. Nothing is
 // prepared while the institutions' digest shows a change.
-int PrepareOFXDownload(LDataStore* store, const char* accountKey, const char* typedPassword,
-                       time_t now, LOFXConnection& out);
+int PrepareOFXDownload(LDataStore* store, const char* accountKey, const char* typedPassword, time_t now,
+                       LOFXConnection& out);

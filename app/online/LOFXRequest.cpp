@@ -50,8 +50,8 @@ void FormatOFXDateTime(time_t t, char out[kShortTextSize]) {
     out[0] = '\0';
     return;
   }
-  SNPrintf(out, kShortTextSize, "%4d%02d%02d%02d%02d%02d", f.tm_year + 1900, f.tm_mon + 1, f.tm_mday,
-           f.tm_hour, f.tm_min, f.tm_sec);
+  SNPrintf(out, kShortTextSize, "%4d%02d%02d%02d%02d%02d", f.tm_year + 1900, f.tm_mon + 1, f.tm_mday, f.tm_hour,
+           f.tm_min, f.tm_sec);
 }
 
 void FormatOFXClientTime(time_t t, char out[kShortTextSize]) {
@@ -100,8 +100,8 @@ void LOFXRequest::AppendSignonRequest(const LOFXConnectionInfo& info, LString& o
                "<APPVER>%s\r\n"
                "</SONRQ>\r\n"
                "</SIGNONMSGSRQV1>\r\n",
-               now, info.szUserId, info.szPassword, info.szLanguage, info.szFIOrg, info.szFIId,
-               info.szAppId, info.szAppVersion);
+               now, info.szUserId, info.szPassword, info.szLanguage, info.szFIOrg, info.szFIId, info.szAppId,
+               info.szAppVersion);
 }
 
 void LOFXRequest::StartBody(LString& body) const {
@@ -141,7 +141,6 @@ void LOFXRequest::FinishRequest(LString& body) {
   connection.strRequest.AssignString(body);
   WipeString(body);
 }
-
 
 void WipeOFXConnection(LOFXConnection& connection) {
   WipeString(connection.strRequest);

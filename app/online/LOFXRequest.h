@@ -19,19 +19,19 @@
 // The values a request is written from. Every field holds at most 259
 // characters; longer values are cut.
 struct LOFXConnectionInfo {
-  char szFIUrl[kShortTextSize] = "";     // the institution's OFX server address
-  char szFIName[kShortTextSize] = "";    // shown to the user, never sent
-  char szFIId[kShortTextSize] = "";      // FID
-  char szFIOrg[kShortTextSize] = "";     // ORG
-  char szUserId[kShortTextSize] = "";    // USERID
-  char szPassword[kShortTextSize] = "";  // USERPASS; never logged
-  char szLanguage[kShortTextSize] = "";  // LANGUAGE, "ENG"
-  char szAppId[kShortTextSize] = "";     // APPID, "QWIN"
+  char szFIUrl[kShortTextSize] = "";       // the institution's OFX server address
+  char szFIName[kShortTextSize] = "";      // shown to the user, never sent
+  char szFIId[kShortTextSize] = "";        // FID
+  char szFIOrg[kShortTextSize] = "";       // ORG
+  char szUserId[kShortTextSize] = "";      // USERID
+  char szPassword[kShortTextSize] = "";    // USERPASS; never logged
+  char szLanguage[kShortTextSize] = "";    // LANGUAGE, "ENG"
+  char szAppId[kShortTextSize] = "";       // APPID, "QWIN"
   char szAppVersion[kShortTextSize] = "";  // APPVER, "2300"
-  char szHost[kShortTextSize] = "";      // host of the address, with its port when it names one
-  char szPath[kShortTextSize] = "";      // path of the address, from its first '/'
-  char szBankId[kShortTextSize] = "";    // BANKID: the account's routing number
-  char szAccountId[kShortTextSize] = ""; // ACCTID: the account's number
+  char szHost[kShortTextSize] = "";        // host of the address, with its port when it names one
+  char szPath[kShortTextSize] = "";        // path of the address, from its first '/'
+  char szBankId[kShortTextSize] = "";      // BANKID: the account's routing number
+  char szAccountId[kShortTextSize] = "";   // ACCTID: the account's number
 };
 
 // What travels from the download to the transport and back.
@@ -39,7 +39,7 @@ struct LOFXConnection {
   LString strRequest;   // the whole HTTP request
   LString strResponse;  // the reply's body
   LOFXConnectionInfo info;
-  int nStatusCode = 0;  // the sign-on status code of the reply; 0 none
+  int nStatusCode = 0;                        // the sign-on status code of the reply; 0 none
   char szStatusMessage[kShortTextSize] = "";  // its MESSAGE, or the reader's error
   // Why the transport failed, for the user ("" when it did not fail).
   char szFailure[kShortTextSize] = "";
@@ -80,7 +80,7 @@ void FormatOFXClientTime(time_t t, char out[kShortTextSize]);
 
 class LOFXRequest {
  public:
-  LOFXConnection connection;  // its request text receives the output
+  LOFXConnection connection;            // its request text receives the output
   char szDTStart[kShortTextSize] = "";  // "%4d%02d%02d%02d%02d%02d" local time
   char szDTEnd[kShortTextSize] = "";
 

@@ -22,8 +22,8 @@ const LLayoutControl kPasswordPromptControls[] = {
     {kIdPasswordPromptSeparator, LLayoutKind::kSeparator, nullptr, 18, 72, 444, 1},
 };
 
-const LLayoutTable kPasswordPromptLayout = {kPasswordPromptControls, std::size(kPasswordPromptControls),
-                                            {88, 18, 362, 248}};
+const LLayoutTable kPasswordPromptLayout = {
+    kPasswordPromptControls, std::size(kPasswordPromptControls), {88, 18, 362, 248}};
 
 constexpr const char* kRetrieveTitle = "Retrieve Transactions";
 // The help page on setting an account up for download (its Help button of
@@ -34,11 +34,16 @@ constexpr const char* kNotWorking = "Financial institution is not working proper
 // The label of the value that keeps the download from being asked for.
 const char* SetupLabel(int setup) {
   switch (setup) {
-    case kOFXSetupNoInstitution: return "Financial institution";
-    case kOFXSetupNoUserId: return "User ID";
-    case kOFXSetupNoAccountNumber: return "Account Number";
-    case kOFXSetupNoRoutingNumber: return "Routing Number";
-    default: return nullptr;
+    case kOFXSetupNoInstitution:
+      return "Financial institution";
+    case kOFXSetupNoUserId:
+      return "User ID";
+    case kOFXSetupNoAccountNumber:
+      return "Account Number";
+    case kOFXSetupNoRoutingNumber:
+      return "Routing Number";
+    default:
+      return nullptr;
   }
 }
 

@@ -49,7 +49,7 @@ class LOFXDownloadProgress : public LProgressDialog {
   LTaskResult RunTask() override;
 
   LTaskResult nResult = kTaskFailed;  // a window that never ran counts as a failure
-  LOFXConnection* pConnection;     // the caller's
+  LOFXConnection* pConnection;        // the caller's
 };
 
 // One statement download for the selected account (the shell service

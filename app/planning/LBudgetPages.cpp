@@ -26,7 +26,8 @@ constexpr LLayoutControl kNameControls[] = {
 };
 
 constexpr LLayoutControl kAccountsControls[] = {
-    {kIdBudgetAccountsPrompt, kLabel, "Please select the accounts you want to include in this budget.", 18, 14, 444, 21},
+    {kIdBudgetAccountsPrompt, kLabel, "Please select the accounts you want to include in this budget.", 18, 14, 444,
+     21},
 };
 
 constexpr LLayoutControl kIncomeControls[] = {
@@ -43,8 +44,8 @@ constexpr LLayoutControl kExpensesControls[] = {
     {kIdBudgetExpensesAdd, kButton, "Add...", 18, 400, 144, 21},
     {kIdBudgetExpensesEdit, kButton, "Edit...", 168, 400, 144, 21},
     {kIdBudgetExpensesDelete, kButton, "Delete", 318, 400, 144, 21},
-    {kIdBudgetOverBudgetWarning, kCheck, "Display a warning for each transaction that exceeds the budget", 18, 444,
-     444, 21},
+    {kIdBudgetOverBudgetWarning, kCheck, "Display a warning for each transaction that exceeds the budget", 18, 444, 444,
+     21},
 };
 
 const LVColDynamicGlobal kAccountColumns[] = {
@@ -85,13 +86,26 @@ bool IsNewBudgetKey(const char* key) { return !key[0] || std::strcmp(key, "0") =
 
 }  // namespace
 
-const LBudgetCategoryPageInfo kBudgetIncomePageInfo = {
-    false, kIdBudgetIncomeList, kIdBudgetIncomeTotal, "Total income every month:  %s", kIdBudgetIncomeAdd,
-    kIdBudgetIncomeEdit, kIdBudgetIncomeDelete, kCmdBudgetIncomeSelection, kCategoryPresetIncome, "budgetincome"};
-const LBudgetCategoryPageInfo kBudgetExpensesPageInfo = {
-    true, kIdBudgetExpensesList, kIdBudgetExpensesTotal, "Total expenses every month:  %s",
-    kIdBudgetExpensesAdd, kIdBudgetExpensesEdit, kIdBudgetExpensesDelete, kCmdBudgetExpensesSelection,
-    kCategoryPresetExpense, "budgetexpenses"};
+const LBudgetCategoryPageInfo kBudgetIncomePageInfo = {false,
+                                                       kIdBudgetIncomeList,
+                                                       kIdBudgetIncomeTotal,
+                                                       "Total income every month:  %s",
+                                                       kIdBudgetIncomeAdd,
+                                                       kIdBudgetIncomeEdit,
+                                                       kIdBudgetIncomeDelete,
+                                                       kCmdBudgetIncomeSelection,
+                                                       kCategoryPresetIncome,
+                                                       "budgetincome"};
+const LBudgetCategoryPageInfo kBudgetExpensesPageInfo = {true,
+                                                         kIdBudgetExpensesList,
+                                                         kIdBudgetExpensesTotal,
+                                                         "Total expenses every month:  %s",
+                                                         kIdBudgetExpensesAdd,
+                                                         kIdBudgetExpensesEdit,
+                                                         kIdBudgetExpensesDelete,
+                                                         kCmdBudgetExpensesSelection,
+                                                         kCategoryPresetExpense,
+                                                         "budgetexpenses"};
 
 void InitBudgetNamePageData(LDialogGenData* data) { data->Init("New Budget", 480, 46, NamePageLayout, false); }
 void InitBudgetAccountsPageData(LDialogGenData* data) {
@@ -115,8 +129,8 @@ bool LBudgetNamePage::OnOK() {
   }
   LBudgetsTable budgets(pDocument->pStore);
   if (NameExists(budgets, name, nullptr)) {
-    ShowBubbleTip(&bubbleTip, kIdBudgetName, "The budget name already exists. Please type a different budget name.",
-                  0, "");
+    ShowBubbleTip(&bubbleTip, kIdBudgetName, "The budget name already exists. Please type a different budget name.", 0,
+                  "");
     return false;
   }
   CopyStringBounded(szName, name, sizeof szName);
@@ -203,8 +217,7 @@ void LBudgetAccountsPage::Save(LBudgetPlan* plan) const {
 
 // ---- Income and expenses ----
 
-LBudgetCategoryPage::LBudgetCategoryPage(LProfile* document, const char* budgetKey,
-                                         const LBudgetCategoryPageInfo& info)
+LBudgetCategoryPage::LBudgetCategoryPage(LProfile* document, const char* budgetKey, const LBudgetCategoryPageInfo& info)
     : LAmountListViewSorter(0, document), pDocument(document), info(info) {
   CopyStringBounded(szBudgetKey, budgetKey ? budgetKey : "", sizeof szBudgetKey);
 }
@@ -344,9 +357,7 @@ void LBudgetCategoryPage::RunCategoryDialog(const char* key) {
   OnUpdateControls();
 }
 
-void LBudgetCategoryPage::ReloadCategories() {
-  ReloadBudgetCategoryNodes(pDocument->pStore, info.bExpense, &nodes);
-}
+void LBudgetCategoryPage::ReloadCategories() { ReloadBudgetCategoryNodes(pDocument->pStore, info.bExpense, &nodes); }
 
 int64_t LBudgetCategoryPage::GetTotal() const {
   if (!bShown) return GetStoredBudgetTotal(pDocument->pStore, BudgetId(), info.bExpense);

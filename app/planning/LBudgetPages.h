@@ -59,7 +59,7 @@ class LBudgetNamePage : public LWizardPage {
   // key goes to szBudgetKey.
   LBudgetSaveResult CreateBudget(const LBudgetPlan& plan);
 
-  LProfile* pDocument;                     // not owned
+  LProfile* pDocument;                    // not owned
   char szBudgetKey[kShortTextSize] = {};  // the new budget's key; empty until created
   char szName[kShortTextSize] = {};       // the name the page accepted
 };
@@ -80,10 +80,10 @@ class LBudgetAccountsPage : public LWizardPage, public LAmountListViewSorter {
   // The page's changes go into the plan, when the page was shown.
   void Save(LBudgetPlan* plan) const;
 
-  LProfile* pDocument;                       // not owned
-  char szBudgetKey[kShortTextSize] = {};    // empty for a new budget
-  bool bShown = false;                       // OnInitDialog has run
-  std::vector<LBudgetAccountNode> nodes;     // every live account, in table order
+  LProfile* pDocument;                    // not owned
+  char szBudgetKey[kShortTextSize] = {};  // empty for a new budget
+  bool bShown = false;                    // OnInitDialog has run
+  std::vector<LBudgetAccountNode> nodes;  // every live account, in table order
 };
 
 // What tells the income page from the expenses page.
@@ -124,12 +124,12 @@ class LBudgetCategoryPage : public LWizardPage, public LAmountListViewSorter, pu
   int64_t GetTotal() const;
   void Save(LBudgetPlan* plan) const;
 
-  LProfile* pDocument;                      // not owned
-  const LBudgetCategoryPageInfo& info;      // static
+  LProfile* pDocument;                     // not owned
+  const LBudgetCategoryPageInfo& info;     // static
   char szBudgetKey[kShortTextSize] = {};   // empty for a new budget
-  bool bShown = false;                      // OnInitDialog has run
-  bool bCategoriesChanged = false;          // a category was added or edited through the dialog
-  std::vector<LBudgetCategoryNode> nodes;   // the categories of the kind, by name
+  bool bShown = false;                     // OnInitDialog has run
+  bool bCategoriesChanged = false;         // a category was added or edited through the dialog
+  std::vector<LBudgetCategoryNode> nodes;  // the categories of the kind, by name
   char szPendingTip[kShortTextSize] = {};  // the tip of a refused amount, shown once the editor closed
 
  private:

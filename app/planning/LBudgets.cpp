@@ -14,15 +14,13 @@
 // ---- Budgets ----
 
 bool NameExists(LBudgetsTable& table, const char* name, const char* excludedKey) {
-  LString sql =
-      StringPrintf("SELECT ID FROM Budgets WHERE BudgetName = '%Q' AND Deleted = 0", name);
+  LString sql = StringPrintf("SELECT ID FROM Budgets WHERE BudgetName = '%Q' AND Deleted = 0", name);
   if (excludedKey && *excludedKey) AppendFormat(sql, " AND ID != '%Q'", excludedKey);
   LSQLQuery query(table.pStore, sql.c_str());
   return query.nColumns != 0;
 }
 
-bool AddBudget(LBudgetsTable& table, const char* name, bool overBudgetWarning,
-               char keyOut[kShortTextSize]) {
+bool AddBudget(LBudgetsTable& table, const char* name, bool overBudgetWarning, char keyOut[kShortTextSize]) {
   keyOut[0] = '\0';
   if (NameExists(table, name, nullptr)) return false;
   LTransaction budget;
@@ -65,16 +63,14 @@ bool DeleteBudget(LBudgetsTable& table, const char* key) {
   budget.SetString("Deleted", "1");
   LBudgetAccountsTable accounts(table.pStore);
   LBudgetCategoriesTable categories(table.pStore);
-  return budget.Save() && accounts.DeleteByBudget(id) && categories.DeleteByBudget(id) &&
-         transaction.Commit();
+  return budget.Save() && accounts.DeleteByBudget(id) && categories.DeleteByBudget(id) && transaction.Commit();
 }
 
 // ---- The accounts of a budget ----
 
 bool HasRow(LBudgetAccountsTable& table, int budget, int account) {
   const LString sql = StringPrintf(
-      "SELECT count(*) as Count FROM BudgetAccounts WHERE BudgetID = %d AND AccountID = %d", budget,
-      account);
+      "SELECT count(*) as Count FROM BudgetAccounts WHERE BudgetID = %d AND AccountID = %d", budget, account);
   return QueryFirstInt64(table.pStore, sql.c_str(), 0) > 0;
 }
 
@@ -89,24 +85,21 @@ bool AddRow(LBudgetAccountsTable& table, int budget, int account) {
 }
 
 bool DeleteRow(LBudgetAccountsTable& table, int budget, int account) {
-  return ExecFormattedSQL(table.pStore,
-                          "DELETE FROM BudgetAccounts WHERE BudgetID = %d AND AccountID = %d",
-                          budget, account);
+  return ExecFormattedSQL(table.pStore, "DELETE FROM BudgetAccounts WHERE BudgetID = %d AND AccountID = %d", budget,
+                          account);
 }
 
 // ---- The monthly amounts of a budget ----
 
 bool HasRow(LBudgetCategoriesTable& table, int budget, int category) {
   const LString sql = StringPrintf(
-      "SELECT count(*) as Count FROM BudgetCategories WHERE BudgetID = %d AND CategoryID = %d",
-      budget, category);
+      "SELECT count(*) as Count FROM BudgetCategories WHERE BudgetID = %d AND CategoryID = %d", budget, category);
   return QueryFirstInt64(table.pStore, sql.c_str(), 0) > 0;
 }
 
 int64_t GetAmount(LBudgetCategoriesTable& table, int budget, int category) {
   const LString sql =
-      StringPrintf("SELECT Amount FROM BudgetCategories WHERE BudgetID = %d AND CategoryID = %d",
-                   budget, category);
+      StringPrintf("SELECT Amount FROM BudgetCategories WHERE BudgetID = %d AND CategoryID = %d", budget, category);
   return QueryFirstInt64(table.pStore, sql.c_str(), 0);
 }
 
@@ -122,16 +115,14 @@ bool AddRow(LBudgetCategoriesTable& table, int budget, int category, int64_t amo
 }
 
 bool UpdateAmount(LBudgetCategoriesTable& table, int budget, int category, int64_t amount) {
-  return ExecFormattedSQL(
-      table.pStore,
-      "UPDATE BudgetCategories SET Amount = %lld WHERE BudgetID = %d AND CategoryID = %d", amount,
-      budget, category);
+  return ExecFormattedSQL(table.pStore,
+                          "UPDATE BudgetCategories SET Amount = %lld WHERE BudgetID = %d AND CategoryID = %d", amount,
+                          budget, category);
 }
 
 bool DeleteRow(LBudgetCategoriesTable& table, int budget, int category) {
-  return ExecFormattedSQL(table.pStore,
-                          "DELETE FROM BudgetCategories WHERE BudgetID = %d AND CategoryID = %d",
-                          budget, category);
+  return ExecFormattedSQL(table.pStore, "DELETE FROM BudgetCategories WHERE BudgetID = %d AND CategoryID = %d", budget,
+                          category);
 }
 
 bool IsExpense(LCategoriesTable& table, const char* key) {
@@ -151,8 +142,8 @@ bool WritePlan(LBudgetsTable& table, int budget, const LBudgetPlan& plan) {
   if (plan.accounts) {
     for (const LBudgetAccountNode& node : *plan.accounts) {
       if (!node.bChanged) continue;
-      const bool written = node.bChecked ? AddRow(accounts, budget, node.nAccount)
-                                         : DeleteRow(accounts, budget, node.nAccount);
+      const bool written =
+          node.bChecked ? AddRow(accounts, budget, node.nAccount) : DeleteRow(accounts, budget, node.nAccount);
       if (!written) return false;
     }
   }
@@ -213,8 +204,8 @@ bool SaveBudgetPlan(LBudgetsTable& table, int budget, const LBudgetPlan& plan) {
 
 // ---- Over-budget test ----
 
-bool FindExceededBudgets(LTransactionsTable& table, const char* key, int account, int category,
-                         int64_t amount, char out[kShortTextSize]) {
+bool FindExceededBudgets(LTransactionsTable& table, const char* key, int account, int category, int64_t amount,
+                         char out[kShortTextSize]) {
   out[0] = '\0';
   const time_t now = time(nullptr);
   struct tm local {};
@@ -229,8 +220,7 @@ bool FindExceededBudgets(LTransactionsTable& table, const char* key, int account
   __int128 total = 0;
   bool counted = false;
   const int64_t ownKey = key && *key ? ParseInt64(key) : -1;
-  for (LTransactionRangeCursor rows(table.pStore, account, from, to, true); rows.bHasRow;
-       rows.Next()) {
+  for (LTransactionRangeCursor rows(table.pStore, account, from, to, true); rows.bHasRow; rows.Next()) {
     LSQLQuery& row = rows.query;
     if (row.GetInt64(kTransactionColumnCategory, 0) != category) continue;
     if (row.GetInt64(kTransactionColumnType, -1) == kTransactionDeposit) continue;

@@ -22,8 +22,7 @@
 bool NameExists(LBudgetsTable& table, const char* name, const char* excludedKey);
 // Adds a live budget unless the name is taken; its key goes to keyOut
 // (empty on failure).
-bool AddBudget(LBudgetsTable& table, const char* name, bool overBudgetWarning,
-               char keyOut[kShortTextSize]);
+bool AddBudget(LBudgetsTable& table, const char* name, bool overBudgetWarning, char keyOut[kShortTextSize]);
 // Renames the live budget and sets its warning flag; false when another
 // live budget has the name, the budget is not live or the write failed.
 bool RenameBudget(LBudgetsTable& table, const char* key, const char* name, bool overBudgetWarning);
@@ -72,8 +71,8 @@ struct LBudgetAccountNode {
 // One category an income or expenses page offers.
 struct LBudgetCategoryNode {
   int nCategory = 0;
-  std::string strName;   // the display name, "Parent | Child" for a child
-  int64_t nAmount = 0;   // the monthly amount, minor units
+  std::string strName;    // the display name, "Parent | Child" for a child
+  int64_t nAmount = 0;    // the monthly amount, minor units
   bool bChanged = false;  // another amount was entered, or the amount deleted, on the page
 };
 
@@ -113,5 +112,5 @@ bool SaveBudgetPlan(LBudgetsTable& table, int budget, const LBudgetPlan& plan);
 // empty or not among them. Every live budget with the warning flag whose
 // non-zero monthly amount for the category is below that sum is listed in
 // out as "\"Name\"" joined by ", " (cut at 259 bytes). True when any is.
-bool FindExceededBudgets(LTransactionsTable& table, const char* key, int account, int category,
-                         int64_t amount, char out[kShortTextSize]);
+bool FindExceededBudgets(LTransactionsTable& table, const char* key, int account, int category, int64_t amount,
+                         char out[kShortTextSize]);

@@ -57,25 +57,27 @@ void ShowBox(LNativeView owner, const char* text, const char* heading, int style
 void WarnWhenOverIncome(LNativeView owner, const LBudgetIncomePage& income, const LBudgetExpensesPage& expenses,
                         const char* heading) {
   if (income.GetTotal() < expenses.GetTotal())
-    ShowBox(owner, "Warning - your monthly expenses have exceeded your monthly income.", heading,
-            kAlertStyleWarning);
+    ShowBox(owner, "Warning - your monthly expenses have exceeded your monthly income.", heading, kAlertStyleWarning);
 }
 
 // Its toolbar is its own (Add, Edit, Delete and Report).
-const LListFrameInfo kBudgetsFrame = {
-    .title = "Budgets",
-    .placementName = "BudgetsList",
-    .toolBarName = "Budgets",
-    .helpTopic = "budgetlistdlg",
-    .widthCells = 50,
-    .addTip = "Add a new budget",
-    .deleteTip = "Delete this budget",
-    .editTip = "Edit the budget",
-    .addIcon = kIconAddBudget,
-    .editIcon = kIconEditBudget,
-    .commands = {.add = kCmdBudgetNew, .del = kCmdBudgetDelete, .edit = kCmdBudgetEdit,
-                 .contextMenu = kCmdBudgetContextMenu, .selection = kCmdBudgetSelection, .keys = gBudgetsListKeys,
-                 .keyCount = kBudgetsListKeyCount}};
+const LListFrameInfo kBudgetsFrame = {.title = "Budgets",
+                                      .placementName = "BudgetsList",
+                                      .toolBarName = "Budgets",
+                                      .helpTopic = "budgetlistdlg",
+                                      .widthCells = 50,
+                                      .addTip = "Add a new budget",
+                                      .deleteTip = "Delete this budget",
+                                      .editTip = "Edit the budget",
+                                      .addIcon = kIconAddBudget,
+                                      .editIcon = kIconEditBudget,
+                                      .commands = {.add = kCmdBudgetNew,
+                                                   .del = kCmdBudgetDelete,
+                                                   .edit = kCmdBudgetEdit,
+                                                   .contextMenu = kCmdBudgetContextMenu,
+                                                   .selection = kCmdBudgetSelection,
+                                                   .keys = gBudgetsListKeys,
+                                                   .keyCount = kBudgetsListKeyCount}};
 
 }  // namespace
 
@@ -92,14 +94,30 @@ void LBudgetsWindow::OnInitDialog() {
   LCocoaMenuImpl::setMainMenu(mainMenu);
   AddMenuTable(&menuBar, kBudgetMenu, static_cast<int>(std::size(kBudgetMenu)), gBudgetsListKeys, kBudgetsListKeyCount);
   const LToolBar::ToolBarItem items[] = {
-      {.kind = 0, .command = kCmdBudgetNew, .iconId = frame.addIcon, .name = "Add", .label = "Add",
+      {.kind = 0,
+       .command = kCmdBudgetNew,
+       .iconId = frame.addIcon,
+       .name = "Add",
+       .label = "Add",
        .toolTip = frame.addTip},
-      {.kind = 0, .command = kCmdBudgetEdit, .iconId = frame.editIcon, .name = "Edit", .label = "Edit",
+      {.kind = 0,
+       .command = kCmdBudgetEdit,
+       .iconId = frame.editIcon,
+       .name = "Edit",
+       .label = "Edit",
        .toolTip = frame.editTip},
-      {.kind = 0, .command = kCmdBudgetDelete, .iconId = kIconDelete, .name = "Delete", .label = "Delete",
+      {.kind = 0,
+       .command = kCmdBudgetDelete,
+       .iconId = kIconDelete,
+       .name = "Delete",
+       .label = "Delete",
        .toolTip = frame.deleteTip},
       {.kind = 6},
-      {.kind = 0, .command = kCmdBudgetViewReport, .iconId = 338, .name = "Report", .label = "Report",
+      {.kind = 0,
+       .command = kCmdBudgetViewReport,
+       .iconId = 338,
+       .name = "Report",
+       .label = "Report",
        .toolTip = "View budget report"},
   };
   PositionToolBar(this, items, 5, gBudgetsListKeys, kBudgetsListKeyCount);
@@ -128,15 +146,21 @@ void LBudgetsWindow::OnUpdateControls() {
 
 void LBudgetsWindow::OnCommand(int command, int extraDetail) {
   switch (command) {
-    case kCmdBudgetRename: OnRename(); break;
-    case kCmdBudgetViewReport: OnViewReport(); break;
+    case kCmdBudgetRename:
+      OnRename();
+      break;
+    case kCmdBudgetViewReport:
+      OnViewReport();
+      break;
     case kCmdBudgetNameEdited: {
       const std::string text = std::move(strEditedName);
       strEditedName.clear();
       OnLabelEdited(kIdBudgetList, text.c_str());
       break;
     }
-    default: LListFrameWindow::OnCommand(command, extraDetail); return;
+    default:
+      LListFrameWindow::OnCommand(command, extraDetail);
+      return;
   }
   OnUpdateControls();
 }
@@ -156,8 +180,7 @@ void LBudgetsWindow::FillList() {
 bool LBudgetsWindow::GetSelectedKey(char key[kShortTextSize]) {
   key[0] = '\0';
   if (GetListSelectedCount(kIdBudgetList) != 1) return false;
-  return GetListItemText(kIdBudgetList, GetListFirstSelectedRow(kIdBudgetList), kBudgetColumnListKey, key) &&
-         key[0];
+  return GetListItemText(kIdBudgetList, GetListFirstSelectedRow(kIdBudgetList), kBudgetColumnListKey, key) && key[0];
 }
 
 void LBudgetsWindow::OnAdd() {

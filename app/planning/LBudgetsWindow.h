@@ -63,10 +63,10 @@ class LBudgetsWindow : public LListFrameWindow, public LListViewSorter, public L
   void OnRename();
   void OnViewReport();
 
-  LProfile* pDocument;                     // the main window's document; not owned
-  LPopupMenu menuBar;                      // the window's "Budgets" menu bar; owned
-  std::string strEditedName;               // the text of the last in-place edit, until it is handled
-  bool bChanged = false;                   // the book changed while the window was open (categories too)
+  LProfile* pDocument;        // the main window's document; not owned
+  LPopupMenu menuBar;         // the window's "Budgets" menu bar; owned
+  std::string strEditedName;  // the text of the last in-place edit, until it is handled
+  bool bChanged = false;      // the book changed while the window was open (categories too)
 
  private:
   // The key of the one selected row; false unless exactly one is selected.

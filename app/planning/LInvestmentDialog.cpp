@@ -51,8 +51,8 @@ void InvestmentDialogLayout(LWindow* w, int x, int y, bool withButtons) {
   CreateLayoutTable(w, x, y, withButtons, kInvestmentDialogTable);
 }
 
-const LRecordDialogInfo kInvestmentDialogInfo{"Add/Edit Investment", 480, 397, InvestmentDialogLayout,
-                                              "dlginvestment", nullptr};
+const LRecordDialogInfo kInvestmentDialogInfo{"Add/Edit Investment", 480,    397, InvestmentDialogLayout,
+                                              "dlginvestment",       nullptr};
 
 LInvestmentDialog::LInvestmentDialog(LProfile* profile, const char* accountKey, const char* investmentKey)
     : LRecordDialog(kInvestmentDialogInfo), pProfile(profile) {
@@ -61,8 +61,7 @@ LInvestmentDialog::LInvestmentDialog(LProfile* profile, const char* accountKey, 
   nAccountId = static_cast<int>(ParseInt64(szAccountKey));
 }
 
-bool RunInvestmentDialog(LProfile* profile, LNativeView parentView, const char* accountKey,
-                         const char* investmentKey) {
+bool RunInvestmentDialog(LProfile* profile, LNativeView parentView, const char* accountKey, const char* investmentKey) {
   LInvestmentDialog dialog(profile, accountKey, investmentKey);
   return dialog.Run(parentView);
 }
@@ -108,8 +107,7 @@ void LInvestmentDialog::OnInitDialog() {
   time_t date = 0;
   ParseDateTime(&date, form.szDate, "00:00:00");
   SetDateTime(kIdInvestmentDate, &date);
-  SelectPullDownItem(kIdInvestmentType,
-                     FindPullDownItemByData(kIdInvestmentType, static_cast<uint64_t>(form.nType)));
+  SelectPullDownItem(kIdInvestmentType, FindPullDownItemByData(kIdInvestmentType, static_cast<uint64_t>(form.nType)));
   const int security = FindComboItemByData(kIdInvestmentSecurity, static_cast<uint64_t>(form.nSecurity));
   if (security >= 0) SelectComboItem(kIdInvestmentSecurity, security);
   SetControlText(kIdInvestmentNote, form.strNote.c_str());
@@ -165,8 +163,7 @@ void LInvestmentDialog::OnTypeChanged() {
   EnableControl(kIdInvestmentShares, InvestmentFieldUsed(type, kInvestmentShares));
   EnableControl(kIdInvestmentPrice, InvestmentFieldUsed(type, kInvestmentPrice));
   EnableControl(kIdInvestmentCommission, InvestmentFieldUsed(type, kInvestmentCommission));
-  SetStaticText(kIdInvestmentTotalLabel,
-                type == kInvestmentBuy || type == kInvestmentSell ? "Total Cost:" : "Amount:");
+  SetStaticText(kIdInvestmentTotalLabel, type == kInvestmentBuy || type == kInvestmentSell ? "Total Cost:" : "Amount:");
 }
 
 void LInvestmentDialog::OnSecurityLeft() {
@@ -179,8 +176,7 @@ void LInvestmentDialog::OnSecurityLeft() {
   bool created = false;
   const int key = FindOrCreateSecurity(pProfile->pStore, name, typedPrice > 0 ? typedPrice : 0, &created);
   if (key == 0) {
-    ShowBubbleTip(&bubbleTip, kIdInvestmentSecurity, "The new security could not be written to the data file.", 0,
-                  "");
+    ShowBubbleTip(&bubbleTip, kIdInvestmentSecurity, "The new security could not be written to the data file.", 0, "");
     return;
   }
   if (created) {

@@ -12,9 +12,9 @@
 #include "datastore/LDocument.h"
 
 // Controls (the layout table's ids) and commands.
-constexpr int kIdInvestmentAccount = kInvestmentAccountControl;  // 102
-constexpr int kIdInvestmentDate = kInvestmentDateControl;        // 104
-constexpr int kIdInvestmentType = kInvestmentTypeControl;        // 106
+constexpr int kIdInvestmentAccount = kInvestmentAccountControl;    // 102
+constexpr int kIdInvestmentDate = kInvestmentDateControl;          // 104
+constexpr int kIdInvestmentType = kInvestmentTypeControl;          // 106
 constexpr int kIdInvestmentSecurity = kInvestmentSecurityControl;  // 109
 constexpr int kIdInvestmentNote = 114;
 constexpr int kIdInvestmentShares = kInvestmentSharesControl;          // 115
@@ -63,5 +63,4 @@ class LInvestmentDialog : public LRecordDialog {
 
 // Runs the dialog over the view for the account and the investment (empty
 // or "0": a new one); true when it ended with OK.
-bool RunInvestmentDialog(LProfile* profile, LNativeView parentView, const char* accountKey,
-                         const char* investmentKey);
+bool RunInvestmentDialog(LProfile* profile, LNativeView parentView, const char* accountKey, const char* investmentKey);

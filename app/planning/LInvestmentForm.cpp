@@ -13,7 +13,6 @@
 
 namespace {
 
-
 // The text of the box when the type uses the field; empty otherwise.
 const char* UsedText(int type, LInvestmentField field, const char* text) {
   return InvestmentFieldUsed(type, field) ? text : "";
@@ -94,8 +93,8 @@ LFormResult SaveInvestmentForm(LProfile* profile, LInvestmentForm* form, LFormPr
       CheckInvestmentAmountBox(*profile, kInvestmentCommission,
                                UsedText(type, kInvestmentCommission, form->szCommissionText),
                                kInvestmentCommissionControl, &amounts.nCommission, problem) != kFormSaved ||
-      CheckInvestmentAmountBox(*profile, kInvestmentTotal, form->szTotalText, kInvestmentTotalControl,
-                               &amounts.nTotal, problem) != kFormSaved)
+      CheckInvestmentAmountBox(*profile, kInvestmentTotal, form->szTotalText, kInvestmentTotalControl, &amounts.nTotal,
+                               problem) != kFormSaved)
     return kFormInvalid;
 
   // 2.-3. The date stays on or before the account's last reconciliation.
@@ -140,8 +139,7 @@ LFormResult SaveInvestmentForm(LProfile* profile, LInvestmentForm* form, LFormPr
   // A sale of more than is held is more often a slip than a short sale: the
   // user says which.
   if (type == kInvestmentSell && !form->bShortSaleConfirmed) {
-    const int64_t held =
-        SharesHeld(store, form->nAccount, security, dateText, stored ? ParseInt64(form->szKey) : 0);
+    const int64_t held = SharesHeld(store, form->nAccount, security, dateText, stored ? ParseInt64(form->szKey) : 0);
     if (shares > held) {
       char question[kShortTextSize];
       SNPrintf(question, sizeof question,

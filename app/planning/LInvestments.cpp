@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr const char* kInvestmentTypeNames[kInvestmentTypeCount] = {
-    "Buy", "Sell", "Dividend", "Income", "Misc Expense", "Deposit", "Withdraw"};
+constexpr const char* kInvestmentTypeNames[kInvestmentTypeCount] = {"Buy",          "Sell",    "Dividend", "Income",
+                                                                    "Misc Expense", "Deposit", "Withdraw"};
 
 int64_t Negate(int64_t value) { return static_cast<int64_t>(0 - static_cast<uint64_t>(value)); }
 
@@ -60,15 +60,14 @@ LFormResult CheckAmountBox(const LProfile& profile, const char* text, int contro
   TrimBlanks(trimmed);
   if (!trimmed[0]) return kFormSaved;
   const bool readable = profile.IsValidAmount(trimmed);
-  if (ParseInt64(trimmed) < 0 || (readable && ParseMoney(profile, trimmed) < 0))
-    return problem->Set(control, negative);
+  if (ParseInt64(trimmed) < 0 || (readable && ParseMoney(profile, trimmed) < 0)) return problem->Set(control, negative);
   if (!readable) return problem->Set(control, invalid);
   *amount = ParseMoney(profile, trimmed);
   return kFormSaved;
 }
 
-LFormResult CheckInvestmentAmountBox(const LProfile& profile, LInvestmentField field, const char* text,
-                                     int control, int64_t* amount, LFormProblem* problem) {
+LFormResult CheckInvestmentAmountBox(const LProfile& profile, LInvestmentField field, const char* text, int control,
+                                     int64_t* amount, LFormProblem* problem) {
   // The messages of the price, commission and total boxes.
   static constexpr const char* kNegative[] = {"", "Price Paid for Share should be positive.",
                                               "Commission should be positive.", "Total Cost should be positive."};
@@ -99,8 +98,7 @@ void TurnInvestmentSigns(int type, LInvestmentAmounts& amounts) {
 
 bool PrepareInvestmentAmounts(int type, LInvestmentAmounts& amounts) {
   LInvestmentAmounts ready = amounts;
-  if (ready.nTotal == 0 &&
-      !WorkOutInvestmentTotal(type, ready.nPrice, ready.nShares, ready.nCommission, &ready.nTotal))
+  if (ready.nTotal == 0 && !WorkOutInvestmentTotal(type, ready.nPrice, ready.nShares, ready.nCommission, &ready.nTotal))
     return false;
   if (ready.nTotal >= kMoneyLimit || ready.nTotal <= -kMoneyLimit) return false;
   TurnInvestmentSigns(type, ready);

@@ -46,8 +46,8 @@ LFormResult CheckAmountBox(const LProfile& profile, const char* text, int contro
 // The same check of a money box of the investment forms (the price,
 // commission or total field), with the field's messages ("Price Paid for
 // Share should be positive.", "Please enter a valid price paid." ...).
-LFormResult CheckInvestmentAmountBox(const LProfile& profile, LInvestmentField field, const char* text,
-                                     int control, int64_t* amount, LFormProblem* problem);
+LFormResult CheckInvestmentAmountBox(const LProfile& profile, LInvestmentField field, const char* text, int control,
+                                     int64_t* amount, LFormProblem* problem);
 
 // The amounts of one investment transaction.
 struct LInvestmentAmounts {

@@ -18,8 +18,7 @@
 namespace {
 
 constexpr const char* kNotCategorized = "Not categorized";
-constexpr const char* kPeriodCountMessage =
-    "Please enter a whole number from 1 to 999 for the period.";
+constexpr const char* kPeriodCountMessage = "Please enter a whole number from 1 to 999 for the period.";
 
 // The controls of the date and period part of a schedule dialog.
 struct LPeriodControls {
@@ -54,13 +53,11 @@ void Trimmed(const char* text, char out[kShortTextSize]) {
 // before the next date, then the period ("Every" count and unit, or the
 // day of the month, which must be the next date's day). kFormSaved when
 // they pass.
-LFormResult ReadPeriod(const char* nextDate, bool noEndDate, const char* endDate, bool every,
-                       const char* countText, int unit, const char* dayText,
-                       const LPeriodControls& controls, LSchedulePeriod* period,
+LFormResult ReadPeriod(const char* nextDate, bool noEndDate, const char* endDate, bool every, const char* countText,
+                       int unit, const char* dayText, const LPeriodControls& controls, LSchedulePeriod* period,
                        LFormProblem* problem) {
   time_t next = 0, end = 0;
-  if (!ReadScheduleDate(nextDate, &next))
-    return problem->Set(controls.nNextDate, "Please choose a valid next date.");
+  if (!ReadScheduleDate(nextDate, &next)) return problem->Set(controls.nNextDate, "Please choose a valid next date.");
   FormatDate(next, period->szNextDate);
   if (!noEndDate) {
     if (!ReadScheduleDate(endDate, &end) || end < next)
@@ -68,18 +65,15 @@ LFormResult ReadPeriod(const char* nextDate, bool noEndDate, const char* endDate
     FormatDate(end, period->szEndDate);
   }
   if (every) {
-    if (!ReadPeriodCount(countText, &period->nCount))
-      return problem->Set(controls.nCount, kPeriodCountMessage);
-    if (unit < kPeriodDays || unit > kPeriodMonths)
-      return problem->Set(controls.nUnit, kPeriodCountMessage);
+    if (!ReadPeriodCount(countText, &period->nCount)) return problem->Set(controls.nCount, kPeriodCountMessage);
+    if (unit < kPeriodDays || unit > kPeriodMonths) return problem->Set(controls.nUnit, kPeriodCountMessage);
     period->nType = unit;
     return kFormSaved;
   }
   const int day = static_cast<int>(ParseInt64(dayText));
   struct tm local {};
   if (day < 1 || day > 31 || !localtime_r(&next, &local) || local.tm_mday != day)
-    return problem->Set(controls.nNextDate,
-                        "Next Date should be the same as Schedule day of month.");
+    return problem->Set(controls.nNextDate, "Next Date should be the same as Schedule day of month.");
   period->nCount = day;
   period->nType = kPeriodDayOfMonth;
   return kFormSaved;
@@ -136,8 +130,7 @@ LFormResult SaveScheduledTransactionForm(LProfile* profile, const LScheduledTran
       accounts.FindIdByName(party, key);
       target = KeyNumber(key);
     }
-    if (target <= 0 || target == form.nAccount)
-      return problem->Set(106, "Select a valid account for this transfer.");
+    if (target <= 0 || target == form.nAccount) return problem->Set(106, "Select a valid account for this transfer.");
   } else if (form.nPartyItem >= 0) {
     payee = form.nPartyItem;
   } else if (party[0]) {
@@ -149,25 +142,22 @@ LFormResult SaveScheduledTransactionForm(LProfile* profile, const LScheduledTran
   }
 
   Trimmed(form.szAmountText, amountText);
-  if (!profile->IsValidAmount(amountText))
-    return problem->Set(108, "Please enter a valid transaction amount.");
+  if (!profile->IsValidAmount(amountText)) return problem->Set(108, "Please enter a valid transaction amount.");
   const int64_t amount = ParseMoney(*profile, amountText);
-  if (amount >= kMoneyLimit || amount <= -kMoneyLimit)
-    return RefuseAmountLimit(*profile, problem, 108);
+  if (amount >= kMoneyLimit || amount <= -kMoneyLimit) return RefuseAmountLimit(*profile, problem, 108);
 
   char category[kShortTextSize], subCategory[kShortTextSize];
   Trimmed(form.szCategoryText, category);
   Trimmed(form.szSubCategoryText, subCategory);
   const bool categoryGiven = category[0] && std::strcmp(category, kNotCategorized) != 0;
-  if (!categoryGiven && subCategory[0])
-    return problem->Set(110, "Please provide a valid name for Category.");
+  if (!categoryGiven && subCategory[0]) return problem->Set(110, "Please provide a valid name for Category.");
   int categoryKey = form.nSubCategoryItem > 0 ? form.nSubCategoryItem : 0;
   if (categoryKey == 0 && form.nCategoryItem > 0) categoryKey = form.nCategoryItem;
   const int64_t stored = form.nType == kTransactionDeposit ? amount : -amount;
 
   LSchedulePeriod period;
-  if (ReadPeriod(form.szNextDate, form.bNoEndDate, form.szEndDate, form.bEvery, form.szCountText,
-                 form.nUnit, form.szDayText, {114, 116, 124, 125}, &period, problem) != kFormSaved)
+  if (ReadPeriod(form.szNextDate, form.bNoEndDate, form.szEndDate, form.bEvery, form.szCountText, form.nUnit,
+                 form.szDayText, {114, 116, 124, 125}, &period, problem) != kFormSaved)
     return kFormInvalid;
 
   // The writes: a new payee, the schedule and the payee's default category.
@@ -222,13 +212,12 @@ LFormResult SaveScheduledInvestmentForm(LProfile* profile, const LScheduledInves
       CheckInvestmentAmountBox(*profile, kInvestmentTotal, form.szTotalText, 112, &amounts.nTotal, problem) !=
           kFormSaved)
     return kFormInvalid;
-  if (!PrepareInvestmentAmounts(form.nAction, amounts))
-    return RefuseAmountLimit(*profile, problem, 112);
+  if (!PrepareInvestmentAmounts(form.nAction, amounts)) return RefuseAmountLimit(*profile, problem, 112);
   const int security = form.nSecurityItem > 0 ? form.nSecurityItem : 0;
 
   LSchedulePeriod period;
-  if (ReadPeriod(form.szNextDate, form.bNoEndDate, form.szEndDate, form.bEvery, form.szCountText,
-                 form.nUnit, form.szDayText, {116, 118, 126, 127}, &period, problem) != kFormSaved)
+  if (ReadPeriod(form.szNextDate, form.bNoEndDate, form.szEndDate, form.bEvery, form.szCountText, form.nUnit,
+                 form.szDayText, {116, 118, 126, 127}, &period, problem) != kFormSaved)
     return kFormInvalid;
 
   LScheduledInvestmentsTable schedules(profile->pStore);
@@ -241,8 +230,7 @@ LFormResult SaveScheduledInvestmentForm(LProfile* profile, const LScheduledInves
                                     .nActionType = form.nAction,
                                     .timing = TimingOf(period, form.bReminders)};
   char key[kShortTextSize];
-  const bool written = !IsNewRecordKey(form.szScheduleKey)
-                           ? schedules.UpdateSchedule(form.szScheduleKey, values)
-                           : schedules.AddSchedule(key, values);
+  const bool written = !IsNewRecordKey(form.szScheduleKey) ? schedules.UpdateSchedule(form.szScheduleKey, values)
+                                                           : schedules.AddSchedule(key, values);
   return written ? kFormSaved : kFormNotWritten;
 }

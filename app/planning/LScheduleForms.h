@@ -68,5 +68,4 @@ struct LScheduledInvestmentForm {
 };
 
 // The dialog's OK, with the same results.
-LFormResult SaveScheduledInvestmentForm(LProfile* profile, const LScheduledInvestmentForm& form,
-                                        LFormProblem* problem);
+LFormResult SaveScheduledInvestmentForm(LProfile* profile, const LScheduledInvestmentForm& form, LFormProblem* problem);

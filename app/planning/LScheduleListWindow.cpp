@@ -36,17 +36,27 @@ constexpr const char* kOverdueText = "Only show overdue transactions";
 
 int Pixels(double value) { return static_cast<int>(value + 0.5); }
 
-const LListFrameCommands kScheduleListCommands = {
-    .add = kCmdScheduleNew, .del = kCmdScheduleDelete, .edit = kCmdScheduleOpen,
-    .contextMenu = kCmdScheduleContextMenu, .selection = kCmdScheduleSelection, .keys = gScheduledListKeys,
-    .keyCount = kScheduledListKeyCount};
+const LListFrameCommands kScheduleListCommands = {.add = kCmdScheduleNew,
+                                                  .del = kCmdScheduleDelete,
+                                                  .edit = kCmdScheduleOpen,
+                                                  .contextMenu = kCmdScheduleContextMenu,
+                                                  .selection = kCmdScheduleSelection,
+                                                  .keys = gScheduledListKeys,
+                                                  .keyCount = kScheduledListKeyCount};
 
 // The frame of a scheduled list of the description, 120 character cells
 // wide.
 LListFrameInfo ScheduleListFrame(const LScheduleListInfo& i) {
-  return {.title = i.title, .placementName = i.placementName, .toolBarName = i.toolBarName,
-          .helpTopic = i.helpTopic, .widthCells = 120, .addTip = i.addTip, .deleteTip = i.deleteTip,
-          .editTip = i.editTip, .addIcon = i.addIcon, .editIcon = i.editIcon,
+  return {.title = i.title,
+          .placementName = i.placementName,
+          .toolBarName = i.toolBarName,
+          .helpTopic = i.helpTopic,
+          .widthCells = 120,
+          .addTip = i.addTip,
+          .deleteTip = i.deleteTip,
+          .editTip = i.editTip,
+          .addIcon = i.addIcon,
+          .editIcon = i.editIcon,
           .commands = kScheduleListCommands};
 }
 
@@ -87,8 +97,7 @@ void LScheduleListWindow::OnUpdateControls() {
   LListFrameWindow::OnUpdateControls();
   const int selected = GetListSelectedCount(kIdScheduleList);
   bool completed = false;
-  for (const std::string& next : SelectedCells(info.nNextColumn))
-    completed = completed || next == kScheduleCompleted;
+  for (const std::string& next : SelectedCells(info.nNextColumn)) completed = completed || next == kScheduleCompleted;
   EnableControl(kIdSchedulePost, selected >= 1 && !completed);
   EnableControl(kIdScheduleSkip, selected >= 1 && !completed);
 }
@@ -99,10 +108,18 @@ void LScheduleListWindow::OnCommand(int command, int extraDetail) {
       bShowOld = !bShowOld;
       FillList();
       break;
-    case kIdSchedulePost: OnPost(); break;
-    case kIdScheduleSkip: OnSkip(); break;
-    case kIdScheduleOverdueOnly: FillList(); break;
-    default: LListFrameWindow::OnCommand(command, extraDetail); return;
+    case kIdSchedulePost:
+      OnPost();
+      break;
+    case kIdScheduleSkip:
+      OnSkip();
+      break;
+    case kIdScheduleOverdueOnly:
+      FillList();
+      break;
+    default:
+      LListFrameWindow::OnCommand(command, extraDetail);
+      return;
   }
   if (IsLive()) OnUpdateControls();
 }
@@ -114,9 +131,9 @@ void LScheduleListWindow::OnLayout(int x, int y, int width, int height) {
   const int margin = Pixels(2 * fCharWidthPixels);
   const int rowHeight = Pixels(1.23 * fCharHeightPixels);
   const int rowY = y + height - rowHeight - Pixels(0.94 * fCharHeightPixels);
-  const int buttonWidth = std::max(MeasureTextWidth(kIdSchedulePost, kPostText),
-                                   MeasureTextWidth(kIdScheduleSkip, kSkipText)) +
-                          Pixels(2.5 * fCharWidthPixels);
+  const int buttonWidth =
+      std::max(MeasureTextWidth(kIdSchedulePost, kPostText), MeasureTextWidth(kIdScheduleSkip, kSkipText)) +
+      Pixels(2.5 * fCharWidthPixels);
   const int postX = x + width - margin - buttonWidth;
   const int skipX = postX - Pixels(1.25 * fCharWidthPixels) - buttonWidth;
   MoveControl(kIdSchedulePost, postX, rowY, buttonWidth, rowHeight);
@@ -252,8 +269,7 @@ void LScheduleListWindow::OnSkip() {
   FillList();
   if (failed) {
     char message[kShortTextSize];
-    SNPrintf(message, sizeof message, "A selected %s could not be skipped; it was left as it was.",
-             info.notPostedNoun);
+    SNPrintf(message, sizeof message, "A selected %s could not be skipped; it was left as it was.", info.notPostedNoun);
     ShowErrorMessage(message);
   }
 }

@@ -43,9 +43,9 @@ struct LScheduleListInfo {
   const char* helpTopic;
   const LVColDynamicGlobal* columns;  // column 0 is the hidden key, the last one the hidden end date
   int nColumnCount;
-  const int* moneyColumns;    // compared as amounts; ended by -1
-  int nNextColumn;            // the Next column: the occurrence date, "Completed" when done
-  bool bNextAscending;        // the order the list opens in on the Next column
+  const int* moneyColumns;  // compared as amounts; ended by -1
+  int nNextColumn;          // the Next column: the occurrence date, "Completed" when done
+  bool bNextAscending;      // the order the list opens in on the Next column
   const char* addTip;
   const char* deleteTip;
   const char* editTip;
@@ -54,8 +54,8 @@ struct LScheduleListInfo {
   const char* postTip;
   const char* skipTip;
   const char* overdueTip;
-  const char* deleteQuestion;  // heading "Delete scheduled transaction", buttons "Delete" and "Cancel"
-  const char* notPostedNoun;   // "scheduled transaction": names the schedule in the failure messages
+  const char* deleteQuestion;       // heading "Delete scheduled transaction", buttons "Delete" and "Cancel"
+  const char* notPostedNoun;        // "scheduled transaction": names the schedule in the failure messages
   const LRGBColor* listBackground;  // the colour behind the rows; null keeps the plain look
 };
 

@@ -48,8 +48,8 @@ void InitSchedulePeriod(LWindow* w, const LSchedulePeriodControls& c) {
   w->SetCheck(c.nDayOfMonth, 1);
 }
 
-void ShowSchedulePeriod(LWindow* w, const LSchedulePeriodControls& c, const char* next, const char* end,
-                        int count, int periodType) {
+void ShowSchedulePeriod(LWindow* w, const LSchedulePeriodControls& c, const char* next, const char* end, int count,
+                        int periodType) {
   time_t date = 0;
   if (ReadScheduleDate(next, &date)) w->SetDateTime(c.nNextDate, &date);
   const bool hasEnd = end && *end && ReadScheduleDate(end, &date);

@@ -15,9 +15,9 @@ struct LSchedulePeriodControls {
   int nNextDate;
   int nEndDate;
   int nNoEndDate;
-  int nEvery;     // radio "Every"
-  int nCount;     // its count box
-  int nUnit;      // its unit pull-down: "Days", "Weeks", "Months"
+  int nEvery;  // radio "Every"
+  int nCount;  // its count box
+  int nUnit;   // its unit pull-down: "Days", "Weeks", "Months"
   int nUnitLabel;
   int nDayOfMonth;  // radio "Occurs once a month on"
   int nDay;         // its day pull-down, "1" to "31"
@@ -29,8 +29,8 @@ struct LSchedulePeriodControls {
 // day of the month, "Occurs once a month on" chosen.
 void InitSchedulePeriod(LWindow* w, const LSchedulePeriodControls& c);
 // A stored schedule's next date, end date (empty: none) and period.
-void ShowSchedulePeriod(LWindow* w, const LSchedulePeriodControls& c, const char* next, const char* end,
-                        int count, int periodType);
+void ShowSchedulePeriod(LWindow* w, const LSchedulePeriodControls& c, const char* next, const char* end, int count,
+                        int periodType);
 // Enables the count and unit with "Every", the day with the other radio
 // button, and the end-date picker while "No end date" is unchecked.
 void UpdateSchedulePeriod(LWindow* w, const LSchedulePeriodControls& c);

@@ -50,8 +50,7 @@ void PostDueOccurrences(LScheduleTable& schedules, const char* kind, const char*
       return;
     }
     if (status == kScheduleAccountGone) {
-      LogPrintf("%s %s is not posted: its account or the account it transfers to is deleted",
-                kLogError, kind, key);
+      LogPrintf("%s %s is not posted: its account or the account it transfers to is deleted", kLogError, kind, key);
       return;
     }
     if (status != kSchedulePosted) {
@@ -76,27 +75,24 @@ void PostDueScheduledTransactions(LProfile* profile) {
   LTransactionsTable transactions(profile->pStore);
   LScheduledTransactionsTable schedules(profile->pStore);
   OpenPostingBatch(transactions);
-  PostDueSchedules(profile->pStore, schedules, "Scheduled transaction",
-                   [&](const char* key, const char* date) {
-                     return PostScheduledTransaction(profile, transactions, key, date);
-                   });
+  PostDueSchedules(profile->pStore, schedules, "Scheduled transaction", [&](const char* key, const char* date) {
+    return PostScheduledTransaction(profile, transactions, key, date);
+  });
   ClosePostingBatch(transactions);
 }
 
 void PostDueScheduledInvestments(LProfile* profile) {
   LScheduledInvestmentsTable schedules(profile->pStore);
-  PostDueSchedules(profile->pStore, schedules, "Scheduled investment transaction",
-                   [&](const char* key, const char* date) {
-                     return PostScheduledInvestment(profile->pStore, key, date);
-                   });
+  PostDueSchedules(
+      profile->pStore, schedules, "Scheduled investment transaction",
+      [&](const char* key, const char* date) { return PostScheduledInvestment(profile->pStore, key, date); });
 }
 
 // ---- Balance batch ----
 
 void OpenPostingBatch(LTransactionsTable& transactions) {
   BeginBalanceBatch(transactions);
-  const LString sql =
-      StringPrintf("SELECT ID, Value FROM Variables WHERE ID LIKE '%s%%'", kPendingRebuildPrefix);
+  const LString sql = StringPrintf("SELECT ID, Value FROM Variables WHERE ID LIKE '%s%%'", kPendingRebuildPrefix);
   for (LSQLQuery query(transactions.pStore, sql.c_str()); query.nColumns; query.Next()) {
     char name[kShortTextSize], date[kShortTextSize];
     query.GetText(0, "", name);
@@ -111,8 +107,7 @@ void OpenPostingBatch(LTransactionsTable& transactions) {
 bool NotePostedBalance(LTransactionsTable& transactions, int account, const char* date) {
   if (!transactions.pBalanceBatch) return true;
   transactions.AddPendingBalanceUpdate(account, date);
-  for (LBalanceBatchNode* node = transactions.pBalanceBatch->lstAccounts.pHead; node;
-       node = node->pNext) {
+  for (LBalanceBatchNode* node = transactions.pBalanceBatch->lstAccounts.pHead; node; node = node->pNext) {
     if (node->nAccount != account) continue;
     char name[kShortTextSize];
     PendingRebuildName(account, name);
@@ -125,8 +120,7 @@ bool NotePostedBalance(LTransactionsTable& transactions, int account, const char
 void ClosePostingBatch(LTransactionsTable& transactions) {
   if (!transactions.pBalanceBatch) return;
   std::vector<int> accounts;
-  for (const LBalanceBatchNode* node = transactions.pBalanceBatch->lstAccounts.pHead; node;
-       node = node->pNext)
+  for (const LBalanceBatchNode* node = transactions.pBalanceBatch->lstAccounts.pHead; node; node = node->pNext)
     accounts.push_back(node->nAccount);
   // A failed rebuild keeps the notes, so that the next start rebuilds the
   // accounts again.
@@ -136,7 +130,6 @@ void ClosePostingBatch(LTransactionsTable& transactions) {
     PendingRebuildName(account, name);
     // A note left behind only costs the next start another rebuild.
     if (!ExecFormattedSQL(transactions.pStore, "DELETE FROM Variables WHERE ID = '%Q'", name))
-      LogPrintf("The note of account %d's balance rebuild could not be removed", kLogError,
-                account);
+      LogPrintf("The note of account %d's balance rebuild could not be removed", kLogError, account);
   }
 }

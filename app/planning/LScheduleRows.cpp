@@ -56,8 +56,8 @@ void ReadPeriod(LTransaction& row, Values* out) {
 // Each row the filter shows gets those in its first two cells and in the
 // cells nextCell and nextCell + 1; fill writes the others.
 template <class Fill>
-bool ReadScheduleRows(LProfile* profile, const LString& sql, const LScheduleFilter& filter, int dates,
-                      int nextCell, std::vector<LScheduleListRow>* rows, Fill fill) {
+bool ReadScheduleRows(LProfile* profile, const LString& sql, const LScheduleFilter& filter, int dates, int nextCell,
+                      std::vector<LScheduleListRow>* rows, Fill fill) {
   rows->clear();
   LSQLQuery query(profile->pStore, sql.c_str());
   for (; query.nColumns && query.nResult == kSQLiteRow; query.Next()) {
@@ -92,25 +92,25 @@ bool ListScheduledTransactionRows(LProfile* profile, const LScheduleFilter& filt
       kLiveSchedule);
   return ReadScheduleRows(profile, sql, filter, 11, kScheduleColumnNext, rows,
                           [&](LSQLQuery& query, LScheduleListRow& row) {
-    const int type = static_cast<int>(query.GetInt64(2, 0));
-    query.GetText(type == kTransactionTransfer ? 4 : 3, "", row.cells[kScheduleColumnPayee]);
-    if (query.GetInt64(5, 0) == 0) {
-      Copy(row.cells[kScheduleColumnCategory], kNotCategorizedName);
-    } else if (query.GetInt64(6, 0) != 0) {
-      char name[kShortTextSize], parent[kShortTextSize];
-      query.GetText(7, "", name);
-      query.GetText(8, "", parent);
-      if (query.GetInt64(9, 0) != 0 && parent[0])
-        SNPrintf(row.cells[kScheduleColumnCategory], kShortTextSize, "%s | %s", parent, name);
-      else
-        Copy(row.cells[kScheduleColumnCategory], name);
-    }
-    const int64_t amount = query.GetInt64(10, 0);
-    if (type == kTransactionDeposit)
-      Money(*profile, amount, row.cells[kScheduleColumnDeposit]);
-    else
-      Money(*profile, -amount, row.cells[kScheduleColumnPayment]);
-  });
+                            const int type = static_cast<int>(query.GetInt64(2, 0));
+                            query.GetText(type == kTransactionTransfer ? 4 : 3, "", row.cells[kScheduleColumnPayee]);
+                            if (query.GetInt64(5, 0) == 0) {
+                              Copy(row.cells[kScheduleColumnCategory], kNotCategorizedName);
+                            } else if (query.GetInt64(6, 0) != 0) {
+                              char name[kShortTextSize], parent[kShortTextSize];
+                              query.GetText(7, "", name);
+                              query.GetText(8, "", parent);
+                              if (query.GetInt64(9, 0) != 0 && parent[0])
+                                SNPrintf(row.cells[kScheduleColumnCategory], kShortTextSize, "%s | %s", parent, name);
+                              else
+                                Copy(row.cells[kScheduleColumnCategory], name);
+                            }
+                            const int64_t amount = query.GetInt64(10, 0);
+                            if (type == kTransactionDeposit)
+                              Money(*profile, amount, row.cells[kScheduleColumnDeposit]);
+                            else
+                              Money(*profile, -amount, row.cells[kScheduleColumnPayment]);
+                          });
 }
 
 bool ListScheduledInvestmentRows(LProfile* profile, const LScheduleFilter& filter,
@@ -124,26 +124,26 @@ bool ListScheduledInvestmentRows(LProfile* profile, const LScheduleFilter& filte
       "LEFT JOIN Securities sec ON sec.ID = s.SecurityAccount AND s.SecurityAccount != 0 "
       "WHERE %s ORDER BY s.rowid",
       kLiveSchedule);
-  return ReadScheduleRows(profile, sql, filter, 8, kInvestmentScheduleColumnNext, rows,
-                          [&](LSQLQuery& query, LScheduleListRow& row) {
-    const int action = static_cast<int>(query.GetInt64(2, 0));
-    Copy(row.cells[kInvestmentScheduleColumnAction], InvestmentTypeName(action));
-    query.GetText(3, "", row.cells[kInvestmentScheduleColumnSecurity]);
-    LInvestmentAmounts amounts;
-    amounts.nShares = static_cast<int>(query.GetInt64(4, 0));
-    amounts.nPrice = query.GetInt64(5, 0);
-    amounts.nCommission = query.GetInt64(6, 0);
-    amounts.nTotal = query.GetInt64(7, 0);
-    TurnInvestmentSigns(action, amounts);
-    // No total stored: worked out from the amounts as the user typed them.
-    if (amounts.nTotal == 0 &&
-        !WorkOutInvestmentTotal(action, amounts.nPrice, amounts.nShares, amounts.nCommission, &amounts.nTotal))
-      amounts.nTotal = 0;
-    SNPrintf(row.cells[kInvestmentScheduleColumnShares], kShortTextSize, "%d", amounts.nShares);
-    Money(*profile, amounts.nPrice, row.cells[kInvestmentScheduleColumnPrice]);
-    Money(*profile, amounts.nCommission, row.cells[kInvestmentScheduleColumnCommission]);
-    Money(*profile, amounts.nTotal, row.cells[kInvestmentScheduleColumnCost]);
-  });
+  return ReadScheduleRows(
+      profile, sql, filter, 8, kInvestmentScheduleColumnNext, rows, [&](LSQLQuery& query, LScheduleListRow& row) {
+        const int action = static_cast<int>(query.GetInt64(2, 0));
+        Copy(row.cells[kInvestmentScheduleColumnAction], InvestmentTypeName(action));
+        query.GetText(3, "", row.cells[kInvestmentScheduleColumnSecurity]);
+        LInvestmentAmounts amounts;
+        amounts.nShares = static_cast<int>(query.GetInt64(4, 0));
+        amounts.nPrice = query.GetInt64(5, 0);
+        amounts.nCommission = query.GetInt64(6, 0);
+        amounts.nTotal = query.GetInt64(7, 0);
+        TurnInvestmentSigns(action, amounts);
+        // No total stored: worked out from the amounts as the user typed them.
+        if (amounts.nTotal == 0 &&
+            !WorkOutInvestmentTotal(action, amounts.nPrice, amounts.nShares, amounts.nCommission, &amounts.nTotal))
+          amounts.nTotal = 0;
+        SNPrintf(row.cells[kInvestmentScheduleColumnShares], kShortTextSize, "%d", amounts.nShares);
+        Money(*profile, amounts.nPrice, row.cells[kInvestmentScheduleColumnPrice]);
+        Money(*profile, amounts.nCommission, row.cells[kInvestmentScheduleColumnCommission]);
+        Money(*profile, amounts.nTotal, row.cells[kInvestmentScheduleColumnCost]);
+      });
 }
 
 bool DeleteSchedules(LScheduleTable& table, const std::vector<std::string>& keys) {
@@ -181,8 +181,7 @@ bool SplitScheduleCategory(LDataStore* store, int category, int* top, int* child
   return true;
 }
 
-bool LoadScheduledTransactionValues(LProfile* profile, const char* key,
-                                    LScheduledTransactionValues* out) {
+bool LoadScheduledTransactionValues(LProfile* profile, const char* key, LScheduledTransactionValues* out) {
   LScheduledTransactionsTable schedules(profile->pStore);
   LTransaction row;
   if (IsNewRecordKey(key) || !schedules.GetLiveRecord(row, key)) return false;
@@ -198,8 +197,8 @@ bool LoadScheduledTransactionValues(LProfile* profile, const char* key,
   return true;
 }
 
-bool LoadScheduledTransactionPreset(LProfile* profile, const char* transactionKey,
-                                    char lineKey[kShortTextSize], LScheduledTransactionValues* out) {
+bool LoadScheduledTransactionPreset(LProfile* profile, const char* transactionKey, char lineKey[kShortTextSize],
+                                    LScheduledTransactionValues* out) {
   LDataStore* store = profile->pStore;
   GetTransferLineKey(store, transactionKey, lineKey);
   LTransactionsTable transactions(store);
@@ -239,8 +238,7 @@ bool LoadScheduledInvestmentValues(LProfile* profile, const char* key, LSchedule
   return true;
 }
 
-bool LoadScheduledInvestmentPreset(LProfile* profile, const char* investmentKey,
-                                   LScheduledInvestmentValues* out) {
+bool LoadScheduledInvestmentPreset(LProfile* profile, const char* investmentKey, LScheduledInvestmentValues* out) {
   LInvestmentForm form;
   if (!LoadInvestmentForm(profile, investmentKey, &form) || !IsLiveAccount(profile->pStore, form.nAccount))
     return false;

@@ -68,8 +68,7 @@ bool ListScheduledTransactionRows(LProfile* profile, const LScheduleFilter& filt
 // action, security, shares, price, commission and total as the user typed
 // them (the stored signs turned back; a total of 0 shows the worked-out
 // total, WorkOutInvestmentTotal), next and end date.
-bool ListScheduledInvestmentRows(LProfile* profile, const LScheduleFilter& filter,
-                                 std::vector<LScheduleListRow>* rows);
+bool ListScheduledInvestmentRows(LProfile* profile, const LScheduleFilter& filter, std::vector<LScheduleListRow>* rows);
 
 // Soft-deletes the live schedules of the keys in one write transaction; a
 // schedule no longer live is passed over. False, nothing changed, when a
@@ -90,8 +89,8 @@ bool SplitScheduleCategory(LDataStore* store, int category, int* top, int* child
 struct LScheduledTransactionValues {
   int nAccount = 0;
   int nType = 0;
-  int nParty = 0;     // the payee, or the account a transfer goes to; 0 none
-  int nCategory = 0;  // the stored category (a child or a top-level one); 0 none
+  int nParty = 0;                          // the payee, or the account a transfer goes to; 0 none
+  int nCategory = 0;                       // the stored category (a child or a top-level one); 0 none
   char szAmountText[kShortTextSize] = {};  // without the stored sign (a Deposit keeps its own)
   char szNextDate[kShortTextSize] = {};
   char szEndDate[kShortTextSize] = {};  // empty: no end date
@@ -100,15 +99,14 @@ struct LScheduledTransactionValues {
   bool bReminders = false;
 };
 // The live schedule; false when it is not live.
-bool LoadScheduledTransactionValues(LProfile* profile, const char* key,
-                                    LScheduledTransactionValues* out);
+bool LoadScheduledTransactionValues(LProfile* profile, const char* key, LScheduledTransactionValues* out);
 // What a new schedule takes over from the live transaction: account, type,
 // payee or transfer account and amount (dates and period stay the
 // dialog's). A transfer's counterpart stands for its transfer line, so that
 // a schedule made from either side is the transfer; that line's key goes
 // to lineKey. False when the transaction or its account is not live.
-bool LoadScheduledTransactionPreset(LProfile* profile, const char* transactionKey,
-                                    char lineKey[kShortTextSize], LScheduledTransactionValues* out);
+bool LoadScheduledTransactionPreset(LProfile* profile, const char* transactionKey, char lineKey[kShortTextSize],
+                                    LScheduledTransactionValues* out);
 
 // The values of a scheduled investment transaction as its dialog shows
 // them (amounts without their stored signs).
@@ -130,5 +128,4 @@ bool LoadScheduledInvestmentValues(LProfile* profile, const char* key, LSchedule
 // What a new investment schedule takes over from the live investment:
 // account, action, security and the amounts. False when the investment or
 // its account is not live.
-bool LoadScheduledInvestmentPreset(LProfile* profile, const char* investmentKey,
-                                   LScheduledInvestmentValues* out);
+bool LoadScheduledInvestmentPreset(LProfile* profile, const char* investmentKey, LScheduledInvestmentValues* out);

@@ -57,28 +57,35 @@ constexpr LLayoutControl kScheduledInvestmentControls[] = {
 
 }  // namespace
 
-const LLayoutTable kScheduledInvestmentDialogTable{kScheduledInvestmentControls,
-                                                   std::size(kScheduledInvestmentControls), {468, 18, 378, 264}};
+const LLayoutTable kScheduledInvestmentDialogTable{
+    kScheduledInvestmentControls, std::size(kScheduledInvestmentControls), {468, 18, 378, 264}};
 
 void ScheduledInvestmentDialogLayout(LWindow* w, int x, int y, bool withButtons) {
   CreateLayoutTable(w, x, y, withButtons, kScheduledInvestmentDialogTable);
 }
 
-const LRecordDialogInfo kScheduledInvestmentDialogInfo{"Add/Edit Investment Scheduled Transaction", 496, 505,
-                                                       ScheduledInvestmentDialogLayout,
-                                                       "dlgaddinvestmentscheduledtransaction", nullptr};
+const LRecordDialogInfo kScheduledInvestmentDialogInfo{
+    "Add/Edit Investment Scheduled Transaction", 496,    505, ScheduledInvestmentDialogLayout,
+    "dlgaddinvestmentscheduledtransaction",      nullptr};
 
 namespace {
 
 const LVColDynamicGlobal kInvestmentScheduleColumns[] = {
-    {"", 0, 0, false},           {"Account", 20, 0, true},       {"Action Type", 20, 0, true},
-    {"Securities", 14, 0, true}, {"No. of Shares", 10, 1, false}, {"PricePaid", 10, 1, false},
-    {"Commission", 10, 1, false}, {"Cost", 10, 1, false},         {"Next", 10, 0, false},
-    {"End", 0, 0, false},        {nullptr, 0, 0, false},
+    {"", 0, 0, false},
+    {"Account", 20, 0, true},
+    {"Action Type", 20, 0, true},
+    {"Securities", 14, 0, true},
+    {"No. of Shares", 10, 1, false},
+    {"PricePaid", 10, 1, false},
+    {"Commission", 10, 1, false},
+    {"Cost", 10, 1, false},
+    {"Next", 10, 0, false},
+    {"End", 0, 0, false},
+    {nullptr, 0, 0, false},
 };
 constexpr int kInvestmentScheduleMoneyColumns[] = {kInvestmentScheduleColumnShares, kInvestmentScheduleColumnPrice,
-                                                   kInvestmentScheduleColumnCommission,
-                                                   kInvestmentScheduleColumnCost, -1};
+                                                   kInvestmentScheduleColumnCommission, kInvestmentScheduleColumnCost,
+                                                   -1};
 
 const LScheduleListInfo kScheduledInvestmentsInfo = {
     .title = "Investment Scheduled Transactions",
@@ -105,9 +112,16 @@ const LScheduleListInfo kScheduledInvestmentsInfo = {
     .listBackground = nullptr,
 };
 
-const LSchedulePeriodControls kPeriodControls = {
-    kIdInvSchedNextDate, kIdInvSchedEndDate,    kIdInvSchedNoEndDate, kIdInvSchedEvery, kIdInvSchedCount,
-    kIdInvSchedUnit,     128,                   kIdInvSchedDayOfMonth, kIdInvSchedDay,  132};
+const LSchedulePeriodControls kPeriodControls = {kIdInvSchedNextDate,
+                                                 kIdInvSchedEndDate,
+                                                 kIdInvSchedNoEndDate,
+                                                 kIdInvSchedEvery,
+                                                 kIdInvSchedCount,
+                                                 kIdInvSchedUnit,
+                                                 128,
+                                                 kIdInvSchedDayOfMonth,
+                                                 kIdInvSchedDay,
+                                                 132};
 
 // The amount boxes in the order of the fields.
 struct LAmountBox {
@@ -170,8 +184,7 @@ void LScheduledInvestmentDialog::OnInitDialog() {
     SetControlText(kIdInvSchedTotal, values.szTotalText);
     EnableAmountBoxes(nActionType);
     if (editing) {
-      ShowSchedulePeriod(this, kPeriodControls, values.szNextDate, values.szEndDate, values.nCount,
-                         values.nPeriodType);
+      ShowSchedulePeriod(this, kPeriodControls, values.szNextDate, values.szEndDate, values.nCount, values.nPeriodType);
       SetCheck(kIdInvSchedReminders, values.bReminders ? 1 : 0);
     }
   } else {
@@ -223,8 +236,7 @@ void LScheduledInvestmentDialog::OnSecurityChosen() {
   bool created = false;
   const int key = FindOrCreateSecurity(pProfile->pStore, name, typedPrice > 0 ? typedPrice : 0, &created);
   if (key == 0) {
-    ShowBubbleTip(&bubbleTip, kIdInvSchedSecurity, "The new security could not be written to the data file.", 0,
-                  "");
+    ShowBubbleTip(&bubbleTip, kIdInvSchedSecurity, "The new security could not be written to the data file.", 0, "");
     return;
   }
   if (created) {
@@ -243,14 +255,20 @@ void LScheduledInvestmentDialog::OnCommand(int command, int extraDetail) {
     case kIdInvSchedNoEndDate:
       UpdateSchedulePeriod(this, kPeriodControls);
       break;
-    case kCmdInvSchedActionChanged: OnActionChanged(); break;
+    case kCmdInvSchedActionChanged:
+      OnActionChanged();
+      break;
     case kCmdInvSchedAccountChanged: {
       const int index = GetPullDownSelection(kIdInvSchedAccount);
       if (index >= 0) nAccountId = static_cast<int>(GetPullDownItemData(kIdInvSchedAccount, index));
       break;
     }
-    case kCmdInvSchedSecurityChosen: OnSecurityChosen(); break;
-    default: LRecordDialog::OnCommand(command, extraDetail); return;
+    case kCmdInvSchedSecurityChosen:
+      OnSecurityChosen();
+      break;
+    default:
+      LRecordDialog::OnCommand(command, extraDetail);
+      return;
   }
   if (IsLive() && IsVisible()) OnUpdateControls();
 }

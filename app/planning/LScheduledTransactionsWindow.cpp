@@ -57,23 +57,23 @@ constexpr LLayoutControl kScheduledTransactionControls[] = {
 
 }  // namespace
 
-const LLayoutTable kScheduledTransactionDialogTable{kScheduledTransactionControls,
-                                                    std::size(kScheduledTransactionControls), {436, 18, 378, 264}};
+const LLayoutTable kScheduledTransactionDialogTable{
+    kScheduledTransactionControls, std::size(kScheduledTransactionControls), {436, 18, 378, 264}};
 
 void ScheduledTransactionDialogLayout(LWindow* w, int x, int y, bool withButtons) {
   CreateLayoutTable(w, x, y, withButtons, kScheduledTransactionDialogTable);
 }
 
-const LRecordDialogInfo kScheduledTransactionDialogInfo{"Add/Edit Scheduled Transaction", 496, 473,
-                                                        ScheduledTransactionDialogLayout,
-                                                        "dlgaddscheduledtransaction", nullptr};
+const LRecordDialogInfo kScheduledTransactionDialogInfo{
+    "Add/Edit Scheduled Transaction", 496,    473, ScheduledTransactionDialogLayout,
+    "dlgaddscheduledtransaction",     nullptr};
 
 namespace {
 
 const LVColDynamicGlobal kScheduleColumns[] = {
-    {"", 0, 0, false},         {"Account", 24, 0, true},  {"Payee", 25, 0, true},   {"Category", 20, 0, true},
-    {"Payment", 12, 1, false}, {"Deposit", 12, 1, false}, {"Next", 11, 0, false}, {"End", 0, 0, false},
-    {nullptr, 0, 0, false},
+    {"", 0, 0, false},         {"Account", 24, 0, true},  {"Payee", 25, 0, true},
+    {"Category", 20, 0, true}, {"Payment", 12, 1, false}, {"Deposit", 12, 1, false},
+    {"Next", 11, 0, false},    {"End", 0, 0, false},      {nullptr, 0, 0, false},
 };
 constexpr int kScheduleMoneyColumns[] = {kScheduleColumnPayment, kScheduleColumnDeposit, -1};
 
@@ -104,9 +104,15 @@ const LScheduleListInfo kScheduledTransactionsInfo = {
     .listBackground = &kScheduleListGrey,
 };
 
-const LSchedulePeriodControls kPeriodControls = {kIdSchedNextDate, kIdSchedEndDate, kIdSchedNoEndDate,
-                                                 kIdSchedEvery,    kIdSchedCount,   kIdSchedUnit,
-                                                 126,              kIdSchedDayOfMonth, kIdSchedDay,
+const LSchedulePeriodControls kPeriodControls = {kIdSchedNextDate,
+                                                 kIdSchedEndDate,
+                                                 kIdSchedNoEndDate,
+                                                 kIdSchedEvery,
+                                                 kIdSchedCount,
+                                                 kIdSchedUnit,
+                                                 126,
+                                                 kIdSchedDayOfMonth,
+                                                 kIdSchedDay,
                                                  130};
 
 void TrimmedComboText(LWindow* w, int id, char out[kShortTextSize]) {
@@ -167,8 +173,7 @@ void LScheduledTransactionDialog::OnInitDialog() {
     SetControlText(kIdSchedAmount, values.szAmountText);
     if (editing) {
       ShowCategory(values.nCategory);
-      ShowSchedulePeriod(this, kPeriodControls, values.szNextDate, values.szEndDate, values.nCount,
-                         values.nPeriodType);
+      ShowSchedulePeriod(this, kPeriodControls, values.szNextDate, values.szEndDate, values.nCount, values.nPeriodType);
       SetCheck(kIdSchedReminders, values.bReminders ? 1 : 0);
     }
   } else {
@@ -270,25 +275,39 @@ void LScheduledTransactionDialog::OnCommand(int command, int extraDetail) {
     case kIdSchedNoEndDate:
       UpdateSchedulePeriod(this, kPeriodControls);
       break;
-    case kCmdSchedTypeChanged: OnTypeChanged(); break;
-    case kCmdSchedAccountChanged: OnAccountChanged(); break;
-    case kCmdSchedCategoryLeft: OnCategoryChosen(); break;
+    case kCmdSchedTypeChanged:
+      OnTypeChanged();
+      break;
+    case kCmdSchedAccountChanged:
+      OnAccountChanged();
+      break;
+    case kCmdSchedCategoryLeft:
+      OnCategoryChosen();
+      break;
     case kCmdSchedCategorySelected:
       FillSubCategoryList();
       SetComboText(kIdSchedSubCategory, "");
       break;
-    case kCmdSchedCategoryEdited: ClearCombo(kIdSchedSubCategory); break;
-    case kCmdSchedSubCategoryLeft: OnSubCategoryChosen(); break;
-    case kCmdSchedSubCategoryEdited: CheckCategoryGiven(); break;
-    case kCmdSchedPayeeChosen: OnPayeeChosen(); break;
-    default: LRecordDialog::OnCommand(command, extraDetail); return;
+    case kCmdSchedCategoryEdited:
+      ClearCombo(kIdSchedSubCategory);
+      break;
+    case kCmdSchedSubCategoryLeft:
+      OnSubCategoryChosen();
+      break;
+    case kCmdSchedSubCategoryEdited:
+      CheckCategoryGiven();
+      break;
+    case kCmdSchedPayeeChosen:
+      OnPayeeChosen();
+      break;
+    default:
+      LRecordDialog::OnCommand(command, extraDetail);
+      return;
   }
   if (IsLive() && IsVisible()) OnUpdateControls();
 }
 
-void LScheduledTransactionDialog::OnUpdateControls() {
-  EnableControl(kIdSchedEndDate, !IsChecked(kIdSchedNoEndDate));
-}
+void LScheduledTransactionDialog::OnUpdateControls() { EnableControl(kIdSchedEndDate, !IsChecked(kIdSchedNoEndDate)); }
 
 void LScheduledTransactionDialog::OnTypeChanged() {
   const int type = SelectedType();

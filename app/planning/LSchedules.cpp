@@ -92,8 +92,7 @@ bool IsLiveAccount(LDataStore* store, int account) {
 int CheckStep(const char* next, int count, int periodType) {
   if (std::strcmp(next, kScheduleCompleted) == 0) return kScheduleFinished;
   char stepped[kShortTextSize];
-  return StepScheduledDateForward(stepped, next, count, periodType) ? kSchedulePosted
-                                                                    : kScheduleBadStep;
+  return StepScheduledDateForward(stepped, next, count, periodType) ? kSchedulePosted : kScheduleBadStep;
 }
 
 // The occurrence date written "YYYY-MM-DD" (a stored "2024-3-5" included);
@@ -153,24 +152,20 @@ int PostScheduledTransaction(LProfile* profile, LTransactionsTable& transactions
       s.nPeriodType = row.GetInt("TimePeriodType", 0);
       s.nSplitKey = row.GetInt("SplitTransaction", 0);
     }
-    if (const int step = CheckStep(s.szNext, s.nCount, s.nPeriodType); step != kSchedulePosted)
-      return step;
+    if (const int step = CheckStep(s.szNext, s.nCount, s.nPeriodType); step != kSchedulePosted) return step;
     if (s.nPayee != 0 && s.nTransferAccount != 0) return kScheduleRefused;
-    if (!IsLiveAccount(store, s.nAccount) ||
-        (s.nTransferAccount != 0 && !IsLiveAccount(store, s.nTransferAccount)))
+    if (!IsLiveAccount(store, s.nAccount) || (s.nTransferAccount != 0 && !IsLiveAccount(store, s.nTransferAccount)))
       return kScheduleAccountGone;
 
-    const std::vector<LSplitCopy> lines = s.nSplitKey != 0
-                                              ? SplitLinesToCopy(profile, s.nSplitKey, s.nAmount)
-                                              : std::vector<LSplitCopy>();
+    const std::vector<LSplitCopy> lines =
+        s.nSplitKey != 0 ? SplitLinesToCopy(profile, s.nSplitKey, s.nAmount) : std::vector<LSplitCopy>();
     if (s.nSplitKey != 0 && lines.empty())
       LogPrintf(
           "Scheduled transaction %s is posted unsplit: the split lines of transaction %d "
           "do not add up to its amount",
           kLogNormal, key, s.nSplitKey);
     char number[kShortTextSize] = "";
-    if (s.nType == kTransactionCheck && !UseNextCheckNumber(store, s.nAccount, number))
-      return kScheduleWriteFailed;
+    if (s.nType == kTransactionCheck && !UseNextCheckNumber(store, s.nAccount, number)) return kScheduleWriteFailed;
     char posted[kShortTextSize], next[kShortTextSize];
     LTransactionFields values{.nAccount = s.nAccount,
                               .nAmount = s.nAmount,
@@ -186,8 +181,7 @@ int PostScheduledTransaction(LProfile* profile, LTransactionsTable& transactions
     LSplitTransactionsTable splits(store);
     for (const LSplitCopy& line : lines) {
       char lineKey[kShortTextSize];
-      if (!AddSplitLine(splits, lineKey, posted, line.nAmount, line.nCategory,
-                        line.strNote.c_str()))
+      if (!AddSplitLine(splits, lineKey, posted, line.nAmount, line.nCategory, line.strNote.c_str()))
         return kScheduleWriteFailed;
     }
     if (!schedules.AdvanceSchedule(next, key, s.szNext, s.nCount, s.nPeriodType) ||

@@ -46,8 +46,7 @@ bool IsScheduleOverdue(const char* next, const char* end);
 // Check, and the step of the schedule from its stored next date. The
 // monthly balances of the accounts concerned are rebuilt at once, or left
 // to the balance batch open on `transactions`.
-int PostScheduledTransaction(LProfile* profile, LTransactionsTable& transactions, const char* key,
-                             const char* date);
+int PostScheduledTransaction(LProfile* profile, LTransactionsTable& transactions, const char* key, const char* date);
 
 // Posts one occurrence of the scheduled investment transaction on the date:
 // an Investments row with the schedule's stored amounts and the step of the

@@ -9,14 +9,13 @@
 
 bool ListSecurities(LSecuritiesTable& table, LRecordOrder order, LKeyedTextRows* rows) {
   rows->Clear();
-  const LString sql = StringPrintf(
-      "SELECT ID, SecurityName FROM Securities WHERE %s ORDER BY %s", kLiveWhenZero,
-      order == kRecordsByName ? "IFNULL(SecurityName, '') COLLATE NOCASE, rowid" : "rowid");
+  const LString sql =
+      StringPrintf("SELECT ID, SecurityName FROM Securities WHERE %s ORDER BY %s", kLiveWhenZero,
+                   order == kRecordsByName ? "IFNULL(SecurityName, '') COLLATE NOCASE, rowid" : "rowid");
   return ReadKeyedTextRows(table.pStore, sql.c_str(), rows);
 }
 
-bool FindSecuritiesContaining(LSecuritiesTable& table, const char* text,
-                              std::vector<int64_t>* keys) {
+bool FindSecuritiesContaining(LSecuritiesTable& table, const char* text, std::vector<int64_t>* keys) {
   const LString sql = StringPrintf(
       "SELECT ID FROM Securities WHERE %s AND (SecurityName LIKE ?1 ESCAPE '\\' OR Symbol LIKE ?1 "
       "ESCAPE '\\')",
@@ -24,8 +23,7 @@ bool FindSecuritiesContaining(LSecuritiesTable& table, const char* text,
   return ReadMatchingKeys(table.pStore, sql.c_str(), text, keys);
 }
 
-bool SecuritiesInUse(LSecuritiesTable& table, const std::vector<std::string>& keys,
-                     std::vector<std::string>* names) {
+bool SecuritiesInUse(LSecuritiesTable& table, const std::vector<std::string>& keys, std::vector<std::string>* names) {
   names->clear();
   const LString sql = StringPrintf(
       "SELECT SecurityName FROM Securities WHERE ID = ?1 AND %s AND (EXISTS (SELECT 1 FROM Investments WHERE "
@@ -53,8 +51,7 @@ bool DeleteSecurities(LSecuritiesTable& table, const std::vector<std::string>& k
       [&](const char* key) { return table.DeleteSecurity(key); });
 }
 
-bool LoadSecurityForm(const LProfile& profile, LSecuritiesTable& table, const char* key,
-                      LSecurityForm* form) {
+bool LoadSecurityForm(const LProfile& profile, LSecuritiesTable& table, const char* key, LSecurityForm* form) {
   *form = LSecurityForm();
   LTransaction security;
   if (!table.GetLiveRecord(security, key)) return false;
@@ -74,8 +71,7 @@ LFormResult SaveSecurity(const LProfile& profile, LSecuritiesTable& table, const
   TrimBlanks(name);
   TrimBlanks(symbol);
   if (!name[0])
-    return problem->Set(kSecurityNameControl, "Please enter a name for this security.",
-                        "Security name required");
+    return problem->Set(kSecurityNameControl, "Please enter a name for this security.", "Security name required");
   int64_t amount = 0;
   if (CheckAmountBox(profile, form.szPriceText, kSecurityPriceControl, "The price should not be negative.",
                      "Please enter a valid price.", &amount, problem) != kFormSaved)

@@ -27,14 +27,12 @@ bool ListSecurities(LSecuritiesTable& table, LRecordOrder order, LKeyedTextRows*
 // The sorted keys of the live securities whose name or symbol holds the
 // text, letter case ignored (LSecuritiesTable::NameOrSymbolContains over
 // every row), read with one statement. False when the read failed.
-bool FindSecuritiesContaining(LSecuritiesTable& table, const char* text,
-                              std::vector<int64_t>* keys);
+bool FindSecuritiesContaining(LSecuritiesTable& table, const char* text, std::vector<int64_t>* keys);
 
 // The names of the live securities of the keys that live investment
 // transactions or live scheduled investment transactions name, in the
 // order of the keys. False when the read failed.
-bool SecuritiesInUse(LSecuritiesTable& table, const std::vector<std::string>& keys,
-                     std::vector<std::string>* names);
+bool SecuritiesInUse(LSecuritiesTable& table, const std::vector<std::string>& keys, std::vector<std::string>* names);
 
 // Marks the live securities of the keys deleted in one write transaction; a
 // security no longer live is left alone. False, nothing changed, when a
@@ -43,7 +41,7 @@ bool DeleteSecurities(LSecuritiesTable& table, const std::vector<std::string>& k
 
 // What the Add/Edit Security dialog shows and collects.
 struct LSecurityForm {
-  char szKey[kShortTextSize] = {};        // the security edited; empty for a new one
+  char szKey[kShortTextSize] = {};  // the security edited; empty for a new one
   char szName[kShortTextSize] = {};
   char szSymbol[kShortTextSize] = {};
   char szPriceText[kShortTextSize] = {};  // the price per share as typed or formatted
@@ -51,8 +49,7 @@ struct LSecurityForm {
 
 // The live security's values, its price formatted with the regional
 // options; false (the values empty) when it is not live.
-bool LoadSecurityForm(const LProfile& profile, LSecuritiesTable& table, const char* key,
-                      LSecurityForm* form);
+bool LoadSecurityForm(const LProfile& profile, LSecuritiesTable& table, const char* key, LSecurityForm* form);
 
 // The dialog's OK: the name (trimmed) must be given and must not be another
 // live security's, the price box must hold an amount that is not negative

@@ -35,8 +35,8 @@ void SecurityDialogLayout(LWindow* w, int x, int y, bool withButtons) {
   CreateLayoutTable(w, x, y, withButtons, kSecurityDialogTable);
 }
 
-const LRecordDialogInfo kSecurityDialogInfo{"Add/Edit Security", 480, 163, SecurityDialogLayout, "dlgaddsecurity",
-                                            nullptr};
+const LRecordDialogInfo kSecurityDialogInfo{"Add/Edit Security", 480,    163, SecurityDialogLayout,
+                                            "dlgaddsecurity",    nullptr};
 
 namespace {
 
@@ -107,8 +107,7 @@ void LSecuritiesWindow::FillList() {
   LSecuritiesTable table(pDocument->pStore);
   const bool read = ListSecurities(table, kRecordsInTableOrder, &rows);
   FillKeyedTextRows(
-      rows.Size(), [&](size_t row) { return rows.Key(row); },
-      [&](size_t row) { return rows.Text(row); });
+      rows.Size(), [&](size_t row) { return rows.Key(row); }, [&](size_t row) { return rows.Text(row); });
   if (!read) ShowErrorMessage("The securities could not all be read.");
 }
 
@@ -138,7 +137,8 @@ std::string LSecuritiesWindow::DeleteQuestion(const std::vector<std::string>& ke
   if (used.empty()) return question;
   question += "\r\n";
   for (size_t i = 0; i < used.size() && i < kMostNames; ++i)
-    question += "\r\n\"" + used[i] + "\" is in use: investment transactions or scheduled investment "
+    question += "\r\n\"" + used[i] +
+                "\" is in use: investment transactions or scheduled investment "
                 "transactions name it. They keep it and still show its name.";
   if (used.size() > kMostNames)
     question += "\r\nThe same holds for " + std::to_string(used.size() - kMostNames) + " more.";

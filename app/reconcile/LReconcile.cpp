@@ -25,8 +25,7 @@ namespace {
 
 constexpr const char* kHeading = "Reconcile Transactions";
 constexpr const char* kSplitTip = "Cannot change the amount for a split transaction.";
-constexpr const char* kTransferTip =
-    "Cannot change the amount of this transfer: its other side is already reconciled.";
+constexpr const char* kTransferTip = "Cannot change the amount of this transfer: its other side is already reconciled.";
 
 int AccountNumber(const char* key) { return static_cast<int>(ParseInt64(key)); }
 
@@ -41,8 +40,7 @@ time_t DateTime(const char* date) {
 
 // ---- Start dialog ----
 
-void InitReconcileStart(LProfile* profile, const char* accountKey, time_t now,
-                        LReconcileStart& out) {
+void InitReconcileStart(LProfile* profile, const char* accountKey, time_t now, LReconcileStart& out) {
   out = LReconcileStart{};
   char name[kShortTextSize] = "", last[kShortTextSize] = "";
   LAccountsTable accounts(profile->pStore);
@@ -85,8 +83,7 @@ LReconcileModel::LReconcileModel(LProfile* profile, const char* accountKey) : pP
   bAsset = accounts.IsAssetAccount(szAccountKey);
 }
 
-bool LReconcileModel::Begin(time_t lastReconciled, time_t statementDate,
-                            const char* closingBalanceText) {
+bool LReconcileModel::Begin(time_t lastReconciled, time_t statementDate, const char* closingBalanceText) {
   LAccountsTable accounts(pProfile->pStore);
   LTransaction account;
   if (!accounts.GetLiveRecord(account, szAccountKey)) return false;
@@ -183,13 +180,11 @@ void LReconcileModel::FillList() {
     row.bPayment = payment;
     if (transfer != 0) {
       row.nPayee = texts.AddOnce(transferTexts, transfer * 2 + (payment ? 1 : 0), [&](char* out) {
-        SNPrintf(out, kShortTextSize, payment ? "Transfer to %s" : "Transfer from %s",
-                 accounts.Name(transfer).c_str());
+        SNPrintf(out, kShortTextSize, payment ? "Transfer to %s" : "Transfer from %s", accounts.Name(transfer).c_str());
       });
     } else if (payee != 0) {
-      row.nPayee = texts.AddOnce(payeeTexts, payee, [&](char* out) {
-        CopyStringBounded(out, payees.Name(payee).c_str(), kShortTextSize);
-      });
+      row.nPayee = texts.AddOnce(
+          payeeTexts, payee, [&](char* out) { CopyStringBounded(out, payees.Name(payee).c_str(), kShortTextSize); });
     }
   }
   IndexKeys();
@@ -252,9 +247,7 @@ void LReconcileModel::ComputeReconciledBalance() {
   nReconciledBalance = balance;
 }
 
-int64_t LReconcileModel::GetDifference() const {
-  return AddAmounts(nClosingBalance, NegateAmount(nReconciledBalance));
-}
+int64_t LReconcileModel::GetDifference() const { return AddAmounts(nClosingBalance, NegateAmount(nReconciledBalance)); }
 
 void LReconcileModel::ShowTotals(LReconcileTotals& out) const {
   FormatLocaleDate(szLastReconciled[0] ? szLastReconciled : "-", out.szOpeningDate);
@@ -285,8 +278,7 @@ void LReconcileModel::OnShowAllChanged(bool showAll) {
   ComputeReconciledBalance();
 }
 
-bool LReconcileModel::OnCellEdited(size_t row, int column, const char* text,
-                                   char tip[kShortTextSize]) {
+bool LReconcileModel::OnCellEdited(size_t row, int column, const char* text, char tip[kShortTextSize]) {
   tip[0] = '\0';
   if (row >= rows.size()) return false;
   LReconcileRow& r = rows[row];
@@ -344,24 +336,22 @@ bool LReconcileModel::OnOK(const LReconcileMessageHandler& handler) {
         "balancing entry?\r\nDifference: %s",
         differenceText);
     // Return answers Cancel, which writes nothing.
-    const size_t answer = handler(LReconcileMessage{
-        1, kHeading, text.c_str(), {"Reconcile", "Cancel", "Finish Later"}, kReconcileAnswerCancel});
+    const size_t answer = handler(
+        LReconcileMessage{1, kHeading, text.c_str(), {"Reconcile", "Cancel", "Finish Later"}, kReconcileAnswerCancel});
     if (answer == kReconcileAnswerReconcile) {
       balancingAmount = bAsset ? difference : NegateAmount(difference);
     } else if (answer == kReconcileAnswerFinishLater) {
-      handler(LReconcileMessage{
-          0,
-          "Finish Later",
-          "Changed amounts will be saved but no transactions will be reconciled at this time.",
-          {"OK"}});
+      handler(LReconcileMessage{0,
+                                "Finish Later",
+                                "Changed amounts will be saved but no transactions will be reconciled at this time.",
+                                {"OK"}});
       reconcile = false;
     } else {
       return false;  // Cancel: the window stays open and nothing is written
     }
   }
   if (WriteReconciliation(reconcile, balancingAmount)) return true;
-  handler(LReconcileMessage{
-      2, kHeading, "The reconciliation could not be saved. Nothing was changed.", {"OK"}});
+  handler(LReconcileMessage{2, kHeading, "The reconciliation could not be saved. Nothing was changed.", {"OK"}});
   return false;
 }
 
@@ -375,8 +365,7 @@ bool LReconcileModel::InsertBalancingEntry(LTransactionsTable& transactions, int
                             .nType = amount < 1 ? kTransactionPurchase : kTransactionDeposit,
                             .bReconciled = true};
   return InsertTransactionAndRefresh(transactions, key, values) &&
-         transactions.SetPayee(key, kBalancingEntryPayeeName) &&
-         HideBalancingPayee(pProfile->pStore);
+         transactions.SetPayee(key, kBalancingEntryPayeeName) && HideBalancingPayee(pProfile->pStore);
 }
 
 bool LReconcileModel::WriteReconciliation(bool reconcile, int64_t balancingAmount) {
@@ -415,8 +404,7 @@ bool LReconcileModel::WriteReconciliation(bool reconcile, int64_t balancingAmoun
     if (!row.bChecked) continue;
     // Only amounts the user changed are written: an amount read back from
     // a cell must never replace the stored one.
-    if (row.bEdited && row.nAmount != stored && !transactions.SetAmount(key, row.nAmount))
-      return false;
+    if (row.bEdited && row.nAmount != stored && !transactions.SetAmount(key, row.nAmount)) return false;
   }
   if (!EndBalanceBatch(transactions)) return false;
 

@@ -35,8 +35,7 @@ struct LReconcileStart {
 // The account's LastReconciled, or the date of its first live transaction
 // when it was never reconciled ("0"), as a time at 00:00:00 (0 for no
 // date); the statement date is now.
-void InitReconcileStart(LProfile* profile, const char* accountKey, time_t now,
-                        LReconcileStart& out);
+void InitReconcileStart(LProfile* profile, const char* accountKey, time_t now, LReconcileStart& out);
 
 // The statement's closing balance as typed: blanks trimmed, then an amount
 // in the regional options (negative for an overdrawn account or a card's

@@ -18,32 +18,29 @@ namespace {
 using namespace layout_kinds;
 
 constexpr LLayoutControl kReconcileStartControls[] = {
-    {103, kLabel, "Last Reconciled Date:", 18, 16, 283, 21},
-    {102, kDate, nullptr, 302, 14, 160, 0},
-    {105, kLabel, "Bank Statement Date:", 18, 48, 283, 21},
-    {104, kDate, nullptr, 302, 46, 160, 0},
-    {107, kLabel, "Closing Balance:", 18, 80, 214, 21},
-    {106, kText, nullptr, 240, 78, 222, 0},
+    {103, kLabel, "Last Reconciled Date:", 18, 16, 283, 21},    {102, kDate, nullptr, 302, 14, 160, 0},
+    {105, kLabel, "Bank Statement Date:", 18, 48, 283, 21},     {104, kDate, nullptr, 302, 46, 160, 0},
+    {107, kLabel, "Closing Balance:", 18, 80, 214, 21},         {106, kText, nullptr, 240, 78, 222, 0},
     {kIdButtonSeparator, kSeparator, nullptr, 18, 110, 444, 1},
 };
 
 }  // namespace
 
-const LLayoutTable kReconcileStartDialogTable{kReconcileStartControls, std::size(kReconcileStartControls),
-                                              {126, 18, 362, 248}};
+const LLayoutTable kReconcileStartDialogTable{
+    kReconcileStartControls, std::size(kReconcileStartControls), {126, 18, 362, 248}};
 
 void ReconcileStartDialogLayout(LWindow* w, int x, int y, bool withButtons) {
   CreateLayoutTable(w, x, y, withButtons, kReconcileStartDialogTable);
 }
 
-const LRecordDialogInfo kReconcileStartDialogInfo{"Reconcile Transactions", 480, 163, ReconcileStartDialogLayout,
-                                                  "dlgreconcile", nullptr};
+const LRecordDialogInfo kReconcileStartDialogInfo{"Reconcile Transactions", 480,    163, ReconcileStartDialogLayout,
+                                                  "dlgreconcile",           nullptr};
 
 // Columns 0 (key) and 1 (split mark) are hidden.
 const LVColDynamicGlobal kReconcileColumns[] = {
-    {"", 0, 0, false},          {"", 0, 0, false},           {"C", 3, 2, false},
-    {"Date", 12, 0, false},     {"Payee", 22, 0, true},      {"Description", 18, 0, true},
-    {"Payment", 14, 1, false},  {"Deposit", 14, 1, false},   {nullptr, 0, 0, false},
+    {"", 0, 0, false},         {"", 0, 0, false},         {"C", 3, 2, false},
+    {"Date", 12, 0, false},    {"Payee", 22, 0, true},    {"Description", 18, 0, true},
+    {"Payment", 14, 1, false}, {"Deposit", 14, 1, false}, {nullptr, 0, 0, false},
 };
 
 namespace {
@@ -115,8 +112,7 @@ bool LReconcileDialog::OnOK() {
 
 // ---- The window ----
 
-LReconcileWindow::LReconcileWindow(LReconcileModel* model)
-    : LAmountListViewSorter(0, model->pProfile), pModel(model) {
+LReconcileWindow::LReconcileWindow(LReconcileModel* model) : LAmountListViewSorter(0, model->pProfile), pModel(model) {
   AddAmountColumn(kReconcileColumnPayment);
   AddAmountColumn(kReconcileColumnDeposit);
   AddDateColumn(kReconcileColumnDate);
@@ -233,8 +229,7 @@ void LReconcileWindow::OnLayout(int x, int y, int width, int height) {
     rightY += line;
   }
   const int checkWidth = MeasureTextWidth(kIdReconcileShowAll, "Show all unreconciled transactions") + 3 * margin;
-  MoveControl(kIdReconcileShowAll, std::max(rightX, x + width - margin - checkWidth), rowY - line, checkWidth,
-              line);
+  MoveControl(kIdReconcileShowAll, std::max(rightX, x + width - margin - checkWidth), rowY - line, checkWidth, line);
   const int listY = rowY + gap;
   MoveControl(kIdReconcileList, x, listY, width, std::max(0, buttonY - gap - listY));
   // Payee and Description take the width the others leave.
@@ -253,8 +248,8 @@ void LReconcileWindow::FillList() {
   const size_t count = pModel->rows.size();
   for (size_t i = 0; i < count; ++i) {
     for (int column = 0; column < kReconcileColumnCount; ++column) pModel->CellText(i, column, cells[column]);
-    const int row = AddListRow(kIdReconcileList, cells[0], cells[1], cells[2], cells[3], cells[4], cells[5],
-                               cells[6], cells[7], nullptr);
+    const int row = AddListRow(kIdReconcileList, cells[0], cells[1], cells[2], cells[3], cells[4], cells[5], cells[6],
+                               cells[7], nullptr);
     if (row >= 0 && pModel->rows[i].bChecked) SetListRowChecked(kIdReconcileList, row, true);
   }
   static_assert(kReconcileColumnCount == 8, "one cell per list column");

@@ -63,9 +63,9 @@ class LReconcileDialog : public LRecordDialog {
   // closes whatever the window's end, and also when the account is gone.
   bool OnOK() override;
 
-  LProfile* pDocument;                      // not owned
-  char szAccountKey[kShortTextSize] = {};   // the account reconciled, decimal
-  bool bWindowRan = false;                  // OK opened the reconcile window
+  LProfile* pDocument;                     // not owned
+  char szAccountKey[kShortTextSize] = {};  // the account reconciled, decimal
+  bool bWindowRan = false;                 // OK opened the reconcile window
 };
 
 class LReconcileWindow : public LFrameWindow, public LListViewExtColumnHandler, public LAmountListViewSorter {

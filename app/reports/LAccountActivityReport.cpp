@@ -47,8 +47,7 @@ constexpr const char* kInvestmentRows =
 
 }  // namespace
 
-LAccountActivityReport::LAccountActivityReport(LProfile* profile, const LReportPeriod* period,
-                                               int account)
+LAccountActivityReport::LAccountActivityReport(LProfile* profile, const LReportPeriod* period, int account)
     : LReport(profile, kAssetActivityColumns), pPeriod(period), nAccount(account) {
   char key[kShortTextSize], name[kShortTextSize] = "";
   SNPrintf(key, sizeof key, "%d", account);
@@ -58,8 +57,7 @@ LAccountActivityReport::LAccountActivityReport(LProfile* profile, const LReportP
   SNPrintf(szTitle, sizeof szTitle, "%s Transactions", name);
   bInvestment = accounts.IsInvestmentAccount(key);
   bAsset = accounts.IsAssetAccount(key);
-  pColumns = bInvestment ? kInvestmentActivityColumns
-                         : (bAsset ? kAssetActivityColumns : kLiabilityActivityColumns);
+  pColumns = bInvestment ? kInvestmentActivityColumns : (bAsset ? kAssetActivityColumns : kLiabilityActivityColumns);
   const PeriodDates dates(*period);
   SetPeriodSubtitle(dates.szFrom, dates.szTo);
 }
@@ -70,7 +68,7 @@ void LAccountActivityReport::GenerateRows() {
   char date[kShortTextSize], text[kShortTextSize], money[kShortTextSize], other[kShortTextSize];
 
   if (bInvestment) {
-    static constexpr const char* kActions[] = {"Buy",    "Sell",         "Dividend", "Income",
+    static constexpr const char* kActions[] = {"Buy",          "Sell",    "Dividend", "Income",
                                                "Misc Expense", "Deposit", "Withdraw"};
     const LString sql = StringPrintf(kInvestmentRows, nAccount, dates.szFrom, dates.szTo);
     for (LSQLQuery q(pProfile->pStore, sql.c_str()); q.nColumns; q.Next()) {

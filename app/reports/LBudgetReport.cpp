@@ -31,8 +31,7 @@ constexpr const char* kBudgetRows =
 
 }  // namespace
 
-LBudgetReport::LBudgetReport(LProfile* profile, int budget, const LReportPeriod* period,
-                             int sections, int periodType)
+LBudgetReport::LBudgetReport(LProfile* profile, int budget, const LReportPeriod* period, int sections, int periodType)
     : LReport(profile, kBudgetReportColumns),
       nBudget(budget),
       tStart(period->tStart),
@@ -81,8 +80,7 @@ void LBudgetReport::GenerateRows() {
 
   std::vector<Line> lines;
   LCategoriesTable categories(pProfile->pStore);
-  for (LSQLQuery q(pProfile->pStore, StringPrintf(kBudgetRows, nBudget).c_str()); q.nColumns;
-       q.Next()) {
+  for (LSQLQuery q(pProfile->pStore, StringPrintf(kBudgetRows, nBudget).c_str()); q.nColumns; q.Next()) {
     const auto sum = sums.find(q.GetInt64(0, 0));
     Line line{true, {}, q.GetInt64(1, 0), sum == sums.end() ? 0 : sum->second};
     if (q.GetInt64(2, 0) != 0) {
@@ -95,8 +93,7 @@ void LBudgetReport::GenerateRows() {
     lines.push_back(line);
   }
 
-  char budget[kShortTextSize], actual[kShortTextSize], variance[kShortTextSize],
-      percent[kShortTextSize];
+  char budget[kShortTextSize], actual[kShortTextSize], variance[kShortTextSize], percent[kShortTextSize];
   for (const bool expense : {true, false}) {
     if (nSections == (expense ? kBudgetSectionsIncomes : kBudgetSectionsExpenses)) continue;
     AddRow(5, kReportRowPlain, 0, 0, false, {expense ? "Expenses" : "Income", "", "", "", ""});
@@ -110,14 +107,12 @@ void LBudgetReport::GenerateRows() {
       if (line.budget != 0) {
         char number[kShortTextSize];
         FormatNumberDouble(*pProfile, number, false,
-                           (static_cast<double>(actualAmount) / static_cast<double>(line.budget) -
-                            1.0) * 100.0);
+                           (static_cast<double>(actualAmount) / static_cast<double>(line.budget) - 1.0) * 100.0);
         SNPrintf(percent, sizeof percent, "%s%%", number);
       } else {
         CopyStringBounded(percent, "+", sizeof percent);
       }
-      AddRow(5, kReportRowPlain, kIndentItem, 0, false,
-             {line.name.szBuffer, budget, actual, variance, percent});
+      AddRow(5, kReportRowPlain, kIndentItem, 0, false, {line.name.szBuffer, budget, actual, variance, percent});
       ++nCount;
     }
   }

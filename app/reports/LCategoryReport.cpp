@@ -22,8 +22,8 @@ namespace {
 
 // The live accounts and whether each is an asset account.
 constexpr const char* kContributionAccounts =
-    "SELECT a.ID, " PW_CONTRIBUTION_ASSET " FROM Accounts a " PW_CONTRIBUTION_ACCOUNT_TYPE " WHERE "
-    PW_CONTRIBUTION_LIVE_ACCOUNT " AND a.ID IS NOT NULL";
+    "SELECT a.ID, " PW_CONTRIBUTION_ASSET " FROM Accounts a " PW_CONTRIBUTION_ACCOUNT_TYPE
+    " WHERE " PW_CONTRIBUTION_LIVE_ACCOUNT " AND a.ID IS NOT NULL";
 
 // The display name of every live category: "Parent | Child" for a child.
 constexpr const char* kCategoryNames =
@@ -41,8 +41,7 @@ LCategoryReport::LCategoryReport(LProfile* profile, const LReportPeriod* period)
   SetPeriodSubtitle(dates.szFrom, dates.szTo);
 }
 
-void LCategoryReport::ClassifyAmount(LCategoryTotal& total, bool deposit, bool assetAccount,
-                                     int64_t amount) {
+void LCategoryReport::ClassifyAmount(LCategoryTotal& total, bool deposit, bool assetAccount, int64_t amount) {
   if (!deposit) {
     total.nExpense -= amount;
   } else if (assetAccount) {
@@ -50,8 +49,8 @@ void LCategoryReport::ClassifyAmount(LCategoryTotal& total, bool deposit, bool a
   }
 }
 
-void LCategoryReport::AddAmount(int category, const char* displayName, bool deposit,
-                                bool assetAccount, int64_t amount) {
+void LCategoryReport::AddAmount(int category, const char* displayName, bool deposit, bool assetAccount,
+                                int64_t amount) {
   LCategoryTotal* total = lstTotals.pHead;
   while (total && total->nCategory != category) total = total->pNext;
   if (!total) {
@@ -163,8 +162,7 @@ void LCategoryReport::GenerateRowsFrom(const LReportFigures& read) {
     AddRow(3, kReportRowPlain, kIndentItem, 0, false, {total->szName, "", money})->nKey = total->nCategory;
   }
   Money(income, money);
-  AddRow(3, kReportRowPlain, kIndentItem, 0, false, {"Income Total:", "", money})
-      ->SetCellStyle(2, kCellRuleAbove);
+  AddRow(3, kReportRowPlain, kIndentItem, 0, false, {"Income Total:", "", money})->SetCellStyle(2, kCellRuleAbove);
   AddRow(2, kReportRowPlain, 0, 0, false, {"Expense", ""});
   for (const LCategoryTotal* total = lstTotals.pHead; total; total = total->pNext) {
     if (total->nExpense == 0) continue;
@@ -173,8 +171,7 @@ void LCategoryReport::GenerateRowsFrom(const LReportFigures& read) {
     AddRow(3, kReportRowPlain, kIndentItem, 0, false, {total->szName, money, ""})->nKey = total->nCategory;
   }
   Money(expense, money);
-  AddRow(3, kReportRowPlain, kIndentItem, 0, false, {"Expense Total:", money, ""})
-      ->SetCellStyle(1, kCellRuleAbove);
+  AddRow(3, kReportRowPlain, kIndentItem, 0, false, {"Expense Total:", money, ""})->SetCellStyle(1, kCellRuleAbove);
 }
 
 bool LCategoryReport::OpenRowDetail(void* ownerView, const LStringList& cells, const LReportRow* row) {

@@ -20,7 +20,7 @@ using namespace report_building;
 namespace {
 
 // The transactions of the period that count in sums: live and not void.
-#define PW_COUNTED_IN_PERIOD                                                   \
+#define PW_COUNTED_IN_PERIOD                                                    \
   "t.Deleted = 0 AND t.TransactionDate >= DATE('%Q') AND t.TransactionDate <= " \
   "DATE('%Q') AND " PW_REPORT_FLAG("t.Void") " = 0"
 
@@ -28,8 +28,8 @@ namespace {
 // counts, transfers left out, in table order; only a payee stored as a
 // number names one (the caller looks at its type).
 constexpr const char* kPayeeRows =
-    "SELECT t.PayAccount, t.Account, t.Amount FROM Transactions t NOT INDEXED WHERE "
-    PW_COUNTED_IN_PERIOD " AND " PW_REPORT_FLAG("t.ReferencedAccount") " = 0";
+    "SELECT t.PayAccount, t.Account, t.Amount FROM Transactions t NOT INDEXED WHERE " PW_COUNTED_IN_PERIOD
+    " AND " PW_REPORT_FLAG("t.ReferencedAccount") " = 0";
 
 #undef PW_COUNTED_IN_PERIOD
 
@@ -73,25 +73,23 @@ void LPayeeReport::GenerateRows() {
     LShortString name;
   };
   std::vector<Named> payeeRows, accountRows;
-  for (LSQLQuery q(pProfile->pStore, "SELECT ID, PayName FROM PayAccounts WHERE ID IS NOT NULL "
-                                     "ORDER BY rowid");
+  for (LSQLQuery q(pProfile->pStore,
+                   "SELECT ID, PayName FROM PayAccounts WHERE ID IS NOT NULL "
+                   "ORDER BY rowid");
        q.nColumns; q.Next()) {
     Named row{q.GetInt64(0, 0), {}};
     q.GetText(1, "", row.name.szBuffer);
     payeeRows.push_back(row);
   }
   if (bExpandByAccounts) {
-    for (LSQLQuery q(pProfile->pStore,
-                     "SELECT ID, AcctName FROM Accounts WHERE Deleted = 0 ORDER BY rowid");
+    for (LSQLQuery q(pProfile->pStore, "SELECT ID, AcctName FROM Accounts WHERE Deleted = 0 ORDER BY rowid");
          q.nColumns; q.Next()) {
       Named row{q.GetInt64(0, 0), {}};
       q.GetText(1, "", row.name.szBuffer);
       accountRows.push_back(row);
     }
   }
-  auto byName = [](const Named& a, const Named& b) {
-    return strcasecmp(a.name.szBuffer, b.name.szBuffer) < 0;
-  };
+  auto byName = [](const Named& a, const Named& b) { return strcasecmp(a.name.szBuffer, b.name.szBuffer) < 0; };
   std::stable_sort(payeeRows.begin(), payeeRows.end(), byName);
   std::stable_sort(accountRows.begin(), accountRows.end(), byName);
 
@@ -113,8 +111,8 @@ void LPayeeReport::GenerateRows() {
       if (payee.key == 0 || sums == payees.end() || sums->second.total[mode] <= 0) continue;
       ++nCount;
       Money(sums->second.total[mode], money);
-      AddRow(3, kReportRowPlain, kIndentItem, 0, false,
-             {payee.name.szBuffer, "", bExpandByAccounts ? "" : money})->nKey = payee.key;
+      AddRow(3, kReportRowPlain, kIndentItem, 0, false, {payee.name.szBuffer, "", bExpandByAccounts ? "" : money})
+          ->nKey = payee.key;
       if (bExpandByAccounts) addAccountRows(sums->second, mode);
     }
     const auto unassigned = payees.find(0);

@@ -9,17 +9,15 @@
 #include "foundation/LFormat.h"
 #include "foundation/LLocaleFormat.h"
 
-const LVColDynamicGlobal kCategoryReportColumns[] = {
-    {"Category", 30, kColumnLeft, true},
-    {"Expense", 20, kColumnRight, false},
-    {"Income", 20, kColumnRight, false},
-    {nullptr, 0, 0, false}};
+const LVColDynamicGlobal kCategoryReportColumns[] = {{"Category", 30, kColumnLeft, true},
+                                                     {"Expense", 20, kColumnRight, false},
+                                                     {"Income", 20, kColumnRight, false},
+                                                     {nullptr, 0, 0, false}};
 
-const LVColDynamicGlobal kPayeeReportColumns[] = {
-    {"Payee", 20, kColumnLeft, true},
-    {"Account", 20, kColumnLeft, true},
-    {"Amount", 20, kColumnRight, false},
-    {nullptr, 0, 0, false}};
+const LVColDynamicGlobal kPayeeReportColumns[] = {{"Payee", 20, kColumnLeft, true},
+                                                  {"Account", 20, kColumnLeft, true},
+                                                  {"Amount", 20, kColumnRight, false},
+                                                  {nullptr, 0, 0, false}};
 
 const LVColDynamicGlobal kAssetActivityColumns[] = {
     {"R", 2, kColumnCentre, false},       {"Date", 15, kColumnLeft, false},
@@ -28,23 +26,19 @@ const LVColDynamicGlobal kAssetActivityColumns[] = {
     {"Balance", 15, kColumnRight, false}, {nullptr, 0, 0, false}};
 
 const LVColDynamicGlobal kLiabilityActivityColumns[] = {
-    {"R", 2, kColumnCentre, false},      {"Date", 12, kColumnLeft, false},
-    {"Payee", 23, kColumnLeft, true},    {"Category", 20, kColumnLeft, true},
-    {"Charge", 15, kColumnRight, false}, {"Deposit", 15, kColumnRight, false},
+    {"R", 2, kColumnCentre, false},       {"Date", 12, kColumnLeft, false},
+    {"Payee", 23, kColumnLeft, true},     {"Category", 20, kColumnLeft, true},
+    {"Charge", 15, kColumnRight, false},  {"Deposit", 15, kColumnRight, false},
     {"Balance", 15, kColumnRight, false}, {nullptr, 0, 0, false}};
 
 const LVColDynamicGlobal kInvestmentActivityColumns[] = {
-    {"Date", 12, kColumnLeft, false},
-    {"Action", 10, kColumnLeft, true},
-    {"Security", 15, kColumnLeft, true},
-    {"Number of Shares", 15, kColumnRight, false},
-    {"Inv Amount", 15, kColumnRight, false},
-    {nullptr, 0, 0, false}};
+    {"Date", 12, kColumnLeft, false},        {"Action", 10, kColumnLeft, true},
+    {"Security", 15, kColumnLeft, true},     {"Number of Shares", 15, kColumnRight, false},
+    {"Inv Amount", 15, kColumnRight, false}, {nullptr, 0, 0, false}};
 
 const LVColDynamicGlobal kBudgetReportColumns[] = {
-    {"Category", 15, kColumnLeft, true},   {"Budget", 13, kColumnRight, false},
-    {"Actual", 13, kColumnRight, false},   {"Variance", 10, kColumnRight, true},
-    {"Variance %", 10, kColumnRight, true}, {nullptr, 0, 0, false}};
+    {"Category", 15, kColumnLeft, true},  {"Budget", 13, kColumnRight, false},    {"Actual", 13, kColumnRight, false},
+    {"Variance", 10, kColumnRight, true}, {"Variance %", 10, kColumnRight, true}, {nullptr, 0, 0, false}};
 
 void LReportRow::SetCellStyle(int index, int style) {
   if (index < 0) return;
@@ -70,8 +64,7 @@ bool IsReportDateColumn(const LReport& report, int column) {
   return title && std::strcmp(title, "Date") == 0;
 }
 
-LReport::LReport(LProfile* profile, const LVColDynamicGlobal* columns)
-    : pProfile(profile), pColumns(columns) {}
+LReport::LReport(LProfile* profile, const LVColDynamicGlobal* columns) : pProfile(profile), pColumns(columns) {}
 
 bool LReport::OpenRowDetail(void*, const LStringList&, const LReportRow*) { return RebuildOnDoubleClick(); }
 
@@ -119,10 +112,6 @@ void LReport::SetPeriodSubtitle(const char* from, const char* to) {
   SNPrintf(szSubtitle, sizeof szSubtitle, "Period: %s to %s", first, last);
 }
 
-void LReport::Money(int64_t amount, char out[kShortTextSize]) const {
-  FormatMoney(*pProfile, amount, out, "", false);
-}
+void LReport::Money(int64_t amount, char out[kShortTextSize]) const { FormatMoney(*pProfile, amount, out, "", false); }
 
-void InsertCategoryTotal(LList<LCategoryTotal>& list, LCategoryTotal* total) {
-  list.InsertSortedByName(total);
-}
+void InsertCategoryTotal(LList<LCategoryTotal>& list, LCategoryTotal* total) { list.InsertSortedByName(total); }

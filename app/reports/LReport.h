@@ -100,14 +100,14 @@ class LReportFigures {
 
 class LReport {
  public:
-  LList<LReportRow> lstRows;      // in display order
-  bool bNoBottomReserve = false;  // the printer keeps no reserve below the last row
-  bool bGrid = true;              // print the column headings and the grid
-  char szPageHeader[kShortTextSize] = {};  // right-aligned above each printed page
+  LList<LReportRow> lstRows;                 // in display order
+  bool bNoBottomReserve = false;             // the printer keeps no reserve below the last row
+  bool bGrid = true;                         // print the column headings and the grid
+  char szPageHeader[kShortTextSize] = {};    // right-aligned above each printed page
   char szFooterPrefix[kShortTextSize] = {};  // before the page label of each footer
   LProfile* pProfile;
   const LVColDynamicGlobal* pColumns;
-  int nCount = 0;  // source records that reached the report; 0: nothing to show
+  int nCount = 0;           // source records that reached the report; 0: nothing to show
   bool bLandscape = false;  // print pages in landscape
   char szTitle[kShortTextSize] = {};
   char szSubtitle[kShortTextSize] = {};
@@ -168,8 +168,8 @@ struct LCategorySum {
   bool bDeposit = false;
   bool bAssetAccount = false;
   int64_t nAmount = 0;
-  int64_t nLines = 0;                     // the contributions summed
-  char szName[kShortTextSize] = {};       // the category's display name; empty: not live
+  int64_t nLines = 0;                // the contributions summed
+  char szName[kShortTextSize] = {};  // the category's display name; empty: not live
 };
 
 // The by-category report's figures: its sums over the period, in category
@@ -203,12 +203,10 @@ class LCategoryReport : public LReport {
   // Adds an amount of the category (a sum of contributions of one kind) to
   // its total, making the total under the display name when it is new (an
   // empty name: "Not categorized", at the end of the list).
-  void AddAmount(int category, const char* displayName, bool deposit, bool assetAccount,
-                 int64_t amount);
+  void AddAmount(int category, const char* displayName, bool deposit, bool assetAccount, int64_t amount);
   // A deposit into an asset account is income; any other kind is expense,
   // negated; a deposit into a liability account counts nowhere.
-  static void ClassifyAmount(LCategoryTotal& total, bool deposit, bool assetAccount,
-                             int64_t amount);
+  static void ClassifyAmount(LCategoryTotal& total, bool deposit, bool assetAccount, int64_t amount);
   void FreeTotals() { lstTotals.RemoveAll(); }
 };
 
@@ -250,13 +248,12 @@ class LBudgetReport : public LReport {
   int nBudget;
   time_t tStart;
   time_t tEnd;
-  int nSections;    // kBudgetSections...
-  int nPeriodType;  // kBudgetPeriod...: a yearly budget is twelve monthly ones
+  int nSections;                          // kBudgetSections...
+  int nPeriodType;                        // kBudgetPeriod...: a yearly budget is twelve monthly ones
   char szStartDate[kShortTextSize] = {};  // "YYYY-MM-DD"
   char szEndDate[kShortTextSize] = {};
 
-  LBudgetReport(LProfile* profile, int budget, const LReportPeriod* period, int sections,
-                int periodType);
+  LBudgetReport(LProfile* profile, int budget, const LReportPeriod* period, int sections, int periodType);
   void GenerateRows() override;
   bool OpenRowDetail(void*, const LStringList&, const LReportRow*) override { return RebuildOnDoubleClick(); }
 };

@@ -44,8 +44,7 @@ std::vector<LKeyedName> ListReportBudgets(LDataStore* store) {
 }
 
 bool HasLiveBudget(LDataStore* store) {
-  return QueryFirstInt64(store, StringPrintf("SELECT COUNT(*) FROM Budgets WHERE %s", kLiveUnlessSet).c_str(), 0) >
-         0;
+  return QueryFirstInt64(store, StringPrintf("SELECT COUNT(*) FROM Budgets WHERE %s", kLiveUnlessSet).c_str(), 0) > 0;
 }
 
 int GetBudgetReportFirstYear(LDataStore* store, int budget, time_t now) {

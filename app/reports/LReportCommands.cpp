@@ -65,8 +65,7 @@ bool RunBudgetReportCommand(const LShellWindowArgs& args) {
       ShowMessageOk(parent, "There are no budgets set up at this time.", "Budget Report");
       return false;
     }
-    if (!AskTwoButtonsFirst(parent,
-                            "There are no budgets set up at this time.  Would you like to create a new budget?",
+    if (!AskTwoButtonsFirst(parent, "There are no budgets set up at this time.  Would you like to create a new budget?",
                             "Budget Report", "Create new budget", "Cancel") ||
         !wizard(profile, parent))
       return false;

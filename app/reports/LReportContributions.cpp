@@ -23,9 +23,9 @@ namespace {
 // category key, whether a deposit, amount, whether split, and the key a
 // split transaction's lines refer to.
 constexpr const char* kContributingRows =
-    "SELECT t.Account, " PW_CONTRIBUTION_CATEGORY("t.Category") ", t.TransactionType = 0, t.Amount, "
-    PW_REPORT_FLAG("t.SplitTransaction") " != 0, t.ID FROM Transactions t NOT INDEXED WHERE "
-    PW_CONTRIBUTING_TRANSACTION " AND t.rowid BETWEEN %lld AND %lld";
+    "SELECT t.Account, " PW_CONTRIBUTION_CATEGORY("t.Category") ", t.TransactionType = 0, t.Amount, " PW_REPORT_FLAG(
+        "t.SplitTransaction") " != 0, t.ID FROM Transactions t NOT INDEXED WHERE " PW_CONTRIBUTING_TRANSACTION
+                              " AND t.rowid BETWEEN %lld AND %lld";
 
 // The live split lines: the key of their transaction, category key, amount.
 constexpr const char* kLiveSplitLines =
@@ -35,8 +35,7 @@ constexpr const char* kLiveSplitLines =
 // The table's first and last rowid: the ranges of the parts. Two
 // statements, each found at one end of the table (MIN and MAX in one
 // aggregate read the whole table).
-constexpr const char* kRowRange =
-    "SELECT (SELECT MIN(rowid) FROM Transactions), (SELECT MAX(rowid) FROM Transactions)";
+constexpr const char* kRowRange = "SELECT (SELECT MIN(rowid) FROM Transactions), (SELECT MAX(rowid) FROM Transactions)";
 
 // A table shorter than twice this (in rowids) is read in one pass, a
 // longer one in parts of at least this many rows: a part's thread and
@@ -61,7 +60,7 @@ struct SplitOwner {
 struct Part {
   int64_t first = 0;  // its rowids, first..last, both included
   int64_t last = -1;
-  bool read = false;   // all its rows were read
+  bool read = false;  // all its rows were read
   ContributionSums sums;
   // Its split transactions by key, in table order (the first of a key
   // counts, as a map filled in table order keeps it).
@@ -79,7 +78,8 @@ void ReadPart(LAppSQLDatabase* store, const char* from, const char* to, Part* pa
   part->sums.clear();
   part->splits.clear();
   LSQLQuery rows(store, StringPrintf(kContributingRows, from, to, static_cast<long long>(part->first),
-                                     static_cast<long long>(part->last)).c_str());
+                                     static_cast<long long>(part->last))
+                            .c_str());
   for (; rows.nColumns; rows.Next()) {
     if (rows.GetType(0) == kSQLiteNull) continue;  // joins no account
     const int64_t account = rows.GetInt64(0, 0);
@@ -204,7 +204,7 @@ bool ReadContributionSums(LAppSQLDatabase* store, const char* from, const char* 
       }
     }
     readLines();
-      if (!linesRead) return false;
+    if (!linesRead) return false;
   }
   // A part its connection could not read is read here, under the same lock.
   for (Part& part : parts) {
@@ -221,8 +221,8 @@ bool ReadContributionSums(LAppSQLDatabase* store, const char* from, const char* 
     for (const auto& [key, sum] : part.sums) {
       ContributionSum& total = (*sums)[key];
       total.lines += sum.lines;
-      total.overflow = total.overflow || sum.overflow ||
-                       __builtin_add_overflow(total.amount, sum.amount, &total.amount);
+      total.overflow =
+          total.overflow || sum.overflow || __builtin_add_overflow(total.amount, sum.amount, &total.amount);
     }
   }
   if (splits.empty()) return true;

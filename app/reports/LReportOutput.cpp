@@ -123,8 +123,7 @@ bool SaveReportAsPDF(LNativeView owner, LReportPrintJob* job, const char* sugges
   // only once the whole document exists.
   LPrivateTempPDF temporary("Report");
   LString bytes;
-  const bool drawn = !temporary.path.empty() &&
-                     WriteReportPDF(temporary.path.c_str(), job, GetReportPaperCode(*job)) &&
+  const bool drawn = !temporary.path.empty() && WriteReportPDF(temporary.path.c_str(), job, GetReportPaperCode(*job)) &&
                      ReadWholeFile(temporary.path.c_str(), bytes);
   if (drawn && ReplaceReportFile(path, bytes.c_str(), bytes.nLength)) return true;
   ShowReportNotSaved(owner, path, "Save to PDF");
@@ -133,8 +132,8 @@ bool SaveReportAsPDF(LNativeView owner, LReportPrintJob* job, const char* sugges
 
 // ---- E-mail ----
 
-void BuildReportEmailText(const char* title, const char* subtitle, const char* comment,
-                          char subject[kShortTextSize], LString* body) {
+void BuildReportEmailText(const char* title, const char* subtitle, const char* comment, char subject[kShortTextSize],
+                          LString* body) {
   SNPrintf(subject, kShortTextSize, "%s %s", title, subtitle);
   std::string text;
   if (comment && *comment) text = std::string(comment) + "\r\n\r\n";
@@ -146,11 +145,7 @@ void BuildReportEmailText(const char* title, const char* subtitle, const char* c
 
 LReportEmailTask::LReportEmailTask(const char* recipients, const char* subject, const LString& body,
                                    LReportPrintJob* job, int paperCode)
-    : LProgressDialog("Sending"),
-      strRecipients(recipients),
-      strSubject(subject),
-      pJob(job),
-      nPaperCode(paperCode) {
+    : LProgressDialog("Sending"), strRecipients(recipients), strSubject(subject), pJob(job), nPaperCode(paperCode) {
   strBody.Assign(body.c_str());
 }
 
@@ -257,8 +252,7 @@ void LReportViewWindow::OnFax() {
   GetCurrentUserProfileString("Fax", "Gateway", "", gateway);
   const std::string address = MakeFaxAddress(number, gateway);
   if (address.empty()) {
-    ShowMessageOk(hView, "The fax number and the gateway domain of Fax Settings do not make a valid address.",
-                  "Fax");
+    ShowMessageOk(hView, "The fax number and the gateway domain of Fax Settings do not make a valid address.", "Fax");
     return;
   }
   if (!WasEmailSettingsDialogConfirmed() && !RunEmailSettingsDialog(hView)) return;

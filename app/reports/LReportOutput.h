@@ -20,8 +20,8 @@ bool SaveReportAsPDF(LNativeView owner, LReportPrintJob* job, const char* sugges
 // The subject "<title> <subtitle>" (at most 259 bytes) and the body: the
 // comment and an empty line when there is one, then the sentence saying what
 // is attached.
-void BuildReportEmailText(const char* title, const char* subtitle, const char* comment,
-                          char subject[kShortTextSize], LString* body);
+void BuildReportEmailText(const char* title, const char* subtitle, const char* comment, char subject[kShortTextSize],
+                          LString* body);
 
 // Writes the report's PDF, named after the report (MakeReportFileName), into
 // a new private folder of the cache folder (mode 0700, a name no other run
@@ -41,8 +41,8 @@ class LReportEmailTask : public LProgressDialog {
   std::string strRecipients;
   std::string strSubject;
   LString strBody;
-  LReportPrintJob* pJob;  // not owned
-  int nPaperCode;         // page format of the PDF (GetReportPaperCode)
+  LReportPrintJob* pJob;              // not owned
+  int nPaperCode;                     // page format of the PDF (GetReportPaperCode)
   LTaskResult nResult = kTaskFailed;  // the run's result; failed until it ran
   bool bOpenedInMailProgram = false;  // the desktop's mail program took the message to send
 };

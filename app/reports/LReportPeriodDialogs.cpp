@@ -63,17 +63,16 @@ const LLayoutControl kBudgetReportPeriodControls[] = {
     {kIdReportBudgetSections, kPullDown, nullptr, 240, 160, 208, 21},
 };
 
-const LLayoutTable kReportPeriodTable = {kReportPeriodControls, std::size(kReportPeriodControls),
-                                         {148, 18, 362, 248}};
-const LLayoutTable kPayeeReportPeriodTable = {kPayeeReportPeriodControls, std::size(kPayeeReportPeriodControls),
-                                              {174, 18, 362, 248}};
-const LLayoutTable kAccountReportPeriodTable = {kAccountReportPeriodControls,
-                                                std::size(kAccountReportPeriodControls), {178, 18, 362, 248}};
-const LLayoutTable kBudgetReportPeriodTable = {kBudgetReportPeriodControls, std::size(kBudgetReportPeriodControls),
-                                               {204, 18, 362, 248}};
+const LLayoutTable kReportPeriodTable = {kReportPeriodControls, std::size(kReportPeriodControls), {148, 18, 362, 248}};
+const LLayoutTable kPayeeReportPeriodTable = {
+    kPayeeReportPeriodControls, std::size(kPayeeReportPeriodControls), {174, 18, 362, 248}};
+const LLayoutTable kAccountReportPeriodTable = {
+    kAccountReportPeriodControls, std::size(kAccountReportPeriodControls), {178, 18, 362, 248}};
+const LLayoutTable kBudgetReportPeriodTable = {
+    kBudgetReportPeriodControls, std::size(kBudgetReportPeriodControls), {204, 18, 362, 248}};
 
 const char* const kPresetNames[] = {"Select", "This Month", "Last Month", "This Year", "Last Year", nullptr};
-const char* const kMonthNames[] = {"Select", "January", "February", "March",     "April",   "May",      "June",
+const char* const kMonthNames[] = {"Select", "January", "February",  "March",   "April",    "May",      "June",
                                    "July",   "August",  "September", "October", "November", "December", nullptr};
 const char* const kPeriodTypeNames[] = {"Monthly", "Yearly", nullptr};
 const char* const kSectionNames[] = {"All", "All Expenses", "All Incomes", nullptr};
@@ -125,14 +124,14 @@ void BudgetReportPeriodLayout(LWindow* w, int x, int y, bool withButtons) {
   CreateLayoutTable(w, x, y, withButtons, kBudgetReportPeriodTable);
 }
 
-const LRecordDialogInfo kReportPeriodDialogInfo = {"Report Period", 480, 185, ReportPeriodLayout, "reportperiod",
-                                                   nullptr};
+const LRecordDialogInfo kReportPeriodDialogInfo = {"Report Period", 480,    185, ReportPeriodLayout,
+                                                   "reportperiod",  nullptr};
 const LRecordDialogInfo kPayeeReportPeriodDialogInfo = {
     "Report Period For Account", 480, 211, PayeeReportPeriodLayout, "reportperiodexpandbyaccounts", nullptr};
 const LRecordDialogInfo kAccountReportPeriodDialogInfo = {
     "Report Period Account Activity", 480, 215, AccountReportPeriodLayout, "reportperiodaccounts", nullptr};
-const LRecordDialogInfo kBudgetReportPeriodDialogInfo = {
-    "Budget Report Period", 480, 241, BudgetReportPeriodLayout, "reportperiodbudgets", nullptr};
+const LRecordDialogInfo kBudgetReportPeriodDialogInfo = {"Budget Report Period", 480,    241, BudgetReportPeriodLayout,
+                                                         "reportperiodbudgets",  nullptr};
 
 LReportPeriodMemory& GetReportPeriodMemory() {
   static LReportPeriodMemory memory;
@@ -276,8 +275,7 @@ void LBudgetReportPeriodDialog::OnInitDialog() {
   int index = FindPullDownItemByData(kIdReportBudget, static_cast<uint64_t>(nBudget));
   if (index <= 0) {
     index = 0;
-    nBudget = GetPullDownItemCount(kIdReportBudget) > 0 ? static_cast<int>(GetPullDownItemData(kIdReportBudget, 0))
-                                                         : 0;
+    nBudget = GetPullDownItemCount(kIdReportBudget) > 0 ? static_cast<int>(GetPullDownItemData(kIdReportBudget, 0)) : 0;
   }
   SelectPullDownItem(kIdReportBudget, index);
   SetPullDownSelectionCommand(kIdReportBudget, kCmdReportBudgetChosen);
@@ -371,8 +369,7 @@ bool RunReportPeriodDialog(LProfile* profile, LNativeView parent, LReportPeriod*
   return dialog.Run(parent);
 }
 
-bool RunPayeeReportPeriodDialog(LProfile* profile, LNativeView parent, LReportPeriod* period,
-                                bool* expandByAccounts) {
+bool RunPayeeReportPeriodDialog(LProfile* profile, LNativeView parent, LReportPeriod* period, bool* expandByAccounts) {
   LPayeeReportPeriodDialog dialog(profile, period);
   if (!dialog.Run(parent)) return false;
   *expandByAccounts = GetReportPeriodMemory().bExpandByAccounts;

@@ -69,8 +69,8 @@ class LReportPeriodDialog : public LRecordDialog {
   // custom dates for "Select", else the preset's days.
   void ApplyPreset(int preset);
 
-  LProfile* pProfile;       // the document; not owned
-  LReportPeriod* pPeriod;   // the caller's period, filled on OK
+  LProfile* pProfile;      // the document; not owned
+  LReportPeriod* pPeriod;  // the caller's period, filled on OK
   int nPresetListId = kIdReportPreset;
   int nStartPickerId = kIdReportStartDate;
   int nEndPickerId = kIdReportEndDate;
@@ -114,11 +114,11 @@ class LBudgetReportPeriodDialog : public LRecordDialog {
   // to the budget's first.
   void FillMonthsAndYears();
 
-  LProfile* pProfile;      // the document; not owned
-  LReportPeriod* pPeriod;  // the caller's period, filled on OK
-  LReportPeriod period;    // the period last computed
-  int nBudget;             // in: the budget shown first (0: the first); out: the chosen one
-  int nSections = kBudgetSectionsAll;       // out: kBudgetSections...
+  LProfile* pProfile;                      // the document; not owned
+  LReportPeriod* pPeriod;                  // the caller's period, filled on OK
+  LReportPeriod period;                    // the period last computed
+  int nBudget;                             // in: the budget shown first (0: the first); out: the chosen one
+  int nSections = kBudgetSectionsAll;      // out: kBudgetSections...
   int nPeriodType = kBudgetPeriodMonthly;  // out: kBudgetPeriod...
 };
 
@@ -135,8 +135,7 @@ extern const LRecordDialogInfo kBudgetReportPeriodDialogInfo;
 // Each runs its dialog over the view; true on OK with the period (and the
 // other choices) filled, false on Cancel with nothing changed.
 bool RunReportPeriodDialog(LProfile* profile, LNativeView parent, LReportPeriod* period);
-bool RunPayeeReportPeriodDialog(LProfile* profile, LNativeView parent, LReportPeriod* period,
-                                bool* expandByAccounts);
+bool RunPayeeReportPeriodDialog(LProfile* profile, LNativeView parent, LReportPeriod* period, bool* expandByAccounts);
 bool RunAccountReportPeriodDialog(LProfile* profile, LNativeView parent, LReportPeriod* period, int* account);
 // budget: in, the budget shown first (0: none preselected); out, the chosen
 // one.

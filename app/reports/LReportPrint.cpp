@@ -183,7 +183,8 @@ std::vector<int> WidestDates(LPaintContext& context, const LReport& report, cons
       if (LocaleDateSortKey(cell->text.c_str()) == 0) continue;
       context.SetFont(RowFont(fonts, *row));
       float w = 0, h = 0;
-      context.MeasureText(&w, &h, CellText(report, *row, cell, i, columnCount).c_str(), {0, 0, 0, 0}, LDrawTextFormat{});
+      context.MeasureText(&w, &h, CellText(report, *row, cell, i, columnCount).c_str(), {0, 0, 0, 0},
+                          LDrawTextFormat{});
       widths[static_cast<size_t>(i)] = std::max(widths[static_cast<size_t>(i)], static_cast<int>(std::ceil(w)) + 1);
     }
   }
@@ -198,8 +199,8 @@ void DrawRowCells(LPaintContext& context, const LReportRow& row, const LVColDyna
   for (int i = 0; i < columnCount; ++i, cell = cell ? cell->pNext : nullptr) {
     const LReportColumnRect& r = rects[i];
     const int width = r.textRight - r.textLeft;
-    DrawWrapped(context, texts[static_cast<size_t>(i)].c_str(), TextAlignment(columns[i].alignment), r.textLeft,
-                y, width, height);
+    DrawWrapped(context, texts[static_cast<size_t>(i)].c_str(), TextAlignment(columns[i].alignment), r.textLeft, y,
+                width, height);
     const int style = cell ? cell->nStyle : 0;
     if (style & kCellUnderline) Rule(context, r.textLeft, y + height + 2, r.textRight);
     if (style & kCellDoubleUnderline) {
@@ -407,13 +408,13 @@ void DrawReportRows(LReportPageSurface& surface, const LReport& report, const LR
       context->SetFont(font);
       int rowHeight = 0, tallest = 0;
       for (int i = 0; i < columnCount; ++i) {
-        const int h = MeasureHeight(*context, texts[static_cast<size_t>(i)].c_str(),
-                                    rects[i].textRight - rects[i].textLeft);
+        const int h =
+            MeasureHeight(*context, texts[static_cast<size_t>(i)].c_str(), rects[i].textRight - rects[i].textLeft);
         if (h > rowHeight) rowHeight = h, tallest = i;
       }
       const int space = frame.bottomLimit - y;
-      const bool reserveBreak = last && rowCount > 1 && !report.bNoBottomReserve && rowHeight <= space &&
-                                rowHeight + reserve > space;
+      const bool reserveBreak =
+          last && rowCount > 1 && !report.bNoBottomReserve && rowHeight <= space && rowHeight + reserve > space;
       // A page that has no row yet takes the row whatever its size, so that
       // every row moves on.
       if (rowsOnPage > 0 && (space < gap + lineHeight || reserveBreak)) {

@@ -59,9 +59,9 @@ class LReportPageSurface {
   virtual LPaintContext& Context() = 0;
   virtual int PageWidth() = 0;
   virtual int PageHeight() = 0;
-  double dpi = 72;        // pixels per inch
-  double scale = 1;       // font and printable-origin scale
-  int originX = 0;        // printable area's origin, points
+  double dpi = 72;   // pixels per inch
+  double scale = 1;  // font and printable-origin scale
+  int originX = 0;   // printable area's origin, points
   int originY = 0;
 };
 

@@ -52,15 +52,35 @@ constexpr int kReportIconSize = 48;
 constexpr int kFileLockWaitMs = 1000;
 
 const LToolBar::ToolBarItem kReportToolBar[] = {
-    {.kind = 0, .command = kCmdReportPreview, .iconId = 339, .name = "Preview", .label = "Preview",
+    {.kind = 0,
+     .command = kCmdReportPreview,
+     .iconId = 339,
+     .name = "Preview",
+     .label = "Preview",
      .toolTip = "View the print preview of this report"},
-    {.kind = 0, .command = kCmdReportPrint, .iconId = 340, .name = "Print", .label = "Print",
+    {.kind = 0,
+     .command = kCmdReportPrint,
+     .iconId = 340,
+     .name = "Print",
+     .label = "Print",
      .toolTip = "Print this report"},
-    {.kind = 16, .command = kCmdReportSaveMenu, .iconId = 341, .name = "Save", .label = "Save",
+    {.kind = 16,
+     .command = kCmdReportSaveMenu,
+     .iconId = 341,
+     .name = "Save",
+     .label = "Save",
      .toolTip = "Save this report as a CSV or PDF file"},
-    {.kind = 0, .command = kCmdReportEmail, .iconId = 342, .name = "Email", .label = "Email",
+    {.kind = 0,
+     .command = kCmdReportEmail,
+     .iconId = 342,
+     .name = "Email",
+     .label = "Email",
      .toolTip = "Send this report by email"},
-    {.kind = 0, .command = kCmdReportFax, .iconId = 343, .name = "Fax", .label = "Fax",
+    {.kind = 0,
+     .command = kCmdReportFax,
+     .iconId = 343,
+     .name = "Fax",
+     .label = "Fax",
      .toolTip = "Send this report by fax"},
 };
 
@@ -236,8 +256,7 @@ void LReportViewWindow::OnLayout(int x, int y, int width, int height) {
   MoveControl(kIdReportTitle, titleX, titleY, titleWidth, line);
   MoveControl(kIdReportSubtitle, titleX, titleY + line + a(8), titleWidth, line);
   const int listY = titleY + a(8) + std::max(icon, a(8) + 2 * line);
-  MoveControl(kIdReportList, x + a(14), listY, std::max(0, width - a(28)),
-              std::max(0, y + height - listY - a(14)));
+  MoveControl(kIdReportList, x + a(14), listY, std::max(0, width - a(28)), std::max(0, y + height - listY - a(14)));
   // Below the list's headings, in from its left edge.
   MoveControl(kIdReportCalculating, x + a(28), listY + 3 * line, std::max(0, width - a(56)), line);
   AdjustListColumns(kIdReportList, pReport->pColumns);
@@ -324,8 +343,8 @@ void LReportViewWindow::FillList() {
     cells.clear();
     for (const std::string& text : texts) cells.push_back(text.c_str());
     cells.resize(8, nullptr);
-    const int added = AddListRow(kIdReportList, cells[0], cells[1], cells[2], cells[3], cells[4], cells[5],
-                                 cells[6], cells[7], nullptr);
+    const int added = AddListRow(kIdReportList, cells[0], cells[1], cells[2], cells[3], cells[4], cells[5], cells[6],
+                                 cells[7], nullptr);
     if (added < 0) continue;
     arrListRows.resize(static_cast<size_t>(added) + 1, nullptr);
     arrListRows[static_cast<size_t>(added)] = row;

@@ -87,7 +87,7 @@ class LReportViewWindow : public LFrameWindow, public LTimerOwner {
   // its rows again and selects the same row.
   void OnRowDoubleClick();
 
-  LReport* pReport;   // not owned
+  LReport* pReport;    // not owned
   LGuiFont titleFont;  // the label font, 1.1 times larger
 
  private:

@@ -53,8 +53,8 @@ void FaxNumberPromptLayout(LWindow* w, int x, int y, bool withButtons) {
   CreateLayoutTable(w, x, y, withButtons, kFaxPromptTable);
 }
 
-const LRecordDialogInfo kEmailAddressPromptInfo{"Email Address", 640, 305, EmailAddressPromptLayout, "emailprompt",
-                                                "Send"};
+const LRecordDialogInfo kEmailAddressPromptInfo{"Email Address",          640,           305,
+                                                EmailAddressPromptLayout, "emailprompt", "Send"};
 const LRecordDialogInfo kFaxNumberPromptInfo{"Fax Number", 480, 151, FaxNumberPromptLayout, "faxnumber", nullptr};
 
 // ---- Addresses ----

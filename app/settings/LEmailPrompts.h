@@ -27,9 +27,9 @@ class LEmailAddressPrompt : public LRecordDialog {
   // the trimmed addresses, the box and the whole comment.
   bool OnOK() override;
 
-  char* pAddresses;        // 260 bytes in and out; may be null
-  bool* pRemember;         // in and out
-  LString* pComment;       // out
+  char* pAddresses;         // 260 bytes in and out; may be null
+  bool* pRemember;          // in and out
+  LString* pComment;        // out
   const char* pCheckTitle;  // see the constructor
 };
 

@@ -31,8 +31,7 @@ constexpr LLayoutControl kEmailSettingsControls[] = {
     {kIdSMTPUserName, kText, nullptr, 208, 186, 240, 21},
     {kIdSMTPPasswordLabel, kLabel, "Password:", 54, 220, 146, 21},
     {kIdSMTPPassword, kText, nullptr, 208, 218, 240, 21, kLayoutPassword},
-    {kIdSMTPPasswordNote, kLabel, "A saved password can be read by anyone who can read your files.", 54, 246, 554,
-     21},
+    {kIdSMTPPasswordNote, kLabel, "A saved password can be read by anyone who can read your files.", 54, 246, 554, 21},
     // Mail always goes encrypted when the server offers it; ticked, it goes
     // only so.
     {kIdUseSecureConnection, kCheck, "Always use a secure connection", 54, 276, 554, 21},

@@ -60,12 +60,12 @@ constexpr LLayoutControl kRemovePasswordControls[] = {
 
 }  // namespace
 
-const LLayoutTable kPasswordPromptTable{kPasswordPromptControls, std::size(kPasswordPromptControls),
-                                        {194, 18, 362, 248}};
-const LLayoutTable kChangePasswordTable{kChangePasswordControls, std::size(kChangePasswordControls),
-                                        {292, 18, 482, 368}};
-const LLayoutTable kRemovePasswordTable{kRemovePasswordControls, std::size(kRemovePasswordControls),
-                                        {128, 18, 362, 248}};
+const LLayoutTable kPasswordPromptTable{
+    kPasswordPromptControls, std::size(kPasswordPromptControls), {194, 18, 362, 248}};
+const LLayoutTable kChangePasswordTable{
+    kChangePasswordControls, std::size(kChangePasswordControls), {292, 18, 482, 368}};
+const LLayoutTable kRemovePasswordTable{
+    kRemovePasswordControls, std::size(kRemovePasswordControls), {128, 18, 362, 248}};
 
 void PasswordPromptLayout(LWindow* w, int x, int y, bool withButtons) {
   CreateLayoutTable(w, x, y, withButtons, kPasswordPromptTable, kPasswordPromptDialogInfo.okText);
@@ -79,12 +79,12 @@ void RemovePasswordLayout(LWindow* w, int x, int y, bool withButtons) {
   CreateLayoutTable(w, x, y, withButtons, kRemovePasswordTable, kRemovePasswordDialogInfo.okText);
 }
 
-const LRecordDialogInfo kPasswordPromptDialogInfo{"Accessing Pursewell", 480, 231, PasswordPromptLayout,
-                                                  "authenticate", "Authenticate"};
-const LRecordDialogInfo kChangePasswordDialogInfo{"Change Password Settings", 600, 329, ChangePasswordLayout,
-                                                  "passwordchange", "Change password"};
-const LRecordDialogInfo kRemovePasswordDialogInfo{"Remove Password", 480, 165, RemovePasswordLayout,
-                                                  "passwordremove", "Remove Password"};
+const LRecordDialogInfo kPasswordPromptDialogInfo{"Accessing Pursewell", 480,           231, PasswordPromptLayout,
+                                                  "authenticate",        "Authenticate"};
+const LRecordDialogInfo kChangePasswordDialogInfo{
+    "Change Password Settings", 600, 329, ChangePasswordLayout, "passwordchange", "Change password"};
+const LRecordDialogInfo kRemovePasswordDialogInfo{"Remove Password", 480, 165, RemovePasswordLayout, "passwordremove",
+                                                  "Remove Password"};
 
 namespace {
 
@@ -362,9 +362,7 @@ bool LPasswordDialog::OnOK() {
 LRemovePasswordDialog::LRemovePasswordDialog(LProfile* document)
     : LRecordDialog(kRemovePasswordDialogInfo), pDocument(document) {}
 
-void LRemovePasswordDialog::OnInitDialog() {
-  bHasPassword = HasStoredPassword(pDocument->pStore);
-}
+void LRemovePasswordDialog::OnInitDialog() { bHasPassword = HasStoredPassword(pDocument->pStore); }
 
 void LRemovePasswordDialog::OnWindowReady() { FocusControl(kIdRemoveCurrentPassword); }
 

@@ -86,18 +86,16 @@ const LToolTipRecord kAccountToolTips[] = {
      "associated. Alternatively, new financial institution information may be entered by using "
      "the Add new financial institution selection."},
     {kIdRoutingNumber, "Enter the routing number for your financial institution."},
-    {kIdAccountNumber,
-     "Enter the account number issued by the financial institution holding the account."},
+    {kIdAccountNumber, "Enter the account number issued by the financial institution holding the account."},
     {kIdUserId, "Enter the user ID issued by the financial institution for accessing the account."},
     {kIdPassword, "Enter the password associated with the above user ID."},
 };
 
 // The controls online access enables, and those the password prompt check
 // box disables in turn.
-constexpr int kOnlineControls[] = {kIdOnlineGroup, kIdInstitution, kIdInstitutionLabel,
-                                   kIdRoutingNumber, kIdRoutingNumberLabel, kIdAccountNumber,
-                                   kIdAccountNumberLabel, kIdUserId, kIdUserIdLabel,
-                                   kIdPromptPassword, kIdSavedPasswordNote, kIdLastImport,
+constexpr int kOnlineControls[] = {kIdOnlineGroup,        kIdInstitution,    kIdInstitutionLabel,   kIdRoutingNumber,
+                                   kIdRoutingNumberLabel, kIdAccountNumber,  kIdAccountNumberLabel, kIdUserId,
+                                   kIdUserIdLabel,        kIdPromptPassword, kIdSavedPasswordNote,  kIdLastImport,
                                    kIdLastImportLabel};
 constexpr int kPasswordControls[] = {kIdPassword, kIdPasswordLabel};
 
@@ -107,8 +105,8 @@ void AccountDialogLayout(LWindow* dialog, int x, int y, bool withButtons) {
   CreateLayoutTable(dialog, x, y, withButtons, kAccountLayout);
 }
 
-const LRecordDialogInfo kAccountDialogInfo = {"Add/Edit Account", 560, 669, AccountDialogLayout,
-                                              "dlgaddaccount", nullptr};
+const LRecordDialogInfo kAccountDialogInfo = {"Add/Edit Account", 560,    669, AccountDialogLayout,
+                                              "dlgaddaccount",    nullptr};
 
 LAccountDialog::LAccountDialog(LProfile* document, const char* key, int defaultType)
     : LRecordDialog(kAccountDialogInfo), nDefaultType(defaultType), pDocument(document) {
@@ -147,8 +145,7 @@ void LAccountDialog::OnInitDialog() {
     LoadAccount(institutionName);
   } else {
     // 6. A new account.
-    SelectPullDownItem(kIdAccountType,
-                       FindPullDownItemByData(kIdAccountType, static_cast<uint64_t>(nDefaultType)));
+    SelectPullDownItem(kIdAccountType, FindPullDownItemByData(kIdAccountType, static_cast<uint64_t>(nDefaultType)));
     const time_t now = std::time(nullptr);
     const time_t monthAgo = AddMonths(&now, -1);
     SetDateTime(kIdLastImport, &monthAgo);
@@ -206,8 +203,7 @@ void LAccountDialog::LoadAccount(char institutionName[kShortTextSize]) {
     account.ReadProtectedText("AcctNotes", longText);
     SetControlText(kIdAccountNotes, longText.c_str());
     SelectPullDownItem(kIdAccountType,
-                       FindPullDownItemByData(kIdAccountType,
-                                              static_cast<uint64_t>(account.GetInt("AcctType", 0))));
+                       FindPullDownItemByData(kIdAccountType, static_cast<uint64_t>(account.GetInt("AcctType", 0))));
     account.GetString("LastRetrieved", "", text);
     time_t lastImport = 0;
     if (!ReadScheduleDate(text, &lastImport)) {
@@ -218,10 +214,8 @@ void LAccountDialog::LoadAccount(char institutionName[kShortTextSize]) {
     SetDateTime(kIdLastImport, &lastImport);
   }
 
-  char institution[kShortTextSize], routing[kShortTextSize], userId[kShortTextSize],
-      password[kShortTextSize];
-  if (!accounts.LoadOnlineCredentials(szAccountKey, institution, routing, szAccountNumber, userId,
-                                      password, "")) {
+  char institution[kShortTextSize], routing[kShortTextSize], userId[kShortTextSize], password[kShortTextSize];
+  if (!accounts.LoadOnlineCredentials(szAccountKey, institution, routing, szAccountNumber, userId, password, "")) {
     LMessageBox box(hView,
                     "Error reading online access connection data. We recommend scanning your "
                     "computer for malware and disk errors.\nPlease review and save your account "
@@ -235,8 +229,7 @@ void LAccountDialog::LoadAccount(char institutionName[kShortTextSize]) {
     LFinancialInstitutionsTable institutions(store);
     LTransaction row;
     LString name;
-    if (institution[0] && institutions.GetLiveRecord(row, institution))
-      row.ReadProtectedText("FIName", name);
+    if (institution[0] && institutions.GetLiveRecord(row, institution)) row.ReadProtectedText("FIName", name);
     CopyStringBounded(institutionName, name.c_str(), kShortTextSize);
   }
   if (institutionName[0]) {
@@ -268,8 +261,7 @@ void LAccountDialog::FillInstitutionList(bool prompt) {
       if (row.GetBool("Deleted", false)) continue;
       LString name;
       row.ReadProtectedText("FIName", name);
-      AddPullDownItemWithData(kIdInstitution, name.c_str(),
-                              static_cast<uint64_t>(ParseInt64(row.szKey)));
+      AddPullDownItemWithData(kIdInstitution, name.c_str(), static_cast<uint64_t>(ParseInt64(row.szKey)));
       added = true;
     }
   }
@@ -321,15 +313,20 @@ void LAccountDialog::OnCommand(int command, int extraDetail) {
       const int64_t start = ParseMoney(*pDocument, text);
       GetControlText(kIdCurrentBalance, text, sizeof text);
       const int64_t current = ParseMoney(*pDocument, text);
-      FormatMoney(*pDocument, AddAmounts(current, AddAmounts(start, NegateAmount(nPrevStartingBalance))),
-                  text, "", false);
+      FormatMoney(*pDocument, AddAmounts(current, AddAmounts(start, NegateAmount(nPrevStartingBalance))), text, "",
+                  false);
       SetControlText(kIdCurrentBalance, text);
       nPrevStartingBalance = start;
       break;
     }
-    case kCmdInstitutionChanged: OnInstitutionChanged(); break;
-    case kCmdAccountTypeChanged: OnUpdateControls(); break;
-    default: break;
+    case kCmdInstitutionChanged:
+      OnInstitutionChanged();
+      break;
+    case kCmdAccountTypeChanged:
+      OnUpdateControls();
+      break;
+    default:
+      break;
   }
   LDialog::OnCommand(command, extraDetail);
 }
@@ -394,15 +391,12 @@ bool LAccountDialog::OnOK() {
   // 3. Check number: digits only, at most six.
   GetTrimmedControlText(kIdCheckNumber, text);
   for (const char* p = text; *p; ++p)
-    if (*p < '0' || *p > '9')
-      return Refuse(kIdCheckNumber, "Please enter only numbers as the check number.");
-  if (std::strlen(text) >= 7)
-    return Refuse(kIdCheckNumber, "Check number should contain no more than six numbers.");
+    if (*p < '0' || *p > '9') return Refuse(kIdCheckNumber, "Please enter only numbers as the check number.");
+  if (std::strlen(text) >= 7) return Refuse(kIdCheckNumber, "Check number should contain no more than six numbers.");
   const int checkNumber = static_cast<int>(ParseInt64(text));
   // 4. Online access.
   const bool online = GetCheck(kIdOnlineAccess);
-  char institution[kShortTextSize], userId[kShortTextSize], password[kShortTextSize],
-      routing[kShortTextSize];
+  char institution[kShortTextSize], userId[kShortTextSize], password[kShortTextSize], routing[kShortTextSize];
   const int selected = GetPullDownSelection(kIdInstitution);
   SNPrintf(institution, sizeof institution, "%d",
            static_cast<int>(selected >= 0 && GetPullDownItemData(kIdInstitution, selected) < kAddInstitutionData
@@ -418,16 +412,15 @@ bool LAccountDialog::OnOK() {
   char lastImportText[kShortTextSize];
   struct tm local {};
   localtime_r(&lastImport, &local);
-  SNPrintf(lastImportText, sizeof lastImportText, "%.4d-%.2d-%.2d", local.tm_year + 1900,
-           local.tm_mon + 1, local.tm_mday);
+  SNPrintf(lastImportText, sizeof lastImportText, "%.4d-%.2d-%.2d", local.tm_year + 1900, local.tm_mon + 1,
+           local.tm_mday);
   // The date merely offered is no import: the first download asks for its
   // own first span.
   if (std::strcmp(lastImportText, szOfferedLastImport) == 0) lastImportText[0] = '\0';
   // 6. Account number: the masked one as shown, or a new one.
   GetTrimmedControlText(kIdAccountNumber, text);
   if (std::strchr(text, '*')) {
-    if (std::strcmp(text, szMaskedNumber) != 0)
-      return Refuse(kIdAccountNumber, "Please enter a valid account number.");
+    if (std::strcmp(text, szMaskedNumber) != 0) return Refuse(kIdAccountNumber, "Please enter a valid account number.");
   } else {
     CopyStringBounded(szAccountNumber, text, sizeof szAccountNumber);
     szMaskedNumber[0] = '\0';
@@ -436,8 +429,7 @@ bool LAccountDialog::OnOK() {
   LString notes;
   GetControlTextLong(kIdAccountNotes, &notes);
   const int typeSelected = GetPullDownSelection(kIdAccountType);
-  const int type =
-      static_cast<int>(typeSelected >= 0 ? GetPullDownItemData(kIdAccountType, typeSelected) : 0);
+  const int type = static_cast<int>(typeSelected >= 0 ? GetPullDownItemData(kIdAccountType, typeSelected) : 0);
   // 8.-10. The name is unique among live accounts.
   LAccountsTable accounts(pDocument->pStore);
   char existing[kShortTextSize];

@@ -81,10 +81,10 @@ class LAccountDialog : public LRecordDialog {
   // downloaded; OK keeps such an account without a LastRetrieved unless the
   // user chose another date. Empty when the account has one.
   char szOfferedLastImport[kShortTextSize] = {};
-  bool bInBudget = false;                     // the account belongs to a budget
-  bool bInstitutionDataChanged = false;       // the institutions' digest no longer matches
-  bool bChangedNoticeShown = false;           // the changed data was told of (or offered) in this run
-  LProfile* pDocument;                        // not owned
+  bool bInBudget = false;                // the account belongs to a budget
+  bool bInstitutionDataChanged = false;  // the institutions' digest no longer matches
+  bool bChangedNoticeShown = false;      // the changed data was told of (or offered) in this run
+  LProfile* pDocument;                   // not owned
   LToolTip tooltip;
 
  private:
@@ -99,4 +99,3 @@ class LAccountDialog : public LRecordDialog {
   // the institutions were restored.
   bool OfferRestore(LFinancialInstitutionsTable& institutions);
 };
-

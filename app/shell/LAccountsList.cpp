@@ -13,10 +13,7 @@
 namespace {
 
 const LVColDynamicGlobal kAccountColumns[] = {
-    {"", 0, 0, false},
-    {"Account Name", 30, 0, true},
-    {"Type", 15, 0, false},
-    {"Account Number", 15, 0, false},
+    {"", 0, 0, false},      {"Account Name", 30, 0, true}, {"Type", 15, 0, false}, {"Account Number", 15, 0, false},
     {nullptr, 0, 0, false},
 };
 
@@ -35,8 +32,7 @@ const LRecordListInfo kAccountsInfo = {
     .deleteHeading = "Delete Accounts",
     .deleteFailed = "The accounts could not be deleted; all of them were left as they were.",
     .findTitle = "Find the Account",
-    .notFoundFormat =
-        "The string \"%s\" cannot be found in Account Names, Account Numbers or Financial Institutions.",
+    .notFoundFormat = "The string \"%s\" cannot be found in Account Names, Account Numbers or Financial Institutions.",
     .notFoundHeading = "Find the Account",
     .noMoreFormat = "No more accounts matching \"%s\" could be found.",
     .deleteFailedOne = "The account could not be deleted; it was left as it was.",
@@ -48,10 +44,8 @@ const char* DeleteQuestionSuffix(bool hasTransactions, bool inBudget) {
   if (hasTransactions && inBudget)
     return "\r\n\r\nDeleting the selected accounts will delete all associated transactions and "
            "remove these accounts from associated budgets.";
-  if (hasTransactions)
-    return "\r\n\r\nDeleting the selected accounts will delete all associated transactions.";
-  if (inBudget)
-    return "\r\n\r\nDeleting the selected accounts will remove them from associated budgets.";
+  if (hasTransactions) return "\r\n\r\nDeleting the selected accounts will delete all associated transactions.";
+  if (inBudget) return "\r\n\r\nDeleting the selected accounts will remove them from associated budgets.";
   return "";
 }
 
@@ -66,8 +60,7 @@ void LAccountsListWindow::FillList() {
   for (const LAccountListRow& row : model.Rows()) {
     char key[kShortTextSize];
     SNPrintf(key, sizeof key, "%lld", static_cast<long long>(row.nKey));
-    AddListRow(kIdRecordList, key, row.strName.c_str(), row.strTypeName.c_str(), row.strMaskedNumber.c_str(),
-               nullptr);
+    AddListRow(kIdRecordList, key, row.strName.c_str(), row.strTypeName.c_str(), row.strMaskedNumber.c_str(), nullptr);
   }
   if (GetSortColumn() >= 0) Sort();
   if (!read) ShowErrorMessage("The accounts could not all be read.");
@@ -105,8 +98,8 @@ std::string LAccountsListWindow::DeleteQuestion(const std::vector<std::string>& 
 bool LAccountsListWindow::DeleteRecords(const std::vector<std::string>& keys) {
   LProgressDialog progress("Deleting Accounts");
   const bool shown = progress.Show(hView);
-  const bool deleted = LAccountsTable(pDocument->pStore).DeleteAccounts(
-      keys, [&progress](double done) { progress.SetProgress(done); });
+  const bool deleted =
+      LAccountsTable(pDocument->pStore).DeleteAccounts(keys, [&progress](double done) { progress.SetProgress(done); });
   progress.SetProgress(1);
   if (shown) progress.EndModal();
   return deleted;

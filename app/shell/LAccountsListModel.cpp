@@ -51,14 +51,13 @@ bool AccountMatchesSearchText(LDataStore* store, const char* text, const char* a
   // The institution and the account number are those of the stored
   // credentials: the Accounts columns only hold decoys once the credentials
   // are stored, and a decoy must never match.
-  char institution[kShortTextSize], routing[kShortTextSize], number[kShortTextSize],
-      userId[kShortTextSize], password[kShortTextSize];
+  char institution[kShortTextSize], routing[kShortTextSize], number[kShortTextSize], userId[kShortTextSize],
+      password[kShortTextSize];
   accounts.LoadOnlineCredentials(accountKey, institution, routing, number, userId, password, "");
   LString institutionName;
   LFinancialInstitutionsTable institutions(store);
   LTransaction row;
-  if (institution[0] && institutions.GetLiveRecord(row, institution))
-    row.ReadProtectedText("FIName", institutionName);
+  if (institution[0] && institutions.GetLiveRecord(row, institution)) row.ReadProtectedText("FIName", institutionName);
   return ContainsLowered(institutionName.c_str(), needle) || ContainsLowered(number, needle);
 }
 

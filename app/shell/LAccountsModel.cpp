@@ -18,8 +18,7 @@ bool LAccountsModel::Load(bool withBalances) {
   arrGoneKeys.clear();
   nAssets = nLiabilities = 0;
   const uint64_t failuresBefore = store->nReadFailures;
-  LSQLQuery accounts(store,
-                     "SELECT ID, AcctName, AcctType, Deleted, EnableOnlineAccess, LastReconciled FROM Accounts");
+  LSQLQuery accounts(store, "SELECT ID, AcctName, AcctType, Deleted, EnableOnlineAccess, LastReconciled FROM Accounts");
   for (; accounts.nColumns; accounts.Next()) {
     LAccountEntry entry;
     entry.nKey = static_cast<int>(accounts.GetInt64(0, 0));

@@ -17,8 +17,8 @@
 
 struct LAccountEntry {
   int nKey = 0;
-  int nType = 0;        // its AccountTypes ID (LAccountType)
-  bool bAsset = true;   // counts its amounts as they are; a liability negates them
+  int nType = 0;               // its AccountTypes ID (LAccountType)
+  bool bAsset = true;          // counts its amounts as they are; a liability negates them
   bool bOnlineAccess = false;  // EnableOnlineAccess is 1
   // The balance the side panel shows (minor units): an investment
   // account's cash up to its last investment, another account's balance at
@@ -49,10 +49,10 @@ class LAccountsModel {
   // "Name: balance", the side panel's text of the account.
   void PanelText(const LAccountEntry& account, char out[kShortTextSize]) const;
 
-  LProfile* pDocument;            // not owned
-  std::vector<int> arrGoneKeys;   // the accounts marked deleted, by key
-  int64_t nAssets = 0;            // the sum of the asset accounts' balances, minor units
-  int64_t nLiabilities = 0;       // the sum of the other accounts' balances
+  LProfile* pDocument;           // not owned
+  std::vector<int> arrGoneKeys;  // the accounts marked deleted, by key
+  int64_t nAssets = 0;           // the sum of the asset accounts' balances, minor units
+  int64_t nLiabilities = 0;      // the sum of the other accounts' balances
 
  private:
   std::vector<LAccountEntry> arrAccounts;

@@ -193,9 +193,7 @@ bool InstallUserDataFile(LString* problem, LInstallResult* result) {
   return installed == kInstallDone;
 }
 
-bool IsDataFilePasswordProtected(LDataStore* store) {
-  return store && store->hDb && HasStoredPassword(store);
-}
+bool IsDataFilePasswordProtected(LDataStore* store) { return store && store->hDb && HasStoredPassword(store); }
 
 LAppDelegate::LAppDelegate() { g_pAppDelegate = this; }
 

@@ -49,22 +49,23 @@ LString RestoreFolderQuestion(const char* folder) {
   char data[kShortTextSize];
   LString text;
   if (!PathJoinWhole(data, folder, "pursewell.vdb") || !FileExists(data))
-    text = StringPrintf("The folder \"%s\" holds no Pursewell backup: there is no data file (pursewell.vdb) in "
-                        "it. A backup is the folder named Pursewell-Backup- and the date it was made.",
-                        folder);
+    text = StringPrintf(
+        "The folder \"%s\" holds no Pursewell backup: there is no data file (pursewell.vdb) in "
+        "it. A backup is the folder named Pursewell-Backup- and the date it was made.",
+        folder);
   else if (IsFileLocked(data))
     text = StringPrintf("The data file (pursewell.vdb) in the folder \"%s\" is in use by another program.", folder);
   else
-    text = StringPrintf("The data file (pursewell.vdb) in the folder \"%s\" is not a Pursewell data file that can "
-                        "be opened; it may be damaged.",
-                        folder);
+    text = StringPrintf(
+        "The data file (pursewell.vdb) in the folder \"%s\" is not a Pursewell data file that can "
+        "be opened; it may be damaged.",
+        folder);
   text.Append(" Would you like to pick a different folder?");
   return text;
 }
 
 void ShowRestoreFailed(LNativeView owner) {
-  Ask(owner, kAlertStyleCritical, "There was an error when restoring the data.", "Data Restore Unsuccessful",
-      "OK");
+  Ask(owner, kAlertStyleCritical, "There was an error when restoring the data.", "Data Restore Unsuccessful", "OK");
 }
 
 }  // namespace
@@ -127,9 +128,7 @@ void BackupOptionsLayout(LWindow* w, int x, int y, bool withButtons) {
   CreateLayoutTable(w, x, y, withButtons, kBackupLayout);
 }
 
-LBackupOptionsDialog::LBackupOptionsDialog(const char* source) {
-  CopyStringBounded(szSource, source, sizeof szSource);
-}
+LBackupOptionsDialog::LBackupOptionsDialog(const char* source) { CopyStringBounded(szSource, source, sizeof szSource); }
 
 void LBackupOptionsDialog::OnInitDialog() {
   SetTitle("Back Up Data");
@@ -186,10 +185,10 @@ bool LBackupOptionsDialog::OnBackupOK() {
   char destination[kShortTextSize];
   GetTrimmedControlText(input, destination);
   if (!destination[0]) {
-    ShowBubbleTip(&bubbleTip, drive ? kIdBackupSelectDrive : kIdBackupSelectFolder,
-                  drive ? "Please select the drive you want to back up to."
-                        : "Please select the folder you want to back up to.",
-                  0, nullptr);
+    ShowBubbleTip(
+        &bubbleTip, drive ? kIdBackupSelectDrive : kIdBackupSelectFolder,
+        drive ? "Please select the drive you want to back up to." : "Please select the folder you want to back up to.",
+        0, nullptr);
     return false;
   }
   SetProfileString(kSection, drive ? "Drive" : "NetworkFolder", destination);
@@ -207,10 +206,8 @@ bool RunBackupDialog(LNativeView owner, const char* source) {
 
 bool PerformBackup(LBackupOptionsDialog* dialog, const char* destination, int kind) {
   if (!TestFolderWritable(destination)) {
-    dialog->ShowBubbleTip(&dialog->bubbleTip,
-                          kind == kBackupToRemovableDrive ? kIdBackupDrive : kIdBackupNetworkFolder,
-                          "Cannot write to the destination folder. Please check you have write access.", 0,
-                          nullptr);
+    dialog->ShowBubbleTip(&dialog->bubbleTip, kind == kBackupToRemovableDrive ? kIdBackupDrive : kIdBackupNetworkFolder,
+                          "Cannot write to the destination folder. Please check you have write access.", 0, nullptr);
     return false;
   }
   char folder[kShortTextSize];

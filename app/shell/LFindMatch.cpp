@@ -95,9 +95,10 @@ std::vector<int64_t> RowsThatMayMatch(LProfile* profile, int account, const std:
     }
     if (matches) transfers += (transfers.empty() ? "" : ", ") + std::to_string(names.GetInt64(0, 0));
   }
-  const std::string texts = "(instr(lower(TransactionNumber), ?2) OR instr(lower(Note), ?2) OR PayAccount IN (SELECT "
-                            "ID FROM PayAccounts WHERE instr(lower(PayName), ?2)) OR ReferencedAccount IN (" +
-                            transfers + "))";
+  const std::string texts =
+      "(instr(lower(TransactionNumber), ?2) OR instr(lower(Note), ?2) OR PayAccount IN (SELECT "
+      "ID FROM PayAccounts WHERE instr(lower(PayName), ?2)) OR ReferencedAccount IN (" +
+      transfers + "))";
   // Without a possible amount the texts decide in SQL; with one, each row's
   // amount is tested here, each different amount once.
   const bool amounts = CanBePartOfAmount(profile, text);
@@ -143,10 +144,11 @@ LTransactionTextMatches::LTransactionTextMatches(LProfile* profile, int account,
   bool narrowed = false;
   std::vector<int64_t> candidates;
   if (!search.empty() && IsAscii(search)) candidates = RowsThatMayMatch(profile, account, search, text, &narrowed);
-  LSQLStatement rows(store, narrowed ? StringPrintf("SELECT %s FROM Transactions WHERE rowid = ?1", columns).c_str()
-                                     : StringPrintf("SELECT %s FROM Transactions WHERE Account = ?1 AND %s", columns,
-                                                    kLiveUnlessSet)
-                                           .c_str());
+  LSQLStatement rows(
+      store,
+      narrowed
+          ? StringPrintf("SELECT %s FROM Transactions WHERE rowid = ?1", columns).c_str()
+          : StringPrintf("SELECT %s FROM Transactions WHERE Account = ?1 AND %s", columns, kLiveUnlessSet).c_str());
   // The test of one row of the statement.
   auto testRow = [&] {
     const int64_t amount = rows.GetInt64(5, 0);
@@ -195,7 +197,7 @@ bool InvestmentMatchesText(LProfile* profile, const char* key, const char* text)
     if (HoldsText(Lower(field), search)) return true;
   }
   // The cash amount as the investment list shows it.
-  FormatMoney(*profile, InvestmentCash(record.GetInt64("InvestmentType", -1), record.GetInt64("TotalCost", 0)),
-              field, "", false);
+  FormatMoney(*profile, InvestmentCash(record.GetInt64("InvestmentType", -1), record.GetInt64("TotalCost", 0)), field,
+              "", false);
   return HoldsText(Lower(field), search);
 }

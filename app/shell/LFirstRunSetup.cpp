@@ -35,8 +35,7 @@ int AskFirstRunSetupChoice(LNativeView parentView) {
 bool OfferDefaultAccountSetup(LProfile* document, LNativeView parentView, const char* accountName) {
   char question[kShortTextSize];
   SNPrintf(question, sizeof question, "Do you have a %s that you would like to manage?", accountName);
-  if (!AskTwoButtonsFirst(parentView, question, kSetupHeading, "Set Up Account", "Use Default Account"))
-    return false;
+  if (!AskTwoButtonsFirst(parentView, question, kSetupHeading, "Set Up Account", "Use Default Account")) return false;
   // A template account renamed or deleted before is not found: the dialog
   // then adds a new one.
   char key[kShortTextSize];

@@ -10,8 +10,8 @@
 #include "foundation/LFormat.h"
 #include "foundation/LLocaleFormat.h"
 
-const char* const kInvestmentActionNames[7] = {"Buy", "Sell", "Dividend", "Income", "Misc Expense", "Deposit",
-                                               "Withdraw"};
+const char* const kInvestmentActionNames[7] = {"Buy",          "Sell",    "Dividend", "Income",
+                                               "Misc Expense", "Deposit", "Withdraw"};
 
 namespace {
 
@@ -39,7 +39,7 @@ bool LInvestmentListModel::Load(int account, const char* from, const char* to) {
   const uint64_t failuresBefore = store->nReadFailures;
   LSecuritiesTable securities(store);
   std::unordered_map<int64_t, uint32_t> securityTexts;  // the security's name by key
-  std::unordered_map<int64_t, int64_t> shares;         // the shares held by security key
+  std::unordered_map<int64_t, int64_t> shares;          // the shares held by security key
   int64_t running = 0;
   {
     char key[kShortTextSize];
@@ -120,7 +120,8 @@ void LInvestmentListModel::CellText(int row, int column, char out[kShortTextSize
       if (MovesShares(r.nAction)) SNPrintf(out, kShortTextSize, "%lld", static_cast<long long>(r.nShareBalance));
       return;
     case kInvestmentListColumnInvested:
-      if (r.nAction == kInvestmentBuy || r.nAction == kInvestmentSell) FormatMoney(*pDocument, r.nInvested, out, "", false);
+      if (r.nAction == kInvestmentBuy || r.nAction == kInvestmentSell)
+        FormatMoney(*pDocument, r.nInvested, out, "", false);
       return;
     case kInvestmentListColumnCash:
       FormatMoney(*pDocument, r.nCash, out, "", false);

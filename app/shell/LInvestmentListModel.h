@@ -19,11 +19,11 @@ enum LInvestmentColumn : int {
   kInvestmentListColumnDate,     // as the date pickers write it (FormatLocaleDate)
   kInvestmentListColumnAction,   // "Buy" ... "Withdraw"
   kInvestmentListColumnSecurity,
-  kInvestmentListColumnShares,   // the security's shares after a buy, sell or dividend
-  kInvestmentListColumnInvested, // -(shares x price) of a buy or sell
-  kInvestmentListColumnCash,     // the cash the row moves (InvestmentCash, LFinance.h)
-  kInvestmentListColumnBalance,  // the account's cash after the row
-  kInvestmentListColumnNote,     // the note on one line
+  kInvestmentListColumnShares,    // the security's shares after a buy, sell or dividend
+  kInvestmentListColumnInvested,  // -(shares x price) of a buy or sell
+  kInvestmentListColumnCash,      // the cash the row moves (InvestmentCash, LFinance.h)
+  kInvestmentListColumnBalance,   // the account's cash after the row
+  kInvestmentListColumnNote,      // the note on one line
   kInvestmentListColumnCount
 };
 

@@ -357,8 +357,7 @@ bool LRegisterModel::ReadTransactionAgain(int64_t key) {
   for (size_t i = 0; i < arrRows.size(); ++i) transactions += i == 0 || arrRows[i].nKey != arrRows[i - 1].nKey;
   const int64_t listed = CountTransactions(store, nAccount, szFrom, szTo);
   if (listed != static_cast<int64_t>(transactions) ||
-      arrRows.back().nBalance != BalanceAfter(store, arrRows.back().nKey) ||
-      store->nReadFailures != failuresBefore)
+      arrRows.back().nBalance != BalanceAfter(store, arrRows.back().nKey) || store->nReadFailures != failuresBefore)
     return false;
   stamp = store->ChangeStamp();
   return true;

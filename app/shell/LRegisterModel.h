@@ -32,12 +32,12 @@ enum LRegisterColumn : int {
   kRegisterColumnReconciled,  // kReconciledMark for a reconciled transaction
   kRegisterColumnDate,        // as the date pickers write it (FormatLocaleDate)
   kRegisterColumnNumber,
-  kRegisterColumnPayee,       // the payee, "Transfer to/from <account>" or kVoidMark
-  kRegisterColumnCategory,    // its display name, "-split-" or "-split-  <line's category>"
-  kRegisterColumnPayment,     // money going out, as a positive amount
-  kRegisterColumnDeposit,     // money coming in
-  kRegisterColumnBalance,     // the account's balance after the row
-  kRegisterColumnNote,        // the note on one line
+  kRegisterColumnPayee,     // the payee, "Transfer to/from <account>" or kVoidMark
+  kRegisterColumnCategory,  // its display name, "-split-" or "-split-  <line's category>"
+  kRegisterColumnPayment,   // money going out, as a positive amount
+  kRegisterColumnDeposit,   // money coming in
+  kRegisterColumnBalance,   // the account's balance after the row
+  kRegisterColumnNote,      // the note on one line
   kRegisterColumnCount
 };
 
@@ -188,13 +188,13 @@ class LRegisterModel {
   std::vector<LRegisterRow> arrRows;
   size_t nHeadRows = 0;
   size_t nUnreadRows = 0;
-  LRowTexts texts;  // the rows' texts
+  LRowTexts texts;                                // the rows' texts
   std::vector<std::pair<int64_t, int>> arrByKey;  // (key, first row of the register), sorted by key
   // What the rows were loaded with (Load's arguments).
   char szFrom[kShortTextSize] = {};
   char szTo[kShortTextSize] = {};
   bool bSplitLines = false;
-  bool bAsset = true;            // amounts count as stored (else negated)
+  bool bAsset = true;           // amounts count as stored (else negated)
   int64_t nOpeningBalance = 0;  // the account's balance before the first row
   // Where the book stood when the rows were read: another connection's
   // commit or a rollback since then makes Reload read them all.
@@ -216,11 +216,11 @@ class LRegisterCellSource : public LListCellSource {
   }
   bool ListRowHasTexts(uint32_t addedRow) override { return pModel->IsRowRead(static_cast<int>(addedRow)); }
 
-  const LRegisterModel* pModel;          // not owned
+  const LRegisterModel* pModel;  // not owned
   // Makes the model complete before the list reads every row (the window
   // waits for the rows read in the background); null for none.
   std::function<void()> fnBeforeReadingAll;
-  char szCell[kShortTextSize] = {};      // the text of the last cell given
+  char szCell[kShortTextSize] = {};  // the text of the last cell given
 };
 
 // The one-line form of a note for a list cell: line feeds removed, carriage

@@ -60,8 +60,8 @@ class LTransactionsTable;
 // The over-budget test of a payment's save (FindExceededBudgets of the
 // budgets): the names of the budgets the payment exceeds into out; true
 // when any.
-using LOverBudgetTest = bool (*)(LTransactionsTable& table, const char* key, int account, int category,
-                                 int64_t amount, char out[kShortTextSize]);
+using LOverBudgetTest = bool (*)(LTransactionsTable& table, const char* key, int account, int category, int64_t amount,
+                                 char out[kShortTextSize]);
 
 // What the main window hands a window of a later subsystem.
 struct LShellWindowArgs {
@@ -153,8 +153,8 @@ struct LShellServices : LMainWindowServices {
   // ---- Prompts and sheets with arguments of their own ----
   // The one-line text prompt over the view: true on OK with the typed text
   // in the buffer (kShortTextSize bytes, holding the text offered).
-  bool (*runTextPrompt)(char text[], const char* title, LNativeView parent, const char* label,
-                        const char* helpTopic, const char* greyPrompt, const char* okTitle) = nullptr;
+  bool (*runTextPrompt)(char text[], const char* title, LNativeView parent, const char* label, const char* helpTopic,
+                        const char* greyPrompt, const char* okTitle) = nullptr;
   // The password prompt of the document over the view, starting with that
   // many wrong tries: true when the right password was given.
   bool (*runLogin)(LProfile* profile, LNativeView parent, int wrongTries) = nullptr;

@@ -26,25 +26,30 @@ LSignalObject* g_pQuitSignal = nullptr;
 // leave by what their texts need; the dates and the money columns are as
 // wide as their widest text.
 const LVColDynamicGlobal kRegisterColumns[] = {
-    {"", 0, 2, false},         {"R", 3, 2, false},        {"Date", 11, 0, false},     {"Number", 10, 0, false},
+    {"", 0, 2, false},         {"R", 3, 2, false},        {"Date", 11, 0, false},    {"Number", 10, 0, false},
     {"Payee", 16, 0, true},    {"Category", 13, 0, true}, {"Payment", 11, 1, false}, {"Deposit", 10, 1, false},
     {"Balance", 10, 1, false}, {"Note", 10, 0, true},     {nullptr, -1, 4, false}};
 
-const LVColDynamicGlobal kInvestmentColumns[] = {
-    {"", 1, 2, false},           {"Date", 12, 0, false},        {"Action", 15, 0, false},
-    {"Security", 16, 0, true},   {"Share Balance", 13, 1, false}, {"Inv Amount", 11, 1, false},
-    {"Cash Amount", 12, 1, false}, {"Cash Balance", 13, 1, false}, {"Note", 10, 0, true},
-    {nullptr, -1, 4, false}};
+const LVColDynamicGlobal kInvestmentColumns[] = {{"", 1, 2, false},
+                                                 {"Date", 12, 0, false},
+                                                 {"Action", 15, 0, false},
+                                                 {"Security", 16, 0, true},
+                                                 {"Share Balance", 13, 1, false},
+                                                 {"Inv Amount", 11, 1, false},
+                                                 {"Cash Amount", 12, 1, false},
+                                                 {"Cash Balance", 13, 1, false},
+                                                 {"Note", 10, 0, true},
+                                                 {nullptr, -1, 4, false}};
 // One header per column of the models' rows, and the closing entry.
 static_assert(std::size(kRegisterColumns) == kRegisterColumnCount + 1);
 static_assert(std::size(kInvestmentColumns) == kInvestmentListColumnCount + 1);
 
-const char* const kPeriodNames[12] = {"All",       "Custom Period", "Today",        "Yesterday",
-                                      "This Week", "Last Week",     "This Month",   "Last Month",
-                                      "This Quarter", "Last Quarter", "This Year", "Last Year"};
+const char* const kPeriodNames[12] = {"All",          "Custom Period", "Today",      "Yesterday",
+                                      "This Week",    "Last Week",     "This Month", "Last Month",
+                                      "This Quarter", "Last Quarter",  "This Year",  "Last Year"};
 
-const char* const kSidePanelTopics[6] = {"Banking Accounts", "Investment Accounts", "Reports", "Actions",
-                                         "Assets/Liabilities", nullptr};
+const char* const kSidePanelTopics[6] = {"Banking Accounts", "Investment Accounts", "Reports",
+                                         "Actions",          "Assets/Liabilities",  nullptr};
 
 const LExplorerBarItemDef kSidePanelItems[] = {
     {kTopicReports, kCmdReportByCategory, "Income/Expenses By Category", "Income/Expenses By Category"},
@@ -53,7 +58,8 @@ const LExplorerBarItemDef kSidePanelItems[] = {
     {kTopicReports, kCmdReportBudget, "Budget", "Budget"},
     {kTopicActions, kCmdRetrieveTransactions, "Retrieve Transactions", "Retrieve Transactions"},
     {kTopicActions, kCmdScheduledTransactions, "Manage Scheduled Transactions", "Scheduled Transactions"},
-    {kTopicActions, kCmdScheduledInvestmentsPanel, "Manage Scheduled Investment Transactions", "Scheduled Transactions"},
+    {kTopicActions, kCmdScheduledInvestmentsPanel, "Manage Scheduled Investment Transactions",
+     "Scheduled Transactions"},
     {kTopicActions, kCmdReconcile, "Reconcile Account", "Reconcile Account"},
     {kTopicActions, kCmdPrintTransactions, "Print Transactions", "Print Transactions"},
     {kTopicActions, kCmdFind, "Find Transaction", "Find Transaction"},
@@ -128,8 +134,7 @@ void LHelpLinks::AddToHelpMenu(LWindow* window, const LHelpLink* links, int coun
   auto make = GetMainWindowServices().makeWebPageURL;
   for (int i = 0; i < nCount; ++i) {
     char url[kShortTextSize] = {};
-    if (!pLinks[i].szTitle || !pLinks[i].szTitle[0] || !make || !make(url, pLinks[i].szTopic) || !url[0])
-      continue;
+    if (!pLinks[i].szTitle || !pLinks[i].szTitle[0] || !make || !make(url, pLinks[i].szTopic) || !url[0]) continue;
     if (separatorDue) LCocoaMenuImpl::addSeparator(help);
     separatorDue = false;
     LCocoaMenuImpl::addItem(help, kCmdFirstHelpLink + i, pLinks[i].szTitle);
@@ -352,8 +357,8 @@ void MainDialog::Relayout(int W, int H) {
   };
   place(kIdAccountLabel, kIdAccountSelector, accountWidth, false);
   place(kIdPeriodLabel, kIdPeriodSelector, periodWidth, false);
-  const int datesWidth = labelWidth(kIdStartDateLabel) + space + pickerWidth + gap + labelWidth(kIdEndDateLabel) +
-                         space + pickerWidth;
+  const int datesWidth =
+      labelWidth(kIdStartDateLabel) + space + pickerWidth + gap + labelWidth(kIdEndDateLabel) + space + pickerWidth;
   if (x > left && x + datesWidth + left > W) newRow();
   place(kIdStartDateLabel, kIdStartDate, pickerWidth, true);
   place(kIdEndDateLabel, kIdEndDate, pickerWidth, true);

@@ -57,7 +57,7 @@ constexpr int kTopicBanking = 0;     // the accounts but investment accounts
 constexpr int kTopicInvestment = 1;  // the investment accounts
 constexpr int kTopicReports = 2;
 constexpr int kTopicActions = 3;
-constexpr int kTopicTotals = 4;      // the assets and liabilities
+constexpr int kTopicTotals = 4;  // the assets and liabilities
 
 // Extra links of the Help menu.
 struct LHelpLink {
@@ -150,7 +150,7 @@ class MainDialog : public LMainWindow, public LAmountListViewSorter, public LTim
   // (FillRegisterRows); OnRegisterRowsRead takes them.
   LRegisterReader registerReader{[this] { OnRegisterRowsRead(); }};
   LInvestmentListModel investmentModel{&profile};
-  int nFindRow = 0;                 // row of the last match of Find
+  int nFindRow = 0;                      // row of the last match of Find
   char szFindText[kShortTextSize] = {};  // text of the last Find
   bool bFindNext = false;                // Find Next is possible
   LExplorerBar explorerBar;              // the side panel, control 101
@@ -320,8 +320,8 @@ class MainDialog : public LMainWindow, public LAmountListViewSorter, public LTim
   // editAccount, when given, is set by a window that asks for the account
   // dialog afterwards (the statement download).
   // statement, when given, goes to the import review, which takes it over.
-  bool RunServiceWindow(LShellWindow entry, int record = 0, int presetType = -1,
-                        const char* input = nullptr, bool* editAccount = nullptr, LString* statement = nullptr);
+  bool RunServiceWindow(LShellWindow entry, int record = 0, int presetType = -1, const char* input = nullptr,
+                        bool* editAccount = nullptr, LString* statement = nullptr);
   // ---- Retrieve Transactions (MainDialogRetrieve.cpp) ----
   // Command 3009 over the selected account: the institutions' digest
   // checked (a restore offered when it changed), then downloads while the

@@ -67,8 +67,8 @@ void MainDialog::OnRestoreData() {
   RefreshAfterDataChange(kRefreshSelector | kRefreshList | kRefreshPanel | kRefreshReconciled);
 }
 
-bool MainDialog::RunServiceWindow(LShellWindow entry, int record, int presetType, const char* input,
-                                  bool* editAccount, LString* statement) {
+bool MainDialog::RunServiceWindow(LShellWindow entry, int record, int presetType, const char* input, bool* editAccount,
+                                  LString* statement) {
   LShellWindowArgs args;
   args.pDocument = &profile;
   args.hParent = hView;

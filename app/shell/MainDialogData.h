@@ -6,11 +6,11 @@
 #include "app/shell/MainDialog.h"
 
 // Parts of the main window for MainDialog::RefreshAfterDataChange.
-constexpr unsigned kRefreshBalances = 1;    // the current balance of every account
-constexpr unsigned kRefreshSelector = 2;    // the account selector 1002
-constexpr unsigned kRefreshList = 4;        // the register or investment list
-constexpr unsigned kRefreshPanel = 8;       // the side panel's accounts and totals
-constexpr unsigned kRefreshReconciled = 16; // the last-reconciled text
+constexpr unsigned kRefreshBalances = 1;     // the current balance of every account
+constexpr unsigned kRefreshSelector = 2;     // the account selector 1002
+constexpr unsigned kRefreshList = 4;         // the register or investment list
+constexpr unsigned kRefreshPanel = 8;        // the side panel's accounts and totals
+constexpr unsigned kRefreshReconciled = 16;  // the last-reconciled text
 
 // Whether an account is chosen in the account selector 1002.
 bool IsAccountSelected(MainDialog* window);

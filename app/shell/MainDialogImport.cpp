@@ -33,8 +33,8 @@ constexpr char kImportFoldersSection[] = "ImportFolders";
 
 // The open panel with the title and the filter, in the folder last used for
 // this kind of import; false on Cancel.
-bool ChooseFile(MainDialog* window, const char* title, const char* filter, const char* extension,
-                const char* kind, char path[kShortTextSize]) {
+bool ChooseFile(MainDialog* window, const char* title, const char* filter, const char* extension, const char* kind,
+                char path[kShortTextSize]) {
   char folder[kShortTextSize] = "";
   GetCurrentUserProfileString(kImportFoldersSection, kind, "", folder);
   int group = 0;
@@ -61,8 +61,8 @@ void FindStatementFileProblem(const char* name, const LString& bytes, char probl
     return;
   }
   if (!memmem(bytes.c_str(), bytes.nLength, "<OFX>", 5)) {
-    SNPrintf(problem, kShortTextSize,
-             "The file \"%s\" holds no <OFX> element: this file is not an OFX statement.", name);
+    SNPrintf(problem, kShortTextSize, "The file \"%s\" holds no <OFX> element: this file is not an OFX statement.",
+             name);
     return;
   }
   const void* nul = std::memchr(bytes.c_str(), 0, bytes.nLength);

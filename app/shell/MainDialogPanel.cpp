@@ -17,7 +17,6 @@
 
 namespace {
 
-
 // Sets the text of the panel's item; an unchanged text is left alone, so
 // that the panel is laid out again only for a change. False when no item
 // has the command.
@@ -45,7 +44,8 @@ void MainDialog::RefreshAccountSelector() {
   ClearPullDown(kIdAccountSelector);
   for (const LAccountEntry& account : accounts)
     AddPullDownItemWithData(kIdAccountSelector, account.strName.c_str(), static_cast<uint64_t>(account.nKey));
-  const int current = nAccountID > 0 ? FindPullDownItemByData(kIdAccountSelector, static_cast<uint64_t>(nAccountID)) : -1;
+  const int current =
+      nAccountID > 0 ? FindPullDownItemByData(kIdAccountSelector, static_cast<uint64_t>(nAccountID)) : -1;
   if (current >= 0) {
     SelectPullDownItem(kIdAccountSelector, current);
     SetCurrentAccount(nAccountID);  // its type or online access may have changed
@@ -103,9 +103,8 @@ void MainDialog::SelectAccountFromPanel(int command) {
   // The item names its account by key, so that of two accounts with the
   // same name the one clicked is shown.
   const int key = AccountOfPanelCommand(command);
-  const int item = key > 0 && accountsModel.Find(key)
-                       ? FindPullDownItemByData(kIdAccountSelector, static_cast<uint64_t>(key))
-                       : -1;
+  const int item =
+      key > 0 && accountsModel.Find(key) ? FindPullDownItemByData(kIdAccountSelector, static_cast<uint64_t>(key)) : -1;
   if (item >= 0) SelectPullDownItem(kIdAccountSelector, item);
   OnAccountChanged();
   LAmountListViewSorter::Attach(this, nListID);

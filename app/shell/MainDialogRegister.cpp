@@ -158,8 +158,8 @@ void MainDialog::FillInvestmentList() {
   for (int row = 0; row < investmentModel.RowCount(); ++row) {
     for (int column = 0; column < kInvestmentListColumnCount; ++column)
       investmentModel.CellText(row, column, cells[column]);
-    last = AddListRow(kIdInvestmentList, cells[0], cells[1], cells[2], cells[3], cells[4], cells[5], cells[6],
-                      cells[7], cells[8], nullptr);
+    last = AddListRow(kIdInvestmentList, cells[0], cells[1], cells[2], cells[3], cells[4], cells[5], cells[6], cells[7],
+                      cells[8], nullptr);
     if (investmentModel.Row(row).bCleared) SetListRowChecked(kIdInvestmentList, last, true);
   }
   static_assert(kInvestmentListColumnCount == 9, "one cell per investment list column");

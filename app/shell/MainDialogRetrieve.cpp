@@ -34,8 +34,6 @@ bool MainDialog::RetrieveTransactions(const char* accountKey) {
 bool MainDialog::AskSetUpOnlineField(const char* label) {
   char text[kShortTextSize];
   SNPrintf(text, sizeof text,
-           "%s information has not been properly set up for this account.  Would you like to set this up now?",
-           label);
-  return AskWithStyle(hView, kAlertStyleWarning, text, "Financial institution needs to be set up", "Set Up Now",
-                      "No");
+           "%s information has not been properly set up for this account.  Would you like to set this up now?", label);
+  return AskWithStyle(hView, kAlertStyleWarning, text, "Financial institution needs to be set up", "Set Up Now", "No");
 }

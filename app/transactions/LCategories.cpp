@@ -15,9 +15,8 @@ namespace {
 // Sorts rows by their text without regard to case; equal texts keep their
 // order.
 void SortRowsByText(std::vector<LCategoryRow>& rows) {
-  std::stable_sort(rows.begin(), rows.end(), [](const LCategoryRow& a, const LCategoryRow& b) {
-    return strcasecmp(a.szText, b.szText) < 0;
-  });
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const LCategoryRow& a, const LCategoryRow& b) { return strcasecmp(a.szText, b.szText) < 0; });
 }
 
 // A live category as the list reads it.
@@ -30,8 +29,7 @@ struct LiveCategory {
 std::vector<LiveCategory> ReadLiveCategories(LDataStore* store) {
   std::vector<LiveCategory> categories;
   const LString sql = StringPrintf(
-      "SELECT ID, PayCategory, Parent, Header, Expense FROM Categories WHERE %s ORDER BY rowid",
-      kLiveUnlessSet);
+      "SELECT ID, PayCategory, Parent, Header, Expense FROM Categories WHERE %s ORDER BY rowid", kLiveUnlessSet);
   for (LSQLQuery q(store, sql.c_str()); q.nColumns; q.Next()) {
     LiveCategory category;
     q.GetText(0, "", category.row.szKey);
@@ -60,8 +58,7 @@ namespace {
 
 // The rows that name a category: a transaction's, a split line's and a
 // scheduled transaction's category and a payee's default.
-constexpr const char* kCategoryUsers[] = {"Transactions", "SplitTransactions", "ScheduledTransactions",
-                                          "PayAccounts"};
+constexpr const char* kCategoryUsers[] = {"Transactions", "SplitTransactions", "ScheduledTransactions", "PayAccounts"};
 
 }  // namespace
 
@@ -93,33 +90,30 @@ bool DeleteCategory(LCategoriesTable& table, const char* key) {
   // The children first: once the header is marked deleted it no longer
   // counts as their live parent.
   if (category.GetBool("Header", false) &&
-      !ExecFormattedSQL(table.pStore, "UPDATE Categories SET Parent = 0 WHERE Parent = %lld AND %s",
-                        id, kLiveUnlessSet))
+      !ExecFormattedSQL(table.pStore, "UPDATE Categories SET Parent = 0 WHERE Parent = %lld AND %s", id,
+                        kLiveUnlessSet))
     return false;
   // What names the category moves with it: to a child's parent, else to
   // "Not categorized", so that nothing is left on a deleted key.
   for (const char* users : kCategoryUsers)
-    if (!ExecFormattedSQL(table.pStore, "UPDATE %s SET Category = %d WHERE Category = %lld AND %s", users,
-                          target, id, kLiveUnlessSet))
+    if (!ExecFormattedSQL(table.pStore, "UPDATE %s SET Category = %d WHERE Category = %lld AND %s", users, target, id,
+                          kLiveUnlessSet))
       return false;
-  if (!ExecFormattedSQL(table.pStore, "DELETE FROM BudgetCategories WHERE CategoryID = %lld", id))
-    return false;
+  if (!ExecFormattedSQL(table.pStore, "DELETE FROM BudgetCategories WHERE CategoryID = %lld", id)) return false;
   category.SetString("Deleted", "1");
   return category.Save() && transaction.Commit();
 }
 
-bool UpdateCategory(LCategoriesTable& table, const char* key, const char* name, bool header,
-                    int parent, bool taxDeductible, const char* taxCode, bool expense) {
+bool UpdateCategory(LCategoriesTable& table, const char* key, const char* name, bool header, int parent,
+                    bool taxDeductible, const char* taxCode, bool expense) {
   if (table.NameExists(name, parent, key)) return false;
   LTransaction category;
   if (!table.GetLiveRecord(category, key)) return false;
-  LCategoriesTable::SetCategoryFields(category, name, header, parent, taxDeductible, taxCode,
-                                      expense);
+  LCategoriesTable::SetCategoryFields(category, name, header, parent, taxDeductible, taxCode, expense);
   return category.Save();
 }
 
-void FindIdByNameUnderParent(LCategoriesTable& table, const char* name, int parent,
-                             char out[kShortTextSize]) {
+void FindIdByNameUnderParent(LCategoriesTable& table, const char* name, int parent, char out[kShortTextSize]) {
   char parentKey[kShortTextSize];
   SNPrintf(parentKey, sizeof parentKey, "%d", parent);
   QueryFirstTextBound(table.pStore, kCategoryUnderParentSQL, {name, parentKey}, "", out);
@@ -134,11 +128,9 @@ bool NameContains(LCategoriesTable& table, const char* key, const char* text) {
   return std::strstr(MakeLowerInPlace(name), MakeLowerInPlace(wanted)) != nullptr;
 }
 
-bool FindCategoriesContaining(LCategoriesTable& table, const char* text,
-                              std::vector<int64_t>* keys) {
-  const LString sql = StringPrintf(
-      "SELECT ID FROM Categories WHERE %s AND PayCategory LIKE ?1 ESCAPE '\\'",
-      kLiveUnlessSet);
+bool FindCategoriesContaining(LCategoriesTable& table, const char* text, std::vector<int64_t>* keys) {
+  const LString sql =
+      StringPrintf("SELECT ID FROM Categories WHERE %s AND PayCategory LIKE ?1 ESCAPE '\\'", kLiveUnlessSet);
   return ReadMatchingKeys(table.pStore, sql.c_str(), text, keys);
 }
 
@@ -165,8 +157,7 @@ bool LoadCategoryForm(LCategoriesTable& table, const char* key, LCategoryForm* f
 }
 
 bool IsCategoryBudgeted(LBudgetCategoriesTable& table, int categoryId) {
-  const LString sql = StringPrintf(
-      "SELECT count(*) as Count FROM BudgetCategories WHERE CategoryID = %d", categoryId);
+  const LString sql = StringPrintf("SELECT count(*) as Count FROM BudgetCategories WHERE CategoryID = %d", categoryId);
   return QueryFirstInt64(table.pStore, sql.c_str(), 0) > 0;
 }
 
@@ -180,9 +171,8 @@ std::vector<LCategoryRow> ListCategoryTree(LCategoriesTable& table) {
 
   std::vector<LCategoryRow> rows;
   for (const LCategoryRow& top : expense) {
-    const auto found = std::find_if(
-        categories.begin(), categories.end(),
-        [&](const LiveCategory& c) { return std::strcmp(c.row.szKey, top.szKey) == 0; });
+    const auto found = std::find_if(categories.begin(), categories.end(),
+                                    [&](const LiveCategory& c) { return std::strcmp(c.row.szKey, top.szKey) == 0; });
     if (found->nParent != 0) continue;
     rows.push_back(top);
     if (!found->bHeader) continue;
@@ -201,36 +191,30 @@ std::vector<LCategoryRow> ListCategoryTree(LCategoriesTable& table) {
   return rows;
 }
 
-std::vector<LCategoryRow> ListParentChoices(LCategoriesTable& table, bool expense,
-                                            const char* typedName) {
+std::vector<LCategoryRow> ListParentChoices(LCategoriesTable& table, bool expense, const char* typedName) {
   std::vector<LCategoryRow> rows;
   for (const LiveCategory& c : ReadLiveCategories(table.pStore))
-    if (c.bHeader && c.row.bExpense == expense && std::strcmp(c.row.szText, typedName) != 0)
-      rows.push_back(c.row);
+    if (c.bHeader && c.row.bExpense == expense && std::strcmp(c.row.szText, typedName) != 0) rows.push_back(c.row);
   SortRowsByText(rows);
   return rows;
 }
 
-LFormResult SaveCategory(LCategoriesTable& table, const LCategoryForm& form,
-                         LFormProblem* problem) {
+LFormResult SaveCategory(LCategoriesTable& table, const LCategoryForm& form, LFormProblem* problem) {
   char name[kShortTextSize];
   TrimmedCopy(form.szName, name);
   if (!name[0])
-    return problem->Set(kCategoryNameControl, "Please enter a name for this category.",
-                        "Category name required");
+    return problem->Set(kCategoryNameControl, "Please enter a name for this category.", "Category name required");
   if (!form.bHeader && form.nParent != 0) {
     char parentKey[kShortTextSize], parentName[kShortTextSize] = "";
     SNPrintf(parentKey, sizeof parentKey, "%d", form.nParent);
     LTransaction parent;
     if (table.GetLiveRecord(parent, parentKey)) parent.GetString("PayCategory", "", parentName);
     if (std::strcmp(name, parentName) == 0)
-      return problem->Set(kCategoryNameControl,
-                          "Please enter a category name different than parent category.",
+      return problem->Set(kCategoryNameControl, "Please enter a category name different than parent category.",
                           "Category name conflict");
   }
   if (!form.bHeader && form.nParent == 0)
-    return problem->Set(kCategoryParentControl,
-                        "You can`t add non-parent category without setting its parent",
+    return problem->Set(kCategoryParentControl, "You can`t add non-parent category without setting its parent",
                         "Select a parent");
   const int parent = form.bHeader ? 0 : form.nParent;
   // The name test and the write hold the write lock together; a failed
@@ -245,9 +229,8 @@ LFormResult SaveCategory(LCategoriesTable& table, const LCategoryForm& form,
                         "Another category name with the same name already exists. Please enter "
                         "a different name.",
                         "Category name exists");
-  const bool written = !adding ? UpdateCategory(table, form.szKey, name, form.bHeader, parent,
-                                                form.bTaxDeductible, "", form.bExpense)
-                               : table.AddCategory(name, form.bHeader, parent, form.bTaxDeductible,
-                                                   "", form.bExpense);
+  const bool written =
+      !adding ? UpdateCategory(table, form.szKey, name, form.bHeader, parent, form.bTaxDeductible, "", form.bExpense)
+              : table.AddCategory(name, form.bHeader, parent, form.bTaxDeductible, "", form.bExpense);
   return written && transaction.Commit() ? kFormSaved : kFormNotWritten;
 }

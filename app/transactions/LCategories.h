@@ -42,13 +42,12 @@ bool IsCategoryInUse(LDataStore* store, int64_t categoryId);
 // Rewrites the live category's name, header flag, parent, tax flag, tax code
 // and type. False when another live category of that name has that parent,
 // when the category is not live, or when the write failed.
-bool UpdateCategory(LCategoriesTable& table, const char* key, const char* name, bool header,
-                    int parent, bool taxDeductible, const char* taxCode, bool expense);
+bool UpdateCategory(LCategoriesTable& table, const char* key, const char* name, bool header, int parent,
+                    bool taxDeductible, const char* taxCode, bool expense);
 
 // The key of the live category of exactly that name under that parent; the
 // empty text when there is none.
-void FindIdByNameUnderParent(LCategoriesTable& table, const char* name, int parent,
-                             char out[kShortTextSize]);
+void FindIdByNameUnderParent(LCategoriesTable& table, const char* name, int parent, char out[kShortTextSize]);
 
 // Whether the live category's own name contains the text, both lower-cased
 // (ASCII letters).
@@ -79,14 +78,12 @@ std::vector<LCategoryRow> ListCategoryTree(LCategoriesTable& table);
 // The choices of the parent pull-down: the live headers of that type whose
 // name differs from the name being typed, sorted by name without regard to
 // case (szText is the header's name).
-std::vector<LCategoryRow> ListParentChoices(LCategoriesTable& table, bool expense,
-                                            const char* typedName);
+std::vector<LCategoryRow> ListParentChoices(LCategoriesTable& table, bool expense, const char* typedName);
 
 // The sorted keys of the live categories whose own name holds the text,
 // letter case ignored (NameContains over every row), read with one
 // statement. False when the read failed.
-bool FindCategoriesContaining(LCategoriesTable& table, const char* text,
-                              std::vector<int64_t>* keys);
+bool FindCategoriesContaining(LCategoriesTable& table, const char* text, std::vector<int64_t>* keys);
 
 // DeleteCategory of each live category of the keys, in the order given, all
 // in one write transaction; a category no longer live is left alone. False,

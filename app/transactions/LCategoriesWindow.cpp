@@ -39,8 +39,8 @@ void CategoryDialogLayout(LWindow* w, int x, int y, bool withButtons) {
   CreateLayoutTable(w, x, y, withButtons, kCategoryDialogTable);
 }
 
-const LRecordDialogInfo kCategoryDialogInfo{"Add/Edit Category", 480, 233, CategoryDialogLayout, "dlgaddcategory",
-                                            nullptr};
+const LRecordDialogInfo kCategoryDialogInfo{"Add/Edit Category", 480,    233, CategoryDialogLayout,
+                                            "dlgaddcategory",    nullptr};
 
 namespace {
 
@@ -76,8 +76,7 @@ const LRecordListInfo kCategoriesInfo = {
 // ---- The dialog ----
 
 LCategoryDialog::LCategoryDialog(LProfile* document, const char* key, int presetType, bool lockType)
-    : LRecordDialog(kCategoryDialogInfo), bTypeLocked(lockType), nPresetType(presetType),
-      pDocument(document) {
+    : LRecordDialog(kCategoryDialogInfo), bTypeLocked(lockType), nPresetType(presetType), pDocument(document) {
   if (IsNewRecordKey(key)) return;
   CopyStringBounded(szCategoryKey, key, sizeof szCategoryKey);
   LCategoriesTable table(document->pStore);
@@ -113,8 +112,7 @@ void LCategoryDialog::FillParentList() {
   ClearPullDown(kCategoryParentControl);
   LCategoriesTable table(pDocument->pStore);
   for (const LCategoryRow& row : ListParentChoices(table, GetCheck(kCategoryExpenseControl), name))
-    AddPullDownItemWithData(kCategoryParentControl, row.szText,
-                            static_cast<uint64_t>(ParseInt64(row.szKey)));
+    AddPullDownItemWithData(kCategoryParentControl, row.szText, static_cast<uint64_t>(ParseInt64(row.szKey)));
   SelectPullDownItem(kCategoryParentControl, -1);
 }
 

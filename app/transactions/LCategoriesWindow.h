@@ -12,12 +12,12 @@
 // Controls of the Add/Edit Category dialog beyond those the save rule names
 // (LCategories.h: name 102, Expense 104, parent list 107).
 constexpr int kCategoryIncomeControl = 105;
-constexpr int kCategoryHeaderControl = 106;        // "Parent Category": the category is a header
+constexpr int kCategoryHeaderControl = 106;  // "Parent Category": the category is a header
 constexpr int kCategoryParentLabelControl = 108;
 constexpr int kCategoryTaxControl = 109;
 
 // The type a category dialog starts with.
-constexpr int kCategoryPresetNone = 0;     // a new category starts as an expense category
+constexpr int kCategoryPresetNone = 0;  // a new category starts as an expense category
 constexpr int kCategoryPresetIncome = 1;
 constexpr int kCategoryPresetExpense = 2;
 
@@ -35,8 +35,7 @@ class LCategoryDialog : public LRecordDialog {
   // with lockType (the budget pages add categories of their own kind).
   // Otherwise the live category of the key: it shows its own type, which
   // cannot change, and a header with children stays a header.
-  LCategoryDialog(LProfile* document, const char* key, int presetType = kCategoryPresetNone,
-                  bool lockType = false);
+  LCategoryDialog(LProfile* document, const char* key, int presetType = kCategoryPresetNone, bool lockType = false);
 
   void OnInitDialog() override;
   // Clicking Expense or Income offers that type's headers as parents.

@@ -23,9 +23,9 @@
 
 // The condition on the transaction t: two %Q, the period's first and last
 // dates ("YYYY-MM-DD"); split and unsplit ones alike.
-#define PW_CONTRIBUTING_TRANSACTION                                                             \
-  "t.Deleted = 0 AND t.TransactionDate >= DATE('%Q') AND t.TransactionDate <= DATE('%Q') AND " \
-  PW_CONTRIBUTION_FLAG("t.Void") " = 0 AND " PW_CONTRIBUTION_FLAG("t.ReferencedAccount") " = 0"
+#define PW_CONTRIBUTING_TRANSACTION                                                                                  \
+  "t.Deleted = 0 AND t.TransactionDate >= DATE('%Q') AND t.TransactionDate <= DATE('%Q') AND " PW_CONTRIBUTION_FLAG( \
+      "t.Void") " = 0 AND " PW_CONTRIBUTION_FLAG("t.ReferencedAccount") " = 0"
 
 // Whether the account (a) is live.
 #define PW_CONTRIBUTION_LIVE_ACCOUNT "a.Deleted = 0"
@@ -36,9 +36,8 @@
 
 // Joins the live account (a) of the contributions `rows` (a column Account)
 // and its AccountTypes row (y).
-#define PW_CONTRIBUTION_ACCOUNT(rows)                                               \
-  "JOIN Accounts a ON a.ID = " rows ".Account AND " PW_CONTRIBUTION_LIVE_ACCOUNT " " \
-  PW_CONTRIBUTION_ACCOUNT_TYPE
+#define PW_CONTRIBUTION_ACCOUNT(rows) \
+  "JOIN Accounts a ON a.ID = " rows ".Account AND " PW_CONTRIBUTION_LIVE_ACCOUNT " " PW_CONTRIBUTION_ACCOUNT_TYPE
 
 // Whether that account is an asset: a type row whose Asset flag is set or
 // empty; a missing type is no asset.

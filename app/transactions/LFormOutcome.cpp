@@ -7,13 +7,13 @@ namespace {
 constexpr int kTipStyleCritical = 2;
 }  // namespace
 
-bool ShowFormOutcome(LWindow* dialog, LFormResult result, const LFormProblem& problem,
-                     const char* notWrittenMessage) {
+bool ShowFormOutcome(LWindow* dialog, LFormResult result, const LFormProblem& problem, const char* notWrittenMessage) {
   switch (result) {
-    case kFormSaved: return true;
+    case kFormSaved:
+      return true;
     case kFormInvalid:
-      dialog->ShowBubbleTip(&dialog->bubbleTip, problem.nControl, problem.szMessage,
-                            kTipStyleCritical, problem.szTitle);
+      dialog->ShowBubbleTip(&dialog->bubbleTip, problem.nControl, problem.szMessage, kTipStyleCritical,
+                            problem.szTitle);
       return false;
     default:
       dialog->ShowErrorMessage(notWrittenMessage);

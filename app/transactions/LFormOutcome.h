@@ -9,5 +9,4 @@ class LWindow;
 
 // True for kFormSaved. kFormInvalid shows the problem at its control;
 // kFormNotWritten shows the message ("The payee could not be saved.").
-bool ShowFormOutcome(LWindow* dialog, LFormResult result, const LFormProblem& problem,
-                     const char* notWrittenMessage);
+bool ShowFormOutcome(LWindow* dialog, LFormResult result, const LFormProblem& problem, const char* notWrittenMessage);

@@ -21,7 +21,7 @@ namespace {
 
 // The live, non-void transactions of the period (a stored date with a time
 // of day counts by its day).
-#define PW_JOURNAL_ROWS                                                                        \
+#define PW_JOURNAL_ROWS \
   PW_FLAG("t.Deleted") " = 0 AND " PW_FLAG("t.Void") " = 0 AND t.TransactionDate >= '%Q' AND " \
   "t.TransactionDate < DATE('%Q', '+1 day')"
 

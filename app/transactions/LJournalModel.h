@@ -91,8 +91,8 @@ class LJournalModel {
 };
 
 // The heading of a journal: "Transactions Report for Category: %s" with the
-// category's display name ("Not categorized" also for one that is gone), or "Transactions Report for Payee: %s" with the
-// payee's name (deleted payees too; "Unassigned" for 0).
+// category's display name ("Not categorized" also for one that is gone), or "Transactions Report for Payee: %s" with
+// the payee's name (deleted payees too; "Unassigned" for 0).
 void GetCategoryJournalHeading(LProfile* document, int category, char out[kShortTextSize]);
 void GetPayeeJournalHeading(LProfile* document, int payee, char out[kShortTextSize]);
 // "Period: %s to %s" with the dates of the period in the printed-date

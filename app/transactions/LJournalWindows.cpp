@@ -34,21 +34,33 @@ constexpr LKeyBinding kJournalBindings[kJournalKeyCount] = {
 const LKeyTableFiller kJournalKeysFiller(gJournalKeys, kJournalBindings);
 
 const LVColDynamicGlobal kCategoryJournalColumns[] = {
-    {"ID", 0, 0, false},       {"Date", 13, 0, false},    {"Number", 11, 0, false}, {"Payee", 28, 0, false},
-    {"Note", 15, 0, true},     {"Payment", 15, 1, false}, {"Deposit", 15, 1, false}, {nullptr, 0, 0, false},
+    {"ID", 0, 0, false},   {"Date", 13, 0, false},    {"Number", 11, 0, false},  {"Payee", 28, 0, false},
+    {"Note", 15, 0, true}, {"Payment", 15, 1, false}, {"Deposit", 15, 1, false}, {nullptr, 0, 0, false},
 };
 
 const LVColDynamicGlobal kPayeeJournalColumns[] = {
-    {"ID", 0, 0, false},       {"Date", 13, 0, false},    {"Number", 11, 0, false}, {"Note", 28, 0, true},
+    {"ID", 0, 0, false},       {"Date", 13, 0, false},    {"Number", 11, 0, false},  {"Note", 28, 0, true},
     {"Category", 20, 0, true}, {"Payment", 15, 1, false}, {"Deposit", 15, 1, false}, {nullptr, 0, 0, false},
 };
 
 const LToolBar::ToolBarItem kJournalToolBar[] = {
-    {.kind = 0, .command = kCmdJournalAdd, .iconId = kIconAddTransaction, .name = "Add", .label = "Add",
+    {.kind = 0,
+     .command = kCmdJournalAdd,
+     .iconId = kIconAddTransaction,
+     .name = "Add",
+     .label = "Add",
      .toolTip = "Add a new transaction"},
-    {.kind = 0, .command = kCmdJournalEdit, .iconId = kIconEditTransaction, .name = "Edit", .label = "Edit",
+    {.kind = 0,
+     .command = kCmdJournalEdit,
+     .iconId = kIconEditTransaction,
+     .name = "Edit",
+     .label = "Edit",
      .toolTip = "Edit transaction"},
-    {.kind = 0, .command = kCmdJournalDelete, .iconId = kIconDelete, .name = "Delete", .label = "Delete",
+    {.kind = 0,
+     .command = kCmdJournalDelete,
+     .iconId = kIconDelete,
+     .name = "Delete",
+     .label = "Delete",
      .toolTip = "Delete this transaction"},
 };
 
@@ -185,9 +197,7 @@ std::vector<int64_t> LJournalWindow::SelectedKeys() {
 
 // ---- Commands ----
 
-bool LJournalWindow::CanEdit() {
-  return GetListSelectedCount(kIdJournalList) == 1 && !SelectionHasBalancingEntry();
-}
+bool LJournalWindow::CanEdit() { return GetListSelectedCount(kIdJournalList) == 1 && !SelectionHasBalancingEntry(); }
 
 bool LJournalWindow::CanDelete() { return GetListSelectedCount(kIdJournalList) >= 1 && !SelectionHasBalancingEntry(); }
 

@@ -63,11 +63,11 @@ class LJournalWindow : public LFrameWindow, public LAmountListViewSorter {
   // journal's balancing entries).
   virtual bool SelectionHasBalancingEntry() { return false; }
 
-  LProfile* pProfile;  // the document; not owned
-  time_t tStart;       // the period's first moment
-  time_t tEnd;         // the period's last moment
-  int nKey;            // the category or payee key the journal shows
-  int nKind;           // kJournalPayments, kJournalDeposits or kJournalBoth
+  LProfile* pProfile;                      // the document; not owned
+  time_t tStart;                           // the period's first moment
+  time_t tEnd;                             // the period's last moment
+  int nKey;                                // the category or payee key the journal shows
+  int nKind;                               // kJournalPayments, kJournalDeposits or kJournalBoth
   char szHeading[kShortTextSize] = {};     // the first heading line
   char szPeriodText[kShortTextSize] = {};  // "Period: %s to %s"
   LGuiFont titleFont;                      // the first line's font: the label font x 16/13

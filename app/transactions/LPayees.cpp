@@ -23,14 +23,12 @@ int FindIdByName(LPayAccountsTable& table, const char* name, bool includeDeleted
   if (std::strcmp(name, kUnassignedPayeeName) == 0) return 0;
   int64_t id = QueryFirstInt64Bound(table.pStore, kLivePayeeByNameSQL, {name}, -1);
   if (id < 0 && includeDeleted)
-    id = QueryFirstInt64Bound(table.pStore,
-                              "SELECT ID FROM PayAccounts WHERE PayName = ?1 ORDER BY rowid LIMIT 1",
+    id = QueryFirstInt64Bound(table.pStore, "SELECT ID FROM PayAccounts WHERE PayName = ?1 ORDER BY rowid LIMIT 1",
                               {name}, -1);
   return id < 0 || id > INT32_MAX ? -1 : static_cast<int>(id);
 }
 
-bool UpdatePayee(LPayAccountsTable& table, const char* key, const char* name, const char* notes,
-                 bool deleted) {
+bool UpdatePayee(LPayAccountsTable& table, const char* key, const char* name, const char* notes, bool deleted) {
   LTransaction payee;
   if (!table.GetLiveRecord(payee, key)) return false;
   const int other = FindIdByName(table, name, false);
@@ -89,8 +87,7 @@ bool MovePayee(LTransactionsTable& table, int oldKey, int newKey) {
                           newKey, oldKey, static_cast<int>(kTransactionTransfer));
 }
 
-bool MergePayee(LPayAccountsTable& table, const char* key, const char* otherKey, const char* name,
-                const char* notes) {
+bool MergePayee(LPayAccountsTable& table, const char* key, const char* otherKey, const char* name, const char* notes) {
   LTransaction payee;
   if (!table.GetLiveRecord(payee, key)) return false;
   const int oldId = static_cast<int>(ParseInt64(payee.szKey));
@@ -101,23 +98,23 @@ bool MergePayee(LPayAccountsTable& table, const char* key, const char* otherKey,
   LTransactionsTable transactions(table.pStore);
   if (!UpdatePayee(table, otherKey, name, notes, false) || !DeletePayee(table, key) ||
       !MovePayee(transactions, oldId, newId) ||
-      !ExecFormattedSQL(table.pStore,
-                        "UPDATE ScheduledTransactions SET PayAccount = %d WHERE PayAccount = %d",
-                        newId, oldId))
+      !ExecFormattedSQL(table.pStore, "UPDATE ScheduledTransactions SET PayAccount = %d WHERE PayAccount = %d", newId,
+                        oldId))
     return false;
   return transaction.Commit();
 }
 
 bool ListPayees(LPayAccountsTable& table, LRecordOrder order, LKeyedTextRows* rows) {
   rows->Clear();
-  const LString sql =
-      order == kRecordsByName
-          ? StringPrintf("SELECT ID, PayName FROM PayAccounts WHERE %s ORDER BY IFNULL(PayName, '') COLLATE "
-                         "NOCASE, rowid",
-                         kLiveWhenZero)
-          : StringPrintf("SELECT ID, PayName FROM PayAccounts WHERE %s AND IFNULL(PayName, '') != '%Q' "
-                         "ORDER BY rowid",
-                         kLiveWhenZero, kBalancingEntryPayeeName);
+  const LString sql = order == kRecordsByName
+                          ? StringPrintf(
+                                "SELECT ID, PayName FROM PayAccounts WHERE %s ORDER BY IFNULL(PayName, '') COLLATE "
+                                "NOCASE, rowid",
+                                kLiveWhenZero)
+                          : StringPrintf(
+                                "SELECT ID, PayName FROM PayAccounts WHERE %s AND IFNULL(PayName, '') != '%Q' "
+                                "ORDER BY rowid",
+                                kLiveWhenZero, kBalancingEntryPayeeName);
   return ReadKeyedTextRows(table.pStore, sql.c_str(), rows);
 }
 
@@ -139,8 +136,7 @@ bool DeletePayees(LPayAccountsTable& table, const std::vector<std::string>& keys
       [&](const char* key) { return DeletePayee(table, key); });
 }
 
-bool LoadPayee(LPayAccountsTable& table, const char* key, char name[kShortTextSize],
-               char notes[kShortTextSize]) {
+bool LoadPayee(LPayAccountsTable& table, const char* key, char name[kShortTextSize], char notes[kShortTextSize]) {
   name[0] = notes[0] = '\0';
   LTransaction payee;
   if (!table.GetLiveRecord(payee, key)) return false;
@@ -149,15 +145,13 @@ bool LoadPayee(LPayAccountsTable& table, const char* key, char name[kShortTextSi
   return true;
 }
 
-LFormResult SavePayee(LPayAccountsTable& table, const char* key, const char* name,
-                      const char* notes, bool replace, char keyOut[kShortTextSize],
-                      LFormProblem* problem) {
+LFormResult SavePayee(LPayAccountsTable& table, const char* key, const char* name, const char* notes, bool replace,
+                      char keyOut[kShortTextSize], LFormProblem* problem) {
   keyOut[0] = '\0';
   char trimmedName[kShortTextSize], trimmedNotes[kShortTextSize];
   TrimmedCopy(name, trimmedName);
   TrimmedCopy(notes, trimmedNotes);
-  if (!trimmedName[0])
-    return problem->Set(kPayeeNameControl, "Please enter a name for this payee.");
+  if (!trimmedName[0]) return problem->Set(kPayeeNameControl, "Please enter a name for this payee.");
   // The name test and the writes hold the write lock together; a failed
   // write leaves nothing behind, not even a used key.
   LSQLWriteTransaction transaction(table.pStore);

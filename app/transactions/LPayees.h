@@ -32,8 +32,7 @@ int FindIdByName(LPayAccountsTable& table, const char* name, bool includeDeleted
 // Rewrites the live payee's name, notes and Deleted flag. False when another
 // live payee has the name, when the payee is not live, or when the write
 // failed.
-bool UpdatePayee(LPayAccountsTable& table, const char* key, const char* name, const char* notes,
-                 bool deleted);
+bool UpdatePayee(LPayAccountsTable& table, const char* key, const char* name, const char* notes, bool deleted);
 
 // Marks the live payee deleted; false when it is not live or the write
 // failed. Its transactions keep its key.
@@ -57,8 +56,7 @@ bool MovePayee(LTransactionsTable& table, int oldKey, int newKey);
 // payee takes the name and notes, the payee is marked deleted, and its
 // transactions (not transfer lines) and its scheduled transactions move to
 // the other payee. False, with nothing changed, when a step fails.
-bool MergePayee(LPayAccountsTable& table, const char* key, const char* otherKey, const char* name,
-                const char* notes);
+bool MergePayee(LPayAccountsTable& table, const char* key, const char* otherKey, const char* name, const char* notes);
 
 // The rows (key and name) of the live payees in the order: in table order
 // the Payees window's list, which leaves out the balancing-entry payee; by
@@ -77,8 +75,7 @@ bool DeletePayees(LPayAccountsTable& table, const std::vector<std::string>& keys
 
 // The name and notes of the live payee for the Add/Edit Payee dialog; false
 // (both empty) when it is not live.
-bool LoadPayee(LPayAccountsTable& table, const char* key, char name[kShortTextSize],
-               char notes[kShortTextSize]);
+bool LoadPayee(LPayAccountsTable& table, const char* key, char name[kShortTextSize], char notes[kShortTextSize]);
 
 // The Add/Edit Payee dialog's OK for the payee of the key (empty or "0": a
 // new one) with the typed name and notes (trimmed here). kFormInvalid for
@@ -89,6 +86,5 @@ bool LoadPayee(LPayAccountsTable& table, const char* key, char name[kShortTextSi
 // payee, merges it into the other (MergePayee). The key of the payee that
 // holds the name afterwards goes to keyOut. kFormNotWritten when the table
 // refused or a write failed.
-LFormResult SavePayee(LPayAccountsTable& table, const char* key, const char* name,
-                      const char* notes, bool replace, char keyOut[kShortTextSize],
-                      LFormProblem* problem);
+LFormResult SavePayee(LPayAccountsTable& table, const char* key, const char* name, const char* notes, bool replace,
+                      char keyOut[kShortTextSize], LFormProblem* problem);

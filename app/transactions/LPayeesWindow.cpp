@@ -66,8 +66,7 @@ const LRecordListInfo kPayeesInfo = {
 
 // ---- The dialog ----
 
-LPayeeDialog::LPayeeDialog(LProfile* document, const char* key)
-    : LRecordDialog(kPayeeDialogInfo), pDocument(document) {
+LPayeeDialog::LPayeeDialog(LProfile* document, const char* key) : LRecordDialog(kPayeeDialogInfo), pDocument(document) {
   if (!IsNewRecordKey(key)) CopyStringBounded(szPayeeKey, key, sizeof szPayeeKey);
 }
 
@@ -107,8 +106,7 @@ void LPayeesWindow::FillList() {
   LPayAccountsTable table(pDocument->pStore);
   const bool read = ListPayees(table, kRecordsInTableOrder, &rows);
   FillKeyedTextRows(
-      rows.Size(), [&](size_t row) { return rows.Key(row); },
-      [&](size_t row) { return rows.Text(row); });
+      rows.Size(), [&](size_t row) { return rows.Key(row); }, [&](size_t row) { return rows.Text(row); });
   if (!read) ShowErrorMessage("The payees could not all be read.");
 }
 

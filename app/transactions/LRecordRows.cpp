@@ -45,8 +45,7 @@ bool ReadKeyedTextRows(LDataStore* store, const char* sql, LKeyedTextRows* rows)
   return ReadKeyedTextRows(statement, rows);
 }
 
-bool ReadMatchingKeys(LDataStore* store, const char* sql, const char* text,
-                      std::vector<int64_t>* keys) {
+bool ReadMatchingKeys(LDataStore* store, const char* sql, const char* text, std::vector<int64_t>* keys) {
   keys->clear();
   // LIKE, not instr(lower(...)): it compares in place, where lower() copies
   // every value first.

@@ -50,8 +50,7 @@ bool ReadKeyedTextRows(LDataStore* store, const char* sql, LKeyedTextRows* rows)
 // character '\': "Name LIKE ?1 ESCAPE '\'") that finds the text anywhere
 // in a column, letter case of ASCII letters ignored (as MakeLowerInPlace
 // does), '%' and '_' taken as they are. False when the statement failed.
-bool ReadMatchingKeys(LDataStore* store, const char* sql, const char* text,
-                      std::vector<int64_t>* keys);
+bool ReadMatchingKeys(LDataStore* store, const char* sql, const char* text, std::vector<int64_t>* keys);
 
 // Deletes the records of the keys in one write transaction: remove runs for
 // each key whose record isLive answers for, in the order given; a record that

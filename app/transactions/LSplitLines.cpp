@@ -11,8 +11,7 @@
 namespace {
 
 // Sets a line's fields.
-void SetLineFields(LTransaction& line, const char* transactionKey, int64_t amount, int category,
-                   const char* note) {
+void SetLineFields(LTransaction& line, const char* transactionKey, int64_t amount, int category, const char* note) {
   line.SetString("TransactionID", transactionKey);
   line.SetInt64("Amount", amount);
   line.SetInt("Category", category);
@@ -38,8 +37,8 @@ bool IsLiveLine(LSplitTransactionsTable& table, const char* key) {
 
 }  // namespace
 
-bool AddSplitLine(LSplitTransactionsTable& table, char keyOut[kShortTextSize],
-                  const char* transactionKey, int64_t amount, int category, const char* note) {
+bool AddSplitLine(LSplitTransactionsTable& table, char keyOut[kShortTextSize], const char* transactionKey,
+                  int64_t amount, int category, const char* note) {
   keyOut[0] = '\0';
   LTransaction line;
   table.table.NewRecord(line);
@@ -50,17 +49,15 @@ bool AddSplitLine(LSplitTransactionsTable& table, char keyOut[kShortTextSize],
   return true;
 }
 
-bool UpdateSplitLine(LSplitTransactionsTable& table, const char* key, const char* transactionKey,
-                     int64_t amount, int category, const char* note) {
+bool UpdateSplitLine(LSplitTransactionsTable& table, const char* key, const char* transactionKey, int64_t amount,
+                     int category, const char* note) {
   LTransaction line;
   if (!table.GetLiveRecord(line, key)) return false;
   SetLineFields(line, transactionKey, amount, category, note);
   return line.Save();
 }
 
-bool DeleteSplitLine(LSplitTransactionsTable& table, const char* key) {
-  return table.MarkDeleted(key);
-}
+bool DeleteSplitLine(LSplitTransactionsTable& table, const char* key) { return table.MarkDeleted(key); }
 
 bool SetSplitFlag(LTransactionsTable& table, const char* transactionKey, bool split) {
   LTransaction row;
@@ -76,8 +73,8 @@ std::vector<LSplitRow> ReadSplitRows(LProfile* profile, const char* transactionK
   if (!transactions.GetLiveRecord(transaction, transactionKey)) return rows;
   LCategoriesTable categories(profile->pStore);
   LSplitTransactionsTable lines(profile->pStore);
-  for (LSplitLineCursor cursor(profile, static_cast<int>(ParseInt64(transaction.szKey)));
-       cursor.bHasRow; cursor.Next()) {
+  for (LSplitLineCursor cursor(profile, static_cast<int>(ParseInt64(transaction.szKey))); cursor.bHasRow;
+       cursor.Next()) {
     char key[kShortTextSize];
     cursor.query.GetText(0, "", key);
     LTransaction line;
@@ -138,8 +135,7 @@ std::vector<std::string> ListSplitCategoryNames(LDataStore* store) {
   return names;
 }
 
-int64_t GetSplitRowAmount(const LRegionalOptions& options, const char* payment,
-                          const char* deposit) {
+int64_t GetSplitRowAmount(const LRegionalOptions& options, const char* payment, const char* deposit) {
   if (payment && *payment) return -ParseMoney(options, payment);
   return ParseMoney(options, deposit ? deposit : "");
 }
@@ -166,8 +162,7 @@ bool SplitRowsAddUp(int64_t transactionAmount, const std::vector<LSplitRow>& row
   return sum == transactionAmount;
 }
 
-LFormResult SaveSplitRows(LProfile* profile, const char* transactionKey,
-                          const std::vector<LSplitRow>& rows,
+LFormResult SaveSplitRows(LProfile* profile, const char* transactionKey, const std::vector<LSplitRow>& rows,
                           const std::vector<std::string>& removedKeys, LFormProblem* problem) {
   LDataStore* store = profile->pStore;
   LTransactionsTable transactions(store);
@@ -178,8 +173,8 @@ LFormResult SaveSplitRows(LProfile* profile, const char* transactionKey,
   if (!SplitRowsAddUp(amount, rows)) {
     char total[kShortTextSize], message[kShortTextSize];
     FormatMoney(*profile, amount < 0 ? -amount : amount, total, "", false);
-    SNPrintf(message, sizeof message,
-             "The split transactions must sum to the original transaction amount of %s.", total);
+    SNPrintf(message, sizeof message, "The split transactions must sum to the original transaction amount of %s.",
+             total);
     return problem->Set(kSplitListControl, message);
   }
 
@@ -189,23 +184,19 @@ LFormResult SaveSplitRows(LProfile* profile, const char* transactionKey,
   LCategoriesTable categories(store);
   // Lines that are no longer live are passed over.
   for (const std::string& key : removedKeys)
-    if (IsLiveLine(lines, key.c_str()) && !DeleteSplitLine(lines, key.c_str()))
-      return kFormNotWritten;
+    if (IsLiveLine(lines, key.c_str()) && !DeleteSplitLine(lines, key.c_str())) return kFormNotWritten;
   for (const LSplitRow& row : rows) {
     int category = row.nCategory >= 0 ? row.nCategory : categories.FindIdByDisplayName(row.szCategory);
     if (category < 0) category = 0;
     if (row.szKey[0]) {
       if (IsLiveLine(lines, row.szKey) &&
-          !UpdateSplitLine(lines, row.szKey, transactionKey, row.nAmount, category,
-                           row.strNote.c_str()))
+          !UpdateSplitLine(lines, row.szKey, transactionKey, row.nAmount, category, row.strNote.c_str()))
         return kFormNotWritten;
     } else {
       char key[kShortTextSize];
-      if (!AddSplitLine(lines, key, transactionKey, row.nAmount, category, row.strNote.c_str()))
-        return kFormNotWritten;
+      if (!AddSplitLine(lines, key, transactionKey, row.nAmount, category, row.strNote.c_str())) return kFormNotWritten;
     }
   }
-  if (!SetSplitFlag(transactions, transactionKey, !rows.empty()) || !write.Commit())
-    return kFormNotWritten;
+  if (!SetSplitFlag(transactions, transactionKey, !rows.empty()) || !write.Commit()) return kFormNotWritten;
   return kFormSaved;
 }

@@ -22,12 +22,12 @@ constexpr int kSplitListControl = 100;
 
 // Writes a new live line under a new key (copied to keyOut); false (and the
 // empty key) when the write failed.
-bool AddSplitLine(LSplitTransactionsTable& table, char keyOut[kShortTextSize],
-                  const char* transactionKey, int64_t amount, int category, const char* note);
+bool AddSplitLine(LSplitTransactionsTable& table, char keyOut[kShortTextSize], const char* transactionKey,
+                  int64_t amount, int category, const char* note);
 // Rewrites the live line's transaction, amount, category and note; false
 // when it is not live or the write failed.
-bool UpdateSplitLine(LSplitTransactionsTable& table, const char* key, const char* transactionKey,
-                     int64_t amount, int category, const char* note);
+bool UpdateSplitLine(LSplitTransactionsTable& table, const char* key, const char* transactionKey, int64_t amount,
+                     int category, const char* note);
 // Marks the live line deleted; false when it is not live or the write
 // failed.
 bool DeleteSplitLine(LSplitTransactionsTable& table, const char* key);
@@ -56,8 +56,7 @@ std::vector<LSplitRow> ReadSplitRows(LProfile* profile, const char* transactionK
 
 // The amount of a row from its cells: minus the Payment cell when it is not
 // empty, else the Deposit cell.
-int64_t GetSplitRowAmount(const LRegionalOptions& options, const char* payment,
-                          const char* deposit);
+int64_t GetSplitRowAmount(const LRegionalOptions& options, const char* payment, const char* deposit);
 
 // What a new row proposes: the part of the transaction amount the other
 // rows leave, in the Payment cell (bPayment) or the Deposit cell, without
@@ -91,6 +90,5 @@ std::vector<std::string> ListSplitCategoryNames(LDataStore* store);
 // transaction's split flag
 // when there are rows and clears it when there are none. kFormNotWritten
 // (nothing changed) when the transaction is not live or a write failed.
-LFormResult SaveSplitRows(LProfile* profile, const char* transactionKey,
-                          const std::vector<LSplitRow>& rows,
+LFormResult SaveSplitRows(LProfile* profile, const char* transactionKey, const std::vector<LSplitRow>& rows,
                           const std::vector<std::string>& removedKeys, LFormProblem* problem);

@@ -31,20 +31,25 @@ const LKeyTableFiller kSplitTransactionsKeysFiller(gSplitTransactionsKeys, kSpli
 constexpr LRGBColor kSplitListBackground = {192 << 8, 192 << 8, 192 << 8};
 
 const LVColDynamicGlobal kSplitColumns[] = {
-    {"", 0, 0, false},        {"Category", 20, 0, false}, {"Note", 30, 0, true},
+    {"", 0, 0, false},         {"Category", 20, 0, false}, {"Note", 30, 0, true},
     {"Payment", 15, 1, false}, {"Deposit", 15, 1, false},  {nullptr, 0, 0, false},
 };
 // A pull-down of categories, then three editable text columns.
-const LVExtCol kSplitCellKinds[] = {{kSplitCategoryColumn, 1},
-                                    {kSplitNoteColumn, 3},
-                                    {kSplitPaymentColumn, 3},
-                                    {kSplitDepositColumn, 3},
-                                    {-1, 0}};
+const LVExtCol kSplitCellKinds[] = {
+    {kSplitCategoryColumn, 1}, {kSplitNoteColumn, 3}, {kSplitPaymentColumn, 3}, {kSplitDepositColumn, 3}, {-1, 0}};
 
 const LToolBar::ToolBarItem kSplitToolBar[] = {
-    {.kind = 0, .command = kCmdSplitAdd, .iconId = kIconAddSplit, .name = "Add", .label = "Add",
+    {.kind = 0,
+     .command = kCmdSplitAdd,
+     .iconId = kIconAddSplit,
+     .name = "Add",
+     .label = "Add",
      .toolTip = "Add a new Transaction Split"},
-    {.kind = 0, .command = kCmdSplitDelete, .iconId = kIconDelete, .name = "Delete", .label = "Delete",
+    {.kind = 0,
+     .command = kCmdSplitDelete,
+     .iconId = kIconDelete,
+     .name = "Delete",
+     .label = "Delete",
      .toolTip = "Delete this Split"},
 };
 
@@ -309,17 +314,16 @@ bool LSplitTransactionsWindow::ValidateAmountCell(int row, int column, const cha
     return true;
   }
   if (!pProfile->IsValidAmount(text)) {
-    ShowBubbleTip(&bubbleTip, kIdSplitList,
-                  column == kSplitPaymentColumn ? "Please enter a valid payment amount."
-                                                : "Please enter a valid deposit amount.",
-                  0, "");
+    ShowBubbleTip(
+        &bubbleTip, kIdSplitList,
+        column == kSplitPaymentColumn ? "Please enter a valid payment amount." : "Please enter a valid deposit amount.",
+        0, "");
     return false;
   }
   char formatted[kShortTextSize];
   FormatMoney(*pProfile, ParseMoney(*pProfile, text), formatted, "", false);
   SetListItemText(kIdSplitList, row, column, formatted);
-  SetListItemText(kIdSplitList, row, column == kSplitPaymentColumn ? kSplitDepositColumn : kSplitPaymentColumn,
-                  "");
+  SetListItemText(kIdSplitList, row, column == kSplitPaymentColumn ? kSplitDepositColumn : kSplitPaymentColumn, "");
   return true;
 }
 

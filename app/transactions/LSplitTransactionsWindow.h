@@ -38,9 +38,7 @@ constexpr int kSplitNoteColumn = 2;
 constexpr int kSplitPaymentColumn = 3;
 constexpr int kSplitDepositColumn = 4;
 
-class LSplitTransactionsWindow : public LFrameWindow,
-                                 public LAmountListViewSorter,
-                                 public LListViewExtColumnHandler {
+class LSplitTransactionsWindow : public LFrameWindow, public LAmountListViewSorter, public LListViewExtColumnHandler {
  public:
   // Reads the live transaction's amount and category (0 and "Not
   // categorized" when it is not live).

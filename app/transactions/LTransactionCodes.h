@@ -30,9 +30,8 @@ struct LCodeName {
 
 // The transaction types in the order of the entry dialog's list.
 inline constexpr LCodeName kTransactionTypeNames[] = {
-    {kTransactionDeposit, "Deposit"},   {kTransactionATM, "ATM"},
-    {kTransactionEFT, "EFT"},           {kTransactionCheck, "Check"},
-    {kTransactionPurchase, "Purchase"}, {kTransactionTransfer, "Transfer"},
+    {kTransactionDeposit, "Deposit"}, {kTransactionATM, "ATM"},           {kTransactionEFT, "EFT"},
+    {kTransactionCheck, "Check"},     {kTransactionPurchase, "Purchase"}, {kTransactionTransfer, "Transfer"},
 };
 
 // The tax options in the order of the entry dialog's list.

@@ -59,8 +59,8 @@ void TransactionDialogLayout(LWindow* w, int x, int y, bool withButtons) {
   CreateLayoutTable(w, x, y, withButtons, kTransactionDialogTable);
 }
 
-const LRecordDialogInfo kTransactionDialogInfo{"Add/Edit Transaction", 480, 459, TransactionDialogLayout,
-                                               "dlgtransaction", nullptr};
+const LRecordDialogInfo kTransactionDialogInfo{"Add/Edit Transaction", 480,    459, TransactionDialogLayout,
+                                               "dlgtransaction",       nullptr};
 
 namespace {
 
@@ -216,15 +216,13 @@ void LTransactionDialog::OnInitDialog() {
       nAccountId = static_cast<int>(GetPullDownItemData(kIdEntryAccount, 0));
       SNPrintf(szAccountKey, sizeof szAccountKey, "%d", nAccountId);
     } else {
-      SelectPullDownItem(kIdEntryAccount,
-                         FindPullDownItemByData(kIdEntryAccount, static_cast<uint64_t>(nAccountId)));
+      SelectPullDownItem(kIdEntryAccount, FindPullDownItemByData(kIdEntryAccount, static_cast<uint64_t>(nAccountId)));
     }
     if (nTransactionType < 0) nTransactionType = kTransactionPurchase;
     bTransferMode = nTransactionType == kTransactionTransfer;
     bDeposit = nTransactionType == kTransactionDeposit;
     bReconciled = false;
-    SelectPullDownItem(kIdEntryType,
-                       FindPullDownItemByData(kIdEntryType, static_cast<uint64_t>(nTransactionType)));
+    SelectPullDownItem(kIdEntryType, FindPullDownItemByData(kIdEntryType, static_cast<uint64_t>(nTransactionType)));
     if (bTransferMode)
       FillTransferAccountList();
     else
@@ -382,9 +380,7 @@ void LTransactionDialog::OnCommand(int command, int extraDetail) {
   if (IsLive() && IsVisible()) OnUpdateControls();
 }
 
-void LTransactionDialog::OnUpdateControls() {
-  EnableControl(kIdEntryCheckNumber, SelectedType() == kTransactionCheck);
-}
+void LTransactionDialog::OnUpdateControls() { EnableControl(kIdEntryCheckNumber, SelectedType() == kTransactionCheck); }
 
 void LTransactionDialog::OnAccountChanged() {
   const int index = GetPullDownSelection(kIdEntryAccount);
@@ -462,12 +458,12 @@ bool LTransactionDialog::SaveTransaction() {
   // OK reached by a key leaves the category boxes as typed: they are
   // settled first, as leaving them would, so that what is stored is what
   // the boxes show. A split's lines hold its categories.
-  if (!IsTransactionSplit(pProfile->pStore, szTransactionKey))
-    SettleCategoryBoxes();
+  if (!IsTransactionSplit(pProfile->pStore, szTransactionKey)) SettleCategoryBoxes();
   LTransactionForm entry = form;
   CopyStringBounded(entry.szKey, szTransactionKey, sizeof entry.szKey);
   const int accountIndex = GetPullDownSelection(kIdEntryAccount);
-  entry.nAccount = accountIndex >= 0 ? static_cast<int>(GetPullDownItemData(kIdEntryAccount, accountIndex)) : nAccountId;
+  entry.nAccount =
+      accountIndex >= 0 ? static_cast<int>(GetPullDownItemData(kIdEntryAccount, accountIndex)) : nAccountId;
   entry.nType = SelectedType();
   FormatDate(GetDateTime(kIdEntryDate), entry.szDate);
   GetControlText(kIdEntryCheckNumber, entry.szCheckNumber, sizeof entry.szCheckNumber);

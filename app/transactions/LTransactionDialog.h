@@ -63,8 +63,7 @@ class LTransactionDialog
   // is not deleted. Type -1: not preset (a new entry starts as Purchase); 5
   // opens a new transfer. amount: what a new entry's amount box shows. A
   // stored transfer counterpart opens as its transfer line.
-  LTransactionDialog(LProfile* profile, const char* key, int account, int type, int64_t amount,
-                     bool reconciledEntry);
+  LTransactionDialog(LProfile* profile, const char* key, int account, int type, int64_t amount, bool reconciledEntry);
   // The stored transaction with its own account, type and reconciled state
   // (the reconciled-entry flag from its Reconciled, so its date may stay
   // past the last reconciliation): the journals' Edit.
@@ -99,15 +98,15 @@ class LTransactionDialog
   void UpdateSplitState();
   void OnSplit();
 
-  char szAccountKey[kShortTextSize] = {};  // the account as decimal text
-  LProfile* pProfile;                      // the document; not owned
+  char szAccountKey[kShortTextSize] = {};      // the account as decimal text
+  LProfile* pProfile;                          // the document; not owned
   char szTransactionKey[kShortTextSize] = {};  // empty for a new entry until its first save
   int nAccountId = 0;
   int nTransactionType = -1;  // a type code; -1 not preset
   // The check number the transaction had when the dialog opened, then the
   // number last accepted by a save.
   char szAcceptedCheckNumber[kShortTextSize] = {};
-  int64_t nAmount = 0;  // the amount shown when the dialog opened, minor units
+  int64_t nAmount = 0;                       // the amount shown when the dialog opened, minor units
   char szCategoryText[kShortTextSize] = {};  // box 118's text after the last selection by the dialog
   bool bNewEntry = false;
   bool bReconciledEntry = false;  // entered as reconciled (and allowed past the last reconciliation)

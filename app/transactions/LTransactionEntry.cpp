@@ -166,8 +166,7 @@ LEntryCreation AddEntryCategory(LDataStore* store, const char* name, int parent,
     header.SetString("Header", "1");
     if (!header.Save()) return kEntryNotWritten;
   }
-  if (categories.NameExists(name, parent, nullptr))
-    return transaction.Commit() ? kEntryExists : kEntryNotWritten;
+  if (categories.NameExists(name, parent, nullptr)) return transaction.Commit() ? kEntryExists : kEntryNotWritten;
   if (!categories.AddCategory(name, false, parent, false, "", expense)) return kEntryNotWritten;
   *key = FindEntrySubCategory(store, parent, name);
   if (*key == 0 || !transaction.Commit()) {

@@ -82,8 +82,7 @@ LEntryCreation AddEntryPayee(LDataStore* store, const char* name, int* key);
 // which becomes a header (that change is kept even when the child exists
 // already); not tax-deductible, no tax code, an expense category unless
 // income is asked. Its key goes to *key.
-LEntryCreation AddEntryCategory(LDataStore* store, const char* name, int parent, bool expense,
-                                int* key);
+LEntryCreation AddEntryCategory(LDataStore* store, const char* name, int parent, bool expense, int* key);
 
 // The key the dialog opens for a transaction: the transfer line in place of
 // a transfer's counterpart (a live row with ReferencedID set and a type

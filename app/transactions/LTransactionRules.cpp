@@ -32,8 +32,7 @@ void KeyText(int key, char out[kShortTextSize]) { SNPrintf(out, kShortTextSize, 
 // rebuild failed.
 bool RefreshAccount(LTransactionsTable& table, int account, const char* date) {
   if (table.RefreshBalances(account, date)) return true;
-  LogPrintf("The monthly balances of account %d could not be rebuilt from %s", kLogError, account,
-            date);
+  LogPrintf("The monthly balances of account %d could not be rebuilt from %s", kLogError, account, date);
   return false;
 }
 
@@ -65,8 +64,7 @@ void TrimmedCopy(const char* text, char out[kShortTextSize]) {
 }
 
 // The over-budget warning for the category and the budget list.
-void FormatOverBudgetWarning(LDataStore* store, int category, const char* budgets,
-                             std::string* warning) {
+void FormatOverBudgetWarning(LDataStore* store, int category, const char* budgets, std::string* warning) {
   char key[kShortTextSize], name[kShortTextSize];
   KeyText(category, key);
   LCategoriesTable categories(store);
@@ -83,16 +81,14 @@ void FormatOverBudgetWarning(LDataStore* store, int category, const char* budget
 // Why a stored transfer may not change as asked: its counterpart is
 // reconciled and the change would move or delete it or change its amount
 // or date. The control concerned, or 0 when the change is allowed.
-int ReconciledCounterpartConflict(LTransactionsTable& table, LTransaction& row, int64_t amount,
-                                  int transferAccount, const char* date) {
+int ReconciledCounterpartConflict(LTransactionsTable& table, LTransaction& row, int64_t amount, int transferAccount,
+                                  const char* date) {
   if (row.GetInt("TransactionType", -1) != kTransactionTransfer) return 0;
   LTransaction counterpart;
-  if (!LoadCounterpart(table, row, counterpart) || !counterpart.GetBool("Reconciled", false))
-    return 0;
+  if (!LoadCounterpart(table, row, counterpart) || !counterpart.GetBool("Reconciled", false)) return 0;
   char storedDate[kShortTextSize];
   counterpart.GetString("TransactionDate", "", storedDate);
-  if (transferAccount == 0 || transferAccount != counterpart.GetInt("Account", 0))
-    return kTransactionPayeeControl;
+  if (transferAccount == 0 || transferAccount != counterpart.GetInt("Account", 0)) return kTransactionPayeeControl;
   if (counterpart.GetInt64("Amount", 0) != -amount) return kTransactionAmountControl;
   if (std::strcmp(storedDate, date) != 0) return kTransactionDateControl;
   return 0;
@@ -140,8 +136,7 @@ bool InsertTransactionAndRefresh(LTransactionsTable& table, char keyOut[kShortTe
 
 // ---- Stored transactions ----
 
-bool UpdateTransaction(LTransactionsTable& table, const char* key,
-                       const LTransactionFields& values) {
+bool UpdateTransaction(LTransactionsTable& table, const char* key, const LTransactionFields& values) {
   LTransaction row;
   if (!table.GetLiveRecord(row, key)) return false;
   const bool wasTransfer = row.GetInt("TransactionType", -1) == kTransactionTransfer;
@@ -151,10 +146,8 @@ bool UpdateTransaction(LTransactionsTable& table, const char* key,
   const int oldAccount = row.GetInt("Account", 0);
   const int oldTransferAccount = row.GetInt("ReferencedAccount", 0);
   const bool refresh = oldAmount != values.nAmount || oldAccount != values.nAccount ||
-                       oldTransferAccount != values.nTransferAccount ||
-                       std::strncmp(oldDate, values.szDate, 7) != 0;
-  if (ReconciledCounterpartConflict(table, row, values.nAmount, values.nTransferAccount,
-                                    values.szDate) != 0)
+                       oldTransferAccount != values.nTransferAccount || std::strncmp(oldDate, values.szDate, 7) != 0;
+  if (ReconciledCounterpartConflict(table, row, values.nAmount, values.nTransferAccount, values.szDate) != 0)
     return false;
 
   {
@@ -201,8 +194,7 @@ bool UpdateTransaction(LTransactionsTable& table, const char* key,
       table.AddPendingBalanceUpdate(oldAccount, oldDate);
       table.AddPendingBalanceUpdate(values.nAccount, values.szDate);
       if (oldTransferAccount != 0) table.AddPendingBalanceUpdate(oldTransferAccount, oldDate);
-      if (values.nTransferAccount != 0)
-        table.AddPendingBalanceUpdate(values.nTransferAccount, values.szDate);
+      if (values.nTransferAccount != 0) table.AddPendingBalanceUpdate(values.nTransferAccount, values.szDate);
       if (opened && !EndBalanceBatch(table)) return false;
     }
     return transaction.Commit();
@@ -230,8 +222,7 @@ bool LoadTransactionForm(LProfile* profile, const char* key, LTransactionForm* f
   row.GetString("TransactionDate", "", filled.szDate);
   row.GetString("TransactionNumber", "", filled.szCheckNumber);
   CopyStringBounded(filled.szAcceptedCheckNumber, filled.szCheckNumber, kShortTextSize);
-  filled.nPayeeOrAccount =
-      row.GetInt(filled.nType == kTransactionTransfer ? "ReferencedAccount" : "PayAccount", 0);
+  filled.nPayeeOrAccount = row.GetInt(filled.nType == kTransactionTransfer ? "ReferencedAccount" : "PayAccount", 0);
 
   CopyStringBounded(filled.szCategoryText, kNotCategorizedName, kShortTextSize);
   char categoryKey[kShortTextSize];
@@ -261,8 +252,7 @@ bool LoadTransactionForm(LProfile* profile, const char* key, LTransactionForm* f
   filled.nOpenedAmount = filled.nType == kTransactionDeposit ? amount : -amount;
   FormatMoney(*profile, filled.nOpenedAmount, filled.szAmountText, "", false);
   const int tax = row.GetInt("TaxDeductible", kTaxNotDeductible);
-  CopyStringBounded(filled.szTaxText,
-                    kTaxCodeNames[tax >= 0 && tax <= kTaxUseCategory ? tax : 0].szName,
+  CopyStringBounded(filled.szTaxText, kTaxCodeNames[tax >= 0 && tax <= kTaxUseCategory ? tax : 0].szName,
                     kShortTextSize);
   filled.bReconciled = row.GetBool("Reconciled", false);
   *form = filled;
@@ -279,8 +269,7 @@ LFormResult SaveTransaction(LProfile* profile, LTransactionForm* form, LOverBudg
   char categoryText[kShortTextSize], subCategoryText[kShortTextSize];
   TrimmedCopy(form->szCategoryText, categoryText);
   TrimmedCopy(form->szSubCategoryText, subCategoryText);
-  if ((!categoryText[0] || std::strcmp(categoryText, kNotCategorizedName) == 0) &&
-      subCategoryText[0])
+  if ((!categoryText[0] || std::strcmp(categoryText, kNotCategorizedName) == 0) && subCategoryText[0])
     return problem->Set(kTransactionCategoryControl, "Please provide a valid name for Category.");
 
   const int type = form->nType;
@@ -292,11 +281,9 @@ LFormResult SaveTransaction(LProfile* profile, LTransactionForm* form, LOverBudg
   KeyText(form->nAccount, accountKey);
   LAccountsTable accounts(store);
   LTransaction account;
-  if (accounts.GetLiveRecord(account, accountKey))
-    account.GetString("LastReconciled", "", lastReconciled);
+  if (accounts.GetLiveRecord(account, accountKey)) account.GetString("LastReconciled", "", lastReconciled);
   if (std::strcmp(lastReconciled, "0") == 0) lastReconciled[0] = '\0';
-  if (lastReconciled[0] && form->bReconciled && !form->bReconciledEntry &&
-      DateTime(date) > DateTime(lastReconciled))
+  if (lastReconciled[0] && form->bReconciled && !form->bReconciledEntry && DateTime(date) > DateTime(lastReconciled))
     return problem->Set(kTransactionDateControl,
                         "A reconciled transaction can not have a date past the last reconciled "
                         "date.");
@@ -305,15 +292,12 @@ LFormResult SaveTransaction(LProfile* profile, LTransactionForm* form, LOverBudg
   if (type == kTransactionCheck) {
     TrimmedCopy(form->szCheckNumber, number);
     if (!AllDigits(number))
-      return problem->Set(kTransactionCheckNumberControl,
-                          "Please enter only numbers as the check number.");
+      return problem->Set(kTransactionCheckNumberControl, "Please enter only numbers as the check number.");
     if (std::strlen(number) > kMaxCheckDigits)
-      return problem->Set(kTransactionCheckNumberControl,
-                          "Check number should contain no more than six numbers.");
+      return problem->Set(kTransactionCheckNumberControl, "Check number should contain no more than six numbers.");
     if (!IsCheckNumberFree(transactions, form->nAccount, number) &&
         std::strcmp(number, form->szAcceptedCheckNumber) != 0)
-      return problem->Set(kTransactionCheckNumberControl,
-                          "This check number has already been used.");
+      return problem->Set(kTransactionCheckNumberControl, "This check number has already been used.");
   }
 
   int payee = 0, transferAccount = 0;
@@ -355,8 +339,7 @@ LFormResult SaveTransaction(LProfile* profile, LTransactionForm* form, LOverBudg
   // A negative deposit is refused unless it is the amount the stored
   // transaction already had (schedules may post such deposits).
   if (type == kTransactionDeposit && amount < 0 && (!stored || amount != form->nOpenedAmount))
-    return problem->Set(kTransactionAmountControl,
-                        "Enter positive amount for Deposit Transaction.");
+    return problem->Set(kTransactionAmountControl, "Enter positive amount for Deposit Transaction.");
   const int taxCode = TaxCodeFromName(form->szTaxText);
   const int64_t storedAmount = type == kTransactionDeposit ? amount : -amount;
 
@@ -377,8 +360,7 @@ LFormResult SaveTransaction(LProfile* profile, LTransactionForm* form, LOverBudg
                             "This transaction is reconciled. Its account, amount and date cannot "
                             "be changed.");
     }
-    const int conflict =
-        ReconciledCounterpartConflict(transactions, row, storedAmount, transferAccount, date);
+    const int conflict = ReconciledCounterpartConflict(transactions, row, storedAmount, transferAccount, date);
     if (conflict != 0)
       return problem->Set(conflict,
                           "The other side of this transfer is reconciled. Its account, amount "
@@ -387,8 +369,7 @@ LFormResult SaveTransaction(LProfile* profile, LTransactionForm* form, LOverBudg
 
   if (overBudget && type != kTransactionDeposit && category != 0 && storedAmount < 0) {
     char budgets[kShortTextSize];
-    if (overBudget(transactions, stored ? form->szKey : "", form->nAccount, category, -storedAmount,
-                   budgets))
+    if (overBudget(transactions, stored ? form->szKey : "", form->nAccount, category, -storedAmount, budgets))
       FormatOverBudgetWarning(store, category, budgets, warning);
   }
 
@@ -477,8 +458,7 @@ std::vector<int64_t> UniqueKeys(const std::vector<int64_t>& keys) {
 
 }  // namespace
 
-bool DeleteJournalTransactions(LProfile* profile, const std::vector<int64_t>& keys,
-                               LJournalDeletion* result) {
+bool DeleteJournalTransactions(LProfile* profile, const std::vector<int64_t>& keys, LJournalDeletion* result) {
   *result = LJournalDeletion();
   LTransactionsTable transactions(profile->pStore);
   LJournalDeletion done;

@@ -52,8 +52,7 @@ bool InsertTransactionAndRefresh(LTransactionsTable& table, char keyOut[kShortTe
 // transaction or its counterpart is not live, when the change would alter
 // the amount, date or account of a reconciled counterpart or delete it, or
 // when a write failed.
-bool UpdateTransaction(LTransactionsTable& table, const char* key,
-                       const LTransactionFields& values);
+bool UpdateTransaction(LTransactionsTable& table, const char* key, const LTransactionFields& values);
 
 // Whether no live transaction of the account carries the check number,
 // leading zeros ignored on both sides (rows without a number do not
@@ -72,15 +71,15 @@ constexpr int kTransactionAmountControl = 123;
 
 // What the dialog collected.
 struct LTransactionForm {
-  char szKey[kShortTextSize] = {};   // the stored transaction; empty for a new one (gets its key)
-  int nAccount = 0;                  // the chosen account
-  int nType = 4;                     // the chosen type code (LTransactionType)
-  char szDate[kShortTextSize] = {};  // the chosen date, "YYYY-MM-DD"
+  char szKey[kShortTextSize] = {};          // the stored transaction; empty for a new one (gets its key)
+  int nAccount = 0;                         // the chosen account
+  int nType = 4;                            // the chosen type code (LTransactionType)
+  char szDate[kShortTextSize] = {};         // the chosen date, "YYYY-MM-DD"
   char szCheckNumber[kShortTextSize] = {};  // the check-number box
   // The number the transaction had when the form was filled, then the one
   // last accepted by a save.
   char szAcceptedCheckNumber[kShortTextSize] = {};
-  int nPayeeOrAccount = 0;  // the chosen payee, or the other account of a transfer; 0 none
+  int nPayeeOrAccount = 0;                      // the chosen payee, or the other account of a transfer; 0 none
   char szCategoryText[kShortTextSize] = {};     // the category box's text
   char szSubCategoryText[kShortTextSize] = {};  // the sub-category box's text
   int nCategory = 0;                            // key of the chosen category item; 0 none
@@ -89,7 +88,7 @@ struct LTransactionForm {
   char szAmountText[kShortTextSize] = {};       // the amount box
   char szTaxText[kShortTextSize] = {};          // the chosen tax option's name
   bool bReconciled = false;                     // the stored transaction is reconciled
-  bool bReconciledEntry = false;  // the transaction is entered as reconciled (journals)
+  bool bReconciledEntry = false;                // the transaction is entered as reconciled (journals)
   // A reconciled transaction opened by key (the journals): its amount,
   // account and date must stay as they are; its texts and category may
   // change.
@@ -133,8 +132,7 @@ struct LJournalDeletion {
 // is reconciled, or whose transfer counterpart is, is kept and counted;
 // every other one goes with its split lines and its counterpart, the
 // balances refreshed. False, with nothing deleted, when a write failed.
-bool DeleteJournalTransactions(LProfile* profile, const std::vector<int64_t>& keys,
-                               LJournalDeletion* result);
+bool DeleteJournalTransactions(LProfile* profile, const std::vector<int64_t>& keys, LJournalDeletion* result);
 // Whether one of the transactions of the keys that Delete would delete
 // (live and not reconciled) is split.
 bool HasDeletableSplitTransaction(LProfile* profile, const std::vector<int64_t>& keys);

@@ -31,8 +31,7 @@ int main(int argc, char** argv) {
   unlink(temporary.c_str());
 
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(temporary.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                           nullptr);
+  int rc = sqlite3_open_v2(temporary.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   char* error = nullptr;
   if (rc == SQLITE_OK) rc = sqlite3_exec(db, text.str().c_str(), nullptr, nullptr, &error);
   if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA integrity_check", nullptr, nullptr, &error);

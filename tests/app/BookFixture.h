@@ -37,31 +37,29 @@ class BookFixture : public ::testing::Test {
   std::string AddCategory(const std::string& name, int parent, bool header, bool expense = true,
                           const std::string& deleted = "0") {
     const std::string key = NextKey("Categories");
-    Query("INSERT INTO Categories (ID, PayCategory, Parent, Header, Expense, Deleted) VALUES (" +
-          key + ", " + Quote(name) + ", " + std::to_string(parent) + ", " + (header ? "1" : "0") +
-          ", " + (expense ? "1" : "0") + ", " + Quote(deleted) + ")");
+    Query("INSERT INTO Categories (ID, PayCategory, Parent, Header, Expense, Deleted) VALUES (" + key + ", " +
+          Quote(name) + ", " + std::to_string(parent) + ", " + (header ? "1" : "0") + ", " + (expense ? "1" : "0") +
+          ", " + Quote(deleted) + ")");
     return key;
   }
 
-  std::string AddPayee(const std::string& name, const std::string& notes = "",
-                       const std::string& deleted = "0") {
+  std::string AddPayee(const std::string& name, const std::string& notes = "", const std::string& deleted = "0") {
     const std::string key = NextKey("PayAccounts");
-    Query("INSERT INTO PayAccounts (ID, PayName, Notes, Category, Deleted) VALUES (" + key + ", " +
-          Quote(name) + ", " + Quote(notes) + ", 0, " + Quote(deleted) + ")");
+    Query("INSERT INTO PayAccounts (ID, PayName, Notes, Category, Deleted) VALUES (" + key + ", " + Quote(name) + ", " +
+          Quote(notes) + ", 0, " + Quote(deleted) + ")");
     return key;
   }
 
   // A plain live transaction row; returns its key.
-  std::string AddTransaction(int account, long long amount, int type, const std::string& date,
-                             int category = 0, int payee = 0, const std::string& extra = "") {
+  std::string AddTransaction(int account, long long amount, int type, const std::string& date, int category = 0,
+                             int payee = 0, const std::string& extra = "") {
     const std::string key = NextKey("Transactions");
     Query(
         "INSERT INTO Transactions (ID, Account, Amount, PayAccount, ReferencedAccount, "
         "ReferencedID, Category, TransactionDate, TransactionNumber, Cleared, Deleted, Void, "
         "TransactionType, Reconciled, SplitTransaction) VALUES (" +
-        key + ", " + std::to_string(account) + ", " + std::to_string(amount) + ", " +
-        std::to_string(payee) + ", 0, 0, " + std::to_string(category) + ", '" + date +
-        "', '', 0, 0, 0, " + std::to_string(type) + ", 0, 0)");
+        key + ", " + std::to_string(account) + ", " + std::to_string(amount) + ", " + std::to_string(payee) +
+        ", 0, 0, " + std::to_string(category) + ", '" + date + "', '', 0, 0, 0, " + std::to_string(type) + ", 0, 0)");
     if (!extra.empty()) Query("UPDATE Transactions SET " + extra + " WHERE ID = " + key);
     return key;
   }

@@ -39,11 +39,12 @@ class RecordWindowFixture : public BookFixture {
 
 // Answers the text prompt with the text (typed over the offered one).
 inline Step AnswerPrompt(const char* text) {
-  return When([] { return dynamic_cast<LTextPromptDialog*>(ModalWindow()) != nullptr; }, [text] {
-    LWindow* prompt = ModalWindow();
-    Type(prompt, kIdTextPromptInput, text);
-    Click(Control(prompt, kCmdOK));
-  });
+  return When([] { return dynamic_cast<LTextPromptDialog*>(ModalWindow()) != nullptr; },
+              [text] {
+                LWindow* prompt = ModalWindow();
+                Type(prompt, kIdTextPromptInput, text);
+                Click(Control(prompt, kCmdOK));
+              });
 }
 
 // The list's rows, their visible cells joined by '|'.
@@ -117,9 +118,8 @@ inline void ListKey(LWindow* w, int qtKey, Qt::KeyboardModifiers modifiers = Qt:
 // messages of the three failures, the dialogs still open after theirs (false
 // when one closed).
 template <class Dialog>
-std::vector<std::string> RunRefusedWrites(LRecordListWindow* window, const char* row,
-                                          std::function<void(Dialog*)> edit, std::function<void(Dialog*)> fill,
-                                          bool* dialogsStayed) {
+std::vector<std::string> RunRefusedWrites(LRecordListWindow* window, const char* row, std::function<void(Dialog*)> edit,
+                                          std::function<void(Dialog*)> fill, bool* dialogsStayed) {
   std::vector<std::string> messages(3);
   int stayed = 0;
   auto cancel = WhenWindow<Dialog>([&](Dialog* dialog) {
@@ -135,8 +135,7 @@ std::vector<std::string> RunRefusedWrites(LRecordListWindow* window, const char*
                        edit(dialog);
                        dialog->PostCommand(kCmdOK);
                      }),
-                     AnswerBox("OK", &messages[0]), cancel,
-                     WhenUp(window, [&] { window->PostCommand(kCmdListAdd); }),
+                     AnswerBox("OK", &messages[0]), cancel, WhenUp(window, [&] { window->PostCommand(kCmdListAdd); }),
                      WhenWindow<Dialog>([&](Dialog* dialog) {
                        fill(dialog);
                        dialog->PostCommand(kCmdOK);

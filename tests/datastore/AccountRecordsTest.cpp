@@ -37,11 +37,19 @@ class AccountRecords : public ::testing::Test {
   std::string Insert(const char* name, long long start) {
     LAccountsTable accounts(store.get());
     char key[kShortTextSize];
-    EXPECT_TRUE(accounts.InsertAccount(key, {.szName = name, .szDescription = "Joint account",
-                                             .nStartingBalance = start, .nCurrentBalance = start, .szInstitution = "7",
-                                             .szAccountNumber = "9876543210", .szNotes = "notes", .nType = 1,
-                                             .szUserId = "jdoe", .szPassword = "s3cret", .nCheckNumber = 101,
-                                             .szRoutingNumber = "021000021", .szLastImport = "2024-05-01",
+    EXPECT_TRUE(accounts.InsertAccount(key, {.szName = name,
+                                             .szDescription = "Joint account",
+                                             .nStartingBalance = start,
+                                             .nCurrentBalance = start,
+                                             .szInstitution = "7",
+                                             .szAccountNumber = "9876543210",
+                                             .szNotes = "notes",
+                                             .nType = 1,
+                                             .szUserId = "jdoe",
+                                             .szPassword = "s3cret",
+                                             .nCheckNumber = 101,
+                                             .szRoutingNumber = "021000021",
+                                             .szLastImport = "2024-05-01",
                                              .nOnlineAccess = 1}));
     return key;
   }
@@ -53,7 +61,8 @@ class AccountRecords : public ::testing::Test {
 TEST_F(AccountRecords, InsertWritesTheRowAndProtectedCredentials) {
   const std::string key = Insert("Brokerage", 12345);
   EXPECT_EQ(Q("SELECT AcctName, AcctType, AcctStartingBal, AcctCurrentBal, AcctCurrentCheckNum, "
-              "LastRetrieved, EnableOnlineAccess, Deleted FROM Accounts WHERE ID = " + key),
+              "LastRetrieved, EnableOnlineAccess, Deleted FROM Accounts WHERE ID = " +
+              key),
             "Brokerage|1|12345|12345|101|2024-05-01|1|0");
   // Texts stored protected, the credentials nowhere in the clear.
   EXPECT_EQ(Q("SELECT substr(AcctDescription, 1, 1) FROM Accounts WHERE ID = " + key), ".");
@@ -86,21 +95,30 @@ TEST_F(AccountRecords, UpdateRebuildsMonthlyBalancesAndRefusesADeletedAccount) {
   EXPECT_EQ(before, 1200);
 
   LAccountsTable accounts(store.get());
-  ASSERT_TRUE(accounts.UpdateAccount(key.c_str(), {.szName = "Household", .nStartingBalance = 2500,
-                                                   .nCurrentBalance = 2700, .szInstitution = "0", .nType = 2,
-                                                   .szLastImport = "2024-05-01", .nOnlineAccess = 2}));
+  ASSERT_TRUE(accounts.UpdateAccount(key.c_str(), {.szName = "Household",
+                                                   .nStartingBalance = 2500,
+                                                   .nCurrentBalance = 2700,
+                                                   .szInstitution = "0",
+                                                   .nType = 2,
+                                                   .szLastImport = "2024-05-01",
+                                                   .nOnlineAccess = 2}));
   ASSERT_TRUE(balances.GetRow(id, 2024, 4, &after, &reconciled));
   EXPECT_EQ(after, 2700);
   EXPECT_EQ(Q("SELECT AcctName, AcctType, AcctStartingBal, EnableOnlineAccess FROM Accounts "
-              "WHERE ID = " + key),
+              "WHERE ID = " +
+              key),
             "Household|2|2500|2");
   char number[kShortTextSize];
   accounts.GetOnlineAccountNumber(key.c_str(), number);
   EXPECT_STREQ(number, "");
 
   Q("UPDATE Accounts SET Deleted = 1 WHERE ID = " + key);
-  EXPECT_FALSE(accounts.UpdateAccount(key.c_str(), {.szName = "Again", .nStartingBalance = 1, .nCurrentBalance = 1,
-                                                    .szInstitution = "0", .nType = 2, .szLastImport = "2024-05-01",
+  EXPECT_FALSE(accounts.UpdateAccount(key.c_str(), {.szName = "Again",
+                                                    .nStartingBalance = 1,
+                                                    .nCurrentBalance = 1,
+                                                    .szInstitution = "0",
+                                                    .nType = 2,
+                                                    .szLastImport = "2024-05-01",
                                                     .nOnlineAccess = 2}));
   EXPECT_EQ(Q("SELECT AcctName FROM Accounts WHERE ID = " + key), "Household");
 }
@@ -113,11 +131,13 @@ TEST_F(AccountRecords, DeleteCascadesAndKeepsTransfersReconciledElsewhere) {
   Q("UPDATE Transactions SET Reconciled = 1 WHERE ID = " + ownReconciled);
   const std::string transfer = Add(id, -60, "2024-02-03", 2);
   const std::string keptTransfer = Add(id, -70, "2024-02-04", 2);
-  const std::string keptMirror =
-      Q("SELECT ReferencedID FROM Transactions WHERE ID = " + keptTransfer);
+  const std::string keptMirror = Q("SELECT ReferencedID FROM Transactions WHERE ID = " + keptTransfer);
   Q("UPDATE Transactions SET Reconciled = 1 WHERE ID = " + keptMirror);
-  Q("INSERT INTO ScheduledTransactions (ID, Account, Deleted) VALUES (900, " + key + ", 0);"
-    "INSERT INTO BudgetAccounts (ID, BudgetID, AccountID) VALUES (901, 5, " + key + "), "
+  Q("INSERT INTO ScheduledTransactions (ID, Account, Deleted) VALUES (900, " + key +
+    ", 0);"
+    "INSERT INTO BudgetAccounts (ID, BudgetID, AccountID) VALUES (901, 5, " +
+    key +
+    "), "
     "(902, 5, 2)");
 
   LAccountsTable accounts(store.get());
@@ -125,7 +145,8 @@ TEST_F(AccountRecords, DeleteCascadesAndKeepsTransfersReconciledElsewhere) {
   ASSERT_TRUE(accounts.DeleteAccount(key.c_str()));
 
   EXPECT_EQ(Q("SELECT Deleted, AcctStartingBal, AcctCurrentBal, AcctDescription, AcctNotes FROM "
-              "Accounts WHERE ID = " + key),
+              "Accounts WHERE ID = " +
+              key),
             "1|0|0||");
   // The plain transaction and the unreconciled transfer with its mirror go;
   // the account's reconciled row and the transfer reconciled in the other
@@ -182,20 +203,33 @@ TEST_F(AccountRecords, DeletingAccountsLeavesWhatDeletingEachTransactionLeaves) 
     const std::string kept = std::to_string(book.accounts[1]);
     ASSERT_TRUE(s->Exec(("INSERT INTO Transactions (ID, Account, Amount, PayAccount, ReferencedAccount, "
                          "ReferencedID, Note, Category, TransactionDate, Cleared, Deleted, Void, Reconciled, "
-                         "SplitTransaction) VALUES (90001, " + gone[2] + ", 1234, 0, 0, 0, '" +
-                         kBalancingEntryNote + "', 0, '2022-06-30', 1, 0, 0, 0, 0);"
-                         "UPDATE Accounts SET LastReconciled = '2022-06-30' WHERE ID = " + gone[2] + ";"
+                         "SplitTransaction) VALUES (90001, " +
+                         gone[2] + ", 1234, 0, 0, 0, '" + kBalancingEntryNote +
+                         "', 0, '2022-06-30', 1, 0, 0, 0, 0);"
+                         "UPDATE Accounts SET LastReconciled = '2022-06-30' WHERE ID = " +
+                         gone[2] +
+                         ";"
                          "INSERT INTO Investments (ID, Account, Amount, TransactionDate, InvestmentType, Security, "
                          "NumberOfShares, PricePaid, Commission, TotalCost, Deleted) VALUES "
-                         "(90011, " + gone[0] + ", 0, '2022-01-03', 0, 1, 10, 500, 0, 5000, 0), "
-                         "(90012, " + gone[0] + ", 0, '2022-02-03', 2, 1, 0, 0, 0, 70, 0), "
-                         "(90013, " + kept + ", 0, '2022-02-04', 0, 1, 5, 500, 0, 2500, 0);"
+                         "(90011, " +
+                         gone[0] +
+                         ", 0, '2022-01-03', 0, 1, 10, 500, 0, 5000, 0), "
+                         "(90012, " +
+                         gone[0] +
+                         ", 0, '2022-02-03', 2, 1, 0, 0, 0, 70, 0), "
+                         "(90013, " +
+                         kept +
+                         ", 0, '2022-02-04', 0, 1, 5, 500, 0, 2500, 0);"
                          "INSERT INTO ScheduledInvestments (ID, Account, ActionType, SecurityAccount, Deleted) VALUES "
-                         "(90021, " + gone[0] + ", 0, 1, 0), (90022, " + kept + ", 0, 1, 0);"
+                         "(90021, " +
+                         gone[0] + ", 0, 1, 0), (90022, " + kept +
+                         ", 0, 1, 0);"
                          "INSERT INTO ScheduledTransactions (ID, Account, Amount, Deleted) VALUES "
-                         "(90031, " + gone[1] + ", -500, 0), (90032, " + kept + ", -500, 0);"
-                         "INSERT INTO BudgetAccounts (ID, BudgetID, AccountID) VALUES (90041, 1, " + gone[1] +
-                         "), (90042, 1, " + kept + ");")
+                         "(90031, " +
+                         gone[1] + ", -500, 0), (90032, " + kept +
+                         ", -500, 0);"
+                         "INSERT INTO BudgetAccounts (ID, BudgetID, AccountID) VALUES (90041, 1, " +
+                         gone[1] + "), (90042, 1, " + kept + ");")
                             .c_str()));
     ASSERT_TRUE(RebuildAllMonthlyBalances(s));
     ASSERT_TRUE(LAccountsTable(s).UpdateAllCurrentBalances());
@@ -206,11 +240,11 @@ TEST_F(AccountRecords, DeletingAccountsLeavesWhatDeletingEachTransactionLeaves) 
   // with DeleteTransaction (its split lines, its other side and the
   // balances of both accounts), then the accounts, which have none left.
   const std::string list = gone[0] + ", " + gone[1] + ", " + gone[2];
-  std::istringstream rows(Sql(otherPath,
-                              "SELECT t.ID FROM Transactions t WHERE t.Account IN (" + list +
-                                  ") AND t.Deleted = 0 AND t.Reconciled = 0 AND NOT EXISTS (SELECT 1 FROM "
-                                  "Transactions m WHERE m.ID = t.ReferencedID AND t.ReferencedAccount <> 0 AND "
-                                  "m.Account <> t.Account AND m.Deleted = 0 AND m.Reconciled <> 0) ORDER BY t.ID"));
+  std::istringstream rows(
+      Sql(otherPath, "SELECT t.ID FROM Transactions t WHERE t.Account IN (" + list +
+                         ") AND t.Deleted = 0 AND t.Reconciled = 0 AND NOT EXISTS (SELECT 1 FROM "
+                         "Transactions m WHERE m.ID = t.ReferencedID AND t.ReferencedAccount <> 0 AND "
+                         "m.Account <> t.Account AND m.Deleted = 0 AND m.Reconciled <> 0) ORDER BY t.ID"));
   LTransactionsTable transactions(other.get());
   int deleted = 0;
   for (std::string key; std::getline(rows, key);) {
@@ -235,16 +269,18 @@ TEST_F(AccountRecords, DeletingAccountsLeavesWhatDeletingEachTransactionLeaves) 
   EXPECT_EQ(Q("SELECT ID FROM BudgetAccounts WHERE ID > 90000"), "90042");
   EXPECT_EQ(Q("SELECT LastReconciled FROM Accounts WHERE ID = " + gone[2]), "0");
   // The accounts kept have the balances of their live rows.
-  EXPECT_EQ(Q("SELECT COUNT(*) FROM Accounts a WHERE a.Deleted = 0 AND a.ID > 3 AND a.AcctCurrentBal <> "
-              "a.AcctStartingBal + (CASE WHEN a.AcctType IN (3, 6) THEN -1 ELSE 1 END) * (SELECT IFNULL(SUM(Amount), 0) "
-              "FROM Transactions WHERE Account = a.ID AND Deleted = 0 AND IFNULL(Void, 0) = 0)"),
-            "0");
+  EXPECT_EQ(
+      Q("SELECT COUNT(*) FROM Accounts a WHERE a.Deleted = 0 AND a.ID > 3 AND a.AcctCurrentBal <> "
+        "a.AcctStartingBal + (CASE WHEN a.AcctType IN (3, 6) THEN -1 ELSE 1 END) * (SELECT IFNULL(SUM(Amount), 0) "
+        "FROM Transactions WHERE Account = a.ID AND Deleted = 0 AND IFNULL(Void, 0) = 0)"),
+      "0");
 }
 
 TEST_F(AccountRecords, DeleteThatFailsChangesNothing) {
   const std::string key = Insert("Savings 2", 0);
   const std::string row = Add(std::stoi(key), -40, "2024-02-01");
-  Q("INSERT INTO BudgetAccounts (ID, BudgetID, AccountID) VALUES (901, 5, " + key + ");"
+  Q("INSERT INTO BudgetAccounts (ID, BudgetID, AccountID) VALUES (901, 5, " + key +
+    ");"
     "CREATE TRIGGER refuse BEFORE DELETE ON BudgetAccounts BEGIN SELECT RAISE(ABORT, 'no'); END");
   LAccountsTable accounts(store.get());
   EXPECT_FALSE(accounts.DeleteAccount(key.c_str()));
@@ -259,8 +295,7 @@ TEST_F(AccountRecords, ResetOnlineAccessAndDiscardingInstitutions) {
   const std::string key = Insert("Online", 0);
   LFinancialInstitutionsTable institutions(store.get());
   char fi[kShortTextSize];
-  ASSERT_TRUE(institutions.AddInstitution(fi, "First Bank", "1", "FB", "https://fb.example/ofx",
-                                          "", 443, false, 102));
+  ASSERT_TRUE(institutions.AddInstitution(fi, "First Bank", "1", "FB", "https://fb.example/ofx", "", 443, false, 102));
   EXPECT_NE(Q("SELECT Value FROM Variables WHERE ID = 'HSFIUL'"), "");
   ASSERT_TRUE(institutions.DiscardAll());
   EXPECT_EQ(Q("SELECT Deleted FROM FinancialInstitutions"), "1");

@@ -158,8 +158,7 @@ TEST(Backup, SnapshotOfADatabaseBeingWrittenIsConsistent) {
     if (!conn.OpenExisting(db.c_str())) _exit(1);
     for (int i = 1;; ++i) {
       char sql[200];
-      snprintf(sql, sizeof sql, "BEGIN; INSERT INTO Pairs VALUES (%d); INSERT INTO Pairs VALUES (%d); COMMIT;", i,
-               -i);
+      snprintf(sql, sizeof sql, "BEGIN; INSERT INTO Pairs VALUES (%d); INSERT INTO Pairs VALUES (%d); COMMIT;", i, -i);
       if (conn.Exec(sql)) (void)!write(commits[1], "c", 1);
     }
   }
@@ -334,7 +333,9 @@ TEST(Backup, LinksAreBackedUpAsWhatTheyPointTo) {
   ASSERT_EQ(rename((source + "/Attachments").c_str(), (elsewhere + "/files").c_str()), 0);
   ASSERT_EQ(symlink((elsewhere + "/files").c_str(), (source + "/Attachments").c_str()), 0);
   WriteFileText(elsewhere + "/notes.txt", "notes");
-  ASSERT_EQ(symlink(("../" + elsewhere.substr(elsewhere.rfind('/') + 1) + "/notes.txt").c_str(), (source + "/notes.txt").c_str()), 0);
+  ASSERT_EQ(symlink(("../" + elsewhere.substr(elsewhere.rfind('/') + 1) + "/notes.txt").c_str(),
+                    (source + "/notes.txt").c_str()),
+            0);
   std::string target = MakeTempDir("dest") + "/Pursewell-Backup-x";
   int failures = -1;
   EXPECT_EQ(CopyFolderRecursive(nullptr, source.c_str(), target.c_str(), true, &failures), kTaskDone);
@@ -403,8 +404,8 @@ TEST(Restore, TakesOnlyTheFilesABackupMakes) {
   const std::set<std::string> made = FolderNames(backup);
   const std::string whole = TreeText(backup);
   const std::string empty = ReadFileText(TemplatePath());
-  for (const char* name : {".pursewell.vdb.Ab3dE9.tmp", ".pursewell.vdb.Ab3dE9.tmp-journal",
-                           ".settings.txt.x1Y2z3.tmp", "pursewell.vdb-journal", "pursewell.vdb-wal"})
+  for (const char* name : {".pursewell.vdb.Ab3dE9.tmp", ".pursewell.vdb.Ab3dE9.tmp-journal", ".settings.txt.x1Y2z3.tmp",
+                           "pursewell.vdb-journal", "pursewell.vdb-wal"})
     WriteFileText(backup + "/" + name, empty.substr(0, 8192));
   WriteFileText(backup + "/Attachments/.a1.q9W8e7.tmp", "half");
   ASSERT_EQ(RestoreDataFolder(nullptr, backup.c_str(), shared.c_str()), kTaskDone);

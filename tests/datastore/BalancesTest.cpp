@@ -92,16 +92,15 @@ std::string OracleCurrentBalances(const std::string& path) {
 }
 
 std::string BalanceAtEachTransaction(LDataStore* store, bool reconciledOnly) {
-  const std::vector<LShortString> keys = QueryColumnTexts(
-      store,
-      "SELECT Transactions.ID FROM Transactions JOIN Accounts ON Accounts.ID = "
-      "Transactions.Account WHERE Transactions.Deleted = 0 AND Accounts.Deleted = 0 "
-      "ORDER BY Transactions.ID");
+  const std::vector<LShortString> keys =
+      QueryColumnTexts(store,
+                       "SELECT Transactions.ID FROM Transactions JOIN Accounts ON Accounts.ID = "
+                       "Transactions.Account WHERE Transactions.Deleted = 0 AND Accounts.Deleted = 0 "
+                       "ORDER BY Transactions.ID");
   LTransactionsTable transactions(store);
   std::ostringstream out;
   for (const LShortString& key : keys)
-    out << (out.tellp() ? "\n" : "") << key.c_str() << "|"
-        << transactions.GetBalanceAtTransaction(key, reconciledOnly);
+    out << (out.tellp() ? "\n" : "") << key.c_str() << "|" << transactions.GetBalanceAtTransaction(key, reconciledOnly);
   return out.str();
 }
 
@@ -156,8 +155,7 @@ TEST(Balances, RandomBooksMatchTheOracle) {
       switch (i % 4) {
         case 0:
           record.Reset();
-          EXPECT_TRUE(transactions.SetAmount(key.c_str(), static_cast<int64_t>(random() % 90000) -
-                                                              45000));
+          EXPECT_TRUE(transactions.SetAmount(key.c_str(), static_cast<int64_t>(random() % 90000) - 45000));
           break;
         case 1: {
           const bool reconciled = record.GetBool("Reconciled", false);
@@ -206,8 +204,8 @@ class SmallBook : public ::testing::Test {
     return std::stoi(account.szKey);
   }
 
-  std::string Insert(int account, int64_t amount, const char* date, int transfer = 0,
-                     bool reconciled = false, const char* note = "") {
+  std::string Insert(int account, int64_t amount, const char* date, int transfer = 0, bool reconciled = false,
+                     const char* note = "") {
     LTransactionsTable transactions(store_.get());
     char key[kShortTextSize];
     EXPECT_TRUE(transactions.InsertTransaction(key, {.nAccount = account,
@@ -221,8 +219,10 @@ class SmallBook : public ::testing::Test {
   }
 
   std::string Months(int account) {
-    return Sql(path_, "SELECT TimeStamp, Balance, BalanceReconciled FROM MonthlyBalances WHERE "
-                      "Account = " + std::to_string(account) + " ORDER BY TimeStamp");
+    return Sql(path_,
+               "SELECT TimeStamp, Balance, BalanceReconciled FROM MonthlyBalances WHERE "
+               "Account = " +
+                   std::to_string(account) + " ORDER BY TimeStamp");
   }
 
   std::string Column(const std::string& key, const char* column) {
@@ -241,8 +241,7 @@ TEST_F(SmallBook, AccountWithoutTransactions) {
   EXPECT_EQ(Months(account), std::to_string(2024 * 12 + 4) + "|1234|1234");
   LAccountsTable accounts(store_.get());
   accounts.UpdateCurrentBalance(std::to_string(account).c_str());
-  EXPECT_EQ(Sql(path_, "SELECT AcctCurrentBal FROM Accounts WHERE ID = " + std::to_string(account)),
-            "1234");
+  EXPECT_EQ(Sql(path_, "SELECT AcctCurrentBal FROM Accounts WHERE ID = " + std::to_string(account)), "1234");
 }
 
 // The current balance follows the account's last transaction as it goes:
@@ -255,8 +254,7 @@ TEST_F(SmallBook, CurrentBalanceFollowsTheLastTransactionLeft) {
   ASSERT_TRUE(LMonthlyBalancesTable(store_.get()).Rebuild(account, "2024-01-15"));
   LAccountsTable accounts(store_.get());
   LTransactionsTable transactions(store_.get());
-  const std::string current =
-      "SELECT AcctCurrentBal FROM Accounts WHERE ID = " + std::to_string(account);
+  const std::string current = "SELECT AcctCurrentBal FROM Accounts WHERE ID = " + std::to_string(account);
   ASSERT_TRUE(accounts.UpdateAllCurrentBalances());
   EXPECT_EQ(Sql(path_, current), "115");
   ASSERT_TRUE(transactions.DeleteTransaction(march.c_str()));
@@ -322,8 +320,7 @@ TEST_F(SmallBook, AmountsBeyondThirtyTwoBitsAddUpExactly) {
   Insert(account, INT64_C(2147483648), "2024-01-01");
   const std::string last = Insert(account, INT64_C(2147483649), "2024-01-02");
   LTransactionsTable transactions(store_.get());
-  EXPECT_EQ(transactions.GetBalanceAtTransaction(last.c_str(), false),
-            (INT64_C(1) << 40) + INT64_C(4294967297));
+  EXPECT_EQ(transactions.GetBalanceAtTransaction(last.c_str(), false), (INT64_C(1) << 40) + INT64_C(4294967297));
   LMonthlyBalancesTable months(store_.get());
   months.Rebuild(account, "2024-01-01");
   EXPECT_EQ(Months(account), std::to_string(2024 * 12) + "|1103806595073|1099511627776");
@@ -357,8 +354,9 @@ TEST_F(SmallBook, TransfersAreWrittenAndChangedAndDeletedInPairs) {
 
   const std::string paid = Insert(checking, -5000, "2024-01-05", card);
   const std::string mirror = Column(paid, "ReferencedID");
-  EXPECT_EQ(Column(mirror, "Account || '|' || Amount || '|' || ReferencedAccount || '|' || "
-                           "ReferencedID || '|' || TransactionType"),
+  EXPECT_EQ(Column(mirror,
+                   "Account || '|' || Amount || '|' || ReferencedAccount || '|' || "
+                   "ReferencedID || '|' || TransactionType"),
             std::to_string(card) + "|5000|" + std::to_string(checking) + "|" + paid + "|0");
 
   EXPECT_TRUE(transactions.SetAmount(paid.c_str(), -7000));
@@ -383,11 +381,11 @@ TEST_F(SmallBook, DeletingMarksSplitLinesAndKeepsReconciledRows) {
 
   char key[kShortTextSize];
   ASSERT_TRUE(transactions.InsertTransaction(
-      key,
-      {.nAccount = account, .nAmount = -30, .szDate = "2024-06-02", .nType = 4, .bSplit = true}));
+      key, {.nAccount = account, .nAmount = -30, .szDate = "2024-06-02", .nType = 4, .bSplit = true}));
   ASSERT_TRUE(LMonthlyBalancesTable(store_.get()).Rebuild(account, "2024-06-02"));
   Sql(path_, std::string("INSERT INTO SplitTransactions (ID, TransactionID, Amount, Deleted) "
-                         "VALUES (1, ") + key + ", -10, 0), (2, " + key + ", -20, 0), (3, 999, -5, 0)");
+                         "VALUES (1, ") +
+                 key + ", -10, 0), (2, " + key + ", -20, 0), (3, 999, -5, 0)");
   EXPECT_TRUE(transactions.DeleteTransaction(key));
   EXPECT_EQ(Sql(path_, "SELECT ID, Deleted FROM SplitTransactions ORDER BY ID"), "1|1\n2|1\n3|0");
 }
@@ -425,8 +423,8 @@ TEST_F(SmallBook, BatchCollectsTheEarliestDatePerAccount) {
 
 TEST_F(SmallBook, AccountKinds) {
   LAccountsTable accounts(store_.get());
-  const int untyped = AddAccount(0, 0);     // type 0 reads as checking
-  const int unknown = AddAccount(77, 0);    // no such type
+  const int untyped = AddAccount(0, 0);   // type 0 reads as checking
+  const int unknown = AddAccount(77, 0);  // no such type
   const int investment = AddAccount(kInvestment, 0);
   const int card = AddAccount(kCreditCard, 0);
   EXPECT_TRUE(accounts.IsAssetAccount(std::to_string(untyped).c_str()));
@@ -466,8 +464,7 @@ TEST_F(SmallBook, DateQueries) {
   EXPECT_EQ(out, b);
   EXPECT_FALSE(transactions.GetLastTransactionIdOnOrBefore(account, "", out));
   // A date is a quoted value, never a part of the statement.
-  EXPECT_FALSE(transactions.GetLastTransactionIdOnOrBefore(account, "2024-02-28') OR ('1'='1",
-                                                           out));
+  EXPECT_FALSE(transactions.GetLastTransactionIdOnOrBefore(account, "2024-02-28') OR ('1'='1", out));
 }
 
 // The cash of an investment account: its starting balance with each row's
@@ -478,29 +475,52 @@ TEST_F(SmallBook, InvestmentCash) {
   const int account = AddAccount(kInvestment, 300);
   LInvestmentsTable investments(store_.get());
   char key[kShortTextSize];
-  ASSERT_TRUE(investments.AddInvestment(key, {.nAccount = account, .szNote = "buy", .szDate = "2024-01-10",
-                                              .nType = kInvestmentBuy, .nSecurity = 1, .nShares = 10,
-                                              .nPricePaid = -100, .nCommission = 5, .nTotalCost = -1005}));
-  ASSERT_TRUE(investments.AddInvestment(key, {.nAccount = account, .szNote = "sell", .szDate = "2024-03-10",
-                                              .nType = kInvestmentSell, .nSecurity = 1, .nShares = -5,
-                                              .nPricePaid = 120, .nCommission = 5, .nTotalCost = 595}));
-  ASSERT_TRUE(investments.AddInvestment(key, {.nAccount = account, .szNote = "dividend", .szDate = "2024-03-11",
-                                              .nType = kInvestmentDividend, .nSecurity = 1, .nTotalCost = -40}));
-  ASSERT_TRUE(investments.AddInvestment(key, {.nAccount = account, .szNote = "old", .szDate = "1979-12-31",
-                                              .nType = kInvestmentDeposit, .nSecurity = 1, .nShares = 1,
-                                              .nPricePaid = 1, .nTotalCost = 1}));
+  ASSERT_TRUE(investments.AddInvestment(key, {.nAccount = account,
+                                              .szNote = "buy",
+                                              .szDate = "2024-01-10",
+                                              .nType = kInvestmentBuy,
+                                              .nSecurity = 1,
+                                              .nShares = 10,
+                                              .nPricePaid = -100,
+                                              .nCommission = 5,
+                                              .nTotalCost = -1005}));
+  ASSERT_TRUE(investments.AddInvestment(key, {.nAccount = account,
+                                              .szNote = "sell",
+                                              .szDate = "2024-03-10",
+                                              .nType = kInvestmentSell,
+                                              .nSecurity = 1,
+                                              .nShares = -5,
+                                              .nPricePaid = 120,
+                                              .nCommission = 5,
+                                              .nTotalCost = 595}));
+  ASSERT_TRUE(investments.AddInvestment(key, {.nAccount = account,
+                                              .szNote = "dividend",
+                                              .szDate = "2024-03-11",
+                                              .nType = kInvestmentDividend,
+                                              .nSecurity = 1,
+                                              .nTotalCost = -40}));
+  ASSERT_TRUE(investments.AddInvestment(key, {.nAccount = account,
+                                              .szNote = "old",
+                                              .szDate = "1979-12-31",
+                                              .nType = kInvestmentDeposit,
+                                              .nSecurity = 1,
+                                              .nShares = 1,
+                                              .nPricePaid = 1,
+                                              .nTotalCost = 1}));
   EXPECT_EQ(investments.GetCashBalanceNegated(account, "2024-02-01"), -(300 - 1005));
   EXPECT_EQ(investments.GetCashBalanceNegated(account, "2024-12-31"), -(300 - 1005 + 595 + 40));
   EXPECT_EQ(investments.GetCashBalanceNegated(account, "2024-12-31"),
-            -std::stoll(Sql(path_, "SELECT a.AcctStartingBal + SUM(CASE i.InvestmentType WHEN 2 THEN -i.TotalCost "
-                                   "ELSE i.TotalCost END) FROM Investments i JOIN Accounts a ON a.ID = i.Account "
-                                   "WHERE i.Deleted = 0 AND i.TransactionDate >= '1980-01-01'")));
+            -std::stoll(Sql(path_,
+                            "SELECT a.AcctStartingBal + SUM(CASE i.InvestmentType WHEN 2 THEN -i.TotalCost "
+                            "ELSE i.TotalCost END) FROM Investments i JOIN Accounts a ON a.ID = i.Account "
+                            "WHERE i.Deleted = 0 AND i.TransactionDate >= '1980-01-01'")));
   EXPECT_TRUE(investments.GetFirstInvestmentDate(account, key));
   EXPECT_STREQ(key, "1979-12-31");
   EXPECT_TRUE(investments.GetLastInvestmentDate(account, key));
   EXPECT_STREQ(key, "2024-03-11");
-  EXPECT_EQ(Sql(path_, "SELECT Amount, Cleared, NumberOfShares, TotalCost, Deleted FROM "
-                       "Investments WHERE Note = 'sell'"),
+  EXPECT_EQ(Sql(path_,
+                "SELECT Amount, Cleared, NumberOfShares, TotalCost, Deleted FROM "
+                "Investments WHERE Note = 'sell'"),
             "0|0|-5|595|0");
 }
 
@@ -588,22 +608,24 @@ TEST_F(SmallBook, AFailedSplitLineOrAccountWriteChangesNothing) {
   LTransactionsTable transactions(store_.get());
   char key[kShortTextSize];
   ASSERT_TRUE(transactions.InsertTransaction(
-      key,
-      {.nAccount = account, .nAmount = -30, .szDate = "2024-06-02", .nType = 4, .bSplit = true}));
+      key, {.nAccount = account, .nAmount = -30, .szDate = "2024-06-02", .nType = 4, .bSplit = true}));
   ASSERT_TRUE(LMonthlyBalancesTable(store_.get()).Rebuild(account, "2024-06-02"));
   Sql(path_, std::string("INSERT INTO SplitTransactions (ID, TransactionID, Amount, Deleted) "
-                         "VALUES (1, ") + key + ", -10, 0), (2, " + key + ", -20, 0);"
-             "CREATE TRIGGER Fail BEFORE UPDATE ON SplitTransactions WHEN NEW.ID = 2 "
-             "BEGIN SELECT RAISE(ABORT, 'full'); END;");
+                         "VALUES (1, ") +
+                 key + ", -10, 0), (2, " + key +
+                 ", -20, 0);"
+                 "CREATE TRIGGER Fail BEFORE UPDATE ON SplitTransactions WHEN NEW.ID = 2 "
+                 "BEGIN SELECT RAISE(ABORT, 'full'); END;");
   EXPECT_FALSE(transactions.DeleteTransaction(key));
   EXPECT_EQ(Sql(path_, "SELECT group_concat(Deleted) FROM SplitTransactions"), "0,0");
   EXPECT_EQ(Column(key, "Deleted"), "0");
 
   const std::string keyText = std::to_string(account);
   const std::string other = std::to_string(AddAccount(kChecking, 5));
-  Sql(path_, "UPDATE Accounts SET AcctCurrentBal = 0;"
-             "CREATE TRIGGER NoBalance BEFORE UPDATE OF AcctCurrentBal ON Accounts WHEN NEW.ID = " +
-                 other + " BEGIN SELECT RAISE(ABORT, 'full'); END;");
+  Sql(path_,
+      "UPDATE Accounts SET AcctCurrentBal = 0;"
+      "CREATE TRIGGER NoBalance BEFORE UPDATE OF AcctCurrentBal ON Accounts WHEN NEW.ID = " +
+          other + " BEGIN SELECT RAISE(ABORT, 'full'); END;");
   LAccountsTable accounts(store_.get());
   EXPECT_FALSE(accounts.UpdateCurrentBalance(other.c_str()));
   EXPECT_FALSE(accounts.UpdateAllCurrentBalances());
@@ -617,10 +639,11 @@ TEST_F(SmallBook, AFailedSplitLineOrAccountWriteChangesNothing) {
 // rows keep the balances of the last whole rebuild.
 TEST_F(SmallBook, ARebuildCutShortWritesNothing) {
   const int account = AddAccount(kChecking, 0);
-  Sql(path_, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
-             "INSERT INTO Transactions (ID, Account, Amount, TransactionDate, Deleted, Void, "
-             "Reconciled) SELECT i, " + std::to_string(account) +
-                 ", 1, '2024-03-' || printf('%02d', 1 + i % 28), 0, 0, 0 FROM n");
+  Sql(path_,
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+      "INSERT INTO Transactions (ID, Account, Amount, TransactionDate, Deleted, Void, "
+      "Reconciled) SELECT i, " +
+          std::to_string(account) + ", 1, '2024-03-' || printf('%02d', 1 + i % 28), 0, 0, 0 FROM n");
   LMonthlyBalancesTable months(store_.get());
   ASSERT_TRUE(months.Rebuild(account, "2024-03-01"));
   ASSERT_EQ(Months(account), std::to_string(2024 * 12 + 2) + "|3000|0");
@@ -654,8 +677,8 @@ TEST(Balances, KilledAmountChangesLeaveTransfersWhole) {
     options.years = 2;
     const pwtest::Book book = pwtest::GenerateBook(store.get(), options);
     ASSERT_TRUE(RebuildAllMonthlyBalances(store.get()));
-    for (const LShortString& key : QueryColumnTexts(
-             store.get(), "SELECT ID FROM Transactions WHERE ReferencedID != 0 AND Deleted = 0"))
+    for (const LShortString& key :
+         QueryColumnTexts(store.get(), "SELECT ID FROM Transactions WHERE ReferencedID != 0 AND Deleted = 0"))
       transfers.emplace_back(key.c_str());
     ASSERT_GT(transfers.size(), 20u);
   }
@@ -669,8 +692,7 @@ TEST(Balances, KilledAmountChangesLeaveTransfersWhole) {
       auto store = pwtest::OpenStore(path);
       LTransactionsTable transactions(store.get());
       for (uint32_t i = 0;; ++i) {
-        transactions.SetAmount(transfers[i % transfers.size()].c_str(),
-                               static_cast<int64_t>(i % 1000) * 7 - 3000);
+        transactions.SetAmount(transfers[i % transfers.size()].c_str(), static_cast<int64_t>(i % 1000) * 7 - 3000);
         if (i == 0 && write(ready[1], "r", 1) != 1) _exit(1);
       }
     }
@@ -684,9 +706,10 @@ TEST(Balances, KilledAmountChangesLeaveTransfersWhole) {
     int status = 0;
     waitpid(child, &status, 0);
     ASSERT_EQ(Sql(path, "PRAGMA integrity_check"), "ok");
-    EXPECT_EQ(Sql(path, "SELECT COUNT(*) FROM Transactions a JOIN Transactions b ON "
-                        "b.ID = a.ReferencedID WHERE a.ReferencedID != 0 AND "
-                        "a.Amount != -b.Amount"),
+    EXPECT_EQ(Sql(path,
+                  "SELECT COUNT(*) FROM Transactions a JOIN Transactions b ON "
+                  "b.ID = a.ReferencedID WHERE a.ReferencedID != 0 AND "
+                  "a.Amount != -b.Amount"),
               "0");
     EXPECT_EQ(StoredMonths(path), OracleMonths(path));
   }

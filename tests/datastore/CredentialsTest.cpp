@@ -27,16 +27,16 @@ class Credentials : public ::testing::Test {
   }
   bool Load(const char* account, Values& values, const char* key = "") {
     LAccountsTable accounts(store.get());
-    return accounts.LoadOnlineCredentials(account, values.v[0], values.v[1], values.v[2],
-                                          values.v[3], values.v[4], key);
+    return accounts.LoadOnlineCredentials(account, values.v[0], values.v[1], values.v[2], values.v[3], values.v[4],
+                                          key);
   }
   bool Save(const char* account, const char* suffix) {
     LAccountsTable accounts(store.get());
     const std::string v[5] = {std::string("12") + suffix, std::string("021000021") + suffix,
                               std::string("1234567890") + suffix, std::string("jdoe") + suffix,
                               std::string("p'w") + suffix};
-    return accounts.SaveOnlineCredentials(account, v[0].c_str(), v[1].c_str(), v[2].c_str(),
-                                          v[3].c_str(), v[4].c_str());
+    return accounts.SaveOnlineCredentials(account, v[0].c_str(), v[1].c_str(), v[2].c_str(), v[3].c_str(),
+                                          v[4].c_str());
   }
   void ChangePassword(const char* password) {
     LAppTable misc(store.get(), "Misc");
@@ -64,11 +64,13 @@ class Credentials : public ::testing::Test {
 TEST_F(Credentials, SavedEncipheredWithDecoys) {
   ASSERT_TRUE(Save("1", ""));
   EXPECT_EQ(Sql(path, "SELECT Value FROM Variables WHERE ID = 'IACKV'"), "1");
-  EXPECT_EQ(Sql(path, "SELECT group_concat(ID) FROM (SELECT ID FROM Variables WHERE ID LIKE "
-                      "'SSAC%' ORDER BY ID)"),
+  EXPECT_EQ(Sql(path,
+                "SELECT group_concat(ID) FROM (SELECT ID FROM Variables WHERE ID LIKE "
+                "'SSAC%' ORDER BY ID)"),
             "SSACAN1,SSACFI1,SSACRN1,SSACUI1,SSACUP1");
-  EXPECT_EQ(Sql(path, "SELECT count(*) FROM Variables WHERE Value LIKE '%1234567890%' OR Value "
-                      "LIKE '%jdoe%'"),
+  EXPECT_EQ(Sql(path,
+                "SELECT count(*) FROM Variables WHERE Value LIKE '%1234567890%' OR Value "
+                "LIKE '%jdoe%'"),
             "0");
   Values values;
   ASSERT_TRUE(Load("1", values));
@@ -78,8 +80,11 @@ TEST_F(Credentials, SavedEncipheredWithDecoys) {
   const struct {
     const char* column;
     size_t least, most;
-  } kDecoys[] = {{"FinancialInstitution", 3, 3}, {"RoutingNumber", 9, 9}, {"AcctNumber", 9, 12},
-                 {"AcctUserID", 6, 13},          {"AcctUserPass", 6, 13}};
+  } kDecoys[] = {{"FinancialInstitution", 3, 3},
+                 {"RoutingNumber", 9, 9},
+                 {"AcctNumber", 9, 12},
+                 {"AcctUserID", 6, 13},
+                 {"AcctUserPass", 6, 13}};
   for (const auto& d : kDecoys) {
     const std::string text = Column("1", d.column);
     ASSERT_FALSE(text.empty()) << d.column;
@@ -123,9 +128,10 @@ TEST_F(Credentials, KeyDependsOnPasswordAndStaysShort) {
 // A failed secure write leaves everything as it was: the plain columns keep
 // the values and no partial set is stored.
 TEST_F(Credentials, FailedSaveChangesNothing) {
-  Sql(path, "UPDATE Accounts SET AcctNumber = '555' WHERE ID = 1;"
-            "CREATE TRIGGER NoPassword BEFORE INSERT ON Variables WHEN NEW.ID LIKE 'SSACUP%' "
-            "BEGIN SELECT RAISE(ABORT, 'full'); END;");
+  Sql(path,
+      "UPDATE Accounts SET AcctNumber = '555' WHERE ID = 1;"
+      "CREATE TRIGGER NoPassword BEFORE INSERT ON Variables WHEN NEW.ID LIKE 'SSACUP%' "
+      "BEGIN SELECT RAISE(ABORT, 'full'); END;");
   EXPECT_FALSE(Save("1", ""));
   EXPECT_EQ(Sql(path, "SELECT AcctNumber FROM Accounts WHERE ID = 1"), "555");
   EXPECT_EQ(Sql(path, "SELECT count(*) FROM Variables"), "0");
@@ -163,8 +169,9 @@ TEST_F(Credentials, FailedRekeyKeepsTheOldKeys) {
   LAccountsTable accounts(store.get());
   accounts.CollectCredentialKeys();
   ChangePassword("new password");
-  Sql(path, "CREATE TRIGGER NoRekey BEFORE UPDATE ON Variables WHEN NEW.ID = 'SSACUP1' "
-            "BEGIN SELECT RAISE(ABORT, 'full'); END;");
+  Sql(path,
+      "CREATE TRIGGER NoRekey BEFORE UPDATE ON Variables WHEN NEW.ID = 'SSACUP1' "
+      "BEGIN SELECT RAISE(ABORT, 'full'); END;");
   const std::string before = Sql(path, "SELECT group_concat(Value) FROM Variables");
   EXPECT_FALSE(accounts.RekeyOnlineCredentials());
   EXPECT_EQ(Sql(path, "SELECT group_concat(Value) FROM Variables"), before);
@@ -199,11 +206,11 @@ TEST_F(Credentials, MovedOnceFromThePlainColumns) {
   ASSERT_TRUE(Load("2", values));
   EXPECT_STREQ(values.v[3], "");
   for (const char* account : {"1", "2", "3"})
-    for (const char* column : {"FinancialInstitution", "RoutingNumber", "AcctNumber", "AcctUserID",
-                               "AcctUserPass"})
+    for (const char* column : {"FinancialInstitution", "RoutingNumber", "AcctNumber", "AcctUserID", "AcctUserPass"})
       EXPECT_EQ(Column(account, column)[0], '\\') << account << " " << column;
-  EXPECT_EQ(Sql(path, "SELECT count(*) FROM Accounts WHERE AcctUserID LIKE '%jdoe%' OR "
-                      "RoutingNumber LIKE '%0210%'"),
+  EXPECT_EQ(Sql(path,
+                "SELECT count(*) FROM Accounts WHERE AcctUserID LIKE '%jdoe%' OR "
+                "RoutingNumber LIKE '%0210%'"),
             "0");
 }
 

@@ -58,8 +58,7 @@ inline std::string NewDataFile(const char* name = "data.vdb") {
 // Runs statements as the sqlite3 tool does; its output without the last line
 // break. The status goes to *status when given. Reads run in-process through
 // a read-only connection, the rest through the tool (SqliteOutput).
-inline std::string Sql(const std::string& path, const std::string& statements,
-                       int* status = nullptr) {
+inline std::string Sql(const std::string& path, const std::string& statements, int* status = nullptr) {
   std::string out = SqliteOutput(path, statements, status);
   while (!out.empty() && out.back() == '\n') out.pop_back();
   return out;
@@ -67,8 +66,7 @@ inline std::string Sql(const std::string& path, const std::string& statements,
 
 // The same, always through the sqlite3 tool: where a program apart from the
 // test's is the point.
-inline std::string SqlTool(const std::string& path, const std::string& statements,
-                           int* status = nullptr) {
+inline std::string SqlTool(const std::string& path, const std::string& statements, int* status = nullptr) {
   std::string out = SqliteToolOutput(path, statements, status);
   while (!out.empty() && out.back() == '\n') out.pop_back();
   return out;

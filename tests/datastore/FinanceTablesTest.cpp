@@ -83,8 +83,8 @@ TEST_F(FinanceTables, LiveRecordsHideDeletedRows) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.table);
     const std::string table = c.table;
-    Query("INSERT INTO " + table + " (ID, Deleted) VALUES (101, '0'), (102, '1'), (103, ''); " +
-          "INSERT INTO " + table + " (ID) VALUES (104)");
+    Query("INSERT INTO " + table + " (ID, Deleted) VALUES (101, '0'), (102, '1'), (103, ''); " + "INSERT INTO " +
+          table + " (ID) VALUES (104)");
     LTransaction record;
     EXPECT_TRUE(c.get(store_.get(), record, "101", false));
     EXPECT_STREQ(record.szKey, "101");
@@ -101,8 +101,9 @@ TEST_F(FinanceTables, LiveRecordsHideDeletedRows) {
 }
 
 TEST_F(FinanceTables, AccountsByNameAndLastReconciled) {
-  Query("INSERT INTO Accounts (ID, AcctName, Deleted) VALUES (10, 'O''Brien''s', 1), "
-        "(11, 'O''Brien''s', 0)");
+  Query(
+      "INSERT INTO Accounts (ID, AcctName, Deleted) VALUES (10, 'O''Brien''s', 1), "
+      "(11, 'O''Brien''s', 0)");
   LAccountsTable accounts(store_.get());
   char key[kShortTextSize];
   accounts.FindIdByName("O'Brien's", key);
@@ -110,10 +111,11 @@ TEST_F(FinanceTables, AccountsByNameAndLastReconciled) {
   accounts.FindIdByName("x' OR '1'='1", key);
   EXPECT_STREQ(key, "");
 
-  Query("INSERT INTO Transactions (ID, Account, TransactionDate, Note, Deleted) VALUES "
-        "(1, 11, '2024-05-02', 'Balancing entry for reconciliation', 0), "
-        "(2, 11, '2024-06-30', 'Balancing entry for reconciliation', 1), "
-        "(3, 11, '2024-07-30', 'other', 0)");
+  Query(
+      "INSERT INTO Transactions (ID, Account, TransactionDate, Note, Deleted) VALUES "
+      "(1, 11, '2024-05-02', 'Balancing entry for reconciliation', 0), "
+      "(2, 11, '2024-06-30', 'Balancing entry for reconciliation', 1), "
+      "(3, 11, '2024-07-30', 'other', 0)");
   accounts.ResetLastReconciled("11");
   EXPECT_EQ(Query("SELECT LastReconciled FROM Accounts WHERE ID = 11"), "2024-05-02");
   Query("UPDATE Transactions SET Deleted = 1 WHERE ID = 1");
@@ -122,19 +124,19 @@ TEST_F(FinanceTables, AccountsByNameAndLastReconciled) {
 }
 
 TEST_F(FinanceTables, CategoryNames) {
-  Query("INSERT INTO Categories (ID, PayCategory, Parent, Header, Deleted) VALUES "
-        "(1, 'Food', 0, 1, 0), (2, 'Groceries', 1, 0, 0), (3, 'Kid''s Toys', 0, 0, 0), "
-        "(4, 'Old', 0, 1, 1), (5, 'Orphan', 4, 0, 0), (6, 'Lost', 99, 0, 0), "
-        "(7, 'Groceries', 3, 0, 0), (8, 'Gone', 1, 0, 1)");
+  Query(
+      "INSERT INTO Categories (ID, PayCategory, Parent, Header, Deleted) VALUES "
+      "(1, 'Food', 0, 1, 0), (2, 'Groceries', 1, 0, 0), (3, 'Kid''s Toys', 0, 0, 0), "
+      "(4, 'Old', 0, 1, 1), (5, 'Orphan', 4, 0, 0), (6, 'Lost', 99, 0, 0), "
+      "(7, 'Groceries', 3, 0, 0), (8, 'Gone', 1, 0, 1)");
   LCategoriesTable categories(store_.get());
   const struct {
     const char* key;
     bool found;
     const char* name;
-  } kNames[] = {{"0", true, "Not categorized"}, {"1", true, "Food"},
-                {"2", true, "Food | Groceries"}, {"3", true, "Kid's Toys"},
-                {"4", false, ""},                 {"5", true, " | Orphan"},
-                {"6", true, " | Lost"},           {"42", false, ""}};
+  } kNames[] = {{"0", true, "Not categorized"}, {"1", true, "Food"}, {"2", true, "Food | Groceries"},
+                {"3", true, "Kid's Toys"},      {"4", false, ""},    {"5", true, " | Orphan"},
+                {"6", true, " | Lost"},         {"42", false, ""}};
   for (const auto& c : kNames) {
     char name[kShortTextSize] = "stale";
     EXPECT_EQ(categories.GetDisplayName(c.key, name), c.found) << c.key;
@@ -157,14 +159,16 @@ TEST_F(FinanceTables, CategoryNames) {
   // and a top-level Groceries made after it is found.
   EXPECT_EQ(categories.FindIdByDisplayName("Groceries"), -1);
   EXPECT_EQ(categories.FindId("Groceries", ""), -1);
-  Query("INSERT INTO Categories (ID, PayCategory, Parent, Header, Deleted) VALUES (9, 'Groceries', 0, 1, 0), "
-        "(10, 'Food', 9, 0, 0), (11, 'Bread', 9, 0, 0)");
+  Query(
+      "INSERT INTO Categories (ID, PayCategory, Parent, Header, Deleted) VALUES (9, 'Groceries', 0, 1, 0), "
+      "(10, 'Food', 9, 0, 0), (11, 'Bread', 9, 0, 0)");
   EXPECT_EQ(categories.FindIdByDisplayName("Groceries"), 9);
   EXPECT_EQ(categories.FindIdByDisplayName("Groceries | Bread"), 11);
   // The parent of "Parent | Child" is a top-level category too: Food under
   // Groceries (made after the top-level Food) is never taken for it.
-  Query("DELETE FROM Categories WHERE ID = 1; INSERT INTO Categories (ID, PayCategory, Parent, Header, Deleted) "
-        "VALUES (12, 'Food', 0, 1, 0); UPDATE Categories SET Parent = 12 WHERE Parent = 1");
+  Query(
+      "DELETE FROM Categories WHERE ID = 1; INSERT INTO Categories (ID, PayCategory, Parent, Header, Deleted) "
+      "VALUES (12, 'Food', 0, 1, 0); UPDATE Categories SET Parent = 12 WHERE Parent = 1");
   EXPECT_EQ(categories.FindIdByDisplayName("Food"), 12);
   EXPECT_EQ(categories.FindIdByDisplayName("Food | Groceries"), 2);
   EXPECT_EQ(categories.FindId("Food", "Bread"), -1);
@@ -196,17 +200,17 @@ TEST_F(FinanceTables, PayeesAreAddedOnce) {
   EXPECT_FALSE(payees.AddPayee(key, "Acme", "", false));
   EXPECT_STREQ(key, "");
   EXPECT_TRUE(payees.AddPayee(key, "O'Brien", "notes", true));
-  EXPECT_EQ(Query(std::string("SELECT PayName, Notes, Deleted FROM PayAccounts WHERE ID = ") + key),
-            "O'Brien|notes|1");
+  EXPECT_EQ(Query(std::string("SELECT PayName, Notes, Deleted FROM PayAccounts WHERE ID = ") + key), "O'Brien|notes|1");
 }
 
 // The look-ups by name run for every line of an import: each binds its
 // values to a statement the connection keeps, so that other names (quotes
 // and all) prepare nothing new and find the right rows.
 TEST_F(FinanceTables, LookUpsByNameKeepTheirStatements) {
-  Query("INSERT INTO Accounts (ID, AcctName, Deleted) VALUES (5, 'Kid''s', 0); "
-        "INSERT INTO Categories (ID, PayCategory, Parent, Header, Deleted) VALUES "
-        "(1, 'Food', 0, 1, 0), (2, 'Bob''s', 1, 0, 0)");
+  Query(
+      "INSERT INTO Accounts (ID, AcctName, Deleted) VALUES (5, 'Kid''s', 0); "
+      "INSERT INTO Categories (ID, PayCategory, Parent, Header, Deleted) VALUES "
+      "(1, 'Food', 0, 1, 0), (2, 'Bob''s', 1, 0, 0)");
   LAccountsTable accounts(store_.get());
   LCategoriesTable categories(store_.get());
   char key[kShortTextSize];
@@ -232,19 +236,24 @@ TEST_F(FinanceTables, LookUpsByNameKeepTheirStatements) {
 }
 
 TEST_F(FinanceTables, PayeeTexts) {
-  Query("INSERT INTO Accounts (ID, AcctName, Deleted) VALUES (20, 'Savings', 1); "
-        "INSERT INTO PayAccounts (ID, PayName, Deleted) VALUES (7, 'Grocer', 1); "
-        "INSERT INTO Transactions (ID, Account, Amount, PayAccount, ReferencedAccount, Deleted) "
-        "VALUES (1, 1, -5, 0, 20, 0), (2, 1, 5, 0, 20, 0), (3, 1, 0, 0, 20, 0), "
-        "(4, 1, -5, 7, 0, 0), (5, 1, -5, 0, 0, 0), (6, 1, -5, 7, 0, 1), (7, 1, -5, 0, 21, 0)");
+  Query(
+      "INSERT INTO Accounts (ID, AcctName, Deleted) VALUES (20, 'Savings', 1); "
+      "INSERT INTO PayAccounts (ID, PayName, Deleted) VALUES (7, 'Grocer', 1); "
+      "INSERT INTO Transactions (ID, Account, Amount, PayAccount, ReferencedAccount, Deleted) "
+      "VALUES (1, 1, -5, 0, 20, 0), (2, 1, 5, 0, 20, 0), (3, 1, 0, 0, 20, 0), "
+      "(4, 1, -5, 7, 0, 0), (5, 1, -5, 0, 0, 0), (6, 1, -5, 7, 0, 1), (7, 1, -5, 0, 21, 0)");
   LTransactionsTable transactions(store_.get());
   const struct {
     const char* key;
     const char* text;
-  } kTexts[] = {{"1", "Transfer to Savings"}, {"2", "Transfer from Savings"},
-                {"3", "Transfer to Savings"}, {"4", "Grocer"},
-                {"5", ""},                    {"6", ""},
-                {"7", "Transfer to "},        {"99", ""}};
+  } kTexts[] = {{"1", "Transfer to Savings"},
+                {"2", "Transfer from Savings"},
+                {"3", "Transfer to Savings"},
+                {"4", "Grocer"},
+                {"5", ""},
+                {"6", ""},
+                {"7", "Transfer to "},
+                {"99", ""}};
   for (const auto& c : kTexts) {
     char text[kShortTextSize] = "stale";
     transactions.GetPayeeText(c.key, text);
@@ -253,9 +262,10 @@ TEST_F(FinanceTables, PayeeTexts) {
 }
 
 TEST_F(FinanceTables, ClearedAndCategory) {
-  Query("INSERT INTO Categories (ID, PayCategory, Parent, Deleted) VALUES "
-        "(1, 'Car', 0, 0), (2, 'Fuel', 1, 0); "
-        "INSERT INTO Transactions (ID, Account, Deleted) VALUES (5, 1, 0), (6, 1, 1)");
+  Query(
+      "INSERT INTO Categories (ID, PayCategory, Parent, Deleted) VALUES "
+      "(1, 'Car', 0, 0), (2, 'Fuel', 1, 0); "
+      "INSERT INTO Transactions (ID, Account, Deleted) VALUES (5, 1, 0), (6, 1, 1)");
   LTransactionsTable transactions(store_.get());
   EXPECT_TRUE(transactions.SetCleared("5", true));
   EXPECT_FALSE(transactions.SetCleared("6", true));
@@ -267,8 +277,9 @@ TEST_F(FinanceTables, ClearedAndCategory) {
 }
 
 TEST_F(FinanceTables, SplitLines) {
-  Query("INSERT INTO SplitTransactions (ID, TransactionID, Amount, Category, Deleted) VALUES "
-        "(1, 9, -10, 3, 0), (2, 9, -20, 4, 1), (3, 9, -30, 5, NULL), (4, 8, -1, 1, 0)");
+  Query(
+      "INSERT INTO SplitTransactions (ID, TransactionID, Amount, Category, Deleted) VALUES "
+      "(1, 9, -10, 3, 0), (2, 9, -20, 4, 1), (3, 9, -30, 5, NULL), (4, 8, -1, 1, 0)");
   LSplitTransactionsTable splits(store_.get());
   EXPECT_TRUE(splits.MarkDeleted("3"));
   EXPECT_FALSE(splits.MarkDeleted("2"));
@@ -288,23 +299,24 @@ TEST_F(FinanceTables, SplitLines) {
 }
 
 TEST_F(FinanceTables, SchedulesCountDownToZero) {
-  Query("INSERT INTO ScheduledTransactions (ID, NumberOfRecurringTransactionsLeft, Deleted) "
-        "VALUES (1, 3, 0), (2, 3, 1); "
-        "INSERT INTO ScheduledInvestments (ID, Deleted) VALUES (1, 0)");
+  Query(
+      "INSERT INTO ScheduledTransactions (ID, NumberOfRecurringTransactionsLeft, Deleted) "
+      "VALUES (1, 3, 0), (2, 3, 1); "
+      "INSERT INTO ScheduledInvestments (ID, Deleted) VALUES (1, 0)");
   LScheduledTransactionsTable schedules(store_.get());
   EXPECT_TRUE(schedules.DecrementRemaining("1", 2));
   EXPECT_TRUE(schedules.DecrementRemaining("1", 2));
   EXPECT_FALSE(schedules.DecrementRemaining("2", 1));
   LScheduledInvestmentsTable investments(store_.get());
   EXPECT_TRUE(investments.DecrementRemaining("1", 1));
-  EXPECT_EQ(Query("SELECT NumberOfRecurringTransactionsLeft FROM ScheduledTransactions ORDER BY ID"),
-            "0\n3");
+  EXPECT_EQ(Query("SELECT NumberOfRecurringTransactionsLeft FROM ScheduledTransactions ORDER BY ID"), "0\n3");
   EXPECT_EQ(Query("SELECT NumberOfRecurringTransactionsLeft FROM ScheduledInvestments"), "0");
 }
 
 TEST_F(FinanceTables, BudgetRowsGoWithTheirBudget) {
-  Query("INSERT INTO BudgetAccounts (ID, BudgetID) VALUES (1, 5), (2, 6); "
-        "INSERT INTO BudgetCategories (ID, BudgetID) VALUES (1, 5), (2, 5), (3, 7)");
+  Query(
+      "INSERT INTO BudgetAccounts (ID, BudgetID) VALUES (1, 5), (2, 6); "
+      "INSERT INTO BudgetCategories (ID, BudgetID) VALUES (1, 5), (2, 5), (3, 7)");
   EXPECT_TRUE(LBudgetAccountsTable(store_.get()).DeleteByBudget(5));
   EXPECT_TRUE(LBudgetCategoriesTable(store_.get()).DeleteByBudget(5));
   EXPECT_EQ(Query("SELECT BudgetID FROM BudgetAccounts UNION ALL SELECT BudgetID FROM "
@@ -319,15 +331,24 @@ TEST(ScheduledDates, StepByPeriod) {
     int type;
     const char* next;
   } kSteps[] = {
-      {"2024-01-31", 1, 2, "2024-02-29"},  {"2024-01-31", 31, 3, "2024-02-29"},
-      {"2024-02-29", 31, 3, "2024-03-31"}, {"2024-03-31", 31, 3, "2024-04-30"},
-      {"2024-01-30", 30, 3, "2024-02-29"}, {"2024-02-29", 30, 3, "2024-03-30"},
-      {"2023-02-28", 30, 3, "2023-03-30"}, {"2024-03-15", 15, 3, "2024-04-15"},
-      {"2024-01-31", 1, 2, "2024-02-29"},  {"2024-02-29", 1, 2, "2024-03-29"},
-      {"2023-01-31", 13, 2, "2024-02-29"}, {"2024-12-31", 1, 0, "2025-01-01"},
-      {"2024-02-28", 1, 0, "2024-02-29"},  {"2024-02-27", 2, 1, "2024-03-12"},
-      {"2024-03-31", -1, 2, "2024-02-29"}, {"2024-05-05", 3, 9, "2024-05-05"},
-      {"", 1, 0, ""},                      {"garbage", 1, 2, ""},
+      {"2024-01-31", 1, 2, "2024-02-29"},
+      {"2024-01-31", 31, 3, "2024-02-29"},
+      {"2024-02-29", 31, 3, "2024-03-31"},
+      {"2024-03-31", 31, 3, "2024-04-30"},
+      {"2024-01-30", 30, 3, "2024-02-29"},
+      {"2024-02-29", 30, 3, "2024-03-30"},
+      {"2023-02-28", 30, 3, "2023-03-30"},
+      {"2024-03-15", 15, 3, "2024-04-15"},
+      {"2024-01-31", 1, 2, "2024-02-29"},
+      {"2024-02-29", 1, 2, "2024-03-29"},
+      {"2023-01-31", 13, 2, "2024-02-29"},
+      {"2024-12-31", 1, 0, "2025-01-01"},
+      {"2024-02-28", 1, 0, "2024-02-29"},
+      {"2024-02-27", 2, 1, "2024-03-12"},
+      {"2024-03-31", -1, 2, "2024-02-29"},
+      {"2024-05-05", 3, 9, "2024-05-05"},
+      {"", 1, 0, ""},
+      {"garbage", 1, 2, ""},
   };
   for (const auto& s : kSteps) {
     char next[kShortTextSize] = "stale";
@@ -345,11 +366,10 @@ TEST(ScheduledDates, DaylightSavingTimeNeverMovesTheDate) {
     const struct {
       const char* from;
       const char* next;
-    } kDays[] = {{"2024-03-09", "2024-03-10"}, {"2024-03-10", "2024-03-11"},
-                 {"2024-03-30", "2024-03-31"}, {"2024-03-31", "2024-04-01"},
-                 {"2024-04-06", "2024-04-07"}, {"2024-10-05", "2024-10-06"},
-                 {"2024-10-26", "2024-10-27"}, {"2024-10-27", "2024-10-28"},
-                 {"2024-11-02", "2024-11-03"}, {"2024-11-03", "2024-11-04"}};
+    } kDays[] = {{"2024-03-09", "2024-03-10"}, {"2024-03-10", "2024-03-11"}, {"2024-03-30", "2024-03-31"},
+                 {"2024-03-31", "2024-04-01"}, {"2024-04-06", "2024-04-07"}, {"2024-10-05", "2024-10-06"},
+                 {"2024-10-26", "2024-10-27"}, {"2024-10-27", "2024-10-28"}, {"2024-11-02", "2024-11-03"},
+                 {"2024-11-03", "2024-11-04"}};
     for (const auto& d : kDays) {
       char next[kShortTextSize];
       StepScheduledDate(next, d.from, 1, 0);
@@ -362,9 +382,8 @@ TEST(ReportTexts, CommasToBlanks) {
   const struct {
     const char* in;
     const char* out;
-  } kTexts[] = {{"a,b,c", "a b c"}, {"Checking,Savings,", "Checking Savings"},
-                {"", ""},           {"one", "one"},
-                {",, \t", ""},      {"x, y", "x  y"}};
+  } kTexts[] = {{"a,b,c", "a b c"}, {"Checking,Savings,", "Checking Savings"}, {"", ""}, {"one", "one"}, {",, \t", ""},
+                {"x, y", "x  y"}};
   for (const auto& t : kTexts) {
     LString out;
     CommasToBlanks(t.in, out);
@@ -458,10 +477,11 @@ TEST(TransactionBatch, WritesRowsAsTheOneByOneWritersDo) {
   std::string dumps[2];
   for (int batch = 0; batch < 2; ++batch) {
     const std::string path = pwtest::NewDataFile();
-    Sql(path, "INSERT INTO PayAccounts (ID, PayName, Notes, Category, Deleted) VALUES "
-              "(1, 'Gone', '', 0, 1), (2, 'Grocer', 'kept', 9, 0);"
-              "INSERT INTO RecordKeys (ListName, NextKey) VALUES ('PayAccounts', '3'), "
-              "('Transactions', '40')");
+    Sql(path,
+        "INSERT INTO PayAccounts (ID, PayName, Notes, Category, Deleted) VALUES "
+        "(1, 'Gone', '', 0, 1), (2, 'Grocer', 'kept', 9, 0);"
+        "INSERT INTO RecordKeys (ListName, NextKey) VALUES ('PayAccounts', '3'), "
+        "('Transactions', '40')");
     {
       auto store = pwtest::OpenStore(path);
       WriteRows(store.get(), rows, batch == 1);

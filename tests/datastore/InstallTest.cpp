@@ -147,22 +147,23 @@ TEST(Upgrade, AddsTheTemplatesIndexesAndKeepsTheRows) {
       "CREATE INDEX Mine ON Accounts (AcctName);"
       "INSERT INTO PayAccounts (ID, PayName, Deleted) VALUES (1, 'Grocer', 0), (2, 'Baker', 1);");
   const std::string rows = Sql(user, "SELECT * FROM PayAccounts ORDER BY rowid");
-  const char* indexes = "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT "
-                        "NULL AND name != 'Mine' ORDER BY name";
+  const char* indexes =
+      "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT "
+      "NULL AND name != 'Mine' ORDER BY name";
   ASSERT_TRUE(Upgrade(user, pwtest::TemplatePath()));
   EXPECT_EQ(Sql(user, indexes), Sql(pwtest::TemplatePath(), indexes));
   EXPECT_EQ(Statement(user, "Mine"), "CREATE INDEX Mine ON Accounts (AcctName)");
   EXPECT_EQ(Sql(user, "SELECT * FROM PayAccounts ORDER BY rowid"), rows);
   EXPECT_EQ(Sql(user, "PRAGMA integrity_check"), "ok");
-  EXPECT_NE(Sql(user, "EXPLAIN QUERY PLAN SELECT ID FROM PayAccounts WHERE PayName = 'Grocer' "
-                      "AND Deleted = 0")
+  EXPECT_NE(Sql(user,
+                "EXPLAIN QUERY PLAN SELECT ID FROM PayAccounts WHERE PayName = 'Grocer' "
+                "AND Deleted = 0")
                 .find("PayAccountsByName"),
             std::string::npos);
 }
 
 TEST(Upgrade, AFailedStatementUndoesTheUpgrade) {
-  const std::string user = MakeDatabase(
-      "CREATE TABLE Zeta (Name TEXT); INSERT INTO Zeta VALUES ('kept');");
+  const std::string user = MakeDatabase("CREATE TABLE Zeta (Name TEXT); INSERT INTO Zeta VALUES ('kept');");
   // Zeta's ID cannot be added to an existing table (UNIQUE).
   const std::string templ = MakeDatabase(
       "CREATE TABLE Zeta (Name TEXT, Score INTEGER DEFAULT 1, ID INTEGER UNIQUE, After TEXT);"
@@ -203,8 +204,10 @@ TEST(Schemas, AReadCutShortLeavesTheListAlone) {
 TEST(Upgrade, TwoCopiesAtOnceBothSucceed) {
   std::string columns;
   for (int i = 0; i < 40; ++i) columns += ", C" + std::to_string(i) + " INTEGER DEFAULT " + std::to_string(i);
-  const std::string templ = MakeDatabase("CREATE TABLE T (ID INTEGER" + columns + ");"
-                                         "CREATE TABLE U (ID INTEGER" + columns + ");");
+  const std::string templ = MakeDatabase("CREATE TABLE T (ID INTEGER" + columns +
+                                         ");"
+                                         "CREATE TABLE U (ID INTEGER" +
+                                         columns + ");");
   const std::string original = MakeDatabase("CREATE TABLE T (ID INTEGER); INSERT INTO T VALUES (1);");
   const std::string user = pwtest::MakeTempDir("twice") + "/user.vdb";
   for (int round = 0; round < 4; ++round) {
@@ -229,8 +232,9 @@ TEST(Upgrade, TwoCopiesAtOnceBothSucceed) {
       waitpid(child, &status, 0);
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
-    EXPECT_EQ(Sql(user, "SELECT COUNT(*) FROM pragma_table_info('T') UNION ALL "
-                        "SELECT COUNT(*) FROM pragma_table_info('U')"),
+    EXPECT_EQ(Sql(user,
+                  "SELECT COUNT(*) FROM pragma_table_info('T') UNION ALL "
+                  "SELECT COUNT(*) FROM pragma_table_info('U')"),
               "41\n41");
     EXPECT_EQ(Sql(user, "PRAGMA integrity_check"), "ok");
   }
@@ -261,8 +265,10 @@ TEST(Upgrade, KilledUpgradeLeavesAWholeFile) {
   std::string columns;
   for (int i = 0; i < 6; ++i) columns += ", C" + std::to_string(i) + " INTEGER DEFAULT " + std::to_string(i);
   // U created and 6 columns added to T: 7 steps.
-  const std::string templ = MakeDatabase("CREATE TABLE T (ID INTEGER" + columns + ");"
-                                         "CREATE TABLE U (ID INTEGER" + columns + ");");
+  const std::string templ = MakeDatabase("CREATE TABLE T (ID INTEGER" + columns +
+                                         ");"
+                                         "CREATE TABLE U (ID INTEGER" +
+                                         columns + ");");
   const std::string original = MakeDatabase(
       "CREATE TABLE T (ID INTEGER); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
       "FROM n WHERE i < 2000) INSERT INTO T SELECT i FROM n;");
@@ -305,8 +311,9 @@ TEST(Upgrade, KilledUpgradeLeavesAWholeFile) {
     }
     // The next upgrade finishes the work.
     EXPECT_TRUE(Upgrade(user, templ));
-    EXPECT_EQ(Sql(user, "SELECT COUNT(*) FROM pragma_table_info('T') UNION ALL "
-                        "SELECT COUNT(*) FROM pragma_table_info('U')"),
+    EXPECT_EQ(Sql(user,
+                  "SELECT COUNT(*) FROM pragma_table_info('T') UNION ALL "
+                  "SELECT COUNT(*) FROM pragma_table_info('U')"),
               "7\n7");
   }
 }
@@ -319,38 +326,31 @@ TEST(Upgrade, InstitutionsOfTheUserStayAndTheTemplatesNewOnesJoin) {
     auto store = pwtest::OpenStore(templ);
     LFinancialInstitutionsTable institutions(store.get());
     char key[kShortTextSize];
-    institutions.AddInstitution(key, "New Bank", "10", "NB", "https://new.example/", "", 443,
-                                true, 22);
-    institutions.AddInstitution(key, "Old Bank", "11", "OB", "https://old.example/", "", 443,
-                                true, 10);
-    institutions.AddInstitution(key, "Same Bank", "12", "SB", "https://same.example/", "", 443,
-                                true, 22);
-    institutions.AddInstitution(key, "Gone Bank", "13", "GB", "https://gone.example/", "", 443,
-                                true, 22);
+    institutions.AddInstitution(key, "New Bank", "10", "NB", "https://new.example/", "", 443, true, 22);
+    institutions.AddInstitution(key, "Old Bank", "11", "OB", "https://old.example/", "", 443, true, 10);
+    institutions.AddInstitution(key, "Same Bank", "12", "SB", "https://same.example/", "", 443, true, 22);
+    institutions.AddInstitution(key, "Gone Bank", "13", "GB", "https://gone.example/", "", 443, true, 22);
     institutions.DeleteInstitution(key, true);
-    institutions.AddInstitution(key, "Plain Bank", "14", "PB", "https://plain.example/", "7",
-                                8443, true, 0);
+    institutions.AddInstitution(key, "Plain Bank", "14", "PB", "https://plain.example/", "7", 8443, true, 0);
   }
   // An institution written before versions were recorded, in plain text.
-  Sql(templ, "UPDATE FinancialInstitutions SET OFXVersion = NULL, FIName = 'Plain Bank', "
-             "FIUrl = 'https://plain.example/' WHERE FIId LIKE '.%' AND BankID = '7'");
+  Sql(templ,
+      "UPDATE FinancialInstitutions SET OFXVersion = NULL, FIName = 'Plain Bank', "
+      "FIUrl = 'https://plain.example/' WHERE FIId LIKE '.%' AND BankID = '7'");
 
   const std::string user = pwtest::NewDataFile();
   {
     auto store = pwtest::OpenStore(user);
     LFinancialInstitutionsTable institutions(store.get());
     char key[kShortTextSize];
-    institutions.AddInstitution(key, "Same Bank", "12", "SB", "https://same.example/", "", 443,
-                                true, 22);
-    institutions.AddInstitution(key, "My Credit Union", "99", "CU", "https://cu.example/", "",
-                                443, false, 22);
+    institutions.AddInstitution(key, "Same Bank", "12", "SB", "https://same.example/", "", 443, true, 22);
+    institutions.AddInstitution(key, "My Credit Union", "99", "CU", "https://cu.example/", "", 443, false, 22);
   }
   ASSERT_TRUE(Upgrade(user, templ));
 
   auto store = pwtest::OpenStore(user);
   std::string rows;
-  for (LSQLQuery q(store.get(), "SELECT ID FROM FinancialInstitutions ORDER BY ID"); q.nColumns;
-       q.Next()) {
+  for (LSQLQuery q(store.get(), "SELECT ID FROM FinancialInstitutions ORDER BY ID"); q.nColumns; q.Next()) {
     char key[kShortTextSize];
     q.GetText(0, "", key);
     LFinancialInstitutionsTable institutions(store.get());
@@ -360,9 +360,8 @@ TEST(Upgrade, InstitutionsOfTheUserStayAndTheTemplatesNewOnesJoin) {
     row.GetProtectedField("FIName", name);
     row.GetProtectedField("FIUrl", url);
     row.GetString("BankID", "", bankId);
-    rows += std::string(key) + " " + name + " " + url + " " + bankId + " " +
-            std::to_string(row.GetInt("FIPort", 0)) + " " +
-            std::to_string(row.GetInt("OFXVersion", 0)) + "\n";
+    rows += std::string(key) + " " + name + " " + url + " " + bankId + " " + std::to_string(row.GetInt("FIPort", 0)) +
+            " " + std::to_string(row.GetInt("OFXVersion", 0)) + "\n";
   }
   EXPECT_EQ(rows,
             "1 Same Bank https://same.example/  443 22\n"
@@ -385,8 +384,8 @@ class Install : public ::testing::Test {
     unlink(templatePath_.c_str());
     messages_.clear();
     SetInstallMessageHandler([](const LInstallMessage& message) {
-      messages_.push_back(std::to_string(message.nStyle) + "|" + message.szText + "|" +
-                          message.szHeading + "|" + message.szButton);
+      messages_.push_back(std::to_string(message.nStyle) + "|" + message.szText + "|" + message.szHeading + "|" +
+                          message.szButton);
     });
   }
   void TearDown() override { SetInstallMessageHandler(nullptr); }
@@ -631,10 +630,11 @@ TEST_F(Install, UpgradeRunsTheDataSteps) {
   EXPECT_EQ(Sql(userPath_, "SELECT Deleted FROM FinancialInstitutions"), "0");
   EXPECT_EQ(Sql(userPath_, "SELECT ID, PayCategory FROM Categories"), "2|Mine");
   const int january = 2024 * 12;
-  EXPECT_EQ(Sql(userPath_, "SELECT TimeStamp, Balance FROM MonthlyBalances WHERE Account = 1 "
-                           "ORDER BY TimeStamp"),
-            std::to_string(january) + "|500\n" + std::to_string(january + 1) + "|500\n" +
-                std::to_string(january + 2) + "|300");
+  EXPECT_EQ(Sql(userPath_,
+                "SELECT TimeStamp, Balance FROM MonthlyBalances WHERE Account = 1 "
+                "ORDER BY TimeStamp"),
+            std::to_string(january) + "|500\n" + std::to_string(january + 1) + "|500\n" + std::to_string(january + 2) +
+                "|300");
 }
 
 // The institutions' URL digest over two starts: a book without one gets
@@ -651,8 +651,8 @@ TEST_F(Install, AStartNeverTrustsAChangedInstitutionAddress) {
       {"no digest yet", "DELETE FROM Variables WHERE ID = 'HSFIUL'", false, false},
       {"digest matches, the template adds one", "", true, false},
       {"address changed", "UPDATE FinancialInstitutions SET FIUrl = 'https://changed.example/'", false, true},
-      {"address changed, the template adds one",
-       "UPDATE FinancialInstitutions SET FIUrl = 'https://changed.example/'", true, true},
+      {"address changed, the template adds one", "UPDATE FinancialInstitutions SET FIUrl = 'https://changed.example/'",
+       true, true},
       {"institution deleted by hand", "UPDATE FinancialInstitutions SET Deleted = 1", false, true},
   };
   for (const auto& c : cases) {
@@ -697,8 +697,8 @@ TEST_F(Install, TheMonthCacheIsRebuiltOnlyAfterAWriteOfAnotherProgram) {
       "(1, 1, 500, '2024-01-10', 0, 0);");
   InstallOrUpgradeDataFile();
   ASSERT_TRUE(messages_.empty());
-  const std::string balance = "SELECT Balance FROM MonthlyBalances WHERE Account = 1 AND TimeStamp = " +
-                              std::to_string(2024 * 12);
+  const std::string balance =
+      "SELECT Balance FROM MonthlyBalances WHERE Account = 1 AND TimeStamp = " + std::to_string(2024 * 12);
   EXPECT_EQ(Sql(userPath_, balance), "500");
   {
     // A figure no rebuild gives, written the way the program writes (the

@@ -30,9 +30,7 @@ class Institutions : public ::testing::Test {
     return key;
   }
 
-  std::string StoredDigest() {
-    return Sql(path_, "SELECT Value FROM Variables WHERE ID = 'HSFIUL'");
-  }
+  std::string StoredDigest() { return Sql(path_, "SELECT Value FROM Variables WHERE ID = 'HSFIUL'"); }
 
   std::string path_;
   std::unique_ptr<LDataStore> store_;
@@ -41,12 +39,13 @@ class Institutions : public ::testing::Test {
 TEST_F(Institutions, AddedRowsAreProtected) {
   LFinancialInstitutionsTable institutions(store_.get());
   char key[kShortTextSize];
-  ASSERT_TRUE(institutions.AddInstitution(key, "First Bank", "1234", "FB", "https://ofx.example/",
-                                          "021000021", 8443, false, 22));
+  ASSERT_TRUE(institutions.AddInstitution(key, "First Bank", "1234", "FB", "https://ofx.example/", "021000021", 8443,
+                                          false, 22));
   ASSERT_TRUE(institutions.AddInstitution(key, "First Bank", "", "", "", "", 443, true, 10));
   EXPECT_STREQ(key, "2");  // the same values twice give two rows
-  EXPECT_EQ(Sql(path_, "SELECT substr(FIName, 1, 1), substr(FIUrl, 1, 1), BankID, FIPort, "
-                       "OFXVersion, IFNULL(Deleted, 'none') FROM FinancialInstitutions ORDER BY ID"),
+  EXPECT_EQ(Sql(path_,
+                "SELECT substr(FIName, 1, 1), substr(FIUrl, 1, 1), BankID, FIPort, "
+                "OFXVersion, IFNULL(Deleted, 'none') FROM FinancialInstitutions ORDER BY ID"),
             ".|.|021000021|8443|22|none\n.|||443|10|none");
   LTransaction row;
   ASSERT_TRUE(institutions.GetLiveRecord(row, "1"));
@@ -68,8 +67,7 @@ TEST_F(Institutions, DigestCoversLiveUrlsWithTheSalt) {
   Add("Two", "https://two.example/ofx");
   ASSERT_TRUE(institutions.DeleteInstitution(gone.c_str(), false));
   const std::string salt = PW_INSTITUTION_DIGEST_SALT;
-  const std::string expected =
-      Sha256("https://one.example/ofx" + salt + "https://two.example/ofx" + salt);
+  const std::string expected = Sha256("https://one.example/ofx" + salt + "https://two.example/ofx" + salt);
   institutions.ComputeUrlDigest(digest);
   EXPECT_EQ(digest, expected);
   // The deletion was written before the digest was stored.
@@ -101,8 +99,9 @@ TEST_F(Institutions, RowAndDigestAreOneWrite) {
   ASSERT_TRUE(institutions.AddInstitution(key, "One", "1", "O", "https://one.example/", "", 443, false, 22));
   const std::string rows = Sql(path_, "SELECT * FROM FinancialInstitutions");
   const std::string digest = StoredDigest();
-  Sql(path_, "CREATE TRIGGER refuse BEFORE UPDATE ON Variables BEGIN SELECT RAISE(ABORT, 'full'); END;"
-             "CREATE TRIGGER refuse2 BEFORE INSERT ON Variables BEGIN SELECT RAISE(ABORT, 'full'); END;");
+  Sql(path_,
+      "CREATE TRIGGER refuse BEFORE UPDATE ON Variables BEGIN SELECT RAISE(ABORT, 'full'); END;"
+      "CREATE TRIGGER refuse2 BEFORE INSERT ON Variables BEGIN SELECT RAISE(ABORT, 'full'); END;");
   EXPECT_FALSE(institutions.AddInstitution(key, "Two", "2", "T", "https://two.example/", "", 443, false, 22));
   EXPECT_STREQ(key, "");
   EXPECT_FALSE(institutions.DeleteInstitution("1", false));

@@ -60,11 +60,9 @@ TEST(KeyAllocation, KilledProcessesNeverShareAKey) {
   }
   EXPECT_EQ(Sql(path, "PRAGMA integrity_check"), "ok");
   EXPECT_NE(Sql(path, "SELECT count(*) FROM K"), "0");
-  EXPECT_EQ(Sql(path, "SELECT count(*) FROM (SELECT ID FROM K GROUP BY ID HAVING count(*) > 1)"),
-            "0");
+  EXPECT_EQ(Sql(path, "SELECT count(*) FROM (SELECT ID FROM K GROUP BY ID HAVING count(*) > 1)"), "0");
   // The next key is past every key handed out.
-  EXPECT_EQ(Sql(path, "SELECT (SELECT CAST(NextKey AS INTEGER) FROM RecordKeys) > MAX(ID) FROM K"),
-            "1");
+  EXPECT_EQ(Sql(path, "SELECT (SELECT CAST(NextKey AS INTEGER) FROM RecordKeys) > MAX(ID) FROM K"), "1");
 }
 
 }  // namespace

@@ -98,8 +98,7 @@ TEST_F(Document, LocaleWithoutCurrencySymbolStoresDollar) {
   LProfile profile;
   profile.szCurrencySymbol[0] = '\0';
   ASSERT_TRUE(profile.OpenDatabase("Pursewell"));
-  EXPECT_EQ(Sql(UserDataFile(), "SELECT CurrencySymbol, CurrencyName, PaperSize FROM Misc"),
-            "$|Dollar|0");
+  EXPECT_EQ(Sql(UserDataFile(), "SELECT CurrencySymbol, CurrencyName, PaperSize FROM Misc"), "$|Dollar|0");
 }
 
 TEST(RegionalOptions, ValidAmounts) {
@@ -107,13 +106,12 @@ TEST(RegionalOptions, ValidAmounts) {
   CopyStringBounded(profile.szCurrencySymbol, "$", kShortTextSize);
   CopyStringBounded(profile.szDecimalSymbol, ".", kShortTextSize);
   CopyStringBounded(profile.szThousandsSymbol, ",", kShortTextSize);
-  for (const char* text : {"$1,234.56", "-$5", "$-5", "5$", "5 $", "$ 5", "   12", "1,234", "0.5",
-                           "1,234,567.89", "12,34,567.00"})
+  for (const char* text :
+       {"$1,234.56", "-$5", "$-5", "5$", "5 $", "$ 5", "   12", "1,234", "0.5", "1,234,567.89", "12,34,567.00"})
     EXPECT_TRUE(profile.IsValidAmount(text)) << text;
   // A thousands symbol that cannot be one ("12,50" would read as 1,250.00).
-  for (const char* text : {"", "$", "-", "1.2.3", "1,,000", "--5", "5-", "$5$", "12a", "12 ", ".",
-                           ",", "12,50", "1,2345", "12,50.00", "1.234,5", "abc", "1234,567", ",123",
-                           "1,2,345"})
+  for (const char* text : {"",  "$", "-",     "1.2.3",  "1,,000",   "--5",     "5-",  "$5$",      "12a",  "12 ",
+                           ".", ",", "12,50", "1,2345", "12,50.00", "1.234,5", "abc", "1234,567", ",123", "1,2,345"})
     EXPECT_FALSE(profile.IsValidAmount(text)) << text;
   // No digit is cut off when the amount is read: past the currency's digits
   // only zeros may stand.
@@ -138,16 +136,11 @@ TEST(RegionalOptions, CurrencyUnitNames) {
     const char* mainName;
     const char* minorName;
   } kCases[] = {
-      {"en_US.UTF-8", "CHF", "Franc", "Centimes"},
-      {"en_US.UTF-8", "R", "Rand", "Cent"},
-      {"en_GB.UTF-8", "\xC2\xA3", "Pound", "Pence"},
-      {"de_DE.UTF-8", "\xE2\x82\xAC", "Euro", "Cent"},
-      {"en_IN.UTF-8", "\xE2\x82\xB9", "Rupee", "Paisa"},
-      {"zh_CN.UTF-8", "\xC2\xA5", "Yuan", ""},
-      {"ja_JP.UTF-8", "\xC2\xA5", "Yen", "Sen"},
-      {"he_IL.UTF-8", "\xE2\x82\xAA", "Shekel", "Agora"},
-      {"en_PH.UTF-8", "\xE2\x82\xB1", "Peso", "Sentimo"},
-      {"en_US.UTF-8", "$", "Dollar", "Cent"},
+      {"en_US.UTF-8", "CHF", "Franc", "Centimes"},        {"en_US.UTF-8", "R", "Rand", "Cent"},
+      {"en_GB.UTF-8", "\xC2\xA3", "Pound", "Pence"},      {"de_DE.UTF-8", "\xE2\x82\xAC", "Euro", "Cent"},
+      {"en_IN.UTF-8", "\xE2\x82\xB9", "Rupee", "Paisa"},  {"zh_CN.UTF-8", "\xC2\xA5", "Yuan", ""},
+      {"ja_JP.UTF-8", "\xC2\xA5", "Yen", "Sen"},          {"he_IL.UTF-8", "\xE2\x82\xAA", "Shekel", "Agora"},
+      {"en_PH.UTF-8", "\xE2\x82\xB1", "Peso", "Sentimo"}, {"en_US.UTF-8", "$", "Dollar", "Cent"},
   };
   for (const auto& c : kCases) {
     pwtest::ScopedEnv env;

@@ -26,8 +26,7 @@ TEST(Record, NumberGetters) {
       {"-7", -7, -7},
       {"99999999999999999999", static_cast<int>(std::strtol("99999999999999999999", nullptr, 10)),
        9223372036854775807LL},
-      {"-99999999999999999999",
-       static_cast<int>(std::strtol("-99999999999999999999", nullptr, 10)),
+      {"-99999999999999999999", static_cast<int>(std::strtol("-99999999999999999999", nullptr, 10)),
        -9223372036854775807LL},
   };
   for (const auto& c : kCases) {

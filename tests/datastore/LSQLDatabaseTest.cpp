@@ -24,7 +24,8 @@ class SQLDatabase : public ::testing::Test {
     Sql(path,
         "CREATE TABLE T (ID INTEGER, Name TEXT, Data BLOB);"
         "INSERT INTO T VALUES (1, NULL, x'');"
-        "INSERT INTO T VALUES (2, '" + std::string(300, 'x') + "', x'00ff10');");
+        "INSERT INTO T VALUES (2, '" +
+            std::string(300, 'x') + "', x'00ff10');");
     store = pwtest::OpenStore(path);
     ASSERT_NE(store->hDb, nullptr);
   }
@@ -145,7 +146,11 @@ TEST_F(SQLDatabase, KeptStatements) {
   }
 
   const char* all = "SELECT * FROM T ORDER BY ID";
-  { LSQLQuery q; q.ExecuteKept(store.get(), all, nullptr); EXPECT_EQ(q.nColumns, 3u); }
+  {
+    LSQLQuery q;
+    q.ExecuteKept(store.get(), all, nullptr);
+    EXPECT_EQ(q.nColumns, 3u);
+  }
   ASSERT_TRUE(store->Exec("ALTER TABLE T ADD COLUMN Extra TEXT DEFAULT 'e'"));
   {
     LSQLQuery q;
@@ -176,9 +181,7 @@ TEST_F(SQLDatabase, KeptStatements) {
 // with nothing else.
 TEST_F(SQLDatabase, ChangeStampMovesWithTheData) {
   const LDataChangeStamp start = store->ChangeStamp();
-  {
-    LSQLQuery read(store.get(), "SELECT Name FROM T");
-  }
+  { LSQLQuery read(store.get(), "SELECT Name FROM T"); }
   EXPECT_EQ(store->ChangeStamp(), start) << "a read changes nothing";
 
   ASSERT_TRUE(store->Exec("UPDATE T SET Name = 'a' WHERE ID = 1"));
@@ -241,8 +244,9 @@ TEST_F(SQLDatabase, ChangeStampMovesWithARollback) {
   LDataChangeStamp inside = store->ChangeStamp();
   ASSERT_TRUE(store->Exec("ROLLBACK"));
   EXPECT_NE(store->ChangeStamp(), inside) << "ROLLBACK";
-  ASSERT_TRUE(store->Exec("CREATE TEMP TRIGGER undo AFTER UPDATE ON T WHEN NEW.Name = 'refused' "
-                          "BEGIN SELECT RAISE(ROLLBACK, 'refused'); END;"));
+  ASSERT_TRUE(
+      store->Exec("CREATE TEMP TRIGGER undo AFTER UPDATE ON T WHEN NEW.Name = 'refused' "
+                  "BEGIN SELECT RAISE(ROLLBACK, 'refused'); END;"));
   ASSERT_TRUE(store->Exec("BEGIN; UPDATE T SET Name = 'kept for a moment' WHERE ID = 1;"));
   inside = store->ChangeStamp();
   EXPECT_FALSE(store->Exec("UPDATE T SET Name = 'refused' WHERE ID = 2"));

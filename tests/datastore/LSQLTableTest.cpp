@@ -17,8 +17,9 @@ class SQLTable : public ::testing::Test {
  protected:
   void SetUp() override {
     path = pwtest::MakeTempDir("t") + "/t.db";
-    Sql(path, "CREATE TABLE T (ID INTEGER UNIQUE, B BLOB, G TEXT, F TEXT);"
-              "INSERT INTO T (ID, F, G) VALUES (5, 'f', 'g');");
+    Sql(path,
+        "CREATE TABLE T (ID INTEGER UNIQUE, B BLOB, G TEXT, F TEXT);"
+        "INSERT INTO T (ID, F, G) VALUES (5, 'f', 'g');");
     store = pwtest::OpenStore(path);
   }
   std::string path;
@@ -233,8 +234,7 @@ TEST_F(SQLTable, FailedAllocationGivesNoKey) {
   char key[kShortTextSize];
   table.AllocateKey(key);
   ASSERT_STREQ(key, "1");
-  Sql(path,
-      "CREATE TRIGGER NoKeys BEFORE UPDATE ON RecordKeys BEGIN SELECT RAISE(ABORT, 'no'); END");
+  Sql(path, "CREATE TRIGGER NoKeys BEFORE UPDATE ON RecordKeys BEGIN SELECT RAISE(ABORT, 'no'); END");
   table.AllocateKey(key);
   EXPECT_STREQ(key, "");
   {

@@ -72,9 +72,8 @@ TEST_F(LongDataPath, TheBookIsKeptAcrossStarts) {
     ASSERT_TRUE(WriteFileText(book, ReadFileText(TemplatePath())));
     std::string rows;
     for (int i = 1; i <= 11; ++i)
-      rows += "INSERT INTO Transactions (ID, Account, Amount, TransactionDate, Deleted) VALUES (" +
-              std::to_string(i) + ", 1, " + std::to_string(i * 100) + ", '2026-01-0" + std::to_string(i % 9 + 1) +
-              "', 0);";
+      rows += "INSERT INTO Transactions (ID, Account, Amount, TransactionDate, Deleted) VALUES (" + std::to_string(i) +
+              ", 1, " + std::to_string(i * 100) + ", '2026-01-0" + std::to_string(i % 9 + 1) + "', 0);";
     Sql(book, rows);
     ASSERT_EQ(Count(book), "11");
 

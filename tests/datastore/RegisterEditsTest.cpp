@@ -18,21 +18,21 @@ TEST(RegisterEdits, VoidRebuildsBalancesAndRefusesReconciledOrMissing) {
   ASSERT_TRUE(store->Exec("UPDATE Accounts SET AcctStartingBal = 10000 WHERE ID = 1"));
   LTransactionsTable transactions(store.get());
   char plain[kShortTextSize], done[kShortTextSize];
+  ASSERT_TRUE(
+      transactions.InsertTransaction(plain, {.nAccount = 1, .nAmount = -1000, .szDate = "2026-11-03", .nType = 4}));
   ASSERT_TRUE(transactions.InsertTransaction(
-      plain, {.nAccount = 1, .nAmount = -1000, .szDate = "2026-11-03", .nType = 4}));
-  ASSERT_TRUE(transactions.InsertTransaction(
-      done,
-      {.nAccount = 1, .nAmount = -400, .szDate = "2026-11-04", .nType = 4, .bReconciled = true}));
+      done, {.nAccount = 1, .nAmount = -400, .szDate = "2026-11-04", .nType = 4, .bReconciled = true}));
   char later[kShortTextSize];
-  ASSERT_TRUE(transactions.InsertTransaction(
-      later, {.nAccount = 1, .nAmount = -50, .szDate = "2026-12-20", .nType = 4}));
+  ASSERT_TRUE(
+      transactions.InsertTransaction(later, {.nAccount = 1, .nAmount = -50, .szDate = "2026-12-20", .nType = 4}));
   ASSERT_TRUE(RebuildAllMonthlyBalances(store.get()));
   EXPECT_EQ(transactions.GetBalanceAtTransaction(later, false), 10000 - 1000 - 400 - 50);
   EXPECT_FALSE(transactions.Void(done));
   EXPECT_FALSE(transactions.Void("999999"));
   // A failed write leaves the transaction and the balances as they were.
-  ASSERT_TRUE(store->Exec("CREATE TRIGGER no_void BEFORE UPDATE OF Void ON Transactions "
-                          "BEGIN SELECT RAISE(ABORT, 'injected'); END;"));
+  ASSERT_TRUE(
+      store->Exec("CREATE TRIGGER no_void BEFORE UPDATE OF Void ON Transactions "
+                  "BEGIN SELECT RAISE(ABORT, 'injected'); END;"));
   EXPECT_FALSE(transactions.Void(plain));
   EXPECT_EQ(Sql(path, "SELECT IFNULL(Void, 0) FROM Transactions WHERE ID = " + std::string(plain)), "0");
   ASSERT_TRUE(store->Exec("DROP TRIGGER no_void"));
@@ -47,8 +47,14 @@ TEST(RegisterEdits, MarkDeletedTakesOnlyLiveInvestments) {
   auto store = pwtest::OpenStore(path);
   LInvestmentsTable investments(store.get());
   char key[kShortTextSize];
-  ASSERT_TRUE(investments.AddInvestment(key, {.nAccount = 1, .szNote = "buy", .szDate = "2026-01-10", .nType = 1,
-                                              .nSecurity = 1, .nShares = 10, .nPricePaid = 100, .nCommission = 5,
+  ASSERT_TRUE(investments.AddInvestment(key, {.nAccount = 1,
+                                              .szNote = "buy",
+                                              .szDate = "2026-01-10",
+                                              .nType = 1,
+                                              .nSecurity = 1,
+                                              .nShares = 10,
+                                              .nPricePaid = 100,
+                                              .nCommission = 5,
                                               .nTotalCost = 1005}));
   EXPECT_TRUE(investments.MarkDeleted(key));
   EXPECT_EQ(Sql(path, "SELECT Deleted FROM Investments WHERE ID = " + std::string(key)), "1");

@@ -37,27 +37,23 @@ TEST(Schema, EveryNamedColumnExists) {
     std::vector<const char*> columns;
   } kTables[] = {
       {"Accounts",
-       {"ID", "AcctName", "AcctType", "AcctStartingBal", "AcctCurrentBal", "AcctDescription",
-        "AcctNotes", "AcctNumber", "AcctUserID", "AcctUserPass", "RoutingNumber",
-        "FinancialInstitution", "AcctCurrentCheckNum", "LastReconciled", "LastRetrieved",
-        "EnableOnlineAccess", "Deleted"}},
+       {"ID", "AcctName", "AcctType", "AcctStartingBal", "AcctCurrentBal", "AcctDescription", "AcctNotes", "AcctNumber",
+        "AcctUserID", "AcctUserPass", "RoutingNumber", "FinancialInstitution", "AcctCurrentCheckNum", "LastReconciled",
+        "LastRetrieved", "EnableOnlineAccess", "Deleted"}},
       {"AccountTypes", {"ID", "AccountTypeName", "Asset"}},
       {"SplitTransactions", {"ID", "TransactionID", "Amount", "Category", "Note", "Deleted"}},
       {"Categories",
-       {"ID", "PayCategory", "Parent", "Header", "Expense", "DefaultTaxDeductible", "TaxCode",
-        "Deleted"}},
+       {"ID", "PayCategory", "Parent", "Header", "Expense", "DefaultTaxDeductible", "TaxCode", "Deleted"}},
       {"PayAccounts", {"ID", "PayName", "Notes", "Category", "Deleted"}},
       {"Securities", {"ID", "SecurityName", "Symbol", "Price", "Deleted"}},
       {"ScheduledTransactions",
-       {"ID", "Account", "Amount", "PayAccount", "ReferencedAccount", "Category", "TaxDeductible",
-        "TransactionType", "NextTransactionDate", "EndTransactionDate", "TimePeriod",
-        "TimePeriodType", "NumberOfRecurringTransactionsLeft", "Reminders", "SplitTransaction",
-        "Deleted"}},
+       {"ID", "Account", "Amount", "PayAccount", "ReferencedAccount", "Category", "TaxDeductible", "TransactionType",
+        "NextTransactionDate", "EndTransactionDate", "TimePeriod", "TimePeriodType",
+        "NumberOfRecurringTransactionsLeft", "Reminders", "SplitTransaction", "Deleted"}},
       {"ScheduledInvestments",
-       {"ID", "Account", "ActionType", "SecurityAccount", "Shares", "PricePaid", "Commission",
-        "Cost", "ReferencedAccount", "NextTransactionDate", "EndTransactionDate", "TimePeriod",
-        "TimePeriodType", "NumberOfRecurringTransactionsLeft", "Reminders", "SplitTransaction",
-        "Deleted"}},
+       {"ID", "Account", "ActionType", "SecurityAccount", "Shares", "PricePaid", "Commission", "Cost",
+        "ReferencedAccount", "NextTransactionDate", "EndTransactionDate", "TimePeriod", "TimePeriodType",
+        "NumberOfRecurringTransactionsLeft", "Reminders", "SplitTransaction", "Deleted"}},
       {"Budgets", {"ID", "BudgetName", "OverBudgetWarning", "Deleted"}},
       {"BudgetAccounts", {"ID", "BudgetID", "AccountID"}},
       {"BudgetCategories", {"ID", "BudgetID", "CategoryID", "Amount"}},
@@ -65,18 +61,16 @@ TEST(Schema, EveryNamedColumnExists) {
       {"FinancialInstitutions",
        {"ID", "FIName", "FIId", "FIOrg", "FIUrl", "BankID", "FIPort", "OFXVersion", "Deleted"}},
       {"Misc",
-       {"ID", "Init", "CurrencyOrder", "CurrencyDigits", "DecimalSymbol", "ThousandsSymbol",
-        "CurrencySymbol", "CurrencyName", "PaperSize", "Password", "Email", "PasswordHint",
-        "ReplyToEmail", "PrintedDateFormat", "PrintedDateOrder", "PrintedDateSeparator",
-        "MarginTopBottom", "MarginSides", "CSVBOMInclued"}},
+       {"ID", "Init", "CurrencyOrder", "CurrencyDigits", "DecimalSymbol", "ThousandsSymbol", "CurrencySymbol",
+        "CurrencyName", "PaperSize", "Password", "Email", "PasswordHint", "ReplyToEmail", "PrintedDateFormat",
+        "PrintedDateOrder", "PrintedDateSeparator", "MarginTopBottom", "MarginSides", "CSVBOMInclued"}},
       {"Variables", {"ID", "Value"}},
       {"RecordKeys", {"ListName", "NextKey"}},
   };
   for (const auto& t : kTables) {
     const std::vector<std::string> have = Lines(Columns(t.table));
     for (const char* column : t.columns)
-      EXPECT_NE(std::find(have.begin(), have.end(), column), have.end())
-          << t.table << "." << column;
+      EXPECT_NE(std::find(have.begin(), have.end(), column), have.end()) << t.table << "." << column;
   }
 }
 
@@ -87,12 +81,11 @@ TEST(Schema, PositionalColumns) {
   ASSERT_EQ(transactions.size(), 20u);
   EXPECT_EQ(transactions[19], "FITID");
   const std::pair<int, const char*> kTransactionPositions[] = {
-      {0, "ID"},       {2, "Amount"},           {4, "ReferencedAccount"}, {7, "Note"},
+      {0, "ID"},       {2, "Amount"},           {4, "ReferencedAccount"},  {7, "Note"},
       {8, "Category"}, {9, "TransactionDate"},  {10, "TransactionNumber"}, {13, "Cleared"},
       {15, "Void"},    {16, "TransactionType"}, {17, "Reconciled"},        {18, "SplitTransaction"},
       {14, "Deleted"}};
-  for (const auto& [position, name] : kTransactionPositions)
-    EXPECT_EQ(transactions[position], name) << position;
+  for (const auto& [position, name] : kTransactionPositions) EXPECT_EQ(transactions[position], name) << position;
   for (const char* name : {"Account", "PayAccount", "ReferencedID", "Description", "TaxDeductible"})
     EXPECT_NE(std::find(transactions.begin(), transactions.end(), name), transactions.end());
 
@@ -129,26 +122,32 @@ TEST(Schema, ShipsItsRows) {
 // parent, and the next key past them all.
 TEST(Schema, ShipsACategoryTree) {
   const std::string path = TemplatePath();
-  EXPECT_EQ(Sql(path, "SELECT Expense, count(*) > 2 FROM Categories WHERE Header = 1 AND Parent = 0 "
-                      "AND Deleted = 0 GROUP BY Expense ORDER BY Expense"),
+  EXPECT_EQ(Sql(path,
+                "SELECT Expense, count(*) > 2 FROM Categories WHERE Header = 1 AND Parent = 0 "
+                "AND Deleted = 0 GROUP BY Expense ORDER BY Expense"),
             "0|1\n1|1");
-  EXPECT_EQ(Sql(path, "SELECT count(*) FROM Categories c WHERE Header = 1 AND NOT EXISTS "
-                      "(SELECT 1 FROM Categories k WHERE k.Parent = c.ID)"),
+  EXPECT_EQ(Sql(path,
+                "SELECT count(*) FROM Categories c WHERE Header = 1 AND NOT EXISTS "
+                "(SELECT 1 FROM Categories k WHERE k.Parent = c.ID)"),
             "0");
   // Every sub-category hangs under a live header of the same kind.
-  EXPECT_EQ(Sql(path, "SELECT count(*) FROM Categories c WHERE Parent <> 0 AND (Header <> 0 OR NOT EXISTS "
-                      "(SELECT 1 FROM Categories p WHERE p.ID = c.Parent AND p.Header = 1 AND p.Parent = 0 "
-                      "AND p.Deleted = 0 AND p.Expense = c.Expense))"),
+  EXPECT_EQ(Sql(path,
+                "SELECT count(*) FROM Categories c WHERE Parent <> 0 AND (Header <> 0 OR NOT EXISTS "
+                "(SELECT 1 FROM Categories p WHERE p.ID = c.Parent AND p.Header = 1 AND p.Parent = 0 "
+                "AND p.Deleted = 0 AND p.Expense = c.Expense))"),
             "0");
   EXPECT_EQ(Sql(path, "SELECT count(*) FROM Categories c WHERE Parent = 0 AND Header <> 1"), "0");
-  EXPECT_EQ(Sql(path, "SELECT count(*) FROM (SELECT 1 FROM Categories GROUP BY Parent, lower(PayCategory) "
-                      "HAVING count(*) > 1)"),
+  EXPECT_EQ(Sql(path,
+                "SELECT count(*) FROM (SELECT 1 FROM Categories GROUP BY Parent, lower(PayCategory) "
+                "HAVING count(*) > 1)"),
             "0");
-  EXPECT_EQ(Sql(path, "SELECT count(*) FROM Categories WHERE Deleted <> 0 OR DefaultTaxDeductible <> 0 OR "
-                      "TaxCode <> '' OR trim(PayCategory) <> PayCategory OR PayCategory = ''"),
+  EXPECT_EQ(Sql(path,
+                "SELECT count(*) FROM Categories WHERE Deleted <> 0 OR DefaultTaxDeductible <> 0 OR "
+                "TaxCode <> '' OR trim(PayCategory) <> PayCategory OR PayCategory = ''"),
             "0");
-  EXPECT_EQ(Sql(path, "SELECT NextKey = (SELECT MAX(ID) + 1 FROM Categories) FROM RecordKeys "
-                      "WHERE ListName = 'Categories'"),
+  EXPECT_EQ(Sql(path,
+                "SELECT NextKey = (SELECT MAX(ID) + 1 FROM Categories) FROM RecordKeys "
+                "WHERE ListName = 'Categories'"),
             "1");
 }
 

@@ -15,8 +15,7 @@ namespace {
 
 std::string FromHex(const std::string& hex) {
   std::string out;
-  for (size_t i = 0; i + 1 < hex.size(); i += 2)
-    out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
   return out;
 }
 
@@ -52,8 +51,7 @@ const struct {
     {"FEDCBA9876543210", "0123456789ABCDEF", "0ACEAB0FC6A0A28D"},
     {"7CA110454A1A6E57", "01A1D6D039776742", "59C68245EB05282B"},
     // The designer's text-key vector: key "abcdefghijklmnopqrstuvwxyz", "BLOWFISH".
-    {"6162636465666768696A6B6C6D6E6F707172737475767778797A", "424C4F5746495348",
-     "324ED0FEF413A203"},
+    {"6162636465666768696A6B6C6D6E6F707172737475767778797A", "424C4F5746495348", "324ED0FEF413A203"},
 };
 
 TEST(LBlowFish, PublishedVectorsOnBlockWords) {
@@ -104,8 +102,7 @@ TEST(LBlowFish, MatchesOpensslEcbAfterWordSwap) {
     for (auto& c : data) c = static_cast<char>(gen() & 0xFF);
     int status = -1;
     const std::string theirs = pwtest::RunProgram(
-        {"openssl", "enc", "-bf-ecb", "-provider", "legacy", "-provider", "default", "-nopad",
-         "-K", ToHex(key)},
+        {"openssl", "enc", "-bf-ecb", "-provider", "legacy", "-provider", "default", "-nopad", "-K", ToHex(key)},
         &status, SwapWords(data));
     ASSERT_EQ(status, 0) << "openssl enc -bf-ecb failed";
     LBlowFish bf;

@@ -82,9 +82,7 @@ std::vector<Rows> ReadWithPython(const std::vector<std::pair<std::string, const 
   return all;
 }
 
-Rows ReadWithPython(const std::string& path, const char* encoding) {
-  return ReadWithPython({{path, encoding}})[0];
-}
+Rows ReadWithPython(const std::string& path, const char* encoding) { return ReadWithPython({{path, encoding}})[0]; }
 
 // UTF-16LE with its byte-order mark, from UTF-8 text.
 std::string ToUTF16LE(const std::string& utf8) {

@@ -96,8 +96,7 @@ TEST(Base64, EncodedLengthBoundsEveryOutput) {
   const std::string bytes = RandomBytes(400, 7);
   for (uint32_t flags = 0; flags < 4; ++flags)
     for (size_t n = 0; n <= bytes.size(); ++n)
-      ASSERT_LE(Encode(bytes.substr(0, n), flags).size(), Base64EncodedLength(n, flags))
-          << n << " flags " << flags;
+      ASSERT_LE(Encode(bytes.substr(0, n), flags).size(), Base64EncodedLength(n, flags)) << n << " flags " << flags;
   EXPECT_EQ(Base64EncodedLength(0, kBase64NoLineBreaks), 0u);
   EXPECT_EQ(Base64EncodedLength(3, kBase64NoLineBreaks), 4u);
 }
@@ -134,8 +133,7 @@ TEST(SHA256, Fips180Vectors) {
   EXPECT_EQ(Sha256("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
   EXPECT_EQ(Sha256("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"),
             "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
-  EXPECT_EQ(Sha256(std::string(1000000, 'a')),
-            "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+  EXPECT_EQ(Sha256(std::string(1000000, 'a')), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
 }
 
 TEST(SHA256, PiecewiseUpdatesMatchSha256sumAndOpenssl) {
@@ -152,9 +150,7 @@ TEST(SHA256, PiecewiseUpdatesMatchSha256sumAndOpenssl) {
     const std::string expect = Sha256(bytes);
     EXPECT_EQ(hex, expect) << n;
     EXPECT_EQ(pwtest::RunProgram({"sha256sum"}, nullptr, bytes).substr(0, 64), expect) << n;
-    EXPECT_EQ(pwtest::RunProgram({"openssl", "dgst", "-sha256", "-r"}, nullptr, bytes).substr(0, 64),
-              expect)
-        << n;
+    EXPECT_EQ(pwtest::RunProgram({"openssl", "dgst", "-sha256", "-r"}, nullptr, bytes).substr(0, 64), expect) << n;
   }
 }
 

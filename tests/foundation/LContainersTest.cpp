@@ -21,9 +21,7 @@ int BlackHeight(const LStringMap::Node* n, const LStringMap::Node* parent) {
   return l + (n->red ? 0 : 1);
 }
 
-int Height(const LStringMap::Node* n) {
-  return n ? 1 + std::max(Height(n->left), Height(n->right)) : 0;
-}
+int Height(const LStringMap::Node* n) { return n ? 1 + std::max(Height(n->left), Height(n->right)) : 0; }
 
 std::vector<std::string> Walk(const LStringMap& m) {
   std::vector<std::string> out;

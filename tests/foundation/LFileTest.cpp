@@ -34,9 +34,8 @@ unsigned ModeOf(const std::string& path) { return pwtest::PathMode(path) & 07777
 bool IsLink(const std::string& path) { return S_ISLNK(pwtest::PathMode(path)); }
 
 long ElapsedMs(std::chrono::steady_clock::time_point since) {
-  return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                               std::chrono::steady_clock::now() - since)
-                               .count());
+  return static_cast<long>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since).count());
 }
 
 // ---- Paths ----
@@ -86,7 +85,7 @@ TEST(Paths, JoinAddsOneSeparatorAndCutsAt259) {
     const char* suffix;
     const char* joined;
   } cases[] = {
-      {"/a/", "b", "", "/a/b"},       {"", "b", "", "b"},
+      {"/a/", "b", "", "/a/b"},        {"", "b", "", "b"},
       {"/a", "b", ".txt", "/a/b.txt"}, {"C:\\x\\", "y", "", "C:\\x\\y"},
       {"/a", "%s%d", "", "/a/%s%d"},
   };
@@ -113,16 +112,29 @@ TEST(Paths, WildcardTable) {
     const char* text;
     bool match;
   } cases[] = {
-      {"*.csv", "data.csv", true},   {"*.csv", "data.csv.bak", false}, {"a?c", "ac", false},
-      {"a?c", "abc", true},          {"a*", "a", true},                 {"a*", "", false},
-      {"*", "", true},               {"", "", true},                    {"", "a", false},
-      {"?", "", false},              {"*b*", "ab", true},               {"*b*", "ac", false},
-      {"a**", "a", true},            {"a*b*c", "axxbyyc", true},        {"a*b*c", "axxbyy", false},
-      {"*.*", "noext", false},       {"data.CSV", "data.csv", false},   {"*?", "x", true},
-      {"??*", "x", false},           {"*x", "xxxx", true},              {"a*a*a*b", "aaaaaaaaab", true},
+      {"*.csv", "data.csv", true},
+      {"*.csv", "data.csv.bak", false},
+      {"a?c", "ac", false},
+      {"a?c", "abc", true},
+      {"a*", "a", true},
+      {"a*", "", false},
+      {"*", "", true},
+      {"", "", true},
+      {"", "a", false},
+      {"?", "", false},
+      {"*b*", "ab", true},
+      {"*b*", "ac", false},
+      {"a**", "a", true},
+      {"a*b*c", "axxbyyc", true},
+      {"a*b*c", "axxbyy", false},
+      {"*.*", "noext", false},
+      {"data.CSV", "data.csv", false},
+      {"*?", "x", true},
+      {"??*", "x", false},
+      {"*x", "xxxx", true},
+      {"a*a*a*b", "aaaaaaaaab", true},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(WildcardMatch(c.pattern, c.text), c.match) << c.pattern << " / " << c.text;
+  for (const auto& c : cases) EXPECT_EQ(WildcardMatch(c.pattern, c.text), c.match) << c.pattern << " / " << c.text;
 }
 
 // ---- Folder enumerator ----
@@ -215,8 +227,7 @@ TEST(Locks, RefusedLockedOpenLeavesTheFileAlone) {
     LockHolder holder(path, LOCK_EX);
     ASSERT_TRUE(holder.Locked());
     errno = 0;
-    EXPECT_EQ(OpenWithLock(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0600, true),
-              -1);
+    EXPECT_EQ(OpenWithLock(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0600, true), -1);
     EXPECT_EQ(errno, EWOULDBLOCK);
     EXPECT_EQ(ReadFileText(path), "keep me");
   }
@@ -266,7 +277,9 @@ TEST(Reading, WholeFileKeepsEveryByte) {
 
 TEST(Reading, TextFilesWithByteOrderMarks) {
   const std::string dir = MakeTempDir();
-  const std::string utf8 = "Payee,\xE2\x82\xAC" "12\r\n\xF0\x9F\x98\x80";
+  const std::string utf8 =
+      "Payee,\xE2\x82\xAC"
+      "12\r\n\xF0\x9F\x98\x80";
   int status = -1;
   const std::string le = pwtest::RunProgram({"iconv", "-f", "UTF-8", "-t", "UTF-16LE"}, &status, utf8);
   ASSERT_EQ(status, 0);
@@ -282,7 +295,11 @@ TEST(Reading, TextFilesWithByteOrderMarks) {
       {"utf8", "\xEF\xBB\xBF" + utf8, utf8},
       {"plain", utf8, utf8},
       {"markonly", "\xEF\xBB\xBF", ""},
-      {"odd", std::string("\xFF\xFE" "A\0B", 5), "AB"},  // the lone last byte is completed
+      {"odd",
+       std::string("\xFF\xFE"
+                   "A\0B",
+                   5),
+       "AB"},  // the lone last byte is completed
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

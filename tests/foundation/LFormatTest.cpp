@@ -33,12 +33,10 @@ std::string C(const char* format, T v) {
 
 // Integer directives agree with the C library.
 TEST(Formatter, IntegersAgreeWithTheCLibrary) {
-  const char* formats[] = {"%d",   "%5d",   "%-5d",  "%05d",   "%+d",   "% d",   "%.3d",
-                           "%5.2d", "%.0d", "%-+8d", "% 05d",  "%-05d", "%i",    "%u",
-                           "%x",   "%#x",   "%#X",   "%o",     "%#o",   "%#.0o", "%10.4x",
-                           "%+u",  "%#5x",  "%08X",  "%-#10o", "%3d|",  "[%+.5i]"};
-  const int values[] = {0, 7, -42, 255, 8, std::numeric_limits<int>::min(),
-                        std::numeric_limits<int>::max(), -1};
+  const char* formats[] = {"%d",    "%5d",   "%-5d",   "%05d", "%+d",  "% d",  "%.3d",   "%5.2d", "%.0d",
+                           "%-+8d", "% 05d", "%-05d",  "%i",   "%u",   "%x",   "%#x",    "%#X",   "%o",
+                           "%#o",   "%#.0o", "%10.4x", "%+u",  "%#5x", "%08X", "%-#10o", "%3d|",  "[%+.5i]"};
+  const int values[] = {0, 7, -42, 255, 8, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), -1};
   for (const char* f : formats) {
     for (int v : values) {
       EXPECT_EQ(F(f, v), C(f, v)) << f << " of " << v;
@@ -47,8 +45,8 @@ TEST(Formatter, IntegersAgreeWithTheCLibrary) {
 }
 
 TEST(Formatter, SixtyFourBitAndNarrowLengthsAgreeWithTheCLibrary) {
-  const long long values[] = {0, -5, 4294967303LL, std::numeric_limits<long long>::min(),
-                              std::numeric_limits<long long>::max(), 70000, -129};
+  const long long values[] = {
+      0, -5, 4294967303LL, std::numeric_limits<long long>::min(), std::numeric_limits<long long>::max(), 70000, -129};
   for (long long v : values) {
     for (const char* f : {"%lld", "%ld", "%llx", "%lu", "%20lld", "%-+22lld", "%.25lld"})
       EXPECT_EQ(F(f, v), C(f, v)) << f << " of " << v;
@@ -60,22 +58,21 @@ TEST(Formatter, SixtyFourBitAndNarrowLengthsAgreeWithTheCLibrary) {
   }
   // The other spellings of the 64-bit length.
   EXPECT_EQ(F("%I64d", -5LL), "-5");
-  EXPECT_EQ(F("%jd|%zd|%td", 1LL << 40, 1LL << 41, 1LL << 42),
-            "1099511627776|2199023255552|4398046511104");
+  EXPECT_EQ(F("%jd|%zd|%td", 1LL << 40, 1LL << 41, 1LL << 42), "1099511627776|2199023255552|4398046511104");
   EXPECT_EQ(F("%I32d", 12), "12");
 }
 
 // Floating conversions are the C library's.
 TEST(Formatter, FloatsAgreeWithTheCLibrary) {
-  const char* formats[] = {"%f", "%.2f", "%10.3e", "%g", "%-12.5g", "%+.1f", "%a",
-                           "%E", "%G", "%F", "%08.2f", "% .3e", "%#.0f", "%.0f"};
-  const double values[] = {0.0, -0.0, 1.5, -2.25, 1e300, 123456.789, 1e-7,
-                           std::numeric_limits<double>::infinity(), std::nan("")};
+  const char* formats[] = {"%f", "%.2f", "%10.3e", "%g",     "%-12.5g", "%+.1f", "%a",
+                           "%E", "%G",   "%F",     "%08.2f", "% .3e",   "%#.0f", "%.0f"};
+  const double values[] = {
+      0.0, -0.0, 1.5, -2.25, 1e300, 123456.789, 1e-7, std::numeric_limits<double>::infinity(), std::nan("")};
   for (const char* f : formats) {
     for (double v : values) EXPECT_EQ(F(f, v), C(f, v)) << f << " of " << v;
   }
   EXPECT_EQ(F("%Lf", 2.5), C("%f", 2.5));  // the length modifier is dropped
-  EXPECT_EQ(F("%f", 3), "3.000000");      // an integer record read as a double
+  EXPECT_EQ(F("%f", 3), "3.000000");       // an integer record read as a double
   // A long result goes through a heap buffer of the exact size.
   EXPECT_EQ(F("%.300f", 1.0), C("%.300f", 1.0));
 }
@@ -96,7 +93,7 @@ TEST(Formatter, SqlQuoting) {
   EXPECT_EQ(F("'%Q'", "plain"), "'plain'");
   EXPECT_EQ(F("'%Q'", "''"), "''''''");
   EXPECT_EQ(F("x=%10.2Q", "a'b"), "x=a''b");  // flags, width and precision ignored
-  EXPECT_EQ(F("[%Q]", 5), "[]");             // other types print nothing
+  EXPECT_EQ(F("[%Q]", 5), "[]");              // other types print nothing
   EXPECT_EQ(F("[%Q]"), "[]");
   EXPECT_EQ(F("[%Q]", FormatArgBytes("it's", 2)), "[it''s]");  // nLength ignored
   EXPECT_EQ(F("%Q", static_cast<const char*>(nullptr)), "");

@@ -20,8 +20,7 @@
 
 namespace {
 
-LRegionalOptions Options(const char* decimal, const char* thousands, const char* symbol, int order,
-                         int digits) {
+LRegionalOptions Options(const char* decimal, const char* thousands, const char* symbol, int order, int digits) {
   LRegionalOptions o;
   std::strcpy(o.szDecimalSymbol, decimal);
   std::strcpy(o.szThousandsSymbol, thousands);
@@ -31,8 +30,7 @@ LRegionalOptions Options(const char* decimal, const char* thousands, const char*
   return o;
 }
 
-std::string Money(const LRegionalOptions& o, int64_t amount, const char* suffix = "",
-                  bool parentheses = false) {
+std::string Money(const LRegionalOptions& o, int64_t amount, const char* suffix = "", bool parentheses = false) {
   char out[kShortTextSize];
   FormatMoney(o, amount, out, suffix, parentheses);
   return out;
@@ -69,8 +67,7 @@ TEST(Money, FormatWithDollars) {
   EXPECT_EQ(Money(after, -1234, " CR", true), "(1,234$) CR");
   EXPECT_EQ(Money(Options(".", ",", "$", 2, 2), 1234), "12.34");  // no symbol
   EXPECT_EQ(Money(Options(".", ",", "$", kCurrencySymbolBefore, -3), 1234), "$1,234");
-  EXPECT_EQ(Money(Options(".", ",", "$", kCurrencySymbolBefore, 20), 1234),
-            "$0.00000000000000001234");
+  EXPECT_EQ(Money(Options(".", ",", "$", kCurrencySymbolBefore, 20), 1234), "$0.00000000000000001234");
   EXPECT_EQ(Money(Options(".", "", "", kCurrencySymbolBefore, 2), 123456789), "1234567.89");
   // Texts are cut at 259 bytes, suffix and all.
   const std::string tiny = Money(Options(".", ",", "$", kCurrencySymbolBefore, 400), 5);
@@ -120,8 +117,7 @@ TEST(Money, ParseWithDollars) {
   EXPECT_EQ(ParseMoney(Options(".", ",", "$", 0, -2), "7.5"), 7);
   EXPECT_EQ(ParseMoney(Options(".", ",", "$", 0, 25), "0.0000000000001"), 1000000000000);
   EXPECT_EQ(ParseMoney(Options(".", ",", "$", 0, 25), "0.1"), kMoneyLimit);
-  EXPECT_EQ(ParseMoney(Options(".", ",", "$", 0, std::numeric_limits<int32_t>::max()), "1"),
-            kMoneyLimit);
+  EXPECT_EQ(ParseMoney(Options(".", ",", "$", 0, std::numeric_limits<int32_t>::max()), "1"), kMoneyLimit);
   EXPECT_EQ(ParseMoney(Options(".", ",", "$", 0, std::numeric_limits<int32_t>::max()), "0.0"), 0);
 }
 
@@ -137,11 +133,7 @@ struct MoneyLocale {
 };
 
 const MoneyLocale kMoneyLocales[] = {
-    {"en_US.UTF-8",
-     "$",
-     kCurrencySymbolBefore,
-     {"$123,456,789", "$1,234,567.89", "$123,456.789"},
-     "-$0.05"},
+    {"en_US.UTF-8", "$", kCurrencySymbolBefore, {"$123,456,789", "$1,234,567.89", "$123,456.789"}, "-$0.05"},
     {"de_DE.UTF-8",
      "\u20ac",
      kCurrencySymbolAfter,
@@ -549,7 +541,7 @@ TEST(Locale, LoadLocaleNumberFormat) {
       {"en_ZA.UTF-8", "SAST-2", ",", "\u00a0", "R", 2},
       {"pt_BR.UTF-8", "BRT3", ",", ".", "R$", 2},
       {"ar_EG.UTF-8", "EET-2", "\u066b", "\u066c", "\u062c.\u0645", 2},  // cut to 5 bytes
-      {"C", "EST5", ".", ",", "$", 2},  // no country: "US", no symbol: "$"
+      {"C", "EST5", ".", ",", "$", 2},                                   // no country: "US", no symbol: "$"
       {nullptr, "EST5", ".", ",", "$", 2},
       {"de_DE.UTF-8@euro", "CET-1", ",", ".", "", 2},
   };
@@ -578,8 +570,8 @@ TEST(Locale, EachCategoryFollowsItsOwnVariable) {
   env.Set("LC_TIME", "ja_JP.UTF-8");
   LRegionalOptions o;
   LoadLocaleNumberFormat(o);
-  EXPECT_STREQ(o.szDecimalSymbol, ",");  // LC_NUMERIC
-  EXPECT_STREQ(o.szCurrencySymbol, "");  // LC_MONETARY: India, but not its time zone
+  EXPECT_STREQ(o.szDecimalSymbol, ",");                      // LC_NUMERIC
+  EXPECT_STREQ(o.szCurrencySymbol, "");                      // LC_MONETARY: India, but not its time zone
   EXPECT_EQ(ReadLocaleDateOrder(), kDateOrderYearMonthDay);  // LC_TIME
   env.Set("LC_TIME", "");                                    // empty counts as unset: LANG
   EXPECT_EQ(ReadLocaleDateOrder(), kDateOrderMonthDayYear);

@@ -159,8 +159,8 @@ TEST_F(LogFile, TwoProcessesWritingAtOnceLoseAndMixNoLine) {
         for (int t = 0; t < kThreads; ++t) {
           threads.emplace_back([&, t] {
             for (int i = 0; i < kLines; ++i) {
-              const std::string text = std::string(1, writer) + " " + std::to_string(t) + " " +
-                                       std::to_string(i) + " " + padding;
+              const std::string text =
+                  std::string(1, writer) + " " + std::to_string(t) + " " + std::to_string(i) + " " + padding;
               WriteLogLine(&log, text.c_str(), kLogNormal);
             }
           });

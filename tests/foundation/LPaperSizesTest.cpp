@@ -8,11 +8,13 @@ TEST(PaperSizes, NamesFindTheirRows) {
     const char* name;
     int32_t index;
   };
-  const Case cases[] = {
-      {"A4", 5},        {"A0", 1},         {"A7", 8},         {"B0", 9},           {"B7", 16},
-      {"Letter", 18},   {"US Letter", 18}, {"Statement", 17}, {"US Statement", 17}, {"Legal", 19},
-      {"US Legal", 19}, {"Ledger", 20},    {"US Tabloid", 21}, {"a4", 28},          {"A8", 28},
-      {"US A4", 28},    {"Letter ", 28},   {"", 28},          {"A44", 28}};
+  const Case cases[] = {{"A4", 5},          {"A0", 1},         {"A7", 8},
+                        {"B0", 9},          {"B7", 16},        {"Letter", 18},
+                        {"US Letter", 18},  {"Statement", 17}, {"US Statement", 17},
+                        {"Legal", 19},      {"US Legal", 19},  {"Ledger", 20},
+                        {"US Tabloid", 21}, {"a4", 28},        {"A8", 28},
+                        {"US A4", 28},      {"Letter ", 28},   {"", 28},
+                        {"A44", 28}};
   for (const Case& c : cases) EXPECT_EQ(PaperNameToIndex(c.name), c.index) << c.name;
   EXPECT_EQ(PaperNameToIndex(nullptr), kPaperSizeCount);
 }
@@ -36,9 +38,15 @@ TEST(PaperSizes, KindSizesAreExactInches) {
     int32_t kind;
     bool known;
     double width, height;
-  } cases[] = {{kPaperLetter, true, 215.9, 279.4}, {kPaperLegal, true, 215.9, 355.6}, {17, true, 139.7, 215.9},
-               {20, true, 279.4, 431.8},           {kPaperA4, true, 210, 297},         {kPaperManual, true, 127.54, 178.54},
-               {0, false, 0, 0},                   {27, false, 0, 0},                  {28, false, 0, 0}};
+  } cases[] = {{kPaperLetter, true, 215.9, 279.4},
+               {kPaperLegal, true, 215.9, 355.6},
+               {17, true, 139.7, 215.9},
+               {20, true, 279.4, 431.8},
+               {kPaperA4, true, 210, 297},
+               {kPaperManual, true, 127.54, 178.54},
+               {0, false, 0, 0},
+               {27, false, 0, 0},
+               {28, false, 0, 0}};
   for (const auto& c : cases) {
     double w = -1, h = -1;
     EXPECT_EQ(GetPaperKindSizeMM(c.kind, &w, &h), c.known) << c.kind;

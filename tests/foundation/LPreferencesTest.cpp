@@ -124,8 +124,7 @@ TEST_F(Preferences, Numbers) {
       {"  -3", -3, -3, -3},
       {"2.5", 2, 2, 2.5},
       {"2,5", 2, 2, 2.5},
-      {"99999999999999999999", static_cast<int>(std::strtol("99999999999999999999", nullptr, 10)),
-       INT64_MAX, 1e20},
+      {"99999999999999999999", static_cast<int>(std::strtol("99999999999999999999", nullptr, 10)), INT64_MAX, 1e20},
   };
   for (const auto& c : cases) {
     if (c.text)

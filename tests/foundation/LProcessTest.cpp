@@ -260,8 +260,7 @@ TEST(RunProgram, AnotherApplicationTreeHasNoIdentifier) {
   RecordingContext ctx;
   LRunProgramRequest request{app.data(), false};
   EXPECT_EQ(RunProgram(&ctx, &request), kTaskFailed);
-  EXPECT_EQ(ctx.errors,
-            std::vector<std::string>{"Failed to get bundle identifier for application \"" + app + "\""});
+  EXPECT_EQ(ctx.errors, std::vector<std::string>{"Failed to get bundle identifier for application \"" + app + "\""});
 }
 
 TEST(LProcessExitWatcher, SignalsWhenTheProcessHasEnded) {

@@ -31,8 +31,8 @@ class Recorder : public LQueuedNotifyDataHandler {
   std::vector<Delivery>* log;
   explicit Recorder(std::vector<Delivery>* l) : log(l) {}
   void OnNotifyData(uint32_t code, const void* bytes, uint64_t n) override {
-    log->push_back({code, bytes ? std::string(static_cast<const char*>(bytes), n) : std::string(),
-                    bytes != nullptr, n, PlatformIsMainThread()});
+    log->push_back({code, bytes ? std::string(static_cast<const char*>(bytes), n) : std::string(), bytes != nullptr, n,
+                    PlatformIsMainThread()});
   }
 };
 

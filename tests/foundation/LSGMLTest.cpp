@@ -69,8 +69,8 @@ std::string Amount(double value) {
 void AddStatus(std::vector<std::string>& facts, const LSGMLNode* response) {
   const LSGMLNode* status = response->FindChild("STATUS");
   if (!status) return;
-  facts.push_back("status " + std::string(response->szName) + " " +
-                  std::to_string(status->GetChildInt("CODE", -1)) + " " + Child(status, "SEVERITY"));
+  facts.push_back("status " + std::string(response->szName) + " " + std::to_string(status->GetChildInt("CODE", -1)) +
+                  " " + Child(status, "SEVERITY"));
 }
 
 // The facts of a statement file as read by our reader.
@@ -94,9 +94,8 @@ std::vector<std::string> OurFacts(const std::string& text) {
       const LSGMLNode* account = stmt->FindChild("BANKACCTFROM");
       const bool card = !account;
       if (card) account = stmt->FindChild("CCACCTFROM");
-      facts.push_back("account " + Child(account, "ACCTID") + " bank=" + Child(account, "BANKID") +
-                      " type=" + (card ? std::string("CREDITCARD") : Child(account, "ACCTTYPE")) +
-                      " currency=" + currency);
+      facts.push_back("account " + Child(account, "ACCTID") + " bank=" + Child(account, "BANKID") + " type=" +
+                      (card ? std::string("CREDITCARD") : Child(account, "ACCTTYPE")) + " currency=" + currency);
       const LSGMLNode* list = stmt->FindChild("BANKTRANLIST");
       std::string line = "statement " + currency;
       if (list) line += " from=" + Child(list, "DTSTART").substr(0, 8) + " to=" + Child(list, "DTEND").substr(0, 8);
@@ -165,21 +164,20 @@ std::vector<std::string> OfxdumpFacts(const std::string& path) {
       facts.push_back("status " + value("Ofx entity this status is relevant to") + " " +
                       code.substr(0, code.find(',')) + " " + value("Severity"));
     } else if (kind == "ofx_proc_account():") {
-      facts.push_back("account " + value("Account #") + " bank=" + value("Bank ID") + " type=" +
-                      value("Account type") + " currency=" + value("Default Currency"));
+      facts.push_back("account " + value("Account #") + " bank=" + value("Bank ID") + " type=" + value("Account type") +
+                      " currency=" + value("Default Currency"));
     } else if (kind == "ofx_proc_statement():") {
       std::string line = "statement " + value("Default Currency");
       if (has("Start date of this statement"))
-        line += " from=" + DumpDate(value("Start date of this statement")) + " to=" +
-                DumpDate(value("End date of this statement"));
+        line += " from=" + DumpDate(value("Start date of this statement")) +
+                " to=" + DumpDate(value("End date of this statement"));
       if (has("Ledger balance")) line += " ledger=" + value("Ledger balance");
       if (has("Available balance")) line += " available=" + value("Available balance");
       facts.push_back(line);
     } else if (kind == "ofx_proc_transaction():") {
       std::string type = value("Transaction type");
       std::string f = "transaction " + type.substr(0, type.find(':')) + " " + DumpDate(value("Date posted")) + " " +
-                      value("Total money amount") + " id=" +
-                      value("Financial institution's ID for this transaction");
+                      value("Total money amount") + " id=" + value("Financial institution's ID for this transaction");
       if (has("Check number")) f += " check=" + value("Check number");
       f += " name=" + value("Name of payee or transaction description");
       if (has("Extra transaction information (memo)")) f += " memo=" + value("Extra transaction information (memo)");
@@ -257,8 +255,8 @@ TEST(SGMLReader, ElementsTakenAsTheyAreReadLeaveTheTree) {
     std::vector<std::string> seen;  // "parent:element(children)"
     static bool Take(void* context, const LSGMLNode& parent, LSGMLNode& element) {
       if (std::strcmp(element.szName, "T") != 0) return false;
-      static_cast<Taken*>(context)->seen.push_back(std::string(parent.szName ? parent.szName : "") +
-                                                   ":" + Dump(&element));
+      static_cast<Taken*>(context)->seen.push_back(std::string(parent.szName ? parent.szName : "") + ":" +
+                                                   Dump(&element));
       return true;
     }
   } taken;
@@ -289,16 +287,12 @@ TEST(SGMLReader, MarksTheElementsTheTextEndsIn) {
     const char* text;
     const char* open;
   } cases[] = {
-      {"<A><B>1</B></A>", ""},
-      {"<A><B>1</A>", ""},          // the leaf closed by its parent's end tag
-      {"<A><B>1</B>\r\n", "A"},    // only the trailing end tag is missing
-      {"<A><B>1<C>2", "A,C"},       // a leaf is closed by the next tag
-      {"<A><B>1", "A,B"},
-      {"<A><B>1\n", "A,B"},
-      {"<A><B>1</B></A", "A"},      // an end tag cut before its '>'
-      {"<A><B>1</B><C", "A,C"},     // a start tag cut short
-      {"<A><B>1<", "A"},
-      {"<A></A><B>", "B"},
+      {"<A><B>1</B></A>", ""},  {"<A><B>1</A>", ""},  // the leaf closed by its parent's end tag
+      {"<A><B>1</B>\r\n", "A"},                       // only the trailing end tag is missing
+      {"<A><B>1<C>2", "A,C"},                         // a leaf is closed by the next tag
+      {"<A><B>1", "A,B"},       {"<A><B>1\n", "A,B"}, {"<A><B>1</B></A", "A"},  // an end tag cut before its '>'
+      {"<A><B>1</B><C", "A,C"},                                                 // a start tag cut short
+      {"<A><B>1<", "A"},        {"<A></A><B>", "B"},
   };
   for (const auto& c : cases) {
     LSGMLNode root;
@@ -338,8 +332,9 @@ TEST(SGMLReader, RecordsTheFirstErrorAndGoesOn) {
 
 TEST(SGMLNode, ReadsChildTextsAsTextsAndNumbers) {
   LSGMLNode root;
-  LSGMLParser parser("<STMTTRN><TRNAMT>-42.50<CODE>15500<BAD>x<AGG><IN>1</AGG><BIG>99999999999"
-                     "<EMPTY></EMPTY><TRNAMT>7</STMTTRN>");
+  LSGMLParser parser(
+      "<STMTTRN><TRNAMT>-42.50<CODE>15500<BAD>x<AGG><IN>1</AGG><BIG>99999999999"
+      "<EMPTY></EMPTY><TRNAMT>7</STMTTRN>");
   root.ParseContent(parser);
   const LSGMLNode* t = root.FindChild("STMTTRN");
   ASSERT_NE(t, nullptr);
@@ -366,9 +361,9 @@ TEST(SGMLNode, ReadsChildTextsAsTextsAndNumbers) {
 }
 
 TEST(SGMLReader, StatementValuesAgreeWithOfxdump) {
-  const char* const files[] = {"bank-crlf.ofx",          "bank-closed-leaves.ofx",   "card-lf.ofx",
-                               "card-oneline.ofx",       "bank-reversed-leaves.ofx", "bank-trailing-blanks.ofx",
-                               "bank-empty-leaf.ofx",    "card-ampersand.ofx",       "card-ampersand-oneline.ofx"};
+  const char* const files[] = {"bank-crlf.ofx",       "bank-closed-leaves.ofx",   "card-lf.ofx",
+                               "card-oneline.ofx",    "bank-reversed-leaves.ofx", "bank-trailing-blanks.ofx",
+                               "bank-empty-leaf.ofx", "card-ampersand.ofx",       "card-ampersand-oneline.ofx"};
   for (const char* name : files) {
     const std::string path = SourceDir() + "/tests/data/ofx/" + name;
     const std::string text = pwtest::ReadFileText(path);

@@ -63,11 +63,10 @@ TEST(SharedSettings, WritesSectionsAndKeysInOrderAndReadsThemBack) {
 TEST(SharedSettings, KeepsWhatOtherProgramsWrote) {
   // Another program's file: a declaration, a comment, an extra attribute,
   // and a second section of the same name whose key is never looked at.
-  ASSERT_TRUE(pwtest::WriteFileText(
-      SettingsPath(),
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- written elsewhere -->\n"
-      "<Distributor>\n\t<Name value=\"Old\" note=\"keep\"/>\n</Distributor>\n"
-      "<Distributor>\n\t<URL value=\"https://example.com/\"/>\n</Distributor>\n"));
+  ASSERT_TRUE(pwtest::WriteFileText(SettingsPath(),
+                                    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- written elsewhere -->\n"
+                                    "<Distributor>\n\t<Name value=\"Old\" note=\"keep\"/>\n</Distributor>\n"
+                                    "<Distributor>\n\t<URL value=\"https://example.com/\"/>\n</Distributor>\n"));
   EXPECT_EQ(Get("Distributor", "URL"), "default");
   ASSERT_TRUE(SetSharedSetting("Distributor", "Name", "New"));
   ASSERT_TRUE(SetSharedSetting("Settings", "RelatedRuns", "-1"));

@@ -110,7 +110,7 @@ TEST(LStringLong, BoundedGrowthStopsAboveTheLimit) {
   s.nLength = kBoundedGrowthLimit + 6;
   s.pBuffer[s.nLength] = '\0';
   EXPECT_FALSE(s.BoundedAppend("xyz", 3));
-  EXPECT_TRUE(s.BoundedAppendByte('a'));    // still room for one byte
+  EXPECT_TRUE(s.BoundedAppendByte('a'));   // still room for one byte
   EXPECT_FALSE(s.BoundedAppendByte('b'));  // taken back
   EXPECT_EQ(s.nLength, kBoundedGrowthLimit + 7);
   EXPECT_EQ(s.nCapacity, kBoundedGrowthLimit + 8);

@@ -99,9 +99,9 @@ TEST_F(OpenURLTest, WebAddressesOnly) {
   const struct {
     const char* text;
     bool web;
-  } cases[] = {{"https://example.com/a", true}, {"HTTP://example.com", true}, {"mailto:a@b.c", true},
-               {"file:///etc/passwd", false}, {"javascript:alert(1)", false}, {"/etc/passwd", false},
-               {"example.com", false}, {"https:example.com", false}, {"", false}};
+  } cases[] = {{"https://example.com/a", true}, {"HTTP://example.com", true},   {"mailto:a@b.c", true},
+               {"file:///etc/passwd", false},   {"javascript:alert(1)", false}, {"/etc/passwd", false},
+               {"example.com", false},          {"https:example.com", false},   {"", false}};
   for (const auto& c : cases) {
     EXPECT_EQ(IsWebAddress(c.text), c.web) << c.text;
     if (!c.web) {
@@ -123,9 +123,9 @@ TEST(SystemTexts, StrlcpyUTF8CutsBeforeIncompleteCharacters) {
       {"a\xC3\xA9", 3, "a"},
       {"a\xC3\xA9", 4, "a\xC3\xA9"},
       {"\xC3\xA9x", 3, "\xC3\xA9"},
-      {"a\xE2\x82\xAC", 4, "a"},             // three-byte euro sign cut
+      {"a\xE2\x82\xAC", 4, "a"},                     // three-byte euro sign cut
       {"\xF0\x9F\x98\x80z", 5, "\xF0\x9F\x98\x80"},  // four-byte character kept whole
-      {"\xA9\xA9\xA9", 3, ""},               // only continuation bytes
+      {"\xA9\xA9\xA9", 3, ""},                       // only continuation bytes
       {"abc", 1, ""},
   };
   for (const auto& c : cases) {
@@ -258,8 +258,8 @@ TEST(Bundle, VersionTextsAndApplicationLookup) {
     const char* text;
     bool ok;
     int major, minor;
-  } cases[] = {{"7.00", true, 7, 0}, {"Version 7.00", true, 7, 0}, {"12.5", true, 12, 5},
-               {"3", true, 3, 0}, {"", false, 0, 0}};
+  } cases[] = {
+      {"7.00", true, 7, 0}, {"Version 7.00", true, 7, 0}, {"12.5", true, 12, 5}, {"3", true, 3, 0}, {"", false, 0, 0}};
   for (const auto& c : cases) {
     LBundle b;
     b.strVersion = c.text;
@@ -302,10 +302,10 @@ TEST(Bundle, VersionTextsAndApplicationLookup) {
 
 TEST(SystemValues, PlistFilesAndDictionaryLookups) {
   const std::string file = pwtest::MakeTempDir("plist") + "/Version.plist";
-  ASSERT_TRUE(pwtest::WriteFileText(
-      file, "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>"
-            "<key>ProductVersion</key><string>14.0</string><key>Build</key><integer>7</integer>"
-            "</dict></plist>"));
+  ASSERT_TRUE(pwtest::WriteFileText(file,
+                                    "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>"
+                                    "<key>ProductVersion</key><string>14.0</string><key>Build</key><integer>7</integer>"
+                                    "</dict></plist>"));
   PlatformValue* dict = nullptr;
   ASSERT_TRUE(LoadPlistAsMutable(dict, file.c_str()));
   EXPECT_TRUE(DictionaryHasKey(dict, "ProductVersion"));

@@ -146,7 +146,15 @@ TEST(LStdioTaskContext, WritesTheRecordsOfTheReportChannel) {
   f.ctx.WriteBlock(5, "c", 1);
   f.ctx.WriteBlock(1, "ignored", 7);
   std::string want = Text(0x80, "bad") + Text(0x81, "one") + Text(0x83, "three") +
-                     std::string("\x11\x12\x01" "ab", 5) + std::string("\x00" "c", 2) + "\x02";
+                     std::string(
+                         "\x11\x12\x01"
+                         "ab",
+                         5) +
+                     std::string(
+                         "\x00"
+                         "c",
+                         2) +
+                     "\x02";
   EXPECT_EQ(f.Output(), want);
 }
 

@@ -180,7 +180,7 @@ TEST(LThreadOwner, WorkersStartedStoppedAndDestroyedLeaveNothingBehind) {
     w.Start(kWorkerPriority);
     if (i % 2) w.AwaitEntered();
     EXPECT_GT(ProcEntries("fd"), descriptors) << "the worker's pipes are open";
-  }  // each destructor stops the worker and waits for its thread
+  }                                   // each destructor stops the worker and waits for its thread
   { FunctionWorker never(nullptr); }  // destroyed without a start: returns at once
   EXPECT_EQ(ProcEntries("fd"), descriptors);
   // A joined thread leaves the task list as the kernel reaps it, which may

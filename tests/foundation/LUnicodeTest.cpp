@@ -34,8 +34,7 @@ std::vector<T> FromLittleEndianBytes(const std::string& bytes) {
 // What iconv makes of the bytes; *status is its exit status. On broken input
 // iconv writes what it converted before the fault and fails; with skip
 // ("-c") it leaves out what it cannot convert.
-std::string Iconv(const char* from, const char* to, const std::string& bytes, int* status,
-                  bool skip = false) {
+std::string Iconv(const char* from, const char* to, const std::string& bytes, int* status, bool skip = false) {
   std::vector<std::string> argv = {"iconv"};
   if (skip) argv.push_back("-c");
   argv.insert(argv.end(), {"-f", from, "-t", to});
@@ -49,8 +48,9 @@ std::string WithoutReplacementChars(std::string text) {
 
 const char* const kValidTexts[] = {
     "plain ASCII, with punctuation!",
-    "caf\xC3\xA9 cr\xC3\xA8me br\xC3\xBBl\xC3\xA9" "e",                   // two-byte
-    "\xE2\x82\xAC 100 \xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E",              // three-byte
+    "caf\xC3\xA9 cr\xC3\xA8me br\xC3\xBBl\xC3\xA9"
+    "e",                                                                   // two-byte
+    "\xE2\x82\xAC 100 \xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E",               // three-byte
     "emoji \xF0\x9F\x98\x80 and \xF0\x9F\x92\xB0, last \xF4\x8F\xBF\xBF",  // four-byte
     "\xC2\x80\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF\xF0\x90\x80\x80",            // range ends
 };
@@ -81,8 +81,7 @@ TEST(Unicode, ValidTextAgreesWithIconvInEveryDirection) {
     EXPECT_EQ(LittleEndianBytes(fromUnits.data()), utf32);
 
     char narrow[1024];
-    EXPECT_EQ(UTF32ToUTF8(narrow, FromLittleEndianBytes<uint32_t>(utf32).data(), sizeof narrow - 1),
-              kUnicodeOK);
+    EXPECT_EQ(UTF32ToUTF8(narrow, FromLittleEndianBytes<uint32_t>(utf32).data(), sizeof narrow - 1), kUnicodeOK);
     EXPECT_STREQ(narrow, text);
     UTF16ToUTF8(narrow, FromLittleEndianBytes<uint16_t>(utf16).data(), sizeof narrow);
     EXPECT_STREQ(narrow, text);
@@ -155,7 +154,9 @@ TEST(Unicode, CodePointsNoFormCarriesBecomeReplacementChars) {
     const std::string skipped = Iconv("UTF-32LE", "UTF-8", LittleEndianBytes(wide.data()), &status, true);
     char narrow[32];
     EXPECT_EQ(UTF32ToUTF8(narrow, wide.data(), sizeof narrow - 1), kUnicodeInvalid);
-    EXPECT_STREQ(narrow, "a\xEF\xBF\xBD" "b");
+    EXPECT_STREQ(narrow,
+                 "a\xEF\xBF\xBD"
+                 "b");
     EXPECT_EQ(WithoutReplacementChars(narrow), skipped);
     U16 units(8);
     UTF32ToUTF16(units.data(), wide.data(), units.size());
@@ -204,11 +205,20 @@ TEST(Unicode, LegalSequences) {
     int length;
     bool legal;
   } cases[] = {
-      {"a", 1, true},          {"\x80", 1, false},        {"\xC1\xBF", 2, false},
-      {"\xC2\x80", 2, true},   {"\xE0\x9F\x80", 3, false}, {"\xE0\xA0\x80", 3, true},
-      {"\xED\x9F\xBF", 3, true}, {"\xED\xA0\x80", 3, false}, {"\xF0\x8F\x80\x80", 4, false},
-      {"\xF0\x90\x80\x80", 4, true}, {"\xF4\x8F\xBF\xBF", 4, true}, {"\xF4\x90\x80\x80", 4, false},
-      {"\xF5\x80\x80\x80", 4, false}, {"\xE2\x82", 3, false},  // the NUL ends it
+      {"a", 1, true},
+      {"\x80", 1, false},
+      {"\xC1\xBF", 2, false},
+      {"\xC2\x80", 2, true},
+      {"\xE0\x9F\x80", 3, false},
+      {"\xE0\xA0\x80", 3, true},
+      {"\xED\x9F\xBF", 3, true},
+      {"\xED\xA0\x80", 3, false},
+      {"\xF0\x8F\x80\x80", 4, false},
+      {"\xF0\x90\x80\x80", 4, true},
+      {"\xF4\x8F\xBF\xBF", 4, true},
+      {"\xF4\x90\x80\x80", 4, false},
+      {"\xF5\x80\x80\x80", 4, false},
+      {"\xE2\x82", 3, false},  // the NUL ends it
       {"\xF8\x88\x80\x80\x80", 5, false},
   };
   for (const auto& c : cases)
@@ -223,11 +233,11 @@ TEST(Unicode, ValidTexts) {
   } cases[] = {
       {"", true},
       {"Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x92\xB6", true},
-      {"Caf\xC3", false},  // cut inside a character
-      {"\xC3\xA9\x80", false},  // a stray continuation byte
-      {"a\xC0\xAFz", false},  // overlong
-      {"a\xED\xA0\x80z", false},  // surrogate
-      {"a\xF4\x90\x80\x80z", false},  // beyond U+10FFFF
+      {"Caf\xC3", false},              // cut inside a character
+      {"\xC3\xA9\x80", false},         // a stray continuation byte
+      {"a\xC0\xAFz", false},           // overlong
+      {"a\xED\xA0\x80z", false},       // surrogate
+      {"a\xF4\x90\x80\x80z", false},   // beyond U+10FFFF
       {std::string("a\0b", 3), true},  // a NUL is a character like any other
   };
   for (const auto& c : cases)

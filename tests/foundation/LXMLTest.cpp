@@ -69,14 +69,29 @@ std::string CanonicalEscape(const char* text, bool attribute) {
   std::string s;
   for (const char* p = text; *p; ++p) {
     switch (*p) {
-      case '&': s += "&amp;"; break;
-      case '<': s += "&lt;"; break;
-      case '>': s += attribute ? ">" : "&gt;"; break;
-      case '"': s += attribute ? "&quot;" : "\""; break;
-      case '\t': s += attribute ? "&#x9;" : "\t"; break;
-      case '\n': s += attribute ? "&#xA;" : "\n"; break;
-      case '\r': s += "&#xD;"; break;
-      default: s += *p;
+      case '&':
+        s += "&amp;";
+        break;
+      case '<':
+        s += "&lt;";
+        break;
+      case '>':
+        s += attribute ? ">" : "&gt;";
+        break;
+      case '"':
+        s += attribute ? "&quot;" : "\"";
+        break;
+      case '\t':
+        s += attribute ? "&#x9;" : "\t";
+        break;
+      case '\n':
+        s += attribute ? "&#xA;" : "\n";
+        break;
+      case '\r':
+        s += "&#xD;";
+        break;
+      default:
+        s += *p;
     }
   }
   return s;
@@ -90,8 +105,7 @@ std::string Canonical(const LXMLNode* node) {
   if (name[0] == '?' || name[0] == '!') return "";
   std::string s = "<" + name;
   for (auto* a = node->mapAttributes.First(); a; a = LStringMap::Next(a))
-    s += " " + std::string(a->key.c_str()) + "=\"" +
-         CanonicalEscape(a->value ? a->value->c_str() : "", true) + "\"";
+    s += " " + std::string(a->key.c_str()) + "=\"" + CanonicalEscape(a->value ? a->value->c_str() : "", true) + "\"";
   s += ">";
   for (const LXMLNode* c = node->pFirstChild; c; c = c->pNext) s += Canonical(c);
   return s + "</" + name + ">";
@@ -153,11 +167,9 @@ TEST(XMLReader, BuildsTheTreesOfSmallDocuments) {
       {"<a>\n\t<b/>\n\t<c>x</c>\n</a>", "a(b(),c(\"x\"))"},
       {"<a>\r\n  <b/>\r\n</a>", "a(\"  \",b())"},
       // xml:space preserves, whatever its value, for the whole subtree.
-      {"<a xml:space=\"default\">\n\t<b>\tx\t</b>\n</a>",
-       "a{xml:space=default}(\"\n\t\",b(\"\tx\t\"),\"\n\")"},
+      {"<a xml:space=\"default\">\n\t<b>\tx\t</b>\n</a>", "a{xml:space=default}(\"\n\t\",b(\"\tx\t\"),\"\n\")"},
       {"<a><!-- note --><![CDATA[<raw> & ]]]></a>", "a(!--(\" note \"),![CDATA[(\"<raw> & ]\"))"},
-      {"<!DOCTYPE note [<!ENTITY x \"y\">]><n/>",
-       "!DOCTYPE(\" note [<!ENTITY x \"y\">]\"),n()"},
+      {"<!DOCTYPE note [<!ENTITY x \"y\">]><n/>", "!DOCTYPE(\" note [<!ENTITY x \"y\">]\"),n()"},
       {"<?xml version=\"1.0\" encoding=\"UTF-8\"?><r/>", "?xml{encoding=UTF-8;version=1.0}(),r()"},
       // The question mark of "?>" after a blank is no attribute.
       {"<?xml version=\"1.0\" ?>\n<r/>", "?xml{version=1.0}(),r()"},
@@ -185,8 +197,7 @@ TEST(XMLReader, RecordsOnlyTheFirstErrorWithLineAndColumnAndGoesOn) {
        "Ln 2, Col 7: (EOF) Element <a> should be terminated with </a>. Check you have "
        "terminated your element properly."},
       {"<a/></b><c/>", "a()", "Ln 1, Col 9: Misplaced </b> which does not match a <b>."},
-      {"<a>< b</a>", "a(),\"b\"",
-       "Ln 1, Col 6: Misplaced < without name. Use &lt; instead of < if appropriate."},
+      {"<a>< b</a>", "a(),\"b\"", "Ln 1, Col 6: Misplaced < without name. Use &lt; instead of < if appropriate."},
       {"<r>\n<a x=\"1\"", "r(a{x=1}())", "Ln 2, Col 9: Tag <a> does not have a closing '>'"},
       {"<a>A & B</a>", "a(\"A B\")",
        "Ln 1, Col 8: Strings starting with an ampersand (&) must end with a semicolon (;). "
@@ -377,8 +388,7 @@ TEST(XMLWriter, WritesIndentedTextInAttributeOrder) {
   LXMLNode parsed;
   char error[kShortTextSize] = "";
   ParseXMLString(&parsed, "<?xml encoding=\"UTF-8\" version=\"1.0\" standalone=\"yes\"?>", error);
-  EXPECT_EQ(Write(parsed.pFirstChild),
-            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n");
+  EXPECT_EQ(Write(parsed.pFirstChild), "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n");
 
   LXMLNode doc;
   ParseXMLString(&doc, "<a><b x=\"1\">t\r\nu</b><c/><d>  </d><!--k--></a>", error);

@@ -43,8 +43,7 @@ class HTTPFixtureTest : public ::testing::Test {
 TEST(HTTPClient, FilesFromPythonServerArriveWhole) {
   const std::string served = pwtest::MakeTempDir("www");
   const size_t sizes[] = {0, 1, 8192, 8193, 1 << 20};
-  for (size_t n : sizes)
-    ASSERT_TRUE(pwtest::WriteFileText(served + "/f" + std::to_string(n), pwtest::PatternBytes(n)));
+  for (size_t n : sizes) ASSERT_TRUE(pwtest::WriteFileText(served + "/f" + std::to_string(n), pwtest::PatternBytes(n)));
   ChildProcess server;
   const int port = pwtest::StartPythonHTTPServer(server, served);
   ASSERT_NE(port, 0) << server.Output();
@@ -143,8 +142,8 @@ TEST_F(HTTPFixtureTest, RepliesAreSavedOrRefused) {
       } else {
         EXPECT_FALSE(Exists(file)) << c.path;
       }
-      EXPECT_EQ(pwtest::FolderNames(folder), (earlier || c.status == kTaskDone ? std::set<std::string>{"reply"}
-                                                                  : std::set<std::string>{}))
+      EXPECT_EQ(pwtest::FolderNames(folder),
+                (earlier || c.status == kTaskDone ? std::set<std::string>{"reply"} : std::set<std::string>{}))
           << c.path;
     }
   }
@@ -231,9 +230,10 @@ TEST_F(HTTPFixtureTest, PostFormSendsExactBytes) {
   uint64_t n = 0;
   while (SocketReceive(task, fd, piece, sizeof piece, &n, 10000) == kTaskDone) reply.append(piece, n);
   CloseSocket(&fd);
-  const std::string sent = "POST /echo HTTP/1.0\r\nHost: " + host +
-                           "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
-                           std::to_string(body.size()) + "\r\n\r\n" + body;
+  const std::string sent =
+      "POST /echo HTTP/1.0\r\nHost: " + host +
+      "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " + std::to_string(body.size()) +
+      "\r\n\r\n" + body;
   ASSERT_GE(reply.size(), sent.size());
   EXPECT_EQ(reply.substr(reply.size() - sent.size()), sent);
 

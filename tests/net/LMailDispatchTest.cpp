@@ -170,7 +170,8 @@ TEST_F(DispatchTest, TheMailProgramIsNotStartedForAnIncompleteMessage) {
   };
   for (const auto& c : cases) {
     RecordingContext task;
-    EXPECT_EQ(SendMailWithAppleMail(task, c.recipients, c.subject, "Body", c.files, c.files ? 1 : 0, true), kTaskFailed);
+    EXPECT_EQ(SendMailWithAppleMail(task, c.recipients, c.subject, "Body", c.files, c.files ? 1 : 0, true),
+              kTaskFailed);
     EXPECT_EQ(task.errors, std::vector<std::string>{c.expected});
   }
   EXPECT_FALSE(tools.Ran("xdg-email"));

@@ -20,7 +20,7 @@ TEST(NetAddress, SplitHostPort) {
   } cases[] = {
       {"example.com", "example.com", 80},
       {"example.com:8443", "example.com", 8443},
-      {"example.com:", "example.com", 0},    // no digits: port 0, the connect fails
+      {"example.com:", "example.com", 0},  // no digits: port 0, the connect fails
       {"example.com:web", "example.com", 0},
       {"127.0.0.1:25", "127.0.0.1", 25},
       {"", "", 80},
@@ -41,10 +41,9 @@ TEST(NetAddress, IsPrivateIPv4Address) {
     uint8_t bytes[4];
     bool isPrivate;
   } cases[] = {
-      {{10, 1, 2, 3}, true},       {{127, 0, 0, 1}, true},     {{127, 1, 0, 1}, false},
-      {{169, 254, 9, 9}, true},    {{192, 168, 0, 1}, true},   {{172, 16, 0, 1}, true},
-      {{172, 31, 255, 1}, true},   {{172, 15, 0, 1}, false},   {{172, 32, 0, 1}, false},
-      {{8, 8, 8, 8}, false},       {{192, 169, 0, 1}, false},
+      {{10, 1, 2, 3}, true},    {{127, 0, 0, 1}, true},  {{127, 1, 0, 1}, false},   {{169, 254, 9, 9}, true},
+      {{192, 168, 0, 1}, true}, {{172, 16, 0, 1}, true}, {{172, 31, 255, 1}, true}, {{172, 15, 0, 1}, false},
+      {{172, 32, 0, 1}, false}, {{8, 8, 8, 8}, false},   {{192, 169, 0, 1}, false},
   };
   for (const auto& c : cases)
     EXPECT_EQ(IsPrivateIPv4Address(c.bytes), c.isPrivate)
@@ -92,11 +91,11 @@ TEST(NetAddress, IsValidURL) {
       {"https://ofx.bank.example", true},
       {"https://ofx.bank.example:443/cgi/ofx?x=1&y=%20", true},
       {"http://h/", true},
-      {"ofx.bank.example/ofx", false},  // no "://"
-      {"://host/path", false},          // no scheme
-      {"https:///path", false},         // no host
-      {"https://host:/path", false},    // empty port
-      {"https://host:44a/path", false}, // port not all digits
+      {"ofx.bank.example/ofx", false},   // no "://"
+      {"://host/path", false},           // no scheme
+      {"https:///path", false},          // no host
+      {"https://host:/path", false},     // empty port
+      {"https://host:44a/path", false},  // port not all digits
       {"https://host/a b", false},
       {"https://host/a#b", false},
       {"https://host/a{b", false},
@@ -111,10 +110,18 @@ TEST(NetAddress, IsValidHostText) {
     const char* text;
     bool valid;
   } cases[] = {
-      {"example.com", true},  {"example.com:8080", true}, {"127.0.0.1:25", true},
-      {"my_host-1", true},    {"", false},                {"h:80:80", false},
-      {"h:", false},          {":80", false},             {"h:123456", false},
-      {"h x", false},         {"h\r\nX: y", false},       {"user@h", false},
+      {"example.com", true},
+      {"example.com:8080", true},
+      {"127.0.0.1:25", true},
+      {"my_host-1", true},
+      {"", false},
+      {"h:80:80", false},
+      {"h:", false},
+      {":80", false},
+      {"h:123456", false},
+      {"h x", false},
+      {"h\r\nX: y", false},
+      {"user@h", false},
       {"h/p", false},
   };
   for (const auto& c : cases) EXPECT_EQ(IsValidHostText(c.text), c.valid) << c.text;

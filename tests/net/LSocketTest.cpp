@@ -62,9 +62,8 @@ LTaskResult ReadLine(Reader reader, int fd, std::string* line) {
                                           : connection.ReadHeaderLineFixed(task, fixed, 2000);
     connection.nSocket = -1;  // the pair keeps it
   }
-  *line = reader == Reader::kPlainHeap || reader == Reader::kConnectionHeap
-              ? std::string(heap.c_str())
-              : std::string(text, fixed.nLength);
+  *line = reader == Reader::kPlainHeap || reader == Reader::kConnectionHeap ? std::string(heap.c_str())
+                                                                            : std::string(text, fixed.nLength);
   return r;
 }
 
@@ -77,15 +76,13 @@ TEST(SocketLines, EveryReaderSplitsLinesAlike) {
     std::vector<std::string> lines;
     LTaskResult lastStatus;
   } cases[] = {
-      {"HTTP/1.0 200 OK\r\nContent-Length: 5\r\n\r\n", false,
-       {"HTTP/1.0 200 OK", "Content-Length: 5", ""}, kTaskDone},
+      {"HTTP/1.0 200 OK\r\nContent-Length: 5\r\n\r\n", false, {"HTTP/1.0 200 OK", "Content-Length: 5", ""}, kTaskDone},
       {longLine + "\n", false, {longLine}, kTaskDone},
       {crAtPieceEnd + "\r\nnext\r\n", false, {crAtPieceEnd, "next"}, kTaskDone},
       {"partial", true, {"partial"}, kTaskDone},  // text, then the close: the text
       {"", true, {""}, kTaskFailed},              // the close alone: failure
   };
-  for (Reader reader : {Reader::kPlainHeap, Reader::kPlainFixed, Reader::kConnectionHeap,
-                        Reader::kConnectionFixed}) {
+  for (Reader reader : {Reader::kPlainHeap, Reader::kPlainFixed, Reader::kConnectionHeap, Reader::kConnectionFixed}) {
     for (const auto& c : cases) {
       SocketPair pair;
       pair.Write(c.sent);
@@ -207,8 +204,7 @@ TEST(SocketConnect, StopDuringConnectGivesOne) {
   LSocketConnection connection;
   StopContext task2;
   task2.nStopAfterChecks = 3;
-  EXPECT_EQ(connection.ConnectAddress(task2, "127.0.0.1", LoopbackAddress(full.port), kWaitForever),
-            kTaskStopped);
+  EXPECT_EQ(connection.ConnectAddress(task2, "127.0.0.1", LoopbackAddress(full.port), kWaitForever), kTaskStopped);
   EXPECT_FALSE(connection.IsOpen());
   EXPECT_STREQ(connection.szPeerHost, "");
 }

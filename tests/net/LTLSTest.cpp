@@ -96,9 +96,9 @@ TEST_F(TLSTest, UntrustedOrMisnamedServersFailBeforeTheRequest) {
 // OpenSSL's own client's verdict on the server's certificate for the host:
 // the text of its "Verify return code: N (text)" line, "ok" when trusted.
 std::string OpenSSLVerdict(int port, const char* host) {
-  const std::string out = pwtest::RunProgram(
-      {"openssl", "s_client", "-connect", "127.0.0.1:" + std::to_string(port), "-servername", host,
-       "-verify_hostname", host, "-CAfile", Certificates().caCert});
+  const std::string out =
+      pwtest::RunProgram({"openssl", "s_client", "-connect", "127.0.0.1:" + std::to_string(port), "-servername", host,
+                          "-verify_hostname", host, "-CAfile", Certificates().caCert});
   const std::string marker = "Verify return code: ";
   const size_t at = out.find(marker);
   if (at == std::string::npos) return "no verdict in: " + out;
@@ -158,8 +158,7 @@ TEST_F(TLSTest, ServerNameGoesWithNamesOnly) {
     ASSERT_NE(port, 0) << server.Output();
     StopContext task;
     LSocketConnection connection;
-    ASSERT_EQ(ConnectTLS(task, connection, (std::string(host) + ":" + std::to_string(port)).c_str(), 10000),
-              kTaskDone)
+    ASSERT_EQ(ConnectTLS(task, connection, (std::string(host) + ":" + std::to_string(port)).c_str(), 10000), kTaskDone)
         << host;
     EXPECT_EQ(connection.Send(task, "done\n", 5, 5000), kTaskDone);
     connection.Close();

@@ -30,9 +30,7 @@ int StartHTTPFixture(ChildProcess& peer) {
 }
 
 int StartPythonHTTPServer(ChildProcess& peer, const std::string& folder) {
-  return StartPeer(peer,
-                   {kSystemPython, "-u", "-m", "http.server", "--bind", "127.0.0.1", "--directory",
-                    folder, "0"},
+  return StartPeer(peer, {kSystemPython, "-u", "-m", "http.server", "--bind", "127.0.0.1", "--directory", folder, "0"},
                    " port ");
 }
 
@@ -72,18 +70,23 @@ TestCertificates MakeCertificates() {
                 "[ca]\n"
                 "default_ca = testca\n"
                 "[testca]\n"
-                "database = " + d + "/index.txt\n"
-                "new_certs_dir = " + d + "\n"
-                "serial = " + d + "/serial\n"
-                "default_md = sha256\n"
-                "policy = anything\n"
-                "unique_subject = no\n"
-                "[anything]\n"
-                "commonName = supplied\n");
+                "database = " +
+                    d +
+                    "/index.txt\n"
+                    "new_certs_dir = " +
+                    d +
+                    "\n"
+                    "serial = " +
+                    d +
+                    "/serial\n"
+                    "default_md = sha256\n"
+                    "policy = anything\n"
+                    "unique_subject = no\n"
+                    "[anything]\n"
+                    "commonName = supplied\n");
   WriteFileText(d + "/index.txt", "");
   WriteFileText(d + "/serial", "1000\n");
-  const std::vector<std::string> newKey{"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
-                                        "-nodes"};
+  const std::vector<std::string> newKey{"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"};
   auto req = [&](std::vector<std::string> args) {
     std::vector<std::string> all{"req", "-config", config};
     all.insert(all.end(), newKey.begin(), newKey.end());
@@ -100,18 +103,18 @@ TestCertificates MakeCertificates() {
   c.selfKey = d + "/self.key";
   c.expiredCert = d + "/expired.pem";
   c.expiredKey = d + "/expired.key";
-  c.ok = req({"-x509", "-extensions", "ca_ext", "-subj", "/CN=Pursewell Test CA", "-days", "3",
-              "-keyout", caKey, "-out", c.caCert}) &&
-         req({"-x509", "-extensions", "leaf_ext", "-CA", c.caCert, "-CAkey", caKey, "-subj",
-              "/CN=localhost", "-days", "3", "-keyout", c.leafKey, "-out", c.leafCert}) &&
-         req({"-x509", "-extensions", "other_ext", "-CA", c.caCert, "-CAkey", caKey, "-subj",
-              "/CN=other.example", "-days", "3", "-keyout", c.otherKey, "-out", c.otherCert}) &&
-         req({"-x509", "-extensions", "leaf_ext", "-subj", "/CN=localhost", "-days", "3", "-keyout",
-              c.selfKey, "-out", c.selfCert}) &&
+  c.ok = req({"-x509", "-extensions", "ca_ext", "-subj", "/CN=Pursewell Test CA", "-days", "3", "-keyout", caKey,
+              "-out", c.caCert}) &&
+         req({"-x509", "-extensions", "leaf_ext", "-CA", c.caCert, "-CAkey", caKey, "-subj", "/CN=localhost", "-days",
+              "3", "-keyout", c.leafKey, "-out", c.leafCert}) &&
+         req({"-x509", "-extensions", "other_ext", "-CA", c.caCert, "-CAkey", caKey, "-subj", "/CN=other.example",
+              "-days", "3", "-keyout", c.otherKey, "-out", c.otherCert}) &&
+         req({"-x509", "-extensions", "leaf_ext", "-subj", "/CN=localhost", "-days", "3", "-keyout", c.selfKey, "-out",
+              c.selfCert}) &&
          req({"-new", "-subj", "/CN=localhost", "-keyout", c.expiredKey, "-out", d + "/expired.csr"}) &&
-         Openssl({"ca", "-batch", "-config", config, "-cert", c.caCert, "-keyfile", caKey, "-in",
-                  d + "/expired.csr", "-out", c.expiredCert, "-extensions", "leaf_ext", "-startdate",
-                  "20200101000000Z", "-enddate", "20200201000000Z"});
+         Openssl({"ca", "-batch", "-config", config, "-cert", c.caCert, "-keyfile", caKey, "-in", d + "/expired.csr",
+                  "-out", c.expiredCert, "-extensions", "leaf_ext", "-startdate", "20200101000000Z", "-enddate",
+                  "20200201000000Z"});
   return c;
 }
 

@@ -49,10 +49,10 @@ int StartPythonHTTPServer(ChildProcess& peer, const std::string& folder);
 // Certificates made once per test program with the openssl tool.
 struct TestCertificates {
   std::string folder;
-  std::string caCert;         // the test CA the client is told to trust
-  std::string leafCert, leafKey;    // localhost and 127.0.0.1, signed by the CA
-  std::string otherCert, otherKey;  // other.example, signed by the CA
-  std::string selfCert, selfKey;    // localhost, signed by itself
+  std::string caCert;                   // the test CA the client is told to trust
+  std::string leafCert, leafKey;        // localhost and 127.0.0.1, signed by the CA
+  std::string otherCert, otherKey;      // other.example, signed by the CA
+  std::string selfCert, selfKey;        // localhost, signed by itself
   std::string expiredCert, expiredKey;  // localhost, signed by the CA, expired
   bool ok = false;
 };

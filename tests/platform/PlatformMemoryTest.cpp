@@ -27,8 +27,8 @@ TEST(PlatformMemory, WholePagesWithinTheRangeAreGivenBack) {
   for (const char* p = buffer.get(); p < buffer.get() + size; ++p) {
     // A byte is given back when its whole page lies in the range.
     const uintptr_t pageStart = reinterpret_cast<uintptr_t>(p) / page * page;
-    const bool whole = pageStart >= reinterpret_cast<uintptr_t>(begin) &&
-                       pageStart + page <= reinterpret_cast<uintptr_t>(end);
+    const bool whole =
+        pageStart >= reinterpret_cast<uintptr_t>(begin) && pageStart + page <= reinterpret_cast<uintptr_t>(end);
     if (*p != (whole ? '\0' : 'x')) {
       ADD_FAILURE() << "byte " << (p - buffer.get()) << " is " << static_cast<int>(*p);
       break;

@@ -10,8 +10,7 @@
 
 namespace {
 
-void AddPciDevice(const std::string& root, const char* slot, const char* cls, const char* vendor,
-                  const char* device) {
+void AddPciDevice(const std::string& root, const char* slot, const char* cls, const char* vendor, const char* device) {
   const std::string dir = root + "/bus/pci/devices/" + slot;
   ASSERT_EQ(pwtest::RunProgram({"mkdir", "-p", dir}).size(), 0u);
   pwtest::WriteFileText(dir + "/class", std::string(cls) + "\n");

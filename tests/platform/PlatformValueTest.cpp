@@ -49,11 +49,10 @@ TEST(PlatformValue, ReadsEveryKindOfAnXmlPropertyList) {
 }
 
 TEST(PlatformValue, RefusesBrokenOrForeignFiles) {
-  for (const char* text : {"", "not xml", "<plist><dict><key>a</key></dict></plist>",
-                           "<plist><dict><string>x</string></dict></plist>",
-                           "<plist><integer>12x</integer></plist>", "<other><string/></other>",
-                           "<plist><dict><key>a</key><string>b</string></dict>",
-                           "<plist><unknown/></plist>"}) {
+  for (const char* text :
+       {"", "not xml", "<plist><dict><key>a</key></dict></plist>", "<plist><dict><string>x</string></dict></plist>",
+        "<plist><integer>12x</integer></plist>", "<other><string/></other>",
+        "<plist><dict><key>a</key><string>b</string></dict>", "<plist><unknown/></plist>"}) {
     PlatformValue* v = Parse(text);
     EXPECT_EQ(v, nullptr) << text;
     if (v) v->Release();

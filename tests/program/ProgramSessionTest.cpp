@@ -127,8 +127,7 @@ void StartSessionDriver() {
                                           OpenBox()->informativeText().toStdString() +
                                           (OpenBox()->isVisible() ? " (shown)" : " (hidden)")
                                     : std::string())
-                      << "; popup: " << (popup ? popup->metaObject()->className() : "none")
-                      << "; active: "
+                      << "; popup: " << (popup ? popup->metaObject()->className() : "none") << "; active: "
                       << (QApplication::activeWindow() ? QApplication::activeWindow()->windowTitle().toStdString()
                                                        : std::string("none"))
                       << (ModalWindow() ? "; tip: " + TipText(ModalWindow()) : std::string());
@@ -141,9 +140,10 @@ void StartSessionDriver() {
             main->GetListItemText(kIdRegister, row, kRegisterColumnPayment, amount);
             rows += std::string(payee) + " " + amount + "; ";
           }
-          ADD_FAILURE() << "the register: " << rows << "\nthe book: "
-                        << Sql("SELECT t.Amount, t.PayAccount, p.PayName FROM Transactions t LEFT JOIN PayAccounts p ON "
-                               "p.ID = t.PayAccount WHERE t.Deleted = 0 ORDER BY t.ID;");
+          ADD_FAILURE()
+              << "the register: " << rows << "\nthe book: "
+              << Sql("SELECT t.Amount, t.PayAccount, p.PayName FROM Transactions t LEFT JOIN PayAccounts p ON "
+                     "p.ID = t.PayAccount WHERE t.Deleted = 0 ORDER BY t.ID;");
         }
         poll->stop();
         EndStalledSession();
@@ -221,10 +221,11 @@ void ShowAccount(MainDialog* main, const char* name) {
 // column shows the text: that row selected, then the command.
 Step OnRegisterRow(const char* payee, int command) {
   auto row = [payee] { return MainIsIdle() ? Main()->FindListRow(kIdRegister, kRegisterColumnPayee, payee, 0) : -1; };
-  return When([row] { return row() >= 0; }, [row, command] {
-    Main()->SelectListRow(kIdRegister, row());
-    Main()->SendCommand(command);
-  });
+  return When([row] { return row() >= 0; },
+              [row, command] {
+                Main()->SelectListRow(kIdRegister, row());
+                Main()->SendCommand(command);
+              });
 }
 
 QToolButton* ToolButton(LWindow* w, int command) {
@@ -290,19 +291,20 @@ Dialog* OpenDialog() {
 // it), once it is the active window: the path's name typed into its name box
 // in the path's folder, then its Open or Save button.
 Step ChooseInFilePanel(std::string path) {
-  return When([] { return OpenDialog<QFileDialog>() && OpenDialog<QFileDialog>()->isActiveWindow(); }, [path] {
-    QFileDialog* panel = OpenDialog<QFileDialog>();
-    const size_t slash = path.rfind('/');
-    panel->setDirectory(QString::fromStdString(path.substr(0, slash)));
-    auto* name = panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    ASSERT_NE(name, nullptr);
-    name->setFocus();
-    name->clear();
-    QTest::keyClicks(name, QString::fromStdString(path.substr(slash + 1)));
-    auto* buttons = panel->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
-    ASSERT_NE(buttons, nullptr);
-    Click(buttons->buttons().first());
-  });
+  return When([] { return OpenDialog<QFileDialog>() && OpenDialog<QFileDialog>()->isActiveWindow(); },
+              [path] {
+                QFileDialog* panel = OpenDialog<QFileDialog>();
+                const size_t slash = path.rfind('/');
+                panel->setDirectory(QString::fromStdString(path.substr(0, slash)));
+                auto* name = panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                ASSERT_NE(name, nullptr);
+                name->setFocus();
+                name->clear();
+                QTest::keyClicks(name, QString::fromStdString(path.substr(slash + 1)));
+                auto* buttons = panel->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+                ASSERT_NE(buttons, nullptr);
+                Click(buttons->buttons().first());
+              });
 }
 
 // Waits for a message box that is not the one answered last (which may
@@ -326,21 +328,22 @@ Step AnswerNextBox(const char* button, std::string* seen = nullptr) {
 // The print dialog: the PDF file chosen as the printer, its name typed, then
 // Print.
 Step PrintToPdfInDialog(std::string path) {
-  return When([] { return OpenDialog<QPrintDialog>() && OpenDialog<QPrintDialog>()->isVisible(); }, [path] {
-    QPrintDialog* dialog = OpenDialog<QPrintDialog>();
-    auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
-    ASSERT_NE(printers, nullptr);
-    const int pdf = printers->findText(QStringLiteral("Print to File (PDF)"));
-    ASSERT_GE(pdf, 0);
-    printers->setCurrentIndex(pdf);
-    auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
-    ASSERT_NE(file, nullptr);
-    file->clear();
-    QTest::keyClicks(file, QString::fromStdString(path));
-    for (QPushButton* button : dialog->findChildren<QPushButton*>())
-      if (button->text().remove('&') == QStringLiteral("Print")) return Click(button);
-    ADD_FAILURE() << "no Print button";
-  });
+  return When([] { return OpenDialog<QPrintDialog>() && OpenDialog<QPrintDialog>()->isVisible(); },
+              [path] {
+                QPrintDialog* dialog = OpenDialog<QPrintDialog>();
+                auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
+                ASSERT_NE(printers, nullptr);
+                const int pdf = printers->findText(QStringLiteral("Print to File (PDF)"));
+                ASSERT_GE(pdf, 0);
+                printers->setCurrentIndex(pdf);
+                auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+                ASSERT_NE(file, nullptr);
+                file->clear();
+                QTest::keyClicks(file, QString::fromStdString(path));
+                for (QPushButton* button : dialog->findChildren<QPushButton*>())
+                  if (button->text().remove('&') == QStringLiteral("Print")) return Click(button);
+                ADD_FAILURE() << "no Print button";
+              });
 }
 
 std::string WriteFile(const std::string& path, const std::string& text) {
@@ -379,46 +382,44 @@ TEST(ProgramSession, EveryWindowInOneRunFromTheFirstStartToQuit) {
 
   // 1. The first start: the template's checking account set up with a
   // starting balance, the others as they are, one account added.
-  Append(&steps,
-         {WhenActive<LOptionDialog>([](LOptionDialog* d) { Click(Control(d, kIdOptionFirst)); }),
-          AnswerNextBox("Set Up Account"),
-          WhenActive<LAccountDialog>([](LAccountDialog* d) {
-            Type(d, kIdStartingBalance, "1,000.00");
-            Click(Control(d, kCmdOK));
-          }),
-          AnswerNextBox("Use Default Account"), AnswerNextBox("Use Default Account"), AnswerNextBox("Set Up Account"),
-          WhenActive<LAccountDialog>([](LAccountDialog* d) {
-            Type(d, kIdAccountName, "Wallet");
-            Type(d, kIdStartingBalance, "50.00");
-            Click(Control(d, kCmdOK));
-          }),
-          AnswerNextBox("No Thanks"), AnswerNextBox("No Thanks", &passwordAdvice)});
+  Append(&steps, {WhenActive<LOptionDialog>([](LOptionDialog* d) { Click(Control(d, kIdOptionFirst)); }),
+                  AnswerNextBox("Set Up Account"), WhenActive<LAccountDialog>([](LAccountDialog* d) {
+                    Type(d, kIdStartingBalance, "1,000.00");
+                    Click(Control(d, kCmdOK));
+                  }),
+                  AnswerNextBox("Use Default Account"), AnswerNextBox("Use Default Account"),
+                  AnswerNextBox("Set Up Account"), WhenActive<LAccountDialog>([](LAccountDialog* d) {
+                    Type(d, kIdAccountName, "Wallet");
+                    Type(d, kIdStartingBalance, "50.00");
+                    Click(Control(d, kCmdOK));
+                  }),
+                  AnswerNextBox("No Thanks"), AnswerNextBox("No Thanks", &passwordAdvice)});
 
   // 2. A category by the Add Category command, another and a payee through
   // their windows.
-  Append(&steps, {MainCommand(kCmdAddCategory), WhenActive<LCategoryDialog>([](LCategoryDialog* d) {
-                    Type(d, kCategoryNameControl, "Household");
-                    Click(Control(d, kCategoryHeaderControl));
-                    Click(Control(d, kCmdOK));
-                  }),
-                  MainCommand(kCmdCategories),
-                  WhenListed<LCategoriesWindow>(kIdRecordList, [](LCategoriesWindow* w) {
-                    ListKey(w, kIdRecordList, Qt::Key_N, Qt::ControlModifier);
-                  }),
-                  WhenActive<LCategoryDialog>([](LCategoryDialog* d) {
-                    Type(d, kCategoryNameControl, "Garden");
-                    Click(Control(d, kCategoryHeaderControl));
-                    Click(Control(d, kCmdOK));
-                  }),
-                  WhenListed<LCategoriesWindow>(kIdRecordList, [](LCategoriesWindow* w) { w->hWindow->close(); }),
-                  MainCommand(kCmdPayees),
-                  When([] { return Modal<LPayeesWindow>() != nullptr; },
-                       [] { ListKey(Modal<LPayeesWindow>(), kIdRecordList, Qt::Key_N, Qt::ControlModifier); }),
-                  WhenActive<LPayeeDialog>([](LPayeeDialog* d) {
-                    Type(d, kPayeeNameControl, "Landlord");
-                    Click(Control(d, kCmdOK));
-                  }),
-                  WhenListed<LPayeesWindow>(kIdRecordList, [](LPayeesWindow* w) { w->hWindow->close(); })});
+  Append(&steps,
+         {MainCommand(kCmdAddCategory), WhenActive<LCategoryDialog>([](LCategoryDialog* d) {
+            Type(d, kCategoryNameControl, "Household");
+            Click(Control(d, kCategoryHeaderControl));
+            Click(Control(d, kCmdOK));
+          }),
+          MainCommand(kCmdCategories),
+          WhenListed<LCategoriesWindow>(
+              kIdRecordList, [](LCategoriesWindow* w) { ListKey(w, kIdRecordList, Qt::Key_N, Qt::ControlModifier); }),
+          WhenActive<LCategoryDialog>([](LCategoryDialog* d) {
+            Type(d, kCategoryNameControl, "Garden");
+            Click(Control(d, kCategoryHeaderControl));
+            Click(Control(d, kCmdOK));
+          }),
+          WhenListed<LCategoriesWindow>(kIdRecordList, [](LCategoriesWindow* w) { w->hWindow->close(); }),
+          MainCommand(kCmdPayees),
+          When([] { return Modal<LPayeesWindow>() != nullptr; },
+               [] { ListKey(Modal<LPayeesWindow>(), kIdRecordList, Qt::Key_N, Qt::ControlModifier); }),
+          WhenActive<LPayeeDialog>([](LPayeeDialog* d) {
+            Type(d, kPayeeNameControl, "Landlord");
+            Click(Control(d, kCmdOK));
+          }),
+          WhenListed<LPayeesWindow>(kIdRecordList, [](LPayeesWindow* w) { w->hWindow->close(); })});
 
   // 3. Sixteen payments of 1.00 to 16.00 from the checking account.
   steps.push_back(OnMain([](MainDialog* main) { ShowAccount(main, "Checking Account"); }));
@@ -449,21 +450,20 @@ TEST(ProgramSession, EveryWindowInOneRunFromTheFirstStartToQuit) {
                     Type(d, kIdEntryAmount, "50.00");
                     Click(Control(d, kCmdOK));
                   }),
-                  OnRegisterRow("Corner Kiosk", kCmdVoid),
-                  AnswerNextBox("Void", &voidQuestion)});
+                  OnRegisterRow("Corner Kiosk", kCmdVoid), AnswerNextBox("Void", &voidQuestion)});
 
   // 6. The OFX statement and the CSV file imported into checking.
-  Append(&steps, {MainCommand(kCmdImportOFX), ChooseInFilePanel(ofx),
-                  WhenActive<LImportDialog>([](LImportDialog* d) { Click(Control(d, kCmdOK)); }),
-                  MainCommand(kCmdImportCSV), ChooseInFilePanel(csv),
-                  WhenActive<LCSVTransactionMatchDialog>([](LCSVTransactionMatchDialog* d) {
-                    PickListCellItem(d, kIdCSVFieldList, 0, 1, "Amount");
-                    PickListCellItem(d, kIdCSVFieldList, 1, 1, "Date");
-                    PickListCellItem(d, kIdCSVFieldList, 2, 1, "Description");
-                    Type(d, kIdCSVFirstRow, "2");  // below the heading line
-                    Click(Control(d, kCmdOK));
-                  }),
-                  AnswerNextBox("OK", &csvBox)});
+  Append(&steps,
+         {MainCommand(kCmdImportOFX), ChooseInFilePanel(ofx),
+          WhenActive<LImportDialog>([](LImportDialog* d) { Click(Control(d, kCmdOK)); }), MainCommand(kCmdImportCSV),
+          ChooseInFilePanel(csv), WhenActive<LCSVTransactionMatchDialog>([](LCSVTransactionMatchDialog* d) {
+            PickListCellItem(d, kIdCSVFieldList, 0, 1, "Amount");
+            PickListCellItem(d, kIdCSVFieldList, 1, 1, "Date");
+            PickListCellItem(d, kIdCSVFieldList, 2, 1, "Description");
+            Type(d, kIdCSVFirstRow, "2");  // below the heading line
+            Click(Control(d, kCmdOK));
+          }),
+          AnswerNextBox("OK", &csvBox)});
 
   // 7. The accounts list, and Find.
   Append(&steps, {MainCommand(kCmdViewAccounts),
@@ -479,18 +479,18 @@ TEST(ProgramSession, EveryWindowInOneRunFromTheFirstStartToQuit) {
                     Type(d, kIdReconcileClosingBalance, "900.00");
                     Click(Control(d, kCmdOK));
                   }),
-                  WhenListed<LReconcileWindow>(kIdReconcileList, [](LReconcileWindow* w) {
-                    TickRow(w, kIdReconcileList, 0);
-                    TickRow(w, kIdReconcileList, 1);
-                    Click(Control(w, kCmdOK));
-                  }),
+                  WhenListed<LReconcileWindow>(kIdReconcileList,
+                                               [](LReconcileWindow* w) {
+                                                 TickRow(w, kIdReconcileList, 0);
+                                                 TickRow(w, kIdReconcileList, 1);
+                                                 Click(Control(w, kCmdOK));
+                                               }),
                   AnswerNextBox("Reconcile", &reconcileQuestion)});
 
   // 9. The category report printed, previewed, saved as PDF and mailed;
   // the payee and account reports shown.
   Append(&steps,
-         {MainCommand(kCmdReportByCategory),
-          WhenActive<LReportPeriodDialog>([](LReportPeriodDialog* d) {
+         {MainCommand(kCmdReportByCategory), WhenActive<LReportPeriodDialog>([](LReportPeriodDialog* d) {
             // From the first of 2024, when the statements begin.
             d->ApplyPreset(kReportPresetSelect);
             struct tm first = {};
@@ -501,24 +501,26 @@ TEST(ProgramSession, EveryWindowInOneRunFromTheFirstStartToQuit) {
             d->SetDateTime(kIdReportStartDate, &start);
             Click(Control(d, kCmdOK));
           }),
-          WhenListed<LReportViewWindow>(kIdReportList, [](LReportViewWindow* w) { Click(ToolButton(w, kCmdReportPrint)); }),
+          WhenListed<LReportViewWindow>(kIdReportList,
+                                        [](LReportViewWindow* w) { Click(ToolButton(w, kCmdReportPrint)); }),
           PrintToPdfInDialog(PrintedPdf()),
-          WhenListed<LReportViewWindow>(kIdReportList, [](LReportViewWindow* w) { Click(ToolButton(w, kCmdReportPreview)); }),
+          WhenListed<LReportViewWindow>(kIdReportList,
+                                        [](LReportViewWindow* w) { Click(ToolButton(w, kCmdReportPreview)); }),
           When([] { return Modal<LPrintPreviewWindow>() && Modal<LPrintPreviewWindow>()->panel.pCurrentPage; },
                [] { PressKey(Modal<LPrintPreviewWindow>()->hWindow, Qt::Key_Escape); }),
-          WhenListed<LReportViewWindow>(kIdReportList, [](LReportViewWindow* w) {
-            PressKey(w->GetListView(kIdReportList), Qt::Key_S, Qt::ControlModifier);
-          }),
+          WhenListed<LReportViewWindow>(
+              kIdReportList,
+              [](LReportViewWindow* w) { PressKey(w->GetListView(kIdReportList), Qt::Key_S, Qt::ControlModifier); }),
           ChooseInFilePanel(savedPdf),
-          WhenListed<LReportViewWindow>(kIdReportList, [](LReportViewWindow* w) { Click(ToolButton(w, kCmdReportEmail)); }),
+          WhenListed<LReportViewWindow>(kIdReportList,
+                                        [](LReportViewWindow* w) { Click(ToolButton(w, kCmdReportEmail)); }),
           WhenActive<LEmailAddressPrompt>([](LEmailAddressPrompt* d) {
             Type(d, kIdPromptInput, "ann@example.com");
             Click(Control(d, kCmdOK));
           }),
           AnswerNextBox("OK", &mailBox),
-          WhenListed<LReportViewWindow>(kIdReportList, [](LReportViewWindow* w) {
-            PressKey(w->GetListView(kIdReportList), Qt::Key_Escape);
-          }),
+          WhenListed<LReportViewWindow>(
+              kIdReportList, [](LReportViewWindow* w) { PressKey(w->GetListView(kIdReportList), Qt::Key_Escape); }),
           MainCommand(kCmdReportByPayee),
           WhenActive<LReportPeriodDialog>([](LReportPeriodDialog* d) { Click(Control(d, kCmdOK)); }),
           When([] { return Modal<LReportViewWindow>() != nullptr; },
@@ -530,27 +532,28 @@ TEST(ProgramSession, EveryWindowInOneRunFromTheFirstStartToQuit) {
 
   // 10. A budget by the New Budget wizard: Household 20.00 a month with the
   // warning; a payment of 30.00 then exceeds it.
-  Append(&steps,
-         {MainCommand(kCmdBudgets),
-          When([] { return Modal<LBudgetsWindow>() && Modal<LBudgetsWindow>()->hWindow->isVisible(); },
-               [] { Click(ToolButton(Modal<LBudgetsWindow>(), kCmdBudgetNew)); }),
-          OnWizardPage<LBudgetNamePage>([](LWizard* wizard, LBudgetNamePage* page) {
-            Type(page, kIdBudgetName, "Home");
-            Click(Control(wizard, kCmdOK));
-          }),
-          OnWizardPage<LBudgetAccountsPage>([](LWizard* wizard, LBudgetAccountsPage*) { Click(Control(wizard, kCmdOK)); }),
-          OnWizardPage<LBudgetIncomePage>([](LWizard* wizard, LBudgetIncomePage*) { Click(Control(wizard, kCmdOK)); }),
-          OnWizardPage<LBudgetExpensesPage>([](LWizard* wizard, LBudgetExpensesPage* page) {
-            const int row = page->FindListRow(kIdBudgetExpensesList, kBudgetColumnCategory, "Household", 0);
-            ASSERT_GE(row, 0);
-            if (!page->GetCheck(kIdBudgetOverBudgetWarning)) Click(Control(page, kIdBudgetOverBudgetWarning));
-            // Finish with the amount's editor still open.
-            TypeIntoListCell(page, kIdBudgetExpensesList, row, kBudgetColumnAmount, "20.00");
-            Click(Control(wizard, kCmdWizardFinish));
-          }),
-          AnswerNextBox("OK"),
-          When([] { return Modal<LBudgetsWindow>() && Modal<LBudgetsWindow>()->GetListRowCount(kIdBudgetList) > 0; },
-               [] { Modal<LBudgetsWindow>()->hWindow->close(); })});
+  Append(
+      &steps,
+      {MainCommand(kCmdBudgets),
+       When([] { return Modal<LBudgetsWindow>() && Modal<LBudgetsWindow>()->hWindow->isVisible(); },
+            [] { Click(ToolButton(Modal<LBudgetsWindow>(), kCmdBudgetNew)); }),
+       OnWizardPage<LBudgetNamePage>([](LWizard* wizard, LBudgetNamePage* page) {
+         Type(page, kIdBudgetName, "Home");
+         Click(Control(wizard, kCmdOK));
+       }),
+       OnWizardPage<LBudgetAccountsPage>([](LWizard* wizard, LBudgetAccountsPage*) { Click(Control(wizard, kCmdOK)); }),
+       OnWizardPage<LBudgetIncomePage>([](LWizard* wizard, LBudgetIncomePage*) { Click(Control(wizard, kCmdOK)); }),
+       OnWizardPage<LBudgetExpensesPage>([](LWizard* wizard, LBudgetExpensesPage* page) {
+         const int row = page->FindListRow(kIdBudgetExpensesList, kBudgetColumnCategory, "Household", 0);
+         ASSERT_GE(row, 0);
+         if (!page->GetCheck(kIdBudgetOverBudgetWarning)) Click(Control(page, kIdBudgetOverBudgetWarning));
+         // Finish with the amount's editor still open.
+         TypeIntoListCell(page, kIdBudgetExpensesList, row, kBudgetColumnAmount, "20.00");
+         Click(Control(wizard, kCmdWizardFinish));
+       }),
+       AnswerNextBox("OK"),
+       When([] { return Modal<LBudgetsWindow>() && Modal<LBudgetsWindow>()->GetListRowCount(kIdBudgetList) > 0; },
+            [] { Modal<LBudgetsWindow>()->hWindow->close(); })});
   Append(&steps, AddPayment("Shop 9", "Household", "30.00"));
   steps.push_back(AnswerNextBox("OK", &overBudget));
 
@@ -569,23 +572,26 @@ TEST(ProgramSession, EveryWindowInOneRunFromTheFirstStartToQuit) {
 
   // 12. A password set in Settings, and the regional options: a new paper
   // size.
-  Append(&steps, {MainCommand(kCmdSettings), When([] { return Modal<LPropertySheet>() != nullptr; }, [] {
-                    LPropertySheet* sheet = Modal<LPropertySheet>();
-                    sheet->SelectPage(1);
-                    Click(Control(sheet->GetSelectedPage(), kIdPasswordProtect));
-                  }),
+  Append(&steps, {MainCommand(kCmdSettings),
+                  When([] { return Modal<LPropertySheet>() != nullptr; },
+                       [] {
+                         LPropertySheet* sheet = Modal<LPropertySheet>();
+                         sheet->SelectPage(1);
+                         Click(Control(sheet->GetSelectedPage(), kIdPasswordProtect));
+                       }),
                   WhenActive<LPasswordDialog>([](LPasswordDialog* d) {
                     Type(d, kIdNewPassword, "Abcdef1");
                     Type(d, kIdConfirmPassword, "Abcdef1");
                     if (d->GetCheck(kIdSendTestEmail)) Click(Control(d, kIdSendTestEmail));
                     Click(Control(d, kCmdOK));
                   }),
-                  When([] { return Modal<LPropertySheet>() != nullptr; }, [] {
-                    LPropertySheet* sheet = Modal<LPropertySheet>();
-                    sheet->SelectPage(0);
-                    Choose(sheet->GetSelectedPage(), kIdPaperSize, "Legal");
-                    Click(Control(sheet, kCmdOK));
-                  })});
+                  When([] { return Modal<LPropertySheet>() != nullptr; },
+                       [] {
+                         LPropertySheet* sheet = Modal<LPropertySheet>();
+                         sheet->SelectPage(0);
+                         Choose(sheet->GetSelectedPage(), kIdPaperSize, "Legal");
+                         Click(Control(sheet, kCmdOK));
+                       })});
 
   // 13. Quit from the menu.
   steps.push_back(MainCommand(kCmdQuit));
@@ -624,7 +630,8 @@ TEST(ProgramSession, EveryWindowInOneRunFromTheFirstStartToQuit) {
                 checking + ";"),
             "90000");
   EXPECT_EQ(Sql("SELECT AcctCurrentBal - 100000 = (SELECT SUM(Amount) FROM Transactions WHERE Deleted = 0 AND "
-                "COALESCE(Void, 0) = 0 AND Account = " + checking + ") FROM Accounts WHERE ID = " + checking + ";"),
+                "COALESCE(Void, 0) = 0 AND Account = " +
+                checking + ") FROM Accounts WHERE ID = " + checking + ";"),
             "1");
   EXPECT_NE(reconcileQuestion.find("balancing entry"), std::string::npos) << reconcileQuestion;
   EXPECT_EQ(csvBox, "Import Succeeded|CSV file was imported successfully.");

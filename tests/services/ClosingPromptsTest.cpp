@@ -39,8 +39,7 @@ TEST_F(ClosingCounters, ThanksForUsingOpensAtHalfAYearAndAtAYear) {
     bool opens;
     int longTerm;
   };
-  const Step kSteps[] = {{179, false, 0}, {200, true, 200}, {364, false, 200},
-                         {365, true, 365}, {800, false, 365}};
+  const Step kSteps[] = {{179, false, 0}, {200, true, 200}, {364, false, 200}, {365, true, 365}, {800, false, 365}};
   for (const Step& s : kSteps) {
     SCOPED_TRACE(s.days);
     InstalledDaysAgo(s.days);
@@ -71,9 +70,10 @@ TEST_F(ClosingCounters, WithoutAnInstallDateNothingOpens) {
 TEST_F(ClosingCounters, CommentFormEncodesEveryOtherCharacter) {
   LString form;
   MakeCommentForm(form, "a b&c=d/\xC3\xA9-._~!");
-  EXPECT_EQ(std::string(form.c_str()).rfind("software=Pursewell&version=7.00&report=COMMENT&text=COMMENT-"
-                                            "a%20b%26c%3Dd%2F%C3%A9-._~!&language=en&platform=Linux",
-                                            0),
+  EXPECT_EQ(std::string(form.c_str())
+                .rfind("software=Pursewell&version=7.00&report=COMMENT&text=COMMENT-"
+                       "a%20b%26c%3Dd%2F%C3%A9-._~!&language=en&platform=Linux",
+                       0),
             0u)
       << form.c_str();
 }

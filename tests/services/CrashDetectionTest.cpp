@@ -77,9 +77,7 @@ TEST(CrashDetection, CrashLeavesARecordAndTheNextStartReportsOnce) {
     RemoveRunLockFile();
     ASSERT_EQ(CrashChild(signal), signal);
     const std::string record = pwtest::ReadFileText(RecordPath());
-    EXPECT_NE(record.find("Version: 7.00\nSignal: " + std::to_string(signal) + "\n"),
-              std::string::npos)
-        << record;
+    EXPECT_NE(record.find("Version: 7.00\nSignal: " + std::to_string(signal) + "\n"), std::string::npos) << record;
     EXPECT_NE(record.find(" main\nBacktrace:\n"), std::string::npos) << record;
     EXPECT_EQ(pwtest::PathMode(RecordPath()) & 0777, 0600u);
     char found[kShortTextSize];
@@ -117,10 +115,14 @@ TEST(CrashDetection, RunLockFileIsNamedAfterTheUser) {
   for (const Case& c : {Case{"ann", "bob", "_pursewell_rl_ann"}, Case{"", "bob", "_pursewell_rl_bob"},
                         Case{nullptr, "bob", "_pursewell_rl_bob"}, Case{nullptr, nullptr, "_pursewell_rl_"}}) {
     SCOPED_TRACE(c.name);
-    if (c.logname) setenv("LOGNAME", c.logname, 1);
-    else unsetenv("LOGNAME");
-    if (c.user) setenv("USER", c.user, 1);
-    else unsetenv("USER");
+    if (c.logname)
+      setenv("LOGNAME", c.logname, 1);
+    else
+      unsetenv("LOGNAME");
+    if (c.user)
+      setenv("USER", c.user, 1);
+    else
+      unsetenv("USER");
     LRunLockFile lock;
     lock.nFd = 7;  // whatever it held, a prepared record holds nothing
     InitRunLockFile(lock);

@@ -84,8 +84,7 @@ TEST(HelpTopics, OnlinePageOnlyWithTheHelpHost) {
   SetProfileInt("Settings", "Runs", 4);
   MakeHelpURL(url, "nosuchtopic");
   const std::string online = url;
-  EXPECT_EQ(online.rfind("https://help.example.test/help/en/pursewell/mac/nosuchtopic.html?software=Pursewell&", 0),
-            0u)
+  EXPECT_EQ(online.rfind("https://help.example.test/help/en/pursewell/mac/nosuchtopic.html?software=Pursewell&", 0), 0u)
       << online;
   EXPECT_EQ(online.substr(online.size() - 14), "&days=0&runs=5") << online;
   SetProfileString("Settings", "InstallDateFirst", std::to_string(time(nullptr) - 3 * 86400).c_str());

@@ -24,10 +24,10 @@ namespace {
 
 using pwtest::Entry;
 using pwtest::MakeTempDir;
+using pwtest::ReadFileText;
 using pwtest::Sign;
 using pwtest::TestKey;
 using pwtest::WriteArchive;
-using pwtest::ReadFileText;
 using pwtest::WriteFileText;
 
 TEST(Unpacker, HostileArchivesAreRefusedWhole) {
@@ -42,8 +42,7 @@ TEST(Unpacker, HostileArchivesAreRefusedWhole) {
       {"parent path", {{"ok.txt", 'f', "fine"}, {"../x", 'f', "escaped"}}, false, {}},
       {"parent path inside", {{"a/../../x", 'f', "escaped"}}, false, {}},
       {"absolute path", {{"ok.txt", 'f', "fine"}, {"/etc/x", 'f', "escaped"}}, false, {}},
-      {"link out, then a file through it",
-       {{"lnk", 'l', "/tmp"}, {"lnk/x", 'f', "escaped"}}, false, {}},
+      {"link out, then a file through it", {{"lnk", 'l', "/tmp"}, {"lnk/x", 'f', "escaped"}}, false, {}},
       {"relative link out", {{"lnk", 'l', "../../outside"}}, false, {}},
       {"links chained out", {{"a/up", 'l', ".."}, {"b", 'l', "a/up/.."}}, false, {}},
       {"file through an inside link", {{"d", 'd', ""}, {"lnk", 'l', "d"}, {"lnk/x", 'f', "through"}}, false, {}},
@@ -55,9 +54,17 @@ TEST(Unpacker, HostileArchivesAreRefusedWhole) {
       {"set-group-id", {{"tool", 'f', "#!/bin/sh\n", 02755}}, false, {}},
       {"bomb over the size cap", {{"zeros", 'f', "", 0644, 3 << 20}}, false, small},
       {"too many entries",
-       {{"1", 'f', "x"}, {"2", 'f', "x"}, {"3", 'f', "x"}, {"4", 'f', "x"}, {"5", 'f', "x"},
-        {"6", 'f', "x"}, {"7", 'f', "x"}, {"8", 'f', "x"}, {"9", 'f', "x"}},
-       false, small},
+       {{"1", 'f', "x"},
+        {"2", 'f', "x"},
+        {"3", 'f', "x"},
+        {"4", 'f', "x"},
+        {"5", 'f', "x"},
+        {"6", 'f', "x"},
+        {"7", 'f', "x"},
+        {"8", 'f', "x"},
+        {"9", 'f', "x"}},
+       false,
+       small},
       {"zip parent path", {{"ok.txt", 'f', "fine"}, {"../x", 'f', "escaped"}}, true, {}},
       {"not an archive", {}, false, {}},
   };
@@ -75,7 +82,7 @@ TEST(Unpacker, HostileArchivesAreRefusedWhole) {
     char out[kShortTextSize];
     EXPECT_FALSE(UnpackArchiveToPrivateFolder(archive.c_str(), into.c_str(), out, c.limits));
     EXPECT_STREQ(out, "");
-    EXPECT_TRUE(pwtest::FolderNames(into).empty());                  // nothing unpacked
+    EXPECT_TRUE(pwtest::FolderNames(into).empty());  // nothing unpacked
     EXPECT_EQ(pwtest::FolderNames(work + "/into"), std::set<std::string>{"deeper"});
     if (c.limits.nMaxEntries != LUnpackLimits().nMaxEntries) continue;  // caps of its own
     EXPECT_FALSE(UnzipArchive(archive.c_str(), into.c_str()));
@@ -242,8 +249,8 @@ TEST(Components, FolderIsPrivateAndKnownPackagesAreChecked) {
 
   // An archive unpacked under its own title is renamed to the package.
   std::string archive = MakeTempDir("component") + "/QXVUpdater-1.tar.gz";
-  ASSERT_TRUE(WriteArchive(archive, {{"QXVUpdater-1/QXVUpdater", 'f', "tool", 0755},
-                                     {"QXVUpdater-1/updater.dat", 'f', "data"}}));
+  ASSERT_TRUE(WriteArchive(
+      archive, {{"QXVUpdater-1/QXVUpdater", 'f', "tool", 0755}, {"QXVUpdater-1/updater.dat", 'f', "data"}}));
   EXPECT_EQ(UnpackComponentArchive("QXVUpdater", archive.c_str(), true), kTaskDone);
   EXPECT_FALSE(pwtest::PathMode(archive));
   EXPECT_TRUE(FindComponent("QXVUpdater", path));

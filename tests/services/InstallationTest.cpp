@@ -116,8 +116,8 @@ struct UnpackedTree {
   }
   ~UnpackedTree() { SetServiceMessageHandler(nullptr); }
   void MakeTree(const char* version) {
-    for (const char* folder : {"", "/bin", "/share", "/share/pursewell", "/share/pursewell/resources",
-                               "/share/pursewell/resources/png"})
+    for (const char* folder :
+         {"", "/bin", "/share", "/share/pursewell", "/share/pursewell/resources", "/share/pursewell/resources/png"})
       ::mkdir((tree + folder).c_str(), 0755);
     CopyFileSafely("/bin/true", (tree + "/bin/pursewell").c_str());
     ::chmod((tree + "/bin/pursewell").c_str(), 0755);

@@ -41,8 +41,10 @@ struct LaunchSetup {
     std::vector<std::string> calls;
     std::string line;
     for (char c : pwtest::ReadFileText(log)) {
-      if (c != '\n') line += c;
-      else calls.push_back(line), line.clear();
+      if (c != '\n')
+        line += c;
+      else
+        calls.push_back(line), line.clear();
     }
     return calls;
   }
@@ -157,9 +159,9 @@ TEST(LaunchAgents, ScheduledLaunchUnitsWrittenLoadedAndRemoved) {
   EXPECT_NE(pwtest::ReadFileText(service).find("\"-scheduled_launch\" \"-surveysched\"\n"), std::string::npos);
   const std::string runtime = pwtest::MakeTempDir("runtime");
   std::string messages;
-  EXPECT_EQ(RunTool({"env", "XDG_RUNTIME_DIR=" + runtime, "systemd-analyze", "--user", "verify", timer, service},
-                    &messages),
-            0)
+  EXPECT_EQ(
+      RunTool({"env", "XDG_RUNTIME_DIR=" + runtime, "systemd-analyze", "--user", "verify", timer, service}, &messages),
+      0)
       << messages;
   EXPECT_EQ(messages, "");
   const std::vector<std::string> loaded = setup.Calls();

@@ -17,10 +17,10 @@ namespace pwtest {
 // One entry of an archive the test writes.
 struct Entry {
   std::string path;
-  char kind = 'f';          // 'f' file, 'd' folder, 'l' symbolic link, 'h' hard link, 'c' device
-  std::string data;         // a file's bytes, or a link's target
+  char kind = 'f';   // 'f' file, 'd' folder, 'l' symbolic link, 'h' hard link, 'c' device
+  std::string data;  // a file's bytes, or a link's target
   unsigned mode = 0644;
-  int64_t declared = -1;    // a file's size as the header says (-1: its bytes)
+  int64_t declared = -1;  // a file's size as the header says (-1: its bytes)
 };
 
 // Writes the entries as a gzip tar archive, or a zip archive.
@@ -102,8 +102,8 @@ inline const SigningKey& TestKey(int which = 0) {
 
 // Signs the file with the openssl tool into file + ".sig".
 inline void Sign(const std::string& file, int which = 0) {
-  pwtest::RunProgram({"openssl", "pkeyutl", "-sign", "-rawin", "-inkey", TestKey(which).privateKey, "-in",
-                      file, "-out", file + ".sig"});
+  pwtest::RunProgram({"openssl", "pkeyutl", "-sign", "-rawin", "-inkey", TestKey(which).privateKey, "-in", file, "-out",
+                      file + ".sig"});
 }
 
 }  // namespace pwtest

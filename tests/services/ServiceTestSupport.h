@@ -21,11 +21,10 @@ class ServiceFixture {
     const char* source = std::getenv("PW_SOURCE_DIR");
     if (!c.ok || !source) return;
     SetTLSTrustFileForTesting(c.caCert.c_str());
-    port =
-        StartPeer(peer,
-                  {kSystemPython, "-u", std::string(source) + "/tests/services/service_fixture.py",
-                   c.leafCert, c.leafKey, folder, std::to_string(postStatus)},
-                  "PORT ");
+    port = StartPeer(peer,
+                     {kSystemPython, "-u", std::string(source) + "/tests/services/service_fixture.py", c.leafCert,
+                      c.leafKey, folder, std::to_string(postStatus)},
+                     "PORT ");
   }
   ~ServiceFixture() { SetTLSTrustFileForTesting(nullptr); }
   ServiceFixture(const ServiceFixture&) = delete;
@@ -34,9 +33,7 @@ class ServiceFixture {
   // "localhost:<port>".
   std::string Host() const { return "localhost:" + std::to_string(port); }
   // Configures the service's host to be this fixture.
-  void Serve(LServiceHost kind) const {
-    SetProfileString(kServicesSection, GetServiceHostKey(kind), Host().c_str());
-  }
+  void Serve(LServiceHost kind) const { SetProfileString(kServicesSection, GetServiceHostKey(kind), Host().c_str()); }
   // The number of requests seen so far.
   size_t Requests() {
     peer.WaitForLine("\x01", 200);  // reads what has arrived
@@ -57,8 +54,7 @@ class ServiceFixture {
 // Turns every service off.
 inline void ClearServiceHosts() {
   for (int kind = kServiceCompanyWeb; kind < kServiceHostCount; ++kind)
-    DeleteProfileValue(kPreferenceCurrentUser, kServicesSection,
-                       GetServiceHostKey(static_cast<LServiceHost>(kind)));
+    DeleteProfileValue(kPreferenceCurrentUser, kServicesSection, GetServiceHostKey(static_cast<LServiceHost>(kind)));
 }
 
 }  // namespace pwtest

@@ -32,8 +32,7 @@ std::string LE32(uint32_t v) {
 TEST(UsageCounts, FileRoundTripsLittleEndianAndPrivate) {
   SetCounts({{0x1234, 7}, {-2, 300}});
   ASSERT_TRUE(SaveUsageCounts());
-  EXPECT_EQ(pwtest::ReadFileText(CountsPath()),
-            LE32(2) + LE32(0x1234) + LE32(7) + LE32(0xFFFFFFFE) + LE32(300));
+  EXPECT_EQ(pwtest::ReadFileText(CountsPath()), LE32(2) + LE32(0x1234) + LE32(7) + LE32(0xFFFFFFFE) + LE32(300));
   EXPECT_EQ(pwtest::PathMode(CountsPath()) & 0777, 0600u);
   ResetUsageCountsCapacity(0);
   LoadUsageCounts();

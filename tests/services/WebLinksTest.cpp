@@ -24,11 +24,10 @@ TEST(WebLinks, ProductQueryWithoutOptionalSettings) {
   SetProfileString("Software", "IID", "AbCdEfGh0000");
   LString query;
   AppendProductQuery(query);
-  EXPECT_STREQ(query.c_str(),
-               ("?software=Pursewell&appname=Pursewell&version=7.00MAC&appbits=64&base="
-                "personalfinance&domain=qxvsoftware&instby=dl&iid=AbCdEfGh0000&help=0&osver=" +
-                OSVersion())
-                   .c_str());
+  EXPECT_STREQ(query.c_str(), ("?software=Pursewell&appname=Pursewell&version=7.00MAC&appbits=64&base="
+                               "personalfinance&domain=qxvsoftware&instby=dl&iid=AbCdEfGh0000&help=0&osver=" +
+                               OSVersion())
+                                  .c_str());
 }
 
 // Every value from the settings arrives percent-encoded: no value can add a
@@ -43,8 +42,7 @@ TEST(WebLinks, HostileValuesArePercentEncoded) {
   };
   const Case kCases[] = {
       {"Software", "Ref", "a&b=c d", "&ref=a%26b%3Dc%20d", AppendProductQuery},
-      {"Software", "InstalledBy", "x\r\nHost: evil", "&instby=x%0D%0AHost%3A%20evil",
-       AppendProductQuery},
+      {"Software", "InstalledBy", "x\r\nHost: evil", "&instby=x%0D%0AHost%3A%20evil", AppendProductQuery},
       {"Software", "SVar", "FG5h&iid=1#", "&svar=FG5h%26iid%3D1%23", AppendProductQuery},
       {"Software", "IID", "id?x=1", "&iid=id%3Fx%3D1", AppendProductQuery},
       {"Settings", "UsedKeys", "k/1 &2", "&usedkeys=k%2F1%20%262", AppendUsageParameters},
@@ -74,8 +72,8 @@ TEST(WebLinks, UsageDaysRunsAndNetworkClass) {
     const char* address;
     const char* expected;
   };
-  for (const Case& c : {Case{"10.0.0.5", "A"}, Case{"172.16.0.1", "B"}, Case{"192.168.1.2", "C"},
-                        Case{"0.0.0.0", ""}, Case{"127.0.0.1", ""}, Case{"224.0.0.1", ""}}) {
+  for (const Case& c : {Case{"10.0.0.5", "A"}, Case{"172.16.0.1", "B"}, Case{"192.168.1.2", "C"}, Case{"0.0.0.0", ""},
+                        Case{"127.0.0.1", ""}, Case{"224.0.0.1", ""}}) {
     uint32_t address = 0;
     ASSERT_EQ(inet_pton(AF_INET, c.address, &address), 1);
     EXPECT_STREQ(GetPrivateAddressClass(address), c.expected) << c.address;
@@ -174,9 +172,7 @@ TEST(WebLinks, PostFormToConfiguredHostOnly) {
     EXPECT_EQ(PostFormToURL(task, url.c_str(), "comment=hello%20there", 20000),
               status == 200 ? kTaskDone : kTaskFailed);
     const std::string posted = site.Posted(1);
-    EXPECT_EQ(posted.rfind("POST /cgi-bin/report.exe HTTP/1.0\r\nHost: " + site.Host() + "\r\n", 0),
-              0u)
-        << posted;
+    EXPECT_EQ(posted.rfind("POST /cgi-bin/report.exe HTTP/1.0\r\nHost: " + site.Host() + "\r\n", 0), 0u) << posted;
     EXPECT_NE(posted.find("\r\n\r\ncomment=hello%20there"), std::string::npos);
     pwtest::ClearServiceHosts();
   }

@@ -40,7 +40,9 @@ double Scale() {
   return screen ? screen->devicePixelRatio() : 1.0;
 }
 
-Step Do(std::function<void()> action) { return Step{[] { return true; }, std::move(action)}; }
+Step Do(std::function<void()> action) {
+  return Step{[] { return true; }, std::move(action)};
+}
 
 Step When(std::function<bool()> ready, std::function<void()> action) {
   return Step{std::move(ready), std::move(action)};
@@ -180,7 +182,7 @@ void ExpectListsShowTheirTexts(QWidget* widget, const char* name) {
       option.orientation = Qt::Horizontal;
       if (header->isSortIndicatorShown() && header->sortIndicatorSection() == t)
         option.sortIndicator = header->sortIndicatorOrder() == Qt::AscendingOrder ? QStyleOptionHeader::SortDown
-                                                                                    : QStyleOptionHeader::SortUp;
+                                                                                  : QStyleOptionHeader::SortUp;
       EXPECT_GE(header->style()->subElementRect(QStyle::SE_HeaderLabel, &option, header).width(),
                 header->fontMetrics().horizontalAdvance(column.title))
           << "the title beside the sort arrow";
@@ -213,8 +215,8 @@ void ExpectListsShowTheirTexts(QWidget* widget, const char* name) {
     if (total <= list->viewport()->width()) {
       EXPECT_FALSE(list->horizontalScrollBar()->isVisible())
           << name << ", list " << GetViewTag(list) << ": columns " << total << " px, list " << list->viewport()->width()
-          << " px, scroll range " << list->horizontalScrollBar()->maximum() << ", header " << header->length() << " px in "
-          << header->count() << " sections" << [&] {
+          << " px, scroll range " << list->horizontalScrollBar()->maximum() << ", header " << header->length()
+          << " px in " << header->count() << " sections" << [&] {
                std::string all;
                for (int t = 0; t < header->count(); ++t)
                  all += " " + std::to_string(header->sectionSize(t)) + (header->isSectionHidden(t) ? "h" : "");

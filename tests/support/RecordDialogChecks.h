@@ -152,9 +152,8 @@ inline void CheckRecordDialogRunsModally(const RecordDialogCase& c) {
   GetMainWindowServices().openHelpTopic = [](const char* topic) { helpTopic = topic; };
   helpTopic.clear();
   LRecordDialog dlg(*c.info);
-  bool ok = RunModalWith([&] { return dlg.Run(nullptr); },
-                         {WhenModal(&dlg, [&] { Click(Control(&dlg, kCmdHelp)); }),
-                          Do([&] { PressKey(dlg.hView, Qt::Key_Escape); })});
+  bool ok = RunModalWith([&] { return dlg.Run(nullptr); }, {WhenModal(&dlg, [&] { Click(Control(&dlg, kCmdHelp)); }),
+                                                            Do([&] { PressKey(dlg.hView, Qt::Key_Escape); })});
   GetMainWindowServices().openHelpTopic = nullptr;
   EXPECT_FALSE(ok);
   EXPECT_EQ(helpTopic, c.info->helpTopic);

@@ -38,8 +38,10 @@ class RecordedOpener {
       const bool running = OpenerRunning();
       std::string all = ReadFileText(log_), line;
       for (char c : all) {
-        if (c != '\n') line += c;
-        else lines.push_back(line), line.clear();
+        if (c != '\n')
+          line += c;
+        else
+          lines.push_back(line), line.clear();
       }
       if (!running && lines.size() >= count) break;
       ::usleep(10000);

@@ -15,8 +15,7 @@ class ScopedEnv {
   ScopedEnv(const ScopedEnv&) = delete;
   ScopedEnv& operator=(const ScopedEnv&) = delete;
   ~ScopedEnv() {
-    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it)
-      Apply(it->first, it->second.first, it->second.second);
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) Apply(it->first, it->second.first, it->second.second);
   }
 
   // Sets the variable; a null value removes it.
@@ -30,8 +29,7 @@ class ScopedEnv {
   // Clears every locale variable and sets LC_ALL (a null name leaves the
   // "C" locale).
   ScopedEnv& Locale(const char* name) {
-    for (const char* var : {"LC_ALL", "LC_NUMERIC", "LC_MONETARY", "LC_TIME", "LANG"})
-      Set(var, nullptr);
+    for (const char* var : {"LC_ALL", "LC_NUMERIC", "LC_MONETARY", "LC_TIME", "LANG"}) Set(var, nullptr);
     if (name) Set("LC_ALL", name);
     return *this;
   }

@@ -26,8 +26,7 @@ using Statement = std::unique_ptr<sqlite3_stmt, Finalize>;
 // Integrity checks stay the tool's: the judgement of a program apart from
 // the test's.
 bool ForTheTool(const std::string& statements) {
-  return statements.find("integrity_check") != std::string::npos ||
-         statements.find("quick_check") != std::string::npos;
+  return statements.find("integrity_check") != std::string::npos || statements.find("quick_check") != std::string::npos;
 }
 
 // Runs statements that only read on a read-only connection and appends what
@@ -84,8 +83,7 @@ std::string SqliteToolOutput(const std::string& path, const std::string& stateme
 
 std::string SqliteOutput(const std::string& path, const std::string& statements, int* status) {
   std::string out;
-  if (!statements.empty() && statements[0] != '.' && !ForTheTool(statements) &&
-      ReadInProcess(path, statements, &out)) {
+  if (!statements.empty() && statements[0] != '.' && !ForTheTool(statements) && ReadInProcess(path, statements, &out)) {
     static const bool check = [] {
       const char* value = std::getenv("PW_SQL_CHECK_WITH_TOOL");
       return value && std::strcmp(value, "1") == 0;
@@ -94,8 +92,10 @@ std::string SqliteOutput(const std::string& path, const std::string& statements,
       int toolStatus = -1;
       const std::string tool = SqliteToolOutput(path, statements, &toolStatus);
       if (tool != out || toolStatus != 0) {
-        std::fprintf(stderr, "in-process read differs from the sqlite3 tool (status %d) for: %s\n"
-                     "in-process:\n%s\ntool:\n%s\n", toolStatus, statements.c_str(), out.c_str(), tool.c_str());
+        std::fprintf(stderr,
+                     "in-process read differs from the sqlite3 tool (status %d) for: %s\n"
+                     "in-process:\n%s\ntool:\n%s\n",
+                     toolStatus, statements.c_str(), out.c_str(), tool.c_str());
         std::abort();
       }
     }

@@ -47,9 +47,7 @@ inline std::string ListCell(LWindow* w, int list, int row, int column) {
 }
 
 // The item view of the window's list; null when the id is no list.
-inline QAbstractItemView* ListOf(LWindow* w, int id) {
-  return qobject_cast<QAbstractItemView*>(w->GetListView(id));
-}
+inline QAbstractItemView* ListOf(LWindow* w, int id) { return qobject_cast<QAbstractItemView*>(w->GetListView(id)); }
 
 // The window's toolbar button of the command; null when it has none.
 inline QToolButton* ToolButton(LWindow* w, int command) {
@@ -61,16 +59,17 @@ inline QToolButton* ToolButton(LWindow* w, int command) {
 // Once a popup menu is open, triggers its item with the title (mnemonic
 // marks aside), as a click on it does.
 inline Step ChooseMenuItem(const char* title) {
-  return When([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }, [title] {
-    auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    for (QAction* action : popup->actions())
-      if (action->text().remove('&') == QString::fromUtf8(title).remove('&')) {
-        popup->close();
-        return action->trigger();
-      }
-    ADD_FAILURE() << "no item " << title;
-    popup->close();
-  });
+  return When([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; },
+              [title] {
+                auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                for (QAction* action : popup->actions())
+                  if (action->text().remove('&') == QString::fromUtf8(title).remove('&')) {
+                    popup->close();
+                    return action->trigger();
+                  }
+                ADD_FAILURE() << "no item " << title;
+                popup->close();
+              });
 }
 
 // The user's preference under the section and key; "(none)" when unset.

@@ -59,13 +59,14 @@ inline Step WhenUp(LWindow* window, std::function<void()> action) {
 
 // Waits for a message box, keeps "heading|text" and clicks the button.
 inline Step AnswerBox(const char* button, std::string* seen = nullptr) {
-  return When([] { return OpenBox() != nullptr; }, [button, seen] {
-    QMessageBox* box = OpenBox();
-    if (seen) *seen = box->text().toStdString() + "|" + box->informativeText().toStdString();
-    for (QAbstractButton* b : box->buttons())
-      if (b->text() == QString::fromUtf8(button)) return Click(b);
-    ADD_FAILURE() << "no button " << button << " in " << box->text().toStdString();
-  });
+  return When([] { return OpenBox() != nullptr; },
+              [button, seen] {
+                QMessageBox* box = OpenBox();
+                if (seen) *seen = box->text().toStdString() + "|" + box->informativeText().toStdString();
+                for (QAbstractButton* b : box->buttons())
+                  if (b->text() == QString::fromUtf8(button)) return Click(b);
+                ADD_FAILURE() << "no button " << button << " in " << box->text().toStdString();
+              });
 }
 
 // Replaces the text of a text box or combo box by typing, as the user does

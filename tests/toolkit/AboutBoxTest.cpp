@@ -62,7 +62,11 @@ TEST(AboutBox, TabsVersionAndPictures) {
   LAboutBox box;
   auto tabs = [&] { return ControlAs<QTabBar>(&box, kIdAboutTabs); };
   int aboutWidth = 0, aboutHeight = 0;
-  EXPECT_TRUE(RunModalWith([&] { box.Run(owner->hView); return true; },
+  EXPECT_TRUE(RunModalWith(
+      [&] {
+        box.Run(owner->hView);
+        return true;
+      },
       {WhenModal(&box,
                  [&] {
                    ASSERT_NE(tabs(), nullptr);
@@ -126,11 +130,15 @@ TEST(AboutBox, NoLinkWithoutAnAddress) {
   auto owner = MakeShownWindow();
   LAboutBox box;
   bool link = true;
-  EXPECT_TRUE(RunModalWith([&] { box.Run(owner->hView); return true; },
-                           {WhenModal(&box, [&] {
-                             link = Control(&box, kIdAboutWebLink) != nullptr;
-                             box.EndDialog(kCmdOK);
-                           })}));
+  EXPECT_TRUE(RunModalWith(
+      [&] {
+        box.Run(owner->hView);
+        return true;
+      },
+      {WhenModal(&box, [&] {
+        link = Control(&box, kIdAboutWebLink) != nullptr;
+        box.EndDialog(kCmdOK);
+      })}));
   EXPECT_FALSE(link);
 }
 

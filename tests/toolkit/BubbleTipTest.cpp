@@ -139,7 +139,8 @@ TEST(BubbleTip, PicksTheSideThatFitsNearEachScreenEdge) {
   EXPECT_EQ(tip->view()->getArrowSide(), kArrowBottomRight);
   EXPECT_TRUE(screen.contains(QRectF(tip->pos(), QSizeF(tip->size()))));
   // A long text wraps within 290 points plus the margins and the arrow.
-  tip->setText(QString(600, QLatin1Char('w')).replace(QRegularExpression(QStringLiteral("(w{9})")), QStringLiteral("\\1 ")));
+  tip->setText(
+      QString(600, QLatin1Char('w')).replace(QRegularExpression(QStringLiteral("(w{9})")), QStringLiteral("\\1 ")));
   QSizeF box = tip->view()->sizeTextContainer();
   EXPECT_LE(tip->view()->sizeWithTopLeftArrow().width(), 290 + 2 * 5 + 7);
   EXPECT_EQ(tip->view()->sizeWithTopLeftArrow(), box + QSizeF(7, 7));
@@ -179,8 +180,8 @@ TEST(ToolTips, HeldTipsAndShortcutTexts) {
     EXPECT_FALSE(IsTooltipWindowShown(held.cocoaTipImpl));
   }
   LKeyToCommandMap table[] = {{LKey('N' | kKeyCommand, false), kIdName},
-                          {LKey('E' | kKeyCommand | kKeyShift, false), kIdName},
-                          {LKey('M' | kKeyCommand, false), 777}};
+                              {LKey('E' | kKeyCommand | kKeyShift, false), kIdName},
+                              {LKey('M' | kKeyCommand, false), 777}};
   LToolTipRecord records[] = {{kIdName, "Payee name"}, {kIdEmail, "Reply-to address"}};
   window->SetToolTips(records, 2, table, 3);
   char first[kShortTextSize];

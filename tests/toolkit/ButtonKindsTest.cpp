@@ -29,8 +29,7 @@ TEST(ButtonKinds, EachKindAnswersOnlyItsOwnTest) {
       {"push", &LCocoaButtonImpl::setTypePushButton, &LCocoaButtonImpl::isTypePushButton, 0},
       {"radio", &LCocoaButtonImpl::setTypeRadioButton, &LCocoaButtonImpl::isTypeRadioButton, 4},
       {"help", &LCocoaButtonImpl::setTypeHelpButton, &LCocoaButtonImpl::isTypeHelpButton, 0},
-      {"disclosure", &LCocoaButtonImpl::setTypeDisclosureTriangle, &LCocoaButtonImpl::isTypeDisclosureTriangle,
-       6},
+      {"disclosure", &LCocoaButtonImpl::setTypeDisclosureTriangle, &LCocoaButtonImpl::isTypeDisclosureTriangle, 6},
   };
   auto* button = dynamic_cast<LCocoaButtonImpl*>(w->CreateButtonNoText(kCmdHelp));
   for (const Kind& kind : kinds) {

@@ -446,8 +446,8 @@ TEST(ChoiceControls, MoveControlAddsTheMarginsOfChoiceControls) {
 
 TEST(Hyperlink, AddressesAndClicks) {
   auto w = MakeShownWindow();
-  auto* link = dynamic_cast<LCocoaHyperLinkImpl*>(
-      w->AddHyperlink(90, "Help", "https://example.com/a b", 1, 10, 10, 120, 20));
+  auto* link =
+      dynamic_cast<LCocoaHyperLinkImpl*>(w->AddHyperlink(90, "Help", "https://example.com/a b", 1, 10, 10, 120, 20));
   ASSERT_NE(link, nullptr);
   EXPECT_EQ(link->url().toEncoded(), QByteArray("https://example.com/a%20b"));
   EXPECT_EQ(link->textAlignment(), kTextAlignmentCenter);

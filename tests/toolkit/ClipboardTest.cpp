@@ -38,11 +38,14 @@ TEST(Clipboard, TextInEachTypeComesBackAsUTF8) {
   };
   const std::vector<Case> cases = {
       {"UTF-16 only", {{kUTF16PlainTextType, UTF16(u"abc")}}, true, "abc"},
-      {"UTF-16 with a byte-order mark", {{kUTF16PlainTextType, UTF16(u"\uFEFF\u00e9t\u00e9")}},
-       true, "\xc3\xa9t\xc3\xa9"},
+      {"UTF-16 with a byte-order mark",
+       {{kUTF16PlainTextType, UTF16(u"\uFEFF\u00e9t\u00e9")}},
+       true,
+       "\xc3\xa9t\xc3\xa9"},
       {"UTF-8 before UTF-16",
        {{kUTF16PlainTextType, UTF16(u"sixteen")}, {kUTF8PlainTextType, "eight \xe2\x82\xac"}},
-       true, "eight \xe2\x82\xac"},
+       true,
+       "eight \xe2\x82\xac"},
       {"legacy text byte for byte", {{kTraditionalPlainTextType, "caf\xe9"}}, true, "caf\xe9"},
       {"UTF-8 up to an embedded NUL", {{kUTF8PlainTextType, QByteArray("ab\0cd", 5)}}, true, "ab"},
       {"no text", {{"image/png", "\x89PNG"}}, false, ""},

@@ -22,8 +22,7 @@ TEST(MakeNSString, Utf8AndDamagedTails) {
       {"Caf\xC3", "Ca"},
       {"Gr\xC3\xBC\xC3", "G"},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(MakeNSString(c.text).toUtf8().toStdString(), c.expected) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(MakeNSString(c.text).toUtf8().toStdString(), c.expected) << c.text;
   EXPECT_TRUE(MakeNSString(nullptr).isEmpty());
 }
 

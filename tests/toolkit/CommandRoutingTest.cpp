@@ -162,8 +162,7 @@ TEST(CommandRouting, InterWindowMessages) {
   EXPECT_TRUE(handler->onMainThread[1]);
 
   // Delayed delivery finds the record again by the window's view.
-  LIOSEventHandlerPerformer::shared()->processEventDelayed(
-      LIOSEventHandlerPerformerData(record, view, 12, 0, 0));
+  LIOSEventHandlerPerformer::shared()->processEventDelayed(LIOSEventHandlerPerformerData(record, view, 12, 0, 0));
   clock.restart();
   while (handler->messages.size() < 3 && clock.elapsed() < 5000) ProcessEvents();
   EXPECT_EQ(handler->messages.back(), "12:0:0");

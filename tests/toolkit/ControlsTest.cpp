@@ -74,8 +74,8 @@ TEST(Controls, StandardButtonsAlongTheBottom) {
   // The frames before the push buttons' bezel is added.
   auto unpadded = [&](QWidget* c) {
     QRect f = PixelFrame(c);
-    return QRect(f.x() + static_cast<int>(6 * s), f.y() + static_cast<int>(1 * s),
-                 f.width() - static_cast<int>(12 * s), f.height() - static_cast<int>(3 * s));
+    return QRect(f.x() + static_cast<int>(6 * s), f.y() + static_cast<int>(1 * s), f.width() - static_cast<int>(12 * s),
+                 f.height() - static_cast<int>(3 * s));
   };
   {
     auto w = MakeShownWindow(width, height);
@@ -160,8 +160,7 @@ TEST(Controls, TextInputCommands) {
   ASSERT_NE(dynamic_cast<LCocoaTextInputPasswdImpl*>(password), nullptr);
   int changes = 0;
   QObject observer;
-  LCocoaNotificationCenter::addObserver(&observer, kLCocoaTextInputChanged, plain,
-                                        [&](QObject*) { ++changes; });
+  LCocoaNotificationCenter::addObserver(&observer, kLCocoaTextInputChanged, plain, [&](QObject*) { ++changes; });
 
   TypeText(plain, "ab");
   TypeText(custom, "cd");  // the focus leaves the first input

@@ -145,9 +145,9 @@ TEST(DatePicker, CtrlASelectsTheWholeDateAndAWholeDateTypedReplacesIt) {
     EXPECT_EQ(edit->selectedText(), edit->text());
     // 7 March 2026 in the order of the shown format.
     const QString format = picker->displayFormat();
-    std::vector<std::pair<qsizetype, QString>> fields = {
-        {format.indexOf(QLatin1Char('y')), "2026"}, {format.indexOf(QLatin1Char('M')), "3"},
-        {format.indexOf(QLatin1Char('d')), "7"}};
+    std::vector<std::pair<qsizetype, QString>> fields = {{format.indexOf(QLatin1Char('y')), "2026"},
+                                                         {format.indexOf(QLatin1Char('M')), "3"},
+                                                         {format.indexOf(QLatin1Char('d')), "7"}};
     std::sort(fields.begin(), fields.end());
     const QString typed = fields[0].second + "/" + fields[1].second + "/" + fields[2].second;
     w->log.clear();

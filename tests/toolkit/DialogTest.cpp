@@ -49,9 +49,8 @@ void PayeeLayoutWithoutButtons(LWindow* w, int x, int y, bool) { PayeeLayout(w, 
 
 void QuestionLayout(LWindow* w, int, int, bool withButtons) {
   w->CreateStaticText(kIdLabel, "Save the payee now?");
-  w->MoveControl(kIdLabel, 2 * static_cast<int>(w->fCharWidthPixels),
-                 static_cast<int>(w->fCharHeightPixels), 30 * static_cast<int>(w->fCharWidthPixels),
-                 static_cast<int>(w->fCharHeightPixels * 1.23 + 0.5));
+  w->MoveControl(kIdLabel, 2 * static_cast<int>(w->fCharWidthPixels), static_cast<int>(w->fCharHeightPixels),
+                 30 * static_cast<int>(w->fCharWidthPixels), static_cast<int>(w->fCharHeightPixels * 1.23 + 0.5));
   if (withButtons) w->CreateOkCancelButtons("Save");
 }
 
@@ -102,13 +101,11 @@ Step WhenReady(PayeeDialog& dlg, std::function<void()> action) {
 TEST(Dialog, TypingCheckingAndOkReachOnOK) {
   PayeeDialog dlg;
   LDialogGenData data = PayeeData();
-  bool ok = RunModalWith([&] { return dlg.DoModalFromGenData(nullptr, &data); },
-                         {WhenReady(dlg,
-                                    [&] {
-                                      TypeText(Control(&dlg, kIdName), "Acme");
-                                      Click(Control(&dlg, kIdRemember));
-                                      Click(Control(&dlg, kCmdOK));
-                                    })});
+  bool ok = RunModalWith([&] { return dlg.DoModalFromGenData(nullptr, &data); }, {WhenReady(dlg, [&] {
+                           TypeText(Control(&dlg, kIdName), "Acme");
+                           Click(Control(&dlg, kIdRemember));
+                           Click(Control(&dlg, kCmdOK));
+                         })});
   EXPECT_TRUE(ok);
   EXPECT_EQ(dlg.okText, "Acme");
   EXPECT_TRUE(dlg.okRemember);
@@ -137,8 +134,7 @@ TEST(Dialog, TypingCheckingAndOkReachOnOK) {
 TEST(Dialog, ReturnInTheTextFieldPressesOk) {
   PayeeDialog dlg;
   LDialogGenData data = PayeeData();
-  bool ok = RunModalWith([&] { return dlg.DoModalFromGenData(nullptr, &data); },
-                         {WhenReady(dlg, [&] {
+  bool ok = RunModalWith([&] { return dlg.DoModalFromGenData(nullptr, &data); }, {WhenReady(dlg, [&] {
                            TypeText(Control(&dlg, kIdName), "Rent");
                            PressKey(Control(&dlg, kIdName), Qt::Key_Return);
                          })});
@@ -180,8 +176,7 @@ TEST(Dialog, OnCancelReturningFalseKeepsTheWindow) {
   dlg.allowCancel = false;
   LDialogGenData data = PayeeData();
   bool ok = RunModalWith([&] { return dlg.DoModalFromGenData(nullptr, &data); },
-                         {WhenReady(dlg, [&] { PressKey(Control(&dlg, kIdName), Qt::Key_Escape); }),
-                          Do([&] {
+                         {WhenReady(dlg, [&] { PressKey(Control(&dlg, kIdName), Qt::Key_Escape); }), Do([&] {
                             EXPECT_TRUE(dlg.IsVisible());
                             EXPECT_EQ(dlg.Count("cancel"), 1u);
                             dlg.allowCancel = true;
@@ -196,8 +191,7 @@ TEST(Dialog, CloseBoxGoesThroughTheVeto) {
   dlg.allowCancel = false;
   LDialogGenData data = PayeeData();
   bool ok = RunModalWith([&] { return dlg.DoModalFromGenData(nullptr, &data); },
-                         {WhenReady(dlg, [&] { dlg.hWindow->close(); }),
-                          Do([&] {
+                         {WhenReady(dlg, [&] { dlg.hWindow->close(); }), Do([&] {
                             // Vetoed: the window stays, and no command was sent.
                             EXPECT_TRUE(dlg.hWindow->isVisible());
                             EXPECT_EQ(dlg.Count("cancel"), 1u);
@@ -220,9 +214,7 @@ TEST(Dialog, NestedDialogAnswersWhileTheMainMenuStaysDisabled) {
   LCocoaMenuImpl::setMainMenu(&menuBar);
   // The modal state turns the top-level items off (the File menu cannot be
   // opened); the items inside keep their own states.
-  auto menuEnabled = [&] {
-    return newItem->isEnabled() && file->menuAction()->isEnabled() && printItem->isEnabled();
-  };
+  auto menuEnabled = [&] { return newItem->isEnabled() && file->menuAction()->isEnabled() && printItem->isEnabled(); };
   auto menuDisabled = [&] {
     return !newItem->isEnabled() && !file->menuAction()->isEnabled() && printItem->isEnabled();
   };
@@ -240,12 +232,11 @@ TEST(Dialog, NestedDialogAnswersWhileTheMainMenuStaysDisabled) {
                                       EXPECT_TRUE(menuDisabled());
                                       Click(Control(&dlg.question, kCmdOK));
                                     }),
-                          WhenModal(&dlg,
-                                    [&] {
-                                      EXPECT_TRUE(dlg.questionAnswer);
-                                      EXPECT_TRUE(menuDisabled());
-                                      Click(Control(&dlg, kCmdOK));
-                                    })});
+                          WhenModal(&dlg, [&] {
+                            EXPECT_TRUE(dlg.questionAnswer);
+                            EXPECT_TRUE(menuDisabled());
+                            Click(Control(&dlg, kCmdOK));
+                          })});
   EXPECT_TRUE(ok);
   EXPECT_TRUE(menuEnabled());
   LCocoaMenuImpl::setMainMenu(nullptr);
@@ -257,8 +248,7 @@ TEST(Dialog, DescriptorSizeIsInPoints) {
   LDialogGenData data = PayeeData();
   int width = 0, height = 0;
   bool closable = false;
-  RunModalWith([&] { return dlg.DoModalFromGenData(nullptr, &data); },
-               {WhenReady(dlg, [&] {
+  RunModalWith([&] { return dlg.DoModalFromGenData(nullptr, &data); }, {WhenReady(dlg, [&] {
                  dlg.GetClientSize(&width, &height);
                  closable = dlg.hWindow->windowFlags() & Qt::WindowCloseButtonHint;
                  EXPECT_EQ(dlg.hWindow->windowTitle().toStdString(), "New Payee");
@@ -284,8 +274,7 @@ QRect VisibleRect(QWidget* control) {
 TEST(Dialog, LaidOutControlsAreWholeAndApart) {
   PayeeDialog dlg;
   LDialogGenData data = PayeeData();
-  RunModalWith([&] { return dlg.DoModalFromGenData(nullptr, &data); },
-               {WhenReady(dlg, [&] {
+  RunModalWith([&] { return dlg.DoModalFromGenData(nullptr, &data); }, {WhenReady(dlg, [&] {
                  const double s = Scale();
                  const int cw = static_cast<int>(dlg.fCharWidthPixels);
                  const int ch = static_cast<int>(dlg.fCharHeightPixels);
@@ -337,17 +326,18 @@ TEST(Dialog, ScreenshotOfTheDialog) {
   LDialogGenData data = PayeeData();
   std::string path;
   QSize windowSize;
-  RunModalWith([&] { return dlg.DoModalFromGenData(nullptr, &data); },
-               {WhenReady(dlg, [&] {
-                 TypeText(Control(&dlg, kIdName), "Acme Power & Light");
-                 Click(Control(&dlg, kIdRemember));
-                 Control(&dlg, kIdName)->setFocus();
-               }),
-                Do([&] {
-                  windowSize = dlg.hWindow->size() * Scale();
-                  path = SaveScreenshot(&dlg, "payee-dialog");
-                  Click(Control(&dlg, kCmdOK));
-                })});
+  RunModalWith([&] { return dlg.DoModalFromGenData(nullptr, &data); }, {WhenReady(dlg,
+                                                                                  [&] {
+                                                                                    TypeText(Control(&dlg, kIdName),
+                                                                                             "Acme Power & Light");
+                                                                                    Click(Control(&dlg, kIdRemember));
+                                                                                    Control(&dlg, kIdName)->setFocus();
+                                                                                  }),
+                                                                        Do([&] {
+                                                                          windowSize = dlg.hWindow->size() * Scale();
+                                                                          path = SaveScreenshot(&dlg, "payee-dialog");
+                                                                          Click(Control(&dlg, kCmdOK));
+                                                                        })});
   ASSERT_FALSE(path.empty());
   QImage image(QString::fromStdString(path));
   EXPECT_EQ(image.size(), windowSize);

@@ -67,8 +67,8 @@ TEST(DragFlavors, NamesGetIdsOnceAndTheFileFlavourItsType) {
 
 TEST(DragFlavors, DroppedAddressesGiveLocalPathsAndNothingIsPromised) {
   QMimeData drop;
-  drop.setUrls({QUrl::fromLocalFile("/home/me/March statement.ofx"),
-                QUrl("https://bank.example/statement.qfx"), QUrl::fromLocalFile("/tmp/b.csv")});
+  drop.setUrls({QUrl::fromLocalFile("/home/me/March statement.ofx"), QUrl("https://bank.example/statement.qfx"),
+                QUrl::fromLocalFile("/tmp/b.csv")});
   LList<LDroppedPath> paths;
   CollectDroppedFileURL(paths, &drop);
   std::vector<std::string> got;
@@ -125,8 +125,7 @@ TEST(DragFlavors, CollectingWaitsForEveryFileToBeWrittenThenMovesThem) {
   ScriptedTask task;
   task.steps = {[&] { ASSERT_TRUE(pwtest::WriteFileText(paste + "/notes.txt", "part two")); },
                 [&] { EXPECT_EQ(Paths(data).size(), 2u); },  // nothing complete yet
-                [&] { writer.reset(); },
-                [] {}};
+                [&] { writer.reset(); }, [] {}};
   ASSERT_EQ(CollectPromisedFiles(&task, &data), kTaskDone);
   EXPECT_GE(task.rounds, 3);
   EXPECT_EQ(pwtest::FolderNames(destination),
@@ -164,8 +163,7 @@ TEST(DragFlavors, WithoutADestinationTheFilesStayAndAStopDeletesThem) {
 TEST(DragFlavors, MovingToAnotherFileSystemCopiesAndDeletes) {
   struct stat shm, home;
   const std::string destination = pwtest::MakeTempDir("dest");
-  if (::stat("/dev/shm", &shm) != 0 || ::stat(destination.c_str(), &home) != 0 ||
-      shm.st_dev == home.st_dev)
+  if (::stat("/dev/shm", &shm) != 0 || ::stat(destination.c_str(), &home) != 0 || shm.st_dev == home.st_dev)
     GTEST_SKIP() << "no second file system here";
   char pasteTemplate[] = "/dev/shm/pw-paste-XXXXXX";
   ASSERT_NE(::mkdtemp(pasteTemplate), nullptr);

@@ -64,7 +64,12 @@ TEST(Drawing, GradientStopTableFollowsItsRules) {
       {"before the first stop", {{kRed, 0.2f}, {kBlue, 0.8f}}, 0.1f, 1, 0, 0},
       {"beyond the last stop", {{kRed, 0.2f}, {kBlue, 0.8f}}, 0.95f, 0, 0, 1},
       {"halfway between two stops", {{kRed, 0.0f}, {kBlue, 1.0f}}, 0.5f, 0.5f, 0, 0.5f},
-      {"two stops at one place: the later colour from there on", {{kRed, 0}, {kGreen, 0.5f}, {kBlue, 0.5f}}, 0.51f, 0, 0, 1},
+      {"two stops at one place: the later colour from there on",
+       {{kRed, 0}, {kGreen, 0.5f}, {kBlue, 0.5f}},
+       0.51f,
+       0,
+       0,
+       1},
       {"not a number is the first position", {{kRed, 0}, {kBlue, 1}}, std::nanf(""), 1, 0, 0},
       {"a middle stop", {{kRed, 0}, {kGreen, 0.5f}, {kBlue, 1}}, 0.75f, 0, 0.5f, 0.5f},
   };
@@ -93,7 +98,7 @@ TEST(Drawing, LinearGradientPutsItsStopsInPlace) {
   brush.stops.Add(kBlue, 1);
   QImage image = Paint(100, 10, [&](LPaintContext& c, LPaintTarget&) { c.FillRect(brush, 0, 0, 100, 10); });
   ExpectColor(Pixel(image, 0, 5), 252, 2, 0, 255, 4);
-  ExpectColor(Pixel(image, 50, 5), 3, 252, 0, 255, 4);   // the middle stop at 0.5
+  ExpectColor(Pixel(image, 50, 5), 3, 252, 0, 255, 4);  // the middle stop at 0.5
   ExpectColor(Pixel(image, 25, 5), 128, 127, 0, 255, 4);
   ExpectColor(Pixel(image, 99, 5), 0, 3, 252, 255, 4);
 }
@@ -295,8 +300,8 @@ TEST(Drawing, WrappedTextTakesAsManyLinesAsItNeeds) {
     const char* text;
     int lines;
   };
-  const Case cases[] = {{"abcd", 1}, {"abcd abcd", 1}, {"abcd abcd abcd", 2}, {"abcd abcd abcd abcd abcd", 3},
-                        {"abcd\nabcd", 2}};
+  const Case cases[] = {
+      {"abcd", 1}, {"abcd abcd", 1}, {"abcd abcd abcd", 2}, {"abcd abcd abcd abcd abcd", 3}, {"abcd\nabcd", 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     float width = 0, height = 0;
@@ -332,8 +337,8 @@ class Showcase : public LPaintControl {
     radial.stops.Add(MakeColorAlpha(255, 255, 255), 0);
     radial.stops.Add(MakeColorAlpha(200, 60, 50), 1);
     c->FillEllipse(radial, 185.0f * s, 10.0f * s, 70.0f * s, 40.0f * s);
-    c->FillGradientRect(MakeColorAlpha(230, 230, 236), MakeColorAlpha(180, 186, 200), true, 270 * s, 10 * s,
-                        80 * s, 40 * s);
+    c->FillGradientRect(MakeColorAlpha(230, 230, 236), MakeColorAlpha(180, 186, 200), true, 270 * s, 10 * s, 80 * s,
+                        40 * s);
     LGuiFont font;
     font.InitSystemFont(hView, 0, false, false);
     c->SetFont(font);
@@ -377,8 +382,8 @@ class Showcase : public LPaintControl {
 }  // namespace
 
 TEST(Drawing, PaintControlShowsGradientsTextAndImages) {
-  auto window = pwtest::MakeShownWindow(static_cast<int>(360 * pwtest::Scale()),
-                                        static_cast<int>(240 * pwtest::Scale()));
+  auto window =
+      pwtest::MakeShownWindow(static_cast<int>(360 * pwtest::Scale()), static_cast<int>(240 * pwtest::Scale()));
   LNativeView view = AddPaintControlView(window.get(), 77, 0, 0, 360, 240);
   ASSERT_NE(view, nullptr);
   Showcase showcase;

@@ -34,9 +34,7 @@ class LogTarget : public LDropTarget {
     if (auto* block = dynamic_cast<LDropDataBlock*>(*data ? *data : kept.get()))
       bytes.assign(reinterpret_cast<char*>(block->bytes.pData), block->bytes.nSize);
   }
-  static std::string Point(const LDropPoint* p) {
-    return std::to_string(p->x) + "," + std::to_string(p->y);
-  }
+  static std::string Point(const LDropPoint* p) { return std::to_string(p->x) + "," + std::to_string(p->y); }
   std::vector<std::string> log;
   std::vector<std::string> paths;
   std::string bytes;
@@ -53,8 +51,8 @@ TEST(DropTarget, FilesArriveInPathOrderAtWindowPixels) {
   child->setGeometry(5, 5, 100, 100);
   LogTarget target(w.get(), child, kFileFlavor);
   QMimeData drag;
-  drag.setUrls({QUrl::fromLocalFile("/data/b.qfx"), QUrl::fromLocalFile("/data/A.ofx"),
-                QUrl::fromLocalFile("/data/c.csv")});
+  drag.setUrls(
+      {QUrl::fromLocalFile("/data/b.qfx"), QUrl::fromLocalFile("/data/A.ofx"), QUrl::fromLocalFile("/data/c.csv")});
   ASSERT_TRUE(DropTargetDragEnter(&target, &drag, child, 10, 20));
   EXPECT_EQ(target.nFlavor, kFileFlavor);
   DropTargetDragOver(&target, child, 11, 21);
@@ -63,8 +61,7 @@ TEST(DropTarget, FilesArriveInPathOrderAtWindowPixels) {
   const auto at = [s](int x, int y) {
     return std::to_string(static_cast<int>(x * s)) + "," + std::to_string(static_cast<int>(y * s));
   };
-  EXPECT_EQ(target.log, (std::vector<std::string>{"enter " + at(15, 25), "over " + at(16, 26),
-                                                   "drop " + at(17, 27)}));
+  EXPECT_EQ(target.log, (std::vector<std::string>{"enter " + at(15, 25), "over " + at(16, 26), "drop " + at(17, 27)}));
   EXPECT_EQ(target.paths, (std::vector<std::string>{"/data/A.ofx", "/data/b.qfx", "/data/c.csv"}));
   DropTargetDragLeave(&target);
   EXPECT_EQ(target.log.back(), "leave");
@@ -78,12 +75,16 @@ TEST(DropTarget, TheProgramsOwnFlavourBringsItsBytesAndOthersAreRefused) {
   LogTarget target(w.get(), w->hView, rows);
   QMimeData drag;
   drag.setData("text/plain", "ignored");
-  drag.setData("application/x-pursewell-rows", QByteArray("3\0" "7", 3));
+  drag.setData("application/x-pursewell-rows", QByteArray("3\0"
+                                                          "7",
+                                                          3));
   ASSERT_TRUE(DropTargetDragEnter(&target, &drag, w->hView, 1, 1));
   target.keep = true;  // the target takes the data over
   ASSERT_TRUE(DropTargetDrop(&target, &drag, w->hView, 1, 1));
   EXPECT_EQ(target.dropFlavor, rows);
-  EXPECT_EQ(target.bytes, std::string("3\0" "7", 3));
+  EXPECT_EQ(target.bytes, std::string("3\0"
+                                      "7",
+                                      3));
   ASSERT_NE(target.kept, nullptr);
 
   LogTarget files(w.get(), w->hView, kFileFlavor);

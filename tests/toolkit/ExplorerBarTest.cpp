@@ -73,8 +73,10 @@ TEST_F(ExplorerBar, TopicsAndItemsDownTheBar) {
   auto round = [](double v) { return RoundPixels(v); };
   const int gap = round(0.59 * ch), header = round(2 * ch), item = round(1.23 * ch), pitch = gap / 2 + item;
   const int margin = round(2 * cw);
-  auto pixels = [s](QWidget* v) { return QRect(RoundPixels(v->x() * s), RoundPixels(v->y() * s),
-                                               RoundPixels(v->width() * s), RoundPixels(v->height() * s)); };
+  auto pixels = [s](QWidget* v) {
+    return QRect(RoundPixels(v->x() * s), RoundPixels(v->y() * s), RoundPixels(v->width() * s),
+                 RoundPixels(v->height() * s));
+  };
   QRect accounts = pixels(w.View(90));
   EXPECT_NEAR(accounts.x(), margin, 1);
   EXPECT_NEAR(accounts.y(), round(0.94 * ch), 1);

@@ -65,13 +65,14 @@ QMessageBox* OpenBox() { return qobject_cast<QMessageBox*>(QApplication::activeM
 
 // Clicks the button with the title once a box with the heading is up.
 Step Answer(const char* heading, const char* button) {
-  return When([] { return OpenBox() != nullptr; }, [heading, button] {
-    QMessageBox* box = OpenBox();
-    EXPECT_EQ(box->text().toStdString(), heading);
-    for (QAbstractButton* b : box->buttons())
-      if (b->text() == QString::fromUtf8(button)) return Click(b);
-    ADD_FAILURE() << "no button " << button;
-  });
+  return When([] { return OpenBox() != nullptr; },
+              [heading, button] {
+                QMessageBox* box = OpenBox();
+                EXPECT_EQ(box->text().toStdString(), heading);
+                for (QAbstractButton* b : box->buttons())
+                  if (b->text() == QString::fromUtf8(button)) return Click(b);
+                ADD_FAILURE() << "no button " << button;
+              });
 }
 
 TEST(FilePanels, ParseFileFilterGroups) {
@@ -122,8 +123,8 @@ TEST(FilePanels, OpenPanelShowsTheGroupsAndReturnsPathFolderAndGroup) {
     char path[kShortTextSize] = "";
     char folder[kShortTextSize] = "/nonexistent-start";
     int group = c.preselected;
-    ASSERT_TRUE(ShowOpenFilePanel(nullptr, path, "Import Statement", folder, c.filter.c_str(), nullptr, "Import",
-                                  &group));
+    ASSERT_TRUE(
+        ShowOpenFilePanel(nullptr, path, "Import Statement", folder, c.filter.c_str(), nullptr, "Import", &group));
     const LFilePanelRun& run = answers.shown.at(0);
     EXPECT_EQ(run.kind, kFilePanelOpen);
     EXPECT_EQ(run.groupLabel, "Enable:");
@@ -214,10 +215,12 @@ TEST(FilePanels, SavePanelExtensionQuestions) {
     bool saved = false;
     std::vector<Step> steps;
     if (c.heading) steps.push_back(Answer(c.heading, c.button));
-    EXPECT_TRUE(RunModalWith([&] {
-      saved = ShowSaveFilePanelEx(nullptr, path, "Export", folder, kPdfFilter.c_str(), "pdf", &group);
-      return true;
-    }, steps));
+    EXPECT_TRUE(RunModalWith(
+        [&] {
+          saved = ShowSaveFilePanelEx(nullptr, path, "Export", folder, kPdfFilter.c_str(), "pdf", &group);
+          return true;
+        },
+        steps));
     EXPECT_EQ(saved, c.expected) << c.chosen << " " << (c.button ? c.button : "");
     EXPECT_STREQ(path, c.path) << c.chosen;
     EXPECT_EQ(group, 1);
@@ -251,8 +254,12 @@ TEST(FilePanels, ADroppedPathTooLongIsLeftOut) {
   QMimeData drop;
   drop.setUrls({QUrl::fromLocalFile(QString::fromStdString(longPath)), QUrl::fromLocalFile("/tmp/b.csv")});
   LList<LDroppedPath> paths;
-  EXPECT_TRUE(RunModalWith([&] { CollectDroppedFileURL(paths, &drop); return true; },
-                           {Answer("Path Too Long", "OK")}));
+  EXPECT_TRUE(RunModalWith(
+      [&] {
+        CollectDroppedFileURL(paths, &drop);
+        return true;
+      },
+      {Answer("Path Too Long", "OK")}));
   ASSERT_EQ(paths.Count(), 1u);
   EXPECT_STREQ(paths.pHead->szPath, "/tmp/b.csv");
 }
@@ -297,7 +304,8 @@ TEST(FilePanels, QtFileDialogOpensAFileOfTheGroup) {
   bool opened = false;
   EXPECT_TRUE(RunModalWith(
       [&] {
-        opened = ShowOpenFilePanel(nullptr, path, "Import Statement", folder, kOfxFilter.c_str(), "ofx", nullptr, &group);
+        opened =
+            ShowOpenFilePanel(nullptr, path, "Import Statement", folder, kOfxFilter.c_str(), "ofx", nullptr, &group);
         return true;
       },
       {When([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr; },

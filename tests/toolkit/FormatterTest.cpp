@@ -23,9 +23,7 @@ std::vector<std::string>& Balloons() {
   static std::vector<std::string> shown;
   return shown;
 }
-void RecordBalloon(LWindow*, int id, const char* text) {
-  Balloons().push_back(std::to_string(id) + ": " + text);
-}
+void RecordBalloon(LWindow*, int id, const char* text) { Balloons().push_back(std::to_string(id) + ": " + text); }
 
 // Accepts texts without the letter x.
 bool NoX(LWindow*, const char* text) { return std::string(text).find('x') == std::string::npos; }
@@ -39,16 +37,25 @@ TEST(Formatters, TableOfProposedTexts) {
     bool valid;
     std::string error;
   } rows[] = {
-      {Integer, "", true, ""},         {Integer, "-", true, ""},
-      {Integer, "42", true, ""},       {Integer, "-7", true, ""},
-      {Integer, " 12 ", true, ""},     {Integer, "+5", true, ""},
-      {Integer, "12a", false, number}, {Integer, "1.5", false, number},
-      {Integer, "+", false, number},   {Integer, "--1", false, number},
-      {Decimal, "1.5", true, ""},      {Decimal, "abc", true, ""},
-      {IntegerMax4, "1234", true, ""}, {IntegerMax4, "12345", false, ""},
-      {MaxLength3, "abc", true, ""},   {MaxLength3, "abcd", false, ""},
+      {Integer, "", true, ""},
+      {Integer, "-", true, ""},
+      {Integer, "42", true, ""},
+      {Integer, "-7", true, ""},
+      {Integer, " 12 ", true, ""},
+      {Integer, "+5", true, ""},
+      {Integer, "12a", false, number},
+      {Integer, "1.5", false, number},
+      {Integer, "+", false, number},
+      {Integer, "--1", false, number},
+      {Decimal, "1.5", true, ""},
+      {Decimal, "abc", true, ""},
+      {IntegerMax4, "1234", true, ""},
+      {IntegerMax4, "12345", false, ""},
+      {MaxLength3, "abc", true, ""},
+      {MaxLength3, "abcd", false, ""},
       {MaxLength3, "\xC3\xA9t\xC3\xA9", true, ""},  // three UTF-16 units
-      {NoFilter, "a", false, ""},      {FilterNoX, "abc", true, ""},
+      {NoFilter, "a", false, ""},
+      {FilterNoX, "abc", true, ""},
       {FilterNoX, "axc", false, ""},
   };
   for (const Row& row : rows) {
@@ -92,8 +99,7 @@ TEST(Formatters, ComboNumbersAcceptAForwardDelete) {
     const char* text;
     int proposed, original;
     bool valid;
-  } rows[] = {{"123", 3, 2, true}, {"12a", 3, 2, false}, {"12a", 2, 2, true},
-              {"", 0, 1, true},    {"-1", 2, 1, false}};
+  } rows[] = {{"123", 3, 2, true}, {"12a", 3, 2, false}, {"12a", 2, 2, true}, {"", 0, 1, true}, {"-1", 2, 1, false}};
   for (const Row& row : rows) {
     QString text = QString::fromUtf8(row.text), error;
     EXPECT_EQ(LCocoaComboBoxNumberFormatter::isPartialStringValid(&text, &row.proposed, row.original, &error),

@@ -163,14 +163,18 @@ TEST(FrameWindow, SizeIsInCellsWithTenRowsMoreCutToTheWorkArea) {
     Rect seen{};
     LPixelRect area;
     int frameHeight = 0;
-    RunModalWith([&] { frame.Run(nullptr, "", 40, rows, 30, 5); return true; },
-                 {WhenShown(frame, [&] {
-                   seen = ClientRect(&frame);
-                   GetScreenWorkArea(frame.hView, &area);
-                   frameHeight = static_cast<int>(
-                       (frame.hWindow->frameGeometry().height() - frame.hWindow->geometry().height()) * s + 0.5);
-                   frame.hWindow->close();
-                 })});
+    RunModalWith(
+        [&] {
+          frame.Run(nullptr, "", 40, rows, 30, 5);
+          return true;
+        },
+        {WhenShown(frame, [&] {
+          seen = ClientRect(&frame);
+          GetScreenWorkArea(frame.hView, &area);
+          frameHeight = static_cast<int>(
+              (frame.hWindow->frameGeometry().height() - frame.hWindow->geometry().height()) * s + 0.5);
+          frame.hWindow->close();
+        })});
     int wanted = static_cast<int>((rows + 10) * 17 * s + 0.5);
     EXPECT_EQ(seen[3], std::min(wanted, area.Height() - frameHeight)) << rows;
     EXPECT_EQ(seen[2], static_cast<int>(40 * 8 * s + 0.5));
@@ -181,8 +185,12 @@ TEST(FrameWindow, SizeIsInCellsWithTenRowsMoreCutToTheWorkArea) {
 
 void ShowAFirstWindow() {
   TestFrame first;
-  RunModalWith([&] { first.Run(nullptr, "", 20, 5, 10, 1); return true; },
-               {WhenShown(first, [&] { first.hWindow->close(); })});
+  RunModalWith(
+      [&] {
+        first.Run(nullptr, "", 20, 5, 10, 1);
+        return true;
+      },
+      {WhenShown(first, [&] { first.hWindow->close(); })});
 }
 
 TEST(FrameWindow, OpensAtItsPlacementAndLaysOutBelowItsToolbar) {
@@ -196,38 +204,42 @@ TEST(FrameWindow, OpensAtItsPlacementAndLaysOutBelowItsToolbar) {
   Rect opened{}, afterToolbar{}, client{};
   int toolbarHeight = 0, clientHeight = 0, statusTop = 0;
   bool again = false, monitored = false;
-  RunModalWith([&] { frame.Run(nullptr, "FrameTest", 40, 20, 30, 1); return true; },
-               {WhenShown(frame,
-                          [&] {
-                            opened = WindowRect(&frame);
-                            ExpectPlacement(&frame, saved);
-                            frame.CreateListViewWithDefaults(kIdList);
-                            for (const char* name : {"Checking", "Savings", "Credit card"})
-                              frame.AddListRow(kIdList, name, nullptr);
-                            frame.LStatusBar::Create(frame.hView);
-                            frame.SetText("3 accounts", 0);
-                            frame.AddToolBar();
-                            afterToolbar = WindowRect(&frame);
-                            toolbarHeight = GetToolbarHeight(frame.hView);
-                            // A mouse handler of the window's view watches
-                            // through an event monitor.
-                            LMouseHandler watcher;
-                            watcher.Attach(&frame);
-                            monitored = watcher.eventMonitor != nullptr;
-                            watcher.Detach();
-                            // Running it again while it is open does nothing.
-                            frame.Run(nullptr, "FrameTest", 10, 10, 10, 10);
-                            again = true;
-                            frame.layouts.clear();
-                            frame.hWindow->resize(frame.hWindow->width() + 40, frame.hWindow->height() - 30);
-                          }),
-                Do([&] {
-                  client = ClientRect(&frame);
-                  clientHeight = client[3];
-                  statusTop = static_cast<int>(Control(&frame, kIdStatusBar)->y() * s + 0.5) + toolbarHeight;
-                  SaveScreenshot(&frame, "frame-window");
-                  frame.hWindow->close();
-                })});
+  RunModalWith(
+      [&] {
+        frame.Run(nullptr, "FrameTest", 40, 20, 30, 1);
+        return true;
+      },
+      {WhenShown(frame,
+                 [&] {
+                   opened = WindowRect(&frame);
+                   ExpectPlacement(&frame, saved);
+                   frame.CreateListViewWithDefaults(kIdList);
+                   for (const char* name : {"Checking", "Savings", "Credit card"})
+                     frame.AddListRow(kIdList, name, nullptr);
+                   frame.LStatusBar::Create(frame.hView);
+                   frame.SetText("3 accounts", 0);
+                   frame.AddToolBar();
+                   afterToolbar = WindowRect(&frame);
+                   toolbarHeight = GetToolbarHeight(frame.hView);
+                   // A mouse handler of the window's view watches
+                   // through an event monitor.
+                   LMouseHandler watcher;
+                   watcher.Attach(&frame);
+                   monitored = watcher.eventMonitor != nullptr;
+                   watcher.Detach();
+                   // Running it again while it is open does nothing.
+                   frame.Run(nullptr, "FrameTest", 10, 10, 10, 10);
+                   again = true;
+                   frame.layouts.clear();
+                   frame.hWindow->resize(frame.hWindow->width() + 40, frame.hWindow->height() - 30);
+                 }),
+       Do([&] {
+         client = ClientRect(&frame);
+         clientHeight = client[3];
+         statusTop = static_cast<int>(Control(&frame, kIdStatusBar)->y() * s + 0.5) + toolbarHeight;
+         SaveScreenshot(&frame, "frame-window");
+         frame.hWindow->close();
+       })});
   EXPECT_TRUE(again);
   EXPECT_TRUE(monitored);
   // Adding the toolbar leaves the frame exactly as it was. The toolbar is
@@ -266,12 +278,16 @@ TEST(FrameWindow, FirstOpeningIsCentredOnItsOwner) {
   ProcessEvents();
   TestFrame frame;
   QPoint ownerCentre, frameCentre;
-  RunModalWith([&] { frame.Run(owner->hView, "CentredTest", 20, 1, 10, 1); return true; },
-               {WhenShown(frame, [&] {
-                 ownerCentre = owner->hWindow->frameGeometry().center();
-                 frameCentre = frame.hWindow->frameGeometry().center();
-                 frame.hWindow->close();
-               })});
+  RunModalWith(
+      [&] {
+        frame.Run(owner->hView, "CentredTest", 20, 1, 10, 1);
+        return true;
+      },
+      {WhenShown(frame, [&] {
+        ownerCentre = owner->hWindow->frameGeometry().center();
+        frameCentre = frame.hWindow->frameGeometry().center();
+        frame.hWindow->close();
+      })});
   // Within the few pixels that the window frames of the two may differ by.
   EXPECT_NEAR(frameCentre.x(), ownerCentre.x(), 8);
   EXPECT_NEAR(frameCentre.y(), ownerCentre.y(), 8);
@@ -285,14 +301,19 @@ TEST(FrameWindow, FirstOpeningIsCentredOnItsOwner) {
 // inside the work area, frame and all.
 TEST(FrameWindow, ReopensAtItsPlacementEveryTimeAndInsideTheWorkArea) {
   for (const char* key : {"X", "Y", "Width", "Height", "Maximized"})
-    for (const char* section : {"RoundTrip", "RoundTripMenus"}) DeleteProfileValue(kPreferenceCurrentUser, section, key);
+    for (const char* section : {"RoundTrip", "RoundTripMenus"})
+      DeleteProfileValue(kPreferenceCurrentUser, section, key);
   auto open = [](std::function<void(BarredFrame&)> shown) {
     BarredFrame frame;
-    RunModalWith([&] { frame.Run(nullptr, "RoundTrip", 40, 20, 30, 5); return true; },
-                 {WhenShown(frame, [&] {
-                   shown(frame);
-                   frame.hWindow->close();
-                 })});
+    RunModalWith(
+        [&] {
+          frame.Run(nullptr, "RoundTrip", 40, 20, 30, 5);
+          return true;
+        },
+        {WhenShown(frame, [&] {
+          shown(frame);
+          frame.hWindow->close();
+        })});
   };
   std::vector<QRect> frames, clients;
   for (int i = 0; i < 20; ++i)
@@ -309,11 +330,15 @@ TEST(FrameWindow, ReopensAtItsPlacementEveryTimeAndInsideTheWorkArea) {
   std::vector<QRect> withMenus;
   for (int i = 0; i < 5; ++i) {
     MenuFrame frame;
-    RunModalWith([&] { frame.Run(nullptr, "RoundTripMenus", 40, 20, 30, 5); return true; },
-                 {WhenShown(frame, [&] {
-                   withMenus.push_back(frame.hWindow->geometry());
-                   frame.hWindow->close();
-                 })});
+    RunModalWith(
+        [&] {
+          frame.Run(nullptr, "RoundTripMenus", 40, 20, 30, 5);
+          return true;
+        },
+        {WhenShown(frame, [&] {
+          withMenus.push_back(frame.hWindow->geometry());
+          frame.hWindow->close();
+        })});
   }
   ASSERT_EQ(withMenus.size(), 5u);
   for (size_t i = 1; i < withMenus.size(); ++i) EXPECT_EQ(withMenus[i], withMenus[0]) << i;
@@ -342,19 +367,23 @@ TEST(FrameWindow, ReopensAtItsPlacementEveryTimeAndInsideTheWorkArea) {
 TEST(FrameWindow, WithAToolbarNeverTallerThanTheWorkArea) {
   TestFrame frame;
   int frameHeight = 0, limit = 0;
-  RunModalWith([&] { frame.Run(nullptr, "", 40, 10, 30, 1); return true; },
-               {WhenShown(frame,
-                          [&] {
-                            frame.AddToolBar();
-                            frame.hWindow->resize(frame.hWindow->width(), 5000);
-                          }),
-                Do([&] {
-                  LPixelRect area;
-                  GetScreenWorkArea(frame.hView, &area);
-                  limit = static_cast<int>(area.Height() / Scale());
-                  frameHeight = frame.hWindow->frameGeometry().height();
-                  frame.hWindow->close();
-                })});
+  RunModalWith(
+      [&] {
+        frame.Run(nullptr, "", 40, 10, 30, 1);
+        return true;
+      },
+      {WhenShown(frame,
+                 [&] {
+                   frame.AddToolBar();
+                   frame.hWindow->resize(frame.hWindow->width(), 5000);
+                 }),
+       Do([&] {
+         LPixelRect area;
+         GetScreenWorkArea(frame.hView, &area);
+         limit = static_cast<int>(area.Height() / Scale());
+         frameHeight = frame.hWindow->frameGeometry().height();
+         frame.hWindow->close();
+       })});
   EXPECT_GT(limit, 0);
   EXPECT_LE(frameHeight, limit);
 }
@@ -363,38 +392,46 @@ TEST(FrameWindow, SavedMaximizedOpensZoomed) {
   SetProfileString("FrameZoomed", "Maximized", "1");
   TestFrame frame;
   bool zoomed = false;
-  RunModalWith([&] { frame.Run(nullptr, "FrameZoomed", 40, 10, 30, 5); return true; },
-               {WhenShown(frame, [&] {
-                 zoomed = frame.hWindow->isZoomed();
-                 frame.hWindow->close();
-               })});
+  RunModalWith(
+      [&] {
+        frame.Run(nullptr, "FrameZoomed", 40, 10, 30, 5);
+        return true;
+      },
+      {WhenShown(frame, [&] {
+        zoomed = frame.hWindow->isZoomed();
+        frame.hWindow->close();
+      })});
   EXPECT_TRUE(zoomed);
 }
 
 TEST(FrameWindow, ZoomAndMiniaturiseCommandsOfTheResizePart) {
   constexpr int kZoom = 3100, kUnzoom = 3101, kMini = 3102;
   TestFrame frame;
-  RunModalWith([&] { frame.Run(nullptr, "", 40, 10, 30, 5); return true; },
-               {WhenShown(frame,
-                          [&] {
-                            frame.nZoomCommand = kZoom;
-                            frame.nUnzoomCommand = kUnzoom;
-                            frame.nMiniaturizeCommand = kMini;
-                            // The window sizes itself: the command comes instead.
-                            frame.hWindow->zoom();
-                            EXPECT_FALSE(frame.hWindow->isZoomed());
-                            frame.hWindow->showMinimized();
-                          }),
-                Do([&] {
-                  frame.hWindow->showNormal();
-                  frame.nZoomCommand = -1;
-                  frame.hWindow->zoom();
-                }),
-                Do([&] {
-                  // Without a command the system zooms.
-                  EXPECT_TRUE(frame.hWindow->isZoomed());
-                  frame.hWindow->close();
-                })});
+  RunModalWith(
+      [&] {
+        frame.Run(nullptr, "", 40, 10, 30, 5);
+        return true;
+      },
+      {WhenShown(frame,
+                 [&] {
+                   frame.nZoomCommand = kZoom;
+                   frame.nUnzoomCommand = kUnzoom;
+                   frame.nMiniaturizeCommand = kMini;
+                   // The window sizes itself: the command comes instead.
+                   frame.hWindow->zoom();
+                   EXPECT_FALSE(frame.hWindow->isZoomed());
+                   frame.hWindow->showMinimized();
+                 }),
+       Do([&] {
+         frame.hWindow->showNormal();
+         frame.nZoomCommand = -1;
+         frame.hWindow->zoom();
+       }),
+       Do([&] {
+         // Without a command the system zooms.
+         EXPECT_TRUE(frame.hWindow->isZoomed());
+         frame.hWindow->close();
+       })});
   EXPECT_EQ(frame.Count("cmd 3100"), 1u);
   EXPECT_EQ(frame.Count("cmd 3102"), 1u);
   EXPECT_EQ(frame.Count("cmd 3101"), 0u);
@@ -409,33 +446,36 @@ TEST(ResizableDialog, KeepsItsMinimumAndRelaysOutAndItsPlacement) {
   {
     TestResizable dialog;
     int result = -1;
-    RunModalWith([&] { result = dialog.Run(nullptr, "ResizableTest", 50, 20, 40, 12); return true; },
-                 {WhenShown(dialog,
-                            [&] {
-                              opened = ClientRect(&dialog);
-                              LPixelRect area;
-                              GetScreenWorkArea(dialog.hView, &area);
-                              roomWidth = area.Width() - static_cast<int>((dialog.hWindow->frameGeometry().width() -
-                                                                           dialog.hWindow->geometry().width()) *
-                                                                              s +
-                                                                          0.5);
-                              AddStatusBar(&dialog);
-                              dialog.layouts.clear();
-                              dialog.hWindow->resize(10, 10);
-                            }),
-                  Do([&] {
-                    shrunk = ClientRect(&dialog);
-                    dialog.MoveWindow(static_cast<int>(30 * s), static_cast<int>(20 * s), shrunk[2] + 20, shrunk[3] + 10,
-                                      false);
-                  }),
-                  Do([&] {
-                    movedClient = ClientRect(&dialog);
-                    SaveScreenshot(&dialog, "resizable-dialog");
-                    // Without a status bar the saved height is the window's
-                    // own (the status bar's share is left out of it).
-                    delete Control(&dialog, kIdStatusBar);
-                    dialog.hWindow->close();
-                  })});
+    RunModalWith(
+        [&] {
+          result = dialog.Run(nullptr, "ResizableTest", 50, 20, 40, 12);
+          return true;
+        },
+        {WhenShown(dialog,
+                   [&] {
+                     opened = ClientRect(&dialog);
+                     LPixelRect area;
+                     GetScreenWorkArea(dialog.hView, &area);
+                     roomWidth =
+                         area.Width() -
+                         static_cast<int>(
+                             (dialog.hWindow->frameGeometry().width() - dialog.hWindow->geometry().width()) * s + 0.5);
+                     AddStatusBar(&dialog);
+                     dialog.layouts.clear();
+                     dialog.hWindow->resize(10, 10);
+                   }),
+         Do([&] {
+           shrunk = ClientRect(&dialog);
+           dialog.MoveWindow(static_cast<int>(30 * s), static_cast<int>(20 * s), shrunk[2] + 20, shrunk[3] + 10, false);
+         }),
+         Do([&] {
+           movedClient = ClientRect(&dialog);
+           SaveScreenshot(&dialog, "resizable-dialog");
+           // Without a status bar the saved height is the window's
+           // own (the status bar's share is left out of it).
+           delete Control(&dialog, kIdStatusBar);
+           dialog.hWindow->close();
+         })});
     EXPECT_EQ(result, 0);  // the close box ends it with 'not!'
     EXPECT_EQ(opened[2], std::min(static_cast<int>(50 * 8 * s + 0.5), roomWidth));
     EXPECT_EQ(opened[3], static_cast<int>(20 * 17 * s + 0.5));
@@ -448,19 +488,27 @@ TEST(ResizableDialog, KeepsItsMinimumAndRelaysOutAndItsPlacement) {
   }
   // The next run opens where the last one was left.
   TestResizable dialog;
-  RunModalWith([&] { dialog.Run(nullptr, "ResizableTest", 50, 20, 40, 12); return true; },
-               {WhenShown(dialog, [&] {
-                 ExpectPlacement(&dialog, movedClient);
-                 dialog.hWindow->close();
-               })});
+  RunModalWith(
+      [&] {
+        dialog.Run(nullptr, "ResizableTest", 50, 20, 40, 12);
+        return true;
+      },
+      {WhenShown(dialog, [&] {
+        ExpectPlacement(&dialog, movedClient);
+        dialog.hWindow->close();
+      })});
 }
 
 TEST(ResizableDialog, CloseBoxOfAPanelEndsWithOk) {
   TestResizable dialog;
   dialog.bCreateAsPanel = true;
   int result = -1;
-  RunModalWith([&] { result = dialog.Run(nullptr, "", 30, 10, 20, 5); return true; },
-               {WhenShown(dialog, [&] { dialog.hWindow->close(); })});
+  RunModalWith(
+      [&] {
+        result = dialog.Run(nullptr, "", 30, 10, 20, 5);
+        return true;
+      },
+      {WhenShown(dialog, [&] { dialog.hWindow->close(); })});
   EXPECT_EQ(result, 1);
   EXPECT_EQ(dialog.Count("cmd ok"), 0u);
 }
@@ -478,15 +526,18 @@ TEST(KeyDialog, StandardShortcutsBecomeCommandsOnlyInKeyDialogs) {
   EXPECT_EQ(dialog.Count("cmd not!"), 1u);
 
   TestFrame frame;
-  RunModalWith([&] { frame.Run(nullptr, "", 30, 5, 20, 5); return true; },
-               {WhenShown(frame,
-                          [&] {
-                            PressKey(frame.hWindow, Qt::Key_W, Qt::ControlModifier);
-                            EXPECT_TRUE(frame.IsLive());
-                            EXPECT_EQ(frame.Count("cmd not!"), 0u);
-                            // Escape still closes it, through the window.
-                            PressKey(frame.hWindow, Qt::Key_Escape);
-                          })});
+  RunModalWith(
+      [&] {
+        frame.Run(nullptr, "", 30, 5, 20, 5);
+        return true;
+      },
+      {WhenShown(frame, [&] {
+        PressKey(frame.hWindow, Qt::Key_W, Qt::ControlModifier);
+        EXPECT_TRUE(frame.IsLive());
+        EXPECT_EQ(frame.Count("cmd not!"), 0u);
+        // Escape still closes it, through the window.
+        PressKey(frame.hWindow, Qt::Key_Escape);
+      })});
   EXPECT_EQ(frame.Count("cmd not!"), 1u);
   EXPECT_FALSE(frame.IsLive());
 }
@@ -546,19 +597,29 @@ void EndEachWay(const char* name) {
     }
     auto owner = MakeShownWindow();
     W w;
-    RunModalWith([&] { Start(w, owner->hView); return true; },
-                 {WhenShown(w, [&] {
-                   switch (end) {
-                     case End::CloseBox: w.hWindow->close(); break;
-                     case End::Escape: PressKey(w.hWindow, Qt::Key_Escape); break;
-                     case End::Program: w.EndDialog(kCmdCancel); break;
-                     default:
-                       owner.reset();
-                       ProcessEvents();
-                       w.hWindow->close();
-                       break;
-                   }
-                 })});
+    RunModalWith(
+        [&] {
+          Start(w, owner->hView);
+          return true;
+        },
+        {WhenShown(w, [&] {
+          switch (end) {
+            case End::CloseBox:
+              w.hWindow->close();
+              break;
+            case End::Escape:
+              PressKey(w.hWindow, Qt::Key_Escape);
+              break;
+            case End::Program:
+              w.EndDialog(kCmdCancel);
+              break;
+            default:
+              owner.reset();
+              ProcessEvents();
+              w.hWindow->close();
+              break;
+          }
+        })});
     EXPECT_FALSE(w.IsLive());
     ProcessEvents();
   }

@@ -24,9 +24,9 @@ TEST(Keys, NeedsShiftTable) {
     bool capsLock;
     bool needsShift;
   } cases[] = {
-      {'A', false, true},   {'a', false, false},  {'!', false, true},     {'1', false, false},
-      {'?', false, true},   {'/', false, false},  {0xC9, false, true},    {0xD7, false, false},
-      {0x1004E, false, false}, {0x30031, false, false}, {'A', true, false}, {'!', true, true},
+      {'A', false, true},        {'a', false, false},     {'!', false, true},  {'1', false, false},
+      {'?', false, true},        {'/', false, false},     {0xC9, false, true}, {0xD7, false, false},
+      {0x1004E, false, false},   {0x30031, false, false}, {'A', true, false},  {'!', true, true},
       {0x24000000, true, false},
   };
   for (const Case& c : cases)
@@ -76,16 +76,20 @@ TEST(Keys, ShortcutTextTable) {
     const char* text;
   } cases[] = {
       {0, ""},
-      {0x1004E, "\xE2\x8C\x98N"},                                    // Command-N
-      {0x30031, "\xE2\x8C\x98!"},                                    // Command-Shift-1: the shifted character
-      {0x30041, "\xE2\x87\xA7\xE2\x8C\x98" "A"},                     // Command-Shift-A
-      {0x190020, "\xE2\x8C\x83\xE2\x8C\xA5\xE2\x8C\x98Space"},       // Control-Option-Command-Space
-      {0x60010000, "\xE2\x8C\x98" "F5"},
-      {0x24000000, "\xE2\x86\xA9"},                                  // Return
-      {0x33010000, "\xE2\x8C\x98\xE2\x8C\xAB"},                      // Command-Delete
+      {0x1004E, "\xE2\x8C\x98N"},  // Command-N
+      {0x30031, "\xE2\x8C\x98!"},  // Command-Shift-1: the shifted character
+      {0x30041,
+       "\xE2\x87\xA7\xE2\x8C\x98"
+       "A"},                                                    // Command-Shift-A
+      {0x190020, "\xE2\x8C\x83\xE2\x8C\xA5\xE2\x8C\x98Space"},  // Control-Option-Command-Space
+      {0x60010000,
+       "\xE2\x8C\x98"
+       "F5"},
+      {0x24000000, "\xE2\x86\xA9"},              // Return
+      {0x33010000, "\xE2\x8C\x98\xE2\x8C\xAB"},  // Command-Delete
       {kForwardDelete, "\xE2\x8C\xA6"},
-      {0x10000, "\xE2\x8C\x98"},                                     // modifier alone
-      {0x5D000000, "Unknown"},                                       // a code without a name
+      {0x10000, "\xE2\x8C\x98"},  // modifier alone
+      {0x5D000000, "Unknown"},    // a code without a name
       {0x1002C, "\xE2\x8C\x98,"},
   };
   for (const Case& c : cases) EXPECT_EQ(Shortcut(c.value), c.text) << std::hex << c.value;
@@ -107,9 +111,13 @@ TEST(Keys, CharacterTranslation) {
   EXPECT_EQ(LKey('!', false).GetCharacter(), '!');
   EXPECT_EQ(ConvertCharCase(0xE9, true), 0xC9);
   EXPECT_EQ(ConvertCharCase(0x416, false), 0x436);
-  char text[260] = "\xC3\x84pfel GR\xC3\x9C" "N";
+  char text[260] =
+      "\xC3\x84pfel GR\xC3\x9C"
+      "N";
   LowercaseUTF8(text);
-  EXPECT_STREQ(text, "\xC3\xA4pfel gr\xC3\xBC" "n");
+  EXPECT_STREQ(text,
+               "\xC3\xA4pfel gr\xC3\xBC"
+               "n");
 }
 
 constexpr int kCmdNew = 1001;
@@ -128,8 +136,8 @@ Lookup Find(uint32_t value, const LKeyToCommandMap* table, int count, bool modal
 }
 
 TEST(Keys, AcceleratorTable) {
-  const LKeyToCommandMap table[] = {{LKey(0x1004E, false), kCmdNew}, {LKey(kDelete, false), kCmdRemove},
-                                {LKey(kDelete, false), kCmdRemoveToo}};
+  const LKeyToCommandMap table[] = {
+      {LKey(0x1004E, false), kCmdNew}, {LKey(kDelete, false), kCmdRemove}, {LKey(kDelete, false), kCmdRemoveToo}};
   const LKeyToCommandMap commandDeleteOnly[] = {{LKey(0x33010000, false), kCmdPurge}};
   struct Case {
     const char* what;

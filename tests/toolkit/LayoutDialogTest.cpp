@@ -46,7 +46,8 @@ void AccountLayout(LWindow* w, int, int, bool withButtons) {
   w->CreateStaticText(kIdNote, kNote);
   if (withButtons) w->CreateOkCancelHelpButtons();
 
-  int labelWidth = std::max(w->MeasureTextWidth(kIdNameLabel, "Account name:"), w->MeasureTextWidth(kIdKindLabel, "Kind:"));
+  int labelWidth =
+      std::max(w->MeasureTextWidth(kIdNameLabel, "Account name:"), w->MeasureTextWidth(kIdKindLabel, "Kind:"));
   int noteWidth = Round(44 * cw);
   auto* table = dialog->layoutRoot.AddMarginTable(w, Round(2 * cw), Round(0.94 * ch), Round(2 * cw), Round(0.94 * ch));
   table->NewRow();
@@ -78,8 +79,7 @@ ControlRect RectOf(LWindow* window, int id) {
   QWidget* control = Control(window, id);
   double s = Scale();
   if (!control) return {};
-  return {Round(control->x() * s), Round(control->y() * s), Round(control->width() * s),
-          Round(control->height() * s)};
+  return {Round(control->x() * s), Round(control->y() * s), Round(control->width() * s), Round(control->height() * s)};
 }
 
 Step WhenShown(LogDialog& dlg, std::function<void()> action) {
@@ -96,10 +96,11 @@ TEST(LayoutDialog, CallbackTableLaysTheDialogOut) {
   ControlRect name, kind, nameLabel, kindLabel, hidden, note, ok;
   std::string path;
   bool ok2 = RunModalWith([&] { return dlg.DoModalFromGenData(nullptr, &data); },
-                          {WhenShown(dlg, [&] {
-                             TypeText(Control(&dlg, kIdName), "Household checking");
-                             Control(&dlg, kIdName)->setFocus();
-                           }),
+                          {WhenShown(dlg,
+                                     [&] {
+                                       TypeText(Control(&dlg, kIdName), "Household checking");
+                                       Control(&dlg, kIdName)->setFocus();
+                                     }),
                            Do([&] {
                              dlg.GetClientSize(&width, &height);
                              name = RectOf(&dlg, kIdName);
@@ -152,16 +153,17 @@ TEST(LayoutDialog, RelayoutFollowsTheWindowSize) {
                             wideName = RectOf(&dlg, kIdName).w;
                             dlg.ResizeWindow(wideWidth + Round(100 * Scale()), h, false);
                           }),
-                When([&] {
-                  int w = 0, h = 0;
-                  dlg.GetClientSize(&w, &h);
-                  return w > wideWidth;
-                },
-                [&] {
-                  narrowName = RectOf(&dlg, kIdName).w;
-                  SaveScreenshot(&dlg, "layout-account-dialog-wide");
-                  Click(Control(&dlg, kCmdCancel));
-                })});
+                When(
+                    [&] {
+                      int w = 0, h = 0;
+                      dlg.GetClientSize(&w, &h);
+                      return w > wideWidth;
+                    },
+                    [&] {
+                      narrowName = RectOf(&dlg, kIdName).w;
+                      SaveScreenshot(&dlg, "layout-account-dialog-wide");
+                      Click(Control(&dlg, kCmdCancel));
+                    })});
   EXPECT_NEAR(narrowName - wideName, Round(100 * Scale()), 2);
   // The rows are freed when the modal run ends.
   EXPECT_FALSE(dlg.layoutRoot.HasRows());

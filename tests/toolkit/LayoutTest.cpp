@@ -38,7 +38,7 @@ TEST(Layout, LevelFollowsTheWidthInCharacters) {
   struct Case {
     int width;
     double level;
-  } cases[] = {{700, 1.0}, {240, 0.3}, {247, 0.3}, {248, 0.6}, {487, 0.6}, {488, 1.0},
+  } cases[] = {{700, 1.0}, {240, 0.3},  {247, 0.3},   {248, 0.6},  {487, 0.6}, {488, 1.0},
                {807, 1.0}, {808, 1.25}, {1007, 1.25}, {1008, 1.5}, {4000, 1.5}};
   for (const Case& c : cases) EXPECT_EQ(root.GetLevelForWidth(&window, c.width), c.level) << c.width;
   root.responsiveMode = 0;
@@ -82,8 +82,8 @@ TEST(Layout, SpanningCellWidensOnlyItsLastColumn) {
 TEST(Layout, StretchingCellFillsItsSlotAndFixedCellIsCentred) {
   FakeWindow window;
   Root root(&window);
-  root.AddControlRow(1, 100, 20, 100, 0);                   // unlimited maximum width
-  root.AddControlRow(2, 40, 20, 100, 0)->maxWidth = 50;     // stretches to 50, centred
+  root.AddControlRow(1, 100, 20, 100, 0);                // unlimited maximum width
+  root.AddControlRow(2, 40, 20, 100, 0)->maxWidth = 50;  // stretches to 50, centred
   root.Arrange(&window, 5, 7, 300, 60);
   EXPECT_EQ(window.moved[1], (Rect{5, 7, 300, 20}));
   EXPECT_EQ(window.moved[2], (Rect{5 + 125, 27, 50, 20}));

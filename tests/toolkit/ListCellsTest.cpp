@@ -24,9 +24,8 @@ namespace {
 
 constexpr int kList = 40;
 
-const LVColDynamicGlobal kColumns[] = {{"Key", 1, 0, false},    {"Category", 16, 0, false},
-                                       {"Amount", 10, 1, false}, {"Memo", 16, 0, false},
-                                       {"Action", 8, 2, false},  {nullptr, 0, 0, false}};
+const LVColDynamicGlobal kColumns[] = {{"Key", 1, 0, false},   {"Category", 16, 0, false}, {"Amount", 10, 1, false},
+                                       {"Memo", 16, 0, false}, {"Action", 8, 2, false},    {nullptr, 0, 0, false}};
 // Pull-down, editable text, combo box (set up as a pull-down), button.
 const LVExtCol kExtColumns[] = {{1, 1}, {2, 3}, {3, 2}, {4, 4}, {-1, 0}};
 
@@ -183,8 +182,8 @@ TEST(ListCells, TextCellReportsFocusTypingAndTheEndInOrder) {
   QTest::keyClicks(field, "12.50");
   QTest::keyClick(field, Qt::Key_Return);
   ProcessEvents();
-  std::vector<std::string> expected = {"change 40 0 2 1.00", "begin 40 2 0",        "change 40 0 2 1",
-                                       "change 40 0 2 12",   "change 40 0 2 12.",   "change 40 0 2 12.5",
+  std::vector<std::string> expected = {"change 40 0 2 1.00",  "begin 40 2 0",      "change 40 0 2 1",
+                                       "change 40 0 2 12",    "change 40 0 2 12.", "change 40 0 2 12.5",
                                        "change 40 0 2 12.50", "end 40 0 2 12.50"};
   EXPECT_EQ(f.handler.log, expected);
   // The list keeps its text until the handler stores the new one.

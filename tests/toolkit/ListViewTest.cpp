@@ -40,8 +40,7 @@ const LVColDynamicGlobal kColumns[] = {
     {"Date", 12, 0, false}, {"Payee", 28, 0, true}, {"Amount", 14, 1, false}, {nullptr, 0, 0, false}};
 
 struct ListFixture {
-  std::unique_ptr<LogDialog> w =
-      MakeShownWindow(static_cast<int>(640 * Scale()), static_cast<int>(330 * Scale()));
+  std::unique_ptr<LogDialog> w = MakeShownWindow(static_cast<int>(640 * Scale()), static_cast<int>(330 * Scale()));
   LCocoaListViewImpl* view = nullptr;
 
   explicit ListFixture(bool sortable = true, bool editable = false, bool checkboxes = false) {
@@ -49,9 +48,9 @@ struct ListFixture {
     flags.bytes[0] = sortable;
     flags.bytes[3] = editable;
     double s = Scale();
-    view = dynamic_cast<LCocoaListViewImpl*>(
-        w->AddListView(kList, &flags, static_cast<int>(20 * s), static_cast<int>(15 * s), static_cast<int>(600 * s),
-                       static_cast<int>(300 * s)));
+    view = dynamic_cast<LCocoaListViewImpl*>(w->AddListView(kList, &flags, static_cast<int>(20 * s),
+                                                            static_cast<int>(15 * s), static_cast<int>(600 * s),
+                                                            static_cast<int>(300 * s)));
     w->SetListColumns(kList, kColumns);
     if (checkboxes) w->AddListCheckBoxColumn(kList);
     w->SetListSelectionCommand(kList, kCmdSelection);
@@ -83,7 +82,7 @@ TEST(ListNatural, CompareNaturalOrdersDigitRunsByValueOfAnyLength) {
       {"file9", "file10", -1},
       {"Abc", "abc", 0},
       {"B", "a", 1},
-      {"07", "7", 1},    // both runs end their texts: more zeros is greater
+      {"07", "7", 1},  // both runs end their texts: more zeros is greater
       {"x01", "x1", 1},
       {"7a", "07a", 0},  // the walk goes on after equal runs
       {"01x", "1x", 0},
@@ -233,8 +232,13 @@ TEST(ListView, AddListRowTextsAndNeutralResults) {
 // is shown the same texts, and a search with the given bytes finds them.
 TEST(ListView, TextsReadBackAsTheirQStringWouldHoldThem) {
   ListFixture f;
-  const char* texts[] = {"Caf\xC3\xA9 \xE2\x82\xAC 12", "bad \xFF\xFE byte", "cut \xE2\x82", "\xEF\xBB\xBF" "marked",
-                         "over\xC0\xAFlong", "plain"};
+  const char* texts[] = {"Caf\xC3\xA9 \xE2\x82\xAC 12",
+                         "bad \xFF\xFE byte",
+                         "cut \xE2\x82",
+                         "\xEF\xBB\xBF"
+                         "marked",
+                         "over\xC0\xAFlong",
+                         "plain"};
   for (const char* text : texts) {
     const int row = f.w->AddListRow(kList, text, "x", nullptr);
     f.w->SetListItemText(kList, row, 2, text);
@@ -378,8 +382,10 @@ TEST(ListView, SortIsStableAndAppliesTheDirectionOnce) {
     }
     EXPECT_EQ(f.Column(1), (std::vector<std::string>{"b", "d", "a", "c", "f", "e"})) << withSorter;
     EXPECT_TRUE(m->isSortAscending());
-    if (!withSorter) m->sortRowsUsingColumn(0, false);
-    else sorter.SortByColumnAscending(0, false);
+    if (!withSorter)
+      m->sortRowsUsingColumn(0, false);
+    else
+      sorter.SortByColumnAscending(0, false);
     EXPECT_EQ(f.Column(1), (std::vector<std::string>{"e", "a", "c", "f", "b", "d"})) << withSorter;
     EXPECT_FALSE(m->isSortAscending());
     EXPECT_EQ(m->getSortColumn(), 0);
@@ -456,7 +462,7 @@ TEST(ListView, SelectedRowsIteratorSurvivesReloadsSortsAndDeletions) {
   EXPECT_EQ(it.GetRow(), 3);  // c is row 3 of 0 a b c d
   f.m()->deleteRow(3);        // deleted outside the walk
   EXPECT_EQ(it.GetRow(), -1);
-  it.DeleteRow();  // nothing left to delete there
+  it.DeleteRow();             // nothing left to delete there
   EXPECT_EQ(it.GetRow(), 3);  // d
   it.Next();
   EXPECT_FALSE(it.IsValid());
@@ -561,10 +567,10 @@ TEST(ListView, StretchColumnsTakeTheWidthTheFixedColumnsLeave) {
 // right edge (in a list without a stretching column the last one takes the
 // rest). Narrower, the text columns give up width but keep their titles.
 TEST(ListView, ColumnsShareTheWidthByWhatTheirTextsNeed) {
-  const LVColDynamicGlobal columns[] = {{"", 0, 2, false},        {"Date", 5, 0, false},
-                                        {"Payee", 10, 0, true},   {"Category", 8, 0, true},
-                                        {"No. of Shares", 4, 1, false}, {"Note", 6, 0, true},
-                                        {nullptr, 0, 0, false}};
+  const LVColDynamicGlobal columns[] = {
+      {"", 0, 2, false},        {"Date", 5, 0, false},          {"Payee", 10, 0, true},
+      {"Category", 8, 0, true}, {"No. of Shares", 4, 1, false}, {"Note", 6, 0, true},
+      {nullptr, 0, 0, false}};
   const char* const rows[][6] = {{"17", "2026-12-31", "Shop", "Housing | Furnishings", "1,234,567", ""},
                                  {"18", "2026-01-02", "Grocer", "Food", "12", "weekly"}};
   ListFixture f;
@@ -666,11 +672,12 @@ TEST(ListView, ANarrowListShrinksItsStretchingColumnsAndKeepsTheFixedOnes) {
     int room;  // the visible width left by the fixed columns
     bool fills;
   };
-  const Case cases[] = {{"wide", payeeMinimum + noteMinimum + 90, true},
-                        {"between the minimums and the floors", (payeeMinimum + noteMinimum + payeeFloor + noteFloor) / 2, true},
-                        {"just above the floors", payeeFloor + noteFloor + 2, true},
-                        {"below the floors", payeeFloor + noteFloor - 30, false},
-                        {"wide again", payeeMinimum + noteMinimum + 10, true}};
+  const Case cases[] = {
+      {"wide", payeeMinimum + noteMinimum + 90, true},
+      {"between the minimums and the floors", (payeeMinimum + noteMinimum + payeeFloor + noteFloor) / 2, true},
+      {"just above the floors", payeeFloor + noteFloor + 2, true},
+      {"below the floors", payeeFloor + noteFloor - 30, false},
+      {"wide again", payeeMinimum + noteMinimum + 10, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     resizeViewport(fixed + c.room);
@@ -702,9 +709,8 @@ TEST(ListView, ANarrowListShrinksItsStretchingColumnsAndKeepsTheFixedOnes) {
 // one wider than its texts give up their spare width before a stretching
 // column cuts a payee; only when no column has room to spare are texts cut.
 TEST(ListView, SpareWidthGoesBeforeAnyTextIsCut) {
-  const LVColDynamicGlobal columns[] = {{"Date", 11, 0, false},   {"Number", 10, 0, false},
-                                        {"Payee", 16, 0, true},   {"Category", 13, 0, true},
-                                        {"Payment", 11, 1, false}, {"Note", 10, 0, true},
+  const LVColDynamicGlobal columns[] = {{"Date", 11, 0, false},    {"Number", 10, 0, false},  {"Payee", 16, 0, true},
+                                        {"Category", 13, 0, true}, {"Payment", 11, 1, false}, {"Note", 10, 0, true},
                                         {nullptr, 0, 0, false}};
   ListFixture f;
   f.w->SetListColumns(kList, columns);
@@ -751,9 +757,8 @@ TEST(ListView, SpareWidthGoesBeforeAnyTextIsCut) {
 // payee and the category before the balance stay whole and the balance in
 // view; narrower still, they cut their texts too.
 TEST(ListView, TheStretchingColumnAfterTheFixedOnesGivesWayFirst) {
-  const LVColDynamicGlobal columns[] = {{"Date", 11, 0, false},    {"Payee", 16, 0, true},
-                                        {"Category", 13, 0, true}, {"Balance", 10, 1, false},
-                                        {"Note", 10, 0, true},     {nullptr, 0, 0, false}};
+  const LVColDynamicGlobal columns[] = {{"Date", 11, 0, false},    {"Payee", 16, 0, true}, {"Category", 13, 0, true},
+                                        {"Balance", 10, 1, false}, {"Note", 10, 0, true},  {nullptr, 0, 0, false}};
   ListFixture f;
   f.w->SetListColumns(kList, columns);
   f.w->AddListRow(kList, "2026-12-16", "Employer Payroll", "Not categorized", "$15,644.71",
@@ -799,10 +804,8 @@ TEST(ListView, TheStretchingColumnAfterTheFixedOnesGivesWayFirst) {
 // The sorted column's title stays whole beside the arrow, which some styles
 // size by the header's height: here a tall header over a narrow column.
 TEST(ListView, ASortedNarrowColumnShowsItsTitleWholeBesideTheArrow) {
-  const LVColDynamicGlobal columns[] = {{"Date", 11, 0, false},
-                                        {"Payee", 16, 0, true},
-                                        {"Payment", 4, 1, false},
-                                        {nullptr, 0, 0, false}};
+  const LVColDynamicGlobal columns[] = {
+      {"Date", 11, 0, false}, {"Payee", 16, 0, true}, {"Payment", 4, 1, false}, {nullptr, 0, 0, false}};
   ListFixture f;
   f.w->SetListColumns(kList, columns);
   f.w->AddListRow(kList, "2026-12-16", "Employer Payroll", "1.00", nullptr);
@@ -833,7 +836,7 @@ TEST(ListView, ClicksArePostedAfterTheSelection) {
   EXPECT_EQ(f.w->Commands(), std::vector<std::string>{std::to_string(kCmdSelection)});  // sent at once
   ProcessEvents();
   EXPECT_EQ(f.w->Commands(), (std::vector<std::string>{std::to_string(kCmdSelection), std::to_string(kCmdClick),
-                                                      std::to_string(kCmdDoubleClick)}));
+                                                       std::to_string(kCmdDoubleClick)}));
 }
 
 // A right click on a row that is not selected selects it before its
@@ -855,8 +858,7 @@ TEST(ListView, RightClickSelectsTheRowItIsOn) {
   f.w->log.clear();
   rightClick(2);
   EXPECT_EQ(f.Selected(), std::vector<int>{2});
-  EXPECT_EQ(f.w->Commands(),
-            (std::vector<std::string>{std::to_string(kCmdSelection), std::to_string(kCmdRightClick)}));
+  EXPECT_EQ(f.w->Commands(), (std::vector<std::string>{std::to_string(kCmdSelection), std::to_string(kCmdRightClick)}));
   f.Select({1, 2, 3});
   ProcessEvents();
   rightClick(3);
@@ -938,8 +940,10 @@ TEST(ListView, Screenshots) {
   ListFixture f(true, false, true);
   LListViewSorter sorter;
   sorter.Attach(f.w.get(), kList);
-  const char* rows[][3] = {{"2026-03-01", "Corner Grocery", "-42.10"}, {"2026-01-15", "Payroll", "2,400.00"},
-                           {"2026-02-03", "Electric Company", "-88.75"}, {"2026-02-28", "Rent", "-1,150.00"}};
+  const char* rows[][3] = {{"2026-03-01", "Corner Grocery", "-42.10"},
+                           {"2026-01-15", "Payroll", "2,400.00"},
+                           {"2026-02-03", "Electric Company", "-88.75"},
+                           {"2026-02-28", "Rent", "-1,150.00"}};
   for (auto& r : rows) f.w->AddListRow(kList, r[0], r[1], r[2], nullptr);
   f.w->SetListRowChecked(kList, 1, true);
   sorter.SortByColumnAscending(0, false);

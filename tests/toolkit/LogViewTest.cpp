@@ -46,8 +46,7 @@ TEST(LogView, LinesFromSeveralThreadsArriveWholeAndInEachThreadsOrder) {
   for (int t = 0; t < kThreads; ++t) {
     size_t at = 0;
     for (int i = 0; i < kLines; ++i) {
-      const std::string line =
-          "12:00:00\tthread " + std::to_string(t) + " line " + std::to_string(i) + "\n";
+      const std::string line = "12:00:00\tthread " + std::to_string(t) + " line " + std::to_string(i) + "\n";
       const size_t found = shown.find(line, at);
       ASSERT_NE(found, std::string::npos) << line;
       at = found + line.size();
@@ -72,8 +71,8 @@ TEST(LogView, TheBufferKeepsTheNewestTextOnACharacterBoundary) {
   EXPECT_EQ(view.buffer[view.length], '\0');
   ASSERT_FALSE(kept.empty());
   EXPECT_NE(static_cast<unsigned char>(kept[0]) & 0xC0, 0x80);  // starts at a character
-  EXPECT_EQ(kept.find("\t0 "), std::string::npos);               // the oldest are gone
-  EXPECT_NE(kept.find("\t199 "), std::string::npos);             // the newest are there
+  EXPECT_EQ(kept.find("\t0 "), std::string::npos);              // the oldest are gone
+  EXPECT_NE(kept.find("\t199 "), std::string::npos);            // the newest are there
   // The long line: 259 bytes at most, cut before a broken character.
   const std::string last = kept.substr(kept.rfind("09:30:01"));
   EXPECT_LE(last.size(), 259u);

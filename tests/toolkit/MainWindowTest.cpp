@@ -124,7 +124,9 @@ bool Logged(const char* entry) {
 
 // The maker's product and company hosts, as a configured program has them.
 bool ExampleHosts(LShellHost host, char out[kShortTextSize]) {
-  const char* name = host == kShellHostProduct ? "www.example.test" : host == kShellHostCompany ? "qxv.example.test" : "";
+  const char* name = host == kShellHostProduct   ? "www.example.test"
+                     : host == kShellHostCompany ? "qxv.example.test"
+                                                 : "";
   std::snprintf(out, kShortTextSize, "%s", name);
   return name[0] != '\0';
 }
@@ -220,18 +222,16 @@ TEST(MainWindow, ClosingWithAModalDialogUpCancelsItFirst) {
   LogDialog dialog;
   dialog.CreateNativeWindow(300, 150, kWindowStyleTitled | kWindowStyleClosable, false, nullptr);
   bool mainClosedDuringLoop = true;
-  bool ok = RunModalWith([&] { return dialog.RunModal(w.get(), kPlacementCenterOnParent); },
-                         {WhenModal(&dialog,
-                                    [&] {
-                                      // No key reaches the main window's handler while
-                                      // the dialog runs: Command-Q quits nothing.
-                                      PressWindowKey(&dialog, Qt::Key_Q, Qt::ControlModifier);
-                                      PressWindowKey(w.get(), Qt::Key_Q, Qt::ControlModifier);
-                                      EXPECT_TRUE(w->IsLive());
-                                      EXPECT_EQ(w->Count("cancel"), 0u);
-                                      w->hWindow->close();
-                                      mainClosedDuringLoop = !w->IsLive();
-                                    })});
+  bool ok = RunModalWith([&] { return dialog.RunModal(w.get(), kPlacementCenterOnParent); }, {WhenModal(&dialog, [&] {
+                           // No key reaches the main window's handler while
+                           // the dialog runs: Command-Q quits nothing.
+                           PressWindowKey(&dialog, Qt::Key_Q, Qt::ControlModifier);
+                           PressWindowKey(w.get(), Qt::Key_Q, Qt::ControlModifier);
+                           EXPECT_TRUE(w->IsLive());
+                           EXPECT_EQ(w->Count("cancel"), 0u);
+                           w->hWindow->close();
+                           mainClosedDuringLoop = !w->IsLive();
+                         })});
   EXPECT_FALSE(ok);
   EXPECT_EQ(dialog.Commands().back(), "not!");
   EXPECT_FALSE(mainClosedDuringLoop);
@@ -402,7 +402,12 @@ TEST(MainWindow, PagesOpenOnlyOnConfiguredHosts) {
                              heading = box->text().toStdString();
                              Click(box->buttons()[0]);
                            }));
-    EXPECT_TRUE(RunModalWith([&] { w->SendCommand(page); return true; }, steps));
+    EXPECT_TRUE(RunModalWith(
+        [&] {
+          w->SendCommand(page);
+          return true;
+        },
+        steps));
     EXPECT_EQ(heading, notice ? "Page Not Available" : "");
   };
   for (int page : {9005, 9006, 9007, 9008, 9009, 9012, 9014, 9030, 9031}) send(page, true);
@@ -424,9 +429,9 @@ TEST(MainWindow, PagesOpenOnlyOnConfiguredHosts) {
   std::vector<std::string> pages = opened.Wait(3);
   std::sort(pages.begin(), pages.end());  // the openers run side by side
   ASSERT_EQ(pages.size(), 3u);
-  EXPECT_EQ(pages[0].rfind("https://qxv.example.test/software/bug.html?software=Pursewell&version=7.00&iid=a%2Bb%2Fc%3D&",
-                           0),
-            0u)
+  EXPECT_EQ(
+      pages[0].rfind("https://qxv.example.test/software/bug.html?software=Pursewell&version=7.00&iid=a%2Bb%2Fc%3D&", 0),
+      0u)
       << pages[0];
   EXPECT_EQ(pages[1],
             "https://qxv.example.test/suggestions/index.html?software=Pursewell&version=7.00MAC&suggestion="
@@ -474,7 +479,7 @@ class ToolbarMainWindow : public TestMainWindow {
   void OnInitDialog() override {
     TestMainWindow::OnInitDialog();
     static const LToolBar::ToolBarItem kItems[] = {{0, 3004, 336, "Transaction", "Transaction", "Add"},
-                                                  {0, 3002, 335, "Edit", "Edit", "Edit"}};
+                                                   {0, 3002, 335, "Edit", "Edit", "Edit"}};
     CreateToolBar(this, kItems, 2, nullptr, 0);
   }
 };
@@ -618,7 +623,8 @@ class FakeNotificationService : public QDBusVirtualObject {
     QMutexLocker lock(&mutex);
     if (message.member() == QLatin1String("Notify")) {
       QList<QVariant> args = message.arguments();
-      calls.push_back("notify " + args.value(3).toString().toStdString() + " | " + args.value(4).toString().toStdString());
+      calls.push_back("notify " + args.value(3).toString().toStdString() + " | " +
+                      args.value(4).toString().toStdString());
       connection.send(message.createReply(QVariant::fromValue(++lastId)));
       return true;
     }
@@ -698,10 +704,12 @@ TEST(UserNotifications, ReportThroughTheDesktopService) {
     // The time-out takes a notification away.
     ASSERT_TRUE(SendUserNotification(manager, "Soon gone.", "Pursewell", "", 0));
     uint32_t last = GetCurrentNotificationId(manager);
-    ASSERT_TRUE(WaitFor([&] {
-      std::vector<std::string> c = service.Calls();
-      return !c.empty() && c.back() == "close " + std::to_string(last);
-    }, 2000, ProcessEvents));
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          std::vector<std::string> c = service.Calls();
+          return !c.empty() && c.back() == "close " + std::to_string(last);
+        },
+        2000, ProcessEvents));
     EXPECT_EQ(GetCurrentNotificationId(manager), 0u);
     EXPECT_EQ(GetNotificationCount(), 4u);
     w.reset();

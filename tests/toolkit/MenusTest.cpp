@@ -37,7 +37,8 @@ std::string Outline(QWidget* menu) {
     if (action->isSeparator())
       out += "-";
     else
-      out += action->text().replace("&&", "&").toStdString() + (action->menu() ? "[" + Outline(action->menu()) + "]" : "");
+      out +=
+          action->text().replace("&&", "&").toStdString() + (action->menu() ? "[" + Outline(action->menu()) + "]" : "");
   }
   return out;
 }
@@ -53,8 +54,14 @@ struct MainMenuWindow {
 };
 
 const LMenuTableRow kTable[] = {
-    {-1, "File", 0},     {3004, "Add Transaction", 336}, {-1, nullptr, 0},     {-1, "Tools", 0},
-    {2001, "Settings...", 324}, {0, nullptr, 0},          {2016, "&Back Up Data...", 0}, {-2005, "Categories", 345},
+    {-1, "File", 0},
+    {3004, "Add Transaction", 336},
+    {-1, nullptr, 0},
+    {-1, "Tools", 0},
+    {2001, "Settings...", 324},
+    {0, nullptr, 0},
+    {2016, "&Back Up Data...", 0},
+    {-2005, "Categories", 345},
     {-1, nullptr, 0},
 };
 const int kTableRows = static_cast<int>(sizeof kTable / sizeof kTable[0]);
@@ -68,14 +75,14 @@ TEST(Menus, KeyEquivalentsOfKeys) {
     uint32_t mask;
     const char* text;  // as this desktop shows it
   } cases[] = {
-      {0x3002F, '?', kKeyCommand, "Ctrl+?"},                  // Command-Shift-/ is Command-?
+      {0x3002F, '?', kKeyCommand, "Ctrl+?"},  // Command-Shift-/ is Command-?
       {0x3004E, 'n', kKeyCommand | kKeyShift, "Ctrl+Shift+N"},
       {0x1004E, 'n', kKeyCommand, "Ctrl+N"},
       {0x1002C, ',', kKeyCommand, "Ctrl+,"},
-      {0x60000000, 0xF708, 0, "F5"},                          // F5 on any layout
+      {0x60000000, 0xF708, 0, "F5"},  // F5 on any layout
       {0x24000000, 0x0D, 0, "Return"},
       {0x75000000, 0x7F, 0, "Del"},
-      {0x33010000, 0x08, kKeyCommand, "Ctrl+Del"},            // Delete rows answer the Delete key
+      {0x33010000, 0x08, kKeyCommand, "Ctrl+Del"},  // Delete rows answer the Delete key
       {0x7E000000 | kKeyOption, 0xF700, kKeyOption, "Alt+Up"},
       {0x100046, 'f', kKeyControl, "Meta+F"},
       {0, 0, 0, ""},
@@ -116,8 +123,8 @@ TEST(Menus, TableGivesSubmenusItemsAndSeparators) {
   AddMenuTable(&holder, kTable, kTableRows, keys, 1);
   EXPECT_EQ(Outline(holder.menu), "File[Add Transaction]|Tools[Settings...|-|Back Up Data...|Categories]");
   // A nested submenu and a table without its last end row.
-  const LMenuTableRow nested[] = {{-1, "Reports", 0}, {4001, "Net Worth", 0}, {-1, "Spending", 0},
-                                  {4002, "By Category", 0}, {-1, nullptr, 0}, {4003, "Taxes", 0}};
+  const LMenuTableRow nested[] = {{-1, "Reports", 0},       {4001, "Net Worth", 0}, {-1, "Spending", 0},
+                                  {4002, "By Category", 0}, {-1, nullptr, 0},       {4003, "Taxes", 0}};
   AddMenuTable(&holder, nested, 6, nullptr, 0);
   EXPECT_EQ(Outline(LCocoaMenuImpl::getSubmenu(holder.menu, "Reports")), "Net Worth|Spending[By Category]|Taxes");
 }
@@ -125,9 +132,9 @@ TEST(Menus, TableGivesSubmenusItemsAndSeparators) {
 TEST(Menus, MainMenuOperationsByCommand) {
   MainMenuWindow main;
   LPopupMenu& holder = GetMainMenuHolder();
-  const LMenuTableRow rows[] = {{-1, "View", 0},  {2008, "Day", 0},  {2009, "Week", 0}, {2010, "Month", 0},
-                                {3001, "Print", 0}, {-1, nullptr, 0}, {-1, "Edit", 0},   {3001, "Print", 0},
-                                {-1, nullptr, 0}};
+  const LMenuTableRow rows[] = {{-1, "View", 0},    {2008, "Day", 0},   {2009, "Week", 0},
+                                {2010, "Month", 0}, {3001, "Print", 0}, {-1, nullptr, 0},
+                                {-1, "Edit", 0},    {3001, "Print", 0}, {-1, nullptr, 0}};
   AddMenuTable(&holder, rows, 9, nullptr, 0);
   LNativeMenu menu = holder.menu;
 
@@ -292,11 +299,11 @@ TEST(Menus, PopupsStayTenPointsInsideTheScreen) {
   struct Case {
     int x, y, expectX, expectY;
   } cases[] = {
-      {500, 300, 500, 300},   // inside: unchanged
-      {1900, 300, 1710, 300}, // right edge: ends 10 points before it
-      {2, 300, 10, 300},      // left edge
-      {500, 1050, 500, 870},  // bottom: 10 points above it
-      {500, 3, 500, 10},      // top
+      {500, 300, 500, 300},    // inside: unchanged
+      {1900, 300, 1710, 300},  // right edge: ends 10 points before it
+      {2, 300, 10, 300},       // left edge
+      {500, 1050, 500, 870},   // bottom: 10 points above it
+      {500, 3, 500, 10},       // top
   };
   for (const Case& c : cases) {
     int x = c.x;

@@ -32,12 +32,13 @@ QPushButton* ButtonTitled(QMessageBox* box, const char* title) {
 // Clicks the button with the title once the box is up. Every box is
 // titled with the program's name, whatever its heading.
 Step ClickButton(const char* title) {
-  return When([] { return OpenBox() != nullptr; }, [title] {
-    EXPECT_EQ(OpenBox()->windowTitle().toStdString(), "Pursewell");
-    QPushButton* button = ButtonTitled(OpenBox(), title);
-    ASSERT_NE(button, nullptr) << title;
-    Click(button);
-  });
+  return When([] { return OpenBox() != nullptr; },
+              [title] {
+                EXPECT_EQ(OpenBox()->windowTitle().toStdString(), "Pursewell");
+                QPushButton* button = ButtonTitled(OpenBox(), title);
+                ASSERT_NE(button, nullptr) << title;
+                Click(button);
+              });
 }
 
 TEST(MessageBox, EachButtonGivesItsNumber) {
@@ -49,9 +50,9 @@ TEST(MessageBox, EachButtonGivesItsNumber) {
     int result = 0;
     EXPECT_TRUE(RunModalWith(
         [&] {
-          result = AskThreeButtons(nullptr, "Your changes to the budget will be lost if you don\xE2\x80\x99t save them.",
-                                   "Save the changes to \xE2\x80\x9CHousehold\xE2\x80\x9D?", "Save",
-                                   "Don\xE2\x80\x99t Save", "Cancel");
+          result = AskThreeButtons(
+              nullptr, "Your changes to the budget will be lost if you don\xE2\x80\x99t save them.",
+              "Save the changes to \xE2\x80\x9CHousehold\xE2\x80\x9D?", "Save", "Don\xE2\x80\x99t Save", "Cancel");
           return true;
         },
         {ClickButton(c.click)}));
@@ -66,16 +67,20 @@ TEST(MessageBox, SuppressionCheckBoxAndScreenshot) {
   CopyStringBounded(box.suppressionTitle, "Do not show this message again", sizeof box.suppressionTitle);
   CopyStringBounded(box.button2, "Show Details", sizeof box.button2);
   int result = 0;
-  EXPECT_TRUE(RunModalWith([&] { result = box.Show(); return true; },
-                           {When([] { return OpenBox() != nullptr; },
-                                 [] {
-                                   QCheckBox* check = OpenBox()->checkBox();
-                                   ASSERT_NE(check, nullptr);
-                                   EXPECT_FALSE(check->isChecked());
-                                   Click(check);
-                                   EXPECT_FALSE(SaveWidgetScreenshot(OpenBox(), "message_box").empty());
-                                 }),
-                            ClickButton("OK")}));
+  EXPECT_TRUE(RunModalWith(
+      [&] {
+        result = box.Show();
+        return true;
+      },
+      {When([] { return OpenBox() != nullptr; },
+            [] {
+              QCheckBox* check = OpenBox()->checkBox();
+              ASSERT_NE(check, nullptr);
+              EXPECT_FALSE(check->isChecked());
+              Click(check);
+              EXPECT_FALSE(SaveWidgetScreenshot(OpenBox(), "message_box").empty());
+            }),
+       ClickButton("OK")}));
   EXPECT_EQ(result, 1);
   EXPECT_TRUE(box.suppressionState);
 }
@@ -89,8 +94,7 @@ TEST(MessageBox, TwoButtonWrappersAndEscape) {
         second = AskTwoButtonsSecond(nullptr, "Delete the payee?", "Delete", "Keep", "Delete");
         return true;
       },
-      {ClickButton("Delete"), When([] { return OpenBox() != nullptr; },
-                                   [] { PressKey(OpenBox(), Qt::Key_Escape); })}));
+      {ClickButton("Delete"), When([] { return OpenBox() != nullptr; }, [] { PressKey(OpenBox(), Qt::Key_Escape); })}));
   EXPECT_TRUE(first);
   EXPECT_TRUE(second);  // Escape chooses the second button, "Keep"
 }
@@ -114,21 +118,24 @@ TEST(MessageBox, WidthFollowsTheText) {
   for (const Case& c : cases) {
     LMessageBox box(nullptr, c.text.c_str(), c.heading);
     int lines = 0, width = 0, screenWidth = 0;
-    EXPECT_TRUE(RunModalWith([&] { box.Show(); return true; },
-                             {When([] { return OpenBox() != nullptr && OpenBox()->isVisible(); },
-                                   [&] {
-                                     QMessageBox* open = OpenBox();
-                                     auto* label = open->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
-                                     ASSERT_NE(label, nullptr);
-                                     // The lines past the first, each a line's spacing.
-                                     const int one = label->heightForWidth(100000);
-                                     lines = 1 + (label->heightForWidth(label->width()) - one) /
-                                                     QFontMetrics(label->font()).lineSpacing();
-                                     width = open->frameGeometry().width();
-                                     screenWidth = open->screen()->availableGeometry().width();
-                                     if (c.mostLines == 3) SaveWidgetScreenshot(open, "message_box_two_lines");
-                                     Click(open->buttons().first());
-                                   })}))
+    EXPECT_TRUE(RunModalWith(
+        [&] {
+          box.Show();
+          return true;
+        },
+        {When([] { return OpenBox() != nullptr && OpenBox()->isVisible(); },
+              [&] {
+                QMessageBox* open = OpenBox();
+                auto* label = open->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+                ASSERT_NE(label, nullptr);
+                // The lines past the first, each a line's spacing.
+                const int one = label->heightForWidth(100000);
+                lines = 1 + (label->heightForWidth(label->width()) - one) / QFontMetrics(label->font()).lineSpacing();
+                width = open->frameGeometry().width();
+                screenWidth = open->screen()->availableGeometry().width();
+                if (c.mostLines == 3) SaveWidgetScreenshot(open, "message_box_two_lines");
+                Click(open->buttons().first());
+              })}))
         << c.heading;
     EXPECT_GE(lines, 1) << c.heading;
     EXPECT_LE(lines, c.mostLines) << c.heading;

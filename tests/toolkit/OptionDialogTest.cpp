@@ -26,17 +26,21 @@ TEST(OptionDialog, ClickingALinkAnswersItsId) {
   dlg.showCheckBox = true;
   EXPECT_EQ(dlg.optionCount, 3);
   int result = 0;
-  EXPECT_TRUE(RunModalWith([&] { result = dlg.Run(); return true; },
-                           {WhenModal(&dlg, [&] {
-                             for (int i = 0; i < 3; ++i) {
-                               QWidget* link = Control(&dlg, kIdOptionFirst + i);
-                               ASSERT_NE(link, nullptr);
-                               EXPECT_GT(link->height(), 30 / Scale()) << i;
-                             }
-                             EXPECT_TRUE(Control(&dlg, kIdOptionCheckBox)->isVisible());
-                             EXPECT_FALSE(SaveScreenshot(&dlg, "option_dialog").empty());
-                             Click(Control(&dlg, kIdOptionFirst + 2));
-                           })}));
+  EXPECT_TRUE(RunModalWith(
+      [&] {
+        result = dlg.Run();
+        return true;
+      },
+      {WhenModal(&dlg, [&] {
+        for (int i = 0; i < 3; ++i) {
+          QWidget* link = Control(&dlg, kIdOptionFirst + i);
+          ASSERT_NE(link, nullptr);
+          EXPECT_GT(link->height(), 30 / Scale()) << i;
+        }
+        EXPECT_TRUE(Control(&dlg, kIdOptionCheckBox)->isVisible());
+        EXPECT_FALSE(SaveScreenshot(&dlg, "option_dialog").empty());
+        Click(Control(&dlg, kIdOptionFirst + 2));
+      })}));
   EXPECT_EQ(result, 13);
   EXPECT_TRUE(dlg.checkState);
 }
@@ -45,13 +49,17 @@ TEST(OptionDialog, CancelAnswersMinusOneAndKeepsTheCheckState) {
   LOptionDialog dlg(nullptr, "Pursewell", "Pursewell is up to date.", "", kStartOptions, 99, 1);
   dlg.showCheckBox = true;
   int result = 0;
-  EXPECT_TRUE(RunModalWith([&] { result = dlg.Run(); return true; },
-                           {WhenModal(&dlg, [&] {
-                             QWidget* cancel = Control(&dlg, kCmdCancel);
-                             ASSERT_NE(cancel, nullptr);
-                             Click(Control(&dlg, kIdOptionCheckBox));
-                             Click(cancel);
-                           })}));
+  EXPECT_TRUE(RunModalWith(
+      [&] {
+        result = dlg.Run();
+        return true;
+      },
+      {WhenModal(&dlg, [&] {
+        QWidget* cancel = Control(&dlg, kCmdCancel);
+        ASSERT_NE(cancel, nullptr);
+        Click(Control(&dlg, kIdOptionCheckBox));
+        Click(cancel);
+      })}));
   EXPECT_EQ(result, -1);
   EXPECT_FALSE(dlg.checkState);
 }
@@ -60,15 +68,21 @@ TEST(OptionDialog, NotCancellableRefusesEscape) {
   LOptionDialog dlg(nullptr, "Pursewell", "Choose how to go on.", nullptr, kStartOptions, 11, 0);
   dlg.cancellable = false;
   int result = 0;
-  EXPECT_TRUE(RunModalWith([&] { result = dlg.Run(); return true; },
-                           {WhenModal(&dlg, [&] {
-                              EXPECT_EQ(Control(&dlg, kCmdCancel), nullptr);
-                              PressKey(dlg.hWindow, Qt::Key_Escape);
-                            }),
-                            When([] { return true; }, [&] {
-                              ASSERT_TRUE(dlg.IsLive());
-                              Click(Control(&dlg, kIdOptionFirst));
-                            })}));
+  EXPECT_TRUE(RunModalWith(
+      [&] {
+        result = dlg.Run();
+        return true;
+      },
+      {WhenModal(&dlg,
+                 [&] {
+                   EXPECT_EQ(Control(&dlg, kCmdCancel), nullptr);
+                   PressKey(dlg.hWindow, Qt::Key_Escape);
+                 }),
+       When([] { return true; },
+            [&] {
+              ASSERT_TRUE(dlg.IsLive());
+              Click(Control(&dlg, kIdOptionFirst));
+            })}));
   EXPECT_EQ(result, 11);
 }
 

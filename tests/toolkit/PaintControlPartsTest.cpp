@@ -61,9 +61,15 @@ void CheckTimersGoWithTheView() {
     ASSERT_TRUE(QTest::qWaitFor([&] { return blinker->fired == 1; }, kWaitLimitMs));
     blinker->SetTimer(7, 20);
     switch (end) {
-      case End::Detach: blinker->Detach(); break;
-      case End::WindowDestroyed: w->Destroy(); break;
-      case End::ControlDeleted: blinker.reset(); break;
+      case End::Detach:
+        blinker->Detach();
+        break;
+      case End::WindowDestroyed:
+        w->Destroy();
+        break;
+      case End::ControlDeleted:
+        blinker.reset();
+        break;
     }
     // Once a timer due after the armed one fired, the armed one would have.
     Sentinel later;

@@ -37,16 +37,22 @@ TEST(PaperFormats, SizesOfTheIndexes) {
     bool valid;
     int deviceWidth, deviceHeight;
   };
-  const Case cases[] = {
-      // The North American papers by their exact inches: Letter is 8.5 x 11
-      // inches, 612 x 792 points, whatever the resolution.
-      {0, 210, 297, true, 595, 842},        {1, 215.9, 279.4, true, 612, 792},
-      {2, 215.9, 355.6, true, 612, 1008},   {3, 215.9, 279.4, true, 1275, 1650},
-      {5, 215.9, 279.4, true, 5100, 6600},  {12, 297, 210, true, 842, 595},
-      {13, 279.4, 215.9, true, 792, 612},   {15, 75, 105, true, 213, 298},
-      {26, 56, 5000, true, 212, 18898},  {29, 80, 5000, true, 302, 18898},
-      {24, 0, 0, false, 0, 0},           {25, 0, 0, false, 0, 0},
-      {30, 0, 0, false, 0, 0},           {-1, 0, 0, false, 0, 0}};
+  const Case cases[] = {// The North American papers by their exact inches: Letter is 8.5 x 11
+                        // inches, 612 x 792 points, whatever the resolution.
+                        {0, 210, 297, true, 595, 842},
+                        {1, 215.9, 279.4, true, 612, 792},
+                        {2, 215.9, 355.6, true, 612, 1008},
+                        {3, 215.9, 279.4, true, 1275, 1650},
+                        {5, 215.9, 279.4, true, 5100, 6600},
+                        {12, 297, 210, true, 842, 595},
+                        {13, 279.4, 215.9, true, 792, 612},
+                        {15, 75, 105, true, 213, 298},
+                        {26, 56, 5000, true, 212, 18898},
+                        {29, 80, 5000, true, 302, 18898},
+                        {24, 0, 0, false, 0, 0},
+                        {25, 0, 0, false, 0, 0},
+                        {30, 0, 0, false, 0, 0},
+                        {-1, 0, 0, false, 0, 0}};
   for (const Case& c : cases) {
     double w = -1, h = -1;
     EXPECT_EQ(GetPaperSizeMM(c.index, &w, &h), c.valid) << c.index;
@@ -71,16 +77,16 @@ TEST(PdfOutput, ThreePagesOfTextAtTheFormatsPageSize) {
     int index;
     const char* size;
   };
-  for (const Case& c : {Case{kPaperIndexA4, "595 x 842 pts"}, Case{kPaperIndexLetter, "612 x 792 pts"},
-                        Case{3, "612 x 792 pts"}}) {
+  for (const Case& c :
+       {Case{kPaperIndexA4, "595 x 842 pts"}, Case{kPaperIndexLetter, "612 x 792 pts"}, Case{3, "612 x 792 pts"}}) {
     const std::string pdf = folder + "/out" + std::to_string(c.index) + ".pdf";
     LPDFPaintTarget target(pdf.c_str(), c.index);
     ASSERT_NE(target.paintContext.context, nullptr);
     for (int page = 1; page <= 3; ++page) {
       ASSERT_TRUE(target.BeginPage());
       const std::string text = "Statement page " + std::to_string(page);
-      target.paintContext.DrawTextInRect(text.c_str(), 40, 40, static_cast<int>(target.pageWidth) - 80,
-                                         100, 0, 0, 0, 0);
+      target.paintContext.DrawTextInRect(text.c_str(), 40, 40, static_cast<int>(target.pageWidth) - 80, 100, 0, 0, 0,
+                                         0);
       target.EndPage();
     }
     EXPECT_EQ(target.pageCount, 3);
@@ -90,8 +96,7 @@ TEST(PdfOutput, ThreePagesOfTextAtTheFormatsPageSize) {
     EXPECT_EQ(InfoField(pdf, "Page size").substr(0, std::string(c.size).size()), c.size) << pdf;
     EXPECT_EQ(InfoField(pdf, "Title"), "QXV PDF File");
     for (int page = 1; page <= 3; ++page)
-      EXPECT_NE(PageText(pdf, page).find("Statement page " + std::to_string(page)),
-                std::string::npos)
+      EXPECT_NE(PageText(pdf, page).find("Statement page " + std::to_string(page)), std::string::npos)
           << pdf << " page " << page;
   }
 }

@@ -92,8 +92,7 @@ TEST_F(Printing, ThreePagesOfLetterAndA4IntoAPdf) {
     EXPECT_NE(info.find(c.pageSize), std::string::npos) << info;
     for (int page = 1; page <= 3; ++page) {
       const std::string n = std::to_string(page);
-      const std::string text =
-          pwtest::RunProgram({"pdftotext", "-f", n, "-l", n, g_panel.file, "-"});
+      const std::string text = pwtest::RunProgram({"pdftotext", "-f", n, "-l", n, g_panel.file, "-"});
       EXPECT_NE(text.find("Printed page " + n), std::string::npos) << text;
     }
     // The choices read back: the kind from the size, the sizes in millimetres.
@@ -112,8 +111,8 @@ TEST_F(Printing, TheChosenRangeIsClampedIntoTheRequestedOne) {
   struct Case {
     int requestedFirst, requestedLast, chosenFirst, chosenLast, first, last;
   };
-  const Case cases[] = {{1, 65535, 3, 5, 3, 5}, {1, 4, 3, 9, 3, 4}, {2, 10, 1, 3, 2, 3},
-                        {1, 65535, 0, 0, 1, 65535}, {4, 6, 7, 9, 6, 6}};
+  const Case cases[] = {
+      {1, 65535, 3, 5, 3, 5}, {1, 4, 3, 9, 3, 4}, {2, 10, 1, 3, 2, 3}, {1, 65535, 0, 0, 1, 65535}, {4, 6, 7, 9, 6, 6}};
   for (const Case& c : cases) {
     g_panel.chooseFirst = c.chosenFirst;
     g_panel.chooseLast = c.chosenLast;

@@ -116,14 +116,19 @@ TEST(ProgressDialog, ShowLetsTheCallerWork) {
   EXPECT_FALSE(dialog.IsStopRequested());
   // An error is shown over the dialog with its message as heading; the
   // caller goes on.
-  EXPECT_TRUE(RunModalWith([&] { dialog.ReportError("The server did not answer."); return true; },
-                           {When([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }, [] {
-                             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-                             EXPECT_EQ(box->text().toStdString(), "Checking for a New Version");
-                             ASSERT_EQ(box->buttons().size(), 1);
-                             EXPECT_EQ(box->buttons()[0]->text().toStdString(), "Continue");
-                             Click(box->buttons()[0]);
-                           })}));
+  EXPECT_TRUE(RunModalWith(
+      [&] {
+        dialog.ReportError("The server did not answer.");
+        return true;
+      },
+      {When([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); },
+            [] {
+              auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+              EXPECT_EQ(box->text().toStdString(), "Checking for a New Version");
+              ASSERT_EQ(box->buttons().size(), 1);
+              EXPECT_EQ(box->buttons()[0]->text().toStdString(), "Continue");
+              Click(box->buttons()[0]);
+            })}));
   EXPECT_FALSE(dialog.IsStopRequested());
   EXPECT_FALSE(dialog.Wait(10));
   dialog.Stop();

@@ -30,11 +30,16 @@ TEST(PromisedFilesDialog, CollectsTheFilesOrStopsOnCancel) {
     EXPECT_EQ(dialog.imageResourceId, 323);
     std::optional<LTaskResult> result;  // empty until the run returned
     std::string title;
-    RunModalWith([&] { result = dialog.Run(nullptr); return true; },
-                 {When([&] { return dialog.bSession && dialog.hWindow && dialog.IsVisible(); }, [&] {
-                   title = dialog.hWindow->windowTitle().toStdString();
-                   if (cancel) Click(Control(&dialog, kCmdCancel));
-                 })});
+    RunModalWith(
+        [&] {
+          result = dialog.Run(nullptr);
+          return true;
+        },
+        {When([&] { return dialog.bSession && dialog.hWindow && dialog.IsVisible(); },
+              [&] {
+                title = dialog.hWindow->windowTitle().toStdString();
+                if (cancel) Click(Control(&dialog, kCmdCancel));
+              })});
     EXPECT_EQ(title, "Getting Files From Source Application");
     EXPECT_EQ(result, cancel ? kTaskStopped : kTaskDone) << cancel;
     EXPECT_EQ(dialog.nResult, result);

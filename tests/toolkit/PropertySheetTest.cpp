@@ -41,7 +41,8 @@ void PageLayout(LWindow* w, int, int, bool) {
 // (when asked to).
 class LogPage : public LPropertyPage {
  public:
-  LogPage(std::vector<std::string>* log, const char* name, bool needsText) : log(log), name(name), needsText(needsText) {}
+  LogPage(std::vector<std::string>* log, const char* name, bool needsText)
+      : log(log), name(name), needsText(needsText) {}
   void OnPageSelected() override { log->push_back(name + " active"); }
   void OnKillActive() override { log->push_back(name + " left"); }
   bool OnOK() override {
@@ -85,7 +86,7 @@ TEST(PropertySheet, OnlyVisitedPagesValidate) {
     }
     EXPECT_TRUE(RunModalWith([&] { return sheet.Run(nullptr, "Pursewell Settings", 0); }, steps));
     std::vector<std::string> expected =
-        visitSecond ? std::vector<std::string>{"regional active", "regional left", "security active",  "regional ok",
+        visitSecond ? std::vector<std::string>{"regional active", "regional left", "security active", "regional ok",
                                                "security ok",     "regional ok",   "security ok"}
                     : std::vector<std::string>{"regional active", "regional ok"};
     EXPECT_EQ(log, expected) << "second page visited: " << visitSecond;
@@ -117,7 +118,8 @@ TEST(PropertySheet, SheetFitsThePageAndTheTabs) {
     const char* shot;
   } cases[] = {
       {{"Regional", "Security", "Other"}, 360, "property-sheet"},
-      {{"Regional settings of the whole program", "Security and passwords", "Other things"}, 160,
+      {{"Regional settings of the whole program", "Security and passwords", "Other things"},
+       160,
        "property-sheet-long-tabs"},
   };
   for (const Case& c : cases) {
@@ -131,20 +133,23 @@ TEST(PropertySheet, SheetFitsThePageAndTheTabs) {
     sheet.AddPage(&p2, &d2, c.labels[2]);
     int width = 0, height = 0, expectedWidth = 0;
     std::string path;
-    RunModalWith([&] { return sheet.Run(nullptr, "Pursewell Settings", 0); },
-                 {WhenModal(&sheet,
-                            [&] {
-                              auto* tabs = static_cast<QTabWidget*>(sheet.hTabView);
-                              int tabsWidth = 0;
-                              for (int i = 0; i < 3; ++i)
-                                tabsWidth += static_cast<int>(
-                                    s * (static_cast<int>(QFontMetricsF(tabs->tabBar()->font()).horizontalAdvance(tabs->tabText(i))) + 24));
-                              int content = std::max(static_cast<int>(s * p0.nMinWidth), tabsWidth);
-                              expectedWidth = content + 2 * Round(2 * sheet.fCharWidthPixels);
-                              sheet.GetClientSize(&width, &height);
-                              path = SaveScreenshot(&sheet, c.shot);
-                            }),
-                  Do([&] { Click(Control(&sheet, kCmdCancel)); })});
+    RunModalWith(
+        [&] { return sheet.Run(nullptr, "Pursewell Settings", 0); },
+        {WhenModal(
+             &sheet,
+             [&] {
+               auto* tabs = static_cast<QTabWidget*>(sheet.hTabView);
+               int tabsWidth = 0;
+               for (int i = 0; i < 3; ++i)
+                 tabsWidth += static_cast<int>(
+                     s * (static_cast<int>(QFontMetricsF(tabs->tabBar()->font()).horizontalAdvance(tabs->tabText(i))) +
+                          24));
+               int content = std::max(static_cast<int>(s * p0.nMinWidth), tabsWidth);
+               expectedWidth = content + 2 * Round(2 * sheet.fCharWidthPixels);
+               sheet.GetClientSize(&width, &height);
+               path = SaveScreenshot(&sheet, c.shot);
+             }),
+         Do([&] { Click(Control(&sheet, kCmdCancel)); })});
     EXPECT_FALSE(path.empty());
     EXPECT_NEAR(width, expectedWidth, 1) << c.shot;
     // The page is at least as large as its descriptor and its layout.
@@ -170,10 +175,10 @@ TEST(PropertySheet, SizeStaysWhenTheTabChanges) {
     sheet.GetClientSize(&width, &height);
     sizes.emplace_back(width, height);
   };
-  RunModalWith([&] { return sheet.Run(nullptr, "Budget Properties", 0); },
-               {WhenModal(&sheet, record), Do([&] { sheet.SelectPage(1); }), Do(record),
-                Do([&] { sheet.SelectPage(2); }), Do(record), Do([&] { sheet.SelectPage(0); }), Do(record),
-                Do([&] { Click(Control(&sheet, kCmdCancel)); })});
+  RunModalWith(
+      [&] { return sheet.Run(nullptr, "Budget Properties", 0); },
+      {WhenModal(&sheet, record), Do([&] { sheet.SelectPage(1); }), Do(record), Do([&] { sheet.SelectPage(2); }),
+       Do(record), Do([&] { sheet.SelectPage(0); }), Do(record), Do([&] { Click(Control(&sheet, kCmdCancel)); })});
   ASSERT_EQ(sizes.size(), 4u);
   for (const auto& size : sizes) EXPECT_EQ(size, sizes.front());
   const double s = Scale();
@@ -188,8 +193,7 @@ TEST(PropertySheet, PageEndsTheSheet) {
     LogPage page(&log, "page", false);
     LDialogGenData data = Descriptor("Page", 200, 80);
     sheet.AddPage(&page, &data, nullptr);
-    bool ok = RunModalWith([&] { return sheet.Run(nullptr, "Settings", 0); },
-                           {WhenModal(&sheet, [&] {
+    bool ok = RunModalWith([&] { return sheet.Run(nullptr, "Settings", 0); }, {WhenModal(&sheet, [&] {
                              if (code == kCmdOK)
                                page.EndDialog(kCmdOK);
                              else

@@ -28,10 +28,10 @@ TEST(StaticText, ElisionModes) {
     auto* label = dynamic_cast<LCocoaTextStaticImpl*>(w->AddStaticText(id++, text, &style, 10, 10, 90, 20));
     QString line = label->elidedLine(90);
     const QString ellipsis(QChar(0x2026));
-    std::string kind = line == QString::fromUtf8(text)                              ? "whole"
-                       : line.endsWith(ellipsis)                                     ? "tail"
+    std::string kind = line == QString::fromUtf8(text)                                  ? "whole"
+                       : line.endsWith(ellipsis)                                        ? "tail"
                        : line.contains(ellipsis) && line.endsWith(QStringLiteral("nt")) ? "middle"
-                                                                                      : "other";
+                                                                                        : "other";
     EXPECT_EQ(kind, row.expected) << line.toStdString();
     if (row.ellipsis) {
       EXPECT_LE(label->fontMetrics().horizontalAdvance(line), 90);
@@ -50,8 +50,8 @@ TEST(StaticText, MarkupShowsAsPlainText) {
   const char* text = "<b>Acme</b> &amp; <i>Sons</i>";
   LStaticStyle style;
   for (int id : {30, 31}) {
-    auto* label = dynamic_cast<LCocoaTextStaticImpl*>(
-        id == 30 ? w->AddStaticText(id, text, &style, 10, 10, 300, 20) : w->CreateValueBox(id, text));
+    auto* label = dynamic_cast<LCocoaTextStaticImpl*>(id == 30 ? w->AddStaticText(id, text, &style, 10, 10, 300, 20)
+                                                               : w->CreateValueBox(id, text));
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->textFormat(), Qt::PlainText) << id;
     EXPECT_EQ(label->text(), QString::fromUtf8(text)) << id;

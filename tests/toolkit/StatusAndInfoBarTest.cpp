@@ -156,8 +156,7 @@ TEST(InfoBar, ButtonsSendTheirCommandsAndHideTheBar) {
   w->statusBar.SetText("4 accounts", 0);
   w->statusBar.SetText("Net worth: 12,480.55", 1);
   control->repaint();
-  EXPECT_GE(bar.buttons[1].rect.right - bar.buttons[1].rect.left,
-            static_cast<int>(15 * w->fCharWidthPixels + 0.5));
+  EXPECT_GE(bar.buttons[1].rect.right - bar.buttons[1].rect.left, static_cast<int>(15 * w->fCharWidthPixels + 0.5));
   EXPECT_EQ(SaveScreenshot(w.get(), "status-and-info-bar").empty(), false);
   // Pressed on one button, released on another: nothing, the bar stays.
   ClickBar(bar, bar.buttons[0].rect, bar.buttons[1].rect);

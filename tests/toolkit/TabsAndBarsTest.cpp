@@ -129,8 +129,8 @@ TEST(TabsAndBars, ProgressBarValuesAndTheAnimatedMode) {
     double fraction;
     int shown;
   };
-  for (Case c : {Case{0, 0}, Case{0.004, 0}, Case{0.006, 1}, Case{0.42, 42}, Case{1, 100}, Case{1.5, 100},
-                 Case{-0.2, 0}}) {
+  for (Case c :
+       {Case{0, 0}, Case{0.004, 0}, Case{0.006, 1}, Case{0.42, 42}, Case{1, 100}, Case{1.5, 100}, Case{-0.2, 0}}) {
     w->SetProgressValue(61, c.fraction);
     EXPECT_EQ(bar->value(), c.shown) << c.fraction;
   }

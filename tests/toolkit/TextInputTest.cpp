@@ -57,8 +57,7 @@ TEST(TextInput, KillFocusOncePerRealFocusOut) {
   w->SetKillFocusCommand(6, 600);
   int ended = 0;
   QObject observer;
-  LCocoaNotificationCenter::addObserver(&observer, kTextDidEndEditingNotification, first,
-                                        [&](QObject*) { ++ended; });
+  LCocoaNotificationCenter::addObserver(&observer, kTextDidEndEditingNotification, first, [&](QObject*) { ++ended; });
   TypeText(first, "a");
   w->log.clear();
   // The window losing the focus for a while ends no editing.

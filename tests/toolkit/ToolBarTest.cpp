@@ -50,8 +50,7 @@ QList<QWidget*> ItemViews(LToolBar& toolbar) {
 
 QToolButton* Button(LToolBar& toolbar, int command) {
   for (QWidget* view : ItemViews(toolbar))
-    if (auto* button = view->findChild<QToolButton*>(); button->property("pwCommand").toInt() == command)
-      return button;
+    if (auto* button = view->findChild<QToolButton*>(); button->property("pwCommand").toInt() == command) return button;
   return nullptr;
 }
 
@@ -64,15 +63,17 @@ std::string ToolTip(LToolBar& toolbar, int command) {
 
 TEST(ToolBar, ToolTipsCarryTheShortcutsOfTheirCommands) {
   auto window = MakeShownWindow(500, 200);
-  const LKeyToCommandMap keys[] = {{LKey(0x1004E, false), 1003}, {LKey(0x75000000, false), 1007},
-                               {LKey(0x10046, false), 1007}, {LKey(0x24000000, false), 1010}};
+  const LKeyToCommandMap keys[] = {{LKey(0x1004E, false), 1003},
+                                   {LKey(0x75000000, false), 1007},
+                                   {LKey(0x10046, false), 1007},
+                                   {LKey(0x24000000, false), 1010}};
   LToolBar toolbar;
   toolbar.SetName("AccountsList");
   toolbar.CreateWithHelp(window.get(), kItems, kItemCount, keys, 4);
   EXPECT_EQ(ToolTip(toolbar, 1003), "Add an account (Ctrl+N)");
-  EXPECT_EQ(ToolTip(toolbar, 1002), "Change the account");  // no entry
+  EXPECT_EQ(ToolTip(toolbar, 1002), "Change the account");        // no entry
   EXPECT_EQ(ToolTip(toolbar, 1007), "Delete the account (Del)");  // the first entry
-  EXPECT_EQ(ToolTip(toolbar, 1010), "");  // an empty tool tip stays empty
+  EXPECT_EQ(ToolTip(toolbar, 1010), "");                          // an empty tool tip stays empty
   EXPECT_EQ(ToolTip(toolbar, kCmdHelp), "Display the manual (Ctrl+?)");
   // Separators are not shown; spaces and items are.
   EXPECT_EQ(ItemViews(toolbar).size(), 6);

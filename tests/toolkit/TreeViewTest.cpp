@@ -35,8 +35,7 @@ QPixmap Square(QColor color) {
 }
 
 struct TreeFixture {
-  std::unique_ptr<LogDialog> w =
-      MakeShownWindow(static_cast<int>(360 * Scale()), static_cast<int>(300 * Scale()));
+  std::unique_ptr<LogDialog> w = MakeShownWindow(static_cast<int>(360 * Scale()), static_cast<int>(300 * Scale()));
   LCocoaTreeViewImpl* view;
 
   explicit TreeFixture(LTreeFlags flags = 0) {
@@ -45,8 +44,7 @@ struct TreeFixture {
     view->setGeometry(20, 20, 320, 260);
     view->setID(kTree);
     view->setDefaultSettingsAndFlags(flags);
-    m()->arrImages = {Square(QColor(70, 130, 180)), Square(QColor(60, 160, 90)),
-                      Square(QColor(230, 160, 40))};
+    m()->arrImages = {Square(QColor(70, 130, 180)), Square(QColor(60, 160, 90)), Square(QColor(230, 160, 40))};
     m()->checkStateChangeCommand = kCmdCheck;
     view->show();
   }
@@ -57,17 +55,14 @@ struct TreeFixture {
   }
   std::vector<std::string> Children(LTreeNode* parent) {
     std::vector<std::string> out;
-    for (LTreeNode* n = m()->firstChildOfItem(parent); n; n = m()->nextSiblingOfItem(n))
-      out.push_back(Text(n));
+    for (LTreeNode* n = m()->firstChildOfItem(parent); n; n = m()->nextSiblingOfItem(n)) out.push_back(Text(n));
     return out;
   }
 };
 
 class EditLog : public LTreeViewLabelEditHandler {
  public:
-  void OnTreeViewLabelEdited(int id, LTreeNode* item, const char* text) override {
-    edits.push_back({id, item, text});
-  }
+  void OnTreeViewLabelEdited(int id, LTreeNode* item, const char* text) override { edits.push_back({id, item, text}); }
   struct Edit {
     int id;
     LTreeNode* item;
@@ -185,7 +180,8 @@ TEST(TreeView, CheckBoxesAndLabelEditsReachTheWindow) {
   TreeFixture t(kTreeCheckBoxes | kTreeEditLabels);
   EditLog edits;
   // The manager's edit handler is the tree's own kind; another kind is not kept.
-  struct OtherKind : LOutlineViewLabelEditHandler {} other;
+  struct OtherKind : LOutlineViewLabelEditHandler {
+  } other;
   t.m()->setEditHandler(&other);
   EXPECT_EQ(t.m()->editHandler(), nullptr);
   t.m()->setEditHandler(&edits);
@@ -271,8 +267,7 @@ TEST(TreeView, RowViewPaintsTheRowBackground) {
   EXPECT_EQ(t.view->rowView->_outlineView, t.view);
   const QRect child = t.view->visualRect(t.m()->indexOfTreeNode(checking));
   const double s = image.devicePixelRatio();
-  EXPECT_EQ(image.pixelColor(static_cast<int>(2 * s), static_cast<int>(child.center().y() * s)),
-            QColor(255, 236, 160));
+  EXPECT_EQ(image.pixelColor(static_cast<int>(2 * s), static_cast<int>(child.center().y() * s)), QColor(255, 236, 160));
   const QRect parent = t.view->visualRect(t.m()->indexOfTreeNode(bank));
   EXPECT_NE(image.pixelColor(static_cast<int>(2 * s), static_cast<int>(parent.center().y() * s)),
             QColor(255, 236, 160));

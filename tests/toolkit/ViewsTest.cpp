@@ -62,7 +62,9 @@ class LogMouse : public LMouseHandler {
     for (const std::string& e : log) n += e.rfind(prefix, 0) == 0;
     return n;
   }
-  void Add(const char* what, int x, int y) { log.push_back(std::string(what) + " " + std::to_string(x) + "," + std::to_string(y)); }
+  void Add(const char* what, int x, int y) {
+    log.push_back(std::string(what) + " " + std::to_string(x) + "," + std::to_string(y));
+  }
   std::vector<std::string> log;
 };
 
@@ -154,9 +156,10 @@ TEST(Views, ButtonsMovesAndHoverReachTheMouseHandler) {
   // A release without a delivered press reaches nobody.
   SendMouse(view, QEvent::MouseButtonRelease, {11, 21}, Qt::LeftButton);
   auto at = [s](const char* what, int x, int y) {
-    return std::string(what) + " " + std::to_string(static_cast<int>(x * s)) + "," + std::to_string(static_cast<int>(y * s));
+    return std::string(what) + " " + std::to_string(static_cast<int>(x * s)) + "," +
+           std::to_string(static_cast<int>(y * s));
   };
-  std::vector<std::string> expected = {at("down", 10, 20), at("up", 10, 20), at("double", 10, 20),
+  std::vector<std::string> expected = {at("down", 10, 20), at("up", 10, 20),    at("double", 10, 20),
                                        at("up", 10, 20),   at("rdown", 11, 21), at("rup", 11, 21)};
   EXPECT_EQ(mouse.log, expected);
 
@@ -194,8 +197,8 @@ TEST(Views, WheelStepsAreWholeAndEightPerLineOfAMouse) {
     const char* expected;
   };
   const Case cases[] = {
-      {{0, 0}, {0, 120}, "wheel 8"},    {{0, 0}, {0, -240}, "wheel -16"}, {{0, 0}, {0, 30}, "wheel 8"},
-      {{0, -3}, {0, -40}, "wheel -3"},  {{0, 0}, {120, 0}, "hwheel 8"},   {{2, 0}, {20, 0}, "hwheel 2"},
+      {{0, 0}, {0, 120}, "wheel 8"},   {{0, 0}, {0, -240}, "wheel -16"}, {{0, 0}, {0, 30}, "wheel 8"},
+      {{0, -3}, {0, -40}, "wheel -3"}, {{0, 0}, {120, 0}, "hwheel 8"},   {{2, 0}, {20, 0}, "hwheel 2"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);
@@ -218,8 +221,8 @@ TEST(Views, KeysReachPaintControlsAndKeyHandlersAsKeyValues) {
   QTest::keyClick(view, Qt::Key_Left);
   const std::string a = std::to_string('A'), cmdA = std::to_string('A' | kKeyCommand);
   const std::string left = std::to_string(KeyCodeValue(123));
-  std::vector<std::string> expected = {"down " + a,    "char a", "up " + a, "down " + cmdA,
-                                       "up " + cmdA,   "down " + left, "up " + left};
+  std::vector<std::string> expected = {"down " + a,  "char a",       "up " + a,   "down " + cmdA,
+                                       "up " + cmdA, "down " + left, "up " + left};
   EXPECT_EQ(recorder.log, expected);
 
   // A window's key handler: modifier keys alone, characters, and Escape
@@ -248,7 +251,11 @@ TEST(Views, KeysReachPaintControlsAndKeyHandlersAsKeyValues) {
   QTest::keyClick(window->hView, Qt::Key_B);
   QTest::keyClick(window->hView, Qt::Key_Escape);
   const std::string shift = std::to_string(kKeyShift), b = std::to_string('B');
-  std::vector<std::string> keyLog = {"down " + shift, "up " + shift, "down " + b, "char b", "up " + b,
+  std::vector<std::string> keyLog = {"down " + shift,
+                                     "up " + shift,
+                                     "down " + b,
+                                     "char b",
+                                     "up " + b,
                                      "down " + std::to_string(KeyCodeValue(kKeyCodeEscape)),
                                      "up " + std::to_string(KeyCodeValue(kKeyCodeEscape))};
   EXPECT_EQ(keys.log, keyLog);
@@ -477,9 +484,8 @@ TEST(Views, LiveResizeNamesTheDraggedEdge) {
   };
   const QRect before(100, 100, 400, 300);
   const Case cases[] = {
-      {{100, 90, 400, 310}, 3},   {{100, 100, 400, 320}, 6},  {{100, 100, 420, 300}, 2},
-      {{90, 100, 410, 300}, 1},   {{100, 100, 420, 320}, 8},  {{90, 100, 410, 320}, 7},
-      {{90, 90, 410, 310}, 4},    {{100, 90, 420, 310}, 5},
+      {{100, 90, 400, 310}, 3},  {{100, 100, 400, 320}, 6}, {{100, 100, 420, 300}, 2}, {{90, 100, 410, 300}, 1},
+      {{100, 100, 420, 320}, 8}, {{90, 100, 410, 320}, 7},  {{90, 90, 410, 310}, 4},   {{100, 90, 420, 310}, 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.edge);

@@ -116,8 +116,7 @@ TEST(WindowCore, CharacterCellFollowsTheBackingScale) {
 TEST(WindowCore, DoModalWithSizeCountsUnitsOfTwoPoints) {
   LogDialog dlg;
   int width = 0, height = 0;
-  RunModalWith([&] { return dlg.DoModalWithSize(nullptr, 150, 100); },
-               {WhenModal(&dlg, [&] {
+  RunModalWith([&] { return dlg.DoModalWithSize(nullptr, 150, 100); }, {WhenModal(&dlg, [&] {
                  dlg.GetClientSize(&width, &height);
                  dlg.EndDialog(kCmdOK);
                })});

@@ -45,7 +45,8 @@ class LogPage : public LWizardPage {
 // What the wizard's buttons show: Back, Next, Finish.
 std::string Buttons(LWizard& wizard) {
   std::string out;
-  const std::pair<int, const char*> buttons[] = {{kCmdWizardBack, "back"}, {kCmdOK, "next"}, {kCmdWizardFinish, "finish"}};
+  const std::pair<int, const char*> buttons[] = {
+      {kCmdWizardBack, "back"}, {kCmdOK, "next"}, {kCmdWizardFinish, "finish"}};
   for (const auto& [id, name] : buttons)
     if (wizard.IsControlVisible(id)) out += out.empty() ? name : std::string(" ") + name;
   return out;
@@ -136,17 +137,16 @@ TEST(Wizard, PageAskingToBeSkippedIsPassedWithNext) {
   wizard.AddPage(&first, "One", "", 120, 40, false);
   wizard.AddPage(&skipped, "Two", "", 120, 40, false);
   wizard.AddPage(&last, "Three", "", 120, 40, false);
-  bool ok = RunModalWith([&] { return wizard.Run(nullptr, "Wizard"); },
-                         {When([&] { return wizard.GetCurrentPage() == &first; },
-                               [&] { Click(Control(&wizard, kCmdOK)); }),
-                          Do([&] {
-                            EXPECT_EQ(wizard.GetCurrentPage(), &last);
-                            Click(Control(&wizard, kCmdCancel));
-                          })});
+  bool ok = RunModalWith(
+      [&] { return wizard.Run(nullptr, "Wizard"); },
+      {When([&] { return wizard.GetCurrentPage() == &first; }, [&] { Click(Control(&wizard, kCmdOK)); }), Do([&] {
+         EXPECT_EQ(wizard.GetCurrentPage(), &last);
+         Click(Control(&wizard, kCmdCancel));
+       })});
   EXPECT_FALSE(ok);
-  EXPECT_EQ(log, (std::vector<std::string>{"first init", "first active", "first ok", "first left", "skipped init",
-                                           "skipped active", "skipped ok", "skipped left", "last init",
-                                           "last active"}));
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"first init", "first active", "first ok", "first left", "skipped init",
+                                      "skipped active", "skipped ok", "skipped left", "last init", "last active"}));
 }
 
 // A progress page whose task counts to a limit, waiting between steps.
@@ -194,8 +194,8 @@ TEST(Wizard, ProgressPageTaskFinishesOrIsCancelled) {
     char line1[kShortTextSize] = {}, line3[kShortTextSize] = {};
     int value = -1;
     bool finishEnabled = false;
-    std::vector<Step> steps = {When([&] { return wizard.GetCurrentPage() == &intro; },
-                                    [&] { Click(Control(&wizard, kCmdOK)); })};
+    std::vector<Step> steps = {
+        When([&] { return wizard.GetCurrentPage() == &intro; }, [&] { Click(Control(&wizard, kCmdOK)); })};
     if (cancel) {
       steps.push_back(When([&] { return progress.step >= 3; }, [&] { Click(Control(&wizard, kCmdCancel)); }));
     } else {

@@ -82,14 +82,8 @@ LNativeObject LAssociatedData::getDataDirect(LNativeObject object, const void* k
   return e ? e->object.data() : nullptr;
 }
 
-void LAssociatedData::setData(uint64_t value, LNativeObject object) {
-  setData(value, object, &kAssocDefaultKey);
-}
+void LAssociatedData::setData(uint64_t value, LNativeObject object) { setData(value, object, &kAssocDefaultKey); }
 
-uint64_t LAssociatedData::getDataForObject(LNativeObject object) {
-  return getDataForObject(object, &kAssocDefaultKey);
-}
+uint64_t LAssociatedData::getDataForObject(LNativeObject object) { return getDataForObject(object, &kAssocDefaultKey); }
 
-bool LAssociatedData::hasData(LNativeObject object, const void* key) {
-  return Find(object, key) != nullptr;
-}
+bool LAssociatedData::hasData(LNativeObject object, const void* key) { return Find(object, key) != nullptr; }

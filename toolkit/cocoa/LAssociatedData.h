@@ -32,14 +32,14 @@ class LAssociatedData {
 };
 
 // The toolkit's keys, by role.
-extern const char kAssocDefaultKey;        // plain value of setData(value, object)
-extern const char kAssocViewToWindowKey;   // view -> owning LWindow*
-extern const char kAssocParentWindowKey;   // window view -> parent LWindow*
-extern const char kAssocParentViewKey;     // window view -> parent window's view
-extern const char kAssocModalSessionKey;   // window view -> running modal session
+extern const char kAssocDefaultKey;           // plain value of setData(value, object)
+extern const char kAssocViewToWindowKey;      // view -> owning LWindow*
+extern const char kAssocParentWindowKey;      // window view -> parent LWindow*
+extern const char kAssocParentViewKey;        // window view -> parent window's view
+extern const char kAssocModalSessionKey;      // window view -> running modal session
 extern const char kAssocRememberedParentKey;  // native window -> parent at hide
-extern const char kAssocTabItemKey;        // item view of a tab page -> tab item
-extern const char kAssocColumnKindKey[2];  // list column -> cell kind; [1]: pull-down
-extern const char kAssocPaintControlKey;   // paint view -> LPaintControl*
-extern const char kAssocViewTagKey;        // view -> control id (the view tag)
-extern const char kAssocOnScreenSeenKey;   // content view -> has been seen visible
+extern const char kAssocTabItemKey;           // item view of a tab page -> tab item
+extern const char kAssocColumnKindKey[2];     // list column -> cell kind; [1]: pull-down
+extern const char kAssocPaintControlKey;      // paint view -> LPaintControl*
+extern const char kAssocViewTagKey;           // view -> control id (the view tag)
+extern const char kAssocOnScreenSeenKey;      // content view -> has been seen visible

@@ -43,8 +43,8 @@ LCocoaButtonImpl* LCocoaButtonImpl::checkButtonWithID(int id, LWindow* window) {
   return button;
 }
 
-LCocoaButtonImpl* LCocoaButtonImpl::radioButtonWithID(int id, const QRect& frame, LWindow* window,
-                                                     const char* text, LCocoaRadioButtonGroupImpl* group) {
+LCocoaButtonImpl* LCocoaButtonImpl::radioButtonWithID(int id, const QRect& frame, LWindow* window, const char* text,
+                                                      LCocoaRadioButtonGroupImpl* group) {
   auto* button = new LCocoaButtonImpl(frame, window);
   button->setID(id);
   button->setTypeRadioButton();
@@ -139,8 +139,8 @@ void LCocoaButtonImpl::updateCheckTypeTextColor() {
 
 void LCocoaButtonImpl::setButtonTypeInt(unsigned type) {
   _buttonType = type;
-  bool stateful = type == kButtonTypePushOnPushOff || type == kButtonTypeSwitch ||
-                  type == kButtonTypeRadio || type == kButtonTypeOnOff;
+  bool stateful = type == kButtonTypePushOnPushOff || type == kButtonTypeSwitch || type == kButtonTypeRadio ||
+                  type == kButtonTypeOnOff;
   setCheckable(stateful);
   setAutoExclusive(false);
   updateGeometry();
@@ -352,8 +352,8 @@ void LCocoaButtonImpl::drawImageAndTitle(QPainter* painter, const QRect& box) {
   };
   auto drawTitle = [&](const QRect& where, Qt::Alignment alignment) {
     if (title.isEmpty()) return;
-    style()->drawItemText(painter, where, static_cast<int>(alignment | Qt::AlignVCenter), palette(), isEnabled(),
-                          title, QPalette::ButtonText);
+    style()->drawItemText(painter, where, static_cast<int>(alignment | Qt::AlignVCenter), palette(), isEnabled(), title,
+                          QPalette::ButtonText);
   };
   if (position == kImageAbove) {
     int total = picture.height() + 2 + metrics.height();
@@ -392,8 +392,8 @@ void LCocoaButtonImpl::paintEvent(QPaintEvent* event) {
   } else if (isTypeRadioButton()) {
     style()->drawControl(QStyle::CE_RadioButton, &opt, &painter, this);
   } else if (isTypeDisclosureTriangle()) {
-    style()->drawPrimitive(isChecked() ? QStyle::PE_IndicatorArrowDown : QStyle::PE_IndicatorArrowRight,
-                           &opt, &painter, this);
+    style()->drawPrimitive(isChecked() ? QStyle::PE_IndicatorArrowDown : QStyle::PE_IndicatorArrowRight, &opt, &painter,
+                           this);
   } else if (nBezelStyle == kBezelHelpButton) {
     QRect box = opt.rect;
     // The circle fills the button whatever margin its frame was given.
@@ -401,8 +401,7 @@ void LCocoaButtonImpl::paintEvent(QPaintEvent* event) {
     QRect circle(box.center().x() - side / 2, box.center().y() - side / 2, side, side);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(palette().color(QPalette::Mid));
-    painter.setBrush(QAbstractButton::isDown() ? palette().color(QPalette::Mid)
-                                               : palette().color(QPalette::Button));
+    painter.setBrush(QAbstractButton::isDown() ? palette().color(QPalette::Mid) : palette().color(QPalette::Button));
     painter.drawEllipse(circle);
     QFont font = painter.font();
     font.setBold(true);
@@ -420,8 +419,8 @@ void LCocoaButtonImpl::paintEvent(QPaintEvent* event) {
       opt.text.clear();
       style()->drawControl(QStyle::CE_PushButton, &opt, &painter, this);
       QRect textRect = opt.rect.adjusted(6, 0, -6, 0);
-      style()->drawItemText(&painter, textRect, Qt::AlignLeft | Qt::AlignVCenter, palette(),
-                            isEnabled(), label, QPalette::ButtonText);
+      style()->drawItemText(&painter, textRect, Qt::AlignLeft | Qt::AlignVCenter, palette(), isEnabled(), label,
+                            QPalette::ButtonText);
     } else {
       style()->drawControl(QStyle::CE_PushButton, &opt, &painter, this);
     }

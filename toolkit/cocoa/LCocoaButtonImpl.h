@@ -60,9 +60,18 @@ class LCocoaButtonImpl : public QAbstractButton {
   // NUL).
   void getText(char buffer[kShortTextSize]) const;
   void setTextAlignmentLeft();
-  void setTextBelowImage() { nImagePosition = kImageAbove; update(); }
-  void setTextLeftOfImage() { nImagePosition = kImageRight; update(); }
-  void setImagePosition(int position) { nImagePosition = position; update(); }
+  void setTextBelowImage() {
+    nImagePosition = kImageAbove;
+    update();
+  }
+  void setTextLeftOfImage() {
+    nImagePosition = kImageRight;
+    update();
+  }
+  void setImagePosition(int position) {
+    nImagePosition = position;
+    update();
+  }
   int imagePosition() const { return nImagePosition; }
   void setTextColor(const QColor& color);
   void updateCheckTypeTextColor();
@@ -75,7 +84,10 @@ class LCocoaButtonImpl : public QAbstractButton {
   void setButtonTypeInt(unsigned type);
   unsigned buttonType() const { return _buttonType; }
   int bezelStyle() const { return nBezelStyle; }
-  void setBezelStyle(int style) { nBezelStyle = style; update(); }
+  void setBezelStyle(int style) {
+    nBezelStyle = style;
+    update();
+  }
 
   void setTypeCheckBox();
   void setTypeCheckButton();

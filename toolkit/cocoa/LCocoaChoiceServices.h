@@ -66,8 +66,8 @@ void ComboSetSelectionCommand(LNativeView view, int command);
 
 // Hyperlinks (LCocoaHyperLinkImpl); alignment 2 right, 1 centre, otherwise
 // left (the portable values).
-LNativeView NewHyperlinkView(LWindow* window, const char* text, const char* url, int alignment, double x,
-                             double y, double width, double height, int id);
+LNativeView NewHyperlinkView(LWindow* window, const char* text, const char* url, int alignment, double x, double y,
+                             double width, double height, int id);
 bool IsHyperlinkView(LNativeView view);
 void SetHyperlinkViewURL(LNativeView view, const char* url);
 
@@ -76,8 +76,8 @@ bool IsUpDownView(LNativeView view);
 // The change MoveControl makes to the pixel rectangle of a choice control
 // (combo box, pull-down list, level slider, scroll bar), by the backing scale
 // and the character height in pixels; false for other controls.
-bool AdjustChoiceControlFrame(LNativeView view, double scale, float charHeightPixels, int* x, int* y,
-                              int* width, int* height);
+bool AdjustChoiceControlFrame(LNativeView view, double scale, float charHeightPixels, int* x, int* y, int* width,
+                              int* height);
 // The first responder of the key window is an editable text control.
 bool IsKeyWindowTextFocusEditable();
 // The window's own enabled flag (not whether it is the key window).

@@ -83,7 +83,6 @@ LCocoaComboBoxImpl::LCocoaComboBoxImpl(const QRect& frame, LWindow* window) : QC
 
 LCocoaComboBoxImpl::~LCocoaComboBoxImpl() { delete _manager; }
 
-
 bool LCocoaComboBoxImpl::isEditable() const { return lineEdit() && !lineEdit()->isReadOnly(); }
 
 void LCocoaComboBoxImpl::setEditable(bool editable) { lineEdit()->setReadOnly(!editable); }
@@ -167,16 +166,14 @@ void LCocoaComboBoxImpl::hidePopup() {
 
 void LCocoaComboBoxImpl::focusInEvent(QFocusEvent* event) {
   QComboBox::focusInEvent(event);
-  if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason)
-    becomeFirstResponder();
+  if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason) becomeFirstResponder();
 }
 
 void LCocoaComboBoxImpl::focusOutEvent(QFocusEvent* event) {
   QComboBox::focusOutEvent(event);
   // The open list and another active window take the focus for a while
   // only; editing goes on.
-  if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason)
-    textDidEndEditing();
+  if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason) textDidEndEditing();
 }
 
 LCocoaComboBoxManager::LCocoaComboBoxManager(LCocoaComboBoxImpl* comboBox, LWindow* window)
@@ -256,8 +253,7 @@ void LCocoaComboBoxManager::addItemsWithData(const char* const* texts, const uin
     const uint64_t value = data ? data[i] : 0;
     std::unique_ptr<LCocoaComboBoxItemModel> item = makeRow(texts[i] ? texts[i] : "", value, 0, 0);
     auto found = firstRow.constFind(item->text);
-    if (found != firstRow.constEnd() && (value == 0 || arrItems[static_cast<size_t>(*found)]->data == value))
-      continue;
+    if (found != firstRow.constEnd() && (value == 0 || arrItems[static_cast<size_t>(*found)]->data == value)) continue;
     if (item->text == QLatin1String(kComboSeparatorText)) ++nSeparators;
     if (found == firstRow.constEnd()) firstRow.insert(item->text, numberOfItemsInComboBox());
     arrItems.push_back(std::move(item));
@@ -315,8 +311,7 @@ void LCocoaComboBoxManager::addSeparator() {
 void LCocoaComboBoxManager::setImageForItem(LCocoaComboBoxExtendedItemModel* item, int image, int selectedImage) {
   if (!pImageList || !item) return;
   if (LNativeImage picture = pImageList->GetImage(static_cast<uint64_t>(image))) item->image = *picture;
-  if (LNativeImage picture = pImageList->GetImage(static_cast<uint64_t>(selectedImage)))
-    item->imageSelected = *picture;
+  if (LNativeImage picture = pImageList->GetImage(static_cast<uint64_t>(selectedImage))) item->imageSelected = *picture;
 }
 
 int LCocoaComboBoxManager::rowOfItem(int index) const {

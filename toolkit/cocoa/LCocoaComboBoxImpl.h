@@ -109,7 +109,7 @@ class LCocoaComboBoxImpl : public QComboBox, public LTextFieldAdditions {
   void focusOutEvent(QFocusEvent* event) override;
 
  private:
-  LWindow* pWindow;                 // owning window (not owned)
+  LWindow* pWindow;  // owning window (not owned)
   bool bNumeric = false;
   bool _acceptsFirstResponder = true;
   bool _isExtended = false;
@@ -199,14 +199,14 @@ class LCocoaComboBoxManager : public QObject {
   // stay as they were.
   void reloadData();
 
-  LCocoaComboBoxImpl* cmbBox;       // its combo box (which owns the manager)
-  LWindow* pWindow;                 // the combo box's window
+  LCocoaComboBoxImpl* cmbBox;                                      // its combo box (which owns the manager)
+  LWindow* pWindow;                                                // the combo box's window
   std::vector<std::unique_ptr<LCocoaComboBoxItemModel>> arrItems;  // the rows
-  const LGuiImageList* pImageList = nullptr;  // pictures of extended rows; not owned
-  uint64_t nSeparators = 0;         // separator rows in arrItems
+  const LGuiImageList* pImageList = nullptr;                       // pictures of extended rows; not owned
+  uint64_t nSeparators = 0;                                        // separator rows in arrItems
   bool bPopupMenuOpen = false;
   bool _selectingItem = false;
   int _dropdownCommand = -1;
   int _selectionChangeCommand = -1;
-  DataSource* dataSource;           // the rows as the list reads them (a child of the combo box)
+  DataSource* dataSource;  // the rows as the list reads them (a child of the combo box)
 };

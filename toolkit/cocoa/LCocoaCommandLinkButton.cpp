@@ -60,7 +60,7 @@ LGuiColor ColorOf(const QColor& color) {
 
 // The measured parts of the button in pixels.
 struct Metrics {
-  int headingWidth = 0, headingHeight = 0;  // HW, HH
+  int headingWidth = 0, headingHeight = 0;           // HW, HH
   int noteWidth = 0, noteLimit = 0, noteHeight = 0;  // NW, L, NH
 };
 
@@ -145,8 +145,8 @@ void LCommandLinkButton::OnPaint(LPaintContext* context) {
   QPalette palette = context->view ? context->view->palette() : QPalette();
   if (hovered) {
     int grey = pressed ? 200 : 225;
-    context->FillRect(LGuiSolidBrush(MakeColorAlpha(grey, grey, grey)), static_cast<float>(e),
-                      static_cast<float>(e), static_cast<float>(w - 2 * e), static_cast<float>(h - 2 * e));
+    context->FillRect(LGuiSolidBrush(MakeColorAlpha(grey, grey, grey)), static_cast<float>(e), static_cast<float>(e),
+                      static_cast<float>(w - 2 * e), static_cast<float>(h - 2 * e));
   }
   // The rounded border through the pixel centres.
   {

@@ -96,8 +96,7 @@ QValidator::State LCocoaDateTimeImpl::validate(QString& input, int& position) co
   // While a whole date is typed, any text of its characters may stand; it
   // is read when the typing ends.
   if (input.size() > kLongestTypedDate) return QValidator::Invalid;
-  return std::all_of(input.begin(), input.end(), IsTypedDateCharacter) ? QValidator::Intermediate
-                                                                         : QValidator::Invalid;
+  return std::all_of(input.begin(), input.end(), IsTypedDateCharacter) ? QValidator::Intermediate : QValidator::Invalid;
 }
 
 QDateTime LCocoaDateTimeImpl::typedDateTime() const {

@@ -83,7 +83,7 @@ class LCocoaDateTimeImpl : public QDateTimeEdit {
   // The last digit typed into a part filled it and the spin box moved on to
   // the next part.
   bool bMovedOnByDigit = false;
-  LWindow* pWindow;  // owning window (not retained); null once it is destroyed
+  LWindow* pWindow;                 // owning window (not retained); null once it is destroyed
   bool bDisableChangedCmd = false;  // the program is setting the value
   unsigned uElements = kDatePickerYearMonthDay | kDatePickerHourMinuteSecond;
 };

@@ -71,8 +71,8 @@ void setControlContainer(QWidget* view, QWidget* container) {
 void setDefaultCursor(QWidget* view, bool set) {
   if (!view) return;
   if (set) {
-    Qt::CursorShape shape = QApplication::overrideCursor() ? QApplication::overrideCursor()->shape()
-                                                           : view->cursor().shape();
+    Qt::CursorShape shape =
+        QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : view->cursor().shape();
     LAssociatedData::setData(static_cast<uint64_t>(shape) + 1, view, &kDefaultCursorKey);
     view->setCursor(shape);
   } else {
@@ -144,8 +144,8 @@ bool LCocoaTextInputFieldEditor::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::KeyPress:
     case QEvent::ShortcutOverride: {
       auto* key = static_cast<QKeyEvent*>(event);
-      bool paste = key->matches(QKeySequence::Paste) ||
-                   (key->key() == Qt::Key_Insert && key->modifiers() == Qt::ShiftModifier);
+      bool paste =
+          key->matches(QKeySequence::Paste) || (key->key() == Qt::Key_Insert && key->modifiers() == Qt::ShiftModifier);
       if (!paste || !_readFromPasteboardDisabled) return false;
       event->accept();
       if (event->type() == QEvent::KeyPress) readSelectionFromPasteboard();
@@ -189,7 +189,8 @@ bool LCocoaTextInputFieldEditor::eventFilter(QObject* watched, QEvent* event) {
 LCocoaTextInputFieldEditor* windowWillReturnFieldEditor(QWidget* client, LWindow* window, bool* created) {
   *created = false;
   if (!client) return nullptr;
-  auto* cached = dynamic_cast<LCocoaTextInputFieldEditor*>(LAssociatedData::getDataDirect(client, &kCachedFieldEditorKey));
+  auto* cached =
+      dynamic_cast<LCocoaTextInputFieldEditor*>(LAssociatedData::getDataDirect(client, &kCachedFieldEditorKey));
   if (cached) return cached;
   bool pasteCommand = LWindowSpecific::getCommandId(client, &kPasteCommandKey) >= 0;
   if (!pasteCommand && !dynamic_cast<LCocoaTextInputImpl*>(client)) return nullptr;

@@ -48,8 +48,7 @@ QValidator::State LFormatter::validate(QString& input, int& position) const {
   return valid ? Acceptable : Invalid;
 }
 
-bool LCocoaComboBoxNumberFormatter::isPartialStringValid(const QString* partial,
-                                                         const int* proposedSelectionStart,
+bool LCocoaComboBoxNumberFormatter::isPartialStringValid(const QString* partial, const int* proposedSelectionStart,
                                                          int originalSelectionStart, QString* error) {
   if (!partial || !proposedSelectionStart || partial->isEmpty()) return true;
   if (*proposedSelectionStart == originalSelectionStart) return true;

@@ -56,9 +56,9 @@ class LCocoaHyperLinkImpl : public QLabel, public LTextFieldAdditions {
   void changeEvent(QEvent* event) override;
 
  private:
-  LWindow* pWindow;                  // owning window (not owned)
-  QUrl _url;                         // opened on a click; empty when none
-  QColor _urlColor;                  // text colour
+  LWindow* pWindow;  // owning window (not owned)
+  QUrl _url;         // opened on a click; empty when none
+  QColor _urlColor;  // text colour
   bool bUnderLine = true;
   bool bEnabled = true;
   bool _acceptsFirstResponder = true;

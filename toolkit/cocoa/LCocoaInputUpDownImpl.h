@@ -73,14 +73,14 @@ class LCocoaInputUpDownImpl : public QWidget {
   // The text of a value in the current format.
   QString formatValue(double value) const;
 
-  LCocoaTextInputImpl* pTextField;  // the number field (a child)
-  LCocoaStepperImpl* pStepper;      // the arrows (a child)
+  LCocoaTextInputImpl* pTextField;                // the number field (a child)
+  LCocoaStepperImpl* pStepper;                    // the arrows (a child)
   LDecimalInputControlNotify* pNotify = nullptr;  // not owned; null when none
-  LWindow* pWindow;                 // owning window (not owned)
-  long long nTag = 0;               // the control id
-  bool bDecimal = false;            // decimal format (else integer)
-  int nFractionDigits = 0;          // at most this many fraction digits
-  QString sBalloonText;             // the range balloon's text; empty when none
+  LWindow* pWindow;                               // owning window (not owned)
+  long long nTag = 0;                             // the control id
+  bool bDecimal = false;                          // decimal format (else integer)
+  int nFractionDigits = 0;                        // at most this many fraction digits
+  QString sBalloonText;                           // the range balloon's text; empty when none
 };
 
 class LCocoaVolumeSliderImpl : public QWidget {
@@ -116,5 +116,5 @@ class LCocoaVolumeSliderImpl : public QWidget {
   QLabel* pViewVolMin = nullptr;          // icon of the low end (a child)
   QLabel* pViewVolMax = nullptr;          // icon of the high end (a child)
   LToolTip tt;
-  long long nTag = 0;                     // the control id
+  long long nTag = 0;  // the control id
 };

@@ -22,16 +22,16 @@ struct KeyCodeRow {
 // Keys that produce no character. Backspace is the toolkit's Delete; the
 // Delete key deletes forwards.
 constexpr KeyCodeRow kKeyCodes[] = {
-    {Qt::Key_Return, 36},     {Qt::Key_Tab, 48},        {Qt::Key_Backtab, 48},      {Qt::Key_Backspace, 51},
-    {Qt::Key_Escape, 53},     {Qt::Key_F17, 64},        {Qt::Key_Clear, 71},        {Qt::Key_VolumeUp, 72},
-    {Qt::Key_VolumeDown, 73}, {Qt::Key_VolumeMute, 74}, {Qt::Key_Enter, 76},        {Qt::Key_F18, 79},
-    {Qt::Key_F19, 80},        {Qt::Key_F20, 90},        {Qt::Key_F5, 96},           {Qt::Key_F6, 97},
-    {Qt::Key_F7, 98},         {Qt::Key_F3, 99},         {Qt::Key_F8, 100},          {Qt::Key_F9, 101},
-    {Qt::Key_F11, 103},       {Qt::Key_F13, 105},       {Qt::Key_F16, 106},         {Qt::Key_F14, 107},
-    {Qt::Key_F10, 109},       {Qt::Key_Menu, 110},      {Qt::Key_F12, 111},         {Qt::Key_F15, 113},
-    {Qt::Key_Help, 114},      {Qt::Key_Home, 115},      {Qt::Key_PageUp, 116},      {Qt::Key_Delete, 117},
-    {Qt::Key_F4, 118},        {Qt::Key_End, 119},       {Qt::Key_F2, 120},          {Qt::Key_PageDown, 121},
-    {Qt::Key_F1, 122},        {Qt::Key_Left, 123},      {Qt::Key_Right, 124},       {Qt::Key_Down, 125},
+    {Qt::Key_Return, 36},     {Qt::Key_Tab, 48},        {Qt::Key_Backtab, 48}, {Qt::Key_Backspace, 51},
+    {Qt::Key_Escape, 53},     {Qt::Key_F17, 64},        {Qt::Key_Clear, 71},   {Qt::Key_VolumeUp, 72},
+    {Qt::Key_VolumeDown, 73}, {Qt::Key_VolumeMute, 74}, {Qt::Key_Enter, 76},   {Qt::Key_F18, 79},
+    {Qt::Key_F19, 80},        {Qt::Key_F20, 90},        {Qt::Key_F5, 96},      {Qt::Key_F6, 97},
+    {Qt::Key_F7, 98},         {Qt::Key_F3, 99},         {Qt::Key_F8, 100},     {Qt::Key_F9, 101},
+    {Qt::Key_F11, 103},       {Qt::Key_F13, 105},       {Qt::Key_F16, 106},    {Qt::Key_F14, 107},
+    {Qt::Key_F10, 109},       {Qt::Key_Menu, 110},      {Qt::Key_F12, 111},    {Qt::Key_F15, 113},
+    {Qt::Key_Help, 114},      {Qt::Key_Home, 115},      {Qt::Key_PageUp, 116}, {Qt::Key_Delete, 117},
+    {Qt::Key_F4, 118},        {Qt::Key_End, 119},       {Qt::Key_F2, 120},     {Qt::Key_PageDown, 121},
+    {Qt::Key_F1, 122},        {Qt::Key_Left, 123},      {Qt::Key_Right, 124},  {Qt::Key_Down, 125},
     {Qt::Key_Up, 126},
 };
 
@@ -39,15 +39,26 @@ constexpr KeyCodeRow kKeyCodes[] = {
 // own modifier out of the event); false for other keys.
 bool IsModifierKey(int key, uint32_t* bit) {
   switch (key) {
-    case Qt::Key_Shift: *bit = kKeyShift; return true;
-    case Qt::Key_Control: *bit = kKeyCommand; return true;
-    case Qt::Key_Meta: *bit = kKeyControl; return true;
-    case Qt::Key_Alt: *bit = kKeyOption; return true;
+    case Qt::Key_Shift:
+      *bit = kKeyShift;
+      return true;
+    case Qt::Key_Control:
+      *bit = kKeyCommand;
+      return true;
+    case Qt::Key_Meta:
+      *bit = kKeyControl;
+      return true;
+    case Qt::Key_Alt:
+      *bit = kKeyOption;
+      return true;
     case Qt::Key_AltGr:
     case Qt::Key_CapsLock:
     case Qt::Key_Super_L:
-    case Qt::Key_Super_R: *bit = 0; return true;
-    default: return false;
+    case Qt::Key_Super_R:
+      *bit = 0;
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -124,8 +135,10 @@ void SetViewKeyHandler(QWidget* view, LKeyHandler* handler) {
   LAssociatedData::setData(reinterpret_cast<uintptr_t>(handler), view, &kViewKeyHandlerKey);
   // A view base takes the focus on a click while it has a handler and
   // delivers its keys itself; other views' keys are watched on their window.
-  if (auto* base = dynamic_cast<LCocoaViewBase*>(view)) base->updateFocusPolicy();
-  else if (handler) WatchViewKeys(view);
+  if (auto* base = dynamic_cast<LCocoaViewBase*>(view))
+    base->updateFocusPolicy();
+  else if (handler)
+    WatchViewKeys(view);
   if (handler)
     connections[handler] = QObject::connect(view, &QObject::destroyed, [handler] {
       handler->hHandlerView = nullptr;

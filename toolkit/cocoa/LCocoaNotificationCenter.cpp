@@ -36,24 +36,19 @@ Center& TheCenter() {
 
 }  // namespace
 
-void LCocoaNotificationCenter::addObserver(QObject* observer, const char* name, QObject* object,
-                                           Handler handler) {
+void LCocoaNotificationCenter::addObserver(QObject* observer, const char* name, QObject* object, Handler handler) {
   if (!observer || !name) return;
   Center& c = TheCenter();
   bool known = false;
   for (const Registration& r : c.registrations) known = known || r.observer == observer;
   if (!known)
-    QObject::connect(observer, &QObject::destroyed,
-                     [observer] { LCocoaNotificationCenter::removeObserver(observer); });
-  c.registrations.push_back({c.nextSerial++, observer, name, object, object == nullptr,
-                             std::move(handler)});
+    QObject::connect(observer, &QObject::destroyed, [observer] { LCocoaNotificationCenter::removeObserver(observer); });
+  c.registrations.push_back({c.nextSerial++, observer, name, object, object == nullptr, std::move(handler)});
 }
 
 void LCocoaNotificationCenter::removeObserver(QObject* observer, const char* name) {
   auto& regs = TheCenter().registrations;
-  std::erase_if(regs, [&](const Registration& r) {
-    return r.observer == observer && (!name || r.name == name);
-  });
+  std::erase_if(regs, [&](const Registration& r) { return r.observer == observer && (!name || r.name == name); });
 }
 
 void LCocoaNotificationCenter::postNotificationName(const char* name, QObject* object) {
@@ -62,8 +57,7 @@ void LCocoaNotificationCenter::postNotificationName(const char* name, QObject* o
   // and call each only while it is still registered.
   std::vector<uint64_t> serials;
   for (const Registration& r : TheCenter().registrations)
-    if (r.name == name && (r.anyObject || (r.object && r.object.data() == object)))
-      serials.push_back(r.serial);
+    if (r.name == name && (r.anyObject || (r.object && r.object.data() == object))) serials.push_back(r.serial);
   for (uint64_t serial : serials) {
     Handler handler;
     for (const Registration& r : TheCenter().registrations)

@@ -8,11 +8,11 @@
 class QObject;
 
 // Names of the toolkit's notifications.
-extern const char* const kLMacWindowDestroyNotification;  // "LMacWindowDestroyNotification"
-extern const char* const kLCocoaTextInputSetText;         // "LCocoaTextInputSetText"
-extern const char* const kLCocoaTextInputChanged;         // "LCocoaTextInputChanged"
-extern const char* const kTextDidEndEditingNotification;  // "NSTextDidEndEditingNotification"
-extern const char* const kViewFrameDidChangeNotification; // "NSViewFrameDidChangeNotification"
+extern const char* const kLMacWindowDestroyNotification;   // "LMacWindowDestroyNotification"
+extern const char* const kLCocoaTextInputSetText;          // "LCocoaTextInputSetText"
+extern const char* const kLCocoaTextInputChanged;          // "LCocoaTextInputChanged"
+extern const char* const kTextDidEndEditingNotification;   // "NSTextDidEndEditingNotification"
+extern const char* const kViewFrameDidChangeNotification;  // "NSViewFrameDidChangeNotification"
 
 class LCocoaNotificationCenter {
  public:

@@ -117,13 +117,13 @@ class LCocoaPullDownListImpl : public QPushButton {
   QAction* itemWithTag(int tag) const;
   void addTitleItemIfEmpty();
 
-  LWindow* pWindow;                 // owning window (not owned)
-  QMenu* pMenu;                     // the items (a child of the list)
+  LWindow* pWindow;  // owning window (not owned)
+  QMenu* pMenu;      // the items (a child of the list)
   int _selectionChangeCommand = -1;
   QPointer<LCocoaPullDownListMenuDelegate> _menuDelegate;  // owned as a child
-  QPointer<QAction> selected;       // the selected item; null when none
-  QString title;                    // the button's title
-  bool bActionSet = false;          // choosing an item runs handleSelection
+  QPointer<QAction> selected;                              // the selected item; null when none
+  QString title;                                           // the button's title
+  bool bActionSet = false;                                 // choosing an item runs handleSelection
 };
 
 // Typing in a pull-down's open menu highlights the first item whose title

@@ -32,7 +32,6 @@ class LCocoaRadioButtonGroupImpl : public QWidget {
   void updateMouseArea();
 
  public:
-
  private:
   // The group's enabled state (the widget itself always stays enabled).
   bool bEnabled = true;

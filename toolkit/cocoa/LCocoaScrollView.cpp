@@ -219,7 +219,8 @@ void LScrollView::SetDocumentSize(int width, int height) {
   bool vertical = needed(scroll->verticalScrollBarPolicy(), document.height(), full.height());
   const bool horizontal =
       needed(scroll->horizontalScrollBarPolicy(), document.width(), full.width() - (vertical ? bar : 0));
-  if (horizontal && !vertical) vertical = needed(scroll->verticalScrollBarPolicy(), document.height(), full.height() - bar);
+  if (horizontal && !vertical)
+    vertical = needed(scroll->verticalScrollBarPolicy(), document.height(), full.height() - bar);
   const QSize content(full.width() - (vertical ? bar : 0), full.height() - (horizontal ? bar : 0));
   hDocumentView->resize(std::max(document.width(), content.width()), std::max(document.height(), content.height()));
   hDocumentView->update();

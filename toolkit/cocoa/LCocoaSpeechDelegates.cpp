@@ -9,8 +9,7 @@
 #include "foundation/LThread.h"
 #include "toolkit/cocoa/LCocoaString.h"
 
-LSpeechSynthesizerDelegate::LSpeechSynthesizerDelegate(LSignalObject* signalObject)
-    : pSignalObject(signalObject) {}
+LSpeechSynthesizerDelegate::LSpeechSynthesizerDelegate(LSignalObject* signalObject) : pSignalObject(signalObject) {}
 
 void LSpeechSynthesizerDelegate::speechSynthesizerDidFinishSpeaking(bool) {
   if (pSignalObject) pSignalObject->Signal();

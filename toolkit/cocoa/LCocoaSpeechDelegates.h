@@ -43,7 +43,7 @@ class LCocoaSpeechSynthesizer : public QObject {
  private:
   void stateChanged(int state);
 
-  std::unique_ptr<QTextToSpeech> pEngine;     // made at the first utterance
+  std::unique_ptr<QTextToSpeech> pEngine;  // made at the first utterance
   QPointer<LSpeechSynthesizerDelegate> pDelegate;
   bool bSpeaking = false;
 };

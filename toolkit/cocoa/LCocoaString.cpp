@@ -32,8 +32,7 @@ const char16_t kMacRoman[128] = {
 QString FromMacRoman(const unsigned char* s, size_t n) {
   QString out;
   out.reserve(static_cast<qsizetype>(n));
-  for (size_t i = 0; i < n; ++i)
-    out.append(s[i] < 0x80 ? QChar(s[i]) : QChar(kMacRoman[s[i] - 0x80]));
+  for (size_t i = 0; i < n; ++i) out.append(s[i] < 0x80 ? QChar(s[i]) : QChar(kMacRoman[s[i] - 0x80]));
   return out;
 }
 
@@ -50,8 +49,7 @@ QString MakeNSString(const char* text) {
   size_t end = copyLength;
   while (end > 0 && bytes[end - 1] >= 0x80) --end;
   if (end > 0) --end;
-  if (end > 0 && IsValidUTF8(text, end))
-    return QString::fromUtf8(text, static_cast<qsizetype>(end));
+  if (end > 0 && IsValidUTF8(text, end)) return QString::fromUtf8(text, static_cast<qsizetype>(end));
   // Mac OS Roman reads every byte sequence.
   return FromMacRoman(bytes, n);
 }

@@ -16,8 +16,7 @@
 #include "toolkit/cocoa/LCocoaViewCommands.h"
 #include "toolkit/views/LGuiFont.h"
 
-LCocoaTextInputBase::LCocoaTextInputBase(const QRect& rect, LWindow* window)
-    : QLineEdit(nullptr), pWindow(window) {
+LCocoaTextInputBase::LCocoaTextInputBase(const QRect& rect, LWindow* window) : QLineEdit(nullptr), pWindow(window) {
   setGeometry(rect);
   setInput();
   setContextMenuPolicy(Qt::PreventContextMenu);
@@ -119,8 +118,7 @@ LCocoaTextInputImpl* LCocoaTextInputImpl::inputWithRect(const QRect& rect, LWind
   return new LCocoaTextInputImpl(rect, window);
 }
 
-LCocoaTextInputImpl::LCocoaTextInputImpl(const QRect& rect, LWindow* window)
-    : LCocoaTextInputBase(rect, window) {
+LCocoaTextInputImpl::LCocoaTextInputImpl(const QRect& rect, LWindow* window) : LCocoaTextInputBase(rect, window) {
   LCocoaNotificationCenter::addObserver(this, kLCocoaTextInputSetText, this, [this](QObject*) {
     if (auto* numbers = dynamic_cast<LNumberValueFormatter*>(pFormatter.get())) numbers->clearPartialString();
     textDidChange();

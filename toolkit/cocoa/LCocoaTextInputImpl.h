@@ -142,8 +142,8 @@ class LCocoaTextInputImplCell {
   QRect titleRectForBounds(const QRect& bounds) const;
   // Fills the frame with the background colour and draws the text in its
   // title rectangle.
-  void drawInteriorWithFrame(QPainter* painter, const QRect& frame, const QString& text,
-                             const QColor& background, const QColor& foreground) const;
+  void drawInteriorWithFrame(QPainter* painter, const QRect& frame, const QString& text, const QColor& background,
+                             const QColor& foreground) const;
 
  private:
   QFont fntText;  // the font the text is drawn in

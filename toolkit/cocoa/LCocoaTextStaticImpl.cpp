@@ -25,15 +25,11 @@ void LTextFieldAdditions::setText(const char* text) {
     LCocoaNotificationCenter::postNotificationName(kLCocoaTextInputSetText, fieldWidget());
 }
 
-void LTextFieldAdditions::getText(char* buffer, int size) const {
-  CopyNSStringToBuffer(stringValue(), buffer, size);
-}
+void LTextFieldAdditions::getText(char* buffer, int size) const { CopyNSStringToBuffer(stringValue(), buffer, size); }
 
 void LTextFieldAdditions::getTextLong(LString* text) const { AssignNSString(stringValue(), text); }
 
-int LTextFieldAdditions::getTextLength() const {
-  return static_cast<int>(stringValue().toUtf8().size());
-}
+int LTextFieldAdditions::getTextLength() const { return static_cast<int>(stringValue().toUtf8().size()); }
 
 int LTextFieldAdditions::getInt() const {
   return static_cast<int>(std::strtol(stringValue().toUtf8().constData(), nullptr, 10));
@@ -65,8 +61,7 @@ LCocoaTextStaticImpl::LCocoaTextStaticImpl(const QRect& rect, LWindow* window)
   setStatic();
 }
 
-LCocoaTextStaticImpl* LCocoaTextStaticImpl::staticWithStringandRect(const QString& text,
-                                                                    const QRect& rect,
+LCocoaTextStaticImpl* LCocoaTextStaticImpl::staticWithStringandRect(const QString& text, const QRect& rect,
                                                                     LWindow* window) {
   auto* field = new LCocoaTextStaticImpl(rect, window);
   field->setStringValue(text);
@@ -109,8 +104,7 @@ void LCocoaTextStaticImpl::setBezeled(bool flag) {
 
 QString LCocoaTextStaticImpl::elidedLine(int width) const {
   QString label = text();
-  if (nLineBreakMode != kLineBreakByTruncatingTail && nLineBreakMode != kLineBreakByTruncatingMiddle)
-    return label;
+  if (nLineBreakMode != kLineBreakByTruncatingTail && nLineBreakMode != kLineBreakByTruncatingMiddle) return label;
   Qt::TextElideMode mode = nLineBreakMode == kLineBreakByTruncatingTail ? Qt::ElideRight : Qt::ElideMiddle;
   return QFontMetrics(font()).elidedText(label, mode, width);
 }
@@ -149,8 +143,7 @@ void LCocoaTextStaticImpl::paintEvent(QPaintEvent*) {
 
 void LCocoaTextStaticImpl::drawStatic(QPainter* painter) {
   if (visibleRegion().isEmpty()) return;
-  if (bDrawsBackground && cBackground.isValid() && cBackground.alpha() > 0)
-    painter->fillRect(rect(), cBackground);
+  if (bDrawsBackground && cBackground.isValid() && cBackground.alpha() > 0) painter->fillRect(rect(), cBackground);
   QRect title = contentsRect();
   // A value keeps off its frame.
   if (bBezeled) title.adjust(3, 0, -3, 0);
@@ -170,8 +163,8 @@ void LCocoaTextStaticImpl::drawStatic(QPainter* painter) {
     painter->drawText(QPoint(x, y + metrics.ascent()), label);
     return;
   }
-  if (title.height() <= 24 && (nLineBreakMode == kLineBreakByTruncatingTail ||
-                               nLineBreakMode == kLineBreakByTruncatingMiddle)) {
+  if (title.height() <= 24 &&
+      (nLineBreakMode == kLineBreakByTruncatingTail || nLineBreakMode == kLineBreakByTruncatingMiddle)) {
     painter->drawText(title, static_cast<int>(horizontal | Qt::AlignVCenter), elidedLine(title.width()));
     return;
   }
@@ -199,8 +192,7 @@ int NativeAlignment(int alignment) {
 
 QWidget* NewStaticTextView(LWindow* window, int x, int y, int width, int height, int id, const char* text,
                            const LStaticStyle* style) {
-  auto* field = LCocoaTextStaticImpl::staticWithStringandRect(MakeNSString(text), QRect(x, y, width, height),
-                                                              window);
+  auto* field = LCocoaTextStaticImpl::staticWithStringandRect(MakeNSString(text), QRect(x, y, width, height), window);
   field->setID(id);
   if (style) {
     int alignment = NativeAlignment(style->nAlignment);
@@ -239,8 +231,7 @@ bool SetTextFieldViewFilter(QWidget* view, LEditFilterFunction filter, LWindow* 
   return field->formatter() != nullptr;
 }
 
-QWidget* NewTextInputView(LWindow* window, int x, int y, int width, int height, int id,
-                          const LInputFlags* flags) {
+QWidget* NewTextInputView(LWindow* window, int x, int y, int width, int height, int id, const LInputFlags* flags) {
   LInputFlags plain;
   if (!flags) flags = &plain;
   QRect rect(x, y, width, height);

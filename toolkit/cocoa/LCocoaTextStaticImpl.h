@@ -77,8 +77,7 @@ LTextFieldAdditions* AsTextField(QWidget* view);
 class LCocoaTextStaticImpl : public QLabel, public LTextFieldAdditions {
  public:
   LCocoaTextStaticImpl(const QRect& rect, LWindow* window);
-  static LCocoaTextStaticImpl* staticWithStringandRect(const QString& text, const QRect& rect,
-                                                       LWindow* window);
+  static LCocoaTextStaticImpl* staticWithStringandRect(const QString& text, const QRect& rect, LWindow* window);
 
   using LTextFieldAdditions::setText;
   using QLabel::setText;

@@ -105,9 +105,7 @@ void PlaceNativeWindow(LNativeWindow window, const LPointRect& r) {
                             std::max(1, static_cast<int>(std::lround(r.height)))));
 }
 
-bool IsNativeWindowZoomable(LNativeWindow window) {
-  return window && (window->styleMask() & kWindowStyleResizable);
-}
+bool IsNativeWindowZoomable(LNativeWindow window) { return window && (window->styleMask() & kWindowStyleResizable); }
 
 bool IsNativeWindowZoomed(LNativeWindow window) { return window && window->isZoomed(); }
 

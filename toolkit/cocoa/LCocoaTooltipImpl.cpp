@@ -156,10 +156,12 @@ QPainterPath LCocoaTooltipView::outline() const {
         arrow << QPointF(mx - a, b.bottom()) << QPointF(mx, d.bottom()) << QPointF(mx + a, b.bottom());
         break;
       case kArrowBottomRight:
-        arrow << QPointF(b.right(), b.bottom() - a) << QPointF(d.right(), d.bottom()) << QPointF(b.right() - a, b.bottom());
+        arrow << QPointF(b.right(), b.bottom() - a) << QPointF(d.right(), d.bottom())
+              << QPointF(b.right() - a, b.bottom());
         break;
       case kArrowBottomLeft:
-        arrow << QPointF(b.left() + a, b.bottom()) << QPointF(d.left(), d.bottom()) << QPointF(b.left(), b.bottom() - a);
+        arrow << QPointF(b.left() + a, b.bottom()) << QPointF(d.left(), d.bottom())
+              << QPointF(b.left(), b.bottom() - a);
         break;
       case kArrowLeft:
         arrow << QPointF(b.left(), my - a) << QPointF(d.left(), my) << QPointF(b.left(), my + a);
@@ -234,7 +236,8 @@ bool LCocoaTooltipImpl::eventFilter(QObject* watched, QEvent* event) {
       default:
         break;
     }
-  } else if (bIsShown && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::NonClientAreaMouseButtonPress)) {
+  } else if (bIsShown &&
+             (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::NonClientAreaMouseButtonPress)) {
     // A click anywhere in the program; the click goes on as it was.
     hide();
   } else if (bIsShown && watched == qApp && event->type() == QEvent::ApplicationStateChange &&
@@ -303,7 +306,7 @@ LCocoaTooltipImpl* LCocoaTooltipImpl::fromWidget(QWidget* widget) {
 }
 
 int LCocoaTooltipImpl::getArrowSideFor(int place) {
-  static const int kSides[8] = {kArrowTopLeft, kArrowTop,        kArrowTopRight, kArrowBottomLeft,
+  static const int kSides[8] = {kArrowTopLeft, kArrowTop,         kArrowTopRight, kArrowBottomLeft,
                                 kArrowBottom,  kArrowBottomRight, kArrowLeft,     kArrowRight};
   return place >= 0 && place < 8 ? kSides[place] : kArrowNone;
 }
@@ -311,7 +314,8 @@ int LCocoaTooltipImpl::getArrowSideFor(int place) {
 QRectF LCocoaTooltipImpl::offsetTooltipRect(const QRectF& r) const {
   double w = r.width(), h = r.height();
   // Screen points grow downwards: "below the anchor" is the larger y.
-  static const double kOffsets[8][2] = {{0, 0}, {-0.5, 0}, {-1, 0}, {0, -1}, {-0.5, -1}, {-1, -1}, {0, -0.5}, {-1, -0.5}};
+  static const double kOffsets[8][2] = {{0, 0},     {-0.5, 0}, {-1, 0},   {0, -1},
+                                        {-0.5, -1}, {-1, -1},  {0, -0.5}, {-1, -0.5}};
   if (tooltipPlace < 0 || tooltipPlace > 7) return r;
   return r.translated(kOffsets[tooltipPlace][0] * w, kOffsets[tooltipPlace][1] * h);
 }

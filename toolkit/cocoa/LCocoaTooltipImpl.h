@@ -64,15 +64,15 @@ class LCocoaTooltipView : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  QTextDocument* textView;   // the laid-out text; owned
-  int arrowSide;             // kArrowNone .. kArrowRight
+  QTextDocument* textView;  // the laid-out text; owned
+  int arrowSide;            // kArrowNone .. kArrowRight
   QString nszText;
-  bool bBubbletip;           // balloon shape with an arrow
-  float fArrowSize;          // 7 for the balloon, 0 otherwise
-  float fTextMargin;         // 5 for the balloon, 2 otherwise
-  float fCornerRadius;       // 3 for the balloon, 0 otherwise
+  bool bBubbletip;               // balloon shape with an arrow
+  float fArrowSize;              // 7 for the balloon, 0 otherwise
+  float fTextMargin;             // 5 for the balloon, 2 otherwise
+  float fCornerRadius;           // 3 for the balloon, 0 otherwise
   float fMaxTextWidthPts = 290;  // the widest the text is laid out
-  QRectF textRect;           // the text box inside the view
+  QRectF textRect;               // the text box inside the view
 };
 
 class LCocoaTooltipImpl : public QWidget {
@@ -124,13 +124,13 @@ class LCocoaTooltipImpl : public QWidget {
 
  private:
   QString nszText;
-  LCocoaTooltipView* tooltipView;     // the content view; a child
-  QPointer<QWidget> hwndControl;      // the control the tip was last placed at
-  QTimer timer;                       // the 10-second hide timer
-  bool bMonitoring = false;           // the click watch on the application is installed
-  QPointer<QWidget> pParentWindow;    // the window whose state hides the tip
+  LCocoaTooltipView* tooltipView;   // the content view; a child
+  QPointer<QWidget> hwndControl;    // the control the tip was last placed at
+  QTimer timer;                     // the 10-second hide timer
+  bool bMonitoring = false;         // the click watch on the application is installed
+  QPointer<QWidget> pParentWindow;  // the window whose state hides the tip
   bool bIsShown = false;
   bool bBubbletip;
-  QPointF nsPoint;                    // the anchor in screen points
-  int tooltipPlace = 0;               // 0 to 7, see offsetTooltipRect
+  QPointF nsPoint;       // the anchor in screen points
+  int tooltipPlace = 0;  // 0 to 7, see offsetTooltipRect
 };

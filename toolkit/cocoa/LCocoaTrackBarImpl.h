@@ -44,10 +44,10 @@ class LCocoaSliderCellImpl {
   void setNumberOfTickMarks(int count) { nTickMarks = count; }
 
  private:
-  QSlider* pControl;   // the track bar that owns the cell
+  QSlider* pControl;  // the track bar that owns the cell
   bool bTracking = false;
-  QRect _knobBounds;   // where the knob was last drawn (control coordinates)
-  QString sTipText;    // the value tip's text
+  QRect _knobBounds;  // where the knob was last drawn (control coordinates)
+  QString sTipText;   // the value tip's text
   int nTickMarks = 0;
 };
 
@@ -74,10 +74,10 @@ class LCocoaTrackBarImpl : public QSlider {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  LWindow* pWindow;                        // owning window (not owned)
+  LWindow* pWindow;  // owning window (not owned)
   std::unique_ptr<LCocoaSliderCellImpl> pCell;
   bool bShowToolTip = false;
-  bool bSettingValue = false;              // the program is setting the value
+  bool bSettingValue = false;  // the program is setting the value
 };
 
 class LCocoaScrollBarImpl : public QScrollBar {

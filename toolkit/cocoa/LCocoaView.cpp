@@ -108,9 +108,7 @@ void SetViewParentView(QWidget* view, QWidget* parentView) {
 
 void SetViewSeenOnScreen(QWidget* view) { LAssociatedData::setData(1, view, &kAssocOnScreenSeenKey); }
 
-bool WasViewSeenOnScreen(QWidget* view) {
-  return LAssociatedData::getDataForObject(view, &kAssocOnScreenSeenKey) != 0;
-}
+bool WasViewSeenOnScreen(QWidget* view) { return LAssociatedData::getDataForObject(view, &kAssocOnScreenSeenKey) != 0; }
 
 void SetViewPaintControl(QWidget* view, LPaintControl* control) {
   LAssociatedData::setData(reinterpret_cast<uintptr_t>(control), view, &kAssocPaintControlKey);
@@ -206,8 +204,8 @@ bool StillFound(const LFoundControl& found, QWidget* view, int id) {
     return false;
   QWidget* parent = control->parentWidget();
   if (!parent) return false;
-  if (parent != view && (parent->parentWidget() != view || parent->isWindow() ||
-                         !(IsRadioGroupView(parent) || IsUpDownView(parent))))
+  if (parent != view &&
+      (parent->parentWidget() != view || parent->isWindow() || !(IsRadioGroupView(parent) || IsUpDownView(parent))))
     return false;
   // Tags change only through SetViewTag, which a changed generation shows.
   return true;

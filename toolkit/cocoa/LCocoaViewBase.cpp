@@ -85,9 +85,7 @@ LKeyHandler* LCocoaViewBase::keyHandler() const { return GetViewKeyHandler(const
 
 void LCocoaViewBase::setKeyHandler(LKeyHandler* handler) { SetViewKeyHandler(this, handler); }
 
-void LCocoaViewBase::updateFocusPolicy() {
-  setFocusPolicy(acceptsFirstResponder() ? Qt::ClickFocus : Qt::NoFocus);
-}
+void LCocoaViewBase::updateFocusPolicy() { setFocusPolicy(acceptsFirstResponder() ? Qt::ClickFocus : Qt::NoFocus); }
 
 void LCocoaViewBase::setDragDropHandler(LDragDropHandler* handler) {
   pDragDropHandler = handler;

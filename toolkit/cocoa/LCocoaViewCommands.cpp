@@ -86,8 +86,7 @@ bool OnMainThread() { return !qApp || QThread::currentThread() == qApp->thread()
 
 }  // namespace
 
-bool LWindowSpecific::sendCommandWithExtraDetail(QWidget* view, int command, int extraDetail,
-                                                 LWindow* window) {
+bool LWindowSpecific::sendCommandWithExtraDetail(QWidget* view, int command, int extraDetail, LWindow* window) {
   if (!window || !view || !dynamic_cast<LCocoaWindowBase*>(view->window())) return false;
   if (!IsAttached(window)) return false;
   if (command < 0) {
@@ -120,7 +119,8 @@ namespace {
 void PostToView(QWidget* view, int command, int extraDetail) {
   if (!view) return;
   LCommandData data{command, extraDetail, view};
-  QMetaObject::invokeMethod(view, [data] { LWindowSpecific::handlePostCommand(data); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      view, [data] { LWindowSpecific::handlePostCommand(data); }, Qt::QueuedConnection);
 }
 
 }  // namespace
@@ -129,8 +129,7 @@ void LWindowSpecific::postCommandExtraDetail(QWidget*, int command, int extraDet
   if (window) PostToView(window->hView, command, extraDetail);
 }
 
-void LWindowSpecific::postCommandToPaintControl(QWidget*, int command, int extraDetail,
-                                                LPaintControl* control) {
+void LWindowSpecific::postCommandToPaintControl(QWidget*, int command, int extraDetail, LPaintControl* control) {
   if (control) PostToView(control->hView, command, extraDetail);
 }
 
@@ -170,8 +169,7 @@ void LWindowSpecific::postCommandDelayed(QWidget* view, QWidget* sender) {
   postCommandInternal(view, sender, sender ? GetViewTag(sender) : 0, 0, true);
 }
 
-void LWindowSpecific::postCommandDelayedWithId(QWidget* view, QWidget* sender, int command,
-                                               int notifyCode) {
+void LWindowSpecific::postCommandDelayedWithId(QWidget* view, QWidget* sender, int command, int notifyCode) {
   postCommandInternal(view, sender, command, notifyCode, true);
 }
 
@@ -179,16 +177,14 @@ void LWindowSpecific::postCommandDelayedTimerProc(QWidget* view, int command) {
   postCommandInternal(view, nullptr, command, 0, true);
 }
 
-void LWindowSpecific::postCommandInternal(QWidget* view, QWidget* sender, int command, int notifyCode,
-                                          bool delayed) {
+void LWindowSpecific::postCommandInternal(QWidget* view, QWidget* sender, int command, int notifyCode, bool delayed) {
   if (command == 0 || !view) return;
   if (FindRecordByView(view)) {
     postCommandExtraDetail(view, command, notifyCode, GetViewLWindow(view));
     return;
   }
   if (isWindowView(view)) return;
-  if (QWidget* superview = view->parentWidget())
-    postCommandInternal(superview, sender, command, notifyCode, delayed);
+  if (QWidget* superview = view->parentWidget()) postCommandInternal(superview, sender, command, notifyCode, delayed);
 }
 
 bool LWindowSpecific::isWindowView(QWidget* view) {
@@ -248,9 +244,8 @@ bool LWindowSpecific::performKeyEquivalentCommon(QWidget* view, QKeyEvent* event
   return false;
 }
 
-LIOSEventHandlerPerformerData::LIOSEventHandlerPerformerData(LIOSEventHandlerRecord* record,
-                                                             QWidget* targetHandle, int eventId,
-                                                             long data1, long data2)
+LIOSEventHandlerPerformerData::LIOSEventHandlerPerformerData(LIOSEventHandlerRecord* record, QWidget* targetHandle,
+                                                             int eventId, long data1, long data2)
     : pRecord(record), hTargetHandle(targetHandle), EventId(eventId), Data1(data1), Data2(data2) {}
 
 bool LIOSEventHandlerPerformerData::updateRecord() {
@@ -267,15 +262,14 @@ void LIOSEventHandlerPerformer::processEvent(const LIOSEventHandlerPerformerData
   if (IsRegistered(data.pRecord)) DispatchInterWinMessage(data.pRecord, data.EventId, data.Data1, data.Data2);
 }
 
-void LIOSEventHandlerPerformer::processEventInMainThread(const LIOSEventHandlerPerformerData& data,
-                                                        bool wait) {
+void LIOSEventHandlerPerformer::processEventInMainThread(const LIOSEventHandlerPerformerData& data, bool wait) {
   if (wait && OnMainThread()) {
     processEvent(data);
     return;
   }
   if (!qApp) return;
-  QMetaObject::invokeMethod(qApp, [this, data] { processEvent(data); },
-                            wait ? Qt::BlockingQueuedConnection : Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      qApp, [this, data] { processEvent(data); }, wait ? Qt::BlockingQueuedConnection : Qt::QueuedConnection);
 }
 
 void LIOSEventHandlerPerformer::processEventDelayed(const LIOSEventHandlerPerformerData& data) {
@@ -322,14 +316,14 @@ void RemoveInterWinMessageRecord(LWindow* window) {
 
 void UnregisterInterWinMessageWindow(LWindow* window) { RemoveInterWinMessageRecord(window); }
 
-void PerformInterWinMessage(LIOSEventHandlerRecord* record, int message, long data1, long data2,
-                            bool wait, bool queue) {
+void PerformInterWinMessage(LIOSEventHandlerRecord* record, int message, long data1, long data2, bool wait,
+                            bool queue) {
   if (OnMainThread() && !queue) {
     DispatchInterWinMessage(record, message, data1, data2);
     return;
   }
-  LIOSEventHandlerPerformerData data(record, record && record->pWindow ? record->pWindow->hView : nullptr,
-                                     message, data1, data2);
+  LIOSEventHandlerPerformerData data(record, record && record->pWindow ? record->pWindow->hView : nullptr, message,
+                                     data1, data2);
   LIOSEventHandlerPerformer::shared()->processEventInMainThread(data, wait);
 }
 
@@ -357,8 +351,7 @@ bool SendInterWinMessageToView(LNativeView view, int message, long data1, long d
 
 LNativeView FindCommandTargetView(LNativeView view) {
   if (!view) return nullptr;
-  if (auto* parent = dynamic_cast<QWidget*>(LAssociatedData::getDataDirect(view, &kAssocParentViewKey)))
-    return parent;
+  if (auto* parent = dynamic_cast<QWidget*>(LAssociatedData::getDataDirect(view, &kAssocParentViewKey))) return parent;
   for (QWidget* w = view->parentWidget(); w; w = w->parentWidget())
     if (GetViewLWindow(w) || LWindowSpecific::canRouteCommands(w)) return w;
   return nullptr;

@@ -34,8 +34,7 @@ class LWindowSpecific {
   // Queues the delivery on the main thread (also from the main thread, also
   // while a modal loop runs); dropped when the window's view is gone.
   static void postCommandExtraDetail(QWidget* view, int command, int extraDetail, LWindow* window);
-  static void postCommandToPaintControl(QWidget* view, int command, int extraDetail,
-                                        LPaintControl* control);
+  static void postCommandToPaintControl(QWidget* view, int command, int extraDetail, LPaintControl* control);
   static void handlePostCommand(const LCommandData& data);
 
   // Commands under keys: -1 when none is kept.
@@ -51,8 +50,7 @@ class LWindowSpecific {
   static void postCommandDelayed(QWidget* view, QWidget* sender);
   static void postCommandDelayedWithId(QWidget* view, QWidget* sender, int command, int notifyCode);
   static void postCommandDelayedTimerProc(QWidget* view, int command);
-  static void postCommandInternal(QWidget* view, QWidget* sender, int command, int notifyCode,
-                                  bool delayed);
+  static void postCommandInternal(QWidget* view, QWidget* sender, int command, int notifyCode, bool delayed);
 
   static bool isWindowView(QWidget* view);
   static void setIsWindowView(QWidget* view, bool flag);
@@ -70,8 +68,8 @@ class LWindowSpecific {
 struct LIOSEventHandlerRecord;
 class LIOSEventHandlerPerformerData {
  public:
-  LIOSEventHandlerPerformerData(LIOSEventHandlerRecord* record, QWidget* targetHandle, int eventId,
-                                long data1, long data2);
+  LIOSEventHandlerPerformerData(LIOSEventHandlerRecord* record, QWidget* targetHandle, int eventId, long data1,
+                                long data2);
   // Finds the record again by the target view; false when it is gone.
   bool updateRecord();
 

@@ -83,11 +83,9 @@ void SetViewCommandId(LNativeView view, int command, const void* key);
 
 // Buttons (LCocoaButtonImpl). The operations on a view that is no button do
 // nothing and answer 0 or false.
-LNativeView NewButtonView(LWindow* window, int x, int y, int width, int height, int id,
-                          const char* text);
+LNativeView NewButtonView(LWindow* window, int x, int y, int width, int height, int id, const char* text);
 // A check box: a button of the check-box type with its text on the left.
-LNativeView NewCheckBoxView(LWindow* window, int x, int y, int width, int height, int id,
-                            const char* text);
+LNativeView NewCheckBoxView(LWindow* window, int x, int y, int width, int height, int id, const char* text);
 // Gives the button the look of the toolkit style (null: the plain style).
 void ApplyButtonStyle(LNativeView button, const LButtonStyle* style);
 bool IsButtonView(LNativeView view);
@@ -111,12 +109,11 @@ LNativeView NewRadioGroupView(LNativeView windowView);
 LNativeView GetCurrentRadioGroupView(LNativeView windowView);
 bool IsRadioGroupView(LNativeView view);
 // A radio button with the text at the rectangle (points), inside the group.
-LNativeView NewRadioButtonView(LWindow* window, int x, int y, int width, int height, int id,
-                               const char* text, LNativeView group);
+LNativeView NewRadioButtonView(LWindow* window, int x, int y, int width, int height, int id, const char* text,
+                               LNativeView group);
 // A group box (LCocoaGroupImpl) put behind every other control of the window
 // view; a separator line (LCocoaSeparatorImpl) to be added to a view.
-LNativeView NewGroupBoxView(LNativeView windowView, int x, int y, int width, int height, int id,
-                            const char* title);
+LNativeView NewGroupBoxView(LNativeView windowView, int x, int y, int width, int height, int id, const char* title);
 LNativeView NewSeparatorView(int x, int y, int width, int height, int id);
 // The width the button's title needs.
 int GetButtonViewPreferredWidth(LNativeView button);
@@ -127,14 +124,13 @@ bool GetButtonViewBezelPadding(LNativeView button, int* horizontal, int* vertica
 // Static texts (LCocoaTextStaticImpl) and text inputs (LCocoaTextInputImpl,
 // LCocoaTextInputPasswdImpl).
 // A static text in the style (null: the plain look).
-LNativeView NewStaticTextView(LWindow* window, int x, int y, int width, int height, int id,
-                              const char* text, const LStaticStyle* style);
+LNativeView NewStaticTextView(LWindow* window, int x, int y, int width, int height, int id, const char* text,
+                              const LStaticStyle* style);
 bool IsStaticTextView(LNativeView view);
 // Sets the text, keeping the font and paragraph settings it has.
 void SetStaticTextViewText(LNativeView view, const char* text);
 // A text input with the flags (null: the plain input).
-LNativeView NewTextInputView(LWindow* window, int x, int y, int width, int height, int id,
-                             const LInputFlags* flags);
+LNativeView NewTextInputView(LWindow* window, int x, int y, int width, int height, int id, const LInputFlags* flags);
 // Any single-line text control: static texts and inputs.
 bool IsTextFieldView(LNativeView view);
 void SetTextFieldViewText(LNativeView view, const char* text);

@@ -118,9 +118,7 @@ void LCocoaWindowBase::setToolbarVisible(bool visible) {
   layoutChildren();
 }
 
-int LCocoaWindowBase::toolbarHeight() const {
-  return isToolbarVisible() ? pToolbar->sizeHint().height() : 0;
-}
+int LCocoaWindowBase::toolbarHeight() const { return isToolbarVisible() ? pToolbar->sizeHint().height() : 0; }
 
 void LCocoaWindowBase::layoutChildren() {
   int th = toolbarHeight();
@@ -187,9 +185,7 @@ void LCocoaWindowBase::noteFrame() {
        std::clamp(outer.top(), visible.top(), visible.top() + visible.height() - frame.height()));
 }
 
-unsigned LCocoaWindowBase::styleMask() const {
-  return uStyleMask | (isFullScreen() ? kWindowStyleFullScreen : 0);
-}
+unsigned LCocoaWindowBase::styleMask() const { return uStyleMask | (isFullScreen() ? kWindowStyleFullScreen : 0); }
 
 void LCocoaWindowBase::setStyleMask(unsigned mask) {
   mask &= ~kWindowStyleFullScreen;
@@ -222,8 +218,7 @@ void LCocoaWindowBase::applyFlags() {
     if (uStyleMask & kWindowStyleMiniaturizable) flags |= Qt::WindowMinimizeButtonHint;
     if (uStyleMask & kWindowStyleResizable) flags |= Qt::WindowMaximizeButtonHint;
   }
-  if (nLevel == kFloatingWindowLevel || nLevel >= kPopUpMenuWindowLevel)
-    flags |= Qt::WindowStaysOnTopHint;
+  if (nLevel == kFloatingWindowLevel || nLevel >= kPopUpMenuWindowLevel) flags |= Qt::WindowStaysOnTopHint;
   if (flags == windowFlags()) return;
   // A window the window system has not made yet takes the flags when it is
   // made. Setting them through the window system would move it to where it
@@ -385,9 +380,7 @@ LCocoaWindowBase* LCocoaWindowBase::currentModalWindow() {
   return nullptr;
 }
 
-bool LCocoaWindowBase::performKeyEquivalent(QKeyEvent* event) {
-  return OfferKeyEquivalent(this, event);
-}
+bool LCocoaWindowBase::performKeyEquivalent(QKeyEvent* event) { return OfferKeyEquivalent(this, event); }
 
 void LCocoaWindowBase::keyDown(QKeyEvent* event) {
   // Escape goes up to the window's controller as the cancel action.
@@ -478,8 +471,8 @@ void LCocoaPanelImpl::setFloatingPanel(bool flag) {
   applyFloating(flag);
   QObject::disconnect(appActivationObserver);
   if (!flag) return;
-  appActivationObserver = QObject::connect(
-      qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+  appActivationObserver =
+      QObject::connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (isFullScreen()) return;
         if (state != Qt::ApplicationActive) {
           wasVisible = isVisible();
@@ -493,8 +486,7 @@ void LCocoaPanelImpl::setFloatingPanel(bool flag) {
       });
 }
 
-LCocoaWindowContentView::LCocoaWindowContentView(const QRect& rect, LWindow* window)
-    : LCocoaViewBase(rect, window) {
+LCocoaWindowContentView::LCocoaWindowContentView(const QRect& rect, LWindow* window) : LCocoaViewBase(rect, window) {
   setOpaque(true);
 }
 
@@ -559,8 +551,8 @@ LNativeWindowParts MakeNativeWindow(LWindow* owner, int width, int height, unsig
   if (scale <= 0) scale = 1.0;
   QSizeF size((width > 0 ? width : 1) / scale, (height > 0 ? height : 1) / scale);
   QRectF visible = screen ? QRectF(screen->availableGeometry()) : QRectF(0, 0, 800, 600);
-  QRectF frame(visible.x() + (visible.width() - size.width()) / 2,
-               visible.y() + (visible.height() - size.height()) / 2, size.width(), size.height());
+  QRectF frame(visible.x() + (visible.width() - size.width()) / 2, visible.y() + (visible.height() - size.height()) / 2,
+               size.width(), size.height());
   QRect rect = AlignRectToPoints(frame);
   if (rect.width() < 1) rect.setWidth(1);
   if (rect.height() < 1) rect.setHeight(1);
@@ -593,9 +585,7 @@ void AddNativeWindowCollectionBehavior(LCocoaWindowBase* window, unsigned behavi
 
 void SetNativeWindowLevel(LCocoaWindowBase* window, int level) { window->setLevel(level); }
 
-void SetNativeWindowTitle(LCocoaWindowBase* window, const char* text) {
-  window->setWindowTitle(MakeNSString(text));
-}
+void SetNativeWindowTitle(LCocoaWindowBase* window, const char* text) { window->setWindowTitle(MakeNSString(text)); }
 
 void SetNativeWindowEnabled(LCocoaWindowBase* window, bool enabled) { window->setWindowEnabled(enabled); }
 
@@ -612,8 +602,7 @@ bool IsNativeWindowMiniaturized(LCocoaWindowBase* window) { return window->isMin
 bool IsNativeWindowOccluded(LCocoaWindowBase* window) { return window->isOccluded(); }
 
 void ShowNativeWindow(LCocoaWindowBase* window, LMacWindowManager* manager) {
-  auto* parent =
-      dynamic_cast<LCocoaWindowBase*>(LAssociatedData::getDataDirect(window, &kAssocRememberedParentKey));
+  auto* parent = dynamic_cast<LCocoaWindowBase*>(LAssociatedData::getDataDirect(window, &kAssocRememberedParentKey));
   if (parent) {
     LAssociatedData::setDataDirect(nullptr, window, &kAssocRememberedParentKey);
     if (!LMacRemoteViewCrashGuard::shouldAvoidChildWindowOrdering()) parent->addChildWindow(window);
@@ -661,9 +650,7 @@ void MakeNativeWindowKey(LCocoaWindowBase* window) { window->makeKeyAndOrderFron
 
 QWidget* GetNativeWindowFirstResponder(LCocoaWindowBase* window) { return window->firstResponder(); }
 
-bool SetNativeWindowFirstResponder(LCocoaWindowBase* window, QWidget* view) {
-  return window->makeFirstResponder(view);
-}
+bool SetNativeWindowFirstResponder(LCocoaWindowBase* window, QWidget* view) { return window->makeFirstResponder(view); }
 
 void SelectNextKeyView(LCocoaWindowBase* window) { window->selectNextKeyView(); }
 
@@ -730,9 +717,9 @@ void CenterNativeWindowOnWindow(LCocoaWindowBase* window, LCocoaWindowBase* pare
     int o = static_cast<int>(std::lround(origin));
     return o > visibleOrigin ? std::min(o, visibleOrigin + visibleSize - size) : visibleOrigin;
   };
-  int x = place(parentFrame.x() + parentFrame.width() / 2.0 - size.width() / 2.0, visible.x(),
-                visible.width(), size.width());
-  int y = place(parentFrame.y() + parentFrame.height() / 2.0 - size.height() / 2.0, visible.y(),
-                visible.height(), size.height());
+  int x = place(parentFrame.x() + parentFrame.width() / 2.0 - size.width() / 2.0, visible.x(), visible.width(),
+                size.width());
+  int y = place(parentFrame.y() + parentFrame.height() / 2.0 - size.height() / 2.0, visible.y(), visible.height(),
+                size.height());
   window->move(x, y);
 }

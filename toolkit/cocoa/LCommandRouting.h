@@ -20,8 +20,7 @@ void RemoveInterWinMessageRecord(LWindow* window);
 void UnregisterInterWinMessageWindow(LWindow* window);
 // Delivers at once on the main thread (unless queued); from another thread,
 // on the main thread, waiting for the delivery when asked.
-void PerformInterWinMessage(LIOSEventHandlerRecord* record, int message, long data1, long data2,
-                            bool wait, bool queue);
+void PerformInterWinMessage(LIOSEventHandlerRecord* record, int message, long data1, long data2, bool wait, bool queue);
 void DispatchInterWinMessage(LIOSEventHandlerRecord* record, int message, long data1, long data2);
 // The view whose window receives the commands of a view: the parent view set
 // by SetParentWindow, else the nearest superview that has a window or routes

@@ -50,9 +50,9 @@ void LEmbeddedWindow::Create(LWindow* parent) {
   }
   // On a transparent embedded parent that scrolls, or on a painted
   // background, the window lets what is behind it show.
-  if (!parent->hWindowManager || (!parent->bTopLevel && parent->pScrollView && parent->pScrollView->hScrollView &&
-                                  dynamic_cast<LCocoaViewBase*>(parentView) &&
-                                  !dynamic_cast<LCocoaViewBase*>(parentView)->isOpaque()))
+  if (!parent->hWindowManager ||
+      (!parent->bTopLevel && parent->pScrollView && parent->pScrollView->hScrollView &&
+       dynamic_cast<LCocoaViewBase*>(parentView) && !dynamic_cast<LCocoaViewBase*>(parentView)->isOpaque()))
     bOpaque = false;
   if (GetViewWindowBackground(parentView)) bOpaque = false;
   content->setOpaque(bOpaque);

@@ -158,8 +158,8 @@ class LSavePanelFileTypesControl : public QObject {
     QObject::connect(panel, &QFileDialog::filterSelected, this, [this](const QString& f) { handleSelection(f); });
   }
 
-  QFileDialog* pSavePanel;   // the panel; not owned
-  QStringList naFileGroups;  // one name filter per group: "name (*.a *.b)", "name (*)" for every file
+  QFileDialog* pSavePanel;      // the panel; not owned
+  QStringList naFileGroups;     // one name filter per group: "name (*.a *.b)", "name (*)" for every file
   int iDefaultGroupIndex = 1;   // 1-based
   int iSelectedGroupIndex = 1;  // 1-based
 };
@@ -178,11 +178,11 @@ void FitFilePanel(QFileDialog* panel) {
                      details->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header) + 8;
   // The wider of a column's title and the longest of its usual texts.
   auto need = [&](int column, const QString& sample) {
-    const QString title = details->model() ? details->model()->headerData(column, Qt::Horizontal).toString() : QString();
+    const QString title =
+        details->model() ? details->model()->headerData(column, Qt::Horizontal).toString() : QString();
     return std::max(titles.horizontalAdvance(title), text.horizontalAdvance(sample)) + margin;
   };
-  const QString date =
-      QLocale().toString(QDateTime(QDate(2026, 12, 28), QTime(23, 59, 59)), QLocale::ShortFormat);
+  const QString date = QLocale().toString(QDateTime(QDate(2026, 12, 28), QTime(23, 59, 59)), QLocale::ShortFormat);
   const int columns[3] = {need(1, QStringLiteral("1023.99 KiB")), need(2, QStringLiteral("plain text document")),
                           need(3, date)};
   const int name = 30 * text.averageCharWidth();

@@ -48,8 +48,7 @@ void MeasureSystemFontSample(float* width, float* height) {
   }
   static const char kSample[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   QFontMetricsF metrics(QApplication::font());
-  *width = static_cast<float>(metrics.horizontalAdvance(QString::fromLatin1(kSample)) /
-                              (sizeof(kSample) - 1));
+  *width = static_cast<float>(metrics.horizontalAdvance(QString::fromLatin1(kSample)) / (sizeof(kSample) - 1));
   *height = static_cast<float>(metrics.height());
 }
 
@@ -295,8 +294,9 @@ void LMacWindowManager::windowWillMiniaturize() {
   pWindow->HideBubbleTip(&pWindow->bubbleTip);
   if (pWindow) pWindow->OnMiniaturize();
   LResizable* handler = pResizableHandler;
-  if (handler && handler->pResizeWindow && IsViewInSuperview(handler->pResizeWindow->hView) && !handler->pResizeWindow->bDestroying &&
-      handler->pResizeWindow->hWindow == hWindow.data() && handler->nMiniaturizeCommand > 0)
+  if (handler && handler->pResizeWindow && IsViewInSuperview(handler->pResizeWindow->hView) &&
+      !handler->pResizeWindow->bDestroying && handler->pResizeWindow->hWindow == hWindow.data() &&
+      handler->nMiniaturizeCommand > 0)
     handler->pResizeWindow->SendCommand(handler->nMiniaturizeCommand);
 }
 
@@ -437,21 +437,19 @@ void LMacWindowManager::cancel(QKeyEvent* event, bool offerToContentView) {
 }
 
 void LMacWindowManager::handleAppActivation(int command) {
-  LAssociatedData::setData(static_cast<uint64_t>(static_cast<int64_t>(command)), this,
-                           &kAppActivationCommandKey);
+  LAssociatedData::setData(static_cast<uint64_t>(static_cast<int64_t>(command)), this, &kAppActivationCommandKey);
   watchApplicationState();
 }
 
 void LMacWindowManager::handleAppDeactivation(int command) {
-  LAssociatedData::setData(static_cast<uint64_t>(static_cast<int64_t>(command)), this,
-                           &kAppDeactivationCommandKey);
+  LAssociatedData::setData(static_cast<uint64_t>(static_cast<int64_t>(command)), this, &kAppDeactivationCommandKey);
   watchApplicationState();
 }
 
 void LMacWindowManager::watchApplicationState() {
   if (appStateConnection) return;
-  appStateConnection = QObject::connect(
-      qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+  appStateConnection =
+      QObject::connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive)
           handleAppDidBecomeActive();
         else

@@ -75,8 +75,8 @@ struct LNativeWindowParts {
   LMacWindowManager* manager = nullptr;
   LNativeView contentView = nullptr;
 };
-LNativeWindowParts MakeNativeWindow(LWindow* owner, int width, int height, unsigned styleMask,
-                                    bool asPanel, LNativeView referenceView);
+LNativeWindowParts MakeNativeWindow(LWindow* owner, int width, int height, unsigned styleMask, bool asPanel,
+                                    LNativeView referenceView);
 
 // The window manager (LMacWindowManager).
 // Measures the character cell and hands it to the LWindow and its embedded

@@ -103,7 +103,9 @@ bool LMouseEventMonitor::eventFilter(QObject* watched, QEvent* event) {
 
 }  // namespace
 
-void SetFrameWindowMark(QWidget* view, bool mark) { LAssociatedData::setData(mark ? 1 : 0, view, &kFrameWindowMarkKey); }
+void SetFrameWindowMark(QWidget* view, bool mark) {
+  LAssociatedData::setData(mark ? 1 : 0, view, &kFrameWindowMarkKey);
+}
 
 LMouseHandler::~LMouseHandler() { Detach(); }
 

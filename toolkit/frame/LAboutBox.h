@@ -30,8 +30,8 @@ class LAboutBox : public LDialog {
   void OnCommand(int command, int extraDetail) override;
   void OnActivate() override;
 
-  LString strLicenseTerms;     // text of the "License Terms" tab
-  LString strCredits;          // text of the "Credits" tab
+  LString strLicenseTerms;       // text of the "License Terms" tab
+  LString strCredits;            // text of the "Credits" tab
   bool bAboutPageShown = false;  // the About page's controls are visible
 
  private:

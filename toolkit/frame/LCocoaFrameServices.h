@@ -33,4 +33,3 @@ LNativeView NewPictureView(int id, int resourceId, int width, int height);
 LNativeView NewLinkView(LWindow* window, int id, const char* text, const char* address);
 // The address the link opens ("" when none).
 void GetLinkViewAddress(LNativeView view, char out[kShortTextSize]);
-

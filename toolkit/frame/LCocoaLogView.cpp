@@ -28,7 +28,7 @@ bool OnMainThread() {
 
 struct LLogView::Native {
   QPointer<QPlainTextEdit> textView;  // null once its parent destroyed it
-  bool owned = false;                  // a window of its own, deleted with the view
+  bool owned = false;                 // a window of its own, deleted with the view
 };
 
 LLogView::LLogView(LNativeView parent) : native(std::make_unique<Native>()) {

@@ -148,10 +148,9 @@ void SetNativeWindowRepresentedFile(LNativeWindow window, const char* path) {
 void WatchDesktopSessionEnd(LMainWindow* window) {
   QObject::disconnect(SessionConnection());
   if (!window || !qApp) return;
-  SessionConnection() = QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp,
-                                         [window](QSessionManager& manager) {
-                                           if (GetMainWindow() != window) return;
-                                           if (window->HandleAppleEvent(kEventQuit, kQuitReasonLogOut) != 0)
-                                             manager.cancel();
-                                         });
+  SessionConnection() =
+      QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp, [window](QSessionManager& manager) {
+        if (GetMainWindow() != window) return;
+        if (window->HandleAppleEvent(kEventQuit, kQuitReasonLogOut) != 0) manager.cancel();
+      });
 }

@@ -32,4 +32,3 @@ void SetNativeWindowRepresentedFile(LNativeWindow window, const char* path);
 // The desktop session ending asks the window to quit (a quit request with
 // the log-out reason); null stops watching.
 void WatchDesktopSessionEnd(LMainWindow* window);
-

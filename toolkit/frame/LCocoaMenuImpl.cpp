@@ -63,10 +63,10 @@ std::set<QObject*>& LiveMenus() {
 // override (the key-down that is looked up among the shortcuts) and the
 // item whose shortcut it matched. Cleared by the next key or mouse press.
 struct ShortcutKey {
-  QPointer<QAction> item;    // the item the key matched; null when none
-  LKey key;                  // the key as the toolkit reads it
-  bool repeat = false;       // an auto-repeat
-  char16_t character = 0;    // the typed character, 0 when none
+  QPointer<QAction> item;  // the item the key matched; null when none
+  LKey key;                // the key as the toolkit reads it
+  bool repeat = false;     // an auto-repeat
+  char16_t character = 0;  // the typed character, 0 when none
 };
 
 ShortcutKey& CurrentShortcut() {
@@ -84,7 +84,8 @@ class ShortcutWatcher : public QObject {
     switch (event->type()) {
       case QEvent::ShortcutOverride: {
         auto* key = static_cast<QKeyEvent*>(event);
-        pending = {nullptr, GetEventKey(key), key->isAutoRepeat(), key->text().isEmpty() ? u'\0' : key->text().at(0).unicode()};
+        pending = {nullptr, GetEventKey(key), key->isAutoRepeat(),
+                   key->text().isEmpty() ? u'\0' : key->text().at(0).unicode()};
         bPending = true;
         break;
       }
@@ -108,8 +109,8 @@ class ShortcutWatcher : public QObject {
   }
 
  private:
-  ShortcutKey pending;     // the last shortcut override's key
-  bool bPending = false;   // pending has not been matched or dropped yet
+  ShortcutKey pending;    // the last shortcut override's key
+  bool bPending = false;  // pending has not been matched or dropped yet
 };
 
 void WatchShortcuts() {
@@ -324,10 +325,10 @@ int QtKeyOfEquivalent(uint16_t c) {
   // The Delete key of a shortcut (backwards) is Qt's Delete key here: the
   // Linux Delete key answers the Delete rows of the accelerator tables.
   static constexpr Row kRows[] = {
-      {0x0D, Qt::Key_Return},   {0x08, Qt::Key_Delete},   {0x1B, Qt::Key_Escape},  {0x7F, Qt::Key_Delete},
-      {0xF746, Qt::Key_Help},   {0xF729, Qt::Key_Home},   {0xF72B, Qt::Key_End},   {0xF72C, Qt::Key_PageUp},
-      {0xF72D, Qt::Key_PageDown}, {0xF700, Qt::Key_Up},   {0xF701, Qt::Key_Down},  {0xF702, Qt::Key_Left},
-      {0xF703, Qt::Key_Right},  {0xF735, Qt::Key_Menu},   {0x09, Qt::Key_Tab},     {0x20, Qt::Key_Space},
+      {0x0D, Qt::Key_Return},     {0x08, Qt::Key_Delete}, {0x1B, Qt::Key_Escape}, {0x7F, Qt::Key_Delete},
+      {0xF746, Qt::Key_Help},     {0xF729, Qt::Key_Home}, {0xF72B, Qt::Key_End},  {0xF72C, Qt::Key_PageUp},
+      {0xF72D, Qt::Key_PageDown}, {0xF700, Qt::Key_Up},   {0xF701, Qt::Key_Down}, {0xF702, Qt::Key_Left},
+      {0xF703, Qt::Key_Right},    {0xF735, Qt::Key_Menu}, {0x09, Qt::Key_Tab},    {0x20, Qt::Key_Space},
   };
   for (const Row& row : kRows)
     if (row.character == c) return row.key;
@@ -466,16 +467,14 @@ LNativeMenuItem LCocoaMenuImpl::insertItem(LNativeMenu menu, int command, int in
   return menu ? PlaceNewItem(menu, index, command, title) : nullptr;
 }
 
-LNativeMenuItem LCocoaMenuImpl::insertItemBefore(LNativeMenu menu, int command, int beforeCommand,
-                                                 const char* title) {
+LNativeMenuItem LCocoaMenuImpl::insertItemBefore(LNativeMenu menu, int command, int beforeCommand, const char* title) {
   QWidget* container = nullptr;
   QAction* anchor = FindFirst(menu, beforeCommand, &container);
   if (!anchor) return nullptr;
   return PlaceNewItem(container, static_cast<int>(container->actions().indexOf(anchor)), command, title);
 }
 
-LNativeMenuItem LCocoaMenuImpl::insertItemAfter(LNativeMenu menu, int command, int afterCommand,
-                                                const char* title) {
+LNativeMenuItem LCocoaMenuImpl::insertItemAfter(LNativeMenu menu, int command, int afterCommand, const char* title) {
   QWidget* container = nullptr;
   QAction* anchor = FindFirst(menu, afterCommand, &container);
   if (!anchor) return nullptr;
@@ -674,9 +673,8 @@ void LCocoaMenuImpl::getKeyEquivalentForLKey(const LKey& key, uint16_t* equivale
       uint16_t character;
     };
     static constexpr Row kCodes[] = {
-        {0x24, 0x000D}, {0x33, 0x0008}, {0x35, 0x001B}, {0x75, 0x007F}, {0x72, 0xF746}, {0x73, 0xF729},
-        {0x77, 0xF72B}, {0x74, 0xF72C}, {0x79, 0xF72D}, {0x7E, 0xF700}, {0x7D, 0xF701}, {0x7B, 0xF702},
-        {0x7C, 0xF703}, {0x6E, 0xF735},
+        {0x24, 0x000D}, {0x33, 0x0008}, {0x35, 0x001B}, {0x75, 0x007F}, {0x72, 0xF746}, {0x73, 0xF729}, {0x77, 0xF72B},
+        {0x74, 0xF72C}, {0x79, 0xF72D}, {0x7E, 0xF700}, {0x7D, 0xF701}, {0x7B, 0xF702}, {0x7C, 0xF703}, {0x6E, 0xF735},
     };
     static constexpr uint8_t kFunctionKeys[] = {0x7A, 0x78, 0x63, 0x76, 0x60, 0x61, 0x62, 0x64, 0x65, 0x6D,
                                                 0x67, 0x6F, 0x69, 0x6B, 0x71, 0x6A, 0x40, 0x4F, 0x50, 0x5A};

@@ -50,8 +50,8 @@ void RemoveEmbeddedWindowFromManager(LMacWindowManager* manager, LWindow* window
 // page's own view.
 LNativeView NewWizardPageView(LWizardPage* page, const char* title, const char* subtitle);
 // Places the title and subtitle (points) as wide as the page view.
-void PlaceWizardPageHeader(LNativeView pageView, double titleX, double titleY, double subtitleX,
-                           double subtitleY, double height);
+void PlaceWizardPageHeader(LNativeView pageView, double titleX, double titleY, double subtitleX, double subtitleY,
+                           double height);
 
 // The wizard page of tab i of a wizard's tab view; null when none.
 LWizardPage* GetWizardTabViewPage(LNativeView tabView, int index);

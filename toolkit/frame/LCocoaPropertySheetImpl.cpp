@@ -199,8 +199,8 @@ LNativeView NewWizardPageView(LWizardPage* page, const char* title, const char* 
   return view;
 }
 
-void PlaceWizardPageHeader(LNativeView pageView, double titleX, double titleY, double subtitleX,
-                           double subtitleY, double height) {
+void PlaceWizardPageHeader(LNativeView pageView, double titleX, double titleY, double subtitleX, double subtitleY,
+                           double height) {
   auto* item = dynamic_cast<LWizardPageViewItemImpl*>(pageView);
   if (!item) return;
   int h = static_cast<int>(std::lround(height));

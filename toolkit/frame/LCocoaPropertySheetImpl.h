@@ -26,7 +26,7 @@ class LCocoaPageTabView : public QTabWidget {
   QWidget* pageAt(int index) const { return widget(index); }
 
  protected:
-  int nSelected = -1;  // the page selected through the toolkit; -1 none
+  int nSelected = -1;    // the page selected through the toolkit; -1 none
   bool bAdding = false;  // a tab is being added: Qt's own selection is not a change
 };
 

@@ -201,7 +201,7 @@ class LCocoaToolbarItemImpl : public LCocoaToolbarCheckItem {
 // The native side of a toolbar, watched so that a toolbar or item that went
 // with its window is not touched again.
 struct LCocoaToolbarParts {
-  QPointer<QToolBar> tlbr;                                  // the native toolbar
+  QPointer<QToolBar> tlbr;                                // the native toolbar
   std::vector<QPointer<LCocoaToolbarItemImpl>> arrItems;  // the created items, in toolbar order
 };
 
@@ -418,8 +418,7 @@ void LCocoaToolbarImpl::getItemIdentifier(int index, char identifier[kShortTextS
 }
 
 void LCocoaToolbarImpl::handleItemClick(LCocoaToolbarItemImpl* item) {
-  if (!pWindow || !pWindow->hView || !pWindow->hWindow || pWindow->bDestroying || !item || !item->enabled())
-    return;
+  if (!pWindow || !pWindow->hView || !pWindow->hWindow || pWindow->bDestroying || !item || !item->enabled()) return;
   // The window takes the focus back: an edit in progress ends.
   pWindow->hWindow->makeFirstResponder(nullptr);
   int command = item->commandID();

@@ -43,8 +43,7 @@ class LUserNotificationManager : public QObject {
   Q_OBJECT
 
  public:
-  explicit LUserNotificationManager(LMainWindow* window)
-      : pWindow(window), bus(ConnectToSessionBus()) {
+  explicit LUserNotificationManager(LMainWindow* window) : pWindow(window), bus(ConnectToSessionBus()) {
     if (!bus.isConnected()) return;
     bus.connect(kService, kPath, kInterface, "ActionInvoked", this, SLOT(actionInvoked(uint, QString)));
     bus.connect(kService, kPath, kInterface, "NotificationClosed", this, SLOT(notificationClosed(uint, uint)));
@@ -108,7 +107,8 @@ class LUserNotificationManager : public QObject {
   void scheduleHandleActivation(int type) {
     nCurrentId = 0;  // the service already took it away
     removeNotification();
-    QMetaObject::invokeMethod(this, [this, type] { handleActivation(type); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, type] { handleActivation(type); }, Qt::QueuedConnection);
   }
 
   void handleActivation(int type) {
@@ -118,11 +118,11 @@ class LUserNotificationManager : public QObject {
     if (type == kActivationDismissed) window->OnNotificationDismissed();
   }
 
-  LMainWindow* pWindow;         // told about activations; not owned
-  QDBusConnection bus;          // the session bus
-  QPointer<QTimer> pTimer;      // the time-out of the current notification
-  uint32_t nCurrentId = 0;      // the service's id of the current notification, 0 none
-  QString strIdentifier;        // "LNOTIFICATION_Pursewell_<n>" of the current notification
+  LMainWindow* pWindow;     // told about activations; not owned
+  QDBusConnection bus;      // the session bus
+  QPointer<QTimer> pTimer;  // the time-out of the current notification
+  uint32_t nCurrentId = 0;  // the service's id of the current notification, 0 none
+  QString strIdentifier;    // "LNOTIFICATION_Pursewell_<n>" of the current notification
 };
 
 LUserNotificationManager* CreateUserNotificationManager(LMainWindow* window) {
@@ -131,8 +131,8 @@ LUserNotificationManager* CreateUserNotificationManager(LMainWindow* window) {
 
 void ReleaseUserNotificationManager(LUserNotificationManager* manager) { delete manager; }
 
-bool SendUserNotification(LUserNotificationManager* manager, const char* text, const char* title,
-                          const char* subtitle, int timeoutSeconds) {
+bool SendUserNotification(LUserNotificationManager* manager, const char* text, const char* title, const char* subtitle,
+                          int timeoutSeconds) {
   return manager && manager->sendNotification(text, title, subtitle, timeoutSeconds);
 }
 

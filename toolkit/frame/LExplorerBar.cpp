@@ -163,8 +163,7 @@ void LExplorerBarTopic::OnPaint(LPaintContext* context) {
 
 void LExplorerBarBackground::OnPaint(LPaintContext* context) {
   if (!pBar) return;
-  context->FillGradientRect(Opaque(pBar->backgroundStart), Opaque(pBar->backgroundEnd), false, 0, 0, width,
-                            height);
+  context->FillGradientRect(Opaque(pBar->backgroundStart), Opaque(pBar->backgroundEnd), false, 0, 0, width, height);
 }
 
 // The bar.
@@ -273,13 +272,15 @@ void LExplorerBar::OnLayout(int, int y, int width, int) {
     for (LExplorerBarTopic* topic = topics.pHead; topic; topic = topic->pNext) {
       if (!topic->bVisible) {
         ShowControl(topic->nControlId, false);
-        for (LExplorerBarItem* item = topic->items.pHead; item; item = item->pNext) ShowControl(item->nControlId, false);
+        for (LExplorerBarItem* item = topic->items.pHead; item; item = item->pNext)
+          ShowControl(item->nControlId, false);
         continue;
       }
       ShowControl(topic->nControlId, true);
       int header = topic->HeaderHeight();
       if (topic->bCollapsed) {
-        for (LExplorerBarItem* item = topic->items.pHead; item; item = item->pNext) ShowControl(item->nControlId, false);
+        for (LExplorerBarItem* item = topic->items.pHead; item; item = item->pNext)
+          ShowControl(item->nControlId, false);
         MoveControl(topic->nControlId, margin, top, inner, header);
         top += gap + header;
         continue;

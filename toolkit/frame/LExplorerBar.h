@@ -129,10 +129,10 @@ class LExplorerBar : public LDialog {
   void OnLayout(int x, int y, int width, int height) override;
 
   LExplorerBarBackground background;  // the background painter part
-  LList<LExplorerBarTopic> topics;     // in display order, owned
+  LList<LExplorerBarTopic> topics;    // in display order, owned
   LGuiColor backgroundStart;
   LGuiColor backgroundEnd;
-  int nBarId = 0;  // the bar's control id in its parent; names its preference section
+  int nBarId = 0;         // the bar's control id in its parent; names its preference section
   int nContentWidth = 0;  // pixels, from the last layout
   // Pixels that show every topic's title and every item of the table given
   // to Create whole, beside a vertical scroll bar.

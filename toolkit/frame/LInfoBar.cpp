@@ -36,8 +36,8 @@ void LInfoBarBase::Create() {
   pOwner->ShowControl(kIdInfoBar, false);
 }
 
-void LInfoBarBase::ShowMessage(const char* text, const char* button1, int command1, const char* button2,
-                               int command2, const char* button3, int command3, int closeCommand) {
+void LInfoBarBase::ShowMessage(const char* text, const char* button1, int command1, const char* button2, int command2,
+                               const char* button3, int command3, int closeCommand) {
   for (LInfoBarButton& b : buttons) {
     b.szText[0] = '\0';
     b.nCommand = -1;
@@ -145,9 +145,9 @@ void LInfoBarBase::DrawCloseGlyph(LPaintContext* c) {
   LGuiSolidPen pen;
   pen.color = colors.enabledBorder;
   c->ApplyPen(pen);
-  const int lines[6][4] = {{cx - 8 * g, o - 4 * g, cx, o + 4 * g},         {cx - 7 * g, o - 4 * g, cx, o + 3 * g},
-                           {cx - 8 * g, o - 3 * g, cx - g, o + 4 * g},     {cx - 8 * g, o + 3 * g, cx, o - 5 * g},
-                           {cx - 8 * g, o + 2 * g, cx - g, o - 5 * g},     {cx - 7 * g, o + 3 * g, cx, o - 4 * g}};
+  const int lines[6][4] = {{cx - 8 * g, o - 4 * g, cx, o + 4 * g},     {cx - 7 * g, o - 4 * g, cx, o + 3 * g},
+                           {cx - 8 * g, o - 3 * g, cx - g, o + 4 * g}, {cx - 8 * g, o + 3 * g, cx, o - 5 * g},
+                           {cx - 8 * g, o + 2 * g, cx - g, o - 5 * g}, {cx - 7 * g, o + 3 * g, cx, o - 4 * g}};
   for (const auto& line : lines) c->DrawLine(line[0], line[1], line[2], line[3]);
   c->ResetPen();
   closeButton.rect = {cx - 8 * g - Round(2 * cw), 0, cx + Round(2 * cw), l};

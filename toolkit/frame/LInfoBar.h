@@ -80,8 +80,8 @@ class LInfoBarBase : public LPaintControl {
   char szText[kShortTextSize] = {};
   LInfoBarButton buttons[3];
   LInfoBarCloseButton closeButton;
-  int nHover = -1;    // command of the button under the pointer; -1 none
-  int nPressed = -1;  // command of the button the left button went down on
+  int nHover = -1;         // command of the button under the pointer; -1 none
+  int nPressed = -1;       // command of the button the left button went down on
   LGuiSolidPen borderPen;  // the top border line
   LGuiFont font;           // the text font, made at the first paint
   bool bHasFont = false;

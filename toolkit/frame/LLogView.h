@@ -36,9 +36,9 @@ class LLogView : public LThreadQueuedNotify, public LLogLineSink {
   // A copy of the buffer (any thread).
   std::string GetBufferText();
 
-  std::mutex lock;                          // guards buffer and length
-  char buffer[kLogViewBufferSize] = {};     // the text shown, NUL-terminated
-  size_t length = 0;                        // bytes in the buffer
+  std::mutex lock;                       // guards buffer and length
+  char buffer[kLogViewBufferSize] = {};  // the text shown, NUL-terminated
+  size_t length = 0;                     // bytes in the buffer
 
  private:
   struct Native;

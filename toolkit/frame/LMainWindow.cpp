@@ -47,13 +47,8 @@ struct ShellMenuRow {
 // The application menu. Hide becomes minimise; Hide Others, Show All and
 // the Services menu have no meaning on this desktop and are left out.
 const ShellMenuRow kApplicationMenuRows[] = {
-    {kCmdAbout, "About Pursewell", 0},
-    {0, nullptr, 0},
-    {kCmdPreferences, "Settings...", 0x1002C},
-    {0, nullptr, 0},
-    {kCmdHide, "Hide Pursewell", 0x10048},
-    {0, nullptr, 0},
-    {kCmdQuit, "Quit Pursewell", 0x10051},
+    {kCmdAbout, "About Pursewell", 0},     {0, nullptr, 0}, {kCmdPreferences, "Settings...", 0x1002C}, {0, nullptr, 0},
+    {kCmdHide, "Hide Pursewell", 0x10048}, {0, nullptr, 0}, {kCmdQuit, "Quit Pursewell", 0x10051},
 };
 
 void AddShellRows(LPopupMenu* menu, const ShellMenuRow* rows, int count) {
@@ -447,8 +442,8 @@ void LMainWindow::Create(LWindow* window, const ToolBarItem* table, int itemCoun
   CreateToolBar(window, table, itemCount, keys, keyCount);
 }
 
-void LMainWindow::CreateToolBar(LWindow* window, const ToolBarItem* table, int itemCount,
-                                const LKeyToCommandMap* keys, uint64_t keyCount) {
+void LMainWindow::CreateToolBar(LWindow* window, const ToolBarItem* table, int itemCount, const LKeyToCommandMap* keys,
+                                uint64_t keyCount) {
   CreateMainToolBar(window, table, itemCount, keys, keyCount);
 }
 
@@ -672,8 +667,8 @@ void LMainWindow::OnCommand(int command, int extraDetail) {
       EncodeQueryText(iid, encodedId);
       std::string url(8192, '\0');
       FormatCut(url.data(), url.size(),
-                "https://%s/software/bug.html?software=Pursewell&version=7.00&iid=%s&data=%s&rdf=%s&appbits=64",
-                host, encodedId, data.c_str(), rdf);
+                "https://%s/software/bug.html?software=Pursewell&version=7.00&iid=%s&data=%s&rdf=%s&appbits=64", host,
+                encodedId, data.c_str(), rdf);
       OpenURL(url.c_str());
       return;
     }
@@ -686,8 +681,8 @@ void LMainWindow::OnCommand(int command, int extraDetail) {
       return;
     }
     case kCmdNewsletter:
-      if (char host[kShortTextSize]; services.openNewsletterPage && services.getHost &&
-                                     services.getHost(kShellHostProduct, host))
+      if (char host[kShortTextSize];
+          services.openNewsletterPage && services.getHost && services.getHost(kShellHostProduct, host))
         services.openNewsletterPage();
       else
         ShowPageNotAvailable();
@@ -781,8 +776,9 @@ bool LMainWindow::OnShareCommand(int command) {
       char redirect[kShortTextSize], home[kShortTextSize];
       FormatCut(home, sizeof(home), "https://%s", host);
       EncodeQueryText(home, redirect);
-      FormatCut(url, sizeof(url), "https://%s/v4.0/dialog/share?app_id=%s&display=page&href=http%%3A%%2F%%2F%s&redirect_uri=%s",
-                    host, appId, szEncodedProductPage, redirect);
+      FormatCut(url, sizeof(url),
+                "https://%s/v4.0/dialog/share?app_id=%s&display=page&href=http%%3A%%2F%%2F%s&redirect_uri=%s", host,
+                appId, szEncodedProductPage, redirect);
       OpenURL(url);
       return true;
     }
@@ -794,7 +790,7 @@ bool LMainWindow::OnShareCommand(int command) {
       if (!services.getHost || !services.getHost(kShellHostLinkedIn, host) || !host[0] || !szProductPage[0])
         return true;
       FormatCut(url, sizeof(url), "https://%s/shareArticle?url=%s&title=QXV+Software&mini=true", host,
-                    szEncodedProductPage);
+                szEncodedProductPage);
       OpenURL(url);
       return true;
     }
@@ -834,8 +830,7 @@ bool LMainWindow::IsPageCommandAvailable(int command) const {
     case kCmdCheckForUpdates:
       return services.checkForUpdates && hasHost(kShellHostVersion);
     case kCmdShareFacebook:
-      return szProductPage[0] && services.getShareAppId && services.getShareAppId(text) &&
-             hasHost(kShellHostFacebook);
+      return szProductPage[0] && services.getShareAppId && services.getShareAppId(text) && hasHost(kShellHostFacebook);
     case kCmdShareTwitter:
       return szProductPage[0] && services.shareByTweet && hasHost(kShellHostShare);
     case kCmdShareLinkedIn:

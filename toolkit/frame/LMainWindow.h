@@ -74,10 +74,10 @@ constexpr uint32_t kEventOpenApplication = 0x6F617070;  // 'oapp'
 constexpr uint32_t kEventReopen = 0x72617070;           // 'rapp'
 constexpr uint32_t kEventQuit = 0x71756974;             // 'quit'
 // Quit reasons that mean the user's session is ending.
-constexpr uint32_t kQuitReasonQuitAll = 0x71756961;  // 'quia'
-constexpr uint32_t kQuitReasonRestart = 0x72657374;  // 'rest'
-constexpr uint32_t kQuitReasonLogOut = 0x726C676F;   // 'rlgo'
-constexpr uint32_t kQuitReasonShutDown = 0x73687574; // 'shut'
+constexpr uint32_t kQuitReasonQuitAll = 0x71756961;   // 'quia'
+constexpr uint32_t kQuitReasonRestart = 0x72657374;   // 'rest'
+constexpr uint32_t kQuitReasonLogOut = 0x726C676F;    // 'rlgo'
+constexpr uint32_t kQuitReasonShutDown = 0x73687574;  // 'shut'
 // The answer to a refused quit.
 constexpr int kUserCanceledErr = -128;
 // The preference Settings/ReopenAtLogin: "1" when the program is to open
@@ -184,17 +184,17 @@ class LMainWindow : public LKeyDialog, public LToolBar, public LStatusBar, publi
   char szProductPage[kShortTextSize] = {};         // host and path of the product page
   char szEncodedProductPage[kShortTextSize] = {};  // the same percent-encoded
   time_t tStartTime = 0;                           // when the window object was built
-  LInfoBar<LMainWindow> infoBar{this};  // the message strip above the status bar
-  LStatusBar& statusBar{*this};         // the status bar part, by name
-  LAboutBox aboutBox;                   // run on 'abou'
+  LInfoBar<LMainWindow> infoBar{this};             // the message strip above the status bar
+  LStatusBar& statusBar{*this};                    // the status bar part, by name
+  LAboutBox aboutBox;                              // run on 'abou'
   LThanksForTheWeekTimerHelper thanksTimer{this};
-  bool bThanksTimerArmed = false;  // the thanks timer runs and has not fired
-  LGuiJPG likeImage;               // picture of the Help menu's Facebook item
-  LGuiJPG followImage;             // picture of the Help menu's Twitter item
+  bool bThanksTimerArmed = false;                            // the thanks timer runs and has not fired
+  LGuiJPG likeImage;                                         // picture of the Help menu's Facebook item
+  LGuiJPG followImage;                                       // picture of the Help menu's Twitter item
   LUserNotificationManager* pNotificationManager = nullptr;  // owned from CreateAndShow to Shutdown
-  bool bLoginEnding = false;         // the last quit request came from the session's end
-  bool bWindowReadyPending = false;  // 3332 arrived before the window was shown
-  bool bKeyMonitor = false;          // the key monitor is installed
+  bool bLoginEnding = false;                                 // the last quit request came from the session's end
+  bool bWindowReadyPending = false;                          // 3332 arrived before the window was shown
+  bool bKeyMonitor = false;                                  // the key monitor is installed
 };
 
 // The main window of the program; null when there is none.

@@ -26,8 +26,8 @@ enum LShellHost : int {
   kShellHostFacebook = 4,  // the social and professional networks
   kShellHostTwitter = 5,
   kShellHostLinkedIn = 6,
-  kShellHostVersion = 7,   // the version file (Check for New Version)
-  kShellHostShare = 8,     // the social network's status-update page
+  kShellHostVersion = 7,  // the version file (Check for New Version)
+  kShellHostShare = 8,    // the social network's status-update page
 };
 
 struct LMainWindowServices {

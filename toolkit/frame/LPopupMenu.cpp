@@ -140,8 +140,7 @@ void LPopupMenu::AddItemsFromTable(const LMenuTableRow* rows, int* index, int ro
   }
 }
 
-void LPopupMenu::TrackAt(LPopupMenu* holder, LWindow* window, LNativeView view, bool screenCoordinates, int x,
-                         int y) {
+void LPopupMenu::TrackAt(LPopupMenu* holder, LWindow* window, LNativeView view, bool screenCoordinates, int x, int y) {
   if (!holder || !holder->menu || !window || !window->hWindow) return;
   if (!view) view = window->hView;
   if (!view) return;
@@ -265,9 +264,7 @@ void InsertMainMenuSeparator(int anchorCommand, int separatorCommand) {
   LCocoaMenuImpl::insertSeparatorBefore(MainMenu(), anchorCommand, separatorCommand);
 }
 
-void SetMainMenuItemTitle(int command, const char* title) {
-  LCocoaMenuImpl::setItemTitle(MainMenu(), command, title);
-}
+void SetMainMenuItemTitle(int command, const char* title) { LCocoaMenuImpl::setItemTitle(MainMenu(), command, title); }
 
 void SetMainMenuItemShortcut(int command, const LKeyToCommandMap* keys, uint64_t keyCount) {
   if (const LKeyToCommandMap* entry = FindKeyEntry(keys, keyCount, command))

@@ -61,14 +61,13 @@ class LPopupMenu {
   // Shows the menu at a point (global pixels when screenCoordinates, else
   // pixels of the view, the window's content view when null) kept 10 points
   // inside the screen; returns when it has closed.
-  static void TrackAt(LPopupMenu* holder, LWindow* window, LNativeView view, bool screenCoordinates, int x,
-                      int y);
+  static void TrackAt(LPopupMenu* holder, LWindow* window, LNativeView view, bool screenCoordinates, int x, int y);
 
   bool flag = false;  // set by the creators of context menus; not read
   LNativeMenu menu = nullptr;
-  LWindow* pWindow = nullptr;             // the owning window, none for context menus
-  const LKeyToCommandMap* keyMap = nullptr;   // the shortcuts of the items, none for context menus
-  uint64_t keyCount = 0;                  // entries of keyMap
+  LWindow* pWindow = nullptr;                // the owning window, none for context menus
+  const LKeyToCommandMap* keyMap = nullptr;  // the shortcuts of the items, none for context menus
+  uint64_t keyCount = 0;                     // entries of keyMap
 };
 
 // The process-wide main-menu holder; its menu is the main window's menu bar.

@@ -146,9 +146,9 @@ bool CheckVersionAndPromptUpdate(bool osCheckRequired) {
   if (required) {
     char text[1024];
     FormatCut(text, sizeof(text),
-                  "This version of %s (v %s) will only work on macOS %s or earlier. A newer version is available "
-                  "for download on %s.",
-                  "Pursewell Personal Finance Software", kProductVersion, "15.1", host);
+              "This version of %s (v %s) will only work on macOS %s or earlier. A newer version is available "
+              "for download on %s.",
+              "Pursewell Personal Finance Software", kProductVersion, "15.1", host);
     if (AskTwoButtonsFirst(nullptr, text, "Updated Version Required", "Get New Version", "Cancel")) openProductPage();
     return false;
   }

@@ -139,8 +139,8 @@ void LStatusBarPainter::OnPaint(LPaintContext* c) {
   if (active && c->rect.x != 0) RedrawView(hView);
   if (!pWindow->hView || !pWindow->IsControlVisible(kIdStatusBar)) return;
   const LRectF& area = c->rect;
-  c->FillRect(LGuiSolidBrush(MakeColorAlpha(200, 200, 200)), static_cast<float>(area.x),
-              static_cast<float>(area.y), static_cast<float>(area.width), static_cast<float>(area.height));
+  c->FillRect(LGuiSolidBrush(MakeColorAlpha(200, 200, 200)), static_cast<float>(area.x), static_cast<float>(area.y),
+              static_cast<float>(area.width), static_cast<float>(area.height));
   if (area.y == 0) {
     LGuiSolidPen pen;
     pen.color = Opaque(GetDesktopColor(active ? kDesktopColorWindowFrame : kDesktopColorInactiveFrame));
@@ -174,8 +174,8 @@ void LStatusBarPainter::OnPaint(LPaintContext* c) {
       x += imageSize + Round(0.7 * cw);
     }
     if (width - pad >= 1)
-      c->DrawText(part.szText, kAlignLeft, kAlignTop, 0, kTrimEllipsis, static_cast<float>(x),
-                  static_cast<float>(top), static_cast<float>(width - pad), static_cast<float>(height), true);
+      c->DrawText(part.szText, kAlignLeft, kAlignTop, 0, kTrimEllipsis, static_cast<float>(x), static_cast<float>(top),
+                  static_cast<float>(width - pad), static_cast<float>(height), true);
     left += width;
   }
 }

@@ -22,9 +22,9 @@ constexpr int kStatusBarHeightPoints = 30;
 struct LStatusBarPart {
   char szText[kShortTextSize] = {};
   char szToolTip[kShortTextSize] = {};
-  uint32_t nWidth = 2000;                // pixels
+  uint32_t nWidth = 2000;                 // pixels
   std::unique_ptr<LGuiCocoaImage> image;  // drawn left of the text; none when null
-  int nCommand = -1;                     // sent on a click; -1 none
+  int nCommand = -1;                      // sent on a click; -1 none
 };
 
 // The paint control bound to control 800.

@@ -105,8 +105,10 @@ void LToolBar::Build(LWindow* window, const ToolBarItem* table, int itemCount, c
   if (impl) impl->destroyToolbar();
   impl = std::make_unique<LCocoaToolbarImpl>(window, identifier);
   AddItems(table, itemCount, keys, keyCount);
-  if (trailing == kHelpTrailing) AddItems(trailing, trailingCount, kHelpKeys, 1);
-  else if (trailing) AddItems(trailing, trailingCount, keys, keyCount);
+  if (trailing == kHelpTrailing)
+    AddItems(trailing, trailingCount, kHelpKeys, 1);
+  else if (trailing)
+    AddItems(trailing, trailingCount, keys, keyCount);
   CheckSavedLayout();
 }
 
@@ -120,8 +122,8 @@ void LToolBar::CreateWithHelp(LWindow* window, const ToolBarItem* table, int ite
   Build(window, table, itemCount, keys, keyCount, kHelpTrailing, 2);
 }
 
-void LToolBar::CreateMainToolBar(LWindow* window, const ToolBarItem* table, int itemCount,
-                                 const LKeyToCommandMap* keys, uint64_t keyCount) {
+void LToolBar::CreateMainToolBar(LWindow* window, const ToolBarItem* table, int itemCount, const LKeyToCommandMap* keys,
+                                 uint64_t keyCount) {
   if (itemCount <= 0 || !table) return;
   // The Share menu holds only the items whose pages are configured, and the
   // Share button is there only when it holds any; the suite button only

@@ -20,9 +20,9 @@ class LWindow;
 class LCocoaToolbarImpl;
 
 // Commands of the toolbar's own items.
-constexpr int kCmdToolbarShare = 9303;      // the main toolbar's "Share" drop-down
-constexpr int kCmdToolbarSuite = 98;        // the main toolbar's "QXV Suite" button
-constexpr int kCmdShareLike = 9320;         // "Share" menu items
+constexpr int kCmdToolbarShare = 9303;  // the main toolbar's "Share" drop-down
+constexpr int kCmdToolbarSuite = 98;    // the main toolbar's "QXV Suite" button
+constexpr int kCmdShareLike = 9320;     // "Share" menu items
 constexpr int kCmdShareFacebook = 9310;
 constexpr int kCmdShareTwitter = 9311;
 constexpr int kCmdShareLinkedIn = 9316;
@@ -39,16 +39,16 @@ class LToolBar {
     ~ToolBarItem();
 
     uint8_t kind = 0;
-    int command = 0;               // sent when clicked; the button's tag
-    int iconId = 0;                // picture of the button, 0 for none
-    const char* name = nullptr;    // name in the stored item list (none for spaces and separators)
-    const char* label = nullptr;   // text under the button; part of the item's identifier
+    int command = 0;              // sent when clicked; the button's tag
+    int iconId = 0;               // picture of the button, 0 for none
+    const char* name = nullptr;   // name in the stored item list (none for spaces and separators)
+    const char* label = nullptr;  // text under the button; part of the item's identifier
     const char* toolTip = nullptr;
-    bool labelOwned = false;       // the label is a heap copy owned by the record
-    bool toolTipOwned = false;     // the tool tip is a heap copy owned by the record
-    int16_t reserved1 = 0;         // zero in every table; not read
-    uint8_t reserved2 = 0;         // zero in every table; not read
-    bool reserved3 = false;        // zero in every table; not read
+    bool labelOwned = false;    // the label is a heap copy owned by the record
+    bool toolTipOwned = false;  // the tool tip is a heap copy owned by the record
+    int16_t reserved1 = 0;      // zero in every table; not read
+    uint8_t reserved2 = 0;      // zero in every table; not read
+    bool reserved3 = false;     // zero in every table; not read
   };
 
   LToolBar();
@@ -98,8 +98,8 @@ class LToolBar {
   LGuiJPG images[4];        // the pictures of the "Share" menu's items
 
  private:
-  void Build(LWindow* window, const ToolBarItem* table, int itemCount, const LKeyToCommandMap* keys,
-             uint64_t keyCount, const ToolBarItem* trailing, int trailingCount);
+  void Build(LWindow* window, const ToolBarItem* table, int itemCount, const LKeyToCommandMap* keys, uint64_t keyCount,
+             const ToolBarItem* trailing, int trailingCount);
 
   std::vector<std::unique_ptr<ToolBarItem>> ownedItems;  // what the pointers of items point at
 };

@@ -15,8 +15,8 @@ LUserNotificationManager* CreateUserNotificationManager(LMainWindow* window);
 void ReleaseUserNotificationManager(LUserNotificationManager* manager);
 // Takes the current notification away, then shows this one for the time-out
 // (seconds); false when no notification service runs.
-bool SendUserNotification(LUserNotificationManager* manager, const char* text, const char* title,
-                          const char* subtitle, int timeoutSeconds);
+bool SendUserNotification(LUserNotificationManager* manager, const char* text, const char* title, const char* subtitle,
+                          int timeoutSeconds);
 // Takes the current notification away.
 void RemoveUserNotification(LUserNotificationManager* manager);
 // The service's id of the current notification; 0 when none.

@@ -69,14 +69,14 @@ class LWizardPage : public LPropertyPage {
   void CreatePageWindow();
   void CreateWithSize(int width, int height);
 
-  LWizard* pWizard = nullptr;      // the owning wizard, set by AddPage
-  bool bSkipRequested = false;     // pass over the page as soon as it is selected
+  LWizard* pWizard = nullptr;       // the owning wizard, set by AddPage
+  bool bSkipRequested = false;      // pass over the page as soon as it is selected
   LNativeView hPageView = nullptr;  // header and content view of the page, owned
   bool bShowBack = false;
   bool bShowNext = true;
   bool bShowFinish = false;
   bool bShowHelp = false;
-  int nWidth = 0;   // page size in pixels
+  int nWidth = 0;  // page size in pixels
   int nHeight = 0;
   LDialogGenData* pGenData = nullptr;  // copy of the page's descriptor, owned; or none
 };
@@ -87,11 +87,10 @@ class LWizard : public LDialog {
   ~LWizard() override;
 
   // A page of the size (units of 2 points) with its header texts.
-  void AddPage(LWizardPage* page, const char* title, const char* subtitle, int width, int height,
-               bool showHelp);
+  void AddPage(LWizardPage* page, const char* title, const char* subtitle, int width, int height, bool showHelp);
   // A page built from the descriptor, of the descriptor's size.
-  void AddPageFromTemplate(LWizardPage* page, const LDialogGenData* data, const char* title,
-                           const char* subtitle, bool showHelp);
+  void AddPageFromTemplate(LWizardPage* page, const LDialogGenData* data, const char* title, const char* subtitle,
+                           bool showHelp);
   // Sizes the window to the largest page and runs it over the window of the
   // parent view, centred; true when it ended with 'ok  '.
   bool Run(LNativeView parentView, const char* title);
@@ -169,7 +168,7 @@ class LProgressWizardPage : public LWizardPage, public LModalTaskContext, public
 
   int nStatusLine1 = 13602;  // control ids
   int nStatusLine2 = 13603;
-  int nStatusLine3 = -1;     // -1: the page has no third line
+  int nStatusLine3 = -1;  // -1: the page has no third line
   int nProgressBar = 13605;
 };
 

@@ -64,5 +64,5 @@ bool SetClipboardText(const char* text);
 bool FindPasteboardFlavorData(LPasteboardRef pasteboard, const char* type, LDataBuffer* buffer);
 // Whether item (from 1) has a flavour conforming to the type and, unless
 // only testing, its bytes could be copied into *data (emptied first).
-bool CopyPasteboardItemFlavorData(LPasteboardRef pasteboard, uint32_t item, const char* type,
-                                  LDataBuffer* data, bool testOnly);
+bool CopyPasteboardItemFlavorData(LPasteboardRef pasteboard, uint32_t item, const char* type, LDataBuffer* data,
+                                  bool testOnly);

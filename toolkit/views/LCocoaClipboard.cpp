@@ -18,8 +18,7 @@ LClipboardRecord g_clipboard;
 // item per address; any other data is one item.
 uint64_t ItemCount(LPasteboardRef pasteboard) {
   if (!pasteboard || pasteboard->formats().isEmpty()) return 0;
-  if (pasteboard->hasUrls() && pasteboard->urls().size() > 1)
-    return static_cast<uint64_t>(pasteboard->urls().size());
+  if (pasteboard->hasUrls() && pasteboard->urls().size() > 1) return static_cast<uint64_t>(pasteboard->urls().size());
   return 1;
 }
 
@@ -77,8 +76,8 @@ LPasteboardRef GetClipboard() {
   return g_clipboard.pasteboard;
 }
 
-bool CopyPasteboardItemFlavorData(LPasteboardRef pasteboard, uint32_t item, const char* type,
-                                  LDataBuffer* data, bool testOnly) {
+bool CopyPasteboardItemFlavorData(LPasteboardRef pasteboard, uint32_t item, const char* type, LDataBuffer* data,
+                                  bool testOnly) {
   if (data) data->nSize = 0;
   if (!pasteboard || !type || !*type || item < 1 || item > ItemCount(pasteboard)) return false;
   const QString wanted = QString::fromUtf8(type);
@@ -94,8 +93,8 @@ bool FindPasteboardFlavorData(LPasteboardRef pasteboard, const char* type, LData
   const uint64_t count = ItemCount(pasteboard);
   for (uint64_t item = 1; item <= count; ++item) {
     LDataBuffer bytes;
-    if (!CopyPasteboardItemFlavorData(pasteboard, static_cast<uint32_t>(item), type,
-                                      buffer ? &bytes : nullptr, buffer == nullptr))
+    if (!CopyPasteboardItemFlavorData(pasteboard, static_cast<uint32_t>(item), type, buffer ? &bytes : nullptr,
+                                      buffer == nullptr))
       continue;
     if (!buffer) return true;
     if (!buffer->Allocate(bytes.nSize ? bytes.nSize : 1)) return false;
@@ -106,9 +105,7 @@ bool FindPasteboardFlavorData(LPasteboardRef pasteboard, const char* type, LData
   return false;
 }
 
-bool ClipboardHasType(const char* type) {
-  return FindPasteboardFlavorData(GetClipboard(), type, nullptr);
-}
+bool ClipboardHasType(const char* type) { return FindPasteboardFlavorData(GetClipboard(), type, nullptr); }
 
 bool ClipboardHasText() {
   return ClipboardHasType(kTraditionalPlainTextType) || ClipboardHasType(kUTF8PlainTextType) ||

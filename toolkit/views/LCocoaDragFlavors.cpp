@@ -26,6 +26,5 @@ LDragSourceDataProvider::LDragSourceDataProvider(const void* bytes, uint64_t siz
 
 void LDragSourceDataProvider::provideDataForType(QMimeData* pasteboard, const char* type) const {
   if (!pasteboard || !type) return;
-  pasteboard->setData(QString::fromUtf8(type),
-                      QByteArray(dragData.c_str(), static_cast<qsizetype>(dragData.Length())));
+  pasteboard->setData(QString::fromUtf8(type), QByteArray(dragData.c_str(), static_cast<qsizetype>(dragData.Length())));
 }

@@ -47,8 +47,7 @@ LDropPoint LDropTarget::GetDropPoint(LNativeView view, double x, double y) {
   LDropPoint point;
   if (!pWindow || !pWindow->hView) return point;
   QPointF at(x, y);
-  if (view && view != pWindow->hView && pWindow->hView->isAncestorOf(view))
-    at = view->mapTo(pWindow->hView, at);
+  if (view && view != pWindow->hView && pWindow->hView->isAncestorOf(view)) at = view->mapTo(pWindow->hView, at);
   const double scale = GetBackingScaleFactor(pWindow->hView);
   if (scale > 1) at *= scale;
   if (pWindow->hWindow) at.ry() += GetToolbarHeight(pWindow->hView);
@@ -64,8 +63,7 @@ void LDropTarget::Reset() {
   droppedFiles.RemoveAll();
 }
 
-bool DropTargetDragEnter(LDropTarget* target, const QMimeData* data, LNativeView view, double x,
-                         double y) {
+bool DropTargetDragEnter(LDropTarget* target, const QMimeData* data, LNativeView view, double x, double y) {
   LWindow* window = target->pWindow;
   if (!window || !window->hView || window->bDestroying) return false;
   if (!target->pPasteboard) target->pPasteboard = data;
@@ -92,8 +90,7 @@ void DropTargetDragLeave(LDropTarget* target) {
   target->Reset();
 }
 
-bool DropTargetDrop(LDropTarget* target, const QMimeData* data, LNativeView view, double x,
-                    double y) {
+bool DropTargetDrop(LDropTarget* target, const QMimeData* data, LNativeView view, double x, double y) {
   std::unique_ptr<LDropData> owned;
   if (target->nFlavor == kFileFlavor) {
     auto files = std::make_unique<LDropFileList>();
@@ -124,8 +121,7 @@ bool DropTargetDrop(LDropTarget* target, const QMimeData* data, LNativeView view
     const char* name = GetDragFlavorName(target->nFlavor);
     auto block = std::make_unique<LDropDataBlock>();
     if (!*name || !CopyPasteboardItemFlavorData(target->pPasteboard ? target->pPasteboard : data,
-                                                target->nItem ? target->nItem : 1, name,
-                                                &block->bytes, false))
+                                                target->nItem ? target->nItem : 1, name, &block->bytes, false))
       return false;
     owned = std::move(block);
   }

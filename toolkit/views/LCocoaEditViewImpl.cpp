@@ -59,8 +59,7 @@ LCocoaEditViewImpl::LCocoaEditViewImpl(const QRect& frame, LWindow* window, cons
   // The selection stays visible in the selection colours without the focus.
   QPalette p = palette();
   p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Highlight));
-  p.setColor(QPalette::Inactive, QPalette::HighlightedText,
-             p.color(QPalette::Active, QPalette::HighlightedText));
+  p.setColor(QPalette::Inactive, QPalette::HighlightedText, p.color(QPalette::Active, QPalette::HighlightedText));
   setPalette(p);
   setFocusPolicy(Qt::StrongFocus);
   connect(this, &QTextEdit::textChanged, [this] {
@@ -197,8 +196,8 @@ void LCocoaEditViewImpl::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QString text = event->text();
-  bool typed = !text.isEmpty() && !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) &&
-               text.at(0).isPrint();
+  bool typed =
+      !text.isEmpty() && !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) && text.at(0).isPrint();
   if (typed) {
     insertFiltered(text);
     event->accept();
@@ -219,9 +218,7 @@ void LCocoaEditViewImpl::keyReleaseEvent(QKeyEvent* event) {
   QTextEdit::keyReleaseEvent(event);
 }
 
-bool LCocoaEditViewImpl::canInsertFromMimeData(const QMimeData* source) const {
-  return source && source->hasText();
-}
+bool LCocoaEditViewImpl::canInsertFromMimeData(const QMimeData* source) const { return source && source->hasText(); }
 
 void LCocoaEditViewImpl::insertFromMimeData(const QMimeData* source) {
   if (source && source->hasText()) insertFiltered(source->text());
@@ -255,8 +252,7 @@ void LCocoaEditViewImpl::mousePressEvent(QMouseEvent* event) {
   // The click that gives the focus back keeps a restored selection when it
   // lands inside it.
   // (The press gives the focus first, so the selection is back already.)
-  if (bValidSavedSelectionRange && savedSelectionRange.length > 0 &&
-      event->button() == Qt::LeftButton) {
+  if (bValidSavedSelectionRange && savedSelectionRange.length > 0 && event->button() == Qt::LeftButton) {
     int position = cursorForPosition(event->position().toPoint()).position();
     if (position >= savedSelectionRange.location &&
         position <= savedSelectionRange.location + savedSelectionRange.length) {
@@ -546,7 +542,9 @@ void LCocoaEditViewImpl::setParagraphSpaceAfter(double space, LEditRange range) 
   ChangeParagraphs(this, range, [&](QTextBlockFormat& f) { f.setBottomMargin(space); });
 }
 
-double LCocoaEditViewImpl::getParagraphSpaceAfter(LEditRange range) { return FirstParagraph(this, range).bottomMargin(); }
+double LCocoaEditViewImpl::getParagraphSpaceAfter(LEditRange range) {
+  return FirstParagraph(this, range).bottomMargin();
+}
 
 void LCocoaEditViewImpl::setAlignmentX(int alignment, LEditRange range) {
   Qt::Alignment value = alignment == 2 ? Qt::AlignRight : alignment == 1 ? Qt::AlignHCenter : Qt::AlignLeft;

@@ -26,8 +26,7 @@ QFont::Weight QtWeight(int weight) { return static_cast<QFont::Weight>(std::clam
 
 LGuiFont::LGuiFont() = default;
 
-LGuiFont::LGuiFont(int pixelSize, bool bold, bool underlineFlag, bool italic, const char* family,
-                   bool strike)
+LGuiFont::LGuiFont(int pixelSize, bool bold, bool underlineFlag, bool italic, const char* family, bool strike)
     : underline(underlineFlag), strikeThrough(strike) {
   CreateNSFont(family, bold, italic, 0, pixelSize / GetFontHeightScale());
 }
@@ -78,8 +77,8 @@ void LGuiFont::InitPageFont(const char* family, int unitSize, int weight) {
   font.reset(new QFont(made));
 }
 
-void LGuiFont::InitWithWeight(int pixelSize, int weight, int, bool underlineFlag, bool italic,
-                              const char* family, bool strike) {
+void LGuiFont::InitWithWeight(int pixelSize, int weight, int, bool underlineFlag, bool italic, const char* family,
+                              bool strike) {
   system = true;
   underline = underlineFlag;
   strikeThrough = strike;
@@ -93,8 +92,8 @@ void LGuiFont::InitSystemFont(QWidget* view, int extraPixels, bool bold, bool un
                static_cast<float>(extraPixels / GetFontHeightScale() + SystemFontSize() * scale));
 }
 
-void LGuiFont::InitFromControl(QWidget* control, const char* family, int bold, int italic,
-                               int underlineChoice, float sizeFactor, int strikeChoice) {
+void LGuiFont::InitFromControl(QWidget* control, const char* family, int bold, int italic, int underlineChoice,
+                               float sizeFactor, int strikeChoice) {
   // Without a control there is no font and both flags are off.
   LGuiFont current;
   if (control) GetControlFont(control, &current);
@@ -121,8 +120,8 @@ void LGuiFont::InitFromControlFont(QWidget* control, int extraPixels, bool bold,
 void LGuiFont::InitFromDescription(const LFontDescription* description) {
   if (!description) return;
   LGuiFont made(static_cast<int>(description->size), (description->flags & kFontBold) != 0,
-                (description->flags & kFontUnderline) != 0, (description->flags & kFontItalic) != 0,
-                description->face, (description->flags & kFontStrikeThrough) != 0);
+                (description->flags & kFontUnderline) != 0, (description->flags & kFontItalic) != 0, description->face,
+                (description->flags & kFontStrikeThrough) != 0);
   Assign(made);
 }
 

@@ -96,13 +96,12 @@ int LGuiCocoaImage::GetHeight() const {
   return image ? static_cast<int>(image->height() / image->devicePixelRatio()) : 0;
 }
 
-void LGuiCocoaImage::DrawRect(QPainter* context, double alpha, int x, int y, int width, int height,
-                              int sourceX, int sourceY, int sourceWidth, int sourceHeight) const {
+void LGuiCocoaImage::DrawRect(QPainter* context, double alpha, int x, int y, int width, int height, int sourceX,
+                              int sourceY, int sourceWidth, int sourceHeight) const {
   if (!image || !context) return;
   // A destination larger than the main bitmap takes the finer one when there is one.
   const QImage* picture = image.get();
-  if (extra && extra->width() > image->width() &&
-      width * context->deviceTransform().m11() > image->width())
+  if (extra && extra->width() > image->width() && width * context->deviceTransform().m11() > image->width())
     picture = extra.get();
   double ratio = static_cast<double>(picture->width()) / (image->width() / image->devicePixelRatio());
   QRectF source(sourceX * ratio, sourceY * ratio, sourceWidth * ratio, sourceHeight * ratio);
@@ -128,13 +127,12 @@ void LGuiCocoaImage::DrawAlpha(QPainter* context, int x, int y, float alpha) con
   DrawRect(context, alpha, x, y, GetWidth(), GetHeight(), 0, 0, 0, 0);
 }
 
-void LGuiCocoaImage::DrawScaledAlpha(QPainter* context, int x, int y, int width, int height,
-                                     float alpha) const {
+void LGuiCocoaImage::DrawScaledAlpha(QPainter* context, int x, int y, int width, int height, float alpha) const {
   DrawRect(context, alpha, x, y, width, height, 0, 0, 0, 0);
 }
 
-void LGuiCocoaImage::DrawPart(QPainter* context, int x, int y, int width, int height, int sourceX,
-                              int sourceY, int sourceWidth, int sourceHeight) const {
+void LGuiCocoaImage::DrawPart(QPainter* context, int x, int y, int width, int height, int sourceX, int sourceY,
+                              int sourceWidth, int sourceHeight) const {
   if (sourceX == 0 && sourceY == 0 && sourceWidth == GetWidth() && sourceHeight == GetHeight()) {
     DrawScaled(context, x, y, width, height);
     return;

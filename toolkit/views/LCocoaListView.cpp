@@ -609,7 +609,8 @@ void LCocoaListViewManager::setColumnFitsContent(int column) {
 void LCocoaListViewManager::queueMeasuring() {
   if (bMeasureQueued) return;
   bMeasureQueued = true;
-  QMetaObject::invokeMethod(this, [this] { measureContent(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this] { measureContent(); }, Qt::QueuedConnection);
 }
 
 void LCocoaListViewManager::measureContent() {
@@ -907,9 +908,8 @@ int LCocoaListViewManager::findRowWithText(const char* text, const int* columns,
   // then equal texts have equal bytes and a prefix is a byte prefix. Only a
   // search ignoring case compares as text.
   const size_t given = std::strlen(text);
-  const QByteArray wanted = KeptAsGiven(text, given)
-                                ? QByteArray::fromRawData(text, static_cast<qsizetype>(given))
-                                : QString::fromUtf8(text, static_cast<qsizetype>(given)).toUtf8();
+  const QByteArray wanted = KeptAsGiven(text, given) ? QByteArray::fromRawData(text, static_cast<qsizetype>(given))
+                                                     : QString::fromUtf8(text, static_cast<qsizetype>(given)).toUtf8();
   const QString wantedText = ignoreCase ? QString::fromUtf8(wanted) : QString();
   for (size_t p = static_cast<size_t>(startRow); p < rows.Size(); ++p) {
     const uint32_t record = rows.RecordAt(p);
@@ -952,9 +952,7 @@ void LCocoaListViewManager::deleteRowWithText(const char* text) {
 
 // ---- Manager: the row hooks -------------------------------------------------
 
-QModelIndex LCocoaListViewManager::indexOfRow(int row, int column) {
-  return index(row, column, QModelIndex());
-}
+QModelIndex LCocoaListViewManager::indexOfRow(int row, int column) { return index(row, column, QModelIndex()); }
 
 int LCocoaListViewManager::rowOfIndex(const QModelIndex& i) {
   return i.isValid() && i.model() == this && static_cast<size_t>(i.row()) < rows.Size() ? i.row() : -1;
@@ -984,14 +982,18 @@ void LCocoaListViewManager::removeRowAt(int row) {
   // While a queued reload is pending the view has not seen every row yet, so
   // the model is reset instead of reporting one removal.
   const bool reset = bReloadQueued;
-  if (reset) beginResetModel();
-  else beginRemoveRows(QModelIndex(), row, row);
+  if (reset)
+    beginResetModel();
+  else
+    beginRemoveRows(QModelIndex(), row, row);
   rows.Remove(static_cast<size_t>(row));
   textColors.remove(record);
   backgroundColors.remove(record);
   boldRows.remove(record);
-  if (reset) endResetModel();
-  else endRemoveRows();
+  if (reset)
+    endResetModel();
+  else
+    endRemoveRows();
 }
 
 void LCocoaListViewManager::removeAllRows() {
@@ -1182,8 +1184,10 @@ void LCocoaListViewManager::resetBackgroundColor(int row) {
 void LCocoaListViewManager::setRowStyle(int row, unsigned style) {
   const uint32_t record = recordOfRow(row);
   if (record == LListRowStore::kNoRecord) return;
-  if (style & kListRowBold) boldRows.insert(record);
-  else boldRows.remove(record);
+  if (style & kListRowBold)
+    boldRows.insert(record);
+  else
+    boldRows.remove(record);
   if (style & kListRowShaded) {
     // A tint of the selection colour over the row background: visible in
     // light and dark palettes alike, and never mistaken for a selection.
@@ -1226,7 +1230,8 @@ bool LCocoaListViewManager::hasChildren(const QModelIndex& parent) const {
 
 QVariant LCocoaListViewManager::cellData(uint32_t record, int t, int role) const {
   if (_hasCheckboxColumn && t == 0) {
-    if (role == Qt::CheckStateRole && rows.ShowsCheckBox(record)) return rows.IsChecked(record) ? Qt::Checked : Qt::Unchecked;
+    if (role == Qt::CheckStateRole && rows.ShowsCheckBox(record))
+      return rows.IsChecked(record) ? Qt::Checked : Qt::Unchecked;
     return QVariant();
   }
   const size_t c = static_cast<size_t>(dataColumnOfTable(t));
@@ -1445,8 +1450,10 @@ void ListSetBackgroundImageFile(LNativeView list, const char* path) {
   LCocoaListViewImpl* l = AsList(list);
   if (!l) return;
   QPixmap image;
-  if (path && image.load(QString::fromUtf8(path))) l->setBackgroundImage(&image);
-  else l->setBackgroundImage(nullptr);
+  if (path && image.load(QString::fromUtf8(path)))
+    l->setBackgroundImage(&image);
+  else
+    l->setBackgroundImage(nullptr);
 }
 
 void ListSetDefaultText(LNativeView list, const char* text) {

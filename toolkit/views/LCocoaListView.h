@@ -67,9 +67,9 @@ class LCocoaListViewImpl : public LCocoaOutlineViewImpl {
   // Resizes a section as the list's own doing: no width given by the user.
   void resizeSectionQuietly(int section, int size);
 
-  std::optional<QPixmap> backgroundImage;             // the watermark; none when unset
+  std::optional<QPixmap> backgroundImage;               // the watermark; none when unset
   LListviewMouseHoverHandler* pHoverHandler = nullptr;  // not owned
-  QString _defaultText;                               // drawn in an empty list
+  QString _defaultText;                                 // drawn in an empty list
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -114,8 +114,8 @@ class LCocoaListViewRowModel {
   bool showCheckBox() const;
   void setShowCheckBox(bool show);
 
-  LCocoaListViewManager* owner = nullptr;           // the manager holding the row; not owned
-  uint32_t nRecord = LListRowStore::kNoRecord;      // the row's record in the manager's store
+  LCocoaListViewManager* owner = nullptr;       // the manager holding the row; not owned
+  uint32_t nRecord = LListRowStore::kNoRecord;  // the row's record in the manager's store
 };
 
 // The manager of a list view.
@@ -239,19 +239,19 @@ class LCocoaListViewManager : public LCocoaOutlineViewManager {
   Qt::ItemFlags flags(const QModelIndex& index) const override;
   bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
-  LCocoaListViewImpl* listView;                        // the view served
+  LCocoaListViewImpl* listView;  // the view served
   // The base's edit handler is this one: only a list's kind is kept.
   LOutlineViewLabelEditHandler* editHandler() const override { return pEditHandler; }
   void setEditHandler(LOutlineViewLabelEditHandler* handler) override {
     pEditHandler = dynamic_cast<LListViewLabelEditHandler*>(handler);
   }
 
-  LListViewLabelEditHandler* pEditHandler = nullptr;   // not owned
-  LListViewSorter* pSorter = nullptr;                  // not owned
+  LListViewLabelEditHandler* pEditHandler = nullptr;  // not owned
+  LListViewSorter* pSorter = nullptr;                 // not owned
   // While the sorter compares the rows of one sort: the sort column and
   // direction, read once for the whole sort rather than at each comparison.
   std::optional<std::pair<int, bool>> sortingState;
-  LListViewDragHandler* pDragHandler = nullptr;        // not owned
+  LListViewDragHandler* pDragHandler = nullptr;  // not owned
   // Measures the widest cell text of every column but the key, once after
   // each change of the rows: the few longest texts by bytes of a column are
   // measured, and the widest of them stands for the column.
@@ -264,8 +264,8 @@ class LCocoaListViewManager : public LCocoaOutlineViewManager {
   void queueMeasuring();
   bool bMeasureQueued = false;  // a measuring is queued for the next turn
   bool _hasCheckboxColumn = false;
-  QHash<QString, int> columnOfId;  // data-column index by identifier
-  LListRowStore rows;              // the rows, one cell per data column
+  QHash<QString, int> columnOfId;            // data-column index by identifier
+  LListRowStore rows;                        // the rows, one cell per data column
   QHash<uint32_t, QColor> textColors;        // by record; rows without one use the system colour
   QHash<uint32_t, QColor> backgroundColors;  // by record; rows without one use the default
   QSet<uint32_t> boldRows;                   // records whose text is drawn bold

@@ -107,8 +107,8 @@ QSize LCocoaListViewCellDelegate::sizeHint(const QStyleOptionViewItem& option, c
   QStyleOptionComboBox box;
   box.QStyleOption::operator=(option);
   box.frame = false;
-  QSize combo = style->sizeFromContents(QStyle::CT_ComboBox, &box, QSize(size.width(), option.fontMetrics.height()),
-                                        widget);
+  QSize combo =
+      style->sizeFromContents(QStyle::CT_ComboBox, &box, QSize(size.width(), option.fontMetrics.height()), widget);
   return QSize(size.width(), std::max(size.height(), combo.height() + 2));
 }
 
@@ -284,8 +284,7 @@ void LCocoaListViewCells::handlePDLItemSelection(const QPersistentModelIndex& ce
   if (!pDropDownHandler || !cell.isValid()) return;
   chosenTitles.insert(cell, title);
   listView->viewport()->update();
-  pDropDownHandler->OnDropDownSelect(listId(), rowOf(cell), dataColumnOf(cell), itemIndex,
-                                     title.toUtf8().constData());
+  pDropDownHandler->OnDropDownSelect(listId(), rowOf(cell), dataColumnOf(cell), itemIndex, title.toUtf8().constData());
 }
 
 void LCocoaListViewCells::comboBoxWillPopUp(LCocoaListViewCellComboBox* box) {
@@ -342,8 +341,7 @@ bool LCocoaListViewCells::eventFilter(QObject* watched, QEvent* event) {
   // Only mouse events of the viewport (it also sees events while the view is
   // being destroyed).
   QEvent::Type type = event->type();
-  if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
-    return false;
+  if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease) return false;
   if (watched != viewport || bForwardingPress) return false;
   auto* mouse = static_cast<QMouseEvent*>(event);
   QPoint at = mouse->position().toPoint();
@@ -394,8 +392,7 @@ void ListSetExtColumns(LNativeView list, LListViewExtColumnHandler* handler, con
 }
 
 void ListSetDropDownColumns(LNativeView list, LListViewDropDownHandler* handler, const LVDropDownCol* columns) {
-  if (LCocoaListViewImpl* view = AsListView(list))
-    LCocoaListViewCells::of(view)->setDropDownColumns(handler, columns);
+  if (LCocoaListViewImpl* view = AsListView(list)) LCocoaListViewCells::of(view)->setDropDownColumns(handler, columns);
 }
 
 bool ListAddOpenedPullDownItem(LListViewDropDownHandler* handler, const char* text) {

@@ -89,12 +89,12 @@ class LCocoaListViewCells : public QObject {
   void handleCellClick(const QModelIndex& index);
   void showExtControl(int row, int dataColumn, bool click);
 
-  LCocoaListViewImpl* listView;                              // the view served; its parent
+  LCocoaListViewImpl* listView;                             // the view served; its parent
   LListViewDropDownHandler* pDropDownHandler = nullptr;     // not owned
   LListViewExtColumnHandler* pExtColumnsHandler = nullptr;  // not owned
-  QPointer<QMenu> _openedPDL;                   // the pull-down menu being shown; none otherwise
-  QPointer<LCocoaListViewCellComboBox> _openedComboBox;  // the combo box whose list is open
-  QHash<QPersistentModelIndex, QString> chosenTitles;    // pull-down choices the list did not store
+  QPointer<QMenu> _openedPDL;                               // the pull-down menu being shown; none otherwise
+  QPointer<LCocoaListViewCellComboBox> _openedComboBox;     // the combo box whose list is open
+  QHash<QPersistentModelIndex, QString> chosenTitles;       // pull-down choices the list did not store
 
  protected:
   // Clicks on pull-down and button cells.

@@ -172,8 +172,7 @@ void LCocoaOutlineViewImpl::setOutlineManager(std::unique_ptr<LCocoaOutlineViewM
   pManager = std::move(manager);
   if (!pManager) return;
   LCocoaOutlineViewManager* m = pManager.get();
-  connect(selectionModel(), &QItemSelectionModel::selectionChanged, m,
-          [m] { m->outlineViewSelectionDidChange(); });
+  connect(selectionModel(), &QItemSelectionModel::selectionChanged, m, [m] { m->outlineViewSelectionDidChange(); });
   connect(this, &QTreeView::expanded, m, [m](const QModelIndex& i) { m->outlineViewItemDidExpand(i, true); });
   connect(this, &QTreeView::collapsed, m, [m](const QModelIndex& i) { m->outlineViewItemDidExpand(i, false); });
   connect(header(), &QHeaderView::sectionClicked, m, [this, m](int section) {
@@ -347,8 +346,7 @@ LTreeNode* LCocoaOutlineViewManager::treeNodeOfRow(int row, LTreeNode* parent) {
   return WalkShown(parent, counter, [row](LTreeNode*, int n) { return n == row; });
 }
 
-LTreeNode* LCocoaOutlineViewManager::treeNodeOfRow(const QString& text, const QString& columnId,
-                                                   LTreeNode* parent) {
+LTreeNode* LCocoaOutlineViewManager::treeNodeOfRow(const QString& text, const QString& columnId, LTreeNode* parent) {
   std::function<LTreeNode*(LTreeNode*)> find = [&](LTreeNode* p) -> LTreeNode* {
     for (auto& child : p->children) {
       if (child->representedObject->getColumnText(columnId) == text) return child.get();
@@ -394,8 +392,8 @@ void LCocoaOutlineViewManager::renumberChildren(LTreeNode* node, size_t from) {
   for (size_t i = from; i < node->children.size(); ++i) node->children[i]->indexInParent = static_cast<int>(i);
 }
 
-LTreeNode* LCocoaOutlineViewManager::assignRow(std::unique_ptr<LCocoaOutlineViewRowModel> row,
-                                               const char* parentKey, int index) {
+LTreeNode* LCocoaOutlineViewManager::assignRow(std::unique_ptr<LCocoaOutlineViewRowModel> row, const char* parentKey,
+                                               int index) {
   LTreeNode* parent = &rootNode;
   if (parentKey && *parentKey) parent = treeNodeOfRow(QString::fromUtf8(parentKey), nszColumn0ID, &rootNode);
   if (parent != &rootNode) bNested = true;
@@ -405,7 +403,7 @@ LTreeNode* LCocoaOutlineViewManager::assignRow(std::unique_ptr<LCocoaOutlineView
   node->representedObject = std::move(row);
   LTreeNode* raw = node.get();
   size_t at = index < 0 || static_cast<size_t>(index) > parent->children.size() ? parent->children.size()
-                                                                                 : static_cast<size_t>(index);
+                                                                                : static_cast<size_t>(index);
   parent->children.insert(parent->children.begin() + at, std::move(node));
   renumberChildren(parent, at);
   return raw;
@@ -583,8 +581,7 @@ void LCocoaOutlineViewManager::queueReloadAndRestoreSelections(const std::vector
       [this, windowView, window] {
         if (!bReloadQueued || !bAsyncValid) return;
         ReloadAndRestoreSelectionsNow(true);
-        if (windowView && GetViewLWindow(windowView) == window && IsViewInSuperview(windowView) &&
-            !window->bDestroying)
+        if (windowView && GetViewLWindow(windowView) == window && IsViewInSuperview(windowView) && !window->bDestroying)
           window->OnUpdateControls();
       },
       Qt::QueuedConnection);
@@ -624,12 +621,16 @@ void LCocoaOutlineViewManager::removeChildNode(LTreeNode* node) {
   // While a queued reload is pending the view has not seen every row yet, so
   // the model is reset instead of reporting one removal.
   bool reset = bReloadQueued;
-  if (reset) beginResetModel();
-  else beginRemoveRows(indexOfTreeNode(parent), static_cast<int>(at), static_cast<int>(at));
+  if (reset)
+    beginResetModel();
+  else
+    beginRemoveRows(indexOfTreeNode(parent), static_cast<int>(at), static_cast<int>(at));
   parent->children.erase(parent->children.begin() + static_cast<std::ptrdiff_t>(at));
   renumberChildren(parent, at);
-  if (reset) endResetModel();
-  else endRemoveRows();
+  if (reset)
+    endResetModel();
+  else
+    endRemoveRows();
 }
 
 void LCocoaOutlineViewManager::removeAllRows() {
@@ -710,8 +711,10 @@ void LCocoaOutlineViewManager::sortDescriptorsDidChange(const LSortDescriptor& d
   }
   if (!outlineView->sortableHeader()) return;
   endRowEditing();
-  if (arrSortDesc.empty()) arrSortDesc.push_back(descriptor);
-  else arrSortDesc[0] = descriptor;
+  if (arrSortDesc.empty())
+    arrSortDesc.push_back(descriptor);
+  else
+    arrSortDesc[0] = descriptor;
   std::vector<RowKey> selected = selectedRowKeys();
   bool blocked = bIgnoreSelectionChangeNotification;
   bIgnoreSelectionChangeNotification = true;
@@ -836,7 +839,8 @@ QVariant LCocoaOutlineViewManager::data(const QModelIndex& i, int role) const {
       return item ? item->text : QString();
     case Qt::DecorationRole: {
       if (!item || !item->canShowImage || arrImages.empty()) return QVariant();
-      bool selected = outlineView->selectionModel() && outlineView->selectionModel()->isRowSelected(i.row(), i.parent());
+      bool selected =
+          outlineView->selectionModel() && outlineView->selectionModel()->isRowSelected(i.row(), i.parent());
       int image = selected && item->selectedImage >= 0 ? item->selectedImage : item->image;
       if (image >= 0 && static_cast<size_t>(image) < arrImages.size()) return arrImages[image];
       return QVariant();

@@ -32,8 +32,8 @@ class LCocoaOutlineViewRowModel;
 struct LCocoaOutlineViewItemModel {
   QString text;
   uint64_t data = 0;
-  int image = -1;          // shown normally; -1 none
-  int selectedImage = -1;  // shown while the row is selected; -1: image
+  int image = -1;             // shown normally; -1 none
+  int selectedImage = -1;     // shown while the row is selected; -1: image
   bool canShowImage = false;  // the cell is laid out with an image area
   bool exists = false;        // a text, image or value was set
 };
@@ -64,13 +64,13 @@ class LCocoaOutlineViewRowModel {
   bool isExpanded() const { return expanded; }
 
   bool canHaveChildRows = false;
-  bool expanded = false;       // kept current from the view's expand and collapse
-  bool checkboxState = false;  // the row's check box is checked
-  bool showCheckBox = true;    // the row shows a check box where the list has them
-  LTreeNode* treeNode = nullptr;                    // the node holding this model
+  bool expanded = false;                             // kept current from the view's expand and collapse
+  bool checkboxState = false;                        // the row's check box is checked
+  bool showCheckBox = true;                          // the row shows a check box where the list has them
+  LTreeNode* treeNode = nullptr;                     // the node holding this model
   LCocoaOutlineViewRowDelegate* delegate = nullptr;  // answers for the cells
-  std::optional<QColor> textColor;        // none: the system text colour
-  std::optional<QColor> backgroundColor;  // none: the default background
+  std::optional<QColor> textColor;                   // none: the system text colour
+  std::optional<QColor> backgroundColor;             // none: the default background
 };
 
 // A node of the row tree; it owns its row model and its children.
@@ -94,7 +94,7 @@ class LCocoaOutlineViewTextField : public QLineEdit {
   LCocoaOutlineViewTextField(QWidget* parent, class LCocoaOutlineViewImpl* view, const QString& columnId);
   void focusOutEvent(QFocusEvent* event) override;
 
-  LCocoaOutlineViewImpl* outlineView;    // the view it edits in; not owned
+  LCocoaOutlineViewImpl* outlineView;   // the view it edits in; not owned
   std::optional<QColor> textColorSave;  // put back when editing ends
 };
 
@@ -102,13 +102,12 @@ class LCocoaOutlineViewTextField : public QLineEdit {
 class LCocoaOutlineViewCellDelegate : public QStyledItemDelegate {
  public:
   explicit LCocoaOutlineViewCellDelegate(class LCocoaOutlineViewImpl* view);
-  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
-                        const QModelIndex& index) const override;
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   void destroyEditor(QWidget* editor, const QModelIndex& index) const override;
   // Rows leave air above and below their text and hold a check box whole.
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
-  LCocoaOutlineViewImpl* view;                            // not owned
+  LCocoaOutlineViewImpl* view;                          // not owned
   mutable QPointer<LCocoaOutlineViewTextField> editor;  // the open editor
   mutable QPersistentModelIndex editedIndex;            // the cell it edits
 };
@@ -168,14 +167,14 @@ class LCocoaOutlineViewImpl : public QTreeView {
   bool hasFocusInside();
   virtual void textFieldReceivedFocus(LCocoaOutlineViewTextField* field) { (void)field; }
 
-  LWindow* pWindow;                 // the window that owns the control; not owned
-  uint64_t nBeginUpdatesCntr = 0;   // nesting depth of beginUpdates
-  bool _editable = false;           // cells may be edited in place
+  LWindow* pWindow;                // the window that owns the control; not owned
+  uint64_t nBeginUpdatesCntr = 0;  // nesting depth of beginUpdates
+  bool _editable = false;          // cells may be edited in place
   bool _singleRowSelection = false;
-  bool _sortableHeader = false;     // header clicks sort the rows
-  bool _hierarchical = false;       // rows may have child rows
-  bool _hasCheckboxes = false;      // rows carry check boxes (tree view)
-  int nUpdatesSuspendedAtBase = 0;  // how often drawing was turned off
+  bool _sortableHeader = false;                 // header clicks sort the rows
+  bool _hierarchical = false;                   // rows may have child rows
+  bool _hasCheckboxes = false;                  // rows carry check boxes (tree view)
+  int nUpdatesSuspendedAtBase = 0;              // how often drawing was turned off
   LCocoaOutlineViewCellDelegate* cellDelegate;  // owned by the view as child
 
  protected:
@@ -329,37 +328,37 @@ class LCocoaOutlineViewManager : public QAbstractItemModel {
   struct TableColumn {
     QString identifier;
     QString title;
-    int alignment = 0;     // 0 left, 1 right, 2 centre
-    int minWidth = 0;      // points
+    int alignment = 0;  // 0 left, 1 right, 2 centre
+    int minWidth = 0;   // points
     bool editable = false;
     bool stretch = false;
-    int kind = 0;          // column kind: 0 text, 1-4 the editor kinds
-    int width = 0;         // points, the width it starts with
-    int sampleWidth = 0;   // points: the width of the program's sample text; 0 none
-    int contentWidth = 0;  // points: the width of its widest cell text as measured; 0 none
-    int userWidth = 0;     // points: a width the user or the program gave it; 0 none
-    bool key = false;      // the hidden record key: an untitled column at most a character wide
+    int kind = 0;               // column kind: 0 text, 1-4 the editor kinds
+    int width = 0;              // points, the width it starts with
+    int sampleWidth = 0;        // points: the width of the program's sample text; 0 none
+    int contentWidth = 0;       // points: the width of its widest cell text as measured; 0 none
+    int userWidth = 0;          // points: a width the user or the program gave it; 0 none
+    bool key = false;           // the hidden record key: an untitled column at most a character wide
     bool fitsContent = false;   // as wide as its widest text with the margins alone; if stretching, never narrower
     bool sortAscending = true;  // direction of the column's sort prototype
   };
 
-  LWindow* pWindow;                   // the owning window; not owned
-  LCocoaOutlineViewImpl* outlineView;  // the view served; not owned
-  LTreeNode rootNode;                  // invisible root of the rows
-  std::vector<TableColumn> tableColumns;  // the view's columns in model order
-  std::vector<QString> arrColumnIDs;      // data-column identifiers in order
-  std::vector<QPixmap> arrImages;         // the image list
-  std::vector<LSortDescriptor> arrSortDesc;  // the current sort descriptor
+  LWindow* pWindow;                                  // the owning window; not owned
+  LCocoaOutlineViewImpl* outlineView;                // the view served; not owned
+  LTreeNode rootNode;                                // invisible root of the rows
+  std::vector<TableColumn> tableColumns;             // the view's columns in model order
+  std::vector<QString> arrColumnIDs;                 // data-column identifiers in order
+  std::vector<QPixmap> arrImages;                    // the image list
+  std::vector<LSortDescriptor> arrSortDesc;          // the current sort descriptor
   std::vector<LSortDescriptor> viewSortDescriptors;  // the view's own, empty until a sort
-  QString nszColumn0ID;                   // key column: parents are found by its text
+  QString nszColumn0ID;                              // key column: parents are found by its text
   bool bIgnoreSelectionChangeNotification = false;
   bool bReceivedSelectionChangeNotification = false;
   bool bReloadQueued = false;
-  std::vector<RowKey> arrSelectedRowsQueued;  // the selection the queued reload restores
-  bool bHeldSelection = false;  // arrSelectedRowsQueued holds a given selection
-  bool bAsyncValid = true;      // the manager still serves a live view
-  bool bNested = false;         // some row has child rows: numbering walks the tree
-  int nReloads = 0;             // how many reloads reached the view
+  std::vector<RowKey> arrSelectedRowsQueued;             // the selection the queued reload restores
+  bool bHeldSelection = false;                           // arrSelectedRowsQueued holds a given selection
+  bool bAsyncValid = true;                               // the manager still serves a live view
+  bool bNested = false;                                  // some row has child rows: numbering walks the tree
+  int nReloads = 0;                                      // how many reloads reached the view
   LOutlineViewLabelEditHandler* _editHandler = nullptr;  // not owned
 
  protected:

@@ -38,8 +38,7 @@ LPDFPaintTarget::LPDFPaintTarget(const char* path, int paperIndex, const char* t
   // The page in points is the device size at the format's resolution, so
   // that one device unit is one dot of that resolution.
   const QSizeF points(deviceWidth * 72.0 / dpi, deviceHeight * 72.0 / dpi);
-  pdf->setPageLayout(QPageLayout(QPageSize(points, QPageSize::Point, QString(),
-                                           QPageSize::ExactMatch),
+  pdf->setPageLayout(QPageLayout(QPageSize(points, QPageSize::Point, QString(), QPageSize::ExactMatch),
                                  QPageLayout::Portrait, QMarginsF()));
   auto p = std::make_unique<QPainter>();
   if (!p->begin(pdf.get())) return;  // the file cannot be created

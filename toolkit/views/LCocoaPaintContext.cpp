@@ -21,9 +21,7 @@ constexpr float kEpsilon = 1.1920929e-7f;
 
 QTransform ToQTransform(const LAffineTransform& t) { return QTransform(t.a, t.b, t.c, t.d, t.tx, t.ty); }
 
-LAffineTransform FromQTransform(const QTransform& t) {
-  return {t.m11(), t.m12(), t.m21(), t.m22(), t.dx(), t.dy()};
-}
+LAffineTransform FromQTransform(const QTransform& t) { return {t.m11(), t.m12(), t.m21(), t.m22(), t.dx(), t.dy()}; }
 
 // The engine for a call: the shared one on the main thread, else one of the call's own.
 template <class F>
@@ -44,8 +42,7 @@ enum class LShadeVaries { kAnywhere, kAlongX, kAlongY };
 
 template <class Parameter>
 void ShadeArea(QPainter* painter, const QPainterPath& area, const QTransform& toShading,
-               const LGradientStopTable& table, Parameter parameter,
-               LShadeVaries varies = LShadeVaries::kAnywhere) {
+               const LGradientStopTable& table, Parameter parameter, LShadeVaries varies = LShadeVaries::kAnywhere) {
   // The device pixels of the painted surface itself: a child view's painter
   // also holds the view's offset in its window, which is left out here (it
   // is applied again when the shading is drawn).
@@ -68,7 +65,8 @@ void ShadeArea(QPainter* painter, const QPainterPath& area, const QTransform& to
     float color[4];
     table.ColorAt(parameter(point), color);
     auto channel = [&](float value) { return static_cast<int>(std::lround(value * color[3] * 255)); };
-    return qRgba(channel(color[0]), channel(color[1]), channel(color[2]), static_cast<int>(std::lround(color[3] * 255)));
+    return qRgba(channel(color[0]), channel(color[1]), channel(color[2]),
+                 static_cast<int>(std::lround(color[3] * 255)));
   };
   QImage shade(bounds.size(), QImage::Format_ARGB32_Premultiplied);
   for (int row = 0; row < bounds.height(); ++row) {
@@ -121,9 +119,9 @@ LGradientStopTable::LGradientStopTable(const LGradientStops& stops) {
     }
     const auto source = std::min<uint64_t>(static_cast<uint64_t>(i), count - 1);
     const LGuiColorAlpha& c = stops.colors[source];
-    entries[i] = {{(c.rgb.red >> 8) / 255.0f, (c.rgb.green >> 8) / 255.0f, (c.rgb.blue >> 8) / 255.0f,
-                   c.alpha / 255.0f},
-                  stops.positions[source]};
+    entries[i] = {
+        {(c.rgb.red >> 8) / 255.0f, (c.rgb.green >> 8) / 255.0f, (c.rgb.blue >> 8) / 255.0f, c.alpha / 255.0f},
+        stops.positions[source]};
   }
 }
 
@@ -211,12 +209,10 @@ void LPaintContext::FillEllipse(const LGuiBrush& brush, float x, float y, float 
     context->restore();
     return;
   }
-  if (brush.kind >= kBrushLinearGradient && brush.kind <= kBrushTexture)
-    FillGradient(brush, true, x, y, width, height);
+  if (brush.kind >= kBrushLinearGradient && brush.kind <= kBrushTexture) FillGradient(brush, true, x, y, width, height);
 }
 
-void LPaintContext::FillGradient(const LGuiBrush& brush, bool ellipse, float x, float y, float width,
-                                 float height) {
+void LPaintContext::FillGradient(const LGuiBrush& brush, bool ellipse, float x, float y, float width, float height) {
   QPainterPath area;
   if (ellipse)
     area.addEllipse(QRectF(x, y, width, height));
@@ -264,8 +260,8 @@ void LPaintContext::FillGradient(const LGuiBrush& brush, bool ellipse, float x, 
   });
 }
 
-void LPaintContext::FillGradientRect(LGuiColorAlpha from, LGuiColorAlpha to, bool vertical, int x, int y,
-                                     int width, int height) {
+void LPaintContext::FillGradientRect(LGuiColorAlpha from, LGuiColorAlpha to, bool vertical, int x, int y, int width,
+                                     int height) {
   if (!context || width <= 0 || height <= 0) return;
   LGradientStops stops;
   stops.Add(from, 0);
@@ -293,9 +289,8 @@ void LPaintContext::DrawImage(const LGuiCocoaImage& image, int x, int y) {
   image.Draw(context, x, y);
 }
 
-void LPaintContext::DrawText(const char* text, int horizontalAlignment, int verticalAlignment,
-                             int lineMode, int trimming, float x, float y, float width, float height,
-                             bool transparent) {
+void LPaintContext::DrawText(const char* text, int horizontalAlignment, int verticalAlignment, int lineMode,
+                             int trimming, float x, float y, float width, float height, bool transparent) {
   if (!text || !*text || width <= 0 || height <= 0) return;
   LDrawTextFormat format;
   format.horizontalAlignment = horizontalAlignment;
@@ -310,22 +305,20 @@ void LPaintContext::DrawText(const char* text, int horizontalAlignment, int vert
   });
 }
 
-void LPaintContext::DrawTextInRect(const char* text, int x, int y, int width, int height,
-                                   int horizontalAlignment, int verticalAlignment, int lineMode,
-                                   int trimming) {
+void LPaintContext::DrawTextInRect(const char* text, int x, int y, int width, int height, int horizontalAlignment,
+                                   int verticalAlignment, int lineMode, int trimming) {
   DrawText(text, horizontalAlignment, verticalAlignment, lineMode, trimming, static_cast<float>(x),
            static_cast<float>(y), static_cast<float>(width), static_cast<float>(height), false);
 }
 
-void LPaintContext::MeasureText(float* width, float* height, const char* text,
-                                const LBoundingBox2T<float>& box, const LDrawTextFormat& format) {
+void LPaintContext::MeasureText(float* width, float* height, const char* text, const LBoundingBox2T<float>& box,
+                                const LDrawTextFormat& format) {
   *width = 0;
   *height = 0;
   if (!text || !*text) return;
   QString string = QString::fromUtf8(text);
-  QSizeF size = WithTextEngine(this, [&](LCocoaTextManagerImpl& engine) {
-    return engine.measureText(string, this, format, box);
-  });
+  QSizeF size = WithTextEngine(
+      this, [&](LCocoaTextManagerImpl& engine) { return engine.measureText(string, this, format, box); });
   *width = static_cast<float>(size.width());
   *height = static_cast<float>(size.height());
 }
@@ -393,8 +386,7 @@ void PrepareScaling(LPaintContext* context, float* unitX, float* unitY, int mode
 
 }  // namespace
 
-void LPaintTarget::FitToRect(LPaintContext* context, float* unitX, float* unitY, int mode, float w,
-                             float h) {
+void LPaintTarget::FitToRect(LPaintContext* context, float* unitX, float* unitY, int mode, float w, float h) {
   if (!context || w == 0 || h == 0) return;
   PrepareScaling(context, unitX, unitY, mode);
   if (mode == 2 || mode == 3) {
@@ -405,8 +397,7 @@ void LPaintTarget::FitToRect(LPaintContext* context, float* unitX, float* unitY,
   }
 }
 
-void LPaintTarget::ScaleToSize(LPaintContext* context, float w, float h, float* unitX, float* unitY,
-                               int mode) {
+void LPaintTarget::ScaleToSize(LPaintContext* context, float w, float h, float* unitX, float* unitY, int mode) {
   if (!context || w == 0 || h == 0) return;
   PrepareScaling(context, unitX, unitY, mode);
   if (mode == 2 || mode == 3) {

@@ -15,8 +15,7 @@
 #include "toolkit/views/LCocoaPaintServices.h"
 #include "toolkit/views/LPaintControl.h"
 
-LCocoaPaintControlImpl::LCocoaPaintControlImpl(const QRect& frame, LWindow* window)
-    : LCocoaViewBase(frame, window) {
+LCocoaPaintControlImpl::LCocoaPaintControlImpl(const QRect& frame, LWindow* window) : LCocoaViewBase(frame, window) {
   SetViewLWindow(this, window);
 }
 

@@ -28,8 +28,7 @@ void StartCounting(QClipboard* clipboard) {
 int64_t GetPasteboardChangeCount() { return g_changeCount.load(); }
 
 LCocoaPasteBoard::LCocoaPasteBoard(LMainWindow* window)
-    : pMainWindow(window),
-      nsPasteBoard(QGuiApplication::instance() ? QGuiApplication::clipboard() : nullptr) {
+    : pMainWindow(window), nsPasteBoard(QGuiApplication::instance() ? QGuiApplication::clipboard() : nullptr) {
   StartCounting(nsPasteBoard);
 }
 
@@ -44,8 +43,9 @@ void LCocoaPasteBoard::scheduleEventMonitorHandle() {
   // The counter's connection is older, so it has moved when the check runs;
   // queued, so the window hears of the change from the event loop and not
   // from inside the clipboard's own signal.
-  QObject::connect(nsPasteBoard, &QClipboard::dataChanged, localEventMonitor.get(),
-                   [this] { checkForChangesInPasteboard(); }, Qt::QueuedConnection);
+  QObject::connect(
+      nsPasteBoard, &QClipboard::dataChanged, localEventMonitor.get(), [this] { checkForChangesInPasteboard(); },
+      Qt::QueuedConnection);
 }
 
 void LCocoaPasteBoard::checkForChangesInPasteboard() {

@@ -43,8 +43,7 @@ bool RunDialog(QPrinter* printer, LNativeView owner) {
   if (g_panelForTesting) return g_panelForTesting(printer);
   QPrintDialog dialog(printer, owner);
   dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange |
-                    QAbstractPrintDialog::PrintShowPageSize |
-                    QAbstractPrintDialog::PrintCollateCopies);
+                    QAbstractPrintDialog::PrintShowPageSize | QAbstractPrintDialog::PrintCollateCopies);
   return dialog.exec() == QDialog::Accepted;
 }
 
@@ -97,16 +96,13 @@ bool RunPrintPanel(LPrintTarget* target, LNativeView owner, LPrintJob* job, LPri
   QPrinter* printer = GetSharedPrinter();
   double paperWidth = 0, paperHeight = 0;
   if (!SetupPaperSize(*setup, &paperWidth, &paperHeight)) return false;
-  const QSizeF points(std::round(paperWidth / kMillimetresPerPoint),
-                      std::round(paperHeight / kMillimetresPerPoint));
+  const QSizeF points(std::round(paperWidth / kMillimetresPerPoint), std::round(paperHeight / kMillimetresPerPoint));
   printer->setPageSize(QPageSize(points, QPageSize::Point, QString(), QPageSize::FuzzyMatch));
-  printer->setPageOrientation(setup->orientation == 1 ? QPageLayout::Landscape
-                                                      : QPageLayout::Portrait);
+  printer->setPageOrientation(setup->orientation == 1 ? QPageLayout::Landscape : QPageLayout::Portrait);
   const int requestedFirst = setup->firstPage;
   const int requestedLast = setup->lastPage;
   printer->setPrintRange(QPrinter::AllPages);
-  if (requestedFirst >= 1 && requestedLast >= requestedFirst)
-    printer->setFromTo(requestedFirst, requestedLast);
+  if (requestedFirst >= 1 && requestedLast >= requestedFirst) printer->setFromTo(requestedFirst, requestedLast);
 
   if (!RunDialog(printer, owner)) return false;
 
@@ -117,17 +113,14 @@ bool RunPrintPanel(LPrintTarget* target, LNativeView owner, LPrintJob* job, LPri
   setup->paperHeight = static_cast<float>(paper.height() * kMillimetresPerPoint);
   setup->paperValid = true;
   target->GetImageableOrigin();
-  setup->leftMargin =
-      static_cast<float>(static_cast<int>(target->imageableX * target->scale) / 72.0 * 25.4);
-  setup->topMargin =
-      static_cast<float>(static_cast<int>(target->imageableY * target->scale) / 72.0 * 25.4);
+  setup->leftMargin = static_cast<float>(static_cast<int>(target->imageableX * target->scale) / 72.0 * 25.4);
+  setup->topMargin = static_cast<float>(static_cast<int>(target->imageableY * target->scale) / 72.0 * 25.4);
   setup->printableWidth = static_cast<float>(printable.width() * kMillimetresPerPoint);
   setup->printableHeight = static_cast<float>(printable.height() * kMillimetresPerPoint);
   setup->printableValid = true;
   setup->orientation = layout.orientation() != QPageLayout::Portrait ? 1 : 0;
   // The kind from the size's identifier, never from its translated name.
-  setup->paperKind =
-      PaperNameToIndex(QPageSize::key(layout.pageSize().id()).toUtf8().constData());
+  setup->paperKind = PaperNameToIndex(QPageSize::key(layout.pageSize().id()).toUtf8().constData());
   setup->copies = printer->copyCount();
   // The chosen range, clamped into the requested one.
   int chosenFirst = requestedFirst, chosenLast = requestedLast;
@@ -142,8 +135,7 @@ bool RunPrintPanel(LPrintTarget* target, LNativeView owner, LPrintJob* job, LPri
 
   target->width = static_cast<int32_t>(std::lround(printable.width()));
   target->height = static_cast<int32_t>(std::lround(printable.height()));
-  target->paintContext.rect = {0, 0, static_cast<double>(target->width),
-                               static_cast<double>(target->height)};
+  target->paintContext.rect = {0, 0, static_cast<double>(target->width), static_cast<double>(target->height)};
   target->pagesBegun = 0;
 
   QPainter painter;
@@ -159,8 +151,7 @@ bool RunPrintPanel(LPrintTarget* target, LNativeView owner, LPrintJob* job, LPri
 
 void SetPrintFont(LPrintTarget* target) {
   LGuiFont font;
-  font.InitWithWeight(static_cast<int>(11 / GetFontHeightScale()), 400, 0, false, false,
-                      "Helvetica", false);
+  font.InitWithWeight(static_cast<int>(11 / GetFontHeightScale()), 400, 0, false, false, "Helvetica", false);
   target->paintContext.SetFont(font);
 }
 

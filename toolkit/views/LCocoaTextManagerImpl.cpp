@@ -19,8 +19,7 @@ LCocoaTextManagerImpl* LCocoaTextManagerImpl::sharedTextManager() {
 
 LCocoaTextManagerImpl::LCocoaTextManagerImpl(LPaintContext* context) : ppd(context) {}
 
-QSizeF LCocoaTextManagerImpl::measureText(const QString& text, LPaintContext* context,
-                                          const LDrawTextFormat& format,
+QSizeF LCocoaTextManagerImpl::measureText(const QString& text, LPaintContext* context, const LDrawTextFormat& format,
                                           const LBoundingBox2T<float>& box) {
   setPaintData(context);
   setText(text);
@@ -32,9 +31,8 @@ QSizeF LCocoaTextManagerImpl::measureText(const QString& text, LPaintContext* co
   return measure();
 }
 
-void LCocoaTextManagerImpl::drawText(const QString& text, LPaintContext* context,
-                                     const LDrawTextFormat& format, const LBoundingBox2T<float>& box,
-                                     bool transparent) {
+void LCocoaTextManagerImpl::drawText(const QString& text, LPaintContext* context, const LDrawTextFormat& format,
+                                     const LBoundingBox2T<float>& box, bool transparent) {
   setPaintData(context);
   setText(text);
   setBoundingRect(box.left, box.top, box.right - box.left, box.bottom - box.top);
@@ -82,7 +80,7 @@ void LCocoaTextManagerImpl::layout() {
       shown = metrics.elidedText(shown, Qt::ElideRight, width);
     auto textLayout = std::make_unique<QTextLayout>(shown, font);
     QTextOption option;
-    option.setWrapMode(!wraps ? QTextOption::NoWrap
+    option.setWrapMode(!wraps                              ? QTextOption::NoWrap
                        : lineBreak == LineBreak::kCharWrap ? QTextOption::WrapAnywhere
                                                            : QTextOption::WrapAtWordBoundaryOrAnywhere);
     textLayout->setTextOption(option);

@@ -56,15 +56,15 @@ class LCocoaTextManagerImpl {
   // Lays out the text in the container (all lines, the ones that fit marked).
   void layout();
 
-  QString nszText;              // the current text
-  QPointF originPoint;          // top-left corner of the box
+  QString nszText;                // the current text
+  QPointF originPoint;            // top-left corner of the box
   double dOriginPointOffset = 0;  // vertical offset added when drawing
-  QSizeF nsSizeContainer;       // width and height of the box
-  LPaintContext* ppd = nullptr;  // the context whose font and colours are used; not owned
-  bool bIsTransparent = false;   // draw no text background
-  int nAlignment = kAlignLeft;   // paragraph alignment
+  QSizeF nsSizeContainer;         // width and height of the box
+  LPaintContext* ppd = nullptr;   // the context whose font and colours are used; not owned
+  bool bIsTransparent = false;    // draw no text background
+  int nAlignment = kAlignLeft;    // paragraph alignment
   LineBreak lineBreak = LineBreak::kWordWrap;
   std::vector<std::unique_ptr<QTextLayout>> layouts;  // one per paragraph
-  std::vector<int> paragraphStarts;  // index of each paragraph's first character
+  std::vector<int> paragraphStarts;                   // index of each paragraph's first character
   std::vector<Line> lines;
 };

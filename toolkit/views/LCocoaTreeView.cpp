@@ -28,8 +28,7 @@ constexpr int kTreeLevelIndent = 16;
 
 // ---- The view ----
 
-LCocoaTreeViewImpl::LCocoaTreeViewImpl(const QRect& rect, LWindow* window)
-    : LCocoaOutlineViewImpl(rect, window) {
+LCocoaTreeViewImpl::LCocoaTreeViewImpl(const QRect& rect, LWindow* window) : LCocoaOutlineViewImpl(rect, window) {
   setHierarchical(true);
   setOutlineManager(std::make_unique<LCocoaTreeViewManager>(this, window));
 }
@@ -41,8 +40,7 @@ LCocoaTreeViewManager* LCocoaTreeViewImpl::manager() const {
 void LCocoaTreeViewImpl::setDefaultSettingsAndFlags(LTreeFlags flags) {
   const bool editable = (flags & kTreeEditLabels) != 0;
   setEditable(editable);
-  if (LCocoaTreeViewManager* m = manager(); m && !m->tableColumns.empty())
-    m->tableColumns[0].editable = editable;
+  if (LCocoaTreeViewManager* m = manager(); m && !m->tableColumns.empty()) m->tableColumns[0].editable = editable;
   setHierarchical(true);
   _hasCheckboxes = (flags & kTreeCheckBoxes) != 0;
   setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -57,8 +55,7 @@ void LCocoaTreeViewImpl::setDefaultSettingsAndFlags(LTreeFlags flags) {
 void LCocoaTreeViewImpl::textFieldReceivedFocus(LCocoaOutlineViewTextField* field) { (void)field; }
 
 void LCocoaTreeViewImpl::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::RightButton &&
-      LWindowSpecific::sendCommandWithKey(this, &kRightClickCommandKey, pWindow))
+  if (event->button() == Qt::RightButton && LWindowSpecific::sendCommandWithKey(this, &kRightClickCommandKey, pWindow))
     return;
   LCocoaOutlineViewImpl::mousePressEvent(event);
 }
@@ -125,8 +122,7 @@ LCocoaTreeViewManager::LCocoaTreeViewManager(LCocoaTreeViewImpl* view, LWindow* 
   bNested = true;
 }
 
-LCocoaTreeViewRowModel* LCocoaTreeViewManager::createItem(const char* text, int image,
-                                                          uint64_t data) {
+LCocoaTreeViewRowModel* LCocoaTreeViewManager::createItem(const char* text, int image, uint64_t data) {
   auto* row = new LCocoaTreeViewRowModel;
   const QString column = nszColumn0ID;
   row->setText(text, column);
@@ -143,21 +139,19 @@ int LCocoaTreeViewManager::Depth(LTreeNode* item) {
   return depth;
 }
 
-LTreeNode* LCocoaTreeViewManager::InsertItem(const char* text, LTreeNode* parent, size_t at,
-                                             int image, uint64_t data) {
+LTreeNode* LCocoaTreeViewManager::InsertItem(const char* text, LTreeNode* parent, size_t at, int image, uint64_t data) {
   auto node = std::make_unique<LTreeNode>();
   node->parent = parent;
   node->representedObject.reset(createItem(text, image, data));
   node->representedObject->treeNode = node.get();
   LTreeNode* added = node.get();
-  parent->children.insert(parent->children.begin() + static_cast<std::ptrdiff_t>(at),
-                          std::move(node));
+  parent->children.insert(parent->children.begin() + static_cast<std::ptrdiff_t>(at), std::move(node));
   renumberChildren(parent, at);
   return added;
 }
 
-LTreeNode* LCocoaTreeViewManager::addItem(const char* text, LTreeNode* parent, LTreeNode* after,
-                                          int image, uint64_t data) {
+LTreeNode* LCocoaTreeViewManager::addItem(const char* text, LTreeNode* parent, LTreeNode* after, int image,
+                                          uint64_t data) {
   if (!parent) parent = &rootNode;
   size_t at = parent->children.size();
   for (size_t i = 0; after && i < parent->children.size(); ++i)
@@ -174,16 +168,14 @@ LTreeNode* LCocoaTreeViewManager::addItem(const char* text, LTreeNode* parent, L
   return added;
 }
 
-LTreeNode* LCocoaTreeViewManager::addItemFirst(const char* text, LTreeNode* parent, int image,
-                                               uint64_t data) {
+LTreeNode* LCocoaTreeViewManager::addItemFirst(const char* text, LTreeNode* parent, int image, uint64_t data) {
   LTreeNode* added = InsertItem(text, parent ? parent : &rootNode, 0, image, data);
   reloadAndRestoreSelections();
   treeView->scrollTo(indexOfTreeNode(added));
   return added;
 }
 
-LTreeNode* LCocoaTreeViewManager::addItemLast(const char* text, LTreeNode* parent, int image,
-                                              uint64_t data) {
+LTreeNode* LCocoaTreeViewManager::addItemLast(const char* text, LTreeNode* parent, int image, uint64_t data) {
   return addItem(text, parent, nullptr, image, data);
 }
 
@@ -214,8 +206,7 @@ void LCocoaTreeViewManager::setText(const char* text, LTreeNode* item) {
 char* LCocoaTreeViewManager::getText(char* buffer, LTreeNode* item) {
   buffer[0] = '\0';
   if (item)
-    StrlcpyUTF8(buffer, item->representedObject->getColumnText(nszColumn0ID).toUtf8().constData(),
-                kShortTextSize);
+    StrlcpyUTF8(buffer, item->representedObject->getColumnText(nszColumn0ID).toUtf8().constData(), kShortTextSize);
   return buffer;
 }
 
@@ -227,8 +218,7 @@ void LCocoaTreeViewManager::setImage(int image, LTreeNode* item) {
 
 void LCocoaTreeViewManager::setSelectedImage(int image, LTreeNode* item) {
   if (!item || !ImageInList(image)) return;
-  static_cast<LCocoaTreeViewRowModel*>(item->representedObject.get())
-      ->setSelectedImage(image, nszColumn0ID);
+  static_cast<LCocoaTreeViewRowModel*>(item->representedObject.get())->setSelectedImage(image, nszColumn0ID);
   ReloadItem(item);
 }
 
@@ -275,8 +265,8 @@ QRect LCocoaTreeViewManager::getItemRect(LTreeNode* item) {
   r.moveTopLeft(treeView->viewport()->mapTo(treeView, r.topLeft()));
   r.setWidth(treeView->viewport()->width());
   const double scale = GetViewBackingScale(treeView);
-  return QRect(static_cast<int>(r.x() * scale), static_cast<int>(r.y() * scale),
-               static_cast<int>(r.width() * scale), static_cast<int>(r.height() * scale));
+  return QRect(static_cast<int>(r.x() * scale), static_cast<int>(r.y() * scale), static_cast<int>(r.width() * scale),
+               static_cast<int>(r.height() * scale));
 }
 
 LTreeNode* LCocoaTreeViewManager::firstChildOfItem(LTreeNode* item) {
@@ -309,8 +299,7 @@ void LCocoaTreeViewManager::collapseItem(LTreeNode* item) {
 
 void LCocoaTreeViewManager::expandAncestors(LTreeNode* item) {
   std::vector<LTreeNode*> ancestors;
-  for (LTreeNode* p = item ? item->parent : nullptr; p && p != &rootNode; p = p->parent)
-    ancestors.push_back(p);
+  for (LTreeNode* p = item ? item->parent : nullptr; p && p != &rootNode; p = p->parent) ancestors.push_back(p);
   for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it) expandItem(*it);
 }
 

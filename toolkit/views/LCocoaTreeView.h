@@ -48,8 +48,7 @@ class LCocoaTreeViewImpl : public LCocoaOutlineViewImpl {
 };
 
 // One item of the tree.
-class LCocoaTreeViewRowModel : public LCocoaOutlineViewRowModel,
-                               public LCocoaOutlineViewRowDelegate {
+class LCocoaTreeViewRowModel : public LCocoaOutlineViewRowModel, public LCocoaOutlineViewRowDelegate {
  public:
   LCocoaTreeViewRowModel();
 
@@ -122,7 +121,7 @@ class LCocoaTreeViewManager : public LCocoaOutlineViewManager {
   Qt::ItemFlags flags(const QModelIndex& index) const override;
   bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
-  LCocoaTreeViewImpl* treeView;                        // the view served; not owned
+  LCocoaTreeViewImpl* treeView;  // the view served; not owned
   // The base's edit handler is this one: only a tree's kind is kept.
   LOutlineViewLabelEditHandler* editHandler() const override { return pEditHandler; }
   void setEditHandler(LOutlineViewLabelEditHandler* handler) override {

@@ -62,8 +62,8 @@ void LWindowBackground::Rebuild(int w, int h) {
       if (nKind == kBackgroundImage && pSourceImage)
         pSourceImage->DrawRect(context->context, 1.0, 0, 0, w, h, 0, 0, 0, 0);
       else if (nKind == kBackgroundHorizontalGradient || nKind == kBackgroundVerticalGradient)
-        context->FillGradientRect(Opaque(gradientFrom), Opaque(gradientTo),
-                                  nKind == kBackgroundVerticalGradient, 0, 0, w, h);
+        context->FillGradientRect(Opaque(gradientFrom), Opaque(gradientTo), nKind == kBackgroundVerticalGradient, 0, 0,
+                                  w, h);
     }
   }
   cachedImage.SetCGImage(bitmap.GetNativeImage(), nullptr);

@@ -63,8 +63,7 @@ void MoveToDestination(LTaskContext* task, LPromisedFilesData* data, PromisedFil
     PathGetFileTitle(title, name);
     PathGetExtension(extension, name);
     MakeUniquePath(target, data->szDestination, title, extension);
-    task->ReportErrorF("\"%s\" already exists in the target folder. It will be renamed to \"%s\"",
-                       name, target);
+    task->ReportErrorF("\"%s\" already exists in the target folder. It will be renamed to \"%s\"", name, target);
   }
   bool moved = ::rename(file->szPath, target) == 0;
   if (!moved && errno == EXDEV) moved = CopyFileSafely(file->szPath, target) && ::unlink(file->szPath) == 0;
@@ -107,8 +106,7 @@ LTaskResult ReceivePromisedFiles(const void* draggingInfo, LNativeView owner, LS
   return kTaskFailed;
 }
 
-void MakeUniquePath(char result[kShortTextSize], const char* folder, const char* title,
-                    const char* extension) {
+void MakeUniquePath(char result[kShortTextSize], const char* folder, const char* title, const char* extension) {
   PathJoinInFolder(result, folder, title, extension);
   for (unsigned counter = 0; FileExists(result); ++counter) {
     char numbered[kShortTextSize];
@@ -162,8 +160,7 @@ LTaskResult CollectPromisedFiles(LTaskContext* task, LPromisedFilesData* data) {
     if (!changed && found >= data->nExpected) {
       if (data->szDestination[0] == '\0') return kTaskDone;
       task->SetStatusText("Moving files...", 0);
-      for (PromisedFileNode* file = data->files.pHead; file; file = file->pNext)
-        MoveToDestination(task, data, file);
+      for (PromisedFileNode* file = data->files.pHead; file; file = file->pNext) MoveToDestination(task, data, file);
       ::rmdir(data->szPasteFolder);  // left when anything remains in it
       return kTaskDone;
     }

@@ -53,10 +53,10 @@ struct PromisedFileNode {
 
 // The collection task's input and output.
 struct LPromisedFilesData {
-  LList<PromisedFileNode> files;               // found files, the last found first
-  char szPasteFolder[kShortTextSize] = {};     // where the source writes
-  char szDestination[kShortTextSize] = {};     // where they go; empty: they stay
-  uint64_t nExpected = 0;                      // files the source promised
+  LList<PromisedFileNode> files;            // found files, the last found first
+  char szPasteFolder[kShortTextSize] = {};  // where the source writes
+  char szDestination[kShortTextSize] = {};  // where they go; empty: they stay
+  uint64_t nExpected = 0;                   // files the source promised
 };
 
 // Waits, a round a second, until the paste folder holds the expected number
@@ -69,8 +69,7 @@ LTaskResult CollectPromisedFiles(LTaskContext* task, LPromisedFilesData* data);
 // A path in the folder that does not exist yet: folder/title.ext, else
 // folder/title_0.ext, folder/title_1.ext and so on. extension has its dot
 // (or is empty).
-void MakeUniquePath(char result[kShortTextSize], const char* folder, const char* title,
-                    const char* extension);
+void MakeUniquePath(char result[kShortTextSize], const char* folder, const char* title, const char* extension);
 
 // Deletes the folder's entries that are not folders, then the folder; true
 // when the folder is gone.

@@ -44,8 +44,8 @@ class LDragSource {
   LDragSource(LWindow* window, LNativeView view) : pWindow(window), hView(view) {}
   virtual ~LDragSource() = default;
 
-  LWindow* pWindow;             // not owned
-  LNativeView hView;            // not owned
+  LWindow* pWindow;                // not owned
+  LNativeView hView;               // not owned
   const void* pSession = nullptr;  // the drag it started; null once it ended
 };
 
@@ -76,21 +76,19 @@ class LDropTarget {
   // Forgets the drag: its data, the flavour, the item and the files.
   void Reset();
 
-  uint32_t nAcceptedKind;           // the kind taken
-  LWindow* pWindow;                 // the window of the view; not owned
-  LNativeView hView;                // the view it is attached to; not owned
+  uint32_t nAcceptedKind;                // the kind taken
+  LWindow* pWindow;                      // the window of the view; not owned
+  LNativeView hView;                     // the view it is attached to; not owned
   LPasteboardRef pPasteboard = nullptr;  // the dragged data, null between drags
-  uint32_t nFlavor = 0;             // the accepted flavour of the current drag
-  uint32_t nItem = 0;               // its item, from 1
-  LStringList droppedFiles;         // files received for the current drag
+  uint32_t nFlavor = 0;                  // the accepted flavour of the current drag
+  uint32_t nItem = 0;                    // its item, from 1
+  LStringList droppedFiles;              // files received for the current drag
 };
 
 // The steps of a drag over a view with a drop target, for the view's events:
 // Enter answers whether the drag is taken (copy) and tells the target;
 // Drop builds the data, calls OnDrop and answers whether it was delivered.
-bool DropTargetDragEnter(LDropTarget* target, const QMimeData* data, LNativeView view, double x,
-                         double y);
+bool DropTargetDragEnter(LDropTarget* target, const QMimeData* data, LNativeView view, double x, double y);
 void DropTargetDragOver(LDropTarget* target, LNativeView view, double x, double y);
 void DropTargetDragLeave(LDropTarget* target);
-bool DropTargetDrop(LDropTarget* target, const QMimeData* data, LNativeView view, double x,
-                    double y);
+bool DropTargetDrop(LDropTarget* target, const QMimeData* data, LNativeView view, double x, double y);

@@ -26,8 +26,7 @@ constexpr uint32_t kSingleLineEditMaximumLength = 0x7FFF;
 
 // A new edit view for the window at the rectangle in points (not yet a
 // subview of anything).
-LNativeView NewEditView(LWindow* window, int x, int y, int width, int height, int id,
-                        const LEditFlags* flags);
+LNativeView NewEditView(LWindow* window, int x, int y, int width, int height, int id, const LEditFlags* flags);
 bool IsEditView(LNativeView view);
 // The text in and out (UTF-8); no-ops on a view that is no edit view.
 void SetEditViewText(LNativeView view, const char* text);

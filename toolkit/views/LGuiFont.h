@@ -33,8 +33,7 @@ class LGuiFont {
  public:
   // No font yet (the system flag set); the constructor with a size makes one.
   LGuiFont();
-  LGuiFont(int pixelSize, bool bold, bool underline, bool italic, const char* family,
-           bool strikeThrough);
+  LGuiFont(int pixelSize, bool bold, bool underline, bool italic, const char* family, bool strikeThrough);
   ~LGuiFont();
   LGuiFont(const LGuiFont& other);
   LGuiFont& operator=(const LGuiFont& other);
@@ -42,8 +41,8 @@ class LGuiFont {
   // Makes the native font of the family at the point size; an empty,
   // unknown or null family gives the system font. Weight 100 to 900, 0 none.
   void CreateNSFont(const char* family, bool bold, bool italic, int weight, float pointSize);
-  void InitWithWeight(int pixelSize, int weight, int unused, bool underline, bool italic,
-                      const char* family, bool strikeThrough);
+  void InitWithWeight(int pixelSize, int weight, int unused, bool underline, bool italic, const char* family,
+                      bool strikeThrough);
   // A font for drawn pages: its em is the given number of drawing units
   // whatever the device's resolution (printed and PDF pages are laid out in
   // units of the page, not of the screen). The family goes through the
@@ -54,8 +53,8 @@ class LGuiFont {
   void InitSystemFont(LNativeView view, int extraPixels, bool bold, bool underline);
   // Bold, italic, underline and strike-through: 0 keep the control's, 1 off,
   // 2 on. The size is the control font's times the factor.
-  void InitFromControl(LNativeView control, const char* family, int bold, int italic,
-                       int underline, float sizeFactor, int strikeThrough);
+  void InitFromControl(LNativeView control, const char* family, int bold, int italic, int underline, float sizeFactor,
+                       int strikeThrough);
   // The control's family at its size plus extra pixels.
   void InitFromControlFont(LNativeView control, int extraPixels, bool bold, bool underline);
   void InitFromDescription(const LFontDescription* description);
@@ -70,9 +69,9 @@ class LGuiFont {
   float MeasureTextWidth(const char* text) const;
 
   std::unique_ptr<QFont, LNativeFontDeleter> font;  // null before one is made
-  bool system = true;          // the system font: asked for, or the fallback
-  bool underline = false;      // text drawn with the font is underlined
-  bool strikeThrough = false;  // text drawn with the font is struck through
+  bool system = true;                               // the system font: asked for, or the fallback
+  bool underline = false;                           // text drawn with the font is underlined
+  bool strikeThrough = false;                       // text drawn with the font is struck through
 };
 
 // The control's current font (the label font when it has none or there is

@@ -37,15 +37,14 @@ class LGuiCocoaImage {
 
   // Drawing into a graphics context. The destination is in the context's
   // units; the source in the image's points, all zero for the whole image.
-  void DrawRect(LNativeGraphicsContext context, double alpha, int x, int y, int width, int height,
-                int sourceX, int sourceY, int sourceWidth, int sourceHeight) const;
+  void DrawRect(LNativeGraphicsContext context, double alpha, int x, int y, int width, int height, int sourceX,
+                int sourceY, int sourceWidth, int sourceHeight) const;
   void Draw(LNativeGraphicsContext context, int x, int y) const;
   void DrawScaled(LNativeGraphicsContext context, int x, int y, int width, int height) const;
   void DrawAlpha(LNativeGraphicsContext context, int x, int y, float alpha) const;
-  void DrawScaledAlpha(LNativeGraphicsContext context, int x, int y, int width, int height,
-                       float alpha) const;
-  void DrawPart(LNativeGraphicsContext context, int x, int y, int width, int height, int sourceX,
-                int sourceY, int sourceWidth, int sourceHeight) const;
+  void DrawScaledAlpha(LNativeGraphicsContext context, int x, int y, int width, int height, float alpha) const;
+  void DrawPart(LNativeGraphicsContext context, int x, int y, int width, int height, int sourceX, int sourceY,
+                int sourceWidth, int sourceHeight) const;
 
   bool IsEmpty() const { return !image; }
   // Natural size in points, cut to integers (0 without an image).

@@ -21,8 +21,10 @@ constexpr size_t kKeptBytes = 1u << 20;
 // when it was mostly idle, so one long list does not pin its memory.
 template <typename T>
 void Recycle(std::vector<T>& v) {
-  if (v.capacity() * sizeof(T) > kKeptBytes && v.capacity() > 4 * v.size()) std::vector<T>().swap(v);
-  else v.clear();
+  if (v.capacity() * sizeof(T) > kKeptBytes && v.capacity() > 4 * v.size())
+    std::vector<T>().swap(v);
+  else
+    v.clear();
 }
 
 // At most `limit` bytes of the UTF-8 text, not cutting a character.

@@ -128,24 +128,22 @@ class LListRowStore {
   // Copies the live texts into a new buffer, dropping the waste.
   void Compact();
   // At least `bytes` of room after the texts; where it starts.
-  char* TextRoom(size_t bytes) {
-    return texts.size() - textSize >= bytes ? texts.data() + textSize : GrowTexts(bytes);
-  }
+  char* TextRoom(size_t bytes) { return texts.size() - textSize >= bytes ? texts.data() + textSize : GrowTexts(bytes); }
   char* GrowTexts(size_t bytes);
 
   size_t nColumns = 0;
-  uint32_t generation = 0;         // counts Clear calls; part of every key
+  uint32_t generation = 0;             // counts Clear calls; part of every key
   LListCellSource* pSource = nullptr;  // gives the texts of cells not made; not owned
   // Record r's cells at [r * nColumns, (r + 1) * nColumns); with a source,
   // empty until a cell is made.
   std::vector<Cell> cells;
-  std::vector<uint8_t> flags;      // per record
-  std::vector<char> texts;         // the cell texts, each followed by a NUL, then room
-  size_t textSize = 0;             // bytes of `texts` in use; the rest is room
-  size_t waste = 0;                // bytes in use that no cell of a shown row uses
-  std::vector<uint32_t> order;     // position -> record
+  std::vector<uint8_t> flags;       // per record
+  std::vector<char> texts;          // the cell texts, each followed by a NUL, then room
+  size_t textSize = 0;              // bytes of `texts` in use; the rest is room
+  size_t waste = 0;                 // bytes in use that no cell of a shown row uses
+  std::vector<uint32_t> order;      // position -> record
   std::vector<uint32_t> positions;  // record -> position (kNoRecord: removed); valid unless stale
-  bool positionsStale = false;     // the order changed other than at its end
-  std::vector<uint64_t> values;    // per cell; empty until some cell gets a value
-  std::vector<int32_t> images;     // per cell, -1 for none; empty until some cell gets an image
+  bool positionsStale = false;      // the order changed other than at its end
+  std::vector<uint64_t> values;     // per cell; empty until some cell gets a value
+  std::vector<int32_t> images;      // per cell, -1 for none; empty until some cell gets an image
 };

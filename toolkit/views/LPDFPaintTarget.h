@@ -46,5 +46,5 @@ class LPDFPaintTarget : public LPaintTarget {
   };
   std::unique_ptr<QPdfWriter, WriterDeleter> writer;
   std::unique_ptr<QPainter, PainterDeleter> painter;  // declared after writer: ends first
-  bool pageOpen = false;  // between BeginPage and EndPage
+  bool pageOpen = false;                              // between BeginPage and EndPage
 };

@@ -156,13 +156,12 @@ class LPaintContext {
   void DrawLine(int x1, int y1, int x2, int y2);
   void FillRect(const LGuiBrush& brush, float x, float y, float width, float height);
   void FillEllipse(const LGuiBrush& brush, float x, float y, float width, float height);
-  void FillGradientRect(LGuiColorAlpha from, LGuiColorAlpha to, bool vertical, int x, int y,
-                        int width, int height);
+  void FillGradientRect(LGuiColorAlpha from, LGuiColorAlpha to, bool vertical, int x, int y, int width, int height);
   void DrawImage(const LGuiCocoaImage& image, int x, int y);
-  void DrawText(const char* text, int horizontalAlignment, int verticalAlignment, int lineMode,
-                int trimming, float x, float y, float width, float height, bool transparent);
-  void DrawTextInRect(const char* text, int x, int y, int width, int height,
-                      int horizontalAlignment, int verticalAlignment, int lineMode, int trimming);
+  void DrawText(const char* text, int horizontalAlignment, int verticalAlignment, int lineMode, int trimming, float x,
+                float y, float width, float height, bool transparent);
+  void DrawTextInRect(const char* text, int x, int y, int width, int height, int horizontalAlignment,
+                      int verticalAlignment, int lineMode, int trimming);
   void MeasureText(float* width, float* height, const char* text, const LBoundingBox2T<float>& box,
                    const LDrawTextFormat& format);
 
@@ -190,9 +189,9 @@ class LPaintContext {
   LGuiColorAlpha textOutlineColor;
   LGuiColorAlpha thirdColor;  // kept for painters; nothing reads it
   float textOutlineWidth = 1.5f;
-  bool textOutline = false;   // text is stroked in the outline colour as well as filled
-  bool pixelAligned = false;  // lines are not moved onto pixel centres
-  LGuiFont previousFont;      // the font the last SetFont replaced
+  bool textOutline = false;        // text is stroked in the outline colour as well as filled
+  bool pixelAligned = false;       // lines are not moved onto pixel centres
+  LGuiFont previousFont;           // the font the last SetFont replaced
   LAffineTransform baseTransform;  // the transform when painting began
 
  private:
@@ -207,11 +206,9 @@ class LPaintTarget {
   virtual int GetOriginX() { return originX; }
   virtual int GetOriginY() { return originY; }
   // A drawing of width x height maps onto one unit of the previous system.
-  virtual void FitToRect(LPaintContext* context, float* unitX, float* unitY, int mode, float width,
-                         float height);
+  virtual void FitToRect(LPaintContext* context, float* unitX, float* unitY, int mode, float width, float height);
   // A drawing of width x height fills the surface.
-  virtual void ScaleToSize(LPaintContext* context, float width, float height, float* unitX,
-                           float* unitY, int mode);
+  virtual void ScaleToSize(LPaintContext* context, float width, float height, float* unitX, float* unitY, int mode);
   virtual void GetScale(LPaintContext* context, float* scaleX, float* scaleY);
 
   int32_t width = 0;

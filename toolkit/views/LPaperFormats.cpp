@@ -8,18 +8,17 @@
 namespace {
 
 struct LPageFormat {
-  int kind;         // row of the paper-size table; 0 for no format
-  bool landscape;   // width and height exchanged
-  int resolution;   // dots per inch
+  int kind;        // row of the paper-size table; 0 for no format
+  bool landscape;  // width and height exchanged
+  int resolution;  // dots per inch
 };
 
 constexpr LPageFormat kFormats[kPaperIndexCount] = {
-    {5, false, 72},   {18, false, 72},  {19, false, 72},  {18, false, 150}, {18, true, 150},
-    {18, false, 600}, {18, true, 600},  {15, false, 72},  {22, false, 72},  {5, false, 96},
-    {18, false, 96},  {19, false, 96},  {5, true, 72},    {18, true, 72},   {19, true, 72},
-    {8, false, 72},   {1, false, 72},   {1, true, 72},    {2, false, 72},   {2, true, 72},
-    {3, false, 72},   {3, true, 72},    {4, false, 72},   {4, true, 72},    {0, false, 72},
-    {0, false, 72},   {23, false, 96},  {24, false, 96},  {25, false, 96},  {26, false, 96},
+    {5, false, 72},  {18, false, 72}, {19, false, 72}, {18, false, 150}, {18, true, 150}, {18, false, 600},
+    {18, true, 600}, {15, false, 72}, {22, false, 72}, {5, false, 96},   {18, false, 96}, {19, false, 96},
+    {5, true, 72},   {18, true, 72},  {19, true, 72},  {8, false, 72},   {1, false, 72},  {1, true, 72},
+    {2, false, 72},  {2, true, 72},   {3, false, 72},  {3, true, 72},    {4, false, 72},  {4, true, 72},
+    {0, false, 72},  {0, false, 72},  {23, false, 96}, {24, false, 96},  {25, false, 96}, {26, false, 96},
 };
 
 }  // namespace
@@ -45,13 +44,9 @@ int GetPaperResolution(int paperIndex) {
   return kFormats[paperIndex].resolution;
 }
 
-int GetPaperKind(int paperIndex) {
-  return IsValidPaperIndex(paperIndex) ? kFormats[paperIndex].kind : 0;
-}
+int GetPaperKind(int paperIndex) { return IsValidPaperIndex(paperIndex) ? kFormats[paperIndex].kind : 0; }
 
-bool IsLandscapePaperIndex(int paperIndex) {
-  return IsValidPaperIndex(paperIndex) && kFormats[paperIndex].landscape;
-}
+bool IsLandscapePaperIndex(int paperIndex) { return IsValidPaperIndex(paperIndex) && kFormats[paperIndex].landscape; }
 
 void GetPaperSizeDevice(int paperIndex, int* width, int* height) {
   double mmWidth = 0, mmHeight = 0;

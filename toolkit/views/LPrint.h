@@ -15,7 +15,7 @@ class QPrinter;
 
 // The page set-up; lengths in millimetres.
 struct LPrintSetup {
-  float printableWidth = 0;   // the printable area of the page
+  float printableWidth = 0;  // the printable area of the page
   float printableHeight = 0;
   bool printableValid = false;  // the two fields above hold values
   float paperWidth = 0;
@@ -60,11 +60,11 @@ class LPrintTarget : public LPaintTarget {
   virtual void EndPage();
 
   LPaintContext paintContext;
-  int32_t openPages = 0;       // pages begun and not yet ended
-  uint64_t pagesBegun = 0;     // since the session started
-  int32_t imageableX = 0;      // origin of the printable area, points
+  int32_t openPages = 0;    // pages begun and not yet ended
+  uint64_t pagesBegun = 0;  // since the session started
+  int32_t imageableX = 0;   // origin of the printable area, points
   int32_t imageableY = 0;
-  double resolution = 72;      // dots per inch of the drawing units
+  double resolution = 72;  // dots per inch of the drawing units
   double scale = 1.0;
 
   // The printer of the running session; null outside one.

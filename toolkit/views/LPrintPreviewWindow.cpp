@@ -37,8 +37,7 @@ LGuiSolidBrush Grey(int level) { return LGuiSolidBrush(MakeColorAlpha(level, lev
 
 void LPrintPreviewPanel::Paint(LPaintContext* context, int* height, int* width, bool measureOnly) {
   const int cw = GetClientWidth(), ch = GetClientHeight();
-  const LGuiCocoaImage* picture =
-      pCurrentPage && !pCurrentPage->picture.IsEmpty() ? &pCurrentPage->picture : nullptr;
+  const LGuiCocoaImage* picture = pCurrentPage && !pCurrentPage->picture.IsEmpty() ? &pCurrentPage->picture : nullptr;
   const int iw = picture ? picture->GetWidth() : cw;
   const int ih = picture ? picture->GetHeight() : ch;
   if (measureOnly) {
@@ -240,8 +239,7 @@ void LPrintPreviewWindow::Relayout(int width, int height) {
 }
 
 bool LPrintPreviewWindow::OnKeyDown(const LKey& key) {
-  if (LWindow::TranslateAccelerator(this, key, g_printPreviewAccelerators, kPrintPreviewAcceleratorCount))
-    return true;
+  if (LWindow::TranslateAccelerator(this, key, g_printPreviewAccelerators, kPrintPreviewAcceleratorCount)) return true;
   if (key.nKey == KeyCodeValue(kKeyCodeEscape) || key.nKey == (kKeyCommand | 'W')) {
     EndDialog(kCmdCancel);
     return true;

@@ -90,9 +90,9 @@ class LPrintPreviewWindow : public LFrameWindow, public LTimerOwner {
 
   LPreviewPageList pages;
   LPrintPreviewPanel panel;
-  LPrintJob* pJob;       // the document; not owned
-  int32_t nPaperIndex;   // page format of the document
-  bool bWithoutPrint;    // the Print button is left out
+  LPrintJob* pJob;           // the document; not owned
+  int32_t nPaperIndex;       // page format of the document
+  bool bWithoutPrint;        // the Print button is left out
   int32_t nCurrentPage = 0;  // 0-based
 };
 

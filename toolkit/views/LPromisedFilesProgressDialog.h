@@ -12,6 +12,6 @@ class LPromisedFilesProgressDialog : public LProgressDialog {
   // Collects the files (CollectPromisedFiles) and keeps its answer.
   LTaskResult RunTask() override;
 
-  LPromisedFilesData* pData;  // the files to collect; not owned
+  LPromisedFilesData* pData;          // the files to collect; not owned
   LTaskResult nResult = kTaskFailed;  // CollectPromisedFiles' answer; failed until it has run
 };

@@ -36,15 +36,15 @@ class LWindowBackground : public LPaintTarget {
   // is due.
   void Prepare();
 
-  LGuiCocoaImage cachedImage;                // the view's bitmap (kinds 3 to 5)
+  LGuiCocoaImage cachedImage;                    // the view's bitmap (kinds 3 to 5)
   const LGuiCocoaImage* pSourceImage = nullptr;  // stretched over the view (kind 3); not owned
-  const LGuiBrush* pBrush = nullptr;         // fills the view (kind 2); not owned
-  LGuiColor solidColor;                      // kind 1
+  const LGuiBrush* pBrush = nullptr;             // fills the view (kind 2); not owned
+  LGuiColor solidColor;                          // kind 1
   int nKind = kBackgroundSolid;
   LGuiColor gradientFrom;  // kinds 4 and 5: left or top colour
   LGuiColor gradientTo;    // right or bottom colour
   LWindow* pOwner = nullptr;
-  bool bRebuild = false;   // the bitmap is made again at the next Prepare
+  bool bRebuild = false;  // the bitmap is made again at the next Prepare
 };
 
 // The painter kept on a content view; null when none.

@@ -11,7 +11,9 @@ LNativeView LWindow::AddEditView(int id, const LEditFlags* flags, int x, int y, 
   return view;
 }
 
-LNativeView LWindow::CreateEditView(int id, const LEditFlags* flags) { return AddEditView(id, flags, 0, -300, 500, 30); }
+LNativeView LWindow::CreateEditView(int id, const LEditFlags* flags) {
+  return AddEditView(id, flags, 0, -300, 500, 30);
+}
 
 LNativeView LWindow::GetEditView(int id) {
   LNativeView view = FindControlById(hView, id);

@@ -38,8 +38,7 @@ LCSVFieldMap MapOf(const std::vector<const char*>& headings, const std::vector<c
 
 std::string Skipped(const LCSVImportResult& result) {
   std::string s;
-  for (const LCSVSkippedLine& line : result.arrSkipped)
-    s += std::to_string(line.nLine) + ": " + line.szReason + "\n";
+  for (const LCSVSkippedLine& line : result.arrSkipped) s += std::to_string(line.nLine) + ": " + line.szReason + "\n";
   return s;
 }
 
@@ -118,21 +117,21 @@ TEST(CSVImport, ReadsAllTheDatesOfAFileInOneOrder) {
   const struct {
     const char* name;
     int system;
-    const char* dates;     // the Date column, one line each
-    const char* stored;    // the dates stored, by line
-    const char* skipped;   // the lines refused
-    const char* order;     // the order the message names, or ""
+    const char* dates;    // the Date column, one line each
+    const char* stored;   // the dates stored, by line
+    const char* skipped;  // the lines refused
+    const char* order;    // the order the message names, or ""
   } cases[] = {
       {"a US file under day/month/year", kDateOrderDayMonthYear, "04/01/2024 04/13/2024 04/30/2024 05/02/2024",
        "2024-04-01 2024-04-13 2024-04-30 2024-05-02", "", "month/day/year"},
-      {"US dates that read either way", kDateOrderDayMonthYear, "04/01/2024 05/02/2024",
-       "2024-01-04 2024-02-05", "", "day/month/year"},
+      {"US dates that read either way", kDateOrderDayMonthYear, "04/01/2024 05/02/2024", "2024-01-04 2024-02-05", "",
+       "day/month/year"},
       {"the system's own order", kDateOrderDayMonthYear, "13/04/2024 01/04/2024", "2024-04-13 2024-04-01", "", ""},
-      {"a European file under month/day/year", kDateOrderMonthDayYear, "13.04.2024 01.04.2024",
-       "2024-04-13 2024-04-01", "", "day/month/year"},
+      {"a European file under month/day/year", kDateOrderMonthDayYear, "13.04.2024 01.04.2024", "2024-04-13 2024-04-01",
+       "", "day/month/year"},
       {"ISO dates need no order", kDateOrderDayMonthYear, "2024-04-01 2024-04-13", "2024-04-01 2024-04-13", "", ""},
-      {"a text that is no date", kDateOrderDayMonthYear, "04/13/2024 yesterday 04/01/2024",
-       "2024-04-13 2024-04-01", "3: the date \"yesterday\" cannot be read\n", "month/day/year"},
+      {"a text that is no date", kDateOrderDayMonthYear, "04/13/2024 yesterday 04/01/2024", "2024-04-13 2024-04-01",
+       "3: the date \"yesterday\" cannot be read\n", "month/day/year"},
       {"orders mixed: the system's", kDateOrderDayMonthYear, "13/04/2024 04/13/2024 01/04/2024",
        "2024-04-13 2024-04-01", "3: the date \"04/13/2024\" cannot be read\n", ""},
   };
@@ -153,8 +152,8 @@ TEST(CSVImport, ReadsAllTheDatesOfAFileInOneOrder) {
     }
     const std::string path = WriteCSV(text);
     LCSVImportResult result;
-    ASSERT_TRUE(ImportCSVTransactions(&doc.profile, "1", path.c_str(), MapOf({"Date", "Amount"}, {"Amount", "Date"}),
-                                      1, result))
+    ASSERT_TRUE(ImportCSVTransactions(&doc.profile, "1", path.c_str(), MapOf({"Date", "Amount"}, {"Amount", "Date"}), 1,
+                                      result))
         << result.szError;
     EXPECT_EQ(Skipped(result), c.skipped);
     EXPECT_EQ(doc.Query("SELECT GROUP_CONCAT(TransactionDate, ' ') FROM (SELECT TransactionDate FROM Transactions "
@@ -178,15 +177,13 @@ TEST(CSVImport, WritesTransactionLinesAndReportsTheLinesItSkips) {
       "01/08/2024,Shop,n/a,,,\r\n"
       "01/09/2024,Shop,\"1,234.50\",Groceries,,\r\n"
       "01/10/2024,,-0.50,,,\r\n");
-  const LCSVFieldMap map =
-      MapOf({"Date", "Description", "Amount", "Category", "Memo", "Number"},
-            {"Amount", "Date", "Description", "Memo", "Category", "Number"});
+  const LCSVFieldMap map = MapOf({"Date", "Description", "Amount", "Category", "Memo", "Number"},
+                                 {"Amount", "Date", "Description", "Memo", "Category", "Number"});
   for (const char* account : {"1", "3"}) {
     LCSVImportResult result;
     ASSERT_TRUE(ImportCSVTransactions(&doc.profile, account, path.c_str(), map, 1, result)) << result.szError;
     EXPECT_EQ(result.nImported, 4);
-    EXPECT_EQ(Skipped(result),
-              "4: the date \"not a date\" cannot be read\n5: the amount \"n/a\" cannot be read\n");
+    EXPECT_EQ(Skipped(result), "4: the date \"not a date\" cannot be read\n5: the amount \"n/a\" cannot be read\n");
   }
   // Asset account: money in is a Deposit, out a Purchase; the card the other
   // way round. Categories are made once and reused.
@@ -205,13 +202,12 @@ TEST(CSVImport, WritesTransactionLinesAndReportsTheLinesItSkips) {
   // With no line skipped, the heading line itself is read and reported.
   LCSVImportResult result;
   const std::string one = WriteCSV("Date,Amount\n01/05/2024,1.00\n");
-  ASSERT_TRUE(ImportCSVTransactions(&doc.profile, "2", one.c_str(), MapOf({"Date", "Amount"}, {"Amount", "Date"}), 0,
-                                    result));
+  ASSERT_TRUE(
+      ImportCSVTransactions(&doc.profile, "2", one.c_str(), MapOf({"Date", "Amount"}, {"Amount", "Date"}), 0, result));
   EXPECT_EQ(result.nImported, 1);
   EXPECT_EQ(Skipped(result), "1: the date \"Date\" cannot be read\n");
   // Without the required fields nothing is read.
-  EXPECT_FALSE(ImportCSVTransactions(&doc.profile, "2", one.c_str(), MapOf({"Date", "Amount"}, {"Amount"}), 1,
-                                     result));
+  EXPECT_FALSE(ImportCSVTransactions(&doc.profile, "2", one.c_str(), MapOf({"Date", "Amount"}, {"Amount"}), 1, result));
   EXPECT_STREQ(result.szError, kCSVRequiredTransactionFieldsMessage);
 }
 
@@ -323,23 +319,39 @@ TEST(CSVImport, ASecondImportAddsNothingWhateverTheFilesLayout) {
     const char* account;
     const char* rows;  // date|amount|payee|number of the account's rows
   } cases[] = {
-      {"headings, ISO dates, a line twice", kDateOrderMonthDayYear,
+      {"headings, ISO dates, a line twice",
+       kDateOrderMonthDayYear,
        "Date,Description,Amount\r\n2024-03-01,\"Shop, Inc\",-25.00\r\n2024-03-02,Coffee,-3.50\r\n"
        "2024-03-02,Coffee,-3.50\r\n2024-03-04,\"Employer \"\"Big\"\" Co\",1500.00\r\n",
-       {"Date", "Description", "Amount"}, {"Amount", "Date", "Description"}, 1, "1",
+       {"Date", "Description", "Amount"},
+       {"Amount", "Date", "Description"},
+       1,
+       "1",
        "2024-03-01|-2500|Shop, Inc|\n2024-03-02|-350|Coffee|\n2024-03-02|-350|Coffee|\n"
        "2024-03-04|150000|Employer \"Big\" Co|"},
-      {"no headings, US dates, thousands", kDateOrderMonthDayYear,
+      {"no headings, US dates, thousands",
+       kDateOrderMonthDayYear,
        "03/01/2024,ATM WITHDRAWAL,-60.00\n03/05/2024,RENT,\"-1,250.00\"\n03/15/2024,PAYROLL,\"2,104.27\"\n",
-       {"03/01/2024", "ATM WITHDRAWAL", "-60.00"}, {"-60.00", "03/01/2024", "ATM WITHDRAWAL"}, 0, "1",
+       {"03/01/2024", "ATM WITHDRAWAL", "-60.00"},
+       {"-60.00", "03/01/2024", "ATM WITHDRAWAL"},
+       0,
+       "1",
        "2024-03-01|-6000|ATM WITHDRAWAL|\n2024-03-05|-125000|RENT|\n2024-03-15|210427|PAYROLL|"},
-      {"a card export: charges positive", kDateOrderMonthDayYear,
+      {"a card export: charges positive",
+       kDateOrderMonthDayYear,
        "Transaction Date,Description,Amount\n01/05/2024,GROCERY,54.20\n01/09/2024,PAYMENT - THANK YOU,-200.00\n",
-       {"Transaction Date", "Description", "Amount"}, {"Amount", "Transaction Date", "Description"}, 1, "3",
+       {"Transaction Date", "Description", "Amount"},
+       {"Amount", "Transaction Date", "Description"},
+       1,
+       "3",
        "2024-01-05|-5420|GROCERY|\n2024-01-09|20000|PAYMENT - THANK YOU|"},
-      {"check numbers", kDateOrderDayMonthYear,
+      {"check numbers",
+       kDateOrderDayMonthYear,
        "Date,Payee,Amount,Check\n05.01.2024,Landlord,-800.00,101\n06.01.2024,,-12.00,102\n",
-       {"Date", "Payee", "Amount", "Check"}, {"Amount", "Date", "Payee", nullptr, nullptr, "Check"}, 1, "1",
+       {"Date", "Payee", "Amount", "Check"},
+       {"Amount", "Date", "Payee", nullptr, nullptr, "Check"},
+       1,
+       "1",
        "2024-01-05|-80000|Landlord|101\n2024-01-06|-1200||102"},
   };
   std::vector<std::string> paths;
@@ -353,8 +365,9 @@ TEST(CSVImport, ASecondImportAddsNothingWhateverTheFilesLayout) {
     const std::string& path = paths[i];
     const LCSVFieldMap map = MapOf(c.columns, c.assigned);
     const std::string rowsQuery =
-        std::string("SELECT t.TransactionDate, t.Amount, IFNULL(p.PayName, ''), t.TransactionNumber FROM Transactions t "
-                    "LEFT JOIN PayAccounts p ON p.ID = t.PayAccount WHERE t.Account = ") +
+        std::string(
+            "SELECT t.TransactionDate, t.Amount, IFNULL(p.PayName, ''), t.TransactionNumber FROM Transactions t "
+            "LEFT JOIN PayAccounts p ON p.ID = t.PayAccount WHERE t.Account = ") +
         c.account + " ORDER BY t.ID";
     // Python's csv module reads as many data records.
     const std::string& records = pythonRecords[i];
@@ -378,16 +391,13 @@ TEST(CSVImport, ASecondImportAddsNothingWhateverTheFilesLayout) {
   pwtest::TestDocument doc;
   LTransactionsTable transactions(doc.profile.pStore);
   char key[kShortTextSize];
-  ASSERT_TRUE(transactions.InsertTransaction(key, {.nAccount = 1,
-                                                   .nAmount = -5000,
-                                                   .szDate = "2024-03-03",
-                                                   .szNumber = "215",
-                                                   .nTaxDeductible = 2,
-                                                   .nType = 3}));
-  const LCSVFieldMap map = MapOf({"Date", "Payee", "Amount", "Number"}, {"Amount", "Date", "Payee", nullptr, nullptr,
-                                                                         "Number"});
-  const std::string first = WriteCSV("Date,Payee,Amount,Number\n03/01/2024,Fuel,-40.00,\n03/02/2024,Fuel,-40.00,\n",
-                                     "first.csv");
+  ASSERT_TRUE(transactions.InsertTransaction(
+      key,
+      {.nAccount = 1, .nAmount = -5000, .szDate = "2024-03-03", .szNumber = "215", .nTaxDeductible = 2, .nType = 3}));
+  const LCSVFieldMap map =
+      MapOf({"Date", "Payee", "Amount", "Number"}, {"Amount", "Date", "Payee", nullptr, nullptr, "Number"});
+  const std::string first =
+      WriteCSV("Date,Payee,Amount,Number\n03/01/2024,Fuel,-40.00,\n03/02/2024,Fuel,-40.00,\n", "first.csv");
   const std::string next = WriteCSV(
       "Date,Payee,Amount,Number\n03/02/2024,Fuel,-40.00,\n03/06/2024,CHECK 215,-50.00,215\n"
       "03/07/2024,Fuel,-40.00,\n",
@@ -412,17 +422,18 @@ TEST(CSVImport, RefusedLinesAreNamedWithTheirReason) {
   pwtest::TestDocument doc;
   const std::string text = std::string("Date,Payee,Amount\n2024-01-02,One,-1.00\n2024-01-03,Two,12abc\n") +
                            "2024-01-04,Three,NaN\n\n2024-01-05,Four,99999999999999.00\n2024-01-06,F" +
-                           std::string(1, '\0') + "ive,-5.00\n2024-13-01,Six,-6.00\n\"2024-01-07\",\"Seven\nlines\",-7.00\n";
+                           std::string(1, '\0') +
+                           "ive,-5.00\n2024-13-01,Six,-6.00\n\"2024-01-07\",\"Seven\nlines\",-7.00\n";
   const std::string path = WriteCSV(text);
   LCSVImportResult result;
-  ASSERT_TRUE(ImportCSVTransactions(&doc.profile, "1", path.c_str(), MapOf({"Date", "Payee", "Amount"},
-                                                                          {"Amount", "Date", "Payee"}),
-                                    1, result))
+  ASSERT_TRUE(ImportCSVTransactions(&doc.profile, "1", path.c_str(),
+                                    MapOf({"Date", "Payee", "Amount"}, {"Amount", "Date", "Payee"}), 1, result))
       << result.szError;
-  EXPECT_EQ(Skipped(result),
-            "3: the amount \"12abc\" cannot be read\n4: the amount \"NaN\" cannot be read\n"
-            "6: the amount \"99999999999999.00\" is too large\n"
-            "7: the line holds a NUL byte (a zero byte), which no text has\n8: the date \"2024-13-01\" cannot be read\n");
+  EXPECT_EQ(
+      Skipped(result),
+      "3: the amount \"12abc\" cannot be read\n4: the amount \"NaN\" cannot be read\n"
+      "6: the amount \"99999999999999.00\" is too large\n"
+      "7: the line holds a NUL byte (a zero byte), which no text has\n8: the date \"2024-13-01\" cannot be read\n");
   EXPECT_EQ(doc.Query("SELECT t.Amount, p.PayName FROM Transactions t JOIN PayAccounts p ON p.ID = t.PayAccount "
                       "ORDER BY t.ID"),
             "-100|One\n-700|Seven lines");
@@ -445,9 +456,10 @@ TEST(CSVImport, ACardChargeIsStoredAsAStatementStoresIt) {
                                     result));
   LStatementImport review(&doc.profile, "3", "", "");
   GetStatementImportRange(doc.profile.pStore, "3", review.szStartDate, review.szEndDate);
-  review.FillFromStatement("<OFX><CREDITCARDMSGSRSV1><CCSTMTTRNRS><CCSTMTRS><BANKTRANLIST><STMTTRN><DTPOSTED>20240106"
-                           "<TRNAMT>-100.00<NAME>FUEL</STMTTRN></BANKTRANLIST></CCSTMTRS></CCSTMTTRNRS>"
-                           "</CREDITCARDMSGSRSV1></OFX>");
+  review.FillFromStatement(
+      "<OFX><CREDITCARDMSGSRSV1><CCSTMTTRNRS><CCSTMTRS><BANKTRANLIST><STMTTRN><DTPOSTED>20240106"
+      "<TRNAMT>-100.00<NAME>FUEL</STMTTRN></BANKTRANLIST></CCSTMTRS></CCSTMTTRNRS>"
+      "</CREDITCARDMSGSRSV1></OFX>");
   review.FillExisting();
   review.MatchExisting();
   char error[kShortTextSize];
@@ -616,8 +628,7 @@ TEST(CSVImport, AQuotedFieldNeverClosedImportsNothing) {
 TEST(CSVImport, WritesInvestmentLinesWithTheirSigns) {
   pwtest::TestDocument doc;
   const std::vector<const char*> headings = {"Type", "Date", "Security", "Shares", "Price", "Fee", "Total", "Memo"};
-  const LCSVFieldMap map =
-      MapOf(headings, {"Total", "Date", "Type", "Security", "Shares", "Price", "Fee", "Memo"});
+  const LCSVFieldMap map = MapOf(headings, {"Total", "Date", "Type", "Security", "Shares", "Price", "Fee", "Memo"});
   const std::string path = WriteCSV(
       "Type,Date,Security,Shares,Price,Fee,Total,Memo\n"
       "Buy,2024-01-05,ACME,10,12.50,5.00,,first\n"
@@ -643,8 +654,9 @@ TEST(CSVImport, WritesInvestmentLinesWithTheirSigns) {
   EXPECT_EQ(doc.Query("SELECT COUNT(*) FROM Securities"), "3");
 
   // A type that is none of the seven refuses the whole file.
-  const std::string bad = WriteCSV("Type,Date,Security,Shares,Price,Fee,Total,Memo\n"
-                                   "Buy,2024-01-05,ACME,1,1.00,,,\nReinvest,2024-01-06,ACME,1,1.00,,,\n");
+  const std::string bad = WriteCSV(
+      "Type,Date,Security,Shares,Price,Fee,Total,Memo\n"
+      "Buy,2024-01-05,ACME,1,1.00,,,\nReinvest,2024-01-06,ACME,1,1.00,,,\n");
   EXPECT_FALSE(ImportCSVInvestments(&doc.profile, "1", bad.c_str(), map, 1, result));
   EXPECT_STREQ(result.szError, kCSVInvestmentTypeMessage);
   EXPECT_EQ(doc.Query("SELECT COUNT(*) FROM Investments"), "5");
@@ -654,7 +666,7 @@ TEST(CSVImport, WritesInvestmentLinesWithTheirSigns) {
   const struct {
     const char* name;
     int code;
-  } types[] = {{"Buy", 0}, {"sell", 1}, {"Dividend", 2}, {"INCOME", 3}, {"MiscExpense", 4},
+  } types[] = {{"Buy", 0},     {"sell", 1},     {"Dividend", 2}, {"INCOME", 3}, {"MiscExpense", 4},
                {"Deposit", 5}, {"withdraw", 6}, {"Reinvest", 0}, {"", 0}};
   for (const auto& t : types) EXPECT_EQ(InvestmentTypeFromName(t.name), t.code) << t.name;
 }

@@ -60,8 +60,7 @@ struct DumpedTransaction {
 // the order of the file.
 inline std::vector<DumpedTransaction> OfxdumpTransactions(const std::string& path) {
   int status = -1;
-  const std::string out =
-      RunProgram({"sh", "-c", "TZ=UTC exec ofxdump \"$0\" 2>/dev/null", path}, &status);
+  const std::string out = RunProgram({"sh", "-c", "TZ=UTC exec ofxdump \"$0\" 2>/dev/null", path}, &status);
   EXPECT_EQ(status, 0) << path;
   std::vector<DumpedTransaction> rows;
   std::string date, amount, name, memo, fitid, account;

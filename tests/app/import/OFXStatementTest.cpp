@@ -23,15 +23,14 @@ std::string LocalText(time_t t) {
   struct tm local {};
   if (t == 0 || !localtime_r(&t, &local)) return "";
   char text[96];
-  std::snprintf(text, sizeof text, "%.4d-%.2d-%.2d %.2d:%.2d:%.2d", local.tm_year + 1900,
-                local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+  std::snprintf(text, sizeof text, "%.4d-%.2d-%.2d %.2d:%.2d:%.2d", local.tm_year + 1900, local.tm_mon + 1,
+                local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
   return text;
 }
 
 std::vector<const LOFXStatementLine*> LinesInTextOrder(const LOFXStatement& statement) {
   std::vector<const LOFXStatementLine*> lines;
-  for (const LOFXStatementLine* l = statement.lstLines.pHead; l; l = l->pNext)
-    lines.insert(lines.begin(), l);
+  for (const LOFXStatementLine* l = statement.lstLines.pHead; l; l = l->pNext) lines.insert(lines.begin(), l);
   return lines;
 }
 
@@ -45,25 +44,51 @@ TEST(OFXAmount, ReadsSignDigitsAndOneRadixExactly) {
     int64_t amount;
     const char* thousands = ",";
   } cases[] = {
-      {"-12.50", 2, true, -1250},   {"-12,50", 2, true, -1250},   {"-12.5", 2, true, -1250},
-      {"+3", 2, true, 300},         {" 7.00\t", 2, true, 700},    {".5", 2, true, 50},
-      {"5.", 2, true, 500},         {"-0.01", 2, true, -1},       {"12.500", 2, true, 1250},
-      {"12", 0, true, 12},          {"12.00", 0, true, 12},       {"0.125", 3, true, 125},
+      {"-12.50", 2, true, -1250},
+      {"-12,50", 2, true, -1250},
+      {"-12.5", 2, true, -1250},
+      {"+3", 2, true, 300},
+      {" 7.00\t", 2, true, 700},
+      {".5", 2, true, 50},
+      {"5.", 2, true, 500},
+      {"-0.01", 2, true, -1},
+      {"12.500", 2, true, 1250},
+      {"12", 0, true, 12},
+      {"12.00", 0, true, 12},
+      {"0.125", 3, true, 125},
       {"99999999999.99", 2, true, 9999999999999},
-      {"100000000000.00", 2, false, 0},                           {"99999999999999999999999", 2, false, 0},
+      {"100000000000.00", 2, false, 0},
+      {"99999999999999999999999", 2, false, 0},
       // Grouped thousands: with both symbols the last is the decimal point;
       // one symbol written once groups only where the regional thousands
       // symbol stands before three digits.
-      {"1,234.56", 2, true, 123456},  {"1.234,56", 2, true, 123456},  {"-1,234,567.8", 2, true, -123456780},
-      {"1.234.567,89", 2, true, 123456789}, {"1,234", 2, true, 123400}, {"1,234", 2, false, 0, "."},
-      {"1.234", 2, true, 123400, "."},  {"1.234", 3, true, 1234},     {"1,000,000", 0, true, 1000000},
-      {"1 234.5", 2, true, 123450, " "}, {"1'234.50", 2, true, 123450, "'"},
-      {"1,23,456.00", 2, false, 0},   {",123.45", 2, false, 0},       {"1.234.56", 2, false, 0},
-      {"1,234.567.8", 2, false, 0},   {"12.5.0", 2, false, 0},
-      {"12.505", 2, false, 0},      {"12.5", 0, false, 0},        {"", 2, false, 0},
-      {"-", 2, false, 0},           {".", 2, false, 0},           {"abc", 2, false, 0},
-      {"1 000", 2, false, 0},       {"1e3", 2, false, 0},         {"--1", 2, false, 0},
-      {"$5", 2, false, 0},          {"5-", 2, false, 0},
+      {"1,234.56", 2, true, 123456},
+      {"1.234,56", 2, true, 123456},
+      {"-1,234,567.8", 2, true, -123456780},
+      {"1.234.567,89", 2, true, 123456789},
+      {"1,234", 2, true, 123400},
+      {"1,234", 2, false, 0, "."},
+      {"1.234", 2, true, 123400, "."},
+      {"1.234", 3, true, 1234},
+      {"1,000,000", 0, true, 1000000},
+      {"1 234.5", 2, true, 123450, " "},
+      {"1'234.50", 2, true, 123450, "'"},
+      {"1,23,456.00", 2, false, 0},
+      {",123.45", 2, false, 0},
+      {"1.234.56", 2, false, 0},
+      {"1,234.567.8", 2, false, 0},
+      {"12.5.0", 2, false, 0},
+      {"12.505", 2, false, 0},
+      {"12.5", 0, false, 0},
+      {"", 2, false, 0},
+      {"-", 2, false, 0},
+      {".", 2, false, 0},
+      {"abc", 2, false, 0},
+      {"1 000", 2, false, 0},
+      {"1e3", 2, false, 0},
+      {"--1", 2, false, 0},
+      {"$5", 2, false, 0},
+      {"5-", 2, false, 0},
   };
   for (const auto& c : cases) {
     int64_t amount = -7;
@@ -117,7 +142,8 @@ TEST(OFXText, IsMadeUTF8AndCutAtTheOFXTag) {
     std::string bytes;
     std::string text;
   } cases[] = {
-      {"OFXHEADER:100\r\nCHARSET:1252\r\n\r\n<OFX><NAME>Caf\xe9 \x80\x81", "<OFX><NAME>Caf\xc3\xa9 \xe2\x82\xac\xef\xbf\xbd"},
+      {"OFXHEADER:100\r\nCHARSET:1252\r\n\r\n<OFX><NAME>Caf\xe9 \x80\x81",
+       "<OFX><NAME>Caf\xc3\xa9 \xe2\x82\xac\xef\xbf\xbd"},
       {"OFXHEADER:100\nCHARSET:ISO-8859-1\n<OFX>\xe9\x80", "<OFX>\xc3\xa9\xc2\x80"},
       // UTF-8 declared or valid stays as it is; bytes that are not UTF-8 are
       // read as Windows-1252.
@@ -218,9 +244,15 @@ TEST(OFXText, PlainTextKeepsWordsAndDropsControls) {
     const char* text;
     const char* plain;
   } cases[] = {
-      {"ACME\x07STORE", "ACMESTORE"},     {"A\r\nB", "A B"},        {"A \r\n B", "A B"},
-      {"\r\nA\t", "A"},                 {"Caf\xc3\xa9", "Caf\xc3\xa9"}, {"x\xc2\x9by", "xy"},
-      {"\x1b[31mRed", "[31mRed"},         {"A  B", "A  B"},           {"\x7f", ""},
+      {"ACME\x07STORE", "ACMESTORE"},
+      {"A\r\nB", "A B"},
+      {"A \r\n B", "A B"},
+      {"\r\nA\t", "A"},
+      {"Caf\xc3\xa9", "Caf\xc3\xa9"},
+      {"x\xc2\x9by", "xy"},
+      {"\x1b[31mRed", "[31mRed"},
+      {"A  B", "A  B"},
+      {"\x7f", ""},
   };
   for (const auto& c : cases) {
     char text[kShortTextSize];
@@ -238,14 +270,18 @@ TEST(OFXStatement, KeepsPayeeTextsValidUTF8) {
   const std::string text =
       "<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS><BANKTRANLIST>"
       "<STMTTRN><DTPOSTED>20240105<TRNAMT>1<NAME>Caf&#233; \xe2\x82\xac<MEMO>&#252;ber &#233;</STMTTRN>"
-      "<STMTTRN><DTPOSTED>20240105<TRNAMT>1<NAME>" + longName + "</STMTTRN>"
+      "<STMTTRN><DTPOSTED>20240105<TRNAMT>1<NAME>" +
+      longName +
+      "</STMTTRN>"
       "</BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>";
   LOFXStatement statement;
   char error[kShortTextSize];
   ReadOFXStatement(doc.profile, text.c_str(), statement, error);
   const std::vector<const LOFXStatementLine*> lines = LinesInTextOrder(statement);
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_STREQ(lines[0]->strText.c_str(), "Caf\xc3\xa9 \xe2\x82\xac; \xc3\xbc" "ber \xc3\xa9");
+  EXPECT_STREQ(lines[0]->strText.c_str(),
+               "Caf\xc3\xa9 \xe2\x82\xac; \xc3\xbc"
+               "ber \xc3\xa9");
   EXPECT_EQ(lines[1]->strText.c_str(), longName.substr(0, 258));
 }
 
@@ -271,9 +307,8 @@ TEST(OFXStatement, ReadsIndentedXMLStatements) {
 TEST(OFXStatement, LinesAgreeWithOfxdump) {
   pwtest::ScopedEnv env;
   env.Set("TZ", "UTC");
-  const char* const files[] = {"import-bank-1252.ofx", "import-card.qfx",       "import-savings-v2.ofx",
-                               "bank-crlf.ofx",        "card-lf.ofx",           "card-oneline.ofx",
-                               "bank-closed-leaves.ofx"};
+  const char* const files[] = {"import-bank-1252.ofx", "import-card.qfx",  "import-savings-v2.ofx", "bank-crlf.ofx",
+                               "card-lf.ofx",          "card-oneline.ofx", "bank-closed-leaves.ofx"};
   for (const char* name : files) {
     const std::string path = pwtest::OfxDataPath(name);
     pwtest::TestDocument doc;
@@ -285,8 +320,8 @@ TEST(OFXStatement, LinesAgreeWithOfxdump) {
     std::vector<std::string> ours;
     for (const LOFXStatementLine* l : LinesInTextOrder(statement)) {
       EXPECT_STREQ(l->szError, "") << name;
-      ours.push_back(std::string(l->szDate) + " " + std::to_string(l->nAmount) + " " +
-                     l->strText.c_str() + " " + l->szFITID);
+      ours.push_back(std::string(l->szDate) + " " + std::to_string(l->nAmount) + " " + l->strText.c_str() + " " +
+                     l->szFITID);
     }
     EXPECT_GE(ours.size(), 2u) << name;
     std::vector<std::string> reference;
@@ -312,7 +347,10 @@ TEST(OFXStatement, ALongTextGivenBackAsItIsParsedLosesNoLine) {
                   "<STMTTRN>\r\n<DTPOSTED>2024%02d%02d\r\n<TRNAMT>-%d.%02d\r\n<FITID>F%d\r\n"
                   "<NAME>%s %d\r\n</STMTTRN>\r\n",
                   i % 12 + 1, i % 28 + 1, i / 100, i % 100, i,
-                  i % 3 == 0 ? "A &amp; B" : i % 3 == 1 ? "<![CDATA[C <D>]]>" : "Shop", i);
+                  i % 3 == 0   ? "A &amp; B"
+                  : i % 3 == 1 ? "<![CDATA[C <D>]]>"
+                               : "Shop",
+                  i);
     text += line;
   }
   text += "</BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\r\n";
@@ -320,17 +358,20 @@ TEST(OFXStatement, ALongTextGivenBackAsItIsParsedLosesNoLine) {
   int n = 0;
   std::string wrong;
   char error[kShortTextSize];
-  const int lines = ReadOFXStatementLines(doc.profile, owned, [&](LOFXStatementLine& line) {
-    ++n;
-    char date[16], name[64], fitid[16];
-    std::snprintf(date, sizeof date, "2024-%02d-%02d", n % 12 + 1, n % 28 + 1);
-    std::snprintf(name, sizeof name, "%s %d", n % 3 == 0 ? "A & B" : n % 3 == 1 ? "C <D>" : "Shop", n);
-    std::snprintf(fitid, sizeof fitid, "F%d", n);
-    if (wrong.empty() && (line.nNumber != n || std::strcmp(line.szDate, date) != 0 || line.nAmount != -n ||
-                          line.strText.c_str() != std::string(name) || std::strcmp(line.szFITID, fitid) != 0))
-      wrong = "line " + std::to_string(n) + ": " + line.szDate + " " + std::to_string(line.nAmount) + " " +
-              line.strText.c_str() + " " + line.szFITID;
-  }, error);
+  const int lines = ReadOFXStatementLines(
+      doc.profile, owned,
+      [&](LOFXStatementLine& line) {
+        ++n;
+        char date[16], name[64], fitid[16];
+        std::snprintf(date, sizeof date, "2024-%02d-%02d", n % 12 + 1, n % 28 + 1);
+        std::snprintf(name, sizeof name, "%s %d", n % 3 == 0 ? "A & B" : n % 3 == 1 ? "C <D>" : "Shop", n);
+        std::snprintf(fitid, sizeof fitid, "F%d", n);
+        if (wrong.empty() && (line.nNumber != n || std::strcmp(line.szDate, date) != 0 || line.nAmount != -n ||
+                              line.strText.c_str() != std::string(name) || std::strcmp(line.szFITID, fitid) != 0))
+          wrong = "line " + std::to_string(n) + ": " + line.szDate + " " + std::to_string(line.nAmount) + " " +
+                  line.strText.c_str() + " " + line.szFITID;
+      },
+      error);
   EXPECT_EQ(lines, kLines);
   EXPECT_EQ(n, kLines);
   EXPECT_EQ(wrong, "");

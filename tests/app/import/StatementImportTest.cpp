@@ -39,8 +39,7 @@ struct Review {
     FillExistingAndMatch();
   }
   // The same over a text the review takes, as the import of a file does.
-  Review(pwtest::TestDocument& doc, LString& text, const char* account)
-      : review(&doc.profile, account, "", "") {
+  Review(pwtest::TestDocument& doc, LString& text, const char* account) : review(&doc.profile, account, "", "") {
     GetStatementImportRange(doc.profile.pStore, account, review.szStartDate, review.szEndDate);
     review.FillFromStatementText(text);
     FillExistingAndMatch();
@@ -50,8 +49,8 @@ struct Review {
     review.MatchExisting();
   }
   int Checked() const {
-    return static_cast<int>(std::count_if(review.arrRows.begin(), review.arrRows.end(),
-                                          [](const LImportRow& r) { return r.bChecked; }));
+    return static_cast<int>(
+        std::count_if(review.arrRows.begin(), review.arrRows.end(), [](const LImportRow& r) { return r.bChecked; }));
   }
   bool Import() {
     char error[kShortTextSize];
@@ -115,8 +114,11 @@ TEST(StatementImport, ImportsWhatOfxdumpReadsAndASecondImportAddsNothing) {
   const struct {
     const char* file;
     const char* account;
-  } files[] = {{"import-bank-1252.ofx", "1"},   {"import-card.qfx", "3"}, {"import-savings-v2.ofx", "2"},
-               {"bank-closed-leaves.ofx", "1"}, {"card-oneline.ofx", "3"}};
+  } files[] = {{"import-bank-1252.ofx", "1"},
+               {"import-card.qfx", "3"},
+               {"import-savings-v2.ofx", "2"},
+               {"bank-closed-leaves.ofx", "1"},
+               {"card-oneline.ofx", "3"}};
   for (const auto& f : files) {
     pwtest::TestDocument doc;
     LString text;
@@ -131,8 +133,8 @@ TEST(StatementImport, ImportsWhatOfxdumpReadsAndASecondImportAddsNothing) {
     // ofxdump's transactions as the rows should read.
     std::vector<std::string> expected;
     for (const pwtest::DumpedTransaction& t : pwtest::OfxdumpTransactions(pwtest::OfxDataPath(f.file)))
-      expected.push_back(std::string(f.account) + " " + t.date + " " + std::to_string(t.amount) + " " + t.text +
-                         " " + t.fitid + " 1" + (t.amount < 0 ? "4" : "0"));
+      expected.push_back(std::string(f.account) + " " + t.date + " " + std::to_string(t.amount) + " " + t.text + " " +
+                         t.fitid + " 1" + (t.amount < 0 ? "4" : "0"));
     std::vector<std::string> imported = Lines(doc.Query(kImportedRows));
     std::sort(expected.begin(), expected.end());
     std::sort(imported.begin(), imported.end());
@@ -173,8 +175,7 @@ TEST(StatementImport, PairsRowsAndTransactionsOneToOne) {
     EXPECT_NE(r.review.arrRows[0].nMatchedKey, r.review.arrRows[1].nMatchedKey);
     EXPECT_EQ(r.review.arrRows[0].strCategory.c_str(), std::string("Not categorized"));
     ASSERT_TRUE(r.Import());
-    EXPECT_EQ(doc.Query("SELECT COUNT(*), SUM(Cleared), MIN(FITID), MAX(FITID) FROM Transactions"),
-              "2|2|B-4|B-5");
+    EXPECT_EQ(doc.Query("SELECT COUNT(*), SUM(Cleared), MIN(FITID), MAX(FITID) FROM Transactions"), "2|2|B-4|B-5");
   }
   {
     // Bank ids decide where both sides have them: B-5 of another amount is
@@ -210,9 +211,9 @@ TEST(StatementImport, TheMatchingSeesTransactionsWrittenAfterTheList) {
   Insert(doc, "2024-02-14", -320);
   LStatementImport review(&doc.profile, "1", "", "");
   GetStatementImportRange(doc.profile.pStore, "1", review.szStartDate, review.szEndDate);
-  review.FillFromStatement(
-      Statement(Line("20240214", "-3.20", "Bakery") + Line("20240215", "-4.00", "Cafe") + Line("20240216", "-5.00", "Books"))
-          .c_str());
+  review.FillFromStatement(Statement(Line("20240214", "-3.20", "Bakery") + Line("20240215", "-4.00", "Cafe") +
+                                     Line("20240216", "-5.00", "Books"))
+                               .c_str());
   review.FillExisting();
   ASSERT_EQ(review.arrExisting.size(), 1u);
   auto paired = [&review] {
@@ -227,8 +228,9 @@ TEST(StatementImport, TheMatchingSeesTransactionsWrittenAfterTheList) {
   review.MatchExisting();
   EXPECT_EQ(paired(), "PP-") << "written through the program's connection";
 
-  doc.Query("INSERT INTO Transactions (ID, Account, Amount, TransactionDate, Deleted, Cleared) "
-            "VALUES (9001, 1, -500, '2024-02-16', 0, 0)");
+  doc.Query(
+      "INSERT INTO Transactions (ID, Account, Amount, TransactionDate, Deleted, Cleared) "
+      "VALUES (9001, 1, -500, '2024-02-16', 0, 0)");
   review.MatchExisting();
   EXPECT_EQ(paired(), "PPP") << "written by the sqlite3 tool";
 
@@ -296,8 +298,9 @@ TEST(StatementImport, AMalformedRowImportsNothingAndIsNamed) {
   EXPECT_EQ(r.review.GetBalanceAfterImport(), 100000 - 1200);
   char error[kShortTextSize];
   EXPECT_FALSE(r.review.ImportCheckedRows(error));
-  EXPECT_STREQ(error, "The row 2024-01-04 Three: the amount \"12.3.4\" cannot be read. Uncheck it to import the "
-                      "others.");
+  EXPECT_STREQ(error,
+               "The row 2024-01-04 Three: the amount \"12.3.4\" cannot be read. Uncheck it to import the "
+               "others.");
   EXPECT_EQ(doc.Query("SELECT COUNT(*) FROM Transactions"), "1");
   EXPECT_EQ(doc.Query("SELECT * FROM MonthlyBalances; SELECT COUNT(*) FROM PayAccounts"), before);
 
@@ -504,8 +507,8 @@ TEST(StatementImport, APayeesTopLevelDefaultIsNotTakenForAChildOfItsName) {
 TEST(StatementImport, ARepeatedBankIdPairsOnlyItsOwnLine) {
   const struct {
     const char* name;
-    std::string first;   // imported first, whole
-    std::string second;  // then reviewed
+    std::string first;          // imported first, whole
+    std::string second;         // then reviewed
     std::vector<bool> checked;  // the second review's rows by date
   } cases[] = {
       {"the same statement again",
@@ -521,10 +524,12 @@ TEST(StatementImport, ARepeatedBankIdPairsOnlyItsOwnLine) {
        {true, false, true}},
       {"a unique id pairs the same amount on another day",
        Statement(Line("20240301", "-10.00", "Posted later", "U-1")),
-       Statement(Line("20240302", "-10.00", "Posted later", "U-1")), {false}},
+       Statement(Line("20240302", "-10.00", "Posted later", "U-1")),
+       {false}},
       {"a unique id with another amount is another transaction",
        Statement(Line("20240301", "-10.00", "Reused id", "U-1")),
-       Statement(Line("20240302", "-12.00", "Reused id", "U-1")), {true}},
+       Statement(Line("20240302", "-12.00", "Reused id", "U-1")),
+       {true}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -603,10 +608,10 @@ TEST(StatementImport, TakesTheStatementOfTheAccountFromSeveral) {
   LString text;
   ASSERT_TRUE(ReadStatementFile(path.c_str(), text));
   const struct {
-    const char* number;  // the account's number as the user typed it
+    const char* number;     // the account's number as the user typed it
     const char* statement;  // the ACCTID whose lines are taken
-  } cases[] = {{"444-5556", "4445556"}, {"2223334", "2223334"}, {"1110001", "1110001"},
-               {"999", "2223334"},      {"", "2223334"}};
+  } cases[] = {
+      {"444-5556", "4445556"}, {"2223334", "2223334"}, {"1110001", "1110001"}, {"999", "2223334"}, {"", "2223334"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.number);
     pwtest::TestDocument doc;
@@ -640,11 +645,10 @@ TEST(StatementImport, ReadsAResponseThatHoldsAStatementPerAccount) {
     ASSERT_TRUE(first.Import());
     EXPECT_EQ(doc.Query("SELECT t.TransactionDate, t.Amount, p.PayName, t.TransactionNumber, t.FITID "
                         "FROM Transactions t JOIN PayAccounts p ON p.ID = t.PayAccount ORDER BY t.ID"),
-              std::string(number) == "5550001111"
-                  ? ""
-                  : "2024-02-05|-125000|Valley Roofing|2043|202402050001\n"
-                    "2024-02-15|310427|ACME PAYROLL; Salary February||202402150002\n"
-                    "2024-02-20|-1840|Corner Bakery||202402200003");
+              std::string(number) == "5550001111" ? ""
+                                                  : "2024-02-05|-125000|Valley Roofing|2043|202402050001\n"
+                                                    "2024-02-15|310427|ACME PAYROLL; Salary February||202402150002\n"
+                                                    "2024-02-20|-1840|Corner Bakery||202402200003");
     const std::string book = doc.Query("SELECT * FROM Transactions");
     Review second(doc, text.c_str());
     EXPECT_EQ(second.Checked(), 0);

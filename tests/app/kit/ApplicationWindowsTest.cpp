@@ -87,8 +87,7 @@ TEST(AmountListViewSorter, AmountsCompareByValue) {
   window->CreateNativeWindow(400, 200, kWindowStyleTitled, false, nullptr);
   LListFlags flags;
   window->AddListView(5, &flags, 0, 0, 300, 150);
-  const LVColDynamicGlobal columns[] = {
-      {"Payee", 10, 0, false}, {"Amount", 10, 1, false}, {nullptr, 0, 0, false}};
+  const LVColDynamicGlobal columns[] = {{"Payee", 10, 0, false}, {"Amount", 10, 1, false}, {nullptr, 0, 0, false}};
   window->SetListColumns(5, columns);
   for (auto [payee, amount] : {std::pair{"item10", "$1,200.00"}, {"Item9", "$99.00"}, {"item2", "-$5.00"}})
     window->AddListRow(5, payee, amount, nullptr);

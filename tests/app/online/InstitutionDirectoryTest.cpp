@@ -25,11 +25,9 @@ std::string Record(const char* name, const char* url) {
 
 class InstitutionDirectory : public pwtest::OFXDataTest {
  protected:
-
   void Write(const std::string& name, const std::string& text) {
     ASSERT_TRUE(pwtest::WriteFileText(folder + "/" + name, text));
   }
-
 
  public:
   // The live institutions as "name|fid|org|url|port|bank id|version" lines.
@@ -83,8 +81,9 @@ TEST_F(InstitutionDirectory, RestoreReplacesEveryInstitutionByTheDirectorys) {
   const std::string oldRows = LiveRows();
   // A restore that fails (here the second record cannot be written) or is
   // stopped changes nothing: the old rows stay live under their digest.
-  pwtest::Sql(path, "CREATE TRIGGER refuse BEFORE INSERT ON FinancialInstitutions "
-                    "WHEN (SELECT COUNT(*) FROM FinancialInstitutions) >= 2 BEGIN SELECT RAISE(ABORT, 'full'); END;");
+  pwtest::Sql(path,
+              "CREATE TRIGGER refuse BEFORE INSERT ON FinancialInstitutions "
+              "WHEN (SELECT COUNT(*) FROM FinancialInstitutions) >= 2 BEGIN SELECT RAISE(ABORT, 'full'); END;");
   pwtest::RecordingContext failing;
   EXPECT_EQ(RestoreFinancialInstitutionsFrom(failing, table, Address(port, "/dir").c_str()), kTaskFailed);
   EXPECT_EQ(failing.strErrors, "The financial institutions could not be stored. Nothing was changed.\n");
@@ -106,8 +105,7 @@ TEST_F(InstitutionDirectory, RestoreReplacesEveryInstitutionByTheDirectorys) {
   // The odd id went out percent-encoded, inside the request line.
   EXPECT_NE(server.WaitForLine("REQUEST GET /dir/api.php?lookup=a%2Fb%0D%0A HTTP/1.0", 10000), "");
   // The old row stays in the file, deleted.
-  EXPECT_EQ(pwtest::Sql(path, "SELECT Deleted FROM FinancialInstitutions WHERE ID = " + std::string(key)),
-            "1");
+  EXPECT_EQ(pwtest::Sql(path, "SELECT Deleted FROM FinancialInstitutions WHERE ID = " + std::string(key)), "1");
 }
 
 // A directory that gives no institution, or none whose record can be read,
@@ -152,19 +150,17 @@ TEST_F(InstitutionDirectory, RestoreFromADirectoryThatGaveNothingChangesNothing)
 
 TEST_F(InstitutionDirectory, BadListsAndAddressesAddNothing) {
   struct Case {
-    const char* list;     // the list file's text; null for none
-    const char* base;     // the directory address; null for the server's
+    const char* list;  // the list file's text; null for none
+    const char* base;  // the directory address; null for the server's
     LTaskResult result;
     const char* error;
   };
   const Case cases[] = {
       {nullptr, nullptr, kTaskFailed, "Financial institution list could not be downloaded.\n"},
-      {"<institutionlist><institutionid id=\"1\"", nullptr, kTaskFailed,
-       "XML Parsing Error in list: "},
-      {"<?xml version=\"1.0\"?>\n<banks/>\n", nullptr, kTaskFailed,
-       "Could not find institutionlist element.\n"},
-      {"<institutionlist><institutionid name=\"A\"/><institutionid id=\"\"/></institutionlist>",
-       nullptr, kTaskDone, ""},
+      {"<institutionlist><institutionid id=\"1\"", nullptr, kTaskFailed, "XML Parsing Error in list: "},
+      {"<?xml version=\"1.0\"?>\n<banks/>\n", nullptr, kTaskFailed, "Could not find institutionlist element.\n"},
+      {"<institutionlist><institutionid name=\"A\"/><institutionid id=\"\"/></institutionlist>", nullptr, kTaskDone,
+       ""},
       // Plain HTTP, or no address at all: nothing is asked of any server.
       {"<institutionlist/>", "http", kTaskFailed, "Financial institution list could not be downloaded.\n"},
       {"<institutionlist/>", "", kTaskFailed, "Financial institution list could not be downloaded.\n"},
@@ -177,7 +173,7 @@ TEST_F(InstitutionDirectory, BadListsAndAddressesAddNothing) {
   for (const Case& c : cases) {
     std::remove((folder + "/all=yes.xml").c_str());
     if (c.list) Write("all=yes.xml", c.list);
-    const std::string base = !c.base ? Address(port, "/dir/")
+    const std::string base = !c.base   ? Address(port, "/dir/")
                              : *c.base ? Address(port, "/dir/", c.base)
                                        : std::string();
     pwtest::RecordingContext task;
@@ -188,8 +184,7 @@ TEST_F(InstitutionDirectory, BadListsAndAddressesAddNothing) {
   server.Stop();
   // Four list requests reached the server; the refused addresses sent none.
   size_t requests = 0;
-  for (size_t at = 0; (at = server.Output().find("REQUEST GET", at)) != std::string::npos; ++at)
-    ++requests;
+  for (size_t at = 0; (at = server.Output().find("REQUEST GET", at)) != std::string::npos; ++at) ++requests;
   EXPECT_EQ(requests, 4u);
   // The program's own directory address is empty unless the build names one:
   // then nothing is downloaded.

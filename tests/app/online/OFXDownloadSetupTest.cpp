@@ -29,11 +29,10 @@ class OFXDownloadSetup : public pwtest::OFXDataTest {
     EXPECT_TRUE(table.AddInstitution(key, "Loop Bank", "4321", "LOOP", url.c_str(), "", 443, false, 22));
     return key;
   }
-  void SaveCredentials(const char* account, const std::string& institution, const char* routing,
-                       const char* number, const char* user, const char* password) {
+  void SaveCredentials(const char* account, const std::string& institution, const char* routing, const char* number,
+                       const char* user, const char* password) {
     LAccountsTable accounts(store.get());
-    ASSERT_TRUE(accounts.SaveOnlineCredentials(account, institution.c_str(), routing, number, user,
-                                               password));
+    ASSERT_TRUE(accounts.SaveOnlineCredentials(account, institution.c_str(), routing, number, user, password));
   }
   static time_t Local(int year, int month, int day, int hour) {
     time_t t = 0;
@@ -46,8 +45,9 @@ TEST_F(OFXDownloadSetup, StoredValuesReachTheServer) {
   ChildProcess server;
   const int port = Start(server);
   ASSERT_NE(port, 0);
-  pwtest::WriteFileText(folder + "/ok.ofx", "<OFX><SIGNONMSGSRSV1><SONRS><STATUS><CODE>0</STATUS></SONRS>"
-                                            "</SIGNONMSGSRSV1></OFX>");
+  pwtest::WriteFileText(folder + "/ok.ofx",
+                        "<OFX><SIGNONMSGSRSV1><SONRS><STATUS><CODE>0</STATUS></SONRS>"
+                        "</SIGNONMSGSRSV1></OFX>");
   const std::string fi = AddInstitution(Address(port, "/ok"));
   SaveCredentials(kChecking, fi, "021000021", "111222", "alice", "pa$$");
   SaveCredentials(kCreditCard, fi, "021000021", "4111000011112222", "alice", "");
@@ -72,8 +72,7 @@ TEST_F(OFXDownloadSetup, StoredValuesReachTheServer) {
   int n = 0;
   for (const Case& c : cases) {
     LOFXConnection connection;
-    ASSERT_EQ(PrepareOFXDownload(store.get(), c.account, c.typed, Local(2026, 4, 30, 12), connection),
-              kOFXSetupReady);
+    ASSERT_EQ(PrepareOFXDownload(store.get(), c.account, c.typed, Local(2026, 4, 30, 12), connection), kOFXSetupReady);
     pwtest::StopContext task;
     ASSERT_EQ(PostOFXRequest(task, connection), kTaskDone);
     const std::string sent = pwtest::ReadFileText(folder + "/request-" + std::to_string(++n) + ".bin");
@@ -82,8 +81,8 @@ TEST_F(OFXDownloadSetup, StoredValuesReachTheServer) {
     for (size_t at = 0, bar; at < expected.size(); at = bar + 1) {
       bar = expected.find('|', at);
       if (bar == std::string::npos) bar = expected.size();
-      EXPECT_NE(sent.find(expected.substr(at, bar - at)), std::string::npos)
-          << expected.substr(at, bar - at) << "\n" << sent;
+      EXPECT_NE(sent.find(expected.substr(at, bar - at)), std::string::npos) << expected.substr(at, bar - at) << "\n"
+                                                                             << sent;
     }
     EXPECT_EQ(sent.find("BANKID") != std::string::npos, std::string(c.account) == kChecking);
   }
@@ -111,8 +110,7 @@ TEST_F(OFXDownloadSetup, MissingValuesAreReportedBeforeAnythingIsSent) {
       {nullptr, "1", "2", "u", "", "typed", kOFXSetupReady},
   };
   for (const Case& c : cases) {
-    SaveCredentials(kCreditCard, c.institution ? c.institution : fi, c.routing, c.number, c.user,
-                    c.password);
+    SaveCredentials(kCreditCard, c.institution ? c.institution : fi, c.routing, c.number, c.user, c.password);
     LOFXConnection connection;
     EXPECT_EQ(PrepareOFXDownload(store.get(), kCreditCard, c.typed, time(nullptr), connection), c.result)
         << c.institution << c.routing << c.number << c.user << c.password;
@@ -132,8 +130,7 @@ TEST_F(OFXDownloadSetup, MissingValuesAreReportedBeforeAnythingIsSent) {
   // A deleted institution counts as none.
   LFinancialInstitutionsTable table(store.get());
   ASSERT_TRUE(table.DeleteInstitution(fi.c_str(), false));
-  EXPECT_EQ(PrepareOFXDownload(store.get(), kCreditCard, "x", time(nullptr), connection),
-            kOFXSetupNoInstitution);
+  EXPECT_EQ(PrepareOFXDownload(store.get(), kCreditCard, "x", time(nullptr), connection), kOFXSetupNoInstitution);
 }
 
 }  // namespace

@@ -34,9 +34,10 @@ constexpr const char* kStatement =
 // A refused sign-on: the status block with the code and, when given, the
 // message.
 std::string SignonReply(int code, const char* message) {
-  std::string text = "OFXHEADER:100\r\nDATA:OFXSGML\r\nVERSION:102\r\n\r\n<OFX>\r\n<SIGNONMSGSRSV1>\r\n"
-                     "<SONRS>\r\n<STATUS>\r\n<CODE>" +
-                     std::to_string(code) + "\r\n<SEVERITY>ERROR\r\n";
+  std::string text =
+      "OFXHEADER:100\r\nDATA:OFXSGML\r\nVERSION:102\r\n\r\n<OFX>\r\n<SIGNONMSGSRSV1>\r\n"
+      "<SONRS>\r\n<STATUS>\r\n<CODE>" +
+      std::to_string(code) + "\r\n<SEVERITY>ERROR\r\n";
   if (message) text += std::string("<MESSAGE>") + message + "\r\n";
   return text + "</STATUS>\r\n<DTSERVER>20260415120000\r\n</SONRS>\r\n</SIGNONMSGSRSV1>\r\n</OFX>\r\n";
 }
@@ -82,8 +83,7 @@ TEST_F(OFXDownload, GoodReplyGivesStatusAndStatement) {
     const LOFXConnection& c = request.connection;
     // The server received exactly the request that was written.
     server.WaitForLine("REQUEST POST /ok", 10000);
-    EXPECT_EQ(pwtest::ReadFileText(folder + "/request-" + std::to_string(++requests) + ".bin"),
-              c.strRequest.c_str());
+    EXPECT_EQ(pwtest::ReadFileText(folder + "/request-" + std::to_string(++requests) + ".bin"), c.strRequest.c_str());
     EXPECT_NE(std::string(c.strRequest.c_str()).find("Host: 127.0.0.1:" + std::to_string(port) + "\r\n"),
               std::string::npos);
     EXPECT_EQ(c.nStatusCode, 0);
@@ -217,13 +217,13 @@ TEST_F(OFXDownload, RefusedServersNeverSeeThePassword) {
   }
   // Addresses the transport refuses before connecting.
   const std::string refused[] = {
-      Address(port, "/ok", "http"),      // plain HTTP
-      Address(port, "/ok", "ftp"),       // another scheme
-      Address(port, "/o k"),             // a blank in the path
-      "https://127.0.0.1 /ok",           // a blank in the host
-      "https://me@127.0.0.1/ok",         // a user before the host
-      Address(port, "/ok\r\nX-A: b"),    // a line break in the path
-      "https:/127.0.0.1/ok",             // no "://"
+      Address(port, "/ok", "http"),    // plain HTTP
+      Address(port, "/ok", "ftp"),     // another scheme
+      Address(port, "/o k"),           // a blank in the path
+      "https://127.0.0.1 /ok",         // a blank in the host
+      "https://me@127.0.0.1/ok",       // a user before the host
+      Address(port, "/ok\r\nX-A: b"),  // a line break in the path
+      "https:/127.0.0.1/ok",           // no "://"
   };
   for (const std::string& url : refused) {
     LOFXBankStatementRequest request;
@@ -276,8 +276,7 @@ TEST(OFXSignonStatus, ReadsOnlyTheFirstSignonBlock) {
       {"<OFX><SIGNONMSGSRSV1><SONRS><STATUS><CODE>15500<MESSAGE>Bad</STATUS></SONRS>"
        "</SIGNONMSGSRSV1><SIGNONMSGSRSV1><SONRS><STATUS><CODE>0</STATUS></SONRS></SIGNONMSGSRSV1></OFX>",
        15500, "Bad"},
-      {"<OFX><SIGNONMSGSRSV1><SONRS><STATUS><SEVERITY>INFO</STATUS></SONRS></SIGNONMSGSRSV1></OFX>", 0,
-       ""},
+      {"<OFX><SIGNONMSGSRSV1><SONRS><STATUS><SEVERITY>INFO</STATUS></SONRS></SIGNONMSGSRSV1></OFX>", 0, ""},
   };
   for (const Case& c : cases) {
     LOFXConnection connection;

@@ -41,8 +41,7 @@ class OFXServerTest : public ::testing::Test {
     const char* source = std::getenv("PW_SOURCE_DIR");
     if (!source) return 0;
     return StartPeer(server,
-                     {kSystemPython, "-u", std::string(source) + "/tests/app/online/ofx_fixture.py",
-                      cert, key, folder},
+                     {kSystemPython, "-u", std::string(source) + "/tests/app/online/ofx_fixture.py", cert, key, folder},
                      "PORT ");
   }
   // "https://127.0.0.1:<port><path>".

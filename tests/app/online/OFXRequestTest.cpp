@@ -61,8 +61,8 @@ constexpr const char* kCardRequest =
 std::string Head(const std::string& path, const std::string& host, size_t bodyLength) {
   return "POST " + path + " HTTP/1.1\r\nHost: " + host +
          "\r\nUser-Agent: Quicken 2008 17.00\r\nContent-Type: application/x-ofx\r\n"
-         "Accept: */*, application/x-ofx\r\nContent-Length: " + std::to_string(bodyLength) +
-         "\r\n\r\n";
+         "Accept: */*, application/x-ofx\r\nContent-Length: " +
+         std::to_string(bodyLength) + "\r\n\r\n";
 }
 
 std::string Build(LOFXRequest& request, const char* url) {
@@ -104,7 +104,7 @@ TEST(OFXRequest, ClientTimeNamesTheRealZone) {
     const char* zone;  // the bracket DTCLIENT ends with
     int offsetMinutes;
   } cases[] = {
-      {"EST5", "[-5:EST]", -300},     {"CET-1", "[+1:CET]", 60},       {"UTC0", "[0:UTC]", 0},
+      {"EST5", "[-5:EST]", -300},      {"CET-1", "[+1:CET]", 60},        {"UTC0", "[0:UTC]", 0},
       {"IST-5:30", "[+5.5:IST]", 330}, {"NPT-5:45", "[+5.75:NPT]", 345}, {"NST3:30", "[-3.5:NST]", -210},
   };
   for (const auto& c : cases) {
@@ -117,8 +117,7 @@ TEST(OFXRequest, ClientTimeNamesTheRealZone) {
     const time_t after = time(nullptr);
     std::smatch found;
     const std::string text = request.connection.strRequest.c_str();
-    ASSERT_TRUE(std::regex_search(text, found, std::regex("<DTCLIENT>([0-9]{14})\\.000(\\[[^\r]*\\])\r\n")))
-        << text;
+    ASSERT_TRUE(std::regex_search(text, found, std::regex("<DTCLIENT>([0-9]{14})\\.000(\\[[^\r]*\\])\r\n"))) << text;
     EXPECT_EQ(found[2].str(), c.zone);
     const std::string digits = found[1].str();
     tm fields{};

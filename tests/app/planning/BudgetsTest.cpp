@@ -33,8 +33,7 @@ class Budgets : public pwtest::BookFixture {
   std::string Exceeded(const char* key, long long amount, int category = -1) {
     LTransactionsTable table(store());
     char out[kShortTextSize] = "unchanged";
-    const bool any =
-        FindExceededBudgets(table, key, 1, category < 0 ? food_ : category, amount, out);
+    const bool any = FindExceededBudgets(table, key, 1, category < 0 ? food_ : category, amount, out);
     EXPECT_EQ(any, out[0] != '\0');
     return out;
   }
@@ -123,8 +122,7 @@ TEST_F(Budgets, OverBudgetCountsThisMonthsLiveSpendingOnly) {
       {"refund as positive purchase", 1000, 4, "", true},  // lowers the sum
       {"void payment", -9000, 4, "Void = 1", false},
       {"deleted payment", -9000, 4, "Deleted = 1", false},
-      {"last month", -9000, 4,
-       "TransactionDate = DATE('now', 'localtime', 'start of month', '-1 day')", false},
+      {"last month", -9000, 4, "TransactionDate = DATE('now', 'localtime', 'start of month', '-1 day')", false},
       {"other account", -9000, 4, "Account = 2", false},
       {"null type", -500, 4, "TransactionType = NULL", true},
   };

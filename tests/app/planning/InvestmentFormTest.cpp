@@ -40,8 +40,7 @@ TEST_F(InvestmentForm, AmountBoxCheck) {
   for (const Case& c : kCases) {
     LFormProblem problem;
     int64_t amount = -1;
-    EXPECT_EQ(CheckInvestmentAmountBox(profile_, kInvestmentPrice, c.text, 118, &amount, &problem), c.result)
-        << c.text;
+    EXPECT_EQ(CheckInvestmentAmountBox(profile_, kInvestmentPrice, c.text, 118, &amount, &problem), c.result) << c.text;
     EXPECT_STREQ(problem.szMessage, c.message) << c.text;
     EXPECT_EQ(amount, c.amount) << c.text;
     if (c.result == kFormInvalid) {
@@ -73,8 +72,9 @@ TEST_F(InvestmentForm, ListsOfAccountsAndSecurities) {
   AddAccount(1);
   const int closed = AddAccount(4);
   Query("UPDATE Accounts SET Deleted = 1 WHERE ID = " + std::to_string(closed));
-  Query("INSERT INTO Securities (ID, SecurityName, Symbol, Price, Deleted) VALUES (1, 'zeta', '', 0, 0), "
-        "(2, 'Acme', '', 0, 0), (3, 'Gone', '', 0, 1), (4, 'acme', '', 0, 0)");
+  Query(
+      "INSERT INTO Securities (ID, SecurityName, Symbol, Price, Deleted) VALUES (1, 'zeta', '', 0, 0), "
+      "(2, 'Acme', '', 0, 0), (3, 'Gone', '', 0, 1), (4, 'acme', '', 0, 0)");
   LKeyedTextRows list;
   ListInvestmentAccounts(store(), &list);
   ASSERT_EQ(list.Size(), 1u);
@@ -100,10 +100,11 @@ TEST_F(InvestmentForm, BuySavedAndReadBackWithoutSigns) {
   LFormProblem problem;
   ASSERT_EQ(SaveInvestmentForm(&profile_, &form, &problem), kFormSaved) << problem.szMessage;
   ASSERT_TRUE(form.szKey[0]);
-  EXPECT_EQ(Query(std::string("SELECT Account, Amount, Note, TransactionDate, Cleared, InvestmentType, Security, "
-                              "NumberOfShares, PricePaid, Commission, TotalCost, Deleted FROM Investments WHERE ID = ") +
-                  form.szKey),
-            std::to_string(account) + "|0|first lot|2024-06-01|0|0|7|10|-1250|500|-13000|0");
+  EXPECT_EQ(
+      Query(std::string("SELECT Account, Amount, Note, TransactionDate, Cleared, InvestmentType, Security, "
+                        "NumberOfShares, PricePaid, Commission, TotalCost, Deleted FROM Investments WHERE ID = ") +
+            form.szKey),
+      std::to_string(account) + "|0|first lot|2024-06-01|0|0|7|10|-1250|500|-13000|0");
 
   LInvestmentForm shown;
   ASSERT_TRUE(LoadInvestmentForm(&profile_, form.szKey, &shown));
@@ -161,21 +162,35 @@ TEST_F(InvestmentForm, UnusedFieldsReadAsEmpty) {
 TEST_F(InvestmentForm, ASaleOfMoreThanIsHeldNeedsConfirming) {
   const int account = AddAccount(4), other = AddAccount(4);
   const std::string a = std::to_string(account), o = std::to_string(other);
-  Query("INSERT INTO Investments (ID, Account, Amount, Note, TransactionDate, Cleared, InvestmentType, Security, "
-        "NumberOfShares, PricePaid, Commission, TotalCost, Deleted) VALUES "
-        "(901, " + a + ", 0, '', '2024-05-01', 0, 0, 7, 100, -100, 0, -10000, 1), "  // deleted
-        "(902, " + a + ", 0, '', '2024-05-10', 0, 0, 7, 10, -100, 0, -1000, 0), "
-        "(903, " + a + ", 0, '', '2024-05-15', 0, 2, 7, 2, 0, 0, -50, 0), "         // a dividend's shares
-        "(904, " + a + ", 0, '', '2024-05-20', 0, 1, 7, -3, 100, 0, 300, 0), "
-        "(905, " + a + ", 0, '', '2024-07-01', 0, 0, 7, 5, -100, 0, -500, 0), "    // after the sale
-        "(906, " + a + ", 0, '', '2024-05-10', 0, 0, 8, 50, -100, 0, -5000, 0), "  // another security
-        "(907, " + o + ", 0, '', '2024-05-10', 0, 0, 7, 50, -100, 0, -5000, 0)");  // another account
+  Query(
+      "INSERT INTO Investments (ID, Account, Amount, Note, TransactionDate, Cleared, InvestmentType, Security, "
+      "NumberOfShares, PricePaid, Commission, TotalCost, Deleted) VALUES "
+      "(901, " +
+      a +
+      ", 0, '', '2024-05-01', 0, 0, 7, 100, -100, 0, -10000, 1), "  // deleted
+      "(902, " +
+      a +
+      ", 0, '', '2024-05-10', 0, 0, 7, 10, -100, 0, -1000, 0), "
+      "(903, " +
+      a +
+      ", 0, '', '2024-05-15', 0, 2, 7, 2, 0, 0, -50, 0), "  // a dividend's shares
+      "(904, " +
+      a +
+      ", 0, '', '2024-05-20', 0, 1, 7, -3, 100, 0, 300, 0), "
+      "(905, " +
+      a +
+      ", 0, '', '2024-07-01', 0, 0, 7, 5, -100, 0, -500, 0), "  // after the sale
+      "(906, " +
+      a +
+      ", 0, '', '2024-05-10', 0, 0, 8, 50, -100, 0, -5000, 0), "  // another security
+      "(907, " +
+      o + ", 0, '', '2024-05-10', 0, 0, 7, 50, -100, 0, -5000, 0)");  // another account
   // Held of security 7 on 2024-06-15, as worked by hand: 10 + 2 - 3 = 9.
   EXPECT_EQ(Query("SELECT SUM(NumberOfShares) FROM Investments WHERE Account = " + a +
                   " AND Security = 7 AND Deleted = 0 AND TransactionDate <= '2024-06-15'"),
             "9");
   struct Case {
-    const char* key;   // "" for a new sale
+    const char* key;  // "" for a new sale
     const char* date;
     const char* shares;
     LFormResult result;

@@ -99,14 +99,25 @@ TEST(InvestmentSigns, TotalsBeyondTheLimitAreRefused) {
 TEST_F(Investments, LiveRowsAndUpdates) {
   LInvestmentsTable investments(store());
   char key[kShortTextSize];
-  ASSERT_TRUE(investments.AddInvestment(key, {.nAccount = 60, .szNote = "first", .szDate = "2024-01-10",
-                                              .bCleared = true, .nSecurity = 3, .nShares = 10, .nPricePaid = -1250,
-                                              .nCommission = 500, .nTotalCost = -13000}));
-  EXPECT_TRUE(investments.UpdateInvestment(key, {.nAccount = 61, .szNote = "it's sold", .szDate = "2024-02-11",
-                                                 .bCleared = true, .nType = 1, .nSecurity = 4, .nShares = -4,
-                                                 .nPricePaid = 1300, .nTotalCost = 5200}));
-  EXPECT_EQ(Query("SELECT * FROM Investments"),
-            std::string(key) + "|61|0|it's sold|2024-02-11|1|1|4|-4|1300|0|5200|0");
+  ASSERT_TRUE(investments.AddInvestment(key, {.nAccount = 60,
+                                              .szNote = "first",
+                                              .szDate = "2024-01-10",
+                                              .bCleared = true,
+                                              .nSecurity = 3,
+                                              .nShares = 10,
+                                              .nPricePaid = -1250,
+                                              .nCommission = 500,
+                                              .nTotalCost = -13000}));
+  EXPECT_TRUE(investments.UpdateInvestment(key, {.nAccount = 61,
+                                                 .szNote = "it's sold",
+                                                 .szDate = "2024-02-11",
+                                                 .bCleared = true,
+                                                 .nType = 1,
+                                                 .nSecurity = 4,
+                                                 .nShares = -4,
+                                                 .nPricePaid = 1300,
+                                                 .nTotalCost = 5200}));
+  EXPECT_EQ(Query("SELECT * FROM Investments"), std::string(key) + "|61|0|it's sold|2024-02-11|1|1|4|-4|1300|0|5200|0");
   LTransaction record;
   EXPECT_TRUE(investments.GetLiveRecord(record, key));
   for (const char* deleted : {"1", "''", "NULL"}) {
@@ -134,8 +145,7 @@ TEST_F(Investments, SecuritiesByExactName) {
   EXPECT_EQ(securities.FindIdByName("O'Brien's Fund"), std::stoi(quote));
   EXPECT_EQ(securities.FindIdByName("acme"), 0);
   EXPECT_EQ(securities.FindIdByName("Acme' OR '1'='1"), 0);
-  EXPECT_EQ(Query("SELECT SecurityName, Symbol, Price, Deleted FROM Securities WHERE ID = " +
-                  std::string(acme)),
+  EXPECT_EQ(Query("SELECT SecurityName, Symbol, Price, Deleted FROM Securities WHERE ID = " + std::string(acme)),
             "Acme|ACM|1234|0");
 
   // Renaming onto another live name is refused; onto its own name is not.
@@ -157,8 +167,7 @@ TEST_F(Investments, SecuritiesByExactName) {
   EXPECT_FALSE(created);
   EXPECT_EQ(FindOrCreateSecurity(store(), "   ", 1, &created), 0);
   EXPECT_FALSE(created);
-  EXPECT_EQ(Query("SELECT Price FROM Securities WHERE SecurityName = 'Acme' AND Deleted = 0"),
-            "999");
+  EXPECT_EQ(Query("SELECT Price FROM Securities WHERE SecurityName = 'Acme' AND Deleted = 0"), "999");
 }
 
 TEST_F(Investments, NameOrSymbolSearch) {

@@ -47,8 +47,8 @@ class PlanningBook : public BookFixture {
     Query(
         "INSERT INTO Accounts (ID, AcctName, AcctType, AcctStartingBal, AcctCurrentCheckNum, "
         "LastReconciled, Deleted) VALUES (" +
-        std::to_string(key) + ", 'Account " + std::to_string(key) + "', " + std::to_string(type) +
-        ", " + std::to_string(startingBalance) + ", 0, '0', 0)");
+        std::to_string(key) + ", 'Account " + std::to_string(key) + "', " + std::to_string(type) + ", " +
+        std::to_string(startingBalance) + ", 0, '0', 0)");
     return key;
   }
 
@@ -63,8 +63,7 @@ class PlanningBook : public BookFixture {
         k + ", " + std::to_string(account) + ", " + std::to_string(amount) +
         ", '2021-01-01', 0, 1); INSERT INTO SplitTransactions (ID, "
         "Amount, Category, Note, Deleted) VALUES " +
-        lines + "; UPDATE SplitTransactions SET TransactionID = " + k +
-        " WHERE TransactionID IS NULL");
+        lines + "; UPDATE SplitTransactions SET TransactionID = " + k + " WHERE TransactionID IS NULL");
   }
 
   ScopedEnv env_;

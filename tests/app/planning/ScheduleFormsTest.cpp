@@ -82,11 +82,9 @@ TEST_F(ScheduleForms, TransactionRefusals) {
          Set(f.szPartyText, " Checking Account ");
        },
        106, "Select a valid account for this transfer."},
-      {"no amount", [](auto& f) { Set(f.szAmountText, "twelve"); }, 108,
-       "Please enter a valid transaction amount."},
+      {"no amount", [](auto& f) { Set(f.szAmountText, "twelve"); }, 108, "Please enter a valid transaction amount."},
       {"too much", [](auto& f) { Set(f.szAmountText, "100000000000.00"); }, 108, kLimitMessage},
-      {"too much, negative", [](auto& f) { Set(f.szAmountText, "-100000000000"); }, 108,
-       kLimitMessage},
+      {"too much, negative", [](auto& f) { Set(f.szAmountText, "-100000000000"); }, 108, kLimitMessage},
       {"sub-category alone",
        [](auto& f) {
          Set(f.szCategoryText, "Not categorized");
@@ -148,8 +146,7 @@ TEST_F(ScheduleForms, TransactionValuesWritten) {
   Set(purchase.szEndDate, "2024-06-15");
   purchase.bReminders = true;
   Set(purchase.szSourceKey, "900");
-  ASSERT_EQ(SaveScheduledTransactionForm(&profile_, purchase, &problem), kFormSaved)
-      << problem.szMessage;
+  ASSERT_EQ(SaveScheduledTransactionForm(&profile_, purchase, &problem), kFormSaved) << problem.szMessage;
   EXPECT_EQ(Query("SELECT ID, PayName, Category FROM PayAccounts"), "1|Joe's Garage|8");
   // A deposit typed negative stays negative; monthly on day 31.
   LScheduledTransactionForm deposit = PurchaseForm();
@@ -158,15 +155,13 @@ TEST_F(ScheduleForms, TransactionValuesWritten) {
   deposit.bEvery = false;
   Set(deposit.szDayText, "31");
   Set(deposit.szNextDate, "2024-05-31");
-  ASSERT_EQ(SaveScheduledTransactionForm(&profile_, deposit, &problem), kFormSaved)
-      << problem.szMessage;
+  ASSERT_EQ(SaveScheduledTransactionForm(&profile_, deposit, &problem), kFormSaved) << problem.szMessage;
   // A transfer by the other account's name leaves the payees alone.
   LScheduledTransactionForm transfer = PurchaseForm();
   transfer.nType = kTransactionTransfer;
   Set(transfer.szPartyText, "Savings '60'");
   transfer.nCategoryItem = 7;
-  ASSERT_EQ(SaveScheduledTransactionForm(&profile_, transfer, &problem), kFormSaved)
-      << problem.szMessage;
+  ASSERT_EQ(SaveScheduledTransactionForm(&profile_, transfer, &problem), kFormSaved) << problem.szMessage;
   EXPECT_EQ(Schedules(),
             "1|-1234|1|0|8|0|4|2024-06-15|2024-06-15|12|0|0|1|900|0\n"
             "1|-500|0|0|0|0|0|2024-05-31||31|3|0|0|0|0\n"
@@ -179,8 +174,7 @@ TEST_F(ScheduleForms, TransactionValuesWritten) {
   Set(edit.szScheduleKey, "1");
   Set(edit.szAmountText, "1.00");
   edit.nPartyItem = 1;
-  ASSERT_EQ(SaveScheduledTransactionForm(&profile_, edit, &problem), kFormSaved)
-      << problem.szMessage;
+  ASSERT_EQ(SaveScheduledTransactionForm(&profile_, edit, &problem), kFormSaved) << problem.szMessage;
   EXPECT_EQ(Query("SELECT Amount, PayAccount, SplitTransaction FROM ScheduledTransactions WHERE "
                   "ID = 1"),
             "-100|1|0");
@@ -201,28 +195,21 @@ TEST_F(ScheduleForms, InvestmentRefusals) {
     int control;
     const char* message;
   } kCases[] = {
-      {"negative shares", [](auto& f) { Set(f.szSharesText, "-3"); }, 106,
-       "Number of Shares should be positive."},
-      {"part shares", [](auto& f) { Set(f.szSharesText, "1.5"); }, 106,
-       "Please enter only numbers for shares."},
+      {"negative shares", [](auto& f) { Set(f.szSharesText, "-3"); }, 106, "Number of Shares should be positive."},
+      {"part shares", [](auto& f) { Set(f.szSharesText, "1.5"); }, 106, "Please enter only numbers for shares."},
       {"too many shares", [](auto& f) { Set(f.szSharesText, "3000000000"); }, 106,
        "Please enter a smaller number of shares."},
-      {"negative price", [](auto& f) { Set(f.szPriceText, "-1.00"); }, 108,
-       "Price Paid for Share should be positive."},
+      {"negative price", [](auto& f) { Set(f.szPriceText, "-1.00"); }, 108, "Price Paid for Share should be positive."},
       {"negative price below one", [](auto& f) { Set(f.szPriceText, "-0.50"); }, 108,
        "Price Paid for Share should be positive."},
-      {"no price", [](auto& f) { Set(f.szPriceText, "a lot"); }, 108,
-       "Please enter a valid price paid."},
-      {"negative commission", [](auto& f) { Set(f.szCommissionText, "-2"); }, 110,
-       "Commission should be positive."},
+      {"no price", [](auto& f) { Set(f.szPriceText, "a lot"); }, 108, "Please enter a valid price paid."},
+      {"negative commission", [](auto& f) { Set(f.szCommissionText, "-2"); }, 110, "Commission should be positive."},
       {"no commission", [](auto& f) { Set(f.szCommissionText, "1..2"); }, 110,
        "Please enter a valid commission price."},
-      {"negative total", [](auto& f) { Set(f.szTotalText, "-5"); }, 112,
-       "Total Cost should be positive."},
+      {"negative total", [](auto& f) { Set(f.szTotalText, "-5"); }, 112, "Total Cost should be positive."},
       {"negative total after the symbol", [](auto& f) { Set(f.szTotalText, "$-5"); }, 112,
        "Total Cost should be positive."},
-      {"no total", [](auto& f) { Set(f.szTotalText, "x"); }, 112,
-       "Please enter a valid total cost."},
+      {"no total", [](auto& f) { Set(f.szTotalText, "x"); }, 112, "Please enter a valid total cost."},
       {"total too large",
        [](auto& f) {
          Set(f.szSharesText, "2000000000");
@@ -265,8 +252,7 @@ TEST_F(ScheduleForms, InvestmentRefusals) {
 TEST_F(ScheduleForms, InvestmentValuesWritten) {
   LFormProblem problem;
   // A buy with an empty total: price x shares + commission, negated.
-  ASSERT_EQ(SaveScheduledInvestmentForm(&profile_, BuyForm(), &problem), kFormSaved)
-      << problem.szMessage;
+  ASSERT_EQ(SaveScheduledInvestmentForm(&profile_, BuyForm(), &problem), kFormSaved) << problem.szMessage;
   // A sell of 10 shares; a dividend typed and one worked out; empty shares.
   LScheduledInvestmentForm sell = BuyForm();
   sell.nAction = kInvestmentSell;
@@ -287,8 +273,7 @@ TEST_F(ScheduleForms, InvestmentValuesWritten) {
   Set(computed.szEndDate, "2025-06-15");
   computed.nSecurityItem = -1;
   for (const auto* form : {&sell, &typed, &computed})
-    ASSERT_EQ(SaveScheduledInvestmentForm(&profile_, *form, &problem), kFormSaved)
-        << problem.szMessage;
+    ASSERT_EQ(SaveScheduledInvestmentForm(&profile_, *form, &problem), kFormSaved) << problem.szMessage;
   EXPECT_EQ(InvestmentSchedules(),
             "60|0|3|10|-2500|500|-25500|0|2024-06-15||15|3|0|0|0\n"
             "60|1|3|-10|2500|500|30000|0|2024-06-15||15|3|0|0|0\n"
@@ -299,8 +284,7 @@ TEST_F(ScheduleForms, InvestmentValuesWritten) {
   Set(edit.szScheduleKey, "2");
   Set(edit.szSharesText, "4");
   ASSERT_EQ(SaveScheduledInvestmentForm(&profile_, edit, &problem), kFormSaved);
-  EXPECT_EQ(Query("SELECT ActionType, Shares, Cost FROM ScheduledInvestments WHERE ID = 2"),
-            "0|4|-10500");
+  EXPECT_EQ(Query("SELECT ActionType, Shares, Cost FROM ScheduledInvestments WHERE ID = 2"), "0|4|-10500");
   Set(edit.szScheduleKey, "9");
   EXPECT_EQ(SaveScheduledInvestmentForm(&profile_, edit, &problem), kFormNotWritten);
   EXPECT_EQ(problem.nControl, 0);
@@ -310,9 +294,8 @@ TEST(PeriodCount, WholeNumbersFromOneTo999) {
   const struct {
     const char* text;
     int count;
-  } kTexts[] = {{"1", 1},    {"999", 999}, {" 7 ", 7}, {"007", 7}, {"0", 0},
-                {"1000", 0}, {"", 0},      {"-1", 0},  {"+2", 0},  {"1.0", 0},
-                {"1e2", 0},  {"0x10", 0},  {"2 3", 0}, {"  ", 0}};
+  } kTexts[] = {{"1", 1},  {"999", 999}, {" 7 ", 7}, {"007", 7}, {"0", 0},    {"1000", 0}, {"", 0},
+                {"-1", 0}, {"+2", 0},    {"1.0", 0}, {"1e2", 0}, {"0x10", 0}, {"2 3", 0},  {"  ", 0}};
   for (const auto& t : kTexts) {
     int count = 0;
     EXPECT_EQ(ReadPeriodCount(t.text, &count), t.count != 0) << t.text;

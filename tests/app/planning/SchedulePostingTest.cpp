@@ -72,17 +72,14 @@ class StartupPosting : public pwtest::PlanningBook {
       const char* end;
       int count, periodType, split;
     } kSchedules[] = {
-        {checking_, 250000, 3, 0, kTransactionDeposit, "2021-06-15", "", 1, 1, 0},  // weekly: 157
-        {checking_, -120000, 4, 0, kTransactionPurchase, "2021-05-31", "", 31, 3,
-         0},  // on the 31st: 37
-        {checking_, -5000, 0, savings_, kTransactionTransfer, "2021-07-01", "", 1, 2,
-         0},                                                                      // monthly: 36
-        {checking_, -2000, 5, 0, kTransactionCheck, "2021-06-20", "", 10, 0, 0},  // 10 days: 110
-        {card_, -4500, 6, 0, kTransactionPurchase, "2021-06-17", "2022-02-28", 2, 1,
-         900},                                                                 // ends: 19
-        {card_, -100, 6, 0, kTransactionPurchase, "2024-06-16", "", 1, 0, 0},  // tomorrow
-        {card_, -100, 6, 0, kTransactionPurchase, "Completed", "", 1, 0, 0},   // completed
-        {card_, -100, 6, 0, kTransactionPurchase, "2021-01-01", "", 1, 0, 0},  // deleted below
+        {checking_, 250000, 3, 0, kTransactionDeposit, "2021-06-15", "", 1, 1, 0},          // weekly: 157
+        {checking_, -120000, 4, 0, kTransactionPurchase, "2021-05-31", "", 31, 3, 0},       // on the 31st: 37
+        {checking_, -5000, 0, savings_, kTransactionTransfer, "2021-07-01", "", 1, 2, 0},   // monthly: 36
+        {checking_, -2000, 5, 0, kTransactionCheck, "2021-06-20", "", 10, 0, 0},            // 10 days: 110
+        {card_, -4500, 6, 0, kTransactionPurchase, "2021-06-17", "2022-02-28", 2, 1, 900},  // ends: 19
+        {card_, -100, 6, 0, kTransactionPurchase, "2024-06-16", "", 1, 0, 0},               // tomorrow
+        {card_, -100, 6, 0, kTransactionPurchase, "Completed", "", 1, 0, 0},                // completed
+        {card_, -100, 6, 0, kTransactionPurchase, "2021-01-01", "", 1, 0, 0},               // deleted below
     };
     LScheduledTransactionsTable schedules(store());
     for (const auto& s : kSchedules) {
@@ -115,8 +112,7 @@ class StartupPosting : public pwtest::PlanningBook {
               .nCost = -4000,
               .nSecurity = 1,
               .nActionType = 2,
-              .timing = {
-                  .szNextDate = "2024-05-18", .nPeriodCount = 1, .nPeriodType = 1}}));  // weekly: 5
+              .timing = {.szNextDate = "2024-05-18", .nPeriodCount = 1, .nPeriodType = 1}}));  // weekly: 5
     // The book's months agree with its transactions before the start.
     RebuildAllMonthlyBalances(store());
   }
@@ -132,12 +128,12 @@ class StartupPosting : public pwtest::PlanningBook {
 TEST_F(StartupPosting, ThreeYearsBehindPostsEveryOccurrenceOnce) {
   MakeOverdueBook();
   // Every write of a month row is counted (on this connection only).
-  ASSERT_TRUE(store()->Exec(
-      "CREATE TEMP TABLE MonthWrites (Account INTEGER); "
-      "CREATE TEMP TRIGGER MonthInserted AFTER INSERT ON MonthlyBalances BEGIN INSERT INTO "
-      "MonthWrites VALUES (NEW.Account); END; "
-      "CREATE TEMP TRIGGER MonthUpdated AFTER UPDATE ON MonthlyBalances BEGIN INSERT INTO "
-      "MonthWrites VALUES (NEW.Account); END"));
+  ASSERT_TRUE(
+      store()->Exec("CREATE TEMP TABLE MonthWrites (Account INTEGER); "
+                    "CREATE TEMP TRIGGER MonthInserted AFTER INSERT ON MonthlyBalances BEGIN INSERT INTO "
+                    "MonthWrites VALUES (NEW.Account); END; "
+                    "CREATE TEMP TRIGGER MonthUpdated AFTER UPDATE ON MonthlyBalances BEGIN INSERT INTO "
+                    "MonthWrites VALUES (NEW.Account); END"));
   int begins = 0;
   {
     pwtest::StatementLog log(store());
@@ -150,11 +146,10 @@ TEST_F(StartupPosting, ThreeYearsBehindPostsEveryOccurrenceOnce) {
                   "MIN(TransactionDate), MAX(TransactionDate) FROM Transactions WHERE ID < 900 "
                   "AND TransactionType != 0 OR PayAccount = 3 GROUP BY Account, PayAccount, "
                   "ReferencedAccount ORDER BY 1, 2"),
-            std::to_string(checking_) + "|0|36|36|2021-07-01|2024-06-01\n" +
-                std::to_string(checking_) + "|3|157|157|2021-06-15|2024-06-11\n" +
-                std::to_string(checking_) + "|4|37|37|2021-05-31|2024-05-31\n" +
-                std::to_string(checking_) + "|5|110|110|2021-06-20|2024-06-14\n" +
-                std::to_string(card_) + "|6|19|19|2021-06-17|2022-02-24");
+            std::to_string(checking_) + "|0|36|36|2021-07-01|2024-06-01\n" + std::to_string(checking_) +
+                "|3|157|157|2021-06-15|2024-06-11\n" + std::to_string(checking_) + "|4|37|37|2021-05-31|2024-05-31\n" +
+                std::to_string(checking_) + "|5|110|110|2021-06-20|2024-06-14\n" + std::to_string(card_) +
+                "|6|19|19|2021-06-17|2022-02-24");
   EXPECT_EQ(Query("SELECT COUNT(*) FROM Transactions WHERE PayAccount = 3 AND "
                   "CAST(julianday(TransactionDate) - julianday('2021-06-15') AS INTEGER) % 7 != 0 "
                   "OR PayAccount = 4 AND date(TransactionDate, '+1 day') NOT LIKE '%-01' OR "
@@ -168,8 +163,7 @@ TEST_F(StartupPosting, ThreeYearsBehindPostsEveryOccurrenceOnce) {
                   "TransactionType = 3; SELECT AcctCurrentCheckNum FROM Accounts WHERE ID = " +
                   std::to_string(checking_)),
             "1001|1110|110\n1110");
-  EXPECT_EQ(Query("SELECT COUNT(*), SUM(Amount) FROM Transactions WHERE Account = " +
-                  std::to_string(savings_)),
+  EXPECT_EQ(Query("SELECT COUNT(*), SUM(Amount) FROM Transactions WHERE Account = " + std::to_string(savings_)),
             "36|180000");
   // The split template's lines in every occurrence of its schedule.
   EXPECT_EQ(Query("SELECT COUNT(*), SUM(s.Amount) FROM SplitTransactions s JOIN Transactions t "
@@ -181,13 +175,11 @@ TEST_F(StartupPosting, ThreeYearsBehindPostsEveryOccurrenceOnce) {
   EXPECT_EQ(Query("SELECT COUNT(*), MIN(TransactionDate), MAX(TransactionDate), SUM(TotalCost) "
                   "FROM Investments GROUP BY InvestmentType ORDER BY InvestmentType"),
             "37|2021-06-15|2024-06-15|-943500\n5|2024-05-18|2024-06-15|-20000");
-  EXPECT_EQ(Query("SELECT NextTransactionDate FROM ScheduledInvestments ORDER BY ID"),
-            "2024-07-15\n2024-06-22");
+  EXPECT_EQ(Query("SELECT NextTransactionDate FROM ScheduledInvestments ORDER BY ID"), "2024-07-15\n2024-06-22");
   // Balances against SQL, every month of every account posted to.
   EXPECT_EQ(Query(kWrongMonths), "0");
   EXPECT_EQ(Query("SELECT Account, COUNT(*) FROM MonthlyBalances GROUP BY Account ORDER BY 1"),
-            std::to_string(checking_) + "|38\n" + std::to_string(savings_) + "|36\n" +
-                std::to_string(card_) + "|10");
+            std::to_string(checking_) + "|38\n" + std::to_string(savings_) + "|36\n" + std::to_string(card_) + "|10");
   // One SQL transaction per occurrence (plus the rebuilds'), each month of
   // each account written once (a rebuild per occurrence would write them
   // again and again), and no note left behind.
@@ -249,10 +241,9 @@ TEST_P(KilledStartup, SecondStartPostsNothingTwice) {
     profile.pStore->Open(path_.c_str(), false);
     profile.pStore->Exec("PRAGMA synchronous = OFF");
     g_crashCountdown = GetParam().nth;
-    sqlite3_create_function(profile.pStore->hDb, "crash_point", 0, SQLITE_UTF8, nullptr, CrashPoint,
-                            nullptr, nullptr);
-    const std::string trigger = std::string("CREATE TEMP TRIGGER Crash AFTER ") + GetParam().event +
-                                " BEGIN SELECT crash_point(); END";
+    sqlite3_create_function(profile.pStore->hDb, "crash_point", 0, SQLITE_UTF8, nullptr, CrashPoint, nullptr, nullptr);
+    const std::string trigger =
+        std::string("CREATE TEMP TRIGGER Crash AFTER ") + GetParam().event + " BEGIN SELECT crash_point(); END";
     if (!profile.pStore->Exec(trigger.c_str())) _exit(3);
     PostDueScheduledTransactions(&profile);
     PostDueScheduledInvestments(&profile);
@@ -273,19 +264,18 @@ TEST_P(KilledStartup, SecondStartPostsNothingTwice) {
 
 INSTANTIATE_TEST_SUITE_P(
     Writes, KilledStartup,
-    ::testing::Values(
-        KillPoint{"FirstTransaction", "INSERT ON Transactions", 1},
-        KillPoint{"TransferCounterpart", "INSERT ON Transactions WHEN NEW.ReferencedID != 0", 3},
-        KillPoint{"SplitLine", "INSERT ON SplitTransactions", 13},
-        KillPoint{"CheckNumber", "UPDATE OF AcctCurrentCheckNum ON Accounts", 12},
-        KillPoint{"ScheduleStep", "UPDATE OF NextTransactionDate ON ScheduledTransactions", 60},
-        KillPoint{"RemainingCount",
-                  "UPDATE OF NumberOfRecurringTransactionsLeft ON "
-                  "ScheduledTransactions",
-                  70},
-        KillPoint{"BatchNote", "INSERT ON Variables", 3},
-        KillPoint{"BalanceRebuild", "INSERT ON MonthlyBalances", 10},
-        KillPoint{"Investment", "INSERT ON Investments", 5}),
+    ::testing::Values(KillPoint{"FirstTransaction", "INSERT ON Transactions", 1},
+                      KillPoint{"TransferCounterpart", "INSERT ON Transactions WHEN NEW.ReferencedID != 0", 3},
+                      KillPoint{"SplitLine", "INSERT ON SplitTransactions", 13},
+                      KillPoint{"CheckNumber", "UPDATE OF AcctCurrentCheckNum ON Accounts", 12},
+                      KillPoint{"ScheduleStep", "UPDATE OF NextTransactionDate ON ScheduledTransactions", 60},
+                      KillPoint{"RemainingCount",
+                                "UPDATE OF NumberOfRecurringTransactionsLeft ON "
+                                "ScheduledTransactions",
+                                70},
+                      KillPoint{"BatchNote", "INSERT ON Variables", 3},
+                      KillPoint{"BalanceRebuild", "INSERT ON MonthlyBalances", 10},
+                      KillPoint{"Investment", "INSERT ON Investments", 5}),
     [](const ::testing::TestParamInfo<KillPoint>& info) { return std::string(info.param.name); });
 
 // A schedule whose period does not move its date on, or whose date is no
@@ -326,8 +316,7 @@ TEST_F(StartupPosting, BadPeriodIsDroppedWithALogLine) {
   RunStartup();
   g_pLogFile = nullptr;
 
-  EXPECT_EQ(Query("SELECT TransactionDate FROM Transactions ORDER BY ID"),
-            "2024-06-10\n2024-06-12\n2024-06-14");
+  EXPECT_EQ(Query("SELECT TransactionDate FROM Transactions ORDER BY ID"), "2024-06-10\n2024-06-12\n2024-06-14");
   EXPECT_EQ(Query("SELECT ID, NextTransactionDate FROM ScheduledTransactions ORDER BY ID"),
             "501|2024-06-01\n502|2024-06-01\n503|2024-06-01\n504|soon\n505|2024-06-16\n"
             "506|2024-06-14");
@@ -338,8 +327,7 @@ TEST_F(StartupPosting, BadPeriodIsDroppedWithALogLine) {
   for (const char* expected :
        {"Scheduled transaction 501 is not posted: its next date \"2024-06-01\"",
         "Scheduled transaction 502 is not posted", "Scheduled transaction 503 is not posted",
-        "Scheduled transaction 504 is not posted: its next date \"soon\"",
-        "Scheduled transaction 506 is not posted",
+        "Scheduled transaction 504 is not posted: its next date \"soon\"", "Scheduled transaction 506 is not posted",
         "Scheduled investment transaction 501 is not posted"})
     EXPECT_NE(lines.find(expected), std::string::npos) << expected << "\n" << lines;
   EXPECT_EQ(lines.find(" 505 "), std::string::npos);

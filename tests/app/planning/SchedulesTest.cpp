@@ -18,9 +18,9 @@ constexpr int kInvestment = 4;
 
 class Schedules : public pwtest::PlanningBook {
  protected:
-  std::string AddTransactionSchedule(int account, long long amount, int type, const char* next,
-                                     int count, int periodType, const char* end = "", int payee = 0,
-                                     int transferAccount = 0, int split = 0) {
+  std::string AddTransactionSchedule(int account, long long amount, int type, const char* next, int count,
+                                     int periodType, const char* end = "", int payee = 0, int transferAccount = 0,
+                                     int split = 0) {
     LScheduledTransactionsTable schedules(store());
     char key[kShortTextSize];
     EXPECT_TRUE(schedules.AddSchedule(key, {.nAccount = account,
@@ -38,10 +38,8 @@ class Schedules : public pwtest::PlanningBook {
   }
   std::string Next(const std::string& key) {
     char next[kShortTextSize];
-    QueryFirstText(
-        store(),
-        ("SELECT NextTransactionDate FROM ScheduledTransactions WHERE ID = " + key).c_str(), "",
-        next);
+    QueryFirstText(store(), ("SELECT NextTransactionDate FROM ScheduledTransactions WHERE ID = " + key).c_str(), "",
+                   next);
     return next;
   }
   std::string Dump() { return Query(".dump"); }
@@ -63,11 +61,7 @@ TEST_F(Schedules, AdvanceStepsAndCompletes) {
     const char* end;
     std::vector<std::string> steps;
   } kCases[] = {
-      {"2024-01-31",
-       31,
-       3,
-       "",
-       {"2024-02-29", "2024-03-31", "2024-04-30", "2024-05-31", "2024-06-30", "2024-07-31"}},
+      {"2024-01-31", 31, 3, "", {"2024-02-29", "2024-03-31", "2024-04-30", "2024-05-31", "2024-06-30", "2024-07-31"}},
       {"2023-01-30", 30, 3, "", {"2023-02-28", "2023-03-30", "2023-04-30"}},
       {"2024-01-31", 1, 2, "", {"2024-02-29", "2024-03-29", "2024-04-29"}},
       {"2024-02-29", 12, 2, "", {"2025-02-28", "2026-02-28", "2027-02-28", "2028-02-28"}},
@@ -84,10 +78,8 @@ TEST_F(Schedules, AdvanceStepsAndCompletes) {
     pwtest::ScopedEnv env;
     env.Set("TZ", zone);
     for (const auto& c : kCases) {
-      SCOPED_TRACE(std::string(zone) + " " + c.from + " " + std::to_string(c.count) + "/" +
-                   std::to_string(c.type));
-      const std::string key =
-          AddTransactionSchedule(1, -100, kTransactionPurchase, c.from, c.count, c.type, c.end);
+      SCOPED_TRACE(std::string(zone) + " " + c.from + " " + std::to_string(c.count) + "/" + std::to_string(c.type));
+      const std::string key = AddTransactionSchedule(1, -100, kTransactionPurchase, c.from, c.count, c.type, c.end);
       LScheduledTransactionsTable schedules(store());
       std::string current = c.from;
       for (const std::string& expected : c.steps) {
@@ -118,18 +110,15 @@ TEST_F(Schedules, StepsThatDoNotMoveForwardAreRefused) {
                 {"2024-05-01", 1, -1}, {"Completed", 1, 0},   {"", 1, 1},
                 {"garbage", 1, 2},     {"2024-02-30", 1, 0},  {"2999-12-31", 1, 0}};
   for (const auto& c : kCases) {
-    SCOPED_TRACE(std::string(c.from) + " " + std::to_string(c.count) + "/" +
-                 std::to_string(c.type));
-    const std::string key =
-        AddTransactionSchedule(1, -100, kTransactionPurchase, c.from, c.count, c.type);
+    SCOPED_TRACE(std::string(c.from) + " " + std::to_string(c.count) + "/" + std::to_string(c.type));
+    const std::string key = AddTransactionSchedule(1, -100, kTransactionPurchase, c.from, c.count, c.type);
     const std::string before = Dump();
     LScheduledTransactionsTable schedules(store());
     char next[kShortTextSize] = "stale";
     EXPECT_FALSE(schedules.AdvanceSchedule(next, key.c_str(), c.from, c.count, c.type));
     EXPECT_STREQ(next, "");
     EXPECT_FALSE(SkipSchedule(schedules, key.c_str()));
-    EXPECT_EQ(Post(key, "2024-05-01"),
-              std::string(c.from) == "Completed" ? kScheduleFinished : kScheduleBadStep);
+    EXPECT_EQ(Post(key, "2024-05-01"), std::string(c.from) == "Completed" ? kScheduleFinished : kScheduleBadStep);
     EXPECT_EQ(Dump(), before);
   }
 }
@@ -148,8 +137,7 @@ TEST_F(Schedules, OverdueTest) {
                 {"Completed", "", false},
                 {"", "", false},
                 {"2024-6-15", "", true}};
-  for (const auto& c : kCases)
-    EXPECT_EQ(IsScheduleOverdue(c.next, c.end), c.overdue) << c.next << " " << c.end;
+  for (const auto& c : kCases) EXPECT_EQ(IsScheduleOverdue(c.next, c.end), c.overdue) << c.next << " " << c.end;
   // The test follows the clock, at any hour of the day.
   pwtest::g_planningNow = pwtest::NoonOf("2024-06-16") - 12 * 3600;
   EXPECT_TRUE(IsScheduleOverdue("2024-06-16", ""));
@@ -158,8 +146,7 @@ TEST_F(Schedules, OverdueTest) {
 }
 
 TEST_F(Schedules, SkipStepsWithoutPostingAndCompletes) {
-  const std::string key =
-      AddTransactionSchedule(1, -100, kTransactionPurchase, "2024-01-01", 1, 1, "2024-01-08");
+  const std::string key = AddTransactionSchedule(1, -100, kTransactionPurchase, "2024-01-01", 1, 1, "2024-01-08");
   LScheduledTransactionsTable schedules(store());
   EXPECT_TRUE(SkipSchedule(schedules, key.c_str()));
   EXPECT_EQ(Next(key), "2024-01-08");
@@ -176,39 +163,35 @@ TEST_F(Schedules, SkipStepsWithoutPostingAndCompletes) {
 TEST_F(Schedules, ChecksUseConsecutiveNumbers) {
   const int account = AddAccount(kChecking);
   Query("UPDATE Accounts SET AcctCurrentCheckNum = 100 WHERE ID = " + std::to_string(account));
-  const std::string key =
-      AddTransactionSchedule(account, -2500, kTransactionCheck, "2024-01-05", 1, 2);
+  const std::string key = AddTransactionSchedule(account, -2500, kTransactionCheck, "2024-01-05", 1, 2);
   EXPECT_EQ(Post(key, "2024-01-05"), kSchedulePosted);
   EXPECT_EQ(Post(key, "2024-02-05"), kSchedulePosted);
   EXPECT_EQ(Query("SELECT TransactionNumber, TransactionDate, Amount, TransactionType, Cleared, "
                   "Reconciled, SplitTransaction FROM Transactions ORDER BY ID"),
             "101|2024-01-05|-2500|3|0|0|0\n102|2024-02-05|-2500|3|0|0|0");
-  EXPECT_EQ(Query("SELECT AcctCurrentCheckNum FROM Accounts WHERE ID = " + std::to_string(account)),
-            "102");
+  EXPECT_EQ(Query("SELECT AcctCurrentCheckNum FROM Accounts WHERE ID = " + std::to_string(account)), "102");
   EXPECT_EQ(Next(key), "2024-03-05");
 }
 
 TEST_F(Schedules, TransferPostsBothSidesAndRebuildsTheirMonths) {
   const int x = AddAccount(kChecking, 10000), y = AddAccount(kChecking, 0);
-  const std::string key =
-      AddTransactionSchedule(x, -5000, kTransactionTransfer, "2024-03-10", 1, 2, "", 0, y);
+  const std::string key = AddTransactionSchedule(x, -5000, kTransactionTransfer, "2024-03-10", 1, 2, "", 0, y);
   EXPECT_EQ(Post(key, "2024-03-10"), kSchedulePosted);
-  EXPECT_EQ(Query("SELECT Account, Amount, TransactionType, ReferencedAccount FROM Transactions "
-                  "ORDER BY ID"),
-            std::to_string(x) + "|-5000|5|" + std::to_string(y) + "\n" + std::to_string(y) +
-                "|5000|0|" + std::to_string(x));
+  EXPECT_EQ(
+      Query("SELECT Account, Amount, TransactionType, ReferencedAccount FROM Transactions "
+            "ORDER BY ID"),
+      std::to_string(x) + "|-5000|5|" + std::to_string(y) + "\n" + std::to_string(y) + "|5000|0|" + std::to_string(x));
   EXPECT_EQ(Query("SELECT COUNT(*) FROM Transactions a JOIN Transactions b ON a.ReferencedID = "
                   "b.ID AND b.ReferencedID = a.ID"),
             "2");
   EXPECT_EQ(Query("SELECT Account, TimeStamp, Balance FROM MonthlyBalances ORDER BY Account"),
-            std::to_string(x) + "|" + std::to_string(2024 * 12 + 2) + "|5000\n" +
-                std::to_string(y) + "|" + std::to_string(2024 * 12 + 2) + "|5000");
+            std::to_string(x) + "|" + std::to_string(2024 * 12 + 2) + "|5000\n" + std::to_string(y) + "|" +
+                std::to_string(2024 * 12 + 2) + "|5000");
 }
 
 TEST_F(Schedules, RefusedTransactionLeavesEverything) {
   const int x = AddAccount(kChecking), y = AddAccount(kChecking);
-  const std::string key =
-      AddTransactionSchedule(x, -5000, kTransactionTransfer, "2024-03-10", 1, 2, "", 7, y);
+  const std::string key = AddTransactionSchedule(x, -5000, kTransactionTransfer, "2024-03-10", 1, 2, "", 7, y);
   const std::string before = Dump();
   EXPECT_EQ(Post(key, "2024-03-10"), kScheduleRefused);
   EXPECT_EQ(Dump(), before);
@@ -222,10 +205,10 @@ TEST_F(Schedules, SplitLinesAreCopiedOnlyWhenTheyAddUp) {
                    "(900, -1000, 4, 'food', 0), (901, -2000, 5, 'it''s fuel', 0), "
                    "(902, -999, 6, 'gone', 1)");
   AddSplitTemplate(901, account, -3000, "(903, -1000, 4, 'short', 0)");
-  const std::string whole = AddTransactionSchedule(account, -3000, kTransactionPurchase,
-                                                   "2024-02-01", 1, 2, "", 0, 0, 900);
-  const std::string partial = AddTransactionSchedule(account, -3000, kTransactionPurchase,
-                                                     "2024-02-01", 1, 2, "", 0, 0, 901);
+  const std::string whole =
+      AddTransactionSchedule(account, -3000, kTransactionPurchase, "2024-02-01", 1, 2, "", 0, 0, 900);
+  const std::string partial =
+      AddTransactionSchedule(account, -3000, kTransactionPurchase, "2024-02-01", 1, 2, "", 0, 0, 901);
   EXPECT_EQ(Post(whole, "2024-02-01"), kSchedulePosted);
   EXPECT_EQ(Post(partial, "2024-02-01"), kSchedulePosted);
   EXPECT_EQ(Query("SELECT SplitTransaction FROM Transactions WHERE ID < 900 ORDER BY ID"), "1\n0");
@@ -241,10 +224,8 @@ TEST_F(Schedules, FailedWriteUndoesTheWholeOccurrence) {
   const int x = AddAccount(kChecking), y = AddAccount(kChecking);
   Query("UPDATE Accounts SET AcctCurrentCheckNum = 7");
   AddSplitTemplate(900, x, -3000, "(900, -1000, 4, '', 0), (901, -2000, 5, '', 0)");
-  const std::string check =
-      AddTransactionSchedule(x, -3000, kTransactionCheck, "2024-02-01", 1, 2, "", 0, 0, 900);
-  const std::string transfer =
-      AddTransactionSchedule(x, -3000, kTransactionTransfer, "2024-02-01", 1, 2, "", 0, y);
+  const std::string check = AddTransactionSchedule(x, -3000, kTransactionCheck, "2024-02-01", 1, 2, "", 0, 0, 900);
+  const std::string transfer = AddTransactionSchedule(x, -3000, kTransactionTransfer, "2024-02-01", 1, 2, "", 0, y);
   const struct {
     const char* trigger;
     const char* schedule;
@@ -258,16 +239,13 @@ TEST_F(Schedules, FailedWriteUndoesTheWholeOccurrence) {
   };
   for (const auto& f : kFailures) {
     SCOPED_TRACE(f.trigger);
-    Query(std::string("CREATE TRIGGER Fail ") + f.trigger +
-          " BEGIN SELECT RAISE(ABORT, 'injected'); END");
+    Query(std::string("CREATE TRIGGER Fail ") + f.trigger + " BEGIN SELECT RAISE(ABORT, 'injected'); END");
     const std::string before = Dump();
     const std::string& key = std::string(f.schedule) == "1" ? check : transfer;
     LTransactionsTable transactions(store());
     // The last case fails on the note of the batch.
-    if (std::string(f.trigger).find("Variables") != std::string::npos)
-      transactions.pBalanceBatch = new LBalanceBatch;
-    EXPECT_EQ(PostScheduledTransaction(&profile_, transactions, key.c_str(), "2024-02-01"),
-              kScheduleWriteFailed);
+    if (std::string(f.trigger).find("Variables") != std::string::npos) transactions.pBalanceBatch = new LBalanceBatch;
+    EXPECT_EQ(PostScheduledTransaction(&profile_, transactions, key.c_str(), "2024-02-01"), kScheduleWriteFailed);
     EXPECT_EQ(Dump(), before);
     Query("DROP TRIGGER Fail");
   }
@@ -336,8 +314,7 @@ TEST_F(Schedules, EachWrittenFieldLandsInItsOwnColumn) {
       "SELECT Account, Shares, PricePaid, Commission, Cost, SecurityAccount, ActionType, "
       "ReferencedAccount, " +
       std::string(kTiming) + " FROM ScheduledInvestments WHERE ID = " + key;
-  EXPECT_EQ(Query(investmentColumns),
-            "4|10|-2500|500|-25500|3|2|6|2024-03-09|2025-06-30|12|1|2|5|41");
+  EXPECT_EQ(Query(investmentColumns), "4|10|-2500|500|-25500|3|2|6|2024-03-09|2025-06-30|12|1|2|5|41");
   ASSERT_TRUE(investments.UpdateSchedule(key, {.nAccount = 5,
                                                .nShares = 20,
                                                .nPricePaid = -1100,
@@ -354,14 +331,14 @@ TEST_F(Schedules, InvestmentOccurrenceCopiesTheStoredValues) {
   const int account = AddAccount(kInvestment, 0);
   LScheduledInvestmentsTable schedules(store());
   char key[kShortTextSize];
-  ASSERT_TRUE(schedules.AddSchedule(
-      key, {.nAccount = account,
-            .nShares = 10,
-            .nPricePaid = -2500,
-            .nCommission = 500,
-            .nCost = -25500,
-            .nSecurity = 3,
-            .timing = {.szNextDate = "2024-04-30", .nPeriodCount = 1, .nPeriodType = 2}}));
+  ASSERT_TRUE(
+      schedules.AddSchedule(key, {.nAccount = account,
+                                  .nShares = 10,
+                                  .nPricePaid = -2500,
+                                  .nCommission = 500,
+                                  .nCost = -25500,
+                                  .nSecurity = 3,
+                                  .timing = {.szNextDate = "2024-04-30", .nPeriodCount = 1, .nPeriodType = 2}}));
   EXPECT_EQ(PostScheduledInvestment(store(), key, "2024-04-30"), kSchedulePosted);
   EXPECT_EQ(Query("SELECT Account, Amount, Note, TransactionDate, Cleared, InvestmentType, "
                   "Security, NumberOfShares, PricePaid, Commission, TotalCost, Deleted FROM "

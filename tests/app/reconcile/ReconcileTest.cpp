@@ -66,8 +66,7 @@ class Reconcile : public ::testing::Test {
   std::string Query(const std::string& sql) { return Sql(path_, sql); }
   std::string Dump() { return Query(".dump"); }
 
-  std::string AddAccount(const char* name, int type, int64_t startingBalance,
-                         const char* lastReconciled) {
+  std::string AddAccount(const char* name, int type, int64_t startingBalance, const char* lastReconciled) {
     LAccountsTable accounts(Store());
     LTransaction account;
     accounts.table.NewRecord(account);
@@ -83,8 +82,8 @@ class Reconcile : public ::testing::Test {
   // A transaction (and, for a transfer, its mirror); extra columns are set
   // afterwards with plain SQL, e.g. "Void = 1".
   std::string Add(const std::string& account, int64_t amount, const char* date, int type,
-                  const std::string& transferTo = "0", bool cleared = false,
-                  bool reconciled = false, const char* set = nullptr) {
+                  const std::string& transferTo = "0", bool cleared = false, bool reconciled = false,
+                  const char* set = nullptr) {
     LTransactionsTable transactions(Store());
     char key[kShortTextSize];
     EXPECT_TRUE(transactions.InsertTransaction(key, {.nAccount = std::stoi(account),
@@ -105,8 +104,7 @@ class Reconcile : public ::testing::Test {
   // The mirror of a transfer: the row in the other account.
   std::string Mirror(const std::string& key) {
     char mirror[kShortTextSize];
-    QueryFirstText(Store(), ("SELECT ReferencedID FROM Transactions WHERE ID = " + key).c_str(), "",
-                   mirror);
+    QueryFirstText(Store(), ("SELECT ReferencedID FROM Transactions WHERE ID = " + key).c_str(), "", mirror);
     return mirror;
   }
 
@@ -132,8 +130,7 @@ class Reconcile : public ::testing::Test {
 
   static std::string Keys(const LReconcileModel& model) {
     std::string keys;
-    for (const LReconcileRow& row : model.rows)
-      keys += std::string(keys.empty() ? "" : ",") + std::to_string(row.nKey);
+    for (const LReconcileRow& row : model.rows) keys += std::string(keys.empty() ? "" : ",") + std::to_string(row.nKey);
     return keys;
   }
 
@@ -220,13 +217,7 @@ TEST_F(Reconcile, StatementsOfDepositsPaymentsTransfersAndVoids) {
   };
   // Opening balance: 1,000.00 + 500.00 - 200.00 (the reconciled rows).
   const Case kCases[] = {
-      {"nothing ticked",
-       "2024-02-29",
-       false,
-       {},
-       "1,300.00",
-       {"check", "deposit", "out", "in", "inMirrorOut"},
-       130000},
+      {"nothing ticked", "2024-02-29", false, {}, "1,300.00", {"check", "deposit", "out", "in", "inMirrorOut"}, 130000},
       {"everything ticked",
        "2024-02-29",
        false,
@@ -241,13 +232,7 @@ TEST_F(Reconcile, StatementsOfDepositsPaymentsTransfersAndVoids) {
        "1285",
        {"check", "deposit", "out", "in", "inMirrorOut"},
        128500},
-      {"earlier statement",
-       "2024-02-07",
-       false,
-       {"deposit"},
-       "1600.00",
-       {"check", "deposit"},
-       160000},
+      {"earlier statement", "2024-02-07", false, {"deposit"}, "1600.00", {"check", "deposit"}, 160000},
       {"show all",
        "2024-02-07",
        true,
@@ -259,8 +244,7 @@ TEST_F(Reconcile, StatementsOfDepositsPaymentsTransfersAndVoids) {
   const std::string account = AddAccount("Checking", kChecking, 100000, "2024-01-31");
   const std::string savings = AddAccount("Savings", kSavings, 0, "0");
   std::map<std::string, std::string> key;
-  key["reconciledDeposit"] =
-      Add(account, 50000, "2024-01-10", kTransactionDeposit, "0", true, true);
+  key["reconciledDeposit"] = Add(account, 50000, "2024-01-10", kTransactionDeposit, "0", true, true);
   key["reconciledOnly"] = Add(account, -20000, "2024-01-20", kTransactionCheck, "0", false, true);
   key["check"] = Add(account, -10000, "2024-01-31", kTransactionCheck);
   key["deposit"] = Add(account, 30000, "2024-02-05", kTransactionDeposit, "0", true);
@@ -269,10 +253,8 @@ TEST_F(Reconcile, StatementsOfDepositsPaymentsTransfersAndVoids) {
   // A transfer into savings made from there: its mirror here is a type 0
   // row with a negative amount, shown as a payment.
   key["inMirrorOut"] = Mirror(Add(savings, 4000, "2024-02-14", kTransactionTransfer, account));
-  key["void"] =
-      Add(account, -99900, "2024-02-15", kTransactionPurchase, "0", false, false, "Void = 1");
-  key["deleted"] =
-      Add(account, -1, "2024-02-16", kTransactionPurchase, "0", false, false, "Deleted = 1");
+  key["void"] = Add(account, -99900, "2024-02-15", kTransactionPurchase, "0", false, false, "Void = 1");
+  key["deleted"] = Add(account, -1, "2024-02-16", kTransactionPurchase, "0", false, false, "Deleted = 1");
   key["later"] = Add(account, -2000, "2024-03-05", kTransactionPurchase);
   RebuildAllMonthlyBalances(Store());
   const std::string amountsBefore = Query("SELECT ID, Amount FROM Transactions ORDER BY ID");
@@ -344,11 +326,11 @@ TEST_F(Reconcile, LiabilityAccountCountsChargesUp) {
 // once.
 TEST_F(Reconcile, CellEditRules) {
   const std::string account = AddAccount("Checking", kChecking, 0, "0");
-  const std::string split = Add(account, -1000, "2024-02-01", kTransactionPurchase, "0", false,
-                                false, "SplitTransaction = 1");
+  const std::string split =
+      Add(account, -1000, "2024-02-01", kTransactionPurchase, "0", false, false, "SplitTransaction = 1");
   const std::string purchase = Add(account, -2000, "2024-02-02", kTransactionPurchase);
-  const std::string untyped = Add(account, 3000, "2024-02-03", kTransactionDeposit, "0", false,
-                                  false, "TransactionType = NULL");
+  const std::string untyped =
+      Add(account, 3000, "2024-02-03", kTransactionDeposit, "0", false, false, "TransactionType = NULL");
   LReconcileModel model(&profile_, account.c_str());
   ASSERT_TRUE(model.Begin(0, Day("2024-02-29"), "0"));
   Tick(model, {split, purchase, untyped});
@@ -367,18 +349,15 @@ TEST_F(Reconcile, CellEditRules) {
     int64_t balance;
   };
   const Case kCases[] = {
-      {0, kReconcileColumnPayment, "5.00", false,
-       "Cannot change the amount for a split transaction.", "$10.00", "", 0},
+      {0, kReconcileColumnPayment, "5.00", false, "Cannot change the amount for a split transaction.", "$10.00", "", 0},
       {1, kReconcileColumnDeposit, "5.00", false, "", "$20.00", "", 0},
       {1, kReconcileColumnPayment, "$1,234.5", true, "", "$1,234.50", "", -121450},
       {1, kReconcileColumnDescription, "text", true, "", "$1,234.50", "", -121450},
       {2, kReconcileColumnPayment, "-12", true, "", "-$12.00", "", -123250},
       // Text that is no amount is refused: it must not count, nor be
       // written, as 0.
-      {1, kReconcileColumnPayment, "1O.00", false, "Please enter a valid payment amount.", "$1,234.50", "",
-       -123250},
-      {1, kReconcileColumnPayment, "12,50", false, "Please enter a valid payment amount.", "$1,234.50", "",
-       -123250},
+      {1, kReconcileColumnPayment, "1O.00", false, "Please enter a valid payment amount.", "$1,234.50", "", -123250},
+      {1, kReconcileColumnPayment, "12,50", false, "Please enter a valid payment amount.", "$1,234.50", "", -123250},
       {1, kReconcileColumnPayment, " ", true, "", "$0.00", "", 200},
   };
   for (const Case& c : kCases) {
@@ -454,8 +433,8 @@ TEST_F(Reconcile, UnreadableClosingBalanceIsRefused) {
     bool read;
     int64_t amount;
   };
-  const Case kCases[] = {{"abc", false, 0},       {"", false, 0},         {"1O.00", false, 0},
-                         {" -$12.50 ", true, -1250}, {"$1,000", true, 100000}};
+  const Case kCases[] = {
+      {"abc", false, 0}, {"", false, 0}, {"1O.00", false, 0}, {" -$12.50 ", true, -1250}, {"$1,000", true, 100000}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.text);
     int64_t amount = 7;
@@ -666,8 +645,7 @@ TEST_F(Reconcile, MissingAccountAndRowsDeletedMeanwhile) {
   Exec("UPDATE Transactions SET Deleted = 1 WHERE ID = " + gone);
   Prompts prompts;
   EXPECT_TRUE(model.OnOK(prompts.Handler()));
-  EXPECT_EQ(Query("SELECT ID, Reconciled FROM Transactions ORDER BY ID"),
-            first + "|1\n" + gone + "|0");
+  EXPECT_EQ(Query("SELECT ID, Reconciled FROM Transactions ORDER BY ID"), first + "|1\n" + gone + "|0");
 }
 
 }  // namespace

@@ -19,12 +19,14 @@ TEST_F(Reports, AccountActivityFollowsTheBalanceRoutine) {
     for (const Period& p : kPeriods) {
       SCOPED_TRACE(std::to_string(account) + " " + p.from);
       std::vector<std::string> expected;
-      const auto rows = SplitLines(Sql(path, Fill(
-          "SELECT t.ID, IFNULL(t.Reconciled, 0), t.TransactionDate, IFNULL(t.Void, 0), "
-          "t.SplitTransaction, t.Category, IFNULL((SELECT PayCategory FROM Categories WHERE ID = "
-          "t.Category AND Deleted = 0), ''), t.Amount, t.TransactionType, t.ReferencedAccount "
-          "FROM Transactions t WHERE t.Deleted = 0 AND t.Account = " + std::to_string(account) +
-          " AND t.TransactionDate BETWEEN '@from' AND '@to' ORDER BY t.TransactionDate, t.ID;", p)));
+      const auto rows = SplitLines(
+          Sql(path, Fill("SELECT t.ID, IFNULL(t.Reconciled, 0), t.TransactionDate, IFNULL(t.Void, 0), "
+                         "t.SplitTransaction, t.Category, IFNULL((SELECT PayCategory FROM Categories WHERE ID = "
+                         "t.Category AND Deleted = 0), ''), t.Amount, t.TransactionType, t.ReferencedAccount "
+                         "FROM Transactions t WHERE t.Deleted = 0 AND t.Account = " +
+                             std::to_string(account) +
+                             " AND t.TransactionDate BETWEEN '@from' AND '@to' ORDER BY t.TransactionDate, t.ID;",
+                         p)));
       for (const auto& row : rows) {
         char payee[kShortTextSize];
         transactions.GetPayeeText(row[0].c_str(), payee);
@@ -41,8 +43,7 @@ TEST_F(Reports, AccountActivityFollowsTheBalanceRoutine) {
       report.GenerateRows();
       EXPECT_EQ(RowTexts(report), expected);
       EXPECT_EQ(report.nCount, static_cast<int>(rows.size()));
-      EXPECT_EQ(report.pColumns,
-                account == kChecking ? kAssetActivityColumns : kLiabilityActivityColumns);
+      EXPECT_EQ(report.pColumns, account == kChecking ? kAssetActivityColumns : kLiabilityActivityColumns);
     }
   }
   const LReportPeriod all = MakePeriod({"2000-01-01", "2030-12-31"});
@@ -57,13 +58,13 @@ TEST_F(Reports, InvestmentActivity) {
   LAccountActivityReport report(&profile, &year, brokerage);
   EXPECT_EQ(report.pColumns, kInvestmentActivityColumns);
   report.GenerateRows();
-  EXPECT_EQ(RowTexts(report), (std::vector<std::string>{
-                                  "0|5|2024-01-05|Buy|ACME Corp|10|$250.00",
-                                  "0|5|2024-02-05|Sell|ACME Corp|-10|$250.00",
-                                  // A deleted security keeps its name here,
-                                  // as in the investment register.
-                                  "0|5|2024-03-05|Dividend|Old Fund|5|", "0|5|2024-04-05|Income|ACME Corp||",
-                                  "0|5|2024-05-05||ACME Corp||"}));
+  EXPECT_EQ(
+      RowTexts(report),
+      (std::vector<std::string>{"0|5|2024-01-05|Buy|ACME Corp|10|$250.00", "0|5|2024-02-05|Sell|ACME Corp|-10|$250.00",
+                                // A deleted security keeps its name here,
+                                // as in the investment register.
+                                "0|5|2024-03-05|Dividend|Old Fund|5|", "0|5|2024-04-05|Income|ACME Corp||",
+                                "0|5|2024-05-05||ACME Corp||"}));
   EXPECT_EQ(report.nCount, 5);
   const LReportPeriod january = MakePeriod({"2024-01-01", "2024-01-31"});
   LAccountActivityReport one(&profile, &january, brokerage);

@@ -21,12 +21,15 @@ TEST_F(Reports, BudgetAgainstActualSkipsVoidsAndTransfersAndCountsSplitLines) {
     for (int type : {kBudgetPeriodMonthly, kBudgetPeriodYearly}) {
       for (int sections : {kBudgetSectionsAll, kBudgetSectionsExpenses, kBudgetSectionsIncomes}) {
         SCOPED_TRACE(std::string(p.from) + " " + std::to_string(type) + std::to_string(sections));
-        const auto rows = SplitLines(Sql(path, Fill(std::string(kContributions) +
-            "SELECT IFNULL(c.PayCategory, ''), IFNULL(c.Expense, 1), b.Amount, IFNULL((SELECT "
-            "SUM(Amount) FROM k WHERE k.Category = b.CategoryID AND k.ReferencedAccount = 0 AND "
-            "k.Account IN (SELECT AccountID FROM BudgetAccounts WHERE BudgetID = b.BudgetID)), 0) "
-            "FROM BudgetCategories b LEFT JOIN Categories c ON c.ID = b.CategoryID WHERE "
-            "b.BudgetID = " + std::to_string(budget) + " ORDER BY b.ID;", p)));
+        const auto rows = SplitLines(
+            Sql(path, Fill(std::string(kContributions) +
+                               "SELECT IFNULL(c.PayCategory, ''), IFNULL(c.Expense, 1), b.Amount, IFNULL((SELECT "
+                               "SUM(Amount) FROM k WHERE k.Category = b.CategoryID AND k.ReferencedAccount = 0 AND "
+                               "k.Account IN (SELECT AccountID FROM BudgetAccounts WHERE BudgetID = b.BudgetID)), 0) "
+                               "FROM BudgetCategories b LEFT JOIN Categories c ON c.ID = b.CategoryID WHERE "
+                               "b.BudgetID = " +
+                               std::to_string(budget) + " ORDER BY b.ID;",
+                           p)));
         std::vector<std::string> expected;
         int count = 0;
         for (int expense = 1; expense >= 0; --expense) {
@@ -75,15 +78,11 @@ TEST_F(Reports, BudgetKnownFigures) {
   // transfer 200.00. Fuel: the split line 30.00 less a refund of 30.00. The
   // deleted category keeps its name; a missing one is an expense without
   // one.
-  EXPECT_EQ(RowTexts(report), (std::vector<std::string>{
-                                  "0|0|Expenses||||",
-                                  "5|0|Groceries|$50.00|-$38.00|$88.00|-176%",
-                                  "5|0|Fuel|$0.00|$0.00|$0.00|+",
-                                  "5|0|Repairs|$20.00|$0.00|$20.00|-100%",
-                                  "5|0||$1.00|$0.00|$1.00|-100%",
-                                  "5|0|Gone|$7.00|$0.00|$7.00|-100%",
-                                  "0|0|Income||||",
-                                  "5|0|Salary|$900.00|$1,000.00|$100.00|11.11%"}));
+  EXPECT_EQ(RowTexts(report),
+            (std::vector<std::string>{"0|0|Expenses||||", "5|0|Groceries|$50.00|-$38.00|$88.00|-176%",
+                                      "5|0|Fuel|$0.00|$0.00|$0.00|+", "5|0|Repairs|$20.00|$0.00|$20.00|-100%",
+                                      "5|0||$1.00|$0.00|$1.00|-100%", "5|0|Gone|$7.00|$0.00|$7.00|-100%",
+                                      "0|0|Income||||", "5|0|Salary|$900.00|$1,000.00|$100.00|11.11%"}));
   EXPECT_EQ(report.nCount, 6);
 }
 

@@ -19,17 +19,22 @@ TEST_F(Reports, ByCategoryEqualsTheSumsOfTheContributions) {
     SCOPED_TRACE(p.from);
     // Name, income, expense of every category with a contribution, in name
     // order; categories without a name last.
-    const auto sums = SplitLines(Sql(path, Fill(std::string(kContributions) +
-        "SELECT SUM(CASE WHEN TransactionType = 0 AND asset = 1 THEN Amount ELSE 0 END), "
-        "SUM(CASE WHEN IFNULL(TransactionType, -1) != 0 THEN -Amount ELSE 0 END), "
-        "CASE WHEN k.Category = 0 THEN 'Not categorized' WHEN c.Parent > 0 THEN "
-        "(SELECT PayCategory FROM Categories WHERE ID = c.Parent) || ' | ' || c.PayCategory "
-        "ELSE c.PayCategory END AS name FROM k "
-        "LEFT JOIN Categories c ON c.ID = k.Category AND c.Deleted = 0 WHERE accountDeleted = 0 "
-        "AND IFNULL(ReferencedAccount, 0) = 0 "
-        "GROUP BY k.Category ORDER BY name IS NULL, name COLLATE NOCASE, k.Category;", p)), 3);
-    const int count = std::stoi(Sql(path, Fill(std::string(kContributions) +
-        "SELECT COUNT(*) FROM k WHERE accountDeleted = 0 AND IFNULL(ReferencedAccount, 0) = 0;", p)));
+    const auto sums = SplitLines(
+        Sql(path, Fill(std::string(kContributions) +
+                           "SELECT SUM(CASE WHEN TransactionType = 0 AND asset = 1 THEN Amount ELSE 0 END), "
+                           "SUM(CASE WHEN IFNULL(TransactionType, -1) != 0 THEN -Amount ELSE 0 END), "
+                           "CASE WHEN k.Category = 0 THEN 'Not categorized' WHEN c.Parent > 0 THEN "
+                           "(SELECT PayCategory FROM Categories WHERE ID = c.Parent) || ' | ' || c.PayCategory "
+                           "ELSE c.PayCategory END AS name FROM k "
+                           "LEFT JOIN Categories c ON c.ID = k.Category AND c.Deleted = 0 WHERE accountDeleted = 0 "
+                           "AND IFNULL(ReferencedAccount, 0) = 0 "
+                           "GROUP BY k.Category ORDER BY name IS NULL, name COLLATE NOCASE, k.Category;",
+                       p)),
+        3);
+    const int count = std::stoi(
+        Sql(path, Fill(std::string(kContributions) +
+                           "SELECT COUNT(*) FROM k WHERE accountDeleted = 0 AND IFNULL(ReferencedAccount, 0) = 0;",
+                       p)));
 
     std::vector<std::string> income{"0|0|Income|"}, expense{"0|0|Expense|"};
     int64_t incomeTotal = 0, expenseTotal = 0;
@@ -89,10 +94,10 @@ TEST_F(Reports, ByCategoryKnownFigures) {
   report.GenerateRows();
   // A deposit of 100.00 and purchases of 40.00 and 12.00 (the card) in one
   // category; the salary; nothing from December or February.
-  EXPECT_EQ(RowTexts(report), (std::vector<std::string>{
-                                  "0|0|Income|", "5|0|Groceries||$100.00", "5|0|Salary||$1,000.00",
-                                  "5|0|Income Total:||$1,100.00", "0|0|Expense|",
-                                  "5|0|Groceries|$52.00|", "5|0|Expense Total:|$52.00|"}));
+  EXPECT_EQ(RowTexts(report),
+            (std::vector<std::string>{"0|0|Income|", "5|0|Groceries||$100.00", "5|0|Salary||$1,000.00",
+                                      "5|0|Income Total:||$1,100.00", "0|0|Expense|", "5|0|Groceries|$52.00|",
+                                      "5|0|Expense Total:|$52.00|"}));
   EXPECT_EQ(report.nCount, 4);
   EXPECT_STREQ(report.szTitle, "Income/Expenses Report By Category");
   EXPECT_EQ(report.pColumns, kCategoryReportColumns);
@@ -102,10 +107,9 @@ TEST_F(Reports, ByCategoryKnownFigures) {
   const LReportPeriod february = MakePeriod({"2024-02-01", "2024-02-29"});
   LCategoryReport split(&profile, &february);
   split.GenerateRows();
-  EXPECT_EQ(RowTexts(split), (std::vector<std::string>{
-                                 "0|0|Income|", "5|0|Income Total:||$0.00", "0|0|Expense|",
-                                 "5|0|Fuel|$30.00|", "5|0|Groceries|$60.00|",
-                                 "5|0|Expense Total:|$90.00|"}));
+  EXPECT_EQ(RowTexts(split),
+            (std::vector<std::string>{"0|0|Income|", "5|0|Income Total:||$0.00", "0|0|Expense|", "5|0|Fuel|$30.00|",
+                                      "5|0|Groceries|$60.00|", "5|0|Expense Total:|$90.00|"}));
   EXPECT_EQ(split.nCount, 2);
 
   // The transfer of 200.00 from checking to the card in June moves money
@@ -113,8 +117,8 @@ TEST_F(Reports, ByCategoryKnownFigures) {
   const LReportPeriod june = MakePeriod({"2024-06-01", "2024-06-30"});
   LCategoryReport transfer(&profile, &june);
   transfer.GenerateRows();
-  EXPECT_EQ(RowTexts(transfer), (std::vector<std::string>{"0|0|Income|", "5|0|Income Total:||$0.00",
-                                                          "0|0|Expense|", "5|0|Expense Total:|$0.00|"}));
+  EXPECT_EQ(RowTexts(transfer), (std::vector<std::string>{"0|0|Income|", "5|0|Income Total:||$0.00", "0|0|Expense|",
+                                                          "5|0|Expense Total:|$0.00|"}));
   EXPECT_EQ(transfer.nCount, 0);
 }
 

@@ -34,12 +34,9 @@ struct Period {
   const char* to;
 };
 // Month and year edges, everything, and a period without transactions.
-inline constexpr Period kPeriods[] = {{"2024-01-01", "2024-01-31"},
-                               {"2024-02-01", "2024-12-31"},
-                               {"2024-01-01", "2024-12-31"},
-                               {"2023-12-31", "2024-01-01"},
-                               {"2000-01-01", "2030-12-31"},
-                               {"2030-01-01", "2030-12-31"}};
+inline constexpr Period kPeriods[] = {{"2024-01-01", "2024-01-31"}, {"2024-02-01", "2024-12-31"},
+                                      {"2024-01-01", "2024-12-31"}, {"2023-12-31", "2024-01-01"},
+                                      {"2000-01-01", "2030-12-31"}, {"2030-01-01", "2030-12-31"}};
 
 inline LReportPeriod MakePeriod(const Period& p) {
   LReportPeriod period;
@@ -71,8 +68,7 @@ inline std::vector<std::vector<std::string>> SplitLines(const std::string& text,
   for (std::string line; std::getline(lines, line);) {
     std::vector<std::string> cells;
     size_t start = 0;
-    for (size_t bar; cells.size() + 1 < most && (bar = line.find('|', start)) != std::string::npos;
-         start = bar + 1)
+    for (size_t bar; cells.size() + 1 < most && (bar = line.find('|', start)) != std::string::npos; start = bar + 1)
       cells.push_back(line.substr(start, bar - start));
     cells.push_back(line.substr(start));
     rows.push_back(cells);
@@ -120,11 +116,11 @@ class Reports : public ::testing::Test {
     return categories.FindId(name, child);
   }
   int Payee(const char* name) {
-    return static_cast<int>(QueryFirstInt64(
-        store(), StringPrintf("SELECT ID FROM PayAccounts WHERE PayName = '%Q'", name).c_str(), 0));
+    return static_cast<int>(
+        QueryFirstInt64(store(), StringPrintf("SELECT ID FROM PayAccounts WHERE PayName = '%Q'", name).c_str(), 0));
   }
-  std::string Add(int account, int64_t amount, int payee, int transfer, int category,
-                  const char* date, int type, bool split = false) {
+  std::string Add(int account, int64_t amount, int payee, int transfer, int category, const char* date, int type,
+                  bool split = false) {
     LTransactionsTable transactions(store());
     char key[kShortTextSize];
     EXPECT_TRUE(transactions.InsertTransaction(key, {.nAccount = account,
@@ -154,8 +150,7 @@ class Reports : public ::testing::Test {
     record.SetString(column, value);
     ASSERT_TRUE(record.Save());
   }
-  std::string AddRecord(const char* table,
-                        std::initializer_list<std::pair<const char*, std::string>> values) {
+  std::string AddRecord(const char* table, std::initializer_list<std::pair<const char*, std::string>> values) {
     LAppTable t(store(), table);
     LTransaction record;
     t.table.NewRecord(record);
@@ -188,10 +183,10 @@ class Reports : public ::testing::Test {
     ASSERT_TRUE(payees.AddPayee(key, "Former", "", true));
     const int acme = Payee("Acme"), bob = Payee("bob"), zed = Payee("Zed"), former = Payee("Former");
 
-    old = std::stoi(AddRecord("Accounts", {{"AcctName", "Old account"}, {"AcctType", "1"},
-                                           {"AcctStartingBal", "0"}, {"Deleted", "1"}}));
-    brokerage = std::stoi(AddRecord("Accounts", {{"AcctName", "Brokerage"}, {"AcctType", "4"},
-                                                 {"AcctStartingBal", "0"}, {"Deleted", "0"}}));
+    old = std::stoi(AddRecord(
+        "Accounts", {{"AcctName", "Old account"}, {"AcctType", "1"}, {"AcctStartingBal", "0"}, {"Deleted", "1"}}));
+    brokerage = std::stoi(AddRecord(
+        "Accounts", {{"AcctName", "Brokerage"}, {"AcctType", "4"}, {"AcctStartingBal", "0"}, {"Deleted", "0"}}));
     SetColumn("Accounts", "1", "AcctStartingBal", "123456");
     SetColumn("Accounts", "3", "AcctStartingBal", "-5000");
 
@@ -218,25 +213,20 @@ class Reports : public ::testing::Test {
     Add(kChecking, 3000, bob, 0, fuel, "2024-08-08", 4);
     Add(kCreditCard, -1200, bob, 0, groceries, "2024-01-31", 4);
 
-    const std::string home = AddRecord("Budgets", {{"BudgetName", "Home"}, {"OverBudgetWarning", "1"},
-                                                   {"Deleted", "0"}});
+    const std::string home =
+        AddRecord("Budgets", {{"BudgetName", "Home"}, {"OverBudgetWarning", "1"}, {"Deleted", "0"}});
     budget = std::stoi(home);
     for (int account : {kChecking, kCreditCard})
       AddRecord("BudgetAccounts", {{"BudgetID", home}, {"AccountID", std::to_string(account)}});
-    for (const auto& [category, amount] :
-         std::vector<std::pair<int, const char*>>{{groceries, "5000"}, {fuel, "0"}, {salary, "90000"},
-                                                  {repairs, "2000"}, {999, "100"}, {gone, "700"}})
-      AddRecord("BudgetCategories",
-                {{"BudgetID", home}, {"CategoryID", std::to_string(category)}, {"Amount", amount}});
+    for (const auto& [category, amount] : std::vector<std::pair<int, const char*>>{
+             {groceries, "5000"}, {fuel, "0"}, {salary, "90000"}, {repairs, "2000"}, {999, "100"}, {gone, "700"}})
+      AddRecord("BudgetCategories", {{"BudgetID", home}, {"CategoryID", std::to_string(category)}, {"Amount", amount}});
     const std::string other = AddRecord("Budgets", {{"BudgetName", "Other"}, {"Deleted", "0"}});
     AddRecord("BudgetAccounts", {{"BudgetID", other}, {"AccountID", "1"}});
-    AddRecord("BudgetCategories", {{"BudgetID", other}, {"CategoryID", std::to_string(apples)},
-                                   {"Amount", "1000"}});
+    AddRecord("BudgetCategories", {{"BudgetID", other}, {"CategoryID", std::to_string(apples)}, {"Amount", "1000"}});
 
-    const std::string acmeCorp =
-        AddRecord("Securities", {{"SecurityName", "ACME Corp"}, {"Deleted", "0"}});
-    const std::string oldFund =
-        AddRecord("Securities", {{"SecurityName", "Old Fund"}, {"Deleted", "1"}});
+    const std::string acmeCorp = AddRecord("Securities", {{"SecurityName", "ACME Corp"}, {"Deleted", "0"}});
+    const std::string oldFund = AddRecord("Securities", {{"SecurityName", "Old Fund"}, {"Deleted", "1"}});
     LInvestmentsTable investments(store());
     struct Inv {
       const char* date;
@@ -248,8 +238,11 @@ class Reports : public ::testing::Test {
     for (const Inv& i : {Inv{"2024-01-05", 0, acmeCorp, 10, -2500}, Inv{"2024-02-05", 1, acmeCorp, -10, 2500},
                          Inv{"2024-03-05", 2, oldFund, 5, 100}, Inv{"2024-04-05", 3, acmeCorp, 0, 0},
                          Inv{"2024-05-05", 9, acmeCorp, 1, 1}})
-      ASSERT_TRUE(investments.AddInvestment(key, {.nAccount = brokerage, .szDate = i.date, .nType = i.type,
-                                                  .nSecurity = std::stoi(i.security), .nShares = i.shares,
+      ASSERT_TRUE(investments.AddInvestment(key, {.nAccount = brokerage,
+                                                  .szDate = i.date,
+                                                  .nType = i.type,
+                                                  .nSecurity = std::stoi(i.security),
+                                                  .nShares = i.shares,
                                                   .nPricePaid = i.price}));
     ASSERT_TRUE(transaction.Commit());
     RebuildAllMonthlyBalances(store());

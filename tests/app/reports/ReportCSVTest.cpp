@@ -55,10 +55,8 @@ TEST(ReportCSV, FieldsKeepTheirTextAndFormulasStayText) {
   report.AddRow(7, kReportRowActivity, 0, 0, false,
                 {"R", "2025-01-05", "=HYPERLINK(\"http://x.test\",\"Refund\")", "Food, Dining Out", "$1,500.00", "",
                  "-$1,500.00"});
-  report.AddRow(7, kReportRowActivity, 0, 0, false,
-                {"", "2025-01-06", "+1 Mobile", "-Misc", "", "+12.00", "=1+1"});
-  report.AddRow(7, kReportRowActivity, 0, 0, false,
-                {"", "2025-01-07", "@SUM(A1:A2)", "Rent ", "-5.00", "@", "$0.00"});
+  report.AddRow(7, kReportRowActivity, 0, 0, false, {"", "2025-01-06", "+1 Mobile", "-Misc", "", "+12.00", "=1+1"});
+  report.AddRow(7, kReportRowActivity, 0, 0, false, {"", "2025-01-07", "@SUM(A1:A2)", "Rent ", "-5.00", "@", "$0.00"});
   report.AddRow(3, kReportRowPlain, 0, 0, false, {"Smith, \"Jr.\"", " leading blank", "a=b"});
   const std::string path = pwtest::MakeTempDir("csv") + "/Report.csv";
   ASSERT_TRUE(WriteReportCSV(report, path.c_str(), false));
@@ -74,8 +72,7 @@ TEST(ReportCSV, FieldsKeepTheirTextAndFormulasStayText) {
   EXPECT_EQ(ReadWithPython(path), AsJson(expected));
   // Lines end with CR LF, every field in quotes.
   const std::string text = pwtest::ReadFileText(path);
-  EXPECT_EQ(text.rfind("\"R\",\"Date\",\"Payee\",\"Category\",\"Payment\",\"Deposit\",\"Balance\"\r\n", 0), 0u)
-      << text;
+  EXPECT_EQ(text.rfind("\"R\",\"Date\",\"Payee\",\"Category\",\"Payment\",\"Deposit\",\"Balance\"\r\n", 0), 0u) << text;
   EXPECT_NE(text.find("\"Smith, \"\"Jr.\"\"\",\" leading blank\",\"a=b\"\r\n"), std::string::npos) << text;
 }
 

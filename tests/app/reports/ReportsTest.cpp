@@ -16,13 +16,11 @@ TEST_F(Reports, EmptyPeriodGivesZeroTotalsAndNoCount) {
   const LReportPeriod empty = MakePeriod({"2030-01-01", "2030-01-31"});
   LCategoryReport category(&profile, &empty);
   category.GenerateRows();
-  EXPECT_EQ(RowTexts(category),
-            (std::vector<std::string>{"0|0|Income|", "5|0|Income Total:||$0.00", "0|0|Expense|",
-                                      "5|0|Expense Total:|$0.00|"}));
+  EXPECT_EQ(RowTexts(category), (std::vector<std::string>{"0|0|Income|", "5|0|Income Total:||$0.00", "0|0|Expense|",
+                                                          "5|0|Expense Total:|$0.00|"}));
   LPayeeReport payee(&profile, &empty, true);
   payee.GenerateRows();
-  EXPECT_EQ(RowTexts(payee),
-            (std::vector<std::string>{"0|0|Income Payees||", "0|0|||", "0|0|Expense Payees||"}));
+  EXPECT_EQ(RowTexts(payee), (std::vector<std::string>{"0|0|Income Payees||", "0|0|||", "0|0|Expense Payees||"}));
   LAccountActivityReport activity(&profile, &empty, kChecking);
   activity.GenerateRows();
   EXPECT_EQ(activity.lstRows.pHead, nullptr);

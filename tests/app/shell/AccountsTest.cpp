@@ -73,7 +73,8 @@ void SelectAccountsAndPressDelete(LWindow* window, const std::vector<std::string
   for (const std::string& key : keys) {
     const int row = window->FindListRow(kIdRecordList, 0, key.c_str(), 0);
     ASSERT_GE(row, 0) << key;
-    view->selectionModel()->select(view->model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    view->selectionModel()->select(view->model()->index(row, 0),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
   }
   ASSERT_EQ(window->GetListSelectedCount(kIdRecordList), static_cast<int>(keys.size()));
   PressKey(view, Qt::Key_Delete);
@@ -134,23 +135,22 @@ TEST_F(Accounts, DialogAddsBankCardAndInvestmentAccounts) {
     LAccountDialog dialog(&profile_, "0", c.type);
     std::string current, title;
     int typeData = -1;
-    const bool ok = RunModalWith(
-        [&] { return dialog.Run(nullptr); },
-        {WhenUp(&dialog,
-                [&] {
-                  Replace(&dialog, kIdAccountName, c.name);
-                  Replace(&dialog, kIdStartingBalance, c.start);
-                }),
-         Do([&] {
-           current = Text(&dialog, kIdCurrentBalance);
-           title = dialog.hWindow->windowTitle().toStdString();
-           typeData = static_cast<int>(dialog.GetPullDownItemData(
-               kIdAccountType, dialog.GetPullDownSelection(kIdAccountType)));
-           if (c.type == 1) {
-             EXPECT_FALSE(SaveScreenshot(&dialog, "account-dialog-add").empty());
-           }
-           Click(Control(&dialog, kCmdOK));
-         })});
+    const bool ok = RunModalWith([&] { return dialog.Run(nullptr); },
+                                 {WhenUp(&dialog,
+                                         [&] {
+                                           Replace(&dialog, kIdAccountName, c.name);
+                                           Replace(&dialog, kIdStartingBalance, c.start);
+                                         }),
+                                  Do([&] {
+                                    current = Text(&dialog, kIdCurrentBalance);
+                                    title = dialog.hWindow->windowTitle().toStdString();
+                                    typeData = static_cast<int>(dialog.GetPullDownItemData(
+                                        kIdAccountType, dialog.GetPullDownSelection(kIdAccountType)));
+                                    if (c.type == 1) {
+                                      EXPECT_FALSE(SaveScreenshot(&dialog, "account-dialog-add").empty());
+                                    }
+                                    Click(Control(&dialog, kCmdOK));
+                                  })});
     ASSERT_TRUE(ok) << c.name;
     EXPECT_EQ(title, "Add Account");
     EXPECT_EQ(typeData, c.type);
@@ -175,11 +175,10 @@ TEST_F(Accounts, UnreadableCredentialsWarnAndShowWhatWasRead) {
   LAccountDialog dialog(&profile_, "1", 1);
   std::string warning;
   bool prompt = false;
-  RunModalWith([&] { return dialog.Run(nullptr); },
-               {AnswerBox("OK", &warning), WhenUp(&dialog, [&] {
-                  prompt = dialog.GetCheck(kIdPromptPassword);
-                  Click(Control(&dialog, kCmdCancel));
-                })});
+  RunModalWith([&] { return dialog.Run(nullptr); }, {AnswerBox("OK", &warning), WhenUp(&dialog, [&] {
+                                                       prompt = dialog.GetCheck(kIdPromptPassword);
+                                                       Click(Control(&dialog, kCmdCancel));
+                                                     })});
   EXPECT_NE(warning.find("Security warning"), std::string::npos) << warning;
   EXPECT_NE(warning.find("Error reading online access connection data."), std::string::npos);
   // A user ID without a password: the password prompt is on.
@@ -192,15 +191,14 @@ TEST_F(Accounts, DialogLaysItsControlsOutAtTheirPlaces) {
   struct Place {
     int id, x, y, w;
   };
-  const Place places[] = {{kIdAccountName, 206, 44, 336},   {kIdAccountTypeLabel, 18, 16, 187},
-                          {kIdOnlineGroup, 18, 230, 524},   {kIdPassword, 192, 382, 336},
-                          {kIdSavedPasswordNote, 30, 440, 498},
-                          {kIdLastImport, 368, 492, 160},   {kIdAccountNotes, 206, 538, 336}};
+  const Place places[] = {{kIdAccountName, 206, 44, 336},       {kIdAccountTypeLabel, 18, 16, 187},
+                          {kIdOnlineGroup, 18, 230, 524},       {kIdPassword, 192, 382, 336},
+                          {kIdSavedPasswordNote, 30, 440, 498}, {kIdLastImport, 368, 492, 160},
+                          {kIdAccountNotes, 206, 538, 336}};
   bool readOnly = false, hidden = false;
   std::string note;
   int noteNeeds = 0, noteHas = 0;
-  RunModalWith([&] { return dialog.Run(nullptr); },
-               {WhenUp(&dialog, [&] {
+  RunModalWith([&] { return dialog.Run(nullptr); }, {WhenUp(&dialog, [&] {
                  for (const Place& p : places) {
                    QWidget* control = Control(&dialog, p.id);
                    ASSERT_NE(control, nullptr) << p.id;
@@ -238,17 +236,17 @@ TEST_F(Accounts, EditRenamesAndMovesTheBalancesWithTheStartingBalance) {
   ASSERT_TRUE(balances.Rebuild(1, "2024-03-05"));
   LAccountDialog dialog(&profile_, "1", 1);
   std::string shown, moved;
-  ASSERT_TRUE(RunModalWith([&] { return dialog.Run(nullptr); },
-                           {WhenUp(&dialog,
-                                   [&] {
-                                     shown = Text(&dialog, kIdCurrentBalance);
-                                     Replace(&dialog, kIdAccountName, "Everyday");
-                                     Replace(&dialog, kIdStartingBalance, "200.00");
-                                   }),
-                            Do([&] {
-                              moved = Text(&dialog, kIdCurrentBalance);
-                              Click(Control(&dialog, kCmdOK));
-                            })}));
+  ASSERT_TRUE(RunModalWith([&] { return dialog.Run(nullptr); }, {WhenUp(&dialog,
+                                                                        [&] {
+                                                                          shown = Text(&dialog, kIdCurrentBalance);
+                                                                          Replace(&dialog, kIdAccountName, "Everyday");
+                                                                          Replace(&dialog, kIdStartingBalance,
+                                                                                  "200.00");
+                                                                        }),
+                                                                 Do([&] {
+                                                                   moved = Text(&dialog, kIdCurrentBalance);
+                                                                   Click(Control(&dialog, kCmdOK));
+                                                                 })}));
   EXPECT_EQ(shown, "$85.00");
   EXPECT_EQ(moved, "$185.00");
   EXPECT_EQ(Row("1"), "Everyday|1|20000|0");
@@ -262,8 +260,7 @@ TEST_F(Accounts, EditRenamesAndMovesTheBalancesWithTheStartingBalance) {
 TEST_F(Accounts, NewAccountStartsAtZero) {
   LAccountDialog dialog(&profile_, "0", 1);
   std::string start, current;
-  const bool ok = RunModalWith([&] { return dialog.Run(nullptr); },
-                               {WhenUp(&dialog, [&] {
+  const bool ok = RunModalWith([&] { return dialog.Run(nullptr); }, {WhenUp(&dialog, [&] {
                                  start = Text(&dialog, kIdStartingBalance);
                                  current = Text(&dialog, kIdCurrentBalance);
                                  Replace(&dialog, kIdAccountName, "Cash Box");
@@ -296,17 +293,16 @@ TEST_F(Accounts, DialogRefusesBadFieldsWithABubbleTip) {
     LAccountDialog dialog(&profile_, "1", 1);
     std::string tip;
     bool open = false;
-    const bool ok = RunModalWith([&] { return dialog.Run(nullptr); },
-                                 {WhenUp(&dialog,
-                                         [&] {
-                                           Replace(&dialog, c.id, c.text);
-                                           Click(Control(&dialog, kCmdOK));
-                                         }),
-                                  Do([&] {
-                                    tip = TipText(&dialog);
-                                    open = dialog.IsLive();
-                                    Click(Control(&dialog, kCmdCancel));
-                                  })});
+    const bool ok = RunModalWith([&] { return dialog.Run(nullptr); }, {WhenUp(&dialog,
+                                                                              [&] {
+                                                                                Replace(&dialog, c.id, c.text);
+                                                                                Click(Control(&dialog, kCmdOK));
+                                                                              }),
+                                                                       Do([&] {
+                                                                         tip = TipText(&dialog);
+                                                                         open = dialog.IsLive();
+                                                                         Click(Control(&dialog, kCmdCancel));
+                                                                       })});
     EXPECT_FALSE(ok) << c.text;
     EXPECT_TRUE(open) << c.text;
     EXPECT_EQ(tip, c.tip) << c.text;
@@ -317,24 +313,22 @@ TEST_F(Accounts, DialogRefusesBadFieldsWithABubbleTip) {
 TEST_F(Accounts, CredentialsAreStoredProtectedAndShownMasked) {
   LFinancialInstitutionsTable institutions(store());
   char fi[kShortTextSize];
-  ASSERT_TRUE(institutions.AddInstitution(fi, "First Bank", "1", "FB", "https://fb.example/ofx", "",
-                                          443, false, 102));
+  ASSERT_TRUE(institutions.AddInstitution(fi, "First Bank", "1", "FB", "https://fb.example/ofx", "", 443, false, 102));
   LAccountDialog dialog(&profile_, "1", 1);
-  ASSERT_TRUE(RunModalWith(
-      [&] { return dialog.Run(nullptr); },
-      {WhenUp(&dialog,
-              [&] {
-                // An account without a stored user ID opens with the
-                // password prompt off: the typed password is stored.
-                EXPECT_FALSE(dialog.GetCheck(kIdPromptPassword));
-                Click(Control(&dialog, kIdOnlineAccess));
-                dialog.SelectPullDownItemByTitle(kIdInstitution, "First Bank");
-                Replace(&dialog, kIdRoutingNumber, "021000021");
-                Replace(&dialog, kIdAccountNumber, "12345678");
-                Replace(&dialog, kIdUserId, "jdoe");
-                Replace(&dialog, kIdPassword, "p4ss word");
-              }),
-       Do([&] { Click(Control(&dialog, kCmdOK)); })}));
+  ASSERT_TRUE(RunModalWith([&] { return dialog.Run(nullptr); },
+                           {WhenUp(&dialog,
+                                   [&] {
+                                     // An account without a stored user ID opens with the
+                                     // password prompt off: the typed password is stored.
+                                     EXPECT_FALSE(dialog.GetCheck(kIdPromptPassword));
+                                     Click(Control(&dialog, kIdOnlineAccess));
+                                     dialog.SelectPullDownItemByTitle(kIdInstitution, "First Bank");
+                                     Replace(&dialog, kIdRoutingNumber, "021000021");
+                                     Replace(&dialog, kIdAccountNumber, "12345678");
+                                     Replace(&dialog, kIdUserId, "jdoe");
+                                     Replace(&dialog, kIdPassword, "p4ss word");
+                                   }),
+                            Do([&] { Click(Control(&dialog, kCmdOK)); })}));
   LAccountsTable accounts(store());
   char v[5][kShortTextSize];
   ASSERT_TRUE(accounts.LoadOnlineCredentials("1", v[0], v[1], v[2], v[3], v[4], ""));
@@ -352,18 +346,17 @@ TEST_F(Accounts, CredentialsAreStoredProtectedAndShownMasked) {
   // '*' it is refused.
   LAccountDialog again(&profile_, "1", 1);
   std::string masked, tip;
-  ASSERT_TRUE(RunModalWith([&] { return again.Run(nullptr); },
-                           {WhenUp(&again,
-                                   [&] {
-                                     masked = Text(&again, kIdAccountNumber);
-                                     Replace(&again, kIdAccountNumber, "**x*5678");
-                                     Click(Control(&again, kCmdOK));
-                                   }),
-                            Do([&] {
-                              tip = TipText(&again);
-                              Replace(&again, kIdAccountNumber, masked.c_str());
-                              Click(Control(&again, kCmdOK));
-                            })}));
+  ASSERT_TRUE(RunModalWith([&] { return again.Run(nullptr); }, {WhenUp(&again,
+                                                                       [&] {
+                                                                         masked = Text(&again, kIdAccountNumber);
+                                                                         Replace(&again, kIdAccountNumber, "**x*5678");
+                                                                         Click(Control(&again, kCmdOK));
+                                                                       }),
+                                                                Do([&] {
+                                                                  tip = TipText(&again);
+                                                                  Replace(&again, kIdAccountNumber, masked.c_str());
+                                                                  Click(Control(&again, kCmdOK));
+                                                                })}));
   EXPECT_EQ(masked, "****5678");
   EXPECT_EQ(tip, "Please enter a valid account number.");
   char number[kShortTextSize];
@@ -411,8 +404,7 @@ TEST_F(Accounts, ACashAccountOffersNoOnlineAccess) {
         << name;
   };
   State checking, cash, savings;
-  const bool ok = RunModalWith([&] { return dialog.Run(nullptr); },
-                               {WhenUp(&dialog, [&] {
+  const bool ok = RunModalWith([&] { return dialog.Run(nullptr); }, {WhenUp(&dialog, [&] {
                                  Replace(&dialog, kIdAccountName, "Wallet");
                                  Replace(&dialog, kIdStartingBalance, "20.00");
                                  choose(1);
@@ -437,20 +429,20 @@ TEST_F(Accounts, ACashAccountOffersNoOnlineAccess) {
 }
 
 TEST_F(Accounts, TypesFollowTheAccountAndABudgetKeepsIt) {
-  Query("UPDATE Accounts SET AcctType = 4 WHERE ID = 3;"
-        "INSERT INTO BudgetAccounts (ID, BudgetID, AccountID) VALUES (1, 1, 1)");
+  Query(
+      "UPDATE Accounts SET AcctType = 4 WHERE ID = 3;"
+      "INSERT INTO BudgetAccounts (ID, BudgetID, AccountID) VALUES (1, 1, 1)");
   struct Case {
     const char* key;
-    int count;      // types offered
-    bool enabled;   // the type can change
+    int count;     // types offered
+    bool enabled;  // the type can change
   };
   for (const Case& c : {Case{"3", 1, true}, Case{"1", 5, false}, Case{"0", 6, true}}) {
     LAccountDialog dialog(&profile_, c.key, 1);
     int count = 0;
     bool enabled = false;
     bool hasInvestment = false;
-    RunModalWith([&] { return dialog.Run(nullptr); },
-                 {WhenUp(&dialog, [&] {
+    RunModalWith([&] { return dialog.Run(nullptr); }, {WhenUp(&dialog, [&] {
                    count = dialog.GetPullDownItemCount(kIdAccountType);
                    hasInvestment = dialog.FindPullDownItemByData(kIdAccountType, 4) >= 0;
                    enabled = Control(&dialog, kIdAccountType)->isEnabled();
@@ -480,8 +472,7 @@ TEST_F(Accounts, InstitutionListDownloadsAddsAndOffersARestore) {
   auto titles = InstitutionTitles;
   LAccountDialog dialog(&profile_, "0", 1);
   std::string before, downloaded, added, selected;
-  RunModalWith([&] { return dialog.Run(nullptr); },
-               {WhenUp(&dialog, [&] {
+  RunModalWith([&] { return dialog.Run(nullptr); }, {WhenUp(&dialog, [&] {
                  before = titles(&dialog);
                  dialog.SelectPullDownItemByTitle(kIdInstitution, "Download Financial Institutions");
                  dialog.SendCommand(kCmdInstitutionChanged);
@@ -551,16 +542,15 @@ TEST_F(Accounts, InstitutionListWithoutADirectoryOffersTheWayByHand) {
                        for (QAbstractButton* b : OpenBox()->buttons()) buttons.push_back(b->text().toStdString());
                        Click(OpenBox()->buttons().front());
                      }),
-                WhenUp(&changed,
-                       [&] {
-                         // Off and on again: not told twice.
-                         Click(Control(&changed, kIdOnlineAccess));
-                         Click(Control(&changed, kIdOnlineAccess));
-                         if (OpenBox()) ++notices;
-                         offered = InstitutionTitles(&changed);
-                         chosen = ChooseInstitution(&changed, "Add new Financial Institution");
-                         Click(Control(&changed, kCmdCancel));
-                       })});
+                WhenUp(&changed, [&] {
+                  // Off and on again: not told twice.
+                  Click(Control(&changed, kIdOnlineAccess));
+                  Click(Control(&changed, kIdOnlineAccess));
+                  if (OpenBox()) ++notices;
+                  offered = InstitutionTitles(&changed);
+                  chosen = ChooseInstitution(&changed, "Add new Financial Institution");
+                  Click(Control(&changed, kCmdCancel));
+                })});
   EXPECT_EQ(notices, 1);
   EXPECT_EQ(buttons, std::vector<std::string>{"OK"});
   EXPECT_NE(notice.find("Financial Institution data corrupted|"), std::string::npos) << notice;
@@ -589,54 +579,55 @@ TEST_F(Accounts, ListShowsRowsAndDeletesWithTheCascade) {
   std::vector<std::string> rows;
   std::string refused, question;
   int afterDelete = 0;
-  RunModalWith([&] { window.Run(nullptr); return true; },
-               {WhenUp(&window,
-                       [&] {
-                         for (int r = 0; r < window.GetListRowCount(kIdRecordList); ++r) {
-                           std::string row;
-                           for (int col = 0; col < 4; ++col) {
-                             char cell[kShortTextSize];
-                             window.GetListItemText(kIdRecordList, r, col, cell);
-                             row += std::string(col ? "|" : "") + cell;
-                           }
-                           rows.push_back(row);
-                         }
-                         window.SelectListRow(kIdRecordList, 1);
-                       }),
-                Do([&] {
-                  EXPECT_FALSE(SaveScreenshot(&window, "accounts-list").empty());
-                  SelectAllRows(&window);
-                  EXPECT_EQ(window.GetListSelectedCount(kIdRecordList), 3);
-                  window.SendCommand(kCmdListDelete);
-                }),
-                AnswerBox("OK", &refused),
-                Do([&] {
-                  // Only the card (row 2) is selected now.
-                  window.SelectListRow(kIdRecordList, 2);
-                  EXPECT_EQ(window.GetListSelectedCount(kIdRecordList), 1);
-                  window.PostCommand(kCmdListDelete);
-                }),
-                AnswerBox("Delete", &question),
-                // The list shows its new rows once its queued reload ran.
-                When([&] { return !OpenBox() && window.GetListRowCount(kIdRecordList) == 2; },
-                     [&] {
-                       afterDelete = window.GetListRowCount(kIdRecordList);
-                       window.hWindow->close();
-                     })});
+  RunModalWith(
+      [&] {
+        window.Run(nullptr);
+        return true;
+      },
+      {WhenUp(&window,
+              [&] {
+                for (int r = 0; r < window.GetListRowCount(kIdRecordList); ++r) {
+                  std::string row;
+                  for (int col = 0; col < 4; ++col) {
+                    char cell[kShortTextSize];
+                    window.GetListItemText(kIdRecordList, r, col, cell);
+                    row += std::string(col ? "|" : "") + cell;
+                  }
+                  rows.push_back(row);
+                }
+                window.SelectListRow(kIdRecordList, 1);
+              }),
+       Do([&] {
+         EXPECT_FALSE(SaveScreenshot(&window, "accounts-list").empty());
+         SelectAllRows(&window);
+         EXPECT_EQ(window.GetListSelectedCount(kIdRecordList), 3);
+         window.SendCommand(kCmdListDelete);
+       }),
+       AnswerBox("OK", &refused), Do([&] {
+         // Only the card (row 2) is selected now.
+         window.SelectListRow(kIdRecordList, 2);
+         EXPECT_EQ(window.GetListSelectedCount(kIdRecordList), 1);
+         window.PostCommand(kCmdListDelete);
+       }),
+       AnswerBox("Delete", &question),
+       // The list shows its new rows once its queued reload ran.
+       When([&] { return !OpenBox() && window.GetListRowCount(kIdRecordList) == 2; },
+            [&] {
+              afterDelete = window.GetListRowCount(kIdRecordList);
+              window.hWindow->close();
+            })});
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[0], "1|Checking Account|Checking|******6655");
   EXPECT_EQ(rows[2], "3|Credit Card|Credit Card|");
   EXPECT_NE(refused.find("Pursewell requires at least one account."), std::string::npos);
-  EXPECT_NE(question.find("Deleting the selected accounts will delete all associated transactions."),
-            std::string::npos)
+  EXPECT_NE(question.find("Deleting the selected accounts will delete all associated transactions."), std::string::npos)
       << question;
   EXPECT_NE(question.find("Transfers that are reconciled in other accounts are kept"), std::string::npos);
   EXPECT_EQ(afterDelete, 2);
   EXPECT_EQ(Query("SELECT Deleted FROM Accounts WHERE ID = 3"), "1");
   // The plain transaction went; the transfer reconciled in checking stayed,
   // both sides.
-  EXPECT_EQ(Query("SELECT Amount, Deleted FROM Transactions WHERE Account = 3 ORDER BY ID"),
-            "-4200|1\n-500|0");
+  EXPECT_EQ(Query("SELECT Amount, Deleted FROM Transactions WHERE Account = 3 ORDER BY ID"), "-4200|1\n-500|0");
   EXPECT_EQ(Query("SELECT Deleted, Reconciled FROM Transactions WHERE Account = 1"), "0|1");
 }
 
@@ -654,8 +645,9 @@ TEST_F(Accounts, DeleteKeyTellsAndRemovesTransactionsAndBudgetPlaces) {
   AddTransaction(2, -700, 1, "2024-04-02");
   AddTransaction(4, 9900, 0, "2024-04-03");
   AddTransaction(1, -1200, 1, "2024-04-04");
-  Query("INSERT INTO Budgets (ID, BudgetName, OverBudgetWarning, Deleted) VALUES (1, 'Household', 0, 0);"
-        "INSERT INTO BudgetAccounts (ID, BudgetID, AccountID) VALUES (1, 1, 1), (2, 1, 3), (3, 1, 5);");
+  Query(
+      "INSERT INTO Budgets (ID, BudgetName, OverBudgetWarning, Deleted) VALUES (1, 'Household', 0, 0);"
+      "INSERT INTO BudgetAccounts (ID, BudgetID, AccountID) VALUES (1, 1, 1), (2, 1, 3), (3, 1, 5);");
 
   const char* kTransactionsOnly = "Deleting the selected accounts will delete all associated transactions.";
   const char* kBudgetsOnly = "Deleting the selected accounts will remove them from associated budgets.";
@@ -678,12 +670,14 @@ TEST_F(Accounts, DeleteKeyTellsAndRemovesTransactionsAndBudgetPlaces) {
   for (const Case& c : cases) {
     LAccountsListWindow window(&profile_);
     std::string question;
-    RunModalWith([&] { window.Run(nullptr); return true; },
-                 {WhenUp(&window,
-                         [&] { SelectAccountsAndPressDelete(&window, c.keys); }),
-                  AnswerBox("Delete", &question),
-                  When([&] { return !OpenBox() && window.GetListRowCount(kIdRecordList) == c.rowsLeft; },
-                       [&] { window.hWindow->close(); })});
+    RunModalWith(
+        [&] {
+          window.Run(nullptr);
+          return true;
+        },
+        {WhenUp(&window, [&] { SelectAccountsAndPressDelete(&window, c.keys); }), AnswerBox("Delete", &question),
+         When([&] { return !OpenBox() && window.GetListRowCount(kIdRecordList) == c.rowsLeft; },
+              [&] { window.hWindow->close(); })});
     EXPECT_NE(question.find("Delete Accounts|Are you sure that you would like to delete the selected accounts?"),
               std::string::npos)
         << question;
@@ -715,25 +709,37 @@ TEST_F(Accounts, DeletingAnInvestmentAccountTakesItsInvestmentsAndSchedules) {
   ASSERT_TRUE(transactions.InsertTransaction(
       transfer, {.nAccount = std::stoi(b), .nAmount = -3000, .nTransferAccount = 1, .szDate = "2024-03-10"}));
   char line[kShortTextSize];
-  ASSERT_TRUE(LInvestmentsTable(store()).AddInvestment(line, {.nAccount = std::stoi(b), .szDate = "2024-02-02",
-                                                              .nType = kInvestmentBuy, .nSecurity = 1, .nShares = 10,
-                                                              .nPricePaid = 250, .nTotalCost = 2500}));
-  Query("INSERT INTO Investments (ID, Account, Amount, TransactionDate, InvestmentType, Security, NumberOfShares, "
-        "PricePaid, Commission, TotalCost, Deleted) VALUES (801, 1, 0, '2024-02-03', 2, 1, 0, 0, 0, 40, 0);"
-        "INSERT INTO ScheduledInvestments (ID, Account, ActionType, SecurityAccount, NextTransactionDate, Deleted) "
-        "VALUES (811, " + b + ", 0, 1, '2024-06-01', 0), (812, 1, 0, 1, '2024-06-01', 0);");
+  ASSERT_TRUE(LInvestmentsTable(store()).AddInvestment(line, {.nAccount = std::stoi(b),
+                                                              .szDate = "2024-02-02",
+                                                              .nType = kInvestmentBuy,
+                                                              .nSecurity = 1,
+                                                              .nShares = 10,
+                                                              .nPricePaid = 250,
+                                                              .nTotalCost = 2500}));
+  Query(
+      "INSERT INTO Investments (ID, Account, Amount, TransactionDate, InvestmentType, Security, NumberOfShares, "
+      "PricePaid, Commission, TotalCost, Deleted) VALUES (801, 1, 0, '2024-02-03', 2, 1, 0, 0, 0, 40, 0);"
+      "INSERT INTO ScheduledInvestments (ID, Account, ActionType, SecurityAccount, NextTransactionDate, Deleted) "
+      "VALUES (811, " +
+      b + ", 0, 1, '2024-06-01', 0), (812, 1, 0, 1, '2024-06-01', 0);");
   ASSERT_TRUE(RebuildAllMonthlyBalances(store()));
   ASSERT_TRUE(accounts.UpdateAllCurrentBalances());
   ASSERT_EQ(Query("SELECT AcctCurrentBal FROM Accounts WHERE ID = 1"), "8000");
 
   LAccountsListWindow window(&profile_);
   std::string question;
-  RunModalWith([&] { window.Run(nullptr); return true; },
-               {WhenUp(&window,
-                       [&] { SelectAccountsAndPressDelete(&window, {"2", broker}); }),
-                AnswerBox("Delete", &question),
-                When([&] { return !OpenBox() && window.GetListRowCount(kIdRecordList) == 2; },
-                     [&] { window.hWindow->close(); })});
+  RunModalWith(
+      [&] {
+        window.Run(nullptr);
+        return true;
+      },
+      {WhenUp(&window,
+              [&] {
+                SelectAccountsAndPressDelete(&window, {"2", broker});
+              }),
+       AnswerBox("Delete", &question),
+       When([&] { return !OpenBox() && window.GetListRowCount(kIdRecordList) == 2; },
+            [&] { window.hWindow->close(); })});
   EXPECT_NE(question.find("will delete all associated transactions"), std::string::npos) << question;
   EXPECT_EQ(Query("SELECT ID, Deleted FROM Accounts WHERE ID IN (2, " + b + ") ORDER BY ID"), "2|1\n" + b + "|1");
   EXPECT_EQ(Query("SELECT Account, Amount FROM Transactions WHERE Deleted = 0 ORDER BY ID"), "1|5000");
@@ -751,31 +757,36 @@ TEST_F(Accounts, DeletingAnInvestmentAccountTakesItsInvestmentsAndSchedules) {
 TEST_F(Accounts, DeletingSeveralAccountsIsOneWrite) {
   AddTransaction(2, 10000, 0, "2024-03-01");
   AddTransaction(3, -2500, 4, "2024-03-02");
-  Query("CREATE TRIGGER refuse BEFORE UPDATE OF Deleted ON Accounts WHEN NEW.ID = 3 "
-        "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+  Query(
+      "CREATE TRIGGER refuse BEFORE UPDATE OF Deleted ON Accounts WHEN NEW.ID = 3 "
+      "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
   const std::string before = Query(".dump");
   LAccountsListWindow window(&profile_);
   std::string question, failed;
   int rowsAfter = 0;
-  RunModalWith([&] { window.Run(nullptr); return true; },
-               {WhenUp(&window,
-                       [&] {
-                         // Savings, then the card added as a click with Ctrl
-                         // does; the Delete key.
-                         window.SelectListRow(kIdRecordList, 1);
-                         auto* view = qobject_cast<QAbstractItemView*>(window.GetListView(kIdRecordList));
-                         ASSERT_NE(view, nullptr);
-                         view->selectionModel()->select(view->model()->index(2, 0),
-                                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
-                         ASSERT_EQ(window.GetListSelectedCount(kIdRecordList), 2);
-                         PressKey(view, Qt::Key_Delete);
-                       }),
-                AnswerBox("Delete", &question), AnswerBox("OK", &failed),
-                When([&] { return !OpenBox(); },
-                     [&] {
-                       rowsAfter = window.GetListRowCount(kIdRecordList);
-                       window.hWindow->close();
-                     })});
+  RunModalWith(
+      [&] {
+        window.Run(nullptr);
+        return true;
+      },
+      {WhenUp(&window,
+              [&] {
+                // Savings, then the card added as a click with Ctrl
+                // does; the Delete key.
+                window.SelectListRow(kIdRecordList, 1);
+                auto* view = qobject_cast<QAbstractItemView*>(window.GetListView(kIdRecordList));
+                ASSERT_NE(view, nullptr);
+                view->selectionModel()->select(view->model()->index(2, 0),
+                                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
+                ASSERT_EQ(window.GetListSelectedCount(kIdRecordList), 2);
+                PressKey(view, Qt::Key_Delete);
+              }),
+       AnswerBox("Delete", &question), AnswerBox("OK", &failed),
+       When([&] { return !OpenBox(); },
+            [&] {
+              rowsAfter = window.GetListRowCount(kIdRecordList);
+              window.hWindow->close();
+            })});
   EXPECT_NE(question.find("delete the selected accounts"), std::string::npos) << question;
   EXPECT_NE(failed.find("The accounts could not be deleted; all of them were left as they were."), std::string::npos)
       << failed;
@@ -798,13 +809,19 @@ TEST_F(Accounts, ListKeysAddAndEdit) {
     titles.push_back(ModalWindow()->hWindow->windowTitle().toStdString());
     Click(Control(ModalWindow(), kCmdCancel));
   };
-  RunModalWith([&] { window.Run(nullptr); return true; },
-               {WhenUp(&window, [&] { PressKey(window.GetListView(kIdRecordList), Qt::Key_N, Qt::ControlModifier); }),
-                When(dialogUp, closeDialog), WhenUp(&window, [&] {
-                  window.SelectListRow(kIdRecordList, 2);
-                  PressKey(window.GetListView(kIdRecordList), Qt::Key_Return);
-                }),
-                When(dialogUp, closeDialog), WhenUp(&window, [&] { window.hWindow->close(); })});
+  RunModalWith(
+      [&] {
+        window.Run(nullptr);
+        return true;
+      },
+      {WhenUp(&window, [&] { PressKey(window.GetListView(kIdRecordList), Qt::Key_N, Qt::ControlModifier); }),
+       When(dialogUp, closeDialog),
+       WhenUp(&window,
+              [&] {
+                window.SelectListRow(kIdRecordList, 2);
+                PressKey(window.GetListView(kIdRecordList), Qt::Key_Return);
+              }),
+       When(dialogUp, closeDialog), WhenUp(&window, [&] { window.hWindow->close(); })});
   EXPECT_EQ(titles, (std::vector<std::string>{"Add Account", "Edit Account"}));
 }
 
@@ -812,8 +829,8 @@ TEST_F(Accounts, ListKeysAddAndEdit) {
 // asks first (and keeps the account on Cancel), Find selects the first
 // match, Find Next the next.
 TEST_F(Accounts, ListKeysDeleteFindAndFindNext) {
-  g_shellServices.runTextPrompt = [](char buffer[], const char*, LNativeView, const char*, const char*,
-                                     const char*, const char*) {
+  g_shellServices.runTextPrompt = [](char buffer[], const char*, LNativeView, const char*, const char*, const char*,
+                                     const char*) {
     CopyStringBounded(buffer, "count", kShortTextSize);
     return true;
   };
@@ -825,22 +842,26 @@ TEST_F(Accounts, ListKeysDeleteFindAndFindNext) {
     list = window.GetListView(kIdRecordList);
     PressKey(list, key, modifiers);
   };
-  RunModalWith([&] { window.Run(nullptr); return true; },
-               {WhenUp(&window,
-                       [&] {
-                         window.SelectListRow(kIdRecordList, 2);
-                         press(Qt::Key_Delete, Qt::NoModifier);
-                       }),
-                AnswerBox("Cancel", &question), WhenUp(&window, [&] { press(Qt::Key_F, Qt::ControlModifier); }),
-                WhenUp(&window,
-                       [&] {
-                         found.push_back(window.GetListFirstSelectedRow(kIdRecordList));
-                         press(Qt::Key_G, Qt::ControlModifier);
-                       }),
-                WhenUp(&window, [&] {
-                  found.push_back(window.GetListFirstSelectedRow(kIdRecordList));
-                  window.hWindow->close();
-                })});
+  RunModalWith(
+      [&] {
+        window.Run(nullptr);
+        return true;
+      },
+      {WhenUp(&window,
+              [&] {
+                window.SelectListRow(kIdRecordList, 2);
+                press(Qt::Key_Delete, Qt::NoModifier);
+              }),
+       AnswerBox("Cancel", &question), WhenUp(&window, [&] { press(Qt::Key_F, Qt::ControlModifier); }),
+       WhenUp(&window,
+              [&] {
+                found.push_back(window.GetListFirstSelectedRow(kIdRecordList));
+                press(Qt::Key_G, Qt::ControlModifier);
+              }),
+       WhenUp(&window, [&] {
+         found.push_back(window.GetListFirstSelectedRow(kIdRecordList));
+         window.hWindow->close();
+       })});
   EXPECT_EQ(question, "Delete Accounts|Are you sure that you would like to delete the selected accounts?");
   EXPECT_EQ(Query("SELECT count(*) FROM Accounts WHERE Deleted = 0"), "3");
   EXPECT_EQ(found, (std::vector<int>{0, 1}));
@@ -849,22 +870,26 @@ TEST_F(Accounts, ListKeysDeleteFindAndFindNext) {
 TEST_F(Accounts, ContextMenuEnablesItsItemsByTheSelection) {
   LAccountsListWindow window(&profile_);
   std::vector<std::string> items;
-  RunModalWith([&] { window.Run(nullptr); return true; },
-               {WhenUp(&window,
-                       [&] {
-                         window.SelectListRow(kIdRecordList, 0);
-                         window.PostCommand(kCmdListContextMenu);
-                       }),
-                When([] { return QApplication::activePopupWidget() != nullptr; },
-                     [&] {
-                       QWidget* menu = QApplication::activePopupWidget();
-                       for (QAction* action : menu->actions())
-                         items.push_back(action->isSeparator()
-                                             ? std::string("-")
-                                             : action->text().toStdString() + (action->isEnabled() ? "" : " (off)"));
-                       menu->close();
-                     }),
-                WhenUp(&window, [&] { window.hWindow->close(); })});
+  RunModalWith(
+      [&] {
+        window.Run(nullptr);
+        return true;
+      },
+      {WhenUp(&window,
+              [&] {
+                window.SelectListRow(kIdRecordList, 0);
+                window.PostCommand(kCmdListContextMenu);
+              }),
+       When([] { return QApplication::activePopupWidget() != nullptr; },
+            [&] {
+              QWidget* menu = QApplication::activePopupWidget();
+              for (QAction* action : menu->actions())
+                items.push_back(action->isSeparator()
+                                    ? std::string("-")
+                                    : action->text().toStdString() + (action->isEnabled() ? "" : " (off)"));
+              menu->close();
+            }),
+       WhenUp(&window, [&] { window.hWindow->close(); })});
   // Edit and Delete for the one selected row; Find Next only after a Find.
   EXPECT_EQ(items, (std::vector<std::string>{"Add", "Delete", "Edit", "-", "Find", "Find Next (off)"}));
 }
@@ -872,8 +897,8 @@ TEST_F(Accounts, ContextMenuEnablesItsItemsByTheSelection) {
 TEST_F(Accounts, FindAndFindNextIgnoreCaseAndStartAgainAtTheTop) {
   // The text prompt stands in for the online subsystem's.
   static std::string answer;
-  g_shellServices.runTextPrompt = [](char buffer[], const char*, LNativeView, const char*, const char*,
-                                     const char*, const char*) {
+  g_shellServices.runTextPrompt = [](char buffer[], const char*, LNativeView, const char*, const char*, const char*,
+                                     const char*) {
     CopyStringBounded(buffer, answer.c_str(), kShortTextSize);
     return true;
   };
@@ -882,24 +907,28 @@ TEST_F(Accounts, FindAndFindNextIgnoreCaseAndStartAgainAtTheTop) {
   std::vector<int> found;
   std::string none, complete;
   auto selected = [&] { found.push_back(window.GetListFirstSelectedRow(kIdRecordList)); };
-  RunModalWith([&] { window.Run(nullptr); return true; },
-               {WhenUp(&window,
-                       [&] {
-                         window.SendCommand(kCmdListFind);
-                         selected();
-                         window.SendCommand(kCmdListFindNext);
-                         selected();
-                         window.PostCommand(kCmdListFindNext);
-                       }),
-                AnswerBox("OK", &complete),
-                WhenUp(&window,
-                       [&] {
-                         window.SendCommand(kCmdListFindNext);
-                         selected();
-                         answer = "nowhere";
-                         window.PostCommand(kCmdListFind);
-                       }),
-                AnswerBox("OK", &none), WhenUp(&window, [&] { window.hWindow->close(); })});
+  RunModalWith(
+      [&] {
+        window.Run(nullptr);
+        return true;
+      },
+      {WhenUp(&window,
+              [&] {
+                window.SendCommand(kCmdListFind);
+                selected();
+                window.SendCommand(kCmdListFindNext);
+                selected();
+                window.PostCommand(kCmdListFindNext);
+              }),
+       AnswerBox("OK", &complete),
+       WhenUp(&window,
+              [&] {
+                window.SendCommand(kCmdListFindNext);
+                selected();
+                answer = "nowhere";
+                window.PostCommand(kCmdListFind);
+              }),
+       AnswerBox("OK", &none), WhenUp(&window, [&] { window.hWindow->close(); })});
   EXPECT_EQ(found, (std::vector<int>{0, 1, 0}));
   EXPECT_NE(complete.find("No more accounts matching \"COUNT\" could be found."), std::string::npos);
   EXPECT_NE(none.find("The string \"nowhere\" cannot be found"), std::string::npos);
@@ -933,8 +962,8 @@ TEST_F(Accounts, SmallQueriesBindTheirKeysAndMaskNumbers) {
   // decoys left in the Accounts columns never do.
   LFinancialInstitutionsTable institutions(store());
   char fi[kShortTextSize];
-  ASSERT_TRUE(institutions.AddInstitution(fi, "Lakeside Credit Union", "1", "LCU", "https://lcu.example/ofx", "",
-                                          443, false, 102));
+  ASSERT_TRUE(institutions.AddInstitution(fi, "Lakeside Credit Union", "1", "LCU", "https://lcu.example/ofx", "", 443,
+                                          false, 102));
   ASSERT_TRUE(LAccountsTable(store()).SaveOnlineCredentials("2", fi, "", "55512345", "", ""));
   const std::string decoy = Query("SELECT substr(AcctNumber, 2, 3) FROM Accounts WHERE ID = 2");
   struct Search {
@@ -966,10 +995,11 @@ TEST_F(Accounts, HelpOpensEachWindowsTopic) {
 
 // Clicks the option of the set-up choice.
 Step ChooseOption(int id) {
-  return When([] { return dynamic_cast<LOptionDialog*>(ModalWindow()) != nullptr; }, [id] {
-    auto* dialog = dynamic_cast<LOptionDialog*>(ModalWindow());
-    Click(Control(dialog, kIdOptionFirst + (id == kSetupChoiceAccounts ? 0 : 1)));
-  });
+  return When([] { return dynamic_cast<LOptionDialog*>(ModalWindow()) != nullptr; },
+              [id] {
+                auto* dialog = dynamic_cast<LOptionDialog*>(ModalWindow());
+                Click(Control(dialog, kIdOptionFirst + (id == kSetupChoiceAccounts ? 0 : 1)));
+              });
 }
 
 TEST_F(Accounts, FirstRunSetsUpOneDefaultAccountAndRecommendsAPassword) {
@@ -977,12 +1007,13 @@ TEST_F(Accounts, FirstRunSetsUpOneDefaultAccountAndRecommendsAPassword) {
   std::string name, password;
   bool result = false;
   auto ask = [&](const char* button) {
-    return When([] { return OpenBox() != nullptr; }, [&asked, button] {
-      asked.push_back(OpenBox()->text().toStdString() + OpenBox()->informativeText().toStdString());
-      for (QAbstractButton* b : OpenBox()->buttons())
-        if (b->text() == QString::fromUtf8(button)) return Click(b);
-      ADD_FAILURE() << button;
-    });
+    return When([] { return OpenBox() != nullptr; },
+                [&asked, button] {
+                  asked.push_back(OpenBox()->text().toStdString() + OpenBox()->informativeText().toStdString());
+                  for (QAbstractButton* b : OpenBox()->buttons())
+                    if (b->text() == QString::fromUtf8(button)) return Click(b);
+                  ADD_FAILURE() << button;
+                });
   };
   ASSERT_TRUE(RunModalWith(
       [&] {
@@ -1027,8 +1058,7 @@ TEST_F(Accounts, LastImportIsKeptOnlyWhenThereIsOne) {
   } cases[] = {{"1", 0, "2024-02-10"}, {"2", 0, ""}, {"3", 3, "chosen"}, {"0", 0, ""}};
   for (const auto& c : cases) {
     LAccountDialog dialog(&profile_, c.key, 1);
-    ASSERT_TRUE(RunModalWith([&] { return dialog.Run(nullptr); },
-                             {WhenUp(&dialog, [&] {
+    ASSERT_TRUE(RunModalWith([&] { return dialog.Run(nullptr); }, {WhenUp(&dialog, [&] {
                                if (std::string(c.key) == "0") {
                                  Replace(&dialog, kIdAccountName, "New Account");
                                  Replace(&dialog, kIdStartingBalance, "0");
@@ -1055,8 +1085,7 @@ TEST_F(Accounts, LastImportIsKeptOnlyWhenThereIsOne) {
 TEST_F(Accounts, FirstRunOutsideTheUSDiscardsInstitutionsAndDefaultsReturnFalse) {
   LFinancialInstitutionsTable institutions(store());
   char fi[kShortTextSize];
-  ASSERT_TRUE(institutions.AddInstitution(fi, "First Bank", "1", "FB", "https://fb.example/ofx", "",
-                                          443, false, 102));
+  ASSERT_TRUE(institutions.AddInstitution(fi, "First Bank", "1", "FB", "https://fb.example/ofx", "", 443, false, 102));
   env_.Set("LC_ALL", "de_DE.UTF-8");
   bool result = true;
   ASSERT_TRUE(RunModalWith(

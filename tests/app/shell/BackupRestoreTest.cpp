@@ -56,26 +56,26 @@ TEST(BackupDialog, StartsFromThePreferencesAndEnablesTheChosenSide) {
   LBackupOptionsDialog dialog("/nowhere");
   LDialogGenData data;
   data.Init("Back Up Data", 640, 287, BackupOptionsLayout, true);
-  EXPECT_FALSE(RunModalWith([&] { return dialog.DoModalFromGenData(nullptr, &data); },
-                            {WhenModal(&dialog, [&] {
-                              EXPECT_TRUE(dialog.GetCheck(kIdBackupToDrive));
-                              EXPECT_FALSE(dialog.GetCheck(kIdBackupToNetwork));
-                              EXPECT_EQ(ControlAs<QLineEdit>(&dialog, kIdBackupDrive)->text().toStdString(),
-                                        "/media/stick");
-                              EXPECT_TRUE(Control(&dialog, kIdBackupDrive)->isEnabled());
-                              EXPECT_TRUE(Control(&dialog, kIdBackupSelectDrive)->isEnabled());
-                              EXPECT_FALSE(Control(&dialog, kIdBackupNetworkFolder)->isEnabled());
-                              EXPECT_FALSE(Control(&dialog, kIdBackupSelectFolder)->isEnabled());
-                              EXPECT_EQ(ControlAs<QAbstractButton>(&dialog, kCmdOK)->text().toStdString(),
-                                        "Back Up");
-                              EXPECT_FALSE(SaveScreenshot(&dialog, "backup-options").empty());
-                              Click(Control(&dialog, kIdBackupToNetwork));
-                            }),
-                             Do([&] {
-                               EXPECT_TRUE(Control(&dialog, kIdBackupSelectFolder)->isEnabled());
-                               EXPECT_FALSE(Control(&dialog, kIdBackupDrive)->isEnabled());
-                               Click(Control(&dialog, kCmdCancel));
-                             })}));
+  EXPECT_FALSE(RunModalWith(
+      [&] { return dialog.DoModalFromGenData(nullptr, &data); },
+      {WhenModal(&dialog,
+                 [&] {
+                   EXPECT_TRUE(dialog.GetCheck(kIdBackupToDrive));
+                   EXPECT_FALSE(dialog.GetCheck(kIdBackupToNetwork));
+                   EXPECT_EQ(ControlAs<QLineEdit>(&dialog, kIdBackupDrive)->text().toStdString(), "/media/stick");
+                   EXPECT_TRUE(Control(&dialog, kIdBackupDrive)->isEnabled());
+                   EXPECT_TRUE(Control(&dialog, kIdBackupSelectDrive)->isEnabled());
+                   EXPECT_FALSE(Control(&dialog, kIdBackupNetworkFolder)->isEnabled());
+                   EXPECT_FALSE(Control(&dialog, kIdBackupSelectFolder)->isEnabled());
+                   EXPECT_EQ(ControlAs<QAbstractButton>(&dialog, kCmdOK)->text().toStdString(), "Back Up");
+                   EXPECT_FALSE(SaveScreenshot(&dialog, "backup-options").empty());
+                   Click(Control(&dialog, kIdBackupToNetwork));
+                 }),
+       Do([&] {
+         EXPECT_TRUE(Control(&dialog, kIdBackupSelectFolder)->isEnabled());
+         EXPECT_FALSE(Control(&dialog, kIdBackupDrive)->isEnabled());
+         Click(Control(&dialog, kCmdCancel));
+       })}));
 }
 
 TEST(BackupDialog, DefaultFolderIsTheRemovableMediaFolderOrHome) {
@@ -140,10 +140,14 @@ TEST_F(DataCommands, BackUpDataMakesTheDatedFolderAndRecordsTheTime) {
   SetProfileString("Setting", "LastBackup", "12");
   std::string body;
   const time_t start = time(nullptr);
-  EXPECT_TRUE(RunModalWith([&] { main->OnBackUpData(); return true; },
-                           {When([] { return dynamic_cast<LBackupOptionsDialog*>(ModalWindow()) != nullptr; },
-                                 [] { Click(Control(ModalWindow(), kCmdOK)); }),
-                            Answer("Backup", "OK", &body)}));
+  EXPECT_TRUE(RunModalWith(
+      [&] {
+        main->OnBackUpData();
+        return true;
+      },
+      {When([] { return dynamic_cast<LBackupOptionsDialog*>(ModalWindow()) != nullptr; },
+            [] { Click(Control(ModalWindow(), kCmdOK)); }),
+       Answer("Backup", "OK", &body)}));
   EXPECT_EQ(body, "The data was backed up successfully.");
   const std::string folder = media + "/Pursewell-Backup-" + Today();
   EXPECT_EQ(Sql(".dump", folder + "/pursewell.vdb"), Sql(".dump"));
@@ -161,12 +165,16 @@ TEST_F(DataCommands, IncompleteBackupIsReportedNotRecorded) {
   SetProfileString("Setting", "LastBackup", "12");
   mkfifo((SharedFolder() + "/pipe").c_str(), 0600);
   std::string body;
-  EXPECT_TRUE(RunModalWith([&] { main->OnBackUpData(); return true; },
-                           {When([] { return dynamic_cast<LBackupOptionsDialog*>(ModalWindow()) != nullptr; },
-                                 [] { Click(Control(ModalWindow(), kCmdOK)); }),
-                            Answer("Backup", "OK", &body),
-                            When([] { return dynamic_cast<LBackupOptionsDialog*>(ModalWindow()) != nullptr; },
-                                 [] { Click(Control(ModalWindow(), kCmdCancel)); })}));
+  EXPECT_TRUE(RunModalWith(
+      [&] {
+        main->OnBackUpData();
+        return true;
+      },
+      {When([] { return dynamic_cast<LBackupOptionsDialog*>(ModalWindow()) != nullptr; },
+            [] { Click(Control(ModalWindow(), kCmdOK)); }),
+       Answer("Backup", "OK", &body),
+       When([] { return dynamic_cast<LBackupOptionsDialog*>(ModalWindow()) != nullptr; },
+            [] { Click(Control(ModalWindow(), kCmdCancel)); })}));
   EXPECT_NE(body.find("1 item(s) could not be copied"), std::string::npos) << body;
   EXPECT_EQ(GetProfileInt64("Setting", "LastBackup", 0), 12);
   unlink((SharedFolder() + "/pipe").c_str());
@@ -182,8 +190,8 @@ TEST_F(DataCommands, RestoreDataBringsBackTheBackupRowForRow) {
   ASSERT_EQ(CopyFolderRecursive(nullptr, SharedFolder().c_str(), backup.c_str(), true), kTaskDone);
   const std::string saved = Sql(".dump", backup + "/pursewell.vdb");
   ASSERT_TRUE(main->profile.pStore->Exec("UPDATE Accounts SET Deleted = 1 WHERE ID = 2"));
-  ASSERT_TRUE(main->profile.pStore->Exec(
-      "INSERT INTO Accounts (ID, AcctName, AcctType, Deleted) VALUES (30, 'Card', 2, 0)"));
+  ASSERT_TRUE(
+      main->profile.pStore->Exec("INSERT INTO Accounts (ID, AcctName, AcctType, Deleted) VALUES (30, 'Card', 2, 0)"));
   const std::string empty = MakeTempDir("empty");
   FolderAnswers panels({empty, backup});
   // The report windows' kept connection is closed with the book's, before
@@ -200,10 +208,13 @@ TEST_F(DataCommands, RestoreDataBringsBackTheBackupRowForRow) {
     s_bookOpenAtClose = s_main->IsDataFileOpen();
   };
   std::string body;
-  EXPECT_TRUE(RunModalWith([&] { main->OnRestoreData(); return true; },
-                           {Answer("Confirm Restore", "Restore from backup"),
-                            Answer("Error Restoring Data", "Pick Folder"),
-                            Answer("Data Restore Success", "OK", &body)}));
+  EXPECT_TRUE(RunModalWith(
+      [&] {
+        main->OnRestoreData();
+        return true;
+      },
+      {Answer("Confirm Restore", "Restore from backup"), Answer("Error Restoring Data", "Pick Folder"),
+       Answer("Data Restore Success", "OK", &body)}));
   g_shellServices.closeReportConnection = savedClose;
   EXPECT_EQ(s_closes, 1);
   EXPECT_TRUE(s_bookOpenAtClose);
@@ -236,9 +247,12 @@ TEST_F(DataCommands, FailedRestoreKeepsTheOldData) {
   const std::string before = BookWithoutCacheMark();
   FolderAnswers panels({backup});
   std::string body;
-  EXPECT_TRUE(RunModalWith([&] { main->OnRestoreData(); return true; },
-                           {Answer("Confirm Restore", "Restore from backup"),
-                            Answer("Data Restore Unsuccessful", "OK", &body)}));
+  EXPECT_TRUE(RunModalWith(
+      [&] {
+        main->OnRestoreData();
+        return true;
+      },
+      {Answer("Confirm Restore", "Restore from backup"), Answer("Data Restore Unsuccessful", "OK", &body)}));
   EXPECT_EQ(body, "There was an error when restoring the data.");
   EXPECT_TRUE(main->IsDataFileOpen());
   EXPECT_EQ(BookWithoutCacheMark(), before);
@@ -249,12 +263,20 @@ TEST_F(DataCommands, FailedRestoreKeepsTheOldData) {
 // without being copied.
 TEST_F(DataCommands, DeclinedRestoresChangeNothing) {
   const std::string before = Sql(".dump");
-  EXPECT_TRUE(RunModalWith([&] { main->OnRestoreData(); return true; },
-                           {Answer("Confirm Restore", "Don't restore")}));
+  EXPECT_TRUE(RunModalWith(
+      [&] {
+        main->OnRestoreData();
+        return true;
+      },
+      {Answer("Confirm Restore", "Don't restore")}));
   {
     FolderAnswers panels({""});
-    EXPECT_TRUE(RunModalWith([&] { main->OnRestoreData(); return true; },
-                             {Answer("Confirm Restore", "Restore from backup")}));
+    EXPECT_TRUE(RunModalWith(
+        [&] {
+          main->OnRestoreData();
+          return true;
+        },
+        {Answer("Confirm Restore", "Restore from backup")}));
   }
   const std::string backup = MakeTempDir("locked");
   ASSERT_EQ(CopyFolderRecursive(nullptr, SharedFolder().c_str(), backup.c_str(), true), kTaskDone);
@@ -263,9 +285,12 @@ TEST_F(DataCommands, DeclinedRestoresChangeNothing) {
   EXPECT_FALSE(CheckBackupFolder(backup.c_str()));
   {
     FolderAnswers panels({backup});
-    EXPECT_TRUE(RunModalWith([&] { main->OnRestoreData(); return true; },
-                             {Answer("Confirm Restore", "Restore from backup"),
-                              Answer("Error Restoring Data", "No")}));
+    EXPECT_TRUE(RunModalWith(
+        [&] {
+          main->OnRestoreData();
+          return true;
+        },
+        {Answer("Confirm Restore", "Restore from backup"), Answer("Error Restoring Data", "No")}));
   }
   EXPECT_TRUE(main->IsDataFileOpen());
   EXPECT_EQ(Sql(".dump"), before);
@@ -291,8 +316,10 @@ TEST_F(DataCommands, ARefusedRestoreFolderSaysWhy) {
     std::string folder;
     std::string says;
   } cases[] = {
-      {media, "The folder \"" + media + "\" holds no Pursewell backup: there is no data file (pursewell.vdb) in it. "
-              "A backup is the folder named Pursewell-Backup- and the date it was made." + more},
+      {media, "The folder \"" + media +
+                  "\" holds no Pursewell backup: there is no data file (pursewell.vdb) in it. "
+                  "A backup is the folder named Pursewell-Backup- and the date it was made." +
+                  more},
       {damaged, "The data file (pursewell.vdb) in the folder \"" + damaged +
                     "\" is not a Pursewell data file that can be opened; it may be damaged." + more},
       {locked, "The data file (pursewell.vdb) in the folder \"" + locked + "\" is in use by another program." + more},
@@ -302,9 +329,12 @@ TEST_F(DataCommands, ARefusedRestoreFolderSaysWhy) {
     SCOPED_TRACE(c.folder);
     FolderAnswers panels({c.folder});
     std::string body;
-    EXPECT_TRUE(RunModalWith([&] { main->OnRestoreData(); return true; },
-                             {Answer("Confirm Restore", "Restore from backup"),
-                              Answer("Error Restoring Data", "No", &body)}));
+    EXPECT_TRUE(RunModalWith(
+        [&] {
+          main->OnRestoreData();
+          return true;
+        },
+        {Answer("Confirm Restore", "Restore from backup"), Answer("Error Restoring Data", "No", &body)}));
     EXPECT_EQ(body, c.says);
   }
   EXPECT_TRUE(main->IsDataFileOpen());
@@ -316,8 +346,7 @@ TEST(CheckBackupFolder, NeedsADataFileWithAccountTypes) {
   EXPECT_FALSE(CheckBackupFolder(folder.c_str()));
   WriteFileText(folder + "/pursewell.vdb", "not a database");
   EXPECT_FALSE(CheckBackupFolder(folder.c_str()));
-  Sql("CREATE TABLE AccountTypes (ID INTEGER, AccountTypeName TEXT, Asset INTEGER);",
-      folder + "/empty.vdb");
+  Sql("CREATE TABLE AccountTypes (ID INTEGER, AccountTypeName TEXT, Asset INTEGER);", folder + "/empty.vdb");
   rename((folder + "/empty.vdb").c_str(), (folder + "/pursewell.vdb").c_str());
   EXPECT_FALSE(CheckBackupFolder(folder.c_str()));
   Sql("INSERT INTO AccountTypes VALUES (1, 'Bank', 1);", folder + "/pursewell.vdb");

@@ -53,14 +53,15 @@ inline std::string SqlTool(const std::string& statements, const std::string& db 
 
 // Waits for a box with the heading, keeps its body and clicks the button.
 inline Step Answer(const char* heading, const char* button, std::string* body = nullptr) {
-  return When([] { return OpenBox() != nullptr; }, [heading, button, body] {
-    QMessageBox* box = OpenBox();
-    EXPECT_EQ(box->text().toStdString(), heading);
-    if (body) *body = box->informativeText().toStdString();
-    for (QAbstractButton* b : box->buttons())
-      if (b->text() == QString::fromUtf8(button)) return Click(b);
-    ADD_FAILURE() << "no button " << button << " in " << heading;
-  });
+  return When([] { return OpenBox() != nullptr; },
+              [heading, button, body] {
+                QMessageBox* box = OpenBox();
+                EXPECT_EQ(box->text().toStdString(), heading);
+                if (body) *body = box->informativeText().toStdString();
+                for (QAbstractButton* b : box->buttons())
+                  if (b->text() == QString::fromUtf8(button)) return Click(b);
+                ADD_FAILURE() << "no button " << button << " in " << heading;
+              });
 }
 
 // Answers the folder panels with the paths in turn ("" cancels).

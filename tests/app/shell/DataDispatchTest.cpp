@@ -30,11 +30,16 @@ TEST_F(DataCommands, CommandIdsOpenTheirWindows) {
   for (const Case& c : {Case{kCmdAddBankAccount, "Add Account"}, Case{kCmdAddInvestmentAccount, "Add Account"},
                         Case{kCmdViewAccounts, "Accounts"}, Case{kCmdBackUpData, "Back Up Data"}}) {
     std::string title;
-    EXPECT_TRUE(RunModalWith([&] { main->OnCommand(c.command, 0); return true; },
-                             {When([] { return ModalWindow() != nullptr; }, [&] {
-                               title = LCocoaWindowBase::currentModalWindow()->windowTitle().toStdString();
-                               ModalWindow()->EndDialog(2);
-                             })}))
+    EXPECT_TRUE(RunModalWith(
+        [&] {
+          main->OnCommand(c.command, 0);
+          return true;
+        },
+        {When([] { return ModalWindow() != nullptr; },
+              [&] {
+                title = LCocoaWindowBase::currentModalWindow()->windowTitle().toStdString();
+                ModalWindow()->EndDialog(2);
+              })}))
         << c.command;
     EXPECT_EQ(title, c.title) << c.command;
   }
@@ -77,8 +82,7 @@ bool AddingWindow(const LShellWindowArgs& args) {
   ++gRuns;
   char key[kShortTextSize];
   return LTransactionsTable(args.pDocument->pStore)
-      .InsertTransaction(
-          key, {.nAccount = 1, .nAmount = -100, .szDate = args.szTo, .nType = kTransactionCheck});
+      .InsertTransaction(key, {.nAccount = 1, .nAmount = -100, .szDate = args.szTo, .nType = kTransactionCheck});
 }
 // One that changes nothing.
 bool LookingWindow(const LShellWindowArgs& args) {
@@ -125,10 +129,8 @@ TEST_F(DataCommands, WindowCommandsRunTheirServiceEntries) {
   };
   char first[kShortTextSize];
   ASSERT_TRUE(LTransactionsTable(main->profile.pStore)
-                  .InsertTransaction(first, {.nAccount = 1,
-                                             .nAmount = -100,
-                                             .szDate = "2026-01-02",
-                                             .nType = kTransactionCheck}));
+                  .InsertTransaction(
+                      first, {.nAccount = 1, .nAmount = -100, .szDate = "2026-01-02", .nType = kTransactionCheck}));
   main->SelectPullDownItem(kIdPeriodSelector, 0);  // All
   main->SelectPullDownItem(kIdAccountSelector, main->FindPullDownItemByData(kIdAccountSelector, 1));
   main->OnAccountChanged();
@@ -143,7 +145,9 @@ TEST_F(DataCommands, WindowCommandsRunTheirServiceEntries) {
     run->chosenPath = statement;
     return true;
   });
-  auto selectFirst = [&] { main->SelectListRow(kIdRegister, main->FindListRow(kIdRegister, kRegisterColumnKey, first, 0)); };
+  auto selectFirst = [&] {
+    main->SelectListRow(kIdRegister, main->FindListRow(kIdRegister, kRegisterColumnKey, first, 0));
+  };
   for (const Case& c : kBankCases) {
     g_shellServices.*c.entry = AddingWindow;
     const std::string missingWhileSet = FindMissingShellServices(g_shellServices);
@@ -205,18 +209,21 @@ TEST_F(DataCommands, WindowCommandsRunTheirServiceEntries) {
 // natural order of their names; a name too long for the panel is cut.
 TEST_F(DataCommands, NewAccountsShowUnderTheirTopicInNaturalOrder) {
   auto add = [&](int command, const char* name) {
-    EXPECT_TRUE(RunModalWith([&] { main->OnCommand(command, 0); return true; },
-                             {When([] { return dynamic_cast<LAccountDialog*>(ModalWindow()) != nullptr; },
-                                   [name] {
-                                     for (auto [id, text] : {std::pair{kIdAccountName, name},
-                                                             std::pair{kIdStartingBalance, "0"}}) {
-                                       auto* edit = ControlAs<QLineEdit>(ModalWindow(), id);
-                                       edit->selectAll();
-                                       edit->del();
-                                       TypeText(edit, text);
-                                     }
-                                     Click(Control(ModalWindow(), kCmdOK));
-                                   })}))
+    EXPECT_TRUE(RunModalWith(
+        [&] {
+          main->OnCommand(command, 0);
+          return true;
+        },
+        {When([] { return dynamic_cast<LAccountDialog*>(ModalWindow()) != nullptr; },
+              [name] {
+                for (auto [id, text] : {std::pair{kIdAccountName, name}, std::pair{kIdStartingBalance, "0"}}) {
+                  auto* edit = ControlAs<QLineEdit>(ModalWindow(), id);
+                  edit->selectAll();
+                  edit->del();
+                  TypeText(edit, text);
+                }
+                Click(Control(ModalWindow(), kCmdOK));
+              })}))
         << name;
   };
   add(kCmdAddInvestmentAccount, "Brokerage 19");

@@ -24,26 +24,32 @@ TEST_F(DataCommands, FindAsksThroughTheTextPrompt) {
   LDataStore store("Pursewell");
   LTransactionsTable transactions(&store);
   char key[kShortTextSize];
-  ASSERT_TRUE(transactions.InsertTransaction(key, {.nAccount = main->nAccountID,
-                                                   .nAmount = -1250,
-                                                   .szNote = "corner bakery",
-                                                   .szDate = "2026-01-05",
-                                                   .nType = 1}));
+  ASSERT_TRUE(transactions.InsertTransaction(
+      key,
+      {.nAccount = main->nAccountID, .nAmount = -1250, .szNote = "corner bakery", .szDate = "2026-01-05", .nType = 1}));
   main->SelectPullDownItem(kIdPeriodSelector, 0);  // All
   main->RefreshTransactionList();
   ASSERT_EQ(main->GetListRowCount(kIdRegister), 1);
   PromptSeen seen;
   std::string body;
-  EXPECT_TRUE(RunModalWith([&] { main->OnCommand(kCmdFind, 0); return true; },
-                           {AnswerTextPrompt(&seen, "  BAKERY ", kCmdOK)}));
+  EXPECT_TRUE(RunModalWith(
+      [&] {
+        main->OnCommand(kCmdFind, 0);
+        return true;
+      },
+      {AnswerTextPrompt(&seen, "  BAKERY ", kCmdOK)}));
   EXPECT_EQ(seen.title, "Find a transaction");
   EXPECT_EQ(seen.okTitle, "OK");
   EXPECT_STREQ(main->szFindText, "BAKERY");
   EXPECT_EQ(main->GetListSelectedRow(kIdRegister), 0);
   EXPECT_TRUE(seen.inputFocused);
   // Again: the text found last is offered, selected, with the focus on it.
-  EXPECT_TRUE(RunModalWith([&] { main->OnCommand(kCmdFind, 0); return true; },
-                           {AnswerTextPrompt(&seen, "nothing like it", kCmdOK), Answer("Find a transaction", "OK", &body)}));
+  EXPECT_TRUE(RunModalWith(
+      [&] {
+        main->OnCommand(kCmdFind, 0);
+        return true;
+      },
+      {AnswerTextPrompt(&seen, "nothing like it", kCmdOK), Answer("Find a transaction", "OK", &body)}));
   EXPECT_EQ(seen.input, "BAKERY");
   EXPECT_TRUE(seen.inputFocused);
   g_shellServices.runTextPrompt = nullptr;
@@ -59,11 +65,8 @@ TEST_F(DataCommands, EditAndDeleteFollowTheRegisterSelectionHoweverItMoves) {
   LTransactionsTable transactions(&store);
   for (const char* note : {"corner bakery", "rent", "bakery again", "water"}) {
     char key[kShortTextSize];
-    ASSERT_TRUE(transactions.InsertTransaction(key, {.nAccount = main->nAccountID,
-                                                     .nAmount = -1250,
-                                                     .szNote = note,
-                                                     .szDate = "2026-01-05",
-                                                     .nType = 1}));
+    ASSERT_TRUE(transactions.InsertTransaction(
+        key, {.nAccount = main->nAccountID, .nAmount = -1250, .szNote = note, .szDate = "2026-01-05", .nType = 1}));
     if (std::string(note) == "rent") Sql(std::string("UPDATE Transactions SET Reconciled = 1 WHERE ID = ") + key);
   }
   main->SelectPullDownItem(kIdPeriodSelector, 0);  // All
@@ -93,22 +96,34 @@ TEST_F(DataCommands, EditAndDeleteFollowTheRegisterSelectionHoweverItMoves) {
   struct Case {
     const char* how;
     std::function<void()> move;
-    int row;  // selected after the move
+    int row;                   // selected after the move
     bool fromNothing = false;  // no row selected and the focus on the period selector at first
   } cases[] = {
-      {"Ctrl+F", [&] { EXPECT_TRUE(RunModalWith([&] { typeControl(Qt::Key_F); return true; },
-                                                {AnswerTextPrompt(&seen, "bakery", kCmdOK)})); }, rowOf("corner bakery")},
+      {"Ctrl+F",
+       [&] {
+         EXPECT_TRUE(RunModalWith(
+             [&] {
+               typeControl(Qt::Key_F);
+               return true;
+             },
+             {AnswerTextPrompt(&seen, "bakery", kCmdOK)}));
+       },
+       rowOf("corner bakery")},
       {"Ctrl+G", [&] { typeControl(Qt::Key_G); }, rowOf("bakery again")},
       {"Ctrl+End", [&] { QTest::keyClick(register_, Qt::Key_End, Qt::ControlModifier); }, last},
       {"Ctrl+Home", [&] { QTest::keyClick(register_, Qt::Key_Home, Qt::ControlModifier); }, 0},
       {"Down", [&] { QTest::keyClick(register_, Qt::Key_Down); }, reconciled + 1},
       {"click", [&] { clickRow(last); }, last},
       {"Ctrl+F from the period selector",
-       [&] { EXPECT_TRUE(RunModalWith([&] {
+       [&] {
+         EXPECT_TRUE(RunModalWith(
+             [&] {
                QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_F, QString(QChar(6)),
                                    Qt::ControlModifier);
                return true;
-             }, {AnswerTextPrompt(&seen, "again", kCmdOK)})); },
+             },
+             {AnswerTextPrompt(&seen, "again", kCmdOK)}));
+       },
        rowOf("bakery again"), true},
   };
   for (const Case& c : cases) {

@@ -49,10 +49,17 @@ const std::vector<std::pair<uint32_t, int>> kNewDeleteOpen = {{0x1004E, 1000}, {
 
 // The rows of a menu bar like the main window's.
 const LMenuTableRow kMenuRows[] = {
-    {-1, "File", 0},       {3004, "Add Transaction", 336}, {3002, "Edit Transaction", 335},
-    {3017, "Delete Transaction", 334}, {0, nullptr, 0},    {3009, "Retrieve Transactions", 337},
-    {-1, nullptr, 0},      {-1, "Tools", 0},               {2001, "Settings...", 324},
-    {-3020, "Unreconcile Transaction", 0}, {-1, nullptr, 0},
+    {-1, "File", 0},
+    {3004, "Add Transaction", 336},
+    {3002, "Edit Transaction", 335},
+    {3017, "Delete Transaction", 334},
+    {0, nullptr, 0},
+    {3009, "Retrieve Transactions", 337},
+    {-1, nullptr, 0},
+    {-1, "Tools", 0},
+    {2001, "Settings...", 324},
+    {-3020, "Unreconcile Transaction", 0},
+    {-1, nullptr, 0},
 };
 constexpr int kMenuRowCount = static_cast<int>(sizeof kMenuRows / sizeof kMenuRows[0]);
 
@@ -68,8 +75,7 @@ constexpr int kToolbarItemCount = static_cast<int>(sizeof kToolbarItems / sizeof
 
 // A window with the main window's menu bar, toolbar and key bindings.
 struct MainLikeWindow {
-  MainLikeWindow()
-      : window(MakeShownWindow(static_cast<int>(720 * Scale()), static_cast<int>(360 * Scale()))) {
+  MainLikeWindow() : window(MakeShownWindow(static_cast<int>(720 * Scale()), static_cast<int>(360 * Scale()))) {
     CreateMainMenu(window.get());
     LPopupMenu& holder = GetMainMenuHolder();
     holder.keyMap = gMainWindowKeys;
@@ -112,10 +118,22 @@ struct MainLikeWindow {
 
 TEST(KeyBindingTables, TablesHoldTheirEntriesInOrder) {
   const std::vector<Expected> tables = {
-      {"main", gMainWindowKeys, kMainWindowKeyCount,
-       {{0x1004E, 3004}, {0x1002C, 2001}, {0x10045, 3002}, {0x10046, 3006}, {0x10047, 3007},
-        {0x33010000, 3017}, {0x30056, 3008}, {0x10052, 3009}, {0x10054, 3010}, {0x10049, 3011}}},
-      {"record lists", gRecordListKeys, kRecordListKeyCount,
+      {"main",
+       gMainWindowKeys,
+       kMainWindowKeyCount,
+       {{0x1004E, 3004},
+        {0x1002C, 2001},
+        {0x10045, 3002},
+        {0x10046, 3006},
+        {0x10047, 3007},
+        {0x33010000, 3017},
+        {0x30056, 3008},
+        {0x10052, 3009},
+        {0x10054, 3010},
+        {0x10049, 3011}}},
+      {"record lists",
+       gRecordListKeys,
+       kRecordListKeyCount,
        {{0x1004E, 1003}, {0x75000000, 1007}, {0x24000000, 1002}, {0x10046, 1004}, {0x10047, 1005}}},
       {"budgets", gBudgetsListKeys, kBudgetsListKeyCount, {{0x1004E, 1000}, {0x1004F, 1001}, {0x75000000, 1002}}},
       {"scheduled", gScheduledListKeys, kScheduledListKeyCount, kNewDeleteOpen},
@@ -148,8 +166,8 @@ TEST(KeyBindingTables, NoTableTakesAStandardEditingKey) {
       {"report", {gReportWindowKeys, kReportWindowKeyCount}},
   };
   std::vector<QKeySequence> editing;
-  for (QKeySequence::StandardKey key : {QKeySequence::Copy, QKeySequence::Cut, QKeySequence::Paste,
-                                        QKeySequence::Undo, QKeySequence::Redo, QKeySequence::SelectAll})
+  for (QKeySequence::StandardKey key : {QKeySequence::Copy, QKeySequence::Cut, QKeySequence::Paste, QKeySequence::Undo,
+                                        QKeySequence::Redo, QKeySequence::SelectAll})
     for (const QKeySequence& binding : QKeySequence::keyBindings(key)) editing.push_back(binding);
   // The bindings of this desktop hold at least the Ctrl letters.
   for (const char* key : {"Ctrl+C", "Ctrl+V", "Ctrl+X", "Ctrl+Z", "Ctrl+A"})
@@ -244,7 +262,10 @@ TEST(KeyBindingTables, MenuBarContextMenuAndToolbarSendEachCommandOnce) {
   context.flag = true;
   context.Create(nullptr, nullptr);
   for (int command : {3002, 3017, 3020})
-    context.AddItemWithShortcut(command, command == 3002 ? "Edit" : command == 3017 ? "Delete" : "Unreconcile",
+    context.AddItemWithShortcut(command,
+                                command == 3002   ? "Edit"
+                                : command == 3017 ? "Delete"
+                                                  : "Unreconcile",
                                 FindKeyForCommand(command, gMainWindowKeys, kMainWindowKeyCount));
   QStringList shortcuts;
   QTimer::singleShot(0, [&] {

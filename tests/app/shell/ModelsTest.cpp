@@ -29,8 +29,9 @@ class Models : public BookFixture {
  protected:
   void SetUp() override {
     BookFixture::SetUp();
-    Query("UPDATE Accounts SET AcctStartingBal = 100000 WHERE ID = 1; "
-          "UPDATE Accounts SET AcctStartingBal = 20000 WHERE ID = 3;");
+    Query(
+        "UPDATE Accounts SET AcctStartingBal = 100000 WHERE ID = 1; "
+        "UPDATE Accounts SET AcctStartingBal = 20000 WHERE ID = 3;");
   }
   void Rebuild() { ASSERT_TRUE(RebuildAllMonthlyBalances(store())); }
 
@@ -51,7 +52,8 @@ class Models : public BookFixture {
         "AND IFNULL(u.Void, 0) = 0 AND (u.TransactionDate < t.TransactionDate OR "
         "(u.TransactionDate = t.TransactionDate AND u.ID <= t.ID))) "
         "FROM Transactions t JOIN Accounts a ON a.ID = t.Account JOIN AccountTypes y ON y.ID = a.AcctType "
-        "WHERE t.Account = " + id + " AND t.Deleted = 0 AND t.TransactionDate BETWEEN '" + from + "' AND '" + to +
+        "WHERE t.Account = " +
+        id + " AND t.Deleted = 0 AND t.TransactionDate BETWEEN '" + from + "' AND '" + to +
         "' ORDER BY t.TransactionDate, t.ID");
   }
   std::string Cells(const LRegisterModel& model, int row) {
@@ -106,10 +108,11 @@ TEST_F(Models, RegisterBalancesAreThoseOfThePlainSum) {
 // file into the connection's cache, no more than the switch to another
 // account after it does.
 TEST_F(Models, TheFirstRegisterReadsTheBookAsLaterOnesDo) {
-  Query("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
-        "INSERT INTO Transactions (ID, Account, Amount, TransactionDate, TransactionType, Deleted, Note) "
-        "SELECT 1000 + i, 1 + i % 3, -i, date('2020-01-01', '+' || (i / 3) || ' days'), 1, 0, "
-        "'a note long enough to fill pages ' || i FROM n;");
+  Query(
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+      "INSERT INTO Transactions (ID, Account, Amount, TransactionDate, TransactionType, Deleted, Note) "
+      "SELECT 1000 + i, 1 + i % 3, -i, date('2020-01-01', '+' || (i / 3) || ' days'), 1, 0, "
+      "'a note long enough to fill pages ' || i FROM n;");
   Rebuild();
   LProfile fresh;
   fresh.pStore = OpenStore(path_).release();
@@ -218,9 +221,10 @@ TEST_F(Models, RegisterCellsAsTheWindowShowsThem) {
   const std::string grocery = AddCategory("Grocery", std::stoi(food), false);
   const std::string grocer = AddPayee("Corner Grocer");
   const std::string adjust = AddPayee("Balance Adjusting Entry");
-  const std::string paid = AddTransaction(1, -1250, kTransactionPurchase, "2026-05-02", std::stoi(grocery),
-                                          std::stoi(grocer), "TransactionNumber = '104', Note = 'two' || char(10) || "
-                                          "'lines' || char(13) || 'here', Cleared = 1, Reconciled = 1");
+  const std::string paid =
+      AddTransaction(1, -1250, kTransactionPurchase, "2026-05-02", std::stoi(grocery), std::stoi(grocer),
+                     "TransactionNumber = '104', Note = 'two' || char(10) || "
+                     "'lines' || char(13) || 'here', Cleared = 1, Reconciled = 1");
   const std::string transfer =
       AddTransaction(1, -30000, kTransactionTransfer, "2026-05-03", 0, 0, "ReferencedAccount = 2");
   const std::string back = AddTransaction(1, 500, kTransactionDeposit, "2026-05-04", 0, 0, "ReferencedAccount = 3");
@@ -235,8 +239,9 @@ TEST_F(Models, RegisterCellsAsTheWindowShowsThem) {
   EXPECT_EQ(Cells(model, 1), transfer + "||2026-05-03||Transfer to Savings Account|Not categorized|$300.00||$687.50|");
   EXPECT_EQ(Cells(model, 2), back + "||2026-05-04||Transfer from Credit Card|Not categorized||$5.00|$692.50|");
   EXPECT_EQ(Cells(model, 3), voided + "||2026-05-05||VOID*VOID*VOID|Not categorized|$1.00||$692.50|");
-  EXPECT_EQ(Cells(model, 4), adjusted + "||2026-05-06|||Not categorized||$1.00|$693.50|"
-                                        "Balancing entry for reconciliation");
+  EXPECT_EQ(Cells(model, 4), adjusted +
+                                 "||2026-05-06|||Not categorized||$1.00|$693.50|"
+                                 "Balancing entry for reconciliation");
   EXPECT_TRUE(model.Row(0).bCleared && model.Row(0).bReconciled && !model.Row(0).bVoid);
   EXPECT_TRUE(model.Row(3).bVoid);
   EXPECT_TRUE(model.Row(4).bBalancingEntry);
@@ -254,9 +259,13 @@ TEST_F(Models, SplitLinesAreRowsOfTheirOwnWithTheBalanceAfterEach) {
   const std::string split =
       AddTransaction(1, -3000, kTransactionPurchase, "2026-06-02", 0, 0, "SplitTransaction = 1, Cleared = 1");
   AddTransaction(1, 200, kTransactionDeposit, "2026-06-03");
-  Query("INSERT INTO SplitTransactions (ID, TransactionID, Amount, Category, Note, Deleted) VALUES "
-        "(1, " + split + ", -1200, " + food + ", 'bread', 0), (2, " + split + ", -1800, " + fuel + ", 'diesel', 0), "
-        "(3, " + split + ", -999, " + food + ", 'gone', 1)");
+  Query(
+      "INSERT INTO SplitTransactions (ID, TransactionID, Amount, Category, Note, Deleted) VALUES "
+      "(1, " +
+      split + ", -1200, " + food + ", 'bread', 0), (2, " + split + ", -1800, " + fuel +
+      ", 'diesel', 0), "
+      "(3, " +
+      split + ", -999, " + food + ", 'gone', 1)");
   Rebuild();
   LRegisterModel whole(&profile_);
   ASSERT_TRUE(whole.Load(1, "2026-06-02", "2026-06-30", false));
@@ -292,20 +301,24 @@ TEST_F(Models, ReloadAfterOneTransactionChangedShowsWhatALoadShows) {
   for (int month = 0; month < 60; ++month) {
     char row[160];
     std::snprintf(row, sizeof row, "%s(%d, 1, %d, %s, 0, 0, %s, '%04d-%02d-15', '', 0, 0, 0, %d, 0, 0)",
-                  month ? ", " : "", 1000 + month, -100 * (month + 1), grocer.c_str(), food.c_str(),
-                  2022 + month / 12, month % 12 + 1, kTransactionPurchase);
+                  month ? ", " : "", 1000 + month, -100 * (month + 1), grocer.c_str(), food.c_str(), 2022 + month / 12,
+                  month % 12 + 1, kTransactionPurchase);
     rows += row;
     keys.push_back(std::to_string(1000 + month));
   }
-  Query("INSERT INTO Transactions (ID, Account, Amount, PayAccount, ReferencedAccount, ReferencedID, Category, "
-        "TransactionDate, TransactionNumber, Cleared, Deleted, Void, TransactionType, Reconciled, SplitTransaction) "
-        "VALUES " + rows);
+  Query(
+      "INSERT INTO Transactions (ID, Account, Amount, PayAccount, ReferencedAccount, ReferencedID, Category, "
+      "TransactionDate, TransactionNumber, Cleared, Deleted, Void, TransactionType, Reconciled, SplitTransaction) "
+      "VALUES " +
+      rows);
   const std::string& first = keys[0];
   const std::string& middle = keys[29];
   const std::string& split = keys[44];
-  Query("UPDATE Transactions SET SplitTransaction = 1 WHERE ID = " + split + ";"
+  Query("UPDATE Transactions SET SplitTransaction = 1 WHERE ID = " + split +
+        ";"
         "INSERT INTO SplitTransactions (ID, TransactionID, Amount, Category, Note, Deleted) VALUES "
-        "(1, " + split + ", -600, " + food + ", 'bread', 0), (2, " + split + ", -900, " + fuel + ", 'diesel', 0)");
+        "(1, " +
+        split + ", -600, " + food + ", 'bread', 0), (2, " + split + ", -900, " + fuel + ", 'diesel', 0)");
   Rebuild();
   // Every row's cells (balance included) and marks.
   auto shown = [&](const LRegisterModel& model) {
@@ -337,20 +350,34 @@ TEST_F(Models, ReloadAfterOneTransactionChangedShowsWhatALoadShows) {
       {"note and payee", "UPDATE Transactions SET Note = 'gift', PayAccount = " + baker + " WHERE ID = " + middle,
        middle, false, true},
       {"void", "UPDATE Transactions SET Void = 1 WHERE ID = " + middle, middle, false, true},
-      {"split line", "UPDATE SplitTransactions SET Amount = -700 WHERE ID = 2; UPDATE Transactions SET Amount = -1300 "
-                     "WHERE ID = " + split, split, true, true},
-      {"split line shown whole", "UPDATE SplitTransactions SET Amount = -800 WHERE ID = 2; UPDATE Transactions SET "
-                                 "Amount = -1400 WHERE ID = " + split, split, false, true},
+      {"split line",
+       "UPDATE SplitTransactions SET Amount = -700 WHERE ID = 2; UPDATE Transactions SET Amount = -1300 "
+       "WHERE ID = " +
+           split,
+       split, true, true},
+      {"split line shown whole",
+       "UPDATE SplitTransactions SET Amount = -800 WHERE ID = 2; UPDATE Transactions SET "
+       "Amount = -1400 WHERE ID = " +
+           split,
+       split, false, true},
       {"date", "UPDATE Transactions SET TransactionDate = '2026-12-30' WHERE ID = " + middle, middle, false, false},
       {"other account", "UPDATE Transactions SET Account = 2 WHERE ID = " + first, first, false, false},
-      {"split line added", "INSERT INTO SplitTransactions (ID, TransactionID, Amount, Category, Note, Deleted) VALUES "
-                           "(3, " + split + ", -100, " + food + ", 'salt', 0); UPDATE Transactions SET Amount = -1500 "
-                           "WHERE ID = " + split, split, true, false},
+      {"split line added",
+       "INSERT INTO SplitTransactions (ID, TransactionID, Amount, Category, Note, Deleted) VALUES "
+       "(3, " +
+           split + ", -100, " + food +
+           ", 'salt', 0); UPDATE Transactions SET Amount = -1500 "
+           "WHERE ID = " +
+           split,
+       split, true, false},
       {"another amount too", "UPDATE Transactions SET Amount = -1 WHERE ID IN (" + keys[3] + ", " + keys[20] + ")",
        keys[3], false, false},
-      {"a row added", "INSERT INTO Transactions (ID, Account, Amount, Category, TransactionDate, Deleted, Void, "
-                      "TransactionType, SplitTransaction) VALUES (9001, 1, 0, 0, '2026-12-31', 0, 0, 1, 0); "
-                      "UPDATE Transactions SET Amount = -2 WHERE ID = " + keys[4], keys[4], false, false},
+      {"a row added",
+       "INSERT INTO Transactions (ID, Account, Amount, Category, TransactionDate, Deleted, Void, "
+       "TransactionType, SplitTransaction) VALUES (9001, 1, 0, 0, '2026-12-31', 0, 0, 1, 0); "
+       "UPDATE Transactions SET Amount = -2 WHERE ID = " +
+           keys[4],
+       keys[4], false, false},
       {"another connection", "UPDATE PayAccounts SET PayName = 'Grocer' WHERE ID = " + grocer, keys[5], false, false,
        true},
   };
@@ -371,8 +398,10 @@ TEST_F(Models, ReloadAfterOneTransactionChangedShowsWhatALoadShows) {
     ASSERT_TRUE(loaded.Load(1, "2022-01-01", "2026-12-31", c.splitLines));
     EXPECT_EQ(shown(model), shown(loaded));
     EXPECT_EQ(model.FindKey(std::stoll(c.key)), loaded.FindKey(std::stoll(c.key)));
-    if (c.inPlace) EXPECT_LT(reloadRows, 30);
-    else EXPECT_GE(reloadRows, loaded.RowCount());
+    if (c.inPlace)
+      EXPECT_LT(reloadRows, 30);
+    else
+      EXPECT_GE(reloadRows, loaded.RowCount());
   }
   // Another period or the split lines shown: the whole register.
   LRegisterModel model(&profile_);
@@ -401,25 +430,48 @@ TEST_F(Models, AFailedReadIsReported) {
 // but a dividend's, stored negated (5,000.00 to start: a buy of 50.00 before
 // the period, then -130.00, +4.50, +1,000.00 and -20.00).
 TEST_F(Models, InvestmentListRunsTheCashBalance) {
-  Query("UPDATE Accounts SET AcctType = 4, AcctStartingBal = 500000 WHERE ID = 2; INSERT INTO Securities (ID, "
-        "SecurityName, Symbol, Price, Deleted) VALUES (7, 'Acme Corp', 'ACME', 1000, 0), (8, 'Bolt', 'B', 1, 0)");
+  Query(
+      "UPDATE Accounts SET AcctType = 4, AcctStartingBal = 500000 WHERE ID = 2; INSERT INTO Securities (ID, "
+      "SecurityName, Symbol, Price, Deleted) VALUES (7, 'Acme Corp', 'ACME', 1000, 0), (8, 'Bolt', 'B', 1, 0)");
   LInvestmentsTable investments(store());
   char key[kShortTextSize];
-  ASSERT_TRUE(investments.AddInvestment(key, {.nAccount = 2, .szNote = "early", .szDate = "2025-12-20", .nSecurity = 7,
-                                              .nShares = 5, .nPricePaid = -1000, .nTotalCost = -5000}));
+  ASSERT_TRUE(investments.AddInvestment(key, {.nAccount = 2,
+                                              .szNote = "early",
+                                              .szDate = "2025-12-20",
+                                              .nSecurity = 7,
+                                              .nShares = 5,
+                                              .nPricePaid = -1000,
+                                              .nTotalCost = -5000}));
   ASSERT_TRUE(investments.AddInvestment(
       key, {.nAccount = 2, .szNote = "other", .szDate = "2025-12-21", .nSecurity = 8, .nShares = 2, .nPricePaid = -1}));
-  ASSERT_TRUE(investments.AddInvestment(key, {.nAccount = 2, .szNote = "buy", .szDate = "2026-01-10", .bCleared = true,
-                                              .nSecurity = 7, .nShares = 10, .nPricePaid = -1250, .nCommission = 500,
+  ASSERT_TRUE(investments.AddInvestment(key, {.nAccount = 2,
+                                              .szNote = "buy",
+                                              .szDate = "2026-01-10",
+                                              .bCleared = true,
+                                              .nSecurity = 7,
+                                              .nShares = 10,
+                                              .nPricePaid = -1250,
+                                              .nCommission = 500,
                                               .nTotalCost = -13000}));
-  ASSERT_TRUE(investments.AddInvestment(key, {.nAccount = 2, .szNote = "div", .szDate = "2026-02-10", .nType = 2,
-                                              .nSecurity = 7, .nShares = 3, .nTotalCost = -450}));
+  ASSERT_TRUE(investments.AddInvestment(key, {.nAccount = 2,
+                                              .szNote = "div",
+                                              .szDate = "2026-02-10",
+                                              .nType = 2,
+                                              .nSecurity = 7,
+                                              .nShares = 3,
+                                              .nTotalCost = -450}));
   ASSERT_TRUE(investments.AddInvestment(
       key, {.nAccount = 2, .szNote = "in", .szDate = "2026-03-10", .nType = 5, .nTotalCost = 100000}));
   ASSERT_TRUE(investments.AddInvestment(
       key, {.nAccount = 2, .szNote = "out", .szDate = "2026-03-11", .nType = 6, .nTotalCost = -2000}));
-  ASSERT_TRUE(investments.AddInvestment(key, {.nAccount = 2, .szNote = "late", .szDate = "2027-01-01", .nType = 1,
-                                              .nSecurity = 7, .nShares = 1, .nPricePaid = 1, .nTotalCost = 1}));
+  ASSERT_TRUE(investments.AddInvestment(key, {.nAccount = 2,
+                                              .szNote = "late",
+                                              .szDate = "2027-01-01",
+                                              .nType = 1,
+                                              .nSecurity = 7,
+                                              .nShares = 1,
+                                              .nPricePaid = 1,
+                                              .nTotalCost = 1}));
   LInvestmentListModel model(&profile_);
   ASSERT_TRUE(model.Load(2, "2026-01-01", "2026-12-31"));
   ASSERT_EQ(model.RowCount(), 4);
@@ -429,7 +481,8 @@ TEST_F(Models, InvestmentListRunsTheCashBalance) {
   EXPECT_EQ(balances, Query("SELECT b FROM (SELECT TransactionDate AS d, 500000 + SUM(CASE InvestmentType WHEN 2 "
                             "THEN -TotalCost ELSE TotalCost END) OVER (ORDER BY TransactionDate) AS b FROM "
                             "Investments WHERE Account = 2 AND Deleted = 0 AND TransactionDate <= '2026-12-31') "
-                            "WHERE d >= '2026-01-01' ORDER BY d") + "\n");
+                            "WHERE d >= '2026-01-01' ORDER BY d") +
+                          "\n");
   std::string cells;
   char cell[kShortTextSize];
   for (int column = 1; column < kInvestmentListColumnCount; ++column) {
@@ -456,10 +509,11 @@ TEST_F(Models, InvestmentListRunsTheCashBalance) {
 }
 
 TEST_F(Models, AccountsInNaturalOrderWithTheirBalances) {
-  Query("UPDATE Accounts SET AcctName = 'Account 19' WHERE ID = 1; UPDATE Accounts SET AcctName = 'account 2' "
-        "WHERE ID = 2; INSERT INTO Accounts (ID, AcctName, AcctType, AcctStartingBal, LastReconciled, "
-        "EnableOnlineAccess, Deleted) VALUES (10, 'Brokerage', 4, 50000, '2026-03-31', 1, 0), "
-        "(11, 'Old', 1, 0, '0', 0, 1), (12, 'Account 19', 2, 0, '', 2, 0)");
+  Query(
+      "UPDATE Accounts SET AcctName = 'Account 19' WHERE ID = 1; UPDATE Accounts SET AcctName = 'account 2' "
+      "WHERE ID = 2; INSERT INTO Accounts (ID, AcctName, AcctType, AcctStartingBal, LastReconciled, "
+      "EnableOnlineAccess, Deleted) VALUES (10, 'Brokerage', 4, 50000, '2026-03-31', 1, 0), "
+      "(11, 'Old', 1, 0, '0', 0, 1), (12, 'Account 19', 2, 0, '', 2, 0)");
   AddTransaction(1, -5000, kTransactionCheck, "2026-01-05");
   AddTransaction(1, 1000, kTransactionDeposit, "2026-01-06", 0, 0, "Void = 1");
   AddTransaction(3, -2500, kTransactionPurchase, "2026-01-07");
@@ -471,7 +525,8 @@ TEST_F(Models, AccountsInNaturalOrderWithTheirBalances) {
   LAccountsModel model(&profile_);
   ASSERT_TRUE(model.Load(true));
   std::string order;
-  for (const LAccountEntry& account : model.Accounts()) order += account.strName + "=" + std::to_string(account.nKey) + ";";
+  for (const LAccountEntry& account : model.Accounts())
+    order += account.strName + "=" + std::to_string(account.nKey) + ";";
   EXPECT_EQ(order, "account 2=2;Account 19=1;Account 19=12;Brokerage=10;Credit Card=3;");
   EXPECT_EQ(model.arrGoneKeys, std::vector<int>{11});
   // Each balance is the plain sum, a liability's negated.
@@ -481,9 +536,11 @@ TEST_F(Models, AccountsInNaturalOrderWithTheirBalances) {
         account.IsInvestment()
             ? Query("SELECT AcctStartingBal + (SELECT SUM(TotalCost) FROM Investments WHERE Account = " + id +
                     " AND Deleted = 0) FROM Accounts WHERE ID = " + id)
-            : Query("SELECT a.AcctStartingBal + (CASE WHEN y.Asset = 0 THEN -1 ELSE 1 END) * (SELECT "
-                    "IFNULL(SUM(Amount), 0) FROM Transactions WHERE Account = a.ID AND Deleted = 0 AND "
-                    "IFNULL(Void, 0) = 0) FROM Accounts a JOIN AccountTypes y ON y.ID = a.AcctType WHERE a.ID = " + id);
+            : Query(
+                  "SELECT a.AcctStartingBal + (CASE WHEN y.Asset = 0 THEN -1 ELSE 1 END) * (SELECT "
+                  "IFNULL(SUM(Amount), 0) FROM Transactions WHERE Account = a.ID AND Deleted = 0 AND "
+                  "IFNULL(Void, 0) = 0) FROM Accounts a JOIN AccountTypes y ON y.ID = a.AcctType WHERE a.ID = " +
+                  id);
     EXPECT_EQ(std::to_string(account.nBalance), expected) << account.strName;
   }
   EXPECT_EQ(model.nAssets, 100000 - 5000 + 0 + 0 + 50000 - 7000);

@@ -97,8 +97,7 @@ TEST(Program, FirstStartInstallsTheTemplateAndShowsTheMainWindow) {
        When([] { return dynamic_cast<LOptionDialog*>(ModalWindow()) != nullptr; },
             [&] {
               LWindow* dialog = ModalWindow();
-              EXPECT_TRUE(g_pAppDelegate && g_pAppDelegate->pMainDialog &&
-                          g_pAppDelegate->pMainDialog->IsVisible());
+              EXPECT_TRUE(g_pAppDelegate && g_pAppDelegate->pMainDialog && g_pAppDelegate->pMainDialog->IsVisible());
               setupChoice = LCocoaWindowBase::currentModalWindow()->windowTitle().toStdString();
               EXPECT_FALSE(SaveScreenshot(dialog, "first-run-setup-choice").empty());
               Click(Control(dialog, kIdOptionFirst + 1));  // Use Default Accounts
@@ -108,55 +107,58 @@ TEST(Program, FirstStartInstallsTheTemplateAndShowsTheMainWindow) {
               passwordAdvice = OpenBox()->informativeText().toStdString() + OpenBox()->text().toStdString();
               Click(FindModalButton("No Thanks"));
             }),
-       When([] { return g_pAppDelegate && g_pAppDelegate->pMainDialog && g_pAppDelegate->pMainDialog->IsVisible() &&
-                        !QApplication::activeModalWidget(); },
-            [&] {
-              MainDialog* main = g_pAppDelegate->pMainDialog;
-              EXPECT_TRUE(main->IsDataFileOpen());
-              // The template's accounts are bank and card accounts: the register shows.
-              EXPECT_EQ(main->nListID, kIdRegister);
-              EXPECT_TRUE(Control(main, kIdRegister)->isVisible());
-              EXPECT_FALSE(Control(main, kIdInvestmentList)->isVisible());
-              EXPECT_STREQ(main->statusBar.parts[0].szText, "Pursewell Personal Finance Software v 7.00");
-              EXPECT_FALSE(SaveScreenshot(main, "main-window-empty").empty());
-              ExpectSelectorRowInside(main);
-              // The period starts as a custom one over the last month.
-              char period[kShortTextSize];
-              main->GetPullDownSelectedText(kIdPeriodSelector, period);
-              EXPECT_STREQ(period, "Custom Period");
-              const double days = difftime(main->GetDateTime(kIdEndDate), main->GetDateTime(kIdStartDate)) / 86400;
-              EXPECT_GE(days, 28);
-              EXPECT_LE(days, 31);
-              // The menus and the toolbar (with the shell's own items).
-              char title[kShortTextSize] = {};
-              LCocoaMenuImpl::getItemTitle(LCocoaMenuImpl::mainMenu(), 2017, title);
-              EXPECT_STREQ(title, "Restore Data...");
-              // No maker's host is configured: no tutorials link, no Share
-              // button; the shipped catalogue offers no other program: no
-              // suite button.
-              EXPECT_FALSE(LCocoaMenuImpl::getItemTitle(LCocoaMenuImpl::helpMenu(), kCmdFirstHelpLink, title));
-              EXPECT_EQ(main->items.Count(), static_cast<uint64_t>(kMainToolBarItemCount + 2));
-              // A key two items shared would reach neither.
-              std::map<std::string, int> shortcuts;
-              CountShortcuts(LCocoaMenuImpl::mainMenu(), &shortcuts);
-              EXPECT_EQ(shortcuts["Ctrl+,"], 1);
-              for (const auto& [key, count] : shortcuts) EXPECT_EQ(count, 1) << key;
-              int width = 0, height = 0;
-              main->GetClientSize(&width, &height);
-              listWidthAt[0] = Control(main, kIdRegister)->width();
-              labelX = Control(main, kIdAccountLabel)->x();
-              main->ResizeWindow(width + static_cast<int>(200 * Scale()), height, false);
-            }),
+       When(
+           [] {
+             return g_pAppDelegate && g_pAppDelegate->pMainDialog && g_pAppDelegate->pMainDialog->IsVisible() &&
+                    !QApplication::activeModalWidget();
+           },
+           [&] {
+             MainDialog* main = g_pAppDelegate->pMainDialog;
+             EXPECT_TRUE(main->IsDataFileOpen());
+             // The template's accounts are bank and card accounts: the register shows.
+             EXPECT_EQ(main->nListID, kIdRegister);
+             EXPECT_TRUE(Control(main, kIdRegister)->isVisible());
+             EXPECT_FALSE(Control(main, kIdInvestmentList)->isVisible());
+             EXPECT_STREQ(main->statusBar.parts[0].szText, "Pursewell Personal Finance Software v 7.00");
+             EXPECT_FALSE(SaveScreenshot(main, "main-window-empty").empty());
+             ExpectSelectorRowInside(main);
+             // The period starts as a custom one over the last month.
+             char period[kShortTextSize];
+             main->GetPullDownSelectedText(kIdPeriodSelector, period);
+             EXPECT_STREQ(period, "Custom Period");
+             const double days = difftime(main->GetDateTime(kIdEndDate), main->GetDateTime(kIdStartDate)) / 86400;
+             EXPECT_GE(days, 28);
+             EXPECT_LE(days, 31);
+             // The menus and the toolbar (with the shell's own items).
+             char title[kShortTextSize] = {};
+             LCocoaMenuImpl::getItemTitle(LCocoaMenuImpl::mainMenu(), 2017, title);
+             EXPECT_STREQ(title, "Restore Data...");
+             // No maker's host is configured: no tutorials link, no Share
+             // button; the shipped catalogue offers no other program: no
+             // suite button.
+             EXPECT_FALSE(LCocoaMenuImpl::getItemTitle(LCocoaMenuImpl::helpMenu(), kCmdFirstHelpLink, title));
+             EXPECT_EQ(main->items.Count(), static_cast<uint64_t>(kMainToolBarItemCount + 2));
+             // A key two items shared would reach neither.
+             std::map<std::string, int> shortcuts;
+             CountShortcuts(LCocoaMenuImpl::mainMenu(), &shortcuts);
+             EXPECT_EQ(shortcuts["Ctrl+,"], 1);
+             for (const auto& [key, count] : shortcuts) EXPECT_EQ(count, 1) << key;
+             int width = 0, height = 0;
+             main->GetClientSize(&width, &height);
+             listWidthAt[0] = Control(main, kIdRegister)->width();
+             labelX = Control(main, kIdAccountLabel)->x();
+             main->ResizeWindow(width + static_cast<int>(200 * Scale()), height, false);
+           }),
        When([&] { return Control(g_pAppDelegate->pMainDialog, kIdRegister)->width() != listWidthAt[0]; },
             [&] {
-         MainDialog* main = g_pAppDelegate->pMainDialog;
-         listWidthAt[1] = Control(main, kIdRegister)->width();
-         // The selector row keeps its place; the list takes the new width.
-         EXPECT_EQ(Control(main, kIdAccountLabel)->x(), labelX);
-         ExpectSelectorRowInside(main);
-         EXPECT_FALSE(SaveScreenshot(main, "main-window-wide").empty());
-         main->Close();
-       })});
+              MainDialog* main = g_pAppDelegate->pMainDialog;
+              listWidthAt[1] = Control(main, kIdRegister)->width();
+              // The selector row keeps its place; the list takes the new width.
+              EXPECT_EQ(Control(main, kIdAccountLabel)->x(), labelX);
+              ExpectSelectorRowInside(main);
+              EXPECT_FALSE(SaveScreenshot(main, "main-window-wide").empty());
+              main->Close();
+            })});
   EXPECT_EQ(status, 0);
   EXPECT_EQ(setupChoice, "Set Up Pursewell");
   EXPECT_NE(passwordAdvice.find("we strongly recommend you set up a password"), std::string::npos) << passwordAdvice;
@@ -182,8 +184,8 @@ TEST(Program, ABookInUseIsNotSetUpAgainWhenThePreferencesAreNew) {
     LDataStore store("Pursewell");
     LTransactionsTable transactions(&store);
     char key[kShortTextSize];
-    ASSERT_TRUE(transactions.InsertTransaction(
-        key, {.nAccount = 1, .nAmount = -2500, .szDate = "2024-05-02", .nType = 1}));
+    ASSERT_TRUE(
+        transactions.InsertTransaction(key, {.nAccount = 1, .nAmount = -2500, .szDate = "2024-05-02", .nType = 1}));
   }
   const std::string accounts = Sql(UserDataFile(), kAccountsSetUp);
   char firstRun[kShortTextSize];
@@ -194,9 +196,9 @@ TEST(Program, ABookInUseIsNotSetUpAgainWhenThePreferencesAreNew) {
       [&] {
         setUpShown = dynamic_cast<LOptionDialog*>(ModalWindow()) != nullptr;
         // The hints were scheduled: the count of the download hint moved on.
-        return setUpShown || (g_pAppDelegate && g_pAppDelegate->pMainDialog &&
-                              g_pAppDelegate->pMainDialog->IsVisible() && !QApplication::activeModalWidget() &&
-                              GetProfileInt("Settings", "BubbleTipImportCount", 0) == 2);
+        return setUpShown ||
+               (g_pAppDelegate && g_pAppDelegate->pMainDialog && g_pAppDelegate->pMainDialog->IsVisible() &&
+                !QApplication::activeModalWidget() && GetProfileInt("Settings", "BubbleTipImportCount", 0) == 2);
       },
       [&] {
         if (setUpShown)
@@ -214,12 +216,13 @@ TEST(Program, ABookInUseIsNotSetUpAgainWhenThePreferencesAreNew) {
 // Waits for a message box, keeps its heading and text and presses the
 // button with the text.
 Step AnswerWith(const char* button, std::string* seen = nullptr) {
-  return When([] { return OpenBox() != nullptr; }, [button, seen] {
-    if (seen) *seen = OpenBox()->text().toStdString() + "|" + OpenBox()->informativeText().toStdString();
-    QPushButton* chosen = FindModalButton(button);
-    ASSERT_NE(chosen, nullptr) << button << " in " << OpenBox()->text().toStdString();
-    Click(chosen);
-  });
+  return When([] { return OpenBox() != nullptr; },
+              [button, seen] {
+                if (seen) *seen = OpenBox()->text().toStdString() + "|" + OpenBox()->informativeText().toStdString();
+                QPushButton* chosen = FindModalButton(button);
+                ASSERT_NE(chosen, nullptr) << button << " in " << OpenBox()->text().toStdString();
+                Click(chosen);
+              });
 }
 
 // The files a damaged data file was kept as, in the folder above the
@@ -238,7 +241,8 @@ std::vector<std::string> DamagedCopies() {
 void InstallBookWithAccount(const char* name) {
   InstallDataFileForStart();
   Sql(UserDataFile(), std::string("INSERT INTO Accounts (ID, AcctName, AcctType, AcctStartingBal, AcctCurrentBal, "
-                                  "Deleted) VALUES (40, '") + name + "', 1, 0, 0, 0);");
+                                  "Deleted) VALUES (40, '") +
+                          name + "', 1, 0, 0, 0);");
 }
 
 // The main window once it shows its data (the number of accounts it
@@ -334,9 +338,8 @@ TEST(Program, ARestoreNotCarriedOutAsksAgain) {
   const std::string damaged(4096, 'x');
   ASSERT_TRUE(WriteFileText(UserDataFile(), damaged));
   std::string again;
-  EXPECT_EQ(RunProgramMain({AnswerWith("Restore a Backup..."), AnswerWith("Don't restore"),
-                            AnswerWith("Quit", &again)}),
-            0);
+  EXPECT_EQ(
+      RunProgramMain({AnswerWith("Restore a Backup..."), AnswerWith("Don't restore"), AnswerWith("Quit", &again)}), 0);
   EXPECT_EQ(again.rfind("Data File Damaged|", 0), 0u) << again;
   EXPECT_TRUE(ReadFileText(UserDataFile()) == damaged);
   EXPECT_TRUE(DamagedCopies().empty());
@@ -379,7 +382,8 @@ void StartOnceThenAddAccount(const char* name) {
   int accounts = 0;
   ASSERT_EQ(RunProgramMain({CloseOnceShown(&accounts)}), 0);
   Sql(UserDataFile(), std::string("INSERT INTO Accounts (ID, AcctName, AcctType, AcctStartingBal, AcctCurrentBal, "
-                                  "Deleted) SELECT MAX(ID) + 1, '") + name + "', 1, 0, 0, 0 FROM Accounts;");
+                                  "Deleted) SELECT MAX(ID) + 1, '") +
+                          name + "', 1, 0, 0, 0 FROM Accounts;");
 }
 
 // The main window opens on the book while the book's check still runs, and
@@ -419,7 +423,8 @@ TEST(Program, ABookFoundDamagedAfterTheWindowOpenedIsToldAndLeftAsItWas) {
   StartOnceThenAddAccount("Mine");
   // An index's root page overwritten: the schema and the accounts read, the
   // check finds the damage.
-  const int page = std::stoi(Sql(UserDataFile(), "SELECT rootpage FROM sqlite_master WHERE name = 'PayAccountsByName';"));
+  const int page =
+      std::stoi(Sql(UserDataFile(), "SELECT rootpage FROM sqlite_master WHERE name = 'PayAccountsByName';"));
   const int size = std::stoi(Sql(UserDataFile(), "PRAGMA page_size;"));
   std::string book = ReadFileText(UserDataFile());
   ASSERT_GT(page, 1);
@@ -552,16 +557,17 @@ TEST(Program, ASecondStartBringsTheRunningWindowForward) {
                                    close(in);
                                    close(out);
                                  }),
-                            When([&] {
-                                   int exit = 0;
-                                   if (second <= 0 || waitpid(second, &exit, WNOHANG) != second) return false;
-                                   status = WIFEXITED(exit) ? WEXITSTATUS(exit) : 128;
-                                   return true;
-                                 },
-                                 [&] {
-                                   minimized = Main()->hWindow->isMinimized();
-                                   Main()->Close();
-                                 })}),
+                            When(
+                                [&] {
+                                  int exit = 0;
+                                  if (second <= 0 || waitpid(second, &exit, WNOHANG) != second) return false;
+                                  status = WIFEXITED(exit) ? WEXITSTATUS(exit) : 128;
+                                  return true;
+                                },
+                                [&] {
+                                  minimized = Main()->hWindow->isMinimized();
+                                  Main()->Close();
+                                })}),
             0);
   if (status < 0 && second > 0) {
     EXPECT_EQ(WaitForExit(second, 0), 0);
@@ -794,10 +800,11 @@ TEST(Program, FindAndTheRegisterKeysTurnOnEditAndDelete) {
   InstallBookWithAccount("Everyday");
   int id = 900;
   for (const char* note : {"corner bakery", "rent", "water"})
-    Sql(UserDataFile(), "INSERT INTO Transactions (ID, Account, Amount, Note, Category, TransactionDate, Cleared, "
-                        "Deleted, Void, TransactionType, Reconciled, SplitTransaction) VALUES (" +
-                            std::to_string(id++) + ", 40, -1250, '" + note + "', 0, '2026-01-05', 0, 0, 0, 1, " +
-                            (std::strcmp(note, "rent") == 0 ? "1" : "0") + ", 0);");
+    Sql(UserDataFile(),
+        "INSERT INTO Transactions (ID, Account, Amount, Note, Category, TransactionDate, Cleared, "
+        "Deleted, Void, TransactionType, Reconciled, SplitTransaction) VALUES (" +
+            std::to_string(id++) + ", 40, -1250, '" + note + "', 0, '2026-01-05', 0, 0, 0, 1, " +
+            (std::strcmp(note, "rent") == 0 ? "1" : "0") + ", 0);");
   SetProfileInt("Settings", "Period", 0);  // All
   // The state of Edit and Delete on the toolbar and in the menus.
   auto menuItemOn = [](int command) {
@@ -825,41 +832,40 @@ TEST(Program, FindAndTheRegisterKeysTurnOnEditAndDelete) {
   std::vector<std::vector<bool>> seen;
   std::vector<int> rows;
   auto ready = [] { return MainShowsData() && Main()->GetListRowCount(kIdRegister) == 3; };
-  EXPECT_EQ(RunProgramMain(
-                {When(MainShowsData,
-                      [] {
-                        Main()->SelectPullDownItem(kIdAccountSelector,
-                                                   Main()->FindPullDownItemByData(kIdAccountSelector, 40));
-                        Main()->SendCommand(kCmdAccountSelected);
-                      }),
-                 When(ready,
-                      [&] {
-                        list = ListOf(Main(), kIdRegister);
-                        Main()->hWindow->activateWindow();
-                        list->setFocus();
-                        clickRow(1);
-                        seen.push_back(editable());
-                        findNext.push_back(menuItemOn(kCmdFindNext));
-                        // As the X server types it: Ctrl+F gives a control character.
-                        QTest::sendKeyEvent(QTest::Click, list, Qt::Key_F, QString(QChar(6)),
-                                            Qt::ControlModifier);
-                      }),
-                 When([] { return dynamic_cast<LTextPromptDialog*>(ModalWindow()) != nullptr; },
-                      [] {
-                        Retype(ModalWindow(), kIdTextPromptInput, "bakery");
-                        Click(Control(ModalWindow(), kCmdOK));
-                      }),
-                 When([&] { return ready() && Main()->GetListSelectedRow(kIdRegister) == 0; },
-                      [&] {
-                        seen.push_back(editable());
-                        findNext.push_back(menuItemOn(kCmdFindNext));
-                        clickRow(1);
-                        seen.push_back(editable());
-                        QTest::keyClick(list, Qt::Key_End, Qt::ControlModifier);
-                        rows.push_back(Main()->GetListSelectedRow(kIdRegister));
-                        seen.push_back(editable());
-                        Main()->Close();
-                      })}),
+  EXPECT_EQ(RunProgramMain({When(MainShowsData,
+                                 [] {
+                                   Main()->SelectPullDownItem(kIdAccountSelector,
+                                                              Main()->FindPullDownItemByData(kIdAccountSelector, 40));
+                                   Main()->SendCommand(kCmdAccountSelected);
+                                 }),
+                            When(ready,
+                                 [&] {
+                                   list = ListOf(Main(), kIdRegister);
+                                   Main()->hWindow->activateWindow();
+                                   list->setFocus();
+                                   clickRow(1);
+                                   seen.push_back(editable());
+                                   findNext.push_back(menuItemOn(kCmdFindNext));
+                                   // As the X server types it: Ctrl+F gives a control character.
+                                   QTest::sendKeyEvent(QTest::Click, list, Qt::Key_F, QString(QChar(6)),
+                                                       Qt::ControlModifier);
+                                 }),
+                            When([] { return dynamic_cast<LTextPromptDialog*>(ModalWindow()) != nullptr; },
+                                 [] {
+                                   Retype(ModalWindow(), kIdTextPromptInput, "bakery");
+                                   Click(Control(ModalWindow(), kCmdOK));
+                                 }),
+                            When([&] { return ready() && Main()->GetListSelectedRow(kIdRegister) == 0; },
+                                 [&] {
+                                   seen.push_back(editable());
+                                   findNext.push_back(menuItemOn(kCmdFindNext));
+                                   clickRow(1);
+                                   seen.push_back(editable());
+                                   QTest::keyClick(list, Qt::Key_End, Qt::ControlModifier);
+                                   rows.push_back(Main()->GetListSelectedRow(kIdRegister));
+                                   seen.push_back(editable());
+                                   Main()->Close();
+                                 })}),
             0);
   EXPECT_EQ(seen, (std::vector<std::vector<bool>>{off, on, off, on}));
   EXPECT_EQ(rows, std::vector<int>{2});

@@ -210,8 +210,8 @@ bool WindowManagerRuns(Display* display) {
   int format = 0;
   unsigned long items = 0, after = 0;
   unsigned char* data = nullptr;
-  const bool found = XGetWindowProperty(display, DefaultRootWindow(display), supporting, 0, 1, False,
-                                        AnyPropertyType, &type, &format, &items, &after, &data) == Success &&
+  const bool found = XGetWindowProperty(display, DefaultRootWindow(display), supporting, 0, 1, False, AnyPropertyType,
+                                        &type, &format, &items, &after, &data) == Success &&
                      items > 0;
   if (data) XFree(data);
   return found;
@@ -417,8 +417,8 @@ std::string WindowText(Display* display, Window window, const char* property) {
   unsigned long items = 0, after = 0;
   unsigned char* data = nullptr;
   std::string text;
-  if (XGetWindowProperty(display, window, XInternAtom(display, property, False), 0, 1024, False, AnyPropertyType,
-                         &type, &format, &items, &after, &data) == Success &&
+  if (XGetWindowProperty(display, window, XInternAtom(display, property, False), 0, 1024, False, AnyPropertyType, &type,
+                         &format, &items, &after, &data) == Success &&
       data && format == 8) {
     text.assign(reinterpret_cast<const char*>(data), items);
     while (!text.empty() && text.back() == '\0') text.pop_back();

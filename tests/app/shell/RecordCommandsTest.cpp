@@ -56,10 +56,11 @@ TEST_F(RecordCommands, EachCommandOpensItsWindow) {
           main->OnCommand(c.command, 0);
           return true;
         },
-        {When([] { return ModalWindow() != nullptr && !OpenBox(); }, [&] {
-          title = LCocoaWindowBase::currentModalWindow()->windowTitle().toStdString();
-          ModalWindow()->EndDialog(kCmdCancel);
-        })}))
+        {When([] { return ModalWindow() != nullptr && !OpenBox(); },
+              [&] {
+                title = LCocoaWindowBase::currentModalWindow()->windowTitle().toStdString();
+                ModalWindow()->EndDialog(kCmdCancel);
+              })}))
         << c.command;
     EXPECT_EQ(title, c.title) << c.command;
   }
@@ -139,10 +140,11 @@ TEST_F(RecordCommands, ListWindowsClosedWithoutAChangeKeepTheRegister) {
           main->OnCommand(command, 0);
           return true;
         },
-        {When([] { return ModalWindow() != nullptr && !OpenBox(); }, [&] {
-          shown = true;
-          ModalWindow()->hWindow->close();
-        })}))
+        {When([] { return ModalWindow() != nullptr && !OpenBox(); },
+              [&] {
+                shown = true;
+                ModalWindow()->hWindow->close();
+              })}))
         << command;
     EXPECT_TRUE(shown) << command;
     EXPECT_EQ(reloads, 0) << command;

@@ -25,25 +25,20 @@ class RegisterCommands : public DataCommands {
   void SetUp() override {
     DataCommands::SetUp();
     LDataStore* store = main->profile.pStore;
-    ASSERT_TRUE(store->Exec("UPDATE Accounts SET AcctStartingBal = 10000 WHERE ID = 1;"
-                            "UPDATE Accounts SET AcctStartingBal = 5000 WHERE ID = 2;"));
+    ASSERT_TRUE(
+        store->Exec("UPDATE Accounts SET AcctStartingBal = 10000 WHERE ID = 1;"
+                    "UPDATE Accounts SET AcctStartingBal = 5000 WHERE ID = 2;"));
     LTransactionsTable t(store);
+    ASSERT_TRUE(t.InsertTransaction(payment, {.nAccount = 1, .nAmount = -1000, .szDate = "2026-11-03", .nType = 4}));
     ASSERT_TRUE(t.InsertTransaction(
-        payment, {.nAccount = 1, .nAmount = -1000, .szDate = "2026-11-03", .nType = 4}));
-    ASSERT_TRUE(t.InsertTransaction(transfer, {.nAccount = 1,
-                                               .nAmount = -2500,
-                                               .nTransferAccount = 2,
-                                               .szDate = "2026-11-05",
-                                               .nType = 5}));
+        transfer, {.nAccount = 1, .nAmount = -2500, .nTransferAccount = 2, .szDate = "2026-11-05", .nType = 5}));
     ASSERT_TRUE(t.InsertTransaction(
-        reconciled,
-        {.nAccount = 1, .nAmount = -400, .szDate = "2026-11-01", .nType = 4, .bReconciled = true}));
+        reconciled, {.nAccount = 1, .nAmount = -400, .szDate = "2026-11-01", .nType = 4, .bReconciled = true}));
     ASSERT_TRUE(t.InsertTransaction(
-        split,
-        {.nAccount = 1, .nAmount = -300, .szDate = "2026-11-07", .nType = 4, .bSplit = true}));
+        split, {.nAccount = 1, .nAmount = -300, .szDate = "2026-11-07", .nType = 4, .bSplit = true}));
     ASSERT_TRUE(store->Exec((std::string("INSERT INTO SplitTransactions (ID, TransactionID, Amount, Category, Note, "
-                                         "Deleted) VALUES (901, ") + split + ", -100, 0, '', 0), (902, " + split +
-                             ", -200, 0, '', 0);")
+                                         "Deleted) VALUES (901, ") +
+                             split + ", -100, 0, '', 0), (902, " + split + ", -200, 0, '', 0);")
                                 .c_str()));
     LTransaction record;
     ASSERT_TRUE(t.GetLiveRecord(record, transfer));
@@ -94,11 +89,23 @@ class RegisterCommands : public DataCommands {
   // of a key that names none after them when asked.
   void ShowInvestments(char first[kShortTextSize], char second[kShortTextSize], bool withGoneRow) {
     LInvestmentsTable investments(main->profile.pStore);
-    ASSERT_TRUE(investments.AddInvestment(first, {.nAccount = 1, .szNote = "buy", .szDate = "2026-01-10", .nType = 1,
-                                                  .nSecurity = 1, .nShares = 10, .nPricePaid = 100, .nCommission = 5,
+    ASSERT_TRUE(investments.AddInvestment(first, {.nAccount = 1,
+                                                  .szNote = "buy",
+                                                  .szDate = "2026-01-10",
+                                                  .nType = 1,
+                                                  .nSecurity = 1,
+                                                  .nShares = 10,
+                                                  .nPricePaid = 100,
+                                                  .nCommission = 5,
                                                   .nTotalCost = 1005}));
-    ASSERT_TRUE(investments.AddInvestment(second, {.nAccount = 1, .szNote = "buy", .szDate = "2026-02-10", .nType = 1,
-                                                   .nSecurity = 1, .nShares = 10, .nPricePaid = 100, .nCommission = 5,
+    ASSERT_TRUE(investments.AddInvestment(second, {.nAccount = 1,
+                                                   .szNote = "buy",
+                                                   .szDate = "2026-02-10",
+                                                   .nType = 1,
+                                                   .nSecurity = 1,
+                                                   .nShares = 10,
+                                                   .nPricePaid = 100,
+                                                   .nCommission = 5,
                                                    .nTotalCost = 1005}));
     main->bInvestmentAccount = true;
     main->nListID = kIdInvestmentList;
@@ -107,7 +114,12 @@ class RegisterCommands : public DataCommands {
         main->AddListRow(kIdInvestmentList, key, "2026-01-10", "Buy", "", "", "", "", "", "", nullptr);
   }
   bool Run(std::function<void()> command, std::vector<Step> steps) {
-    return RunModalWith([&] { command(); return true; }, std::move(steps));
+    return RunModalWith(
+        [&] {
+          command();
+          return true;
+        },
+        std::move(steps));
   }
 
   char payment[kShortTextSize] = {};
@@ -133,8 +145,8 @@ TEST_F(RegisterCommands, VoidingOneSideOfATransferVoidsBoth) {
 // A transfer whose other side is reconciled is refused whole, as is a row
 // already void; Cancel changes nothing.
 TEST_F(RegisterCommands, VoidRefusesReconciledSidesAndVoidRowsAndCancel) {
-  ASSERT_TRUE(main->profile.pStore->Exec(
-      (std::string("UPDATE Transactions SET Reconciled = 1 WHERE ID = ") + mirror).c_str()));
+  ASSERT_TRUE(
+      main->profile.pStore->Exec((std::string("UPDATE Transactions SET Reconciled = 1 WHERE ID = ") + mirror).c_str()));
   std::string body;
   Select({Row(payment), Row(transfer)});
   EXPECT_TRUE(Run([&] { main->OnVoid(); }, {Answer("Void failed", "OK", &body)}));
@@ -167,8 +179,7 @@ TEST_F(RegisterCommands, VoidFailingOnTheOtherSideChangesNothing) {
           .c_str()));
   std::string body;
   Select({Row(payment), Row(transfer)});
-  EXPECT_TRUE(Run([&] { main->OnVoid(); },
-                  {Answer("Void Transactions", "Void"), Answer("Void failed", "OK", &body)}));
+  EXPECT_TRUE(Run([&] { main->OnVoid(); }, {Answer("Void Transactions", "Void"), Answer("Void failed", "OK", &body)}));
   EXPECT_EQ(body, "The selected transactions could not be voided.");
   for (const char* key : {payment, transfer, mirror}) EXPECT_NE(Column(key, "Void"), "1") << key;
   ExpectBalance(1, 10000 - 1000 - 2500 - 400 - 300);
@@ -316,16 +327,16 @@ TEST_F(RegisterCommands, DeleteInvestmentsFailingOnAnyRowChangesNothing) {
           .c_str()));
   Select({0, 1}, kIdInvestmentList);
   std::string body;
-  EXPECT_TRUE(Run([&] { main->OnDelete(); },
-                  {Answer("Delete Investments", "Delete"), Answer("Delete failed", "OK", &body)}));
+  EXPECT_TRUE(
+      Run([&] { main->OnDelete(); }, {Answer("Delete Investments", "Delete"), Answer("Delete failed", "OK", &body)}));
   EXPECT_EQ(body, "The selected investments could not be deleted.");
   EXPECT_EQ(Sql("SELECT group_concat(Deleted) FROM Investments;"), "0,0");
 }
 
 TEST_F(RegisterCommands, ScheduledInvestmentsNeedAnInvestmentAccount) {
   std::string body;
-  EXPECT_TRUE(Run([&] { main->ShowScheduledInvestments(); },
-                  {Answer("Schedule Investment Transactions", "OK", &body)}));
+  EXPECT_TRUE(
+      Run([&] { main->ShowScheduledInvestments(); }, {Answer("Schedule Investment Transactions", "OK", &body)}));
   EXPECT_EQ(body,
             "No investment accounts have been set up. Set up an investment account before scheduling transactions.");
 }

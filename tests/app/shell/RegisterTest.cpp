@@ -92,8 +92,9 @@ class RegisterTest : public ::testing::Test {
     store_ = std::make_unique<LDataStore>("Pursewell");
     ASSERT_TRUE(store_->hDb);
     Exec("UPDATE Accounts SET AcctStartingBal = 100000 WHERE ID = 1");
-    Exec("UPDATE Misc SET Init = 1, CurrencySymbol = '$', DecimalSymbol = '.', ThousandsSymbol = ',', "
-         "CurrencyDigits = 2, CurrencyOrder = 0 WHERE ID = 'Options'");
+    Exec(
+        "UPDATE Misc SET Init = 1, CurrencySymbol = '$', DecimalSymbol = '.', ThousandsSymbol = ',', "
+        "CurrencyDigits = 2, CurrencyOrder = 0 WHERE ID = 'Options'");
     // The categories of the tests alone, not the template's tree.
     Exec("DELETE FROM Categories");
     food_ = AddCategory("Food", 0);
@@ -244,14 +245,15 @@ class RegisterTest : public ::testing::Test {
 
   // The balance after the transaction by a plain sum over the data file.
   int64_t SqlBalanceAfter(const std::string& key) {
-    const std::string sum = Sql(UserDataFile(),
-                                "SELECT a.AcctStartingBal + (CASE t.Asset WHEN '0' THEN -1 ELSE 1 END) * "
-                                "IFNULL((SELECT SUM(o.Amount) FROM Transactions o WHERE o.Account = x.Account "
-                                "AND o.Deleted = 0 AND IFNULL(CAST(o.Void AS INTEGER), 0) = 0 AND (o.TransactionDate < x.TransactionDate OR "
-                                "(o.TransactionDate = x.TransactionDate AND o.ID <= x.ID))), 0) "
-                                "FROM Transactions x JOIN Accounts a ON a.ID = x.Account "
-                                "JOIN AccountTypes t ON t.ID = a.AcctType WHERE x.ID = " +
-                                    key + ";");
+    const std::string sum = Sql(
+        UserDataFile(),
+        "SELECT a.AcctStartingBal + (CASE t.Asset WHEN '0' THEN -1 ELSE 1 END) * "
+        "IFNULL((SELECT SUM(o.Amount) FROM Transactions o WHERE o.Account = x.Account "
+        "AND o.Deleted = 0 AND IFNULL(CAST(o.Void AS INTEGER), 0) = 0 AND (o.TransactionDate < x.TransactionDate OR "
+        "(o.TransactionDate = x.TransactionDate AND o.ID <= x.ID))), 0) "
+        "FROM Transactions x JOIN Accounts a ON a.ID = x.Account "
+        "JOIN AccountTypes t ON t.ID = a.AcctType WHERE x.ID = " +
+            key + ";");
     return std::stoll(sum);
   }
 
@@ -419,9 +421,8 @@ TEST_F(RegisterTest, EveryDateOfTheMainWindowFollowsTheChosenDateFormat) {
                {3, 1, ".", "02.03.24", "05.03.24"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.first);
-    Exec("UPDATE Misc SET PrintedDateFormat = " + std::to_string(c.format) +
-         ", PrintedDateOrder = " + std::to_string(c.order) + ", PrintedDateSeparator = '" + c.separator +
-         "' WHERE ID = 'Options'");
+    Exec("UPDATE Misc SET PrintedDateFormat = " + std::to_string(c.format) + ", PrintedDateOrder = " +
+         std::to_string(c.order) + ", PrintedDateSeparator = '" + c.separator + "' WHERE ID = 'Options'");
     TestMainDialog* main = Open();
     SelectAccount(1);
     SetPeriod("2024-03-02", "2024-03-31");
@@ -492,8 +493,8 @@ TEST_F(RegisterTest, MenusOpenFromTheKeyboardAndEditingKeysStayWithTheControls) 
   EXPECT_EQ(openMenu(Qt::Key_F10, Qt::NoModifier), "Pursewell");
   // No item of the menus is on a standard editing key.
   std::vector<QKeySequence> editing;
-  for (QKeySequence::StandardKey key : {QKeySequence::Copy, QKeySequence::Cut, QKeySequence::Paste,
-                                        QKeySequence::Undo, QKeySequence::Redo, QKeySequence::SelectAll})
+  for (QKeySequence::StandardKey key : {QKeySequence::Copy, QKeySequence::Cut, QKeySequence::Paste, QKeySequence::Undo,
+                                        QKeySequence::Redo, QKeySequence::SelectAll})
     for (const QKeySequence& binding : QKeySequence::keyBindings(key)) editing.push_back(binding);
   std::function<void(QWidget*)> expectNoEditingKey = [&](QWidget* menu) {
     for (QAction* action : menu->actions()) {
@@ -799,11 +800,20 @@ TEST_F(RegisterTest, InvestmentListShowsSharesAndRunningCash) {
   LSecuritiesTable securities(store_.get());
   char security[kShortTextSize], key[kShortTextSize];
   ASSERT_TRUE(securities.AddSecurity(security, "Acme Widgets Inc", "ACME", 1250));
-  ASSERT_TRUE(investments.AddInvestment(key, {.nAccount = brokerage_, .szNote = "first\nbuy", .szDate = "2024-02-01",
-                                              .bCleared = true, .nSecurity = std::atoi(security), .nShares = 10,
-                                              .nPricePaid = 1250, .nTotalCost = -12500}));
-  ASSERT_TRUE(investments.AddInvestment(key, {.nAccount = brokerage_, .szDate = "2024-02-15", .nType = 2,
-                                              .nSecurity = std::atoi(security), .nShares = 3, .nTotalCost = -4000}));
+  ASSERT_TRUE(investments.AddInvestment(key, {.nAccount = brokerage_,
+                                              .szNote = "first\nbuy",
+                                              .szDate = "2024-02-01",
+                                              .bCleared = true,
+                                              .nSecurity = std::atoi(security),
+                                              .nShares = 10,
+                                              .nPricePaid = 1250,
+                                              .nTotalCost = -12500}));
+  ASSERT_TRUE(investments.AddInvestment(key, {.nAccount = brokerage_,
+                                              .szDate = "2024-02-15",
+                                              .nType = 2,
+                                              .nSecurity = std::atoi(security),
+                                              .nShares = 3,
+                                              .nTotalCost = -4000}));
   TestMainDialog* main = Open();
   SelectAccount(brokerage_);
   main->SelectPullDownItem(kIdPeriodSelector, 0);
@@ -813,10 +823,10 @@ TEST_F(RegisterTest, InvestmentListShowsSharesAndRunningCash) {
   EXPECT_TRUE(Control(main, kIdInvestmentList)->isVisible());
   EXPECT_FALSE(Control(main, kIdRegister)->isVisible());
   ASSERT_EQ(main->GetListRowCount(kIdInvestmentList), 2);
-  const std::vector<std::string> first = {Shown("2024-02-01"), "Buy", "Acme Widgets Inc", "10", "-$125.00", "-$125.00",
-                                          "$4,875.00", "firstbuy"};
+  const std::vector<std::string> first = {Shown("2024-02-01"), "Buy",      "Acme Widgets Inc", "10",
+                                          "-$125.00",          "-$125.00", "$4,875.00",        "firstbuy"};
   const std::vector<std::string> second = {Shown("2024-02-15"), "Dividend", "Acme Widgets Inc", "13", "", "$40.00",
-                                           "$4,915.00", ""};
+                                           "$4,915.00",         ""};
   for (int c = 1; c <= 8; ++c) {
     EXPECT_EQ(Cell(kIdInvestmentList, 0, c), first[static_cast<size_t>(c - 1)]) << c;
     EXPECT_EQ(Cell(kIdInvestmentList, 1, c), second[static_cast<size_t>(c - 1)]) << c;
@@ -1047,8 +1057,8 @@ TEST_F(RegisterTest, FindMatchesPayeeNoteNumberAndAmount) {
   struct Case {
     const char* text;
     bool found;
-  } cases[] = {{"station", true},  {"corner", true}, {"12.50", true},   {"$12.50", true},
-               {"1,250", false},   {"savings", true}, {"$9.99", false},  {"", true}};
+  } cases[] = {{"station", true}, {"corner", true},  {"12.50", true},  {"$12.50", true},
+               {"1,250", false},  {"savings", true}, {"$9.99", false}, {"", true}};
   const std::string fuel = Sql(UserDataFile(), "SELECT ID FROM Transactions WHERE Amount = -1250;");
   const std::string grocer = Sql(UserDataFile(), "SELECT ID FROM Transactions WHERE TransactionDate = '2024-01-10';");
   const std::string transfer = Sql(UserDataFile(), "SELECT ID FROM Transactions WHERE Account = 1 AND Amount = -5000;");
@@ -1067,17 +1077,20 @@ TEST_F(RegisterTest, FindMatchesPayeeNoteNumberAndAmount) {
   const struct {
     const char* text;
     bool any;  // some transaction of the account matches
-  } searches[] = {{"station", true}, {"GROCER", true}, {"12.50", true}, {"$12.50", true},
-                  {"transfer to savings", true}, {"transfer from", false}, {"1", true}, {"zzz", false},
-                  {"SAVINGS", true}, {"corner", true}, {"up at", true}, {"chk-10", true}, {"9.99", true},
-                  {"42.42", false}, {"gone for", false}, {"caf\xc3\xa9", false}, {"$", true}};
+  } searches[] = {
+      {"station", true},        {"GROCER", true}, {"12.50", true}, {"$12.50", true},  {"transfer to savings", true},
+      {"transfer from", false}, {"1", true},      {"zzz", false},  {"SAVINGS", true}, {"corner", true},
+      {"up at", true},          {"chk-10", true}, {"9.99", true},  {"42.42", false},  {"gone for", false},
+      {"caf\xc3\xa9", false},   {"$", true}};
   for (const auto& [text, any] : searches) {
     LTransactionTextMatches matches(&main->profile, 1, text);
     std::istringstream lines(keys);
     int found = 0;
     for (std::string key; std::getline(lines, key);) {
-      const bool ofAccount = Sql(UserDataFile(), ("SELECT Account FROM Transactions WHERE ID = " + key + ";").c_str()) == "1";
-      EXPECT_EQ(matches.Contains(std::stoll(key)), ofAccount && TransactionMatchesText(&main->profile, key.c_str(), text))
+      const bool ofAccount =
+          Sql(UserDataFile(), ("SELECT Account FROM Transactions WHERE ID = " + key + ";").c_str()) == "1";
+      EXPECT_EQ(matches.Contains(std::stoll(key)),
+                ofAccount && TransactionMatchesText(&main->profile, key.c_str(), text))
           << text << ", transaction " << key;
       found += matches.Contains(std::stoll(key));
     }
@@ -1172,10 +1185,19 @@ TEST_F(RegisterTest, EditAndDeleteFollowEveryWayTheRegisterSelectionMoves) {
     std::function<void()> move;
     int row;  // the row selected after the move
   } cases[] = {
-      {"Ctrl+F", [&] { gPromptAnswer = "savings"; typeControl(Qt::Key_F); },
+      {"Ctrl+F",
+       [&] {
+         gPromptAnswer = "savings";
+         typeControl(Qt::Key_F);
+       },
        main->FindListRow(kIdRegister, kDate, Shown("2024-03-07").c_str(), 0)},
-      {"Ctrl+G", [&] { gPromptAnswer = "grocer"; main->SendCommand(kCmdFind); clickRow(reconciled);
-                       typeControl(Qt::Key_G); },
+      {"Ctrl+G",
+       [&] {
+         gPromptAnswer = "grocer";
+         main->SendCommand(kCmdFind);
+         clickRow(reconciled);
+         typeControl(Qt::Key_G);
+       },
        main->FindListRow(kIdRegister, kDate, Shown("2024-03-09").c_str(), 0)},
       {"Ctrl+End", [&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_End, Qt::ControlModifier); }, last},
       {"End", [&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_End); }, last},
@@ -1213,11 +1235,17 @@ TEST_F(RegisterTest, FindInvestmentBySecurityName) {
   char acme[kShortTextSize], bolt[kShortTextSize], key[kShortTextSize];
   ASSERT_TRUE(securities.AddSecurity(acme, "Acme Widgets", "ACME", 1000));
   ASSERT_TRUE(securities.AddSecurity(bolt, "Bolt Motors", "BOLT", 1000));
-  ASSERT_TRUE(investments.AddInvestment(key, {.nAccount = brokerage_, .szDate = "2024-02-01",
-                                              .nSecurity = std::atoi(acme), .nShares = 1, .nPricePaid = 1000,
+  ASSERT_TRUE(investments.AddInvestment(key, {.nAccount = brokerage_,
+                                              .szDate = "2024-02-01",
+                                              .nSecurity = std::atoi(acme),
+                                              .nShares = 1,
+                                              .nPricePaid = 1000,
                                               .nTotalCost = -1000}));
-  ASSERT_TRUE(investments.AddInvestment(key, {.nAccount = brokerage_, .szDate = "2024-02-02",
-                                              .nSecurity = std::atoi(bolt), .nShares = 1, .nPricePaid = 1000,
+  ASSERT_TRUE(investments.AddInvestment(key, {.nAccount = brokerage_,
+                                              .szDate = "2024-02-02",
+                                              .nSecurity = std::atoi(bolt),
+                                              .nShares = 1,
+                                              .nPricePaid = 1000,
                                               .nTotalCost = -1000}));
   TestMainDialog* main = Open();
   SelectAccount(brokerage_);
@@ -1236,8 +1264,11 @@ TEST_F(RegisterTest, DeletedSecurityKeepsItsNameInTheInvestmentList) {
   LSecuritiesTable securities(store_.get());
   char acme[kShortTextSize], key[kShortTextSize];
   ASSERT_TRUE(securities.AddSecurity(acme, "Acme Widgets", "ACME", 1000));
-  ASSERT_TRUE(investments.AddInvestment(key, {.nAccount = brokerage_, .szDate = "2024-02-01",
-                                              .nSecurity = std::atoi(acme), .nShares = 5, .nPricePaid = 1000,
+  ASSERT_TRUE(investments.AddInvestment(key, {.nAccount = brokerage_,
+                                              .szDate = "2024-02-01",
+                                              .nSecurity = std::atoi(acme),
+                                              .nShares = 5,
+                                              .nPricePaid = 1000,
                                               .nTotalCost = -5000}));
   ASSERT_TRUE(securities.DeleteSecurity(acme));
   TestMainDialog* main = Open();
@@ -1530,7 +1561,10 @@ TEST_F(RegisterTest, StartHintsChooseByTheBook) {
     bool dueReminder;
     const char* countBefore;
     int countAfter;
-  } cases[] = {{false, false, "3", 3}, {true, true, "3", 3}, {true, false, "5", 6}, {true, false, "6", 6},
+  } cases[] = {{false, false, "3", 3},
+               {true, true, "3", 3},
+               {true, false, "5", 6},
+               {true, false, "6", 6},
                {true, false, "0", 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.countBefore);
@@ -1539,12 +1573,13 @@ TEST_F(RegisterTest, StartHintsChooseByTheBook) {
     if (c.transactions) {
       LTransactionsTable transactions(&store);
       char key[kShortTextSize];
-      ASSERT_TRUE(transactions.InsertTransaction(
-          key, {.nAccount = 1, .nAmount = -100, .szDate = "2024-01-01", .nType = 1}));
+      ASSERT_TRUE(
+          transactions.InsertTransaction(key, {.nAccount = 1, .nAmount = -100, .szDate = "2024-01-01", .nType = 1}));
     }
     if (c.dueReminder)
-      store.Exec("INSERT INTO ScheduledTransactions (ID, NextTransactionDate, EndTransactionDate, Reminders, "
-                 "Deleted) VALUES (1, '2020-01-01', '', 1, 0)");
+      store.Exec(
+          "INSERT INTO ScheduledTransactions (ID, NextTransactionDate, EndTransactionDate, Reminders, "
+          "Deleted) VALUES (1, '2020-01-01', '', 1, 0)");
     LTransactionsTable transactions(&store);
     EXPECT_EQ(transactions.CountLive(), c.transactions ? 1 : 0);
     EXPECT_EQ(transactions.HasLive(), c.transactions);
@@ -1627,12 +1662,13 @@ TEST_F(RegisterTest, ToolbarStartHintsCoverNoneOfTheToolbar) {
 // order they were entered, so that each balance is the one above it plus
 // the row's deposit less its payment.
 TEST_F(RegisterTest, AmountColumnsSortAsAmountsAndTheDateSortKeepsEntryOrder) {
-  const int64_t amounts[][2] = {{-999, 1},   {-145000, 1}, {20000, 0}, {-20000, 1},
-                                {999, 0},    {145000, 0},  {-5, 1},    {-99999, 1}};
+  const int64_t amounts[][2] = {{-999, 1}, {-145000, 1}, {20000, 0}, {-20000, 1},
+                                {999, 0},  {145000, 0},  {-5, 1},    {-99999, 1}};
   const char* dates[] = {"2024-03-05", "2024-03-05", "2024-03-05", "2024-03-05",
                          "2024-03-05", "2024-03-06", "2024-03-06", "2024-03-06"};
   std::vector<std::string> entered;
-  for (size_t i = 0; i < std::size(amounts); ++i) entered.push_back(Add(1, amounts[i][0], int(amounts[i][1]), dates[i]));
+  for (size_t i = 0; i < std::size(amounts); ++i)
+    entered.push_back(Add(1, amounts[i][0], int(amounts[i][1]), dates[i]));
   ASSERT_TRUE(RebuildAllMonthlyBalances(store_.get()));
   ASSERT_TRUE(LAccountsTable(store_.get()).UpdateAllCurrentBalances());
   TestMainDialog* main = Open();

@@ -80,14 +80,19 @@ TEST_F(Categories, DeletingAChildMovesItsLiveLinesToTheParent) {
   const std::string food = AddCategory("Food", 0, true);
   const std::string dining = AddCategory("Dining", std::stoi(food), false);
   const std::string live = AddTransaction(1, -500, 4, "2024-03-01", std::stoi(dining));
-  const std::string gone =
-      AddTransaction(1, -700, 4, "2024-03-02", std::stoi(dining), 0, "Deleted = 1");
+  const std::string gone = AddTransaction(1, -700, 4, "2024-03-02", std::stoi(dining), 0, "Deleted = 1");
   const std::string split = AddTransaction(1, -900, 4, "2024-03-03", 0, 0, "SplitTransaction = 1");
-  Query("INSERT INTO SplitTransactions (ID, TransactionID, Amount, Category, Note, Deleted) VALUES "
-        "(1, " + split + ", -400, " + dining + ", '', 0), (2, " + split + ", -500, " + dining + ", '', 1);"
-        "INSERT INTO ScheduledTransactions (ID, Account, Amount, Category, NextTransactionDate, Deleted) "
-        "VALUES (1, 1, -300, " + dining + ", '2024-04-01', 0), (2, 1, -300, " + dining + ", '2024-04-01', 1);"
-        "INSERT INTO PayAccounts (ID, PayName, Category, Deleted) VALUES (1, 'Bistro', " + dining + ", 0)");
+  Query(
+      "INSERT INTO SplitTransactions (ID, TransactionID, Amount, Category, Note, Deleted) VALUES "
+      "(1, " +
+      split + ", -400, " + dining + ", '', 0), (2, " + split + ", -500, " + dining +
+      ", '', 1);"
+      "INSERT INTO ScheduledTransactions (ID, Account, Amount, Category, NextTransactionDate, Deleted) "
+      "VALUES (1, 1, -300, " +
+      dining + ", '2024-04-01', 0), (2, 1, -300, " + dining +
+      ", '2024-04-01', 1);"
+      "INSERT INTO PayAccounts (ID, PayName, Category, Deleted) VALUES (1, 'Bistro', " +
+      dining + ", 0)");
   LCategoriesTable table(store());
   ASSERT_TRUE(DeleteCategory(table, dining.c_str()));
   EXPECT_EQ(Query("SELECT Category FROM PayAccounts"), food);
@@ -104,12 +109,17 @@ TEST_F(Categories, AFailedStepOfADeleteChangesNothing) {
   const std::string dining = AddCategory("Dining", std::stoi(food), false);
   const std::string split = AddTransaction(1, -900, 4, "2024-03-03", std::stoi(dining), 0, "SplitTransaction = 1");
   Query("INSERT INTO BudgetCategories (ID, BudgetID, CategoryID, Amount) VALUES (1, 7, " + food + ", 100), (2, 7, " +
-        dining + ", 50);"
-        "INSERT INTO SplitTransactions (ID, TransactionID, Amount, Category, Note, Deleted) VALUES (1, " + split +
-        ", -900, " + dining + ", '', 0);"
+        dining +
+        ", 50);"
+        "INSERT INTO SplitTransactions (ID, TransactionID, Amount, Category, Note, Deleted) VALUES (1, " +
+        split + ", -900, " + dining +
+        ", '', 0);"
         "INSERT INTO ScheduledTransactions (ID, Account, Amount, Category, NextTransactionDate, Deleted) "
-        "VALUES (1, 1, -300, " + dining + ", '2024-04-01', 0);"
-        "INSERT INTO PayAccounts (ID, PayName, Category, Deleted) VALUES (1, 'Bistro', " + dining + ", 0)");
+        "VALUES (1, 1, -300, " +
+        dining +
+        ", '2024-04-01', 0);"
+        "INSERT INTO PayAccounts (ID, PayName, Category, Deleted) VALUES (1, 'Bistro', " +
+        dining + ", 0)");
   const char* const kState =
       ".dump Categories Transactions SplitTransactions ScheduledTransactions BudgetCategories PayAccounts";
   const std::string before = Query(kState);
@@ -118,9 +128,12 @@ TEST_F(Categories, AFailedStepOfADeleteChangesNothing) {
     const char* event;
     const char* key;  // the category deleted
   } failures[] = {
-      {"BudgetCategories", "DELETE", "food"},       {"Categories", "UPDATE", "food"},
-      {"Transactions", "UPDATE", "dining"},         {"SplitTransactions", "UPDATE", "dining"},
-      {"ScheduledTransactions", "UPDATE", "dining"}, {"PayAccounts", "UPDATE", "dining"},
+      {"BudgetCategories", "DELETE", "food"},
+      {"Categories", "UPDATE", "food"},
+      {"Transactions", "UPDATE", "dining"},
+      {"SplitTransactions", "UPDATE", "dining"},
+      {"ScheduledTransactions", "UPDATE", "dining"},
+      {"PayAccounts", "UPDATE", "dining"},
       {"Categories", "UPDATE", "dining"},
   };
   LCategoriesTable table(store());
@@ -173,11 +186,9 @@ TEST_F(Categories, UpdateRefusesANameTakenUnderTheSameParent) {
   const std::string dining = AddCategory("Dining", std::stoi(food), false);
   const std::string coffee = AddCategory("Coffee", std::stoi(food), false);
   LCategoriesTable table(store());
-  EXPECT_FALSE(
-      UpdateCategory(table, coffee.c_str(), "Dining", false, std::stoi(food), false, "", true));
+  EXPECT_FALSE(UpdateCategory(table, coffee.c_str(), "Dining", false, std::stoi(food), false, "", true));
   EXPECT_TRUE(UpdateCategory(table, coffee.c_str(), "Dining", false, 0, true, "", true));
-  EXPECT_EQ(Query("SELECT PayCategory, Parent, DefaultTaxDeductible FROM Categories WHERE ID = " +
-                  coffee),
+  EXPECT_EQ(Query("SELECT PayCategory, Parent, DefaultTaxDeductible FROM Categories WHERE ID = " + coffee),
             "Dining|0|1");
   EXPECT_FALSE(UpdateCategory(table, "999", "New", false, 0, false, "", true));
   (void)dining;
@@ -233,12 +244,10 @@ TEST_F(Categories, ParentChoicesAreLiveHeadersOfTheTypeByName) {
   AddCategory("Gone", 0, true, true, "1");
   LCategoriesTable table(store());
   std::string names;
-  for (const LCategoryRow& row : ListParentChoices(table, true, "Auto"))
-    names += row.szText + std::string(";");
+  for (const LCategoryRow& row : ListParentChoices(table, true, "Auto")) names += row.szText + std::string(";");
   EXPECT_EQ(names, "food;");
   names.clear();
-  for (const LCategoryRow& row : ListParentChoices(table, true, ""))
-    names += row.szText + std::string(";");
+  for (const LCategoryRow& row : ListParentChoices(table, true, "")) names += row.szText + std::string(";");
   EXPECT_EQ(names, "Auto;food;");
 }
 
@@ -246,9 +255,9 @@ TEST_F(Categories, ParentChoicesAreLiveHeadersOfTheTypeByName) {
 // finds, by their own names only.
 TEST_F(Categories, FindOverTheListAgreesWithTheOneCategoryTest) {
   const std::string home = AddCategory("Home", 0, true);
-  const std::vector<std::string> keys = {home, AddCategory("Rent", std::stoi(home), false),
-                                         AddCategory("Rental income", 0, true, false),
-                                         AddCategory("Old rent", 0, false, true, "1"), AddCategory("O'Hara's", 0, false)};
+  const std::vector<std::string> keys = {
+      home, AddCategory("Rent", std::stoi(home), false), AddCategory("Rental income", 0, true, false),
+      AddCategory("Old rent", 0, false, true, "1"), AddCategory("O'Hara's", 0, false)};
   LCategoriesTable table(store());
   for (const char* text : {"rent", "HOME", "home | rent", "o'h", "_", ""}) {
     SCOPED_TRACE(text);

@@ -26,10 +26,8 @@ TEST_F(Payees, FindIdByNameTakesLiveRowsFirstAndUnassignedAsNone) {
     int key;
   };
   const Case kCases[] = {
-      {"Unassigned", false, 0}, {"Unassigned", true, 0},
-      {"Acme", false, -1},      {"Acme", true, std::stoi(gone)},
-      {"Blank", false, -1},     {"Blank", true, std::stoi(empty)},
-      {"acme", true, -1},       {"Nobody", true, -1},
+      {"Unassigned", false, 0}, {"Unassigned", true, 0},           {"Acme", false, -1}, {"Acme", true, std::stoi(gone)},
+      {"Blank", false, -1},     {"Blank", true, std::stoi(empty)}, {"acme", true, -1},  {"Nobody", true, -1},
   };
   // Each look-up binds the name to one of two statements the connection
   // keeps (live payees, then any), so an import's many names prepare
@@ -45,17 +43,15 @@ TEST_F(Payees, FindIdByNameTakesLiveRowsFirstAndUnassignedAsNone) {
 }
 
 TEST_F(Payees, NamesAreStoredAndFoundExactly) {
-  static const char* const kNames[] = {"O'Brien", "50% Off", "Zoë's Café", "a_b",
-                                       "x'); DELETE FROM PayAccounts; --"};
+  static const char* const kNames[] = {"O'Brien", "50% Off", "Zoë's Café", "a_b", "x'); DELETE FROM PayAccounts; --"};
   LPayAccountsTable table(store());
   for (const char* name : kNames) {
     SCOPED_TRACE(name);
     char key[kShortTextSize];
     ASSERT_TRUE(table.AddPayee(key, name, name, false));
     EXPECT_EQ(FindIdByName(table, name, false), std::stoi(key));
-    EXPECT_EQ(
-        Query("SELECT PayName || '|' || Notes FROM PayAccounts WHERE ID = " + std::string(key)),
-        std::string(name) + "|" + name);
+    EXPECT_EQ(Query("SELECT PayName || '|' || Notes FROM PayAccounts WHERE ID = " + std::string(key)),
+              std::string(name) + "|" + name);
     EXPECT_TRUE(NameOrNotesContain(table, name, key));
   }
   EXPECT_EQ(FindIdByName(table, "50_ Off", false), -1);
@@ -71,8 +67,7 @@ TEST_F(Payees, UpdateAndDeleteTouchOnlyLivePayees) {
   EXPECT_FALSE(UpdatePayee(table, acme.c_str(), "Bolt", "", false));  // another's name
   EXPECT_FALSE(UpdatePayee(table, gone.c_str(), "Back", "", false));
   EXPECT_TRUE(UpdatePayee(table, acme.c_str(), "Acme Corp", "new", false));
-  EXPECT_EQ(Query("SELECT PayName, Notes, Deleted FROM PayAccounts WHERE ID = " + acme),
-            "Acme Corp|new|0");
+  EXPECT_EQ(Query("SELECT PayName, Notes, Deleted FROM PayAccounts WHERE ID = " + acme), "Acme Corp|new|0");
   EXPECT_TRUE(DeletePayee(table, bolt.c_str()));
   EXPECT_FALSE(DeletePayee(table, bolt.c_str()));
   EXPECT_FALSE(DeletePayee(table, gone.c_str()));
@@ -102,8 +97,7 @@ TEST_F(Payees, DefaultCategoryGivesTheParentAndTheChild) {
     bool found;
     int top, child;
   };
-  const Case kCases[] = {
-      {dining, true, food, dining}, {food, true, food, 0}, {0, false, 0, 0}, {gone, false, 0, 0}};
+  const Case kCases[] = {{dining, true, food, dining}, {food, true, food, 0}, {0, false, 0, 0}, {gone, false, 0, 0}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.category);
     Query("UPDATE PayAccounts SET Category = " + std::to_string(c.category));
@@ -125,17 +119,17 @@ TEST_F(Payees, ListLeavesOutDeletedAndBalancingEntryPayees) {
   LKeyedTextRows rows;
   ASSERT_TRUE(ListPayees(table, kRecordsInTableOrder, &rows));
   std::string names;
-  for (size_t r = 0; r < rows.Size(); ++r)
-    names += std::to_string(rows.Key(r)) + "=" + rows.Text(r) + std::string(";");
+  for (size_t r = 0; r < rows.Size(); ++r) names += std::to_string(rows.Key(r)) + "=" + rows.Text(r) + std::string(";");
   EXPECT_EQ(names, zed + "=Zed;" + acme + "=Acme;");
 }
 
 // The search of the whole list gives the keys that the one-payee test finds
 // the text in, for every live and deleted payee.
 TEST_F(Payees, FindOverTheListAgreesWithTheOnePayeeTest) {
-  const std::vector<std::string> keys = {
-      AddPayee("Acme Corp"), AddPayee("Bolt", "paid ACME for bolts"), AddPayee("ACME", "", "1"),
-      AddPayee("Zoë's Café", "50% off"), AddPayee("O'Brien", ""), AddPayee("Blank", "acme"), AddPayee("C:\\Back\\slash")};
+  const std::vector<std::string> keys = {AddPayee("Acme Corp"),      AddPayee("Bolt", "paid ACME for bolts"),
+                                         AddPayee("ACME", "", "1"),  AddPayee("Zoë's Café", "50% off"),
+                                         AddPayee("O'Brien", ""),    AddPayee("Blank", "acme"),
+                                         AddPayee("C:\\Back\\slash")};
   Query("UPDATE PayAccounts SET Deleted = '', Notes = NULL WHERE ID = " + keys[5]);
   LPayAccountsTable table(store());
   for (const char* text : {"acme", "ACME", "me c", "o'b", "50%", "_", "Zoë", "zoË", "k\\s", "\\", "", "nothing"}) {
@@ -195,8 +189,7 @@ TEST_F(Payees, MergeMovesTransactionsAndSchedulesInOneTransaction) {
 
   Query("DROP TRIGGER NoScheduleUpdate");
   ASSERT_TRUE(MergePayee(table, a.c_str(), b.c_str(), "B", "notes of A"));
-  EXPECT_EQ(Query("SELECT PayName, Notes, Deleted FROM PayAccounts ORDER BY ID"),
-            "A|notes of A|1\nB|notes of A|0");
+  EXPECT_EQ(Query("SELECT PayName, Notes, Deleted FROM PayAccounts ORDER BY ID"), "A|notes of A|1\nB|notes of A|0");
   EXPECT_EQ(Query("SELECT TransactionType, PayAccount FROM Transactions ORDER BY ID"),
             "4|" + b + "\n0|" + b + "\n5|" + a + "\n4|" + b);
   EXPECT_EQ(Query("SELECT PayAccount FROM ScheduledTransactions ORDER BY ID"), b + "\n" + b);
@@ -215,8 +208,7 @@ TEST_F(Payees, SaveRulesAddUpdateAndReplace) {
   EXPECT_STREQ(problem.szMessage, "Please enter a name for this payee.");
 
   EXPECT_EQ(SavePayee(table, "0", " New ", " n ", false, key, &problem), kFormSaved);
-  EXPECT_EQ(Query("SELECT PayName || '|' || Notes FROM PayAccounts WHERE ID = " + std::string(key)),
-            "New|n");
+  EXPECT_EQ(Query("SELECT PayName || '|' || Notes FROM PayAccounts WHERE ID = " + std::string(key)), "New|n");
   // Editing keeps its own name.
   EXPECT_EQ(SavePayee(table, acme.c_str(), "Acme", "newer", false, key, &problem), kFormSaved);
   EXPECT_EQ(Query("SELECT Notes FROM PayAccounts WHERE ID = " + acme), "newer");
@@ -230,8 +222,7 @@ TEST_F(Payees, SaveRulesAddUpdateAndReplace) {
 
   // Renaming Bolt to Acme: Acme takes Bolt's notes, Bolt goes, its
   // payments move.
-  EXPECT_EQ(SavePayee(table, bolt.c_str(), "Acme", "bolt notes", false, key, &problem),
-            kFormNeedsConfirm);
+  EXPECT_EQ(SavePayee(table, bolt.c_str(), "Acme", "bolt notes", false, key, &problem), kFormNeedsConfirm);
   EXPECT_EQ(SavePayee(table, bolt.c_str(), "Acme", "bolt notes", true, key, &problem), kFormSaved);
   EXPECT_EQ(Query("SELECT ID, Notes, Deleted FROM PayAccounts WHERE PayName IN ('Acme', 'Bolt') "
                   "ORDER BY ID"),

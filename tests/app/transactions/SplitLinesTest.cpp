@@ -13,8 +13,7 @@ namespace {
 
 class SplitLines : public pwtest::BookFixture {
  protected:
-  static LSplitRow Row(const char* key, const char* category, long long amount,
-                       const char* note = "") {
+  static LSplitRow Row(const char* key, const char* category, long long amount, const char* note = "") {
     LSplitRow row;
     CopyStringBounded(row.szKey, key, sizeof row.szKey);
     CopyStringBounded(row.szCategory, category, sizeof row.szCategory);
@@ -87,18 +86,15 @@ TEST_F(SplitLines, AnUnsplitTransactionOpensAsOneRowAndSavesAsOneLine) {
   ASSERT_EQ(SaveSplitRows(&profile_, key.c_str(), rows, {}, &problem_), kFormSaved);
   EXPECT_EQ(Query("SELECT TransactionID, Amount, Category, Note, Deleted FROM SplitTransactions"),
             key + "|-10000|" + dining + "|two lines|0");
-  EXPECT_EQ(Query("SELECT SplitTransaction, Amount, Category FROM Transactions"),
-            "1|-10000|" + dining);
+  EXPECT_EQ(Query("SELECT SplitTransaction, Amount, Category FROM Transactions"), "1|-10000|" + dining);
 }
 
 TEST_F(SplitLines, RowsMustAddUpBeforeAnythingIsWritten) {
   const std::string key = AddTransaction(1, -10000, 4, "2024-03-01");
-  const std::vector<LSplitRow> rows = {Row("", "Not categorized", -6000),
-                                       Row("", "Not categorized", -3000)};
+  const std::vector<LSplitRow> rows = {Row("", "Not categorized", -6000), Row("", "Not categorized", -3000)};
   EXPECT_EQ(SaveSplitRows(&profile_, key.c_str(), rows, {}, &problem_), kFormInvalid);
   EXPECT_EQ(problem_.nControl, 100);
-  EXPECT_STREQ(problem_.szMessage,
-               "The split transactions must sum to the original transaction amount of $100.00.");
+  EXPECT_STREQ(problem_.szMessage, "The split transactions must sum to the original transaction amount of $100.00.");
   EXPECT_EQ(Query("SELECT count(*) FROM SplitTransactions"), "0");
 }
 
@@ -120,8 +116,7 @@ TEST_F(SplitLines, UpdatesRemovesAndAddsInOneTransaction) {
   rows[0].nAmount = -4000;
   CopyStringBounded(rows[0].szCategory, "Food | Dining", kShortTextSize);
   rows[0].nCategory = -1;
-  std::vector<LSplitRow> edited = {rows[0], Row("", "Food", -5000, "new"),
-                                   Row("", "No such | thing", -1000)};
+  std::vector<LSplitRow> edited = {rows[0], Row("", "Food", -5000, "new"), Row("", "No such | thing", -1000)};
   // A failing insert undoes the whole OK.
   Query(
       "CREATE TRIGGER NoSplitInsert BEFORE INSERT ON SplitTransactions WHEN NEW.Note = 'new' "
@@ -160,8 +155,7 @@ TEST_F(SplitLines, StoredCategoryKeyIsKeptAsItIs) {
   EXPECT_EQ(rows[1].nCategory, std::stoi(gone));
   rows[0].strNote = "changed";
   ASSERT_EQ(SaveSplitRows(&profile_, key.c_str(), rows, {}, &problem_), kFormSaved);
-  EXPECT_EQ(Query("SELECT Category, Note FROM SplitTransactions ORDER BY ID"),
-            rent + "|changed\n" + gone + "|b");
+  EXPECT_EQ(Query("SELECT Category, Note FROM SplitTransactions ORDER BY ID"), rent + "|changed\n" + gone + "|b");
 }
 
 TEST_F(SplitLines, CategoryChoicesByDisplayName) {

@@ -54,8 +54,9 @@ TEST(TransactionCodes, AnUpgradedFileHasTheColumnsWhereReadersTakeThem) {
     auto store = pwtest::OpenStore(path);
     EXPECT_TRUE(CheckTransactionColumnOrder(store.get()));
     EXPECT_EQ(pwtest::Sql(path, kRows), "1|-250|coffee|\n2|900|pay|");
-    EXPECT_EQ(pwtest::Sql(path, "SELECT name FROM sqlite_master WHERE tbl_name = 'Transactions' AND "
-                                "type != 'table' ORDER BY name"),
+    EXPECT_EQ(pwtest::Sql(path,
+                          "SELECT name FROM sqlite_master WHERE tbl_name = 'Transactions' AND "
+                          "type != 'table' ORDER BY name"),
               "Mine\nTransactionsByAccountDate\nTransactionsByAccountText\nsqlite_autoindex_Transactions_1");
     EXPECT_EQ(pwtest::Sql(path, "PRAGMA integrity_check"), "ok");
   }

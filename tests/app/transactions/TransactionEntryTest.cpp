@@ -26,8 +26,9 @@ std::string Rows(const LKeyedTextRows& list, size_t secondGroup = SIZE_MAX) {
 class TransactionEntry : public pwtest::BookFixture {};
 
 TEST_F(TransactionEntry, AccountsLeaveOutInvestmentDeletedAndExcludedOnes) {
-  Query("INSERT INTO Accounts (ID, AcctName, AcctType, Deleted) VALUES (7, 'Brokerage', 4, 0), "
-        "(8, 'Closed', 1, 1), (9, 'Blank', 1, ''), (10, 'Wallet', 5, 0)");
+  Query(
+      "INSERT INTO Accounts (ID, AcctName, AcctType, Deleted) VALUES (7, 'Brokerage', 4, 0), "
+      "(8, 'Closed', 1, 1), (9, 'Blank', 1, ''), (10, 'Wallet', 5, 0)");
   LKeyedTextRows accounts;
   ListEntryAccounts(store(), 0, &accounts);
   EXPECT_EQ(Rows(accounts), "1=Checking Account;2=Savings Account;3=Credit Card;10=Wallet;");
@@ -72,11 +73,11 @@ TEST_F(TransactionEntry, CategoriesOfTheDirectionFirst) {
   Query("UPDATE Categories SET Expense = '' WHERE ID = " + blank);
   LKeyedTextRows categories;
   size_t second = ListCategoryChoices(store(), false, &categories);
-  EXPECT_EQ(Rows(categories, second), blank + "=Blank type;" + car + "=Car;" + rent + "=rent;|" + bonus + "=bonus;" + salary +
-                                  "=Salary;");
+  EXPECT_EQ(Rows(categories, second),
+            blank + "=Blank type;" + car + "=Car;" + rent + "=rent;|" + bonus + "=bonus;" + salary + "=Salary;");
   second = ListCategoryChoices(store(), true, &categories);
-  EXPECT_EQ(Rows(categories, second), bonus + "=bonus;" + salary + "=Salary;|" + blank + "=Blank type;" + car + "=Car;" +
-                                  rent + "=rent;");
+  EXPECT_EQ(Rows(categories, second),
+            bonus + "=bonus;" + salary + "=Salary;|" + blank + "=Blank type;" + car + "=Car;" + rent + "=rent;");
   ListSubCategoryChoices(store(), std::stoi(car), &categories);
   EXPECT_EQ(Rows(categories), fuel + "=Fuel;");
   ListSubCategoryChoices(store(), 0, &categories);
@@ -126,8 +127,9 @@ TEST_F(TransactionEntry, PayeesAndCategoriesMadeByTyping) {
   EXPECT_EQ(Query("SELECT Header FROM Categories WHERE ID = " + std::to_string(car)), "1");
 
   // A write that fails changes nothing and says so.
-  Query("CREATE TRIGGER NoPayee BEFORE INSERT ON PayAccounts BEGIN SELECT RAISE(ABORT, 'injected'); END;"
-        "CREATE TRIGGER NoCategory BEFORE INSERT ON Categories BEGIN SELECT RAISE(ABORT, 'injected'); END");
+  Query(
+      "CREATE TRIGGER NoPayee BEFORE INSERT ON PayAccounts BEGIN SELECT RAISE(ABORT, 'injected'); END;"
+      "CREATE TRIGGER NoCategory BEFORE INSERT ON Categories BEGIN SELECT RAISE(ABORT, 'injected'); END");
   const std::string before = Query(".dump");
   EXPECT_EQ(AddEntryPayee(store(), "Bakery", &key), kEntryNotWritten);
   EXPECT_EQ(key, 0);

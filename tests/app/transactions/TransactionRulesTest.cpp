@@ -87,23 +87,19 @@ TEST_F(TransactionRules, ChecksInOrder) {
          CopyStringBounded(f.szDate, "2024-02-01", kShortTextSize);
        },
        104, "A reconciled transaction can not have a date past the last reconciled date."},
-      {"check without number", 3, "x", [](LTransactionForm&) {}, 109,
-       "Please enter only numbers as the check number."},
+      {"check without number", 3, "x", [](LTransactionForm&) {}, 109, "Please enter only numbers as the check number."},
       {"check with letters", 3, "x",
        [](LTransactionForm& f) { CopyStringBounded(f.szCheckNumber, "12a", kShortTextSize); }, 109,
        "Please enter only numbers as the check number."},
       {"seven digits", 3, "x",
-       [](LTransactionForm& f) { CopyStringBounded(f.szCheckNumber, "1234567", kShortTextSize); },
-       109, "Check number should contain no more than six numbers."},
+       [](LTransactionForm& f) { CopyStringBounded(f.szCheckNumber, "1234567", kShortTextSize); }, 109,
+       "Check number should contain no more than six numbers."},
       {"number used with other zeros", 3, "x",
-       [](LTransactionForm& f) { CopyStringBounded(f.szCheckNumber, "000123", kShortTextSize); },
-       109, "This check number has already been used."},
-      {"transfer without account", 5, "x", [](LTransactionForm&) {}, 111,
-       "Select a valid account for this transfer."},
-      {"amount unreadable", 4, "1.2.3", [](LTransactionForm&) {}, 123,
-       "Please enter a valid transaction amount."},
-      {"amount empty", 4, "  ", [](LTransactionForm&) {}, 123,
-       "Please enter a valid transaction amount."},
+       [](LTransactionForm& f) { CopyStringBounded(f.szCheckNumber, "000123", kShortTextSize); }, 109,
+       "This check number has already been used."},
+      {"transfer without account", 5, "x", [](LTransactionForm&) {}, 111, "Select a valid account for this transfer."},
+      {"amount unreadable", 4, "1.2.3", [](LTransactionForm&) {}, 123, "Please enter a valid transaction amount."},
+      {"amount empty", 4, "  ", [](LTransactionForm&) {}, 123, "Please enter a valid transaction amount."},
       {"amount at the limit", 4, "100,000,000,000.00", [](LTransactionForm&) {}, 123,
        "The amount must be less than $100,000,000,000.00."},
       {"negative amount at the limit", 4, "-100,000,000,000.00", [](LTransactionForm&) {}, 123,
@@ -153,8 +149,7 @@ TEST_F(TransactionRules, SignsByTypeAndTheLimitBothWays) {
     LTransactionForm form = Form(c.type, c.typed);
     SNPrintf(form.szCheckNumber, sizeof form.szCheckNumber, "%d", ++check);
     ASSERT_EQ(Save(form), kFormSaved) << problem_.szMessage;
-    EXPECT_EQ(Query("SELECT Amount, TransactionType FROM Transactions WHERE ID = " +
-                    std::string(form.szKey)),
+    EXPECT_EQ(Query("SELECT Amount, TransactionType FROM Transactions WHERE ID = " + std::string(form.szKey)),
               std::string(c.stored) + "|" + std::to_string(c.type));
   }
 }
@@ -167,8 +162,7 @@ TEST_F(TransactionRules, NoCategoryStoresZeroOrTheNotCategorizedKey) {
   const std::string none = AddCategory("Not categorized", 0, false);
   LTransactionForm second = Form(4, "1.00");
   ASSERT_EQ(Save(second), kFormSaved);
-  EXPECT_EQ(Query("SELECT Category FROM Transactions WHERE ID = " + std::string(second.szKey)),
-            none);
+  EXPECT_EQ(Query("SELECT Category FROM Transactions WHERE ID = " + std::string(second.szKey)), none);
 }
 
 TEST_F(TransactionRules, CheckCounterAndPayeeDefaultFollowASave) {
@@ -207,8 +201,7 @@ TEST_F(TransactionRules, TransferPairsAreWrittenMovedAndRemovedWithTheirBalances
   form.nPayeeOrAccount = 0;
   ASSERT_EQ(Save(form), kFormSaved);
   EXPECT_EQ(Query("SELECT Deleted FROM Transactions WHERE ID != " + key), "1");
-  EXPECT_EQ(Query("SELECT ReferencedID, ReferencedAccount FROM Transactions WHERE ID = " + key),
-            "0|0");
+  EXPECT_EQ(Query("SELECT ReferencedID, ReferencedAccount FROM Transactions WHERE ID = " + key), "0|0");
   // A purchase becomes a transfer again: a new counterpart.
   form.nType = 5;
   form.nPayeeOrAccount = 2;
@@ -217,9 +210,9 @@ TEST_F(TransactionRules, TransferPairsAreWrittenMovedAndRemovedWithTheirBalances
   EXPECT_EQ(BrokenPairs(), "0");
   EXPECT_EQ(Query("SELECT count(*) FROM Transactions WHERE Deleted = 0"), "2");
   EXPECT_EQ(Balances(), "1:-2500=-2500\n2:2500=2500");
-  EXPECT_EQ(Query("SELECT Balance FROM MonthlyBalances WHERE Account = 2 AND TimeStamp = " +
-                  std::to_string(2024 * 12 + 2)),
-            "0");
+  EXPECT_EQ(
+      Query("SELECT Balance FROM MonthlyBalances WHERE Account = 2 AND TimeStamp = " + std::to_string(2024 * 12 + 2)),
+      "0");
 }
 
 // A save writes the current balances of the accounts it touched in its
@@ -237,8 +230,9 @@ TEST_F(TransactionRules, ASaveWritesTheCurrentBalancesOfItsAccounts) {
   // negated): account 2 is back where it started.
   form.nPayeeOrAccount = 3;
   ASSERT_EQ(Save(form), kFormSaved);
-  EXPECT_EQ(Query(current), Query("SELECT ID, IFNULL(CAST(AcctStartingBal AS INTEGER), 0) + CASE ID WHEN 1 THEN "
-                                  "-2500 WHEN 3 THEN -2500 ELSE 0 END FROM Accounts WHERE ID IN (1, 2, 3) ORDER BY ID"));
+  EXPECT_EQ(Query(current),
+            Query("SELECT ID, IFNULL(CAST(AcctStartingBal AS INTEGER), 0) + CASE ID WHEN 1 THEN "
+                  "-2500 WHEN 3 THEN -2500 ELSE 0 END FROM Accounts WHERE ID IN (1, 2, 3) ORDER BY ID"));
 }
 
 // A Deposit stored negative (schedules post such) opens as it is stored and
@@ -288,8 +282,7 @@ TEST_F(TransactionRules, AReconciledCounterpartKeepsItsClearedAmountAndDate) {
   Query("UPDATE Transactions SET Cleared = 1, Reconciled = 1 WHERE ID != " + key);
   form.strNote = "note only";
   ASSERT_EQ(Save(form), kFormSaved);
-  EXPECT_EQ(Query("SELECT Note, Cleared, Reconciled FROM Transactions ORDER BY ID"),
-            "note only|0|0\nnote only|1|1");
+  EXPECT_EQ(Query("SELECT Note, Cleared, Reconciled FROM Transactions ORDER BY ID"), "note only|0|0\nnote only|1|1");
 
   struct Case {
     const char* name;
@@ -297,11 +290,8 @@ TEST_F(TransactionRules, AReconciledCounterpartKeepsItsClearedAmountAndDate) {
     int control;
   };
   const Case kCases[] = {
-      {"amount",
-       [](LTransactionForm& f) { CopyStringBounded(f.szAmountText, "30.00", kShortTextSize); },
-       123},
-      {"date",
-       [](LTransactionForm& f) { CopyStringBounded(f.szDate, "2024-03-11", kShortTextSize); }, 104},
+      {"amount", [](LTransactionForm& f) { CopyStringBounded(f.szAmountText, "30.00", kShortTextSize); }, 123},
+      {"date", [](LTransactionForm& f) { CopyStringBounded(f.szDate, "2024-03-11", kShortTextSize); }, 104},
       {"other account", [](LTransactionForm& f) { f.nPayeeOrAccount = 3; }, 111},
       {"no longer a transfer",
        [](LTransactionForm& f) {
@@ -318,12 +308,9 @@ TEST_F(TransactionRules, AReconciledCounterpartKeepsItsClearedAmountAndDate) {
     EXPECT_EQ(Save(edited), kFormInvalid);
     EXPECT_EQ(problem_.nControl, c.control);
     LTransactionsTable table(store());
-    EXPECT_FALSE(UpdateTransaction(table, key.c_str(),
-                                   {.nAccount = 1,
-                                    .nAmount = -3000,
-                                    .nTransferAccount = 2,
-                                    .szDate = "2024-03-10",
-                                    .nType = 5}));
+    EXPECT_FALSE(UpdateTransaction(
+        table, key.c_str(),
+        {.nAccount = 1, .nAmount = -3000, .nTransferAccount = 2, .szDate = "2024-03-10", .nType = 5}));
   }
   EXPECT_EQ(Query(".dump Transactions"), before);
 }
@@ -338,15 +325,10 @@ TEST_F(TransactionRules, OnlyChangesOfAmountAccountOrMonthRebuildBalances) {
   };
   const Case kCases[] = {
       {"note", [](LTransactionForm& f) { f.strNote = "n"; }, false},
-      {"day in the month",
-       [](LTransactionForm& f) { CopyStringBounded(f.szDate, "2024-03-20", kShortTextSize); },
+      {"day in the month", [](LTransactionForm& f) { CopyStringBounded(f.szDate, "2024-03-20", kShortTextSize); },
        false},
-      {"month",
-       [](LTransactionForm& f) { CopyStringBounded(f.szDate, "2024-01-20", kShortTextSize); },
-       true},
-      {"amount",
-       [](LTransactionForm& f) { CopyStringBounded(f.szAmountText, "11.00", kShortTextSize); },
-       true},
+      {"month", [](LTransactionForm& f) { CopyStringBounded(f.szDate, "2024-01-20", kShortTextSize); }, true},
+      {"amount", [](LTransactionForm& f) { CopyStringBounded(f.szAmountText, "11.00", kShortTextSize); }, true},
       {"account", [](LTransactionForm& f) { f.nAccount = 2; }, true},
   };
   for (const Case& c : kCases) {
@@ -361,8 +343,7 @@ TEST_F(TransactionRules, OnlyChangesOfAmountAccountOrMonthRebuildBalances) {
     EXPECT_EQ(rebuilt, c.rebuilds);
   }
   EXPECT_EQ(Balances(), "1:0=0\n2:-1100=-1100");
-  EXPECT_EQ(Query("SELECT Balance FROM MonthlyBalances WHERE Account = 1 AND TimeStamp = " +
-                  std::to_string(2024 * 12)),
+  EXPECT_EQ(Query("SELECT Balance FROM MonthlyBalances WHERE Account = 1 AND TimeStamp = " + std::to_string(2024 * 12)),
             "0");
 }
 
@@ -370,8 +351,7 @@ TEST_F(TransactionRules, TheOverBudgetWarningNamesTheCategoryAndNeverBlocks) {
   const std::string food = AddCategory("Food", 0, true);
   const std::string dining = AddCategory("Dining", std::stoi(food), false);
   static int64_t asked;
-  LOverBudgetTest test = [](LTransactionsTable&, const char*, int, int, int64_t amount,
-                            char out[kShortTextSize]) {
+  LOverBudgetTest test = [](LTransactionsTable&, const char*, int, int, int64_t amount, char out[kShortTextSize]) {
     asked = amount;
     CopyStringBounded(out, "\"Home\", \"Trip\"", kShortTextSize);
     return true;
@@ -424,8 +404,9 @@ TEST_F(TransactionRules, AFailedWriteLeavesNothingHalfDone) {
 TEST_F(TransactionRules, AFailedCounterpartLeavesTheEditedRowAlone) {
   LTransactionForm form = Form(4, "8.00");
   ASSERT_EQ(Save(form), kFormSaved);
-  Query("CREATE TRIGGER NoCounterpart BEFORE INSERT ON Transactions BEGIN "
-        "SELECT RAISE(ABORT, 'injected'); END");
+  Query(
+      "CREATE TRIGGER NoCounterpart BEFORE INSERT ON Transactions BEGIN "
+      "SELECT RAISE(ABORT, 'injected'); END");
   const std::string before = Query(".dump Transactions");
   form.nType = 5;
   form.nPayeeOrAccount = 2;
@@ -444,10 +425,12 @@ TEST_F(TransactionRules, AFailedBalanceRebuildTakesTheSaveBack) {
   ASSERT_EQ(Save(form), kFormSaved);
   const std::string saved = form.szKey;
   const std::string before = Query(".dump Transactions") + Query(".dump MonthlyBalances");
-  Query("CREATE TRIGGER NoBalance BEFORE UPDATE ON MonthlyBalances BEGIN "
-        "SELECT RAISE(ABORT, 'injected'); END");
-  Query("CREATE TRIGGER NoNewBalance BEFORE INSERT ON MonthlyBalances BEGIN "
-        "SELECT RAISE(ABORT, 'injected'); END");
+  Query(
+      "CREATE TRIGGER NoBalance BEFORE UPDATE ON MonthlyBalances BEGIN "
+      "SELECT RAISE(ABORT, 'injected'); END");
+  Query(
+      "CREATE TRIGGER NoNewBalance BEFORE INSERT ON MonthlyBalances BEGIN "
+      "SELECT RAISE(ABORT, 'injected'); END");
   form.nType = 5;  // purchase -> transfer to account 2: a new counterpart and two rebuilds
   form.nPayeeOrAccount = 2;
   EXPECT_EQ(Save(form), kFormNotWritten);
@@ -471,8 +454,7 @@ TEST_F(TransactionRules, ABatchRebuildsEachAccountOnceFromItsEarliestDate) {
   char key[kShortTextSize];
   for (const char* date : {"2024-03-10", "2024-01-05", "2024-02-20"})
     ASSERT_TRUE(InsertTransactionAndRefresh(
-        table, key,
-        {.nAccount = 1, .nAmount = -100, .nTransferAccount = 2, .szDate = date, .nType = 5}));
+        table, key, {.nAccount = 1, .nAmount = -100, .nTransferAccount = 2, .szDate = date, .nType = 5}));
   BeginBalanceBatch(table);  // keeps the open batch
   ASSERT_EQ(table.pBalanceBatch, batch);
   std::string pending;
@@ -492,13 +474,9 @@ TEST_F(TransactionRules, ARefusedInsertStillRebuildsTheAccountsNamed) {
   AddTransaction(1, 400, 0, "2024-02-01");
   LTransactionsTable table(store());
   char key[kShortTextSize];
-  EXPECT_FALSE(InsertTransactionAndRefresh(table, key,
-                                           {.nAccount = 1,
-                                            .nAmount = -100,
-                                            .nPayee = 9,
-                                            .nTransferAccount = 2,
-                                            .szDate = "2024-02-01",
-                                            .nType = 5}));
+  EXPECT_FALSE(InsertTransactionAndRefresh(
+      table, key,
+      {.nAccount = 1, .nAmount = -100, .nPayee = 9, .nTransferAccount = 2, .szDate = "2024-02-01", .nType = 5}));
   EXPECT_EQ(Balances(), "1:400=400\n2:0=0");
 }
 
@@ -525,8 +503,8 @@ TEST_F(TransactionRules, EachWrittenFieldLandsInItsOwnColumn) {
                                            .nType = kTransactionCheck,
                                            .bReconciled = false,
                                            .bSplit = true}));
-  EXPECT_EQ(Query(kColumns + std::string(key)), "1|-4321|7|0|lunch|8|2024-03-09|1234|3|1|" +
-                                                    std::to_string(kTransactionCheck) + "|0|1");
+  EXPECT_EQ(Query(kColumns + std::string(key)),
+            "1|-4321|7|0|lunch|8|2024-03-09|1234|3|1|" + std::to_string(kTransactionCheck) + "|0|1");
   char transfer[kShortTextSize];
   ASSERT_TRUE(InsertTransactionAndRefresh(table, transfer,
                                           {.nAccount = 1,
@@ -553,8 +531,8 @@ TEST_F(TransactionRules, EachWrittenFieldLandsInItsOwnColumn) {
                                  .nType = kTransactionPurchase,
                                  .bReconciled = true,
                                  .bSplit = false}));
-  EXPECT_EQ(Query(kColumns + std::string(key)), "2|-1234|9|0|dinner|6|2024-03-12|88|4|0|" +
-                                                    std::to_string(kTransactionPurchase) + "|0|1");
+  EXPECT_EQ(Query(kColumns + std::string(key)),
+            "2|-1234|9|0|dinner|6|2024-03-12|88|4|0|" + std::to_string(kTransactionPurchase) + "|0|1");
 }
 
 // A process killed at any moment while saving transfers leaves whole pairs.

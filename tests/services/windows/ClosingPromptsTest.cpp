@@ -144,8 +144,7 @@ TEST_F(ClosingPrompts, TheNinthCountedCloseAsksForARatingOnce) {
 // Closes the main window once it shows its data; at the put-off survey the
 // user answers "No" and types the comment, then Submit.
 std::vector<Step> CloseWithSurveyComment(const char* comment, bool screenshots) {
-  return {CloseMainWindow(),
-          WhenModalIs<LWizard>([=](LWizard* wizard) {
+  return {CloseMainWindow(), WhenModalIs<LWizard>([=](LWizard* wizard) {
             LWizardPage* page = wizard->GetCurrentPage();
             ASSERT_NE(page, nullptr);
             // Closing from the sequence offers "Ask me next time.".

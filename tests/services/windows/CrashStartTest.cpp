@@ -20,10 +20,11 @@ namespace {
 // Once a message box is up: its heading goes to the list and the button
 // with the title is pressed.
 Step Press(const char* title, std::vector<std::string>* headings) {
-  return When([title] { return OpenBox() != nullptr && FindModalButton(title) != nullptr; }, [=] {
-    headings->push_back(OpenBox()->text().toStdString());
-    Click(FindModalButton(title));
-  });
+  return When([title] { return OpenBox() != nullptr && FindModalButton(title) != nullptr; },
+              [=] {
+                headings->push_back(OpenBox()->text().toStdString());
+                Click(FindModalButton(title));
+              });
 }
 
 TEST(CrashStart, KilledRunIsAskedAboutAtTheNextStart) {

@@ -26,7 +26,9 @@ const LLocalisedEdition kTestEditions[] = {
     {nullptr, nullptr, nullptr, nullptr},
 };
 
-const char kGermanQuestion[] = "M\xC3\xB6" "chten Sie die deutsche Version von Pursewell herunterladen und installieren?";
+const char kGermanQuestion[] =
+    "M\xC3\xB6"
+    "chten Sie die deutsche Version von Pursewell herunterladen und installieren?";
 
 class LanguagePrompt : public ::testing::Test {
  protected:
@@ -57,7 +59,7 @@ TEST_F(LanguagePrompt, EditionsAreFoundByTheSystemLanguage) {
     const char* code;
     const char* found;
   };
-  const Case kCases[] = {{"de", "DE"}, {"DE", "DE"}, {"ja", "JP"}, {"JA", "JP"},
+  const Case kCases[] = {{"de", "DE"},    {"DE", "DE"},    {"ja", "JP"},   {"JA", "JP"},
                          {"zh", nullptr}, {"fr", nullptr}, {"xx", nullptr}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.code);

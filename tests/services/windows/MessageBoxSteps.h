@@ -18,14 +18,15 @@ namespace pwtest {
 // Once a message box is up: its heading and text go to *seen, a screenshot
 // is saved (when named) and the button with the title is clicked.
 inline Step AnswerBox(const char* title, std::string* seen, const char* screenshot = nullptr) {
-  return When([] { return OpenBox() != nullptr; }, [=] {
-    QMessageBox* box = OpenBox();
-    *seen = box->text().toStdString() + "|" + box->informativeText().toStdString();
-    if (screenshot) SaveWidgetScreenshot(box, screenshot);
-    for (QAbstractButton* button : box->buttons())
-      if (button->text() == QString::fromUtf8(title)) return Click(button);
-    ADD_FAILURE() << "no button " << title << " in " << *seen;
-  });
+  return When([] { return OpenBox() != nullptr; },
+              [=] {
+                QMessageBox* box = OpenBox();
+                *seen = box->text().toStdString() + "|" + box->informativeText().toStdString();
+                if (screenshot) SaveWidgetScreenshot(box, screenshot);
+                for (QAbstractButton* button : box->buttons())
+                  if (button->text() == QString::fromUtf8(title)) return Click(button);
+                ADD_FAILURE() << "no button " << title << " in " << *seen;
+              });
 }
 
 // Once a record window is up with a button of the title: its whole text
@@ -38,15 +39,16 @@ inline Step AnswerRecordWindow(const char* title, std::string* shown, const char
         if (b->text() == QString::fromUtf8(title) && b->isVisible()) return b;
     return nullptr;
   };
-  return When([button] { return button() != nullptr; }, [=] {
-    LWindow* window = ModalWindow();
-    ASSERT_NE(window, nullptr);
-    LString text;
-    window->GetControlTextLong(kIdRecordText, &text);
-    *shown = text.c_str();
-    SaveScreenshot(window, screenshot);
-    Click(button());
-  });
+  return When([button] { return button() != nullptr; },
+              [=] {
+                LWindow* window = ModalWindow();
+                ASSERT_NE(window, nullptr);
+                LString text;
+                window->GetControlTextLong(kIdRecordText, &text);
+                *shown = text.c_str();
+                SaveScreenshot(window, screenshot);
+                Click(button());
+              });
 }
 
 }  // namespace pwtest

@@ -313,10 +313,11 @@ TEST_F(ProductPrompts, CrashRecordIsShownSavedAndThenRemoved) {
   });
   std::vector<std::string> headings;
   auto press = [&](const char* title) {
-    return When([title] { return OpenBox() != nullptr && FindModalButton(title) != nullptr; }, [&headings, title] {
-      headings.push_back(OpenBox()->text().toStdString());
-      Click(FindModalButton(title));
-    });
+    return When([title] { return OpenBox() != nullptr && FindModalButton(title) != nullptr; },
+                [&headings, title] {
+                  headings.push_back(OpenBox()->text().toStdString());
+                  Click(FindModalButton(title));
+                });
   };
   std::string shown, lead;
   EXPECT_EQ(RunProgramMain({press("It Crashed"), press("Report Bug"),
@@ -379,8 +380,9 @@ TEST_F(ProductPrompts, AbnormalEndWithoutARecord) {
   EXPECT_EQ(watch.seen[1].rfind("Abnormal Termination Detected|Oops!", 0), 0u);
   const std::vector<std::string> pages = opened.Wait(1);
   ASSERT_EQ(pages.size(), 1u);
-  EXPECT_EQ(pages[0].rfind("https://" + site.Host() + "/software/bug.html?software=Pursewell&version=7.00&xi="
-                                                      "AbTermOrHang-Linux",
+  EXPECT_EQ(pages[0].rfind("https://" + site.Host() +
+                               "/software/bug.html?software=Pursewell&version=7.00&xi="
+                               "AbTermOrHang-Linux",
                            0),
             0u)
       << pages[0];
@@ -549,20 +551,23 @@ TEST_F(ProductPrompts, MenusOfferOnlyConfiguredPages) {
 
   ServiceFixture site;
   ASSERT_NE(site.port, 0);
-  for (LServiceHost host : {kServiceCompanyWeb, kServiceProductWeb, kServiceVersion, kServiceShare})
-    site.Serve(host);
+  for (LServiceHost host : {kServiceCompanyWeb, kServiceProductWeb, kServiceVersion, kServiceShare}) site.Serve(host);
   RecordedOpener opened;
-  EXPECT_EQ(RunProgramMain({look(), about(), When(MainShowsData, [] {
-                              Main()->SendCommand(kCmdShareTwitter);
-                              Main()->SendCommand(kCmdFirstHelpLink);
-                            }),
+  EXPECT_EQ(RunProgramMain({look(), about(),
+                            When(MainShowsData,
+                                 [] {
+                                   Main()->SendCommand(kCmdShareTwitter);
+                                   Main()->SendCommand(kCmdFirstHelpLink);
+                                 }),
                             CloseMainWindow()}),
             0);
   std::vector<std::string> pages = opened.Wait(2);
   std::sort(pages.begin(), pages.end());  // the openers run side by side
   ASSERT_EQ(pages.size(), 2u);
-  EXPECT_EQ(pages[0], "https://" + site.Host() + "/?status=I%20just%20downloaded%20Pursewell%20Personal%20Finance%20"
-                      "Software.%20Try%20it%20here%3A%20" + site.Host() + "/personalfinance/index.html");
+  EXPECT_EQ(pages[0], "https://" + site.Host() +
+                          "/?status=I%20just%20downloaded%20Pursewell%20Personal%20Finance%20"
+                          "Software.%20Try%20it%20here%3A%20" +
+                          site.Host() + "/personalfinance/index.html");
   EXPECT_EQ(pages[1], "https://" + site.Host() + "/personalfinance/tutorial.html");
   EXPECT_EQ(help, (std::vector<std::string>{"Pursewell Personal Finance Software Help", "-", "Pursewell Home Page",
                                             "Technical Support Page", "Send Improvement Suggestion or Feedback",
@@ -583,19 +588,20 @@ TEST_F(ProductPrompts, SessionEndReopensOnlyWhenAsked) {
   EXPECT_FALSE(FileExists(AutostartPath().c_str()));
 
   // Ticked on the Other page, the next session end writes the entry.
-  EXPECT_EQ(RunProgramMain({OpenSettings(), OnSettingsPage(2,
-                                                           [](LPropertySheet* sheet, LPropertyPage* page) {
-                                                             EXPECT_FALSE(page->GetCheck(kIdReopenAtLogin));
-                                                             Click(Control(page, kIdReopenAtLogin));
-                                                             SaveScreenshot(sheet, "settings-other-reopen");
-                                                             Click(Control(sheet, kCmdOK));
-                                                           }),
+  EXPECT_EQ(RunProgramMain({OpenSettings(),
+                            OnSettingsPage(2,
+                                           [](LPropertySheet* sheet, LPropertyPage* page) {
+                                             EXPECT_FALSE(page->GetCheck(kIdReopenAtLogin));
+                                             Click(Control(page, kIdReopenAtLogin));
+                                             SaveScreenshot(sheet, "settings-other-reopen");
+                                             Click(Control(sheet, kCmdOK));
+                                           }),
                             logOut()}),
             0);
   EXPECT_TRUE(IsLaunchAgentPlistCurrent(AutostartPath().c_str()));
   // The start at the next login uses it up; a normal close writes none.
-  EXPECT_EQ(RunProgramMain({When(MainShowsData, [] { EXPECT_FALSE(FileExists(AutostartPath().c_str())); }),
-                            CloseMainWindow()}),
+  EXPECT_EQ(RunProgramMain(
+                {When(MainShowsData, [] { EXPECT_FALSE(FileExists(AutostartPath().c_str())); }), CloseMainWindow()}),
             0);
   EXPECT_FALSE(FileExists(AutostartPath().c_str()));
 }

@@ -66,8 +66,14 @@ class RelatedPrograms : public ::testing::Test {
   // Four rows: the third is installed already, the fourth needs an
   // administrator (the tests run as one).
   void InjectTable() {
-    rows_[0] = {"Quillpad Notes", "", "Quillpad", "", "quillpad", 0x05,
-                "Keep notes beside your accounts, with reminders and lists.", 0};
+    rows_[0] = {"Quillpad Notes",
+                "",
+                "Quillpad",
+                "",
+                "quillpad",
+                0x05,
+                "Keep notes beside your accounts, with reminders and lists.",
+                0};
     rows_[1] = {"Tallyhall Sheets", "", "Tallyhall", "", "+tallyhall", 0, "Spreadsheets for your budgets.", 0};
     rows_[2] = {"Stockroom Inventory", "", "Stockroom", "", "stockroom", 0, "Stock and orders.", 0};
     rows_[3] = {"Timecard Hours", "", "Timecard", "", "timecard", 0, "Hours worked, by client.", 1};
@@ -135,14 +141,12 @@ TEST_F(RelatedPrograms, OfferPageInstallsTheChosenProgramsAndOpensThePageOfAFail
               Click(Control(wizard, kCmdOK));
             }),
        AnswerBox("OK", &downloadFailed[0]),  // Tallyhall is not on the host
-       AnswerBox("Try Again", &failure),
-       AnswerBox("OK", &downloadFailed[1]),
-       AnswerBox("Open Website", &website)});
+       AnswerBox("Try Again", &failure), AnswerBox("OK", &downloadFailed[1]), AnswerBox("Open Website", &website)});
   EXPECT_TRUE(ok);
   EXPECT_FALSE(nextBefore);
   EXPECT_TRUE(selectAllAfter);
   EXPECT_FALSE(shot.empty());
-  EXPECT_EQ(GetRelatedInstallMask(), 0x3u);  // exactly the two rows chosen
+  EXPECT_EQ(GetRelatedInstallMask(), 0x3u);                          // exactly the two rows chosen
   EXPECT_EQ(rows_[0].flags, 0x05 | kRelatedShown | kRelatedChosen);  // bits 0-5 left as they were
   EXPECT_EQ(RelatedRuns(), "-1");
   char tree[kShortTextSize];

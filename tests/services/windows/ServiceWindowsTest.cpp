@@ -57,12 +57,17 @@ TEST_F(ServiceWindows, HelpButtonsOpenTheirInstalledPages) {
   LTextPromptDialog prompt(text, "Find Payee", "Enter the name:", "payeedlg", nullptr, "Find");
   LDialogGenData data;
   data.Init("Find Payee", 480, 125, TextPromptLayout, true);
-  EXPECT_TRUE(RunModalWith([&] { prompt.DoModalFromGenData(nullptr, &data); return true; },
-                           {WhenModal(&prompt, [&] {
-                              SaveScreenshot(&prompt, "help-button-prompt");
-                              Click(Control(&prompt, kCmdHelp));
-                            }),
-                            WhenModal(&prompt, [&] { prompt.EndDialog(kCmdCancel); })}));
+  EXPECT_TRUE(RunModalWith(
+      [&] {
+        prompt.DoModalFromGenData(nullptr, &data);
+        return true;
+      },
+      {WhenModal(&prompt,
+                 [&] {
+                   SaveScreenshot(&prompt, "help-button-prompt");
+                   Click(Control(&prompt, kCmdHelp));
+                 }),
+       WhenModal(&prompt, [&] { prompt.EndDialog(kCmdCancel); })}));
   LWindow plain;
   plain.OnHelp();
   // The Help menu's first item.
@@ -85,8 +90,12 @@ TEST_F(ServiceWindows, CheckForUpdatesShowsWhatTheVersionFileSays) {
   RecordedOpener opened;
   std::string seen;
   // No version host: no request and "No Version Information".
-  EXPECT_TRUE(RunModalWith([] { CheckForUpdates(nullptr); return true; },
-                           {AnswerBox("OK", &seen, "version-check-none")}));
+  EXPECT_TRUE(RunModalWith(
+      [] {
+        CheckForUpdates(nullptr);
+        return true;
+      },
+      {AnswerBox("OK", &seen, "version-check-none")}));
   EXPECT_EQ(seen.rfind("No Version Information|Online version information for Pursewell", 0), 0u) << seen;
 
   ServiceFixture site;
@@ -96,8 +105,12 @@ TEST_F(ServiceWindows, CheckForUpdatesShowsWhatTheVersionFileSays) {
   const std::string versionFile = site.folder + "/versions/pursewell_mac.txt";
   const std::string info = "https://" + site.Host() + "/whatsnew.html";
   ASSERT_TRUE(WriteFileText(versionFile, "version=7.01&info=" + info + "&download=package"));
-  EXPECT_TRUE(RunModalWith([] { CheckForUpdates(nullptr); return true; },
-                           {AnswerBox("View", &seen, "version-check-newer")}));
+  EXPECT_TRUE(RunModalWith(
+      [] {
+        CheckForUpdates(nullptr);
+        return true;
+      },
+      {AnswerBox("View", &seen, "version-check-newer")}));
   EXPECT_EQ(seen.rfind("Updated Version Available|Pursewell 7.01 is available.", 0), 0u) << seen;
   EXPECT_EQ(seen.find("download"), std::string::npos) << seen;  // upgrades come from the package manager
   EXPECT_EQ(opened.Wait(1), std::vector<std::string>{info});
@@ -105,13 +118,22 @@ TEST_F(ServiceWindows, CheckForUpdatesShowsWhatTheVersionFileSays) {
 
   // An address that is not https is not offered, nor opened.
   ASSERT_TRUE(WriteFileText(versionFile, "version=7.02&info=http://" + site.Host() + "/x.html&download=p"));
-  EXPECT_TRUE(RunModalWith([] { CheckForUpdates(nullptr); return true; }, {AnswerBox("OK", &seen)}));
+  EXPECT_TRUE(RunModalWith(
+      [] {
+        CheckForUpdates(nullptr);
+        return true;
+      },
+      {AnswerBox("OK", &seen)}));
   EXPECT_EQ(seen.rfind("Updated Version Available|", 0), 0u) << seen;
 
   ASSERT_TRUE(WriteFileText(versionFile, "version=7.00&info=" + info + "&download=package"));
   SetProfileString("Software", "SVar", "YZwm");  // the split test "YZwa" decided off
-  EXPECT_TRUE(RunModalWith([] { CheckForUpdates(nullptr); return true; },
-                           {AnswerBox("Maybe Later", &seen, "version-check-current")}));
+  EXPECT_TRUE(RunModalWith(
+      [] {
+        CheckForUpdates(nullptr);
+        return true;
+      },
+      {AnswerBox("Maybe Later", &seen, "version-check-current")}));
   EXPECT_EQ(seen.rfind("Version Current|You are using the current version.", 0), 0u) << seen;
   EXPECT_EQ(opened.Wait(1).size(), 1u);  // only the first "View" opened a page
 }
@@ -148,15 +170,23 @@ TEST_F(ServiceWindows, CrashRecordShownWholeThenUploaded) {
   };
   LSimpleTaskContext task;
   std::optional<LTaskResult> result;  // empty until the send returned
-  EXPECT_TRUE(RunModalWith([&] { result = SendCrashReport(task, true); return true; },
-                           {answer("Don't Send", "crash-record")}));
+  EXPECT_TRUE(RunModalWith(
+      [&] {
+        result = SendCrashReport(task, true);
+        return true;
+      },
+      {answer("Don't Send", "crash-record")}));
   EXPECT_EQ(result, kTaskFailed);
   EXPECT_NE(shown.find("End of record"), std::string::npos) << shown;  // the whole record
   EXPECT_NE(shown.find("frame 39"), std::string::npos);
   EXPECT_EQ(site.Requests(), 0u);
   EXPECT_TRUE(FileExists(path));
-  EXPECT_TRUE(RunModalWith([&] { result = SendCrashReport(task, true); return true; },
-                           {answer("Send Report", nullptr)}));
+  EXPECT_TRUE(RunModalWith(
+      [&] {
+        result = SendCrashReport(task, true);
+        return true;
+      },
+      {answer("Send Report", nullptr)}));
   EXPECT_EQ(result, kTaskDone);
   EXPECT_FALSE(FileExists(path));
   const std::string posted = site.Posted(1);
@@ -182,8 +212,12 @@ TEST_F(ServiceWindows, CrashRecordShowsItsTimeAsADate) {
   ASSERT_EQ(when.size(), 19u) << when;
   std::string shown;
   LSimpleTaskContext task;
-  EXPECT_TRUE(RunModalWith([&] { SendCrashReport(task, true); return true; },
-                           {AnswerRecordWindow("Copy", &shown, "crash-record-time")}));
+  EXPECT_TRUE(RunModalWith(
+      [&] {
+        SendCrashReport(task, true);
+        return true;
+      },
+      {AnswerRecordWindow("Copy", &shown, "crash-record-time")}));
   EXPECT_EQ(shown, "Process: Pursewell\nVersion: 7.00\nSignal: 11\nTime: " + when +
                        "\nProcess id: 4242\nBacktrace:\n  frame 0 in main\n");
   EXPECT_EQ(QApplication::clipboard()->text().toStdString(), shown);

@@ -113,9 +113,10 @@ class ImportWindows : public EntryWindows {
 
   static std::string Today() { return Sql("SELECT date('now', 'localtime');"); }
   static std::string Imported() {
-    return Sql("SELECT t.TransactionDate, p.PayName, t.Category, t.Amount, t.Cleared, t.TransactionType, t.FITID "
-               "FROM Transactions t LEFT JOIN PayAccounts p ON p.ID = t.PayAccount WHERE t.Deleted = 0 "
-               "ORDER BY t.ID;");
+    return Sql(
+        "SELECT t.TransactionDate, p.PayName, t.Category, t.Amount, t.Cleared, t.TransactionType, t.FITID "
+        "FROM Transactions t LEFT JOIN PayAccounts p ON p.ID = t.PayAccount WHERE t.Deleted = 0 "
+        "ORDER BY t.ID;");
   }
   static std::string Dump() { return Sql(".dump"); }
 
@@ -149,17 +150,17 @@ TEST_F(ImportWindows, QFXStatementReviewedAndImported) {
             Click(Control(d, kCmdOK));
           })});
   EXPECT_EQ(title, "Import Transactions");
-  EXPECT_EQ(rows, "2024-03-05 Corner Shop/Groceries/" + Money(2500) + "//-;" +
-                      "2024-03-06 Coffee House; Card 1234//" + Money(1234) + "//x;" +
-                      "2024-03-07 Payroll/Salary//" + Money(10000) + "/x;");
+  EXPECT_EQ(rows, "2024-03-05 Corner Shop/Groceries/" + Money(2500) + "//-;" + "2024-03-06 Coffee House; Card 1234//" +
+                      Money(1234) + "//x;" + "2024-03-07 Payroll/Salary//" + Money(10000) + "/x;");
   // From -25.00: less 12.34 and plus 100.00 with both rows checked.
   EXPECT_EQ(balances, (std::vector<std::string>{Money(6266), Money(-3734), Money(6266)}));
   EXPECT_EQ(afterRecheck, "CORNER SHOP 0042|Corner Shop");
   // Two new cleared rows with payee, category and the bank's id; the paired
   // transaction cleared and given the id; no payee made of the paired row.
-  EXPECT_EQ(Imported(), "2024-03-05|Corner Shop|902|-2500|1|4|R-1\n"
-                        "2024-03-06|Coffee House; Card 1234|900|-1234|1|4|R-2\n"
-                        "2024-03-07|Payroll|901|10000|1|0|R-3");
+  EXPECT_EQ(Imported(),
+            "2024-03-05|Corner Shop|902|-2500|1|4|R-1\n"
+            "2024-03-06|Coffee House; Card 1234|900|-1234|1|4|R-2\n"
+            "2024-03-07|Payroll|901|10000|1|0|R-3");
   EXPECT_EQ(Sql("SELECT COUNT(*) FROM PayAccounts WHERE PayName GLOB 'CORNER*';"), "0");
   EXPECT_EQ(Sql("SELECT Category FROM PayAccounts WHERE PayName = 'Coffee House; Card 1234';"), "900");
   EXPECT_EQ(Sql("SELECT LastRetrieved FROM Accounts WHERE ID = 1;"), Today());
@@ -216,13 +217,13 @@ TEST_F(ImportWindows, RowsSortedEditedAndGivenACategoryAreImportedAsShown) {
             ASSERT_NE(view, nullptr);
             QHeaderView* header = view->header();
             const int payee = view->manager()->tableColumnOfData(kImportColumnPayee);
-            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                              QPoint(header->sectionViewportPosition(payee) + header->sectionSize(payee) / 2,
-                                     header->height() / 2));
+            QTest::mouseClick(
+                header->viewport(), Qt::LeftButton, {},
+                QPoint(header->sectionViewportPosition(payee) + header->sectionSize(payee) / 2, header->height() / 2));
             sorted = StatementRows(d);
             EditListCellText(page, kIdImportStatementList, 0, kImportColumnPayee, "Coffee Corner");
-            PickListCellItem(page, kIdImportStatementList, 0,
-                             view->manager()->tableColumnOfData(kImportColumnCategory), "Groceries");
+            PickListCellItem(page, kIdImportStatementList, 0, view->manager()->tableColumnOfData(kImportColumnCategory),
+                             "Groceries");
             edited = StatementRows(d);
             Tick(page, kIdImportStatementList, 1);
             rechecked = StatementRows(d);
@@ -231,17 +232,16 @@ TEST_F(ImportWindows, RowsSortedEditedAndGivenACategoryAreImportedAsShown) {
             Click(Control(d, kCmdOK));
           })});
   EXPECT_EQ(sorted, "2024-03-06 Coffee House; Card 1234//" + Money(1234) + "//x;" +
-                        "2024-03-05 Corner Shop/Groceries/" + Money(2500) + "//-;" +
-                        "2024-03-07 Payroll/Salary//" + Money(10000) + "/x;");
-  EXPECT_EQ(edited, "2024-03-06 Coffee Corner/Groceries/" + Money(1234) + "//x;" +
-                        "2024-03-05 Corner Shop/Groceries/" + Money(2500) + "//-;" +
-                        "2024-03-07 Payroll/Salary//" + Money(10000) + "/x;");
-  EXPECT_EQ(rechecked, "2024-03-06 Coffee Corner/Groceries/" + Money(1234) + "//x;" +
-                           "2024-03-05 CORNER SHOP 0042//" + Money(2500) + "//x;" +
-                           "2024-03-07 Payroll/Salary//" + Money(10000) + "/x;|" + edited);
-  EXPECT_EQ(Imported(), "2024-03-05|Corner Shop|902|-2500|1|4|R-1\n"
-                        "2024-03-06|Coffee Corner|902|-1234|1|4|R-2\n"
-                        "2024-03-07|Payroll|901|10000|1|0|R-3");
+                        "2024-03-05 Corner Shop/Groceries/" + Money(2500) + "//-;" + "2024-03-07 Payroll/Salary//" +
+                        Money(10000) + "/x;");
+  EXPECT_EQ(edited, "2024-03-06 Coffee Corner/Groceries/" + Money(1234) + "//x;" + "2024-03-05 Corner Shop/Groceries/" +
+                        Money(2500) + "//-;" + "2024-03-07 Payroll/Salary//" + Money(10000) + "/x;");
+  EXPECT_EQ(rechecked, "2024-03-06 Coffee Corner/Groceries/" + Money(1234) + "//x;" + "2024-03-05 CORNER SHOP 0042//" +
+                           Money(2500) + "//x;" + "2024-03-07 Payroll/Salary//" + Money(10000) + "/x;|" + edited);
+  EXPECT_EQ(Imported(),
+            "2024-03-05|Corner Shop|902|-2500|1|4|R-1\n"
+            "2024-03-06|Coffee Corner|902|-1234|1|4|R-2\n"
+            "2024-03-07|Payroll|901|10000|1|0|R-3");
   EXPECT_EQ(Sql("SELECT Category FROM PayAccounts WHERE PayName = 'Coffee Corner';"), "902");
 }
 
@@ -296,9 +296,10 @@ TEST_F(ImportWindows, ReviewDatesFollowTheChosenDateFormat) {
     EXPECT_EQ(statement, c.statement);
     EXPECT_EQ(existing, c.existing);
   }
-  EXPECT_EQ(Imported(), "2024-03-05|Corner Shop|902|-2500|1|4|R-1\n"
-                        "2024-03-06|Coffee House; Card 1234|900|-1234|1|4|R-2\n"
-                        "2024-03-07|Payroll|901|10000|1|0|R-3");
+  EXPECT_EQ(Imported(),
+            "2024-03-05|Corner Shop|902|-2500|1|4|R-1\n"
+            "2024-03-06|Coffee House; Card 1234|900|-1234|1|4|R-2\n"
+            "2024-03-07|Payroll|901|10000|1|0|R-3");
 }
 
 TEST_F(ImportWindows, CancelChangesNothing) {
@@ -314,13 +315,17 @@ TEST_F(ImportWindows, EditedAmountIsMatchedAsShownAndNeverWritten) {
   Refresh();
   Choose(Fixture("import-review.qfx", "march.qfx"));
   std::string before, after;
-  Command(kCmdImportOFX, {WhenWindow<LImportDialog>([&](LImportDialog* d) {
-            before = StatementRows(d);
-            EditListCellText(&d->existingPage, kIdImportExistingList, 0, kExistingColumnPayment, "25.00");
-          }),
-          // The edit ends as the editor closes.
-          When([] { return Modal<LImportDialog>() &&
-                           !Modal<LImportDialog>()->statementPage.IsListRowChecked(kIdImportStatementList, 0); },
+  Command(kCmdImportOFX,
+          {WhenWindow<LImportDialog>([&](LImportDialog* d) {
+             before = StatementRows(d);
+             EditListCellText(&d->existingPage, kIdImportExistingList, 0, kExistingColumnPayment, "25.00");
+           }),
+           // The edit ends as the editor closes.
+           When(
+               [] {
+                 return Modal<LImportDialog>() &&
+                        !Modal<LImportDialog>()->statementPage.IsListRowChecked(kIdImportStatementList, 0);
+               },
                [&] {
                  LImportDialog* d = Modal<LImportDialog>();
                  after = StatementRows(d);
@@ -369,18 +374,20 @@ TEST_F(ImportWindows, UnreadableDateRefusesTheImport) {
   Choose(Fixture("import-review-bad-date.qfx", "bad.qfx"));
   const std::string before = Dump();
   std::string opening, told, rows;
-  Command(kCmdImportOFX, {AnswerBox("OK", &opening), WhenWindow<LImportDialog>([&](LImportDialog* d) {
-                            rows = StatementRows(d);
-                            Tick(&d->statementPage, kIdImportStatementList, 0);
-                            Click(Control(d, kCmdOK));
-                          }),
-                          AnswerBox("OK", &told),
-                          WhenWindow<LImportDialog>([](LImportDialog* d) { Click(Control(d, kCmdCancel)); })});
-  EXPECT_EQ(opening, "Import Transactions|One row of this statement cannot be read; it is left unchecked and is not "
-                     "imported:\nCoffee House; Card 1234: the date \"2024-3-6\" cannot be read.");
+  Command(kCmdImportOFX,
+          {AnswerBox("OK", &opening), WhenWindow<LImportDialog>([&](LImportDialog* d) {
+             rows = StatementRows(d);
+             Tick(&d->statementPage, kIdImportStatementList, 0);
+             Click(Control(d, kCmdOK));
+           }),
+           AnswerBox("OK", &told), WhenWindow<LImportDialog>([](LImportDialog* d) { Click(Control(d, kCmdCancel)); })});
+  EXPECT_EQ(opening,
+            "Import Transactions|One row of this statement cannot be read; it is left unchecked and is not "
+            "imported:\nCoffee House; Card 1234: the date \"2024-3-6\" cannot be read.");
   EXPECT_EQ(rows.substr(0, rows.find("/-;") + 3), " Coffee House; Card 1234//" + Money(1234) + "//-;");
-  EXPECT_EQ(told, "Import Transactions|The row Coffee House; Card 1234: the date \"2024-3-6\" cannot be read. "
-                  "Uncheck it to import the others.");
+  EXPECT_EQ(told,
+            "Import Transactions|The row Coffee House; Card 1234: the date \"2024-3-6\" cannot be read. "
+            "Uncheck it to import the others.");
   EXPECT_EQ(Dump(), before);
 }
 
@@ -399,12 +406,11 @@ TEST_F(ImportWindows, UnreadableAmountIsShownUncheckedAndLeftOut) {
                             EXPECT_FALSE(SaveScreenshot(d, "import-review-unreadable").empty());
                             Click(Control(d, kCmdOK));
                           })});
-  EXPECT_NE(opening.find("2024-03-06 Coffee House; Card 1234: the amount \"12abc\" cannot be read."),
-            std::string::npos)
+  EXPECT_NE(opening.find("2024-03-06 Coffee House; Card 1234: the amount \"12abc\" cannot be read."), std::string::npos)
       << opening;
   EXPECT_EQ(rows, "2024-03-05 Corner Shop/Groceries/" + Money(2500) + "//-;" +
-                      "2024-03-06 Coffee House; Card 1234//?//-;" + "2024-03-07 Payroll/Salary//" +
-                      Money(110000) + "/x;");
+                      "2024-03-06 Coffee House; Card 1234//?//-;" + "2024-03-07 Payroll/Salary//" + Money(110000) +
+                      "/x;");
   EXPECT_EQ(balance, Money(-2500 + 110000));
   EXPECT_EQ(Imported(), "2024-03-05|Corner Shop|902|-2500|1|4|R-1\n2024-03-07|Payroll|901|110000|1|0|R-3");
 }
@@ -422,9 +428,10 @@ TEST_F(ImportWindows, RowsDatedOutsideTheBooksYearsAreShownUncheckedAndLeftOut) 
                             balance = Label(d, kIdImportBalance);
                             Click(Control(d, kCmdOK));
                           })});
-  EXPECT_EQ(opening, "Import Transactions|One row of this statement cannot be read; it is left unchecked and is not "
-                     "imported:\n1900-01-01 Coffee House; Card 1234: the date \"19000101\" is not between the "
-                     "years 1970 and 2999.");
+  EXPECT_EQ(opening,
+            "Import Transactions|One row of this statement cannot be read; it is left unchecked and is not "
+            "imported:\n1900-01-01 Coffee House; Card 1234: the date \"19000101\" is not between the "
+            "years 1970 and 2999.");
   EXPECT_EQ(rows, "1900-01-01 Coffee House; Card 1234//" + Money(1234) + "//-;" + "2024-03-05 Corner Shop/Groceries/" +
                       Money(2500) + "//-;" + "2024-03-07 Payroll/Salary//" + Money(10000) + "/x;");
   EXPECT_EQ(balance, Money(-2500 + 10000));
@@ -443,24 +450,24 @@ TEST_F(ImportWindows, TheWindowStaysWhereItWasWhenItsMessageCloses) {
   QPoint importUnder(-1, -1), importAfter(-2, -2);
   bool shownUnder = false;
   std::string opening;
-  Command(kCmdImportOFX,
-          {When([] { return OpenBox() != nullptr; },
-                [&] {
-                  QWidget* window = OpenBox()->parentWidget() ? OpenBox()->parentWidget()->window() : nullptr;
-                  ASSERT_NE(window, nullptr);
-                  shownUnder = window->isVisible();
-                  underMessage = window->pos();
-                  for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
-                    if (b->text() == "Import") importUnder = b->mapToGlobal(QPoint(0, 0));
-                  opening = OpenBox()->informativeText().toStdString();
-                  for (QAbstractButton* b : OpenBox()->buttons())
-                    if (b->text() == "OK") Click(b);
-                }),
-           WhenWindow<LImportDialog>([&](LImportDialog* d) {
-             afterMessage = d->hWindow->pos();
-             importAfter = Control(d, kCmdOK)->mapToGlobal(QPoint(0, 0));
-             Click(Control(d, kCmdCancel));
-           })});
+  Command(kCmdImportOFX, {When([] { return OpenBox() != nullptr; },
+                               [&] {
+                                 QWidget* window =
+                                     OpenBox()->parentWidget() ? OpenBox()->parentWidget()->window() : nullptr;
+                                 ASSERT_NE(window, nullptr);
+                                 shownUnder = window->isVisible();
+                                 underMessage = window->pos();
+                                 for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
+                                   if (b->text() == "Import") importUnder = b->mapToGlobal(QPoint(0, 0));
+                                 opening = OpenBox()->informativeText().toStdString();
+                                 for (QAbstractButton* b : OpenBox()->buttons())
+                                   if (b->text() == "OK") Click(b);
+                               }),
+                          WhenWindow<LImportDialog>([&](LImportDialog* d) {
+                            afterMessage = d->hWindow->pos();
+                            importAfter = Control(d, kCmdOK)->mapToGlobal(QPoint(0, 0));
+                            Click(Control(d, kCmdCancel));
+                          })});
   EXPECT_NE(opening.find("cannot be read"), std::string::npos) << opening;
   EXPECT_TRUE(shownUnder);
   EXPECT_EQ(underMessage, afterMessage);
@@ -486,9 +493,9 @@ TEST_F(ImportWindows, FailingWriteDuringImportChangesNothing) {
   Choose(Fixture("import-review.qfx", "march.qfx"));
   const std::string before = Dump();
   std::string told;
-  Command(kCmdImportOFX, {WhenWindow<LImportDialog>([](LImportDialog* d) { Click(Control(d, kCmdOK)); }),
-                          AnswerBox("OK", &told),
-                          WhenWindow<LImportDialog>([](LImportDialog* d) { Click(Control(d, kCmdCancel)); })});
+  Command(kCmdImportOFX,
+          {WhenWindow<LImportDialog>([](LImportDialog* d) { Click(Control(d, kCmdOK)); }), AnswerBox("OK", &told),
+           WhenWindow<LImportDialog>([](LImportDialog* d) { Click(Control(d, kCmdCancel)); })});
   EXPECT_EQ(told, "Import Transactions|The data file could not be written.");
   EXPECT_EQ(Dump(), before);
 }
@@ -532,8 +539,7 @@ TEST_F(ImportWindows, FilesThatAreNoStatementAreToldAsSuch) {
       {"missing.ofx", "-", "The file \"missing.ofx\" could not be read: No such file or directory."},
       {"empty.ofx", "", "The file \"empty.ofx\" is empty: this file is not an OFX statement."},
       {"notes.ofx", "hello", "The file \"notes.ofx\" holds no <OFX> element: this file is not an OFX statement."},
-      {"picture.qfx", picture,
-       "The file \"picture.qfx\" holds no <OFX> element: this file is not an OFX statement."},
+      {"picture.qfx", picture, "The file \"picture.qfx\" holds no <OFX> element: this file is not an OFX statement."},
       {"damaged.qfx", damaged,
        "The file \"damaged.qfx\" holds a NUL byte (a zero byte) on line 56, which no OFX statement holds: the "
        "file is damaged. Nothing was imported."},
@@ -568,26 +574,25 @@ TEST_F(ImportWindows, OpenPanelOffersUpperCaseNames) {
     // Listed: the row exists in the view's model and is enabled.
     return index.isValid() && proxy && (model->flags(index) & Qt::ItemIsEnabled);
   };
-  Command(kCmdImportOFX,
-          {When([&] { return panel() != nullptr; },
-                [&] {
-                  title = panel()->windowTitle().toStdString();
-                  filters = panel()->nameFilters().join("|").toStdString();
-                  panel()->setDirectory(QString::fromStdString(folder_));
-                }),
-           When([&] { return panel() && shown("STATEMENT.QFX"); },
-                [&] {
-                  listed = true;
-                  textListed = shown("notes.txt");
-                  EXPECT_FALSE(SaveWidgetScreenshot(panel(), "import-open-panel").empty());
-                  // The name typed, then Return.
-                  auto* name = panel()->findChild<QLineEdit*>("fileNameEdit");
-                  ASSERT_NE(name, nullptr);
-                  name->setFocus();
-                  QTest::keyClicks(name, "STATEMENT.QFX");
-                  PressReturnInFileName(name);
-                }),
-           WhenWindow<LImportDialog>([](LImportDialog* d) { Click(Control(d, kCmdCancel)); })});
+  Command(kCmdImportOFX, {When([&] { return panel() != nullptr; },
+                               [&] {
+                                 title = panel()->windowTitle().toStdString();
+                                 filters = panel()->nameFilters().join("|").toStdString();
+                                 panel()->setDirectory(QString::fromStdString(folder_));
+                               }),
+                          When([&] { return panel() && shown("STATEMENT.QFX"); },
+                               [&] {
+                                 listed = true;
+                                 textListed = shown("notes.txt");
+                                 EXPECT_FALSE(SaveWidgetScreenshot(panel(), "import-open-panel").empty());
+                                 // The name typed, then Return.
+                                 auto* name = panel()->findChild<QLineEdit*>("fileNameEdit");
+                                 ASSERT_NE(name, nullptr);
+                                 name->setFocus();
+                                 QTest::keyClicks(name, "STATEMENT.QFX");
+                                 PressReturnInFileName(name);
+                               }),
+                          WhenWindow<LImportDialog>([](LImportDialog* d) { Click(Control(d, kCmdCancel)); })});
   EXPECT_EQ(title, "Locate OFX file");
   EXPECT_EQ(filters, "OFX/QFX files (*.ofx *.qfx)");
   EXPECT_TRUE(listed);
@@ -615,8 +620,7 @@ TEST_F(ImportWindows, OpenPanelsStartWhereTheirLastFileWas) {
   Command(kCmdImportOFX, {WhenWindow<LImportDialog>([&](LImportDialog* d) { closeAny(d); })});
   Command(kCmdImportOFX, {WhenWindow<LImportDialog>([&](LImportDialog* d) { closeAny(d); })});
   choose(table);
-  Command(kCmdImportCSV,
-          {WhenWindow<LCSVTransactionMatchDialog>([&](LCSVTransactionMatchDialog* d) { closeAny(d); })});
+  Command(kCmdImportCSV, {WhenWindow<LCSVTransactionMatchDialog>([&](LCSVTransactionMatchDialog* d) { closeAny(d); })});
   EXPECT_EQ(starts, (std::vector<std::string>{documents, folder_, documents}));
 }
 
@@ -640,29 +644,30 @@ TEST_F(CSVImportWindows, BankFileWithABadDateImportsTheOtherLines) {
                    "2024-03-04,Employer,1500.00,Garden\r\n"
                    "2024-03-05,Market,12abc,Garden\r\n"));
   std::string title, preview, firstRow, told;
-  Command(kCmdImportCSV,
-          {WhenWindow<LCSVTransactionMatchDialog>([&](LCSVTransactionMatchDialog* d) {
-             title = d->hWindow->windowTitle().toStdString();
-             for (int row = 0; row < d->GetListRowCount(kIdCSVPreviewList); ++row)
-               preview += ListCell(d, kIdCSVPreviewList, row, 0) + ";";
-             // The first line holds headings: the data begin on row 2.
-             firstRow = Text(d, kIdCSVFirstRow);
-             Assign(d, {{0, "Amount"}, {1, "Date"}, {2, "Description"}, {4, "Category"}}, "2");
-             EXPECT_FALSE(SaveScreenshot(d, "csv-transaction-match").empty());
-             Click(Control(d, kCmdOK));
-           }),
-           AnswerBox("OK", &told)});
+  Command(kCmdImportCSV, {WhenWindow<LCSVTransactionMatchDialog>([&](LCSVTransactionMatchDialog* d) {
+                            title = d->hWindow->windowTitle().toStdString();
+                            for (int row = 0; row < d->GetListRowCount(kIdCSVPreviewList); ++row)
+                              preview += ListCell(d, kIdCSVPreviewList, row, 0) + ";";
+                            // The first line holds headings: the data begin on row 2.
+                            firstRow = Text(d, kIdCSVFirstRow);
+                            Assign(d, {{0, "Amount"}, {1, "Date"}, {2, "Description"}, {4, "Category"}}, "2");
+                            EXPECT_FALSE(SaveScreenshot(d, "csv-transaction-match").empty());
+                            Click(Control(d, kCmdOK));
+                          }),
+                          AnswerBox("OK", &told)});
   EXPECT_EQ(title, "Import Transactions from CSV");
   EXPECT_EQ(preview, "Date;Description;Amount;Category;");
   EXPECT_EQ(firstRow, "2");
   // Each refused line named with why.
-  EXPECT_EQ(told, "Import Finished With Errors|2 lines of the file were not imported:\n"
-                  "Line 3: the date \"yesterday\" cannot be read.\nLine 5: the amount \"12abc\" cannot be read.\n"
-                  "2 lines were imported.");
+  EXPECT_EQ(told,
+            "Import Finished With Errors|2 lines of the file were not imported:\n"
+            "Line 3: the date \"yesterday\" cannot be read.\nLine 5: the amount \"12abc\" cannot be read.\n"
+            "2 lines were imported.");
   const std::string garden = Sql("SELECT ID FROM Categories WHERE PayCategory = 'Garden';");
   EXPECT_EQ(Sql("SELECT COUNT(*) FROM Categories WHERE PayCategory = 'Garden';"), "1");
   EXPECT_EQ(Sql("SELECT t.TransactionDate, p.PayName, t.Amount, t.Category, t.TransactionType FROM Transactions t "
-                "JOIN PayAccounts p ON p.ID = t.PayAccount WHERE t.ID != " + payment_ + " ORDER BY t.ID;"),
+                "JOIN PayAccounts p ON p.ID = t.PayAccount WHERE t.ID != " +
+                payment_ + " ORDER BY t.ID;"),
             "2024-03-01|Shop, Inc|-2500|" + garden + "|4\n2024-03-04|Employer|150000|" + garden + "|0");
   EXPECT_EQ(Balance(kChecking), std::to_string(-2500 - 2500 + 150000));
   EXPECT_EQ(main->GetListRowCount(kIdRegister), 3);
@@ -672,25 +677,29 @@ TEST_F(CSVImportWindows, BankFileWithABadDateImportsTheOtherLines) {
 // its line of the file with its length, never imported cut short; the
 // lines around it import whole.
 TEST_F(CSVImportWindows, ALineTooLongToHoldIsRefusedByItsNumber) {
-  Choose(WriteFile(folder_ + "/long.csv", "Date,Description,Amount,Memo,Category,Check\r\n"
-                                          "2024-03-01,Shop,-25.00,short,Garden,101\r\n"
-                                          "2024-03-02,Huge,-1.00,\"a, " + std::string(1000000, 'n') +
-                                              "\",Garden,102\r\n"
-                                          "2024-03-03,Cafe,-3.00,after,Garden,103\r\n"));
+  Choose(WriteFile(folder_ + "/long.csv",
+                   "Date,Description,Amount,Memo,Category,Check\r\n"
+                   "2024-03-01,Shop,-25.00,short,Garden,101\r\n"
+                   "2024-03-02,Huge,-1.00,\"a, " +
+                       std::string(1000000, 'n') +
+                       "\",Garden,102\r\n"
+                       "2024-03-03,Cafe,-3.00,after,Garden,103\r\n"));
   std::string told;
-  Command(kCmdImportCSV, {WhenWindow<LCSVTransactionMatchDialog>([&](LCSVTransactionMatchDialog* d) {
-                            Assign(d, {{0, "Amount"}, {1, "Date"}, {2, "Description"}, {3, "Memo"},
-                                       {4, "Category"}, {5, "Check"}},
-                                   "2");
-                            Click(Control(d, kCmdOK));
-                          }),
-                          AnswerBox("OK", &told)});
-  EXPECT_EQ(told, "Import Finished With Errors|One line of the file was not imported:\n"
-                  "Line 3: the line is 1000038 characters long, more than the 7999 a line may hold.\n"
-                  "2 lines were imported.");
+  Command(
+      kCmdImportCSV,
+      {WhenWindow<LCSVTransactionMatchDialog>([&](LCSVTransactionMatchDialog* d) {
+         Assign(d, {{0, "Amount"}, {1, "Date"}, {2, "Description"}, {3, "Memo"}, {4, "Category"}, {5, "Check"}}, "2");
+         Click(Control(d, kCmdOK));
+       }),
+       AnswerBox("OK", &told)});
+  EXPECT_EQ(told,
+            "Import Finished With Errors|One line of the file was not imported:\n"
+            "Line 3: the line is 1000038 characters long, more than the 7999 a line may hold.\n"
+            "2 lines were imported.");
   EXPECT_EQ(Sql("SELECT t.TransactionDate, p.PayName, t.Amount, t.Note, c.PayCategory, t.TransactionNumber "
                 "FROM Transactions t JOIN PayAccounts p ON p.ID = t.PayAccount JOIN Categories c ON "
-                "c.ID = t.Category WHERE t.ID != " + payment_ + " ORDER BY t.ID;"),
+                "c.ID = t.Category WHERE t.ID != " +
+                payment_ + " ORDER BY t.ID;"),
             "2024-03-01|Shop|-2500|short|Garden|101\n2024-03-03|Cafe|-300|after|Garden|103");
 }
 
@@ -705,8 +714,8 @@ TEST_F(CSVImportWindows, AUSFileOnADayFirstDesktopIsReadMonthFirst) {
   env.Locale("en_GB.UTF-8");
   SetLocaleDateOrderForTesting(-1);
   ASSERT_EQ(GetLocaleDateOrder(), kDateOrderDayMonthYear);
-  Choose(WriteFile(folder_ + "/us.csv",
-                   "04/13/2024,SHOP,-5.00\n04/01/2024,RENT,-1000.00\n04/30/2024,PAYROLL,2000.00\n"));
+  Choose(
+      WriteFile(folder_ + "/us.csv", "04/13/2024,SHOP,-5.00\n04/01/2024,RENT,-1000.00\n04/30/2024,PAYROLL,2000.00\n"));
   std::string firstRow, told;
   Command(kCmdImportCSV, {WhenWindow<LCSVTransactionMatchDialog>([&](LCSVTransactionMatchDialog* d) {
                             firstRow = Text(d, kIdCSVFirstRow);
@@ -718,7 +727,8 @@ TEST_F(CSVImportWindows, AUSFileOnADayFirstDesktopIsReadMonthFirst) {
   EXPECT_EQ(told, "Import Succeeded|" + std::string(kCSVSuccessMessage) +
                       "\nThe dates of the file were read as month/day/year.");
   EXPECT_EQ(Sql("SELECT t.TransactionDate, p.PayName, t.Amount FROM Transactions t JOIN PayAccounts p "
-                "ON p.ID = t.PayAccount WHERE t.ID != " + payment_ + " ORDER BY t.ID;"),
+                "ON p.ID = t.PayAccount WHERE t.ID != " +
+                payment_ + " ORDER BY t.ID;"),
             "2024-04-13|SHOP|-500\n2024-04-01|RENT|-100000\n2024-04-30|PAYROLL|200000");
 }
 
@@ -746,13 +756,14 @@ TEST_F(CSVImportWindows, AmountNotAssignedWritesNothing) {
   Choose(WriteFile(folder_ + "/bank.csv", "Date,Description,Amount\n2024-03-01,Shop,-25.00\n"));
   const std::string before = Dump();
   std::string told;
-  Command(kCmdImportCSV, {WhenWindow<LCSVTransactionMatchDialog>([](LCSVTransactionMatchDialog* d) {
-                            Assign(d, {{1, "Date"}}, "1");
-                            Click(Control(d, kCmdOK));
-                          }),
-                          AnswerBox("OK", &told),
-                          WhenWindow<LCSVTransactionMatchDialog>(
-                              [](LCSVTransactionMatchDialog* d) { Click(Control(d, kCmdCancel)); })});
+  Command(kCmdImportCSV,
+          {WhenWindow<LCSVTransactionMatchDialog>([](LCSVTransactionMatchDialog* d) {
+             Assign(d, {{1, "Date"}}, "1");
+             Click(Control(d, kCmdOK));
+           }),
+           AnswerBox("OK", &told), WhenWindow<LCSVTransactionMatchDialog>([](LCSVTransactionMatchDialog* d) {
+             Click(Control(d, kCmdCancel));
+           })});
   EXPECT_EQ(told, "Error importing|" + std::string(kCSVRequiredTransactionFieldsMessage));
   EXPECT_EQ(Dump(), before);
 }
@@ -802,8 +813,10 @@ TEST_F(CSVImportWindows, FirstLineIsRowOneAndTheMatchingIsKept) {
                           AnswerBox("OK", &told)});
   EXPECT_EQ(firstRow, "1");
   EXPECT_EQ(told, "Import Succeeded|" + std::string(kCSVSuccessMessage));
-  const std::string rows = "SELECT t.TransactionDate, p.PayName, t.Amount FROM Transactions t JOIN PayAccounts p "
-                           "ON p.ID = t.PayAccount WHERE t.ID != " + payment_ + " ORDER BY t.ID;";
+  const std::string rows =
+      "SELECT t.TransactionDate, p.PayName, t.Amount FROM Transactions t JOIN PayAccounts p "
+      "ON p.ID = t.PayAccount WHERE t.ID != " +
+      payment_ + " ORDER BY t.ID;";
   EXPECT_EQ(Sql(rows), "2024-03-01|SHOP, INC|-2500\n2024-03-02|CAFE|-300");
 
   // The same file again: the fields and the row are offered as last time;
@@ -855,19 +868,18 @@ TEST_F(CSVImportWindows, InvestmentFileBuysAndRefusesUnknownTypes) {
                    heading + "2024-03-01,Buy,ACME,10,12.50,5.00,\n2024-03-02,Bonus,ACME,1,0,0,0\n"));
   const std::string before = Dump();
   auto assign = [](LCSVInvestmentMatchDialog* d) {
-    Assign(d, {{0, "Total"}, {1, "Date"}, {2, "Type"}, {3, "Security"}, {4, "Shares"}, {5, "Price"}, {6, "Fee"}},
-           "2");
+    Assign(d, {{0, "Total"}, {1, "Date"}, {2, "Type"}, {3, "Security"}, {4, "Shares"}, {5, "Price"}, {6, "Fee"}}, "2");
   };
   std::string title, told;
-  Command(kCmdImportCSV, {WhenWindow<LCSVInvestmentMatchDialog>([&](LCSVInvestmentMatchDialog* d) {
-                            title = d->hWindow->windowTitle().toStdString();
-                            assign(d);
-                            EXPECT_FALSE(SaveScreenshot(d, "csv-investment-match").empty());
-                            Click(Control(d, kCmdOK));
-                          }),
-                          AnswerBox("OK", &told),
-                          WhenWindow<LCSVInvestmentMatchDialog>(
-                              [](LCSVInvestmentMatchDialog* d) { Click(Control(d, kCmdCancel)); })});
+  Command(kCmdImportCSV,
+          {WhenWindow<LCSVInvestmentMatchDialog>([&](LCSVInvestmentMatchDialog* d) {
+             title = d->hWindow->windowTitle().toStdString();
+             assign(d);
+             EXPECT_FALSE(SaveScreenshot(d, "csv-investment-match").empty());
+             Click(Control(d, kCmdOK));
+           }),
+           AnswerBox("OK", &told),
+           WhenWindow<LCSVInvestmentMatchDialog>([](LCSVInvestmentMatchDialog* d) { Click(Control(d, kCmdCancel)); })});
   EXPECT_EQ(title, "Import Investments from CSV");
   EXPECT_EQ(told, "Csv file has errors|" + std::string(kCSVInvestmentTypeMessage));
   EXPECT_EQ(Dump(), before);
@@ -982,13 +994,13 @@ TEST_F(ImportWindows, ALongStatementShowsItsCountsAndCancelledImportWritesNothin
   const std::string before = Dump();
   std::string reading, importing;
   int rows = 0;
-  Command(kCmdImportOFX, {WhenProgressCounts("Reading Statement", &reading, false),
-                          WhenWindow<LImportDialog>([&](LImportDialog* d) {
-                            rows = d->statementPage.GetListRowCount(kIdImportStatementList);
-                            Click(Control(d, kCmdOK));
-                          }),
-                          WhenProgressCounts("Importing Transactions", &importing, true),
-                          WhenWindow<LImportDialog>([](LImportDialog* d) { Click(Control(d, kCmdCancel)); })});
+  Command(kCmdImportOFX,
+          {WhenProgressCounts("Reading Statement", &reading, false), WhenWindow<LImportDialog>([&](LImportDialog* d) {
+             rows = d->statementPage.GetListRowCount(kIdImportStatementList);
+             Click(Control(d, kCmdOK));
+           }),
+           WhenProgressCounts("Importing Transactions", &importing, true),
+           WhenWindow<LImportDialog>([](LImportDialog* d) { Click(Control(d, kCmdCancel)); })});
   ExpectCount(reading, kLongStatementLines, "transactions read");
   EXPECT_EQ(rows, kLongStatementLines);
   ExpectCount(importing, kLongStatementLines, "transactions");

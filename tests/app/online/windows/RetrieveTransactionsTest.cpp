@@ -106,8 +106,7 @@ class RetrieveWindows : public EntryWindows {
     const char* source = std::getenv("PW_SOURCE_DIR");
     if (!source) return 0;
     return StartPeer(server,
-                     {kSystemPython, "-u", std::string(source) + "/tests/app/online/ofx_fixture.py", cert, key,
-                      folder},
+                     {kSystemPython, "-u", std::string(source) + "/tests/app/online/ofx_fixture.py", cert, key, folder},
                      "PORT ");
   }
 
@@ -122,7 +121,9 @@ class RetrieveWindows : public EntryWindows {
     ASSERT_TRUE(accounts.SaveOnlineCredentials("1", key, "021000021", "9876543210", "jdoe", password));
   }
 
-  bool RequestSent(int n) const { return access((folder + "/request-" + std::to_string(n) + ".bin").c_str(), F_OK) == 0; }
+  bool RequestSent(int n) const {
+    return access((folder + "/request-" + std::to_string(n) + ".bin").c_str(), F_OK) == 0;
+  }
 
   static std::string Imported() {
     return Sql("SELECT TransactionDate, Amount, Cleared, FITID FROM Transactions WHERE Deleted = 0 ORDER BY ID;");
@@ -157,22 +158,21 @@ TEST_F(RetrieveWindows, TypedPasswordDownloadsAndImportsTheStatement) {
   // and the review shows its rows; OK imports them.
   int prompts = 0;
   std::string rows;
-  Command(kCmdRetrieveTransactions,
-          {WhenWindow<LPasswordPromptDialog>([&](LPasswordPromptDialog* d) {
-             ++prompts;
-             Click(Control(d, kCmdOK));
-           }),
-           When([&] { return Modal<LPasswordPromptDialog>() != nullptr; },
-                [&] {
-                  LPasswordPromptDialog* d = Modal<LPasswordPromptDialog>();
-                  ++prompts;
-                  Type(d, kIdPasswordPromptInput, kTypedPassword);
-                  Click(Control(d, kCmdOK));
-                }),
-           WhenWindow<LImportDialog>([&](LImportDialog* d) {
-             rows = StatementRows(d);
-             Click(Control(d, kCmdOK));
-           })});
+  Command(kCmdRetrieveTransactions, {WhenWindow<LPasswordPromptDialog>([&](LPasswordPromptDialog* d) {
+                                       ++prompts;
+                                       Click(Control(d, kCmdOK));
+                                     }),
+                                     When([&] { return Modal<LPasswordPromptDialog>() != nullptr; },
+                                          [&] {
+                                            LPasswordPromptDialog* d = Modal<LPasswordPromptDialog>();
+                                            ++prompts;
+                                            Type(d, kIdPasswordPromptInput, kTypedPassword);
+                                            Click(Control(d, kCmdOK));
+                                          }),
+                                     WhenWindow<LImportDialog>([&](LImportDialog* d) {
+                                       rows = StatementRows(d);
+                                       Click(Control(d, kCmdOK));
+                                     })});
   EXPECT_EQ(prompts, 2);
   // The review shows the dates in the user's date format.
   char april2[kShortTextSize], april10[kShortTextSize];
@@ -192,24 +192,23 @@ TEST_F(RetrieveWindows, TypedPasswordDownloadsAndImportsTheStatement) {
   // import, the window says why, and nothing is added.
   bool importEnabled = true;
   std::string intro;
-  Command(kCmdRetrieveTransactions,
-          {WhenWindow<LPasswordPromptDialog>([&](LPasswordPromptDialog* d) {
-             Type(d, kIdPasswordPromptInput, kTypedPassword);
-             Click(Control(d, kCmdOK));
-           }),
-           WhenWindow<LImportDialog>([&](LImportDialog* d) {
-             importEnabled = Control(d, kCmdOK)->isEnabled();
-             intro = Label(d, kIdImportIntroText);
-             Click(Control(d, kCmdCancel));
-           })});
+  Command(kCmdRetrieveTransactions, {WhenWindow<LPasswordPromptDialog>([&](LPasswordPromptDialog* d) {
+                                       Type(d, kIdPasswordPromptInput, kTypedPassword);
+                                       Click(Control(d, kCmdOK));
+                                     }),
+                                     WhenWindow<LImportDialog>([&](LImportDialog* d) {
+                                       importEnabled = Control(d, kCmdOK)->isEnabled();
+                                       intro = Label(d, kIdImportIntroText);
+                                       Click(Control(d, kCmdCancel));
+                                     })});
   EXPECT_FALSE(importEnabled);
   EXPECT_NE(intro.find("already in the account"), std::string::npos) << intro;
   EXPECT_EQ(Imported(), "2024-04-02|-1234|1|A1\n2024-04-10|150000|1|A2");
 
   // The typed password is in no file of the program: not in the log
   // folder, the preferences or the data file (only the server kept it).
-  const std::string found = RunProgram({"grep", "-r", "-l", "-a", "--exclude-dir=" + folder.substr(folder.rfind('/') + 1),
-                                        kTypedPassword, TestHome()});
+  const std::string found = RunProgram(
+      {"grep", "-r", "-l", "-a", "--exclude-dir=" + folder.substr(folder.rfind('/') + 1), kTypedPassword, TestHome()});
   EXPECT_EQ(found, "");
 }
 
@@ -277,14 +276,13 @@ TEST_F(RetrieveWindows, RefusedSignonUntrustedServerAndStopImportNothing) {
   // A stop while the server stalls: no prompt, nothing imported.
   SetUpAccount(port, "/stall", "stored-pw");
   std::string status;
-  Command(kCmdRetrieveTransactions,
-          {When([&] { return ProgressWindow() && RequestSent(2); },
-                [&] {
-                  LOFXDownloadProgress* p = ProgressWindow();
-                  status = Label(p, kIdProgressStatus1);
-                  EXPECT_FALSE(SaveScreenshot(p, "retrieve-progress").empty());
-                  Click(Control(p, kCmdCancel));
-                })});
+  Command(kCmdRetrieveTransactions, {When([&] { return ProgressWindow() && RequestSent(2); },
+                                          [&] {
+                                            LOFXDownloadProgress* p = ProgressWindow();
+                                            status = Label(p, kIdProgressStatus1);
+                                            EXPECT_FALSE(SaveScreenshot(p, "retrieve-progress").empty());
+                                            Click(Control(p, kCmdCancel));
+                                          })});
   EXPECT_EQ(status, "Retrieving transactions");
   EXPECT_EQ(OpenBox(), nullptr);
 
@@ -330,8 +328,7 @@ TEST_F(RetrieveWindows, ChangedInstitutionsSendNothingUntilRestored) {
     return RestoreFinancialInstitutionsFrom(task, table, "https://127.0.0.1:1/dir");
   };
   std::string failure;
-  Command(kCmdRetrieveTransactions,
-          {AnswerBox("Restore Financial Institutions"), AnswerBox("Continue", &failure)});
+  Command(kCmdRetrieveTransactions, {AnswerBox("Restore Financial Institutions"), AnswerBox("Continue", &failure)});
   EXPECT_NE(failure.find("Financial institution list could not be downloaded."), std::string::npos) << failure;
   // No prompt or window came after it.
   EXPECT_EQ(OpenBox(), nullptr);
@@ -341,12 +338,15 @@ TEST_F(RetrieveWindows, ChangedInstitutionsSendNothingUntilRestored) {
   EXPECT_EQ(g_shellServices.downloadInstitutions, nullptr) << "this build names no directory";
   std::string notice;
   std::vector<std::string> buttons;
-  Command(kCmdRetrieveTransactions, {When([] { return OpenBox() != nullptr; }, [&] {
-            QMessageBox* box = OpenBox();
-            notice = box->text().toStdString() + "|" + box->informativeText().toStdString();
-            for (QAbstractButton* b : box->buttons()) buttons.push_back(b->text().toStdString());
-            Click(box->buttons().back());
-          })});
+  Command(kCmdRetrieveTransactions, {When([] { return OpenBox() != nullptr; },
+                                          [&] {
+                                            QMessageBox* box = OpenBox();
+                                            notice =
+                                                box->text().toStdString() + "|" + box->informativeText().toStdString();
+                                            for (QAbstractButton* b : box->buttons())
+                                              buttons.push_back(b->text().toStdString());
+                                            Click(box->buttons().back());
+                                          })});
   EXPECT_EQ(buttons, std::vector<std::string>{"OK"});
   EXPECT_EQ(notice.rfind("Financial Institution data corrupted|The data required to connect to financial "
                          "institutions was changed outside Pursewell.",
@@ -373,22 +373,22 @@ TEST_F(RetrieveWindows, AChangedAddressStaysUntrustedOverRestarts) {
   const int changedPort = Start(changed);
   ASSERT_NE(port, 0);
   ASSERT_NE(changedPort, 0);
-  const std::string changeUrl = "UPDATE FinancialInstitutions SET FIUrl = 'https://127.0.0.1:" +
-                                std::to_string(changedPort) + "/ok';";
+  const std::string changeUrl =
+      "UPDATE FinancialInstitutions SET FIUrl = 'https://127.0.0.1:" + std::to_string(changedPort) + "/ok';";
   // Retrieve on the account: the heading of the box it shows, "import"
   // when the statement was downloaded.
   auto retrieve = [this] {
     std::string shown;
-    Command(kCmdRetrieveTransactions,
-            {When([] { return OpenBox() != nullptr || Modal<LImportDialog>() != nullptr; }, [&shown] {
-              if (LImportDialog* d = Modal<LImportDialog>()) {
-                shown = "import";
-                Click(Control(d, kCmdCancel));
-                return;
-              }
-              shown = OpenBox()->text().toStdString();
-              Click(OpenBox()->buttons().back());
-            })});
+    Command(kCmdRetrieveTransactions, {When([] { return OpenBox() != nullptr || Modal<LImportDialog>() != nullptr; },
+                                            [&shown] {
+                                              if (LImportDialog* d = Modal<LImportDialog>()) {
+                                                shown = "import";
+                                                Click(Control(d, kCmdCancel));
+                                                return;
+                                              }
+                                              shown = OpenBox()->text().toStdString();
+                                              Click(OpenBox()->buttons().back());
+                                            })});
     return shown;
   };
   // The program quits, the action runs, and the program starts again as
@@ -421,9 +421,12 @@ TEST_F(RetrieveWindows, AChangedAddressStaysUntrustedOverRestarts) {
       Sql(changeUrl, backup + "/pursewell.vdb");
       SetProfileString("Backup", "NetworkFolder", media.c_str());
       FolderAnswers panels({backup});
-      ASSERT_TRUE(RunModalWith([&] { main->OnRestoreData(); return true; },
-                               {Answer("Confirm Restore", "Restore from backup"),
-                                Answer("Data Restore Success", "OK")}));
+      ASSERT_TRUE(RunModalWith(
+          [&] {
+            main->OnRestoreData();
+            return true;
+          },
+          {Answer("Confirm Restore", "Restore from backup"), Answer("Data Restore Success", "OK")}));
       ChooseAccount(kChecking);
       EXPECT_EQ(retrieve(), kChanged);
       restart(nullptr);
@@ -446,10 +449,11 @@ TEST_F(RetrieveWindows, AChangedAddressStaysUntrustedOverRestarts) {
 
 TEST_F(RetrieveWindows, MissingInstitutionOffersTheAccountDialog) {
   std::string asked, dialog;
-  Command(kCmdRetrieveTransactions, {AnswerBox("Set Up Now", &asked), WhenWindow<LAccountDialog>([&](LAccountDialog* d) {
-                                       dialog = d->hWindow->windowTitle().toStdString();
-                                       Click(Control(d, kCmdCancel));
-                                     })});
+  Command(kCmdRetrieveTransactions,
+          {AnswerBox("Set Up Now", &asked), WhenWindow<LAccountDialog>([&](LAccountDialog* d) {
+             dialog = d->hWindow->windowTitle().toStdString();
+             Click(Control(d, kCmdCancel));
+           })});
   EXPECT_EQ(asked,
             "Financial institution needs to be set up|Financial institution information has not been properly set up "
             "for this account.  Would you like to set this up now?");
@@ -459,34 +463,33 @@ TEST_F(RetrieveWindows, MissingInstitutionOffersTheAccountDialog) {
 TEST_F(RetrieveWindows, InstitutionAddedFromTheAccountDialog) {
   std::string tips, selected, title;
   bool institutionDialog = false;
-  Command(kCmdAccountInformation,
-          {WhenWindow<LAccountDialog>([&](LAccountDialog* d) {
-             if (!d->GetCheck(kIdOnlineAccess)) Click(Control(d, kIdOnlineAccess));
-             Choose(d, kIdInstitution, "Add new Financial Institution");
-           }),
-           WhenWindow<LAddFIDialog>([&](LAddFIDialog* d) {
-             title = d->hWindow->windowTitle().toStdString();
-             institutionDialog = dynamic_cast<LInstitutionDialog*>(d) != nullptr;
-             Type(d, kIdFIName, "Hand Bank");
-             Type(d, kIdFIId, "4321");
-             Type(d, kIdFIOrg, "HANDORG");
-             Type(d, kIdFIUrl, "http://127.0.0.1:8443/ofx");
-             Type(d, kIdFIPort, "8443");
-             Click(Control(d, kCmdOK));
-             tips = TipText(d);
-             Type(d, kIdFIUrl, "https://127.0.0.1:8443/ofx");
-             Type(d, kIdFIPort, "70000");
-             Click(Control(d, kCmdOK));
-             tips += "|" + TipText(d);
-             Type(d, kIdFIPort, "8443");
-             Type(d, kIdFIBankId, "021000021");
-             EXPECT_FALSE(SaveScreenshot(d, "add-financial-institution").empty());
-             Click(Control(d, kCmdOK));
-           }),
-           WhenWindow<LAccountDialog>([&](LAccountDialog* d) {
-             selected = PullDownText(d, kIdInstitution);
-             Click(Control(d, kCmdCancel));
-           })});
+  Command(kCmdAccountInformation, {WhenWindow<LAccountDialog>([&](LAccountDialog* d) {
+                                     if (!d->GetCheck(kIdOnlineAccess)) Click(Control(d, kIdOnlineAccess));
+                                     Choose(d, kIdInstitution, "Add new Financial Institution");
+                                   }),
+                                   WhenWindow<LAddFIDialog>([&](LAddFIDialog* d) {
+                                     title = d->hWindow->windowTitle().toStdString();
+                                     institutionDialog = dynamic_cast<LInstitutionDialog*>(d) != nullptr;
+                                     Type(d, kIdFIName, "Hand Bank");
+                                     Type(d, kIdFIId, "4321");
+                                     Type(d, kIdFIOrg, "HANDORG");
+                                     Type(d, kIdFIUrl, "http://127.0.0.1:8443/ofx");
+                                     Type(d, kIdFIPort, "8443");
+                                     Click(Control(d, kCmdOK));
+                                     tips = TipText(d);
+                                     Type(d, kIdFIUrl, "https://127.0.0.1:8443/ofx");
+                                     Type(d, kIdFIPort, "70000");
+                                     Click(Control(d, kCmdOK));
+                                     tips += "|" + TipText(d);
+                                     Type(d, kIdFIPort, "8443");
+                                     Type(d, kIdFIBankId, "021000021");
+                                     EXPECT_FALSE(SaveScreenshot(d, "add-financial-institution").empty());
+                                     Click(Control(d, kCmdOK));
+                                   }),
+                                   WhenWindow<LAccountDialog>([&](LAccountDialog* d) {
+                                     selected = PullDownText(d, kIdInstitution);
+                                     Click(Control(d, kCmdCancel));
+                                   })});
   EXPECT_EQ(title, "Add Financial Institution");
   EXPECT_TRUE(institutionDialog);
   EXPECT_EQ(tips,
@@ -500,7 +503,8 @@ TEST_F(RetrieveWindows, InstitutionAddedFromTheAccountDialog) {
                 "FROM FinancialInstitutions ORDER BY CAST(ID AS INTEGER) DESC LIMIT 1;"),
             "8443|021000021|22|0|0|0");
   LTransaction row;
-  ASSERT_TRUE(institutions.GetLiveRecord(row, Sql("SELECT MAX(CAST(ID AS INTEGER)) FROM FinancialInstitutions;").c_str()));
+  ASSERT_TRUE(
+      institutions.GetLiveRecord(row, Sql("SELECT MAX(CAST(ID AS INTEGER)) FROM FinancialInstitutions;").c_str()));
   LString url;
   row.ReadProtectedText("FIUrl", url);
   EXPECT_STREQ(url.c_str(), "https://127.0.0.1:8443/ofx");

@@ -81,8 +81,9 @@ Step CloseBudgets() {
 }
 
 Step WhenReport(std::function<void(LReportViewWindow*)> action) {
-  return When([] { return Modal<LReportViewWindow>() && Modal<LReportViewWindow>()->GetListRowCount(kIdReportList) > 0; },
-              [action] { action(Modal<LReportViewWindow>()); });
+  return When(
+      [] { return Modal<LReportViewWindow>() && Modal<LReportViewWindow>()->GetListRowCount(kIdReportList) > 0; },
+      [action] { action(Modal<LReportViewWindow>()); });
 }
 
 // Types the name into the row's name cell, opened for editing, and ends with
@@ -173,20 +174,20 @@ TEST_F(BudgetsWindows, WizardMakesTheBudgetThatAPaymentThenExceeds) {
              const int rent = page->FindListRow(kIdBudgetExpensesList, kBudgetColumnCategory, "Rent", 0);
              EditListCellText(page, kIdBudgetExpensesList, rent, kBudgetColumnAmount, "rent");
            }),
-           When([] { return Modal<LWizard>() && !TipText(Modal<LWizard>()->GetCurrentPage()).empty(); }, [&] {
-             LWizardPage* page = Modal<LWizard>()->GetCurrentPage();
-             badAmountTip = TipText(page);
-             const int groceries = page->FindListRow(kIdBudgetExpensesList, kBudgetColumnCategory, "Groceries", 0);
-             const int rent = page->FindListRow(kIdBudgetExpensesList, kBudgetColumnCategory, "Rent", 0);
-             EditListCellText(page, kIdBudgetExpensesList, groceries, kBudgetColumnAmount, "500");
-             EditListCellText(page, kIdBudgetExpensesList, rent, kBudgetColumnAmount, "3000");
-             Click(Control(page, kIdBudgetOverBudgetWarning));
-             expensesTotal = Text(page, kIdBudgetExpensesTotal);
-             EXPECT_FALSE(SaveScreenshot(Modal<LWizard>(), "budget-wizard-expenses").empty());
-             Click(Control(Modal<LWizard>(), kCmdWizardFinish));
-           }),
-           Answer("New Budget", "OK", &warning),
-           WhenBudgets([&](LBudgetsWindow* w) {
+           When([] { return Modal<LWizard>() && !TipText(Modal<LWizard>()->GetCurrentPage()).empty(); },
+                [&] {
+                  LWizardPage* page = Modal<LWizard>()->GetCurrentPage();
+                  badAmountTip = TipText(page);
+                  const int groceries = page->FindListRow(kIdBudgetExpensesList, kBudgetColumnCategory, "Groceries", 0);
+                  const int rent = page->FindListRow(kIdBudgetExpensesList, kBudgetColumnCategory, "Rent", 0);
+                  EditListCellText(page, kIdBudgetExpensesList, groceries, kBudgetColumnAmount, "500");
+                  EditListCellText(page, kIdBudgetExpensesList, rent, kBudgetColumnAmount, "3000");
+                  Click(Control(page, kIdBudgetOverBudgetWarning));
+                  expensesTotal = Text(page, kIdBudgetExpensesTotal);
+                  EXPECT_FALSE(SaveScreenshot(Modal<LWizard>(), "budget-wizard-expenses").empty());
+                  Click(Control(Modal<LWizard>(), kCmdWizardFinish));
+                }),
+           Answer("New Budget", "OK", &warning), WhenBudgets([&](LBudgetsWindow* w) {
              listed = Column(w, kIdBudgetList, 0);
              EXPECT_FALSE(SaveScreenshot(w, "budgets-window").empty());
              w->hWindow->close();
@@ -366,25 +367,26 @@ TEST_F(BudgetsWindows, RenameInPlaceAndDeleteTwo) {
              TypeIntoNameEditor(w, "Household");
            }),
            // Once the rename was handled (the edit's text is kept until then).
-           When([] { return Modal<LBudgetsWindow>() && Modal<LBudgetsWindow>()->strEditedName.empty() &&
-                            Modal<LBudgetsWindow>()->FindListRow(kIdBudgetList, 0, "Household", 0) >= 0; },
-                [&] {
-                  LBudgetsWindow* w = Modal<LBudgetsWindow>();
-                  listed = Column(w, kIdBudgetList, 0);
-                  SelectRows(w, kIdBudgetList, 0, {"Household"});
-                  w->SendCommand(kCmdBudgetSelection);
-                  ChooseMenuBarItem(w, "Budgets", "Rename");
-                  TypeIntoNameEditor(w, "Car");
-                }),
-           Answer("Rename budget", "OK", &refused),
-           WhenBudgets([&](LBudgetsWindow* w) {
+           When(
+               [] {
+                 return Modal<LBudgetsWindow>() && Modal<LBudgetsWindow>()->strEditedName.empty() &&
+                        Modal<LBudgetsWindow>()->FindListRow(kIdBudgetList, 0, "Household", 0) >= 0;
+               },
+               [&] {
+                 LBudgetsWindow* w = Modal<LBudgetsWindow>();
+                 listed = Column(w, kIdBudgetList, 0);
+                 SelectRows(w, kIdBudgetList, 0, {"Household"});
+                 w->SendCommand(kCmdBudgetSelection);
+                 ChooseMenuBarItem(w, "Budgets", "Rename");
+                 TypeIntoNameEditor(w, "Car");
+               }),
+           Answer("Rename budget", "OK", &refused), WhenBudgets([&](LBudgetsWindow* w) {
              afterRefusal = Column(w, kIdBudgetList, 0);
              SelectRows(w, kIdBudgetList, 0, {"Car", "Trip"});
              w->SendCommand(kCmdBudgetSelection);
              PressKey(w->GetListView(kIdBudgetList), Qt::Key_Delete);
            }),
-           Answer("Delete budget", "Delete"),
-           WhenBudgets([&](LBudgetsWindow* w) {
+           Answer("Delete budget", "Delete"), WhenBudgets([&](LBudgetsWindow* w) {
              afterDelete = Column(w, kIdBudgetList, 0);
              EXPECT_FALSE(SaveScreenshot(w, "budgets-window-renamed").empty());
              w->hWindow->close();
@@ -419,24 +421,43 @@ TEST_F(BudgetsWindows, BudgetReportWithoutABudgetOffersTheWizard) {
 // transfers left out.
 TEST_F(BudgetsWindows, BudgetReportFiguresEqualTheBooksSums) {
   AddHomeBudget();
-  const auto day = [](int d) { return "date('now', 'localtime', 'start of month', '+" + std::to_string(d) + " days')"; };
+  const auto day = [](int d) {
+    return "date('now', 'localtime', 'start of month', '+" + std::to_string(d) + " days')";
+  };
   Sql("INSERT INTO Transactions (ID, Account, Amount, PayAccount, Category, TransactionDate, TransactionNumber, "
       "TransactionType, Cleared, Deleted, ReferencedAccount, ReferencedID, Reconciled, Void, SplitTransaction) VALUES "
-      "(901, 1, -4000, 0, 501, " + day(0) + ", '', 4, 0, 0, 0, 0, 1, 0, 0),"
-      "(902, 2, -2550, 0, 501, " + day(1) + ", '', 4, 0, 0, 0, 0, 0, 0, 0),"
-      "(903, 1, -10000, 0, 0, " + day(1) + ", '', 4, 0, 0, 0, 0, 0, 0, 1),"
-      "(904, 1, -999, 0, 501, " + day(2) + ", '', 4, 0, 0, 0, 0, 0, 1, 0),"
-      "(905, 1, -5000, 0, 501, " + day(2) + ", '', 5, 0, 0, 2, 906, 0, 0, 0),"
-      "(906, 2, 5000, 0, 0, " + day(2) + ", '', 0, 0, 0, 1, 905, 0, 0, 0),"
-      "(907, 3, -700, 0, 501, " + day(2) + ", '', 4, 0, 0, 0, 0, 0, 0, 0),"
-      "(908, 1, 250000, 0, 503, " + day(0) + ", '', 0, 0, 0, 0, 0, 0, 0, 0);"
+      "(901, 1, -4000, 0, 501, " +
+      day(0) +
+      ", '', 4, 0, 0, 0, 0, 1, 0, 0),"
+      "(902, 2, -2550, 0, 501, " +
+      day(1) +
+      ", '', 4, 0, 0, 0, 0, 0, 0, 0),"
+      "(903, 1, -10000, 0, 0, " +
+      day(1) +
+      ", '', 4, 0, 0, 0, 0, 0, 0, 1),"
+      "(904, 1, -999, 0, 501, " +
+      day(2) +
+      ", '', 4, 0, 0, 0, 0, 0, 1, 0),"
+      "(905, 1, -5000, 0, 501, " +
+      day(2) +
+      ", '', 5, 0, 0, 2, 906, 0, 0, 0),"
+      "(906, 2, 5000, 0, 0, " +
+      day(2) +
+      ", '', 0, 0, 0, 1, 905, 0, 0, 0),"
+      "(907, 3, -700, 0, 501, " +
+      day(2) +
+      ", '', 4, 0, 0, 0, 0, 0, 0, 0),"
+      "(908, 1, 250000, 0, 503, " +
+      day(0) +
+      ", '', 0, 0, 0, 0, 0, 0, 0, 0);"
       "INSERT INTO SplitTransactions (ID, TransactionID, Amount, Category, Deleted) VALUES "
       "(951, 903, -3000, 501, 0), (952, 903, -7000, 502, 0);");
   RebuildAllMonthlyBalances(main->profile.pStore);
   main->RefreshAfterDataChange(kRefreshBalances | kRefreshList | kRefreshPanel);
   // The oracle: live, not void, not transfers, in the budget's accounts,
   // this month; split lines by their own categories.
-  const std::string month = "TransactionDate BETWEEN " + day(0) + " AND date('now', 'localtime', 'start of month', "
+  const std::string month = "TransactionDate BETWEEN " + day(0) +
+                            " AND date('now', 'localtime', 'start of month', "
                             "'+1 month', '-1 day')";
   const std::string rows = "FROM Transactions t WHERE t.Deleted = 0 AND t.Void = 0 AND t.ReferencedAccount = 0 AND " +
                            month + " AND t.Account IN (SELECT AccountID FROM BudgetAccounts WHERE BudgetID = 1)";
@@ -444,7 +465,8 @@ TEST_F(BudgetsWindows, BudgetReportFiguresEqualTheBooksSums) {
     return std::stoll(Sql("SELECT IFNULL((SELECT SUM(t.Amount) " + rows +
                           " AND t.SplitTransaction = 0 AND t.Category = " + std::to_string(category) +
                           "), 0) + IFNULL((SELECT SUM(s.Amount) FROM SplitTransactions s JOIN Transactions t ON "
-                          "t.ID = s.TransactionID " + rows.substr(rows.find("WHERE")) +
+                          "t.ID = s.TransactionID " +
+                          rows.substr(rows.find("WHERE")) +
                           " AND s.Deleted = 0 AND s.Category = " + std::to_string(category) + "), 0);"));
   };
   const long long groceries = -actual(kGroceries), rent = -actual(kRent), salary = actual(kSalary);
@@ -467,8 +489,8 @@ TEST_F(BudgetsWindows, BudgetReportFiguresEqualTheBooksSums) {
       }
     return out;
   };
-  const std::string expected = "Groceries|" + Money(50000) + "|" + Money(groceries) + "\nRent|" + Money(300000) +
-                               "|" + Money(rent) + "\nSalary|" + Money(300000) + "|" + Money(salary);
+  const std::string expected = "Groceries|" + Money(50000) + "|" + Money(groceries) + "\nRent|" + Money(300000) + "|" +
+                               Money(rent) + "\nSalary|" + Money(300000) + "|" + Money(salary);
   std::string fromCommand, fromWindow, chosen;
   Command(kCmdReportBudget, {WhenWindow<LBudgetReportPeriodDialog>([](LBudgetReportPeriodDialog* d) {
                                Choose(d, kIdReportBudget, "Home");
@@ -524,24 +546,23 @@ TEST_F(BudgetsWindows, RefusedWriteAtFinishLeavesNoBudget) {
   Sql("CREATE TRIGGER refuse BEFORE INSERT ON BudgetCategories BEGIN SELECT RAISE(ABORT, 'refused'); END;");
   const std::string keys = Sql("SELECT * FROM RecordKeys ORDER BY ListName;");
   std::string failure;
-  Budgets({WhenBudgets([](LBudgetsWindow* w) { PressKey(w->GetListView(kIdBudgetList), Qt::Key_N, Qt::ControlModifier); }),
-           OnWizardPage<LBudgetNamePage>([](LWizard* wizard, LBudgetNamePage* page) {
-             Type(page, kIdBudgetName, "Home");
-             Click(Control(wizard, kCmdOK));
-           }),
-           OnWizardPage<LBudgetAccountsPage>([](LWizard* wizard, LBudgetAccountsPage*) { Click(Control(wizard, kCmdOK)); }),
-           OnWizardPage<LBudgetIncomePage>([](LWizard* wizard, LBudgetIncomePage* page) {
-             EditListCellText(page, kIdBudgetIncomeList, 0, kBudgetColumnAmount, "100");
-             Click(Control(wizard, kCmdOK));
-           }),
-           OnWizardPage<LBudgetExpensesPage>([](LWizard* wizard, LBudgetExpensesPage*) {
-             Click(Control(wizard, kCmdWizardFinish));
-           }),
-           Answer("New Budget", "OK", &failure),
-           WhenBudgets([](LBudgetsWindow* w) {
-             EXPECT_EQ(w->GetListRowCount(kIdBudgetList), 0);
-             w->hWindow->close();
-           })});
+  Budgets(
+      {WhenBudgets([](LBudgetsWindow* w) { PressKey(w->GetListView(kIdBudgetList), Qt::Key_N, Qt::ControlModifier); }),
+       OnWizardPage<LBudgetNamePage>([](LWizard* wizard, LBudgetNamePage* page) {
+         Type(page, kIdBudgetName, "Home");
+         Click(Control(wizard, kCmdOK));
+       }),
+       OnWizardPage<LBudgetAccountsPage>([](LWizard* wizard, LBudgetAccountsPage*) { Click(Control(wizard, kCmdOK)); }),
+       OnWizardPage<LBudgetIncomePage>([](LWizard* wizard, LBudgetIncomePage* page) {
+         EditListCellText(page, kIdBudgetIncomeList, 0, kBudgetColumnAmount, "100");
+         Click(Control(wizard, kCmdOK));
+       }),
+       OnWizardPage<LBudgetExpensesPage>(
+           [](LWizard* wizard, LBudgetExpensesPage*) { Click(Control(wizard, kCmdWizardFinish)); }),
+       Answer("New Budget", "OK", &failure), WhenBudgets([](LBudgetsWindow* w) {
+         EXPECT_EQ(w->GetListRowCount(kIdBudgetList), 0);
+         w->hWindow->close();
+       })});
   EXPECT_EQ(failure, "The new budget could not be written to the data file. Nothing was saved.");
   EXPECT_EQ(Sql("SELECT (SELECT COUNT(*) FROM Budgets) + (SELECT COUNT(*) FROM BudgetAccounts) + "
                 "(SELECT COUNT(*) FROM BudgetCategories);"),

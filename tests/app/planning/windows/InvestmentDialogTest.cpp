@@ -40,9 +40,8 @@ class InvestmentWindow : public EntryWindows {
       const char* commission;
       const char* total;
     };
-    const Action actions[] = {{"Buy", "100", "20.00", "9.99", ""},
-                              {"Sell", "30", "22.00", "9.99", ""},
-                              {"Dividend", "", "", "", "15.00"}};
+    const Action actions[] = {
+        {"Buy", "100", "20.00", "9.99", ""}, {"Sell", "30", "22.00", "9.99", ""}, {"Dividend", "", "", "", "15.00"}};
     for (const Action& a : actions)
       Command(3004, {WhenWindow<LInvestmentDialog>([&](LInvestmentDialog* d) {
                 Choose(d, kIdInvestmentType, a.type);
@@ -56,8 +55,10 @@ class InvestmentWindow : public EntryWindows {
               })});
   }
   static std::string Row(const std::string& where) {
-    return Sql("SELECT Account, Amount, InvestmentType, Security, NumberOfShares, PricePaid, Commission, TotalCost, "
-               "Cleared FROM Investments WHERE Deleted = 0 AND " + where + ";");
+    return Sql(
+        "SELECT Account, Amount, InvestmentType, Security, NumberOfShares, PricePaid, Commission, TotalCost, "
+        "Cleared FROM Investments WHERE Deleted = 0 AND " +
+        where + ";");
   }
 };
 
@@ -90,19 +91,19 @@ TEST_F(InvestmentWindow, BuyWithNewSecurityStoresItsSigns) {
   SelectRow(key);
   std::string shown;
   Command(3002, {WhenWindow<LInvestmentDialog>([&](LInvestmentDialog* d) {
-            shown = d->hWindow->windowTitle().toStdString() + "|" + ComboText(d, kIdInvestmentSecurity) + "|" +
-                    Text(d, kIdInvestmentShares) + "|" + Text(d, kIdInvestmentPrice) + "|" +
-                    Text(d, kIdInvestmentCommission) + "|" + Text(d, kIdInvestmentTotal);
-            EXPECT_FALSE(SaveScreenshot(d, "investment-dialog-edit").empty());
-            // Sold instead: the shares are stored negative, the total
-            // positive: the proceeds less the commission.
-            Choose(d, kIdInvestmentType, "Sell");
-            Type(d, kIdInvestmentShares, "4");
-            Type(d, kIdInvestmentTotal, "");
-            Click(Control(d, kCmdOK));
-          }),
-          // Without the buy the account holds none: a short sale.
-          Answer("Edit Investment", "Yes")});
+                   shown = d->hWindow->windowTitle().toStdString() + "|" + ComboText(d, kIdInvestmentSecurity) + "|" +
+                           Text(d, kIdInvestmentShares) + "|" + Text(d, kIdInvestmentPrice) + "|" +
+                           Text(d, kIdInvestmentCommission) + "|" + Text(d, kIdInvestmentTotal);
+                   EXPECT_FALSE(SaveScreenshot(d, "investment-dialog-edit").empty());
+                   // Sold instead: the shares are stored negative, the total
+                   // positive: the proceeds less the commission.
+                   Choose(d, kIdInvestmentType, "Sell");
+                   Type(d, kIdInvestmentShares, "4");
+                   Type(d, kIdInvestmentTotal, "");
+                   Click(Control(d, kCmdOK));
+                 }),
+                 // Without the buy the account holds none: a short sale.
+                 Answer("Edit Investment", "Yes")});
   EXPECT_EQ(shown, "Edit Investment (Brokerage)|Acme Corp|10|" + Money(1250) + "|" + Money(500) + "|" + Money(13000));
   EXPECT_EQ(Row("ID = " + key), "9|0|1|" + security + "|-4|1250|500|4500|0");
 }
@@ -187,22 +188,21 @@ TEST_F(InvestmentWindow, EveryWindowShowsTheSameCash) {
   EXPECT_EQ(edited, Money(365502));
 
   std::string budgeted;
-  Command(kCmdBudgets,
-          {When([] { return Modal<LBudgetsWindow>() && Modal<LBudgetsWindow>()->hWindow->isVisible(); },
-                [] { Click(ToolButton(Modal<LBudgetsWindow>(), kCmdBudgetNew)); }),
-           OnWizardPage<LBudgetNamePage>([](LWizard* wizard, LBudgetNamePage* page) {
-             Type(page, kIdBudgetName, "Savings plan");
-             Click(Control(wizard, kCmdOK));
-           }),
-           OnWizardPage<LBudgetAccountsPage>([&](LWizard* wizard, LBudgetAccountsPage* page) {
-             const int row = page->FindListRow(kIdBudgetAccountsList, 1, "Brokerage", 0);
-             char text[kShortTextSize] = "";
-             page->GetListItemText(kIdBudgetAccountsList, row, 2, text);
-             budgeted = text;
-             Click(Control(wizard, kCmdCancel));
-           }),
-           When([] { return Modal<LBudgetsWindow>() && !Modal<LWizard>(); },
-                [] { Modal<LBudgetsWindow>()->hWindow->close(); })});
+  Command(kCmdBudgets, {When([] { return Modal<LBudgetsWindow>() && Modal<LBudgetsWindow>()->hWindow->isVisible(); },
+                             [] { Click(ToolButton(Modal<LBudgetsWindow>(), kCmdBudgetNew)); }),
+                        OnWizardPage<LBudgetNamePage>([](LWizard* wizard, LBudgetNamePage* page) {
+                          Type(page, kIdBudgetName, "Savings plan");
+                          Click(Control(wizard, kCmdOK));
+                        }),
+                        OnWizardPage<LBudgetAccountsPage>([&](LWizard* wizard, LBudgetAccountsPage* page) {
+                          const int row = page->FindListRow(kIdBudgetAccountsList, 1, "Brokerage", 0);
+                          char text[kShortTextSize] = "";
+                          page->GetListItemText(kIdBudgetAccountsList, row, 2, text);
+                          budgeted = text;
+                          Click(Control(wizard, kCmdCancel));
+                        }),
+                        When([] { return Modal<LBudgetsWindow>() && !Modal<LWizard>(); },
+                             [] { Modal<LBudgetsWindow>()->hWindow->close(); })});
   EXPECT_EQ(budgeted, Money(365502));
   EXPECT_EQ(Sql("SELECT COUNT(*) FROM Budgets;"), "0");
 }
@@ -237,16 +237,17 @@ TEST_F(InvestmentWindow, SellingMoreThanIsHeldAsksFirst) {
       Click(Control(d, kCmdOK));
     })};
     if (c.answer) {
-      steps.push_back(When([] { return OpenBox() != nullptr; }, [&] {
-        QMessageBox* box = OpenBox();
-        asked = true;
-        heading = box->text().toStdString();
-        question = box->informativeText().toStdString();
-        if (std::string(c.answer) == "Return") return PressKey(box, Qt::Key_Return);
-        for (QAbstractButton* b : box->buttons())
-          if (b->text() == QString::fromUtf8(c.answer)) return Click(b);
-        ADD_FAILURE() << "no button " << c.answer;
-      }));
+      steps.push_back(When([] { return OpenBox() != nullptr; },
+                           [&] {
+                             QMessageBox* box = OpenBox();
+                             asked = true;
+                             heading = box->text().toStdString();
+                             question = box->informativeText().toStdString();
+                             if (std::string(c.answer) == "Return") return PressKey(box, Qt::Key_Return);
+                             for (QAbstractButton* b : box->buttons())
+                               if (b->text() == QString::fromUtf8(c.answer)) return Click(b);
+                             ADD_FAILURE() << "no button " << c.answer;
+                           }));
       if (std::string(c.answer) != "Yes")
         steps.push_back(WhenWindow<LInvestmentDialog>([&](LInvestmentDialog* d) {
           keptShares = Text(d, kIdInvestmentShares);
@@ -257,8 +258,9 @@ TEST_F(InvestmentWindow, SellingMoreThanIsHeldAsksFirst) {
     EXPECT_EQ(asked, c.answer != nullptr) << c.shares << " " << (c.answer ? c.answer : "");
     if (c.answer) {
       EXPECT_EQ(heading, "Add Investment");
-      EXPECT_EQ(question, "This sale of 2 shares is more than the 0 shares of the security that the account holds on "
-                          "that date.\r\n\r\nDo you want to save it as a short sale?");
+      EXPECT_EQ(question,
+                "This sale of 2 shares is more than the 0 shares of the security that the account holds on "
+                "that date.\r\n\r\nDo you want to save it as a short sale?");
       if (std::string(c.answer) != "Yes") {
         EXPECT_EQ(keptShares, "2") << c.answer;
       }

@@ -34,9 +34,7 @@ namespace {
 
 // A picture as a toolbar button of 32 x 32 points shows it at the screen's
 // scale.
-QImage Shown(const QIcon& icon) {
-  return icon.pixmap(QSize(32, 32)).toImage().convertToFormat(QImage::Format_ARGB32);
-}
+QImage Shown(const QIcon& icon) { return icon.pixmap(QSize(32, 32)).toImage().convertToFormat(QImage::Format_ARGB32); }
 
 // The bundle's picture of the id, shown the same way; null when the bundle
 // has none.
@@ -103,8 +101,8 @@ TEST_F(ListWindowIcons, AddAndEditShowWhatEachWindowActsOn) {
       {"securities", Opens<LSecuritiesWindow>(kCmdListAdd, kCmdListEdit), kIconAddSecurity, kIconEditSecurity},
       {"scheduled-transactions", Opens<LScheduledTransactionsWindow>(kCmdScheduleNew, kCmdScheduleOpen),
        kIconAddSchedule, kIconEditSchedule},
-      {"scheduled-investments", Opens<LScheduledInvestmentsWindow>(kCmdScheduleNew, kCmdScheduleOpen),
-       kIconAddSchedule, kIconEditSchedule},
+      {"scheduled-investments", Opens<LScheduledInvestmentsWindow>(kCmdScheduleNew, kCmdScheduleOpen), kIconAddSchedule,
+       kIconEditSchedule},
       {"budgets", Opens<LBudgetsWindow>(kCmdBudgetNew, kCmdBudgetEdit), kIconAddBudget, kIconEditBudget},
       {"category-journal",
        [&](LProfile* p, const char* name) {
@@ -149,10 +147,10 @@ TEST_F(ListWindowIcons, AddAndEditShowWhatEachWindowActsOn) {
 // The pictures of different things differ from one another and from the
 // account's.
 TEST(ListWindowPictures, EachKindHasAPictureOfItsOwn) {
-  const std::vector<int> ids = {kIconAddAccount,  kIconEditAccount,  kIconAddCategory,    kIconEditCategory,
-                                kIconAddPayee,    kIconEditPayee,    kIconAddSecurity,    kIconEditSecurity,
-                                kIconAddSchedule, kIconEditSchedule, kIconAddBudget,      kIconEditBudget,
-                                kIconAddTransaction, kIconEditTransaction, kIconAddSplit, kIconDelete};
+  const std::vector<int> ids = {kIconAddAccount,     kIconEditAccount,     kIconAddCategory, kIconEditCategory,
+                                kIconAddPayee,       kIconEditPayee,       kIconAddSecurity, kIconEditSecurity,
+                                kIconAddSchedule,    kIconEditSchedule,    kIconAddBudget,   kIconEditBudget,
+                                kIconAddTransaction, kIconEditTransaction, kIconAddSplit,    kIconDelete};
   std::vector<QImage> pictures;
   for (int id : ids) {
     pictures.push_back(Picture(id));

@@ -67,8 +67,9 @@ class ScheduleWindows : public EntryWindows {
   }
   // The date a month after today, the day clamped to the month's length.
   static std::string NextMonth() {
-    return Sql("SELECT CASE WHEN strftime('%d', t, '+1 month') = strftime('%d', t) THEN date(t, '+1 month') "
-               "ELSE date(t, 'start of month', '+2 month', '-1 day') END FROM (SELECT date('now', 'localtime') AS t);");
+    return Sql(
+        "SELECT CASE WHEN strftime('%d', t, '+1 month') = strftime('%d', t) THEN date(t, '+1 month') "
+        "ELSE date(t, 'start of month', '+2 month', '-1 day') END FROM (SELECT date('now', 'localtime') AS t);");
   }
   // A live schedule with plain SQL; its key.
   static std::string AddSchedule(int account, long long amount, int payee, int target, int type,
@@ -76,12 +77,14 @@ class ScheduleWindows : public EntryWindows {
     const std::string key = Sql("SELECT COALESCE(MAX(ID), 0) + 1 FROM ScheduledTransactions;");
     Sql("INSERT INTO ScheduledTransactions (ID, Account, Amount, PayAccount, ReferencedAccount, Category, "
         "TaxDeductible, TransactionType, NextTransactionDate, EndTransactionDate, TimePeriod, TimePeriodType, "
-        "NumberOfRecurringTransactionsLeft, Reminders, SplitTransaction, Deleted) VALUES (" + key + ", " +
-        std::to_string(account) + ", " + std::to_string(amount) + ", " + std::to_string(payee) + ", " +
+        "NumberOfRecurringTransactionsLeft, Reminders, SplitTransaction, Deleted) VALUES (" +
+        key + ", " + std::to_string(account) + ", " + std::to_string(amount) + ", " + std::to_string(payee) + ", " +
         std::to_string(target) + ", 0, 0, " + std::to_string(type) + ", '" + next + "', '" + end + "', " +
-        std::to_string(count) + ", " + std::to_string(periodType) + ", 0, 0, 0, 0);"
+        std::to_string(count) + ", " + std::to_string(periodType) +
+        ", 0, 0, 0, 0);"
         "DELETE FROM RecordKeys WHERE ListName = 'ScheduledTransactions';"
-        "INSERT INTO RecordKeys (ListName, NextKey) VALUES ('ScheduledTransactions', " + key + " + 1);");
+        "INSERT INTO RecordKeys (ListName, NextKey) VALUES ('ScheduledTransactions', " +
+        key + " + 1);");
     return key;
   }
   static std::string Schedule(const std::string& key) {
@@ -109,40 +112,40 @@ TEST_F(ScheduleWindows, MonthlyPurchaseAddedWithANewPayeeAndPosted) {
   int rowsAtStart = -1;
   std::string listed, after, tips;
   bool postEnabled = true;
-  Command(kCmdScheduledTransactions,
-          {WhenWindow<LScheduledTransactionsWindow>([&](LScheduledTransactionsWindow* w) {
-             rowsAtStart = w->GetListRowCount(kIdScheduleList);
-             postEnabled = Enabled(w, kIdSchedulePost);
-             Press(w, Qt::Key_N, Qt::ControlModifier);
-           }),
-           WhenWindow<LScheduledTransactionDialog>([&](LScheduledTransactionDialog* d) {
-             // A new schedule: a deposit on today's day of the month.
-             tips = PullDownText(d, kIdSchedType) + "|" + PullDownText(d, kIdSchedDay) + "|" +
-                    (Enabled(d, kIdSchedCount) ? "count on" : "count off");
-             Choose(d, kIdSchedType, "Purchase");
-             Type(d, kIdSchedParty, "Gym Club");
-             Leave(d, kIdSchedAmount);
-             Type(d, kIdSchedAmount, "50.00");
-             Every(d, kIdSchedEvery, kIdSchedCount, "1", kIdSchedUnit, "Months");
-             EXPECT_TRUE(Enabled(d, kIdSchedCount));
-             EXPECT_FALSE(Enabled(d, kIdSchedDay));
-             EXPECT_FALSE(SaveScreenshot(d, "scheduled-transaction-dialog").empty());
-             Click(Control(d, kCmdOK));
-           }),
-           WhenWindow<LScheduledTransactionsWindow>([&](LScheduledTransactionsWindow* w) {
-             ASSERT_EQ(w->GetListRowCount(kIdScheduleList), 1);
-             for (int column = 1; column < kScheduleColumnCount; ++column)
-               listed += ListCell(w, kIdScheduleList, 0, column) + "|";
-             ClickRow(w, 0);
-             // The rows lie on grey.
-             EXPECT_EQ(w->GetListView(kIdScheduleList)->palette().color(QPalette::Base), QColor(192, 192, 192));
-             EXPECT_FALSE(SaveScreenshot(w, "scheduled-transactions-window").empty());
-             Click(Control(w, kIdSchedulePost));
-           }),
-           WhenWindow<LScheduledTransactionsWindow>([&](LScheduledTransactionsWindow* w) {
-             after = ListCell(w, kIdScheduleList, 0, kScheduleColumnNext);
-             w->hWindow->close();
-           })});
+  Command(kCmdScheduledTransactions, {WhenWindow<LScheduledTransactionsWindow>([&](LScheduledTransactionsWindow* w) {
+                                        rowsAtStart = w->GetListRowCount(kIdScheduleList);
+                                        postEnabled = Enabled(w, kIdSchedulePost);
+                                        Press(w, Qt::Key_N, Qt::ControlModifier);
+                                      }),
+                                      WhenWindow<LScheduledTransactionDialog>([&](LScheduledTransactionDialog* d) {
+                                        // A new schedule: a deposit on today's day of the month.
+                                        tips = PullDownText(d, kIdSchedType) + "|" + PullDownText(d, kIdSchedDay) +
+                                               "|" + (Enabled(d, kIdSchedCount) ? "count on" : "count off");
+                                        Choose(d, kIdSchedType, "Purchase");
+                                        Type(d, kIdSchedParty, "Gym Club");
+                                        Leave(d, kIdSchedAmount);
+                                        Type(d, kIdSchedAmount, "50.00");
+                                        Every(d, kIdSchedEvery, kIdSchedCount, "1", kIdSchedUnit, "Months");
+                                        EXPECT_TRUE(Enabled(d, kIdSchedCount));
+                                        EXPECT_FALSE(Enabled(d, kIdSchedDay));
+                                        EXPECT_FALSE(SaveScreenshot(d, "scheduled-transaction-dialog").empty());
+                                        Click(Control(d, kCmdOK));
+                                      }),
+                                      WhenWindow<LScheduledTransactionsWindow>([&](LScheduledTransactionsWindow* w) {
+                                        ASSERT_EQ(w->GetListRowCount(kIdScheduleList), 1);
+                                        for (int column = 1; column < kScheduleColumnCount; ++column)
+                                          listed += ListCell(w, kIdScheduleList, 0, column) + "|";
+                                        ClickRow(w, 0);
+                                        // The rows lie on grey.
+                                        EXPECT_EQ(w->GetListView(kIdScheduleList)->palette().color(QPalette::Base),
+                                                  QColor(192, 192, 192));
+                                        EXPECT_FALSE(SaveScreenshot(w, "scheduled-transactions-window").empty());
+                                        Click(Control(w, kIdSchedulePost));
+                                      }),
+                                      WhenWindow<LScheduledTransactionsWindow>([&](LScheduledTransactionsWindow* w) {
+                                        after = ListCell(w, kIdScheduleList, 0, kScheduleColumnNext);
+                                        w->hWindow->close();
+                                      })});
   EXPECT_EQ(rowsAtStart, 0);
   EXPECT_FALSE(postEnabled);
   const std::string day = std::to_string(std::stoi(Today().substr(8)));
@@ -217,8 +220,7 @@ TEST_F(ScheduleWindows, StoredCategoryIsTheOneShown) {
              shown = ComboText(d, kIdSchedCategory) + "|" + ComboText(d, kIdSchedSubCategory);
              PressKey(Control(d, kIdSchedCategory), Qt::Key_Return);
            }),
-           WhenWindow<LScheduledTransactionsWindow>(
-               [&](LScheduledTransactionsWindow* w) { w->hWindow->close(); })});
+           WhenWindow<LScheduledTransactionsWindow>([&](LScheduledTransactionsWindow* w) { w->hWindow->close(); })});
   EXPECT_EQ(shown, "Food|Dining Out");
   EXPECT_EQ(Sql("SELECT PayAccount, Category FROM ScheduledTransactions WHERE Deleted = 0;"), "801|702");
 }
@@ -270,45 +272,45 @@ TEST_F(ScheduleWindows, SkippingTheLastOccurrenceCompletesTheSchedule) {
 
 TEST_F(ScheduleWindows, OverdueBoxEditAndDeleteKeys) {
   const std::string due = AddSchedule(kChecking, 4200, 0, 0, kTransactionDeposit, Today(), "", 1, 1);
-  const std::string later = AddSchedule(kChecking, -900, 0, 0, kTransactionATM,
-                                        Sql("SELECT date('now', 'localtime', '+1 day');"), "", 1, 1);
+  const std::string later =
+      AddSchedule(kChecking, -900, 0, 0, kTransactionATM, Sql("SELECT date('now', 'localtime', '+1 day');"), "", 1, 1);
   std::string order, overdue, shown, question;
   int left = -1;
-  Command(kCmdScheduledTransactions,
-          {WhenWindow<LScheduledTransactionsWindow>([&](LScheduledTransactionsWindow* w) {
-             // The schedule due soonest at the top.
-             for (int row = 0; row < w->GetListRowCount(kIdScheduleList); ++row)
-               order += ListCell(w, kIdScheduleList, row, kScheduleColumnKey) + " " +
-                        ListCell(w, kIdScheduleList, row, kScheduleColumnDeposit) + "/" +
-                        ListCell(w, kIdScheduleList, row, kScheduleColumnPayment) + ";";
-             Click(Control(w, kIdScheduleOverdueOnly));
-             for (int row = 0; row < w->GetListRowCount(kIdScheduleList); ++row)
-               overdue += ListCell(w, kIdScheduleList, row, kScheduleColumnKey) + ";";
-             Click(Control(w, kIdScheduleOverdueOnly));
-             ClickRow(w, 1);
-             Press(w, Qt::Key_Return);
-           }),
-           WhenWindow<LScheduledTransactionDialog>([&](LScheduledTransactionDialog* d) {
-             shown = PullDownText(d, kIdSchedType) + "|" + Text(d, kIdSchedAmount) + "|" +
-                     (d->IsChecked(kIdSchedEvery) ? "every " : "day ") + Text(d, kIdSchedCount) + " " +
-                     PullDownText(d, kIdSchedUnit);
-             Type(d, kIdSchedAmount, "12.00");
-             Click(Control(d, kCmdOK));
-           }),
-           WhenWindow<LScheduledTransactionsWindow>([](LScheduledTransactionsWindow* w) {
-             ClickRow(w, 0);
-             Press(w, Qt::Key_Delete);
-           }),
-           AnswerBox("Delete", &question),
-           WhenWindow<LScheduledTransactionsWindow>([&](LScheduledTransactionsWindow* w) {
-             left = w->GetListRowCount(kIdScheduleList);
-             w->hWindow->close();
-           })});
+  Command(kCmdScheduledTransactions, {WhenWindow<LScheduledTransactionsWindow>([&](LScheduledTransactionsWindow* w) {
+                                        // The schedule due soonest at the top.
+                                        for (int row = 0; row < w->GetListRowCount(kIdScheduleList); ++row)
+                                          order += ListCell(w, kIdScheduleList, row, kScheduleColumnKey) + " " +
+                                                   ListCell(w, kIdScheduleList, row, kScheduleColumnDeposit) + "/" +
+                                                   ListCell(w, kIdScheduleList, row, kScheduleColumnPayment) + ";";
+                                        Click(Control(w, kIdScheduleOverdueOnly));
+                                        for (int row = 0; row < w->GetListRowCount(kIdScheduleList); ++row)
+                                          overdue += ListCell(w, kIdScheduleList, row, kScheduleColumnKey) + ";";
+                                        Click(Control(w, kIdScheduleOverdueOnly));
+                                        ClickRow(w, 1);
+                                        Press(w, Qt::Key_Return);
+                                      }),
+                                      WhenWindow<LScheduledTransactionDialog>([&](LScheduledTransactionDialog* d) {
+                                        shown = PullDownText(d, kIdSchedType) + "|" + Text(d, kIdSchedAmount) + "|" +
+                                                (d->IsChecked(kIdSchedEvery) ? "every " : "day ") +
+                                                Text(d, kIdSchedCount) + " " + PullDownText(d, kIdSchedUnit);
+                                        Type(d, kIdSchedAmount, "12.00");
+                                        Click(Control(d, kCmdOK));
+                                      }),
+                                      WhenWindow<LScheduledTransactionsWindow>([](LScheduledTransactionsWindow* w) {
+                                        ClickRow(w, 0);
+                                        Press(w, Qt::Key_Delete);
+                                      }),
+                                      AnswerBox("Delete", &question),
+                                      WhenWindow<LScheduledTransactionsWindow>([&](LScheduledTransactionsWindow* w) {
+                                        left = w->GetListRowCount(kIdScheduleList);
+                                        w->hWindow->close();
+                                      })});
   EXPECT_EQ(order, due + " " + Money(4200) + "/;" + later + " /" + Money(900) + ";");
   EXPECT_EQ(overdue, due + ";");
   EXPECT_EQ(shown, "ATM|" + Money(900) + "|every 1 Weeks");
-  EXPECT_EQ(question, "Delete scheduled transaction|Are you sure that you would like to delete the selected scheduled "
-                      "transaction?");
+  EXPECT_EQ(question,
+            "Delete scheduled transaction|Are you sure that you would like to delete the selected scheduled "
+            "transaction?");
   EXPECT_EQ(left, 1);
   EXPECT_EQ(Sql("SELECT ID, Amount, Deleted FROM ScheduledTransactions ORDER BY ID;"),
             due + "|4200|1\n" + later + "|-1200|0");
@@ -348,14 +350,13 @@ TEST_F(ScheduleWindows, ScheduleFromEitherSideOfATransferPostsBothSides) {
     EXPECT_EQ(preset, "Checking Account|Transfer|Savings Account|" + Money(3000) + "|Account:");
     EXPECT_EQ(Sql("SELECT Account, Amount, PayAccount, ReferencedAccount, TransactionType FROM ScheduledTransactions;"),
               "1|-3000|0|2|5");
-    Command(kCmdScheduledTransactions, {WhenWindow<LScheduledTransactionsWindow>([&](LScheduledTransactionsWindow* w) {
-                                          EXPECT_EQ(ListCell(w, kIdScheduleList, 0, kScheduleColumnPayee),
-                                                    "Savings Account");
-                                          ClickRow(w, 0);
-                                          Click(Control(w, kIdSchedulePost));
-                                        }),
-                                        WhenWindow<LScheduledTransactionsWindow>(
-                                            [](LScheduledTransactionsWindow* w) { w->hWindow->close(); })});
+    Command(kCmdScheduledTransactions,
+            {WhenWindow<LScheduledTransactionsWindow>([&](LScheduledTransactionsWindow* w) {
+               EXPECT_EQ(ListCell(w, kIdScheduleList, 0, kScheduleColumnPayee), "Savings Account");
+               ClickRow(w, 0);
+               Click(Control(w, kIdSchedulePost));
+             }),
+             WhenWindow<LScheduledTransactionsWindow>([](LScheduledTransactionsWindow* w) { w->hWindow->close(); })});
     // Both sides, each pointing at the other; no money from nowhere.
     EXPECT_EQ(Sql("SELECT a.Account, a.Amount, a.TransactionType, a.ReferencedAccount, b.Account, b.Amount, "
                   "b.TransactionType, b.ReferencedAccount FROM Transactions a JOIN Transactions b "
@@ -368,26 +369,26 @@ TEST_F(ScheduleWindows, ScheduleFromEitherSideOfATransferPostsBothSides) {
 TEST_F(ScheduleWindows, RefusedPeriodsWriteNothing) {
   const std::string before = Dump();
   std::string countTip, dayTip;
-  Command(kCmdScheduledTransactions,
-          {WhenWindow<LScheduledTransactionsWindow>(
-               [](LScheduledTransactionsWindow* w) { Press(w, Qt::Key_N, Qt::ControlModifier); }),
-           WhenWindow<LScheduledTransactionDialog>([&](LScheduledTransactionDialog* d) {
-             Type(d, kIdSchedAmount, "10.00");
-             Every(d, kIdSchedEvery, kIdSchedCount, "0", kIdSchedUnit, "Days");
-             Click(Control(d, kCmdOK));
-             countTip = TipText(d);
-             // Day 31 with a next date on the 30th.
-             Click(Control(d, kIdSchedDayOfMonth));
-             Choose(d, kIdSchedDay, "31");
-             SetDate(d, kIdSchedNextDate, "2025-04-30");
-             Click(Control(d, kCmdOK));
-             dayTip = TipText(d);
-             Click(Control(d, kCmdCancel));
-           }),
-           WhenWindow<LScheduledTransactionsWindow>([](LScheduledTransactionsWindow* w) {
-             EXPECT_EQ(w->GetListRowCount(kIdScheduleList), 0);
-             w->hWindow->close();
-           })});
+  Command(kCmdScheduledTransactions, {WhenWindow<LScheduledTransactionsWindow>([](LScheduledTransactionsWindow* w) {
+                                        Press(w, Qt::Key_N, Qt::ControlModifier);
+                                      }),
+                                      WhenWindow<LScheduledTransactionDialog>([&](LScheduledTransactionDialog* d) {
+                                        Type(d, kIdSchedAmount, "10.00");
+                                        Every(d, kIdSchedEvery, kIdSchedCount, "0", kIdSchedUnit, "Days");
+                                        Click(Control(d, kCmdOK));
+                                        countTip = TipText(d);
+                                        // Day 31 with a next date on the 30th.
+                                        Click(Control(d, kIdSchedDayOfMonth));
+                                        Choose(d, kIdSchedDay, "31");
+                                        SetDate(d, kIdSchedNextDate, "2025-04-30");
+                                        Click(Control(d, kCmdOK));
+                                        dayTip = TipText(d);
+                                        Click(Control(d, kCmdCancel));
+                                      }),
+                                      WhenWindow<LScheduledTransactionsWindow>([](LScheduledTransactionsWindow* w) {
+                                        EXPECT_EQ(w->GetListRowCount(kIdScheduleList), 0);
+                                        w->hWindow->close();
+                                      })});
   EXPECT_EQ(countTip, "Please enter a whole number from 1 to 999 for the period.");
   EXPECT_EQ(dayTip, "Next Date should be the same as Schedule day of month.");
   EXPECT_EQ(Dump(), before);
@@ -497,20 +498,20 @@ TEST_F(ScheduleWindows, MonthlyBuyPostedWithItsSignsAndDividendBoxes) {
 TEST_F(ScheduleWindows, ScheduledSellLeavesTheProceedsLessTheCommission) {
   AddBrokerage();
   std::string listed, listedWithoutTotal;
-  Command(kCmdScheduledInvestmentsPanel,
-          {WhenWindow<LScheduledInvestmentsWindow>(
-               [](LScheduledInvestmentsWindow* w) { Press(w, Qt::Key_N, Qt::ControlModifier); }),
-           WhenWindow<LScheduledInvestmentDialog>([&](LScheduledInvestmentDialog* d) {
-             Choose(d, kIdInvSchedAction, "Sell");
-             Type(d, kIdInvSchedShares, "10");
-             Type(d, kIdInvSchedPrice, "25.00");
-             Type(d, kIdInvSchedCommission, "5.00");
-             Click(Control(d, kCmdOK));
-           }),
-           WhenWindow<LScheduledInvestmentsWindow>([&](LScheduledInvestmentsWindow* w) {
-             listed = ListCell(w, kIdScheduleList, 0, kInvestmentScheduleColumnCost);
-             w->hWindow->close();
-           })});
+  Command(kCmdScheduledInvestmentsPanel, {WhenWindow<LScheduledInvestmentsWindow>([](LScheduledInvestmentsWindow* w) {
+                                            Press(w, Qt::Key_N, Qt::ControlModifier);
+                                          }),
+                                          WhenWindow<LScheduledInvestmentDialog>([&](LScheduledInvestmentDialog* d) {
+                                            Choose(d, kIdInvSchedAction, "Sell");
+                                            Type(d, kIdInvSchedShares, "10");
+                                            Type(d, kIdInvSchedPrice, "25.00");
+                                            Type(d, kIdInvSchedCommission, "5.00");
+                                            Click(Control(d, kCmdOK));
+                                          }),
+                                          WhenWindow<LScheduledInvestmentsWindow>([&](LScheduledInvestmentsWindow* w) {
+                                            listed = ListCell(w, kIdScheduleList, 0, kInvestmentScheduleColumnCost);
+                                            w->hWindow->close();
+                                          })});
   EXPECT_EQ(listed, Money(24500));
   EXPECT_EQ(Sql("SELECT ActionType, Shares, PricePaid, Commission, Cost FROM ScheduledInvestments;"),
             "1|-10|2500|500|24500");
@@ -526,7 +527,9 @@ TEST_F(ScheduleWindows, ScheduleFromAnInvestmentRowTakesItsValues) {
   AddBrokerage();
   Sql("INSERT INTO Securities (ID, SecurityName, Symbol, Price, Deleted) VALUES (1, 'Acme Corp', '', 0, 0);"
       "INSERT INTO Investments (ID, Account, Amount, Note, TransactionDate, Cleared, InvestmentType, Security, "
-      "NumberOfShares, PricePaid, Commission, TotalCost, Deleted) VALUES (1, 9, 0, '', '" + Today() + "', 0, 1, 1, "
+      "NumberOfShares, PricePaid, Commission, TotalCost, Deleted) VALUES (1, 9, 0, '', '" +
+      Today() +
+      "', 0, 1, 1, "
       "-4, 1250, 500, 5500, 0);");
   ChooseAccount(kBrokerage);
   SelectRow("1");
@@ -590,15 +593,14 @@ TEST_F(ScheduleWindows, FailedWritesChangeNothing) {
              ClickRow(w, 0);
              Click(Control(w, kIdSchedulePost));
            }),
-           AnswerBox("OK", &postFailure),
-           WhenWindow<LScheduledTransactionsWindow>(
-               [](LScheduledTransactionsWindow* w) { Press(w, Qt::Key_N, Qt::ControlModifier); }),
+           AnswerBox("OK", &postFailure), WhenWindow<LScheduledTransactionsWindow>([](LScheduledTransactionsWindow* w) {
+             Press(w, Qt::Key_N, Qt::ControlModifier);
+           }),
            WhenWindow<LScheduledTransactionDialog>([](LScheduledTransactionDialog* d) {
              Type(d, kIdSchedAmount, "10.00");
              Click(Control(d, kCmdOK));
            }),
-           AnswerBox("OK", &saveFailure),
-           WhenWindow<LScheduledTransactionDialog>([&](LScheduledTransactionDialog* d) {
+           AnswerBox("OK", &saveFailure), WhenWindow<LScheduledTransactionDialog>([&](LScheduledTransactionDialog* d) {
              stayed = true;
              Click(Control(d, kCmdCancel));
            }),

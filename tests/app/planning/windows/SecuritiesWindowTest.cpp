@@ -47,28 +47,28 @@ TEST_F(SecuritiesWindow, AddsASecurityAndRefusesASecondOfTheSameName) {
   std::string title, tip;
   std::vector<std::string> rows;
   RunWindow(&window, {WhenUp(&window, [&] { ListKey(&window, Qt::Key_N, Qt::ControlModifier); }),
-       WhenWindow<LSecurityDialog>([&](LSecurityDialog* dialog) {
-         title = dialog->hWindow->windowTitle().toStdString();
-         FillSecurity(dialog, "ACME", "ACM", "12.50");
-         EXPECT_FALSE(SaveScreenshot(dialog, "security-dialog-add").empty());
-         Click(Control(dialog, kCmdOK));
-       }),
-       WhenUp(&window, [&] { ListKey(&window, Qt::Key_N, Qt::ControlModifier); }),
-       WhenWindow<LSecurityDialog>([&](LSecurityDialog* dialog) {
-         FillSecurity(dialog, " ACME ", "", "1");
-         Click(Control(dialog, kCmdOK));
-       }),
-       WhenWindow<LSecurityDialog>([&](LSecurityDialog* dialog) {
-         tip = TipText(dialog);
-         // Another letter case is another name.
-         FillSecurity(dialog, "Acme", "", "");
-         Click(Control(dialog, kCmdOK));
-       }),
-       WhenUp(&window, [&] {
-         rows = ListRows(&window, 1);
-         EXPECT_FALSE(SaveScreenshot(&window, "securities-window").empty());
-         window.hWindow->close();
-       })});
+                      WhenWindow<LSecurityDialog>([&](LSecurityDialog* dialog) {
+                        title = dialog->hWindow->windowTitle().toStdString();
+                        FillSecurity(dialog, "ACME", "ACM", "12.50");
+                        EXPECT_FALSE(SaveScreenshot(dialog, "security-dialog-add").empty());
+                        Click(Control(dialog, kCmdOK));
+                      }),
+                      WhenUp(&window, [&] { ListKey(&window, Qt::Key_N, Qt::ControlModifier); }),
+                      WhenWindow<LSecurityDialog>([&](LSecurityDialog* dialog) {
+                        FillSecurity(dialog, " ACME ", "", "1");
+                        Click(Control(dialog, kCmdOK));
+                      }),
+                      WhenWindow<LSecurityDialog>([&](LSecurityDialog* dialog) {
+                        tip = TipText(dialog);
+                        // Another letter case is another name.
+                        FillSecurity(dialog, "Acme", "", "");
+                        Click(Control(dialog, kCmdOK));
+                      }),
+                      WhenUp(&window, [&] {
+                        rows = ListRows(&window, 1);
+                        EXPECT_FALSE(SaveScreenshot(&window, "securities-window").empty());
+                        window.hWindow->close();
+                      })});
   EXPECT_EQ(title, "Add Security");
   EXPECT_EQ(tip, "A security with this name already exists.");
   EXPECT_EQ(rows, (std::vector<std::string>{"ACME", "Acme", "Northwind Traders"}));
@@ -137,22 +137,24 @@ TEST_F(SecuritiesWindow, FindBySymbolAndDeleteKeepsTheInvestmentsKey) {
   const std::string acme = AddSecurity("ACME", "ACM", 1250);
   AddSecurity("Northwind Traders", "NWT", 4200);
   AddSecurity("Contoso", "CTS", 900);
-  Query("INSERT INTO Investments (ID, Account, Amount, TransactionDate, InvestmentType, Security, NumberOfShares, "
-        "Deleted) VALUES (1, 3, -12500, '2024-01-05', 0, " + acme + ", 10, 0)");
+  Query(
+      "INSERT INTO Investments (ID, Account, Amount, TransactionDate, InvestmentType, Security, NumberOfShares, "
+      "Deleted) VALUES (1, 3, -12500, '2024-01-05', 0, " +
+      acme + ", 10, 0)");
   LSecuritiesWindow window(&profile_);
   std::string found, question;
   std::vector<std::string> rows;
   RunWindow(&window, {WhenUp(&window, [&] { ListKey(&window, Qt::Key_F, Qt::ControlModifier); }), AnswerPrompt("nwt"),
-       WhenUp(&window,
-              [&] {
-                found = SelectedText(&window);
-                SelectRows(&window, {"ACME"});
-                ListKey(&window, Qt::Key_Delete);
-              }),
-       AnswerBox("Delete", &question), WhenUp(&window, [&] {
-         rows = ListRows(&window, 1);
-         window.hWindow->close();
-       })});
+                      WhenUp(&window,
+                             [&] {
+                               found = SelectedText(&window);
+                               SelectRows(&window, {"ACME"});
+                               ListKey(&window, Qt::Key_Delete);
+                             }),
+                      AnswerBox("Delete", &question), WhenUp(&window, [&] {
+                        rows = ListRows(&window, 1);
+                        window.hWindow->close();
+                      })});
   EXPECT_EQ(found, "Northwind Traders");
   EXPECT_EQ(question, "Delete security|Are you sure that you would like to delete the selected security?" +
                           std::string(InUseSentence("ACME")));
@@ -171,11 +173,14 @@ TEST_F(SecuritiesWindow, DeleteSaysWhichSecuritiesAreInUseAndTheirRowsKeepTheNam
   const std::string bolt = AddSecurity("Bolt", "BLT", 100);
   const std::string gone = AddSecurity("Gone Inc", "GON", 100);
   const std::string free = AddSecurity("Contoso", "CTS", 900);
-  Query("INSERT INTO Investments (ID, Account, Amount, TransactionDate, InvestmentType, Security, NumberOfShares, "
-        "PricePaid, Commission, TotalCost, Deleted) VALUES (1, 3, 0, '2024-01-05', 0, " + acme +
-        ", 10, 1250, 0, -12500, 0), (2, 3, 0, '2024-01-06', 0, " + gone + ", 1, 100, 0, -100, 1);"
-        "INSERT INTO ScheduledInvestments (ID, Account, ActionType, SecurityAccount, Shares, NextTransactionDate, "
-        "Deleted) VALUES (1, 3, 0, " + bolt + ", 2, '2030-01-01', 0), (2, 3, 0, " + gone + ", 2, '2030-01-01', 1)");
+  Query(
+      "INSERT INTO Investments (ID, Account, Amount, TransactionDate, InvestmentType, Security, NumberOfShares, "
+      "PricePaid, Commission, TotalCost, Deleted) VALUES (1, 3, 0, '2024-01-05', 0, " +
+      acme + ", 10, 1250, 0, -12500, 0), (2, 3, 0, '2024-01-06', 0, " + gone +
+      ", 1, 100, 0, -100, 1);"
+      "INSERT INTO ScheduledInvestments (ID, Account, ActionType, SecurityAccount, Shares, NextTransactionDate, "
+      "Deleted) VALUES (1, 3, 0, " +
+      bolt + ", 2, '2030-01-01', 0), (2, 3, 0, " + gone + ", 2, '2030-01-01', 1)");
   struct Case {
     std::vector<std::string> names;  // the rows selected
     std::string adds;                // what the question adds

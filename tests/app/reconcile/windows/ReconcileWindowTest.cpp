@@ -21,9 +21,7 @@ namespace {
 
 constexpr int kChecking = 1, kSavings = 2;
 
-LCocoaListViewImpl* ListOf(LWindow* w) {
-  return dynamic_cast<LCocoaListViewImpl*>(w->GetListView(kIdReconcileList));
-}
+LCocoaListViewImpl* ListOf(LWindow* w) { return dynamic_cast<LCocoaListViewImpl*>(w->GetListView(kIdReconcileList)); }
 
 // The list row of the transaction key.
 int RowOf(LWindow* w, const std::string& key) {
@@ -107,27 +105,27 @@ class ReconcileWindow : public EntryWindows {
 TEST_F(ReconcileWindow, MatchingStatementReconcilesTheTickedRows) {
   std::string title, rows, before, after, difference;
   Command(kCmdReconcile, {WhenWindow<LReconcileDialog>([&](LReconcileDialog* d) {
-                   title = d->hWindow->windowTitle().toStdString();
-                   Type(d, kIdReconcileClosingBalance, "950.00");
-                   EXPECT_FALSE(SaveScreenshot(d, "reconcile-start-dialog").empty());
-                   Click(Control(d, kCmdOK));
-                 }),
-                 WhenWindow<LReconcileWindow>([&](LReconcileWindow* w) {
-                   title += '|';
-                   title += w->hWindow->windowTitle().toStdString();
-                   for (int row = 0; row < w->GetListRowCount(kIdReconcileList); ++row)
-                     rows += ListCell(w, kIdReconcileList, row, kReconcileColumnDate) + " " +
-                             ListCell(w, kIdReconcileList, row, kReconcileColumnPayment) + "/" +
-                             ListCell(w, kIdReconcileList, row, kReconcileColumnDeposit) + ";";
-                   before = Label(w, kIdReconcileOpeningBalance) + "|" + Label(w, kIdReconcileDifference);
-                   Tick(w, payment_);
-                   Tick(w, deposit_);
-                   after = Label(w, kIdReconcileReconciledBalance) + "|" + Label(w, kIdReconcileClosing) + "|" +
-                           Label(w, kIdReconcileOpeningDate);
-                   difference = Label(w, kIdReconcileDifference);
-                   Screenshot(w, "reconcile-window");
-                   Click(Control(w, kCmdOK));
-                 })});
+                            title = d->hWindow->windowTitle().toStdString();
+                            Type(d, kIdReconcileClosingBalance, "950.00");
+                            EXPECT_FALSE(SaveScreenshot(d, "reconcile-start-dialog").empty());
+                            Click(Control(d, kCmdOK));
+                          }),
+                          WhenWindow<LReconcileWindow>([&](LReconcileWindow* w) {
+                            title += '|';
+                            title += w->hWindow->windowTitle().toStdString();
+                            for (int row = 0; row < w->GetListRowCount(kIdReconcileList); ++row)
+                              rows += ListCell(w, kIdReconcileList, row, kReconcileColumnDate) + " " +
+                                      ListCell(w, kIdReconcileList, row, kReconcileColumnPayment) + "/" +
+                                      ListCell(w, kIdReconcileList, row, kReconcileColumnDeposit) + ";";
+                            before = Label(w, kIdReconcileOpeningBalance) + "|" + Label(w, kIdReconcileDifference);
+                            Tick(w, payment_);
+                            Tick(w, deposit_);
+                            after = Label(w, kIdReconcileReconciledBalance) + "|" + Label(w, kIdReconcileClosing) +
+                                    "|" + Label(w, kIdReconcileOpeningDate);
+                            difference = Label(w, kIdReconcileDifference);
+                            Screenshot(w, "reconcile-window");
+                            Click(Control(w, kCmdOK));
+                          })});
   EXPECT_EQ(title, "Reconcile Transactions (Checking Account)|Reconcile with Statement");
   EXPECT_EQ(rows, "2024-03-01 " + Money(10000) + "/;2024-03-05 /" + Money(5000) + ";");
   EXPECT_EQ(before, Money(100000) + "|" + Money(-5000));
@@ -158,7 +156,8 @@ TEST_F(ReconcileWindow, DifferenceAnsweredWithReconcileMakesABalancingEntry) {
   EXPECT_NE(question.find("Difference: " + Money(-1000)), std::string::npos) << question;
   EXPECT_EQ(Sql("SELECT t.Amount, t.TransactionType, t.Note, t.Cleared, t.Reconciled, t.TransactionDate, "
                 "p.PayName, p.Deleted FROM Transactions t JOIN PayAccounts p ON p.ID = t.PayAccount "
-                "WHERE t.ID NOT IN (" + payment_ + ", " + deposit_ + ");"),
+                "WHERE t.ID NOT IN (" +
+                payment_ + ", " + deposit_ + ");"),
             "-1000|4|Balancing entry for reconciliation|1|1|" + Today() + "|Balance Adjusting Entry|1");
   EXPECT_EQ(Marks(payment_), "1|1|-10000");
   EXPECT_EQ(LastReconciled(), Today());
@@ -235,20 +234,20 @@ TEST_F(ReconcileWindow, TheLastReconciledDateIsStoredAndStartsTheList) {
   Refresh();
   std::string rows, opening, openingDate, difference;
   Command(kCmdReconcile, {WhenWindow<LReconcileDialog>([&](LReconcileDialog* d) {
-                   TypeDate(d, kIdReconcileLastDate, DateAsShownOrder(d, kIdReconcileLastDate, 2024, 3, 5));
-                   Type(d, kIdReconcileClosingBalance, "930.00");
-                   Click(Control(d, kCmdOK));
-                 }),
-                 WhenWindow<LReconcileWindow>([&](LReconcileWindow* w) {
-                   for (int row = 0; row < w->GetListRowCount(kIdReconcileList); ++row)
-                     rows += ListCell(w, kIdReconcileList, row, kReconcileColumnDate) + ";";
-                   opening = Label(w, kIdReconcileOpeningBalance);
-                   openingDate = Label(w, kIdReconcileOpeningDate);
-                   Tick(w, deposit_);
-                   Tick(w, later);
-                   difference = Label(w, kIdReconcileDifference);
-                   Click(Control(w, kCmdCancel));
-                 })});
+                            TypeDate(d, kIdReconcileLastDate, DateAsShownOrder(d, kIdReconcileLastDate, 2024, 3, 5));
+                            Type(d, kIdReconcileClosingBalance, "930.00");
+                            Click(Control(d, kCmdOK));
+                          }),
+                          WhenWindow<LReconcileWindow>([&](LReconcileWindow* w) {
+                            for (int row = 0; row < w->GetListRowCount(kIdReconcileList); ++row)
+                              rows += ListCell(w, kIdReconcileList, row, kReconcileColumnDate) + ";";
+                            opening = Label(w, kIdReconcileOpeningBalance);
+                            openingDate = Label(w, kIdReconcileOpeningDate);
+                            Tick(w, deposit_);
+                            Tick(w, later);
+                            difference = Label(w, kIdReconcileDifference);
+                            Click(Control(w, kCmdCancel));
+                          })});
   EXPECT_EQ(rows, "2024-03-05;2024-03-10;");
   EXPECT_EQ(opening, Money(90000));
   EXPECT_EQ(openingDate, "2024-03-05");
@@ -283,28 +282,28 @@ TEST_F(ReconcileWindow, UnreadableClosingBalanceAndCellsAreRefused) {
   std::string balanceTip, cellTip, cell, difference;
   bool ran = false;
   Command(kCmdReconcile, {WhenWindow<LReconcileDialog>([&](LReconcileDialog* d) {
-                   Type(d, kIdReconcileClosingBalance, "abc");
-                   Click(Control(d, kCmdOK));
-                 }),
-                 WhenWindow<LReconcileDialog>([&](LReconcileDialog* d) {
-                   balanceTip = TipText(d);
-                   EXPECT_FALSE(SaveScreenshot(d, "reconcile-start-dialog-refused").empty());
-                   Type(d, kIdReconcileClosingBalance, "950.00");
-                   Click(Control(d, kCmdOK));
-                 }),
-                 WhenWindow<LReconcileWindow>([&](LReconcileWindow* w) {
-                   ran = true;
-                   Tick(w, payment_);
-                   EditCell(w, payment_, kReconcileColumnPayment, "1O.00");
-                 }),
-                 When([] { return Modal<LReconcileWindow>() && !TipText(Modal<LReconcileWindow>()).empty(); },
-                      [&] {
-                   LReconcileWindow* w = Modal<LReconcileWindow>();
-                   cellTip = TipText(w);
-                   cell = ListCell(w, kIdReconcileList, RowOf(w, payment_), kReconcileColumnPayment);
-                   difference = Label(w, kIdReconcileDifference);
-                   Click(Control(w, kCmdCancel));
-                 })});
+                            Type(d, kIdReconcileClosingBalance, "abc");
+                            Click(Control(d, kCmdOK));
+                          }),
+                          WhenWindow<LReconcileDialog>([&](LReconcileDialog* d) {
+                            balanceTip = TipText(d);
+                            EXPECT_FALSE(SaveScreenshot(d, "reconcile-start-dialog-refused").empty());
+                            Type(d, kIdReconcileClosingBalance, "950.00");
+                            Click(Control(d, kCmdOK));
+                          }),
+                          WhenWindow<LReconcileWindow>([&](LReconcileWindow* w) {
+                            ran = true;
+                            Tick(w, payment_);
+                            EditCell(w, payment_, kReconcileColumnPayment, "1O.00");
+                          }),
+                          When([] { return Modal<LReconcileWindow>() && !TipText(Modal<LReconcileWindow>()).empty(); },
+                               [&] {
+                                 LReconcileWindow* w = Modal<LReconcileWindow>();
+                                 cellTip = TipText(w);
+                                 cell = ListCell(w, kIdReconcileList, RowOf(w, payment_), kReconcileColumnPayment);
+                                 difference = Label(w, kIdReconcileDifference);
+                                 Click(Control(w, kCmdCancel));
+                               })});
   EXPECT_EQ(balanceTip, "Please enter a valid closing balance.");
   EXPECT_TRUE(ran);
   EXPECT_EQ(cellTip, "Please enter a valid payment amount.");
@@ -318,8 +317,10 @@ TEST_F(ReconcileWindow, TransferWhoseOtherSideIsReconciledCannotBeEdited) {
   const std::string in = Add(kChecking, 5000, "2024-03-07", 5);
   const std::string out = Add(kSavings, -5000, "2024-03-07", 5);
   Sql("UPDATE Transactions SET ReferencedAccount = 2, ReferencedID = " + out + " WHERE ID = " + in +
-      "; UPDATE Transactions SET ReferencedAccount = 1, ReferencedID = " + in + ", Reconciled = 1, Cleared = 1 "
-      "WHERE ID = " + out + ";");
+      "; UPDATE Transactions SET ReferencedAccount = 1, ReferencedID = " + in +
+      ", Reconciled = 1, Cleared = 1 "
+      "WHERE ID = " +
+      out + ";");
   Refresh();
   const std::string before = Dump();
   std::string payee, tip, cell;
@@ -330,12 +331,12 @@ TEST_F(ReconcileWindow, TransferWhoseOtherSideIsReconciledCannotBeEdited) {
                         }),
                         When([] { return Modal<LReconcileWindow>() && !TipText(Modal<LReconcileWindow>()).empty(); },
                              [&] {
-                          LReconcileWindow* w = Modal<LReconcileWindow>();
-                          tip = TipText(w);
-                          Screenshot(w, "reconcile-window-refused-cell");
-                          cell = ListCell(w, kIdReconcileList, RowOf(w, in), kReconcileColumnDeposit);
-                          Click(Control(w, kCmdCancel));
-                        })});
+                               LReconcileWindow* w = Modal<LReconcileWindow>();
+                               tip = TipText(w);
+                               Screenshot(w, "reconcile-window-refused-cell");
+                               cell = ListCell(w, kIdReconcileList, RowOf(w, in), kReconcileColumnDeposit);
+                               Click(Control(w, kCmdCancel));
+                             })});
   EXPECT_EQ(payee, "Transfer from Savings Account");
   EXPECT_EQ(tip, "Cannot change the amount of this transfer: its other side is already reconciled.");
   EXPECT_EQ(cell, Money(5000));
@@ -351,21 +352,20 @@ TEST_F(ReconcileWindow, DatesFollowTheChosenDateFormat) {
     int format, order;
     char separator;
     const char* rows;  // 2023-12-28, 2024-03-01, 2024-03-05
-  } cases[] = {{0, 1, ' ', "28 December 2023|1 March 2024|5 March 2024|"},
-               {3, 0, '/', "12/28/23|03/01/24|03/05/24|"}};
+  } cases[] = {{0, 1, ' ', "28 December 2023|1 March 2024|5 March 2024|"}, {3, 0, '/', "12/28/23|03/01/24|03/05/24|"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rows);
     Sql("UPDATE Transactions SET Cleared = 0, Reconciled = 0; UPDATE Accounts SET LastReconciled = '0';");
     ChooseDateFormat(c.format, c.order, c.separator);
     std::string rows, opening, reconciled;
     Reconcile("930.00", {WhenWindow<LReconcileWindow>([&](LReconcileWindow* w) {
-                           for (int row = 0; row < w->GetListRowCount(kIdReconcileList); ++row)
-                             rows += ListCell(w, kIdReconcileList, row, kReconcileColumnDate) + "|";
-                           opening = Label(w, kIdReconcileOpeningDate);
-                           reconciled = Label(w, kIdReconcileReconciledDate);
-                           for (const std::string& key : {early, payment_, deposit_}) Tick(w, key);
-                           Click(Control(w, kCmdOK));
-                         })});
+                for (int row = 0; row < w->GetListRowCount(kIdReconcileList); ++row)
+                  rows += ListCell(w, kIdReconcileList, row, kReconcileColumnDate) + "|";
+                opening = Label(w, kIdReconcileOpeningDate);
+                reconciled = Label(w, kIdReconcileReconciledDate);
+                for (const std::string& key : {early, payment_, deposit_}) Tick(w, key);
+                Click(Control(w, kCmdOK));
+              })});
     EXPECT_EQ(rows, c.rows);
     EXPECT_EQ(opening, DateIn(c.format, c.order, c.separator, "2023-12-28"));
     EXPECT_EQ(reconciled, DateIn(c.format, c.order, c.separator, Today()));

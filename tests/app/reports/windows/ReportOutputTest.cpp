@@ -123,11 +123,12 @@ class ReportOutput : public EntryWindows {
       const std::string id = std::to_string(500 + i);
       sql += "INSERT INTO Categories (ID, PayCategory, Parent, Header, Expense, Deleted) VALUES (" + id + ", '" +
              CategoryName(i) + "', 0, 0, 1, 0);";
-      sql += "INSERT INTO Transactions (ID, Account, Amount, PayAccount, Category, TransactionDate, "
-             "TransactionNumber, TransactionType, Cleared, Deleted, ReferencedAccount, ReferencedID, Reconciled, "
-             "Void, SplitTransaction) VALUES (" +
-             std::to_string(900 + i) + ", 1, -" + std::to_string(100 * i) + ", 0, " + id +
-             ", date('now', 'localtime', 'start of month'), '', 4, 0, 0, 0, 0, 0, 0, 0);";
+      sql +=
+          "INSERT INTO Transactions (ID, Account, Amount, PayAccount, Category, TransactionDate, "
+          "TransactionNumber, TransactionType, Cleared, Deleted, ReferencedAccount, ReferencedID, Reconciled, "
+          "Void, SplitTransaction) VALUES (" +
+          std::to_string(900 + i) + ", 1, -" + std::to_string(100 * i) + ", 0, " + id +
+          ", date('now', 'localtime', 'start of month'), '', 4, 0, 0, 0, 0, 0, 0, 0);";
     }
     // A4 and the default margins, whatever the first start chose.
     sql += "UPDATE Misc SET PaperSize = 0, MarginTopBottom = NULL, MarginSides = NULL WHERE ID = 'Options';";
@@ -274,9 +275,8 @@ TEST_F(ReportOutput, AccountActivityPagesAreLandscapeAndThePreviewShowsThem) {
                   EXPECT_FALSE(SaveScreenshot(preview, "report-print-preview").empty());
                   PressKey(preview->hWindow, Qt::Key_Escape);
                 }),
-           WhenReport([](LReportViewWindow* w) {
-             PressKey(w->GetListView(kIdReportList), Qt::Key_S, Qt::ControlModifier);
-           }),
+           WhenReport(
+               [](LReportViewWindow* w) { PressKey(w->GetListView(kIdReportList), Qt::Key_S, Qt::ControlModifier); }),
            WhenReport(Close)});
   EXPECT_EQ(PdfPageSize(saved), "842 x 595");
   EXPECT_GE(PdfPages(saved), 2);
@@ -317,9 +317,8 @@ TEST_F(ReportOutput, AccountActivityDatesStayOnOneLineInPrintAndPdf) {
     Command(kCmdReportAccountActivity,
             {WhenWindow<LAccountReportPeriodDialog>([](LAccountReportPeriodDialog* d) { Click(Control(d, kCmdOK)); }),
              WhenReport([](LReportViewWindow* w) { Click(ToolButton(w, kCmdReportPrint)); }),
-             WhenReport([](LReportViewWindow* w) {
-               PressKey(w->GetListView(kIdReportList), Qt::Key_S, Qt::ControlModifier);
-             }),
+             WhenReport(
+                 [](LReportViewWindow* w) { PressKey(w->GetListView(kIdReportList), Qt::Key_S, Qt::ControlModifier); }),
              WhenReport(Close)});
     const std::string dates =
         Sql(std::string("SELECT TransactionDate FROM ") + c.table + " WHERE Account = " + std::to_string(c.account) +
@@ -383,9 +382,8 @@ TEST_F(ReportOutput, AccountActivityDatesFollowTheChosenDateFormat) {
              shown = ListCell(w, kIdReportList, 0, 1);
              Click(ToolButton(w, kCmdReportPrint));
            }),
-           WhenReport([](LReportViewWindow* w) {
-             PressKey(w->GetListView(kIdReportList), Qt::Key_S, Qt::ControlModifier);
-           }),
+           WhenReport(
+               [](LReportViewWindow* w) { PressKey(w->GetListView(kIdReportList), Qt::Key_S, Qt::ControlModifier); }),
            WhenReport([](LReportViewWindow* w) { Click(ToolButton(w, kCmdReportSaveMenu)); }),
            ChooseMenuItem("Save as CSV"), WhenReport(Close)});
   const std::string firstShown = DateIn(1, 1, ' ', first);
@@ -445,43 +443,42 @@ std::string LastMessageFile(const ChildProcess& server) {
 TEST_F(ReportMail, EmailedAsAPdfAttachmentAndRememberedOnlyWhenTicked) {
   std::string subtitle, sentBox, tip;
   MailSummary mail;
-  OpenCategoryReport({
-      WhenReport([&](LReportViewWindow* w) {
-        char text[kShortTextSize];
-        w->GetStaticText(kIdReportSubtitle, text);
-        subtitle = text;
-        Click(ToolButton(w, kCmdReportEmail));
-      }),
-      WhenWindow<LEmailAddressPrompt>([&](LEmailAddressPrompt* d) {
-        EXPECT_TRUE(d->GetCheck(kIdPromptRemember));
-        EXPECT_FALSE(SaveScreenshot(d, "email-address-prompt").empty());
-        Type(d, kIdPromptInput, "ann@example.com bob@example.org");
-        Click(Control(d, kCmdOK));
-        tip = TipText(d);
-        Type(d, kIdPromptInput, "ann@example.com, bob@example.org");
-        Control(d, kIdPromptComment)->setFocus();
-        TypeText(QApplication::focusWidget(), "For the tax file");
-        Click(Control(d, kCmdOK));
-      }),
-      AnswerBox("OK", &sentBox),
-      // Again with the box unticked and another address: sent, not remembered.
-      WhenReport([](LReportViewWindow* w) { Click(ToolButton(w, kCmdReportEmail)); }),
-      WhenWindow<LEmailAddressPrompt>([](LEmailAddressPrompt* d) {
-        EXPECT_EQ(Text(d, kIdPromptInput), "ann@example.com, bob@example.org");
-        Type(d, kIdPromptInput, "carol@example.net");
-        Click(Control(d, kIdPromptRemember));
-        Click(Control(d, kCmdOK));
-      }),
-      AnswerBox("OK"),
-      // Ctrl+E asks too; Cancel sends nothing.
-      WhenReport([](LReportViewWindow* w) {
-        PressKey(w->GetListView(kIdReportList), Qt::Key_E, Qt::ControlModifier);
-      }),
-      WhenWindow<LEmailAddressPrompt>([](LEmailAddressPrompt* d) {
-        Type(d, kIdPromptInput, "dave@example.com");
-        Click(Control(d, kCmdCancel));
-      }),
-      WhenReport(Close)});
+  OpenCategoryReport({WhenReport([&](LReportViewWindow* w) {
+                        char text[kShortTextSize];
+                        w->GetStaticText(kIdReportSubtitle, text);
+                        subtitle = text;
+                        Click(ToolButton(w, kCmdReportEmail));
+                      }),
+                      WhenWindow<LEmailAddressPrompt>([&](LEmailAddressPrompt* d) {
+                        EXPECT_TRUE(d->GetCheck(kIdPromptRemember));
+                        EXPECT_FALSE(SaveScreenshot(d, "email-address-prompt").empty());
+                        Type(d, kIdPromptInput, "ann@example.com bob@example.org");
+                        Click(Control(d, kCmdOK));
+                        tip = TipText(d);
+                        Type(d, kIdPromptInput, "ann@example.com, bob@example.org");
+                        Control(d, kIdPromptComment)->setFocus();
+                        TypeText(QApplication::focusWidget(), "For the tax file");
+                        Click(Control(d, kCmdOK));
+                      }),
+                      AnswerBox("OK", &sentBox),
+                      // Again with the box unticked and another address: sent, not remembered.
+                      WhenReport([](LReportViewWindow* w) { Click(ToolButton(w, kCmdReportEmail)); }),
+                      WhenWindow<LEmailAddressPrompt>([](LEmailAddressPrompt* d) {
+                        EXPECT_EQ(Text(d, kIdPromptInput), "ann@example.com, bob@example.org");
+                        Type(d, kIdPromptInput, "carol@example.net");
+                        Click(Control(d, kIdPromptRemember));
+                        Click(Control(d, kCmdOK));
+                      }),
+                      AnswerBox("OK"),
+                      // Ctrl+E asks too; Cancel sends nothing.
+                      WhenReport([](LReportViewWindow* w) {
+                        PressKey(w->GetListView(kIdReportList), Qt::Key_E, Qt::ControlModifier);
+                      }),
+                      WhenWindow<LEmailAddressPrompt>([](LEmailAddressPrompt* d) {
+                        Type(d, kIdPromptInput, "dave@example.com");
+                        Click(Control(d, kCmdCancel));
+                      }),
+                      WhenReport(Close)});
   EXPECT_EQ(tip, "Please enter a valid email address");
   EXPECT_EQ(sentBox, "Email|The report was sent to ann@example.com, bob@example.org.");
   EXPECT_EQ(Preference("Settings", "ReportEmail"), "ann@example.com, bob@example.org");
@@ -521,30 +518,28 @@ TEST_F(ReportMail, EmailedAsAPdfAttachmentAndRememberedOnlyWhenTicked) {
 
 TEST_F(ReportMail, FaxGoesToTheNumberAtTheGateway) {
   std::string tips[2], gatewayTip, sentBox;
-  OpenCategoryReport({
-      WhenReport([](LReportViewWindow* w) { Click(ToolButton(w, kCmdReportFax)); }),
-      WhenWindow<LFaxNumberPrompt>([&](LFaxNumberPrompt* d) {
-        EXPECT_FALSE(SaveScreenshot(d, "fax-number-prompt").empty());
-        Click(Control(d, kCmdOK));
-        tips[0] = TipText(d);
-        Type(d, kIdPromptInput, "55 51");
-        Click(Control(d, kCmdOK));
-        tips[1] = TipText(d);
-        Type(d, kIdPromptInput, " 5551234 ");
-        Click(Control(d, kCmdOK));
-      }),
-      // No gateway yet: Fax Settings asks for one; cancelled, the prompt stays.
-      WhenWindow<LFaxSettingsDialog>([](LFaxSettingsDialog* d) { Click(Control(d, kCmdCancel)); }),
-      WhenWindow<LFaxNumberPrompt>([](LFaxNumberPrompt* d) { Click(Control(d, kCmdOK)); }),
-      WhenWindow<LFaxSettingsDialog>([&](LFaxSettingsDialog* d) {
-        Type(d, kIdFaxGateway, "fax");
-        Click(Control(d, kCmdOK));
-        gatewayTip = TipText(d);
-        Type(d, kIdFaxGateway, "@fax.test");
-        Click(Control(d, kCmdOK));
-      }),
-      AnswerBox("OK", &sentBox),
-      WhenReport(Close)});
+  OpenCategoryReport({WhenReport([](LReportViewWindow* w) { Click(ToolButton(w, kCmdReportFax)); }),
+                      WhenWindow<LFaxNumberPrompt>([&](LFaxNumberPrompt* d) {
+                        EXPECT_FALSE(SaveScreenshot(d, "fax-number-prompt").empty());
+                        Click(Control(d, kCmdOK));
+                        tips[0] = TipText(d);
+                        Type(d, kIdPromptInput, "55 51");
+                        Click(Control(d, kCmdOK));
+                        tips[1] = TipText(d);
+                        Type(d, kIdPromptInput, " 5551234 ");
+                        Click(Control(d, kCmdOK));
+                      }),
+                      // No gateway yet: Fax Settings asks for one; cancelled, the prompt stays.
+                      WhenWindow<LFaxSettingsDialog>([](LFaxSettingsDialog* d) { Click(Control(d, kCmdCancel)); }),
+                      WhenWindow<LFaxNumberPrompt>([](LFaxNumberPrompt* d) { Click(Control(d, kCmdOK)); }),
+                      WhenWindow<LFaxSettingsDialog>([&](LFaxSettingsDialog* d) {
+                        Type(d, kIdFaxGateway, "fax");
+                        Click(Control(d, kCmdOK));
+                        gatewayTip = TipText(d);
+                        Type(d, kIdFaxGateway, "@fax.test");
+                        Click(Control(d, kCmdOK));
+                      }),
+                      AnswerBox("OK", &sentBox), WhenReport(Close)});
   EXPECT_EQ(tips[0], "Please enter the fax number");
   EXPECT_EQ(tips[1], "Please enter only numbers as the fax number.");
   EXPECT_NE(gatewayTip.find("Enter the gateway domain."), std::string::npos) << gatewayTip;
@@ -610,8 +605,9 @@ TEST_F(ReportOutput, DesktopMailProgramOpensTheMessageAndKeepsItsAttachment) {
                         Click(Control(d, kCmdOK));
                       }),
                       AnswerBox("OK", &box), WhenReport(Close)});
-  EXPECT_EQ(box, "Email|The report was opened in your mail program as a new message to ann@example.com. Send it "
-                 "from there.");
+  EXPECT_EQ(box,
+            "Email|The report was opened in your mail program as a new message to ann@example.com. Send it "
+            "from there.");
   const std::string argv = ReadFileText(argvFile);
   std::smatch found;
   ASSERT_TRUE(std::regex_search(argv, found, std::regex("--attach\n([^\n]+\\.pdf)\n"))) << argv;

@@ -24,7 +24,7 @@ class ReportReadingHold {
 
   void Release() { release.Signal(); }
 
-  LSignalObject release;  // signalled: held readings go on
+  LSignalObject release;        // signalled: held readings go on
   std::atomic<int> held{0};     // readings that reached the hold
   std::atomic<int> stopped{0};  // readings stopped while held
 };

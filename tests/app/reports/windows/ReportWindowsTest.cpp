@@ -72,7 +72,6 @@ void DoubleClickRow(LWindow* w, int id, int row) {
   QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, r.center());
 }
 
-
 // The rows of a list, cells joined by "|", rows by "\n".
 std::string ListRows(LWindow* w, int id, int columns, int firstColumn = 0) {
   std::string out;
@@ -144,7 +143,8 @@ class ReportWindows : public EntryWindows {
         "INSERT INTO PayAccounts (ID, PayName, Notes, Category, Deleted) VALUES "
         "(601, 'Corner Shop', '', 0, 0), (602, 'Acme Works', '', 0, 0);"
         "INSERT INTO Transactions (ID, Account, Amount, PayAccount, Category, TransactionDate, TransactionNumber, "
-        "TransactionType, Cleared, Deleted, ReferencedAccount, ReferencedID, Reconciled, Void, SplitTransaction) VALUES " +
+        "TransactionType, Cleared, Deleted, ReferencedAccount, ReferencedID, Reconciled, Void, SplitTransaction) "
+        "VALUES " +
         Row(901, kChecking, -4000, 4, 1, kGroceries, kShop, "0, 0, 1, 0, 0") + ", " +
         Row(902, kChecking, -2550, 4, 2, kGroceries, kShop) + ", " +
         Row(903, kChecking, -10000, 4, 2, 0, kShop, "0, 0, 0, 0, 1") + ", " +
@@ -214,7 +214,8 @@ TEST_F(ReportWindows, CategoryReportShowsTheBuildersRowsAndTheBooksTotals) {
   const std::string expense =
       Sql("SELECT -SUM(a) FROM (SELECT Amount a FROM Transactions WHERE " + live +
           " AND SplitTransaction = 0 AND TransactionType != 0 UNION ALL SELECT s.Amount FROM SplitTransactions s "
-          "JOIN Transactions t ON t.ID = s.TransactionID WHERE t." + live + " AND s.Deleted = 0);");
+          "JOIN Transactions t ON t.ID = s.TransactionID WHERE t." +
+          live + " AND s.Deleted = 0);");
   const std::string income =
       Sql("SELECT SUM(Amount) FROM Transactions WHERE " + live + " AND TransactionType = 0 AND Account IN (1, 2);");
   EXPECT_EQ(expense, "16550");
@@ -407,25 +408,25 @@ TEST_F(ReportWindows, PeriodDialogRemembersItsPresetAndRefusesAnEndBeforeTheStar
   std::string preset, tip;
   bool reportOpened = false;
   Command(kCmdReportByCategory, {WhenWindow<LReportPeriodDialog>([&](LReportPeriodDialog* d) {
-                   preset = PullDownText(d, kIdReportPreset);
-                   FormatDate(d->GetDateTime(kIdReportStartDate), text);
-                   FormatDate(year.tStart, expected);
-                   EXPECT_STREQ(text, expected);
-                   auto* picker = qobject_cast<QDateTimeEdit*>(Control(d, kIdReportEndDate));
-                   ASSERT_NE(picker, nullptr);
-                   picker->setFocus();
-                   picker->setCurrentSection(QDateTimeEdit::YearSection);
-                   PressKey(picker, Qt::Key_Down);
-                   Click(Control(d, kCmdOK));
-                 }),
-                 WhenWindow<LReportPeriodDialog>([&](LReportPeriodDialog* d) {
-                   tip = TipText(d);
-                   // Editing a date made the period the user's own.
-                   EXPECT_EQ(PullDownText(d, kIdReportPreset), "Select");
-                   EXPECT_FALSE(SaveScreenshot(d, "report-period-invalid-end").empty());
-                   reportOpened = Modal<LReportViewWindow>() != nullptr;
-                   Click(Control(d, kCmdCancel));
-                 })});
+                                   preset = PullDownText(d, kIdReportPreset);
+                                   FormatDate(d->GetDateTime(kIdReportStartDate), text);
+                                   FormatDate(year.tStart, expected);
+                                   EXPECT_STREQ(text, expected);
+                                   auto* picker = qobject_cast<QDateTimeEdit*>(Control(d, kIdReportEndDate));
+                                   ASSERT_NE(picker, nullptr);
+                                   picker->setFocus();
+                                   picker->setCurrentSection(QDateTimeEdit::YearSection);
+                                   PressKey(picker, Qt::Key_Down);
+                                   Click(Control(d, kCmdOK));
+                                 }),
+                                 WhenWindow<LReportPeriodDialog>([&](LReportPeriodDialog* d) {
+                                   tip = TipText(d);
+                                   // Editing a date made the period the user's own.
+                                   EXPECT_EQ(PullDownText(d, kIdReportPreset), "Select");
+                                   EXPECT_FALSE(SaveScreenshot(d, "report-period-invalid-end").empty());
+                                   reportOpened = Modal<LReportViewWindow>() != nullptr;
+                                   Click(Control(d, kCmdCancel));
+                                 })});
   EXPECT_EQ(preset, "This Year");
   EXPECT_EQ(tip, "Invalid End Date");
   EXPECT_FALSE(reportOpened);
@@ -508,13 +509,17 @@ TEST_F(ReportWindows, ControlNInTheJournalOpensANewTransaction) {
   const std::string before = Sql("SELECT count(*) FROM Transactions;");
   std::string title;
   OpenCategoryReport({
-      WhenReport([](LReportViewWindow* w) { DoubleClickRow(w, kIdReportList, FindRow(w, kIdReportList, 0, "Groceries")); }),
-      When([] { return Modal<LCategoryJournalWindow>() && Modal<LCategoryJournalWindow>()->GetListRowCount(
-                                                               kIdJournalList) > 0; },
-           [] {
-             LCategoryJournalWindow* j = Modal<LCategoryJournalWindow>();
-             PressKey(j->GetListView(kIdJournalList), Qt::Key_N, Qt::ControlModifier);
-           }),
+      WhenReport(
+          [](LReportViewWindow* w) { DoubleClickRow(w, kIdReportList, FindRow(w, kIdReportList, 0, "Groceries")); }),
+      When(
+          [] {
+            return Modal<LCategoryJournalWindow>() &&
+                   Modal<LCategoryJournalWindow>()->GetListRowCount(kIdJournalList) > 0;
+          },
+          [] {
+            LCategoryJournalWindow* j = Modal<LCategoryJournalWindow>();
+            PressKey(j->GetListView(kIdJournalList), Qt::Key_N, Qt::ControlModifier);
+          }),
       WhenWindow<LTransactionDialog>([&](LTransactionDialog* d) {
         title = d->hWindow->windowTitle().toStdString();
         Click(Control(d, kCmdCancel));
@@ -536,19 +541,22 @@ TEST_F(ReportWindows, CategoryJournalEditsAndDeletesFromTheReport) {
         ASSERT_GE(selectedBefore, 0);
         DoubleClickRow(w, kIdReportList, selectedBefore);
       }),
-      When([] { return Modal<LCategoryJournalWindow>() && Modal<LCategoryJournalWindow>()->GetListRowCount(
-                                                               kIdJournalList) > 0; },
-           [&] {
-             LCategoryJournalWindow* j = Modal<LCategoryJournalWindow>();
-             journalRows = ListRows(j, kIdJournalList, kJournalColumnCount);
-             char text[kShortTextSize];
-             j->GetStaticText(kIdJournalHeading, text);
-             heading = text;
-             EXPECT_FALSE(SaveScreenshot(j, "journal-category").empty());
-             // The reconciled payment: its amount stays.
-             ClickRow(j, kIdJournalList, FindRow(j, kIdJournalList, kJournalColumnKey, "901"));
-             PressKey(j->GetListView(kIdJournalList), Qt::Key_Return);
-           }),
+      When(
+          [] {
+            return Modal<LCategoryJournalWindow>() &&
+                   Modal<LCategoryJournalWindow>()->GetListRowCount(kIdJournalList) > 0;
+          },
+          [&] {
+            LCategoryJournalWindow* j = Modal<LCategoryJournalWindow>();
+            journalRows = ListRows(j, kIdJournalList, kJournalColumnCount);
+            char text[kShortTextSize];
+            j->GetStaticText(kIdJournalHeading, text);
+            heading = text;
+            EXPECT_FALSE(SaveScreenshot(j, "journal-category").empty());
+            // The reconciled payment: its amount stays.
+            ClickRow(j, kIdJournalList, FindRow(j, kIdJournalList, kJournalColumnKey, "901"));
+            PressKey(j->GetListView(kIdJournalList), Qt::Key_Return);
+          }),
       WhenWindow<LTransactionDialog>([&](LTransactionDialog* d) {
         Type(d, kIdEntryAmount, "41.00");
         Click(Control(d, kCmdOK));
@@ -599,14 +607,16 @@ TEST_F(ReportWindows, CategoryJournalEditsAndDeletesFromTheReport) {
     FormatLocaleDate(date.c_str(), text);
     return std::string(text);
   };
-  const std::string d1 = shown(Sql("SELECT " + ThisMonthDay(1) + ";")), d2 = shown(Sql("SELECT " + ThisMonthDay(2) + ";"));
-  EXPECT_EQ(journalRows, "901|" + d1 + "||Corner Shop||" + Money(4000) + "|\n" +
-                             "902|" + d2 + "||Corner Shop|weekly shop|" + Money(2550) + "|\n" +
-                             "903|" + d2 + "||Corner Shop|big shop|" + Money(3000) + "|");
+  const std::string d1 = shown(Sql("SELECT " + ThisMonthDay(1) + ";")),
+                    d2 = shown(Sql("SELECT " + ThisMonthDay(2) + ";"));
+  EXPECT_EQ(journalRows, "901|" + d1 + "||Corner Shop||" + Money(4000) + "|\n" + "902|" + d2 +
+                             "||Corner Shop|weekly shop|" + Money(2550) + "|\n" + "903|" + d2 +
+                             "||Corner Shop|big shop|" + Money(3000) + "|");
   EXPECT_EQ(reconciledTip, "This transaction is reconciled. Its account, amount and date cannot be changed.");
   EXPECT_NE(afterEdit.find("902|" + d2 + "||Corner Shop|market day|"), std::string::npos) << afterEdit;
-  EXPECT_EQ(notAll, "Delete transactions|Not all transactions were deleted.  Reconciled transactions, should reconciled "
-                    "prior to deletion.");
+  EXPECT_EQ(notAll,
+            "Delete transactions|Not all transactions were deleted.  Reconciled transactions, should reconciled "
+            "prior to deletion.");
   EXPECT_EQ(selectedAfter, selectedBefore);
   // Only the unreconciled payment went; the transfer is untouched.
   EXPECT_EQ(Sql("SELECT ID, Amount, Deleted FROM Transactions WHERE ID IN (901, 902, 905, 906) ORDER BY ID;"),
@@ -628,7 +638,8 @@ class ReportOfGeneratedBook : public EntryWindows {
                              {.transactions = 400, .accounts = 6, .firstYear = nYear, .years = 1, .seed = 7});
     nDeletedAccount = book.accounts[1];
     // Named categories for the generator's keys, one of them deleted.
-    Sql("UPDATE Accounts SET Deleted = 1 WHERE ID = " + std::to_string(nDeletedAccount) + ";"
+    Sql("UPDATE Accounts SET Deleted = 1 WHERE ID = " + std::to_string(nDeletedAccount) +
+        ";"
         "DELETE FROM Categories; DELETE FROM RecordKeys WHERE ListName = 'Categories';"
         "WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < 29) "
         "INSERT INTO Categories (ID, PayCategory, Parent, Header, Expense, Deleted) "
@@ -643,16 +654,19 @@ class ReportOfGeneratedBook : public EntryWindows {
   std::vector<std::string> ExpectedRows(int64_t category, bool income, int64_t* sum) {
     *sum = 0;
     const std::string year = std::to_string(nYear);
-    const std::string rows = Sql(
-        "SELECT t.ID || '|' || ((CASE WHEN t.SplitTransaction = 1 THEN s.Amount ELSE t.Amount END) * " +
-        std::string(income ? "1" : "-1") +
-        ") FROM Transactions t LEFT JOIN SplitTransactions s ON t.SplitTransaction = 1 AND s.TransactionID = t.ID "
-        "AND s.Deleted = 0 JOIN Accounts a ON a.ID = t.Account AND a.Deleted = 0 WHERE t.Deleted = 0 AND "
-        "IFNULL(t.Void, 0) = 0 AND IFNULL(t.ReferencedAccount, 0) = 0 AND t.TransactionDate BETWEEN '" + year +
-        "-01-01' AND '" + year + "-12-31' AND (t.SplitTransaction = 0 OR s.ID IS NOT NULL) AND IFNULL(CASE WHEN "
-        "t.SplitTransaction = 1 THEN s.Category ELSE t.Category END, 0) = " + std::to_string(category) + " AND " +
-        (income ? "t.TransactionType = 0 AND a.AcctType IN (SELECT ID FROM AccountTypes WHERE Asset = 1)"
-                : "t.TransactionType != 0") + ";");
+    const std::string rows =
+        Sql("SELECT t.ID || '|' || ((CASE WHEN t.SplitTransaction = 1 THEN s.Amount ELSE t.Amount END) * " +
+            std::string(income ? "1" : "-1") +
+            ") FROM Transactions t LEFT JOIN SplitTransactions s ON t.SplitTransaction = 1 AND s.TransactionID = t.ID "
+            "AND s.Deleted = 0 JOIN Accounts a ON a.ID = t.Account AND a.Deleted = 0 WHERE t.Deleted = 0 AND "
+            "IFNULL(t.Void, 0) = 0 AND IFNULL(t.ReferencedAccount, 0) = 0 AND t.TransactionDate BETWEEN '" +
+            year + "-01-01' AND '" + year +
+            "-12-31' AND (t.SplitTransaction = 0 OR s.ID IS NOT NULL) AND IFNULL(CASE WHEN "
+            "t.SplitTransaction = 1 THEN s.Category ELSE t.Category END, 0) = " +
+            std::to_string(category) + " AND " +
+            (income ? "t.TransactionType = 0 AND a.AcctType IN (SELECT ID FROM AccountTypes WHERE Asset = 1)"
+                    : "t.TransactionType != 0") +
+            ";");
     std::vector<std::string> out;
     for (size_t start = 0; start < rows.size();) {
       const size_t end = std::min(rows.find('\n', start), rows.size());
@@ -681,11 +695,11 @@ TEST_F(ReportOfGeneratedBook, EveryCategoryRowOpensTheRowsItSums) {
   LCategoryReport report(&main->profile, &period);
   report.GenerateRows();
   struct Item {
-    int row;            // in the list
-    int64_t category;   // the key the row stands for
-    bool income;        // a row of the Income section
-    std::string name;   // as the row reads
-    std::string figure; // the row's amount
+    int row;             // in the list
+    int64_t category;    // the key the row stands for
+    bool income;         // a row of the Income section
+    std::string name;    // as the row reads
+    std::string figure;  // the row's amount
   };
   std::vector<Item> items;
   int index = 0;
@@ -696,7 +710,8 @@ TEST_F(ReportOfGeneratedBook, EveryCategoryRowOpensTheRowsItSums) {
     if (row->nIndent == 0 || name == "Income Total:" || name == "Expense Total:") continue;
     items.push_back({index, row->nKey, income, name, row->CellText(income ? 2 : 1)});
   }
-  const auto unnamed = std::count_if(items.begin(), items.end(), [](const Item& i) { return i.name == "Not categorized"; });
+  const auto unnamed =
+      std::count_if(items.begin(), items.end(), [](const Item& i) { return i.name == "Not categorized"; });
   ASSERT_GE(unnamed, 3) << "the book has no category that is gone";
 
   std::vector<std::vector<std::string>> journals(items.size());
@@ -745,28 +760,31 @@ TEST_F(ReportWindows, PayeeReportOpensThePayeeJournal) {
   std::string journalRows, heading;
   bool expandShown = true;
   Command(kCmdReportByPayee, {WhenWindow<LPayeeReportPeriodDialog>([&](LPayeeReportPeriodDialog* d) {
-                   expandShown = d->GetCheck(kIdReportExpandByAccounts);
-                   EXPECT_FALSE(SaveScreenshot(d, "report-period-payee").empty());
-                   Click(Control(d, kCmdOK));
-                 }),
-                 WhenReport([&](LReportViewWindow* w) {
-                   EXPECT_FALSE(SaveScreenshot(w, "report-view-payee").empty());
-                   const int row = FindRow(w, kIdReportList, 0, "Corner Shop");
-                   ASSERT_GE(row, 0) << ListRows(w, kIdReportList, 2);
-                   DoubleClickRow(w, kIdReportList, row);
-                 }),
-                 When([] { return Modal<LPayeeJournalWindow>() &&
-                                  Modal<LPayeeJournalWindow>()->GetListRowCount(kIdJournalList) > 0; },
-                      [&] {
-                        LPayeeJournalWindow* j = Modal<LPayeeJournalWindow>();
-                        journalRows = ListRows(j, kIdJournalList, kJournalColumnCount);
-                        char text[kShortTextSize];
-                        j->GetStaticText(kIdJournalHeading, text);
-                        heading = text;
-                        EXPECT_FALSE(SaveScreenshot(j, "journal-payee").empty());
-                        PressKey(j->GetListView(kIdJournalList), Qt::Key_Escape);
-                      }),
-                 WhenReport(Close)});
+                                expandShown = d->GetCheck(kIdReportExpandByAccounts);
+                                EXPECT_FALSE(SaveScreenshot(d, "report-period-payee").empty());
+                                Click(Control(d, kCmdOK));
+                              }),
+                              WhenReport([&](LReportViewWindow* w) {
+                                EXPECT_FALSE(SaveScreenshot(w, "report-view-payee").empty());
+                                const int row = FindRow(w, kIdReportList, 0, "Corner Shop");
+                                ASSERT_GE(row, 0) << ListRows(w, kIdReportList, 2);
+                                DoubleClickRow(w, kIdReportList, row);
+                              }),
+                              When(
+                                  [] {
+                                    return Modal<LPayeeJournalWindow>() &&
+                                           Modal<LPayeeJournalWindow>()->GetListRowCount(kIdJournalList) > 0;
+                                  },
+                                  [&] {
+                                    LPayeeJournalWindow* j = Modal<LPayeeJournalWindow>();
+                                    journalRows = ListRows(j, kIdJournalList, kJournalColumnCount);
+                                    char text[kShortTextSize];
+                                    j->GetStaticText(kIdJournalHeading, text);
+                                    heading = text;
+                                    EXPECT_FALSE(SaveScreenshot(j, "journal-payee").empty());
+                                    PressKey(j->GetListView(kIdJournalList), Qt::Key_Escape);
+                                  }),
+                              WhenReport(Close)});
   EXPECT_FALSE(expandShown);
   EXPECT_EQ(heading, "Transactions Report for Payee: Corner Shop");
   // The dates as every list shows them.
@@ -775,11 +793,12 @@ TEST_F(ReportWindows, PayeeReportOpensThePayeeJournal) {
     FormatLocaleDate(date.c_str(), text);
     return std::string(text);
   };
-  const std::string d1 = shown(Sql("SELECT " + ThisMonthDay(1) + ";")), d2 = shown(Sql("SELECT " + ThisMonthDay(2) + ";"));
+  const std::string d1 = shown(Sql("SELECT " + ThisMonthDay(1) + ";")),
+                    d2 = shown(Sql("SELECT " + ThisMonthDay(2) + ";"));
   // Payments and deposits of the payee (both columns), the void one left out.
-  EXPECT_EQ(journalRows, "901|" + d1 + "|||Groceries|" + Money(4000) + "|" + Money(0) + "\n" +
-                             "902|" + d2 + "||weekly shop|Groceries|" + Money(2550) + "|" + Money(0) + "\n" +
-                             "903|" + d2 + "||big shop|Not categorized|" + Money(10000) + "|" + Money(0));
+  EXPECT_EQ(journalRows, "901|" + d1 + "|||Groceries|" + Money(4000) + "|" + Money(0) + "\n" + "902|" + d2 +
+                             "||weekly shop|Groceries|" + Money(2550) + "|" + Money(0) + "\n" + "903|" + d2 +
+                             "||big shop|Not categorized|" + Money(10000) + "|" + Money(0));
 }
 
 // Expanded by accounts, the payee report has a level more: each payee's
@@ -787,14 +806,14 @@ TEST_F(ReportWindows, PayeeReportOpensThePayeeJournal) {
 TEST_F(ReportWindows, PayeeReportExpandedByAccountsShowsEachPayeesAccounts) {
   std::string shown;
   Command(kCmdReportByPayee, {WhenWindow<LPayeeReportPeriodDialog>([&](LPayeeReportPeriodDialog* d) {
-                   Click(Control(d, kIdReportExpandByAccounts));
-                   Click(Control(d, kCmdOK));
-                 }),
-                 WhenReport([&](LReportViewWindow* w) {
-                   shown = ListRows(w, kIdReportList, 3);
-                   EXPECT_FALSE(SaveScreenshot(w, "report-view-payee-accounts").empty());
-                   Close(w);
-                 })});
+                                Click(Control(d, kIdReportExpandByAccounts));
+                                Click(Control(d, kCmdOK));
+                              }),
+                              WhenReport([&](LReportViewWindow* w) {
+                                shown = ListRows(w, kIdReportList, 3);
+                                EXPECT_FALSE(SaveScreenshot(w, "report-view-payee-accounts").empty());
+                                Close(w);
+                              })});
   const LReportPeriod period = ThisMonth();
   LPayeeReport report(&main->profile, &period, true);
   report.GenerateRows();
@@ -811,16 +830,16 @@ TEST_F(ReportWindows, AccountActivityReportOfTheChosenAccount) {
   ChooseAccount(kSavings);
   std::string account, title;
   Command(kCmdReportAccountActivity, {WhenWindow<LAccountReportPeriodDialog>([&](LAccountReportPeriodDialog* d) {
-                   account = PullDownText(d, kIdReportAccount);
-                   EXPECT_FALSE(SaveScreenshot(d, "report-period-account").empty());
-                   Choose(d, kIdReportAccount, "Checking Account");
-                   Click(Control(d, kCmdOK));
-                 }),
-                 WhenReport([&](LReportViewWindow* w) {
-                   title = w->hWindow->windowTitle().toStdString();
-                   EXPECT_FALSE(SaveScreenshot(w, "report-view-account").empty());
-                   PressKey(w->GetListView(kIdReportList), Qt::Key_W, Qt::ControlModifier);
-                 })});
+                                        account = PullDownText(d, kIdReportAccount);
+                                        EXPECT_FALSE(SaveScreenshot(d, "report-period-account").empty());
+                                        Choose(d, kIdReportAccount, "Checking Account");
+                                        Click(Control(d, kCmdOK));
+                                      }),
+                                      WhenReport([&](LReportViewWindow* w) {
+                                        title = w->hWindow->windowTitle().toStdString();
+                                        EXPECT_FALSE(SaveScreenshot(w, "report-view-account").empty());
+                                        PressKey(w->GetListView(kIdReportList), Qt::Key_W, Qt::ControlModifier);
+                                      })});
   EXPECT_EQ(account, "Savings Account");
   EXPECT_NE(title.find("Checking Account"), std::string::npos) << title;
 }
@@ -834,8 +853,7 @@ TEST_F(ReportWindows, BudgetReportPeriodDialog) {
   bool monthEnabledYearly = true, monthEnabledMonthly = false;
   Command(kCmdReportBudget, {WhenWindow<LBudgetReportPeriodDialog>([&](LBudgetReportPeriodDialog* d) {
             budget = PullDownText(d, kIdReportBudget);
-            for (QAction* item : ControlAs<LCocoaPullDownListImpl>(d, kIdReportBudgetYear)->itemMenu()->actions())
-            {
+            for (QAction* item : ControlAs<LCocoaPullDownListImpl>(d, kIdReportBudgetYear)->itemMenu()->actions()) {
               if (!years.empty()) years += ',';
               years += item->text().toStdString();
             }
@@ -856,13 +874,14 @@ TEST_F(ReportWindows, BudgetReportPeriodDialog) {
   Sql("INSERT INTO BudgetAccounts (ID, BudgetID, AccountID) VALUES (2, 1, 1);"
       "INSERT INTO BudgetCategories (ID, BudgetID, CategoryID, Amount) VALUES (1, 1, 501, 20000);");
   std::string title, rows;
-  Command(kCmdReportBudget, {WhenWindow<LBudgetReportPeriodDialog>([](LBudgetReportPeriodDialog* d) { Click(Control(d, kCmdOK)); }),
-                 WhenReport([&](LReportViewWindow* w) {
-                   title = w->hWindow->windowTitle().toStdString();
-                   rows = ListRows(w, kIdReportList, 2);
-                   EXPECT_FALSE(SaveScreenshot(w, "report-view-budget").empty());
-                   Close(w);
-                 })});
+  Command(kCmdReportBudget,
+          {WhenWindow<LBudgetReportPeriodDialog>([](LBudgetReportPeriodDialog* d) { Click(Control(d, kCmdOK)); }),
+           WhenReport([&](LReportViewWindow* w) {
+             title = w->hWindow->windowTitle().toStdString();
+             rows = ListRows(w, kIdReportList, 2);
+             EXPECT_FALSE(SaveScreenshot(w, "report-view-budget").empty());
+             Close(w);
+           })});
   EXPECT_EQ(title, "Report: Household plan Report");
   EXPECT_NE(rows.find("Groceries|" + Money(20000)), std::string::npos) << rows;
 }

@@ -58,8 +58,8 @@ class OptionsPages : public ::testing::Test {
     LDataStore store("Pursewell");
     LTransactionsTable transactions(&store);
     char key[kShortTextSize];
-    ASSERT_TRUE(transactions.InsertTransaction(
-        key, {.nAccount = 1, .nAmount = -1234, .szDate = "2000-07-26", .nType = 1}));
+    ASSERT_TRUE(
+        transactions.InsertTransaction(key, {.nAccount = 1, .nAmount = -1234, .szDate = "2000-07-26", .nType = 1}));
   }
 };
 
@@ -158,7 +158,8 @@ TEST_F(OptionsPages, TheRegisterAndThePickersShowTheChosenDateFormat) {
                 When(MainShowsData,
                      [] {
                        MainDialog* main = Main();
-                       main->SelectPullDownItem(kIdAccountSelector, main->FindPullDownItemByData(kIdAccountSelector, 1));
+                       main->SelectPullDownItem(kIdAccountSelector,
+                                                main->FindPullDownItemByData(kIdAccountSelector, 1));
                        main->SendCommand(kCmdAccountSelected);
                        time_t start = 0, end = 0;
                        ParseDateTime(&start, "2000-07-01", "00:00:00");

@@ -407,12 +407,13 @@ TEST_F(PasswordProgram, TheBookIsNotWrittenBeforeTheLogin) {
   // Logged in: the cache is rebuilt and marked current.
   atLogin.clear();
   std::string shown, postedShown;
-  EXPECT_EQ(RunProgramMain({readAtLogin, LogIn("Abcdef1"), When(MainShowsData,
-                                                                 [&] {
-                                                                   shown = Sql(ProgramDataFile(), balance);
-                                                                   postedShown = Sql(ProgramDataFile(), posted);
-                                                                   Main()->Close();
-                                                                 })}),
+  EXPECT_EQ(RunProgramMain({readAtLogin, LogIn("Abcdef1"),
+                            When(MainShowsData,
+                                 [&] {
+                                   shown = Sql(ProgramDataFile(), balance);
+                                   postedShown = Sql(ProgramDataFile(), posted);
+                                   Main()->Close();
+                                 })}),
             0);
   EXPECT_EQ(atLogin, before);
   EXPECT_EQ(shown, "500");

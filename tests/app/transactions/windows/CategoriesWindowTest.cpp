@@ -37,24 +37,24 @@ TEST_F(CategoriesWindow, AddsAHeaderAndAChildShownUnderIt) {
   std::vector<std::string> rows;
   std::string title, selected;
   RunWindow(&window, {WhenUp(&window, [&] { ListKey(&window, Qt::Key_N, Qt::ControlModifier); }),
-       WhenWindow<LCategoryDialog>([&](LCategoryDialog* dialog) {
-         title = dialog->hWindow->windowTitle().toStdString();
-         FillCategory(dialog, "Home", true);
-         Click(Control(dialog, kCmdOK));
-       }),
-       WhenUp(&window, [&] { ListKey(&window, Qt::Key_N, Qt::ControlModifier); }),
-       WhenWindow<LCategoryDialog>([&](LCategoryDialog* dialog) {
-         Type(dialog, kCategoryNameControl, "Rent");
-         dialog->SelectPullDownItemByTitle(kCategoryParentControl, "Home");
-         EXPECT_FALSE(SaveScreenshot(dialog, "category-dialog-add").empty());
-         Click(Control(dialog, kCmdOK));
-       }),
-       WhenUp(&window, [&] {
-         rows = ListRows(&window, 2);
-         selected = SelectedText(&window);
-         EXPECT_FALSE(SaveScreenshot(&window, "categories-window").empty());
-         window.hWindow->close();
-       })});
+                      WhenWindow<LCategoryDialog>([&](LCategoryDialog* dialog) {
+                        title = dialog->hWindow->windowTitle().toStdString();
+                        FillCategory(dialog, "Home", true);
+                        Click(Control(dialog, kCmdOK));
+                      }),
+                      WhenUp(&window, [&] { ListKey(&window, Qt::Key_N, Qt::ControlModifier); }),
+                      WhenWindow<LCategoryDialog>([&](LCategoryDialog* dialog) {
+                        Type(dialog, kCategoryNameControl, "Rent");
+                        dialog->SelectPullDownItemByTitle(kCategoryParentControl, "Home");
+                        EXPECT_FALSE(SaveScreenshot(dialog, "category-dialog-add").empty());
+                        Click(Control(dialog, kCmdOK));
+                      }),
+                      WhenUp(&window, [&] {
+                        rows = ListRows(&window, 2);
+                        selected = SelectedText(&window);
+                        EXPECT_FALSE(SaveScreenshot(&window, "categories-window").empty());
+                        window.hWindow->close();
+                      })});
   EXPECT_EQ(title, "Add Category");
   EXPECT_EQ(rows, (std::vector<std::string>{"Auto|Expense", "Home|Expense", "Home | Rent|Expense", "Salary|Income"}));
   EXPECT_EQ(selected, "Home | Rent");
@@ -72,20 +72,20 @@ TEST_F(CategoriesWindow, DeletingAChildMovesItsTransactionsAndDropsItsBudgetAmou
   const std::string food = AddCategory("Food", 0, false);
   const std::string paid = AddTransaction(1, -90000, 4, "2024-05-01", std::stoi(rent));
   const std::string other = AddTransaction(1, -1500, 4, "2024-05-02", std::stoi(food));
-  Query("INSERT INTO BudgetCategories (ID, BudgetID, CategoryID, Amount) VALUES (1, 1, " + rent +
-        ", 90000), (2, 1, " + food + ", 20000), (3, 1, " + home + ", 5000)");
+  Query("INSERT INTO BudgetCategories (ID, BudgetID, CategoryID, Amount) VALUES (1, 1, " + rent + ", 90000), (2, 1, " +
+        food + ", 20000), (3, 1, " + home + ", 5000)");
   LCategoriesWindow window(&profile_);
   std::string question;
   std::vector<std::string> rows;
   RunWindow(&window, {WhenUp(&window,
-              [&] {
-                SelectRows(&window, {"Home | Rent"});
-                ListKey(&window, Qt::Key_Delete);
-              }),
-       AnswerBox("Delete", &question), WhenUp(&window, [&] {
-         rows = ListRows(&window, 1);
-         window.hWindow->close();
-       })});
+                             [&] {
+                               SelectRows(&window, {"Home | Rent"});
+                               ListKey(&window, Qt::Key_Delete);
+                             }),
+                      AnswerBox("Delete", &question), WhenUp(&window, [&] {
+                        rows = ListRows(&window, 1);
+                        window.hWindow->close();
+                      })});
   EXPECT_EQ(question,
             "Delete Categories|Are you sure that you would like to delete the selected categories?\r\n\r\n"
             "The transactions, split lines, schedules and payee defaults of \"Home | Rent\" will move to "
@@ -106,11 +106,17 @@ TEST_F(CategoriesWindow, DeletingAUsedTopLevelCategoryLeavesNothingOnItsKey) {
   const std::string spare = AddCategory("Spare", 0, false);
   const std::string paid = AddTransaction(1, -2500, 4, "2024-05-01", std::stoi(gifts));
   const std::string split = AddTransaction(1, -900, 4, "2024-05-03", 0, 0, "SplitTransaction = 1");
-  Query("INSERT INTO SplitTransactions (ID, TransactionID, Amount, Category, Note, Deleted) VALUES "
-        "(1, " + split + ", -900, " + gifts + ", '', 0);"
-        "INSERT INTO ScheduledTransactions (ID, Account, Amount, Category, NextTransactionDate, Deleted) "
-        "VALUES (1, 1, -300, " + gifts + ", '2024-06-01', 0);"
-        "INSERT INTO PayAccounts (ID, PayName, Category, Deleted) VALUES (1, 'Toy Shop', " + gifts + ", 0)");
+  Query(
+      "INSERT INTO SplitTransactions (ID, TransactionID, Amount, Category, Note, Deleted) VALUES "
+      "(1, " +
+      split + ", -900, " + gifts +
+      ", '', 0);"
+      "INSERT INTO ScheduledTransactions (ID, Account, Amount, Category, NextTransactionDate, Deleted) "
+      "VALUES (1, 1, -300, " +
+      gifts +
+      ", '2024-06-01', 0);"
+      "INSERT INTO PayAccounts (ID, PayName, Category, Deleted) VALUES (1, 'Toy Shop', " +
+      gifts + ", 0)");
   const char* const kState = ".dump Categories Transactions SplitTransactions ScheduledTransactions PayAccounts";
   const std::string before = Query(kState);
   LCategoriesWindow window(&profile_);
@@ -120,21 +126,24 @@ TEST_F(CategoriesWindow, DeletingAUsedTopLevelCategoryLeavesNothingOnItsKey) {
                                SelectRows(&window, {"Gifts"});
                                ListKey(&window, Qt::Key_Delete);
                              }),
-                      AnswerBox("Cancel", &cancelled), WhenUp(&window,
-                                                               [&] {
-                                                                 afterCancel = Query(kState);
-                                                                 ListKey(&window, Qt::Key_Delete);
-                                                               }),
-                      AnswerBox("Delete", &question), WhenUp(&window,
-                                                             [&] {
-                                                               SelectRows(&window, {"Spare"});
-                                                               ListKey(&window, Qt::Key_Delete);
-                                                             }),
+                      AnswerBox("Cancel", &cancelled),
+                      WhenUp(&window,
+                             [&] {
+                               afterCancel = Query(kState);
+                               ListKey(&window, Qt::Key_Delete);
+                             }),
+                      AnswerBox("Delete", &question),
+                      WhenUp(&window,
+                             [&] {
+                               SelectRows(&window, {"Spare"});
+                               ListKey(&window, Qt::Key_Delete);
+                             }),
                       AnswerBox("Delete", &unused), WhenUp(&window, [&] { window.hWindow->close(); })});
   const std::string asked = "Delete Categories|Are you sure that you would like to delete the selected categories?";
   EXPECT_EQ(cancelled, question);
-  EXPECT_EQ(question, asked + "\r\n\r\nThe transactions, split lines, schedules and payee defaults of \"Gifts\" "
-                              "will move to \"Not categorized\".");
+  EXPECT_EQ(question, asked +
+                          "\r\n\r\nThe transactions, split lines, schedules and payee defaults of \"Gifts\" "
+                          "will move to \"Not categorized\".");
   EXPECT_EQ(unused, asked);
   EXPECT_EQ(afterCancel, before);
   EXPECT_EQ(Query("SELECT group_concat(Deleted) FROM Categories WHERE ID IN (" + gifts + ", " + spare + ")"), "1,1");
@@ -248,8 +257,7 @@ TEST_F(CategoriesWindow, DialogEnablesItsControlsByTheCategory) {
     LCategoryDialog dialog(&profile_, c.key.c_str(), c.preset, c.lock);
     std::string title, parent, parents;
     bool header = false, headerOn = false, typeOn = false, parentOn = false, income = false;
-    RunModalWith([&] { return dialog.Run(nullptr); },
-                 {WhenUp(&dialog, [&] {
+    RunModalWith([&] { return dialog.Run(nullptr); }, {WhenUp(&dialog, [&] {
                    title = dialog.hWindow->windowTitle().toStdString();
                    header = dialog.GetCheck(kCategoryHeaderControl);
                    headerOn = Control(&dialog, kCategoryHeaderControl)->isEnabled();
@@ -292,14 +300,14 @@ TEST_F(CategoriesWindow, FindLooksAtTheCategorysOwnName) {
   std::vector<std::string> found;
   std::string none;
   RunWindow(&window, {WhenUp(&window, [&] { window.PostCommand(kCmdListFind); }), AnswerPrompt("RENT"),
-       WhenUp(&window,
-              [&] {
-                found.push_back(SelectedText(&window));
-                window.SendCommand(kCmdListFindNext);
-                found.push_back(SelectedText(&window));
-                window.PostCommand(kCmdListFindNext);
-              }),
-       AnswerBox("OK", &none), CloseWhenUp(&window)});
+                      WhenUp(&window,
+                             [&] {
+                               found.push_back(SelectedText(&window));
+                               window.SendCommand(kCmdListFindNext);
+                               found.push_back(SelectedText(&window));
+                               window.PostCommand(kCmdListFindNext);
+                             }),
+                      AnswerBox("OK", &none), CloseWhenUp(&window)});
   EXPECT_EQ(found, (std::vector<std::string>{"Home | Rent", "Rental"}));
   EXPECT_EQ(none, "Search Complete|No more categories matching \"RENT\" could be found.");
 }

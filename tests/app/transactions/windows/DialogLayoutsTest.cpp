@@ -65,8 +65,8 @@ TEST(TransactionDialogsFields, FocusFollowsTableOrder) {
 // The layout callback without the flag stops after the separator.
 TEST(TransactionDialogsFields, WithoutTheFlagNoButtonRow) {
   LDialogGenData data;
-  data.Init("Add/Edit Payee", 480, 177,
-            [](LWindow* w, int x, int y, bool) { PayeeDialogLayout(w, x, y, false); }, false);
+  data.Init(
+      "Add/Edit Payee", 480, 177, [](LWindow* w, int x, int y, bool) { PayeeDialogLayout(w, x, y, false); }, false);
   LDialog dlg;
   ASSERT_TRUE(dlg.CreateFromGenData(&data));
   EXPECT_NE(Control(&dlg, kIdButtonSeparator), nullptr);

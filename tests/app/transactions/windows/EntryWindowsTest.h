@@ -114,9 +114,9 @@ inline std::string DateAsShownOrder(LWindow* w, int id, int year, int month, int
   auto* picker = ControlAs<QDateTimeEdit>(w, id);
   if (!picker) return "";
   const QString format = picker->displayFormat();
-  std::vector<std::pair<qsizetype, int>> fields = {
-      {format.indexOf(QLatin1Char('y')), year}, {format.indexOf(QLatin1Char('M')), month},
-      {format.indexOf(QLatin1Char('d')), day}};
+  std::vector<std::pair<qsizetype, int>> fields = {{format.indexOf(QLatin1Char('y')), year},
+                                                   {format.indexOf(QLatin1Char('M')), month},
+                                                   {format.indexOf(QLatin1Char('d')), day}};
   std::sort(fields.begin(), fields.end());
   std::string text;
   for (const auto& field : fields) text += (text.empty() ? "" : "/") + std::to_string(field.second);
@@ -195,11 +195,13 @@ class EntryWindows : public DataCommands {
     const std::string key = Sql("SELECT COALESCE(MAX(ID), 0) + 1 FROM Transactions;");
     Sql("INSERT INTO Transactions (ID, Account, Amount, PayAccount, ReferencedAccount, ReferencedID, Category, "
         "Note, TransactionDate, TransactionNumber, Cleared, Deleted, Void, TransactionType, Reconciled, "
-        "SplitTransaction) VALUES (" + key + ", " + std::to_string(account) + ", " + std::to_string(amount) +
-        ", " + std::to_string(payee) + ", 0, 0, " + std::to_string(category) + ", '" + note + "', '" + date +
-        "', '', 0, 0, 0, " + std::to_string(type) + ", 0, 0);" +
+        "SplitTransaction) VALUES (" +
+        key + ", " + std::to_string(account) + ", " + std::to_string(amount) + ", " + std::to_string(payee) +
+        ", 0, 0, " + std::to_string(category) + ", '" + note + "', '" + date + "', '', 0, 0, 0, " +
+        std::to_string(type) + ", 0, 0);" +
         "DELETE FROM RecordKeys WHERE ListName = 'Transactions';"
-        "INSERT INTO RecordKeys (ListName, NextKey) VALUES ('Transactions', " + key + " + 1);");
+        "INSERT INTO RecordKeys (ListName, NextKey) VALUES ('Transactions', " +
+        key + " + 1);");
     return key;
   }
 

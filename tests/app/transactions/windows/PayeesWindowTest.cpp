@@ -31,27 +31,27 @@ TEST_F(PayeesWindow, AddsAPayeeWithAnApostropheAndRefusesAnEmptyName) {
   std::vector<std::string> before;
   std::string title, tip, selected;
   const bool ok = RunWindow(&window, {WhenUp(&window,
-              [&] {
-                before = ListRows(&window, 1);
-                EXPECT_FALSE(SaveScreenshot(&window, "payees-window").empty());
-                ListKey(&window, Qt::Key_N, Qt::ControlModifier);
-              }),
-       WhenWindow<LPayeeDialog>([&](LPayeeDialog* dialog) {
-         title = dialog->hWindow->windowTitle().toStdString();
-         Type(dialog, kPayeeNameControl, "   ");
-         Click(Control(dialog, kCmdOK));
-       }),
-       WhenWindow<LPayeeDialog>([&](LPayeeDialog* dialog) {
-         tip = TipText(dialog);
-         Type(dialog, kPayeeNameControl, " O'Brien ");
-         TypeText(Control(dialog, kPayeeNotesControl), "Corner shop, pays cash");
-         EXPECT_FALSE(SaveScreenshot(dialog, "payee-dialog-add").empty());
-         Click(Control(dialog, kCmdOK));
-       }),
-       WhenUp(&window, [&] {
-         selected = SelectedText(&window);
-         window.hWindow->close();
-       })});
+                                             [&] {
+                                               before = ListRows(&window, 1);
+                                               EXPECT_FALSE(SaveScreenshot(&window, "payees-window").empty());
+                                               ListKey(&window, Qt::Key_N, Qt::ControlModifier);
+                                             }),
+                                      WhenWindow<LPayeeDialog>([&](LPayeeDialog* dialog) {
+                                        title = dialog->hWindow->windowTitle().toStdString();
+                                        Type(dialog, kPayeeNameControl, "   ");
+                                        Click(Control(dialog, kCmdOK));
+                                      }),
+                                      WhenWindow<LPayeeDialog>([&](LPayeeDialog* dialog) {
+                                        tip = TipText(dialog);
+                                        Type(dialog, kPayeeNameControl, " O'Brien ");
+                                        TypeText(Control(dialog, kPayeeNotesControl), "Corner shop, pays cash");
+                                        EXPECT_FALSE(SaveScreenshot(dialog, "payee-dialog-add").empty());
+                                        Click(Control(dialog, kCmdOK));
+                                      }),
+                                      WhenUp(&window, [&] {
+                                        selected = SelectedText(&window);
+                                        window.hWindow->close();
+                                      })});
   EXPECT_TRUE(ok);
   // Natural order, letter case ignored; the balancing-entry payee hidden.
   EXPECT_EQ(before, (std::vector<std::string>{"Acme Corp", "item9", "item10", "Zed Hardware"}));
@@ -80,28 +80,27 @@ TEST_F(PayeesWindow, RenamingOntoAnotherPayeeAsksAndMerges) {
   bool stillOpen = false;
   std::vector<std::string> after;
   RunWindow(&window, {WhenUp(&window,
-              [&] {
-                SelectRows(&window, {"Northwind"});
-                ListKey(&window, Qt::Key_Return);
-              }),
-       WhenWindow<LPayeeDialog>([&](LPayeeDialog* dialog) {
-         title = dialog->hWindow->windowTitle().toStdString();
-         char name[kShortTextSize];
-         dialog->GetControlText(kPayeeNameControl, name, sizeof name);
-         shown = name;
-         EXPECT_FALSE(SaveScreenshot(dialog, "payee-dialog-edit").empty());
-         Type(dialog, kPayeeNameControl, "Contoso");
-         dialog->PostCommand(kCmdOK);
-       }),
-       AnswerBox("Cancel", &question),
-       WhenWindow<LPayeeDialog>([&](LPayeeDialog* dialog) {
-         stillOpen = true;
-         dialog->PostCommand(kCmdOK);
-       }),
-       AnswerBox("Replace Payee"), WhenUp(&window, [&] {
-         after = ListRows(&window, 1);
-         window.hWindow->close();
-       })});
+                             [&] {
+                               SelectRows(&window, {"Northwind"});
+                               ListKey(&window, Qt::Key_Return);
+                             }),
+                      WhenWindow<LPayeeDialog>([&](LPayeeDialog* dialog) {
+                        title = dialog->hWindow->windowTitle().toStdString();
+                        char name[kShortTextSize];
+                        dialog->GetControlText(kPayeeNameControl, name, sizeof name);
+                        shown = name;
+                        EXPECT_FALSE(SaveScreenshot(dialog, "payee-dialog-edit").empty());
+                        Type(dialog, kPayeeNameControl, "Contoso");
+                        dialog->PostCommand(kCmdOK);
+                      }),
+                      AnswerBox("Cancel", &question), WhenWindow<LPayeeDialog>([&](LPayeeDialog* dialog) {
+                        stillOpen = true;
+                        dialog->PostCommand(kCmdOK);
+                      }),
+                      AnswerBox("Replace Payee"), WhenUp(&window, [&] {
+                        after = ListRows(&window, 1);
+                        window.hWindow->close();
+                      })});
   EXPECT_EQ(title, "Edit Payee");
   EXPECT_EQ(shown, "Northwind");
   EXPECT_EQ(question, "Edit Payee|The payee exists. Do you want to replace the existing payee?");
@@ -109,8 +108,8 @@ TEST_F(PayeesWindow, RenamingOntoAnotherPayeeAsksAndMerges) {
   EXPECT_EQ(after, (std::vector<std::string>{"Contoso"}));
   EXPECT_EQ(Query("SELECT ID, PayName, Notes, Deleted FROM PayAccounts ORDER BY ID"),
             a + "|Northwind|from A|1\n" + b + "|Contoso|from A|0");
-  EXPECT_EQ(Query("SELECT ID, PayAccount FROM Transactions WHERE ID IN (" + payment + ", " + deposit + ", " +
-                  transfer + ") ORDER BY ID"),
+  EXPECT_EQ(Query("SELECT ID, PayAccount FROM Transactions WHERE ID IN (" + payment + ", " + deposit + ", " + transfer +
+                  ") ORDER BY ID"),
             payment + "|" + b + "\n" + deposit + "|" + b + "\n" + transfer + "|" + a);
   EXPECT_EQ(Query("SELECT PayAccount FROM ScheduledTransactions"), b);
 }
@@ -127,25 +126,26 @@ TEST_F(PayeesWindow, FindAndFindNextWrapAround) {
   std::vector<std::string> found;
   std::string none, blank, unknown;
   auto selected = [&] { found.push_back(SelectedText(&window)); };
-  RunWindow(&window, {WhenUp(&window, [&] { ListKey(&window, Qt::Key_F, Qt::ControlModifier); }), AnswerPrompt("acme"),
-       WhenUp(&window,
-              [&] {
-                selected();
-                for (int i = 0; i < 2; ++i) {
-                  ListKey(&window, Qt::Key_G, Qt::ControlModifier);
-                  selected();
-                }
-                window.PostCommand(kCmdListFindNext);
-              }),
-       AnswerBox("OK", &none),
-       WhenUp(&window,
-              [&] {
-                ListKey(&window, Qt::Key_G, Qt::ControlModifier);
-                selected();
-                window.PostCommand(kCmdListFind);
-              }),
-       AnswerPrompt("   "), AnswerBox("OK", &blank), WhenUp(&window, [&] { window.PostCommand(kCmdListFind); }),
-       AnswerPrompt("nowhere"), AnswerBox("OK", &unknown), CloseWhenUp(&window)});
+  RunWindow(&window,
+            {WhenUp(&window, [&] { ListKey(&window, Qt::Key_F, Qt::ControlModifier); }), AnswerPrompt("acme"),
+             WhenUp(&window,
+                    [&] {
+                      selected();
+                      for (int i = 0; i < 2; ++i) {
+                        ListKey(&window, Qt::Key_G, Qt::ControlModifier);
+                        selected();
+                      }
+                      window.PostCommand(kCmdListFindNext);
+                    }),
+             AnswerBox("OK", &none),
+             WhenUp(&window,
+                    [&] {
+                      ListKey(&window, Qt::Key_G, Qt::ControlModifier);
+                      selected();
+                      window.PostCommand(kCmdListFind);
+                    }),
+             AnswerPrompt("   "), AnswerBox("OK", &blank), WhenUp(&window, [&] { window.PostCommand(kCmdListFind); }),
+             AnswerPrompt("nowhere"), AnswerBox("OK", &unknown), CloseWhenUp(&window)});
   EXPECT_EQ(found, (std::vector<std::string>{"Acme Corp", "acme hardware", "Bolt", "Acme Corp"}));
   EXPECT_EQ(none, "Search Complete|No more payees matching \"acme\" could be found.");
   EXPECT_EQ(blank, "Find the Payee|Please enter a valid string to search");
@@ -192,20 +192,20 @@ TEST_F(PayeesWindow, DeleteAsksAndMarksTheSelectedPayeesDeleted) {
   std::string question;
   std::vector<std::string> after;
   RunWindow(&window, {WhenUp(&window,
-              [&] {
-                SelectRows(&window, {"Alpha", "Gamma"});
-                window.PostCommand(kCmdListDelete);
-              }),
-       AnswerBox("Cancel"),
-       WhenUp(&window,
-              [&] {
-                EXPECT_EQ(window.GetListRowCount(kIdRecordList), 3);
-                ListKey(&window, Qt::Key_Delete);
-              }),
-       AnswerBox("Delete", &question), WhenUp(&window, [&] {
-         after = ListRows(&window, 1);
-         window.hWindow->close();
-       })});
+                             [&] {
+                               SelectRows(&window, {"Alpha", "Gamma"});
+                               window.PostCommand(kCmdListDelete);
+                             }),
+                      AnswerBox("Cancel"),
+                      WhenUp(&window,
+                             [&] {
+                               EXPECT_EQ(window.GetListRowCount(kIdRecordList), 3);
+                               ListKey(&window, Qt::Key_Delete);
+                             }),
+                      AnswerBox("Delete", &question), WhenUp(&window, [&] {
+                        after = ListRows(&window, 1);
+                        window.hWindow->close();
+                      })});
   EXPECT_EQ(question, "Delete payee|Are you sure that you would like to delete the selected payee?");
   EXPECT_EQ(after, (std::vector<std::string>{"Beta"}));
   EXPECT_EQ(Query("SELECT group_concat(Deleted) FROM PayAccounts"), "1,0,1");
@@ -225,9 +225,9 @@ TEST_F(PayeesWindow, AFailedWriteIsReportedAndChangesNothing) {
   const std::vector<std::string> messages = RunRefusedWrites<LPayeeDialog>(
       &window, "Alpha", [](LPayeeDialog* d) { Type(d, kPayeeNameControl, "Alpha Two"); },
       [](LPayeeDialog* d) { Type(d, kPayeeNameControl, "Gamma"); }, &stayed);
-  EXPECT_EQ(messages, (std::vector<std::string>{"Pursewell|The payee could not be saved.",
-                                                "Pursewell|The payee could not be saved.",
-                                                "Pursewell|The selected payees could not be deleted; nothing was changed."}));
+  EXPECT_EQ(messages, (std::vector<std::string>{
+                          "Pursewell|The payee could not be saved.", "Pursewell|The payee could not be saved.",
+                          "Pursewell|The selected payees could not be deleted; nothing was changed."}));
   EXPECT_TRUE(stayed);
   EXPECT_EQ(Dump(), before);
 }
@@ -237,26 +237,27 @@ TEST_F(PayeesWindow, ContextMenuEnablesItsItemsByTheSelectionAndTheLastFind) {
   AddPayee("Beta");
   LPayeesWindow window(&profile_);
   std::vector<std::vector<std::string>> menus;
-  auto readMenu = When([] { return QApplication::activePopupWidget() != nullptr; }, [&] {
-    QWidget* menu = QApplication::activePopupWidget();
-    std::vector<std::string> items;
-    for (QAction* action : menu->actions())
-      items.push_back(action->isSeparator() ? std::string("-")
-                                            : action->text().toStdString() + (action->isEnabled() ? "" : " (off)"));
-    menus.push_back(items);
-    menu->close();
-  });
+  auto readMenu = When([] { return QApplication::activePopupWidget() != nullptr; },
+                       [&] {
+                         QWidget* menu = QApplication::activePopupWidget();
+                         std::vector<std::string> items;
+                         for (QAction* action : menu->actions())
+                           items.push_back(action->isSeparator()
+                                               ? std::string("-")
+                                               : action->text().toStdString() + (action->isEnabled() ? "" : " (off)"));
+                         menus.push_back(items);
+                         menu->close();
+                       });
   RunWindow(&window, {WhenUp(&window, [&] { window.PostCommand(kCmdListContextMenu); }), readMenu,
-       WhenUp(&window,
-              [&] {
-                SelectRows(&window, {"Alpha", "Beta"});
-                window.PostCommand(kCmdListFind);
-              }),
-       AnswerPrompt("bet"), WhenUp(&window, [&] { window.PostCommand(kCmdListContextMenu); }), readMenu,
-       CloseWhenUp(&window)});
+                      WhenUp(&window,
+                             [&] {
+                               SelectRows(&window, {"Alpha", "Beta"});
+                               window.PostCommand(kCmdListFind);
+                             }),
+                      AnswerPrompt("bet"), WhenUp(&window, [&] { window.PostCommand(kCmdListContextMenu); }), readMenu,
+                      CloseWhenUp(&window)});
   ASSERT_EQ(menus.size(), 2u);
-  EXPECT_EQ(menus[0], (std::vector<std::string>{"Add", "Delete (off)", "Edit (off)", "-", "Find",
-                                                "Find Next (off)"}));
+  EXPECT_EQ(menus[0], (std::vector<std::string>{"Add", "Delete (off)", "Edit (off)", "-", "Find", "Find Next (off)"}));
   // The find selected Beta alone.
   EXPECT_EQ(menus[1], (std::vector<std::string>{"Add", "Delete", "Edit", "-", "Find", "Find Next"}));
 }

@@ -2,7 +2,8 @@
 // button and by the main window's split command: a new entry split into two
 // categories (refused while the rows do not add up), Cancel of a new entry
 // after Split, the stored category of a line kept when its category is no
-// longer live, and a bare category name taken as the top-level category. The book is read with the sqlite3 tool. Screenshots.
+// longer live, and a bare category name taken as the top-level category. The book is read with the sqlite3 tool.
+// Screenshots.
 #include <QAction>
 #include <QMenu>
 #include <QTest>
@@ -49,48 +50,51 @@ class SplitWindow : public EntryWindows {
 TEST_F(SplitWindow, NewEntrySplitIntoTwoCategories) {
   std::string firstRow, refusal, allocated, title;
   bool categoryEnabled = true;
-  Command(3004,
-          {WhenWindow<LTransactionDialog>([&](LTransactionDialog* d) {
-             Type(d, kIdEntryAmount, "100.00");
-             Click(Control(d, kIdEntrySplit));
-           }),
-           WhenWindow<LSplitTransactionsWindow>([&](LSplitTransactionsWindow* w) {
-             title = w->hWindow->windowTitle().toStdString();
-             // The whole amount in one row.
-             ASSERT_EQ(w->GetListRowCount(kIdSplitList), 1);
-             firstRow = SplitCell(w, 0, kSplitCategoryColumn) + "|" + SplitCell(w, 0, kSplitPaymentColumn);
-             PickCategory(w, 0, "Food");
-             EditCell(w, 0, kSplitPaymentColumn, "60");
-           }),
-           // Once the window is active again after the category menu.
-           When([] { return Modal<LSplitTransactionsWindow>() && Modal<LSplitTransactionsWindow>()->hWindow->isActiveWindow(); },
-                [] { Click(Control(Modal<LSplitTransactionsWindow>(), kCmdOK)); }),
-           WhenWindow<LSplitTransactionsWindow>([&](LSplitTransactionsWindow* w) {
-             refusal = TipText(w);
-             // A new row (Command-N) proposes the rest.
-             PressKey(w->GetListView(kIdSplitList), Qt::Key_N, Qt::ControlModifier);
-             ASSERT_EQ(w->GetListRowCount(kIdSplitList), 2);
-             EXPECT_EQ(SplitCell(w, 1, kSplitPaymentColumn), Money(4000));
-             PickCategory(w, 1, "Fuel");
-             // A third row has nothing left; Command-Delete takes it out again.
-             PressKey(w->GetListView(kIdSplitList), Qt::Key_N, Qt::ControlModifier);
-             ASSERT_EQ(w->GetListRowCount(kIdSplitList), 3);
-             EXPECT_EQ(SplitCell(w, 2, kSplitPaymentColumn), Money(0));
-             PressKey(w->GetListView(kIdSplitList), Qt::Key_Delete, Qt::ControlModifier);
-             EXPECT_EQ(w->GetListRowCount(kIdSplitList), 2);
-             char text[kShortTextSize];
-             w->GetStaticText(kIdSplitAllocated, text);
-             allocated = text;
-             // The lines lie on the window's grey.
-             EXPECT_EQ(w->GetListView(kIdSplitList)->palette().color(QPalette::Base), QColor(192, 192, 192));
-             EXPECT_FALSE(SaveScreenshot(w, "split-transactions-window").empty());
-             Click(Control(w, kCmdOK));
-           }),
-           WhenWindow<LTransactionDialog>([&](LTransactionDialog* d) {
-             categoryEnabled = Control(d, kIdEntryCategory)->isEnabled();
-             EXPECT_FALSE(SaveScreenshot(d, "transaction-dialog-split").empty());
-             Click(Control(d, kCmdOK));
-           })});
+  Command(3004, {WhenWindow<LTransactionDialog>([&](LTransactionDialog* d) {
+                   Type(d, kIdEntryAmount, "100.00");
+                   Click(Control(d, kIdEntrySplit));
+                 }),
+                 WhenWindow<LSplitTransactionsWindow>([&](LSplitTransactionsWindow* w) {
+                   title = w->hWindow->windowTitle().toStdString();
+                   // The whole amount in one row.
+                   ASSERT_EQ(w->GetListRowCount(kIdSplitList), 1);
+                   firstRow = SplitCell(w, 0, kSplitCategoryColumn) + "|" + SplitCell(w, 0, kSplitPaymentColumn);
+                   PickCategory(w, 0, "Food");
+                   EditCell(w, 0, kSplitPaymentColumn, "60");
+                 }),
+                 // Once the window is active again after the category menu.
+                 When(
+                     [] {
+                       return Modal<LSplitTransactionsWindow>() &&
+                              Modal<LSplitTransactionsWindow>()->hWindow->isActiveWindow();
+                     },
+                     [] { Click(Control(Modal<LSplitTransactionsWindow>(), kCmdOK)); }),
+                 WhenWindow<LSplitTransactionsWindow>([&](LSplitTransactionsWindow* w) {
+                   refusal = TipText(w);
+                   // A new row (Command-N) proposes the rest.
+                   PressKey(w->GetListView(kIdSplitList), Qt::Key_N, Qt::ControlModifier);
+                   ASSERT_EQ(w->GetListRowCount(kIdSplitList), 2);
+                   EXPECT_EQ(SplitCell(w, 1, kSplitPaymentColumn), Money(4000));
+                   PickCategory(w, 1, "Fuel");
+                   // A third row has nothing left; Command-Delete takes it out again.
+                   PressKey(w->GetListView(kIdSplitList), Qt::Key_N, Qt::ControlModifier);
+                   ASSERT_EQ(w->GetListRowCount(kIdSplitList), 3);
+                   EXPECT_EQ(SplitCell(w, 2, kSplitPaymentColumn), Money(0));
+                   PressKey(w->GetListView(kIdSplitList), Qt::Key_Delete, Qt::ControlModifier);
+                   EXPECT_EQ(w->GetListRowCount(kIdSplitList), 2);
+                   char text[kShortTextSize];
+                   w->GetStaticText(kIdSplitAllocated, text);
+                   allocated = text;
+                   // The lines lie on the window's grey.
+                   EXPECT_EQ(w->GetListView(kIdSplitList)->palette().color(QPalette::Base), QColor(192, 192, 192));
+                   EXPECT_FALSE(SaveScreenshot(w, "split-transactions-window").empty());
+                   Click(Control(w, kCmdOK));
+                 }),
+                 WhenWindow<LTransactionDialog>([&](LTransactionDialog* d) {
+                   categoryEnabled = Control(d, kIdEntryCategory)->isEnabled();
+                   EXPECT_FALSE(SaveScreenshot(d, "transaction-dialog-split").empty());
+                   Click(Control(d, kCmdOK));
+                 })});
   EXPECT_EQ(title, "Split Transactions");
   EXPECT_EQ(firstRow, "Not categorized|" + Money(10000));
   EXPECT_EQ(refusal, "The split transactions must sum to the original transaction amount of " + Money(10000) + ".");
@@ -178,8 +182,12 @@ TEST_F(SplitWindow, ABareNameIsTheTopLevelCategoryAndAmpersandsShow) {
                      if (item->iconText() == QStringLiteral("Groceries")) menu->setActiveAction(item);
                    QTest::keyClick(menu, Qt::Key_Return);
                  }),
-                 When([] { return Modal<LSplitTransactionsWindow>() && Modal<LSplitTransactionsWindow>()->hWindow->isActiveWindow(); },
-                      [] { Click(Control(Modal<LSplitTransactionsWindow>(), kCmdOK)); }),
+                 When(
+                     [] {
+                       return Modal<LSplitTransactionsWindow>() &&
+                              Modal<LSplitTransactionsWindow>()->hWindow->isActiveWindow();
+                     },
+                     [] { Click(Control(Modal<LSplitTransactionsWindow>(), kCmdOK)); }),
                  WhenWindow<LTransactionDialog>([&](LTransactionDialog* d) { Click(Control(d, kCmdOK)); })});
   EXPECT_TRUE(shown.contains(QStringLiteral("Wages & Salary"))) << shown.join(QLatin1Char(';')).toStdString();
   EXPECT_TRUE(shown.contains(QStringLiteral("Meals | Groceries")));

@@ -22,19 +22,18 @@ TEST_F(EntryWindows, AddPaymentToNewPayeeInNewCategory) {
   ChooseAccount(kChecking);
   ASSERT_EQ(Balance(kChecking), "0");
   std::string title, payeeTip, categoryTip;
-  Command(3004,
-          {WhenWindow<LTransactionDialog>([&](LTransactionDialog* d) {
-             title = d->hWindow->windowTitle().toStdString();
-             EXPECT_EQ(PullDownText(d, kIdEntryType), "Purchase");
-             Type(d, kIdEntryPayee, "Corner Shop");
-             Type(d, kIdEntryCategory, "Snacks");
-             payeeTip = TipText(d);
-             Leave(d, kIdEntryAmount);
-             categoryTip = TipText(d);
-             Type(d, kIdEntryAmount, "12.50");
-             EXPECT_FALSE(SaveScreenshot(d, "transaction-dialog-add").empty());
-             Click(Control(d, kCmdOK));
-           })});
+  Command(3004, {WhenWindow<LTransactionDialog>([&](LTransactionDialog* d) {
+            title = d->hWindow->windowTitle().toStdString();
+            EXPECT_EQ(PullDownText(d, kIdEntryType), "Purchase");
+            Type(d, kIdEntryPayee, "Corner Shop");
+            Type(d, kIdEntryCategory, "Snacks");
+            payeeTip = TipText(d);
+            Leave(d, kIdEntryAmount);
+            categoryTip = TipText(d);
+            Type(d, kIdEntryAmount, "12.50");
+            EXPECT_FALSE(SaveScreenshot(d, "transaction-dialog-add").empty());
+            Click(Control(d, kCmdOK));
+          })});
   EXPECT_EQ(title, "Add Transaction (Checking Account)");
   // Leaving the payee box made the payee and gave no tip; leaving the
   // category box made the category and said so.
@@ -47,7 +46,8 @@ TEST_F(EntryWindows, AddPaymentToNewPayeeInNewCategory) {
   EXPECT_EQ(Sql("SELECT Expense FROM Categories WHERE ID = " + category + ";"), "1");
   const std::string key = Sql("SELECT ID FROM Transactions WHERE Deleted = 0;");
   EXPECT_EQ(Sql("SELECT Account, Amount, PayAccount, Category, TransactionType, ReferencedAccount FROM Transactions "
-                "WHERE ID = " + key + ";"),
+                "WHERE ID = " +
+                key + ";"),
             "1|-1250|" + payee + "|" + category + "|4|0");
   // The payee proposes the category next time; the balance went down.
   EXPECT_EQ(Sql("SELECT Category FROM PayAccounts WHERE ID = " + payee + ";"), category);
@@ -83,9 +83,9 @@ TEST_F(EntryWindows, StoredCategoryIsTheOneShown) {
     const char* shown;  // "category|sub-category" at OK
     const char* stored;
   };
-  for (const Case& c : {Case{"Food", Qt::Key_Tab, "Food|Dining Out", "702"},
-                        Case{"Food", Qt::Key_Return, "Food|Dining Out", "702"},
-                        Case{"Car", Qt::Key_Tab, "Car|", "703"}}) {
+  for (const Case& c :
+       {Case{"Food", Qt::Key_Tab, "Food|Dining Out", "702"}, Case{"Food", Qt::Key_Return, "Food|Dining Out", "702"},
+        Case{"Car", Qt::Key_Tab, "Car|", "703"}}) {
     std::string shown;
     Command(3004, {WhenWindow<LTransactionDialog>([&](LTransactionDialog* d) {
               Type(d, kIdEntryAmount, "9.00");
@@ -195,8 +195,8 @@ TEST_F(EntryWindows, TransferEditedFromItsCounterpartMovesBothSides) {
   ASSERT_FALSE(line.empty());
   ASSERT_FALSE(other.empty());
   auto sides = [&] {
-    return Sql("SELECT Amount, TransactionType, ReferencedAccount, ReferencedID FROM Transactions WHERE ID IN (" + line +
-               ", " + other + ") ORDER BY Account;");
+    return Sql("SELECT Amount, TransactionType, ReferencedAccount, ReferencedID FROM Transactions WHERE ID IN (" +
+               line + ", " + other + ") ORDER BY Account;");
   };
   EXPECT_EQ(sides(), "-5000|5|2|" + other + "\n5000|0|1|" + line);
   EXPECT_EQ(Balance(kChecking), "-5000");
@@ -254,7 +254,8 @@ TEST_F(EntryWindows, TransferEditedFromItsCounterpartMovesBothSides) {
                    dateTip = TipText(d);
                    Click(Control(d, kCmdCancel));
                  })});
-  const char* refused = "The other side of this transfer is reconciled. Its account, amount and date cannot be changed.";
+  const char* refused =
+      "The other side of this transfer is reconciled. Its account, amount and date cannot be changed.";
   EXPECT_EQ(amountTip, refused);
   EXPECT_EQ(dateTip, refused);
   EXPECT_EQ(sides(), "-6000|5|2|" + other + "\n6000|0|1|" + line);
@@ -370,8 +371,7 @@ TEST_F(EntryWindows, ATypedDateReplacesTheWholeDate) {
               Type(d, kIdEntryAmount, "5.00");
               Click(Control(d, kCmdOK));
             })});
-    EXPECT_EQ(Sql("SELECT TransactionDate FROM Transactions WHERE Deleted = 0 ORDER BY ID DESC LIMIT 1;"),
-              date.stored);
+    EXPECT_EQ(Sql("SELECT TransactionDate FROM Transactions WHERE Deleted = 0 ORDER BY ID DESC LIMIT 1;"), date.stored);
   }
   std::string tip;
   bool open = false;
@@ -430,9 +430,8 @@ TEST_F(EntryWindows, FailedWriteSaysNotWrittenAndChangesNothing) {
                    Type(d, kIdEntryAmount, "5.00");
                    Click(Control(d, kCmdOK));
                  }),
-                 AnswerBox("OK", &message), WhenWindow<LTransactionDialog>([&](LTransactionDialog* d) {
-                   Click(Control(d, kCmdCancel));
-                 })});
+                 AnswerBox("OK", &message),
+                 WhenWindow<LTransactionDialog>([&](LTransactionDialog* d) { Click(Control(d, kCmdCancel)); })});
   EXPECT_NE(message.find("not written"), std::string::npos) << message;
   EXPECT_EQ(Sql(".dump"), before);
 }
