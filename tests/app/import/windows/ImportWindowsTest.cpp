@@ -768,6 +768,41 @@ TEST_F(CSVImportWindows, AmountNotAssignedWritesNothing) {
   EXPECT_EQ(Dump(), before);
 }
 
+// A Transaction Date field given a column of texts (alone, or also chosen
+// for the payee, which then takes it) is told with that column's name, not
+// as a field left unassigned; nothing is written and the dialog stays open.
+TEST_F(CSVImportWindows, ADateFieldOnAColumnOfTextsNamesTheColumn) {
+  Choose(WriteFile(folder_ + "/bank.csv", "Date,Description,Amount\n2024-03-01,Shop,-25.00\n2024-03-02,Cafe,-3.00\n"));
+  const std::string before = Dump();
+  const struct {
+    std::vector<std::pair<int, const char*>> fields;
+    const char* told;
+  } cases[] = {
+      {{{0, "Amount"}, {1, "Description"}, {2, "Description"}},
+       "The \"Description\" column is chosen for Transaction Date and also for Payee, which takes it: choose the "
+       "column of the dates for Transaction Date."},
+      {{{0, "Amount"}, {1, "Description"}, {2, "Date"}},
+       "No date in the \"Description\" column can be read (line 2 holds \"Shop\"): choose the column of the dates "
+       "for Transaction Date. Nothing was imported."},
+  };
+  for (const auto& c : cases) {
+    std::string told;
+    bool stayed = false;
+    Command(kCmdImportCSV,
+            {WhenWindow<LCSVTransactionMatchDialog>([&](LCSVTransactionMatchDialog* d) {
+               Assign(d, c.fields, "2");
+               Click(Control(d, kCmdOK));
+             }),
+             AnswerBox("OK", &told), WhenWindow<LCSVTransactionMatchDialog>([&](LCSVTransactionMatchDialog* d) {
+               stayed = true;
+               Click(Control(d, kCmdCancel));
+             })});
+    EXPECT_EQ(told, std::string("Error importing|") + c.told);
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(Dump(), before);
+  }
+}
+
 // A file that cannot be read says why: missing, in use by another program,
 // or empty (blank lines only too).
 TEST_F(CSVImportWindows, UnreadableFileIsRefusedWithoutADialog) {
