@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "foundation/LFormat.h"
@@ -20,7 +21,9 @@ bool LCategoriesTable::GetLiveRecord(LTransaction& record, const char* key, bool
 }
 
 bool LCategoriesTable::GetDisplayName(const char* key, char out[kShortTextSize]) {
-  if (std::strcmp(key, "0") == 0) {
+  char* end = nullptr;
+  const long long number = std::strtoll(key, &end, 10);
+  if (end != key && !*end && IsNoCategoryKey(number)) {
     CopyStringBounded(out, kNotCategorized, kShortTextSize);
     return true;
   }

@@ -10,17 +10,25 @@ constexpr const char* kCategoryUnderParentSQL =
     "SELECT ID FROM Categories WHERE PayCategory = ?1 AND Parent = ?2 AND "
     "IFNULL(CAST(Deleted AS INTEGER), 0) = 0 LIMIT 1";
 
+// A Category column as the key it is read by, in SQL: a whole number, 0 for
+// no category (a missing or empty value, and a key below 0: earlier imports
+// stored -1 for a line without a category).
+#define PW_CATEGORY_KEY(column) "MAX(CAST(IFNULL(" column ", 0) AS INTEGER), 0)"
+
 class LCategoriesTable : public LAppTable {
  public:
   // The text of a category of no category.
   static constexpr const char* kNotCategorized = "Not categorized";
+  // Whether a stored category key means no category (PW_CATEGORY_KEY's 0).
+  static constexpr bool IsNoCategoryKey(int64_t key) { return key <= 0; }
 
   explicit LCategoriesTable(LDataStore* store) : LAppTable(store, "Categories") {}
 
   // A category counts as live unless its Deleted flag is set.
   bool GetLiveRecord(LTransaction& record, const char* key, bool includeDeleted = false);
-  // "Not categorized" for "0", "Parent | Child" for a child category, else
-  // its name; false (and the empty text) when the category is not live.
+  // "Not categorized" for "0" (and any key that means no category,
+  // IsNoCategoryKey), "Parent | Child" for a child category, else its name;
+  // false (and the empty text) when the category is not live.
   bool GetDisplayName(const char* key, char out[kShortTextSize]);
   // The key of the first live top-level category of that name (a child of
   // the same name is no match: the lists show a child as "Parent | Child"),

@@ -66,7 +66,7 @@ LInvestmentRangeCursor::LInvestmentRangeCursor(LDataStore* store, int account, c
   CopyStringBounded(szTo, to, sizeof szTo);
   query.Execute(store, StringPrintf("SELECT %s FROM Investments where Account = %d AND "
                                     "TransactionDate >= DATE('%Q') AND TransactionDate <= "
-                                    "DATE('%Q') AND Deleted = 0 ORDER BY TransactionDate",
+                                    "DATE('%Q') AND Deleted = 0 ORDER BY TransactionDate, rowid",
                                     InvestmentColumnList(), account, szFrom, szTo)
                            .c_str());
   bHasRow = query.nColumns != 0;

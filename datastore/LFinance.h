@@ -93,7 +93,8 @@ class LTransactionRangeCursor {
   void Run(const char* condition);
 };
 
-// The live investment rows of one account dated from `from` to `to`.
+// The live investment rows of one account dated from `from` to `to`, by
+// date, rows of one day in the order they were added.
 class LInvestmentRangeCursor {
  public:
   bool bHasRow = false;

@@ -91,7 +91,7 @@ void LTransactionsTable::GetCategoryName(const char* key, char out[kShortTextSiz
   if (!GetLiveRecord(record, key)) return;
   char category[kShortTextSize];
   record.GetString("Category", "0", category);
-  if (ParseInt64(category) == 0) {
+  if (LCategoriesTable::IsNoCategoryKey(ParseInt64(category))) {
     CopyStringBounded(out, LCategoriesTable::kNotCategorized, kShortTextSize);
     return;
   }

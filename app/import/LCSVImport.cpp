@@ -4,6 +4,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstring>
@@ -20,6 +21,7 @@
 #include "foundation/LDateTime.h"
 #include "foundation/LFormat.h"
 #include "foundation/LLocaleFormat.h"
+#include "foundation/LSystemUtils.h"
 
 const char* const kCSVTransactionFieldNames[kCSVTransactionFieldCount] = {
     "Amount", "Transaction Date", "Payee", "Note", "Category Name", "Transaction Number"};
@@ -51,6 +53,9 @@ constexpr int kLockTimeoutMs = kCSVLockWaitMs;
 constexpr const char* kFieldChoiceFormat = "CSVMAP%s";
 // Refused lines named at most in the message after an import.
 constexpr size_t kSkippedLinesNamed = 8;
+// The bytes (with the end) a column's name or a field's text keeps in a
+// message, so that the message is whole.
+constexpr uint64_t kNamedTextSize = 41;
 
 // The investment type names in the order of their codes.
 constexpr const char* kInvestmentTypeNames[] = {"Buy",         "Sell",    "Dividend", "Income",
@@ -96,17 +101,58 @@ int ForEachDataLine(const char* path, const LCSVFieldMap& map, int skipLines, Fn
   return 0;
 }
 
+// Whether the text reads as a date in one of the date orders.
+bool IsDateInSomeOrder(const char* text) {
+  char date[kShortTextSize];
+  for (int order : {kDateOrderMonthDayYear, kDateOrderDayMonthYear, kDateOrderYearMonthDay})
+    if (ConvertCSVDateInOrder(text, order, date)) return true;
+  return false;
+}
+
+// The text that names the column in messages: its first-line text, cut
+// to a length a message can hold.
+LShortString ColumnName(const LCSVFieldMap& map, int column) {
+  LShortString name;
+  if (column >= 0 && static_cast<size_t>(column) < map.arrHeadings.size())
+    StrlcpyUTF8(name.szBuffer, map.arrHeadings[static_cast<size_t>(column)].c_str(), kNamedTextSize);
+  return name;
+}
+
+// The column chosen for the field, or -1 (also when a later field took it).
+int ChosenColumn(const LCSVFieldMap& map, int field) {
+  if (field >= 0 && static_cast<size_t>(field) < map.arrChosenColumn.size())
+    return map.arrChosenColumn[static_cast<size_t>(field)];
+  for (size_t column = 0; column < map.arrFieldOfColumn.size(); ++column)
+    if (map.arrFieldOfColumn[column] == field) return static_cast<int>(column);
+  return -1;
+}
+
 // The order the dates of the file's date column are read in, for all its
 // lines alike (ChooseCSVDateOrder); kept in the result for the message.
-int ReadFileDateOrder(const char* path, const LCSVFieldMap& map, int skipLines, int dateField,
-                      LCSVImportResult& result) {
+// False, with the error in the result, when the file has data lines and
+// none of their dates reads in any order: the column chosen for the date
+// (dateName, the field's name) holds no dates.
+bool ReadFileDateOrder(const char* path, const LCSVFieldMap& map, int skipLines, int dateField, const char* dateName,
+                       LCSVImportResult& result, int* order) {
   std::vector<std::string> dates;
+  int firstLine = 0;
   ForEachDataLine(path, map, skipLines, [&](const LCSVLine& line) {
-    if (!line.bNul && !line.bTooLong) dates.emplace_back(line.arrFields[dateField].c_str());
+    if (line.bNul || line.bTooLong) return true;
+    if (dates.empty()) firstLine = line.nLine;
+    dates.emplace_back(line.arrFields[dateField].c_str());
     return true;
   });
-  result.nDateOrder = ChooseCSVDateOrder(dates, &result.bDateOrderNamed);
-  return result.nDateOrder;
+  *order = result.nDateOrder = ChooseCSVDateOrder(dates, &result.bDateOrderNamed);
+  if (dates.empty() ||
+      std::any_of(dates.begin(), dates.end(), [](const std::string& d) { return IsDateInSomeOrder(d.c_str()); }))
+    return true;
+  char first[kShortTextSize];
+  StrlcpyUTF8(first, dates.front().c_str(), kNamedTextSize);
+  SNPrintf(result.szError, sizeof result.szError,
+           "No date in the \"%s\" column can be read (line %d holds \"%s\"): choose the column of the dates for "
+           "%s. Nothing was imported.",
+           ColumnName(map, ChosenColumn(map, dateField)).c_str(), firstLine, first, dateName);
+  return false;
 }
 
 void Skip(LCSVImportResult& result, const LCSVLine& line, const char* format, const char* value = "") {
@@ -288,10 +334,23 @@ bool ReadShares(const char* text, int* out) {
 
 int64_t WrappingNegate(int64_t a) { return static_cast<int64_t>(0 - static_cast<uint64_t>(a)); }
 
-// Checks the required fields; the message goes to the result.
-bool HasRequiredFields(const LCSVFieldMap& map, int amountField, int dateField, const char* message,
-                       LCSVImportResult& result) {
+// Checks the required fields (by the names the user sees); the message
+// goes to the result. A required field whose column a later field took is
+// told with that column and that field.
+bool HasRequiredFields(const LCSVFieldMap& map, const char* const* names, int amountField, int dateField,
+                       const char* message, LCSVImportResult& result) {
   if (map.HasField(amountField) && map.HasField(dateField)) return true;
+  for (const auto& [field, holds] : {std::pair{dateField, "dates"}, std::pair{amountField, "amounts"}}) {
+    const int column = ChosenColumn(map, field);
+    if (map.HasField(field) || column < 0) continue;
+    const int taker = map.arrFieldOfColumn[static_cast<size_t>(column)];
+    SNPrintf(result.szError, sizeof result.szError,
+             "The \"%s\" column is chosen for %s and also for %s, which takes it: choose the column of the %s "
+             "for %s.",
+             ColumnName(map, column).c_str(), names[field], taker >= 0 ? names[taker] : "another field", holds,
+             names[field]);
+    return false;
+  }
   CopyStringBounded(result.szError, message, sizeof result.szError);
   return false;
 }
@@ -314,8 +373,9 @@ bool FailUnclosedQuote(LCSVImportResult& result, int line) {
 }
 
 // The category key of a line's text: the category of that display name,
-// created as a top-level expense category when there is none; "Not
-// categorized" for an empty text or one that still does not resolve.
+// created as a top-level expense category when there is none; for an empty
+// text or one that still does not resolve, what the transaction dialog and
+// the statement import store for a row without a category.
 bool CategoryOfText(LCategoriesTable& categories, const char* text, int* key) {
   *key = -1;
   if (*text) {
@@ -325,7 +385,7 @@ bool CategoryOfText(LCategoriesTable& categories, const char* text, int* key) {
       *key = categories.FindIdByDisplayName(text);
     }
   }
-  if (*key == -1) *key = categories.FindId(kNotCategorizedName, "");
+  if (*key == -1) *key = NotCategorizedKey(categories);
   return true;
 }
 
@@ -350,11 +410,15 @@ bool ReadCSVFirstRecord(const LCSVFileReader& reader, LStringList& fields) {
 
 void BuildCSVFieldMap(const LStringList& headings, const char* const* assigned, int fieldCount, LCSVFieldMap& map) {
   map.arrFieldOfColumn.assign(headings.Count(), -1);
+  map.arrChosenColumn.assign(static_cast<size_t>(fieldCount > 0 ? fieldCount : 0), -1);
+  map.arrHeadings.clear();
+  for (uint64_t column = 0; column < headings.Count(); ++column) map.arrHeadings.emplace_back(headings[column]);
   for (int field = 0; field < fieldCount; ++field) {
     if (!assigned[field]) continue;
     for (uint64_t column = 0; column < headings.Count(); ++column) {
       if (std::strcmp(headings[column], assigned[field]) != 0) continue;
       map.arrFieldOfColumn[column] = field;
+      map.arrChosenColumn[static_cast<size_t>(field)] = static_cast<int>(column);
       break;
     }
   }
@@ -370,7 +434,9 @@ bool ConvertCSVDateInOrder(const char* text, int order, char out[kShortTextSize]
   CopyStringBounded(date, text, sizeof date);
   TrimBlanks(date);
   date[std::strcspn(date, " \t")] = '\0';  // a time after the date
-  int numbers[3] = {}, count = 0, digits = 0;
+  // The three numbers and how many digits each has; one separator ('-',
+  // '.', '/' or '\\') between them, the same both times.
+  int numbers[3] = {}, widths[3] = {}, count = 0, digits = 0;
   char separator = '\0';
   for (const char* p = date;; ++p) {
     if (std::isdigit(static_cast<unsigned char>(*p))) {
@@ -379,6 +445,7 @@ bool ConvertCSVDateInOrder(const char* text, int order, char out[kShortTextSize]
       continue;
     }
     if (digits == 0) return false;
+    widths[count] = digits;
     if (!*p) break;
     if (*p != '-' && *p != '.' && *p != '/' && *p != '\\') return false;
     if ((separator && *p != separator) || ++count > 2) return false;
@@ -386,27 +453,24 @@ bool ConvertCSVDateInOrder(const char* text, int order, char out[kShortTextSize]
     digits = 0;
   }
   if (count != 2) return false;
-  int year, month, day;
-  if (separator == '-') {
-    year = numbers[0], month = numbers[1], day = numbers[2];
-  } else {
-    switch (order) {
-      case kDateOrderMonthDayYear:
-        month = numbers[0], day = numbers[1], year = numbers[2];
-        break;
-      case kDateOrderYearMonthDay:
-        year = numbers[0], month = numbers[1], day = numbers[2];
-        break;
-      default:
-        day = numbers[0], month = numbers[1], year = numbers[2];
-        break;
-    }
-    if (year <= 69) {
-      year += 2000;
-    } else if (year < 100) {
-      year += 1900;
-    }
+  // Whatever the separator, the order decides which number is which; a
+  // first number of three or four digits can only be a year, so such a
+  // date ("2026-12-13") reads year first in every order.
+  int year, month, day, yearDigits;
+  switch (widths[0] > 2 ? kDateOrderYearMonthDay : order) {
+    case kDateOrderMonthDayYear:
+      month = numbers[0], day = numbers[1], year = numbers[2], yearDigits = widths[2];
+      break;
+    case kDateOrderYearMonthDay:
+      year = numbers[0], month = numbers[1], day = numbers[2], yearDigits = widths[0];
+      break;
+    default:
+      day = numbers[0], month = numbers[1], year = numbers[2], yearDigits = widths[2];
+      break;
   }
+  // A year of one or two digits: 00 to 69 are 2000 to 2069, 70 to 99 are
+  // 1970 to 1999.
+  if (yearDigits <= 2) year += year <= 69 ? 2000 : 1900;
   if (year < 1970 || year > 2999 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month)) return false;
   SNPrintf(out, kShortTextSize, "%.4d-%.2d-%.2d", year, month, day);
   return true;
@@ -501,10 +565,8 @@ bool LoadCSVFieldChoice(LDataStore* store, const char* accountKey, int fieldCoun
 
 bool IsCSVDataRecord(const LStringList& fields) {
   // A date in any order: the file's order is chosen from all its dates.
-  char date[kShortTextSize];
   for (uint64_t i = 0; i < fields.Count(); ++i)
-    for (int order : {kDateOrderMonthDayYear, kDateOrderDayMonthYear, kDateOrderYearMonthDay})
-      if (ConvertCSVDateInOrder(fields[i], order, date)) return true;
+    if (IsDateInSomeOrder(fields[i])) return true;
   return false;
 }
 
@@ -544,9 +606,13 @@ LString DescribeCSVImport(const LCSVImportResult& result) {
 bool ImportCSVTransactions(LProfile* profile, const char* accountKey, const char* path, const LCSVFieldMap& map,
                            int skipLines, LCSVImportResult& result) {
   result = LCSVImportResult();
-  if (!HasRequiredFields(map, kCSVAmount, kCSVTransactionDate, kCSVRequiredTransactionFieldsMessage, result))
+  if (!HasRequiredFields(map, kCSVTransactionFieldNames, kCSVAmount, kCSVTransactionDate,
+                         kCSVRequiredTransactionFieldsMessage, result))
     return false;
-  const int dateOrder = ReadFileDateOrder(path, map, skipLines, kCSVTransactionDate, result);
+  int dateOrder = 0;
+  if (!ReadFileDateOrder(path, map, skipLines, kCSVTransactionDate, kCSVTransactionFieldNames[kCSVTransactionDate],
+                         result, &dateOrder))
+    return false;
   LDataStore* store = profile->pStore;
   const int account = static_cast<int>(ParseInt64(accountKey));
   LAccountsTable accounts(store);
@@ -629,7 +695,8 @@ bool ImportCSVTransactions(LProfile* profile, const char* accountKey, const char
 bool ImportCSVInvestments(LProfile* profile, const char* accountKey, const char* path, const LCSVFieldMap& map,
                           int skipLines, LCSVImportResult& result) {
   result = LCSVImportResult();
-  if (!HasRequiredFields(map, kCSVTotalCost, kCSVInvestmentDate, kCSVRequiredInvestmentFieldsMessage, result))
+  if (!HasRequiredFields(map, kCSVInvestmentFieldNames, kCSVTotalCost, kCSVInvestmentDate,
+                         kCSVRequiredInvestmentFieldsMessage, result))
     return false;
   // Every line's type first: a file with another word there is refused whole.
   bool typesValid = true;
@@ -643,7 +710,10 @@ bool ImportCSVInvestments(LProfile* profile, const char* accountKey, const char*
     if (unclosed) return FailUnclosedQuote(result, unclosed);
   }
   if (!typesValid) return Fail(result, kCSVInvestmentTypeMessage);
-  const int dateOrder = ReadFileDateOrder(path, map, skipLines, kCSVInvestmentDate, result);
+  int dateOrder = 0;
+  if (!ReadFileDateOrder(path, map, skipLines, kCSVInvestmentDate, kCSVInvestmentFieldNames[kCSVInvestmentDate], result,
+                         &dateOrder))
+    return false;
 
   LDataStore* store = profile->pStore;
   const int account = static_cast<int>(ParseInt64(accountKey));

@@ -65,6 +65,12 @@ extern const char kCSVEmptyFileMessage[];
 struct LCSVFieldMap {
   // One entry per field of the file's first line: the program field, or -1.
   std::vector<int> arrFieldOfColumn;
+  // One entry per program field: the column chosen for it, or -1. A column
+  // chosen for two fields feeds only the later one (arrFieldOfColumn), so
+  // the earlier one's entry names a column that feeds another field.
+  std::vector<int> arrChosenColumn;
+  // The texts of the file's first line, which name the columns in messages.
+  std::vector<std::string> arrHeadings;
   // Whether a column is assigned to the field.
   bool HasField(int field) const;
 };
@@ -120,11 +126,12 @@ bool ReadCSVFirstRecord(const LCSVFileReader& reader, LStringList& fields);
 // text; a heading chosen for two fields keeps the later one.
 void BuildCSVFieldMap(const LStringList& headings, const char* const* assigned, int fieldCount, LCSVFieldMap& map);
 
-// A date field as "YYYY-MM-DD": "%d-%d-%d" dates as written, else three
-// numbers separated by '.', '/' or '\' in the system's date order, a
-// two-digit year by the two-digit rule; a time after a blank is ignored.
-// False (and the empty text) for any other text and for dates outside 1970
-// to 2999.
+// A date field as "YYYY-MM-DD": three numbers separated by '-', '.', '/'
+// or '\' (the same separator twice) in the system's date order, a year of
+// one or two digits by the two-digit rule; a date whose first number has
+// three or four digits ("2026-12-13") reads year first in every order; a
+// time after a blank is ignored. False (and the empty text) for any other
+// text and for dates outside 1970 to 2999.
 bool ConvertCSVDate(const char* text, char out[kShortTextSize]);
 // The same in the given date order (kDateOrder...).
 bool ConvertCSVDateInOrder(const char* text, int order, char out[kShortTextSize]);
@@ -154,13 +161,17 @@ bool IsInvestmentTypeName(const char* name);
 // account not already taken by an earlier line is left out and counted.
 // Lines without a readable date or amount, holding a NUL byte, or longer
 // than the 7999 characters a line may hold, are skipped and listed. The
-// dates of all lines are read in one order (ChooseCSVDateOrder). False with szError when the required fields are not
-// assigned, when a quoted field is never closed (the error names the line
-// where it begins: the file cannot be split into lines) or a write failed:
-// then nothing is written.
+// dates of all lines are read in one order (ChooseCSVDateOrder). False with
+// szError when the required fields are not assigned (a required field
+// whose column a later field took names that column), when no line's date
+// can be read in any order (the error names the column chosen for the
+// date: a column of texts, most likely), when a quoted field is never
+// closed (the error names the line where it begins: the file cannot be
+// split into lines) or a write failed: then nothing is written.
 bool ImportCSVTransactions(LProfile* profile, const char* accountKey, const char* path, const LCSVFieldMap& map,
                            int skipLines, LCSVImportResult& result);
-// The same for investment lines: every line's type is checked first (a
+// The same for investment lines (the same errors for the required fields
+// and the dates): every line's type is checked first (a
 // line with another type refuses the whole file); lines without a readable
 // date, amount or whole number of shares are skipped and listed. The signs
 // are those the investment dialog stores; the security is found or created

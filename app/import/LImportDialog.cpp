@@ -7,9 +7,11 @@
 #include <string>
 
 #include "app/import/LOFXStatement.h"
+#include "app/kit/LAmountColumnTitles.h"
 #include "app/kit/LDialogLayout.h"
 #include "app/transactions/LCategories.h"
 #include "app/transactions/LSplitLines.h"
+#include "datastore/LAppTables.h"
 #include "foundation/LFormat.h"
 #include "foundation/LLocaleFormat.h"
 #include "toolkit/LMessageBox.h"
@@ -78,6 +80,13 @@ class LReviewProgress {
 
 int Pixels(double value) { return static_cast<int>(value + 0.5); }
 
+// Titles a list's amount columns as the register titles them for the
+// review's account.
+void TitleAmountColumns(LWindow* page, const LImportDialog* dialog, int list, int outColumn, int inColumn) {
+  LAccountsTable accounts(dialog->pDocument->pStore);
+  SetAmountColumnTitles(page, list, outColumn, inColumn, accounts.IsAssetAccount(dialog->review.szAccountKey));
+}
+
 // The magnitude as the Payment or Deposit cell shows it.
 void AmountCells(const LRegionalOptions& options, int64_t amount, bool zeroIsPayment, char payment[kShortTextSize],
                  char deposit[kShortTextSize]) {
@@ -100,6 +109,7 @@ LImportListPage::LImportListPage(LImportDialog* dialog)
 void LImportListPage::OnInitDialog() {
   CreateListViewWithDefaults(kIdImportStatementList);
   SetListColumnsEx(kIdImportStatementList, kStatementColumns, this, kStatementCellKinds);
+  TitleAmountColumns(this, pDialog, kIdImportStatementList, kImportColumnPayment, kImportColumnDeposit);
   AddListCheckBoxColumn(kIdImportStatementList);
   SetListBackgroundColor(kIdImportStatementList, kImportListColor);
   ShowListColumn(kIdImportStatementList, kImportColumnRow, false);
@@ -242,6 +252,7 @@ LExistingTransactionsPage::LExistingTransactionsPage(LImportDialog* dialog)
 void LExistingTransactionsPage::OnInitDialog() {
   CreateListViewWithDefaults(kIdImportExistingList);
   SetListColumnsEx(kIdImportExistingList, kExistingColumns, this, kExistingCellKinds);
+  TitleAmountColumns(this, pDialog, kIdImportExistingList, kExistingColumnPayment, kExistingColumnDeposit);
   ShowListColumn(kIdImportExistingList, kExistingColumnKey, false);
   SetListBackgroundColor(kIdImportExistingList, kImportListColor);
   LListViewSorter::Attach(this, kIdImportExistingList);

@@ -101,7 +101,7 @@ std::vector<LAccountTransaction> LoadAccountTransactions(LDataStore* store, int 
     } else if (q.GetInt64(8, 0) != 0) {
       row.strPayee = names.Payee(q, 8);
     }
-    if (category == 0) {
+    if (LCategoriesTable::IsNoCategoryKey(category)) {
       row.strCategory = kNotCategorizedName;
     } else {
       row.strCategory = names.Category(q, 4);
@@ -122,9 +122,8 @@ int CategoryKeyOfText(LCategoriesTable& categories, const char* text) {
   TakeUntilPattern(&cursor, " | ", name);
   CopyStringBounded(child, cursor, sizeof child);
   child[std::strcspn(child, "\r\n")] = '\0';
-  int key = categories.FindId(name, child);
-  if (key == -1) key = categories.FindId(kNotCategorizedName, "");
-  return key != -1 ? key : 0;
+  const int key = categories.FindId(name, child);
+  return key != -1 ? key : NotCategorizedKey(categories);
 }
 
 // While a review's rows are written the connection's page cache is kept

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include "datastore/LAppTables.h"
 #include "datastore/LFinance.h"
@@ -18,19 +19,45 @@ const char* UsedText(int type, LInvestmentField field, const char* text) {
   return InvestmentFieldUsed(type, field) ? text : "";
 }
 
-// The shares of the security that the account holds on the date: its live
-// buys, sells and dividends up to that date, the investment of `leftOut`
-// (0: none) not counted.
-int64_t SharesHeld(LDataStore* store, int account, int security, const char* date, int64_t leftOut) {
-  LSQLStatement held(store,
-                     "SELECT IFNULL(SUM(NumberOfShares), 0) FROM Investments WHERE Account = ?1 AND "
-                     "IFNULL(Security, 0) = ?2 AND Deleted = 0 AND CAST(InvestmentType AS INTEGER) IN (0, 1, 2) "
-                     "AND TransactionDate <= DATE(?3) AND ID IS NOT ?4");
-  held.BindInt64(1, account);
-  held.BindInt64(2, security);
-  held.BindText(3, date);
-  held.BindInt64(4, leftOut);
-  return held.Step() ? held.GetInt64(0, 0) : 0;
+// The live buys, sells and dividends of the security in the account, the
+// investment of `leftOut` (0: none) not counted: their shares up to the
+// date (?3), then those of each later day.
+#define PW_HOLDING_ROWS                                                                                          \
+  "FROM Investments WHERE Account = ?1 AND IFNULL(Security, 0) = ?2 AND Deleted = 0 AND CAST(InvestmentType AS " \
+  "INTEGER) IN (0, 1, 2) AND ID IS NOT ?4"
+constexpr const char* kSharesHeldSQL =
+    "SELECT IFNULL(SUM(NumberOfShares), 0) " PW_HOLDING_ROWS " AND TransactionDate <= DATE(?3)";
+constexpr const char* kLaterSharesSQL = "SELECT TransactionDate, SUM(NumberOfShares) " PW_HOLDING_ROWS
+                                        " AND TransactionDate > DATE(?3) GROUP BY TransactionDate ORDER BY 1";
+#undef PW_HOLDING_ROWS
+
+// The shares of the security the account holds on the date, and the fewest
+// it holds on a later day (the rows above) with the first such day.
+struct LHolding {
+  int64_t nOnDate = 0;
+  int64_t nLowestLater = 0;  // nOnDate when no later day holds fewer
+  std::string strLowestDay;  // "YYYY-MM-DD" of nLowestLater; empty when none holds fewer
+};
+
+LHolding SharesHeldFrom(LDataStore* store, int account, int security, const char* date, int64_t leftOut) {
+  auto bind = [&](LSQLStatement& rows) {
+    rows.BindInt64(1, account);
+    rows.BindInt64(2, security);
+    rows.BindText(3, date);
+    rows.BindInt64(4, leftOut);
+  };
+  LSQLStatement upToDate(store, kSharesHeldSQL), laterDays(store, kLaterSharesSQL);
+  bind(upToDate);
+  bind(laterDays);
+  LHolding holding;
+  int64_t held = holding.nOnDate = holding.nLowestLater = upToDate.Step() ? upToDate.GetInt64(0, 0) : 0;
+  while (laterDays.Step()) {
+    held += laterDays.GetInt64(1, 0);
+    if (held >= holding.nLowestLater) continue;
+    holding.nLowestLater = held;
+    holding.strLowestDay = laterDays.GetText(0);
+  }
+  return holding;
 }
 
 }  // namespace
@@ -136,16 +163,27 @@ LFormResult SaveInvestmentForm(LProfile* profile, LInvestmentForm* form, LFormPr
       return problem->Set(0, "Cannot open transaction and save changes.", "Edit Investment");
     cleared = row.GetBool("Cleared", false);
   }
-  // A sale of more than is held is more often a slip than a short sale: the
-  // user says which.
+  // A sale of more than is held, on its date or on any later day (a sale
+  // dated back before later sales), is more often a slip than a short sale:
+  // the user says which.
   if (type == kInvestmentSell && !form->bShortSaleConfirmed) {
-    const int64_t held = SharesHeld(store, form->nAccount, security, dateText, stored ? ParseInt64(form->szKey) : 0);
-    if (shares > held) {
-      char question[kShortTextSize];
+    const LHolding held =
+        SharesHeldFrom(store, form->nAccount, security, dateText, stored ? ParseInt64(form->szKey) : 0);
+    if (shares > held.nOnDate || shares > held.nLowestLater) {
+      // Short on its own date, else first on the later day that holds fewest.
+      const bool onDate = shares > held.nOnDate;
+      char question[kShortTextSize], day[kShortTextSize];
+      if (onDate) {
+        CopyStringBounded(day, "that date", sizeof day);
+      } else {
+        char shown[kShortTextSize];
+        FormatLocaleDate(held.strLowestDay.c_str(), shown);
+        SNPrintf(day, sizeof day, "%s, after a later sale", shown);
+      }
       SNPrintf(question, sizeof question,
                "This sale of %d shares is more than the %lld shares of the security that the account holds on "
-               "that date.\r\n\r\nDo you want to save it as a short sale?",
-               shares, static_cast<long long>(held));
+               "%s.\r\n\r\nDo you want to save it as a short sale?",
+               shares, static_cast<long long>(onDate ? held.nOnDate : held.nLowestLater), day);
       problem->Set(kInvestmentSharesControl, question, stored ? "Edit Investment" : "Add Investment");
       return kFormNeedsConfirm;
     }

@@ -61,7 +61,7 @@ bool LoadInvestmentForm(LProfile* profile, const char* key, LInvestmentForm* for
 // problem (control 0: "Cannot open transaction and save changes.", titled
 // "Edit Investment", when the stored one is gone); kFormNeedsConfirm, with
 // the question and its heading in the problem, when a sale is of more
-// shares of the security than the account holds on its date (its other
-// rows up to that date, the edited one left out) and the form does not say
-// the user agreed; kFormNotWritten when a write failed (nothing changed).
+// shares of the security than the account holds on its date or on any
+// later day (its other rows up to each day, the edited one left out) and
+// the form does not say the user agreed; kFormNotWritten when a write failed (nothing changed).
 LFormResult SaveInvestmentForm(LProfile* profile, LInvestmentForm* form, LFormProblem* problem);

@@ -23,22 +23,56 @@ bool FindSecuritiesContaining(LSecuritiesTable& table, const char* text, std::ve
   return ReadMatchingKeys(table.pStore, sql.c_str(), text, keys);
 }
 
-bool SecuritiesInUse(LSecuritiesTable& table, const std::vector<std::string>& keys, std::vector<std::string>* names) {
-  names->clear();
-  const LString sql = StringPrintf(
-      "SELECT SecurityName FROM Securities WHERE ID = ?1 AND %s AND (EXISTS (SELECT 1 FROM Investments WHERE "
-      "Security = ?1 AND Deleted = 0) OR EXISTS (SELECT 1 FROM ScheduledInvestments WHERE SecurityAccount = ?1 "
-      "AND %s))",
-      kLiveWhenZero, kLiveUnlessSet);
-  LSQLStatement used(table.pStore, sql.c_str());
-  if (!used.IsValid()) return false;
+bool SecuritiesInUse(LSecuritiesTable& table, const std::vector<std::string>& keys, std::vector<LSecurityUse>* uses) {
+  uses->clear();
+  const LString scheduledSQL = StringPrintf(
+      "SELECT SecurityName, (SELECT COUNT(*) FROM ScheduledInvestments WHERE SecurityAccount = ?1 AND %s) "
+      "FROM Securities WHERE ID = ?1 AND %s",
+      kLiveUnlessSet, kLiveWhenZero);
+  LSQLStatement security(table.pStore, scheduledSQL.c_str());
+  LSQLStatement byAccount(table.pStore,
+                          "SELECT IFNULL(a.AcctName, ''), COUNT(*) FROM Investments i LEFT JOIN Accounts a ON "
+                          "a.ID = i.Account WHERE i.Security = ?1 AND i.Deleted = 0 GROUP BY i.Account ORDER BY "
+                          "i.Account");
+  if (!security.IsValid() || !byAccount.IsValid()) return false;
   for (const std::string& key : keys) {
-    used.Reset();
-    used.BindInt64(1, ParseInt64(key.c_str()));
-    if (used.Step()) names->emplace_back(used.GetText(0));
-    if (used.Failed()) return false;
+    const int64_t id = ParseInt64(key.c_str());
+    security.Reset();
+    security.BindInt64(1, id);
+    if (!security.Step()) {
+      if (security.Failed()) return false;
+      continue;  // not a live security
+    }
+    LSecurityUse use;
+    use.strName = security.GetText(0);
+    use.nScheduled = security.GetInt64(1, 0);
+    byAccount.Reset();
+    byAccount.BindInt64(1, id);
+    while (byAccount.Step()) use.arrRowsByAccount.emplace_back(byAccount.GetText(0), byAccount.GetInt64(1, 0));
+    if (byAccount.Failed()) return false;
+    if (!use.arrRowsByAccount.empty() || use.nScheduled > 0) uses->push_back(std::move(use));
   }
   return true;
+}
+
+std::string DescribeSecurityUse(const LSecurityUse& use) {
+  auto count = [](int64_t n, const char* what) { return std::to_string(n) + " " + what + (n == 1 ? "" : "s"); };
+  int64_t rows = 0;
+  std::string accounts;
+  for (const auto& [account, n] : use.arrRowsByAccount) {
+    rows += n;
+    accounts += (accounts.empty() ? "" : ", ") + std::to_string(n) + " in " + account;
+  }
+  std::string users;
+  if (rows > 0) {
+    users = count(rows, "investment transaction");
+    users += use.arrRowsByAccount.size() == 1 ? " in " + use.arrRowsByAccount.front().first : " (" + accounts + ")";
+  }
+  if (use.nScheduled > 0)
+    users += (users.empty() ? "" : " and ") + count(use.nScheduled, "scheduled investment transaction");
+  const bool one = rows + use.nScheduled == 1;
+  return "\"" + use.strName + "\" is in use by " + users +
+         (one ? ", which keeps it and still shows its name." : ", which keep it and still show its name.");
 }
 
 bool DeleteSecurities(LSecuritiesTable& table, const std::vector<std::string>& keys) {

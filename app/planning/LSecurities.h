@@ -29,10 +29,24 @@ bool ListSecurities(LSecuritiesTable& table, LRecordOrder order, LKeyedTextRows*
 // every row), read with one statement. False when the read failed.
 bool FindSecuritiesContaining(LSecuritiesTable& table, const char* text, std::vector<int64_t>* keys);
 
-// The names of the live securities of the keys that live investment
+// What names one live security: its live investment transactions, counted
+// by account, and its live scheduled investment transactions.
+struct LSecurityUse {
+  std::string strName;  // the security's name
+  // Per account with live investment transactions of the security, in
+  // account key order: the account's name and how many.
+  std::vector<std::pair<std::string, int64_t>> arrRowsByAccount;
+  int64_t nScheduled = 0;  // live scheduled investment transactions
+};
+
+// What names each live security of the keys that live investment
 // transactions or live scheduled investment transactions name, in the
-// order of the keys. False when the read failed.
-bool SecuritiesInUse(LSecuritiesTable& table, const std::vector<std::string>& keys, std::vector<std::string>* names);
+// order of the keys (securities nothing names are left out). False when
+// the read failed.
+bool SecuritiesInUse(LSecuritiesTable& table, const std::vector<std::string>& keys, std::vector<LSecurityUse>* uses);
+// The sentence the delete question gives one security in use: how many
+// rows in which accounts name it, and that they keep it.
+std::string DescribeSecurityUse(const LSecurityUse& use);
 
 // Marks the live securities of the keys deleted in one write transaction; a
 // security no longer live is left alone. False, nothing changed, when a

@@ -128,7 +128,7 @@ std::string LSecuritiesWindow::DeleteQuestion(const std::vector<std::string>& ke
   // counted.
   constexpr size_t kMostNames = 8;
   LSecuritiesTable table(pDocument->pStore);
-  std::vector<std::string> used;
+  std::vector<LSecurityUse> used;
   std::string question = info.deleteQuestion;
   if (!SecuritiesInUse(table, keys, &used)) {
     question += "\r\n\r\nWhether investments use the selected securities could not be read.";
@@ -136,10 +136,7 @@ std::string LSecuritiesWindow::DeleteQuestion(const std::vector<std::string>& ke
   }
   if (used.empty()) return question;
   question += "\r\n";
-  for (size_t i = 0; i < used.size() && i < kMostNames; ++i)
-    question += "\r\n\"" + used[i] +
-                "\" is in use: investment transactions or scheduled investment "
-                "transactions name it. They keep it and still show its name.";
+  for (size_t i = 0; i < used.size() && i < kMostNames; ++i) question += "\r\n" + DescribeSecurityUse(used[i]);
   if (used.size() > kMostNames)
     question += "\r\nThe same holds for " + std::to_string(used.size() - kMostNames) + " more.";
   return question;

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <iterator>
 
+#include "app/kit/LAmountColumnTitles.h"
 #include "foundation/LFormat.h"
 #include "foundation/LSystemUtils.h"
 #include "toolkit/LMessageBox.h"
@@ -145,7 +146,7 @@ void LReconcileWindow::OnInitDialog() {
   SetListColumnsEx(kIdReconcileList, kReconcileColumns, this, kReconcileCellKinds);
   AddListCheckBoxColumn(kIdReconcileList);
   SetListCheckBoxColumnTitle(kIdReconcileList, "R   ");
-  if (!pModel->bAsset) SetListColumnTitle(kIdReconcileList, kReconcileColumnPayment, "Charge");
+  SetAmountColumnTitles(this, kIdReconcileList, kReconcileColumnPayment, kReconcileColumnDeposit, pModel->bAsset);
   SetListBackgroundColor(kIdReconcileList, kReconcileListColor);
   ShowListColumn(kIdReconcileList, kReconcileColumnKey, false);
   ShowListColumn(kIdReconcileList, kReconcileColumnSplit, false);

@@ -30,7 +30,7 @@ constexpr const char* kActivityRows =
     "t.Amount, CASE WHEN t.TransactionType IS NULL OR t.TransactionType = '' THEN -1 ELSE "
     "CAST(t.TransactionType AS INTEGER) END, " PW_REPORT_FLAG("t.ReferencedAccount") ", "
     PW_REPORT_FLAG("t.SplitTransaction") ", "
-    "CASE WHEN " PW_REPORT_FLAG("t.Category") " = 0 THEN 'Not categorized' ELSE c.PayCategory END, "
+    "CASE WHEN " PW_CATEGORY_KEY("t.Category") " = 0 THEN 'Not categorized' ELSE c.PayCategory END, "
     "CASE WHEN " PW_REPORT_FLAG("t.PayAccount") " = 0 THEN '' ELSE p.PayName END, x.AcctName "
     "FROM Transactions t "
     "LEFT JOIN Categories c ON c.ID = t.Category AND " PW_REPORT_FLAG("c.Deleted") " = 0 "

@@ -1,5 +1,6 @@
 // The investment list of one investment account as rows for a window: the
-// account's live investment transactions over a period by date, each with
+// account's live investment transactions over a period by date (a day's in
+// the order they were added), each with
 // the account's running cash balance and the running share balance of its
 // security. Like the register's model
 // (LRegisterModel.h) it reads the book in one pass, keeps the rows compact

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/kit/LAmountColumnTitles.h"
 #include "app/shell/MainDialog.h"
 #include "datastore/LAppTables.h"
 #include "datastore/LDatePresets.h"
@@ -73,7 +74,7 @@ void MainDialog::OnAccountChanged() {
   const LAccountEntry* account = accountsModel.Find(key);
   if (!account) return;
   DeleteAllListRows(kIdRegister);
-  SetListColumnTitle(kIdRegister, kRegisterColumnPayment, account->bAsset ? "Payment" : "Charge");
+  SetAmountColumnTitles(this, kIdRegister, kRegisterColumnPayment, kRegisterColumnDeposit, account->bAsset);
   SetCurrentAccount(key);
   RefreshTransactionList();
   RefreshAccountsPanel();

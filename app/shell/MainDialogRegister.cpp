@@ -166,7 +166,9 @@ void MainDialog::FillInvestmentList() {
   lstAmountColumns.RemoveAll();
   for (int column : kInvestmentMoneyColumns) AddAmountColumn(column);
   AddDateColumn(kInvestmentListColumnDate);
-  Sort();
+  // By date, as the cash balances were summed; rows of a day stay in the
+  // model's order.
+  SortByColumnAscending(kInvestmentListColumnDate, true);
   SetListBackgroundImage(kIdInvestmentList, GetListRowCount(kIdInvestmentList) == 0 ? kEmptyListImage : 0);
   if (last >= 0) EnsureListRowVisible(kIdInvestmentList, last);
   AdjustListColumns(kIdInvestmentList, kInvestmentColumns);

@@ -62,6 +62,11 @@ constexpr const char* kCategoryUsers[] = {"Transactions", "SplitTransactions", "
 
 }  // namespace
 
+int NotCategorizedKey(LCategoriesTable& table) {
+  const int key = table.FindId(kNotCategorizedName, "");
+  return key > 0 ? key : 0;
+}
+
 int CategoryDeleteTarget(LCategoriesTable& table, const char* key) {
   LTransaction category;
   if (!table.GetLiveRecord(category, key)) return 0;

@@ -25,6 +25,10 @@ constexpr int kCategoryNameControl = 102;
 constexpr int kCategoryExpenseControl = 104;
 constexpr int kCategoryParentControl = 107;
 
+// The key a row without a category is stored with: the live category named
+// "Not categorized" when the book has one, else 0 (no category). Never -1.
+int NotCategorizedKey(LCategoriesTable& table);
+
 // Marks the live category deleted, in one write transaction with what goes
 // with it: a header's live children become top-level categories; the live
 // transactions, split lines, scheduled transactions and payee defaults that

@@ -15,11 +15,15 @@
 // own, in app/reports/LReportContributions.h).
 #pragma once
 
+#include "datastore/LCategoriesTable.h"
+
 // A flag column as the record readers read it: NULL and empty are 0.
 #define PW_CONTRIBUTION_FLAG(column) "IFNULL(CAST(" column " AS INTEGER), 0)"
 
-// A category column as the key it is compared by: a number, 0 when missing.
-#define PW_CONTRIBUTION_CATEGORY(column) "CAST(IFNULL(" column ", 0) AS INTEGER)"
+// A category column as the key it is compared by: a number, 0 for no
+// category (PW_CATEGORY_KEY), so that every row without one sums into one
+// "Not categorized" line and its journal.
+#define PW_CONTRIBUTION_CATEGORY(column) PW_CATEGORY_KEY(column)
 
 // The condition on the transaction t: two %Q, the period's first and last
 // dates ("YYYY-MM-DD"); split and unsplit ones alike.

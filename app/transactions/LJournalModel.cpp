@@ -52,7 +52,7 @@ constexpr const char* kCategoryRows =
 // Child" for a child, empty for a category that is not live).
 constexpr const char* kPayeeRows =
     "SELECT t.ID, t.TransactionDate, t.TransactionNumber, t.Note, t.Amount, CASE WHEN "
-    PW_FLAG("t.Category") " = 0 THEN 'Not categorized' WHEN k.ID IS NULL THEN '' WHEN "
+    PW_CATEGORY_KEY("t.Category") " = 0 THEN 'Not categorized' WHEN k.ID IS NULL THEN '' WHEN "
     PW_FLAG("k.Parent") " = 0 THEN k.PayCategory ELSE IFNULL(c.PayCategory, '') || ' | ' || "
     "k.PayCategory END, " PW_FLAG("t.Reconciled") " FROM Transactions t "
     "LEFT JOIN Categories k ON k.ID = t.Category AND " PW_FLAG("k.Deleted") " = 0 "

@@ -312,9 +312,7 @@ LFormResult SaveTransaction(LProfile* profile, LTransactionForm* form, LOverBudg
   int category = form->nSubCategory != 0 ? form->nSubCategory : form->nCategory;
   if (category == 0) {
     LCategoriesTable categories(store);
-    category = categories.FindId(kNotCategorizedName, nullptr);
-    // A book without that category stores "no category", never -1.
-    if (category < 0) category = 0;
+    category = NotCategorizedKey(categories);
   }
 
   // The whole note, trimmed of its blanks: the column keeps any length.

@@ -134,9 +134,9 @@ TEST_F(FinanceTables, CategoryNames) {
     const char* key;
     bool found;
     const char* name;
-  } kNames[] = {{"0", true, "Not categorized"}, {"1", true, "Food"}, {"2", true, "Food | Groceries"},
-                {"3", true, "Kid's Toys"},      {"4", false, ""},    {"5", true, " | Orphan"},
-                {"6", true, " | Lost"},         {"42", false, ""}};
+  } kNames[] = {{"0", true, "Not categorized"},  {"-1", true, "Not categorized"}, {"1", true, "Food"},
+                {"2", true, "Food | Groceries"}, {"3", true, "Kid's Toys"},       {"4", false, ""},
+                {"5", true, " | Orphan"},        {"6", true, " | Lost"},          {"42", false, ""}};
   for (const auto& c : kNames) {
     char name[kShortTextSize] = "stale";
     EXPECT_EQ(categories.GetDisplayName(c.key, name), c.found) << c.key;

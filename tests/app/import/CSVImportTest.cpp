@@ -82,6 +82,14 @@ TEST(CSVDate, IsAlwaysStoredPaddedInEitherDateOrder) {
       {"2024-01-05", "2024-01-05", "2024-01-05"},
       {"01/05/2024", "2024-01-05", "2024-05-01"},
       {"13/05/2024", "", "2024-05-13"},
+      // Dashes are read in the order as slashes and dots are; a first
+      // number of four digits is a year in every order.
+      {"13-12-2026", "", "2026-12-13"},
+      {"12-13-2026", "2026-12-13", ""},
+      {"05-01-2024", "2024-05-01", "2024-01-05"},
+      {"13-12-26", "", "2026-12-13"},
+      {"2024.1.5", "2024-01-05", "2024-01-05"},
+      {"2024/12/13", "2024-12-13", "2024-12-13"},
       {"5.1.24", "2024-05-01", "2024-01-05"},
       {"1\\2\\99", "1999-01-02", "1999-02-01"},
       {" 01/05/2024 10:30 ", "2024-01-05", "2024-05-01"},
@@ -130,6 +138,17 @@ TEST(CSVImport, ReadsAllTheDatesOfAFileInOneOrder) {
       {"a European file under month/day/year", kDateOrderMonthDayYear, "13.04.2024 01.04.2024", "2024-04-13 2024-04-01",
        "", "day/month/year"},
       {"ISO dates need no order", kDateOrderDayMonthYear, "2024-04-01 2024-04-13", "2024-04-01 2024-04-13", "", ""},
+      {"ISO dates under month/day/year", kDateOrderMonthDayYear, "2024-04-01 2024-04-13", "2024-04-01 2024-04-13", "",
+       ""},
+      {"a day-first file with dashes under month/day/year", kDateOrderMonthDayYear, "13-12-2026 01-12-2026 05-11-2026",
+       "2026-12-13 2026-12-01 2026-11-05", "", "day/month/year"},
+      {"day-first dashes in the system's order", kDateOrderDayMonthYear, "13-12-2026 01-12-2026",
+       "2026-12-13 2026-12-01", "", ""},
+      {"month-first dashes under day/month/year", kDateOrderDayMonthYear, "12-13-2026 12-01-2026",
+       "2026-12-13 2026-12-01", "", "month/day/year"},
+      // Two-digit years would read year first too: the message says so.
+      {"dots and two-digit years", kDateOrderDayMonthYear, "13.12.26 01.12.26", "2026-12-13 2026-12-01", "",
+       "day/month/year"},
       {"a text that is no date", kDateOrderDayMonthYear, "04/13/2024 yesterday 04/01/2024", "2024-04-13 2024-04-01",
        "3: the date \"yesterday\" cannot be read\n", "month/day/year"},
       {"orders mixed: the system's", kDateOrderDayMonthYear, "13/04/2024 04/13/2024 01/04/2024",
@@ -345,6 +364,15 @@ TEST(CSVImport, ASecondImportAddsNothingWhateverTheFilesLayout) {
        1,
        "3",
        "2024-01-05|-5420|GROCERY|\n2024-01-09|20000|PAYMENT - THANK YOU|"},
+      {"a Nordic bank's export under month/day/year: day-first dates with dashes",
+       kDateOrderMonthDayYear,
+       "Dato,Tekst,Bel\xc3\xb8p\n13-12-2026,\"Rema 1000, Oslo\",-51.15\n01-12-2026,L\xc3\xb8nn,\"2,500.00\"\n"
+       "05-11-2026,Kiosk,-3.00\n",
+       {"Dato", "Tekst", "Bel\xc3\xb8p"},
+       {"Bel\xc3\xb8p", "Dato", "Tekst"},
+       1,
+       "1",
+       "2026-12-13|-5115|Rema 1000, Oslo|\n2026-12-01|250000|L\xc3\xb8nn|\n2026-11-05|-300|Kiosk|"},
       {"check numbers",
        kDateOrderDayMonthYear,
        "Date,Payee,Amount,Check\n05.01.2024,Landlord,-800.00,101\n06.01.2024,,-12.00,102\n",
@@ -468,6 +496,91 @@ TEST(CSVImport, ACardChargeIsStoredAsAStatementStoresIt) {
             "-10000|4\n-10000|4");
   // What is owed: both charges.
   EXPECT_EQ(doc.Query("SELECT Balance FROM MonthlyBalances WHERE Account = 3"), "20000");
+}
+
+// A line without a category (an empty text, or no column chosen for it) is
+// stored as a statement's line whose category names none: under the
+// category "Not categorized" when the book has one, else with key 0, the
+// key of no category, never -1.
+TEST(CSVImport, ALineWithoutACategoryIsStoredAsAStatementStoresIt) {
+  for (const bool named : {false, true}) {
+    SCOPED_TRACE(named ? "a category \"Not categorized\"" : "no such category");
+    pwtest::TestDocument doc;
+    LCategoriesTable categories(doc.profile.pStore);
+    if (named) {
+      ASSERT_TRUE(categories.AddCategory("Not categorized", false, 0, false, "", true));
+    }
+    const std::string key = named ? std::to_string(categories.FindId("Not categorized", "")) : "0";
+    LStatementImport review(&doc.profile, "2", "", "");
+    GetStatementImportRange(doc.profile.pStore, "2", review.szStartDate, review.szEndDate);
+    ASSERT_EQ(review.FillFromStatement("<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS><BANKTRANLIST><STMTTRN><DTPOSTED>"
+                                       "20240102<TRNAMT>-1.00<NAME>Kiosk</STMTTRN></BANKTRANLIST></STMTRS>"
+                                       "</STMTTRNRS></BANKMSGSRSV1></OFX>"),
+              1);
+    review.arrRows[0].strCategory = "No such category";
+    char error[kShortTextSize];
+    ASSERT_TRUE(review.ImportCheckedRows(error)) << error;
+    // The category column chosen and empty on every line; then a file whose
+    // category column is not chosen.
+    const char* files[][2] = {{"Category", "2024-01-03,Kiosk,-2.00,\n2024-01-04,Shop,3.00,\n"},
+                              {nullptr, "2024-01-05,Cafe,-4.00,Books\n"}};
+    for (const auto& [column, lines] : files) {
+      LCSVImportResult result;
+      ASSERT_TRUE(ImportCSVTransactions(
+          &doc.profile, "1", WriteCSV(std::string("Date,Payee,Amount,Category\n") + lines).c_str(),
+          MapOf({"Date", "Payee", "Amount", "Category"}, {"Amount", "Date", "Payee", nullptr, column}), 1, result))
+          << result.szError;
+    }
+    EXPECT_EQ(doc.Query("SELECT Account, Category FROM Transactions ORDER BY ID"),
+              "2|" + key + "\n1|" + key + "\n1|" + key + "\n1|" + key);
+  }
+}
+
+// The date field given a column of texts: a column no line of which holds
+// a date, or one a later field takes, is named in the error, and nothing is
+// written; for transactions and investments alike. A file of readable
+// dates but one is imported (that line is refused on its own).
+TEST(CSVImport, ADateFieldOnAColumnOfTextsNamesTheColumn) {
+  pwtest::TestDocument doc;
+  const std::string path = WriteCSV("Date,Memo,Amount,Type\n2024-01-05,Kiosk,-1.00,Buy\n2024-01-06,Cafe,-2.00,Buy\n");
+  const std::vector<const char*> headings = {"Date", "Memo", "Amount", "Type"};
+  const struct {
+    bool investments;
+    std::vector<const char*> assigned;
+    const char* error;
+  } cases[] = {
+      {false,
+       {"Amount", "Memo", nullptr, "Memo"},
+       "The \"Memo\" column is chosen for Transaction Date and also for Note, which takes it: choose the column of the "
+       "dates for Transaction Date."},
+      {false,
+       {"Amount", "Memo"},
+       "No date in the \"Memo\" column can be read (line 2 holds \"Kiosk\"): choose the column of the dates for "
+       "Transaction Date. Nothing was imported."},
+      {false,
+       {"Memo", "Date", nullptr, nullptr, nullptr, "Memo"},
+       "The \"Memo\" column is chosen for Amount and also for Transaction Number, which takes it: choose the column "
+       "of the amounts for Amount."},
+      {false, {nullptr, "Date"}, kCSVRequiredTransactionFieldsMessage},
+      {true,
+       {"Amount", "Memo", "Type"},
+       "No date in the \"Memo\" column can be read (line 2 holds \"Kiosk\"): choose the column of the dates for "
+       "Investment Date. Nothing was imported."},
+      {true,
+       {"Amount", "Memo", "Type", "Memo"},
+       "The \"Memo\" column is chosen for Investment Date and also for Security Name, which takes it: choose the "
+       "column of the dates for Investment Date."},
+  };
+  const std::string before = doc.Query(".dump");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    LCSVImportResult result;
+    const LCSVFieldMap map = MapOf(headings, c.assigned);
+    EXPECT_FALSE(c.investments ? ImportCSVInvestments(&doc.profile, "2", path.c_str(), map, 1, result)
+                               : ImportCSVTransactions(&doc.profile, "1", path.c_str(), map, 1, result));
+    EXPECT_STREQ(result.szError, c.error);
+    EXPECT_EQ(doc.Query(".dump"), before);
+  }
 }
 
 // The field matching of an import is kept for the account's next file.

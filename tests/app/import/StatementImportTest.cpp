@@ -454,6 +454,9 @@ TEST(StatementImport, ThePayeeRemembersTheCategoryAndTheAccountItsRetrieval) {
   // The category's own name, not its display name; "" for none that lives.
   LTransactionsTable transactions(doc.profile.pStore);
   const std::string uncategorized = Insert(doc, "2024-01-04", -1);
+  // As an earlier CSV import stored a line without a category.
+  const std::string minusOne = Insert(doc, "2024-01-05", -2);
+  doc.Query("UPDATE Transactions SET Category = -1 WHERE ID = " + minusOne);
   char name[kShortTextSize];
   for (const auto& [key, expected] : std::vector<std::pair<std::string, std::string>>{
            {doc.Query("SELECT ID FROM Transactions WHERE Category = " + std::to_string(lunch)), "Lunch"},
@@ -461,6 +464,7 @@ TEST(StatementImport, ThePayeeRemembersTheCategoryAndTheAccountItsRetrieval) {
                       "WHERE p.PayName = 'Kiosk'"),
             "Not categorized"},
            {uncategorized, "Not categorized"},
+           {minusOne, "Not categorized"},
            {"999", ""}}) {
     transactions.GetCategoryName(key.c_str(), name);
     EXPECT_EQ(std::string(name), expected) << key;
@@ -472,7 +476,7 @@ TEST(StatementImport, ThePayeeRemembersTheCategoryAndTheAccountItsRetrieval) {
   char today[kShortTextSize];
   FormatDate(time(nullptr), today);
   EXPECT_EQ(doc.Query("SELECT LastRetrieved, AcctCurrentBal FROM Accounts WHERE ID = 1"),
-            std::string(today) + "|-1351");
+            std::string(today) + "|-1353");
   EXPECT_FALSE(FinishStatementImport(doc.profile.pStore, "99"));
 }
 

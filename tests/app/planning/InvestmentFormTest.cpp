@@ -156,9 +156,10 @@ TEST_F(InvestmentForm, UnusedFieldsReadAsEmpty) {
 }
 
 // A sale of more shares than the account holds of the security on the
-// sale's date needs the user's word: buys, sells and dividends up to that
-// date count, later and deleted rows, other securities and other accounts
-// do not, nor the sale being edited. Nothing is written until confirmed.
+// sale's date, or on any later day, needs the user's word: buys, sells and
+// dividends up to each day count, deleted rows, other securities and other
+// accounts do not, nor the sale being edited. Nothing is written until
+// confirmed.
 TEST_F(InvestmentForm, ASaleOfMoreThanIsHeldNeedsConfirming) {
   const int account = AddAccount(4), other = AddAccount(4);
   const std::string a = std::to_string(account), o = std::to_string(other);
@@ -195,14 +196,20 @@ TEST_F(InvestmentForm, ASaleOfMoreThanIsHeldNeedsConfirming) {
     const char* shares;
     LFormResult result;
     const char* question;  // the start of the question asked
+    bool laterDay;         // it names a later day that holds too few, not the sale's
   };
+  char june15[kShortTextSize];
+  FormatLocaleDate("2024-06-15", june15);
+  const std::string later = std::string(june15) + ", after a later sale.";
   // In order: all 9 sold; then none held on that date; the sale of 3 on
-  // 2024-05-20 edited, with 10 + 2 held before it.
+  // 2024-05-20 edited, with 10 + 2 held before it; then the 10 sold on
+  // 2024-06-15 leave 2 for it.
   const Case cases[] = {
-      {"", "2024-06-15", "9", kFormSaved, ""},
-      {"", "2024-06-15", "1", kFormNeedsConfirm, "This sale of 1 shares is more than the 0 shares "},
-      {"904", "2024-05-20", "13", kFormNeedsConfirm, "This sale of 13 shares is more than the 12 shares "},
-      {"904", "2024-05-20", "12", kFormSaved, ""},
+      {"", "2024-06-15", "9", kFormSaved, "", false},
+      {"", "2024-06-15", "1", kFormNeedsConfirm, "This sale of 1 shares is more than the 0 shares ", false},
+      {"904", "2024-05-20", "13", kFormNeedsConfirm, "This sale of 13 shares is more than the 12 shares ", false},
+      {"904", "2024-05-20", "2", kFormSaved, "", false},
+      {"904", "2024-05-20", "3", kFormNeedsConfirm, "This sale of 3 shares is more than the 2 shares ", true},
   };
   for (const Case& c : cases) {
     LInvestmentForm form;
@@ -218,6 +225,8 @@ TEST_F(InvestmentForm, ASaleOfMoreThanIsHeldNeedsConfirming) {
     EXPECT_EQ(SaveInvestmentForm(&profile_, &form, &problem), c.result) << c.key << " " << c.shares;
     if (c.result != kFormNeedsConfirm) continue;
     EXPECT_EQ(std::string(problem.szMessage).rfind(c.question, 0), 0u) << problem.szMessage;
+    EXPECT_NE(std::string(problem.szMessage).find(c.laterDay ? later : "holds on that date."), std::string::npos)
+        << problem.szMessage;
     EXPECT_EQ(problem.nControl, 115);
     EXPECT_STREQ(problem.szTitle, c.key[0] ? "Edit Investment" : "Add Investment");
     EXPECT_EQ(Query(".dump"), before);
@@ -227,7 +236,52 @@ TEST_F(InvestmentForm, ASaleOfMoreThanIsHeldNeedsConfirming) {
   }
   EXPECT_EQ(Query("SELECT NumberOfShares FROM Investments WHERE Account = " + a +
                   " AND InvestmentType = 1 AND Deleted = 0 ORDER BY TransactionDate, ID"),
-            "-12\n-9\n-1");
+            "-3\n-9\n-1");
+}
+
+// A sale dated back before a later sale: 100 shares bought on 12/01 and 30
+// sold on 12/10 leave 70 for a sale dated 12/05, though 100 are held on
+// that day. Selling 80 is asked about, 70 is not; the holding the sqlite3
+// tool sums day by day never falls below zero but by the user's word.
+TEST_F(InvestmentForm, ASaleDatedBackIsCheckedAgainstTheLaterSales) {
+  const int account = AddAccount(4);
+  const std::string a = std::to_string(account);
+  Query(
+      "INSERT INTO Investments (ID, Account, Amount, Note, TransactionDate, Cleared, InvestmentType, Security, "
+      "NumberOfShares, PricePaid, Commission, TotalCost, Deleted) VALUES "
+      "(911, " +
+      a + ", 0, '', '2026-12-01', 0, 0, 7, 100, -100, 0, -10000, 0), (912, " + a +
+      ", 0, '', '2026-12-10', 0, 1, 7, -30, 100, 0, 3000, 0)");
+  const std::string lowest =
+      "SELECT MIN(held) FROM (SELECT SUM(NumberOfShares) OVER (ORDER BY TransactionDate) "
+      "AS held FROM Investments WHERE Account = " +
+      a + " AND Deleted = 0)";
+  LInvestmentForm form;
+  form.nAccount = account;
+  Set(form.szDate, "2026-12-05");
+  form.nType = kInvestmentSell;
+  form.nSecurity = 7;
+  Set(form.szSharesText, "80");
+  Set(form.szPriceText, "1.00");
+  LFormProblem problem;
+  const std::string before = Query(".dump");
+  EXPECT_EQ(SaveInvestmentForm(&profile_, &form, &problem), kFormNeedsConfirm);
+  char december10[kShortTextSize];
+  FormatLocaleDate("2026-12-10", december10);
+  EXPECT_EQ(std::string(problem.szMessage),
+            "This sale of 80 shares is more than the 70 shares of the security that the account holds on " +
+                std::string(december10) + ", after a later sale.\r\n\r\nDo you want to save it as a short sale?");
+  EXPECT_EQ(Query(".dump"), before);
+  Set(form.szSharesText, "70");
+  EXPECT_EQ(SaveInvestmentForm(&profile_, &form, &problem), kFormSaved) << problem.szMessage;
+  EXPECT_EQ(Query(lowest), "0");
+  // Edited to 71: short from 12/10 on.
+  Set(form.szSharesText, "71");
+  EXPECT_EQ(SaveInvestmentForm(&profile_, &form, &problem), kFormNeedsConfirm);
+  EXPECT_EQ(Query(lowest), "0");
+  form.bShortSaleConfirmed = true;
+  EXPECT_EQ(SaveInvestmentForm(&profile_, &form, &problem), kFormSaved) << problem.szMessage;
+  EXPECT_EQ(Query(lowest), "-1");
 }
 
 TEST_F(InvestmentForm, RefusalsAndAFailedWrite) {

@@ -173,6 +173,47 @@ TEST_F(ImportWindows, QFXStatementReviewedAndImported) {
   EXPECT_EQ(main->explorerBar.FindItem(main->PanelCommandOfAccount(kChecking))->szText, panel);
 }
 
+// The titles of the list's amount columns ("Payment", "Charge" or
+// "Deposit"), in their order.
+std::string AmountTitles(LWindow* w, int id) {
+  QAbstractItemView* view = ListOf(w, id);
+  std::string titles;
+  for (int section = 0; view && section < view->model()->columnCount(); ++section) {
+    const std::string title = view->model()->headerData(section, Qt::Horizontal).toString().toStdString();
+    if (title == "Payment" || title == "Charge" || title == "Deposit") titles += (titles.empty() ? "" : "|") + title;
+  }
+  return titles;
+}
+
+// The review names the amount columns of both its lists as the register
+// names them for the account: a bank account's payments and deposits, a
+// card's charges.
+TEST_F(ImportWindows, AmountColumnsAreNamedAsTheRegisterNamesThem) {
+  const struct {
+    int account;
+    const char* file;
+    const char* titles;
+  } cases[] = {{kChecking, "import-review.qfx", "Payment|Deposit"}, {3, "import-card.qfx", "Charge|Deposit"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    ChooseAccount(c.account);
+    const std::string registerTitles = AmountTitles(main.get(), kIdRegister);
+    Choose(Fixture(c.file, c.file));
+    std::string statement, existing;
+    Command(kCmdImportOFX, {WhenWindow<LImportDialog>([&](LImportDialog* d) {
+              statement = AmountTitles(&d->statementPage, kIdImportStatementList);
+              existing = AmountTitles(&d->existingPage, kIdImportExistingList);
+              if (c.account == 3) {
+                EXPECT_FALSE(SaveScreenshot(d, "import-review-card").empty());
+              }
+              Click(Control(d, kCmdCancel));
+            })});
+    EXPECT_EQ(registerTitles, c.titles);
+    EXPECT_EQ(statement, c.titles);
+    EXPECT_EQ(existing, c.titles);
+  }
+}
+
 // At the window's smallest size, with a statement's long payee names, the
 // Category boxes show "Not categorized" and the categories whole beside
 // their arrows (the screenshot checks every pull-down cell's text against
@@ -766,6 +807,41 @@ TEST_F(CSVImportWindows, AmountNotAssignedWritesNothing) {
            })});
   EXPECT_EQ(told, "Error importing|" + std::string(kCSVRequiredTransactionFieldsMessage));
   EXPECT_EQ(Dump(), before);
+}
+
+// A Transaction Date field given a column of texts (alone, or also chosen
+// for the payee, which then takes it) is told with that column's name, not
+// as a field left unassigned; nothing is written and the dialog stays open.
+TEST_F(CSVImportWindows, ADateFieldOnAColumnOfTextsNamesTheColumn) {
+  Choose(WriteFile(folder_ + "/bank.csv", "Date,Description,Amount\n2024-03-01,Shop,-25.00\n2024-03-02,Cafe,-3.00\n"));
+  const std::string before = Dump();
+  const struct {
+    std::vector<std::pair<int, const char*>> fields;
+    const char* told;
+  } cases[] = {
+      {{{0, "Amount"}, {1, "Description"}, {2, "Description"}},
+       "The \"Description\" column is chosen for Transaction Date and also for Payee, which takes it: choose the "
+       "column of the dates for Transaction Date."},
+      {{{0, "Amount"}, {1, "Description"}, {2, "Date"}},
+       "No date in the \"Description\" column can be read (line 2 holds \"Shop\"): choose the column of the dates "
+       "for Transaction Date. Nothing was imported."},
+  };
+  for (const auto& c : cases) {
+    std::string told;
+    bool stayed = false;
+    Command(kCmdImportCSV,
+            {WhenWindow<LCSVTransactionMatchDialog>([&](LCSVTransactionMatchDialog* d) {
+               Assign(d, c.fields, "2");
+               Click(Control(d, kCmdOK));
+             }),
+             AnswerBox("OK", &told), WhenWindow<LCSVTransactionMatchDialog>([&](LCSVTransactionMatchDialog* d) {
+               stayed = true;
+               Click(Control(d, kCmdCancel));
+             })});
+    EXPECT_EQ(told, std::string("Error importing|") + c.told);
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(Dump(), before);
+  }
 }
 
 // A file that cannot be read says why: missing, in use by another program,

@@ -166,6 +166,49 @@ TEST_F(InvestmentWindow, CashFollowsEveryActionInThePanelAndTheList) {
                       Money(364002) + "|\nDividend|70|" + Money(1500) + "|" + Money(365502) + "|\n");
 }
 
+// A deposit typed with a date before the other rows lists in its place by
+// date, each row with the cash balance the rows up to it give (the running
+// sum the sqlite3 tool works out in date order), the last one the side
+// panel's.
+TEST_F(InvestmentWindow, ABackDatedRowListsInDateOrderWithItsBalance) {
+  BuySellAndDividend();
+  main->SelectPullDownItem(kIdPeriodSelector, kPeriodAll);
+  main->SendCommand(kCmdPeriodSelected);
+  const time_t back = std::time(nullptr) - 5 * 24 * 60 * 60;
+  tm day{};
+  localtime_r(&back, &day);
+  Command(3004, {WhenWindow<LInvestmentDialog>([&](LInvestmentDialog* d) {
+            Choose(d, kIdInvestmentType, "Deposit");
+            TypeDate(d, kIdInvestmentDate,
+                     DateAsShownOrder(d, kIdInvestmentDate, day.tm_year + 1900, day.tm_mon + 1, day.tm_mday));
+            Type(d, kIdInvestmentTotal, "1700.00");
+            Click(Control(d, kCmdOK));
+          })});
+  ASSERT_EQ(Sql("SELECT COUNT(*) FROM Investments WHERE Deleted = 0 AND TransactionDate = date('now', "
+                "'localtime', '-5 days');"),
+            "1");
+  const std::string running =
+      Sql("SELECT ID || '|' || (500000 + SUM(CASE InvestmentType WHEN 2 THEN -TotalCost ELSE TotalCost END) OVER "
+          "(ORDER BY TransactionDate, rowid)) FROM Investments WHERE Account = 9 AND Deleted = 0 "
+          "ORDER BY TransactionDate, rowid;");
+  std::string expected, shown, last;
+  for (size_t start = 0; start < running.size();) {
+    const size_t end = std::min(running.find('\n', start), running.size());
+    const std::string line = running.substr(start, end - start);
+    const size_t bar = line.find('|');
+    last = Money(std::stoll(line.substr(bar + 1)));
+    expected += line.substr(0, bar) + "|" + last + "\n";
+    start = end + 1;
+  }
+  for (int row = 0; row < main->GetListRowCount(kIdInvestmentList); ++row)
+    shown += ListCell(main.get(), kIdInvestmentList, row, kInvestmentListColumnKey) + "|" +
+             ListCell(main.get(), kIdInvestmentList, row, kInvestmentListColumnBalance) + "\n";
+  EXPECT_EQ(shown, expected);
+  EXPECT_EQ(last, Money(535502));
+  EXPECT_STREQ(main->explorerBar.FindItem(main->PanelCommandOfAccount(kBrokerage))->szText,
+               ("Brokerage: " + last).c_str());
+}
+
 // The same cash in every window that shows the account's balance: the side
 // panel, Edit Account's Current Balance, the New Budget wizard's accounts
 // and the stored current balance; as the sqlite3 tool sums the rows (a

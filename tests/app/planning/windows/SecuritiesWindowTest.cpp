@@ -33,12 +33,10 @@ void FillSecurity(LWindow* dialog, const char* name, const char* symbol, const c
   Type(dialog, kSecurityPriceControl, price);
 }
 
-// What the delete question adds for a security that investments or their
-// schedules name.
-std::string InUseSentence(const std::string& name) {
-  return "\r\n\r\n\"" + name +
-         "\" is in use: investment transactions or scheduled investment transactions name it. They keep it and "
-         "still show its name.";
+// The line the delete question gives a security in use: by how many rows,
+// in which accounts (uses: "2 in Brokerage", ...) and by how many schedules.
+std::string InUseLine(const std::string& name, const std::string& uses) {
+  return "\r\n\"" + name + "\" is in use by " + uses;
 }
 
 TEST_F(SecuritiesWindow, AddsASecurityAndRefusesASecondOfTheSameName) {
@@ -156,19 +154,22 @@ TEST_F(SecuritiesWindow, FindBySymbolAndDeleteKeepsTheInvestmentsKey) {
                         window.hWindow->close();
                       })});
   EXPECT_EQ(found, "Northwind Traders");
-  EXPECT_EQ(question, "Delete security|Are you sure that you would like to delete the selected security?" +
-                          std::string(InUseSentence("ACME")));
+  EXPECT_EQ(question,
+            "Delete security|Are you sure that you would like to delete the selected security?\r\n" +
+                InUseLine("ACME", "1 investment transaction in " + Query("SELECT AcctName FROM Accounts WHERE ID = 3") +
+                                      ", which keeps it and still shows its name."));
   EXPECT_EQ(rows, (std::vector<std::string>{"Contoso", "Northwind Traders"}));
   EXPECT_EQ(Query("SELECT Deleted FROM Securities WHERE ID = " + acme), "1");
   EXPECT_EQ(Query("SELECT Security, Deleted FROM Investments"), acme + "|0");
 }
 
 // Deleting from the window says which of the selected securities
-// investments or investment schedules still name (a deleted investment or
+// investments or investment schedules still name, with how many rows in
+// which accounts, as the sqlite3 tool counts them (a deleted investment or
 // schedule names none); once deleted, the investment list and the list of
 // scheduled investments still show the security's name on its rows.
 TEST_F(SecuritiesWindow, DeleteSaysWhichSecuritiesAreInUseAndTheirRowsKeepTheName) {
-  Query("UPDATE Accounts SET AcctType = 4 WHERE ID = 3");
+  Query("UPDATE Accounts SET AcctType = 4 WHERE ID IN (2, 3)");
   const std::string acme = AddSecurity("ACME", "ACM", 1250);
   const std::string bolt = AddSecurity("Bolt", "BLT", 100);
   const std::string gone = AddSecurity("Gone Inc", "GON", 100);
@@ -176,11 +177,21 @@ TEST_F(SecuritiesWindow, DeleteSaysWhichSecuritiesAreInUseAndTheirRowsKeepTheNam
   Query(
       "INSERT INTO Investments (ID, Account, Amount, TransactionDate, InvestmentType, Security, NumberOfShares, "
       "PricePaid, Commission, TotalCost, Deleted) VALUES (1, 3, 0, '2024-01-05', 0, " +
-      acme + ", 10, 1250, 0, -12500, 0), (2, 3, 0, '2024-01-06', 0, " + gone +
+      acme + ", 10, 1250, 0, -12500, 0), (2, 3, 0, '2024-01-06', 0, " + gone + ", 1, 100, 0, -100, 1), (3, 2, 0, " +
+      "'2024-01-07', 0, " + acme + ", 1, 100, 0, -100, 0), (4, 3, 0, '2024-01-08', 1, " + acme +
+      ", -2, 100, 0, 200, 0), (5, 2, 0, '2024-01-09', 0, " + acme +
       ", 1, 100, 0, -100, 1);"
       "INSERT INTO ScheduledInvestments (ID, Account, ActionType, SecurityAccount, Shares, NextTransactionDate, "
       "Deleted) VALUES (1, 3, 0, " +
-      bolt + ", 2, '2030-01-01', 0), (2, 3, 0, " + gone + ", 2, '2030-01-01', 1)");
+      bolt + ", 2, '2030-01-01', 0), (2, 3, 0, " + gone + ", 2, '2030-01-01', 1), (3, 2, 0, " + acme +
+      ", 1, '2030-01-01', 0)");
+  // ACME's live rows by account, as the tool counts them.
+  const std::string byAccount = Query(
+      "SELECT GROUP_CONCAT(n || ' in ' || name, ', ') FROM (SELECT COUNT(*) AS n, a.AcctName AS name FROM "
+      "Investments i JOIN Accounts a ON a.ID = i.Account WHERE i.Security = " +
+      acme + " AND i.Deleted = 0 GROUP BY i.Account ORDER BY i.Account)");
+  const std::string acmeRows = Query("SELECT COUNT(*) FROM Investments WHERE Deleted = 0 AND Security = " + acme);
+  ASSERT_EQ(acmeRows, "3");
   struct Case {
     std::vector<std::string> names;  // the rows selected
     std::string adds;                // what the question adds
@@ -188,7 +199,11 @@ TEST_F(SecuritiesWindow, DeleteSaysWhichSecuritiesAreInUseAndTheirRowsKeepTheNam
   const Case cases[] = {
       {{"Contoso"}, ""},
       {{"Gone Inc"}, ""},
-      {{"ACME", "Bolt"}, "\r\n" + InUseSentence("ACME").substr(2) + InUseSentence("Bolt").substr(2)},
+      {{"ACME", "Bolt"},
+       "\r\n" +
+           InUseLine("ACME", acmeRows + " investment transactions (" + byAccount +
+                                 ") and 1 scheduled investment transaction, which keep it and still show its name.") +
+           InUseLine("Bolt", "1 scheduled investment transaction, which keeps it and still shows its name.")},
   };
   for (const Case& c : cases) {
     LSecuritiesWindow window(&profile_);
@@ -207,14 +222,15 @@ TEST_F(SecuritiesWindow, DeleteSaysWhichSecuritiesAreInUseAndTheirRowsKeepTheNam
 
   LInvestmentListModel investments(&profile_);
   ASSERT_TRUE(investments.Load(3, "2024-01-01", "2024-12-31"));
-  ASSERT_EQ(investments.RowCount(), 1);
+  ASSERT_EQ(investments.RowCount(), 2);
   char cell[kShortTextSize];
   investments.CellText(0, kInvestmentListColumnSecurity, cell);
   EXPECT_STREQ(cell, "ACME");
   std::vector<LScheduleListRow> schedules;
   ASSERT_TRUE(ListScheduledInvestmentRows(&profile_, {}, &schedules));
-  ASSERT_EQ(schedules.size(), 1u);
+  ASSERT_EQ(schedules.size(), 2u);
   EXPECT_STREQ(schedules[0].cells[kInvestmentScheduleColumnSecurity], "Bolt");
+  EXPECT_STREQ(schedules[1].cells[kInvestmentScheduleColumnSecurity], "ACME");
 }
 
 TEST_F(SecuritiesWindow, AFailedWriteIsReportedAndChangesNothing) {

@@ -18,10 +18,13 @@
 #include <ctime>
 #include <filesystem>
 
+#include "app/import/LCSVImport.h"
 #include "app/reports/LReport.h"
 #include "app/reports/LReportPeriodDialogs.h"
 #include "app/reports/LReportView.h"
 #include "app/transactions/LJournalWindows.h"
+#include "app/shell/LRegisterModel.h"
+#include "app/transactions/LJournalModel.h"
 #include "app/transactions/LTransactionDialog.h"
 #include "datastore/LDatePresets.h"
 #include "foundation/LDateTime.h"
@@ -129,6 +132,25 @@ Step WhenCalculating(std::function<void(LReportViewWindow*)> action) {
         return w && w->hWindow->isVisible() && !w->HasRows();
       },
       [action] { action(Modal<LReportViewWindow>()); });
+}
+
+// The "key|amount" lines the sqlite3 tool printed as "key|money" with the
+// amount as the lists show it (money), sorted; their sum in *sum.
+template <class Money>
+std::vector<std::string> KeyedAmounts(const std::string& rows, int64_t* sum, Money money) {
+  std::vector<std::string> out;
+  *sum = 0;
+  for (size_t start = 0; start < rows.size();) {
+    const size_t end = std::min(rows.find('\n', start), rows.size());
+    const std::string line = rows.substr(start, end - start);
+    const size_t bar = line.find('|');
+    const int64_t amount = std::stoll(line.substr(bar + 1));
+    *sum += amount;
+    out.push_back(line.substr(0, bar) + "|" + money(amount));
+    start = end + 1;
+  }
+  std::sort(out.begin(), out.end());
+  return out;
 }
 
 // A book of this month: groceries paid three times (one reconciled), a split
@@ -623,6 +645,112 @@ TEST_F(ReportWindows, CategoryJournalEditsAndDeletesFromTheReport) {
             "901|-4000|0\n902|-2550|1\n905|-5000|0\n906|5000|0");
 }
 
+// Rows without a category are one "Not categorized" line of the report in
+// each section and one journal, however they were stored: typed (key 0),
+// imported from the lines of a CSV file without a category, or stored with
+// key -1 by an earlier import. The lines of the file are stored as the
+// typed row is; the figures and the journals are the rows the sqlite3 tool
+// finds; the register names the category of every such row alike.
+TEST_F(ReportWindows, RowsWithoutACategoryAreOneRowAndOneJournal) {
+  Sql("INSERT INTO Transactions (ID, Account, Amount, PayAccount, Category, TransactionDate, TransactionNumber, "
+      "TransactionType, Cleared, Deleted, ReferencedAccount, ReferencedID, Reconciled, Void, SplitTransaction) "
+      "VALUES " +
+      Row(908, kChecking, -1250, 4, 4, 0, kShop) + ", " + Row(909, kChecking, -700, 4, 5, -1, kShop) + ", " +
+      Row(910, kChecking, 2500, 0, 5, -1, kEmployer) + ";");
+  const std::string day6 = Sql("SELECT " + ThisMonthDay(6) + ";"), day7 = Sql("SELECT " + ThisMonthDay(7) + ";");
+  const std::string path = MakeTempDir("csv") + "/statement.csv";
+  ASSERT_TRUE(WriteFileText(path, "Date,Payee,Amount,Category,Memo\n" + day6 + ",Kiosk,-3.15,,csv\n" + day7 +
+                                      ",Refund,4.00,,csv\n" + day7 + ",Bakery,-2.40,,csv\n"));
+  LStringList headings;
+  ASSERT_TRUE(ReadCSVFirstRecord(path.c_str(), headings));
+  const char* assigned[] = {"Amount", "Date", "Payee", "Memo", "Category"};
+  LCSVFieldMap map;
+  BuildCSVFieldMap(headings, assigned, 5, map);
+  LCSVImportResult result;
+  ASSERT_TRUE(ImportCSVTransactions(&main->profile, "1", path.c_str(), map, 1, result)) << result.szError;
+  ASSERT_EQ(result.nImported, 3);
+  // The file's lines: the key the typed row has.
+  EXPECT_EQ(Sql("SELECT DISTINCT Category FROM Transactions WHERE Note = 'csv' OR ID = 908;"), "0");
+  main->RefreshAfterDataChange(kRefreshBalances | kRefreshList | kRefreshPanel);
+
+  // "key|amount" of the uncategorized rows of a section (payments or
+  // deposits into an asset account), as the tool finds them, and their sum.
+  auto expected = [this](bool income, int64_t* sum) {
+    return KeyedAmounts(
+        Sql("SELECT ID || '|' || (Amount * " + std::string(income ? "1" : "-1") +
+            ") FROM Transactions WHERE Deleted = 0 AND IFNULL(Void, 0) = 0 AND IFNULL(ReferencedAccount, 0) = 0 AND "
+            "IFNULL(SplitTransaction, 0) = 0 AND CAST(Category AS INTEGER) <= 0 AND Account = 1 AND "
+            "TransactionType " +
+            (income ? "= 0" : "!= 0") + ";"),
+        sum, [this](int64_t amount) { return Money(amount); });
+  };
+  std::vector<int> rows;
+  std::vector<std::string> figures;
+  std::vector<std::vector<std::string>> journals(2);
+  std::vector<Step> steps = {WhenReport([&](LReportViewWindow* w) {
+    for (int row = 0; row < w->GetListRowCount(kIdReportList); ++row) {
+      const std::string name = ListCell(w, kIdReportList, row, 0);
+      if (name.find("Not categorized") == std::string::npos) continue;
+      rows.push_back(row);
+      const std::string expense = ListCell(w, kIdReportList, row, 1);
+      figures.push_back(expense.empty() ? ListCell(w, kIdReportList, row, 2) : expense);
+    }
+    ASSERT_EQ(rows.size(), 2u);
+  })};
+  for (size_t i = 0; i < 2; ++i) {
+    steps.push_back(WhenReport([&, i](LReportViewWindow* w) { DoubleClickRow(w, kIdReportList, rows.at(i)); }));
+    steps.push_back(When(
+        [] {
+          auto* j = Modal<LCategoryJournalWindow>();
+          return j && j->GetListRowCount(kIdJournalList) > 0;
+        },
+        [&, i] {
+          LCategoryJournalWindow* j = Modal<LCategoryJournalWindow>();
+          // The income row (the first) lists deposits, the expense row payments.
+          const int amountColumn = i == 0 ? kJournalColumnDeposit : kJournalColumnPayment;
+          for (int row = 0; row < j->GetListRowCount(kIdJournalList); ++row)
+            journals[i].push_back(ListCell(j, kIdJournalList, row, kJournalColumnKey) + "|" +
+                                  ListCell(j, kIdJournalList, row, amountColumn));
+          std::sort(journals[i].begin(), journals[i].end());
+          PressKey(j->GetListView(kIdJournalList), Qt::Key_Escape);
+        }));
+  }
+  steps.push_back(WhenReport(Close));
+  OpenCategoryReport(std::move(steps));
+
+  ASSERT_EQ(figures.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    int64_t sum = 0;
+    const std::vector<std::string> rowsOfTool = expected(i == 0, &sum);
+    EXPECT_EQ(figures[i], Money(sum)) << i;
+    EXPECT_EQ(journals[i], rowsOfTool) << i;
+  }
+  // The register, the payee journal and the account's activity report:
+  // the typed row, the file's and the earlier import's alike.
+  LJournalModel payee(&main->profile);
+  const LReportPeriod period = ThisMonth();
+  char from[kShortTextSize], to[kShortTextSize], cell[kShortTextSize];
+  FormatDate(period.tStart, from);
+  FormatDate(period.tEnd, to);
+  ASSERT_TRUE(payee.LoadPayee(kShop, from, to, kJournalBoth));
+  for (const char* key : {"908", "909", "910"}) {
+    const int row = FindRow(main.get(), kIdRegister, kRegisterColumnKey, key);
+    ASSERT_GE(row, 0) << key;
+    EXPECT_EQ(ListCell(main.get(), kIdRegister, row, kRegisterColumnCategory), "Not categorized") << key;
+    if (std::string(key) == "910") continue;  // the employer's
+    payee.CellText(payee.FindKey(std::stoll(key)), kJournalColumnFourth, cell);
+    EXPECT_STREQ(cell, "Not categorized") << key;
+  }
+  LAccountActivityReport activity(&main->profile, &period, kChecking);
+  activity.GenerateRows();
+  int uncategorized = 0;
+  for (const LReportRow* row = activity.lstRows.pHead; row; row = row->pNext) {
+    const char* category = row->CellText(3);
+    uncategorized += category && std::string(category) == "Not categorized";
+  }
+  EXPECT_EQ(uncategorized, 6);  // 908 to 910 and the file's three lines
+}
+
 // A random book of this year (testsupport/BookGenerator.h: transfers
 // filed under categories, split and void transactions) with one of its
 // accounts deleted afterwards, its categories named, one of them deleted.
@@ -667,18 +795,7 @@ class ReportOfGeneratedBook : public EntryWindows {
             (income ? "t.TransactionType = 0 AND a.AcctType IN (SELECT ID FROM AccountTypes WHERE Asset = 1)"
                     : "t.TransactionType != 0") +
             ";");
-    std::vector<std::string> out;
-    for (size_t start = 0; start < rows.size();) {
-      const size_t end = std::min(rows.find('\n', start), rows.size());
-      const std::string line = rows.substr(start, end - start);
-      const size_t bar = line.find('|');
-      const int64_t amount = std::stoll(line.substr(bar + 1));
-      *sum += amount;
-      out.push_back(line.substr(0, bar) + "|" + Money(amount));
-      start = end + 1;
-    }
-    std::sort(out.begin(), out.end());
-    return out;
+    return KeyedAmounts(rows, sum, [this](int64_t amount) { return Money(amount); });
   }
 
   int nYear = 0;
