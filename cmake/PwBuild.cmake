@@ -29,6 +29,11 @@ if(PW_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+if(PW_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
 if(PW_FUZZ)
   # Every object carries libFuzzer's coverage; the fuzz programs link its
   # driver (fuzz/CMakeLists.txt).

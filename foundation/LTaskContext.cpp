@@ -2,6 +2,8 @@
 // operations (LTaskContext.h).
 #include "foundation/LTaskContext.h"
 
+#include "foundation/LPipeHandOff.h"
+
 #include <climits>
 #include <cstring>
 #include <ctime>
@@ -26,6 +28,7 @@ int PollRestarting(pollfd* fds, nfds_t count, int ms) {
   int timeout = ms;
   for (;;) {
     int r = ::poll(fds, count, timeout);
+    if (r > 0) NotePollResults(fds, count);
     if (r >= 0 || errno != EINTR) return r;
     if (ms >= 0) {
       uint32_t elapsed = TaskClockMs() - start;

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "foundation/LPipeHandOff.h"
 #include "platform/PlatformProcess.h"
 #include "platform/PlatformThread.h"
 
@@ -27,6 +28,7 @@ void DrainPipe(int readFd) {
 void SignalPipe(int writeFd) {
   if (writeFd < 0) return;
   const char byte = 1;
+  NoteSignalPipeWriting(writeFd);
   while (::write(writeFd, &byte, 1) < 0 && errno == EINTR) {
   }
 }
@@ -41,7 +43,10 @@ bool Readable(short revents) { return (revents & (POLLIN | POLLHUP | POLLERR)) !
 // ---- LSignalObject ----
 
 LSignalObject::LSignalObject() {
-  if (::pipe2(filedes, O_NONBLOCK | O_CLOEXEC) != 0) filedes[0] = filedes[1] = -1;
+  if (::pipe2(filedes, O_NONBLOCK | O_CLOEXEC) != 0)
+    filedes[0] = filedes[1] = -1;
+  else
+    NoteSignalPipeMade(filedes);
 }
 
 void LSignalObject::Signal() const { SignalPipe(filedes[1]); }
@@ -49,6 +54,7 @@ void LSignalObject::Signal() const { SignalPipe(filedes[1]); }
 bool LSignalObject::IsSignalled() const { return filedes[0] >= 0 && PollReadable(filedes[0], 0); }
 
 void LSignalObject::Close() {
+  if (filedes[0] >= 0 && filedes[1] >= 0) NoteSignalPipeClosing(filedes);
   for (int& fd : filedes) {
     if (fd >= 0) ::close(fd);
     fd = -1;
@@ -127,11 +133,18 @@ void LThreadOwner::StopAndWait() {
   if (started.IsSignalled()) PollReadable(finished.ReadFd(), -1);
 }
 
+bool LThreadOwner::IsRunning() {
+  LAutoLock guard(lock);
+  return bRunning;
+}
+
 void* LThreadOwner::ThreadStartRoutine(void* owner) {
   LThreadOwner* self = static_cast<LThreadOwner*>(owner);
   self->ThreadEntry();
   // The owner may be destroyed as soon as this byte is written.
+  NoteFinalSignalBegin();
   SignalPipe(self->finished.filedes[1]);
+  NoteFinalSignalEnd();
   return nullptr;
 }
 
@@ -232,8 +245,11 @@ LTaskResult RunShellCommand(LTaskContext* ctx, const char* const argv[], int32_t
       if (exitCode && r == kTaskDone) *exitCode = cmd->nExitCode;
     }
   }
-  // From here on the thread owns the record.
+  // From here on the thread owns the record, and may free it as soon as
+  // this byte arrives.
+  NoteFinalSignalBegin();
   cmd->acknowledged.Signal();
+  NoteFinalSignalEnd();
   pthread_detach(thread);
   return r;
 }

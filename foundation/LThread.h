@@ -91,7 +91,7 @@ class LThreadOwner : public LTaskContext {
   pthread_t thread{};  // the running thread; zero when none
   int32_t nPort = -1;  // the thread's system id (gettid); -1 when none
   int32_t nPriority = 0;
-  bool bRunning = false;
+  bool bRunning = false;  // under lock: read it through IsRunning() from other threads
   LSignalObject stop;
   LSignalObject finished;
   LSignalObject started;
@@ -110,6 +110,9 @@ class LThreadOwner : public LTaskContext {
   // Requests a stop and, when the thread has started, waits until it has
   // finished.
   void StopAndWait();
+  // True while the thread started by Start has not finished its Run
+  // (bRunning read under the lock).
+  bool IsRunning();
 
   bool IsStopRequested() override;
   bool Wait(uint32_t ms) override;

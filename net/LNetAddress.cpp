@@ -6,40 +6,28 @@
 #include <net/if.h>
 #include <netdb.h>
 #include <netinet/in.h>
-#include <signal.h>
 #include <sys/socket.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
+#include <memory>
+#include <string>
+#include <thread>
 
 #include "foundation/LTaskContext.h"
+#include "foundation/LThread.h"
 
 namespace {
 
-// One lookup on the resolver's own thread. It is shared by the waiting
-// caller and the resolver's completion call; whichever lets go last frees
-// it, so a caller that stops waiting never leaves the resolver writing into
-// freed memory.
+// One lookup on a thread of its own. It is shared by the waiting caller and
+// that thread; whichever lets go last frees it, so a caller that stops
+// waiting never leaves the lookup writing into freed memory.
 struct LPendingLookup {
-  gaicb request{};
-  addrinfo hints{};
-  sigevent notify{};
-  std::atomic<int> nRefs{2};
-  char* pName = nullptr;
-
-  ~LPendingLookup() {
-    if (request.ar_result) freeaddrinfo(request.ar_result);
-    std::free(pName);
-  }
-  void Release() {
-    if (nRefs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
-  }
+  std::string strName;
+  LHostAddressList list;  // written by the lookup's thread before it signals done
+  LSignalObject done;
 };
-
-void LookupFinished(sigval value) { static_cast<LPendingLookup*>(value.sival_ptr)->Release(); }
 
 void FillFromAddrInfo(LHostAddressList* list, const addrinfo* result) {
   for (const addrinfo* ai = result; ai && list->nCount < kMaxHostAddresses; ai = ai->ai_next) {
@@ -82,43 +70,19 @@ uint32_t ResolveHostAddresses(LTaskContext& task, LHostAddressList* list, const 
   list->nCount = 0;
   if (!host || !*host) return 0;
   if (TakeDottedAddress(list, host)) return list->nCount;
-  auto* lookup = new LPendingLookup;
-  lookup->pName = strdup(host);
-  if (!lookup->pName) {
-    lookup->nRefs = 1;
-    lookup->Release();
-    return 0;
-  }
-  lookup->hints = LookupHints();
-  lookup->request.ar_name = lookup->pName;
-  lookup->request.ar_request = &lookup->hints;
-  lookup->notify.sigev_notify = SIGEV_THREAD;
-  lookup->notify.sigev_notify_function = LookupFinished;
-  lookup->notify.sigev_value.sival_ptr = lookup;
-  gaicb* batch[1] = {&lookup->request};
-  if (getaddrinfo_a(GAI_NOWAIT, batch, 1, &lookup->notify) != 0) {
-    // Not queued: no completion call will come.
-    lookup->nRefs = 1;
-    lookup->Release();
-    return 0;
-  }
-  const gaicb* waitList[1] = {&lookup->request};
-  for (;;) {
-    int state = gai_error(&lookup->request);
-    if (state != EAI_INPROGRESS) {
-      if (state == 0) FillFromAddrInfo(list, lookup->request.ar_result);
-      break;
-    }
-    if (task.IsStopRequested()) {
-      // A lookup taken off the queue before it started gets no completion
-      // call; one already running finishes on its own and lets go then.
-      if (gai_cancel(&lookup->request) == EAI_CANCELED) lookup->Release();
-      break;
-    }
-    timespec slice{0, 200 * 1000 * 1000};
-    gai_suspend(waitList, 1, &slice);
-  }
-  lookup->Release();
+  auto lookup = std::make_shared<LPendingLookup>();
+  lookup->strName = host;
+  if (lookup->done.ReadFd() < 0 || task.IsStopRequested()) return 0;
+  // The system's lookup cannot be stopped: the caller stops waiting for it
+  // instead, and the thread lets go of the lookup when it ends.
+  std::thread([lookup] {
+    ResolveHostAddresses(&lookup->list, lookup->strName.c_str());
+    lookup->done.Signal();
+  }).detach();
+  if (task.WaitForFd(lookup->done, -1) != kWaitReady) return 0;
+  const uint16_t port = list->nPort;
+  *list = lookup->list;
+  list->nPort = port;
   return list->nCount;
 }
 

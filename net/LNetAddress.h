@@ -24,9 +24,9 @@ struct LHostAddressList {
 // the system resolver and gives up to six addresses in its order. A failed
 // lookup leaves the count 0. The port is not touched. Returns the count.
 uint32_t ResolveHostAddresses(LHostAddressList* list, const char* host);
-// The same, with the lookup waited for in slices of at most 200 ms and a
-// stop test between them; a stop leaves the count 0 (the caller asks the
-// task whether that was a stop).
+// The same, with the lookup run on a thread of its own and waited for
+// through the task, so that a stop ends the wait at once; a stop leaves the
+// count 0 (the caller asks the task whether that was a stop).
 uint32_t ResolveHostAddresses(LTaskContext& task, LHostAddressList* list, const char* host);
 
 // Copies the host part of "name[:port]" (at most 259 characters) and

@@ -257,7 +257,7 @@ bool CheckInstallation(bool installerOption) {
     // No language edition and no related program is offered here, so there
     // is no wizard page to show: the worker's step is waited for.
     LSimpleTaskContext wait;
-    while (worker.bRunning && !worker.finished.IsSignalled()) wait.WaitForFd(worker.finished, 1000);
+    while (worker.IsRunning() && !worker.finished.IsSignalled()) wait.WaitForFd(worker.finished, 1000);
     if (installedCopy) RelaunchInstalledCopy();
     return !installedCopy;
   }

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <vector>
 
+#include "foundation/LPipeHandOff.h"
 #include "platform/PlatformMainLoop.h"
 #include "toolkit/LDialog.h"
 #include "toolkit/LWindow.h"
@@ -31,7 +32,9 @@ class LWaitClock {
 bool AnyReadable(pollfd* fds, size_t count) {
   if (count == 0) return false;
   for (size_t i = 0; i < count; ++i) fds[i].revents = 0;
-  return poll(fds, count, 0) > 0;
+  if (poll(fds, count, 0) <= 0) return false;
+  NotePollResults(fds, count);
+  return true;
 }
 
 }  // namespace

@@ -720,12 +720,14 @@ ino_t InodeOf(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
-// How many of this process's descriptors are open on the file.
+// How many of this process's descriptors are open on the file, read from
+// /proc without using them (another thread opens and closes them meanwhile).
 int DescriptorsOn(ino_t inode) {
   int count = 0;
   for (int fd = 0; fd < 1024; ++fd) {
     struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_ino == inode) ++count;
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    if (::stat(link.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_ino == inode) ++count;
   }
   return count;
 }

@@ -66,7 +66,7 @@ TEST_P(StopEndsWait, StopRequestEndsTheWaitWithTheStopAnswer) {
     w.Start(kWorkerPriority);
     w.AwaitEntered();
     w.StopAndWait();
-    EXPECT_FALSE(w.bRunning);
+    EXPECT_FALSE(w.IsRunning());
   }
   EXPECT_EQ(result.load(), 1);
   if (std::string(GetParam().name) == "RunShellCommand") ReleaseFifoReader(fifo);
@@ -170,7 +170,18 @@ int ProcEntries(const char* folder) {
 
 TEST(LThreadOwner, WorkersStartedStoppedAndDestroyedLeaveNothingBehind) {
   // Every pipe and thread is released (records too: the leak checker of the
-  // sanitizer build sees them).
+  // sanitizer build sees them). One worker comes and goes first, so that a
+  // thread a runtime starts once beside the first worker (ThreadSanitizer's
+  // own) is in the count before.
+  int firstThread = 0;
+  {
+    FunctionWorker first(nullptr);
+    first.Start(kWorkerPriority);
+    first.AwaitEntered();
+    firstThread = first.threadId;
+  }
+  const std::string firstTask = "/proc/self/task/" + std::to_string(firstThread);
+  for (int tries = 0; tries < 1000 && ::access(firstTask.c_str(), F_OK) == 0; ++tries) usleep(10000);
   const int descriptors = ProcEntries("fd");
   const int threads = ProcEntries("task");
   ASSERT_GT(descriptors, 0);

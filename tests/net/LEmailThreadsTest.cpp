@@ -23,14 +23,14 @@ struct Lines final : LLogLineSink {
 
 TEST(EmailThreads, BuiltNotStarted) {
   LBackgroundEmailThread background;
-  EXPECT_FALSE(background.bRunning);
+  EXPECT_FALSE(background.IsRunning());
   EXPECT_TRUE(background.idleSignal.IsSignalled());
   EXPECT_FALSE(background.workSignal.IsSignalled());
   EXPECT_TRUE(background.arrQueued.empty());
   EXPECT_TRUE(background.arrSent.empty());
 
   LErrorEmailThread error;
-  EXPECT_FALSE(error.bRunning);
+  EXPECT_FALSE(error.IsRunning());
   EXPECT_TRUE(error.strErrorText.IsEmpty());
   EXPECT_EQ(error.nNextAllowedSend, 0);
 }
@@ -57,7 +57,7 @@ TEST(EmailThreads, TeardownStopsAStartedThread) {
   auto error = std::make_unique<LErrorEmailThread>();
   background->Start(kWorkerPriority);
   error->Start(kWorkerPriority);
-  EXPECT_TRUE(background->bRunning);
+  EXPECT_TRUE(background->IsRunning());
   background.reset();
   error.reset();
 }
