@@ -8,7 +8,9 @@
 # the top when the tree holds that file), and every library named in a
 # folder's CMakeLists.txt (target_link_libraries, pw_add_folder_library's
 # LINKS) is checked. An include or a link to a folder it does not build on is
-# reported with its file and line and fails the run.
+# reported with its file and line and fails the run, and so is an include of,
+# or a link to, a folder that is no floor (tests/, testsupport/, bench/,
+# fuzz/, or a folder DEPENDS does not list): product code never reaches them.
 #
 #   include_floors.py <source tree>   check the tree
 # include_floors_test.py plants faults in small trees and checks they are found.
@@ -92,6 +94,19 @@ def fault(relative, number, own, target, named):
     return f"{relative}:{number}: {own} {named} ({own} does not build on {target})"
 
 
+def off_floor_folder(tree, path):
+    """The folder of the tree a path lies in when that folder is no floor
+    ("testsupport/TestHome.h" -> "testsupport"), else None."""
+    parts = path.split("/")
+    if len(parts) < 2 or folder_of(path) is not None:
+        return None
+    top = parts[0]
+    if not os.path.isdir(os.path.join(tree, top)):
+        return None
+    # A folder below a floor's top ("app/extra") is named whole.
+    return "/".join(parts[:2]) if any(f.startswith(top + "/") for f in FOLDERS) and len(parts) > 2 else top
+
+
 def floor_files(tree, suffixes):
     """(path from the top, its floor folder) of each file on a floor."""
     for top in sorted({folder.split("/")[0] for folder in FOLDERS}):
@@ -121,6 +136,11 @@ def include_faults(tree):
                     continue
                 name = match.group(1) or match.group(2)
                 path = resolve(tree, relative, name, match.group(1) is not None)
+                off = off_floor_folder(tree, path) if path else None
+                if off is not None:
+                    faults.append(f"{relative}:{number}: {own} includes {name} ({off} is no floor of the "
+                                  "program: product code never includes it)")
+                    continue
                 target = folder_of(path) if path else None
                 if target is None or target == own:
                     continue
@@ -138,6 +158,24 @@ def cmake_texts(tree):
         yield relative, own, text
 
 
+def off_floor_targets(tree):
+    """The targets defined by the CMakeLists.txt of folders that are no
+    floor (tests, benchmarks, fuzz targets), by name -> folder."""
+    targets = {}
+    for top in sorted(os.listdir(tree)):
+        if top.startswith(".") or top in {f.split("/")[0] for f in FOLDERS} or top == "build":
+            continue
+        for root, folders, files in os.walk(os.path.join(tree, top)):
+            folders.sort()
+            if "CMakeLists.txt" not in files:
+                continue
+            with open(os.path.join(root, "CMakeLists.txt"), encoding="utf-8", errors="replace") as source:
+                text = re.sub(r"#[^\n]*", "", source.read())
+            for match in DEFINES.finditer(text):
+                targets[match.group(2)] = top
+    return targets
+
+
 def link_faults(tree):
     """The library links that break the floors, as texts."""
     texts = list(cmake_texts(tree))
@@ -147,6 +185,7 @@ def link_faults(tree):
             owners[match.group(2)] = own
             if match.group(1) == "pw_add_gui_part":
                 owners[match.group(2) + "_native"] = own
+    off_floor = off_floor_targets(tree)
     faults = []
     for relative, own, text in texts:
         for match in LINKS.finditer(text):
@@ -155,6 +194,10 @@ def link_faults(tree):
                 continue
             linker = owners.get(words[0], own)
             for word in words[1:]:
+                if word in off_floor and word not in owners:
+                    faults.append(f"{relative}:{line_of(text, match.start())}: {linker} links {word} "
+                                  f"({off_floor[word]} is no floor of the program: product code never links it)")
+                    continue
                 target = owners.get(word)
                 if target is None or target == linker:
                     continue

@@ -66,6 +66,23 @@ CASES = [
       "app/planning/LBudgets.cpp": '#include "LBudgets.h"\n#include "../shell/LMain.h"\n',
       "app/online/LDownload.cpp": '#include "app/kit/LList.h"\n'},
      []),
+    ("product code that includes the tests' helpers, a benchmark, a fuzz target or a test",
+     {"testsupport/TestHome.h": "", "bench/BenchUtil.h": "", "fuzz/FuzzInput.h": "",
+      "tests/support/GuiTest.h": "",
+      "datastore/LRecord.h": '#include "foundation/LString.h"\n#include "testsupport/TestHome.h"\n',
+      "app/shell/LMain.cpp": '#include <bench/BenchUtil.h>\n#include "../../fuzz/FuzzInput.h"\n'
+                             '#include "tests/support/GuiTest.h"\n'},
+     ["app/shell/LMain.cpp:1", "app/shell/LMain.cpp:2", "app/shell/LMain.cpp:3", "datastore/LRecord.h:2"]),
+    ("an include of an application folder the floors do not list",
+     {"app/extras/LExtra.h": "",
+      "app/reports/LReport.cpp": '#include "app/planning/LBudgets.h"\n#include "app/extras/LExtra.h"\n'},
+     ["app/reports/LReport.cpp:2"]),
+    ("a product library that links the tests' helpers",
+     {**LIBRARIES,
+      "testsupport/CMakeLists.txt": "add_library(pw_testsupport STATIC TestHome.cpp)\n",
+      "datastore/CMakeLists.txt": "pw_add_library(pw_datastore LStore.cpp)\n"
+                                  "target_link_libraries(pw_datastore PUBLIC pw_foundation pw_testsupport)\n"},
+     ["datastore/CMakeLists.txt:2"]),
     ("a folder library that links a higher one",
      {**LIBRARIES,
       "app/transactions/CMakeLists.txt": "pw_add_folder_library(pw_transactions\n"
