@@ -87,9 +87,15 @@ extern const char* const kPeriodNames[12];
 // Positions in kPeriodNames the window itself chooses.
 constexpr int kPeriodAll = 0;
 constexpr int kPeriodCustom = 1;
+// Said when the month cache could not be rebuilt at the start.
+constexpr const char* kMonthCacheNotRebuilt =
+    "The monthly balances could not be brought up to date, so no balance is shown; the next start tries again.";
 // The period the user chose last (its position in kPeriodNames) is kept
 // under this preference of the Settings section.
 constexpr const char* kPeriodPreference = "Period";
+// The key of the account the user chose last, shown again at the next
+// start while it is live, under this preference of the Settings section.
+constexpr const char* kAccountPreference = "Account";
 extern const char* const kSidePanelTopics[6];  // ended by a null title
 extern const LExplorerBarItemDef kSidePanelItems[];
 extern const LHelpLink kMainHelpLinks[1];
@@ -246,9 +252,21 @@ class MainDialog : public LMainWindow, public LAmountListViewSorter, public LTim
   // and the messages of failed reads wait for RunHeldStartWrites.
   bool bStartWritesHeld = false;
   std::vector<std::string> arrHeldMessages;  // failed reads' messages while held
-  // The check of the book answered that it is sound: the start's writes
-  // run, the held messages show and the window shows what the writes and
-  // the install's data steps changed.
+  // The month cache is whole, so the balances read from it are shown. False
+  // while a book opened before its check has a cache that is not known
+  // current (restored, upgraded, written by another program): its rebuild
+  // waits for the check, and until then the side panel shows the accounts'
+  // names alone and the register no balance. Also false after a rebuild
+  // that failed.
+  bool bMonthCacheWhole = true;
+  // Where the book stood when the window read it at the start: the start's
+  // writes and the install's data steps that come after the check are
+  // seen against it.
+  LDataChangeStamp stampOfFirstData;
+  // The check of the book answered that it is sound: the month cache is
+  // made whole when the install's data steps left it stale, the start's
+  // writes run, the held messages show and the window shows what the
+  // writes and the install's data steps changed.
   void RunHeldStartWrites();
   // The one-time protection of old plain text fields (UpdatePack).
   void ProtectOldTextFieldsOnce();

@@ -36,10 +36,15 @@ void MainDialog::ShowFirstData() {
     SetTimer(kTimerLogin, 0);
     return;
   }
+  // A book opened before its check may hold a month cache that is not
+  // whole; its rebuild waits for the check (RunHeldStartWrites), and no
+  // balance is read from it meanwhile.
+  bMonthCacheWhole = !bStartWritesHeld || MonthlyBalancesMarkedCurrent(profile.pStore);
   RefreshAccountSelector();
   RefreshTransactionList();
   RefreshAccountsPanel();
   UpdateLastReconciledText();
+  stampOfFirstData = profile.pStore->ChangeStamp();
   char firstRun[kShortTextSize];
   GetCurrentUserProfileString("Settings", "FirstRun", "", firstRun);
   // Preferences start empty on a new machine too: a book already in use is
@@ -109,9 +114,8 @@ void MainDialog::RunLogin() {
   // The install step leaves a protected book's month cache alone, and the
   // window's start its due schedules, until the login: both now, before
   // the balances are shown.
-  if (!RebuildMonthlyBalancesWhenStale(profile.pStore))
-    ShowMessageOk(hView, "The monthly balances could not be brought up to date; the next start tries again.",
-                  "Accessing Pursewell");
+  bMonthCacheWhole = RebuildMonthlyBalancesWhenStale(profile.pStore);
+  if (!bMonthCacheWhole) ShowMessageOk(hView, kMonthCacheNotRebuilt, "Accessing Pursewell");
   monthCache.Opened(profile.pStore);
   if (g_shellServices.postDueSchedules) g_shellServices.postDueSchedules(&profile);
   RefreshAccountSelector();
