@@ -160,9 +160,11 @@ int Round(double x) { return static_cast<int>(x + 0.5); }
 MainDialog::MainDialog() : LAmountListViewSorter(0, &profile) {
   profile.OpenDatabase("Pursewell");
   monthCache.Opened(profile.pStore);
+  WatchBookWrites();
 }
 
 MainDialog::~MainDialog() {
+  if (profile.pStore) profile.pStore->fnWriteCommitting = nullptr;
   if (hView) Destroy();
   if (g_shellServices.closeReportConnection) g_shellServices.closeReportConnection();
   monthCache.Closing(profile.pStore);

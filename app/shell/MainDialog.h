@@ -272,6 +272,21 @@ class MainDialog : public LMainWindow, public LAmountListViewSorter, public LTim
   void ProtectOldTextFieldsOnce();
   // LWindow's message, held while the start's writes are.
   void ShowErrorMessage(const char* text);
+  // The windows running over the main window that may write the book (the
+  // windows of RunServiceWindow, the accounts list): while any runs, each
+  // write committed on the book's connection, also one of a window opened
+  // from another (a journal opened from a report), has the main window
+  // read the book again once the event loop turns (FollowBookWrites), so
+  // that its balances never wait for the windows to close.
+  int nWritingWindowsRunning = 0;
+  // Where the book stood when FollowBookWrites last read it.
+  LDataChangeStamp stampFollowed;
+  // Has the book's connection tell the window of its writes (after each
+  // open of the data file).
+  void WatchBookWrites();
+  // The list, the side panel and the last-reconciled text read again while
+  // a writing window runs, when the book changed since they were read.
+  void FollowBookWrites();
   int nShownListID = 0;  // the list RefreshTransactionList last showed, 0 before the first
   // The transaction the running Edit command may change: the register's
   // refresh then reads that transaction's rows alone when it kept its place

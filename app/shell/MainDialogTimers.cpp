@@ -20,6 +20,7 @@ constexpr int kTimerAddHint = 2;
 constexpr int kTimerDownloadHint = 3;
 constexpr int kTimerScheduleHint = 4;
 constexpr int kTimerLogin = 5;
+constexpr int kTimerBookWritten = 6;  // a writing window wrote the book (FollowBookWrites)
 constexpr int kHintDelay = 500;
 constexpr int kMaxDownloadHints = 5;
 constexpr int kWrongTriesOfUnknownIdentity = 8;
@@ -74,9 +75,30 @@ void MainDialog::OnTimer(int id) {
     case kTimerLogin:
       RunLogin();
       return;
+    case kTimerBookWritten:
+      FollowBookWrites();
+      return;
     default:
       return;
   }
+}
+
+void MainDialog::WatchBookWrites() {
+  // The commit's own moment is no time to read the book: the window reads
+  // it once the event loop turns, inside the writing window's loop.
+  if (profile.pStore)
+    profile.pStore->fnWriteCommitting = [this] {
+      if (nWritingWindowsRunning > 0) SetTimer(kTimerBookWritten, 0);
+    };
+}
+
+void MainDialog::FollowBookWrites() {
+  if (nWritingWindowsRunning == 0 || !hView || bLoginPending || bStartWritesHeld) return;
+  const LDataChangeStamp now = profile.pStore->ChangeStamp();
+  if (now == stampFollowed) return;
+  stampFollowed = now;
+  // Reads only: a write here would come back as another commit.
+  RefreshAfterDataChange(kRefreshList | kRefreshPanel | kRefreshReconciled);
 }
 
 // The data file's password guards the data, whatever the preferences say:
