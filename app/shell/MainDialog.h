@@ -276,7 +276,7 @@ class MainDialog : public LMainWindow, public LAmountListViewSorter, public LTim
   // windows of RunServiceWindow, the accounts list): while any runs, each
   // write committed on the book's connection, also one of a window opened
   // from another (a journal opened from a report), has the main window
-  // read the book again once the event loop turns (FollowBookWrites), so
+  // read the book again once the writes pause (FollowBookWrites), so
   // that its balances never wait for the windows to close.
   int nWritingWindowsRunning = 0;
   // Where the book stood when FollowBookWrites last read it.

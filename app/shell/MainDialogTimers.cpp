@@ -21,6 +21,9 @@ constexpr int kTimerDownloadHint = 3;
 constexpr int kTimerScheduleHint = 4;
 constexpr int kTimerLogin = 5;
 constexpr int kTimerBookWritten = 6;  // a writing window wrote the book (FollowBookWrites)
+// Each commit sets the timer anew: the writes of a run (an import's rows)
+// are followed once, when they pause this long.
+constexpr int kFollowWritesDelay = 100;
 constexpr int kHintDelay = 500;
 constexpr int kMaxDownloadHints = 5;
 constexpr int kWrongTriesOfUnknownIdentity = 8;
@@ -85,10 +88,11 @@ void MainDialog::OnTimer(int id) {
 
 void MainDialog::WatchBookWrites() {
   // The commit's own moment is no time to read the book: the window reads
-  // it once the event loop turns, inside the writing window's loop.
+  // it when the event loop turns, inside the writing window's loop, once
+  // the writes pause.
   if (profile.pStore)
     profile.pStore->fnWriteCommitting = [this] {
-      if (nWritingWindowsRunning > 0) SetTimer(kTimerBookWritten, 0);
+      if (nWritingWindowsRunning > 0) SetTimer(kTimerBookWritten, kFollowWritesDelay);
     };
 }
 

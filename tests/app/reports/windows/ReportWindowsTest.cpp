@@ -686,7 +686,7 @@ TEST_F(ReportWindows, TheSidePanelFollowsAnEditInAJournalOpenedFromTheReport) {
         expected = bySql();
       }),
       // The journal is open again over the report: the panel shows the
-      // book's balance once the event loop has turned.
+      // book's balance once the writes have paused.
       When([&] { return Modal<LCategoryJournalWindow>() && panel() == expected; },
            [&] {
              inJournal = panel();
