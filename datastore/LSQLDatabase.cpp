@@ -211,6 +211,14 @@ bool LAppSQLDatabase::OpenWithFlags(const char* path, int flags) {
   if (opened)
     sqlite3_rollback_hook(
         hDb, [](void* store) { ++static_cast<LAppSQLDatabase*>(store)->nRollbacks; }, this);
+  if (opened)
+    sqlite3_commit_hook(
+        hDb,
+        [](void* store) {
+          if (const auto& committing = static_cast<LAppSQLDatabase*>(store)->fnWriteCommitting) committing();
+          return 0;  // the commit goes on
+        },
+        this);
   if (!opened) Close();
   // Every open of any connection of the process has a number of its own.
   static std::atomic<uint64_t> opens{0};

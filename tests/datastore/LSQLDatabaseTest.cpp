@@ -213,6 +213,50 @@ TEST_F(SQLDatabase, ChangeStampMovesWithTheData) {
   EXPECT_NE(closed.ChangeStamp(), closed.ChangeStamp()) << "no handle: a stamp equal to no other";
 }
 
+// The connection tells of each write it commits, whole transactions once,
+// and of nothing else: reads, a transaction undone, another connection's
+// commits.
+TEST_F(SQLDatabase, EachCommittedWriteIsToldOnce) {
+  int told = 0;
+  store->fnWriteCommitting = [&told] { ++told; };
+  const struct {
+    const char* what;
+    const char* sql;  // run on the connection; empty: the sqlite3 tool writes
+    int told;         // the notices it gives
+  } kCases[] = {
+      {"a read", "SELECT Name FROM T", 0},
+      {"a write outside a transaction", "UPDATE T SET Name = 'a' WHERE ID = 1", 1},
+      {"a transaction of two writes",
+       "BEGIN; UPDATE T SET Name = 'b' WHERE ID = 1; INSERT INTO T VALUES (5, 'e', NULL); "
+       "COMMIT;",
+       1},
+      {"a transaction undone", "BEGIN; UPDATE T SET Name = 'c' WHERE ID = 1; ROLLBACK;", 0},
+      {"another connection's commit", "", 0},
+  };
+  for (const auto& c : kCases) {
+    told = 0;
+    if (c.sql[0])
+      EXPECT_TRUE(store->Exec(c.sql)) << c.what;
+    else
+      Sql(path, "INSERT INTO T VALUES (6, 'other', NULL);");
+    EXPECT_EQ(told, c.told) << c.what;
+  }
+  told = 0;
+  {
+    LSQLWriteTransaction outer(store.get());
+    ASSERT_TRUE(store->Exec("UPDATE T SET Name = 'outer' WHERE ID = 1"));
+    {
+      LSQLWriteTransaction nested(store.get());
+      ASSERT_TRUE(store->Exec("UPDATE T SET Name = 'nested' WHERE ID = 2"));
+      EXPECT_TRUE(nested.Commit());
+    }
+    EXPECT_EQ(told, 0) << "a savepoint released inside a transaction";
+    EXPECT_TRUE(outer.Commit());
+  }
+  EXPECT_EQ(told, 1) << "the write transaction committed";
+  EXPECT_EQ(Sql(path, "SELECT Name FROM T WHERE ID IN (1, 2) ORDER BY ID;"), "outer\nnested");
+}
+
 // A reader that read inside a write sees its stamp move when that write is
 // undone: the rows it read were never the book's. Whole transactions (by
 // the write transaction, by a plain ROLLBACK, by a trigger's
