@@ -40,6 +40,7 @@
 #include "datastore/LRecord.h"
 #include "datastore/LSQLDatabase.h"
 #include "foundation/LFile.h"
+#include "foundation/LLogFile.h"
 #include "foundation/LPreferences.h"
 #include "foundation/LProcess.h"
 #include "services/LCrashDetection.h"
@@ -472,7 +473,7 @@ TEST(Program, ADeepDataFolderKeepsItsBookAndOneTooDeepIsRefused) {
   const struct {
     size_t length;
     bool starts;
-  } kCases[] = {{300, true}, {600, false}, {kPathSize + 100, false}};
+  } kCases[] = {{300, true}, {480, false}, {600, false}, {kPathSize + 100, false}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.length);
     const std::string base = MakeTempDir("deep");
@@ -497,13 +498,20 @@ TEST(Program, ADeepDataFolderKeepsItsBookAndOneTooDeepIsRefused) {
       }
       continue;
     }
+    // The process's log is made as the program's start makes it, with this
+    // data folder.
+    delete g_pLogFile;
+    g_pLogFile = new LLogFile();
     std::string message;
     EXPECT_EQ(RunProgramMain({AnswerWith("OK", &message)}), 0);
     EXPECT_NE(message.find("cannot keep its data in the folder \"" + home + "/Pursewell\""), std::string::npos)
         << message;
     EXPECT_EQ(g_pAppDelegate, nullptr);
     EXPECT_EQ(FolderNames(base), std::set<std::string>{}) << "nothing is made there";
+    delete g_pLogFile;
+    g_pLogFile = nullptr;
   }
+  g_pLogFile = new LLogFile();
 }
 
 // What a desktop sends at log-out (SIGTERM), or a closed terminal (SIGHUP),
