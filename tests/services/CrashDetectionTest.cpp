@@ -44,13 +44,12 @@ struct Answers {
 // The process's lock file, prepared as the program prepares it at start.
 LRunLockFile& RunLock() {
   LRunLockFile& lock = GetRunLockFile();
-  if (!lock.szPath[0]) InitRunLockFile(lock);
+  if (lock.strPath.empty()) InitRunLockFile(lock);
   return lock;
 }
 
 std::string RecordPath() {
-  char path[kShortTextSize];
-  GetCrashRecordPath(path);
+  const std::string path = GetCrashRecordPath();
   return path;
 }
 
@@ -80,7 +79,7 @@ TEST(CrashDetection, CrashLeavesARecordAndTheNextStartReportsOnce) {
     EXPECT_NE(record.find("Version: 7.00\nSignal: " + std::to_string(signal) + "\n"), std::string::npos) << record;
     EXPECT_NE(record.find(" main\nBacktrace:\n"), std::string::npos) << record;
     EXPECT_EQ(pwtest::PathMode(RecordPath()) & 0777, 0600u);
-    char found[kShortTextSize];
+    std::string found;
     EXPECT_TRUE(FindLatestCrashReport(found));
 
     {
@@ -94,7 +93,7 @@ TEST(CrashDetection, CrashLeavesARecordAndTheNextStartReportsOnce) {
     Answers none;
     EXPECT_GE(RunLock().nFd, 0);  // the run that reported holds its own lock
     RemoveRunLockFile();          // a normal exit
-    EXPECT_FALSE(FileExists(RunLock().szPath));
+    EXPECT_FALSE(FileExists(RunLock().strPath.c_str()));
     EXPECT_FALSE(CheckAbnormalTermination(RunLock()));
     RemoveRunLockFile();
   }
@@ -127,7 +126,7 @@ TEST(CrashDetection, RunLockFileIsNamedAfterTheUser) {
     lock.nFd = 7;  // whatever it held, a prepared record holds nothing
     InitRunLockFile(lock);
     EXPECT_EQ(lock.nFd, -1);
-    EXPECT_EQ(std::string(lock.szPath), std::string(caches) + "/" + c.name);
+    EXPECT_EQ(lock.strPath, std::string(caches) + "/" + c.name);
   }
   setenv("LOGNAME", logname.c_str(), 1);
   setenv("USER", user.c_str(), 1);
@@ -140,25 +139,25 @@ TEST(CrashDetection, LockedOrDamagedLockFiles) {
   LRunLockFile& lock = RunLock();
   RemoveRunLockFile();
   ASSERT_FALSE(CheckAbnormalTermination(lock));  // this run's lock
-  const std::string content = pwtest::ReadFileText(lock.szPath);
+  const std::string content = pwtest::ReadFileText(lock.strPath.c_str());
   ASSERT_EQ(content.size(), 16u);
-  EXPECT_EQ(pwtest::PathMode(lock.szPath) & 0777, 0600u);
+  EXPECT_EQ(pwtest::PathMode(lock.strPath.c_str()) & 0777, 0600u);
   {
     close(lock.nFd);  // another copy of the program holds the file
     lock.nFd = -1;
-    pwtest::LockHolder other(lock.szPath, LOCK_EX);
+    pwtest::LockHolder other(lock.strPath.c_str(), LOCK_EX);
     ASSERT_TRUE(other.Locked());
     EXPECT_FALSE(CheckAbnormalTermination(lock));
-    EXPECT_EQ(pwtest::ReadFileText(lock.szPath), content);
+    EXPECT_EQ(pwtest::ReadFileText(lock.strPath.c_str()), content);
   }
   std::string damaged = content;
   damaged[8] = static_cast<char>(damaged[8] + 100);
   damaged[9] = static_cast<char>(damaged[9] + 100);
-  ASSERT_TRUE(pwtest::WriteFileText(lock.szPath, damaged));
+  ASSERT_TRUE(pwtest::WriteFileText(lock.strPath.c_str(), damaged));
   EXPECT_FALSE(CheckAbnormalTermination(lock));
   EXPECT_TRUE(none.seen.empty());
   EXPECT_GE(lock.nFd, 0);  // the run holds a lock of its own
-  EXPECT_NE(pwtest::ReadFileText(lock.szPath), damaged);
+  EXPECT_NE(pwtest::ReadFileText(lock.strPath.c_str()), damaged);
   RemoveRunLockFile();
 }
 
@@ -310,7 +309,7 @@ TEST(CrashDetection, EveryKilledRunIsReportedAtTheNextStart) {
   pwtest::ClearServiceHosts();
   unlink(RecordPath().c_str());
   RemoveRunLockFile();
-  unlink(RunLock().szPath);
+  unlink(RunLock().strPath.c_str());
   EXPECT_FALSE(StartAndKill());  // nothing ran before
   EXPECT_TRUE(StartAndKill());
   EXPECT_TRUE(StartAndKill());
@@ -324,7 +323,7 @@ TEST(CrashDetection, EveryKilledRunIsReportedAtTheNextStart) {
   // While it runs, another start finds its lock held and reports nothing.
   EXPECT_FALSE(StartAndKill());
   RemoveRunLockFile();
-  EXPECT_FALSE(FileExists(RunLock().szPath));
+  EXPECT_FALSE(FileExists(RunLock().strPath.c_str()));
 }
 
 TEST(CrashDetection, ThreadNames) {

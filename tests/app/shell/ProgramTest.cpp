@@ -538,12 +538,12 @@ TEST(Program, TerminateAndHangUpSignalsEndTheProgramAsAQuit) {
       ASSERT_GT(pid, 0);
       close(in);
       // The lock is taken once the main window is built.
-      for (int i = 0; i < 1200 && !FileExists(lock.szPath); ++i) usleep(50000);
-      ASSERT_TRUE(FileExists(lock.szPath));
+      for (int i = 0; i < 1200 && !FileExists(lock.strPath.c_str()); ++i) usleep(50000);
+      ASSERT_TRUE(FileExists(lock.strPath.c_str()));
       kill(pid, signal);
       EXPECT_EQ(WaitForExit(pid, 60), 0);
       close(out);
-      EXPECT_FALSE(FileExists(lock.szPath));
+      EXPECT_FALSE(FileExists(lock.strPath.c_str()));
       EXPECT_EQ(Sql(UserDataFile(), "PRAGMA integrity_check;"), "ok");
     }
   }
@@ -608,8 +608,8 @@ TEST(Program, ASecondStartIsRefusedWhenTheChannelNameWasTaken) {
   ASSERT_GT(first, 0);
   close(in);
   // The first copy's run lock is taken once its main window is built.
-  for (int i = 0; i < 1200 && !FileExists(lock.szPath); ++i) usleep(50000);
-  EXPECT_TRUE(FileExists(lock.szPath));
+  for (int i = 0; i < 1200 && !FileExists(lock.strPath.c_str()); ++i) usleep(50000);
+  EXPECT_TRUE(FileExists(lock.strPath.c_str()));
   std::string message;
   EXPECT_EQ(RunProgramMain({AnswerWith("OK", &message)}), 0);
   EXPECT_NE(message.find("already running on this data file"), std::string::npos) << message;
@@ -688,8 +688,7 @@ TEST(Program, SubProgramsRunByName) {
 // is found at once) and starts no main window; with a further argument it
 // is no job and the program starts as usual.
 TEST(Program, TheCrashHandlerShowsTheAbnormalEndNotice) {
-  char record[kShortTextSize];
-  GetCrashRecordPath(record);
+  const std::string record = GetCrashRecordPath();
   ASSERT_TRUE(WriteFileText(record, "Pursewell crash\nVersion: 7.00\nSignal: 11\n"));
   EXPECT_TRUE(WaitForFreshCrashRecord(1, 0));
   std::string message;
@@ -697,7 +696,7 @@ TEST(Program, TheCrashHandlerShowsTheAbnormalEndNotice) {
   EXPECT_EQ(message.rfind("Abnormal Termination Detected|Oops! Pursewell had an abnormal termination", 0), 0u)
       << message;
   EXPECT_EQ(g_pAppDelegate, nullptr);
-  ::unlink(record);
+  ::unlink(record.c_str());
   EXPECT_FALSE(WaitForFreshCrashRecord(2, 10));
 
   InstallDataFileForStart();
