@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -17,6 +18,8 @@
 #include "platform/PlatformProcess.h"
 #include "services/LCrashDetection.h"
 #include "tests/services/ServiceTestSupport.h"
+#include "tests/support/ScopedEnv.h"
+#include "testsupport/TestHome.h"
 
 namespace {
 
@@ -48,10 +51,7 @@ LRunLockFile& RunLock() {
   return lock;
 }
 
-std::string RecordPath() {
-  const std::string path = GetCrashRecordPath();
-  return path;
-}
+std::string RecordPath() { return GetCrashRecordPath(); }
 
 // Runs a child that starts as the program does and then crashes.
 int CrashChild(int signal) {
@@ -69,34 +69,44 @@ int CrashChild(int signal) {
   return WIFSIGNALED(status) ? WTERMSIG(status) : -1;
 }
 
+// Also with a caches folder deeper than a short path buffer: the record's
+// and the lock file's paths are whole.
 TEST(CrashDetection, CrashLeavesARecordAndTheNextStartReportsOnce) {
-  for (int signal : {SIGSEGV, SIGABRT}) {
-    SCOPED_TRACE(signal);
-    unlink(RecordPath().c_str());
-    RemoveRunLockFile();
-    ASSERT_EQ(CrashChild(signal), signal);
-    const std::string record = pwtest::ReadFileText(RecordPath());
-    EXPECT_NE(record.find("Version: 7.00\nSignal: " + std::to_string(signal) + "\n"), std::string::npos) << record;
-    EXPECT_NE(record.find(" main\nBacktrace:\n"), std::string::npos) << record;
-    EXPECT_EQ(pwtest::PathMode(RecordPath()) & 0777, 0600u);
-    std::string found;
-    EXPECT_TRUE(FindLatestCrashReport(found));
+  std::string deep = pwtest::MakeTempDir("cache");
+  while (deep.size() < 301) deep += "/" + std::string(std::min<size_t>(100, 301 - deep.size() - 1), 'c');
+  for (const std::string& cache : {std::string(), deep}) {
+    pwtest::ScopedEnv env;
+    if (!cache.empty()) env.Set("XDG_CACHE_HOME", cache.c_str());
+    InitRunLockFile(RunLock());
+    for (int signal : {SIGSEGV, SIGABRT}) {
+      SCOPED_TRACE(std::to_string(signal) + " " + std::to_string(cache.size()));
+      unlink(RecordPath().c_str());
+      RemoveRunLockFile();
+      ASSERT_EQ(CrashChild(signal), signal);
+      const std::string record = pwtest::ReadFileText(RecordPath());
+      EXPECT_NE(record.find("Version: 7.00\nSignal: " + std::to_string(signal) + "\n"), std::string::npos) << record;
+      EXPECT_NE(record.find(" main\nBacktrace:\n"), std::string::npos) << record;
+      EXPECT_EQ(pwtest::PathMode(RecordPath()) & 0777, 0600u);
+      std::string found;
+      EXPECT_TRUE(FindLatestCrashReport(found));
 
-    {
-      Answers answers;
-      answers.answers = {0, 1};  // It Crashed, then no report
-      EXPECT_TRUE(CheckAbnormalTermination(RunLock()));
-      ASSERT_EQ(answers.seen.size(), 2u);
-      EXPECT_EQ(answers.seen[0].rfind("Abnormal Termination Detected|Did Pursewell hang", 0), 0u);
-      EXPECT_EQ(answers.seen[1].rfind("Abnormal Termination Detected|Oops!", 0), 0u);
+      {
+        Answers answers;
+        answers.answers = {0, 1};  // It Crashed, then no report
+        EXPECT_TRUE(CheckAbnormalTermination(RunLock()));
+        ASSERT_EQ(answers.seen.size(), 2u);
+        EXPECT_EQ(answers.seen[0].rfind("Abnormal Termination Detected|Did Pursewell hang", 0), 0u);
+        EXPECT_EQ(answers.seen[1].rfind("Abnormal Termination Detected|Oops!", 0), 0u);
+      }
+      Answers none;
+      EXPECT_GE(RunLock().nFd, 0);  // the run that reported holds its own lock
+      RemoveRunLockFile();          // a normal exit
+      EXPECT_FALSE(FileExists(RunLock().strPath.c_str()));
+      EXPECT_FALSE(CheckAbnormalTermination(RunLock()));
+      RemoveRunLockFile();
     }
-    Answers none;
-    EXPECT_GE(RunLock().nFd, 0);  // the run that reported holds its own lock
-    RemoveRunLockFile();          // a normal exit
-    EXPECT_FALSE(FileExists(RunLock().strPath.c_str()));
-    EXPECT_FALSE(CheckAbnormalTermination(RunLock()));
-    RemoveRunLockFile();
   }
+  InitRunLockFile(RunLock());
 }
 
 // The record starts without a descriptor, its path in the caches folder
