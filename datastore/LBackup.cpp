@@ -220,6 +220,7 @@ LBackupFolder::~LBackupFolder() {
 LBackupFolderStatus OpenOwnBackupFolder(const char* destination, time_t now, LBackupFolder* folder, uid_t owner) {
   char path[kShortTextSize];
   if (!destination || !MakeBackupFolderPath(path, destination, now)) return kBackupFolderFailed;
+  folder->strPath = path;
   char name[kShortTextSize];
   BackupFolderName(name, now);
   const int parent = ::open(destination, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -242,7 +243,6 @@ LBackupFolderStatus OpenOwnBackupFolder(const char* destination, time_t now, LBa
     return examined ? kBackupFolderNotOwn : kBackupFolderFailed;
   }
   folder->nFd = fd;
-  folder->strPath = path;
   folder->strCopyPath = "/proc/self/fd/" + std::to_string(fd);
   return kBackupFolderOpen;
 }

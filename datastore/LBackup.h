@@ -55,7 +55,8 @@ enum LBackupFolderStatus {
 // and opens it without following a link: in a destination that others can
 // write, another user may have put a link or a folder of their own under
 // that name. Only a real folder whose owner is the given user (the
-// process's own by default) is taken and held open in *folder.
+// process's own by default) is taken and held open in *folder; its path
+// is set whenever it fits, for the messages.
 LBackupFolderStatus OpenOwnBackupFolder(const char* destination, time_t now, LBackupFolder* folder,
                                         uid_t owner = ::geteuid());
 

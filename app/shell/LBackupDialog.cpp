@@ -212,16 +212,13 @@ bool PerformBackup(LBackupOptionsDialog* dialog, const char* destination, int ki
   }
   // The copy goes into the folder opened here, never to what its name may
   // stand for later.
-  const time_t now = ::time(nullptr);
   LBackupFolder folder;
-  const LBackupFolderStatus status = OpenOwnBackupFolder(destination, now, &folder);
+  const LBackupFolderStatus status = OpenOwnBackupFolder(destination, ::time(nullptr), &folder);
   if (status == kBackupFolderNotOwn) {
-    char path[kShortTextSize];
-    MakeBackupFolderPath(path, destination, now);
     const LString text = StringPrintf(
         "\"%s\" is not a folder of your own: it is a link, or it belongs to another user. Pursewell has written "
         "nothing there. Please choose another folder to back up to, or remove that one.",
-        path);
+        folder.strPath.c_str());
     Ask(dialog->hView, kAlertStyleCritical, text.c_str(), "Backup", "OK");
     return false;
   }

@@ -141,12 +141,12 @@ TEST(Backup, TheDatedFolderIsARealFolderOfTheUsersOwn) {
     }
     LBackupFolder folder;
     ASSERT_EQ(OpenOwnBackupFolder(destination.c_str(), now, &folder, owner), c.status);
+    EXPECT_EQ(folder.strPath, path);
     if (c.status == kBackupFolderNotOwn) {
       EXPECT_EQ(folder.nFd, -1);
       EXPECT_TRUE(FolderNames(elsewhere).empty());
       continue;
     }
-    EXPECT_EQ(folder.strPath, path);
     EXPECT_EQ(PathMode(path) & 07777, 0700u);
     // The copy goes into the folder opened, even when its name is taken by
     // a link meanwhile.

@@ -52,12 +52,18 @@ std::string BookWithoutCacheMark() {
 }
 
 // Back Up Data over the main window with the dialog's OK: the message the
-// backup ends with. A refused backup keeps the dialog open, which is then
-// cancelled.
-std::string BackUpData(MainDialog* main, bool refused) {
+// backup ends with (its picture saved under the name, when given). A
+// refused backup keeps the dialog open, which is then cancelled.
+std::string BackUpData(MainDialog* main, bool refused, const char* screenshot = nullptr) {
   std::string body;
   std::vector<Step> steps = {When([] { return dynamic_cast<LBackupOptionsDialog*>(ModalWindow()) != nullptr; },
                                   [] { Click(Control(ModalWindow(), kCmdOK)); }),
+                             When([] { return OpenBox() != nullptr; },
+                                  [screenshot] {
+                                    if (screenshot) {
+                                      EXPECT_FALSE(SaveWidgetScreenshot(OpenBox(), screenshot).empty());
+                                    }
+                                  }),
                              Answer("Backup", "OK", &body)};
   if (refused)
     steps.push_back(When([] { return dynamic_cast<LBackupOptionsDialog*>(ModalWindow()) != nullptr; },
@@ -181,7 +187,7 @@ TEST_F(DataCommands, BackUpDataRefusesALinkPlantedAsTheDatedFolder) {
   ASSERT_EQ(symlink(theirs.c_str(), folder.c_str()), 0);
   SetProfileString("Backup", "NetworkFolder", media.c_str());
   SetProfileString("Setting", "LastBackup", "12");
-  const std::string body = BackUpData(main.get(), true);
+  const std::string body = BackUpData(main.get(), true, "backup-refuses-a-link");
   EXPECT_EQ(body, "\"" + folder +
                       "\" is not a folder of your own: it is a link, or it belongs to another user. Pursewell has "
                       "written nothing there. Please choose another folder to back up to, or remove that one.");
