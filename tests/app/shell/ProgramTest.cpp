@@ -623,8 +623,10 @@ TEST(Program, ASecondStartIsRefusedWhenTheChannelNameWasTaken) {
 TEST(Program, JobSwitchesExitWithTheirStatusAndStartNothing) {
   const std::string program = std::string(std::getenv("PW_BUILD_DIR")) + "/bin/pursewell";
   const std::string data = MakeTempDir("data");
+  const std::string cache = data + "/cache";
   ScopedEnv env;
   env.Set("XDG_DATA_HOME", data.c_str());
+  env.Set("XDG_CACHE_HOME", cache.c_str());
   struct Case {
     std::vector<std::string> args;
     int status;
@@ -637,8 +639,9 @@ TEST(Program, JobSwitchesExitWithTheirStatusAndStartNothing) {
     EXPECT_EQ(status, c.status) << c.args.back();
   }
   EXPECT_EQ(FolderNames(data + "/Pursewell/Shared"), std::set<std::string>{});
-  // The process-wide objects were built: the log made its folder.
-  EXPECT_NE(PathMode(data + "/Pursewell/Logs"), 0u);
+  // The process-wide objects were built: the crash handler made the caches
+  // folder its record goes in.
+  EXPECT_NE(PathMode(cache), 0u);
 }
 
 // The one-off jobs: "-exe" with no such sub-program and "-elevated" end
