@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <string>
 
 namespace pwtest {
@@ -52,66 +53,74 @@ class FullDisk {
     const int rc = self->base_->xOpen(self->base_, name, own->real, flags, outFlags);
     if (own->real->pMethods) {
       own->real->pMethods->xFileSize(own->real, &own->nHeld);
-      self->methods_ = *own->real->pMethods;
-      self->methods_.xClose = [](sqlite3_file* f) { return Real(f)->pMethods->xClose(Real(f)); };
-      self->methods_.xRead = [](sqlite3_file* f, void* data, int amount, sqlite3_int64 offset) {
-        return Real(f)->pMethods->xRead(Real(f), data, amount, offset);
-      };
-      self->methods_.xWrite = [](sqlite3_file* f, const void* data, int amount, sqlite3_int64 offset) {
-        sqlite3_int64& held = reinterpret_cast<File*>(f)->nHeld;
-        const sqlite3_int64 room = std::max<sqlite3_int64>(0, offset + amount - held);
-        for (long long budget = left.load(); budget >= 0 && room > 0;) {
-          if (budget < room) return SQLITE_FULL;
-          if (left.compare_exchange_weak(budget, budget - room)) break;
-        }
-        held = std::max(held, offset + amount);
-        return Real(f)->pMethods->xWrite(Real(f), data, amount, offset);
-      };
-      self->methods_.xTruncate = [](sqlite3_file* f, sqlite3_int64 size) {
-        sqlite3_int64& held = reinterpret_cast<File*>(f)->nHeld;
-        held = std::min(held, size);
-        return Real(f)->pMethods->xTruncate(Real(f), size);
-      };
-      self->methods_.xSync = [](sqlite3_file* f, int flags) { return Real(f)->pMethods->xSync(Real(f), flags); };
-      self->methods_.xFileSize = [](sqlite3_file* f, sqlite3_int64* size) {
-        return Real(f)->pMethods->xFileSize(Real(f), size);
-      };
-      self->methods_.xLock = [](sqlite3_file* f, int lock) { return Real(f)->pMethods->xLock(Real(f), lock); };
-      self->methods_.xUnlock = [](sqlite3_file* f, int lock) { return Real(f)->pMethods->xUnlock(Real(f), lock); };
-      self->methods_.xCheckReservedLock = [](sqlite3_file* f, int* out) {
-        return Real(f)->pMethods->xCheckReservedLock(Real(f), out);
-      };
-      self->methods_.xFileControl = [](sqlite3_file* f, int op, void* arg) {
-        return Real(f)->pMethods->xFileControl(Real(f), op, arg);
-      };
-      self->methods_.xSectorSize = [](sqlite3_file* f) { return Real(f)->pMethods->xSectorSize(Real(f)); };
-      self->methods_.xDeviceCharacteristics = [](sqlite3_file* f) {
-        return Real(f)->pMethods->xDeviceCharacteristics(Real(f));
-      };
-      self->methods_.xShmMap = [](sqlite3_file* f, int page, int size, int extend, void volatile** out) {
-        return Real(f)->pMethods->xShmMap(Real(f), page, size, extend, out);
-      };
-      self->methods_.xShmLock = [](sqlite3_file* f, int offset, int n, int flags) {
-        return Real(f)->pMethods->xShmLock(Real(f), offset, n, flags);
-      };
-      self->methods_.xShmBarrier = [](sqlite3_file* f) { Real(f)->pMethods->xShmBarrier(Real(f)); };
-      self->methods_.xShmUnmap = [](sqlite3_file* f, int deleteFlag) {
-        return Real(f)->pMethods->xShmUnmap(Real(f), deleteFlag);
-      };
-      self->methods_.xFetch = [](sqlite3_file* f, sqlite3_int64 offset, int amount, void** out) {
-        return Real(f)->pMethods->xFetch(Real(f), offset, amount, out);
-      };
-      self->methods_.xUnfetch = [](sqlite3_file* f, sqlite3_int64 offset, void* page) {
-        return Real(f)->pMethods->xUnfetch(Real(f), offset, page);
-      };
+      // Filled once: files may be opened on several threads.
+      std::call_once(self->filled_, [self, own] { self->Fill(*own->real->pMethods); });
       own->base.pMethods = &self->methods_;
     }
     return rc;
   }
 
+  // The methods of this file system's files: the system's, with the writes
+  // counted.
+  void Fill(const sqlite3_io_methods& real) {
+    methods_ = real;
+    methods_.xClose = [](sqlite3_file* f) { return Real(f)->pMethods->xClose(Real(f)); };
+    methods_.xRead = [](sqlite3_file* f, void* data, int amount, sqlite3_int64 offset) {
+      return Real(f)->pMethods->xRead(Real(f), data, amount, offset);
+    };
+    methods_.xWrite = [](sqlite3_file* f, const void* data, int amount, sqlite3_int64 offset) {
+      sqlite3_int64& held = reinterpret_cast<File*>(f)->nHeld;
+      const sqlite3_int64 room = std::max<sqlite3_int64>(0, offset + amount - held);
+      for (long long budget = left.load(); budget >= 0 && room > 0;) {
+        if (budget < room) return SQLITE_FULL;
+        if (left.compare_exchange_weak(budget, budget - room)) break;
+      }
+      held = std::max(held, offset + amount);
+      return Real(f)->pMethods->xWrite(Real(f), data, amount, offset);
+    };
+    methods_.xTruncate = [](sqlite3_file* f, sqlite3_int64 size) {
+      sqlite3_int64& held = reinterpret_cast<File*>(f)->nHeld;
+      held = std::min(held, size);
+      return Real(f)->pMethods->xTruncate(Real(f), size);
+    };
+    methods_.xSync = [](sqlite3_file* f, int flags) { return Real(f)->pMethods->xSync(Real(f), flags); };
+    methods_.xFileSize = [](sqlite3_file* f, sqlite3_int64* size) {
+      return Real(f)->pMethods->xFileSize(Real(f), size);
+    };
+    methods_.xLock = [](sqlite3_file* f, int lock) { return Real(f)->pMethods->xLock(Real(f), lock); };
+    methods_.xUnlock = [](sqlite3_file* f, int lock) { return Real(f)->pMethods->xUnlock(Real(f), lock); };
+    methods_.xCheckReservedLock = [](sqlite3_file* f, int* out) {
+      return Real(f)->pMethods->xCheckReservedLock(Real(f), out);
+    };
+    methods_.xFileControl = [](sqlite3_file* f, int op, void* arg) {
+      return Real(f)->pMethods->xFileControl(Real(f), op, arg);
+    };
+    methods_.xSectorSize = [](sqlite3_file* f) { return Real(f)->pMethods->xSectorSize(Real(f)); };
+    methods_.xDeviceCharacteristics = [](sqlite3_file* f) {
+      return Real(f)->pMethods->xDeviceCharacteristics(Real(f));
+    };
+    methods_.xShmMap = [](sqlite3_file* f, int page, int size, int extend, void volatile** out) {
+      return Real(f)->pMethods->xShmMap(Real(f), page, size, extend, out);
+    };
+    methods_.xShmLock = [](sqlite3_file* f, int offset, int n, int flags) {
+      return Real(f)->pMethods->xShmLock(Real(f), offset, n, flags);
+    };
+    methods_.xShmBarrier = [](sqlite3_file* f) { Real(f)->pMethods->xShmBarrier(Real(f)); };
+    methods_.xShmUnmap = [](sqlite3_file* f, int deleteFlag) {
+      return Real(f)->pMethods->xShmUnmap(Real(f), deleteFlag);
+    };
+    methods_.xFetch = [](sqlite3_file* f, sqlite3_int64 offset, int amount, void** out) {
+      return Real(f)->pMethods->xFetch(Real(f), offset, amount, out);
+    };
+    methods_.xUnfetch = [](sqlite3_file* f, sqlite3_int64 offset, void* page) {
+      return Real(f)->pMethods->xUnfetch(Real(f), offset, page);
+    };
+  }
+
   sqlite3_vfs* base_ = nullptr;
   sqlite3_vfs vfs_{};
   sqlite3_io_methods methods_{};
+  std::once_flag filled_;
 };
 
 // The size of the file; -1 when there is none.
