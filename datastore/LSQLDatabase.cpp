@@ -615,4 +615,10 @@ void LSQLWriteTransaction::Rollback() {
   } else if (sqlite3_get_autocommit(pStore->hDb) == 0) {
     pStore->ExecKept("ROLLBACK");
   }
+  // A write the file refused (a full disk, an I/O error) ends SQLite's
+  // transaction with its journal left behind, which only the next read of
+  // the file plays back. That read is made now: the file gets its old size
+  // and content back, and the journal and the room it took are gone at
+  // once, not whenever the program next reads the book.
+  if (sqlite3_get_autocommit(pStore->hDb) != 0) pStore->ExecKept("PRAGMA schema_version");
 }

@@ -6,12 +6,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "datastore/LSQLDatabase.h"
 #include "foundation/LFile.h"
 #include "foundation/LTaskContext.h"
 #include "tests/datastore/DataStoreTestUtil.h"
+#include "tests/support/FullDisk.h"
 
 namespace {
 
@@ -400,6 +403,54 @@ TEST_F(SQLDatabase, ReleaseMemoryGivesBackTheMappedFile) {
   matching = 0;
   ASSERT_TRUE(store->QueryInt("SELECT COUNT(*) FROM Big WHERE V LIKE '%7'", &matching));
   EXPECT_EQ(matching, 400);
+}
+
+// The disk fills up while a write transaction writes: when its pages
+// spill from the cache into the file, or at its commit. The write fails,
+// and the transaction is rolled back at once, nested in another or not,
+// while the connection stays open: no journal is left, the file has its
+// old size and bytes (the room the write took is free again), and the
+// next write succeeds.
+TEST(SQLWriteTransaction, AFullDiskIsRolledBackAtOnce) {
+  pwtest::FullDisk disk;
+  const struct {
+    const char* what;
+    bool nested;
+    int rows;  // a few fit the cache and are written at the commit
+  } kCases[] = {{"spill", false, 4000}, {"spill, nested", true, 4000}, {"commit", false, 40}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = pwtest::MakeTempDir("full") + "/full.db";
+    Sql(path, "CREATE TABLE T (ID INTEGER, Name TEXT); INSERT INTO T VALUES (1, 'one');");
+    const std::string before = pwtest::ReadFileText(path);
+    std::unique_ptr<LDataStore> store = pwtest::OpenStore(path);
+    ASSERT_TRUE(store->Exec("PRAGMA cache_size = 16"));
+    bool written = true;
+    {
+      LSQLWriteTransaction outer(store.get());
+      std::optional<LSQLWriteTransaction> inner;
+      if (c.nested) inner.emplace(store.get());
+      pwtest::FullDisk::left = 16 * 1024;
+      for (int i = 0; i < c.rows && written; ++i)
+        written = store->Exec(
+            ("INSERT INTO T VALUES (" + std::to_string(i + 2) + ", '" + std::string(200, 'n') + "')").c_str());
+      if (written && inner) written = inner->Commit();
+      if (written) written = outer.Commit();
+      pwtest::FullDisk::left = -1;
+      EXPECT_FALSE(written);
+      // What follows is checked before the transactions' end when the
+      // commit failed: the failed commit itself rolls back.
+      if (c.rows == 40) {
+        EXPECT_FALSE(FileExists((path + "-journal").c_str()));
+        EXPECT_TRUE(pwtest::ReadFileText(path) == before);
+      }
+    }
+    EXPECT_FALSE(FileExists((path + "-journal").c_str()));
+    EXPECT_EQ(pwtest::FileSize(path), static_cast<long long>(before.size()));
+    EXPECT_TRUE(pwtest::ReadFileText(path) == before);
+    EXPECT_TRUE(store->Exec("INSERT INTO T VALUES (9, 'nine')"));
+    EXPECT_EQ(Sql(path, "SELECT group_concat(ID) FROM T;"), "1,9");
+  }
 }
 
 TEST(SQLDatabaseWithoutHandle, BehavesAsEmpty) {

@@ -41,6 +41,7 @@
 #include "datastore/LSQLDatabase.h"
 #include "foundation/LFile.h"
 #include "foundation/LLocaleFormat.h"
+#include "foundation/LLogFile.h"
 #include "foundation/LPreferences.h"
 #include "foundation/LProcess.h"
 #include "services/LCrashDetection.h"
@@ -618,7 +619,7 @@ TEST(Program, ADeepDataFolderKeepsItsBookAndOneTooDeepIsRefused) {
   const struct {
     size_t length;
     bool starts;
-  } kCases[] = {{300, true}, {600, false}, {kPathSize + 100, false}};
+  } kCases[] = {{300, true}, {480, false}, {600, false}, {kPathSize + 100, false}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.length);
     const std::string base = MakeTempDir("deep");
@@ -643,13 +644,20 @@ TEST(Program, ADeepDataFolderKeepsItsBookAndOneTooDeepIsRefused) {
       }
       continue;
     }
+    // The process's log is made as the program's start makes it, with this
+    // data folder.
+    delete g_pLogFile;
+    g_pLogFile = new LLogFile();
     std::string message;
     EXPECT_EQ(RunProgramMain({AnswerWith("OK", &message)}), 0);
     EXPECT_NE(message.find("cannot keep its data in the folder \"" + home + "/Pursewell\""), std::string::npos)
         << message;
     EXPECT_EQ(g_pAppDelegate, nullptr);
     EXPECT_EQ(FolderNames(base), std::set<std::string>{}) << "nothing is made there";
+    delete g_pLogFile;
+    g_pLogFile = nullptr;
   }
+  g_pLogFile = new LLogFile();
 }
 
 // What a desktop sends at log-out (SIGTERM), or a closed terminal (SIGHUP),
@@ -676,12 +684,12 @@ TEST(Program, TerminateAndHangUpSignalsEndTheProgramAsAQuit) {
       ASSERT_GT(pid, 0);
       close(in);
       // The lock is taken once the main window is built.
-      for (int i = 0; i < 1200 && !FileExists(lock.szPath); ++i) usleep(50000);
-      ASSERT_TRUE(FileExists(lock.szPath));
+      for (int i = 0; i < 1200 && !FileExists(lock.strPath.c_str()); ++i) usleep(50000);
+      ASSERT_TRUE(FileExists(lock.strPath.c_str()));
       kill(pid, signal);
       EXPECT_EQ(WaitForExit(pid, 60), 0);
       close(out);
-      EXPECT_FALSE(FileExists(lock.szPath));
+      EXPECT_FALSE(FileExists(lock.strPath.c_str()));
       EXPECT_EQ(Sql(UserDataFile(), "PRAGMA integrity_check;"), "ok");
     }
   }
@@ -746,8 +754,8 @@ TEST(Program, ASecondStartIsRefusedWhenTheChannelNameWasTaken) {
   ASSERT_GT(first, 0);
   close(in);
   // The first copy's run lock is taken once its main window is built.
-  for (int i = 0; i < 1200 && !FileExists(lock.szPath); ++i) usleep(50000);
-  EXPECT_TRUE(FileExists(lock.szPath));
+  for (int i = 0; i < 1200 && !FileExists(lock.strPath.c_str()); ++i) usleep(50000);
+  EXPECT_TRUE(FileExists(lock.strPath.c_str()));
   std::string message;
   EXPECT_EQ(RunProgramMain({AnswerWith("OK", &message)}), 0);
   EXPECT_NE(message.find("already running on this data file"), std::string::npos) << message;
@@ -761,8 +769,10 @@ TEST(Program, ASecondStartIsRefusedWhenTheChannelNameWasTaken) {
 TEST(Program, JobSwitchesExitWithTheirStatusAndStartNothing) {
   const std::string program = std::string(std::getenv("PW_BUILD_DIR")) + "/bin/pursewell";
   const std::string data = MakeTempDir("data");
+  const std::string cache = data + "/cache";
   ScopedEnv env;
   env.Set("XDG_DATA_HOME", data.c_str());
+  env.Set("XDG_CACHE_HOME", cache.c_str());
   struct Case {
     std::vector<std::string> args;
     int status;
@@ -775,8 +785,9 @@ TEST(Program, JobSwitchesExitWithTheirStatusAndStartNothing) {
     EXPECT_EQ(status, c.status) << c.args.back();
   }
   EXPECT_EQ(FolderNames(data + "/Pursewell/Shared"), std::set<std::string>{});
-  // The process-wide objects were built: the log made its folder.
-  EXPECT_NE(PathMode(data + "/Pursewell/Logs"), 0u);
+  // The process-wide objects were built: the crash handler made the caches
+  // folder its record goes in.
+  EXPECT_NE(PathMode(cache), 0u);
 }
 
 // The one-off jobs: "-exe" with no such sub-program and "-elevated" end
@@ -826,8 +837,7 @@ TEST(Program, SubProgramsRunByName) {
 // is found at once) and starts no main window; with a further argument it
 // is no job and the program starts as usual.
 TEST(Program, TheCrashHandlerShowsTheAbnormalEndNotice) {
-  char record[kShortTextSize];
-  GetCrashRecordPath(record);
+  const std::string record = GetCrashRecordPath();
   ASSERT_TRUE(WriteFileText(record, "Pursewell crash\nVersion: 7.00\nSignal: 11\n"));
   EXPECT_TRUE(WaitForFreshCrashRecord(1, 0));
   std::string message;
@@ -835,7 +845,7 @@ TEST(Program, TheCrashHandlerShowsTheAbnormalEndNotice) {
   EXPECT_EQ(message.rfind("Abnormal Termination Detected|Oops! Pursewell had an abnormal termination", 0), 0u)
       << message;
   EXPECT_EQ(g_pAppDelegate, nullptr);
-  ::unlink(record);
+  ::unlink(record.c_str());
   EXPECT_FALSE(WaitForFreshCrashRecord(2, 10));
 
   InstallDataFileForStart();
