@@ -538,17 +538,30 @@ TEST_F(RegisterTest, TheRegisterUsesTheWindowsWidthAndTheStatusBarEndsTheWindow)
     SCOPED_TRACE(name);
     main->WaitWhileOpen(50);
     // The columns fill the visible width of a wide window. In a narrow one
-    // the payee and note columns give up width down to their floors, so
-    // the balance (here of ten digits) stays in view.
+    // the note gives up width down to its floor; the payees and categories
+    // stay whole, and the balance (here of ten digits) stays in view or
+    // the list scrolls sideways to it.
     int sum = 0;
     for (int t = 0; t < header->count(); ++t)
       if (!list->isColumnHidden(t)) sum += header->sectionSize(t);
-    if (fills)
+    const int balanceEnd = header->sectionViewportPosition(kBalance + 1) + header->sectionSize(kBalance + 1);
+    if (fills) {
       EXPECT_EQ(sum, list->viewport()->width());
-    else
+      EXPECT_LE(balanceEnd, list->viewport()->width());
+    } else {
       EXPECT_GE(sum, list->viewport()->width());
-    EXPECT_LE(header->sectionViewportPosition(kBalance + 1) + header->sectionSize(kBalance + 1),
-              list->viewport()->width());
+      if (balanceEnd > list->viewport()->width()) {
+        EXPECT_TRUE(list->horizontalScrollBar()->isVisible());
+        EXPECT_GE(list->horizontalScrollBar()->maximum(), balanceEnd - list->viewport()->width());
+      }
+      const int margin = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+      for (int column : {kPayee, kCategory})
+        for (int row = 0; row < main->GetListRowCount(kIdRegister); ++row)
+          EXPECT_LE(
+              list->fontMetrics().horizontalAdvance(QString::fromStdString(Cell(kIdRegister, row, column))) + margin,
+              header->sectionSize(column + 1))
+              << Cell(kIdRegister, row, column);
+    }
     // Every balance whole: its text fits its column.
     for (int row = 0; row < main->GetListRowCount(kIdRegister); ++row)
       EXPECT_LT(list->fontMetrics().horizontalAdvance(QString::fromStdString(Cell(kIdRegister, row, kBalance))),
@@ -725,6 +738,104 @@ TEST_F(RegisterTest, AtTheFirstStartAndTheNarrowestSizesPayeesAndCategoriesAreWh
       EXPECT_FALSE(SaveScreenshot(main, size.name).empty());
     }
   }
+}
+
+// With the long date format ("26 September 2026") and the payees of an
+// imported bank statement (long upper-case names with card numbers and
+// places), the register at the first start's size shows every date, payee
+// and category whole, and every title whole beside the sort arrow, sorted
+// by any column: the amounts leave the view before a payee or category is
+// cut. With any date format the date column is as wide as its widest date
+// (or its title) needs, no wider.
+TEST_F(RegisterTest, WithAnyDateFormatAndBankPayeesDatesPayeesAndCategoriesAreWhole) {
+  const char* const payees[] = {
+      "POS PURCHASE 4417XXXXXXXX1234 TESCO STORES 3217 LONDON GB",
+      "CARD PAYMENT TO SAINSBURYS S/MKTS ON 24 SEP LONDON",
+      "DIRECT DEBIT BRITISH GAS TRADING LTD REF 8500 2231 77",
+      "CONTACTLESS 4417XXXXXXXX1234 PRET A MANGER MANCHESTER GB",
+      "FASTER PAYMENT RECEIVED FROM ACME WIDGETS PAYROLL",
+      "ATM WITHDRAWAL 4417XXXXXXXX1234 HSBC BIRMINGHAM NEW ST",
+  };
+  int ids[std::size(payees)];
+  for (size_t i = 0; i < std::size(payees); ++i) ids[i] = AddPayee(payees[i]);
+  const int categories[] = {0, AddCategory("Groceries", 0), food_};
+  for (int day = 1; day <= 28; ++day) {
+    const std::string date = "2026-09-" + std::string(day < 10 ? "0" : "") + std::to_string(day);
+    const bool pay = day % 7 == 0;
+    Add(1, pay ? 250000 : -(1999 + 37 * day), pay ? 0 : 1, date.c_str(), categories[day % 3],
+        ids[pay ? 4 : day % std::size(payees)], 0, "Card transaction imported from the statement");
+  }
+  ASSERT_TRUE(RebuildAllMonthlyBalances(store_.get()));
+  struct Case {
+    const char* name;  // of the screenshot
+    int format, order;
+    const char* separator;
+    const char* shown;  // 2026-09-26
+  } cases[] = {{"main-window-register-long-dates-bank-payees", 0, 1, " ", "26 September 2026"},
+               {"main-window-register-short-dates-bank-payees", 3, 1, ".", "26.09.26"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    Exec("UPDATE Misc SET PrintedDateFormat = " + std::to_string(c.format) + ", PrintedDateOrder = " +
+         std::to_string(c.order) + ", PrintedDateSeparator = '" + c.separator + "' WHERE ID = 'Options'");
+    TestMainDialog* main = Open();
+    main->ResizeWindow(static_cast<int>(150 * main->fCharWidthPixels + 0.5),
+                       static_cast<int>(40 * main->fCharHeightPixels + 0.5), false);
+    SelectAccount(1);
+    SetPeriod("2026-09-01", "2026-09-30");
+    ASSERT_EQ(main->GetListRowCount(kIdRegister), 28);
+    ASSERT_EQ(Cell(kIdRegister, 25, kDate), c.shown);
+    auto* list = qobject_cast<QTreeView*>(Control(main, kIdRegister));
+    ASSERT_NE(list, nullptr);
+    QHeaderView* header = list->header();
+    const int margin = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+    auto width = [&](const std::string& text) {
+      return static_cast<int>(std::ceil(QFontMetricsF(list->font()).horizontalAdvance(QString::fromStdString(text))));
+    };
+    // What the section leaves its title beside the sort arrow, as the style
+    // draws it, beyond the title's own width.
+    auto titleRoom = [&](int section) {
+      QStyleOptionHeader option;
+      option.initFrom(header);
+      option.rect = QRect(0, 0, header->sectionSize(section), header->height());
+      option.text = header->model()->headerData(section, Qt::Horizontal).toString();
+      option.state |= QStyle::State_Horizontal;
+      option.orientation = Qt::Horizontal;
+      if (header->isSortIndicatorShown() && header->sortIndicatorSection() == section)
+        option.sortIndicator = header->sortIndicatorOrder() == Qt::AscendingOrder ? QStyleOptionHeader::SortDown
+                                                                                  : QStyleOptionHeader::SortUp;
+      return header->style()->subElementRect(QStyle::SE_HeaderLabel, &option, header).width() -
+             header->fontMetrics().horizontalAdvance(option.text);
+    };
+    for (int sorted : {kPayment, kDate, kCategory, kBalance}) {
+      SCOPED_TRACE("sorted by column " + std::to_string(sorted));
+      ClickHeader(sorted);
+      main->WaitWhileOpen(50);
+      ASSERT_EQ(header->sortIndicatorSection(), sorted + 1);
+      int widestDate = 0;
+      for (int row = 0; row < 28; ++row) {
+        for (int column : {kDate, kPayee, kCategory}) {
+          const std::string text = Cell(kIdRegister, row, column);
+          EXPECT_LE(width(text) + margin, header->sectionSize(column + 1))
+              << "column " << column << ", row " << row << ": " << text;
+        }
+        widestDate = std::max(widestDate, width(Cell(kIdRegister, row, kDate)));
+      }
+      // The date column no wider than its widest date or its title needs.
+      const int titleNeed = header->sectionSize(kDate + 1) - titleRoom(kDate + 1);
+      EXPECT_LE(header->sectionSize(kDate + 1), std::max(widestDate + margin, titleNeed) + 1);
+      for (int t = 1; t < header->count(); ++t) {
+        if (!header->isSectionHidden(t) && header->sectionSize(t) > 0) {
+          EXPECT_GE(titleRoom(t), 0) << "the title of section " << t << " beside the sort arrow";
+        }
+      }
+      // The payee and the category end in view.
+      EXPECT_LE(header->sectionViewportPosition(kCategory + 1) + header->sectionSize(kCategory + 1),
+                list->viewport()->width());
+    }
+    EXPECT_FALSE(SaveScreenshot(main, c.name).empty());
+    main_.reset();
+  }
+  ResetLocaleDatePatternForTesting();
 }
 
 TEST_F(RegisterTest, LiabilityChargesGrowTheBalanceUnderCharge) {
