@@ -18,19 +18,23 @@
 #include <vector>
 
 #include "app/kit/LDialogLayout.h"
+#include "app/online/LAddFIDialog.h"
 #include "app/planning/LInvestmentDialog.h"
 #include "app/planning/LScheduledInvestmentsWindow.h"
 #include "app/planning/LScheduledTransactionsWindow.h"
 #include "app/planning/LSecuritiesWindow.h"
 #include "app/reconcile/LReconcileWindow.h"
+#include "app/reports/LReportPeriodDialogs.h"
 #include "app/settings/LEmailPrompts.h"
 #include "app/settings/LEmailSettings.h"
 #include "app/settings/LFaxSettings.h"
 #include "app/settings/LOptionsPages.h"
+#include "app/shell/LAccountDialog.h"
 #include "app/transactions/LCategoriesWindow.h"
 #include "app/transactions/LJournalModel.h"
 #include "app/transactions/LJournalWindows.h"
 #include "app/transactions/LPayeesWindow.h"
+#include "app/transactions/LTransactionDialog.h"
 #include "foundation/LStandardFolders.h"
 #include "tests/app/RecordWindowTest.h"
 #include "testsupport/TestHome.h"
@@ -92,6 +96,9 @@ const LRecordDialogInfo kSecurityPage{"Security", 660, 140, SecurityOptionsPageL
 const LRecordDialogInfo kOtherPage{"Other", 660, 200, OtherOptionsPageLayout, "other", nullptr};
 
 const DialogPage kDialogPages[] = {
+    {"dlgaddaccount", &kAccountDialogInfo},
+    {"dlgtransaction", &kTransactionDialogInfo},
+    {"dlgaddfi", &kInstitutionDialogInfo},
     {"dlgaddsecurity", &kSecurityDialogInfo},
     {"dlgaddpayee", &kPayeeDialogInfo},
     {"dlgaddcategory", &kCategoryDialogInfo},
@@ -99,6 +106,10 @@ const DialogPage kDialogPages[] = {
     {"dlgaddscheduledtransaction", &kScheduledTransactionDialogInfo},
     {"dlgaddinvestmentscheduledtransaction", &kScheduledInvestmentDialogInfo},
     {"dlgreconcile", &kReconcileStartDialogInfo},
+    {"reportperiod", &kReportPeriodDialogInfo},
+    {"reportperiodexpandbyaccounts", &kPayeeReportPeriodDialogInfo},
+    {"reportperiodaccounts", &kAccountReportPeriodDialogInfo},
+    {"reportperiodbudgets", &kBudgetReportPeriodDialogInfo},
     {"faxsettings", &kFaxSettingsDialogInfo},
     {"emailprompt", &kEmailAddressPromptInfo},
     {"faxnumber", &kFaxNumberPromptInfo},
