@@ -141,11 +141,12 @@ TEST_F(HelpPageFields, EveryFieldAPageNamesIsInItsWindow) {
     ExpectPageNamesItsFields(page.topic, ShownTexts(dialog.hWindow));
     dialog.Destroy();
   }
-  // The journals, run as the reports open them.
+  // The windows that run on their own: the journals, as the reports open
+  // them, and the schedule lists.
   const int category = std::stoi(AddCategory("Food", 0, false));
   const int payee = std::stoi(AddPayee("Corner Bakery"));
   const time_t start = 0, end = 4102444800;  // 1970 to 2100
-  auto journal = [&](LJournalWindow& window, const char* topic) {
+  auto run = [&](auto& window, const char* topic) {
     std::set<std::string> shown;
     RunModalWith(
         [&window] {
@@ -159,9 +160,14 @@ TEST_F(HelpPageFields, EveryFieldAPageNamesIsInItsWindow) {
     ExpectPageNamesItsFields(topic, shown);
   };
   LCategoryJournalWindow categoryJournal(&profile_, start, end, category, kJournalBoth);
-  journal(categoryJournal, "journalcategory");
+  run(categoryJournal, "journalcategory");
   LPayeeJournalWindow payeeJournal(&profile_, start, end, payee, kJournalBoth);
-  journal(payeeJournal, "journalpayee");
+  run(payeeJournal, "journalpayee");
+  // The schedule lists, as the Manage menu opens them.
+  LScheduledTransactionsWindow schedules(&profile_);
+  run(schedules, "schedtransdlg");
+  LScheduledInvestmentsWindow investmentSchedules(&profile_);
+  run(investmentSchedules, "investschedtransdlg");
 }
 
 }  // namespace
