@@ -48,9 +48,9 @@ class LCocoaListViewImpl : public LCocoaOutlineViewImpl {
   // its title), then the stretching columns after the last fixed one (a
   // note) shrink towards their floors (columnFloor) and may leave the view.
   // The stretching columns before it (a payee, a category) give way last:
-  // the fixed columns after them leave the view first (the list scrolls
-  // sideways), and they are cut, the widest first, only as far as the last
-  // of them would end beyond the view. A width the user or the program gave
+  // they are cut, the widest first, towards their floors only as far as the
+  // last fixed column (the balance) would end beyond the view, so that the
+  // fixed columns stay whole in view. A width the user or the program gave
   // a fixed column stays. Runs again whenever the list changes size, its
   // rows are measured, or a column is resized.
   void stretchColumns();
