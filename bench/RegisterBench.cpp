@@ -20,7 +20,12 @@
 //     listed rows with their cell texts plus a plain table of the window
 //     list's size and texts painted.
 //
-//   pw_bench_register [--transactions=N] [benchmark flags]
+//   pw_bench_register [--transactions=N] [--rows-read-whole=N] [benchmark flags]
+//
+// --rows-read-whole sets the most transactions the main window reads in
+// one pass (the program's own limit unless given; a longer register shows
+// its ends first and reads the rest on a worker): ChooseAccount times the
+// first screen, ChooseAccountEveryRow the whole register read and painted.
 //
 // The book (N transactions, 100,000 unless given, over 20 years and 50
 // accounts, with transfers, splits and voids) is written through the data
@@ -277,7 +282,8 @@ void BM_PlainSQL(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(ReadSQL(nullptr));
 }
 
-// From choosing the account until its whole register is painted.
+// From choosing the account until the first screen of its register is
+// painted (a register read in two steps has its ends then).
 void BM_ChooseAccount(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
@@ -288,6 +294,26 @@ void BM_ChooseAccount(benchmark::State& state) {
     Choose(g.account);
     state.PauseTiming();
     if (g_paints.paints == paints) state.SkipWithError("the register was not painted");
+    QCoreApplication::processEvents();
+    state.ResumeTiming();
+  }
+}
+
+// From choosing the account until every row of its register is read and
+// painted: a register read in two steps waits for its worker and the
+// second fill.
+void BM_ChooseAccountEveryRow(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    Choose(g.otherAccount);
+    QCoreApplication::processEvents();
+    state.ResumeTiming();
+    Choose(g.account);
+    g.main->FinishRegisterRows();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents();
+    state.PauseTiming();
+    if (!g.main->registerModel.IsComplete()) state.SkipWithError("the register was not read whole");
     QCoreApplication::processEvents();
     state.ResumeTiming();
   }
@@ -707,7 +733,8 @@ bool ChooseEditedTransaction() {
 
 int main(int argc, char** argv) {
   int transactions = kDefaultTransactions;
-  InitBenchmarkArguments(argc, argv, {{"--transactions=", &transactions}}, true);
+  int readWhole = kRegisterRowsReadWhole;
+  InitBenchmarkArguments(argc, argv, {{"--transactions=", &transactions}, {"--rows-read-whole=", &readWhole}}, true);
   // A home of its own for the user's data file and preferences.
   BenchHome home("pw-bench-register");
   if (!home.IsReady()) return 1;
@@ -721,6 +748,7 @@ int main(int argc, char** argv) {
   g_shellServices.runTransactionDialog = RunTimedTransactionDialog;
   app.installEventFilter(&g_watch);
   MainDialog window;
+  window.nRegisterRowsReadWhole = readWhole;
   g.main = &window;
   PlainTable registerTable, reconcileTable;
   g.registerTable = &registerTable;
@@ -752,6 +780,9 @@ int main(int argc, char** argv) {
       ->installEventFilter(&g_paints);
   Choose(g.account);
   QCoreApplication::processEvents();
+  // A register read in two steps is checked once every row has come.
+  window.FinishRegisterRows();
+  QCoreApplication::processEvents();
   bool matches = RegisterMatchesSQL();
   CopyList(ListOf(&window, kIdRegister), g.registerTable);
   ShowTable(g.registerTable);
@@ -763,6 +794,7 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("PlainSQL", BM_PlainSQL)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("TablePaint", BM_TablePaint)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("ChooseAccount", BM_ChooseAccount)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("ChooseAccountEveryRow", BM_ChooseAccountEveryRow)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("FindNoMatch", BM_FindNoMatch)->Unit(benchmark::kMillisecond)->UseManualTime();
   benchmark::RegisterBenchmark("PlainFind", BM_PlainFind)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("SaveTransaction", BM_SaveTransaction)->Unit(benchmark::kMillisecond)->UseManualTime();

@@ -20,6 +20,7 @@ constexpr int kTimerAddHint = 2;
 constexpr int kTimerDownloadHint = 3;
 constexpr int kTimerScheduleHint = 4;
 constexpr int kTimerLogin = 5;
+constexpr int kTimerRegisterRead = 6;
 constexpr int kHintDelay = 500;
 constexpr int kMaxDownloadHints = 5;
 constexpr int kWrongTriesOfUnknownIdentity = 8;
@@ -50,6 +51,8 @@ void MainDialog::ShowFirstData() {
     ScheduleStartHints();
 }
 
+void MainDialog::QueueRegisterReading() { SetTimer(kTimerRegisterRead, 0); }
+
 void MainDialog::OnTimer(int id) {
   switch (id) {
     case kTimerFirstRun:
@@ -68,6 +71,9 @@ void MainDialog::OnTimer(int id) {
       return;
     case kTimerLogin:
       RunLogin();
+      return;
+    case kTimerRegisterRead:
+      StartRegisterReading();
       return;
     default:
       return;

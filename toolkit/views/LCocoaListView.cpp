@@ -493,6 +493,7 @@ LCocoaListViewManager::LCocoaListViewManager(LCocoaListViewImpl* view, const LVC
     // A check box changed alone changes no text: nothing to measure (a
     // register whose rows are checked one by one stays quick).
     if (_hasCheckboxColumn && from.isValid() && to.isValid() && from.column() == 0 && to.column() == 0) return;
+    if (bKeepingWidths) return;
     if (!from.isValid() || !to.isValid() || to.row() - from.row() > 64) {
       queueMeasuring();
       return;
@@ -787,11 +788,13 @@ void LCocoaListViewManager::refreshRow(int row) {
   if (first.isValid() && last.isValid()) emit dataChanged(first, last);
 }
 
-void LCocoaListViewManager::refreshRows() {
+void LCocoaListViewManager::refreshRows(bool measure) {
   // A queued reload reads and measures every row anyway.
   if (bReloadQueued || tableColumnCount() == 0 || rows.Size() == 0) return;
+  bKeepingWidths = !measure;
   emit dataChanged(indexOfRow(0, 0), indexOfRow(static_cast<int>(rows.Size()) - 1, tableColumnCount() - 1));
-  queueMeasuring();
+  bKeepingWidths = false;
+  if (measure) queueMeasuring();
 }
 
 int LCocoaListViewManager::insertRow(const char* text, int index, int image, uint64_t data) {
@@ -1489,8 +1492,8 @@ void ListRefreshRow(LCocoaListViewManager* m, int row) {
   if (m) m->refreshRow(row);
 }
 
-void ListRefreshRows(LCocoaListViewManager* m) {
-  if (m) m->refreshRows();
+void ListRefreshRows(LCocoaListViewManager* m, bool measure) {
+  if (m) m->refreshRows(measure);
 }
 
 int ListAddedPlaceOfRow(LCocoaListViewManager* m, int row) {
