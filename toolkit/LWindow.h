@@ -226,6 +226,9 @@ class LWindow : public LMacWindow {
   void SetResizableHandler(LResizable* handler);
   void HideBubbleTip(BubbleTip* tip);
   void Invalidate();
+  // Paints the window now, before the caller's next work (a window closed
+  // over it leaves no stale picture while that work runs).
+  void PaintNow();
 
   // Placement (global pixels, see LScreenGeometry.h).
   void GetWindowPosition(int* x, int* y);

@@ -336,8 +336,11 @@ class MainDialog : public LMainWindow, public LAmountListViewSorter, public LTim
   // editAccount, when given, is set by a window that asks for the account
   // dialog afterwards (the statement download).
   // statement, when given, goes to the import review, which takes it over.
+  // With releaseImportMemory, the window paints itself over the closed
+  // windows at once, then gives the import's memory back
+  // (ReleaseImportMemory), then shows the book again.
   bool RunServiceWindow(LShellWindow entry, int record = 0, int presetType = -1, const char* input = nullptr,
-                        bool* editAccount = nullptr, LString* statement = nullptr);
+                        bool* editAccount = nullptr, LString* statement = nullptr, bool releaseImportMemory = false);
   // ---- Retrieve Transactions (MainDialogRetrieve.cpp) ----
   // Command 3009 over the selected account: the institutions' digest
   // checked (a restore offered when it changed), then downloads while the

@@ -68,7 +68,7 @@ void MainDialog::OnRestoreData() {
 }
 
 bool MainDialog::RunServiceWindow(LShellWindow entry, int record, int presetType, const char* input, bool* editAccount,
-                                  LString* statement) {
+                                  LString* statement, bool releaseImportMemory) {
   LShellWindowArgs args;
   args.pDocument = &profile;
   args.hParent = hView;
@@ -82,6 +82,10 @@ bool MainDialog::RunServiceWindow(LShellWindow entry, int record, int presetType
   FormatDate(GetDateTime(kIdStartDate), args.szFrom);
   FormatDate(GetDateTime(kIdEndDate), args.szTo);
   const bool changed = entry(args);
+  if (releaseImportMemory) {
+    PaintNow();
+    ReleaseImportMemory();
+  }
   if (changed) RefreshAfterDataChange(kRefreshBalances | kRefreshList | kRefreshPanel | kRefreshReconciled);
   return changed;
 }
