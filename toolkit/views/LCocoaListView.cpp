@@ -1041,8 +1041,8 @@ bool LCocoaListViewManager::isSortAscending() {
   return !viewSortDescriptors.empty() && viewSortDescriptors[0].ascending;
 }
 
-void LCocoaListViewManager::sortAllRows(const LSortDescriptor& descriptor) {
-  if (pSorter && arrSortDesc.empty()) return;
+bool LCocoaListViewManager::sortAllRows(const LSortDescriptor& descriptor) {
+  if (pSorter && arrSortDesc.empty()) return false;
   // Each row's text (in place in the store) and value are taken once; the
   // sort permutes only the order.
   struct Keyed {
@@ -1057,7 +1057,7 @@ void LCocoaListViewManager::sortAllRows(const LSortDescriptor& descriptor) {
     // column's order stay as they are, their texts unread.
     bool added = true;
     for (size_t p = 0; p < rows.Size() && added; ++p) added = rows.RecordAt(p) == p;
-    if (added && column >= 0 && source->ListRowsInOrderOf(column, descriptor.ascending)) return;
+    if (added && column >= 0 && source->ListRowsInOrderOf(column, descriptor.ascending)) return false;
     source->ListWillReadAllRows();
   }
   // `order` compares two rows by their texts and values (below 0: the first
@@ -1087,7 +1087,7 @@ void LCocoaListViewManager::sortAllRows(const LSortDescriptor& descriptor) {
       previousData = data;
       previousRecord = record;
     }
-    if (sorted) return;
+    if (sorted) return false;
     // The column's texts are copied once, in the order shown, so that the
     // comparisons read texts lying near each other rather than all over the
     // store (after one sort the next finds them nearly in order).
@@ -1115,21 +1115,22 @@ void LCocoaListViewManager::sortAllRows(const LSortDescriptor& descriptor) {
     sortedOrder.reserve(keyed.size());
     for (const Keyed& k : keyed) sortedOrder.push_back(k.record);
     rows.SetOrder(std::move(sortedOrder));
+    return true;
   };
   if (LListViewSorter* sorter = pSorter) {
     // The sorter's answer already carries the direction (its Compare
     // negates for a descending list), so it is the order as it stands.
     sortingState = std::make_pair(getSortColumn(), isSortAscending());
-    sortBy([sorter](const char* a, uint64_t dataA, const char* b, uint64_t dataB) {
+    const bool moved = sortBy([sorter](const char* a, uint64_t dataA, const char* b, uint64_t dataB) {
       sorter->nData1 = dataA;
       sorter->nData2 = dataB;
       return sorter->Compare(a, b);
     });
     sortingState.reset();
-    return;
+    return moved;
   }
   const bool ascending = descriptor.ascending;
-  sortBy([ascending](const char* a, uint64_t, const char* b, uint64_t) {
+  return sortBy([ascending](const char* a, uint64_t, const char* b, uint64_t) {
     const int order = CompareNatural(a, b);
     return ascending ? order : -order;
   });

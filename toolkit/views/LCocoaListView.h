@@ -275,7 +275,7 @@ class LCocoaListViewManager : public LCocoaOutlineViewManager {
  protected:
   void removeRowAt(int row) override;
   void removeAllRows() override;
-  void sortAllRows(const LSortDescriptor& descriptor) override;
+  bool sortAllRows(const LSortDescriptor& descriptor) override;
   std::vector<RowKey> viewSelectionKeys() override;
 
  private:
