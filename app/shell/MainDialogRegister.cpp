@@ -86,8 +86,10 @@ void MainDialog::FillRegisterRows(const char* from, const char* to) {
   // The rows are by date already: this sort reads none of them.
   SortByColumnAscending(kRegisterColumnDate, true);
   SetListBackgroundImage(kIdRegister, GetListRowCount(kIdRegister) == 0 ? kEmptyListImage : 0);
-  if (last >= 0) EnsureListRowVisible(kIdRegister, last);
+  // The columns first: their reload lays the rows out, which scrolling to
+  // the last row would otherwise do once more (a pass over every row).
   AdjustListColumns(kIdRegister, kRegisterColumns);
+  if (last >= 0) EnsureListRowVisible(kIdRegister, last);
   if (!read) ShowErrorMessage("Some transactions of the account could not be read from the data file.");
 }
 
