@@ -20,7 +20,16 @@
 //     listed rows with their cell texts plus a plain table of the window
 //     list's size and texts painted.
 //
-//   pw_bench_register [--transactions=N] [benchmark flags]
+//   pw_bench_register [--transactions=N] [--rows-read-whole=N] [--large-account-rows=N]
+//                     [benchmark flags]
+//
+// --rows-read-whole sets the most transactions the main window reads in
+// one pass (the program's own limit unless given; a longer register shows
+// its ends first and reads the rest on a worker): ChooseAccount times the
+// first screen, ChooseAccountEveryRow the whole register read and painted.
+// --large-account-rows adds an account of N transactions in date order (as
+// a long statement's import leaves them); ChooseLargeAccount times its
+// first screen.
 //
 // The book (N transactions, 100,000 unless given, over 20 years and 50
 // accounts, with transfers, splits and voids) is written through the data
@@ -133,6 +142,7 @@ struct State {
   PlainTable* reconcileTable = nullptr;  // the reconcile window's rows (main's)
   int account = 0;                       // the account with the most live transactions
   int otherAccount = 0;                  // another one, chosen between the timed choices
+  int largeAccount = 0;                  // the account of --large-account-rows; 0 none
   std::string sql;                       // the plain query
   // Find: the text typed into its prompt, the plain statement.
   std::string findText;
@@ -277,17 +287,69 @@ void BM_PlainSQL(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(ReadSQL(nullptr));
 }
 
-// From choosing the account until its whole register is painted.
-void BM_ChooseAccount(benchmark::State& state) {
+// From choosing the account until the first screen of its register is
+// painted (a register read in two steps has its ends then); another
+// account is chosen before each timing.
+void TimeChoice(benchmark::State& state, int account) {
   for (auto _ : state) {
     state.PauseTiming();
     Choose(g.otherAccount);
     QCoreApplication::processEvents();
     const int paints = g_paints.paints;
     state.ResumeTiming();
-    Choose(g.account);
+    Choose(account);
     state.PauseTiming();
     if (g_paints.paints == paints) state.SkipWithError("the register was not painted");
+    QCoreApplication::processEvents();
+    state.ResumeTiming();
+  }
+}
+
+void BM_ChooseAccount(benchmark::State& state) { TimeChoice(state, g.account); }
+
+// The account of --large-account-rows; the worker that reads the rest of
+// its register is stopped by the next choice.
+void BM_ChooseLargeAccount(benchmark::State& state) { TimeChoice(state, g.largeAccount); }
+
+// A checking account of that many transactions, one a day back from
+// today's year in date order as an import writes them, with its month
+// cache; its key.
+int WriteLargeAccount(int rows) {
+  LDataStore* store = g.main->profile.pStore;
+  const char* sql[] = {
+      "INSERT INTO Accounts (ID, AcctName, AcctType, AcctStartingBal, AcctCurrentBal, Deleted) "
+      "SELECT MAX(ID) + 1, 'Imported', 1, 0, 0, 0 FROM Accounts",
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %d) "
+      "INSERT INTO Transactions (ID, Account, Amount, PayAccount, ReferencedAccount, ReferencedID, Category, "
+      "TransactionDate, TransactionNumber, Cleared, Deleted, Void, TransactionType, Reconciled, SplitTransaction, "
+      "Note) SELECT 100000000 + i, (SELECT MAX(ID) FROM Accounts), (i %% 9 - 4) * 1234 + i, 0, 0, 0, 0, "
+      "date('now', 'start of year', '-' || ((%d - i) / 40) || ' days'), '', 1, 0, 0, "
+      "CASE WHEN i %% 9 >= 4 THEN 0 ELSE 1 END, 0, 0, 'line ' || i FROM n"};
+  if (!store->Exec(sql[0]) || !store->Exec(StringPrintf(sql[1], rows, rows).c_str())) return 0;
+  int account = 0;
+  if (!store->QueryInt("SELECT MAX(ID) FROM Accounts", &account)) return 0;
+  char first[kShortTextSize];
+  LTransactionsTable(store).GetFirstTransactionDate(account, first);
+  if (!LMonthlyBalancesTable(store).Rebuild(account, first) || !LAccountsTable(store).UpdateAllCurrentBalances())
+    return 0;
+  return account;
+}
+
+// From choosing the account until every row of its register is read and
+// painted: a register read in two steps waits for its worker and the
+// second fill.
+void BM_ChooseAccountEveryRow(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    Choose(g.otherAccount);
+    QCoreApplication::processEvents();
+    state.ResumeTiming();
+    Choose(g.account);
+    g.main->FinishRegisterRows();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents();
+    state.PauseTiming();
+    if (!g.main->registerModel.IsComplete()) state.SkipWithError("the register was not read whole");
     QCoreApplication::processEvents();
     state.ResumeTiming();
   }
@@ -707,7 +769,12 @@ bool ChooseEditedTransaction() {
 
 int main(int argc, char** argv) {
   int transactions = kDefaultTransactions;
-  InitBenchmarkArguments(argc, argv, {{"--transactions=", &transactions}}, true);
+  int readWhole = kRegisterRowsReadWhole;
+  int largeRows = 0;
+  InitBenchmarkArguments(
+      argc, argv,
+      {{"--transactions=", &transactions}, {"--rows-read-whole=", &readWhole}, {"--large-account-rows=", &largeRows}},
+      true);
   // A home of its own for the user's data file and preferences.
   BenchHome home("pw-bench-register");
   if (!home.IsReady()) return 1;
@@ -721,6 +788,7 @@ int main(int argc, char** argv) {
   g_shellServices.runTransactionDialog = RunTimedTransactionDialog;
   app.installEventFilter(&g_watch);
   MainDialog window;
+  window.nRegisterRowsReadWhole = readWhole;
   g.main = &window;
   PlainTable registerTable, reconcileTable;
   g.registerTable = &registerTable;
@@ -733,6 +801,14 @@ int main(int argc, char** argv) {
     g.account = static_cast<int>(largest.GetInt64(0, 0));
     largest.Next();
     g.otherAccount = static_cast<int>(largest.GetInt64(0, 0));
+  }
+  if (largeRows > 0) {
+    g.largeAccount = WriteLargeAccount(largeRows);
+    if (g.largeAccount == 0) {
+      std::printf("cannot write the large account\n");
+      return 1;
+    }
+    window.RefreshAccountSelector();
   }
   // Never reconciled: the start dialog proposes the first transaction's
   // date, and the window lists every unreconciled row up to today.
@@ -752,6 +828,9 @@ int main(int argc, char** argv) {
       ->installEventFilter(&g_paints);
   Choose(g.account);
   QCoreApplication::processEvents();
+  // A register read in two steps is checked once every row has come.
+  window.FinishRegisterRows();
+  QCoreApplication::processEvents();
   bool matches = RegisterMatchesSQL();
   CopyList(ListOf(&window, kIdRegister), g.registerTable);
   ShowTable(g.registerTable);
@@ -763,6 +842,9 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("PlainSQL", BM_PlainSQL)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("TablePaint", BM_TablePaint)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("ChooseAccount", BM_ChooseAccount)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("ChooseAccountEveryRow", BM_ChooseAccountEveryRow)->Unit(benchmark::kMillisecond);
+  if (g.largeAccount)
+    benchmark::RegisterBenchmark("ChooseLargeAccount", BM_ChooseLargeAccount)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("FindNoMatch", BM_FindNoMatch)->Unit(benchmark::kMillisecond)->UseManualTime();
   benchmark::RegisterBenchmark("PlainFind", BM_PlainFind)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("SaveTransaction", BM_SaveTransaction)->Unit(benchmark::kMillisecond)->UseManualTime();

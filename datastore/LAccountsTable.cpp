@@ -30,11 +30,15 @@ namespace {
   ") "                                                                                       \
   "ELSE " PW_STARTING_BALANCE " END"
 // An investment account's balance is its cash (LAccountBalances::
-// LatestBalance), written apart.
-#define PW_UPDATE_CURRENT_BALANCES                           \
-  "UPDATE Accounts SET AcctCurrentBal = " PW_CURRENT_BALANCE \
-  " WHERE Deleted = 0 "                                      \
-  "AND IFNULL(CAST(AcctType AS INTEGER), 0) != 4 AND AcctCurrentBal IS NOT " PW_CURRENT_BALANCE
+// LatestBalance): with no Investments rows at all that is the same balance
+// as any account's, otherwise it is written apart.
+#define PW_HAS_INVESTMENTS "EXISTS (SELECT 1 FROM Investments WHERE Account = Accounts.ID)"
+#define PW_UPDATE_CURRENT_BALANCES                                            \
+  "UPDATE Accounts SET AcctCurrentBal = " PW_CURRENT_BALANCE                  \
+  " WHERE Deleted = 0 "                                                       \
+  "AND (IFNULL(CAST(AcctType AS INTEGER), 0) != 4 OR NOT " PW_HAS_INVESTMENTS \
+  ") "                                                                        \
+  "AND AcctCurrentBal IS NOT " PW_CURRENT_BALANCE
 constexpr const char* kUpdateAllCurrentSQL = PW_UPDATE_CURRENT_BALANCES;
 constexpr const char* kUpdateOneCurrentSQL = PW_UPDATE_CURRENT_BALANCES " AND ID = ?1";
 #undef PW_UPDATE_CURRENT_BALANCES
@@ -80,18 +84,21 @@ bool LAccountsTable::IsInvestmentAccount(const char* accountKey) {
 
 namespace {
 
-// AcctCurrentBal of each live investment account (of the one key, or of
-// all when it is null) becomes its cash; a balance already right is not
-// written again.
+// AcctCurrentBal of each live investment account with Investments rows (of
+// the one key, or of all when it is null) becomes its cash; a balance
+// already right is not written again. The accounts without such rows are
+// found in the one statement and left to the statement of every account.
 bool UpdateInvestmentCurrentBalances(LDataStore* store, const char* accountKey) {
   std::vector<std::string> keys;
   {
     LSQLStatement accounts(store, accountKey ? "SELECT ID FROM Accounts WHERE Deleted = 0 AND "
-                                               "IFNULL(CAST(AcctType AS INTEGER), 0) = 4 AND ID = ?1"
+                                               "IFNULL(CAST(AcctType AS INTEGER), 0) = 4 AND " PW_HAS_INVESTMENTS
+                                               " AND ID = ?1"
                                              : "SELECT ID FROM Accounts WHERE Deleted = 0 AND "
-                                               "IFNULL(CAST(AcctType AS INTEGER), 0) = 4");
+                                               "IFNULL(CAST(AcctType AS INTEGER), 0) = 4 AND " PW_HAS_INVESTMENTS);
     if (accountKey) accounts.BindText(1, accountKey);
     while (accounts.Step()) keys.emplace_back(accounts.GetText(0));
+#undef PW_HAS_INVESTMENTS
     if (accounts.Failed()) return false;
   }
   if (keys.empty()) return true;

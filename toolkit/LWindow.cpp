@@ -167,6 +167,10 @@ void LWindow::HideBubbleTip(BubbleTip* tip) {
 
 bool LWindow::IsLive() { return IsViewInSuperview(hView) && !bDestroying; }
 
+void LWindow::PaintNow() {
+  if (hView) PaintViewNow(hView);
+}
+
 void LWindow::Invalidate() {
   if (!hView) return;
   if (bTopLevel && hWindowManager && IsWindowTogglingFullScreen(hWindowManager)) {

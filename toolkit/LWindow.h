@@ -226,6 +226,9 @@ class LWindow : public LMacWindow {
   void SetResizableHandler(LResizable* handler);
   void HideBubbleTip(BubbleTip* tip);
   void Invalidate();
+  // Paints the window now, before the caller's next work (a window closed
+  // over it leaves no stale picture while that work runs).
+  void PaintNow();
 
   // Placement (global pixels, see LScreenGeometry.h).
   void GetWindowPosition(int* x, int* y);
@@ -431,12 +434,13 @@ class LWindow : public LMacWindow {
   // sorts, finds or measures (a cell set by SetListItemText keeps its own
   // text); AddListRows adds rows without texts, RefreshListRow shows a
   // row again after the model changed it, RefreshListRows every row (and
-  // measures the columns again). The source is not owned.
+  // measures the columns again unless told to keep their widths). The
+  // source is not owned.
   void SetListCellSource(int id, LListCellSource* source);
   // Appends that many rows; the number of rows.
   int AddListRows(int id, int count);
   void RefreshListRow(int id, int row);
-  void RefreshListRows(int id);
+  void RefreshListRows(int id, bool measureColumns);
   // A row's place among the rows as they were added (the place its cell
   // source knows it by) and back; -1 when there is no such row.
   int GetListRowAddedPlace(int id, int row);

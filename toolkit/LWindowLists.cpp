@@ -144,7 +144,9 @@ int LWindow::AddListRows(int id, int count) { return ListAddRows(ListManagerOf(G
 
 void LWindow::RefreshListRow(int id, int row) { ListRefreshRow(ListManagerOf(GetListView(id)), row); }
 
-void LWindow::RefreshListRows(int id) { ListRefreshRows(ListManagerOf(GetListView(id))); }
+void LWindow::RefreshListRows(int id, bool measureColumns) {
+  ListRefreshRows(ListManagerOf(GetListView(id)), measureColumns);
+}
 
 int LWindow::GetListRowAddedPlace(int id, int row) { return ListAddedPlaceOfRow(ListManagerOf(GetListView(id)), row); }
 

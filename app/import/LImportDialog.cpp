@@ -573,9 +573,17 @@ bool LImportDialog::ImportCheckedRows() {
   progress.Show();
   // Cancel rolls the one write back: nothing is written.
   review.fnProgress = LReviewProgress(progress, "%zu of %zu transactions");
+  // After the last row the window says each step as it begins, with a full
+  // bar, and paints it before the step's work.
+  review.fnStep = [&progress](const char* step) {
+    progress.SetStatusText(step, 0);
+    progress.SetProgress(1.0);
+    progress.IsStopRequested();  // handles the window's events: it paints
+  };
   char error[kShortTextSize];
   const bool written = ImportStatementReview(review, error);
   review.fnProgress = nullptr;
+  review.fnStep = nullptr;
   progress.SetProgress(1.0);
   progress.Close();
   if (!written && !review.bStopped) {

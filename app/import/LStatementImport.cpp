@@ -640,7 +640,9 @@ bool LStatementImport::ImportCheckedRows(char error[kShortTextSize]) {
       batch.SetPayeeCategory(line.nPayee, categoryKey);
   }
   if (!goOn(arrRows.size())) return fail("The import was cancelled.");
+  TellStep(kImportStepWriting);
   if (!batch.Finish()) return fail("The data file could not be written.");
+  TellStep(kImportStepBalances);
   char first[kShortTextSize];
   if (transactions.GetFirstTransactionDate(nAccount, first)) {
     LMonthlyBalancesTable months(store);
@@ -678,7 +680,12 @@ bool ImportStatementReview(LStatementImport& review, char error[kShortTextSize])
     return false;
   }
   if (!review.ImportCheckedRows(error)) return false;
-  if (!FinishStatementImport(store, review.szAccountKey) || !transaction.Commit()) {
+  if (!FinishStatementImport(store, review.szAccountKey)) {
+    CopyStringBounded(error, "The data file could not be written.", kShortTextSize);
+    return false;
+  }
+  review.TellStep(kImportStepSaving);
+  if (!transaction.Commit()) {
     CopyStringBounded(error, "The data file could not be written.", kShortTextSize);
     return false;
   }

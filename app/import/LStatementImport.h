@@ -120,6 +120,12 @@ struct LAccountTransaction {
   LString strNote;
 };
 
+// The steps of an import after its last row, as its progress window says
+// them.
+constexpr const char* kImportStepWriting = "Writing the transactions";
+constexpr const char* kImportStepBalances = "Working out the balances";
+constexpr const char* kImportStepSaving = "Saving the data file";
+
 class LStatementImport {
  public:
   LProfile* pProfile;
@@ -145,9 +151,17 @@ class LStatementImport {
   // nothing (bStopped is set). Set by the window that shows the progress;
   // may be empty.
   std::function<bool(size_t done, size_t total)> fnProgress;
+  // Told when a step of the import after its last row begins, with the
+  // step's words (kImportStepWriting, kImportStepBalances, kImportStepSaving):
+  // these steps cannot be stopped. May be empty.
+  std::function<void(const char* step)> fnStep;
   bool bStopped = false;  // the last reading or import was stopped through fnProgress
 
   LStatementImport(LProfile* profile, const char* accountKey, const char* startDate, const char* endDate);
+  // Tells fnStep of a step, when it is set.
+  void TellStep(const char* step) const {
+    if (fnStep) fnStep(step);
+  }
 
   // Reads the statement and fills the rows, each checked (a row whose
   // amount or date cannot be read unchecked), with the default category of

@@ -250,12 +250,14 @@ bool LRegisterModel::LoadFrom(LDataStore* store, int account, const char* from, 
   return !rows.query.Failed() && store->nReadFailures == failuresBefore;
 }
 
-bool LRegisterModel::LoadEnds(int account, const char* from, const char* to, bool splitLines, int rowsAtEachEnd) {
+bool LRegisterModel::LoadEnds(int account, const char* from, const char* to, bool splitLines, int rowsAtEachEnd,
+                              int readWholeUpTo) {
   LDataStore* store = pDocument->pStore;
   const auto atEachEnd = static_cast<size_t>(std::max(rowsAtEachEnd, 1));
   // One row a transaction: the count of rows is the count of transactions.
   const int64_t count = splitLines || account <= 0 ? -1 : CountTransactions(store, account, from, to);
-  if (count <= static_cast<int64_t>(2 * atEachEnd)) return Load(account, from, to, splitLines);
+  if (count <= std::max(static_cast<int64_t>(2 * atEachEnd), static_cast<int64_t>(readWholeUpTo)))
+    return Load(account, from, to, splitLines);
   Begin(store, account, from, to, false);
   const uint64_t failuresBefore = store->nReadFailures;
   LRowReader reader(store, texts, false);

@@ -118,10 +118,11 @@ class LRegisterModel {
   // Reads the register's ends only: the first and the last rowsAtEachEnd
   // transactions of the period, with their right running balances, and
   // counts the rows between without reading them (IsRowRead answers false
-  // for those, whose cells read empty). A period of at most twice that many
-  // transactions, and a register of split lines, is read whole (Load).
-  // The rest comes with TakeRowsOf. Returns what Load returns.
-  bool LoadEnds(int account, const char* from, const char* to, bool splitLines, int rowsAtEachEnd);
+  // for those, whose cells read empty). A period of at most readWholeUpTo
+  // transactions (at least twice rowsAtEachEnd), and a register of split
+  // lines, is read whole (Load). The rest comes with TakeRowsOf. Returns
+  // what Load returns.
+  bool LoadEnds(int account, const char* from, const char* to, bool splitLines, int rowsAtEachEnd, int readWholeUpTo);
   // Reads the same register again after a write that changed one
   // transaction (key): when the rows were loaded with these arguments and
   // the transaction kept its place (still listed, same date, as many rows),
@@ -141,6 +142,11 @@ class LRegisterModel {
   bool TakeRowsOf(LRegisterModel& whole);
 
   int RowCount() const { return static_cast<int>(arrRows.size() + nUnreadRows); }
+  // What the rows were loaded with: the period's dates and whether split
+  // transactions show their lines.
+  const char* From() const { return szFrom; }
+  const char* To() const { return szTo; }
+  bool SplitLines() const { return bSplitLines; }
   // Every row is read (LoadEnds leaves those between the ends unread).
   bool IsComplete() const { return nUnreadRows == 0; }
   bool IsRowRead(int row) const { return row >= 0 && row < RowCount() && !IsBetweenEnds(row); }

@@ -28,10 +28,12 @@ void LRegisterReader::Run() {
   if (!IsStopRequested()) {
     LDataStore store(kNoOpen);
     if (store.Open(strPath.c_str(), true)) {
-      // The rows are read through the connection's map of the file (by
-      // date they lie all over it: a read call per row would take many
-      // times as long); the map and the cache go when the connection
-      // closes, so their pages leave the resident set.
+      // Read plainly into the connection's cache, not through a map of the
+      // file: every page of a map stays in the process's resident set while
+      // the connection lives, and a long register's pages lie all over the
+      // book, so the map would hold most of the book. The cache goes when
+      // the connection closes.
+      store.Exec("PRAGMA mmap_size = 0");
       store.StopStatementsWhen(this);
       read = Made().LoadFrom(&store, nAccount, szFrom, szTo, bSplitLines);
       store.StopStatementsWhen(nullptr);

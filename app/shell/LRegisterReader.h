@@ -8,8 +8,8 @@
 // never reach the caller; so do Cancel and the reader's end. A stopped
 // reading ends within a few milliseconds (its statement is stopped by the
 // connection's check, LAppSQLDatabase::StopStatementsWhen). The connection
-// is closed when the reading ends, and its map of the file and its page
-// cache go with it.
+// reads without a map of the file and is closed when the reading ends, and
+// its page cache goes with it.
 #pragma once
 
 #include <functional>

@@ -38,6 +38,13 @@
 constexpr int kMainWindowKeyCount = 10;
 extern LKeyToCommandMap gMainWindowKeys[kMainWindowKeyCount];
 
+// The most transactions of a register read in one pass when its account is
+// chosen; a longer register shows its ends first. Up to this size the one
+// pass (about 4 microseconds a row, 40 ms at this size) shows every row
+// sooner than the two-step path shows its second fill, and the screen
+// changes once (bench/README.md).
+constexpr int kRegisterRowsReadWhole = 10000;
+
 // Control ids.
 constexpr int kIdMainBackground = 4445;
 constexpr int kIdRegister = 1001;
@@ -155,6 +162,10 @@ class MainDialog : public LMainWindow, public LAmountListViewSorter, public LTim
   // Reads the rows of a long register between its ends in the background
   // (FillRegisterRows); OnRegisterRowsRead takes them.
   LRegisterReader registerReader{[this] { OnRegisterRowsRead(); }};
+  // A register of more transactions shows its ends first and reads the
+  // rest in the background; tests lower it to see that path on a small
+  // book.
+  int nRegisterRowsReadWhole = kRegisterRowsReadWhole;
   LInvestmentListModel investmentModel{&profile};
   int nFindRow = 0;                      // row of the last match of Find
   char szFindText[kShortTextSize] = {};  // text of the last Find
@@ -198,6 +209,11 @@ class MainDialog : public LMainWindow, public LAmountListViewSorter, public LTim
   // Waits for the register's rows still being read and shows them: before
   // a command, a sort or a find that needs every row.
   void FinishRegisterRows();
+  // Starts reading the rest of a register shown by its ends, once its first
+  // screen is painted (a timer of no delay, which fires after the paint);
+  // StartRegisterReading is the timer's work.
+  void QueueRegisterReading();
+  void StartRegisterReading();
   void FillInvestmentList();
   // Tests on the transactions of the selected register rows.
   bool SelectionHasReconciled();
@@ -353,8 +369,11 @@ class MainDialog : public LMainWindow, public LAmountListViewSorter, public LTim
   // editAccount, when given, is set by a window that asks for the account
   // dialog afterwards (the statement download).
   // statement, when given, goes to the import review, which takes it over.
+  // With releaseImportMemory, the window paints itself over the closed
+  // windows at once, then gives the import's memory back
+  // (ReleaseImportMemory), then shows the book again.
   bool RunServiceWindow(LShellWindow entry, int record = 0, int presetType = -1, const char* input = nullptr,
-                        bool* editAccount = nullptr, LString* statement = nullptr);
+                        bool* editAccount = nullptr, LString* statement = nullptr, bool releaseImportMemory = false);
   // ---- Retrieve Transactions (MainDialogRetrieve.cpp) ----
   // Command 3009 over the selected account: the institutions' digest
   // checked (a restore offered when it changed), then downloads while the

@@ -69,7 +69,7 @@ void MainDialog::OnRestoreData() {
 }
 
 bool MainDialog::RunServiceWindow(LShellWindow entry, int record, int presetType, const char* input, bool* editAccount,
-                                  LString* statement) {
+                                  LString* statement, bool releaseImportMemory) {
   LShellWindowArgs args;
   args.pDocument = &profile;
   args.hParent = hView;
@@ -85,6 +85,10 @@ bool MainDialog::RunServiceWindow(LShellWindow entry, int record, int presetType
   ++nWritingWindowsRunning;
   const bool changed = entry(args);
   --nWritingWindowsRunning;
+  if (releaseImportMemory) {
+    PaintNow();
+    ReleaseImportMemory();
+  }
   if (changed) RefreshAfterDataChange(kRefreshBalances | kRefreshList | kRefreshPanel | kRefreshReconciled);
   return changed;
 }

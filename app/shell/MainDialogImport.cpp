@@ -106,9 +106,7 @@ void MainDialog::ImportOFXFile() {
 
 bool MainDialog::ImportStatementText(LString&& text) {
   if (!SelectedAccountIsLive(this)) return false;
-  const bool imported = RunServiceWindow(g_shellServices.runImportDialog, 0, -1, nullptr, nullptr, &text);
-  ReleaseImportMemory();
-  return imported;
+  return RunServiceWindow(g_shellServices.runImportDialog, 0, -1, nullptr, nullptr, &text, true);
 }
 
 void MainDialog::ReleaseImportMemory() {

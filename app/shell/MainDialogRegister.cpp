@@ -17,9 +17,10 @@
 namespace {
 
 constexpr int kEmptyListImage = 349;
-// A register of more than twice as many transactions shows that many rows
-// at each end at once and reads the others in the background: more than a
-// screen of rows, so that the first screen and the last show at once.
+// A register too long to read in one pass (kRegisterRowsReadWhole) shows
+// that many rows at each end at once and reads the others in the
+// background: more than a screen of rows, so that the first screen and the
+// last show at once.
 constexpr int kRegisterRowsAtEachEnd = 250;
 // The money columns of each list, which the sorter orders by amount.
 constexpr int kRegisterMoneyColumns[] = {kRegisterColumnPayment, kRegisterColumnDeposit, kRegisterColumnBalance};
@@ -63,14 +64,15 @@ void MainDialog::FillRegisterRows(const char* from, const char* to) {
   registerReader.Cancel();
   registerModel.bShowBalances = bMonthCacheWhole;
   // A long register shows its ends at once; the rows between are read in
-  // the background over a connection of their own (OnRegisterRowsRead).
+  // the background over a connection of their own once the first screen is
+  // painted (StartRegisterReading, OnRegisterRowsRead).
   bool read = nChangedKey != 0 ? registerModel.Reload(nAccountID, from, to, bShowSplits, nChangedKey)
-                               : registerModel.LoadEnds(nAccountID, from, to, bShowSplits, kRegisterRowsAtEachEnd);
+                               : registerModel.LoadEnds(nAccountID, from, to, bShowSplits, kRegisterRowsAtEachEnd,
+                                                        nRegisterRowsReadWhole);
   if (!registerModel.IsComplete()) {
     LString path;
     if (profile.pStore->GetPathForReaders(path))
-      registerReader.StartReading(path.c_str(), std::make_unique<LRegisterModel>(&profile), nAccountID, from, to,
-                                  bShowSplits);
+      QueueRegisterReading();
     else
       read = registerModel.Load(nAccountID, from, to, bShowSplits);
   }
@@ -85,8 +87,10 @@ void MainDialog::FillRegisterRows(const char* from, const char* to) {
   // The rows are by date already: this sort reads none of them.
   SortByColumnAscending(kRegisterColumnDate, true);
   SetListBackgroundImage(kIdRegister, GetListRowCount(kIdRegister) == 0 ? kEmptyListImage : 0);
-  if (last >= 0) EnsureListRowVisible(kIdRegister, last);
+  // The columns first: their reload lays the rows out, which scrolling to
+  // the last row would otherwise do once more (a pass over every row).
   AdjustListColumns(kIdRegister, kRegisterColumns);
+  if (last >= 0) EnsureListRowVisible(kIdRegister, last);
   if (!read) ShowErrorMessage("Some transactions of the account could not be read from the data file.");
 }
 
@@ -118,18 +122,20 @@ void MainDialog::OnRegisterRowsRead() {
     // The worker's heap keeps the room its growing rows left behind.
     PlatformReleaseFreeHeap();
   } else {
-    // The reading failed (or none runs): this connection reads them.
-    char from[kShortTextSize], to[kShortTextSize];
-    PeriodTexts(this, from, to);
-    read = registerModel.Load(nAccountID, from, to, bShowSplits);
+    // The reading failed, or none has started yet: this connection reads
+    // the same register.
+    LRegisterModel here(&profile);
+    read = here.Load(registerModel.nAccount, registerModel.From(), registerModel.To(), registerModel.SplitLines());
+    kept = registerModel.TakeRowsOf(here);
   }
   if (kept) {
     // The rows read before stay as they are (selected, checked, scrolled
     // to); the others show their texts and marks.
     for (int row = unreadFrom; row < unreadEnd; ++row)
       if (registerModel.Row(row).bCleared) SetListRowChecked(kIdRegister, row, true);
-    // Their texts show, and the columns are measured with them.
-    RefreshListRows(kIdRegister);
+    // Their texts show; the columns keep the widths the ends gave them, so
+    // that nothing on the screen moves when the rows come.
+    RefreshListRows(kIdRegister, false);
   } else {
     // The book changed between the two readings: the list shows the rows
     // as they are now.
@@ -140,6 +146,18 @@ void MainDialog::OnRegisterRowsRead() {
     if (last >= 0) EnsureListRowVisible(kIdRegister, last);
   }
   if (!read) ShowErrorMessage("Some transactions of the account could not be read from the data file.");
+}
+
+void MainDialog::StartRegisterReading() {
+  // Chosen again or read whole meanwhile: nothing is left to read.
+  if (registerModel.IsComplete() || registerReader.IsReading() || bInvestmentAccount) return;
+  LString path;
+  if (profile.pStore->GetPathForReaders(path)) {
+    registerReader.StartReading(path.c_str(), std::make_unique<LRegisterModel>(&profile), registerModel.nAccount,
+                                registerModel.From(), registerModel.To(), registerModel.SplitLines());
+  } else {
+    OnRegisterRowsRead();  // read on this connection
+  }
 }
 
 void MainDialog::FinishRegisterRows() {

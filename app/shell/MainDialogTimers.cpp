@@ -24,6 +24,7 @@ constexpr int kTimerBookWritten = 6;  // a writing window wrote the book (Follow
 // Each commit sets the timer anew: the writes of a run (an import's rows)
 // are followed once, when they pause this long.
 constexpr int kFollowWritesDelay = 100;
+constexpr int kTimerRegisterRead = 7;  // the register's rest is read after the first paint
 constexpr int kHintDelay = 500;
 constexpr int kMaxDownloadHints = 5;
 constexpr int kWrongTriesOfUnknownIdentity = 8;
@@ -59,6 +60,8 @@ void MainDialog::ShowFirstData() {
     ScheduleStartHints();
 }
 
+void MainDialog::QueueRegisterReading() { SetTimer(kTimerRegisterRead, 0); }
+
 void MainDialog::OnTimer(int id) {
   switch (id) {
     case kTimerFirstRun:
@@ -80,6 +83,9 @@ void MainDialog::OnTimer(int id) {
       return;
     case kTimerBookWritten:
       FollowBookWrites();
+      return;
+    case kTimerRegisterRead:
+      StartRegisterReading();
       return;
     default:
       return;

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "datastore/LAccountBalances.h"
 #include "datastore/LAppTables.h"
 #include "datastore/LFinance.h"
 #include "testsupport/BookGenerator.h"
@@ -285,6 +286,54 @@ TEST_F(SmallBook, CurrentBalancesThatAreRightAreNotWrittenAgain) {
   Sql(path_, "DROP TRIGGER NoWrite;");
   ASSERT_TRUE(accounts.UpdateAllCurrentBalances());
   EXPECT_EQ(Sql(path_, "SELECT AcctCurrentBal FROM Accounts WHERE ID = " + std::to_string(account)), "115");
+}
+
+// An investment account's current balance is its cash: its transactions'
+// balance with the cash its investments moved. Accounts with no
+// Investments rows get it from the month cache like any account, those
+// with rows (live or deleted) from their rows; every figure is the one
+// LatestBalance works out row by row, by either update.
+TEST_F(SmallBook, InvestmentAccountsCurrentBalancesWithAndWithoutInvestmentRows) {
+  const struct {
+    int64_t start;
+    const char* transaction;  // the date of one transaction of 40; none when null
+    int64_t cost;             // TotalCost of one investment row; none when 0
+    bool deleted;             // that row is deleted
+  } kCases[] = {{500, nullptr, 0, false},    {500, "2024-02-10", 0, false},   {500, "2024-02-10", -120, false},
+                {500, nullptr, -120, false}, {500, "2024-02-10", -120, true}, {0, "2024-03-05", 75, false}};
+  std::vector<int> keys;
+  int investment = 900;
+  for (const auto& c : kCases) {
+    const int account = AddAccount(kInvestment, c.start);
+    keys.push_back(account);
+    if (c.transaction) Insert(account, 40, c.transaction);
+    if (c.cost != 0)
+      Sql(path_, "INSERT INTO Investments (ID, Account, TransactionDate, InvestmentType, TotalCost, Deleted) VALUES (" +
+                     std::to_string(++investment) + ", " + std::to_string(account) + ", '2024-02-01', 0, " +
+                     std::to_string(c.cost) + ", " + (c.deleted ? "1" : "0") + ")");
+  }
+  ASSERT_TRUE(RebuildAllMonthlyBalances(store_.get()));
+  LAccountsTable accounts(store_.get());
+  LAccountBalances reference(store_.get());
+  for (bool all : {true, false}) {
+    Sql(path_, "UPDATE Accounts SET AcctCurrentBal = -1");
+    if (all) {
+      ASSERT_TRUE(accounts.UpdateAllCurrentBalances());
+    } else {
+      for (int account : keys) ASSERT_TRUE(accounts.UpdateCurrentBalance(std::to_string(account).c_str()));
+    }
+    for (size_t i = 0; i < keys.size(); ++i) {
+      const std::string key = std::to_string(keys[i]);
+      EXPECT_EQ(Sql(path_, "SELECT AcctCurrentBal FROM Accounts WHERE ID = " + key),
+                std::to_string(reference.LatestBalance(key.c_str())))
+          << i << (all ? " all" : " one");
+    }
+  }
+  // The figures themselves: the starting balance and the transaction, with
+  // the cash of a live investment only.
+  EXPECT_EQ(reference.LatestBalance(std::to_string(keys[1]).c_str()), 500 + 40);
+  EXPECT_EQ(reference.LatestBalance(std::to_string(keys[4]).c_str()), 500 + 40);
+  EXPECT_NE(reference.LatestBalance(std::to_string(keys[2]).c_str()), 500 + 40);
 }
 
 TEST_F(SmallBook, LiabilityCountsAmountsNegated) {

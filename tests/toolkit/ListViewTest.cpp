@@ -125,6 +125,23 @@ TEST(ListView, RowsAddedInOneTurnCostOneReload) {
   EXPECT_EQ(f.m()->nReloads, before + 2);
 }
 
+// A sort that leaves every row in its place does not lay the view out
+// again (a list filled in order, such as a long register by date); one
+// that moves rows does, and the view shows the new order.
+TEST(ListView, ASortThatMovesNoRowCostsNoReload) {
+  ListFixture f;
+  for (int i = 0; i < 10; ++i) f.w->AddListRow(kList, std::to_string(10 + i).c_str(), "Payee", "1", nullptr);
+  ProcessEvents();
+  const int before = f.m()->nReloads;
+  f.m()->sortRowsUsingColumn(0, true);
+  EXPECT_EQ(f.m()->nReloads, before);
+  EXPECT_EQ(f.Text(0, 0), "10");
+  f.m()->sortRowsUsingColumn(0, false);
+  EXPECT_EQ(f.m()->nReloads, before + 1);
+  EXPECT_EQ(f.Text(0, 0), "19");
+  EXPECT_EQ(f.view->model()->index(0, 0).data().toString().toStdString(), "19");
+}
+
 // Counts the paints a widget receives.
 struct PaintCount : QObject {
   int paints = 0;

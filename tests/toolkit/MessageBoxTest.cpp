@@ -1,15 +1,19 @@
 // Message boxes answered as the user does: each of three buttons, the
 // suppression check box, Escape, and the ready-made two-button boxes; the
-// width a box takes for its text.
+// width a box takes for its text; the alert pictures made once.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QMessageBox>
 #include <QLabel>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyleFactory>
 #include <QTest>
+#include <functional>
+#include <map>
 #include <string>
 
 #include "tests/support/GuiTest.h"
@@ -99,6 +103,49 @@ TEST(MessageBox, TwoButtonWrappersAndEscape) {
   EXPECT_TRUE(second);  // Escape chooses the second button, "Keep"
 }
 
+// Shows the box and, once it is up, runs look on it (which answers it).
+bool ShowAndLook(LMessageBox& box, std::function<void(QMessageBox*)> look) {
+  return RunModalWith(
+      [&] {
+        box.Show();
+        return true;
+      },
+      {When([] { return OpenBox() != nullptr && OpenBox()->isVisible(); }, [look] { look(OpenBox()); })});
+}
+
+// The application's style, counting the alert pictures it is asked for.
+class CountingStyle : public QProxyStyle {
+ public:
+  using QProxyStyle::QProxyStyle;
+  QIcon standardIcon(StandardPixmap which, const QStyleOption* option, const QWidget* widget) const override {
+    if (which == SP_MessageBoxInformation || which == SP_MessageBoxWarning || which == SP_MessageBoxCritical)
+      ++asked[which];
+    return QProxyStyle::standardIcon(which, option, widget);
+  }
+  mutable std::map<StandardPixmap, int> asked;  // requests of each picture
+};
+
+// Every box shows the picture of its kind, and each picture is looked up in
+// the icon theme once however many boxes show it.
+TEST(MessageBox, EachAlertPictureIsMadeOnce) {
+  auto* counting = new CountingStyle(QStyleFactory::create(QApplication::style()->name()));  // the application's
+  QApplication::setStyle(counting);
+  const int styles[] = {kAlertStyleInformational, kAlertStyleWarning, kAlertStyleInformational,
+                        kAlertStyleCritical,      kAlertStyleWarning, kAlertStyleInformational};
+  for (int style : styles) {
+    LMessageBox box(nullptr, "No transaction holds the text.", "Find");
+    box.style = style;
+    bool pictured = false;
+    EXPECT_TRUE(ShowAndLook(box, [&](QMessageBox* open) {
+      pictured = !open->iconPixmap().isNull();
+      Click(open->buttons().first());
+    }));
+    EXPECT_TRUE(pictured) << style;
+  }
+  EXPECT_EQ(counting->asked.size(), 3u);
+  for (const auto& [which, times] : counting->asked) EXPECT_EQ(times, 1) << which;
+}
+
 // A box is as wide as its text needs, within a maximum: a sentence or two
 // read on as few lines as that width allows, a long text wraps within half
 // the screen, and the box stays on the screen.
@@ -118,25 +165,17 @@ TEST(MessageBox, WidthFollowsTheText) {
   for (const Case& c : cases) {
     LMessageBox box(nullptr, c.text.c_str(), c.heading);
     int lines = 0, width = 0, screenWidth = 0;
-    EXPECT_TRUE(RunModalWith(
-        [&] {
-          box.Show();
-          return true;
-        },
-        {When([] { return OpenBox() != nullptr && OpenBox()->isVisible(); },
-              [&] {
-                QMessageBox* open = OpenBox();
-                auto* label = open->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
-                ASSERT_NE(label, nullptr);
-                // The lines past the first, each a line's spacing.
-                const int one = label->heightForWidth(100000);
-                lines = 1 + (label->heightForWidth(label->width()) - one) / QFontMetrics(label->font()).lineSpacing();
-                width = open->frameGeometry().width();
-                screenWidth = open->screen()->availableGeometry().width();
-                if (c.mostLines == 3) SaveWidgetScreenshot(open, "message_box_two_lines");
-                Click(open->buttons().first());
-              })}))
-        << c.heading;
+    EXPECT_TRUE(ShowAndLook(box, [&](QMessageBox* open) {
+      auto* label = open->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+      ASSERT_NE(label, nullptr);
+      // The lines past the first, each a line's spacing.
+      const int one = label->heightForWidth(100000);
+      lines = 1 + (label->heightForWidth(label->width()) - one) / QFontMetrics(label->font()).lineSpacing();
+      width = open->frameGeometry().width();
+      screenWidth = open->screen()->availableGeometry().width();
+      if (c.mostLines == 3) SaveWidgetScreenshot(open, "message_box_two_lines");
+      Click(open->buttons().first());
+    })) << c.heading;
     EXPECT_GE(lines, 1) << c.heading;
     EXPECT_LE(lines, c.mostLines) << c.heading;
     EXPECT_LE(width, screenWidth) << c.heading;

@@ -155,6 +155,8 @@ void SetViewEnabled(QWidget* view, bool enabled) {
 
 void RedrawView(QWidget* view) { view->update(); }
 
+void PaintViewNow(QWidget* view) { view->repaint(); }
+
 bool ViewAcceptsFocus(QWidget* view) { return view->focusPolicy() != Qt::NoFocus; }
 
 void AddSubview(QWidget* parent, QWidget* child) {

@@ -45,6 +45,8 @@ bool IsViewEnabled(LNativeView view);
 void SetViewEnabled(LNativeView view, bool enabled);
 // Marks the view for drawing on the next turn of the event loop.
 void RedrawView(LNativeView view);
+// Paints the view and its children at once.
+void PaintViewNow(LNativeView view);
 // The view takes the keyboard focus at all.
 bool ViewAcceptsFocus(LNativeView view);
 // Makes the child a shown subview of the parent.

@@ -7,7 +7,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <algorithm>
+#include <vector>
 
 #include "toolkit/LDialog.h"
 #include "toolkit/LMessageBox.h"
@@ -15,15 +17,48 @@
 
 namespace {
 
-QMessageBox::Icon IconOfStyle(int style) {
+QStyle::StandardPixmap PictureOfStyle(int style) {
   switch (style) {
     case kAlertStyleCritical:
-      return QMessageBox::Critical;
+      return QStyle::SP_MessageBoxCritical;
     case kAlertStyleWarning:
-      return QMessageBox::Warning;
+      return QStyle::SP_MessageBoxWarning;
     default:
-      return QMessageBox::Information;
+      return QStyle::SP_MessageBoxInformation;
   }
+}
+
+// One alert picture made for a kind of box at a device pixel ratio.
+struct AlertPicture {
+  QStyle::StandardPixmap kind;
+  qreal ratio;
+  QPixmap picture;
+};
+
+// The pictures made so far; emptied when the application ends, before the
+// window system they were made for goes away.
+std::vector<AlertPicture>& AlertPictures() {
+  static std::vector<AlertPicture> pictures;
+  return pictures;
+}
+
+void ForgetAlertPictures() { AlertPictures().clear(); }
+
+// The picture of a box of the style at the box's scale. The style finds it
+// in the icon theme, a look-up of files that takes longer than the rest of
+// the box, so each picture is made once a process and kept.
+const QPixmap& PictureFor(int style, const QMessageBox& alert) {
+  const QStyle::StandardPixmap kind = PictureOfStyle(style);
+  const qreal ratio = alert.devicePixelRatio();
+  std::vector<AlertPicture>& pictures = AlertPictures();
+  for (const AlertPicture& made : pictures)
+    if (made.kind == kind && made.ratio == ratio) return made.picture;
+  if (pictures.empty()) qAddPostRoutine(ForgetAlertPictures);
+  QStyle* look = alert.style();
+  const int side = look->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, &alert);
+  const QIcon icon = look->standardIcon(kind, nullptr, &alert);
+  pictures.push_back({kind, ratio, icon.pixmap(QSize(side, side), ratio)});
+  return pictures.back().picture;
 }
 
 // Left to itself the box is as wide as its heading and wraps the text below
@@ -51,7 +86,7 @@ int LMessageBox::Show() {
   alert.setObjectName(QStringLiteral("LMessageBox"));
   alert.setWindowTitle(QString::fromUtf8(kProgramName));
   alert.setWindowModality(Qt::ApplicationModal);
-  alert.setIcon(IconOfStyle(style));
+  alert.setIconPixmap(PictureFor(style, alert));
   alert.setText(MakeNSString(heading));
   alert.setTextFormat(Qt::PlainText);
   alert.setInformativeText(MakeNSString(text.pBuffer));

@@ -504,6 +504,7 @@ LCocoaListViewManager::LCocoaListViewManager(LCocoaListViewImpl* view, const LVC
     // A check box changed alone changes no text: nothing to measure (a
     // register whose rows are checked one by one stays quick).
     if (_hasCheckboxColumn && from.isValid() && to.isValid() && from.column() == 0 && to.column() == 0) return;
+    if (bKeepingWidths) return;
     if (!from.isValid() || !to.isValid() || to.row() - from.row() > 64) {
       queueMeasuring();
       return;
@@ -798,11 +799,13 @@ void LCocoaListViewManager::refreshRow(int row) {
   if (first.isValid() && last.isValid()) emit dataChanged(first, last);
 }
 
-void LCocoaListViewManager::refreshRows() {
+void LCocoaListViewManager::refreshRows(bool measure) {
   // A queued reload reads and measures every row anyway.
   if (bReloadQueued || tableColumnCount() == 0 || rows.Size() == 0) return;
+  bKeepingWidths = !measure;
   emit dataChanged(indexOfRow(0, 0), indexOfRow(static_cast<int>(rows.Size()) - 1, tableColumnCount() - 1));
-  queueMeasuring();
+  bKeepingWidths = false;
+  if (measure) queueMeasuring();
 }
 
 int LCocoaListViewManager::insertRow(const char* text, int index, int image, uint64_t data) {
@@ -1049,8 +1052,8 @@ bool LCocoaListViewManager::isSortAscending() {
   return !viewSortDescriptors.empty() && viewSortDescriptors[0].ascending;
 }
 
-void LCocoaListViewManager::sortAllRows(const LSortDescriptor& descriptor) {
-  if (pSorter && arrSortDesc.empty()) return;
+bool LCocoaListViewManager::sortAllRows(const LSortDescriptor& descriptor) {
+  if (pSorter && arrSortDesc.empty()) return false;
   // Each row's text (in place in the store) and value are taken once; the
   // sort permutes only the order.
   struct Keyed {
@@ -1065,7 +1068,7 @@ void LCocoaListViewManager::sortAllRows(const LSortDescriptor& descriptor) {
     // column's order stay as they are, their texts unread.
     bool added = true;
     for (size_t p = 0; p < rows.Size() && added; ++p) added = rows.RecordAt(p) == p;
-    if (added && column >= 0 && source->ListRowsInOrderOf(column, descriptor.ascending)) return;
+    if (added && column >= 0 && source->ListRowsInOrderOf(column, descriptor.ascending)) return false;
     source->ListWillReadAllRows();
   }
   // `order` compares two rows by their texts and values (below 0: the first
@@ -1095,7 +1098,7 @@ void LCocoaListViewManager::sortAllRows(const LSortDescriptor& descriptor) {
       previousData = data;
       previousRecord = record;
     }
-    if (sorted) return;
+    if (sorted) return false;
     // The column's texts are copied once, in the order shown, so that the
     // comparisons read texts lying near each other rather than all over the
     // store (after one sort the next finds them nearly in order).
@@ -1123,21 +1126,22 @@ void LCocoaListViewManager::sortAllRows(const LSortDescriptor& descriptor) {
     sortedOrder.reserve(keyed.size());
     for (const Keyed& k : keyed) sortedOrder.push_back(k.record);
     rows.SetOrder(std::move(sortedOrder));
+    return true;
   };
   if (LListViewSorter* sorter = pSorter) {
     // The sorter's answer already carries the direction (its Compare
     // negates for a descending list), so it is the order as it stands.
     sortingState = std::make_pair(getSortColumn(), isSortAscending());
-    sortBy([sorter](const char* a, uint64_t dataA, const char* b, uint64_t dataB) {
+    const bool moved = sortBy([sorter](const char* a, uint64_t dataA, const char* b, uint64_t dataB) {
       sorter->nData1 = dataA;
       sorter->nData2 = dataB;
       return sorter->Compare(a, b);
     });
     sortingState.reset();
-    return;
+    return moved;
   }
   const bool ascending = descriptor.ascending;
-  sortBy([ascending](const char* a, uint64_t, const char* b, uint64_t) {
+  return sortBy([ascending](const char* a, uint64_t, const char* b, uint64_t) {
     const int order = CompareNatural(a, b);
     return ascending ? order : -order;
   });
@@ -1500,8 +1504,8 @@ void ListRefreshRow(LCocoaListViewManager* m, int row) {
   if (m) m->refreshRow(row);
 }
 
-void ListRefreshRows(LCocoaListViewManager* m) {
-  if (m) m->refreshRows();
+void ListRefreshRows(LCocoaListViewManager* m, bool measure) {
+  if (m) m->refreshRows(measure);
 }
 
 int ListAddedPlaceOfRow(LCocoaListViewManager* m, int row) {

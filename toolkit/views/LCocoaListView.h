@@ -165,7 +165,8 @@ class LCocoaListViewManager : public LCocoaOutlineViewManager {
   // Shows the row's cells again as the cell source now gives them.
   void refreshRow(int row);
   // Shows every row again and measures the columns again.
-  void refreshRows();
+  // Shows every row again; measures the columns again when asked.
+  void refreshRows(bool measure);
   int insertRow(const char* text, int index, int image, uint64_t data);
   void setImageForRow(LCocoaListViewRowModel row, const QString& column, int image);
   void setItemText(const char* text, int row, int column);
@@ -266,6 +267,7 @@ class LCocoaListViewManager : public LCocoaOutlineViewManager {
   // Queues measureContent for the next turn of the event loop.
   void queueMeasuring();
   bool bMeasureQueued = false;  // a measuring is queued for the next turn
+  bool bKeepingWidths = false;  // the rows shown again now are not measured
   bool _hasCheckboxColumn = false;
   QHash<QString, int> columnOfId;            // data-column index by identifier
   LListRowStore rows;                        // the rows, one cell per data column
@@ -276,7 +278,7 @@ class LCocoaListViewManager : public LCocoaOutlineViewManager {
  protected:
   void removeRowAt(int row) override;
   void removeAllRows() override;
-  void sortAllRows(const LSortDescriptor& descriptor) override;
+  bool sortAllRows(const LSortDescriptor& descriptor) override;
   std::vector<RowKey> viewSelectionKeys() override;
 
  private:

@@ -56,7 +56,7 @@ int ListAddRowWithData(LCocoaListViewManager* manager, const char* text, int ima
 void ListSetCellSource(LCocoaListViewManager* manager, LListCellSource* source);
 int ListAddRows(LCocoaListViewManager* manager, int count);
 void ListRefreshRow(LCocoaListViewManager* manager, int row);
-void ListRefreshRows(LCocoaListViewManager* manager);
+void ListRefreshRows(LCocoaListViewManager* manager, bool measure);
 // A row's place among the rows as added and back (LWindow::GetListRowAddedPlace).
 int ListAddedPlaceOfRow(LCocoaListViewManager* manager, int row);
 int ListRowOfAddedPlace(LCocoaListViewManager* manager, int added);

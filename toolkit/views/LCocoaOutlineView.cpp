@@ -722,9 +722,15 @@ void LCocoaOutlineViewManager::sortDescriptorsDidChange(const LSortDescriptor& d
   std::vector<RowKey> selected = selectedRowKeys();
   bool blocked = bIgnoreSelectionChangeNotification;
   bIgnoreSelectionChangeNotification = true;
-  sortAllRows(descriptor);
+  const bool moved = sortAllRows(descriptor);
   bIgnoreSelectionChangeNotification = blocked;
-  reloadAndRestoreGivenSelections(&selected);
+  // Rows already in the order asked for are not laid out again (for a long
+  // list the view's layout is the dearest part of a fill); a reload still
+  // queued shows rows added since.
+  if (moved)
+    reloadAndRestoreGivenSelections(&selected);
+  else
+    outlineView->viewport()->update();
 }
 
 void LCocoaOutlineViewManager::sort(int column, Qt::SortOrder order) {

@@ -367,10 +367,14 @@ class LCocoaOutlineViewManager : public QAbstractItemModel {
 
   // The row hooks, answered here for the tree of nodes: take the row out
   // of the model (the view is told), take every row out (inside a reset),
-  // and order every row under the descriptor.
+  // and order every row under the descriptor (false when every row kept its
+  // place).
   virtual void removeRowAt(int row);
   virtual void removeAllRows();
-  virtual void sortAllRows(const LSortDescriptor& descriptor) { sortChildren(&rootNode, descriptor); }
+  virtual bool sortAllRows(const LSortDescriptor& descriptor) {
+    sortChildren(&rootNode, descriptor);
+    return true;
+  }
   // The keys of the rows the view shows selected, in row order.
   virtual std::vector<RowKey> viewSelectionKeys();
   // Selects the rows' model indexes (column 0, in row order), contiguous

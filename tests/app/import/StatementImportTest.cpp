@@ -451,6 +451,25 @@ TEST(StatementImport, StoppedThroughTheProgressWritesNothing) {
   EXPECT_TRUE(review.arrRows.empty());
 }
 
+// After the last row the import tells each step that follows, in order,
+// once every row was counted: the writing, the balances, the saving.
+TEST(StatementImport, StepsAfterTheLastRowAreToldInOrder) {
+  pwtest::TestDocument doc;
+  Review r(doc, Statement(Line("20240102", "-1.00", "One") + Line("20240103", "-2.00", "Two")));
+  std::vector<std::string> told;
+  r.review.fnProgress = [&](size_t done, size_t total) {
+    told.push_back(std::to_string(done) + " of " + std::to_string(total));
+    return true;
+  };
+  r.review.fnStep = [&](const char* step) { told.emplace_back(step); };
+  char error[kShortTextSize];
+  ASSERT_TRUE(ImportStatementReview(r.review, error)) << error;
+  const std::vector<std::string> expected = {
+      "0 of 2", "1 of 2", "2 of 2", "Writing the transactions", "Working out the balances", "Saving the data file"};
+  EXPECT_EQ(told, expected);
+  EXPECT_EQ(doc.Query("SELECT COUNT(*) FROM Transactions WHERE Amount IN (-100, -200)"), "2");
+}
+
 // The balance after import starts from the balance the account's
 // transactions give, not from a stored current balance gone stale.
 TEST(StatementImport, BalanceAfterImportFollowsTheCheckedRowsAndTheAccountKind) {

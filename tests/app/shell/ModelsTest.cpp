@@ -156,11 +156,11 @@ TEST_F(Models, RegisterEndsFirstThenTheWholeRegisterInTheirPlace) {
     const char* from;
     const char* to;
     int atEachEnd;
+    int readWhole;  // the most transactions read in one pass
     bool complete;  // the period is short enough to be read whole
-  } kCases[] = {{1, "2019-01-01", "2030-12-31", 100, false},
-                {3, "2020-02-01", "2021-02-01", 50, false},
-                {1, "2020-02-01", "2020-03-01", 100, true},
-                {3, "2019-01-01", "2030-12-31", 750, true}};
+  } kCases[] = {{1, "2019-01-01", "2030-12-31", 100, 0, false},   {3, "2020-02-01", "2021-02-01", 50, 0, false},
+                {1, "2020-02-01", "2020-03-01", 100, 0, true},    {3, "2019-01-01", "2030-12-31", 750, 0, true},
+                {1, "2019-01-01", "2030-12-31", 100, 1500, true}, {3, "2019-01-01", "2030-12-31", 100, 1499, false}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(std::to_string(c.account) + " " + c.from + " " + std::to_string(c.atEachEnd));
     // "key|balance" lines of the whole register from the book.
@@ -168,7 +168,7 @@ TEST_F(Models, RegisterEndsFirstThenTheWholeRegisterInTheirPlace) {
     std::stringstream lines(ExpectedBalances(c.account, c.from, c.to));
     for (std::string line; std::getline(lines, line);) expected.push_back(line);
     LRegisterModel ends(&profile_);
-    ASSERT_TRUE(ends.LoadEnds(c.account, c.from, c.to, false, c.atEachEnd));
+    ASSERT_TRUE(ends.LoadEnds(c.account, c.from, c.to, false, c.atEachEnd, c.readWhole));
     ASSERT_EQ(ends.RowCount(), static_cast<int>(expected.size()));
     EXPECT_EQ(ends.IsComplete(), c.complete);
     if (c.complete) {
@@ -205,7 +205,7 @@ TEST_F(Models, RegisterEndsFirstThenTheWholeRegisterInTheirPlace) {
 
     // A row written between the two readings: the rows read before are not
     // where they were.
-    ASSERT_TRUE(ends.LoadEnds(c.account, c.from, c.to, false, c.atEachEnd));
+    ASSERT_TRUE(ends.LoadEnds(c.account, c.from, c.to, false, c.atEachEnd, c.readWhole));
     AddTransaction(c.account, -1, kTransactionCheck, "2020-06-01");
     Rebuild();
     ASSERT_TRUE(whole.LoadFrom(other.pStore, c.account, c.from, c.to, false));

@@ -1502,11 +1502,13 @@ TEST_F(RegisterTest, LongRegisterIsShownWholeAtOnce) {
   EXPECT_LT(card.size(), 10u);
 }
 
-// A register too long to read at once shows its first screen (its last
-// rows, with their running balances) and its first rows before the rows
-// between are read on a worker; those come in their place, so that
-// scrolling to the top shows the first rows with the book's balances, and
-// a sort by another column waits for them.
+// A register of a few thousand rows is read whole when its account is
+// chosen. One too long to read at once (here a lower limit) shows its
+// first screen (its last rows, with their running balances) and its first
+// rows; the worker starts reading the rows between once that screen is
+// painted, and they come in their place without moving the columns, so
+// that scrolling to the top shows the first rows with the book's balances,
+// and a sort by another column waits for them.
 TEST_F(RegisterTest, LongRegisterShowsItsFirstScreenBeforeTheRestIsRead) {
   WriteCheckingHistory();
   // 1,500 rows over 2023, three a day, some cleared, some void.
@@ -1549,10 +1551,28 @@ TEST_F(RegisterTest, LongRegisterShowsItsFirstScreenBeforeTheRestIsRead) {
                                   "WHERE Account = 1 AND Deleted = 0 AND Cleared = 1 ORDER BY ID);");
   ASSERT_GT(expected.size(), 1500u);
 
+  // Read whole at once, with no worker.
   SetPeriod("2023-01-01", "2024-12-31");
+  SelectAccount(1);
+  EXPECT_TRUE(main->registerModel.IsComplete());
+  EXPECT_EQ(main->GetListRowCount(kIdRegister), static_cast<int>(expected.size()));
+  EXPECT_EQ(Cell(kIdRegister, static_cast<int>(expected.size()) / 2, kKey) + "|" +
+                Cell(kIdRegister, static_cast<int>(expected.size()) / 2, kBalance),
+            expected[expected.size() / 2]);
+  main->WaitWhileOpen(20);
+  EXPECT_FALSE(main->registerReader.IsReading());
+
+  main->nRegisterRowsReadWhole = 500;
+  SelectAccount(2);
   SelectAccount(1);
   auto* view = qobject_cast<QTreeView*>(Control(main, kIdRegister));
   ASSERT_NE(view, nullptr);
+  // The worker waits for the first screen's paint.
+  EXPECT_FALSE(main->registerReader.IsReading());
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::sendPostedEvents();
+  for (int i = 0; i < 50 && !main->registerReader.IsReading(); ++i) main->WaitWhileOpen(10);
+  EXPECT_TRUE(main->registerReader.IsReading());
   auto shown = [&](int row) { return Cell(kIdRegister, row, kKey) + "|" + Cell(kIdRegister, row, kBalance); };
   // The rows in view, as "key|balance".
   auto inView = [&](int* first) {
@@ -1593,6 +1613,8 @@ TEST_F(RegisterTest, LongRegisterShowsItsFirstScreenBeforeTheRestIsRead) {
   Screenshot("register-long-ends");
   QHeaderView* header = view->header();
   EXPECT_LT(header->sectionSize(kPayment + 1), view->fontMetrics().horizontalAdvance(widePayment));
+  std::vector<int> widths;
+  for (int column = 0; column < header->count(); ++column) widths.push_back(header->sectionSize(column));
 
   // The rest is read: scrolled to the top, the first rows show with their
   // balances; every row is the book's.
@@ -1609,15 +1631,17 @@ TEST_F(RegisterTest, LongRegisterShowsItsFirstScreenBeforeTheRestIsRead) {
   for (int row = 0; row < main->GetListRowCount(kIdRegister); ++row) all.push_back(shown(row));
   EXPECT_EQ(all, expected);
   EXPECT_EQ(checked(), cleared);
-  // The columns are measured with the rows that came: the wide payment
-  // shows whole.
+  // The columns keep their widths when the rows come: nothing on the
+  // screen moves. The wide payment's cell holds it whole.
   main->WaitWhileOpen(20);
   int wideRow = -1;
   for (int row = 0; row < main->GetListRowCount(kIdRegister) && wideRow < 0; ++row)
     if (Cell(kIdRegister, row, kKey) == "19250") wideRow = row;
   ASSERT_GE(wideRow, 0);
   EXPECT_EQ(Cell(kIdRegister, wideRow, kPayment), widePayment.toStdString());
-  EXPECT_GE(header->sectionSize(kPayment + 1), view->fontMetrics().horizontalAdvance(widePayment));
+  std::vector<int> widthsAfter;
+  for (int column = 0; column < header->count(); ++column) widthsAfter.push_back(header->sectionSize(column));
+  EXPECT_EQ(widthsAfter, widths);
 
   // Chosen again and sorted by payee while the rest is still held: the sort
   // waits for every row.
