@@ -124,6 +124,28 @@ void PressKey(QWidget* widget, int qtKey, Qt::KeyboardModifiers modifiers) {
   QTest::keyClick(widget, static_cast<Qt::Key>(qtKey), modifiers);
 }
 
+bool ClickDatePart(QDateTimeEdit* picker, QDateTimeEdit::Section part) {
+  auto* edit = picker ? picker->findChild<QLineEdit*>() : nullptr;
+  if (!edit) return false;
+  int index = 0;
+  while (index < picker->sectionCount() && picker->sectionAt(index) != part) ++index;
+  if (index == picker->sectionCount()) return false;
+  // The part's place in the text: the index-th run of letters and digits.
+  const QString text = edit->text();
+  qsizetype start = 0;
+  for (int i = 0; i < index; ++i) {
+    while (start < text.size() && text.at(start).isLetterOrNumber()) ++start;
+    while (start < text.size() && !text.at(start).isLetterOrNumber()) ++start;
+  }
+  qsizetype end = start;
+  while (end < text.size() && text.at(end).isLetterOrNumber()) ++end;
+  const int middle = static_cast<int>((start + end) / 2), y = edit->height() / 2;
+  int x = 0;
+  while (x < edit->width() && edit->cursorPositionAt(QPoint(x, y)) != middle) ++x;
+  QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
+  return picker->currentSection() == part;
+}
+
 void PressReturnInFileName(QLineEdit* name) {
   ASSERT_NE(name, nullptr);
   if (QCompleter* completer = name->completer(); completer && completer->popup() && completer->popup()->isVisible())
