@@ -321,32 +321,35 @@ TEST(DatePicker, APartTypedAloneChangesThatPart) {
 // Tab after a typed date leaves the picker for the next control with the
 // date kept, from every part and in both orders; Shift+Tab back and Escape
 // then leave the date as it is (Tab used to walk the picker's parts and
-// Escape to put the old date back).
+// Escape to put the old date back). Tab after a click alone leaves it too:
+// its parts are no stops of their own.
 TEST(DatePicker, TabAfterATypedDateLeavesThePickerWithTheDate) {
   const char* const patterns[] = {"MM/dd/yyyy", "dd/MM/yyyy"};
   const QDate shown(2026, 12, 17), typed(2026, 12, 5);
   for (const char* name : patterns)
-    for (int part = 0; part < 3; ++part) {
-      SCOPED_TRACE(std::string(name) + " part " + std::to_string(part));
-      ScopedDatePattern pattern(name);
-      PickerWindow p(shown);
-      ASSERT_NE(p.picker, nullptr);
-      EXPECT_TRUE(ClickDatePart(p.picker, p.picker->sectionAt(part)));
-      QTest::keyClicks(p.picker, InPatternOrder(p.picker->displayFormat(), typed, "/"));
-      QWidget* next = Control(p.w.get(), 41);
-      PressKey(p.picker, Qt::Key_Tab);
-      EXPECT_TRUE(next->hasFocus());
-      EXPECT_EQ(p.picker->date().toString(Qt::ISODate).toStdString(), "2026-12-05");
-      QTest::keyClicks(next, "Cafe");
-      PressKey(next, Qt::Key_Backtab, Qt::ShiftModifier);
-      EXPECT_TRUE(p.picker->hasFocus());
-      p.w->allowCancel = false;
-      PressKey(p.picker, Qt::Key_Escape);
-      EXPECT_EQ(p.picker->date().toString(Qt::ISODate).toStdString(), "2026-12-05");
-      char text[kShortTextSize];
-      p.w->GetControlText(41, text, sizeof text);
-      EXPECT_STREQ(text, "Cafe");
-    }
+    for (int part = 0; part < 3; ++part)
+      for (bool typing : {true, false}) {
+        SCOPED_TRACE(std::string(name) + " part " + std::to_string(part) + (typing ? " typed" : " clicked"));
+        ScopedDatePattern pattern(name);
+        PickerWindow p(shown);
+        ASSERT_NE(p.picker, nullptr);
+        EXPECT_TRUE(ClickDatePart(p.picker, p.picker->sectionAt(part)));
+        if (typing) QTest::keyClicks(p.picker, InPatternOrder(p.picker->displayFormat(), typed, "/"));
+        const std::string expected = typing ? "2026-12-05" : "2026-12-17";
+        QWidget* next = Control(p.w.get(), 41);
+        PressKey(p.picker, Qt::Key_Tab);
+        EXPECT_TRUE(next->hasFocus());
+        EXPECT_EQ(p.picker->date().toString(Qt::ISODate).toStdString(), expected);
+        QTest::keyClicks(next, "Cafe");
+        PressKey(next, Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_TRUE(p.picker->hasFocus());
+        p.w->allowCancel = false;
+        PressKey(p.picker, Qt::Key_Escape);
+        EXPECT_EQ(p.picker->date().toString(Qt::ISODate).toStdString(), expected);
+        char text[kShortTextSize];
+        p.w->GetControlText(41, text, sizeof text);
+        EXPECT_STREQ(text, "Cafe");
+      }
 }
 
 }  // namespace

@@ -583,13 +583,16 @@ class DrivenProgram : public ::testing::Test {
 };
 
 // The top-level window whose name begins with the text, once it is mapped
-// and the window manager has given it the keys and the program has painted
-// it; 0 when that did not happen within the time-out.
+// and the window manager has given it the keys (what is typed next goes
+// there, in order), and the program has painted it or a few seconds went
+// by (a caret that blinks while the screen is read slowly may never leave
+// it still); 0 when it was not given the keys within the time-out.
 Window AwaitKeyWindow(Display* display, const ProgramRun& run, const char* name) {
   Window window = 0;
   if (!WaitFor([&] { return (window = FindMappedWindow(display, DefaultRootWindow(display), name)) != 0; }, 30000) ||
-      !WaitFor([&] { return HasInputFocus(display, window); }, 30000) || run.Settled().isNull())
+      !WaitFor([&] { return HasInputFocus(display, window); }, 30000))
     return 0;
+  WaitForSettledScreen(display, run.pid, 10);
   return window;
 }
 
@@ -778,9 +781,9 @@ TEST_F(DrivenProgram, TheBuiltProgramKeepsABudgetAmountTypedOnAClickedCell) {
   input.Type("home");
   desktop.Save(CaptureScreen(display), "program-budget-name");
   input.Key(XK_Return);
-  run.Settled();
+  WaitForSettledScreen(display, run.pid, 10);
   input.Key(XK_Return);
-  run.Settled();
+  WaitForSettledScreen(display, run.pid, 10);
   // The second row's Amount cell on the income page.
   const Area area = AreaOf(display, wizard);
   input.Click(area.x + 440 * scale, area.y + 181 * scale);
@@ -789,14 +792,14 @@ TEST_F(DrivenProgram, TheBuiltProgramKeepsABudgetAmountTypedOnAClickedCell) {
   WaitForSettledScreen(display, run.pid, 5);
   desktop.Save(CaptureScreen(display), "program-budget-amount-typed");
   input.Key(XK_Return);
-  run.Settled();
+  WaitForSettledScreen(display, run.pid, 10);
   desktop.Save(CaptureScreen(display), "program-budget-amount-entered");
   input.Key(XK_Return);
-  run.Settled();
+  WaitForSettledScreen(display, run.pid, 10);
   desktop.Save(CaptureScreen(display), "program-budget-expenses");
   input.Key(XK_Return);
   EXPECT_TRUE(WaitFor([&] { return FindMappedWindow(display, DefaultRootWindow(display), "New Budget") == 0; }, 30000));
-  run.Settled();
+  WaitForSettledScreen(display, run.pid, 10);
   desktop.Save(CaptureScreen(display), "program-budget-finished");
   SendDeleteRequest(display, budgets);
   EXPECT_TRUE(WaitFor([&] { return FindMappedWindow(display, DefaultRootWindow(display), "Budgets") == 0; }, 30000));
