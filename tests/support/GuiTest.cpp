@@ -124,6 +124,35 @@ void PressKey(QWidget* widget, int qtKey, Qt::KeyboardModifiers modifiers) {
   QTest::keyClick(widget, static_cast<Qt::Key>(qtKey), modifiers);
 }
 
+int DatePartMiddle(QDateTimeEdit* picker, QDateTimeEdit::Section part) {
+  auto* edit = picker ? picker->findChild<QLineEdit*>() : nullptr;
+  if (!edit) return -1;
+  int index = 0;
+  while (index < picker->sectionCount() && picker->sectionAt(index) != part) ++index;
+  if (index == picker->sectionCount()) return -1;
+  // The part's place in the text: the index-th run of letters and digits.
+  const QString text = edit->text();
+  qsizetype start = 0;
+  for (int i = 0; i < index; ++i) {
+    while (start < text.size() && text.at(start).isLetterOrNumber()) ++start;
+    while (start < text.size() && !text.at(start).isLetterOrNumber()) ++start;
+  }
+  qsizetype end = start;
+  while (end < text.size() && text.at(end).isLetterOrNumber()) ++end;
+  const int middle = static_cast<int>((start + end) / 2), y = edit->height() / 2;
+  int x = 0;
+  while (x < edit->width() && edit->cursorPositionAt(QPoint(x, y)) != middle) ++x;
+  return x < edit->width() ? x : -1;
+}
+
+bool ClickDatePart(QDateTimeEdit* picker, QDateTimeEdit::Section part) {
+  const int x = DatePartMiddle(picker, part);
+  if (x < 0) return false;
+  auto* edit = picker->findChild<QLineEdit*>();
+  QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, QPoint(x, edit->height() / 2));
+  return picker->currentSection() == part;
+}
+
 void PressReturnInFileName(QLineEdit* name) {
   ASSERT_NE(name, nullptr);
   if (QCompleter* completer = name->completer(); completer && completer->popup() && completer->popup()->isVisible())

@@ -1,6 +1,7 @@
 // Helpers of the GUI tests (Qt allowed): controls by id, modal dialogs driven
 // by queued actions, screenshots, and the backing scale the tests run at.
 #pragma once
+#include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QWidget>
 #include <functional>
@@ -41,6 +42,12 @@ bool RunModalWith(const std::function<bool()>& run, std::vector<Step> steps);
 void TypeText(QWidget* control, const char* text);
 void Click(QWidget* control);
 void PressKey(QWidget* widget, int qtKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// The middle of the date picker's part (day, month or year) in its text
+// field's coordinates; -1 when the picker shows no such part.
+int DatePartMiddle(QDateTimeEdit* picker, QDateTimeEdit::Section part);
+// Clicks the middle of the date picker's part in its text field, as the
+// mouse does; true when the click selected that part.
+bool ClickDatePart(QDateTimeEdit* picker, QDateTimeEdit::Section part);
 // Return in a file dialog's name box once the name is typed. The list of
 // completions that typing may have opened (as soon as the folder is read)
 // takes a Return for itself and closes; it is closed first, so that the

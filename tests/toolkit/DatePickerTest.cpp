@@ -1,6 +1,7 @@
 // Date and time pickers: values in local time, the date-changed command for
 // changes by the user only, the fields each style shows, Ctrl+A and a whole
-// date typed over the selected date.
+// date typed over the selected date, a whole date or a part typed after a
+// click on each part in several date formats, and Tab after a typed date.
 #include <gtest/gtest.h>
 
 #include <QDateTimeEdit>
@@ -12,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/LDisplayDatePattern.h"
+#include "foundation/LLocaleFormat.h"
 #include "tests/support/GuiTest.h"
 #include "tests/toolkit/TestWindows.h"
 #include "toolkit/cocoa/LCocoaDateTimeImpl.h"
@@ -201,6 +204,152 @@ TEST(DatePicker, ReachedByTabATypedDateReplacesTheWholeDate) {
     PressKey(picker, Qt::Key_Return);
     EXPECT_EQ(picker->date(), c.expected);
   }
+}
+
+// The pickers made while it lives show dates in the pattern; the locale's
+// pattern comes back afterwards.
+struct ScopedDatePattern {
+  explicit ScopedDatePattern(const char* pattern) { SetDisplayDatePattern(pattern); }
+  ~ScopedDatePattern() { ResetLocaleDatePatternForTesting(); }
+  ScopedDatePattern(const ScopedDatePattern&) = delete;
+  ScopedDatePattern& operator=(const ScopedDatePattern&) = delete;
+};
+
+// A date-only picker (id 40) on a shown window with a text box (id 41)
+// after it, showing the date, with the date-changed command 4200.
+struct PickerWindow {
+  explicit PickerWindow(QDate shown) : w(MakeShownWindow()) {
+    picker = dynamic_cast<LCocoaDateTimeImpl*>(w->AddDateTimePicker(40, 10, 10, 160, nullptr));
+    w->AddTextInput(41, nullptr, 10, 50, 160);
+    w->SetDatePickerDateOnly(40);
+    w->SetDateTimeChangedCommand(40, 4200);
+    const time_t when = LocalTime(shown.year(), shown.month(), shown.day(), 0, 0, 0);
+    w->SetDateTime(40, &when);
+    edit = picker ? picker->findChild<QLineEdit*>() : nullptr;
+    w->log.clear();
+  }
+  std::unique_ptr<LogDialog> w;
+  LCocoaDateTimeImpl* picker = nullptr;
+  QLineEdit* edit = nullptr;
+};
+
+// The date typed as a person types it: the numbers of day, month and year in
+// the order of the pattern's parts, between the separator.
+QString InPatternOrder(const QString& pattern, QDate date, const QString& separator) {
+  std::vector<std::pair<qsizetype, QString>> fields = {
+      {pattern.indexOf(QLatin1Char('y')), QString::number(date.year())},
+      {pattern.indexOf(QLatin1Char('M')), QStringLiteral("%1").arg(date.month(), 2, 10, QLatin1Char('0'))},
+      {pattern.indexOf(QLatin1Char('d')), QStringLiteral("%1").arg(date.day(), 2, 10, QLatin1Char('0'))}};
+  std::sort(fields.begin(), fields.end());
+  return fields[0].second + separator + fields[1].second + separator + fields[2].second;
+}
+
+// A click on any part, then a whole date typed: the whole date is replaced
+// by the typed one, in every date format, shown as typed while it is typed
+// (a click on the day of 12/17/2026 and "12/05/2026" showed 12/12/0000 and
+// stored December 12; a click on the month of 17/12/2026 and "05/12/2026"
+// gave 17/05/2026). Return takes it as the user's change.
+TEST(DatePicker, AWholeDateTypedAfterAClickOnAnyPartReplacesTheWholeDate) {
+  struct Case {
+    const char* pattern;
+    const char* separator;  // typed between the numbers
+  };
+  const Case cases[] = {{"MM/dd/yyyy", "/"}, {"dd/MM/yyyy", "/"}, {"M/d/yyyy", "/"},
+                        {"dd.MM.yyyy", "."}, {"yyyy-MM-dd", "-"}, {"d MMM yyyy", "/"}};
+  const QDate shown(2026, 12, 17), typed(2026, 12, 5);
+  for (const Case& c : cases)
+    for (int part = 0; part < 3; ++part) {
+      SCOPED_TRACE(std::string(c.pattern) + " part " + std::to_string(part));
+      ScopedDatePattern pattern(c.pattern);
+      PickerWindow p(shown);
+      ASSERT_NE(p.picker, nullptr);
+      ASSERT_EQ(p.picker->displayFormat(), QString::fromUtf8(c.pattern));
+      EXPECT_TRUE(ClickDatePart(p.picker, p.picker->sectionAt(part)));
+      const QString text = InPatternOrder(p.picker->displayFormat(), typed, QString::fromUtf8(c.separator));
+      QTest::keyClicks(p.picker, text);
+      EXPECT_EQ(p.edit->text().toStdString(), text.toStdString());
+      PressKey(p.picker, Qt::Key_Return);
+      EXPECT_EQ(p.picker->date().toString(Qt::ISODate).toStdString(), "2026-12-05");
+      const std::vector<std::string> commands = p.w->Commands();
+      EXPECT_NE(std::find(commands.begin(), commands.end(), "4200"), commands.end());
+    }
+}
+
+// A part typed alone after a click on it changes that part only, the other
+// parts kept, whether Return, Tab or a click elsewhere ends it; a part that
+// makes no date is refused with the tip and the picker keeps its date.
+TEST(DatePicker, APartTypedAloneChangesThatPart) {
+  struct Case {
+    const char* pattern;
+    QDateTimeEdit::Section section;
+    const char* typed;
+    QDate expected;  // invalid: refused
+  };
+  const Case cases[] = {{"MM/dd/yyyy", QDateTimeEdit::DaySection, "5", QDate(2026, 12, 5)},
+                        {"MM/dd/yyyy", QDateTimeEdit::MonthSection, "03", QDate(2026, 3, 17)},
+                        {"MM/dd/yyyy", QDateTimeEdit::YearSection, "2027", QDate(2027, 12, 17)},
+                        {"dd/MM/yyyy", QDateTimeEdit::MonthSection, "5", QDate(2026, 5, 17)},
+                        {"dd/MM/yyyy", QDateTimeEdit::DaySection, "28", QDate(2026, 12, 28)},
+                        {"dd/MM/yyyy", QDateTimeEdit::YearSection, "25", QDate(2025, 12, 17)},
+                        {"yyyy-MM-dd", QDateTimeEdit::DaySection, "1", QDate(2026, 12, 1)},
+                        {"MM/dd/yyyy", QDateTimeEdit::DaySection, "45", QDate()},
+                        {"dd/MM/yyyy", QDateTimeEdit::MonthSection, "13", QDate()}};
+  const QDate shown(2026, 12, 17);
+  for (int ending : {Qt::Key_Return, Qt::Key_Tab})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.pattern) + " " + c.typed + (ending == Qt::Key_Tab ? " Tab" : " Return"));
+      ScopedDatePattern pattern(c.pattern);
+      PickerWindow p(shown);
+      ASSERT_NE(p.picker, nullptr);
+      ASSERT_TRUE(ClickDatePart(p.picker, c.section));
+      QTest::keyClicks(p.picker, QString::fromUtf8(c.typed));
+      PressKey(p.picker, ending);
+      ProcessEvents();
+      if (c.expected.isValid()) {
+        EXPECT_EQ(p.picker->date().toString(Qt::ISODate).toStdString(), c.expected.toString(Qt::ISODate).toStdString());
+        EXPECT_EQ(p.w->GetDateTime(40), LocalTime(c.expected.year(), c.expected.month(), c.expected.day(), 0, 0, 0));
+        EXPECT_EQ(BubbleText(p.w.get()), "");
+      } else {
+        EXPECT_EQ(p.picker->date().toString(Qt::ISODate).toStdString(), "2026-12-17");
+        EXPECT_EQ(BubbleText(p.w.get()), LCocoaDateTimeImpl::kInvalidDateMessage);
+        // The text stays for the user to mend.
+        EXPECT_TRUE(p.picker->hasFocus());
+      }
+    }
+}
+
+// Tab after a typed date leaves the picker for the next control with the
+// date kept, from every part and in both orders; Shift+Tab back and Escape
+// then leave the date as it is (Tab used to walk the picker's parts and
+// Escape to put the old date back). Tab after a click alone leaves it too:
+// its parts are no stops of their own.
+TEST(DatePicker, TabAfterATypedDateLeavesThePickerWithTheDate) {
+  const char* const patterns[] = {"MM/dd/yyyy", "dd/MM/yyyy"};
+  const QDate shown(2026, 12, 17), typed(2026, 12, 5);
+  for (const char* name : patterns)
+    for (int part = 0; part < 3; ++part)
+      for (bool typing : {true, false}) {
+        SCOPED_TRACE(std::string(name) + " part " + std::to_string(part) + (typing ? " typed" : " clicked"));
+        ScopedDatePattern pattern(name);
+        PickerWindow p(shown);
+        ASSERT_NE(p.picker, nullptr);
+        EXPECT_TRUE(ClickDatePart(p.picker, p.picker->sectionAt(part)));
+        if (typing) QTest::keyClicks(p.picker, InPatternOrder(p.picker->displayFormat(), typed, "/"));
+        const std::string expected = typing ? "2026-12-05" : "2026-12-17";
+        QWidget* next = Control(p.w.get(), 41);
+        PressKey(p.picker, Qt::Key_Tab);
+        EXPECT_TRUE(next->hasFocus());
+        EXPECT_EQ(p.picker->date().toString(Qt::ISODate).toStdString(), expected);
+        QTest::keyClicks(next, "Cafe");
+        PressKey(next, Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_TRUE(p.picker->hasFocus());
+        p.w->allowCancel = false;
+        PressKey(p.picker, Qt::Key_Escape);
+        EXPECT_EQ(p.picker->date().toString(Qt::ISODate).toStdString(), expected);
+        char text[kShortTextSize];
+        p.w->GetControlText(41, text, sizeof text);
+        EXPECT_STREQ(text, "Cafe");
+      }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Cell editors in list columns: the column kinds the toolkit sets up, a
 // pull-down cell filled by its handler when it opens and reporting the
-// choice, a text cell reporting focus, typing and the end of editing, a combo
+// choice, a text cell reporting focus, typing and the end of editing, a key
+// typed on a clicked text cell beginning its text as in a spreadsheet, a combo
 // box filled as it pops up, and button cells that act on a plain click only;
 // each through the handler callbacks, in order, while the list keeps its own
 // texts.
@@ -195,6 +196,34 @@ TEST(ListCells, TextCellReportsFocusTypingAndTheEndInOrder) {
   EXPECT_TRUE(f.handler.log.empty());
   ShowListCellEditor(f.w.get(), kList, 1, 4, true);
   EXPECT_EQ(f.handler.log, (std::vector<std::string>{"click 1 4"}));
+}
+
+// One click on an editable text cell, then keys typed (to the control that
+// has the focus, as the keyboard sends them) and Return: the first key
+// opens the cell's editor over the cell's text and the figure typed ends
+// the edit (the keys searched the rows and were lost). A key typed on a
+// cell that is not editable is the list's, and opens no editor.
+TEST(ListCells, AKeyTypedOnAClickedEditableCellBeginsItsText) {
+  CellFixture f;
+  QTest::mouseClick(f.view->viewport(), Qt::LeftButton, {}, f.Center(1, 2));
+  EXPECT_EQ(f.Selected(), std::vector<int>{1});
+  EXPECT_EQ(f.view->cellDelegate->editor.data(), nullptr);
+  for (const char* key : {"3", "0", "0"}) QTest::keyClicks(QApplication::focusWidget(), key);
+  EXPECT_FALSE(SaveScreenshot(f.w.get(), "list-cells-typed").empty());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  ProcessEvents();
+  const std::vector<std::string> expected = {"change 40 1 2 850.00", "change 40 1 2 3", "change 40 1 2 30",
+                                             "change 40 1 2 300", "end 40 1 2 300"};
+  EXPECT_EQ(f.handler.log, expected);
+
+  f.handler.log.clear();
+  QTest::mouseClick(f.view->viewport(), Qt::LeftButton, {}, f.Center(2, 0));
+  EXPECT_EQ(f.Selected(), std::vector<int>{2});
+  QTest::keyClicks(QApplication::focusWidget(), "1");
+  ProcessEvents();
+  EXPECT_EQ(f.view->cellDelegate->editor.data(), nullptr);
+  EXPECT_TRUE(f.handler.log.empty());
+  EXPECT_EQ(f.Text(2, 2), "40.00");
 }
 
 TEST(ListCells, ComboBoxIsFilledAsItPopsUp) {

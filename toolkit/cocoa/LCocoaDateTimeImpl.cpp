@@ -99,10 +99,38 @@ QValidator::State LCocoaDateTimeImpl::validate(QString& input, int& position) co
   return std::all_of(input.begin(), input.end(), IsTypedDateCharacter) ? QValidator::Intermediate : QValidator::Invalid;
 }
 
+QString LCocoaDateTimeImpl::typedText() const {
+  const QString text = lineEdit()->text();
+  if (typedPart == NoSection) return text;
+  if (!text.startsWith(textBeforePart) || !text.endsWith(textAfterPart) ||
+      text.size() < textBeforePart.size() + textAfterPart.size())
+    return text;
+  return text.mid(textBeforePart.size(), text.size() - textBeforePart.size() - textAfterPart.size());
+}
+
+QDateTime LCocoaDateTimeImpl::typedPartDateTime(const QString& number) const {
+  // Nothing typed (all taken back): the date stays.
+  if (number.isEmpty()) return typingStart;
+  int year = typingStart.date().year(), month = typingStart.date().month(), day = typingStart.date().day();
+  if (typedPart == YearSection) {
+    if (number.size() > 4 || number.size() == 3) return QDateTime();
+    // A year of one or two digits is one of this century.
+    year = number.size() <= 2 ? 2000 + number.toInt() : number.toInt();
+  } else {
+    if (number.size() > 2) return QDateTime();
+    (typedPart == MonthSection ? month : day) = number.toInt();
+  }
+  const QDate date(year, month, day);
+  if (!date.isValid() || date < minimumDate() || date > maximumDate()) return QDateTime();
+  return QDateTime(date, typingStart.time());
+}
+
 QDateTime LCocoaDateTimeImpl::typedDateTime() const {
+  const QString text = typedText();
+  if (typedPart != NoSection && text != lineEdit()->text()) return typedPartDateTime(text);
   static const QRegularExpression kNumbers(QStringLiteral("[0-9]+"));
   QStringList numbers;
-  for (auto match = kNumbers.globalMatch(lineEdit()->text()); match.hasNext();) numbers << match.next().captured();
+  for (auto match = kNumbers.globalMatch(text); match.hasNext();) numbers << match.next().captured();
   // The fields in the order the format shows them; a date typed without its
   // year is in the year shown, a day alone in the month shown.
   const QString format = displayFormat();
@@ -151,6 +179,11 @@ void LCocoaDateTimeImpl::showInvalidDateTip() {
 
 void LCocoaDateTimeImpl::setTyping(bool typing) {
   bTyping = typing;
+  if (!typing) {
+    typedPart = NoSection;
+    textBeforePart.clear();
+    textAfterPart.clear();
+  }
   // While a whole date is typed the spin box hears nothing of its text
   // field: it would read the text's first digit as its current section's
   // and write its date back over the text (a click on the year, Ctrl+A, a
@@ -180,6 +213,59 @@ bool LCocoaDateTimeImpl::endTyping() {
   return true;
 }
 
+void LCocoaDateTimeImpl::beginTyping(bool wholeDate) {
+  typingStart = dateTime();
+  if (wholeDate) {
+    setTyping(true);
+    lineEdit()->setText(QString());
+    return;
+  }
+  // The part's place in the text: the spin box selects it whole.
+  const Section part = currentSection();
+  {
+    const QSignalBlocker quiet(lineEdit());
+    setSelectedSection(part);
+  }
+  const QString text = lineEdit()->text();
+  const int start = lineEdit()->selectionStart();
+  const int length = static_cast<int>(lineEdit()->selectedText().size());
+  setTyping(true);
+  typedPart = part;
+  textBeforePart = text.left(start < 0 ? 0 : start);
+  textAfterPart = start < 0 ? QString() : text.mid(start + length);
+  lineEdit()->setText(textBeforePart + textAfterPart);
+  lineEdit()->setCursorPosition(static_cast<int>(textBeforePart.size()));
+}
+
+void LCocoaDateTimeImpl::typeCharacter(QChar c) {
+  if (typedPart == NoSection) return lineEdit()->insert(QString(c));
+  QString typed = typedText();
+  if (typed == lineEdit()->text()) {
+    // The text around the part is no longer there (the mouse changed it):
+    // what stands is read as a whole date.
+    typedPart = NoSection;
+    return lineEdit()->insert(QString(c));
+  }
+  typed += c;
+  if (!c.isDigit()) {
+    // A separator after the part's digits: the digits began a whole date,
+    // which replaces the date shown.
+    typedPart = NoSection;
+    lineEdit()->setText(typed);
+    return;
+  }
+  lineEdit()->setText(textBeforePart + typed + textAfterPart);
+  lineEdit()->setCursorPosition(static_cast<int>(textBeforePart.size() + typed.size()));
+}
+
+void LCocoaDateTimeImpl::typeBackspace() {
+  const QString typed = typedText();
+  if (typedPart == NoSection || typed == lineEdit()->text()) return lineEdit()->backspace();
+  const QString shorter = typed.left(typed.size() - 1);
+  lineEdit()->setText(textBeforePart + shorter + textAfterPart);
+  lineEdit()->setCursorPosition(static_cast<int>(textBeforePart.size() + shorter.size()));
+}
+
 void LCocoaDateTimeImpl::keyPressEvent(QKeyEvent* event) {
   if (event->matches(QKeySequence::SelectAll) && (displayedSections() & DateSections_Mask)) {
     // Ctrl+A selects the whole date, for a whole date to be typed over it;
@@ -192,18 +278,20 @@ void LCocoaDateTimeImpl::keyPressEvent(QKeyEvent* event) {
   const QString text = event->text();
   const bool typed = text.size() == 1 && IsTypedDateCharacter(text.at(0)) &&
                      !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
-  if (!bTyping && typed && text.at(0).isDigit() && !lineEdit()->text().isEmpty() &&
-      lineEdit()->selectedText() == lineEdit()->text() && (displayedSections() & DateSections_Mask)) {
-    // A digit over the whole text begins a whole date.
-    setTyping(true);
-    typingStart = dateTime();
-    lineEdit()->setText(QString());
+  if (!bTyping && typed && text.at(0).isDigit() && !lineEdit()->text().isEmpty()) {
+    // A digit over the whole text begins a whole date; over a date part
+    // (selected by a click, or with the cursor in it) it begins that part,
+    // or a whole date when a separator follows.
+    if (lineEdit()->selectedText() == lineEdit()->text() && (displayedSections() & DateSections_Mask))
+      beginTyping(true);
+    else if (currentSection() & DateSections_Mask)
+      beginTyping(false);
   }
   if (!bTyping) {
-    // The spin box moves on to the next part once a part is full ("07" of
-    // the day) and again at a separator: the separator typed right after
-    // such a move belongs to it, else a whole date typed into a selected
-    // part loses a part ("07/03/2026" became 07/12/0000).
+    // The spin box moves on to the next part once a part of the time is
+    // full ("09" of the hour) and again at a separator: the separator typed
+    // right after such a move belongs to it, else a time typed into a
+    // selected part loses a part.
     if (typed && !text.at(0).isDigit() && bMovedOnByDigit) {
       bMovedOnByDigit = false;
       return event->accept();
@@ -222,15 +310,23 @@ void LCocoaDateTimeImpl::keyPressEvent(QKeyEvent* event) {
       cancelTyping();
       return event->accept();
     case Qt::Key_Backspace:
-      lineEdit()->backspace();
+      typeBackspace();
       return event->accept();
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
-      return QDateTimeEdit::keyPressEvent(event);
+      focusNextPrevChild(event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier));
+      return event->accept();
     default:
-      if (typed) lineEdit()->insert(text);
+      if (typed) typeCharacter(text.at(0));
       return event->accept();
   }
+}
+
+bool LCocoaDateTimeImpl::focusNextPrevChild(bool next) {
+  // The typed date is taken first; a text that is no date keeps the focus
+  // here with the tip, for the user to mend.
+  if (bTyping && !endTyping()) return true;
+  return QWidget::focusNextPrevChild(next);
 }
 
 void LCocoaDateTimeImpl::focusInEvent(QFocusEvent* event) {

@@ -5,16 +5,19 @@
 // sends nothing. Times are local.
 //
 // Ctrl+A selects the whole date, and so does reaching the picker with Tab or
-// Shift+Tab; a click selects the part it is on, and with one part selected
-// a date typed in full with its separators fills the parts from there. A
-// date typed over the whole selected text replaces the whole date: the
-// typed numbers are read in the order of the shown format (month, day and
-// year for "MM/dd/yyyy"; without the year, in the year shown; a single
-// number is a day of the month shown) when the typing ends
-// (Return, leaving the picker, the window's OK). A text that is no date is
+// Shift+Tab; a click selects the part it is on. A digit typed over the whole
+// date, or over the part selected, begins the typing of a date: digits
+// alone over a part are that part's number, the other parts kept; once a
+// separator follows them the text is a new whole date, shown as typed. A
+// whole date's numbers are read in the order of the shown format (month,
+// day and year for "MM/dd/yyyy"; without the year, in the year shown; a
+// single number is a day of the month shown) when the typing ends (Return,
+// Tab, leaving the picker, the window's OK). A text that is no date is
 // refused with a balloon tip and stays for the user to mend: the picker
 // keeps its date, and the window's OK puts the picker in front and goes no
-// further (endTyping answers false); Escape puts the date back.
+// further (endTyping answers false); Escape while typing puts the date back.
+// Tab and Shift+Tab leave the picker for the next or previous control: its
+// parts are no stops of their own.
 #pragma once
 #include <QDateTime>
 #include <QDateTimeEdit>
@@ -67,19 +70,39 @@ class LCocoaDateTimeImpl : public QDateTimeEdit {
   bool eventFilter(QObject* watched, QEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
 
  private:
-  // The date of the typed text read in the order of the shown format, the
-  // time of day kept; invalid when the text is no date within the range.
+  // The date of the typed text: a part's number put in that part, or a
+  // whole date read in the order of the shown format; the time of day kept.
+  // Invalid when the text is no date within the range.
   QDateTime typedDateTime() const;
+  // The part's number in the date shown when the typing began; invalid when
+  // it makes no date.
+  QDateTime typedPartDateTime(const QString& number) const;
+  // The digits typed into the part while only a part is typed; the whole
+  // text otherwise.
+  QString typedText() const;
+  // Begins the typing of a date over the whole text, or over the date part
+  // the cursor is in (the rest of the text shown around what is typed).
+  void beginTyping(bool wholeDate);
+  // Adds a typed character (Backspace: takes the last one away); a
+  // separator after the digits of a part begins a whole date.
+  void typeCharacter(QChar c);
+  void typeBackspace();
   void showInvalidDateTip();
   // Begins or ends the typing of a whole date.
   void setTyping(bool typing);
   // Leaves the typing, the date shown before put back.
   void cancelTyping();
 
-  bool bTyping = false;   // the user types a whole date over the selected text
+  bool bTyping = false;   // the user types a date over the selected text
   QDateTime typingStart;  // the value when the typing began, put back on refusal
+  // The part typed into while only digits were typed over a selected part;
+  // NoSection while a whole date is typed.
+  Section typedPart = NoSection;
+  QString textBeforePart;  // the shown text before the part typed into
+  QString textAfterPart;   // and after it
   // The last digit typed into a part filled it and the spin box moved on to
   // the next part.
   bool bMovedOnByDigit = false;

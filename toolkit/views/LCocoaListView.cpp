@@ -359,6 +359,17 @@ void LCocoaListViewImpl::mouseDoubleClickEvent(QMouseEvent* event) {
 
 bool LCocoaListViewImpl::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
   if (trigger == QAbstractItemView::DoubleClicked && manager() && manager()->doubleClickCommand() > 0) return false;
+  if (trigger == QAbstractItemView::AnyKeyPressed) {
+    // A key typed on an editable text cell of a selected row opens the
+    // cell's editor with the key as its text, as a spreadsheet does. Other
+    // cells leave the key to the list (a row whose text begins so is
+    // found), and so do the names a list renames in place.
+    LCocoaListViewManager* m = manager();
+    if (!m || !index.isValid() || index.column() >= m->tableColumnCount() ||
+        m->tableColumns[index.column()].kind != kListCellEditableText || !selectionModel() ||
+        !selectionModel()->isSelected(index))
+      return false;
+  }
   return LCocoaOutlineViewImpl::edit(index, trigger, event);
 }
 

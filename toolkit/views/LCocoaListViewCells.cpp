@@ -156,8 +156,9 @@ LCocoaListViewCells::LCocoaListViewCells(LCocoaListViewImpl* view) : QObject(vie
   view->cellDelegate = new LCocoaListViewCellDelegate(view, this);
   view->setItemDelegate(view->cellDelegate);
   delete old;
-  // A text cell of the selected row takes the focus when clicked.
-  view->setEditTriggers(view->editTriggers() | QAbstractItemView::SelectedClicked);
+  // A text cell of the selected row takes the focus when clicked, and a key
+  // typed on it begins its text (LCocoaListViewImpl::edit).
+  view->setEditTriggers(view->editTriggers() | QAbstractItemView::SelectedClicked | QAbstractItemView::AnyKeyPressed);
   viewport = view->viewport();
   viewport->installEventFilter(this);
 }

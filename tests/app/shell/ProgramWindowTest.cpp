@@ -7,7 +7,10 @@
 // when it starts maximized again) and at its narrowest; restarted it comes
 // back where and as large as it was; its window names its desktop entry; a
 // whole date typed over the date field of a new transaction (keys and clicks
-// through the X server) is the date saved. The program runs without the
+// through the X server) is the date saved, also after a click on any part
+// of the date, month first and day first, and Tab after it leaves the date
+// for the next box; a budget amount typed on a clicked cell of the New
+// Budget wizard is kept. The program runs without the
 // tests' leak suppressions and ends with status 0 all the same.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -15,7 +18,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <QDateTimeEdit>
 #include <QImage>
+#include <QLineEdit>
 #include <chrono>
 #include <algorithm>
 #include <cstdlib>
@@ -36,6 +42,7 @@
 #include "foundation/LPreferences.h"
 #include "tests/datastore/DataStoreTestUtil.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/GuiTest.h"
 #include "tests/support/ScopedEnv.h"
 #include "testsupport/BookGenerator.h"
 #include "testsupport/TestHome.h"
@@ -498,10 +505,14 @@ class FakeInput {
     if (control) key(pDisplay, ctrl, False, CurrentTime);
     XFlush(pDisplay);
   }
-  // Types digits, '/', '.' and '-'.
+  // Types digits, small letters, '/', '.' and '-'.
   void Type(const std::string& text) {
     for (char c : text)
-      Key(c == '/' ? XK_slash : c == '.' ? XK_period : c == '-' ? XK_minus : static_cast<KeySym>(XK_0 + (c - '0')));
+      Key(c == '/'               ? XK_slash
+          : c == '.'             ? XK_period
+          : c == '-'             ? XK_minus
+          : c >= 'a' && c <= 'z' ? static_cast<KeySym>(XK_a + (c - 'a'))
+                                 : static_cast<KeySym>(XK_0 + (c - '0')));
   }
   void Click(int x, int y) {
     motion(pDisplay, -1, x, y, CurrentTime);
@@ -534,6 +545,57 @@ bool HasInputFocus(Display* display, Window window) {
   return false;
 }
 
+// While it lives, an error about a window that is gone is no failure of the
+// program: a dialog's windows may go while the tree is read for it.
+class XErrorsIgnored {
+ public:
+  XErrorsIgnored() : previous(XSetErrorHandler([](Display*, XErrorEvent*) { return 0; })) {}
+  ~XErrorsIgnored() { XSetErrorHandler(previous); }
+  XErrorsIgnored(const XErrorsIgnored&) = delete;
+  XErrorsIgnored& operator=(const XErrorsIgnored&) = delete;
+
+ private:
+  XErrorHandler previous;
+};
+
+// A virtual desktop of 1280 x 800 whose keys and clicks the test sends
+// through the X server.
+struct DrivenDesktop {
+  VirtualDesktop desktop{1280, 800};
+  FakeInput input{desktop.display};
+  XErrorsIgnored ignored;
+  // Why the desktop cannot be driven; empty when it can.
+  std::string Failure() const {
+    return !desktop.failure.empty() ? desktop.failure : input.Loaded() ? "" : "libXtst.so.6 is missing";
+  }
+};
+
+// The tests that drive the built program with keys and clicks on a virtual
+// desktop.
+class DrivenProgram : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(driven.Failure(), ""); }
+
+  DrivenDesktop driven;
+  VirtualDesktop& desktop = driven.desktop;
+  FakeInput& input = driven.input;
+  Display* display = desktop.display;
+};
+
+// The top-level window whose name begins with the text, once it is mapped
+// and the window manager has given it the keys (what is typed next goes
+// there, in order), and the program has painted it or a few seconds went
+// by (a caret that blinks while the screen is read slowly may never leave
+// it still); 0 when it was not given the keys within the time-out.
+Window AwaitKeyWindow(Display* display, const ProgramRun& run, const char* name) {
+  Window window = 0;
+  if (!WaitFor([&] { return (window = FindMappedWindow(display, DefaultRootWindow(display), name)) != 0; }, 30000) ||
+      !WaitFor([&] { return HasInputFocus(display, window); }, 30000))
+    return 0;
+  WaitForSettledScreen(display, run.pid, 10);
+  return window;
+}
+
 // On a real display, in the built program: the date field of a new
 // transaction clicked into and Ctrl+A, and a whole date typed over it in the
 // order the field shows day, month and year; or a whole date with leading
@@ -541,17 +603,11 @@ bool HasInputFocus(Display* display, Window window) {
 // as 07/12/0000). Saved with Return, the book holds that date. Run by hand
 // it quits without a leak report.
 TEST(ProgramWindow, TheBuiltProgramTakesAWholeDateTypedOverTheSelectedDateField) {
-  VirtualDesktop desktop(1280, 800);
-  ASSERT_TRUE(desktop.failure.empty()) << desktop.failure;
+  DrivenDesktop driven;
+  ASSERT_EQ(driven.Failure(), "");
+  VirtualDesktop& desktop = driven.desktop;
+  FakeInput& input = driven.input;
   Display* display = desktop.display;
-  FakeInput input(display);
-  ASSERT_TRUE(input.Loaded()) << "libXtst.so.6 is missing";
-  // A dialog's windows may go while the tree is read for it: an error about
-  // a window that is gone is no failure of the program.
-  struct ErrorsIgnored {
-    XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-    ~ErrorsIgnored() { XSetErrorHandler(previous); }
-  } ignored;
   // The numbers of 7 March 2026 in the order of the locale's date format.
   const std::string pattern = GetLocaleDatePattern();
   std::vector<std::pair<size_t, std::string>> fields = {
@@ -578,14 +634,10 @@ TEST(ProgramWindow, TheBuiltProgramTakesAWholeDateTypedOverTheSelectedDateField)
         Pass{302 + 6, true, "program-typed-date-part"}}) {
     SCOPED_TRACE(pass.screenshot);
     input.Key(XK_n, true);  // Add Transaction
-    Window dialog = 0;
-    ASSERT_TRUE(WaitFor(
-        [&] { return (dialog = FindMappedWindow(display, DefaultRootWindow(display), "Add Transaction")) != 0; },
-        30000));
     // Keys go where the server's focus is: the window manager gives it to
     // the dialog.
-    ASSERT_TRUE(WaitFor([&] { return HasInputFocus(display, dialog); }, 30000));
-    ASSERT_FALSE(run.Settled().isNull());
+    const Window dialog = AwaitKeyWindow(display, run, "Add Transaction");
+    ASSERT_NE(dialog, 0u);
     const Area area = AreaOf(display, dialog);
     input.Click(area.x + pass.clickX * scale, area.y + 52 * scale);
     // The keys wait until the program has taken the click.
@@ -608,6 +660,154 @@ TEST(ProgramWindow, TheBuiltProgramTakesAWholeDateTypedOverTheSelectedDateField)
   EXPECT_EQ(run.output.find("LeakSanitizer"), std::string::npos) << run.output;
   EXPECT_EQ(Sql(desktop.dataFile, "SELECT TransactionDate FROM Transactions WHERE ID > " + lastKey + " ORDER BY ID;"),
             "2026-03-07\n2026-03-07\n2026-03-07");
+}
+
+// The middle of a part of the date field from the field's left edge, in
+// points: where a field of the width shows today's date in the format.
+int DatePartOffset(const char* format, int width, QDateTimeEdit::Section part) {
+  QDateTimeEdit field(QDate::currentDate());
+  field.setDisplayFormat(QString::fromUtf8(format));
+  field.setGeometry(0, 0, width, 24);
+  field.show();
+  QCoreApplication::processEvents();
+  auto* edit = field.findChild<QLineEdit*>();
+  const int middle = DatePartMiddle(&field, part);
+  return edit && middle >= 0 ? edit->x() + middle : -1;
+}
+
+// On a real display, in the built program, month first (en_US) and day
+// first (en_GB): the date field of a new transaction clicked on its day,
+// its month or its year and a whole date typed; or a date typed, then Tab,
+// and a payee and an amount typed into the boxes Tab reaches. Saved with
+// Return, the book holds the typed date (a click on the day of 12/17/2026
+// and "12/05/2026" stored 2026-12-12; day first, a click on the month and
+// "05/12/2026" gave 17/05/2026), and after Tab the payee and the amount too
+// (Tab walked the date's parts and what followed was lost).
+TEST_F(DrivenProgram, TheBuiltProgramTakesADateTypedAfterAClickOnAnyPart) {
+  struct Pass {
+    QDateTimeEdit::Section part;  // clicked
+    const char* typed;
+    bool tabOut;  // Tab, then the payee "cafe" and the amount 12.50
+    const char* stored;
+    const char* screenshot;
+  };
+  struct Locale {
+    const char* name;
+    const char* format;  // of the date field
+    std::vector<Pass> passes;
+  };
+  const Locale locales[] = {
+      {"en_US.UTF-8",
+       "MM/dd/yyyy",
+       {{QDateTimeEdit::DaySection, "12/05/2026", false, "2026-12-05||0", "program-date-after-day"},
+        {QDateTimeEdit::MonthSection, "11/30/2026", false, "2026-11-30||0", "program-date-after-month"},
+        {QDateTimeEdit::YearSection, "10/02/2026", false, "2026-10-02||0", "program-date-after-year"},
+        {QDateTimeEdit::DaySection, "12/06/2026", true, "2026-12-06|cafe|-1250", "program-date-then-tab"}}},
+      {"en_GB.UTF-8",
+       "dd/MM/yyyy",
+       {{QDateTimeEdit::MonthSection, "05/12/2026", false, "2026-12-05||0", "program-date-day-first-after-month"},
+        {QDateTimeEdit::DaySection, "30/11/2026", false, "2026-11-30||0", "program-date-day-first-after-day"},
+        {QDateTimeEdit::YearSection, "02/10/2026", false, "2026-10-02||0", "program-date-day-first-after-year"},
+        {QDateTimeEdit::MonthSection, "07/12/2026", true, "2026-12-07|cafe|-1250",
+         "program-date-day-first-then-tab"}}}};
+  const int scale = static_cast<int>(desktop.scale);
+  for (const Locale& locale : locales) {
+    SCOPED_TRACE(locale.name);
+    const std::string lastKey = Sql(desktop.dataFile, "SELECT MAX(ID) FROM Transactions;");
+    ScopedEnv env;
+    env.Locale(locale.name);
+    ProgramRun run(display, desktop.program);
+    ASSERT_NE(run.window, 0u) << "no window of the program appeared";
+    ASSERT_FALSE(run.Settled().isNull());
+    std::string expected;
+    for (const Pass& pass : locale.passes) {
+      SCOPED_TRACE(pass.screenshot);
+      input.Key(XK_n, true);  // Add Transaction
+      const Window dialog = AwaitKeyWindow(display, run, "Add Transaction");
+      ASSERT_NE(dialog, 0u);
+      // The date field is at (302, 44), 160 points wide.
+      const int offset = DatePartOffset(locale.format, 160, pass.part);
+      ASSERT_GE(offset, 0);
+      const Area area = AreaOf(display, dialog);
+      input.Click(area.x + (302 + offset) * scale, area.y + 56 * scale);
+      WaitForSettledScreen(display, run.pid, 5);
+      input.Type(pass.typed);
+      if (pass.tabOut) {
+        // Tab leaves the date for the type, Tab again reaches the payee;
+        // four more pass the note, the category and the sub-category.
+        for (int i = 0; i < 2; ++i) input.Key(XK_Tab);
+        input.Type("cafe");
+        for (int i = 0; i < 4; ++i) input.Key(XK_Tab);
+        input.Type("12.50");
+      }
+      WaitForSettledScreen(display, run.pid, 5);
+      desktop.Save(CaptureScreen(display), pass.screenshot);
+      input.Key(XK_Return);
+      EXPECT_TRUE(WaitFor([&] { return FindMappedWindow(display, DefaultRootWindow(display), "Add Transaction") == 0; },
+                          30000));
+      ASSERT_FALSE(run.Settled().isNull());
+      expected += (expected.empty() ? "" : "\n") + std::string(pass.stored);
+    }
+    EXPECT_EQ(run.Close(), 0) << run.output;
+    EXPECT_EQ(Sql(desktop.dataFile,
+                  "SELECT t.TransactionDate, IFNULL(p.PayName, ''), t.Amount FROM Transactions t "
+                  "LEFT JOIN PayAccounts p ON p.ID = t.PayAccount WHERE t.ID > " +
+                      lastKey + " ORDER BY t.ID;"),
+              expected);
+  }
+}
+
+// On a real display, in the built program: the Budget button, Ctrl+N in
+// the Budgets window, a name and Return, Return past the accounts, then on
+// the income page one click on the second row's Amount cell, "300" typed
+// and Return, and the wizard finished with Return: the book holds the budget
+// with that amount (the figure went to the list's row search and the budget
+// was written without it).
+TEST_F(DrivenProgram, TheBuiltProgramKeepsABudgetAmountTypedOnAClickedCell) {
+  ScopedEnv env;
+  env.Locale("en_US.UTF-8");
+  const int scale = static_cast<int>(desktop.scale);
+  ProgramRun run(display, desktop.program);
+  ASSERT_NE(run.window, 0u) << "no window of the program appeared";
+  ASSERT_FALSE(run.Settled().isNull());
+  // The toolbar's Budget button.
+  const Area main = AreaOf(display, run.window);
+  input.Click(main.x + 420 * scale, main.y + 50 * scale);
+  const Window budgets = AwaitKeyWindow(display, run, "Budgets");
+  ASSERT_NE(budgets, 0u);
+  input.Key(XK_n, true);
+  const Window wizard = AwaitKeyWindow(display, run, "New Budget");
+  ASSERT_NE(wizard, 0u);
+  input.Type("home");
+  desktop.Save(CaptureScreen(display), "program-budget-name");
+  input.Key(XK_Return);
+  WaitForSettledScreen(display, run.pid, 10);
+  input.Key(XK_Return);
+  WaitForSettledScreen(display, run.pid, 10);
+  // The second row's Amount cell on the income page.
+  const Area area = AreaOf(display, wizard);
+  input.Click(area.x + 440 * scale, area.y + 181 * scale);
+  WaitForSettledScreen(display, run.pid, 5);
+  input.Type("300");
+  WaitForSettledScreen(display, run.pid, 5);
+  desktop.Save(CaptureScreen(display), "program-budget-amount-typed");
+  input.Key(XK_Return);
+  WaitForSettledScreen(display, run.pid, 10);
+  desktop.Save(CaptureScreen(display), "program-budget-amount-entered");
+  input.Key(XK_Return);
+  WaitForSettledScreen(display, run.pid, 10);
+  desktop.Save(CaptureScreen(display), "program-budget-expenses");
+  input.Key(XK_Return);
+  EXPECT_TRUE(WaitFor([&] { return FindMappedWindow(display, DefaultRootWindow(display), "New Budget") == 0; }, 30000));
+  WaitForSettledScreen(display, run.pid, 10);
+  desktop.Save(CaptureScreen(display), "program-budget-finished");
+  SendDeleteRequest(display, budgets);
+  EXPECT_TRUE(WaitFor([&] { return FindMappedWindow(display, DefaultRootWindow(display), "Budgets") == 0; }, 30000));
+  EXPECT_EQ(run.Close(), 0) << run.output;
+  EXPECT_EQ(Sql(desktop.dataFile,
+                "SELECT b.BudgetName, c.Amount FROM BudgetCategories c JOIN Budgets b ON "
+                "b.ID = c.BudgetID WHERE b.Deleted = 0;"),
+            "home|30000");
 }
 
 }  // namespace

@@ -98,6 +98,22 @@ void TypeIntoNameEditor(LBudgetsWindow* w, const char* text) {
   QTest::keyClick(field, Qt::Key_Return);
 }
 
+// One click on the amount cell of the category's row, a figure typed on the
+// keyboard (each key to the control that has the focus) and Return, as a
+// person fills a spreadsheet's cell; the edit has ended on return.
+void ClickAmountCellAndType(LWindow* page, int list, const char* category, const char* figure) {
+  QAbstractItemView* view = ListOf(page, list);
+  ASSERT_NE(view, nullptr);
+  const int row = page->FindListRow(list, kBudgetColumnCategory, category, 0);
+  ASSERT_GE(row, 0) << category;
+  const QRect cell = view->visualRect(view->model()->index(row, kBudgetColumnAmount));
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+  for (const char* c = figure; *c; ++c) QTest::keyClicks(QApplication::focusWidget(), QString(QLatin1Char(*c)));
+  PressKey(QApplication::focusWidget(), Qt::Key_Return);
+  // The editor hands its text on once the key has been handled.
+  QCoreApplication::processEvents();
+}
+
 // A book with two expense categories and one income category of its own.
 class BudgetsWindows : public EntryWindows {
  protected:
@@ -217,6 +233,45 @@ TEST_F(BudgetsWindows, WizardMakesTheBudgetThatAPaymentThenExceeds) {
   EXPECT_EQ(overBudget,
             "Transaction Over Budget|Warning: This transaction exceeds the monthly budgeted spending amount for "
             "category \"Groceries\" in the following budgets: \"Home\"");
+}
+
+// One click on an Amount cell, a figure typed and Return keep the figure,
+// in the wizard and in the sheet: the first key opens the cell's editor
+// with itself as its text (the figure was dropped without a word, and the
+// wizard finished without the amount).
+TEST_F(BudgetsWindows, AFigureTypedOnAClickedAmountCellIsKept) {
+  std::string incomeShown;
+  Budgets(
+      {WhenBudgets([](LBudgetsWindow* w) { Click(ToolButton(w, kCmdBudgetNew)); }),
+       OnWizardPage<LBudgetNamePage>([](LWizard* wizard, LBudgetNamePage* page) {
+         Type(page, kIdBudgetName, "Home");
+         Click(Control(wizard, kCmdOK));
+       }),
+       OnWizardPage<LBudgetAccountsPage>([](LWizard* wizard, LBudgetAccountsPage*) { Click(Control(wizard, kCmdOK)); }),
+       OnWizardPage<LBudgetIncomePage>([&](LWizard* wizard, LBudgetIncomePage* page) {
+         ClickAmountCellAndType(page, kIdBudgetIncomeList, "Salary", "300");
+         incomeShown = Column(page, kIdBudgetIncomeList, kBudgetColumnAmount);
+         EXPECT_FALSE(SaveScreenshot(wizard, "budget-wizard-income-typed").empty());
+         Click(Control(wizard, kCmdOK));
+       }),
+       OnWizardPage<LBudgetExpensesPage>([](LWizard* wizard, LBudgetExpensesPage* page) {
+         ClickAmountCellAndType(page, kIdBudgetExpensesList, "Rent", "120.50");
+         Click(Control(wizard, kCmdWizardFinish));
+       }),
+       CloseBudgets()});
+  EXPECT_EQ(incomeShown, Money(30000));
+  EXPECT_EQ(Sql("SELECT b.BudgetName, c.CategoryID, c.Amount FROM BudgetCategories c JOIN Budgets b ON "
+                "b.ID = c.BudgetID ORDER BY c.CategoryID;"),
+            "Home|502|12050\nHome|503|30000");
+
+  Budgets({EditHome(), WhenWindow<LPropertySheet>([](LPropertySheet* sheet) {
+             sheet->SelectPage(2);
+             ClickAmountCellAndType(sheet->GetSelectedPage(), kIdBudgetExpensesList, "Groceries", "45");
+             Click(Control(sheet, kCmdOK));
+           }),
+           CloseBudgets()});
+  EXPECT_EQ(Sql("SELECT CategoryID, Amount FROM BudgetCategories ORDER BY CategoryID;"),
+            "501|4500\n502|12050\n503|30000");
 }
 
 // The sheet on the Accounts tab alone keeps the amounts and the flag; the

@@ -3,7 +3,8 @@
 // same row shown again for editing, amounts with a negative sign refused, a
 // dividend whose disabled price still holds text, a write that fails, a
 // sale of more than is held asked about, the account's cash the same in
-// every window that shows it, and the saved row selected after an edit. The
+// every window that shows it, the saved row selected after an edit, and a
+// date typed after a click on its year. The
 // book is read with the sqlite3 tool. Screenshots of the dialog.
 #include <QTest>
 
@@ -11,6 +12,7 @@
 #include "app/planning/LBudgetsWindow.h"
 #include "app/planning/LInvestmentDialog.h"
 #include "app/shell/LAccountDialog.h"
+#include "foundation/LDateTime.h"
 #include "tests/app/transactions/windows/EntryWindowsTest.h"
 #include "toolkit/frame/LCocoaToolbarImpl.h"
 
@@ -366,6 +368,29 @@ TEST_F(InvestmentWindow, DividendStoresOnlyItsTotalWhatTheDisabledFieldsHold) {
   EXPECT_TRUE(sharesEnabled);
   EXPECT_EQ(totalLabel, "Amount:");
   EXPECT_EQ(Row("1"), "9|0|2|0|3|0|0|-3000|0");
+}
+
+// A click on the year of the date shown, a whole date typed, month first
+// or day first, and Return: the row holds the typed date (the date was
+// lost).
+TEST_F(InvestmentWindow, ADateTypedAfterAClickOnTheYearIsTheDateSaved) {
+  struct Case {
+    int order;
+    const char* typed;
+  };
+  const Case cases[] = {{kDateOrderMonthDayYear, "12/05/2026"}, {kDateOrderDayMonthYear, "05/12/2026"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ChooseDateFormat(kPrintedDateNumeric, c.order, '/');
+    Command(3004, {WhenWindow<LInvestmentDialog>([&](LInvestmentDialog* d) {
+              ShowDate(d, kIdInvestmentDate, "2026-12-17");
+              Type(d, kIdInvestmentTotal, "25.00");
+              ClickPartAndTypeDate(d, kIdInvestmentDate, QDateTimeEdit::YearSection, c.typed);
+              PressKey(Control(d, kIdInvestmentDate), Qt::Key_Return);
+            })});
+  }
+  EXPECT_EQ(Sql("SELECT TransactionDate, TotalCost FROM Investments WHERE Deleted = 0 ORDER BY ID;"),
+            "2026-12-05|-2500\n2026-12-05|-2500");
 }
 
 TEST_F(InvestmentWindow, FailedWriteSaysNotWrittenAndChangesNothing) {

@@ -182,6 +182,18 @@ class ReportWindows : public EntryWindows {
     main->RefreshAfterDataChange(kRefreshBalances | kRefreshList | kRefreshPanel);
   }
 
+  // The payments of the period as the sqlite3 tool sums the book: split
+  // lines for a split transaction, void rows and transfers (money moved
+  // within the book) left out. From and to are SQL expressions of days.
+  static std::string ExpensesBetween(const std::string& from, const std::string& to) {
+    const std::string live =
+        "Deleted = 0 AND Void = 0 AND ReferencedAccount = 0 AND TransactionDate BETWEEN " + from + " AND " + to;
+    return Sql("SELECT -SUM(a) FROM (SELECT Amount a FROM Transactions WHERE " + live +
+               " AND SplitTransaction = 0 AND TransactionType != 0 UNION ALL SELECT s.Amount FROM SplitTransactions s "
+               "JOIN Transactions t ON t.ID = s.TransactionID WHERE t." +
+               live + " AND s.Deleted = 0);");
+  }
+
   // This month's first and last moments, as the period dialogs give them.
   static LReportPeriod ThisMonth() {
     LReportPeriod period;
@@ -231,13 +243,10 @@ TEST_F(ReportWindows, CategoryReportShowsTheBuildersRowsAndTheBooksTotals) {
   // Totals as the sqlite3 tool sums the book: payments (split lines for a
   // split transaction) and deposits into asset accounts, void rows and
   // transfers (money moved within the book) left out.
+  const std::string monthEnd = "date('now', 'localtime', 'start of month', '+1 month', '-1 day')";
   const std::string live = "Deleted = 0 AND Void = 0 AND ReferencedAccount = 0 AND TransactionDate BETWEEN " +
-                           ThisMonthDay(1) + " AND date('now', 'localtime', 'start of month', '+1 month', '-1 day')";
-  const std::string expense =
-      Sql("SELECT -SUM(a) FROM (SELECT Amount a FROM Transactions WHERE " + live +
-          " AND SplitTransaction = 0 AND TransactionType != 0 UNION ALL SELECT s.Amount FROM SplitTransactions s "
-          "JOIN Transactions t ON t.ID = s.TransactionID WHERE t." +
-          live + " AND s.Deleted = 0);");
+                           ThisMonthDay(1) + " AND " + monthEnd;
+  const std::string expense = ExpensesBetween(ThisMonthDay(1), monthEnd);
   const std::string income =
       Sql("SELECT SUM(Amount) FROM Transactions WHERE " + live + " AND TransactionType = 0 AND Account IN (1, 2);");
   EXPECT_EQ(expense, "16550");
@@ -470,6 +479,44 @@ TEST_F(ReportWindows, ATypedPeriodDateReplacesTheWholeDate) {
             Click(Control(d, kCmdCancel));
           })});
   EXPECT_EQ(shown, "2005-01-01");
+}
+
+// The End Date clicked on its day (month first) or on its month (day
+// first) and a whole date typed: the report covers the period typed, its
+// expense total the book's ("12/30/2026" typed after a click on the day
+// became 12/12/3020).
+TEST_F(ReportWindows, AnEndDateTypedAfterAClickOnAPartIsThePeriodsEnd) {
+  Sql("INSERT INTO Transactions (ID, Account, Amount, PayAccount, Category, TransactionDate, TransactionNumber, "
+      "TransactionType, Cleared, Deleted, ReferencedAccount, ReferencedID, Reconciled, Void, SplitTransaction) "
+      "VALUES (921, 1, -1000, 601, 501, '2026-11-30', '', 4, 0, 0, 0, 0, 0, 0, 0), "
+      "(922, 1, -2000, 601, 501, '2026-12-29', '', 4, 0, 0, 0, 0, 0, 0, 0), "
+      "(923, 1, -4000, 601, 501, '2026-12-31', '', 4, 0, 0, 0, 0, 0, 0, 0);");
+  struct Case {
+    int order;
+    QDateTimeEdit::Section part;
+    const char* typed;
+  };
+  const Case cases[] = {{kDateOrderMonthDayYear, QDateTimeEdit::DaySection, "12/30/2026"},
+                        {kDateOrderDayMonthYear, QDateTimeEdit::MonthSection, "30/12/2026"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ChooseDateFormat(kPrintedDateNumeric, c.order, '/');
+    GetReportPeriodMemory() = LReportPeriodMemory();
+    std::string total;
+    Command(kCmdReportByCategory, {WhenWindow<LReportPeriodDialog>([&](LReportPeriodDialog* d) {
+                                     ShowDate(d, kIdReportStartDate, "2026-12-01");
+                                     ShowDate(d, kIdReportEndDate, "2026-12-17");
+                                     ClickPartAndTypeDate(d, kIdReportEndDate, c.part, c.typed);
+                                     Click(Control(d, kCmdOK));
+                                   }),
+                                   WhenReport([&](LReportViewWindow* w) {
+                                     const int row = FindRow(w, kIdReportList, 0, "Expense Total:");
+                                     if (row >= 0) total = ListCell(w, kIdReportList, row, 1);
+                                     Close(w);
+                                   })});
+    EXPECT_STREQ(GetReportPeriodMemory().szCustomEnd, "2026-12-30");
+    EXPECT_EQ(total, Money(std::stoll(ExpensesBetween("'2026-12-01'", "'2026-12-30'"))));
+  }
 }
 
 TEST_F(ReportWindows, CSVFileOfTheReport) {

@@ -35,8 +35,8 @@ TEST(TransactionDialogsFields, TextFieldsShowTheirText) {
   CheckRecordDialogFieldsHideOnlyPasswords({&kTransactionDialogInfo, {}, {109, 123}});
 }
 
-// Tab moves the focus through the fields in table order (a date picker
-// steps through its day, month and year first; Tab leaves the note too).
+// Tab moves the focus through the fields in table order (the date picker is
+// one stop, its parts none of their own; Tab leaves the note too).
 TEST(TransactionDialogsFields, FocusFollowsTableOrder) {
   LRecordDialog dlg(kTransactionDialogInfo);
   ASSERT_TRUE(dlg.Create());
@@ -57,7 +57,7 @@ TEST(TransactionDialogsFields, FocusFollowsTableOrder) {
     }
     return order;
   };
-  EXPECT_EQ(walk(102, 9), (std::vector<int>{102, 104, 106, 109, 111, 117, 118}));
+  EXPECT_EQ(walk(102, 7), (std::vector<int>{102, 104, 106, 109, 111, 117, 118}));
   EXPECT_EQ(walk(118, 6), (std::vector<int>{118, 121, 123, 127, 128, kCmdHelp}));
   dlg.Destroy();
 }

@@ -20,6 +20,7 @@
 #include "app/shell/MainDialogData.h"
 #include "datastore/LDatePresets.h"
 #include "program/LProgram.h"
+#include "foundation/LDateTime.h"
 #include "foundation/LLocaleFormat.h"
 #include "tests/app/shell/DataCommandsTest.h"
 #include "tests/support/ScopedEnv.h"
@@ -131,6 +132,23 @@ inline void TypeDate(LWindow* w, int id, const std::string& text) {
   auto* edit = picker->findChild<QLineEdit*>();
   ASSERT_NE(edit, nullptr);
   edit->selectAll();
+  QTest::keyClicks(picker, QString::fromStdString(text));
+}
+
+// Shows the "YYYY-MM-DD" day (at midnight) in the picker, as the program
+// sets it.
+inline void ShowDate(LWindow* w, int id, const char* iso) {
+  time_t when = 0;
+  ParseDateTime(&when, iso, "00:00:00");
+  w->SetDateTime(id, &when);
+}
+
+// Clicks the part of the picker's date and types the text after it, as the
+// user does.
+inline void ClickPartAndTypeDate(LWindow* w, int id, QDateTimeEdit::Section part, const std::string& text) {
+  auto* picker = ControlAs<QDateTimeEdit>(w, id);
+  ASSERT_NE(picker, nullptr) << id;
+  ASSERT_TRUE(ClickDatePart(picker, part)) << part;
   QTest::keyClicks(picker, QString::fromStdString(text));
 }
 

@@ -2,12 +2,14 @@
 // payment to a new payee in a new category, the check numbers it proposes
 // and refuses, a transfer edited from its counterpart's row, a transfer
 // whose other side is reconciled, amounts that would be cut or are empty,
-// long notes and payees, Tab out of the note, typed dates, and a write that
-// fails. Every result is read from the book with the sqlite3 tool.
+// long notes and payees, Tab out of the note, typed dates (over the whole
+// date, or after a click on any part, month first and day first, and Tab
+// out after them), and a write that fails. Every result is read from the book with the sqlite3 tool.
 // Screenshots of the dialog.
 #include <QApplication>
 
 #include "app/transactions/LTransactionDialog.h"
+#include "datastore/LDatePresets.h"
 #include "foundation/LDateTime.h"
 #include "tests/app/transactions/windows/EntryWindowsTest.h"
 #include "toolkit/frame/LCocoaToolbarImpl.h"
@@ -390,6 +392,85 @@ TEST_F(EntryWindows, ATypedDateReplacesTheWholeDate) {
   EXPECT_TRUE(open);
   EXPECT_EQ(tip, "Please enter a valid date.");
   EXPECT_EQ(Sql("SELECT COUNT(*) FROM Transactions WHERE Deleted = 0;"), "2");
+}
+
+// A click on any part of the date shown (December 17, 2026), then a whole
+// date typed, month first or day first, and Return: the book holds the
+// typed date (a click on the day and "12/05/2026" stored 2026-12-12; on a
+// day-first desktop a click on the month and "05/12/2026" gave May 17). A
+// part typed alone changes that part only.
+TEST_F(EntryWindows, ADateTypedAfterAClickOnAnyPartIsTheDateSaved) {
+  ChooseAccount(kChecking);
+  struct Case {
+    int order;
+    QDateTimeEdit::Section part;
+    const char* typed;
+    const char* stored;
+  };
+  const Case cases[] = {{kDateOrderMonthDayYear, QDateTimeEdit::DaySection, "12/05/2026", "2026-12-05"},
+                        {kDateOrderMonthDayYear, QDateTimeEdit::MonthSection, "12/05/2026", "2026-12-05"},
+                        {kDateOrderMonthDayYear, QDateTimeEdit::YearSection, "11/30/2026", "2026-11-30"},
+                        {kDateOrderDayMonthYear, QDateTimeEdit::MonthSection, "05/12/2026", "2026-12-05"},
+                        {kDateOrderDayMonthYear, QDateTimeEdit::DaySection, "05/12/2026", "2026-12-05"},
+                        {kDateOrderDayMonthYear, QDateTimeEdit::YearSection, "30/11/2026", "2026-11-30"},
+                        {kDateOrderMonthDayYear, QDateTimeEdit::DaySection, "5", "2026-12-05"},
+                        {kDateOrderDayMonthYear, QDateTimeEdit::MonthSection, "3", "2026-03-17"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.typed) + " after a click on part " + std::to_string(c.part));
+    ChooseDateFormat(kPrintedDateNumeric, c.order, '/');
+    Command(3004, {WhenWindow<LTransactionDialog>([&](LTransactionDialog* d) {
+              ShowDate(d, kIdEntryDate, "2026-12-17");
+              Type(d, kIdEntryAmount, "5.00");
+              ClickPartAndTypeDate(d, kIdEntryDate, c.part, c.typed);
+              if (c.part == QDateTimeEdit::DaySection && c.order == kDateOrderMonthDayYear && c.typed[1]) {
+                EXPECT_FALSE(SaveScreenshot(d, "transaction-dialog-date-typed-after-day").empty());
+              }
+              PressKey(Control(d, kIdEntryDate), Qt::Key_Return);
+            })});
+    EXPECT_EQ(Sql("SELECT TransactionDate, Amount FROM Transactions WHERE Deleted = 0 ORDER BY ID DESC LIMIT 1;"),
+              std::string(c.stored) + "|-500");
+  }
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM Transactions WHERE Deleted = 0;"), std::to_string(std::size(cases)));
+}
+
+// Tab after a date typed into a clicked part leaves the date for the next
+// box with the date kept, so that what is typed next reaches the boxes it
+// is meant for (Tab used to walk the date's parts: the payee's letters
+// were lost, the amount's digits went into the date, and the old date came
+// back with Escape).
+TEST_F(EntryWindows, TabAfterATypedDateLeavesTheDateWithTheDateKept) {
+  ChooseAccount(kChecking);
+  ChooseDateFormat(kPrintedDateNumeric, kDateOrderMonthDayYear, '/');
+  bool leftAtOnce = false, payeeReached = false, amountReached = false;
+  Command(3004, {WhenWindow<LTransactionDialog>([&](LTransactionDialog* d) {
+            ShowDate(d, kIdEntryDate, "2026-12-17");
+            ClickPartAndTypeDate(d, kIdEntryDate, QDateTimeEdit::DaySection, "12/05/2026");
+            QWidget* picker = Control(d, kIdEntryDate);
+            PressKey(picker, Qt::Key_Tab);
+            leftAtOnce = !picker->hasFocus();
+            // On with Tab to the box, as the user goes; true once it has the
+            // focus.
+            auto tabTo = [&](int id) {
+              QWidget* box = Control(d, id);
+              for (int i = 0; i < 12; ++i) {
+                QWidget* focus = QApplication::focusWidget();
+                if (focus && (focus == box || box->isAncestorOf(focus))) return true;
+                PressKey(focus, Qt::Key_Tab);
+              }
+              return false;
+            };
+            payeeReached = tabTo(kIdEntryPayee);
+            QTest::keyClicks(QApplication::focusWidget(), "Cafe");
+            amountReached = tabTo(kIdEntryAmount);
+            QTest::keyClicks(QApplication::focusWidget(), "12.50");
+            PressKey(QApplication::focusWidget(), Qt::Key_Return);
+          })});
+  EXPECT_TRUE(leftAtOnce);
+  EXPECT_TRUE(payeeReached);
+  EXPECT_TRUE(amountReached);
+  EXPECT_EQ(Sql("SELECT t.TransactionDate, p.PayName, t.Amount FROM Transactions t JOIN PayAccounts p ON "
+                "p.ID = t.PayAccount WHERE t.Deleted = 0;"),
+            "2026-12-05|Cafe|-1250");
 }
 
 // After an edit is saved, the saved row is still the selected one and
