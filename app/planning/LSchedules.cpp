@@ -10,6 +10,7 @@
 #include "app/transactions/LSplitLines.h"
 #include "app/transactions/LTransactionCodes.h"
 #include "app/transactions/LTransactionRules.h"
+#include "datastore/LAppTables.h"
 #include "datastore/LFinance.h"
 #include "foundation/LDateTime.h"
 #include "foundation/LFormat.h"

@@ -7,7 +7,8 @@
 
 #include <ctime>
 
-#include "datastore/LAppTables.h"
+#include "datastore/LScheduleTable.h"
+#include "datastore/LTransactionsTable.h"
 #include "datastore/LDocument.h"
 
 // Period types of a schedule (TimePeriodType).

@@ -7,7 +7,8 @@
 
 #include "app/reports/LAccountActivityReport.h"
 #include "app/reports/LReportContributions.h"
-#include "datastore/LAppTables.h"
+#include "datastore/LAccountsTable.h"
+#include "datastore/LCategoriesTable.h"
 #include "foundation/LFormat.h"
 
 using namespace report_building;

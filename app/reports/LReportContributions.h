@@ -17,7 +17,6 @@
 #include <unordered_map>
 
 #include "app/reports/LReport.h"
-#include "datastore/LAppTables.h"
 #include "foundation/LDateTime.h"
 #include "foundation/LFormat.h"
 

@@ -11,7 +11,6 @@
 #include "app/shell/LBackupDialog.h"
 #include "app/shell/LShellServices.h"
 #include "app/shell/MainDialog.h"
-#include "datastore/LAppTables.h"
 #include "datastore/LBackup.h"
 #include "datastore/LInstall.h"
 #include "datastore/LPasswordStore.h"

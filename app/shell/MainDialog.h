@@ -24,6 +24,7 @@
 #include "app/shell/LShellServices.h"
 #include "datastore/LDocument.h"
 #include "datastore/LFinance.h"
+#include "datastore/LMonthlyBalances.h"
 #include "foundation/LString.h"
 #include "toolkit/LKey.h"
 #include "toolkit/LListView.h"

@@ -7,7 +7,8 @@
 
 #include "app/transactions/LCategories.h"
 #include "app/transactions/LPayees.h"
-#include "datastore/LAppTables.h"
+#include "datastore/LCategoriesTable.h"
+#include "datastore/LPayAccountsTable.h"
 #include "datastore/LCategoryContributions.h"
 #include "datastore/LDatePresets.h"
 #include "foundation/LDateTime.h"

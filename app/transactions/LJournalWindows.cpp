@@ -12,7 +12,7 @@
 #include "app/kit/LToolBarIcons.h"
 #include "app/transactions/LTransactionDialog.h"
 #include "app/transactions/LTransactionRules.h"
-#include "datastore/LAppTables.h"
+#include "datastore/LTransactionsTable.h"
 #include "foundation/LFormat.h"
 #include "foundation/LSystemUtils.h"
 #include "toolkit/LMessageBox.h"

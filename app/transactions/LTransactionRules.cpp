@@ -9,6 +9,10 @@
 
 #include "app/transactions/LCategories.h"
 #include "app/transactions/LTransactionCodes.h"
+#include "datastore/LAccountsTable.h"
+#include "datastore/LCategoriesTable.h"
+#include "datastore/LPayAccountsTable.h"
+#include "datastore/LTransactionsTable.h"
 #include "datastore/LFinance.h"
 #include "foundation/LDateTime.h"
 #include "foundation/LFormat.h"
