@@ -7,6 +7,7 @@
 
 #include <atomic>
 
+#include "foundation/LClock.h"
 #include "foundation/LFile.h"
 #include "foundation/LStandardFolders.h"
 
@@ -14,12 +15,7 @@ LLogFile* g_pLogFile = nullptr;
 
 namespace {
 
-std::atomic<time_t (*)()> g_clock{nullptr};
-
-time_t Now() {
-  if (time_t(*now)() = g_clock.load()) return now();
-  return ::time(nullptr);
-}
+time_t Now() { return ClockNow(); }
 
 // Opens (creating it when needed) the day file in the log's folder; the
 // caller holds the log's lock.
@@ -96,5 +92,3 @@ void LogPrintf(const char* format, uint8_t level, const LFormatArg* args) {
   SNPrintf(text, sizeof text, format, args);
   if (g_pLogFile && g_pLogFile->bEnabled) WriteLogLine(g_pLogFile, text, level);
 }
-
-void SetLogClockForTesting(time_t (*now)()) { g_clock.store(now); }
