@@ -55,31 +55,31 @@ constexpr int kReportIconResource = 338;
 constexpr int kReportIconSize = 48;
 
 const LToolBar::ToolBarItem kReportToolBar[] = {
-    {.kind = 0,
+    {.kind = kToolBarButton,
      .command = kCmdReportPreview,
      .iconId = 339,
      .name = "Preview",
      .label = "Preview",
      .toolTip = "View the print preview of this report"},
-    {.kind = 0,
+    {.kind = kToolBarButton,
      .command = kCmdReportPrint,
      .iconId = 340,
      .name = "Print",
      .label = "Print",
      .toolTip = "Print this report"},
-    {.kind = 16,
+    {.kind = kToolBarDropDown,
      .command = kCmdReportSaveMenu,
      .iconId = 341,
      .name = "Save",
      .label = "Save",
      .toolTip = "Save this report as a CSV or PDF file"},
-    {.kind = 0,
+    {.kind = kToolBarButton,
      .command = kCmdReportEmail,
      .iconId = 342,
      .name = "Email",
      .label = "Email",
      .toolTip = "Send this report by email"},
-    {.kind = 0,
+    {.kind = kToolBarButton,
      .command = kCmdReportFax,
      .iconId = 343,
      .name = "Fax",
@@ -208,7 +208,7 @@ void LReportViewWindow::OnInitDialog() {
   AddStaticText(kIdReportTitle, pReport->szTitle, &style, 0, 0, 10, 10);
   AddStaticText(kIdReportSubtitle, pReport->szSubtitle, &style, 0, 0, 10, 10);
   LNativeView title = FindControlById(hView, kIdReportTitle);
-  titleFont.InitFromControl(title, nullptr, 2, 0, 0, 1.1f, 0);
+  titleFont.InitFromControl(title, nullptr, kFontOn, kFontKeep, kFontKeep, 1.1f, kFontKeep);
   SetViewFont(title, &titleFont);
 
   LListFlags flags;
