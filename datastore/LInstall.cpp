@@ -704,20 +704,20 @@ LInstallResult InstallOrUpgradeDataFile(LString* reason) {
         RefreshInstitutionDigest();
         MoveCredentialsOnce();
         ConvertStoredPasswordOnce();
-        RebuildAllMonthlyBalances();
+        RebuildMonthlyBalancesAtStart();
         return kInstallDone;
       }
       break;
     }
     case kDataFileMissing:
       if (PlaceTemplate(templatePath, userPath)) {
-        RebuildAllMonthlyBalances();
+        RebuildMonthlyBalancesAtStart();
         return kInstallDone;
       }
       break;
   }
   ShowInstallFailure();
-  RebuildAllMonthlyBalances();
+  RebuildMonthlyBalancesAtStart();
   return kInstallFailed;
 }
 

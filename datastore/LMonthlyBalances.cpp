@@ -432,7 +432,7 @@ void LMonthlyBalancesWatch::Closing(LDataStore* store) {
 
 // ---- The rebuild at start ----
 
-void RebuildAllMonthlyBalances() {
+void RebuildMonthlyBalancesAtStart() {
   LProfile profile;
   if (!profile.OpenDatabase("Pursewell")) return;
   // A book with a password is not written before someone has logged in:
