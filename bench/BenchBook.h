@@ -30,6 +30,7 @@ inline bool WriteLargeBenchBook(int transactions) {
   pwtest::BookOptions options;
   options.transactions = transactions;
   options.accounts = 50;
+  options.payees = 50;
   pwtest::GenerateBook(&store, options);
   if (!RebuildAllMonthlyBalances(&store)) return false;
   LAccountsTable accounts(&store);

@@ -1,6 +1,6 @@
-// Writes the large book of the benchmarks (N transactions over 20 years and
-// 50 accounts, with transfers, splits and voids, its month cache and current
-// balances) as the user's data file of the home that HOME and the XDG
+// Writes the large book of the benchmarks (N transactions over 20 years,
+// 50 accounts and the 50 payees they name, with transfers, splits and voids,
+// its month cache and current balances) as the user's data file of the home that HOME and the XDG
 // folders name, past the first start, and prints the file's path. Used by
 // bench/peer-side-by-side, which starts the program on that home and
 // converts the same book for the program it is compared with.

@@ -196,12 +196,55 @@ bool TestFolderWritable(const char* folder) {
   return ok;
 }
 
-bool MakeBackupFolderPath(char out[kShortTextSize], const char* destination, time_t now) {
+namespace {
+
+// The backup folder's name for the local date of now.
+void BackupFolderName(char name[kShortTextSize], time_t now) {
   char date[kShortTextSize];
   FormatDate(now, date);
-  char name[kShortTextSize];
   SNPrintf(name, kShortTextSize, "%s%s", kBackupFolderPrefix, date);
+}
+
+}  // namespace
+
+bool MakeBackupFolderPath(char out[kShortTextSize], const char* destination, time_t now) {
+  char name[kShortTextSize];
+  BackupFolderName(name, now);
   return PathJoinWhole(out, destination, name);
+}
+
+LBackupFolder::~LBackupFolder() {
+  if (nFd >= 0) ::close(nFd);
+}
+
+LBackupFolderStatus OpenOwnBackupFolder(const char* destination, time_t now, LBackupFolder* folder, uid_t owner) {
+  char path[kShortTextSize];
+  if (!destination || !MakeBackupFolderPath(path, destination, now)) return kBackupFolderFailed;
+  folder->strPath = path;
+  char name[kShortTextSize];
+  BackupFolderName(name, now);
+  const int parent = ::open(destination, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (parent < 0) return kBackupFolderFailed;
+  // What stands under the name already is judged as it is opened, never
+  // through a second look at its name.
+  const bool made = ::mkdirat(parent, name, kPrivateFolderMode) == 0;
+  const int madeError = errno;
+  const int fd = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  const int openError = errno;
+  ::close(parent);
+  if (fd < 0) {
+    if (!made && madeError != EEXIST) return kBackupFolderFailed;
+    return openError == ELOOP || openError == ENOTDIR ? kBackupFolderNotOwn : kBackupFolderFailed;
+  }
+  struct stat st;
+  const bool examined = ::fstat(fd, &st) == 0;
+  if (!examined || !S_ISDIR(st.st_mode) || st.st_uid != owner) {
+    ::close(fd);
+    return examined ? kBackupFolderNotOwn : kBackupFolderFailed;
+  }
+  folder->nFd = fd;
+  folder->strCopyPath = "/proc/self/fd/" + std::to_string(fd);
+  return kBackupFolderOpen;
 }
 
 bool IsSQLiteDataFile(const char* path) {

@@ -11,7 +11,11 @@
 // 0600.
 #pragma once
 
+#include <sys/types.h>
+#include <unistd.h>
+
 #include <ctime>
+#include <string>
 
 #include "foundation/LString.h"
 #include "foundation/LTaskContext.h"
@@ -27,6 +31,34 @@ bool TestFolderWritable(const char* folder);
 // The destination joined with the backup folder's name for the local date of
 // now ("Pursewell-Backup-2026-12-14"). False when the path does not fit.
 bool MakeBackupFolderPath(char out[kShortTextSize], const char* destination, time_t now);
+
+// The dated backup folder, held open while the backup writes into it.
+struct LBackupFolder {
+  int nFd = -1;             // the folder itself; -1 when none
+  std::string strPath;      // its path in the destination, for the user
+  std::string strCopyPath;  // the path to copy to: it names the folder held open, whatever takes its name later
+  LBackupFolder() = default;
+  LBackupFolder(const LBackupFolder&) = delete;
+  LBackupFolder& operator=(const LBackupFolder&) = delete;
+  ~LBackupFolder();
+};
+
+// What became of the dated backup folder.
+enum LBackupFolderStatus {
+  kBackupFolderOpen,    // a real folder of the user's own, held open
+  kBackupFolderNotOwn,  // a link, no folder, or a folder another user owns: nothing is written there
+  kBackupFolderFailed,  // it could not be made or opened
+};
+
+// Makes the dated backup folder for the local date of now in the
+// destination (mode 0700), or takes the one made there earlier that day,
+// and opens it without following a link: in a destination that others can
+// write, another user may have put a link or a folder of their own under
+// that name. Only a real folder whose owner is the given user (the
+// process's own by default) is taken and held open in *folder; its path
+// is set whenever it fits, for the messages.
+LBackupFolderStatus OpenOwnBackupFolder(const char* destination, time_t now, LBackupFolder* folder,
+                                        uid_t owner = ::geteuid());
 
 // Copies everything below the source folder into the destination folder
 // (made when missing): sub-folders are created and walked, files are copied

@@ -211,6 +211,14 @@ bool LAppSQLDatabase::OpenWithFlags(const char* path, int flags) {
   if (opened)
     sqlite3_rollback_hook(
         hDb, [](void* store) { ++static_cast<LAppSQLDatabase*>(store)->nRollbacks; }, this);
+  if (opened)
+    sqlite3_commit_hook(
+        hDb,
+        [](void* store) {
+          if (const auto& committing = static_cast<LAppSQLDatabase*>(store)->fnWriteCommitting) committing();
+          return 0;  // the commit goes on
+        },
+        this);
   if (!opened) Close();
   // Every open of any connection of the process has a number of its own.
   static std::atomic<uint64_t> opens{0};
@@ -607,4 +615,10 @@ void LSQLWriteTransaction::Rollback() {
   } else if (sqlite3_get_autocommit(pStore->hDb) == 0) {
     pStore->ExecKept("ROLLBACK");
   }
+  // A write the file refused (a full disk, an I/O error) ends SQLite's
+  // transaction with its journal left behind, which only the next read of
+  // the file plays back. That read is made now: the file gets its old size
+  // and content back, and the journal and the room it took are gone at
+  // once, not whenever the program next reads the book.
+  if (sqlite3_get_autocommit(pStore->hDb) != 0) pStore->ExecKept("PRAGMA schema_version");
 }

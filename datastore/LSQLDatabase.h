@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -167,6 +168,11 @@ class LAppSQLDatabase {
   // LSQLWriteTransaction. Only ever grows.
   uint64_t nRollbacks = 0;
   LTaskContext* pStopContext = nullptr;  // of StopStatementsWhen; not owned
+  // Called on the connection's thread each time a write is about to
+  // commit on it (a whole transaction, or a statement that writes outside
+  // one): SQLite's commit hook. It must not use the connection, and the
+  // commit may still fail after it. Empty: nothing is called.
+  std::function<void()> fnWriteCommitting;
 
   // The most statements a connection keeps: more than the program's fixed
   // texts, fewer than a loop over texts with values in them could make.

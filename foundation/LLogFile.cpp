@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstring>
+#include <string>
 
 #include "foundation/LClock.h"
 #include "foundation/LFile.h"
@@ -32,8 +34,11 @@ int OpenDayFile(const LLogFile& log, const struct tm& day) {
 }  // namespace
 
 LLogFile::LLogFile() {
+  // Only named here: the folder is made by the first entry, so that a start
+  // refused for its data folder leaves nothing behind there.
   szFolder[0] = '\0';
-  GetAppDataSubfolder("Logs", szFolder);
+  const std::string folder = GetAppDataFolderPath() + "/Logs";
+  if (folder.size() < sizeof szFolder) std::memcpy(szFolder, folder.c_str(), folder.size() + 1);
   bEnabled = true;
 }
 

@@ -47,7 +47,7 @@ class LLogFile {
   LLockObject lock;               // guards fd, nDay and pView
   int32_t nDay = 0;               // date of the open file as yyyymmdd; 0 at start
 
-  // Finds (and creates) the Logs folder, then enables the log.
+  // Names the Logs folder (made by the first entry), then enables the log.
   LLogFile();
   // Detaches the view, disables the log and closes the open file.
   ~LLogFile();

@@ -23,6 +23,18 @@ void MakeFolderIfMissing(const char* path) {
     ::mkdir(path, kPrivateFolderMode);
 }
 
+// The user's folder of that kind as the system names it, else the home
+// folder joined with the fallback; whole whatever its length.
+std::string UserFolderPath(int kind, const char* fallback) {
+  std::string folder = PlatformUserFolder(kind);
+  if (folder.empty()) {
+    folder = PlatformHomeFolder();
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    folder += fallback;
+  }
+  return folder;
+}
+
 }  // namespace
 
 void GetHelpFolder(char out[kShortTextSize]) {
@@ -51,12 +63,7 @@ void GetDefaultBrowseFolder(char out[kShortTextSize]) {
 }
 
 std::string GetAppDataFolderPath() {
-  std::string folder = PlatformUserFolder(kFolderApplicationSupport);
-  if (folder.empty()) {
-    folder = PlatformHomeFolder();
-    if (!folder.empty() && folder.back() != '/') folder += '/';
-    folder += "Library/Application Support";
-  }
+  std::string folder = UserFolderPath(kFolderApplicationSupport, "Library/Application Support");
   if (!folder.empty() && folder.back() != '/') folder += '/';
   return folder + "Pursewell";
 }
@@ -85,6 +92,12 @@ void GetAppDataSubfolder(const char* name, char out[kPathSize]) {
 void GetCachesFolder(char out[kShortTextSize]) {
   GetStandardFolder(out, kFolderCaches, "Library/Caches");
   MakeFolderIfMissing(out);
+}
+
+std::string GetCachesFolderPath() {
+  const std::string folder = UserFolderPath(kFolderCaches, "Library/Caches");
+  MakeFolderIfMissing(folder.c_str());
+  return folder;
 }
 
 void CopyFolderTree(const char* source, const char* target) {

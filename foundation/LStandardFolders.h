@@ -46,6 +46,8 @@ void GetAppDataSubfolder(const char* name, char out[kPathSize]);
 std::string GetAppDataFolderPath();
 // The user's caches folder, created when missing.
 void GetCachesFolder(char out[kShortTextSize]);
+// The same, whole whatever its length.
+std::string GetCachesFolderPath();
 // Copies everything below the source folder into the target folder (made
 // when missing): files are copied safely, replacing files of the same name;
 // the target's other files stay. Links are copied as links, never followed.

@@ -81,8 +81,8 @@ int RunLaunchAgentScript(const char* path) {
 bool WaitForFreshCrashRecord(int tries, int pauseMs) {
   const time_t start = std::time(nullptr);
   for (int i = 0; i < tries; ++i) {
-    char record[kShortTextSize];
-    if (FindLatestCrashReport(record) && start - CrashRecordTime(record) <= 10) return true;
+    std::string record;
+    if (FindLatestCrashReport(record) && start - CrashRecordTime(record.c_str()) <= 10) return true;
     if (i + 1 == tries) break;
     timespec pause{pauseMs / 1000, (pauseMs % 1000) * 1000000L};
     while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {

@@ -70,7 +70,8 @@ constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
 constexpr size_t kSignalCount = sizeof kCrashSignals / sizeof kCrashSignals[0];
 constexpr size_t kAltStackSize = 64 * 1024;
 alignas(16) char g_altStack[kAltStackSize];
-char g_crashRecordPath[kShortTextSize];
+// Whole: a path the system can open at all fits.
+char g_crashRecordPath[kPathSize];
 struct sigaction g_previousActions[kSignalCount];
 bool g_crashHandlerInstalled = false;
 
@@ -171,7 +172,8 @@ LTaskResult OfferCrashRecord(const char* record, const LString& text) {
 // cannot be made). Close-on-exec: a program started from here (the
 // browser) must not keep the lock after this run ended.
 bool TakeRunLock(LRunLockFile& lock, int64_t seconds, uint32_t milliseconds) {
-  const int fd = OpenWithLock(lock.szPath, O_CREAT | O_EXCL | O_RDWR | O_NONBLOCK | O_CLOEXEC, kPrivateFileMode, true);
+  const int fd =
+      OpenWithLock(lock.strPath.c_str(), O_CREAT | O_EXCL | O_RDWR | O_NONBLOCK | O_CLOEXEC, kPrivateFileMode, true);
   if (fd < 0) return false;
   lock.nFd = fd;
   unsigned char record[16];
@@ -204,7 +206,7 @@ LTaskResult RunServiceTask(LTaskContext& task, const char* title, const LService
 
 void LRunLockFile::Remove() {
   if (nFd < 0) return;
-  ::unlink(szPath);
+  ::unlink(strPath.c_str());
   ::close(nFd);
   nFd = -1;
 }
@@ -213,10 +215,8 @@ void InitRunLockFile(LRunLockFile& lock) {
   lock.nFd = -1;
   const char* user = std::getenv("LOGNAME");
   if (!user || !*user) user = std::getenv("USER");
-  char folder[kShortTextSize], name[kShortTextSize];
-  GetCachesFolder(folder);
-  SNPrintf(name, sizeof name, "_pursewell_rl_%s", user ? user : "");
-  PathJoinInFolder(lock.szPath, folder, name);
+  // The path whole, as long as the caches folder's is.
+  lock.strPath = GetCachesFolderPath() + "/_pursewell_rl_" + (user ? user : "");
 }
 
 LRunLockFile& GetRunLockFile() {
@@ -236,12 +236,12 @@ bool CheckAbnormalTermination(LRunLockFile& lock) {
   }
   if (TakeRunLock(lock, seconds, milliseconds)) return false;
   // The file of an earlier run; a copy that runs now holds its lock.
-  const int old = OpenWithLock(lock.szPath, O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0, false);
+  const int old = OpenWithLock(lock.strPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0, false);
   if (old < 0) return false;
   unsigned char record[16] = {};
   const ssize_t got = ::read(old, record, sizeof record);
   ::close(old);
-  ::unlink(lock.szPath);
+  ::unlink(lock.strPath.c_str());
   // This run is watched as every other: its own file replaces the old one
   // before anything is asked, so that its end is judged at the next start.
   TakeRunLock(lock, seconds, milliseconds);
@@ -256,7 +256,8 @@ bool CheckAbnormalTermination(LRunLockFile& lock) {
 
   // Nothing to report (no crash record, no bug page): the user is only
   // told, as a question would lead nowhere.
-  char crashRecord[kShortTextSize], bugPage[kShortTextSize];
+  std::string crashRecord;
+  char bugPage[kShortTextSize];
   const bool hasRecord = FindLatestCrashReport(crashRecord);
   const bool hasBugPage = MakeServiceURL(kServiceCompanyWeb, kBugPagePath, bugPage);
   if (!hasRecord && !hasBugPage) {
@@ -306,15 +307,14 @@ bool OfferCrashReport(bool withDump) {
 
 // ---- Crash records ----
 
-void GetCrashRecordPath(char out[kShortTextSize]) {
-  char folder[kShortTextSize];
-  GetCachesFolder(folder);
-  PathJoinInFolder(out, folder, kCrashRecordName);
-}
+std::string GetCrashRecordPath() { return GetCachesFolderPath() + "/" + kCrashRecordName; }
 
 bool InstallCrashHandler() {
   if (g_crashHandlerInstalled) return true;
-  GetCrashRecordPath(g_crashRecordPath);
+  // A path that does not fit names no file the handler could make.
+  const std::string record = GetCrashRecordPath();
+  CopyStringBounded(g_crashRecordPath, record.size() < sizeof g_crashRecordPath ? record.c_str() : "",
+                    sizeof g_crashRecordPath);
   // The first backtrace loads what it needs; in the handler it must not.
   void* frame[1];
   backtrace(frame, 1);
@@ -337,11 +337,11 @@ void UninstallCrashHandler() {
   g_crashHandlerInstalled = false;
 }
 
-bool FindLatestCrashReport(char out[kShortTextSize]) {
-  GetCrashRecordPath(out);
+bool FindLatestCrashReport(std::string& out) {
+  out = GetCrashRecordPath();
   LString text;
-  if (ReadWholeFile(out, text) && std::strstr(text.c_str(), "\nVersion: 7.00\n")) return true;
-  out[0] = '\0';
+  if (ReadWholeFile(out.c_str(), text) && std::strstr(text.c_str(), "\nVersion: 7.00\n")) return true;
+  out.clear();
   return false;
 }
 
@@ -398,7 +398,8 @@ LTaskResult PostMultipartFile(LTaskContext& task, const char* url, const char* p
 }
 
 LTaskResult SendCrashReport(LTaskContext& task, bool withDump) {
-  char record[kShortTextSize] = "", uploadName[kShortTextSize] = "";
+  std::string record;
+  char uploadName[kShortTextSize] = "";
   if (withDump && FindLatestCrashReport(record)) {
     const time_t now = time(nullptr);
     struct tm utc {};
@@ -423,13 +424,13 @@ LTaskResult SendCrashReport(LTaskContext& task, bool withDump) {
     AppendFormat(url, "&data=%s&rdf=%s", data.c_str(), thread);
     OpenURL(url.c_str());
   }
-  if (!record[0]) return kTaskFailed;
+  if (record.empty()) return kTaskFailed;
 
   // The user sees what would be sent before anything leaves the machine.
   LString text;
-  ReadWholeFile(record, text);
+  ReadWholeFile(record.c_str(), text);
   char url[kShortTextSize];
-  if (!MakeServiceURL(kServiceCrashReport, kCrashUploadPath, url)) return OfferCrashRecord(record, text);
+  if (!MakeServiceURL(kServiceCrashReport, kCrashUploadPath, url)) return OfferCrashRecord(record.c_str(), text);
   const LString question =
       StringPrintf("Pursewell can send this crash report to help fix the problem:\r\n\r\n%s", text.c_str());
   if (ShowServiceMessage(
@@ -438,11 +439,12 @@ LTaskResult SendCrashReport(LTaskContext& task, bool withDump) {
   int status = 0;
   const LTaskResult r = RunServiceTask(task, "Uploading Crash Dump File", [&](LTaskContext& upload) {
     upload.SetStatusText("Uploading crash dump file", 0);
-    return PostMultipartFile(upload, url, record, uploadName, "application/octet-stream", &status, kUploadTimeLimitMs);
+    return PostMultipartFile(upload, url, record.c_str(), uploadName, "application/octet-stream", &status,
+                             kUploadTimeLimitMs);
   });
   if (r != kTaskDone) return r;
   if (status < 200 || status > 299) return kTaskFailed;
-  ::unlink(record);
+  ::unlink(record.c_str());
   return kTaskDone;
 }
 

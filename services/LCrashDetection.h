@@ -23,6 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "foundation/LString.h"
@@ -67,8 +68,8 @@ LTaskResult RunServiceTask(LTaskContext& task, const char* title, const LService
 // ---- Run lock file ----
 
 struct LRunLockFile {
-  char szPath[kShortTextSize] = {};  // in the caches folder
-  int nFd = -1;                      // held with an exclusive lock; -1 when none
+  std::string strPath;  // in the caches folder, whole
+  int nFd = -1;         // held with an exclusive lock; -1 when none
   // Closes and removes the file when this run holds it.
   void Remove();
   ~LRunLockFile() { Remove(); }
@@ -97,15 +98,16 @@ bool OfferCrashReport(bool withDump);
 
 // ---- Crash records ----
 
-// The crash record's path (the caches folder is created when missing).
-void GetCrashRecordPath(char out[kShortTextSize]);
+// The crash record's path, whole (the caches folder is created when
+// missing).
+std::string GetCrashRecordPath();
 // Catches crashes: an alternate signal stack and handlers that write the
 // crash record and let the crash proceed. True when installed.
 bool InstallCrashHandler();
 // Puts the previous handlers back.
 void UninstallCrashHandler();
 // True and the record's path when a crash record of this version exists.
-bool FindLatestCrashReport(char out[kShortTextSize]);
+bool FindLatestCrashReport(std::string& out);
 // Opens the bug page (when the company web host is configured) and, with a
 // dump and a crash record, shows the record: with a crash-report host it asks
 // and uploads it (kTaskDone when uploaded and deleted, kTaskStopped,

@@ -28,6 +28,9 @@ struct BookOptions {
   int firstYear = 2005;
   int years = 20;
   uint32_t seed = 1;
+  // Payees written before the transactions, named as on bank statements; the
+  // transactions name payees 1 to 50 whether or not they are written.
+  int payees = 0;
 };
 
 struct Book {
@@ -53,6 +56,17 @@ inline Book GenerateBook(LDataStore* store, const BookOptions& options) {
     account.SetString("Deleted", "0");
     account.Save();
     book.accounts.push_back(std::stoi(account.szKey));
+  }
+
+  // Drawn from no random numbers, so a book with payees holds the same
+  // transactions as one without.
+  static const char* const kPayeeNames[] = {"CORNER GROCERY", "CITY WATER UTILITY", "FUEL STOP",    "BOOKSHOP",
+                                            "PHARMACY",       "ELECTRIC COMPANY",   "CAFE ON MAIN", "HARDWARE STORE"};
+  LPayAccountsTable payees(store);
+  for (int i = 0; i < options.payees; ++i) {
+    char name[96], payeeKey[kShortTextSize];
+    std::snprintf(name, sizeof name, "%s %d", kPayeeNames[i % 8], i + 1);
+    payees.AddPayee(payeeKey, name, "", false);
   }
 
   LTransactionsTable transactions(store);

@@ -29,6 +29,10 @@ const char kOFXCutShortMessage[] =
     "The statement file ends in the middle of its transactions: it was cut short, as by a download "
     "or copy that did not finish. Nothing was imported; please get the statement again.";
 
+const char kOFXTooDeepMessage[] =
+    "The statement file could not be read: its elements are nested more than 256 levels deep, far deeper "
+    "than a statement's. The file is damaged or is no statement. Nothing was imported.";
+
 namespace {
 
 // Why a line's amount or date cannot be read, with the text as written.
@@ -809,6 +813,8 @@ int ReadLines(const LRegionalOptions& options, const char* text, LString* owned,
   if (!text || !*text) return 0;
   int lines = 0;
   bool released = false;
+  // The SGML reader gave up at its depth limit.
+  bool tooDeep = false;
   {
     LPendingLines pending;
     pending.pOptions = &options;
@@ -826,6 +832,7 @@ int ReadLines(const LRegionalOptions& options, const char* text, LString* owned,
       return 0;
     }
     CopyStringBounded(error, parser.szError, kShortTextSize);
+    tooDeep = parser.bAborted;
     const bool readLines =
         std::any_of(pending.lists.begin(), pending.lists.end(), [](const auto& list) { return !list.second.empty(); });
     if (owned && readLines) {
@@ -846,6 +853,12 @@ int ReadLines(const LRegionalOptions& options, const char* text, LString* owned,
   ParseXMLString(&root, text, error);
   if (const LXMLNode* ofx = root.FindChild("OFX"))
     WalkTree(options, ofx, &LXMLNode::szText, nullptr, accountNumber, &lines, take);
+  // Neither reader could follow the elements down: the file is refused with
+  // its cause, not taken for a statement without transactions.
+  if (!lines && tooDeep) {
+    if (cutShort) *cutShort = true;
+    CopyStringBounded(error, kOFXTooDeepMessage, kShortTextSize);
+  }
   return lines;
 }
 

@@ -54,6 +54,9 @@ struct LOFXStatement {
 
 // The error of a statement cut short.
 extern const char kOFXCutShortMessage[];
+// The error of a text whose elements are nested past the readers' depth
+// limit; it is refused as a statement cut short is.
+extern const char kOFXTooDeepMessage[];
 // Whether a line's error is about its amount (else its date).
 bool IsAmountError(const char* error);
 
@@ -117,7 +120,8 @@ void ReadOFXStatement(const LRegionalOptions& options, const char* text, LOFXSta
 // order of the text) instead of keeping a list of them, so that a long
 // statement costs only what `take` keeps; `take` may take the line's texts.
 // The number of lines read; a statement cut short hands on none, gives 0,
-// kOFXCutShortMessage as the error and sets *cutShort (when given).
+// kOFXCutShortMessage as the error and sets *cutShort (when given); so does
+// a text nested past the readers' depth limit, with kOFXTooDeepMessage.
 int ReadOFXStatementLines(const LRegionalOptions& options, const char* text,
                           const std::function<void(LOFXStatementLine&)>& take, char error[kShortTextSize],
                           const char* accountNumber = nullptr, bool* cutShort = nullptr);

@@ -210,20 +210,30 @@ bool PerformBackup(LBackupOptionsDialog* dialog, const char* destination, int ki
                           "Cannot write to the destination folder. Please check you have write access.", 0, nullptr);
     return false;
   }
-  char folder[kShortTextSize];
-  if (!MakeBackupFolderPath(folder, destination, ::time(nullptr)) ||
-      (!MakeDirectoryPath(folder) && !IsFolder(folder))) {
+  // The copy goes into the folder opened here, never to what its name may
+  // stand for later.
+  LBackupFolder folder;
+  const LBackupFolderStatus status = OpenOwnBackupFolder(destination, ::time(nullptr), &folder);
+  if (status == kBackupFolderNotOwn) {
+    const LString text = StringPrintf(
+        "\"%s\" is not a folder of your own: it is a link, or it belongs to another user. Pursewell has written "
+        "nothing there. Please choose another folder to back up to, or remove that one.",
+        folder.strPath.c_str());
+    Ask(dialog->hView, kAlertStyleCritical, text.c_str(), "Backup", "OK");
+    return false;
+  }
+  if (status != kBackupFolderOpen) {
     ShowMessageOk(dialog->hView, "The backup folder could not be created.", "Backup");
     return false;
   }
-  LCopyFolderProgressDialog copy("Back up Files", dialog->szSource, folder);
+  LCopyFolderProgressDialog copy("Back up Files", dialog->szSource, folder.strCopyPath.c_str());
   copy.Run(dialog->hView);
   if (copy.nResult == kTaskFailed) {
     // A backup with missing files is no backup: the user is told and the
     // dialog stays open.
     char text[kShortTextSize];
     SNPrintf(text, kShortTextSize, "The backup is incomplete: %d item(s) could not be copied to \"%s\".",
-             copy.nFailures, folder);
+             copy.nFailures, folder.strPath.c_str());
     Ask(dialog->hView, kAlertStyleCritical, text, "Backup", "OK");
   }
   return copy.nResult == kTaskDone;

@@ -379,7 +379,7 @@ void LRegisterModel::CellText(int row, int column, char out[kShortTextSize]) con
       if (!r.bPayment) FormatMoney(*pDocument, r.nAmount, out, "", false);
       return;
     case kRegisterColumnBalance:
-      FormatMoney(*pDocument, r.nBalance, out, "", false);
+      if (bShowBalances) FormatMoney(*pDocument, r.nBalance, out, "", false);
       return;
     case kRegisterColumnNote:
       CopyStringBounded(out, texts.Get(r.nNote), kShortTextSize);

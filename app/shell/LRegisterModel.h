@@ -123,6 +123,9 @@ class LRegisterModel {
 
   LProfile* pDocument;  // not owned
   int nAccount = 0;     // the account of the rows; 0 none
+  // The Balance column shows the running balances; while false (the month
+  // cache they start from is not whole yet) its cells read empty.
+  bool bShowBalances = true;
 
  private:
   // Forgets the rows and takes the arguments of a reading and the

@@ -160,9 +160,11 @@ int Round(double x) { return static_cast<int>(x + 0.5); }
 MainDialog::MainDialog() : LAmountListViewSorter(0, &profile) {
   profile.OpenDatabase("Pursewell");
   monthCache.Opened(profile.pStore);
+  WatchBookWrites();
 }
 
 MainDialog::~MainDialog() {
+  if (profile.pStore) profile.pStore->fnWriteCommitting = nullptr;
   if (hView) Destroy();
   if (g_shellServices.closeReportConnection) g_shellServices.closeReportConnection();
   monthCache.Closing(profile.pStore);
@@ -241,7 +243,9 @@ void MainDialog::OnInitDialog() {
   ShowControl(kIdInvestmentList, true);
   nListID = kIdInvestmentList;
   SetFittedColumnWidths();
-  // 13. The login, or the first data and the first-run timer or the hints.
+  // 13. The login, or the first data and the first-run timer or the hints,
+  // on the account chosen last (the first by name when it is gone).
+  SetCurrentAccount(GetProfileInt("Settings", kAccountPreference, 0));
   Relayout();
   ShowFirstData();
 }
@@ -256,16 +260,28 @@ void MainDialog::ProtectOldTextFieldsOnce() {
 void MainDialog::RunHeldStartWrites() {
   if (!bStartWritesHeld) return;
   bStartWritesHeld = false;
-  const LDataChangeStamp before = profile.pStore->ChangeStamp();
+  const bool balancesWithheld = !bMonthCacheWhole;
+  // The install's data steps, on a connection of their own, have rebuilt a
+  // stale month cache by now; one they left stale is rebuilt here, before
+  // the schedules' writes, which keep it current. A protected book's waits
+  // for the login (RunLogin).
+  if (!IsPasswordEnabled()) {
+    bMonthCacheWhole = RebuildMonthlyBalancesWhenStale(profile.pStore);
+    if (!bMonthCacheWhole) arrHeldMessages.emplace_back(kMonthCacheNotRebuilt);
+    // The cache's mark as it now stands, renewed at the close.
+    monthCache.Opened(profile.pStore);
+  }
   // The writes OnInitDialog left, in its order.
   if (g_shellServices.postDueSchedules && !IsPasswordEnabled()) g_shellServices.postDueSchedules(&profile);
   ProtectOldTextFieldsOnce();
   const std::vector<std::string> messages = std::move(arrHeldMessages);
   arrHeldMessages.clear();
   for (const std::string& message : messages) ShowErrorMessage(message.c_str());
-  // The schedules posted or the month cache rebuilt meanwhile: the window
-  // reads the book again (before the login it shows no data).
-  if (hView && !bLoginPending && !(profile.pStore->ChangeStamp() == before)) {
+  // The schedules posted or the month cache rebuilt since the window read
+  // the book, or its balances withheld until now: the window reads the
+  // book again (before the login it shows no data).
+  if (hView && !bLoginPending &&
+      (balancesWithheld || !bMonthCacheWhole || !(profile.pStore->ChangeStamp() == stampOfFirstData))) {
     RefreshAccountSelector();
     RefreshTransactionList();
     RefreshAccountsPanel();

@@ -88,9 +88,15 @@ extern const char* const kPeriodNames[12];
 // Positions in kPeriodNames the window itself chooses.
 constexpr int kPeriodAll = 0;
 constexpr int kPeriodCustom = 1;
+// Said when the month cache could not be rebuilt at the start.
+constexpr const char* kMonthCacheNotRebuilt =
+    "The monthly balances could not be brought up to date, so no balance is shown; the next start tries again.";
 // The period the user chose last (its position in kPeriodNames) is kept
 // under this preference of the Settings section.
 constexpr const char* kPeriodPreference = "Period";
+// The key of the account the user chose last, shown again at the next
+// start while it is live, under this preference of the Settings section.
+constexpr const char* kAccountPreference = "Account";
 extern const char* const kSidePanelTopics[6];  // ended by a null title
 extern const LExplorerBarItemDef kSidePanelItems[];
 extern const LHelpLink kMainHelpLinks[1];
@@ -247,14 +253,41 @@ class MainDialog : public LMainWindow, public LAmountListViewSorter, public LTim
   // and the messages of failed reads wait for RunHeldStartWrites.
   bool bStartWritesHeld = false;
   std::vector<std::string> arrHeldMessages;  // failed reads' messages while held
-  // The check of the book answered that it is sound: the start's writes
-  // run, the held messages show and the window shows what the writes and
-  // the install's data steps changed.
+  // The month cache is whole, so the balances read from it are shown. False
+  // while a book opened before its check has a cache that is not known
+  // current (restored, upgraded, written by another program): its rebuild
+  // waits for the check, and until then the side panel shows the accounts'
+  // names alone and the register no balance. Also false after a rebuild
+  // that failed.
+  bool bMonthCacheWhole = true;
+  // Where the book stood when the window read it at the start: the start's
+  // writes and the install's data steps that come after the check are
+  // seen against it.
+  LDataChangeStamp stampOfFirstData;
+  // The check of the book answered that it is sound: the month cache is
+  // made whole when the install's data steps left it stale, the start's
+  // writes run, the held messages show and the window shows what the
+  // writes and the install's data steps changed.
   void RunHeldStartWrites();
   // The one-time protection of old plain text fields (UpdatePack).
   void ProtectOldTextFieldsOnce();
   // LWindow's message, held while the start's writes are.
   void ShowErrorMessage(const char* text);
+  // The windows running over the main window that may write the book (the
+  // windows of RunServiceWindow, the accounts list): while any runs, each
+  // write committed on the book's connection, also one of a window opened
+  // from another (a journal opened from a report), has the main window
+  // read the book again once the writes pause (FollowBookWrites), so
+  // that its balances never wait for the windows to close.
+  int nWritingWindowsRunning = 0;
+  // Where the book stood when FollowBookWrites last read it.
+  LDataChangeStamp stampFollowed;
+  // Has the book's connection tell the window of its writes (after each
+  // open of the data file).
+  void WatchBookWrites();
+  // The list, the side panel and the last-reconciled text read again while
+  // a writing window runs, when the book changed since they were read.
+  void FollowBookWrites();
   int nShownListID = 0;  // the list RefreshTransactionList last showed, 0 before the first
   // The transaction the running Edit command may change: the register's
   // refresh then reads that transaction's rows alone when it kept its place

@@ -61,6 +61,7 @@ void MainDialog::OnRestoreData() {
   RestoreFromBackup(hView, start, CheckBackupFolder);
   profile.OpenDatabase(name);
   monthCache.Opened(profile.pStore);
+  WatchBookWrites();
   profile.LoadRegionalOptions();
   // The side panel hides the items of the accounts the (possibly replaced)
   // data file no longer holds live.
@@ -81,7 +82,9 @@ bool MainDialog::RunServiceWindow(LShellWindow entry, int record, int presetType
   args.pEditAccount = editAccount;
   FormatDate(GetDateTime(kIdStartDate), args.szFrom);
   FormatDate(GetDateTime(kIdEndDate), args.szTo);
+  ++nWritingWindowsRunning;
   const bool changed = entry(args);
+  --nWritingWindowsRunning;
   if (changed) RefreshAfterDataChange(kRefreshBalances | kRefreshList | kRefreshPanel | kRefreshReconciled);
   return changed;
 }

@@ -44,7 +44,9 @@ bool MainDialog::OnAccountInformation() {
 void MainDialog::OnViewAccounts() {
   {
     LAccountsListWindow accounts(&profile);
+    ++nWritingWindowsRunning;
     accounts.Run(hView);
+    --nWritingWindowsRunning;
   }
   RefreshAfterDataChange(kRefreshSelector | kRefreshList | kRefreshPanel | kRefreshReconciled);
 }

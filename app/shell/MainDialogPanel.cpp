@@ -76,6 +76,7 @@ void MainDialog::OnAccountChanged() {
   DeleteAllListRows(kIdRegister);
   SetAmountColumnTitles(this, kIdRegister, kRegisterColumnPayment, kRegisterColumnDeposit, account->bAsset);
   SetCurrentAccount(key);
+  SetProfileInt("Settings", kAccountPreference, key);
   RefreshTransactionList();
   RefreshAccountsPanel();
   UpdateLastReconciledText();
@@ -112,7 +113,10 @@ void MainDialog::SelectAccountFromPanel(int command) {
 }
 
 void MainDialog::RefreshAccountsPanel() {
-  if (!accountsModel.Load(true)) ShowErrorMessage("Some account balances could not be read from the data file.");
+  // Balances only from a whole month cache: until then the accounts'
+  // names alone, and the totals without a figure.
+  if (!accountsModel.Load(bMonthCacheWhole))
+    ShowErrorMessage("Some account balances could not be read from the data file.");
   // The item of an account that is gone (deleted, or not in a restored
   // book) stays, hidden: its command keeps naming its key.
   for (size_t i = 0; i < arrPanelAccountKeys.size(); ++i)
@@ -126,7 +130,10 @@ void MainDialog::RefreshAccountsPanel() {
     if (command == 0) continue;  // beyond the reserved range: the selector still has it
     (account.IsInvestment() ? investmentItems : bankingItems).push_back(command);
     char text[kShortTextSize];
-    accountsModel.PanelText(account, text);
+    if (bMonthCacheWhole)
+      accountsModel.PanelText(account, text);
+    else
+      CopyStringBounded(text, account.strName.c_str(), sizeof text);
     if (SetPanelText(explorerBar, command, text)) {
       explorerBar.ShowItem(command, false);
       continue;
@@ -154,10 +161,10 @@ void MainDialog::RefreshAccountsPanel() {
   }
   char money[kShortTextSize], text[kShortTextSize];
   FormatMoney(profile, accountsModel.nAssets, money, "", false);
-  SNPrintf(text, sizeof text, "Assets: %s", money);
+  SNPrintf(text, sizeof text, bMonthCacheWhole ? "Assets: %s" : "Assets:", money);
   SetPanelText(explorerBar, kCmdAssets, text);
   FormatMoney(profile, accountsModel.nLiabilities, money, "", false);
-  SNPrintf(text, sizeof text, "Liabilities: %s", money);
+  SNPrintf(text, sizeof text, bMonthCacheWhole ? "Liabilities: %s" : "Liabilities:", money);
   SetPanelText(explorerBar, kCmdLiabilities, text);
   explorerBar.ShowItem(kCmdReconcile, bInvestmentAccount);
 }

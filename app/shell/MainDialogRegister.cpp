@@ -61,6 +61,7 @@ void MainDialog::RefreshTransactionList() {
 
 void MainDialog::FillRegisterRows(const char* from, const char* to) {
   registerReader.Cancel();
+  registerModel.bShowBalances = bMonthCacheWhole;
   // A long register shows its ends at once; the rows between are read in
   // the background over a connection of their own (OnRegisterRowsRead).
   bool read = nChangedKey != 0 ? registerModel.Reload(nAccountID, from, to, bShowSplits, nChangedKey)

@@ -20,6 +20,10 @@ constexpr int kTimerAddHint = 2;
 constexpr int kTimerDownloadHint = 3;
 constexpr int kTimerScheduleHint = 4;
 constexpr int kTimerLogin = 5;
+constexpr int kTimerBookWritten = 6;  // a writing window wrote the book (FollowBookWrites)
+// Each commit sets the timer anew: the writes of a run (an import's rows)
+// are followed once, when they pause this long.
+constexpr int kFollowWritesDelay = 100;
 constexpr int kHintDelay = 500;
 constexpr int kMaxDownloadHints = 5;
 constexpr int kWrongTriesOfUnknownIdentity = 8;
@@ -36,10 +40,15 @@ void MainDialog::ShowFirstData() {
     SetTimer(kTimerLogin, 0);
     return;
   }
+  // A book opened before its check may hold a month cache that is not
+  // whole; its rebuild waits for the check (RunHeldStartWrites), and no
+  // balance is read from it meanwhile.
+  bMonthCacheWhole = !bStartWritesHeld || MonthlyBalancesMarkedCurrent(profile.pStore);
   RefreshAccountSelector();
   RefreshTransactionList();
   RefreshAccountsPanel();
   UpdateLastReconciledText();
+  stampOfFirstData = profile.pStore->ChangeStamp();
   char firstRun[kShortTextSize];
   GetCurrentUserProfileString("Settings", "FirstRun", "", firstRun);
   // Preferences start empty on a new machine too: a book already in use is
@@ -69,9 +78,31 @@ void MainDialog::OnTimer(int id) {
     case kTimerLogin:
       RunLogin();
       return;
+    case kTimerBookWritten:
+      FollowBookWrites();
+      return;
     default:
       return;
   }
+}
+
+void MainDialog::WatchBookWrites() {
+  // The commit's own moment is no time to read the book: the window reads
+  // it when the event loop turns, inside the writing window's loop, once
+  // the writes pause.
+  if (profile.pStore)
+    profile.pStore->fnWriteCommitting = [this] {
+      if (nWritingWindowsRunning > 0) SetTimer(kTimerBookWritten, kFollowWritesDelay);
+    };
+}
+
+void MainDialog::FollowBookWrites() {
+  if (nWritingWindowsRunning == 0 || !hView || bLoginPending || bStartWritesHeld) return;
+  const LDataChangeStamp now = profile.pStore->ChangeStamp();
+  if (now == stampFollowed) return;
+  stampFollowed = now;
+  // Reads only: a write here would come back as another commit.
+  RefreshAfterDataChange(kRefreshList | kRefreshPanel | kRefreshReconciled);
 }
 
 // The data file's password guards the data, whatever the preferences say:
@@ -109,9 +140,8 @@ void MainDialog::RunLogin() {
   // The install step leaves a protected book's month cache alone, and the
   // window's start its due schedules, until the login: both now, before
   // the balances are shown.
-  if (!RebuildMonthlyBalancesWhenStale(profile.pStore))
-    ShowMessageOk(hView, "The monthly balances could not be brought up to date; the next start tries again.",
-                  "Accessing Pursewell");
+  bMonthCacheWhole = RebuildMonthlyBalancesWhenStale(profile.pStore);
+  if (!bMonthCacheWhole) ShowMessageOk(hView, kMonthCacheNotRebuilt, "Accessing Pursewell");
   monthCache.Opened(profile.pStore);
   if (g_shellServices.postDueSchedules) g_shellServices.postDueSchedules(&profile);
   RefreshAccountSelector();

@@ -97,6 +97,67 @@ TEST(Backup, DatedFolderName) {
   EXPECT_FALSE(MakeBackupFolderPath(path, std::string(255, 'x').c_str(), mktime(&local)));
 }
 
+// The dated folder is a real folder of the user's own: made by the backup,
+// or made there by an earlier one that day. A link (to another folder, or
+// to nowhere), a file, or a folder another user owns, put under that name
+// in a destination others can write, is refused and nothing is written
+// through it.
+TEST(Backup, TheDatedFolderIsARealFolderOfTheUsersOwn) {
+  const time_t now = time(nullptr);
+  char name[kShortTextSize];
+  ASSERT_TRUE(MakeBackupFolderPath(name, "/", now));
+  const std::string dated = name + 1;  // without the joining separator
+  const std::string source = MakeDataFolder("own");
+  const struct {
+    const char* what;
+    LBackupFolderStatus status;
+  } kCases[] = {{"none", kBackupFolderOpen},   {"own folder", kBackupFolderOpen},
+                {"link", kBackupFolderNotOwn}, {"dangling link", kBackupFolderNotOwn},
+                {"file", kBackupFolderNotOwn}, {"another's folder", kBackupFolderNotOwn}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const std::string destination = MakeTempDir("dest");
+    chmod(destination.c_str(), 0777);
+    const std::string path = destination + "/" + dated;
+    const std::string elsewhere = MakeTempDir("theirs");
+    const std::string what = c.what;
+    uid_t owner = geteuid();
+    if (what == "own folder") {
+      ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+    } else if (what == "link") {
+      ASSERT_EQ(symlink(elsewhere.c_str(), path.c_str()), 0);
+    } else if (what == "dangling link") {
+      ASSERT_EQ(symlink((elsewhere + "/made").c_str(), path.c_str()), 0);
+    } else if (what == "file") {
+      WriteFileText(path, "theirs");
+    } else if (what == "another's folder") {
+      ASSERT_EQ(mkdir(path.c_str(), 0777), 0);
+      // As root the folder is given to another user; otherwise the folder
+      // is judged for another owner than the one who made it.
+      if (geteuid() == 0)
+        ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+      else
+        owner = geteuid() + 1;
+    }
+    LBackupFolder folder;
+    ASSERT_EQ(OpenOwnBackupFolder(destination.c_str(), now, &folder, owner), c.status);
+    EXPECT_EQ(folder.strPath, path);
+    if (c.status == kBackupFolderNotOwn) {
+      EXPECT_EQ(folder.nFd, -1);
+      EXPECT_TRUE(FolderNames(elsewhere).empty());
+      continue;
+    }
+    EXPECT_EQ(PathMode(path) & 07777, 0700u);
+    // The copy goes into the folder opened, even when its name is taken by
+    // a link meanwhile.
+    ASSERT_EQ(rename(path.c_str(), (path + ".moved").c_str()), 0);
+    ASSERT_EQ(symlink(elsewhere.c_str(), path.c_str()), 0);
+    EXPECT_EQ(CopyFolderRecursive(nullptr, source.c_str(), folder.strCopyPath.c_str(), true), kTaskDone);
+    EXPECT_TRUE(FolderNames(elsewhere).empty());
+    EXPECT_EQ(Dump(path + ".moved/pursewell.vdb"), Dump(source + "/pursewell.vdb"));
+  }
+}
+
 TEST(Backup, CopyIsPrivateAndEqualAndSecondCopyOverwrites) {
   std::string source = MakeDataFolder("copy");
   std::string target = MakeTempDir("dest") + "/Pursewell-Backup-x";

@@ -6,12 +6,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "datastore/LSQLDatabase.h"
 #include "foundation/LFile.h"
 #include "foundation/LTaskContext.h"
 #include "tests/datastore/DataStoreTestUtil.h"
+#include "tests/support/FullDisk.h"
 
 namespace {
 
@@ -213,6 +216,50 @@ TEST_F(SQLDatabase, ChangeStampMovesWithTheData) {
   EXPECT_NE(closed.ChangeStamp(), closed.ChangeStamp()) << "no handle: a stamp equal to no other";
 }
 
+// The connection tells of each write it commits, whole transactions once,
+// and of nothing else: reads, a transaction undone, another connection's
+// commits.
+TEST_F(SQLDatabase, EachCommittedWriteIsToldOnce) {
+  int told = 0;
+  store->fnWriteCommitting = [&told] { ++told; };
+  const struct {
+    const char* what;
+    const char* sql;  // run on the connection; empty: the sqlite3 tool writes
+    int told;         // the notices it gives
+  } kCases[] = {
+      {"a read", "SELECT Name FROM T", 0},
+      {"a write outside a transaction", "UPDATE T SET Name = 'a' WHERE ID = 1", 1},
+      {"a transaction of two writes",
+       "BEGIN; UPDATE T SET Name = 'b' WHERE ID = 1; INSERT INTO T VALUES (5, 'e', NULL); "
+       "COMMIT;",
+       1},
+      {"a transaction undone", "BEGIN; UPDATE T SET Name = 'c' WHERE ID = 1; ROLLBACK;", 0},
+      {"another connection's commit", "", 0},
+  };
+  for (const auto& c : kCases) {
+    told = 0;
+    if (c.sql[0])
+      EXPECT_TRUE(store->Exec(c.sql)) << c.what;
+    else
+      Sql(path, "INSERT INTO T VALUES (6, 'other', NULL);");
+    EXPECT_EQ(told, c.told) << c.what;
+  }
+  told = 0;
+  {
+    LSQLWriteTransaction outer(store.get());
+    ASSERT_TRUE(store->Exec("UPDATE T SET Name = 'outer' WHERE ID = 1"));
+    {
+      LSQLWriteTransaction nested(store.get());
+      ASSERT_TRUE(store->Exec("UPDATE T SET Name = 'nested' WHERE ID = 2"));
+      EXPECT_TRUE(nested.Commit());
+    }
+    EXPECT_EQ(told, 0) << "a savepoint released inside a transaction";
+    EXPECT_TRUE(outer.Commit());
+  }
+  EXPECT_EQ(told, 1) << "the write transaction committed";
+  EXPECT_EQ(Sql(path, "SELECT Name FROM T WHERE ID IN (1, 2) ORDER BY ID;"), "outer\nnested");
+}
+
 // A reader that read inside a write sees its stamp move when that write is
 // undone: the rows it read were never the book's. Whole transactions (by
 // the write transaction, by a plain ROLLBACK, by a trigger's
@@ -356,6 +403,54 @@ TEST_F(SQLDatabase, ReleaseMemoryGivesBackTheMappedFile) {
   matching = 0;
   ASSERT_TRUE(store->QueryInt("SELECT COUNT(*) FROM Big WHERE V LIKE '%7'", &matching));
   EXPECT_EQ(matching, 400);
+}
+
+// The disk fills up while a write transaction writes: when its pages
+// spill from the cache into the file, or at its commit. The write fails,
+// and the transaction is rolled back at once, nested in another or not,
+// while the connection stays open: no journal is left, the file has its
+// old size and bytes (the room the write took is free again), and the
+// next write succeeds.
+TEST(SQLWriteTransaction, AFullDiskIsRolledBackAtOnce) {
+  pwtest::FullDisk disk;
+  const struct {
+    const char* what;
+    bool nested;
+    int rows;  // a few fit the cache and are written at the commit
+  } kCases[] = {{"spill", false, 4000}, {"spill, nested", true, 4000}, {"commit", false, 40}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = pwtest::MakeTempDir("full") + "/full.db";
+    Sql(path, "CREATE TABLE T (ID INTEGER, Name TEXT); INSERT INTO T VALUES (1, 'one');");
+    const std::string before = pwtest::ReadFileText(path);
+    std::unique_ptr<LDataStore> store = pwtest::OpenStore(path);
+    ASSERT_TRUE(store->Exec("PRAGMA cache_size = 16"));
+    bool written = true;
+    {
+      LSQLWriteTransaction outer(store.get());
+      std::optional<LSQLWriteTransaction> inner;
+      if (c.nested) inner.emplace(store.get());
+      pwtest::FullDisk::left = 16 * 1024;
+      for (int i = 0; i < c.rows && written; ++i)
+        written = store->Exec(
+            ("INSERT INTO T VALUES (" + std::to_string(i + 2) + ", '" + std::string(200, 'n') + "')").c_str());
+      if (written && inner) written = inner->Commit();
+      if (written) written = outer.Commit();
+      pwtest::FullDisk::left = -1;
+      EXPECT_FALSE(written);
+      // What follows is checked before the transactions' end when the
+      // commit failed: the failed commit itself rolls back.
+      if (c.rows == 40) {
+        EXPECT_FALSE(FileExists((path + "-journal").c_str()));
+        EXPECT_TRUE(pwtest::ReadFileText(path) == before);
+      }
+    }
+    EXPECT_FALSE(FileExists((path + "-journal").c_str()));
+    EXPECT_EQ(pwtest::FileSize(path), static_cast<long long>(before.size()));
+    EXPECT_TRUE(pwtest::ReadFileText(path) == before);
+    EXPECT_TRUE(store->Exec("INSERT INTO T VALUES (9, 'nine')"));
+    EXPECT_EQ(Sql(path, "SELECT group_concat(ID) FROM T;"), "1,9");
+  }
 }
 
 TEST(SQLDatabaseWithoutHandle, BehavesAsEmpty) {

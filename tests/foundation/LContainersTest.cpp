@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -138,7 +139,14 @@ TEST_F(GuardedMemory, RefusedGrowthEmptiesTheByteBuffer) {
 TEST(SystemMemory, AvailableMemoryIsReadFromTheSystem) {
   EXPECT_GT(GetFreeMemory(), 0u);
   EXPECT_GT(GetAvailableMemory(), 0u);
-  EXPECT_LE(GetAvailableMemory(), GetFreeMemory());
+  // The machine's free memory moves between two reads on a busy machine, so
+  // the available figure is held to the free figure read around it, with a
+  // margin far below what an answer that ignored the free memory would give.
+  const uint64_t freeBefore = GetFreeMemory();
+  const uint64_t available = GetAvailableMemory();
+  const uint64_t freeAfter = GetFreeMemory();
+  constexpr uint64_t kDrift = uint64_t{256} << 20;
+  EXPECT_LE(available, std::max(freeBefore, freeAfter) + kDrift);
 }
 
 }  // namespace

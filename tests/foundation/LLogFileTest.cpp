@@ -59,12 +59,14 @@ TEST_F(LogFile, WritesTimedLinesIntoAPrivateDayFile) {
   LLogFile log;
   EXPECT_TRUE(log.bEnabled);
   EXPECT_STREQ(log.szFolder, logs_.c_str());
-  EXPECT_EQ(pwtest::PathMode(logs_) & 07777, 0700u);
+  // The folder is made by the first entry, not before.
+  EXPECT_FALSE(FileExists((data_ + "/Pursewell").c_str()));
 
   WriteLogLine(&log, "", kLogNormal);  // nothing, not even a file
-  EXPECT_FALSE(FileExists(DayFile("2024-03-07").c_str()));
+  EXPECT_FALSE(FileExists((data_ + "/Pursewell").c_str()));
 
   WriteLogLine(&log, "Sending Email: started", kLogNormal);
+  EXPECT_EQ(pwtest::PathMode(logs_) & 07777, 0700u);
   g_fakeNow = kMorning + 61;
   WriteLogLine(&log, "Sending Email: 554 refused", kLogError);
   EXPECT_EQ(ReadFileText(DayFile("2024-03-07")),

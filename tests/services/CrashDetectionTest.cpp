@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -17,6 +18,8 @@
 #include "platform/PlatformProcess.h"
 #include "services/LCrashDetection.h"
 #include "tests/services/ServiceTestSupport.h"
+#include "tests/support/ScopedEnv.h"
+#include "testsupport/TestHome.h"
 
 namespace {
 
@@ -44,15 +47,11 @@ struct Answers {
 // The process's lock file, prepared as the program prepares it at start.
 LRunLockFile& RunLock() {
   LRunLockFile& lock = GetRunLockFile();
-  if (!lock.szPath[0]) InitRunLockFile(lock);
+  if (lock.strPath.empty()) InitRunLockFile(lock);
   return lock;
 }
 
-std::string RecordPath() {
-  char path[kShortTextSize];
-  GetCrashRecordPath(path);
-  return path;
-}
+std::string RecordPath() { return GetCrashRecordPath(); }
 
 // Runs a child that starts as the program does and then crashes.
 int CrashChild(int signal) {
@@ -70,34 +69,44 @@ int CrashChild(int signal) {
   return WIFSIGNALED(status) ? WTERMSIG(status) : -1;
 }
 
+// Also with a caches folder deeper than a short path buffer: the record's
+// and the lock file's paths are whole.
 TEST(CrashDetection, CrashLeavesARecordAndTheNextStartReportsOnce) {
-  for (int signal : {SIGSEGV, SIGABRT}) {
-    SCOPED_TRACE(signal);
-    unlink(RecordPath().c_str());
-    RemoveRunLockFile();
-    ASSERT_EQ(CrashChild(signal), signal);
-    const std::string record = pwtest::ReadFileText(RecordPath());
-    EXPECT_NE(record.find("Version: 7.00\nSignal: " + std::to_string(signal) + "\n"), std::string::npos) << record;
-    EXPECT_NE(record.find(" main\nBacktrace:\n"), std::string::npos) << record;
-    EXPECT_EQ(pwtest::PathMode(RecordPath()) & 0777, 0600u);
-    char found[kShortTextSize];
-    EXPECT_TRUE(FindLatestCrashReport(found));
+  std::string deep = pwtest::MakeTempDir("cache");
+  while (deep.size() < 301) deep += "/" + std::string(std::min<size_t>(100, 301 - deep.size() - 1), 'c');
+  for (const std::string& cache : {std::string(), deep}) {
+    pwtest::ScopedEnv env;
+    if (!cache.empty()) env.Set("XDG_CACHE_HOME", cache.c_str());
+    InitRunLockFile(RunLock());
+    for (int signal : {SIGSEGV, SIGABRT}) {
+      SCOPED_TRACE(std::to_string(signal) + " " + std::to_string(cache.size()));
+      unlink(RecordPath().c_str());
+      RemoveRunLockFile();
+      ASSERT_EQ(CrashChild(signal), signal);
+      const std::string record = pwtest::ReadFileText(RecordPath());
+      EXPECT_NE(record.find("Version: 7.00\nSignal: " + std::to_string(signal) + "\n"), std::string::npos) << record;
+      EXPECT_NE(record.find(" main\nBacktrace:\n"), std::string::npos) << record;
+      EXPECT_EQ(pwtest::PathMode(RecordPath()) & 0777, 0600u);
+      std::string found;
+      EXPECT_TRUE(FindLatestCrashReport(found));
 
-    {
-      Answers answers;
-      answers.answers = {0, 1};  // It Crashed, then no report
-      EXPECT_TRUE(CheckAbnormalTermination(RunLock()));
-      ASSERT_EQ(answers.seen.size(), 2u);
-      EXPECT_EQ(answers.seen[0].rfind("Abnormal Termination Detected|Did Pursewell hang", 0), 0u);
-      EXPECT_EQ(answers.seen[1].rfind("Abnormal Termination Detected|Oops!", 0), 0u);
+      {
+        Answers answers;
+        answers.answers = {0, 1};  // It Crashed, then no report
+        EXPECT_TRUE(CheckAbnormalTermination(RunLock()));
+        ASSERT_EQ(answers.seen.size(), 2u);
+        EXPECT_EQ(answers.seen[0].rfind("Abnormal Termination Detected|Did Pursewell hang", 0), 0u);
+        EXPECT_EQ(answers.seen[1].rfind("Abnormal Termination Detected|Oops!", 0), 0u);
+      }
+      Answers none;
+      EXPECT_GE(RunLock().nFd, 0);  // the run that reported holds its own lock
+      RemoveRunLockFile();          // a normal exit
+      EXPECT_FALSE(FileExists(RunLock().strPath.c_str()));
+      EXPECT_FALSE(CheckAbnormalTermination(RunLock()));
+      RemoveRunLockFile();
     }
-    Answers none;
-    EXPECT_GE(RunLock().nFd, 0);  // the run that reported holds its own lock
-    RemoveRunLockFile();          // a normal exit
-    EXPECT_FALSE(FileExists(RunLock().szPath));
-    EXPECT_FALSE(CheckAbnormalTermination(RunLock()));
-    RemoveRunLockFile();
   }
+  InitRunLockFile(RunLock());
 }
 
 // The record starts without a descriptor, its path in the caches folder
@@ -127,7 +136,7 @@ TEST(CrashDetection, RunLockFileIsNamedAfterTheUser) {
     lock.nFd = 7;  // whatever it held, a prepared record holds nothing
     InitRunLockFile(lock);
     EXPECT_EQ(lock.nFd, -1);
-    EXPECT_EQ(std::string(lock.szPath), std::string(caches) + "/" + c.name);
+    EXPECT_EQ(lock.strPath, std::string(caches) + "/" + c.name);
   }
   setenv("LOGNAME", logname.c_str(), 1);
   setenv("USER", user.c_str(), 1);
@@ -140,25 +149,25 @@ TEST(CrashDetection, LockedOrDamagedLockFiles) {
   LRunLockFile& lock = RunLock();
   RemoveRunLockFile();
   ASSERT_FALSE(CheckAbnormalTermination(lock));  // this run's lock
-  const std::string content = pwtest::ReadFileText(lock.szPath);
+  const std::string content = pwtest::ReadFileText(lock.strPath.c_str());
   ASSERT_EQ(content.size(), 16u);
-  EXPECT_EQ(pwtest::PathMode(lock.szPath) & 0777, 0600u);
+  EXPECT_EQ(pwtest::PathMode(lock.strPath.c_str()) & 0777, 0600u);
   {
     close(lock.nFd);  // another copy of the program holds the file
     lock.nFd = -1;
-    pwtest::LockHolder other(lock.szPath, LOCK_EX);
+    pwtest::LockHolder other(lock.strPath.c_str(), LOCK_EX);
     ASSERT_TRUE(other.Locked());
     EXPECT_FALSE(CheckAbnormalTermination(lock));
-    EXPECT_EQ(pwtest::ReadFileText(lock.szPath), content);
+    EXPECT_EQ(pwtest::ReadFileText(lock.strPath.c_str()), content);
   }
   std::string damaged = content;
   damaged[8] = static_cast<char>(damaged[8] + 100);
   damaged[9] = static_cast<char>(damaged[9] + 100);
-  ASSERT_TRUE(pwtest::WriteFileText(lock.szPath, damaged));
+  ASSERT_TRUE(pwtest::WriteFileText(lock.strPath.c_str(), damaged));
   EXPECT_FALSE(CheckAbnormalTermination(lock));
   EXPECT_TRUE(none.seen.empty());
   EXPECT_GE(lock.nFd, 0);  // the run holds a lock of its own
-  EXPECT_NE(pwtest::ReadFileText(lock.szPath), damaged);
+  EXPECT_NE(pwtest::ReadFileText(lock.strPath.c_str()), damaged);
   RemoveRunLockFile();
 }
 
@@ -310,7 +319,7 @@ TEST(CrashDetection, EveryKilledRunIsReportedAtTheNextStart) {
   pwtest::ClearServiceHosts();
   unlink(RecordPath().c_str());
   RemoveRunLockFile();
-  unlink(RunLock().szPath);
+  unlink(RunLock().strPath.c_str());
   EXPECT_FALSE(StartAndKill());  // nothing ran before
   EXPECT_TRUE(StartAndKill());
   EXPECT_TRUE(StartAndKill());
@@ -324,7 +333,7 @@ TEST(CrashDetection, EveryKilledRunIsReportedAtTheNextStart) {
   // While it runs, another start finds its lock held and reports nothing.
   EXPECT_FALSE(StartAndKill());
   RemoveRunLockFile();
-  EXPECT_FALSE(FileExists(RunLock().szPath));
+  EXPECT_FALSE(FileExists(RunLock().strPath.c_str()));
 }
 
 TEST(CrashDetection, ThreadNames) {

@@ -44,8 +44,7 @@ TEST(ServiceEndpoints, EmptyEndpointsMakeNoConnection) {
   const int port = pwtest::ListenWithoutAccepting(&listener);
   ASSERT_NE(port, 0);
   const std::string base = "https://127.0.0.1:" + std::to_string(port);
-  char record[kShortTextSize];
-  GetCrashRecordPath(record);
+  const std::string record = GetCrashRecordPath();
   ASSERT_TRUE(pwtest::WriteFileText(record, "Process: Pursewell\nVersion: 7.00\n"));
 
   pwtest::StopContext task;
@@ -55,8 +54,8 @@ TEST(ServiceEndpoints, EmptyEndpointsMakeNoConnection) {
   EXPECT_EQ(GetLatestVersion(task, &version, false), kTaskFailed);
   EXPECT_EQ(PostFormToURL(task, (base + "/cgi-bin/report.exe").c_str(), "a=b", 5000), kTaskFailed);
   int status = 0;
-  EXPECT_EQ(PostMultipartFile(task, (base + "/minidumpupload").c_str(), record, "x.crash", "application/octet-stream",
-                              &status, 5000),
+  EXPECT_EQ(PostMultipartFile(task, (base + "/minidumpupload").c_str(), record.c_str(), "x.crash",
+                              "application/octet-stream", &status, 5000),
             kTaskFailed);
   // The record is only offered to be saved or copied: nothing asks to send.
   SetServiceMessageHandler([](const LServiceMessage& m) -> size_t {
@@ -76,7 +75,7 @@ TEST(ServiceEndpoints, EmptyEndpointsMakeNoConnection) {
   EXPECT_LT(accept(listener, nullptr, nullptr), 0);
   EXPECT_EQ(errno, EAGAIN);
   close(listener);
-  unlink(record);
+  unlink(record.c_str());
 }
 
 TEST(ProductNames, Lookups) {

@@ -743,19 +743,36 @@ TEST(ListView, SpareWidthGoesBeforeAnyTextIsCut) {
   EXPECT_EQ(h->sectionSize(0) + h->sectionSize(1) + h->sectionSize(2) + h->sectionSize(3) + h->sectionSize(4) +
                 h->sectionSize(5),
             f.view->viewport()->width());
-  // Narrower still: the fixed columns keep their texts, the stretching ones
-  // give up width; the Number column no more than its title.
+  // A little narrower: the empty note, at its floor already, leaves the
+  // view first; then the payee, the longer text, gives up just what the
+  // amount misses to end at the right edge, and the category keeps its
+  // text whole.
+  auto need = [&](int t) { return f.view->columnNeed(f.m()->tableColumns[t]); };
+  ASSERT_EQ(need(5), f.view->columnFloor(f.m()->tableColumns[5]));
+  ASSERT_GT(need(2) - need(3), 8);
+  resizeViewport(needs - need(5) / 2);
+  EXPECT_EQ(h->sectionSize(2), need(2));
+  EXPECT_EQ(h->sectionViewportPosition(4) + h->sectionSize(4), needs - need(5));
+  resizeViewport(needs - need(5) - 8);
+  EXPECT_EQ(h->sectionSize(2), need(2) - 8);
+  EXPECT_EQ(h->sectionSize(3), need(3));
+  EXPECT_EQ(h->sectionViewportPosition(4) + h->sectionSize(4), f.view->viewport()->width());
+  // Narrower still: the fixed columns keep their texts, the Number column
+  // no more than its title; the payee is cut, and the amount after it stays
+  // whole in view.
   resizeViewport(needs - 60);
   EXPECT_EQ(h->sectionSize(1), f.view->columnTitleWidth(f.m()->tableColumns[1]));
   EXPECT_GT(h->sectionSize(0), cell.horizontalAdvance("2024-03-15"));
   EXPECT_GT(h->sectionSize(4), cell.horizontalAdvance("1,204.50"));
   EXPECT_LT(h->sectionSize(2), payee);
+  EXPECT_LE(h->sectionViewportPosition(4) + h->sectionSize(4), f.view->viewport()->width());
 }
 
 // Short of room, the stretching column after the last fixed one (a
 // register's note) gives way first and may leave the view, so that the
 // payee and the category before the balance stay whole and the balance in
-// view; narrower still, they cut their texts too.
+// view; narrower still, the payee and the category cut their texts, the
+// longer one first, and the balance stays whole in view.
 TEST(ListView, TheStretchingColumnAfterTheFixedOnesGivesWayFirst) {
   const LVColDynamicGlobal columns[] = {{"Date", 11, 0, false},    {"Payee", 16, 0, true}, {"Category", 13, 0, true},
                                         {"Balance", 10, 1, false}, {"Note", 10, 0, true},  {nullptr, 0, 0, false}};
@@ -774,29 +791,38 @@ TEST(ListView, TheStretchingColumnAfterTheFixedOnesGivesWayFirst) {
     ProcessEvents();
   };
   const int lead = need(0) + need(1) + need(2) + need(3);
+  const int longer = need(1) - need(2);  // what the payee needs beyond the category
   ASSERT_GT(need(4), floor(4));
+  ASSERT_GT(longer, 30);
   struct Case {
     const char* name;
     int width;
-    bool wholeBeforeTheNote;
+    bool payeeWhole, categoryWhole;
   };
-  const Case cases[] = {{"the note between its need and its floor", lead + (need(4) + floor(4)) / 2, true},
-                        {"the note at its floor, in view", lead + floor(4), true},
-                        {"the note partly out of view", lead + floor(4) / 2, true},
-                        {"the payee and category cut", lead - 30, false}};
+  const Case cases[] = {{"the note between its need and its floor", lead + (need(4) + floor(4)) / 2, true, true},
+                        {"the note at its floor, in view", lead + floor(4), true, true},
+                        {"the note partly out of view", lead + floor(4) / 2, true, true},
+                        {"the payee cut", lead - 30, false, true},
+                        {"the payee and the category cut", lead - longer - 30, false, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     resizeViewport(c.width);
     EXPECT_GT(h->sectionSize(0), cell.horizontalAdvance("2026-12-16"));
     EXPECT_GT(h->sectionSize(3), cell.horizontalAdvance("$15,644.71"));
-    EXPECT_LE(h->sectionViewportPosition(3) + h->sectionSize(3), f.view->viewport()->width());
     EXPECT_GE(h->sectionSize(4), floor(4));
-    if (c.wholeBeforeTheNote) {
-      EXPECT_GE(h->sectionSize(1), cell.horizontalAdvance("Corner Grocery Market"));
-      EXPECT_GE(h->sectionSize(2), cell.horizontalAdvance("Not categorized"));
+    EXPECT_EQ(h->sectionSize(1) >= need(1), c.payeeWhole);
+    EXPECT_EQ(h->sectionSize(2) >= need(2), c.categoryWhole);
+    if (c.payeeWhole) {
+      // The balance stays in view.
+      EXPECT_LE(h->sectionViewportPosition(3) + h->sectionSize(3), f.view->viewport()->width());
     } else {
+      // The note has given way to its floor, and the payee and the category
+      // give up no more than the balance needs to end at the right edge.
       EXPECT_EQ(h->sectionSize(4), floor(4));
-      EXPECT_LT(h->sectionSize(1), cell.horizontalAdvance("Corner Grocery Market"));
+      EXPECT_EQ(h->sectionViewportPosition(3) + h->sectionSize(3), f.view->viewport()->width());
+    }
+    if (!c.categoryWhole) {
+      EXPECT_LE(std::abs(h->sectionSize(1) - h->sectionSize(2)), 1);
     }
   }
 }

@@ -248,9 +248,12 @@ void LCocoaListViewImpl::stretchColumns() {
     // of that room. Then the stretching columns after the last fixed one
     // (a register's note) cut their texts, down to their floors; they may
     // leave the view (the list scrolls), so that the columns before them
-    // show their texts whole. Only when those do not fit either do the
-    // stretching columns among them cut theirs, each by its share of what
-    // lies between its need and its floor, never below the floor.
+    // show their texts whole. Only then do the stretching columns among
+    // those (a register's payee and category) cut theirs, the widest first,
+    // so that a short text (a category) stays whole beside a long one (a
+    // bank's payee), never below their floors, and only as far as the last
+    // fixed column (the balance) would end beyond the view's right edge:
+    // the amounts stay whole in view.
     size_t trailing = sharers.size();  // the first of the stretching columns after the last fixed one
     while (trailing > 0 && sharers[trailing - 1].stretch) --trailing;
     int64_t missing = wants - room;
@@ -276,9 +279,17 @@ void LCocoaListViewImpl::stretchColumns() {
     };
     giveUp(&Sharer::want, &Sharer::need, 0, sharers.size(), missing);
     giveUp(&Sharer::need, &Sharer::floor, trailing, sharers.size(), missing);
-    int64_t lead = 0;
+    int64_t lead = 0;  // where the last fixed column ends
     for (size_t i = 0; i < trailing; ++i) lead += widths[i];
-    giveUp(&Sharer::need, &Sharer::floor, 0, trailing, std::min(missing, lead - room));
+    // A pixel at a time from the widest stretching column above its floor.
+    for (int64_t give = std::min(missing, lead - room); give > 0; --give) {
+      size_t widest = trailing;
+      for (size_t i = 0; i < trailing; ++i)
+        if (sharers[i].stretch && widths[i] > sharers[i].floor && (widest == trailing || widths[i] > widths[widest]))
+          widest = i;
+      if (widest == trailing) break;
+      --widths[widest];
+    }
   }
   for (size_t i = 0; i < sharers.size(); ++i)
     if (h->sectionSize(sharers[i].section) != widths[i]) h->resizeSection(sharers[i].section, widths[i]);

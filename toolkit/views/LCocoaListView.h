@@ -45,9 +45,12 @@ class LCocoaListViewImpl : public LCocoaOutlineViewImpl {
   // need; in a list without one the last column does, so that the columns
   // reach the right edge. In a list too narrow every column first gives up
   // what it has beyond its texts' need (columnNeed: an empty column keeps
-  // its title), then the stretching columns shrink towards their floors
-  // (columnFloor), each by its share of what lies between, so that the
-  // other columns stay whole in view. A width the user or the program gave
+  // its title), then the stretching columns after the last fixed one (a
+  // note) shrink towards their floors (columnFloor) and may leave the view.
+  // The stretching columns before it (a payee, a category) give way last:
+  // they are cut, the widest first, towards their floors only as far as the
+  // last fixed column (the balance) would end beyond the view, so that the
+  // fixed columns stay whole in view. A width the user or the program gave
   // a fixed column stays. Runs again whenever the list changes size, its
   // rows are measured, or a column is resized.
   void stretchColumns();

@@ -700,6 +700,10 @@ void LCocoaOutlineViewManager::sortChildren(LTreeNode* node, const LSortDescript
 }
 
 void LCocoaOutlineViewManager::sortDescriptorsDidChange(const LSortDescriptor& descriptor) {
+  // A click on the header has moved its arrow already, before the click
+  // reaches here: the arrow moved when it now stands over another column
+  // than the last sort's.
+  const int sortedBefore = viewSortDescriptors.empty() ? -1 : tableColumnOfId(viewSortDescriptors[0].key);
   viewSortDescriptors.assign(1, descriptor);
   int section = tableColumnOfId(descriptor.key);
   if (section >= 0) {
@@ -707,7 +711,7 @@ void LCocoaOutlineViewManager::sortDescriptorsDidChange(const LSortDescriptor& d
     bool blocked = outlineView->header()->blockSignals(true);
     outlineView->header()->setSortIndicator(section, descriptor.ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
     outlineView->header()->blockSignals(blocked);
-    if (section != before) sortIndicatorDidMove();
+    if (section != before || section != sortedBefore) sortIndicatorDidMove();
   }
   if (!outlineView->sortableHeader()) return;
   endRowEditing();

@@ -12,7 +12,9 @@
 
 #include "app/import/LOFXStatement.h"
 #include "datastore/LAppTables.h"
+#include "foundation/LFile.h"
 #include "tests/app/import/ImportTestUtil.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/ScopedEnv.h"
 
 namespace {
@@ -376,6 +378,36 @@ TEST(StatementImport, AFailedWriteRollsEverythingBack) {
     EXPECT_STREQ(error, "The data file could not be written.");
     EXPECT_EQ(doc.Query(kState), before) << failure;
   }
+}
+
+// The disk fills up while a long import writes, once its pages no longer
+// fit the cache: the import says so, and at once (the program goes on
+// running, the book stays open) the write is rolled back whole: no journal
+// is left, the file has its old size and bytes, and the next write
+// succeeds.
+TEST(StatementImport, AFullDiskRollsTheImportBackAtOnce) {
+  pwtest::FullDisk disk;
+  pwtest::TestDocument doc;
+  Insert(doc, "2024-01-01", 5000);
+  std::string lines;
+  const std::string filler(150, 'x');
+  for (int i = 0; i < 80000; ++i) lines += Line("20240102", "-1.00", ("Payee " + std::to_string(i) + filler).c_str());
+  Review r(doc, Statement(lines));
+  ASSERT_EQ(r.Checked(), 80000);
+  const std::string book = pwtest::ReadFileText(doc.path);
+  pwtest::FullDisk::left = 1 << 20;
+  char error[kShortTextSize];
+  const bool written = ImportStatementReview(r.review, error);
+  pwtest::FullDisk::left = -1;
+  EXPECT_FALSE(written);
+  EXPECT_STREQ(error, "The data file could not be written.");
+  EXPECT_FALSE(FileExists((doc.path + "-journal").c_str()));
+  EXPECT_EQ(pwtest::FileSize(doc.path), static_cast<long long>(book.size()));
+  EXPECT_TRUE(pwtest::ReadFileText(doc.path) == book);
+  // The book is as it was and takes the next write.
+  EXPECT_EQ(doc.Query("PRAGMA integrity_check;"), "ok");
+  EXPECT_EQ(doc.Query("SELECT count(*) FROM Transactions;"), "1");
+  EXPECT_TRUE(FinishStatementImport(doc.profile.pStore, "1"));
 }
 
 // Told to stop through the progress, at the first row, between rows or

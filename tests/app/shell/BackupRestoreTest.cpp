@@ -10,7 +10,9 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "app/shell/LAppDelegate.h"
 #include "app/shell/LBackupDialog.h"
@@ -47,6 +49,32 @@ std::string BookWithoutCacheMark() {
   const size_t at = dump.find(mark);
   if (at != std::string::npos) dump.erase(at, dump.find('\n', at) + 1 - at);
   return dump;
+}
+
+// Back Up Data over the main window with the dialog's OK: the message the
+// backup ends with (its picture saved under the name, when given). A
+// refused backup keeps the dialog open, which is then cancelled.
+std::string BackUpData(MainDialog* main, bool refused, const char* screenshot = nullptr) {
+  std::string body;
+  std::vector<Step> steps = {When([] { return dynamic_cast<LBackupOptionsDialog*>(ModalWindow()) != nullptr; },
+                                  [] { Click(Control(ModalWindow(), kCmdOK)); }),
+                             When([] { return OpenBox() != nullptr; },
+                                  [screenshot] {
+                                    if (screenshot) {
+                                      EXPECT_FALSE(SaveWidgetScreenshot(OpenBox(), screenshot).empty());
+                                    }
+                                  }),
+                             Answer("Backup", "OK", &body)};
+  if (refused)
+    steps.push_back(When([] { return dynamic_cast<LBackupOptionsDialog*>(ModalWindow()) != nullptr; },
+                         [] { Click(Control(ModalWindow(), kCmdCancel)); }));
+  EXPECT_TRUE(RunModalWith(
+      [&] {
+        main->OnBackUpData();
+        return true;
+      },
+      steps));
+  return body;
 }
 
 TEST(BackupDialog, StartsFromThePreferencesAndEnablesTheChosenSide) {
@@ -138,23 +166,34 @@ TEST_F(DataCommands, BackUpDataMakesTheDatedFolderAndRecordsTheTime) {
   const std::string media = MakeTempDir("media");
   SetProfileString("Backup", "NetworkFolder", media.c_str());
   SetProfileString("Setting", "LastBackup", "12");
-  std::string body;
   const time_t start = time(nullptr);
-  EXPECT_TRUE(RunModalWith(
-      [&] {
-        main->OnBackUpData();
-        return true;
-      },
-      {When([] { return dynamic_cast<LBackupOptionsDialog*>(ModalWindow()) != nullptr; },
-            [] { Click(Control(ModalWindow(), kCmdOK)); }),
-       Answer("Backup", "OK", &body)}));
-  EXPECT_EQ(body, "The data was backed up successfully.");
+  EXPECT_EQ(BackUpData(main.get(), false), "The data was backed up successfully.");
   const std::string folder = media + "/Pursewell-Backup-" + Today();
   EXPECT_EQ(Sql(".dump", folder + "/pursewell.vdb"), Sql(".dump"));
   EXPECT_EQ(Sql("PRAGMA integrity_check;", folder + "/pursewell.vdb"), "ok");
   EXPECT_EQ(PathMode(folder) & 07777, 0700u);
   EXPECT_EQ(PathMode(folder + "/pursewell.vdb") & 07777, 0600u);
   EXPECT_GE(GetProfileInt64("Setting", "LastBackup", 0), start);
+}
+
+// In a destination others can write, another user's link under the dated
+// folder's name is not followed: Back Up Data names it, writes nothing
+// through it, keeps the dialog open and records no backup.
+TEST_F(DataCommands, BackUpDataRefusesALinkPlantedAsTheDatedFolder) {
+  const std::string media = MakeTempDir("media");
+  chmod(media.c_str(), 0777);
+  const std::string theirs = MakeTempDir("theirs");
+  const std::string folder = media + "/Pursewell-Backup-" + Today();
+  ASSERT_EQ(symlink(theirs.c_str(), folder.c_str()), 0);
+  SetProfileString("Backup", "NetworkFolder", media.c_str());
+  SetProfileString("Setting", "LastBackup", "12");
+  const std::string body = BackUpData(main.get(), true, "backup-refuses-a-link");
+  EXPECT_EQ(body, "\"" + folder +
+                      "\" is not a folder of your own: it is a link, or it belongs to another user. Pursewell has "
+                      "written nothing there. Please choose another folder to back up to, or remove that one.");
+  EXPECT_TRUE(FolderNames(theirs).empty());
+  EXPECT_EQ(FolderNames(media), std::set<std::string>{"Pursewell-Backup-" + Today()});
+  EXPECT_EQ(GetProfileInt64("Setting", "LastBackup", 0), 12);
 }
 
 // A backup that cannot copy everything says so, keeps the dialog open, and
@@ -164,17 +203,7 @@ TEST_F(DataCommands, IncompleteBackupIsReportedNotRecorded) {
   SetProfileString("Backup", "NetworkFolder", media.c_str());
   SetProfileString("Setting", "LastBackup", "12");
   mkfifo((SharedFolder() + "/pipe").c_str(), 0600);
-  std::string body;
-  EXPECT_TRUE(RunModalWith(
-      [&] {
-        main->OnBackUpData();
-        return true;
-      },
-      {When([] { return dynamic_cast<LBackupOptionsDialog*>(ModalWindow()) != nullptr; },
-            [] { Click(Control(ModalWindow(), kCmdOK)); }),
-       Answer("Backup", "OK", &body),
-       When([] { return dynamic_cast<LBackupOptionsDialog*>(ModalWindow()) != nullptr; },
-            [] { Click(Control(ModalWindow(), kCmdCancel)); })}));
+  const std::string body = BackUpData(main.get(), true);
   EXPECT_NE(body.find("1 item(s) could not be copied"), std::string::npos) << body;
   EXPECT_EQ(GetProfileInt64("Setting", "LastBackup", 0), 12);
   unlink((SharedFolder() + "/pipe").c_str());

@@ -40,6 +40,8 @@
 #include "datastore/LRecord.h"
 #include "datastore/LSQLDatabase.h"
 #include "foundation/LFile.h"
+#include "foundation/LLocaleFormat.h"
+#include "foundation/LLogFile.h"
 #include "foundation/LPreferences.h"
 #include "foundation/LProcess.h"
 #include "services/LCrashDetection.h"
@@ -386,21 +388,90 @@ void StartOnceThenAddAccount(const char* name) {
                           name + "', 1, 0, 0, 0 FROM Accounts;");
 }
 
+// The side panel's texts of the live accounts by key, and of the two totals
+// (keys -1 and -2).
+std::map<int, std::string> PanelTexts(MainDialog* main) {
+  std::map<int, std::string> texts;
+  for (const LAccountEntry& account : main->accountsModel.Accounts())
+    if (const LExplorerBarItem* item = main->explorerBar.FindItem(main->PanelCommandOfAccount(account.nKey)))
+      texts[account.nKey] = item->szText;
+  for (const auto& [key, command] : {std::pair{-1, 2083}, std::pair{-2, 2084}})
+    if (const LExplorerBarItem* item = main->explorerBar.FindItem(command)) texts[key] = item->szText;
+  return texts;
+}
+
+// What the side panel shows of the book by a plain sum over the data file:
+// each live account's name and balance (its starting balance with its
+// live, not void amounts, negated for a liability), and the totals.
+std::map<int, std::string> PanelTextsBySql(MainDialog* main) {
+  auto money = [main](int64_t amount) {
+    char text[kShortTextSize];
+    FormatMoney(main->profile, amount, text, "", false);
+    return std::string(text);
+  };
+  const std::string rows =
+      Sql(UserDataFile(),
+          "SELECT a.ID, t.Asset, a.AcctStartingBal + (CASE t.Asset WHEN '0' THEN -1 ELSE 1 END) * "
+          "IFNULL((SELECT SUM(o.Amount) FROM Transactions o WHERE o.Account = a.ID AND o.Deleted = 0 AND "
+          "IFNULL(CAST(o.Void AS INTEGER), 0) = 0), 0), a.AcctName FROM Accounts a JOIN AccountTypes t ON t.ID = "
+          "a.AcctType WHERE a.Deleted = 0 ORDER BY a.ID;");
+  std::map<int, std::string> texts;
+  int64_t totals[2] = {};
+  for (size_t at = 0; at < rows.size();) {
+    const size_t end = std::min(rows.find('\n', at), rows.size());
+    const std::string line = rows.substr(at, end - at);
+    at = end + 1;
+    const size_t a = line.find('|'), b = line.find('|', a + 1), c = line.find('|', b + 1);
+    const int64_t balance = std::stoll(line.substr(b + 1, c - b - 1));
+    totals[line.substr(a + 1, b - a - 1) == "0" ? 1 : 0] += balance;
+    texts[std::stoi(line.substr(0, a))] = line.substr(c + 1) + ": " + money(balance);
+  }
+  texts[-1] = "Assets: " + money(totals[0]);
+  texts[-2] = "Liabilities: " + money(totals[1]);
+  return texts;
+}
+
+// The balance column of the register as it shows it, one cell a line.
+std::string RegisterBalances(MainDialog* main) {
+  std::string cells;
+  for (int row = 0; row < main->GetListRowCount(kIdRegister); ++row)
+    cells += ListCell(main, kIdRegister, row, kRegisterColumnBalance) + "\n";
+  return cells;
+}
+
 // The main window opens on the book while the book's check still runs, and
 // nothing is written to the book until the check has found it sound; then
-// the start's writes follow (the month cache, stale after the account was
-// written outside the program, is rebuilt and marked).
+// the start's writes follow. The book's month cache is empty and unmarked
+// (a book restored, upgraded or made by another program): the window shows
+// no balance read from it until the rebuild has made it whole, and then
+// the balances the book holds.
 TEST(Program, TheWindowShowsBeforeTheBooksCheckAndWritesWaitForIt) {
   StartOnceThenAddAccount("Mine");
+  // History over many months in the checking account and the card, the
+  // last of it in the period shown; the month cache emptied, its mark gone.
+  Sql(UserDataFile(),
+      "UPDATE Accounts SET AcctStartingBal = 100000 WHERE ID = 1;"
+      "INSERT INTO Transactions (ID, Account, Amount, TransactionDate, TransactionType, Category, Deleted, Void) "
+      "VALUES (801, 1, -2500000, '2025-03-04', 1, 0, 0, 0), (802, 1, 410000, '2025-11-20', 0, 0, 0, 0), "
+      "(803, 1, -1234, date('now', 'localtime', '-40 days'), 1, 0, 0, 0), "
+      "(804, 1, -5000, date('now', 'localtime', '-3 days'), 1, 0, 0, 0), "
+      "(805, 1, -7777, date('now', 'localtime', '-2 days'), 1, 0, 0, 1), "
+      "(806, 3, -30000, '2025-06-01', 1, 0, 0, 0), (807, 3, -1999, date('now', 'localtime', '-1 days'), 1, 0, 0, 0);"
+      "DELETE FROM MonthlyBalances; DELETE FROM Variables WHERE ID = 'MBCURRENT';");
   const std::string before = ReadFileText(UserDataFile());
   HeldDataFileCheck held;
   bool shownBeforeCheck = false, unchanged = false;
   int accounts = 0;
+  std::map<int, std::string> panelBefore, panelAfter, expected;
+  std::string balancesBefore, balancesAfter;
   EXPECT_EQ(RunProgramMain({When(MainShowsData,
                                  [&] {
                                    shownBeforeCheck = !IsDataFileCheckAnswered();
                                    unchanged = ReadFileText(UserDataFile()) == before;
                                    accounts = Main()->GetPullDownItemCount(kIdAccountSelector);
+                                   panelBefore = PanelTexts(Main());
+                                   balancesBefore = RegisterBalances(Main());
+                                   EXPECT_FALSE(SaveScreenshot(Main(), "main-window-before-check").empty());
                                    HeldDataFileCheck::Release();
                                  }),
                             When(
@@ -408,12 +479,88 @@ TEST(Program, TheWindowShowsBeforeTheBooksCheckAndWritesWaitForIt) {
                                   return IsDataFileCheckAnswered() && Main() && !Main()->bStartWritesHeld &&
                                          ReadFileText(UserDataFile()) != before;
                                 },
-                                [] { Main()->Close(); })}),
+                                [&] {
+                                  panelAfter = PanelTexts(Main());
+                                  expected = PanelTextsBySql(Main());
+                                  balancesAfter = RegisterBalances(Main());
+                                  EXPECT_FALSE(SaveScreenshot(Main(), "main-window-after-check").empty());
+                                  Main()->Close();
+                                })}),
             0);
   EXPECT_TRUE(shownBeforeCheck);
   EXPECT_TRUE(unchanged);
   EXPECT_EQ(accounts, 4);
+  // Before: the accounts by name alone, the totals without a figure, the
+  // register's rows without their balances.
+  EXPECT_EQ(panelBefore, (std::map<int, std::string>{{-2, "Liabilities:"},
+                                                     {-1, "Assets:"},
+                                                     {1, "Checking Account"},
+                                                     {2, "Savings Account"},
+                                                     {3, "Credit Card"},
+                                                     {4, "Mine"}}));
+  EXPECT_EQ(balancesBefore, "\n\n");
+  // After: the book's balances, and the register's last balance that of
+  // the account.
+  EXPECT_EQ(panelAfter, expected);
+  EXPECT_EQ(expected[1].rfind("Checking Account: ", 0), 0u) << expected[1];
+  EXPECT_EQ(balancesAfter.substr(balancesAfter.rfind('\n', balancesAfter.size() - 2) + 1),
+            expected[1].substr(std::strlen("Checking Account: ")) + "\n");
+  EXPECT_EQ(Sql(UserDataFile(), "SELECT Value <> '' FROM Variables WHERE ID = 'MBCURRENT';"), "1");
   EXPECT_EQ(Sql(UserDataFile(), "PRAGMA integrity_check;"), "ok");
+}
+
+// The account shown when the window closed is the one the next start
+// shows: its name in the selector, its list (the investment list for an
+// investment account, else the register) and its rows. An account gone
+// since gives the first one by name, as a first start does.
+TEST(Program, TheWindowOpensOnTheAccountShownWhenItClosed) {
+  InstallDataFileForStart();
+  Sql(UserDataFile(),
+      "INSERT INTO Accounts (ID, AcctName, AcctType, AcctStartingBal, AcctCurrentBal, Deleted) VALUES "
+      "(40, 'Brokerage', 4, 0, 0, 0);"
+      "INSERT INTO Transactions (ID, Account, Amount, TransactionDate, TransactionType, Category, Deleted, Void) "
+      "VALUES (801, 1, -2500, date('now', 'localtime', '-1 days'), 1, 0, 0, 0);");
+  // What the window shows: the selector's account, the list shown and the
+  // account of the current key.
+  auto shown = [] {
+    MainDialog* main = Main();
+    char selected[kShortTextSize];
+    main->GetPullDownSelectedText(kIdAccountSelector, selected);
+    const LAccountEntry* current = main->accountsModel.Find(main->nAccountID);
+    const bool investments = Control(main, kIdInvestmentList)->isVisible();
+    EXPECT_NE(investments, Control(main, kIdRegister)->isVisible());
+    return std::string(selected) + "|" + (investments ? "investments" : "register") + "|" +
+           (current ? current->strName : "") + "|" + std::to_string(main->GetListRowCount(main->nListID));
+  };
+  const struct {
+    const char* expected;  // what the start shows
+    int choose;            // the account then clicked in the side panel; 0 none
+    const char* sql;       // run on the book after the window closed
+  } kStarts[] = {
+      {"Brokerage|investments|Brokerage|0", 1, ""},
+      {"Checking Account|register|Checking Account|1", 40, ""},
+      {"Brokerage|investments|Brokerage|0", 3, ""},
+      {"Credit Card|register|Credit Card|0", 2, "UPDATE Accounts SET Deleted = 1 WHERE ID = 2;"},
+      {"Brokerage|investments|Brokerage|0", 0, ""},
+  };
+  for (const auto& start : kStarts) {
+    SCOPED_TRACE(start.expected);
+    std::string seen;
+    EXPECT_EQ(RunProgramMain(
+                  {When(MainShowsData,
+                        [&] {
+                          seen = shown();
+                          if (!start.choose) return;
+                          LExplorerBarItem* item =
+                              Main()->explorerBar.FindItem(Main()->PanelCommandOfAccount(start.choose));
+                          ASSERT_NE(item, nullptr);
+                          Click(item->hView);
+                        }),
+                   When([&] { return !start.choose || Main()->nAccountID == start.choose; }, [] { Main()->Close(); })}),
+              0);
+    EXPECT_EQ(seen, start.expected);
+    if (start.sql[0]) Sql(UserDataFile(), start.sql);
+  }
 }
 
 // A book whose check finds it damaged after the window opened on it: the
@@ -472,7 +619,7 @@ TEST(Program, ADeepDataFolderKeepsItsBookAndOneTooDeepIsRefused) {
   const struct {
     size_t length;
     bool starts;
-  } kCases[] = {{300, true}, {600, false}, {kPathSize + 100, false}};
+  } kCases[] = {{300, true}, {480, false}, {600, false}, {kPathSize + 100, false}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.length);
     const std::string base = MakeTempDir("deep");
@@ -497,13 +644,20 @@ TEST(Program, ADeepDataFolderKeepsItsBookAndOneTooDeepIsRefused) {
       }
       continue;
     }
+    // The process's log is made as the program's start makes it, with this
+    // data folder.
+    delete g_pLogFile;
+    g_pLogFile = new LLogFile();
     std::string message;
     EXPECT_EQ(RunProgramMain({AnswerWith("OK", &message)}), 0);
     EXPECT_NE(message.find("cannot keep its data in the folder \"" + home + "/Pursewell\""), std::string::npos)
         << message;
     EXPECT_EQ(g_pAppDelegate, nullptr);
     EXPECT_EQ(FolderNames(base), std::set<std::string>{}) << "nothing is made there";
+    delete g_pLogFile;
+    g_pLogFile = nullptr;
   }
+  g_pLogFile = new LLogFile();
 }
 
 // What a desktop sends at log-out (SIGTERM), or a closed terminal (SIGHUP),
@@ -530,12 +684,12 @@ TEST(Program, TerminateAndHangUpSignalsEndTheProgramAsAQuit) {
       ASSERT_GT(pid, 0);
       close(in);
       // The lock is taken once the main window is built.
-      for (int i = 0; i < 1200 && !FileExists(lock.szPath); ++i) usleep(50000);
-      ASSERT_TRUE(FileExists(lock.szPath));
+      for (int i = 0; i < 1200 && !FileExists(lock.strPath.c_str()); ++i) usleep(50000);
+      ASSERT_TRUE(FileExists(lock.strPath.c_str()));
       kill(pid, signal);
       EXPECT_EQ(WaitForExit(pid, 60), 0);
       close(out);
-      EXPECT_FALSE(FileExists(lock.szPath));
+      EXPECT_FALSE(FileExists(lock.strPath.c_str()));
       EXPECT_EQ(Sql(UserDataFile(), "PRAGMA integrity_check;"), "ok");
     }
   }
@@ -600,8 +754,8 @@ TEST(Program, ASecondStartIsRefusedWhenTheChannelNameWasTaken) {
   ASSERT_GT(first, 0);
   close(in);
   // The first copy's run lock is taken once its main window is built.
-  for (int i = 0; i < 1200 && !FileExists(lock.szPath); ++i) usleep(50000);
-  EXPECT_TRUE(FileExists(lock.szPath));
+  for (int i = 0; i < 1200 && !FileExists(lock.strPath.c_str()); ++i) usleep(50000);
+  EXPECT_TRUE(FileExists(lock.strPath.c_str()));
   std::string message;
   EXPECT_EQ(RunProgramMain({AnswerWith("OK", &message)}), 0);
   EXPECT_NE(message.find("already running on this data file"), std::string::npos) << message;
@@ -615,8 +769,10 @@ TEST(Program, ASecondStartIsRefusedWhenTheChannelNameWasTaken) {
 TEST(Program, JobSwitchesExitWithTheirStatusAndStartNothing) {
   const std::string program = std::string(std::getenv("PW_BUILD_DIR")) + "/bin/pursewell";
   const std::string data = MakeTempDir("data");
+  const std::string cache = data + "/cache";
   ScopedEnv env;
   env.Set("XDG_DATA_HOME", data.c_str());
+  env.Set("XDG_CACHE_HOME", cache.c_str());
   struct Case {
     std::vector<std::string> args;
     int status;
@@ -629,8 +785,9 @@ TEST(Program, JobSwitchesExitWithTheirStatusAndStartNothing) {
     EXPECT_EQ(status, c.status) << c.args.back();
   }
   EXPECT_EQ(FolderNames(data + "/Pursewell/Shared"), std::set<std::string>{});
-  // The process-wide objects were built: the log made its folder.
-  EXPECT_NE(PathMode(data + "/Pursewell/Logs"), 0u);
+  // The process-wide objects were built: the crash handler made the caches
+  // folder its record goes in.
+  EXPECT_NE(PathMode(cache), 0u);
 }
 
 // The one-off jobs: "-exe" with no such sub-program and "-elevated" end
@@ -680,8 +837,7 @@ TEST(Program, SubProgramsRunByName) {
 // is found at once) and starts no main window; with a further argument it
 // is no job and the program starts as usual.
 TEST(Program, TheCrashHandlerShowsTheAbnormalEndNotice) {
-  char record[kShortTextSize];
-  GetCrashRecordPath(record);
+  const std::string record = GetCrashRecordPath();
   ASSERT_TRUE(WriteFileText(record, "Pursewell crash\nVersion: 7.00\nSignal: 11\n"));
   EXPECT_TRUE(WaitForFreshCrashRecord(1, 0));
   std::string message;
@@ -689,7 +845,7 @@ TEST(Program, TheCrashHandlerShowsTheAbnormalEndNotice) {
   EXPECT_EQ(message.rfind("Abnormal Termination Detected|Oops! Pursewell had an abnormal termination", 0), 0u)
       << message;
   EXPECT_EQ(g_pAppDelegate, nullptr);
-  ::unlink(record);
+  ::unlink(record.c_str());
   EXPECT_FALSE(WaitForFreshCrashRecord(2, 10));
 
   InstallDataFileForStart();

@@ -538,8 +538,10 @@ TEST_F(RegisterTest, TheRegisterUsesTheWindowsWidthAndTheStatusBarEndsTheWindow)
     SCOPED_TRACE(name);
     main->WaitWhileOpen(50);
     // The columns fill the visible width of a wide window. In a narrow one
-    // the payee and note columns give up width down to their floors, so
-    // the balance (here of ten digits) stays in view.
+    // the note gives up width down to its floor first; the balance (here of
+    // ten digits) stays in view always, and a payee or category is cut only
+    // when the note is at its floor, no further than the balance needs to
+    // end at the right edge.
     int sum = 0;
     for (int t = 0; t < header->count(); ++t)
       if (!list->isColumnHidden(t)) sum += header->sectionSize(t);
@@ -547,8 +549,21 @@ TEST_F(RegisterTest, TheRegisterUsesTheWindowsWidthAndTheStatusBarEndsTheWindow)
       EXPECT_EQ(sum, list->viewport()->width());
     else
       EXPECT_GE(sum, list->viewport()->width());
-    EXPECT_LE(header->sectionViewportPosition(kBalance + 1) + header->sectionSize(kBalance + 1),
-              list->viewport()->width());
+    const int balanceEnd = header->sectionViewportPosition(kBalance + 1) + header->sectionSize(kBalance + 1);
+    EXPECT_LE(balanceEnd, list->viewport()->width());
+    const int margin = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+    bool cut = false;
+    for (int column : {kPayee, kCategory})
+      for (int row = 0; row < main->GetListRowCount(kIdRegister); ++row)
+        cut = cut ||
+              list->fontMetrics().horizontalAdvance(QString::fromStdString(Cell(kIdRegister, row, column))) + margin >
+                  header->sectionSize(column + 1);
+    if (cut) {
+      auto* view = dynamic_cast<LCocoaListViewImpl*>(list);
+      ASSERT_NE(view, nullptr);
+      EXPECT_EQ(header->sectionSize(kNote + 1), view->columnFloor(view->manager()->tableColumns[kNote + 1]));
+      EXPECT_EQ(balanceEnd, list->viewport()->width());
+    }
     // Every balance whole: its text fits its column.
     for (int row = 0; row < main->GetListRowCount(kIdRegister); ++row)
       EXPECT_LT(list->fontMetrics().horizontalAdvance(QString::fromStdString(Cell(kIdRegister, row, kBalance))),
@@ -725,6 +740,130 @@ TEST_F(RegisterTest, AtTheFirstStartAndTheNarrowestSizesPayeesAndCategoriesAreWh
       EXPECT_FALSE(SaveScreenshot(main, size.name).empty());
     }
   }
+}
+
+// At the first start's size, with the long date format ("26 September
+// 2026") or a short one, and with ordinary payees or those of an imported
+// bank statement (upper-case names with card numbers and places, as long as
+// a statement's payee field holds), the register shows every date, payee,
+// category and amount whole, and every title whole beside the sort arrow,
+// sorted by any column. The date column is as wide as its widest date (or
+// its title) needs, no wider. A payee too long for the window is cut, not
+// the amounts: the note has given way to its floor first, the amounts stay
+// whole in view, and the payee gives up only what is missing for the
+// balance to end at the right edge, so the category beside it stays whole.
+TEST_F(RegisterTest, WithAnyDateFormatAndBankPayeesDatesPayeesAndCategoriesAreWhole) {
+  const std::vector<const char*> ordinary = {"Corner Grocery Market", "City Water Works", "Riverside Home Center",
+                                             "Employer Payroll"};
+  // A statement's payee field holds 32 characters.
+  const std::vector<const char*> bank = {"POS 4417XXXXXXXX1234 TESCO 3217", "SAINSBURYS S/MKTS LONDON GB",
+                                         "DD BRITISH GAS TRADING LTD 8500", "AMZNMKTPLACE*2K4HT8 AMAZON.CO.UK",
+                                         "FP ACME WIDGETS PAYROLL SEP 26"};
+  std::vector<const char*> overlong = bank;
+  overlong.insert(overlong.begin(), "POS PURCHASE 4417XXXXXXXX1234 TESCO STORES 3217 LONDON GB WEST END BRANCH");
+  struct Case {
+    const char* name;  // of the screenshot
+    int format, order;
+    const char* separator;
+    const char* shown;                       // 2026-09-26
+    const std::vector<const char*>* payees;  // the last one the income's
+    bool payeesWhole;
+  } cases[] = {
+      {"main-window-register-long-dates", 0, 1, " ", "26 September 2026", &ordinary, true},
+      {"main-window-register-long-dates-bank-payees", 0, 1, " ", "26 September 2026", &bank, true},
+      {"main-window-register-short-dates-bank-payees", 3, 1, ".", "26.09.26", &bank, true},
+      {"main-window-register-long-dates-overlong-payee", 0, 1, " ", "26 September 2026", &overlong, false},
+  };
+  std::map<std::string, int> payeeIds;
+  const int categories[] = {0, AddCategory("Groceries", 0), food_};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Exec("DELETE FROM Transactions");
+    const std::vector<const char*>& payees = *c.payees;
+    for (const char* payee : payees)
+      if (!payeeIds.count(payee)) payeeIds[payee] = AddPayee(payee);
+    for (int day = 1; day <= 28; ++day) {
+      const std::string date = "2026-09-" + std::string(day < 10 ? "0" : "") + std::to_string(day);
+      const bool pay = day % 7 == 0;
+      Add(1, pay ? 250000 : -(1999 + 37 * day), pay ? 0 : 1, date.c_str(), categories[day % 3],
+          payeeIds[payees[pay ? payees.size() - 1 : day % (payees.size() - 1)]], 0,
+          "Card transaction imported from the statement");
+    }
+    ASSERT_TRUE(RebuildAllMonthlyBalances(store_.get()));
+    Exec("UPDATE Misc SET PrintedDateFormat = " + std::to_string(c.format) + ", PrintedDateOrder = " +
+         std::to_string(c.order) + ", PrintedDateSeparator = '" + c.separator + "' WHERE ID = 'Options'");
+    TestMainDialog* main = Open();
+    main->ResizeWindow(static_cast<int>(150 * main->fCharWidthPixels + 0.5),
+                       static_cast<int>(40 * main->fCharHeightPixels + 0.5), false);
+    SelectAccount(1);
+    SetPeriod("2026-09-01", "2026-09-30");
+    ASSERT_EQ(main->GetListRowCount(kIdRegister), 28);
+    ASSERT_EQ(Cell(kIdRegister, 25, kDate), c.shown);
+    auto* list = qobject_cast<QTreeView*>(Control(main, kIdRegister));
+    ASSERT_NE(list, nullptr);
+    auto* view = dynamic_cast<LCocoaListViewImpl*>(list);
+    ASSERT_NE(view, nullptr);
+    QHeaderView* header = list->header();
+    const int margin = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+    auto width = [&](const std::string& text) {
+      return static_cast<int>(std::ceil(QFontMetricsF(list->font()).horizontalAdvance(QString::fromStdString(text))));
+    };
+    // What the section leaves its title beside the sort arrow, as the style
+    // draws it, beyond the title's own width.
+    auto titleRoom = [&](int section) {
+      QStyleOptionHeader option;
+      option.initFrom(header);
+      option.rect = QRect(0, 0, header->sectionSize(section), header->height());
+      option.text = header->model()->headerData(section, Qt::Horizontal).toString();
+      option.state |= QStyle::State_Horizontal;
+      option.orientation = Qt::Horizontal;
+      if (header->isSortIndicatorShown() && header->sortIndicatorSection() == section)
+        option.sortIndicator = header->sortIndicatorOrder() == Qt::AscendingOrder ? QStyleOptionHeader::SortDown
+                                                                                  : QStyleOptionHeader::SortUp;
+      return header->style()->subElementRect(QStyle::SE_HeaderLabel, &option, header).width() -
+             header->fontMetrics().horizontalAdvance(option.text);
+    };
+    for (int sorted : {kPayment, kDate, kCategory, kBalance}) {
+      SCOPED_TRACE("sorted by column " + std::to_string(sorted));
+      ClickHeader(sorted);
+      main->WaitWhileOpen(50);
+      ASSERT_EQ(header->sortIndicatorSection(), sorted + 1);
+      int widestDate = 0;
+      bool payeesWhole = true;
+      for (int row = 0; row < 28; ++row) {
+        for (int column : {kDate, kCategory, kPayment, kDeposit, kBalance}) {
+          const std::string text = Cell(kIdRegister, row, column);
+          EXPECT_LE(width(text) + margin, header->sectionSize(column + 1))
+              << "column " << column << ", row " << row << ": " << text;
+        }
+        const std::string payee = Cell(kIdRegister, row, kPayee);
+        const bool whole = width(payee) + margin <= header->sectionSize(kPayee + 1);
+        EXPECT_TRUE(whole || !c.payeesWhole) << "row " << row << ": " << payee;
+        payeesWhole = payeesWhole && whole;
+        widestDate = std::max(widestDate, width(Cell(kIdRegister, row, kDate)));
+      }
+      EXPECT_EQ(payeesWhole, c.payeesWhole);
+      // The date column no wider than its widest date or its title needs.
+      const int titleNeed = header->sectionSize(kDate + 1) - titleRoom(kDate + 1);
+      EXPECT_LE(header->sectionSize(kDate + 1), std::max(widestDate + margin, titleNeed) + 1);
+      for (int t = 1; t < header->count(); ++t) {
+        if (!header->isSectionHidden(t) && header->sectionSize(t) > 0) {
+          EXPECT_GE(titleRoom(t), 0) << "the title of section " << t << " beside the sort arrow";
+        }
+      }
+      // The amounts end in view; when the payee is cut, the note has given
+      // way to its floor first and the balance ends at the right edge.
+      const int balanceEnd = header->sectionViewportPosition(kBalance + 1) + header->sectionSize(kBalance + 1);
+      EXPECT_LE(balanceEnd, list->viewport()->width());
+      if (!c.payeesWhole) {
+        EXPECT_EQ(header->sectionSize(kNote + 1), view->columnFloor(view->manager()->tableColumns[kNote + 1]));
+        EXPECT_EQ(balanceEnd, list->viewport()->width());
+      }
+    }
+    EXPECT_FALSE(SaveScreenshot(main, c.name).empty());
+    main_.reset();
+  }
+  ResetLocaleDatePatternForTesting();
 }
 
 TEST_F(RegisterTest, LiabilityChargesGrowTheBalanceUnderCharge) {

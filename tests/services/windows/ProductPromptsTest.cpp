@@ -196,8 +196,7 @@ std::string ShownRecord(const std::string& record) {
 }
 
 std::string CrashRecordPath() {
-  char path[kShortTextSize];
-  GetCrashRecordPath(path);
+  const std::string path = GetCrashRecordPath();
   return path;
 }
 
@@ -238,7 +237,7 @@ int CrashTheBuiltProgram() {
   const int pid = PlatformSpawn(program.c_str(), argv, false, kSpawnNullInput, out, out);
   ::close(out);
   if (pid <= 0) return -1;
-  const char* lock = GetRunLockFile().szPath;
+  const char* lock = GetRunLockFile().strPath.c_str();
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
   while (!IsFileLocked(lock) && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -145,8 +145,7 @@ TEST_F(ServiceWindows, CrashRecordShownWholeThenUploaded) {
   std::string record = "Process: Pursewell\nVersion: 7.00\nSignal: 11\nBacktrace:\n";
   for (int i = 0; i < 40; ++i) record += "  frame " + std::to_string(i) + " in LMainWindow::OnCommand\n";
   record += "End of record\n";
-  char path[kShortTextSize];
-  GetCrashRecordPath(path);
+  const std::string path = GetCrashRecordPath();
   ASSERT_TRUE(WriteFileText(path, record));
   ServiceFixture site(200);
   ASSERT_NE(site.port, 0);
@@ -180,7 +179,7 @@ TEST_F(ServiceWindows, CrashRecordShownWholeThenUploaded) {
   EXPECT_NE(shown.find("End of record"), std::string::npos) << shown;  // the whole record
   EXPECT_NE(shown.find("frame 39"), std::string::npos);
   EXPECT_EQ(site.Requests(), 0u);
-  EXPECT_TRUE(FileExists(path));
+  EXPECT_TRUE(FileExists(path.c_str()));
   EXPECT_TRUE(RunModalWith(
       [&] {
         result = SendCrashReport(task, true);
@@ -188,7 +187,7 @@ TEST_F(ServiceWindows, CrashRecordShownWholeThenUploaded) {
       },
       {answer("Send Report", nullptr)}));
   EXPECT_EQ(result, kTaskDone);
-  EXPECT_FALSE(FileExists(path));
+  EXPECT_FALSE(FileExists(path.c_str()));
   const std::string posted = site.Posted(1);
   EXPECT_NE(posted.find(record + "\r\n--Tq7Rm3Yb4Al9Wp8Hg2Co1Bj5Nv6--\r\n"), std::string::npos);
   SetServiceMessageHandler(nullptr);
@@ -204,8 +203,7 @@ TEST_F(ServiceWindows, CrashRecordShowsItsTimeAsADate) {
   const std::string seconds = "1797440279";
   const std::string record = "Process: Pursewell\nVersion: 7.00\nSignal: 11\nTime: " + seconds +
                              "\nProcess id: 4242\nBacktrace:\n  frame 0 in main\n";
-  char path[kShortTextSize];
-  GetCrashRecordPath(path);
+  const std::string path = GetCrashRecordPath();
   ASSERT_TRUE(WriteFileText(path, record));
   std::string when = RunProgram({"date", "-d", "@" + seconds, "+%d.%m.%Y %H:%M:%S"});
   while (!when.empty() && when.back() == '\n') when.pop_back();
@@ -221,7 +219,7 @@ TEST_F(ServiceWindows, CrashRecordShowsItsTimeAsADate) {
   EXPECT_EQ(shown, "Process: Pursewell\nVersion: 7.00\nSignal: 11\nTime: " + when +
                        "\nProcess id: 4242\nBacktrace:\n  frame 0 in main\n");
   EXPECT_EQ(QApplication::clipboard()->text().toStdString(), shown);
-  EXPECT_FALSE(FileExists(path));
+  EXPECT_FALSE(FileExists(path.c_str()));
   SetDisplayDatePattern("");
   SetServiceMessageHandler(nullptr);
   SetServiceTaskRunner(nullptr);

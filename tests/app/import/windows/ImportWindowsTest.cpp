@@ -19,6 +19,7 @@
 #include "app/import/LCSVImport.h"
 #include "app/import/LCSVMatchDialogs.h"
 #include "app/import/LImportDialog.h"
+#include "app/import/LOFXStatement.h"
 #include "datastore/LFinance.h"
 #include "foundation/LLocaleFormat.h"
 #include "foundation/LStandardFolders.h"
@@ -542,13 +543,16 @@ TEST_F(ImportWindows, FailingWriteDuringImportChangesNothing) {
 }
 
 TEST_F(ImportWindows, CutShortAndEmptyStatementsAreToldAndChangeNothing) {
-  // A file cut in the middle of its transaction list, and a statement
-  // without transactions.
+  // A file cut in the middle of its transaction list, one nested past the
+  // readers' depth limit, and a statement without transactions.
   const std::string whole = ReadFileText(OfxDataPath("import-review.qfx"));
   const std::string cut = WriteFile(folder_ + "/cut.qfx", whole.substr(0, whole.find("<TRNAMT>100")));
+  std::string nested = "OFXHEADER:100\r\n\r\n<OFX>";
+  for (int i = 0; i < 300000; ++i) nested += "<A>";
+  const std::string deep = WriteFile(folder_ + "/deep.ofx", nested);
   const std::string none = WriteFile(folder_ + "/none.ofx", "OFXHEADER:100\r\n\r\n<OFX>\r\n</OFX>\r\n");
   const std::string before = Dump();
-  for (const std::string& path : {cut, none}) {
+  for (const std::string& path : {cut, deep, none}) {
     Choose(path);
     std::string told;
     bool importEnabled = true;
@@ -559,6 +563,8 @@ TEST_F(ImportWindows, CutShortAndEmptyStatementsAreToldAndChangeNothing) {
     EXPECT_FALSE(importEnabled) << path;
     if (path == cut)
       EXPECT_NE(told.find("Import Transactions|"), std::string::npos) << told;
+    else if (path == deep)
+      EXPECT_EQ(told, std::string("Import Transactions|") + kOFXTooDeepMessage);
     else
       EXPECT_EQ(told.substr(0, told.find('|')), "Retrieve transactions") << path;
   }

@@ -7,6 +7,7 @@
 // starting the list, Cancel, refused
 // closing balances and cells, a transfer whose other side is reconciled,
 // and a write that fails. Screenshots of the dialog and the window.
+#include <QImage>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -373,6 +374,50 @@ TEST_F(ReconcileWindow, DatesFollowTheChosenDateFormat) {
     EXPECT_EQ(std::string(main->statusBar.parts[1].szText),
               "Last reconciled: " + DateIn(c.format, c.order, c.separator, Today()));
   }
+}
+
+// The list keeps the window's blue for the rows not selected, and a row
+// the user selects (by a click on its date) stands out from them as in the
+// other lists: its painted colour, read from a picture of the list, is the
+// list's selection colour, far from the blue, and its text keeps a strong
+// contrast with it.
+TEST_F(ReconcileWindow, SelectedRowsStandOutFromTheOthers) {
+  QColor selected, unselected, text, highlight;
+  Reconcile("950.00", {WhenWindow<LReconcileWindow>([&](LReconcileWindow* w) {
+              LCocoaListViewImpl* view = ListOf(w);
+              ASSERT_NE(view, nullptr);
+              w->ResizeWindow(static_cast<int>(900 * Scale()), static_cast<int>(520 * Scale()), false);
+              const QModelIndex date = view->manager()->indexOfRow(RowOf(w, payment_), 3);
+              QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(date).center());
+              ASSERT_EQ(w->GetListSelectedCount(kIdReconcileList), 1);
+              ASSERT_EQ(w->GetListFirstSelectedRow(kIdReconcileList), RowOf(w, payment_));
+              // The list loses the keyboard focus to the closing balance: a
+              // selection must show in a list that does not hold it, too.
+              view->clearFocus();
+              w->WaitWhileOpen(50);
+              const QImage image = view->viewport()->grab().toImage();
+              // A point of each row past its texts, at the row's middle.
+              auto colourAt = [&](const std::string& key) {
+                const QRect row = view->visualRect(view->manager()->indexOfRow(RowOf(w, key), 3));
+                return image.pixelColor(QPoint(row.left() + 2, row.center().y()) * image.devicePixelRatio());
+              };
+              selected = colourAt(payment_);
+              unselected = colourAt(deposit_);
+              text = view->palette().color(QPalette::Inactive, QPalette::HighlightedText);
+              highlight = view->palette().color(QPalette::Inactive, QPalette::Highlight);
+              EXPECT_FALSE(SaveWidgetScreenshot(w->hWindow, "reconcile-window-selected-row").empty());
+              Click(Control(w, kCmdCancel));
+            })});
+  auto distance = [](const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+  };
+  // The rows not selected keep the window's blue.
+  EXPECT_EQ(unselected, QColor(95, 158, 195));
+  // The selected row shows the selection colour, far from the blue.
+  EXPECT_LE(distance(selected, highlight), 6) << selected.name().toStdString();
+  EXPECT_GE(distance(selected, unselected), 200) << selected.name().toStdString();
+  // Its text reads well on it.
+  EXPECT_GE(distance(text, selected), 300) << text.name().toStdString() << " on " << selected.name().toStdString();
 }
 
 TEST_F(ReconcileWindow, FailedWriteAtOKChangesNothing) {

@@ -647,6 +647,66 @@ TEST_F(ReportWindows, CategoryJournalEditsAndDeletesFromTheReport) {
             "901|-4000|0\n902|-2550|1\n905|-5000|0\n906|5000|0");
 }
 
+// An amount changed in a journal opened from the report shows in the main
+// window's side panel at once, while the journal and then the report are
+// still open: the account's balance and the assets are those the book holds.
+TEST_F(ReportWindows, TheSidePanelFollowsAnEditInAJournalOpenedFromTheReport) {
+  // What the panel shows of the checking account and the assets, and the
+  // same by a plain sum over the data file.
+  auto panel = [this] {
+    return std::string(main->explorerBar.FindItem(main->PanelCommandOfAccount(kChecking))->szText) + "|" +
+           main->explorerBar.FindItem(2083)->szText;
+  };
+  auto bySql = [this] {
+    const std::string sum =
+        "IFNULL((SELECT SUM(o.Amount) FROM Transactions o WHERE o.Account = a.ID AND "
+        "o.Deleted = 0 AND IFNULL(CAST(o.Void AS INTEGER), 0) = 0), 0) + a.AcctStartingBal";
+    const int64_t checking = std::stoll(Sql("SELECT " + sum + " FROM Accounts a WHERE a.ID = 1;"));
+    const int64_t assets = std::stoll(Sql("SELECT SUM(" + sum +
+                                          ") FROM Accounts a JOIN AccountTypes t ON t.ID = a.AcctType "
+                                          "WHERE a.Deleted = 0 AND t.Asset = '1';"));
+    return "Checking Account: " + Money(checking) + "|Assets: " + Money(assets);
+  };
+  const std::string before = bySql();
+  EXPECT_EQ(panel(), before);
+  std::string expected, inJournal, inReport;
+  OpenCategoryReport({
+      WhenReport(
+          [&](LReportViewWindow* w) { DoubleClickRow(w, kIdReportList, FindRow(w, kIdReportList, 0, "Groceries")); }),
+      When(
+          [] {
+            return Modal<LCategoryJournalWindow>() &&
+                   Modal<LCategoryJournalWindow>()->GetListRowCount(kIdJournalList) > 0;
+          },
+          [&] {
+            LCategoryJournalWindow* j = Modal<LCategoryJournalWindow>();
+            DoubleClickRow(j, kIdJournalList, FindRow(j, kIdJournalList, kJournalColumnKey, "902"));
+          }),
+      WhenWindow<LTransactionDialog>([&](LTransactionDialog* d) {
+        Type(d, kIdEntryAmount, "125.50");
+        Click(Control(d, kCmdOK));
+        expected = bySql();
+      }),
+      // The journal is open again over the report: the panel shows the
+      // book's balance once the writes have paused.
+      When([&] { return Modal<LCategoryJournalWindow>() && panel() == expected; },
+           [&] {
+             inJournal = panel();
+             PressKey(Modal<LCategoryJournalWindow>()->GetListView(kIdJournalList), Qt::Key_Escape);
+           }),
+      WhenReport([&](LReportViewWindow* w) {
+        inReport = panel();
+        EXPECT_FALSE(SaveScreenshot(main.get(), "main-window-behind-report-after-journal-edit").empty());
+        Close(w);
+      }),
+  });
+  EXPECT_EQ(Sql("SELECT Amount FROM Transactions WHERE ID = 902;"), "-12550");
+  EXPECT_NE(expected, before);
+  EXPECT_EQ(inJournal, expected);
+  EXPECT_EQ(inReport, expected);
+  EXPECT_EQ(panel(), bySql());
+}
+
 // Rows without a category are one "Not categorized" line of the report in
 // each section and one journal, however they were stored: typed (key 0),
 // imported from the lines of a CSV file without a category, or stored with

@@ -635,6 +635,9 @@ TEST_F(Recovery, NoSecretInTheLogsOrThePreferences) {
   // The program's log, as its start makes it.
   LLogFile log;
   g_pLogFile = &log;
+  // The log makes its folder with its first entry: one, so that the folder
+  // is there to be searched whatever the run writes.
+  WriteLogLine(&log, "Recovery by mail", kLogNormal);
   EXPECT_EQ(RunProgramMain({
                 When([] { return ModalAs<LLoginDialog>() != nullptr; },
                      [] {
