@@ -33,7 +33,7 @@
 #include <string>
 #include <vector>
 
-#include "app/reports/LReport.h"
+#include "app/reports/LCategoryReport.h"
 #include "app/reports/LReportReader.h"
 #include "app/reports/LReportView.h"
 #include "app/transactions/LJournalWindows.h"

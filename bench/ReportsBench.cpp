@@ -26,7 +26,10 @@
 #include <string>
 #include <vector>
 
-#include "app/reports/LReport.h"
+#include "app/reports/LCategoryReport.h"
+#include "app/reports/LPayeeReport.h"
+#include "app/reports/LAccountActivityReport.h"
+#include "app/reports/LBudgetReport.h"
 #include "bench/PlainReportStatements.h"
 #include "bench/RatioReporter.h"
 #include "datastore/LAppTables.h"

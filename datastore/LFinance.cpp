@@ -2,6 +2,8 @@
 // transactions, investments and split lines, the cash of an investment
 // row, the name of a transfer's other account, the steps of a schedule's
 // dates and the text of a list of report settings.
+#include "datastore/LAccountsTable.h"
+#include "datastore/LTransactionsTable.h"
 #include "datastore/LFinance.h"
 
 #include <climits>

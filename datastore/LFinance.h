@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <ctime>
 
-#include "datastore/LAppTables.h"
+#include "datastore/LTransactionsTable.h"
 #include "datastore/LDocument.h"
 #include "datastore/LSQLDatabase.h"
 #include "datastore/LTableColumns.h"

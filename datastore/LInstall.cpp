@@ -31,6 +31,7 @@
 #include "datastore/LVariablesTable.h"
 #include "foundation/LFile.h"
 #include "foundation/LFormat.h"
+#include "foundation/LSystemUtils.h"
 
 namespace {
 
@@ -703,19 +704,54 @@ LInstallResult InstallOrUpgradeDataFile(LString* reason) {
         RefreshInstitutionDigest();
         MoveCredentialsOnce();
         ConvertStoredPasswordOnce();
-        RebuildAllMonthlyBalances();
+        RebuildMonthlyBalancesAtStart();
         return kInstallDone;
       }
       break;
     }
     case kDataFileMissing:
       if (PlaceTemplate(templatePath, userPath)) {
-        RebuildAllMonthlyBalances();
+        RebuildMonthlyBalancesAtStart();
         return kInstallDone;
       }
       break;
   }
   ShowInstallFailure();
-  RebuildAllMonthlyBalances();
+  RebuildMonthlyBalancesAtStart();
   return kInstallFailed;
+}
+
+namespace {
+
+LString* gInstallStepProblem = nullptr;  // where the install's message goes while InstallUserDataFile runs
+
+void NoteInstallStepMessage(const LInstallMessage& message) {
+  if (gInstallStepProblem && gInstallStepProblem->IsEmpty()) gInstallStepProblem->Assign(message.szText);
+}
+
+}  // namespace
+
+void PlaceTemplateBesideDataFile() {
+  char resources[kShortTextSize], bundled[kShortTextSize], folder[kPathSize], placed[kPathSize];
+  GetResourcesFolder(resources, sizeof resources);
+  PathJoin(bundled, resources, kTemplateFileName);
+  GetSharedDataFolder(folder);  // made when missing
+  // The install takes the template from beside the user's file; a copy
+  // that fails leaves the install to report the missing template. Only a
+  // whole path is written: a cut one could name the user's file.
+  if (*folder && PathJoinWhole(placed, sizeof placed, folder, kTemplateFileName) && FileExists(bundled))
+    CopyFileSafely(bundled, placed);
+}
+
+bool InstallUserDataFile(LString* problem, LInstallResult* result) {
+  PlaceTemplateBesideDataFile();
+  LString message, reason;
+  gInstallStepProblem = &message;
+  SetInstallMessageHandler(NoteInstallStepMessage);
+  const LInstallResult installed = InstallOrUpgradeDataFile(&reason);
+  SetInstallMessageHandler(nullptr);
+  gInstallStepProblem = nullptr;
+  if (result) *result = installed;
+  if (problem) problem->Assign(installed == kInstallDamaged ? reason.c_str() : message.c_str());
+  return installed == kInstallDone;
 }

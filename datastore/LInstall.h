@@ -175,3 +175,13 @@ enum LInstallResult : int {
 // damaged or read-only data file is left as it is and only reported
 // (*reason, when given: what SQLite found in a damaged one).
 LInstallResult InstallOrUpgradeDataFile(LString* reason = nullptr);
+
+// Puts the template of the installed tree (the resources folder) beside the
+// user's data file, where the install and the early check take it from.
+void PlaceTemplateBesideDataFile();
+// The installation step: the template from the installed tree is put beside
+// the user's data file and InstallOrUpgradeDataFile installs or upgrades the
+// user's file from it. False (and the message in *problem) when it failed;
+// *result (when given) tells a damaged data file (SQLite's words in
+// *problem) and a read-only one, which are left as they are.
+bool InstallUserDataFile(LString* problem, LInstallResult* result = nullptr);

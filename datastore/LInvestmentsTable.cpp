@@ -1,6 +1,9 @@
 // The Investments table's routines (LInvestmentsTable.h): the live row,
 // new, changed and deleted rows, their security by name, their dates and
 // the cash they moved.
+#include "datastore/LAccountBalances.h"
+#include "datastore/LAccountsTable.h"
+#include "datastore/LSecuritiesTable.h"
 #include "datastore/LInvestmentsTable.h"
 
 #include <string>

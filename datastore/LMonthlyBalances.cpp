@@ -2,6 +2,10 @@
 // account, the rebuild of an account's months and of every account's, the
 // mark that tells whether the cache is current, the watch that keeps the
 // mark over a connection's life, and the rebuild at start.
+#include "datastore/LAccountBalances.h"
+#include "datastore/LAccountsTable.h"
+#include "datastore/LTransactionsTable.h"
+#include "datastore/LVariablesTable.h"
 #include "datastore/LMonthlyBalances.h"
 
 #include <sqlite3.h>
@@ -428,7 +432,7 @@ void LMonthlyBalancesWatch::Closing(LDataStore* store) {
 
 // ---- The rebuild at start ----
 
-void RebuildAllMonthlyBalances() {
+void RebuildMonthlyBalancesAtStart() {
   LProfile profile;
   if (!profile.OpenDatabase("Pursewell")) return;
   // A book with a password is not written before someone has logged in:

@@ -80,4 +80,4 @@ class LMonthlyBalancesWatch {
 // from its first transaction, unless the month cache's mark shows them
 // current (RebuildMonthlyBalancesWhenStale). A book with a password is left
 // as it is: its rebuild waits for the login.
-void RebuildAllMonthlyBalances();
+void RebuildMonthlyBalancesAtStart();

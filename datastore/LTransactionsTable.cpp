@@ -4,6 +4,9 @@
 // balance at a transaction and the counts of the whole book. The writers
 // that keep the month cache current are in LTransactionsTableWrites.cpp, the
 // register's edits of several rows in LTransactionsTableRegisterEdits.cpp.
+#include "datastore/LAccountBalances.h"
+#include "datastore/LCategoriesTable.h"
+#include "datastore/LPayAccountsTable.h"
 #include "datastore/LTransactionsTable.h"
 
 #include <cstdint>

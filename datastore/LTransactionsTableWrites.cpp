@@ -1,6 +1,7 @@
 // The Transactions table's writers that keep the month cache current
 // (LTransactionsTable.h): new transactions and transfers, a changed amount,
 // a deletion, and the balance batch that defers the rebuilds.
+#include "datastore/LAppTables.h"
 #include "datastore/LTransactionsTable.h"
 
 #include <cstring>

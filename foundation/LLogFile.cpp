@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "foundation/LClock.h"
 #include "foundation/LFile.h"
 #include "foundation/LStandardFolders.h"
 
@@ -16,12 +17,7 @@ LLogFile* g_pLogFile = nullptr;
 
 namespace {
 
-std::atomic<time_t (*)()> g_clock{nullptr};
-
-time_t Now() {
-  if (time_t(*now)() = g_clock.load()) return now();
-  return ::time(nullptr);
-}
+time_t Now() { return ClockNow(); }
 
 // Opens (creating it when needed) the day file in the log's folder; the
 // caller holds the log's lock.
@@ -101,5 +97,3 @@ void LogPrintf(const char* format, uint8_t level, const LFormatArg* args) {
   SNPrintf(text, sizeof text, format, args);
   if (g_pLogFile && g_pLogFile->bEnabled) WriteLogLine(g_pLogFile, text, level);
 }
-
-void SetLogClockForTesting(time_t (*now)()) { g_clock.store(now); }

@@ -74,6 +74,3 @@ inline void LogPrintf(const char* format, uint8_t level, const A&... args) {
   auto a = MakeFormatArgs(args...);
   LogPrintf(format, level, a.data());
 }
-
-// Tests only: the clock the log reads (null restores time()).
-void SetLogClockForTesting(time_t (*now)());

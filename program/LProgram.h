@@ -1,6 +1,6 @@
 // The program's own start: the process-wide objects built before main runs
 // (with their teardown, in reverse order, at exit) and the services the
-// shell takes from the subsystems above it.
+// shell takes from the folders above it.
 #pragma once
 
 #include "app/shell/LShellServices.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/LAppDelegate.h"
+#include "datastore/LInstall.h"
 #include "datastore/LSQLDatabase.h"
 #include "foundation/LCodecs.h"
 #include "foundation/LFile.h"

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/LClock.h"
 #include "foundation/LCodecs.h"
 #include "foundation/LFile.h"
 #include "foundation/LPreferences.h"
@@ -25,9 +26,8 @@
 
 namespace {
 
-time_t (*gClock)() = nullptr;
-
-time_t Now() { return gClock ? gClock() : time(nullptr); }
+// The notifications' clock: the program's (foundation/LClock.h).
+time_t Now() { return ClockNow(); }
 
 // "PushNotifications/<id>/": the key path of a notification's values. The
 // id comes from the feed: every byte but letters, digits, '-', '_' and '.'
@@ -164,8 +164,6 @@ int SystemVersion() {
 }
 
 }  // namespace
-
-void SetPushNotificationClockForTesting(time_t (*now)()) { gClock = now; }
 
 bool LPushNotificationData::IsValid() const {
   if (!szId[0] || !szBody[0] || nOs < 0) return false;

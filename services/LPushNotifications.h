@@ -110,9 +110,6 @@ struct LNotificationFeed {
   uint64_t nOffset = 0;
 };
 
-// The clock of the notifications (null: the system's); tests set it.
-void SetPushNotificationClockForTesting(time_t (*now)());
-
 // The local copy's path, the feed fetched first when the last attempt is a
 // week old or more. True when the local copy is there and usable.
 bool UpdateNotificationFeed(LTaskContext& task, char path[kShortTextSize]);

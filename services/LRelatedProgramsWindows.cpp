@@ -113,7 +113,8 @@ void LRelatedProgramsPage::OnInitDialog() {
   GetClientSize(&width, &height);
   const double p = width / s;  // the client width in points
   AddTextAt(this, kIdRelatedIntro, kIntroText, px(44), 0, px(p - 58), px(60));
-  titleFont.InitFromControl(FindControlById(hView, kIdRelatedIntro), nullptr, 2, 0, 0, kTitleFontFactor, 0);
+  titleFont.InitFromControl(FindControlById(hView, kIdRelatedIntro), nullptr, kFontOn, kFontKeep, kFontKeep,
+                            kTitleFontFactor, kFontKeep);
   const int introHeight = MeasureTextHeightInControlFont(kIdRelatedIntro, kIntroText, px(p - 58));
   MoveControl(kIdRelatedIntro, px(44), 0, px(p - 58), introHeight);
   // A larger font pushes the rows down rather than over the text.
@@ -193,7 +194,8 @@ void LRelatedProgramsDialog::OnInitDialog() {
   const int small = LayoutRound(0.59 * fCharHeightPixels), step = LayoutRound(1.25 * fCharWidthPixels);
   const int introTop = LayoutRound(0.94 * fCharHeightPixels);
   AddTextAt(this, kIdRelatedIntro, kIntroText, px(20), introTop, px(650), 4 * r);
-  titleFont.InitFromControl(FindControlById(hView, kIdRelatedIntro), nullptr, 2, 0, 0, kTitleFontFactor, 0);
+  titleFont.InitFromControl(FindControlById(hView, kIdRelatedIntro), nullptr, kFontOn, kFontKeep, kFontKeep,
+                            kTitleFontFactor, kFontKeep);
   const int introHeight = std::max(4 * r, MeasureTextHeightInControlFont(kIdRelatedIntro, kIntroText, px(650)));
   MoveControl(kIdRelatedIntro, px(20), introTop, px(650), introHeight);
   const int selectTop = introTop + std::max(px(64) + r, introHeight + small);

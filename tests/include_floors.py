@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 # The layers of the source tree as a graph: each folder may include, and its
-# library may link, only the folders it builds on (DEPENDS, as the CMake
-# links say) and what those build on in turn. Every #include of the
+# library may link, only the folders it builds on (DEPENDS), listed directly:
+# reaching a folder through another one is refused as well, and DEPENDS
+# forms no loop. Every #include of the
 # program's sources (tests, benchmarks and fuzz targets excepted) is resolved
 # as the compiler resolves it ("folder/File.h" from the top of the tree,
 # "../folder/File.h" from the including file's folder, <folder/File.h> from
@@ -11,6 +12,8 @@
 # reported with its file and line and fails the run, and so is an include of,
 # or a link to, a folder that is no floor (tests/, testsupport/, bench/,
 # fuzz/, or a folder DEPENDS does not list): product code never reaches them.
+# Run on a tree, it also refuses an entry of DEPENDS that no include or link
+# of its folder uses, so that DEPENDS says exactly what each folder uses.
 #
 #   include_floors.py <source tree>   check the tree
 # include_floors_test.py plants faults in small trees and checks they are found.
@@ -18,43 +21,45 @@ import os
 import re
 import sys
 
-# The toolkit's folders call each other in both directions and form one
-# layer (TOOLKIT); every other folder names what it builds on directly.
+# Each folder lists every folder its files include and its library links,
+# directly: nothing is reached through another folder, so the list says
+# whole what a folder stands on (the real tree's check also refuses an entry
+# nothing of its folder uses). The toolkit's folders call each other in both
+# directions and form one layer (TOOLKIT, SHARED); the others form a graph
+# without loops (a loop is refused).
 TOOLKIT = ["toolkit", "toolkit/cocoa", "toolkit/views", "toolkit/frame"]
 DEPENDS = {
     "platform": [],
     "foundation": ["platform"],
-    "datastore": ["foundation"],
-    "net": ["foundation"],
-    **{folder: ["foundation"] for folder in TOOLKIT},
-    "app/kit": TOOLKIT + ["datastore"],
-    "app/shell": ["app/kit"],
-    "app/transactions": ["app/kit", "app/shell"],
-    "app/import": ["app/kit", "app/transactions"],
-    "app/planning": ["app/kit", "app/transactions"],
-    "app/reconcile": ["app/kit", "app/transactions"],
-    "app/settings": ["app/kit", "app/shell", "net"],
-    "app/reports": ["app/kit", "app/settings", "app/planning"],
-    "app/online": ["app/kit", "app/import", "net"],
-    "services": ["app/shell", "net"],
-    "program": ["app/reports", "app/import", "app/reconcile", "app/online", "services"],
+    "datastore": ["foundation", "platform"],
+    "net": ["foundation", "platform"],
+    "toolkit": ["foundation", "platform"],
+    "toolkit/cocoa": ["foundation", "platform"],
+    "toolkit/views": ["foundation"],
+    "toolkit/frame": ["foundation"],
+    "app/kit": ["datastore", "foundation", "toolkit", "toolkit/frame", "toolkit/views"],
+    "app/shell": ["app/kit", "datastore", "foundation", "platform", "toolkit", "toolkit/cocoa", "toolkit/frame"],
+    "app/transactions": ["app/kit", "app/shell", "datastore", "foundation", "toolkit", "toolkit/frame",
+                         "toolkit/views"],
+    "app/import": ["app/kit", "app/shell", "app/transactions", "datastore", "foundation", "platform", "toolkit",
+                   "toolkit/views"],
+    "app/planning": ["app/kit", "app/shell", "app/transactions", "datastore", "foundation", "toolkit",
+                     "toolkit/frame", "toolkit/views"],
+    "app/reconcile": ["app/kit", "app/transactions", "datastore", "foundation", "toolkit", "toolkit/views"],
+    "app/settings": ["app/kit", "app/shell", "datastore", "foundation", "net", "toolkit", "toolkit/frame"],
+    "app/reports": ["app/kit", "app/planning", "app/settings", "app/shell", "app/transactions", "datastore",
+                    "foundation", "net", "toolkit", "toolkit/frame", "toolkit/views"],
+    "app/online": ["app/import", "app/kit", "app/shell", "datastore", "foundation", "net", "toolkit"],
+    "services": ["datastore", "foundation", "net", "platform", "toolkit", "toolkit/cocoa", "toolkit/frame",
+                 "toolkit/views"],
+    "program": ["app/import", "app/kit", "app/online", "app/planning", "app/reconcile", "app/reports",
+                "app/settings", "app/shell", "app/transactions", "datastore", "foundation", "net", "platform",
+                "services", "toolkit/frame", "toolkit/views"],
 }
 # Folders that stand together and so may include each other.
 SHARED = set(TOOLKIT)
 
-
-def reachable(folder):
-    """Every folder the folder builds on, directly or through others."""
-    seen, todo = set(), list(DEPENDS[folder])
-    while todo:
-        below = todo.pop()
-        if below not in seen:
-            seen.add(below)
-            todo.extend(DEPENDS[below])
-    return seen
-
-
-ALLOWED = {folder: reachable(folder) | (SHARED if folder in SHARED else set()) for folder in DEPENDS}
+ALLOWED = {folder: set(DEPENDS[folder]) | (SHARED - {folder} if folder in SHARED else set()) for folder in DEPENDS}
 FOLDERS = ALLOWED
 INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)')
 # The CMake commands that define a target (its name first) or link one.
@@ -125,8 +130,9 @@ def line_of(text, offset):
     return text.count("\n", 0, offset) + 1
 
 
-def include_faults(tree):
-    """The includes that break the floors, as texts."""
+def include_faults(tree, used=None):
+    """The includes that break the floors, as texts; each floor folder an
+    include reaches is added to used[including folder] when used is given."""
     faults = []
     for relative, own in floor_files(tree, (".h", ".cpp")):
         with open(os.path.join(tree, relative), encoding="utf-8", errors="replace") as source:
@@ -144,6 +150,8 @@ def include_faults(tree):
                 target = folder_of(path) if path else None
                 if target is None or target == own:
                     continue
+                if used is not None:
+                    used.setdefault(own, set()).add(target)
                 found = fault(relative, number, own, target, f"includes {name}")
                 if found:
                     faults.append(found)
@@ -176,8 +184,9 @@ def off_floor_targets(tree):
     return targets
 
 
-def link_faults(tree):
-    """The library links that break the floors, as texts."""
+def link_faults(tree, used=None):
+    """The library links that break the floors, as texts; each floor folder a
+    link reaches is added to used[linking folder] when used is given."""
     texts = list(cmake_texts(tree))
     owners = {}  # target name -> the floor folder that defines it
     for _, own, text in texts:
@@ -201,6 +210,8 @@ def link_faults(tree):
                 target = owners.get(word)
                 if target is None or target == linker:
                     continue
+                if used is not None:
+                    used.setdefault(linker, set()).add(target)
                 found = fault(relative, line_of(text, match.start()), linker, target,
                               f"links {word} ({target})")
                 if found:
@@ -208,21 +219,56 @@ def link_faults(tree):
     return faults
 
 
+def loop_faults(depends=None):
+    """The loops among the folders of DEPENDS (the toolkit's layer apart), as
+    texts: a folder that builds, through others, on itself."""
+    depends = DEPENDS if depends is None else depends
+    faults, state = [], {}  # folder -> 1 while its floors are walked, 2 when done
+
+    def walk(folder, path):
+        state[folder] = 1
+        for below in depends.get(folder, []):
+            if folder in SHARED and below in SHARED:
+                continue
+            if state.get(below) == 1:
+                loop = path[path.index(below):] + [below]
+                faults.append("DEPENDS: " + " -> ".join(loop) + " (a folder builds on itself)")
+            elif below not in state:
+                walk(below, path + [below])
+        state[folder] = 2
+
+    for folder in sorted(depends):
+        if folder not in state:
+            walk(folder, [folder])
+    return faults
+
+
+def unused_entries(tree):
+    """The entries of DEPENDS that no include or link of their folder
+    reaches, as texts: the list names what a folder stands on, no more."""
+    used = {}
+    include_faults(tree, used)
+    link_faults(tree, used)
+    return [f"DEPENDS: {folder} lists {below}, which no file of {folder} includes nor its library links"
+            for folder in DEPENDS for below in DEPENDS[folder] if below not in used.get(folder, set())]
+
+
 def check(tree):
-    """The includes and links that break the floors, as texts."""
-    return include_faults(tree) + link_faults(tree)
+    """The includes and links that break the floors, and the loops of the
+    floors, as texts."""
+    return include_faults(tree) + link_faults(tree) + loop_faults()
 
 
 def main():
     if len(sys.argv) != 2:
         print("usage: include_floors.py <source tree>")
         return 2
-    faults = check(sys.argv[1])
+    faults = check(sys.argv[1]) + unused_entries(sys.argv[1])
     for found in faults:
         print(found)
     if faults:
-        print(f"{len(faults)} include(s) or link(s) reach a folder they do not build on; "
-              "the folders and what they build on are DEPENDS in include_floors.py")
+        print(f"{len(faults)} fault(s): an include or link reaches a folder its folder does not list, or DEPENDS "
+              "is not what the folders use; the folders and what each builds on are DEPENDS in include_floors.py")
     return 1 if faults else 0
 
 

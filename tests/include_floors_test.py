@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 # Checks the layers check (include_floors.py): each case plants a small source
 # tree with one kind of include or link and expects exactly the faults it
-# holds (as "file:line"); the last case runs the check on the real tree,
-# which keeps its floors.
+# holds (as "file:line"); a loop of the floors and an entry no file uses
+# are found; the last case runs the check on the real tree, which keeps its
+# floors and lists exactly what each folder uses.
 #
 #   include_floors_test.py [source tree]   (the tree defaults to this file's ../)
 import os
@@ -20,7 +21,7 @@ TREE = os.path.abspath(sys.argv.pop(1) if len(sys.argv) > 1 and not sys.argv[1].
 HEADERS = ["app/planning/LBudgets.h", "app/transactions/LRules.h", "app/shell/LMain.h", "app/kit/LList.h",
            "net/LSocket.h",
            "services/LLinks.h", "toolkit/LWindow.h", "toolkit/cocoa/LView.h",
-           "foundation/LString.h"]
+           "foundation/LString.h", "platform/LFolders.h"]
 
 # The libraries of a planted tree, one CMakeLists.txt per folder.
 LIBRARIES = {
@@ -77,6 +78,12 @@ CASES = [
      {"app/extras/LExtra.h": "",
       "app/reports/LReport.cpp": '#include "app/planning/LBudgets.h"\n#include "app/extras/LExtra.h"\n'},
      ["app/reports/LReport.cpp:2"]),
+    ("includes that reach a floor only through another folder",
+     {"app/reconcile/LMatch.cpp": '#include "app/transactions/LRules.h"\n#include "app/shell/LMain.h"\n',
+      "app/reports/LReport.cpp": '#include "app/planning/LBudgets.h"\n#include "app/transactions/LRules.h"\n',
+      "datastore/LStore.cpp": '#include "foundation/LString.h"\n#include "platform/LFolders.h"\n',
+      "app/kit/LList.cpp": '#include "toolkit/LWindow.h"\n#include "toolkit/cocoa/LView.h"\n'},
+     ["app/kit/LList.cpp:2", "app/reconcile/LMatch.cpp:2"]),
     ("a product library that links the tests' helpers",
      {**LIBRARIES,
       "testsupport/CMakeLists.txt": "add_library(pw_testsupport STATIC TestHome.cpp)\n",
@@ -100,6 +107,11 @@ CASES = [
       "toolkit/frame/CMakeLists.txt": "pw_add_gui_part(pw_gui_frame)\n"
                                       "target_link_libraries(pw_gui_frame_native PRIVATE pw_shell)\n"},
      ["toolkit/frame/CMakeLists.txt:2"]),
+    ("a library that links a floor only through another library",
+     {**LIBRARIES,
+      "app/transactions/CMakeLists.txt": "pw_add_folder_library(pw_transactions LINKS pw_shell)\n",
+      "app/reconcile/CMakeLists.txt": "pw_add_folder_library(pw_reconcile LINKS pw_transactions pw_shell)\n"},
+     ["app/reconcile/CMakeLists.txt:1"]),
     ("links that go down, to outside libraries or within the toolkit",
      {**LIBRARIES,
       "toolkit/frame/CMakeLists.txt": "pw_add_gui_part(pw_gui_frame)\n"
@@ -126,9 +138,27 @@ class FloorsCheck(unittest.TestCase):
                 self.assertEqual(sorted(fault.split(": ")[0] for fault in faults), expected,
                                  faults)
 
+    def test_loops_of_the_floors_are_found(self):
+        loop = {"a": ["b"], "b": ["c", "d"], "c": ["a"], "d": []}
+        self.assertEqual(include_floors.loop_faults(loop), ["DEPENDS: a -> b -> c -> a (a folder builds on itself)"])
+        self.assertEqual(include_floors.loop_faults({"a": ["b"], "b": [], "c": ["a", "b"]}), [])
+
+    def test_an_entry_its_folder_does_not_use_is_found(self):
+        # app/reconcile uses every folder it lists but one.
+        uses = [below for below in include_floors.DEPENDS["app/reconcile"] if below != "toolkit/views"]
+        files = {f"{below}/LUsed.h": "" for below in uses}
+        files["app/reconcile/LMatch.cpp"] = "".join(f'#include "{below}/LUsed.h"\n' for below in uses)
+        with tempfile.TemporaryDirectory() as tree:
+            plant(tree, files)
+            self.assertEqual(include_floors.check(tree), [])
+            unused = [entry for entry in include_floors.unused_entries(tree) if entry.startswith("DEPENDS: app/reconcile ")]
+            self.assertEqual(len(unused), 1, unused)
+            self.assertIn("lists toolkit/views", unused[0])
+
     def test_real_tree_keeps_its_floors(self):
         self.assertTrue(os.path.isfile(os.path.join(TREE, "app", "shell", "CMakeLists.txt")), TREE)
         self.assertEqual(include_floors.check(TREE), [])
+        self.assertEqual(include_floors.unused_entries(TREE), [])
 
 
 if __name__ == "__main__":

@@ -44,7 +44,7 @@ void LOptionDialog::OnInitDialog() {
   int margin = Round(2 * W), gap = Round(0.59 * H), top = Round(0.94 * H);
   SetTitle(title);
   LNativeView messageView = CreateStaticText(kIdOptionMessage, message);
-  titleFont.InitFromControl(messageView, nullptr, 2, 0, 0, 1.3f, 0);
+  titleFont.InitFromControl(messageView, nullptr, kFontOn, kFontKeep, kFontKeep, 1.3f, kFontKeep);
   SetViewFont(messageView, &titleFont);
   if (*extraText) CreateStaticText(kIdOptionExtraText, extraText);
 

@@ -20,6 +20,7 @@ class LPaintControl;
 struct LKey;
 struct LKeyToCommandMap;
 class LGuiFont;
+enum LFontChoice : int;  // toolkit/views/LGuiFont.h
 struct LRGBColor;
 struct LScreenPoint;
 struct LPixelPoint;
@@ -331,9 +332,10 @@ class LWindow : public LMacWindow {
   // Selects the whole text of the input or edit view with the id.
   void SelectAllText(int id);
   // The system font times the size factor and the backing scale; bold,
-  // italic, underline and strike-through: 0 default, 1 off, 2 on.
-  void InitFontScaled(LGuiFont* font, const char* family, int bold, int italic, int underline, float size,
-                      int strikeThrough);
+  // italic, underline and strike-through: the system font's (kFontKeep),
+  // off or on.
+  void InitFontScaled(LGuiFont* font, const char* family, LFontChoice bold, LFontChoice italic, LFontChoice underline,
+                      float size, LFontChoice strikeThrough);
 
   // Measuring in a control's font (the label font for ids below 1), in
   // pixels; 0 for a missing control or one without a font.

@@ -121,8 +121,8 @@ void LWindow::SelectAllText(int id) {
   SelectAllViewText(control);
 }
 
-void LWindow::InitFontScaled(LGuiFont* font, const char* family, int bold, int italic, int underline, float size,
-                             int strikeThrough) {
+void LWindow::InitFontScaled(LGuiFont* font, const char* family, LFontChoice bold, LFontChoice italic,
+                             LFontChoice underline, float size, LFontChoice strikeThrough) {
   if (!font) return;
   float factor = size * static_cast<float>(GetBackingScaleFactor());
   font->InitFromControl(nullptr, family, bold, italic, underline, factor, strikeThrough);

@@ -8,7 +8,7 @@
 
 #include "app/import/LCSVImport.h"
 #include "app/kit/LDialogLayout.h"
-#include "datastore/LAppTables.h"
+#include "datastore/LAccountsTable.h"
 #include "foundation/LCSV.h"
 #include "foundation/LFormat.h"
 #include "toolkit/LMessageBox.h"

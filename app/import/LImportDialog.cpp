@@ -11,7 +11,7 @@
 #include "app/kit/LDialogLayout.h"
 #include "app/transactions/LCategories.h"
 #include "app/transactions/LSplitLines.h"
-#include "datastore/LAppTables.h"
+#include "datastore/LAccountsTable.h"
 #include "foundation/LFormat.h"
 #include "foundation/LLocaleFormat.h"
 #include "toolkit/LMessageBox.h"

@@ -18,14 +18,19 @@ void LListFrameWindow::CreateFrame(LListViewSorter* sorter, const LVColDynamicGl
   CreateFrameBars();
   const LListFrameCommands& c = frame.commands;
   const LToolBar::ToolBarItem items[] = {
-      {.kind = 0, .command = c.add, .iconId = frame.addIcon, .name = "Add", .label = "Add", .toolTip = frame.addTip},
-      {.kind = 0,
+      {.kind = kToolBarButton,
+       .command = c.add,
+       .iconId = frame.addIcon,
+       .name = "Add",
+       .label = "Add",
+       .toolTip = frame.addTip},
+      {.kind = kToolBarButton,
        .command = c.del,
        .iconId = kIconDelete,
        .name = "Delete",
        .label = "Delete",
        .toolTip = frame.deleteTip},
-      {.kind = 0,
+      {.kind = kToolBarButton,
        .command = c.edit,
        .iconId = frame.editIcon,
        .name = "Edit",

@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "app/online/LOFXDownload.h"
-#include "datastore/LAppTables.h"
+#include "datastore/LFinancialInstitutionsTable.h"
 #include "foundation/LFormat.h"
 
 // ---- The layout ----

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "datastore/LAppTables.h"
+#include "datastore/LFinancialInstitutionsTable.h"
 #include "foundation/LTaskContext.h"
 
 // The directory service's base address, the build setting

@@ -7,7 +7,8 @@
 
 #include <cstring>
 
-#include "datastore/LAppTables.h"
+#include "datastore/LAccountsTable.h"
+#include "datastore/LFinancialInstitutionsTable.h"
 #include "foundation/LDateTime.h"
 #include "foundation/LFormat.h"
 #include "foundation/LSGML.h"

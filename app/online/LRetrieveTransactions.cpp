@@ -9,6 +9,7 @@
 #include "app/kit/LQuestionPrompt.h"
 #include "app/shell/LInstitutionPrompts.h"
 #include "app/shell/MainDialog.h"
+#include "datastore/LFinancialInstitutionsTable.h"
 #include "foundation/LFormat.h"
 #include "toolkit/LMessageBox.h"
 

@@ -147,12 +147,12 @@ LBudgetSaveResult LBudgetNamePage::CreateBudget(const LBudgetPlan& plan) {
 // ---- Accounts ----
 
 LBudgetAccountsPage::LBudgetAccountsPage(LProfile* document, const char* budgetKey)
-    : LAmountListViewSorter(0, document), pDocument(document) {
+    : LAmountListViewSorter(0, document) {
   CopyStringBounded(szBudgetKey, budgetKey ? budgetKey : "", sizeof szBudgetKey);
 }
 
 void LBudgetAccountsPage::OnInitDialog() {
-  bShown = true;
+  bPageOpened = true;
   SetListColumns(kIdBudgetAccountsList, kAccountColumns);
   AddListCheckBoxColumn(kIdBudgetAccountsList);
   ShowListColumn(kIdBudgetAccountsList, 0, false);
@@ -212,13 +212,13 @@ void LBudgetAccountsPage::OnLayout(int x, int y, int width, int height) {
 }
 
 void LBudgetAccountsPage::Save(LBudgetPlan* plan) const {
-  if (bShown) plan->accounts = &nodes;
+  if (bPageOpened) plan->accounts = &nodes;
 }
 
 // ---- Income and expenses ----
 
 LBudgetCategoryPage::LBudgetCategoryPage(LProfile* document, const char* budgetKey, const LBudgetCategoryPageInfo& info)
-    : LAmountListViewSorter(0, document), pDocument(document), info(info) {
+    : LAmountListViewSorter(0, document), info(info) {
   CopyStringBounded(szBudgetKey, budgetKey ? budgetKey : "", sizeof szBudgetKey);
 }
 
@@ -232,7 +232,7 @@ LNativeView LBudgetCategoryPage::OwnerView() {
 }
 
 void LBudgetCategoryPage::OnInitDialog() {
-  bShown = true;
+  bPageOpened = true;
   SetListColumnsEx(info.nListId, kCategoryColumns, this, kCategoryCellKinds);
   ShowListColumn(info.nListId, kBudgetColumnKey, false);
   AddAmountColumn(kBudgetColumnAmount);
@@ -360,14 +360,14 @@ void LBudgetCategoryPage::RunCategoryDialog(const char* key) {
 void LBudgetCategoryPage::ReloadCategories() { ReloadBudgetCategoryNodes(pDocument->pStore, info.bExpense, &nodes); }
 
 int64_t LBudgetCategoryPage::GetTotal() const {
-  if (!bShown) return GetStoredBudgetTotal(pDocument->pStore, BudgetId(), info.bExpense);
+  if (!bPageOpened) return GetStoredBudgetTotal(pDocument->pStore, BudgetId(), info.bExpense);
   __int128 total = 0;
   for (const LBudgetCategoryNode& node : nodes) total += node.nAmount;
   return static_cast<int64_t>(std::clamp<__int128>(total, INT64_MIN, INT64_MAX));
 }
 
 void LBudgetCategoryPage::Save(LBudgetPlan* plan) const {
-  if (!bShown) return;
+  if (!bPageOpened) return;
   (info.bExpense ? plan->expenses : plan->incomes) = &nodes;
 }
 
@@ -391,5 +391,5 @@ bool LBudgetExpensesPage::OnOK() {
 
 void LBudgetExpensesPage::Save(LBudgetPlan* plan) const {
   LBudgetCategoryPage::Save(plan);
-  if (bShown) plan->bOverBudgetWarning = bOverBudgetWarning;
+  if (bPageOpened) plan->bOverBudgetWarning = bOverBudgetWarning;
 }

@@ -80,9 +80,9 @@ class LBudgetAccountsPage : public LWizardPage, public LAmountListViewSorter {
   // The page's changes go into the plan, when the page was shown.
   void Save(LBudgetPlan* plan) const;
 
-  LProfile* pDocument;                    // not owned
+  // The document is the sorter's (LAmountListViewSorter::pDocument).
   char szBudgetKey[kShortTextSize] = {};  // empty for a new budget
-  bool bShown = false;                    // OnInitDialog has run
+  bool bPageOpened = false;               // OnInitDialog has run (the wizard's bShown is while it shows)
   std::vector<LBudgetAccountNode> nodes;  // every live account, in table order
 };
 
@@ -124,10 +124,10 @@ class LBudgetCategoryPage : public LWizardPage, public LAmountListViewSorter, pu
   int64_t GetTotal() const;
   void Save(LBudgetPlan* plan) const;
 
-  LProfile* pDocument;                     // not owned
+  // The document is the sorter's (LAmountListViewSorter::pDocument).
   const LBudgetCategoryPageInfo& info;     // static
   char szBudgetKey[kShortTextSize] = {};   // empty for a new budget
-  bool bShown = false;                     // OnInitDialog has run
+  bool bPageOpened = false;                // OnInitDialog has run (the wizard's bShown is while it shows)
   bool bCategoriesChanged = false;         // a category was added or edited through the dialog
   std::vector<LBudgetCategoryNode> nodes;  // the categories of the kind, by name
   char szPendingTip[kShortTextSize] = {};  // the tip of a refused amount, shown once the editor closed

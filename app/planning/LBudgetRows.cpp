@@ -8,7 +8,8 @@
 #include <string>
 #include <unordered_set>
 
-#include "datastore/LAppTables.h"
+#include "datastore/LAccountBalances.h"
+#include "datastore/LCategoriesTable.h"
 #include "foundation/LFormat.h"
 #include "foundation/LLocaleFormat.h"
 #include "foundation/LSystemUtils.h"

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "app/planning/LBudgets.h"
-#include "datastore/LAppTables.h"
 
 // One live budget of the Budgets window.
 struct LBudgetListRow {

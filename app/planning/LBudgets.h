@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "datastore/LAppTables.h"
+#include "datastore/LBudgetsTable.h"
+#include "datastore/LCategoriesTable.h"
+#include "datastore/LTransactionsTable.h"
 
 // ---- Budgets ----
 

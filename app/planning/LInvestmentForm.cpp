@@ -6,7 +6,8 @@
 #include <ctime>
 #include <string>
 
-#include "datastore/LAppTables.h"
+#include "datastore/LAccountsTable.h"
+#include "datastore/LInvestmentsTable.h"
 #include "datastore/LFinance.h"
 #include "foundation/LDateTime.h"
 #include "foundation/LFormat.h"

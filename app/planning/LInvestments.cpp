@@ -6,7 +6,7 @@
 #include <climits>
 #include <cstring>
 
-#include "datastore/LAppTables.h"
+#include "datastore/LSecuritiesTable.h"
 #include "datastore/LDocument.h"
 #include "foundation/LLocaleFormat.h"
 

@@ -7,6 +7,9 @@
 
 #include "app/planning/LSchedules.h"
 #include "app/transactions/LTransactionRules.h"
+#include "datastore/LScheduleTable.h"
+#include "datastore/LTransactionsTable.h"
+#include "datastore/LVariablesTable.h"
 #include "datastore/LFinance.h"
 #include "foundation/LFormat.h"
 #include "foundation/LLocaleFormat.h"

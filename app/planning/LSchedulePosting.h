@@ -9,7 +9,7 @@
 // that when a run is cut short the next one rebuilds them.
 #pragma once
 
-#include "datastore/LAppTables.h"
+#include "datastore/LTransactionsTable.h"
 #include "datastore/LDocument.h"
 
 // Posts the due occurrences of every live scheduled transaction. A schedule

@@ -10,6 +10,10 @@
 #include "app/transactions/LCategories.h"
 #include "app/transactions/LTransactionCodes.h"
 #include "app/transactions/LTransactionEntry.h"
+#include "datastore/LAccountsTable.h"
+#include "datastore/LCategoriesTable.h"
+#include "datastore/LScheduleTable.h"
+#include "datastore/LTransactionsTable.h"
 #include "foundation/LFormat.h"
 #include "foundation/LLocaleFormat.h"
 

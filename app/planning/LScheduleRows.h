@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/transactions/LRecordRows.h"
-#include "datastore/LAppTables.h"
+#include "datastore/LScheduleTable.h"
 #include "datastore/LDocument.h"
 
 // Column positions of the scheduled transactions list (column 0, the key,

@@ -10,14 +10,14 @@
 #include "app/transactions/LSplitLines.h"
 #include "app/transactions/LTransactionCodes.h"
 #include "app/transactions/LTransactionRules.h"
+#include "datastore/LAppTables.h"
 #include "datastore/LFinance.h"
+#include "foundation/LClock.h"
 #include "foundation/LDateTime.h"
 #include "foundation/LFormat.h"
 #include "foundation/LLogFile.h"
 
 namespace {
-
-time_t (*g_scheduleClock)() = nullptr;
 
 // A schedule's values that posting needs.
 struct LScheduleValues {
@@ -107,15 +107,13 @@ bool NormalizeDate(const char* text, char out[kShortTextSize]) {
 }  // namespace
 
 time_t ScheduleToday() {
-  const time_t now = g_scheduleClock ? g_scheduleClock() : time(nullptr);
+  const time_t now = ClockNow();
   char date[kDateTextSize];
   FormatDate(now, date);
   time_t today = 0;
   ParseDateTime(&today, date, "00:00:00");
   return today;
 }
-
-void SetScheduleClockForTesting(time_t (*now)()) { g_scheduleClock = now; }
 
 bool IsScheduleOverdue(const char* next, const char* end) {
   const time_t today = ScheduleToday();

@@ -7,7 +7,8 @@
 
 #include <ctime>
 
-#include "datastore/LAppTables.h"
+#include "datastore/LScheduleTable.h"
+#include "datastore/LTransactionsTable.h"
 #include "datastore/LDocument.h"
 
 // Period types of a schedule (TimePeriodType).
@@ -27,10 +28,9 @@ constexpr int kScheduleWriteFailed = 5;  // a write failed; nothing was kept
 // would be kept where no register shows them, so nothing is posted.
 constexpr int kScheduleAccountGone = 6;
 
-// Today at 00:00:00 local time, by the schedules' clock.
+// Today at 00:00:00 local time, by the program's clock
+// (foundation/LClock.h, which tests set).
 time_t ScheduleToday();
-// Tests only: the clock the schedules read (null restores time()).
-void SetScheduleClockForTesting(time_t (*now)());
 
 // Whether a schedule is due: today is on or after its next date and its end
 // date, when it has one, is not before today. A next date that is no date

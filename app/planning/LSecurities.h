@@ -10,7 +10,7 @@
 
 #include "app/transactions/LFormProblem.h"
 #include "app/transactions/LRecordRows.h"
-#include "datastore/LAppTables.h"
+#include "datastore/LSecuritiesTable.h"
 
 class LProfile;
 

@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/shell/LRegisterModel.h"
+#include "app/kit/LRowTexts.h"
 #include "datastore/LDocument.h"
 #include "foundation/LString.h"
 

@@ -5,12 +5,30 @@
 #include <string>
 #include <vector>
 
-#include "app/reports/LReport.h"
+#include "app/reports/LAccountActivityReport.h"
 #include "app/reports/LReportContributions.h"
-#include "datastore/LAppTables.h"
+#include "datastore/LAccountsTable.h"
+#include "datastore/LCategoriesTable.h"
 #include "foundation/LFormat.h"
 
 using namespace report_building;
+
+const LVColDynamicGlobal kAssetActivityColumns[] = {
+    {"R", 2, kColumnCentre, false},       {"Date", 15, kColumnLeft, false},
+    {"Payee", 20, kColumnLeft, true},     {"Category", 13, kColumnLeft, true},
+    {"Payment", 15, kColumnRight, false}, {"Deposit", 15, kColumnRight, false},
+    {"Balance", 15, kColumnRight, false}, {nullptr, 0, 0, false}};
+
+const LVColDynamicGlobal kLiabilityActivityColumns[] = {
+    {"R", 2, kColumnCentre, false},       {"Date", 12, kColumnLeft, false},
+    {"Payee", 23, kColumnLeft, true},     {"Category", 20, kColumnLeft, true},
+    {"Charge", 15, kColumnRight, false},  {"Deposit", 15, kColumnRight, false},
+    {"Balance", 15, kColumnRight, false}, {nullptr, 0, 0, false}};
+
+const LVColDynamicGlobal kInvestmentActivityColumns[] = {
+    {"Date", 12, kColumnLeft, false},        {"Action", 10, kColumnLeft, true},
+    {"Security", 15, kColumnLeft, true},     {"Number of Shares", 15, kColumnRight, false},
+    {"Inv Amount", 15, kColumnRight, false}, {nullptr, 0, 0, false}};
 
 namespace {
 

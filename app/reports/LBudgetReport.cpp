@@ -10,13 +10,17 @@
 #include <vector>
 
 #include "app/planning/LBudgets.h"
-#include "app/reports/LReport.h"
+#include "app/reports/LBudgetReport.h"
 #include "app/reports/LReportContributions.h"
 #include "app/transactions/LCategories.h"
 #include "foundation/LFormat.h"
 #include "foundation/LLocaleFormat.h"
 
 using namespace report_building;
+
+const LVColDynamicGlobal kBudgetReportColumns[] = {
+    {"Category", 15, kColumnLeft, true},  {"Budget", 13, kColumnRight, false},    {"Actual", 13, kColumnRight, false},
+    {"Variance", 10, kColumnRight, true}, {"Variance %", 10, kColumnRight, true}, {nullptr, 0, 0, false}};
 
 namespace {
 

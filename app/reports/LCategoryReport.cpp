@@ -10,29 +10,20 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/reports/LReport.h"
+#include "app/reports/LCategoryReport.h"
 #include "app/reports/LReportContributions.h"
 #include "app/transactions/LCategories.h"
-#include "app/transactions/LJournalWindows.h"
+#include "datastore/LCategoryContributions.h"
 #include "foundation/LFormat.h"
 
 using namespace report_building;
 
-namespace {
+const LVColDynamicGlobal kCategoryReportColumns[] = {{"Category", 30, kColumnLeft, true},
+                                                     {"Expense", 20, kColumnRight, false},
+                                                     {"Income", 20, kColumnRight, false},
+                                                     {nullptr, 0, 0, false}};
 
-// The live accounts and whether each is an asset account.
-constexpr const char* kContributionAccounts =
-    "SELECT a.ID, " PW_CONTRIBUTION_ASSET " FROM Accounts a " PW_CONTRIBUTION_ACCOUNT_TYPE
-    " WHERE " PW_CONTRIBUTION_LIVE_ACCOUNT " AND a.ID IS NOT NULL";
-
-// The display name of every live category: "Parent | Child" for a child.
-constexpr const char* kCategoryNames =
-    "SELECT k.ID, CASE WHEN " PW_REPORT_FLAG("k.Parent") " = 0 THEN k.PayCategory ELSE "
-    "IFNULL(p.PayCategory, '') || ' | ' || k.PayCategory END FROM Categories k "
-    "LEFT JOIN Categories p ON p.ID = k.Parent AND " PW_REPORT_FLAG("p.Deleted") " = 0 WHERE "
-    PW_REPORT_FLAG("k.Deleted") " = 0 AND k.ID IS NOT NULL";
-
-}  // namespace
+void InsertCategoryTotal(LList<LCategoryTotal>& list, LCategoryTotal* total) { list.InsertSortedByName(total); }
 
 LCategoryReport::LCategoryReport(LProfile* profile, const LReportPeriod* period)
     : LReport(profile, kCategoryReportColumns), pPeriod(period) {
@@ -100,7 +91,7 @@ bool LCategoryFigures::Read(LAppSQLDatabase* store) {
 
   std::unordered_map<int64_t, LShortString> names;
   if (!categories.empty()) {
-    LSQLQuery q(store, kCategoryNames);
+    LSQLQuery q(store, kContributionCategoryNames);
     for (; q.nColumns; q.Next()) q.GetText(1, "", names[q.GetInt64(0, 0)].szBuffer);
     if (q.Failed()) return false;
   }
@@ -181,13 +172,14 @@ bool LCategoryReport::OpenRowDetail(void* ownerView, const LStringList& cells, c
   // category that is gone.
   const int category = DetailKey(row, [&] { return LCategoriesTable(pProfile->pStore).FindIdByDisplayName(name); });
   if (category == -1) return false;
+  if (!fnOpenJournal) return false;
   // A row with nothing under Expense is an income row: its deposits.
   const bool income = cells.Count() < 2 || !cells[1] || !cells[1][0];
-  LCategoryJournalWindow journal(pProfile, pPeriod->tStart, pPeriod->tEnd, category,
-                                 income ? kJournalDeposits : kJournalPayments);
+  const LReportJournal journal{LReportJournalOf::kCategory, category,
+                               income ? LReportJournalRows::kDeposits : LReportJournalRows::kPayments, *pPeriod};
   // The report remembers any change for its caller; the answer is this
   // journal's.
-  const bool changed = journal.Run(static_cast<LNativeView>(ownerView));
+  const bool changed = fnOpenJournal(ownerView, journal);
   bDataChanged = bDataChanged || changed;
   return changed;
 }

@@ -9,13 +9,17 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/reports/LReport.h"
+#include "app/reports/LPayeeReport.h"
 #include "app/reports/LReportContributions.h"
-#include "app/transactions/LJournalWindows.h"
 #include "app/transactions/LPayees.h"
 #include "foundation/LFormat.h"
 
 using namespace report_building;
+
+const LVColDynamicGlobal kPayeeReportColumns[] = {{"Payee", 20, kColumnLeft, true},
+                                                  {"Account", 20, kColumnLeft, true},
+                                                  {"Amount", 20, kColumnRight, false},
+                                                  {nullptr, 0, 0, false}};
 
 namespace {
 
@@ -133,11 +137,11 @@ bool LPayeeReport::OpenRowDetail(void* ownerView, const LStringList& cells, cons
     LPayAccountsTable payees(pProfile->pStore);
     return FindIdByName(payees, name, true);
   });
-  if (payee == -1) return false;
-  LPayeeJournalWindow journal(pProfile, pPeriod->tStart, pPeriod->tEnd, payee, kJournalBoth);
+  if (payee == -1 || !fnOpenJournal) return false;
+  const LReportJournal journal{LReportJournalOf::kPayee, payee, LReportJournalRows::kBoth, *pPeriod};
   // The report remembers any change for its caller; the answer is this
   // journal's.
-  const bool changed = journal.Run(static_cast<LNativeView>(ownerView));
+  const bool changed = fnOpenJournal(ownerView, journal);
   bDataChanged = bDataChanged || changed;
   return changed;
 }

@@ -1,44 +1,13 @@
 // The report row model: rows and cells, the base fields every report sets,
-// the column sets and the subtitle of the period.
+// and the subtitle of the period.
 #include "app/reports/LReport.h"
 
 #include <cstring>
 
-#include "datastore/LAppTables.h"
+#include "datastore/LAppTable.h"
 #include "datastore/LDatePresets.h"
 #include "foundation/LFormat.h"
 #include "foundation/LLocaleFormat.h"
-
-const LVColDynamicGlobal kCategoryReportColumns[] = {{"Category", 30, kColumnLeft, true},
-                                                     {"Expense", 20, kColumnRight, false},
-                                                     {"Income", 20, kColumnRight, false},
-                                                     {nullptr, 0, 0, false}};
-
-const LVColDynamicGlobal kPayeeReportColumns[] = {{"Payee", 20, kColumnLeft, true},
-                                                  {"Account", 20, kColumnLeft, true},
-                                                  {"Amount", 20, kColumnRight, false},
-                                                  {nullptr, 0, 0, false}};
-
-const LVColDynamicGlobal kAssetActivityColumns[] = {
-    {"R", 2, kColumnCentre, false},       {"Date", 15, kColumnLeft, false},
-    {"Payee", 20, kColumnLeft, true},     {"Category", 13, kColumnLeft, true},
-    {"Payment", 15, kColumnRight, false}, {"Deposit", 15, kColumnRight, false},
-    {"Balance", 15, kColumnRight, false}, {nullptr, 0, 0, false}};
-
-const LVColDynamicGlobal kLiabilityActivityColumns[] = {
-    {"R", 2, kColumnCentre, false},       {"Date", 12, kColumnLeft, false},
-    {"Payee", 23, kColumnLeft, true},     {"Category", 20, kColumnLeft, true},
-    {"Charge", 15, kColumnRight, false},  {"Deposit", 15, kColumnRight, false},
-    {"Balance", 15, kColumnRight, false}, {nullptr, 0, 0, false}};
-
-const LVColDynamicGlobal kInvestmentActivityColumns[] = {
-    {"Date", 12, kColumnLeft, false},        {"Action", 10, kColumnLeft, true},
-    {"Security", 15, kColumnLeft, true},     {"Number of Shares", 15, kColumnRight, false},
-    {"Inv Amount", 15, kColumnRight, false}, {nullptr, 0, 0, false}};
-
-const LVColDynamicGlobal kBudgetReportColumns[] = {
-    {"Category", 15, kColumnLeft, true},  {"Budget", 13, kColumnRight, false},    {"Actual", 13, kColumnRight, false},
-    {"Variance", 10, kColumnRight, true}, {"Variance %", 10, kColumnRight, true}, {nullptr, 0, 0, false}};
 
 void LReportRow::SetCellStyle(int index, int style) {
   if (index < 0) return;
@@ -113,5 +82,3 @@ void LReport::SetPeriodSubtitle(const char* from, const char* to) {
 }
 
 void LReport::Money(int64_t amount, char out[kShortTextSize]) const { FormatMoney(*pProfile, amount, out, "", false); }
-
-void InsertCategoryTotal(LList<LCategoryTotal>& list, LCategoryTotal* total) { list.InsertSortedByName(total); }

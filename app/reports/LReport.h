@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <vector>
@@ -84,6 +85,22 @@ struct LReportPeriod {
   time_t tEnd = 0;
 };
 
+// The journal a drilled-down row of the category or payee report opens: the
+// transactions of the row's category or payee over the report's period.
+// The report names it; the report window opens it (LReport::fnOpenJournal).
+enum class LReportJournalOf { kCategory, kPayee };
+// Which of its rows the journal lists.
+enum class LReportJournalRows { kPayments, kDeposits, kBoth };
+struct LReportJournal {
+  LReportJournalOf nOf = LReportJournalOf::kCategory;
+  int nKey = 0;  // the category or payee key
+  LReportJournalRows nRows = LReportJournalRows::kBoth;
+  LReportPeriod period;
+};
+// Runs the journal over the owner view until it closes; true when a
+// transaction was added, changed or deleted there.
+using LOpenReportJournal = std::function<bool(void* ownerView, const LReportJournal& journal)>;
+
 // ---- Reports ----
 
 // The figures of a report as its statement reads them, before any row is
@@ -111,6 +128,9 @@ class LReport {
   bool bLandscape = false;  // print pages in landscape
   char szTitle[kShortTextSize] = {};
   char szSubtitle[kShortTextSize] = {};
+  // Opens the journal of a drilled-down row; set by the report window
+  // (without it a row opens nothing).
+  LOpenReportJournal fnOpenJournal;
 
   virtual ~LReport() { FreeReportRows(lstRows); }
   LReport(const LReport&) = delete;
@@ -146,122 +166,3 @@ class LReport {
  private:
   LReportRow* pLastRow = nullptr;  // the tail of lstRows while AddRow fills it
 };
-
-// The total of one category in the by-category report, kept in a list in
-// name order.
-struct LCategoryTotal {
-  LCategoryTotal* pNext = nullptr;
-  int nCategory = 0;
-  char szName[kShortTextSize] = {};  // the category's display name
-  int64_t nExpense = 0;
-  int64_t nIncome = 0;
-  const char* GetListName() const { return szName; }
-};
-
-// Inserts the total in case-insensitive name order, after equal names.
-void InsertCategoryTotal(LList<LCategoryTotal>& list, LCategoryTotal* total);
-
-// One sum of the by-category report's statement: the contributions of a
-// category of one kind (deposit or not) in accounts of one asset flag.
-struct LCategorySum {
-  int nCategory = 0;
-  bool bDeposit = false;
-  bool bAssetAccount = false;
-  int64_t nAmount = 0;
-  int64_t nLines = 0;                // the contributions summed
-  char szName[kShortTextSize] = {};  // the category's display name; empty: not live
-};
-
-// The by-category report's figures: its sums over the period, in category
-// key order.
-class LCategoryFigures : public LReportFigures {
- public:
-  explicit LCategoryFigures(const LReportPeriod& period);
-  bool Read(LAppSQLDatabase* store) override;
-
-  char szFrom[kShortTextSize] = {};  // the period's first date, "YYYY-MM-DD"
-  char szTo[kShortTextSize] = {};    // its last date
-  // Read the period's rows in parts side by side, each over a connection
-  // of its own (LReportContributions.h): for a reading over a connection
-  // new to the book's pages; false reads them in one pass.
-  bool bInParts = false;
-  std::vector<LCategorySum> sums;
-};
-
-class LCategoryReport : public LReport {
- public:
-  const LReportPeriod* pPeriod;
-  bool bDataChanged = false;  // a journal opened from the report changed data
-  LList<LCategoryTotal> lstTotals;
-
-  LCategoryReport(LProfile* profile, const LReportPeriod* period);
-  void GenerateRows() override;
-  std::unique_ptr<LReportFigures> MakeFigures() const override;
-  void GenerateRowsFrom(const LReportFigures& figures) override;
-  bool OpenRowDetail(void* ownerView, const LStringList& cells, const LReportRow* row) override;
-
-  // Adds an amount of the category (a sum of contributions of one kind) to
-  // its total, making the total under the display name when it is new (an
-  // empty name: "Not categorized", at the end of the list).
-  void AddAmount(int category, const char* displayName, bool deposit, bool assetAccount, int64_t amount);
-  // A deposit into an asset account is income; any other kind is expense,
-  // negated; a deposit into a liability account counts nowhere.
-  static void ClassifyAmount(LCategoryTotal& total, bool deposit, bool assetAccount, int64_t amount);
-  void FreeTotals() { lstTotals.RemoveAll(); }
-};
-
-class LPayeeReport : public LReport {
- public:
-  const LReportPeriod* pPeriod;
-  bool bDataChanged = false;  // a journal opened from the report changed data
-  bool bExpandByAccounts;     // list each payee's amount per account below it
-
-  LPayeeReport(LProfile* profile, const LReportPeriod* period, bool expandByAccounts);
-  void GenerateRows() override;
-  bool OpenRowDetail(void* ownerView, const LStringList& cells, const LReportRow* row) override;
-};
-
-class LAccountActivityReport : public LReport {
- public:
-  const LReportPeriod* pPeriod;
-  int nAccount;
-
-  LAccountActivityReport(LProfile* profile, const LReportPeriod* period, int account);
-  void GenerateRows() override;
-  bool OpenRowDetail(void*, const LStringList&, const LReportRow*) override { return RebuildOnDoubleClick(); }
-
- private:
-  bool bInvestment = false;  // the account's rows are investments
-  bool bAsset = true;        // balances count amounts as they are
-};
-
-// Sections of the budget report.
-constexpr int kBudgetSectionsAll = 0;
-constexpr int kBudgetSectionsExpenses = 1;
-constexpr int kBudgetSectionsIncomes = 2;
-// Period types of the budget report.
-constexpr int kBudgetPeriodMonthly = 0;
-constexpr int kBudgetPeriodYearly = 1;
-
-class LBudgetReport : public LReport {
- public:
-  int nBudget;
-  time_t tStart;
-  time_t tEnd;
-  int nSections;                          // kBudgetSections...
-  int nPeriodType;                        // kBudgetPeriod...: a yearly budget is twelve monthly ones
-  char szStartDate[kShortTextSize] = {};  // "YYYY-MM-DD"
-  char szEndDate[kShortTextSize] = {};
-
-  LBudgetReport(LProfile* profile, int budget, const LReportPeriod* period, int sections, int periodType);
-  void GenerateRows() override;
-  bool OpenRowDetail(void*, const LStringList&, const LReportRow*) override { return RebuildOnDoubleClick(); }
-};
-
-// The column sets.
-extern const LVColDynamicGlobal kCategoryReportColumns[];
-extern const LVColDynamicGlobal kPayeeReportColumns[];
-extern const LVColDynamicGlobal kAssetActivityColumns[];
-extern const LVColDynamicGlobal kLiabilityActivityColumns[];
-extern const LVColDynamicGlobal kInvestmentActivityColumns[];
-extern const LVColDynamicGlobal kBudgetReportColumns[];

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "datastore/LAppTables.h"
+#include "datastore/LAppTable.h"
 #include "foundation/LFormat.h"
 
 namespace {

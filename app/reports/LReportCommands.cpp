@@ -1,7 +1,10 @@
 // The main window's report commands (LReportCommands.h).
 #include "app/reports/LReportCommands.h"
 
-#include "app/reports/LReport.h"
+#include "app/reports/LCategoryReport.h"
+#include "app/reports/LPayeeReport.h"
+#include "app/reports/LAccountActivityReport.h"
+#include "app/reports/LBudgetReport.h"
 #include "app/reports/LReportChoices.h"
 #include "app/reports/LReportPeriodDialogs.h"
 #include "app/reports/LReportView.h"
@@ -13,8 +16,6 @@ bool RunCategoryReportCommand(const LShellWindowArgs& args) {
   if (!RunReportPeriodDialog(args.pDocument, args.hParent, &period)) return false;
   LCategoryReport report(args.pDocument, &period);
   RunReportView(&report, args.hParent);
-  FreeReportRows(report.lstRows);
-  report.FreeTotals();
   return report.bDataChanged;
 }
 
@@ -24,7 +25,6 @@ bool RunPayeeReportCommand(const LShellWindowArgs& args) {
   if (!RunPayeeReportPeriodDialog(args.pDocument, args.hParent, &period, &expand)) return false;
   LPayeeReport report(args.pDocument, &period, expand);
   RunReportView(&report, args.hParent);
-  FreeReportRows(report.lstRows);
   return report.bDataChanged;
 }
 
@@ -35,7 +35,6 @@ bool RunAccountActivityReportCommand(const LShellWindowArgs& args) {
   LAccountActivityReport report(args.pDocument, &period, account);
   report.bLandscape = true;
   RunReportView(&report, args.hParent);
-  FreeReportRows(report.lstRows);
   return false;
 }
 
@@ -47,7 +46,6 @@ void ShowBudgetReport(LProfile* profile, LNativeView parent, int budget, LReport
   if (!RunBudgetReportPeriodDialog(profile, parent, &period, &budget, &sections, &periodType)) return;
   LBudgetReport report(profile, budget, &period, sections, periodType);
   RunReportView(&report, parent);
-  FreeReportRows(report.lstRows);
 }
 
 }  // namespace

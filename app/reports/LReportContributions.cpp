@@ -1,6 +1,7 @@
 // The reading of the period's contributions shared by the category and
 // budget reports (LReportContributions.h): in one pass over the table, or
 // over a long table in parts read side by side on connections of their own.
+// The statements are those of datastore/LCategoryContributions.h.
 #include "app/reports/LReportContributions.h"
 
 #include <algorithm>
@@ -9,28 +10,12 @@
 #include <thread>
 #include <vector>
 
+#include "datastore/LCategoryContributions.h"
 #include "datastore/LSQLDatabase.h"
 
 namespace report_building {
 
 namespace {
-
-// The rows of a range of the table (rowid first..last) that count in the
-// category and budget sums (LCategoryContributions.h), read in table order
-// (NOT INDEXED: through the account index SQLite would fetch each row
-// apart, which costs half as much again over many years and gains nothing
-// over a short period; the range is still found by rowid): account,
-// category key, whether a deposit, amount, whether split, and the key a
-// split transaction's lines refer to.
-constexpr const char* kContributingRows =
-    "SELECT t.Account, " PW_CONTRIBUTION_CATEGORY("t.Category") ", t.TransactionType = 0, t.Amount, " PW_REPORT_FLAG(
-        "t.SplitTransaction") " != 0, t.ID FROM Transactions t NOT INDEXED WHERE " PW_CONTRIBUTING_TRANSACTION
-                              " AND t.rowid BETWEEN %lld AND %lld";
-
-// The live split lines: the key of their transaction, category key, amount.
-constexpr const char* kLiveSplitLines =
-    "SELECT s.TransactionID, " PW_CONTRIBUTION_CATEGORY("s.Category") ", s.Amount FROM "
-    "SplitTransactions s WHERE " PW_REPORT_FLAG("s.Deleted") " = 0 AND s.TransactionID IS NOT NULL";
 
 // The table's first and last rowid: the ranges of the parts. Two
 // statements, each found at one end of the table (MIN and MAX in one

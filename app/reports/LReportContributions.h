@@ -17,8 +17,6 @@
 #include <unordered_map>
 
 #include "app/reports/LReport.h"
-#include "app/transactions/LCategoryContributions.h"
-#include "datastore/LAppTables.h"
 #include "foundation/LDateTime.h"
 #include "foundation/LFormat.h"
 

@@ -1,5 +1,5 @@
-// Reports as PDF files, by e-mail and by fax (LReportOutput.h), and the
-// report view's Email and Fax commands.
+// Reports as PDF files, by e-mail and by fax (LReportOutput.h). The report
+// view calls these; they never call the view.
 #include "app/reports/LReportOutput.h"
 
 #include <fcntl.h>
@@ -12,9 +12,7 @@
 #include <ctime>
 #include <filesystem>
 
-#include "app/reports/LReportView.h"
 #include "app/settings/LAddressChecks.h"
-#include "app/settings/LEmailPrompts.h"
 #include "app/settings/LEmailSettings.h"
 #include "foundation/LFile.h"
 #include "foundation/LFormat.h"
@@ -28,6 +26,8 @@
 namespace {
 
 constexpr const char* kSettingsSection = "Settings";
+// How long the CSV and PDF writers wait for another program's lock, ms.
+constexpr int kFileLockWaitMs = 1000;
 
 constexpr const char* kTempPDFPrefix = "Pursewell-";
 // A report PDF handed to the desktop's mail program is removed by a later
@@ -228,33 +228,20 @@ std::string MakeFaxAddress(const char* number, const char* gateway) {
   return digits && IsValidEmailAddress(address.c_str()) ? address : std::string();
 }
 
-// ---- The report view's commands ----
-
-void LReportViewWindow::OnEmail() {
-  if (!WasEmailSettingsDialogConfirmed() && !RunEmailSettingsDialog(hView)) return;
-  char recipients[kShortTextSize];
-  GetCurrentUserProfileString(kSettingsSection, "ReportEmail", "", recipients);
-  bool remember = true;
-  LString comment;
-  if (!RunEmailAddressPrompt(hView, recipients, &remember, &comment, nullptr)) return;
-  if (remember) SetProfileString(kSettingsSection, "ReportEmail", recipients);
-  SendReportByEmail(hView, pReport, recipients, comment.c_str());
+bool ReplaceReportFile(const char* path, const void* data, size_t size) {
+  const bool existed = FileExists(path);
+  if (ReplaceFileLocked(path, data, size, kFileLockWaitMs)) return true;
+  // The lock made an empty file where there was none: it goes again.
+  LString left;
+  if (!existed && ReadWholeFile(path, left) && left.nLength == 0) std::remove(path);
+  return false;
 }
 
-void LReportViewWindow::OnFax() {
-  char number[kShortTextSize];
-  GetCurrentUserProfileString(kSettingsSection, "ReportFax", "", number);
-  bool remember = true;
-  if (!RunFaxNumberPrompt(hView, number, &remember, nullptr)) return;
-  if (remember) SetProfileString(kSettingsSection, "ReportFax", number);
-  // The fax goes as an e-mail with the PDF to the number at the gateway.
-  char gateway[kShortTextSize];
-  GetCurrentUserProfileString("Fax", "Gateway", "", gateway);
-  const std::string address = MakeFaxAddress(number, gateway);
-  if (address.empty()) {
-    ShowMessageOk(hView, "The fax number and the gateway domain of Fax Settings do not make a valid address.", "Fax");
-    return;
-  }
-  if (!WasEmailSettingsDialogConfirmed() && !RunEmailSettingsDialog(hView)) return;
-  SendReportByEmail(hView, pReport, address.c_str(), "", number);
+void ShowReportNotSaved(LNativeView owner, const char* path, const char* heading) {
+  char text[kShortTextSize * 2];
+  SNPrintf(text, sizeof text,
+           "The report could not be saved to \"%s\". The file may be in use, the folder may not allow writing, "
+           "or the disk may be full. An existing file was left as it was.",
+           path);
+  ShowMessageOk(owner, text, heading);
 }

@@ -63,3 +63,10 @@ std::string MakeReportFileName(const char* title);
 // The address a fax to the number goes to through the gateway; empty when
 // the two do not make a valid address.
 std::string MakeFaxAddress(const char* number, const char* gateway);
+
+// Puts the bytes in place of the file at the path under an exclusive lock
+// (as WriteReportCSV and SaveReportAsPDF do); false, with an old file as it was and no empty file
+// left behind, when that could not be done.
+bool ReplaceReportFile(const char* path, const void* data, size_t size);
+// Tells the user that the report could not be saved at the path.
+void ShowReportNotSaved(LNativeView owner, const char* path, const char* heading);

@@ -12,7 +12,7 @@
 #include <ctime>
 
 #include "app/kit/LDialogLayout.h"
-#include "app/reports/LReport.h"
+#include "app/reports/LBudgetReport.h"
 #include "datastore/LDocument.h"
 
 // Commands of the controls.

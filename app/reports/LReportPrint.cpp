@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "datastore/LAppTables.h"
+#include "datastore/LAppTable.h"
 #include "foundation/LFormat.h"
 #include "foundation/LLocaleFormat.h"
 #include "foundation/LPaperSizes.h"

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,10 +14,14 @@
 #include "app/kit/LKeyBindingTables.h"
 #include "app/reports/LReportChoices.h"
 #include "app/reports/LReportOutput.h"
+#include "app/settings/LEmailPrompts.h"
+#include "app/settings/LEmailSettings.h"
+#include "app/transactions/LJournalWindows.h"
 #include "foundation/LCSV.h"
 #include "foundation/LFile.h"
 #include "foundation/LFormat.h"
 #include "foundation/LLocaleFormat.h"
+#include "foundation/LPreferences.h"
 #include "foundation/LStandardFolders.h"
 #include "foundation/LSystemUtils.h"
 #include "toolkit/LFilePanels.h"
@@ -48,41 +53,41 @@ constexpr int kFilledWaitMs = 30;
 // The picture beside the title.
 constexpr int kReportIconResource = 338;
 constexpr int kReportIconSize = 48;
-// How long the CSV and PDF writers wait for another program's lock, ms.
-constexpr int kFileLockWaitMs = 1000;
 
 const LToolBar::ToolBarItem kReportToolBar[] = {
-    {.kind = 0,
+    {.kind = kToolBarButton,
      .command = kCmdReportPreview,
      .iconId = 339,
      .name = "Preview",
      .label = "Preview",
      .toolTip = "View the print preview of this report"},
-    {.kind = 0,
+    {.kind = kToolBarButton,
      .command = kCmdReportPrint,
      .iconId = 340,
      .name = "Print",
      .label = "Print",
      .toolTip = "Print this report"},
-    {.kind = 16,
+    {.kind = kToolBarDropDown,
      .command = kCmdReportSaveMenu,
      .iconId = 341,
      .name = "Save",
      .label = "Save",
      .toolTip = "Save this report as a CSV or PDF file"},
-    {.kind = 0,
+    {.kind = kToolBarButton,
      .command = kCmdReportEmail,
      .iconId = 342,
      .name = "Email",
      .label = "Email",
      .toolTip = "Send this report by email"},
-    {.kind = 0,
+    {.kind = kToolBarButton,
      .command = kCmdReportFax,
      .iconId = 343,
      .name = "Fax",
      .label = "Fax",
      .toolTip = "Send this report by fax"},
 };
+// The toolbar's items: Preview, Print, Save, Email and Fax.
+constexpr int kReportToolBarItemCount = static_cast<int>(std::size(kReportToolBar));
 
 // Three blanks per level.
 std::string Indent(int levels) { return std::string(static_cast<size_t>(std::max(levels, 0)) * 3, ' '); }
@@ -152,27 +157,37 @@ bool WriteReportCSV(const LReport& report, const char* path, bool byteOrderMark)
   return ReplaceReportFile(path, text.data(), text.size());
 }
 
-bool ReplaceReportFile(const char* path, const void* data, size_t size) {
-  const bool existed = FileExists(path);
-  if (ReplaceFileLocked(path, data, size, kFileLockWaitMs)) return true;
-  // The lock made an empty file where there was none: it goes again.
-  LString left;
-  if (!existed && ReadWholeFile(path, left) && left.nLength == 0) std::remove(path);
-  return false;
-}
-
-void ShowReportNotSaved(LNativeView owner, const char* path, const char* heading) {
-  char text[kShortTextSize * 2];
-  SNPrintf(text, sizeof text,
-           "The report could not be saved to \"%s\". The file may be in use, the folder may not allow writing, "
-           "or the disk may be full. An existing file was left as it was.",
-           path);
-  ShowMessageOk(owner, text, heading);
-}
-
 // ---- The window ----
 
-LReportViewWindow::LReportViewWindow(LReport* report) : pReport(report) {}
+namespace {
+
+// The preferences section of the addresses the Email and Fax commands keep.
+constexpr const char* kReportViewSettingsSection = "Settings";
+
+// Opens a drilled-down row's journal (LReport::fnOpenJournal) as a frame
+// window over the report window, until it closes.
+bool OpenReportJournal(LProfile* profile, void* ownerView, const LReportJournal& journal) {
+  const LNativeView owner = static_cast<LNativeView>(ownerView);
+  const time_t start = journal.period.tStart, end = journal.period.tEnd;
+  const int kind = journal.nRows == LReportJournalRows::kPayments   ? kJournalPayments
+                   : journal.nRows == LReportJournalRows::kDeposits ? kJournalDeposits
+                                                                    : kJournalBoth;
+  if (journal.nOf == LReportJournalOf::kPayee) {
+    LPayeeJournalWindow window(profile, start, end, journal.nKey, kind);
+    return window.Run(owner);
+  }
+  LCategoryJournalWindow window(profile, start, end, journal.nKey, kind);
+  return window.Run(owner);
+}
+
+}  // namespace
+
+LReportViewWindow::LReportViewWindow(LReport* report) : pReport(report) {
+  LProfile* profile = report->pProfile;
+  report->fnOpenJournal = [profile](void* ownerView, const LReportJournal& journal) {
+    return OpenReportJournal(profile, ownerView, journal);
+  };
+}
 
 LReportViewWindow::~LReportViewWindow() = default;
 
@@ -183,7 +198,7 @@ void LReportViewWindow::OnInitDialog() {
   SNPrintf(text, sizeof text, "Report: %s", pReport->szTitle);
   SetTitle(text);
   LToolBar::SetName("Report");
-  PositionToolBar(this, kReportToolBar, 5, gReportWindowKeys, kReportWindowKeyCount);
+  PositionToolBar(this, kReportToolBar, kReportToolBarItemCount, gReportWindowKeys, kReportWindowKeyCount);
   LToolBar::SetDropDownCommand(kCmdReportSaveMenu, kCmdReportSaveMenu);
   EmptyHook();
 
@@ -193,7 +208,7 @@ void LReportViewWindow::OnInitDialog() {
   AddStaticText(kIdReportTitle, pReport->szTitle, &style, 0, 0, 10, 10);
   AddStaticText(kIdReportSubtitle, pReport->szSubtitle, &style, 0, 0, 10, 10);
   LNativeView title = FindControlById(hView, kIdReportTitle);
-  titleFont.InitFromControl(title, nullptr, 2, 0, 0, 1.1f, 0);
+  titleFont.InitFromControl(title, nullptr, kFontOn, kFontKeep, kFontKeep, 1.1f, kFontKeep);
   SetViewFont(title, &titleFont);
 
   LListFlags flags;
@@ -468,4 +483,35 @@ void RunReportView(LReport* report, LNativeView ownerView) {
     if (!window.bNothingToShow) return;
   }
   ShowMessageOk(ownerView, "There is no information available for this report.", "Reports");
+}
+
+// ---- Email and Fax ----
+
+void LReportViewWindow::OnEmail() {
+  if (!WasEmailSettingsDialogConfirmed() && !RunEmailSettingsDialog(hView)) return;
+  char recipients[kShortTextSize];
+  GetCurrentUserProfileString(kReportViewSettingsSection, "ReportEmail", "", recipients);
+  bool remember = true;
+  LString comment;
+  if (!RunEmailAddressPrompt(hView, recipients, &remember, &comment, nullptr)) return;
+  if (remember) SetProfileString(kReportViewSettingsSection, "ReportEmail", recipients);
+  SendReportByEmail(hView, pReport, recipients, comment.c_str());
+}
+
+void LReportViewWindow::OnFax() {
+  char number[kShortTextSize];
+  GetCurrentUserProfileString(kReportViewSettingsSection, "ReportFax", "", number);
+  bool remember = true;
+  if (!RunFaxNumberPrompt(hView, number, &remember, nullptr)) return;
+  if (remember) SetProfileString(kReportViewSettingsSection, "ReportFax", number);
+  // The fax goes as an e-mail with the PDF to the number at the gateway.
+  char gateway[kShortTextSize];
+  GetCurrentUserProfileString("Fax", "Gateway", "", gateway);
+  const std::string address = MakeFaxAddress(number, gateway);
+  if (address.empty()) {
+    ShowMessageOk(hView, "The fax number and the gateway domain of Fax Settings do not make a valid address.", "Fax");
+    return;
+  }
+  if (!WasEmailSettingsDialogConfirmed() && !RunEmailSettingsDialog(hView)) return;
+  SendReportByEmail(hView, pReport, address.c_str(), "", number);
 }

@@ -128,10 +128,3 @@ void RunReportView(LReport* report, LNativeView ownerView);
 // when the file now holds the report; false, with any old file as it was,
 // when it could not be locked or written.
 bool WriteReportCSV(const LReport& report, const char* path, bool byteOrderMark);
-
-// Puts the bytes in place of the file at the path under an exclusive lock
-// (see WriteReportCSV); false, with an old file as it was and no empty file
-// left behind, when that could not be done.
-bool ReplaceReportFile(const char* path, const void* data, size_t size);
-// Tells the user that the report could not be saved at the path.
-void ShowReportNotSaved(LNativeView owner, const char* path, const char* heading);

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "datastore/LAppTables.h"
+#include "datastore/LAppTable.h"
 #include "datastore/LDatePresets.h"
 #include "foundation/LFormat.h"
 

@@ -5,7 +5,7 @@
 
 #include "app/shell/LAccountDialog.h"
 #include "app/shell/LShellServices.h"
-#include "datastore/LAppTables.h"
+#include "datastore/LAccountsTable.h"
 #include "foundation/LLocaleFormat.h"
 #include "toolkit/LMessageBox.h"
 #include "toolkit/LProgressDialog.h"

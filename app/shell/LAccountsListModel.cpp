@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "datastore/LAppTables.h"
+#include "datastore/LAccountsTable.h"
+#include "datastore/LFinancialInstitutionsTable.h"
 #include "foundation/LFormat.h"
 #include "foundation/LLocaleFormat.h"
 #include "toolkit/LKey.h"

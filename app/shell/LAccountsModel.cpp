@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "datastore/LAccountBalances.h"
 #include "datastore/LFinance.h"
 #include "foundation/LFormat.h"
 #include "foundation/LLocaleFormat.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "datastore/LAppTables.h"
+#include "datastore/LAccountsTable.h"
 #include "datastore/LDocument.h"
 
 struct LAccountEntry {

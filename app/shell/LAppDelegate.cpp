@@ -11,7 +11,6 @@
 #include "app/shell/LBackupDialog.h"
 #include "app/shell/LShellServices.h"
 #include "app/shell/MainDialog.h"
-#include "datastore/LAppTables.h"
 #include "datastore/LBackup.h"
 #include "datastore/LInstall.h"
 #include "datastore/LPasswordStore.h"
@@ -32,7 +31,6 @@ bool InstallerLaunchFlag = false;
 
 namespace {
 
-constexpr const char* kTemplateName = "pursewell-0.vdb";
 constexpr const char* kStartFailedHeading = "Pursewell cannot start";
 constexpr const char* kDamagedHeading = "Data File Damaged";
 // How often the start looks whether the book's check has answered.
@@ -41,12 +39,6 @@ constexpr double kCheckWatchSeconds = 0.01;
 constexpr int kSecondStartAnswerMs = 10000;
 // The request of a second start: come forward, as the desktop's reopen does.
 constexpr const char* kReopenRequest = "reopen";
-
-LString* gInstallProblem = nullptr;  // where the install's message goes while it runs
-
-void NoteInstallMessage(const LInstallMessage& message) {
-  if (gInstallProblem && gInstallProblem->IsEmpty()) gInstallProblem->Assign(message.szText);
-}
 
 // A flag preference: set when not empty and not beginning with "0".
 bool IsFlagSet(const char* section, const char* key) {
@@ -161,36 +153,6 @@ void MakeInstanceLockPath(char out[kPathSize]) {
   // A path that cannot be held whole is none: the lock is never taken on a
   // cut name.
   if (!*folder || !PathJoinWhole(out, kPathSize, folder, name)) out[0] = '\0';
-}
-
-namespace {
-
-// Puts the template of the installed tree beside the user's data file.
-void PlaceTemplateBesideDataFile() {
-  char resources[kShortTextSize], bundled[kShortTextSize], folder[kPathSize], placed[kPathSize];
-  GetResourcesFolder(resources, sizeof resources);
-  PathJoin(bundled, resources, kTemplateName);
-  GetSharedDataFolder(folder);  // made when missing
-  // The data store takes the template from beside the user's file; a copy
-  // that fails leaves the install to report the missing template. Only a
-  // whole path is written: a cut one could name the user's file.
-  if (*folder && PathJoinWhole(placed, sizeof placed, folder, kTemplateName) && FileExists(bundled))
-    CopyFileSafely(bundled, placed);
-}
-
-}  // namespace
-
-bool InstallUserDataFile(LString* problem, LInstallResult* result) {
-  PlaceTemplateBesideDataFile();
-  LString message, reason;
-  gInstallProblem = &message;
-  SetInstallMessageHandler(NoteInstallMessage);
-  const LInstallResult installed = InstallOrUpgradeDataFile(&reason);
-  SetInstallMessageHandler(nullptr);
-  gInstallProblem = nullptr;
-  if (result) *result = installed;
-  if (problem) problem->Assign(installed == kInstallDamaged ? reason.c_str() : message.c_str());
-  return installed == kInstallDone;
 }
 
 bool IsDataFilePasswordProtected(LDataStore* store) { return store && store->hDb && HasStoredPassword(store); }

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "app/shell/LRegisterModel.h"
-#include "datastore/LAppTables.h"
+#include "datastore/LInvestmentsTable.h"
+#include "datastore/LSecuritiesTable.h"
+#include "datastore/LTransactionsTable.h"
 #include "datastore/LFinance.h"
 #include "foundation/LFormat.h"
 #include "foundation/LLocaleFormat.h"

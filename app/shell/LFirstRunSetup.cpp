@@ -6,7 +6,8 @@
 #include "app/kit/LQuestionPrompt.h"
 #include "app/shell/LAccountDialog.h"
 #include "app/shell/LShellServices.h"
-#include "datastore/LAppTables.h"
+#include "datastore/LAccountsTable.h"
+#include "datastore/LFinancialInstitutionsTable.h"
 #include "toolkit/LMessageBox.h"
 #include "toolkit/LOptionDialog.h"
 

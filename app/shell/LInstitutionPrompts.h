@@ -4,7 +4,7 @@
 // that offers it when their connection data was changed outside the program.
 #pragma once
 
-#include "datastore/LAppTables.h"
+#include "datastore/LFinancialInstitutionsTable.h"
 #include "toolkit/LNativeHandles.h"
 
 // Whether this copy of the program can download the directory of

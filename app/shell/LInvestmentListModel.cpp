@@ -5,7 +5,8 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "datastore/LAppTables.h"
+#include "datastore/LAccountsTable.h"
+#include "datastore/LSecuritiesTable.h"
 #include "datastore/LFinance.h"
 #include "foundation/LFormat.h"
 #include "foundation/LLocaleFormat.h"

@@ -11,18 +11,6 @@
 #include "foundation/LFormat.h"
 #include "foundation/LLocaleFormat.h"
 
-const std::string& LNameLookup::Name(int64_t key) {
-  auto found = names.find(key);
-  if (found != names.end()) return found->second;
-  char keyText[kShortTextSize];
-  SNPrintf(keyText, sizeof keyText, "%lld", static_cast<long long>(key));
-  statement.Reset();
-  statement.BindText(1, keyText);
-  std::string name = statement.Step() ? statement.GetText(0) : "";
-  statement.Reset();
-  return names[key] = std::move(name);
-}
-
 namespace {
 
 constexpr const char* kBalanceAdjustingEntry = "Balance Adjusting Entry";
@@ -55,23 +43,6 @@ int64_t Signed(bool asset, int64_t amount) { return asset ? amount : NegateAmoun
 bool IsPayment(bool transfer, int64_t type, int64_t w) { return transfer ? w <= 0 : type != 0; }
 
 }  // namespace
-
-void CleanNote(const char* note, char out[kShortTextSize]) {
-  size_t n = 0;
-  for (const char* p = note; *p && n + 1 < kShortTextSize; ++p) {
-    if (*p == '\n') continue;
-    out[n++] = *p == '\r' ? ' ' : *p;
-  }
-  out[n] = '\0';
-}
-
-uint32_t LRowTexts::Add(const char* text) {
-  if (!*text) return 0;
-  const auto offset = static_cast<uint32_t>(strTexts.size());
-  strTexts.append(text);
-  strTexts.push_back('\0');
-  return offset;
-}
 
 void LRegisterModel::Clear() {
   // The memory goes too: a long register read before is not kept for the

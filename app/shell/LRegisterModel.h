@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/kit/LRowTexts.h"
 #include "datastore/LDocument.h"
 #include "toolkit/LListView.h"
 
@@ -45,44 +46,6 @@ enum LRegisterColumn : int {
 // Payee column for a void one.
 constexpr const char* kReconciledMark = "R";
 constexpr const char* kVoidMark = "VOID*VOID*VOID";
-
-// The texts of many rows in one buffer, each ended by NUL: a row keeps the
-// offsets that Add gave. Offset 0 is the empty text.
-class LRowTexts {
- public:
-  LRowTexts() { Clear(); }
-  // Forgets the texts and gives their memory back.
-  void Clear() { std::string(1, '\0').swap(strTexts); }
-  uint32_t Add(const char* text);
-  // The offset of the text kept for the key in offsets; a key met for the
-  // first time has its text written by makeText(char[kShortTextSize]) and
-  // added once.
-  template <class MakeText>
-  uint32_t AddOnce(std::unordered_map<int64_t, uint32_t>& offsets, int64_t key, MakeText makeText) {
-    const auto found = offsets.find(key);
-    if (found != offsets.end()) return found->second;
-    char text[kShortTextSize];
-    makeText(text);
-    return offsets[key] = Add(text);
-  }
-  const char* Get(uint32_t offset) const { return strTexts.c_str() + offset; }
-
- private:
-  std::string strTexts;
-};
-
-// A name by key (a payee's, an account's) through a statement prepared once
-// whose ?1 is the key: each key is read once per lookup object, a key
-// without a row reads as the empty text.
-class LNameLookup {
- public:
-  LNameLookup(LDataStore* store, const char* sql) : statement(store, sql) {}
-  const std::string& Name(int64_t key);
-
- private:
-  LSQLStatement statement;
-  std::unordered_map<int64_t, std::string> names;  // the names read so far
-};
 
 // One row: a transaction, or one split line of it.
 struct LRegisterRow {
@@ -231,7 +194,3 @@ class LRegisterCellSource : public LListCellSource {
   std::function<void()> fnBeforeReadingAll;
   char szCell[kShortTextSize] = {};  // the text of the last cell given
 };
-
-// The one-line form of a note for a list cell: line feeds removed, carriage
-// returns as blanks.
-void CleanNote(const char* note, char out[kShortTextSize]);

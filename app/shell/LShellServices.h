@@ -1,5 +1,5 @@
 // The shell's one service table: what the shell and the app folders ask of
-// the subsystems built above them (transactions, planning, online banking,
+// the folders built above them (transactions, planning, online banking,
 // reports, options, the product services). The shell's library links none
 // of them; the program's entry (program/LProgram.cpp, InitProgramServices)
 // fills the table in, and before the main window shows PursewellMain
@@ -9,7 +9,7 @@
 // set; only the few hooks that merely add to what the shell does (posting
 // the due schedules, closing the reports' connection, naming threads, help
 // addresses, the installation check) are skipped while empty, so that the
-// shell's own tests can run the main window without the later subsystems.
+// shell's own tests can run the main window without the folders above it.
 // A few entries are empty by design in some builds and are marked so.
 //
 // Its first part is the toolkit's LMainWindowServices
@@ -20,7 +20,7 @@
 // GetMainWindowServices then answers from it.
 //
 // ---- Windows: one typed entry per window ----
-// Every window that a main-window command opens from a later subsystem has
+// Every window that a main-window command opens from a folder above the shell has
 // one entry of type LShellWindow below, named after the window
 // (runPayeesWindow, runTransactionDialog, ...). The main window's command
 // table (kMainCommands, MainDialogCommands.cpp) names the handler of each
@@ -28,7 +28,7 @@
 // MainDialog::RunServiceWindow, which fills LShellWindowArgs and refreshes
 // the main window when the entry answers that the book changed. To build a
 // window:
-//   1. write the window in its subsystem's folder (e.g. app/transactions/
+//   1. write the window in its own folder (e.g. app/transactions/
 //      LPayeesWindow.cpp) with a function of the LShellWindow type:
 //        bool RunPayeesWindow(const LShellWindowArgs& args);
 //   2. add its entry here, to the list of FindMissingShellServices
@@ -63,7 +63,7 @@ class LTransactionsTable;
 using LOverBudgetTest = bool (*)(LTransactionsTable& table, const char* key, int account, int category, int64_t amount,
                                  char out[kShortTextSize]);
 
-// What the main window hands a window of a later subsystem.
+// What the main window hands a window of a folder above the shell.
 struct LShellWindowArgs {
   LProfile* pDocument = nullptr;  // the open book
   LNativeView hParent = nullptr;  // the main window's view: the window runs modally over it
@@ -100,7 +100,7 @@ using LShellWindow = bool (*)(const LShellWindowArgs& args);
 // runSuiteDialog (only while the catalogue offers another program) are
 // empty by design.
 struct LShellServices : LMainWindowServices {
-  // ---- Windows of the later subsystems (command ids of LCommandIds.h) ----
+  // ---- Windows of the folders above the shell (command ids of LCommandIds.h) ----
   // Transactions: the Add/Edit Transaction dialog (kCmdAddTransaction,
   // kCmdEdit, kCmdTransferFunds), the split lines of the selected
   // transaction (kCmdSplitTransaction), the payees and categories.
@@ -139,7 +139,7 @@ struct LShellServices : LMainWindowServices {
   // readings; called when the book closes.
   void (*closeReportConnection)() = nullptr;
 
-  // ---- What the later subsystems ask of each other ----
+  // ---- What the folders above the shell ask of each other ----
   // The transaction dialog's save asks the budgets which of them a payment
   // exceeds, to warn of them.
   LOverBudgetTest overBudget = nullptr;

@@ -68,17 +68,17 @@ const LExplorerBarItemDef kSidePanelItems[] = {
 const LHelpLink kMainHelpLinks[1] = {{"Video Tutorials", "+personalfinance/tutorial"}};
 
 const LToolBar::ToolBarItem kMainToolBarItems[kMainToolBarItemCount] = {
-    {0, kCmdAddTransaction, 336, "Transaction", "Transaction", "Add a new transaction"},
-    {0, kCmdEdit, 335, "Edit", "Edit", "Edit transaction"},
-    {0, kCmdDelete, 334, "Delete", "Delete", "Delete transaction"},
-    {0, kCmdRetrieveTransactions, 337, "Retrieve", "Retrieve", "Retrieve transactions"},
-    {16, kCmdToolbarAccount, 348, "Account", "Account", "Manage Accounts"},
-    {0, kCmdAddCategory, 345, "Category", "Category", "Add Category"},
-    {0, kCmdAddPayee, 346, "Payee", "Payee", "Add Payee"},
-    {6, 0, 0, nullptr, nullptr, nullptr},
-    {0, kCmdBudgets, 347, "Budget", "Budget", "View Budgets"},
-    {6, 0, 0, nullptr, nullptr, nullptr},
-    {0, kCmdSettings, 324, "Settings", "Settings", "Adjust settings and options"},
+    {kToolBarButton, kCmdAddTransaction, 336, "Transaction", "Transaction", "Add a new transaction"},
+    {kToolBarButton, kCmdEdit, 335, "Edit", "Edit", "Edit transaction"},
+    {kToolBarButton, kCmdDelete, 334, "Delete", "Delete", "Delete transaction"},
+    {kToolBarButton, kCmdRetrieveTransactions, 337, "Retrieve", "Retrieve", "Retrieve transactions"},
+    {kToolBarDropDown, kCmdToolbarAccount, 348, "Account", "Account", "Manage Accounts"},
+    {kToolBarButton, kCmdAddCategory, 345, "Category", "Category", "Add Category"},
+    {kToolBarButton, kCmdAddPayee, 346, "Payee", "Payee", "Add Payee"},
+    {kToolBarSeparator, 0, 0, nullptr, nullptr, nullptr},
+    {kToolBarButton, kCmdBudgets, 347, "Budget", "Budget", "View Budgets"},
+    {kToolBarSeparator, 0, 0, nullptr, nullptr, nullptr},
+    {kToolBarButton, kCmdSettings, 324, "Settings", "Settings", "Adjust settings and options"},
 };
 
 const LMenuTableRow kMainMenuRows[kMainMenuRowCount] = {

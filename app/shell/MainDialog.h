@@ -8,7 +8,7 @@
 // The window holds no data logic: it asks its models (LAccountsModel,
 // LRegisterModel, LInvestmentListModel) for its rows, sends every write to
 // the engine (the table classes of datastore/LAppTables.h), and reaches the
-// windows of later subsystems through the shell's service table
+// windows of the app folders above the shell through the shell's service table
 // (LShellServices.h). It runs no statements of its own.
 #pragma once
 #include <string>
@@ -24,6 +24,7 @@
 #include "app/shell/LShellServices.h"
 #include "datastore/LDocument.h"
 #include "datastore/LFinance.h"
+#include "datastore/LMonthlyBalances.h"
 #include "foundation/LString.h"
 #include "toolkit/LKey.h"
 #include "toolkit/LListView.h"
@@ -361,7 +362,7 @@ class MainDialog : public LMainWindow, public LAmountListViewSorter, public LTim
   // Brings the window up to date after a data command (kRefresh* bits of
   // MainDialogData.h).
   void RefreshAfterDataChange(unsigned parts);
-  // Runs the window of a later subsystem through its entry of the service
+  // Runs a window of an app folder above the shell through its entry of the service
   // table (set: the program's start-up check saw to it) with the selected
   // account, the record and the period. When the window answers that the
   // book changed, the balances, the list and the side panel are brought up

@@ -1,7 +1,7 @@
 // The main window's command table (kMainCommands, MainDialog.h): every menu
 // item, toolbar button, side-panel item, key and list action of the window
-// with the handler it runs, and the handlers that only open a later
-// subsystem's window; the enable states of menus and side panel; the
+// with the handler it runs, and the handlers that only open a window of a
+// folder above the shell; the enable states of menus and side panel; the
 // register's context menu, the account drop-down menu, the tray menu, the
 // window's key table and key translation, and the Settings sheet.
 #include <iterator>
@@ -68,8 +68,8 @@ constexpr bool kActsOnRows = true;
 
 // Every command of the main window and what handles it: the menus, the
 // toolbar, the side panel, the key table (LKeyBindingTables.cpp) and the
-// lists and selectors send these ids (LCommandIds.h). A window of a later
-// subsystem is reached through its entry of the shell's service table,
+// lists and selectors send these ids (LCommandIds.h). A window of a folder
+// above the shell is reached through its entry of the shell's service table,
 // named in its handler below the table; the other handlers are in the
 // files named at their groups.
 const LMainCommand kMainCommands[] = {
@@ -89,7 +89,7 @@ const LMainCommand kMainCommands[] = {
     {kCmdViewAccounts, [](MainDialog& w) { w.OnViewAccounts(); }},
     {kCmdBackUpData, [](MainDialog& w) { w.OnBackUpData(); }},
     {kCmdRestoreData, [](MainDialog& w) { w.OnRestoreData(); }},
-    // The windows of the later subsystems (below the table).
+    // The windows of the app folders above the shell (below the table).
     {kCmdAddCategory, [](MainDialog& w) { w.OnAddCategory(); }},
     {kCmdCategories, [](MainDialog& w) { w.OnCategories(); }},
     {kCmdAddPayee, [](MainDialog& w) { w.OnAddPayee(); }},
@@ -102,7 +102,7 @@ const LMainCommand kMainCommands[] = {
     {kCmdReportAccountActivity, [](MainDialog& w) { w.OnReportAccountActivity(); }},
     {kCmdPrintTransactions, [](MainDialog& w) { w.OnReportAccountActivity(); }},
     {kCmdScheduledTransactions, [](MainDialog& w) { w.ShowScheduledTransactions(); }},
-    // Windows of the later subsystems with checks of their own first:
+    // Windows of the folders above the shell with checks of their own first:
     // reconcile and transfer (MainDialogDataDialogs.cpp), the scheduled
     // investments (MainDialogDataEdit.cpp), the statement download
     // (MainDialogRetrieve.cpp) and the imports (MainDialogImport.cpp); the
@@ -167,7 +167,7 @@ const LMainCommand* FindMainCommand(int command) {
   return nullptr;
 }
 
-// The handlers that only open a later subsystem's window: each names its
+// The handlers that only open a window of a folder above the shell: each names its
 // entry of the service table.
 void MainDialog::OnAddCategory() { RunServiceWindow(g_shellServices.runCategoryDialog); }
 void MainDialog::OnCategories() { RunServiceWindow(g_shellServices.runCategoriesWindow); }

@@ -1,5 +1,5 @@
 // The main window's Back Up Data and Restore Data commands, the running of
-// the later subsystems' windows, and what the data commands share
+// the windows of the app folders above the shell, and what the data commands share
 // (MainDialogData.h).
 #include "app/shell/MainDialogData.h"
 

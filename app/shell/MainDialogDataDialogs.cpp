@@ -1,7 +1,7 @@
 // The main window's commands that open the account windows (the shell's
-// own) and the later subsystems' windows that check something first
+// own) and the windows of the folders above the shell that check something first
 // (reconcile, transfer, the split lines), and what each brings up to date
-// afterwards. The handlers that only open a later subsystem's window are
+// afterwards. The handlers that only open a window of a folder above the shell are
 // beside the command table (MainDialogCommands.cpp).
 #include <cstdio>
 

@@ -15,7 +15,8 @@
 
 #include "app/transactions/LFormProblem.h"
 #include "app/transactions/LRecordRows.h"
-#include "datastore/LAppTables.h"
+#include "datastore/LBudgetsTable.h"
+#include "datastore/LCategoriesTable.h"
 
 // The text of category key 0.
 constexpr const char* kNotCategorizedName = "Not categorized";

@@ -11,7 +11,7 @@
 #include <functional>
 
 #include "app/transactions/LRecordRows.h"
-#include "datastore/LAppTables.h"
+#include "datastore/LTransactionsTable.h"
 #include "datastore/LDocument.h"
 #include "toolkit/LWindow.h"
 

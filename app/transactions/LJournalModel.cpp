@@ -6,9 +6,10 @@
 #include <cstring>
 
 #include "app/transactions/LCategories.h"
-#include "app/transactions/LCategoryContributions.h"
 #include "app/transactions/LPayees.h"
-#include "datastore/LAppTables.h"
+#include "datastore/LCategoriesTable.h"
+#include "datastore/LPayAccountsTable.h"
+#include "datastore/LCategoryContributions.h"
 #include "datastore/LDatePresets.h"
 #include "foundation/LDateTime.h"
 #include "foundation/LFormat.h"
@@ -24,28 +25,6 @@ namespace {
 #define PW_JOURNAL_ROWS \
   PW_FLAG("t.Deleted") " = 0 AND " PW_FLAG("t.Void") " = 0 AND t.TransactionDate >= '%Q' AND " \
   "t.TransactionDate < DATE('%Q', '+1 day')"
-
-// Category journal: the contributions of the category of the period that
-// the category report sums (LCategoryContributions.h): the transactions of
-// the category and the live split lines of the category of split
-// transactions, each with the transaction's own texts, the row's amount,
-// whether it is a deposit into an asset account, and the names a payee
-// shows.
-constexpr const char* kCategoryRows =
-    "SELECT r.ID, r.TransactionDate, r.TransactionNumber, r.Note, r.LineAmount, r.Deposit, "
-    PW_CONTRIBUTION_ASSET ", " PW_FLAG("r.ReferencedAccount") ", r.Amount, "
-    "IFNULL(x.AcctName, ''), CASE WHEN " PW_FLAG("r.PayAccount") " = 0 THEN '' ELSE "
-    "IFNULL(p.PayName, '') END, " PW_FLAG("r.Reconciled") " FROM ("
-    "SELECT t.*, t.Amount AS LineAmount, t.TransactionType = 0 AS Deposit, t.rowid AS Row, 0 AS "
-    "LineRow FROM Transactions t WHERE " PW_CONTRIBUTING_TRANSACTION " AND " PW_FLAG("t.SplitTransaction")
-    " = 0 AND " PW_CONTRIBUTION_CATEGORY("t.Category") " = %d UNION ALL "
-    "SELECT t.*, s.Amount, t.TransactionType = 0, t.rowid, s.rowid FROM Transactions t JOIN "
-    "SplitTransactions s ON s.TransactionID = t.ID WHERE " PW_CONTRIBUTING_TRANSACTION " AND "
-    PW_FLAG("t.SplitTransaction") " != 0 AND " PW_FLAG("s.Deleted") " = 0 AND "
-    PW_CONTRIBUTION_CATEGORY("s.Category") " = %d) r " PW_CONTRIBUTION_ACCOUNT("r") " "
-    "LEFT JOIN Accounts x ON x.ID = r.ReferencedAccount "
-    "LEFT JOIN PayAccounts p ON p.ID = r.PayAccount "
-    "ORDER BY r.TransactionDate, r.Row, r.LineRow";
 
 // Payee journal: the payee's transactions that are no transfers, with the
 // display name of their category ("Not categorized" for key 0, "Parent |
@@ -91,7 +70,7 @@ uint32_t LJournalModel::AddText(const char* text) {
 
 bool LJournalModel::LoadCategory(int category, const char* from, const char* to, int kind) {
   nKind = kind;
-  return Load(StringPrintf(kCategoryRows, from, to, category, from, to, category).c_str(), true);
+  return Load(StringPrintf(kCategoryJournalRows, from, to, category, from, to, category).c_str(), true);
 }
 
 bool LJournalModel::LoadPayee(int payee, const char* from, const char* to, int kind) {

@@ -12,7 +12,7 @@
 #include "app/kit/LToolBarIcons.h"
 #include "app/transactions/LTransactionDialog.h"
 #include "app/transactions/LTransactionRules.h"
-#include "datastore/LAppTables.h"
+#include "datastore/LTransactionsTable.h"
 #include "foundation/LFormat.h"
 #include "foundation/LSystemUtils.h"
 #include "toolkit/LMessageBox.h"
@@ -44,19 +44,19 @@ const LVColDynamicGlobal kPayeeJournalColumns[] = {
 };
 
 const LToolBar::ToolBarItem kJournalToolBar[] = {
-    {.kind = 0,
+    {.kind = kToolBarButton,
      .command = kCmdJournalAdd,
      .iconId = kIconAddTransaction,
      .name = "Add",
      .label = "Add",
      .toolTip = "Add a new transaction"},
-    {.kind = 0,
+    {.kind = kToolBarButton,
      .command = kCmdJournalEdit,
      .iconId = kIconEditTransaction,
      .name = "Edit",
      .label = "Edit",
      .toolTip = "Edit transaction"},
-    {.kind = 0,
+    {.kind = kToolBarButton,
      .command = kCmdJournalDelete,
      .iconId = kIconDelete,
      .name = "Delete",
@@ -113,7 +113,7 @@ void LJournalWindow::OnInitDialog() {
   // The heading stands out as 16 does beside the common 13 of labels: the
   // label font scaled by 16/13.
   LNativeView heading = FindControlById(hView, kIdJournalHeading);
-  titleFont.InitFromControl(heading, nullptr, 0, 0, 0, 16.0f / 13.0f, 0);
+  titleFont.InitFromControl(heading, nullptr, kFontKeep, kFontKeep, kFontKeep, 16.0f / 13.0f, kFontKeep);
   SetViewFont(heading, &titleFont);
   AddStaticText(kIdJournalPeriod, szPeriodText, &style, 0, 0, 10, 10);
 

@@ -6,6 +6,9 @@
 #include <cstring>
 
 #include "app/transactions/LTransactionCodes.h"
+#include "datastore/LCategoriesTable.h"
+#include "datastore/LPayAccountsTable.h"
+#include "datastore/LTransactionsTable.h"
 #include "foundation/LFormat.h"
 #include "foundation/LLocaleFormat.h"
 

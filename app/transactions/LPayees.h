@@ -14,7 +14,8 @@
 
 #include "app/transactions/LFormProblem.h"
 #include "app/transactions/LRecordRows.h"
-#include "datastore/LAppTables.h"
+#include "datastore/LPayAccountsTable.h"
+#include "datastore/LTransactionsTable.h"
 
 // The name that stands for no payee: it looks up as key 0.
 constexpr const char* kUnassignedPayeeName = "Unassigned";

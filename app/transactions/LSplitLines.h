@@ -14,7 +14,8 @@
 #include <vector>
 
 #include "app/transactions/LFormProblem.h"
-#include "datastore/LAppTables.h"
+#include "datastore/LSplitTransactionsTable.h"
+#include "datastore/LTransactionsTable.h"
 #include "datastore/LDocument.h"
 
 // The list of the Split Transactions window, where its messages are shown.

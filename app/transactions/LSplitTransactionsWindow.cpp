@@ -39,13 +39,13 @@ const LVExtCol kSplitCellKinds[] = {
     {kSplitCategoryColumn, 1}, {kSplitNoteColumn, 3}, {kSplitPaymentColumn, 3}, {kSplitDepositColumn, 3}, {-1, 0}};
 
 const LToolBar::ToolBarItem kSplitToolBar[] = {
-    {.kind = 0,
+    {.kind = kToolBarButton,
      .command = kCmdSplitAdd,
      .iconId = kIconAddSplit,
      .name = "Add",
      .label = "Add",
      .toolTip = "Add a new Transaction Split"},
-    {.kind = 0,
+    {.kind = kToolBarButton,
      .command = kCmdSplitDelete,
      .iconId = kIconDelete,
      .name = "Delete",

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "datastore/LAppTables.h"
+#include "datastore/LTransactionsTable.h"
 #include "datastore/LTableColumns.h"
 
 // TaxDeductible.

@@ -9,6 +9,10 @@
 
 #include "app/transactions/LCategories.h"
 #include "app/transactions/LTransactionCodes.h"
+#include "datastore/LAccountsTable.h"
+#include "datastore/LCategoriesTable.h"
+#include "datastore/LPayAccountsTable.h"
+#include "datastore/LTransactionsTable.h"
 #include "datastore/LFinance.h"
 #include "foundation/LDateTime.h"
 #include "foundation/LFormat.h"
@@ -259,69 +263,83 @@ bool LoadTransactionForm(LProfile* profile, const char* key, LTransactionForm* f
   return true;
 }
 
-LFormResult SaveTransaction(LProfile* profile, LTransactionForm* form, LOverBudgetTest overBudget,
-                            LFormProblem* problem, std::string* warning) {
-  warning->clear();
-  LDataStore* store = profile->pStore;
-  LTransactionsTable transactions(store);
+namespace {
 
+// A form that passed the checks: the transaction's fields as they are
+// written. Its texts live here, so it is filled in place and never copied.
+struct CheckedTransactionForm {
+  CheckedTransactionForm() = default;
+  CheckedTransactionForm(const CheckedTransactionForm&) = delete;
+  CheckedTransactionForm& operator=(const CheckedTransactionForm&) = delete;
+
+  LTransactionFields values;               // .szNote and .szNumber point to the texts below
+  std::string strNote;                     // the whole note, trimmed of its blanks
+  char szNumber[kShortTextSize] = "";      // the check number of a check, else empty
+  char szAccountKey[kShortTextSize] = "";  // the account's key, for its check counter
+  bool bStored = false;                    // the form edits a stored transaction (else a new one)
+};
+
+// The dialog's checks of the form, in the dialog's order: kFormSaved with
+// *checked filled when every check passed, else kFormInvalid with the
+// problem.
+LFormResult CheckTransactionForm(LProfile* profile, LTransactionsTable& transactions, const LTransactionForm& form,
+                                 LFormProblem* problem, CheckedTransactionForm* checked) {
+  LDataStore* store = profile->pStore;
   // A sub-category needs its category.
   char categoryText[kShortTextSize], subCategoryText[kShortTextSize];
-  TrimmedCopy(form->szCategoryText, categoryText);
-  TrimmedCopy(form->szSubCategoryText, subCategoryText);
+  TrimmedCopy(form.szCategoryText, categoryText);
+  TrimmedCopy(form.szSubCategoryText, subCategoryText);
   if ((!categoryText[0] || std::strcmp(categoryText, kNotCategorizedName) == 0) && subCategoryText[0])
     return problem->Set(kTransactionCategoryControl, "Please provide a valid name for Category.");
 
-  const int type = form->nType;
-  const char* date = form->szDate;
+  const int type = form.nType;
+  const char* date = form.szDate;
 
   // A reconciled transaction stays on or before the account's last
   // reconciliation.
-  char accountKey[kShortTextSize], lastReconciled[kShortTextSize] = "";
-  KeyText(form->nAccount, accountKey);
+  char lastReconciled[kShortTextSize] = "";
+  KeyText(form.nAccount, checked->szAccountKey);
   LAccountsTable accounts(store);
   LTransaction account;
-  if (accounts.GetLiveRecord(account, accountKey)) account.GetString("LastReconciled", "", lastReconciled);
+  if (accounts.GetLiveRecord(account, checked->szAccountKey)) account.GetString("LastReconciled", "", lastReconciled);
   if (std::strcmp(lastReconciled, "0") == 0) lastReconciled[0] = '\0';
-  if (lastReconciled[0] && form->bReconciled && !form->bReconciledEntry && DateTime(date) > DateTime(lastReconciled))
+  if (lastReconciled[0] && form.bReconciled && !form.bReconciledEntry && DateTime(date) > DateTime(lastReconciled))
     return problem->Set(kTransactionDateControl,
                         "A reconciled transaction can not have a date past the last reconciled "
                         "date.");
 
-  char number[kShortTextSize] = "";
+  char* number = checked->szNumber;
   if (type == kTransactionCheck) {
-    TrimmedCopy(form->szCheckNumber, number);
+    TrimmedCopy(form.szCheckNumber, number);
     if (!AllDigits(number))
       return problem->Set(kTransactionCheckNumberControl, "Please enter only numbers as the check number.");
     if (std::strlen(number) > kMaxCheckDigits)
       return problem->Set(kTransactionCheckNumberControl, "Check number should contain no more than six numbers.");
-    if (!IsCheckNumberFree(transactions, form->nAccount, number) &&
-        std::strcmp(number, form->szAcceptedCheckNumber) != 0)
+    if (!IsCheckNumberFree(transactions, form.nAccount, number) && std::strcmp(number, form.szAcceptedCheckNumber) != 0)
       return problem->Set(kTransactionCheckNumberControl, "This check number has already been used.");
   }
 
   int payee = 0, transferAccount = 0;
   if (type == kTransactionTransfer) {
-    transferAccount = form->nPayeeOrAccount;
+    transferAccount = form.nPayeeOrAccount;
     if (transferAccount == 0)
       return problem->Set(kTransactionPayeeControl, "Select a valid account for this transfer.");
   } else {
-    payee = form->nPayeeOrAccount;
+    payee = form.nPayeeOrAccount;
   }
 
-  int category = form->nSubCategory != 0 ? form->nSubCategory : form->nCategory;
+  int category = form.nSubCategory != 0 ? form.nSubCategory : form.nCategory;
   if (category == 0) {
     LCategoriesTable categories(store);
     category = NotCategorizedKey(categories);
   }
 
   // The whole note, trimmed of its blanks: the column keeps any length.
-  std::string noteText = form->strNote;
-  noteText.erase(0, noteText.find_first_not_of(' '));
-  noteText.erase(noteText.find_last_not_of(' ') + 1);
-  const char* note = noteText.c_str();
+  checked->strNote = form.strNote;
+  checked->strNote.erase(0, checked->strNote.find_first_not_of(' '));
+  checked->strNote.erase(checked->strNote.find_last_not_of(' ') + 1);
   char amountText[kShortTextSize];
-  TrimmedCopy(form->szAmountText, amountText);
+  TrimmedCopy(form.szAmountText, amountText);
   if (!profile->IsValidAmount(amountText))
     return problem->Set(kTransactionAmountControl, "Please enter a valid transaction amount.");
   const int64_t amount = ParseMoney(*profile, amountText);
@@ -333,17 +351,19 @@ LFormResult SaveTransaction(LProfile* profile, LTransactionForm* form, LOverBudg
     SNPrintf(message, sizeof message, "The amount must be less than %s.", limit);
     return problem->Set(kTransactionAmountControl, message);
   }
-  const bool stored = !IsNewRecordKey(form->szKey);
+  const bool stored = !IsNewRecordKey(form.szKey);
   // A negative deposit is refused unless it is the amount the stored
   // transaction already had (schedules may post such deposits).
-  if (type == kTransactionDeposit && amount < 0 && (!stored || amount != form->nOpenedAmount))
+  if (type == kTransactionDeposit && amount < 0 && (!stored || amount != form.nOpenedAmount))
     return problem->Set(kTransactionAmountControl, "Enter positive amount for Deposit Transaction.");
-  const int taxCode = TaxCodeFromName(form->szTaxText);
   const int64_t storedAmount = type == kTransactionDeposit ? amount : -amount;
 
-  LTransaction row;
+  // A new row is cleared and reconciled when it is the reconciliation's
+  // balancing entry; a stored one keeps its cleared mark.
+  bool cleared = form.bReconciledEntry;
   if (stored) {
-    if (!transactions.GetLiveRecord(row, form->szKey))
+    LTransaction row;
+    if (!transactions.GetLiveRecord(row, form.szKey))
       return problem->Set(0, "Cannot open transaction and save changes.", "Edit Transaction");
     // The split lines add up to the stored amount: the amount changes only
     // after the split is removed.
@@ -351,8 +371,8 @@ LFormResult SaveTransaction(LProfile* profile, LTransactionForm* form, LOverBudg
       return problem->Set(kTransactionAmountControl,
                           "This transaction is split. Remove its split lines before changing "
                           "its amount.");
-    if (form->bKeepReconciledFigures && row.GetBool("Reconciled", false)) {
-      const int changed = ReconciledFigureChanged(row, form->nAccount, storedAmount, date);
+    if (form.bKeepReconciledFigures && row.GetBool("Reconciled", false)) {
+      const int changed = ReconciledFigureChanged(row, form.nAccount, storedAmount, date);
       if (changed != 0)
         return problem->Set(changed,
                             "This transaction is reconciled. Its account, amount and date cannot "
@@ -363,73 +383,96 @@ LFormResult SaveTransaction(LProfile* profile, LTransactionForm* form, LOverBudg
       return problem->Set(conflict,
                           "The other side of this transfer is reconciled. Its account, amount "
                           "and date cannot be changed.");
+    cleared = row.GetBool("Cleared", false);
+    row.Reset();
   }
 
-  if (overBudget && type != kTransactionDeposit && category != 0 && storedAmount < 0) {
-    char budgets[kShortTextSize];
-    if (overBudget(transactions, stored ? form->szKey : "", form->nAccount, category, -storedAmount, budgets))
-      FormatOverBudgetWarning(store, category, budgets, warning);
-  }
+  checked->bStored = stored;
+  checked->values = LTransactionFields{.nAccount = form.nAccount,
+                                       .nAmount = storedAmount,
+                                       .nPayee = payee,
+                                       .nTransferAccount = transferAccount,
+                                       .szNote = checked->strNote.c_str(),
+                                       .nCategory = category,
+                                       .szDate = date,
+                                       .szNumber = number,
+                                       .nTaxDeductible = TaxCodeFromName(form.szTaxText),
+                                       .bCleared = cleared,
+                                       .nType = type,
+                                       .bReconciled = !stored && form.bReconciledEntry};
+  return kFormSaved;
+}
 
-  // The rows, the check counter, the payee's default and the rebuilt
-  // balances go together; the balances are rebuilt once, before the commit.
+// Writes a checked form: the transaction (inserted, or rewritten with its
+// counterpart), the account's check counter, the payee's default category
+// and the rebuilt balances, in one write transaction. The key of the
+// written transaction goes to key; false when a write failed (all rolled
+// back).
+bool WriteTransactionForm(LDataStore* store, LTransactionsTable& transactions, const LTransactionForm& form,
+                          const CheckedTransactionForm& checked, char key[kShortTextSize]) {
+  const LTransactionFields& values = checked.values;
+  // The balances are rebuilt once, before the commit.
   BeginBalanceBatch(transactions);
+  LSQLWriteTransaction transaction(store);
   bool written = false;
-  {
-    LSQLWriteTransaction transaction(store);
-    char key[kShortTextSize] = "";
-    if (transaction.IsActive()) {
-      LTransactionFields values{.nAccount = form->nAccount,
-                                .nAmount = storedAmount,
-                                .nPayee = payee,
-                                .nTransferAccount = transferAccount,
-                                .szNote = note,
-                                .nCategory = category,
-                                .szDate = date,
-                                .szNumber = number,
-                                .nTaxDeductible = taxCode,
-                                .nType = type};
-      if (stored) {
-        values.bCleared = row.GetBool("Cleared", false);
-        row.Reset();
-        written = UpdateTransaction(transactions, form->szKey, values);
-        CopyStringBounded(key, form->szKey, sizeof key);
-      } else {
-        values.bCleared = form->bReconciledEntry;
-        values.bReconciled = form->bReconciledEntry;
-        written = InsertTransactionAndRefresh(transactions, key, values);
-      }
+  if (transaction.IsActive()) {
+    if (checked.bStored) {
+      written = UpdateTransaction(transactions, form.szKey, values);
+      CopyStringBounded(key, form.szKey, kShortTextSize);
+    } else {
+      written = InsertTransactionAndRefresh(transactions, key, values);
     }
-    LTransaction checkAccount;
-    if (written && type == kTransactionCheck && accounts.GetLiveRecord(checkAccount, accountKey)) {
-      const int64_t highest = checkAccount.GetInt64("AcctCurrentCheckNum", 0);
-      const int64_t typed = ParseInt64(number);
-      if (typed > highest) {
-        checkAccount.SetInt64("AcctCurrentCheckNum", typed);
-        written = checkAccount.Save();
-      }
+  }
+  LAccountsTable accounts(store);
+  LTransaction checkAccount;
+  if (written && values.nType == kTransactionCheck && accounts.GetLiveRecord(checkAccount, checked.szAccountKey)) {
+    const int64_t highest = checkAccount.GetInt64("AcctCurrentCheckNum", 0);
+    const int64_t typed = ParseInt64(checked.szNumber);
+    if (typed > highest) {
+      checkAccount.SetInt64("AcctCurrentCheckNum", typed);
+      written = checkAccount.Save();
     }
-    if (written && payee != 0 && type != kTransactionTransfer) {
-      char payeeKey[kShortTextSize];
-      KeyText(payee, payeeKey);
-      LPayAccountsTable payees(store);
-      LTransaction payeeRecord;
-      if (payees.GetLiveRecord(payeeRecord, payeeKey)) {
-        payeeRecord.SetInt("Category", category);
-        written = payeeRecord.Save();
-      }
-    }
-    written = written && EndBalanceBatch(transactions) && transaction.Commit();
-    if (written) {
-      CopyStringBounded(form->szKey, key, sizeof form->szKey);
-      if (type == kTransactionCheck)
-        CopyStringBounded(form->szAcceptedCheckNumber, number, sizeof form->szAcceptedCheckNumber);
+  }
+  if (written && values.nPayee != 0 && values.nType != kTransactionTransfer) {
+    char payeeKey[kShortTextSize];
+    KeyText(values.nPayee, payeeKey);
+    LPayAccountsTable payees(store);
+    LTransaction payeeRecord;
+    if (payees.GetLiveRecord(payeeRecord, payeeKey)) {
+      payeeRecord.SetInt("Category", values.nCategory);
+      written = payeeRecord.Save();
     }
   }
   // After a failed write the batch still holds the accounts: it goes with
   // the table object unused, so that nothing is rebuilt outside the rolled
   // back transaction.
-  return written ? kFormSaved : kFormNotWritten;
+  return written && EndBalanceBatch(transactions) && transaction.Commit();
+}
+
+}  // namespace
+
+LFormResult SaveTransaction(LProfile* profile, LTransactionForm* form, LOverBudgetTest overBudget,
+                            LFormProblem* problem, std::string* warning) {
+  warning->clear();
+  LTransactionsTable transactions(profile->pStore);
+  CheckedTransactionForm checked;
+  const LFormResult result = CheckTransactionForm(profile, transactions, *form, problem, &checked);
+  if (result != kFormSaved) return result;
+
+  const LTransactionFields& values = checked.values;
+  if (overBudget && values.nType != kTransactionDeposit && values.nCategory != 0 && values.nAmount < 0) {
+    char budgets[kShortTextSize];
+    if (overBudget(transactions, checked.bStored ? form->szKey : "", form->nAccount, values.nCategory, -values.nAmount,
+                   budgets))
+      FormatOverBudgetWarning(profile->pStore, values.nCategory, budgets, warning);
+  }
+
+  char key[kShortTextSize] = "";
+  if (!WriteTransactionForm(profile->pStore, transactions, *form, checked, key)) return kFormNotWritten;
+  CopyStringBounded(form->szKey, key, sizeof form->szKey);
+  if (values.nType == kTransactionCheck)
+    CopyStringBounded(form->szAcceptedCheckNumber, checked.szNumber, sizeof form->szAcceptedCheckNumber);
+  return kFormSaved;
 }
 
 // ---- The journals' Delete ----

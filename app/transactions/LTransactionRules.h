@@ -16,7 +16,7 @@
 
 #include "app/shell/LShellServices.h"
 #include "app/transactions/LFormProblem.h"
-#include "datastore/LAppTables.h"
+#include "datastore/LTransactionsTable.h"
 #include "datastore/LDocument.h"
 
 // ---- Balance refresh ----

@@ -1,5 +1,6 @@
 // The daily log file: timed lines, the change of day, locked files and two
 // writing processes.
+#include "foundation/LClock.h"
 #include "foundation/LLogFile.h"
 
 #include <fcntl.h>
@@ -43,10 +44,10 @@ class LogFile : public testing::Test {
     ::setenv("XDG_DATA_HOME", data_.c_str(), 1);
     logs_ = data_ + "/Pursewell/Logs";
     g_fakeNow = kMorning;
-    SetLogClockForTesting(FakeNow);
+    SetClockForTesting(FakeNow);
   }
   void TearDown() override {
-    SetLogClockForTesting(nullptr);
+    SetClockForTesting(nullptr);
     g_pLogFile = nullptr;
   }
   std::string DayFile(const char* date) const { return logs_ + "/" + date + " Pursewell Log.txt"; }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/LClock.h"
 #include "foundation/LFile.h"
 #include "foundation/LPreferences.h"
 #include "foundation/LQueuedNotify.h"
@@ -49,11 +50,11 @@ class PushNotifications : public ::testing::Test {
  protected:
   void SetUp() override {
     gNow = Noon(2026, 6, 15);
-    SetPushNotificationClockForTesting(TestClock);
+    SetClockForTesting(TestClock);
     ForgetNotifications();
   }
   void TearDown() override {
-    SetPushNotificationClockForTesting(nullptr);
+    SetClockForTesting(nullptr);
     ForgetNotifications();
   }
 };

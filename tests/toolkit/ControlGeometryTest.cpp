@@ -158,8 +158,8 @@ TEST(ControlGeometry, ScaledFontsAndCommandLinkSizes) {
   double s = Scale();
   auto w = MakeShownWindow();
   LGuiFont plain, scaled;
-  plain.InitFromControl(nullptr, nullptr, 0, 0, 0, 1.0f, 0);
-  w->InitFontScaled(&scaled, nullptr, 2, 0, 2, 1.5f, 0);
+  plain.InitFromControl(nullptr, nullptr, kFontKeep, kFontKeep, kFontKeep, 1.0f, kFontKeep);
+  w->InitFontScaled(&scaled, nullptr, kFontOn, kFontKeep, kFontOn, 1.5f, kFontKeep);
   EXPECT_NEAR(scaled.GetPointSize(), plain.GetPointSize() * 1.5 * s, 0.01);
   EXPECT_TRUE(scaled.IsBold());
   EXPECT_TRUE(scaled.underline);

@@ -464,7 +464,7 @@ TEST(Drawing, FontsComeFromPixelSizesWithTheSystemFontAsFallback) {
   EXPECT_EQ(copy.GetPointSize(), described.GetPointSize());
   EXPECT_TRUE(copy.strikeThrough);
   LGuiFont fromNothing;
-  fromNothing.InitFromControl(nullptr, nullptr, 2, 0, 2, 2.0f, 1);
+  fromNothing.InitFromControl(nullptr, nullptr, kFontOn, kFontKeep, kFontOn, 2.0f, kFontOff);
   EXPECT_TRUE(fromNothing.IsBold());
   EXPECT_FALSE(fromNothing.IsItalic());
   EXPECT_TRUE(fromNothing.underline);
@@ -509,7 +509,7 @@ TEST(Drawing, ControlFontCarriesItsLines) {
   ASSERT_NE(none.font, nullptr);
   EXPECT_EQ(*none.font, QApplication::font("QLabel"));
   LGuiFont fromLabel;
-  fromLabel.InitFromControl(&label, nullptr, 0, 0, 0, 1.0f, 0);
+  fromLabel.InitFromControl(&label, nullptr, kFontKeep, kFontKeep, kFontKeep, 1.0f, kFontKeep);
   EXPECT_TRUE(fromLabel.IsBold());
   EXPECT_TRUE(fromLabel.underline);
   EXPECT_NEAR(fromLabel.GetPointSize(), 11, 0.01);

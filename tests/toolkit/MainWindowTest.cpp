@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/LClock.h"
 #include "foundation/LPreferences.h"
 #include "foundation/LProcess.h"
 #include "testsupport/TestHome.h"
@@ -542,7 +543,7 @@ time_t TestClock() { return gClock; }
 TEST(StartupGate, RunStatisticsOverTwoStarts) {
   DeleteProfileValueAndSecret("Settings", "FirstRunDurationSeconds");
   DeleteProfileValueAndSecret("Settings", "MinutesRunSinceLastInstall");
-  SetStartupGateClockForTesting(TestClock);
+  SetClockForTesting(TestClock);
   // The first run lasts 89 seconds: one minute; the second 90: two more.
   for (int seconds : {89, 90}) {
     gClock = 1700000000;
@@ -550,7 +551,7 @@ TEST(StartupGate, RunStatisticsOverTwoStarts) {
     gClock += seconds;
     ASSERT_TRUE(w->QueryQuit());
   }
-  SetStartupGateClockForTesting(nullptr);
+  SetClockForTesting(nullptr);
   EXPECT_EQ(GetProfileInt("Settings", "FirstRunDurationSeconds", -1), 89);
   EXPECT_EQ(GetProfileInt("Settings", "MinutesRunSinceLastInstall", -1), 3);
 }
@@ -598,7 +599,7 @@ TEST(StartupGate, SurveyLaunchWithShowSurveyNowEndsAtOnce) {
 
 TEST(StartupGate, ThanksForTheWeekOnlyBetweenDaysSevenAndFourteen) {
   InstallLoggingServices();
-  SetStartupGateClockForTesting(TestClock);
+  SetClockForTesting(TestClock);
   const time_t installed = 1700000000;
   SetProfileString("Settings", "InstallDate", std::to_string(installed).c_str());
   struct Case {
@@ -611,7 +612,7 @@ TEST(StartupGate, ThanksForTheWeekOnlyBetweenDaysSevenAndFourteen) {
     OpenThanksForTheWeekPage();
     EXPECT_EQ(IsProfileFlagSet("Settings", "ThanksWeekShown"), c.shown) << c.at - installed;
   }
-  SetStartupGateClockForTesting(nullptr);
+  SetClockForTesting(nullptr);
 }
 
 // A notification service of the test's own, answering on its own thread:

@@ -248,7 +248,7 @@ void LCocoaButtonImpl::drawCustom(const QRect& dirty) {
   context.rect = {dirty.x() * scale, dirty.y() * scale, dirty.width() * scale, dirty.height() * scale};
   context.baseTransform = context.GetTransform();
   LGuiFont font;
-  font.InitFromControl(view, nullptr, 0, 0, 0, 1, 0);
+  font.InitFromControl(view, nullptr, kFontKeep, kFontKeep, kFontKeep, 1, kFontKeep);
   context.SetFont(font);
   pCoolButtonContainer->DrawButton(&context, GetViewTag(this));
   context.SetFont(context.previousFont);

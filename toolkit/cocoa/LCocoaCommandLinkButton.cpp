@@ -32,7 +32,8 @@ class LCocoaCommandLinkButton : public LCocoaPaintControlImpl {
 // or the note (0.85), in pixels of the view's backing scale.
 void SetScaledControlFont(LPaintContext* context, bool heading, double scale) {
   LGuiFont scaled;
-  scaled.InitFromControl(context->view, nullptr, 0, 0, 0, static_cast<float>((heading ? 1.25 : 0.85) * scale), 0);
+  scaled.InitFromControl(context->view, nullptr, kFontKeep, kFontKeep, kFontKeep,
+                         static_cast<float>((heading ? 1.25 : 0.85) * scale), kFontKeep);
   context->SetFont(scaled);
 }
 

@@ -99,7 +99,7 @@ void LAboutBox::OnInitDialog() {
   int y = m + s + Round(0.59 * ch);
   LNativeView name = CreateStaticTextWithStyle(kIdAboutProductName, "Pursewell", &centred);
   LGuiFont bold;
-  bold.InitFromControl(name, nullptr, 2, 0, 0, 1.25f, 0);
+  bold.InitFromControl(name, nullptr, kFontOn, kFontKeep, kFontKeep, 1.25f, kFontKeep);
   SetViewFont(name, &bold);
   MoveControl(kIdAboutProductName, 0, y, W, Round(1.25 * ch) + Round(0.25 * ch));
 
@@ -108,7 +108,7 @@ void LAboutBox::OnInitDialog() {
   SNPrintf(text, kShortTextSize, "Version %s", GetMainBundle()->strVersion.c_str());
   LNativeView version = CreateStaticTextWithStyle(kIdAboutVersion, text, &centred);
   LGuiFont small;
-  small.InitFromControl(version, nullptr, 0, 0, 0, 0.8f, 0);
+  small.InitFromControl(version, nullptr, kFontKeep, kFontKeep, kFontKeep, 0.8f, kFontKeep);
   SetViewFont(version, &small);
   int versionHeight = GetStaticTextHeight(kIdAboutVersion, W);
   MoveControl(kIdAboutVersion, 0, y, W, versionHeight);

@@ -35,12 +35,21 @@ constexpr int kWholeWidth = 58;
 constexpr int kSplitWidth = 65;
 constexpr int kIconSize = 32;
 
-bool IsDropDownKind(int kind) {
-  return kind == 3 || kind == 8 || kind == 9 || kind == 11 || kind == 16 || kind == 17 || kind == 18;
+bool IsWholeDropDownKind(int kind) {
+  return kind == kToolBarSelectableDropDown || kind == kToolBarDropDown || kind == kToolBarCheckStyleDropDown;
 }
-bool IsWholeDropDownKind(int kind) { return kind == 9 || kind == 16 || kind == 18; }
-bool IsCheckStyleKind(int kind) { return kind == 10 || kind == 15 || kind == 17 || kind == 18; }
-bool IsSelectableKind(int kind) { return kind == 7 || kind == 8 || kind == 9 || kind == 14; }
+bool IsDropDownKind(int kind) {
+  return IsWholeDropDownKind(kind) || kind == kToolBarSplitDropDown || kind == kToolBarSplitDropDownToo ||
+         kind == kToolBarSelectableSplitDropDown || kind == kToolBarCheckStyleSplitDropDown;
+}
+bool IsCheckStyleKind(int kind) {
+  return kind == kToolBarCheckStyle || kind == kToolBarCheckStyleToo || kind == kToolBarCheckStyleSplitDropDown ||
+         kind == kToolBarCheckStyleDropDown;
+}
+bool IsSelectableKind(int kind) {
+  return kind == kToolBarSelectable || kind == kToolBarSelectableToo || kind == kToolBarSelectableSplitDropDown ||
+         kind == kToolBarSelectableDropDown;
+}
 
 QIcon IconOfId(int iconId) {
   if (iconId <= 0) return QIcon();
@@ -231,8 +240,8 @@ void LCocoaToolbarImpl::createItems() {
   parts->arrItems.clear();
   for (uint64_t i = 0; i < pItems->Count(); ++i) {
     const LToolBar::ToolBarItem* entry = (*pItems)[i];
-    if (!entry || entry->kind == 6) continue;
-    if (entry->kind == 5) {
+    if (!entry || entry->kind == kToolBarSeparator) continue;
+    if (entry->kind == kToolBarFlexibleSpace) {
       auto* space = new QWidget;
       space->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
       parts->tlbr->addWidget(space);
@@ -259,7 +268,7 @@ void LCocoaToolbarImpl::relayoutWindow() {
 LCocoaToolbarItemImpl* LCocoaToolbarImpl::createItem(int index) {
   if (!pItems || index < 0 || static_cast<uint64_t>(index) >= pItems->Count()) return nullptr;
   const LToolBar::ToolBarItem* entry = (*pItems)[static_cast<uint64_t>(index)];
-  if (!entry || entry->kind == 6 || entry->kind == 5) return nullptr;
+  if (!entry || entry->kind == kToolBarSeparator || entry->kind == kToolBarFlexibleSpace) return nullptr;
   auto* item = new LCocoaToolbarItemImpl(entry, nullptr);
   char identifier[kShortTextSize];
   getItemIdentifier(index, identifier);
@@ -344,7 +353,8 @@ void LCocoaToolbarImpl::showItem(int command, bool visible) {
   int position = 0;
   for (uint64_t i = 0; i < pItems->Count(); ++i) {
     const LToolBar::ToolBarItem* entry = (*pItems)[i];
-    if (entry && entry->command == command && entry->kind != 5 && entry->kind != 6) {
+    if (entry && entry->command == command && entry->kind != kToolBarFlexibleSpace &&
+        entry->kind != kToolBarSeparator) {
       LCocoaToolbarItemImpl* item = createItem(static_cast<int>(i));
       if (!item) return;
       QList<QAction*> actions = parts->tlbr->actions();
@@ -355,7 +365,7 @@ void LCocoaToolbarImpl::showItem(int command, bool visible) {
       parts->arrItems.push_back(item);
       return;
     }
-    if (entry && entry->kind != 6) ++position;
+    if (entry && entry->kind != kToolBarSeparator) ++position;
   }
 }
 
@@ -404,11 +414,11 @@ void LCocoaToolbarImpl::getItemIdentifier(int index, char identifier[kShortTextS
   identifier[0] = 0;
   if (!pItems || index < 0 || static_cast<uint64_t>(index) >= pItems->Count()) return;
   const LToolBar::ToolBarItem* entry = (*pItems)[static_cast<uint64_t>(index)];
-  if (entry->kind == 5) {
+  if (entry->kind == kToolBarFlexibleSpace) {
     snprintf(identifier, kShortTextSize, "%s", "NSToolbarFlexibleSpaceItem");
     return;
   }
-  if (entry->kind == 6) {
+  if (entry->kind == kToolBarSeparator) {
     snprintf(identifier, kShortTextSize, "%s", "NSToolbarSeparatorItem");
     return;
   }

@@ -129,7 +129,7 @@ void LInfoBarBase::OnLButtonUp(int x, int y) {
 
 void LInfoBarBase::InitFont() {
   if (!hView) return;
-  font.InitFromControl(hView, nullptr, 0, 0, 0, static_cast<float>(backingScale), 0);
+  font.InitFromControl(hView, nullptr, kFontKeep, kFontKeep, kFontKeep, static_cast<float>(backingScale), kFontKeep);
   bHasFont = true;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/LClock.h"
 #include "foundation/LDateTime.h"
 #include "foundation/LPreferences.h"
 #include "foundation/LProcess.h"
@@ -19,7 +20,6 @@
 namespace {
 
 bool gScheduledLaunch = false;  // set by the gate for a scheduled launch
-time_t (*gNow)() = nullptr;     // the clock; null: the system's
 
 time_t Now() { return StartupGateNow(); }
 
@@ -59,7 +59,7 @@ constexpr double kProductVersionNumber = 7.00;
 
 }  // namespace
 
-time_t StartupGateNow() { return gNow ? gNow() : time(nullptr); }
+time_t StartupGateNow() { return ClockNow(); }
 
 void FormatCut(char* out, size_t size, const char* format, ...) {
   va_list args;
@@ -67,8 +67,6 @@ void FormatCut(char* out, size_t size, const char* format, ...) {
   std::vsnprintf(out, size, format, args);
   va_end(args);
 }
-
-void SetStartupGateClockForTesting(time_t (*now)()) { gNow = now; }
 
 bool IsProfileFlagSet(const char* section, const char* key) {
   char text[kShortTextSize];

@@ -40,10 +40,9 @@ bool IsScheduledLaunch();
 // Started for a scheduled prompt: the second argument "-sevendays" or
 // "-surveysched".
 bool IsScheduledPromptLaunch();
-// The clock of the gate and the run statistics; tests set it (null: the
-// system's).
+// The clock of the gate and the run statistics: the program's
+// (foundation/LClock.h), which tests set.
 time_t StartupGateNow();
-void SetStartupGateClockForTesting(time_t (*now)());
 // Formats into the buffer; a longer text is cut (the shell's addresses and
 // texts are cut at their buffer's size by design).
 void FormatCut(char* out, size_t size, const char* format, ...);

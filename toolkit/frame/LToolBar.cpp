@@ -28,17 +28,17 @@ const char kToolBarStateSection[] = "ToolBarState";
 // The Help button that ends the toolbars of frame windows; its shortcut is
 // Command-Shift-/ (Command-?).
 const LToolBar::ToolBarItem kHelpTrailing[] = {
-    {5, 0, 0, nullptr, nullptr, nullptr},
-    {0, kCmdHelp, 325, "Help", "Help", "Display the manual"},
+    {kToolBarFlexibleSpace, 0, 0, nullptr, nullptr, nullptr},
+    {kToolBarButton, kCmdHelp, 325, "Help", "Help", "Display the manual"},
 };
 const LKeyToCommandMap kHelpKeys[] = {{LKey(0x3002F, false), kCmdHelp}};
 
 // The main window's trailing items.
 const LToolBar::ToolBarItem kMainTrailing[] = {
-    {5, 0, 0, nullptr, nullptr, nullptr},
-    {16, kCmdToolbarShare, 316, "Share", "Share", "Share Pursewell"},
-    {0, kCmdToolbarSuite, 300, "QXV Suite", "QXV Suite", "Browse the other products that QXV produces"},
-    {0, kCmdHelp, 325, "Help", "Help", "Display the manual"},
+    {kToolBarFlexibleSpace, 0, 0, nullptr, nullptr, nullptr},
+    {kToolBarDropDown, kCmdToolbarShare, 316, "Share", "Share", "Share Pursewell"},
+    {kToolBarButton, kCmdToolbarSuite, 300, "QXV Suite", "QXV Suite", "Browse the other products that QXV produces"},
+    {kToolBarButton, kCmdHelp, 325, "Help", "Help", "Display the manual"},
 };
 
 // The "Share" menu: command, title, picture.
@@ -197,7 +197,7 @@ void LToolBar::GetItemNameList(LString& list) const {
   list.Clear();
   for (uint64_t i = 0; i < items.Count(); ++i) {
     const ToolBarItem* item = items[i];
-    if (!item || item->kind == 2 || !item->name || !item->name[0]) continue;
+    if (!item || item->kind == kToolBarUnlistedButton || !item->name || !item->name[0]) continue;
     if (list.nLength) list.Append(" ");
     list.Append(item->name);
   }

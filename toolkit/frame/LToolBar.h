@@ -27,14 +27,30 @@ constexpr int kCmdShareFacebook = 9310;
 constexpr int kCmdShareTwitter = 9311;
 constexpr int kCmdShareLinkedIn = 9316;
 
+// The kinds of toolbar entry (LToolBar::ToolBarItem::kind), by the numbers
+// the tables hold. Kinds 1, 4, 12, 13 and 19 are plain buttons as 0 is.
+enum LToolBarKind : uint8_t {
+  kToolBarButton = 0,                    // a plain button
+  kToolBarUnlistedButton = 2,            // a plain button left out of the stored item list
+  kToolBarSplitDropDown = 3,             // its arrow part sends the drop-down command
+  kToolBarFlexibleSpace = 5,             // a space that takes what the row leaves
+  kToolBarSeparator = 6,                 // not shown
+  kToolBarSelectable = 7,                // stays pressed while chosen
+  kToolBarSelectableSplitDropDown = 8,   // selectable, with a split drop-down
+  kToolBarSelectableDropDown = 9,        // selectable; the whole button drops down
+  kToolBarCheckStyle = 10,               // a check-style background
+  kToolBarSplitDropDownToo = 11,         // as kToolBarSplitDropDown
+  kToolBarSelectableToo = 14,            // as kToolBarSelectable
+  kToolBarCheckStyleToo = 15,            // as kToolBarCheckStyle
+  kToolBarDropDown = 16,                 // the whole button drops down
+  kToolBarCheckStyleSplitDropDown = 17,  // check-style, with a split drop-down
+  kToolBarCheckStyleDropDown = 18,       // check-style; the whole button drops down
+};
+
 class LToolBar {
  public:
   // One toolbar entry. Tables of them are written by the windows that own
-  // toolbars. Kinds: 0, 1, 2, 4, 12, 13 and 19 on a plain button; 3, 8, 11
-  // and 17 a split drop-down button (its arrow part sends the drop-down
-  // command); 9, 16 and 18 a whole drop-down button; 5 a flexible space; 6 a
-  // separator (not shown); 7, 8, 9 and 14 selectable; 10, 15, 17 and 18 with
-  // a check-style background. Kind 2 items stay out of the stored list.
+  // toolbars; its kind is an LToolBarKind.
   struct ToolBarItem {
     ~ToolBarItem();
 

@@ -92,13 +92,13 @@ void LGuiFont::InitSystemFont(QWidget* view, int extraPixels, bool bold, bool un
                static_cast<float>(extraPixels / GetFontHeightScale() + SystemFontSize() * scale));
 }
 
-void LGuiFont::InitFromControl(QWidget* control, const char* family, int bold, int italic, int underlineChoice,
-                               float sizeFactor, int strikeChoice) {
+void LGuiFont::InitFromControl(QWidget* control, const char* family, LFontChoice bold, LFontChoice italic,
+                               LFontChoice underlineChoice, float sizeFactor, LFontChoice strikeChoice) {
   // Without a control there is no font and both flags are off.
   LGuiFont current;
   if (control) GetControlFont(control, &current);
   const bool hasFont = current.font != nullptr;
-  auto choose = [](int choice, bool kept) { return choice == 0 ? kept : choice == 2; };
+  auto choose = [](LFontChoice choice, bool kept) { return choice == kFontKeep ? kept : choice == kFontOn; };
   bool isBold = choose(bold, hasFont && current.font->bold());
   bool isItalic = choose(italic, hasFont && current.font->italic());
   underline = choose(underlineChoice, current.underline);

@@ -29,6 +29,10 @@ constexpr int kFontItalic = 2;
 constexpr int kFontUnderline = 4;
 constexpr int kFontStrikeThrough = 8;
 
+// A font style (bold, italic, underline, strike-through) as a font made from
+// another takes it: kept as the other font has it, set off, or set on.
+enum LFontChoice : int { kFontKeep = 0, kFontOff = 1, kFontOn = 2 };
+
 class LGuiFont {
  public:
   // No font yet (the system flag set); the constructor with a size makes one.
@@ -51,10 +55,11 @@ class LGuiFont {
   void InitPageFont(const char* family, int unitSize, int weight);
   // The system font of its size times the view's backing scale, plus extra pixels.
   void InitSystemFont(LNativeView view, int extraPixels, bool bold, bool underline);
-  // Bold, italic, underline and strike-through: 0 keep the control's, 1 off,
-  // 2 on. The size is the control font's times the factor.
-  void InitFromControl(LNativeView control, const char* family, int bold, int italic, int underline, float sizeFactor,
-                       int strikeThrough);
+  // Bold, italic, underline and strike-through each kept as the control's
+  // font has it, or set off or on. The size is the control font's times the
+  // factor.
+  void InitFromControl(LNativeView control, const char* family, LFontChoice bold, LFontChoice italic,
+                       LFontChoice underline, float sizeFactor, LFontChoice strikeThrough);
   // The control's family at its size plus extra pixels.
   void InitFromControlFont(LNativeView control, int extraPixels, bool bold, bool underline);
   void InitFromDescription(const LFontDescription* description);

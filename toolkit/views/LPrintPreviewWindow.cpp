@@ -19,11 +19,11 @@ namespace {
 using Item = LToolBar::ToolBarItem;
 
 const Item kPreviewItems[] = {
-    {0, kCmdPreviewPrint, 317, "Print", "Print", "Print this document"},
-    {0, kCmdPreviewPreviousPage, 318, "Previous", "Previous", "Preview Previous Page"},
-    {0, kCmdPreviewNextPage, 319, "Next", "Next", "Preview Next Page"},
-    {6, 0, 0, nullptr, nullptr, nullptr},
-    {0, kCmdFrameClose, 320, "Close", "Close", "Close the window"},
+    {kToolBarButton, kCmdPreviewPrint, 317, "Print", "Print", "Print this document"},
+    {kToolBarButton, kCmdPreviewPreviousPage, 318, "Previous", "Previous", "Preview Previous Page"},
+    {kToolBarButton, kCmdPreviewNextPage, 319, "Next", "Next", "Preview Next Page"},
+    {kToolBarSeparator, 0, 0, nullptr, nullptr, nullptr},
+    {kToolBarButton, kCmdFrameClose, 320, "Close", "Close", "Close the window"},
 };
 constexpr int kPreviewItemCount = 5;
 

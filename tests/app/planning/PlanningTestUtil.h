@@ -7,6 +7,7 @@
 #include <ctime>
 #include <string>
 
+#include "foundation/LClock.h"
 #include "app/planning/LSchedules.h"
 #include "datastore/LDocument.h"
 #include "foundation/LDateTime.h"
@@ -35,9 +36,9 @@ class PlanningBook : public BookFixture {
     // the disk; only a machine that stops would need them.
     profile_.pStore->Exec("PRAGMA synchronous = OFF");
     SetToday("2024-06-15");
-    SetScheduleClockForTesting(PlanningNow);
+    SetClockForTesting(PlanningNow);
   }
-  void TearDown() override { SetScheduleClockForTesting(nullptr); }
+  void TearDown() override { SetClockForTesting(nullptr); }
 
   void SetToday(const char* date) { g_planningNow = NoonOf(date); }
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/reports/LReport.h"
+#include "app/reports/LAccountActivityReport.h"
 #include "tests/app/reports/ReportBook.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/reports/LReport.h"
+#include "app/reports/LBudgetReport.h"
 #include "tests/app/reports/ReportBook.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/reports/LReport.h"
+#include "app/reports/LCategoryReport.h"
 #include "tests/app/reports/ReportBook.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/reports/LReport.h"
+#include "app/reports/LAccountActivityReport.h"
 #include "app/reports/LReportView.h"
 #include "testsupport/TestHome.h"
 

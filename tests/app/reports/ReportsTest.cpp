@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "app/reports/LReport.h"
+#include "app/reports/LCategoryReport.h"
+#include "app/reports/LPayeeReport.h"
+#include "app/reports/LAccountActivityReport.h"
 #include "tests/app/reports/ReportBook.h"
 
 namespace {

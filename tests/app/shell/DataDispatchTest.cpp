@@ -2,7 +2,7 @@
 // side panel and keys send), and its handlers reach the data commands'
 // windows: the account dialog, the accounts list and the Back Up Data
 // dialog open from their command ids, and a cancelled one changes nothing;
-// the windows of the later subsystems are reached through their entries of
+// the windows of the app folders above the shell are reached through their entries of
 // the shell's service table; the first start's account set-up.
 #include <QLineEdit>
 #include <set>
@@ -91,7 +91,7 @@ bool LookingWindow(const LShellWindowArgs& args) {
   return false;
 }
 
-// Every command that opens a later subsystem's window runs its entry of the
+// Every command that opens a window of a folder above the shell runs its entry of the
 // service table with the selected account, the selected row and the
 // period, and refreshes the register when the window changed the book;
 // the program's start-up check reports the entry while it is empty (the

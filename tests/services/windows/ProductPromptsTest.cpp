@@ -29,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/LClock.h"
 #include "app/settings/LOptionsPages.h"
 #include "foundation/LFile.h"
 #include "foundation/LLocaleFormat.h"
@@ -257,10 +258,10 @@ class ProductPrompts : public ::testing::Test {
     InstallDataFileForStart();
     SetSharedSetting("Settings", "RelatedRuns", "0");
     gFixedNow = time(nullptr) / 20 * 20;
-    SetStartupGateClockForTesting(FixedNow);
+    SetClockForTesting(FixedNow);
   }
   void TearDown() override {
-    SetStartupGateClockForTesting(nullptr);
+    SetClockForTesting(nullptr);
     SetFilePanelHandlerForTesting(nullptr);
     ClearServiceHosts();
   }

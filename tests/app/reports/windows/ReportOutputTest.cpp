@@ -12,6 +12,7 @@
 #include <regex>
 #include <sstream>
 
+#include "app/reports/LCategoryReport.h"
 #include "app/reports/LReportOutput.h"
 #include "app/reports/LReportPeriodDialogs.h"
 #include "app/reports/LReportView.h"

@@ -19,7 +19,9 @@
 #include <filesystem>
 
 #include "app/import/LCSVImport.h"
-#include "app/reports/LReport.h"
+#include "app/reports/LCategoryReport.h"
+#include "app/reports/LPayeeReport.h"
+#include "app/reports/LAccountActivityReport.h"
 #include "app/reports/LReportPeriodDialogs.h"
 #include "app/reports/LReportView.h"
 #include "app/transactions/LJournalWindows.h"

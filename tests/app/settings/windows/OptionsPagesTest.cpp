@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/kit/LCommandIds.h"
-#include "app/reports/LReport.h"
+#include "app/reports/LCategoryReport.h"
 #include "app/settings/LEmailSettings.h"
 #include "app/settings/LFaxSettings.h"
 #include "app/settings/LOptionsPages.h"

@@ -1,0 +1,105 @@
+// What the Income/Expenses by Category report counts, as SQL text shared by
+// the report's sums (app/reports: LCategoryReport.cpp and the reading of
+// LReportContributions.cpp) and the category journal opened from one of its
+// rows (app/transactions/LJournalModel.cpp), so that a journal lists exactly
+// the rows its report row sums. Every statement of those sums and of that
+// journal is here.
+//
+// A contribution is a transaction (t) that is live (Deleted 0), not void,
+// no transfer (money moved between two accounts of the book is no income
+// or expense of it) and dated in the period, by its own category and
+// amount, or, for a split transaction, by each of its live split lines. It
+// counts when its account is live: a deposit (TransactionType 0) into an
+// asset account as income, a deposit into any other account nowhere, any
+// other type negated as expense. A category is compared as a number
+// (CAST ... AS INTEGER, as the readers read it), a missing one as 0.
+//
+// Not for the other reports' rules (the payee and budget sums keep their
+// own, in app/reports/LReportContributions.h).
+#pragma once
+
+#include "datastore/LCategoriesTable.h"
+
+// A flag column as the record readers read it: NULL and empty are 0.
+#define PW_CONTRIBUTION_FLAG(column) "IFNULL(CAST(" column " AS INTEGER), 0)"
+
+// A category column as the key it is compared by: a number, 0 for no
+// category (PW_CATEGORY_KEY), so that every row without one sums into one
+// "Not categorized" line and its journal.
+#define PW_CONTRIBUTION_CATEGORY(column) PW_CATEGORY_KEY(column)
+
+// The condition on the transaction t: two %Q, the period's first and last
+// dates ("YYYY-MM-DD"); split and unsplit ones alike.
+#define PW_CONTRIBUTING_TRANSACTION                                                                                  \
+  "t.Deleted = 0 AND t.TransactionDate >= DATE('%Q') AND t.TransactionDate <= DATE('%Q') AND " PW_CONTRIBUTION_FLAG( \
+      "t.Void") " = 0 AND " PW_CONTRIBUTION_FLAG("t.ReferencedAccount") " = 0"
+
+// Whether the account (a) is live.
+#define PW_CONTRIBUTION_LIVE_ACCOUNT "a.Deleted = 0"
+
+// Joins the AccountTypes row (y) of the account (a): AcctType 0 reads as 1.
+#define PW_CONTRIBUTION_ACCOUNT_TYPE \
+  "LEFT JOIN AccountTypes y ON y.ID = CASE WHEN " PW_CONTRIBUTION_FLAG("a.AcctType") " = 0 THEN 1 ELSE a.AcctType END"
+
+// Joins the live account (a) of the contributions `rows` (a column Account)
+// and its AccountTypes row (y).
+#define PW_CONTRIBUTION_ACCOUNT(rows) \
+  "JOIN Accounts a ON a.ID = " rows ".Account AND " PW_CONTRIBUTION_LIVE_ACCOUNT " " PW_CONTRIBUTION_ACCOUNT_TYPE
+
+// Whether that account is an asset: a type row whose Asset flag is set or
+// empty; a missing type is no asset.
+#define PW_CONTRIBUTION_ASSET \
+  "(y.ID IS NOT NULL AND (y.Asset IS NULL OR y.Asset = '' OR CAST(y.Asset AS INTEGER) != 0))"
+
+// ---- The statements ----
+
+// The live accounts and whether each is an asset account.
+inline constexpr const char* kContributionAccounts =
+    "SELECT a.ID, " PW_CONTRIBUTION_ASSET " FROM Accounts a " PW_CONTRIBUTION_ACCOUNT_TYPE
+    " WHERE " PW_CONTRIBUTION_LIVE_ACCOUNT " AND a.ID IS NOT NULL";
+
+// The display name of every live category: "Parent | Child" for a child.
+inline constexpr const char* kContributionCategoryNames =
+    "SELECT k.ID, CASE WHEN " PW_CONTRIBUTION_FLAG("k.Parent") " = 0 THEN k.PayCategory ELSE "
+    "IFNULL(p.PayCategory, '') || ' | ' || k.PayCategory END FROM Categories k "
+    "LEFT JOIN Categories p ON p.ID = k.Parent AND " PW_CONTRIBUTION_FLAG("p.Deleted") " = 0 WHERE "
+    PW_CONTRIBUTION_FLAG("k.Deleted") " = 0 AND k.ID IS NOT NULL";
+
+// The contributing rows of a range of the table (two %Q, the period's dates,
+// then two %lld, rowid first..last), read in table order (NOT INDEXED:
+// through the account index SQLite would fetch each row apart, which costs
+// half as much again over many years and gains nothing over a short period;
+// the range is still found by rowid): account, category key, whether a
+// deposit, amount, whether split, and the key a split transaction's lines
+// refer to.
+inline constexpr const char* kContributingRows =
+    "SELECT t.Account, " PW_CONTRIBUTION_CATEGORY("t.Category") ", t.TransactionType = 0, t.Amount, "
+    PW_CONTRIBUTION_FLAG("t.SplitTransaction") " != 0, t.ID FROM Transactions t NOT INDEXED WHERE "
+    PW_CONTRIBUTING_TRANSACTION " AND t.rowid BETWEEN %lld AND %lld";
+
+// The live split lines: the key of their transaction, category key, amount.
+inline constexpr const char* kLiveSplitLines =
+    "SELECT s.TransactionID, " PW_CONTRIBUTION_CATEGORY("s.Category") ", s.Amount FROM "
+    "SplitTransactions s WHERE " PW_CONTRIBUTION_FLAG("s.Deleted") " = 0 AND s.TransactionID IS NOT NULL";
+
+// The category journal's rows: the contributions of one category of the
+// period (%Q, %Q the period's dates and %d the category key, twice over):
+// the transactions of the category and the live split lines of the category
+// of split transactions, each with the transaction's own texts, the row's
+// amount, whether it is a deposit into an asset account, and the names a
+// payee shows.
+inline constexpr const char* kCategoryJournalRows =
+    "SELECT r.ID, r.TransactionDate, r.TransactionNumber, r.Note, r.LineAmount, r.Deposit, "
+    PW_CONTRIBUTION_ASSET ", " PW_CONTRIBUTION_FLAG("r.ReferencedAccount") ", r.Amount, "
+    "IFNULL(x.AcctName, ''), CASE WHEN " PW_CONTRIBUTION_FLAG("r.PayAccount") " = 0 THEN '' ELSE "
+    "IFNULL(p.PayName, '') END, " PW_CONTRIBUTION_FLAG("r.Reconciled") " FROM ("
+    "SELECT t.*, t.Amount AS LineAmount, t.TransactionType = 0 AS Deposit, t.rowid AS Row, 0 AS "
+    "LineRow FROM Transactions t WHERE " PW_CONTRIBUTING_TRANSACTION " AND " PW_CONTRIBUTION_FLAG(
+        "t.SplitTransaction") " = 0 AND " PW_CONTRIBUTION_CATEGORY("t.Category") " = %d UNION ALL "
+    "SELECT t.*, s.Amount, t.TransactionType = 0, t.rowid, s.rowid FROM Transactions t JOIN "
+    "SplitTransactions s ON s.TransactionID = t.ID WHERE " PW_CONTRIBUTING_TRANSACTION " AND "
+    PW_CONTRIBUTION_FLAG("t.SplitTransaction") " != 0 AND " PW_CONTRIBUTION_FLAG("s.Deleted") " = 0 AND "
+    PW_CONTRIBUTION_CATEGORY("s.Category") " = %d) r " PW_CONTRIBUTION_ACCOUNT("r") " "
+    "LEFT JOIN Accounts x ON x.ID = r.ReferencedAccount "
+    "LEFT JOIN PayAccounts p ON p.ID = r.PayAccount "
+    "ORDER BY r.TransactionDate, r.Row, r.LineRow";
