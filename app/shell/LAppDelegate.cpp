@@ -189,7 +189,8 @@ bool InstallUserDataFile(LString* problem, LInstallResult* result) {
   SetInstallMessageHandler(nullptr);
   gInstallProblem = nullptr;
   if (result) *result = installed;
-  if (problem) problem->Assign(installed == kInstallDamaged ? reason.c_str() : message.c_str());
+  if (problem)
+    problem->Assign(installed == kInstallDamaged || installed == kInstallRefused ? reason.c_str() : message.c_str());
   return installed == kInstallDone;
 }
 
@@ -257,6 +258,13 @@ void LAppDelegate::InstallAndOpenBook() {
   }
   if (result == kInstallReadOnly) {
     ShowReadOnlyDataFile();
+    TerminateApplication();
+    return;
+  }
+  // A book with code the program does not make is never opened: the
+  // message names it.
+  if (result == kInstallRefused) {
+    ShowStartFailure(problem.c_str());
     TerminateApplication();
     return;
   }

@@ -81,8 +81,9 @@ extern bool InstallerLaunchFlag;
 // The installation step: the template from the installed tree is put beside
 // the user's data file and the data store installs or upgrades the user's
 // file from it. False (and the message in *problem) when it failed; *result
-// (when given) tells a damaged data file (SQLite's words in *problem) and a
-// read-only one, which are left as they are.
+// (when given) tells a damaged data file (SQLite's words in *problem), a
+// read-only one and one with triggers or views (the message naming them in
+// *problem), which are left as they are.
 bool InstallUserDataFile(LString* problem, LInstallResult* result = nullptr);
 // The name under which the copy running on the user's data file listens
 // for a later start: the program, the user and the data file's path.
