@@ -14,6 +14,9 @@
 // the sqlite3 tool. Screenshots of the prompt, the progress window and the
 // institution dialog.
 #include <gtest/gtest.h>
+#include <QMessageBox>
+#include <QObject>
+#include <QTimer>
 #include <unistd.h>
 
 #include <functional>
@@ -387,28 +390,37 @@ TEST_F(RetrieveWindows, AChangedAddressStaysUntrustedOverRestarts) {
   };
   // Retrieve on the account: the heading of the box it shows, "import"
   // when the statement was downloaded, "prompt" when the password was asked
-  // for (and typed, as the user would).
+  // for (and typed, as the user would; what follows is closed too).
   auto retrieve = [this] {
     std::string shown;
+    // Closes the import review or the box that is shown, else looks again
+    // a moment later (while this retrieve runs).
+    QObject running;
+    std::function<void()> closeNext = [&] {
+      if (LImportDialog* d = Modal<LImportDialog>()) {
+        shown += "import";
+        Click(Control(d, kCmdCancel));
+      } else if (QMessageBox* box = OpenBox()) {
+        shown += box->text().toStdString();
+        Click(box->buttons().back());
+      } else {
+        QTimer::singleShot(10, &running, closeNext);
+      }
+    };
     Command(kCmdRetrieveTransactions, {When(
                                           [] {
                                             return OpenBox() != nullptr || Modal<LImportDialog>() != nullptr ||
                                                    Modal<LPasswordPromptDialog>() != nullptr;
                                           },
-                                          [&shown] {
+                                          [&] {
                                             if (LPasswordPromptDialog* d = Modal<LPasswordPromptDialog>()) {
-                                              shown = "prompt";
+                                              shown = "prompt ";
                                               Type(d, kIdPasswordPromptInput, kTypedPassword);
+                                              QTimer::singleShot(10, &running, closeNext);
                                               Click(Control(d, kCmdOK));
                                               return;
                                             }
-                                            if (LImportDialog* d = Modal<LImportDialog>()) {
-                                              shown = "import";
-                                              Click(Control(d, kCmdCancel));
-                                              return;
-                                            }
-                                            shown = OpenBox()->text().toStdString();
-                                            Click(OpenBox()->buttons().back());
+                                            closeNext();
                                           })});
     return shown;
   };
@@ -508,11 +520,18 @@ TEST_F(RetrieveWindows, ATriggerOfItsOwnIsRefusedByNameAndNeverRuns) {
         main->OnRestoreData();
         return true;
       },
-      {Answer("Confirm Restore", "Restore from backup"), AnswerBox("No", &refusal)}));
+      {Answer("Confirm Restore", "Restore from backup"), When([] { return OpenBox() != nullptr; },
+                                                              [&refusal] {
+                                                                // "No" to another folder; "OK" to a restore.
+                                                                QMessageBox* box = OpenBox();
+                                                                refusal = box->text().toStdString() + "|" +
+                                                                          box->informativeText().toStdString();
+                                                                Click(box->buttons().back());
+                                                              })}));
   EXPECT_EQ(refusal.rfind("Error Restoring Data|", 0), 0u) << refusal;
   EXPECT_NE(refusal.find("holds database code that Pursewell does not make: trigger \"steal\"."), std::string::npos)
       << refusal;
-  EXPECT_EQ(Sql(".dump"), book);
+  EXPECT_TRUE(Sql(".dump") == book);
 
   // The trigger written into the book while the program was closed: each
   // start refuses the book, names the trigger and writes nothing.
