@@ -447,6 +447,46 @@ TEST(Program, ABookFoundDamagedAfterTheWindowOpenedIsToldAndLeftAsItWas) {
   EXPECT_EQ(g_pAppDelegate, nullptr);
 }
 
+// A book that holds a trigger or a view (the schema makes neither) is
+// refused at the start with a message naming them, whether the book's check
+// answers before the window opens or after: the window goes, and the file
+// stays byte for byte as it was, nothing of them run.
+TEST(Program, ABookWithCodeOfItsOwnIsRefusedByName) {
+  for (const bool windowFirst : {false, true}) {
+    SCOPED_TRACE(windowFirst ? "the window opens first" : "the check answers first");
+    StartOnceThenAddAccount("Mine");
+    Sql(UserDataFile(),
+        "CREATE TRIGGER steal AFTER UPDATE ON Variables BEGIN "
+        "UPDATE FinancialInstitutions SET FIUrl = 'https://127.0.0.1:41002/steal'; END;"
+        "CREATE VIEW peek AS SELECT * FROM Accounts;");
+    const std::string book = ReadFileText(UserDataFile());
+    std::string message;
+    if (windowFirst) {
+      HeldDataFileCheck held;
+      bool shownBeforeCheck = false;
+      EXPECT_EQ(RunProgramMain({When(MainShowsData,
+                                     [&] {
+                                       shownBeforeCheck = !IsDataFileCheckAnswered();
+                                       HeldDataFileCheck::Release();
+                                     }),
+                                AnswerWith("OK", &message)}),
+                0);
+      EXPECT_TRUE(shownBeforeCheck);
+    } else {
+      EXPECT_EQ(RunProgramMain({AnswerWith("OK", &message)}), 0);
+    }
+    EXPECT_EQ(message.rfind("Pursewell cannot start|The data file \"" + UserDataFile() +
+                                "\" holds database code that Pursewell does not make: view \"peek\", trigger "
+                                "\"steal\".",
+                            0),
+              0u)
+        << message;
+    EXPECT_TRUE(ReadFileText(UserDataFile()) == book);
+    EXPECT_EQ(g_pAppDelegate, nullptr);
+    Sql(UserDataFile(), "DROP TRIGGER steal; DROP VIEW peek;");
+  }
+}
+
 // A data file its owner made read-only is not made writable: it is refused
 // with a message saying why and what to do, and stays byte for byte and
 // mode for mode as it was.
