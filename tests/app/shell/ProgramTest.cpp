@@ -416,6 +416,23 @@ TEST(Program, TheWindowShowsBeforeTheBooksCheckAndWritesWaitForIt) {
   EXPECT_EQ(Sql(UserDataFile(), "PRAGMA integrity_check;"), "ok");
 }
 
+// Runs the program with the book's check held back until the main window
+// shows the book, then answers the message box that follows with the
+// button (its heading and text into *message); whether the window showed
+// before the check answered.
+bool RunWithTheCheckHeldUntilShown(const char* button, std::string* message) {
+  HeldDataFileCheck held;
+  bool shownBeforeCheck = false;
+  EXPECT_EQ(RunProgramMain({When(MainShowsData,
+                                 [&] {
+                                   shownBeforeCheck = !IsDataFileCheckAnswered();
+                                   HeldDataFileCheck::Release();
+                                 }),
+                            AnswerWith(button, message)}),
+            0);
+  return shownBeforeCheck;
+}
+
 // A book whose check finds it damaged after the window opened on it: the
 // window goes, the book's message shows as it does before any window, and
 // Quit leaves the file byte for byte as it was.
@@ -430,17 +447,8 @@ TEST(Program, ABookFoundDamagedAfterTheWindowOpenedIsToldAndLeftAsItWas) {
   ASSERT_GT(page, 1);
   book.replace(static_cast<size_t>(page - 1) * size, static_cast<size_t>(size), static_cast<size_t>(size), 'x');
   ASSERT_TRUE(WriteFileText(UserDataFile(), book));
-  HeldDataFileCheck held;
-  bool shownBeforeCheck = false;
   std::string message;
-  EXPECT_EQ(RunProgramMain({When(MainShowsData,
-                                 [&] {
-                                   shownBeforeCheck = !IsDataFileCheckAnswered();
-                                   HeldDataFileCheck::Release();
-                                 }),
-                            AnswerWith("Quit", &message)}),
-            0);
-  EXPECT_TRUE(shownBeforeCheck);
+  EXPECT_TRUE(RunWithTheCheckHeldUntilShown("Quit", &message));
   EXPECT_EQ(message.rfind("Data File Damaged|The data file \"" + UserDataFile() + "\" is damaged (", 0), 0u) << message;
   EXPECT_TRUE(ReadFileText(UserDataFile()) == book);
   EXPECT_TRUE(DamagedCopies().empty());
@@ -462,16 +470,7 @@ TEST(Program, ABookWithCodeOfItsOwnIsRefusedByName) {
     const std::string book = ReadFileText(UserDataFile());
     std::string message;
     if (windowFirst) {
-      HeldDataFileCheck held;
-      bool shownBeforeCheck = false;
-      EXPECT_EQ(RunProgramMain({When(MainShowsData,
-                                     [&] {
-                                       shownBeforeCheck = !IsDataFileCheckAnswered();
-                                       HeldDataFileCheck::Release();
-                                     }),
-                                AnswerWith("OK", &message)}),
-                0);
-      EXPECT_TRUE(shownBeforeCheck);
+      EXPECT_TRUE(RunWithTheCheckHeldUntilShown("OK", &message));
     } else {
       EXPECT_EQ(RunProgramMain({AnswerWith("OK", &message)}), 0);
     }
