@@ -352,6 +352,7 @@ TEST_F(RetrieveWindows, ChangedInstitutionsSendNothingUntilRestored) {
                                                 box->text().toStdString() + "|" + box->informativeText().toStdString();
                                             for (QAbstractButton* b : box->buttons())
                                               buttons.push_back(b->text().toStdString());
+                                            EXPECT_FALSE(SaveWidgetScreenshot(box, "institutions-changed").empty());
                                             Click(box->buttons().back());
                                           })});
   EXPECT_EQ(buttons, std::vector<std::string>{"OK"});
@@ -361,6 +362,11 @@ TEST_F(RetrieveWindows, ChangedInstitutionsSendNothingUntilRestored) {
             0u)
       << notice;
   EXPECT_NE(notice.find("\"Add new Financial Institution\""), std::string::npos) << notice;
+  // Why the user's own book may ask too, once.
+  EXPECT_NE(notice.find("a key kept on this computer, outside the data file: a backup of your own data restored on "
+                        "another computer (or data last used by an earlier version of Pursewell) asks this once."),
+            std::string::npos)
+      << notice;
 
   // Nothing reached the server, and the book is as it was, still untrusted.
   EXPECT_EQ(server.WaitForLine("CONNECT", 500), "");
