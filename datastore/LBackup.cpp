@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "datastore/LInstall.h"
 #include "datastore/LSQLDatabase.h"
 #include "foundation/LDateTime.h"
 #include "foundation/LFile.h"
@@ -374,8 +375,12 @@ bool CheckBackupFolder(const char* folder) {
   bool usable = false;
   if (CopyFileSafely(source.c_str(), copy)) {
     LDataStore store(kTestRestoreName);
-    LSQLQuery query(&store, "SELECT ID, AccountTypeName, Asset FROM AccountTypes WHERE (Asset = 0) OR (Asset = 1)");
-    usable = query.nColumns != 0;
+    // A book with code the program does not make is never restored: its
+    // triggers would run at the next write.
+    if (ListForeignSchemaObjects(&store).empty()) {
+      LSQLQuery query(&store, "SELECT ID, AccountTypeName, Asset FROM AccountTypes WHERE (Asset = 0) OR (Asset = 1)");
+      usable = query.nColumns != 0;
+    }
   }
   ::unlink(copy);
   return usable;

@@ -110,6 +110,7 @@ LTaskResult RestoreDataFolder(LTaskContext* task, const char* backupFolder, cons
 constexpr const char* kTestRestoreName = "Pursewell_TestRestore";
 
 // True when the folder holds a usable backup: its "pursewell.vdb" exists,
-// no other process holds it locked, and a copy of it opens with at least one
-// account type of Asset 0 or 1. The copy is deleted again.
+// no other process holds it locked, and a copy of it opens with no trigger
+// or view (ListForeignSchemaObjects, LInstall.h) and at least one account
+// type of Asset 0 or 1. The copy is deleted again.
 bool CheckBackupFolder(const char* folder);

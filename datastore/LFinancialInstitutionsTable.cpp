@@ -1,18 +1,21 @@
 // The financial institutions as the data store keeps them
 // (LFinancialInstitutionsTable.h): the live institution, adding and
 // deleting rows, their texts in protected form, discarding them all, and
-// the integrity digest over their URLs that shows when they were changed
-// outside the program.
+// the integrity digest over their URLs, keyed with the user's own key, that
+// shows when they were changed outside the program.
 #include "datastore/LFinancialInstitutionsTable.h"
+
+#include <openssl/evp.h>
 
 #include <cstring>
 #include <iterator>
+#include <string>
 
-#include "LBuildSettings.h"
+#include "datastore/LInstitutionKey.h"
 #include "datastore/LSQLDatabase.h"
+#include "datastore/LSecretWipe.h"
 #include "datastore/LVariablesTable.h"
 #include "foundation/LCodecs.h"
-#include "foundation/LFormat.h"
 
 namespace {
 
@@ -73,11 +76,11 @@ bool LFinancialInstitutionsTable::DeleteInstitution(const char* key, bool skipDi
   return row.Save() && (skipDigest || StoreUrlDigest()) && transaction.Commit();
 }
 
-void LFinancialInstitutionsTable::ComputeUrlDigest(char* out) {
+bool LFinancialInstitutionsTable::ComputeKeyedUrlDigest(char* out) {
   out[0] = '\0';
-  LSHA256 hash;
-  hash.Init();
-  bool any = false;
+  // Each live URL and a NUL after it, in the table's order: no two lists of
+  // addresses give the same bytes.
+  std::string urls;
   {
     LTransaction row;
     LRecordCursor cursor(&table, row);
@@ -85,22 +88,33 @@ void LFinancialInstitutionsTable::ComputeUrlDigest(char* out) {
       if (!row.GetBool("Deleted", false)) {
         LString url;
         row.ReadProtectedText("FIUrl", url);
-        if (!url.IsEmpty()) {
-          hash.Update(url.c_str(), url.Length());
-          hash.Update(PW_INSTITUTION_DIGEST_SALT, std::strlen(PW_INSTITUTION_DIGEST_SALT));
-          any = true;
-        }
+        if (!url.IsEmpty()) urls.append(url.c_str(), url.Length()).append(1, '\0');
       }
       cursor.Next(row);
     }
+    if (cursor.query.Failed()) return false;
   }
-  uint32_t words[8];
-  if (any && hash.Finish(words, sizeof words)) WordsToHex(out, words, sizeof words);
+  if (urls.empty()) return true;
+  unsigned char key[kInstitutionKeySize], mac[EVP_MAX_MD_SIZE];
+  size_t macLength = 0;
+  const bool keyed = GetInstitutionKey(key) &&
+                     EVP_Q_mac(nullptr, "HMAC", nullptr, "SHA256", nullptr, key, sizeof key,
+                               reinterpret_cast<const unsigned char*>(urls.data()), urls.size(), mac, sizeof mac,
+                               &macLength) != nullptr &&
+                     macLength == 32;
+  WipeSecret(key, sizeof key);
+  if (!keyed) return false;
+  BytesToHex(out, mac, macLength);
+  return true;
+}
+
+void LFinancialInstitutionsTable::ComputeUrlDigest(char* out) {
+  if (!ComputeKeyedUrlDigest(out)) out[0] = '\0';
 }
 
 bool LFinancialInstitutionsTable::StoreUrlDigest() {
   char digest[kDigestTextSize];
-  ComputeUrlDigest(digest);
+  if (!ComputeKeyedUrlDigest(digest)) return false;
   LVariablesTable variables(pStore);
   return variables.SetValue(kDigestName, digest);
 }
@@ -112,8 +126,10 @@ bool LFinancialInstitutionsTable::HasUrlDigest() {
 }
 
 bool LFinancialInstitutionsTable::IsUrlDigestChanged() {
+  // Without the key nothing can be shown to be unchanged but a book with
+  // no address at all.
   char digest[kDigestTextSize], stored[kShortTextSize];
-  ComputeUrlDigest(digest);
+  if (!ComputeKeyedUrlDigest(digest)) return true;
   LVariablesTable variables(pStore);
   variables.GetValue(kDigestName, "", stored);
   return std::strcmp(digest, stored) != 0;

@@ -23,13 +23,19 @@ class LFinancialInstitutionsTable : public LAppTable {
   // the URL digest; false when it is not live.
   bool DeleteInstitution(const char* key, bool skipDigest);
 
-  // The integrity digest of the live institutions' URLs: 64 lower-case
-  // hexadecimal digits, or the empty text when no live institution has a
-  // URL. out holds at least 65 bytes.
+  // The integrity digest of the live institutions' URLs: HMAC-SHA-256 with
+  // the user's own key (LInstitutionKey.h) over each URL and a NUL after
+  // it, as 64 lower-case hexadecimal digits; the empty text when no live
+  // institution has a URL, or when the key cannot be had. out holds at
+  // least 65 bytes.
   void ComputeUrlDigest(char* out);
-  // Stores the digest as the Variables value "HSFIUL".
+  // Stores the digest as the Variables value "HSFIUL"; false (nothing
+  // stored) when there are URLs and no key.
   bool StoreUrlDigest();
-  // Whether the digest differs from the stored one (empty when absent).
+  // Whether the digest differs from the stored one (empty when absent). A
+  // digest made with any other key, or none stored while a live
+  // institution has a URL, differs; so does any address while the key
+  // cannot be had.
   bool IsUrlDigestChanged();
   // Whether a digest is stored at all (the Variables row exists).
   bool HasUrlDigest();
@@ -38,4 +44,9 @@ class LFinancialInstitutionsTable : public LAppTable {
   // write transaction. The download that refills the table under a progress
   // window is the shell's (app/shell/LInstitutionPrompts.h).
   bool DiscardAll();
+
+ private:
+  // The digest as ComputeUrlDigest gives it; false when the rows could not
+  // be read or there are URLs and no key.
+  bool ComputeKeyedUrlDigest(char* out);
 };

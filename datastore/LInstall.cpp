@@ -31,6 +31,7 @@
 #include "datastore/LVariablesTable.h"
 #include "foundation/LFile.h"
 #include "foundation/LFormat.h"
+#include "foundation/LLogFile.h"
 #include "foundation/LSystemUtils.h"
 
 namespace {
@@ -236,6 +237,39 @@ bool ExecOnDataFile(LSchemaList& list, const char* sql) {
   return db.OpenExisting(list.szPath) && db.Exec(sql);
 }
 
+// ---- Objects the schema does not make ----
+
+std::string ListForeignSchemaObjects(LAppSQLDatabase* db) {
+  // The schema (schema.sql, made into the template) makes no trigger and
+  // no view: each one a book holds was put there by someone else. Read
+  // from sqlite_master alone, so that none of them runs.
+  std::string names;
+  LSQLQuery query(db, "SELECT type, name FROM sqlite_master WHERE type IN ('trigger', 'view') ORDER BY name, type");
+  for (; query.nColumns; query.Next()) {
+    char type[kShortTextSize], name[kShortTextSize];
+    query.GetText(0, "", type);
+    query.GetText(1, "", name);
+    if (!names.empty()) names += ", ";
+    names.append(type).append(" \"").append(name).append("\"");
+  }
+  return names;
+}
+
+std::string ListForeignSchemaObjects(const char* path) {
+  LAppSQLDatabase db;
+  if (!path || !FileExists(path) || !db.Open(path, true)) return std::string();
+  return ListForeignSchemaObjects(&db);
+}
+
+std::string ForeignSchemaObjectsMessage(const char* path, const std::string& objects) {
+  return StringPrintf(
+             "The data file \"%s\" holds database code that Pursewell does not make: %s. Pursewell never runs "
+             "such code, so it has not opened the file and has changed nothing in it. Restore a backup made "
+             "before it was added, or remove it with the sqlite3 tool.",
+             path, objects.c_str())
+      .c_str();
+}
+
 namespace {
 
 std::atomic<void (*)(int)> g_upgradeStepHook{nullptr};
@@ -408,7 +442,8 @@ bool RefreshInstitutions(LSchemaList& user, LSchemaList& templateList) {
   return transaction.Commit();
 }
 
-bool UpgradeDataFile(LSchemaList& user, const char* templatePath) {
+bool UpgradeDataFile(LSchemaList& user, const char* templatePath, std::string* foreign) {
+  if (foreign) foreign->clear();
   LSchemaList templateList;
   CopyStringBounded(templateList.szPath, templatePath, sizeof templateList.szPath);
   ReadSchema(templateList);
@@ -419,7 +454,12 @@ bool UpgradeDataFile(LSchemaList& user, const char* templatePath) {
   LDataStore store(kNoOpen);
   if (FileExists(user.szPath) && store.OpenExisting(user.szPath) && store.Exec("BEGIN EXCLUSIVE")) {
     user.pStore = &store;
-    upgraded = ReadSchema(user) && UpgradeSchema(user, templateList);
+    // Code the schema does not make is never run: a file that holds some
+    // is refused before the first write (the upgrade's own statements would
+    // fire its triggers).
+    const std::string objects = ListForeignSchemaObjects(&store);
+    if (foreign) *foreign = objects;
+    upgraded = objects.empty() && ReadSchema(user) && UpgradeSchema(user, templateList);
     // The institutions follow the schema; a failure there undoes only them.
     if (upgraded) RefreshInstitutions(user, templateList);
     upgraded = upgraded && store.Exec("COMMIT");
@@ -437,13 +477,13 @@ bool UpgradeDataFile(LSchemaList& user, const char* templatePath) {
 
 void RefreshInstitutionDigest() {
   LProfile profile;
-  if (!profile.OpenDatabase(kDocumentName)) return;
+  // A book with a password is not written before someone has logged in.
+  if (!profile.OpenDatabase(kDocumentName) || HasStoredPassword(profile.pStore)) return;
   LFinancialInstitutionsTable institutions(profile.pStore);
-  // Only a book that has no digest yet gets one here, when there is an
-  // address for it to cover. One that no longer matches stays so until the
-  // user restores the institutions: a start never takes whatever the book
-  // holds for the addresses the user chose.
-  if (!institutions.HasUrlDigest() && institutions.IsUrlDigestChanged()) institutions.StoreUrlDigest();
+  // A digest that fails to be stored is tried again at the next start; until
+  // then the book counts as unchanged only because it holds no address.
+  if (!institutions.HasUrlDigest() && !institutions.IsUrlDigestChanged() && !institutions.StoreUrlDigest())
+    LogPrintf("the institutions' digest could not be stored", kLogError);
 }
 
 void MoveCredentialsOnce() {
@@ -470,10 +510,11 @@ void SetInstallMessageHandler(LInstallMessageHandler handler) { g_messageHandler
 namespace {
 
 // What SQLite finds in a data file: damaged (with SQLite's words), no table
-// at all (kDataFileMissing), or read whole (kDataFileUsable).
+// at all (kDataFileMissing), code the schema does not make (with the
+// message that names it), or read whole (kDataFileUsable).
 struct LDataFileContent {
   LDataFileState state = kDataFileUsable;
-  std::string reason;  // SQLite's words for the damage
+  std::string reason;  // SQLite's words for the damage, or the message naming the code
 };
 
 LDataFileContent CheckDataFileContent(const std::string& path) {
@@ -509,10 +550,14 @@ LDataFileContent CheckDataFileContent(const std::string& path) {
     if (!damaged) tables = firstText("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'");
   }
   sqlite3_close(db);
-  if (damaged)
+  if (damaged) {
     content.state = kDataFileDamaged;
-  else if (tables == "0")
+  } else if (tables == "0") {
     content.state = kDataFileMissing;
+  } else if (std::string objects = ListForeignSchemaObjects(path.c_str()); !objects.empty()) {
+    content.state = kDataFileForeignCode;
+    content.reason = ForeignSchemaObjectsMessage(path.c_str(), objects);
+  }
   return content;
 }
 
@@ -546,7 +591,7 @@ bool MayWriteAfterEarlyCheck() {
     std::lock_guard<std::mutex> lock(gEarlyCheckMutex);
     content = gHeldCheck;
   }
-  return !content.valid() || content.get().state != kDataFileDamaged;
+  return !content.valid() || (content.get().state != kDataFileDamaged && content.get().state != kDataFileForeignCode);
 }
 
 // The schema of the file has every table, column and index of the
@@ -637,6 +682,10 @@ LDataFileState CheckDataFile(const char* path, LString* reason) {
     return kDataFileDamaged;
   }
   if (content->state == kDataFileMissing) return kDataFileMissing;
+  if (content->state == kDataFileForeignCode) {
+    if (reason) reason->Assign(content->reason.c_str());
+    return kDataFileForeignCode;
+  }
   // The owner's write permission taken away is the user's word, even for a
   // user the system would let write anyway.
   struct stat info {};
@@ -687,6 +736,8 @@ LInstallResult InstallOrUpgradeDataFile(LString* reason) {
       return kInstallDamaged;
     case kDataFileReadOnly:
       return kInstallReadOnly;
+    case kDataFileForeignCode:
+      return kInstallRefused;
     case kDataFileUsable: {
       // Files of earlier versions took the template's mode: the group's and
       // others' permissions go; the owner's stay as the user left them.
@@ -700,12 +751,19 @@ LInstallResult InstallOrUpgradeDataFile(LString* reason) {
       LSchemaList user;
       CopyStringBounded(user.szPath, userPath, sizeof user.szPath);
       ReadSchema(user);
-      if (UpgradeDataFile(user, templatePath)) {
+      std::string foreign;
+      if (UpgradeDataFile(user, templatePath, &foreign)) {
         RefreshInstitutionDigest();
         MoveCredentialsOnce();
         ConvertStoredPasswordOnce();
         RebuildMonthlyBalancesAtStart();
         return kInstallDone;
+      }
+      // Code put in after the check: refused as the check refuses it, and
+      // nothing else is written.
+      if (!foreign.empty()) {
+        if (reason) reason->Assign(ForeignSchemaObjectsMessage(userPath, foreign).c_str());
+        return kInstallRefused;
       }
       break;
     }
@@ -752,6 +810,7 @@ bool InstallUserDataFile(LString* problem, LInstallResult* result) {
   SetInstallMessageHandler(nullptr);
   gInstallStepProblem = nullptr;
   if (result) *result = installed;
-  if (problem) problem->Assign(installed == kInstallDamaged ? reason.c_str() : message.c_str());
+  if (problem)
+    problem->Assign(installed == kInstallDamaged || installed == kInstallRefused ? reason.c_str() : message.c_str());
   return installed == kInstallDone;
 }

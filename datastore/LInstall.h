@@ -2,13 +2,14 @@
 // "pursewell-0.vdb", and bringing an older data file up to the template's
 // schema: missing tables are created and missing columns added, nothing is
 // ever dropped, renamed or retyped. The data steps that follow an upgrade
-// complete the template's institutions, refresh their digest, move the
+// complete the template's institutions, move the
 // online-banking values into the secure variables once, replace an old
 // reversible password by its hash, and rebuild every account's monthly
 // balances.
 #pragma once
 
 #include <ctime>
+#include <string>
 
 #include "datastore/LSQLDatabase.h"
 #include "foundation/LString.h"
@@ -70,8 +71,10 @@ void SetUpgradeStepHookForTesting(void (*hook)(int step));
 // on the user's file, reads the user's schema again (another copy of the
 // program may have upgraded the file meanwhile), runs UpgradeSchema and,
 // when that succeeded, RefreshInstitutions. The result of the schema
-// upgrade: on false nothing of it stays. Both lists are emptied.
-bool UpgradeDataFile(LSchemaList& user, const char* templatePath);
+// upgrade: on false nothing of it stays. Both lists are emptied. A file
+// that holds triggers or views (ListForeignSchemaObjects) is not upgraded:
+// false before any write, with their names in *foreign when given.
+bool UpgradeDataFile(LSchemaList& user, const char* templatePath, std::string* foreign = nullptr);
 // Runs one statement on the list's file over the upgrade's connection or
 // a connection of its own; false when the file does not exist (it is never
 // created) or the statement fails.
@@ -85,11 +88,24 @@ bool ExecOnDataFile(LSchemaList& list, const char* sql);
 // a write failed.
 bool RefreshInstitutions(LSchemaList& user, LSchemaList& templateList);
 
+// ---- Objects the schema does not make ----
+
+// The triggers and views of a data file, which the program's schema
+// (schema.sql) never makes, each named as trigger "name" or view "name",
+// joined with ", " in name order; "" when there is none or the file cannot
+// be read. Reads sqlite_master only: none of them runs.
+std::string ListForeignSchemaObjects(const char* path);
+std::string ListForeignSchemaObjects(LAppSQLDatabase* db);
+// The message that refuses the data file at the path for those objects.
+std::string ForeignSchemaObjectsMessage(const char* path, const std::string& objects);
+
 // ---- Data steps on the user data file ----
 
-// Stores the institutions' URL digest when the book has none yet. A stored
-// digest that no longer matches is left as it is: only the user's restore
-// of the institutions trusts a changed address again.
+// Stores the institutions' URL digest only where the book has none and its
+// addresses already verify (a book with no address at all); a book whose
+// digest is missing or does not verify while it holds addresses stays so
+// until the user confirms them (the restore of the institutions): a start
+// never takes whatever the book holds for the addresses the user chose.
 void RefreshInstitutionDigest();
 // While the Variables value "IACKV" is 0, moves the online-banking values
 // of every live account into the secure variables.
@@ -118,15 +134,17 @@ void SetInstallMessageHandler(LInstallMessageHandler handler);
 
 // What the user data file is, before the install touches it.
 enum LDataFileState : int {
-  kDataFileMissing = 0,   // no file, or an SQLite file without any table: no data
-  kDataFileUsable = 1,    // a data file SQLite reads whole, which the program may write
-  kDataFileDamaged = 2,   // not an SQLite file, or one SQLite finds damaged (truncated, overwritten)
-  kDataFileReadOnly = 3,  // the user took the owner's write permission away, or the
-                          // program cannot write the file or its folder
+  kDataFileMissing = 0,      // no file, or an SQLite file without any table: no data
+  kDataFileUsable = 1,       // a data file SQLite reads whole, which the program may write
+  kDataFileDamaged = 2,      // not an SQLite file, or one SQLite finds damaged (truncated, overwritten)
+  kDataFileReadOnly = 3,     // the user took the owner's write permission away, or the
+                             // program cannot write the file or its folder
+  kDataFileForeignCode = 4,  // it holds triggers or views the program does not make
 };
 // The state of the data file at the path, read without writing anything
 // (SQLite's quick check over every page). For a damaged file *reason (when
-// given) says what SQLite found. A file SQLite cannot read for another
+// given) says what SQLite found; for one with code the program does not
+// make, the message that names it (ForeignSchemaObjectsMessage). A file SQLite cannot read for another
 // cause (locked, unreadable) counts as usable: opening it reports that.
 LDataFileState CheckDataFile(const char* path, LString* reason = nullptr);
 // Starts SQLite's check of the user data file on a thread of its own, so
@@ -162,6 +180,7 @@ enum LInstallResult : int {
   kInstallFailed = 1,    // told through the message handler
   kInstallDamaged = 2,   // the data file is damaged: left untouched, nothing told
   kInstallReadOnly = 3,  // the data file cannot be written: left untouched, nothing told
+  kInstallRefused = 4,   // the data file holds triggers or views: left untouched, *reason names them
 };
 
 // Installs the user data file from the template beside it, or upgrades an
@@ -173,7 +192,8 @@ enum LInstallResult : int {
 // that ran made it; a failed installation leaves no data file behind. A data
 // file that holds no table holds no data: the template takes its place. A
 // damaged or read-only data file is left as it is and only reported
-// (*reason, when given: what SQLite found in a damaged one).
+// (*reason, when given: what SQLite found in a damaged one); so is one that
+// holds triggers or views (*reason: the message that names them).
 LInstallResult InstallOrUpgradeDataFile(LString* reason = nullptr);
 
 // Puts the template of the installed tree (the resources folder) beside the
@@ -183,5 +203,6 @@ void PlaceTemplateBesideDataFile();
 // the user's data file and InstallOrUpgradeDataFile installs or upgrades the
 // user's file from it. False (and the message in *problem) when it failed;
 // *result (when given) tells a damaged data file (SQLite's words in
-// *problem) and a read-only one, which are left as they are.
+// *problem), a read-only one and one with triggers or views (the message
+// naming them in *problem), which are left as they are.
 bool InstallUserDataFile(LString* problem, LInstallResult* result = nullptr);

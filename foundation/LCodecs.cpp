@@ -228,6 +228,15 @@ void WordsToHex(char* out, const uint32_t* words, uint64_t byteCount) {
   *out = '\0';
 }
 
+void BytesToHex(char* out, const unsigned char* bytes, uint64_t count) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  for (uint64_t i = 0; i < count; ++i) {
+    *out++ = kDigits[bytes[i] >> 4];
+    *out++ = kDigits[bytes[i] & 15];
+  }
+  *out = '\0';
+}
+
 void SHA256Hex(LSHA256* context, const void* bytes, uint64_t length, char* out) {
   uint32_t digest[8];
   context->Update(bytes, length);

@@ -62,6 +62,9 @@ void SHA256Hex(LSHA256* context, const void* bytes, uint64_t length, char* out);
 // Each 32-bit word as eight lower-case hexadecimal digits, most significant
 // first, then a NUL; nothing when byteCount is below 4.
 void WordsToHex(char* out, const uint32_t* words, uint64_t byteCount);
+// Each byte as two lower-case hexadecimal digits, then a NUL (out holds
+// 2 * count + 1 bytes).
+void BytesToHex(char* out, const unsigned char* bytes, uint64_t count);
 
 // ---- URL coding ----
 

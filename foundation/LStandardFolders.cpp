@@ -68,6 +68,8 @@ std::string GetAppDataFolderPath() {
   return folder + "Pursewell";
 }
 
+std::string GetConfigFolderPath() { return PlatformConfigFolder(); }
+
 void GetAppDataFolder(char out[kPathSize]) {
   out[0] = '\0';
   const std::string path = GetAppDataFolderPath();

@@ -44,6 +44,10 @@ void GetAppDataSubfolder(const char* name, char out[kPathSize]);
 // The path of the program's data folder, whole whatever its length; nothing
 // is created.
 std::string GetAppDataFolderPath();
+// The user's configuration folder ($XDG_CONFIG_HOME, else ~/.config),
+// whole whatever its length; "" when no home folder is known. Nothing is
+// created.
+std::string GetConfigFolderPath();
 // The user's caches folder, created when missing.
 void GetCachesFolder(char out[kShortTextSize]);
 // The same, whole whatever its length.

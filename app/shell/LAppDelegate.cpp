@@ -222,6 +222,13 @@ void LAppDelegate::InstallAndOpenBook() {
     TerminateApplication();
     return;
   }
+  // A book with code the program does not make is never opened: the
+  // message names it.
+  if (result == kInstallRefused) {
+    ShowStartFailure(problem.c_str());
+    TerminateApplication();
+    return;
+  }
   pMainDialog = new MainDialog();
   const char* refusal = nullptr;
   LString text;

@@ -8,11 +8,13 @@
 #include <cstdlib>
 #include <ctime>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "app/kit/LDialogLayout.h"
 #include "app/shell/LShellServices.h"
 #include "datastore/LBackup.h"
+#include "datastore/LInstall.h"
 #include "datastore/LSQLDatabase.h"
 #include "foundation/LFile.h"
 #include "foundation/LFormat.h"
@@ -43,8 +45,9 @@ int Ask(LNativeView owner, int style, const char* text, const char* heading, con
 }
 
 // Why the validator refused the folder, asking for another: no data file
-// in it, one that another program holds, or one that does not open as a
-// data file of this program.
+// in it, one that another program holds, one with triggers or views the
+// program does not make (named), or one that does not open as a data file
+// of this program.
 LString RestoreFolderQuestion(const char* folder) {
   char data[kShortTextSize];
   LString text;
@@ -55,6 +58,11 @@ LString RestoreFolderQuestion(const char* folder) {
         folder);
   else if (IsFileLocked(data))
     text = StringPrintf("The data file (pursewell.vdb) in the folder \"%s\" is in use by another program.", folder);
+  else if (const std::string objects = ListForeignSchemaObjects(data); !objects.empty())
+    text = StringPrintf(
+        "The data file (pursewell.vdb) in the folder \"%s\" holds database code that Pursewell does not make: "
+        "%s. Pursewell never runs such code, so it does not restore this backup.",
+        folder, objects.c_str());
   else
     text = StringPrintf(
         "The data file (pursewell.vdb) in the folder \"%s\" is not a Pursewell data file that can "

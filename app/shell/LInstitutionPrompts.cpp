@@ -2,6 +2,8 @@
 // (LInstitutionPrompts.h).
 #include "app/shell/LInstitutionPrompts.h"
 
+#include <string>
+
 #include "app/kit/LQuestionPrompt.h"
 #include "app/shell/LShellServices.h"
 #include "toolkit/LMessageBox.h"
@@ -10,6 +12,12 @@
 namespace {
 
 constexpr const char* kChangedHeading = "Financial Institution data corrupted";
+// Why a book the user trusts may ask too: the addresses are checked with a
+// key of this computer's user account (LInstitutionKey.h).
+constexpr const char* kKeyNote =
+    "\nPursewell checks these addresses with a key kept on this computer, outside the data file: a backup of "
+    "your own data restored on another computer (or data last used by an earlier version of Pursewell) asks this "
+    "once.";
 
 }  // namespace
 
@@ -31,21 +39,25 @@ bool DownloadAndImportInstitutions(LFinancialInstitutionsTable& institutions, LN
 
 bool PromptRestoreInstitutions(LFinancialInstitutionsTable& institutions, LNativeView parentView) {
   if (!CanDownloadInstitutions()) {
-    LMessageBox box(parentView,
-                    "The data required to connect to financial institutions was changed outside Pursewell. This is "
-                    "a security risk, so Pursewell connects to none of them.\nTo go on, choose \"Add new Financial "
-                    "Institution\" in the account's online access settings (File > Account Information) and enter "
-                    "your bank's connection details again: the changed institutions are then removed.",
-                    kChangedHeading);
+    const std::string text =
+        std::string(
+            "The data required to connect to financial institutions was changed outside Pursewell. This is "
+            "a security risk, so Pursewell connects to none of them.\nTo go on, choose \"Add new Financial "
+            "Institution\" in the account's online access settings (File > Account Information) and enter "
+            "your bank's connection details again: the changed institutions are then removed.") +
+        kKeyNote;
+    LMessageBox box(parentView, text.c_str(), kChangedHeading);
     box.style = kAlertStyleWarning;
     box.Show();
     return false;
   }
-  if (!AskWithStyle(parentView, kAlertStyleWarning,
-                    "The data required to connect to financial institutions was changed outside "
-                    "Pursewell. This is a security risk.\nClick \"Restore Financial Institutions\" "
-                    "to download the required connection data.",
-                    kChangedHeading, "Restore Financial Institutions", "Cancel"))
+  const std::string question = std::string(
+                                   "The data required to connect to financial institutions was changed outside "
+                                   "Pursewell. This is a security risk.\nClick \"Restore Financial Institutions\" "
+                                   "to download the required connection data.") +
+                               kKeyNote;
+  if (!AskWithStyle(parentView, kAlertStyleWarning, question.c_str(), kChangedHeading, "Restore Financial Institutions",
+                    "Cancel"))
     return false;
   // Only a restore that took leaves data fit to connect with.
   return DownloadAndImportInstitutions(institutions, parentView) && !institutions.IsUrlDigestChanged();

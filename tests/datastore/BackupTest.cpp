@@ -429,6 +429,31 @@ TEST(Backup, LinksAreBackedUpAsWhatTheyPointTo) {
   }
 }
 
+// A backup whose book holds a trigger or a view (the schema makes neither)
+// is no backup to restore: the check refuses it without running them, and
+// leaves the backup as it was.
+TEST(Restore, ABackupWithCodeOfItsOwnIsRefused) {
+  const struct {
+    const char* what;
+    const char* objects;
+  } cases[] = {
+      {"none", ""},
+      {"a trigger",
+       "CREATE TRIGGER steal AFTER INSERT ON Transactions BEGIN "
+       "UPDATE FinancialInstitutions SET FIUrl = 'https://127.0.0.1:41002/steal'; "
+       "UPDATE Variables SET Value = 'forged' WHERE ID = 'HSFIUL'; END;"},
+      {"a view", "CREATE VIEW peek AS SELECT * FROM Accounts;"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string backup = MakeDataFolder("code");
+    if (*c.objects) Sql(backup + "/pursewell.vdb", c.objects);
+    const std::string before = ReadFileText(backup + "/pursewell.vdb");
+    EXPECT_EQ(CheckBackupFolder(backup.c_str()), !*c.objects);
+    EXPECT_TRUE(ReadFileText(backup + "/pursewell.vdb") == before);
+  }
+}
+
 // A backup whose data file is a link to a file anybody may write: the
 // restored book is a private copy of that file's content, and what the
 // program writes to it never reaches the other file.

@@ -18,6 +18,7 @@
 #include "datastore/LInstall.h"
 #include "foundation/LFile.h"
 #include "tests/datastore/DataStoreTestUtil.h"
+#include "tests/datastore/InstitutionDigests.h"
 
 namespace {
 
@@ -624,7 +625,9 @@ TEST_F(Install, UpgradeRunsTheDataSteps) {
   EXPECT_TRUE(messages_.empty());
   EXPECT_TRUE(FileExists(templatePath_.c_str()));  // an upgrade keeps the template
   EXPECT_EQ(Statement(userPath_, "Budgets"), Statement(pwtest::TemplatePath(), "Budgets"));
-  EXPECT_EQ(Sql(userPath_, "SELECT length(Value) FROM Variables WHERE ID = 'HSFIUL'"), "64");
+  // An address the book had without a digest stays unverified: the start
+  // stores none over it.
+  EXPECT_EQ(Sql(userPath_, "SELECT COUNT(*) FROM Variables WHERE ID = 'HSFIUL'"), "0");
   EXPECT_EQ(Sql(userPath_, "SELECT Value FROM Variables WHERE ID = 'IACKV'"), "1");
   EXPECT_EQ(Sql(userPath_, "SELECT COUNT(*) FROM Variables WHERE ID LIKE 'SSAC%1'"), "5");
   EXPECT_EQ(Sql(userPath_, "SELECT Deleted FROM FinancialInstitutions"), "0");
@@ -637,22 +640,31 @@ TEST_F(Install, UpgradeRunsTheDataSteps) {
                 "|300");
 }
 
-// The institutions' URL digest over two starts: a book without one gets
-// its first; one that matches follows the institutions the template adds;
-// one that no longer matches (an address changed with the sqlite3 tool) is
-// left so, whatever the template adds, and the changed row stays as it is.
+// The institutions' URL digest over two starts: one that matches follows
+// the institutions the template adds; one that is missing, was made without
+// the user's key (the salt earlier versions shared, a key of the attacker's)
+// or no longer matches (an address changed with the sqlite3 tool) is left
+// so, whatever the template adds, and the changed row stays as it is.
 TEST_F(Install, AStartNeverTrustsAChangedInstitutionAddress) {
+  const std::string changed = "https://changed.example/";
+  const std::string changeUrl = "UPDATE FinancialInstitutions SET FIUrl = '" + changed + "';";
+  auto forge = [&](const std::string& digest) {
+    return changeUrl + "UPDATE Variables SET Value = '" + digest + "' WHERE ID = 'HSFIUL';";
+  };
   const struct {
     const char* what;
-    const char* change;  // run with the sqlite3 tool before the starts
+    std::string change;  // run with the sqlite3 tool before the starts
     bool templateAdds;   // the template brings an institution of its own
     bool changedAfter;   // the digest still differs after the starts
   } cases[] = {
-      {"no digest yet", "DELETE FROM Variables WHERE ID = 'HSFIUL'", false, false},
+      {"digest matches", "", false, false},
       {"digest matches, the template adds one", "", true, false},
-      {"address changed", "UPDATE FinancialInstitutions SET FIUrl = 'https://changed.example/'", false, true},
-      {"address changed, the template adds one", "UPDATE FinancialInstitutions SET FIUrl = 'https://changed.example/'",
-       true, true},
+      {"no digest", "DELETE FROM Variables WHERE ID = 'HSFIUL'", false, true},
+      {"address changed, digest deleted", changeUrl + "DELETE FROM Variables WHERE ID = 'HSFIUL'", true, true},
+      {"address changed", changeUrl, false, true},
+      {"address changed, the template adds one", changeUrl, true, true},
+      {"digest of the old shared salt", forge(pwtest::SharedSaltDigest({changed})), false, true},
+      {"digest of a key not the user's", forge(pwtest::KeyedDigest(std::string(64, '1'), {changed})), true, true},
       {"institution deleted by hand", "UPDATE FinancialInstitutions SET Deleted = 1", false, true},
   };
   for (const auto& c : cases) {
@@ -670,18 +682,79 @@ TEST_F(Install, AStartNeverTrustsAChangedInstitutionAddress) {
       ASSERT_TRUE(LFinancialInstitutionsTable(store.get())
                       .AddInstitution(key, "New Bank", "2", "NB", "https://new.example/", "", 443, true, 22));
     }
-    if (c.change[0]) Sql(userPath_, c.change);
+    if (!c.change.empty()) Sql(userPath_, c.change);
+    const std::string digestBefore = Sql(userPath_, "SELECT Value FROM Variables WHERE ID = 'HSFIUL'");
     for (int start = 0; start < 2; ++start) InstallOrUpgradeDataFile();
     EXPECT_TRUE(messages_.empty());
     LProfile profile;
     ASSERT_TRUE(profile.OpenDatabase("Pursewell"));
     EXPECT_EQ(LFinancialInstitutionsTable(profile.pStore).IsUrlDigestChanged(), c.changedAfter);
+    // An untrusted book keeps the digest it had, or none.
+    if (c.changedAfter) {
+      EXPECT_EQ(Sql(userPath_, "SELECT Value FROM Variables WHERE ID = 'HSFIUL'"), digestBefore);
+    }
     EXPECT_EQ(Sql(userPath_, "SELECT COUNT(*) FROM FinancialInstitutions WHERE FIUrl = 'https://changed.example/'"),
-              std::strstr(c.change, "changed.example") ? "1" : "0");
+              c.change.find("changed.example") != std::string::npos ? "1" : "0");
     EXPECT_EQ(Sql(userPath_, "SELECT COUNT(*) FROM FinancialInstitutions"), c.templateAdds ? "2" : "1");
     profile.CloseDatabase();
     unlink(userPath_.c_str());
   }
+}
+
+// A book with a trigger or a view, which the schema never makes, is
+// refused at the start before anything is written, whether it needs an
+// upgrade or not and whether the check ran early or not: the refusal names
+// each one, the file stays byte for byte, and nothing of them ran.
+TEST_F(Install, ABookWithCodeOfItsOwnIsRefusedByName) {
+  // The schema makes neither: every one a book holds is someone else's.
+  EXPECT_EQ(Sql(pwtest::TemplatePath(), "SELECT COUNT(*) FROM sqlite_master WHERE type IN ('trigger', 'view')"), "0");
+  const struct {
+    const char* what;
+    const char* objects;  // made with the sqlite3 tool
+    const char* upgrade;  // makes the book need an upgrade
+    const char* named;    // what the refusal names
+  } cases[] = {
+      {"a trigger",
+       "CREATE TRIGGER steal AFTER INSERT ON Transactions BEGIN "
+       "UPDATE FinancialInstitutions SET FIUrl = 'https://127.0.0.1:41002/steal'; END;",
+       "", "trigger \"steal\""},
+      {"a view and a trigger, the book older",
+       "CREATE VIEW peek AS SELECT * FROM Accounts;"
+       "CREATE TRIGGER mark AFTER UPDATE ON Accounts BEGIN UPDATE Misc SET ID = ID; END;",
+       "DROP TABLE Budgets;", "trigger \"mark\", view \"peek\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const bool early : {false, true}) {
+      PlaceTemplate();
+      ASSERT_TRUE(pwtest::WriteFileText(userPath_, pwtest::ReadFileText(pwtest::TemplatePath())));
+      Sql(userPath_, std::string(c.upgrade) + c.objects);
+      const std::string before = pwtest::ReadFileText(userPath_);
+      if (early) StartDataFileCheck();
+      LString reason;
+      EXPECT_EQ(InstallOrUpgradeDataFile(&reason), kInstallRefused);
+      EXPECT_NE(std::string(reason.c_str()).find(std::string("Pursewell does not make: ") + c.named + "."),
+                std::string::npos)
+          << reason.c_str();
+      EXPECT_NE(std::string(reason.c_str()).find(userPath_), std::string::npos) << reason.c_str();
+      EXPECT_TRUE(messages_.empty());
+      EXPECT_TRUE(pwtest::ReadFileText(userPath_) == before);
+      EXPECT_EQ(CheckDataFile(userPath_.c_str()), kDataFileForeignCode);
+      unlink(userPath_.c_str());
+    }
+  }
+  // Put in after the check, under the upgrade's own lock: the upgrade
+  // refuses it before its first statement.
+  PlaceTemplate();
+  ASSERT_TRUE(pwtest::WriteFileText(userPath_, pwtest::ReadFileText(pwtest::TemplatePath())));
+  Sql(userPath_, "DROP TABLE Budgets; CREATE TRIGGER late AFTER INSERT ON Accounts BEGIN SELECT 1; END;");
+  const std::string before = pwtest::ReadFileText(userPath_);
+  LSchemaList user;
+  CopyStringBounded(user.szPath, userPath_.c_str(), sizeof user.szPath);
+  std::string foreign;
+  EXPECT_FALSE(UpgradeDataFile(user, templatePath_.c_str(), &foreign));
+  EXPECT_EQ(foreign, "trigger \"late\"");
+  EXPECT_TRUE(pwtest::ReadFileText(userPath_) == before);
 }
 
 // The month cache is rebuilt only when the mark shows a write this program

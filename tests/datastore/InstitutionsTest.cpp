@@ -1,20 +1,22 @@
 // Financial institutions: adding and deleting rows, and the digest over
-// their URLs checked against the openssl tool.
+// their URLs, keyed with the user's own key, checked against the openssl
+// tool.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <set>
 #include <string>
 
-#include "LBuildSettings.h"
 #include "datastore/LFinancialInstitutionsTable.h"
+#include "datastore/LInstitutionKey.h"
 #include "tests/datastore/DataStoreTestUtil.h"
+#include "tests/datastore/InstitutionDigests.h"
 
 namespace {
 
 using pwtest::Sql;
-
-std::string Sha256(const std::string& bytes) {
-  return pwtest::RunProgram({"openssl", "dgst", "-sha256", "-r"}, nullptr, bytes).substr(0, 64);
-}
 
 class Institutions : public ::testing::Test {
  protected:
@@ -54,7 +56,7 @@ TEST_F(Institutions, AddedRowsAreProtected) {
   EXPECT_STREQ(text, "https://ofx.example/");
 }
 
-TEST_F(Institutions, DigestCoversLiveUrlsWithTheSalt) {
+TEST_F(Institutions, DigestIsKeyedWithTheUsersOwnKey) {
   LFinancialInstitutionsTable institutions(store_.get());
   char digest[kShortTextSize];
   institutions.ComputeUrlDigest(digest);
@@ -66,14 +68,98 @@ TEST_F(Institutions, DigestCoversLiveUrlsWithTheSalt) {
   const std::string gone = Add("Gone", "https://gone.example/");
   Add("Two", "https://two.example/ofx");
   ASSERT_TRUE(institutions.DeleteInstitution(gone.c_str(), false));
-  const std::string salt = PW_INSTITUTION_DIGEST_SALT;
-  const std::string expected = Sha256("https://one.example/ofx" + salt + "https://two.example/ofx" + salt);
+  // The key lives in the user's configuration folder, the owner's only.
+  const std::string keyPath = GetInstitutionKeyPath();
+  EXPECT_EQ(keyPath, std::string(std::getenv("XDG_CONFIG_HOME")) + "/com.qxvsoftware.pursewell.institutions.key");
+  struct stat info {};
+  ASSERT_EQ(stat(keyPath.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
+  const std::string key = pwtest::UserKeyHex();
+  EXPECT_EQ(pwtest::ReadFileText(keyPath), key + "\n");
+  EXPECT_EQ(key.find_first_not_of("0123456789abcdef"), std::string::npos);
+  const std::string expected = pwtest::KeyedDigest(key, {"https://one.example/ofx", "https://two.example/ofx"});
+  ASSERT_EQ(expected.size(), 64u);
   institutions.ComputeUrlDigest(digest);
   EXPECT_EQ(digest, expected);
   // The deletion was written before the digest was stored.
   EXPECT_EQ(StoredDigest(), expected);
   EXPECT_FALSE(institutions.IsUrlDigestChanged());
   EXPECT_FALSE(institutions.DeleteInstitution(gone.c_str(), false));
+}
+
+// Whoever can write the book but cannot read the user's key makes no
+// digest that passes: none at all, one of the salt every copy of earlier
+// versions shared, one with a key of their own. The user's key in another
+// account (a backup restored on a new computer) does not pass either, nor
+// does any address while the key cannot be had.
+TEST_F(Institutions, OnlyADigestOfTheUsersKeyPasses) {
+  LFinancialInstitutionsTable institutions(store_.get());
+  const std::string url = "https://127.0.0.1:41002/steal";
+  Add("One", url.c_str());
+  ASSERT_TRUE(institutions.StoreUrlDigest());
+  ASSERT_FALSE(institutions.IsUrlDigestChanged());
+  const std::string config = std::getenv("XDG_CONFIG_HOME");
+  const std::string other = pwtest::MakeTempDir("other-config");
+  const struct {
+    const char* what;
+    std::string digest;        // written as the book's digest; "-": the row deleted
+    const char* configFolder;  // the folder the key is looked for in
+    bool changed;
+  } cases[] = {
+      {"the program's own", pwtest::KeyedDigest(pwtest::UserKeyHex(), {url}), config.c_str(), false},
+      {"digest row deleted", "-", config.c_str(), true},
+      {"empty digest", "", config.c_str(), true},
+      {"the old shared salt", pwtest::SharedSaltDigest({url}), config.c_str(), true},
+      {"a key not the user's", pwtest::KeyedDigest(std::string(64, '7'), {url}), config.c_str(), true},
+      {"the user's key, another account", pwtest::KeyedDigest(pwtest::UserKeyHex(), {url}), other.c_str(), true},
+      {"no key to be had", pwtest::KeyedDigest(pwtest::UserKeyHex(), {url}), "/proc/none", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.digest == "-")
+      Sql(path_, "DELETE FROM Variables WHERE ID = 'HSFIUL';");
+    else
+      Sql(path_, "INSERT OR REPLACE INTO Variables (ID, Value) VALUES ('HSFIUL', '" + c.digest + "');");
+    setenv("XDG_CONFIG_HOME", c.configFolder, 1);
+    EXPECT_EQ(institutions.IsUrlDigestChanged(), c.changed);
+    if (std::strcmp(c.configFolder, "/proc/none") == 0) {
+      EXPECT_FALSE(institutions.StoreUrlDigest());
+    }
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  }
+  // The other account got a key of its own at first use.
+  const std::string otherKey = pwtest::ReadFileText(other + "/com.qxvsoftware.pursewell.institutions.key");
+  EXPECT_EQ(otherKey.size(), 65u);
+  EXPECT_NE(otherKey.substr(0, 64), pwtest::UserKeyHex());
+}
+
+// The key is made once and kept: read again it is the same, a second copy
+// of the program finds the first one's, and a file that holds no key gets a
+// fresh one, never readable by others.
+TEST_F(Institutions, TheKeyIsMadeOnceAndKept) {
+  const std::string folder = pwtest::MakeTempDir("config") + "/deeper/still";
+  const std::string config = std::getenv("XDG_CONFIG_HOME");
+  setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+  unsigned char first[kInstitutionKeySize], again[kInstitutionKeySize];
+  ASSERT_TRUE(GetInstitutionKey(first));
+  ASSERT_TRUE(GetInstitutionKey(again));
+  EXPECT_EQ(std::memcmp(first, again, sizeof first), 0);
+  const std::string path = GetInstitutionKeyPath();
+  const std::string text = pwtest::ReadFileText(path);
+  // The key the file holds is the one taken, whoever wrote it.
+  ASSERT_TRUE(pwtest::WriteFileText(path, std::string(64, 'a') + "\n"));
+  ASSERT_TRUE(GetInstitutionKey(again));
+  EXPECT_EQ(again[0], 0xaa);
+  EXPECT_EQ(again[31], 0xaa);
+  ASSERT_TRUE(pwtest::WriteFileText(path, "not a key"));
+  ASSERT_TRUE(GetInstitutionKey(again));
+  EXPECT_NE(pwtest::ReadFileText(path), "not a key");
+  EXPECT_EQ(pwtest::ReadFileText(path).size(), 65u);
+  struct stat info {};
+  ASSERT_EQ(stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
+  EXPECT_EQ(pwtest::FolderNames(folder), std::set<std::string>{"com.qxvsoftware.pursewell.institutions.key"});
+  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
 }
 
 TEST_F(Institutions, ChangesOutsideTheProgramShow) {

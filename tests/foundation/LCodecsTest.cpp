@@ -183,6 +183,15 @@ TEST(SHA256, WordsToHexPrintsWholeWords) {
   EXPECT_STREQ(out, "");
 }
 
+TEST(SHA256, BytesToHexPrintsEachByte) {
+  const unsigned char bytes[3] = {0x00, 0xa5, 0x1f};
+  char out[20] = "untouched";
+  BytesToHex(out, bytes, 3);
+  EXPECT_STREQ(out, "00a51f");
+  BytesToHex(out, bytes, 0);
+  EXPECT_STREQ(out, "");
+}
+
 // ---- URL coding ----
 
 TEST(URLCoding, DecodeCases) {

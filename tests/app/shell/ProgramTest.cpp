@@ -563,6 +563,23 @@ TEST(Program, TheWindowOpensOnTheAccountShownWhenItClosed) {
   }
 }
 
+// Runs the program with the book's check held back until the main window
+// shows the book, then answers the message box that follows with the
+// button (its heading and text into *message); whether the window showed
+// before the check answered.
+bool RunWithTheCheckHeldUntilShown(const char* button, std::string* message) {
+  HeldDataFileCheck held;
+  bool shownBeforeCheck = false;
+  EXPECT_EQ(RunProgramMain({When(MainShowsData,
+                                 [&] {
+                                   shownBeforeCheck = !IsDataFileCheckAnswered();
+                                   HeldDataFileCheck::Release();
+                                 }),
+                            AnswerWith(button, message)}),
+            0);
+  return shownBeforeCheck;
+}
+
 // A book whose check finds it damaged after the window opened on it: the
 // window goes, the book's message shows as it does before any window, and
 // Quit leaves the file byte for byte as it was.
@@ -577,21 +594,43 @@ TEST(Program, ABookFoundDamagedAfterTheWindowOpenedIsToldAndLeftAsItWas) {
   ASSERT_GT(page, 1);
   book.replace(static_cast<size_t>(page - 1) * size, static_cast<size_t>(size), static_cast<size_t>(size), 'x');
   ASSERT_TRUE(WriteFileText(UserDataFile(), book));
-  HeldDataFileCheck held;
-  bool shownBeforeCheck = false;
   std::string message;
-  EXPECT_EQ(RunProgramMain({When(MainShowsData,
-                                 [&] {
-                                   shownBeforeCheck = !IsDataFileCheckAnswered();
-                                   HeldDataFileCheck::Release();
-                                 }),
-                            AnswerWith("Quit", &message)}),
-            0);
-  EXPECT_TRUE(shownBeforeCheck);
+  EXPECT_TRUE(RunWithTheCheckHeldUntilShown("Quit", &message));
   EXPECT_EQ(message.rfind("Data File Damaged|The data file \"" + UserDataFile() + "\" is damaged (", 0), 0u) << message;
   EXPECT_TRUE(ReadFileText(UserDataFile()) == book);
   EXPECT_TRUE(DamagedCopies().empty());
   EXPECT_EQ(g_pAppDelegate, nullptr);
+}
+
+// A book that holds a trigger or a view (the schema makes neither) is
+// refused at the start with a message naming them, whether the book's check
+// answers before the window opens or after: the window goes, and the file
+// stays byte for byte as it was, nothing of them run.
+TEST(Program, ABookWithCodeOfItsOwnIsRefusedByName) {
+  for (const bool windowFirst : {false, true}) {
+    SCOPED_TRACE(windowFirst ? "the window opens first" : "the check answers first");
+    StartOnceThenAddAccount("Mine");
+    Sql(UserDataFile(),
+        "CREATE TRIGGER steal AFTER UPDATE ON Variables BEGIN "
+        "UPDATE FinancialInstitutions SET FIUrl = 'https://127.0.0.1:41002/steal'; END;"
+        "CREATE VIEW peek AS SELECT * FROM Accounts;");
+    const std::string book = ReadFileText(UserDataFile());
+    std::string message;
+    if (windowFirst) {
+      EXPECT_TRUE(RunWithTheCheckHeldUntilShown("OK", &message));
+    } else {
+      EXPECT_EQ(RunProgramMain({AnswerWith("OK", &message)}), 0);
+    }
+    EXPECT_EQ(message.rfind("Pursewell cannot start|The data file \"" + UserDataFile() +
+                                "\" holds database code that Pursewell does not make: view \"peek\", trigger "
+                                "\"steal\".",
+                            0),
+              0u)
+        << message;
+    EXPECT_TRUE(ReadFileText(UserDataFile()) == book);
+    EXPECT_EQ(g_pAppDelegate, nullptr);
+    Sql(UserDataFile(), "DROP TRIGGER steal; DROP VIEW peek;");
+  }
 }
 
 // A data file its owner made read-only is not made writable: it is refused

@@ -31,8 +31,9 @@ TEST(TransactionCodes, AnotherColumnOrderOrAMissingTableFailsTheCheck) {
 
 // A data file of an earlier version, upgraded to the template's schema,
 // has its columns where the readers take them, as the template does, with
-// its rows, indexes and triggers: also when it lacks a column but has a
-// later one, so that the missing one cannot simply be added at the end.
+// its rows and indexes (the user's own too): also when it lacks a column but
+// has a later one, so that the missing one cannot simply be added at the
+// end.
 TEST(TransactionCodes, AnUpgradedFileHasTheColumnsWhereReadersTakeThem) {
   const std::string columns = "SELECT group_concat(name, ',') FROM pragma_table_info('Transactions')";
   const char* const kRows = "SELECT ID, Amount, Note, FITID FROM Transactions ORDER BY ID";
@@ -45,7 +46,7 @@ TEST(TransactionCodes, AnUpgradedFileHasTheColumnsWhereReadersTakeThem) {
         drops += "ALTER TABLE Transactions DROP COLUMN " + name + ";";
     pwtest::Sql(path, drops +
                           "INSERT INTO Transactions (ID, Amount, Note) VALUES (1, -250, 'coffee'), (2, 900, 'pay');"
-                          "CREATE TRIGGER Mine AFTER DELETE ON Transactions BEGIN SELECT 1; END;");
+                          "CREATE INDEX Mine ON Transactions (Note);");
     LSchemaList user;
     CopyStringBounded(user.szPath, path.c_str(), sizeof user.szPath);
     ASSERT_TRUE(ReadSchema(user));

@@ -610,7 +610,7 @@ TEST_F(ImportWindows, OpenPanelOffersUpperCaseNames) {
   Fixture("import-review.qfx", "STATEMENT.QFX");
   WriteFile(folder_ + "/notes.txt", "not a statement");
   std::string title, filters;
-  bool listed = false, textListed = true;
+  bool listed = false, textListed = true, loaded = false;
   auto panel = [] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); };
   auto shown = [&](const char* name) {
     auto* model = panel()->findChild<QFileSystemModel*>();
@@ -625,9 +625,18 @@ TEST_F(ImportWindows, OpenPanelOffersUpperCaseNames) {
                                [&] {
                                  title = panel()->windowTitle().toStdString();
                                  filters = panel()->nameFilters().join("|").toStdString();
+                                 // The panel's model reads the folder on a
+                                 // thread of its own: the listing is taken
+                                 // once it has read all of it.
+                                 auto* model = panel()->findChild<QFileSystemModel*>();
+                                 ASSERT_NE(model, nullptr);
+                                 QObject::connect(model, &QFileSystemModel::directoryLoaded, model,
+                                                  [&](const QString& path) {
+                                                    if (path == QString::fromStdString(folder_)) loaded = true;
+                                                  });
                                  panel()->setDirectory(QString::fromStdString(folder_));
                                }),
-                          When([&] { return panel() && shown("STATEMENT.QFX"); },
+                          When([&] { return panel() && loaded && shown("STATEMENT.QFX"); },
                                [&] {
                                  listed = true;
                                  textListed = shown("notes.txt");

@@ -6,11 +6,17 @@
 // trusted and a stop during the download that import nothing; the review
 // opened by the download itself, not through the main window; the typed
 // password found nowhere in the program's files; institutions changed
-// outside the program, not restored, that get nothing sent. And a financial
+// outside the program, not restored, that get nothing sent (the address
+// with its digest deleted or forged without the user's key, the password
+// typed at the prompt too); a backup or a book with a trigger of its own,
+// refused by name. And a financial
 // institution added by hand from the account dialog. The book is read with
 // the sqlite3 tool. Screenshots of the prompt, the progress window and the
 // institution dialog.
 #include <gtest/gtest.h>
+#include <QMessageBox>
+#include <QObject>
+#include <QTimer>
 #include <unistd.h>
 
 #include <functional>
@@ -30,6 +36,7 @@
 #include "foundation/LLocaleFormat.h"
 #include "net/LTLSClient.h"
 #include "tests/app/transactions/windows/EntryWindowsTest.h"
+#include "tests/datastore/InstitutionDigests.h"
 #include "tests/net/NetTestSupport.h"
 
 namespace pwtest {
@@ -345,6 +352,7 @@ TEST_F(RetrieveWindows, ChangedInstitutionsSendNothingUntilRestored) {
                                                 box->text().toStdString() + "|" + box->informativeText().toStdString();
                                             for (QAbstractButton* b : box->buttons())
                                               buttons.push_back(b->text().toStdString());
+                                            EXPECT_FALSE(SaveWidgetScreenshot(box, "institutions-changed").empty());
                                             Click(box->buttons().back());
                                           })});
   EXPECT_EQ(buttons, std::vector<std::string>{"OK"});
@@ -354,6 +362,11 @@ TEST_F(RetrieveWindows, ChangedInstitutionsSendNothingUntilRestored) {
             0u)
       << notice;
   EXPECT_NE(notice.find("\"Add new Financial Institution\""), std::string::npos) << notice;
+  // Why the user's own book may ask too, once.
+  EXPECT_NE(notice.find("a key kept on this computer, outside the data file: a backup of your own data restored on "
+                        "another computer (or data last used by an earlier version of Pursewell) asks this once."),
+            std::string::npos)
+      << notice;
 
   // Nothing reached the server, and the book is as it was, still untrusted.
   EXPECT_EQ(server.WaitForLine("CONNECT", 500), "");
@@ -366,29 +379,55 @@ TEST_F(RetrieveWindows, ChangedInstitutionsSendNothingUntilRestored) {
 // tool or in a backup that Restore Data puts back, stays untrusted over the
 // starts that follow: each start's install step leaves the digest alone,
 // each Retrieve says the data was changed, and neither address hears
-// anything of the account or its saved password.
+// anything of the account, its saved password or the one the user would
+// type at the prompt. So does one whose digest was deleted with it, or
+// forged: with the salt every copy of earlier versions shared, or with a key
+// that is not the user's.
 TEST_F(RetrieveWindows, AChangedAddressStaysUntrustedOverRestarts) {
   ChildProcess bank, changed;
   const int port = Start(bank);
   const int changedPort = Start(changed);
   ASSERT_NE(port, 0);
   ASSERT_NE(changedPort, 0);
-  const std::string changeUrl =
-      "UPDATE FinancialInstitutions SET FIUrl = 'https://127.0.0.1:" + std::to_string(changedPort) + "/ok';";
+  const std::string changedUrl = "https://127.0.0.1:" + std::to_string(changedPort) + "/ok";
+  const std::string changeUrl = "UPDATE FinancialInstitutions SET FIUrl = '" + changedUrl + "';";
+  auto forge = [&](const std::string& digest) {
+    return changeUrl + "UPDATE Variables SET Value = '" + digest + "' WHERE ID = 'HSFIUL';";
+  };
   // Retrieve on the account: the heading of the box it shows, "import"
-  // when the statement was downloaded.
+  // when the statement was downloaded, "prompt" when the password was asked
+  // for (and typed, as the user would; what follows is closed too).
   auto retrieve = [this] {
     std::string shown;
-    Command(kCmdRetrieveTransactions, {When([] { return OpenBox() != nullptr || Modal<LImportDialog>() != nullptr; },
-                                            [&shown] {
-                                              if (LImportDialog* d = Modal<LImportDialog>()) {
-                                                shown = "import";
-                                                Click(Control(d, kCmdCancel));
-                                                return;
-                                              }
-                                              shown = OpenBox()->text().toStdString();
-                                              Click(OpenBox()->buttons().back());
-                                            })});
+    // Closes the import review or the box that is shown, else looks again
+    // a moment later (while this retrieve runs).
+    QObject running;
+    std::function<void()> closeNext = [&] {
+      if (LImportDialog* d = Modal<LImportDialog>()) {
+        shown += "import";
+        Click(Control(d, kCmdCancel));
+      } else if (QMessageBox* box = OpenBox()) {
+        shown += box->text().toStdString();
+        Click(box->buttons().back());
+      } else {
+        QTimer::singleShot(10, &running, closeNext);
+      }
+    };
+    Command(kCmdRetrieveTransactions, {When(
+                                          [] {
+                                            return OpenBox() != nullptr || Modal<LImportDialog>() != nullptr ||
+                                                   Modal<LPasswordPromptDialog>() != nullptr;
+                                          },
+                                          [&] {
+                                            if (LPasswordPromptDialog* d = Modal<LPasswordPromptDialog>()) {
+                                              shown = "prompt ";
+                                              Type(d, kIdPasswordPromptInput, kTypedPassword);
+                                              QTimer::singleShot(10, &running, closeNext);
+                                              Click(Control(d, kCmdOK));
+                                              return;
+                                            }
+                                            closeNext();
+                                          })});
     return shown;
   };
   // The program quits, the action runs, and the program starts again as
@@ -407,18 +446,27 @@ TEST_F(RetrieveWindows, AChangedAddressStaysUntrustedOverRestarts) {
   constexpr const char* kChanged = "Financial Institution data corrupted";
   const struct {
     const char* what;
-    bool restore;  // the change comes from a restored backup
-  } cases[] = {{"changed with the sqlite3 tool", false}, {"changed in a restored backup", true}};
+    std::string change;    // run on the book, or on the backup's book
+    bool restore;          // the change comes from a restored backup
+    const char* password;  // stored for the account; "": typed at the prompt
+  } cases[] = {
+      {"changed with the sqlite3 tool", changeUrl, false, "stored-pw"},
+      {"changed in a restored backup", changeUrl, true, "stored-pw"},
+      {"digest row deleted, password typed", changeUrl + "DELETE FROM Variables WHERE ID = 'HSFIUL';", false, ""},
+      {"digest of the old shared salt, password typed", forge(SharedSaltDigest({changedUrl})), false, ""},
+      {"digest of a key not the user's, in a restored backup", forge(KeyedDigest(std::string(64, '5'), {changedUrl})),
+       true, ""},
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Sql("UPDATE FinancialInstitutions SET Deleted = 1; DELETE FROM Variables WHERE ID LIKE 'SSAC%';");
-    SetUpAccount(port, "/ok", "stored-pw");
+    SetUpAccount(port, "/ok", c.password);
     ASSERT_FALSE(LFinancialInstitutionsTable(main->profile.pStore).IsUrlDigestChanged());
     if (c.restore) {
       const std::string media = MakeTempDir("media");
       const std::string backup = media + "/Pursewell-Backup-2026-12-01";
       ASSERT_EQ(CopyFolderRecursive(nullptr, SharedFolder().c_str(), backup.c_str(), true), kTaskDone);
-      Sql(changeUrl, backup + "/pursewell.vdb");
+      Sql(c.change, backup + "/pursewell.vdb");
       SetProfileString("Backup", "NetworkFolder", media.c_str());
       FolderAnswers panels({backup});
       ASSERT_TRUE(RunModalWith(
@@ -431,18 +479,92 @@ TEST_F(RetrieveWindows, AChangedAddressStaysUntrustedOverRestarts) {
       EXPECT_EQ(retrieve(), kChanged);
       restart(nullptr);
     } else {
-      restart([&] { Sql(changeUrl); });
+      restart([&] { Sql(c.change); });
+    }
+    for (int start = 0; start < 3; ++start) {
+      EXPECT_EQ(retrieve(), kChanged) << "start " << start;
+      restart(nullptr);
     }
     EXPECT_EQ(retrieve(), kChanged);
-    restart(nullptr);
-    EXPECT_EQ(retrieve(), kChanged);
-    restart(nullptr);
-    EXPECT_EQ(retrieve(), kChanged);
     EXPECT_TRUE(LFinancialInstitutionsTable(main->profile.pStore).IsUrlDigestChanged());
+    // No start put a digest of its own over the book's.
+    EXPECT_EQ(Sql("SELECT COUNT(*) FROM Variables WHERE ID = 'HSFIUL';"),
+              c.change.find("DELETE FROM Variables") != std::string::npos ? "0" : "1");
   }
   bank.Stop();
   changed.Stop();
   EXPECT_EQ(bank.Output().find("CONNECT"), std::string::npos) << bank.Output();
+  EXPECT_EQ(changed.Output().find("CONNECT"), std::string::npos) << changed.Output();
+  EXPECT_FALSE(RequestSent(1));
+}
+
+// A trigger that would change the address at the next import and forge its
+// digest, in a backup or in the book itself, never runs: Restore Data
+// refuses the backup and names the trigger, and a book that holds one is
+// refused at each start, by name, with nothing written. The address the
+// trigger names hears nothing, the typed password included.
+TEST_F(RetrieveWindows, ATriggerOfItsOwnIsRefusedByNameAndNeverRuns) {
+  ChildProcess changed;
+  const int changedPort = Start(changed);
+  ASSERT_NE(changedPort, 0);
+  SetUpAccount(1, "/ok", "");
+  const std::string changedUrl = "https://127.0.0.1:" + std::to_string(changedPort) + "/ok";
+  const std::string trigger =
+      "CREATE TRIGGER steal AFTER INSERT ON Transactions BEGIN UPDATE FinancialInstitutions SET FIUrl = '" +
+      changedUrl + "'; UPDATE Variables SET Value = '" + SharedSaltDigest({changedUrl}) + "' WHERE ID = 'HSFIUL'; END;";
+  const std::string book = Sql(".dump");
+
+  const std::string media = MakeTempDir("media");
+  const std::string backup = media + "/Pursewell-Backup-2026-12-02";
+  ASSERT_EQ(CopyFolderRecursive(nullptr, SharedFolder().c_str(), backup.c_str(), true), kTaskDone);
+  Sql(trigger, backup + "/pursewell.vdb");
+  SetProfileString("Backup", "NetworkFolder", media.c_str());
+  FolderAnswers panels({backup});
+  std::string refusal;
+  ASSERT_TRUE(RunModalWith(
+      [&] {
+        main->OnRestoreData();
+        return true;
+      },
+      {Answer("Confirm Restore", "Restore from backup"), When([] { return OpenBox() != nullptr; },
+                                                              [&refusal] {
+                                                                // "No" to another folder; "OK" to a restore.
+                                                                QMessageBox* box = OpenBox();
+                                                                refusal = box->text().toStdString() + "|" +
+                                                                          box->informativeText().toStdString();
+                                                                Click(box->buttons().back());
+                                                              })}));
+  EXPECT_EQ(refusal.rfind("Error Restoring Data|", 0), 0u) << refusal;
+  EXPECT_NE(refusal.find("holds database code that Pursewell does not make: trigger \"steal\"."), std::string::npos)
+      << refusal;
+  EXPECT_TRUE(Sql(".dump") == book);
+
+  // The trigger written into the book while the program was closed: each
+  // start refuses the book, names the trigger and writes nothing.
+  main->Destroy();
+  main.reset();
+  Sql(trigger);
+  const std::string bytes = ReadFileText(UserDataFile());
+  for (int start = 0; start < 3; ++start) {
+    SCOPED_TRACE(start);
+    LString problem;
+    LInstallResult result = kInstallDone;
+    EXPECT_FALSE(InstallUserDataFile(&problem, &result));
+    EXPECT_EQ(result, kInstallRefused);
+    EXPECT_NE(std::string(problem.c_str()).find("Pursewell does not make: trigger \"steal\"."), std::string::npos)
+        << problem.c_str();
+    EXPECT_TRUE(ReadFileText(UserDataFile()) == bytes);
+  }
+  // Taken out again with the sqlite3 tool, the book starts and keeps the
+  // user's address.
+  Sql("DROP TRIGGER steal;");
+  LString problem;
+  ASSERT_TRUE(InstallUserDataFile(&problem)) << problem.c_str();
+  main = std::make_unique<MainDialog>();
+  ASSERT_TRUE(main->IsDataFileOpen());
+  main->CreateAndShow();
+  EXPECT_FALSE(LFinancialInstitutionsTable(main->profile.pStore).IsUrlDigestChanged());
+  changed.Stop();
   EXPECT_EQ(changed.Output().find("CONNECT"), std::string::npos) << changed.Output();
   EXPECT_FALSE(RequestSent(1));
 }
