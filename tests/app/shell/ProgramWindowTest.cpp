@@ -610,5 +610,66 @@ TEST(ProgramWindow, TheBuiltProgramTakesAWholeDateTypedOverTheSelectedDateField)
             "2026-03-07\n2026-03-07\n2026-03-07");
 }
 
+// On real displays of two sizes under the window manager, in the built
+// program: Add Transaction (Ctrl+N) and Settings (Ctrl+,) open with no saved
+// place centred across the main window's frame, below its menu bar and
+// toolbar, and whole on the screen, as the X server has their frames.
+TEST(ProgramWindow, TheBuiltProgramOpensItsDialogsOverItsWindowBelowItsBars) {
+  struct Size {
+    int width, height;
+  };
+  for (const Size size : {Size{1280, 720}, Size{1600, 1000}}) {
+    const std::string name = std::to_string(size.width) + "x" + std::to_string(size.height);
+    SCOPED_TRACE(name);
+    VirtualDesktop desktop(size.width, size.height);
+    ASSERT_TRUE(desktop.failure.empty()) << desktop.failure;
+    Display* display = desktop.display;
+    FakeInput input(display);
+    ASSERT_TRUE(input.Loaded()) << "libXtst.so.6 is missing";
+    struct ErrorsIgnored {
+      XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+      ~ErrorsIgnored() { XSetErrorHandler(previous); }
+    } ignored;
+    ProgramRun run(display, desktop.program);
+    ASSERT_NE(run.window, 0u) << "no window of the program appeared";
+    const QImage screen = run.Settled();
+    ASSERT_FALSE(screen.isNull());
+    const int scale = static_cast<int>(desktop.scale);
+    const Area main = FrameOf(display, run.window), client = AreaOf(display, run.window);
+    // The menu bar and the toolbar together are at least this high.
+    const int bars = 60 * scale;
+    struct Dialog {
+      KeySym key;
+      const char* title;
+      const char* screenshot;
+    };
+    for (const Dialog& d : {Dialog{XK_n, "Add Transaction", "program-placed-add-transaction"},
+                            Dialog{XK_comma, "Pursewell Settings", "program-placed-settings"}}) {
+      SCOPED_TRACE(d.title);
+      input.Key(d.key, true);
+      Window dialog = 0;
+      ASSERT_TRUE(WaitFor(
+          [&] { return (dialog = FindMappedWindow(display, DefaultRootWindow(display), d.title)) != 0; }, 30000));
+      ASSERT_TRUE(WaitFor([&] { return HasInputFocus(display, dialog); }, 30000));
+      const QImage shown = run.Settled();
+      ASSERT_FALSE(shown.isNull());
+      desktop.Save(shown, (d.screenshot + ("-" + name)).c_str());
+      const Area frame = FrameOf(display, dialog);
+      EXPECT_GE(frame.x, 0);
+      EXPECT_GE(frame.y, 0);
+      EXPECT_LE(frame.x + frame.width, shown.width());
+      EXPECT_LE(frame.y + frame.height, shown.height());
+      EXPECT_NEAR(frame.x + frame.width / 2.0, main.x + main.width / 2.0, 2.0 * scale)
+          << "dialog " << frame.x << "," << frame.y << " " << frame.width << "x" << frame.height << ", main " << main.x
+          << "," << main.y << " " << main.width << "x" << main.height;
+      EXPECT_GE(frame.y, client.y + bars) << "main client area at " << client.y;
+      input.Key(XK_Escape);
+      EXPECT_TRUE(WaitFor([&] { return FindMappedWindow(display, DefaultRootWindow(display), d.title) == 0; }, 30000));
+      ASSERT_FALSE(run.Settled().isNull());
+    }
+    EXPECT_EQ(run.Close(), 0) << run.output;
+  }
+}
+
 }  // namespace
 }  // namespace pwtest
