@@ -874,6 +874,11 @@ TEST_F(ReportOfGeneratedBook, EveryCategoryRowOpensTheRowsItSums) {
 }
 
 TEST_F(ReportWindows, PayeeReportOpensThePayeeJournal) {
+  // A refund from the shop: a deposit of the payee.
+  Sql("INSERT INTO Transactions (ID, Account, Amount, PayAccount, Category, TransactionDate, TransactionNumber, "
+      "TransactionType, Cleared, Deleted, ReferencedAccount, ReferencedID, Reconciled, Void, SplitTransaction) "
+      "VALUES " +
+      Row(908, kChecking, 1200, 0, 3, kGroceries, kShop) + ";");
   std::string journalRows, heading;
   bool expandShown = true;
   Command(kCmdReportByPayee, {WhenWindow<LPayeeReportPeriodDialog>([&](LPayeeReportPeriodDialog* d) {
@@ -911,11 +916,14 @@ TEST_F(ReportWindows, PayeeReportOpensThePayeeJournal) {
     return std::string(text);
   };
   const std::string d1 = shown(Sql("SELECT " + ThisMonthDay(1) + ";")),
-                    d2 = shown(Sql("SELECT " + ThisMonthDay(2) + ";"));
-  // Payments and deposits of the payee (both columns), the void one left out.
-  EXPECT_EQ(journalRows, "901|" + d1 + "|||Groceries|" + Money(4000) + "|" + Money(0) + "\n" + "902|" + d2 +
-                             "||weekly shop|Groceries|" + Money(2550) + "|" + Money(0) + "\n" + "903|" + d2 +
-                             "||big shop|Not categorized|" + Money(10000) + "|" + Money(0));
+                    d2 = shown(Sql("SELECT " + ThisMonthDay(2) + ";")),
+                    d3 = shown(Sql("SELECT " + ThisMonthDay(3) + ";"));
+  // Payments and deposits of the payee (both columns, the other one empty
+  // as in the register), the void one left out.
+  EXPECT_EQ(journalRows, "901|" + d1 + "|||Groceries|" + Money(4000) + "|\n" + "902|" + d2 +
+                             "||weekly shop|Groceries|" + Money(2550) + "|\n" + "903|" + d2 +
+                             "||big shop|Not categorized|" + Money(10000) + "|\n" + "908|" + d3 + "|||Groceries||" +
+                             Money(1200));
 }
 
 // Expanded by accounts, the payee report has a level more: each payee's
