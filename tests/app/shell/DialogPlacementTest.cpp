@@ -6,7 +6,11 @@
 // differ.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QCursor>
+#include <QMenu>
+#include <QToolButton>
 #include <QScreen>
 #include <cstdlib>
 #include <functional>
@@ -126,6 +130,30 @@ TEST_F(DialogPlacement, DialogsOpenCentredOnTheirOwnerBelowItsBarsAndWhole) {
                 })},
                 &budgets, {WhenWindow<LBudgetsWindow>([](LBudgetsWindow* w) { w->hWindow->close(); })});
   ExpectPlacedOverTheirOwners();
+}
+
+// The toolbar's Account drop-down opens its menu below the button, its left
+// edge at the button's, not over the toolbar's icons at the mouse.
+TEST_F(DialogPlacement, ToolbarDropDownMenuOpensBelowItsButton) {
+  QToolButton* button = ToolButton(main.get(), kCmdToolbarAccount);
+  ASSERT_NE(button, nullptr);
+  // The mouse over the middle of the button, as when it is clicked.
+  QCursor::setPos(button->mapToGlobal(button->rect().center()));
+  QRect menu;
+  const QRect item(button->mapToGlobal(QPoint(0, 0)), button->size());
+  EXPECT_TRUE(RunModalWith(
+      [&] {
+        main->SendCommand(kCmdToolbarAccount);
+        return true;
+      },
+      {When([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; },
+            [&] {
+              QWidget* popup = QApplication::activePopupWidget();
+              menu = popup->frameGeometry();
+              popup->close();
+            })}));
+  EXPECT_GE(menu.top(), item.bottom()) << "menu at " << menu.y() << ", button " << item.y() << "-" << item.bottom();
+  EXPECT_NEAR(menu.left(), item.left(), 2);
 }
 
 }  // namespace
