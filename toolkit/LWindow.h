@@ -390,6 +390,9 @@ class LWindow : public LMacWindow {
   LNativeView AddDateTimePicker(int id, int x, int y, int width, const LDateTimeStyle* style);
   void SetDatePickerDateOnly(int id);
   void SetDatePickerToday(int id);
+  // The picker shows no date (a date never set) until the user picks or
+  // types one; GetDateTime answers 0 meanwhile.
+  void ClearDateTime(int id);
   void SetDateTime(int id, const time_t* time);
   // 0 for a missing picker.
   time_t GetDateTime(int id);

@@ -62,6 +62,32 @@ TEST(DatePicker, SilentOnProgramSetsAndSendsUserChanges) {
   EXPECT_EQ(picker->date(), QDate(2024, 3, 16));
 }
 
+// A picker cleared by the program shows no date and answers 0, silently;
+// the arrow key begins at today, as a change by the user; a date set
+// afterwards shows again.
+TEST(DatePicker, ClearedShowsNoDateUntilOneIsChosen) {
+  auto w = MakeShownWindow();
+  LDateTimeStyle style;
+  auto* picker = dynamic_cast<LCocoaDateTimeImpl*>(w->AddDateTimePicker(40, 10, 10, 160, &style));
+  ASSERT_NE(picker, nullptr);
+  w->SetDateTimeChangedCommand(40, 4200);
+  w->SetDatePickerDateOnly(40);
+  w->ClearDateTime(40);
+  EXPECT_TRUE(w->Commands().empty());
+  EXPECT_EQ(w->GetDateTime(40), 0);
+  EXPECT_EQ(picker->text().trimmed().toStdString(), "");
+  picker->setFocus();
+  PressKey(picker, Qt::Key_Up);
+  ASSERT_FALSE(w->Commands().empty());
+  EXPECT_EQ(w->Commands().back(), "4200");
+  EXPECT_EQ(picker->date(), QDate::currentDate());
+  w->ClearDateTime(40);
+  const time_t when = LocalTime(2024, 3, 15, 0, 0, 0);
+  w->SetDateTime(40, &when);
+  EXPECT_EQ(w->GetDateTime(40), when);
+  EXPECT_FALSE(picker->text().trimmed().isEmpty());
+}
+
 TEST(DatePicker, WithoutCommandOnlyUpdates) {
   auto w = MakeShownWindow();
   auto* picker = dynamic_cast<LCocoaDateTimeImpl*>(w->CreateDateTimePicker(41));
