@@ -32,12 +32,19 @@ time_t LocalTime(int year, int month, int day, int hour, int minute, int second)
   return std::mktime(&tm);
 }
 
-TEST(DatePicker, SilentOnProgramSetsAndSendsUserChanges) {
-  auto w = MakeShownWindow();
+// A picker (id 40) of the window that sends the command 4200 on changes by
+// the user.
+LCocoaDateTimeImpl* AddPickerWithCommand(LWindow* w) {
   LDateTimeStyle style;
   auto* picker = dynamic_cast<LCocoaDateTimeImpl*>(w->AddDateTimePicker(40, 10, 10, 160, &style));
-  ASSERT_NE(picker, nullptr);
   w->SetDateTimeChangedCommand(40, 4200);
+  return picker;
+}
+
+TEST(DatePicker, SilentOnProgramSetsAndSendsUserChanges) {
+  auto w = MakeShownWindow();
+  LCocoaDateTimeImpl* picker = AddPickerWithCommand(w.get());
+  ASSERT_NE(picker, nullptr);
   time_t when = LocalTime(2024, 3, 15, 0, 0, 0);
   w->SetDateTime(40, &when);
   w->SetDateTime(40, &when);
@@ -67,10 +74,8 @@ TEST(DatePicker, SilentOnProgramSetsAndSendsUserChanges) {
 // afterwards shows again.
 TEST(DatePicker, ClearedShowsNoDateUntilOneIsChosen) {
   auto w = MakeShownWindow();
-  LDateTimeStyle style;
-  auto* picker = dynamic_cast<LCocoaDateTimeImpl*>(w->AddDateTimePicker(40, 10, 10, 160, &style));
+  LCocoaDateTimeImpl* picker = AddPickerWithCommand(w.get());
   ASSERT_NE(picker, nullptr);
-  w->SetDateTimeChangedCommand(40, 4200);
   w->SetDatePickerDateOnly(40);
   w->ClearDateTime(40);
   EXPECT_TRUE(w->Commands().empty());

@@ -77,9 +77,7 @@ void LCocoaDateTimeImpl::setNoDate() {
   bDisableChangedCmd = false;
 }
 
-bool LCocoaDateTimeImpl::hasNoDate() const {
-  return !specialValueText().isEmpty() && dateTime() == minimumDateTime();
-}
+bool LCocoaDateTimeImpl::hasNoDate() const { return !specialValueText().isEmpty() && dateTime() == minimumDateTime(); }
 
 void LCocoaDateTimeImpl::stepBy(int steps) {
   // The arrows on no date begin at today, not at the lowest date.
