@@ -7,8 +7,10 @@
 // when it starts maximized again) and at its narrowest; restarted it comes
 // back where and as large as it was; its window names its desktop entry; a
 // whole date typed over the date field of a new transaction (keys and clicks
-// through the X server) is the date saved. The program runs without the
-// tests' leak suppressions and ends with status 0 all the same.
+// through the X server) is the date saved; dialogs open over the main
+// window below its bars, and a toolbar drop-down below its button. The
+// program runs without the tests' leak suppressions and ends with status 0
+// all the same.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -42,6 +44,7 @@
 
 // Xlib last: its macros (None, Status, Bool) would change the headers above.
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
@@ -669,6 +672,80 @@ TEST(ProgramWindow, TheBuiltProgramOpensItsDialogsOverItsWindowBelowItsBars) {
     }
     EXPECT_EQ(run.Close(), 0) << run.output;
   }
+}
+
+// Whether the window says it is a tool tip.
+bool IsToolTipWindow(Display* display, Window window) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  bool tip = false;
+  if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), 0, 16, False, XA_ATOM,
+                         &type, &format, &items, &after, &data) == Success &&
+      data && format == 32) {
+    const Atom toolTip = XInternAtom(display, "_NET_WM_WINDOW_TYPE_TOOLTIP", False);
+    const auto* types = reinterpret_cast<const Atom*>(data);
+    for (unsigned long i = 0; i < items; ++i) tip |= types[i] == toolTip;
+  }
+  if (data) XFree(data);
+  return tip;
+}
+
+// The menu mapped on the screen (a window the window manager does not
+// frame, no tool tip, larger than a few pixels); 0 when none.
+Window FindMappedMenu(Display* display) {
+  Window root = 0, up = 0, *children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(display, DefaultRootWindow(display), &root, &up, &children, &count)) return 0;
+  Window found = 0;
+  for (unsigned i = 0; i < count && !found; ++i) {
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable &&
+        attributes.override_redirect && attributes.width > 20 && attributes.height > 20 &&
+        !IsToolTipWindow(display, children[i]))
+      found = children[i];
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+// On a real display, in the built program: the toolbar's Account button
+// clicked in the middle of its picture opens its menu below the button,
+// not over the toolbar's pictures at the mouse.
+TEST(ProgramWindow, TheBuiltProgramOpensAToolbarDropDownBelowItsButton) {
+  VirtualDesktop desktop(1280, 800);
+  ASSERT_TRUE(desktop.failure.empty()) << desktop.failure;
+  Display* display = desktop.display;
+  FakeInput input(display);
+  ASSERT_TRUE(input.Loaded()) << "libXtst.so.6 is missing";
+  struct ErrorsIgnored {
+    XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    ~ErrorsIgnored() { XSetErrorHandler(previous); }
+  } ignored;
+  ProgramRun run(display, desktop.program);
+  ASSERT_NE(run.window, 0u) << "no window of the program appeared";
+  ASSERT_FALSE(run.Settled().isNull());
+  const int scale = static_cast<int>(desktop.scale);
+  const Area client = AreaOf(display, run.window);
+  // The Account button's picture: the fifth button, 257 points from the
+  // client area's left edge, below the menu bar.
+  const int x = client.x + 257 * scale, y = client.y + 55 * scale;
+  input.Click(x, y);
+  Window menu = 0;
+  ASSERT_TRUE(WaitFor([&] { return (menu = FindMappedMenu(display)) != 0; }, 30000));
+  const QImage shown = run.Settled();
+  ASSERT_FALSE(shown.isNull());
+  desktop.Save(shown, "program-toolbar-drop-down");
+  const Area area = AreaOf(display, menu);
+  // Below the button's picture and label (the button ends some 24 points
+  // below the picture's middle), its left edge at the button's.
+  EXPECT_GE(area.y, y + 16 * scale) << "menu at " << area.x << "," << area.y << ", clicked at " << x << "," << y;
+  EXPECT_LT(area.y, y + 60 * scale);
+  EXPECT_LT(area.x, x);
+  input.Key(XK_Escape);
+  EXPECT_TRUE(WaitFor([&] { return FindMappedMenu(display) == 0; }, 30000));
+  EXPECT_EQ(run.Close(), 0) << run.output;
 }
 
 }  // namespace
