@@ -11,6 +11,7 @@
 
 #include <QAbstractItemView>
 #include <QDateTimeEdit>
+#include <QScreen>
 #include <QTest>
 #include <QToolButton>
 #include <algorithm>
@@ -552,6 +553,28 @@ TEST_F(ReportWindows, ControlNInTheJournalOpensANewTransaction) {
   });
   EXPECT_EQ(title, "Add Transaction (Checking Account)");
   EXPECT_EQ(Sql("SELECT count(*) FROM Transactions;"), before);
+}
+
+// The category journal, taller by default than the screen, opens whole on
+// it with no saved place: its frame, status bar and all, inside the work
+// area.
+TEST_F(ReportWindows, CategoryJournalFitsTheScreenItOpensOn) {
+  for (const char* key : {"X", "Y", "Width", "Height", "Maximized"})
+    DeleteProfileValue(kPreferenceCurrentUser, "JournalReport", key);
+  QRect frame, area;
+  OpenCategoryReport({WhenReport([&](LReportViewWindow* w) {
+                        DoubleClickRow(w, kIdReportList, FindRow(w, kIdReportList, 0, "Groceries"));
+                      }),
+                      WhenWindow<LCategoryJournalWindow>([&](LCategoryJournalWindow* j) {
+                        QCoreApplication::processEvents();
+                        frame = j->hWindow->frameGeometry();
+                        area = j->hWindow->screen()->availableGeometry();
+                        EXPECT_FALSE(SaveScreenshot(j, "journal-category-fits").empty());
+                        PressKey(j->GetListView(kIdJournalList), Qt::Key_Escape);
+                      }),
+                      WhenReport(Close)});
+  EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height()
+                                    << " in " << area.width() << "x" << area.height();
 }
 
 TEST_F(ReportWindows, CategoryJournalEditsAndDeletesFromTheReport) {
