@@ -32,6 +32,7 @@
 
 #include "app/shell/LAppDelegate.h"
 #include "datastore/LFinance.h"
+#include "datastore/LPasswordStore.h"
 #include "datastore/LSQLDatabase.h"
 #include "foundation/LFile.h"
 #include "foundation/LLocaleFormat.h"
@@ -164,6 +165,11 @@ void SendDeleteRequest(Display* display, Window window) {
   SendClientMessage(display, window, window, "WM_PROTOCOLS", NoEventMask,
                     {static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False)), CurrentTime});
 }
+
+// Where the Settings sheet's Security tab and its Remove Password button
+// are in the sheet's client area, in points.
+constexpr int kSecurityTabX = 100, kSecurityTabY = 20;
+constexpr int kRemoveButtonX = 480, kRemoveButtonY = 112;
 
 // The status bar's fill.
 constexpr QRgb kStatusBarColor = 0xFFC8C8C8;
@@ -521,6 +527,26 @@ class FakeInput {
   Motion motion = nullptr;
 };
 
+// While it lives, X errors are ignored: a dialog's windows may go while the
+// tree is read for it, and an error about a window that is gone is no
+// failure of the program.
+struct XErrorsIgnored {
+  XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  ~XErrorsIgnored() { XSetErrorHandler(previous); }
+};
+
+// A virtual desktop whose X server takes the tests' keys and clicks.
+struct InputDesktop : VirtualDesktop {
+  InputDesktop(int width, int height) : VirtualDesktop(width, height), input(display) {}
+  // Why keys and clicks cannot be sent; empty when they can.
+  std::string Problem() const {
+    if (!failure.empty()) return failure;
+    return input.Loaded() ? "" : "libXtst.so.6 is missing";
+  }
+  FakeInput input;
+  XErrorsIgnored ignored;
+};
+
 // Whether the server's input focus is in the window or one of its children.
 bool HasInputFocus(Display* display, Window window) {
   Window focus = 0;
@@ -544,17 +570,9 @@ bool HasInputFocus(Display* display, Window window) {
 // as 07/12/0000). Saved with Return, the book holds that date. Run by hand
 // it quits without a leak report.
 TEST(ProgramWindow, TheBuiltProgramTakesAWholeDateTypedOverTheSelectedDateField) {
-  VirtualDesktop desktop(1280, 800);
-  ASSERT_TRUE(desktop.failure.empty()) << desktop.failure;
+  InputDesktop desktop(1280, 800);
+  ASSERT_EQ(desktop.Problem(), "");
   Display* display = desktop.display;
-  FakeInput input(display);
-  ASSERT_TRUE(input.Loaded()) << "libXtst.so.6 is missing";
-  // A dialog's windows may go while the tree is read for it: an error about
-  // a window that is gone is no failure of the program.
-  struct ErrorsIgnored {
-    XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-    ~ErrorsIgnored() { XSetErrorHandler(previous); }
-  } ignored;
   // The numbers of 7 March 2026 in the order of the locale's date format.
   const std::string pattern = GetLocaleDatePattern();
   std::vector<std::pair<size_t, std::string>> fields = {
@@ -580,7 +598,7 @@ TEST(ProgramWindow, TheBuiltProgramTakesAWholeDateTypedOverTheSelectedDateField)
        {Pass{302 + 140, false, "program-typed-date"}, Pass{302 + 6, false, "program-typed-date-first"},
         Pass{302 + 6, true, "program-typed-date-part"}}) {
     SCOPED_TRACE(pass.screenshot);
-    input.Key(XK_n, true);  // Add Transaction
+    desktop.input.Key(XK_n, true);  // Add Transaction
     Window dialog = 0;
     ASSERT_TRUE(WaitFor(
         [&] { return (dialog = FindMappedWindow(display, DefaultRootWindow(display), "Add Transaction")) != 0; },
@@ -590,19 +608,19 @@ TEST(ProgramWindow, TheBuiltProgramTakesAWholeDateTypedOverTheSelectedDateField)
     ASSERT_TRUE(WaitFor([&] { return HasInputFocus(display, dialog); }, 30000));
     ASSERT_FALSE(run.Settled().isNull());
     const Area area = AreaOf(display, dialog);
-    input.Click(area.x + pass.clickX * scale, area.y + 52 * scale);
+    desktop.input.Click(area.x + pass.clickX * scale, area.y + 52 * scale);
     // The keys wait until the program has taken the click.
     WaitForSettledScreen(display, run.pid, 5);
     if (pass.partOnly) {
-      input.Type(typedWithZeros);
+      desktop.input.Type(typedWithZeros);
     } else {
-      input.Key(XK_a, true);
-      input.Type(typed);
+      desktop.input.Key(XK_a, true);
+      desktop.input.Type(typed);
     }
     WaitForSettledScreen(display, run.pid, 5);
     desktop.Save(CaptureScreen(display), pass.screenshot);
     // Return saves (the amount stays 0.00).
-    input.Key(XK_Return);
+    desktop.input.Key(XK_Return);
     EXPECT_TRUE(
         WaitFor([&] { return FindMappedWindow(display, DefaultRootWindow(display), "Add Transaction") == 0; }, 30000));
     ASSERT_FALSE(run.Settled().isNull());
@@ -624,15 +642,9 @@ TEST(ProgramWindow, TheBuiltProgramOpensItsDialogsOverItsWindowBelowItsBars) {
   for (const Size size : {Size{1280, 720}, Size{1600, 1000}}) {
     const std::string name = std::to_string(size.width) + "x" + std::to_string(size.height);
     SCOPED_TRACE(name);
-    VirtualDesktop desktop(size.width, size.height);
-    ASSERT_TRUE(desktop.failure.empty()) << desktop.failure;
+    InputDesktop desktop(size.width, size.height);
+    ASSERT_EQ(desktop.Problem(), "");
     Display* display = desktop.display;
-    FakeInput input(display);
-    ASSERT_TRUE(input.Loaded()) << "libXtst.so.6 is missing";
-    struct ErrorsIgnored {
-      XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-      ~ErrorsIgnored() { XSetErrorHandler(previous); }
-    } ignored;
     ProgramRun run(display, desktop.program);
     ASSERT_NE(run.window, 0u) << "no window of the program appeared";
     const QImage screen = run.Settled();
@@ -649,7 +661,7 @@ TEST(ProgramWindow, TheBuiltProgramOpensItsDialogsOverItsWindowBelowItsBars) {
     for (const Dialog& d : {Dialog{XK_n, "Add Transaction", "program-placed-add-transaction"},
                             Dialog{XK_comma, "Pursewell Settings", "program-placed-settings"}}) {
       SCOPED_TRACE(d.title);
-      input.Key(d.key, true);
+      desktop.input.Key(d.key, true);
       Window dialog = 0;
       ASSERT_TRUE(WaitFor(
           [&] { return (dialog = FindMappedWindow(display, DefaultRootWindow(display), d.title)) != 0; }, 30000));
@@ -666,7 +678,7 @@ TEST(ProgramWindow, TheBuiltProgramOpensItsDialogsOverItsWindowBelowItsBars) {
           << "dialog " << frame.x << "," << frame.y << " " << frame.width << "x" << frame.height << ", main " << main.x
           << "," << main.y << " " << main.width << "x" << main.height;
       EXPECT_GE(frame.y, client.y + bars) << "main client area at " << client.y;
-      input.Key(XK_Escape);
+      desktop.input.Key(XK_Escape);
       EXPECT_TRUE(WaitFor([&] { return FindMappedWindow(display, DefaultRootWindow(display), d.title) == 0; }, 30000));
       ASSERT_FALSE(run.Settled().isNull());
     }
@@ -714,15 +726,9 @@ Window FindMappedMenu(Display* display) {
 // clicked in the middle of its picture opens its menu below the button,
 // not over the toolbar's pictures at the mouse.
 TEST(ProgramWindow, TheBuiltProgramOpensAToolbarDropDownBelowItsButton) {
-  VirtualDesktop desktop(1280, 800);
-  ASSERT_TRUE(desktop.failure.empty()) << desktop.failure;
+  InputDesktop desktop(1280, 800);
+  ASSERT_EQ(desktop.Problem(), "");
   Display* display = desktop.display;
-  FakeInput input(display);
-  ASSERT_TRUE(input.Loaded()) << "libXtst.so.6 is missing";
-  struct ErrorsIgnored {
-    XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-    ~ErrorsIgnored() { XSetErrorHandler(previous); }
-  } ignored;
   ProgramRun run(display, desktop.program);
   ASSERT_NE(run.window, 0u) << "no window of the program appeared";
   ASSERT_FALSE(run.Settled().isNull());
@@ -731,7 +737,7 @@ TEST(ProgramWindow, TheBuiltProgramOpensAToolbarDropDownBelowItsButton) {
   // The Account button's picture: the fifth button, 257 points from the
   // client area's left edge, below the menu bar.
   const int x = client.x + 257 * scale, y = client.y + 55 * scale;
-  input.Click(x, y);
+  desktop.input.Click(x, y);
   Window menu = 0;
   ASSERT_TRUE(WaitFor([&] { return (menu = FindMappedMenu(display)) != 0; }, 30000));
   const QImage shown = run.Settled();
@@ -743,9 +749,70 @@ TEST(ProgramWindow, TheBuiltProgramOpensAToolbarDropDownBelowItsButton) {
   EXPECT_GE(area.y, y + 16 * scale) << "menu at " << area.x << "," << area.y << ", clicked at " << x << "," << y;
   EXPECT_LT(area.y, y + 60 * scale);
   EXPECT_LT(area.x, x);
-  input.Key(XK_Escape);
+  desktop.input.Key(XK_Escape);
   EXPECT_TRUE(WaitFor([&] { return FindMappedMenu(display) == 0; }, 30000));
   EXPECT_EQ(run.Close(), 0) << run.output;
+}
+
+// On a real display, in the built program of a book with a password:
+// logged in, Settings (Ctrl+,) on its Security page, Remove Password; a
+// wrong password typed and Return leave the keys in the password box, so
+// that the right one typed next removes the password.
+TEST(ProgramWindow, TheBuiltProgramKeepsTheKeysInRemovePasswordAfterAWrongTry) {
+  InputDesktop desktop(1280, 800);
+  ASSERT_EQ(desktop.Problem(), "");
+  {
+    LDataStore store("Pursewell");
+    ASSERT_TRUE(WritePasswordSettings(&store, "246810", "", ""));
+  }
+  Display* display = desktop.display;
+  ProgramRun run(display, desktop.program);
+  ASSERT_NE(run.window, 0u) << "no window of the program appeared";
+  // The login: the password and Return.
+  Window dialog = 0;
+  // The dialog of the title up with the keys; a blinking caret may keep
+  // the screen from settling, so that wait is short.
+  auto awaitFocused = [&](const char* title) {
+    const bool up =
+        WaitFor([&] { return (dialog = FindMappedWindow(display, DefaultRootWindow(display), title)) != 0; }, 30000) &&
+        WaitFor([&] { return HasInputFocus(display, dialog); }, 30000);
+    WaitForSettledScreen(display, run.pid, 5);
+    return up;
+  };
+  ASSERT_TRUE(awaitFocused("Accessing Pursewell"));
+  desktop.input.Type("246810");
+  desktop.input.Key(XK_Return);
+  ASSERT_TRUE(WaitFor([&] { return FindMappedWindow(display, DefaultRootWindow(display), "Accessing Pursewell") == 0; },
+                      30000));
+  WaitForSettledScreen(display, run.pid, 5);
+  desktop.input.Key(XK_comma, true);
+  ASSERT_TRUE(awaitFocused("Pursewell Settings"));
+  const int scale = static_cast<int>(desktop.scale);
+  const Area sheet = AreaOf(display, dialog);
+  // The Security tab, the second one.
+  desktop.input.Click(sheet.x + kSecurityTabX * scale, sheet.y + kSecurityTabY * scale);
+  WaitForSettledScreen(display, run.pid, 5);
+  desktop.Save(CaptureScreen(display), "program-security-page");
+  desktop.input.Click(sheet.x + kRemoveButtonX * scale, sheet.y + kRemoveButtonY * scale);
+  ASSERT_TRUE(awaitFocused("Remove Password"));
+  desktop.input.Type("13579");
+  desktop.input.Key(XK_Return);
+  WaitForSettledScreen(display, run.pid, 5);
+  desktop.Save(CaptureScreen(display), "program-remove-password-wrong");
+  EXPECT_NE(FindMappedWindow(display, DefaultRootWindow(display), "Remove Password"), 0u);
+  // The next password typed goes to the box and removes the password.
+  desktop.input.Type("246810");
+  desktop.input.Key(XK_Return);
+  EXPECT_TRUE(
+      WaitFor([&] { return FindMappedWindow(display, DefaultRootWindow(display), "Remove Password") == 0; }, 30000));
+  WaitForSettledScreen(display, run.pid, 5);
+  desktop.Save(CaptureScreen(display), "program-remove-password-done");
+  desktop.input.Key(XK_Escape);
+  ASSERT_TRUE(
+      WaitFor([&] { return FindMappedWindow(display, DefaultRootWindow(display), "Pursewell Settings") == 0; }, 30000));
+  EXPECT_EQ(run.Close(), 0) << run.output;
+  LDataStore store("Pursewell");
+  EXPECT_FALSE(HasStoredPassword(&store));
 }
 
 }  // namespace
