@@ -8,9 +8,10 @@
 // back where and as large as it was; its window names its desktop entry; a
 // whole date typed over the date field of a new transaction (keys and clicks
 // through the X server) is the date saved; dialogs open over the main
-// window below its bars, and a toolbar drop-down below its button. The
-// program runs without the tests' leak suppressions and ends with status 0
-// all the same.
+// window below its bars, the category journal whole on a short screen,
+// a toolbar drop-down below its button, and Remove Password keeps the keys
+// after a wrong try. The program runs without the tests' leak suppressions
+// and ends with status 0 all the same.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -170,6 +171,10 @@ void SendDeleteRequest(Display* display, Window window) {
 // are in the sheet's client area, in points.
 constexpr int kSecurityTabX = 100, kSecurityTabY = 20;
 constexpr int kRemoveButtonX = 480, kRemoveButtonY = 112;
+
+// Where the category report's first row is in its window's client area,
+// in points.
+constexpr int kReportRowX = 100, kReportRowY = 181;
 
 // The status bar's fill.
 constexpr QRgb kStatusBarColor = 0xFFC8C8C8;
@@ -813,6 +818,57 @@ TEST(ProgramWindow, TheBuiltProgramKeepsTheKeysInRemovePasswordAfterAWrongTry) {
   EXPECT_EQ(run.Close(), 0) << run.output;
   LDataStore store("Pursewell");
   EXPECT_FALSE(HasStoredPassword(&store));
+}
+
+// On a real display of 1280 x 720, in the built program: the category
+// report from the side panel's link, its first category row opened; the
+// category journal, taller by default than the screen, opens whole on it,
+// status bar and all, as the X server has its frame.
+TEST(ProgramWindow, TheBuiltProgramOpensTheCategoryJournalWholeOnAShortScreen) {
+  InputDesktop desktop(1280, 720);
+  ASSERT_EQ(desktop.Problem(), "");
+  const int scale = static_cast<int>(desktop.scale);
+  // The report's period (this month) holds the book's transactions.
+  Sql(desktop.dataFile, "UPDATE Transactions SET TransactionDate = date('now', 'localtime', 'start of month');");
+  Display* display = desktop.display;
+  ProgramRun run(display, desktop.program);
+  ASSERT_NE(run.window, 0u) << "no window of the program appeared";
+  ASSERT_FALSE(run.Settled().isNull());
+  const Area client = AreaOf(display, run.window);
+  auto await = [&](const char* title) {
+    Window window = 0;
+    WaitFor([&] { return (window = FindMappedWindow(display, DefaultRootWindow(display), title)) != 0; }, 30000);
+    WaitForSettledScreen(display, run.pid, 5);
+    return window;
+  };
+  // "Income/Expenses By Category" in the side panel's Reports.
+  desktop.input.Click(client.x + 114 * scale, client.y + 449 * scale);
+  ASSERT_NE(await("Report Period"), 0u);
+  desktop.input.Key(XK_Return);
+  const Window report = await("Report: ");
+  ASSERT_NE(report, 0u);
+  desktop.Save(CaptureScreen(display), "program-category-report-1280x720");
+  // The report's first row, double-clicked.
+  const Area reportArea = AreaOf(display, report);
+  for (int i = 0; i < 2; ++i)
+    desktop.input.Click(reportArea.x + kReportRowX * scale, reportArea.y + kReportRowY * scale);
+  const Window journal = await("Journal - Category Transactions");
+  ASSERT_NE(journal, 0u);
+  const QImage shown = run.Settled();
+  ASSERT_FALSE(shown.isNull());
+  desktop.Save(shown, "program-category-journal-1280x720");
+  const Area frame = FrameOf(display, journal);
+  EXPECT_GE(frame.y, 0);
+  EXPECT_LE(frame.y + frame.height, shown.height()) << "frame " << frame.y << "+" << frame.height;
+  EXPECT_LE(frame.x + frame.width, shown.width());
+  ExpectEndsWithTheStatusBar(shown, AreaOf(display, journal), desktop.scale, "category journal");
+  for (Window w : {journal, report}) {
+    SendDeleteRequest(display, w);
+    WaitFor(
+        [&] { return !FindMappedWindow(display, DefaultRootWindow(display), w == journal ? "Journal" : "Report: "); },
+        30000);
+  }
+  EXPECT_EQ(run.Close(), 0) << run.output;
 }
 
 }  // namespace
