@@ -264,9 +264,10 @@ class LWindow : public LMacWindow {
   // Centres the window's frame in the screen's work area.
   void CenterOnScreen();
   // Places the window over the window it belongs to (PlaceOverOwner,
-  // LScreenGeometry.h): centred on it, below its menu bar and toolbar when
-  // there is room, whole in its screen's work area; a window without a
-  // shown owner is centred on the screen.
+  // LScreenGeometry.h): centred on it, below its menu bar and toolbar (or
+  // those of the window it belongs to in turn) when there is room, whole
+  // in its screen's work area; a window without a shown owner is centred
+  // on the screen.
   void CenterOnParent();
   void SetControlFrame(LNativeView view, int x, int y, int width, int height);
   void MoveControl(int id, int x, int y, int width, int height);

@@ -737,10 +737,15 @@ void CenterNativeWindowOnScreen(LCocoaWindowBase* window) {
 
 void CenterNativeWindowOnWindow(LCocoaWindowBase* window, LCocoaWindowBase* parent) {
   const QSize outer = OuterFrameOf(window).size();
-  // The owner's menu bar and toolbar head its client area; an owner without
-  // them asks for nothing more than the centre.
-  const int bars = parent->toolbarHeight();
-  const int barsBottom = bars > 0 ? parent->geometry().top() + bars : std::numeric_limits<int>::min();
+  // The menu bar and toolbar that head the client area of the owner, or of
+  // the window it belongs to in turn (a dialog over a dialog over the main
+  // window); with none, nothing more than the centre is asked.
+  int barsBottom = std::numeric_limits<int>::min();
+  for (const LCocoaWindowBase* w = parent; w; w = w->parentWindow())
+    if (const int bars = w->toolbarHeight(); bars > 0) {
+      barsBottom = w->geometry().top() + bars;
+      break;
+    }
   MoveFrameTo(window, PlaceOverOwner(ToPixelRect(OuterFrameOf(parent)), barsBottom, outer.width(), outer.height(),
                                      ToPixelRect(VisibleFrameOf(parent))));
 }

@@ -40,7 +40,9 @@ QRect FrameRect(const LWindow* window) { return window->hWindow->frameGeometry()
 struct Opened {
   std::string name;
   QRect dialog, owner;
-  int ownerBarsBottom = 0;  // where the owner's menu bar and toolbar end
+  // Where the menu bar and toolbar of the owner, or of the window it
+  // belongs to in turn, end.
+  int ownerBarsBottom = 0;
   QRect area;               // the screen's work area
 };
 
@@ -72,8 +74,11 @@ class DialogPlacement : public DataCommands {
             std::vector<Step> after = {}) {
     before.push_back(WhenWindow<Dialog>([this, name, ownerWindow](Dialog* d) {
       LCocoaWindowBase* owner = ownerWindow && *ownerWindow ? (*ownerWindow)->hWindow : main->hWindow;
-      opened.push_back({name, FrameRect(d), owner->frameGeometry(), owner->geometry().top() + owner->toolbarHeight(),
-                        owner->screen()->availableGeometry()});
+      // The bars of the owner, or of the window it belongs to in turn.
+      int barsBottom = 0;
+      for (LCocoaWindowBase* w = owner; w && !barsBottom; w = w->parentWindow())
+        if (w->toolbarHeight() > 0) barsBottom = w->geometry().top() + w->toolbarHeight();
+      opened.push_back({name, FrameRect(d), owner->frameGeometry(), barsBottom, owner->screen()->availableGeometry()});
       EXPECT_FALSE(SaveScreenshot(d, (std::string("placement-") + name).c_str()).empty());
       d->hWindow->close();
     }));
@@ -122,6 +127,15 @@ TEST_F(DialogPlacement, DialogsOpenCentredOnTheirOwnerBelowItsBarsAndWhole) {
     return true;
   });
   Open<LImportDialog>("import-transactions", kCmdImportOFX);
+  // Reconcile with Statement over its start dialog, both over the main
+  // window's bars.
+  LWindow* start = nullptr;
+  Open<LReconcileWindow>("reconcile-window", kCmdReconcile, {WhenWindow<LReconcileDialog>([&](LReconcileDialog* d) {
+                           start = d;
+                           TypeText(ControlAs<QLineEdit>(d, kIdReconcileClosingBalance), "0.00");
+                           Click(Control(d, kCmdOK));
+                         })},
+                         &start);
   // The New Budget wizard over the Budgets window, which closes after it.
   LWindow* budgets = nullptr;
   Open<LWizard>("new-budget", kCmdBudgets, {WhenWindow<LBudgetsWindow>([&](LBudgetsWindow* w) {
