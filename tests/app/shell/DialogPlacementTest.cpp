@@ -43,7 +43,7 @@ struct Opened {
   // Where the menu bar and toolbar of the owner, or of the window it
   // belongs to in turn, end.
   int ownerBarsBottom = 0;
-  QRect area;               // the screen's work area
+  QRect area;  // the screen's work area
 };
 
 class DialogPlacement : public DataCommands {
@@ -99,8 +99,8 @@ class DialogPlacement : public DataCommands {
     ASSERT_FALSE(opened.empty());
     for (const Opened& o : opened) {
       SCOPED_TRACE(o.name);
-      EXPECT_TRUE(o.area.contains(o.dialog)) << o.dialog.x() << "," << o.dialog.y() << " " << o.dialog.width() << "x"
-                                             << o.dialog.height();
+      EXPECT_TRUE(o.area.contains(o.dialog))
+          << o.dialog.x() << "," << o.dialog.y() << " " << o.dialog.width() << "x" << o.dialog.height();
       const int centreX = o.owner.x() + (o.owner.width() - o.dialog.width()) / 2;
       if (centreX >= o.area.left() && centreX + o.dialog.width() <= o.area.right() + 1) {
         EXPECT_NEAR(o.dialog.x(), centreX, 1);
