@@ -60,7 +60,7 @@ static void MeasureLayoutMinimum(LGUILayoutRootTableTemplate<LWindow>& table, in
 
 bool LDialog::DoModalFromGenData(LNativeView parentView, const LDialogGenData* data) {
   CreateFromGenData(data);
-  return DoModal(GetViewWindow(parentView), kPlacementCenterOnScreen);
+  return DoModal(GetViewWindow(parentView), kPlacementCenterOnParent);
 }
 
 bool LDialog::CreateFromGenData(const LDialogGenData* data) {
@@ -126,13 +126,13 @@ bool LDialog::DoModalWithSize(LNativeView parentView, int width, int height) {
   double s = GetBackingScaleFactor();
   CreateNativeWindow(static_cast<int>(width * 2 * s), static_cast<int>(height * 2 * s),
                      kWindowStyleTitled | kWindowStyleClosable, bCreateAsPanel, nullptr);
-  return DoModal(GetViewWindow(parentView), kPlacementCenterOnScreen);
+  return DoModal(GetViewWindow(parentView), kPlacementCenterOnParent);
 }
 
 bool LDialog::DoModalWithCharSize(LNativeView parentView, double columns, double rows) {
   CreateNativeWindow(RoundPixels(columns * fCharWidthPixels), RoundPixels(rows * fCharHeightPixels),
                      kWindowStyleTitled | kWindowStyleClosable, bCreateAsPanel, nullptr);
-  return DoModal(GetViewWindow(parentView), kPlacementCenterOnScreen);
+  return DoModal(GetViewWindow(parentView), kPlacementCenterOnParent);
 }
 
 void LWindow::EndDialog(int code) {

@@ -36,7 +36,7 @@ class LDialog : public LWindow {
   virtual int GetControlHeight();
 
   // Creates the dialog from the descriptor and runs it modally over the
-  // window that owns the parent view, centred on the screen.
+  // window that owns the parent view, centred on it (CenterOnParent).
   bool DoModalFromGenData(LNativeView parentView, const LDialogGenData* data);
   bool CreateFromGenData(const LDialogGenData* data);
   // Runs the modal loop of the dialog; true when it ended with 'ok  '.

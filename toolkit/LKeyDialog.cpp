@@ -49,9 +49,9 @@ int LResizableDialog::Run(LNativeView parentView, const char* name, int width, i
   }
   RestoreWindowPlacement(strPlacementName.c_str(), cellWidth, cellHeight, nMinWidth, nMinHeight, false);
   // A dialog that has a saved placement opens where it was left; only the
-  // first one is centred.
+  // first one is centred on the window it belongs to.
   bool placed = name && *name && (ProfileValueExists(name, "X") || ProfileValueExists(name, "Maximized"));
-  return RunModal(GetViewWindow(parentView), placed ? kPlacementNone : kPlacementCenterOnScreen) ? 1 : 0;
+  return RunModal(GetViewWindow(parentView), placed ? kPlacementNone : kPlacementCenterOnParent) ? 1 : 0;
 }
 
 void LResizableDialog::Close() { EndDialog(bCreateAsPanel ? kCmdOK : kCmdCancel); }

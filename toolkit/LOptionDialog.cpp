@@ -103,7 +103,7 @@ void LOptionDialog::OnInitDialog() {
   int windowWidth = f + 2 * margin + 2 * Round(1.25 * W);
   int windowHeight = y + bottom + GetControlHeight();
   ResizeWindow(windowWidth, windowHeight, false);
-  CenterOnScreen();
+  CenterOnParent();
   PlaceStandardButtons(0, 0, windowWidth, windowHeight);
   SetDefaultButton(defaultButton);
   if (hWindow) {

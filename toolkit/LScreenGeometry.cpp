@@ -142,6 +142,19 @@ LPixelRect FitPlacementToWorkArea(const LPixelRect& area, const LSavedPlacement&
   return {x, y, x + width, y + height};
 }
 
+LPixelRect PlaceOverOwner(const LPixelRect& owner, int barsBottom, int width, int height, const LPixelRect& workArea) {
+  width = std::min(width, workArea.Width());
+  height = std::min(height, workArea.Height());
+  // Halves rounded to the nearest pixel, as the desktop centres windows.
+  int x = owner.left + static_cast<int>(std::lround((owner.Width() - width) / 2.0));
+  int y = owner.top + static_cast<int>(std::lround((owner.Height() - height) / 2.0));
+  // Below the bars, or as far down as the work area lets it.
+  if (y < barsBottom) y = std::min(barsBottom, workArea.bottom - height);
+  x = std::max(workArea.left, std::min(x, workArea.right - width));
+  y = std::max(workArea.top, std::min(y, workArea.bottom - height));
+  return {x, y, x + width, y + height};
+}
+
 int ScreenForPlacement(const LScreenList& screens, const LSavedPlacement& saved, int defaultWidth, int defaultHeight,
                        int fallback) {
   LPointRect wanted{saved.hasX ? saved.x : 200.0, saved.hasY ? saved.y : 200.0,

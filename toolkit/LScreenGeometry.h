@@ -77,6 +77,15 @@ struct LSavedPlacement {
 // work area; the position defaults to (200, 200) and is pulled inside.
 LPixelRect FitPlacementToWorkArea(const LPixelRect& workArea, const LSavedPlacement& saved, int defaultWidth,
                                   int defaultHeight, int minWidth, int minHeight);
+// Where a window (its frame width x height) opens over the window it
+// belongs to, all in one coordinate system: centred on the owner's frame;
+// moved down to the owner's bars' bottom edge (barsBottom: the title, menu
+// and tool bars end there), or as far down towards it as the work area has
+// room for the whole window; then pulled whole into the work area. A window larger
+// than the work area gets the work area's size (a window that can be
+// resized takes it; one that cannot keeps its own size with its top-left
+// corner in the work area).
+LPixelRect PlaceOverOwner(const LPixelRect& owner, int barsBottom, int width, int height, const LPixelRect& workArea);
 // The screen whose work area holds the largest part of the saved rectangle;
 // fallback (the window's own screen) when it lies on none of them, for
 // example because its screen has gone or its resolution was lowered.

@@ -265,7 +265,13 @@ class LWindow : public LMacWindow {
   void GetClientSize(int* width, int* height);
   void GetWindowSize(int* width, int* height);
   void ResizeWindow(int width, int height, bool animate);
+  // Centres the window's frame in the screen's work area.
   void CenterOnScreen();
+  // Places the window over the window it belongs to (PlaceOverOwner,
+  // LScreenGeometry.h): centred on it, below its menu bar and toolbar (or
+  // those of the window it belongs to in turn) when there is room, whole
+  // in its screen's work area; a window without a shown owner is centred
+  // on the screen.
   void CenterOnParent();
   void SetControlFrame(LNativeView view, int x, int y, int width, int height);
   void MoveControl(int id, int x, int y, int width, int height);
@@ -390,6 +396,9 @@ class LWindow : public LMacWindow {
   LNativeView AddDateTimePicker(int id, int x, int y, int width, const LDateTimeStyle* style);
   void SetDatePickerDateOnly(int id);
   void SetDatePickerToday(int id);
+  // The picker shows no date (a date never set) until the user picks or
+  // types one; GetDateTime answers 0 meanwhile.
+  void ClearDateTime(int id);
   void SetDateTime(int id, const time_t* time);
   // 0 for a missing picker.
   time_t GetDateTime(int id);

@@ -71,7 +71,7 @@ void LWindow::CenterOnParent() {
   if (!hWindow) return;
   LNativeView target = FindCommandTargetView(hView);
   LNativeWindow parent = GetNativeWindowOfView(target);
-  if (!parent || parent == hWindow) {
+  if (!parent || parent == hWindow || !IsNativeWindowVisible(parent)) {
     CenterOnScreen();
     return;
   }

@@ -121,6 +121,10 @@ void LWindow::SetDateTime(int id, const time_t* time) {
   if (picker && time) SetDateTimePickerViewSeconds(picker, static_cast<int64_t>(*time));
 }
 
+void LWindow::ClearDateTime(int id) {
+  if (LNativeView picker = DatePickerOf(this, id)) ClearDateTimePickerView(picker);
+}
+
 time_t LWindow::GetDateTime(int id) {
   LNativeView picker = DatePickerOf(this, id);
   return picker ? static_cast<time_t>(GetDateTimePickerViewSeconds(picker)) : 0;

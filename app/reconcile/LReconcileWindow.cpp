@@ -86,7 +86,12 @@ void LReconcileDialog::OnInitDialog() {
   InitReconcileStart(pDocument, szAccountKey, std::time(nullptr), start);
   SetTitle(start.szTitle);
   for (int id : {kIdReconcileLastDate, kIdReconcileStatementDate}) SetDatePickerDateOnly(id);
-  SetDateTime(kIdReconcileLastDate, &start.tLastReconciled);
+  // An account never reconciled, without transactions to start from,
+  // shows no date.
+  if (start.tLastReconciled)
+    SetDateTime(kIdReconcileLastDate, &start.tLastReconciled);
+  else
+    ClearDateTime(kIdReconcileLastDate);
   SetDateTime(kIdReconcileStatementDate, &start.tStatementDate);
 }
 

@@ -455,7 +455,7 @@ void LReportViewWindow::OnSaveMenu() {
   menu.keyCount = kReportWindowKeyCount;
   menu.AddItem(kCmdReportSavePDF, "&Save as PDF");
   menu.AddItem(kCmdReportSaveCSV, "Save as CSV");
-  TrackPopupMenuAtCursor(this, &menu, false);
+  TrackPopupMenuBelowToolbarItem(this, this, kCmdReportSaveMenu, &menu);
   menu.Destroy();
 }
 

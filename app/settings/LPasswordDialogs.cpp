@@ -374,6 +374,9 @@ bool LRemovePasswordDialog::OnOK() {
   Scrub(typed, sizeof typed);
   if (!right) {
     ShowBubbleTip(&bubbleTip, kIdRemoveCurrentPassword, kIncorrectPassword, 0, nullptr);
+    // The box keeps the keys, its text selected for the next try.
+    FocusControl(kIdRemoveCurrentPassword);
+    SelectAllText(kIdRemoveCurrentPassword);
     return false;
   }
   if (!SavePasswordSettings(store, "", "", "") || HasStoredPassword(store)) {

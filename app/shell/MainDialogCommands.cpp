@@ -284,7 +284,7 @@ void MainDialog::ShowAccountDropDownMenu() {
   menu.Create(nullptr, nullptr);
   menu.AddItem(kCmdAddBankAccount, "Add New account");
   menu.AddItem(kCmdAccountInformation, "Edit selected account");
-  TrackPopupMenuAtCursor(this, &menu, false);
+  TrackPopupMenuBelowToolbarItem(this, this, kCmdToolbarAccount, &menu);
 }
 
 void MainDialog::ShowTrayMenu() {

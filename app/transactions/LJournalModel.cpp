@@ -70,11 +70,13 @@ uint32_t LJournalModel::AddText(const char* text) {
 
 bool LJournalModel::LoadCategory(int category, const char* from, const char* to, int kind) {
   nKind = kind;
+  bZeroInOtherColumn = true;
   return Load(StringPrintf(kCategoryJournalRows, from, to, category, from, to, category).c_str(), true);
 }
 
 bool LJournalModel::LoadPayee(int payee, const char* from, const char* to, int kind) {
   nKind = kind;
+  bZeroInOtherColumn = false;
   return Load(StringPrintf(kPayeeRows, from, to, payee).c_str(), false);
 }
 
@@ -149,10 +151,11 @@ void LJournalModel::CellText(int row, int column, char out[kShortTextSize]) cons
     case kJournalColumnPayment:
     case kJournalColumnDeposit: {
       const bool paymentColumn = column == kJournalColumnPayment;
-      // One kind shows one column; both kinds show zero in the other one.
+      // One kind shows one column; both kinds show zero in the other one
+      // where the journal asks for it.
       if (paymentColumn == r.bPayment) {
         FormatMoney(*pDocument, r.nAmount, out, "", false);
-      } else if (nKind == kJournalBoth) {
+      } else if (nKind == kJournalBoth && bZeroInOtherColumn) {
         FormatMoney(*pDocument, 0, out, "", false);
       }
       return;

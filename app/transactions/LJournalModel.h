@@ -68,7 +68,8 @@ class LJournalModel {
   bool LoadCategory(int category, const char* from, const char* to, int kind);
   // The payee journal of the payee (0: unassigned): a positive amount in
   // Deposit unless the kind is payments only, a negative one negated in
-  // Payment unless it is deposits only, zero amounts left out.
+  // Payment unless it is deposits only, zero amounts left out; the other
+  // amount column stays empty, as in the register.
   bool LoadPayee(int payee, const char* from, const char* to, int kind);
   void Clear();
 
@@ -81,6 +82,9 @@ class LJournalModel {
 
   LProfile* pDocument;  // not owned
   int nKind = kJournalBoth;
+  // With both kinds, the amount column a row does not use shows zero (the
+  // category journal) rather than nothing (the payee journal).
+  bool bZeroInOtherColumn = true;
 
  private:
   uint32_t AddText(const char* text);

@@ -35,12 +35,19 @@ time_t LocalTime(int year, int month, int day, int hour, int minute, int second)
   return std::mktime(&tm);
 }
 
-TEST(DatePicker, SilentOnProgramSetsAndSendsUserChanges) {
-  auto w = MakeShownWindow();
+// A picker (id 40) of the window that sends the command 4200 on changes by
+// the user.
+LCocoaDateTimeImpl* AddPickerWithCommand(LWindow* w) {
   LDateTimeStyle style;
   auto* picker = dynamic_cast<LCocoaDateTimeImpl*>(w->AddDateTimePicker(40, 10, 10, 160, &style));
-  ASSERT_NE(picker, nullptr);
   w->SetDateTimeChangedCommand(40, 4200);
+  return picker;
+}
+
+TEST(DatePicker, SilentOnProgramSetsAndSendsUserChanges) {
+  auto w = MakeShownWindow();
+  LCocoaDateTimeImpl* picker = AddPickerWithCommand(w.get());
+  ASSERT_NE(picker, nullptr);
   time_t when = LocalTime(2024, 3, 15, 0, 0, 0);
   w->SetDateTime(40, &when);
   w->SetDateTime(40, &when);
@@ -63,6 +70,30 @@ TEST(DatePicker, SilentOnProgramSetsAndSendsUserChanges) {
   PressKey(picker, Qt::Key_Up);
   EXPECT_TRUE(w->Commands().empty());
   EXPECT_EQ(picker->date(), QDate(2024, 3, 16));
+}
+
+// A picker cleared by the program shows no date and answers 0, silently;
+// the arrow key begins at today, as a change by the user; a date set
+// afterwards shows again.
+TEST(DatePicker, ClearedShowsNoDateUntilOneIsChosen) {
+  auto w = MakeShownWindow();
+  LCocoaDateTimeImpl* picker = AddPickerWithCommand(w.get());
+  ASSERT_NE(picker, nullptr);
+  w->SetDatePickerDateOnly(40);
+  w->ClearDateTime(40);
+  EXPECT_TRUE(w->Commands().empty());
+  EXPECT_EQ(w->GetDateTime(40), 0);
+  EXPECT_EQ(picker->text().trimmed().toStdString(), "");
+  picker->setFocus();
+  PressKey(picker, Qt::Key_Up);
+  ASSERT_FALSE(w->Commands().empty());
+  EXPECT_EQ(w->Commands().back(), "4200");
+  EXPECT_EQ(picker->date(), QDate::currentDate());
+  w->ClearDateTime(40);
+  const time_t when = LocalTime(2024, 3, 15, 0, 0, 0);
+  w->SetDateTime(40, &when);
+  EXPECT_EQ(w->GetDateTime(40), when);
+  EXPECT_FALSE(picker->text().trimmed().isEmpty());
 }
 
 TEST(DatePicker, WithoutCommandOnlyUpdates) {

@@ -121,5 +121,33 @@ TEST(ScreenGeometry, RestoredPlacementIsAlwaysOnAVisibleScreen) {
       }
 }
 
+// A window opens over the window it belongs to: centred on it, below its
+// menu bar and toolbar when the work area has room for it there, whole in
+// the work area; larger than the work area it gets the work area's size.
+TEST(ScreenGeometry, PlaceOverOwnerTable) {
+  const LPixelRect area{0, 0, 1280, 720};
+  struct Case {
+    const char* what;
+    LPixelRect owner;
+    int barsBottom;
+    int width, height;
+    LPixelRect expected;
+  };
+  const Case cases[] = {
+      {"centred, the bars far above", {0, 0, 1280, 720}, 80, 400, 200, {440, 260, 840, 460}},
+      {"a tall window moved below the bars", {0, 0, 1280, 720}, 80, 500, 600, {390, 80, 890, 680}},
+      {"no room below the bars: as low as it fits", {0, 0, 1280, 720}, 80, 500, 700, {390, 20, 890, 720}},
+      {"an owner off the left edge", {-600, 100, 200, 500}, 150, 400, 200, {0, 200, 400, 400}},
+      {"an owner low on the screen", {300, 500, 900, 900}, 560, 400, 300, {400, 420, 800, 720}},
+      {"an owner without bars", {300, 300, 500, 400}, -1000000, 400, 300, {200, 200, 600, 500}},
+      {"larger than the work area", {0, 0, 1280, 720}, 80, 1400, 800, {0, 0, 1280, 720}},
+      {"the odd pixel of the centre", {0, 0, 101, 101}, -1000000, 50, 50, {26, 26, 76, 76}},
+  };
+  for (const Case& c : cases) {
+    const LPixelRect r = PlaceOverOwner(c.owner, c.barsBottom, c.width, c.height, area);
+    EXPECT_EQ(r, c.expected) << c.what << ": got " << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+  }
+}
+
 }  // namespace
 }  // namespace pwtest

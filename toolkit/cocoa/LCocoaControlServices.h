@@ -23,6 +23,9 @@ void SetDateTimePickerViewElements(LNativeView view, unsigned elements);
 void SetDateTimePickerViewStyle(LNativeView view, int style);
 // Sets the value without sending the date-changed command.
 void SetDateTimePickerViewSeconds(LNativeView view, int64_t seconds);
+// Shows no date until the user picks or types one; the picker's seconds are
+// 0 meanwhile.
+void ClearDateTimePickerView(LNativeView view);
 // Whole seconds (fractions dropped); 0 for a view that is no picker.
 int64_t GetDateTimePickerViewSeconds(LNativeView view);
 

@@ -60,11 +60,34 @@ void LCocoaDateTimeImpl::setDateTime(const QDateTime& value) {
   // (a text being typed that differs is still put back).
   if (value == dateTime() && text() == textFromDateTime(value)) return;
   bDisableChangedCmd = true;
+  // A date set is shown, also at the lowest value.
+  setSpecialValueText(QString());
   // A picker that shows the time only keeps its date fixed; the new value
   // brings its own.
   if (!(displayedSections() & DateSections_Mask)) setDateRange(value.date(), value.date());
   QDateTimeEdit::setDateTime(value);
   bDisableChangedCmd = false;
+}
+
+void LCocoaDateTimeImpl::setNoDate() {
+  bDisableChangedCmd = true;
+  // The spin box shows its special text, one blank, at its lowest value.
+  setSpecialValueText(QStringLiteral(" "));
+  QDateTimeEdit::setDateTime(minimumDateTime());
+  bDisableChangedCmd = false;
+}
+
+bool LCocoaDateTimeImpl::hasNoDate() const { return !specialValueText().isEmpty() && dateTime() == minimumDateTime(); }
+
+void LCocoaDateTimeImpl::stepBy(int steps) {
+  // The arrows on no date begin at today, not at the lowest date.
+  if (hasNoDate()) {
+    QDateTime today = QDateTime::currentDateTime();
+    if (!(displayedSections() & TimeSections_Mask)) today.setTime(QTime(0, 0));
+    QDateTimeEdit::setDateTime(today);
+    return;
+  }
+  QDateTimeEdit::stepBy(steps);
 }
 
 void LCocoaDateTimeImpl::setDatePickerElements(unsigned elements) {
@@ -195,7 +218,7 @@ void LCocoaDateTimeImpl::cancelTyping() {
   setTyping(false);
   bDisableChangedCmd = true;
   QDateTimeEdit::setDateTime(typingStart);
-  lineEdit()->setText(textFromDateTime(typingStart));
+  lineEdit()->setText(hasNoDate() ? specialValueText() : textFromDateTime(typingStart));
   bDisableChangedCmd = false;
 }
 
@@ -402,9 +425,13 @@ void SetDateTimePickerViewSeconds(QWidget* view, int64_t seconds) {
     picker->setDateTime(QDateTime::fromSecsSinceEpoch(seconds));
 }
 
+void ClearDateTimePickerView(QWidget* view) {
+  if (auto* picker = dynamic_cast<LCocoaDateTimeImpl*>(view)) picker->setNoDate();
+}
+
 int64_t GetDateTimePickerViewSeconds(QWidget* view) {
   auto* picker = dynamic_cast<LCocoaDateTimeImpl*>(view);
-  if (!picker) return 0;
+  if (!picker || !picker->dateValue().isValid()) return 0;
   qint64 ms = picker->dateValue().toMSecsSinceEpoch();
   return ms / 1000;
 }

@@ -43,7 +43,12 @@ class LCocoaDateTimeImpl : public QDateTimeEdit {
   void setID(int id);
   // Sets the value without sending the date-changed command.
   void setDateTime(const QDateTime& value);
-  QDateTime dateValue() const { return dateTime(); }
+  // The value; invalid while the picker shows no date.
+  QDateTime dateValue() const { return hasNoDate() ? QDateTime() : dateTime(); }
+  // Shows no date until the user picks or types one (without the
+  // date-changed command).
+  void setNoDate();
+  bool hasNoDate() const;
   void setDatePickerElements(unsigned elements);
   unsigned datePickerElements() const { return uElements; }
   void setDatePickerStyle(int style);
@@ -63,6 +68,7 @@ class LCocoaDateTimeImpl : public QDateTimeEdit {
   static const char* const kInvalidDateMessage;  // "Please enter a valid date."
 
   QValidator::State validate(QString& input, int& position) const override;
+  void stepBy(int steps) override;
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;

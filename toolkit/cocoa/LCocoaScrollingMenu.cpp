@@ -21,6 +21,16 @@ class ScrollingMenuStyle : public QProxyStyle {
 
 }  // namespace
 
+void LimitVisibleItems(QMenu* menu, int items) {
+  if (!menu) return;
+  const QList<QAction*> actions = menu->actions();
+  if (items <= 0 || actions.size() <= items) return;
+  const QRect first = menu->actionGeometry(actions.first());
+  // The menu's own margins above the first item and below the last.
+  const int margins = menu->sizeHint().height() - (menu->actionGeometry(actions.last()).bottom() + 1 - first.top());
+  menu->setMaximumHeight(margins + items * first.height());
+}
+
 void UseOneScrollingColumn(QMenu* menu) {
   if (!menu) return;
   // One style object for every such menu, owned by the application so that

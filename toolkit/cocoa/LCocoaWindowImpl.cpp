@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <QScreen>
 #include <cmath>
+#include <limits>
 #include <QCloseEvent>
 #include <QMoveEvent>
 #include <QShowEvent>
@@ -18,6 +19,7 @@
 #include <QTextEdit>
 #include <QWindow>
 
+#include "toolkit/LScreenGeometry.h"
 #include "toolkit/LWindow.h"
 #include "toolkit/cocoa/LAssociatedData.h"
 #include "toolkit/cocoa/LCocoaButtonImpl.h"
@@ -701,25 +703,49 @@ void ResizeNativeWindow(LCocoaWindowBase* window, LMacWindowManager* manager, in
   window->move(topLeft);
 }
 
+namespace {
+
+LPixelRect ToPixelRect(const QRect& r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
+
+// The window's frame: its client area and the window manager's frame around
+// it (the last frame seen while the window has none yet).
+QRect OuterFrameOf(const LCocoaWindowBase* window) {
+  const QMargins m = window->frameMargins();
+  return window->geometry().adjusted(-m.left(), -m.top(), m.right(), m.bottom());
+}
+
+// Moves the window's frame to the place; a resizable window larger than the
+// place shrinks to it (and its minimum size with it).
+void MoveFrameTo(LCocoaWindowBase* window, const LPixelRect& place) {
+  const QSize outer = OuterFrameOf(window).size();
+  const int width = window->width() - std::max(0, outer.width() - place.Width());
+  const int height = window->height() - std::max(0, outer.height() - place.Height());
+  if ((window->styleMask() & kWindowStyleResizable) && (width < window->width() || height < window->height())) {
+    window->setMinimumSize(std::min(window->minimumWidth(), width), std::min(window->minimumHeight(), height));
+    window->resize(width, height);
+  }
+  window->move(place.left, place.top);
+}
+
+}  // namespace
+
 void CenterNativeWindowOnScreen(LCocoaWindowBase* window) {
-  QRect visible = VisibleFrameOf(window);
-  QSize size = window->frameGeometry().size();
-  int x = static_cast<int>(std::lround(visible.x() + visible.width() / 2.0 - size.width() / 2.0));
-  int y = static_cast<int>(std::lround(visible.y() + visible.height() / 2.0 - size.height() / 2.0));
-  window->move(x, y);
+  const LPixelRect area = ToPixelRect(VisibleFrameOf(window));
+  const QSize outer = OuterFrameOf(window).size();
+  MoveFrameTo(window, PlaceOverOwner(area, area.top, outer.width(), outer.height(), area));
 }
 
 void CenterNativeWindowOnWindow(LCocoaWindowBase* window, LCocoaWindowBase* parent) {
-  QRect parentFrame = parent->frameGeometry();
-  QSize size = window->frameGeometry().size();
-  QRect visible = VisibleFrameOf(window);
-  auto place = [](double origin, int visibleOrigin, int visibleSize, int size) {
-    int o = static_cast<int>(std::lround(origin));
-    return o > visibleOrigin ? std::min(o, visibleOrigin + visibleSize - size) : visibleOrigin;
-  };
-  int x = place(parentFrame.x() + parentFrame.width() / 2.0 - size.width() / 2.0, visible.x(), visible.width(),
-                size.width());
-  int y = place(parentFrame.y() + parentFrame.height() / 2.0 - size.height() / 2.0, visible.y(), visible.height(),
-                size.height());
-  window->move(x, y);
+  const QSize outer = OuterFrameOf(window).size();
+  // The menu bar and toolbar that head the client area of the owner, or of
+  // the window it belongs to in turn (a dialog over a dialog over the main
+  // window); with none, nothing more than the centre is asked.
+  int barsBottom = std::numeric_limits<int>::min();
+  for (const LCocoaWindowBase* w = parent; w; w = w->parentWindow())
+    if (const int bars = w->toolbarHeight(); bars > 0) {
+      barsBottom = w->geometry().top() + bars;
+      break;
+    }
+  MoveFrameTo(window, PlaceOverOwner(ToPixelRect(OuterFrameOf(parent)), barsBottom, outer.width(), outer.height(),
+                                     ToPixelRect(VisibleFrameOf(parent))));
 }

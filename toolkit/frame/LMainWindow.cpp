@@ -537,11 +537,7 @@ void LMainWindow::BuildMainMenu(const LMenuTableRow* rows, int rowCount, const L
 void LMainWindow::ShowShareMenu() {
   LPixelRect item;
   if (!GetItemRect(kCmdToolbarShare, &item) || !hView) return;
-  // The item's rectangle is in pixels of the content view: its left-bottom
-  // corner in global pixels.
-  LPixelPoint corner{item.left, item.bottom};
-  ClientToScreenPixels(hView, &corner);
-  LPopupMenu::TrackAt(&dropDownMenu, this, nullptr, true, corner.x, corner.y);
+  TrackPopupMenuBelowToolbarItem(this, this, kCmdToolbarShare, &dropDownMenu);
 }
 
 void LMainWindow::BuildApplicationMenu() {

@@ -9,6 +9,7 @@
 #include "toolkit/LWindow.h"
 #include "toolkit/cocoa/LCocoaToolkitServices.h"
 #include "toolkit/frame/LCocoaMenuImpl.h"
+#include "toolkit/frame/LToolBar.h"
 #include "toolkit/views/LGuiImage.h"
 
 namespace {
@@ -227,6 +228,20 @@ void TrackPopupMenuAtCursor(LWindow* window, LPopupMenu* holder, bool alignRight
   LScreenList screens = GetScreenList();
   LPixelRect at = ScreenRectToPixelRect(screens, -1, LPointRect{static_cast<double>(x), static_cast<double>(y), 1, 1});
   LPopupMenu::TrackAt(holder, window, nullptr, true, at.left, at.top);
+}
+
+void TrackPopupMenuBelowToolbarItem(LWindow* window, LToolBar* toolbar, int command, LPopupMenu* holder) {
+  if (!holder || !holder->menu || !window) return;
+  LPixelRect item;
+  if (!toolbar || !toolbar->GetItemRect(command, &item) || item.Width() <= 0 || !window->hView) {
+    TrackPopupMenuAtCursor(window, holder, false);
+    return;
+  }
+  // The item's rectangle is in pixels of the content view: its left-bottom
+  // corner in global pixels.
+  LPixelPoint corner{item.left, item.bottom};
+  window->ClientToScreenPixels(window->hView, &corner);
+  LPopupMenu::TrackAt(holder, window, nullptr, true, corner.x, corner.y);
 }
 
 void EnableMainMenuItem(int command, bool enabled) { LCocoaMenuImpl::enableItem(MainMenu(), command, enabled); }

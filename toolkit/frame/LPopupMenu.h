@@ -10,6 +10,7 @@
 #include "toolkit/LKey.h"
 #include "toolkit/LNativeHandles.h"
 
+class LToolBar;
 class LWindow;
 
 // One row of a static menu table. command > 0 with a title: an item (its
@@ -82,6 +83,10 @@ void AddMenuTable(LPopupMenu* holder, const LMenuTableRow* rows, int rowCount, c
                   uint64_t keyCount);
 // Shows the menu at the mouse (its right edge there with alignRight).
 void TrackPopupMenuAtCursor(LWindow* window, LPopupMenu* holder, bool alignRight);
+// Shows the menu of a toolbar drop-down below the window's toolbar item of
+// the command, its left edge at the item's, as a drop-down button's menu
+// opens; at the mouse when the toolbar has no such item.
+void TrackPopupMenuBelowToolbarItem(LWindow* window, LToolBar* toolbar, int command, LPopupMenu* holder);
 // The pop-up position of a menu of the size at the point, kept 10 points
 // inside the screen frame; all in points, y downwards.
 void KeepMenuOnScreen(double frameX, double frameY, double frameWidth, double frameHeight, int menuWidth,

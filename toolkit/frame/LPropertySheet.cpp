@@ -136,7 +136,7 @@ bool LPropertySheet::Run(LNativeView parentView, const char* title, int initialP
   LWindow* parent = GetViewWindow(parentView);
   for (int i = 0; i < count; ++i)
     if (LPropertyPage* page = GetPage(i)) page->SetParentWindow(parent);
-  return DoModal(parent, kPlacementCenterOnScreen);
+  return DoModal(parent, kPlacementCenterOnParent);
 }
 
 int LPropertySheet::GetPageCount() { return hTabView ? GetTabViewPageCount(hTabView) : 0; }

@@ -193,7 +193,7 @@ bool LWizard::Run(LNativeView parentView, const char* title) {
   nWindowWidth = nLargestWidth + 2 * m.margin;
   nWindowHeight = nLargestHeight + m.header + 6 * m.gap + m.button;
   ResizeWindow(nWindowWidth, nWindowHeight, false);
-  return DoModal(GetViewWindow(parentView), kPlacementCenterOnScreen);
+  return DoModal(GetViewWindow(parentView), kPlacementCenterOnParent);
 }
 
 int LWizard::GetPageCount() { return hTabView ? GetTabViewPageCount(hTabView) : 0; }

@@ -252,6 +252,8 @@ void LCocoaListViewCells::openPullDown(const QModelIndex& index) {
   } else if (!title.isEmpty()) {
     menu->addAction(MenuItemText(title));
   }
+  // As long as a combo box's list: the other items scroll into view.
+  LimitVisibleItems(menu, kPickListVisibleItems);
   // The remembered title is put back as the selected item.
   for (QAction* action : menu->actions())
     if (!title.isEmpty() && MenuItemTitle(action->text()) == title && !menu->activeAction())

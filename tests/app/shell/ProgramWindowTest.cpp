@@ -10,8 +10,11 @@
 // through the X server) is the date saved, also after a click on any part
 // of the date, month first and day first, and Tab after it leaves the date
 // for the next box; a budget amount typed on a clicked cell of the New
-// Budget wizard is kept. The program runs without the
-// tests' leak suppressions and ends with status 0 all the same.
+// Budget wizard is kept; dialogs open over the main window below its bars,
+// the category journal whole on a short screen, a toolbar drop-down below
+// its button, and Remove Password keeps the keys after a wrong try. The
+// program runs without the tests' leak suppressions and ends with status 0
+// all the same.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -36,6 +39,7 @@
 
 #include "app/shell/LAppDelegate.h"
 #include "datastore/LFinance.h"
+#include "datastore/LPasswordStore.h"
 #include "datastore/LSQLDatabase.h"
 #include "foundation/LFile.h"
 #include "foundation/LLocaleFormat.h"
@@ -48,6 +52,7 @@
 #include "testsupport/TestHome.h"
 
 // Xlib last: its macros (None, Status, Bool) would change the headers above.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
@@ -162,6 +167,15 @@ void SendClientMessage(Display* display, Window target, Window window, const cha
   XSendEvent(display, target, False, mask, &event);
   XFlush(display);
 }
+
+// Where the Settings sheet's Security tab and its Remove Password button
+// are in the sheet's client area, in points.
+constexpr int kSecurityTabX = 100, kSecurityTabY = 20;
+constexpr int kRemoveButtonX = 480, kRemoveButtonY = 112;
+
+// Where the category report's first row is in its window's client area,
+// in points.
+constexpr int kReportRowX = 100, kReportRowY = 181;
 
 // What a window manager sends when the close box is clicked.
 void SendDeleteRequest(Display* display, Window window) {
@@ -570,6 +584,19 @@ struct DrivenDesktop {
   }
 };
 
+// A virtual desktop of a given size whose X server takes the tests' keys
+// and clicks.
+struct InputDesktop : VirtualDesktop {
+  InputDesktop(int width, int height) : VirtualDesktop(width, height), input(display) {}
+  // Why keys and clicks cannot be sent; empty when they can.
+  std::string Problem() const {
+    if (!failure.empty()) return failure;
+    return input.Loaded() ? "" : "libXtst.so.6 is missing";
+  }
+  FakeInput input;
+  XErrorsIgnored ignored;
+};
+
 // The tests that drive the built program with keys and clicks on a virtual
 // desktop.
 class DrivenProgram : public ::testing::Test {
@@ -808,6 +835,241 @@ TEST_F(DrivenProgram, TheBuiltProgramKeepsABudgetAmountTypedOnAClickedCell) {
                 "SELECT b.BudgetName, c.Amount FROM BudgetCategories c JOIN Budgets b ON "
                 "b.ID = c.BudgetID WHERE b.Deleted = 0;"),
             "home|30000");
+}
+
+// On real displays of two sizes under the window manager, in the built
+// program: Add Transaction (Ctrl+N) and Settings (Ctrl+,) open with no saved
+// place centred across the main window's frame, below its menu bar and
+// toolbar, and whole on the screen, as the X server has their frames.
+TEST(ProgramWindow, TheBuiltProgramOpensItsDialogsOverItsWindowBelowItsBars) {
+  struct Size {
+    int width, height;
+  };
+  for (const Size size : {Size{1280, 720}, Size{1600, 1000}}) {
+    const std::string name = std::to_string(size.width) + "x" + std::to_string(size.height);
+    SCOPED_TRACE(name);
+    InputDesktop desktop(size.width, size.height);
+    ASSERT_EQ(desktop.Problem(), "");
+    Display* display = desktop.display;
+    ProgramRun run(display, desktop.program);
+    ASSERT_NE(run.window, 0u) << "no window of the program appeared";
+    const QImage screen = run.Settled();
+    ASSERT_FALSE(screen.isNull());
+    const int scale = static_cast<int>(desktop.scale);
+    const Area main = FrameOf(display, run.window), client = AreaOf(display, run.window);
+    // The menu bar and the toolbar together are at least this high.
+    const int bars = 60 * scale;
+    struct Dialog {
+      KeySym key;
+      const char* title;
+      const char* screenshot;
+    };
+    for (const Dialog& d : {Dialog{XK_n, "Add Transaction", "program-placed-add-transaction"},
+                            Dialog{XK_comma, "Pursewell Settings", "program-placed-settings"}}) {
+      SCOPED_TRACE(d.title);
+      desktop.input.Key(d.key, true);
+      Window dialog = 0;
+      ASSERT_TRUE(WaitFor(
+          [&] { return (dialog = FindMappedWindow(display, DefaultRootWindow(display), d.title)) != 0; }, 30000));
+      ASSERT_TRUE(WaitFor([&] { return HasInputFocus(display, dialog); }, 30000));
+      const QImage shown = run.Settled();
+      ASSERT_FALSE(shown.isNull());
+      desktop.Save(shown, (d.screenshot + ("-" + name)).c_str());
+      const Area frame = FrameOf(display, dialog);
+      EXPECT_GE(frame.x, 0);
+      EXPECT_GE(frame.y, 0);
+      EXPECT_LE(frame.x + frame.width, shown.width());
+      EXPECT_LE(frame.y + frame.height, shown.height());
+      EXPECT_NEAR(frame.x + frame.width / 2.0, main.x + main.width / 2.0, 2.0 * scale)
+          << "dialog " << frame.x << "," << frame.y << " " << frame.width << "x" << frame.height << ", main " << main.x
+          << "," << main.y << " " << main.width << "x" << main.height;
+      EXPECT_GE(frame.y, client.y + bars) << "main client area at " << client.y;
+      desktop.input.Key(XK_Escape);
+      EXPECT_TRUE(WaitFor([&] { return FindMappedWindow(display, DefaultRootWindow(display), d.title) == 0; }, 30000));
+      ASSERT_FALSE(run.Settled().isNull());
+    }
+    EXPECT_EQ(run.Close(), 0) << run.output;
+  }
+}
+
+// Whether the window says it is a tool tip.
+bool IsToolTipWindow(Display* display, Window window) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  bool tip = false;
+  if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), 0, 16, False, XA_ATOM,
+                         &type, &format, &items, &after, &data) == Success &&
+      data && format == 32) {
+    const Atom toolTip = XInternAtom(display, "_NET_WM_WINDOW_TYPE_TOOLTIP", False);
+    const auto* types = reinterpret_cast<const Atom*>(data);
+    for (unsigned long i = 0; i < items; ++i) tip |= types[i] == toolTip;
+  }
+  if (data) XFree(data);
+  return tip;
+}
+
+// The menu mapped on the screen (a window the window manager does not
+// frame, no tool tip, larger than a few pixels); 0 when none.
+Window FindMappedMenu(Display* display) {
+  Window root = 0, up = 0, *children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(display, DefaultRootWindow(display), &root, &up, &children, &count)) return 0;
+  Window found = 0;
+  for (unsigned i = 0; i < count && !found; ++i) {
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable &&
+        attributes.override_redirect && attributes.width > 20 && attributes.height > 20 &&
+        !IsToolTipWindow(display, children[i]))
+      found = children[i];
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+// On a real display, in the built program: the toolbar's Account button
+// clicked in the middle of its picture opens its menu below the button,
+// not over the toolbar's pictures at the mouse.
+TEST(ProgramWindow, TheBuiltProgramOpensAToolbarDropDownBelowItsButton) {
+  InputDesktop desktop(1280, 800);
+  ASSERT_EQ(desktop.Problem(), "");
+  Display* display = desktop.display;
+  ProgramRun run(display, desktop.program);
+  ASSERT_NE(run.window, 0u) << "no window of the program appeared";
+  ASSERT_FALSE(run.Settled().isNull());
+  const int scale = static_cast<int>(desktop.scale);
+  const Area client = AreaOf(display, run.window);
+  // The Account button's picture: the fifth button, 257 points from the
+  // client area's left edge, below the menu bar.
+  const int x = client.x + 257 * scale, y = client.y + 55 * scale;
+  desktop.input.Click(x, y);
+  Window menu = 0;
+  ASSERT_TRUE(WaitFor([&] { return (menu = FindMappedMenu(display)) != 0; }, 30000));
+  const QImage shown = run.Settled();
+  ASSERT_FALSE(shown.isNull());
+  desktop.Save(shown, "program-toolbar-drop-down");
+  const Area area = AreaOf(display, menu);
+  // Below the button's picture and label (the button ends some 24 points
+  // below the picture's middle), its left edge at the button's.
+  EXPECT_GE(area.y, y + 16 * scale) << "menu at " << area.x << "," << area.y << ", clicked at " << x << "," << y;
+  EXPECT_LT(area.y, y + 60 * scale);
+  EXPECT_LT(area.x, x);
+  desktop.input.Key(XK_Escape);
+  EXPECT_TRUE(WaitFor([&] { return FindMappedMenu(display) == 0; }, 30000));
+  EXPECT_EQ(run.Close(), 0) << run.output;
+}
+
+// On a real display, in the built program of a book with a password:
+// logged in, Settings (Ctrl+,) on its Security page, Remove Password; a
+// wrong password typed and Return leave the keys in the password box, so
+// that the right one typed next removes the password.
+TEST(ProgramWindow, TheBuiltProgramKeepsTheKeysInRemovePasswordAfterAWrongTry) {
+  InputDesktop desktop(1280, 800);
+  ASSERT_EQ(desktop.Problem(), "");
+  {
+    LDataStore store("Pursewell");
+    ASSERT_TRUE(WritePasswordSettings(&store, "246810", "", ""));
+  }
+  Display* display = desktop.display;
+  ProgramRun run(display, desktop.program);
+  ASSERT_NE(run.window, 0u) << "no window of the program appeared";
+  // The login: the password and Return.
+  Window dialog = 0;
+  // The dialog of the title up with the keys; a blinking caret may keep
+  // the screen from settling, so that wait is short.
+  auto awaitFocused = [&](const char* title) {
+    const bool up =
+        WaitFor([&] { return (dialog = FindMappedWindow(display, DefaultRootWindow(display), title)) != 0; }, 30000) &&
+        WaitFor([&] { return HasInputFocus(display, dialog); }, 30000);
+    WaitForSettledScreen(display, run.pid, 5);
+    return up;
+  };
+  ASSERT_TRUE(awaitFocused("Accessing Pursewell"));
+  desktop.input.Type("246810");
+  desktop.input.Key(XK_Return);
+  ASSERT_TRUE(WaitFor([&] { return FindMappedWindow(display, DefaultRootWindow(display), "Accessing Pursewell") == 0; },
+                      30000));
+  WaitForSettledScreen(display, run.pid, 5);
+  desktop.input.Key(XK_comma, true);
+  ASSERT_TRUE(awaitFocused("Pursewell Settings"));
+  const int scale = static_cast<int>(desktop.scale);
+  const Area sheet = AreaOf(display, dialog);
+  // The Security tab, the second one.
+  desktop.input.Click(sheet.x + kSecurityTabX * scale, sheet.y + kSecurityTabY * scale);
+  WaitForSettledScreen(display, run.pid, 5);
+  desktop.Save(CaptureScreen(display), "program-security-page");
+  desktop.input.Click(sheet.x + kRemoveButtonX * scale, sheet.y + kRemoveButtonY * scale);
+  ASSERT_TRUE(awaitFocused("Remove Password"));
+  desktop.input.Type("13579");
+  desktop.input.Key(XK_Return);
+  WaitForSettledScreen(display, run.pid, 5);
+  desktop.Save(CaptureScreen(display), "program-remove-password-wrong");
+  EXPECT_NE(FindMappedWindow(display, DefaultRootWindow(display), "Remove Password"), 0u);
+  // The next password typed goes to the box and removes the password.
+  desktop.input.Type("246810");
+  desktop.input.Key(XK_Return);
+  EXPECT_TRUE(
+      WaitFor([&] { return FindMappedWindow(display, DefaultRootWindow(display), "Remove Password") == 0; }, 30000));
+  WaitForSettledScreen(display, run.pid, 5);
+  desktop.Save(CaptureScreen(display), "program-remove-password-done");
+  desktop.input.Key(XK_Escape);
+  ASSERT_TRUE(
+      WaitFor([&] { return FindMappedWindow(display, DefaultRootWindow(display), "Pursewell Settings") == 0; }, 30000));
+  EXPECT_EQ(run.Close(), 0) << run.output;
+  LDataStore store("Pursewell");
+  EXPECT_FALSE(HasStoredPassword(&store));
+}
+
+// On a real display of 1280 x 720, in the built program: the category
+// report from the side panel's link, its first category row opened; the
+// category journal, taller by default than the screen, opens whole on it,
+// status bar and all, as the X server has its frame.
+TEST(ProgramWindow, TheBuiltProgramOpensTheCategoryJournalWholeOnAShortScreen) {
+  InputDesktop desktop(1280, 720);
+  ASSERT_EQ(desktop.Problem(), "");
+  const int scale = static_cast<int>(desktop.scale);
+  // The report's period (this month) holds the book's transactions.
+  Sql(desktop.dataFile, "UPDATE Transactions SET TransactionDate = date('now', 'localtime', 'start of month');");
+  Display* display = desktop.display;
+  ProgramRun run(display, desktop.program);
+  ASSERT_NE(run.window, 0u) << "no window of the program appeared";
+  ASSERT_FALSE(run.Settled().isNull());
+  const Area client = AreaOf(display, run.window);
+  auto await = [&](const char* title) {
+    Window window = 0;
+    WaitFor([&] { return (window = FindMappedWindow(display, DefaultRootWindow(display), title)) != 0; }, 30000);
+    WaitForSettledScreen(display, run.pid, 5);
+    return window;
+  };
+  // "Income/Expenses By Category" in the side panel's Reports.
+  desktop.input.Click(client.x + 114 * scale, client.y + 449 * scale);
+  ASSERT_NE(await("Report Period"), 0u);
+  desktop.input.Key(XK_Return);
+  const Window report = await("Report: ");
+  ASSERT_NE(report, 0u);
+  desktop.Save(CaptureScreen(display), "program-category-report-1280x720");
+  // The report's first row, double-clicked.
+  const Area reportArea = AreaOf(display, report);
+  for (int i = 0; i < 2; ++i)
+    desktop.input.Click(reportArea.x + kReportRowX * scale, reportArea.y + kReportRowY * scale);
+  const Window journal = await("Journal - Category Transactions");
+  ASSERT_NE(journal, 0u);
+  const QImage shown = run.Settled();
+  ASSERT_FALSE(shown.isNull());
+  desktop.Save(shown, "program-category-journal-1280x720");
+  const Area frame = FrameOf(display, journal);
+  EXPECT_GE(frame.y, 0);
+  EXPECT_LE(frame.y + frame.height, shown.height()) << "frame " << frame.y << "+" << frame.height;
+  EXPECT_LE(frame.x + frame.width, shown.width());
+  ExpectEndsWithTheStatusBar(shown, AreaOf(display, journal), desktop.scale, "category journal");
+  for (Window w : {journal, report}) {
+    SendDeleteRequest(display, w);
+    WaitFor(
+        [&] { return !FindMappedWindow(display, DefaultRootWindow(display), w == journal ? "Journal" : "Report: "); },
+        30000);
+  }
+  EXPECT_EQ(run.Close(), 0) << run.output;
 }
 
 }  // namespace

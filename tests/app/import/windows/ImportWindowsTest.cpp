@@ -9,6 +9,8 @@
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QListView>
+#include <QMenu>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <sys/file.h>
@@ -285,6 +287,47 @@ TEST_F(ImportWindows, RowsSortedEditedAndGivenACategoryAreImportedAsShown) {
             "2024-03-06|Coffee Corner|902|-1234|1|4|R-2\n"
             "2024-03-07|Payroll|901|10000|1|0|R-3");
   EXPECT_EQ(Sql("SELECT Category FROM PayAccounts WHERE PayName = 'Coffee Corner';"), "902");
+}
+
+// With many categories the category pick-list of a row is as long as a
+// combo box's list, not the screen's height; its last item scrolls into
+// view and is picked.
+TEST_F(ImportWindows, CategoryPickListIsAsLongAsTheOtherPickLists) {
+  Sql("WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < 60) "
+      "INSERT INTO Categories (ID, PayCategory, Parent, Header, Expense, Deleted) "
+      "SELECT 1000 + k, printf('Spending %02d', k), 0, 0, 1, 0 FROM n;");
+  Choose(Fixture("import-review.qfx", "march.qfx"));
+  int menuHeight = 0, itemHeight = 0, screenHeight = 0, items = 0;
+  bool lastShown = false;
+  std::string picked;
+  Command(kCmdImportOFX, {WhenWindow<LImportDialog>([&](LImportDialog* d) {
+            LWindow* page = &d->statementPage;
+            auto* view = dynamic_cast<LCocoaListViewImpl*>(page->GetListView(kIdImportStatementList));
+            ASSERT_NE(view, nullptr);
+            const QModelIndex cell =
+                view->manager()->indexOfRow(0, view->manager()->tableColumnOfData(kImportColumnCategory));
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
+            QMenu* menu = LCocoaListViewCells::of(view)->_openedPDL;
+            ASSERT_NE(menu, nullptr);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+            items = static_cast<int>(menu->actions().size());
+            menuHeight = menu->height();
+            itemHeight = menu->actionGeometry(menu->actions().first()).height();
+            screenHeight = menu->screen()->availableGeometry().height();
+            // End goes to the last item, which the menu scrolls to.
+            QTest::keyClick(menu, Qt::Key_End);
+            QAction* last = menu->actions().last();
+            lastShown = menu->activeAction() == last && menu->rect().contains(menu->actionGeometry(last));
+            QTest::keyClick(menu, Qt::Key_Return);
+            picked = ListCell(page, kIdImportStatementList, 0, kImportColumnCategory);
+            EXPECT_FALSE(SaveScreenshot(d, "import-category-pick-list").empty());
+            Click(Control(d, kCmdCancel));
+          })});
+  EXPECT_GT(items, 60);
+  EXPECT_LE(menuHeight, 12 * itemHeight) << "screen " << screenHeight;
+  EXPECT_GE(menuHeight, 8 * itemHeight);
+  EXPECT_TRUE(lastShown);
+  EXPECT_EQ(picked, "Spending 60");
 }
 
 TEST_F(ImportWindows, SameFileTwiceAddsNothingTheSecondTime) {

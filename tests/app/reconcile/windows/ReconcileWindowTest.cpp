@@ -7,6 +7,7 @@
 // starting the list, Cancel, refused
 // closing balances and cells, a transfer whose other side is reconciled,
 // and a write that fails. Screenshots of the dialog and the window.
+#include <QDateTimeEdit>
 #include <QImage>
 #include <QMessageBox>
 #include <QPushButton>
@@ -255,6 +256,29 @@ TEST_F(ReconcileWindow, TheLastReconciledDateIsStoredAndStartsTheList) {
   EXPECT_EQ(difference, Money(0));
   // Stored before the window opened: cancelling the window keeps it.
   EXPECT_EQ(LastReconciled(), "2024-03-05");
+}
+
+// An account never reconciled and without transactions: the start dialog
+// shows no last reconciled date (not the first day of 1970), the window
+// shows none either, and none is stored.
+TEST_F(ReconcileWindow, AnAccountNeverReconciledShowsNoLastReconciledDate) {
+  ChooseAccount(kSavings);
+  std::string shown = "?", openingDate;
+  Command(kCmdReconcile, {WhenWindow<LReconcileDialog>([&](LReconcileDialog* d) {
+                            auto* picker = ControlAs<QDateTimeEdit>(d, kIdReconcileLastDate);
+                            ASSERT_NE(picker, nullptr);
+                            shown = picker->text().trimmed().toStdString();
+                            EXPECT_EQ(d->GetDateTime(kIdReconcileLastDate), 0);
+                            Type(d, kIdReconcileClosingBalance, "0.00");
+                            Click(Control(d, kCmdOK));
+                          }),
+                          WhenWindow<LReconcileWindow>([&](LReconcileWindow* w) {
+                            openingDate = Label(w, kIdReconcileOpeningDate);
+                            Click(Control(w, kCmdCancel));
+                          })});
+  EXPECT_EQ(shown, "");
+  EXPECT_EQ(openingDate, "-");
+  EXPECT_EQ(Sql("SELECT LastReconciled FROM Accounts WHERE ID = 2;"), "0");
 }
 
 TEST_F(ReconcileWindow, CancelChangesNothing) {

@@ -11,6 +11,7 @@
 
 #include <QAbstractItemView>
 #include <QDateTimeEdit>
+#include <QScreen>
 #include <QTest>
 #include <QToolButton>
 #include <algorithm>
@@ -603,6 +604,28 @@ TEST_F(ReportWindows, ControlNInTheJournalOpensANewTransaction) {
   EXPECT_EQ(Sql("SELECT count(*) FROM Transactions;"), before);
 }
 
+// The category journal, taller by default than the screen, opens whole on
+// it with no saved place: its frame, status bar and all, inside the work
+// area.
+TEST_F(ReportWindows, CategoryJournalFitsTheScreenItOpensOn) {
+  for (const char* key : {"X", "Y", "Width", "Height", "Maximized"})
+    DeleteProfileValue(kPreferenceCurrentUser, "JournalReport", key);
+  QRect frame, area;
+  OpenCategoryReport({WhenReport([&](LReportViewWindow* w) {
+                        DoubleClickRow(w, kIdReportList, FindRow(w, kIdReportList, 0, "Groceries"));
+                      }),
+                      WhenWindow<LCategoryJournalWindow>([&](LCategoryJournalWindow* j) {
+                        QCoreApplication::processEvents();
+                        frame = j->hWindow->frameGeometry();
+                        area = j->hWindow->screen()->availableGeometry();
+                        EXPECT_FALSE(SaveScreenshot(j, "journal-category-fits").empty());
+                        PressKey(j->GetListView(kIdJournalList), Qt::Key_Escape);
+                      }),
+                      WhenReport(Close)});
+  EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height()
+                                    << " in " << area.width() << "x" << area.height();
+}
+
 TEST_F(ReportWindows, CategoryJournalEditsAndDeletesFromTheReport) {
   int selectedBefore = -1, selectedAfter = -1;
   std::string journalRows, heading, afterEdit, reconciledTip, notAll;
@@ -983,6 +1006,11 @@ TEST_F(ReportOfGeneratedBook, EveryCategoryRowOpensTheRowsItSums) {
 }
 
 TEST_F(ReportWindows, PayeeReportOpensThePayeeJournal) {
+  // A refund from the shop: a deposit of the payee.
+  Sql("INSERT INTO Transactions (ID, Account, Amount, PayAccount, Category, TransactionDate, TransactionNumber, "
+      "TransactionType, Cleared, Deleted, ReferencedAccount, ReferencedID, Reconciled, Void, SplitTransaction) "
+      "VALUES " +
+      Row(908, kChecking, 1200, 0, 3, kGroceries, kShop) + ";");
   std::string journalRows, heading;
   bool expandShown = true;
   Command(kCmdReportByPayee, {WhenWindow<LPayeeReportPeriodDialog>([&](LPayeeReportPeriodDialog* d) {
@@ -1020,11 +1048,14 @@ TEST_F(ReportWindows, PayeeReportOpensThePayeeJournal) {
     return std::string(text);
   };
   const std::string d1 = shown(Sql("SELECT " + ThisMonthDay(1) + ";")),
-                    d2 = shown(Sql("SELECT " + ThisMonthDay(2) + ";"));
-  // Payments and deposits of the payee (both columns), the void one left out.
-  EXPECT_EQ(journalRows, "901|" + d1 + "|||Groceries|" + Money(4000) + "|" + Money(0) + "\n" + "902|" + d2 +
-                             "||weekly shop|Groceries|" + Money(2550) + "|" + Money(0) + "\n" + "903|" + d2 +
-                             "||big shop|Not categorized|" + Money(10000) + "|" + Money(0));
+                    d2 = shown(Sql("SELECT " + ThisMonthDay(2) + ";")),
+                    d3 = shown(Sql("SELECT " + ThisMonthDay(3) + ";"));
+  // Payments and deposits of the payee (both columns, the other one empty
+  // as in the register), the void one left out.
+  EXPECT_EQ(journalRows, "901|" + d1 + "|||Groceries|" + Money(4000) + "|\n" + "902|" + d2 +
+                             "||weekly shop|Groceries|" + Money(2550) + "|\n" + "903|" + d2 +
+                             "||big shop|Not categorized|" + Money(10000) + "|\n" + "908|" + d3 + "|||Groceries||" +
+                             Money(1200));
 }
 
 // Expanded by accounts, the payee report has a level more: each payee's

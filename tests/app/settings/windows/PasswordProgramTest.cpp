@@ -269,7 +269,12 @@ TEST_F(PasswordProgram, RemovedOnlyWithTheRightPasswordAndThenNothingIsAsked) {
                   wrongTip = BubbleText(dialog);
                   EXPECT_TRUE(dialog->IsLive());
                   EXPECT_TRUE(HasStoredPassword(Main()->profile.pStore));
-                  Retype(dialog, kIdRemoveCurrentPassword, "Abcdef1");
+                  // The password box keeps the keys, its wrong text
+                  // selected: the next password typed replaces it.
+                  EXPECT_TRUE(TakesTyping(dialog, kIdRemoveCurrentPassword));
+                  ASSERT_NE(QApplication::focusWidget(), nullptr);
+                  TypeText(QApplication::focusWidget(), "Abcdef1");
+                  EXPECT_EQ(ControlText(dialog, kIdRemoveCurrentPassword), "Abcdef1");
                   Click(Control(dialog, kCmdOK));
                 }),
                 WhenModalIs<LPropertySheet>([](LPropertySheet* sheet) {
