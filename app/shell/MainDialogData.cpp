@@ -78,7 +78,7 @@ bool MainDialog::RunServiceWindow(LShellWindow entry, int record, int presetType
   args.nPresetType = presetType;
   args.pszInput = input;
   args.pStatement = statement;
-  args.pMainDialog = this;
+  args.fnAskSetUpOnlineField = [this](const char* label) { return AskSetUpOnlineField(label); };
   args.pEditAccount = editAccount;
   FormatDate(GetDateTime(kIdStartDate), args.szFrom);
   FormatDate(GetDateTime(kIdEndDate), args.szTo);
