@@ -90,5 +90,8 @@ bool MainDialog::RunServiceWindow(LShellWindow entry, int record, int presetType
     ReleaseImportMemory();
   }
   if (changed) RefreshAfterDataChange(kRefreshBalances | kRefreshList | kRefreshPanel | kRefreshReconciled);
+  // The refill read the book's pages through the connection's map again:
+  // they go back too (the register's worker reads without one).
+  if (releaseImportMemory && changed) profile.pStore->ReleaseMemory();
   return changed;
 }
