@@ -1104,15 +1104,20 @@ Step WhenProgressCounts(const char* title, std::string* count, bool cancel) {
 }
 
 // The count of a progress window: "<done> of <total> <what>", done below
-// total.
-void ExpectCount(const std::string& count, int total, const char* what) {
+// total, or at most total when the work may have ended before the count
+// was read (an optimized build reads a statement in a few milliseconds).
+void ExpectCount(const std::string& count, int total, const char* what, bool mayBeDone = false) {
   int done = -1;
   char rest[64] = "";
   const std::string format = "%d of " + std::to_string(total) + " %63[a-z ]";
   ASSERT_EQ(std::sscanf(count.c_str(), format.c_str(), &done, rest), 2) << count;
   EXPECT_EQ(std::string(rest), what) << count;
   EXPECT_GE(done, 0) << count;
-  EXPECT_LT(done, total) << count;
+  if (mayBeDone) {
+    EXPECT_LE(done, total) << count;
+  } else {
+    EXPECT_LT(done, total) << count;
+  }
 }
 
 constexpr int kLongStatementLines = 30000;
@@ -1135,7 +1140,7 @@ TEST_F(ImportWindows, ALongStatementShowsItsCountsAndCancelledImportWritesNothin
            }),
            WhenProgressCounts("Importing Transactions", &importing, true),
            WhenWindow<LImportDialog>([](LImportDialog* d) { Click(Control(d, kCmdCancel)); })});
-  ExpectCount(reading, kLongStatementLines, "transactions read");
+  ExpectCount(reading, kLongStatementLines, "transactions read", true);
   EXPECT_EQ(rows, kLongStatementLines);
   ExpectCount(importing, kLongStatementLines, "transactions");
   EXPECT_EQ(Sql("SELECT COUNT(*) FROM Transactions WHERE FITID LIKE 'L-%';"), "0");
