@@ -8,7 +8,6 @@
 #include "app/kit/LDialogLayout.h"
 #include "app/kit/LQuestionPrompt.h"
 #include "app/shell/LInstitutionPrompts.h"
-#include "app/shell/MainDialog.h"
 #include "datastore/LFinancialInstitutionsTable.h"
 #include "foundation/LFormat.h"
 #include "toolkit/LMessageBox.h"
@@ -72,8 +71,8 @@ bool Retrieve(const LShellWindowArgs& args, LOFXConnection& connection) {
       continue;
     }
     const char* label = SetupLabel(setup);
-    if (label && args.pMainDialog && args.pEditAccount)
-      *args.pEditAccount = args.pMainDialog->AskSetUpOnlineField(label);
+    if (label && args.fnAskSetUpOnlineField && args.pEditAccount)
+      *args.pEditAccount = args.fnAskSetUpOnlineField(label);
     return false;
   }
 

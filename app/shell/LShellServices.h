@@ -44,6 +44,7 @@
 // lacks adds a field there, with a comment.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -53,7 +54,6 @@
 #include "toolkit/frame/LMainWindowServices.h"
 
 class LProfile;
-class MainDialog;
 class LFinancialInstitutionsTable;
 class LTransactionsTable;
 
@@ -84,9 +84,10 @@ struct LShellWindowArgs {
   // takes over (leaving it empty), so that a long statement is kept once;
   // null for the other windows.
   LString* pStatement = nullptr;
-  // The main window itself: the statement download asks through it
-  // (MainDialog::AskSetUpOnlineField) whether to set up a missing value.
-  MainDialog* pMainDialog = nullptr;
+  // Asks whether to set up the missing online-banking value named by label
+  // (e.g. "User ID") now; true for "Set Up Now". The main window fills it
+  // (MainDialog::AskSetUpOnlineField); the statement download asks it.
+  std::function<bool(const char* label)> fnAskSetUpOnlineField;
   // The statement download sets it when the user asked to edit the
   // account (to set up a missing value, or after a failed connection).
   bool* pEditAccount = nullptr;

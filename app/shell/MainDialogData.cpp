@@ -95,7 +95,7 @@ bool MainDialog::RunServiceWindow(LShellWindow entry, int record, int presetType
   args.nPresetType = presetType;
   args.pszInput = input;
   args.pStatement = statement;
-  args.pMainDialog = this;
+  args.fnAskSetUpOnlineField = [this](const char* label) { return AskSetUpOnlineField(label); };
   args.pEditAccount = editAccount;
   FormatDate(GetDateTime(kIdStartDate), args.szFrom);
   FormatDate(GetDateTime(kIdEndDate), args.szTo);
@@ -107,5 +107,8 @@ bool MainDialog::RunServiceWindow(LShellWindow entry, int record, int presetType
     ReleaseImportMemory();
   }
   if (changed) RefreshAfterDataChange(kRefreshBalances | kRefreshList | kRefreshPanel | kRefreshReconciled);
+  // The refill read the book's pages through the connection's map again:
+  // they go back too (the register's worker reads without one).
+  if (releaseImportMemory && changed) profile.pStore->ReleaseMemory();
   return changed;
 }

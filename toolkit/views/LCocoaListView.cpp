@@ -816,7 +816,14 @@ void LCocoaListViewManager::refreshRows(bool measure) {
   bKeepingWidths = !measure;
   emit dataChanged(indexOfRow(0, 0), indexOfRow(static_cast<int>(rows.Size()) - 1, tableColumnCount() - 1));
   bKeepingWidths = false;
-  if (measure) queueMeasuring();
+  if (measure) {
+    queueMeasuring();
+    return;
+  }
+  // Kept widths still hold every text: a column grows (and only then do
+  // the others move) when a row that came is wider than its column.
+  QMetaObject::invokeMethod(
+      this, [this] { measureContent(0, rows.Size(), true); }, Qt::QueuedConnection);
 }
 
 int LCocoaListViewManager::insertRow(const char* text, int index, int image, uint64_t data) {

@@ -165,7 +165,8 @@ class LCocoaListViewManager : public LCocoaOutlineViewManager {
   // Shows the row's cells again as the cell source now gives them.
   void refreshRow(int row);
   // Shows every row again and measures the columns again.
-  // Shows every row again; measures the columns again when asked.
+  // Shows every row again; measures the columns again when asked, else
+  // keeps their widths unless a text shown now is wider than its column.
   void refreshRows(bool measure);
   int insertRow(const char* text, int index, int image, uint64_t data);
   void setImageForRow(LCocoaListViewRowModel row, const QString& column, int image);

@@ -1631,17 +1631,20 @@ TEST_F(RegisterTest, LongRegisterShowsItsFirstScreenBeforeTheRestIsRead) {
   for (int row = 0; row < main->GetListRowCount(kIdRegister); ++row) all.push_back(shown(row));
   EXPECT_EQ(all, expected);
   EXPECT_EQ(checked(), cleared);
-  // The columns keep their widths when the rows come: nothing on the
-  // screen moves. The wide payment's cell holds it whole.
+  // The columns keep their widths when the rows come, but for a text wider
+  // than its column: the payment column grows to hold the wide payment
+  // whole (the spare width the others had gives way), and the date column,
+  // which nothing widened, stays as it was.
   main->WaitWhileOpen(20);
   int wideRow = -1;
   for (int row = 0; row < main->GetListRowCount(kIdRegister) && wideRow < 0; ++row)
     if (Cell(kIdRegister, row, kKey) == "19250") wideRow = row;
   ASSERT_GE(wideRow, 0);
   EXPECT_EQ(Cell(kIdRegister, wideRow, kPayment), widePayment.toStdString());
+  EXPECT_GE(header->sectionSize(kPayment + 1), view->fontMetrics().horizontalAdvance(widePayment));
   std::vector<int> widthsAfter;
   for (int column = 0; column < header->count(); ++column) widthsAfter.push_back(header->sectionSize(column));
-  EXPECT_EQ(widthsAfter, widths);
+  EXPECT_EQ(widthsAfter[kDate + 1], widths[kDate + 1]);
 
   // Chosen again and sorted by payee while the rest is still held: the sort
   // waits for every row.
