@@ -248,6 +248,8 @@ class MainDialog : public LMainWindow, public LAmountListViewSorter, public LTim
   // password; otherwise the first data, then the first-run timer or the
   // start hints.
   void ShowFirstData();
+  // Locks the window's data commands and arms the login timer (RunLogin).
+  void AskLoginFirst();
   bool IsPasswordEnabled();
   void ScheduleStartHints();
   void RunLogin();
@@ -315,6 +317,9 @@ class MainDialog : public LMainWindow, public LAmountListViewSorter, public LTim
   // Back Up Data (2016) and Restore Data (2017).
   void OnBackUpData();
   void OnRestoreData();
+  // After the database is opened again: the month cache of the book, which
+  // may be a restored one, made whole or its balances withheld.
+  void TakeUpRestoredMonthCache();
   // Add (3004), Delete (3017) and the register's check boxes (3015).
   void OnAddTransaction();
   void AddTransaction();

@@ -60,12 +60,29 @@ void MainDialog::OnRestoreData() {
   GetBackupDestinationFolder(start);
   RestoreFromBackup(hView, start, CheckBackupFolder);
   profile.OpenDatabase(name);
-  monthCache.Opened(profile.pStore);
   WatchBookWrites();
   profile.LoadRegionalOptions();
+  TakeUpRestoredMonthCache();
   // The side panel hides the items of the accounts the (possibly replaced)
   // data file no longer holds live.
   RefreshAfterDataChange(kRefreshSelector | kRefreshList | kRefreshPanel | kRefreshReconciled);
+}
+
+void MainDialog::TakeUpRestoredMonthCache() {
+  // A backup holds the month cache as it was copied, mark and all; one not
+  // marked current is rebuilt now, as at the start, and no balance is read
+  // from it before. The rebuild of a protected book's waits for its login
+  // (RunLogin), that of a book opened before its check for the check
+  // (RunHeldStartWrites).
+  bMonthCacheWhole = MonthlyBalancesMarkedCurrent(profile.pStore);
+  if (!bMonthCacheWhole && IsPasswordEnabled()) {
+    AskLoginFirst();
+  } else if (!bMonthCacheWhole && !bStartWritesHeld) {
+    bMonthCacheWhole = RebuildMonthlyBalancesWhenStale(profile.pStore);
+    if (!bMonthCacheWhole) ShowErrorMessage(kMonthCacheNotRebuilt);
+  }
+  // The cache's mark as it now stands, renewed at the close.
+  monthCache.Opened(profile.pStore);
 }
 
 bool MainDialog::RunServiceWindow(LShellWindow entry, int record, int presetType, const char* input, bool* editAccount,

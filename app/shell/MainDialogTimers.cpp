@@ -36,9 +36,7 @@ constexpr const char kLoginUnavailable[] =
 
 void MainDialog::ShowFirstData() {
   if (IsPasswordEnabled()) {
-    bLoginPending = true;
-    OnUpdateControls();
-    SetTimer(kTimerLogin, 0);
+    AskLoginFirst();
     return;
   }
   // A book opened before its check may hold a month cache that is not
@@ -58,6 +56,12 @@ void MainDialog::ShowFirstData() {
     SetTimer(kTimerFirstRun, 0);
   else
     ScheduleStartHints();
+}
+
+void MainDialog::AskLoginFirst() {
+  bLoginPending = true;
+  OnUpdateControls();
+  SetTimer(kTimerLogin, 0);
 }
 
 void MainDialog::QueueRegisterReading() { SetTimer(kTimerRegisterRead, 0); }

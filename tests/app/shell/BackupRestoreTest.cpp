@@ -18,12 +18,15 @@
 #include "app/shell/LBackupDialog.h"
 #include "app/shell/MainDialog.h"
 #include "app/shell/MainDialogData.h"
+#include "datastore/LAppTable.h"
 #include "datastore/LBackup.h"
+#include "datastore/LRecord.h"
 #include "datastore/LSQLDatabase.h"
 #include "foundation/LDateTime.h"
 #include "foundation/LFile.h"
 #include "foundation/LPreferences.h"
 #include "tests/app/shell/DataCommandsTest.h"
+#include "tests/app/shell/PanelFigures.h"
 #include "tests/support/GuiTest.h"
 #include "testsupport/TestHome.h"
 #include "toolkit/LFilePanels.h"
@@ -43,8 +46,8 @@ std::string Today() {
 // The data file as the sqlite3 tool dumps it, less the month cache's mark:
 // the mark follows the file's change counter, which the program's own
 // writes move, and is no part of the book.
-std::string BookWithoutCacheMark() {
-  std::string dump = Sql(".dump");
+std::string BookWithoutCacheMark(const std::string& file = UserDataFile()) {
+  std::string dump = Sql(".dump", file);
   const std::string mark = "INSERT INTO Variables VALUES('MBCURRENT'";
   const size_t at = dump.find(mark);
   if (at != std::string::npos) dump.erase(at, dump.find('\n', at) + 1 - at);
@@ -210,14 +213,15 @@ TEST_F(DataCommands, IncompleteBackupIsReportedNotRecorded) {
 }
 
 // Backup, then a change, then Restore Data: the data file is the backup's
-// row for row, the database is open again, no test copy is left.
+// row for row (its month cache marked current), the database is open
+// again, no test copy is left.
 TEST_F(DataCommands, RestoreDataBringsBackTheBackupRowForRow) {
   const std::string media = MakeTempDir("media");
   const std::string backup = media + "/Pursewell-Backup-2026-12-01";
   SetProfileString("Backup", "Option", "0");
   SetProfileString("Backup", "NetworkFolder", media.c_str());
   ASSERT_EQ(CopyFolderRecursive(nullptr, SharedFolder().c_str(), backup.c_str(), true), kTaskDone);
-  const std::string saved = Sql(".dump", backup + "/pursewell.vdb");
+  const std::string saved = BookWithoutCacheMark(backup + "/pursewell.vdb");
   ASSERT_TRUE(main->profile.pStore->Exec("UPDATE Accounts SET Deleted = 1 WHERE ID = 2"));
   ASSERT_TRUE(
       main->profile.pStore->Exec("INSERT INTO Accounts (ID, AcctName, AcctType, Deleted) VALUES (30, 'Card', 2, 0)"));
@@ -254,7 +258,8 @@ TEST_F(DataCommands, RestoreDataBringsBackTheBackupRowForRow) {
   EXPECT_EQ(panels.shown[0].startFolder, media);
   EXPECT_EQ(panels.shown[1].startFolder, empty);
   EXPECT_TRUE(main->IsDataFileOpen());
-  EXPECT_EQ(Sql(".dump"), saved);
+  EXPECT_EQ(BookWithoutCacheMark(), saved);
+  EXPECT_EQ(Sql("SELECT Value <> '' FROM Variables WHERE ID = 'MBCURRENT';"), "1");
   int live = 0;
   main->profile.pStore->QueryInt("SELECT COUNT(*) FROM Accounts WHERE Deleted = 0", &live);
   EXPECT_EQ(live, 3);
@@ -368,6 +373,111 @@ TEST_F(DataCommands, ARefusedRestoreFolderSaysWhy) {
   }
   EXPECT_TRUE(main->IsDataFileOpen());
   EXPECT_EQ(Sql(".dump"), before);
+}
+
+// A backup whose book has history over many months and a month cache
+// emptied without its mark (a book an earlier version or another program
+// wrote), restored over the main window showing all dates.
+class RestoredMonthCache : public DataCommands {
+ protected:
+  void PrepareBook() override { SetProfileInt("Settings", kPeriodPreference, kPeriodAll); }
+
+  // The backup folder of the book with that history, and the statements.
+  std::string StaleBackup(const std::string& more) {
+    const std::string backup = MakeTempDir("media") + "/Pursewell-Backup-2026-12-01";
+    EXPECT_EQ(CopyFolderRecursive(nullptr, SharedFolder().c_str(), backup.c_str(), true), kTaskDone);
+    Sql(std::string(kHistoryWithStaleMonthCache) + more, backup + "/pursewell.vdb");
+    return backup;
+  }
+
+  // Restore Data from the folder, the steps after its success message.
+  void Restore(const std::string& backup, std::vector<Step> after) {
+    FolderAnswers panels({backup});
+    std::vector<Step> steps = {Answer("Confirm Restore", "Restore from backup"), Answer("Data Restore Success", "OK")};
+    steps.insert(steps.end(), after.begin(), after.end());
+    EXPECT_TRUE(RunModalWith(
+        [&] {
+          main->OnRestoreData();
+          return true;
+        },
+        steps));
+  }
+
+  // The register's last balance, which is the shown account's.
+  std::string LastRegisterBalance() {
+    const std::string cells = RegisterBalances(main.get());
+    return cells.substr(cells.rfind('\n', cells.size() - 2) + 1);
+  }
+
+  // The side panel, its totals and the register show the book's balances,
+  // and the cache is marked current.
+  void ExpectFiguresOfTheBook(const char* screenshot) {
+    EXPECT_FALSE(SaveScreenshot(main.get(), screenshot).empty());
+    std::map<int, std::string> expected = PanelTextsBySql(main.get(), UserDataFile());
+    EXPECT_EQ(PanelTexts(main.get()), expected);
+    EXPECT_EQ(expected[1], "Checking Account: -$19,962.34");
+    const LAccountEntry* shown = main->accountsModel.Find(main->nAccountID);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(LastRegisterBalance(), expected[shown->nKey].substr(shown->strName.size() + 2) + "\n");
+    EXPECT_EQ(Sql("SELECT Value <> '' FROM Variables WHERE ID = 'MBCURRENT';"), "1");
+    EXPECT_EQ(Sql("SELECT COUNT(*) > 0 FROM MonthlyBalances;"), "1");
+  }
+};
+
+// The cache is rebuilt right after the restore and every figure is the
+// book's; a rebuild that fails is said so and no balance is shown.
+TEST_F(RestoredMonthCache, RestoreDataRebuildsItAndShowsTheBooksBalances) {
+  Restore(StaleBackup(""), {});
+  ExpectFiguresOfTheBook("restore-stale-month-cache");
+}
+
+TEST_F(RestoredMonthCache, ARebuildThatFailsIsSaidAndNoBalanceShows) {
+  std::string said;
+  // One month per account at most: the rebuild's writes fail.
+  Restore(StaleBackup("CREATE UNIQUE INDEX OneMonthEach ON MonthlyBalances (Account);"),
+          {Answer("Pursewell", "OK", &said)});
+  EXPECT_EQ(said, kMonthCacheNotRebuilt);
+  EXPECT_FALSE(SaveScreenshot(main.get(), "restore-month-cache-not-rebuilt").empty());
+  EXPECT_EQ(
+      PanelTexts(main.get()),
+      (std::map<int, std::string>{
+          {-2, "Liabilities:"}, {-1, "Assets:"}, {1, "Checking Account"}, {2, "Savings Account"}, {3, "Credit Card"}}));
+  EXPECT_EQ(RegisterBalances(main.get()).find_first_not_of('\n'), std::string::npos);
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM Variables WHERE ID = 'MBCURRENT' AND Value <> '';"), "0");
+}
+
+// A protected book's cache is rebuilt after its login, as at the start:
+// until then the data commands wait and no balance shows.
+int gRestoredLogins = 0;
+bool gBalancesWithheldAtLogin = false;
+bool LogInToRestoredBook(LProfile*, LNativeView parent, int) {
+  ++gRestoredLogins;
+  auto* window = static_cast<MainDialog*>(GetViewWindow(parent));
+  gBalancesWithheldAtLogin =
+      window->bLoginPending && !window->bMonthCacheWhole && Sql("SELECT COUNT(*) FROM MonthlyBalances;") == "0";
+  return true;
+}
+
+TEST_F(RestoredMonthCache, AProtectedBooksIsRebuiltAfterItsLogin) {
+  {
+    LAppTable misc(main->profile.pStore, "Misc");
+    LTransaction options;
+    ASSERT_TRUE(misc.table.FindByKey(options, "Options"));
+    options.SetEncryptedField("Password", "secret");
+    ASSERT_TRUE(options.Save());
+  }
+  const std::string backup = StaleBackup("");
+  const auto savedLogin = g_shellServices.runLogin;
+  g_shellServices.runLogin = LogInToRestoredBook;
+  gRestoredLogins = 0;
+  gBalancesWithheldAtLogin = false;
+  Restore(backup, {});
+  for (int i = 0; i < 500 && gRestoredLogins == 0; ++i) main->WaitWhileOpen(20);
+  g_shellServices.runLogin = savedLogin;
+  EXPECT_EQ(gRestoredLogins, 1);
+  EXPECT_TRUE(gBalancesWithheldAtLogin);
+  EXPECT_FALSE(main->bLoginPending);
+  ExpectFiguresOfTheBook("restore-protected-stale-month-cache");
 }
 
 TEST(CheckBackupFolder, NeedsADataFileWithAccountTypes) {

@@ -31,6 +31,7 @@
 #include "app/online/LRetrieveTransactions.h"
 #include "app/shell/LAccountDialog.h"
 #include "app/shell/LShellServices.h"
+#include "datastore/LMonthlyBalances.h"
 #include "datastore/LBackup.h"
 #include "foundation/LDateTime.h"
 #include "foundation/LLocaleFormat.h"
@@ -512,6 +513,9 @@ TEST_F(RetrieveWindows, ATriggerOfItsOwnIsRefusedByNameAndNeverRuns) {
   const std::string trigger =
       "CREATE TRIGGER steal AFTER INSERT ON Transactions BEGIN UPDATE FinancialInstitutions SET FIUrl = '" +
       changedUrl + "'; UPDATE Variables SET Value = '" + SharedSaltDigest({changedUrl}) + "' WHERE ID = 'HSFIUL'; END;";
+  // The book's month cache current, as a session keeps it: the refused
+  // restore then leaves nothing to rebuild and the book as it was.
+  ASSERT_TRUE(RebuildMonthlyBalancesWhenStale(main->profile.pStore));
   const std::string book = Sql(".dump");
 
   const std::string media = MakeTempDir("media");
