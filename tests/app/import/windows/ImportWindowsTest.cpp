@@ -1152,11 +1152,26 @@ TEST_F(ImportWindows, CancelWhileALongStatementIsReadEndsTheReview) {
   Choose(WriteFile(folder_ + "/long.ofx", LongStatement(kLongStatementLines)));
   const std::string before = Dump();
   std::string reading;
-  bool reviewShown = false;
+  bool reviewShown = false, cancelled = false;
+  // Cancel is pressed the first time the reading lets events through with
+  // a count shown (a step would press it one turn later, when an optimized
+  // build may have read the whole statement); a review that shows all the
+  // same is noted and closed.
   QTimer watch;
-  QObject::connect(&watch, &QTimer::timeout, [&] { reviewShown = reviewShown || Modal<LImportDialog>(); });
-  watch.start(1);
-  Command(kCmdImportOFX, {WhenProgressCounts("Reading Statement", &reading, true)});
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    LWindow* progress = ProgressWindow("Reading Statement");
+    if (!cancelled && progress && !Label(progress, kIdProgressStatus1).empty()) {
+      reading = Label(progress, kIdProgressStatus1);
+      cancelled = true;
+      Click(Control(progress, kCmdCancel));
+    }
+    if (LImportDialog* review = Modal<LImportDialog>()) {
+      reviewShown = true;
+      Click(Control(review, kCmdCancel));
+    }
+  });
+  watch.start(0);
+  Command(kCmdImportOFX, {});
   watch.stop();
   ExpectCount(reading, kLongStatementLines, "transactions read");
   EXPECT_FALSE(reviewShown);
