@@ -572,18 +572,6 @@ class XErrorsIgnored {
   XErrorHandler previous;
 };
 
-// A virtual desktop of 1280 x 800 whose keys and clicks the test sends
-// through the X server.
-struct DrivenDesktop {
-  VirtualDesktop desktop{1280, 800};
-  FakeInput input{desktop.display};
-  XErrorsIgnored ignored;
-  // Why the desktop cannot be driven; empty when it can.
-  std::string Failure() const {
-    return !desktop.failure.empty() ? desktop.failure : input.Loaded() ? "" : "libXtst.so.6 is missing";
-  }
-};
-
 // A virtual desktop of a given size whose X server takes the tests' keys
 // and clicks.
 struct InputDesktop : VirtualDesktop {
@@ -601,10 +589,10 @@ struct InputDesktop : VirtualDesktop {
 // desktop.
 class DrivenProgram : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_EQ(driven.Failure(), ""); }
+  void SetUp() override { ASSERT_EQ(driven.Problem(), ""); }
 
-  DrivenDesktop driven;
-  VirtualDesktop& desktop = driven.desktop;
+  InputDesktop driven{1280, 800};
+  VirtualDesktop& desktop = driven;
   FakeInput& input = driven.input;
   Display* display = desktop.display;
 };
@@ -630,9 +618,9 @@ Window AwaitKeyWindow(Display* display, const ProgramRun& run, const char* name)
 // as 07/12/0000). Saved with Return, the book holds that date. Run by hand
 // it quits without a leak report.
 TEST(ProgramWindow, TheBuiltProgramTakesAWholeDateTypedOverTheSelectedDateField) {
-  DrivenDesktop driven;
-  ASSERT_EQ(driven.Failure(), "");
-  VirtualDesktop& desktop = driven.desktop;
+  InputDesktop driven(1280, 800);
+  ASSERT_EQ(driven.Problem(), "");
+  VirtualDesktop& desktop = driven;
   FakeInput& input = driven.input;
   Display* display = desktop.display;
   // The numbers of 7 March 2026 in the order of the locale's date format.
