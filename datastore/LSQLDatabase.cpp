@@ -585,6 +585,24 @@ std::vector<LShortString> QueryColumnTexts(LAppSQLDatabase* store, const char* s
 
 // ---- LSQLWriteTransaction ----
 
+LFileMapPause::LFileMapPause(LAppSQLDatabase* store) : pStore(nullptr) {
+  if (!store || !store->hDb) return;
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(store->hDb, "PRAGMA mmap_size", -1, &statement, nullptr) == SQLITE_OK &&
+      sqlite3_step(statement) == SQLITE_ROW)
+    nMapBytes = sqlite3_column_int64(statement, 0);
+  sqlite3_finalize(statement);
+  if (nMapBytes > 0 && sqlite3_exec(store->hDb, "PRAGMA mmap_size = 0", nullptr, nullptr, nullptr) == SQLITE_OK)
+    pStore = store;
+}
+
+LFileMapPause::~LFileMapPause() {
+  if (!pStore || !pStore->hDb) return;
+  // Only a limit is set: the map is made again when a read needs it.
+  const std::string sql = "PRAGMA mmap_size = " + std::to_string(nMapBytes);
+  sqlite3_exec(pStore->hDb, sql.c_str(), nullptr, nullptr, nullptr);
+}
+
 LSQLWriteTransaction::LSQLWriteTransaction(LAppSQLDatabase* store) : pStore(store) {
   if (!store || !store->hDb) return;
   bNested = sqlite3_get_autocommit(store->hDb) == 0;

@@ -405,6 +405,47 @@ TEST_F(SQLDatabase, ReleaseMemoryGivesBackTheMappedFile) {
   EXPECT_EQ(matching, 400);
 }
 
+// While a pause lives the connection reads its file through its page cache:
+// the pages read, also inside a write transaction, stay out of the
+// process's resident set and the rows read the same. At its end the map
+// comes back at the size it had. A pause inside another, and one on a
+// connection without a map, leave the map as they found it.
+TEST_F(SQLDatabase, FileMapPauseReadsWithoutTheMap) {
+  Sql(path,
+      "CREATE TABLE Big (V TEXT);"
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000) "
+      "INSERT INTO Big SELECT printf('%0500d', i) FROM n;");
+  auto count = [this] {
+    int matching = -1;
+    EXPECT_TRUE(store->QueryInt("SELECT COUNT(*) FROM Big WHERE V LIKE '%7'", &matching));
+    return matching;
+  };
+  auto mapSize = [](LDataStore* connection) { return QueryFirstInt64(connection, "PRAGMA mmap_size", -1); };
+  const int64_t usual = mapSize(store.get());
+  ASSERT_GT(usual, 0);
+  {
+    const LFileMapPause pause(store.get());
+    EXPECT_EQ(mapSize(store.get()), 0);
+    EXPECT_EQ(count(), 400);
+    { const LFileMapPause inner(store.get()); }
+    EXPECT_EQ(mapSize(store.get()), 0);
+    LSQLWriteTransaction transaction(store.get());
+    ASSERT_TRUE(transaction.IsActive());
+    ASSERT_TRUE(store->Exec("INSERT INTO Big SELECT V || 'x' FROM Big"));
+    EXPECT_EQ(count(), 400);
+    ASSERT_TRUE(transaction.Commit());
+    EXPECT_LT(MappedResidentKB(path), 100);
+  }
+  EXPECT_EQ(mapSize(store.get()), usual);
+  EXPECT_EQ(count(), 400);
+  EXPECT_GT(MappedResidentKB(path), 1000);
+
+  std::unique_ptr<LDataStore> unmapped = pwtest::OpenStore(path);
+  ASSERT_TRUE(unmapped->Exec("PRAGMA mmap_size = 0"));
+  { const LFileMapPause pause(unmapped.get()); }
+  EXPECT_EQ(mapSize(unmapped.get()), 0);
+}
+
 // The disk fills up while a write transaction writes: when its pages
 // spill from the cache into the file, or at its commit. The write fails,
 // and the transaction is rolled back at once, nested in another or not,
