@@ -114,6 +114,6 @@ bool MainDialog::RunServiceWindow(LShellWindow entry, int record, int presetType
   }
   // The pages the refill read go back too (the register's worker reads
   // over a connection of its own).
-  if (releaseImportMemory && changed) profile.pStore->ReleaseMemory();
+  if (releaseImportMemory && changed) ReleaseImportMemory();
   return changed;
 }
