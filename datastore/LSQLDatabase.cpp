@@ -583,15 +583,11 @@ std::vector<LShortString> QueryColumnTexts(LAppSQLDatabase* store, const char* s
   return texts;
 }
 
-// ---- LSQLWriteTransaction ----
+// ---- LFileMapPause ----
 
 LFileMapPause::LFileMapPause(LAppSQLDatabase* store) : pStore(nullptr) {
   if (!store || !store->hDb) return;
-  sqlite3_stmt* statement = nullptr;
-  if (sqlite3_prepare_v2(store->hDb, "PRAGMA mmap_size", -1, &statement, nullptr) == SQLITE_OK &&
-      sqlite3_step(statement) == SQLITE_ROW)
-    nMapBytes = sqlite3_column_int64(statement, 0);
-  sqlite3_finalize(statement);
+  nMapBytes = QueryFirstInt64(store, "PRAGMA mmap_size", 0);
   if (nMapBytes > 0 && sqlite3_exec(store->hDb, "PRAGMA mmap_size = 0", nullptr, nullptr, nullptr) == SQLITE_OK)
     pStore = store;
 }
@@ -602,6 +598,8 @@ LFileMapPause::~LFileMapPause() {
   const std::string sql = "PRAGMA mmap_size = " + std::to_string(nMapBytes);
   sqlite3_exec(pStore->hDb, sql.c_str(), nullptr, nullptr, nullptr);
 }
+
+// ---- LSQLWriteTransaction ----
 
 LSQLWriteTransaction::LSQLWriteTransaction(LAppSQLDatabase* store) : pStore(store) {
   if (!store || !store->hDb) return;
