@@ -22,9 +22,11 @@
 // lines the way the program does, in a process of its own: the main window's
 // Import from OFX/QFX file with the file chosen in the open panel, the review
 // window, then its Import. It prints the peak resident set beside the file's
-// size, once the review is shown and after the import, and the resident set
-// the process has when Import has returned (the register's first screen
-// shown) and keeps once the register holds every imported row.
+// size, once the review is shown and from then until the register holds
+// every imported row, and the resident set the process has when Import has
+// returned (the register's first screen shown) and keeps once the register
+// holds every imported row. The register read again and a second register
+// of the same rows come after that, with a peak of their own.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -329,9 +331,13 @@ int MemoryChild(int lines, int existing, char** argv) {
   const auto importEnd = Clock::now();
   untilComplete();
   const double completeSeconds = std::chrono::duration<double>(Clock::now() - importEnd).count();
-  // What the process keeps once the register holds every imported row.
+  // What the process keeps once the register holds every imported row, and
+  // the peak up to then: the import and the register showing its rows. The
+  // steps below are the benchmark's own (a second register of the same
+  // rows read beside the window's), so the peak is not read after them.
   const long kept = StatusKB("VmRSS:");
   const long keptFile = StatusKB("RssFile:");
+  const long peak = StatusKB("VmHWM:");
   // Pages of files the process maps (its libraries, the book through
   // SQLite's map) count in the resident set beside its own memory.
   std::printf(
@@ -365,15 +371,16 @@ int MemoryChild(int lines, int existing, char** argv) {
   window.SendCommand(kCmdAccountSelected);
   std::printf(
       "register of %d rows shown again in %.3f s, every row read in %.2f s (%.2f s on the window "
-      "thread's connection); it holds %.1f MB\n",
-      registerRows, refillSeconds, refillCompleteSeconds, wholeSeconds, MB(keptAgain - StatusKB("VmRSS:")));
+      "thread's connection); it holds %.1f MB; the peak with the second register %.1f MB\n",
+      registerRows, refillSeconds, refillCompleteSeconds, wholeSeconds, MB(keptAgain - StatusKB("VmRSS:")),
+      MB(StatusKB("VmHWM:")));
   // Counted last: the count reads the whole table through the connection's
   // map of the file, whose pages then count in the resident set.
   int imported = 0;
   window.profile.pStore->QueryInt("SELECT COUNT(*) FROM Transactions WHERE FITID LIKE 'B-%'", &imported);
   std::printf(
       "memory child: file %lld bytes, rows %d, seconds %.1f, before %ld kB, shown %ld kB, peak %ld kB, kept %ld kB\n",
-      static_cast<long long>(info.st_size), imported, seconds, before, shown, StatusKB("VmHWM:"), kept);
+      static_cast<long long>(info.st_size), imported, seconds, before, shown, peak, kept);
   return imported > 0 ? 0 : 1;
 }
 
@@ -402,7 +409,7 @@ bool MeasureMemory(const char* self, int lines, int existing) {
   std::printf(
       "memory: %d lines (%.1f MB file) imported through the main window in %.1f s (%d rows written); "
       "resident set before %.1f MB; peak with the review shown %.1f MB (%.2f x the file above before), "
-      "after Import %.1f MB (%.2f x); kept with every row of the register read %.1f MB (%.2f x)\n",
+      "after Import until every row of the register is read %.1f MB (%.2f x); kept then %.1f MB (%.2f x)\n",
       lines, file, seconds, rows, MB(before), MB(shown), (MB(shown) - MB(before)) / file, MB(peak),
       (MB(peak) - MB(before)) / file, MB(kept), (MB(kept) - MB(before)) / file);
   return true;

@@ -583,6 +583,22 @@ std::vector<LShortString> QueryColumnTexts(LAppSQLDatabase* store, const char* s
   return texts;
 }
 
+// ---- LFileMapPause ----
+
+LFileMapPause::LFileMapPause(LAppSQLDatabase* store) : pStore(nullptr) {
+  if (!store || !store->hDb) return;
+  nMapBytes = QueryFirstInt64(store, "PRAGMA mmap_size", 0);
+  if (nMapBytes > 0 && sqlite3_exec(store->hDb, "PRAGMA mmap_size = 0", nullptr, nullptr, nullptr) == SQLITE_OK)
+    pStore = store;
+}
+
+LFileMapPause::~LFileMapPause() {
+  if (!pStore || !pStore->hDb) return;
+  // Only a limit is set: the map is made again when a read needs it.
+  const std::string sql = "PRAGMA mmap_size = " + std::to_string(nMapBytes);
+  sqlite3_exec(pStore->hDb, sql.c_str(), nullptr, nullptr, nullptr);
+}
+
 // ---- LSQLWriteTransaction ----
 
 LSQLWriteTransaction::LSQLWriteTransaction(LAppSQLDatabase* store) : pStore(store) {

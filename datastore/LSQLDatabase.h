@@ -376,6 +376,29 @@ class LSQLWriteTransaction {
   bool bNested = false;
 };
 
+// While it lives, the connection reads its file through its page cache
+// (as large as PRAGMA cache_size lets it grow) and not through its map of
+// the file. A job that reads most of a long book once, such as the write of
+// a long import or the register filled after it, then holds no more than
+// that cache: every page read through a map stays in the process's
+// resident set while the map lives, and the system maps the pages around
+// each page read as well, so that reading the pages of one index spread
+// over the file maps most of the file. The size of the map it had comes
+// back at the end, and with it the map, page by page as rows are read.
+// Nothing changes on a connection without a map (or none open); a map
+// that a stepping statement still reads from stays as it is.
+class LFileMapPause {
+ public:
+  explicit LFileMapPause(LAppSQLDatabase* store);
+  ~LFileMapPause();
+  LFileMapPause(const LFileMapPause&) = delete;
+  LFileMapPause& operator=(const LFileMapPause&) = delete;
+
+ private:
+  LAppSQLDatabase* pStore;  // not owned; null when nothing was changed
+  int64_t nMapBytes = 0;    // the size of the map to give back (PRAGMA mmap_size)
+};
+
 // ---- Data files ----
 //
 // All of them live in the Shared subfolder of the program's data folder:

@@ -130,12 +130,15 @@ int CategoryKeyOfText(LCategoriesTable& categories, const char* text) {
 // small, and set back afterwards: the rows the review holds are a long
 // statement's memory already, and a full cache of written pages would add
 // a third of them again (pages it cannot hold are written out and read
-// back from the system's file cache).
+// back from the system's file cache). The book is read without its map
+// meanwhile: the rows' indexes and the month balances' rebuild read pages
+// all over the growing file, and through the map each of them (with its
+// neighbours) would stay in the resident set, most of the book by the end.
 class LImportPageCache {
  public:
   static constexpr int kImportCacheKiB = 16384;
 
-  explicit LImportPageCache(LDataStore* store) : pStore(store) {
+  explicit LImportPageCache(LDataStore* store) : pStore(store), mapPause(store) {
     if (pStore->QueryInt("PRAGMA cache_size", &nBefore) && nBefore != -kImportCacheKiB)
       bSet = pStore->Exec(StringPrintf("PRAGMA cache_size = %d", -kImportCacheKiB).c_str());
   }
@@ -147,8 +150,9 @@ class LImportPageCache {
 
  private:
   LDataStore* pStore;  // not owned
-  int nBefore = 0;     // the cache size to set back (PRAGMA cache_size's own unit)
-  bool bSet = false;   // the size was changed
+  LFileMapPause mapPause;
+  int nBefore = 0;    // the cache size to set back (PRAGMA cache_size's own unit)
+  bool bSet = false;  // the size was changed
 };
 
 void KeyText(int64_t key, char out[kShortTextSize]) {

@@ -7,6 +7,11 @@
 #include "datastore/LSQLDatabase.h"
 #include "foundation/LFormat.h"
 
+namespace {
+// The page cache of the reader's connection: 4 MiB.
+constexpr const char* kReaderCacheSQL = "PRAGMA cache_size = -4096";
+}  // namespace
+
 void SetRegisterReadHoldForTesting(std::function<void(LTaskContext*)> hold) {
   LRegisterReader::SetHoldForTesting(std::move(hold));
 }
@@ -31,9 +36,14 @@ void LRegisterReader::Run() {
       // Read plainly into the connection's cache, not through a map of the
       // file: every page of a map stays in the process's resident set while
       // the connection lives, and a long register's pages lie all over the
-      // book, so the map would hold most of the book. The cache goes when
-      // the connection closes.
+      // book, so the map would hold most of the book. The reading passes
+      // over the rows once, in the order of the index of dates: a small
+      // cache keeps the pages read again (the index's upper levels, the
+      // names), where a full one would hold the last 64 MiB of rows for
+      // nothing while they are kept a second time in the model. The cache
+      // goes when the connection closes.
       store.Exec("PRAGMA mmap_size = 0");
+      store.Exec(kReaderCacheSQL);
       store.StopStatementsWhen(this);
       read = Made().LoadFrom(&store, nAccount, szFrom, szTo, bSplitLines);
       store.StopStatementsWhen(nullptr);

@@ -106,9 +106,14 @@ bool MainDialog::RunServiceWindow(LShellWindow entry, int record, int presetType
     PaintNow();
     ReleaseImportMemory();
   }
-  if (changed) RefreshAfterDataChange(kRefreshBalances | kRefreshList | kRefreshPanel | kRefreshReconciled);
-  // The refill read the book's pages through the connection's map again:
-  // they go back too (the register's worker reads without one).
-  if (releaseImportMemory && changed) profile.pStore->ReleaseMemory();
+  if (changed) {
+    // After an import the refill reads without the map (the count of a long
+    // register's rows reads an index spread over the whole book).
+    const LFileMapPause mapPause(releaseImportMemory ? profile.pStore : nullptr);
+    RefreshAfterDataChange(kRefreshBalances | kRefreshList | kRefreshPanel | kRefreshReconciled);
+  }
+  // The pages the refill read go back too (the register's worker reads
+  // over a connection of its own).
+  if (releaseImportMemory && changed) ReleaseImportMemory();
   return changed;
 }

@@ -15,9 +15,11 @@
 #include "foundation/LTaskContext.h"
 #include "tests/datastore/DataStoreTestUtil.h"
 #include "tests/support/FullDisk.h"
+#include "tests/support/MappedResident.h"
 
 namespace {
 
+using pwtest::MappedResidentKB;
 using pwtest::Sql;
 
 class SQLDatabase : public ::testing::Test {
@@ -352,34 +354,6 @@ TEST_F(SQLDatabase, StatementsStopWhenTheContextAsks) {
   EXPECT_EQ(whole.GetInt64(0, 0), 2000001000000LL);
 }
 
-// The resident kB of the process's maps of the file, from /proc/self/smaps;
-// -1 when it cannot be read.
-long MappedResidentKB(const std::string& path) {
-  char* real = realpath(path.c_str(), nullptr);
-  if (!real) return -1;
-  const std::string file = real;
-  free(real);
-  FILE* smaps = std::fopen("/proc/self/smaps", "r");
-  if (!smaps) return -1;
-  long total = 0;
-  bool inFile = false;
-  char line[4096];
-  while (std::fgets(line, sizeof line, smaps)) {
-    std::string text = line;
-    if (!text.empty() && text.back() == '\n') text.pop_back();
-    const size_t dash = text.find('-'), space = text.find(' ');
-    if (dash != std::string::npos && space != std::string::npos && dash < space &&
-        text.find_first_not_of("0123456789abcdef-") == space) {
-      // A mapping's first line ends with the mapped file's path.
-      inFile = text.size() >= file.size() && text.compare(text.size() - file.size(), file.size(), file) == 0;
-    } else if (inFile && text.rfind("Rss:", 0) == 0) {
-      total += std::atol(text.c_str() + 4);
-    }
-  }
-  std::fclose(smaps);
-  return total;
-}
-
 // Read page by page through the connection's map of the file, a book's
 // pages stay in the process's resident set; ReleaseMemory gives them back
 // and the rows read as before. While a statement steps nothing is given
@@ -403,6 +377,47 @@ TEST_F(SQLDatabase, ReleaseMemoryGivesBackTheMappedFile) {
   matching = 0;
   ASSERT_TRUE(store->QueryInt("SELECT COUNT(*) FROM Big WHERE V LIKE '%7'", &matching));
   EXPECT_EQ(matching, 400);
+}
+
+// While a pause lives the connection reads its file through its page cache:
+// the pages read, also inside a write transaction, stay out of the
+// process's resident set and the rows read the same. At its end the map
+// comes back at the size it had. A pause inside another, and one on a
+// connection without a map, leave the map as they found it.
+TEST_F(SQLDatabase, FileMapPauseReadsWithoutTheMap) {
+  Sql(path,
+      "CREATE TABLE Big (V TEXT);"
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000) "
+      "INSERT INTO Big SELECT printf('%0500d', i) FROM n;");
+  auto count = [this] {
+    int matching = -1;
+    EXPECT_TRUE(store->QueryInt("SELECT COUNT(*) FROM Big WHERE V LIKE '%7'", &matching));
+    return matching;
+  };
+  auto mapSize = [](LDataStore* connection) { return QueryFirstInt64(connection, "PRAGMA mmap_size", -1); };
+  const int64_t usual = mapSize(store.get());
+  ASSERT_GT(usual, 0);
+  {
+    const LFileMapPause pause(store.get());
+    EXPECT_EQ(mapSize(store.get()), 0);
+    EXPECT_EQ(count(), 400);
+    { const LFileMapPause inner(store.get()); }
+    EXPECT_EQ(mapSize(store.get()), 0);
+    LSQLWriteTransaction transaction(store.get());
+    ASSERT_TRUE(transaction.IsActive());
+    ASSERT_TRUE(store->Exec("INSERT INTO Big SELECT V || 'x' FROM Big"));
+    EXPECT_EQ(count(), 400);
+    ASSERT_TRUE(transaction.Commit());
+    EXPECT_LT(MappedResidentKB(path), 100);
+  }
+  EXPECT_EQ(mapSize(store.get()), usual);
+  EXPECT_EQ(count(), 400);
+  EXPECT_GT(MappedResidentKB(path), 1000);
+
+  std::unique_ptr<LDataStore> unmapped = pwtest::OpenStore(path);
+  ASSERT_TRUE(unmapped->Exec("PRAGMA mmap_size = 0"));
+  { const LFileMapPause pause(unmapped.get()); }
+  EXPECT_EQ(mapSize(unmapped.get()), 0);
 }
 
 // The disk fills up while a write transaction writes: when its pages

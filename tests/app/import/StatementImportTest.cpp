@@ -410,6 +410,31 @@ TEST(StatementImport, AFullDiskRollsTheImportBackAtOnce) {
   EXPECT_TRUE(FinishStatementImport(doc.profile.pStore, "1"));
 }
 
+// The import's rows are written and the month balances rebuilt with the
+// connection reading the book through its page cache, not through its map
+// of the file: on a long book those reads touch pages all over the file,
+// and every page read through the map (with its neighbours) would stay in
+// the process's resident set. The map is back at its size for the saving
+// and afterwards.
+TEST(StatementImport, TheWritesReadTheBookWithoutItsMap) {
+  pwtest::TestDocument doc;
+  Review r(doc, Statement(Line("20240102", "-1.00", "One") + Line("20240103", "-2.00", "Two")));
+  LDataStore* store = doc.profile.pStore;
+  auto mapSize = [store] { return QueryFirstInt64(store, "PRAGMA mmap_size", -1); };
+  const int64_t map = mapSize();
+  ASSERT_GT(map, 0);
+  std::vector<std::string> told;
+  r.review.fnStep = [&](const char* step) { told.push_back(std::string(step) + " " + std::to_string(mapSize())); };
+  char error[kShortTextSize];
+  ASSERT_TRUE(ImportStatementReview(r.review, error)) << error;
+  const std::vector<std::string> expected = {std::string(kImportStepWriting) + " 0",
+                                             std::string(kImportStepBalances) + " 0",
+                                             std::string(kImportStepSaving) + " " + std::to_string(map)};
+  EXPECT_EQ(told, expected);
+  EXPECT_EQ(mapSize(), map);
+  EXPECT_EQ(doc.Query("SELECT COUNT(*) FROM Transactions WHERE Amount IN (-100, -200);"), "2");
+}
+
 // Told to stop through the progress, at the first row, between rows or
 // after the last, the import writes nothing and says so; a review told to
 // stop while it reads a text it took has no rows.
