@@ -238,32 +238,49 @@ class MonthCounts {
   int nLast = 0;
 };
 
-// Adds a MonthlyCounts row of the account.
-bool AddMonthCount(LSQLStatement& add, int64_t account, int month, int64_t count) {
-  add.Reset();
-  add.BindInt64(1, account);
-  add.BindInt64(2, month);
-  add.BindInt64(3, count);
-  return add.Run();
-}
-
-constexpr const char* kAddMonthCountSQL =
-    "INSERT INTO MonthlyCounts (Account, TimeStamp, TransactionCount) VALUES (?1, ?2, ?3)";
-
-// Replaces the account's MonthlyCounts rows of the months from `from` on
-// with the counts, or every row of it with the one of kUncountedMonth when
-// a date seen was not plain. The rows of earlier months, and that one, are
-// kept: only a rebuild of every account, which sees every row, drops it.
-bool WriteMonthCounts(LDataStore* store, int account, int from, const MonthCounts& counts) {
+// Makes the account's MonthlyCounts rows of the months from `from` on those
+// of `counts` (month -> transactions), writing nothing when they are
+// already: a rebuild of a current cache writes no page.
+bool ReplaceMonthCounts(LDataStore* store, int64_t account, int from, const std::map<int, int64_t>& counts) {
+  {
+    LSQLStatement stored(store,
+                         "SELECT TimeStamp, TransactionCount FROM MonthlyCounts WHERE Account = ?1 AND "
+                         "TimeStamp >= ?2 ORDER BY TimeStamp");
+    stored.BindInt64(1, account);
+    stored.BindInt64(2, from);
+    auto wanted = counts.begin();
+    bool same = true;
+    while (same && stored.Step()) {
+      same =
+          wanted != counts.end() && stored.GetInt64(0, 0) == wanted->first && stored.GetInt64(1, -1) == wanted->second;
+      if (same) ++wanted;
+    }
+    if (stored.Failed()) return false;
+    if (same && wanted == counts.end()) return true;
+  }
   LSQLStatement clear(store, "DELETE FROM MonthlyCounts WHERE Account = ?1 AND TimeStamp >= ?2");
   clear.BindInt64(1, account);
-  clear.BindInt64(2, counts.bPlain ? from : kUncountedMonth);
+  clear.BindInt64(2, from);
   if (!clear.Run()) return false;
-  LSQLStatement add(store, kAddMonthCountSQL);
-  if (!counts.bPlain) return AddMonthCount(add, account, kUncountedMonth, 0);
-  for (const auto& [month, count] : counts.rows)
-    if (!AddMonthCount(add, account, month, count)) return false;
+  LSQLStatement add(store, "INSERT INTO MonthlyCounts (Account, TimeStamp, TransactionCount) VALUES (?1, ?2, ?3)");
+  for (const auto& [month, count] : counts) {
+    add.Reset();
+    add.BindInt64(1, account);
+    add.BindInt64(2, month);
+    add.BindInt64(3, count);
+    if (!add.Run()) return false;
+  }
   return true;
+}
+
+// Writes the account's counts of the months from `from` on (the rows of
+// earlier months kept), or, when a date seen was not plain, makes the row
+// of kUncountedMonth its only one. That row stays through the rebuilds of
+// the account: only a rebuild of every account, which sees every row,
+// drops it.
+bool WriteMonthCounts(LDataStore* store, int64_t account, int from, const MonthCounts& counts) {
+  if (!counts.bPlain) return ReplaceMonthCounts(store, account, kUncountedMonth, {{kUncountedMonth, 0}});
+  return ReplaceMonthCounts(store, account, from, counts.rows);
 }
 
 }  // namespace
@@ -428,16 +445,21 @@ bool RebuildAllMonthlyBalances(LDataStore* store) {
     if (!ApplyPlan(months, statements, account.nId, plan, current, balance, reconciled)) return false;
   }
   // The counts of every account with live transactions, deleted ones too,
-  // from the same scan.
-  if (!store->Exec("DELETE FROM MonthlyCounts")) return false;
-  LSQLStatement add(store, kAddMonthCountSQL);
+  // from the same scan; an account without any has none.
   for (const auto& [account, scan] : scans) {
-    if (!scan.bPlain) {
-      if (!AddMonthCount(add, account, kUncountedMonth, 0)) return false;
-      continue;
-    }
-    for (const auto& [month, sums] : scan.months)
-      if (!AddMonthCount(add, account, month, sums.nRows)) return false;
+    MonthCounts counts;
+    counts.bPlain = scan.bPlain;
+    for (const auto& [month, sums] : scan.months) counts.rows.emplace(month, sums.nRows);
+    if (!WriteMonthCounts(store, account, kUncountedMonth, counts)) return false;
+  }
+  {
+    std::vector<int64_t> gone;
+    LSQLStatement counted(store, "SELECT DISTINCT Account FROM MonthlyCounts");
+    while (counted.Step())
+      if (scans.find(counted.GetInt64(0, 0)) == scans.end()) gone.push_back(counted.GetInt64(0, 0));
+    if (counted.Failed()) return false;
+    for (int64_t account : gone)
+      if (!ReplaceMonthCounts(store, account, kUncountedMonth, {})) return false;
   }
   return store->nReadFailures == failures && transaction.Commit();
 }

@@ -265,19 +265,20 @@ TEST_F(Models, ALongRegisterCountsItsRowsAsTheBookHoldsThem) {
   auto fields = [](int account, const char* date) {
     return LTransactionFields{.nAccount = account, .nAmount = -25, .szDate = date, .nType = kTransactionCheck};
   };
+  // A transfer from account 1 to the account.
+  auto transferTo = [&](int account) {
+    LTransactionFields values = fields(1, "2020-06-30");
+    values.nTransferAccount = account;
+    values.nType = kTransactionTransfer;
+    return values;
+  };
   const struct {
     const char* what;
     std::function<bool()> write;
     bool cacheCurrent = true;  // false: the register counts while the cache is stale
   } kCases[] = {
       {"a new transaction", [&] { return InsertTransactionAndRefresh(transactions, key, fields(1, "2020-06-01")); }},
-      {"a transfer",
-       [&] {
-         LTransactionFields values = fields(1, "2020-06-30");
-         values.nTransferAccount = 2;
-         values.nType = kTransactionTransfer;
-         return InsertTransactionAndRefresh(transactions, transfer, values);
-       }},
+      {"a transfer", [&] { return InsertTransactionAndRefresh(transactions, transfer, transferTo(2)); }},
       {"a split transaction",
        [&] {
          LTransactionFields values = fields(3, "2021-01-31");
@@ -286,13 +287,7 @@ TEST_F(Models, ALongRegisterCountsItsRowsAsTheBookHoldsThem) {
        }},
       {"moved to another month", [&] { return UpdateTransaction(transactions, key, fields(1, "2021-02-01")); }},
       {"moved to another account", [&] { return UpdateTransaction(transactions, key, fields(3, "2021-02-01")); }},
-      {"a transfer moved to another account",
-       [&] {
-         LTransactionFields values = fields(1, "2020-06-30");
-         values.nTransferAccount = 3;
-         values.nType = kTransactionTransfer;
-         return UpdateTransaction(transactions, transfer, values);
-       }},
+      {"a transfer moved to another account", [&] { return UpdateTransaction(transactions, transfer, transferTo(3)); }},
       {"deleted", [&] { return transactions.DeleteTransaction(key); }},
       {"a transfer deleted", [&] { return transactions.DeleteTransaction(transfer); }},
       {"many deleted",

@@ -1736,7 +1736,9 @@ TEST_F(RegisterTest, ALongRegisterHasAsManyRowsAsTheBookInEveryPeriod) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
-    if (c.write) ASSERT_TRUE(c.write());
+    if (c.write) {
+      ASSERT_TRUE(c.write());
+    }
     main->bMonthCacheWhole = c.cacheWhole;
     SetPeriod(c.from, c.to);
     SelectAccount(2);
