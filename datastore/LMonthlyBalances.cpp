@@ -486,7 +486,8 @@ int64_t CountTransactionsOfPeriod(LDataStore* store, int account, const char* fr
   char firstText[kShortTextSize], lastText[kShortTextSize];
   KeyText(first, firstText);
   KeyText(last, lastText);
-  // Every month of an account whose counts are kept has its row.
+  // A month without a row has no transaction; an account with the row of
+  // kUncountedMonth (-1) is counted from its rows.
   const int64_t whole = QueryFirstInt64Bound(store,
                                              "SELECT CASE WHEN EXISTS (SELECT 1 FROM MonthlyCounts WHERE "
                                              "Account = ?1 AND TimeStamp = -1) THEN -1 ELSE (SELECT "
