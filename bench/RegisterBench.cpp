@@ -716,6 +716,22 @@ bool SaveMatchesSQL() {
   return shown;
 }
 
+// The large account chosen: its first screen has as many rows as the
+// book has transactions of the account (the count comes from the month
+// cache before the rows between the ends are read).
+bool LargeAccountCountMatchesSQL() {
+  Choose(g.largeAccount);
+  const int64_t shown = g.main->GetListRowCount(kIdRegister);
+  const int64_t rows = QueryFirstInt64(
+      g.main->profile.pStore,
+      StringPrintf("SELECT COUNT(*) FROM Transactions WHERE Account = %d AND Deleted = 0", g.largeAccount).c_str(), -1);
+  Choose(g.account);
+  QCoreApplication::processEvents();
+  std::printf("%lld rows of the large account: the register %s the SQL (%lld)\n", static_cast<long long>(shown),
+              shown == rows ? "matches" : "DOES NOT MATCH", static_cast<long long>(rows));
+  return shown == rows;
+}
+
 // The reconcile window's cells against the query's.
 bool ReconcileMatchesSQL() {
   if (RunReconcile(true) < 0) {
@@ -837,7 +853,7 @@ int main(int argc, char** argv) {
   const bool tableMatches = TableMatchesList(*g.registerTable);
   std::printf("the table %s the register\n", tableMatches ? "matches" : "DOES NOT MATCH");
   matches = matches && tableMatches && ChooseEditedTransaction() && FindMatchesSQL() && SaveMatchesSQL() &&
-            ReconcileMatchesSQL();
+            ReconcileMatchesSQL() && (g.largeAccount == 0 || LargeAccountCountMatchesSQL());
 
   benchmark::RegisterBenchmark("PlainSQL", BM_PlainSQL)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("TablePaint", BM_TablePaint)->Unit(benchmark::kMillisecond);

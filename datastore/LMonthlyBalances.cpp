@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <map>
@@ -197,6 +198,7 @@ struct MonthSums {
   int64_t nAmounts = 0;
   int64_t nReconciled = 0;
   bool bCounted = false;  // the month has a transaction that is not void
+  int64_t nRows = 0;      // its live transactions, void ones included
 };
 
 // What one scan of the Transactions table gathers about an account.
@@ -206,6 +208,81 @@ struct AccountScan {
   std::map<int, MonthSums> months;
 };
 
+// The MonthlyCounts row of an account whose counts are not kept (a live
+// transaction of it has a date that is not plain).
+constexpr int kUncountedMonth = -1;
+
+// The live transactions of each month of an account, void ones included,
+// as a walk over its rows finds them.
+class MonthCounts {
+ public:
+  std::map<int, int64_t> rows;  // month -> transactions
+  bool bPlain = true;           // every date seen was a plain one
+
+  void Add(const char* date) {
+    int month = 0;
+    if (!PlainDateMonth(date, &month)) {
+      bPlain = false;
+      return;
+    }
+    // A walk in date order finds the month of the row before.
+    if (!pLast || month != nLast) {
+      pLast = &rows[month];
+      nLast = month;
+    }
+    ++*pLast;
+  }
+
+ private:
+  int64_t* pLast = nullptr;  // the count of month nLast in rows
+  int nLast = 0;
+};
+
+// Makes the account's MonthlyCounts rows of the months from `from` on those
+// of `counts` (month -> transactions), writing nothing when they are
+// already: a rebuild of a current cache writes no page.
+bool ReplaceMonthCounts(LDataStore* store, int64_t account, int from, const std::map<int, int64_t>& counts) {
+  {
+    LSQLStatement stored(store,
+                         "SELECT TimeStamp, TransactionCount FROM MonthlyCounts WHERE Account = ?1 AND "
+                         "TimeStamp >= ?2 ORDER BY TimeStamp");
+    stored.BindInt64(1, account);
+    stored.BindInt64(2, from);
+    auto wanted = counts.begin();
+    bool same = true;
+    while (same && stored.Step()) {
+      same =
+          wanted != counts.end() && stored.GetInt64(0, 0) == wanted->first && stored.GetInt64(1, -1) == wanted->second;
+      if (same) ++wanted;
+    }
+    if (stored.Failed()) return false;
+    if (same && wanted == counts.end()) return true;
+  }
+  LSQLStatement clear(store, "DELETE FROM MonthlyCounts WHERE Account = ?1 AND TimeStamp >= ?2");
+  clear.BindInt64(1, account);
+  clear.BindInt64(2, from);
+  if (!clear.Run()) return false;
+  LSQLStatement add(store, "INSERT INTO MonthlyCounts (Account, TimeStamp, TransactionCount) VALUES (?1, ?2, ?3)");
+  for (const auto& [month, count] : counts) {
+    add.Reset();
+    add.BindInt64(1, account);
+    add.BindInt64(2, month);
+    add.BindInt64(3, count);
+    if (!add.Run()) return false;
+  }
+  return true;
+}
+
+// Writes the account's counts of the months from `from` on (the rows of
+// earlier months kept), or, when a date seen was not plain, makes the row
+// of kUncountedMonth its only one. That row stays through the rebuilds of
+// the account: only a rebuild of every account, which sees every row,
+// drops it.
+bool WriteMonthCounts(LDataStore* store, int64_t account, int from, const MonthCounts& counts) {
+  if (!counts.bPlain) return ReplaceMonthCounts(store, account, kUncountedMonth, {{kUncountedMonth, 0}});
+  return ReplaceMonthCounts(store, account, from, counts.rows);
+}
+
 }  // namespace
 
 bool LMonthlyBalancesTable::Rebuild(int account, const char* fromDate) {
@@ -213,6 +290,7 @@ bool LMonthlyBalancesTable::Rebuild(int account, const char* fromDate) {
   ParseDateTime(&t, fromDate, "00:00:00");
   int current = 0;
   if (!TimeMonth(t, &current)) return false;
+  const int firstMonth = current;
 
   // One transaction: the rows change together, and quickly. Nothing is
   // kept when a read failed on the way.
@@ -232,6 +310,10 @@ bool LMonthlyBalancesTable::Rebuild(int account, const char* fromDate) {
 
   // Date order is all the walk needs: rows of one date fall in one month.
   MonthPlan plan;
+  // A date the writer gave that is not plain may lie outside the walk.
+  MonthCounts counts;
+  int givenMonth = 0;
+  if (!PlainDateMonth(fromDate, &givenMonth)) counts.bPlain = false;
   LSQLStatement rows(pStore,
                      "SELECT TransactionDate, Amount, Void, Reconciled FROM Transactions WHERE "
                      "Account = ?1 AND TransactionDate >= DATE(?2) AND TransactionDate <= "
@@ -240,6 +322,7 @@ bool LMonthlyBalancesTable::Rebuild(int account, const char* fromDate) {
   rows.BindText(2, start);
   rows.BindText(3, end);
   while (rows.Step()) {
+    counts.Add(rows.GetText(0));
     if (rows.GetInt64(2, 0) != 0) continue;
     int month = current;
     if (DateMonth(rows.GetText(0), &month) && month != current) {
@@ -253,11 +336,21 @@ bool LMonthlyBalancesTable::Rebuild(int account, const char* fromDate) {
   // A walk cut short by an error has summed only part of the rows.
   if (rows.Failed()) return false;
   plan.Write(current, balance, reconciled);
+  // A row after the last date is one whose date is not plain (the last
+  // date is read as a plain one).
+  LSQLStatement after(pStore,
+                      "SELECT 1 FROM Transactions WHERE Account = ?1 AND Deleted = 0 AND "
+                      "TransactionDate > DATE(?2) LIMIT 1");
+  after.BindInt64(1, account);
+  after.BindText(2, end);
+  if (after.Step()) counts.bPlain = false;
+  if (after.Failed()) return false;
   RebuildStatements statements(pStore);
   // No counted transaction lies after the last month written: rows of later
   // months, left from before a transaction moved or went, hold its balance.
   return ApplyPlan(*this, statements, account, plan, current, balance, reconciled) &&
-         pStore->nReadFailures == failures && transaction.Commit();
+         WriteMonthCounts(pStore, account, firstMonth, counts) && pStore->nReadFailures == failures &&
+         transaction.Commit();
 }
 
 bool RebuildAllMonthlyBalances(LDataStore* store) {
@@ -305,6 +398,7 @@ bool RebuildAllMonthlyBalances(LDataStore* store) {
       }
       if (scan.strFirstDate.empty() || std::strcmp(date, scan.strFirstDate.c_str()) < 0) scan.strFirstDate = date;
       MonthSums& sums = scan.months[month];
+      ++sums.nRows;
       if (rows.GetInt64(3, 0) != 0) continue;  // void: it only opens the month
       const int64_t amount = rows.GetInt64(2, 0);
       sums.bCounted = true;
@@ -350,7 +444,67 @@ bool RebuildAllMonthlyBalances(LDataStore* store) {
     plan.Write(current, balance, reconciled);
     if (!ApplyPlan(months, statements, account.nId, plan, current, balance, reconciled)) return false;
   }
+  // The counts of every account with live transactions, deleted ones too,
+  // from the same scan; an account without any has none.
+  for (const auto& [account, scan] : scans) {
+    MonthCounts counts;
+    counts.bPlain = scan.bPlain;
+    for (const auto& [month, sums] : scan.months) counts.rows.emplace(month, sums.nRows);
+    if (!WriteMonthCounts(store, account, kUncountedMonth, counts)) return false;
+  }
+  {
+    std::vector<int64_t> gone;
+    LSQLStatement counted(store, "SELECT DISTINCT Account FROM MonthlyCounts");
+    while (counted.Step())
+      if (scans.find(counted.GetInt64(0, 0)) == scans.end()) gone.push_back(counted.GetInt64(0, 0));
+    if (counted.Failed()) return false;
+    for (int64_t account : gone)
+      if (!ReplaceMonthCounts(store, account, kUncountedMonth, {})) return false;
+  }
   return store->nReadFailures == failures && transaction.Commit();
+}
+
+// ---- The count of a period's transactions ----
+
+int64_t CountTransactionsOfPeriod(LDataStore* store, int account, const char* from, const char* to, bool cacheCurrent) {
+  char accountKey[kShortTextSize];
+  KeyText(account, accountKey);
+  // The rows of the account dated from `low` to `high`, both included.
+  auto rows = [&](const char* low, const char* high) {
+    return QueryFirstInt64Bound(store,
+                                "SELECT COUNT(*) FROM Transactions WHERE Account = ?1 AND Deleted = 0 AND "
+                                "TransactionDate >= DATE(?2) AND TransactionDate <= DATE(?3)",
+                                {accountKey, low, high}, -1);
+  };
+  // The months whole in the period: from the first day of the first to the
+  // last day of the last.
+  int first = 0, last = 0;
+  if (!cacheCurrent || !PlainDateMonth(from, &first) || !PlainDateMonth(to, &last)) return rows(from, to);
+  if (std::strcmp(from + 8, "01") != 0) ++first;
+  if (std::atoi(to + 8) != DaysInMonth(last / 12, last % 12 + 1)) --last;
+  if (first > last) return rows(from, to);
+  char firstText[kShortTextSize], lastText[kShortTextSize];
+  KeyText(first, firstText);
+  KeyText(last, lastText);
+  // A month without a row has no transaction; an account with the row of
+  // kUncountedMonth (-1) is counted from its rows.
+  const int64_t whole = QueryFirstInt64Bound(store,
+                                             "SELECT CASE WHEN EXISTS (SELECT 1 FROM MonthlyCounts WHERE "
+                                             "Account = ?1 AND TimeStamp = -1) THEN -1 ELSE (SELECT "
+                                             "IFNULL(SUM(TransactionCount), 0) FROM MonthlyCounts WHERE "
+                                             "Account = ?1 AND TimeStamp BETWEEN ?2 AND ?3) END",
+                                             {accountKey, firstText, lastText}, -1);
+  if (whole < 0) return rows(from, to);
+  // The days before the first month and after the last; a plain date
+  // before the period's first day, or after its last, names none.
+  char dayBefore[kShortTextSize], dayAfter[kShortTextSize];
+  const int before = first - 1, after = last + 1;
+  SNPrintf(dayBefore, sizeof dayBefore, "%.4d-%.2d-%.2d", before / 12, before % 12 + 1,
+           DaysInMonth(before / 12, before % 12 + 1));
+  FormatMonthStart(after, dayAfter);
+  const int64_t head = std::strcmp(from, dayBefore) <= 0 ? rows(from, dayBefore) : 0;
+  const int64_t tail = std::strcmp(dayAfter, to) <= 0 ? rows(dayAfter, to) : 0;
+  return head < 0 || tail < 0 ? -1 : whole + head + tail;
 }
 
 // ---- The month cache's mark ----
@@ -358,6 +512,16 @@ bool RebuildAllMonthlyBalances(LDataStore* store) {
 namespace {
 
 constexpr char kMonthCacheMark[] = "MBCURRENT";
+// Follows the counter in the mark: the tables the mark vouches for. A mark
+// without it was written by a version that kept no MonthlyCounts, and
+// another version does not take this one's as its own: either way the
+// cache is rebuilt.
+constexpr char kMonthCacheTables[] = "counts";
+
+// The mark of the counter.
+void FormatMark(uint32_t counter, char out[kShortTextSize]) {
+  SNPrintf(out, kShortTextSize, "%u %s", counter, kMonthCacheTables);
+}
 
 // The file's change counter (bytes 24 to 27 of the header, big-endian),
 // read through the connection's own file handle: a second descriptor of the
@@ -389,7 +553,7 @@ bool MonthlyBalancesMarkedCurrent(LDataStore* store) {
   uint32_t counter = 0;
   if (!mark[0] || !ReadChangeCounter(store, &counter)) return false;
   char now[kShortTextSize];
-  SNPrintf(now, sizeof now, "%u", counter);
+  FormatMark(counter, now);
   return std::strcmp(mark, now) == 0;
 }
 
@@ -400,7 +564,7 @@ bool MarkMonthlyBalancesCurrent(LDataStore* store) {
   // The commit moves the counter by one. Should it move otherwise, the
   // mark does not match and the next start rebuilds: never a stale cache.
   char mark[kShortTextSize];
-  SNPrintf(mark, sizeof mark, "%u", static_cast<uint32_t>(counter + 1));
+  FormatMark(static_cast<uint32_t>(counter + 1), mark);
   // A mark that already reads so (a copied file's) would not be written
   // again, and a commit that writes nothing leaves the counter: cleared
   // first, it is written and the commit moves the counter.

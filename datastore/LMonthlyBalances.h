@@ -1,7 +1,8 @@
 // The month cache: the MonthlyBalances table, the balance of each account at
-// the end of each month, with its rebuild, and the mark that tells whether
-// the cache is current (kept over a connection's life by
-// LMonthlyBalancesWatch).
+// the end of each month, and the MonthlyCounts table, its count of
+// transactions of each month, with their rebuild, the count of a period's
+// transactions, and the mark that tells whether the cache is current (kept
+// over a connection's life by LMonthlyBalancesWatch).
 #pragma once
 
 #include <cstdint>
@@ -11,7 +12,8 @@
 
 // The balance of each account at the end of each month (TimeStamp = year *
 // 12 + month - 1), and the same for its reconciled transactions: a cache of
-// the Transactions table that Rebuild keeps current.
+// the Transactions table that Rebuild keeps current, together with the
+// count of each month's transactions (MonthlyCounts).
 class LMonthlyBalancesTable : public LAppTable {
  public:
   explicit LMonthlyBalancesTable(LDataStore* store) : LAppTable(store, "MonthlyBalances") {}
@@ -39,6 +41,14 @@ class LMonthlyBalancesTable : public LAppTable {
 // first transaction, in one write transaction: false, and no row changed,
 // when a rebuild or the walk over the accounts failed.
 bool RebuildAllMonthlyBalances(LDataStore* store);
+
+// The count of the account's live transactions dated from..to ("YYYY-MM-DD",
+// both included), void ones included, as COUNT(*) over Transactions gives
+// it: the months the period holds whole from MonthlyCounts, the days before
+// and after them from the rows. Only from the rows when the month cache
+// may not be current (cacheCurrent false), when the account's counts are
+// not kept or for dates that are not plain. -1 when a read failed.
+int64_t CountTransactionsOfPeriod(LDataStore* store, int account, const char* from, const char* to, bool cacheCurrent);
 
 // The month cache's mark. This program keeps MonthlyBalances current with
 // each of its own writes, so the cache needs rebuilding only after writes

@@ -218,6 +218,18 @@ CREATE TABLE MonthlyBalances (
   BalanceReconciled INTEGER
 );
 
+-- The count of each account's live transactions of each month, void ones
+-- included (TimeStamp as above, by the digits of a "YYYY-MM-DD" date); a
+-- cache rebuilt from Transactions with MonthlyBalances, so that a register
+-- counts its rows from whole months. An account with a live transaction
+-- whose date is not of that form has a row of TimeStamp -1, and its rows are
+-- counted from Transactions.
+CREATE TABLE MonthlyCounts (
+  Account INTEGER,
+  TimeStamp INTEGER,
+  TransactionCount INTEGER
+);
+
 -- FIName, FIId, FIOrg and FIUrl are protected texts. An empty Deleted counts
 -- as live.
 CREATE TABLE FinancialInstitutions (
@@ -279,6 +291,7 @@ CREATE INDEX TransactionsByAccountDate ON Transactions (Account, Deleted, Transa
 CREATE INDEX TransactionsByAccountText ON Transactions (Account, Deleted, PayAccount, ReferencedAccount, Amount, TransactionNumber, Note);
 CREATE INDEX InvestmentsByAccountDate ON Investments (Account, Deleted, TransactionDate);
 CREATE INDEX MonthlyBalancesByAccountMonth ON MonthlyBalances (Account, TimeStamp);
+CREATE INDEX MonthlyCountsByAccountMonth ON MonthlyCounts (Account, TimeStamp);
 CREATE INDEX SplitTransactionsByTransaction ON SplitTransactions (TransactionID);
 CREATE INDEX PayAccountsByName ON PayAccounts (PayName);
 

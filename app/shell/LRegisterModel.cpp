@@ -80,17 +80,6 @@ int64_t BalanceAfter(LDataStore* store, int64_t key) {
   return LTransactionsTable(store).GetBalanceAtTransaction(keyText, false);
 }
 
-// The count of the account's live transactions dated from..to, as the
-// book holds it; -1 when it cannot be read.
-int64_t CountTransactions(LDataStore* store, int account, const char* from, const char* to) {
-  return QueryFirstInt64(store,
-                         StringPrintf("SELECT COUNT(*) FROM Transactions WHERE Account = %d AND Deleted = 0 AND "
-                                      "TransactionDate >= DATE('%Q') AND TransactionDate <= DATE('%Q')",
-                                      account, from, to)
-                             .c_str(),
-                         -1);
-}
-
 // Makes the register rows of transactions read with TransactionColumnList:
 // one row, or with split lines one per live line of a split transaction.
 // Each name is looked up once per reader and texts that repeat (payees and
@@ -226,7 +215,8 @@ bool LRegisterModel::LoadEnds(int account, const char* from, const char* to, boo
   LDataStore* store = pDocument->pStore;
   const auto atEachEnd = static_cast<size_t>(std::max(rowsAtEachEnd, 1));
   // One row a transaction: the count of rows is the count of transactions.
-  const int64_t count = splitLines || account <= 0 ? -1 : CountTransactions(store, account, from, to);
+  const int64_t count =
+      splitLines || account <= 0 ? -1 : CountTransactionsOfPeriod(store, account, from, to, bShowBalances);
   if (count <= std::max(static_cast<int64_t>(2 * atEachEnd), static_cast<int64_t>(readWholeUpTo)))
     return Load(account, from, to, splitLines);
   Begin(store, account, from, to, false);
@@ -328,7 +318,7 @@ bool LRegisterModel::ReadTransactionAgain(int64_t key) {
   // balance after the last row.
   size_t transactions = 0;
   for (size_t i = 0; i < arrRows.size(); ++i) transactions += i == 0 || arrRows[i].nKey != arrRows[i - 1].nKey;
-  const int64_t listed = CountTransactions(store, nAccount, szFrom, szTo);
+  const int64_t listed = CountTransactionsOfPeriod(store, nAccount, szFrom, szTo, bShowBalances);
   if (listed != static_cast<int64_t>(transactions) ||
       arrRows.back().nBalance != BalanceAfter(store, arrRows.back().nKey) || store->nReadFailures != failuresBefore)
     return false;

@@ -130,7 +130,9 @@ class LRegisterModel {
   LProfile* pDocument;  // not owned
   int nAccount = 0;     // the account of the rows; 0 none
   // The Balance column shows the running balances; while false (the month
-  // cache they start from is not whole yet) its cells read empty.
+  // cache they start from is not whole yet) its cells read empty, and the
+  // period's transactions are counted from the rows, not from the cache's
+  // months.
   bool bShowBalances = true;
 
  private:

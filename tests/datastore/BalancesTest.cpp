@@ -105,8 +105,66 @@ std::string BalanceAtEachTransaction(LDataStore* store, bool reconciledOnly) {
   return out.str();
 }
 
+// The month counts of every live account as MonthlyCounts holds them, and
+// as the rows give them: each month's live transactions, void ones
+// included.
+std::string StoredCounts(const std::string& path) {
+  return Sql(path,
+             "SELECT Account, TimeStamp, TransactionCount FROM MonthlyCounts WHERE Account IN "
+             "(SELECT ID FROM Accounts WHERE Deleted = 0) ORDER BY 1, 2");
+}
+
+std::string OracleCounts(const std::string& path) {
+  return Sql(path,
+             "SELECT Account, CAST(substr(TransactionDate, 1, 4) AS INTEGER) * 12 + "
+             "CAST(substr(TransactionDate, 6, 2) AS INTEGER) - 1 AS m, COUNT(*) FROM Transactions "
+             "WHERE Deleted = 0 AND Account IN (SELECT ID FROM Accounts WHERE Deleted = 0) "
+             "GROUP BY 1, 2 ORDER BY 1, 2");
+}
+
+// Periods a register shows: all of time, whole years and months, months
+// cut at either end, a few days, one day, none (the ends crossed).
+constexpr const char* kPeriods[][2] = {
+    {"1900-01-01", "2999-12-31"}, {"2005-01-01", "2005-12-31"}, {"2006-02-01", "2006-02-28"},
+    {"2005-02-15", "2007-07-14"}, {"2006-03-10", "2006-03-20"}, {"2006-04-30", "2006-05-01"},
+    {"2007-06-02", "2007-06-30"}, {"2007-06-01", "2007-06-29"}, {"2005-07-04", "2005-07-04"},
+    {"2007-12-31", "2007-01-01"}, {"2004-12-31", "2008-12-01"}, {"2005-01-31", "2005-03-01"},
+};
+
+// The count of each live account's transactions in each period, as
+// CountTransactionsOfPeriod gives it with the month cache current (or not),
+// and as COUNT(*) over the rows gives it.
+std::string PeriodCounts(LDataStore* store, bool cacheCurrent) {
+  std::ostringstream out;
+  for (const LShortString& key : QueryColumnTexts(store, "SELECT ID FROM Accounts WHERE Deleted = 0 ORDER BY ID"))
+    for (size_t i = 0; i < std::size(kPeriods); ++i)
+      out << (out.tellp() ? "\n" : "") << key.c_str() << "|" << i << "|"
+          << CountTransactionsOfPeriod(store, static_cast<int>(ParseInt64(key.c_str())), kPeriods[i][0], kPeriods[i][1],
+                                       cacheCurrent);
+  return out.str();
+}
+
+std::string OraclePeriodCounts(const std::string& path) {
+  std::string periods;
+  for (size_t i = 0; i < std::size(kPeriods); ++i)
+    periods += (i ? ", (" : "(") + std::to_string(i) + ", '" + kPeriods[i][0] + "', '" + kPeriods[i][1] + "')";
+  return Sql(path, "WITH p(i, lo, hi) AS (VALUES " + periods +
+                       ") SELECT a.ID, p.i, (SELECT COUNT(*) FROM Transactions WHERE Account = a.ID AND "
+                       "Deleted = 0 AND TransactionDate >= p.lo AND TransactionDate <= p.hi) FROM Accounts a, p "
+                       "WHERE a.Deleted = 0 ORDER BY a.ID, p.i");
+}
+
+// The month counts, and every period's count from them, equal the rows'.
+void ExpectCountsMatchRows(LDataStore* store, const std::string& path) {
+  EXPECT_EQ(StoredCounts(path), OracleCounts(path));
+  const std::string rows = OraclePeriodCounts(path);
+  EXPECT_EQ(PeriodCounts(store, true), rows);
+  EXPECT_EQ(PeriodCounts(store, false), rows);
+}
+
 // Every balance the routines give equals the oracle's.
 void ExpectBalancesMatchOracle(LDataStore* store, const std::string& path) {
+  ExpectCountsMatchRows(store, path);
   EXPECT_EQ(MissingMonths(path), "");
   const std::string stored = StoredMonths(path);
   EXPECT_FALSE(stored.empty());
@@ -142,18 +200,19 @@ TEST(Balances, RandomBooksMatchTheOracle) {
 
     // Changes through the writers, which refresh the balances themselves,
     // and by hand followed by a rebuild from the earliest date touched: new
-    // amounts, deletions, voids, and dates moved to other months.
+    // amounts, deletions, voids, dates moved to other months and rows moved
+    // to other accounts.
     std::mt19937 random(seed);
     LTransactionsTable transactions(store.get());
     LMonthlyBalancesTable months(store.get());
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < 50; ++i) {
       const std::string& key = book.transactions[random() % book.transactions.size()];
       LTransaction record;
       if (!transactions.GetLiveRecord(record, key.c_str())) continue;
       const int account = record.GetInt("Account", 0);
       char date[kShortTextSize];
       record.GetString("TransactionDate", "", date);
-      switch (i % 4) {
+      switch (i % 5) {
         case 0:
           record.Reset();
           EXPECT_TRUE(transactions.SetAmount(key.c_str(), static_cast<int64_t>(random() % 90000) - 45000));
@@ -169,6 +228,14 @@ TEST(Balances, RandomBooksMatchTheOracle) {
           EXPECT_TRUE(record.Save());
           months.Rebuild(account, date);
           break;
+        case 3: {
+          const int other = book.accounts[random() % book.accounts.size()];
+          record.SetInt("Account", other);
+          EXPECT_TRUE(record.Save());
+          EXPECT_TRUE(months.Rebuild(account, date));
+          EXPECT_TRUE(months.Rebuild(other, date));
+          break;
+        }
         default: {
           // Earlier or later, often out of the last month of the account.
           char moved[32];
@@ -617,6 +684,9 @@ TEST_F(SmallBook, AFailedWriteChangesNothing) {
       {"new monthly balance",
        "CREATE TRIGGER Fail BEFORE INSERT ON MonthlyBalances "
        "BEGIN SELECT RAISE(ABORT, 'full'); END"},
+      {"month count",
+       "CREATE TRIGGER Fail BEFORE INSERT ON MonthlyCounts "
+       "BEGIN SELECT RAISE(ABORT, 'full'); END"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -634,8 +704,14 @@ TEST_F(SmallBook, AFailedWriteChangesNothing) {
     Sql(path_, trigger);
     if (std::string(c.name) == "new monthly balance")  // a month without a row yet
       Sql(path_, "DELETE FROM MonthlyBalances WHERE TimeStamp = " + std::to_string(2024 * 12 + 1));
-    const std::string before = Sql(path_, "SELECT Amount FROM Transactions ORDER BY ID") + "\n" +
-                               Sql(path_, "SELECT * FROM MonthlyBalances ORDER BY ID");
+    // Counts a rebuild would have to write.
+    Sql(path_, "UPDATE MonthlyCounts SET TransactionCount = TransactionCount + 1");
+    auto rows = [this] {
+      return Sql(path_, "SELECT Amount FROM Transactions ORDER BY ID") + "\n" +
+             Sql(path_, "SELECT * FROM MonthlyBalances ORDER BY ID") + "\n" +
+             Sql(path_, "SELECT * FROM MonthlyCounts ORDER BY Account, TimeStamp");
+    };
+    const std::string before = rows();
 
     LTransactionsTable transactions(store_.get());
     EXPECT_FALSE(transactions.SetAmount(paid.c_str(), -7000));
@@ -645,10 +721,59 @@ TEST_F(SmallBook, AFailedWriteChangesNothing) {
       EXPECT_FALSE(months.Rebuild(checking, "2024-01-05"));
       EXPECT_FALSE(RebuildAllMonthlyBalances(store_.get()));
     }
-    EXPECT_EQ(Sql(path_, "SELECT Amount FROM Transactions ORDER BY ID") + "\n" +
-                  Sql(path_, "SELECT * FROM MonthlyBalances ORDER BY ID"),
-              before);
+    EXPECT_EQ(rows(), before);
     EXPECT_EQ(Column(paid, "Deleted") + Column(mirror, "Deleted"), "00");
+  }
+}
+
+// An account with a live transaction whose date is not a plain one keeps
+// no month counts (one row of month -1 says so) and its periods are
+// counted from the rows; a rebuild of every account that finds its dates
+// plain again counts its months once more. Whichever rebuild saw the date.
+TEST_F(SmallBook, DatesThatAreNotPlainAreCountedFromTheRows) {
+  struct Case {
+    const char* name;
+    const char* date;  // the date written
+    // Rebuilt from this date (the way a writer rebuilds), else every
+    // account is rebuilt.
+    const char* rebuildFrom;
+  };
+  const Case cases[] = {
+      {"time of day, every account", "2006-03-05 10:00:00", nullptr},
+      {"time of day, in the rows walked", "2006-03-05 10:00:00", "2006-01-01"},
+      {"time of day, the date given", "2006-03-05 10:00:00", "2006-03-05 10:00:00"},
+      {"after the last plain date", "2007-12-31 23:59", "2007-12-01"},
+      {"no leading zeros", "2006-3-5", "2006-01-01"},
+      {"no leading zeros, every account", "2006-3-5", nullptr},
+      {"a day the month lacks", "2006-02-30", "2006-02-30"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    const int account = AddAccount(kChecking, 0);
+    const int other = AddAccount(kChecking, 0);
+    for (const char* date : {"2005-01-05", "2006-03-05", "2006-03-20", "2007-12-31"}) {
+      Insert(account, 10, date);
+      Insert(other, 10, date);
+    }
+    ASSERT_TRUE(RebuildAllMonthlyBalances(store_.get()));
+    ExpectCountsMatchRows(store_.get(), path_);
+    const std::string odd = Insert(account, 5, c.date);
+    LMonthlyBalancesTable months(store_.get());
+    ASSERT_TRUE(c.rebuildFrom ? months.Rebuild(account, c.rebuildFrom) : RebuildAllMonthlyBalances(store_.get()));
+    EXPECT_EQ(Sql(path_, "SELECT Account, TransactionCount FROM MonthlyCounts WHERE TimeStamp = -1"),
+              std::to_string(account) + "|0");
+    EXPECT_EQ(OraclePeriodCounts(path_), PeriodCounts(store_.get(), true));
+    // Another write to the account keeps its counts off.
+    Insert(account, 7, "2007-06-10");
+    ASSERT_TRUE(months.Rebuild(account, "2007-06-10"));
+    EXPECT_EQ(OraclePeriodCounts(path_), PeriodCounts(store_.get(), true));
+    EXPECT_EQ(Sql(path_, "SELECT COUNT(*) FROM MonthlyCounts WHERE TimeStamp = -1"), "1");
+    // The date made plain: the next rebuild of every account counts it.
+    Sql(path_, "UPDATE Transactions SET TransactionDate = '2006-03-06' WHERE ID = " + odd);
+    ASSERT_TRUE(RebuildAllMonthlyBalances(store_.get()));
+    EXPECT_EQ(Sql(path_, "SELECT COUNT(*) FROM MonthlyCounts WHERE TimeStamp = -1"), "0");
+    ExpectCountsMatchRows(store_.get(), path_);
   }
 }
 

@@ -68,7 +68,7 @@ TEST(Schemas, ReadTheTemplate) {
   LSchemaList list;
   CopyStringBounded(list.szPath, pwtest::TemplatePath().c_str(), sizeof list.szPath);
   ASSERT_TRUE(ReadSchema(list));
-  EXPECT_EQ(list.lstTables.Count(), 18u);
+  EXPECT_EQ(list.lstTables.Count(), 19u);
   LSchemaTable* transactions = nullptr;
   for (LSchemaTable* t = list.lstTables.pHead; t; t = t->pNext)
     if (std::string(t->szName) == "Transactions") transactions = t;
@@ -395,6 +395,14 @@ class Install : public ::testing::Test {
     ASSERT_TRUE(pwtest::WriteFileText(templatePath_, pwtest::ReadFileText(pwtest::TemplatePath())));
   }
 
+  // The user data file's change counter (bytes 24 to 27 of its header).
+  uint32_t ChangeCounter() const {
+    const std::string header = pwtest::ReadFileText(userPath_).substr(0, 28);
+    uint32_t value = 0;
+    for (int i = 24; i < 28; ++i) value = (value << 8) | static_cast<unsigned char>(header[i]);
+    return value;
+  }
+
   static inline std::vector<std::string> messages_;
   static constexpr const char* kFailure =
       "2|Pursewell has failed to install correctly. Failed to update/copy database.|"
@@ -407,7 +415,7 @@ TEST_F(Install, FreshInstallMovesTheTemplateIntoPlace) {
   InstallOrUpgradeDataFile();
   EXPECT_TRUE(messages_.empty());
   EXPECT_FALSE(FileExists(templatePath_.c_str()));
-  EXPECT_EQ(Sql(userPath_, "SELECT count(*) FROM sqlite_master WHERE type = 'table'"), "18");
+  EXPECT_EQ(Sql(userPath_, "SELECT count(*) FROM sqlite_master WHERE type = 'table'"), "19");
   LProfile profile;
   EXPECT_TRUE(profile.OpenDatabase("Pursewell")) << profile.szOpenError;
 }
@@ -815,20 +823,55 @@ TEST_F(Install, AMarkAheadOfTheCounterIsRenewedOnce) {
   ASSERT_TRUE(pwtest::WriteFileText(userPath_, pwtest::ReadFileText(pwtest::TemplatePath())));
   InstallOrUpgradeDataFile();
   ASSERT_TRUE(messages_.empty());
-  auto counter = [this] {
-    const std::string header = pwtest::ReadFileText(userPath_).substr(0, 28);
-    uint32_t value = 0;
-    for (int i = 24; i < 28; ++i) value = (value << 8) | static_cast<unsigned char>(header[i]);
-    return value;
-  };
   // The sqlite3 tool's commit moves the counter by one: the mark then reads
   // one more than the counter.
-  Sql(userPath_, "UPDATE Variables SET Value = '" + std::to_string(counter() + 2) + "' WHERE ID = 'MBCURRENT'");
-  ASSERT_EQ(Sql(userPath_, "SELECT Value FROM Variables WHERE ID = 'MBCURRENT'"), std::to_string(counter() + 1));
+  Sql(userPath_,
+      "UPDATE Variables SET Value = '" + std::to_string(ChangeCounter() + 2) + " counts' WHERE ID = 'MBCURRENT'");
+  ASSERT_EQ(Sql(userPath_, "SELECT Value FROM Variables WHERE ID = 'MBCURRENT'"),
+            std::to_string(ChangeCounter() + 1) + " counts");
   InstallOrUpgradeDataFile();
   LProfile profile;
   ASSERT_TRUE(profile.OpenDatabase("Pursewell"));
   EXPECT_TRUE(MonthlyBalancesMarkedCurrent(profile.pStore));
+}
+
+// A book of a version that kept no month counts, its month cache marked
+// current in that version's way (the mark matching the file's counter):
+// the next start counts every month, whether the book lacks the counts'
+// table or has it from a later version.
+TEST_F(Install, ABookOfAVersionWithoutCountsIsCounted) {
+  struct Case {
+    const char* name;
+    const char* schema;  // run on the installed book first
+  };
+  const Case cases[] = {
+      {"an earlier schema", "DROP INDEX MonthlyCountsByAccountMonth; DROP TABLE MonthlyCounts;"},
+      {"counts left stale by that version", "UPDATE MonthlyCounts SET TransactionCount = 7;"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    PlaceTemplate();
+    ASSERT_TRUE(pwtest::WriteFileText(userPath_, pwtest::ReadFileText(pwtest::TemplatePath())));
+    Sql(userPath_,
+        "INSERT INTO Transactions (ID, Account, Amount, TransactionDate, Deleted, Void) VALUES "
+        "(1, 1, 500, '2024-01-10', 0, 0), (2, 1, 5, '2024-01-31', 0, 1), (3, 1, 70, '2024-03-01', 0, 0), "
+        "(4, 2, 9, '2024-03-02', 0, 0), (5, 1, 8, '2024-03-03', 1, 0);");
+    InstallOrUpgradeDataFile();
+    ASSERT_TRUE(messages_.empty());
+    // One commit: the mark that version leaves when it closes.
+    Sql(userPath_, std::string("BEGIN;") + c.schema + "UPDATE Variables SET Value = '" +
+                       std::to_string(ChangeCounter() + 1) + "' WHERE ID = 'MBCURRENT'; COMMIT;");
+    InstallOrUpgradeDataFile();
+    EXPECT_TRUE(messages_.empty());
+    EXPECT_EQ(Sql(userPath_, "SELECT Account, TimeStamp, TransactionCount FROM MonthlyCounts ORDER BY 1, 2"),
+              "1|" + std::to_string(2024 * 12) + "|2\n1|" + std::to_string(2024 * 12 + 2) + "|1\n2|" +
+                  std::to_string(2024 * 12 + 2) + "|1");
+    LProfile profile;
+    ASSERT_TRUE(profile.OpenDatabase("Pursewell"));
+    EXPECT_TRUE(MonthlyBalancesMarkedCurrent(profile.pStore));
+    EXPECT_EQ(CountTransactionsOfPeriod(profile.pStore, 1, "2024-01-01", "2024-12-31", true), 3);
+  }
 }
 
 TEST_F(Install, AFailedUpgradeIsReportedAndTheBalancesStillRebuilt) {

@@ -28,7 +28,7 @@ std::vector<std::string> Lines(const std::string& text) {
 
 TEST(Schema, TemplateOpensWhole) {
   EXPECT_EQ(Sql(TemplatePath(), "PRAGMA integrity_check"), "ok");
-  EXPECT_EQ(Sql(TemplatePath(), "SELECT count(*) FROM sqlite_master WHERE type = 'table'"), "18");
+  EXPECT_EQ(Sql(TemplatePath(), "SELECT count(*) FROM sqlite_master WHERE type = 'table'"), "19");
 }
 
 TEST(Schema, EveryNamedColumnExists) {
@@ -58,6 +58,7 @@ TEST(Schema, EveryNamedColumnExists) {
       {"BudgetAccounts", {"ID", "BudgetID", "AccountID"}},
       {"BudgetCategories", {"ID", "BudgetID", "CategoryID", "Amount"}},
       {"MonthlyBalances", {"ID", "Account", "TimeStamp", "Balance", "BalanceReconciled"}},
+      {"MonthlyCounts", {"Account", "TimeStamp", "TransactionCount"}},
       {"FinancialInstitutions",
        {"ID", "FIName", "FIId", "FIOrg", "FIUrl", "BankID", "FIPort", "OFXVersion", "Deleted"}},
       {"Misc",

@@ -2,8 +2,8 @@
 // only once set, texts set again shorter and longer many times (the waste
 // compacted, every text kept), rows removed, inserted and reordered and
 // still found by key until the store is cleared, values, images and check
-// boxes, whole rows appended with their wide texts marked, and a store
-// whose texts come from a source.
+// boxes, whole rows appended with their wide texts marked, a store whose
+// texts come from a source, and many rows appended at once.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -212,6 +212,82 @@ TEST(ListRowStore, AStoreWithASourceKeepsNoTextsUntilACellIsSet) {
   store.Clear(2);
   EXPECT_EQ(store.Source(), &source);
   EXPECT_EQ(TextOf(store, store.Append(), 1), "r0 c1");
+}
+
+// Rows appended many at once are the rows as many Append calls leave them:
+// the same records, order, positions, keys and cells, with or without a
+// source, after cells with values and images, after an insertion that left
+// the positions to be worked out again, and then under a new order.
+TEST(ListRowStore, RowsAppendedAtOnceAreThoseAppendedOneByOne) {
+  struct Case {
+    const char* name;
+    bool source;
+    bool valuesAndImages;  // cells with a value and an image before
+    bool inserted;         // a row inserted before (positions stale)
+    size_t count;
+  };
+  const Case cases[] = {
+      {"plain", false, false, false, 1000},
+      {"with a source", true, false, false, 1000},
+      {"values and images", false, true, false, 50},
+      {"source, values and images", true, true, false, 50},
+      {"after an insertion", false, false, true, 70},
+      {"source, after an insertion", true, true, true, 70},
+      {"none", false, true, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NamingSource source;
+    LListRowStore one, many;
+    for (LListRowStore* store : {&one, &many}) {
+      if (c.source) store->SetSource(&source);
+      store->Clear(3);
+      for (int i = 0; i < 5; ++i) store->Append();
+      if (c.valuesAndImages) {
+        store->SetData(1, 2, 99);
+        store->SetImage(2, 1, 4);
+        store->SetText(3, 0, "own", 3);
+      }
+      if (c.inserted) store->Insert(2);
+    }
+    uint32_t first = LListRowStore::kNoRecord;
+    for (size_t i = 0; i < c.count; ++i) {
+      const uint32_t record = one.Append();
+      if (i == 0) first = record;
+    }
+    const uint32_t manyFirst = many.AppendRows(c.count);
+    if (c.count > 0) {
+      EXPECT_EQ(manyFirst, first);
+    }
+    auto same = [&] {
+      ASSERT_EQ(many.Size(), one.Size());
+      EXPECT_EQ(many.Order(), one.Order());
+      for (size_t p = 0; p < one.Size(); ++p) {
+        const uint32_t record = one.RecordAt(p);
+        EXPECT_EQ(many.PositionOf(record), one.PositionOf(record)) << p;
+        EXPECT_EQ(many.RecordOfKey(many.KeyOf(record)), one.RecordOfKey(one.KeyOf(record))) << p;
+        for (size_t column = 0; column < 3; ++column) {
+          EXPECT_EQ(many.HasCell(record, column), one.HasCell(record, column)) << p;
+          EXPECT_EQ(TextOf(many, record, column), TextOf(one, record, column)) << p;
+          EXPECT_EQ(many.Data(record, column), one.Data(record, column)) << p;
+          EXPECT_EQ(many.Image(record, column), one.Image(record, column)) << p;
+          EXPECT_EQ(many.CanShowImage(record, column), one.CanShowImage(record, column)) << p;
+        }
+      }
+    };
+    same();
+    // The rows added take cells, values and images as any others.
+    for (LListRowStore* store : {&one, &many}) {
+      const uint32_t last = store->RecordAt(store->Size() - 1);
+      store->SetData(last, 1, 7);
+      store->SetImage(last, 2, 3);
+      store->SetText(last, 0, "last", 4);
+      std::vector<uint32_t> reversed(store->Order().rbegin(), store->Order().rend());
+      store->SetOrder(reversed);
+      EXPECT_TRUE(store->Remove(1));
+    }
+    same();
+  }
 }
 
 }  // namespace

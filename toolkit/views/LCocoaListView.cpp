@@ -798,8 +798,9 @@ void LCocoaListViewManager::setCellSource(LListCellSource* source) {
 }
 
 int LCocoaListViewManager::addRows(int count) {
-  for (int i = 0; i < count; ++i) rows.Append();
-  if (count > 0) queueReloadAndRestoreSelections(nullptr);
+  if (count <= 0) return static_cast<int>(rows.Size());
+  rows.AppendRows(static_cast<size_t>(count));
+  queueReloadAndRestoreSelections(nullptr);
   return static_cast<int>(rows.Size());
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <numeric>
 #include <utility>
 
 namespace {
@@ -73,6 +74,22 @@ uint32_t LListRowStore::Insert(size_t position) {
     positionsStale = true;
   }
   return record;
+}
+
+uint32_t LListRowStore::AppendRows(size_t count) {
+  const auto first = static_cast<uint32_t>(flags.size());
+  if (!pSource || !cells.empty()) cells.resize(cells.size() + count * nColumns);
+  flags.resize(flags.size() + count, 0);
+  if (!values.empty()) values.resize(cells.size(), 0);
+  if (!images.empty()) images.resize(cells.size(), -1);
+  const auto at = static_cast<uint32_t>(order.size());
+  if (!positionsStale) {
+    positions.resize(positions.size() + count);
+    std::iota(positions.end() - static_cast<std::ptrdiff_t>(count), positions.end(), at);
+  }
+  order.resize(order.size() + count);
+  std::iota(order.end() - static_cast<std::ptrdiff_t>(count), order.end(), first);
+  return first;
 }
 
 uint32_t LListRowStore::AppendRow(const char* const* rowTexts, size_t count, uint64_t* wide) {

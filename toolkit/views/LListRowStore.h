@@ -45,6 +45,10 @@ class LListRowStore {
   // at or past the end); answers its record.
   uint32_t Insert(size_t position);
   uint32_t Append() { return Insert(order.size()); }
+  // `count` new rows without cells at the end, as as many Append calls
+  // leave them, with a few writes to the arrays instead of one per row;
+  // answers the first one's record.
+  uint32_t AppendRows(size_t count);
   // A new row at the end whose first `count` cells (at most the column
   // count, at most 64) get the NUL-terminated texts (null: ""), copied as
   // they are; answers its record. Bit i of *wide is set

@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "app/shell/LAccountsModel.h"
 #include "app/shell/LInvestmentListModel.h"
 #include "app/shell/LRegisterModel.h"
+#include "app/transactions/LTransactionRules.h"
 #include "datastore/LAppTables.h"
 #include "datastore/LFinance.h"
 #include "foundation/LLocaleFormat.h"
@@ -213,6 +215,110 @@ TEST_F(Models, RegisterEndsFirstThenTheWholeRegisterInTheirPlace) {
     EXPECT_EQ(Balances(ends), ExpectedBalances(c.account, c.from, c.to));
     Query("DELETE FROM Transactions WHERE Amount = -1 AND TransactionDate = '2020-06-01'");
     Rebuild();
+  }
+}
+
+// A long register counts its rows from the month cache's counts of whole
+// months and the rows of the months it cuts: after each kind of write
+// through the program's writers, and after another program's write with the
+// cache stale until its rebuild, it shows as many rows as COUNT(*) over the
+// book, in every account and period, as the rows are when read whole.
+TEST_F(Models, ALongRegisterCountsItsRowsAsTheBookHoldsThem) {
+  // 900 rows of account 1 and 300 of account 3 over two years, some void.
+  Query(
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1200) "
+      "INSERT INTO Transactions (ID, Account, Amount, TransactionDate, TransactionType, Deleted, Void) "
+      "SELECT 5000 + i, CASE WHEN i % 4 = 0 THEN 3 ELSE 1 END, i - 600, "
+      "date('2020-01-01', '+' || (i * 7 / 12) || ' days'), 1, 0, CASE WHEN i % 13 = 0 THEN 1 ELSE 0 END FROM n;");
+  Rebuild();
+  constexpr const char* kPeriods[][2] = {{"1900-01-01", "2999-12-31"}, {"2020-01-01", "2020-12-31"},
+                                         {"2020-02-15", "2021-03-14"}, {"2020-06-01", "2020-06-30"},
+                                         {"2020-06-02", "2020-07-30"}, {"2021-01-31", "2021-02-01"}};
+  // "account period rows" of every account and period, as the register
+  // counts them (ends of 5 rows) and as COUNT(*) does.
+  auto counted = [&](bool cacheCurrent) {
+    std::string out;
+    for (int account : {1, 2, 3})
+      for (const auto& period : kPeriods) {
+        LRegisterModel model(&profile_);
+        model.bShowBalances = cacheCurrent;
+        EXPECT_TRUE(model.LoadEnds(account, period[0], period[1], false, 5, 0));
+        out += std::to_string(account) + " " + period[0] + " " + std::to_string(model.RowCount()) + "\n";
+        LRegisterModel whole(&profile_);
+        EXPECT_TRUE(whole.Load(account, period[0], period[1], false));
+        EXPECT_EQ(whole.RowCount(), model.RowCount());
+      }
+    return out;
+  };
+  auto expected = [&] {
+    std::string out;
+    for (int account : {1, 2, 3})
+      for (const auto& period : kPeriods)
+        out += std::to_string(account) + " " + period[0] + " " +
+               Query("SELECT COUNT(*) FROM Transactions WHERE Account = " + std::to_string(account) +
+                     " AND Deleted = 0 AND TransactionDate BETWEEN '" + period[0] + "' AND '" + period[1] + "'") +
+               "\n";
+    return out;
+  };
+  LTransactionsTable transactions(store());
+  char key[kShortTextSize], transfer[kShortTextSize], split[kShortTextSize];
+  auto fields = [](int account, const char* date) {
+    return LTransactionFields{.nAccount = account, .nAmount = -25, .szDate = date, .nType = kTransactionCheck};
+  };
+  // A transfer from account 1 to the account.
+  auto transferTo = [&](int account) {
+    LTransactionFields values = fields(1, "2020-06-30");
+    values.nTransferAccount = account;
+    values.nType = kTransactionTransfer;
+    return values;
+  };
+  const struct {
+    const char* what;
+    std::function<bool()> write;
+    bool cacheCurrent = true;  // false: the register counts while the cache is stale
+  } kCases[] = {
+      {"a new transaction", [&] { return InsertTransactionAndRefresh(transactions, key, fields(1, "2020-06-01")); }},
+      {"a transfer", [&] { return InsertTransactionAndRefresh(transactions, transfer, transferTo(2)); }},
+      {"a split transaction",
+       [&] {
+         LTransactionFields values = fields(3, "2021-01-31");
+         values.bSplit = true;
+         return InsertTransactionAndRefresh(transactions, split, values);
+       }},
+      {"moved to another month", [&] { return UpdateTransaction(transactions, key, fields(1, "2021-02-01")); }},
+      {"moved to another account", [&] { return UpdateTransaction(transactions, key, fields(3, "2021-02-01")); }},
+      {"a transfer moved to another account", [&] { return UpdateTransaction(transactions, transfer, transferTo(3)); }},
+      {"deleted", [&] { return transactions.DeleteTransaction(key); }},
+      {"a transfer deleted", [&] { return transactions.DeleteTransaction(transfer); }},
+      {"many deleted",
+       [&] {
+         int deleted = 0, kept = 0;
+         // The split transaction is kept for the split window.
+         return transactions.DeleteTransactions({"5002", "5003", "5400", "5401", split}, &deleted, &kept) &&
+                deleted == 4 && kept == 1;
+       }},
+      {"many written at once",
+       [&] {
+         LSQLWriteTransaction transaction(store());
+         LTransactionBatch batch(store());
+         char added[kShortTextSize];
+         for (const char* date : {"2020-03-01", "2020-03-31", "2020-04-15", "2021-12-31"})
+           if (!batch.Insert(added, {.nAccount = 2, .nAmount = 10, .szDate = date})) return false;
+         return batch.Finish() && LMonthlyBalancesTable(store()).Rebuild(2, "2020-03-01") && transaction.Commit();
+       }},
+      {"another program's write, the cache not rebuilt yet",
+       [&] {
+         Query("UPDATE Transactions SET TransactionDate = '2020-09-09' WHERE ID IN (5100, 5101, 5102)");
+         return true;
+       },
+       false},
+      {"the cache rebuilt", [&] { return RebuildAllMonthlyBalances(store()); }},
+  };
+  EXPECT_EQ(counted(true), expected());
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(c.write());
+    EXPECT_EQ(counted(c.cacheCurrent), expected());
   }
 }
 

@@ -39,6 +39,7 @@
 #include "toolkit/frame/LCocoaToolbarImpl.h"
 #include "app/shell/LShellServices.h"
 #include "app/shell/MainDialog.h"
+#include "app/transactions/LTransactionRules.h"
 #include "datastore/LAppTables.h"
 #include "datastore/LDatePresets.h"
 #include "datastore/LFinance.h"
@@ -1673,6 +1674,83 @@ TEST_F(RegisterTest, LongRegisterShowsItsFirstScreenBeforeTheRestIsRead) {
   EXPECT_EQ(std::count(keys.begin(), keys.end(), ""), 0);
   EXPECT_EQ(std::set<std::string>(keys.begin(), keys.end()).size(), expected.size());
   EXPECT_EQ(checked(), cleared);
+}
+
+// A register too long to read at once has as many rows as the book holds
+// in its period (its count taken from the month cache's whole months and
+// the rows of the months the period cuts): in periods of whole years, of
+// cut months and of one day, after rows are added, moved to another month
+// or account and deleted through the writers, and with the cache not whole
+// yet (then counted from the rows).
+TEST_F(RegisterTest, ALongRegisterHasAsManyRowsAsTheBookInEveryPeriod) {
+  // 1,200 rows over 2023 and 2024, some void.
+  Exec(
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1200) "
+      "INSERT INTO Transactions (ID, Account, Amount, PayAccount, ReferencedAccount, ReferencedID, Category, "
+      "TransactionDate, TransactionNumber, Cleared, Deleted, Void, TransactionType, Reconciled, "
+      "SplitTransaction, Note) SELECT 20000 + i, 1, i - 600, 0, 0, 0, 0, "
+      "date('2023-01-01', '+' || (i * 7 / 12) || ' days'), '', 0, 0, i % 37 = 0, 1, 0, 0, 'row ' || i FROM n");
+  ASSERT_TRUE(RebuildAllMonthlyBalances(store_.get()));
+  // The rows between the ends stay unread: the count alone gives them.
+  std::atomic<bool> release{false};
+  SetRegisterReadHoldForTesting([&release](LTaskContext* task) {
+    while (!release.load() && !task->Wait(5)) {
+    }
+  });
+  struct Unhold {
+    std::atomic<bool>* released;
+    ~Unhold() {
+      *released = true;
+      SetRegisterReadHoldForTesting(nullptr);
+    }
+  } unhold{&release};
+  TestMainDialog* main = Open();
+  main->nRegisterRowsReadWhole = 100;
+  LTransactionsTable transactions(store_.get());
+  char key[kShortTextSize] = "";
+  auto fields = [](int account, const char* date) {
+    return LTransactionFields{.nAccount = account, .nAmount = -25, .szDate = date, .nType = kTransactionCheck};
+  };
+  const struct {
+    const char* what;
+    const char* from;
+    const char* to;
+    std::function<bool()> write;  // before the account is chosen; null for none
+    bool cacheWhole = true;
+  } kCases[] = {
+      {"whole years", "2023-01-01", "2024-12-31", nullptr},
+      {"cut months", "2023-02-15", "2024-03-14", nullptr},
+      {"one day", "2023-06-10", "2023-06-10", nullptr},
+      {"a row added", "2023-02-15", "2024-03-14",
+       [&] { return InsertTransactionAndRefresh(transactions, key, fields(1, "2023-07-01")); }},
+      {"moved to a month the period cuts", "2023-02-15", "2024-03-14",
+       [&] { return UpdateTransaction(transactions, key, fields(1, "2024-03-14")); }},
+      {"moved to another account", "2023-01-01", "2024-12-31",
+       [&] { return UpdateTransaction(transactions, key, fields(2, "2024-03-14")); }},
+      {"deleted", "2023-02-15", "2024-03-14", [&] { return transactions.DeleteTransaction("20500"); }},
+      {"moved by another program, the cache not whole yet", "2023-02-15", "2024-03-14",
+       [&] {
+         return store_->Exec("UPDATE Transactions SET TransactionDate = '2024-06-01' WHERE ID IN (20100, 20101)");
+       },
+       false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    if (c.write) {
+      ASSERT_TRUE(c.write());
+    }
+    main->bMonthCacheWhole = c.cacheWhole;
+    SetPeriod(c.from, c.to);
+    SelectAccount(2);
+    SelectAccount(1);
+    const std::string count =
+        Sql(UserDataFile(), std::string("SELECT COUNT(*) FROM Transactions WHERE Account = 1 AND Deleted = 0 AND "
+                                        "TransactionDate BETWEEN '") +
+                                c.from + "' AND '" + c.to + "';");
+    EXPECT_EQ(std::to_string(main->GetListRowCount(kIdRegister)), count);
+    EXPECT_EQ(main->registerModel.IsComplete(), std::stoi(count) <= 100);
+  }
+  main->bMonthCacheWhole = true;
 }
 
 TEST_F(RegisterTest, LoginGateAsksWheneverTheFileHasAPasswordAndHoldsTheData) {
