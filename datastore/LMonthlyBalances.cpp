@@ -544,14 +544,21 @@ bool ReadChangeCounter(LDataStore* store, uint32_t* counter) {
 }  // namespace
 
 bool MonthlyBalancesMarkedCurrent(LDataStore* store) {
-  // The transaction's lock keeps writers out between the two reads; it
-  // writes nothing, so the counter stays where it is.
-  LSQLWriteTransaction transaction(store);
-  if (!transaction.IsActive()) return false;
+  if (!store || !store->hDb) return false;
+  // A read transaction's shared lock keeps any writer from committing
+  // between the two reads, so the counter stays where it is. It ends with a
+  // commit that writes nothing: the connection's change stamp stays as it
+  // was (a rolled-back write would count as an undone change, and the main
+  // window would read the book again for nothing). Inside the caller's
+  // transaction its lock does the same.
+  const bool own = sqlite3_get_autocommit(store->hDb) != 0;
+  if (own && !store->ExecKept("BEGIN")) return false;
   char mark[kShortTextSize];
   LVariablesTable(store).GetValue(kMonthCacheMark, "", mark);
   uint32_t counter = 0;
-  if (!mark[0] || !ReadChangeCounter(store, &counter)) return false;
+  const bool read = mark[0] && ReadChangeCounter(store, &counter);
+  if (own && !store->ExecKept("COMMIT")) store->ExecKept("ROLLBACK");
+  if (!read) return false;
   char now[kShortTextSize];
   FormatMark(counter, now);
   return std::strcmp(mark, now) == 0;

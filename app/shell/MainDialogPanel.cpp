@@ -113,6 +113,9 @@ void MainDialog::SelectAccountFromPanel(int command) {
 }
 
 void MainDialog::RefreshAccountsPanel() {
+  // Every item added, renamed, shown or hidden here is laid out once, at
+  // the end.
+  LExplorerBarLayoutHold hold(explorerBar);
   // Balances only from a whole month cache: until then the accounts'
   // names alone, and the totals without a figure.
   if (!accountsModel.Load(bMonthCacheWhole))

@@ -814,6 +814,34 @@ TEST_F(Install, TheMonthCacheIsRebuiltOnlyAfterAWriteOfAnotherProgram) {
   EXPECT_EQ(Sql(userPath_, balance), "300");
 }
 
+// Reading the mark changes nothing the window watches: the connection's
+// change stamp stays, whether the mark matches or not, and inside a write
+// of the caller's the write goes on.
+TEST_F(Install, ReadingTheMonthCacheMarkLeavesTheChangeStamp) {
+  PlaceTemplate();
+  ASSERT_TRUE(pwtest::WriteFileText(userPath_, pwtest::ReadFileText(pwtest::TemplatePath())));
+  InstallOrUpgradeDataFile();
+  ASSERT_TRUE(messages_.empty());
+  LProfile profile;
+  ASSERT_TRUE(profile.OpenDatabase("Pursewell"));
+  LDataStore* store = profile.pStore;
+  const LDataChangeStamp before = store->ChangeStamp();
+  EXPECT_TRUE(MonthlyBalancesMarkedCurrent(store));
+  EXPECT_EQ(store->ChangeStamp(), before);
+  // Another program's write: the mark no longer matches.
+  Sql(userPath_,
+      "INSERT INTO Transactions (ID, Account, Amount, TransactionDate, Deleted, Void) VALUES "
+      "(1, 1, 500, '2024-01-10', 0, 0);");
+  const LDataChangeStamp written = store->ChangeStamp();
+  EXPECT_FALSE(MonthlyBalancesMarkedCurrent(store));
+  EXPECT_EQ(store->ChangeStamp(), written);
+  LSQLWriteTransaction transaction(store);
+  ASSERT_TRUE(transaction.IsActive());
+  EXPECT_FALSE(MonthlyBalancesMarkedCurrent(store));
+  EXPECT_TRUE(transaction.IsActive());
+  EXPECT_TRUE(transaction.Commit());
+}
+
 // A mark that already reads one more than the file's change counter (a
 // file copied with its mark, or a mark written by another program) is
 // renewed with a commit that moves the counter: the next install step

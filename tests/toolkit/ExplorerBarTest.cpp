@@ -114,6 +114,39 @@ TEST_F(ExplorerBar, TopicsAndItemsDownTheBar) {
   EXPECT_FALSE(bar.HasItem(1007));
 }
 
+// Changes made under a hold (nested here) leave the bar as it was until
+// the last hold ends; then it is laid out as the same changes made one by
+// one lay it out.
+TEST_F(ExplorerBar, ChangesUnderAHoldAreLaidOutWhenItEnds) {
+  auto change = [](LExplorerBar& bar) {
+    bar.AddItem({0, 1006, "Cash", nullptr});
+    bar.AddItem({1, 1007, "Net worth", nullptr});
+    bar.ShowItem(1002, true);
+    EXPECT_TRUE(bar.SetItemText(1001, "Checking"));
+  };
+  BarWindow plain;
+  change(plain.bar);
+  ProcessEvents();
+  BarWindow held;
+  {
+    LExplorerBarLayoutHold outer(held.bar);
+    {
+      LExplorerBarLayoutHold inner(held.bar);
+      change(held.bar);
+    }
+    ProcessEvents();
+    EXPECT_TRUE(held.View(201)->isVisible()) << "hidden before the last hold ends";
+    EXPECT_NE(held.View(91)->geometry(), plain.View(91)->geometry()) << "moved before the last hold ends";
+  }
+  ProcessEvents();
+  EXPECT_FALSE(held.View(201)->isVisible());
+  for (int id : {90, 91, 92, 200, 203, 204, 205, 206, 207}) {
+    ASSERT_NE(held.View(id), nullptr) << id;
+    EXPECT_EQ(held.View(id)->geometry(), plain.View(id)->geometry()) << id;
+    EXPECT_EQ(held.View(id)->isVisible(), plain.View(id)->isVisible()) << id;
+  }
+}
+
 TEST_F(ExplorerBar, ItemsSendTheirCommandsToTheParent) {
   BarWindow w;
   ClickAt(w.View(204), 4);

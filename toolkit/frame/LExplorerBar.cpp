@@ -304,6 +304,8 @@ void LExplorerBar::OnLayout(int, int y, int width, int) {
 }
 
 void LExplorerBar::Relayout() {
+  bLayoutDue = nLayoutHolds > 0;
+  if (bLayoutDue) return;
   RelayoutEmbeddedPage(this);
   ApplyContentSize();
 }

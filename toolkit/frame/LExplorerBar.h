@@ -102,7 +102,8 @@ class LExplorerBar : public LDialog {
   // window: its topics (titles up to a null pointer) and items, collapsed
   // as the preferences say.
   void Create(LWindow* parent, int barId, const char* const* titles, const LExplorerBarItemDef* items);
-  // Lays the bar out and sizes its document to the content.
+  // Lays the bar out and sizes its document to the content; under a
+  // LExplorerBarLayoutHold, once when the last hold ends.
   void Relayout();
   void ApplyContentSize();
   // Shows (hide false) or hides the item with the command.
@@ -140,10 +141,28 @@ class LExplorerBar : public LDialog {
   int nContentHeight = 0;
   LWindow* pParentWindow = nullptr;  // receives the items' commands
   int nFontSize = 0;                 // pixels
+  int nLayoutHolds = 0;              // LExplorerBarLayoutHold objects alive over the bar
+  bool bLayoutDue = false;           // a layout was asked for while held
 
  private:
   // Creates, attaches and appends an item to the topic.
   LExplorerBarItem* NewItem(LExplorerBarTopic* topic, int id, const LExplorerBarItemDef& def);
   // The preference section of the bar.
   void SectionName(char* out);
+};
+
+// While it lives, the bar's changes (items added, renamed, shown, hidden,
+// arranged) are not laid out one by one: the bar is laid out once when the
+// last hold ends, and only when a change asked for it.
+class LExplorerBarLayoutHold {
+ public:
+  explicit LExplorerBarLayoutHold(LExplorerBar& bar) : bar_(bar) { ++bar_.nLayoutHolds; }
+  ~LExplorerBarLayoutHold() {
+    if (--bar_.nLayoutHolds == 0 && bar_.bLayoutDue) bar_.Relayout();
+  }
+  LExplorerBarLayoutHold(const LExplorerBarLayoutHold&) = delete;
+  LExplorerBarLayoutHold& operator=(const LExplorerBarLayoutHold&) = delete;
+
+ private:
+  LExplorerBar& bar_;
 };
