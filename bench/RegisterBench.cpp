@@ -168,6 +168,12 @@ LWindow* ModalWindow() {
   return modal && modal->isVisible() && modal->delegate() ? modal->delegate()->llibWindow() : nullptr;
 }
 
+// The LWindow of a native window; null for any other object.
+LWindow* WindowOf(QObject* object) {
+  auto* native = dynamic_cast<LCocoaWindowBase*>(object);
+  return native && native->delegate() ? native->delegate()->llibWindow() : nullptr;
+}
+
 // The list control's view of a window.
 QTreeView* ListOf(LWindow* window, int list) {
   return static_cast<QTreeView*>(static_cast<QWidget*>(window->GetListView(list)));
@@ -195,8 +201,7 @@ class AnswerWatch : public QObject {
         boxText = (box->text() + " | " + box->informativeText()).toStdString();
         QMetaObject::invokeMethod(
             box, [box] { box->done(0); }, Qt::QueuedConnection);
-      } else if (auto* dialog = dynamic_cast<LTransactionDialog*>(ModalWindow());
-                 dialog && watched == static_cast<QObject*>(dialog->hWindow)) {
+      } else if (auto* dialog = dynamic_cast<LTransactionDialog*>(WindowOf(watched))) {
         QMetaObject::invokeMethod(
             dialog->hWindow, [dialog] { AnswerTransactionDialog(dialog); }, Qt::QueuedConnection);
       }

@@ -114,14 +114,14 @@ class LRecordListWindow : public LListFrameWindow, public LListViewSorter {
   // Selects the row of the key, scrolled into view; false when no row has it.
   bool SelectRowOfKey(const char* key);
 
-  LProfile* pDocument;                     // the main window's document; not owned
-  std::vector<int64_t> rowKeys;            // the rows' keys in list order, for the search; see bRowKeysStale
-  bool bRowKeysStale = true;               // rowKeys no longer follows the list (refilled or sorted since)
-  size_t nSortCompares = 0;                // comparisons the list's sorts asked for, counted while filling
-  const LRecordListInfo& info;             // static
-  char szFindText[kShortTextSize] = {};    // the last search text
-  int nFindRow = -1;                       // row of the last match; -1: the next search starts at the top
-  bool bFound = false;                     // the last Find or Find Next found a row
+  LProfile* pDocument;                   // the main window's document; not owned
+  std::vector<int64_t> rowKeys;          // the rows' keys in list order, for the search; see bRowKeysStale
+  bool bRowKeysStale = true;             // rowKeys no longer follows the list (refilled or sorted since)
+  size_t nSortCompares = 0;              // comparisons the list's sorts asked for, counted while filling
+  const LRecordListInfo& info;           // static
+  char szFindText[kShortTextSize] = {};  // the last search text
+  int nFindRow = -1;                     // row of the last match; -1: the next search starts at the top
+  bool bFound = false;                   // the last Find or Find Next found a row
 
  private:
   // Selects only the first row from `first` on that the search text finds

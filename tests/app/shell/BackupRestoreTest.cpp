@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -232,6 +233,18 @@ int ReadReportOnce(MainDialog* main) {
   return ReportConnectionsOpenedForTesting();
 }
 
+// How many files of the name the process keeps open (by whatever path)
+// that were deleted or replaced since they were opened.
+int OpenReplacedFiles(const std::string& name) {
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+    if (!error && target.ends_with("/" + name + " (deleted)")) ++count;
+  }
+  return count;
+}
+
 // Backup, then a change, then Restore Data: the data file is the backup's
 // row for row (its month cache marked current), the database is open
 // again, no test copy is left.
@@ -265,8 +278,10 @@ TEST_F(DataCommands, RestoreDataBringsBackTheBackupRowForRow) {
   EXPECT_EQ(panels.shown[0].startFolder, media);
   EXPECT_EQ(panels.shown[1].startFolder, empty);
   EXPECT_TRUE(main->IsDataFileOpen());
-  // That connection was closed with the book's, before the file may be
-  // replaced: the next reading opens a new one.
+  // That connection was closed with the book's, before the file was
+  // replaced: nothing holds the replaced file, and the next reading opens
+  // a new one.
+  EXPECT_EQ(OpenReplacedFiles("pursewell.vdb"), 0);
   EXPECT_EQ(ReadReportOnce(main.get()), opened + 1);
   EXPECT_EQ(BookWithoutCacheMark(), saved);
   EXPECT_EQ(Sql("SELECT Value <> '' FROM Variables WHERE ID = 'MBCURRENT';"), "1");

@@ -1420,7 +1420,6 @@ TEST_F(RegisterTest, DeletedSecurityKeepsItsNameInTheInvestmentList) {
   EXPECT_TRUE(InvestmentMatchesText(&main->profile, key, "widgets"));
 }
 
-// A stand-in login that remembers that it ran and gives its answer.
 // What the login over the main window saw: how often it was asked, and
 // whether the window held its data back while it was.
 struct LoginSeen {
